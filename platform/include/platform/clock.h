@@ -1,0 +1,31 @@
+// Monotonic time and sleeping, behind an interface so that tests can replace the clock.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// A monotonic clock in nanoseconds with a sleep that follows it.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // Nanoseconds on a monotonic scale with an arbitrary origin.
+    virtual std::int64_t now_ns() = 0;
+    // Blocks the calling thread for at least `ns` nanoseconds of this clock (0 or less: returns).
+    virtual void sleep_ns(std::int64_t ns) = 0;
+};
+
+// The host's steady clock.
+Clock& steady_clock();
+
+// The clock in force: the host's steady clock unless a test installed another.
+Clock& current_clock();
+
+// Installs `clock` (not owned; must outlive its use), or the steady clock again for null.
+// Call it only while no other thread reads the clock.
+void set_current_clock(Clock* clock);
+
+// Sets the host's timer resolution to 1 ms where the host has such a setting.
+void request_fine_timer_resolution();
+
+} // namespace platform

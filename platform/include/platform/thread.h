@@ -1,0 +1,26 @@
+// Host thread identity and naming.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Longest thread name the host keeps, in bytes; longer names are cut to it.
+inline constexpr std::size_t max_thread_name_bytes = 15;
+
+// Names the calling thread, cut to max_thread_name_bytes (never splitting a UTF-8 sequence).
+// Returns false when the host refused the name.
+bool set_current_thread_name(std::string_view name);
+
+// The calling thread's name as the host holds it; empty when it cannot be read.
+std::string current_thread_name();
+
+// A number that identifies the calling thread while it lives.
+std::uint32_t current_thread_id();
+
+// The name as set_current_thread_name would store it.
+std::string truncate_thread_name(std::string_view name);
+
+} // namespace platform

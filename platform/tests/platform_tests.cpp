@@ -1,0 +1,130 @@
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/thread.h"
+#include "platform/virtual_memory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(ThreadNames, AreCutToFifteenBytesWithoutSplittingACharacter) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"Timer Thread", "Timer Thread"},
+        {"Game Start Thread", "Game Start Thre"},
+        {"123456789012345", "123456789012345"},
+        {"12345678901234\xC3\xA9", "12345678901234"}, // a two-byte character across the limit
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::truncate_thread_name(c.in), c.out);
+    }
+    std::thread t([] {
+        EXPECT_TRUE(platform::set_current_thread_name("Game Start Thread"));
+        EXPECT_EQ(platform::current_thread_name(), "Game Start Thre");
+    });
+    t.join();
+}
+
+TEST(VirtualMemory, OpensAndDiscardsPartsOfAReservation) {
+    const std::size_t size = 64 * platform::page_size();
+    auto* p = static_cast<unsigned char*>(platform::reserve_no_access(size));
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(platform::make_read_write(p, 4 * platform::page_size()));
+    EXPECT_EQ(p[0], 0);
+    p[100] = 42;
+    ASSERT_TRUE(platform::discard_pages(p, 4 * platform::page_size()));
+    EXPECT_EQ(p[100], 0);
+    EXPECT_TRUE(platform::release_memory(p, size));
+}
+
+class WorkingDirectory : public ::testing::Test {
+protected:
+    void SetUp() override {
+        old = fs::current_path();
+        dir = fs::temp_directory_path() / ("quorix-platform-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        fs::current_path(dir);
+    }
+    void TearDown() override {
+        fs::current_path(old);
+        fs::remove_all(dir);
+        unsetenv("XDG_DATA_HOME");
+    }
+    fs::path old, dir;
+};
+
+TEST_F(WorkingDirectory, TheDataFolderIsHereWhenPortableElseUnderTheUserDataHome) {
+    setenv("XDG_DATA_HOME", "/srv/data", 1);
+    EXPECT_EQ(platform::data_folder("Tvn2Quorixiled"), fs::path("/srv/data/Tvn2Quorixiled"));
+    setenv("XDG_DATA_HOME", "relative/ignored", 1);
+    const char* home = std::getenv("HOME");
+    if (home != nullptr) {
+        EXPECT_EQ(platform::data_folder("Tvn2Quorixiled"), fs::path(home) / ".local/share/Tvn2Quorixiled");
+    }
+    std::ofstream(dir / "portable.txt") << "";
+    EXPECT_EQ(platform::data_folder("Tvn2Quorixiled"), fs::current_path());
+}
+
+TEST_F(WorkingDirectory, ReplacingAFileIsOneStep) {
+    std::ofstream(dir / "a.temp") << "new";
+    std::ofstream(dir / "a") << "old";
+    EXPECT_TRUE(platform::sync_file(dir / "a.temp"));
+    EXPECT_TRUE(platform::replace_file_atomically(dir / "a.temp", dir / "a"));
+    std::ifstream in(dir / "a");
+    std::string text;
+    in >> text;
+    EXPECT_EQ(text, "new");
+    EXPECT_FALSE(fs::exists(dir / "a.temp"));
+    EXPECT_FALSE(platform::replace_file_atomically(dir / "missing", dir / "a"));
+}
+
+TEST_F(WorkingDirectory, StandardStreamsAreUsableUntilClosedAndCanBeRedirected) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const bool before = platform::stdout_usable() && platform::stderr_usable();
+        close(STDOUT_FILENO);
+        close(STDERR_FILENO);
+        const bool closed = !platform::stdout_usable() && !platform::stderr_usable();
+        const bool redirected = platform::redirect_std_streams("out.log");
+        std::fputs("to the log\n", stdout);
+        std::fflush(stdout);
+        _exit(before && closed && redirected && platform::stdout_usable() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::ifstream in(dir / "out.log");
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "to the log");
+}
+
+TEST(Clock, TheSteadyClockMovesForwardAndCanBeReplaced) {
+    struct Fixed final : platform::Clock {
+        std::int64_t now_ns() override { return 5; }
+        void sleep_ns(std::int64_t) override {}
+    } fixed;
+    const std::int64_t a = platform::current_clock().now_ns();
+    platform::current_clock().sleep_ns(100000);
+    EXPECT_GT(platform::current_clock().now_ns(), a);
+    platform::set_current_clock(&fixed);
+    EXPECT_EQ(platform::current_clock().now_ns(), 5);
+    platform::set_current_clock(nullptr);
+    EXPECT_GT(platform::current_clock().now_ns(), a);
+}
+
+} // namespace
