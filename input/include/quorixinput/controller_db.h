@@ -1,0 +1,14 @@
+// The controller database "quorixcontrollerdb.txt": SDL game-controller mappings, one a line.
+#pragma once
+
+#include <filesystem>
+
+namespace quorixinput {
+
+inline constexpr const char* controller_database_file = "quorixcontrollerdb.txt";
+
+// Adds the mappings of the file to SDL; the number added, or -1 (with a message on stderr)
+// when the file cannot be read. Main thread, at start-up.
+int load_controller_database(const std::filesystem::path& path);
+
+} // namespace quorixinput

@@ -1,0 +1,22 @@
+// JSON files that survive a crash while being written: reading falls back to the backup
+// (P + ".bak"), writing goes through P + ".temp" and keeps the previous file as the backup.
+// Any thread; the caller serialises access to one path.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+
+namespace quorixinput {
+
+// Parses the first JSON value of the stream (what follows it is not read); false when the
+// stream is not good or does not parse. The stream is closed in every case.
+bool read_json_stream(std::ifstream& stream, nlohmann::json& out);
+// P, else its backup; false when neither parses (`out` then holds nothing useful).
+bool read_json_with_backup(const std::filesystem::path& path, nlohmann::json& out);
+// Writes `value` pretty-printed (4 spaces) to the temporary file and replaces P with it;
+// false when writing or replacing failed, leaving P and its backup intact.
+bool write_json_with_backup(const std::filesystem::path& path, const nlohmann::json& value);
+
+} // namespace quorixinput

@@ -1,0 +1,208 @@
+// The controls file, the crash-safe JSON files and controller identities.
+#include "test_support.h"
+
+#include <nlohmann/json.hpp>
+
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
+namespace {
+
+using namespace quorixinput;
+using quorixinput_test::InputTest;
+using quorixinput_test::read_file;
+using quorixinput_test::TempDir;
+using quorixinput_test::write_file;
+using nlohmann::json;
+
+class ControlsFile : public InputTest {
+protected:
+    TempDir dir;
+    std::filesystem::path path = dir.file("controls.json");
+
+    static ControllerGuid guid(std::string serial, std::uint32_t vendor) {
+        ControllerGuid g;
+        g.serial = std::move(serial);
+        g.vendor = vendor;
+        g.product = 2;
+        g.version = 3;
+        g.crc16 = 4;
+        g.key = compute_controller_key(g);
+        return g;
+    }
+};
+
+TEST_F(ControlsFile, MissingOrCorruptFileGivesDefaults) {
+    for (const char* contents : {static_cast<const char*>(nullptr), "{ \"version\": 3, \"profiles\": [ "}) {
+        reset_input_state();
+        if (contents) {
+            write_file(path, contents);
+        }
+        EXPECT_FALSE(load_input_profiles(path));
+        EXPECT_EQ(get_sp_keyboard_profile(), 0);
+        EXPECT_EQ(get_sp_controller_profile(), 1);
+        EXPECT_EQ(read_input_binding(0, GameInput::A, 0), (InputField{1, 44}));
+        EXPECT_EQ(read_input_binding(1, GameInput::C_UP, 1), (InputField{3, 8}));
+    }
+    // The corrupt file is left as it was.
+    EXPECT_EQ(read_file(path), "{ \"version\": 3, \"profiles\": [ ");
+}
+
+TEST_F(ControlsFile, SaveAndLoadRoundTrip) {
+    load_input_profiles(path);
+    const int custom = add_input_profile("my_pad", "My Pad", DeviceType::Controller, true);
+    set_input_binding(custom, GameInput::Z, 1, {4, -6});
+    set_input_binding(0, GameInput::START, 1, {1, 7});
+    assign_controller_profile(guid("S1", 1), custom);
+    assign_controller_profile(guid("", 9), 1);
+    assign_controller_profile(guid("", 10), -1); // no profile: not written
+    ASSERT_TRUE(save_input_profiles(path));
+
+    const std::vector<InputProfile> before = get_input_profiles();
+    reset_input_state();
+    ASSERT_TRUE(load_input_profiles(path));
+    const std::vector<InputProfile> after = get_input_profiles();
+    ASSERT_EQ(before.size(), after.size());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(before[i].key, after[i].key);
+        EXPECT_EQ(before[i].name, after[i].name);
+        EXPECT_EQ(before[i].device, after[i].device);
+        EXPECT_EQ(before[i].custom, after[i].custom);
+        EXPECT_EQ(before[i].bindings, after[i].bindings) << before[i].key;
+    }
+    EXPECT_EQ(get_custom_profiles(DeviceType::Controller), std::vector<int>{custom});
+    const auto associations = get_controller_associations();
+    ASSERT_EQ(associations.size(), 2u);
+    EXPECT_EQ(associations[0].guid, guid("S1", 1));
+    EXPECT_EQ(associations[0].profile, custom);
+    EXPECT_EQ(associations[1].profile, 1);
+
+    const json written = json::parse(read_file(path));
+    EXPECT_EQ(written["version"], 3);
+    EXPECT_EQ(written["profiles"][0]["device"], "Keyboard");
+    EXPECT_EQ(written["profiles"][2]["mappings"]["Z"][1], (json{{"input_type", 4}, {"input_id", -6}}));
+    EXPECT_EQ(written["profiles"][2]["mappings"]["A"][1], (json{{"input_type", 0}, {"input_id", 0}}));
+    EXPECT_FALSE(written["controllers"][0]["guid"].contains("key"));
+    EXPECT_EQ(written["controllers"][0]["profile"], "my_pad");
+}
+
+TEST_F(ControlsFile, LoadRulesForEntries) {
+    const json file = {
+        {"version", 1},
+        {"profiles",
+         json::array({
+             {{"key", "mouse_pad"}, {"name", "Mouse"}, {"device", "Mouse"}, {"custom", true},
+              {"mappings", {{"A", json::array({{{"input_type", 3}, {"input_id", 7}}})},
+                            {"B", json::array({{{"input_type", 7}, {"input_id", true}},
+                                               {{"input_type", "x"}, {"input_id", 1}}})}}}},
+             {{"key", "no_maps"}, {"name", "No maps"}, {"device", "Keyboard"}},
+             {{"key", ""}, {"name", "Empty key"}, {"device", "Keyboard"}},
+             {{"key", "no_device"}, {"name", "No device"}},
+             {{"key", 5}, {"name", "Bad key"}, {"device", "Keyboard"}},
+             "not an object",
+         })},
+        {"controllers",
+         json::array({
+             {{"guid", {{"serial", "A"}, {"vendor", 1}, {"product", 2}, {"version", 3}, {"crc16", 4}}},
+              {"profile", "mouse_pad"}},
+             {{"guid", {{"serial", "B"}, {"vendor", 5}, {"product", 2}, {"version", 3}}}, {"profile", "mouse_pad"}},
+             {{"guid", {{"serial", "C"}, {"vendor", 6}, {"product", 2}, {"version", 3}, {"crc16", 4}}},
+              {"profile", "missing"}},
+             {{"guid", "text"}, {"profile", "mouse_pad"}},
+         })},
+    };
+    write_file(path, file.dump());
+    ASSERT_TRUE(load_input_profiles(path));
+
+    // keyboard_sp is absent from the file: it keeps all 48 bindings empty.
+    ProfileBindings bindings;
+    ASSERT_TRUE(copy_profile_bindings(get_sp_keyboard_profile(), bindings));
+    EXPECT_EQ(bindings, ProfileBindings{});
+
+    const int pad = find_input_profile("mouse_pad");
+    ASSERT_GE(pad, 0);
+    EXPECT_EQ(get_custom_profiles(DeviceType::Controller), std::vector<int>{pad});
+    EXPECT_EQ(read_input_binding(pad, GameInput::A, 0), (InputField{3, 7}));
+    EXPECT_EQ(read_input_binding(pad, GameInput::A, 1), InputField{}); // one-element array
+    EXPECT_EQ(read_input_binding(pad, GameInput::B, 0), (InputField{7, 1}));
+    EXPECT_EQ(read_input_binding(pad, GameInput::B, 1), InputField{}); // malformed binding skipped
+    EXPECT_EQ(read_input_binding(pad, GameInput::C_LEFT, 1), (InputField{3, 3})); // missing: defaults
+
+    const int no_maps = find_input_profile("no_maps");
+    ASSERT_GE(no_maps, 0);
+    EXPECT_EQ(read_input_binding(no_maps, GameInput::A, 0), (InputField{1, 44}));
+    EXPECT_EQ(find_input_profile(""), -1);
+    EXPECT_EQ(find_input_profile("no_device"), -1);
+    EXPECT_EQ(get_profile_count(), 4);
+
+    const auto associations = get_controller_associations();
+    ASSERT_EQ(associations.size(), 1u);
+    EXPECT_EQ(associations[0].guid.serial, "A");
+    EXPECT_EQ(associations[0].guid.key, compute_controller_key(associations[0].guid));
+}
+
+TEST_F(ControlsFile, LegacyLayout) {
+    write_file(path, json{{"keyboard", {{"A", json::array({{{"input_type", 1}, {"input_id", 30}}})}}}}.dump());
+    ASSERT_TRUE(load_input_profiles(path));
+    EXPECT_EQ(read_input_binding(get_sp_keyboard_profile(), GameInput::A, 0), (InputField{1, 30}));
+    EXPECT_EQ(read_input_binding(get_sp_keyboard_profile(), GameInput::B, 0), (InputField{1, 225}));
+    EXPECT_EQ(read_input_binding(get_sp_controller_profile(), GameInput::C_RIGHT, 1), (InputField{3, 1}));
+}
+
+TEST_F(ControlsFile, BackupIsReadWhenTheFileIsDamaged) {
+    EXPECT_TRUE(write_json_with_backup(path, json{{"n", 1}}));
+    EXPECT_FALSE(std::filesystem::exists(path.string() + ".bak"));
+    EXPECT_TRUE(write_json_with_backup(path, json{{"n", 2}}));
+    EXPECT_EQ(json::parse(read_file(path.string() + ".bak"))["n"], 1);
+    EXPECT_FALSE(std::filesystem::exists(path.string() + ".temp"));
+    EXPECT_NE(read_file(path).find("    \"n\": 2"), std::string::npos); // four-space indent
+
+    json value;
+    write_file(path, "{\"n\": 3} trailing garbage");
+    ASSERT_TRUE(read_json_with_backup(path, value));
+    EXPECT_EQ(value["n"], 3);
+    write_file(path, "{\"n\": ");
+    ASSERT_TRUE(read_json_with_backup(path, value));
+    EXPECT_EQ(value["n"], 1);
+    std::filesystem::remove(path.string() + ".bak");
+    EXPECT_FALSE(read_json_with_backup(path, value));
+}
+
+TEST_F(ControlsFile, FailedWriteKeepsTheGoodFile) {
+    ASSERT_TRUE(write_json_with_backup(path, json{{"n", 1}}));
+    // The temporary file cannot be made: a folder stands in its place.
+    std::filesystem::create_directory(path.string() + ".temp");
+    EXPECT_FALSE(write_json_with_backup(path, json{{"n", 2}}));
+    EXPECT_EQ(json::parse(read_file(path))["n"], 1);
+#ifdef __linux__
+    // A full disk: every write fails, and the good file stays.
+    std::filesystem::remove(path.string() + ".temp");
+    if (std::filesystem::exists("/dev/full")) {
+        std::filesystem::create_symlink("/dev/full", path.string() + ".temp");
+        EXPECT_FALSE(write_json_with_backup(path, json{{"n", std::string(100000, 'x')}}));
+        EXPECT_EQ(json::parse(read_file(path))["n"], 1);
+    }
+#endif
+}
+
+TEST_F(ControlsFile, ControllerIdentities) {
+    const ControllerGuid none = get_controller_guid(nullptr);
+    EXPECT_EQ(none, ControllerGuid{});
+    EXPECT_EQ(get_controller_profile(nullptr), -1);
+    const std::uint8_t zeros[16] = {};
+    EXPECT_EQ(compute_controller_key(ControllerGuid{}), XXH3_64bits_withSeed(zeros, sizeof zeros, 0));
+    EXPECT_NE(compute_controller_key(ControllerGuid{}), 0u);
+    EXPECT_EQ(get_controller_profile_key(guid("AB", 1118)), "SERIAL_AB_VID_1118_PID_2_VERSION_3_CRC16_4");
+
+    // Two controllers of one model share one association.
+    load_input_profiles(path);
+    const int first = get_or_create_controller_profile(guid("S1", 7));
+    EXPECT_EQ(get_profile_name(first), "Controller");
+    EXPECT_EQ(read_input_binding(first, GameInput::C_UP, 0), (InputField{4, -4}));
+    EXPECT_EQ(assign_controller_profile(guid("S1", 7), first), 0);
+    EXPECT_EQ(find_controller_entry(guid("S2", 7)), 0);
+    EXPECT_EQ(assign_controller_profile(guid("S2", 7), 1), 0);
+    EXPECT_EQ(get_controller_associations()[0].profile, 1);
+}
+
+} // namespace
