@@ -1,0 +1,131 @@
+// The renderer's model of the console while a display list runs: owns the RSP and RDP state,
+// collects what they report into draw calls, groups draw calls into framebuffer pairs of the
+// current workload and keeps the display-list stack, draw groups and per-frame extended values.
+// Every operation runs on the display-list thread and takes no locks; the only hand-over to
+// other threads is the workload queue.
+#pragma once
+
+#include "prism/hle/draw_call.h"
+#include "prism/hle/framebuffer.h"
+#include "prism/hle/gbi.h"
+#include "prism/hle/rdp.h"
+#include "prism/hle/rsp.h"
+#include "prism/hle/services.h"
+#include "prism/hle/workload.h"
+#include "prism/timers.h"
+#include "prism/user_configuration.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Prism {
+
+class State {
+public:
+    using InterruptCallback = void (*)();
+
+    // What set-up hands the State. Null pointers leave the State on its own defaults: its own
+    // configurations and a workload of its own in place of the queue.
+    struct External {
+        WorkloadQueueInterface* workloadQueue = nullptr;
+        TextureCacheInterface* textureCache = nullptr;
+        const EmulatorConfiguration* emulatorConfig = nullptr;
+        const EnhancementConfiguration* enhancementConfig = nullptr;
+        const UserConfiguration* userConfig = nullptr;
+    };
+
+    uint8_t* RDRAM;
+    uint32_t rdramSize;
+    uint32_t* MI_INTR_REG;
+    InterruptCallback checkInterrupts;
+    std::unique_ptr<RSP> rsp;
+    std::unique_ptr<RDP> rdp;
+    std::unique_ptr<FramebufferManagerInterface> framebufferManager;
+    uint64_t workloadCounter = 0;
+    std::vector<uint64_t> evictedHashes;
+    DrawCall drawCall;
+    DrawStatus drawStatus;
+    DrawGroup drawGroup;
+    bool lightsPresent = false;
+    std::vector<FramebufferOperation> pendingFramebufferOperations;
+    std::vector<uint32_t> pendingFramebufferDiscards;
+    std::vector<DisplayList*> displayListStack;
+    std::vector<Framebuffer*> modifiedFramebuffers;
+    uint32_t displayListAddress = 0;
+    uint64_t displayListCounter = 0;
+    bool checkFramebuffersPending = true;
+    int32_t lastWorkloadIndex = 0;
+    ProfilingTimer dlCpuProfiler{120};
+    ProfilingTimer updateScreenCpuProfiler{120};
+    ProfilingTimer updateScreenChangedProfiler{120};
+    uint64_t workloadIdCounter = 0;
+    uint64_t presentId = 0;
+    uint32_t framebufferReadBackCounter = 0;
+    uint32_t sampleCountShift = 0;
+    External ext;
+    float framePoint[2] = {8092.0f, 8092.0f};
+    uint16_t refreshRateOverride = 0xFFFF;
+    int8_t renderToRAMOverride = -1;
+    bool inVertexTest = false;
+    float frameScalar = 1.0f;
+    bool extendedAddressing = false;
+    uint32_t rdpHalf1 = 0;
+    uint32_t rdpHalf2 = 0;
+
+    // `rdram` is the host view of RDRAM (address A at rdram + A); reads are bounded to
+    // [0, rdramSize). The interrupt register and callback may be null.
+    State(uint8_t* rdram, uint32_t rdramSize, uint32_t* miInterruptRegister, InterruptCallback checkInterrupts);
+    ~State();
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+
+    void setup(const External& external);
+    // Installs the framebuffer manager (owned); null removes it.
+    void setFramebufferManager(std::unique_ptr<FramebufferManagerInterface> manager);
+
+    // The workload being filled: the queue's current slot, or the State's own.
+    Workload& currentWorkload();
+    const EmulatorConfiguration& emulatorConfig() const;
+    const EnhancementConfiguration& enhancementConfig() const;
+    const UserConfiguration& userConfig() const;
+
+    void markDrawAttribute(uint32_t attribute) { drawStatus.setChanged(attribute); }
+    void markDrawAttribute(DrawAttribute attribute) { drawStatus.setChanged(attribute); }
+    bool flushIfChanged();
+    void flush();
+    void captureDrawState();
+    void submitFramebufferPair(uint32_t reason);
+    void checkFramebuffersInRAM();
+    void beginDrawGroup(const void* tag);
+    void endDrawGroup();
+    void pushReturnAddress(DisplayList* cursor) { displayListStack.push_back(cursor); }
+    // The last return address, or null when the stack is empty.
+    DisplayList* popReturnAddress();
+    void raiseDPInterrupt();
+    void raiseSPInterrupt();
+    void setRefreshRate(uint16_t rate) { refreshRateOverride = rate; }
+    void setRenderToRAM(int8_t value) { renderToRAMOverride = value; }
+    void setFrameScalar(float value) { frameScalar = value; }
+    void setExtendedAddressing(bool value) { extendedAddressing = value; }
+    void setFramePoint(int32_t x, int32_t y);
+    void beginProfiling() { dlCpuProfiler.start(); }
+    double endProfiling() { return dlCpuProfiler.end(); }
+
+    // Host pointer of RDRAM byte `address`, or null at or beyond the end of RDRAM.
+    uint8_t* fromRDRAM(uint32_t address) const;
+    // Host pointer of [address, address + length) when the whole range lies in RDRAM, else null.
+    uint8_t* rdramRange(uint32_t address, uint64_t length) const;
+    // Copies RDRAM bytes in host form; false (copying nothing) when the range leaves RDRAM.
+    bool readRDRAM(uint32_t address, void* destination, uint64_t length) const;
+
+private:
+    Workload ownWorkload;
+    EmulatorConfiguration ownEmulatorConfig;
+    EnhancementConfiguration ownEnhancementConfig;
+    UserConfiguration ownUserConfig;
+
+    void resetDrawCall();
+};
+
+} // namespace Prism

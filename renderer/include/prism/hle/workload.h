@@ -1,0 +1,272 @@
+// The workload: everything one frame of display-list processing produces for the GPU pipeline.
+// Contents:
+//   LightAccumulator, Projection  - draw calls grouped by projection
+//   FramebufferPair               - a run of draws into one colour and one depth image
+//   WorkloadWarning, DrawGroup    - game-editor diagnostics and preset draw groups
+//   DrawData                      - the vertex, transform and record arrays
+//   Workload                      - one ring slot of the workload queue
+// The display-list thread fills a workload without locks; the queue hands it to the GPU side.
+#pragma once
+
+#include "prism/fixed_rect.h"
+#include "prism/hle/draw_call.h"
+#include "prism/hle/framebuffer.h"
+#include "prism/hle/rdp_types.h"
+#include "prism/hle/rsp_records.h"
+#include "prism/math_types.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Prism {
+
+class State;
+
+// Sums the RSP lights seen by the draw calls of one projection: directional lights merged by
+// equal direction, weighted by their squared intensity, and the ambient colours.
+struct LightAccumulator {
+    struct DirectionalLightSum {
+        float4 direction;
+        float4 weightedColor;
+        float weight = 0.0f;
+    };
+
+    std::vector<DirectionalLightSum> directionalLights;
+    float4 ambientSum;
+    uint32_t ambientCount = 0;
+
+    void reset();
+    // Slot indices outside the RSP's light table are ignored.
+    void addDirectional(const State& state, uint32_t lightIndex, bool skipPositional);
+    void addAmbient(const State& state, uint32_t lightIndex);
+};
+
+struct Projection {
+    enum Type : int32_t { None = 0, Perspective = 1, Orthographic = 2, Rectangle = 3, Triangle = 4 };
+
+    int32_t type = None;
+    int32_t transformIndex = 0;
+    FixedRect scissor;
+    std::vector<DrawCall> drawCalls;
+    LightAccumulator lightManager;
+
+    Projection() { lightManager.reset(); }
+    bool isTransformed() const { return type == Perspective || type == Orthographic; }
+    void addDrawCall(const DrawCall& call) { drawCalls.push_back(call); }
+};
+
+enum class FlushReason : uint32_t {
+    None = 0,
+    SamplingFromColorImage = 1,
+    SamplingFromDepthImage = 2,
+    ColorImageChanged = 3,
+    DepthImageChanged = 4,
+    ProcessDisplayListsEnd = 5,
+};
+
+// The game editor's text for a flush reason.
+const char* flushReasonText(uint32_t reason);
+
+struct FramebufferPair {
+    struct {
+        uint32_t address = 0;
+        uint8_t fmt = 0;
+        uint8_t siz = 0;
+        uint16_t width = 0;
+    } colorImage;
+    uint8_t colorReset = 0;       // the colour image must be taken from RDRAM
+    uint32_t depthAddress = 0;
+    uint8_t depthReset = 0;       // the depth image must be taken from RDRAM
+    uint8_t clearDepthOnly = 0;   // only fills the next pair's depth image
+    uint32_t displayListAddress = 0;
+    uint64_t displayListCounter = 0;
+    std::vector<Projection> projections; // entries beyond projectionCount are kept for reuse
+    uint32_t projectionCount = 0;
+    uint32_t drawCallCount = 0;
+    uint8_t usesDepthRead = 0;
+    uint8_t usesDepthWrite = 0;
+    uint8_t syncRDRAM = 0;        // flush before the pair's draws
+    uint8_t fillRectOnly = 1;
+    std::vector<uint32_t> discardAddresses;
+    std::vector<FramebufferOperation> startOperations;
+    std::vector<FramebufferOperation> endOperations;
+    uint32_t ditherPatternCounts[4] = {};
+    FixedRect scissorRect;
+    FixedRect drawColorRect;
+    FixedRect drawDepthRect;
+    uint32_t flushReason = 0;
+
+    void reset();
+    // Appends a projection with this view-projection transform index and type; returns its index.
+    uint32_t addProjection(int32_t transformIndex, int32_t type);
+    // True when the last projection has this transform index and type.
+    bool findLastProjection(int32_t transformIndex, int32_t type) const;
+    // Adds the call to the last projection (opening an orthographic one when there is none).
+    void addDrawCall(const DrawCall& call);
+    bool isEmpty() const { return drawCallCount == 0 && startOperations.empty() && endOperations.empty(); }
+    // False when the pair's only draw is a rectangle that blends in a way that leaves the
+    // colour image as it was.
+    bool checkBlenderModes() const;
+};
+
+struct WorkloadWarning {
+    enum Kind : uint32_t { LoadOperation = 0, TextureTile = 1, DrawCall = 2 };
+
+    uint32_t kind = LoadOperation;
+    std::string text;
+    uint32_t loadIndex = 0;       // kind 0: the load operation's number
+    uint32_t tileIndex = 0;       // kind 1
+    uint32_t pairIndex = 0;       // kind 2
+    uint32_t projectionIndex = 0; // kind 2
+    uint32_t callIndex = 0;       // kind 2
+};
+
+struct DrawGroup {
+    uint32_t pairIndex = 0;
+    uint32_t projectionIndex = 0;
+    uint32_t callIndex = 0;
+    uint32_t callCount = 0;
+    const void* tag = nullptr;    // a texture replacement, or null
+};
+
+// The draw-data arrays. The counted arrays (listed in DrawData::Counted order) are uploaded in
+// element ranges; the rest stay on the processor side.
+struct DrawData {
+    enum Counted : uint32_t {
+        PosFloats,
+        VelFloats,
+        TcFloats,
+        TcVelFloats,
+        NormColBytes,
+        ViewProjIndices,
+        WorldIndices,
+        FogIndices,
+        LightIndices,
+        LightCounts,
+        LookAtIndices,
+        FaceIndices,
+        ModifyPosUints,
+        RdpParams,
+        ExtraParams,
+        RenderParamsList,
+        ViewProjTransforms,
+        WorldTransforms,
+        RdpTiles,
+        GpuTiles,
+        CallTiles,
+        RspViewports,
+        RspFog,
+        RspLights,
+        RspLookAt,
+        LoadOperations,
+        TriPosFloats,
+        TriTcFloats,
+        TriColFloats,
+        CountedArrays
+    };
+
+    std::vector<float> posFloats;         // 3 per vertex
+    std::vector<float> velFloats;         // 3 per vertex
+    std::vector<float> tcFloats;          // 2 per vertex
+    std::vector<float> tcVelFloats;       // 2 per vertex
+    std::vector<uint8_t> normColBytes;    // 4 per vertex: r, g, b, a or normal x, y, z, a
+    std::vector<uint16_t> viewProjIndices;
+    std::vector<uint16_t> worldIndices;   // its length is the workload's vertex count
+    std::vector<uint16_t> fogIndices;     // list position + 1; 0 is off
+    std::vector<uint16_t> lightIndices;
+    std::vector<uint8_t> lightCounts;     // 0 is off
+    std::vector<uint16_t> lookAtIndices;  // (position << 2) | 1, bit 1 linear; 0 is off
+    std::vector<uint32_t> faceIndices;    // 3 per triangle
+    std::vector<uint32_t> modifyPosUints; // pairs {2 x vertex + (1 for z), raw value}
+    std::vector<RDPParams> rdpParams;
+    std::vector<uint32_t> extraParams;
+    std::vector<RenderParams> renderParams;
+    std::vector<float4x4> viewProjTransforms;
+    std::vector<float4x4> worldTransforms;
+    std::vector<RDPTile> rdpTiles;
+    std::vector<GPUTile> gpuTiles;
+    std::vector<DrawCallTile> callTiles;
+    std::vector<RSPViewport> rspViewports;
+    std::vector<RSPFog> rspFog;
+    std::vector<RSPLight> rspLights;
+    std::vector<RSPLookAt> rspLookAt;
+    std::vector<LoadOperation> loadOperations;
+    std::vector<float> triPosFloats;      // 4 per vertex
+    std::vector<float> triTcFloats;       // 2 per vertex
+    std::vector<float> triColFloats;      // 4 per vertex
+
+    std::vector<float4> posTransformed;
+    std::vector<float4> posScreen;
+    std::vector<float4x4> viewTransforms;
+    std::vector<float4x4> projTransforms;
+    std::vector<std::array<int16_t, 4>> viewportClipRatios;
+    std::vector<uint16_t> viewportOrigins;
+    std::vector<MatrixGroup> transformGroups;
+    std::vector<uint32_t> worldGroupIndices;
+    std::vector<uint32_t> viewProjGroupIndices;
+    std::vector<uint32_t> worldSegmentedAddresses;
+    std::vector<uint32_t> worldPhysicalAddresses;
+    std::vector<uint32_t> worldVertexStarts;
+    // Physical RDRAM address of a matrix -> world index or position in viewProjGroupIndices.
+    std::multimap<uint32_t, uint32_t> transformAddressMap;
+
+    struct Range {
+        uint64_t begin = 0;
+        uint64_t end = 0;
+    };
+
+    // Empties every array and puts back the defaults (one identity transform of each kind, one
+    // viewport, one clip-ratio set, the default group and the first bookkeeping entries).
+    void reset();
+    // Element count of a counted array.
+    uint64_t count(Counted array) const;
+    uint32_t vertexCount() const { return static_cast<uint32_t>(worldIndices.size()); }
+};
+
+struct Workload {
+    static constexpr uint32_t loadOperationsNone = 0xFFFFFFFF;
+
+    uint64_t frameCounter = 0;
+    DrawData drawData;
+    std::array<DrawData::Range, DrawData::CountedArrays> drawRanges{};
+    std::vector<FramebufferPair> fbPairs; // entries beyond fbPairCount stay for reuse
+    std::vector<WorkloadWarning> warnings;
+    std::vector<DrawGroup> drawGroups;
+    std::vector<DrawMaterial> materials;
+    std::vector<uint32_t> materialEnabledAttributes;
+    uint32_t fbPairCount = 0;
+    uint32_t flushedPairCount = 0;
+    uint32_t drawCallCount = 0;
+    uint32_t lastLoadOperationCount = 0;  // load operations at the last tile capture
+    uint32_t uploadedLoadOperations = 0;
+    RAMChangeStore ramChangeStore;
+    uint32_t rate = 0;
+    uint32_t viSize[2] = {};
+    uint64_t workloadId = 0;
+    uint64_t presentId = 0;
+    bool paused = false;
+    uint32_t testZIndexCount = 0;         // vertex-test vertices
+    float ditherNoiseStrength = 1.0f;     // the frame scalar
+    float tcMatchParams[4] = {8092.0f, 8092.0f, 0.0f, 0.0f}; // the frame point, then two zeros
+
+    Workload() { reset(); }
+
+    void reset();
+    void begin(uint64_t counter);
+    // Reuses the last pair when it is empty (returns false), else opens a new one (true).
+    bool addFramebufferPair(uint32_t colorAddress, uint8_t fmt, uint8_t siz, uint16_t width, uint32_t depthAddress);
+    // fbPairCount - 1, or 0 without a pair.
+    uint32_t currentFramebufferPairIndex() const { return fbPairCount > 0 ? fbPairCount - 1 : 0; }
+    FramebufferPair& currentFramebufferPair() { return fbPairs[currentFramebufferPairIndex()]; }
+    // Each counted array's range end becomes its element count.
+    void updateCounts();
+    // Each range's begin becomes its end.
+    void markDrawDataUploaded();
+    // Sets kind 1 and the tile index and moves the warning to the end of the list.
+    void addTileWarning(WorkloadWarning warning, uint32_t tileIndex);
+};
+
+} // namespace Prism

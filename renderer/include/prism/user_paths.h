@@ -1,0 +1,41 @@
+// The renderer's user folder and the names of the files it keeps there.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace Prism {
+
+struct UserPaths {
+    std::filesystem::path userPath;
+    std::filesystem::path gamesPath;         // "games"
+    std::filesystem::path configurationPath; // "prism.json"
+    std::filesystem::path imguiPath;         // "prism-imgui.ini", the inspector's layout
+    std::filesystem::path logPath;           // "prism.log"
+
+    // The user folder for `appId` under the program's data root; empty when the data root
+    // cannot be determined.
+    static std::filesystem::path deriveDataPath(std::string_view appId);
+
+    // Stores `path` and, when it is not empty, the four file paths inside it.
+    void setup(const std::filesystem::path& path);
+
+    bool isEmpty() const { return userPath.empty(); }
+
+    // Makes sure the user folder exists, creating missing parents. Returns whether it exists
+    // afterwards; file-system errors other than "not found" throw
+    // std::filesystem::filesystem_error.
+    bool createFolder() const;
+};
+
+// One file-dialog filter: a display name and its pattern list, kept in UTF-16.
+struct FileFilter {
+    std::u16string name;
+    std::u16string spec;
+
+    // Throws win32::Utf8ConversionException for invalid UTF-8.
+    FileFilter(std::string_view name, std::string_view spec);
+};
+
+} // namespace Prism
