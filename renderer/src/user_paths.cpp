@@ -44,7 +44,7 @@ bool UserPaths::createFolder() const {
     return std::filesystem::is_directory(userPath);
 }
 
-FileFilter::FileFilter(std::string_view name_, std::string_view spec_)
-    : name(utf8ToUtf16(name_)), spec(utf8ToUtf16(spec_)) {}
+FileFilter::FileFilter(std::string_view name_, std::string_view pattern_)
+    : name(utf8ToUtf16(name_)), pattern(utf8ToUtf16(pattern_)) {}
 
 } // namespace Prism

@@ -32,10 +32,10 @@ struct UserPaths {
 // One file-dialog filter: a display name and its pattern list, kept in UTF-16.
 struct FileFilter {
     std::u16string name;
-    std::u16string spec;
+    std::u16string pattern;
 
     // Throws win32::Utf8ConversionException for invalid UTF-8.
-    FileFilter(std::string_view name, std::string_view spec);
+    FileFilter(std::string_view name, std::string_view pattern);
 };
 
 } // namespace Prism
