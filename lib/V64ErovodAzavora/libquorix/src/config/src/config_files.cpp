@@ -1,0 +1,255 @@
+// The store's JSON file: turning values into JSON and back, the write through a ".temp" file
+// with a ".bak" copy of the previous file, and the read that falls back to the backup and then
+// to the defaults.
+#include "quorix/config/config.h"
+#include "quorix/config/environment.h"
+
+#include "guestos/errors.h"
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <optional>
+#include <system_error>
+
+namespace quorix::config {
+
+namespace {
+
+using nlohmann::json;
+
+// A stream's whole text as JSON whose root is an object (a null root counts as an empty object).
+// Anything else (a stream that did not open, bad JSON, another root) gives nothing.
+std::optional<json> parse_object(std::istream& in) {
+    if (!in.good()) {
+        return std::nullopt;
+    }
+    json parsed = json::parse(in, nullptr, false, false);
+    if (parsed.is_discarded()) {
+        return std::nullopt;
+    }
+    if (parsed.is_null()) {
+        return json::object();
+    }
+    if (!parsed.is_object()) {
+        return std::nullopt;
+    }
+    return parsed;
+}
+
+std::optional<json> parse_object_file(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    return parse_object(in);
+}
+
+} // namespace
+
+std::int32_t saturate_to_i32(double value) {
+    if (std::isnan(value)) {
+        return 0;
+    }
+    if (value >= 2147483647.0) {
+        return std::numeric_limits<std::int32_t>::max();
+    }
+    if (value <= -2147483648.0) {
+        return std::numeric_limits<std::int32_t>::min();
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+ConfigValidator make_mod_config_validator(std::string mod_id) {
+    return [mod_id = std::move(mod_id)](json& document) {
+        if (!document.is_object()) {
+            return false;
+        }
+        const auto id = document.find("mod_id");
+        if (id == document.end() || !id->is_string() || id->get_ref<const std::string&>() != mod_id) {
+            return false;
+        }
+        const auto storage = document.find("storage");
+        return storage != document.end() && storage->is_object();
+    };
+}
+
+std::filesystem::path Config::file_path() const {
+    if (!is_safe_file_component(id_)) {
+        return {};
+    }
+    std::filesystem::path folder = get_config_folder();
+    if (is_mod_config_) {
+        folder /= "mod_config";
+    }
+    return folder / std::filesystem::path(file_name_);
+}
+
+json Config::values_json() const {
+    json values = json::object();
+    for (const ConfigOption& option : schema_.options) {
+        const ConfigValueVariant value = value_from(option_values_, option);
+        const auto serializer = value_serializers.find(option.id);
+        if (serializer != value_serializers.end()) {
+            values[option.id] = serializer->second(value);
+            continue;
+        }
+        switch (option.type) {
+        case ConfigOptionType::Enum: {
+            const auto& data = std::get<ConfigOptionEnum>(option.variant);
+            const auto choice = data.find_option_by_value(std::get<std::uint32_t>(value));
+            if (choice != data.options.end()) {
+                values[option.id] = choice->key;
+            }
+            break;
+        }
+        case ConfigOptionType::Number: {
+            const auto& data = std::get<ConfigOptionNumber>(option.variant);
+            const double number = std::get<double>(value);
+            if (data.precision == 0) {
+                values[option.id] = saturate_to_i32(number);
+            } else {
+                values[option.id] = number;
+            }
+            break;
+        }
+        case ConfigOptionType::String:
+            values[option.id] = std::get<std::string>(value);
+            break;
+        case ConfigOptionType::Bool:
+            values[option.id] = std::get<bool>(value);
+            break;
+        }
+    }
+    return values;
+}
+
+json Config::to_json() const {
+    json values = values_json();
+    if (!is_mod_config_) {
+        return values;
+    }
+    json document = json::object();
+    document["mod_id"] = id_;
+    document["mod_version"] = mod_version_;
+    document["quorix_version"] = get_project_version().to_string();
+    document["storage"] = std::move(values);
+    return document;
+}
+
+bool Config::save_config_json(const json& document) {
+    bool result = false;
+    const std::filesystem::path path = file_path();
+    if (!path.empty()) {
+        std::ofstream out = guestos::open_output_file_with_backup(path);
+        if (out.good()) {
+            // Invalid UTF-8 in a string value is replaced rather than aborting the write.
+            out << document.dump(4, ' ', false, json::error_handler_t::replace);
+            out.flush();
+            const bool written = out.good();
+            out.close();
+            std::error_code ec;
+            if (!written || out.fail()) {
+                // A failed write (a full disk) leaves a partial ".temp" that must not replace the file.
+                std::filesystem::remove(guestos::temp_file_path(path), ec);
+            } else {
+                // A damaged file is never made the backup: it would replace the good copy that
+                // the last load may have fallen back to.
+                if (std::filesystem::exists(path, ec) && !parse_object_file(path)) {
+                    std::filesystem::remove(path, ec);
+                }
+                result = guestos::finalize_output_file_with_backup(path);
+            }
+        }
+    }
+    if (save_callback) {
+        save_callback();
+    }
+    return result;
+}
+
+ConfigValueVariant Config::parse_value(const ConfigOption& option, const json& value) const {
+    const auto parser = value_parsers.find(option.id);
+    if (parser != value_parsers.end()) {
+        return parser->second(value);
+    }
+    switch (option.type) {
+    case ConfigOptionType::Number:
+        if (value.is_number()) {
+            return value.get<double>();
+        }
+        break;
+    case ConfigOptionType::String:
+        if (value.is_string()) {
+            return value.get<std::string>();
+        }
+        break;
+    case ConfigOptionType::Bool:
+        if (value.is_boolean()) {
+            return value.get<bool>();
+        }
+        break;
+    case ConfigOptionType::Enum:
+        if (value.is_string()) {
+            const auto& data = std::get<ConfigOptionEnum>(option.variant);
+            const auto choice = data.find_option(value.get_ref<const std::string&>());
+            if (choice != data.options.end()) {
+                return choice->value;
+            }
+        }
+        break;
+    default:
+        return std::monostate{};
+    }
+    return option_default_value(option);
+}
+
+bool Config::load_config(const ConfigValidator& validator) {
+    const std::filesystem::path path = file_path();
+    std::optional<json> document;
+    if (!path.empty()) {
+        std::ifstream first = guestos::open_input_file_with_backup(path);
+        document = parse_object(first);
+        if (!document) {
+            document = parse_object_file(guestos::backup_file_path(path));
+        }
+    }
+    if (!document) {
+        if (requires_confirmation_) {
+            revert_temp_config();
+        }
+        if (!is_mod_config_) {
+            save_config();
+        }
+        reevaluate_all();
+        pending_updates.clear();
+        return true;
+    }
+    if (validator && !validator(*document)) {
+        return false;
+    }
+    const json* root = &*document;
+    if (is_mod_config_) {
+        const auto storage = document->find("storage");
+        if (storage == document->end() || !storage->is_object()) {
+            return false;
+        }
+        root = &*storage;
+    }
+    static const json null_value;
+    for (std::size_t i = 0; i < schema_.options.size(); ++i) {
+        const ConfigOption& option = schema_.options[i];
+        const auto member = root->find(option.id);
+        const ConfigValueVariant value = parse_value(option, member != root->end() ? *member : null_value);
+        option_values_[option.id] = value;
+        if (requires_confirmation_) {
+            temp_option_values_[option.id] = value;
+        }
+        notify_change(i, value, value, OptionChangeContext::Load);
+    }
+    reevaluate_all();
+    pending_updates.clear();
+    if (load_callback) {
+        load_callback();
+    }
+    return true;
+}
+
+} // namespace quorix::config

@@ -1,0 +1,250 @@
+// The store's JSON files: exact text, reading back, backup fall-back, defaults, type rules,
+// mod files and failed writes.
+#include "quorix/config/config.h"
+#include "quorix/config/environment.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace quorix::config {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_text(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_text(const fs::path& path, const std::string& text) {
+    std::ofstream out(path);
+    out << text;
+}
+
+class ConfigFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "quorix_config_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+        fs::create_directories(folder_ / "mod_config");
+        set_config_folder(folder_);
+        Version v;
+        ASSERT_TRUE(Version::from_string("0.1.0-dev", v));
+        set_project_version(v);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(folder_, ec);
+        set_config_folder({});
+    }
+
+    static void add_general_options(Config& store) {
+        store.add_bool_option("debug_mode", "Debug", "", false);
+        store.add_percent_number_option("rumble_strength", "Rumble", "", 25.0);
+        store.add_enum_option("mode", "Mode", "", {{0, "Off", "Off"}, {1, "On", "On"}, {7, "Odd", "Odd"}}, 1);
+        store.add_number_option("scale", "Scale", "", 0.0, 100.0, 0.1, 2, false, 25.7);
+        store.add_option(ConfigOption{"name", "Name", "", false, ConfigOptionType::String, ConfigOptionString{"abc"}});
+    }
+
+    fs::path folder_;
+};
+
+constexpr const char* kGeneralDefaults = "{\n"
+                                         "    \"debug_mode\": false,\n"
+                                         "    \"mode\": \"On\",\n"
+                                         "    \"name\": \"abc\",\n"
+                                         "    \"rumble_strength\": 25,\n"
+                                         "    \"scale\": 25.7\n"
+                                         "}";
+
+TEST_F(ConfigFiles, MissingFilesGiveDefaultsAndAFreshFileInTheExactFormat) {
+    Config store("General", "general", false);
+    add_general_options(store);
+    int saved = 0;
+    int loaded = 0;
+    store.save_callback = [&] { ++saved; };
+    store.load_callback = [&] { ++loaded; };
+    EXPECT_TRUE(store.load_config());
+    EXPECT_EQ(read_text(folder_ / "general.json"), kGeneralDefaults);
+    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(loaded, 0);
+
+    // Read back equal, through the load callbacks.
+    Config again("General", "general", false);
+    add_general_options(again);
+    std::vector<ConfigValueVariant> seen;
+    again.set_option_change_callback("scale", [&](ConfigValueVariant n, ConfigValueVariant o, OptionChangeContext c) {
+        EXPECT_EQ(n, o);
+        EXPECT_EQ(c, OptionChangeContext::Load);
+        seen.push_back(n);
+    });
+    again.load_callback = [&] { ++loaded; };
+    EXPECT_TRUE(again.load_config());
+    EXPECT_EQ(loaded, 1);
+    EXPECT_EQ(seen, std::vector<ConfigValueVariant>{25.7});
+    EXPECT_EQ(again.to_json(), store.to_json());
+}
+
+TEST_F(ConfigFiles, MembersFollowTheTypeRules) {
+    write_text(folder_ / "general.json", R"({"debug_mode": 1, "rumble_strength": 250, "mode": "ON",
+        "scale": "12", "name": 5, "extra": true})");
+    Config store("General", "general", false);
+    add_general_options(store);
+    ASSERT_TRUE(store.load_config());
+    EXPECT_EQ(store.get_option_value("debug_mode"), ConfigValueVariant(false)); // a number is no bool
+    EXPECT_EQ(store.get_option_value("rumble_strength"), ConfigValueVariant(250.0)); // not clamped
+    EXPECT_EQ(store.get_option_value("mode"), ConfigValueVariant(std::uint32_t{1}));
+    EXPECT_EQ(store.get_option_value("scale"), ConfigValueVariant(25.7));
+    EXPECT_EQ(store.get_option_value("name"), ConfigValueVariant(std::string("abc")));
+
+    write_text(folder_ / "general.json", R"({"mode": "Sideways"})");
+    store.set_option_value("mode", std::uint32_t{0});
+    ASSERT_TRUE(store.load_config());
+    EXPECT_EQ(store.get_option_value("mode"), ConfigValueVariant(std::uint32_t{1}));
+}
+
+TEST_F(ConfigFiles, NumbersAreTruncatedAndSaturatedAndUnknownEnumValuesWriteNothing) {
+    Config store("General", "general", false);
+    add_general_options(store);
+    store.set_option_value("rumble_strength", 25.7);
+    store.set_option_value("mode", std::uint32_t{3});
+    nlohmann::json j = store.to_json();
+    EXPECT_EQ(j["rumble_strength"], 25);
+    EXPECT_FALSE(j.contains("mode"));
+    EXPECT_EQ(j["scale"], 25.7);
+    for (const auto& [in, out] : std::vector<std::pair<double, std::int32_t>>{
+             {1e20, 2147483647}, {-1e20, -2147483647 - 1}, {std::nan(""), 0}, {-3.9, -3}}) {
+        store.set_option_value("rumble_strength", in);
+        EXPECT_EQ(store.to_json()["rumble_strength"], out) << in;
+    }
+}
+
+TEST_F(ConfigFiles, DamagedMainFileFallsBackToTheBackupWhichTheNextSaveKeeps) {
+    const fs::path main = folder_ / "general.json";
+    write_text(main, "{ damaged");
+    write_text(folder_ / "general.json.bak", R"({"debug_mode": true})");
+    Config store("General", "general", false);
+    add_general_options(store);
+    ASSERT_TRUE(store.load_config());
+    EXPECT_EQ(store.get_option_value("debug_mode"), ConfigValueVariant(true));
+    EXPECT_EQ(read_text(main), "{ damaged"); // a successful load writes nothing
+
+    store.set_option_value("rumble_strength", 40.0);
+    ASSERT_TRUE(store.save_config());
+    EXPECT_EQ(read_text(folder_ / "general.json.bak"), R"({"debug_mode": true})");
+    EXPECT_NE(read_text(main).find("\"rumble_strength\": 40"), std::string::npos);
+    EXPECT_FALSE(fs::exists(folder_ / "general.json.temp"));
+
+    // A good main file becomes the backup on the next save.
+    const std::string previous = read_text(main);
+    ASSERT_TRUE(store.save_config());
+    EXPECT_EQ(read_text(folder_ / "general.json.bak"), previous);
+}
+
+TEST_F(ConfigFiles, RootsThatAreNoObjectCountAsUnreadable) {
+    write_text(folder_ / "general.json", "[1, 2]");
+    write_text(folder_ / "general.json.bak", "null");
+    Config store("General", "general", false);
+    add_general_options(store);
+    store.set_option_value("debug_mode", true);
+    ASSERT_TRUE(store.load_config());
+    EXPECT_EQ(store.get_option_value("debug_mode"), ConfigValueVariant(false)); // null reads as {}
+}
+
+TEST_F(ConfigFiles, AFailedWriteLeavesTheFileAndBackupAlone) {
+    const fs::path main = folder_ / "general.json";
+    write_text(main, R"({"debug_mode": true})");
+    write_text(folder_ / "general.json.bak", R"({"debug_mode": false})");
+    fs::create_symlink("/dev/full", folder_ / "general.json.temp"); // every write fails: disk full
+    Config store("General", "general", false);
+    add_general_options(store);
+    int saved = 0;
+    store.save_callback = [&] { ++saved; };
+    EXPECT_FALSE(store.save_config());
+    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(read_text(main), R"({"debug_mode": true})");
+    EXPECT_EQ(read_text(folder_ / "general.json.bak"), R"({"debug_mode": false})");
+
+    // A missing folder: the temporary file cannot be opened.
+    set_config_folder(folder_ / "absent");
+    EXPECT_FALSE(store.save_config());
+    EXPECT_EQ(saved, 2);
+}
+
+TEST_F(ConfigFiles, ConfirmationStoreSaveAppliesOnlyChangedOptions) {
+    Config store("Graphics", "graphics", true);
+    store.add_bool_option("a", "A", "", false);
+    store.add_bool_option("b", "B", "", false);
+    std::vector<std::pair<std::string, OptionChangeContext>> calls;
+    for (const char* id : {"a", "b"}) {
+        store.set_option_change_callback(id, [&calls, id](ConfigValueVariant, ConfigValueVariant, OptionChangeContext c) {
+            calls.emplace_back(id, c);
+        });
+    }
+    store.set_option_value("a", true);
+    ASSERT_TRUE(store.save_config());
+    EXPECT_FALSE(store.has_modified_options());
+    EXPECT_EQ(store.get_option_value("a"), ConfigValueVariant(true));
+    store.revert_temp_config();
+    using C = OptionChangeContext;
+    EXPECT_EQ(calls, (std::vector<std::pair<std::string, C>>{{"a", C::Temporary}, {"a", C::Permanent}}));
+    EXPECT_EQ(read_text(folder_ / "graphics.json"), "{\n    \"a\": true,\n    \"b\": false\n}");
+}
+
+TEST_F(ConfigFiles, ModFilesCarryTheModIdentityAndRefuseOtherMods) {
+    auto make = [] {
+        Config store;
+        store.set_id("cool_mod");
+        store.set_mod_version("1.2.3");
+        store.add_number_option("level", "Level", "", 0, 10, 1, 0, false, 3);
+        return store;
+    };
+    const fs::path file = folder_ / "mod_config" / "cool_mod.json";
+    Config store = make();
+    EXPECT_TRUE(store.load_config(make_mod_config_validator("cool_mod")));
+    EXPECT_FALSE(fs::exists(file)); // a missing mod file writes nothing
+    store.set_option_value("level", 5.0);
+    ASSERT_TRUE(store.save_config());
+    EXPECT_EQ(read_text(file), "{\n"
+                               "    \"mod_id\": \"cool_mod\",\n"
+                               "    \"mod_version\": \"1.2.3\",\n"
+                               "    \"quorix_version\": \"0.1.0-dev\",\n"
+                               "    \"storage\": {\n"
+                               "        \"level\": 5\n"
+                               "    }\n"
+                               "}");
+    Config back = make();
+    EXPECT_TRUE(back.load_config(make_mod_config_validator("cool_mod")));
+    EXPECT_EQ(back.get_option_value("level"), ConfigValueVariant(5.0));
+
+    for (const char* text : {R"({"mod_id": "other", "storage": {"level": 9}})",
+                             R"({"mod_id": "cool_mod", "storage": [1]})", R"({"storage": {"level": 9}})"}) {
+        write_text(file, text);
+        Config refused = make();
+        EXPECT_FALSE(refused.load_config(make_mod_config_validator("cool_mod"))) << text;
+        EXPECT_EQ(refused.get_option_value("level"), ConfigValueVariant(3.0));
+    }
+}
+
+TEST_F(ConfigFiles, IdsThatAreNoSafeFileNameTouchNoFile) {
+    Config store;
+    store.set_id("../escape");
+    store.add_bool_option("a", "A", "", true);
+    EXPECT_TRUE(store.file_path().empty());
+    EXPECT_TRUE(store.load_config());
+    EXPECT_FALSE(store.save_config());
+    EXPECT_FALSE(fs::exists(folder_ / "escape.json"));
+    EXPECT_FALSE(is_safe_file_component(".."));
+    EXPECT_FALSE(is_safe_file_component("a/b"));
+    EXPECT_TRUE(is_safe_file_component("my-mod.v2_x"));
+}
+
+} // namespace
+} // namespace quorix::config

@@ -1,0 +1,34 @@
+# Fuzz targets for the manifest reader, the zip reader and the BPS applier. Built with Clang they
+# are libFuzzer programs; with another compiler a replay driver runs built-in seeds and seeded
+# mutations of them. Both run under AddressSanitizer and UBSan, and CTest runs each for a bounded
+# time (QUORIX_FUZZ_SECONDS with libFuzzer, QUORIX_FUZZ_RUNS inputs with the driver).
+if(NOT QUORIX_BUILD_TESTS)
+    return()
+endif()
+set(QUORIX_FUZZ_SECONDS 20 CACHE STRING "Seconds each libFuzzer target runs under CTest")
+set(QUORIX_FUZZ_RUNS 20000 CACHE STRING "Inputs each replay-driver fuzz target runs under CTest")
+
+foreach(fuzz_name manifest zip bps)
+    set(fuzz_target quorix_mods_fuzz_${fuzz_name})
+    add_executable(${fuzz_target} fuzz/${fuzz_name}_fuzz.cpp tests/zip_writer.cpp ${QUORIX_MODS_SOURCES})
+    target_include_directories(${fuzz_target} PRIVATE include tests)
+    target_link_libraries(${fuzz_target} PRIVATE quorix quorix_config nlohmann_json::nlohmann_json
+        PkgConfig::LIBZIP ZLIB::ZLIB ${QUORIX_ZSTD})
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        target_sources(${fuzz_target} PRIVATE fuzz/libfuzzer_seeds.cpp)
+        target_compile_options(${fuzz_target} PRIVATE -fsanitize=fuzzer,address,undefined
+            -fno-sanitize-recover=undefined)
+        target_link_options(${fuzz_target} PRIVATE -fsanitize=fuzzer,address,undefined)
+        set(fuzz_corpus ${CMAKE_CURRENT_BINARY_DIR}/${fuzz_target}_corpus)
+        add_test(NAME ${fuzz_target}
+            COMMAND ${fuzz_target} ${fuzz_corpus} -max_total_time=${QUORIX_FUZZ_SECONDS} -seed=1 -rss_limit_mb=2048)
+        set_tests_properties(${fuzz_target} PROPERTIES ENVIRONMENT QUORIX_FUZZ_SEED_DIR=${fuzz_corpus})
+    else()
+        target_sources(${fuzz_target} PRIVATE fuzz/fuzz_driver.cpp)
+        target_compile_options(${fuzz_target} PRIVATE -fsanitize=address,undefined
+            -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+        target_link_options(${fuzz_target} PRIVATE -fsanitize=address,undefined)
+        add_test(NAME ${fuzz_target} COMMAND ${fuzz_target} ${QUORIX_FUZZ_RUNS})
+    endif()
+    set_tests_properties(${fuzz_target} PROPERTIES TIMEOUT 300)
+endforeach()
