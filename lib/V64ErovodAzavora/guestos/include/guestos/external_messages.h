@@ -1,0 +1,80 @@
+// Messages for guest queues from host threads. Host threads that are not game threads (VI,
+// gfx, SP task, timer, save) never touch guest queues: they post a QueuedMessage here, and the
+// game threads deliver the waiting messages into the guest rings at the start of every send,
+// jam and receive, while the idle thread blocks in wait_for_external_message.
+//
+// Sections: the record and posting; delivery; statistics and the health report.
+#pragma once
+
+#include <cstdint>
+
+namespace guestos {
+
+// --- Posting -------------------------------------------------------------------------------
+
+struct QueuedMessage {
+    std::int32_t queue = 0; // guest address of the target message-queue record
+    std::int32_t message = 0;
+    bool jam = false;      // deliver to the front of the ring
+    bool requeue = false;  // a full ring keeps the message for later instead of losing it
+    std::int64_t time = 0; // host milliseconds when posted (the platform clock)
+};
+
+// How long a requeued message is retried: one posted this many ms ago or longer is dropped.
+inline constexpr std::int64_t requeue_limit_ms = 1001;
+
+// Stamps the time and posts a message for guest queue `mq`. Any thread; never blocks. Returns
+// false when the host could not queue it (out of memory): the message is then lost.
+//   VI retrace, event 6:                      jam false, requeue false
+//   SP/DP completion, SI, PI, timer, events:  jam false, requeue true
+bool enqueue_external_message(std::uint32_t mq, std::uint32_t message, bool jam, bool requeue);
+
+// --- Delivery (game threads only) -----------------------------------------------------------
+
+// Delivers every waiting message without blocking. Cheap when nothing waits.
+void deliver_external_messages(std::uint8_t* rdram);
+
+// Blocks until at least one message waits, then delivers as above. Ends the calling game
+// thread (thread_terminated) when the runtime exits.
+void wait_for_external_message(std::uint8_t* rdram);
+
+// --- Statistics -----------------------------------------------------------------------------
+
+struct DeliveryCounters {
+    std::uint64_t delivered = 0; // reached their ring (non-blocking drain)
+    std::uint64_t requeued = 0;  // kept for a later delivery
+    std::uint64_t dropped = 0;   // lost: refused without requeue, or requeued too long
+};
+
+// The counters now; take_ also resets them (the health report does). Any thread.
+DeliveryCounters delivery_counters();
+DeliveryCounters take_delivery_counters();
+
+// Queues the VI thread watches: it notes each post, and every send into a watched queue is
+// counted (successes, refusals for a full ring, and the largest post-to-send delay).
+enum class WatchedQueue : int { ViRetrace = 0, Event6 = 1 };
+
+struct WatchedQueueStats {
+    std::uint32_t sends = 0;
+    std::uint32_t refusals = 0;
+    std::int64_t max_delay_ms = 0;
+};
+
+// Notes that the VI thread is about to post to `mq` at `time_ms`. Any thread.
+void watch_queue_post(WatchedQueue which, std::uint32_t mq, std::int64_t time_ms);
+// Takes and resets one watched queue's counters. Any thread.
+WatchedQueueStats take_watched_queue_stats(WatchedQueue which);
+// Counts a send (or refusal) into `mq` when it is watched; the send core calls this.
+void count_watched_send(std::uint32_t mq, bool sent);
+
+// Counts one buffer swap (the VI swap routine), reported by the health line.
+void note_buffer_swap();
+
+// With JTN_HEALTH_LOG set: once a second prints the delivery statistics line and resets the
+// counters. Called by the VI thread on every tick.
+void report_health();
+
+// Empties the external queue and resets every statistic (tests; a second start).
+void reset_external_messages();
+
+} // namespace guestos

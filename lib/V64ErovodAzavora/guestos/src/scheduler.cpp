@@ -1,0 +1,248 @@
+// The scheduler: choosing the next thread (with the starvation valve), switching by semaphore
+// hand-over, yielding to higher priorities, and the ownership check on waking.
+#include "thread_internal.h"
+
+#include "guestos/runtime_exit.h"
+#include "platform/clock.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <mutex>
+#include <stdexcept>
+#include <unordered_map>
+
+namespace guestos {
+namespace {
+
+struct EntryTimes {
+    std::mutex mutex;
+    std::unordered_map<std::uint32_t, std::int64_t> times;
+};
+
+EntryTimes& entry_times() {
+    static EntryTimes* e = new EntryTimes();
+    return *e;
+}
+
+// The boosted thread and its deadline; touched only by the running game thread.
+std::uint32_t boosted_thread = 0;
+std::int64_t boost_deadline_ms = 0;
+unsigned valve_fires = 0;
+unsigned sched_log_calls = 0;
+
+void sched_log(const std::uint8_t* rdram) {
+    static const bool enabled = detail::env_switch("JTN_SCHED_LOG");
+    if (!enabled) {
+        return;
+    }
+    const unsigned call = sched_log_calls++;
+    if (call % 512 != 0) {
+        return;
+    }
+    std::fprintf(stderr, "[jtn2k][sched] self=0x%08X queue:", this_thread());
+    std::uint32_t t = run_queue_head();
+    for (int i = 0; i < 16 && thread_record_valid(t); ++i) {
+        std::fprintf(stderr, " id=%d pri=%d @0x%08X", thread_id(rdram, t), thread_priority(rdram, t), t);
+        t = thread_next(rdram, t);
+    }
+    std::fprintf(stderr, "\n");
+}
+
+// Picks and unlinks the next thread to run; 0 when the run queue is empty.
+std::uint32_t choose_next(std::uint8_t* rdram) {
+    const std::uint32_t head = run_queue_head();
+    if (!thread_record_valid(head)) {
+        set_run_queue_head(0);
+        return 0;
+    }
+    const std::int64_t now = host_time_ms();
+    EntryTimes& e = entry_times();
+    std::lock_guard lock(e.mutex);
+
+    const std::int32_t head_priority = thread_priority(rdram, head);
+    auto head_time = e.times.find(head);
+    if (head_priority != 0 && head_time != e.times.end() && now - head_time->second > starvation_limit_ms) {
+        thread_queue_pop(rdram, run_queue);
+        boosted_thread = head;
+        boost_deadline_ms = now + starvation_boost_ms;
+        std::fprintf(stderr,
+                     "[jtn2k][sched] STARVATION valve (HEAD): thread id=%d pri=%d @0x%08X queued %lld ms unpopped; "
+                     "boosting %lld ms\n",
+                     thread_id(rdram, head), head_priority, head, static_cast<long long>(now - head_time->second),
+                     static_cast<long long>(starvation_boost_ms));
+        return head;
+    }
+
+    std::uint32_t prev = head;
+    std::uint32_t cur = thread_next(rdram, head);
+    for (int steps = 0; thread_record_valid(cur) && steps < max_thread_queue_length; ++steps) {
+        const std::int32_t priority = thread_priority(rdram, cur);
+        auto it = e.times.find(cur);
+        if (priority > 0 && it != e.times.end() && it->second < now - starvation_limit_ms) {
+            const std::uint32_t next = thread_next(rdram, cur);
+            set_thread_next(rdram, prev, thread_record_valid(next) ? next : 0);
+            set_thread_queue_word(rdram, cur, 0);
+            boosted_thread = cur;
+            boost_deadline_ms = now + starvation_boost_ms;
+            const unsigned old = valve_fires++;
+            if (old % 32 == 0) {
+                std::fprintf(stderr,
+                             "[jtn2k][sched] STARVATION valve (fire %u): running thread id=%d pri=%d @0x%08X (queued "
+                             "%lld ms behind higher-priority loop; boosting %lld ms)\n",
+                             valve_fires, thread_id(rdram, cur), priority, cur,
+                             static_cast<long long>(now - it->second), static_cast<long long>(starvation_boost_ms));
+            }
+            return cur;
+        }
+        prev = cur;
+        cur = thread_next(rdram, cur);
+    }
+    return thread_queue_pop(rdram, run_queue);
+}
+
+} // namespace
+
+std::int64_t host_time_ms() {
+    return platform::current_clock().now_ns() / 1'000'000;
+}
+
+void note_run_queue_entry(std::uint32_t t, std::int64_t ms) {
+    EntryTimes& e = entry_times();
+    std::lock_guard lock(e.mutex);
+    e.times[t] = ms;
+}
+
+std::optional<std::int64_t> run_queue_entry_time(std::uint32_t t) {
+    EntryTimes& e = entry_times();
+    std::lock_guard lock(e.mutex);
+    auto it = e.times.find(t);
+    if (it == e.times.end()) {
+        return std::nullopt;
+    }
+    return it->second;
+}
+
+bool is_thread_boosted(std::uint32_t t) {
+    return t != 0 && t == boosted_thread && host_time_ms() < boost_deadline_ms;
+}
+
+void reset_scheduler_state() {
+    set_run_queue_head(0);
+    {
+        EntryTimes& e = entry_times();
+        std::lock_guard lock(e.mutex);
+        e.times.clear();
+    }
+    boosted_thread = 0;
+    boost_deadline_ms = 0;
+    valve_fires = 0;
+    sched_log_calls = 0;
+    detail::reset_registry();
+}
+
+void run_next_thread(std::uint8_t* rdram) {
+    detail::memory_watch_check(rdram, "pop");
+    sched_log(rdram);
+    for (;;) {
+        const std::uint32_t next = choose_next(rdram);
+        if (next == 0) {
+            if (exit_requested()) {
+                return;
+            }
+            throw std::runtime_error("No threads left to run!\n");
+        }
+        if (UltraThreadContext* context = lookup_thread_context(rdram, next)) {
+            context->resume.signal();
+            return;
+        }
+        std::fprintf(stderr,
+                     "[jtn2k][thread] queued thread id=%d (0x%08X) has NULL context and no host record — dropping\n",
+                     thread_id(rdram, next), next);
+    }
+}
+
+void wait_for_resumed(std::uint8_t* rdram, UltraThreadContext* context) {
+    if (!exit_requested()) {
+        context->resume.wait();
+    }
+    if (exit_requested()) {
+        throw thread_terminated();
+    }
+    if (lookup_thread_context(rdram, this_thread()) != context) {
+        destroy_thread(rdram, 0);
+    }
+}
+
+void yield_self(std::uint8_t* rdram) {
+    const std::uint32_t self = this_thread();
+    UltraThreadContext* context = lookup_thread_context(rdram, self);
+    if (context != nullptr) {
+        run_next_thread(rdram);
+        wait_for_resumed(rdram, context);
+        return;
+    }
+    std::fprintf(stderr,
+                 "[jtn2k][thread] yielding thread id=%d self=0x%08X has NULL context and no host record — parking "
+                 "forever\n",
+                 detail::id_for_message(rdram, self), self);
+    detail::dump_thread_record(rdram, self);
+    run_next_thread(rdram);
+    detail::park_forever();
+}
+
+void resume_thread_and_wait(std::uint8_t* rdram, std::uint32_t t) {
+    const std::uint32_t self = this_thread();
+    UltraThreadContext* own = lookup_thread_context(rdram, self);
+    UltraThreadContext* target = lookup_thread_context(rdram, t);
+    if (target != nullptr) {
+        target->resume.signal();
+    } else {
+        std::fprintf(stderr, "[jtn2k][thread] resume of destroyed thread id=%d — skipped\n",
+                     detail::id_for_message(rdram, t));
+    }
+    if (own == nullptr) {
+        std::fprintf(stderr,
+                     "[jtn2k][thread] resuming-and-waiting thread id=%d self=0x%08X has NULL context and no host "
+                     "record — parking forever\n",
+                     detail::id_for_message(rdram, self), self);
+        detail::dump_thread_record(rdram, self);
+        detail::park_forever();
+    }
+    wait_for_resumed(rdram, own);
+}
+
+void enqueue_runnable_thread(std::uint8_t* rdram, std::uint32_t t) {
+    detail::memory_watch_check(rdram, "sched");
+    if (!thread_record_valid(t)) {
+        return;
+    }
+    thread_queue_insert(rdram, run_queue, t);
+    set_thread_state(rdram, t, 1);
+}
+
+void yield_to_higher_priority(std::uint8_t* rdram) {
+    detail::memory_watch_check(rdram, "sched");
+    const std::uint32_t self = this_thread();
+    // Only a game thread can step aside; the runtime-starting thread has no record to queue.
+    if (!thread_record_valid(self) || is_thread_boosted(self) || thread_queue_empty(rdram, run_queue)) {
+        return;
+    }
+    const std::uint32_t first = thread_queue_peek(rdram, run_queue);
+    if (!thread_record_valid(first) || thread_priority(rdram, first) <= thread_priority(rdram, self)) {
+        return;
+    }
+    thread_queue_pop(rdram, run_queue);
+    enqueue_runnable_thread(rdram, self);
+    resume_thread_and_wait(rdram, first);
+}
+
+namespace detail {
+
+void park_forever() {
+    wait_for_exit();
+    throw thread_terminated();
+}
+
+} // namespace detail
+
+} // namespace guestos

@@ -1,0 +1,185 @@
+// Guest thread record fields and the priority-ordered thread queues.
+#include "guestos/thread_queue.h"
+
+#include "guestos/guest_memory.h"
+#include "guestos/threads.h"
+
+namespace guestos {
+namespace {
+
+std::uint32_t run_queue_head_word = 0;
+
+std::int64_t field(std::uint32_t t, std::uint32_t offset) {
+    return sign_extend_addr(t + offset);
+}
+
+// A guest head word is usable when it is an aligned readable word.
+bool head_word_valid(std::uint32_t q) {
+    return q != 0 && (q & 3u) == 0 && guest_range_ok(sign_extend_addr(q), 4);
+}
+
+bool designator_valid(std::uint32_t q) {
+    return q == run_queue || head_word_valid(q);
+}
+
+std::uint32_t read_head(const std::uint8_t* rdram, std::uint32_t q) {
+    if (q == run_queue) {
+        return run_queue_head_word;
+    }
+    return head_word_valid(q) ? load_u32(rdram, sign_extend_addr(q)) : 0;
+}
+
+void write_head(std::uint8_t* rdram, std::uint32_t q, std::uint32_t t) {
+    if (q == run_queue) {
+        run_queue_head_word = t;
+    } else if (head_word_valid(q)) {
+        store_u32(rdram, sign_extend_addr(q), t);
+    }
+}
+
+// The next thread after `t`, or 0 when t's link leaves guest memory.
+std::uint32_t follow(const std::uint8_t* rdram, std::uint32_t t) {
+    const std::uint32_t next = thread_next(rdram, t);
+    return thread_record_valid(next) ? next : 0;
+}
+
+bool contains(const std::uint8_t* rdram, std::uint32_t q, std::uint32_t t) {
+    std::uint32_t cur = read_head(rdram, q);
+    for (int steps = 0; thread_record_valid(cur) && steps < max_thread_queue_length; ++steps) {
+        if (cur == t) {
+            return true;
+        }
+        cur = follow(rdram, cur);
+    }
+    return false;
+}
+
+} // namespace
+
+bool thread_record_valid(std::uint32_t t) {
+    return t != 0 && (t & 3u) == 0 && guest_range_ok(sign_extend_addr(t), thread_record_size);
+}
+
+std::uint32_t thread_next(const std::uint8_t* rdram, std::uint32_t t) {
+    return load_u32(rdram, field(t, thread_next_offset));
+}
+void set_thread_next(std::uint8_t* rdram, std::uint32_t t, std::uint32_t next) {
+    store_u32(rdram, field(t, thread_next_offset), next);
+}
+std::int32_t thread_priority(const std::uint8_t* rdram, std::uint32_t t) {
+    return load_s32(rdram, field(t, thread_priority_offset));
+}
+void set_thread_priority_word(std::uint8_t* rdram, std::uint32_t t, std::int32_t priority) {
+    store_u32(rdram, field(t, thread_priority_offset), static_cast<std::uint32_t>(priority));
+}
+std::uint32_t thread_queue_word(const std::uint8_t* rdram, std::uint32_t t) {
+    return load_u32(rdram, field(t, thread_queue_offset));
+}
+void set_thread_queue_word(std::uint8_t* rdram, std::uint32_t t, std::uint32_t q) {
+    store_u32(rdram, field(t, thread_queue_offset), q);
+}
+std::uint16_t thread_state(const std::uint8_t* rdram, std::uint32_t t) {
+    return load_u16(rdram, field(t, thread_state_offset));
+}
+void set_thread_state(std::uint8_t* rdram, std::uint32_t t, std::uint16_t state) {
+    store_u16(rdram, field(t, thread_state_offset), state);
+}
+std::int32_t thread_id(const std::uint8_t* rdram, std::uint32_t t) {
+    return load_s32(rdram, field(t, thread_id_offset));
+}
+void set_thread_id(std::uint8_t* rdram, std::uint32_t t, std::int32_t id) {
+    store_u32(rdram, field(t, thread_id_offset), static_cast<std::uint32_t>(id));
+}
+std::uint64_t thread_context_field(const std::uint8_t* rdram, std::uint32_t t) {
+    const std::uint64_t low = load_u32(rdram, field(t, thread_context_offset));
+    const std::uint64_t high = load_u32(rdram, field(t, thread_context_offset + 4));
+    return (high << 32) | low;
+}
+void set_thread_context_field(std::uint8_t* rdram, std::uint32_t t, std::uint64_t value) {
+    store_u32(rdram, field(t, thread_context_offset), static_cast<std::uint32_t>(value));
+    store_u32(rdram, field(t, thread_context_offset + 4), static_cast<std::uint32_t>(value >> 32));
+}
+std::uint32_t thread_sp(const std::uint8_t* rdram, std::uint32_t t) {
+    return load_u32(rdram, field(t, thread_sp_offset));
+}
+void set_thread_sp(std::uint8_t* rdram, std::uint32_t t, std::uint32_t sp) {
+    store_u32(rdram, field(t, thread_sp_offset), sp);
+}
+
+void thread_queue_insert(std::uint8_t* rdram, std::uint32_t q, std::uint32_t t) {
+    if (!designator_valid(q) || !thread_record_valid(t) || contains(rdram, q, t)) {
+        return;
+    }
+    const std::int32_t priority = thread_priority(rdram, t);
+    std::uint32_t prev = 0;
+    std::uint32_t cur = read_head(rdram, q);
+    for (int steps = 0; thread_record_valid(cur) && steps < max_thread_queue_length; ++steps) {
+        if (thread_priority(rdram, cur) <= priority) {
+            break;
+        }
+        prev = cur;
+        cur = follow(rdram, cur);
+    }
+    set_thread_next(rdram, t, thread_record_valid(cur) ? cur : 0);
+    if (prev != 0) {
+        set_thread_next(rdram, prev, t);
+    } else {
+        write_head(rdram, q, t);
+    }
+    set_thread_queue_word(rdram, t, q);
+    if (q == run_queue) {
+        note_run_queue_entry(t, host_time_ms());
+    }
+}
+
+std::uint32_t thread_queue_pop(std::uint8_t* rdram, std::uint32_t q) {
+    const std::uint32_t t = read_head(rdram, q);
+    if (!thread_record_valid(t)) {
+        write_head(rdram, q, 0);
+        return 0;
+    }
+    write_head(rdram, q, follow(rdram, t));
+    set_thread_queue_word(rdram, t, 0);
+    return t;
+}
+
+bool thread_queue_remove(std::uint8_t* rdram, std::uint32_t q, std::uint32_t t) {
+    if (q == 0 || !designator_valid(q) || !thread_record_valid(t)) {
+        return false;
+    }
+    std::uint32_t prev = 0;
+    std::uint32_t cur = read_head(rdram, q);
+    for (int steps = 0; thread_record_valid(cur) && steps < max_thread_queue_length; ++steps) {
+        if (cur == t) {
+            const std::uint32_t next = follow(rdram, t);
+            if (prev != 0) {
+                set_thread_next(rdram, prev, next);
+            } else {
+                write_head(rdram, q, next);
+            }
+            set_thread_queue_word(rdram, t, 0);
+            return true;
+        }
+        prev = cur;
+        cur = follow(rdram, cur);
+    }
+    return false;
+}
+
+bool thread_queue_empty(const std::uint8_t* rdram, std::uint32_t q) {
+    return read_head(rdram, q) == 0;
+}
+
+std::uint32_t thread_queue_peek(const std::uint8_t* rdram, std::uint32_t q) {
+    return read_head(rdram, q);
+}
+
+std::uint32_t run_queue_head() {
+    return run_queue_head_word;
+}
+
+void set_run_queue_head(std::uint32_t t) {
+    run_queue_head_word = t;
+}
+
+} // namespace guestos

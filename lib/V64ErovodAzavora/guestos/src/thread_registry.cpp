@@ -1,0 +1,137 @@
+// The thread registry: the authoritative host copy of each guest thread's context, priority
+// and id, the repair of records the game overwrote, and the set of live host records.
+#include "thread_internal.h"
+
+#include "guestos/runtime_exit.h"
+
+#include <cstdio>
+#include <mutex>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace guestos {
+namespace {
+
+struct Registry {
+    std::mutex mutex;
+    std::unordered_map<std::uint32_t, ThreadRegistryEntry> entries;
+    std::unordered_set<UltraThreadContext*> live;
+};
+
+void wake_live_threads();
+
+// Never destroyed: host threads may still look themselves up while the process ends.
+Registry& registry() {
+    static Registry* r = [] {
+        add_exit_waker(&wake_live_threads);
+        return new Registry();
+    }();
+    return *r;
+}
+
+// Every live game host thread is resumed once so that it sees the exit and ends.
+void wake_live_threads() {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    for (UltraThreadContext* context : r.live) {
+        context->resume.signal();
+    }
+}
+
+std::uint64_t context_bits(UltraThreadContext* context) {
+    return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(context));
+}
+
+} // namespace
+
+void registry_set(std::uint32_t t, const ThreadRegistryEntry& entry) {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.entries[t] = entry;
+}
+
+std::optional<ThreadRegistryEntry> registry_find(std::uint32_t t) {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    auto it = r.entries.find(t);
+    if (it == r.entries.end()) {
+        return std::nullopt;
+    }
+    return it->second;
+}
+
+bool registry_remove_if(std::uint32_t t, UltraThreadContext* context) {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    auto it = r.entries.find(t);
+    if (it == r.entries.end() || it->second.context != context) {
+        return false;
+    }
+    r.entries.erase(it);
+    return true;
+}
+
+void registry_set_priority(std::uint32_t t, std::int32_t priority) {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    auto it = r.entries.find(t);
+    if (it != r.entries.end()) {
+        it->second.priority = priority;
+    }
+}
+
+UltraThreadContext* lookup_thread_context(std::uint8_t* rdram, std::uint32_t t) {
+    if (!thread_record_valid(t)) {
+        return nullptr;
+    }
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    auto it = r.entries.find(t);
+    if (it == r.entries.end()) {
+        return nullptr;
+    }
+    const ThreadRegistryEntry& entry = it->second;
+    const std::uint64_t record_context = thread_context_field(rdram, t);
+    const std::int32_t record_priority = thread_priority(rdram, t);
+    const std::int32_t record_id = thread_id(rdram, t);
+    if (record_context != context_bits(entry.context) || record_priority != entry.priority || record_id != entry.id) {
+        std::fprintf(stderr,
+                     "[jtn2k][thread] repaired clobbered TCB for struct 0x%08X (read id=%d pri=%d ctx=%p; "
+                     "restoring id=%d pri=%d)\n",
+                     t, record_id, record_priority,
+                     reinterpret_cast<void*>(static_cast<std::uintptr_t>(record_context)), entry.id, entry.priority);
+        set_thread_context_field(rdram, t, context_bits(entry.context));
+        set_thread_priority_word(rdram, t, entry.priority);
+        set_thread_id(rdram, t, entry.id);
+    }
+    return entry.context;
+}
+
+UltraThreadContext* check_thread_record(std::uint8_t* rdram, std::uint32_t t) {
+    detail::memory_watch_check(rdram, "sched");
+    return lookup_thread_context(rdram, t);
+}
+
+namespace detail {
+
+void track_live_context(UltraThreadContext* context) {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.live.insert(context);
+}
+
+void untrack_live_context(UltraThreadContext* context) {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.live.erase(context);
+}
+
+} // namespace detail
+
+void detail::reset_registry() {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.entries.clear();
+}
+
+} // namespace guestos

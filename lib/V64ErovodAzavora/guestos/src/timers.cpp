@@ -1,0 +1,155 @@
+// Guest timers: the active-timer schedule and the "Timer Thread" that serves it.
+#include "guestos/timers.h"
+
+#include "guestos/external_messages.h"
+#include "guestos/guest_clock.h"
+#include "guestos/guest_memory.h"
+#include "guestos/runtime_exit.h"
+#include "guestos/threads.h"
+#include "platform/clock.h"
+
+#include <concurrentqueue/blockingconcurrentqueue.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+namespace guestos {
+namespace {
+
+// A record address of 0 in an action only wakes the timer thread to look at its stop flag.
+using TimerQueue = moodycamel::BlockingConcurrentQueue<TimerAction>;
+
+void wake_timer_thread();
+
+TimerQueue& timer_queue() {
+    static TimerQueue* q = [] {
+        add_exit_waker(&wake_timer_thread);
+        return new TimerQueue(192);
+    }();
+    return *q;
+}
+
+std::atomic<bool> stop_requested{false};
+std::mutex timer_thread_mutex;
+std::thread timer_thread;
+
+void wake_timer_thread() {
+    timer_queue().enqueue(TimerAction{});
+}
+
+bool timer_usable(std::uint32_t t) {
+    return t != 0 && (t & 3u) == 0 && guest_range_ok(sign_extend_addr(t), timer_record_size);
+}
+
+bool should_stop() {
+    return stop_requested.load() || exit_requested();
+}
+
+void timer_loop(std::uint8_t* rdram) {
+    set_native_thread_name("Timer Thread");
+    set_native_thread_priority(3);
+    TimerQueue& q = timer_queue();
+    TimerSchedule schedule(rdram);
+    TimerAction action;
+    while (!should_stop()) {
+        while (q.try_dequeue(action)) {
+            schedule.apply(action);
+        }
+        if (should_stop()) {
+            break;
+        }
+        if (schedule.empty()) {
+            q.wait_dequeue(action);
+            schedule.apply(action);
+            continue;
+        }
+        const std::int64_t remaining_ns = schedule.first_expiry_ns() - platform::current_clock().now_ns();
+        if (remaining_ns >= 1000) {
+            // Whole milliseconds, truncated, as the wait's timeout (at most an hour per wait).
+            const std::int64_t timeout_ms = std::min<std::int64_t>(remaining_ns / 1'000'000, 3'600'000);
+            if (q.wait_dequeue_timed(action, timeout_ms * 1000)) {
+                schedule.apply(action);
+                continue;
+            }
+        }
+        schedule.fire_first_if_due(platform::current_clock().now_ns());
+    }
+}
+
+} // namespace
+
+void TimerSchedule::apply(const TimerAction& action) {
+    if (!timer_usable(action.timer)) {
+        return;
+    }
+    const std::uint64_t value = load_u64(rdram_, sign_extend_addr(action.timer + timer_value_offset));
+    if (action.kind == TimerActionKind::Add) {
+        active_.emplace(value, action.timer);
+        return;
+    }
+    for (auto it = active_.begin(); it != active_.end(); ++it) {
+        if (it->second == action.timer) {
+            active_.erase(it);
+            return;
+        }
+    }
+}
+
+std::int64_t TimerSchedule::first_expiry_ns() const {
+    // Values beyond about six years from the start never come; they must not overflow.
+    constexpr std::uint64_t far_future = 1ull << 53;
+    const std::uint64_t value = active_.begin()->first;
+    if (value >= far_future) {
+        return INT64_MAX;
+    }
+    return get_clock_start() + ns_from_count(value);
+}
+
+bool TimerSchedule::fire_first_if_due(std::int64_t now_ns) {
+    if (active_.empty() || first_expiry_ns() > now_ns) {
+        return false;
+    }
+    const std::uint32_t t = active_.begin()->second;
+    active_.erase(active_.begin());
+    const std::uint32_t mq = load_u32(rdram_, sign_extend_addr(t + timer_queue_offset));
+    const std::uint32_t message = load_u32(rdram_, sign_extend_addr(t + timer_message_offset));
+    const std::uint64_t interval = load_u64(rdram_, sign_extend_addr(t + timer_interval_offset));
+    // A periodic timer re-arms from the time it is sent, not from its old expiry; the record is
+    // written before the message goes out so that its receiver sees the new value.
+    if (interval != 0) {
+        const std::uint64_t value = guest_count() + interval;
+        store_u64(rdram_, sign_extend_addr(t + timer_value_offset), value);
+        active_.emplace(value, t);
+    }
+    enqueue_external_message(mq, message, false, true);
+    return true;
+}
+
+bool post_timer_action(const TimerAction& action) {
+    return timer_queue().enqueue(action);
+}
+
+void start_timer_thread(std::uint8_t* rdram) {
+    std::lock_guard lock(timer_thread_mutex);
+    if (timer_thread.joinable()) {
+        return;
+    }
+    stop_requested.store(false);
+    timer_queue();
+    timer_thread = std::thread(timer_loop, rdram);
+}
+
+void stop_timer_thread() {
+    std::lock_guard lock(timer_thread_mutex);
+    if (!timer_thread.joinable()) {
+        return;
+    }
+    stop_requested.store(true);
+    wake_timer_thread();
+    timer_thread.join();
+}
+
+} // namespace guestos

@@ -1,0 +1,136 @@
+// External messages from host threads: posting, delivery into guest rings, requeueing and
+// dropping with a fake clock, the statistics, and the idle wait.
+#include "thread_test_support.h"
+
+#include "guestos/external_messages.h"
+#include "guestos/message_queue.h"
+#include "guestos/runtime_exit.h"
+#include "quorix_testing/fake_clock.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+using namespace thread_tests;
+
+class ExternalMessageTest : public ThreadTest {
+protected:
+    void SetUp() override {
+        ThreadTest::SetUp();
+        guestos::mark_game_side_thread();
+        guestos::create_message_queue(rdram, mq, ring, 1);
+    }
+    quorix_testing::FakeClock clock{20'000'000'000};
+    quorix_testing::ScopedClock scope{clock};
+    const std::uint32_t mq = queue_addr(0);
+    const std::uint32_t ring = ring_addr(0);
+
+    std::int32_t send_from_host_thread(std::uint32_t message) {
+        std::int32_t result = 99;
+        std::thread host([&] { result = guestos::send_message(rdram, mq, message, 0); });
+        host.join();
+        return result;
+    }
+    void fill_ring() { ASSERT_EQ(guestos::send_message(rdram, mq, 0xF0, 0), 0); }
+    void advance_ms(std::int64_t ms) { clock.advance(ms * 1'000'000); }
+};
+
+TEST_F(ExternalMessageTest, HostThreadSendsArriveAtTheNextGameSideCall) {
+    EXPECT_EQ(send_from_host_thread(0x42), 0);
+    EXPECT_EQ(read_u32(mq + 8), 0u); // not touched by the host thread
+    guestos::deliver_external_messages(rdram);
+    EXPECT_EQ(read_u32(mq + 8), 1u);
+    EXPECT_EQ(read_u32(ring), 0x42u);
+    EXPECT_EQ(guestos::delivery_counters().delivered, 1u);
+}
+
+TEST_F(ExternalMessageTest, HostThreadSendToAFullRingIsCountedAsRefused) {
+    fill_ring();
+    EXPECT_EQ(send_from_host_thread(0x43), 0); // queued: the outcome is decided at delivery
+    guestos::deliver_external_messages(rdram);
+    const guestos::DeliveryCounters c = guestos::delivery_counters();
+    EXPECT_EQ(c.delivered, 0u);
+    EXPECT_EQ(c.dropped, 1u);
+    EXPECT_EQ(read_u32(ring), 0xF0u);
+}
+
+TEST_F(ExternalMessageTest, RequeuedMessagesAreRetriedUntil1001MsOld) {
+    fill_ring();
+    ASSERT_TRUE(guestos::enqueue_external_message(mq, 0x77, false, true));  // a timer message
+    ASSERT_TRUE(guestos::enqueue_external_message(mq, 0x66, false, false)); // a VI message
+    guestos::deliver_external_messages(rdram);
+    guestos::DeliveryCounters c = guestos::take_delivery_counters();
+    EXPECT_EQ(c.requeued, 1u);
+    EXPECT_EQ(c.dropped, 1u); // the VI message meets the full ring and is lost
+
+    advance_ms(1000);
+    guestos::deliver_external_messages(rdram);
+    c = guestos::take_delivery_counters();
+    EXPECT_EQ(c.requeued, 1u);
+    EXPECT_EQ(c.dropped, 0u);
+
+    advance_ms(1);
+    guestos::deliver_external_messages(rdram);
+    c = guestos::take_delivery_counters();
+    EXPECT_EQ(c.requeued, 0u);
+    EXPECT_EQ(c.dropped, 1u);
+    guestos::deliver_external_messages(rdram);
+    EXPECT_EQ(guestos::delivery_counters().dropped, 0u);
+}
+
+TEST_F(ExternalMessageTest, RequeuedMessageIsDeliveredOnceTheRingHasRoom) {
+    fill_ring();
+    guestos::enqueue_external_message(mq, 0x77, false, true);
+    guestos::deliver_external_messages(rdram);
+    std::uint32_t out = 0x80300000u;
+    ASSERT_EQ(guestos::recv_message(rdram, mq, out, 0), 0); // the receive delivers it first
+    EXPECT_EQ(read_u32(out), 0xF0u);
+    ASSERT_EQ(guestos::recv_message(rdram, mq, out, 0), 0);
+    EXPECT_EQ(read_u32(out), 0x77u);
+}
+
+TEST_F(ExternalMessageTest, NothingPostedChangesNothing) {
+    guestos::deliver_external_messages(rdram);
+    const guestos::DeliveryCounters c = guestos::delivery_counters();
+    EXPECT_EQ(c.delivered + c.requeued + c.dropped, 0u);
+    EXPECT_EQ(read_u32(mq + 8), 0u);
+}
+
+TEST_F(ExternalMessageTest, WatchedQueuesCountSendsRefusalsAndDelay) {
+    guestos::watch_queue_post(guestos::WatchedQueue::ViRetrace, mq, guestos::host_time_ms());
+    guestos::enqueue_external_message(mq, 1, false, false);
+    advance_ms(7);
+    guestos::deliver_external_messages(rdram);
+    guestos::enqueue_external_message(mq, 2, false, false);
+    guestos::deliver_external_messages(rdram);
+    const guestos::WatchedQueueStats s = guestos::take_watched_queue_stats(guestos::WatchedQueue::ViRetrace);
+    EXPECT_EQ(s.sends, 1u);
+    EXPECT_EQ(s.refusals, 1u);
+    EXPECT_EQ(s.max_delay_ms, 7);
+    EXPECT_EQ(guestos::take_watched_queue_stats(guestos::WatchedQueue::ViRetrace).sends, 0u);
+}
+
+TEST_F(ExternalMessageTest, IdleWaitBlocksUntilAHostThreadPostsAndEndsAtExit) {
+    std::thread host([] { guestos::enqueue_external_message(queue_addr(0), 0x99, true, false); });
+    guestos::wait_for_external_message(rdram);
+    host.join();
+    EXPECT_EQ(read_u32(ring), 0x99u);
+
+    std::thread quitter([] { guestos::request_exit(); });
+    EXPECT_THROW(guestos::wait_for_external_message(rdram), guestos::thread_terminated);
+    quitter.join();
+    guestos::clear_exit_request();
+}
+
+TEST_F(ExternalMessageTest, IdleWaitPausesWhenItCouldOnlyRequeue) {
+    fill_ring();
+    guestos::enqueue_external_message(mq, 0x77, false, true);
+    const int sleeps = clock.sleep_count();
+    guestos::wait_for_external_message(rdram);
+    EXPECT_EQ(clock.sleep_count(), sleeps + 1);
+    EXPECT_EQ(clock.last_sleep_ns(), 1'000'000);
+}
+
+} // namespace
