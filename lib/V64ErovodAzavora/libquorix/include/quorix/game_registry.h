@@ -1,0 +1,78 @@
+// The registry of games the program can run, the check of a player's ROM image and the copy
+// of it kept in the data folder, and the program's version.
+#pragma once
+
+#include "guestos/guest_context.h"
+#include "quorix/version.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorix {
+
+struct GameEntry {
+    std::uint64_t rom_hash = 0;     // XXH3-64 of the whole big-endian image, padded to 4 bytes
+    std::string internal_name;      // ROM header name at 0x20; tells a wrong version from a wrong game
+    std::string display_name;       // must not be empty
+    std::string game_id;            // registry key; names the stored ROM and the save file
+    std::string mod_game_id;        // mods load only when not empty
+    std::uint32_t save_type = 0;    // 3: 32 KiB of SRAM
+    std::span<const std::uint8_t> thumbnail; // PNG bytes, not owned
+    bool flag = false;
+    // When set, the mod loader runs it on the ROM image before loading mod code.
+    std::function<std::vector<std::uint8_t>(const std::vector<std::uint8_t>&)> decompress_rom;
+    std::int64_t entrypoint_address = 0; // sign-extended guest address; also the boot copy's load address
+    NativeFunction entrypoint = nullptr;
+    NativeFunction thread_start_hook = nullptr; // run with each game thread's fresh context
+    NativeFunction init_hook = nullptr;         // run once per start, before the mods load
+};
+
+// Result of select_rom; rom_check_result_text gives the text the launcher shows.
+enum class RomCheckResult : int {
+    Good = 0,
+    FailedToOpen = 1,     // cannot be read, is empty, or the stored copy cannot be written
+    NotARom = 2,          // no known byte order, or too short to be a ROM of this game
+    IncorrectRom = 3,     // another game
+    NotYet = 4,           // a known game that is not supported yet
+    IncorrectVersion = 5, // this game, another version
+    OtherError = 6,       // the game id is not registered
+};
+
+// The fixed text of a result ("" for Good).
+const char* rom_check_result_text(RomCheckResult result);
+
+// Registers a game; an id already registered keeps its first entry. An empty display name is
+// fatal ("Game display name was not set."). Main thread, before the runtime starts.
+bool register_game(const GameEntry& entry);
+
+// The registered entry, or null.
+const GameEntry* find_game(std::string_view game_id);
+
+// Checks a ROM file for the game and, when it is the supported image, stores a big-endian
+// copy in the data folder. Writes nothing for any other result. Caller's thread.
+RomCheckResult select_rom(const std::filesystem::path& path, std::string_view game_id);
+
+// Checks every registered game's stored copy (deleting invalid ones) and remembers the valid
+// ones for is_rom_valid. Called once when the runtime starts.
+void check_registered_roms();
+
+// True when the game's stored ROM was valid when check_registered_roms ran.
+bool is_rom_valid(std::string_view game_id);
+
+// True when the stored copy matches the digest; an invalid copy is deleted. Throws
+// std::filesystem::filesystem_error ("remove") when it cannot be deleted.
+bool check_stored_rom(const GameEntry& entry);
+
+// Checks the stored copy and, when valid, makes it the ROM image (set_rom_contents).
+bool load_stored_rom(std::string_view game_id);
+
+// The program's version (0.0.0 until set when the runtime starts).
+const Version& get_project_version();
+void set_project_version(const Version& version);
+
+} // namespace quorix

@@ -1,0 +1,158 @@
+// PI DMA from cartridge ROM and save RAM, the overlay mapping of each ROM copy, and the PI
+// handle records.
+#include "quorix/pi.h"
+
+#include "quorix/game_state.h"
+#include "quorix/rom_store.h"
+#include "quorix/saves.h"
+#include "quorix/sections.h"
+
+#include "guestos/errors.h"
+#include "guestos/external_messages.h"
+#include "guestos/guest_memory.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+namespace quorix {
+namespace {
+
+// Posts the reply on the external-message path, which game threads deliver into the ring.
+void post_external_reply(std::uint8_t*, std::uint32_t queue, std::uint32_t message) {
+    if (!guestos::enqueue_external_message(queue, message, false, true)) {
+        std::fprintf(stderr, "[WARN] PI DMA reply to queue 0x%08X could not be queued\n", queue);
+    }
+}
+
+std::atomic<DmaReplySender> reply_sender{post_external_reply};
+std::atomic<int> rom_read_calls{0};
+
+bool trace_enabled() {
+    static const bool on = std::getenv("JTN_TRACE") != nullptr;
+    return on;
+}
+
+void send_reply(std::uint8_t* rdram, std::uint32_t queue) {
+    reply_sender.load()(rdram, queue, 0);
+}
+
+[[noreturn]] void sram_with_other_save_type() {
+    guestos::error_message_box("Attempted to use SRAM saving with other save type");
+    GUESTOS_FATAL_EXIT(1);
+}
+
+} // namespace
+
+void set_dma_reply_sender(DmaReplySender sender) {
+    reply_sender.store(sender != nullptr ? sender : post_external_reply);
+}
+
+} // namespace quorix
+
+void rom_read(std::uint8_t* rdram, std::uint32_t vram, std::uint32_t phys, std::size_t length) {
+    const std::span<const std::uint8_t> rom = quorix::get_rom();
+    const std::size_t offset = static_cast<std::size_t>(phys) - quorix::pi_rom_base;
+    const bool below_base = phys < quorix::pi_rom_base;
+    const bool past_end = !below_base && (offset > rom.size() || length > rom.size() - offset);
+    const bool out_of_range = below_base || past_end;
+    const int call = quorix::rom_read_calls.fetch_add(1) + 1;
+    if (call <= 30 || out_of_range) {
+        std::fprintf(stderr,
+                     "[jtn][rom_read#%d] rdram=%p dest=%p ram=0x%llX phys=0x%08X off=0x%zX nbytes=0x%zX "
+                     "rom.size=0x%zX rom_base=0x%X%s\n",
+                     call, static_cast<void*>(rdram),
+                     static_cast<void*>(rdram + guestos::host_offset(guestos::sign_extend_addr(vram))),
+                     static_cast<unsigned long long>(vram), phys, offset, length, rom.size(), quorix::pi_rom_base,
+                     out_of_range ? "  <<< OUT OF RANGE" : "");
+    }
+    if (out_of_range) {
+        std::fprintf(stderr, "[jtn][rom_read] refusing out-of-range read\n");
+        return;
+    }
+    if (quorix::trace_enabled() && ((offset >= 0xD2720 && offset <= 0x144A9F) || vram == 0x800E1B90u)) {
+        std::fprintf(stderr, "[jtn2k][ovl?] rom_read rom=0x%zX -> ram=0x%08X len=0x%zX\n", offset, vram, length);
+    }
+    if (!guestos::copy_to_guest(rdram, guestos::sign_extend_addr(vram), rom.data() + offset, length)) {
+        std::fprintf(stderr, "[jtn][rom_read] refusing read into 0x%08X (0x%zX bytes): outside guest memory\n",
+                     vram, length);
+    }
+}
+
+void do_dma(std::uint8_t* rdram, std::uint32_t queue, std::uint32_t vram, std::uint32_t phys, std::size_t length,
+            std::uint32_t direction) {
+    const bool is_rom = phys >= quorix::pi_rom_base;
+    const bool is_sram = !is_rom && phys >= quorix::pi_sram_base;
+    const std::uint32_t sram_offset = phys - quorix::pi_sram_base;
+    if (direction != 0) {
+        if (is_rom) {
+            guestos::error_message_box("ROM DMA write unimplemented");
+            GUESTOS_FATAL_EXIT(1);
+        }
+        if (!is_sram) {
+            std::fprintf(stderr, "[WARN] PI DMA write to unknown region, phys address 0x%08X\n", phys);
+        } else if (!quorix::sram_allowed()) {
+            quorix::sram_with_other_save_type();
+        } else if (!quorix::store_save_from_rdram(rdram, vram, sram_offset, length)) {
+            std::fprintf(stderr, "[WARN] PI DMA write outside the save image, offset 0x%X length 0x%zX\n",
+                         sram_offset, length);
+        }
+    } else if (is_rom) {
+        const std::uint32_t rom_offset = phys - quorix::pi_rom_base;
+        rom_read(rdram, vram, phys, length);
+        if (quorix::map_section_for_dma(rom_offset, vram)) {
+            std::fprintf(stderr, "[jtn][ovl] map overlay rom=0x%06X -> 0x%08X\n", rom_offset, vram);
+        } else if (quorix::trace_enabled() &&
+                   (vram == 0x800E1B90u || vram == 0x8011C900u || (rom_offset >= 0xD2720 && rom_offset <= 0x13D1CF))) {
+            std::fprintf(stderr, "[jtn2k][ovl?] unmatched DMA rom=0x%06X -> 0x%08X\n", rom_offset, vram);
+        }
+    } else if (!is_sram) {
+        std::fprintf(stderr, "[WARN] PI DMA read from unknown region, phys address 0x%08X\n", phys);
+    } else if (!quorix::sram_allowed()) {
+        quorix::sram_with_other_save_type();
+    } else if (!quorix::fetch_save_to_rdram(rdram, vram, sram_offset, length)) {
+        std::fprintf(stderr, "[WARN] PI DMA read outside the save image, offset 0x%X length 0x%zX\n", sram_offset,
+                     length);
+    }
+    quorix::send_reply(rdram, queue);
+}
+
+void pi_start_dma_shim(std::uint8_t* rdram, GuestContext* ctx) {
+    const std::int64_t handle = guestos::sign_extend_addr(static_cast<std::uint32_t>(ctx->r4));
+    const std::int64_t message = guestos::sign_extend_addr(static_cast<std::uint32_t>(ctx->r5));
+    if ((handle & 3) != 0 || (message & 3) != 0 || !guestos::guest_range_ok(handle, 16) ||
+        !guestos::guest_range_ok(message, 20)) {
+        std::fprintf(stderr, "[WARN] PI DMA with a handle or message outside guest memory (0x%08X, 0x%08X)\n",
+                     static_cast<std::uint32_t>(handle), static_cast<std::uint32_t>(message));
+        set_result32(ctx, 0xFFFFFFFFu);
+        return;
+    }
+    const std::uint32_t base = guestos::load_u32(rdram, handle + 12);
+    const std::uint32_t queue = guestos::load_u32(rdram, message + 4);
+    const std::uint32_t vram = guestos::load_u32(rdram, message + 8);
+    const std::uint32_t device = guestos::load_u32(rdram, message + 12);
+    const std::uint32_t length = guestos::load_u32(rdram, message + 16);
+    do_dma(rdram, queue, vram, (device | base) & 0x1FFFFFFFu, length, static_cast<std::uint32_t>(ctx->r6));
+    set_result32(ctx, 0);
+}
+
+namespace {
+
+void fill_handle(std::uint8_t* rdram, std::uint32_t handle, std::uint8_t type, std::uint32_t base) {
+    const std::int64_t h = guestos::sign_extend_addr(handle);
+    guestos::store_u8(rdram, h + 4, type);
+    guestos::store_u8(rdram, h + 9, 0);
+    guestos::store_u32(rdram, h + 12, base);
+}
+
+} // namespace
+
+void cart_rom_init_shim(std::uint8_t* rdram, GuestContext* ctx) {
+    fill_handle(rdram, quorix::cart_handle_vram, 0, 0xB0000000u);
+    set_result32(ctx, quorix::cart_handle_vram);
+}
+
+void secondary_rom_init_shim(std::uint8_t* rdram, GuestContext* ctx) {
+    fill_handle(rdram, quorix::secondary_handle_vram, 1, 0xA6000000u);
+    set_result32(ctx, quorix::secondary_handle_vram);
+}

@@ -1,0 +1,176 @@
+// The ROM check: byte order, digest and header name; the stored big-endian copy of the
+// accepted image in the data folder.
+#include "quorix/game_registry.h"
+#include "quorix/paths.h"
+#include "quorix/rom_store.h"
+
+#include "platform/files.h"
+
+#include <xxhash.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <system_error>
+
+namespace quorix {
+namespace {
+
+// Larger files are no cartridge image (the biggest are 64 MiB); refusing them early keeps a
+// stray multi-gigabyte file from being read into memory.
+constexpr std::uint64_t max_rom_file_size = 256ull << 20;
+
+constexpr std::size_t header_name_offset = 0x20;
+
+enum class ReadStatus { Ok, CannotOpen, TooLarge };
+
+ReadStatus read_whole_file(const std::filesystem::path& path, std::vector<std::uint8_t>& out) {
+    out.clear();
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        return ReadStatus::CannotOpen;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return ReadStatus::CannotOpen;
+    }
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size < 0) {
+        return ReadStatus::CannotOpen;
+    }
+    if (static_cast<std::uint64_t>(size) > max_rom_file_size) {
+        return ReadStatus::TooLarge;
+    }
+    in.seekg(0, std::ios::beg);
+    out.resize(static_cast<std::size_t>(size));
+    if (size > 0 && !in.read(reinterpret_cast<char*>(out.data()), size)) {
+        out.clear();
+        return ReadStatus::CannotOpen;
+    }
+    return ReadStatus::Ok;
+}
+
+// Brings a padded image into big-endian order by its first word; false for an unknown order.
+bool to_big_endian(std::vector<std::uint8_t>& rom) {
+    const std::uint8_t* m = rom.data();
+    if (m[0] == 0x80 && m[1] == 0x37 && m[2] == 0x12 && m[3] == 0x40) {
+        return true;
+    }
+    if (m[0] == 0x37 && m[1] == 0x80 && m[2] == 0x40 && m[3] == 0x12) {
+        for (std::size_t i = 0; i < rom.size(); i += 2) {
+            std::swap(rom[i], rom[i + 1]);
+        }
+        return true;
+    }
+    if (m[0] == 0x40 && m[1] == 0x12 && m[2] == 0x37 && m[3] == 0x80) {
+        for (std::size_t i = 0; i < rom.size(); i += 4) {
+            std::swap(rom[i], rom[i + 3]);
+            std::swap(rom[i + 1], rom[i + 2]);
+        }
+        return true;
+    }
+    return false;
+}
+
+std::uint64_t digest(const std::vector<std::uint8_t>& bytes) {
+    return XXH3_64bits(bytes.data(), bytes.size());
+}
+
+// Writes the image beside its final name and moves it into place in one step, so a failed
+// write leaves neither a partial copy nor a damaged old one.
+bool write_stored_copy(const std::filesystem::path& target, const std::vector<std::uint8_t>& bytes) {
+    std::filesystem::path temp = target;
+    temp += ".temp";
+    bool ok = false;
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (out) {
+            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            out.flush();
+            ok = static_cast<bool>(out);
+        }
+    }
+    ok = ok && platform::sync_file(temp) && platform::replace_file_atomically(temp, target);
+    if (!ok) {
+        std::error_code ec;
+        std::filesystem::remove(temp, ec);
+    }
+    return ok;
+}
+
+// The stored copy's bytes (empty when missing) and whether they match the digest; an
+// invalid copy is deleted.
+bool check_stored_file(const GameEntry& entry, std::vector<std::uint8_t>& bytes) {
+    const std::filesystem::path path = stored_rom_path(entry.game_id);
+    if (read_whole_file(path, bytes) != ReadStatus::Ok) {
+        bytes.clear();
+    }
+    if (digest(bytes) == entry.rom_hash) {
+        return true;
+    }
+    bytes.clear();
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory) {
+        throw std::filesystem::filesystem_error("remove", path, ec);
+    }
+    return false;
+}
+
+} // namespace
+
+RomCheckResult select_rom(const std::filesystem::path& path, std::string_view game_id) {
+    const GameEntry* entry = find_game(game_id);
+    if (entry == nullptr) {
+        return RomCheckResult::OtherError;
+    }
+    std::vector<std::uint8_t> rom;
+    const ReadStatus status = read_whole_file(path, rom);
+    if (status == ReadStatus::TooLarge) {
+        return RomCheckResult::NotARom;
+    }
+    if (status != ReadStatus::Ok || rom.empty()) {
+        return RomCheckResult::FailedToOpen;
+    }
+    rom.resize((rom.size() + 3) & ~std::size_t(3), 0);
+    if (!to_big_endian(rom)) {
+        return RomCheckResult::NotARom;
+    }
+    if (digest(rom) != entry->rom_hash) {
+        const std::string& name = entry->internal_name;
+        if (name.empty()) {
+            return RomCheckResult::IncorrectVersion;
+        }
+        if (rom.size() < header_name_offset + name.size()) {
+            return RomCheckResult::NotARom;
+        }
+        const bool same_name = std::memcmp(rom.data() + header_name_offset, name.data(), name.size()) == 0;
+        return same_name ? RomCheckResult::IncorrectVersion : RomCheckResult::IncorrectRom;
+    }
+    if (!write_stored_copy(stored_rom_path(entry->game_id), rom)) {
+        return RomCheckResult::FailedToOpen;
+    }
+    return RomCheckResult::Good;
+}
+
+bool check_stored_rom(const GameEntry& entry) {
+    std::vector<std::uint8_t> bytes;
+    return check_stored_file(entry, bytes);
+}
+
+bool load_stored_rom(std::string_view game_id) {
+    const GameEntry* entry = find_game(game_id);
+    if (entry == nullptr) {
+        return false;
+    }
+    std::vector<std::uint8_t> bytes;
+    if (!check_stored_file(*entry, bytes)) {
+        return false;
+    }
+    set_rom_contents(std::move(bytes));
+    return true;
+}
+
+} // namespace quorix

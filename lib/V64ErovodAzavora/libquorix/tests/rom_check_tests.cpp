@@ -1,0 +1,159 @@
+// The ROM check on a synthetic game: byte orders, result codes, short files, the stored copy.
+#include "quorix/game_registry.h"
+#include "quorix/paths.h"
+#include "quorix/rom_store.h"
+
+#include "quorix_testing/child_process.h"
+#include "quorix_testing/rom_builder.h"
+#include "test_dirs.h"
+
+#include <gtest/gtest.h>
+#include <xxhash.h>
+
+#include <algorithm>
+
+namespace {
+
+using quorix::RomCheckResult;
+using quorix_tests::read_file;
+using quorix_tests::write_file;
+
+constexpr const char* game_id = "test.synthetic.rom";
+constexpr const char* header_name = "SYNTHETIC GAME"; // 14 bytes
+
+const quorix_testing::RomBuilder& synthetic_rom() {
+    static const quorix_testing::RomBuilder rom = [] {
+        quorix_testing::RomBuilder b(0x2000);
+        b.set_header_name(header_name);
+        b.put_words(0x1000, {0x27BDFFE8u, 0xAFBF0014u, 0x03E00008u});
+        return b;
+    }();
+    return rom;
+}
+
+class RomCheck : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static const bool registered = [] {
+            quorix::GameEntry e;
+            e.rom_hash = XXH3_64bits(synthetic_rom().big_endian().data(), synthetic_rom().size());
+            e.internal_name = header_name;
+            e.display_name = "Synthetic";
+            e.game_id = game_id;
+            e.save_type = 3;
+            return quorix::register_game(e);
+        }();
+        ASSERT_TRUE(registered);
+    }
+
+    RomCheckResult select(const std::vector<std::uint8_t>& bytes) {
+        write_file(dir.path() / "in.rom", bytes);
+        return quorix::select_rom(dir.path() / "in.rom", game_id);
+    }
+
+    std::filesystem::path stored() const { return dir.path() / (std::string(game_id) + ".z64"); }
+
+    quorix_tests::TempConfigDir dir;
+};
+
+TEST_F(RomCheck, AllThreeByteOrdersStoreTheSameBigEndianImage) {
+    const auto& rom = synthetic_rom();
+    for (const auto& image : {rom.big_endian(), rom.byte_swapped(), rom.word_swapped()}) {
+        std::filesystem::remove(stored());
+        ASSERT_EQ(select(image), RomCheckResult::Good);
+        EXPECT_EQ(read_file(stored()), rom.big_endian());
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / (std::string(game_id) + ".z64.temp")));
+}
+
+TEST_F(RomCheck, ResultCodesAndTheirTexts) {
+    auto other_version = synthetic_rom();
+    other_version.put_u32(0x1800, 1);
+    auto other_game = synthetic_rom();
+    other_game.set_header_name("ANOTHER GAME");
+
+    EXPECT_EQ(quorix::select_rom(dir.path() / "missing.z64", game_id), RomCheckResult::FailedToOpen);
+    EXPECT_EQ(quorix::select_rom(dir.path(), game_id), RomCheckResult::FailedToOpen); // a folder
+    EXPECT_EQ(select({}), RomCheckResult::FailedToOpen);
+    EXPECT_EQ(select({'P', 'K', 3, 4, 0, 0, 0, 0}), RomCheckResult::NotARom);
+    EXPECT_EQ(select(other_game.big_endian()), RomCheckResult::IncorrectRom);
+    EXPECT_EQ(select(other_version.word_swapped()), RomCheckResult::IncorrectVersion);
+    EXPECT_EQ(quorix::select_rom(dir.path() / "missing.z64", "not.registered"), RomCheckResult::OtherError);
+    EXPECT_FALSE(std::filesystem::exists(stored())); // nothing stored for any failure
+
+    EXPECT_STREQ(quorix::rom_check_result_text(RomCheckResult::FailedToOpen), "Failed to open ROM file.");
+    EXPECT_STREQ(quorix::rom_check_result_text(RomCheckResult::NotARom), "This is not a valid ROM file.");
+    EXPECT_STREQ(quorix::rom_check_result_text(RomCheckResult::IncorrectRom), "This ROM is not the correct game.");
+    EXPECT_STREQ(quorix::rom_check_result_text(RomCheckResult::NotYet), "This game isn't supported yet.");
+    EXPECT_STREQ(quorix::rom_check_result_text(RomCheckResult::IncorrectVersion),
+                 "This ROM is the correct game, but the wrong version.\nThis project requires the NTSC-U N64 "
+                 "version of the game.");
+    EXPECT_STREQ(quorix::rom_check_result_text(RomCheckResult::OtherError), "An unknown error has occurred.");
+}
+
+TEST_F(RomCheck, FilesOfOneTo45BytesAreRefused) {
+    // Padded to 4, a file of up to 44 bytes is too short to hold the header name at 0x20; at 45
+    // the padding byte stands where the name's last byte should be.
+    const auto& rom = synthetic_rom();
+    for (const auto& image : {rom.big_endian(), rom.byte_swapped(), rom.word_swapped()}) {
+        for (std::size_t n = 1; n <= 45; ++n) {
+            const RomCheckResult r = select(std::vector<std::uint8_t>(image.begin(), image.begin() + n));
+            EXPECT_EQ(r, n <= 44 ? RomCheckResult::NotARom : RomCheckResult::IncorrectRom) << n;
+        }
+    }
+    EXPECT_EQ(select(std::vector<std::uint8_t>(rom.big_endian().begin(), rom.big_endian().begin() + 46)),
+              RomCheckResult::IncorrectVersion);
+    EXPECT_FALSE(std::filesystem::exists(stored()));
+}
+
+TEST_F(RomCheck, AStoredCopyThatCannotBeWrittenIsReportedAndLeavesNoFile) {
+    write_file(dir.path() / "in.rom", synthetic_rom().big_endian());
+    std::filesystem::create_directories(stored() / "blocker"); // a non-empty folder in the way
+    EXPECT_EQ(quorix::select_rom(dir.path() / "in.rom", game_id), RomCheckResult::FailedToOpen);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / (std::string(game_id) + ".z64.temp")));
+
+    quorix::set_config_path(dir.path() / "no" / "such" / "folder");
+    EXPECT_EQ(quorix::select_rom(dir.path() / "in.rom", game_id), RomCheckResult::FailedToOpen);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "no"));
+}
+
+TEST_F(RomCheck, StoredCopyIsCheckedLoadedAndDeletedWhenInvalid) {
+    const quorix::GameEntry& entry = *quorix::find_game(game_id);
+    EXPECT_FALSE(quorix::check_stored_rom(entry)); // missing
+    ASSERT_EQ(select(synthetic_rom().byte_swapped()), RomCheckResult::Good);
+    EXPECT_TRUE(quorix::check_stored_rom(entry));
+    quorix::check_registered_roms();
+    EXPECT_TRUE(quorix::is_rom_valid(game_id));
+    EXPECT_FALSE(quorix::is_rom_valid("not.registered"));
+
+    ASSERT_TRUE(quorix::load_stored_rom(game_id));
+    const auto rom = quorix::get_rom();
+    EXPECT_TRUE(std::equal(rom.begin(), rom.end(), synthetic_rom().big_endian().begin(),
+                           synthetic_rom().big_endian().end()));
+
+    auto damaged = synthetic_rom().big_endian();
+    damaged[0x1500] ^= 1;
+    write_file(stored(), damaged);
+    EXPECT_FALSE(quorix::load_stored_rom(game_id));
+    EXPECT_FALSE(std::filesystem::exists(stored()));
+    EXPECT_FALSE(quorix::load_stored_rom("not.registered"));
+}
+
+TEST_F(RomCheck, RegistrationKeepsTheFirstEntryAndRefusesAnEmptyDisplayName) {
+    quorix::GameEntry again;
+    again.game_id = game_id;
+    again.display_name = "Second";
+    EXPECT_TRUE(quorix::register_game(again));
+    EXPECT_EQ(quorix::find_game(game_id)->display_name, "Synthetic");
+
+    const auto result = quorix_testing::run_in_child([] {
+        quorix::GameEntry nameless;
+        nameless.game_id = "nameless";
+        quorix::register_game(nameless);
+    });
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_NE(result.err.find("Game display name was not set."), std::string::npos);
+    EXPECT_NE(result.err.find("register_game"), std::string::npos);
+}
+
+} // namespace

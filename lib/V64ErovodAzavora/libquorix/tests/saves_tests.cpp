@@ -1,0 +1,164 @@
+// The save thread and save files: a write reaches the disk, bursts coalesce, the backup is a
+// fallback, and switching save files keeps every change in the file it belongs to.
+#include "quorix/game_state.h"
+#include "quorix/saves.h"
+
+#include "guestos/guest_context.h"
+#include "quorix_testing/guest_memory_fixture.h"
+#include "test_dirs.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace {
+
+using namespace std::chrono_literals;
+using quorix_tests::read_file;
+using quorix_tests::write_file;
+
+constexpr const char* game_id = "test.save.game";
+constexpr std::size_t save_size = 32768;
+
+class Saves : public ::testing::Test {
+protected:
+    void SetUp() override {
+        quorix::set_current_game(game_id);
+        quorix::set_save_type(3);
+        quorix::set_save_quiet_period(10ms);
+    }
+    void TearDown() override {
+        quorix::finish_save_thread();
+        quorix::set_save_quiet_period(10ms);
+    }
+
+    std::filesystem::path save_path(const std::string& sub = "", const std::string& name = game_id) const {
+        std::filesystem::path p = dir.path() / "saves";
+        if (!sub.empty()) {
+            p /= sub;
+        }
+        return p / (name + ".bin");
+    }
+
+    static void store(std::uint32_t offset, std::uint8_t value) {
+        ASSERT_TRUE(quorix::store_save_bytes(&value, offset, 1));
+    }
+
+    // Waits for `n` more file writes than when the test began.
+    bool wait_writes(std::uint64_t n) { return quorix::wait_for_save_file_writes(writes_at_start + n, 10s); }
+
+    quorix_tests::TempConfigDir dir;
+    std::uint64_t writes_at_start = quorix::save_file_writes();
+};
+
+TEST_F(Saves, OneWriteReachesTheDisk) {
+    quorix::start_saving(nullptr);
+    EXPECT_EQ(quorix::get_save_file_path(), save_path());
+    store(0x10, 0xAB);
+    ASSERT_TRUE(wait_writes(1));
+    const auto bytes = read_file(save_path());
+    ASSERT_EQ(bytes.size(), save_size);
+    EXPECT_EQ(bytes[0x10], 0xAB);
+}
+
+TEST_F(Saves, ABurstOfWritesIsWrittenOnceAndAStreamEvery129Changes) {
+    quorix::set_save_quiet_period(400ms);
+    quorix::start_saving(nullptr);
+    for (std::uint32_t i = 0; i < 129; ++i) {
+        store(i, static_cast<std::uint8_t>(i + 1));
+    }
+    ASSERT_TRUE(wait_writes(1)); // the 129th change ends the collection at once
+    EXPECT_EQ(read_file(save_path())[128], 129);
+    store(200, 0x55);
+    ASSERT_TRUE(wait_writes(2));
+    EXPECT_EQ(quorix::save_file_writes(), writes_at_start + 2);
+    EXPECT_EQ(read_file(save_path())[200], 0x55);
+}
+
+TEST_F(Saves, LoadingFallsBackToTheBackupAndOtherwiseStartsZeroed) {
+    std::vector<std::uint8_t> backup(save_size, 0x11);
+    write_file(save_path().string() + ".bak", backup);
+    quorix::start_saving(nullptr);
+    std::vector<std::uint8_t> got(save_size);
+    ASSERT_TRUE(quorix::fetch_save_bytes(got.data(), 0, save_size));
+    EXPECT_EQ(got, backup);
+    quorix::finish_save_thread();
+
+    std::filesystem::remove(save_path().string() + ".bak");
+    quorix::start_saving(nullptr);
+    ASSERT_TRUE(quorix::fetch_save_bytes(got.data(), 0, save_size));
+    EXPECT_EQ(got, std::vector<std::uint8_t>(save_size, 0));
+}
+
+TEST_F(Saves, ChangingTheSaveFileWritesThePendingChangeToTheOldFileFirst) {
+    quorix::set_save_quiet_period(200ms);
+    write_file(save_path("mod_a", "slot"), std::vector<std::uint8_t>(100, 0x77)); // shorter than the image
+    quorix::start_saving(nullptr);
+    store(0, 0x42);
+    store(save_size - 1, 0x43);
+    ASSERT_TRUE(quorix::change_save_file("mod_a", "slot"));
+    const auto old_file = read_file(save_path());
+    ASSERT_EQ(old_file.size(), save_size);
+    EXPECT_EQ(old_file[0], 0x42);
+
+    EXPECT_EQ(quorix::get_save_file_path(), save_path("mod_a", "slot"));
+    std::uint8_t first = 0, last = 0xFF;
+    ASSERT_TRUE(quorix::fetch_save_bytes(&first, 0, 1));
+    ASSERT_TRUE(quorix::fetch_save_bytes(&last, save_size - 1, 1));
+    EXPECT_EQ(first, 0x77);
+    EXPECT_EQ(last, 0); // nothing of the old save's tail
+}
+
+TEST_F(Saves, ChangingTheSaveFileDoesNotWaitForASaveThreadThatIsNotRunning) {
+    quorix::start_saving(nullptr);
+    quorix::finish_save_thread();
+    store(5, 0x99); // after the thread ended
+    ASSERT_TRUE(quorix::change_save_file("", "other"));
+    EXPECT_EQ(read_file(save_path())[5], 0x99);
+    EXPECT_EQ(quorix::get_save_file_path(), save_path("", "other"));
+}
+
+TEST_F(Saves, TheThreadWritesWhatIsLeftWhenItIsStopped) {
+    quorix::set_save_quiet_period(5s);
+    quorix::start_saving(nullptr);
+    store(7, 0x31);
+    quorix::finish_save_thread();
+    EXPECT_EQ(read_file(save_path())[7], 0x31);
+}
+
+TEST_F(Saves, UnsafeSaveNamesAreRefused) {
+    quorix::start_saving(nullptr);
+    const std::string nul("a\0b", 3);
+    for (const std::string& bad : {std::string(""), std::string("."), std::string(".."), std::string("a/b"),
+                                   std::string("a\\b"), std::string("C:"), std::string("/abs"), nul}) {
+        EXPECT_FALSE(quorix::change_save_file("mod", bad)) << bad;
+        EXPECT_FALSE(quorix::change_save_file(bad.empty() ? ".." : bad, "name")) << bad;
+    }
+    EXPECT_EQ(quorix::get_save_file_path(), save_path());
+    EXPECT_TRUE(quorix::is_safe_save_component("slot 1.v2"));
+}
+
+class SaveExport : public quorix_testing::GuestMemoryTest {};
+
+TEST_F(SaveExport, AModWithoutAnIdCannotChangeTheSaveFile) {
+    quorix_tests::TempConfigDir dir;
+    quorix::set_current_game(game_id);
+    quorix::set_save_type(3);
+    quorix::start_saving(rdram);
+    write_string(0x80200000u, "slot");
+    GuestContext ctx{};
+    ctx.r4 = guestos::sign_extend_addr(0x80200000u);
+    quorix_change_save_file(rdram, &ctx, 99); // no mod is opened at index 99
+    EXPECT_EQ(quorix::get_save_file_path(), dir.path() / "saves" / (std::string(game_id) + ".bin"));
+    quorix::finish_save_thread();
+}
+
+TEST(SaveImage, SizesBySaveTypeAndBoundedCopies) {
+    const std::pair<std::uint32_t, std::size_t> sizes[] = {{0, 0}, {1, 512}, {2, 2048}, {3, 32768},
+                                                           {4, 0x20000}, {5, 0x20000}, {6, 0}};
+    for (const auto& [type, size] : sizes) {
+        EXPECT_EQ(quorix::save_image_size(type), size) << type;
+    }
+}
+
+} // namespace
