@@ -1,0 +1,134 @@
+// A swap chain over an SDL window on an X display (Xvfb in the test runs): a few frames are
+// cleared and presented, and the window's pixels show the clear colour. Skips without a display.
+#include "gpu_fixture.h"
+
+#include "vulkan_device.h"
+#include "vulkan_presentation.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdlib>
+#include <vector>
+
+using namespace facet;
+using facet_testing::GpuTest;
+
+namespace {
+
+class SwapChainTest : public GpuTest {
+protected:
+    void SetUp() override {
+        GpuTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        if (std::getenv("DISPLAY") == nullptr) {
+            GTEST_SKIP() << "no display";
+        }
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            GTEST_SKIP() << "SDL video: " << SDL_GetError();
+        }
+        videoStarted = true;
+        window = SDL_CreateWindow("facet swap chain", 0, 0, 64, 48, SDL_WINDOW_VULKAN | SDL_WINDOW_SHOWN);
+        if (window == nullptr) {
+            GTEST_SKIP() << "SDL window: " << SDL_GetError();
+        }
+    }
+    void TearDown() override {
+        if (window != nullptr) {
+            SDL_DestroyWindow(window);
+        }
+        if (videoStarted) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        }
+        GpuTest::TearDown();
+    }
+
+    // The window's pixel as 0xRRGGBB, read back from the X server.
+    std::uint32_t windowPixel(int x, int y) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+            return 0xFFFFFFFF;
+        }
+        Display* display = info.info.x11.display;
+        XSync(display, False);
+        XImage* image = XGetImage(display, info.info.x11.window, 0, 0, 64, 48, AllPlanes, ZPixmap);
+        if (image == nullptr) {
+            return 0xFFFFFFFF;
+        }
+        const std::uint32_t pixel = static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
+        XDestroyImage(image);
+        return pixel;
+    }
+
+    SDL_Window* window = nullptr;
+    bool videoStarted = false;
+};
+
+TEST_F(SwapChainTest, PresentsFramesThatShowTheClearColour) {
+    RenderSwapChainDesc desc;
+    desc.renderWindow = {window};
+    desc.format = RenderFormat::B8G8R8A8_UNORM;
+    desc.textureCount = 2;
+    auto swapChain = queue()->createSwapChain(desc);
+    ASSERT_TRUE(swapChain->isValid());
+    EXPECT_TRUE(swapChain->isEmpty()) << "no images before the first resize";
+    EXPECT_TRUE(swapChain->needsResize());
+    ASSERT_TRUE(swapChain->resize());
+    EXPECT_FALSE(swapChain->isEmpty());
+    EXPECT_FALSE(swapChain->needsResize());
+    EXPECT_TRUE(swapChain->isVsyncEnabled());
+    EXPECT_EQ(swapChain->getWidth(), 64u);
+    EXPECT_EQ(swapChain->getHeight(), 48u);
+    ASSERT_GE(swapChain->getTextureCount(), 2u);
+
+    std::vector<std::unique_ptr<RenderFramebuffer>> framebuffers;
+    std::vector<std::unique_ptr<RenderCommandSemaphore>> releases;
+    for (std::uint32_t i = 0; i < swapChain->getTextureCount(); i++) {
+        const RenderTexture* colors[] = {swapChain->getTexture(i)};
+        RenderFramebufferDesc fbDesc;
+        fbDesc.colorAttachments = colors;
+        fbDesc.colorAttachmentsCount = 1;
+        framebuffers.push_back(device()->createFramebuffer(fbDesc));
+        ASSERT_TRUE(framebuffers.back()->isValid());
+        releases.push_back(device()->createCommandSemaphore());
+    }
+    auto acquired = device()->createCommandSemaphore();
+    auto fence = device()->createCommandFence();
+    auto list = queue()->createCommandList();
+
+    std::uint32_t pixel = 0;
+    for (int frame = 0; frame < 12; frame++) {
+        std::uint32_t index = 0;
+        ASSERT_TRUE(swapChain->acquireTexture(acquired.get(), &index));
+        RenderTexture* texture = swapChain->getTexture(index);
+        list->begin();
+        RenderTextureBarrier toColor{texture, RenderTextureLayout::COLOR_WRITE};
+        list->barriers(RenderBarrierStage::GRAPHICS, nullptr, 0, &toColor, 1);
+        list->setFramebuffer(framebuffers[index].get());
+        list->clearColor(0, {0.0f, 1.0f, 0.0f, 1.0f});
+        RenderTextureBarrier toPresent{texture, RenderTextureLayout::PRESENT};
+        list->barriers(RenderBarrierStage::NONE, nullptr, 0, &toPresent, 1);
+        list->end();
+        const RenderCommandList* lists[] = {list.get()};
+        RenderCommandSemaphore* waits[] = {acquired.get()};
+        RenderCommandSemaphore* signals[] = {releases[index].get()};
+        queue()->executeCommandLists(lists, 1, waits, 1, signals, 1, fence.get());
+        ASSERT_TRUE(queue()->waitForCommandFence(fence.get()));
+        ASSERT_TRUE(swapChain->present(index, signals, 1));
+        // Presentation reaches the X server asynchronously; a few frames in, the picture is there.
+        if (frame >= 2 && (pixel = windowPixel(32, 24)) == 0x00FF00) {
+            break;
+        }
+    }
+    EXPECT_EQ(pixel, 0x00FF00u) << "the window shows the clear colour";
+    // Presents hold their semaphores until the queue drains; nothing else here tracks them.
+    vkDeviceWaitIdle(static_cast<VulkanDevice*>(device())->vk);
+}
+
+} // namespace
