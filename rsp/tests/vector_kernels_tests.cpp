@@ -1,0 +1,149 @@
+// The SSE2 kernels of the audio microcode against their plain C++ definitions, on random and
+// extreme operands.
+#include "vector_kernels.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <random>
+
+#ifdef TVN2_AUDIO_HAVE_SSE2
+
+namespace {
+
+using namespace tvn2_audio;
+
+class KernelTest : public ::testing::Test {
+protected:
+    std::mt19937 rng{1234};
+    std::int16_t value() {
+        static constexpr std::int16_t extremes[] = {-32768, -32767, -16384, -1, 0, 1, 16384, 32766, 32767};
+        if (rng() % 3 == 0) {
+            return extremes[rng() % std::size(extremes)];
+        }
+        return static_cast<std::int16_t>(rng());
+    }
+    void fill(std::int16_t* p, int n) {
+        for (int i = 0; i < n; ++i) {
+            p[i] = value();
+        }
+    }
+};
+
+TEST_F(KernelTest, FractionalMultiplyAndMix) {
+    for (int round = 0; round < 20000; ++round) {
+        std::int16_t a[8];
+        fill(a, 8);
+        const std::int16_t b = value();
+        std::int16_t want[8];
+        std::int16_t got[8];
+        scalar::vmulf8(a, b, want);
+        sse2::vmulf8(a, b, got);
+        ASSERT_EQ(0, std::memcmp(want, got, sizeof want)) << round;
+
+        std::int16_t x[8];
+        std::int16_t d1[8];
+        fill(x, 8);
+        fill(d1, 8);
+        std::int16_t d2[8];
+        std::memcpy(d2, d1, sizeof d1);
+        const std::int16_t weight = value();
+        scalar::mix8(d1, weight, want, x); // want: a vmulf result, never -32768
+        sse2::mix8(d2, weight, want, x);
+        ASSERT_EQ(0, std::memcmp(d1, d2, sizeof d1)) << round;
+    }
+}
+
+TEST_F(KernelTest, Interpolation) {
+    for (int round = 0; round < 20000; ++round) {
+        std::int16_t taps[8][4];
+        std::int16_t coefficients[8][4];
+        const std::int16_t* x[8];
+        const std::int16_t* c[8];
+        for (int n = 0; n < 8; ++n) {
+            fill(taps[n], 4);
+            fill(coefficients[n], 4);
+            x[n] = taps[n];
+            c[n] = coefficients[n];
+        }
+        std::int16_t want[8];
+        std::int16_t got[8];
+        scalar::interpolate8(x, c, want);
+        sse2::interpolate8(x, c, got);
+        ASSERT_EQ(0, std::memcmp(want, got, sizeof want)) << round;
+    }
+}
+
+TEST_F(KernelTest, PredictorSumsWrapAlike) {
+    for (int round = 0; round < 20000; ++round) {
+        PredictorMatrix m;
+        fill(&m.pairs[0][0][0], 80);
+        std::int16_t v[10];
+        fill(v, 10);
+        std::int32_t want[8];
+        std::int32_t got[8];
+        scalar::predict8(m, v, want);
+        sse2::predict8(m, v, got);
+        ASSERT_EQ(0, std::memcmp(want, got, sizeof want)) << round;
+    }
+}
+
+TEST_F(KernelTest, RampSteps) {
+    for (int round = 0; round < 20000; ++round) {
+        std::int16_t high1[8];
+        fill(high1, 8);
+        std::uint16_t low1[8];
+        for (auto& l : low1) {
+            l = static_cast<std::uint16_t>(value());
+        }
+        std::int16_t high2[8];
+        std::uint16_t low2[8];
+        std::memcpy(high2, high1, sizeof high1);
+        std::memcpy(low2, low1, sizeof low1);
+        const auto rate = static_cast<std::int32_t>(static_cast<std::uint32_t>(value()) << 16 |
+                                                    static_cast<std::uint16_t>(value()));
+        const std::int16_t target = value();
+        const bool first = rng() % 4 == 0;
+        scalar::ramp8(high1, low1, rate, target, first);
+        sse2::ramp8(high2, low2, rate, target, first);
+        ASSERT_EQ(0, std::memcmp(high1, high2, sizeof high1)) << round;
+        ASSERT_EQ(0, std::memcmp(low1, low2, sizeof low1)) << round;
+    }
+}
+
+TEST_F(KernelTest, NibblesAndOutputScaling) {
+    for (int round = 0; round < 20000; ++round) {
+        std::uint8_t data[8];
+        for (auto& b : data) {
+            b = static_cast<std::uint8_t>(rng());
+        }
+        std::uint16_t masks[4];
+        std::int16_t mults[4];
+        for (int n = 0; n < 4; ++n) {
+            masks[n] = static_cast<std::uint16_t>(value());
+            mults[n] = value();
+        }
+        const std::uint32_t shift = rng() % 13;
+        std::int16_t want[16];
+        std::int16_t got[16];
+        scalar::unpack_nibbles16(data, masks, mults, shift, want);
+        sse2::unpack_nibbles16(data, masks, mults, shift, got);
+        ASSERT_EQ(0, std::memcmp(want, got, sizeof want)) << round;
+
+        std::int32_t sums[8];
+        for (auto& v : sums) {
+            v = rng() % 4 == 0 ? (rng() % 2 == 0 ? INT32_MIN : INT32_MAX) : static_cast<std::int32_t>(rng());
+        }
+        const std::int16_t k = value();
+        scalar::scale8(sums, k, want);
+        sse2::scale8(sums, k, got);
+        ASSERT_EQ(0, std::memcmp(want, got, 16)) << round;
+    }
+}
+
+} // namespace
+
+#endif

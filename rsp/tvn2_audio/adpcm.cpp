@@ -1,0 +1,170 @@
+// DecodeAdpcm: 9-byte frames of an order-2 predictor codec into 16 samples each, with the last
+// 16 samples carried between tasks in a 32-byte state record in RDRAM.
+#include "audio_commands.h"
+#include "vector_kernels.h"
+
+#include <array>
+#include <cstring>
+
+namespace tvn2_audio {
+
+namespace {
+
+constexpr std::uint32_t frame_bytes = 9;
+constexpr std::uint32_t frame_samples = 16;
+constexpr std::uint32_t state_bytes = 32;
+
+struct AdpcmConstants {
+    std::array<std::uint16_t, 4> masks;
+    std::array<std::int16_t, 4> mults;
+    std::int16_t output_scale;  // K1
+    std::int16_t sample_weight; // K3
+};
+
+AdpcmConstants read_constants() {
+    AdpcmConstants k{};
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        k.masks[i] = rsp::dmem_load_u16(adpcm_masks_addr + 2 * i);
+        k.mults[i] = rsp::dmem_load_s16(adpcm_mults_addr + 2 * i);
+    }
+    k.output_scale = vector_lane(vector_50_addr, 1);
+    k.sample_weight = vector_lane(vector_50_addr, 3);
+    return k;
+}
+
+// The group matrix for one predictor: sample i of a group is
+//   x[i] * K3 + c1[i] * p2 + c2[i] * p1 + sum over j < i of c2[i - 1 - j] * x[j].
+// Kept per predictor index and rebuilt only when its coefficients or K3 change.
+class PredictorCache {
+public:
+    const PredictorMatrix& matrix(std::uint32_t index, const std::int16_t* book, std::int16_t weight) {
+        Slot& slot = slots_[index & 0xF];
+        if (!slot.valid || weight != slot.weight || std::memcmp(book, slot.book, sizeof slot.book) != 0) {
+            build(slot, book, weight);
+        }
+        return slot.matrix;
+    }
+
+private:
+    struct Slot {
+        PredictorMatrix matrix;
+        std::int16_t book[16];
+        std::int16_t weight;
+        bool valid = false;
+    };
+
+    static void build(Slot& slot, const std::int16_t* book, std::int16_t weight) {
+        std::memcpy(slot.book, book, sizeof slot.book);
+        slot.weight = weight;
+        slot.valid = true;
+        const std::int16_t* c1 = book;
+        const std::int16_t* c2 = book + 8;
+        for (int i = 0; i < 8; ++i) {
+            std::int16_t row[10] = {c1[i], c2[i]};
+            for (int j = 0; j < 8; ++j) {
+                row[2 + j] = j < i ? c2[i - 1 - j] : (j == i ? weight : std::int16_t{0});
+            }
+            for (int q = 0; q < 5; ++q) {
+                slot.matrix.pairs[q][i][0] = row[2 * q];
+                slot.matrix.pairs[q][i][1] = row[2 * q + 1];
+            }
+        }
+    }
+
+    Slot slots_[16];
+};
+
+// Decodes a frame (its nine bytes, and the codebook's 16 predictors when they cannot change
+// under the decode, else null) with history (p2, p1) into 16 samples.
+void decode_frame(const AdpcmConstants& k, PredictorCache& cache, const std::uint8_t* bytes,
+                  const std::int16_t* books, std::int16_t p2, std::int16_t p1, std::int16_t* out) {
+    const std::uint32_t scale = bytes[0] >> 4;
+    std::int16_t fresh[16]; // c1[0..7], then c2[0..7]
+    const std::int16_t* book = books != nullptr ? books + 16 * (bytes[0] & 0xF) : fresh;
+    if (books == nullptr) {
+        rsp::dmem_read_samples(codebook_addr + 32 * (bytes[0] & 0xF), fresh, 16);
+    }
+    const PredictorMatrix& matrix = cache.matrix(bytes[0], book, k.sample_weight);
+
+    // Below 12, t * 2^(4 + scale) >> 16 is an arithmetic shift right by 12 - scale; scales 12
+    // and above leave the value as it is.
+    std::int16_t inputs[frame_samples];
+    kernels::unpack_nibbles16(bytes + 1, k.masks.data(), k.mults.data(), scale < 12 ? 12 - scale : 0, inputs);
+    // v = {p2, p1, x0..x7} for group 0, then {p2, p1, x8..x15} for group 1.
+    std::int16_t v[2][10];
+    std::memcpy(&v[0][2], inputs, 16);
+    std::memcpy(&v[1][2], inputs + 8, 16);
+
+    for (std::uint32_t g = 0; g < 2; ++g) {
+        v[g][0] = p2;
+        v[g][1] = p1;
+        std::int32_t sums[8];
+        kernels::predict8(matrix, v[g], sums);
+        kernels::scale8(sums, k.output_scale, out + 8 * g);
+        p2 = out[8 * g + 6];
+        p1 = out[8 * g + 7];
+    }
+}
+
+// True when two wrapping data-memory ranges share a byte.
+bool overlap(std::uint32_t a, std::uint32_t a_len, std::uint32_t b, std::uint32_t b_len) {
+    return a_len + b_len > dmem_size || ((b - a) & dmem_mask) < a_len || ((a - b) & dmem_mask) < b_len;
+}
+
+} // namespace
+
+void decode_adpcm(std::uint8_t* rdram, std::uint32_t w0, std::uint32_t w1) {
+    const std::uint32_t state_addr = w0 & 0xFFFFFF;
+    const std::uint32_t count = (w1 >> 16) & 0xFFF;
+    const std::uint32_t in = buffer_base + ((w1 >> 12) & 0xF);
+    const std::uint32_t out = buffer_base + (w1 & 0xFFF);
+
+    if ((w1 & (1u << 28)) != 0) {
+        for (std::uint32_t i = 0; i < state_bytes; ++i) {
+            rsp::dmem_store_u8(out + i, 0);
+        }
+    } else if ((w1 & (1u << 29)) != 0) {
+        rsp::dmem_load_from_rdram(rdram, rsp::dmem_load_u32(loop_address_addr), out, state_bytes);
+    } else {
+        rsp::dmem_load_from_rdram(rdram, state_addr, out, state_bytes);
+    }
+
+    const AdpcmConstants k = read_constants();
+    PredictorCache cache;
+    const std::uint32_t frames = (count + 31) / 32;
+    const std::uint32_t out_bytes = state_bytes * (frames + 1);
+    if (frames != 0 && !overlap(out, out_bytes, codebook_addr, 16 * 32) &&
+        !overlap(out, out_bytes, in, frame_bytes * frames)) {
+        // The decode writes neither its frames nor the codebook: read both once, decode into a
+        // local run after the state and store the run at the end.
+        std::array<std::int16_t, 16 * 16> books;
+        rsp::dmem_read_samples(codebook_addr, books.data(), books.size());
+        std::array<std::uint8_t, frame_bytes * 128> input;
+        for (std::uint32_t i = 0; i < frame_bytes * frames; ++i) {
+            input[i] = rsp::dmem_load_u8(in + i);
+        }
+        std::array<std::int16_t, frame_samples * 129> run;
+        rsp::dmem_read_samples(out, run.data(), frame_samples);
+        for (std::uint32_t f = 0; f < frames; ++f) {
+            std::int16_t* frame_out = &run[frame_samples * (f + 1)];
+            decode_frame(k, cache, &input[frame_bytes * f], books.data(), frame_out[-2], frame_out[-1], frame_out);
+        }
+        rsp::dmem_write_samples(out + state_bytes, &run[frame_samples], frame_samples * frames);
+    } else {
+        for (std::uint32_t f = 0; f < frames; ++f) {
+            const std::uint32_t frame_out = out + state_bytes * (f + 1);
+            std::uint8_t bytes[frame_bytes];
+            for (std::uint32_t i = 0; i < frame_bytes; ++i) {
+                bytes[i] = rsp::dmem_load_u8(in + frame_bytes * f + i);
+            }
+            std::array<std::int16_t, frame_samples> samples;
+            decode_frame(k, cache, bytes, nullptr, rsp::dmem_load_s16(frame_out - 4), rsp::dmem_load_s16(frame_out - 2),
+                         samples.data());
+            rsp::dmem_write_samples(frame_out, samples.data(), samples.size());
+        }
+    }
+
+    rsp::dmem_store_to_rdram(rdram, state_addr, out + state_bytes * frames, state_bytes);
+}
+
+} // namespace tvn2_audio

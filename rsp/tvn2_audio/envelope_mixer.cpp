@@ -1,0 +1,136 @@
+// MixEnvelope: the main buffer times a left and a right volume ramp, weighted by the dry and
+// wet gains, added into the four accumulation buffers. The ramps continue between tasks through
+// an 80-byte state record in RDRAM, held at data memory 0xFA0..0xFEF while the command runs.
+#include "audio_commands.h"
+#include "vector_kernels.h"
+
+#include <array>
+
+namespace tvn2_audio {
+
+namespace {
+
+constexpr std::uint32_t state_bytes = 80;
+
+// One side's ramp: a 32-bit volume per lane, the high half in use, the low half a fraction.
+struct Ramp {
+    std::array<std::int16_t, 8> high;
+    std::array<std::uint16_t, 8> low;
+    std::int16_t target;
+    std::int32_t rate;
+
+    // One block: the rate step (skipped in the first block of a new ramp), then the target.
+    void step(bool first) { kernels::ramp8(high.data(), low.data(), rate, target, first); }
+
+    void start(std::int16_t volume) {
+        for (std::uint32_t e = 0; e < 8; ++e) {
+            const std::int64_t ones = vector_lane(vector_ones_addr, e);
+            const std::int64_t fraction = rsp::dmem_load_u16(ramp_fraction_addr + 2 * e);
+            const std::int64_t x = volume * ones * 65536 + ((fraction * rate) >> 16);
+            high[e] = clamp16(x >> 16);
+            if (x > INT32_MAX) {
+                low[e] = 0xFFFF;
+            } else if (x < INT32_MIN) {
+                low[e] = 0;
+            } else {
+                low[e] = static_cast<std::uint16_t>(x);
+            }
+        }
+    }
+
+    // Ramp words at `addr` in the state layout: eight high halves, then eight low halves.
+    void load(std::uint32_t addr) {
+        std::int16_t words[16];
+        rsp::dmem_read_samples(addr, words, 16);
+        for (std::uint32_t e = 0; e < 8; ++e) {
+            high[e] = words[e];
+            low[e] = static_cast<std::uint16_t>(words[8 + e]);
+        }
+    }
+    void store(std::uint32_t addr) const {
+        std::int16_t words[16];
+        for (std::uint32_t e = 0; e < 8; ++e) {
+            words[e] = high[e];
+            words[8 + e] = static_cast<std::int16_t>(low[e]);
+        }
+        rsp::dmem_write_samples(addr, words, 16);
+    }
+};
+
+} // namespace
+
+void mix_envelope(std::uint8_t* rdram, std::uint32_t w0, std::uint32_t w1) {
+    const bool initialise = (w0 & 0x10000u) != 0;
+    const std::uint32_t state_addr = w1 & 0xFFFFFF;
+    constexpr std::uint32_t params = work_area + 64; // the same bytes as the set-volume parameters
+    if (!initialise) {
+        rsp::dmem_load_from_rdram(rdram, state_addr, work_area, state_bytes);
+    }
+
+    Ramp left{};
+    Ramp right{};
+    left.target = rsp::dmem_load_s16(params + 0x0);
+    left.rate = static_cast<std::int32_t>(rsp::dmem_load_u32(params + 0x2));
+    right.target = rsp::dmem_load_s16(params + 0x6);
+    right.rate = static_cast<std::int32_t>(rsp::dmem_load_u32(params + 0x8));
+    const std::int16_t dry = rsp::dmem_load_s16(params + 0xC);
+    const std::int16_t wet = rsp::dmem_load_s16(params + 0xE);
+    if (initialise) {
+        left.start(rsp::dmem_load_s16(left_start_volume_addr));
+        right.start(static_cast<std::int16_t>(w0));
+    } else {
+        left.load(work_area);
+        right.load(work_area + 32);
+    }
+
+    const std::int16_t weight = vector_lane(vector_50_addr, 5);
+    std::array<std::int16_t, samples_per_buffer> in;
+    std::array<std::int16_t, samples_per_buffer> dry_l;
+    std::array<std::int16_t, samples_per_buffer> dry_r;
+    std::array<std::int16_t, samples_per_buffer> wet_l;
+    std::array<std::int16_t, samples_per_buffer> wet_r;
+    rsp::dmem_read_samples(main_buffer, in.data(), in.size());
+    rsp::dmem_read_samples(dry_left_buffer, dry_l.data(), dry_l.size());
+    rsp::dmem_read_samples(dry_right_buffer, dry_r.data(), dry_r.size());
+    rsp::dmem_read_samples(wet_left_buffer, wet_l.data(), wet_l.size());
+    rsp::dmem_read_samples(wet_right_buffer, wet_r.data(), wet_r.size());
+
+    for (std::size_t b = 0; b < blocks_per_buffer; ++b) {
+        const bool first = b == 0 && initialise;
+        left.step(first);
+        right.step(first);
+        // Lane e of each block is sample 8b + e, so the gains apply per lane. Each accumulator
+        // becomes clamp16((2 * acc * K + 2 * vmulf(volume, gain) * x + 0x8000) >> 16).
+        std::int16_t left_dry[8];
+        std::int16_t right_dry[8];
+        std::int16_t left_wet[8];
+        std::int16_t right_wet[8];
+        kernels::vmulf8(left.high.data(), dry, left_dry);
+        kernels::vmulf8(right.high.data(), dry, right_dry);
+        kernels::vmulf8(left.high.data(), wet, left_wet);
+        kernels::vmulf8(right.high.data(), wet, right_wet);
+        const std::int16_t* x = &in[8 * b];
+        kernels::mix8(&dry_l[8 * b], weight, left_dry, x);
+        kernels::mix8(&dry_r[8 * b], weight, right_dry, x);
+        kernels::mix8(&wet_l[8 * b], weight, left_wet, x);
+        kernels::mix8(&wet_r[8 * b], weight, right_wet, x);
+    }
+
+    rsp::dmem_write_samples(dry_left_buffer, dry_l.data(), dry_l.size());
+    rsp::dmem_write_samples(dry_right_buffer, dry_r.data(), dry_r.size());
+    rsp::dmem_write_samples(wet_left_buffer, wet_l.data(), wet_l.size());
+    rsp::dmem_write_samples(wet_right_buffer, wet_r.data(), wet_r.size());
+
+    // The state: the ramps after the last block and the parameters in use.
+    left.store(work_area);
+    right.store(work_area + 32);
+    rsp::dmem_store_u16(params + 0x0, static_cast<std::uint16_t>(left.target));
+    rsp::dmem_store_u32(params + 0x2, static_cast<std::uint32_t>(left.rate));
+    rsp::dmem_store_u16(params + 0x6, static_cast<std::uint16_t>(right.target));
+    rsp::dmem_store_u32(params + 0x8, static_cast<std::uint32_t>(right.rate));
+    rsp::dmem_store_u16(params + 0xC, static_cast<std::uint16_t>(dry));
+    rsp::dmem_store_u16(params + 0xE, static_cast<std::uint16_t>(wet));
+    rsp::dmem_store_to_rdram(rdram, state_addr, work_area, state_bytes);
+}
+
+} // namespace tvn2_audio

@@ -1,0 +1,136 @@
+// Resample: four-tap interpolation of a buffer into the 184 samples of the main buffer at a
+// given pitch, with four history samples and the position fraction carried between tasks in a
+// 16-byte state record in RDRAM.
+//
+// The position, address and lane-routing arithmetic uses the game's fixed constants (lane step
+// multipliers 2..16, two bytes per sample, eight bytes per table entry, routing of pair k to
+// lanes k and k + 4); with them each output lane simply receives its own output sample.
+#include "audio_commands.h"
+#include "vector_kernels.h"
+
+#include <array>
+
+namespace tvn2_audio {
+
+namespace {
+
+constexpr std::uint32_t state_bytes = 16;
+constexpr std::uint32_t history_samples = 4;
+constexpr std::uint32_t fraction_addr = work_area + 8;
+
+constexpr std::uint32_t table_entries = 64;
+
+// Source samples the outputs read: their taps, copied out of data memory once and kept up to
+// date when an output block lands on them. The fast path covers an even source address, where
+// every output sample either replaces one source sample or none.
+class Source {
+public:
+    Source(std::uint32_t addr, std::uint32_t count) : addr_(addr & dmem_mask), count_(count) {
+        rsp::dmem_read_samples(addr_, samples_.data(), count_);
+    }
+    const std::int16_t* taps(std::uint32_t i) const { return &samples_[i]; }
+    // Called with each output block of eight samples stored at `dmem_addr`.
+    void stored(std::uint32_t dmem_addr, const std::int16_t* block) {
+        const std::uint32_t bytes = 2 * count_;
+        const bool touches = ((dmem_addr - addr_) & dmem_mask) < bytes ||
+                             ((dmem_addr + 14 - addr_) & dmem_mask) < bytes || ((addr_ - dmem_addr) & dmem_mask) < 16;
+        if (!touches) {
+            return;
+        }
+        for (std::uint32_t e = 0; e < 8; ++e) {
+            const std::uint32_t j = ((dmem_addr + 2 * e - addr_) & dmem_mask) >> 1;
+            if (j < count_) {
+                samples_[j] = block[e];
+            }
+        }
+    }
+
+private:
+    std::uint32_t addr_;
+    std::uint32_t count_;
+    std::array<std::int16_t, 512> samples_; // filled up to count_: at most 0xFFFF + 183 * 0x1FFFE >> 16 = 366 taps, plus 4
+};
+
+void resample_even(std::uint32_t source_addr, std::uint32_t fraction, std::uint32_t step) {
+    std::array<std::int16_t, 4 * table_entries> table;
+    rsp::dmem_read_samples(resample_table_addr, table.data(), table.size());
+    const std::uint32_t last = fraction + static_cast<std::uint32_t>(samples_per_buffer - 1) * step;
+    Source source(source_addr, (last >> 16) + 4);
+    // The taps come from `source`, which follows every stored block, so data memory itself can
+    // take the whole output at the end.
+    std::array<std::int16_t, samples_per_buffer> out;
+    for (std::uint32_t b = 0; b < blocks_per_buffer; ++b) {
+        const std::int16_t* x[8];
+        const std::int16_t* c[8];
+        for (std::uint32_t e = 0; e < 8; ++e) {
+            const std::uint32_t pos = fraction + (8 * b + e) * step;
+            x[e] = source.taps(pos >> 16);
+            c[e] = &table[4 * ((pos & 0xFFFF) >> 10)];
+        }
+        kernels::interpolate8(x, c, &out[8 * b]);
+        source.stored(main_buffer + 16 * b, &out[8 * b]);
+    }
+    rsp::dmem_write_samples(main_buffer, out.data(), out.size());
+}
+
+// Any source address: every tap straight from data memory.
+void resample_any(std::uint32_t source_addr, std::uint32_t fraction, std::uint32_t step) {
+    for (std::uint32_t b = 0; b < blocks_per_buffer; ++b) {
+        std::int16_t taps[8][4];
+        std::int16_t coefficients[8][4];
+        const std::int16_t* x[8];
+        const std::int16_t* c[8];
+        for (std::uint32_t e = 0; e < 8; ++e) {
+            const std::uint32_t pos = fraction + (8 * b + e) * step;
+            rsp::dmem_read_samples(source_addr + 2 * (pos >> 16), taps[e], 4);
+            rsp::dmem_read_samples(resample_table_addr + 8 * ((pos & 0xFFFF) >> 10), coefficients[e], 4);
+            x[e] = taps[e];
+            c[e] = coefficients[e];
+        }
+        std::array<std::int16_t, 8> out;
+        kernels::interpolate8(x, c, out.data());
+        rsp::dmem_write_samples(main_buffer + 16 * b, out.data(), out.size());
+    }
+}
+
+} // namespace
+
+void resample(std::uint8_t* rdram, std::uint32_t w0, std::uint32_t w1) {
+    const std::uint32_t state_addr = w0 & 0xFFFFFF;
+    const std::uint32_t pitch = (w1 >> 14) & 0xFFFF;
+    const std::uint32_t source = buffer_base + ((w1 >> 2) & 0xFFF) - 2 * history_samples;
+
+    if ((w1 >> 30) != 0) {
+        // A fresh state: zero history and fraction; the last six bytes carry what the work
+        // area already held.
+        for (std::uint32_t i = 0; i < 10; ++i) {
+            rsp::dmem_store_u8(work_area + i, 0);
+        }
+    } else {
+        rsp::dmem_load_from_rdram(rdram, state_addr, work_area, state_bytes);
+    }
+    for (std::uint32_t i = 0; i < 2 * history_samples; ++i) {
+        rsp::dmem_store_u8(source + i, rsp::dmem_load_u8(work_area + i));
+    }
+
+    const std::uint32_t fraction = rsp::dmem_load_u16(fraction_addr);
+    const std::uint32_t step = 2 * pitch;
+    // Each block's taps are read before the block is stored.
+    if ((source & 1u) == 0) {
+        resample_even(source, fraction, step);
+    } else {
+        resample_any(source, fraction, step);
+    }
+
+    // The taps of the final position are read after the output is stored, so an output that
+    // overwrote the history shows up in the saved state.
+    const std::uint32_t end = fraction + static_cast<std::uint32_t>(samples_per_buffer) * step;
+    const std::uint32_t last = source + 2 * (end >> 16);
+    for (std::uint32_t k = 0; k < history_samples; ++k) {
+        rsp::dmem_store_u16(work_area + 2 * k, rsp::dmem_load_u16(last + 2 * k));
+    }
+    rsp::dmem_store_u16(fraction_addr, static_cast<std::uint16_t>(end));
+    rsp::dmem_store_to_rdram(rdram, state_addr, work_area, state_bytes);
+}
+
+} // namespace tvn2_audio

@@ -1,0 +1,255 @@
+// Private to the audio microcode: the eight-lane arithmetic of its hot loops, written once in
+// plain C++ (namespace scalar) and once with SSE2 where the target has it (namespace sse2).
+// Both give the same results bit for bit; the commands call the `kernels` alias.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define TVN2_AUDIO_HAVE_SSE2 1
+#endif
+
+namespace tvn2_audio {
+
+// The matrix of one ADPCM group: output r = sum over k of M[r][k] * v[k] (mod 2^32), with
+// v = {p2, p1, x0..x7}. Stored as five column pairs: pairs[q][r] = {M[r][2q], M[r][2q + 1]}.
+struct PredictorMatrix {
+    alignas(16) std::int16_t pairs[5][8][2];
+};
+
+namespace scalar {
+
+inline std::int16_t sat16(std::int32_t v) {
+    return static_cast<std::int16_t>(std::clamp<std::int32_t>(v, -32768, 32767));
+}
+
+// out[e] = clamp16((a[e] * b + 0x4000) >> 15).
+inline void vmulf8(const std::int16_t* a, std::int16_t b, std::int16_t* out) {
+    for (int e = 0; e < 8; ++e) {
+        out[e] = sat16((std::int32_t{a[e]} * b + 0x4000) >> 15);
+    }
+}
+
+// dst[e] = clamp16((dst[e] * weight + v[e] * x[e] + 0x4000) >> 15); v[e] is never -32768.
+inline void mix8(std::int16_t* dst, std::int16_t weight, const std::int16_t* v, const std::int16_t* x) {
+    for (int e = 0; e < 8; ++e) {
+        dst[e] = sat16((std::int32_t{dst[e]} * weight + std::int32_t{v[e]} * x[e] + 0x4000) >> 15);
+    }
+}
+
+// Eight four-tap interpolations: out[n] = clamp16(clamp16(p0 + p1) + clamp16(p2 + p3)) with
+// p_k = clamp16((x[n][k] * c[n][k] + 0x4000) >> 15).
+inline void interpolate8(const std::int16_t* const* x, const std::int16_t* const* c, std::int16_t* out) {
+    for (int n = 0; n < 8; ++n) {
+        std::int32_t p[4];
+        for (int k = 0; k < 4; ++k) {
+            p[k] = sat16((std::int32_t{x[n][k]} * c[n][k] + 0x4000) >> 15);
+        }
+        out[n] = sat16(std::int32_t{sat16(p[0] + p[1])} + sat16(p[2] + p[3]));
+    }
+}
+
+// The eight wrapped sums of a predictor group.
+inline void predict8(const PredictorMatrix& m, const std::int16_t* v, std::int32_t* out) {
+    for (int r = 0; r < 8; ++r) {
+        std::uint32_t a = 0;
+        for (int q = 0; q < 5; ++q) {
+            a += static_cast<std::uint32_t>(std::int32_t{m.pairs[q][r][0]} * v[2 * q]);
+            a += static_cast<std::uint32_t>(std::int32_t{m.pairs[q][r][1]} * v[2 * q + 1]);
+        }
+        out[r] = static_cast<std::int32_t>(a);
+    }
+}
+
+// One block of a volume ramp: unless `first`, add the 32-bit rate to each lane's
+// {high, low} (the low half wrapping into the high half, the high half saturating); then limit
+// the high halves to the target, from above for a rate of zero or more, from below otherwise.
+inline void ramp8(std::int16_t* high, std::uint16_t* low, std::int32_t rate, std::int16_t target, bool first) {
+    if (!first) {
+        const auto rate_high = static_cast<std::int16_t>(static_cast<std::uint32_t>(rate) >> 16);
+        const auto rate_low = static_cast<std::uint16_t>(rate);
+        for (int e = 0; e < 8; ++e) {
+            const std::uint32_t sum = std::uint32_t{low[e]} + rate_low;
+            low[e] = static_cast<std::uint16_t>(sum);
+            high[e] = sat16(std::int32_t{high[e]} + rate_high + static_cast<std::int32_t>(sum >> 16));
+        }
+    }
+    for (int e = 0; e < 8; ++e) {
+        high[e] = rate >= 0 ? std::min(high[e], target) : std::max(high[e], target);
+    }
+}
+
+// The sixteen ADPCM inputs of a frame from its eight data bytes: nibble n of halfword q is
+// (h_q & masks[n]) * mults[n] kept to 16 bits, then shifted right arithmetically by `shift`.
+inline void unpack_nibbles16(const std::uint8_t* data, const std::uint16_t* masks, const std::int16_t* mults,
+                             std::uint32_t shift, std::int16_t* out) {
+    for (int q = 0; q < 4; ++q) {
+        const std::int32_t h = (data[2 * q] << 8) | data[2 * q + 1];
+        for (int n = 0; n < 4; ++n) {
+            const std::int32_t t = static_cast<std::int16_t>((h & masks[n]) * mults[n]);
+            out[4 * q + n] = static_cast<std::int16_t>(t >> shift);
+        }
+    }
+}
+
+// out[i] = clamp16((sums[i] * scale) >> 16) for eight 32-bit sums.
+inline void scale8(const std::int32_t* sums, std::int16_t scale, std::int16_t* out) {
+    for (int i = 0; i < 8; ++i) {
+        out[i] = static_cast<std::int16_t>(
+            std::clamp<std::int64_t>((std::int64_t{sums[i]} * scale) >> 16, -32768, 32767));
+    }
+}
+
+} // namespace scalar
+
+#ifdef TVN2_AUDIO_HAVE_SSE2
+namespace sse2 {
+
+// (lo/hi products of a * b + 0x4000) >> 15 as eight saturated halfwords.
+inline __m128i mulf(__m128i a, __m128i b) {
+    const __m128i lo = _mm_mullo_epi16(a, b);
+    const __m128i hi = _mm_mulhi_epi16(a, b);
+    const __m128i round = _mm_set1_epi32(0x4000);
+    const __m128i p0 = _mm_srai_epi32(_mm_add_epi32(_mm_unpacklo_epi16(lo, hi), round), 15);
+    const __m128i p1 = _mm_srai_epi32(_mm_add_epi32(_mm_unpackhi_epi16(lo, hi), round), 15);
+    return _mm_packs_epi32(p0, p1);
+}
+
+inline __m128i load8(const std::int16_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+inline void store8(std::int16_t* p, __m128i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+inline __m128i load4x2(const std::int16_t* a, const std::int16_t* b) {
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)));
+}
+
+inline void vmulf8(const std::int16_t* a, std::int16_t b, std::int16_t* out) {
+    store8(out, mulf(load8(a), _mm_set1_epi16(b)));
+}
+
+inline void mix8(std::int16_t* dst, std::int16_t weight, const std::int16_t* v, const std::int16_t* x) {
+    const __m128i d = load8(dst);
+    const __m128i vv = load8(v);
+    const __m128i xx = load8(x);
+    const __m128i k = _mm_set1_epi16(weight);
+    const __m128i round = _mm_set1_epi32(0x4000);
+    // {d, v} . {K, x} per sample: d * K + v * x in one multiply-add.
+    const __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi16(d, vv), _mm_unpacklo_epi16(k, xx));
+    const __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi16(d, vv), _mm_unpackhi_epi16(k, xx));
+    store8(dst, _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(lo, round), 15),
+                                _mm_srai_epi32(_mm_add_epi32(hi, round), 15)));
+}
+
+inline void interpolate8(const std::int16_t* const* x, const std::int16_t* const* c, std::int16_t* out) {
+    // Products of output pairs, then a transpose so that P_k holds tap k of all eight outputs.
+    const __m128i r0 = mulf(load4x2(x[0], x[1]), load4x2(c[0], c[1]));
+    const __m128i r1 = mulf(load4x2(x[2], x[3]), load4x2(c[2], c[3]));
+    const __m128i r2 = mulf(load4x2(x[4], x[5]), load4x2(c[4], c[5]));
+    const __m128i r3 = mulf(load4x2(x[6], x[7]), load4x2(c[6], c[7]));
+    const __m128i t0 = _mm_unpacklo_epi16(r0, r1);
+    const __m128i t1 = _mm_unpackhi_epi16(r0, r1);
+    const __m128i t2 = _mm_unpacklo_epi16(r2, r3);
+    const __m128i t3 = _mm_unpackhi_epi16(r2, r3);
+    const __m128i u0 = _mm_unpacklo_epi16(t0, t1);
+    const __m128i u1 = _mm_unpackhi_epi16(t0, t1);
+    const __m128i u2 = _mm_unpacklo_epi16(t2, t3);
+    const __m128i u3 = _mm_unpackhi_epi16(t2, t3);
+    const __m128i p0 = _mm_unpacklo_epi64(u0, u2);
+    const __m128i p1 = _mm_unpackhi_epi64(u0, u2);
+    const __m128i p2 = _mm_unpacklo_epi64(u1, u3);
+    const __m128i p3 = _mm_unpackhi_epi64(u1, u3);
+    store8(out, _mm_adds_epi16(_mm_adds_epi16(p0, p1), _mm_adds_epi16(p2, p3)));
+}
+
+inline void predict8(const PredictorMatrix& m, const std::int16_t* v, std::int32_t* out) {
+    __m128i lo = _mm_setzero_si128();
+    __m128i hi = _mm_setzero_si128();
+    for (int q = 0; q < 5; ++q) {
+        const auto pair = static_cast<std::int32_t>(static_cast<std::uint16_t>(v[2 * q]) |
+                                                    (static_cast<std::uint32_t>(static_cast<std::uint16_t>(v[2 * q + 1])) << 16));
+        const __m128i vv = _mm_set1_epi32(pair);
+        lo = _mm_add_epi32(lo, _mm_madd_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(m.pairs[q][0])), vv));
+        hi = _mm_add_epi32(hi, _mm_madd_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(m.pairs[q][4])), vv));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), lo);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), hi);
+}
+
+inline __m128i widen_lo(__m128i v) {
+    return _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16);
+}
+inline __m128i widen_hi(__m128i v) {
+    return _mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16);
+}
+
+inline void ramp8(std::int16_t* high, std::uint16_t* low, std::int32_t rate, std::int16_t target, bool first) {
+    __m128i hi = load8(high);
+    if (!first) {
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(low));
+        const __m128i sum = _mm_add_epi16(lo, _mm_set1_epi16(static_cast<std::int16_t>(rate)));
+        // Unsigned overflow of the low half: compared with the sign bits flipped.
+        const __m128i bias = _mm_set1_epi16(static_cast<std::int16_t>(0x8000));
+        const __m128i carry = _mm_cmpgt_epi16(_mm_xor_si128(lo, bias), _mm_xor_si128(sum, bias)); // -1 or 0
+        const __m128i rate_high = _mm_set1_epi32(rate >> 16);
+        const __m128i h0 = _mm_sub_epi32(_mm_add_epi32(widen_lo(hi), rate_high), widen_lo(carry));
+        const __m128i h1 = _mm_sub_epi32(_mm_add_epi32(widen_hi(hi), rate_high), widen_hi(carry));
+        hi = _mm_packs_epi32(h0, h1);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(low), sum);
+    }
+    const __m128i t = _mm_set1_epi16(target);
+    store8(high, rate >= 0 ? _mm_min_epi16(hi, t) : _mm_max_epi16(hi, t));
+}
+
+inline void unpack_nibbles16(const std::uint8_t* data, const std::uint16_t* masks, const std::int16_t* mults,
+                             std::uint32_t shift, std::int16_t* out) {
+    const auto half = [data](int q) {
+        return static_cast<std::int16_t>((data[2 * q] << 8) | data[2 * q + 1]);
+    };
+    const __m128i m = _mm_set_epi16(static_cast<std::int16_t>(masks[3]), static_cast<std::int16_t>(masks[2]),
+                                    static_cast<std::int16_t>(masks[1]), static_cast<std::int16_t>(masks[0]),
+                                    static_cast<std::int16_t>(masks[3]), static_cast<std::int16_t>(masks[2]),
+                                    static_cast<std::int16_t>(masks[1]), static_cast<std::int16_t>(masks[0]));
+    const __m128i k = _mm_set_epi16(mults[3], mults[2], mults[1], mults[0], mults[3], mults[2], mults[1], mults[0]);
+    const __m128i count = _mm_cvtsi32_si128(static_cast<int>(shift));
+    for (int g = 0; g < 2; ++g) {
+        const std::int16_t a = half(2 * g);
+        const std::int16_t b = half(2 * g + 1);
+        const __m128i h = _mm_set_epi16(b, b, b, b, a, a, a, a);
+        const __m128i t = _mm_mullo_epi16(_mm_and_si128(h, m), k);
+        store8(out + 8 * g, _mm_sra_epi16(t, count));
+    }
+}
+
+inline void scale8(const std::int32_t* sums, std::int16_t scale, std::int16_t* out) {
+    // (A * K) >> 16 = (A >> 16) * K + floor((A & 0xFFFF) * K / 65536). The low half, read as
+    // signed, makes the second term its signed high product plus K when the half is negative.
+    const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums));
+    const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + 4));
+    const __m128i high = _mm_packs_epi32(_mm_srai_epi32(a0, 16), _mm_srai_epi32(a1, 16));
+    const __m128i low = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(a0, 16), 16),
+                                        _mm_srai_epi32(_mm_slli_epi32(a1, 16), 16));
+    const __m128i k = _mm_set1_epi16(scale);
+    const __m128i low_term = _mm_add_epi16(_mm_mulhi_epi16(low, k),
+                                           _mm_and_si128(_mm_srai_epi16(low, 15), k));
+    const __m128i hl = _mm_mullo_epi16(high, k);
+    const __m128i hh = _mm_mulhi_epi16(high, k);
+    const __m128i lt0 = widen_lo(low_term);
+    const __m128i lt1 = widen_hi(low_term);
+    const __m128i r0 = _mm_add_epi32(_mm_unpacklo_epi16(hl, hh), lt0);
+    const __m128i r1 = _mm_add_epi32(_mm_unpackhi_epi16(hl, hh), lt1);
+    store8(out, _mm_packs_epi32(r0, r1));
+}
+
+} // namespace sse2
+namespace kernels = sse2;
+#else
+namespace kernels = scalar;
+#endif
+
+} // namespace tvn2_audio
