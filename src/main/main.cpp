@@ -1,10 +1,12 @@
 // Program entry. The runtime start-up is not built yet: the program says so and ends.
+#include "crash_handlers.h"
 #include "guestos/guest_memory.h"
 
 #include <cstdio>
 
 int main(int argc, char** argv) {
     std::fprintf(stderr, "[jtn] main start\n");
+    install_crash_handlers();
     guestos::RdramRegion rdram = guestos::RdramRegion::reserve();
     if (!rdram.valid()) {
         std::fprintf(stderr, "Failed to reserve guest memory\n");
