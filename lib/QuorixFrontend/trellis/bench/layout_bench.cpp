@@ -1,0 +1,122 @@
+// Lays out and paints a tree of 2,000 elements per frame, beside a bare traversal of the same tree.
+#include "trellis/trellis.h"
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+// Counts draws and discards them.
+class NullRenderInterface : public trellis::RenderInterface {
+public:
+    void RenderGeometry(trellis::Vertex*, int, int*, int num_indices, trellis::TextureHandle, const trellis::Vector2f&) override {
+        indices += num_indices;
+    }
+    void EnableScissorRegion(bool) override {}
+    void SetScissorRegion(int, int, int, int) override {}
+    bool LoadTexture(trellis::TextureHandle&, trellis::Vector2i&, const std::string&) override { return false; }
+    bool GenerateTexture(trellis::TextureHandle& handle, const std::uint8_t*, const trellis::Vector2i&) override {
+        handle = ++next;
+        return true;
+    }
+    void ReleaseTexture(trellis::TextureHandle) override {}
+    void SetTransform(const trellis::Matrix4f*) override {}
+    long indices = 0;
+    trellis::TextureHandle next = 0;
+};
+
+struct Scene {
+    NullRenderInterface ri;
+    trellis::Context* context = nullptr;
+    trellis::ElementDocument* document = nullptr;
+    trellis::Element* first_card = nullptr;
+    int elements = 0;
+
+    Scene() {
+        trellis::Initialise();
+        trellis::SetRenderInterface(&ri);
+        trellis::LoadFontFace(TRELLIS_TEST_FONT);
+        context = trellis::CreateContext("main", {1280, 960});
+        context->SetDensityIndependentPixelRatio(960.0f / 1080.0f);
+        document = context->CreateDocument();
+        document->SetStyleSheetContainer(trellis::parse_style_sheet(
+            "body { width: 100%; height: 100%; font-size: 18dp; line-height: 22dp; color: #f2f2f2; }\n"
+            "div { display: block; box-sizing: border-box; }\n"
+            ".list { display: flex; flex-direction: column; overflow-y: auto; height: 100%; row-gap: 4dp; }\n"
+            ".card { display: flex; flex-direction: row; align-items: center; padding: 8dp; column-gap: 8dp;"
+            " background: #121826; border: 1.1dp #ffffff33; border-radius: 8dp; flex-shrink: 0; }\n"
+            ".card:hover { background: #1d5de2; }\n"
+            ".icon { width: 24dp; height: 24dp; background: #a7bff1; border-radius: 12dp; }\n"
+            ".title { flex: 1 1 0; }\n",
+            "bench"));
+        document->Show();
+        auto make = [&](trellis::Element* parent, const char* cls) {
+            trellis::Element* e = parent->AppendChild(document->CreateElement("div"));
+            e->SetClass(cls, true);
+            ++elements;
+            return e;
+        };
+        trellis::Element* list = make(document, "list");
+        // 400 cards of five elements each: card, icon, title, its text, and a value.
+        for (int i = 0; i < 400; ++i) {
+            trellis::Element* card = make(list, "card");
+            if (!first_card) first_card = card;
+            make(card, "icon");
+            make(card, "title")->SetInnerRML("Option number " + std::to_string(i));
+            ++elements; // the text node
+            make(card, "value")->SetInnerRML("On");
+        }
+        context->Update();
+    }
+    ~Scene() { trellis::Shutdown(); }
+};
+
+Scene& scene() {
+    static Scene s;
+    return s;
+}
+
+// A changed state forces a restyle and full layout, then everything is painted.
+void BM_LayoutAndPaint(benchmark::State& state) {
+    Scene& s = scene();
+    bool hover = false;
+    for (auto _ : state) {
+        hover = !hover;
+        s.first_card->SetPseudoClass("hover", hover);
+        s.context->Update();
+        s.context->Render();
+    }
+    state.counters["elements"] = s.elements;
+}
+BENCHMARK(BM_LayoutAndPaint)->Unit(benchmark::kMillisecond);
+
+// Painting alone, with nothing changed.
+void BM_PaintOnly(benchmark::State& state) {
+    Scene& s = scene();
+    for (auto _ : state) {
+        s.context->Update();
+        s.context->Render();
+    }
+}
+BENCHMARK(BM_PaintOnly)->Unit(benchmark::kMillisecond);
+
+// Visiting every element of the same tree and reading its box: the floor any frame pays.
+void BM_BareTraversal(benchmark::State& state) {
+    Scene& s = scene();
+    for (auto _ : state) {
+        float sum = 0;
+        std::function<void(trellis::Element*)> visit = [&](trellis::Element* e) {
+            sum += e->GetBox().GetSize().x;
+            for (int i = 0; i < e->GetNumChildren(); ++i) visit(e->GetChild(i));
+        };
+        visit(s.document);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_BareTraversal)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,202 @@
+// Contexts and documents: creation, showing and ordering, update, render, focus and wheel scrolling.
+#include "trellis/context.h"
+
+#include "core.h"
+#include "layout_engine.h"
+#include "painter.h"
+#include "style_engine.h"
+#include "trellis/elements.h"
+#include "trellis/render_interface.h"
+
+#include <platform/clock.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace trellis {
+
+ElementDocument::ElementDocument(std::string tag) : Element(std::move(tag)) { document_ = this; }
+
+ElementDocument::~ElementDocument() {
+    // Children detach first so that nothing asks this half-destroyed document for its context.
+    context_ = nullptr;
+    while (!children_.empty()) RemoveChild(children_.back().get());
+}
+
+ElementPtr ElementDocument::CreateElement(const std::string& tag) { return Factory::InstanceElement(nullptr, tag); }
+
+ElementPtr ElementDocument::CreateTextNode(const std::string& text) {
+    auto node = std::make_unique<ElementText>();
+    node->SetText(text);
+    return node;
+}
+
+void ElementDocument::SetStyleSheetContainer(StyleSheetContainerPtr sheets) {
+    sheets_ = std::move(sheets);
+    mark_style_dirty();
+}
+
+void ElementDocument::ProcessHeader(const DocumentHeader& header) {
+    std::string base = header.source;
+    if (!base.empty() && base.back() != '/' && base.back() != '\\') {
+        const auto slash = base.find_last_of("/\\");
+        base = slash == std::string::npos ? std::string() : base.substr(0, slash + 1);
+    }
+    base_path_ = base;
+}
+
+std::string ElementDocument::ResolvePath(const std::string& source) const {
+    if (source.empty() || source[0] == '?' || base_path_.empty() || std::filesystem::path(source).is_absolute())
+        return source;
+    return base_path_ + source;
+}
+
+void ElementDocument::Show() {
+    if (shown_) return;
+    shown_ = true;
+    mark_style_dirty();
+}
+
+void ElementDocument::Hide() {
+    shown_ = false;
+    if (context_ && context_->GetFocusElement() && context_->GetFocusElement()->GetOwnerDocument() == this)
+        context_->set_focus(nullptr);
+}
+
+void ElementDocument::PullToFront() {
+    if (context_) context_->PullToFront(this);
+}
+
+Context::Context(std::string name, Vector2i dimensions, RenderInterface* render_interface)
+    : name_(std::move(name)), dimensions_(dimensions), render_interface_(render_interface) {}
+
+Context::~Context() {
+    focus_ = nullptr;
+    documents_.clear();
+}
+
+void Context::SetDimensions(Vector2i dimensions) {
+    if (dimensions == dimensions_) return;
+    dimensions_ = dimensions;
+    for (auto& d : documents_) d->mark_layout_dirty();
+}
+
+void Context::SetDensityIndependentPixelRatio(float ratio) {
+    if (ratio == dp_ratio_ || !(ratio > 0.0f)) return;
+    dp_ratio_ = ratio;
+    for (auto& d : documents_) d->mark_style_dirty();
+}
+
+ElementDocument* Context::CreateDocument(const std::string& instancer_name) {
+    ElementPtr root = Factory::InstanceElement(nullptr, instancer_name);
+    std::unique_ptr<ElementDocument> document(dynamic_cast<ElementDocument*>(root.get()));
+    if (document) root.release();
+    else document = std::make_unique<ElementDocument>(instancer_name);
+    document->context_ = this;
+    document->set_document(document.get());
+    ElementDocument* raw = document.get();
+    documents_.push_back(std::move(document));
+    for (Plugin* p : core().plugins) {
+        if (p->GetEventClasses() & Plugin::EVT_DOCUMENT) p->OnDocumentLoad(raw);
+    }
+    return raw;
+}
+
+void Context::UnloadDocument(ElementDocument* document) {
+    const auto it = std::find_if(documents_.begin(), documents_.end(), [&](auto& d) { return d.get() == document; });
+    if (it == documents_.end()) return;
+    if (focus_ && focus_->GetOwnerDocument() == document) focus_ = nullptr;
+    documents_.erase(it);
+}
+
+ElementDocument* Context::GetDocument(int index) const {
+    return index >= 0 && index < GetNumDocuments() ? documents_[index].get() : nullptr;
+}
+
+ElementDocument* Context::GetDocument(std::string_view id) const {
+    for (auto& d : documents_) {
+        if (d->GetId() == id) return d.get();
+    }
+    return nullptr;
+}
+
+void Context::PullToFront(ElementDocument* document) {
+    const auto it = std::find_if(documents_.begin(), documents_.end(), [&](auto& d) { return d.get() == document; });
+    if (it == documents_.end()) return;
+    std::rotate(it, it + 1, documents_.end());
+}
+
+RenderInterface* Context::GetRenderInterface() const {
+    return render_interface_ ? render_interface_ : core().render_interface;
+}
+
+bool Context::Update() {
+    const std::int64_t now = platform::current_clock().now_ns();
+    const float elapsed_s = last_update_ns_ == 0 ? 0.0f : static_cast<float>(now - last_update_ns_) * 1e-9f;
+    last_update_ns_ = now;
+    for (auto& d : documents_) {
+        if (!d->IsShown()) continue;
+        LayoutEngine::advance_smooth_scrolling(*d, elapsed_s);
+        if (d->style_dirty()) {
+            StyleEngine(*this).update(*d);
+            d->style_dirty_ = false;
+            d->layout_dirty_ = true;
+        }
+        if (d->layout_dirty()) {
+            LayoutEngine(*this).layout_document(*d);
+            d->layout_dirty_ = false;
+        }
+    }
+    return true;
+}
+
+bool Context::Render() {
+    RenderInterface* ri = GetRenderInterface();
+    if (!ri) return false;
+    Painter painter(*this, *ri);
+    for (auto& d : documents_) {
+        if (d->IsShown()) painter.paint_document(*d);
+    }
+    painter.finish();
+    return true;
+}
+
+void Context::set_focus(Element* element) {
+    if (element == focus_) return;
+    Element* old = focus_;
+    focus_ = element;
+    if (old) {
+        old->SetPseudoClass("focus", false);
+        old->DispatchEvent(EventId::Blur, {}, false, false);
+    }
+    if (element) {
+        element->SetPseudoClass("focus", true);
+        element->DispatchEvent(EventId::Focus, {}, false, false);
+    }
+}
+
+void Context::forget(Element* element) {
+    if (focus_ == element) focus_ = nullptr;
+}
+
+Element* Context::GetElementAtPoint(Vector2f point) const {
+    for (auto it = documents_.rbegin(); it != documents_.rend(); ++it) {
+        if (!(*it)->IsShown()) continue;
+        if (Element* hit = LayoutEngine::hit_test(**it, point)) return hit;
+    }
+    return nullptr;
+}
+
+bool Context::ProcessMouseWheel(float delta_y) {
+    const float step = 40.0f * dp_ratio_;
+    for (Element* e = GetElementAtPoint(mouse_); e; e = e->GetParentNode()) {
+        const auto o = e->GetComputedValues().overflow_y;
+        if (o != style::Overflow::Auto && o != style::Overflow::Scroll) continue;
+        const float before = e->GetScrollTop();
+        e->SetScrollTop(before + delta_y * step);
+        if (e->GetScrollTop() != before) return true;
+    }
+    return false;
+}
+
+} // namespace trellis

@@ -1,0 +1,387 @@
+// Element: attributes, classes, pseudo-classes, the tree, local properties, geometry queries and events.
+#include "trellis/element.h"
+
+#include "trellis/context.h"
+#include "trellis/element_document.h"
+#include "trellis/elements.h"
+#include "text_util.h"
+
+#include <algorithm>
+
+namespace trellis {
+
+Vector2f Box::GetSize(BoxArea area) const {
+    Vector2f size = content;
+    if (area == BoxArea::Content) return size;
+    size.x += padding[SideLeft] + padding[SideRight];
+    size.y += padding[SideTop] + padding[SideBottom];
+    if (area == BoxArea::Padding) return size;
+    size.x += border[SideLeft] + border[SideRight];
+    size.y += border[SideTop] + border[SideBottom];
+    if (area == BoxArea::Border) return size;
+    size.x += margin[SideLeft] + margin[SideRight];
+    size.y += margin[SideTop] + margin[SideBottom];
+    return size;
+}
+
+Vector2f Box::GetPosition(BoxArea area) const {
+    switch (area) {
+    case BoxArea::Margin: return {-margin[SideLeft], -margin[SideTop]};
+    case BoxArea::Border: return {0, 0};
+    case BoxArea::Padding: return {border[SideLeft], border[SideTop]};
+    case BoxArea::Content: return {border[SideLeft] + padding[SideLeft], border[SideTop] + padding[SideTop]};
+    }
+    return {};
+}
+
+Element::Element(std::string tag) : tag_(std::move(tag)) {}
+
+Element::~Element() {
+    if (Context* context = GetContext()) context->forget(this);
+    for (auto& l : listeners_) l.listener->OnDetach(this);
+}
+
+void Element::DirtyStyle() {
+    if (ElementDocument* d = GetOwnerDocument()) d->mark_style_dirty();
+}
+
+void Element::DirtyLayout() {
+    if (ElementDocument* d = GetOwnerDocument()) d->mark_layout_dirty();
+}
+
+void Element::set_document(ElementDocument* document) {
+    if (document_ && document_ != document) {
+        if (Context* c = document_->GetOwnerContext()) c->forget(this);
+    }
+    document_ = document;
+    for (auto& child : children_) child->set_document(document);
+}
+
+void Element::SetAttribute(const std::string& name, const std::string& value) {
+    attributes_[name] = value;
+    if (name == "id") id_ = value;
+    if (name == "class") {
+        classes_.clear();
+        for (auto c : split_whitespace(value)) classes_.emplace_back(c);
+    }
+    if (name == "style") {
+        inline_style_.clear();
+        for (auto& d : parse_inline_style(value)) inline_style_[d.id] = d.value;
+    }
+    DirtyStyle();
+    OnAttributeChange({name});
+}
+
+void Element::SetAttribute(const std::string& name, bool value) {
+    if (value) SetAttribute(name, std::string());
+    else RemoveAttribute(name);
+}
+
+void Element::RemoveAttribute(const std::string& name) {
+    if (attributes_.erase(name) == 0) return;
+    if (name == "id") id_.clear();
+    if (name == "class") classes_.clear();
+    if (name == "style") inline_style_.clear();
+    DirtyStyle();
+    OnAttributeChange({name});
+}
+
+const std::string* Element::GetAttribute(const std::string& name) const {
+    const auto it = attributes_.find(name);
+    return it == attributes_.end() ? nullptr : &it->second;
+}
+
+void Element::SetClass(const std::string& name, bool enabled) {
+    const auto it = std::find(classes_.begin(), classes_.end(), name);
+    if ((it != classes_.end()) == enabled) return;
+    if (enabled) classes_.push_back(name);
+    else classes_.erase(it);
+    std::string joined;
+    for (const auto& c : classes_) joined += (joined.empty() ? "" : " ") + c;
+    attributes_["class"] = joined;
+    DirtyStyle();
+}
+
+bool Element::IsClassSet(std::string_view name) const {
+    return std::find(classes_.begin(), classes_.end(), name) != classes_.end();
+}
+
+void Element::SetPseudoClass(std::string_view name, bool enabled) {
+    const auto it = std::find(pseudo_classes_.begin(), pseudo_classes_.end(), name);
+    if ((it != pseudo_classes_.end()) == enabled) return;
+    if (enabled) pseudo_classes_.emplace_back(name);
+    else pseudo_classes_.erase(it);
+    DirtyStyle();
+}
+
+bool Element::IsPseudoClassSet(std::string_view name) const {
+    if (name == "disabled" && HasAttribute("disabled")) return true;
+    return std::find(pseudo_classes_.begin(), pseudo_classes_.end(), name) != pseudo_classes_.end();
+}
+
+Element* Element::AppendChild(ElementPtr child, bool dom_element) {
+    if (!child) return nullptr;
+    Element* raw = child.get();
+    raw->parent_ = this;
+    if (dom_element) {
+        children_.insert(children_.begin() + num_dom_children_, std::move(child));
+        ++num_dom_children_;
+    } else {
+        children_.push_back(std::move(child));
+    }
+    raw->set_document(document_);
+    DirtyStyle();
+    return raw;
+}
+
+Element* Element::InsertBefore(ElementPtr child, Element* adjacent) {
+    if (!child) return nullptr;
+    for (int i = 0; i < num_dom_children_; ++i) {
+        if (children_[i].get() == adjacent) {
+            Element* raw = child.get();
+            raw->parent_ = this;
+            children_.insert(children_.begin() + i, std::move(child));
+            ++num_dom_children_;
+            raw->set_document(document_);
+            DirtyStyle();
+            return raw;
+        }
+    }
+    return AppendChild(std::move(child));
+}
+
+ElementPtr Element::RemoveChild(Element* child) {
+    for (std::size_t i = 0; i < children_.size(); ++i) {
+        if (children_[i].get() != child) continue;
+        DirtyStyle();
+        ElementPtr taken = std::move(children_[i]);
+        children_.erase(children_.begin() + static_cast<long>(i));
+        if (static_cast<int>(i) < num_dom_children_) --num_dom_children_;
+        if (scrollbar_ == child) scrollbar_ = nullptr;
+        taken->set_document(nullptr);
+        taken->parent_ = nullptr;
+        return taken;
+    }
+    return nullptr;
+}
+
+int Element::GetNumChildren(bool include_non_dom) const {
+    return include_non_dom ? static_cast<int>(children_.size()) : num_dom_children_;
+}
+
+Element* Element::GetChild(int index) const {
+    return index >= 0 && index < static_cast<int>(children_.size()) ? children_[index].get() : nullptr;
+}
+
+ElementDocument* Element::GetOwnerDocument() const { return document_; }
+
+Context* Element::GetContext() const { return document_ ? document_->GetOwnerContext() : nullptr; }
+
+Element* Element::GetElementById(std::string_view id) {
+    if (id_ == id) return this;
+    for (int i = 0; i < num_dom_children_; ++i) {
+        if (Element* found = children_[i]->GetElementById(id)) return found;
+    }
+    return nullptr;
+}
+
+void Element::GetElementsByTagName(std::vector<Element*>& out, std::string_view tag) {
+    for (int i = 0; i < num_dom_children_; ++i) {
+        if (children_[i]->tag_ == tag) out.push_back(children_[i].get());
+        children_[i]->GetElementsByTagName(out, tag);
+    }
+}
+
+bool Element::SetProperty(PropertyId id, const Property& property) {
+    if (id == PropertyId::Invalid || id >= PropertyId::Count) return false;
+    local_[id] = property;
+    DirtyStyle();
+    return true;
+}
+
+bool Element::SetProperty(std::string_view name, std::string_view value) {
+    std::vector<PropertyDeclaration> declarations;
+    if (!parse_declaration(name, value, declarations)) return false;
+    for (auto& d : declarations) SetProperty(d.id, d.value);
+    return true;
+}
+
+void Element::RemoveProperty(PropertyId id) {
+    if (local_.erase(id) != 0) DirtyStyle();
+}
+
+bool Element::RemoveProperty(std::string_view name) {
+    const PropertyId id = property_id(name);
+    if (id == PropertyId::Invalid) return false;
+    RemoveProperty(id);
+    return true;
+}
+
+const Property* Element::GetLocalProperty(PropertyId id) const {
+    const auto it = local_.find(id);
+    return it == local_.end() ? nullptr : &it->second;
+}
+
+const Property* Element::GetProperty(PropertyId id) const {
+    const int i = static_cast<int>(id);
+    return i > 0 && i < property_count ? cascaded_[i] : nullptr;
+}
+
+Vector2f Element::GetAbsoluteOffset(BoxArea area) const {
+    Vector2f position = offset_ + relative_shift_;
+    if (offset_parent_) {
+        position = position + offset_parent_->GetAbsoluteOffset(BoxArea::Border);
+        if (!scroll_exempt_) position = position - offset_parent_->scroll_;
+    }
+    return position + box_.GetPosition(area);
+}
+
+float Element::GetClientWidth() const {
+    const float bar = vertical_scrollbar_ && scrollbar_ ? scrollbar_->box_.GetSize(BoxArea::Border).x : 0.0f;
+    return std::max(0.0f, box_.GetSize(BoxArea::Padding).x - bar);
+}
+
+float Element::GetClientHeight() const { return box_.GetSize(BoxArea::Padding).y; }
+
+void Element::SetScrollLeft(float x) {
+    smooth_scrolling_ = false;
+    const float limit = laid_out_ ? std::max(0.0f, scroll_size_.x - GetClientWidth()) : x;
+    scroll_.x = std::clamp(x, 0.0f, std::max(0.0f, limit));
+    DirtyLayout();
+}
+
+void Element::SetScrollTop(float y) {
+    smooth_scrolling_ = false;
+    const float limit = laid_out_ ? std::max(0.0f, scroll_size_.y - GetClientHeight()) : y;
+    scroll_.y = std::clamp(y, 0.0f, std::max(0.0f, limit));
+    DirtyLayout();
+}
+
+namespace {
+float scroll_goal(ScrollAlignment align, float current, float client, float start, float size) {
+    // start: element's start relative to the scroller's client area at scroll 0
+    switch (align) {
+    case ScrollAlignment::Start: return start;
+    case ScrollAlignment::End: return start + size - client;
+    case ScrollAlignment::Center: return start + (size - client) / 2;
+    case ScrollAlignment::Nearest:
+        if (start < current) return start;
+        if (start + size > current + client) return size > client ? start : start + size - client;
+        return current;
+    }
+    return current;
+}
+
+bool scrolls(style::Overflow o) { return o == style::Overflow::Auto || o == style::Overflow::Scroll; }
+} // namespace
+
+void Element::ScrollIntoView(ScrollIntoViewOptions options) {
+    Vector2f target_start = GetAbsoluteOffset(BoxArea::Border);
+    const Vector2f size = box_.GetSize(BoxArea::Border);
+    for (Element* s = parent_; s; s = s->parent_) {
+        const auto& cv = s->computed_;
+        if (!scrolls(cv.overflow_x) && !scrolls(cv.overflow_y)) continue;
+        const Vector2f client_origin = s->GetAbsoluteOffset(BoxArea::Padding);
+        // Positions at scroll 0: add the current scroll back.
+        const float start_y = target_start.y - client_origin.y + s->scroll_.y;
+        const float start_x = target_start.x - client_origin.x + s->scroll_.x;
+        Vector2f goal = s->scroll_;
+        if (scrolls(cv.overflow_y))
+            goal.y = scroll_goal(options.vertical, s->scroll_.y, s->GetClientHeight(), start_y, size.y);
+        if (scrolls(cv.overflow_x))
+            goal.x = scroll_goal(options.horizontal, s->scroll_.x, s->GetClientWidth(), start_x, size.x);
+        goal.x = std::clamp(goal.x, 0.0f, std::max(0.0f, s->scroll_size_.x - s->GetClientWidth()));
+        goal.y = std::clamp(goal.y, 0.0f, std::max(0.0f, s->scroll_size_.y - s->GetClientHeight()));
+        const Vector2f moved = goal - s->scroll_;
+        if (options.behavior == ScrollBehavior::Smooth) {
+            s->scroll_target_ = goal;
+            s->smooth_scrolling_ = goal != s->scroll_;
+        } else {
+            s->scroll_ = goal;
+            s->smooth_scrolling_ = false;
+        }
+        s->DirtyLayout();
+        // The element's position once this scroller is done, for the scrollers further out.
+        target_start = target_start - moved;
+    }
+}
+
+bool Element::IsVisible(bool include_ancestors) const {
+    for (const Element* e = this; e; e = e->parent_) {
+        if (e->computed_.display == style::Display::None || e->computed_.visibility == style::Visibility::Hidden)
+            return false;
+        if (!include_ancestors) return true;
+        if (!e->parent_) {
+            auto* d = dynamic_cast<const ElementDocument*>(e);
+            return d && d->IsShown();
+        }
+    }
+    return true;
+}
+
+bool Element::Focus(bool) {
+    Context* context = GetContext();
+    if (!context) return false;
+    context->set_focus(this);
+    return true;
+}
+
+void Element::Blur() {
+    Context* context = GetContext();
+    if (context && context->GetFocusElement() == this) context->set_focus(nullptr);
+}
+
+void Element::AddEventListener(EventId id, EventListener* listener, bool in_capture_phase) {
+    if (!listener || id == EventId::Invalid) return;
+    listeners_.push_back({id, listener, in_capture_phase});
+    listener->OnAttach(this);
+}
+
+void Element::AddEventListener(const std::string& event, EventListener* listener, bool in_capture_phase) {
+    AddEventListener(event_id(event), listener, in_capture_phase);
+}
+
+void Element::RemoveEventListener(EventId id, EventListener* listener, bool in_capture_phase) {
+    for (auto it = listeners_.begin(); it != listeners_.end(); ++it) {
+        if (it->id == id && it->listener == listener && it->capture == in_capture_phase) {
+            listeners_.erase(it);
+            listener->OnDetach(this);
+            return;
+        }
+    }
+}
+
+bool Element::DispatchEvent(EventId id, const Dictionary& parameters, bool interruptible, bool bubbles) {
+    Event event(this, id, parameters, interruptible);
+    std::vector<Element*> path;
+    for (Element* e = parent_; e; e = e->parent_) path.push_back(e);
+    auto deliver = [&](Element* e, EventPhase phase, bool capture) {
+        event.set_phase(phase);
+        event.set_current(e);
+        // Copy: a listener may remove itself while running.
+        const auto listeners = e->listeners_;
+        for (const auto& l : listeners) {
+            if (l.id == id && (phase == EventPhase::Target || l.capture == capture)) l.listener->ProcessEvent(event);
+        }
+    };
+    for (auto it = path.rbegin(); it != path.rend() && event.IsPropagating(); ++it) deliver(*it, EventPhase::Capture, true);
+    if (event.IsPropagating()) {
+        deliver(this, EventPhase::Target, false);
+        ProcessDefaultAction(event);
+    }
+    if (bubbles) {
+        for (Element* e : path) {
+            if (!event.IsPropagating()) break;
+            deliver(e, EventPhase::Bubble, false);
+            e->ProcessDefaultAction(event);
+        }
+    }
+    return event.IsPropagating();
+}
+
+void ElementText::SetText(std::string text) {
+    text_ = std::move(text);
+    DirtyLayout();
+}
+
+} // namespace trellis
