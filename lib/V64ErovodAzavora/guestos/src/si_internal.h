@@ -1,0 +1,17 @@
+// The accessory of port 0 as the joybus walk reaches it.
+#pragma once
+
+#include <cstdint>
+
+namespace guestos::detail {
+
+// Accessory reads and writes of one 32-byte block at `address` (address check bits cleared).
+void accessory_read(std::uint16_t address, std::uint8_t* out);
+void accessory_write(std::uint16_t address, const std::uint8_t* data);
+
+// Writes the pak image to its file when it changed; the change stays pending on failure.
+void flush_pak_image();
+
+void reset_pak_state();
+
+} // namespace guestos::detail

@@ -1,0 +1,197 @@
+// The Controller Pak image: data CRC, the empty file system, the pak file beside the save file,
+// the rumble probe and motor.
+#include "event_test_support.h"
+
+#include "guestos/callbacks.h"
+#include "guestos/errors.h"
+#include "guestos/os_device_routines.h"
+#include "guestos/si.h"
+#include "quorix_testing/fake_callbacks.h"
+#include "quorix_testing/guest_call.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+using namespace event_tests;
+using quorix_testing::callback_log;
+namespace fs = std::filesystem;
+
+constexpr std::uint32_t block_vram = 0x8009B080u;
+using Block = std::vector<std::uint8_t>;
+
+fs::path save_path;
+fs::path current_save() {
+    return save_path;
+}
+
+Block read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return Block(std::istreambuf_iterator<char>(in), {});
+}
+
+class PakTest : public EventTest {
+protected:
+    void SetUp() override {
+        EventTest::SetUp();
+        const InputCallbackTable input = quorix_testing::fake_input_callbacks();
+        guestos::set_input_callbacks(&input);
+        dir = fs::temp_directory_path() / ("guestos_pak_" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        save_path = dir / "tvn.tvn2.jp.bin";
+        guestos::set_save_path_source(&current_save);
+        guestos::set_pak_in_own_image(true);
+    }
+    void TearDown() override {
+        guestos::set_save_path_source(nullptr);
+        fs::remove_all(dir);
+        EventTest::TearDown();
+    }
+    // Runs one pak read at `address`; returns the 32 data bytes and the CRC.
+    Block pak_read(std::uint16_t address) {
+        Block b = {0x03, 0x21, 0x02, static_cast<std::uint8_t>(address >> 8), static_cast<std::uint8_t>(address)};
+        b.resize(5 + 33, 0);
+        b.push_back(0xFE);
+        b.resize(64, 0);
+        transfer(b);
+        return Block(b.begin() + 5, b.begin() + 38);
+    }
+    // Runs one pak write of 32 bytes of `value` at `address`; returns the CRC answer.
+    std::uint8_t pak_write(std::uint16_t address, std::uint8_t value) {
+        Block b = {0x23, 0x01, 0x03, static_cast<std::uint8_t>(address >> 8), static_cast<std::uint8_t>(address)};
+        b.resize(5 + 32, value);
+        b.push_back(0);
+        b.push_back(0xFE);
+        b.resize(64, 0);
+        transfer(b);
+        return b[37];
+    }
+    void transfer(Block& b) {
+        write_bytes(block_vram, b);
+        call.call(pif_ram_dma, {1, block_vram});
+        call.call(pif_ram_dma, {0, block_vram});
+        b = read_bytes(block_vram, 64);
+    }
+    fs::path pak_file() const { return guestos::pak_path_for_save(save_path); }
+
+    fs::path dir;
+    quorix_testing::GuestCall call{quorix_testing::test_rdram()};
+};
+
+TEST(PakCrc, KnownBlocks) {
+    const std::pair<std::uint8_t, std::uint8_t> cases[] = {{0x00, 0x00}, {0x80, 0xB8}, {0xFF, 0x0A}, {0x01, 0xEB}};
+    for (const auto& [fill, crc] : cases) {
+        const Block block(32, fill);
+        EXPECT_EQ(guestos::pak_data_crc(block.data()), crc) << int(fill);
+    }
+}
+
+TEST(PakFormat, TheEmptyFileSystem) {
+    guestos::PakImage image{};
+    image.fill(0x5A);
+    guestos::format_empty_pak(image);
+    EXPECT_EQ(Block(image.begin() + 0x20, image.begin() + 0x30), Block("JTNQUORIXILEDPAK", "JTNQUORIXILEDPAK" + 16));
+    EXPECT_EQ((image[0x3C] << 8) | image[0x3D], 0x7777);
+    EXPECT_EQ((image[0x3E] << 8) | image[0x3F], 0x887B);
+    for (std::size_t copy : {0x60, 0x80, 0xC0}) {
+        EXPECT_TRUE(std::equal(image.begin() + 0x20, image.begin() + 0x40, image.begin() + copy)) << copy;
+    }
+    EXPECT_EQ(image[0x101], 0x71);
+    EXPECT_EQ(image[0x10A], 0x00);
+    EXPECT_EQ(image[0x10B], 0x03);
+    EXPECT_TRUE(std::equal(image.begin() + 0x100, image.begin() + 0x200, image.begin() + 0x200));
+    EXPECT_EQ(image[0x40], 0);
+    EXPECT_EQ(image[0x300], 0x5A); // beyond the file system nothing is touched
+    EXPECT_EQ(guestos::pak_path_for_save("/x/saves/tvn.tvn2.jp.bin"), fs::path("/x/saves/tvn.tvn2.jp.pak.bin"));
+}
+
+TEST_F(PakTest, ABlankPakIsFormattedAndWrittenAtTheEndOfTheBlock) {
+    testing::internal::CaptureStderr();
+    const Block id = pak_read(0x0020);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("[jtn2k][pak] no pak image yet - starting blank\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("formatted empty Controller Pak filesystem"), std::string::npos) << err;
+    EXPECT_EQ(Block(id.begin(), id.begin() + 16), Block("JTNQUORIXILEDPAK", "JTNQUORIXILEDPAK" + 16));
+    EXPECT_EQ(id[32], guestos::pak_data_crc(id.data()));
+    const Block file = read_file(pak_file());
+    ASSERT_EQ(file.size(), guestos::pak_size);
+    EXPECT_EQ(file[0x101], 0x71);
+}
+
+TEST_F(PakTest, WritesReachTheFileAndAStoredPakIsLoaded) {
+    EXPECT_EQ(pak_write(0x0400 | 0x15, 0x01), 0xEB); // address check bits are ignored
+    EXPECT_EQ(read_file(pak_file())[0x400], 0x01);
+    guestos::reset_si_state();
+    guestos::set_pak_in_own_image(true);
+    const Block data = pak_read(0x0400);
+    EXPECT_EQ(data, [] { Block b(32, 0x01); b.push_back(0xEB); return b; }());
+}
+
+TEST_F(PakTest, AFailedWriteStaysPendingUntilItSucceeds) {
+    save_path = dir / "missing" / "tvn.tvn2.jp.bin";
+    testing::internal::CaptureStderr();
+    pak_write(0x0200, 0x42);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("[jtn2k][pak] FAILED to write pak image"), std::string::npos) << err;
+    fs::create_directories(dir / "missing");
+    Block end{0xFE};
+    transfer(end); // any later block writes the pending change
+    EXPECT_EQ(read_file(pak_file())[0x200], 0x42);
+}
+
+TEST_F(PakTest, ANewSaveFileLoadsItsOwnPak) {
+    pak_write(0x0200, 0x42);
+    const fs::path first = pak_file();
+    save_path = dir / "mod" / "other.bin";
+    fs::create_directories(dir / "mod");
+    const Block other = pak_read(0x0200);
+    EXPECT_EQ(other[0], 0x00); // a fresh pak, not the first one's data
+    EXPECT_EQ(read_file(first)[0x200], 0x42);
+    EXPECT_EQ(read_file(pak_file())[0x200], 0x00);
+}
+
+TEST_F(PakTest, TheProbeAddressSwitchesBetweenRumbleAndControllerPak) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(pak_write(0x8000, 0x80), 0xB8);
+    EXPECT_EQ(pak_read(0x8000), [] { Block b(32, 0x80); b.push_back(0xB8); return b; }());
+    EXPECT_EQ(pak_read(0x9000)[0], 0x00);
+    pak_write(0xC000, 0x01);
+    pak_write(0xC000, 0x00);
+    pak_write(0x8000, 0xFE);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("[jtn][pak] identity -> RUMBLE PAK (bank write addr=0x8000 data=0x80)\n"), std::string::npos);
+    EXPECT_NE(err.find("[jtn][pak] identity -> CONTROLLER PAK (bank write addr=0x8000 data=0xFE)\n"),
+              std::string::npos);
+    EXPECT_EQ(pak_read(0x8000)[0], 0x00);
+    EXPECT_EQ(callback_log().rumble_calls,
+              (std::vector<std::pair<int, bool>>{{0, true}, {0, false}, {0, false}}));
+    EXPECT_FALSE(fs::exists(pak_file())); // no memory access: the pak file is not made
+}
+
+std::vector<std::uint8_t> save_image(0x8000, 0);
+
+TEST_F(PakTest, WithThePakSwitchOffBlocksLiveInTheSaveImage) {
+    guestos::set_pak_in_own_image(false);
+    guestos::SaveImageAccess access;
+    access.fetch = [](void* dst, std::uint32_t offset, std::size_t len) {
+        std::memcpy(dst, &save_image[offset], len);
+        return true;
+    };
+    access.store = [](const void* src, std::uint32_t offset, std::size_t len) {
+        std::memcpy(&save_image[offset], src, len);
+        return true;
+    };
+    guestos::set_save_image_access(access);
+    pak_write(0x0100, 0x33);
+    EXPECT_EQ(save_image[0x100], 0x33);
+    EXPECT_EQ(pak_read(0x0100)[0], 0x33);
+    EXPECT_FALSE(fs::exists(pak_file()));
+}
+
+} // namespace

@@ -1,0 +1,223 @@
+// VI state setters, register words, the per-tick work of the VI thread and its timing.
+#include "event_test_support.h"
+
+#include "guestos/os_device_routines.h"
+#include "guestos/vi.h"
+#include "quorix_testing/fake_callbacks.h"
+#include "quorix_testing/guest_call.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace event_tests;
+
+constexpr std::uint32_t mode_vram = 0x80300000u;
+bool game_running = false;
+
+class ViTest : public EventTest {
+protected:
+    void SetUp() override {
+        EventTest::SetUp();
+        game_running = false;
+        guestos::set_game_started_query([] { return game_running; });
+        // A mode record: word i holds 0x1000 + i, control 0x3216, origin offset 0x280.
+        for (std::uint32_t i = 0; i < 20; ++i) {
+            write_u32(mode_vram + 4 * i, 0x1000 + i);
+        }
+        write_u32(mode_vram + 0x04, 0x3216);
+        write_u32(mode_vram + 0x28, 0x280);
+    }
+
+    // Ticks and returns the screen updates posted.
+    std::vector<guestos::ViRegisters> tick(int n = 1) {
+        std::vector<guestos::ViRegisters> out;
+        for (int i = 0; i < n; ++i) {
+            ticker.tick(++tick_number);
+            for (const guestos::Action& a : take_actions()) {
+                if (const auto* u = std::get_if<guestos::ScreenUpdateAction>(&a)) {
+                    out.push_back(u->vi_regs);
+                }
+            }
+        }
+        return out;
+    }
+
+    guestos::ViTicker ticker;
+    std::uint64_t tick_number = 0;
+};
+
+TEST_F(ViTest, WhileNoGameRunsTheDefaultModeAlternatesTwoFramebuffers) {
+    std::vector<std::uint32_t> dummies;
+    std::vector<std::uint32_t> origins;
+    for (int i = 0; i < 4; ++i) {
+        ticker.tick(++tick_number);
+        for (const guestos::Action& a : take_actions()) {
+            if (const auto* d = std::get_if<guestos::DummyWorkloadAction>(&a)) {
+                dummies.push_back(d->framebuffer);
+            } else if (const auto* u = std::get_if<guestos::ScreenUpdateAction>(&a)) {
+                origins.push_back(u->vi_regs[1]);
+            }
+        }
+    }
+    EXPECT_EQ(dummies, (std::vector<std::uint32_t>{0x80700000u, 0x80725800u, 0x80700000u, 0x80725800u}));
+    // Each screen update carries the words of the tick before it.
+    EXPECT_EQ(origins, (std::vector<std::uint32_t>{0, 0x00700280u, 0x00725A80u, 0x00700280u}));
+    const guestos::ViRegisters words = guestos::current_vi_registers();
+    EXPECT_EQ(words[0], 0x311Eu);
+    EXPECT_EQ(words[2], 0x140u);
+    EXPECT_EQ(words[9], 0x006C02ECu);
+}
+
+TEST_F(ViTest, RegisterWordsComeFromTheModeRecordAndThePhysicalFramebuffer) {
+    game_running = true;
+    guestos::set_vi_mode(rdram, mode_vram);
+    guestos::set_next_framebuffer(0x80123000u);
+    tick();
+    const guestos::ViRegisters a = guestos::current_vi_registers();
+    EXPECT_EQ(a[0], 0x3216u);
+    EXPECT_EQ(a[1], 0x00123280u);
+    const std::uint32_t offsets[14] = {0, 0, 0x08, 0x38, 0, 0x0C, 0x10, 0x14, 0x18, 0x1C, 0x30, 0x34, 0x20, 0x2C};
+    for (int i = 2; i < 14; ++i) {
+        EXPECT_EQ(a[i], i == 4 ? 0u : 0x1000u + offsets[i] / 4) << i;
+    }
+    guestos::set_next_framebuffer(0x00123000u);
+    tick();
+    EXPECT_EQ(guestos::current_vi_registers()[1], 0x00123280u);
+}
+
+TEST_F(ViTest, TheScreenUpdateCarriesThePreviousTicksWordsAndOnlyTheLastSwapIsShown) {
+    game_running = true;
+    guestos::set_vi_mode(rdram, mode_vram);
+    guestos::set_next_framebuffer(0x80100000u);
+    tick();
+    guestos::set_next_framebuffer(0x80200000u);
+    guestos::set_next_framebuffer(0x80300000u);
+    EXPECT_EQ(guestos::get_current_framebuffer(), 0x80100000u);
+    EXPECT_EQ(guestos::get_next_framebuffer(), 0x80300000u);
+    const auto updates = tick(2);
+    ASSERT_EQ(updates.size(), 2u);
+    EXPECT_EQ(updates[0][1], 0x00100280u);
+    EXPECT_EQ(updates[1][1], 0x00300280u);
+}
+
+TEST_F(ViTest, SpecialFeaturesChangeTheNextControlWord) {
+    struct Case {
+        std::uint32_t bits, expected;
+    } cases[] = {
+        {0x41, 0x1301E}, {0x20, 0x310E}, {0x02, 0x3116}, {0x04, 0x311E},
+        {0x08, 0x311A},  {0x10, 0x311E}, {0x80, 0x311E},
+    };
+    write_u32(mode_vram + 0x04, 0x311E);
+    for (const Case& c : cases) {
+        guestos::set_vi_mode(rdram, mode_vram);
+        guestos::set_vi_special_features(c.bits);
+        EXPECT_EQ(guestos::next_vi_state().control, c.expected) << std::hex << c.bits;
+    }
+    // 0x80 ends the anti-alias mode that 0x40 chose and takes the mode record's 0x300 bits back.
+    write_u32(mode_vram + 0x04, 0x3216);
+    guestos::set_vi_mode(rdram, mode_vram);
+    guestos::set_vi_special_features(0x40);
+    EXPECT_EQ(guestos::next_vi_state().control, 0x13016u);
+    guestos::set_vi_special_features(0x80);
+    EXPECT_EQ(guestos::next_vi_state().control, 0x3216u);
+}
+
+TEST_F(ViTest, BlackBlanksHStartFromTheNextTickOn) {
+    game_running = true;
+    guestos::set_vi_mode(rdram, mode_vram);
+    tick();
+    const guestos::ViRegisters before = guestos::current_vi_registers();
+    guestos::set_vi_black(1);
+    tick();
+    guestos::ViRegisters after = guestos::current_vi_registers();
+    EXPECT_EQ(after[9], 0u);
+    after[9] = before[9];
+    EXPECT_EQ(after, before);
+    guestos::set_vi_black(0);
+    tick();
+    EXPECT_EQ(guestos::current_vi_registers()[9], 0x1007u);
+}
+
+TEST_F(ViTest, RetraceMessagesGoOutEveryRetraceCountTicksAndEvent6EveryTick) {
+    game_running = true;
+    const std::uint32_t vi_q = make_queue(0);
+    const std::uint32_t ai_q = make_queue(1);
+    guestos::set_os_event_message(6, ai_q, 0x66);
+    for (std::int32_t count : {0, 1, 2, 3}) {
+        guestos::ViTicker fresh;
+        ticker = fresh;
+        guestos::set_vi_event(vi_q, 0x40 + count, count);
+        tick(6);
+        const int expected = count <= 1 ? 6 : 6 / count;
+        EXPECT_EQ(take_messages(0).size(), static_cast<std::size_t>(expected)) << count;
+        EXPECT_EQ(take_messages(1).size(), 6u) << count;
+    }
+}
+
+TEST_F(ViTest, NoRetraceWhileNoGameRunsAndTheTickCallbackRunsEveryTick) {
+    const std::uint32_t vi_q = make_queue(0);
+    guestos::set_vi_event(vi_q, 0x40, 1);
+    const EventCallbackTable events = quorix_testing::fake_event_callbacks();
+    guestos::set_event_callbacks(&events);
+    tick(3);
+    EXPECT_TRUE(take_messages(0).empty());
+    EXPECT_EQ(quorix_testing::callback_log().vi_callbacks.load(), 3);
+}
+
+TEST_F(ViTest, AnUpdateWithoutAModeKeepsTheWordsAndIsReportedOnce) {
+    game_running = true;
+    testing::internal::CaptureStderr();
+    tick(2);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(guestos::current_vi_registers(), guestos::ViRegisters{});
+    const auto first = err.find("next_state->mode is NULL");
+    ASSERT_NE(first, std::string::npos) << err;
+    EXPECT_EQ(err.find("next_state->mode is NULL", first + 1), std::string::npos);
+}
+
+TEST_F(ViTest, AModeRecordOutsideGuestMemoryIsRefused) {
+    testing::internal::CaptureStderr();
+    guestos::set_vi_mode(rdram, 0x9FFFFFE0u);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(guestos::next_vi_state().mode, nullptr);
+}
+
+TEST_F(ViTest, TheVirtualToPhysicalRoutine) {
+    quorix_testing::GuestCall call(rdram);
+    const std::pair<std::uint32_t, std::uint32_t> cases[] = {
+        {0x80123456u, 0x00123456u}, {0xA4600000u, 0x04600000u}, {0xC0000000u, 0xC0000000u}, {0x00001000u, 0x00001000u}};
+    for (const auto& [in, out] : cases) {
+        EXPECT_EQ(call.call(virtual_to_physical_shim, {in}).v0, static_cast<std::int64_t>(out)) << std::hex << in;
+    }
+}
+
+TEST_F(ViTest, TheViRoutinesForwardToTheState) {
+    quorix_testing::GuestCall call(rdram);
+    call.call(vi_set_mode_shim, {mode_vram});
+    call.call(vi_swap_buffer_shim, {0x80250000u});
+    call.call(vi_black_shim, {1});
+    EXPECT_EQ(call.call(vi_get_next_framebuffer_shim).v0, static_cast<std::int32_t>(0x80250000u));
+    EXPECT_EQ(guestos::next_vi_state().flags, guestos::vi_flag_black);
+    call.call(osViSetEvent, {0x80200000u, 0x22, 2});
+    EXPECT_EQ(guestos::current_vi_state().queue, 0x80200000u);
+    EXPECT_EQ(guestos::next_vi_state().retrace_count, 2);
+}
+
+TEST(ViTiming, TicksAreScheduledFromTheStartAndFollowElapsedTime) {
+    const std::int64_t start = 1'000'000'000;
+    // Tick 60 is due one second after the start (1e6 / 60 us per tick, in whole microseconds).
+    EXPECT_EQ(guestos::vi_tick_target_ns(start, 60, start, 1), start + 1'000'000'000);
+    EXPECT_EQ(guestos::vi_tick_target_ns(start, 1, start, 1), start + 16'666'000);
+    // Past targets and targets 2 s or more ahead run now.
+    EXPECT_EQ(guestos::vi_tick_target_ns(start, 1, start + 50'000'000, 1), start + 50'000'000);
+    EXPECT_EQ(guestos::vi_tick_target_ns(start, 121, start, 1), start);
+    EXPECT_EQ(guestos::vi_tick_target_ns(start, 119, start, 1), start + 1'983'333'000);
+    // After a 5 s suspension the tick number jumps to match the elapsed time.
+    EXPECT_EQ(guestos::vi_tick_number(0, 1), 1u);
+    EXPECT_EQ(guestos::vi_tick_number(5'000'000'000, 1), 301u);
+    EXPECT_EQ(guestos::vi_tick_number(16'666'666, 1), 1u);
+    EXPECT_EQ(guestos::vi_tick_number(16'666'667, 1), 2u);
+}
+
+} // namespace
