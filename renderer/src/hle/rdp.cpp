@@ -28,6 +28,7 @@ RDP::RDP(State* state_) : state(state_) {
     for (auto& s : scissorStack) {
         s.reset();
     }
+    buildCommandWordCounts();
     reset();
 }
 

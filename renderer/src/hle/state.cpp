@@ -7,7 +7,7 @@
 namespace Prism {
 
 State::State(uint8_t* rdram, uint32_t size, uint32_t* miInterruptRegister, InterruptCallback callback)
-    : RDRAM(rdram), rdramSize(rdram == nullptr ? 0 : size), MI_INTR_REG(miInterruptRegister),
+    : RDRAM(rdram), rdramSize(rdram == nullptr ? 0 : (size & ~3u)), MI_INTR_REG(miInterruptRegister),
       checkInterrupts(callback) {
     resetDrawCall();
     drawCall.scissor.reset();
@@ -107,8 +107,6 @@ void State::flush() {
 
 void State::captureDrawState() {
     const RDP& r = *rdp;
-    const bool copyWithGPU = emulatorConfig().copyWithGPU;
-    (void)copyWithGPU; // read by the tile capture
     if (drawStatus.isChanged(DrawAttribute::Scissor)) {
         drawCall.scissor = r.currentScissor();
         drawCall.scissorMode = r.currentScissorMode();
@@ -167,8 +165,11 @@ void State::captureDrawState() {
     if (drawStatus.isChanged(DrawAttribute::ExtendedFlags)) {
         drawCall.extendedFlags = r.extendedFlags;
     }
-    // The call's texture tiles are rebuilt here for Combine, Texture and OtherMode changes by the
-    // tile capture, which comes with the texture-tile work; until then a call samples no tiles.
+    if (drawStatus.isChanged(DrawAttribute::Combine) || drawStatus.isChanged(DrawAttribute::Texture) ||
+        drawStatus.isChanged(DrawAttribute::OtherMode)) {
+        captureTiles();
+        captureLoadRange();
+    }
     drawStatus.clearChanges();
 }
 
@@ -333,6 +334,39 @@ bool State::readRDRAM(uint32_t address, void* destination, uint64_t length) cons
         return false;
     }
     std::memcpy(destination, source, length);
+    return true;
+}
+
+uint64_t State::wordsAvailable(const DisplayList* cursor) const {
+    const auto p = reinterpret_cast<uintptr_t>(cursor);
+    const auto within = [p](const uint8_t* base, uint64_t size) -> uint64_t {
+        const auto b = reinterpret_cast<uintptr_t>(base);
+        if (base == nullptr || p < b || p >= b + size) {
+            return 0;
+        }
+        return (b + size - p) / sizeof(DisplayList);
+    };
+    const uint64_t inRDRAM = within(RDRAM, rdramSize);
+    if (inRDRAM > 0) {
+        return inRDRAM;
+    }
+    return within(rdp->carryBuffer, sizeof(rdp->carryBuffer));
+}
+
+DisplayList* State::displayListTarget(uint32_t address) const {
+    const uint32_t aligned = address & ~7u;
+    if (RDRAM == nullptr || static_cast<uint64_t>(aligned) + sizeof(DisplayList) > rdramSize) {
+        return nullptr;
+    }
+    // One command before the target: the interpreter's own advance lands on it.
+    return reinterpret_cast<DisplayList*>(RDRAM + aligned) - 1;
+}
+
+bool State::pushReturnAddressBounded(DisplayList* cursor) {
+    if (displayListStack.size() >= maxDisplayListDepth) {
+        return false;
+    }
+    displayListStack.push_back(cursor);
     return true;
 }
 

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace Prism {
 
@@ -44,6 +46,43 @@ enum class GBIConstant : uint32_t {
     CullFront = 8,
     CullBack = 9,
     CullBoth = 10,
+};
+
+// Microcode families; each has one GBI record in the manager.
+enum class UCodeFamily : uint32_t {
+    None = 0,
+    RDP = 1,
+    F3D = 2,
+    F3DGE007 = 3,
+    F3DPD = 4,
+    F3DWaveRace = 5,
+    F3DEX = 6,
+    F3DEX2 = 7,
+    F3DZEX2 = 8,
+    S2DEX = 9,
+    S2DEX2 = 10,
+    L3DEX2 = 11,
+    Count = 12,
+};
+
+// One known microcode.
+struct GBIDescription {
+    std::string name;
+    UCodeFamily family = UCodeFamily::None;
+    uint8_t flagLX = 0;
+    uint8_t flagNoN = 0;
+    uint8_t flagRej = 0;
+    uint8_t flagH = 0;
+    uint32_t pointLighting = 0;
+};
+
+// A database row: the microcodes whose segment's first `length` bytes hash to `hash`.
+struct GBIHashEntry {
+    static constexpr uint64_t placeholderHash = 0xFFFFFFFFFFFFFFFFull;
+
+    uint32_t length = 0;
+    uint64_t hash = 0;
+    std::vector<const GBIDescription*> descriptions;
 };
 
 struct GBI {

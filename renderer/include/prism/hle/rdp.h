@@ -8,11 +8,14 @@
 #include "prism/math_types.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace Prism {
 
 class State;
 struct GBI;
+struct DisplayList;
+struct TMEMRangeEntry;
 
 class RDP {
 public:
@@ -61,7 +64,13 @@ public:
     float4 keyScale;
     uint32_t carryHeld = 0;
     uint32_t carryMissing = 0;
-    uint8_t carryBuffer[256] = {};
+    alignas(8) uint8_t carryBuffer[256] = {};
+    uint8_t commandWordCounts[256] = {}; // 64-bit words of each raw command
+    std::vector<const DisplayList*> rawTriangleCommands;
+    std::vector<float4> rawTrianglePositions;
+    std::vector<float4> rawTriangleColors;
+    std::vector<float2> rawTriangleTexcoords;
+    std::vector<TMEMRangeEntry*> tileCopyEntries;
 
     explicit RDP(State* state);
 
@@ -117,6 +126,52 @@ public:
     // Widens the texture-coordinate bounds of the collected draw call's tiles.
     void extendTileTexcoords(float s, float t);
 
+    // --- TMEM loads (rdp_tmem.cpp) ---
+    void loadTile(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t lrt);
+    void loadBlock(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t dxt);
+    void loadTLUT(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t lrt);
+    // With tracking: the framebuffer bookkeeping of a load; without: the copy into tmemData.
+    void executeLoadTile(const LoadTile& tile, const ImageDescription& image, bool tracking);
+    void executeLoadBlock(const LoadTile& tile, const ImageDescription& image, bool tracking);
+    void executeLoadTLUT(const LoadTile& tile, const ImageDescription& image, bool tracking);
+    // Closes the current framebuffer pair when [start, end) reads what it has drawn.
+    void checkImageOverlap(uint32_t start, uint32_t end);
+    void trackFramebufferLoad(uint32_t word, uint32_t count, uint32_t mask, uint32_t start, uint32_t end,
+                              uint32_t width, uint32_t height, bool split, bool computeRegion);
+    // True when the texture-image rectangle can be taken from a framebuffer as one tile copy.
+    bool checkFramebufferTile(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t lrt);
+    // Hashes the rectangle's RDRAM bytes and a, b, c, d; true when the cache has a replacement.
+    bool checkTextureReplacement(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t lrt, uint8_t a,
+                                 uint8_t b, uint16_t c, uint16_t d, uint64_t& hash);
+
+    // --- Scissor, rectangles and screen triangles (rdp_rects.cpp) ---
+    void setScissor(uint8_t mode, int32_t ulx, int32_t uly, int32_t lrx, int32_t lry);
+    void setScissorAligned(uint8_t mode, int32_t ulx, int32_t uly, int32_t lrx, int32_t lry,
+                           const ExtendedAlignment& a);
+    void pushScissor();
+    void popScissor();
+    void fillRect(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry);
+    void fillRectAligned(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry, const ExtendedAlignment& a);
+    void texRect(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry, uint8_t tile, int16_t s, int16_t t, int16_t dsdx,
+                 int16_t dtdy, bool flip);
+    void texRectAligned(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry, uint8_t tile, int16_t s, int16_t t,
+                        int16_t dsdx, int16_t dtdy, bool flip, const ExtendedAlignment& a);
+    void drawRect(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry, int16_t s, int16_t t, int16_t dsdx, int16_t dtdy,
+                  bool flip, const ExtendedAlignment& a);
+    // `count` triangles of 3 vertices each: positions (x, y, z, w), texcoords (s, t), colours.
+    void drawTriangle(uint32_t count, const float4* positions, const float2* texcoords, const float4* colors,
+                      uint8_t tile, uint8_t levelsMinusOne);
+
+    // --- Raw commands (rdp_commands.cpp) ---
+    // Writes the RDP command handlers into the record, in 6-bit or display-list numbering.
+    static void setupHandlers(GBI& gbi, bool displayListMode);
+    // The display-list texture rectangle: s and t in the next command, the steps in the one
+    // after; leaves the cursor on the last of the three.
+    static void texRectFromList(State* state, DisplayList** cursor, bool flip);
+    // Turns one edge-walker triangle into three vertices and draws it; returns the pointer past
+    // the command, or `command` unchanged when it is not a triangle or not complete.
+    const DisplayList* drawRawTriangle(const DisplayList* command, uint32_t availableWords);
+
     // Current entries of the stacks.
     uint64_t currentCombine() const { return combineStack[combineDepth - 1]; }
     const float4& currentEnvColor() const { return envColorStack[envColorDepth - 1]; }
@@ -128,9 +183,12 @@ public:
     uint32_t currentFillColor() const { return fillColorStack[fillColorDepth - 1]; }
     const FixedRect& currentScissor() const { return scissorStack[scissorDepth - 1]; }
     uint8_t currentScissorMode() const { return scissorModeStack[scissorDepth - 1]; }
+    bool copyOrFillMode() const { return (otherModeH & 0x200000u) != 0; }
+    uint32_t cycleType() const { return (otherModeH >> 20) & 3u; }
 
 private:
     void mark(uint32_t attribute);
+    void buildCommandWordCounts();
 };
 
 } // namespace Prism

@@ -4,13 +4,41 @@
 #pragma once
 
 #include "prism/hle/framebuffer.h"
+#include "prism/hle/rdp_types.h"
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace Prism {
 
 struct Workload;
+class State;
+class TextureCacheInterface;
+
+// A run of TMEM words that holds data of a framebuffer, as the framebuffer manager keeps it. The
+// load tracking fills in the tile description and tile-copy id of the entries it is handed.
+struct TMEMRangeEntry {
+    uint32_t framebufferAddress = 0;
+    uint32_t word = 0;  // first TMEM word
+    uint32_t count = 0; // words, wrapping at the mask + 1
+    uint32_t mask = 0x1FF;
+    bool split = false;
+    bool overlap = false;
+    TileCopyDescription description;
+    uint32_t tileCopyId = 0;
+};
+
+// What the framebuffer manager knows of the TMEM data a tile samples.
+struct TileCopyLookup {
+    uint32_t id = 0;
+    uint16_t width = 0;  // 0 when no tile copy covers the address
+    uint16_t height = 0;
+    uint8_t siz = 0;
+    uint8_t fmt = 0;
+    bool reinterpret = false;
+    bool fromFramebuffer = false; // the TMEM data came from a framebuffer's RDRAM range
+};
 
 // The producer side of the workload ring. Called only on the display-list thread.
 class WorkloadQueueInterface {
@@ -62,6 +90,61 @@ public:
                            std::vector<uint32_t>& discards) = 0;
     // Drops the GPU-side contents of each address's framebuffer.
     virtual void discardByAddress(const std::vector<uint32_t>& addresses) = 0;
+
+    // TMEM tracking and tile copies. The defaults track nothing: no framebuffer ever holds a
+    // texture, so every texture is taken from RDRAM.
+
+    // The framebuffer whose RDRAM range contains [start, end) with the latest stamp, or null.
+    virtual Framebuffer* findMostRecentContaining(uint32_t, uint32_t) { return nullptr; }
+    // True when the range yields a non-empty tile of the framebuffer; fills `region`.
+    virtual bool computeTileCopyRegion(const Framebuffer&, uint32_t, uint32_t, uint32_t, uint32_t,
+                                       TileCopyDescription&, bool) {
+        return false;
+    }
+    // Records that TMEM words [word, word + count) hold data of the framebuffer at `address`. With
+    // a list it empties it and lists the entries it creates (owned by the manager).
+    virtual void insertTileCopyToTMEM(uint32_t, uint32_t, uint32_t, uint32_t, bool, bool,
+                                      std::vector<TMEMRangeEntry*>* list) {
+        if (list != nullptr) {
+            list->clear();
+        }
+    }
+    // Removes [word, word + count), wrapping at mask + 1, from the TMEM ranges.
+    virtual void clearTMEMRange(uint32_t, uint32_t, uint32_t) {}
+    virtual TileCopyLookup findTileCopiesInTMEM(uint32_t, uint32_t, uint8_t, uint8_t, uint16_t) { return {}; }
+    // A tile-copy id for a copy of this size.
+    virtual uint32_t nextTileCopyId(uint32_t, uint32_t) { return ++lastTileCopyId; }
+    virtual FramebufferOperation makeTileCopyOperation(uint32_t id, const TileCopyDescription& description);
+    virtual FramebufferOperation makeReinterpretOperation(uint32_t sourceId, uint8_t sourceSiz, uint8_t sourceFmt,
+                                                          uint32_t destinationId, uint8_t destinationSiz,
+                                                          uint8_t destinationFmt, float ulScaleS, float ulScaleT,
+                                                          uint32_t texelShiftS, uint32_t texelShiftT,
+                                                          uint32_t texelMaskS, uint32_t texelMaskT, uint64_t tlutHash,
+                                                          uint32_t tlutMode);
+    // Reinterpretation key -> tile-copy id; cleared with the manager's tracking.
+    std::unordered_map<uint64_t, uint32_t> reinterpretations;
+
+protected:
+    uint32_t lastTileCopyId = 0;
+};
+
+// XXH3-64 of a tile description's 32 bytes.
+uint64_t hashTileDescription(const TileCopyDescription& description);
+
+// What the display-list state asks of the texture manager: hashes of TMEM and RDRAM textures.
+class TextureManagerInterface {
+public:
+    virtual ~TextureManagerInterface() = default;
+    // Registers a texture known by its hash (a replacement) when it is new.
+    virtual void addTMEMTexture(State& state, TextureCacheInterface* cache, uint64_t workloadId, uint16_t width,
+                                uint16_t height, uint64_t hash) = 0;
+    // Hashes the TMEM bytes [start, start + size) the tile uses; registers the texture.
+    virtual uint64_t hashTMEM(State& state, const LoadTile& tile, TextureCacheInterface* cache, uint64_t workloadId,
+                              uint32_t tmemStart, uint32_t tmemSize, uint16_t width, uint16_t height,
+                              uint32_t tlut) = 0;
+    // Hashes the texture the tile describes and queues its decode when new.
+    virtual uint64_t addRAMTexture(State& state, const LoadTile& tile, TextureCacheInterface* cache,
+                                   uint64_t workloadId, uint16_t width, uint16_t height, uint32_t tlut) = 0;
 };
 
 } // namespace Prism

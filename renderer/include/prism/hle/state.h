@@ -21,6 +21,8 @@
 
 namespace Prism {
 
+class Interpreter;
+
 class State {
 public:
     using InterruptCallback = void (*)();
@@ -33,6 +35,8 @@ public:
         const EmulatorConfiguration* emulatorConfig = nullptr;
         const EnhancementConfiguration* enhancementConfig = nullptr;
         const UserConfiguration* userConfig = nullptr;
+        Interpreter* interpreter = nullptr;
+        TextureManagerInterface* textureManager = nullptr;
     };
 
     uint8_t* RDRAM;
@@ -99,7 +103,7 @@ public:
     void checkFramebuffersInRAM();
     void beginDrawGroup(const void* tag);
     void endDrawGroup();
-    void pushReturnAddress(DisplayList* cursor) { displayListStack.push_back(cursor); }
+    void pushReturnAddress(DisplayList* cursor) { pushReturnAddressBounded(cursor); }
     // The last return address, or null when the stack is empty.
     DisplayList* popReturnAddress();
     void raiseDPInterrupt();
@@ -109,6 +113,16 @@ public:
     void setFrameScalar(float value) { frameScalar = value; }
     void setExtendedAddressing(bool value) { extendedAddressing = value; }
     void setFramePoint(int32_t x, int32_t y);
+    // The interpreter's extended opcode; without an interpreter nothing happens.
+    void setExtendedOpcode(uint8_t opcode);
+    void clearExtendedOpcode() { setExtendedOpcode(0); }
+    // Closes the workload: the pending draw call and pair, the texture-tile checks, each call's
+    // render flags, the TMEM replay; hands it to the queue and begins the next one.
+    void fullSync();
+    // Replays the pair's TMEM loads and hashes its tiles; both cursors advance.
+    void processTMEMLoads(Workload& workload, FramebufferPair& pair, uint32_t& loadCursor, uint32_t& tileCursor);
+    // The full-sync checks of every tile of the workload against the texels the draws used.
+    void checkTextureTiles(Workload& workload);
     void beginProfiling() { dlCpuProfiler.start(); }
     double endProfiling() { return dlCpuProfiler.end(); }
 
@@ -118,6 +132,18 @@ public:
     uint8_t* rdramRange(uint32_t address, uint64_t length) const;
     // Copies RDRAM bytes in host form; false (copying nothing) when the range leaves RDRAM.
     bool readRDRAM(uint32_t address, void* destination, uint64_t length) const;
+    // The guest byte at `address` (host byte address ^ 3); 0 outside RDRAM.
+    uint8_t guestByte(uint32_t address) const { return address < rdramSize ? RDRAM[address ^ 3u] : 0; }
+    // The number of whole 64-bit commands from `cursor` to the end of RDRAM (or of the RDP's
+    // carry buffer when the cursor lies there); 0 for any other pointer.
+    uint64_t wordsAvailable(const DisplayList* cursor) const;
+    // The cursor value that makes the interpreter continue at RDRAM `address` (aligned down to a
+    // command); null, which ends the run, when the address holds no command inside RDRAM.
+    DisplayList* displayListTarget(uint32_t address) const;
+    // Pushes a return address; false (nothing pushed) at the call-depth limit.
+    bool pushReturnAddressBounded(DisplayList* cursor);
+
+    static constexpr size_t maxDisplayListDepth = 64;
 
 private:
     Workload ownWorkload;
@@ -126,6 +152,11 @@ private:
     UserConfiguration ownUserConfig;
 
     void resetDrawCall();
+    // The call's tiles, rebuilt when its combiner, texture or other mode changed.
+    void captureTiles();
+    // The load operations recorded since the last capture belong to the call being collected.
+    void captureLoadRange();
+    void reinterpretTile(const DrawCall& call, DrawCallTile& tile, FramebufferPair& pair);
 };
 
 } // namespace Prism

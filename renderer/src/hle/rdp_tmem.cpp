@@ -1,0 +1,534 @@
+// TMEM loads: the command-time bookkeeping (tile fields, framebuffer checks, load operations and
+// warnings) and the replay that copies RDRAM into the swizzled TMEM image at full sync.
+#include "prism/hle/rdp.h"
+
+#include "prism/hle/state.h"
+
+#include <xxhash.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace Prism {
+
+namespace {
+
+bool traceEnabled() {
+    static const bool enabled = std::getenv("JTN_TRACE") != nullptr;
+    return enabled;
+}
+
+// Words a TMEM row can hold before it wraps over itself.
+constexpr uint32_t maxRowWords = 512;
+// Rows copied at most when no row skipping applies (rows larger than their stride).
+constexpr uint32_t maxUnskippedRows = 1024;
+
+// What a load derives from its tile descriptor and the texture image.
+struct LoadQuantities {
+    uint32_t rowBytes = 0; // R
+    uint32_t source = 0;   // S
+    uint32_t words = 0;    // W (palette entries for a TLUT)
+    uint32_t rows = 0;     // N
+    uint32_t end = 0;      // E
+    bool split = false;
+    uint32_t tmemWords = 0; // M
+    uint32_t mask = 0x1FF;
+};
+
+enum class LoadKind { Tile, Block, TLUT };
+
+LoadQuantities quantities(LoadKind kind, const LoadTile& t, const ImageDescription& image) {
+    LoadQuantities q;
+    const bool block = kind == LoadKind::Block;
+    const uint32_t s0 = block ? t.uls : (t.uls >> 2u);
+    const uint32_t t0 = block ? t.ult : (t.ult >> 2u);
+    q.rowBytes = (static_cast<uint32_t>(image.width) << image.siz) >> 1u;
+    q.source = image.address + t0 * q.rowBytes + ((s0 << image.siz) >> 1u);
+    const uint32_t sizShift = 4u - std::min<uint32_t>(t.siz, 3u);
+    switch (kind) {
+    case LoadKind::Tile:
+        q.words = ((static_cast<uint32_t>(t.lrs >> 2u) - s0) >> sizShift) + 1u;
+        q.rows = static_cast<uint32_t>(t.lrt >> 2u) - t0 + 1u;
+        break;
+    case LoadKind::Block:
+        q.words = ((static_cast<uint32_t>(t.lrs) - s0) >> sizShift) + 1u;
+        q.rows = 1;
+        break;
+    case LoadKind::TLUT:
+        q.words = static_cast<uint32_t>(t.lrs >> 2u) - s0 + 1u;
+        q.rows = static_cast<uint32_t>(t.lrt >> 2u) - t0 + 1u;
+        break;
+    }
+    q.split = t.fmt == 0 && t.siz == 3;
+    q.mask = q.split ? 0xFFu : 0x1FFu;
+    if (block) {
+        q.end = q.source + 8u * q.words;
+        q.tmemWords = (q.words << (q.split ? 2u : 3u)) >> 3u;
+    } else if (kind == LoadKind::Tile) {
+        q.end = q.source + (q.rows - 1u) * q.rowBytes + 8u * q.words;
+        q.tmemWords = ((q.rows - 1u) * 8u * t.line + (q.words << (q.split ? 2u : 3u))) >> 3u;
+    } else {
+        q.end = q.source + (q.rows - 1u) * q.rowBytes + 8u * q.words;
+        q.tmemWords = ((q.rows - 1u) * 32u * t.line + (q.words << (q.split ? 0u : 1u))) >> 3u;
+    }
+    return q;
+}
+
+// Writes the swizzled TMEM image. Guest bytes outside RDRAM read as 0.
+class TmemWriter {
+public:
+    TmemWriter(RDP& rdp, const State& state, bool split)
+        : tmem(rdp.tmemData), state(state), split(split), mask(split ? 0x7FFu : 0xFFFu) {}
+
+    uint8_t* tmem;
+    const State& state;
+    bool split;
+    uint32_t mask;
+
+    uint8_t guest(uint32_t address) const { return state.guestByte(address); }
+
+    void put(uint32_t address, uint32_t x, uint8_t value) const { tmem[((address & mask) ^ x) & 0xFFFu] = value; }
+
+    // One 64-bit source word at `source` to TMEM byte address `d`.
+    void word(uint32_t source, uint32_t d, uint32_t x) const {
+        if (!split) {
+            for (uint32_t k = 0; k < 8; k++) {
+                put(d + k, x, guest(source + k));
+            }
+            return;
+        }
+        static constexpr uint32_t low[4] = {0, 1, 4, 5};
+        static constexpr uint32_t high[4] = {2, 3, 6, 7};
+        for (uint32_t k = 0; k < 4; k++) {
+            put(d + k, x, guest(source + low[k]));
+            tmem[(((d + k) & mask) ^ x) | 0x800u] = guest(source + high[k]);
+        }
+    }
+
+    // One 16-bit palette entry filling a whole TMEM word.
+    void paletteEntry(uint32_t source, uint32_t d, uint32_t x) const {
+        const uint8_t hi = guest(source);
+        const uint8_t lo = guest(source + 1);
+        if (!split) {
+            for (uint32_t c = 0; c < 4; c++) {
+                put(d + 2 * c, x, hi);
+                put(d + 2 * c + 1, x, lo);
+            }
+            return;
+        }
+        for (uint32_t c = 0; c < 2; c++) {
+            put(d + 2 * c, x, hi);
+            put(d + 2 * c + 1, x, lo);
+            tmem[(((d + 2 * c) & mask) ^ x) | 0x800u] = hi;
+            tmem[(((d + 2 * c + 1) & mask) ^ x) | 0x800u] = lo;
+        }
+    }
+};
+
+// The TMEM-copy trace: one counter per copy kind and split.
+void traceCopy(int slot, const State& state, uint32_t source, uint32_t words, uint32_t rows) {
+    if (!traceEnabled()) {
+        return;
+    }
+    static int counters[6] = {};
+    const int n = ++counters[slot];
+    if ((n - 1) % 500 != 0) {
+        return;
+    }
+    uint32_t sum = 0;
+    for (uint32_t i = 0; i < 256; i++) {
+        sum += state.guestByte(source + i);
+    }
+    std::fprintf(stderr, "[jtn][tmemload#%d] src=0x%X words=%u rows=%u first256sum=0x%X\n", n, source, words, rows,
+                 sum);
+}
+
+// Copies rows of a tile or palette load; `rowBytes` is the TMEM bytes one row writes and
+// `stride` the TMEM row stride in bytes. Rows that later rows overwrite are skipped.
+template <typename WriteRow>
+void copyRows(const LoadTile& t, LoadQuantities q, uint32_t stride, uint32_t rowBytes, bool split,
+              WriteRow&& writeRow) {
+    const uint32_t mask = split ? 0x7FFu : 0xFFFu;
+    const uint32_t start = (8u * t.tmem) & (split ? 0x7F8u : 0xFF8u);
+    uint32_t d = start;
+    uint32_t x = 0;
+    uint32_t source = q.source;
+    uint32_t rows = q.rows;
+    uint32_t skipped = 0;
+    if (t.line != 0 && rowBytes <= stride) {
+        const uint32_t keep = (stride + (split ? 2047u : 4095u)) / stride;
+        if (rows > keep) {
+            skipped = rows - keep;
+        }
+    } else if (t.line == 0 && rows > 2) {
+        // Every row lands on the same words; only the parity of the row decides the swizzle.
+        skipped = (rows - 2) & ~1u;
+    } else if (rows > maxUnskippedRows) {
+        skipped = (rows - maxUnskippedRows) & ~1u;
+    }
+    if (skipped > 0) {
+        source += skipped * q.rowBytes;
+        x = (skipped & 1u) ? 4u : 0u;
+        d = (8u * t.tmem + skipped * stride) & mask;
+        rows -= skipped;
+    }
+    for (uint32_t r = 0; r < rows; r++) {
+        const uint32_t rowStart = d;
+        writeRow(source, d, x);
+        d = (rowStart + stride) & mask;
+        source += q.rowBytes;
+        x ^= 4u;
+    }
+}
+
+// A row longer than TMEM wraps over itself: only its last 512 words survive.
+uint32_t skippedWords(uint32_t words) { return words > maxRowWords ? words - maxRowWords : 0; }
+
+std::string format(const char* fmt, uint32_t a, uint32_t b, uint32_t c = 0, uint32_t d = 0) {
+    char buffer[320];
+    std::snprintf(buffer, sizeof(buffer), fmt, a, b, c, d);
+    return buffer;
+}
+
+void addLoadWarning(State& state, std::string text, uint32_t number) {
+    WorkloadWarning w;
+    w.kind = WorkloadWarning::LoadOperation;
+    w.text = std::move(text);
+    w.loadIndex = number;
+    state.currentWorkload().warnings.push_back(std::move(w));
+}
+
+} // namespace
+
+// --- Commands -----------------------------------------------------------------------------------
+
+void RDP::loadTile(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t lrt) {
+    LoadTile& t = tiles[tile & 7];
+    t.uls = uls;
+    t.ult = ult;
+    t.lrs = lrs;
+    t.lrt = lrt;
+    if (lrs < uls) {
+        return;
+    }
+    Workload& w = state->currentWorkload();
+    const auto number = static_cast<uint32_t>(w.drawData.loadOperations.size());
+    if (state->userConfig().developerMode && t.siz != texture.siz) {
+        addLoadWarning(*state,
+                       format("Load Operation #%u: RDP::loadTile called with texture image siz %u and tile descriptor "
+                              "#%u with siz %u. Pixel size mismatch might not work correctly.",
+                              number, texture.siz, tile & 7u, t.siz),
+                       number);
+    }
+    executeLoadTile(t, texture, true);
+    LoadOperation op;
+    op.type = LoadOperation::Tile;
+    op.tile = t;
+    op.texture = texture;
+    op.operation = {static_cast<uint8_t>(tile & 7), uls, ult, lrs, lrt};
+    state->currentWorkload().drawData.loadOperations.push_back(op);
+    mark(static_cast<uint32_t>(DrawAttribute::Texture));
+}
+
+void RDP::loadBlock(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t dxt) {
+    LoadTile& t = tiles[tile & 7];
+    t.uls = uls;
+    t.ult = ult;
+    t.lrs = lrs;
+    t.lrt = dxt;
+    if (lrs < uls || lrs >= 2048) {
+        return;
+    }
+    const auto number = static_cast<uint32_t>(state->currentWorkload().drawData.loadOperations.size());
+    if (state->userConfig().developerMode && t.siz != texture.siz) {
+        addLoadWarning(*state,
+                       format("Load Operation #%u: RDP::loadBlock called with texture image siz %u and tile descriptor "
+                              "#%u with siz %u. Pixel size mismatch might not work correctly.",
+                              number, texture.siz, tile & 7u, t.siz),
+                       number);
+    }
+    executeLoadBlock(t, texture, true);
+    LoadOperation op;
+    op.type = LoadOperation::Block;
+    op.tile = t;
+    op.texture = texture;
+    op.operation = {static_cast<uint8_t>(tile & 7), uls, ult, lrs, dxt};
+    state->currentWorkload().drawData.loadOperations.push_back(op);
+    mark(static_cast<uint32_t>(DrawAttribute::Texture));
+}
+
+void RDP::loadTLUT(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t lrt) {
+    if (traceEnabled()) {
+        static int counter = 0;
+        const int n = ++counter;
+        if ((n - 1) % 200 == 0) {
+            std::fprintf(stderr, "[jtn][loadtlut#%d] tile=%d uls=%d lrs=%d (tmem=0x%X)\n", n, tile & 7, uls >> 2,
+                         lrs >> 2, 8u * tiles[tile & 7].tmem);
+        }
+    }
+    LoadTile& t = tiles[tile & 7];
+    t.uls = uls;
+    t.ult = ult;
+    t.lrs = lrs;
+    t.lrt = lrt;
+    const auto number = static_cast<uint32_t>(state->currentWorkload().drawData.loadOperations.size());
+    if (state->userConfig().developerMode) {
+        if (texture.siz != 2) {
+            addLoadWarning(*state,
+                           format("Load Operation #%u: RDP::loadTLUT called with incorrect texture image siz %u. "
+                                  "Loading TLUTs that don't use 16-bit formats might not work correctly.",
+                                  number, texture.siz),
+                           number);
+        }
+        if (t.siz != 0) {
+            addLoadWarning(*state,
+                           format("Load Operation #%u: RDP::loadTLUT called with incorrect tile descriptor #%u with "
+                                  "siz %u. Loading TLUTs that don't use 4-bit formats as their tile size might not "
+                                  "work correctly.",
+                                  number, tile & 7u, t.siz),
+                           number);
+        }
+    }
+    executeLoadTLUT(t, texture, true);
+    LoadOperation op;
+    op.type = LoadOperation::TLUT;
+    op.tile = t;
+    op.texture = texture;
+    op.operation = {static_cast<uint8_t>(tile & 7), uls, ult, lrs, lrt};
+    state->currentWorkload().drawData.loadOperations.push_back(op);
+    mark(static_cast<uint32_t>(DrawAttribute::Texture));
+}
+
+// --- Execution: tracking or copy ----------------------------------------------------------------
+
+void RDP::executeLoadTile(const LoadTile& t, const ImageDescription& image, bool tracking) {
+    const LoadQuantities q = quantities(LoadKind::Tile, t, image);
+    if (tracking) {
+        checkImageOverlap(q.source, q.end);
+        if (state->framebufferManager != nullptr) {
+            state->framebufferManager->clearTMEMRange(t.tmem, q.tmemWords, q.mask);
+        }
+        const uint32_t width = static_cast<uint32_t>(t.line) << (4u + (q.split ? 1u : 0u) - std::min<uint32_t>(t.siz, 3u));
+        trackFramebufferLoad(t.tmem, q.tmemWords, q.mask, q.source, q.end, width, q.rows, q.split, true);
+        return;
+    }
+    traceCopy(q.split ? 1 : 0, *state, q.source, q.words, q.rows);
+    const TmemWriter out(*this, *state, q.split);
+    const uint32_t step = q.split ? 4u : 8u;
+    const uint32_t skip = skippedWords(q.words);
+    const uint32_t words = q.words - skip;
+    copyRows(t, q, 8u * t.line, step * words, q.split, [&](uint32_t source, uint32_t d, uint32_t x) {
+        source += 8u * skip;
+        d = (d + step * skip) & out.mask;
+        for (uint32_t i = 0; i < words; i++) {
+            out.word(source, d, x);
+            source += 8;
+            d = (d + step) & out.mask;
+        }
+    });
+}
+
+void RDP::executeLoadBlock(const LoadTile& t, const ImageDescription& image, bool tracking) {
+    const LoadQuantities q = quantities(LoadKind::Block, t, image);
+    if (tracking) {
+        checkImageOverlap(q.source, q.end);
+        if (state->framebufferManager != nullptr) {
+            state->framebufferManager->clearTMEMRange(t.tmem, q.tmemWords, q.mask);
+        }
+        trackFramebufferLoad(t.tmem, q.tmemWords, q.mask, q.source, q.end, 0, 0, q.split, true);
+        return;
+    }
+    traceCopy(q.split ? 3 : 2, *state, q.source, q.words, 1);
+    const TmemWriter out(*this, *state, q.split);
+    const uint32_t step = q.split ? 4u : 8u;
+    uint32_t d = (8u * t.tmem) & (q.split ? 0x7F8u : 0xFF8u);
+    uint32_t x = 0;
+    uint32_t accumulator = 0;
+    uint32_t source = q.source;
+    // A block holds at most 2048 texels, so its word count is small; the bound guards stored
+    // fields that no command could have produced.
+    const uint32_t words = std::min<uint32_t>(q.words, 2048);
+    const uint32_t dxt = t.lrt;
+    for (uint32_t i = 0; i < words; i++) {
+        out.word(source, d, x);
+        source += 8;
+        accumulator += dxt;
+        while (accumulator >= 2048) {
+            accumulator -= 2048;
+            x ^= 4u;
+            d += 8u * t.line;
+        }
+        d = (d + step) & out.mask;
+    }
+}
+
+void RDP::executeLoadTLUT(const LoadTile& t, const ImageDescription& image, bool tracking) {
+    const LoadQuantities q = quantities(LoadKind::TLUT, t, image);
+    if (tracking) {
+        checkImageOverlap(q.source, q.end);
+        FramebufferManagerInterface* fbm = state->framebufferManager.get();
+        if (fbm == nullptr) {
+            return;
+        }
+        fbm->clearTMEMRange(t.tmem, q.tmemWords, q.mask);
+        const Framebuffer* fb = fbm->findMostRecentContaining(q.source, q.end);
+        if (fb != nullptr && state->emulatorConfig().copyWithGPU) {
+            const uint64_t fbEnd = fb->addressStart + static_cast<uint64_t>(fb->imageRowBytes(static_cast<uint16_t>(fb->width))) * fb->height;
+            const bool overlap = q.source < fbEnd && fb->addressStart < q.end;
+            fbm->insertTileCopyToTMEM(fb->addressStart, t.tmem, std::min<uint32_t>(q.tmemWords, 512), q.mask, q.split,
+                                      overlap, nullptr);
+        }
+        return;
+    }
+    traceCopy(q.split ? 5 : 4, *state, q.source, q.words, q.rows);
+    const TmemWriter out(*this, *state, q.split);
+    const uint32_t step = q.split ? 4u : 8u;
+    const uint32_t skip = skippedWords(q.words);
+    const uint32_t entries = q.words - skip;
+    copyRows(t, q, 32u * t.line, 8u * entries / (q.split ? 2u : 1u), q.split,
+             [&](uint32_t source, uint32_t d, uint32_t x) {
+                 source += 2u * skip;
+                 d = (d + step * skip) & out.mask;
+                 for (uint32_t i = 0; i < entries; i++) {
+                     out.paletteEntry(source, d, x);
+                     source += 2;
+                     d = (d + step) & out.mask;
+                 }
+             });
+}
+
+// --- Framebuffer checks -------------------------------------------------------------------------
+
+void RDP::checkImageOverlap(uint32_t start, uint32_t end) {
+    Workload& w = state->currentWorkload();
+    if (w.fbPairCount == 0) {
+        return;
+    }
+    const FramebufferPair& p = w.currentFramebufferPair();
+    if (p.drawColorRect.isEmpty()) {
+        return;
+    }
+    const uint64_t rowBytes = (static_cast<uint64_t>(p.colorImage.width) << p.colorImage.siz) >> 1u;
+    const int64_t top = p.drawColorRect.top(false);
+    const int64_t first = p.colorImage.address + static_cast<int64_t>(rowBytes) * top;
+    const int64_t last = first + static_cast<int64_t>(rowBytes) * (p.drawColorRect.bottom(true) - top);
+    if (first < end && start < last) {
+        colorImageChanged = true;
+    } else {
+        if (!p.usesDepthWrite || p.drawDepthRect.isEmpty()) {
+            return;
+        }
+        const int64_t depthRow = 2 * static_cast<int64_t>(p.colorImage.width);
+        const int64_t depthTop = p.drawDepthRect.top(false);
+        const int64_t dFirst = p.depthAddress + depthRow * depthTop;
+        const int64_t dLast = dFirst + depthRow * (p.drawDepthRect.bottom(true) - depthTop);
+        if (!(dFirst < end && start < dLast)) {
+            return;
+        }
+        depthImageChanged = true;
+    }
+    state->flush();
+    state->submitFramebufferPair(2u - (colorImageChanged ? 1u : 0u));
+}
+
+void RDP::trackFramebufferLoad(uint32_t word, uint32_t count, uint32_t mask, uint32_t start, uint32_t end,
+                               uint32_t width, uint32_t height, bool split, bool computeRegion) {
+    FramebufferManagerInterface* fbm = state->framebufferManager.get();
+    if (fbm == nullptr) {
+        return;
+    }
+    Framebuffer* fb = fbm->findMostRecentContaining(start, end);
+    if (fb == nullptr || !state->emulatorConfig().copyWithGPU) {
+        return;
+    }
+    TileCopyDescription region;
+    const bool ok = computeRegion && fbm->computeTileCopyRegion(*fb, start, end, width, height, region, split);
+    const uint64_t fbEnd =
+        fb->addressStart + static_cast<uint64_t>(fb->imageRowBytes(static_cast<uint16_t>(fb->width))) * fb->height;
+    const bool overlap = start < fbEnd && fb->addressStart < end;
+    const uint32_t n = std::min<uint32_t>(count, 512);
+    if (!ok) {
+        fbm->insertTileCopyToTMEM(fb->addressStart, word, n, mask, split, overlap, nullptr);
+        return;
+    }
+    fbm->insertTileCopyToTMEM(fb->addressStart, word, n, mask, split, overlap, &tileCopyEntries);
+    const uint64_t generation = fbm->getGeneration();
+    if (fb->tileCopiesGeneration != generation || fb->tileCopiesStamp != fb->modifiedStamp) {
+        fb->tileCopies.clear();
+        fb->tileCopiesGeneration = generation;
+        fb->tileCopiesStamp = fb->modifiedStamp;
+    }
+    const uint64_t key = hashTileDescription(region);
+    uint32_t id;
+    const auto it = fb->tileCopies.find(key);
+    if (it != fb->tileCopies.end()) {
+        id = it->second;
+    } else {
+        id = fbm->nextTileCopyId(region.right - region.left, region.bottom - region.top);
+        state->pendingFramebufferOperations.push_back(fbm->makeTileCopyOperation(id, region));
+        fb->tileCopies.emplace(key, id);
+    }
+    for (TMEMRangeEntry* entry : tileCopyEntries) {
+        if (entry != nullptr) {
+            entry->description = region;
+            entry->tileCopyId = id;
+        }
+    }
+}
+
+bool RDP::checkFramebufferTile(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t lrt) {
+    if (lrs < uls || !state->emulatorConfig().copyWithGPU) {
+        return false;
+    }
+    LoadTile t = tiles[tile & 7];
+    t.uls = uls;
+    t.ult = ult;
+    t.lrs = lrs;
+    t.lrt = lrt;
+    const LoadQuantities q = quantities(LoadKind::Tile, t, texture);
+    checkImageOverlap(q.source, q.end);
+    FramebufferManagerInterface* fbm = state->framebufferManager.get();
+    if (fbm == nullptr) {
+        return false;
+    }
+    const Framebuffer* fb = fbm->findMostRecentContaining(q.source, q.end);
+    if (fb == nullptr) {
+        return false;
+    }
+    TileCopyDescription region;
+    const uint32_t width = static_cast<uint32_t>(t.line) << (4u + (q.split ? 1u : 0u) - std::min<uint32_t>(t.siz, 3u));
+    return fbm->computeTileCopyRegion(*fb, q.source, q.end, width, q.rows, region, q.split);
+}
+
+bool RDP::checkTextureReplacement(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t lrt, uint8_t a,
+                                  uint8_t b, uint16_t c, uint16_t d, uint64_t& hash) {
+    if (lrs < uls) {
+        return false;
+    }
+    LoadTile t = tiles[tile & 7];
+    t.uls = uls;
+    t.ult = ult;
+    t.lrs = lrs;
+    t.lrt = lrt;
+    const LoadQuantities q = quantities(LoadKind::Tile, t, texture);
+    const uint64_t length = static_cast<uint64_t>(q.rows - 1u) * q.rowBytes + 8ull * q.words;
+    XXH3_state_t* xs = XXH3_createState();
+    XXH3_64bits_reset(xs);
+    // A range that leaves RDRAM hashes only the part inside it.
+    const uint64_t available = q.source < state->rdramSize ? state->rdramSize - q.source : 0;
+    const uint64_t hashed = std::min(length, available);
+    if (hashed > 0) {
+        XXH3_64bits_update(xs, state->RDRAM + q.source, hashed);
+    }
+    XXH3_64bits_update(xs, &a, 1);
+    XXH3_64bits_update(xs, &b, 1);
+    XXH3_64bits_update(xs, &c, 2);
+    XXH3_64bits_update(xs, &d, 2);
+    hash = XXH3_64bits_digest(xs);
+    XXH3_freeState(xs);
+    return state->ext.textureCache != nullptr && state->ext.textureCache->hasReplacement(hash);
+}
+
+} // namespace Prism

@@ -1,0 +1,235 @@
+// TMEM loads (bookkeeping and the swizzled replay), scissor, fill and texture rectangles.
+#include "state_fixture.h"
+
+using namespace Prism;
+using prism_testing::StateTest;
+
+namespace {
+
+class TmemTest : public StateTest {
+protected:
+    // Replays the last recorded load operation into TMEM.
+    void replayLast() {
+        const LoadOperation& op = drawData().loadOperations.back();
+        switch (op.type) {
+        case LoadOperation::Tile: rdp().executeLoadTile(op.tile, op.texture, false); break;
+        case LoadOperation::Block: rdp().executeLoadBlock(op.tile, op.texture, false); break;
+        default: rdp().executeLoadTLUT(op.tile, op.texture, false); break;
+        }
+    }
+    uint8_t tmem(uint32_t a) const { return state->rdp->tmemData[a]; }
+};
+
+} // namespace
+
+TEST_F(TmemTest, Rgba32RowSplitsIntoBothHalves) {
+    for (uint8_t i = 0; i < 8; i++) {
+        writeU8(0x2000 + i, static_cast<uint8_t>(i + 1)); // R0 G0 B0 A0 R1 G1 B1 A1
+    }
+    rdp().setTextureImage(0, 3, 2, 0x2000);
+    rdp().setTile(0, 0, 3, 1, 0x10, 0, 0, 0, 0, 0, 0, 0);
+    rdp().loadTile(0, 0, 0, 1 << 2, 0);
+    ASSERT_EQ(drawData().loadOperations.size(), 1u);
+    replayLast();
+    const uint8_t low[4] = {1, 2, 5, 6}, high[4] = {3, 4, 7, 8};
+    for (int k = 0; k < 4; k++) {
+        EXPECT_EQ(tmem(0x80 + k), low[k]);
+        EXPECT_EQ(tmem(0x880 + k), high[k]);
+    }
+}
+
+TEST_F(TmemTest, PaletteEntriesFillWholeWords) {
+    for (uint32_t i = 0; i < 16; i++) {
+        writeU16(0x3000 + 2 * i, static_cast<uint16_t>(0x1100 * (i + 1) + i));
+    }
+    rdp().setTextureImage(0, 2, 16, 0x3000);
+    rdp().setTile(0, 0, 0, 0, 256, 0, 0, 0, 0, 0, 0, 0);
+    rdp().loadTLUT(0, 0, 0, 15 << 2, 0);
+    replayLast();
+    for (uint32_t i = 0; i < 16; i++) {
+        const uint16_t v = static_cast<uint16_t>(0x1100 * (i + 1) + i);
+        for (uint32_t c = 0; c < 4; c++) {
+            EXPECT_EQ(tmem(2048 + 8 * i + 2 * c), v >> 8) << i;
+            EXPECT_EQ(tmem(2048 + 8 * i + 2 * c + 1), v & 0xFF) << i;
+        }
+    }
+}
+
+TEST_F(TmemTest, BlockDxtTogglesOddLines) {
+    for (uint32_t i = 0; i < 32; i++) {
+        writeU8(0x4000 + i, static_cast<uint8_t>(0x40 + i));
+    }
+    rdp().setTextureImage(0, 2, 16, 0x4000);
+    rdp().setTile(0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    rdp().loadBlock(0, 0, 0, 15, 2048); // 4 words
+    replayLast();
+    for (uint32_t w = 0; w < 4; w++) {
+        const uint32_t x = (w & 1) ? 4 : 0;
+        for (uint32_t k = 0; k < 8; k++) {
+            EXPECT_EQ(tmem(((8 * w + k) ^ x)), 0x40 + 8 * w + k) << w << " " << k;
+        }
+    }
+    std::fill(std::begin(rdp().tmemData), std::end(rdp().tmemData), 0);
+    rdp().loadBlock(0, 0, 0, 15, 0);
+    replayLast();
+    for (uint32_t i = 0; i < 32; i++) {
+        EXPECT_EQ(tmem(i), 0x40 + i);
+    }
+}
+
+TEST_F(TmemTest, TallTileKeepsOnlyTheRowsThatSurvive) {
+    // 32 16-bit texels a row (8 words), 20 rows, a stride of 64 words: 8 rows fit.
+    for (uint32_t row = 0; row < 20; row++) {
+        for (uint32_t k = 0; k < 64; k++) {
+            writeU8(0x8000 + 64 * row + k, static_cast<uint8_t>(row * 8 + (k & 7)));
+        }
+    }
+    rdp().setTextureImage(0, 2, 32, 0x8000);
+    rdp().setTile(0, 0, 2, 64, 0, 0, 0, 0, 0, 0, 0, 0);
+    rdp().loadTile(0, 0, 0, 31 << 2, 19 << 2);
+    replayLast();
+    for (uint32_t k = 0; k < 8; k++) {
+        EXPECT_EQ(tmem(((12 * 512) & 0xFF8) + k), 12 * 8 + k); // the 13th row, X = 0
+    }
+}
+
+TEST_F(TmemTest, EmptyAndOversizedLoadsAreDropped) {
+    state->drawStatus.clearChanges();
+    rdp().loadTile(2, 8, 4, 4, 12);
+    EXPECT_EQ(rdp().tiles[2].uls, 8);
+    EXPECT_EQ(rdp().tiles[2].lrt, 12);
+    EXPECT_TRUE(drawData().loadOperations.empty());
+    EXPECT_FALSE(state->drawStatus.isAnyChanged());
+    rdp().loadBlock(1, 0, 0, 2048, 0);
+    EXPECT_TRUE(drawData().loadOperations.empty());
+    rdp().loadBlock(1, 0, 0, 2047, 0);
+    EXPECT_EQ(drawData().loadOperations.size(), 1u);
+    EXPECT_EQ(drawData().loadOperations[0].type, LoadOperation::Block);
+}
+
+TEST_F(TmemTest, PixelSizeWarningsOnlyInDeveloperMode) {
+    rdp().setTextureImage(0, 1, 16, 0x1000);
+    rdp().setTile(0, 0, 2, 4, 0, 0, 0, 0, 0, 0, 0, 0);
+    rdp().loadTile(0, 0, 0, 4, 4);
+    EXPECT_TRUE(workload().warnings.empty());
+
+    UserConfiguration user;
+    user.developerMode = true;
+    State::External ext;
+    ext.userConfig = &user;
+    state->setup(ext);
+    rdp().loadTile(0, 0, 0, 4, 4);
+    rdp().loadTLUT(0, 0, 0, 4, 0); // texture siz 1 and tile siz 2: two warnings
+    ASSERT_EQ(workload().warnings.size(), 3u);
+    EXPECT_EQ(workload().warnings[0].loadIndex, 1u);
+    EXPECT_EQ(workload().warnings[0].text.rfind("Load Operation #1: RDP::loadTile called with texture image siz 1 "
+                                                "and tile descriptor #0 with siz 2.", 0),
+              0u);
+    EXPECT_NE(workload().warnings[2].text.find("incorrect tile descriptor #0 with siz 2"), std::string::npos);
+}
+
+TEST_F(TmemTest, LoadOfDrawnRowsEndsThePair) {
+    setUpSimpleScene();
+    rdp().checkFramebufferPair();
+    FramebufferPair& pair = workload().currentFramebufferPair();
+    pair.drawColorRect = FixedRect(0, 0, 320 * 4, 10 * 4);
+    const uint32_t color = rdp().colorImage.address;
+    rdp().setTile(0, 0, 2, 80, 0, 0, 0, 0, 0, 0, 0, 0);
+    rdp().setTextureImage(0, 2, 320, color + 640 * 20); // rows 20 and on: outside
+    rdp().loadTile(0, 0, 0, 4, 4);
+    EXPECT_FALSE(rdp().colorImageChanged);
+    rdp().setTextureImage(0, 2, 320, color + 640 * 5);
+    rdp().loadTile(0, 0, 0, 4, 4);
+    EXPECT_TRUE(rdp().colorImageChanged);
+    EXPECT_EQ(pair.flushReason, 1u);
+}
+
+// --- Rectangles and scissor ---------------------------------------------------------------------
+
+TEST_F(StateTest, FillRectCoversLastPixelInFillMode) {
+    setUpSimpleScene();
+    rdp().setOtherMode(0x300000, 0);
+    rdp().fillRect(0, 0, 1276, 956);
+    state->flush();
+    const DrawCall& call = workload().currentFramebufferPair().projections.back().drawCalls.back();
+    EXPECT_EQ(call.rect, FixedRect(0, 0, 1279, 959));
+    EXPECT_EQ(call.triangleCount, 2u);
+    rdp().setOtherMode(0, 0);
+    rdp().fillRect(0, 0, 1276, 956);
+    state->flush();
+    EXPECT_EQ(workload().currentFramebufferPair().projections.back().drawCalls.back().rect,
+              FixedRect(0, 0, 1276, 956));
+}
+
+TEST_F(StateTest, RectangleOriginsMoveByTheColourImageWidth) {
+    setUpSimpleScene();
+    EnhancementConfiguration enhancement;
+    enhancement.fixRectLR = false;
+    State::External ext;
+    ext.enhancementConfig = &enhancement;
+    state->setup(ext);
+    ExtendedAlignment a;
+    for (auto [origin, shift] : {std::pair<uint16_t, int32_t>{1024, 1280}, {512, 640}, {2048, 0}}) {
+        a.leftOrigin = origin;
+        rdp().fillRectAligned(0, 0, 2000, 40, a);
+        state->flush();
+        EXPECT_EQ(workload().currentFramebufferPair().projections.back().drawCalls.back().rect.ulx, shift) << origin;
+    }
+}
+
+TEST_F(StateTest, FixLowerRightPullsOntoTheScissor) {
+    setUpSimpleScene();
+    rdp().setScissor(0, 0, 0, 1280, 960);
+    for (auto [lrx, expected] : {std::pair<int32_t, int32_t>{1276, 1280}, {1284, 1280}, {1270, 1270}}) {
+        rdp().fillRect(0, 0, lrx, 400);
+        state->flush();
+        EXPECT_EQ(workload().currentFramebufferPair().projections.back().drawCalls.back().rect.lrx, expected) << lrx;
+    }
+}
+
+TEST_F(StateTest, TextureRectangleCoordinates) {
+    setUpSimpleScene();
+    rdp().texRect(0, 0, 16 * 4, 8 * 4, 0, 0, 0, 1024, 1024, true);
+    const std::vector<float>& tc = drawData().triTcFloats;
+    ASSERT_EQ(tc.size(), 12u);
+    EXPECT_FLOAT_EQ(tc[6], 8.0f); // (s1, t1) of the bottom-right vertex
+    EXPECT_FLOAT_EQ(tc[7], 16.0f);
+    EXPECT_EQ(state->drawCall.textureOn, 1);
+
+    // A top on a quarter pixel adds one row step to t.
+    rdp().texRect(0, 2, 16 * 4, 8 * 4, 0, 0, 0, 1024, 1024, false);
+    EXPECT_FLOAT_EQ(drawData().triTcFloats[13], 1.0f);
+
+    // Copy mode samples one texel per pixel.
+    rdp().setOtherMode(0x200000, 0);
+    rdp().texRect(0, 0, 16 * 4, 4, 0, 0, 0, 4096, 1024, false);
+    state->flush();
+    EXPECT_EQ(workload().currentFramebufferPair().projections.back().drawCalls.back().rectDsdx, 1024);
+}
+
+TEST_F(StateTest, ScissorBoundsAndStack) {
+    ExtendedAlignment a;
+    a.maxX = 1000;
+    rdp().setScissorAligned(0, 0, 0, 1200, 800, a);
+    EXPECT_EQ(rdp().currentScissor().lrx, 1000);
+    for (int i = 0; i < 20; i++) {
+        rdp().pushScissor();
+    }
+    EXPECT_EQ(rdp().scissorDepth, 16);
+    while (rdp().scissorDepth > 1) {
+        rdp().popScissor();
+    }
+    state->drawStatus.clearChanges();
+    rdp().popScissor();
+    EXPECT_FALSE(state->drawStatus.isAnyChanged());
+}
+
+TEST_F(StateTest, ScreenTriangleWidensTheDrawnRectangle) {
+    setUpSimpleScene();
+    const float4 pos[3] = {{1.5f, 2.25f, 0, 1}, {10.2f, 3.0f, 0, 1}, {4.0f, 7.0f, 0, 1}};
+    const float2 tc[3] = {};
+    const float4 col[3] = {};
+    rdp().drawTriangle(1, pos, tc, col, 0, 0);
+    EXPECT_EQ(workload().currentFramebufferPair().drawColorRect, FixedRect(6, 9, 44, 28));
+    EXPECT_EQ(drawData().triPosFloats.size(), 12u);
+}
