@@ -1,7 +1,6 @@
 // The game registry, the set of games whose stored ROM is valid, and the program's version.
 #include "quorix/game_registry.h"
 
-#include "mod_context_stand_in.h"
 #include "quorix/mod_facades.h"
 
 #include "guestos/errors.h"
@@ -59,8 +58,7 @@ bool register_game(const GameEntry& entry) {
         r.games.try_emplace(entry.game_id, entry);
     }
     if (!entry.mod_game_id.empty()) {
-        std::lock_guard lock(mods::mod_context_mutex());
-        mods::mod_context().register_game(entry.mod_game_id);
+        mods::register_mod_game_id(entry.mod_game_id);
     }
     return true;
 }

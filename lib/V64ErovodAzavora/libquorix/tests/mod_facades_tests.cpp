@@ -1,8 +1,6 @@
-// The runtime's mod facades over an empty mod context, and the mod folders.
+// The runtime's side of the mod facades: the block reason texts, the queries answered while no
+// mod context is installed, and the hand-over of registered mod game ids to a context.
 #include "quorix/mod_facades.h"
-#include "quorix/paths.h"
-
-#include "test_dirs.h"
 
 #include <gtest/gtest.h>
 
@@ -17,21 +15,26 @@ TEST(ModFacades, BlockReasonTexts) {
     EXPECT_STREQ(quorix::mods::get_block_reason_text(4), "Reason is unknown");
 }
 
-TEST(ModFacades, PreparationMakesTheModFoldersEvenWithNoMods) {
-    quorix_tests::TempConfigDir dir;
-    quorix::mods::prepare_mod_folders();
-    quorix::mods::scan_mods();
-    EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "mods"));
-    EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "mod_config"));
-    EXPECT_EQ(quorix::get_mods_folder_path(), dir.path() / "mods");
-    EXPECT_EQ(quorix::mods::get_mod_order_index("nothing"), -1);
-    EXPECT_EQ(quorix::mods::get_mod_id(3), "");
-}
+std::vector<std::string> seen_games;
 
-TEST(ModFacades, AFolderThatCannotBeMadeRaisesTheFileSystemError) {
-    quorix_tests::TempConfigDir dir;
-    quorix_tests::write_file(dir.path() / "mods", {1}); // a file where the folder should be
-    EXPECT_THROW(quorix::mods::prepare_mod_folders(), std::filesystem::filesystem_error);
+TEST(ModFacades, GameIdsReachALaterContextAndAnInstalledOne) {
+    using namespace quorix::mods;
+    EXPECT_EQ(get_mod_id(0), ""); // no context installed: no mods
+    register_mod_game_id("first");
+    {
+        std::lock_guard lock(mod_context_mutex());
+        ASSERT_FALSE(registered_mod_game_ids().empty());
+        EXPECT_EQ(registered_mod_game_ids().back(), "first");
+        ModContextLink link;
+        link.register_game = [](const std::string& id) { seen_games.push_back(id); };
+        link.get_mod_id = [](std::size_t index) { return "mod" + std::to_string(index); };
+        install_mod_context_link(link);
+    }
+    register_mod_game_id("second");
+    EXPECT_EQ(seen_games, std::vector<std::string>{"second"});
+    EXPECT_EQ(get_mod_id(2), "mod2");
+    std::lock_guard lock(mod_context_mutex());
+    install_mod_context_link({});
 }
 
 } // namespace

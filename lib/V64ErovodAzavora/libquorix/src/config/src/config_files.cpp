@@ -2,7 +2,10 @@
 // with a ".bak" copy of the previous file, and the read that falls back to the backup and then
 // to the defaults.
 #include "quorix/config/config.h"
-#include "quorix/config/environment.h"
+#include "quorix/config/file_names.h"
+
+#include "quorix/game_registry.h"
+#include "quorix/paths.h"
 
 #include "guestos/errors.h"
 
@@ -71,13 +74,36 @@ ConfigValidator make_mod_config_validator(std::string mod_id) {
     };
 }
 
+bool is_safe_file_component(std::string_view name) {
+    if (name.empty() || name == "." || name == "..") {
+        return false;
+    }
+    for (char c : name) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                        c == '.' || c == '-';
+        if (!ok) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::filesystem::path Config::file_path() const {
     if (!is_safe_file_component(id_)) {
         return {};
     }
-    std::filesystem::path folder = get_config_folder();
-    if (is_mod_config_) {
-        folder /= "mod_config";
+    std::filesystem::path folder;
+    if (is_mod_config_ && !mod_config_folder_.empty()) {
+        folder = mod_config_folder_;
+    } else {
+        folder = quorix::get_config_path();
+        if (folder.empty()) {
+            // No data folder yet: a relative path would land in the current directory.
+            return {};
+        }
+        if (is_mod_config_) {
+            folder /= "mod_config";
+        }
     }
     return folder / std::filesystem::path(file_name_);
 }
@@ -129,36 +155,40 @@ json Config::to_json() const {
     json document = json::object();
     document["mod_id"] = id_;
     document["mod_version"] = mod_version_;
-    document["quorix_version"] = get_project_version().to_string();
+    document["quorix_version"] = quorix::get_project_version().to_string();
     document["storage"] = std::move(values);
     return document;
 }
 
-bool Config::save_config_json(const json& document) {
-    bool result = false;
-    const std::filesystem::path path = file_path();
-    if (!path.empty()) {
-        std::ofstream out = guestos::open_output_file_with_backup(path);
-        if (out.good()) {
-            // Invalid UTF-8 in a string value is replaced rather than aborting the write.
-            out << document.dump(4, ' ', false, json::error_handler_t::replace);
-            out.flush();
-            const bool written = out.good();
-            out.close();
-            std::error_code ec;
-            if (!written || out.fail()) {
-                // A failed write (a full disk) leaves a partial ".temp" that must not replace the file.
-                std::filesystem::remove(guestos::temp_file_path(path), ec);
-            } else {
-                // A damaged file is never made the backup: it would replace the good copy that
-                // the last load may have fallen back to.
-                if (std::filesystem::exists(path, ec) && !parse_object_file(path)) {
-                    std::filesystem::remove(path, ec);
-                }
-                result = guestos::finalize_output_file_with_backup(path);
-            }
-        }
+bool write_config_file(const std::filesystem::path& path, const json& document) {
+    if (path.empty()) {
+        return false;
     }
+    std::ofstream out = guestos::open_output_file_with_backup(path);
+    if (!out.good()) {
+        return false;
+    }
+    // Invalid UTF-8 in a string value is replaced rather than aborting the write.
+    out << document.dump(4, ' ', false, json::error_handler_t::replace);
+    out.flush();
+    const bool written = out.good();
+    out.close();
+    std::error_code ec;
+    if (!written || out.fail()) {
+        // A failed write (a full disk) leaves a partial ".temp" that must not replace the file.
+        std::filesystem::remove(guestos::temp_file_path(path), ec);
+        return false;
+    }
+    // A damaged file is never made the backup: it would replace the good copy that the last
+    // load may have fallen back to.
+    if (std::filesystem::exists(path, ec) && !parse_object_file(path)) {
+        std::filesystem::remove(path, ec);
+    }
+    return guestos::finalize_output_file_with_backup(path);
+}
+
+bool Config::save_config_json(const json& document) {
+    const bool result = write_config_file(file_path(), document);
     if (save_callback) {
         save_callback();
     }

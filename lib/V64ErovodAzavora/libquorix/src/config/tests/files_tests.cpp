@@ -1,7 +1,10 @@
 // The store's JSON files: exact text, reading back, backup fall-back, defaults, type rules,
 // mod files and failed writes.
 #include "quorix/config/config.h"
-#include "quorix/config/environment.h"
+#include "quorix/config/file_names.h"
+
+#include "quorix/game_registry.h"
+#include "quorix/paths.h"
 
 #include <gtest/gtest.h>
 
@@ -34,15 +37,15 @@ protected:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder_ = pattern;
         fs::create_directories(folder_ / "mod_config");
-        set_config_folder(folder_);
+        quorix::set_config_path(folder_);
         Version v;
         ASSERT_TRUE(Version::from_string("0.1.0-dev", v));
-        set_project_version(v);
+        quorix::set_project_version(v);
     }
     void TearDown() override {
         std::error_code ec;
         fs::remove_all(folder_, ec);
-        set_config_folder({});
+        quorix::set_config_path({});
     }
 
     static void add_general_options(Config& store) {
@@ -173,7 +176,7 @@ TEST_F(ConfigFiles, AFailedWriteLeavesTheFileAndBackupAlone) {
     EXPECT_EQ(read_text(folder_ / "general.json.bak"), R"({"debug_mode": false})");
 
     // A missing folder: the temporary file cannot be opened.
-    set_config_folder(folder_ / "absent");
+    quorix::set_config_path(folder_ / "absent");
     EXPECT_FALSE(store.save_config());
     EXPECT_EQ(saved, 2);
 }
@@ -244,6 +247,23 @@ TEST_F(ConfigFiles, IdsThatAreNoSafeFileNameTouchNoFile) {
     EXPECT_FALSE(is_safe_file_component(".."));
     EXPECT_FALSE(is_safe_file_component("a/b"));
     EXPECT_TRUE(is_safe_file_component("my-mod.v2_x"));
+}
+
+TEST_F(ConfigFiles, ModStoreFolderOverrideAndAnUnsetDataFolder) {
+    Config store;
+    store.set_id("m");
+    EXPECT_EQ(store.file_path(), folder_ / "mod_config" / "m.json");
+    store.set_mod_config_folder(folder_ / "elsewhere");
+    EXPECT_EQ(store.file_path(), folder_ / "elsewhere" / "m.json");
+
+    // With no data folder known, no store names a file (never one relative to the current directory).
+    quorix::set_config_path({});
+    Config tab("General", "general", false);
+    Config mod;
+    mod.set_id("m");
+    EXPECT_TRUE(tab.file_path().empty());
+    EXPECT_TRUE(mod.file_path().empty());
+    EXPECT_FALSE(tab.save_config());
 }
 
 } // namespace

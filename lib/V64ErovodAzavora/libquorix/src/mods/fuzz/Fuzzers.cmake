@@ -1,4 +1,5 @@
-# Fuzz targets for the manifest reader, the zip reader and the BPS applier. Built with Clang they
+# Fuzz targets for the manifest reader, the zip reader, the BPS applier, the mod list reader,
+# opening a mod from memory and the installer's container step. Built with Clang they
 # are libFuzzer programs; with another compiler a replay driver runs built-in seeds and seeded
 # mutations of them. Both run under AddressSanitizer and UBSan, and CTest runs each for a bounded
 # time (QUORIX_FUZZ_SECONDS with libFuzzer, QUORIX_FUZZ_RUNS inputs with the driver).
@@ -8,11 +9,11 @@ endif()
 set(QUORIX_FUZZ_SECONDS 20 CACHE STRING "Seconds each libFuzzer target runs under CTest")
 set(QUORIX_FUZZ_RUNS 20000 CACHE STRING "Inputs each replay-driver fuzz target runs under CTest")
 
-foreach(fuzz_name manifest zip bps)
+foreach(fuzz_name manifest zip bps mod_list open_mod container)
     set(fuzz_target quorix_mods_fuzz_${fuzz_name})
     add_executable(${fuzz_target} fuzz/${fuzz_name}_fuzz.cpp tests/zip_writer.cpp ${QUORIX_MODS_SOURCES})
     target_include_directories(${fuzz_target} PRIVATE include tests)
-    target_link_libraries(${fuzz_target} PRIVATE quorix quorix_config nlohmann_json::nlohmann_json
+    target_link_libraries(${fuzz_target} PRIVATE quorix quorix_config n64quorix nlohmann_json::nlohmann_json Threads::Threads
         PkgConfig::LIBZIP ZLIB::ZLIB ${QUORIX_ZSTD})
     if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
         target_sources(${fuzz_target} PRIVATE fuzz/libfuzzer_seeds.cpp)

@@ -2,7 +2,7 @@
 #include "quorix/mods/manifest.h"
 
 #include "quorix/config/config.h"
-#include "quorix/config/environment.h"
+#include "quorix/config/file_names.h"
 
 #include <algorithm>
 #include <limits>

@@ -57,6 +57,9 @@ public:
     // Sets the id and the file name "<id>.json".
     void set_id(const std::string& id);
     void set_mod_version(const std::string& version);
+    // The folder of a mod store's file, in place of the data folder's "mod_config" (the mod
+    // context passes its own). Empty: the data folder's "mod_config".
+    void set_mod_config_folder(const std::filesystem::path& folder) { mod_config_folder_ = folder; }
     const std::string& get_name() const { return name_; }
     const std::string& get_id() const { return id_; }
     const std::string& get_file_name() const { return file_name_; }
@@ -138,8 +141,9 @@ public:
     // Reads the store's file, falling back to its ".bak", then to the defaults (and, for a
     // settings tab, a fresh file). Returns false only when `validator` refused the file.
     bool load_config(const ConfigValidator& validator = {});
-    // Where the store's file lies: the data folder (or its "mod_config" for a mod store) joined
-    // with the file name. Empty when the id cannot name a file (not one safe path component).
+    // Where the store's file lies: the data folder (or its "mod_config", or the folder given to
+    // set_mod_config_folder, for a mod store) joined with the file name. Empty when the id cannot
+    // name a file (not one safe path component) or no folder is known yet.
     std::filesystem::path file_path() const;
 
     std::function<void()> load_callback;
@@ -169,6 +173,7 @@ private:
     bool is_mod_config_ = false;
     std::string file_name_;
     std::string mod_version_;
+    std::filesystem::path mod_config_folder_;
     ConfigSchema schema_;
     std::unordered_map<std::string, ConfigValueVariant> option_values_;
     std::unordered_map<std::string, ConfigValueVariant> temp_option_values_;
@@ -182,6 +187,10 @@ private:
 // The validator of a mod's settings file: accepts an object whose "mod_id" is the string
 // `mod_id` and whose "storage" is an object.
 ConfigValidator make_mod_config_validator(std::string mod_id);
+
+// Writes `document` to `path` as a store's file is written (".temp", then ".bak" of the old
+// file); true when the file was replaced. An empty path writes nothing. Any thread.
+bool write_config_file(const std::filesystem::path& path, const nlohmann::json& document);
 
 // A double read from a file as a signed 32-bit integer: truncated toward zero, saturated at the
 // limits, NaN as 0.
