@@ -1,6 +1,6 @@
 // A compute dispatch on the software driver writing a storage buffer, with push and
 // specialization constants.
-#include "gpu_fixture.h"
+#include "facet_testing/gpu_fixture.h"
 
 #include "fill_comp.h"
 

@@ -1,6 +1,6 @@
 // The interface and device on the software driver: what they report, queue placement, and a
 // fence wait that times out.
-#include "gpu_fixture.h"
+#include "facet_testing/gpu_fixture.h"
 
 #include "vulkan_commands.h"
 #include "vulkan_device.h"

@@ -1,6 +1,6 @@
 // Offscreen drawing on the software driver: clears, a push-constant triangle read back through a
 // texture-to-buffer copy, and where render passes begin and end.
-#include "gpu_fixture.h"
+#include "facet_testing/gpu_fixture.h"
 
 #include "vulkan_commands.h"
 

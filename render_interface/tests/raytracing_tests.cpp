@@ -1,6 +1,6 @@
 // Ray-tracing pipelines, shader binding tables and acceleration-structure build information on
 // the software driver (skipped where the device has no ray tracing).
-#include "gpu_fixture.h"
+#include "facet_testing/gpu_fixture.h"
 
 #include "vulkan_pipelines.h"
 

@@ -1,5 +1,5 @@
 // Buffers, pools, textures, views, samplers and descriptor sets on the software driver.
-#include "gpu_fixture.h"
+#include "facet_testing/gpu_fixture.h"
 
 #include "vulkan_descriptors.h"
 #include "vulkan_device.h"

@@ -1,6 +1,6 @@
 // A swap chain over an SDL window on an X display (Xvfb in the test runs): a few frames are
 // cleared and presented, and the window's pixels show the clear colour. Skips without a display.
-#include "gpu_fixture.h"
+#include "facet_testing/gpu_fixture.h"
 
 #include "vulkan_device.h"
 #include "vulkan_presentation.h"

@@ -1,5 +1,5 @@
 // Descriptor-set definitions: index fields, range counts and the sets made from descriptions.
-#include "gpu_fixture.h"
+#include "facet_testing/gpu_fixture.h"
 
 #include "prism/gpu/descriptor_sets.h"
 #include "prism/gpu/shader_library.h"

@@ -1,5 +1,5 @@
 // Render targets, the render target manager, the framebuffer storage cache and the texture pool.
-#include "gpu_fixture.h"
+#include "facet_testing/gpu_fixture.h"
 
 #include "prism/gpu/render_target_manager.h"
 #include "prism/gpu/render_worker.h"

@@ -1,5 +1,5 @@
 // The shader library builds every record whose module exists, against its layouts.
-#include "gpu_fixture.h"
+#include "facet_testing/gpu_fixture.h"
 
 #include "prism/gpu/shader_library.h"
 

@@ -1,6 +1,6 @@
 // Shaders checked by read-back: the full-screen texture copy and the RDRAM round trip of 16-bit
 // colour words through rdramToTexture and textureToRDRAMColor.
-#include "gpu_fixture.h"
+#include "facet_testing/gpu_fixture.h"
 
 #include "prism/gpu/render_worker.h"
 #include "prism/gpu/shader_library.h"

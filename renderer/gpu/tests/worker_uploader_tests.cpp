@@ -1,5 +1,5 @@
 // Render workers, scoped executions and the buffer uploader on the software driver.
-#include "gpu_fixture.h"
+#include "facet_testing/gpu_fixture.h"
 
 #include "prism/gpu/buffer_uploader.h"
 #include "prism/gpu/render_worker.h"

@@ -1,5 +1,5 @@
 // The shared software-driver device of the GPU tests and the validation-log check.
-#include "gpu_fixture.h"
+#include "facet_testing/gpu_fixture.h"
 
 #include <cstdio>
 #include <cstdlib>
