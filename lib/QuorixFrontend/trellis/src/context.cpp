@@ -6,6 +6,7 @@
 #include "painter.h"
 #include "style_engine.h"
 #include "trellis/elements.h"
+#include "trellis/elements_form.h"
 #include "trellis/render_interface.h"
 
 #include <platform/clock.h>
@@ -71,6 +72,10 @@ Context::Context(std::string name, Vector2i dimensions, RenderInterface* render_
     : name_(std::move(name)), dimensions_(dimensions), render_interface_(render_interface) {}
 
 Context::~Context() {
+    if (core().debugger_context == this) {
+        core().debugger_context = nullptr;
+        core().debugger_visible = false;
+    }
     focus_ = nullptr;
     documents_.clear();
 }
@@ -105,7 +110,13 @@ ElementDocument* Context::CreateDocument(const std::string& instancer_name) {
 void Context::UnloadDocument(ElementDocument* document) {
     const auto it = std::find_if(documents_.begin(), documents_.end(), [&](auto& d) { return d.get() == document; });
     if (it == documents_.end()) return;
-    if (focus_ && focus_->GetOwnerDocument() == document) focus_ = nullptr;
+    // The document's elements leave without telling this context: drop every reference into it first.
+    auto inside = [&](Element* e) { return e && e->GetOwnerDocument() == document; };
+    for (Element* e : {focus_, hover_, press_, drag_, static_cast<Element*>(open_select_)}) {
+        if (inside(e)) forget(e);
+    }
+    std::erase_if(hover_chain_, inside);
+    std::erase_if(active_chain_, inside);
     documents_.erase(it);
 }
 
@@ -164,10 +175,21 @@ bool Context::Render() {
 void Context::set_focus(Element* element) {
     if (element == focus_) return;
     Element* old = focus_;
-    focus_ = element;
     if (old) {
+        // Nothing is focused while the old element hears its blur; a listener that focuses something
+        // else (or destroys the new element) wins over this change.
+        focus_ = nullptr;
         old->SetPseudoClass("focus", false);
+        const ElementHandle target = element ? element->GetHandle() : ElementHandle();
         old->DispatchEvent(EventId::Blur, {}, false, false);
+        if (focus_ || (element && !target.get())) return;
+    }
+    focus_ = element;
+    if (open_select_) {
+        bool inside = false;
+        for (Element* e = element; e && !inside; e = e->GetParentNode()) inside = e == open_select_;
+        if (!inside) open_select_->HideSelectBox();
+        if (focus_ != element) return;
     }
     if (element) {
         element->SetPseudoClass("focus", true);
@@ -177,26 +199,26 @@ void Context::set_focus(Element* element) {
 
 void Context::forget(Element* element) {
     if (focus_ == element) focus_ = nullptr;
+    if (hover_ == element) hover_ = nullptr;
+    if (press_ == element) press_ = nullptr;
+    if (drag_ == element) {
+        drag_ = nullptr;
+        dragging_ = false;
+    }
+    if (open_select_ == element) open_select_ = nullptr;
+    for (auto* chain : {&hover_chain_, &active_chain_}) {
+        const auto it = std::find(chain->begin(), chain->end(), element);
+        if (it == chain->end()) continue;
+        chain->erase(it);
+        element->SetPseudoClass(chain == &hover_chain_ ? "hover" : "active", false);
+    }
 }
 
-Element* Context::GetElementAtPoint(Vector2f point) const {
-    for (auto it = documents_.rbegin(); it != documents_.rend(); ++it) {
-        if (!(*it)->IsShown()) continue;
-        if (Element* hit = LayoutEngine::hit_test(**it, point)) return hit;
-    }
-    return nullptr;
-}
-
-bool Context::ProcessMouseWheel(float delta_y) {
-    const float step = 40.0f * dp_ratio_;
-    for (Element* e = GetElementAtPoint(mouse_); e; e = e->GetParentNode()) {
-        const auto o = e->GetComputedValues().overflow_y;
-        if (o != style::Overflow::Auto && o != style::Overflow::Scroll) continue;
-        const float before = e->GetScrollTop();
-        e->SetScrollTop(before + delta_y * step);
-        if (e->GetScrollTop() != before) return true;
-    }
-    return false;
+void Context::set_open_select(ElementFormControlSelect* select) {
+    if (open_select_ == select) return;
+    ElementFormControlSelect* old = open_select_;
+    open_select_ = select;
+    if (old) old->HideSelectBox();
 }
 
 } // namespace trellis

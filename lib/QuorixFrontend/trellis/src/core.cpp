@@ -2,6 +2,7 @@
 #include "core.h"
 
 #include "trellis/elements.h"
+#include "trellis/elements_form.h"
 #include "trellis/trellis.h"
 
 #include <algorithm>
@@ -34,6 +35,8 @@ void Shutdown() {
     c.plugins.clear();
     c.images.clear();
     c.render_interface = nullptr;
+    c.debugger_context = nullptr;
+    c.debugger_visible = false;
     c.initialised = false;
 }
 
@@ -84,6 +87,8 @@ ElementPtr InstanceElement(Element* parent, const std::string& tag, const Elemen
     if (tag == "svg") return std::make_unique<ElementSvg>(tag);
     if (tag == "#text") return std::make_unique<ElementText>();
     if (tag == "body") return std::make_unique<ElementDocument>(tag);
+    if (tag == "input") return std::make_unique<ElementFormControlInput>(tag);
+    if (tag == "select") return std::make_unique<ElementFormControlSelect>(tag);
     return std::make_unique<Element>(tag);
 }
 

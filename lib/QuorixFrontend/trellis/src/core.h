@@ -23,6 +23,8 @@ struct Core {
     std::vector<Plugin*> plugins;
     std::unique_ptr<FontEngine> fonts;
     std::set<ElementImage*> images; // live image elements, for ReleaseTexture(source)
+    Context* debugger_context = nullptr; // bound by Debugger::Initialise; cleared when the context goes
+    bool debugger_visible = false;
 };
 
 Core& core();

@@ -37,6 +37,7 @@ Vector2f Box::GetPosition(BoxArea area) const {
 Element::Element(std::string tag) : tag_(std::move(tag)) {}
 
 Element::~Element() {
+    if (self_cell_) *self_cell_ = nullptr;
     if (Context* context = GetContext()) context->forget(this);
     for (auto& l : listeners_) l.listener->OnDetach(this);
 }
@@ -131,6 +132,7 @@ Element* Element::AppendChild(ElementPtr child, bool dom_element) {
     }
     raw->set_document(document_);
     DirtyStyle();
+    OnChildAdd(raw);
     return raw;
 }
 
@@ -144,6 +146,7 @@ Element* Element::InsertBefore(ElementPtr child, Element* adjacent) {
             ++num_dom_children_;
             raw->set_document(document_);
             DirtyStyle();
+            OnChildAdd(raw);
             return raw;
         }
     }
@@ -321,14 +324,35 @@ bool Element::IsVisible(bool include_ancestors) const {
 
 bool Element::Focus(bool) {
     Context* context = GetContext();
-    if (!context) return false;
+    if (!context || computed_.focus == style::Focus::None) return false;
+    for (const Element* e = this; e; e = e->parent_) {
+        if (e->computed_.display == style::Display::None || e->computed_.visibility == style::Visibility::Hidden)
+            return false;
+    }
     context->set_focus(this);
-    return true;
+    return context->GetFocusElement() == this;
 }
 
 void Element::Blur() {
     Context* context = GetContext();
     if (context && context->GetFocusElement() == this) context->set_focus(nullptr);
+}
+
+Element* Element::GetFocusLeafNode() {
+    Context* context = GetContext();
+    for (Element* e = context ? context->GetFocusElement() : nullptr; e; e = e->parent_) {
+        if (e == this) return context->GetFocusElement();
+    }
+    return this;
+}
+
+bool Element::CanTakeFocus() const {
+    return computed_.focus == style::Focus::Auto && computed_.tab_index == style::TabIndex::Auto && IsVisible(false);
+}
+
+ElementHandle Element::GetHandle() {
+    if (!self_cell_) self_cell_ = std::make_shared<Element*>(this);
+    return ElementHandle(self_cell_);
 }
 
 void Element::AddEventListener(EventId id, EventListener* listener, bool in_capture_phase) {
@@ -353,27 +377,42 @@ void Element::RemoveEventListener(EventId id, EventListener* listener, bool in_c
 
 bool Element::DispatchEvent(EventId id, const Dictionary& parameters, bool interruptible, bool bubbles) {
     Event event(this, id, parameters, interruptible);
-    std::vector<Element*> path;
-    for (Element* e = parent_; e; e = e->parent_) path.push_back(e);
+    // Listeners may destroy elements of the path or remove listeners: every step checks that its element
+    // still lives and that each listener is still attached before calling it.
+    std::vector<ElementHandle> path;
+    for (Element* e = parent_; e; e = e->parent_) path.push_back(e->GetHandle());
+    const ElementHandle self = GetHandle();
     auto deliver = [&](Element* e, EventPhase phase, bool capture) {
         event.set_phase(phase);
         event.set_current(e);
-        // Copy: a listener may remove itself while running.
+        const ElementHandle guard = e->GetHandle();
         const auto listeners = e->listeners_;
         for (const auto& l : listeners) {
-            if (l.id == id && (phase == EventPhase::Target || l.capture == capture)) l.listener->ProcessEvent(event);
+            if (l.id != id || (phase != EventPhase::Target && l.capture != capture)) continue;
+            Element* live = guard.get();
+            if (!live) return;
+            const bool attached = std::any_of(live->listeners_.begin(), live->listeners_.end(), [&](const Listener& x) {
+                return x.id == l.id && x.listener == l.listener && x.capture == l.capture;
+            });
+            if (attached) l.listener->ProcessEvent(event);
         }
     };
-    for (auto it = path.rbegin(); it != path.rend() && event.IsPropagating(); ++it) deliver(*it, EventPhase::Capture, true);
+    for (auto it = path.rbegin(); it != path.rend() && event.IsPropagating(); ++it) {
+        if (Element* e = it->get()) deliver(e, EventPhase::Capture, true);
+    }
     if (event.IsPropagating()) {
-        deliver(this, EventPhase::Target, false);
-        ProcessDefaultAction(event);
+        if (Element* e = self.get()) deliver(e, EventPhase::Target, false);
+        if (Element* e = self.get()) e->ProcessDefaultAction(event);
     }
     if (bubbles) {
-        for (Element* e : path) {
+        for (const ElementHandle& h : path) {
             if (!event.IsPropagating()) break;
+            Element* e = h.get();
+            if (!e) continue;
             deliver(e, EventPhase::Bubble, false);
-            e->ProcessDefaultAction(event);
+            // Default actions act on the target, so they end with it.
+            Element* live = h.get();
+            if (live && self.get()) live->ProcessDefaultAction(event);
         }
     }
     return event.IsPropagating();

@@ -102,7 +102,8 @@ void LayoutEngine::layout_box(Element& e, Vector2f cb, float forced_width, float
     if (width < 0) width = border_size(cv, cv.width, cb.x, edges.pb_x());
     if (width < 0 && replaced) {
         const float h = border_size(cv, cv.height, cb.y, edges.pb_y());
-        width = (h >= 0 && intrinsic.y > 0 ? (h - edges.pb_y()) * intrinsic.x / intrinsic.y : intrinsic.x) + edges.pb_x();
+        const bool ratio = h >= 0 && intrinsic.y > 0 && e.HasIntrinsicRatio();
+        width = (ratio ? (h - edges.pb_y()) * intrinsic.x / intrinsic.y : intrinsic.x) + edges.pb_x();
     }
     if (width < 0) {
         const bool shrink = is_inline_level(e) && cv.display != style::Display::Inline;
@@ -119,7 +120,9 @@ void LayoutEngine::layout_box(Element& e, Vector2f cb, float forced_width, float
         else if (edges.margin_auto[SideRight]) box.margin[SideRight] = std::max(0.0f, rest);
     }
     float height = forced_height >= 0 ? forced_height : border_size(cv, cv.height, cb.y, edges.pb_y());
-    if (height < 0 && replaced && intrinsic.x > 0) height = (width - edges.pb_x()) * intrinsic.y / intrinsic.x + edges.pb_y();
+    if (height < 0 && replaced && intrinsic.x > 0 && e.HasIntrinsicRatio())
+        height = (width - edges.pb_x()) * intrinsic.y / intrinsic.x + edges.pb_y();
+    else if (height < 0 && replaced) height = clamp_size(cv, false, intrinsic.y + edges.pb_y(), cb.y, edges.pb_y());
     if (forced_height < 0 && height >= 0) height = clamp_size(cv, false, height, cb.y, edges.pb_y());
 
     const float content_width = std::max(0.0f, width - edges.pb_x());
@@ -193,8 +196,9 @@ float LayoutEngine::layout_children(Element& e, float content_width, float conte
         y += layout_inline(e, run, {origin.x, origin.y + y}, content_width);
         run.clear();
     };
-    for (int i = 0; i < e.num_dom_children_; ++i) {
-        Element& child = *e.children_[i];
+    for (auto& owned : e.children_) {
+        Element& child = *owned;
+        if (&child == e.scrollbar_) continue;
         const ComputedValues& ccv = child.computed_;
         if (ccv.display == style::Display::None) continue;
         if (ccv.position == style::Position::Absolute || ccv.position == style::Position::Fixed) {
@@ -322,8 +326,9 @@ float LayoutEngine::max_content_width(Element& e) {
                           (cv.flex_direction == style::FlexDirection::Row || cv.flex_direction == style::FlexDirection::RowReverse);
     float widest = 0, line = 0;
     int items = 0;
-    for (int i = 0; i < e.num_dom_children_; ++i) {
-        Element& child = *e.children_[i];
+    for (auto& owned : e.children_) {
+        Element& child = *owned;
+        if (&child == e.scrollbar_) continue;
         if (child.computed_.display == style::Display::None || child.computed_.position == style::Position::Absolute) continue;
         const Edges ce = resolve_edges(child, 0);
         const float w = max_content_width(child) + ce.margin[SideLeft] + ce.margin[SideRight];

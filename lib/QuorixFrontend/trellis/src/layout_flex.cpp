@@ -35,8 +35,9 @@ float LayoutEngine::layout_flex(Element& e, float content_width, float content_h
         return std::min(max_content_width(child), std::max(0.0f, content_width - margins));
     };
     std::vector<Item> items;
-    for (int i = 0; i < e.num_dom_children_; ++i) {
-        Element& child = *e.children_[i];
+    for (auto& owned : e.children_) {
+        Element& child = *owned;
+        if (&child == e.scrollbar_) continue;
         const ComputedValues& c = child.computed_;
         if (c.display == style::Display::None) continue;
         if (c.position == style::Position::Absolute || c.position == style::Position::Fixed) {

@@ -140,7 +140,9 @@ float LayoutEngine::layout_inline(Element& container, const std::vector<Element*
         e.box_.padding = edges.padding;
         e.box_.border = edges.border;
         inline_boxes.push_back(&e);
-        for (int i = 0; i < e.num_dom_children_; ++i) self(self, *e.children_[i]);
+        for (auto& child : e.children_) {
+            if (child.get() != e.scrollbar_) self(self, *child);
+        }
     };
     for (Element* e : run) visit(visit, *e);
 
@@ -270,8 +272,8 @@ float LayoutEngine::layout_inline(Element& container, const std::vector<Element*
     for (auto bi = inline_boxes.rbegin(); bi != inline_boxes.rend(); ++bi) {
         Element* e = *bi;
         Vector2f min{1e30f, 1e30f}, max{-1e30f, -1e30f};
-        for (int i = 0; i < e->num_dom_children_; ++i) {
-            const auto it = bounds.find(e->children_[i].get());
+        for (auto& child : e->children_) {
+            const auto it = bounds.find(child.get());
             if (it == bounds.end()) continue;
             min = {std::min(min.x, it->second.first.x), std::min(min.y, it->second.first.y)};
             max = {std::max(max.x, it->second.second.x), std::max(max.y, it->second.second.y)};

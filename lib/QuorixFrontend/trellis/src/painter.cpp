@@ -195,8 +195,9 @@ void Painter::paint(Element& e) {
     if (!clip_ || (clip_->width > 0 && clip_->height > 0)) {
         // Children in flow first, then positioned ones above them, then the scrollbar.
         for (int pass = 0; pass < 2; ++pass) {
-            for (int i = 0; i < e.num_dom_children_; ++i) {
-                Element& child = *e.children_[i];
+            for (auto& owned : e.children_) {
+                Element& child = *owned;
+                if (&child == e.scrollbar_) continue;
                 const bool positioned = child.computed_.position != style::Position::Static;
                 if (positioned == (pass == 1)) paint(child);
             }
@@ -331,6 +332,16 @@ void Painter::draw_image(Element& e, TextureHandle texture, Colourb tint) {
                                  {{p.x + s.x, p.y + s.y}, c, {1, 1}}, {{p.x, p.y + s.y}, c, {0, 1}}};
     std::vector<int> indices{0, 1, 2, 0, 2, 3};
     draw(vertices, indices, texture);
+}
+
+void Painter::draw_rectangle(Rectanglef r, Colourb colour) {
+    if (r.width <= 0 || r.height <= 0) return;
+    const Colourb c = faded(colour, opacity_);
+    if (c.alpha == 0) return;
+    std::vector<Vertex> vertices{{{r.x, r.y}, c, {}}, {{r.right(), r.y}, c, {}}, {{r.right(), r.bottom()}, c, {}},
+                                 {{r.x, r.bottom()}, c, {}}};
+    std::vector<int> indices{0, 1, 2, 0, 2, 3};
+    draw(vertices, indices, 0);
 }
 
 void ElementText::OnRender(Painter& painter) { painter.draw_text(*this); }

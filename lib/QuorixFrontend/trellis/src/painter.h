@@ -22,6 +22,8 @@ public:
     // For element kinds drawing their own content.
     void draw_text(ElementText& text);
     void draw_image(Element& element, TextureHandle texture, Colourb tint);
+    // A filled rectangle in context pixels, faded by the current opacity.
+    void draw_rectangle(Rectanglef rectangle, Colourb colour);
     RenderInterface& render_interface() { return ri_; }
     float opacity() const { return opacity_; }
     Context& context() { return context_; }

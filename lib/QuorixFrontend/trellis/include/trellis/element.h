@@ -26,6 +26,19 @@ class Painter;
 using ElementPtr = std::unique_ptr<Element>;
 using ElementAttributes = std::map<std::string, std::string>;
 
+// A reference to an element that reads null once the element is destroyed. Input handling keeps these
+// across listener calls, which may destroy any part of the tree.
+class ElementHandle {
+public:
+    ElementHandle() = default;
+    Element* get() const { return cell_ ? *cell_ : nullptr; }
+
+private:
+    friend class Element;
+    explicit ElementHandle(std::shared_ptr<Element*> cell) : cell_(std::move(cell)) {}
+    std::shared_ptr<Element*> cell_;
+};
+
 enum class ScrollAlignment { Start, Center, End, Nearest };
 enum class ScrollBehavior { Auto, Smooth, Instant };
 struct ScrollIntoViewOptions {
@@ -145,9 +158,17 @@ public:
     bool IsVisible(bool include_ancestors = false) const;
 
     // ---- Focus and events ----
-    // Gives the element the focus of its context; false when it is not in a context or cannot be shown.
+    // Gives the element the focus of its context; false when it is not in a context, is not displayed (itself
+    // or an ancestor) or its computed focus is none. Focus moves as one step: blur to the old element, then
+    // focus to the new one.
     bool Focus(bool focus_visible = false);
     void Blur();
+    // The focused element when it is this element or inside its subtree; otherwise this element.
+    Element* GetFocusLeafNode();
+    // Whether a click on this element or a descendant would focus it: focus and tab-index auto, displayed.
+    bool CanTakeFocus() const;
+    // A handle that reads null once this element is destroyed.
+    ElementHandle GetHandle();
     // Listeners are not owned; a listener must be removed before it is destroyed.
     void AddEventListener(EventId id, EventListener* listener, bool in_capture_phase = false);
     void AddEventListener(const std::string& event, EventListener* listener, bool in_capture_phase = false);
@@ -168,6 +189,10 @@ protected:
     virtual void OnLayout() {}
     // The default action once an event reached this element (as target or while bubbling).
     virtual void ProcessDefaultAction(Event& event) {}
+    // After a child was appended or inserted under this element (markup included).
+    virtual void OnChildAdd(Element* child) {}
+    // Whether the intrinsic dimensions keep their ratio when only one side is set (images: yes; text fields: no).
+    virtual bool HasIntrinsicRatio() const { return true; }
 
     void DirtyLayout();
 
@@ -219,6 +244,8 @@ private:
     bool vertical_scrollbar_ = false;  // shows a vertical scrollbar after the last layout
     bool laid_out_ = false;
     Element* scrollbar_ = nullptr;     // non-DOM child "scrollbarvertical", made when first needed
+
+    std::shared_ptr<Element*> self_cell_; // shared with handles; made on first GetHandle
 };
 
 } // namespace trellis

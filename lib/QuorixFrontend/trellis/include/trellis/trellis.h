@@ -5,7 +5,9 @@
 #include "trellis/context.h"
 #include "trellis/element.h"
 #include "trellis/element_document.h"
+#include "trellis/debugger.h"
 #include "trellis/elements.h"
+#include "trellis/elements_form.h"
 #include "trellis/factory.h"
 #include "trellis/render_interface.h"
 
