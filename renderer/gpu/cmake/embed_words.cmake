@@ -1,0 +1,21 @@
+# Embeds a SPIR-V binary as `static const uint32_t <NAME>[]` in a header.
+# Usage: cmake -DINPUT=file.spv -DOUTPUT=file.h -DNAME=symbol -P this file.
+file(READ ${INPUT} hex HEX)
+string(LENGTH "${hex}" length)
+set(body "")
+set(i 0)
+while(i LESS length)
+    string(SUBSTRING "${hex}" ${i} 8 word)
+    # Little-endian bytes to one word.
+    string(SUBSTRING "${word}" 0 2 b0)
+    string(SUBSTRING "${word}" 2 2 b1)
+    string(SUBSTRING "${word}" 4 2 b2)
+    string(SUBSTRING "${word}" 6 2 b3)
+    string(APPEND body "0x${b3}${b2}${b1}${b0}u,")
+    math(EXPR i "${i} + 8")
+    math(EXPR column "${i} % 64")
+    if(column EQUAL 0)
+        string(APPEND body "\n")
+    endif()
+endwhile()
+file(WRITE ${OUTPUT} "#pragma once\n#include <cstdint>\nstatic const uint32_t ${NAME}[] = {\n${body}\n};\n")
