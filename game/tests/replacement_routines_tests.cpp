@@ -61,10 +61,22 @@ TEST(ReplacementRoutines, AllThirtyEightAreInTheMainSegmentTableWithSizeZero) {
     const quorix::SectionTableData data = tvn2::section_table_data();
     const quorix::SectionTableEntry& main_segment = data.code_sections[1];
     std::map<std::uint32_t, NativeFunction> found;
+    std::uint32_t previous = 0;
     for (std::size_t i = 0; i < main_segment.num_funcs; ++i) {
         const quorix::FunctionTableEntry& f = main_segment.funcs[i];
-        EXPECT_EQ(f.size, 0u) << std::hex << main_segment.ram_addr + f.offset;
-        found[main_segment.ram_addr + f.offset] = f.func;
+        const std::uint32_t vram = main_segment.ram_addr + f.offset;
+        EXPECT_TRUE(i == 0 || vram > previous) << std::hex << vram; // one entry per vram, in order
+        previous = vram;
+        const auto it = expected.find(vram);
+        if (it != expected.end()) {
+            EXPECT_EQ(f.size, 0u) << std::hex << vram;
+            found[vram] = f.func;
+        } else {
+            // Translated routines share the table; none of them is a runtime routine.
+            for (const auto& [routine_vram, routine] : expected) {
+                EXPECT_NE(f.func, routine) << std::hex << vram << " also holds the routine of " << routine_vram;
+            }
+        }
     }
     EXPECT_EQ(found, expected);
 }

@@ -1,0 +1,269 @@
+// The boot on the runtime with a synthetic ROM: mapped and copied like the game start does it,
+// entered at 0x80000400, it reaches a stand-in game thread. The idle thread and the scheduler's
+// three threads exist with their priorities, the events are bound, and an audio task sent
+// through AudioTaskQueue runs on the SP task thread and gets its reply.
+#include "tvn2/game_functions.h"
+#include "tvn2/main_segment.h"
+#include "tvn2/registration.h"
+#include "tvn2/section_table.h"
+
+#include "guestos/callbacks.h"
+#include "guestos/errors.h"
+#include "guestos/events.h"
+#include "guestos/external_messages.h"
+#include "guestos/guest_memory.h"
+#include "guestos/os_task.h"
+#include "guestos/os_thread_routines.h"
+#include "guestos/renderer_context.h"
+#include "guestos/runtime_exit.h"
+#include "guestos/threads.h"
+#include "guestos/vi.h"
+#include "quorix/pi.h"
+#include "quorix/rom_store.h"
+#include "quorix/sections.h"
+#include "quorix_testing/fake_callbacks.h"
+#include "quorix_testing/guest_memory_fixture.h"
+#include "quorix_testing/rom_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+using namespace tvn2;
+
+constexpr std::uint32_t boot_rom = 0x1000;
+constexpr std::uint32_t boot_size = 0x100000;
+constexpr std::uint32_t task_record = 0x80300000u;  // the stand-in's audio SchedulerTask
+constexpr std::uint32_t reply_queue = 0x80300100u;  // and its reply queue (ring of 1 behind it)
+constexpr std::uint32_t reply_message = 0x00001234u;
+
+std::uint32_t rom_offset(std::uint32_t vram) {
+    return boot_rom + (vram - entrypoint_vram);
+}
+
+// Runs a game thread's guest function as the runtime start does: a fresh context with the
+// initial sp and the argument in a0, the function found by vram.
+void run_thread_entry(std::uint8_t* rdram, std::uint32_t entry, std::uint32_t sp, std::uint32_t argument) {
+    GuestContext ctx;
+    init_guest_context(&ctx);
+    ctx.r29 = sign_extend32(sp);
+    ctx.r4 = sign_extend32(argument);
+    get_function(entry)(rdram, &ctx);
+}
+
+std::mutex audio_mutex;
+std::vector<std::uint32_t> audio_tasks_run; // OSTask vrams the RSP layer was handed
+
+bool fake_run_task(std::uint8_t* rdram, const OSTask* task) {
+    std::lock_guard lock(audio_mutex);
+    audio_tasks_run.push_back(static_cast<std::uint32_t>(reinterpret_cast<const std::uint8_t*>(task) - rdram) -
+                              0x80000000u);
+    return true;
+}
+
+struct StandInResult {
+    std::uint32_t argument = 0;
+    std::uint32_t reply = 0;
+    std::int32_t own_priority = 0;
+};
+std::promise<StandInResult>* stand_in_result = nullptr;
+
+// Stands in for the game thread's entry: sends one audio task to the scheduler and waits for
+// its reply, then parks until the runtime exits.
+void stand_in_game_thread(std::uint8_t* rdram, GuestContext* ctx) {
+    StandInResult result;
+    result.argument = static_cast<std::uint32_t>(ctx->r4);
+    auto w = [rdram](std::uint32_t a, std::uint32_t v) { guestos::store_u32(rdram, guestos::sign_extend_addr(a), v); };
+    ctx->r4 = sign_extend32(reply_queue);
+    ctx->r5 = sign_extend32(reply_queue + 0x18);
+    ctx->r6 = 1;
+    osCreateMesgQueue(rdram, ctx);
+    w(task_record + task::os_task, os_task_type_audio);
+    w(task_record + task::reply_queue, reply_queue);
+    w(task_record + task::reply_message, reply_message);
+
+    func_80000F90(rdram, ctx);
+    ctx->r4 = ctx->r2;
+    ctx->r5 = sign_extend32(task_record);
+    ctx->r6 = 1;
+    send_message_shim(rdram, ctx);
+
+    const std::uint32_t slot = reply_queue + 0x40;
+    ctx->r4 = sign_extend32(reply_queue);
+    ctx->r5 = sign_extend32(slot);
+    ctx->r6 = 1;
+    receive_message_shim(rdram, ctx);
+    result.reply = guestos::load_u32(rdram, guestos::sign_extend_addr(slot));
+    result.own_priority = guestos::get_thread_priority(rdram, 0);
+    stand_in_result->set_value(result);
+
+    ctx->r4 = sign_extend32(reply_queue);
+    ctx->r5 = 0;
+    ctx->r6 = 1;
+    receive_message_shim(rdram, ctx); // nothing more comes: ends when the runtime exits
+}
+
+class Boot : public quorix_testing::GuestMemoryTest {
+protected:
+    void SetUp() override {
+        GuestMemoryTest::SetUp();
+        guestos::clear_exit_request();
+        guestos::reset_scheduler_state();
+        guestos::reset_external_messages();
+        guestos::reset_events();
+        guestos::reset_vi_state();
+        quorix_testing::reset_callback_log();
+        audio_tasks_run.clear();
+
+        const RendererCallbackTable renderer = quorix_testing::fake_renderer_callbacks();
+        guestos::renderer::set_renderer_callbacks(&renderer);
+        const ErrorCallbackTable errors = quorix_testing::fake_error_callbacks();
+        guestos::set_error_callbacks(&errors);
+        const EventCallbackTable events = quorix_testing::fake_event_callbacks();
+        guestos::set_event_callbacks(&events);
+        static RspRuntimeCallbacks rsp;
+        rsp.run_task = fake_run_task;
+        set_rsp_runtime_callbacks(&rsp);
+
+        // A synthetic ROM whose main segment carries a recognisable word in the scheduler's
+        // uninitialised data (the boot clears it) and in its initialised data (kept).
+        quorix_testing::RomBuilder rom(boot_rom + boot_size);
+        rom.put_u32(rom_offset(0x80047CD0u), 0xC0DEC0DEu);
+        rom.put_u32(rom_offset(bss_start + 0x100), 0xFFFFFFFFu);
+        quorix::set_rom_contents(std::vector<std::uint8_t>(rom.big_endian()));
+
+        const quorix::SectionTableData real = section_table_data();
+        std::copy(real.code_sections, real.code_sections + num_sections, table.begin());
+        quorix::register_section_table({table.data(), num_sections, num_sections});
+    }
+
+    void TearDown() override {
+        guestos::request_exit();
+        guestos::signal_renderer_shutdown();
+        guestos::join_event_threads();
+        guestos::join_thread_cleanup();
+        guestos::clear_exit_request();
+        guestos::unmark_game_side_thread();
+        guestos::reset_scheduler_state();
+        guestos::reset_external_messages();
+        guestos::reset_events();
+        guestos::reset_vi_state();
+        guestos::set_game_started_query(nullptr);
+        set_rsp_runtime_callbacks(nullptr);
+        guestos::set_event_callbacks(nullptr);
+        guestos::set_error_callbacks(nullptr);
+        GuestMemoryTest::TearDown();
+    }
+
+    // What the game start does before it enters the game: map and copy the boot segment, write
+    // the boot variables, start the runtime's threads.
+    void start_runtime(std::uint32_t tv_type) {
+        quorix::clear_loaded_sections();
+        quorix::map_sections_in_rom_range(boot_rom, entrypoint_vram, boot_size);
+        quorix::map_boot_resident_sections(boot_rom, entrypoint_vram, boot_size);
+        rom_read(rdram, entrypoint_vram, quorix::pi_rom_base + boot_rom, boot_size);
+        write_u32(tv_type_word, tv_type);
+        write_u32(0x80000308u, 0xB0000000u);
+        write_u32(0x80000318u, 0x00800000u);
+        guestos::set_thread_entry_runner(run_thread_entry);
+        guestos::set_game_started_query([] { return true; }); // the VI shows the game's own mode
+        guestos::init_thread_cleanup();
+        guestos::mark_game_side_thread();
+        guestos::init_events(rdram, WindowHandle{});
+    }
+
+    // Boots with `tv_type` and waits until the stand-in game thread has its audio reply.
+    bool boot(std::uint32_t tv_type, StandInResult& result) {
+        std::promise<StandInResult> promise;
+        stand_in_result = &promise;
+        auto done = promise.get_future();
+        start_runtime(tv_type);
+        EXPECT_EQ(read_u32(0x80047CD0u), 0xC0DEC0DEu);
+        quorix::add_loaded_function(game_thread_entry, stand_in_game_thread);
+
+        // The game start calls the entry itself, with its own context.
+        GuestContext ctx;
+        init_guest_context(&ctx);
+        ctx.r4 = 0x55;
+        get_function(entrypoint_vram)(rdram, &ctx);
+        if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            return false;
+        }
+        result = done.get();
+        return true;
+    }
+
+    std::array<quorix::SectionTableEntry, num_sections> table{};
+};
+
+TEST_F(Boot, TheBootReachesTheGameThreadWithTheSchedulerRunning) {
+    StandInResult result;
+    ASSERT_TRUE(boot(1, result)) << "the boot did not reach the game thread";
+    EXPECT_EQ(result.reply, reply_message);
+    EXPECT_EQ(result.own_priority, 8);
+    EXPECT_EQ(result.argument, 0x55u);
+    EXPECT_EQ(read_u32(bss_start + 0x100), 0u); // cleared by the boot entry
+    {
+        std::lock_guard lock(audio_mutex);
+        EXPECT_EQ(audio_tasks_run, (std::vector<std::uint32_t>{task_record + task::os_task}));
+    }
+
+    struct Thread {
+        std::uint32_t record;
+        std::int32_t id, priority;
+    } threads[] = {
+        {idle_thread_record, 1, 0},   {scheduler_record + sched::retrace_thread, 4, 120},
+        {audio_thread_record, 18, 110}, {gfx_thread_record, 17, 100}, {game_thread_record, 6, 8},
+    };
+    for (const Thread& t : threads) {
+        const auto entry = guestos::registry_find(t.record);
+        ASSERT_TRUE(entry.has_value()) << std::hex << t.record;
+        EXPECT_EQ(entry->id, t.id) << std::hex << t.record;
+        EXPECT_EQ(entry->priority, t.priority) << std::hex << t.record;
+    }
+
+    EXPECT_EQ(guestos::os_event_binding(guestos::event_sp).queue, sp_done_queue);
+    EXPECT_EQ(guestos::os_event_binding(guestos::event_sp).message, sp_done_message);
+    EXPECT_EQ(guestos::os_event_binding(guestos::event_dp).queue, dp_done_queue);
+    EXPECT_EQ(guestos::os_event_binding(guestos::event_dp).message, dp_done_message);
+    const guestos::ViState vi = guestos::next_vi_state();
+    EXPECT_EQ(vi.queue, scheduler_record + sched::interrupt_queue);
+    EXPECT_EQ(vi.message, retrace_event_message);
+    EXPECT_EQ(vi.retrace_count, 1);
+
+    EXPECT_EQ(read_u32(cart_handle_pointer), quorix::cart_handle_vram);
+    EXPECT_EQ(read_u32(scheduler_record_word), scheduler_record);
+    EXPECT_EQ(read_u16(prenmi_countdown), 25u);
+    EXPECT_EQ(read_u32(scheduler_record + sched::client_list), gfx_stack_top - 16 - 48 + 0x20); // the gfx thread's client
+}
+
+struct TvCase {
+    std::uint32_t tv_type;
+    std::uint16_t countdown;
+    std::uint32_t vi_mode_record;
+};
+
+class BootByTvType : public Boot, public ::testing::WithParamInterface<TvCase> {};
+
+TEST_P(BootByTvType, PicksTheViModeAndThePreResetCountdown) {
+    StandInResult result;
+    ASSERT_TRUE(boot(GetParam().tv_type, result));
+    EXPECT_EQ(read_u16(prenmi_countdown), GetParam().countdown);
+    const auto* expected_mode = reinterpret_cast<const std::uint32_t*>(
+        rdram + guestos::host_offset(guestos::sign_extend_addr(GetParam().vi_mode_record)));
+    EXPECT_EQ(guestos::next_vi_state().mode, expected_mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(NtscMpalPal, BootByTvType,
+                         ::testing::Values(TvCase{1, 25, 0x80048790u}, TvCase{2, 25, 0x80049050u},
+                                           TvCase{0, 20, 0x800494B0u}));
+
+} // namespace
