@@ -1,0 +1,53 @@
+// The program's name and id, its folders, the error message box and the ROM file dialog. The box and
+// the dialog sit behind interfaces that tests replace.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace quorixui {
+
+namespace programconfig {
+void set_program_name(const std::string& name);
+void set_program_id(const std::string& id);
+// The stored name or id; throws std::runtime_error naming the setter to call when it is unset.
+const std::string& get_program_name();
+const std::string& get_program_id();
+} // namespace programconfig
+
+// The data folder: the working directory with "portable.txt", else the user data folder joined with the id.
+std::filesystem::path get_app_folder_path();
+// Always empty, so joined paths resolve against the working directory.
+std::filesystem::path get_program_path();
+// "assets" joined with `name`.
+std::filesystem::path get_asset_path(const char* name);
+
+// Shows blocking error boxes.
+class MessageBoxPresenter {
+public:
+    virtual ~MessageBoxPresenter() = default;
+    virtual void show_error(const std::string& title, const std::string& text) = 0;
+};
+// Installs the presenter (not owned); null restores the SDL one.
+void set_message_box_presenter(MessageBoxPresenter* presenter);
+// An error box titled with the program name (a fixed title while it is unset), then "[ERROR] %s\n" on
+// stdout. Blocks until dismissed; never throws.
+void message_box(const char* text);
+
+// Shows a blocking open-file dialog; the chosen file, or nullopt on cancel or error.
+class FileDialog {
+public:
+    virtual ~FileDialog() = default;
+    virtual std::optional<std::filesystem::path> open_file() = 0;
+};
+// Installs the dialog (not owned; must outlive every request); null restores the GTK one.
+void set_file_dialog(FileDialog* dialog);
+// Runs the dialog on the dialog thread; `callback` then runs once on the UI thread (through the UI task
+// queue) with true and the path, or false and an empty path. An empty callback is ignored.
+void open_rom_file_dialog(std::function<void(bool, const std::filesystem::path&)> callback);
+// Waits for queued dialogs to close and stops the dialog thread (UI shutdown; tests).
+void stop_dialog_thread();
+
+} // namespace quorixui

@@ -1,0 +1,157 @@
+// Program identity and folders, the error message box and the ROM dialog's thread.
+#include "quorixui/program_config.h"
+
+#include "quorixui/ui_tasks.h"
+
+#include "platform/message_box.h"
+#include "platform/paths.h"
+
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+namespace quorixui {
+
+std::unique_ptr<FileDialog> make_gtk_file_dialog();
+
+namespace {
+std::string program_name;
+std::string program_id;
+
+class SdlMessageBox final : public MessageBoxPresenter {
+public:
+    void show_error(const std::string& title, const std::string& text) override {
+        platform::show_error_message_box(title, text);
+    }
+};
+SdlMessageBox sdl_box;
+MessageBoxPresenter* presenter = &sdl_box;
+
+// One thread runs every dialog in turn, so the toolkit always sees the same thread.
+class DialogThread {
+public:
+    using Callback = std::function<void(bool, const std::filesystem::path&)>;
+
+    void request(FileDialog* dialog, Callback callback) {
+        std::lock_guard lock(mutex_);
+        requests_.push_back({dialog, std::move(callback)});
+        if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+        wake_.notify_one();
+    }
+
+    void stop() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+            wake_.notify_one();
+        }
+        if (thread_.joinable()) thread_.join();
+        std::lock_guard lock(mutex_);
+        stopping_ = false;
+        thread_ = std::thread();
+    }
+
+    ~DialogThread() { stop(); }
+
+private:
+    struct Request {
+        FileDialog* dialog;
+        Callback callback;
+    };
+
+    void run() {
+        while (true) {
+            Request r;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return stopping_ || !requests_.empty(); });
+                if (requests_.empty()) return;
+                r = std::move(requests_.front());
+                requests_.pop_front();
+            }
+            std::optional<std::filesystem::path> chosen;
+            try {
+                chosen = r.dialog->open_file();
+            } catch (...) {
+                chosen.reset();
+            }
+            queue_ui_task([callback = std::move(r.callback), chosen = std::move(chosen)] {
+                if (chosen) callback(true, *chosen);
+                else callback(false, std::filesystem::path());
+            });
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Request> requests_;
+    std::thread thread_;
+    bool stopping_ = false;
+};
+
+DialogThread& dialog_thread() {
+    static DialogThread t;
+    return t;
+}
+
+std::mutex dialog_mutex;
+FileDialog* installed_dialog = nullptr;
+
+FileDialog* current_dialog() {
+    std::lock_guard lock(dialog_mutex);
+    if (installed_dialog) return installed_dialog;
+    static std::unique_ptr<FileDialog> gtk = make_gtk_file_dialog();
+    return gtk.get();
+}
+} // namespace
+
+namespace programconfig {
+void set_program_name(const std::string& name) { program_name = name; }
+void set_program_id(const std::string& id) { program_id = id; }
+const std::string& get_program_name() {
+    if (program_name.empty()) {
+        throw std::runtime_error("Program name has not been set. Run quorixui::programconfig::set_program_name(...) first.");
+    }
+    return program_name;
+}
+const std::string& get_program_id() {
+    if (program_id.empty()) {
+        throw std::runtime_error("Program ID has not been set. Run quorixui::programconfig::set_program_id(...) first.");
+    }
+    return program_id;
+}
+} // namespace programconfig
+
+std::filesystem::path get_app_folder_path() { return platform::data_folder(programconfig::get_program_id()); }
+std::filesystem::path get_program_path() { return {}; }
+std::filesystem::path get_asset_path(const char* name) { return get_program_path() / "assets" / name; }
+
+void set_message_box_presenter(MessageBoxPresenter* p) { presenter = p ? p : &sdl_box; }
+
+void message_box(const char* text) {
+    const std::string body = text ? text : "";
+    const std::string title = program_name.empty() ? std::string("Error") : program_name;
+    try {
+        presenter->show_error(title, body);
+    } catch (...) {
+    }
+    std::printf("[ERROR] %s\n", body.c_str());
+    std::fflush(stdout);
+}
+
+void set_file_dialog(FileDialog* dialog) {
+    std::lock_guard lock(dialog_mutex);
+    installed_dialog = dialog;
+}
+
+void open_rom_file_dialog(std::function<void(bool, const std::filesystem::path&)> callback) {
+    if (!callback) return;
+    dialog_thread().request(current_dialog(), std::move(callback));
+}
+
+void stop_dialog_thread() { dialog_thread().stop(); }
+
+} // namespace quorixui

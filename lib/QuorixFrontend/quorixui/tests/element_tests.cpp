@@ -1,0 +1,155 @@
+// Element event conversion, disabled propagation, and focus navigation on small laid-out trees.
+#include "ui_fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace quorixui;
+using quorixui_test::UiTest;
+namespace In = trellis::Input;
+
+namespace {
+
+class Recorder : public Element {
+public:
+    Recorder(ResourceId id, Element* parent, std::uint32_t events, bool focusable = false)
+        : Element(id, parent, events, "div") {
+        if (focusable) enable_focus();
+    }
+    void process_event(const Event& e) override { events.push_back(e); }
+    std::string_view get_type_name() override { return "Recorder"; }
+    std::vector<Event> events;
+};
+
+constexpr std::uint32_t all_events = 0x7FE;
+
+} // namespace
+
+TEST_F(UiTest, MouseButtonsAndKeysBecomeEvents) {
+    auto* e = context.create_element<Recorder>(root(), all_events, true);
+    e->set_height(20);
+    context.close();
+    engine->Update();
+    trellis::Dictionary right{{"button", 1}, {"mouse_x", 3.0f}, {"mouse_y", 4.0f}};
+    e->get_base()->DispatchEvent(trellis::EventId::Mousedown, right);
+    trellis::Dictionary fourth{{"button", 3}};
+    e->get_base()->DispatchEvent(trellis::EventId::Mousedown, fourth);
+    ASSERT_EQ(e->events.size(), 1u);
+    const auto& mb = std::get<EventMouseButton>(e->events[0].variant);
+    EXPECT_EQ(mb.button, 1u);
+    EXPECT_TRUE(mb.pressed);
+    EXPECT_EQ(mb.x, 3.0f);
+
+    e->events.clear();
+    e->get_base()->DispatchEvent(trellis::EventId::Keydown, {{"key_identifier", int(In::KI_DOWN)}});
+    ASSERT_EQ(e->events.size(), 1u);
+    EXPECT_EQ(e->events[0].type, EventType::Navigate);
+    e->events.clear();
+    e->get_base()->DispatchEvent(trellis::EventId::Keydown, {{"key_identifier", int(In::KI_RETURN)}});
+    ASSERT_EQ(e->events.size(), 1u);
+    EXPECT_EQ(std::get<EventMenuAction>(e->events[0].variant).action, MenuAction::Accept);
+    context.open();
+}
+
+TEST_F(UiTest, DisablingPropagatesParentFirstAndRespectsOwnFlags) {
+    std::vector<std::pair<Element*, bool>> log;
+    struct Logged : Recorder {
+        Logged(ResourceId id, Element* parent, std::vector<std::pair<Element*, bool>>* l)
+            : Recorder(id, parent, event_bit(EventType::Enable)), log(l) {}
+        void process_event(const Event& e) override {
+            if (e.type == EventType::Enable) log->push_back({this, std::get<EventEnable>(e.variant).active});
+        }
+        std::vector<std::pair<Element*, bool>>* log;
+    };
+    auto* parent = context.create_element<Logged>(root(), &log);
+    auto* a = context.create_element<Logged>(parent, &log);
+    auto* b = context.create_element<Logged>(parent, &log);
+    b->set_enabled(false);
+    log.clear();
+    parent->set_enabled(false);
+    ASSERT_EQ(log.size(), 2u); // b was already disabled: no change, no event
+    EXPECT_EQ(log[0], (std::pair<Element*, bool>{parent, false}));
+    EXPECT_EQ(log[1], (std::pair<Element*, bool>{a, false}));
+    EXPECT_TRUE(parent->get_base()->HasAttribute("disabled"));
+    parent->set_enabled(true);
+    EXPECT_TRUE(a->is_enabled());
+    EXPECT_FALSE(b->is_enabled());
+}
+
+class NavigationTest : public UiTest {
+protected:
+    Recorder* item(Element* parent) {
+        auto* e = context.create_element<Recorder>(parent, 0u, true);
+        e->set_height(20);
+        e->set_width(100);
+        return e;
+    }
+    Element* list(Element* parent, NavigationType type) {
+        auto* e = context.create_element<Recorder>(parent, 0u);
+        if (type == NavigationType::Horizontal || type == NavigationType::GridHorizontal) {
+            e->set_display(Display::Flex);
+            e->set_flex_direction(FlexDirection::Row);
+        }
+        e->set_as_navigation_container(type);
+        return e;
+    }
+    // Lays out, then sends an arrow key to the focused element with no context open, as the frame loop does.
+    void press(In::KeyIdentifier key) {
+        context.close();
+        engine->Update();
+        engine->ProcessKeyDown(key, 0);
+        engine->Update();
+        context.open();
+    }
+    trellis::Element* focused() { return engine->GetFocusElement(); }
+};
+
+TEST_F(NavigationTest, WrappingVerticalListAndConsumedKeyAtTheEnd) {
+    Element* v = list(root(), NavigationType::Vertical);
+    v->set_nav_wrapping(true);
+    item(v);
+    item(v);
+    auto* last = item(v);
+    auto* first = static_cast<Recorder*>(v->get_children()[0]);
+    engine->Update();
+    last->focus();
+    press(In::KI_DOWN);
+    EXPECT_EQ(focused(), first->get_base());
+    v->set_nav_wrapping(false);
+    press(In::KI_UP); // nothing above the first entry: consumed, focus stays
+    EXPECT_EQ(focused(), first->get_base());
+}
+
+TEST_F(NavigationTest, GridCarryClampsToAShorterRow) {
+    Element* g = list(root(), NavigationType::GridVertical);
+    Element* row1 = list(g, NavigationType::GridHorizontal);
+    Element* row2 = list(g, NavigationType::GridHorizontal);
+    item(row1);
+    item(row1);
+    auto* third = item(row1);
+    item(row2);
+    auto* short_last = item(row2);
+    engine->Update();
+    third->focus();
+    press(In::KI_DOWN);
+    EXPECT_EQ(focused(), short_last->get_base());
+}
+
+TEST_F(NavigationTest, FocusedElementInNoListKeepsFocus) {
+    Element* v = list(root(), NavigationType::Vertical);
+    Element* inner = list(v, NavigationType::Vertical);
+    auto* a = item(inner);
+    item(v);
+    engine->Update();
+    a->focus();
+    inner->set_enabled(false); // the collection skips a disabled subtree: the focused element is in no list
+    press(In::KI_DOWN);
+    EXPECT_EQ(focused(), a->get_base());
+}
+
+TEST_F(NavigationTest, FindNextFocusableWraps) {
+    auto* a = item(root());
+    auto* b = item(root());
+    engine->Update();
+    EXPECT_EQ(Document::find_next_focusable(a->get_base(), true), b->get_base());
+    EXPECT_EQ(Document::find_next_focusable(b->get_base(), true), a->get_base());
+}
