@@ -2,17 +2,67 @@
 #include "prism/hle/workload.h"
 
 #include <cstring>
+#include <stdexcept>
 
 namespace Prism {
 
-void RAMChangeStore::add(uint32_t pairIndex, uint32_t address, const uint8_t* bytes, uint32_t size) {
-    Entry e;
-    e.pairIndex = pairIndex;
-    e.address = address;
-    e.offset = data.size();
-    e.size = size;
-    data.insert(data.end(), bytes, bytes + size);
-    entries.push_back(e);
+void RAMChangeStore::add(uint32_t pairIndex, uint32_t address, const uint8_t* source, uint32_t size) {
+    const uint64_t pos = usedBytes;
+    const uint64_t end = pos + size;
+    if (end > bytes.max_size() / 2) {
+        throw std::length_error("vector too long");
+    }
+    if (bytes.size() < end) {
+        bytes.resize(static_cast<size_t>(end * 3 / 2));
+    }
+    if (size > 0) {
+        std::memcpy(bytes.data() + pos, source, size);
+    }
+    usedBytes = end;
+    entries.push_back({pairIndex, address, pos, size});
+}
+
+const RAMChangeStore::Entry* RAMChangeStore::find(uint32_t pairIndex, uint32_t address) const {
+    const Entry* found = nullptr;
+    for (const Entry& e : entries) {
+        if (e.address == address && e.pairIndex <= pairIndex) {
+            found = &e;
+        }
+    }
+    return found;
+}
+
+// --- Projections --------------------------------------------------------------------------------
+
+void Projection::reset() {
+    type = None;
+    transformIndex = 0;
+    scissor.reset();
+    drawCalls.clear();
+    drawCallCount = 0;
+    lightManager.reset();
+    lightCount = 0;
+    boundsRect.reset();
+    flag = 0;
+}
+
+void Projection::addDrawCall(const DrawCall& call) {
+    drawCalls.push_back(call);
+    drawCallCount = static_cast<uint32_t>(drawCalls.size());
+    if (!call.scissor.isNull()) {
+        boundsRect.merge(call.scissor);
+    }
+}
+
+void Projection::addLight(const EstimatedLight& light) {
+    lightCount++;
+    if (lights.capacity() < lightCount) {
+        lights.reserve(2 * static_cast<size_t>(lightCount));
+    }
+    if (lights.size() < lightCount) {
+        lights.resize(lightCount);
+    }
+    lights[lightCount - 1] = light;
 }
 
 const char* flushReasonText(uint32_t reason) {
@@ -63,11 +113,9 @@ uint32_t FramebufferPair::addProjection(int32_t transformIndex, int32_t type) {
         projections.resize(projectionCount);
     }
     Projection& p = projections[projectionCount - 1];
+    p.reset();
     p.type = type;
     p.transformIndex = transformIndex;
-    p.scissor.reset();
-    p.drawCalls.clear();
-    p.lightManager.reset();
     return projectionCount - 1;
 }
 
@@ -238,7 +286,7 @@ void Workload::reset() {
     drawGroups.clear();
     materials.clear();
     materialEnabledAttributes.clear();
-    ramChangeStore.clear();
+    ramChangeStore.reset();
     if (fbPairs.capacity() == 0) {
         fbPairs.reserve(2);
     }

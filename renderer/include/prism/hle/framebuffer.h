@@ -97,23 +97,42 @@ struct FramebufferOperation {
     } reinterpret;
 };
 
-// RDRAM bytes kept per framebuffer pair for the RAM-to-target copies.
+// Snapshots of RDRAM byte ranges taken while a display list is interpreted, keyed by framebuffer
+// pair and address, so the workload thread can upload RDRAM as it was at a point of the frame.
+// A reset rewinds the counters and keeps the storage, so a steady frame allocates nothing.
+// Filled on the display-list thread, read on the workload thread after the hand-over; no lock.
 struct RAMChangeStore {
     struct Entry {
         uint32_t pairIndex = 0;
         uint32_t address = 0;
-        uint64_t offset = 0;
+        uint64_t offset = 0; // into `bytes`
         uint32_t size = 0;
     };
 
-    std::vector<uint8_t> data;
-    std::vector<Entry> entries;
+    uint64_t usedBytes = 0;     // bytes of `bytes` in use
+    std::vector<uint8_t> bytes; // snapshots back to back; may be longer than `usedBytes`
+    std::vector<Entry> entries; // in insertion order
 
-    void add(uint32_t pairIndex, uint32_t address, const uint8_t* bytes, uint32_t size);
-    void clear() {
-        data.clear();
+    // Empties the store and frees nothing but the contents.
+    void init() {
+        usedBytes = 0;
+        bytes.clear();
         entries.clear();
     }
+    // Rewinds to empty; `bytes` keeps its size so the next snapshots reuse it from offset 0.
+    void reset() {
+        usedBytes = 0;
+        entries.clear();
+    }
+    void clear() { init(); }
+    // Appends a copy of `size` bytes from `source` (not owned) under (pairIndex, address). Growth
+    // past the container's limits throws std::length_error.
+    void add(uint32_t pairIndex, uint32_t address, const uint8_t* source, uint32_t size);
+    // The newest entry for exactly `address` recorded at or before `pairIndex`, or null. The
+    // pointer is valid until the next add or reset.
+    const Entry* find(uint32_t pairIndex, uint32_t address) const;
+    // The entry's bytes; valid until the next add.
+    const uint8_t* data(const Entry& entry) const { return bytes.data() + entry.offset; }
 };
 
 } // namespace Prism

@@ -44,18 +44,37 @@ struct LightAccumulator {
     void addAmbient(const State& state, uint32_t lightIndex);
 };
 
+// One light estimated for a projection: 64 bytes, then 16 bytes.
+struct EstimatedLight {
+    float4 main[4];
+    float4 extra;
+};
+
+static_assert(sizeof(EstimatedLight) == 80);
+
+// One projection of a framebuffer pair: the draw calls drawn through it, the union of their
+// rectangles and the lights estimated for it. Reused from frame to frame through `reset`.
 struct Projection {
     enum Type : int32_t { None = 0, Perspective = 1, Orthographic = 2, Rectangle = 3, Triangle = 4 };
 
     int32_t type = None;
-    int32_t transformIndex = 0;
+    int32_t transformIndex = 0;     // into the per-projection-transform lists for types 1 and 2
     FixedRect scissor;
-    std::vector<DrawCall> drawCalls;
+    std::vector<DrawCall> drawCalls; // exactly drawCallCount entries; the storage is kept
+    uint32_t drawCallCount = 0;
     LightAccumulator lightManager;
+    std::vector<EstimatedLight> lights; // only the first lightCount entries are current
+    uint32_t lightCount = 0;
+    FixedRect boundsRect;           // union of the draw calls' scissor rectangles; null without any
+    uint8_t flag = 0;
 
-    Projection() { lightManager.reset(); }
+    Projection() { reset(); }
+    // Type and index 0, no draw calls, no lights, null rectangles; the vectors keep their storage.
+    void reset();
     bool isTransformed() const { return type == Perspective || type == Orthographic; }
-    void addDrawCall(const DrawCall& call) { drawCalls.push_back(call); }
+    // Appends a copy and merges its scissor rectangle into `boundsRect` unless that is null.
+    void addDrawCall(const DrawCall& call);
+    void addLight(const EstimatedLight& light);
 };
 
 enum class FlushReason : uint32_t {

@@ -1,0 +1,83 @@
+// Benchmark of frame matching: build plus match of a 2,000-draw workload against its
+// predecessor, printed as the time per frame. Not a test; run by hand.
+#include "prism/gpu/motion_frame.h"
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+
+using namespace Prism;
+
+namespace {
+
+constexpr uint32_t Draws = 2000;
+
+void fill(Workload& w, float shift) {
+    w.reset();
+    DrawData& d = w.drawData;
+    d.transformGroups.clear();
+    d.worldGroupIndices.clear();
+    d.worldTransforms.clear();
+    d.worldVertexStarts.clear();
+    d.worldIndices.clear();
+    d.posFloats.clear();
+    d.velFloats.clear();
+    d.tcFloats.clear();
+    d.tcVelFloats.clear();
+    MatrixGroup automatic;
+    MatrixGroup byId = automatic;
+    byId.ordering = 0;
+    byId.vertices = 1;
+    d.transformGroups = {automatic};
+    w.addFramebufferPair(0x100000, 0, 2, 320, 0x200000);
+    FramebufferPair& pair = w.currentFramebufferPair();
+    pair.addProjection(0, Projection::Perspective);
+    for (uint32_t i = 0; i < Draws; i++) {
+        // Half by id, half through the draw calls.
+        if (i % 2 == 0) {
+            byId.matrixId = 1000 + i;
+            d.transformGroups.push_back(byId);
+            d.worldGroupIndices.push_back(uint32_t(d.transformGroups.size() - 1));
+        } else {
+            d.worldGroupIndices.push_back(0);
+        }
+        float4x4 m = float4x4::identity();
+        m[3][0] = float(i) + shift;
+        d.worldTransforms.push_back(m);
+        d.worldVertexStarts.push_back(i * 12);
+        for (uint32_t v = 0; v < 12; v++) {
+            d.worldIndices.push_back(uint16_t(i));
+            d.posFloats.insert(d.posFloats.end(), {float(i) + shift, float(v), 0.0f});
+            d.velFloats.insert(d.velFloats.end(), {0.0f, 0.0f, 0.0f});
+            d.tcFloats.insert(d.tcFloats.end(), {float(v), 0.0f});
+            d.tcVelFloats.insert(d.tcVelFloats.end(), {0.0f, 0.0f});
+        }
+        DrawCall call;
+        call.minWorldMatrix = uint16_t(i);
+        call.maxWorldMatrix = uint16_t(i);
+        call.triangleCount = 4;
+        call.ccL = i % 7;
+        call.scissor = FixedRect(0, 0, 1280, 960);
+        pair.addDrawCall(call);
+    }
+}
+
+} // namespace
+
+int main() {
+    static std::array<Workload, 4> ring;
+    MotionFrame frames[2];
+    for (uint32_t slot = 0; slot < 4; slot++) fill(ring[slot], float(slot) * 0.5f);
+    constexpr int Frames = 40;
+    bool velocities = false, tiles = false, lookAts = false;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < Frames; i++) {
+        const uint32_t slot = uint32_t(i % 4);
+        MotionFrame& cur = frames[i & 1];
+        cur.build(ring, &slot, 1);
+        cur.match(nullptr, ring, frames[(i & 1) ^ 1], nullptr, nullptr, velocities, tiles, lookAts);
+    }
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::printf("build + match, %u draws: %.3f ms per frame\n", Draws, ms / Frames);
+    return 0;
+}
