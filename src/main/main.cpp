@@ -1,18 +1,174 @@
-// Program entry. The runtime start-up is not built yet: the program says so and ends.
+// Program entry: where output goes, the crash reporters, audio, the controller database, the
+// game's registration, input defaults and settings, the boot choice, the callback tables and the
+// runtime's start.
+#include "audio_output.h"
 #include "crash_handlers.h"
-#include "guestos/guest_memory.h"
+#include "default_bindings.h"
+#include "diagnostics.h"
+#include "entry_callbacks.h"
+#include "entry_options.h"
+#include "render_context.h"
+#include "ui_seam.h"
+#include "window_callbacks.h"
 
+#include "guestos/audio_interface.h"
+#include "guestos/si.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "quorix/game_registry.h"
+#include "quorix/game_start.h"
+#include "quorix/mods/facades.h"
+#include "quorix/paths.h"
+#include "quorix/start.h"
+#include "quorixinput/quorixinput.h"
+#include "rsp/rsp.h"
+#include "tvn2/registration.h"
+#include "tvn2/section_table.h"
+
+#include <SDL.h>
+
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const quorix::Version program_version{0, 1, 0, ""};
+std::vector<quorix::GameEntry> supported_games;
+
+void choose_output(bool show_console) {
+    if (show_console) {
+        platform::open_console();
+        return;
+    }
+    if (platform::stdout_usable() || platform::stderr_usable()) {
+        return;
+    }
+    std::error_code ec;
+    const std::filesystem::path folder = ui_seam::get_app_folder_path();
+    std::filesystem::create_directories(folder, ec);
+    platform::redirect_std_streams(folder / (ui_seam::program_id() + ".log"));
+}
+
+void load_controller_mappings() {
+    const std::filesystem::path path = ui_seam::get_program_path() / quorixinput::controller_database_file;
+    SDL_RWops* file = SDL_RWFromFile(reinterpret_cast<const char*>(path.u8string().c_str()), "rb");
+    if (file == nullptr || SDL_GameControllerAddMappingsFromRW(file, 1) < 0) {
+        std::fprintf(stderr, "Failed to load controller mappings: %s\n", SDL_GetError());
+    }
+}
+
+void launcher_setup(ui_seam::LauncherMenu& launcher) {
+    launcher.remove_default_title();
+    const quorix::GameEntry& game = supported_games.front();
+    ui_seam::GameOptionsMenu& menu = launcher.init_game_options_menu(game.game_id, game.display_name);
+    menu.add_start_game_or_load_rom_option("Load ROM", "Start Game");
+    menu.add_setup_controls_option("Controls");
+    menu.add_settings_option("Settings");
+    menu.add_exit_option("Exit");
+}
+
+void install_input_hooks() {
+    quorixinput::InputHostHooks hooks;
+    hooks.is_game_started = &quorix::is_game_started;
+    hooks.quit_game = &quorix::quit_game;
+    hooks.open_quit_game_prompt = &ui_seam::open_quit_game_prompt;
+    quorixinput::set_host_hooks(hooks);
+}
+
+quorix::StartCallbacks callback_tables() {
+    quorix::StartCallbacks cb;
+    cb.rsp.get_ucode_for_task = &choose_rsp_ucode;
+    cb.renderer.create_render_context = &create_render_context;
+    cb.audio.queue_samples = &enqueue_stereo_samples;
+    cb.audio.get_frames_remaining = &queued_audio_frames;
+    cb.audio.set_frequency = &request_audio_rate;
+    cb.input.poll_input = &quorixinput::poll_inputs;
+    cb.input.get_input = &quorixinput::get_input;
+    cb.input.set_rumble = &quorixinput::set_rumble;
+    cb.input.get_connected_device_info = &get_connected_device_info;
+    cb.graphics = graphics_callbacks();
+    cb.events.vi_callback = &quorixinput::update_rumble;
+    cb.error.show_error_message_box = &ui_seam::message_box;
+    cb.threads.get_game_thread_name = &name_game_thread;
+    return cb;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
+    const bool show_console = has_show_console(argc, argv);
+    ui_seam::set_program_name("Torvane 2: Quorixiled");
+    ui_seam::set_program_id("Tvn2Quorixiled");
+    choose_output(show_console);
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    std::setvbuf(stderr, nullptr, _IONBF, 0);
     std::fprintf(stderr, "[jtn] main start\n");
+
     install_crash_handlers();
-    guestos::RdramRegion rdram = guestos::RdramRegion::reserve();
-    if (!rdram.valid()) {
-        std::fprintf(stderr, "Failed to reserve guest memory\n");
-        return 1;
+    platform::request_fine_timer_resolution();
+    arm_renderdoc_capture();
+
+    SDL_SetMainReady();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) {
+        std::fprintf(stderr, "SDL audio could not start: %s\n", SDL_GetError());
     }
-    std::printf("Torvane 2: Quorixiled 0.1.0\n"
-                "The runtime start-up, renderer and launcher are not built yet; nothing to run.\n");
+    reset_audio(32000);
+    load_controller_mappings();
+
+    guestos::set_dac_rounding(true);
+    guestos::set_pak_in_own_image(true);
+
+    supported_games.push_back(tvn2::game_entry());
+    for (const quorix::GameEntry& game : supported_games) {
+        quorix::register_game(game);
+    }
+    std::error_code ec;
+    const std::filesystem::path data_folder = ui_seam::get_app_folder_path();
+    std::filesystem::create_directories(data_folder, ec);
+    quorix::set_config_path(data_folder);
+    quorix::register_section_table(tvn2::section_table_data());
+
+    ui_seam::register_primary_font("InterVariable.ttf", "Inter Variable");
+    install_input_hooks();
+    quorixinput::set_single_player_mode(false);
+    quorixinput::set_player_count_range(1, 4);
+    set_default_bindings();
+
+    ui_seam::create_general_tab(true, false, false, "General");
+    ui_seam::create_graphics_tab("Graphics");
+    ui_seam::create_controls_tab("Controls");
+    ui_seam::create_sound_tab("Sound");
+    ui_seam::finalize();
+
+    const std::optional<std::filesystem::path> autoboot = autoboot_rom(std::getenv("JTN_AUTOBOOT"));
+    if (autoboot) {
+        const quorix::RomCheckResult result = quorix::select_rom(*autoboot, tvn2::game_id);
+        if (result != quorix::RomCheckResult::Good) {
+            exit_error("JTN_AUTOBOOT ROM validation failed (err=%d) for %s.\n", static_cast<int>(result),
+                       autoboot->string().c_str());
+        }
+    } else {
+        ui_seam::register_launcher_init_callback(&launcher_setup);
+    }
+
+    const quorix::StartCallbacks tables = callback_tables();
+    if (autoboot) {
+        std::thread([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            quorix::start_game(tvn2::game_id, "");
+        }).detach();
+    }
+    start_diagnostics();
+
+    std::fprintf(stderr, "[jtn] calling quorix::start...\n");
+    WindowHandle window{nullptr, 0xFFFFFFFFu};
+    quorix::start(program_version, window, tables);
+    std::fprintf(stderr, "[jtn] quorix::start returned\n");
+    // Ends the mod settings' save thread before static destruction.
+    quorix::mods::shutdown_mod_context();
     return 0;
 }

@@ -82,3 +82,24 @@ TEST(CrashHandlers, FramesWithoutASymbolShowTheirModuleOffset) {
 }
 
 } // namespace
+
+#include "guestos/guest_memory.h"
+
+namespace {
+
+TEST(CrashHandlers, AGuestWriteOutsideTheReadableRegionIsReportedAsAWrite) {
+    guestos::RdramRegion rdram = guestos::RdramRegion::reserve();
+    ASSERT_TRUE(rdram.valid());
+    std::uint8_t* base = rdram.base();
+    const auto r = quorix_testing::run_in_child([&] {
+        install_crash_handlers();
+        guestos::store_u32(base, static_cast<std::int32_t>(0xA0000000u), 1);
+    });
+    EXPECT_EQ(r.signal, SIGSEGV);
+    char line[96];
+    std::snprintf(line, sizeof(line), "[jtn]   access WRITE address 0x%llX\n",
+                  static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(base + 0x20000000u)));
+    EXPECT_NE(r.err.find(line), std::string::npos) << r.err;
+}
+
+} // namespace

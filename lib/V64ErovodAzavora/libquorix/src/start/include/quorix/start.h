@@ -1,0 +1,31 @@
+// The runtime's main function: installs the callbacks, creates the window, prepares the mods,
+// reserves guest memory, registers the exports to mods, starts the "Game Start Thread" and
+// runs the main loop until the program quits, then shuts the runtime down in order.
+#pragma once
+
+#include "guestos/callbacks.h"
+#include "quorix/version.h"
+
+namespace quorix {
+
+// The eight tables the entry function fills. The graphics table is used by quorix::start
+// alone; the others are installed into the runtime.
+struct StartCallbacks {
+    RspCallbackTable rsp;
+    RendererCallbackTable renderer;
+    AudioCallbackTable audio;
+    InputCallbackTable input;
+    GraphicsCallbackTable graphics;
+    EventCallbackTable events;
+    ErrorCallbackTable error;
+    ThreadCallbackTable threads;
+};
+
+// Runs the runtime on the calling (main) thread until the program quits. `window` names an
+// existing window or {null, 0xFFFFFFFF}; in the latter case it receives the window made by the
+// graphics table's create-window function. Returns at once, after reporting "Failed to allocate
+// memory!", when guest memory cannot be reserved. Call once per process (tests: once per child
+// or after resetting the runtime state).
+void start(const Version& version, WindowHandle& window, const StartCallbacks& callbacks);
+
+} // namespace quorix

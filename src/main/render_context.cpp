@@ -1,0 +1,33 @@
+#include "render_context.h"
+
+#include "ui_seam.h"
+
+#include <atomic>
+#include <cstdio>
+#include <exception>
+
+namespace {
+std::atomic<std::uint8_t*> rdram_base{nullptr};
+} // namespace
+
+std::uint8_t* recorded_rdram_base() {
+    return rdram_base.load();
+}
+
+std::unique_ptr<guestos::renderer::RendererContext> create_render_context(std::uint8_t* rdram, WindowHandle window,
+                                                                          bool developer_mode) {
+    std::fprintf(stderr, "[jtn] create_render_context (Prism)...\n");
+    rdram_base.store(rdram);
+    std::unique_ptr<guestos::renderer::RendererContext> context;
+    try {
+        context = ui_seam::create_render_context(rdram, window, false, developer_mode);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "[jtn] render context EXCEPTION: %s\n", e.what());
+        throw;
+    } catch (...) {
+        std::fprintf(stderr, "[jtn] render context UNKNOWN exception\n");
+        throw;
+    }
+    std::fprintf(stderr, "[jtn] create_render_context done (ctx=%p)\n", static_cast<void*>(context.get()));
+    return context;
+}

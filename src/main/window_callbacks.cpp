@@ -1,0 +1,98 @@
+#include "window_callbacks.h"
+
+#include "entry_options.h"
+#include "guestos/errors.h"
+#include "platform/thread.h"
+#include "quorixinput/events.h"
+#include "ui_seam.h"
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdarg>
+#include <cstdlib>
+
+namespace {
+
+struct VirtualPads {
+    bool initialised = false;
+    int count = 0;
+    std::array<SDL_Joystick*, 4> slots{};
+};
+
+VirtualPads& pads() {
+    static VirtualPads p;
+    return p;
+}
+
+void attach_virtual_pads() {
+    VirtualPads& p = pads();
+    p.initialised = true;
+    p.count = virtual_pad_count(std::getenv("JTN_VPADS"));
+    for (int i = 0; i < p.count; ++i) {
+        const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 21, 0);
+        SDL_Joystick* joystick = device >= 0 ? SDL_JoystickOpen(device) : nullptr;
+        p.slots[static_cast<std::size_t>(i)] = joystick;
+        std::fprintf(stderr, "[jtn] virtual pad %d attached (dev=%d joy=%p)\n", i + 1, device,
+                     static_cast<void*>(joystick));
+    }
+}
+
+} // namespace
+
+void exit_error(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    guestos::fatal_exit(__FILE__, __LINE__, "exit_error", 1);
+}
+
+void* create_gfx() {
+    SDL_SetHint("SDL_WINDOWS_DPI_AWARENESS", "permonitorv2");
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) < 0) {
+        exit_error("Failed to initialize SDL2: %s\n", SDL_GetError());
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::printf("SDL Video Driver: %s\n", driver != nullptr ? driver : "(none)");
+    return nullptr;
+}
+
+WindowHandle create_window(void*) {
+    std::fprintf(stderr, "[jtn] create_window\n");
+    SDL_Window* window = SDL_CreateWindow(ui_seam::program_name().c_str(), SDL_WINDOWPOS_CENTERED,
+                                          SDL_WINDOWPOS_CENTERED, window_width, window_height,
+                                          SDL_WINDOW_RESIZABLE);
+    if (window == nullptr) {
+        exit_error("Failed to create window: %s\n", SDL_GetError());
+    }
+    ui_seam::set_window(window);
+    // The render interface takes the SDL window itself as the native handle on this platform.
+    return WindowHandle{window, platform::current_thread_id()};
+}
+
+void update_gfx(void*) {
+    VirtualPads& p = pads();
+    if (!p.initialised) {
+        attach_virtual_pads();
+    }
+    if (p.count > 0) {
+        const std::uint32_t ticks = SDL_GetTicks();
+        for (int i = 0; i < p.count; ++i) {
+            if (SDL_Joystick* joystick = p.slots[static_cast<std::size_t>(i)]) {
+                SDL_JoystickSetVirtualButton(joystick, i, virtual_pad_pressed(ticks, i) ? 1 : 0);
+            }
+        }
+    }
+    ui_seam::update_launcher();
+    quorixinput::handle_events();
+}
+
+GraphicsCallbackTable graphics_callbacks() {
+    GraphicsCallbackTable t;
+    t.create_gfx = &create_gfx;
+    t.create_window = &create_window;
+    t.update_gfx = &update_gfx;
+    return t;
+}
