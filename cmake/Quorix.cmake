@@ -18,3 +18,33 @@ function(quorix_add_test name)
         TIMEOUT ${T_TIMEOUT}
         ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy;${T_ENV}")
 endfunction()
+
+# quorix_add_clang_fuzzer(<target> SOURCE_DIR <dir> [CMAKE_ARGS <args...>] [DEPENDS <targets...>])
+# libFuzzer needs Clang while the project builds with g++: when Clang is installed, builds the
+# project in SOURCE_DIR with it as the external target <target>, and sets <target>_FOUND and
+# <target>_BINARY_DIR in the caller. Without Clang, <target>_FOUND is FALSE.
+function(quorix_add_clang_fuzzer target)
+    cmake_parse_arguments(F "" "SOURCE_DIR" "CMAKE_ARGS;DEPENDS" ${ARGN})
+    set(${target}_FOUND FALSE PARENT_SCOPE)
+    find_program(QUORIX_FUZZ_CLANGXX NAMES clang++ clang++-14)
+    if(NOT QUORIX_FUZZ_CLANGXX)
+        message(STATUS "${target}: clang++ not found, the libFuzzer program is not built")
+        return()
+    endif()
+    include(ExternalProject)
+    set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target})
+    set(depends "")
+    if(F_DEPENDS)
+        set(depends DEPENDS ${F_DEPENDS})
+    endif()
+    ExternalProject_Add(${target}
+        SOURCE_DIR ${F_SOURCE_DIR}
+        BINARY_DIR ${dir}
+        CMAKE_ARGS -DCMAKE_CXX_COMPILER=${QUORIX_FUZZ_CLANGXX} -DCMAKE_BUILD_TYPE=RelWithDebInfo ${F_CMAKE_ARGS}
+        BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> -j 2
+        BUILD_ALWAYS ON
+        INSTALL_COMMAND ""
+        ${depends})
+    set(${target}_FOUND TRUE PARENT_SCOPE)
+    set(${target}_BINARY_DIR ${dir} PARENT_SCOPE)
+endfunction()
