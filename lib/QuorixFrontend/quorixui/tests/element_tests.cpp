@@ -153,3 +153,65 @@ TEST_F(NavigationTest, FindNextFocusableWraps) {
     EXPECT_EQ(Document::find_next_focusable(a->get_base(), true), b->get_base());
     EXPECT_EQ(Document::find_next_focusable(b->get_base(), true), a->get_base());
 }
+
+TEST_F(NavigationTest, EnteringAHorizontalContainerTakesItsPrimaryChild) {
+    Element* v = list(root(), NavigationType::Vertical);
+    auto* above = item(v);
+    Element* h = list(v, NavigationType::Horizontal);
+    item(h); // nearest to `above`: taken when no child is primary
+    item(h);
+    auto* primary = item(h);
+    primary->set_as_primary_focus(true);
+    engine->Update();
+    above->focus();
+    press(In::KI_DOWN);
+    EXPECT_EQ(focused(), primary->get_base());
+}
+
+TEST_F(NavigationTest, GeometricTieGoesByCrossGapThenListOrder) {
+    Element* g = list(root(), NavigationType::Geometric);
+    g->set_position(Position::Relative);
+    g->set_height(200);
+    auto place = [&](float left, float top) {
+        auto* e = item(g);
+        e->set_position(Position::Absolute);
+        e->set_left(left);
+        e->set_top(top);
+        return e;
+    };
+    auto* from = place(0, 50);       // 0-100 x 50-70
+    place(150, 110);                 // same gap to the right, cross gap 40
+    auto* first_tie = place(150, 20);  // cross gap 10 (above)
+    place(150, 80);                  // cross gap 10 (below), later in the list
+    engine->Update();
+    from->focus();
+    press(In::KI_RIGHT);
+    EXPECT_EQ(focused(), first_tie->get_base());
+}
+
+TEST_F(NavigationTest, ContainerWithNothingFocusableIsSkipped) {
+    Element* v = list(root(), NavigationType::Vertical);
+    auto* a = item(v);
+    Element* empty = list(v, NavigationType::Vertical);
+    context.create_element<Recorder>(empty, 0u)->set_height(20); // not focusable
+    auto* b = item(v);
+    engine->Update();
+    a->focus();
+    press(In::KI_DOWN);
+    EXPECT_EQ(focused(), b->get_base());
+}
+
+TEST_F(NavigationTest, GridCarryIntoANeighbourWithNoListTakesTheNeighbour) {
+    Element* g = list(root(), NavigationType::GridVertical);
+    Element* row = list(g, NavigationType::GridHorizontal);
+    item(row);
+    item(row);
+    auto* third = item(row);
+    auto* plain = item(g); // a plain entry of the grid: its own list is empty
+    engine->Update();
+    third->focus();
+    EXPECT_NO_THROW(press(In::KI_DOWN));
+    EXPECT_EQ(focused(), plain->get_base());
+    EXPECT_NO_THROW(press(In::KI_DOWN)); // nothing below: consumed, focus stays
+    EXPECT_EQ(focused(), plain->get_base());
+}
