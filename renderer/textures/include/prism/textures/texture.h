@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace Prism {
@@ -35,6 +36,18 @@ struct Texture {
     uint64_t memorySize = 0;
     std::vector<uint8_t> bytesTMEM;
     bool decodeTMEM = false;
+
+    // Create `texture`, fill a new upload buffer (put into `uploadResource`; made from `pool`
+    // under `poolMutex` when a pool is given) and record a barrier to copy destination and the
+    // copies on `commandList`. The caller executes the list and keeps the buffer until then.
+    void setRGBA8(facet::RenderDevice* device, facet::RenderCommandList* commandList, const uint8_t* pixels,
+                  uint32_t width, uint32_t height, uint32_t rowPitch,
+                  std::unique_ptr<facet::RenderBuffer>& uploadResource, facet::RenderPool* pool = nullptr,
+                  std::mutex* poolMutex = nullptr);
+    // False when the file is not an uploadable 2D DDS texture (see computeDDSUploadLayout).
+    bool setDDS(facet::RenderDevice* device, facet::RenderCommandList* commandList, const uint8_t* bytes,
+                size_t size, std::unique_ptr<facet::RenderBuffer>& uploadResource, facet::RenderPool* pool = nullptr,
+                std::mutex* poolMutex = nullptr);
 };
 
 } // namespace Prism
