@@ -1,31 +1,19 @@
-# Builds the SPIR-V optimizer fuzz target with Clang (libFuzzer needs it) when Clang is
-# installed, and registers a bounded run of it as a test. Without Clang the seeded stress test
+# Builds the SPIR-V optimizer fuzz target with Clang when Clang is installed, and registers a
+# bounded run of it as a test. Without Clang the seeded stress test
 # in prism_gpu_spirv_tests covers the same harness.
 if(NOT QUORIX_BUILD_TESTS)
     return()
 endif()
-find_program(PRISM_GPU_FUZZ_CLANGXX NAMES clang++ clang++-14)
-if(NOT PRISM_GPU_FUZZ_CLANGXX)
-    message(STATUS "prism_gpu: clang++ not found, the SPIR-V fuzz target is not built")
-    return()
-endif()
 set(PRISM_GPU_FUZZ_SECONDS 12 CACHE STRING "Seconds the SPIR-V fuzz target runs at most under CTest")
 
-include(ExternalProject)
-set(prism_gpu_fuzz_dir ${CMAKE_CURRENT_BINARY_DIR}/spirv_fuzzer)
-ExternalProject_Add(prism_spirv_fuzzer
+quorix_add_clang_fuzzer(prism_spirv_fuzzer
     SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/fuzz
-    BINARY_DIR ${prism_gpu_fuzz_dir}
-    CMAKE_ARGS
-        -DCMAKE_CXX_COMPILER=${PRISM_GPU_FUZZ_CLANGXX}
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo
-        -DPRISM_GPU_DIR=${CMAKE_CURRENT_SOURCE_DIR}
-        -DGENERATED_DIR=${PRISM_GPU_SHADER_DIR}
-    BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> -j 2
-    BUILD_ALWAYS ON
-    INSTALL_COMMAND ""
-    DEPENDS prism_gpu_generated prism_gpu_spirv_fixtures
-)
+    CMAKE_ARGS -DPRISM_GPU_DIR=${CMAKE_CURRENT_SOURCE_DIR} -DGENERATED_DIR=${PRISM_GPU_SHADER_DIR}
+    DEPENDS prism_gpu_generated prism_gpu_spirv_fixtures)
+if(NOT prism_spirv_fuzzer_FOUND)
+    return()
+endif()
+set(prism_gpu_fuzz_dir ${prism_spirv_fuzzer_BINARY_DIR})
 
 # The corpus starts from the assembled fixtures.
 set(prism_gpu_fuzz_corpus ${prism_gpu_fuzz_dir}/corpus)

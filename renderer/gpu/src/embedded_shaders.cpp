@@ -18,6 +18,7 @@
 #include "histogramClearCS.h"
 #include "histogramSetCS.h"
 #include "luminanceHistogramCS.h"
+#include "rspWorldCS.h"
 #include "textureCopyPS.h"
 #include "videoInterfacePS.h"
 #include "videoInterfacePixelScalingPS.h"
@@ -72,6 +73,7 @@ PRISM_MODULE(histogramAverageCS)
 PRISM_MODULE(histogramClearCS)
 PRISM_MODULE(histogramSetCS)
 PRISM_MODULE(luminanceHistogramCS)
+PRISM_MODULE(rspWorldCS)
 PRISM_MODULE(textureCopyPS)
 PRISM_MODULE(videoInterfacePS)
 PRISM_MODULE(videoInterfacePixelScalingPS)

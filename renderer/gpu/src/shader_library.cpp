@@ -287,7 +287,12 @@ bool ShaderLibrary::setupCommonShaders(facet::RenderInterface* renderInterface, 
         luminanceHistogram.pipelineLayout = createLayout(device, {16, CS}, {&set});
         factory.compute(luminanceHistogram, EmbeddedShaders::luminanceHistogramCS, 8, 8, 1);
     }
-    // The vertex and TMEM-decode records (rspModify, rspProcess, rspSmoothNormal, rspWorld,
+    {
+        const RSPWorldDescriptorSet set;
+        rspWorld.pipelineLayout = createLayout(device, {16, CS}, {&set});
+        factory.compute(rspWorld, EmbeddedShaders::rspWorldCS, 64, 1, 1);
+    }
+    // The other vertex and TMEM-decode records (rspModify, rspProcess, rspSmoothNormal,
     // textureDecode) are added with their modules.
     {
         const TextureCopyDescriptorSet set;

@@ -22,7 +22,7 @@ TEST_F(ShaderLibraryTest, CreatesRecordsWithAndWithoutHDR) {
               &library.rdramToTextureDiff, &library.rdramToTexture, &library.fbReinterpret,
               &library.textureToRDRAMColor, &library.textureToRDRAMDepth, &library.textureToRDRAMDepthMS,
               &library.textureFilter, &library.histogramAverage, &library.histogramClear, &library.histogramSet,
-              &library.luminanceHistogram, &library.textureCopy, &library.videoInterfaceNearest,
+              &library.luminanceHistogram, &library.rspWorld, &library.textureCopy, &library.videoInterfaceNearest,
               &library.videoInterfaceLinear, &library.videoInterfacePixelScaling, &library.fbChangesDrawColor,
               &library.fbChangesDrawDepth, &library.colorFromDepthCopy, &library.depthFromColorCopy,
               &library.postProcess, &library.visualization}) {

@@ -25,7 +25,7 @@ extern const EmbeddedModule fullscreenVS;
 extern const EmbeddedModule bicubicCS, boxFilterCS, composePS, idleCS, rdramToTextureResetCountCS,
     rdramToTextureDiffCS, rdramToTextureCS, fbReinterpretCS, textureToRDRAMColorCS, textureToRDRAMDepthCS,
     textureToRDRAMDepthMSCS, textureFilterCS, histogramAverageCS, histogramClearCS, histogramSetCS,
-    luminanceHistogramCS, textureCopyPS, videoInterfacePS, videoInterfacePixelScalingPS;
+    luminanceHistogramCS, rspWorldCS, textureCopyPS, videoInterfacePS, videoInterfacePixelScalingPS;
 extern const EmbeddedModule fbChangesDrawColorPS, fbChangesDrawDepthPS, colorFromDepthCopyPS, depthFromColorCopyPS,
     postProcessPS, visualizationPS;
 
