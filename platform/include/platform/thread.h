@@ -20,6 +20,11 @@ std::string current_thread_name();
 // A number that identifies the calling thread while it lives.
 std::uint32_t current_thread_id();
 
+// Relative scheduling priority of the calling thread, from -3 (idle) through 0 (normal) to 3
+// (time critical); values outside are clamped. Raising it above normal may need privileges the
+// process lacks: returns false when the host refused.
+bool set_current_thread_priority(int level);
+
 // The name as set_current_thread_name would store it.
 std::string truncate_thread_name(std::string_view name);
 

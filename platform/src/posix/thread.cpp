@@ -2,6 +2,7 @@
 #include "platform/thread.h"
 
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -30,6 +31,14 @@ std::string current_thread_name() {
         return {};
     }
     return buffer;
+}
+
+bool set_current_thread_priority(int level) {
+    // The level becomes the thread's nice value; lower nice values run first.
+    static constexpr int nice_for_level[] = {19, 10, 5, 0, -5, -10, -15};
+    const int clamped = level < -3 ? -3 : (level > 3 ? 3 : level);
+    const auto tid = static_cast<id_t>(syscall(SYS_gettid));
+    return setpriority(PRIO_PROCESS, tid, nice_for_level[clamped + 3]) == 0;
 }
 
 std::uint32_t current_thread_id() {
