@@ -38,6 +38,14 @@ TEST(ThreadNames, AreCutToFifteenBytesWithoutSplittingACharacter) {
     t.join();
 }
 
+TEST(ThreadPriority, LoweringAThreadNeedsNoPrivilegeAndOutOfRangeLevelsAreClamped) {
+    std::thread t([] {
+        EXPECT_TRUE(platform::set_current_thread_priority(-1));
+        EXPECT_TRUE(platform::set_current_thread_priority(-10)); // clamped to idle
+    });
+    t.join();
+}
+
 TEST(VirtualMemory, OpensAndDiscardsPartsOfAReservation) {
     const std::size_t size = 64 * platform::page_size();
     auto* p = static_cast<unsigned char*>(platform::reserve_no_access(size));
