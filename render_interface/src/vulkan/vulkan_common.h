@@ -21,6 +21,22 @@ inline bool vulkanFailed(VkResult result, const char* call) {
 }
 
 // The value the API rejects, for enumerations outside their range.
+// An attachment whose contents carry across the pass: loaded and stored, in `layout` throughout.
+// Stencil contents are kept too when `keepStencil` is set.
+inline VkAttachmentDescription preservedAttachment(VkFormat format, VkSampleCountFlagBits samples, VkImageLayout layout,
+                                                   bool keepStencil) {
+    VkAttachmentDescription attachment{};
+    attachment.format = format;
+    attachment.samples = samples;
+    attachment.loadOp = VK_ATTACHMENT_LOAD_OP_LOAD;
+    attachment.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
+    attachment.stencilLoadOp = keepStencil ? VK_ATTACHMENT_LOAD_OP_LOAD : VK_ATTACHMENT_LOAD_OP_DONT_CARE;
+    attachment.stencilStoreOp = keepStencil ? VK_ATTACHMENT_STORE_OP_STORE : VK_ATTACHMENT_STORE_OP_DONT_CARE;
+    attachment.initialLayout = layout;
+    attachment.finalLayout = layout;
+    return attachment;
+}
+
 template <typename T> constexpr T vulkanInvalid() { return static_cast<T>(0x7FFFFFFF); }
 
 VkFormat toVk(RenderFormat format);

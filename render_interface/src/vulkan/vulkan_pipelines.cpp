@@ -62,16 +62,8 @@ VkRenderPass createRenderPass(VulkanDevice* device, const VkFormat* colorFormats
     attachments.clear();
     colorReferences.clear();
     for (std::uint32_t i = 0; i < colorFormatCount; i++) {
-        VkAttachmentDescription attachment{};
-        attachment.format = colorFormats[i];
-        attachment.samples = sampleCount;
-        attachment.loadOp = VK_ATTACHMENT_LOAD_OP_LOAD;
-        attachment.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
-        attachment.stencilLoadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
-        attachment.stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
-        attachment.initialLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
-        attachment.finalLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
-        attachments.push_back(attachment);
+        attachments.push_back(
+            preservedAttachment(colorFormats[i], sampleCount, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, false));
         colorReferences.push_back({i, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL});
     }
     VkAttachmentReference depthReference{};
@@ -80,17 +72,9 @@ VkRenderPass createRenderPass(VulkanDevice* device, const VkFormat* colorFormats
     subpass.colorAttachmentCount = colorFormatCount;
     subpass.pColorAttachments = colorReferences.data();
     if (depthFormat != VK_FORMAT_UNDEFINED) {
-        VkAttachmentDescription attachment{};
-        attachment.format = depthFormat;
-        attachment.samples = sampleCount;
-        attachment.loadOp = VK_ATTACHMENT_LOAD_OP_LOAD;
-        attachment.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
-        attachment.stencilLoadOp = VK_ATTACHMENT_LOAD_OP_LOAD;
-        attachment.stencilStoreOp = VK_ATTACHMENT_STORE_OP_STORE;
-        attachment.initialLayout = VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL;
-        attachment.finalLayout = VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL;
         depthReference = {colorFormatCount, VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL};
-        attachments.push_back(attachment);
+        attachments.push_back(
+            preservedAttachment(depthFormat, sampleCount, VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL, true));
         subpass.pDepthStencilAttachment = &depthReference;
     }
     VkRenderPassCreateInfo info{VK_STRUCTURE_TYPE_RENDER_PASS_CREATE_INFO};

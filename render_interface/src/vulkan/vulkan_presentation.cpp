@@ -306,16 +306,9 @@ VulkanFramebuffer::VulkanFramebuffer(VulkanDevice* device, const RenderFramebuff
             width = texture->desc.width;
             height = texture->desc.height;
         }
-        VkAttachmentDescription attachment{};
-        attachment.format = viewFormat;
-        attachment.samples = static_cast<VkSampleCountFlagBits>(texture->desc.multisampling.sampleCount);
-        attachment.loadOp = VK_ATTACHMENT_LOAD_OP_LOAD;
-        attachment.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
-        attachment.stencilLoadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
-        attachment.stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
-        attachment.initialLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
-        attachment.finalLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
-        attachments.push_back(attachment);
+        attachments.push_back(preservedAttachment(
+            viewFormat, static_cast<VkSampleCountFlagBits>(texture->desc.multisampling.sampleCount),
+            VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, false));
         colorReferences.push_back({i, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL});
         views.push_back(view);
     }

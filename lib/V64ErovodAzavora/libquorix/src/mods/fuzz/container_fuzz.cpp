@@ -12,22 +12,6 @@
 
 namespace {
 
-// A memory-backed folder when the host has one: every input writes files.
-std::filesystem::path scratch_root() {
-    std::error_code ec;
-    return std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
-                                                         : std::filesystem::temp_directory_path();
-}
-
-// Removes the scratch folder when the fuzz run ends.
-struct ScratchFolder {
-    std::filesystem::path path;
-    ~ScratchFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
-
 namespace fs = std::filesystem;
 
 fs::path fuzz_root() {

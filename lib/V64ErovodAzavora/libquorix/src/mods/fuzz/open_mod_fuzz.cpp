@@ -10,15 +10,6 @@
 
 namespace {
 
-// Removes the settings folder when the fuzz run ends.
-struct ScratchFolder {
-    std::filesystem::path path;
-    ~ScratchFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
-
 quorix::mods::ModContext& fuzz_context() {
     static ScratchFolder scratch;
     static quorix::mods::ModContext* context = [] {
