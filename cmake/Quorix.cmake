@@ -50,3 +50,39 @@ function(quorix_add_clang_fuzzer target)
     set(${target}_FOUND TRUE PARENT_SCOPE)
     set(${target}_BINARY_DIR ${dir} PARENT_SCOPE)
 endfunction()
+
+# quorix_glsl_shader(<list-var> <source-dir> <output-dir> <name> <source> <stage> <entry> [defines...])
+# Compiles <source-dir>/<source> to SPIR-V 1.0 with glslang, validates it with spirv-val and
+# embeds it as a word array `<name>_spirv` in <output-dir>/<name>.h, which is appended to
+# <list-var>. Every *.glsl file of <source-dir> counts as an include of the module; a caller
+# may list further include folders in QUORIX_GLSL_INCLUDE_DIRS.
+function(quorix_glsl_shader list_var source_dir output_dir name source stage entry)
+    find_program(QUORIX_GLSLANG_VALIDATOR glslangValidator REQUIRED)
+    find_program(QUORIX_SPIRV_VAL spirv-val REQUIRED)
+    set(defines)
+    foreach(define ${ARGN})
+        list(APPEND defines -D${define})
+    endforeach()
+    file(GLOB includes ${source_dir}/*.glsl)
+    set(include_flags -I${source_dir})
+    foreach(dir ${QUORIX_GLSL_INCLUDE_DIRS})
+        file(GLOB more ${dir}/*.glsl)
+        list(APPEND includes ${more})
+        list(APPEND include_flags -I${dir})
+    endforeach()
+    set(spv ${output_dir}/${name}.spv)
+    set(header ${output_dir}/${name}.h)
+    set(input ${source_dir}/${source})
+    set(flags -V --target-env vulkan1.0 -S ${stage} -e ${entry} --source-entrypoint main
+              ${include_flags} ${defines})
+    add_custom_command(
+        OUTPUT ${header}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${output_dir}
+        COMMAND ${QUORIX_GLSLANG_VALIDATOR} -s ${flags} -o ${spv} ${input}
+        COMMAND ${QUORIX_SPIRV_VAL} --target-env vulkan1.0 ${spv}
+        COMMAND ${QUORIX_GLSLANG_VALIDATOR} -s ${flags} --vn ${name}_spirv -o ${header} ${input}
+        DEPENDS ${input} ${includes}
+        COMMENT "Compiling shader ${name}"
+        VERBATIM)
+    set(${list_var} ${${list_var}} ${header} PARENT_SCOPE)
+endfunction()
