@@ -1,13 +1,28 @@
 # Helpers shared by every library's CMakeLists.
 
+# QUORIX_SANITIZER: "thread" or "address" builds the whole tree with that sanitizer; only the
+# tests that name it in SANITIZE are defined, and the target quorix_sanitizer_tests builds just
+# those (scripts/test runs them in build-thread/ and build-address/).
+set(QUORIX_SANITIZER "" CACHE STRING "Sanitizer of this build: empty, thread or address")
+if(QUORIX_SANITIZER)
+    add_compile_options(-fsanitize=${QUORIX_SANITIZER} -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=${QUORIX_SANITIZER})
+    add_custom_target(quorix_sanitizer_tests)
+endif()
+
 # quorix_add_test(<name> SOURCES <files...> LIBS <targets...>)
 # One test executable, run by CTest as one test. Tests run headless: SDL gets its dummy
 # audio and video drivers unless a test sets others.
+#   [SANITIZE <thread|address>...]: the test also runs in the sanitizer builds named (see
+#   QUORIX_SANITIZER above); there it carries the CTest label "sanitize".
 function(quorix_add_test name)
     if(NOT QUORIX_BUILD_TESTS)
         return()
     endif()
-    cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+    cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;ENV;SANITIZE" ${ARGN})
+    if(QUORIX_SANITIZER AND NOT QUORIX_SANITIZER IN_LIST T_SANITIZE)
+        return()
+    endif()
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} quorix_testing GTest::gmock GTest::gtest_main)
     add_test(NAME ${name} COMMAND ${name})
@@ -17,6 +32,10 @@ function(quorix_add_test name)
     set_tests_properties(${name} PROPERTIES
         TIMEOUT ${T_TIMEOUT}
         ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy;${T_ENV}")
+    if(QUORIX_SANITIZER)
+        set_tests_properties(${name} PROPERTIES LABELS sanitize)
+        add_dependencies(quorix_sanitizer_tests ${name})
+    endif()
 endfunction()
 
 # quorix_add_clang_fuzzer(<target> SOURCE_DIR <dir> [CMAKE_ARGS <args...>] [DEPENDS <targets...>])
@@ -26,6 +45,9 @@ endfunction()
 function(quorix_add_clang_fuzzer target)
     cmake_parse_arguments(F "" "SOURCE_DIR" "CMAKE_ARGS;DEPENDS" ${ARGN})
     set(${target}_FOUND FALSE PARENT_SCOPE)
+    if(QUORIX_SANITIZER)
+        return()
+    endif()
     find_program(QUORIX_FUZZ_CLANGXX NAMES clang++ clang++-14)
     if(NOT QUORIX_FUZZ_CLANGXX)
         message(STATUS "${target}: clang++ not found, the libFuzzer program is not built")
