@@ -1,0 +1,439 @@
+// The UI render interface: fixed GPU state, frame begin and end, streamed geometry and the
+// multisampled UI target.
+#include "quorixui/render/render_interface_prism.h"
+
+#include "uiPS.h"
+#include "uiVS.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+#include <limits>
+
+namespace quorixui {
+
+namespace {
+
+constexpr facet::RenderFormat TargetFormat = facet::RenderFormat::B8G8R8A8_UNORM;
+constexpr std::uint32_t VertexSize = sizeof(trellis::Vertex);
+
+constexpr std::array<float, 16> Identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+// One white vertex of the full-screen triangle that composites the resolved UI.
+struct ScreenVertex {
+    float x, y;
+    std::uint8_t colour[4];
+    float u, v;
+};
+static_assert(sizeof(ScreenVertex) == VertexSize);
+constexpr ScreenVertex ScreenTriangle[3] = {
+    {-1.0f, 1.0f, {255, 255, 255, 255}, 0.0f, 0.0f},
+    {-1.0f, -3.0f, {255, 255, 255, 255}, 0.0f, 2.0f},
+    {3.0f, 1.0f, {255, 255, 255, 255}, 2.0f, 0.0f},
+};
+
+facet::RenderBlendDesc ui_blend(bool premultiplied) {
+    facet::RenderBlendDesc blend;
+    blend.blendEnabled = true;
+    blend.srcBlend = premultiplied ? facet::RenderBlend::ONE : facet::RenderBlend::SRC_ALPHA;
+    blend.dstBlend = facet::RenderBlend::INV_SRC_ALPHA;
+    blend.blendOp = facet::RenderBlendOperation::ADD;
+    blend.srcBlendAlpha = facet::RenderBlend::ONE;
+    blend.dstBlendAlpha = facet::RenderBlend::INV_SRC_ALPHA;
+    blend.blendOpAlpha = facet::RenderBlendOperation::ADD;
+    blend.renderTargetWriteMask = facet::RenderColorWriteEnable::ALL;
+    return blend;
+}
+
+struct PushConstants {
+    float matrix[16];
+    float translation[2];
+};
+static_assert(sizeof(PushConstants) == RmlRenderInterface_Prism_impl::PushConstantSize);
+
+} // namespace
+
+RmlRenderInterface_Prism_impl::RmlRenderInterface_Prism_impl(facet::RenderInterface* render_interface,
+                                                             facet::RenderDevice* device,
+                                                             RenderInterfaceOptions options_in)
+    : interface(render_interface), device(device), options(std::move(options_in)), projection(Identity),
+      transform(Identity), mvp(Identity), image_queue(ImageQueueCapacity) {
+    options.frames_in_flight = std::max<std::uint32_t>(1, options.frames_in_flight);
+    if (!options.decoder) {
+        options.decoder = texture_cache_image_decoder();
+    }
+    if ((device->getSampleCountsSupported(TargetFormat) & facet::RenderSampleCount::COUNT_8) != 0) {
+        multisampling.sampleCount = 8;
+    }
+
+    facet::RenderSamplerDesc sampler;
+    sampler.minFilter = facet::RenderFilter::LINEAR;
+    sampler.magFilter = facet::RenderFilter::LINEAR;
+    sampler.mipmapMode = facet::RenderMipmapMode::LINEAR;
+    sampler.addressU = facet::RenderTextureAddressMode::CLAMP;
+    sampler.addressV = facet::RenderTextureAddressMode::CLAMP;
+    sampler.addressW = facet::RenderTextureAddressMode::CLAMP;
+    sampler.mipLODBias = -0.5f;
+    sampler.maxAnisotropy = 16;
+    sampler.anisotropyEnabled = false;
+    sampler.comparisonFunc = facet::RenderComparisonFunction::UNKNOWN;
+    sampler.comparisonEnabled = false;
+    sampler.borderColor = facet::RenderBorderColor::OPAQUE_BLACK;
+    sampler.minLOD = 0.0f;
+    sampler.maxLOD = std::numeric_limits<float>::max();
+    linear_sampler = device->createSampler(sampler);
+
+    const facet::RenderSampler* samplers[] = {linear_sampler.get()};
+    sampler_set_builder.begin();
+    sampler_set_builder.addImmutableSampler(1, samplers);
+    sampler_set_builder.end();
+    sampler_set = sampler_set_builder.create(device);
+
+    texture_set_builder.begin();
+    texture_descriptor_index = texture_set_builder.addTexture(2);
+    texture_set_builder.end();
+
+    facet::RenderPipelineLayoutBuilder layout;
+    layout.begin();
+    layout.addPushConstant(0, 0, PushConstantSize, facet::RenderShaderStageFlag::VERTEX);
+    layout.addDescriptorSet(sampler_set_builder);
+    layout.addDescriptorSet(texture_set_builder);
+    layout.end();
+    pipeline_layout = layout.create(device);
+
+    // Only SPIR-V modules are built into the program; the Vulkan back end is the only one here.
+    vertex_shader = device->createShader(uiVS_spirv, sizeof(uiVS_spirv), "VSMain", facet::RenderShaderFormat::SPIRV);
+    pixel_shader = device->createShader(uiPS_spirv, sizeof(uiPS_spirv), "PSMain", facet::RenderShaderFormat::SPIRV);
+
+    input_slot = {0, VertexSize, facet::RenderInputSlotClassification::PER_VERTEX_DATA};
+    const facet::RenderInputElement elements[] = {
+        {"POSITION", 0, 0, facet::RenderFormat::R32G32_FLOAT, 0, 0},
+        {"COLOR", 0, 1, facet::RenderFormat::R8G8B8A8_UNORM, 0, 8},
+        {"TEXCOORD", 0, 2, facet::RenderFormat::R32G32_FLOAT, 0, 12},
+    };
+    facet::RenderGraphicsPipelineDesc pipeline_desc;
+    pipeline_desc.pipelineLayout = pipeline_layout.get();
+    pipeline_desc.vertexShader = vertex_shader.get();
+    pipeline_desc.pixelShader = pixel_shader.get();
+    pipeline_desc.primitiveTopology = facet::RenderPrimitiveTopology::TRIANGLE_LIST;
+    pipeline_desc.cullMode = facet::RenderCullMode::NONE;
+    pipeline_desc.depthClipEnabled = true;
+    pipeline_desc.renderTargetFormat[0] = TargetFormat;
+    pipeline_desc.renderTargetBlend[0] = ui_blend(false);
+    pipeline_desc.renderTargetCount = 1;
+    pipeline_desc.logicOpEnabled = false;
+    pipeline_desc.inputSlots = &input_slot;
+    pipeline_desc.inputSlotsCount = 1;
+    pipeline_desc.inputElements = elements;
+    pipeline_desc.inputElementsCount = 3;
+    pipeline = device->createGraphicsPipeline(pipeline_desc);
+
+    if (is_multisampled()) {
+        facet::RenderGraphicsPipelineDesc msaa_desc = pipeline_desc;
+        msaa_desc.multisampling = multisampling;
+        msaa_pipeline = device->createGraphicsPipeline(msaa_desc);
+
+        // The resolved target holds premultiplied colour (it was cleared to transparent black and
+        // blended into), so it goes onto the frame with a source factor of one: blending it with
+        // its alpha again would darken every translucent pixel.
+        facet::RenderGraphicsPipelineDesc composite_desc = pipeline_desc;
+        composite_desc.renderTargetBlend[0] = ui_blend(true);
+        composite_pipeline = device->createGraphicsPipeline(composite_desc);
+
+        resolve_set = texture_set_builder.create(device);
+        facet::RenderBufferDesc triangle;
+        triangle.size = sizeof(ScreenTriangle);
+        triangle.heapType = facet::RenderHeapType::UPLOAD;
+        triangle.flags = facet::RenderBufferFlag::VERTEX;
+        screen_triangle_buffer = device->createBuffer(triangle);
+        if (screen_triangle_buffer && screen_triangle_buffer->isValid()) {
+            if (void* bytes = screen_triangle_buffer->map()) {
+                std::memcpy(bytes, ScreenTriangle, sizeof(ScreenTriangle));
+                screen_triangle_buffer->unmap();
+            }
+        }
+    }
+
+    for (std::uint32_t i = 0; i < options.frames_in_flight; i++) {
+        for (auto [list, size, kind] : {std::tuple{&vertex_uploads, VertexUploadInitialSize, facet::RenderBufferFlag::VERTEX},
+                                        std::tuple{&index_uploads, IndexUploadInitialSize, facet::RenderBufferFlag::INDEX}}) {
+            UploadBuffer upload;
+            upload.kind = kind;
+            facet::RenderBufferDesc desc;
+            desc.size = size;
+            desc.heapType = facet::RenderHeapType::UPLOAD;
+            desc.flags = kind;
+            upload.buffer = device->createBuffer(desc);
+            upload.capacity = size;
+            list->push_back(std::move(upload));
+        }
+    }
+
+    copy_queue = device->createCommandQueue(facet::RenderCommandListType::COPY);
+    copy_command_list = copy_queue->createCommandList();
+    copy_fence = device->createCommandFence();
+}
+
+RmlRenderInterface_Prism_impl::~RmlRenderInterface_Prism_impl() {
+    for (std::vector<UploadBuffer>* uploads : {&vertex_uploads, &index_uploads}) {
+        for (UploadBuffer& upload : *uploads) {
+            if (upload.mapped != nullptr) {
+                upload.buffer->unmap();
+            }
+        }
+    }
+    stale_resources.clear();
+    textures.clear();
+    resolve_set.reset();
+    msaa_framebuffer.reset();
+}
+
+void RmlRenderInterface_Prism_impl::retire(std::shared_ptr<void> object) {
+    if (object) {
+        stale_resources.push_back({frame_number, std::shared_ptr<void>(std::move(object))});
+    }
+}
+
+void RmlRenderInterface_Prism_impl::destroy_finished_objects() {
+    // An object retired while frame f was recorded may be read until f has executed, which the
+    // renderer guarantees once frames_in_flight further frames have begun.
+    std::erase_if(stale_resources, [this](const Retired& r) { return r.frame + options.frames_in_flight <= frame_number; });
+}
+
+void RmlRenderInterface_Prism_impl::update_mvp() {
+    for (int row = 0; row < 4; row++) {
+        for (int column = 0; column < 4; column++) {
+            float sum = 0.0f;
+            for (int k = 0; k < 4; k++) {
+                sum += transform[row * 4 + k] * projection[k * 4 + column];
+            }
+            mvp[row * 4 + column] = sum;
+        }
+    }
+}
+
+void RmlRenderInterface_Prism_impl::rebuild_msaa_targets(std::uint32_t width, std::uint32_t height) {
+    // The last frames may still draw into or sample the old targets.
+    retire(std::move(msaa_framebuffer));
+    retire(std::move(msaa_color_target));
+    retire(std::move(msaa_resolve_texture));
+    retire(std::move(resolve_set));
+
+    facet::RenderTextureDesc desc;
+    desc.dimension = facet::RenderTextureDimension::TEXTURE_2D;
+    desc.width = width;
+    desc.height = height;
+    desc.depth = 1;
+    desc.mipLevels = 1;
+    desc.arraySize = 1;
+    desc.format = TargetFormat;
+    desc.flags = facet::RenderTextureFlag::RENDER_TARGET;
+    msaa_resolve_texture = device->createTexture(desc);
+    desc.multisampling = multisampling;
+    msaa_color_target = device->createTexture(desc);
+
+    const facet::RenderTexture* attachments[] = {msaa_color_target.get()};
+    facet::RenderFramebufferDesc framebuffer;
+    framebuffer.colorAttachments = attachments;
+    framebuffer.colorAttachmentsCount = 1;
+    msaa_framebuffer = device->createFramebuffer(framebuffer);
+
+    resolve_set = texture_set_builder.create(device);
+    resolve_set->setTexture(texture_descriptor_index, msaa_resolve_texture.get(),
+                            facet::RenderTextureLayout::SHADER_READ);
+}
+
+void RmlRenderInterface_Prism_impl::start(facet::RenderCommandList* list, int width, int height) {
+    assert(current_command_list == nullptr && "start called twice without end");
+    current_command_list = list;
+    frame_number++;
+    frame_slot = static_cast<std::uint32_t>(frame_number % options.frames_in_flight);
+    const std::uint32_t frame_width = static_cast<std::uint32_t>(std::max(width, 1));
+    const std::uint32_t frame_height = static_cast<std::uint32_t>(std::max(height, 1));
+
+    if (is_multisampled() && (frame_width != window_width || frame_height != window_height || !msaa_framebuffer)) {
+        rebuild_msaa_targets(frame_width, frame_height);
+    }
+
+    list->setPipeline(is_multisampled() ? msaa_pipeline.get() : pipeline.get());
+    list->setGraphicsPipelineLayout(pipeline_layout.get());
+    list->setGraphicsDescriptorSet(sampler_set.get(), 0);
+
+    window_width = frame_width;
+    window_height = frame_height;
+    projection = {2.0f / float(frame_width), 0, 0, 0, 0, -2.0f / float(frame_height), 0, 0, 0, 0, 0.0001f, 0,
+                  -1.0f, 1.0f, -0.0f, 1.0f};
+    update_mvp();
+
+    destroy_finished_objects();
+
+    for (UploadBuffer* upload : {&vertex_upload(), &index_upload()}) {
+        upload->used = 0;
+        upload->mapped = upload->buffer ? static_cast<std::uint8_t*>(upload->buffer->map()) : nullptr;
+    }
+
+    if (is_multisampled()) {
+        facet::RenderTextureBarrier barrier{msaa_color_target.get(), facet::RenderTextureLayout::COLOR_WRITE};
+        list->barriers(facet::RenderBarrierStage::GRAPHICS, nullptr, 0, &barrier, 1);
+        list->setFramebuffer(msaa_framebuffer.get());
+        list->clearColor(0, facet::RenderColor{0.0f, 0.0f, 0.0f, 0.0f});
+    }
+}
+
+std::uint32_t RmlRenderInterface_Prism_impl::append(UploadBuffer& upload, const void* bytes, std::uint32_t size) {
+    if (std::uint64_t(upload.used) + size > upload.capacity || upload.mapped == nullptr) {
+        // Earlier draws of this frame still read the old buffer: it stays alive until the frame ran.
+        if (upload.mapped != nullptr) {
+            upload.buffer->unmap();
+        }
+        retire(std::move(upload.buffer));
+        const std::uint64_t grown = (std::uint64_t(upload.used) + size) * 3 / 2;
+        facet::RenderBufferDesc desc;
+        desc.size = std::max<std::uint64_t>(grown, 1);
+        desc.heapType = facet::RenderHeapType::UPLOAD;
+        desc.flags = upload.kind;
+        upload.buffer = device->createBuffer(desc);
+        upload.capacity = static_cast<std::uint32_t>(desc.size);
+        upload.used = 0;
+        upload.mapped = upload.buffer ? static_cast<std::uint8_t*>(upload.buffer->map()) : nullptr;
+        if (upload.mapped == nullptr) {
+            upload.capacity = 0;
+            return std::numeric_limits<std::uint32_t>::max();
+        }
+    }
+    const std::uint32_t offset = upload.used;
+    std::memcpy(upload.mapped + offset, bytes, size);
+    upload.used += size;
+    return offset;
+}
+
+void RmlRenderInterface_Prism_impl::RenderGeometry(trellis::Vertex* vertices, int num_vertices, int* indices,
+                                                   int num_indices, trellis::TextureHandle texture,
+                                                   const trellis::Vector2f& translation) {
+    facet::RenderCommandList* list = current_command_list;
+    assert(list != nullptr && "geometry drawn outside a frame");
+    if (list == nullptr || num_vertices <= 0 || num_indices <= 0 || vertices == nullptr || indices == nullptr) {
+        return;
+    }
+    // Capacities are 32-bit and grow by half again: keep one draw well inside that.
+    constexpr std::uint64_t MaxDrawBytes = std::numeric_limits<std::uint32_t>::max() / 2;
+    const std::uint64_t vertex_bytes = std::uint64_t(num_vertices) * VertexSize;
+    const std::uint64_t index_bytes = std::uint64_t(num_indices) * sizeof(std::uint32_t);
+    if (vertex_bytes > MaxDrawBytes || index_bytes > MaxDrawBytes) {
+        return;
+    }
+
+    if (texture <= TransparentTexture) {
+        ensure_reserved_texture(texture);
+    }
+    auto found = textures.find(texture);
+    if (found == textures.end()) {
+        return; // a handle never issued or already released draws nothing
+    }
+
+    UploadBuffer& vertex = vertex_upload();
+    UploadBuffer& index = index_upload();
+    const std::uint32_t vertex_offset = append(vertex, vertices, static_cast<std::uint32_t>(vertex_bytes));
+    const std::uint32_t index_offset = append(index, indices, static_cast<std::uint32_t>(index_bytes));
+    if (vertex.mapped == nullptr || index.mapped == nullptr) {
+        return;
+    }
+
+    const facet::RenderViewport viewport{0.0f, 0.0f, float(window_width), float(window_height), 0.0f, 1.0f};
+    list->setViewports(&viewport, 1);
+    facet::RenderRect scissor{0, 0, std::int32_t(window_width), std::int32_t(window_height)};
+    if (scissor_enabled) {
+        // The engine may place a region partly off the frame; the device takes only on-frame rectangles.
+        const std::int64_t left = scissor_rect.x, top = scissor_rect.y;
+        const std::int64_t right = left + std::max(scissor_rect.width, 0);
+        const std::int64_t bottom = top + std::max(scissor_rect.height, 0);
+        scissor.left = std::int32_t(std::clamp<std::int64_t>(left, 0, window_width));
+        scissor.top = std::int32_t(std::clamp<std::int64_t>(top, 0, window_height));
+        scissor.right = std::int32_t(std::clamp<std::int64_t>(right, scissor.left, window_width));
+        scissor.bottom = std::int32_t(std::clamp<std::int64_t>(bottom, scissor.top, window_height));
+    }
+    list->setScissors(&scissor, 1);
+
+    facet::RenderIndexBufferView index_view;
+    index_view.buffer = {index.buffer.get(), index_offset};
+    index_view.size = static_cast<std::uint32_t>(index_bytes);
+    index_view.format = facet::RenderFormat::R32_UINT;
+    list->setIndexBuffer(&index_view);
+    facet::RenderVertexBufferView vertex_view;
+    vertex_view.buffer = {vertex.buffer.get(), vertex_offset};
+    vertex_view.size = static_cast<std::uint32_t>(vertex_bytes);
+    list->setVertexBuffers(0, &vertex_view, 1, &input_slot);
+
+    TextureEntry& entry = found->second;
+    if (!entry.shader_readable) {
+        facet::RenderTextureBarrier barrier{entry.texture.get(), facet::RenderTextureLayout::SHADER_READ};
+        list->barriers(facet::RenderBarrierStage::GRAPHICS, nullptr, 0, &barrier, 1);
+        entry.shader_readable = true;
+    }
+    list->setGraphicsDescriptorSet(entry.set.get(), 1);
+
+    PushConstants constants;
+    std::memcpy(constants.matrix, mvp.data(), sizeof(constants.matrix));
+    constants.translation[0] = translation.x;
+    constants.translation[1] = translation.y;
+    list->setGraphicsPushConstants(0, &constants, 0, sizeof(constants));
+    list->drawIndexedInstanced(static_cast<std::uint32_t>(num_indices), 1, 0, 0, 0);
+}
+
+void RmlRenderInterface_Prism_impl::EnableScissorRegion(bool enable) { scissor_enabled = enable; }
+
+void RmlRenderInterface_Prism_impl::SetScissorRegion(int x, int y, int width, int height) {
+    scissor_rect.x = x;
+    scissor_rect.y = y;
+    scissor_rect.width = width;
+    scissor_rect.height = height;
+}
+
+void RmlRenderInterface_Prism_impl::SetTransform(const trellis::Matrix4f* matrix) {
+    if (matrix != nullptr) {
+        std::memcpy(transform.data(), matrix->data(), sizeof(float) * 16);
+    } else {
+        transform = Identity;
+    }
+    update_mvp();
+}
+
+void RmlRenderInterface_Prism_impl::end(facet::RenderCommandList* list, facet::RenderFramebuffer* framebuffer) {
+    if (is_multisampled() && msaa_color_target && msaa_resolve_texture) {
+        const facet::RenderTextureBarrier to_resolve[] = {
+            {msaa_color_target.get(), facet::RenderTextureLayout::RESOLVE_SOURCE},
+            {msaa_resolve_texture.get(), facet::RenderTextureLayout::RESOLVE_DEST},
+        };
+        list->barriers(facet::RenderBarrierStage::COPY, nullptr, 0, to_resolve, 2);
+        list->resolveTexture(msaa_resolve_texture.get(), msaa_color_target.get());
+        facet::RenderTextureBarrier to_read{msaa_resolve_texture.get(), facet::RenderTextureLayout::SHADER_READ};
+        list->barriers(facet::RenderBarrierStage::GRAPHICS, nullptr, 0, &to_read, 1);
+
+        list->setFramebuffer(framebuffer);
+        list->setPipeline(composite_pipeline.get());
+        list->setGraphicsPipelineLayout(pipeline_layout.get());
+        list->setGraphicsDescriptorSet(sampler_set.get(), 0);
+        list->setGraphicsDescriptorSet(resolve_set.get(), 1);
+        const facet::RenderViewport viewport{0.0f, 0.0f, float(window_width), float(window_height), 0.0f, 1.0f};
+        list->setViewports(&viewport, 1);
+        const facet::RenderRect scissor{0, 0, std::int32_t(window_width), std::int32_t(window_height)};
+        list->setScissors(&scissor, 1);
+        facet::RenderVertexBufferView view;
+        view.buffer = {screen_triangle_buffer.get(), 0};
+        view.size = sizeof(ScreenTriangle);
+        list->setVertexBuffers(0, &view, 1, &input_slot);
+        PushConstants constants{};
+        std::memcpy(constants.matrix, Identity.data(), sizeof(constants.matrix));
+        list->setGraphicsPushConstants(0, &constants, 0, sizeof(constants));
+        list->drawInstanced(3, 1, 0, 0);
+    }
+    for (UploadBuffer* upload : {&vertex_upload(), &index_upload()}) {
+        if (upload->mapped != nullptr) {
+            upload->buffer->unmap();
+            upload->mapped = nullptr;
+        }
+    }
+    current_command_list = nullptr;
+}
+
+} // namespace quorixui

@@ -1,0 +1,176 @@
+// Streamed geometry on the fake device: buffer views and growth, viewport and scissor, the white
+// texture of handle 0, and objects kept until the frames that use them have finished.
+#include "fake_fixture.h"
+
+using namespace quorixui_render_test;
+
+namespace {
+
+using GeometryTest = FakeRenderTest;
+
+TEST_F(GeometryTest, DrawsReadTheirOwnBytesFromTheFrameBuffers) {
+    begin(640, 480);
+    const Quad first = quad(0, 0, 10, 10, {1, 2, 3, 4});
+    const Quad second = quad(5, 5, 10, 10, {9, 8, 7, 6});
+    draw(first);
+    draw(second);
+    finish();
+
+    ASSERT_EQ(log().draws.size(), 2u);
+    for (std::size_t i = 0; i < 2; i++) {
+        const quorixui_testing::DrawRecord& d = log().draws[i];
+        const Quad& q = i == 0 ? first : second;
+        EXPECT_TRUE(d.indexed);
+        EXPECT_EQ(d.count, 6u);
+        EXPECT_EQ(d.vertex_view.size, 4u * 20);
+        EXPECT_EQ(d.vertex_view.buffer.offset, i * 80);
+        EXPECT_EQ(d.index_view.size, 6u * 4);
+        EXPECT_EQ(d.index_view.buffer.offset, i * 24);
+        EXPECT_EQ(d.index_view.format, facet::RenderFormat::R32_UINT);
+        const auto* vertices = static_cast<const quorixui_testing::FakeBuffer*>(d.vertex_view.buffer.ref);
+        EXPECT_EQ(std::memcmp(vertices->bytes.data() + d.vertex_view.buffer.offset, q.vertices.data(), 80), 0);
+        const auto* indices = static_cast<const quorixui_testing::FakeBuffer*>(d.index_view.buffer.ref);
+        EXPECT_EQ(std::memcmp(indices->bytes.data() + d.index_view.buffer.offset, q.indices.data(), 24), 0);
+        EXPECT_EQ(d.viewport.width, 640.0f);
+        EXPECT_EQ(d.viewport.height, 480.0f);
+        EXPECT_EQ(d.viewport.maxDepth, 1.0f);
+    }
+    for (const auto& b : log().buffers) {
+        if (b.buffer) {
+            EXPECT_EQ(b.buffer->map_count, 0) << "frame end unmaps";
+        }
+    }
+}
+
+TEST_F(GeometryTest, ScissorFollowsTheEngineAndStaysOnTheFrame) {
+    struct Case {
+        bool enabled;
+        int x, y, w, h;
+        facet::RenderRect expected;
+    };
+    const Case cases[] = {
+        {false, 10, 10, 20, 20, {0, 0, 640, 480}},
+        {true, 10, 20, 30, 40, {10, 20, 40, 60}},
+        {true, -5, -10, 20, 30, {0, 0, 15, 20}},      // partly off the top left
+        {true, 630, 470, 50, 50, {630, 470, 640, 480}}, // partly off the bottom right
+        {true, 10, 10, -4, 5, {10, 10, 10, 15}},       // negative size is empty
+    };
+    begin();
+    for (const Case& c : cases) {
+        ui->SetScissorRegion(c.x, c.y, c.w, c.h);
+        ui->EnableScissorRegion(c.enabled);
+        draw(quad(0, 0, 1, 1));
+        const facet::RenderRect& r = log().draws.back().scissor;
+        EXPECT_EQ(r.left, c.expected.left);
+        EXPECT_EQ(r.top, c.expected.top);
+        EXPECT_EQ(r.right, c.expected.right);
+        EXPECT_EQ(r.bottom, c.expected.bottom);
+    }
+    finish();
+}
+
+TEST_F(GeometryTest, HandleZeroMakesTheWhiteTextureOnceAndBarriersItOnce) {
+    begin();
+    draw(quad(0, 0, 4, 4), 0);
+    draw(quad(0, 0, 4, 4), 0);
+    finish();
+
+    ASSERT_EQ(log().textures.size(), 1u);
+    EXPECT_EQ(log().textures[0].desc.width, 1u);
+    EXPECT_EQ(log().textures[0].desc.format, facet::RenderFormat::R8G8B8A8_UNORM);
+    ASSERT_EQ(log().texture_copies.size(), 1u);
+    std::uint32_t pixel = 0;
+    std::memcpy(&pixel, log().texture_copies[0].staged.data(), 4);
+    EXPECT_EQ(pixel, 0xFFFFFFFFu);
+    EXPECT_EQ(log().count_calls("waitForCommandFence"), 1u);
+
+    int shader_read = 0;
+    for (const auto& b : log().barriers) {
+        if (b.texture == log().textures[0].texture && b.layout == facet::RenderTextureLayout::SHADER_READ) shader_read++;
+    }
+    EXPECT_EQ(shader_read, 1);
+    ASSERT_EQ(log().draws.size(), 2u);
+    const auto* set = static_cast<const quorixui_testing::FakeDescriptorSet*>(log().draws[0].sets[1]);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->textures.at(0), log().textures[0].texture);
+    EXPECT_EQ(log().draws[1].sets[1], set);
+}
+
+TEST_F(GeometryTest, UnknownHandleDrawsNothing) {
+    begin();
+    draw(quad(0, 0, 4, 4), 77);
+    finish();
+    EXPECT_TRUE(log().draws.empty());
+}
+
+// 600 vertices are 12000 bytes: past the first vertex buffer's 10240.
+Quad big_strip(int quads) {
+    Quad q;
+    for (int i = 0; i < quads; i++) {
+        Quad one = quad(float(i), 0, 1, 1);
+        for (int& index : one.indices) index += int(q.vertices.size());
+        q.vertices.insert(q.vertices.end(), one.vertices.begin(), one.vertices.end());
+        q.indices.insert(q.indices.end(), one.indices.begin(), one.indices.end());
+    }
+    return q;
+}
+
+class GrowthTest : public FakeRenderTest, public ::testing::WithParamInterface<std::uint32_t> {
+protected:
+    GrowthTest() : FakeRenderTest(facet::RenderSampleCount::COUNT_1, GetParam()) {}
+};
+
+TEST_P(GrowthTest, FullVertexBufferGrowsMidFrameAndTheOldOneLivesUntilItsFrameFinished) {
+    const std::uint32_t in_flight = GetParam();
+    begin();
+    draw(quad(0, 0, 1, 1));                 // 80 bytes into the first buffer
+    const Quad big = big_strip(125);        // 500 vertices: 10080 bytes in all
+    draw(big);
+    draw(quad(0, 0, 1, 1));                 // 10160 bytes
+    draw(quad(0, 0, 1, 1));                 // 10240 bytes, exactly full
+    draw(quad(0, 0, 1, 1));                 // 10320 bytes: grows
+    finish();
+
+    ASSERT_EQ(log().draws.size(), 5u);
+    const facet::RenderBuffer* old_buffer = log().draws[0].vertex_view.buffer.ref;
+    EXPECT_EQ(log().draws[3].vertex_view.buffer.ref, old_buffer);
+    const facet::RenderBuffer* new_buffer = log().draws[4].vertex_view.buffer.ref;
+    ASSERT_NE(new_buffer, old_buffer);
+    EXPECT_EQ(log().draws[4].vertex_view.buffer.offset, 0u);
+    EXPECT_EQ(log().find(new_buffer)->desc.size, (10240u + 80u) * 3 / 2);
+    EXPECT_EQ(log().find(new_buffer)->desc.flags, facet::RenderBufferFlag::VERTEX);
+    EXPECT_TRUE(log().alive(old_buffer)) << "the frame that drew from it has not run yet";
+
+    for (std::uint32_t frame = 1; frame < in_flight; frame++) {
+        begin();
+        finish();
+        EXPECT_TRUE(log().alive(old_buffer)) << "frame begin " << frame;
+    }
+    begin();
+    EXPECT_FALSE(log().alive(old_buffer));
+    draw(quad(0, 0, 1, 1));
+    finish();
+    if (in_flight == 1) {
+        EXPECT_EQ(log().draws.back().vertex_view.buffer.ref, new_buffer) << "the grown buffer is kept";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FramesInFlight, GrowthTest, ::testing::Values(1u, 2u, 3u));
+
+TEST_F(GeometryTest, FramesInFlightUseSeparateUploadBuffers) {
+    begin();
+    draw(quad(0, 0, 1, 1));
+    finish();
+    begin();
+    draw(quad(0, 0, 1, 1));
+    finish();
+    begin();
+    draw(quad(0, 0, 1, 1));
+    finish();
+    ASSERT_EQ(log().draws.size(), 3u);
+    EXPECT_NE(log().draws[0].vertex_view.buffer.ref, log().draws[1].vertex_view.buffer.ref)
+        << "the next frame must not overwrite bytes the previous one may still read";
+    EXPECT_EQ(log().draws[0].vertex_view.buffer.ref, log().draws[2].vertex_view.buffer.ref);
+}
+
+} // namespace
