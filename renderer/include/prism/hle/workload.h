@@ -245,6 +245,15 @@ struct DrawData {
     uint32_t vertexCount() const { return static_cast<uint32_t>(worldIndices.size()); }
 };
 
+// The game editor's view settings carried by a workload.
+struct DebuggerView {
+    bool viewDepthBuffer = false;
+    int32_t viewFramebufferIndex = -1; // -1: every pair
+    uint32_t viewAddress = 0;
+    int32_t viewDrawCall = -1;         // -1: every draw call
+    float interpolationWeight = 1.0f;  // weight of a paused, re-presented workload
+};
+
 struct Workload {
     static constexpr uint32_t loadOperationsNone = 0xFFFFFFFF;
 
@@ -264,7 +273,10 @@ struct Workload {
     RAMChangeStore ramChangeStore;
     uint32_t rate = 0;
     uint32_t viSize[2] = {};
+    DebuggerView debuggerView;            // copied by the producer when it closes the workload
     uint64_t workloadId = 0;
+    // The present entry of the previous screen update, written by the producer: the workload
+    // thread waits for it before drawing over the framebuffers that present may still read.
     uint64_t presentId = 0;
     bool paused = false;
     uint32_t testZIndexCount = 0;         // vertex-test vertices

@@ -1,0 +1,234 @@
+// The framebuffer renderer: turns the draw calls of a workload's framebuffer pairs into GPU work.
+// `recordFramebuffer` converts one pair's draws into instructions (pipeline, scissor, screen
+// transform; fills become clears); `uploadFrameData` and `recordSetup` bind the frame's sets and
+// record the uploads and vertex passes; `recordDraws` replays one pair's instructions with
+// redundant state changes removed. One instance per thread.
+//
+// Frame cycle: resetFramebuffers, setTextureTables, recordFramebuffer per drawn pair,
+// uploadFrameData, recordSetup, recordDraws per drawn pair (same order), waitForUploaders,
+// advanceFrame.
+#pragma once
+
+#include "prism/gpu/buffer_uploader.h"
+#include "prism/gpu/descriptor_sets.h"
+#include "prism/gpu/multisampling.h"
+#include "prism/gpu/render_target_manager.h"
+#include "prism/hle/workload.h"
+#include "prism/workload/workload_buffers.h"
+
+#include "facet/render_interface.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Prism {
+
+class RenderWorker;
+class ShaderLibrary;
+class VertexProcessor;
+
+// Where draws get their pipelines: the specialised raster shaders when built, else the
+// ubershader. The production source wraps the raster shader cache.
+class RasterPipelineSource {
+public:
+    virtual ~RasterPipelineSource() = default;
+    // The specialised pipeline of these parameters, or null while it is not built.
+    virtual const facet::RenderPipeline* specializedPipeline(const RenderParams& params) = 0;
+    virtual const facet::RenderPipeline* uberPipeline(bool depthTest, bool depthWrite, bool coverageAdd) = 0;
+    // Post-blend noise pipelines 0 (normal), 1 (add), 2 (subtract).
+    virtual const facet::RenderPipeline* postBlendPipeline(uint32_t index) = 0;
+    virtual const facet::RenderPipelineLayout* pipelineLayout() = 0;
+};
+
+// Laid out as the vertex depth test's push constants.
+struct RSPVertexTestZCB {
+    float resolutionScale[2] = {1.0f, 1.0f};
+    uint32_t vertexIndex = 0;
+    uint32_t srcIndexStart = 0;
+    uint32_t dstIndexStart = 0;
+    uint32_t indexCount = 0;
+};
+static_assert(sizeof(RSPVertexTestZCB) == 24);
+
+// Laid out as the raster pipelines' push constants.
+struct RasterPushConstants {
+    uint32_t renderIndex = 0;
+    uint32_t padding[3] = {};
+    float screenScale[2] = {1.0f, 1.0f};
+    float screenOffset[2] = {0.0f, 0.0f};
+};
+static_assert(sizeof(RasterPushConstants) == 32);
+
+// One entry of the per-draw list the raster shaders index.
+struct RenderIndexRecord {
+    uint32_t instanceIndex = 0;
+    uint32_t faceIndicesStart = 0;
+    uint32_t rdpTileIndex = 0;
+    uint32_t rdpTileCount = 0;
+    uint32_t highlightColor = 0;
+};
+static_assert(sizeof(RenderIndexRecord) == 20);
+
+struct FrameParamsRecord {
+    uint32_t frameCount = 0;
+    uint32_t viewUbershaders = 0;
+    float ditherNoiseStrength = 1.0f;
+};
+static_assert(sizeof(FrameParamsRecord) == 12);
+
+// A copy of the texture cache's tables for one frame; the textures are not owned.
+struct TextureTables {
+    std::vector<uint32_t> versions;
+    std::vector<const facet::RenderTexture*> textures;     // null where there is none
+    std::vector<const facet::RenderTexture*> replacements; // null where there is none
+    uint32_t textureCount = 0;
+    uint32_t globalVersion = 0;
+    bool replacementMapEnabled = false;
+};
+
+class FramebufferRenderer {
+public:
+    enum InstructionType : uint32_t {
+        EndTestZ = 0, IndexedTriangles = 2, RawTriangles = 3, Rectangles = 4, Clear = 5, VertexTestZ = 6
+    };
+    enum InstructionFlags : uint8_t { UseTestZIndices = 1, PostBlendNoise = 2, PostBlendNegativeOnly = 4 };
+
+    struct Instruction {
+        uint32_t type = EndTestZ;
+        RenderParams renderParams;
+        const facet::RenderPipeline* pipeline = nullptr; // not owned
+        int32_t clearRect[4] = {};                        // left, top, right, bottom in target pixels
+        float clearValue[4] = {};                         // a depth clear uses the first component
+        RSPVertexTestZCB testZ;
+        float screenScale[2] = {1.0f, 1.0f};
+        float screenOffset[2] = {0.0f, 0.0f};
+        int32_t scissor[4] = {};
+        uint32_t start = 0;
+        uint32_t faceCount = 0;
+        uint8_t flags = 0;
+    };
+
+    struct PairData {
+        std::unique_ptr<facet::RenderBuffer> fbParamsBuffer;
+        std::unique_ptr<RasterFramebufferDescriptorSet> depthSet;
+        std::unique_ptr<RasterFramebufferDescriptorSet> noDepthSet;
+        FramebufferStorage* storage = nullptr; // not owned
+        std::vector<std::vector<uint32_t>> runs;
+        std::vector<uint32_t> runOrder;
+        facet::RenderViewport viewport;
+    };
+
+    // Everything recordFramebuffer reads; nothing is owned.
+    struct RecordParams {
+        RenderWorker* worker = nullptr;
+        FramebufferStorage* storage = nullptr;
+        const Workload* workload = nullptr;
+        WorkloadBuffers* buffers = nullptr;
+        uint32_t pairIndex = 0;
+        uint32_t fbWidth = 0;
+        uint32_t fbHeight = 0;    // 0: unknown
+        uint32_t targetWidth = 0; // scaled
+        uint32_t targetHeight = 0;
+        RasterPipelineSource* pipelines = nullptr;
+        float resolutionScale[4] = {1.0f, 1.0f, 0.0f, 0.0f};
+        float baseAspect = 4.0f / 3.0f;
+        float targetAspect = 4.0f / 3.0f;
+        float extAspectPercentage = 0.0f;
+        float horizontalMisalignment = 0.0f;
+        bool ubershadersOnly = false;
+        bool postBlendNoise = false;
+        bool postBlendNoiseNegative = false;
+        uint32_t drawCallLimit = UINT32_MAX;
+    };
+
+    // Creates the uploader and the common set on the worker's device. Pointers are not owned.
+    FramebufferRenderer(RenderWorker* worker, const ShaderLibrary* shaderLibrary);
+    ~FramebufferRenderer();
+    FramebufferRenderer(const FramebufferRenderer&) = delete;
+    FramebufferRenderer& operator=(const FramebufferRenderer&) = delete;
+
+    void resetFramebuffers(RenderWorker* worker, bool viewUbershaders, float ditherNoiseStrength,
+                           const Multisampling& multisampling);
+    void releaseDummyTargets();
+    // Takes the frame's copy of the texture cache's tables.
+    void setTextureTables(TextureTables tables);
+    void recordFramebuffer(const RecordParams& params);
+    void uploadFrameData(RenderWorker* worker, WorkloadBuffers& buffers);
+    void recordSetup(RenderWorker* worker, const std::vector<BufferUploader*>& uploaders,
+                     VertexProcessor* vertexProcessor, WorkloadBuffers& buffers);
+    void recordDraws(RenderWorker* worker, uint32_t pairIndex);
+    void waitForUploaders();
+    void advanceFrame() { frameParams.frameCount += 1; }
+
+    // One edge pair of a rectangle in target pixels: left, top, right, bottom.
+    static std::array<int32_t, 4> targetRect(const FixedRect& rect, const float resolutionScale[2], uint32_t fbWidth,
+                                             float rectScale, float extAspectPercentage, int32_t misalignment,
+                                             uint16_t leftOrigin, uint16_t rightOrigin);
+    // The draws of a pair to record under a draw-call limit: what is left of the limit after
+    // `callsBefore` draws of earlier pairs, never below 0, at most the pair's own count.
+    static uint32_t drawCallsToRecord(uint32_t pairDrawCalls, uint32_t drawLimit, uint32_t callsBefore) {
+        const uint32_t left = callsBefore < drawLimit ? drawLimit - callsBefore : 0;
+        return pairDrawCalls < left ? pairDrawCalls : left;
+    }
+    // The capacity of a texture array set that must hold `textureCount` + 1 textures, given the
+    // current one (0 for none): the current one when large enough, else half again the need, at
+    // most the layout's 8192 slots.
+    static uint32_t textureArrayCapacity(uint32_t current, uint32_t textureCount);
+
+    const std::vector<Instruction>& getInstructions() const { return instructions; }
+    const std::vector<RenderIndexRecord>& getRenderIndices() const { return renderIndices; }
+    const PairData& pairDataAt(uint32_t index) const { return pairData[index]; }
+    uint32_t getPairCount() const { return pairCount; }
+    uint32_t textureArraySize() const { return textureSetCapacity; }
+    const FrameParamsRecord& getFrameParams() const { return frameParams; }
+
+    // Process-wide diagnostics.
+    static int nullPipelines();
+    static int uberFallbacks();
+    static int executedDraws();
+    static int emptyScissorSkips();
+
+private:
+    void executeRun(RenderWorker* worker, PairData& d, const std::vector<uint32_t>& run, bool& depthReadOnly);
+    void bindGraphicsState(facet::RenderCommandList* list, PairData& d, bool depthReadOnly);
+
+    TextureTables tables;
+    std::vector<uint32_t> boundVersions;
+    uint32_t boundGlobalVersion = 0;
+    bool boundReplacementMode = false;
+    bool textureLimitReported = false;
+
+    std::vector<Instruction> instructions;
+    std::vector<RenderIndexRecord> renderIndices;
+    std::unique_ptr<BufferUploader> uploader;
+    std::array<facet::RenderInputSlot, 3> inputSlots;
+    std::array<facet::RenderVertexBufferView, 3> transformedViews;
+    std::array<facet::RenderVertexBufferView, 3> rawViews;
+    facet::RenderIndexBufferView faceIndexView;
+    facet::RenderBuffer* testZBuffer = nullptr;
+    facet::RenderIndexBufferView testZIndexView;
+    BufferPair renderIndicesBuffer;
+    BufferPair frameParamsBuffer;
+    const facet::RenderPipelineLayout* uberPipelineLayout = nullptr;
+    const facet::RenderPipeline* postBlendPipelines[3] = {};
+    std::unique_ptr<RasterCommonDescriptorSet> commonSet;
+    std::unique_ptr<TextureArrayDescriptorSet> textureSet;
+    uint32_t textureSetCapacity = 0;
+    std::unique_ptr<facet::RenderTexture> dummyColorTexture;
+    std::unique_ptr<facet::RenderTexture> dummyDepthTexture;
+    std::unique_ptr<facet::RenderTextureView> dummyColorView;
+    std::unique_ptr<facet::RenderTextureView> dummyDepthView;
+    bool dummyColorBarrierDone = false;
+    bool dummyDepthBarrierDone = false;
+    std::unique_ptr<RSPVertexTestZDescriptorSet> testZSet;
+    FrameParamsRecord frameParams;
+    const ShaderLibrary* shaderLibrary;
+    facet::RenderDevice* device;
+    std::vector<PairData> pairData;
+    uint32_t pairCount = 0;
+    std::vector<BufferUploader*> extraUploaders;
+};
+
+} // namespace Prism

@@ -1,0 +1,76 @@
+// The swap-chain side of the present thread: acquires an image, draws the VI picture of the
+// chosen render target into it (a black frame without one), lets the UI draw on top through the
+// draw hook, submits and presents; resizes the swap chain when the window changed and follows the
+// display's refresh rate. Which image to show is asked of an ImageChooser.
+#pragma once
+
+#include "prism/gpu/vi_renderer.h"
+#include "prism/workload/present_queue.h"
+
+#include "facet/render_interface.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace Prism {
+
+class RenderWorker;
+class ShaderLibrary;
+
+// The UI draw hook: called with the command list and the swap-chain framebuffer after the VI
+// picture is drawn, with the framebuffer bound and the image in the colour-write layout.
+using UiDrawHook = std::function<void(facet::RenderCommandList*, facet::RenderFramebuffer*)>;
+
+// Chooses what an entry shows; called on the present thread with the framebuffer-list and
+// render-target locks held. Without one every frame is black.
+using ImageChooser = std::function<ChosenImage(Present& entry)>;
+
+class SwapChainPresenter final : public PresentBackend {
+public:
+    struct External {
+        facet::RenderDevice* device = nullptr;
+        facet::RenderSwapChain* swapChain = nullptr;
+        RenderWorker* presentWorker = nullptr; // the swap chain was created on its queue
+        const ShaderLibrary* shaderLibrary = nullptr;
+        SharedResources* shared = nullptr;
+        ImageChooser chooser;
+        // Asked for the UI draw hook at every frame (the program passes the UI layer's
+        // Prism::getRenderHookDraw); an empty hook draws nothing.
+        std::function<UiDrawHook()> uiDrawHook;
+    };
+
+    // Nothing is owned but the presenter's own semaphores, framebuffers and VI renderer.
+    explicit SwapChainPresenter(External external);
+    ~SwapChainPresenter() override;
+
+    void threadStarted() override;
+    void maintainSwapChain(bool& swapChainValid) override;
+    bool swapChainEmpty() override;
+    ChosenImage chooseImage(Present& entry) override;
+    bool acquire(uint32_t& imageIndex) override;
+    void drawFrame(uint32_t imageIndex, RenderTarget* source, const Present& entry) override;
+    void waitForPresent() override;
+    uint32_t sampleCount() override { return 1; }
+    bool presentImage(uint32_t imageIndex) override;
+    void threadEnding() override;
+
+    // The frames drawn without a source texture (black), for diagnostics.
+    uint32_t blackFrames() const { return blackCount; }
+
+private:
+    void ensureSemaphores();
+    void detectRefreshRate();
+
+    External ext;
+    std::unique_ptr<facet::RenderCommandSemaphore> acquireSemaphore;
+    std::vector<std::unique_ptr<facet::RenderCommandSemaphore>> presentSemaphores;
+    std::vector<std::unique_ptr<facet::RenderFramebuffer>> swapChainFramebuffers;
+    std::unique_ptr<VIRenderer> viRenderer;
+    bool presentWaitSupported = false;
+    bool displayTiming = false;
+    uint32_t lastSwapChainRate = 0xFFFFFFFF;
+    uint32_t blackCount = 0;
+};
+
+} // namespace Prism

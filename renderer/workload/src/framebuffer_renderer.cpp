@@ -1,0 +1,223 @@
+// The framebuffer renderer's frame set-up: dummy targets, texture tables and the texture array,
+// the per-frame uploads and descriptor sets, and the set-up commands of a frame.
+#include "prism/workload/framebuffer_renderer.h"
+
+#include "prism/gpu/render_worker.h"
+#include "prism/gpu/shader_library.h"
+#include "prism/workload/vertex_processor.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace Prism {
+
+namespace {
+
+std::unique_ptr<facet::RenderTextureView> createView(facet::RenderTexture* texture, facet::RenderFormat format) {
+    if (texture == nullptr) {
+        return nullptr;
+    }
+    facet::RenderTextureViewDesc desc;
+    desc.format = format;
+    desc.dimension = facet::RenderTextureViewDimension::TEXTURE_2D;
+    desc.mipLevels = 1;
+    desc.arraySize = 1;
+    return texture->createTextureView(desc);
+}
+
+std::unique_ptr<facet::RenderTexture> createDummy(facet::RenderDevice* device, facet::RenderFormat format,
+                                                  const Multisampling& multisampling, uint32_t flags,
+                                                  const char* name) {
+    facet::RenderTextureDesc desc;
+    desc.dimension = facet::RenderTextureDimension::TEXTURE_2D;
+    desc.width = 4;
+    desc.height = 4;
+    desc.depth = 1;
+    desc.mipLevels = 1;
+    desc.arraySize = 1;
+    desc.multisampling = multisampling.toRender();
+    desc.format = format;
+    desc.flags = flags;
+    desc.committed = true;
+    auto texture = device->createTexture(desc);
+    if (texture != nullptr) {
+        texture->setName(name);
+    }
+    return texture;
+}
+
+} // namespace
+
+FramebufferRenderer::FramebufferRenderer(RenderWorker* worker, const ShaderLibrary* library)
+    : shaderLibrary(library), device(worker->device) {
+    uploader = std::make_unique<BufferUploader>(device);
+    commonSet = std::make_unique<RasterCommonDescriptorSet>(library, device->getCapabilities().raytracing, device);
+    inputSlots[0] = {0, 16, facet::RenderInputSlotClassification::PER_VERTEX_DATA};
+    inputSlots[1] = {1, 8, facet::RenderInputSlotClassification::PER_VERTEX_DATA};
+    inputSlots[2] = {2, 16, facet::RenderInputSlotClassification::PER_VERTEX_DATA};
+}
+
+FramebufferRenderer::~FramebufferRenderer() {
+    releaseDummyTargets();
+    pairData.clear();
+    testZSet.reset();
+    textureSet.reset();
+    commonSet.reset();
+    uploader.reset();
+}
+
+void FramebufferRenderer::resetFramebuffers(RenderWorker* worker, bool viewUbershaders, float ditherNoiseStrength,
+                                            const Multisampling& multisampling) {
+    instructions.clear();
+    renderIndices.clear();
+    frameParams.viewUbershaders = viewUbershaders ? 1 : 0;
+    frameParams.ditherNoiseStrength = ditherNoiseStrength;
+    pairCount = 0;
+    if (dummyColorTexture == nullptr) {
+        const facet::RenderFormat format = shaderLibrary->colorFormat();
+        dummyColorTexture = createDummy(worker->device, format, multisampling, facet::RenderTextureFlag::RENDER_TARGET,
+                                        "Framebuffer Renderer Color Dummy");
+        dummyColorView = createView(dummyColorTexture.get(), format);
+        dummyColorBarrierDone = false;
+    }
+    if (dummyDepthTexture == nullptr) {
+        dummyDepthTexture = createDummy(worker->device, facet::RenderFormat::D32_FLOAT, multisampling,
+                                        facet::RenderTextureFlag::DEPTH_TARGET, "Framebuffer Renderer Depth Dummy");
+        dummyDepthView = createView(dummyDepthTexture.get(), facet::RenderFormat::D32_FLOAT);
+        dummyDepthBarrierDone = false;
+    }
+}
+
+void FramebufferRenderer::releaseDummyTargets() {
+    dummyColorView.reset();
+    dummyDepthView.reset();
+    dummyColorTexture.reset();
+    dummyDepthTexture.reset();
+}
+
+void FramebufferRenderer::setTextureTables(TextureTables newTables) {
+    tables = std::move(newTables);
+    tables.textureCount = std::max<uint32_t>(tables.textureCount, static_cast<uint32_t>(tables.textures.size()));
+}
+
+uint32_t FramebufferRenderer::textureArrayCapacity(uint32_t current, uint32_t textureCount) {
+    const uint64_t needed = uint64_t(textureCount) + 1;
+    if (current != 0 && current >= std::min<uint64_t>(needed, TextureArrayDescriptorSet::MaxTextures)) {
+        return current;
+    }
+    const uint64_t grown = (uint64_t(textureCount) * 3 + 3) / 2;
+    return static_cast<uint32_t>(std::min<uint64_t>(grown, TextureArrayDescriptorSet::MaxTextures));
+}
+
+void FramebufferRenderer::uploadFrameData(RenderWorker* worker, WorkloadBuffers& buffers) {
+    namespace Flag = facet::RenderBufferFlag;
+    std::vector<BufferUpload> uploads;
+    if (!renderIndices.empty()) {
+        uploads.push_back({renderIndices.data(), 0, renderIndices.size(), sizeof(RenderIndexRecord), Flag::STORAGE,
+                           {}, &renderIndicesBuffer});
+    }
+    uploads.push_back({&frameParams, 0, 1, sizeof(FrameParamsRecord), Flag::CONSTANT, {}, &frameParamsBuffer});
+    uploader->submit(worker, uploads);
+
+    // The texture array holds every texture of the cache plus one; it only grows, by half again,
+    // up to the slots of its layout.
+    const uint32_t capacity = textureArrayCapacity(textureSet != nullptr ? textureSetCapacity : 0, tables.textureCount);
+    if (textureSet == nullptr || capacity != textureSetCapacity) {
+        textureSet = std::make_unique<TextureArrayDescriptorSet>(capacity, device);
+        textureSetCapacity = capacity;
+        boundVersions.clear();
+        boundGlobalVersion = 0;
+        boundReplacementMode = tables.replacementMapEnabled;
+    } else if (boundReplacementMode != tables.replacementMapEnabled) {
+        boundVersions.clear();
+        boundGlobalVersion = 0;
+        boundReplacementMode = tables.replacementMapEnabled;
+    }
+    if (uint64_t(tables.textureCount) + 1 > textureSetCapacity && !textureLimitReported) {
+        std::fprintf(stderr, "The texture array holds %u textures; %u textures are left out of the frames.\n",
+                     textureSetCapacity, tables.textureCount + 1 - textureSetCapacity);
+        textureLimitReported = true;
+    }
+
+    if (facet::RenderDescriptorSet* common = commonSet->get()) {
+        const RasterCommonDescriptorSet& s = *commonSet;
+        const facet::RenderBufferStructuredView v20{20, 0}, v128{128, 0}, v64{64, 0}, v52{52, 0};
+        common->setBuffer(s.FrParams, frameParamsBuffer.gpuBuffer.get(), sizeof(FrameParamsRecord));
+        common->setBuffer(s.instanceRenderIndices, renderIndicesBuffer.gpuBuffer.get(), 0, &v20);
+        common->setBuffer(s.instanceRDPParams, buffers.drawBuffers[DrawBufferPair::RdpParams].gpuBuffer.get(), 0,
+                          &v128);
+        common->setBuffer(s.RDPTiles, buffers.drawBuffers[DrawBufferPair::RdpTiles].gpuBuffer.get(), 0, &v64);
+        common->setBuffer(s.GPUTiles, buffers.drawBuffers[DrawBufferPair::GpuTiles].gpuBuffer.get(), 0, &v52);
+        common->setBuffer(s.DynamicRenderParams, buffers.drawBuffers[DrawBufferPair::RenderParams].gpuBuffer.get(),
+                          0, &v20);
+    }
+
+    // Texture slots are rebound only when the cache changed, and then only those whose version did.
+    const uint32_t slots = std::min(tables.textureCount, textureSetCapacity);
+    boundVersions.resize(slots, 0);
+    if (tables.globalVersion != boundGlobalVersion && textureSet->get() != nullptr) {
+        const uint32_t count = std::min<uint32_t>(slots, static_cast<uint32_t>(tables.versions.size()));
+        for (uint32_t i = 0; i < count; i++) {
+            if (tables.versions[i] == boundVersions[i]) {
+                continue;
+            }
+            boundVersions[i] = tables.versions[i];
+            const facet::RenderTexture* texture = i < tables.textures.size() ? tables.textures[i] : nullptr;
+            if (texture == nullptr) {
+                continue;
+            }
+            if (tables.replacementMapEnabled && i < tables.replacements.size() && tables.replacements[i] != nullptr) {
+                texture = tables.replacements[i];
+            }
+            textureSet->get()->setTexture(textureSet->gTextures + i, texture, facet::RenderTextureLayout::SHADER_READ);
+        }
+        boundGlobalVersion = tables.globalVersion;
+    }
+
+    if (testZSet == nullptr) {
+        testZSet = std::make_unique<RSPVertexTestZDescriptorSet>(worker->device);
+    }
+    if (facet::RenderDescriptorSet* set = testZSet->get()) {
+        const facet::RenderBufferStructuredView v16{16, 0}, v4{4, 0};
+        const BufferPair& faces = buffers.drawBuffers[DrawBufferPair::FaceIndices];
+        const RasterBuffer& testZ = buffers.rasterBuffers[RasterBufferIndex::TestZIndices];
+        set->setBuffer(testZSet->screenPos, buffers.rasterBuffers[RasterBufferIndex::ScreenPos].buffer.get(), 0, &v16);
+        set->setBuffer(testZSet->srcFaceIndices, faces.gpuBuffer.get(), faces.allocatedSize, &v4);
+        set->setBuffer(testZSet->dstFaceIndices, testZ.buffer.get(), testZ.capacity, &v4);
+    }
+}
+
+void FramebufferRenderer::recordSetup(RenderWorker* worker, const std::vector<BufferUploader*>& uploaders,
+                                      VertexProcessor* vertexProcessor, WorkloadBuffers& buffers) {
+    facet::RenderCommandList* list = worker->commandList.get();
+    namespace Stage = facet::RenderBarrierStage;
+    if (!dummyColorBarrierDone && dummyColorTexture != nullptr) {
+        const facet::RenderTextureBarrier b{dummyColorTexture.get(), facet::RenderTextureLayout::SHADER_READ};
+        list->barriers(Stage::GRAPHICS | Stage::COMPUTE, nullptr, 0, &b, 1);
+        dummyColorBarrierDone = true;
+    }
+    if (!dummyDepthBarrierDone && dummyDepthTexture != nullptr) {
+        const facet::RenderTextureBarrier b{dummyDepthTexture.get(), facet::RenderTextureLayout::DEPTH_READ};
+        list->barriers(Stage::GRAPHICS | Stage::COMPUTE, nullptr, 0, &b, 1);
+        dummyDepthBarrierDone = true;
+    }
+    for (BufferUploader* u : uploaders) u->commandListBeforeBarriers(worker);
+    uploader->commandListBeforeBarriers(worker);
+    for (BufferUploader* u : uploaders) u->commandListCopyResources(worker);
+    uploader->commandListCopyResources(worker);
+    for (BufferUploader* u : uploaders) u->commandListAfterBarriers(worker);
+    if (vertexProcessor != nullptr) {
+        vertexProcessor->recordPasses(worker, *shaderLibrary, buffers.rasterBuffers);
+    }
+    uploader->commandListAfterBarriers(worker);
+    extraUploaders = uploaders;
+}
+
+void FramebufferRenderer::waitForUploaders() {
+    uploader->wait();
+    for (BufferUploader* u : extraUploaders) {
+        u->wait();
+    }
+}
+
+} // namespace Prism

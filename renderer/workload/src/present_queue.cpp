@@ -1,0 +1,275 @@
+// The present ring, the "Prism Present" thread and the frame loop of one present.
+#include "prism/workload/present_queue.h"
+
+#include "prism/thread_utils.h"
+#include "prism/workload/workload_queue.h"
+
+#include <algorithm>
+
+namespace Prism {
+
+PresentQueue::PresentQueue() = default;
+
+PresentQueue::~PresentQueue() {
+    running = false;
+    interruptWaits(); // a workload thread waiting here lets go of its present-queue pointer
+    {
+        std::lock_guard lock(ringMutex);
+        ringChanged.notify_all();
+    }
+    if (shared != nullptr) {
+        std::lock_guard lock(shared->countersMutex);
+        shared->countersChanged.notify_all();
+    }
+    if (WorkloadQueue* queue = workloadQueue.load()) {
+        queue->interruptWaits();
+        queue->setPresentQueue(nullptr);
+    }
+    if (presentThread.joinable()) {
+        presentThread.join();
+    }
+    std::lock_guard lock(presentedIdMutex);
+    presentedIdChanged.notify_all();
+}
+
+void PresentQueue::setup(PresentBackend* backendIn, SharedResources* sharedIn, WorkloadQueue* workloadQueueIn) {
+    backend = backendIn;
+    shared = sharedIn;
+    workloadQueue = workloadQueueIn;
+    running = true;
+    if (workloadQueueIn != nullptr) {
+        workloadQueueIn->setPresentQueue(this);
+    }
+    presentThread = std::thread(&PresentQueue::threadLoop, this);
+}
+
+// ---- Producer side -----------------------------------------------------------------------------
+
+uint32_t PresentQueue::currentPresentSlot() const {
+    return (writeCursor + 3) & 3;
+}
+
+void PresentQueue::advanceToNextPresent() {
+    const uint32_t next = (writeCursor + 1) & 3;
+    while (true) {
+        uint32_t oldest;
+        {
+            std::lock_guard lock(ringMutex);
+            oldest = readCursor;
+        }
+        if (oldest != next || !running) {
+            break;
+        }
+        fullRingWaits.fetch_add(1, std::memory_order_relaxed);
+        std::this_thread::yield();
+    }
+    std::lock_guard lock(ringMutex);
+    writeCursor = next;
+    ringChanged.notify_all();
+}
+
+void PresentQueue::markPresentReady() {
+    std::lock_guard lock(ringMutex);
+    readyCursor = (writeCursor + 3) & 3;
+    ringChanged.notify_all();
+}
+
+void PresentQueue::waitForPresentLock() {
+    std::lock_guard lock(presentMutex);
+}
+
+void PresentQueue::waitForPresentId(uint64_t id) {
+    std::unique_lock lock(presentedIdMutex);
+    const uint64_t interrupts = interruptCount;
+    presentedIdChanged.wait(lock, [&] { return presentedId >= id || !running || interruptCount != interrupts; });
+}
+
+void PresentQueue::interruptWaits() {
+    std::lock_guard lock(presentedIdMutex);
+    interruptCount++;
+    presentedIdChanged.notify_all();
+}
+
+void PresentQueue::setWorkloadQueue(WorkloadQueue* queue) {
+    std::lock_guard lock(workloadQueueMutex);
+    workloadQueue = queue;
+}
+
+uint32_t PresentQueue::readCursorValue() {
+    std::lock_guard lock(ringMutex);
+    return readCursor;
+}
+
+uint32_t PresentQueue::readyCursorValue() {
+    std::lock_guard lock(ringMutex);
+    return readyCursor;
+}
+
+uint64_t PresentQueue::presentedIdValue() {
+    std::lock_guard lock(presentedIdMutex);
+    return presentedId;
+}
+
+void PresentQueue::publishPresentedId(uint64_t id) {
+    std::lock_guard lock(presentedIdMutex);
+    presentedId = id;
+    presentedIdChanged.notify_all();
+}
+
+// ---- Present thread ----------------------------------------------------------------------------
+
+void PresentQueue::threadLoop() {
+    setCurrentThreadName("Prism Present");
+    backend->threadStarted();
+    bool swapChainValid = true;
+    while (running) {
+        uint32_t slot;
+        bool pending;
+        {
+            std::unique_lock lock(ringMutex);
+            ringChanged.wait(lock, [&] { return writeCursor != readyCursor || !running; });
+            if (!running) {
+                break;
+            }
+            slot = readyCursor;
+            readyCursor = (slot + 1) & 3;
+            // A newer entry already waits: this one is stale.
+            pending = writeCursor != readyCursor;
+        }
+
+        std::lock_guard presentLock(presentMutex);
+        Present& entry = presents[slot];
+        backend->maintainSwapChain(swapChainValid);
+        const bool skip = pending || backend->swapChainEmpty();
+        {
+            std::lock_guard queueLock(workloadQueueMutex);
+            if (WorkloadQueue* queue = workloadQueue.load()) {
+                queue->waitForWorkloadId(entry.workloadId);
+            }
+        }
+        if (!running) {
+            break;
+        }
+        if (skip) {
+            {
+                std::lock_guard lock(shared->countersMutex);
+                PresentCounters& counters = shared->presentCounters[shared->presentCountersIndex];
+                counters.presented = counters.count;
+                shared->countersChanged.notify_all();
+            }
+            publishPresentedId(entry.presentId);
+        } else {
+            present(entry, swapChainValid);
+        }
+        if (!entry.repeat) {
+            if (!entry.fbOperations.empty()) {
+                backend->releaseOperationTexture(entry.fbOperations.front());
+                entry.fbOperations.clear();
+            }
+            std::lock_guard lock(ringMutex);
+            readCursor = (readCursor + 1) & 3;
+        }
+    }
+    backend->threadEnding();
+}
+
+void PresentQueue::present(Present& entry, bool& swapChainValid) {
+    uint32_t targetRate;
+    {
+        std::lock_guard lock(shared->configurationMutex);
+        targetRate = shared->targetRate;
+    }
+    const uint32_t sampleCount = backend->sampleCount();
+    PresentCounters* counters;
+    {
+        std::lock_guard lock(shared->countersMutex);
+        counters = &shared->presentCounters[shared->presentCountersIndex];
+    }
+
+    // The framebuffer operations and the walk over the drawn framebuffers change what the
+    // workload thread reads: both run under the list and target locks, in that order.
+    std::unique_lock targetLock(shared->renderTargetMutex, std::defer_lock);
+    ChosenImage chosen;
+    {
+        std::lock_guard listLock(shared->framebufferListMutex);
+        targetLock.lock();
+        chosen = backend->chooseImage(entry);
+    }
+    uint32_t framesToPresent = 1;
+    if (chosen.kind == ChosenImage::Shown && chosen.marked) {
+        std::lock_guard lock(shared->countersMutex);
+        framesToPresent = counters->count;
+    }
+    const bool readsOwnTarget = chosen.target != nullptr && !(sampleCount >= 2 && framesToPresent > 1);
+    if (!readsOwnTarget) {
+        targetLock.unlock();
+    }
+    if (framesToPresent < 1) {
+        // Nothing to show, but the entry was handled: waiters on its id may go on.
+        publishPresentedId(entry.presentId);
+        return;
+    }
+
+    const int32_t offset = sampleCount >= 2 ? 0 : -1;
+    for (uint32_t i = 0; i < framesToPresent; i++) {
+        uint32_t newPresented = 0;
+        RenderTarget* target = i == 0 ? chosen.target : nullptr;
+        if (framesToPresent >= 2 && (sampleCount >= 2 || i > 0)) {
+            const uint32_t idx = static_cast<uint32_t>(static_cast<int32_t>(i) + offset);
+            std::unique_lock lock(shared->countersMutex);
+            shared->countersChanged.wait(lock, [&] {
+                return counters->available > idx || (counters->available == idx && counters->finished) || !running;
+            });
+            if (counters->available > idx) {
+                newPresented = counters->presented + 1;
+            } else {
+                // No more frames will come.
+                framesToPresent = std::min(i + 1, idx);
+                newPresented = counters->count;
+            }
+            target = nullptr;
+            if (i < framesToPresent && idx < shared->interpolationTargets.size()) {
+                target = shared->interpolationTargets[idx].get();
+            }
+        } else if (framesToPresent == 1) {
+            std::lock_guard lock(shared->countersMutex);
+            newPresented = counters->count;
+        }
+
+        bool drawn = false;
+        uint32_t imageIndex = 0;
+        if (i < framesToPresent && swapChainValid) {
+            swapChainValid = backend->acquire(imageIndex);
+            if (swapChainValid) {
+                backend->drawFrame(imageIndex, target, entry);
+                drawn = true;
+            }
+        }
+        if (targetLock.owns_lock()) {
+            targetLock.unlock();
+        }
+        if (newPresented != 0) {
+            std::lock_guard lock(shared->countersMutex);
+            counters->presented = newPresented;
+            shared->countersChanged.notify_all();
+        }
+        if (i == 0) {
+            publishPresentedId(entry.presentId);
+        }
+        if (drawn && swapChainValid) {
+            const uint32_t gameRate = shared->workloadRate;
+            if (lastPresentTime != 0 && targetRate != 0 && targetRate > gameRate) {
+                sleepUntil(lastPresentTime + static_cast<int64_t>(1000000000u / targetRate));
+            }
+            backend->waitForPresent();
+            lastPresentTime = monotonicNanoseconds();
+            swapChainValid = backend->presentImage(imageIndex);
+            presentTimer.logAndRestart();
+        }
+        if (!running) {
+            break;
+        }
+    }
+}
+
+} // namespace Prism

@@ -1,0 +1,187 @@
+// The present ring: skipping stale entries, the full ring, repeats, interpolated sets and pacing.
+#include "fake_backends.h"
+
+#include "quorix_testing/fake_clock.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+using prism_workload_testing::FakePresentBackend;
+
+class PresentQueueTest : public ::testing::Test {
+protected:
+    // Fills the entry at the write cursor and hands it over.
+    void write(uint64_t presentId) {
+        Prism::Present& p = queue.writeEntry();
+        p.presentId = presentId;
+        p.repeat = false;
+        queue.advanceToNextPresent();
+    }
+    // Returns when the entry with this id was handled and the thread is between entries.
+    void settle(uint64_t presentId) {
+        queue.waitForPresentId(presentId);
+        queue.waitForPresentLock();
+    }
+
+    quorix_testing::FakeClock clock;
+    quorix_testing::ScopedClock scopedClock{clock};
+    Prism::SharedResources shared;
+    FakePresentBackend backend;
+    Prism::PresentQueue queue;
+};
+
+TEST_F(PresentQueueTest, StaleEntryIsSkippedButReleased) {
+    shared.presentCounters[0].count = 1;
+    write(1);
+    write(2);
+    queue.setup(&backend, &shared, nullptr);
+    settle(2);
+    EXPECT_EQ(queue.readCursorValue(), 2u);
+    const auto drawn = backend.drawnFrames();
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].presentId, 2u);
+    std::lock_guard lock(shared.countersMutex);
+    EXPECT_EQ(shared.presentCounters[0].presented, 1u);
+}
+
+TEST_F(PresentQueueTest, FourthAdvanceWaitsForARelease) {
+    backend.gate.close();
+    queue.setup(&backend, &shared, nullptr);
+    write(1);
+    backend.gate.waitForArrivals(1); // the thread holds slot 0
+    write(2);
+    write(3);
+    std::thread producer([&] { write(4); });
+    while (queue.fullRingWaits.load() == 0) {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(queue.readCursorValue(), 0u);
+    backend.gate.release();
+    producer.join();
+    settle(4);
+    EXPECT_EQ(queue.readCursorValue(), 0u);
+}
+
+TEST_F(PresentQueueTest, RepeatShowsTheLastSlotAgainWithoutReleasingIt) {
+    queue.setup(&backend, &shared, nullptr);
+    for (uint64_t id = 1; id <= 3; id++) {
+        write(id);
+        settle(id);
+    }
+    EXPECT_EQ(queue.readCursorValue(), 3u);
+    Prism::Present& last = queue.entry(queue.currentPresentSlot());
+    EXPECT_EQ(queue.currentPresentSlot(), 2u);
+    last.presentId = 4;
+    last.repeat = true;
+    queue.markPresentReady();
+    settle(4);
+    EXPECT_EQ(queue.readCursorValue(), 3u);
+    const auto drawn = backend.drawnFrames();
+    ASSERT_EQ(drawn.size(), 4u);
+    EXPECT_EQ(drawn[3].presentId, 4u);
+}
+
+TEST_F(PresentQueueTest, InterpolatedSetStopsWhenTheWorkloadFinishesEarly) {
+    Prism::RenderTarget own(0x100000, 1, Prism::Multisampling(), false);
+    shared.interpolationTargets.push_back(std::make_unique<Prism::RenderTarget>(1, 1, Prism::Multisampling(), false));
+    shared.interpolationTargets.push_back(std::make_unique<Prism::RenderTarget>(1, 1, Prism::Multisampling(), false));
+    Prism::PresentCounters& c = shared.presentCounters[0];
+    c.count = 3;
+    c.available = 1;
+    c.finished = 1;
+    backend.chosen.kind = Prism::ChosenImage::Shown;
+    backend.chosen.marked = true;
+    backend.chosen.target = &own;
+    queue.setup(&backend, &shared, nullptr);
+    write(1);
+    settle(1);
+    const auto drawn = backend.drawnFrames();
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0].source, &own);
+    EXPECT_EQ(drawn[1].source, shared.interpolationTargets[0].get());
+    std::lock_guard lock(shared.countersMutex);
+    EXPECT_EQ(c.presented, 3u);
+}
+
+TEST_F(PresentQueueTest, PacingSleepsOnlyAboveTheGameRate) {
+    std::vector<int64_t> deadlines;
+    queue.sleepUntil = [&](int64_t deadline) {
+        deadlines.push_back(deadline);
+        clock.set(deadline);
+    };
+    shared.workloadRate = 60;
+    shared.targetRate = 120;
+    queue.setup(&backend, &shared, nullptr);
+    const int64_t first = clock.now_ns();
+    write(1);
+    settle(1);
+    clock.advance(1000);
+    write(2);
+    settle(2);
+    ASSERT_EQ(deadlines.size(), 1u);
+    EXPECT_EQ(deadlines[0], first + 8333333);
+
+    {
+        std::lock_guard lock(shared.configurationMutex);
+        shared.targetRate = 60;
+    }
+    write(3);
+    settle(3);
+    EXPECT_EQ(deadlines.size(), 1u);
+    EXPECT_EQ(backend.presents.load(), 3);
+}
+
+} // namespace
+
+namespace {
+
+TEST(QueuePairTest, WorkloadAndPresentThreadsWaitForEachOtherAndStopInEitherOrder) {
+    quorix_testing::FakeClock clock;
+    quorix_testing::ScopedClock scopedClock{clock};
+    for (bool presentFirst : {false, true}) {
+        SCOPED_TRACE(presentFirst ? "present queue destroyed first" : "workload queue destroyed first");
+        Prism::SharedResources shared;
+        prism_workload_testing::FakeWorkloadBackend workloadBackend;
+        workloadBackend.shared = &shared;
+        prism_workload_testing::FakePresentBackend presentBackend;
+        auto workloads = std::make_unique<Prism::WorkloadQueue>();
+        auto presents = std::make_unique<Prism::PresentQueue>();
+        workloads->setup(&workloadBackend, &shared, presents.get());
+        presents->setup(&presentBackend, &shared, workloads.get());
+
+        // Workload 1 waits for present 0 (none yet: id 0 is reached); present 1 shows workload 1.
+        Prism::Workload& w = workloads->producer().currentWorkloadSlot();
+        w.workloadId = 1;
+        w.presentId = 0;
+        workloads->advanceToNextWorkload();
+        Prism::Present& p = presents->writeEntry();
+        p.presentId = 1;
+        p.workloadId = 1;
+        presents->advanceToNextPresent();
+        presents->waitForPresentId(1);
+        EXPECT_EQ(workloads->processedWorkloadIdValue(), 1u);
+
+        // A workload that waits for a present that never comes, and a present that waits for a
+        // workload that never comes: destruction must end both waits.
+        Prism::Workload& late = workloads->producer().currentWorkloadSlot();
+        late.workloadId = 2;
+        late.presentId = 5;
+        workloads->advanceToNextWorkload();
+        Prism::Present& early = presents->writeEntry();
+        early.presentId = 2;
+        early.workloadId = 9;
+        presents->advanceToNextPresent();
+        if (presentFirst) {
+            presents.reset();
+            workloads.reset();
+        } else {
+            workloads.reset();
+            presents.reset();
+        }
+    }
+}
+
+} // namespace
