@@ -20,6 +20,8 @@ endif()
 add_library(prism_textures_sanitized STATIC ${PRISM_TEXTURES_SOURCES} ${QUORIX_MODS_DIR}/tests/zip_writer.cpp)
 target_include_directories(prism_textures_sanitized PUBLIC include fuzz tests ${QUORIX_MODS_DIR}/fuzz
     ${QUORIX_MODS_DIR}/tests)
+target_include_directories(prism_textures_sanitized PRIVATE ${PRISM_TEXTURES_SHADER_DIR})
+add_dependencies(prism_textures_sanitized prism_textures_shaders)
 target_compile_options(prism_textures_sanitized PRIVATE ${PRISM_TEXTURES_FUZZ_COMPILE_FLAGS})
 target_link_libraries(prism_textures_sanitized PUBLIC prism prism_gpu facet quorix_mods nlohmann_json::nlohmann_json guestos
     PkgConfig::PRISM_TEXTURES_XXHASH ZLIB::ZLIB ${PRISM_TEXTURES_ZSTD})

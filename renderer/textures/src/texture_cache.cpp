@@ -65,7 +65,7 @@ void streamThreadBody(TextureCache::StreamThread* self) {
             continue;
         }
 
-        // The file systems do not change while a stream thread is busy (see waitForStreamThreads).
+        // The file systems do not change while a stream thread is busy (see beginPackChange).
         const ElapsedTimer timer;
         const auto& fileSystems = cache.textureMap.replacementMap.fileSystems;
         const bool loaded = request.fileSystemIndex < fileSystems.size() &&
@@ -120,10 +120,27 @@ TextureCache::StreamThread::~StreamThread() {
     worker.reset();
 }
 
-TextureCache::TextureCache(RenderWorker* directWorker, RenderWorker* copyWorker, uint32_t streamThreadCount)
-    : directWorker(directWorker), copyWorker(copyWorker) {
+TextureCache::TextureCache(RenderWorker* directWorker, RenderWorker* copyWorker, uint32_t streamThreadCount,
+                           ShaderLibrary* shaderLibrary)
+    : shaderLibrary(shaderLibrary), directWorker(directWorker), copyWorker(copyWorker) {
+    if (shaderLibrary->textureDecode.isEmpty()) {
+        setupTextureDecodeShader(*shaderLibrary, directWorker->device, facet::RenderShaderFormat::SPIRV);
+    }
     loaderCommandList = copyWorker->commandQueue->createCommandList();
     loaderCommandFence = copyWorker->device->createCommandFence();
+    uploadSemaphore = directWorker->device->createCommandSemaphore();
+    facet::RenderPoolDesc poolDesc;
+    poolDesc.heapType = facet::RenderHeapType::UPLOAD;
+    poolDesc.minBlockCount = 0;
+    poolDesc.maxBlockCount = 0;
+    poolDesc.useLinearAlgorithm = true;
+    poolDesc.allowOnlyBuffers = true;
+    uploadResourcePool = directWorker->device->createPool(poolDesc);
+
+    // The flag is raised before the thread starts so that a destructor running at once still
+    // finds a thread to stop.
+    uploadThreadRunning = true;
+    uploadThread = std::thread(&TextureCache::uploadThreadLoop, this);
     streamDescStackActiveCount = static_cast<int32_t>(streamThreadCount);
     try {
         for (uint32_t i = 0; i < streamThreadCount; i++) {
@@ -136,6 +153,7 @@ TextureCache::TextureCache(RenderWorker* directWorker, RenderWorker* copyWorker,
         }
         waitForStreamThreads(true);
         streamThreads.clear();
+        stopUploadThread();
         throw;
     }
 }
@@ -143,6 +161,26 @@ TextureCache::TextureCache(RenderWorker* directWorker, RenderWorker* copyWorker,
 TextureCache::~TextureCache() {
     waitForStreamThreads(true);
     streamThreads.clear();
+    stopUploadThread();
+    descriptorSets.clear();
+    tmemUploadResources.clear();
+    replacementUploadResources.clear();
+    uploadResourcePool.reset();
+    uploadSemaphore.reset();
+    loaderCommandFence.reset();
+    loaderCommandList.reset();
+}
+
+void TextureCache::stopUploadThread() {
+    {
+        // Taking the mutex orders the store before the waiting thread's next look at the flag.
+        std::lock_guard<std::mutex> lock(uploadQueueMutex);
+        uploadThreadRunning = false;
+    }
+    uploadQueueChanged.notify_all();
+    if (uploadThread.joinable()) {
+        uploadThread.join();
+    }
 }
 
 std::unique_ptr<Texture> TextureCache::loadTextureFromBytes(facet::RenderDevice* device,
@@ -262,39 +300,52 @@ uint64_t TextureCache::getAverageStreamLoadTime() {
     return streamLoadCount == 0 ? 0 : streamLoadTimeTotal / streamLoadCount;
 }
 
-void TextureCache::waitForUploadBatch() {
-    std::unique_lock<std::mutex> lock(uploadQueueMutex);
-    uploadQueueFinished.wait(lock, [&] { return !uploadBatchActive; });
-}
-
-void TextureCache::waitForUploads() {
-    std::unique_lock<std::mutex> lock(uploadQueueMutex);
-    uploadQueueFinished.wait(lock, [&] { return uploadQueue.empty() && !uploadBatchActive; });
-}
-
-void TextureCache::setMemoryLimit(uint64_t bytes) {
-    std::lock_guard<std::mutex> lock(textureMapMutex);
-    textureMap.replacementMap.memoryLimit = bytes;
-}
-
 void TextureCache::clearReplacementsLocked() {
     textureMap.clearReplacements();
     textureMap.replacementMap.clear(textureMap.evictedTextures);
 }
 
-void TextureCache::clearReplacementDirectories() {
+// Pack tables change only while no batch runs: a batch reads pack files and indexes the per-pack
+// tables outside textureMapMutex, and the stream threads read the file systems without it.
+class TextureCache::PackChange {
+public:
+    explicit PackChange(TextureCache& cache) : cache(cache) { cache.beginPackChange(); }
+    ~PackChange() { cache.endPackChange(); }
+    PackChange(const PackChange&) = delete;
+    PackChange& operator=(const PackChange&) = delete;
+
+private:
+    TextureCache& cache;
+};
+
+void TextureCache::beginPackChange() {
+    {
+        std::unique_lock<std::mutex> lock(uploadQueueMutex);
+        uploadsPaused = true;
+        uploadQueueFinished.wait(lock, [&] { return !uploadBatchActive; });
+    }
+    // No batch runs now, so no new stream request can come in.
     waitForStreamThreads(true);
     {
         std::lock_guard<std::mutex> lock(streamPerformanceMutex);
         streamLoadTimeTotal = 0;
         streamLoadCount = 0;
     }
+    std::lock_guard<std::mutex> lock(uploadQueueMutex);
+    streamResultQueue.clear();
+    replacementCheckQueue.clear();
+}
+
+void TextureCache::endPackChange() {
     {
         std::lock_guard<std::mutex> lock(uploadQueueMutex);
-        streamResultQueue.clear();
+        uploadsPaused = false;
     }
-    // A batch in progress may still read the tables that are cleared below.
-    waitForUploadBatch();
+    uploadQueueChanged.notify_all();
+}
+
+void TextureCache::clearReplacementDirectories() {
+    const PackChange change(*this);
     std::lock_guard<std::mutex> lock(textureMapMutex);
     clearReplacementsLocked();
 }
@@ -304,8 +355,9 @@ bool TextureCache::loadReplacementDirectory(const ReplacementPackLocation& locat
 }
 
 bool TextureCache::loadReplacementDirectories(const std::vector<ReplacementPackLocation>& locations) {
-    clearReplacementDirectories();
+    const PackChange change(*this);
     std::lock_guard<std::mutex> mapLock(textureMapMutex);
+    clearReplacementsLocked();
     ReplacementMap& replacementMap = textureMap.replacementMap;
     replacementMap.packLocations = locations;
     // Edits act on this load's database only, never on a previous pack's.

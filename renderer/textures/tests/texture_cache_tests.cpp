@@ -1,8 +1,5 @@
 // Replacement decoding, stream threads, pack loading, editing and saving, on the software driver.
-#include "prism/textures/texture_cache.h"
-
-#include "facet_testing/gpu_fixture.h"
-#include "texture_fixtures.h"
+#include "texture_cache_fixture.h"
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -10,18 +7,24 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <fstream>
-#include <mutex>
 #include <sstream>
 
 using namespace Prism;
+using prism_textures_testing::makePNG;
+using prism_textures_testing::RecordingFileSystem;
 using prism_textures_testing::TempFolder;
+using prism_textures_testing::TextureCacheTest;
 
-namespace {
+// The validation layer is not built with ThreadSanitizer: its retire thread frees what it
+// allocated on the submitting threads under locks the sanitizer cannot see. Only races whose
+// stacks run through the layer are ignored.
+extern "C" const char* __tsan_default_suppressions() { return "race:libVkLayer_khronos_validation.so\n"; }
 
-std::vector<uint8_t> makePNG(int width, int height) {
-    std::vector<uint8_t> pixels(size_t(width) * height * 4, 0x7F);
+namespace prism_textures_testing {
+
+std::vector<uint8_t> makePNG(int width, int height, uint8_t fill) {
+    std::vector<uint8_t> pixels(size_t(width) * height * 4, fill);
     std::vector<uint8_t> file;
     stbi_write_png_to_func(
         [](void* context, void* data, int size) {
@@ -32,56 +35,16 @@ std::vector<uint8_t> makePNG(int width, int height) {
     return file;
 }
 
+} // namespace prism_textures_testing
+
+namespace {
+
 std::string readText(const std::filesystem::path& path) {
     std::ifstream stream(path, std::ios::binary);
     std::stringstream text;
     text << stream.rdbuf();
     return text.str();
 }
-
-// A pack whose reads are recorded; a read of "R0" blocks until released.
-class RecordingFileSystem final : public FileSystem {
-public:
-    FileSystemIterator begin() const override { return FileSystemIterator(nullptr); }
-    FileSystemIterator end() const override { return FileSystemIterator(nullptr); }
-    bool load(const std::string&, uint8_t*, size_t) const override { return false; }
-    size_t getSize(const std::string& path) const override {
-        std::unique_lock<std::mutex> lock(mutex);
-        reads.push_back(path);
-        changed.notify_all();
-        if (path == "R0") {
-            changed.wait(lock, [&] { return released; });
-        }
-        return 0;
-    }
-    bool exists(const std::string&) const override { return false; }
-    std::string makeCanonical(const std::string&) const override { return {}; }
-
-    mutable std::mutex mutex;
-    mutable std::condition_variable changed;
-    mutable std::vector<std::string> reads;
-    bool released = false;
-};
-
-class TextureCacheTest : public facet_testing::GpuTest {
-protected:
-    void SetUp() override {
-        GpuTest::SetUp();
-        directWorker = std::make_unique<RenderWorker>(device(), "Texture Direct", facet::RenderCommandListType::DIRECT);
-        copyWorker = std::make_unique<RenderWorker>(device(), "Texture Copy", facet::RenderCommandListType::COPY);
-        cache = std::make_unique<TextureCache>(directWorker.get(), copyWorker.get(), 1);
-    }
-    void TearDown() override {
-        cache.reset();
-        copyWorker.reset();
-        directWorker.reset();
-        GpuTest::TearDown();
-    }
-
-    std::unique_ptr<RenderWorker> directWorker;
-    std::unique_ptr<RenderWorker> copyWorker;
-    std::unique_ptr<TextureCache> cache;
-};
 
 const char* PackDatabase = R"({"configuration": {"hashVersion": %u},
     "textures": [{"path": "%s", "hashes": {"prism": "0000000000001234"}, "operation": "%s"}]})";
@@ -138,21 +101,20 @@ TEST_F(TextureCacheTest, BusyStreamThreadServesNewestRequestFirst) {
         cache->textureMap.replacementMap.fileSystems.emplace_back(recording);
     }
     cache->pushStreamRequest({0, "R0", false});
-    {
-        std::unique_lock<std::mutex> lock(recording->mutex);
-        recording->changed.wait(lock, [&] { return !recording->reads.empty(); });
-    }
+    recording->waitForFirstRead();
     for (const char* name : {"R1", "R2", "R3"}) {
         cache->pushStreamRequest({0, name, false});
     }
+    recording->release();
+    cache->waitForStreamThreads(false);
     {
         std::lock_guard<std::mutex> lock(recording->mutex);
-        recording->released = true;
+        EXPECT_EQ(recording->reads, (std::vector<std::string>{"R0", "R3", "R2", "R1"}));
     }
-    recording->changed.notify_all();
-    cache->waitForStreamThreads(false);
-    EXPECT_EQ(recording->reads, (std::vector<std::string>{"R0", "R3", "R2", "R1"}));
-    EXPECT_EQ(cache->streamLoadCount, 4u); // missing files are timed too
+    {
+        std::lock_guard<std::mutex> lock(cache->streamPerformanceMutex);
+        EXPECT_EQ(cache->streamLoadCount, 4u); // missing files are timed too
+    }
     std::lock_guard<std::mutex> lock(cache->uploadQueueMutex);
     EXPECT_TRUE(cache->streamResultQueue.empty());
 }
@@ -167,12 +129,17 @@ TEST_F(TextureCacheTest, NewestPackWinsAndPreloadsAreStreamed) {
     EXPECT_EQ(checkHash(*cache, 0x1234).fileSystemIndex, 1u);
     EXPECT_TRUE(cache->textureMap.replacementMap.resolvedPathMaps[2].empty()); // hashVersion 6
     EXPECT_FALSE(cache->textureMap.replacementMap.databaseEditable);
+    settle();
     {
-        std::lock_guard<std::mutex> lock(cache->uploadQueueMutex);
-        ASSERT_EQ(cache->streamResultQueue.size(), 1u);
-        EXPECT_EQ(cache->streamResultQueue[0].relativePath, "new.png");
-        EXPECT_TRUE(cache->streamResultQueue[0].pinned);
-        EXPECT_EQ(cache->streamResultQueue[0].texture->width, 4u);
+        // The preload of the newest pack was streamed at load time and pinned.
+        std::lock_guard<std::mutex> lock(cache->textureMapMutex);
+        const ReplacementMap& map = cache->textureMap.replacementMap;
+        const Texture* preloaded = map.getLoadedTexture(1, "new.png");
+        ASSERT_NE(preloaded, nullptr);
+        EXPECT_EQ(preloaded->width, 4u);
+        EXPECT_FALSE(map.isEvictable(preloaded));
+        EXPECT_EQ(map.usedBytes, preloaded->memorySize);
+        EXPECT_EQ(map.getLoadedTexture(0, "old.png"), nullptr);
     }
 
     ASSERT_TRUE(cache->loadReplacementDirectory({future.path(), ""}));
@@ -208,6 +175,8 @@ TEST_F(TextureCacheTest, EditedDatabaseIsSavedWithItsBackup) {
     const std::string original = readText(pack.path() / "prism.json");
     EXPECT_FALSE(cache->addReplacement(0xB0, "tex/b.png", ReplacementShift::Half)); // nothing loaded
     ASSERT_TRUE(cache->loadReplacementDirectory({pack.path(), ""}));
+    upload(0xB0, 8, 8);
+    EXPECT_FALSE(use(0xB0).replaced);
     EXPECT_FALSE(cache->addReplacement(0xB1, "../b.png", ReplacementShift::Half));
     EXPECT_FALSE(cache->addReplacement(0xB2, "prism.json", ReplacementShift::Half)); // not an image
     ASSERT_TRUE(cache->addReplacement(0xB0, "tex\\b.png", ReplacementShift::None));
@@ -218,12 +187,18 @@ TEST_F(TextureCacheTest, EditedDatabaseIsSavedWithItsBackup) {
         EXPECT_EQ(entry.path, "tex/b");
         EXPECT_EQ(entry.shift, ReplacementShift::None);
         EXPECT_EQ(map.resolvedPathMaps[0].at(0xB0).relativePath, "tex/b.png");
-        EXPECT_EQ(map.pendingChecks[0].count("tex/b.png"), 1u);
     }
+    // The added file replaces the cached texture in the next batch.
+    settle();
+    const TextureMap::UseResult added = use(0xB0);
+    EXPECT_TRUE(added.replaced);
+    EXPECT_FLOAT_EQ(added.scale.x, 0.25f);
+    EXPECT_FALSE(added.halfShift);
     {
-        std::lock_guard<std::mutex> lock(cache->uploadQueueMutex);
-        ASSERT_EQ(cache->streamResultQueue.size(), 1u);
-        EXPECT_FALSE(cache->streamResultQueue[0].pinned);
+        std::lock_guard<std::mutex> lock(cache->textureMapMutex);
+        const ReplacementMap& map = cache->textureMap.replacementMap;
+        EXPECT_TRUE(map.isEvictable(map.getLoadedTexture(0, "tex/b.png")));
+        EXPECT_TRUE(map.pendingChecks[0].empty());
     }
     ASSERT_TRUE(cache->saveReplacementDatabase());
     const std::string saved = readText(pack.path() / "prism.json");
@@ -231,7 +206,10 @@ TEST_F(TextureCacheTest, EditedDatabaseIsSavedWithItsBackup) {
     EXPECT_FALSE(std::filesystem::exists(pack.path() / "prism.json.temp"));
     const ReplacementDatabase reread =
         parseReplacementDatabase(reinterpret_cast<const uint8_t*>(saved.data()), saved.size());
-    EXPECT_EQ(reread, cache->textureMap.replacementMap.database);
+    {
+        std::lock_guard<std::mutex> lock(cache->textureMapMutex);
+        EXPECT_EQ(reread, cache->textureMap.replacementMap.database);
+    }
     EXPECT_EQ(saved, writeReplacementDatabase(reread));
 
     TempFolder second; // a folder without a database: edits start from an empty one

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace Prism {
@@ -36,6 +37,8 @@ struct Texture {
     uint64_t memorySize = 0;
     std::vector<uint8_t> bytesTMEM;
     bool decodeTMEM = false;
+    std::string tmemName;    // debug names the cache gave `tmem` and `texture`; empty for
+    std::string textureName; // replacement images
 
     // Create `texture`, fill a new upload buffer (put into `uploadResource`; made from `pool`
     // under `poolMutex` when a pool is given) and record a barrier to copy destination and the
