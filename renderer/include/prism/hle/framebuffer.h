@@ -57,8 +57,8 @@ struct TileCopyDescription {
     uint32_t top = 0;
     uint32_t right = 0;
     uint32_t bottom = 0;
-    uint32_t width = 0;
-    uint32_t height = 0;
+    uint32_t lineWidth = 0;     // texels per row of the load
+    uint32_t ditherPattern = 0; // dominant dither pattern of the framebuffer
 };
 
 static_assert(sizeof(TileCopyDescription) == 32);
