@@ -1,0 +1,376 @@
+// Menu input routing: SDL events queued by the input layer are fed to the engine or withheld depending
+// on the shown contexts; controller buttons and the left stick become menu keys with auto-repeat; the
+// mouse and non-mouse input modes; focus upkeep; Escape or the menu button opens the config modal.
+#include "quorixui/menu_input.h"
+
+#include "state/ui_state_internal.h"
+
+#include "quorixui/document.h"
+#include "quorixui/element.h"
+#include "quorixui/ui_context.h"
+
+#include "platform/clock.h"
+#include "quorixinput/controllers.h"
+#include "quorixinput/events.h"
+#include "quorixinput/game_state.h"
+#include "quorixinput/players.h"
+#include "quorixinput/profiles.h"
+#include "trellis/trellis.h"
+#include "trellis/sdl_input.h"
+
+#include <concurrentqueue/concurrentqueue.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+
+namespace quorixui {
+namespace {
+
+constexpr std::int64_t repeat_delay_ns = 500'000'000;
+constexpr std::int64_t repeat_interval_ns = 50'000'000;
+constexpr double stick_press = 0.5;
+constexpr double stick_release = 0.15;
+constexpr long mouse_mode_distance = 100; // pixels of motion that switch to mouse mode
+constexpr int escape_scancode = 41;
+constexpr int f8_scancode = 65;
+constexpr int dpad_up_button = 11;
+constexpr int dpad_right_button = 14;
+
+moodycamel::ConcurrentQueue<SDL_Event>& event_queue() {
+    static moodycamel::ConcurrentQueue<SDL_Event> queue(1024);
+    return queue;
+}
+
+std::atomic<bool> mouse_input_active{false};
+// The key being repeated (0: none) and when it is next due, on the monotonic clock. Presentation thread.
+std::int32_t input_repeat_key = 0;
+std::int64_t input_repeat_deadline = 0;
+bool config_trace_printed = false;
+
+struct FrameFlags {
+    bool key_seen = false;
+    bool controller_seen = false;
+    bool mouse_seen = false;
+    bool mouse_moved = false;
+    bool non_mouse_input = false;
+};
+
+// The menu rows in the order a controller button is matched against them.
+constexpr trellis::Input::KeyIdentifier button_row_order[] = {
+    trellis::Input::KI_RETURN, trellis::Input::KI_ESCAPE, trellis::Input::KI_F15,
+    trellis::Input::KI_F,      trellis::Input::KI_F16,    trellis::Input::KI_F17,
+};
+
+bool binding_matches_button(int profile, quorixinput::GameInput input, int button) {
+    if (profile < 0) return false;
+    for (std::size_t slot = 0; slot < 2; ++slot) {
+        const quorixinput::InputField field = quorixinput::read_input_binding(profile, input, slot);
+        // Only button bindings: an axis id counts from 1 and would otherwise alias a button number.
+        if (field.input_type == quorixinput::input_type_controller_button && field.input_id == button) return true;
+    }
+    return false;
+}
+
+// The menu key of a controller button: the first matching row of player 0's controller profile, else an
+// arrow key for the D-pad; 0 for none.
+std::int32_t key_for_button(int button) {
+    const int profile = quorixinput::get_player_profile(0, quorixinput::DeviceType::Controller);
+    for (trellis::Input::KeyIdentifier key : button_row_order) {
+        for (const MenuActionMapping& row : menu_action_mapping) {
+            if (row.key == key && binding_matches_button(profile, row.input, button)) return row.sdl_keycode;
+        }
+    }
+    if (button >= dpad_up_button && button <= dpad_right_button) return SDLK_UP - (button - dpad_up_button);
+    return 0;
+}
+
+std::int32_t stick_key(int axis, double v) {
+    if (axis == 0) return v < 0 ? SDLK_LEFT : SDLK_RIGHT;
+    return v < 0 ? SDLK_UP : SDLK_DOWN;
+}
+
+void send_key(UiState& s, std::int32_t keycode) {
+    int identifier = trellis::sdl::ConvertKey(keycode);
+    if (identifier == trellis::Input::KI_UNKNOWN && keycode >= SDLK_F15 && keycode <= SDLK_F24) {
+        identifier = trellis::Input::KI_F15 + (keycode - SDLK_F15);
+    }
+    s.context->ProcessKeyDown(static_cast<trellis::Input::KeyIdentifier>(identifier), 0);
+}
+
+void start_repeat(std::int32_t keycode) {
+    input_repeat_key = keycode;
+    input_repeat_deadline = platform::current_clock().now_ns() + repeat_delay_ns;
+}
+
+void feed(UiState& s, const SDL_Event& event, bool when) {
+    if (when) trellis::sdl::InputEventHandler(*s.context, event);
+}
+
+bool shown(const UiState& s, ContextId id) {
+    if (id.is_null()) return false;
+    for (const ShownContext& c : s.shown_contexts) {
+        if (c.id == id) return true;
+    }
+    return false;
+}
+
+bool any_takes_input(const UiState& s) {
+    for (const ShownContext& c : s.shown_contexts) {
+        if (ContextId(c.id).takes_input()) return true;
+    }
+    return false;
+}
+
+void open_config_modal() {
+    const auto open = frontend_hooks().open_config_modal;
+    if (!open) return;
+    open();
+    if (!config_trace_printed) {
+        config_trace_printed = true;
+        std::fprintf(stderr, "[jtn][ui] config menu opened (esc/menu button)\n");
+    }
+}
+
+bool toggles_menu(const SDL_ControllerButtonEvent& button) {
+    const int profile = quorixinput::is_single_player_mode()
+                            ? quorixinput::get_sp_controller_profile()
+                            : quorixinput::get_controller_profile(quorixinput::get_controller_by_joystick_id(button.which));
+    return binding_matches_button(profile, quorixinput::GameInput::TOGGLE_MENU, button.button);
+}
+
+void route_event(UiState& s, const SDL_Event& event, FrameFlags& f, bool capture) {
+    const bool takes_input = any_takes_input(s);
+    const bool takes_mouse = !detail::topmost_mouse_context(s).is_null();
+
+    // A button release stops its repeat even while input is captured.
+    if (event.type == SDL_CONTROLLERBUTTONUP) {
+        const std::int32_t key = key_for_button(event.cbutton.button);
+        if (key != 0 && key == input_repeat_key) input_repeat_key = 0;
+    }
+    if (capture) return;
+
+    switch (event.type) {
+    case SDL_KEYDOWN:
+        if (event.key.keysym.scancode == escape_scancode) {
+            feed(s, event, takes_input);
+            break;
+        }
+        f.key_seen = true;
+        if (event.key.keysym.scancode == f8_scancode) {
+            const auto debug_mode = frontend_hooks().debug_mode;
+            if (debug_mode && debug_mode()) trellis::Debugger::SetVisible(!trellis::Debugger::IsVisible());
+        }
+        f.non_mouse_input = true;
+        feed(s, event, takes_input);
+        break;
+    case SDL_MOUSEMOTION: {
+        if (!s.mouse_active) {
+            const long dx = static_cast<long>(event.motion.x) - s.last_mouse_x;
+            const long dy = static_cast<long>(event.motion.y) - s.last_mouse_y;
+            if (dx * dx + dy * dy < mouse_mode_distance * mouse_mode_distance) {
+                feed(s, event, takes_input);
+                break;
+            }
+        }
+        s.last_mouse_x = event.motion.x;
+        s.last_mouse_y = event.motion.y;
+        if (s.controller_active) {
+            feed(s, event, takes_input);
+        } else {
+            f.mouse_seen = true;
+            f.mouse_moved = true;
+            feed(s, event, takes_mouse);
+        }
+        break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+        f.mouse_seen = true;
+        f.mouse_moved = true;
+        feed(s, event, takes_mouse);
+        break;
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL:
+        feed(s, event, takes_mouse);
+        break;
+    case SDL_CONTROLLERAXISMOTION: {
+        const int axis = event.caxis.axis;
+        if (axis != 0 && axis != 1) {
+            feed(s, event, takes_input);
+            break;
+        }
+        const double v = event.caxis.value / 32768.0;
+        if (std::fabs(v) > stick_press) {
+            if (!s.axis_held[axis]) {
+                s.axis_held[axis] = true;
+                const std::int32_t key = stick_key(axis, v);
+                if (takes_input) {
+                    send_key(s, key);
+                    start_repeat(key);
+                }
+            }
+            f.controller_seen = true;
+            f.non_mouse_input = true;
+        } else if (std::fabs(v) < stick_release && s.axis_held[axis]) {
+            s.axis_held[axis] = false;
+            // Either direction of the axis: a stick let go from the negative side may rest at exactly 0.
+            if (input_repeat_key == stick_key(axis, -1.0) || input_repeat_key == stick_key(axis, 1.0)) {
+                input_repeat_key = 0;
+            }
+        }
+        feed(s, event, takes_input);
+        break;
+    }
+    case SDL_CONTROLLERBUTTONDOWN: {
+        const std::int32_t key = key_for_button(event.cbutton.button);
+        if (key != 0 && takes_input) {
+            send_key(s, key);
+            start_repeat(key);
+        }
+        f.controller_seen = true;
+        f.non_mouse_input = true;
+        feed(s, event, takes_input);
+        break;
+    }
+    case SDL_USEREVENT:
+        // A binding scan consumed the stick: it makes no menu key until it returns to rest.
+        if (event.user.code == 0 || event.user.code == 1) s.axis_held[event.user.code] = true;
+        feed(s, event, takes_input);
+        break;
+    default:
+        feed(s, event, takes_input);
+        break;
+    }
+}
+
+void update_input_mode(UiState& s, bool mouse, bool non_mouse) {
+    s.mode_changed = false;
+    if (non_mouse) {
+        if (s.mouse_active) {
+            s.mouse_active = false;
+            s.mode_changed = true;
+        }
+        s.mode_known = true;
+    } else if (mouse) {
+        if (!s.mouse_active) {
+            s.mouse_active = true;
+            s.mode_changed = true;
+        }
+        s.mode_known = true;
+    }
+    if (s.mode_known) mouse_input_active.exchange(s.mouse_active);
+    ContextId top = detail::topmost_mouse_context(s);
+    if (top.is_null()) return;
+    trellis::ElementDocument* document = top.get_document();
+    if (!document) return;
+    trellis::Element* window = document->GetElementById("window");
+    if (!window) return;
+    const bool present = window->HasAttribute("mouse-active");
+    if (s.mouse_active && !present) {
+        window->SetAttribute("mouse-active", true);
+    } else if (!s.mouse_active && present) {
+        window->RemoveAttribute("mouse-active");
+    }
+}
+
+void blur_focused(trellis::ElementDocument* document) {
+    if (!document) return;
+    if (trellis::Element* leaf = document->GetFocusLeafNode()) leaf->Blur();
+}
+
+void update_focus(UiState& s, bool non_mouse) {
+    ContextId top = detail::topmost_mouse_context(s);
+    if (top.is_null()) return;
+    trellis::ElementDocument* document = top.get_document();
+    if (!document) return;
+    if (non_mouse) {
+        top.open();
+        Element* focused = top.get_focused_element();
+        if (!focused || focused->get_focus_state() != 1) {
+            Element* hovered = top.get_root_element()->get_last_hovered();
+            if (hovered && hovered->get_focus_state() == 1) {
+                hovered->focus();
+            } else if (trellis::Element* element = find_autofocus_element(document)) {
+                element->Focus();
+            }
+        }
+        top.close();
+    } else if (!s.controller_active && s.mouse_active && s.mode_changed) {
+        blur_focused(document);
+    }
+}
+
+} // namespace
+
+namespace detail {
+
+void route_menu_input(UiState& s) {
+    const bool config_shown = shown(s, frontend_hooks().get_config_modal_context
+                                           ? frontend_hooks().get_config_modal_context()
+                                           : ContextId());
+    const bool capture = quorixinput::is_input_capture_active();
+    const auto game_started = frontend_hooks().is_game_started;
+    FrameFlags f;
+    SDL_Event event;
+    while (event_queue().try_dequeue(event)) {
+        route_event(s, event, f, capture);
+        if (config_shown || !(game_started && game_started())) continue;
+        if ((event.type == SDL_CONTROLLERBUTTONDOWN && toggles_menu(event.cbutton)) ||
+            (event.type == SDL_KEYDOWN && event.key.keysym.scancode == escape_scancode)) {
+            open_config_modal();
+        }
+    }
+    // A held key does not repeat into the menus while a scan or an assignment captures input.
+    if (!capture && input_repeat_key != 0 && platform::current_clock().now_ns() >= input_repeat_deadline) {
+        send_key(s, input_repeat_key);
+        input_repeat_deadline += repeat_interval_ns;
+    }
+    if (f.key_seen || f.controller_seen || f.mouse_seen) s.controller_active = f.controller_seen;
+    update_input_mode(s, f.mouse_moved, f.non_mouse_input);
+    update_focus(s, f.non_mouse_input);
+}
+
+void reset_menu_input() {
+    input_repeat_key = 0;
+    input_repeat_deadline = 0;
+    mouse_input_active = false;
+}
+
+} // namespace detail
+
+void queue_event(const SDL_Event& event) { event_queue().enqueue(event); }
+
+bool is_mouse_input_active() { return mouse_input_active.load(); }
+
+void activate_mouse_input() {
+    std::lock_guard lock(detail::ui_mutex());
+    UiState* s = detail::ui_state();
+    if (!s) return;
+    update_input_mode(*s, true, false);
+    if (!s->mode_changed || s->controller_active) return;
+    ContextId top = detail::topmost_mouse_context(*s);
+    if (!top.is_null()) blur_focused(top.get_document());
+}
+
+bool is_controller_navigation_active() {
+    std::lock_guard lock(detail::ui_mutex());
+    const UiState* s = detail::ui_state();
+    return s && s->controller_active;
+}
+
+trellis::Element* find_autofocus_element(trellis::Element* start) {
+    if (!start) return nullptr;
+    if (start->HasAttribute("autofocus")) return start;
+    trellis::Element* first = Document::find_next_focusable(start, true);
+    // The walk wraps, so it meets `first` again; the bound only guards against a cycle that skips it.
+    constexpr int max_steps = 1 << 20;
+    trellis::Element* e = first;
+    for (int step = 0; e && step < max_steps; ++step) {
+        if (e->HasAttribute("autofocus")) return e;
+        e = Document::find_next_focusable(e, true);
+        if (e == first) return first;
+    }
+    return nullptr;
+}
+
+} // namespace quorixui
