@@ -137,6 +137,7 @@ public:
     void set_id(std::string new_id);
     const std::string& get_id() const { return id; }
     const std::string& get_name() const { return name; }
+    void set_name(std::string new_name) { name = std::move(new_name); }
 
     // ---- Navigation marks ----
     void set_as_navigation_container(NavigationType type);
