@@ -7,6 +7,10 @@ set(QUORIX_SANITIZER "" CACHE STRING "Sanitizer of this build: empty, thread or 
 if(QUORIX_SANITIZER)
     add_compile_options(-fsanitize=${QUORIX_SANITIZER} -fno-omit-frame-pointer)
     add_link_options(-fsanitize=${QUORIX_SANITIZER})
+    if(QUORIX_SANITIZER STREQUAL "thread")
+        # The standard library's fences are not seen by the sanitizer; the warning says only that.
+        add_compile_options(-Wno-tsan)
+    endif()
     add_custom_target(quorix_sanitizer_tests)
 endif()
 

@@ -27,7 +27,8 @@ void update_mod_list(bool rescan);
 void update_mod_menu();
 
 // Registers the mod menu that the hooks notify (null clears it); not owned, must outlive its
-// registration.
+// registration. Waits for a hook that is calling the menu, so a menu that unregisters in its
+// destructor is never called afterwards.
 void register_mod_menu(ModMenuListener* menu);
 
 } // namespace quorixui

@@ -1,7 +1,7 @@
 // The current mod game id and the mod list hooks.
 #include "quorixui/mod_menu_hooks.h"
 
-#include <atomic>
+#include <mutex>
 
 namespace quorixui {
 namespace {
@@ -11,7 +11,10 @@ std::string& current_mod_game_id() {
     return id;
 }
 
-std::atomic<ModMenuListener*> registered_mod_menu{nullptr};
+// Held while a hook calls the menu and while a menu registers or leaves, so a hook on another thread
+// never calls a menu that is being destroyed.
+std::recursive_mutex mod_menu_mutex;
+ModMenuListener* registered_mod_menu = nullptr;
 
 } // namespace
 
@@ -25,17 +28,22 @@ void set_current_mod_game_id(const std::string& id) {
 const std::string& get_current_mod_game_id() { return current_mod_game_id(); }
 
 void update_mod_list(bool rescan) {
-    if (ModMenuListener* menu = registered_mod_menu.load()) {
+    std::lock_guard lock(mod_menu_mutex);
+    if (ModMenuListener* menu = registered_mod_menu) {
         menu->mod_list_changed(rescan);
     }
 }
 
 void update_mod_menu() {
-    if (ModMenuListener* menu = registered_mod_menu.load()) {
+    std::lock_guard lock(mod_menu_mutex);
+    if (ModMenuListener* menu = registered_mod_menu) {
         menu->game_state_changed();
     }
 }
 
-void register_mod_menu(ModMenuListener* menu) { registered_mod_menu.store(menu); }
+void register_mod_menu(ModMenuListener* menu) {
+    std::lock_guard lock(mod_menu_mutex);
+    registered_mod_menu = menu;
+}
 
 } // namespace quorixui

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <fstream>
 #include <mutex>
+#include <utility>
+#include <vector>
 #include <sstream>
 #include <unordered_map>
 #include <unordered_set>
@@ -365,9 +367,15 @@ void ContextId::process_updates() {
 
 void destroy_all_contexts() {
     Registry& r = registry();
-    std::lock_guard lock(r.mutex);
-    for (std::uint32_t key : r.contexts.keys()) {
-        ContextDetails* d = r.contexts.get(key)->get();
+    // Each context is emptied with only its own lock held: element code takes the registry lock inside
+    // a context's lock, so holding the registry lock here too would invert that order. No other thread
+    // has a context open, so the list cannot change meanwhile.
+    std::vector<std::pair<std::uint32_t, ContextDetails*>> contexts;
+    {
+        std::lock_guard lock(r.mutex);
+        for (std::uint32_t key : r.contexts.keys()) contexts.emplace_back(key, r.contexts.get(key)->get());
+    }
+    for (auto [key, d] : contexts) {
         if (d->document) d->document->Hide();
         std::lock_guard context_lock(d->mutex);
         current_details = d;
@@ -384,6 +392,7 @@ void destroy_all_contexts() {
         current_details = nullptr;
         current_id = ContextId();
     }
+    std::lock_guard lock(r.mutex);
     for (std::uint32_t key : r.contexts.keys()) {
         if (auto* details = r.contexts.get(key)) details->reset();
     }

@@ -30,6 +30,5 @@ quorix_add_test(quorixui_prompt_thread_tests
         ${CMAKE_CURRENT_LIST_DIR}/prompt_thread_tests.cpp
         ${QUORIXUI_MODALS_TEST_COMMON}
     LIBS quorixui
-    SANITIZE thread
-    ENV "TSAN_OPTIONS=suppressions=${QUORIXUI_MODALS_TEST_DIR}/tsan.supp")
+    SANITIZE thread)
 quorixui_modals_test_setup(quorixui_prompt_thread_tests)

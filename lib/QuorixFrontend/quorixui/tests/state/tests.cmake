@@ -23,7 +23,6 @@ quorix_add_test(quorixui_state_stress_tests
         ${QUORIXUI_STATE_TEST_DIR}/state_support.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/../trellis/tests/recording_render_interface.cpp
     LIBS quorixui
-    ENV "TSAN_OPTIONS=suppressions=${QUORIXUI_STATE_TEST_DIR}/tsan_suppressions.txt"
     SANITIZE thread)
 if(TARGET quorixui_state_stress_tests)
     target_include_directories(quorixui_state_stress_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/../trellis/tests)
