@@ -95,8 +95,10 @@ void press_button(std::function<void()> PromptState::*slot) {
     std::function<void()> action;
     {
         std::lock_guard lock(p.mutex);
+        // Answering ends the prompt: both actions go, so a later press or close runs neither again.
         action = std::move(p.*slot);
-        p.*slot = nullptr;
+        p.confirm_action = nullptr;
+        p.cancel_action = nullptr;
     }
     if (action)
         action();
@@ -182,7 +184,9 @@ void close_prompt() {
         std::function<void()> cancel;
         {
             std::lock_guard lock(p.mutex);
-            cancel = p.cancel_action; // the slot keeps it; the next open drops it unrun
+            cancel = std::move(p.cancel_action);
+            p.cancel_action = nullptr;
+            p.confirm_action = nullptr;
         }
         if (cancel)
             cancel();

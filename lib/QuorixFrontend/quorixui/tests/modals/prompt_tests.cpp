@@ -54,7 +54,9 @@ TEST_F(PromptTest, ConfirmRunsOnlyTheConfirmAction) {
     press(parts().confirm);
     EXPECT_EQ(confirms, 1);
     EXPECT_EQ(cancels, 0);
-    // The cancel action left in its slot is dropped unrun by the next prompt.
+    // A late cancel press after the answer runs nothing: the prompt already ended.
+    on_prompt_cancel_pressed();
+    EXPECT_EQ(cancels, 0);
     open_notification("Busy", "working");
     close_prompt();
     EXPECT_EQ(cancels, 0);
