@@ -26,6 +26,7 @@ void Config::add_option(const ConfigOption& option) {
     const ConfigValueVariant value = option_default_value(option);
     schema_.options.push_back(option);
     schema_.options_by_id[option.id] = schema_.options.size() - 1;
+    std::lock_guard lock(values_lock_.mutex);
     option_values_[option.id] = value;
     if (requires_confirmation_) {
         temp_option_values_[option.id] = value;
@@ -124,6 +125,7 @@ ConfigValueVariant Config::get_option_value(const std::string& id) const {
     if (it == schema_.options_by_id.end()) {
         return std::monostate{};
     }
+    std::lock_guard lock(values_lock_.mutex);
     return value_from(option_values_, schema_.options[it->second]);
 }
 
@@ -132,6 +134,7 @@ ConfigValueVariant Config::get_temp_option_value(const std::string& id) const {
     if (it == schema_.options_by_id.end()) {
         return std::monostate{};
     }
+    std::lock_guard lock(values_lock_.mutex);
     return value_from(temp_option_values_, schema_.options[it->second]);
 }
 
@@ -162,7 +165,10 @@ void Config::set_option_value(const std::string& id, const ConfigValueVariant& v
     }
     const std::size_t index = index_of(id);
     ConfigValueVariant old_value = it->second;
-    it->second = value;
+    {
+        std::lock_guard lock(values_lock_.mutex);
+        it->second = value;
+    }
     if (requires_confirmation_) {
         if (value == value_from(option_values_, schema_.options[index])) {
             modified_options_.erase(index);
@@ -180,7 +186,10 @@ void Config::apply_one(std::size_t index) {
     const ConfigOption& option = schema_.options[index];
     ConfigValueVariant temp = value_from(temp_option_values_, option);
     ConfigValueVariant applied = value_from(option_values_, option);
-    option_values_[option.id] = temp;
+    {
+        std::lock_guard lock(values_lock_.mutex);
+        option_values_[option.id] = temp;
+    }
     notify_change(index, temp, applied, OptionChangeContext::Permanent);
 }
 
@@ -212,7 +221,10 @@ void Config::revert_temp_config() {
         const ConfigOption& option = schema_.options[i];
         ConfigValueVariant applied = value_from(option_values_, option);
         ConfigValueVariant former = value_from(temp_option_values_, option);
-        temp_option_values_[option.id] = applied;
+        {
+            std::lock_guard lock(values_lock_.mutex);
+            temp_option_values_[option.id] = applied;
+        }
         notify_change(i, applied, former, OptionChangeContext::Temporary);
     }
     for (std::size_t i = 0; i < schema_.options.size(); ++i) {

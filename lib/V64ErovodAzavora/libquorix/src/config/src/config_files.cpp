@@ -111,7 +111,7 @@ std::filesystem::path Config::file_path() const {
 json Config::values_json() const {
     json values = json::object();
     for (const ConfigOption& option : schema_.options) {
-        const ConfigValueVariant value = value_from(option_values_, option);
+        const ConfigValueVariant value = get_option_value(option.id);
         const auto serializer = value_serializers.find(option.id);
         if (serializer != value_serializers.end()) {
             values[option.id] = serializer->second(value);
@@ -268,9 +268,12 @@ bool Config::load_config(const ConfigValidator& validator) {
         const ConfigOption& option = schema_.options[i];
         const auto member = root->find(option.id);
         const ConfigValueVariant value = parse_value(option, member != root->end() ? *member : null_value);
-        option_values_[option.id] = value;
-        if (requires_confirmation_) {
-            temp_option_values_[option.id] = value;
+        {
+            std::lock_guard lock(values_lock_.mutex);
+            option_values_[option.id] = value;
+            if (requires_confirmation_) {
+                temp_option_values_[option.id] = value;
+            }
         }
         notify_change(i, value, value, OptionChangeContext::Load);
     }

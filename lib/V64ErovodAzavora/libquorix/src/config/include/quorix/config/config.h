@@ -2,8 +2,10 @@
 // hidden state, change callbacks, notices for the options page, and its JSON file.
 //
 // Sections: types; construction and identity; schema; values; callbacks; disabled and hidden
-// state; files. The store takes no lock of its own: a store shared between threads is guarded by
-// its owner's lock. Callbacks run synchronously on the thread that made the change.
+// state; files. Applied and temporary values are read and written under the store's own lock, so
+// other threads may read values while one thread edits; everything else (schema, option states,
+// pending updates) belongs to the thread that edits the store. Callbacks run synchronously on the
+// thread that made the change, without the lock.
 #pragma once
 
 #include "quorix/config/schema.h"
@@ -14,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -175,6 +178,14 @@ private:
     std::string mod_version_;
     std::filesystem::path mod_config_folder_;
     ConfigSchema schema_;
+    // Guards option_values_ and temp_option_values_; copying a store gives the copy a lock of its own.
+    struct ValuesLock {
+        ValuesLock() = default;
+        ValuesLock(const ValuesLock&) {}
+        ValuesLock& operator=(const ValuesLock&) { return *this; }
+        mutable std::mutex mutex;
+    };
+    ValuesLock values_lock_;
     std::unordered_map<std::string, ConfigValueVariant> option_values_;
     std::unordered_map<std::string, ConfigValueVariant> temp_option_values_;
     std::unordered_map<std::size_t, OptionChangeCallback> option_change_callbacks_;
