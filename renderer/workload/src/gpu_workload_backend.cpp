@@ -1,0 +1,443 @@
+// Workload processing on the GPU: one command list per displayed frame, recorded on the workload
+// worker, submitted and waited for before the call returns.
+#include "prism/workload/gpu_workload_backend.h"
+
+#include "prism/framebuffers/texture_cache_palettes.h"
+#include "prism/gpu/render_worker.h"
+#include "prism/textures/texture_cache.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Prism {
+
+namespace {
+
+// Colour and depth images the pair's framebuffers were last written as.
+constexpr uint32_t WriteColor = Framebuffer::UsageColor;
+constexpr uint32_t WriteDepth = Framebuffer::UsageDepth;
+
+} // namespace
+
+TextureTables copyTextureTables(TextureCache& cache) {
+    TextureTables t;
+    std::lock_guard lock(cache.textureMapMutex);
+    const TextureMap& map = cache.textureMap;
+    t.versions = map.versions;
+    t.textures.resize(map.textures.size(), nullptr);
+    t.replacements.resize(map.textures.size(), nullptr);
+    for (std::size_t i = 0; i < map.textures.size(); i++) {
+        const Texture* texture = map.textures[i].get();
+        if (texture != nullptr) {
+            t.textures[i] = texture->texture != nullptr ? texture->texture.get() : texture->tmem.get();
+        }
+        const Texture* replacement = i < map.replacements.size() ? map.replacements[i] : nullptr;
+        if (replacement != nullptr && replacement->texture != nullptr) {
+            t.replacements[i] = replacement->texture.get();
+        }
+    }
+    t.textureCount = static_cast<uint32_t>(map.textures.size());
+    t.globalVersion = map.globalVersion;
+    t.replacementMapEnabled = map.replacementMapEnabled;
+    return t;
+}
+
+GpuWorkloadBackend::GpuWorkloadBackend(GpuWorkloadResources resources) : res(resources) {
+    facet::RenderDevice* device = res.worker->device;
+    vertexProcessor = std::make_unique<VertexProcessor>(device);
+    renderer = std::make_unique<FramebufferRenderer>(res.worker, res.shaderLibrary);
+    dataUploader = std::make_unique<BufferUploader>(device);
+    tileUploader = std::make_unique<BufferUploader>(device);
+}
+
+GpuWorkloadBackend::~GpuWorkloadBackend() {
+    // The uploaders' threads go first: they may still copy out of the buffers below.
+    dataUploader.reset();
+    tileUploader.reset();
+}
+
+void GpuWorkloadBackend::matchFrames(std::span<Workload>, MotionFrame&, MotionFrame&, MatchFlags& flags) {
+    // No frame matching: every frame is drawn from its own workload's transforms.
+    flags = MatchFlags();
+}
+
+bool GpuWorkloadBackend::isDisplayedFramebuffer(uint32_t colorAddress) {
+    return marks.addresses.contains(colorAddress);
+}
+
+uint32_t GpuWorkloadBackend::sampleCount() {
+    return res.renderTargets->multisampling.sampleCount;
+}
+
+void GpuWorkloadBackend::growInterpolationTargets(uint32_t needed, const RenderTargetKey& key) {
+    std::lock_guard lock(res.shared->countersMutex);
+    while (res.shared->interpolationTargets.size() < needed) {
+        res.shared->interpolationTargets.push_back(std::make_unique<RenderTarget>(
+            key.address, Framebuffer::UsageColor, res.renderTargets->multisampling, res.renderTargets->usesHDR));
+    }
+}
+
+void GpuWorkloadBackend::discardTargets() {
+    res.storageCache->reset();
+    res.renderTargets->destroyAll();
+    res.framebufferManager->resetTileCopies();
+    dummyDepthTarget.reset();
+}
+
+void GpuWorkloadBackend::idleDispatch() {
+    facet::RenderCommandList* list = res.worker->commandList.get();
+    list->begin();
+    list->end();
+    res.worker->execute();
+    res.worker->wait();
+}
+
+bool GpuWorkloadBackend::preparePairTargets(const FrameRequest& request, const Workload& w, uint32_t p,
+                                            PairTargets& t) {
+    const FramebufferPair& pair = w.fbPairs[p];
+    const WorkloadConfiguration& config = *request.configuration;
+    t = PairTargets();
+    t.scale = {config.resolutionScale[0], config.resolutionScale[1], 0.0f, 0.0f};
+    t.downsampleMultiplier = config.downsampleMultiplier;
+    if (pair.drawColorRect.isEmpty()) {
+        return false;
+    }
+    t.fbWidth = pair.colorImage.width;
+    t.fbHeight = static_cast<uint32_t>(std::max(pair.drawColorRect.bottom(true), 0));
+
+    // A framebuffer much taller than the picture is drawn at half the scale.
+    const uint32_t threshold = w.viSize[1] != 0 ? w.viSize[1] * 3 / 2 : 360;
+    if (t.fbHeight >= threshold && t.scale[1] >= 2.0f) {
+        for (float& c : t.scale) {
+            c = std::max(c / 2.0f, 1.0f);
+        }
+        t.scale[2] = t.scale[3] = 0.0f;
+        t.downsampleMultiplier = std::max(t.downsampleMultiplier / 2, 1u);
+    }
+
+    if (pair.usesDepthRead || pair.usesDepthWrite || pair.clearDepthOnly) {
+        const uint32_t address = pair.clearDepthOnly ? pair.colorImage.address : pair.depthAddress;
+        t.depthFb = &res.framebufferManager->get(address, 2, static_cast<uint16_t>(t.fbWidth), t.fbHeight);
+        t.depthFb->isDepth = 1;
+    }
+    if (!pair.clearDepthOnly) {
+        t.colorFb = &res.framebufferManager->get(pair.colorImage.address, pair.colorImage.siz,
+                                                 static_cast<uint16_t>(t.fbWidth), t.fbHeight);
+    }
+    if (t.colorFb != nullptr) {
+        t.storageKey.colorKey = RenderTargetKey(t.colorFb->addressStart, t.fbWidth, t.colorFb->siz, WriteColor);
+        t.colorTarget = res.renderTargets->get(t.storageKey.colorKey);
+        if (request.target != nullptr && t.colorTarget == request.target) {
+            t.storageKey.overrideTag = request.targetNumber;
+        }
+    }
+
+    t.scale = evenWidthScale(t.fbWidth, t.scale);
+    t.scaled = computeScaledSize(t.fbWidth, t.fbHeight, t.scale);
+    t.largestWidth = t.scaled.width;
+    t.largestHeight = t.scaled.height;
+    if (t.depthFb != nullptr) {
+        t.storageKey.depthKey = RenderTargetKey(t.depthFb->addressStart, t.fbWidth, t.depthFb->siz, WriteDepth);
+        t.depthTarget = res.renderTargets->get(t.storageKey.depthKey);
+        t.depthTarget->resolutionScale = t.scale;
+        t.largestWidth = std::max(t.largestWidth, t.depthTarget->width);
+        t.largestHeight = std::max(t.largestHeight, t.depthTarget->height);
+        if (t.colorTarget != nullptr) {
+            t.largestWidth = std::max(t.largestWidth, t.colorTarget->width);
+            t.largestHeight = std::max(t.largestHeight, t.colorTarget->height);
+        }
+    }
+    RenderTarget* main = t.colorTarget != nullptr ? t.colorTarget : t.depthTarget;
+    if (main != nullptr) {
+        main->resolutionScale = t.scale;
+        main->downsampleMultiplier = t.downsampleMultiplier;
+        main->horizontalMisalignment = t.scaled.misalignment;
+        main->downsampleMisalignment =
+            t.scaled.misalignment != 0
+                ? static_cast<uint32_t>(std::max<long>(std::lround(t.scale[1]) - static_cast<long>(t.scaled.misalignment), 0))
+                : 0;
+    }
+    return true;
+}
+
+void GpuWorkloadBackend::syncTargetFromRAM(const Workload& w, uint32_t p, const PairTargets& t, bool depth,
+                                           bool& ramDrawn) {
+    const FramebufferPair& pair = w.fbPairs[p];
+    TrackedFramebuffer* fb = depth ? t.depthFb : t.colorFb;
+    RenderTarget* target = depth ? (t.depthTarget != nullptr ? t.depthTarget : dummyDepthTarget.get())
+                                 : t.colorTarget;
+    if (fb == nullptr || target == nullptr) {
+        return;
+    }
+    const uint32_t usage = depth ? WriteDepth : WriteColor;
+    const bool reset = depth ? (t.colorFb != nullptr ? pair.depthReset != 0 : pair.colorReset != 0)
+                             : pair.colorReset != 0;
+    if (reset) {
+        fb->resetModifiedRegion();
+    } else if (fb->isModifiedByOther(usage)) {
+        // Last written through the other kind of image: convert that image into this one.
+        RenderTarget* other = res.renderTargets->get(
+            RenderTargetKey(fb->addressStart, fb->width, fb->siz, fb->lastModifyingUsage), true);
+        if (!other->isEmpty() && !fb->modifiedRegion.isNull()) {
+            const FixedRect& r = fb->modifiedRegion;
+            const int32_t left = std::max(r.left(false), 0);
+            const int32_t top = std::max(r.top(false), 0);
+            const int32_t width = std::max(r.right(true) - left, 0);
+            const int32_t height = std::max(r.bottom(true) - top, 0);
+            target->copyFromTarget(res.worker, other, static_cast<uint32_t>(left), static_cast<uint32_t>(top),
+                                   static_cast<uint32_t>(width), static_cast<uint32_t>(height), res.shaderLibrary);
+        }
+        fb->resetModifiedRegion();
+    }
+    if (reset) {
+        if (depth) {
+            target->clearDepthTarget(res.worker);
+        } else {
+            target->clearColorTarget(res.worker);
+        }
+        fb->loadedRows = 0;
+    }
+    if (fb->loadedRows < fb->height) {
+        const uint32_t rowStart = fb->loadedRows;
+        const uint32_t rowCount = fb->height - rowStart;
+        PooledTexture* texture =
+            fb->copyStoredRAMToTexture(res.worker, w.ramChangeStore, texturePool, usage,
+                                       depth ? Framebuffer::depthFormat : pair.colorImage.fmt, p, rowStart, rowCount,
+                                       res.shaderLibrary);
+        if (texture != nullptr) {
+            target->copyFromRAMTexture(res.worker, texture, t.fbWidth, rowCount, rowStart, res.shaderLibrary);
+            ramDrawn = true;
+        }
+        fb->loadedRows = fb->height;
+    }
+}
+
+void GpuWorkloadBackend::processWorkload(const FrameRequest& request) {
+    std::lock_guard targetLock(res.shared->renderTargetMutex);
+    Workload& w = *request.workload;
+    const WorkloadConfiguration& config = *request.configuration;
+    WorkloadBuffers& wb = slotBuffers[request.slot & 3];
+    TexturePool& workloadPool = slotPools[request.slot & 3];
+    RenderWorker* worker = res.worker;
+    const uint32_t samples = sampleCount();
+    FramebufferManager& fbm = *res.framebufferManager;
+    TextureCachePalettes palettes(res.textureCache);
+
+    fbm.resetFramebufferFlags();
+    const bool overrideSet = request.target != nullptr && samples < 2;
+    if (overrideSet) {
+        res.renderTargets->setOverride(request.interpolationKey, request.target);
+    }
+
+    // Raster buffers sized for this workload; the workload's own arrays go up through our uploader.
+    wb.resizeRasterBuffers(w, worker->device);
+    wb.clearProcessedOffsets();
+    uploadDrawData(w, wb, worker, *dataUploader);
+    {
+        VertexProcessorBinding binding;
+        binding.worker = worker;
+        binding.drawData = &w.drawData;
+        binding.drawBuffers = &wb.drawBuffers;
+        binding.rasterBuffers = &wb.rasterBuffers;
+        binding.prevFrameWeight = request.first;
+        binding.curFrameWeight = request.second;
+        vertexProcessor->bindWorkload(binding);
+    }
+
+    uint32_t pairCount = w.fbPairCount;
+    if (w.debuggerView.viewFramebufferIndex >= 0) {
+        pairCount = std::min(pairCount, static_cast<uint32_t>(w.debuggerView.viewFramebufferIndex) + 1);
+    }
+    pairCount = std::min<uint32_t>(pairCount, static_cast<uint32_t>(w.fbPairs.size()));
+
+    // Target pass: every drawn pair's targets grown to what it draws.
+    std::unordered_set<RenderTarget*> resized;
+    std::vector<std::pair<RenderTarget*, RenderTarget*>> targetPairs;
+    PairTargets t;
+    for (uint32_t p = 0; p < pairCount; p++) {
+        const FramebufferPair& pair = w.fbPairs[p];
+        if (preparePairTargets(request, w, p, t)) {
+            if (t.colorFb != nullptr) {
+                t.colorFb->nativeTarget.resetBufferHistory();
+            }
+            if (t.depthFb != nullptr) {
+                t.depthFb->nativeTarget.resetBufferHistory();
+            }
+            if (t.colorTarget != nullptr && t.colorTarget->resize(worker, t.largestWidth, t.largestHeight)) {
+                resized.insert(t.colorTarget);
+                t.colorFb->loadedRows = 0;
+            }
+            if (t.depthFb == nullptr) {
+                if (dummyDepthTarget == nullptr) {
+                    dummyDepthTarget = std::make_unique<RenderTarget>(0, WriteDepth, res.renderTargets->multisampling,
+                                                                      res.renderTargets->usesHDR);
+                    dummyDepthTarget->setupDepth(worker, t.largestWidth, t.largestHeight);
+                } else if (dummyDepthTarget->resize(worker, t.largestWidth, t.largestHeight)) {
+                    resized.insert(dummyDepthTarget.get());
+                }
+                if (t.colorTarget != nullptr) {
+                    targetPairs.emplace_back(t.colorTarget, dummyDepthTarget.get());
+                }
+            } else if (t.depthTarget != nullptr) {
+                if (t.colorTarget != nullptr) {
+                    targetPairs.emplace_back(t.colorTarget, t.depthTarget);
+                }
+                if (t.depthTarget->resize(worker, t.largestWidth, t.largestHeight)) {
+                    resized.insert(t.depthTarget);
+                    t.depthFb->loadedRows = 0;
+                }
+            }
+        }
+        fbm.performOperations(worker, pair.startOperations, t.scale, *res.renderTargets, resized);
+        fbm.performOperations(worker, pair.endOperations, t.scale, *res.renderTargets, resized);
+    }
+    for (auto& [color, depth] : targetPairs) {
+        if (depth->resize(worker, color->width, color->height)) {
+            resized.insert(depth);
+        }
+    }
+    for (RenderTarget* target : resized) {
+        res.storageCache->removeTarget(target);
+    }
+
+    const uint32_t drawLimit = w.debuggerView.viewDrawCall >= 0
+                                   ? static_cast<uint32_t>(w.debuggerView.viewDrawCall) + 1
+                                   : w.drawCallCount;
+    std::vector<BufferUploader*> uploaders;
+    uploaders.push_back(dataUploader.get());
+
+    if (res.textureCache != nullptr) {
+        res.textureCache->incrementLock();
+        renderer->setTextureTables(copyTextureTables(*res.textureCache));
+    } else {
+        renderer->setTextureTables(TextureTables());
+    }
+    for (uint32_t p = 0; p < pairCount; p++) {
+        fbm.discardByAddress(w.fbPairs[p].discardAddresses);
+    }
+    texturePool.releaseAll();
+    fbm.resetOperationCount();
+    renderer->resetFramebuffers(worker, false, w.ditherNoiseStrength, res.renderTargets->multisampling);
+
+    // Draw pass: every drawn pair's instructions.
+    uint32_t callsBefore = 0;
+    for (uint32_t p = 0; p < pairCount; p++) {
+        const FramebufferPair& pair = w.fbPairs[p];
+        if (preparePairTargets(request, w, p, t)) {
+            RenderTarget* depth = t.depthTarget != nullptr ? t.depthTarget : dummyDepthTarget.get();
+            FramebufferRenderer::RecordParams params;
+            params.worker = worker;
+            params.storage = &res.storageCache->get(t.storageKey, t.colorTarget, depth);
+            params.workload = &w;
+            params.buffers = &wb;
+            params.pairIndex = p;
+            params.fbWidth = t.fbWidth;
+            params.fbHeight = t.fbHeight;
+            params.targetWidth = t.scaled.width;
+            params.targetHeight = t.scaled.height;
+            params.pipelines = res.pipelines;
+            std::copy(t.scale.begin(), t.scale.end(), params.resolutionScale);
+            params.baseAspect = config.baseAspect;
+            params.targetAspect = config.targetAspect;
+            params.extAspectPercentage = config.extAspectPercentage;
+            const RenderTarget* main = t.colorTarget != nullptr ? t.colorTarget : depth;
+            params.horizontalMisalignment = static_cast<float>(main->horizontalMisalignment);
+            params.postBlendNoise = config.postBlendNoise;
+            params.postBlendNoiseNegative = config.postBlendNoiseNegative;
+            // Pairs past the draw limit record nothing (the difference never wraps).
+            params.drawCallLimit = FramebufferRenderer::drawCallsToRecord(pair.drawCallCount, drawLimit, callsBefore);
+            renderer->recordFramebuffer(params);
+        }
+        callsBefore += pair.drawCallCount;
+    }
+
+    // GPU tiles: uploaded as the workload holds them.
+    const DrawData& d = w.drawData;
+    if (!d.gpuTiles.empty()) {
+        BufferUpload tiles;
+        tiles.data = d.gpuTiles.data();
+        tiles.begin = 0;
+        tiles.end = d.gpuTiles.size();
+        tiles.stride = sizeof(GPUTile);
+        tiles.bufferFlags = facet::RenderBufferFlag::UNORDERED_ACCESS;
+        tiles.target = &wb.drawBuffers[DrawBufferPair::GpuTiles];
+        tileUploader->submit(worker, {tiles});
+        uploaders.push_back(tileUploader.get());
+    }
+
+    facet::RenderCommandList* list = worker->commandList.get();
+    list->begin();
+    renderer->uploadFrameData(worker, wb);
+    renderer->recordSetup(worker, uploaders, vertexProcessor.get(), wb);
+
+    // RDRAM pass: targets brought up to date from RDRAM, then the pair's draws.
+    uint32_t drawn = 0;
+    for (uint32_t p = 0; p < pairCount; p++) {
+        const FramebufferPair& pair = w.fbPairs[p];
+        const bool ok = preparePairTargets(request, w, p, t);
+        fbm.performChanges(worker, &workloadPool, &w.ramChangeStore, res.shaderLibrary, &palettes,
+                           pair.startOperations, *res.renderTargets, t.scale, p, w.frameCounter);
+        if (ok) {
+            bool colorRamDrawn = false;
+            bool depthRamDrawn = false;
+            syncTargetFromRAM(w, p, t, false, colorRamDrawn);
+            const bool depthWasColor = t.depthFb != nullptr && t.depthFb->lastModifyingUsage == WriteColor;
+            syncTargetFromRAM(w, p, t, true, depthRamDrawn);
+            renderer->recordDraws(worker, drawn);
+
+            std::vector<facet::RenderTextureBarrier> barriers;
+            for (RenderTarget* target : {t.colorTarget, t.depthTarget}) {
+                if (target != nullptr && target->texture != nullptr) {
+                    barriers.push_back({target->texture.get(), facet::RenderTextureLayout::SHADER_READ});
+                }
+            }
+            if (!barriers.empty()) {
+                list->barriers(facet::RenderBarrierStage::GRAPHICS, nullptr, 0, barriers.data(),
+                               static_cast<uint32_t>(barriers.size()));
+            }
+            if (static_cast<int32_t>(p) == request.interpolationPairIndex && samples >= 2 &&
+                request.target != nullptr && t.colorTarget != nullptr) {
+                request.target->resize(worker, t.colorTarget->width, t.colorTarget->height);
+                request.target->resolveFromTarget(worker, t.colorTarget, res.shaderLibrary);
+            }
+
+            const uint64_t stamp = fbm.nextModificationStamp();
+            FixedRect depthRect = pair.drawColorRect;
+            bool updateDepth = true;
+            if (t.colorFb != nullptr) {
+                t.colorFb->modifiedRegion.merge(pair.drawColorRect.scaled(t.scale[0], t.scale[1]));
+                t.colorFb->lastModifyingUsage = WriteColor;
+                t.colorFb->format = pair.colorImage.fmt;
+                t.colorFb->modifiedStamp = stamp;
+                depthRect = pair.drawDepthRect;
+                updateDepth = depthRamDrawn || depthWasColor || pair.usesDepthWrite;
+            }
+            if (t.depthFb != nullptr && updateDepth && !depthRect.isNull()) {
+                t.depthFb->modifiedRegion.merge(depthRect.scaled(t.scale[0], t.scale[1]));
+                t.depthFb->lastModifyingUsage = WriteDepth;
+                t.depthFb->format = Framebuffer::depthFormat;
+                t.depthFb->modifiedStamp = stamp;
+            }
+            drawn++;
+        }
+        fbm.performChanges(worker, &workloadPool, &w.ramChangeStore, res.shaderLibrary, &palettes,
+                           pair.endOperations, *res.renderTargets, t.scale, p, w.frameCounter);
+    }
+
+    list->end();
+    renderer->waitForUploaders();
+    worker->execute();
+    worker->wait();
+    submissionCount++;
+    w.markDrawDataUploaded();
+    workloadPool.releaseAll();
+    if (res.textureCache != nullptr) {
+        res.textureCache->decrementLock();
+    }
+    if (overrideSet) {
+        res.renderTargets->removeOverride(request.interpolationKey);
+    }
+    renderer->advanceFrame();
+}
+
+} // namespace Prism

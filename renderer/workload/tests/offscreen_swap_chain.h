@@ -1,0 +1,79 @@
+// A swap chain over two offscreen 64 x 48 textures, with acquire and present bookkeeping.
+#pragma once
+
+#include "facet/render_interface.h"
+
+#include <atomic>
+#include <memory>
+
+namespace prism_workload_testing {
+
+// Acquisitions and presents go through the queue with empty submissions, so the semaphores the
+// presenter hands over are signalled and waited on as a real swap chain would.
+class OffscreenSwapChain final : public facet::RenderSwapChain {
+public:
+    OffscreenSwapChain(facet::RenderDevice* device, facet::RenderCommandQueue* queue) : queue(queue) {
+        for (auto& t : textures) {
+            facet::RenderTextureDesc desc;
+            desc.dimension = facet::RenderTextureDimension::TEXTURE_2D;
+            desc.width = 64;
+            desc.height = 48;
+            desc.depth = 1;
+            desc.mipLevels = 1;
+            desc.arraySize = 1;
+            desc.format = facet::RenderFormat::B8G8R8A8_UNORM;
+            desc.flags = facet::RenderTextureFlag::RENDER_TARGET;
+            t = device->createTexture(desc);
+        }
+        list = queue->createCommandList();
+        fence = device->createCommandFence();
+    }
+
+    bool present(uint32_t index, facet::RenderCommandSemaphore** waits, uint32_t waitCount) override {
+        lastPresented = index;
+        list->begin();
+        list->end();
+        const facet::RenderCommandList* lists[] = {list.get()};
+        queue->executeCommandLists(lists, 1, waits, waitCount, nullptr, 0, fence.get());
+        queue->waitForCommandFence(fence.get());
+        presents++;
+        return true;
+    }
+    void wait() override {}
+    bool resize() override { return true; }
+    bool needsResize() const override { return false; }
+    void setVsyncEnabled(bool) override {}
+    bool isVsyncEnabled() const override { return false; }
+    uint32_t getWidth() const override { return 64; }
+    uint32_t getHeight() const override { return 48; }
+    facet::RenderTexture* getTexture(uint32_t i) override { return textures[i % 2].get(); }
+    uint32_t getTextureCount() const override { return 2; }
+    bool acquireTexture(facet::RenderCommandSemaphore* signal, uint32_t* index) override {
+        list->begin();
+        list->end();
+        const facet::RenderCommandList* lists[] = {list.get()};
+        queue->executeCommandLists(lists, 1, nullptr, 0, &signal, 1, fence.get());
+        queue->waitForCommandFence(fence.get());
+        *index = next;
+        next = (next + 1) % 2;
+        acquisitions++;
+        return true;
+    }
+    facet::RenderWindow getWindow() const override { return {}; }
+    bool isEmpty() const override { return false; }
+    uint32_t getRefreshRate() const override { return 0; }
+    bool isValid() const override { return true; }
+
+    std::atomic<int> presents{0};
+    std::atomic<uint32_t> lastPresented{0};
+    std::atomic<int> acquisitions{0};
+
+private:
+    facet::RenderCommandQueue* queue;
+    std::unique_ptr<facet::RenderTexture> textures[2];
+    std::unique_ptr<facet::RenderCommandList> list;
+    std::unique_ptr<facet::RenderCommandFence> fence;
+    uint32_t next = 0;
+};
+
+} // namespace prism_workload_testing
