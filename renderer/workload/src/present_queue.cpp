@@ -3,6 +3,7 @@
 
 #include "prism/thread_utils.h"
 #include "prism/workload/workload_queue.h"
+#include "ring_cursor.h"
 
 #include <algorithm>
 
@@ -50,28 +51,12 @@ uint32_t PresentQueue::currentPresentSlot() const {
 }
 
 void PresentQueue::advanceToNextPresent() {
-    const uint32_t next = (writeCursor + 1) & 3;
-    while (true) {
-        uint32_t oldest;
-        {
-            std::lock_guard lock(ringMutex);
-            oldest = readCursor;
-        }
-        if (oldest != next || !running) {
-            break;
-        }
-        fullRingWaits.fetch_add(1, std::memory_order_relaxed);
-        std::this_thread::yield();
-    }
-    std::lock_guard lock(ringMutex);
-    writeCursor = next;
-    ringChanged.notify_all();
+    // Full while the slot after the write cursor is the oldest one not yet released.
+    advanceRingCursor(writeCursor, ringMutex, ringChanged, running, fullRingWaits, [&] { return readCursor; });
 }
 
 void PresentQueue::markPresentReady() {
-    std::lock_guard lock(ringMutex);
-    readyCursor = (writeCursor + 3) & 3;
-    ringChanged.notify_all();
+    markRingSlotReady(readyCursor, writeCursor, ringMutex, ringChanged);
 }
 
 void PresentQueue::waitForPresentLock() {

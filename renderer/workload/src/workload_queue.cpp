@@ -3,6 +3,7 @@
 
 #include "prism/thread_utils.h"
 #include "prism/workload/present_queue.h"
+#include "ring_cursor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -122,30 +123,14 @@ uint32_t WorkloadQueue::currentWorkloadSlot() const {
 }
 
 void WorkloadQueue::advanceToNextWorkload() {
-    const uint32_t next = (writeCursor + 1) & 3;
     // The ring is full while the slot after the write cursor is the oldest one not processed
     // yet, the one after the slot processed last: the producer would begin it again.
-    while (true) {
-        uint32_t processed;
-        {
-            std::lock_guard lock(ringMutex);
-            processed = processedCursor;
-        }
-        if (((processed + 1) & 3) != next || !running) {
-            break;
-        }
-        fullRingWaits.fetch_add(1, std::memory_order_relaxed);
-        std::this_thread::yield();
-    }
-    std::lock_guard lock(ringMutex);
-    writeCursor = next;
-    ringChanged.notify_all();
+    advanceRingCursor(writeCursor, ringMutex, ringChanged, running, fullRingWaits,
+                      [&] { return (processedCursor + 1) & 3; });
 }
 
 void WorkloadQueue::markWorkloadReady() {
-    std::lock_guard lock(ringMutex);
-    readCursor = (writeCursor + 3) & 3;
-    ringChanged.notify_all();
+    markRingSlotReady(readCursor, writeCursor, ringMutex, ringChanged);
 }
 
 void WorkloadQueue::waitForWorkloadLock() {

@@ -1,0 +1,44 @@
+// The hand-over step the workload and present rings share: a producer waits (yielding) while the
+// ring is full, then moves its write cursor on and wakes the consumer.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+namespace Prism {
+
+// `blocker()` reads, under `ringMutex`, the slot the producer may not move onto. Stops waiting when
+// `running` is cleared; each wait is counted in `fullRingWaits`.
+template <typename Blocker>
+void advanceRingCursor(uint32_t& writeCursor, std::mutex& ringMutex, std::condition_variable& ringChanged,
+                       const std::atomic<bool>& running, std::atomic<uint64_t>& fullRingWaits, Blocker blocker) {
+    const uint32_t next = (writeCursor + 1) & 3;
+    while (true) {
+        uint32_t blocked;
+        {
+            std::lock_guard lock(ringMutex);
+            blocked = blocker();
+        }
+        if (blocked != next || !running) {
+            break;
+        }
+        fullRingWaits.fetch_add(1, std::memory_order_relaxed);
+        std::this_thread::yield();
+    }
+    std::lock_guard lock(ringMutex);
+    writeCursor = next;
+    ringChanged.notify_all();
+}
+
+// Marks the slot written last as ready for the consumer: `readyCursor` becomes writeCursor - 1.
+inline void markRingSlotReady(uint32_t& readyCursor, uint32_t writeCursor, std::mutex& ringMutex,
+                              std::condition_variable& ringChanged) {
+    std::lock_guard lock(ringMutex);
+    readyCursor = (writeCursor + 3) & 3;
+    ringChanged.notify_all();
+}
+
+} // namespace Prism
