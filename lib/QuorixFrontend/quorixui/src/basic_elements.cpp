@@ -1,6 +1,8 @@
 // Basic elements: labels, images, SVG icons, containers, buttons, focus borders, clickables, the pulse.
 #include "quorixui/basic_elements.h"
 
+#include "round_button_look.h"
+
 #include "quorixui/ui_context.h"
 
 #include "guestos/guest_clock.h"
@@ -9,6 +11,24 @@
 #include <cmath>
 
 namespace quorixui {
+
+void apply_round_button_look(Element& button, float height, Style& hover, Style& focus, Style& disabled,
+                             Style& hover_disabled) {
+    button.set_border_width(theme::border_width);
+    button.set_border_radius(height * 0.5f);
+    button.set_border_color(theme::color::Transparent);
+    button.set_cursor(Cursor::Pointer);
+    button.set_color(theme::color::TextDim);
+    button.set_tab_index(TabIndex::Auto);
+    button.set_opacity(1.0f);
+
+    hover.set_color(theme::color::Text);
+    focus.set_color(theme::color::Text);
+    disabled.set_color(theme::color::TextDim);
+    disabled.set_cursor(Cursor::None);
+    disabled.set_opacity(0.5f);
+    hover_disabled.set_color(theme::color::TextDim);
+}
 namespace {
 
 using theme::color;
@@ -238,20 +258,7 @@ IconButton::IconButton(ResourceId id, Element* parent, const std::string& svg_sr
     set_height(side);
     set_min_height(side);
     set_max_height(side);
-    set_border_width(theme::border_width);
-    set_border_radius(side * 0.5f);
-    set_border_color(color::Transparent);
-    set_cursor(Cursor::Pointer);
-    set_color(color::TextDim);
-    set_tab_index(TabIndex::Auto);
-    set_opacity(1.0f);
-
-    hover_style.set_color(color::Text);
-    focus_style.set_color(color::Text);
-    disabled_style.set_color(color::TextDim);
-    disabled_style.set_cursor(Cursor::None);
-    disabled_style.set_opacity(0.5f);
-    hover_disabled_style.set_color(color::TextDim);
+    apply_round_button_look(*this, side, hover_style, focus_style, disabled_style, hover_disabled_style);
 
     float icon = 32;
     switch (size) {

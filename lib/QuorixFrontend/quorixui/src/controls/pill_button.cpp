@@ -1,6 +1,8 @@
 // PillButton: the rounded button's size table, its ButtonStyle colours, icon and label, and its events.
 #include "quorixui/pill_button.h"
 
+#include "round_button_look.h"
+
 #include "control_common.h"
 #include "quorixui/ui_context.h"
 
@@ -59,20 +61,7 @@ PillButton::PillButton(ResourceId rid, Element* parent_element, const std::strin
     set_height(height);
     set_min_height(height);
     set_max_height(height);
-    set_border_width(theme::border_width);
-    set_border_radius(height * 0.5f);
-    set_border_color(color::Transparent);
-    set_cursor(Cursor::Pointer);
-    set_color(color::TextDim);
-    set_tab_index(TabIndex::Auto);
-    set_opacity(1.0f);
-
-    hover_style.set_color(color::Text);
-    focus_style.set_color(color::Text);
-    disabled_style.set_color(color::TextDim);
-    disabled_style.set_cursor(Cursor::None);
-    disabled_style.set_opacity(0.5f);
-    hover_disabled_style.set_color(color::TextDim);
+    apply_round_button_look(*this, height, hover_style, focus_style, disabled_style, hover_disabled_style);
 
     ContextId context = get_current_context();
     auto* ring = context.create_element<FocusBorder>(this, true);
