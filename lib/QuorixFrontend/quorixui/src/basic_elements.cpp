@@ -81,6 +81,18 @@ ButtonAlphas button_alphas(const ButtonColours& bc) {
     return {204, 13, 255, 77};
 }
 
+// The resting, hover and focus colours of a button in its style; returns the alphas used.
+ButtonAlphas apply_button_colours(Element& button, const ButtonColours& bc, Style& hover, Style& focus) {
+    const ButtonAlphas a = button_alphas(bc);
+    button.set_border_color(bc.c, a.border);
+    button.set_background_color(bc.c, a.background);
+    hover.set_border_color(bc.c, a.hover_border);
+    hover.set_background_color(bc.c, a.hover_background);
+    focus.set_border_color(bc.c, a.hover_border);
+    focus.set_background_color(bc.c, a.hover_background);
+    return a;
+}
+
 constexpr std::string_view hover_disabled_states[] = {"hover", "disabled"};
 
 void register_state_styles(Element& e, Style& hover, Style& focus, Style& disabled, Style& hover_disabled) {
@@ -202,13 +214,7 @@ Button::Button(ResourceId id, Element* parent, const std::string& text, ButtonSt
 void Button::set_style(ButtonStyle new_style) {
     style = new_style;
     const ButtonColours bc = button_colours(style);
-    const ButtonAlphas a = button_alphas(bc);
-    set_border_color(bc.c, a.border);
-    set_background_color(bc.c, a.background);
-    hover_style.set_border_color(bc.c, a.hover_border);
-    hover_style.set_background_color(bc.c, a.hover_background);
-    focus_style.set_border_color(bc.c, a.hover_border);
-    focus_style.set_background_color(bc.c, a.hover_background);
+    const ButtonAlphas a = apply_button_colours(*this, bc, hover_style, focus_style);
     disabled_style.set_border_color(bc.c, bc.basic ? 0 : a.border / 4);
     disabled_style.set_background_color(bc.c, bc.basic ? 0 : a.background / 4);
     hover_disabled_style.set_border_color(bc.c, a.hover_border / 4);
@@ -284,14 +290,7 @@ void IconButton::set_icon_color(theme::color c) {
 
 void IconButton::set_style(ButtonStyle new_style) {
     style = new_style;
-    const ButtonColours bc = button_colours(style);
-    const ButtonAlphas a = button_alphas(bc);
-    set_border_color(bc.c, a.border);
-    set_background_color(bc.c, a.background);
-    hover_style.set_border_color(bc.c, a.hover_border);
-    hover_style.set_background_color(bc.c, a.hover_background);
-    focus_style.set_border_color(bc.c, a.hover_border);
-    focus_style.set_background_color(bc.c, a.hover_background);
+    apply_button_colours(*this, button_colours(style), hover_style, focus_style);
     if (!styles_registered) {
         register_state_styles(*this, hover_style, focus_style, disabled_style, hover_disabled_style);
         styles_registered = true;
