@@ -2,6 +2,7 @@
 #include "facet_testing/gpu_fixture.h"
 
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -119,6 +120,25 @@ void GpuTest::runOnce(const std::function<void(facet::RenderCommandList&)>& reco
     const facet::RenderCommandList* lists[] = {list.get()};
     queue()->executeCommandLists(lists, 1, nullptr, 0, nullptr, 0, fence.get());
     ASSERT_TRUE(queue()->waitForCommandFence(fence.get()));
+}
+
+std::vector<std::uint8_t> GpuTest::readTexture(facet::RenderTexture* texture, facet::RenderFormat format,
+                                               std::uint32_t width, std::uint32_t height, std::uint32_t bytesPerTexel) {
+    const std::uint64_t size = std::uint64_t(width) * height * bytesPerTexel;
+    auto readback = device()->createBuffer(bufferDesc(size, facet::RenderHeapType::READBACK));
+    runOnce([&](facet::RenderCommandList& list) {
+        facet::RenderTextureBarrier toCopy{texture, facet::RenderTextureLayout::COPY_SOURCE};
+        list.barriers(facet::RenderBarrierStage::COPY, nullptr, 0, &toCopy, 1);
+        list.copyTextureRegion(
+            facet::RenderTextureCopyLocation::PlacedFootprint(readback.get(), format, width, height, 1, width),
+            facet::RenderTextureCopyLocation::Subresource(texture));
+        facet::RenderTextureBarrier toRead{texture, facet::RenderTextureLayout::SHADER_READ};
+        list.barriers(facet::RenderBarrierStage::COPY, nullptr, 0, &toRead, 1);
+    });
+    std::vector<std::uint8_t> bytes(size);
+    std::memcpy(bytes.data(), readback->map(), size);
+    readback->unmap();
+    return bytes;
 }
 
 facet::RenderBufferDesc GpuTest::bufferDesc(std::uint64_t size, facet::RenderHeapType heap, std::uint32_t flags) {

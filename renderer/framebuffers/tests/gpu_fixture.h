@@ -41,25 +41,10 @@ protected:
         ram[(address + 1) ^ 3] = uint8_t(value);
     }
 
-    // The first level of `texture` read back through a texture-to-buffer copy, rows of `width` texels.
+    // The first level of `texture` read back, rows of `width` texels.
     std::vector<uint8_t> readTexture(facet::RenderTexture* texture, facet::RenderFormat format, uint32_t width,
                                      uint32_t height, uint32_t bytesPerTexel) {
-        const uint64_t size = uint64_t(width) * height * bytesPerTexel;
-        auto readback = device()->createBuffer(bufferDesc(size, facet::RenderHeapType::READBACK));
-        {
-            Prism::RenderWorkerExecution execution(worker.get());
-            facet::RenderTextureBarrier toCopy{texture, facet::RenderTextureLayout::COPY_SOURCE};
-            worker->commandList->barriers(facet::RenderBarrierStage::COPY, nullptr, 0, &toCopy, 1);
-            worker->commandList->copyTextureRegion(
-                facet::RenderTextureCopyLocation::PlacedFootprint(readback.get(), format, width, height, 1, width),
-                facet::RenderTextureCopyLocation::Subresource(texture));
-            facet::RenderTextureBarrier toRead{texture, facet::RenderTextureLayout::SHADER_READ};
-            worker->commandList->barriers(facet::RenderBarrierStage::COPY, nullptr, 0, &toRead, 1);
-        }
-        std::vector<uint8_t> bytes(size);
-        std::memcpy(bytes.data(), readback->map(), size);
-        readback->unmap();
-        return bytes;
+        return GpuTest::readTexture(texture, format, width, height, bytesPerTexel);
     }
 
     std::unique_ptr<Prism::RenderWorker> worker;

@@ -141,22 +141,7 @@ protected:
 
     std::vector<uint8_t> readTexture(facet::RenderTexture* texture, uint32_t width, uint32_t height,
                                      facet::RenderFormat format = facet::RenderFormat::R8G8B8A8_UNORM) {
-        const uint64_t size = uint64_t(width) * height * 4;
-        auto readback = device()->createBuffer(bufferDesc(size, facet::RenderHeapType::READBACK));
-        {
-            Prism::RenderWorkerExecution execution(worker.get());
-            facet::RenderTextureBarrier toCopy{texture, facet::RenderTextureLayout::COPY_SOURCE};
-            worker->commandList->barriers(facet::RenderBarrierStage::COPY, nullptr, 0, &toCopy, 1);
-            worker->commandList->copyTextureRegion(
-                facet::RenderTextureCopyLocation::PlacedFootprint(readback.get(), format, width, height, 1, width),
-                facet::RenderTextureCopyLocation::Subresource(texture));
-            facet::RenderTextureBarrier toRead{texture, facet::RenderTextureLayout::SHADER_READ};
-            worker->commandList->barriers(facet::RenderBarrierStage::COPY, nullptr, 0, &toRead, 1);
-        }
-        std::vector<uint8_t> bytes(size);
-        std::memcpy(bytes.data(), readback->map(), size);
-        readback->unmap();
-        return bytes;
+        return GpuTest::readTexture(texture, format, width, height, 4);
     }
 
     Prism::ChosenImage choose(Prism::Present& entry) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace facet_testing {
 
@@ -24,6 +25,11 @@ protected:
 
     // Records with `record`, submits on the shared queue and waits for the GPU.
     static void runOnce(const std::function<void(facet::RenderCommandList&)>& record);
+    // The first level of `texture` read back through a texture-to-buffer copy on the shared queue, rows
+    // of `width` texels of `bytesPerTexel` bytes; the texture is left in the shader-read layout.
+    static std::vector<std::uint8_t> readTexture(facet::RenderTexture* texture, facet::RenderFormat format,
+                                                 std::uint32_t width, std::uint32_t height,
+                                                 std::uint32_t bytesPerTexel);
     // The next validation messages of this test are expected (a test of a refused description).
     void expectValidationErrors() { validationErrorsExpected = true; }
 
