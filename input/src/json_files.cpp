@@ -16,7 +16,8 @@ bool read_json_stream(std::ifstream& stream, nlohmann::json& out) {
             stream >> value;
             out = std::move(value);
             ok = true;
-        } catch (const nlohmann::json::parse_error&) {
+        } catch (const nlohmann::json::exception&) {
+            // Syntax errors, and numbers out of range such as 1e999.
             ok = false;
         }
     }
