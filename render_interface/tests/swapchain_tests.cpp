@@ -2,6 +2,7 @@
 // cleared and presented, and the window's pixels show the clear colour. Skips without a display.
 #include "facet_testing/gpu_fixture.h"
 
+#include "facet/vulkan_interface.h"
 #include "vulkan_device.h"
 #include "vulkan_presentation.h"
 
@@ -11,6 +12,8 @@
 #include <X11/Xutil.h>
 
 #include <cstdlib>
+#include <memory>
+#include <string>
 #include <vector>
 
 using namespace facet;
@@ -132,3 +135,22 @@ TEST_F(SwapChainTest, PresentsFramesThatShowTheClearColour) {
 }
 
 } // namespace
+
+// SDL's dummy video driver has no Vulkan: the interface must start without asking SDL for its
+// window extensions (the query has no implementation there).
+TEST(VulkanInterfaceWithoutWindowSystem, StartsUnderTheDummyVideoDriver) {
+    const char* previous = std::getenv("SDL_VIDEODRIVER");
+    const std::string saved = previous != nullptr ? previous : "";
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    std::unique_ptr<RenderInterface> renderInterface = CreateVulkanInterface();
+    ASSERT_NE(renderInterface, nullptr);
+    EXPECT_TRUE(renderInterface->isValid());
+    renderInterface.reset();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (previous != nullptr) {
+        setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+    } else {
+        unsetenv("SDL_VIDEODRIVER");
+    }
+}

@@ -31,17 +31,23 @@ std::vector<std::string> sdlInstanceExtensions() {
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
         return names;
     }
+    // A video driver without Vulkan (the dummy driver) leaves SDL's extension query unset, and
+    // calling it would jump through a null pointer: loading the Vulkan library tells first.
+    if (SDL_Vulkan_LoadLibrary(nullptr) != 0) {
+        return names;
+    }
     unsigned int count = 0;
-    if (!SDL_Vulkan_GetInstanceExtensions(nullptr, &count, nullptr)) {
-        return names;
+    std::vector<const char*> list;
+    if (SDL_Vulkan_GetInstanceExtensions(nullptr, &count, nullptr)) {
+        list.resize(count);
+        if (!SDL_Vulkan_GetInstanceExtensions(nullptr, &count, list.data())) {
+            list.clear();
+        }
     }
-    std::vector<const char*> list(count);
-    if (!SDL_Vulkan_GetInstanceExtensions(nullptr, &count, list.data())) {
-        return names;
+    for (const char* name : list) {
+        names.emplace_back(name);
     }
-    for (unsigned int i = 0; i < count; i++) {
-        names.emplace_back(list[i]);
-    }
+    SDL_Vulkan_UnloadLibrary();
     return names;
 }
 
