@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace Prism {
 
@@ -98,6 +99,96 @@ void FramebufferRenderer::releaseDummyTargets() {
 void FramebufferRenderer::setTextureTables(TextureTables newTables) {
     tables = std::move(newTables);
     tables.textureCount = std::max<uint32_t>(tables.textureCount, static_cast<uint32_t>(tables.textures.size()));
+    textureOverrides.clear();
+    tileCopyBarriers.clear();
+}
+
+namespace {
+
+// The GPU tile as the shaders declare it (13 words).
+struct GpuTileLayout {
+    float ulScale[2];
+    float tcScale[2];
+    int32_t texelShift[2];
+    int32_t texelMask[2];
+    uint32_t textureIndex;
+    float textureDimensions[3];
+    uint32_t flags;
+};
+static_assert(sizeof(GpuTileLayout) == sizeof(GPUTile));
+
+constexpr uint32_t TileFlagReplaced = 1u << 1;
+constexpr uint32_t TileFlagRawTMEM = 1u << 3;
+constexpr uint32_t TileFlagHasMipmaps = 1u << 4;
+constexpr uint32_t TileFlagHalfShift = 1u << 5;
+
+} // namespace
+
+void FramebufferRenderer::updateGPUTiles(const std::vector<DrawCallTile>& callTiles, uint32_t tileCount,
+                                         GPUTile* gpuTiles, GpuTileSources& sources, uint64_t frame) {
+    const uint32_t count = std::min<uint32_t>(tileCount, static_cast<uint32_t>(callTiles.size()));
+    for (uint32_t i = 0; i < count; i++) {
+        const DrawCallTile& ct = callTiles[i];
+        if (ct.updateGPUTile != 1) {
+            continue;
+        }
+        GpuTileLayout g;
+        std::memcpy(&g, gpuTiles[i].words, sizeof(g));
+        if (ct.tileCopyUsed == 1) {
+            TileCopySource copy;
+            if (!sources.findTileCopy(ct.hash, copy) || copy.texture == nullptr) {
+                continue; // the copy is gone: the tile keeps what it had
+            }
+            // A tile size of 0 would make the scale infinite: such a tile samples the copy 1:1.
+            g.tcScale[0] = ct.tileCopyWidth != 0 ? float(copy.width) / float(ct.tileCopyWidth) : 1.0f;
+            g.tcScale[1] = ct.tileCopyHeight != 0 ? float(copy.height) / float(ct.tileCopyHeight) : 1.0f;
+            g.ulScale[0] = copy.scaleHorizontally ? g.tcScale[0] : 1.0f;
+            g.ulScale[1] = copy.scaleVertically ? g.tcScale[1] : 1.0f;
+            g.texelShift[0] = copy.coordinateOffset[0];
+            g.texelShift[1] = copy.coordinateOffset[1];
+            g.texelMask[0] = copy.coordinateMask[0];
+            g.texelMask[1] = copy.coordinateMask[1];
+            uint32_t index;
+            if (!tables.freeSpaces.empty()) {
+                index = tables.freeSpaces.back();
+                tables.freeSpaces.pop_back();
+            } else {
+                index = tables.textureCount++;
+            }
+            textureOverrides.push_back({copy.texture, index});
+            tileCopyBarriers.push_back({copy.texture, facet::RenderTextureLayout::SHADER_READ});
+            g.textureIndex = index;
+            g.textureDimensions[0] = float(copy.textureWidth);
+            g.textureDimensions[1] = float(copy.textureHeight);
+            g.textureDimensions[2] = 1.0f;
+            g.flags = (g.flags & ~0x1Fu) | ((ct.tileCopyFormat ^ 7u) & 0x1Fu);
+        } else {
+            TileTextureUse use;
+            if (!sources.useTexture(ct.hash, frame, use)) {
+                continue;
+            }
+            g.ulScale[0] = g.tcScale[0] = use.scale[0];
+            g.ulScale[1] = g.tcScale[1] = use.scale[1];
+            g.texelShift[0] = g.texelShift[1] = 0;
+            g.texelMask[0] = g.texelMask[1] = -1;
+            g.textureIndex = use.index;
+            std::memcpy(g.textureDimensions, use.dimensions, sizeof(g.textureDimensions));
+            uint32_t flags = g.flags & ~0x3Fu;
+            if (use.replaced) {
+                flags |= TileFlagReplaced;
+            } else if (ct.rawTMEM != 0) {
+                flags |= TileFlagRawTMEM;
+            }
+            if (use.hasMipmaps) {
+                flags |= TileFlagHasMipmaps;
+            }
+            if (use.halfShift) {
+                flags |= TileFlagHalfShift;
+            }
+            g.flags = flags;
+        }
+        std::memcpy(gpuTiles[i].words, &g, sizeof(g));
+    }
 }
 
 uint32_t FramebufferRenderer::textureArrayCapacity(uint32_t current, uint32_t textureCount) {
@@ -109,7 +200,8 @@ uint32_t FramebufferRenderer::textureArrayCapacity(uint32_t current, uint32_t te
     return static_cast<uint32_t>(std::min<uint64_t>(grown, TextureArrayDescriptorSet::MaxTextures));
 }
 
-void FramebufferRenderer::uploadFrameData(RenderWorker* worker, WorkloadBuffers& buffers) {
+void FramebufferRenderer::uploadFrameData(RenderWorker* worker, WorkloadBuffers& buffers,
+                                          const BufferPair* rdpTiles) {
     namespace Flag = facet::RenderBufferFlag;
     std::vector<BufferUpload> uploads;
     if (!renderIndices.empty()) {
@@ -146,7 +238,8 @@ void FramebufferRenderer::uploadFrameData(RenderWorker* worker, WorkloadBuffers&
         common->setBuffer(s.instanceRenderIndices, renderIndicesBuffer.gpuBuffer.get(), 0, &v20);
         common->setBuffer(s.instanceRDPParams, buffers.drawBuffers[DrawBufferPair::RdpParams].gpuBuffer.get(), 0,
                           &v128);
-        common->setBuffer(s.RDPTiles, buffers.drawBuffers[DrawBufferPair::RdpTiles].gpuBuffer.get(), 0, &v64);
+        const BufferPair& tiles = rdpTiles != nullptr ? *rdpTiles : buffers.drawBuffers[DrawBufferPair::RdpTiles];
+        common->setBuffer(s.RDPTiles, tiles.gpuBuffer.get(), 0, &v64);
         common->setBuffer(s.GPUTiles, buffers.drawBuffers[DrawBufferPair::GpuTiles].gpuBuffer.get(), 0, &v52);
         common->setBuffer(s.DynamicRenderParams, buffers.drawBuffers[DrawBufferPair::RenderParams].gpuBuffer.get(),
                           0, &v20);
@@ -172,6 +265,20 @@ void FramebufferRenderer::uploadFrameData(RenderWorker* worker, WorkloadBuffers&
             textureSet->get()->setTexture(textureSet->gTextures + i, texture, facet::RenderTextureLayout::SHADER_READ);
         }
         boundGlobalVersion = tables.globalVersion;
+    }
+    // This frame's tile copies over their slots; a cache texture that later takes the slot is
+    // bound whatever its version.
+    if (textureSet->get() != nullptr) {
+        for (const TextureOverride& o : textureOverrides) {
+            if (o.index >= textureSetCapacity) {
+                continue; // beyond the layout's slots: left out, reported above
+            }
+            textureSet->get()->setTexture(textureSet->gTextures + o.index, o.texture,
+                                          facet::RenderTextureLayout::SHADER_READ);
+            if (o.index < boundVersions.size()) {
+                boundVersions[o.index] = 0;
+            }
+        }
     }
 
     if (testZSet == nullptr) {
@@ -211,6 +318,10 @@ void FramebufferRenderer::recordSetup(RenderWorker* worker, const std::vector<Bu
     }
     uploader->commandListAfterBarriers(worker);
     extraUploaders = uploaders;
+    if (!tileCopyBarriers.empty()) {
+        list->barriers(Stage::GRAPHICS | Stage::COMPUTE, nullptr, 0, tileCopyBarriers.data(),
+                       static_cast<uint32_t>(tileCopyBarriers.size()));
+    }
 }
 
 void FramebufferRenderer::waitForUploaders() {

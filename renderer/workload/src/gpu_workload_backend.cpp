@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace Prism {
 
@@ -17,6 +18,53 @@ namespace {
 constexpr uint32_t WriteColor = Framebuffer::UsageColor;
 constexpr uint32_t WriteDepth = Framebuffer::UsageDepth;
 
+// What the GPU tiles sample: the manager's tile copies and the texture cache (may be null).
+class ManagerTileSources final : public GpuTileSources {
+public:
+    ManagerTileSources(const FramebufferManager& manager, TextureCache* cache) : manager(manager), cache(cache) {}
+
+    bool findTileCopy(uint64_t id, TileCopySource& out) override {
+        const auto it = manager.tileCopies.find(id);
+        if (it == manager.tileCopies.end() || it->second.texture == nullptr) {
+            return false;
+        }
+        const TileCopy& copy = it->second;
+        out.texture = copy.texture.get();
+        out.width = copy.width;
+        out.height = copy.height;
+        out.textureWidth = copy.textureWidth;
+        out.textureHeight = copy.textureHeight;
+        out.scaleHorizontally = copy.scaleHorizontally != 0;
+        out.scaleVertically = copy.scaleVertically != 0;
+        out.coordinateOffset[0] = copy.coordinateOffset[0];
+        out.coordinateOffset[1] = copy.coordinateOffset[1];
+        out.coordinateMask[0] = copy.coordinateMask[0];
+        out.coordinateMask[1] = copy.coordinateMask[1];
+        return true;
+    }
+
+    bool useTexture(uint64_t hash, uint64_t frame, TileTextureUse& out) override {
+        TextureMap::UseResult use;
+        if (cache == nullptr || !cache->useTexture(hash, frame, use)) {
+            return false;
+        }
+        out.index = use.index;
+        out.scale[0] = use.scale.x;
+        out.scale[1] = use.scale.y;
+        out.dimensions[0] = use.dimensions.x;
+        out.dimensions[1] = use.dimensions.y;
+        out.dimensions[2] = use.dimensions.z;
+        out.replaced = use.replaced;
+        out.hasMipmaps = use.hasMipmaps;
+        out.halfShift = use.halfShift;
+        return true;
+    }
+
+private:
+    const FramebufferManager& manager;
+    TextureCache* cache;
+};
+
 } // namespace
 
 TextureTables copyTextureTables(TextureCache& cache) {
@@ -24,6 +72,7 @@ TextureTables copyTextureTables(TextureCache& cache) {
     std::lock_guard lock(cache.textureMapMutex);
     const TextureMap& map = cache.textureMap;
     t.versions = map.versions;
+    t.freeSpaces = map.freeSpaces;
     t.textures.resize(map.textures.size(), nullptr);
     t.replacements.resize(map.textures.size(), nullptr);
     for (std::size_t i = 0; i < map.textures.size(); i++) {
@@ -48,6 +97,10 @@ GpuWorkloadBackend::GpuWorkloadBackend(GpuWorkloadResources resources) : res(res
     renderer = std::make_unique<FramebufferRenderer>(res.worker, res.shaderLibrary);
     dataUploader = std::make_unique<BufferUploader>(device);
     tileUploader = std::make_unique<BufferUploader>(device);
+    timestampQueryPool = device->createQueryPool(2);
+    projectionProcessor.setup(res.worker);
+    tileProcessor.setup(res.worker);
+    lookAtProcessor.setup(res.worker);
 }
 
 GpuWorkloadBackend::~GpuWorkloadBackend() {
@@ -56,9 +109,22 @@ GpuWorkloadBackend::~GpuWorkloadBackend() {
     tileUploader.reset();
 }
 
-void GpuWorkloadBackend::matchFrames(std::span<Workload>, MotionFrame&, MotionFrame&, MatchFlags& flags) {
-    // No frame matching: every frame is drawn from its own workload's transforms.
+namespace {
+
+// An interpolated list to bind in place of the workload's own, when it reached the GPU.
+const BufferPair* uploadedOrNull(bool ran, const BufferPair& pair) {
+    return ran && pair.gpuBuffer != nullptr ? &pair : nullptr;
+}
+
+} // namespace
+
+void GpuWorkloadBackend::matchFrames(std::span<Workload> ring, MotionFrame& current, MotionFrame& previous,
+                                     MatchFlags& flags) {
     flags = MatchFlags();
+    // The deltas land in the workloads' velocity arrays, which the first frame's upload carries.
+    current.match(res.worker, ring, previous, nullptr, nullptr, flags.uploaded, flags.tilesChanged,
+                  flags.lookAtChanged);
+    flags.uploaded = false;
 }
 
 bool GpuWorkloadBackend::isDisplayedFramebuffer(uint32_t colorAddress) {
@@ -127,6 +193,15 @@ bool GpuWorkloadBackend::preparePairTargets(const FrameRequest& request, const W
     if (t.colorFb != nullptr) {
         t.storageKey.colorKey = RenderTargetKey(t.colorFb->addressStart, t.fbWidth, t.colorFb->siz, WriteColor);
         t.colorTarget = res.renderTargets->get(t.storageKey.colorKey);
+        if (diagnostics.presentLog && colorTargetLookups % 60 == 0) {
+            std::fprintf(stderr, "[jtn][render-target#%u] addr=0x%X w=%u siz=%u ptr=%p\n", colorTargetLookups + 1,
+                         t.colorFb->addressStart, t.fbWidth, unsigned(t.colorFb->siz),
+                         static_cast<void*>(t.colorTarget));
+        }
+        colorTargetLookups++;
+        if (diagnostics.luminance) {
+            renderLog.writeLine("%.1f,0x%X,%u,%u\n", diagnosticMilliseconds(), t.colorFb->addressStart, p, t.fbHeight);
+        }
         if (request.target != nullptr && t.colorTarget == request.target) {
             t.storageKey.overrideTag = request.targetNumber;
         }
@@ -215,6 +290,7 @@ void GpuWorkloadBackend::syncTargetFromRAM(const Workload& w, uint32_t p, const 
 void GpuWorkloadBackend::processWorkload(const FrameRequest& request) {
     std::lock_guard targetLock(res.shared->renderTargetMutex);
     Workload& w = *request.workload;
+    rendererCpuTimer.start();
     const WorkloadConfiguration& config = *request.configuration;
     WorkloadBuffers& wb = slotBuffers[request.slot & 3];
     TexturePool& workloadPool = slotPools[request.slot & 3];
@@ -232,9 +308,52 @@ void GpuWorkloadBackend::processWorkload(const FrameRequest& request) {
     // Raster buffers sized for this workload; the workload's own arrays go up through our uploader.
     wb.resizeRasterBuffers(w, worker->device);
     wb.clearProcessedOffsets();
-    uploadDrawData(w, wb, worker, *dataUploader);
+    {
+        // The arrays and the game's own transforms; the vertex pass reads both.
+        std::vector<BufferUpload> uploads =
+            drawDataUploads(w, wb, worker->device->getCapabilities().raytracing);
+        for (const BufferUpload& u : transformUploads(w, wb)) {
+            uploads.push_back(u);
+        }
+        dataUploader->submit(worker, uploads);
+    }
+    // Per-frame processors: the transforms, tiles and look-ats of the frame's point in time.
+    std::vector<BufferUploader*> uploaders;
+    uploaders.push_back(dataUploader.get());
+    processorsRun = ProcessorsRun();
+    if (request.current != nullptr) {
+        InterpolationContext context;
+        context.worker = worker;
+        context.ring = request.ring;
+        context.current = request.current;
+        const bool previousMatched = request.previous != nullptr && request.previous->valid != 0;
+        context.previous = previousMatched ? request.previous : nullptr;
+        context.curFrameWeight = request.second;
+        context.prevFrameWeight = request.first;
+        context.aspectScale = config.aspectScale;
+        context.lists = interpolated;
+        const bool listed = !request.ring.empty();
+        processorsRun.projection = listed && (std::fabs(config.aspectScale - 1.0f) > 0.000001f || previousMatched ||
+                                              request.current->hasCameraOverride(request.ring));
+        processorsRun.tiles = listed && request.flags.tilesChanged;
+        processorsRun.lookAts = listed && request.flags.lookAtChanged;
+        const std::pair<bool, Interpolator*> processors[] = {{processorsRun.projection, &projectionProcessor},
+                                                             {processorsRun.tiles, &tileProcessor},
+                                                             {processorsRun.lookAts, &lookAtProcessor}};
+        for (const auto& [run, processor] : processors) {
+            if (run) {
+                processor->process(context);
+                processor->upload(context);
+                uploaders.push_back(processor->uploader());
+            }
+        }
+    }
+    InterpolatedLists& lists = interpolated[request.slot & 3];
+
     {
         VertexProcessorBinding binding;
+        binding.viewProjTransforms = uploadedOrNull(processorsRun.projection, lists.interpViewProjTransformsBuffer);
+        binding.lookAts = uploadedOrNull(processorsRun.lookAts, lists.interpLookAtsBuffer);
         binding.worker = worker;
         binding.drawData = &w.drawData;
         binding.drawBuffers = &wb.drawBuffers;
@@ -303,8 +422,6 @@ void GpuWorkloadBackend::processWorkload(const FrameRequest& request) {
     const uint32_t drawLimit = w.debuggerView.viewDrawCall >= 0
                                    ? static_cast<uint32_t>(w.debuggerView.viewDrawCall) + 1
                                    : w.drawCallCount;
-    std::vector<BufferUploader*> uploaders;
-    uploaders.push_back(dataUploader.get());
 
     if (res.textureCache != nullptr) {
         res.textureCache->incrementLock();
@@ -351,15 +468,19 @@ void GpuWorkloadBackend::processWorkload(const FrameRequest& request) {
         callsBefore += pair.drawCallCount;
     }
 
-    // GPU tiles: uploaded as the workload holds them.
-    const DrawData& d = w.drawData;
+    // GPU tiles: pointed at this frame's tile copies and cached textures, then uploaded.
+    DrawData& d = w.drawData;
     if (!d.gpuTiles.empty()) {
+        ManagerTileSources sources(fbm, res.textureCache);
+        renderer->updateGPUTiles(d.callTiles, static_cast<uint32_t>(d.gpuTiles.size()), d.gpuTiles.data(), sources,
+                                 w.frameCounter);
         BufferUpload tiles;
         tiles.data = d.gpuTiles.data();
         tiles.begin = 0;
         tiles.end = d.gpuTiles.size();
         tiles.stride = sizeof(GPUTile);
-        tiles.bufferFlags = facet::RenderBufferFlag::UNORDERED_ACCESS;
+        // Read by the raster shaders as a structured buffer.
+        tiles.bufferFlags = facet::RenderBufferFlag::STORAGE;
         tiles.target = &wb.drawBuffers[DrawBufferPair::GpuTiles];
         tileUploader->submit(worker, {tiles});
         uploaders.push_back(tileUploader.get());
@@ -367,7 +488,12 @@ void GpuWorkloadBackend::processWorkload(const FrameRequest& request) {
 
     facet::RenderCommandList* list = worker->commandList.get();
     list->begin();
-    renderer->uploadFrameData(worker, wb);
+    const bool timed = timestampQueryPool != nullptr && timestampQueryPool->isValid();
+    if (timed) {
+        list->resetQueryPool(timestampQueryPool.get(), 0, 2);
+        list->writeTimestamp(timestampQueryPool.get(), 0);
+    }
+    renderer->uploadFrameData(worker, wb, uploadedOrNull(processorsRun.tiles, lists.interpRdpTilesBuffer));
     renderer->recordSetup(worker, uploaders, vertexProcessor.get(), wb);
 
     // RDRAM pass: targets brought up to date from RDRAM, then the pair's draws.
@@ -424,11 +550,21 @@ void GpuWorkloadBackend::processWorkload(const FrameRequest& request) {
                            pair.endOperations, *res.renderTargets, t.scale, p, w.frameCounter);
     }
 
+    if (timed) {
+        list->writeTimestamp(timestampQueryPool.get(), 1);
+    }
     list->end();
     renderer->waitForUploaders();
     worker->execute();
     worker->wait();
     submissionCount++;
+    if (timed) {
+        timestampQueryPool->queryResults();
+        const uint64_t* stamps = timestampQueryPool->getResults();
+        if (stamps != nullptr && stamps[1] >= stamps[0]) {
+            rendererGpuTimer.logValue(double(stamps[1] - stamps[0]) / 1000000.0);
+        }
+    }
     w.markDrawDataUploaded();
     workloadPool.releaseAll();
     if (res.textureCache != nullptr) {
@@ -438,6 +574,9 @@ void GpuWorkloadBackend::processWorkload(const FrameRequest& request) {
         res.renderTargets->removeOverride(request.interpolationKey);
     }
     renderer->advanceFrame();
+    rendererCpuTimer.end();
+    rendererCpuTimer.log();
+    rendererCpuTimer.clear();
 }
 
 } // namespace Prism

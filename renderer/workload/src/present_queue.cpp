@@ -6,6 +6,8 @@
 #include "ring_cursor.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <iterator>
 
 namespace Prism {
 
@@ -103,6 +105,27 @@ void PresentQueue::publishPresentedId(uint64_t id) {
 
 // ---- Present thread ----------------------------------------------------------------------------
 
+void PresentQueue::countPresent(bool black, uint32_t kind, double acquireMs) {
+    statPresents++;
+    statBlack += black ? 1 : 0;
+    statKinds[kind & 3]++;
+    statAcquireTotalMs += acquireMs;
+    statAcquireMaxMs = std::max(statAcquireMaxMs, acquireMs);
+    if (statPresents < 60) {
+        return;
+    }
+    if (diagnostics.presentLog) {
+        std::fprintf(stderr,
+                     "[jtn][present] last %d presents: black=%u | notvis=%u ok=%u empty=%u scratch=%u | acquire "
+                     "avg=%.1fms max=%.1fms\n",
+                     60, statBlack, statKinds[0], statKinds[1], statKinds[2], statKinds[3],
+                     statAcquireTotalMs / 60.0, statAcquireMaxMs);
+    }
+    statPresents = statBlack = 0;
+    std::fill(std::begin(statKinds), std::end(statKinds), 0u);
+    statAcquireTotalMs = statAcquireMaxMs = 0.0;
+}
+
 void PresentQueue::threadLoop() {
     setCurrentThreadName("Prism Present");
     backend->threadStarted();
@@ -120,6 +143,10 @@ void PresentQueue::threadLoop() {
             readyCursor = (slot + 1) & 3;
             // A newer entry already waits: this one is stale.
             pending = writeCursor != readyCursor;
+            if (diagnostics.luminance) {
+                ringLog.writeLine("%.1f,proc,%d,%d,%d\n", diagnosticMilliseconds(), int(slot), int(writeCursor),
+                                  int(pending));
+            }
         }
 
         std::lock_guard presentLock(presentMutex);
@@ -195,6 +222,12 @@ void PresentQueue::present(Present& entry, bool& swapChainValid) {
         return;
     }
 
+    if (diagnostics.presentLog && presentCalls++ % 60 == 0) {
+        std::lock_guard lock(shared->countersMutex);
+        std::fprintf(stderr, "[jtn][present-loop#%u] framesToPresent=%u counters.count=%u avail=%u target=%p swapValid=%d\n",
+                     presentCalls, framesToPresent, counters->count, counters->available,
+                     static_cast<void*>(chosen.target), int(swapChainValid));
+    }
     const int32_t offset = sampleCount >= 2 ? 0 : -1;
     for (uint32_t i = 0; i < framesToPresent; i++) {
         uint32_t newPresented = 0;
@@ -224,10 +257,13 @@ void PresentQueue::present(Present& entry, bool& swapChainValid) {
         bool drawn = false;
         uint32_t imageIndex = 0;
         if (i < framesToPresent && swapChainValid) {
+            const int64_t acquireStart = monotonicNanoseconds();
             swapChainValid = backend->acquire(imageIndex);
+            const double acquireMs = nanosecondsToMilliseconds(monotonicNanoseconds() - acquireStart);
             if (swapChainValid) {
                 backend->drawFrame(imageIndex, target, entry);
                 drawn = true;
+                countPresent(target == nullptr, chosen.kind, acquireMs);
             }
         }
         if (targetLock.owns_lock()) {

@@ -5,11 +5,13 @@
 #include "prism/gpu/render_worker.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace Prism {
 
 SwapChainPresenter::SwapChainPresenter(External external)
-    : ext(std::move(external)), viRenderer(std::make_unique<VIRenderer>()) {}
+    : ext(std::move(external)), viRenderer(std::make_unique<VIRenderer>()),
+      diagnostics(ext.diagnostics != nullptr ? ext.diagnostics : &PresentDiagnosticsSettings::fromEnvironment()) {}
 
 SwapChainPresenter::~SwapChainPresenter() {
     viRenderer.reset();
@@ -32,13 +34,22 @@ void SwapChainPresenter::threadStarted() {
     displayTiming = caps.displayTiming;
 }
 
+uint32_t SwapChainPresenter::windowRate() {
+    // Without a window (or before it read a rate) the window imposes no bound.
+    const uint32_t rate = ext.window != nullptr ? ext.window->getRefreshRate() : 0;
+    return rate == 0 ? 0xFFFFFFFF : rate;
+}
+
 void SwapChainPresenter::detectRefreshRate() {
-    const uint32_t rate = ext.swapChain->getRefreshRate();
-    if (rate == 0) {
-        return; // unknown: the display rate stays as it was
+    if (ext.window != nullptr) {
+        ext.window->detectRefreshRate();
+    }
+    const uint32_t rate = std::min(lastSwapChainRate, windowRate());
+    if (rate == 0xFFFFFFFF) {
+        return; // neither side knows: the display rate stays as it was
     }
     std::lock_guard lock(ext.shared->configurationMutex);
-    ext.shared->displayRefreshRate = std::min(rate, lastSwapChainRate);
+    ext.shared->displayRefreshRate = rate;
 }
 
 void SwapChainPresenter::maintainSwapChain(bool& swapChainValid) {
@@ -64,6 +75,9 @@ void SwapChainPresenter::maintainSwapChain(bool& swapChainValid) {
             ensureSemaphores();
         }
         detectRefreshRate();
+    } else if (ext.window != nullptr && ext.window->detectWindowMoved()) {
+        // The window may now be on another display.
+        detectRefreshRate();
     }
     if (displayTiming) {
         uint32_t r = ext.swapChain->getRefreshRate();
@@ -72,9 +86,10 @@ void SwapChainPresenter::maintainSwapChain(bool& swapChainValid) {
         }
         if (r != lastSwapChainRate) {
             lastSwapChainRate = r;
-            if (r != 0xFFFFFFFF) {
+            const uint32_t rate = std::min(r, windowRate());
+            if (rate != 0xFFFFFFFF) {
                 std::lock_guard lock(ext.shared->configurationMutex);
-                ext.shared->displayRefreshRate = r;
+                ext.shared->displayRefreshRate = rate;
             }
         }
     }
@@ -85,10 +100,9 @@ bool SwapChainPresenter::swapChainEmpty() {
 }
 
 ChosenImage SwapChainPresenter::chooseImage(Present& entry) {
-    if (ext.chooser) {
-        return ext.chooser(entry);
-    }
-    return {};
+    const ChosenImage chosen = ext.chooser ? ext.chooser(entry) : ChosenImage();
+    lastShownAddress = chosen.shownAddress;
+    return chosen;
 }
 
 bool SwapChainPresenter::acquire(uint32_t& imageIndex) {
@@ -168,6 +182,7 @@ void SwapChainPresenter::drawFrame(uint32_t imageIndex, RenderTarget* source, co
             hook(list, framebuffer);
         }
     }
+    const bool captured = recordLuminanceCapture(list, swapTexture);
     const facet::RenderTextureBarrier toPresent{swapTexture, facet::RenderTextureLayout::PRESENT};
     list->barriers(facet::RenderBarrierStage::NONE, nullptr, 0, &toPresent, 1);
     list->end();
@@ -177,6 +192,66 @@ void SwapChainPresenter::drawFrame(uint32_t imageIndex, RenderTarget* source, co
     ext.presentWorker->commandQueue->executeCommandLists(lists, 1, waits, 1, signals, 1,
                                                          ext.presentWorker->commandFence.get());
     ext.presentWorker->wait();
+    if (captured) {
+        finishLuminanceCapture(entry);
+    }
+}
+
+bool SwapChainPresenter::recordLuminanceCapture(facet::RenderCommandList* list, facet::RenderTexture* swapTexture) {
+    if (!diagnostics->luminance) {
+        return false;
+    }
+    const int n = capturedPresents++;
+    if (n < PresentDiagnosticsSettings::firstCapture || n >= diagnostics->lumEnd) {
+        return false;
+    }
+    const uint32_t w = ext.swapChain->getWidth();
+    const uint32_t h = ext.swapChain->getHeight();
+    const uint32_t pitch = (w + 63) & ~63u;
+    const uint64_t size = uint64_t(pitch) * h * 4;
+    if (size == 0) {
+        return false;
+    }
+    if (readback == nullptr || readbackSize != size) {
+        facet::RenderBufferDesc desc;
+        desc.size = size;
+        desc.heapType = facet::RenderHeapType::READBACK;
+        readback = ext.device->createBuffer(desc);
+        readbackSize = readback != nullptr ? size : 0;
+        if (readback == nullptr) {
+            return false;
+        }
+    }
+    readbackWidth = w;
+    readbackHeight = h;
+    const facet::RenderTextureBarrier toCopy{swapTexture, facet::RenderTextureLayout::COPY_SOURCE};
+    list->barriers(facet::RenderBarrierStage::COPY, nullptr, 0, &toCopy, 1);
+    list->copyTextureRegion(facet::RenderTextureCopyLocation::PlacedFootprint(
+                                readback.get(), facet::RenderFormat::B8G8R8A8_UNORM, w, h, 1, pitch),
+                            facet::RenderTextureCopyLocation::Subresource(swapTexture));
+    return true;
+}
+
+void SwapChainPresenter::finishLuminanceCapture(const Present& entry) {
+    const uint8_t* pixels = static_cast<const uint8_t*>(readback->map());
+    if (pixels == nullptr) {
+        return;
+    }
+    const int number = capturedPresents; // the present's number, counted from 1
+    const uint32_t pitchBytes = ((readbackWidth + 63) & ~63u) * 4;
+    const double luminance = sampledLuminance(pixels, readbackWidth, readbackHeight, pitchBytes);
+    luminanceLog.writeLine("%d,%.1f,0x%X,0x%X,%.2f\n", number, diagnosticMilliseconds(), entry.vi.fbAddress(),
+                           lastShownAddress, luminance);
+    if (number >= diagnostics->bmpStart && number < diagnostics->bmpStart + diagnostics->bmpCount) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "jtn_present_%04d.bmp", number);
+        const std::vector<uint8_t> bmp = bmpImage(pixels, readbackWidth, readbackHeight, pitchBytes);
+        if (std::FILE* file = std::fopen(name, "wb")) {
+            std::fwrite(bmp.data(), 1, bmp.size(), file);
+            std::fclose(file);
+        }
+    }
+    readback->unmap();
 }
 
 void SwapChainPresenter::waitForPresent() {

@@ -84,8 +84,11 @@ void VertexProcessor::bindWorkload(const VertexProcessorBinding& b) {
         setStructured(set, s.rspViewportVector, pairs[DrawBufferPair::RspViewports].gpuBuffer.get(), 24);
         setStructured(set, s.rspFogVector, pairs[DrawBufferPair::RspFog].gpuBuffer.get(), 8);
         setStructured(set, s.rspLightVector, pairs[DrawBufferPair::RspLights].gpuBuffer.get(), 48);
-        setStructured(set, s.rspLookAtVector, pairs[DrawBufferPair::RspLookAt].gpuBuffer.get(), 24);
-        setStructured(set, s.viewProjTransforms, pairs[DrawBufferPair::ViewProjTransforms].gpuBuffer.get(), 64);
+        const BufferPair& lookAts = b.lookAts != nullptr ? *b.lookAts : pairs[DrawBufferPair::RspLookAt];
+        const BufferPair& viewProj =
+            b.viewProjTransforms != nullptr ? *b.viewProjTransforms : pairs[DrawBufferPair::ViewProjTransforms];
+        setStructured(set, s.rspLookAtVector, lookAts.gpuBuffer.get(), 24);
+        setStructured(set, s.viewProjTransforms, viewProj.gpuBuffer.get(), 64);
         setStructured(set, s.worldTransforms, pairs[DrawBufferPair::WorldTransforms].gpuBuffer.get(), 64);
         setStructured(set, s.dstPos, raster[RasterBufferIndex::ScreenPos].buffer.get(), 16);
         setStructured(set, s.dstTc, raster[RasterBufferIndex::ScreenTc].buffer.get(), 8);

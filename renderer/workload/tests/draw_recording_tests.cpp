@@ -1,6 +1,7 @@
 // Draw recording and execution into a recording command list: the bound-state cache, the
 // read-only depth attachment of decals, post-blend noise, fills turned into clears, anchored
-// rectangles, the texture array's growth and the vertex passes' dispatches.
+// rectangles, the texture array's growth, the GPU tiles' tile copies and cached textures, and the
+// vertex passes' dispatches.
 #include "facet_testing/gpu_fixture.h"
 #include "recording_command_list.h"
 
@@ -11,6 +12,8 @@
 #include "prism/workload/vertex_processor.h"
 
 #include <algorithm>
+#include <cstring>
+#include <map>
 
 namespace {
 
@@ -301,6 +304,147 @@ TEST_F(DrawRecordingTest, TextureArrayGrowsByHalfAgainUpToItsLayout) {
         renderer->waitForUploaders();
     }
     EXPECT_EQ(renderer->textureArraySize(), 25u);
+}
+
+
+// Tile copies by id and cached textures by hash, as the framebuffer manager and the cache give them.
+class FakeTileSources final : public Prism::GpuTileSources {
+public:
+    bool findTileCopy(uint64_t id, Prism::TileCopySource& out) override {
+        const auto it = copies.find(id);
+        if (it == copies.end()) return false;
+        out = it->second;
+        return true;
+    }
+    bool useTexture(uint64_t hash, uint64_t frame, Prism::TileTextureUse& out) override {
+        lastFrame = frame;
+        const auto it = textures.find(hash);
+        if (it == textures.end()) return false;
+        out = it->second;
+        return true;
+    }
+    std::map<uint64_t, Prism::TileCopySource> copies;
+    std::map<uint64_t, Prism::TileTextureUse> textures;
+    uint64_t lastFrame = 0;
+};
+
+// The GPU tile fields in the shaders' order.
+struct TileFields {
+    float ulScale[2];
+    float tcScale[2];
+    int32_t texelShift[2];
+    int32_t texelMask[2];
+    uint32_t textureIndex;
+    float textureDimensions[3];
+    uint32_t flags;
+};
+
+TileFields fields(const Prism::GPUTile& t) {
+    TileFields f;
+    std::memcpy(&f, t.words, sizeof(f));
+    return f;
+}
+
+TEST_F(DrawRecordingTest, GpuTilesTakeTileCopiesIntoFreeSlotsAndCachedTextures) {
+    std::unique_ptr<facet::RenderTexture> copyTexture =
+        device()->createTexture(texture2D(64, 32, facet::RenderFormat::R8G8B8A8_UNORM, 0));
+    FakeTileSources sources;
+    Prism::TileCopySource copy;
+    copy.texture = copyTexture.get();
+    copy.width = 40; // drawn at scale 2 from a 20 x 10 tile
+    copy.height = 20;
+    copy.textureWidth = 64;
+    copy.textureHeight = 32;
+    copy.scaleVertically = false;
+    copy.coordinateOffset[0] = 3;
+    copy.coordinateMask[1] = 15;
+    sources.copies[0xC0] = copy;
+    Prism::TileTextureUse cached;
+    cached.index = 2;
+    cached.scale[0] = cached.scale[1] = 0.5f;
+    cached.dimensions[0] = 8;
+    cached.dimensions[1] = 4;
+    cached.hasMipmaps = true;
+    sources.textures[0xAA] = cached;
+    cached.replaced = true;
+    cached.halfShift = true;
+    sources.textures[0xBB] = cached;
+
+    // Tiles: two copies, a copy that is gone, a plain texture (raw TMEM), a replaced texture (raw
+    // TMEM does not apply), an uncached texture, and a tile not marked for update.
+    std::vector<Prism::DrawCallTile> callTiles(7);
+    for (uint32_t i : {0u, 1u, 2u}) {
+        callTiles[i].tileCopyUsed = 1;
+        callTiles[i].hash = i == 2 ? 0xDEAD : 0xC0;
+        callTiles[i].tileCopyWidth = 20;
+        callTiles[i].tileCopyHeight = 10;
+        callTiles[i].tileCopyFormat = 5; // flags 2
+    }
+    callTiles[3].hash = 0xAA;
+    callTiles[3].rawTMEM = 1;
+    callTiles[4].hash = 0xBB;
+    callTiles[4].rawTMEM = 1;
+    callTiles[5].hash = 0xEE;
+    callTiles[6].hash = 0xAA;
+    callTiles[6].updateGPUTile = 0;
+    std::vector<Prism::GPUTile> tiles(7);
+    for (Prism::GPUTile& t : tiles) {
+        t.words[4] = 77;              // texel shift x, overwritten when updated
+        t.words[12] = 0xC0u | 0x1Fu;  // flags: bits 6 and up are kept
+    }
+
+    Prism::TextureTables tables;
+    tables.textureCount = 5;
+    tables.freeSpaces = {1, 3}; // slot 3 is handed out first
+    renderer->setTextureTables(tables);
+    renderer->updateGPUTiles(callTiles, static_cast<uint32_t>(tiles.size()), tiles.data(), sources, 42);
+    EXPECT_EQ(sources.lastFrame, 42u);
+
+    const TileFields first = fields(tiles[0]);
+    EXPECT_FLOAT_EQ(first.tcScale[0], 2.0f);
+    EXPECT_FLOAT_EQ(first.tcScale[1], 2.0f);
+    EXPECT_FLOAT_EQ(first.ulScale[0], 2.0f);
+    EXPECT_FLOAT_EQ(first.ulScale[1], 1.0f); // not scaled vertically
+    EXPECT_EQ(first.texelShift[0], 3);
+    EXPECT_EQ(first.texelMask[0], -1);
+    EXPECT_EQ(first.texelMask[1], 15);
+    EXPECT_EQ(first.textureIndex, 3u);
+    EXPECT_FLOAT_EQ(first.textureDimensions[0], 64.0f);
+    EXPECT_FLOAT_EQ(first.textureDimensions[2], 1.0f);
+    EXPECT_EQ(first.flags, 0xC0u | 2u);
+    EXPECT_EQ(fields(tiles[1]).textureIndex, 1u); // the other free slot
+    EXPECT_EQ(renderer->textureCount(), 5u);      // no slot past the end was needed
+    EXPECT_EQ(std::memcmp(&tiles[2], &tiles[5], sizeof(Prism::GPUTile)), 0); // both untouched
+    EXPECT_EQ(tiles[2].words[4], 77u);
+
+    const TileFields plain = fields(tiles[3]);
+    EXPECT_EQ(plain.textureIndex, 2u);
+    EXPECT_FLOAT_EQ(plain.tcScale[0], 0.5f);
+    EXPECT_FLOAT_EQ(plain.ulScale[1], 0.5f);
+    EXPECT_EQ(plain.texelMask[0], -1);
+    EXPECT_EQ(plain.flags, 0xC0u | (1u << 3) | (1u << 4)); // raw TMEM, mipmaps
+    EXPECT_EQ(fields(tiles[4]).flags, 0xC0u | (1u << 1) | (1u << 4) | (1u << 5)); // replaced: no raw TMEM
+    EXPECT_EQ(tiles[6].words[4], 77u);
+
+    // A third copy with no free slot left takes the slot past the cache's textures.
+    std::vector<Prism::GPUTile> more(1);
+    renderer->updateGPUTiles({callTiles[0]}, 1, more.data(), sources, 43);
+    EXPECT_EQ(fields(more[0]).textureIndex, 5u);
+    EXPECT_EQ(renderer->textureCount(), 6u);
+    ASSERT_EQ(renderer->getTextureOverrides().size(), 3u);
+
+    // The copies are made shader-readable before the draws; the next frame's tables forget them.
+    renderer->uploadFrameData(worker.get(), buffers);
+    list->clear();
+    renderer->recordSetup(worker.get(), {}, nullptr, buffers);
+    renderer->waitForUploaders();
+    bool copyBarrier = false;
+    for (const auto& c : list->calls) {
+        if (c.name == "barriers" && c.object == copyTexture.get() && c.values[1] == 3u) copyBarrier = true;
+    }
+    EXPECT_TRUE(copyBarrier);
+    renderer->setTextureTables(tables);
+    EXPECT_TRUE(renderer->getTextureOverrides().empty());
 }
 
 TEST_F(DrawRecordingTest, VertexPassesDispatchOneGroupPer64Vertices) {

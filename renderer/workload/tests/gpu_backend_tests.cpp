@@ -1,24 +1,38 @@
-// Workload processing and the presented image's choice on the software driver: a fill across the
-// pair becomes the colour of the framebuffer's render target, which the chooser then shows; an
-// unknown framebuffer address rebuilds the picture from the entry's RDRAM copy, even a short one;
-// a VI that shows nothing gives a black frame.
+// Workload processing and the presented image on the software driver: a fill across the pair
+// becomes the colour of the framebuffer's render target, which the chooser then shows; an unknown
+// framebuffer address rebuilds the picture from the entry's RDRAM copy, even a short one; a VI
+// that shows nothing gives a black frame; a wide picture narrows the perspective through the
+// projection processor; the render log and the GPU timer; and a fill, a shaded triangle and a HUD
+// rectangle drawn through the ubershader and the real queues, presented as their VI view.
 #include "facet_testing/gpu_fixture.h"
 #include "offscreen_swap_chain.h"
+#include "scoped_working_folder.h"
 
 #include "prism/gpu/render_target.h"
 #include "prism/gpu/render_worker.h"
 #include "prism/gpu/shader_library.h"
+#include "prism/gpu/vi_renderer.h"
+#include "prism/hle/render_flags.h"
+#include "prism/raster/raster_shader_uber.h"
 #include "prism/workload/gpu_workload_backend.h"
 #include "prism/workload/swap_chain_presenter.h"
 #include "prism/workload/vi_image_chooser.h"
 
+#include <array>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
+#include <span>
 #include <thread>
 
 #if defined(__SANITIZE_THREAD__)
-// The validation layer keeps unsynchronised statistics of its own.
-extern "C" const char* __tsan_default_suppressions() { return "race:libVkLayer_khronos_validation.so\n"; }
+// The validation layer keeps unsynchronised statistics of its own, and the software driver's
+// pipeline compiler shares state between the ubershader's creation threads inside the driver.
+extern "C" const char* __tsan_default_suppressions() {
+    return "race:libVkLayer_khronos_validation.so\nrace:libvulkan_lvp.so\n";
+}
 #endif
 
 namespace {
@@ -32,13 +46,19 @@ constexpr uint32_t FbAddress = 0x100000;
 constexpr uint32_t Width = 64;
 constexpr uint32_t Height = 48;
 
-// No pipeline is needed: the only draws are fills, recorded as clears.
-class NoPipelines final : public Prism::RasterPipelineSource {
+// Every draw through the ubershader: the specialised shaders are never ready.
+class UberPipelines final : public Prism::RasterPipelineSource {
 public:
     const facet::RenderPipeline* specializedPipeline(const Prism::RenderParams&) override { return nullptr; }
-    const facet::RenderPipeline* uberPipeline(bool, bool, bool) override { return nullptr; }
-    const facet::RenderPipeline* postBlendPipeline(uint32_t) override { return nullptr; }
-    const facet::RenderPipelineLayout* pipelineLayout() override { return nullptr; }
+    const facet::RenderPipeline* uberPipeline(bool depthTest, bool depthWrite, bool coverageAdd) override {
+        return uber->getPipeline(depthTest, depthWrite, coverageAdd);
+    }
+    const facet::RenderPipeline* postBlendPipeline(uint32_t index) override {
+        return uber->getPostBlendPipeline(index);
+    }
+    const facet::RenderPipelineLayout* pipelineLayout() override { return uber->getPipelineLayout(); }
+
+    Prism::RasterShaderUber* uber = nullptr;
 };
 
 // A VI showing a 16-bit framebuffer of Width x Height at FbAddress, one line per half-line pair.
@@ -56,15 +76,35 @@ Prism::VI visibleVI(uint32_t address) {
 
 class GpuBackendTest : public facet_testing::GpuTest {
 protected:
+    // One library and one ubershader for the suite: the ubershader's pipelines take long to
+    // build on the software driver.
+    static void SetUpTestSuite() {
+        if (device() == nullptr) {
+            return;
+        }
+        library = std::make_unique<Prism::ShaderLibrary>(false, false);
+        if (!library->setupCommonShaders(renderInterface(), device())) {
+            library.reset();
+            return;
+        }
+        library->setupMultisamplingShaders(renderInterface(), device(), facet::RenderMultisampling{});
+        Prism::installVertexShaders(*library, renderInterface(), device());
+        uber = std::make_unique<Prism::RasterShaderUber>(device(), facet::RenderShaderFormat::SPIRV,
+                                                         Prism::Multisampling{}, library.get(), 2);
+        uber->waitForPipelineCreation();
+    }
+    static void TearDownTestSuite() {
+        uber.reset();
+        library.reset();
+    }
+
     void SetUp() override {
         GpuTest::SetUp();
         if (IsSkipped()) return;
+        ASSERT_NE(library, nullptr);
         worker = std::make_unique<Prism::RenderWorker>(device(), "Workload", facet::RenderCommandListType::DIRECT);
         presentWorker = std::make_unique<Prism::RenderWorker>(device(), "Present", facet::RenderCommandListType::DIRECT);
-        library = std::make_unique<Prism::ShaderLibrary>(false, false);
-        ASSERT_TRUE(library->setupCommonShaders(renderInterface(), device()));
-        library->setupMultisamplingShaders(renderInterface(), device(), facet::RenderMultisampling{});
-        Prism::installVertexShaders(*library, renderInterface(), device());
+        pipelines.uber = uber.get();
         manager = std::make_unique<Prism::FramebufferManager>(0x400000);
         storage = std::make_unique<Prism::FramebufferStorageCache>(device());
 
@@ -94,7 +134,6 @@ protected:
         storage.reset();
         targets.destroyAll();
         manager.reset();
-        library.reset();
         presentWorker.reset();
         worker.reset();
         GpuTest::TearDown();
@@ -124,16 +163,103 @@ protected:
         w.updateCounts();
     }
 
+    // One pair at FbAddress: a fill of `background`, a triangle shaded red, green and blue over
+    // three vertices under identity matrices, and a white HUD rectangle anchored to the left edge
+    // (origin 0) at game pixels (2, 2) to (14, 10). Every draw goes through the ubershader.
+    static void sceneInto(Prism::Workload& w, uint64_t id, uint16_t background) {
+        fillInto(w, id, background);
+        Prism::FramebufferPair& pair = w.fbPairs[0];
+        Prism::DrawData& d = w.drawData;
+        // Shade colour as the output of both cycles, no dither, no blending, no depth.
+        Prism::RenderParams shade;
+        shade.ccL = (8u << 20) | (16u << 15) | (7u << 12) | (7u << 9) | (8u << 5) | 16u;
+        shade.ccH = (8u << 28) | (8u << 24) | (7u << 21) | (7u << 18) | (4u << 15) | (7u << 12) | (4u << 9) |
+                    (4u << 6) | (7u << 3) | 4u;
+        shade.omH = (1u << 19) | (3u << 6) | (3u << 4);
+        shade.flags = Prism::RenderFlag::SmoothShade | Prism::RenderFlag::NoN;
+        d.renderParams = {w.fbPairs[0].projections[0].drawCalls[0].renderParams, shade, shade};
+        d.renderParams[2].flags |= Prism::RenderFlag::Rectangle;
+        d.rdpParams.resize(3);
+
+        // The triangle: clip space is screen space through a viewport over the whole framebuffer.
+        const float positions[3][3] = {{-0.75f, -0.75f, 0.0f}, {0.75f, -0.75f, 0.0f}, {0.0f, 0.75f, 0.0f}};
+        const uint8_t colors[3][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}};
+        for (uint32_t i = 0; i < 3; i++) {
+            d.posFloats.insert(d.posFloats.end(), positions[i], positions[i] + 3);
+            d.velFloats.insert(d.velFloats.end(), {0.0f, 0.0f, 0.0f});
+            d.tcFloats.insert(d.tcFloats.end(), {0.0f, 0.0f});
+            d.tcVelFloats.insert(d.tcVelFloats.end(), {0.0f, 0.0f});
+            d.normColBytes.insert(d.normColBytes.end(), colors[i], colors[i] + 4);
+            d.viewProjIndices.push_back(0);
+            d.worldIndices.push_back(0);
+            d.fogIndices.push_back(0);
+            d.lightIndices.push_back(0);
+            d.lightCounts.push_back(0);
+            d.lookAtIndices.push_back(0);
+        }
+        d.faceIndices = {0, 1, 2};
+        d.viewProjTransforms = {Prism::float4x4::identity()};
+        d.worldTransforms = {Prism::float4x4::identity()};
+        d.rspViewports = {{{Width / 2.0f, Height / 2.0f, 0.5f}, {Width / 2.0f, Height / 2.0f, 0.5f}}};
+        d.viewportClipRatios = {{1, 1, -1, -1}};
+        d.viewportOrigins = {0x800};
+        // One element in every bound array, so every descriptor the shaders read is written.
+        d.rspFog = {Prism::RSPFog{}};
+        d.rspLights = {Prism::RSPLight{}};
+        d.rspLookAt = {Prism::RSPLookAt{}};
+        d.modifyPosUints = {0xFFFFFFFE, 0};
+        d.rdpTiles = {Prism::RDPTile{}};
+        d.gpuTiles = {Prism::GPUTile{}};
+        d.callTiles = {Prism::DrawCallTile{}};
+
+        const uint32_t tri = pair.addProjection(0, Projection::Perspective);
+        pair.projections[tri].scissor = pair.scissorRect;
+        DrawCall triangle;
+        triangle.drawIndex = 1;
+        triangle.triangleCount = 1;
+        triangle.omH = shade.omH;
+        triangle.renderParams = shade;
+        triangle.scissor = pair.scissorRect;
+        pair.addDrawCall(triangle);
+
+        // The HUD rectangle: a unit quad of two triangles placed by the screen transform.
+        static constexpr float quad[6][2] = {{-1, 1}, {1, 1}, {-1, -1}, {1, -1}, {1, 1}, {-1, -1}};
+        for (const auto& q : quad) {
+            d.triPosFloats.insert(d.triPosFloats.end(), {q[0], q[1], 0.0f, 1.0f});
+            d.triTcFloats.insert(d.triTcFloats.end(), {0.0f, 0.0f});
+            d.triColFloats.insert(d.triColFloats.end(), {1.0f, 1.0f, 1.0f, 1.0f});
+        }
+        const uint32_t hud = pair.addProjection(0, Projection::Rectangle);
+        pair.projections[hud].scissor = pair.scissorRect;
+        DrawCall rect;
+        rect.drawIndex = 2;
+        rect.triangleCount = 2;
+        rect.omH = shade.omH;
+        rect.renderParams = d.renderParams[2];
+        rect.rect = FixedRect(2 * 4, 2 * 4, 14 * 4, 10 * 4);
+        rect.rectLeftOrigin = 0;
+        rect.rectRightOrigin = 0;
+        rect.scissor = pair.scissorRect;
+        pair.addDrawCall(rect);
+        w.drawCallCount = pair.drawCallCount;
+        w.updateCounts();
+    }
+
     // One pair at FbAddress filled with an RGBA 5551 colour over the whole framebuffer.
     void fillWorkload(uint16_t color) {
         fillInto(workload, 1, color);
     }
 
-    void process(float scale) {
+    // `current`: the frame history listing the workload as ring slot 0, or null for none.
+    void process(float scale, Prism::MotionFrame* current = nullptr) {
         config.resolutionScale[0] = config.resolutionScale[1] = scale;
         Prism::FrameRequest request;
         request.workload = &workload;
         request.configuration = &config;
+        if (current != nullptr) {
+            request.ring = std::span<Prism::Workload>(&workload, 1);
+            request.current = current;
+        }
         backend->processWorkload(request);
         std::lock_guard lock(shared.framebufferListMutex);
         shared.drawnFramebuffers = {FbAddress};
@@ -144,6 +270,9 @@ protected:
         return GpuTest::readTexture(texture, format, width, height, 4);
     }
 
+    std::vector<uint8_t> viView(Prism::RenderTarget* source, const Prism::VI& vi, int32_t filtering,
+                                const facet::RenderSwapChain& swapChain);
+
     Prism::ChosenImage choose(Prism::Present& entry) {
         std::lock_guard listLock(shared.framebufferListMutex);
         std::lock_guard targetLock(shared.renderTargetMutex);
@@ -152,17 +281,21 @@ protected:
 
     std::unique_ptr<Prism::RenderWorker> worker;
     std::unique_ptr<Prism::RenderWorker> presentWorker;
-    std::unique_ptr<Prism::ShaderLibrary> library;
+    static std::unique_ptr<Prism::ShaderLibrary> library;
+    static std::unique_ptr<Prism::RasterShaderUber> uber;
     std::unique_ptr<Prism::FramebufferManager> manager;
     Prism::RenderTargetManager targets;
     std::unique_ptr<Prism::FramebufferStorageCache> storage;
-    NoPipelines pipelines;
+    UberPipelines pipelines;
     Prism::SharedResources shared;
     Prism::WorkloadConfiguration config;
     Prism::Workload workload;
     std::unique_ptr<Prism::GpuWorkloadBackend> backend;
     std::unique_ptr<Prism::VIImageChooser> chooser;
 };
+
+std::unique_ptr<Prism::ShaderLibrary> GpuBackendTest::library;
+std::unique_ptr<Prism::RasterShaderUber> GpuBackendTest::uber;
 
 TEST_F(GpuBackendTest, FilledPairIsShownFromItsOwnTargetAtEachScale) {
     for (float scale : {1.0f, 2.0f}) {
@@ -238,58 +371,195 @@ TEST_F(GpuBackendTest, InvisibleVIGivesABlackFrame) {
     EXPECT_EQ(chooser->rebuilds(), 0u);
 }
 
-// A producer thread hands over workloads and their screen updates as the display-list thread
-// does; the workload thread draws them, the present thread shows each through the chooser into
-// the offscreen swap chain.
-TEST_F(GpuBackendTest, HandedOverWorkloadsArePresentedThroughTheQueues) {
-    prism_workload_testing::OffscreenSwapChain swapChain(device(), presentWorker->commandQueue.get());
-    std::atomic<int> hookCalls{0};
-    Prism::SwapChainPresenter::External ext;
-    ext.device = device();
-    ext.swapChain = &swapChain;
-    ext.presentWorker = presentWorker.get();
-    ext.shaderLibrary = library.get();
-    ext.shared = &shared;
-    ext.chooser = [this](Prism::Present& entry) { return (*chooser)(entry); };
-    const Prism::UiDrawHook hook = [&](facet::RenderCommandList*, facet::RenderFramebuffer*) { hookCalls++; };
-    ext.uiDrawHook = [&] { return hook; };
-    constexpr uint64_t Count = 10;
-    {
-        Prism::SwapChainPresenter presenter(ext);
-        Prism::WorkloadQueue workloads;
-        Prism::PresentQueue presents;
-        workloads.setup(backend.get(), &shared, &presents);
-        presents.setup(&presenter, &shared, &workloads);
-        std::thread producer([&] {
-            for (uint64_t id = 1; id <= Count; id++) {
-                Prism::Workload& w = workloads.producer().currentWorkloadSlot();
-                // The last fill is red, the ones before it blue.
-                fillInto(w, id, id == Count ? 0xF801 : 0x003F);
-                w.presentId = id - 1;
-                workloads.advanceToNextWorkload();
-                Prism::Present& entry = presents.writeEntry();
-                entry.vi = visibleVI(FbAddress);
-                entry.presentId = id;
-                entry.workloadId = id;
-                entry.repeat = false;
-                presents.advanceToNextPresent();
-            }
-        });
-        producer.join();
-        presents.waitForPresentId(Count);
-        presents.waitForPresentLock();
-        EXPECT_EQ(presents.presentedIdValue(), Count);
-        EXPECT_EQ(presenter.blackFrames(), 0u);
+TEST_F(GpuBackendTest, RenderLogListsEveryColourTargetAndTheGpuTimeIsLogged) {
+    prism_workload_testing::ScopedWorkingFolder folder;
+    ASSERT_TRUE(folder.valid());
+    backend->diagnostics.luminance = true;
+    fillWorkload(0xF801);
+    process(1.0f);
+    process(1.0f);
+    // Each frame looks the pair's colour target up three times (targets, draws, RDRAM pass).
+    std::ifstream log("jtn_render_log.csv");
+    int lines = 0;
+    for (std::string line; std::getline(log, line); lines++) {
+        EXPECT_NE(line.find(",0x100000,0,48"), std::string::npos) << line;
     }
-    EXPECT_GE(hookCalls.load(), 1);
-    EXPECT_GE(swapChain.presents.load(), 1);
-    EXPECT_EQ(chooser->rebuilds(), 0u);
-    // The centre of the picture shows the last fill.
-    const std::vector<uint8_t> pixels =
-        readTexture(swapChain.getTexture(swapChain.lastPresented), 64, 48, facet::RenderFormat::B8G8R8A8_UNORM);
-    const size_t centre = (24 * 64 + 32) * 4;
-    EXPECT_EQ(pixels[centre + 2], 255); // red
-    EXPECT_EQ(pixels[centre + 0], 0);   // blue
+    EXPECT_EQ(lines, 6);
+    EXPECT_EQ(backend->rendererCpuTimer.getIndex(), 2u);
+    EXPECT_EQ(backend->rendererGpuTimer.getIndex(), 2u);
+}
+
+// A wider picture than 4:3 narrows a full-width perspective projection: the projection processor
+// scales its x column and the vertex pass draws with the scaled transform.
+TEST_F(GpuBackendTest, WideAspectNarrowsThePerspectiveThroughTheProjectionProcessor) {
+    const auto redAt = [&](uint32_t x, uint32_t y) {
+        Prism::RenderTarget* target = targets.get(Prism::RenderTargetKey(FbAddress, Width, 2, 1), true);
+        const std::vector<uint8_t> fb = readTexture(target->texture.get(), target->width, target->height);
+        return fb[(size_t(y) * target->width + x) * 4];
+    };
+    for (float aspect : {1.0f, 2.0f}) {
+        SCOPED_TRACE(aspect);
+        sceneInto(workload, 1, 0x003F);
+        workload.drawData.viewTransforms = {Prism::float4x4::identity()};
+        workload.drawData.projTransforms = {Prism::float4x4::identity()};
+        Prism::MotionFrame current;
+        const uint32_t slot = 0;
+        current.build(std::span<Prism::Workload>(&workload, 1), &slot, 1);
+        config.aspectScale = aspect;
+        process(1.0f, &current);
+        const auto run = backend->lastProcessorsRun();
+        EXPECT_EQ(run.projection, aspect != 1.0f);
+        EXPECT_FALSE(run.tiles);
+        EXPECT_FALSE(run.lookAts);
+        if (aspect != 1.0f) {
+            const Prism::InterpolatedLists& lists = backend->interpolatedLists(0);
+            ASSERT_EQ(lists.interpViewProjTransforms.size(), 1u);
+            EXPECT_FLOAT_EQ(lists.interpViewProjTransforms[0][0][0], 0.5f);
+        }
+        // Near the red corner: inside the full-width triangle, outside the narrowed one.
+        EXPECT_EQ(redAt(12, 40) > 128, aspect == 1.0f);
+        EXPECT_GT(redAt(30, 38), 64); // inside both
+    }
+    config.aspectScale = 1.0f;
+}
+
+// The VI picture of a render target drawn into a 64 x 48 image the way the presenter draws it
+// into a swap-chain image, read back as B8G8R8A8.
+std::vector<uint8_t> GpuBackendTest::viView(Prism::RenderTarget* source, const Prism::VI& vi, int32_t filtering,
+                                             const facet::RenderSwapChain& swapChain) {
+    facet::RenderTextureDesc desc;
+    desc.dimension = facet::RenderTextureDimension::TEXTURE_2D;
+    desc.width = 64;
+    desc.height = 48;
+    desc.depth = 1;
+    desc.mipLevels = 1;
+    desc.arraySize = 1;
+    desc.format = facet::RenderFormat::B8G8R8A8_UNORM;
+    desc.flags = facet::RenderTextureFlag::RENDER_TARGET;
+    std::unique_ptr<facet::RenderTexture> image = device()->createTexture(desc);
+    const facet::RenderTexture* attachment = image.get();
+    facet::RenderFramebufferDesc fbDesc;
+    fbDesc.colorAttachments = &attachment;
+    fbDesc.colorAttachmentsCount = 1;
+    std::unique_ptr<facet::RenderFramebuffer> framebuffer = device()->createFramebuffer(fbDesc);
+    Prism::VIRenderer renderer;
+    facet::RenderCommandList* list = presentWorker->commandList.get();
+    list->begin();
+    const facet::RenderTextureBarrier toWrite{image.get(), facet::RenderTextureLayout::COLOR_WRITE};
+    list->barriers(facet::RenderBarrierStage::GRAPHICS, nullptr, 0, &toWrite, 1);
+    list->setFramebuffer(framebuffer.get());
+    list->clearColor(0, {0.0f, 0.0f, 0.0f, 1.0f});
+    source->resolveTarget(presentWorker.get(), library.get());
+    facet::RenderTexture* texture = source->getResolvedTexture();
+    const facet::RenderTextureBarrier toRead{texture, facet::RenderTextureLayout::SHADER_READ};
+    list->barriers(facet::RenderBarrierStage::GRAPHICS, nullptr, 0, &toRead, 1);
+    Prism::VIRenderer::BlitParams params;
+    params.device = device();
+    params.commandList = list;
+    params.texture = texture;
+    params.swapChain = &swapChain;
+    params.shaderLibrary = library.get();
+    params.resolutionScale = {source->resolutionScale[0], source->resolutionScale[1]};
+    params.textureWidth = source->width;
+    params.textureHeight = source->height;
+    params.filtering = filtering;
+    params.vi = &vi;
+    EXPECT_TRUE(renderer.render(params));
+    list->end();
+    presentWorker->execute();
+    presentWorker->wait();
+    return readTexture(image.get(), 64, 48, facet::RenderFormat::B8G8R8A8_UNORM);
+}
+
+// A producer thread hands over ten workloads and their screen updates as the display-list thread
+// does; the workload thread draws them through the ubershader, the present thread shows each
+// through the chooser into the offscreen swap chain. The last picture presented is the VI view of
+// the framebuffer drawn last, at resolution scale 1 and 2.
+TEST_F(GpuBackendTest, HandedOverWorkloadsArePresentedThroughTheQueuesAtEachScale) {
+    for (int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        {
+            std::lock_guard lock(shared.configurationMutex);
+            shared.userConfig.resolution = Prism::UserConfiguration::Resolution::Manual;
+            shared.userConfig.resolutionMultiplier = scale;
+            shared.userConfig.aspectRatio = Prism::UserConfiguration::AspectRatio::Original;
+        }
+        prism_workload_testing::OffscreenSwapChain swapChain(device(), presentWorker->commandQueue.get());
+        std::atomic<int> hookCalls{0};
+        Prism::SwapChainPresenter::External ext;
+        ext.device = device();
+        ext.swapChain = &swapChain;
+        ext.presentWorker = presentWorker.get();
+        ext.shaderLibrary = library.get();
+        ext.shared = &shared;
+        ext.chooser = [this](Prism::Present& entry) { return (*chooser)(entry); };
+        const Prism::UiDrawHook hook = [&](facet::RenderCommandList*, facet::RenderFramebuffer*) { hookCalls++; };
+        ext.uiDrawHook = [&] { return hook; };
+        constexpr uint64_t Count = 10;
+        // Each run has queues of its own, whose ids start again.
+        const uint64_t base = 0;
+        {
+            Prism::SwapChainPresenter presenter(ext);
+            Prism::WorkloadQueue workloads;
+            Prism::PresentQueue presents;
+            workloads.setup(backend.get(), &shared, &presents);
+            presents.setup(&presenter, &shared, &workloads);
+            std::thread producer([&] {
+                for (uint64_t id = base + 1; id <= base + Count; id++) {
+                    Prism::Workload& w = workloads.producer().currentWorkloadSlot();
+                    // The last background is blue, the ones before it red.
+                    sceneInto(w, id, id == base + Count ? 0x003F : 0xF801);
+                    w.presentId = id - 1;
+                    workloads.advanceToNextWorkload();
+                    Prism::Present& entry = presents.writeEntry();
+                    entry.vi = visibleVI(FbAddress);
+                    entry.presentId = id;
+                    entry.workloadId = id;
+                    entry.repeat = false;
+                    presents.advanceToNextPresent();
+                }
+            });
+            producer.join();
+            presents.waitForPresentId(base + Count);
+            presents.waitForPresentLock();
+            EXPECT_EQ(presents.presentedIdValue(), base + Count);
+            EXPECT_EQ(presenter.blackFrames(), 0u);
+        }
+        EXPECT_GE(hookCalls.load(), 1);
+        EXPECT_GE(swapChain.presents.load(), 1);
+        EXPECT_EQ(chooser->rebuilds(), 0u);
+
+        // The framebuffer drawn last, in game pixels (the target holds scale x scale of each).
+        Prism::RenderTarget* target = targets.get(Prism::RenderTargetKey(FbAddress, Width, 2, 1), true);
+        ASSERT_FALSE(target->isEmpty());
+        ASSERT_GE(target->width, Width * scale);
+        const std::vector<uint8_t> fb = readTexture(target->texture.get(), target->width, target->height);
+        const auto pixel = [&](uint32_t x, uint32_t y) {
+            const size_t i = (size_t(y) * scale * target->width + size_t(x) * scale) * 4;
+            return std::array<int, 3>{fb[i], fb[i + 1], fb[i + 2]};
+        };
+        const auto near = [](std::array<int, 3> got, std::array<int, 3> want, int tolerance) {
+            for (int c = 0; c < 3; c++) {
+                if (std::abs(got[c] - want[c]) > tolerance) return false;
+            }
+            return true;
+        };
+        EXPECT_TRUE(near(pixel(1, 40), {0, 0, 255}, 0));      // the fill
+        EXPECT_TRUE(near(pixel(8, 6), {255, 255, 255}, 0));   // the HUD rectangle
+        EXPECT_TRUE(near(pixel(15, 6), {0, 0, 255}, 0));      // just right of it
+        EXPECT_TRUE(near(pixel(32, 24), {63, 68, 124}, 12)); // the triangle: about half blue
+        EXPECT_TRUE(near(pixel(12, 40), {226, 19, 11}, 16)); // near the red corner
+
+        // What the swap chain got is the VI view of that framebuffer.
+        int32_t filtering;
+        {
+            std::lock_guard lock(shared.configurationMutex);
+            filtering = static_cast<int32_t>(shared.userConfig.filtering);
+        }
+        const std::vector<uint8_t> presented =
+            readTexture(swapChain.getTexture(swapChain.lastPresented), 64, 48, facet::RenderFormat::B8G8R8A8_UNORM);
+        EXPECT_EQ(presented, viView(target, visibleVI(FbAddress), filtering, swapChain));
+    }
 }
 
 } // namespace

@@ -40,8 +40,11 @@ public:
         return true;
     }
     void wait() override {}
-    bool resize() override { return true; }
-    bool needsResize() const override { return false; }
+    bool resize() override {
+        resizeNeeded = false;
+        return true;
+    }
+    bool needsResize() const override { return resizeNeeded.load(); }
     void setVsyncEnabled(bool) override {}
     bool isVsyncEnabled() const override { return false; }
     uint32_t getWidth() const override { return 64; }
@@ -61,12 +64,14 @@ public:
     }
     facet::RenderWindow getWindow() const override { return {}; }
     bool isEmpty() const override { return false; }
-    uint32_t getRefreshRate() const override { return 0; }
+    uint32_t getRefreshRate() const override { return refreshRate.load(); }
     bool isValid() const override { return true; }
 
     std::atomic<int> presents{0};
     std::atomic<uint32_t> lastPresented{0};
     std::atomic<int> acquisitions{0};
+    std::atomic<bool> resizeNeeded{false};
+    std::atomic<uint32_t> refreshRate{0};
 
 private:
     facet::RenderCommandQueue* queue;

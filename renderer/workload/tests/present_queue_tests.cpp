@@ -185,3 +185,23 @@ TEST(QueuePairTest, WorkloadAndPresentThreadsWaitForEachOtherAndStopInEitherOrde
 }
 
 } // namespace
+
+// The image choice walks every stored VI entry by ring slot, oldest or newest alike.
+TEST(VIHistoryTest, StoredEntriesAreReachableBySlot) {
+    Prism::VIHistory history;
+    for (uint32_t origin : {0x100u, 0x200u, 0x300u, 0x400u}) {
+        Prism::VI vi;
+        vi.origin = origin;
+        history.pushVI(vi, origin / 0x100);
+        history.pushFrameInterval(origin / 0x100);
+    }
+    // Four pushes into three slots starting after slot 0: 0x400 overwrote 0x100 in slot 1.
+    EXPECT_EQ(history.currentIndex(), 1u);
+    EXPECT_EQ(history.entry(0).vi.origin, 0x300u);
+    EXPECT_EQ(history.entry(1).vi.origin, 0x400u);
+    EXPECT_EQ(history.entry(2).vi.origin, 0x200u);
+    EXPECT_EQ(history.entry(2).extra, 2u);
+    EXPECT_EQ(history.entry(4).vi.origin, history.entry(1).vi.origin); // taken mod 3
+    EXPECT_EQ(history.frameInterval(1), 4u);
+    EXPECT_EQ(&history.entry(history.currentIndex()), &history.current());
+}

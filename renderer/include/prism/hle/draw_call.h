@@ -176,6 +176,8 @@ struct DrawCallTile {
     uint8_t reinterpretFmt = 0;
     uint8_t rawTMEM = 0;        // the sampled area exceeds TMEM
     uint8_t valid = 0;
+    uint8_t updateGPUTile = 1;  // 1: the renderer refreshes this tile's GPU record every frame
+    uint8_t tileCopyFormat = 7; // a tile copy's sampling flags, stored XOR 7 (7: none)
 };
 
 // One tile as the shaders read it.

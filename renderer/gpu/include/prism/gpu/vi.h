@@ -81,12 +81,20 @@ public:
     void pushVI(const VI& vi, uint32_t extra);
     void pushFrameInterval(uint32_t count);
     const Entry& current() const { return entries[entryIndex]; }
+    // The stored entry in ring slot `slot` (0, 1 or 2; taken mod 3), whatever its age. Walks over
+    // every stored register set use slots 0, 1, 2 in this order.
+    const Entry& entry(uint32_t slot) const { return entries[slot % entryCount]; }
+    // The ring slot of the newest entry.
+    uint32_t currentIndex() const { return entryIndex; }
+    // The frame interval stored in ring slot `slot` (taken mod 3).
+    uint32_t frameInterval(uint32_t slot) const { return intervals[slot % entryCount]; }
+    static constexpr uint32_t entryCount = 3;
     // 60 / interval when the three stored intervals are equal and not 0, else 0.
     uint32_t detectedFrameRate() const;
 
 private:
-    Entry entries[3] = {};
-    uint32_t intervals[3] = {};
+    Entry entries[entryCount] = {};
+    uint32_t intervals[entryCount] = {};
     uint32_t entryIndex = 0;
     uint32_t intervalIndex = 0;
 };

@@ -5,7 +5,7 @@
 // redundant state changes removed. One instance per thread.
 //
 // Frame cycle: resetFramebuffers, setTextureTables, recordFramebuffer per drawn pair,
-// uploadFrameData, recordSetup, recordDraws per drawn pair (same order), waitForUploaders,
+// updateGPUTiles, uploadFrameData, recordSetup, recordDraws per drawn pair (same order), waitForUploaders,
 // advanceFrame.
 #pragma once
 
@@ -81,11 +81,46 @@ static_assert(sizeof(FrameParamsRecord) == 12);
 // A copy of the texture cache's tables for one frame; the textures are not owned.
 struct TextureTables {
     std::vector<uint32_t> versions;
+    std::vector<uint32_t> freeSpaces; // free indices of the texture map, the next one last
     std::vector<const facet::RenderTexture*> textures;     // null where there is none
     std::vector<const facet::RenderTexture*> replacements; // null where there is none
     uint32_t textureCount = 0;
     uint32_t globalVersion = 0;
     bool replacementMapEnabled = false;
+};
+
+// A tile copy as a GPU tile samples it: the framebuffer manager's record, nothing owned.
+struct TileCopySource {
+    facet::RenderTexture* texture = nullptr;
+    uint32_t width = 0; // the copied rectangle
+    uint32_t height = 0;
+    uint32_t textureWidth = 0; // the texture's allocated size
+    uint32_t textureHeight = 0;
+    bool scaleHorizontally = true;
+    bool scaleVertically = true;
+    int32_t coordinateOffset[2] = {0, 0};
+    int32_t coordinateMask[2] = {-1, -1};
+};
+
+// A cached texture as a GPU tile samples it.
+struct TileTextureUse {
+    uint32_t index = 0;
+    float scale[2] = {1.0f, 1.0f};
+    float dimensions[3] = {0.0f, 0.0f, 1.0f};
+    bool replaced = false;
+    bool hasMipmaps = false;
+    bool halfShift = false;
+};
+
+// Where updateGPUTiles finds what a tile shows: the framebuffer manager's tile copies and the
+// texture cache. Called on the renderer's thread only.
+class GpuTileSources {
+public:
+    virtual ~GpuTileSources() = default;
+    // False when no copy has this id (any more) or it has no texture yet.
+    virtual bool findTileCopy(uint64_t id, TileCopySource& out) = 0;
+    // False when the hash is not cached.
+    virtual bool useTexture(uint64_t hash, uint64_t frame, TileTextureUse& out) = 0;
 };
 
 class FramebufferRenderer {
@@ -152,10 +187,16 @@ public:
     void resetFramebuffers(RenderWorker* worker, bool viewUbershaders, float ditherNoiseStrength,
                            const Multisampling& multisampling);
     void releaseDummyTargets();
-    // Takes the frame's copy of the texture cache's tables.
+    // Takes the frame's copy of the texture cache's tables; forgets the last frame's tile copies.
     void setTextureTables(TextureTables tables);
+    // Points the first `tileCount` GPU tiles whose call tile asks for it at what they show: a
+    // tile copy (given a texture slot of its own for this frame) or a cached texture. A tile
+    // whose copy is gone, or whose texture is not cached, keeps its values.
+    void updateGPUTiles(const std::vector<DrawCallTile>& callTiles, uint32_t tileCount, GPUTile* gpuTiles,
+                        GpuTileSources& sources, uint64_t frame);
     void recordFramebuffer(const RecordParams& params);
-    void uploadFrameData(RenderWorker* worker, WorkloadBuffers& buffers);
+    // `rdpTiles`: this frame's interpolated tiles in place of the workload's own, or null.
+    void uploadFrameData(RenderWorker* worker, WorkloadBuffers& buffers, const BufferPair* rdpTiles = nullptr);
     void recordSetup(RenderWorker* worker, const std::vector<BufferUploader*>& uploaders,
                      VertexProcessor* vertexProcessor, WorkloadBuffers& buffers);
     void recordDraws(RenderWorker* worker, uint32_t pairIndex);
@@ -183,6 +224,13 @@ public:
     uint32_t getPairCount() const { return pairCount; }
     uint32_t textureArraySize() const { return textureSetCapacity; }
     const FrameParamsRecord& getFrameParams() const { return frameParams; }
+    uint32_t textureCount() const { return tables.textureCount; }
+    // The tile copies of this frame and the texture slots they take.
+    struct TextureOverride {
+        facet::RenderTexture* texture = nullptr;
+        uint32_t index = 0;
+    };
+    const std::vector<TextureOverride>& getTextureOverrides() const { return textureOverrides; }
 
     // Process-wide diagnostics.
     static int nullPipelines();
@@ -195,6 +243,8 @@ private:
     void bindGraphicsState(facet::RenderCommandList* list, PairData& d, bool depthReadOnly);
 
     TextureTables tables;
+    std::vector<TextureOverride> textureOverrides;
+    std::vector<facet::RenderTextureBarrier> tileCopyBarriers;
     std::vector<uint32_t> boundVersions;
     uint32_t boundGlobalVersion = 0;
     bool boundReplacementMode = false;

@@ -1,13 +1,17 @@
 // The GPU side of the workload thread: `processWorkload` turns one handed-over workload into one
-// recorded, submitted and waited-for command list (framebuffer operations, render targets kept
-// in step with RDRAM, the texture tables, the GPU tiles' upload, the vertex passes and the draws of every
-// framebuffer pair). It works on the shared framebuffer and render target managers, which the
+// recorded, submitted and waited-for command list (the per-frame projection, tile and look-at
+// processors, framebuffer operations, render targets kept in step with RDRAM, the texture tables,
+// the GPU tiles pointed at tile copies and cached textures, the vertex passes and the draws of
+// every framebuffer pair). It works on the shared framebuffer and render target managers, which the
 // present thread reads under the shared resources' framebuffer-list and render-target locks.
 #pragma once
 
 #include "prism/framebuffers/framebuffer_manager.h"
+#include "prism/gpu/interpolation.h"
 #include "prism/gpu/render_target_manager.h"
 #include "prism/gpu/texture_pool.h"
+#include "prism/timers.h"
+#include "prism/workload/present_diagnostics.h"
 #include "prism/workload/framebuffer_renderer.h"
 #include "prism/workload/vertex_processor.h"
 #include "prism/workload/workload_buffers.h"
@@ -65,6 +69,19 @@ public:
     FramebufferRenderer& framebufferRenderer() { return *renderer; }
     // Submissions made so far (diagnostics and tests).
     uint64_t submissions() const { return submissionCount; }
+    // This frame's interpolated lists of a ring slot.
+    const InterpolatedLists& interpolatedLists(uint32_t slot) const { return interpolated[slot & 3]; }
+    // Which per-frame processors the last processWorkload ran.
+    struct ProcessorsRun {
+        bool projection = false, tiles = false, lookAts = false;
+    };
+    ProcessorsRun lastProcessorsRun() const { return processorsRun; }
+
+    // Diagnostic switches; set before the first workload (tests) or left as the environment's.
+    PresentDiagnosticsSettings diagnostics = PresentDiagnosticsSettings::fromEnvironment();
+    // The CPU time of each processWorkload and the GPU time between its two timestamps (ms).
+    ProfilingTimer rendererCpuTimer{120};
+    ProfilingTimer rendererGpuTimer{120};
 
 private:
     struct PairTargets {
@@ -90,6 +107,14 @@ private:
     std::unique_ptr<FramebufferRenderer> renderer;
     std::unique_ptr<BufferUploader> dataUploader;
     std::unique_ptr<BufferUploader> tileUploader;
+    ProjectionInterpolator projectionProcessor;
+    TileInterpolator tileProcessor;
+    LookAtInterpolator lookAtProcessor;
+    std::array<InterpolatedLists, 4> interpolated;
+    ProcessorsRun processorsRun;
+    std::unique_ptr<facet::RenderQueryPool> timestampQueryPool;
+    DiagnosticFile renderLog{"jtn_render_log.csv"};
+    uint32_t colorTargetLookups = 0;
     std::unique_ptr<RenderTarget> dummyDepthTarget;
     std::array<WorkloadBuffers, 4> slotBuffers;
     std::array<TexturePool, 4> slotPools;

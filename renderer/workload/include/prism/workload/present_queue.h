@@ -10,6 +10,7 @@
 #include "prism/gpu/vi.h"
 #include "prism/hle/framebuffer.h"
 #include "prism/timers.h"
+#include "prism/workload/present_diagnostics.h"
 #include "prism/workload/shared_resources.h"
 
 #include <array>
@@ -45,6 +46,21 @@ struct ChosenImage {
     bool marked = false;             // the framebuffer bears the displayed mark: show the whole set
     RenderTarget* target = nullptr;  // the framebuffer's own target, or null for a black frame
     uint32_t shownAddress = 0;
+};
+
+// What the present thread asks of the application window: the refresh rate of the display that
+// shows it and whether it moved (onto another display, perhaps). Every call comes from the present
+// thread; an implementation guards whatever its window thread shares with it.
+class PresentWindow {
+public:
+    virtual ~PresentWindow() = default;
+    // Re-reads the refresh rate of the display that shows the window; keeps the old rate when
+    // that cannot be read.
+    virtual void detectRefreshRate() = 0;
+    // The rate read by the last detectRefreshRate, in Hz; 0 when none was read yet.
+    virtual uint32_t getRefreshRate() = 0;
+    // True when the window's top-left corner moved since the previous call.
+    virtual bool detectWindowMoved() = 0;
 };
 
 // The swap-chain side of presenting. Every call comes from the present thread.
@@ -119,11 +135,14 @@ public:
     std::atomic<uint64_t> fullRingWaits{0};
     std::atomic<bool> showRDRAM{false};
     ProfilingTimer presentTimer{120};
+    // Diagnostic switches; set before setup (tests) or left as the environment's.
+    PresentDiagnosticsSettings diagnostics = PresentDiagnosticsSettings::fromEnvironment();
 
 private:
     void threadLoop();
     void present(Present& entry, bool& swapChainValid);
     void publishPresentedId(uint64_t id);
+    void countPresent(bool black, uint32_t kind, double acquireMs);
 
     std::array<Present, 4> presents;
     uint32_t writeCursor = 0;
@@ -139,6 +158,11 @@ private:
     std::mutex presentMutex;
     std::atomic<bool> running{false};
     int64_t lastPresentTime = 0;
+    DiagnosticFile ringLog{"jtn_pring_log.csv"};
+    uint32_t presentCalls = 0;
+    // The statistics of the last 60 drawn presents.
+    uint32_t statPresents = 0, statBlack = 0, statKinds[4] = {};
+    double statAcquireTotalMs = 0.0, statAcquireMaxMs = 0.0;
 
     PresentBackend* backend = nullptr;
     SharedResources* shared = nullptr;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "prism/gpu/vi_renderer.h"
+#include "prism/workload/present_diagnostics.h"
 #include "prism/workload/present_queue.h"
 
 #include "facet/render_interface.h"
@@ -34,10 +35,15 @@ public:
         RenderWorker* presentWorker = nullptr; // the swap chain was created on its queue
         const ShaderLibrary* shaderLibrary = nullptr;
         SharedResources* shared = nullptr;
+        // The application window: the display's refresh rate and window moves. Without one
+        // the display rate follows the swap chain alone.
+        PresentWindow* window = nullptr;
         ImageChooser chooser;
         // Asked for the UI draw hook at every frame (the program passes the UI layer's
         // Prism::getRenderHookDraw); an empty hook draws nothing.
         std::function<UiDrawHook()> uiDrawHook;
+        // The diagnostic switches; null: those of the environment.
+        const PresentDiagnosticsSettings* diagnostics = nullptr;
     };
 
     // Nothing is owned but the presenter's own semaphores, framebuffers and VI renderer.
@@ -60,7 +66,11 @@ public:
 
 private:
     void ensureSemaphores();
+    // Copies the drawn image into the readback buffer when this present is captured.
+    bool recordLuminanceCapture(facet::RenderCommandList* list, facet::RenderTexture* swapTexture);
+    void finishLuminanceCapture(const Present& entry);
     void detectRefreshRate();
+    uint32_t windowRate();
 
     External ext;
     std::unique_ptr<facet::RenderCommandSemaphore> acquireSemaphore;
@@ -71,6 +81,14 @@ private:
     bool displayTiming = false;
     uint32_t lastSwapChainRate = 0xFFFFFFFF;
     uint32_t blackCount = 0;
+    const PresentDiagnosticsSettings* diagnostics;
+    int capturedPresents = 0; // the luminance capture's count of drawn presents
+    uint32_t lastShownAddress = 0;
+    std::unique_ptr<facet::RenderBuffer> readback;
+    uint64_t readbackSize = 0;
+    uint32_t readbackWidth = 0;
+    uint32_t readbackHeight = 0;
+    DiagnosticFile luminanceLog{"jtn_present_lum.csv"};
 };
 
 } // namespace Prism

@@ -38,6 +38,9 @@ struct VertexProcessorBinding {
     std::array<RasterBuffer, RasterBufferIndex::Count>* rasterBuffers = nullptr;
     float prevFrameWeight = 0.0f;
     float curFrameWeight = 1.0f;
+    // The interpolated lists of this frame in place of the workload's own; null: the own.
+    const BufferPair* viewProjTransforms = nullptr;
+    const BufferPair* lookAts = nullptr;
 };
 
 class VertexProcessor {

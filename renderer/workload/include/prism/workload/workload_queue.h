@@ -39,6 +39,7 @@ struct MatchFlags {
 struct FrameRequest {
     uint32_t slot = 0;
     Workload* workload = nullptr;
+    std::span<Workload> ring;        // the queue's four workloads, which the histories list
     MotionFrame* current = nullptr;
     MotionFrame* previous = nullptr;
     const WorkloadConfiguration* configuration = nullptr;

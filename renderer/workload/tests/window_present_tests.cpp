@@ -1,0 +1,105 @@
+// The present thread showing frames in a real SDL window on an X display (Xvfb in the test runs):
+// the swap chain is sized on the first entry and the window's pixels show what the UI drew.
+// Skips without a display.
+#include "facet_testing/gpu_fixture.h"
+
+#include "prism/gpu/render_worker.h"
+#include "prism/gpu/shader_library.h"
+#include "prism/workload/swap_chain_presenter.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdlib>
+
+namespace {
+
+class WindowPresentTest : public facet_testing::GpuTest {
+protected:
+    void SetUp() override {
+        GpuTest::SetUp();
+        if (IsSkipped()) return;
+        if (std::getenv("DISPLAY") == nullptr) {
+            GTEST_SKIP() << "no display";
+        }
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            GTEST_SKIP() << "SDL video: " << SDL_GetError();
+        }
+        videoStarted = true;
+        window = SDL_CreateWindow("prism present", 0, 0, 64, 48, SDL_WINDOW_VULKAN | SDL_WINDOW_SHOWN);
+        if (window == nullptr) {
+            GTEST_SKIP() << "SDL window: " << SDL_GetError();
+        }
+    }
+    void TearDown() override {
+        if (window != nullptr) SDL_DestroyWindow(window);
+        if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        GpuTest::TearDown();
+    }
+
+    // The window's pixel as 0xRRGGBB, read back from the X server.
+    uint32_t windowPixel(int x, int y) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0xFFFFFFFF;
+        Display* display = info.info.x11.display;
+        XSync(display, False);
+        XImage* image = XGetImage(display, info.info.x11.window, 0, 0, 64, 48, AllPlanes, ZPixmap);
+        if (image == nullptr) return 0xFFFFFFFF;
+        const uint32_t pixel = static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
+        XDestroyImage(image);
+        return pixel;
+    }
+
+    SDL_Window* window = nullptr;
+    bool videoStarted = false;
+};
+
+TEST_F(WindowPresentTest, EntriesArePresentedIntoTheWindow) {
+    Prism::RenderWorker worker(device(), "Present Graphics", facet::RenderCommandListType::DIRECT);
+    facet::RenderSwapChainDesc desc;
+    desc.renderWindow = {window};
+    desc.format = facet::RenderFormat::B8G8R8A8_UNORM;
+    desc.textureCount = 2;
+    std::unique_ptr<facet::RenderSwapChain> swapChain = worker.commandQueue->createSwapChain(desc);
+    ASSERT_TRUE(swapChain->isValid());
+    Prism::ShaderLibrary library(false, false);
+    ASSERT_TRUE(library.setupCommonShaders(renderInterface(), device()));
+    Prism::SharedResources shared;
+    shared.presentCounters[0].count = 1;
+    const Prism::UiDrawHook hook = [](facet::RenderCommandList* list, facet::RenderFramebuffer*) {
+        list->clearColor(0, {1.0f, 0.0f, 1.0f, 1.0f}); // magenta over the black frame
+    };
+    Prism::SwapChainPresenter::External ext;
+    ext.device = device();
+    ext.swapChain = swapChain.get();
+    ext.presentWorker = &worker;
+    ext.shaderLibrary = &library;
+    ext.shared = &shared;
+    ext.uiDrawHook = [&] { return hook; };
+    {
+        Prism::SwapChainPresenter presenter(ext);
+        Prism::PresentQueue queue;
+        queue.setup(&presenter, &shared, nullptr);
+        for (uint64_t id = 1; id <= 6; id++) {
+            Prism::Present& entry = queue.writeEntry();
+            entry.presentId = id;
+            entry.repeat = false;
+            queue.advanceToNextPresent();
+            queue.waitForPresentId(id);
+        }
+        queue.waitForPresentLock();
+        EXPECT_EQ(queue.presentedIdValue(), 6u);
+    }
+    {
+        std::lock_guard lock(shared.configurationMutex);
+        EXPECT_EQ(shared.swapChainWidth, 64u);
+        EXPECT_EQ(shared.swapChainHeight, 48u);
+    }
+    EXPECT_EQ(windowPixel(32, 24), 0xFF00FFu);
+}
+
+} // namespace
