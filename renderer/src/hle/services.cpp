@@ -1,5 +1,5 @@
-// Default framebuffer-operation records of the framebuffer manager interface and the tile
-// description hash.
+// Default framebuffer-operation records of the framebuffer manager interface, the tile
+// description hash and the empty preset library.
 #include "prism/hle/services.h"
 
 #include <xxhash.h>
@@ -37,6 +37,11 @@ FramebufferOperation FramebufferManagerInterface::makeReinterpretOperation(
     r.tlutHash = tlutHash;
     r.tlutMode = tlutMode;
     return op;
+}
+
+const std::map<std::string, PresetLights>& PresetLibraryInterface::lightPresets() {
+    static const std::map<std::string, PresetLights> none;
+    return none;
 }
 
 uint64_t hashTileDescription(const TileCopyDescription& description) {

@@ -1,12 +1,17 @@
 // The narrow interfaces through which the display-list state reaches the workload queue, the
-// texture cache and the framebuffer manager. Their implementations live with the GPU pipeline
-// and the texture subsystem; tests substitute small fakes.
+// texture cache, the framebuffer manager, the GPU side of a full sync and the preset library.
+// Their implementations live with the GPU pipeline, the texture subsystem and the application;
+// tests substitute small fakes.
 #pragma once
 
+#include "prism/hle/draw_call.h"
 #include "prism/hle/framebuffer.h"
 #include "prism/hle/rdp_types.h"
+#include "prism/math_types.h"
 
 #include <cstdint>
+#include <map>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -145,6 +150,110 @@ public:
     // Hashes the texture the tile describes and queues its decode when new.
     virtual uint64_t addRAMTexture(State& state, const LoadTile& tile, TextureCacheInterface* cache,
                                    uint64_t workloadId, uint16_t width, uint16_t height, uint32_t tlut) = 0;
+};
+
+// What a full sync needs of the VI history: the detected game frame rate and the size scanned
+// out by the newest VI register set.
+struct FullSyncFrameValues {
+    uint32_t detectedRate = 0; // 0 when the history shows no steady rate
+    bool visible = false;      // the newest register set shows a picture
+    uint32_t width = 0;        // scanned-out size, read only when visible
+    uint32_t height = 0;
+};
+
+// The framebuffer one stored VI register set scans out.
+struct ScanoutRecord {
+    uint32_t address = 0;
+    uint32_t width = 0;
+    uint8_t siz = 0;
+};
+
+// The GPU side of a full sync: uploads, the vertex-processor binding, the render-to-RAM runs,
+// the texture eviction, the VI history and the early present. Called on the display-list thread
+// only, in the order the full sync needs them. A State without one keeps to the display-list
+// work alone.
+class FullSyncGpuInterface {
+public:
+    virtual ~FullSyncGpuInterface() = default;
+    // Whether the shader library renders in HDR (render flag bit 29).
+    virtual bool usesHDR() = 0;
+    // Queues a specialised raster shader for the key.
+    virtual void submitShader(const RenderParams& params) = 0;
+    // Submits the workload's pending draw data and its transforms to the uploaders and sizes its
+    // raster buffers.
+    virtual void uploadDrawData(Workload& workload) = 0;
+    // Binds the workload to the vertex processor (render to RAM only).
+    virtual void bindVertexProcessor(Workload& workload) = 0;
+    // Returns once the ubershader's pipelines exist.
+    virtual void waitForPipelineCreation() = 0;
+    // Renders the workload's pairs and writes them back to RDRAM, replaying each pair's TMEM loads
+    // through `state` between runs; both cursors advance.
+    virtual void renderToRAM(State& state, Workload& workload, uint32_t& loadCursor, uint32_t& tileCursor) = 0;
+    // Without render to RAM: records, submits and waits for the uploads, then the texture uploads.
+    virtual void flushUploads() = 0;
+    // Evicts textures unused for a while and forgets their hashes.
+    virtual void evictTextures(uint64_t frame, std::vector<uint64_t>& evictedHashes) = 0;
+    // After render to RAM: releases the texture lock and hashes the tracked framebuffers' RDRAM.
+    virtual void finishRenderToRAM(const uint8_t* rdram) = 0;
+    virtual FullSyncFrameValues frameValues() = 0;
+    // The ring slot of the workload being closed.
+    virtual int32_t workloadSlotIndex() = 0;
+    // Writes the diagnostic rows of the closed workload's pairs (when asked for by the environment).
+    virtual void logSubmittedPairs(const Workload& workload) = 0;
+    // True while the developer toggle shows every VI update, which turns present early off.
+    virtual bool presentDebugToggle() = 0;
+    // The stored VI register set in history slot 0, 1 or 2; false when there is none.
+    virtual bool scanout(uint32_t slot, ScanoutRecord& record) = 0;
+    // Presents the register set of that history slot at once.
+    virtual void presentEarly(uint32_t slot) = 0;
+    // Resets the managers' per-workload tracking before the next workload begins.
+    virtual void resetForNextWorkload() = 0;
+};
+
+// One light of a light preset, copied into the workload as the shaders read it (80 bytes).
+struct PresetLightRecord {
+    float3 position;
+    float attenuationRadius = 0.0f;
+    float3 diffuseColor;
+    float diffuseReserved = 0.0f;
+    float3 specularColor;
+    float specularReserved = 0.0f;
+    float4 further[2];
+};
+
+static_assert(sizeof(PresetLightRecord) == 80);
+
+struct PresetLights {
+    struct Light {
+        bool enabled = true;
+        PresetLightRecord light;
+    };
+    bool enabled = true;
+    std::map<std::string, Light> lights;
+};
+
+// A draw-call preset's resolved material.
+struct PresetMaterial {
+    DrawMaterial material;
+    uint32_t enabledAttributes = 0; // bit per DrawMaterial member that replaces the call's value
+    bool interpolationEnabled = true;
+    std::string lightPresetName;    // empty: no lights
+    float lightPrimColorTint = 0.0f;
+    float lightPrimAlphaAttenuation = 0.0f;
+    float lightEnvColorTint = 0.0f;
+    float lightEnvAlphaAttenuation = 0.0f;
+    float lightScale = 1.0f;
+};
+
+// The draw-call and light presets. The default holds none.
+class PresetLibraryInterface {
+public:
+    virtual ~PresetLibraryInterface() = default;
+    // Light presets by name.
+    virtual const std::map<std::string, PresetLights>& lightPresets();
+    // Appends the presets matching the call, in order; the pointers stay valid until the library
+    // changes.
+    virtual void matchDrawCallPresets(const DrawCall&, const Workload&, std::vector<const PresetMaterial*>&) {}
 };
 
 } // namespace Prism

@@ -76,6 +76,8 @@ public:
     bool extendedAddressing = false;
     uint32_t rdpHalf1 = 0;
     uint32_t rdpHalf2 = 0;
+    // The lights the light and draw-call presets added at the last full sync, in order.
+    std::vector<PresetLightRecord> presetLights;
 
     // `rdram` is the host view of RDRAM (address A at rdram + A); reads are bounded to
     // [0, rdramSize). The interrupt register and callback may be null.
@@ -85,6 +87,15 @@ public:
     State& operator=(const State&) = delete;
 
     void setup(const External& external);
+    // Installs the GPU side of full sync (not owned; null removes it). Without one a full sync
+    // does the display-list work only.
+    void setFullSyncGpu(FullSyncGpuInterface* gpu) { fullSyncGpu = gpu; }
+    FullSyncGpuInterface* getFullSyncGpu() const { return fullSyncGpu; }
+    // Installs the preset library (not owned); null puts back the empty one.
+    void setPresetLibrary(PresetLibraryInterface* library) {
+        presetLibrary = library != nullptr ? library : &noPresets;
+    }
+    PresetLibraryInterface& getPresetLibrary() const { return *presetLibrary; }
     // Installs the framebuffer manager (owned); null removes it.
     void setFramebufferManager(std::unique_ptr<FramebufferManagerInterface> manager);
 
@@ -117,7 +128,8 @@ public:
     void setExtendedOpcode(uint8_t opcode);
     void clearExtendedOpcode() { setExtendedOpcode(0); }
     // Closes the workload: the pending draw call and pair, the texture-tile checks, each call's
-    // render flags, the TMEM replay; hands it to the queue and begins the next one.
+    // render flags, the uploads, render to RAM or the TMEM replay, presets and lights; hands it to
+    // the queue, presents early when asked to and begins the next one.
     void fullSync();
     // Replays the pair's TMEM loads and hashes its tiles; both cursors advance.
     void processTMEMLoads(Workload& workload, FramebufferPair& pair, uint32_t& loadCursor, uint32_t& tileCursor);
@@ -147,6 +159,9 @@ public:
 
 private:
     Workload ownWorkload;
+    FullSyncGpuInterface* fullSyncGpu = nullptr;
+    PresetLibraryInterface noPresets;
+    PresetLibraryInterface* presetLibrary = &noPresets;
     EmulatorConfiguration ownEmulatorConfig;
     EnhancementConfiguration ownEnhancementConfig;
     UserConfiguration ownUserConfig;
@@ -157,6 +172,11 @@ private:
     // The load operations recorded since the last capture belong to the call being collected.
     void captureLoadRange();
     void reinterpretTile(const DrawCall& call, DrawCallTile& tile, FramebufferPair& pair);
+    // Full-sync steps: presets and lights of every draw call, and the early present.
+    void applyPresets(Workload& workload);
+    void appendPresetLights(const PresetLights& preset, const PresetMaterial* material, const DrawCall* call,
+                            const Workload& workload);
+    void presentEarlyIfAsked(const Workload& closed);
 };
 
 } // namespace Prism
