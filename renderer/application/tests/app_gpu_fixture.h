@@ -1,0 +1,82 @@
+// An application set up for real on the software driver, over an X display (Xvfb in the test
+// runs); skips without a display or a device.
+#pragma once
+
+#include "prism/application/application.h"
+
+#include "facet_testing/gpu_fixture.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace app_testing {
+
+class GpuApplicationTest : public facet_testing::GpuTest {
+protected:
+    static constexpr uint32_t rdramSize = 0x800000;
+
+    void SetUp() override {
+        GpuTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        if (std::getenv("DISPLAY") == nullptr) {
+            GTEST_SKIP() << "no display";
+        }
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            GTEST_SKIP() << "SDL video: " << SDL_GetError();
+        }
+        videoStarted = true;
+        rdram.assign(rdramSize, 0);
+        core.RDRAM = rdram.data();
+        core.MI_INTR_REG = &miInterrupt;
+        uint32_t** slots[] = {&core.VI_STATUS_REG,  &core.VI_ORIGIN_REG,   &core.VI_WIDTH_REG,
+                              &core.VI_INTR_REG,    &core.VI_V_CURRENT_REG, &core.VI_BURST_REG,
+                              &core.VI_V_SYNC_REG,  &core.VI_H_SYNC_REG,    &core.VI_LEAP_REG,
+                              &core.VI_H_START_REG, &core.VI_V_START_REG,   &core.VI_V_BURST_REG,
+                              &core.VI_X_SCALE_REG, &core.VI_Y_SCALE_REG};
+        for (size_t i = 0; i < viRegisters.size(); i++) {
+            *slots[i] = &viRegisters[i];
+        }
+        configuration.detectDataPath = false;
+        configuration.useConfigurationFile = false;
+    }
+
+    void TearDown() override {
+        if (videoStarted) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        }
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        GpuTest::TearDown();
+    }
+
+    // A set-up application; the set-up's standard output is kept in `setupOutput`.
+    std::unique_ptr<Prism::Application> setUpApplication(const Prism::UserConfiguration& user) {
+        auto app = std::make_unique<Prism::Application>(core, configuration, rdramSize);
+        app->userConfig = user;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        setupResult = app->setup(0);
+        setupErrors = testing::internal::GetCapturedStderr();
+        setupOutput = testing::internal::GetCapturedStdout();
+        return app;
+    }
+
+    bool videoStarted = false;
+    std::vector<uint8_t> rdram;
+    uint32_t miInterrupt = 0;
+    std::array<uint32_t, 14> viRegisters{};
+    Prism::Application::Core core;
+    Prism::ApplicationConfiguration configuration;
+    Prism::Application::SetupResult setupResult = Prism::Application::SetupResult::Success;
+    std::string setupOutput;
+    std::string setupErrors;
+};
+
+} // namespace app_testing

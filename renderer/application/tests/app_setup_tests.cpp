@@ -1,0 +1,148 @@
+// Set-up with fake interface factories (Automatic resolved as on Direct3D 12): API checks, the
+// Automatic fall-back, the Intel workaround, thread counts and the texture memory limit.
+#include "app_fakes.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using app_testing::ApplicationTest;
+using app_testing::describe;
+using app_testing::FakeInterface;
+using API = Prism::UserConfiguration::GraphicsAPI;
+using Result = Prism::Application::SetupResult;
+
+// Factories where Automatic means Direct3D 12; each makes an interface with or without a device.
+struct FakeFactories {
+    bool d3d12Interface = true;
+    bool d3d12Device = true;
+    facet::RenderDeviceDescription d3d12Description = describe(0x10DE, 0x300000000000000ull, "fake d3d12");
+    facet::RenderDeviceDescription vulkanDescription = describe(0x10005, 1, "fake vulkan");
+    int d3d12Calls = 0;
+    int vulkanCalls = 0;
+
+    Prism::GraphicsFactories make() {
+        Prism::GraphicsFactories factories;
+        factories.createD3D12 = [this]() -> std::unique_ptr<facet::RenderInterface> {
+            d3d12Calls++;
+            if (!d3d12Interface) {
+                return nullptr;
+            }
+            return std::make_unique<FakeInterface>(d3d12Device, d3d12Description);
+        };
+        factories.createVulkan = [this]() -> std::unique_ptr<facet::RenderInterface> {
+            vulkanCalls++;
+            return std::make_unique<FakeInterface>(true, vulkanDescription);
+        };
+        factories.resolveGraphicsAPI = [](API api) { return api == API::Automatic ? API::D3D12 : api; };
+        return factories;
+    }
+};
+
+class SetupTest : public ApplicationTest {};
+
+TEST_F(SetupTest, MetalIsAnInvalidGraphicsAPI) {
+    FakeFactories fakes;
+    auto app = makeApplication(fakes.make());
+    app->userConfig.graphicsAPI = API::Metal;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(app->setup(0), Result::InvalidGraphicsAPI);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Metal is not supported on this platform. Please select a different Graphics API.\n"),
+              std::string::npos);
+    EXPECT_EQ(fakes.d3d12Calls + fakes.vulkanCalls, 0);
+}
+
+TEST_F(SetupTest, AutomaticFallsBackToVulkanWithoutADirect3D12Device) {
+    for (bool withInterface : {false, true}) {
+        SCOPED_TRACE(withInterface ? "interface without device" : "no interface");
+        FakeFactories fakes;
+        fakes.d3d12Interface = withInterface;
+        fakes.d3d12Device = false;
+        auto app = makeApplication(fakes.make());
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(app->setupDevice(), Result::Success);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("Unable to initialize a D3D12 device. Falling back to Vulkan.\n"), std::string::npos);
+        EXPECT_EQ(app->resolvedGraphicsAPI, 1);
+        ASSERT_NE(app->device, nullptr);
+        EXPECT_EQ(app->device->getDescription().vendor, 0x10005u);
+    }
+}
+
+TEST_F(SetupTest, ExplicitDirect3D12DoesNotFallBack) {
+    struct Case {
+        bool interface;
+        Result expected;
+        const char* line;
+    };
+    for (const Case& c : {Case{false, Result::GraphicsAPINotFound, "Unable to initialize graphics API.\n"},
+                          Case{true, Result::GraphicsDeviceNotFound, "Unable to find compatible graphics device.\n"}}) {
+        FakeFactories fakes;
+        fakes.d3d12Interface = c.interface;
+        fakes.d3d12Device = false;
+        auto app = makeApplication(fakes.make());
+        app->userConfig.graphicsAPI = API::D3D12;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(app->setupDevice(), c.expected);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(c.line), std::string::npos);
+        EXPECT_EQ(err.find("Falling back"), std::string::npos);
+        EXPECT_EQ(fakes.vulkanCalls, 0);
+    }
+}
+
+TEST_F(SetupTest, IntelDriverWorkaroundEndsOnVulkanWhateverWasConfigured) {
+    struct Case {
+        API configured;
+        uint64_t driver;
+        bool fallsBack;
+    };
+    for (const Case& c : {Case{API::Automatic, 0x1F000000650843ull, true}, Case{API::D3D12, 0x1F000000650843ull, true},
+                          Case{API::D3D12, 0x1F000000650844ull, false}}) {
+        SCOPED_TRACE(testing::Message() << "api " << int(c.configured) << " driver 0x" << std::hex << c.driver);
+        FakeFactories fakes;
+        fakes.d3d12Description = describe(0x8086, c.driver, "fake intel");
+        auto app = makeApplication(fakes.make());
+        app->userConfig.graphicsAPI = c.configured;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(app->setupDevice(), Result::Success);
+        testing::internal::GetCapturedStderr();
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find("Device Vendor: 0x8086\n"), std::string::npos);
+        EXPECT_EQ(out.find("Falling back to Vulkan due to device workaround.\n") != std::string::npos, c.fallsBack);
+        EXPECT_EQ(app->resolvedGraphicsAPI, c.fallsBack ? 1 : 0);
+        EXPECT_EQ(app->device->getDescription().vendor, c.fallsBack ? 0x10005u : 0x8086u);
+    }
+}
+
+TEST_F(SetupTest, NvidiaHardwareResolveFollowsTheDriverOnAutomatic) {
+    struct Case {
+        uint64_t driver;
+        bool hardwareResolve;
+    };
+    for (const Case& c : {Case{0x200000000F19BDull, true}, Case{0x200000000F19BEull, false}}) {
+        FakeFactories fakes;
+        fakes.d3d12Description = describe(0x10DE, c.driver, "fake nvidia");
+        auto app = makeApplication(fakes.make());
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(app->setupDevice(), Result::Success);
+        testing::internal::GetCapturedStderr();
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(app->hardwareResolve, c.hardwareResolve) << std::hex << c.driver;
+        EXPECT_EQ(app->resolvedGraphicsAPI, 0);
+    }
+}
+
+TEST(SetupArithmetic, ThreadCountsAndTextureMemoryLimit) {
+    EXPECT_EQ(Prism::Application::renderThreadCounts(1), (Prism::RenderThreadCounts{1, 1, 1}));
+    EXPECT_EQ(Prism::Application::renderThreadCounts(3), (Prism::RenderThreadCounts{1, 1, 1}));
+    EXPECT_EQ(Prism::Application::renderThreadCounts(8), (Prism::RenderThreadCounts{4, 6, 2}));
+    constexpr uint64_t MiB = 1024ull * 1024;
+    EXPECT_EQ(Prism::Application::textureMemoryLimit(600 * MiB), 512 * MiB);
+    EXPECT_EQ(Prism::Application::textureMemoryLimit(3 * 1024 * MiB), 2 * 1024 * MiB);
+}
+
+} // namespace

@@ -1,0 +1,157 @@
+// The application window and the developer keys on SDL's dummy video driver: the refresh-rate
+// rule, the event filter only in developer mode, F1 to F4 as toggles, full screen asked twice,
+// and graphics tasks while the editor pauses the game.
+#include "app_fakes.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using app_testing::ApplicationTest;
+
+class FakeInspector final : public Prism::Inspector {
+public:
+    void setIniPath(const std::filesystem::path&) override {}
+    bool handleSdlEvent(const SDL_Event&) override { return false; }
+};
+
+class WindowTest : public ApplicationTest {
+protected:
+    // An application over the host window with its interpreter and State, and a counting inspector factory.
+    std::unique_ptr<Prism::Application> coreApplication(bool developerMode) {
+        auto app = makeApplication();
+        app->userConfig.developerMode = developerMode;
+        app->inspectorFactory = [this](facet::RenderDevice*, facet::RenderSwapChain*, int32_t, SDL_Window* w) {
+            inspectorsMade++;
+            EXPECT_EQ(w, window);
+            return std::make_unique<FakeInspector>();
+        };
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(app->setupCore(0), Prism::Application::SetupResult::Success);
+        testing::internal::GetCapturedStderr();
+        return app;
+    }
+
+    static SDL_Event keyDown(SDL_Scancode scancode) {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.keysym.scancode = scancode;
+        return event;
+    }
+
+    static int queuedEvents() {
+        SDL_PumpEvents();
+        return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYDOWN);
+    }
+
+    int inspectorsMade = 0;
+};
+
+TEST(RefreshRate, FrequenciesEndingInNineAreRoundedUp) {
+    struct Case {
+        uint32_t frequency;
+        uint32_t rate;
+    };
+    for (const Case& c : {Case{59, 60}, Case{119, 120}, Case{143, 143}, Case{144, 144}, Case{60, 60}, Case{0, 0}}) {
+        EXPECT_EQ(Prism::ApplicationWindow::nominalRefreshRate(c.frequency), c.rate) << c.frequency;
+    }
+}
+
+TEST_F(WindowTest, OutsideDeveloperModeNoFilterIsInstalledAndKeysStay) {
+    auto app = coreApplication(false);
+    app->updateScreen();
+    EXPECT_FALSE(app->appWindow->eventFilterInstalled());
+    SDL_Event event = keyDown(SDL_SCANCODE_F1);
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+    EXPECT_EQ(queuedEvents(), 1);
+    EXPECT_EQ(inspectorsMade, 0);
+}
+
+TEST_F(WindowTest, InDeveloperModeF1ToF4AreConsumedAsToggles) {
+    auto app = coreApplication(true);
+    // Queues without threads, so the debug toggles have something to flip.
+    app->workloadQueue = std::make_unique<Prism::WorkloadQueue>();
+    app->presentQueue = std::make_unique<Prism::PresentQueue>();
+    app->updateScreen();
+    ASSERT_TRUE(app->appWindow->eventFilterInstalled());
+
+    for (int scancode = 58; scancode <= 61; scancode++) {
+        SDL_Event event = keyDown(static_cast<SDL_Scancode>(scancode));
+        EXPECT_EQ(SDL_PushEvent(&event), 0) << "a consumed event is dropped, scancode " << scancode;
+    }
+    EXPECT_EQ(queuedEvents(), 0);
+    EXPECT_EQ(inspectorsMade, 1);
+    EXPECT_NE(app->inspector, nullptr);
+    EXPECT_TRUE(app->inspectorOpened);
+    EXPECT_TRUE(app->workloadQueue->ubershadersOnly.load());
+    EXPECT_TRUE(app->presentQueue->showRDRAM.load());
+    EXPECT_TRUE(app->textureCacheDebugToggle);
+
+    // Other keys pass; F1 again closes the inspector.
+    SDL_Event other = keyDown(SDL_SCANCODE_F5);
+    EXPECT_EQ(SDL_PushEvent(&other), 1);
+    SDL_Event f1 = keyDown(SDL_SCANCODE_F1);
+    SDL_PushEvent(&f1);
+    EXPECT_EQ(app->inspector, nullptr);
+    app->end();
+}
+
+TEST_F(WindowTest, InspectorToggleWithoutDeveloperModeChangesNothing) {
+    auto app = coreApplication(false);
+    testing::internal::CaptureStdout();
+    app->toggleInspector(0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Inspector is not available: developer mode is not enabled in the configuration.\n");
+    EXPECT_EQ(inspectorsMade, 0);
+    EXPECT_EQ(app->inspector, nullptr);
+    EXPECT_FALSE(app->inspectorOpened);
+}
+
+TEST_F(WindowTest, FullScreenAskedTwiceChangesNothingTheSecondTime) {
+    auto app = coreApplication(false);
+    app->setFullScreen(true);
+    EXPECT_TRUE(app->appWindow->isFullScreen());
+    EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+    // The window leaves full screen behind the wrapper's back; a second request must not touch it.
+    SDL_SetWindowFullscreen(window, 0);
+    app->setFullScreen(true);
+    EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+    app->setFullScreen(false);
+    EXPECT_FALSE(app->appWindow->isFullScreen());
+}
+
+TEST_F(WindowTest, WindowMovesAreReportedOnceEach) {
+    auto app = coreApplication(false);
+    EXPECT_TRUE(app->appWindow->detectWindowMoved());
+    EXPECT_FALSE(app->appWindow->detectWindowMoved());
+    SDL_SetWindowPosition(window, 40, 30);
+    EXPECT_TRUE(app->appWindow->detectWindowMoved());
+    EXPECT_FALSE(app->appWindow->detectWindowMoved());
+}
+
+TEST_F(WindowTest, PausedGraphicsTasksOnlyRaiseInterrupts) {
+    auto app = coreApplication(false);
+    int checks = 0;
+    static int* counter = nullptr;
+    counter = &checks;
+    app->core.checkInterrupts = [] { (*counter)++; };
+    app->screenUpdater->paused = true;
+    const uint32_t framesBefore = app->frameTimer.getIndex();
+
+    app->processDisplayLists(rdram.data(), 0x100, 0, true);
+    EXPECT_EQ(miInterrupt, 0x21u);
+    EXPECT_EQ(checks, 2);
+    miInterrupt = 0;
+    app->processDisplayLists(rdram.data(), 0x100, 0x200, false);
+    EXPECT_EQ(miInterrupt, 0x20u);
+    EXPECT_EQ(app->frameTimer.getIndex(), framesBefore) << "no list ran";
+
+    // Not paused: an HLE task raises only the signal-processor interrupt itself.
+    app->screenUpdater->paused = false;
+    miInterrupt = 0;
+    app->processDisplayLists(rdram.data(), 0x100, 0, true);
+    EXPECT_EQ(miInterrupt, 0x01u);
+    counter = nullptr;
+}
+
+} // namespace

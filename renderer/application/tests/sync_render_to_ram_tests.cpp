@@ -1,0 +1,292 @@
+// Render to RAM over the real managers on the software driver: fills drawn by the display-list
+// state come back into RDRAM; without GPU copies every pair is its own submission, with them an
+// unmarked workload is one; a one-line draw area writes only the pixels it covers.
+#include "prism/application/state_gpu_sync.h"
+
+#include "facet_testing/gpu_fixture.h"
+
+#include "prism/framebuffers/framebuffer_manager.h"
+#include "prism/gpu/buffer_uploader.h"
+#include "prism/gpu/render_target.h"
+#include "prism/gpu/render_worker.h"
+#include "prism/gpu/shader_library.h"
+#include "prism/gpu/texture_pool.h"
+#include "prism/raster/raster_shader_uber.h"
+#include "prism/workload/framebuffer_renderer.h"
+#include "prism/workload/gpu_workload_backend.h"
+#include "prism/workload/vertex_processor.h"
+#include "prism/workload/workload_queue.h"
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t RdramSize = 0x400000;
+constexpr uint32_t Width = 320;
+constexpr uint32_t Height = 240;
+constexpr uint32_t FillCycle = 3u << 20;
+constexpr uint16_t Red = 0xF801;
+constexpr uint16_t Sentinel = 0x1234;
+
+class UberPipelines final : public Prism::RasterPipelineSource {
+public:
+    const facet::RenderPipeline* specializedPipeline(const Prism::RenderParams&) override { return nullptr; }
+    const facet::RenderPipeline* uberPipeline(bool depthTest, bool depthWrite, bool coverageAdd) override {
+        return uber->getPipeline(depthTest, depthWrite, coverageAdd);
+    }
+    const facet::RenderPipeline* postBlendPipeline(uint32_t index) override {
+        return uber->getPostBlendPipeline(index);
+    }
+    const facet::RenderPipelineLayout* pipelineLayout() override { return uber->getPipelineLayout(); }
+
+    Prism::RasterShaderUber* uber = nullptr;
+};
+
+class RenderToRAMTest : public facet_testing::GpuTest {
+protected:
+    static void SetUpTestSuite() {
+        if (device() == nullptr) {
+            return;
+        }
+        library = std::make_unique<Prism::ShaderLibrary>(false, false);
+        if (!library->setupCommonShaders(renderInterface(), device())) {
+            library.reset();
+            return;
+        }
+        library->setupMultisamplingShaders(renderInterface(), device(), facet::RenderMultisampling{});
+        Prism::installVertexShaders(*library, renderInterface(), device());
+        uber = std::make_unique<Prism::RasterShaderUber>(device(), facet::RenderShaderFormat::SPIRV,
+                                                         Prism::Multisampling{}, library.get(), 2);
+        uber->waitForPipelineCreation();
+    }
+    static void TearDownTestSuite() {
+        uber.reset();
+        library.reset();
+    }
+
+    void SetUp() override {
+        GpuTest::SetUp();
+        if (IsSkipped()) return;
+        ASSERT_NE(library, nullptr);
+        rdram.assign(RdramSize, 0);
+        fbWorker = std::make_unique<Prism::RenderWorker>(device(), "Framebuffer Graphics",
+                                                         facet::RenderCommandListType::DIRECT);
+        workloadWorker = std::make_unique<Prism::RenderWorker>(device(), "Workload Graphics",
+                                                               facet::RenderCommandListType::DIRECT);
+        pipelines.uber = uber.get();
+        sharedManager = std::make_unique<Prism::FramebufferManager>(RdramSize);
+        sharedStorage = std::make_unique<Prism::FramebufferStorageCache>(device());
+        Prism::GpuWorkloadResources r;
+        r.worker = workloadWorker.get();
+        r.shaderLibrary = library.get();
+        r.framebufferManager = sharedManager.get();
+        r.renderTargets = &sharedTargets;
+        r.storageCache = sharedStorage.get();
+        r.pipelines = &pipelines;
+        r.shared = &shared;
+        backend = std::make_unique<Prism::GpuWorkloadBackend>(r);
+
+        state = std::make_unique<Prism::State>(rdram.data(), RdramSize, &miIntr, nullptr);
+        auto manager = std::make_unique<Prism::FramebufferManager>(RdramSize);
+        stateManager = manager.get();
+        state->setFramebufferManager(std::move(manager));
+        Prism::State::External ext;
+        ext.workloadQueue = &queue.producer();
+        ext.emulatorConfig = &emulator;
+        state->setup(ext);
+
+        storage = std::make_unique<Prism::FramebufferStorageCache>(device());
+        vertexProcessor = std::make_unique<Prism::VertexProcessor>(device());
+        renderer = std::make_unique<Prism::FramebufferRenderer>(fbWorker.get(), library.get());
+        for (auto& u : uploaders) {
+            u = std::make_unique<Prism::BufferUploader>(device());
+        }
+
+        Prism::StateGpuSync::Resources s;
+        s.state = state.get();
+        s.workloadQueue = &queue;
+        s.workloadBackend = backend.get();
+        s.framebufferManager = stateManager;
+        s.pipelines = &pipelines;
+        s.vertexProcessor = vertexProcessor.get();
+        s.framebufferRenderer = renderer.get();
+        s.drawDataUploader = uploaders[0].get();
+        s.transformUploader = uploaders[1].get();
+        s.tileUploader = uploaders[2].get();
+        s.framebufferWorker = fbWorker.get();
+        s.shaderLibrary = library.get();
+        s.renderTargets = &targets;
+        s.storageCache = storage.get();
+        s.texturePool = &pool;
+        sync = std::make_unique<Prism::StateGpuSync>(s);
+    }
+
+    void TearDown() override {
+        sync.reset();
+        for (auto& u : uploaders) {
+            u.reset();
+        }
+        renderer.reset();
+        vertexProcessor.reset();
+        storage.reset();
+        targets.destroyAll();
+        state.reset();
+        backend.reset();
+        sharedStorage.reset();
+        sharedTargets.destroyAll();
+        sharedManager.reset();
+        workloadWorker.reset();
+        fbWorker.reset();
+        GpuTest::TearDown();
+    }
+
+    uint16_t guestHalf(uint32_t address) const {
+        uint16_t v;
+        std::memcpy(&v, &rdram[address ^ 2], 2);
+        return v;
+    }
+    void setGuestHalves(uint32_t address, uint32_t count, uint16_t value) {
+        for (uint32_t i = 0; i < count; i++) {
+            std::memcpy(&rdram[(address + 2 * i) ^ 2], &value, 2);
+        }
+    }
+
+    // A fill of `color` over [0, right) x [0, bottom) game pixels of a 16-bit image at `address`.
+    void fill(uint32_t address, uint32_t right, uint32_t bottom, uint16_t color) {
+        Prism::RDP& rdp = *state->rdp;
+        rdp.setColorImage(0, 2, Width, address);
+        rdp.setScissor(0, 0, 0, Width * 4, Height * 4);
+        rdp.setOtherMode(FillCycle, 0);
+        rdp.setFillColor((uint32_t(color) << 16) | color);
+        rdp.fillRect(0, 0, static_cast<int32_t>(right - 1) * 4, static_cast<int32_t>(bottom - 1) * 4);
+    }
+
+    static inline std::unique_ptr<Prism::ShaderLibrary> library;
+    static inline std::unique_ptr<Prism::RasterShaderUber> uber;
+
+    std::vector<uint8_t> rdram;
+    uint32_t miIntr = 0;
+    UberPipelines pipelines;
+    std::unique_ptr<Prism::RenderWorker> fbWorker;
+    std::unique_ptr<Prism::RenderWorker> workloadWorker;
+    Prism::SharedResources shared;
+    Prism::RenderTargetManager sharedTargets;
+    std::unique_ptr<Prism::FramebufferManager> sharedManager;
+    std::unique_ptr<Prism::FramebufferStorageCache> sharedStorage;
+    std::unique_ptr<Prism::GpuWorkloadBackend> backend;
+    Prism::WorkloadQueue queue; // never set up: hand-overs only move its cursor
+    Prism::EmulatorConfiguration emulator;
+    std::unique_ptr<Prism::State> state;
+    Prism::FramebufferManager* stateManager = nullptr;
+    Prism::RenderTargetManager targets;
+    std::unique_ptr<Prism::FramebufferStorageCache> storage;
+    Prism::TexturePool pool;
+    std::unique_ptr<Prism::VertexProcessor> vertexProcessor;
+    std::unique_ptr<Prism::FramebufferRenderer> renderer;
+    std::unique_ptr<Prism::BufferUploader> uploaders[3];
+    std::unique_ptr<Prism::StateGpuSync> sync;
+};
+
+using Runs = std::vector<std::pair<uint32_t, uint32_t>>;
+
+TEST_F(RenderToRAMTest, WithoutGPUCopiesEveryPairIsReadBackBeforeTheNext) {
+    emulator.copyWithGPU = false;
+    const uint32_t addresses[3] = {0x100000, 0x140000, 0x180000};
+    const uint16_t colors[3] = {Red, 0x07C1, 0x003F};
+    for (int i = 0; i < 3; i++) {
+        fill(addresses[i], Width, Height, colors[i]);
+    }
+    Prism::Workload& w = state->currentWorkload();
+    state->fullSync();
+
+    EXPECT_EQ(sync->lastRuns(), (Runs{{0, 1}, {1, 2}, {2, 3}}));
+    EXPECT_EQ(w.fbPairs[0].syncRDRAM, 0);
+    EXPECT_EQ(w.fbPairs[1].syncRDRAM, 1);
+    EXPECT_EQ(w.fbPairs[2].syncRDRAM, 1);
+    for (int i = 0; i < 3; i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(guestHalf(addresses[i]), colors[i]);
+        EXPECT_EQ(guestHalf(addresses[i] + (Width * Height - 1) * 2), colors[i]);
+    }
+    EXPECT_EQ(sync->readBackCounter(), 3u);
+    EXPECT_TRUE(state->checkFramebuffersPending);
+}
+
+TEST_F(RenderToRAMTest, WithGPUCopiesOnlyMarkedPairsStartARun) {
+    const auto threeFills = [this] {
+        fill(0x100000, Width, Height, Red);
+        fill(0x140000, Width, Height, Red);
+        fill(0x180000, Width, Height, Red);
+    };
+    // New framebuffers are taken from RDRAM, so every pair is marked: a marked pair 0 first runs
+    // an empty submission (uploads and set-up only).
+    threeFills();
+    state->fullSync();
+    EXPECT_EQ(sync->lastRuns(), (Runs{{0, 0}, {0, 1}, {1, 2}, {2, 3}}));
+
+    // The same frame again: no pair is marked, one submission renders them all.
+    threeFills();
+    const uint64_t before = sync->submissions();
+    state->fullSync();
+    EXPECT_EQ(sync->lastRuns(), (Runs{{0, 3}}));
+    EXPECT_EQ(sync->submissions(), before + 1);
+    EXPECT_EQ(guestHalf(0x180000), Red);
+}
+
+TEST_F(RenderToRAMTest, TheOverrideZeroRendersNothingToRAM) {
+    fill(0x100000, Width, Height, Red);
+    state->setRenderToRAM(0);
+    state->fullSync();
+    EXPECT_EQ(sync->submissions(), 0u);
+    EXPECT_EQ(guestHalf(0x100000), 0u);
+}
+
+TEST_F(RenderToRAMTest, AOneLineDrawAreaWritesOnlyTheCoveredPixels) {
+    const uint32_t address = 0x100000;
+    setGuestHalves(address, Width * 2, Sentinel);
+    fill(address, 40, 1, Red);
+    state->flush();
+    state->submitFramebufferPair(0);
+    ASSERT_TRUE(sync->preparePairFramebuffers(0));
+    EXPECT_EQ(sync->pairFramebuffers().height, 1u);
+    EXPECT_EQ(sync->pairFramebuffers().colorWriteWidth, 40u);
+    EXPECT_EQ(sync->pairFramebuffers().depthFb, nullptr);
+
+    state->fullSync();
+    EXPECT_EQ(guestHalf(address), Red);
+    EXPECT_EQ(guestHalf(address + 39 * 2), Red);
+    EXPECT_EQ(guestHalf(address + 40 * 2), Sentinel);
+    EXPECT_EQ(guestHalf(address + Width * 2), Sentinel); // the next row
+
+    fill(address, 40, 2, Red);
+    state->flush();
+    ASSERT_TRUE(sync->preparePairFramebuffers(0));
+    EXPECT_EQ(sync->pairFramebuffers().colorWriteWidth, Width);
+}
+
+TEST_F(RenderToRAMTest, APairThatOnlyReadsDepthReadsBackNoDepth) {
+    const uint32_t depthAddress = 0x200000;
+    setGuestHalves(depthAddress, Width, Sentinel);
+    fill(0x100000, Width, Height, Red);
+    state->flush();
+    Prism::FramebufferPair& pair = state->currentWorkload().fbPairs[0];
+    pair.depthAddress = depthAddress;
+    pair.usesDepthRead = 1; // nothing was drawn into the depth area
+    ASSERT_TRUE(sync->preparePairTargets(0));
+    EXPECT_NE(sync->pairFramebuffers().depthFb, nullptr);
+    EXPECT_EQ(sync->pairFramebuffers().depthWriteWidth, 0u);
+    EXPECT_NE(sync->pairTargets().depthTarget, nullptr);
+
+    const uint32_t readBacks = sync->readBackCounter();
+    state->fullSync();
+    EXPECT_EQ(sync->readBackCounter(), readBacks + 1); // the colour image alone
+    EXPECT_EQ(guestHalf(0x100000), Red);
+    EXPECT_EQ(guestHalf(depthAddress), Sentinel);
+    const Prism::TrackedFramebuffer* depth = stateManager->find(depthAddress);
+    ASSERT_NE(depth, nullptr);
+    EXPECT_EQ(depth->lastModifyingUsage, Prism::Framebuffer::UsageNone);
+}
+
+} // namespace
