@@ -8,7 +8,8 @@
 #include "entry_callbacks.h"
 #include "entry_options.h"
 #include "render_context.h"
-#include "ui_seam.h"
+#include "texture_pack_mods.h"
+#include "ui_wiring.h"
 #include "window_callbacks.h"
 
 #include "guestos/audio_interface.h"
@@ -21,6 +22,8 @@
 #include "quorix/paths.h"
 #include "quorix/start.h"
 #include "quorixinput/quorixinput.h"
+#include "quorixui/program_config.h"
+#include "quorixui/theme.h"
 #include "rsp/rsp.h"
 #include "tvn2/registration.h"
 #include "tvn2/section_table.h"
@@ -48,35 +51,17 @@ void choose_output(bool show_console) {
         return;
     }
     std::error_code ec;
-    const std::filesystem::path folder = ui_seam::get_app_folder_path();
+    const std::filesystem::path folder = quorixui::get_app_folder_path();
     std::filesystem::create_directories(folder, ec);
-    platform::redirect_std_streams(folder / (ui_seam::program_id() + ".log"));
+    platform::redirect_std_streams(folder / (quorixui::programconfig::get_program_id() + ".log"));
 }
 
 void load_controller_mappings() {
-    const std::filesystem::path path = ui_seam::get_program_path() / quorixinput::controller_database_file;
+    const std::filesystem::path path = quorixui::get_program_path() / quorixinput::controller_database_file;
     SDL_RWops* file = SDL_RWFromFile(reinterpret_cast<const char*>(path.u8string().c_str()), "rb");
     if (file == nullptr || SDL_GameControllerAddMappingsFromRW(file, 1) < 0) {
         std::fprintf(stderr, "Failed to load controller mappings: %s\n", SDL_GetError());
     }
-}
-
-void launcher_setup(ui_seam::LauncherMenu& launcher) {
-    launcher.remove_default_title();
-    const quorix::GameEntry& game = supported_games.front();
-    ui_seam::GameOptionsMenu& menu = launcher.init_game_options_menu(game.game_id, game.display_name);
-    menu.add_start_game_or_load_rom_option("Load ROM", "Start Game");
-    menu.add_setup_controls_option("Controls");
-    menu.add_settings_option("Settings");
-    menu.add_exit_option("Exit");
-}
-
-void install_input_hooks() {
-    quorixinput::InputHostHooks hooks;
-    hooks.is_game_started = &quorix::is_game_started;
-    hooks.quit_game = &quorix::quit_game;
-    hooks.open_quit_game_prompt = &ui_seam::open_quit_game_prompt;
-    quorixinput::set_host_hooks(hooks);
 }
 
 quorix::StartCallbacks callback_tables() {
@@ -92,7 +77,7 @@ quorix::StartCallbacks callback_tables() {
     cb.input.get_connected_device_info = &get_connected_device_info;
     cb.graphics = graphics_callbacks();
     cb.events.vi_callback = &quorixinput::update_rumble;
-    cb.error.show_error_message_box = &ui_seam::message_box;
+    cb.error.show_error_message_box = &quorixui::message_box;
     cb.threads.get_game_thread_name = &name_game_thread;
     return cb;
 }
@@ -101,8 +86,8 @@ quorix::StartCallbacks callback_tables() {
 
 int main(int argc, char** argv) {
     const bool show_console = has_show_console(argc, argv);
-    ui_seam::set_program_name("Torvane 2: Quorixiled");
-    ui_seam::set_program_id("Tvn2Quorixiled");
+    quorixui::programconfig::set_program_name("Torvane 2: Quorixiled");
+    quorixui::programconfig::set_program_id("Tvn2Quorixiled");
     choose_output(show_console);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::setvbuf(stderr, nullptr, _IONBF, 0);
@@ -127,22 +112,21 @@ int main(int argc, char** argv) {
         quorix::register_game(game);
     }
     std::error_code ec;
-    const std::filesystem::path data_folder = ui_seam::get_app_folder_path();
+    const std::filesystem::path data_folder = quorixui::get_app_folder_path();
     std::filesystem::create_directories(data_folder, ec);
     quorix::set_config_path(data_folder);
     quorix::register_section_table(tvn2::section_table_data());
 
-    ui_seam::register_primary_font("InterVariable.ttf", "Inter Variable");
+    quorixui::register_primary_font("InterVariable.ttf", "Inter Variable");
+    install_ui_hooks(supported_games);
     install_input_hooks();
     quorixinput::set_single_player_mode(false);
     quorixinput::set_player_count_range(1, 4);
     set_default_bindings();
 
-    ui_seam::create_general_tab(true, false, false, "General");
-    ui_seam::create_graphics_tab("Graphics");
-    ui_seam::create_controls_tab("Controls");
-    ui_seam::create_sound_tab("Sound");
-    ui_seam::finalize();
+    create_settings_tabs();
+    // Before the runtime's first scan of the mods folder.
+    quorix::mods::with_mod_context(register_texture_pack_mods);
 
     const std::optional<std::filesystem::path> autoboot = autoboot_rom(std::getenv("JTN_AUTOBOOT"));
     if (autoboot) {
@@ -152,7 +136,7 @@ int main(int argc, char** argv) {
                        autoboot->string().c_str());
         }
     } else {
-        ui_seam::register_launcher_init_callback(&launcher_setup);
+        register_launcher_setup();
     }
 
     const quorix::StartCallbacks tables = callback_tables();
@@ -168,6 +152,7 @@ int main(int argc, char** argv) {
     WindowHandle window{nullptr, 0xFFFFFFFFu};
     quorix::start(program_version, window, tables);
     std::fprintf(stderr, "[jtn] quorix::start returned\n");
+    quorixui::stop_dialog_thread();
     // Ends the mod settings' save thread before static destruction.
     quorix::mods::shutdown_mod_context();
     return 0;

@@ -1,6 +1,6 @@
 #include "render_context.h"
 
-#include "ui_seam.h"
+#include "quorixui/prism_context.h"
 
 #include <atomic>
 #include <cstdio>
@@ -20,7 +20,7 @@ std::unique_ptr<guestos::renderer::RendererContext> create_render_context(std::u
     rdram_base.store(rdram);
     std::unique_ptr<guestos::renderer::RendererContext> context;
     try {
-        context = ui_seam::create_render_context(rdram, window, false, developer_mode);
+        context = quorixui::renderer::create_render_context(rdram, window, developer_mode);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "[jtn] render context EXCEPTION: %s\n", e.what());
         throw;

@@ -4,7 +4,8 @@
 #include "guestos/errors.h"
 #include "platform/thread.h"
 #include "quorixinput/events.h"
-#include "ui_seam.h"
+#include "quorixui/program_config.h"
+#include "quorixui/ui_state.h"
 
 #include <SDL.h>
 
@@ -61,13 +62,15 @@ void* create_gfx() {
 
 WindowHandle create_window(void*) {
     std::fprintf(stderr, "[jtn] create_window\n");
-    SDL_Window* window = SDL_CreateWindow(ui_seam::program_name().c_str(), SDL_WINDOWPOS_CENTERED,
+    // The renderer draws through a Vulkan surface of this window, which SDL makes only for
+    // windows created for Vulkan.
+    SDL_Window* window = SDL_CreateWindow(quorixui::programconfig::get_program_name().c_str(), SDL_WINDOWPOS_CENTERED,
                                           SDL_WINDOWPOS_CENTERED, window_width, window_height,
-                                          SDL_WINDOW_RESIZABLE);
+                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_VULKAN);
     if (window == nullptr) {
         exit_error("Failed to create window: %s\n", SDL_GetError());
     }
-    ui_seam::set_window(window);
+    quorixui::set_ui_window(window);
     // The render interface takes the SDL window itself as the native handle on this platform.
     return WindowHandle{window, platform::current_thread_id()};
 }
@@ -85,7 +88,6 @@ void update_gfx(void*) {
             }
         }
     }
-    ui_seam::update_launcher();
     quorixinput::handle_events();
 }
 

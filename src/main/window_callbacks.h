@@ -1,5 +1,5 @@
 // The graphics callback table of the entry function: SDL's video start, the program window and
-// the main loop's per-iteration update (virtual pads, the launcher, the input event pump).
+// the main loop's per-iteration update (virtual pads, the input event pump).
 #pragma once
 
 #include "guestos/callbacks.h"
@@ -14,9 +14,10 @@ inline constexpr int window_height = 960;
 
 // Starts SDL's video, joystick and game-controller subsystems; returns null.
 void* create_gfx();
-// Creates the resizable, centred 1280 x 960 program window; returns {SDL_Window*, this thread}.
+// Creates the resizable, centred 1280 x 960 program window (for Vulkan) and hands it to the UI; returns
+// {SDL_Window*, this thread}.
 WindowHandle create_window(void*);
-// Drives the virtual pads (JTN_VPADS), builds the launcher, then pumps input events. Main thread.
+// Drives the virtual pads (JTN_VPADS), then pumps input events. Main thread.
 void update_gfx(void*);
 
 GraphicsCallbackTable graphics_callbacks();

@@ -1,5 +1,5 @@
 // The real program, started as a child process with SDL's dummy drivers and a data folder of
-// its own: where its output goes and what it says without a stored ROM.
+// its own: where its output goes, its start-up failures and the rejected autoboot ROM.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -47,27 +47,31 @@ fs::path fresh_folder(const char* name) {
 
 const fs::path log_file = fs::path("Tvn2Quorixiled") / "Tvn2Quorixiled.log";
 
-TEST(Program, WithoutAStoredRomItSaysItNeedsTheRomAndQuitsCleanlyWithoutALogFile) {
+TEST(Program, WithoutAVulkanCapableDisplayTheWindowFailsWithStatusOneAfterTheSettingsLoaded) {
+    // SDL's dummy video driver cannot make the Vulkan window the renderer draws into.
     const fs::path folder = fresh_folder("quorix_program");
     const ProgramRun run = run_program(folder, "", "2>&1");
-    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.status, 1) << run.out;
     EXPECT_NE(run.out.find("[jtn] main start\n"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("[ERROR] No ROM of Torvane 2 has been stored yet"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("JTN_AUTOBOOT"), std::string::npos);
-    EXPECT_NE(run.out.find("[jtn] quorix::start returned\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Failed to create window: "), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("terminate handler"), std::string::npos);
     EXPECT_FALSE(fs::exists(folder / log_file));
+    // Start-up loaded (and so wrote) every settings file before the runtime started.
+    for (const char* name : {"general.json", "graphics.json", "sound.json"}) {
+        EXPECT_TRUE(fs::exists(folder / "Tvn2Quorixiled" / name)) << name;
+    }
     fs::remove_all(folder);
 }
 
 TEST(Program, WithoutUsableStandardStreamsOutputGoesToTheLogFile) {
     const fs::path folder = fresh_folder("quorix_program_log");
     const ProgramRun run = run_program(folder, "", ">&- 2>&-");
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 1);
     std::ifstream log(folder / log_file);
     std::stringstream text;
     text << log.rdbuf();
     EXPECT_NE(text.str().find("[jtn] main start\n"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("Failed to create window: "), std::string::npos) << text.str();
     fs::remove_all(folder);
 }
 

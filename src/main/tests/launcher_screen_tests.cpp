@@ -1,0 +1,172 @@
+// The real program on a real display (Xvfb under scripts/test): with no ROM stored it presents
+// frames with the launcher on top, and a close request quits it at once. The screen is captured
+// into a PNG beside the test binary; skipped without a display.
+#include <gtest/gtest.h>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+// Last: Xlib defines macros (None, Bool, Status) that clash with other headers.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Screen {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgb; // width * height * 3
+
+    std::uint32_t at(int x, int y) const {
+        const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
+        return (std::uint32_t{rgb[i]} << 16) | (std::uint32_t{rgb[i + 1]} << 8) | rgb[i + 2];
+    }
+};
+
+Screen capture(Display* display) {
+    Screen screen;
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, root, &attributes);
+    XImage* image = XGetImage(display, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return screen;
+    }
+    screen.width = attributes.width;
+    screen.height = attributes.height;
+    screen.rgb.resize(static_cast<std::size_t>(screen.width) * screen.height * 3);
+    for (int y = 0; y < screen.height; ++y) {
+        for (int x = 0; x < screen.width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            std::uint8_t* out = &screen.rgb[(static_cast<std::size_t>(y) * screen.width + x) * 3];
+            out[0] = static_cast<std::uint8_t>((pixel & image->red_mask) >> 16);
+            out[1] = static_cast<std::uint8_t>((pixel & image->green_mask) >> 8);
+            out[2] = static_cast<std::uint8_t>(pixel & image->blue_mask);
+        }
+    }
+    XDestroyImage(image);
+    return screen;
+}
+
+// The launcher covers the window with its dark background (0x020712) and draws bright text and
+// the logo over it; a window that shows nothing, or only the blank frame, has no bright pixels.
+bool shows_launcher(const Screen& screen) {
+    if (screen.width < 1280 || screen.height < 960) {
+        return false;
+    }
+    const int top = (screen.height - 960) / 2;
+    int background = 0;
+    int bright = 0;
+    for (int y = top; y < top + 960; y += 4) {
+        for (int x = 0; x < 1280; x += 4) {
+            const std::uint32_t c = screen.at(x, y);
+            const int r = static_cast<int>(c >> 16), g = static_cast<int>((c >> 8) & 0xFF), b = static_cast<int>(c & 0xFF);
+            if (std::abs(r - 0x02) <= 3 && std::abs(g - 0x07) <= 3 && std::abs(b - 0x12) <= 3) {
+                ++background;
+            }
+            if (r + g + b > 300) {
+                ++bright;
+            }
+        }
+    }
+    const int samples = (960 / 4) * (1280 / 4);
+    return background > samples / 2 && bright > 50;
+}
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Waits for the child to end, up to `limit`; -1 when it did not (it is then killed).
+int wait_for_exit(pid_t child, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (waitpid(child, &status, WNOHANG) == child) {
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    return -1;
+}
+
+TEST(LauncherScreen, WithNoRomStoredTheLauncherIsPresentedAndACloseRequestQuits) {
+    const char* display_name = std::getenv("DISPLAY");
+    if (display_name == nullptr || *display_name == '\0') {
+        GTEST_SKIP() << "no display";
+    }
+    Display* display = XOpenDisplay(display_name);
+    ASSERT_NE(display, nullptr);
+
+    const fs::path data = fs::temp_directory_path() / ("quorix_launcher_" + std::to_string(getpid()));
+    fs::remove_all(data);
+    fs::create_directories(data);
+    const fs::path output = data / "output.txt";
+    const fs::path program(PROGRAM_PATH);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The program finds its assets in its working directory; its data goes to the fresh folder.
+        if (chdir(program.parent_path().c_str()) != 0) {
+            _exit(127);
+        }
+        const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, 1);
+        dup2(out, 2);
+        setenv("XDG_DATA_HOME", data.c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+
+    // The renderer starts on the software driver, which takes a few seconds.
+    Screen screen;
+    bool seen = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!seen && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        if (waitpid(child, nullptr, WNOHANG) == child) {
+            break;
+        }
+        screen = capture(display);
+        seen = shows_launcher(screen);
+    }
+    XCloseDisplay(display);
+    if (!screen.rgb.empty()) {
+        stbi_write_png(SCREENSHOT_PATH, screen.width, screen.height, 3, screen.rgb.data(), screen.width * 3);
+    }
+    EXPECT_TRUE(seen) << "screen in " << SCREENSHOT_PATH << "\n" << read_file(output);
+
+    // SDL turns the termination signal into a quit request; before a game starts it quits at once.
+    kill(child, SIGTERM);
+    EXPECT_EQ(wait_for_exit(child, std::chrono::seconds(30)), 0) << read_file(output);
+    const std::string text = read_file(output);
+    EXPECT_NE(text.find("[jtn] quorix::start returned\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("[ERROR]"), std::string::npos) << text;
+    fs::remove_all(data);
+}
+
+} // namespace

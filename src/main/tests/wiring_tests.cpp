@@ -1,0 +1,231 @@
+// The program's wiring of the UI library: the settings tabs it builds, the general settings the
+// input layer reads, and texture-pack mods from the mods folder to the renderer context.
+#include "render_context.h"
+#include "texture_pack_mods.h"
+#include "ui_wiring.h"
+#include "zip_writer.h"
+
+#include "guestos/renderer_context.h"
+#include "quorix/mods/facades.h"
+#include "quorix/paths.h"
+#include "quorixinput/input_state.h"
+#include "quorixui/config_registry.h"
+#include "quorixui/config_tabs.h"
+#include "quorixui/graphics_tab.h"
+#include "quorixui/prism_context.h"
+#include "quorixui/ui_tasks.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using quorixui::renderer::PrismApplication;
+using quorixui::renderer::ReplacementPackLocation;
+
+fs::path fresh_folder(const std::string& name) {
+    static std::atomic<int> counter{0};
+    const fs::path folder =
+        fs::temp_directory_path() / (name + "_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder;
+}
+
+nlohmann::json read_json(const fs::path& path) {
+    std::ifstream in(path);
+    return nlohmann::json::parse(in, nullptr, false);
+}
+
+// A fresh data folder and an empty tab registry, input layer and graphics record.
+class WiringTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reset();
+        data = fresh_folder("quorix_wiring");
+        quorix::set_config_path(data);
+    }
+    void TearDown() override {
+        reset();
+        quorix::set_config_path({});
+        std::error_code ec;
+        fs::remove_all(data, ec);
+    }
+    static void reset() {
+        quorixui::run_ui_tasks();
+        quorixui::config::reset_config_registry();
+        quorixui::config::reset_general_tab_state();
+        quorixui::config::reset_graphics_tab_state();
+        guestos::renderer::set_graphics_config(guestos::renderer::GraphicsConfig{});
+        quorixinput::reset_input_state();
+    }
+    fs::path data;
+};
+
+TEST_F(WiringTest, SettingsTabsWriteTheirDefaultsWithRumbleButNoGyroOrMouseOption) {
+    create_settings_tabs();
+    const nlohmann::json general = read_json(data / "general.json");
+    ASSERT_TRUE(general.is_object()) << general;
+    EXPECT_EQ(general.value("rumble_strength", -1.0), 25.0);
+    EXPECT_EQ(general.value("joystick_deadzone", -1.0), 5.0);
+    EXPECT_FALSE(general.contains("gyro_sensitivity"));
+    EXPECT_FALSE(general.contains("mouse_sensitivity"));
+    EXPECT_TRUE(read_json(data / "graphics.json").is_object());
+    EXPECT_EQ(read_json(data / "sound.json").value("main_volume", -1.0), 100.0);
+    // Loading happens once.
+    EXPECT_THROW(quorixui::config::finalize(), std::runtime_error);
+}
+
+TEST_F(WiringTest, TheInputLayerReadsOnlyTheGeneralNumbersTheTabHas) {
+    double value = -1;
+    EXPECT_FALSE(read_general_option("joystick_deadzone", &value)) << "no general tab yet";
+    create_settings_tabs();
+    struct Case {
+        const char* key;
+        bool present;
+        double value;
+    };
+    for (const Case& c : {Case{"joystick_deadzone", true, 5}, Case{"rumble_strength", true, 25},
+                          Case{"mouse_sensitivity", false, 0}, Case{"gyro_sensitivity", false, 0},
+                          Case{"background_input_mode", false, 0}}) {
+        value = -1;
+        EXPECT_EQ(read_general_option(c.key, &value), c.present) << c.key;
+        if (c.present) {
+            EXPECT_EQ(value, c.value) << c.key;
+        }
+    }
+}
+
+// Records the replacement packs the renderer context hands to the application.
+struct PackLog {
+    std::vector<std::vector<ReplacementPackLocation>> loads; // an empty entry: cleared
+    int tasks = 0;
+};
+PackLog* pack_log = nullptr;
+
+class FakeApplication final : public PrismApplication {
+public:
+    Prism::UserConfiguration& user_config() override { return user; }
+    Prism::EnhancementConfiguration& enhancement_config() override { return enhancement; }
+    void set_developer_mode(bool) override {}
+    std::uint32_t setup(std::uint32_t) override { return 0; }
+    std::int32_t resolved_graphics_api() const override { return 1; }
+    void end() override {}
+    void set_full_screen(bool) override {}
+    void update_user_config(bool) override {}
+    void update_multisampling() override {}
+    void update_enhancement_config() override {}
+    void update_screen() override {}
+    std::uint32_t display_refresh_rate() const override { return 60; }
+    std::uint32_t swap_chain_height() const override { return 960; }
+    bool sample_positions_supported() const override { return false; }
+    std::uint32_t sample_counts_supported(std::uint32_t) const override { return 1; }
+    void reset_rsp() override {}
+    void load_ucode_gbi(std::uint32_t, std::uint32_t, bool) override {}
+    void process_display_lists(std::uint8_t*, std::uint32_t, std::uint32_t, bool) override { ++pack_log->tasks; }
+    void begin_profiling() override {}
+    double end_profiling() override { return 0; }
+    void full_sync() override {}
+    void set_color_image(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) override {}
+    void set_other_mode(std::uint32_t, std::uint32_t) override {}
+    void fill_rect(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
+    void load_replacement_directories(const std::vector<ReplacementPackLocation>& packs) override {
+        pack_log->loads.push_back(packs);
+    }
+    void clear_replacement_directories() override { pack_log->loads.emplace_back(); }
+
+    Prism::UserConfiguration user;
+    Prism::EnhancementConfiguration enhancement;
+};
+
+std::unique_ptr<PrismApplication> make_fake(const quorixui::renderer::PrismApplicationCore&,
+                                            const quorixui::renderer::PrismApplicationConfiguration&) {
+    return std::make_unique<FakeApplication>();
+}
+
+class TexturePackTest : public WiringTest {
+protected:
+    void SetUp() override {
+        WiringTest::SetUp();
+        pack_log = &log;
+        mods = data / "mods";
+        fs::create_directories(mods);
+        quorixui::config::create_graphics_tab("Graphics"); // the context reports MSAA support to it
+    }
+    void TearDown() override {
+        quorixui::renderer::set_prism_application_factory(nullptr);
+        quorixui::renderer::set_mod_path_lookup({});
+        quorix::mods::shutdown_mod_context();
+        pack_log = nullptr;
+        WiringTest::TearDown();
+    }
+    PackLog log;
+    fs::path mods;
+};
+
+TEST_F(TexturePackTest, ASecondRegistrationIsRefusedAndAddsNoContentType) {
+    quorix::mods::ModContextOptions options;
+    options.start_save_thread = false;
+    quorix::mods::ModContext context(std::move(options));
+    const std::size_t types = context.content_types().size();
+    ASSERT_TRUE(register_texture_pack_mods(context));
+    EXPECT_EQ(context.content_types().size(), types + 1);
+    EXPECT_EQ(context.content_types().back().content_filename, "prism.json");
+    EXPECT_TRUE(context.content_types().back().allow_runtime_toggle);
+    ASSERT_TRUE(context.container_types().contains(".prz"));
+    EXPECT_FALSE(context.container_types().at(".prz").requires_manifest);
+    EXPECT_FALSE(register_texture_pack_mods(context));
+    EXPECT_EQ(context.content_types().size(), types + 1);
+}
+
+TEST_F(TexturePackTest, AScannedPackWithoutManifestIsLoadedByTheRendererWhenEnabledAndDroppedWhenDisabled) {
+    quorix::mods::testing::ZipWriter().add("prism.json", "{}").write_to(mods / "hd.prz");
+    // The same file under another extension is no texture pack.
+    quorix::mods::testing::ZipWriter().add("prism.json", "{}").write_to(mods / "other.zip");
+
+    static const std::vector<quorix::GameEntry> games;
+    install_ui_hooks(games); // the mod-path lookup of the running program
+    quorixui::renderer::set_prism_application_factory(&make_fake);
+    std::uint8_t rdram_marker = 0;
+    std::unique_ptr<guestos::renderer::RendererContext> renderer =
+        create_render_context(&rdram_marker, WindowHandle{nullptr, 0}, false);
+    ASSERT_TRUE(renderer->is_ready());
+    EXPECT_EQ(recorded_rdram_base(), &rdram_marker);
+
+    quorix::mods::with_mod_context([&](quorix::mods::ModContext& context) {
+        ASSERT_TRUE(register_texture_pack_mods(context));
+        EXPECT_TRUE(context.scan_mods_folder(mods).empty());
+        ASSERT_EQ(context.num_opened_mods(), 1u);
+        quorix::mods::ModHandle& pack = context.mod_at(0);
+        EXPECT_EQ(pack.manifest.id, "hd");
+        // Game start loads the enabled mods, which runs the content type's enable.
+        std::string error;
+        EXPECT_EQ(context.load_mod(pack, error), quorix::mods::ModLoadError::Good);
+    });
+
+    const OSTask task{};
+    renderer->run_graphics_task(task);
+    ASSERT_EQ(log.loads.size(), 1u);
+    ASSERT_EQ(log.loads[0].size(), 1u);
+    EXPECT_EQ(log.loads[0][0].path, mods / "hd.prz");
+    renderer->run_graphics_task(task);
+    EXPECT_EQ(log.loads.size(), 1u) << "no action, no reload";
+
+    quorix::mods::with_mod_context([&](quorix::mods::ModContext& context) {
+        const quorix::mods::ModHandle& pack = context.mod_at(0);
+        ASSERT_EQ(pack.content_type_ids.size(), 1u);
+        context.content_types()[pack.content_type_ids[0]].on_disabled(context, context.mod_at(0));
+    });
+    renderer->run_graphics_task(task);
+    ASSERT_EQ(log.loads.size(), 2u);
+    EXPECT_TRUE(log.loads[1].empty()) << "the last pack off clears the replacements";
+    EXPECT_EQ(log.tasks, 3);
+}
+
+} // namespace
