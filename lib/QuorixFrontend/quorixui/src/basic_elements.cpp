@@ -123,6 +123,13 @@ Color get_pulse_color(std::uint32_t period_ms) {
     return {channel(from.r, to.r), channel(from.g, to.g), channel(from.b, to.b), channel(from.a, to.a)};
 }
 
+void pulse_focus_color(Element& element, Style& focus_style) {
+    if (!element.is_style_enabled("focus")) return;
+    focus_style.set_color(get_pulse_color(750));
+    element.apply_styles();
+    element.queue_update();
+}
+
 // ---- Label, Image, Svg, Container ----
 
 Label::Label(ResourceId id, Element* parent, LabelStyle style) : Element(id, parent, 0, "div", true) {

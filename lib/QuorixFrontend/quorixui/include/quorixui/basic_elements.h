@@ -23,6 +23,9 @@ enum class ButtonStyle : std::uint32_t { Primary, Secondary, Tertiary, Success, 
 // The focus pulse: a triangle wave over `period_ms` of the runtime clock, SecondaryL at phase 0 and
 // Secondary at half the period. Any thread.
 Color get_pulse_color(std::uint32_t period_ms);
+// While the element's "focus" style is on, that style's text colour follows the 750 ms focus pulse
+// and the element asks for its next update. For the elements' Update events.
+void pulse_focus_color(Element& element, Style& focus_style);
 
 class Label : public Element {
 public:

@@ -87,11 +87,7 @@ void RadioOption::process_event(const Event& event) {
         break;
     }
     case EventType::Update:
-        if (is_style_enabled("focus")) {
-            focus_style.set_color(get_pulse_color(750));
-            apply_styles();
-            queue_update();
-        }
+        pulse_focus_color(*this, focus_style);
         break;
     default: break;
     }

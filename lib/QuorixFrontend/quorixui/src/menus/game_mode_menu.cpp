@@ -91,11 +91,7 @@ void GameModeOption::process_event(const Event& event) {
     }
     case EventType::Hover: set_style_enabled("hover", std::get<EventHover>(event.variant).active); break;
     case EventType::Update:
-        if (is_style_enabled("focus")) {
-            focus_style.set_color(get_pulse_color(750));
-            apply_styles();
-            queue_update();
-        }
+        pulse_focus_color(*this, focus_style);
         break;
     default: break;
     }

@@ -66,11 +66,7 @@ ModEntryView::ModEntryView(ResourceId rid, Element* parent_element)
 }
 
 void ModEntryView::process_event(const Event& event) {
-    if (event.type == EventType::Update && is_style_enabled("focus")) {
-        focus_style.set_color(get_pulse_color(750));
-        apply_styles();
-        queue_update();
-    }
+    if (event.type == EventType::Update) pulse_focus_color(*this, focus_style);
 }
 
 void ModEntryView::set_mod(const quorix::mods::ModDetails& mod, const std::string& thumbnail_source, bool enabled) {
