@@ -163,13 +163,15 @@ Application::SetupResult Application::setupGpu() {
     stateGpu->vertexProcessor = std::make_unique<VertexProcessor>(device.get());
     stateGpu->framebufferRenderer =
         std::make_unique<FramebufferRenderer>(framebufferGraphicsWorker.get(), shaderLibrary.get());
+    // A workload's RDRAM uploads go into the pool the workload thread looks them up in.
     WorkloadQueue* queue = workloadQueue.get();
     StateGpuResources* gpu = stateGpu.get();
-    auto workloadPool = [queue, gpu](Workload& workload) -> TexturePool* {
+    GpuWorkloadBackend* backend = workloadBackend.get();
+    auto workloadPool = [queue, gpu, backend](Workload& workload) -> TexturePool* {
         const auto ring = queue->ring();
         const auto index = &workload - ring.data();
         return (index >= 0 && index < static_cast<std::ptrdiff_t>(ring.size()))
-                   ? &gpu->workloadPools[static_cast<size_t>(index)]
+                   ? &backend->slotTexturePool(static_cast<uint32_t>(index))
                    : &gpu->texturePool;
     };
     auto framebufferManager = std::make_unique<FramebufferManager>(rdramSize);

@@ -80,7 +80,6 @@ struct StateGpuResources {
     RenderTargetManager renderTargets;
     FramebufferStorageCache storageCache;
     TexturePool texturePool;                 // RDRAM rows drawn into targets
-    std::array<TexturePool, 4> workloadPools; // each workload slot's RDRAM uploads
     std::unique_ptr<VertexProcessor> vertexProcessor;
     std::unique_ptr<FramebufferRenderer> framebufferRenderer;
 };

@@ -66,6 +66,9 @@ public:
     // The marks the present thread's image chooser sets; see DisplayedMarks.
     DisplayedMarks& displayedMarks() { return marks; }
     WorkloadBuffers& buffers(uint32_t slot) { return slotBuffers[slot & 3]; }
+    // A ring slot's pool of RDRAM uploads: the display-list thread acquires its textures while it
+    // fills the slot, and this backend finds them by id when it processes the slot.
+    TexturePool& slotTexturePool(uint32_t slot) { return slotPools[slot & 3]; }
     FramebufferRenderer& framebufferRenderer() { return *renderer; }
     // Submissions made so far (diagnostics and tests).
     uint64_t submissions() const { return submissionCount; }

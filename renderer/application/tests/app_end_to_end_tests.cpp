@@ -1,0 +1,304 @@
+// A whole frame through the real renderer on the software driver: an F3DEX2 display list fills a
+// 16-bit colour image, draws one shade-coloured triangle with depth and ends with a full sync; the
+// image rendered back to RDRAM, the DP interrupt, and the frame the screen update presents into
+// the window.
+#include "app_gpu_fixture.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#undef Success // Xlib's status macro; the set-up result has a member of that name
+#include <xxhash.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+using app_testing::GpuApplicationTest;
+using ColorFormat = Prism::UserConfiguration::InternalColorFormat;
+
+constexpr uint32_t colorAddress = 0x100000;
+constexpr uint32_t depthAddress = 0x140000;
+constexpr uint32_t listAddress = 0x200000;
+constexpr uint32_t matrixAddress = 0x300000;
+constexpr uint32_t vertexAddress = 0x300100;
+constexpr uint32_t viewportAddress = 0x300200;
+constexpr uint32_t textAddress = 0x380000;
+constexpr uint32_t dataAddress = 0x382000;
+constexpr uint32_t textLength = 0x1390;
+constexpr uint32_t dataLength = 0x420;
+constexpr uint32_t width = 320;
+constexpr uint32_t height = 240;
+
+constexpr uint16_t fillColor = 0x07C1;     // green, alpha set
+constexpr uint16_t triangleColor = 0xF801; // red, alpha set: the vertices' 0xFF0000FF
+
+class EndToEndTest : public GpuApplicationTest {
+protected:
+    void TearDown() override {
+        if (app != nullptr) {
+            app->end();
+            app.reset();
+        }
+        if (hostWindow != nullptr) {
+            SDL_DestroyWindow(hostWindow);
+        }
+        GpuApplicationTest::TearDown();
+    }
+
+    // RDRAM holds each 32-bit word in host order: a guest halfword sits at its address ^ 2.
+    void writeU32(uint32_t a, uint32_t v) { std::memcpy(&rdram[a], &v, 4); }
+    void writeU16(uint32_t a, uint16_t v) { std::memcpy(&rdram[a ^ 2], &v, 2); }
+    uint16_t readU16(uint32_t a) const {
+        uint16_t v;
+        std::memcpy(&v, &rdram[a ^ 2], 2);
+        return v;
+    }
+    uint16_t pixel(uint32_t x, uint32_t y) const { return readU16(colorAddress + 2 * (y * width + x)); }
+
+    void writeFixedMatrix(uint32_t a, const float (&m)[4][4]) {
+        for (int r = 0; r < 4; r++) {
+            for (int c = 0; c < 4; c++) {
+                const auto fixed = static_cast<uint32_t>(static_cast<int32_t>(std::lround(m[r][c] * 65536.0)));
+                writeU16(a + 2 * (4 * r + c), static_cast<uint16_t>(fixed >> 16));
+                writeU16(a + 32 + 2 * (4 * r + c), static_cast<uint16_t>(fixed));
+            }
+        }
+    }
+
+    void command(uint32_t w0, uint32_t w1) {
+        writeU32(listStart + 8 * commandCount, w0);
+        writeU32(listStart + 8 * commandCount + 4, w1);
+        commandCount++;
+    }
+
+    // One shade-coloured triangle with depth into the colour image, then a full sync.
+    void writeTriangleCommands() {
+        const uint32_t oneCycle = 0x0000F0;      // one cycle, colour and alpha dither off
+        const uint32_t opaqueDepth = 0x0F0A2230; // blender passes the pixel; depth compare and update
+        command(0xFE000000, depthAddress);
+        command(0xFF100000 | (width - 1), colorAddress);
+        command(0xEF000000 | oneCycle, opaqueDepth);
+        command(0xFCFFFFFF, 0xFFFE793C);           // colour and alpha from shade
+        command(0xD9000000, 0x00200005);           // smooth shading, shade, depth; no culling
+        command(0xDC080008, viewportAddress);      // viewport
+        command(0xDA380007, matrixAddress);        // projection, load
+        command(0xDA380003, matrixAddress + 0x40); // model view, load
+        command(0x01000000 | (3 << 12) | (3 << 1), vertexAddress);
+        command(0x05000000 | (0 << 17) | (1 << 9) | (2 << 1), 0);
+        command(0xE9000000, 0);                    // full sync
+        command(0xDF000000, 0);
+    }
+
+    // The frame's data and display list, and a synthetic microcode the interpreter knows as F3DEX2.
+    void writeFrame() {
+        for (uint32_t i = 0; i < textLength; i++) {
+            rdram[textAddress + i] = static_cast<uint8_t>(i * 7 + 1);
+        }
+        for (uint32_t i = 0; i < dataLength; i++) {
+            rdram[dataAddress + i] = static_cast<uint8_t>(i * 13 + 1);
+        }
+        // Object coordinates are screen pixels from the centre.
+        const float projection[4][4] = {{1.0f / 160, 0, 0, 0}, {0, 1.0f / 120, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+        const float identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+        writeFixedMatrix(matrixAddress, projection);
+        writeFixedMatrix(matrixAddress + 0x40, identity);
+        const int16_t positions[3][2] = {{-80, -60}, {80, -60}, {0, 80}};
+        for (uint32_t v = 0; v < 3; v++) {
+            const uint32_t a = vertexAddress + 16 * v;
+            writeU16(a + 0, static_cast<uint16_t>(positions[v][0]));
+            writeU16(a + 2, static_cast<uint16_t>(positions[v][1]));
+            writeU16(a + 4, 0);
+            writeU32(a + 12, 0xFF0000FF);
+        }
+        // Viewport: scale and translate of 160 x 120 (in quarter pixels) and half the depth range.
+        const uint16_t viewport[8] = {640, 480, 511, 0, 640, 480, 511, 0};
+        for (uint32_t i = 0; i < 8; i++) {
+            writeU16(viewportAddress + 2 * i, viewport[i]);
+        }
+
+        const uint32_t fillMode = 0x300000; // fill cycle type
+        listStart = listAddress;
+        commandCount = 0;
+        command(0xED000000, (width * 4) << 12 | (height * 4)); // scissor over the whole image
+        command(0xFE000000, depthAddress);                       // depth image
+        // The depth image cleared to the far plane through a fill of it as a colour image.
+        command(0xFF100000 | (width - 1), depthAddress);
+        command(0xEF000000 | fillMode, 0);
+        command(0xF7000000, 0xFFFCFFFC);
+        command(0xF6000000 | (width - 1) << 14 | (height - 1) << 2, 0);
+        // The colour image filled with one colour.
+        command(0xFF100000 | (width - 1), colorAddress);
+        command(0xF7000000, uint32_t(fillColor) << 16 | fillColor);
+        command(0xF6000000 | (width - 1) << 14 | (height - 1) << 2, 0);
+        writeTriangleCommands();
+    }
+
+    // Sets up the application over a shown 320 x 240 host window and runs the frame's list.
+    void runFrame(ColorFormat format) {
+        hostWindow = SDL_CreateWindow("host", 0, 0, width, height, SDL_WINDOW_VULKAN | SDL_WINDOW_SHOWN);
+        ASSERT_NE(hostWindow, nullptr) << SDL_GetError();
+        // A frame presented before the X server exposes the window would be cleared by the expose.
+        SDL_Event event;
+        bool exposed = false;
+        for (int i = 0; i < 50 && !exposed; i++) {
+            while (!exposed && SDL_WaitEventTimeout(&event, 100) != 0) {
+                exposed = event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED;
+            }
+        }
+        ASSERT_TRUE(exposed) << "the host window was never exposed";
+        core.window = hostWindow;
+        writeFrame();
+        app = std::make_unique<Prism::Application>(core, configuration, rdramSize);
+        app->userConfig.internalColorFormat = format;
+        app->emulatorConfig.renderToRAM = true;
+        app->emulatorConfig.postBlendNoise = false;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        setupResult = app->setup(0);
+        setupErrors = testing::internal::GetCapturedStderr();
+        testing::internal::GetCapturedStdout();
+        ASSERT_EQ(setupResult, Prism::Application::SetupResult::Success) << setupErrors;
+
+        Prism::GBIDatabase db = app->interpreter->gbiManager.getDatabase();
+        ASSERT_TRUE(db.addRow(Prism::GBIDatabase::Table::Text, textLength,
+                              XXH3_64bits(&rdram[textAddress], textLength), {"F3DEX2.fifo 2.07"}));
+        ASSERT_TRUE(db.addRow(Prism::GBIDatabase::Table::Data, dataLength,
+                              XXH3_64bits(&rdram[dataAddress], dataLength), {"F3DEX2.fifo 2.07"}));
+        app->interpreter->gbiManager.setDatabase(std::move(db));
+        app->interpreter->loadUCodeGBI(textAddress, dataAddress, true);
+        ASSERT_NE(app->interpreter->currentGBI, nullptr);
+        app->processDisplayLists(rdram.data(), listAddress, 0, true);
+    }
+
+    // VI registers that show the colour image: 320 wide, 16-bit, 240 lines.
+    void showColorImage() {
+        *core.VI_STATUS_REG = 2;
+        *core.VI_WIDTH_REG = width;
+        *core.VI_ORIGIN_REG = colorAddress + 2 * width;
+        *core.VI_H_START_REG = (108u << 16) | 748u;
+        *core.VI_V_START_REG = (35u << 16) | 515u;
+        *core.VI_X_SCALE_REG = 0x200;
+        *core.VI_Y_SCALE_REG = 0x400;
+    }
+
+    // The host window's pixel as 0xRRGGBB, read back from the X server.
+    uint32_t windowPixel(int x, int y) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(hostWindow, &info) || info.subsystem != SDL_SYSWM_X11) {
+            return 0xFFFFFFFF;
+        }
+        Display* display = info.info.x11.display;
+        XSync(display, False);
+        XImage* image = XGetImage(display, info.info.x11.window, 0, 0, width, height, AllPlanes, ZPixmap);
+        if (image == nullptr) {
+            return 0xFFFFFFFF;
+        }
+        const uint32_t value = static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
+        XDestroyImage(image);
+        return value;
+    }
+
+    std::vector<uint16_t> colorImage() const {
+        std::vector<uint16_t> image;
+        for (uint32_t y = 0; y < height; y++) {
+            for (uint32_t x = 0; x < width; x++) {
+                image.push_back(pixel(x, y));
+            }
+        }
+        return image;
+    }
+
+    SDL_Window* hostWindow = nullptr;
+    std::unique_ptr<Prism::Application> app;
+    uint32_t listStart = listAddress;
+    uint32_t commandCount = 0;
+};
+
+// The first frame, then a second one over pixels the processor wrote in between.
+TEST_F(EndToEndTest, FramesReachRdramAndTheScreen) {
+    runFrame(ColorFormat::Standard);
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
+    }
+    EXPECT_EQ(pixel(width / 2, height / 2), triangleColor);
+    for (const auto& [x, y] : {std::pair{0u, 0u}, {width - 1, 0u}, {0u, height - 1}, {width - 1, height - 1}}) {
+        EXPECT_EQ(pixel(x, y), fillColor) << x << ", " << y;
+    }
+    EXPECT_NE(miInterrupt & 0x20, 0u) << "the full sync raises the DP interrupt";
+
+    showColorImage();
+    const uint64_t before = app->state->presentId;
+    app->updateScreen();
+    ASSERT_EQ(app->state->presentId, before + 1) << "a new VI presents";
+    app->presentQueue->waitForPresentId(app->state->presentId);
+    app->presentQueue->waitForPresentLock();
+    const uint32_t centre = windowPixel(width / 2, height / 2);
+    EXPECT_GE(centre >> 16, 0xC0u) << std::hex << centre;
+    EXPECT_LE((centre >> 8) & 0xFF, 0x40u) << std::hex << centre;
+    // The VI's active area leaves a thin black border round the picture.
+    const uint32_t corner = windowPixel(16, 16);
+    EXPECT_GE((corner >> 8) & 0xFF, 0xC0u) << std::hex << corner;
+    EXPECT_LE(corner >> 16, 0x40u) << std::hex << corner;
+
+    app->updateScreen();
+    EXPECT_EQ(app->state->presentId, before + 1) << "the same VI and RDRAM present nothing new";
+
+    // The game writes a block of the image with the processor between two frames. The next frame
+    // draws onto the image uploaded from RDRAM, both where the display-list thread renders it back
+    // to RAM and where the workload thread renders what is presented.
+    constexpr uint16_t written = 0x003F; // blue
+    for (uint32_t y = 16; y < 48; y++) {
+        for (uint32_t x = 16; x < 48; x++) {
+            writeU16(colorAddress + 2 * (y * width + x), written);
+        }
+    }
+    listStart = listAddress + 0x1000;
+    commandCount = 0;
+    writeTriangleCommands();
+    app->processDisplayLists(rdram.data(), listStart, 0, true);
+    EXPECT_EQ(pixel(32, 32), written);
+    EXPECT_EQ(pixel(width / 2, height / 2), triangleColor);
+    EXPECT_EQ(pixel(width - 1, height - 1), fillColor);
+
+    app->updateScreen();
+    ASSERT_EQ(app->state->presentId, before + 2) << "the changed RDRAM presents";
+    app->presentQueue->waitForPresentId(app->state->presentId);
+    app->presentQueue->waitForPresentLock();
+    EXPECT_EQ(windowPixel(32, 32), 0x0000FFu);
+    // The upload's texture was made in a ring slot's pool of the workload thread, which looks the
+    // upload up by id there; the presented frame waited for that workload.
+    size_t pooled = 0;
+    for (uint32_t slot = 0; slot < 4; slot++) {
+        pooled += app->workloadBackend->slotTexturePool(slot).size();
+    }
+    EXPECT_GT(pooled, 0u);
+    const uint32_t secondCentre = windowPixel(width / 2, height / 2);
+    EXPECT_GE(secondCentre >> 16, 0xC0u) << std::hex << secondCentre;
+}
+
+TEST_F(EndToEndTest, HighColourWritesTheSameWordsAsStandard) {
+    runFrame(ColorFormat::Standard);
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
+    }
+    const std::vector<uint16_t> standard = colorImage();
+    app->end();
+    app.reset();
+    SDL_DestroyWindow(hostWindow);
+    hostWindow = nullptr;
+    std::fill(rdram.begin(), rdram.end(), 0);
+    miInterrupt = 0;
+
+    runFrame(ColorFormat::High);
+    if (HasFatalFailure()) {
+        return;
+    }
+    EXPECT_TRUE(app->usesHDR);
+    EXPECT_EQ(pixel(width / 2, height / 2), triangleColor);
+    EXPECT_TRUE(colorImage() == standard) << "the two colour depths differ in RDRAM";
+}
+
+} // namespace
