@@ -356,17 +356,7 @@ void StateGpuSync::submitFramebufferPairs(uint32_t endPairIndex) {
             if (fbs.depthFb != nullptr) {
                 loadDepth(i, depthTouched);
             }
-            renderer.recordDraws(worker, barrierCounter);
-            std::vector<facet::RenderTextureBarrier> barriers;
-            for (RenderTarget* target : {targets.colorTarget, targets.depthTarget}) {
-                if (target != nullptr && target->texture != nullptr) {
-                    barriers.push_back({target->texture.get(), facet::RenderTextureLayout::SHADER_READ});
-                }
-            }
-            if (!barriers.empty()) {
-                list->barriers(facet::RenderBarrierStage::GRAPHICS, nullptr, 0, barriers.data(),
-                               static_cast<uint32_t>(barriers.size()));
-            }
+            renderer.recordTargetBarriers(worker, barrierCounter, targets.colorTarget, targets.depthTarget);
             barrierCounter++;
             const uint64_t stamp = fbm.nextModificationStamp();
 

@@ -46,6 +46,21 @@ int FramebufferRenderer::emptyScissorSkips() {
     return skippedCount.load();
 }
 
+void FramebufferRenderer::recordTargetBarriers(RenderWorker* worker, uint32_t pairIndex, RenderTarget* colorTarget,
+                                               RenderTarget* depthTarget) {
+    recordDraws(worker, pairIndex);
+    std::vector<facet::RenderTextureBarrier> barriers;
+    for (RenderTarget* target : {colorTarget, depthTarget}) {
+        if (target != nullptr && target->texture != nullptr) {
+            barriers.push_back({target->texture.get(), facet::RenderTextureLayout::SHADER_READ});
+        }
+    }
+    if (!barriers.empty()) {
+        worker->commandList->barriers(facet::RenderBarrierStage::GRAPHICS, nullptr, 0, barriers.data(),
+                                      static_cast<uint32_t>(barriers.size()));
+    }
+}
+
 void FramebufferRenderer::recordDraws(RenderWorker* worker, uint32_t pairIndex) {
     if (pairIndex >= pairCount) {
         return;

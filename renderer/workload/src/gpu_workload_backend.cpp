@@ -509,18 +509,7 @@ void GpuWorkloadBackend::processWorkload(const FrameRequest& request) {
             syncTargetFromRAM(w, p, t, false, colorRamDrawn);
             const bool depthWasColor = t.depthFb != nullptr && t.depthFb->lastModifyingUsage == WriteColor;
             syncTargetFromRAM(w, p, t, true, depthRamDrawn);
-            renderer->recordDraws(worker, drawn);
-
-            std::vector<facet::RenderTextureBarrier> barriers;
-            for (RenderTarget* target : {t.colorTarget, t.depthTarget}) {
-                if (target != nullptr && target->texture != nullptr) {
-                    barriers.push_back({target->texture.get(), facet::RenderTextureLayout::SHADER_READ});
-                }
-            }
-            if (!barriers.empty()) {
-                list->barriers(facet::RenderBarrierStage::GRAPHICS, nullptr, 0, barriers.data(),
-                               static_cast<uint32_t>(barriers.size()));
-            }
+            renderer->recordTargetBarriers(worker, drawn, t.colorTarget, t.depthTarget);
             if (static_cast<int32_t>(p) == request.interpolationPairIndex && samples >= 2 &&
                 request.target != nullptr && t.colorTarget != nullptr) {
                 request.target->resize(worker, t.colorTarget->width, t.colorTarget->height);

@@ -200,6 +200,10 @@ public:
     void recordSetup(RenderWorker* worker, const std::vector<BufferUploader*>& uploaders,
                      VertexProcessor* vertexProcessor, WorkloadBuffers& buffers);
     void recordDraws(RenderWorker* worker, uint32_t pairIndex);
+    // recordDraws, then moves the pair's colour and depth targets (either may be null) to
+    // shader-read, so that later pairs and tile copies sample what it drew.
+    void recordTargetBarriers(RenderWorker* worker, uint32_t pairIndex, RenderTarget* colorTarget,
+                              RenderTarget* depthTarget);
     void waitForUploaders();
     void advanceFrame() { frameParams.frameCount += 1; }
 
