@@ -1,15 +1,13 @@
 // A swap chain over an SDL window on an X display (Xvfb in the test runs): a few frames are
 // cleared and presented, and the window's pixels show the clear colour. Skips without a display.
 #include "facet_testing/gpu_fixture.h"
+#include "facet_testing/x11_window.h"
 
 #include "facet/vulkan_interface.h"
 #include "vulkan_device.h"
 #include "vulkan_presentation.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <cstdlib>
 #include <memory>
@@ -28,12 +26,9 @@ protected:
         if (IsSkipped()) {
             return;
         }
-        if (std::getenv("DISPLAY") == nullptr) {
-            GTEST_SKIP() << "no display";
-        }
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            GTEST_SKIP() << "SDL video: " << SDL_GetError();
+        const std::string why = facet_testing::startX11Video();
+        if (!why.empty()) {
+            GTEST_SKIP() << why;
         }
         videoStarted = true;
         window = SDL_CreateWindow("facet swap chain", 0, 0, 64, 48, SDL_WINDOW_VULKAN | SDL_WINDOW_SHOWN);
@@ -46,28 +41,12 @@ protected:
             SDL_DestroyWindow(window);
         }
         if (videoStarted) {
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            facet_testing::stopX11Video();
         }
         GpuTest::TearDown();
     }
 
-    // The window's pixel as 0xRRGGBB, read back from the X server.
-    std::uint32_t windowPixel(int x, int y) {
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
-            return 0xFFFFFFFF;
-        }
-        Display* display = info.info.x11.display;
-        XSync(display, False);
-        XImage* image = XGetImage(display, info.info.x11.window, 0, 0, 64, 48, AllPlanes, ZPixmap);
-        if (image == nullptr) {
-            return 0xFFFFFFFF;
-        }
-        const std::uint32_t pixel = static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
-        XDestroyImage(image);
-        return pixel;
-    }
+    std::uint32_t windowPixel(int x, int y) { return facet_testing::windowPixel(window, x, y); }
 
     SDL_Window* window = nullptr;
     bool videoStarted = false;

@@ -4,9 +4,6 @@
 // the window.
 #include "app_gpu_fixture.h"
 
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #undef Success // Xlib's status macro; the set-up result has a member of that name
 #include <xxhash.h>
 
@@ -183,23 +180,7 @@ protected:
         *core.VI_Y_SCALE_REG = 0x400;
     }
 
-    // The host window's pixel as 0xRRGGBB, read back from the X server.
-    uint32_t windowPixel(int x, int y) {
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        if (!SDL_GetWindowWMInfo(hostWindow, &info) || info.subsystem != SDL_SYSWM_X11) {
-            return 0xFFFFFFFF;
-        }
-        Display* display = info.info.x11.display;
-        XSync(display, False);
-        XImage* image = XGetImage(display, info.info.x11.window, 0, 0, width, height, AllPlanes, ZPixmap);
-        if (image == nullptr) {
-            return 0xFFFFFFFF;
-        }
-        const uint32_t value = static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
-        XDestroyImage(image);
-        return value;
-    }
+    uint32_t windowPixel(int x, int y) { return facet_testing::windowPixel(hostWindow, x, y); }
 
     std::vector<uint16_t> colorImage() const {
         std::vector<uint16_t> image;

@@ -5,6 +5,7 @@
 #include "prism/application/application.h"
 
 #include "facet_testing/gpu_fixture.h"
+#include "facet_testing/x11_window.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -25,12 +26,9 @@ protected:
         if (IsSkipped()) {
             return;
         }
-        if (std::getenv("DISPLAY") == nullptr) {
-            GTEST_SKIP() << "no display";
-        }
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            GTEST_SKIP() << "SDL video: " << SDL_GetError();
+        const std::string why = facet_testing::startX11Video();
+        if (!why.empty()) {
+            GTEST_SKIP() << why;
         }
         videoStarted = true;
         rdram.assign(rdramSize, 0);
@@ -50,7 +48,7 @@ protected:
 
     void TearDown() override {
         if (videoStarted) {
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            facet_testing::stopX11Video();
         }
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         GpuTest::TearDown();

@@ -2,17 +2,15 @@
 // the swap chain is sized on the first entry and the window's pixels show what the UI drew.
 // Skips without a display.
 #include "facet_testing/gpu_fixture.h"
+#include "facet_testing/x11_window.h"
 
 #include "prism/gpu/render_worker.h"
 #include "prism/gpu/shader_library.h"
 #include "prism/workload/swap_chain_presenter.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
-#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -21,12 +19,9 @@ protected:
     void SetUp() override {
         GpuTest::SetUp();
         if (IsSkipped()) return;
-        if (std::getenv("DISPLAY") == nullptr) {
-            GTEST_SKIP() << "no display";
-        }
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            GTEST_SKIP() << "SDL video: " << SDL_GetError();
+        const std::string why = facet_testing::startX11Video();
+        if (!why.empty()) {
+            GTEST_SKIP() << why;
         }
         videoStarted = true;
         window = SDL_CreateWindow("prism present", 0, 0, 64, 48, SDL_WINDOW_VULKAN | SDL_WINDOW_SHOWN);
@@ -36,23 +31,11 @@ protected:
     }
     void TearDown() override {
         if (window != nullptr) SDL_DestroyWindow(window);
-        if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (videoStarted) facet_testing::stopX11Video();
         GpuTest::TearDown();
     }
 
-    // The window's pixel as 0xRRGGBB, read back from the X server.
-    uint32_t windowPixel(int x, int y) {
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0xFFFFFFFF;
-        Display* display = info.info.x11.display;
-        XSync(display, False);
-        XImage* image = XGetImage(display, info.info.x11.window, 0, 0, 64, 48, AllPlanes, ZPixmap);
-        if (image == nullptr) return 0xFFFFFFFF;
-        const uint32_t pixel = static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
-        XDestroyImage(image);
-        return pixel;
-    }
+    uint32_t windowPixel(int x, int y) { return facet_testing::windowPixel(window, x, y); }
 
     SDL_Window* window = nullptr;
     bool videoStarted = false;

@@ -1,0 +1,22 @@
+// SDL video on the X display (Xvfb in the test runs), for tests that present into a real window
+// and read its pixels back from the X server.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+
+namespace facet_testing {
+
+// Starts SDL's video subsystem on its x11 driver. Empty on success; otherwise why it could not
+// (no display, or SDL's error), for a test to skip with.
+std::string startX11Video();
+// Stops what startX11Video started.
+void stopX11Video();
+
+// The window's pixel at (x, y) as 0xRRGGBB, read back from the X server; 0xFFFFFFFF when the
+// window is not an X window or cannot be read.
+std::uint32_t windowPixel(SDL_Window* window, int x, int y);
+
+} // namespace facet_testing

@@ -1,0 +1,50 @@
+// SDL video on the X display and window read-back for the tests.
+#include "facet_testing/x11_window.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdlib>
+
+namespace facet_testing {
+
+std::string startX11Video() {
+    if (std::getenv("DISPLAY") == nullptr) {
+        return "no display";
+    }
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return std::string("SDL video: ") + SDL_GetError();
+    }
+    return {};
+}
+
+void stopX11Video() {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+std::uint32_t windowPixel(SDL_Window* window, int x, int y) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+        return 0xFFFFFFFF;
+    }
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    if (x < 0 || y < 0 || x >= width || y >= height) {
+        return 0xFFFFFFFF;
+    }
+    Display* display = info.info.x11.display;
+    XSync(display, False);
+    XImage* image = XGetImage(display, info.info.x11.window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return 0xFFFFFFFF;
+    }
+    const auto pixel = static_cast<std::uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFF;
+    XDestroyImage(image);
+    return pixel;
+}
+
+} // namespace facet_testing
