@@ -4,6 +4,7 @@
 #include "prism/application/state_gpu_sync.h"
 
 #include "facet_testing/gpu_fixture.h"
+#include "uber_suite.h"
 
 #include "prism/framebuffers/framebuffer_manager.h"
 #include "prism/gpu/buffer_uploader.h"
@@ -30,41 +31,10 @@ constexpr uint32_t FillCycle = 3u << 20;
 constexpr uint16_t Red = 0xF801;
 constexpr uint16_t Sentinel = 0x1234;
 
-class UberPipelines final : public Prism::RasterPipelineSource {
-public:
-    const facet::RenderPipeline* specializedPipeline(const Prism::RenderParams&) override { return nullptr; }
-    const facet::RenderPipeline* uberPipeline(bool depthTest, bool depthWrite, bool coverageAdd) override {
-        return uber->getPipeline(depthTest, depthWrite, coverageAdd);
-    }
-    const facet::RenderPipeline* postBlendPipeline(uint32_t index) override {
-        return uber->getPostBlendPipeline(index);
-    }
-    const facet::RenderPipelineLayout* pipelineLayout() override { return uber->getPipelineLayout(); }
-
-    Prism::RasterShaderUber* uber = nullptr;
-};
-
 class RenderToRAMTest : public facet_testing::GpuTest {
 protected:
-    static void SetUpTestSuite() {
-        if (device() == nullptr) {
-            return;
-        }
-        library = std::make_unique<Prism::ShaderLibrary>(false, false);
-        if (!library->setupCommonShaders(renderInterface(), device())) {
-            library.reset();
-            return;
-        }
-        library->setupMultisamplingShaders(renderInterface(), device(), facet::RenderMultisampling{});
-        Prism::installVertexShaders(*library, renderInterface(), device());
-        uber = std::make_unique<Prism::RasterShaderUber>(device(), facet::RenderShaderFormat::SPIRV,
-                                                         Prism::Multisampling{}, library.get(), 2);
-        uber->waitForPipelineCreation();
-    }
-    static void TearDownTestSuite() {
-        uber.reset();
-        library.reset();
-    }
+    static void SetUpTestSuite() { prism_testing::UberSuite::setUp(renderInterface(), device()); }
+    static void TearDownTestSuite() { prism_testing::UberSuite::tearDown(); }
 
     void SetUp() override {
         GpuTest::SetUp();
@@ -163,12 +133,12 @@ protected:
         rdp.fillRect(0, 0, static_cast<int32_t>(right - 1) * 4, static_cast<int32_t>(bottom - 1) * 4);
     }
 
-    static inline std::unique_ptr<Prism::ShaderLibrary> library;
-    static inline std::unique_ptr<Prism::RasterShaderUber> uber;
+    static inline std::unique_ptr<Prism::ShaderLibrary>& library = prism_testing::UberSuite::library;
+    static inline std::unique_ptr<Prism::RasterShaderUber>& uber = prism_testing::UberSuite::uber;
 
     std::vector<uint8_t> rdram;
     uint32_t miIntr = 0;
-    UberPipelines pipelines;
+    prism_testing::UberPipelines pipelines;
     std::unique_ptr<Prism::RenderWorker> fbWorker;
     std::unique_ptr<Prism::RenderWorker> workloadWorker;
     Prism::SharedResources shared;

@@ -5,6 +5,7 @@
 // projection processor; the render log and the GPU timer; and a fill, a shaded triangle and a HUD
 // rectangle drawn through the ubershader and the real queues, presented as their VI view.
 #include "facet_testing/gpu_fixture.h"
+#include "uber_suite.h"
 #include "offscreen_swap_chain.h"
 #include "scoped_working_folder.h"
 
@@ -46,21 +47,6 @@ constexpr uint32_t FbAddress = 0x100000;
 constexpr uint32_t Width = 64;
 constexpr uint32_t Height = 48;
 
-// Every draw through the ubershader: the specialised shaders are never ready.
-class UberPipelines final : public Prism::RasterPipelineSource {
-public:
-    const facet::RenderPipeline* specializedPipeline(const Prism::RenderParams&) override { return nullptr; }
-    const facet::RenderPipeline* uberPipeline(bool depthTest, bool depthWrite, bool coverageAdd) override {
-        return uber->getPipeline(depthTest, depthWrite, coverageAdd);
-    }
-    const facet::RenderPipeline* postBlendPipeline(uint32_t index) override {
-        return uber->getPostBlendPipeline(index);
-    }
-    const facet::RenderPipelineLayout* pipelineLayout() override { return uber->getPipelineLayout(); }
-
-    Prism::RasterShaderUber* uber = nullptr;
-};
-
 // A VI showing a 16-bit framebuffer of Width x Height at FbAddress, one line per half-line pair.
 Prism::VI visibleVI(uint32_t address) {
     Prism::VI vi;
@@ -76,27 +62,8 @@ Prism::VI visibleVI(uint32_t address) {
 
 class GpuBackendTest : public facet_testing::GpuTest {
 protected:
-    // One library and one ubershader for the suite: the ubershader's pipelines take long to
-    // build on the software driver.
-    static void SetUpTestSuite() {
-        if (device() == nullptr) {
-            return;
-        }
-        library = std::make_unique<Prism::ShaderLibrary>(false, false);
-        if (!library->setupCommonShaders(renderInterface(), device())) {
-            library.reset();
-            return;
-        }
-        library->setupMultisamplingShaders(renderInterface(), device(), facet::RenderMultisampling{});
-        Prism::installVertexShaders(*library, renderInterface(), device());
-        uber = std::make_unique<Prism::RasterShaderUber>(device(), facet::RenderShaderFormat::SPIRV,
-                                                         Prism::Multisampling{}, library.get(), 2);
-        uber->waitForPipelineCreation();
-    }
-    static void TearDownTestSuite() {
-        uber.reset();
-        library.reset();
-    }
+    static void SetUpTestSuite() { prism_testing::UberSuite::setUp(renderInterface(), device()); }
+    static void TearDownTestSuite() { prism_testing::UberSuite::tearDown(); }
 
     void SetUp() override {
         GpuTest::SetUp();
@@ -281,12 +248,12 @@ protected:
 
     std::unique_ptr<Prism::RenderWorker> worker;
     std::unique_ptr<Prism::RenderWorker> presentWorker;
-    static std::unique_ptr<Prism::ShaderLibrary> library;
-    static std::unique_ptr<Prism::RasterShaderUber> uber;
+    static inline std::unique_ptr<Prism::ShaderLibrary>& library = prism_testing::UberSuite::library;
+    static inline std::unique_ptr<Prism::RasterShaderUber>& uber = prism_testing::UberSuite::uber;
     std::unique_ptr<Prism::FramebufferManager> manager;
     Prism::RenderTargetManager targets;
     std::unique_ptr<Prism::FramebufferStorageCache> storage;
-    UberPipelines pipelines;
+    prism_testing::UberPipelines pipelines;
     Prism::SharedResources shared;
     Prism::WorkloadConfiguration config;
     Prism::Workload workload;
@@ -294,8 +261,6 @@ protected:
     std::unique_ptr<Prism::VIImageChooser> chooser;
 };
 
-std::unique_ptr<Prism::ShaderLibrary> GpuBackendTest::library;
-std::unique_ptr<Prism::RasterShaderUber> GpuBackendTest::uber;
 
 TEST_F(GpuBackendTest, FilledPairIsShownFromItsOwnTargetAtEachScale) {
     for (float scale : {1.0f, 2.0f}) {
