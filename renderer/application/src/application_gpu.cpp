@@ -220,22 +220,13 @@ Application::SetupResult Application::setupGpu() {
 }
 
 void Application::postConfiguration() {
+    updateUserConfig(false);
     SharedResources& shared = sharedResources->shared;
-    {
-        std::lock_guard lock(shared.configurationMutex);
-        shared.userConfig = userConfig;
-        shared.userConfigChanged = true;
-        shared.discardFramebuffers = false;
-        shared.userConfigApplied = false;
-    }
     {
         std::lock_guard lock(shared.configurationMutex);
         shared.emulatorConfig = emulatorConfig;
     }
-    {
-        std::lock_guard lock(shared.configurationMutex);
-        shared.enhancementConfig = enhancementConfig;
-    }
+    updateEnhancementConfig();
     {
         std::lock_guard lock(shared.configurationMutex);
         const uint32_t width = swapChain->getWidth();
