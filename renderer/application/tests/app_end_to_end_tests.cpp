@@ -180,7 +180,18 @@ protected:
         *core.VI_Y_SCALE_REG = 0x400;
     }
 
-    uint32_t windowPixel(int x, int y) { return facet_testing::windowPixel(hostWindow, x, y); }
+    // The host window's pixel as 0xRRGGBB once `shown` accepts it: the X server shows a presented
+    // image some time after the present returns, so this asks it again, for at most two seconds
+    // (the wait is on the X server, not on the renderer). The last value read otherwise.
+    template <typename Shown>
+    uint32_t windowPixelWhen(int x, int y, Shown shown) {
+        uint32_t value = facet_testing::windowPixel(hostWindow, x, y);
+        for (int i = 0; i < 100 && !shown(value); i++) {
+            SDL_WaitEventTimeout(nullptr, 20);
+            value = facet_testing::windowPixel(hostWindow, x, y);
+        }
+        return value;
+    }
 
     std::vector<uint16_t> colorImage() const {
         std::vector<uint16_t> image;
@@ -216,11 +227,13 @@ TEST_F(EndToEndTest, FramesReachRdramAndTheScreen) {
     ASSERT_EQ(app->state->presentId, before + 1) << "a new VI presents";
     app->presentQueue->waitForPresentId(app->state->presentId);
     app->presentQueue->waitForPresentLock();
-    const uint32_t centre = windowPixel(width / 2, height / 2);
+    const uint32_t centre =
+        windowPixelWhen(width / 2, height / 2, [](uint32_t v) { return v >> 16 >= 0xC0u && ((v >> 8) & 0xFF) <= 0x40u; });
     EXPECT_GE(centre >> 16, 0xC0u) << std::hex << centre;
     EXPECT_LE((centre >> 8) & 0xFF, 0x40u) << std::hex << centre;
     // The VI's active area leaves a thin black border round the picture.
-    const uint32_t corner = windowPixel(16, 16);
+    const uint32_t corner =
+        windowPixelWhen(16, 16, [](uint32_t v) { return ((v >> 8) & 0xFF) >= 0xC0u && v >> 16 <= 0x40u; });
     EXPECT_GE((corner >> 8) & 0xFF, 0xC0u) << std::hex << corner;
     EXPECT_LE(corner >> 16, 0x40u) << std::hex << corner;
 
@@ -248,7 +261,7 @@ TEST_F(EndToEndTest, FramesReachRdramAndTheScreen) {
     ASSERT_EQ(app->state->presentId, before + 2) << "the changed RDRAM presents";
     app->presentQueue->waitForPresentId(app->state->presentId);
     app->presentQueue->waitForPresentLock();
-    EXPECT_EQ(windowPixel(32, 32), 0x0000FFu);
+    EXPECT_EQ(windowPixelWhen(32, 32, [](uint32_t v) { return v == 0x0000FFu; }), 0x0000FFu);
     // The upload's texture was made in a ring slot's pool of the workload thread, which looks the
     // upload up by id there; the presented frame waited for that workload.
     size_t pooled = 0;
@@ -256,7 +269,7 @@ TEST_F(EndToEndTest, FramesReachRdramAndTheScreen) {
         pooled += app->workloadBackend->slotTexturePool(slot).size();
     }
     EXPECT_GT(pooled, 0u);
-    const uint32_t secondCentre = windowPixel(width / 2, height / 2);
+    const uint32_t secondCentre = windowPixelWhen(width / 2, height / 2, [](uint32_t v) { return v >> 16 >= 0xC0u; });
     EXPECT_GE(secondCentre >> 16, 0xC0u) << std::hex << secondCentre;
 }
 
