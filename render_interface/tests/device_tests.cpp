@@ -1,5 +1,5 @@
 // The interface and device on the software driver: what they report, queue placement, and a
-// fence wait that times out.
+// fence waits on slow work and on a fence no submission signals.
 #include "facet_testing/gpu_fixture.h"
 
 #include "vulkan_commands.h"
@@ -63,19 +63,59 @@ TEST_F(GpuTest, CommandQueuesSpreadOverHardwareQueuesByLoad) {
     EXPECT_EQ(remaining, 1u) << "destroyed queues leave their hardware queue";
 }
 
-TEST_F(GpuTest, FenceWaitThatTimesOutReportsDeviceLoss) {
-    auto lonely = renderInterface()->createDevice("");
-    ASSERT_NE(lonely, nullptr);
-    static_cast<VulkanDevice*>(lonely.get())->fenceTimeoutNs = 1'000'000;
-    auto lonelyQueue = lonely->createCommandQueue(RenderCommandListType::DIRECT);
-    auto fence = lonely->createCommandFence();
+TEST_F(GpuTest, FenceWithoutSubmissionIsAnsweredAtOnceWithoutDeviceLoss) {
+    auto fence = device()->createCommandFence();
     testing::internal::CaptureStderr();
-    // Nothing will ever signal this fence.
-    EXPECT_FALSE(lonelyQueue->waitForCommandFence(fence.get()));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("vkWaitForFences failed with error code 0x2."),
-              std::string::npos);
-    EXPECT_TRUE(lonely->isDeviceLost());
-    EXPECT_FALSE(device()->isDeviceLost()) << "loss belongs to one device";
+    // Nothing will ever signal this fence: the wait must not block.
+    EXPECT_FALSE(queue()->waitForCommandFence(fence.get()));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("no submission signals this fence"), std::string::npos);
+    EXPECT_FALSE(device()->isDeviceLost());
+    // The fence still serves a real submission afterwards.
+    const RenderCommandList* none = nullptr;
+    queue()->executeCommandLists(&none, 0, nullptr, 0, nullptr, 0, fence.get());
+    EXPECT_TRUE(queue()->waitForCommandFence(fence.get()));
+}
+
+TEST_F(GpuTest, FenceWaitOutlastingItsReportIntervalWaitsTheWorkOut) {
+    // 32 copies of 32 MiB take far longer than 10 ms on the software driver.
+    constexpr std::uint64_t size = 32ull << 20;
+    auto source = device()->createBuffer(bufferDesc(size, RenderHeapType::UPLOAD));
+    auto middle = device()->createBuffer(bufferDesc(size, RenderHeapType::DEFAULT));
+    auto readback = device()->createBuffer(bufferDesc(size, RenderHeapType::READBACK));
+    auto* bytes = static_cast<std::uint32_t*>(source->map());
+    for (std::uint64_t i = 0; i < size / 4; i++) {
+        bytes[i] = std::uint32_t(i * 2654435761u);
+    }
+    source->unmap();
+    auto list = queue()->createCommandList();
+    auto fence = device()->createCommandFence();
+    facet_testing::setFenceReportInterval(device(), 10'000'000);
+    testing::internal::CaptureStderr();
+    for (int round = 0; round < 2; round++) {
+        // The second round reuses the list and the fence: legal only if the first wait really waited.
+        list->begin();
+        for (int i = 0; i < 16; i++) {
+            RenderBufferBarrier toWrite{middle.get(), RenderBufferAccess::WRITE};
+            list->barriers(RenderBarrierStage::COPY, &toWrite, 1, nullptr, 0);
+            list->copyBufferRegion({middle.get(), 0}, {source.get(), 0}, size);
+            RenderBufferBarrier toRead{middle.get(), RenderBufferAccess::READ};
+            list->barriers(RenderBarrierStage::COPY, &toRead, 1, nullptr, 0);
+            list->copyBufferRegion({readback.get(), 0}, {middle.get(), 0}, size);
+        }
+        list->end();
+        const RenderCommandList* lists[] = {list.get()};
+        queue()->executeCommandLists(lists, 1, nullptr, 0, nullptr, 0, fence.get());
+        EXPECT_TRUE(queue()->waitForCommandFence(fence.get()));
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    facet_testing::setFenceReportInterval(device(), 10'000'000'000ull);
+    EXPECT_NE(log.find("still waiting"), std::string::npos) << "the work did not outlast the interval";
+    EXPECT_FALSE(device()->isDeviceLost());
+    const auto* result = static_cast<const std::uint32_t*>(readback->map());
+    for (std::uint64_t i = 0; i < size / 4; i += 4093) {
+        ASSERT_EQ(result[i], std::uint32_t(i * 2654435761u)) << i;
+    }
+    readback->unmap();
 }
 
 TEST_F(GpuTest, TimestampQueriesComeBackInOrder) {

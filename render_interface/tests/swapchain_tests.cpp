@@ -108,7 +108,10 @@ TEST_F(SwapChainTest, PresentsFramesThatShowTheClearColour) {
             break;
         }
     }
-    EXPECT_EQ(pixel, 0x00FF00u) << "the window shows the clear colour";
+    if (pixel != 0x00FF00u) {
+        pixel = facet_testing::windowPixelWhen(window, 32, 24, [](std::uint32_t v) { return v == 0x00FF00u; });
+    }
+    EXPECT_EQ(pixel, 0x00FF00u) << "the window shows the clear colour (the pixel as seen last)";
     // Presents hold their semaphores until the queue drains; nothing else here tracks them.
     vkDeviceWaitIdle(static_cast<VulkanDevice*>(device())->vk);
 }

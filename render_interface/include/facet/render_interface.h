@@ -236,8 +236,10 @@ public:
                                      RenderCommandSemaphore* const* signalSemaphores = nullptr,
                                      std::uint32_t signalSemaphoreCount = 0,
                                      RenderCommandFence* signalFence = nullptr) = 0;
-    // Blocks until the fence is signalled and makes it ready for the next submission. Gives up
-    // after the device's fence time-out: returns false and the device reports itself lost.
+    // Blocks until the fence is signalled and makes it ready for the next submission; slow GPU work
+    // is waited out, however long it takes. Returns false at once for a fence that no submission
+    // will signal, and false when the device is lost (the device then reports it); in both cases
+    // the fence is not reset.
     virtual bool waitForCommandFence(RenderCommandFence* fence) = 0;
     virtual bool isValid() const = 0;
 };
@@ -287,7 +289,8 @@ public:
     virtual const RenderDeviceDescription& getDescription() const = 0;
     // RenderSampleCount bits usable with the format (depth formats use the depth limits).
     virtual std::uint32_t getSampleCountsSupported(RenderFormat format) const = 0;
-    // True once a fence wait timed out or the API reported the device lost; nothing recovers it.
+    // True once the API reported the device lost (or a fence wait failed); nothing recovers it.
+    // Any thread.
     virtual bool isDeviceLost() const = 0;
     virtual bool isValid() const = 0;
 };

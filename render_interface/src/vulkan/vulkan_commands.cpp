@@ -141,8 +141,14 @@ void VulkanCommandQueue::executeCommandLists(const RenderCommandList* const* com
         std::lock_guard lock(*queue->mutex);
         result = vkQueueSubmit(queue->vk, 1, &submit, fence);
     }
-    if (vulkanFailed(result, "vkQueueSubmit") && result == VK_ERROR_DEVICE_LOST) {
-        device->markDeviceLost();
+    if (vulkanFailed(result, "vkQueueSubmit")) {
+        if (result == VK_ERROR_DEVICE_LOST) {
+            device->markDeviceLost();
+        }
+        return;
+    }
+    if (signalFence != nullptr) {
+        static_cast<VulkanCommandFence*>(signalFence)->pending.store(true);
     }
 }
 
@@ -151,15 +157,33 @@ bool VulkanCommandQueue::waitForCommandFence(RenderCommandFence* fence) {
     if (vulkanFence == nullptr || vulkanFence->vk == VK_NULL_HANDLE) {
         return false;
     }
-    const VkResult result = vkWaitForFences(device->vk, 1, &vulkanFence->vk, VK_TRUE, device->fenceTimeoutNs);
-    if (result != VK_SUCCESS) {
-        // A time-out means the GPU will not finish this work: treat the device as lost rather
-        // than block the render threads for ever.
+    if (!vulkanFence->pending.load()) {
+        // Nothing will ever signal it (its submission failed or was never made): waiting would hang.
+        std::fprintf(stderr, "waitForCommandFence: no submission signals this fence.\n");
+        return false;
+    }
+    const std::uint64_t interval = device->fenceReportIntervalNs;
+    std::uint64_t waited = 0;
+    for (;;) {
+        const VkResult result = vkWaitForFences(device->vk, 1, &vulkanFence->vk, VK_TRUE, interval);
+        if (result == VK_SUCCESS) {
+            break;
+        }
+        if (result == VK_TIMEOUT) {
+            // Slow, not lost: a software driver on a busy machine can take many seconds over a first
+            // draw. Resetting or reusing anything of this submission now would corrupt it.
+            waited += interval;
+            std::fprintf(stderr, "GPU work has not finished after %.2f s; still waiting for it.\n",
+                         double(waited) / 1e9);
+            continue;
+        }
+        // Any other answer means the fence's state can no longer be known.
         std::fprintf(stderr, "vkWaitForFences failed with error code 0x%X.\n", static_cast<unsigned>(result));
         device->markDeviceLost();
         return false;
     }
     vkResetFences(device->vk, 1, &vulkanFence->vk);
+    vulkanFence->pending.store(false);
     return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include "vulkan_common.h"
 
+#include <atomic>
 #include <set>
 
 namespace facet {
@@ -24,6 +25,8 @@ public:
 
     VkFence vk = VK_NULL_HANDLE;
     VulkanDevice* device = nullptr;
+    // Set by a submission that will signal the fence, cleared by the wait that resets it.
+    std::atomic<bool> pending{false};
 };
 
 class VulkanCommandSemaphore : public RenderCommandSemaphore {

@@ -6,6 +6,7 @@
 #include "vulkan_memory.h"
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -92,11 +93,11 @@ public:
     const RenderDeviceCapabilities& getCapabilities() const override { return capabilities; }
     const RenderDeviceDescription& getDescription() const override { return description; }
     std::uint32_t getSampleCountsSupported(RenderFormat format) const override;
-    bool isDeviceLost() const override { return deviceLost; }
+    bool isDeviceLost() const override { return deviceLost.load(); }
     bool isValid() const override { return vk != VK_NULL_HANDLE; }
 
     // Records a device loss seen by any object of this device.
-    void markDeviceLost() { deviceLost = true; }
+    void markDeviceLost() { deviceLost.store(true); }
 
     VkDevice vk = VK_NULL_HANDLE;
     VulkanInterface* renderInterface = nullptr;
@@ -114,11 +115,12 @@ public:
     bool nullDescriptorSupported = false;
     bool indexTypeUint8Supported = false;
     std::set<std::string> enabledExtensions;
-    // How long a fence wait may take before the device counts as lost.
-    std::uint64_t fenceTimeoutNs = 10'000'000'000ull;
+    // A fence wait that outlasts this reports it once and goes on waiting, reporting again after
+    // each further interval: slow work on a busy machine is not a lost device.
+    std::uint64_t fenceReportIntervalNs = 10'000'000'000ull;
 
 private:
-    bool deviceLost = false;
+    std::atomic<bool> deviceLost{false};
 };
 
 class VulkanPool : public RenderPool {

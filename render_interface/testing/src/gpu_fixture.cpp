@@ -1,6 +1,8 @@
 // The shared software-driver device of the GPU tests and the validation-log check.
 #include "facet_testing/gpu_fixture.h"
 
+#include "vulkan_device.h"
+
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
@@ -70,6 +72,10 @@ public:
 [[maybe_unused]] const auto* const environment = ::testing::AddGlobalTestEnvironment(new GpuEnvironment);
 
 } // namespace
+
+void setFenceReportInterval(facet::RenderDevice* device, std::uint64_t nanoseconds) {
+    static_cast<facet::VulkanDevice*>(device)->fenceReportIntervalNs = nanoseconds;
+}
 
 bool validationLayerActive() { return shared().validation; }
 

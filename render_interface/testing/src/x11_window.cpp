@@ -47,4 +47,16 @@ std::uint32_t windowPixel(SDL_Window* window, int x, int y) {
     return pixel;
 }
 
+std::uint32_t windowPixelWhen(SDL_Window* window, int x, int y, const std::function<bool(std::uint32_t)>& shown,
+                              std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::uint32_t value = windowPixel(window, x, y);
+    while (!shown(value) && std::chrono::steady_clock::now() < deadline) {
+        SDL_PumpEvents();
+        SDL_Delay(20);
+        value = windowPixel(window, x, y);
+    }
+    return value;
+}
+
 } // namespace facet_testing

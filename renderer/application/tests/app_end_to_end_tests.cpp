@@ -157,6 +157,7 @@ protected:
         setupErrors = testing::internal::GetCapturedStderr();
         testing::internal::GetCapturedStdout();
         ASSERT_EQ(setupResult, Prism::Application::SetupResult::Success) << setupErrors;
+        app->workloadQueue->ubershadersOnly = ubershadersOnly;
 
         Prism::GBIDatabase db = app->interpreter->gbiManager.getDatabase();
         ASSERT_TRUE(db.addRow(Prism::GBIDatabase::Table::Text, textLength,
@@ -180,19 +181,6 @@ protected:
         *core.VI_Y_SCALE_REG = 0x400;
     }
 
-    // The host window's pixel as 0xRRGGBB once `shown` accepts it: the X server shows a presented
-    // image some time after the present returns, so this asks it again, for at most two seconds
-    // (the wait is on the X server, not on the renderer). The last value read otherwise.
-    template <typename Shown>
-    uint32_t windowPixelWhen(int x, int y, Shown shown) {
-        uint32_t value = facet_testing::windowPixel(hostWindow, x, y);
-        for (int i = 0; i < 100 && !shown(value); i++) {
-            SDL_WaitEventTimeout(nullptr, 20);
-            value = facet_testing::windowPixel(hostWindow, x, y);
-        }
-        return value;
-    }
-
     std::vector<uint16_t> colorImage() const {
         std::vector<uint16_t> image;
         for (uint32_t y = 0; y < height; y++) {
@@ -205,6 +193,7 @@ protected:
 
     SDL_Window* hostWindow = nullptr;
     std::unique_ptr<Prism::Application> app;
+    bool ubershadersOnly = false; // the workload thread's draws skip specialised pipelines
     uint32_t listStart = listAddress;
     uint32_t commandCount = 0;
 };
@@ -228,13 +217,15 @@ TEST_F(EndToEndTest, FramesReachRdramAndTheScreen) {
     app->presentQueue->waitForPresentId(app->state->presentId);
     app->presentQueue->waitForPresentLock();
     const uint32_t centre =
-        windowPixelWhen(width / 2, height / 2, [](uint32_t v) { return v >> 16 >= 0xC0u && ((v >> 8) & 0xFF) <= 0x40u; });
-    EXPECT_GE(centre >> 16, 0xC0u) << std::hex << centre;
+        facet_testing::windowPixelWhen(hostWindow, width / 2, height / 2,
+                                       [](uint32_t v) { return v >> 16 >= 0xC0u && ((v >> 8) & 0xFF) <= 0x40u; });
+    EXPECT_GE(centre >> 16, 0xC0u) << "window pixel seen: " << std::hex << centre;
     EXPECT_LE((centre >> 8) & 0xFF, 0x40u) << std::hex << centre;
     // The VI's active area leaves a thin black border round the picture.
     const uint32_t corner =
-        windowPixelWhen(16, 16, [](uint32_t v) { return ((v >> 8) & 0xFF) >= 0xC0u && v >> 16 <= 0x40u; });
-    EXPECT_GE((corner >> 8) & 0xFF, 0xC0u) << std::hex << corner;
+        facet_testing::windowPixelWhen(hostWindow, 16, 16,
+                                       [](uint32_t v) { return ((v >> 8) & 0xFF) >= 0xC0u && v >> 16 <= 0x40u; });
+    EXPECT_GE((corner >> 8) & 0xFF, 0xC0u) << "window pixel seen: " << std::hex << corner;
     EXPECT_LE(corner >> 16, 0x40u) << std::hex << corner;
 
     app->updateScreen();
@@ -261,7 +252,8 @@ TEST_F(EndToEndTest, FramesReachRdramAndTheScreen) {
     ASSERT_EQ(app->state->presentId, before + 2) << "the changed RDRAM presents";
     app->presentQueue->waitForPresentId(app->state->presentId);
     app->presentQueue->waitForPresentLock();
-    EXPECT_EQ(windowPixelWhen(32, 32, [](uint32_t v) { return v == 0x0000FFu; }), 0x0000FFu);
+    EXPECT_EQ(facet_testing::windowPixelWhen(hostWindow, 32, 32, [](uint32_t v) { return v == 0x0000FFu; }), 0x0000FFu)
+        << "the window's pixel as seen last";
     // The upload's texture was made in a ring slot's pool of the workload thread, which looks the
     // upload up by id there; the presented frame waited for that workload.
     size_t pooled = 0;
@@ -269,8 +261,26 @@ TEST_F(EndToEndTest, FramesReachRdramAndTheScreen) {
         pooled += app->workloadBackend->slotTexturePool(slot).size();
     }
     EXPECT_GT(pooled, 0u);
-    const uint32_t secondCentre = windowPixelWhen(width / 2, height / 2, [](uint32_t v) { return v >> 16 >= 0xC0u; });
-    EXPECT_GE(secondCentre >> 16, 0xC0u) << std::hex << secondCentre;
+    const uint32_t secondCentre =
+        facet_testing::windowPixelWhen(hostWindow, width / 2, height / 2, [](uint32_t v) { return v >> 16 >= 0xC0u; });
+    EXPECT_GE(secondCentre >> 16, 0xC0u) << "window pixel seen: " << std::hex << secondCentre;
+}
+
+// Untextured draws through the ubershader alone: such a frame fills no texture-tile buffer, which
+// the ubershader still reads (the layer reports a binding left empty).
+TEST_F(EndToEndTest, UbershaderDrawsOfAFrameWithoutTexturesPresent) {
+    ubershadersOnly = true;
+    runFrame(ColorFormat::Standard);
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
+    }
+    showColorImage();
+    app->updateScreen();
+    app->presentQueue->waitForPresentId(app->state->presentId);
+    app->presentQueue->waitForPresentLock();
+    const uint32_t centre =
+        facet_testing::windowPixelWhen(hostWindow, width / 2, height / 2, [](uint32_t v) { return v >> 16 >= 0xC0u; });
+    EXPECT_GE(centre >> 16, 0xC0u) << "window pixel seen: " << std::hex << centre;
 }
 
 TEST_F(EndToEndTest, HighColourWritesTheSameWordsAsStandard) {

@@ -67,10 +67,11 @@ public:
     const facet::RenderDeviceCapabilities& getCapabilities() const override { return capabilities; }
     const facet::RenderDeviceDescription& getDescription() const override { return description; }
     std::uint32_t getSampleCountsSupported(facet::RenderFormat) const override { return 1; }
-    bool isDeviceLost() const override { return false; }
+    bool isDeviceLost() const override { return lost; }
     bool isValid() const override { return true; }
 
     facet::RenderDeviceDescription description;
+    bool lost = false;
     facet::RenderDeviceCapabilities capabilities;
 };
 

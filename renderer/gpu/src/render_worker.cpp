@@ -1,6 +1,8 @@
 // Render workers and scoped executions.
 #include "prism/gpu/render_worker.h"
 
+#include "guestos/errors.h"
+
 #include <cstdio>
 
 namespace Prism {
@@ -35,7 +37,21 @@ void RenderWorker::execute() {
     commandQueue->executeCommandLists(lists, 1, nullptr, 0, nullptr, 0, commandFence.get());
 }
 
-bool RenderWorker::wait() { return commandQueue->waitForCommandFence(commandFence.get()); }
+bool RenderWorker::wait() { return waitForGpu(device, commandQueue.get(), commandFence.get(), name); }
+
+bool waitForGpu(facet::RenderDevice* device, facet::RenderCommandQueue* queue, facet::RenderCommandFence* fence,
+                const std::string& what) {
+    if (queue->waitForCommandFence(fence)) {
+        return true;
+    }
+    if (!device->isDeviceLost()) {
+        return false;
+    }
+    std::fprintf(stderr, "[prism] The graphics device was lost while waiting for \"%s\".\n", what.c_str());
+    guestos::error_message_box("The graphics device stopped working (device lost). Please make sure your GPU drivers "
+                               "and your OS are up to date.");
+    GUESTOS_FATAL_EXIT(1);
+}
 
 RenderWorkerExecution::RenderWorkerExecution(RenderWorker* worker) : worker(worker) { worker->commandList->begin(); }
 

@@ -28,6 +28,38 @@ TEST_F(WorkerTest, EmptyExecutionsSubmitAndReuseListAndFence) {
     EXPECT_FALSE(device()->isDeviceLost());
 }
 
+// A software driver on a busy machine can take many seconds over one submission: the worker waits
+// it out rather than count the device lost, and its list and fence serve the next cycle.
+TEST_F(WorkerTest, WaitOutlastingTheFenceReportIntervalFinishesTheWork) {
+    constexpr uint64_t size = 16ull << 20;
+    auto upload = device()->createBuffer(bufferDesc(size, facet::RenderHeapType::UPLOAD));
+    auto readback = device()->createBuffer(bufferDesc(size, facet::RenderHeapType::READBACK));
+    RenderWorker worker(device(), "Slow Worker", facet::RenderCommandListType::DIRECT);
+    ASSERT_TRUE(worker.isValid());
+    facet_testing::setFenceReportInterval(device(), 10'000'000);
+    testing::internal::CaptureStderr();
+    for (uint32_t cycle = 1; cycle <= 2; cycle++) {
+        auto* words = static_cast<uint32_t*>(upload->map());
+        std::iota(words, words + size / 4, cycle << 24);
+        upload->unmap();
+        {
+            RenderWorkerExecution execution(&worker);
+            for (int i = 0; i < 24; i++) {
+                worker.commandList->copyBufferRegion({readback.get(), 0}, {upload.get(), 0}, size);
+            }
+        }
+        const auto* result = static_cast<const uint32_t*>(readback->map());
+        for (uint64_t i = 0; i < size / 4; i += 4099) {
+            ASSERT_EQ(result[i], (cycle << 24) + uint32_t(i)) << "cycle " << cycle << ", word " << i;
+        }
+        readback->unmap();
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    facet_testing::setFenceReportInterval(device(), 10'000'000'000ull);
+    EXPECT_NE(log.find("still waiting"), std::string::npos) << "the work did not outlast the interval";
+    EXPECT_FALSE(device()->isDeviceLost());
+}
+
 TEST(BufferUploaderSizing, GrowsByHalfInStepsOf256) {
     EXPECT_EQ(BufferUploader::allocationSize(0), 256u);
     EXPECT_EQ(BufferUploader::allocationSize(171), 256u);

@@ -5,6 +5,8 @@
 #include "prism/raster/raster_modules.h"
 #include "prism/raster/raster_pipeline.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstring>
 
@@ -136,7 +138,10 @@ Harness::Harness(facet::RenderInterface* renderInterface, facet::RenderDevice* d
     r->list->end();
     const facet::RenderCommandList* lists[] = {r->list.get()};
     queue->executeCommandLists(lists, 1, nullptr, 0, nullptr, 0, r->fence.get());
-    queue->waitForCommandFence(r->fence.get());
+    if (!queue->waitForCommandFence(r->fence.get())) {
+        ADD_FAILURE() << "the harness's initial uploads did not complete";
+        return;
+    }
 
     const uint32_t storage = facet::RenderBufferFlag::STORAGE;
     const uint32_t constant = facet::RenderBufferFlag::CONSTANT;
@@ -269,7 +274,11 @@ bool Harness::record(const Draw& draw, bool specialized, uint32_t clear, bool re
     list->end();
     const facet::RenderCommandList* lists[] = {list};
     queue->executeCommandLists(lists, 1, nullptr, 0, nullptr, 0, r->fence.get());
-    return queue->waitForCommandFence(r->fence.get());
+    if (!queue->waitForCommandFence(r->fence.get())) {
+        ADD_FAILURE() << "a draw's submission did not complete";
+        return false;
+    }
+    return true;
 }
 
 std::vector<uint32_t> Harness::render(const Draw& draw, bool specialized, uint32_t clear) {

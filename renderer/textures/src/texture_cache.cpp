@@ -439,7 +439,7 @@ bool TextureCache::loadReplacementDirectories(const std::vector<ReplacementPackL
     if (!replacementMap.lowMipTextures.empty()) {
         const facet::RenderCommandList* list = loaderCommandList.get();
         copyWorker->commandQueue->executeCommandLists(&list, 1, nullptr, 0, nullptr, 0, loaderCommandFence.get());
-        copyWorker->commandQueue->waitForCommandFence(loaderCommandFence.get());
+        waitForGpu(copyWorker->device, copyWorker->commandQueue.get(), loaderCommandFence.get(), copyWorker->name);
         replacementMap.usedBytes += lowMipBytes;
         replacementMap.cachedBytes += lowMipBytes;
     }
@@ -560,7 +560,7 @@ bool TextureCache::addReplacement(uint64_t hash, const std::string& relativePath
         }
         const facet::RenderCommandList* list = loaderCommandList.get();
         copyWorker->commandQueue->executeCommandLists(&list, 1, nullptr, 0, nullptr, 0, loaderCommandFence.get());
-        copyWorker->commandQueue->waitForCommandFence(loaderCommandFence.get());
+        waitForGpu(copyWorker->device, copyWorker->commandQueue.get(), loaderCommandFence.get(), copyWorker->name);
     }
 
     ReplacementTexture entry;

@@ -232,17 +232,29 @@ void FramebufferRenderer::uploadFrameData(RenderWorker* worker, WorkloadBuffers&
     }
 
     if (facet::RenderDescriptorSet* common = commonSet->get()) {
+        if (dummyStorageBuffer == nullptr) {
+            facet::RenderBufferDesc desc;
+            desc.size = 256; // one record of the largest stride read through these bindings
+            desc.heapType = facet::RenderHeapType::UPLOAD;
+            desc.flags = facet::RenderBufferFlag::STORAGE;
+            dummyStorageBuffer = device->createBuffer(desc);
+            if (void* bytes = dummyStorageBuffer != nullptr ? dummyStorageBuffer->map() : nullptr) {
+                std::memset(bytes, 0, desc.size);
+                dummyStorageBuffer->unmap();
+            }
+        }
+        const auto orDummy = [this](const BufferPair& pair) {
+            return pair.gpuBuffer != nullptr ? pair.gpuBuffer.get() : dummyStorageBuffer.get();
+        };
         const RasterCommonDescriptorSet& s = *commonSet;
         const facet::RenderBufferStructuredView v20{20, 0}, v128{128, 0}, v64{64, 0}, v52{52, 0};
         common->setBuffer(s.FrParams, frameParamsBuffer.gpuBuffer.get(), sizeof(FrameParamsRecord));
-        common->setBuffer(s.instanceRenderIndices, renderIndicesBuffer.gpuBuffer.get(), 0, &v20);
-        common->setBuffer(s.instanceRDPParams, buffers.drawBuffers[DrawBufferPair::RdpParams].gpuBuffer.get(), 0,
-                          &v128);
+        common->setBuffer(s.instanceRenderIndices, orDummy(renderIndicesBuffer), 0, &v20);
+        common->setBuffer(s.instanceRDPParams, orDummy(buffers.drawBuffers[DrawBufferPair::RdpParams]), 0, &v128);
         const BufferPair& tiles = rdpTiles != nullptr ? *rdpTiles : buffers.drawBuffers[DrawBufferPair::RdpTiles];
-        common->setBuffer(s.RDPTiles, tiles.gpuBuffer.get(), 0, &v64);
-        common->setBuffer(s.GPUTiles, buffers.drawBuffers[DrawBufferPair::GpuTiles].gpuBuffer.get(), 0, &v52);
-        common->setBuffer(s.DynamicRenderParams, buffers.drawBuffers[DrawBufferPair::RenderParams].gpuBuffer.get(),
-                          0, &v20);
+        common->setBuffer(s.RDPTiles, orDummy(tiles), 0, &v64);
+        common->setBuffer(s.GPUTiles, orDummy(buffers.drawBuffers[DrawBufferPair::GpuTiles]), 0, &v52);
+        common->setBuffer(s.DynamicRenderParams, orDummy(buffers.drawBuffers[DrawBufferPair::RenderParams]), 0, &v20);
     }
 
     // Texture slots are rebound only when the cache changed, and then only those whose version did.

@@ -461,6 +461,7 @@ void GpuWorkloadBackend::processWorkload(const FrameRequest& request) {
             params.horizontalMisalignment = static_cast<float>(main->horizontalMisalignment);
             params.postBlendNoise = config.postBlendNoise;
             params.postBlendNoiseNegative = config.postBlendNoiseNegative;
+            params.ubershadersOnly = request.ubershadersOnly;
             // Pairs past the draw limit record nothing (the difference never wraps).
             params.drawCallLimit = FramebufferRenderer::drawCallsToRecord(pair.drawCallCount, drawLimit, callsBefore);
             renderer->recordFramebuffer(params);

@@ -337,6 +337,7 @@ void WorkloadQueue::handleWorkload(uint32_t slot) {
         request.interpolationKey = interpolationKey;
         request.interpolationPairIndex = interpolationPairIndex;
         request.flags = flags;
+        request.ubershadersOnly = ubershadersOnly.load();
         request.ring = ring();
         uint64_t nextConsumed = rateConverter.consumed;
         bool usedTarget = false;

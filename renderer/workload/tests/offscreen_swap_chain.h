@@ -35,7 +35,9 @@ public:
         list->end();
         const facet::RenderCommandList* lists[] = {list.get()};
         queue->executeCommandLists(lists, 1, waits, waitCount, nullptr, 0, fence.get());
-        queue->waitForCommandFence(fence.get());
+        if (!queue->waitForCommandFence(fence.get())) {
+            return false;
+        }
         presents++;
         return true;
     }
@@ -56,7 +58,9 @@ public:
         list->end();
         const facet::RenderCommandList* lists[] = {list.get()};
         queue->executeCommandLists(lists, 1, nullptr, 0, &signal, 1, fence.get());
-        queue->waitForCommandFence(fence.get());
+        if (!queue->waitForCommandFence(fence.get())) {
+            return false;
+        }
         *index = next;
         next = (next + 1) % 2;
         acquisitions++;

@@ -82,7 +82,8 @@ TEST_F(WindowPresentTest, EntriesArePresentedIntoTheWindow) {
         EXPECT_EQ(shared.swapChainWidth, 64u);
         EXPECT_EQ(shared.swapChainHeight, 48u);
     }
-    EXPECT_EQ(windowPixel(32, 24), 0xFF00FFu);
+    EXPECT_EQ(facet_testing::windowPixelWhen(window, 32, 24, [](uint32_t v) { return v == 0xFF00FFu; }), 0xFF00FFu)
+        << "the window's pixel as seen last";
 }
 
 } // namespace

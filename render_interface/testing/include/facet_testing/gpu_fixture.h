@@ -42,6 +42,10 @@ private:
     bool validationErrorsExpected = false;
 };
 
+// How long a fence wait on `device` (a Vulkan device) runs before it says it is still waiting; a
+// short one makes ordinary GPU work outlast it.
+void setFenceReportInterval(facet::RenderDevice* device, std::uint64_t nanoseconds);
+
 // Validation-layer messages written since `from` bytes of the log.
 std::string validationMessagesSince(std::size_t from);
 std::size_t validationLogSize();

@@ -4,7 +4,9 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace facet_testing {
@@ -18,5 +20,11 @@ void stopX11Video();
 // The window's pixel at (x, y) as 0xRRGGBB, read back from the X server; 0xFFFFFFFF when the
 // window is not an X window or cannot be read.
 std::uint32_t windowPixel(SDL_Window* window, int x, int y);
+
+// Reads the pixel at (x, y) again until `shown` accepts it or `timeout` has passed, and returns the
+// last value read. The X server shows a presented image some time after the present returns,
+// longer on a loaded machine, so a check of a presented picture waits for it this way.
+std::uint32_t windowPixelWhen(SDL_Window* window, int x, int y, const std::function<bool(std::uint32_t)>& shown,
+                              std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
 } // namespace facet_testing

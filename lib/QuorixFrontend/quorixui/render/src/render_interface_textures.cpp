@@ -17,12 +17,12 @@ std::uint64_t row_pitch(std::uint32_t width) {
 
 } // namespace
 
-void RmlRenderInterface_Prism_impl::submit_copy_list_and_wait() {
+bool RmlRenderInterface_Prism_impl::submit_copy_list_and_wait() {
     // The copy queue may share the device's only queue on the software driver; the back end
     // serialises submissions to it, and the wait keeps the presentation list from ever waiting on a copy.
     const facet::RenderCommandList* lists[] = {copy_command_list.get()};
     copy_queue->executeCommandLists(lists, 1, nullptr, 0, nullptr, 0, copy_fence.get());
-    copy_queue->waitForCommandFence(copy_fence.get());
+    return copy_queue->waitForCommandFence(copy_fence.get());
 }
 
 void RmlRenderInterface_Prism_impl::insert_texture(trellis::TextureHandle handle,
@@ -93,7 +93,9 @@ bool RmlRenderInterface_Prism_impl::upload_pixels(trellis::TextureHandle handle,
         facet::RenderTextureCopyLocation::PlacedFootprint(texture_upload_buffer.get(), facet::RenderFormat::R8G8B8A8_UNORM,
                                                           width, height, 1, static_cast<std::uint32_t>(pitch / 4), 0));
     copy_command_list->end();
-    submit_copy_list_and_wait();
+    if (!submit_copy_list_and_wait()) {
+        return false; // the copy never ran (reported by the back end): the texture holds nothing
+    }
 
     insert_texture(handle, std::move(texture));
     return true;
@@ -162,10 +164,10 @@ bool RmlRenderInterface_Prism_impl::LoadTexture(trellis::TextureHandle& texture_
                                   bytes.size(), staging);
     }
     copy_command_list->end();
-    submit_copy_list_and_wait();
+    const bool copied = submit_copy_list_and_wait();
     staging.reset();
 
-    if (!decoded || decoded->texture == nullptr || !decoded->texture->isValid()) {
+    if (!copied || !decoded || decoded->texture == nullptr || !decoded->texture->isValid()) {
         return false;
     }
     texture_handle = next_texture_handle++;

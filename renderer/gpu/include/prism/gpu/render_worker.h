@@ -22,7 +22,9 @@ public:
 
     // Submits the command list alone, signalling the worker's fence; does not wait.
     void execute();
-    // Blocks until the fence is signalled. False when the wait failed (device lost).
+    // Blocks until the GPU has finished the last submission, however long that takes. False when
+    // no submission signals the fence (the submit failed and was reported). A lost device ends
+    // the program (see waitForGpu).
     bool wait();
     bool isValid() const;
 
@@ -32,6 +34,13 @@ public:
     std::unique_ptr<facet::RenderCommandList> commandList;
     std::unique_ptr<facet::RenderCommandFence> commandFence;
 };
+
+// Waits for `fence`, signalled by a submission on `queue` of `device` (none owned). True once the
+// GPU finished the work; false when no submission signals the fence. A lost device ends the
+// program through the runtime's fatal exit, after a message naming `what`: past a loss nothing
+// the GPU may still be using can be reset, reused or freed safely. Any thread.
+bool waitForGpu(facet::RenderDevice* device, facet::RenderCommandQueue* queue, facet::RenderCommandFence* fence,
+                const std::string& what);
 
 // Begins the worker's list on construction; ends, submits and waits on destruction.
 class RenderWorkerExecution {

@@ -270,6 +270,9 @@ private:
     std::unique_ptr<RasterCommonDescriptorSet> commonSet;
     std::unique_ptr<TextureArrayDescriptorSet> textureSet;
     uint32_t textureSetCapacity = 0;
+    // Zeroed stand-in for a raster buffer a frame did not fill (a frame without texture tiles has
+    // no tile buffer): every binding the ubershader reads must hold a buffer.
+    std::unique_ptr<facet::RenderBuffer> dummyStorageBuffer;
     std::unique_ptr<facet::RenderTexture> dummyColorTexture;
     std::unique_ptr<facet::RenderTexture> dummyDepthTexture;
     std::unique_ptr<facet::RenderTextureView> dummyColorView;

@@ -51,6 +51,7 @@ struct FrameRequest {
     RenderTarget* target = nullptr;  // the interpolation target, or null for the pair's own
     uint32_t targetNumber = 0;       // 0 = the pair's own target
     MatchFlags flags;
+    bool ubershadersOnly = false;    // draw with the ubershader even where a specialised pipeline exists
 };
 
 // The GPU side of processing. Every call comes from the workload thread, except idleDispatch,

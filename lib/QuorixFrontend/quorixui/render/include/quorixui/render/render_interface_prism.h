@@ -135,7 +135,7 @@ private:
     bool upload_pixels(trellis::TextureHandle handle, const std::uint8_t* pixels, std::uint32_t width,
                        std::uint32_t height);
     void ensure_reserved_texture(trellis::TextureHandle handle);
-    void submit_copy_list_and_wait();
+    bool submit_copy_list_and_wait();
     void insert_texture(trellis::TextureHandle handle, std::unique_ptr<facet::RenderTexture> texture);
     std::uint32_t append(UploadBuffer& upload, const void* bytes, std::uint32_t size);
     void rebuild_msaa_targets(std::uint32_t width, std::uint32_t height);
