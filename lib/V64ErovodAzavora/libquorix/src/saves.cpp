@@ -143,6 +143,7 @@ int collect_changes() {
 
 void save_thread_body() {
     platform::set_current_thread_name("Save Thread");
+    platform::install_thread_signal_stack();
     SaveState& s = saves();
     while (!should_stop()) {
         if (collect_changes() > 0) {

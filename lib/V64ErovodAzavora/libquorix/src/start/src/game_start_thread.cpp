@@ -9,6 +9,7 @@
 #include "guestos/runtime_exit.h"
 #include "guestos/threads.h"
 #include "guestos/timers.h"
+#include "platform/thread.h"
 #include "quorix/game_state.h"
 #include "quorix/mod_facades.h"
 #include "quorix/mod_loading.h"
@@ -134,6 +135,7 @@ bool wait_and_start_game(std::uint8_t* rdram, GuestContext* ctx) {
 
 void game_start_thread_body(std::uint8_t* rdram, WindowHandle window) {
     guestos::set_native_thread_name("Game Start Thread");
+    platform::install_thread_signal_stack();
     try {
         guestos::preinit(rdram, window);
     } catch (const std::runtime_error& e) {
@@ -155,6 +157,8 @@ void game_start_thread_body(std::uint8_t* rdram, WindowHandle window) {
 }
 
 void run_thread_entry(std::uint8_t* rdram, std::uint32_t entry, std::uint32_t stack_pointer, std::uint32_t argument) {
+    // A stack overflow in the game's code is reported like any other crash.
+    platform::install_thread_signal_stack();
     const GameEntry* game = started_game_entry();
     if (game == nullptr) {
         std::fprintf(stderr, "[jtn] game thread at 0x%08X has no started game; it ends\n", entry);
