@@ -89,8 +89,9 @@ void shut_down(std::thread& game_start, ThreadEnd& game_start_end, guestos::Rdra
 
 void start(const Version& version, WindowHandle& window, const StartCallbacks& callbacks) {
     set_project_version(version);
-    check_registered_roms();
+    // The callbacks first, so a stored ROM that is in the way is reported in a message box.
     install_callbacks(callbacks);
+    check_registered_roms();
 
     void* gfx_data = callbacks.graphics.create_gfx != nullptr ? callbacks.graphics.create_gfx() : nullptr;
     if (no_window(window) && callbacks.graphics.create_window != nullptr) {
