@@ -289,7 +289,9 @@ TEST(RuntimeStart, AnUnusableSavesFolderIsReportedAndEndsTheProgramWithStatusOne
         } else {
             EXPECT_TRUE(fs::is_regular_file(saves));
         }
-        fs::remove_all(folder);
+        std::error_code ec;
+        fs::permissions(saves, fs::perms::owner_all, fs::perm_options::add, ec); // for a non-root owner
+        fs::remove_all(folder, ec);
     }
 }
 
