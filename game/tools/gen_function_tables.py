@@ -11,6 +11,12 @@ A definition is a line that starts with
 (parameter names may be left out or commented out)
 (optionally with the suffix _sN of its section), directly preceded by an optional annotation
 line "// @size 0xNN" giving the routine's MIPS size. Files are written only when they change.
+
+The reading is strict, so that no translated function links without being in its table: the
+build fails, naming file and line, for a line that begins a func_ definition in any other form,
+an "@size" annotation that is malformed or not directly above a definition, a name defined
+twice, and a func_ definition in a game source given with --check (sources outside the section
+folders, and headers), which the tables never see.
 """
 import argparse
 import os
@@ -20,11 +26,24 @@ import sys
 DEF_RE = re.compile(r"^void (func_([0-9A-F]{8})(?:_s([0-9]+))?)\(std::uint8_t\*[^,()]*, GuestContext\*[^,()]*\) \{")
 SIZE_RE = re.compile(r"^// @size (0x[0-9A-Fa-f]+|[0-9]+)\s*$")
 FOLDER_RE = re.compile(r"(?:^|[/\\])section([0-9]+)[/\\]")
+# Any line that begins to define (or declare) a function named func_...: a return type, then the
+# name and its parameter list. Calls have no type before the name, and "return f(...)" is a call.
+CANDIDATE_RE = re.compile(r"^\s*(?!(?:return|else|co_return|throw|case|default)\b)[A-Za-z_][\w:<>\s\"\[\]]*?[\s*&]func_\w*\s*\(")
+# A declaration on one line; it registers nothing and needs no table entry.
+DECLARATION_RE = re.compile(r"\)\s*(?:noexcept\s*)?;\s*(?://.*)?$")
+ANNOTATION_RE = re.compile(r"^\s*//\s*@size\b")
 
 
 def fail(where, text):
     sys.stderr.write(f"{where}: error: {text}\n")
     sys.exit(1)
+
+
+def number(text, where):
+    try:
+        return int(text, 0)
+    except ValueError:
+        fail(where, f"\"{text}\" is not a number")
 
 
 def read_sections(path):
@@ -36,58 +55,98 @@ def read_sections(path):
                 continue
             if len(line) != 4:
                 fail(f"{path}:{n}", "expected: index rom vram size")
-            index, rom, vram, size = (int(v, 0) for v in line)
+            index, rom, vram, size = (number(v, f"{path}:{n}") for v in line)
             sections[index] = {"rom": rom, "vram": vram, "size": size, "funcs": {}}
     if sorted(sections) != list(range(len(sections))):
         fail(path, "section indices must run 0, 1, 2, ...")
     return sections
 
 
-def add(sections, section, name, vram, size, where):
+def add(sections, names, section, name, vram, size, where):
     s = sections.get(section)
     if s is None:
         fail(where, f"{name}: there is no section {section}")
     if not s["vram"] <= vram < s["vram"] + s["size"]:
         fail(where, f"{name}: vram 0x{vram:08X} lies outside section {section}")
+    if name in names:
+        fail(where, f"{name} is defined twice; it is also at {names[name]}")
     if vram in s["funcs"]:
-        fail(where, f"{name}: section {section} already has {s['funcs'][vram]['name']} at 0x{vram:08X}")
-    s["funcs"][vram] = {"name": name, "size": size, "runtime": size is None}
+        other = s["funcs"][vram]
+        fail(where, f"{name}: section {section} already has {other['name']} at 0x{vram:08X} ({other['where']})")
+    names[name] = where
+    s["funcs"][vram] = {"name": name, "size": size, "runtime": size is None, "where": where}
 
 
-def scan_source(sections, path):
+def read_lines(path):
+    try:
+        with open(path, encoding="utf-8") as f:
+            return f.read().splitlines()
+    except (OSError, UnicodeDecodeError) as e:
+        fail(path, f"cannot be read: {e}")
+
+
+def candidate_name(line):
+    m = re.search(r"func_\w*", line)
+    return m.group(0) if m else "func_"
+
+
+def is_unread_definition(line):
+    """True for a line that begins a func_ definition the table reader would not see."""
+    return CANDIDATE_RE.match(line) is not None and DECLARATION_RE.search(line) is None
+
+
+def scan_source(sections, names, path):
     m = FOLDER_RE.search(path.replace("\\", "/"))
     if m is None:
         fail(path, "translated sources live in a folder named sectionN")
     section = int(m.group(1))
     found = []
-    with open(path, encoding="utf-8") as f:
-        previous = ""
-        for n, line in enumerate(f, 1):
-            d = DEF_RE.match(line)
-            if d:
-                name, hexdigits, suffix = d.group(1), d.group(2), d.group(3)
-                if suffix is not None and int(suffix) != section:
-                    fail(f"{path}:{n}", f"{name}: the suffix names another section than {section}")
-                size_m = SIZE_RE.match(previous)
-                size = int(size_m.group(1), 0) if size_m else 0
-                vram = int(hexdigits, 16)
-                if found and vram <= found[-1]:
-                    fail(f"{path}:{n}", f"{name}: functions of a file go in ascending vram order")
-                found.append(vram)
-                add(sections, section, name, vram, size, f"{path}:{n}")
-            previous = line
+    annotation = None  # (line number, size) of a size annotation waiting for its definition
+    for n, line in enumerate(read_lines(path), 1):
+        d = DEF_RE.match(line)
+        if annotation is not None and d is None:
+            fail(f"{path}:{annotation[0]}", "a \"// @size\" line must stand directly above its func_ definition")
+        if ANNOTATION_RE.match(line):
+            size_m = SIZE_RE.match(line)
+            if size_m is None:
+                fail(f"{path}:{n}", "malformed size annotation; the form is \"// @size 0xNN\"")
+            annotation = (n, int(size_m.group(1), 0))
+            continue
+        if d:
+            name, hexdigits, suffix = d.group(1), d.group(2), d.group(3)
+            if suffix is not None and int(suffix) != section:
+                fail(f"{path}:{n}", f"{name}: the suffix names another section than {section}")
+            size = annotation[1] if annotation else 0
+            annotation = None
+            vram = int(hexdigits, 16)
+            if found and vram <= found[-1]:
+                fail(f"{path}:{n}", f"{name}: functions of a file go in ascending vram order")
+            found.append(vram)
+            add(sections, names, section, name, vram, size, f"{path}:{n}")
+        elif is_unread_definition(line):
+            fail(f"{path}:{n}", f"{candidate_name(line)}: not in the form the function tables are read from; a "
+                 "definition is one line \"void func_XXXXXXXX(std::uint8_t* rdram, GuestContext* ctx) {\"")
+    if annotation is not None:
+        fail(f"{path}:{annotation[0]}", "a \"// @size\" line must stand directly above its func_ definition")
 
 
-def read_runtime_routines(sections, path):
+def check_other_source(path):
+    """A game source outside the tables' reach (not a section's .cpp) may declare but not define."""
+    for n, line in enumerate(read_lines(path), 1):
+        if DEF_RE.match(line) or is_unread_definition(line):
+            fail(f"{path}:{n}", f"{candidate_name(line)}: a translated function is defined only in a section "
+                 "folder's .cpp file, where its table entry is made")
+
+
+def read_runtime_routines(sections, names, path):
     section = int(FOLDER_RE.search(path.replace("\\", "/")).group(1))
-    with open(path, encoding="utf-8") as f:
-        for n, line in enumerate(f, 1):
-            line = line.split("#", 1)[0].split()
-            if not line:
-                continue
-            if len(line) != 2:
-                fail(f"{path}:{n}", "expected: vram name")
-            add(sections, section, line[1], int(line[0], 0), None, f"{path}:{n}")
+    for n, line in enumerate(read_lines(path), 1):
+        line = line.split("#", 1)[0].split()
+        if not line:
+            continue
+        if len(line) != 2:
+            fail(f"{path}:{n}", "expected: vram name")
+        add(sections, names, section, line[1], number(line[0], f"{path}:{n}"), None, f"{path}:{n}")
 
 
 def write_if_changed(path, text):
@@ -106,22 +165,20 @@ def main():
     p = argparse.ArgumentParser()
     p.add_argument("--sections", required=True)
     p.add_argument("--out", required=True)
+    p.add_argument("--check", action="append", default=[], metavar="FILE",
+                   help="a game source outside the tables (may not define func_ functions)")
     p.add_argument("inputs", nargs="*")
     args = p.parse_args()
 
     sections = read_sections(args.sections)
+    names = {}
     for path in sorted(args.inputs):
         if os.path.basename(path) == "runtime_routines.txt":
-            read_runtime_routines(sections, path)
+            read_runtime_routines(sections, names, path)
         else:
-            scan_source(sections, path)
-
-    names = {}
-    for index, s in sections.items():
-        for vram, f in s["funcs"].items():
-            if f["name"] in names:
-                fail(args.sections, f"{f['name']} is defined in sections {names[f['name']]} and {index}")
-            names[f["name"]] = index
+            scan_source(sections, names, path)
+    for path in sorted(args.check):
+        check_other_source(path)
 
     header = [
         "// Generated from the translated sources by game/tools/gen_function_tables.py; do not edit.",

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -36,6 +37,25 @@ TEST(ThreadNames, AreCutToFifteenBytesWithoutSplittingACharacter) {
         EXPECT_EQ(platform::current_thread_name(), "Game Start Thre");
     });
     t.join();
+}
+
+TEST(ThreadSignalStack, EveryThreadThatAsksGetsItsOwnOnce) {
+    stack_t before{}, first{}, second{};
+    bool installed = false, again = false;
+    std::thread t([&] {
+        sigaltstack(nullptr, &before);
+        installed = platform::install_thread_signal_stack();
+        sigaltstack(nullptr, &first);
+        again = platform::install_thread_signal_stack();
+        sigaltstack(nullptr, &second);
+    });
+    t.join();
+    EXPECT_NE(before.ss_flags & SS_DISABLE, 0); // a new thread has none
+    ASSERT_TRUE(installed);
+    EXPECT_EQ(first.ss_flags & SS_DISABLE, 0);
+    EXPECT_GE(first.ss_size, 64u * 1024u);
+    EXPECT_TRUE(again);
+    EXPECT_EQ(second.ss_sp, first.ss_sp);
 }
 
 TEST(ThreadPriority, LoweringAThreadNeedsNoPrivilegeAndOutOfRangeLevelsAreClamped) {

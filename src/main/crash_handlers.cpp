@@ -3,6 +3,8 @@
 // 0xC0000005) and the stack walked from the faulting instruction.
 #include "crash_handlers.h"
 
+#include "platform/thread.h"
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include <exception>
 #include <initializer_list>
 #include <execinfo.h>
+#include <string>
 #include <typeinfo>
 #include <ucontext.h>
 #include <unistd.h>
@@ -89,6 +92,9 @@ void fault_handler(int sig, siginfo_t* info, void* raw_context) {
 #endif
     const unsigned long code = exception_code(sig, info->si_code);
     std::fprintf(stderr, "\n==== [jtn] unhandled exception 0x%08lX at %p ====\n", code, fault_ip);
+    // Host thread names are short enough to stay inside the string's own buffer: no allocation.
+    const std::string thread_name = platform::current_thread_name();
+    std::fprintf(stderr, "[jtn]   thread \"%s\" (id %u)\n", thread_name.c_str(), platform::current_thread_id());
     if (code == code_access_violation) {
         bool write = false;
 #if defined(__x86_64__)
@@ -143,12 +149,9 @@ void print_stack_frame(int index, std::uintptr_t address) {
 void install_crash_handlers() {
     std::set_terminate(terminate_handler);
 
-    // Faults from a blown stack still need a stack to report on.
-    static char alternate_stack[64 * 1024];
-    stack_t ss{};
-    ss.ss_sp = alternate_stack;
-    ss.ss_size = sizeof(alternate_stack);
-    sigaltstack(&ss, nullptr);
+    // Faults from a blown stack still need a stack to report on; every other thread that runs
+    // guest or runtime code sets up its own.
+    platform::install_thread_signal_stack();
 
     // Warm up the unwinder now: its first use loads a library, which is not safe in a handler.
     void* warm[1];

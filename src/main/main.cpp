@@ -150,10 +150,10 @@ int main(int argc, char** argv) {
 
     std::fprintf(stderr, "[jtn] calling quorix::start...\n");
     WindowHandle window{nullptr, 0xFFFFFFFFu};
-    quorix::start(program_version, window, tables);
+    const int exit_status = quorix::start(program_version, window, tables);
     std::fprintf(stderr, "[jtn] quorix::start returned\n");
     quorixui::stop_dialog_thread();
     // Ends the mod settings' save thread before static destruction.
     quorix::mods::shutdown_mod_context();
-    return 0;
+    return exit_status;
 }

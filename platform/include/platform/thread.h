@@ -25,6 +25,12 @@ std::uint32_t current_thread_id();
 // process lacks: returns false when the host refused.
 bool set_current_thread_priority(int level);
 
+// Gives the calling thread an alternate signal stack of its own, so that a fault from an
+// overflowed stack can still be reported on it; released when the thread ends. Does nothing when
+// the thread already has one. Returns false when it could not be set up. Call it first on every
+// thread that runs guest or runtime code.
+bool install_thread_signal_stack();
+
 // The name as set_current_thread_name would store it.
 std::string truncate_thread_name(std::string_view name);
 

@@ -1,12 +1,68 @@
-// POSIX thread naming and identity.
+// POSIX thread naming, identity and per-thread signal stacks.
 #include "platform/thread.h"
 
+#include <csignal>
 #include <pthread.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 namespace platform {
+namespace {
+
+// Room for the crash reporter: formatting, the stack walk and symbol lookup.
+constexpr std::size_t signal_stack_bytes = 64 * 1024;
+
+// The calling thread's own signal stack, with a no-access page below it so that a reporter that
+// overran it faults instead of writing over other memory.
+struct ThreadSignalStack {
+    void* mapping = nullptr;
+    std::size_t mapping_bytes = 0;
+
+    ThreadSignalStack() = default;
+    ThreadSignalStack(const ThreadSignalStack&) = delete;
+    ThreadSignalStack& operator=(const ThreadSignalStack&) = delete;
+    ~ThreadSignalStack() {
+        if (mapping == nullptr) {
+            return;
+        }
+        stack_t off{};
+        off.ss_flags = SS_DISABLE;
+        sigaltstack(&off, nullptr);
+        munmap(mapping, mapping_bytes);
+    }
+};
+
+thread_local ThreadSignalStack thread_signal_stack;
+
+} // namespace
+
+bool install_thread_signal_stack() {
+    if (thread_signal_stack.mapping != nullptr) {
+        return true;
+    }
+    stack_t current{};
+    if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0) {
+        return true; // set up by the thread's owner already
+    }
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t bytes = signal_stack_bytes + page;
+    void* mapping = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (mapping == MAP_FAILED) {
+        return false;
+    }
+    stack_t stack{};
+    stack.ss_sp = static_cast<char*>(mapping) + page;
+    stack.ss_size = signal_stack_bytes;
+    if (mprotect(mapping, page, PROT_NONE) != 0 || sigaltstack(&stack, nullptr) != 0) {
+        munmap(mapping, bytes);
+        return false;
+    }
+    thread_signal_stack.mapping = mapping;
+    thread_signal_stack.mapping_bytes = bytes;
+    return true;
+}
 
 std::string truncate_thread_name(std::string_view name) {
     if (name.size() <= max_thread_name_bytes) {

@@ -84,8 +84,44 @@ TEST(CrashHandlers, FramesWithoutASymbolShowTheirModuleOffset) {
 } // namespace
 
 #include "guestos/guest_memory.h"
+#include "platform/thread.h"
+#include "quorix/game_registry.h"
+#include "quorix/game_start.h"
+#include "quorix/sections.h"
 
 namespace {
+
+// A guest function that recurses until the thread's stack runs out.
+[[gnu::noinline]] void overflow_the_stack(std::uint8_t* rdram, GuestContext* ctx) {
+    volatile char frame[512];
+    frame[0] = static_cast<char>(ctx->r4);
+    overflow_the_stack(rdram, ctx);
+    frame[1] = frame[0]; // work after the call keeps it a real call
+}
+
+TEST(CrashHandlers, AStackOverflowOnAGameThreadIsReportedNamingTheThread) {
+    const auto r = quorix_testing::run_in_child([] {
+        install_crash_handlers();
+        quorix::GameEntry game;
+        game.game_id = "test.overflow";
+        game.display_name = "Overflow";
+        quorix::register_game(game);
+        quorix::start_game(game.game_id, "");
+        quorix::clear_loaded_sections();
+        quorix::add_loaded_function(0x80001000u, &overflow_the_stack);
+        // Started the way the thread layer starts every game thread: named, then the entry runner.
+        std::thread game_thread([] {
+            platform::set_current_thread_name("Game Thread 6");
+            quorix::run_thread_entry(nullptr, 0x80001000u, 0x80300000u, 0);
+        });
+        game_thread.join();
+    });
+    EXPECT_EQ(r.signal, SIGSEGV);
+    EXPECT_NE(r.err.find("==== [jtn] unhandled exception 0xC0000005 at "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("[jtn]   thread \"Game Thread 6\" (id "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("  # 0  "), std::string::npos);
+    EXPECT_NE(r.err.find("==== [jtn] end backtrace ====\n"), std::string::npos);
+}
 
 TEST(CrashHandlers, AGuestWriteOutsideTheReadableRegionIsReportedAsAWrite) {
     guestos::RdramRegion rdram = guestos::RdramRegion::reserve();

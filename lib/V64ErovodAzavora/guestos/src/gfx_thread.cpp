@@ -6,6 +6,7 @@
 #include "guestos/errors.h"
 #include "guestos/runtime_exit.h"
 #include "guestos/threads.h"
+#include "platform/thread.h"
 
 #include <cstdio>
 #include <exception>
@@ -86,6 +87,7 @@ namespace detail {
 void gfx_thread_func(std::uint8_t* rdram, moodycamel::LightweightSemaphore* ready, WindowHandle window,
                      GfxStartup* startup) {
     set_native_thread_name("Gfx Thread");
+    platform::install_thread_signal_stack();
     set_native_thread_priority(1);
 
     const renderer::GraphicsConfig applied = renderer::get_graphics_config();

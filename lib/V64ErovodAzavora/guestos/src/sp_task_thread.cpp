@@ -6,6 +6,7 @@
 #include "guestos/guest_memory.h"
 #include "guestos/threads.h"
 #include "thread_internal.h"
+#include "platform/thread.h"
 
 #include <cassert>
 #include <concurrentqueue/concurrentqueue.h>
@@ -38,6 +39,7 @@ std::uint32_t watched_address(int i) {
 
 void task_thread_func(std::uint8_t* rdram, moodycamel::LightweightSemaphore* ready) {
     set_native_thread_name("SP Task Thread");
+    platform::install_thread_signal_stack();
     set_native_thread_priority(1);
     ready->signal();
     while (OSTask* task = wait_take_sp_task()) {

@@ -4,6 +4,7 @@
 
 #include "guestos/errors.h"
 #include "guestos/runtime_exit.h"
+#include "platform/thread.h"
 
 #include <concurrentqueue/blockingconcurrentqueue.h>
 
@@ -61,6 +62,7 @@ void free_context(UltraThreadContext* context) {
 
 void cleanup_loop() {
     set_native_thread_name("Thread Cleanup");
+    platform::install_thread_signal_stack();
     CleanupQueue& q = cleanup_queue();
     while (!exit_requested()) {
         UltraThreadContext* context = nullptr;

@@ -7,6 +7,7 @@
 #include "guestos/runtime_exit.h"
 #include "guestos/threads.h"
 #include "platform/clock.h"
+#include "platform/thread.h"
 
 #include <concurrentqueue/blockingconcurrentqueue.h>
 
@@ -50,6 +51,7 @@ bool should_stop() {
 
 void timer_loop(std::uint8_t* rdram) {
     set_native_thread_name("Timer Thread");
+    platform::install_thread_signal_stack();
     set_native_thread_priority(3);
     TimerQueue& q = timer_queue();
     TimerSchedule schedule(rdram);

@@ -9,6 +9,7 @@
 #include "guestos/runtime_exit.h"
 #include "guestos/threads.h"
 #include "thread_internal.h"
+#include "platform/thread.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -172,6 +173,7 @@ void ViTicker::retrace_and_events() {
 
 void vi_thread_func() {
     set_native_thread_name("VI Thread");
+    platform::install_thread_signal_stack();
     set_native_thread_priority(4);
     ViTicker ticker(detail::vi_trace_rdram());
     std::uint64_t tick = 0;

@@ -4,6 +4,7 @@
 #include "quorix/paths.h"
 #include "quorix/rom_store.h"
 
+#include "guestos/errors.h"
 #include "platform/files.h"
 
 #include <xxhash.h>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <optional>
+#include <string>
 #include <system_error>
 
 namespace quorix {
@@ -23,13 +25,22 @@ constexpr std::uint64_t max_rom_file_size = 256ull << 20;
 
 constexpr std::size_t header_name_offset = 0x20;
 
-enum class ReadStatus { Ok, CannotOpen, TooLarge };
+enum class ReadStatus { Ok, CannotOpen, Folder, NotAFile, TooLarge };
 
+// Only a plain file is read: opening a named pipe, a device or a socket could block the caller
+// or never end.
 ReadStatus read_whole_file(const std::filesystem::path& path, std::vector<std::uint8_t>& out) {
     out.clear();
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (!std::filesystem::exists(status)) {
         return ReadStatus::CannotOpen;
+    }
+    if (std::filesystem::is_directory(status)) {
+        return ReadStatus::Folder;
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        return ReadStatus::NotAFile;
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -74,6 +85,40 @@ bool to_big_endian(std::vector<std::uint8_t>& rom) {
     return false;
 }
 
+std::string path_text(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+// A stored-ROM path taken by a folder, a pipe or a device fails every check and every store. It
+// is renamed aside (whatever it holds is kept) with a message, so a fresh copy can be stored.
+// True when the path is now free or a plain file.
+bool clear_stored_path(const std::filesystem::path& path) {
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (!std::filesystem::exists(status) || std::filesystem::is_regular_file(status)) {
+        return true;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::filesystem::path aside = path;
+        aside += attempt == 0 ? std::string(".old") : ".old" + std::to_string(attempt);
+        if (std::filesystem::exists(std::filesystem::symlink_status(aside, ec))) {
+            continue;
+        }
+        std::filesystem::rename(path, aside, ec);
+        if (ec) {
+            break;
+        }
+        guestos::error_message_box("The stored ROM \"" + path_text(path) + "\" is not a file. It has been renamed to \"" +
+                                   path_text(aside) + "\" so that a fresh copy of the ROM can be stored.");
+        return true;
+    }
+    guestos::error_message_box("The stored ROM \"" + path_text(path) +
+                               "\" is not a file and cannot be renamed" + (ec ? " (" + ec.message() + ")" : "") +
+                               ". Remove it, then choose the ROM again.");
+    return false;
+}
+
 std::uint64_t digest(const std::vector<std::uint8_t>& bytes) {
     return XXH3_64bits(bytes.data(), bytes.size());
 }
@@ -81,6 +126,9 @@ std::uint64_t digest(const std::vector<std::uint8_t>& bytes) {
 // Writes the image beside its final name and moves it into place in one step, so a failed
 // write leaves neither a partial copy nor a damaged old one.
 bool write_stored_copy(const std::filesystem::path& target, const std::vector<std::uint8_t>& bytes) {
+    if (!clear_stored_path(target)) {
+        return false;
+    }
     std::filesystem::path temp = target;
     temp += ".temp";
     bool ok = false;
@@ -104,6 +152,10 @@ bool write_stored_copy(const std::filesystem::path& target, const std::vector<st
 // invalid copy is deleted.
 bool check_stored_file(const GameEntry& entry, std::vector<std::uint8_t>& bytes) {
     const std::filesystem::path path = stored_rom_path(entry.game_id);
+    if (!clear_stored_path(path)) {
+        bytes.clear();
+        return false;
+    }
     if (read_whole_file(path, bytes) != ReadStatus::Ok) {
         bytes.clear();
     }
@@ -128,7 +180,7 @@ RomCheckResult select_rom(const std::filesystem::path& path, std::string_view ga
     }
     std::vector<std::uint8_t> rom;
     const ReadStatus status = read_whole_file(path, rom);
-    if (status == ReadStatus::TooLarge) {
+    if (status == ReadStatus::TooLarge || status == ReadStatus::NotAFile) {
         return RomCheckResult::NotARom;
     }
     if (status != ReadStatus::Ok || rom.empty()) {

@@ -16,11 +16,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -118,6 +120,28 @@ void load_save_file_locked() {
     }
 }
 
+// Makes the folder of the save file and proves that a file can be made in it, as every save
+// writes a temporary file there first; throws std::filesystem::filesystem_error otherwise. The
+// save file and its backup are not touched.
+void check_save_folder(const std::filesystem::path& save_file) {
+    const std::filesystem::path folder = save_file.parent_path();
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path probe = guestos::temp_file_path(save_file);
+    errno = 0;
+    bool made = false;
+    {
+        std::ofstream out = guestos::open_output_file_with_backup(save_file, std::ios::binary);
+        made = out.good();
+    }
+    const int error = errno != 0 ? errno : EACCES;
+    std::error_code ec;
+    std::filesystem::remove(probe, ec);
+    if (!made) {
+        throw std::filesystem::filesystem_error("cannot write in the folder", folder,
+                                                std::error_code(error, std::generic_category()));
+    }
+}
+
 // Takes every pending change notification; true when there was any.
 bool take_pending_changes() {
     bool any = false;
@@ -143,6 +167,7 @@ int collect_changes() {
 
 void save_thread_body() {
     platform::set_current_thread_name("Save Thread");
+    platform::install_thread_signal_stack();
     SaveState& s = saves();
     while (!should_stop()) {
         if (collect_changes() > 0) {
@@ -180,6 +205,7 @@ std::size_t save_image_size(std::uint32_t save_type) {
 void start_saving(std::uint8_t* /*rdram*/) {
     SaveState& s = saves();
     build_save_file_path("", current_game_id());
+    check_save_folder(get_save_file_path());
     {
         std::lock_guard lock(s.mutex);
         s.image.assign(save_image_size(get_save_type()), 0);

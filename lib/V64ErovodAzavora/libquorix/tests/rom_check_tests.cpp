@@ -3,7 +3,10 @@
 #include "quorix/paths.h"
 #include "quorix/rom_store.h"
 
+#include "guestos/callbacks.h"
+#include "guestos/errors.h"
 #include "quorix_testing/child_process.h"
+#include "quorix_testing/fake_callbacks.h"
 #include "quorix_testing/rom_builder.h"
 #include "test_dirs.h"
 
@@ -11,6 +14,9 @@
 #include <xxhash.h>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -108,13 +114,83 @@ TEST_F(RomCheck, FilesOfOneTo45BytesAreRefused) {
 
 TEST_F(RomCheck, AStoredCopyThatCannotBeWrittenIsReportedAndLeavesNoFile) {
     write_file(dir.path() / "in.rom", synthetic_rom().big_endian());
-    std::filesystem::create_directories(stored() / "blocker"); // a non-empty folder in the way
-    EXPECT_EQ(quorix::select_rom(dir.path() / "in.rom", game_id), RomCheckResult::FailedToOpen);
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / (std::string(game_id) + ".z64.temp")));
-
     quorix::set_config_path(dir.path() / "no" / "such" / "folder");
     EXPECT_EQ(quorix::select_rom(dir.path() / "in.rom", game_id), RomCheckResult::FailedToOpen);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "no"));
+}
+
+TEST_F(RomCheck, PathsThatAreNoPlainFileAreAnsweredAtOnce) {
+    const std::filesystem::path fifo = dir.path() / "pipe.z64";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // A writer holds the pipe open, so that a reader that opened it would not wait forever.
+    const int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    const std::filesystem::path link = dir.path() / "link.z64";
+    std::filesystem::create_symlink(fifo, link);
+
+    struct Case {
+        std::filesystem::path path;
+        RomCheckResult expected;
+    } cases[] = {
+        {fifo, RomCheckResult::NotARom},
+        {link, RomCheckResult::NotARom},             // the link's target counts
+        {"/dev/null", RomCheckResult::NotARom},      // a device
+        {dir.path(), RomCheckResult::FailedToOpen},  // a folder
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(quorix::select_rom(c.path, game_id), c.expected) << c.path;
+    }
+    close(writer);
+    EXPECT_FALSE(std::filesystem::exists(stored()));
+}
+
+class StoredRomPath : public RomCheck {
+protected:
+    void SetUp() override {
+        RomCheck::SetUp();
+        quorix_testing::reset_callback_log();
+        const ErrorCallbackTable errors = quorix_testing::fake_error_callbacks();
+        guestos::set_error_callbacks(&errors);
+    }
+    void TearDown() override { guestos::set_error_callbacks(nullptr); }
+
+    std::vector<std::string> messages() {
+        std::lock_guard lock(quorix_testing::callback_log().mutex);
+        return quorix_testing::callback_log().error_texts;
+    }
+    std::filesystem::path aside(const char* suffix = ".old") const {
+        return dir.path() / (std::string(game_id) + ".z64" + suffix);
+    }
+};
+
+TEST_F(StoredRomPath, AFolderInPlaceOfTheStoredRomIsRenamedAsideWithAMessage) {
+    write_file(stored() / "keep.txt", {1, 2, 3}); // a folder that holds something
+    EXPECT_NO_THROW(quorix::check_registered_roms()); // the runtime's start
+    EXPECT_EQ(read_file(aside() / "keep.txt"), (std::vector<std::uint8_t>{1, 2, 3}));
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_NE(messages()[0].find(stored().string()), std::string::npos) << messages()[0];
+    EXPECT_NE(messages()[0].find(aside().string()), std::string::npos) << messages()[0];
+
+    // The next start finds nothing in the way, and a chosen ROM is stored afresh.
+    EXPECT_FALSE(quorix::load_stored_rom(game_id));
+    EXPECT_EQ(messages().size(), 1u);
+    ASSERT_EQ(select(synthetic_rom().big_endian()), RomCheckResult::Good);
+    EXPECT_EQ(read_file(stored()), synthetic_rom().big_endian());
+}
+
+TEST_F(StoredRomPath, AFolderInTheWayOfANewCopyMovesAsideWithoutOverwritingAnEarlierOne) {
+    std::filesystem::create_directories(aside());
+    write_file(stored() / "keep.txt", {7});
+    ASSERT_EQ(select(synthetic_rom().byte_swapped()), RomCheckResult::Good);
+    EXPECT_EQ(read_file(stored()), synthetic_rom().big_endian());
+    EXPECT_EQ(read_file(aside(".old1") / "keep.txt"), std::vector<std::uint8_t>{7});
+    EXPECT_EQ(messages().size(), 1u);
+
+    // A pipe at the stored path is never opened at start either.
+    std::filesystem::remove(stored());
+    ASSERT_EQ(mkfifo(stored().c_str(), 0600), 0);
+    EXPECT_FALSE(quorix::load_stored_rom(game_id));
+    EXPECT_EQ(std::filesystem::status(aside(".old2")).type(), std::filesystem::file_type::fifo);
 }
 
 TEST_F(RomCheck, StoredCopyIsCheckedLoadedAndDeletedWhenInvalid) {

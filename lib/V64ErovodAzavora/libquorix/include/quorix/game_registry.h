@@ -35,8 +35,9 @@ struct GameEntry {
 // Result of select_rom; rom_check_result_text gives the text the launcher shows.
 enum class RomCheckResult : int {
     Good = 0,
-    FailedToOpen = 1,     // cannot be read, is empty, or the stored copy cannot be written
-    NotARom = 2,          // no known byte order, or too short to be a ROM of this game
+    FailedToOpen = 1,     // missing, a folder, unreadable, empty, or the stored copy cannot be written
+    NotARom = 2,          // no known byte order, too short to be a ROM of this game, or not a plain
+                          // file (a named pipe, device or socket is refused without being opened)
     IncorrectRom = 3,     // another game
     NotYet = 4,           // a known game that is not supported yet
     IncorrectVersion = 5, // this game, another version
@@ -54,7 +55,9 @@ bool register_game(const GameEntry& entry);
 const GameEntry* find_game(std::string_view game_id);
 
 // Checks a ROM file for the game and, when it is the supported image, stores a big-endian
-// copy in the data folder. Writes nothing for any other result. Caller's thread.
+// copy in the data folder. Writes nothing for any other result. Caller's thread. A folder or
+// other non-file in the stored copy's place is renamed aside first, with a message (see
+// check_stored_rom).
 RomCheckResult select_rom(const std::filesystem::path& path, std::string_view game_id);
 
 // Checks every registered game's stored copy (deleting invalid ones) and remembers the valid
@@ -65,7 +68,10 @@ void check_registered_roms();
 bool is_rom_valid(std::string_view game_id);
 
 // True when the stored copy matches the digest; an invalid copy is deleted. Throws
-// std::filesystem::filesystem_error ("remove") when it cannot be deleted.
+// std::filesystem::filesystem_error ("remove") when it cannot be deleted. A folder, pipe or
+// device at the stored copy's path is renamed to the path plus ".old" (or ".old1", ...) and
+// reported through guestos::error_message_box, so a fresh copy can be stored; when it cannot be
+// renamed that is reported too. Either way the answer is false.
 bool check_stored_rom(const GameEntry& entry);
 
 // Checks the stored copy and, when valid, makes it the ROM image (set_rom_contents).

@@ -9,15 +9,18 @@
 #include "guestos/runtime_exit.h"
 #include "guestos/threads.h"
 #include "guestos/timers.h"
+#include "platform/thread.h"
 #include "quorix/game_state.h"
 #include "quorix/mod_facades.h"
 #include "quorix/mod_loading.h"
+#include "quorix/paths.h"
 #include "quorix/pi.h"
 #include "quorix/saves.h"
 #include "quorix/sections.h"
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -50,6 +53,16 @@ void write_boot_variables(std::uint8_t* rdram) {
     guestos::store_u32(rdram, rom_base_vram, 0xB0000000u);     // 64-bit store: high word
     guestos::store_u32(rdram, rom_base_vram + 4, 0);           // and low word
     guestos::store_u32(rdram, memory_size_vram, 0x800000u);    // 8 MiB
+}
+
+std::string path_text(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::string saves_folder_message(const std::filesystem::filesystem_error& e) {
+    return "The saves folder \"" + path_text(get_saves_folder_path()) + "\" cannot be used: " + e.code().message() +
+           ".\nMake sure it is a folder you may write to, then start the program again.";
 }
 
 // Loads the enabled mods; false (after showing the errors) when any failed.
@@ -121,7 +134,14 @@ bool wait_and_start_game(std::uint8_t* rdram, GuestContext* ctx) {
     }
 
     set_save_type(entry->save_type);
-    start_saving(rdram);
+    try {
+        start_saving(rdram);
+    } catch (const std::filesystem::filesystem_error& e) {
+        // Without a usable saves folder every save would be lost: the game does not run.
+        guestos::error_message_box(saves_folder_message(e));
+        quit_after_error();
+        return true;
+    }
     if (guestos::exit_requested()) {
         return true;
     }
@@ -134,6 +154,7 @@ bool wait_and_start_game(std::uint8_t* rdram, GuestContext* ctx) {
 
 void game_start_thread_body(std::uint8_t* rdram, WindowHandle window) {
     guestos::set_native_thread_name("Game Start Thread");
+    platform::install_thread_signal_stack();
     try {
         guestos::preinit(rdram, window);
     } catch (const std::runtime_error& e) {
@@ -155,6 +176,8 @@ void game_start_thread_body(std::uint8_t* rdram, WindowHandle window) {
 }
 
 void run_thread_entry(std::uint8_t* rdram, std::uint32_t entry, std::uint32_t stack_pointer, std::uint32_t argument) {
+    // A stack overflow in the game's code is reported like any other crash.
+    platform::install_thread_signal_stack();
     const GameEntry* game = started_game_entry();
     if (game == nullptr) {
         std::fprintf(stderr, "[jtn] game thread at 0x%08X has no started game; it ends\n", entry);

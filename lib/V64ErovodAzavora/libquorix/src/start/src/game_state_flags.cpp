@@ -15,6 +15,7 @@ namespace {
 
 std::atomic<std::int32_t> status{0};
 std::atomic<const GameEntry*> started_entry{nullptr};
+std::atomic<int> exit_status{0};
 
 // Guards the current game mode and the current game (set through set_current_game).
 std::mutex& game_state_mutex() {
@@ -60,6 +61,7 @@ void reset_game_state() {
     set_current_game(std::nullopt);
     started_entry.store(nullptr);
     status.store(0);
+    exit_status.store(0);
     guestos::clear_exit_request();
 }
 
@@ -87,6 +89,15 @@ void quit_game() {
     status.notify_all();
     std::lock_guard lock(game_state_mutex());
     set_current_game(std::nullopt);
+}
+
+void quit_after_error() {
+    exit_status.store(1);
+    quit_game();
+}
+
+int program_exit_status() {
+    return exit_status.load();
 }
 
 } // namespace quorix

@@ -87,10 +87,11 @@ void shut_down(std::thread& game_start, ThreadEnd& game_start_end, guestos::Rdra
 
 } // namespace
 
-void start(const Version& version, WindowHandle& window, const StartCallbacks& callbacks) {
+int start(const Version& version, WindowHandle& window, const StartCallbacks& callbacks) {
     set_project_version(version);
-    check_registered_roms();
+    // The callbacks first, so a stored ROM that is in the way is reported in a message box.
     install_callbacks(callbacks);
+    check_registered_roms();
 
     void* gfx_data = callbacks.graphics.create_gfx != nullptr ? callbacks.graphics.create_gfx() : nullptr;
     if (no_window(window) && callbacks.graphics.create_window != nullptr) {
@@ -104,7 +105,7 @@ void start(const Version& version, WindowHandle& window, const StartCallbacks& c
     guestos::RdramRegion rdram = guestos::RdramRegion::reserve();
     if (!rdram.valid()) {
         guestos::error_message_box("Failed to allocate memory!");
-        return;
+        return 0;
     }
     register_mod_exports();
 
@@ -124,6 +125,7 @@ void start(const Version& version, WindowHandle& window, const StartCallbacks& c
         }
     }
     shut_down(game_start, *game_start_end, rdram);
+    return program_exit_status();
 }
 
 } // namespace quorix

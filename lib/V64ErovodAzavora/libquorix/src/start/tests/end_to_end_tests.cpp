@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <grp.h>
 #include <thread>
 #include <unistd.h>
 
@@ -70,9 +71,26 @@ void store_rom(const fs::path& folder) {
     }
 }
 
-void run_start() {
+int run_start() {
     WindowHandle window;
-    quorix::start(quorix::Version{0, 1, 0, ""}, window, fake_tables());
+    return quorix::start(quorix::Version{0, 1, 0, ""}, window, fake_tables());
+}
+
+// Makes the calling child process an ordinary user that owns `folder`, so that folder
+// permissions hold as they do for a player (root passes every permission check). False when
+// that failed.
+bool become_unprivileged_owner_of(const fs::path& folder) {
+    if (geteuid() != 0) {
+        return true;
+    }
+    constexpr uid_t nobody = 65534;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder)) {
+        if (lchown(e.path().c_str(), nobody, nobody) != 0) {
+            return false;
+        }
+    }
+    return lchown(folder.c_str(), nobody, nobody) == 0 && setgroups(0, nullptr) == 0 && setgid(nobody) == 0 &&
+           setuid(nobody) == 0;
 }
 
 int failed_mod_loads = 0;
@@ -215,6 +233,66 @@ TEST(RuntimeStart, ARendererThatFailsToSetUpShowsItsMessageAndEndsStartUpCleanly
         << r.out;
     EXPECT_NE(r.err.find("[jtn] start-up ended: Failed to initialize the renderer"), std::string::npos) << r.err;
     fs::remove_all(folder);
+}
+
+TEST(RuntimeStart, AnUnusableSavesFolderIsReportedAndEndsTheProgramWithStatusOne) {
+    struct Case {
+        const char* label;
+        bool read_only; // else "saves" is a file
+        const char* reason;
+    } cases[] = {{"a file", false, "Not a directory"}, {"read-only", true, "Permission denied"}};
+    for (const Case& c : cases) {
+        const fs::path folder = data_folder("quorix_saves_unusable");
+        const fs::path saves = folder / "saves";
+        const fs::path save_file = saves / (std::string(synthetic::game_id) + ".bin");
+        const auto r = quorix_testing::run_in_child([&] {
+            quorix::set_config_path(folder);
+            synthetic::register_game();
+            synthetic::reset_progress();
+            store_rom(folder);
+            if (c.read_only) {
+                fs::create_directories(saves);
+                std::ofstream(save_file) << "OLD SAVE";
+                fs::permissions(saves, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                           fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+            } else {
+                std::ofstream(saves) << "not a folder";
+            }
+            if (!become_unprivileged_owner_of(folder)) {
+                std::printf("could not give up privileges\n");
+            }
+            quorix_testing::reset_callback_log();
+            quorix::start_game(synthetic::game_id, "");
+            const int status = run_start();
+            std::lock_guard lock(callback_log().mutex);
+            for (const std::string& text : callback_log().error_texts) {
+                std::printf("error: %s\n", text.c_str());
+            }
+            std::printf("entry calls %d\n", synthetic::progress().entry_calls.load());
+            std::fflush(stdout);
+            std::fflush(stderr);
+            _exit(status);
+        });
+        EXPECT_TRUE(r.exited) << c.label << "\n" << r.err;
+        EXPECT_EQ(r.exit_status, 1) << c.label << "\n" << r.out << r.err;
+        const std::string message = "error: The saves folder \"" + saves.string() + "\" cannot be used: " + c.reason;
+        EXPECT_NE(r.out.find(message), std::string::npos) << c.label << "\n" << r.out;
+        EXPECT_NE(r.out.find("entry calls 0\n"), std::string::npos) << c.label << "\n" << r.out;
+        EXPECT_EQ(r.out.find("could not give up privileges"), std::string::npos);
+        EXPECT_EQ(r.err.find("terminate handler"), std::string::npos) << r.err;
+        // Nothing stored is touched.
+        if (c.read_only) {
+            std::ifstream in(save_file);
+            std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_EQ(kept, "OLD SAVE");
+            EXPECT_EQ(std::distance(fs::directory_iterator(saves), fs::directory_iterator()), 1);
+        } else {
+            EXPECT_TRUE(fs::is_regular_file(saves));
+        }
+        std::error_code ec;
+        fs::permissions(saves, fs::perms::owner_all, fs::perm_options::add, ec); // for a non-root owner
+        fs::remove_all(folder, ec);
+    }
 }
 
 } // namespace

@@ -38,8 +38,11 @@ std::string current_game_mode();
 // quit, so game threads that still start find their game. Any thread.
 const GameEntry* started_game_entry();
 
-// Back to the process-start state: status None, no current game or mode, exit request cleared
-// (tests; a second start). Only while no runtime thread runs.
+// The status the program ends with: 0, or 1 after quit_after_error. Any thread.
+int program_exit_status();
+
+// Back to the process-start state: status None, no current game or mode, exit request cleared,
+// exit status 0 (tests; a second start). Only while no runtime thread runs.
 void reset_game_state();
 
 // --- Start and quit ------------------------------------------------------------------------
@@ -53,13 +56,19 @@ void start_game(const std::string& game_id, const std::string& game_mode);
 // keeps Running), wakes the game-start thread and clears the current game. Any thread.
 void quit_game();
 
+// Quits like quit_game after a failure the program cannot go on from (its message has been
+// shown): the runtime shuts down in order and the program ends with exit status 1. Any thread.
+void quit_after_error();
+
 // --- The game-start thread -----------------------------------------------------------------
 
 // Waits until a game is started or the program quits, then starts the game: loads the stored
 // ROM, maps and copies the boot segment, writes the boot variables, loads the mods, starts
 // saving and runs the entry function on the calling thread. Returns true when the thread is
 // done (the game ran, or the program quit) and false when the start failed and the status went
-// back to None, so the caller waits for the next start.
+// back to None, so the caller waits for the next start. A saves folder that cannot be used is
+// reported (naming the folder and the reason) and ends the program through quit_after_error,
+// before the game runs or any save is touched.
 bool wait_and_start_game(std::uint8_t* rdram, GuestContext* ctx);
 
 // Body of the "Game Start Thread": names it, starts the runtime's threads (guestos::preinit)
