@@ -220,7 +220,15 @@ void enqueue_runnable_thread(std::uint8_t* rdram, std::uint32_t t) {
     set_thread_state(rdram, t, 1);
 }
 
+void end_thread_if_exiting() {
+    if (exit_requested() && is_game_side_thread()) {
+        throw thread_terminated();
+    }
+}
+
 void yield_to_higher_priority(std::uint8_t* rdram) {
+    // Every send, jam, receive, start and priority change passes here, polling ones included.
+    end_thread_if_exiting();
     detail::memory_watch_check(rdram, "sched");
     const std::uint32_t self = this_thread();
     // Only a game thread can step aside; the runtime-starting thread has no record to queue.

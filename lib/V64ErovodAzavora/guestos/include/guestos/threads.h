@@ -123,6 +123,11 @@ void resume_thread_and_wait(std::uint8_t* rdram, std::uint32_t t);
 // record was reused, or when the runtime exits, ends the calling thread (thread_terminated).
 void wait_for_resumed(std::uint8_t* rdram, UltraThreadContext* context);
 
+// Once the exit is requested, ends the calling game-side thread (throws thread_terminated), so
+// that a thread which polls instead of blocking also stops; elsewhere it does nothing. Every
+// yield and the function lookup call it. Any thread.
+void end_thread_if_exiting();
+
 // Inserts `t` into the run queue and marks it started (state 1).
 void enqueue_runnable_thread(std::uint8_t* rdram, std::uint32_t t);
 
