@@ -150,7 +150,7 @@ void write_pending(PakStore& s, std::unique_lock<std::mutex>& lock) {
     s.writing.clear();
     for (std::size_t i = 0; i < batch.size(); ++i) {
         if (written[i]) {
-            ++s.writes;
+            s.writes += batch[i].path.empty() ? 0 : 1;
         } else if (s.loaded && batch[i].path == s.path) {
             s.dirty = true; // the pak held again carries these changes or newer ones
         } else if (std::none_of(s.left_behind.begin(), s.left_behind.end(),
@@ -360,7 +360,9 @@ bool finish_pak_writes() {
     lock.lock();
     s.stop = false;
     if (!was_running && has_pending(s)) {
+        s.running = true; // a pak write meanwhile must not start a second writer
         write_pending(s, lock);
+        s.running = false;
     }
     return !has_pending(s);
 }
