@@ -146,7 +146,8 @@ inline constexpr std::int64_t starvation_boost_ms = 20;
 // The current platform clock in whole milliseconds (the scheduler's time base).
 std::int64_t host_time_ms();
 
-// Run-queue entry times (own mutex). Any thread.
+// Run-queue entry times. Noting one is for the thread that runs guest code (the run queue is
+// its alone); reading one is for any thread.
 void note_run_queue_entry(std::uint32_t t, std::int64_t ms);
 std::optional<std::int64_t> run_queue_entry_time(std::uint32_t t);
 
