@@ -50,7 +50,7 @@ protected:
         guestos::set_pak_in_own_image(true);
     }
     void TearDown() override {
-        guestos::reset_si_state(); // stops the pak save thread before its folder goes
+        guestos::reset_si_state(); // the pak save thread ends before its folder goes
         guestos::set_save_path_source(nullptr);
         fs::remove_all(dir);
         EventTest::TearDown();
