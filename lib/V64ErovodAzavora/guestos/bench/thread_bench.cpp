@@ -1,5 +1,7 @@
-// Message round trip between two guest threads, beside a raw round trip between two host
-// threads on the same lightweight semaphores, measured in the same run.
+// The cost of a guest hand-off beside a raw one: a message round trip between two guest threads
+// and a round trip between two host threads on the same lightweight semaphores. Both pairs live
+// for the whole run and are measured in alternating batches, so a change of the machine's load
+// touches both alike; the medians of each and their ratio are reported.
 #include "guestos/guest_memory.h"
 #include "guestos/message_queue.h"
 #include "guestos/runtime_exit.h"
@@ -7,33 +9,78 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace {
 
-constexpr int batch = 1000;
+constexpr int batch = 1000; // round trips per batch
 constexpr std::uint32_t ping_thread = 0x80100000u, pong_thread = 0x80100100u;
 constexpr std::uint32_t to_pong = 0x80200000u, to_ping = 0x80200020u;
 constexpr std::uint32_t ping_entry = 0x80001000u, pong_entry = 0x80002000u;
 
-moodycamel::LightweightSemaphore go{0, guestos::thread_semaphore_spins};
-moodycamel::LightweightSemaphore finished{0, guestos::thread_semaphore_spins};
-std::atomic<std::int64_t> batch_ns{0};
+using Semaphore = moodycamel::LightweightSemaphore;
+
+std::int64_t elapsed_ns(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - since).count();
+}
+
+// Two host threads passing the turn back and forth on two semaphores.
+class RawPair {
+public:
+    RawPair() : partner_([this] { run_partner(); }) {}
+    ~RawPair() {
+        stop_ = true;
+        a_.signal();
+        partner_.join();
+    }
+    std::int64_t run_batch() {
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < batch; ++i) {
+            a_.signal();
+            b_.wait();
+        }
+        return elapsed_ns(t0);
+    }
+
+private:
+    void run_partner() {
+        for (;;) {
+            a_.wait();
+            if (stop_) {
+                return;
+            }
+            b_.signal();
+        }
+    }
+    Semaphore a_{0, guestos::thread_semaphore_spins};
+    Semaphore b_{0, guestos::thread_semaphore_spins};
+    std::atomic<bool> stop_{false};
+    std::thread partner_;
+};
+
+// Two guest threads of equal priority passing a message back and forth: every receive blocks,
+// so every message is one guest thread switch each way. The ping thread runs a batch when the
+// bench posts `go` and posts `finished` with its time.
+Semaphore go{0, guestos::thread_semaphore_spins};
+Semaphore finished{0, guestos::thread_semaphore_spins};
+std::atomic<std::int64_t> guest_batch_ns{0};
 
 void ping(std::uint8_t* rdram) {
-    // The partner runs whenever ping waits for its reply.
     guestos::create_thread(rdram, pong_thread, 2, pong_entry, 0, 0x80600000u, 10);
     guestos::start_thread(rdram, pong_thread);
     for (;;) {
         go.wait();
+        guestos::end_thread_if_exiting();
         const auto t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < batch; ++i) {
             guestos::send_message(rdram, to_pong, static_cast<std::uint32_t>(i), guestos::mesg_block);
             guestos::recv_message(rdram, to_ping, 0, guestos::mesg_block);
         }
-        batch_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count();
+        guest_batch_ns = elapsed_ns(t0);
         finished.signal();
     }
 }
@@ -53,68 +100,69 @@ void run_entry(std::uint8_t* rdram, std::uint32_t entry, std::uint32_t, std::uin
     }
 }
 
-// Each iteration is a batch of round trips; the counter gives one round trip.
-void report_round_trip(benchmark::State& state, double total_ns) {
-    state.counters["ns_per_round_trip"] = benchmark::Counter(total_ns / batch, benchmark::Counter::kAvgIterations);
-}
-
-void BM_GuestThreadRoundTrip(benchmark::State& state) {
-    static guestos::RdramRegion region = guestos::RdramRegion::reserve(); // outlives every game thread
-    std::uint8_t* rdram = region.base();
-    guestos::set_thread_entry_runner(&run_entry);
-    guestos::init_thread_cleanup();
-    guestos::mark_game_side_thread();
-    guestos::create_message_queue(rdram, to_pong, 0x80210000u, 1);
-    guestos::create_message_queue(rdram, to_ping, 0x80210100u, 1);
-    guestos::create_thread(rdram, ping_thread, 1, ping_entry, 0, 0x80610000u, 10);
-    guestos::start_thread(rdram, ping_thread);
-    double total_ns = 0;
-    for (auto _ : state) {
+class GuestPair {
+public:
+    GuestPair() : region_(guestos::RdramRegion::reserve()) {
+        std::uint8_t* rdram = region_.base();
+        guestos::set_thread_entry_runner(&run_entry);
+        guestos::init_thread_cleanup();
+        guestos::mark_game_side_thread();
+        guestos::create_message_queue(rdram, to_pong, 0x80210000u, 1);
+        guestos::create_message_queue(rdram, to_ping, 0x80210100u, 1);
+        guestos::create_thread(rdram, ping_thread, 1, ping_entry, 0, 0x80610000u, 10);
+        guestos::start_thread(rdram, ping_thread);
+    }
+    ~GuestPair() {
+        guestos::request_exit();
+        go.signal();
+        guestos::join_thread_cleanup();
+        guestos::clear_exit_request();
+    }
+    std::int64_t run_batch() {
         go.signal();
         finished.wait();
-        total_ns += static_cast<double>(batch_ns.load());
-        state.SetIterationTime(static_cast<double>(batch_ns.load()) / 1e9);
+        return guest_batch_ns.load();
     }
-    report_round_trip(state, total_ns);
-    guestos::request_exit();
-    go.signal();
-    guestos::join_thread_cleanup();
-    guestos::clear_exit_request();
+
+private:
+    guestos::RdramRegion region_; // outlives both game threads
+};
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n == 0 ? 0.0 : (n % 2 != 0 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
 }
 
-void BM_HostSemaphoreRoundTrip(benchmark::State& state) {
-    moodycamel::LightweightSemaphore a{0, guestos::thread_semaphore_spins};
-    moodycamel::LightweightSemaphore b{0, guestos::thread_semaphore_spins};
-    std::atomic<bool> stop{false};
-    double total_ns = 0;
-    std::thread partner([&] {
-        for (;;) {
-            a.wait();
-            if (stop) {
-                return;
-            }
-            b.signal();
-        }
-    });
+// Each iteration runs one batch of each pair, the order swapped every iteration; the time
+// reported per iteration is the guest batch's.
+void BM_GuestHandOffAgainstRawSemaphores(benchmark::State& state) {
+    RawPair raw;
+    GuestPair guest;
+    std::vector<double> raw_ns, guest_ns;
+    bool raw_first = true;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < batch; ++i) {
-            a.signal();
-            b.wait();
+        std::int64_t r = 0, g = 0;
+        if (raw_first) {
+            r = raw.run_batch();
+            g = guest.run_batch();
+        } else {
+            g = guest.run_batch();
+            r = raw.run_batch();
         }
-        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0);
-        total_ns += static_cast<double>(ns.count());
-        state.SetIterationTime(static_cast<double>(ns.count()) / 1e9);
+        raw_first = !raw_first;
+        raw_ns.push_back(static_cast<double>(r) / batch);
+        guest_ns.push_back(static_cast<double>(g) / batch);
+        state.SetIterationTime(static_cast<double>(g) / 1e9);
     }
-    report_round_trip(state, total_ns);
-    stop = true;
-    a.signal();
-    partner.join();
+    const double raw_median = median(raw_ns), guest_median = median(guest_ns);
+    state.counters["raw_ns_per_round_trip"] = raw_median;
+    state.counters["guest_ns_per_round_trip"] = guest_median;
+    state.counters["guest_to_raw"] = raw_median > 0 ? guest_median / raw_median : 0.0;
 }
 
 } // namespace
 
-// The guest threads live for the whole process, so the guest benchmark runs once.
-BENCHMARK(BM_HostSemaphoreRoundTrip)->UseManualTime()->Iterations(200);
-BENCHMARK(BM_GuestThreadRoundTrip)->UseManualTime()->Iterations(200);
+// The guest threads cannot be started twice in one process, so the benchmark runs once.
+BENCHMARK(BM_GuestHandOffAgainstRawSemaphores)->UseManualTime()->Iterations(200);
 BENCHMARK_MAIN();

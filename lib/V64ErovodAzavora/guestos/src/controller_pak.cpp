@@ -1,28 +1,39 @@
 // The accessory of port 0: the Controller Pak image with its file, its empty file system and
 // data CRC, and the Rumble Pak's probe and motor addresses.
+//
+// Pak writes only change the image in memory and mark it dirty. The pak save thread writes the
+// image to its file (temporary file, sync, rename) at most once per write interval, at once
+// for a pak left behind by a save-file switch, and once more when it is finished at exit. A pak
+// whose write fails stays pending and is tried again, so a switch never drops its changes.
 #include "guestos/si.h"
 
 #include "guestos/callbacks.h"
 #include "guestos/errors.h"
+#include "guestos/runtime_exit.h"
+#include "guestos/threads.h"
+#include "platform/clock.h"
 #include "si_internal.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace guestos {
 namespace {
 
 constexpr std::size_t block_size = 32;
 constexpr char pak_label[] = "JTNQUORIXILEDPAK";
+constexpr std::int64_t write_interval_ns = pak_write_interval_ms * 1'000'000;
 
+// Accessory state the joybus walk keeps; game threads only, one at a time.
 struct PakState {
-    PakImage image{};
-    bool dirty = false;
-    bool loaded = false;
-    std::filesystem::path loaded_path; // the file the image belongs to
-    bool rumble = false;               // accessory identity: Rumble Pak, else Controller Pak
+    bool rumble = false; // accessory identity: Rumble Pak, else Controller Pak
     bool first_read_reported = false, first_write_reported = false;
     bool motor_on_reported = false, motor_off_reported = false;
     std::string last_trace;
@@ -35,6 +46,50 @@ struct PakState {
 PakState& pak() {
     static PakState* s = new PakState();
     return *s;
+}
+
+// A pak image that is not on disk yet: a pak left behind by a save-file switch, or a copy the
+// save thread is writing.
+struct PendingImage {
+    std::filesystem::path path;
+    PakImage image;
+};
+
+// The pak held in memory and everything not yet written, shared by the game threads and the
+// pak save thread under `mutex`.
+struct PakStore {
+    std::mutex mutex;
+    std::condition_variable wake; // pending work, a stop or the exit
+    PakImage image{};
+    bool loaded = false;
+    bool dirty = false;           // the image differs from its file
+    std::filesystem::path path;   // the file the image belongs to (empty: memory only)
+    std::vector<PendingImage> left_behind; // oldest first, at most one per path
+    std::vector<PendingImage> writing;     // taken by the save thread for the write in progress
+    bool urgent = false;          // a switch left a pak behind: write it without waiting
+    bool attempted = false;       // a write was tried; the next waits out the interval
+    std::int64_t last_attempt_ns = 0;
+    std::thread thread;
+    bool running = false;
+    bool stop = false;
+    std::uint64_t writes = 0;     // image files written
+};
+
+void wake_save_thread();
+
+// Never destroyed: the pak save thread may still run while the process ends.
+PakStore& store() {
+    static PakStore* s = [] {
+        add_exit_waker(&wake_save_thread);
+        return new PakStore();
+    }();
+    return *s;
+}
+
+void wake_save_thread() {
+    PakStore& s = store();
+    std::lock_guard lock(s.mutex);
+    s.wake.notify_all();
 }
 
 std::filesystem::path current_pak_path() {
@@ -62,34 +117,146 @@ bool write_pak_file(const std::filesystem::path& path, const PakImage& image) {
     return ok;
 }
 
-// Loads and formats the pak image of the current save file when it is not the one held.
-void ensure_pak_loaded() {
-    PakState& s = pak();
-    const std::filesystem::path path = current_pak_path();
-    if (s.loaded && path == s.loaded_path) {
+bool has_pending(const PakStore& s) {
+    return s.dirty || !s.left_behind.empty();
+}
+
+// Keeps `image` as the newest left-behind image of its path.
+void leave_behind(PakStore& s, PendingImage image) {
+    std::erase_if(s.left_behind, [&](const PendingImage& p) { return p.path == image.path; });
+    s.left_behind.push_back(std::move(image));
+}
+
+// One write attempt for everything pending. Called with the store's lock held, which it
+// releases during the file writes; at most one caller at a time (the save thread, or the
+// finishing thread once the save thread has ended).
+void write_pending(PakStore& s, std::unique_lock<std::mutex>& lock) {
+    s.urgent = false;
+    s.attempted = true;
+    s.last_attempt_ns = platform::current_clock().now_ns();
+    s.writing = std::move(s.left_behind);
+    s.left_behind.clear();
+    if (s.dirty) {
+        s.writing.push_back(PendingImage{s.path, s.image});
+        s.dirty = false;
+    }
+    std::vector<PendingImage> batch = s.writing;
+    lock.unlock();
+    std::vector<bool> written(batch.size());
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        written[i] = write_pak_file(batch[i].path, batch[i].image);
+    }
+    lock.lock();
+    s.writing.clear();
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        if (written[i]) {
+            s.writes += batch[i].path.empty() ? 0 : 1;
+        } else if (s.loaded && batch[i].path == s.path) {
+            s.dirty = true; // the pak held again carries these changes or newer ones
+        } else if (std::none_of(s.left_behind.begin(), s.left_behind.end(),
+                                [&](const PendingImage& p) { return p.path == batch[i].path; })) {
+            s.left_behind.push_back(std::move(batch[i])); // kept for the next attempt
+        }
+    }
+}
+
+// The pak save thread: waits for pending images, writes them at most once per interval (a pak
+// left behind by a switch at once), and ends after one last attempt when stopped or at exit.
+void save_thread_body() {
+    set_native_thread_name("Pak Save Thread");
+    PakStore& s = store();
+    std::unique_lock lock(s.mutex);
+    for (;;) {
+        const bool finishing = s.stop || exit_requested();
+        if (!has_pending(s)) {
+            if (finishing) {
+                break;
+            }
+            s.wake.wait(lock);
+            continue;
+        }
+        if (!finishing && !s.urgent && s.attempted) {
+            const std::int64_t wait_ns = s.last_attempt_ns + write_interval_ns - platform::current_clock().now_ns();
+            if (wait_ns > 0) {
+                s.wake.wait_for(lock, std::chrono::nanoseconds(wait_ns));
+                continue;
+            }
+        }
+        write_pending(s, lock);
+        if (finishing) {
+            break;
+        }
+    }
+    s.running = false;
+}
+
+// Lets the save thread know there is work, starting it when it does not run. Lock held.
+void notify_save_thread(PakStore& s) {
+    if (s.running) {
+        s.wake.notify_one();
         return;
     }
-    if (s.loaded && s.dirty && write_pak_file(s.loaded_path, s.image)) {
-        s.dirty = false; // the old pak's last changes go to the old file, never to the new one
+    if (s.thread.joinable()) {
+        s.thread.join(); // it has left its loop already
+    }
+    s.stop = false;
+    s.running = true;
+    s.thread = std::thread(save_thread_body);
+}
+
+// The image a pending write still holds for `path`, newest first; null when there is none.
+const PakImage* pending_image_for(const PakStore& s, const std::filesystem::path& path) {
+    for (auto list : {&s.left_behind, &s.writing}) {
+        for (auto it = list->rbegin(); it != list->rend(); ++it) {
+            if (it->path == path) {
+                return &it->image;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// Loads and formats the pak image of the current save file when it is not the one held. A pak
+// left behind with changes goes to the save thread, which writes it to its own file.
+void ensure_pak_loaded(PakStore& s) {
+    const std::filesystem::path path = current_pak_path();
+    if (s.loaded && path == s.path) {
+        return;
+    }
+    if (s.loaded && s.dirty) {
+        leave_behind(s, PendingImage{s.path, s.image});
+        s.urgent = true;
+        notify_save_thread(s);
     }
     s.image.fill(0);
     s.dirty = false;
     s.loaded = true;
-    s.loaded_path = path;
-    std::ifstream in;
-    if (!path.empty()) {
-        in = open_input_file_with_backup(path, std::ios::in | std::ios::binary);
-    }
-    if (in.good()) {
-        in.read(reinterpret_cast<char*>(s.image.data()), static_cast<std::streamsize>(s.image.size()));
-        std::fprintf(stderr, "[jtn2k][pak] loaded pak image (%lld bytes)\n", static_cast<long long>(in.gcount()));
+    s.path = path;
+    if (const PakImage* pending = pending_image_for(s, path)) {
+        // Newer than its file: it was switched away from before its write was done.
+        s.image = *pending;
+        s.dirty = true;
+        std::fprintf(stderr, "[jtn2k][pak] loaded pak image (%lld bytes)\n", static_cast<long long>(pak_size));
     } else {
-        std::fprintf(stderr, "[jtn2k][pak] no pak image yet - starting blank\n");
+        std::ifstream in;
+        if (!path.empty()) {
+            in = open_input_file_with_backup(path, std::ios::in | std::ios::binary);
+        }
+        if (in.good()) {
+            in.read(reinterpret_cast<char*>(s.image.data()), static_cast<std::streamsize>(s.image.size()));
+            std::fprintf(stderr, "[jtn2k][pak] loaded pak image (%lld bytes)\n",
+                         static_cast<long long>(in.gcount()));
+        } else {
+            std::fprintf(stderr, "[jtn2k][pak] no pak image yet - starting blank\n");
+        }
     }
     if (std::all_of(s.image.begin(), s.image.end(), [](std::uint8_t b) { return b == 0; })) {
         format_empty_pak(s.image);
         s.dirty = true;
         std::fprintf(stderr, "[jtn][pak] fresh save image - formatted empty Controller Pak filesystem\n");
+    }
+    if (s.dirty) {
+        notify_save_thread(s);
     }
 }
 
@@ -174,7 +341,36 @@ std::filesystem::path pak_path_for_save(const std::filesystem::path& save_path) 
 }
 
 const PakImage& pak_image() {
-    return pak().image;
+    return store().image;
+}
+
+bool finish_pak_writes() {
+    PakStore& s = store();
+    std::unique_lock lock(s.mutex);
+    const bool was_running = s.running;
+    if (was_running) {
+        s.stop = true;
+        s.wake.notify_all();
+    }
+    std::thread thread = std::move(s.thread);
+    lock.unlock();
+    if (thread.joinable()) {
+        thread.join(); // its last attempt is done
+    }
+    lock.lock();
+    s.stop = false;
+    if (!was_running && has_pending(s)) {
+        s.running = true; // a pak write meanwhile must not start a second writer
+        write_pending(s, lock);
+        s.running = false;
+    }
+    return !has_pending(s);
+}
+
+std::uint64_t pak_image_writes() {
+    PakStore& s = store();
+    std::lock_guard lock(s.mutex);
+    return s.writes;
 }
 
 void set_save_path_source(std::filesystem::path (*source)()) {
@@ -200,8 +396,10 @@ void accessory_read(std::uint16_t address, std::uint8_t* out) {
         }
         const std::uint32_t offset = address & 0x7FE0u;
         if (s.own_image) {
-            ensure_pak_loaded();
-            std::memcpy(out, &s.image[offset], block_size);
+            PakStore& p = store();
+            std::lock_guard lock(p.mutex);
+            ensure_pak_loaded(p);
+            std::memcpy(out, &p.image[offset], block_size);
         } else if (s.save_access.fetch == nullptr || !s.save_access.fetch(out, offset, block_size)) {
             std::memset(out, 0, block_size);
         }
@@ -220,9 +418,15 @@ void accessory_write(std::uint16_t address, const std::uint8_t* data) {
         }
         const std::uint32_t offset = address & 0x7FE0u;
         if (s.own_image) {
-            ensure_pak_loaded();
-            std::memcpy(&s.image[offset], data, block_size);
-            s.dirty = true;
+            PakStore& p = store();
+            std::lock_guard lock(p.mutex);
+            ensure_pak_loaded(p);
+            std::memcpy(&p.image[offset], data, block_size);
+            // Only the first change after a write wakes the save thread; later ones ride along.
+            if (!p.dirty || !p.running) {
+                p.dirty = true;
+                notify_save_thread(p);
+            }
         } else if (s.save_access.store != nullptr) {
             s.save_access.store(data, offset, block_size);
         }
@@ -252,14 +456,24 @@ void accessory_write(std::uint16_t address, const std::uint8_t* data) {
     set_port0_rumble(on);
 }
 
-void flush_pak_image() {
-    PakState& s = pak();
-    if (s.dirty && write_pak_file(s.loaded_path, s.image)) {
-        s.dirty = false;
-    }
-}
-
 void reset_pak_state() {
+    PakStore& p = store();
+    {
+        // What was not written is forgotten, so the stopped save thread writes nothing.
+        std::lock_guard lock(p.mutex);
+        p.dirty = false;
+        p.left_behind.clear();
+    }
+    finish_pak_writes();
+    {
+        std::lock_guard lock(p.mutex);
+        p.image.fill(0);
+        p.loaded = false;
+        p.path.clear();
+        p.urgent = false;
+        p.attempted = false;
+        p.last_attempt_ns = 0;
+    }
     PakState& s = pak();
     auto source = s.save_path_source;
     s = PakState{};

@@ -5,6 +5,7 @@
 #include "guestos/runtime_exit.h"
 #include "platform/clock.h"
 
+#include <atomic>
 #include <cinttypes>
 #include <cstdio>
 #include <mutex>
@@ -14,9 +15,12 @@
 namespace guestos {
 namespace {
 
+// Only the thread that runs guest code writes the entry times, and the hand-off orders one such
+// thread after the next; so that thread finds, reads and renews entries without the mutex, which
+// keeps it off every switch. Adding an entry, clearing, and reads from other threads take it.
 struct EntryTimes {
     std::mutex mutex;
-    std::unordered_map<std::uint32_t, std::int64_t> times;
+    std::unordered_map<std::uint32_t, std::atomic<std::int64_t>> times;
 };
 
 EntryTimes& entry_times() {
@@ -56,19 +60,19 @@ std::uint32_t choose_next(std::uint8_t* rdram) {
         return 0;
     }
     const std::int64_t now = host_time_ms();
-    EntryTimes& e = entry_times();
-    std::lock_guard lock(e.mutex);
+    const auto& times = entry_times().times;
 
     const std::int32_t head_priority = thread_priority(rdram, head);
-    auto head_time = e.times.find(head);
-    if (head_priority != 0 && head_time != e.times.end() && now - head_time->second > starvation_limit_ms) {
+    auto head_found = times.find(head);
+    const std::int64_t head_time = head_found != times.end() ? head_found->second.load(std::memory_order_relaxed) : 0;
+    if (head_priority != 0 && head_found != times.end() && now - head_time > starvation_limit_ms) {
         thread_queue_pop(rdram, run_queue);
         boosted_thread = head;
         boost_deadline_ms = now + starvation_boost_ms;
         std::fprintf(stderr,
                      "[jtn2k][sched] STARVATION valve (HEAD): thread id=%d pri=%d @0x%08X queued %lld ms unpopped; "
                      "boosting %lld ms\n",
-                     thread_id(rdram, head), head_priority, head, static_cast<long long>(now - head_time->second),
+                     thread_id(rdram, head), head_priority, head, static_cast<long long>(now - head_time),
                      static_cast<long long>(starvation_boost_ms));
         return head;
     }
@@ -77,8 +81,9 @@ std::uint32_t choose_next(std::uint8_t* rdram) {
     std::uint32_t cur = thread_next(rdram, head);
     for (int steps = 0; thread_record_valid(cur) && steps < max_thread_queue_length; ++steps) {
         const std::int32_t priority = thread_priority(rdram, cur);
-        auto it = e.times.find(cur);
-        if (priority > 0 && it != e.times.end() && it->second < now - starvation_limit_ms) {
+        auto it = times.find(cur);
+        const std::int64_t time = it != times.end() ? it->second.load(std::memory_order_relaxed) : 0;
+        if (priority > 0 && it != times.end() && time < now - starvation_limit_ms) {
             const std::uint32_t next = thread_next(rdram, cur);
             set_thread_next(rdram, prev, thread_record_valid(next) ? next : 0);
             set_thread_queue_word(rdram, cur, 0);
@@ -90,7 +95,7 @@ std::uint32_t choose_next(std::uint8_t* rdram) {
                              "[jtn2k][sched] STARVATION valve (fire %u): running thread id=%d pri=%d @0x%08X (queued "
                              "%lld ms behind higher-priority loop; boosting %lld ms)\n",
                              valve_fires, thread_id(rdram, cur), priority, cur,
-                             static_cast<long long>(now - it->second), static_cast<long long>(starvation_boost_ms));
+                             static_cast<long long>(now - time), static_cast<long long>(starvation_boost_ms));
             }
             return cur;
         }
@@ -108,8 +113,12 @@ std::int64_t host_time_ms() {
 
 void note_run_queue_entry(std::uint32_t t, std::int64_t ms) {
     EntryTimes& e = entry_times();
+    if (auto it = e.times.find(t); it != e.times.end()) {
+        it->second.store(ms, std::memory_order_relaxed);
+        return;
+    }
     std::lock_guard lock(e.mutex);
-    e.times[t] = ms;
+    e.times.try_emplace(t, ms);
 }
 
 std::optional<std::int64_t> run_queue_entry_time(std::uint32_t t) {
@@ -119,7 +128,7 @@ std::optional<std::int64_t> run_queue_entry_time(std::uint32_t t) {
     if (it == e.times.end()) {
         return std::nullopt;
     }
-    return it->second;
+    return it->second.load(std::memory_order_relaxed);
 }
 
 bool is_thread_boosted(std::uint32_t t) {
@@ -220,7 +229,15 @@ void enqueue_runnable_thread(std::uint8_t* rdram, std::uint32_t t) {
     set_thread_state(rdram, t, 1);
 }
 
+void end_thread_if_exiting() {
+    if (exit_requested() && is_game_side_thread()) {
+        throw thread_terminated();
+    }
+}
+
 void yield_to_higher_priority(std::uint8_t* rdram) {
+    // Every send, jam, receive, start and priority change passes here, polling ones included.
+    end_thread_if_exiting();
     detail::memory_watch_check(rdram, "sched");
     const std::uint32_t self = this_thread();
     // Only a game thread can step aside; the runtime-starting thread has no record to queue.

@@ -171,7 +171,6 @@ void pif_ram_transfer(std::uint8_t* rdram, std::uint32_t direction, std::uint32_
         copy_from_guest(rdram, addr, pif_ram.data(), pif_ram_size);
         fill_controller_states();
         run_joybus_block(pif_ram, false);
-        detail::flush_pak_image();
     } else {
         fill_controller_states();
         run_joybus_block(pif_ram, true);

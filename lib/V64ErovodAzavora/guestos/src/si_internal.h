@@ -9,9 +9,7 @@ namespace guestos::detail {
 void accessory_read(std::uint16_t address, std::uint8_t* out);
 void accessory_write(std::uint16_t address, const std::uint8_t* data);
 
-// Writes the pak image to its file when it changed; the change stays pending on failure.
-void flush_pak_image();
-
+// Back to no pak loaded and nothing pending; stops the pak save thread (tests).
 void reset_pak_state();
 
 } // namespace guestos::detail

@@ -1,5 +1,5 @@
-// The Controller Pak image: data CRC, the empty file system, the pak file beside the save file,
-// the rumble probe and motor.
+// The Controller Pak image: data CRC, the empty file system, the pak file beside the save file
+// and its writes by the pak save thread, the rumble probe and motor.
 #include "event_test_support.h"
 
 #include "guestos/callbacks.h"
@@ -7,6 +7,7 @@
 #include "guestos/os_device_routines.h"
 #include "guestos/si.h"
 #include "quorix_testing/fake_callbacks.h"
+#include "quorix_testing/fake_clock.h"
 #include "quorix_testing/guest_call.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,7 @@ protected:
         guestos::set_pak_in_own_image(true);
     }
     void TearDown() override {
+        guestos::reset_si_state(); // the pak save thread ends before its folder goes
         guestos::set_save_path_source(nullptr);
         fs::remove_all(dir);
         EventTest::TearDown();
@@ -82,6 +84,8 @@ protected:
 
     fs::path dir;
     quorix_testing::GuestCall call{quorix_testing::test_rdram()};
+    quorix_testing::FakeClock clock; // the pak save thread's interval follows it
+    quorix_testing::ScopedClock scope{clock};
 };
 
 TEST(PakCrc, KnownBlocks) {
@@ -111,7 +115,7 @@ TEST(PakFormat, TheEmptyFileSystem) {
     EXPECT_EQ(guestos::pak_path_for_save("/x/saves/tvn.tvn2.jp.bin"), fs::path("/x/saves/tvn.tvn2.jp.pak.bin"));
 }
 
-TEST_F(PakTest, ABlankPakIsFormattedAndWrittenAtTheEndOfTheBlock) {
+TEST_F(PakTest, ABlankPakIsFormattedAndWrittenByThePakSaveThread) {
     testing::internal::CaptureStderr();
     const Block id = pak_read(0x0020);
     const std::string err = testing::internal::GetCapturedStderr();
@@ -119,6 +123,7 @@ TEST_F(PakTest, ABlankPakIsFormattedAndWrittenAtTheEndOfTheBlock) {
     EXPECT_NE(err.find("formatted empty Controller Pak filesystem"), std::string::npos) << err;
     EXPECT_EQ(Block(id.begin(), id.begin() + 16), Block("JTNQUORIXILEDPAK", "JTNQUORIXILEDPAK" + 16));
     EXPECT_EQ(id[32], guestos::pak_data_crc(id.data()));
+    EXPECT_TRUE(guestos::finish_pak_writes());
     const Block file = read_file(pak_file());
     ASSERT_EQ(file.size(), guestos::pak_size);
     EXPECT_EQ(file[0x101], 0x71);
@@ -126,6 +131,8 @@ TEST_F(PakTest, ABlankPakIsFormattedAndWrittenAtTheEndOfTheBlock) {
 
 TEST_F(PakTest, WritesReachTheFileAndAStoredPakIsLoaded) {
     EXPECT_EQ(pak_write(0x0400 | 0x15, 0x01), 0xEB); // address check bits are ignored
+    EXPECT_TRUE(guestos::finish_pak_writes());
+    ASSERT_EQ(read_file(pak_file()).size(), guestos::pak_size);
     EXPECT_EQ(read_file(pak_file())[0x400], 0x01);
     guestos::reset_si_state();
     guestos::set_pak_in_own_image(true);
@@ -133,15 +140,33 @@ TEST_F(PakTest, WritesReachTheFileAndAStoredPakIsLoaded) {
     EXPECT_EQ(data, [] { Block b(32, 0x01); b.push_back(0xEB); return b; }());
 }
 
+TEST_F(PakTest, FiveHundredBlockWritesAreBatchedIntoFewImageWrites) {
+    const std::uint64_t before = guestos::pak_image_writes();
+    for (int i = 0; i < 500; ++i) {
+        pak_write(static_cast<std::uint16_t>(0x0400 + 0x20 * (i % 64)), static_cast<std::uint8_t>(i));
+        clock.advance(1'000'000); // 500 ms of pak writes in all
+    }
+    EXPECT_TRUE(guestos::finish_pak_writes());
+    const std::uint64_t writes = guestos::pak_image_writes() - before;
+    EXPECT_GE(writes, 1u);
+    EXPECT_LE(writes, 10u);
+    const Block file = read_file(pak_file());
+    ASSERT_EQ(file.size(), guestos::pak_size);
+    for (int i = 436; i < 500; ++i) { // the last write of each block is on disk
+        EXPECT_EQ(file[0x400 + 0x20 * (i % 64) + 31], static_cast<std::uint8_t>(i)) << i;
+    }
+}
+
 TEST_F(PakTest, AFailedWriteStaysPendingUntilItSucceeds) {
     save_path = dir / "missing" / "tvn.tvn2.jp.bin";
     testing::internal::CaptureStderr();
     pak_write(0x0200, 0x42);
+    EXPECT_FALSE(guestos::finish_pak_writes());
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("[jtn2k][pak] FAILED to write pak image"), std::string::npos) << err;
     fs::create_directories(dir / "missing");
-    Block end{0xFE};
-    transfer(end); // any later block writes the pending change
+    EXPECT_TRUE(guestos::finish_pak_writes());
+    ASSERT_EQ(read_file(pak_file()).size(), guestos::pak_size);
     EXPECT_EQ(read_file(pak_file())[0x200], 0x42);
 }
 
@@ -152,7 +177,31 @@ TEST_F(PakTest, ANewSaveFileLoadsItsOwnPak) {
     fs::create_directories(dir / "mod");
     const Block other = pak_read(0x0200);
     EXPECT_EQ(other[0], 0x00); // a fresh pak, not the first one's data
+    EXPECT_TRUE(guestos::finish_pak_writes());
     EXPECT_EQ(read_file(first)[0x200], 0x42);
+    EXPECT_EQ(read_file(pak_file())[0x200], 0x00);
+}
+
+TEST_F(PakTest, APakThatCannotBeWrittenAtASwitchIsKeptForARetry) {
+    save_path = dir / "gone" / "tvn.tvn2.jp.bin";
+    const fs::path old_pak = pak_file();
+    testing::internal::CaptureStderr();
+    pak_write(0x0200, 0x42);
+    save_path = dir / "other.bin";
+    EXPECT_EQ(pak_read(0x0200)[0], 0x00); // the switch: a fresh pak for the new save file
+    EXPECT_FALSE(guestos::finish_pak_writes());
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("FAILED to write pak image " + old_pak.string()),
+              std::string::npos);
+
+    // Back on the old save file before its pak is on disk: its changes are still there.
+    save_path = dir / "gone" / "tvn.tvn2.jp.bin";
+    EXPECT_EQ(pak_read(0x0200)[0], 0x42);
+    save_path = dir / "other.bin";
+    pak_read(0x0200);
+    fs::create_directories(dir / "gone");
+    EXPECT_TRUE(guestos::finish_pak_writes());
+    ASSERT_EQ(read_file(old_pak).size(), guestos::pak_size);
+    EXPECT_EQ(read_file(old_pak)[0x200], 0x42);
     EXPECT_EQ(read_file(pak_file())[0x200], 0x00);
 }
 

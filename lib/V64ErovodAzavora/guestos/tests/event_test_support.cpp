@@ -28,6 +28,7 @@ void EventTest::SetUp() {
 }
 
 void EventTest::TearDown() {
+    guestos::reset_si_state(); // the pak save thread ends before the test's clock goes
     guestos::unmark_game_side_thread();
     guestos::clear_callbacks();
     guestos::set_error_callbacks(nullptr);

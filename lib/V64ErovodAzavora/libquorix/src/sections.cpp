@@ -5,6 +5,7 @@
 #include "fnv1a.h"
 
 #include "guestos/errors.h"
+#include "guestos/threads.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -28,9 +29,10 @@ struct SectionState {
     std::unordered_map<std::uint32_t, NativeFunction, detail::Fnv1aHash> absolute_functions; // none here
 };
 
+// Never destroyed: a game thread may still look functions up while the process ends.
 SectionState& state() {
-    static SectionState s;
-    return s;
+    static SectionState* s = new SectionState();
+    return *s;
 }
 
 // This game has no patch sections and no patch data.
@@ -275,6 +277,8 @@ std::unordered_map<NativeFunction, std::pair<std::size_t, std::size_t>> get_base
 } // namespace quorix
 
 NativeFunction get_function(std::uint32_t vram) {
+    // Translated code that loops without blocking still calls through here, so it ends too.
+    guestos::end_thread_if_exiting();
     if (NativeFunction f = quorix::lookup_loaded_function(vram)) {
         return f;
     }

@@ -51,8 +51,23 @@ void format_empty_pak(PakImage& image);
 // The pak file beside a save file: its extension replaced by ".pak.bin".
 std::filesystem::path pak_path_for_save(const std::filesystem::path& save_path);
 
-// The in-memory pak image (tests).
+// The in-memory pak image (tests; read it only while no game thread runs).
 const PakImage& pak_image();
+
+// Pak writes mark the image dirty; the pak save thread writes it to its file (temporary file,
+// sync, rename) at most once per this interval of the platform clock, at once for the pak of
+// the save file left by a switch, and a last time when finished.
+inline constexpr std::int64_t pak_write_interval_ms = 100;
+
+// Stops the pak save thread after one last write attempt for every pending image (or makes
+// that attempt on the calling thread when the thread does not run) and joins it. True when
+// nothing is left unwritten; what failed stays pending for a later attempt. The runtime's
+// shutdown calls it once the game threads have ended; a later pak write starts the thread
+// again. Not from two threads at once.
+bool finish_pak_writes();
+
+// Pak image files written since the process started (diagnostics, tests). Any thread.
+std::uint64_t pak_image_writes();
 
 // --- Seams to the runtime start ------------------------------------------------------------
 

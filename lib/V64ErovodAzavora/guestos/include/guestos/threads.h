@@ -123,6 +123,11 @@ void resume_thread_and_wait(std::uint8_t* rdram, std::uint32_t t);
 // record was reused, or when the runtime exits, ends the calling thread (thread_terminated).
 void wait_for_resumed(std::uint8_t* rdram, UltraThreadContext* context);
 
+// Once the exit is requested, ends the calling game-side thread (throws thread_terminated), so
+// that a thread which polls instead of blocking also stops; elsewhere it does nothing. Every
+// yield and the function lookup call it. Any thread.
+void end_thread_if_exiting();
+
 // Inserts `t` into the run queue and marks it started (state 1).
 void enqueue_runnable_thread(std::uint8_t* rdram, std::uint32_t t);
 
@@ -141,7 +146,8 @@ inline constexpr std::int64_t starvation_boost_ms = 20;
 // The current platform clock in whole milliseconds (the scheduler's time base).
 std::int64_t host_time_ms();
 
-// Run-queue entry times (own mutex). Any thread.
+// Run-queue entry times. Noting one is for the thread that runs guest code (the run queue is
+// its alone); reading one is for any thread.
 void note_run_queue_entry(std::uint32_t t, std::int64_t ms);
 std::optional<std::int64_t> run_queue_entry_time(std::uint32_t t);
 

@@ -117,5 +117,6 @@ std::unordered_map<NativeFunction, std::pair<std::size_t, std::size_t>> get_base
 } // namespace quorix
 
 // The native function mapped at `vram`. A miss prints "Failed to find function at 0x%08X\n" to
-// stderr and ends the process with status 1.
+// stderr and ends the process with status 1. Once the exit is requested it ends a calling
+// game-side thread instead (guestos::thread_terminated).
 NativeFunction get_function(std::uint32_t vram);

@@ -75,6 +75,7 @@ void shut_down(std::thread& game_start, ThreadEnd& game_start_end, guestos::Rdra
     guestos::join_event_threads();
     guestos::stop_timer_thread();
     guestos::join_thread_cleanup();
+    guestos::finish_pak_writes();
     finish_save_thread();
     if (start_thread_ended && guestos::live_thread_count() == 0) {
         rdram.release();
