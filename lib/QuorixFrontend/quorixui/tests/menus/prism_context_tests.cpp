@@ -6,6 +6,7 @@
 #include "quorixui/prism_context.h"
 #include "quorixui/program_config.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -225,6 +226,43 @@ TEST_F(PrismContextTest, GraphicsTaskAndPlaceholderWorkload) {
     EXPECT_EQ(context->send_dummy_workload(0x80700000u), 1.5);
     EXPECT_EQ(log.calls, (std::vector<std::string>{"begin profiling", "color image 0 2 320 80700000",
                                                    "other mode 382C30 0", "fill 0 0 1280 960", "full sync"}));
+}
+
+// The launcher's placeholder is drawn once per framebuffer; a graphics task, a settings change or
+// a new render scale has it drawn again.
+TEST_F(PrismContextTest, PlaceholderIsRenderedOnlyWhenWhatItShowsChanges) {
+    auto context = make_context();
+    const auto fills = [&] {
+        const auto n = std::count(log.calls.begin(), log.calls.end(), std::string("full sync"));
+        log.calls.clear();
+        return n;
+    };
+    const auto alternate = [&](int ticks) {
+        for (int i = 0; i < ticks; i++)
+            context->run_placeholder_workload(i % 2 == 0 ? 0x80700000u : 0x80725800u);
+    };
+    alternate(10);
+    EXPECT_EQ(fills(), 2);
+
+    guestos::renderer::GraphicsConfig a, b;
+    b.res_option = 1;
+    EXPECT_TRUE(context->apply_config(a, b));
+    log.calls.clear();
+    alternate(4);
+    EXPECT_EQ(fills(), 2);
+    EXPECT_FALSE(context->apply_config(b, b));
+    alternate(4);
+    EXPECT_EQ(fills(), 0);
+
+    context->run_graphics_task(OSTask{});
+    log.calls.clear();
+    alternate(4);
+    EXPECT_EQ(fills(), 2);
+
+    app(*context).user.resolution = UserConfiguration::Resolution::WindowIntegerScale;
+    log.height = 720; // scale 3, where the last fills were at 2
+    alternate(4);
+    EXPECT_EQ(fills(), 2);
 }
 
 TEST_F(PrismContextTest, ScreenUpdatesReportANewNonZeroRefreshRateOnce) {
