@@ -71,6 +71,8 @@ private:
     // may change what they hold.
     std::vector<std::uint32_t> placeholder_framebuffers;
     float placeholder_scale = 0.0f;
+    // The application was told that the screen shows the placeholder.
+    bool placeholder_shown = false;
 };
 
 // The runtime's renderer callback: a new context on the gfx thread.

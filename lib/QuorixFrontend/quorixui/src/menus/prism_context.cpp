@@ -202,6 +202,10 @@ void PrismContext::run_graphics_task(const OSTask& task) {
         return;
     // The game draws where it likes, the placeholder's framebuffers included.
     placeholder_framebuffers.clear();
+    if (placeholder_shown) {
+        app->set_placeholder_shown(false);
+        placeholder_shown = false;
+    }
     apply_texture_pack_actions();
     app->reset_rsp();
     app->load_ucode_gbi(task.ucode & address_mask, task.ucode_data & address_mask, true);
@@ -222,6 +226,10 @@ double PrismContext::send_dummy_workload(std::uint32_t framebuffer_address) {
 void PrismContext::run_placeholder_workload(std::uint32_t framebuffer_address) {
     if (app == nullptr)
         return;
+    if (!placeholder_shown) {
+        app->set_placeholder_shown(true);
+        placeholder_shown = true;
+    }
     const float scale = render_scale();
     if (scale != placeholder_scale) {
         placeholder_framebuffers.clear();

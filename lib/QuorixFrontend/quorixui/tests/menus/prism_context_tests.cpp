@@ -44,6 +44,7 @@ public:
     void update_multisampling() override { note("multisampling"); }
     void update_enhancement_config() override { note("enhancement config"); }
     void update_screen() override { note("update screen"); }
+    void set_placeholder_shown(bool shown) override { note(shown ? "placeholder shown" : "placeholder hidden"); }
     std::uint32_t display_refresh_rate() const override { return log.refresh_rate; }
     std::uint32_t swap_chain_height() const override { return log.height; }
     bool sample_positions_supported() const override { return log.sample_positions; }
@@ -229,7 +230,8 @@ TEST_F(PrismContextTest, GraphicsTaskAndPlaceholderWorkload) {
 }
 
 // The launcher's placeholder is drawn once per framebuffer; a graphics task, a settings change or
-// a new render scale has it drawn again.
+// a new render scale has it drawn again. The application hears when the screen shows it and when
+// a game's task replaces it.
 TEST_F(PrismContextTest, PlaceholderIsRenderedOnlyWhenWhatItShowsChanges) {
     auto context = make_context();
     const auto fills = [&] {
@@ -241,7 +243,9 @@ TEST_F(PrismContextTest, PlaceholderIsRenderedOnlyWhenWhatItShowsChanges) {
         for (int i = 0; i < ticks; i++)
             context->run_placeholder_workload(i % 2 == 0 ? 0x80700000u : 0x80725800u);
     };
-    alternate(10);
+    alternate(1);
+    EXPECT_EQ(log.calls.front(), "placeholder shown");
+    alternate(9);
     EXPECT_EQ(fills(), 2);
 
     guestos::renderer::GraphicsConfig a, b;
@@ -255,8 +259,10 @@ TEST_F(PrismContextTest, PlaceholderIsRenderedOnlyWhenWhatItShowsChanges) {
     EXPECT_EQ(fills(), 0);
 
     context->run_graphics_task(OSTask{});
+    EXPECT_EQ(log.calls.front(), "placeholder hidden");
     log.calls.clear();
     alternate(4);
+    EXPECT_EQ(std::count(log.calls.begin(), log.calls.end(), std::string("placeholder shown")), 1);
     EXPECT_EQ(fills(), 2);
 
     app(*context).user.resolution = UserConfiguration::Resolution::WindowIntegerScale;
