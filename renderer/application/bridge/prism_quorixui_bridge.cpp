@@ -77,6 +77,7 @@ public:
     void update_multisampling() override { app.updateMultisampling(); }
     void update_enhancement_config() override { app.updateEnhancementConfig(); }
     void update_screen() override { app.updateScreen(); }
+    void set_placeholder_shown(bool shown) override { app.setPlaceholderShown(shown); }
     std::uint32_t display_refresh_rate() const override {
         return app.appWindow != nullptr ? app.appWindow->getRefreshRate() : 0;
     }

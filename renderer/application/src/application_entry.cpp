@@ -112,6 +112,12 @@ void Application::updateScreen() {
     }
 }
 
+void Application::setPlaceholderShown(bool shown) {
+    if (screenUpdater != nullptr) {
+        screenUpdater->placeholderShown = shown;
+    }
+}
+
 void Application::toggleInspector(uint32_t which) {
     switch (which) {
     case 0: {

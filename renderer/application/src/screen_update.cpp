@@ -58,9 +58,13 @@ void ScreenUpdater::trace(const VI& vi, bool visible, uint32_t fbAddress) {
                  (vi.xScale >> 16) & 0xFFFu, vi.xScale & 0xFFFu, (vi.yScale >> 16) & 0xFFFu, vi.yScale & 0xFFFu);
 }
 
-void ScreenUpdater::updateScreen(const VI& vi, bool forced) {
+void ScreenUpdater::updateScreen(const VI& scanned, bool forced) {
     if (queues == nullptr) {
         return;
+    }
+    VI vi = scanned;
+    if (placeholderShown) {
+        vi.status &= ~3u; // blank: the present draws no VI picture
     }
     if (!forced && paused) {
         replayPaused();

@@ -95,6 +95,26 @@ TEST_F(ScreenUpdateTest, OnlyChangesPresent) {
     EXPECT_EQ(state.presentId, 3u);
 }
 
+// Under the launcher's placeholder the VI is presented blank, so no VI picture is drawn and no
+// RDRAM is copied; the alternating placeholder framebuffers still present on every update.
+TEST_F(ScreenUpdateTest, PlaceholderIsPresentedBlankOnEveryChange) {
+    updater.placeholderShown = true;
+    Prism::VI vi = visibleVI();
+    for (uint32_t i = 0; i < 4; i++) {
+        vi.origin = fbAddress + 640 + (i % 2) * 0x25800;
+        updater.updateScreen(vi, false);
+        ASSERT_EQ(queues.written, i + 1);
+        const Prism::Present& entry = queues.presents[i & 3];
+        EXPECT_FALSE(entry.vi.visible());
+        EXPECT_EQ(entry.vi.origin, vi.origin);
+        EXPECT_TRUE(entry.rdramCopy.empty());
+    }
+    updater.placeholderShown = false;
+    updater.updateScreen(vi, false);
+    EXPECT_TRUE(queues.presents[4 & 3].vi.visible());
+    EXPECT_FALSE(queues.presents[4 & 3].rdramCopy.empty());
+}
+
 TEST_F(ScreenUpdateTest, PresentEarlyOnlyFeedsTheHistoryUnlessTheDebugToggleIsOn) {
     enhancement.presentationMode = Prism::EnhancementConfiguration::PresentEarly;
     Prism::VI vi = visibleVI();

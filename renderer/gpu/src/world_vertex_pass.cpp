@@ -13,8 +13,8 @@ namespace Prism {
 
 namespace {
 
-const facet::RenderBufferFormattedView* firstView(const BufferPair* pair) {
-    return pair != nullptr && !pair->views.empty() ? pair->views.front().get() : nullptr;
+const facet::RenderBufferFormattedView* viewOf(const BufferPair* pair, size_t index = 0) {
+    return pair != nullptr && index < pair->views.size() ? pair->views[index].get() : nullptr;
 }
 
 const facet::RenderBuffer* gpuBuffer(const BufferPair* pair) {
@@ -40,12 +40,12 @@ void WorldVertexPass::bind(const Workload& workload, const InterpolatedLists& li
 
     facet::RenderDescriptorSet* set = descriptorSet.get();
     if (set == nullptr) return;
-    const auto formatted = [&](uint32_t index, const BufferPair* pair) {
-        set->setBuffer(index, gpuBuffer(pair), 0, nullptr, firstView(pair));
+    const auto formatted = [&](uint32_t index, const BufferPair* pair, size_t view = 0) {
+        set->setBuffer(index, gpuBuffer(pair), 0, nullptr, viewOf(pair, view));
     };
     formatted(descriptorSet.srcPos, buffers.positions);
     formatted(descriptorSet.srcVel, buffers.velocities);
-    formatted(descriptorSet.srcNorm, buffers.normals);
+    formatted(descriptorSet.srcNorm, buffers.normals, buffers.normalsView);
     formatted(descriptorSet.srcIndices, buffers.indices);
     const facet::RenderBufferStructuredView matrices{64, 0};
     set->setBuffer(descriptorSet.worldMats, gpuBuffer(&lists.worldMatsBuffer), 0, &matrices);
@@ -58,7 +58,10 @@ void WorldVertexPass::bind(const Workload& workload, const InterpolatedLists& li
 }
 
 void WorldVertexPass::record(RenderWorker* worker, const ShaderLibrary& library, const WorldVertexBuffers& buffers) {
-    if (pushConstants.vertexCount == 0 || library.rspWorld.isEmpty() || descriptorSet.get() == nullptr) return;
+    if (pushConstants.vertexCount == 0 || library.rspWorld.isEmpty() || descriptorSet.get() == nullptr ||
+        buffers.dstPos == nullptr || buffers.dstNorm == nullptr || buffers.dstVel == nullptr) {
+        return;
+    }
     facet::RenderCommandList* list = worker->commandList.get();
     facet::RenderBufferBarrier write[3] = {{buffers.dstPos, facet::RenderBufferAccess::WRITE},
                                            {buffers.dstNorm, facet::RenderBufferAccess::WRITE},

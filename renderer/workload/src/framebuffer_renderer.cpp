@@ -4,6 +4,7 @@
 
 #include "prism/gpu/render_worker.h"
 #include "prism/gpu/shader_library.h"
+#include "prism/gpu/world_vertex_pass.h"
 #include "prism/workload/vertex_processor.h"
 
 #include <algorithm>
@@ -307,7 +308,8 @@ void FramebufferRenderer::uploadFrameData(RenderWorker* worker, WorkloadBuffers&
 }
 
 void FramebufferRenderer::recordSetup(RenderWorker* worker, const std::vector<BufferUploader*>& uploaders,
-                                      VertexProcessor* vertexProcessor, WorkloadBuffers& buffers) {
+                                      VertexProcessor* vertexProcessor, WorkloadBuffers& buffers,
+                                      WorldVertexPass* worldPass, const WorldVertexBuffers* worldBuffers) {
     facet::RenderCommandList* list = worker->commandList.get();
     namespace Stage = facet::RenderBarrierStage;
     if (!dummyColorBarrierDone && dummyColorTexture != nullptr) {
@@ -327,6 +329,9 @@ void FramebufferRenderer::recordSetup(RenderWorker* worker, const std::vector<Bu
     for (BufferUploader* u : uploaders) u->commandListAfterBarriers(worker);
     if (vertexProcessor != nullptr) {
         vertexProcessor->recordPasses(worker, *shaderLibrary, buffers.rasterBuffers);
+    }
+    if (worldPass != nullptr && worldBuffers != nullptr) {
+        worldPass->record(worker, *shaderLibrary, *worldBuffers);
     }
     uploader->commandListAfterBarriers(worker);
     extraUploaders = uploaders;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace Prism {
 
@@ -98,7 +99,9 @@ GpuWorkloadBackend::GpuWorkloadBackend(GpuWorkloadResources resources) : res(res
     dataUploader = std::make_unique<BufferUploader>(device);
     tileUploader = std::make_unique<BufferUploader>(device);
     timestampQueryPool = device->createQueryPool(2);
+    worldVertexPass = std::make_unique<WorldVertexPass>(device);
     projectionProcessor.setup(res.worker);
+    worldProcessor.setup(res.worker);
     tileProcessor.setup(res.worker);
     lookAtProcessor.setup(res.worker);
 }
@@ -114,6 +117,10 @@ namespace {
 // An interpolated list to bind in place of the workload's own, when it reached the GPU.
 const BufferPair* uploadedOrNull(bool ran, const BufferPair& pair) {
     return ran && pair.gpuBuffer != nullptr ? &pair : nullptr;
+}
+
+bool hasView(const BufferPair& pair, size_t index) {
+    return pair.gpuBuffer != nullptr && index < pair.views.size() && pair.views[index] != nullptr;
 }
 
 } // namespace
@@ -287,6 +294,80 @@ void GpuWorkloadBackend::syncTargetFromRAM(const Workload& w, uint32_t p, const 
     }
 }
 
+bool GpuWorkloadBackend::bindWorldVertexPass(const Workload& w, WorkloadBuffers& wb, const InterpolatedLists& lists,
+                                             float prev, float cur) {
+    auto& pairs = wb.drawBuffers;
+    auto& raster = wb.rasterBuffers;
+    // The normal and colour buffer's second view reads the bytes as signed normals.
+    constexpr uint32_t normalsView = 1;
+    if (!hasView(pairs[DrawBufferPair::PosFloats], 0) || !hasView(pairs[DrawBufferPair::VelFloats], 0) ||
+        !hasView(pairs[DrawBufferPair::NormColBytes], normalsView) ||
+        !hasView(pairs[DrawBufferPair::WorldIndices], 0) || lists.worldMatsBuffer.gpuBuffer == nullptr ||
+        lists.prevWorldMatsBuffer.gpuBuffer == nullptr || lists.invTWorldMatsBuffer.gpuBuffer == nullptr ||
+        raster[RasterBufferIndex::WorldPos].buffer == nullptr || raster[RasterBufferIndex::WorldNorm].buffer == nullptr ||
+        raster[RasterBufferIndex::WorldVel].buffer == nullptr) {
+        return false;
+    }
+    worldBuffers = WorldVertexBuffers();
+    worldBuffers.positions = &pairs[DrawBufferPair::PosFloats];
+    worldBuffers.velocities = &pairs[DrawBufferPair::VelFloats];
+    worldBuffers.normals = &pairs[DrawBufferPair::NormColBytes];
+    worldBuffers.normalsView = normalsView;
+    worldBuffers.indices = &pairs[DrawBufferPair::WorldIndices];
+    worldBuffers.dstPos = raster[RasterBufferIndex::WorldPos].buffer.get();
+    worldBuffers.dstNorm = raster[RasterBufferIndex::WorldNorm].buffer.get();
+    worldBuffers.dstVel = raster[RasterBufferIndex::WorldVel].buffer.get();
+    worldBuffers.dstPosOffset = raster[RasterBufferIndex::WorldPos].offset;
+    worldBuffers.dstNormOffset = raster[RasterBufferIndex::WorldNorm].offset;
+    worldBuffers.dstVelOffset = raster[RasterBufferIndex::WorldVel].offset;
+    worldVertexPass->bind(w, lists, worldBuffers, prev, cur);
+    raster[RasterBufferIndex::WorldPos].offset = worldBuffers.dstPosOffset;
+    raster[RasterBufferIndex::WorldNorm].offset = worldBuffers.dstNormOffset;
+    raster[RasterBufferIndex::WorldVel].offset = worldBuffers.dstVelOffset;
+    return true;
+}
+
+// Reads the first 64 bytes of the uploaded raw-triangle positions back and prints them beside
+// the host's, so a log shows whether the vertex data reached the GPU as written.
+void GpuWorkloadBackend::checkGpuVertices(const Workload& w, WorkloadBuffers& wb) {
+    constexpr uint32_t MaxChecks = 3;
+    constexpr uint64_t Bytes = 64;
+    const std::vector<float>& cpu = w.drawData.triPosFloats;
+    BufferPair& pair = wb.drawBuffers[DrawBufferPair::TriPosFloats];
+    if (vertexChecks >= MaxChecks || cpu.size() * sizeof(float) <= 28 || pair.gpuBuffer == nullptr ||
+        pair.allocatedSize == 0) {
+        return;
+    }
+    vertexChecks++;
+    RenderWorker* worker = res.worker;
+    facet::RenderBufferDesc desc;
+    desc.size = Bytes;
+    desc.heapType = facet::RenderHeapType::READBACK;
+    std::unique_ptr<facet::RenderBuffer> readback = worker->device->createBuffer(desc);
+    if (readback == nullptr || !readback->isValid()) {
+        return;
+    }
+    const uint64_t size = std::min(Bytes, pair.allocatedSize);
+    facet::RenderCommandList* list = worker->commandList.get();
+    list->begin();
+    const facet::RenderBufferBarrier toRead{pair.gpuBuffer.get(), facet::RenderBufferAccess::READ};
+    list->barriers(facet::RenderBarrierStage::COPY, &toRead, 1, nullptr, 0);
+    list->copyBufferRegion({readback.get(), 0}, {pair.gpuBuffer.get(), 0}, size);
+    list->end();
+    worker->execute();
+    worker->wait();
+    float gpu[16] = {};
+    if (const void* mapped = readback->map()) {
+        std::memcpy(gpu, mapped, size);
+        readback->unmap();
+    }
+    std::fprintf(stderr,
+                 "[jtn][gpuverts#%u] GPU=(%.2f,%.2f,%.2f,%.2f)(%.2f,%.2f,%.2f,%.2f) "
+                 "CPU=(%.2f,%.2f,%.2f,%.2f)(%.2f,%.2f,%.2f,%.2f)\n",
+                 vertexChecks, gpu[0], gpu[1], gpu[2], gpu[3], gpu[4], gpu[5], gpu[6], gpu[7], cpu[0], cpu[1], cpu[2],
+                 cpu[3], cpu[4], cpu[5], cpu[6], cpu[7]);
+}
+
 void GpuWorkloadBackend::processWorkload(const FrameRequest& request) {
     std::lock_guard targetLock(res.shared->renderTargetMutex);
     Workload& w = *request.workload;
@@ -335,9 +416,11 @@ void GpuWorkloadBackend::processWorkload(const FrameRequest& request) {
         const bool listed = !request.ring.empty();
         processorsRun.projection = listed && (std::fabs(config.aspectScale - 1.0f) > 0.000001f || previousMatched ||
                                               request.current->hasCameraOverride(request.ring));
+        processorsRun.world = listed && previousMatched;
         processorsRun.tiles = listed && request.flags.tilesChanged;
         processorsRun.lookAts = listed && request.flags.lookAtChanged;
         const std::pair<bool, Interpolator*> processors[] = {{processorsRun.projection, &projectionProcessor},
+                                                             {processorsRun.world, &worldProcessor},
                                                              {processorsRun.tiles, &tileProcessor},
                                                              {processorsRun.lookAts, &lookAtProcessor}};
         for (const auto& [run, processor] : processors) {
@@ -350,9 +433,15 @@ void GpuWorkloadBackend::processWorkload(const FrameRequest& request) {
     }
     InterpolatedLists& lists = interpolated[request.slot & 3];
 
+    bool worldPassBound = false;
     {
+        // The objects move with the world matrices of the frame's point in time, one per world
+        // transform of the workload, in place of the game's own.
+        const bool worldListed =
+            processorsRun.world && !lists.worldMats.empty() && lists.worldMats.size() == w.drawData.worldTransforms.size();
         VertexProcessorBinding binding;
         binding.viewProjTransforms = uploadedOrNull(processorsRun.projection, lists.interpViewProjTransformsBuffer);
+        binding.worldTransforms = uploadedOrNull(worldListed, lists.worldMatsBuffer);
         binding.lookAts = uploadedOrNull(processorsRun.lookAts, lists.interpLookAtsBuffer);
         binding.worker = worker;
         binding.drawData = &w.drawData;
@@ -361,6 +450,10 @@ void GpuWorkloadBackend::processWorkload(const FrameRequest& request) {
         binding.prevFrameWeight = request.first;
         binding.curFrameWeight = request.second;
         vertexProcessor->bindWorkload(binding);
+        if (worldListed) {
+            wb.clearWorldOffsets();
+            worldPassBound = bindWorldVertexPass(w, wb, lists, request.first, request.second);
+        }
     }
 
     uint32_t pairCount = w.fbPairCount;
@@ -495,7 +588,8 @@ void GpuWorkloadBackend::processWorkload(const FrameRequest& request) {
         list->writeTimestamp(timestampQueryPool.get(), 0);
     }
     renderer->uploadFrameData(worker, wb, uploadedOrNull(processorsRun.tiles, lists.interpRdpTilesBuffer));
-    renderer->recordSetup(worker, uploaders, vertexProcessor.get(), wb);
+    renderer->recordSetup(worker, uploaders, vertexProcessor.get(), wb,
+                          worldPassBound ? worldVertexPass.get() : nullptr, &worldBuffers);
 
     // RDRAM pass: targets brought up to date from RDRAM, then the pair's draws.
     uint32_t drawn = 0;
@@ -548,6 +642,7 @@ void GpuWorkloadBackend::processWorkload(const FrameRequest& request) {
     worker->execute();
     worker->wait();
     submissionCount++;
+    checkGpuVertices(w, wb);
     if (timed) {
         timestampQueryPool->queryResults();
         const uint64_t* stamps = timestampQueryPool->getResults();

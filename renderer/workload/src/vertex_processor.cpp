@@ -89,7 +89,9 @@ void VertexProcessor::bindWorkload(const VertexProcessorBinding& b) {
             b.viewProjTransforms != nullptr ? *b.viewProjTransforms : pairs[DrawBufferPair::ViewProjTransforms];
         setStructured(set, s.rspLookAtVector, lookAts.gpuBuffer.get(), 24);
         setStructured(set, s.viewProjTransforms, viewProj.gpuBuffer.get(), 64);
-        setStructured(set, s.worldTransforms, pairs[DrawBufferPair::WorldTransforms].gpuBuffer.get(), 64);
+        const BufferPair& world =
+            b.worldTransforms != nullptr ? *b.worldTransforms : pairs[DrawBufferPair::WorldTransforms];
+        setStructured(set, s.worldTransforms, world.gpuBuffer.get(), 64);
         setStructured(set, s.dstPos, raster[RasterBufferIndex::ScreenPos].buffer.get(), 16);
         setStructured(set, s.dstTc, raster[RasterBufferIndex::ScreenTc].buffer.get(), 8);
         setStructured(set, s.dstCol, raster[RasterBufferIndex::ScreenCol].buffer.get(), 16);

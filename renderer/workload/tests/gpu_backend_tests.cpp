@@ -2,8 +2,10 @@
 // becomes the colour of the framebuffer's render target, which the chooser then shows; an unknown
 // framebuffer address rebuilds the picture from the entry's RDRAM copy, even a short one; a VI
 // that shows nothing gives a black frame; a wide picture narrows the perspective through the
-// projection processor; the render log and the GPU timer; and a fill, a shaded triangle and a HUD
-// rectangle drawn through the ubershader and the real queues, presented as their VI view.
+// projection processor; an object that moves between two workloads is drawn halfway in the frame
+// between them; the GPU vertex check; the render log and the GPU timer; and a fill, a shaded
+// triangle and a HUD rectangle drawn through the ubershader and the real queues, presented as
+// their VI view.
 #include "facet_testing/gpu_fixture.h"
 #include "uber_suite.h"
 #include "offscreen_swap_chain.h"
@@ -15,6 +17,7 @@
 #include "prism/gpu/vi_renderer.h"
 #include "prism/hle/render_flags.h"
 #include "prism/raster/raster_shader_uber.h"
+#include "prism/workload/frame_rate.h"
 #include "prism/workload/gpu_workload_backend.h"
 #include "prism/workload/swap_chain_presenter.h"
 #include "prism/workload/vi_image_chooser.h"
@@ -212,6 +215,81 @@ protected:
         w.updateCounts();
     }
 
+    // One pair at FbAddress: a blue fill and a green 8 x 8 square whose corner sits at (8, 20) in
+    // model space, moved by world transform 0, a translation by `x`. The view-projection maps
+    // one unit to one framebuffer pixel. The world transform belongs to a matrix group of its
+    // own id whose translation is always interpolated.
+    static void movingObjectInto(Prism::Workload& w, uint64_t id, float x) {
+        fillInto(w, id, 0x003F);
+        Prism::FramebufferPair& pair = w.fbPairs[0];
+        Prism::DrawData& d = w.drawData;
+        Prism::RenderParams shade;
+        shade.ccL = (8u << 20) | (16u << 15) | (7u << 12) | (7u << 9) | (8u << 5) | 16u;
+        shade.ccH = (8u << 28) | (8u << 24) | (7u << 21) | (7u << 18) | (4u << 15) | (7u << 12) | (4u << 9) |
+                    (4u << 6) | (7u << 3) | 4u;
+        shade.omH = (1u << 19) | (3u << 6) | (3u << 4);
+        shade.flags = Prism::RenderFlag::SmoothShade | Prism::RenderFlag::NoN;
+        d.renderParams = {pair.projections[0].drawCalls[0].renderParams, shade};
+        d.rdpParams.resize(2);
+        const float corners[4][2] = {{8, 20}, {16, 20}, {8, 28}, {16, 28}};
+        for (const auto& c : corners) {
+            d.posFloats.insert(d.posFloats.end(), {c[0], c[1], 0.0f});
+            d.velFloats.insert(d.velFloats.end(), {0.0f, 0.0f, 0.0f});
+            d.tcFloats.insert(d.tcFloats.end(), {0.0f, 0.0f});
+            d.tcVelFloats.insert(d.tcVelFloats.end(), {0.0f, 0.0f});
+            d.normColBytes.insert(d.normColBytes.end(), {0, 255, 0, 255});
+            d.viewProjIndices.push_back(0);
+            d.worldIndices.push_back(0);
+            d.fogIndices.push_back(0);
+            d.lightIndices.push_back(0);
+            d.lightCounts.push_back(0);
+            d.lookAtIndices.push_back(0);
+        }
+        d.faceIndices = {0, 1, 2, 2, 1, 3};
+        Prism::float4x4 world = Prism::float4x4::identity();
+        world[3][0] = x;
+        d.worldTransforms = {world};
+        Prism::float4x4 pixels = Prism::float4x4::identity();
+        pixels[0][0] = 2.0f / Width;
+        pixels[1][1] = -2.0f / Height;
+        pixels[3][0] = -1.0f;
+        pixels[3][1] = 1.0f;
+        d.viewTransforms = {Prism::float4x4::identity()};
+        d.projTransforms = {pixels};
+        d.viewProjTransforms = {pixels};
+        Prism::MatrixGroup moving;
+        moving.matrixId = 7;
+        moving.position = 1;
+        moving.rotation = moving.scale = moving.skew = moving.perspective = 0;
+        moving.ordering = 0;
+        d.transformGroups = {Prism::MatrixGroup(), moving};
+        d.viewProjGroupIndices = {0};
+        d.worldGroupIndices = {1};
+        d.rspViewports = {{{Width / 2.0f, Height / 2.0f, 0.5f}, {Width / 2.0f, Height / 2.0f, 0.5f}}};
+        d.viewportClipRatios = {{1, 1, -1, -1}};
+        d.viewportOrigins = {0x800};
+        d.rspFog = {Prism::RSPFog{}};
+        d.rspLights = {Prism::RSPLight{}};
+        d.rspLookAt = {Prism::RSPLookAt{}};
+        d.modifyPosUints = {0xFFFFFFFE, 0};
+        d.rdpTiles = {Prism::RDPTile{}};
+        d.gpuTiles = {Prism::GPUTile{}};
+        d.callTiles = {Prism::DrawCallTile{}};
+
+        const uint32_t j = pair.addProjection(0, Projection::Perspective);
+        pair.projections[j].scissor = pair.scissorRect;
+        DrawCall square;
+        square.drawIndex = 1;
+        square.triangleCount = 2;
+        square.minWorldMatrix = square.maxWorldMatrix = 0;
+        square.omH = shade.omH;
+        square.renderParams = shade;
+        square.scissor = pair.scissorRect;
+        pair.addDrawCall(square);
+        w.drawCallCount = pair.drawCallCount;
+        w.updateCounts();
+    }
+
     // One pair at FbAddress filled with an RGBA 5551 colour over the whole framebuffer.
     void fillWorkload(uint16_t color) {
         fillInto(workload, 1, color);
@@ -386,6 +464,92 @@ TEST_F(GpuBackendTest, WideAspectNarrowsThePerspectiveThroughTheProjectionProces
         EXPECT_GT(redAt(30, 38), 64); // inside both
     }
     config.aspectScale = 1.0f;
+}
+
+// Presented at twice the game's rate, the frame between two workloads shows an object that moved
+// 10 units halfway: the world-transform processor's matrices reach the vertex pass. The frame
+// after it, drawn into an interpolation target, shows the object where the newer workload put it.
+TEST_F(GpuBackendTest, ObjectMovedBetweenWorkloadsIsDrawnHalfwayInTheFrameBetweenThem) {
+    std::array<Prism::Workload, 2> ring;
+    movingObjectInto(ring[0], 1, 0.0f);
+    movingObjectInto(ring[1], 2, 10.0f);
+    const std::span<Prism::Workload> span(ring);
+    const Prism::RenderTargetKey key(FbAddress, Width, 2, 1);
+    backend->growInterpolationTargets(1, key);
+    Prism::RenderTarget* between = shared.interpolationTargets.at(0).get();
+    Prism::RateConverter rate;
+    Prism::MotionFrame frames[2];
+
+    // Each workload as the workload thread handles it: match against the frame before, then
+    // one request per planned frame, the first into the pair's own target, the next into the
+    // interpolation target.
+    std::vector<std::vector<uint8_t>> pictures;
+    for (uint32_t slot = 0; slot < 2; slot++) {
+        Prism::MotionFrame& current = frames[slot];
+        Prism::MotionFrame& previous = frames[1 - slot];
+        current.build(span, &slot, 1);
+        Prism::MatchFlags flags;
+        backend->matchFrames(span, current, previous, flags);
+        const Prism::FramePlan plan = rate.plan(ring[slot].rate, 2 * ring[slot].rate, true);
+        ASSERT_EQ(plan.frames, 2u);
+        for (uint32_t k = 0; k < plan.frames; k++) {
+            const Prism::FrameWeights weights = rate.interpolatedWeights();
+            Prism::FrameRequest request;
+            request.slot = slot;
+            request.workload = &ring[slot];
+            request.current = &current;
+            request.previous = &previous;
+            request.configuration = &config;
+            request.ring = span;
+            request.flags = flags;
+            request.first = weights.first;
+            request.second = weights.second;
+            request.interpolationKey = key;
+            request.interpolationPairIndex = 0;
+            if (k != 0) {
+                request.target = between;
+                request.targetNumber = 1;
+            }
+            backend->processWorkload(request);
+            rate.consume(weights.nextConsumed);
+            if (slot == 1) {
+                EXPECT_TRUE(backend->lastProcessorsRun().world);
+                EXPECT_FLOAT_EQ(weights.second, k == 0 ? 0.5f : 1.0f);
+                Prism::RenderTarget* drawn = k == 0 ? targets.get(key, true) : between;
+                pictures.push_back(readTexture(drawn->texture.get(), drawn->width, drawn->height));
+            }
+        }
+    }
+    ASSERT_EQ(pictures.size(), 2u);
+    const auto green = [&](const std::vector<uint8_t>& picture, uint32_t x) {
+        const size_t i = (size_t(24) * Width + x) * 4;
+        return picture[i + 1] > 128 && picture[i + 2] < 128;
+    };
+    // Columns 12, 17 and 22 tell the three places apart: the older workload's square covers
+    // columns 8 to 15, the halfway one 13 to 20, the newer one 18 to 25.
+    EXPECT_FALSE(green(pictures[0], 12));
+    EXPECT_TRUE(green(pictures[0], 17));
+    EXPECT_FALSE(green(pictures[0], 22));
+    EXPECT_TRUE(green(pictures[0], 14));
+    EXPECT_FALSE(green(pictures[1], 17));
+    EXPECT_TRUE(green(pictures[1], 22));
+}
+
+// The first three workloads with raw triangles each read the start of their uploaded triangle
+// positions back and print it beside the host's; later ones print nothing.
+TEST_F(GpuBackendTest, GpuVertexCheckPrintsTheUploadedTrianglesOfTheFirstThreeWorkloads) {
+    testing::internal::CaptureStderr();
+    for (uint64_t id = 1; id <= 4; id++) {
+        sceneInto(workload, id, 0x003F);
+        process(1.0f);
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(backend->gpuVertexChecks(), 3u);
+    const std::string first = "[jtn][gpuverts#1] GPU=(-1.00,1.00,0.00,1.00)(1.00,1.00,0.00,1.00) "
+                              "CPU=(-1.00,1.00,0.00,1.00)(1.00,1.00,0.00,1.00)\n";
+    EXPECT_NE(log.find(first), std::string::npos) << log;
+    EXPECT_NE(log.find("[jtn][gpuverts#3]"), std::string::npos);
+    EXPECT_EQ(log.find("[jtn][gpuverts#4]"), std::string::npos);
 }
 
 // The VI picture of a render target drawn into a 64 x 48 image the way the presenter draws it

@@ -122,6 +122,7 @@ public:
     void update_multisampling() override {}
     void update_enhancement_config() override {}
     void update_screen() override {}
+    void set_placeholder_shown(bool) override {}
     std::uint32_t display_refresh_rate() const override { return 60; }
     std::uint32_t swap_chain_height() const override { return 960; }
     bool sample_positions_supported() const override { return false; }

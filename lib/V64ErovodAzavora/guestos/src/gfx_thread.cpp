@@ -3,6 +3,7 @@
 #include "gfx_thread.h"
 
 #include "events_internal.h"
+#include "vi_internal.h"
 #include "guestos/errors.h"
 #include "guestos/runtime_exit.h"
 #include "guestos/threads.h"
@@ -80,6 +81,7 @@ void GfxActionHandler::handle_screen_update(const ScreenUpdateAction& action) {
     }
     last_screen_update = action.vi_regs;
     context_.present_screen();
+    detail::set_display_refresh_rate(context_.output_refresh_rate());
 }
 
 namespace detail {

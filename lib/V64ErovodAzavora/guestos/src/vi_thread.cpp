@@ -12,12 +12,14 @@
 #include "platform/thread.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 namespace guestos {
 namespace {
 
 bool mode_null_reported = false;
+std::atomic<std::uint32_t> reported_display_rate{0};
 
 bool vi_log_enabled() {
     static const bool enabled = detail::env_switch("JTN_VI_LOG");
@@ -39,10 +41,34 @@ namespace detail {
 void reset_vi_trace_flags() {
     mode_null_reported = false;
 }
+
+void set_display_refresh_rate(std::uint32_t hz) {
+    reported_display_rate.store(hz, std::memory_order_relaxed);
+}
+
+std::uint32_t display_refresh_rate() {
+    return reported_display_rate.load(std::memory_order_relaxed);
+}
 } // namespace detail
 
 std::int64_t vi_tick_target_ns(std::int64_t start_ns, std::uint64_t tick, std::int64_t now_ns, std::uint32_t speed) {
-    const std::uint64_t divisor = 60ull * std::max<std::uint32_t>(speed, 1);
+    return vi_rate_tick_target_ns(start_ns, tick, now_ns, 60u * std::max<std::uint32_t>(speed, 1));
+}
+
+std::uint64_t vi_tick_number(std::int64_t since_start_ns, std::uint32_t speed) {
+    return vi_rate_tick_number(since_start_ns, 60u * std::max<std::uint32_t>(speed, 1));
+}
+
+std::uint32_t vi_tick_rate(bool game_running, std::uint32_t speed, std::uint32_t display_rate) {
+    if (!game_running && display_rate != 0) {
+        return display_rate;
+    }
+    return 60u * std::max<std::uint32_t>(speed, 1);
+}
+
+std::int64_t vi_rate_tick_target_ns(std::int64_t start_ns, std::uint64_t tick, std::int64_t now_ns,
+                                    std::uint32_t rate) {
+    const std::uint64_t divisor = std::max<std::uint32_t>(rate, 1);
     const std::int64_t target = start_ns + static_cast<std::int64_t>(tick * 1000000ull / divisor) * 1000;
     if (target < now_ns || target - now_ns >= 2'000'000'000) {
         return now_ns;
@@ -50,9 +76,9 @@ std::int64_t vi_tick_target_ns(std::int64_t start_ns, std::uint64_t tick, std::i
     return target;
 }
 
-std::uint64_t vi_tick_number(std::int64_t since_start_ns, std::uint32_t speed) {
+std::uint64_t vi_rate_tick_number(std::int64_t since_start_ns, std::uint32_t rate) {
     const std::uint64_t elapsed = since_start_ns > 0 ? static_cast<std::uint64_t>(since_start_ns) : 0;
-    return elapsed * 60ull * std::max<std::uint32_t>(speed, 1) / 1'000'000'000ull + 1;
+    return elapsed * std::max<std::uint32_t>(rate, 1) / 1'000'000'000ull + 1;
 }
 
 void ViTicker::tick(std::uint64_t tick_number) {
@@ -177,11 +203,18 @@ void vi_thread_func() {
     set_native_thread_priority(4);
     ViTicker ticker(detail::vi_trace_rdram());
     std::uint64_t tick = 0;
+    std::uint32_t last_rate = 0;
     while (!exit_requested()) {
         const std::int64_t start = get_clock_start();
         const std::int64_t now = start + time_since_start();
-        sleep_until(vi_tick_target_ns(start, tick, now, vi_speed_factor()));
-        tick = vi_tick_number(time_since_start(), vi_speed_factor());
+        const std::uint32_t rate = vi_tick_rate(game_started(), vi_speed_factor(), detail::display_refresh_rate());
+        if (rate != last_rate) {
+            // Tick numbers count at one rate: the next one is found again at the new rate.
+            tick = vi_rate_tick_number(now - start, rate);
+            last_rate = rate;
+        }
+        sleep_until(vi_rate_tick_target_ns(start, tick, now, rate));
+        tick = vi_rate_tick_number(time_since_start(), rate);
         ticker.tick(tick);
     }
 }

@@ -220,4 +220,17 @@ TEST(ViTiming, TicksAreScheduledFromTheStartAndFollowElapsedTime) {
     EXPECT_EQ(guestos::vi_tick_number(16'666'667, 1), 2u);
 }
 
+// Before a game runs the ticks follow the display, so the launcher is presented at its rate;
+// a running game always gets 60 ticks a second times the speed factor.
+TEST(ViTiming, TicksFollowTheDisplayOnlyWhileNoGameRuns) {
+    EXPECT_EQ(guestos::vi_tick_rate(false, 1, 144), 144u);
+    EXPECT_EQ(guestos::vi_tick_rate(false, 1, 0), 60u);
+    EXPECT_EQ(guestos::vi_tick_rate(true, 1, 144), 60u);
+    EXPECT_EQ(guestos::vi_tick_rate(true, 2, 144), 120u);
+    const std::int64_t start = 1'000'000'000;
+    EXPECT_EQ(guestos::vi_rate_tick_target_ns(start, 144, start, 144), start + 1'000'000'000);
+    EXPECT_EQ(guestos::vi_rate_tick_target_ns(start, 1, start, 144), start + 6'944'000);
+    EXPECT_EQ(guestos::vi_rate_tick_number(1'000'000'000, 144), 145u);
+}
+
 } // namespace

@@ -65,6 +65,9 @@ public:
     virtual void update_multisampling() = 0;
     virtual void update_enhancement_config() = 0;
     virtual void update_screen() = 0;
+    // While set, the picture under the UI is the launcher's placeholder: screen updates show it
+    // as black without drawing the VI picture. Gfx thread.
+    virtual void set_placeholder_shown(bool shown) = 0;
     virtual std::uint32_t display_refresh_rate() const = 0;
     virtual std::uint32_t swap_chain_height() const = 0;
 

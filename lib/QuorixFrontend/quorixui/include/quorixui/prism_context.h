@@ -11,6 +11,7 @@
 #include <string>
 #include <unordered_set>
 #include <variant>
+#include <vector>
 
 namespace quorixui::renderer {
 
@@ -43,6 +44,9 @@ public:
                       const guestos::renderer::GraphicsConfig& new_config) override;
     void use_immediate_present() override;
     void run_graphics_task(const OSTask& task) override;
+    // Renders the placeholder into the framebuffer only when it would show something new: the
+    // framebuffer was not filled since the last graphics task or settings change, or the render
+    // scale changed. Screen updates keep showing what was rendered.
     void run_placeholder_workload(std::uint32_t framebuffer_address) override;
     // The milliseconds the placeholder fill took.
     double send_dummy_workload(std::uint32_t framebuffer_address);
@@ -63,6 +67,12 @@ private:
     std::unordered_set<std::string> enabled_texture_packs;
     std::unordered_set<std::string> secondary_disabled_texture_packs;
     std::uint32_t last_display_refresh_rate = 0;
+    // Framebuffers holding the placeholder, rendered at `placeholder_scale`; emptied by whatever
+    // may change what they hold.
+    std::vector<std::uint32_t> placeholder_framebuffers;
+    float placeholder_scale = 0.0f;
+    // The application was told that the screen shows the placeholder.
+    bool placeholder_shown = false;
 };
 
 // The runtime's renderer callback: a new context on the gfx thread.

@@ -175,6 +175,8 @@ bool PrismContext::apply_config(const guestos::renderer::GraphicsConfig& old_con
         return false;
     if (app == nullptr)
         return true;
+    // The settings may discard the framebuffers or change how they are drawn.
+    placeholder_framebuffers.clear();
     if (old_config.wm_option != new_config.wm_option)
         app->set_full_screen(new_config.wm_option == 1);
     map_graphics_config(new_config, app->user_config());
@@ -198,6 +200,12 @@ void PrismContext::use_immediate_present() {
 void PrismContext::run_graphics_task(const OSTask& task) {
     if (app == nullptr)
         return;
+    // The game draws where it likes, the placeholder's framebuffers included.
+    placeholder_framebuffers.clear();
+    if (placeholder_shown) {
+        app->set_placeholder_shown(false);
+        placeholder_shown = false;
+    }
     apply_texture_pack_actions();
     app->reset_rsp();
     app->load_ucode_gbi(task.ucode & address_mask, task.ucode_data & address_mask, true);
@@ -216,7 +224,22 @@ double PrismContext::send_dummy_workload(std::uint32_t framebuffer_address) {
 }
 
 void PrismContext::run_placeholder_workload(std::uint32_t framebuffer_address) {
+    if (app == nullptr)
+        return;
+    if (!placeholder_shown) {
+        app->set_placeholder_shown(true);
+        placeholder_shown = true;
+    }
+    const float scale = render_scale();
+    if (scale != placeholder_scale) {
+        placeholder_framebuffers.clear();
+        placeholder_scale = scale;
+    }
+    if (std::find(placeholder_framebuffers.begin(), placeholder_framebuffers.end(), framebuffer_address) !=
+        placeholder_framebuffers.end())
+        return;
     send_dummy_workload(framebuffer_address);
+    placeholder_framebuffers.push_back(framebuffer_address);
 }
 
 void PrismContext::present_screen() {

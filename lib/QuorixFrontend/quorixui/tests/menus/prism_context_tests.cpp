@@ -6,6 +6,7 @@
 #include "quorixui/prism_context.h"
 #include "quorixui/program_config.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -43,6 +44,7 @@ public:
     void update_multisampling() override { note("multisampling"); }
     void update_enhancement_config() override { note("enhancement config"); }
     void update_screen() override { note("update screen"); }
+    void set_placeholder_shown(bool shown) override { note(shown ? "placeholder shown" : "placeholder hidden"); }
     std::uint32_t display_refresh_rate() const override { return log.refresh_rate; }
     std::uint32_t swap_chain_height() const override { return log.height; }
     bool sample_positions_supported() const override { return log.sample_positions; }
@@ -225,6 +227,48 @@ TEST_F(PrismContextTest, GraphicsTaskAndPlaceholderWorkload) {
     EXPECT_EQ(context->send_dummy_workload(0x80700000u), 1.5);
     EXPECT_EQ(log.calls, (std::vector<std::string>{"begin profiling", "color image 0 2 320 80700000",
                                                    "other mode 382C30 0", "fill 0 0 1280 960", "full sync"}));
+}
+
+// The launcher's placeholder is drawn once per framebuffer; a graphics task, a settings change or
+// a new render scale has it drawn again. The application hears when the screen shows it and when
+// a game's task replaces it.
+TEST_F(PrismContextTest, PlaceholderIsRenderedOnlyWhenWhatItShowsChanges) {
+    auto context = make_context();
+    const auto fills = [&] {
+        const auto n = std::count(log.calls.begin(), log.calls.end(), std::string("full sync"));
+        log.calls.clear();
+        return n;
+    };
+    const auto alternate = [&](int ticks) {
+        for (int i = 0; i < ticks; i++)
+            context->run_placeholder_workload(i % 2 == 0 ? 0x80700000u : 0x80725800u);
+    };
+    alternate(1);
+    EXPECT_EQ(log.calls.front(), "placeholder shown");
+    alternate(9);
+    EXPECT_EQ(fills(), 2);
+
+    guestos::renderer::GraphicsConfig a, b;
+    b.res_option = 1;
+    EXPECT_TRUE(context->apply_config(a, b));
+    log.calls.clear();
+    alternate(4);
+    EXPECT_EQ(fills(), 2);
+    EXPECT_FALSE(context->apply_config(b, b));
+    alternate(4);
+    EXPECT_EQ(fills(), 0);
+
+    context->run_graphics_task(OSTask{});
+    EXPECT_EQ(log.calls.front(), "placeholder hidden");
+    log.calls.clear();
+    alternate(4);
+    EXPECT_EQ(std::count(log.calls.begin(), log.calls.end(), std::string("placeholder shown")), 1);
+    EXPECT_EQ(fills(), 2);
+
+    app(*context).user.resolution = UserConfiguration::Resolution::WindowIntegerScale;
+    log.height = 720; // scale 3, where the last fills were at 2
+    alternate(4);
+    EXPECT_EQ(fills(), 2);
 }
 
 TEST_F(PrismContextTest, ScreenUpdatesReportANewNonZeroRefreshRateOnce) {

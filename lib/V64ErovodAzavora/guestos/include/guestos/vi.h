@@ -1,7 +1,8 @@
 // The VI state (a current and a next record that the game's VI routines write) and the VI
-// thread, which ticks at 60 Hz times the speed factor: each tick it posts a screen update
-// with the register words of the previous tick, computes new words from the next state and
-// makes it current, and sends the retrace and event-6 messages.
+// thread, which ticks at 60 Hz times the speed factor (at the display's rate while no game runs,
+// so the launcher is presented as often as the display shows it): each tick it posts a screen
+// update with the register words of the previous tick, computes new words from the next state
+// and makes it current, and sends the retrace and event-6 messages.
 //
 // Sections: the state and its setters; register words; the tick; the thread.
 #pragma once
@@ -73,6 +74,13 @@ ViRegisters compute_vi_registers(const ViState& state);
 std::int64_t vi_tick_target_ns(std::int64_t start_ns, std::uint64_t tick, std::int64_t now_ns, std::uint32_t speed);
 // The tick number after a sleep: elapsed ns x 60 x speed / 1e9 + 1.
 std::uint64_t vi_tick_number(std::int64_t since_start_ns, std::uint32_t speed);
+// The same two at `rate` ticks a second (at least 1).
+std::int64_t vi_rate_tick_target_ns(std::int64_t start_ns, std::uint64_t tick, std::int64_t now_ns,
+                                    std::uint32_t rate);
+std::uint64_t vi_rate_tick_number(std::int64_t since_start_ns, std::uint32_t rate);
+// Ticks a second: 60 x speed while a game runs; before, the display's refresh rate when the
+// renderer reported one (not 0), else 60 x speed.
+std::uint32_t vi_tick_rate(bool game_running, std::uint32_t speed, std::uint32_t display_rate);
 
 // Steps 2 to 8 of one VI tick (idle framebuffers, screen update, state update, health and
 // scan statistics, retrace and event 6, the VI callback). VI thread; tests drive it.

@@ -170,6 +170,8 @@ public:
     void processDisplayLists(uint8_t* rdram, uint32_t start, uint32_t end, bool hle);
     // One VI update from the Core's VI registers.
     void updateScreen();
+    // While set, screen updates show the placeholder's black without a VI pass (see ScreenUpdater).
+    void setPlaceholderShown(bool shown);
     // 0 the inspector, 1 to 3 the workload, present and texture-cache debug toggles.
     void toggleInspector(uint32_t which);
     void updateUserConfig(bool discardFramebuffers);

@@ -53,6 +53,10 @@ public:
 
     // Set by the game editor: screen updates replay the last frame instead.
     bool paused = false;
+    // Set while no game runs and the VI shows the launcher's placeholder, a black fill under the
+    // UI: presents show black without drawing the VI picture (the same pixels, at a fraction of
+    // the cost) and take no RDRAM copy.
+    bool placeholderShown = false;
     // Runs the game editor during a paused replay in developer mode; empty: nothing.
     std::function<void()> runEditor;
     // The editor's selection copied into present entries (not used without an editor).

@@ -18,7 +18,8 @@ class ShaderLibrary;
 
 // One workload's GPU buffers read and written by the pass; none is owned.
 struct WorldVertexBuffers {
-    // Inputs; each is bound with its first formatted view (the normals without one when it has none).
+    // Inputs; each is bound with its first formatted view, the normals with view `normalsView`
+    // (none when the buffer has no such view).
     BufferPair* positions = nullptr;  // posFloats
     BufferPair* velocities = nullptr; // velFloats
     BufferPair* normals = nullptr;    // normColBytes
@@ -28,6 +29,9 @@ struct WorldVertexBuffers {
     facet::RenderBuffer* dstNorm = nullptr;
     facet::RenderBuffer* dstVel = nullptr;
     uint64_t dstPosOffset = 0, dstNormOffset = 0, dstVelOffset = 0;
+    // The view of `normals` that reads its bytes as signed: the workload's normal and colour
+    // buffer keeps its unsigned colour view first.
+    uint32_t normalsView = 0;
 };
 
 class WorldVertexPass {
@@ -47,8 +51,9 @@ public:
     // per vertex and binds the buffers and the lists' world matrices into the set.
     void bind(const Workload& workload, const InterpolatedLists& lists, WorldVertexBuffers& buffers,
               float prevFrameWeight, float curFrameWeight);
-    // Records nothing for 0 vertices or an empty library record; otherwise the write barriers,
-    // the dispatch of (count + 63) >> 6 groups and the read barriers on the worker's list.
+    // Records nothing for 0 vertices, an empty library record or a missing output buffer;
+    // otherwise the write barriers, the dispatch of (count + 63) >> 6 groups and the read
+    // barriers on the worker's list.
     void record(RenderWorker* worker, const ShaderLibrary& library, const WorldVertexBuffers& buffers);
 
     const Constants& constants() const { return pushConstants; }

@@ -28,6 +28,8 @@ namespace Prism {
 class RenderWorker;
 class ShaderLibrary;
 class VertexProcessor;
+class WorldVertexPass;
+struct WorldVertexBuffers;
 
 // Where draws get their pipelines: the specialised raster shaders when built, else the
 // ubershader. The production source wraps the raster shader cache.
@@ -197,8 +199,10 @@ public:
     void recordFramebuffer(const RecordParams& params);
     // `rdpTiles`: this frame's interpolated tiles in place of the workload's own, or null.
     void uploadFrameData(RenderWorker* worker, WorkloadBuffers& buffers, const BufferPair* rdpTiles = nullptr);
+    // `worldPass`, when given, is recorded after the vertex passes over `worldBuffers`.
     void recordSetup(RenderWorker* worker, const std::vector<BufferUploader*>& uploaders,
-                     VertexProcessor* vertexProcessor, WorkloadBuffers& buffers);
+                     VertexProcessor* vertexProcessor, WorkloadBuffers& buffers, WorldVertexPass* worldPass = nullptr,
+                     const WorldVertexBuffers* worldBuffers = nullptr);
     void recordDraws(RenderWorker* worker, uint32_t pairIndex);
     // recordDraws, then moves the pair's colour and depth targets (either may be null) to
     // shader-read, so that later pairs and tile copies sample what it drew.

@@ -1,6 +1,6 @@
 // The GPU side of the workload thread: `processWorkload` turns one handed-over workload into one
-// recorded, submitted and waited-for command list (the per-frame projection, tile and look-at
-// processors, framebuffer operations, render targets kept in step with RDRAM, the texture tables,
+// recorded, submitted and waited-for command list (the per-frame projection, world-transform, tile
+// and look-at processors, framebuffer operations, render targets kept in step with RDRAM, the texture tables,
 // the GPU tiles pointed at tile copies and cached textures, the vertex passes and the draws of
 // every framebuffer pair). It works on the shared framebuffer and render target managers, which the
 // present thread reads under the shared resources' framebuffer-list and render-target locks.
@@ -10,6 +10,7 @@
 #include "prism/gpu/interpolation.h"
 #include "prism/gpu/render_target_manager.h"
 #include "prism/gpu/texture_pool.h"
+#include "prism/gpu/world_vertex_pass.h"
 #include "prism/timers.h"
 #include "prism/workload/present_diagnostics.h"
 #include "prism/workload/framebuffer_renderer.h"
@@ -76,9 +77,13 @@ public:
     const InterpolatedLists& interpolatedLists(uint32_t slot) const { return interpolated[slot & 3]; }
     // Which per-frame processors the last processWorkload ran.
     struct ProcessorsRun {
-        bool projection = false, tiles = false, lookAts = false;
+        bool projection = false, world = false, tiles = false, lookAts = false;
     };
     ProcessorsRun lastProcessorsRun() const { return processorsRun; }
+
+    // The GPU vertex checks written so far; the first three workloads with raw triangles each
+    // write one line comparing the start of their uploaded triangle buffer with the host array.
+    uint32_t gpuVertexChecks() const { return vertexChecks; }
 
     // Diagnostic switches; set before the first workload (tests) or left as the environment's.
     PresentDiagnosticsSettings diagnostics = PresentDiagnosticsSettings::fromEnvironment();
@@ -104,6 +109,10 @@ private:
 
     bool preparePairTargets(const FrameRequest& request, const Workload& w, uint32_t p, PairTargets& t);
     void syncTargetFromRAM(const Workload& w, uint32_t p, const PairTargets& t, bool depth, bool& ramDrawn);
+    // Binds the world vertex pass for this frame; false when a buffer it reads or writes is missing.
+    bool bindWorldVertexPass(const Workload& w, WorkloadBuffers& wb, const InterpolatedLists& lists, float prev,
+                             float cur);
+    void checkGpuVertices(const Workload& w, WorkloadBuffers& wb);
 
     GpuWorkloadResources res;
     std::unique_ptr<VertexProcessor> vertexProcessor;
@@ -111,10 +120,14 @@ private:
     std::unique_ptr<BufferUploader> dataUploader;
     std::unique_ptr<BufferUploader> tileUploader;
     ProjectionInterpolator projectionProcessor;
+    WorldTransformInterpolator worldProcessor;
     TileInterpolator tileProcessor;
     LookAtInterpolator lookAtProcessor;
     std::array<InterpolatedLists, 4> interpolated;
+    std::unique_ptr<WorldVertexPass> worldVertexPass;
+    WorldVertexBuffers worldBuffers;
     ProcessorsRun processorsRun;
+    uint32_t vertexChecks = 0;
     std::unique_ptr<facet::RenderQueryPool> timestampQueryPool;
     DiagnosticFile renderLog{"jtn_render_log.csv"};
     uint32_t colorTargetLookups = 0;

@@ -40,6 +40,7 @@ struct VertexProcessorBinding {
     float curFrameWeight = 1.0f;
     // The interpolated lists of this frame in place of the workload's own; null: the own.
     const BufferPair* viewProjTransforms = nullptr;
+    const BufferPair* worldTransforms = nullptr;
     const BufferPair* lookAts = nullptr;
 };
 
