@@ -19,6 +19,8 @@ endif()
 # audio and video drivers unless a test sets others.
 #   [SANITIZE <thread|address>...]: the test also runs in the sanitizer builds named (see
 #   QUORIX_SANITIZER above); there it carries the CTest label "sanitize".
+#   [TIMEOUT <seconds>]: how long CTest lets it run before failing it by name (default 600,
+#   several times the slowest run on a 2-core machine; three times that in a sanitizer build).
 function(quorix_add_test name)
     if(NOT QUORIX_BUILD_TESTS)
         return()
@@ -31,7 +33,10 @@ function(quorix_add_test name)
     target_link_libraries(${name} PRIVATE ${T_LIBS} quorix_testing GTest::gmock GTest::gtest_main)
     add_test(NAME ${name} COMMAND ${name})
     if(NOT T_TIMEOUT)
-        set(T_TIMEOUT 300)
+        set(T_TIMEOUT 600)
+    endif()
+    if(QUORIX_SANITIZER)
+        math(EXPR T_TIMEOUT "${T_TIMEOUT} * 3")
     endif()
     set_tests_properties(${name} PROPERTIES
         TIMEOUT ${T_TIMEOUT}

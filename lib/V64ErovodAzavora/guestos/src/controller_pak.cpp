@@ -12,6 +12,7 @@
 #include "guestos/runtime_exit.h"
 #include "guestos/threads.h"
 #include "platform/clock.h"
+#include "platform/thread.h"
 #include "si_internal.h"
 
 #include <algorithm>
@@ -164,6 +165,7 @@ void write_pending(PakStore& s, std::unique_lock<std::mutex>& lock) {
 // left behind by a switch at once), and ends after one last attempt when stopped or at exit.
 void save_thread_body() {
     set_native_thread_name("Pak Save Thread");
+    platform::install_thread_signal_stack();
     PakStore& s = store();
     std::unique_lock lock(s.mutex);
     for (;;) {
