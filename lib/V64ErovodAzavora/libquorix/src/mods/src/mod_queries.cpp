@@ -191,11 +191,7 @@ bool ModContext::is_mod_blocked(const std::string& mod_id, const quorix::Version
         return false;
     }
     const quorix::Version& limit = it->second.version;
-    constexpr std::uint32_t every = 0xFFFFFFFFu;
-    if (limit.major == every && limit.minor == every && limit.patch == every && limit.suffix.empty()) {
-        return true;
-    }
-    return version <= limit;
+    return limit.is_unset() || version <= limit;
 }
 
 int ModContext::get_mod_block_reason(const std::string& mod_id) const {
