@@ -248,7 +248,11 @@ TEST(ManifestSchema, EveryOptionFaultWithItsParameter) {
     };
     for (const Case& c : cases) {
         config::Config store;
-        const Parsed p = parse(with_options(json::array({e, n, c.option})), &store);
+        json option = c.option;
+        if (option.contains("id") && option["id"] != "b") {
+            option["id"] = option["id"].get<std::string>() + "2"; // beside e and n, not a repeat of them
+        }
+        const Parsed p = parse(with_options(json::array({e, n, option})), &store);
         EXPECT_EQ(p.error, c.error) << c.option.dump();
         EXPECT_EQ(p.param, c.param) << c.option.dump();
     }
