@@ -47,7 +47,7 @@ std::optional<ModConfigQueueMessage> ConfigSaveQueue::pop_for(std::chrono::nanos
 ModHandle::ModHandle(const ModContext& context, ModManifest&& manifest_in, quorix::config::Config&& config_in,
                      std::vector<std::size_t>&& game_indices_in, std::vector<ModContentTypeId>&& content_type_ids_in,
                      std::vector<std::uint8_t>&& thumbnail_in)
-    : manifest(std::move(manifest_in)), config(std::move(config_in)),
+    : manifest(std::move(manifest_in)), config(std::make_shared<quorix::config::Config>(std::move(config_in))),
       code_context(std::make_unique<N64Quorix::CodeContext>()), content_type_ids(std::move(content_type_ids_in)),
       thumbnail(std::move(thumbnail_in)), game_indices(std::move(game_indices_in)) {
     runtime_toggleable = true;

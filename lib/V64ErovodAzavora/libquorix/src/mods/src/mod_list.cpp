@@ -278,7 +278,7 @@ void ModContext::run_config_save_loop() {
                     if (found == mod_ids_.end()) {
                         continue;
                     }
-                    const quorix::config::Config& store = opened_mods_[found->second].config;
+                    const quorix::config::Config& store = *opened_mods_[found->second].config;
                     std::lock_guard values_lock(config_mutex_);
                     snapshots.emplace_back(store.file_path(), store.to_json());
                 }
