@@ -52,6 +52,10 @@ ParsedFile parse_object(std::istream& in) {
 }
 
 ParsedFile parse_object_file(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        return {}; // a folder in the file's place is not a damaged file
+    }
     std::ifstream in(path);
     return parse_object(in);
 }
@@ -71,8 +75,8 @@ bool keep_damaged_file(const std::filesystem::path& path, const std::string& pro
                      path_text(path).c_str(), problem.c_str(), path_text(bad).c_str(), ec.message().c_str());
         return false;
     }
-    std::fprintf(stderr, "Could not read the settings file %s (%s). It was kept as %s; %s.\n",
-                 path_text(path).c_str(), problem.c_str(), path_text(bad).c_str(), outcome);
+    std::fprintf(stderr, "Could not read the settings file %s (%s). It was kept as %s; %s.\n", path_text(path).c_str(),
+                 problem.c_str(), path_text(bad).c_str(), outcome);
     return true;
 }
 

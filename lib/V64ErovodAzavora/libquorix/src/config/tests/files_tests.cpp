@@ -157,10 +157,10 @@ TEST_F(ConfigFiles, ABrokenFileWithoutAGoodBackupIsKeptAsBadAndOnlyItsSettingsSt
     const fs::path bad = folder_ / "general.json.bad";
     const fs::path backup = folder_ / "general.json.bak";
     const std::string broken[] = {
-        "{\"debug_mode\": true,}",           // a trailing comma
+        "{\"debug_mode\": true,}",                  // a trailing comma
         "{\"debug_mode\": true, \"scale\": 1e400}", // a number no double holds
-        "{\"name\": \"caf\xe9\"}",           // a byte that is not UTF-8
-        "{\"debug_mode\": tr",               // a truncated file
+        "{\"name\": \"caf\xe9\"}",                  // a byte that is not UTF-8
+        "{\"debug_mode\": tr",                      // a truncated file
     };
     for (const std::string& text : broken) {
         for (const char* backup_text : {static_cast<const char*>(nullptr), "{ also damaged"}) {

@@ -24,7 +24,7 @@ constexpr std::size_t kMaxModFileBytes = kMaxRomPatchBytes; // any other file
 
 enum class ModFileReadStatus {
     Ok,
-    NotFound,   // no such file (or a folder, or a name that would leave the package)
+    NotFound,          // no such file (or a folder, or a name that would leave the package)
     TooLarge,          // larger than the caller's limit
     UnsupportedMethod, // a zip entry compressed with a method the reader cannot unpack
     Encrypted,         // an encrypted zip entry
