@@ -47,6 +47,13 @@ function(quorix_add_test name)
     endif()
 endfunction()
 
+# quorix_register_fuzz_target(<target> <corpus-dir>)
+# Lists a fuzz program for scripts/fuzz, which builds it with Clang's libFuzzer in build-fuzz/ and
+# runs it on <corpus-dir>, the corpus kept in the source tree (one file per crash input found).
+function(quorix_register_fuzz_target target corpus_dir)
+    file(WRITE ${CMAKE_BINARY_DIR}/fuzz_targets/${target} "${corpus_dir}\n")
+endfunction()
+
 # quorix_add_clang_fuzzer(<target> SOURCE_DIR <dir> [CMAKE_ARGS <args...>] [DEPENDS <targets...>])
 # libFuzzer needs Clang while the project builds with g++: when Clang is installed, builds the
 # project in SOURCE_DIR with it as the external target <target>, and sets <target>_FOUND and

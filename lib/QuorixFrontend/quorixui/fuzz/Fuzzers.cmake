@@ -35,6 +35,8 @@ target_include_directories(quorixui_config_stores_fuzz PRIVATE ${QUORIXUI_FUZZ_M
 target_compile_options(quorixui_config_stores_fuzz PRIVATE ${QUORIXUI_FUZZ_COMPILE_FLAGS})
 target_link_options(quorixui_config_stores_fuzz PRIVATE ${QUORIXUI_FUZZ_LINK_FLAGS})
 target_link_libraries(quorixui_config_stores_fuzz PRIVATE quorixui)
+set(QUORIXUI_FUZZ_KEPT_CORPUS ${QUORIXUI_FUZZ_DIR}/corpus/config_stores)
+quorix_register_fuzz_target(quorixui_config_stores_fuzz ${QUORIXUI_FUZZ_KEPT_CORPUS})
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     set(QUORIXUI_FUZZ_CORPUS ${CMAKE_CURRENT_BINARY_DIR}/quorixui_config_stores_fuzz_corpus)
     add_test(NAME quorixui_config_stores_fuzz
@@ -42,6 +44,7 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
                 -seed=1 -rss_limit_mb=2048)
     set_tests_properties(quorixui_config_stores_fuzz PROPERTIES ENVIRONMENT QUORIX_FUZZ_SEED_DIR=${QUORIXUI_FUZZ_CORPUS})
 else()
-    add_test(NAME quorixui_config_stores_fuzz COMMAND quorixui_config_stores_fuzz ${QUORIXUI_CONFIG_FUZZ_RUNS})
+    add_test(NAME quorixui_config_stores_fuzz
+        COMMAND quorixui_config_stores_fuzz ${QUORIXUI_CONFIG_FUZZ_RUNS} ${QUORIXUI_FUZZ_KEPT_CORPUS})
 endif()
 set_tests_properties(quorixui_config_stores_fuzz PROPERTIES TIMEOUT 300)

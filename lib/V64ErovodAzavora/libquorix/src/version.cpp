@@ -63,6 +63,9 @@ bool Version::from_string(std::string_view text, Version& out) {
 }
 
 std::string Version::to_string() const {
+    if (is_unset()) {
+        return "unknown";
+    }
     return std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch) + suffix;
 }
 

@@ -47,4 +47,13 @@ TEST(Version, ComparesNumbersOnlyNotTheSuffix) {
     EXPECT_LT(b, c);
 }
 
+TEST(Version, TheUnsetVersionReadsUnknown) {
+    // Shown in the overwrite prompt for a texture pack taken from a container.
+    EXPECT_EQ(quorix::Version::unset().to_string(), "unknown");
+    EXPECT_TRUE(quorix::Version::unset().is_unset());
+    EXPECT_EQ((quorix::Version{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, "-x"}).to_string(),
+              "4294967295.4294967295.4294967295-x");
+    EXPECT_EQ((quorix::Version{0, 0, 0, ""}).to_string(), "0.0.0");
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "quorix/mods/facades.h"
 
+#include <memory>
 #include <optional>
 
 namespace quorixui {
@@ -42,7 +43,8 @@ void ModMenu::mod_configure_requested() {
         return;
     }
     const quorix::mods::ModDetails mod = mods[selected_index];
-    quorix::config::Config* store = quorix::mods::get_mod_config(mod.id);
+    // Shared: an overwrite install may close the mods while the modal is open.
+    std::shared_ptr<quorix::config::Config> store = quorix::mods::get_mod_config(mod.id);
     if (store == nullptr) {
         return;
     }
@@ -61,6 +63,8 @@ void ModMenu::mod_configure_requested() {
 
     const std::string mod_id = mod.id;
     Button* configure = details_panel->configure_button;
+    // The previous options menu goes before the callback that keeps its store alive.
+    modal->get_body()->clear_children();
     modal->set_on_close_callback([this, store, mod_id, configure] {
         store->save_config();
         ContextId open = try_close_current_context();
@@ -100,8 +104,7 @@ void ModMenu::mod_configure_requested() {
         "");
     modal_context.create_element<Label>(header->left, mod.display_name, theme::Typography::Header2);
 
-    modal->get_body()->clear_children();
-    modal_context.create_element<ConfigPageOptionsMenu>(modal->get_body(), store, false);
+    modal_context.create_element<ConfigPageOptionsMenu>(modal->get_body(), store.get(), false);
     modal->open();
     back->focus();
     modal_context.close();

@@ -7,6 +7,8 @@
 #include "quorixui/modal.h"
 #include "quorixui/tabbed_modal.h"
 
+#include "quorix/mods/installer.h"
+
 #include <cmath>
 #include <limits>
 
@@ -290,6 +292,42 @@ TEST_F(ModMenuTest, ConfigureShowsTheModsOptionsAndSavesOnClose) {
     menu->mod_selected(-1);
     menu->mod_configure_requested();
     EXPECT_FALSE(modal->get_is_open());
+}
+
+TEST_F(ModMenuTest, TheOpenSettingsModalSurvivesAnOverwriteInstallOfItsMod) {
+    const std::string options =
+        R"("config_schema":{"options":[{"id":"fast","name":"Fast","type":"Bool","default":true}]})";
+    write_package(mods_ / "cfg.nqm", manifest("cfg", "Configurable", "1.0.0", options));
+    quorix::mods::scan_mods();
+    ModMenu* menu = make_menu();
+    press(menu->details_panel->configure_button);
+    ASSERT_NE(menu->config_modal, nullptr);
+    Modal* modal = menu->config_modal;
+    ASSERT_TRUE(modal->get_is_open());
+
+    // While the modal is open, a dropped newer version is installed as the drop handler does on
+    // "Overwrite": the mods are closed (their stores with them), the file replaced, the folder rescanned.
+    write_package(drops_ / "cfg.nqm", manifest("cfg", "Configurable", "2.0.0", options));
+    quorixui::ModInstallation installation;
+    quorixui::prepare_mod_installation({drops_ / "cfg.nqm"}, installation);
+    ASSERT_TRUE(installation.errors.empty());
+    quorix::mods::close_mods();
+    std::vector<std::string> lines;
+    installation.commit(lines);
+    ASSERT_TRUE(lines.empty());
+    quorix::mods::scan_mods();
+
+    // Closing the modal saves the store it showed, which must still be there.
+    page_context_.close();
+    modal->get_context().open();
+    auto* back = dynamic_cast<Button*>(modal->get_header()->left->get_children().at(0));
+    ASSERT_NE(back, nullptr);
+    press(back);
+    modal->get_context().close();
+    page_context_.open();
+    EXPECT_FALSE(modal->get_is_open());
+    EXPECT_NE(file_text(data_ / "mod_config" / "cfg.json").find("\"fast\": true"), std::string::npos);
+    EXPECT_EQ(quorix::mods::get_mod_details("cfg")->version.to_string(), "2.0.0");
 }
 
 TEST_F(ModMenuTest, TexturePackSwitchIsRecognisedByItsId) {

@@ -18,7 +18,10 @@ quorix_add_test(quorixui_mods_menu_tests
         ${QUORIXUI_MODS_MENU_TEST_DIR}/spawn_tests.cpp
         ${QUORIXUI_MODS_DIR}/tests/zip_writer.cpp
         ${QUORIXUI_MODS_MENU_TEST_DIR}/../../../trellis/tests/recording_render_interface.cpp
-    LIBS quorixui quorix_mods ZLIB::ZLIB ${QUORIXUI_MODS_MENU_ZSTD})
+    LIBS quorixui quorix_mods ZLIB::ZLIB ${QUORIXUI_MODS_MENU_ZSTD}
+    ENV "ASAN_OPTIONS=detect_leaks=0"
+    # An open settings modal must keep its mod's store through an overwrite install.
+    SANITIZE address)
 if(TARGET quorixui_mods_menu_tests)
     target_include_directories(quorixui_mods_menu_tests PRIVATE
         ${QUORIXUI_MODS_MENU_TEST_DIR} ${QUORIXUI_MODS_MENU_TEST_DIR}/../modals

@@ -10,6 +10,7 @@
 #include "guestos/errors.h"
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <limits>
 #include <optional>
@@ -21,31 +22,71 @@ namespace {
 
 using nlohmann::json;
 
-// A stream's whole text as JSON whose root is an object (a null root counts as an empty object).
-// Anything else (a stream that did not open, bad JSON, another root) gives nothing.
-std::optional<json> parse_object(std::istream& in) {
+// What reading one file gave: its JSON whose root is an object (a null root counts as an empty
+// object), or why it gave nothing.
+struct ParsedFile {
+    std::optional<json> document;
+    bool opened = false; // false: missing or not readable at all, which is not damage
+    std::string problem; // the parser's message, or what is wrong with the root
+};
+
+ParsedFile parse_object(std::istream& in) {
+    ParsedFile result;
     if (!in.good()) {
-        return std::nullopt;
+        return result;
     }
-    json parsed = json::parse(in, nullptr, false, false);
-    if (parsed.is_discarded()) {
-        return std::nullopt;
+    result.opened = true;
+    try {
+        json parsed = json::parse(in, nullptr, true, false);
+        if (parsed.is_null()) {
+            result.document = json::object();
+        } else if (parsed.is_object()) {
+            result.document = std::move(parsed);
+        } else {
+            result.problem = "the file does not hold a JSON object";
+        }
+    } catch (const json::exception& e) {
+        result.problem = e.what();
     }
-    if (parsed.is_null()) {
-        return json::object();
-    }
-    if (!parsed.is_object()) {
-        return std::nullopt;
-    }
-    return parsed;
+    return result;
 }
 
-std::optional<json> parse_object_file(const std::filesystem::path& path) {
+ParsedFile parse_object_file(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        return {}; // a folder in the file's place is not a damaged file
+    }
     std::ifstream in(path);
     return parse_object(in);
 }
 
+std::string path_text(const std::filesystem::path& path) {
+    return reinterpret_cast<const char*>(path.u8string().c_str());
+}
+
+// Moves a settings file that does not parse out of the way as "<path>.bad" (replacing an older
+// one), so that no later write deletes it or copies it over the backup. False when it stays.
+bool keep_damaged_file(const std::filesystem::path& path, const std::string& problem, const char* outcome) {
+    const std::filesystem::path bad = damaged_file_path(path);
+    std::error_code ec;
+    std::filesystem::rename(path, bad, ec);
+    if (ec) {
+        std::fprintf(stderr, "Could not read the settings file %s (%s), and could not keep it as %s: %s\n",
+                     path_text(path).c_str(), problem.c_str(), path_text(bad).c_str(), ec.message().c_str());
+        return false;
+    }
+    std::fprintf(stderr, "Could not read the settings file %s (%s). It was kept as %s; %s.\n", path_text(path).c_str(),
+                 problem.c_str(), path_text(bad).c_str(), outcome);
+    return true;
+}
+
 } // namespace
+
+std::filesystem::path damaged_file_path(const std::filesystem::path& path) {
+    std::u8string text = path.u8string();
+    text += u8".bad";
+    return std::filesystem::path(text);
+}
 
 std::int32_t saturate_to_i32(double value) {
     if (std::isnan(value)) {
@@ -180,9 +221,14 @@ bool write_config_file(const std::filesystem::path& path, const json& document) 
         return false;
     }
     // A damaged file is never made the backup: it would replace the good copy that the last
-    // load may have fallen back to.
-    if (std::filesystem::exists(path, ec) && !parse_object_file(path)) {
-        std::filesystem::remove(path, ec);
+    // load may have fallen back to. It is kept aside instead of being lost.
+    if (std::filesystem::exists(path, ec)) {
+        const ParsedFile current = parse_object_file(path);
+        if (current.opened && !current.document &&
+            !keep_damaged_file(path, current.problem, "the new settings replace it")) {
+            std::filesystem::remove(guestos::temp_file_path(path), ec);
+            return false;
+        }
     }
     return guestos::finalize_output_file_with_backup(path);
 }
@@ -235,10 +281,15 @@ bool Config::load_config(const ConfigValidator& validator) {
     const std::filesystem::path path = file_path();
     std::optional<json> document;
     if (!path.empty()) {
-        std::ifstream first = guestos::open_input_file_with_backup(path);
-        document = parse_object(first);
+        const ParsedFile main = parse_object_file(path);
+        document = main.document;
         if (!document) {
-            document = parse_object_file(guestos::backup_file_path(path));
+            document = parse_object_file(guestos::backup_file_path(path)).document;
+            if (!document && main.opened) {
+                // A typo must not cost the user the file: the defaults below would be written
+                // over it (or, for a mod, at its next save).
+                keep_damaged_file(path, main.problem, "its settings start from their defaults");
+            }
         }
     }
     if (!document) {

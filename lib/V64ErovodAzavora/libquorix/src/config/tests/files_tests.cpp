@@ -144,11 +144,72 @@ TEST_F(ConfigFiles, DamagedMainFileFallsBackToTheBackupWhichTheNextSaveKeeps) {
     EXPECT_EQ(read_text(folder_ / "general.json.bak"), R"({"debug_mode": true})");
     EXPECT_NE(read_text(main).find("\"rumble_strength\": 40"), std::string::npos);
     EXPECT_FALSE(fs::exists(folder_ / "general.json.temp"));
+    EXPECT_EQ(read_text(folder_ / "general.json.bad"), "{ damaged"); // replaced, yet not lost
 
     // A good main file becomes the backup on the next save.
     const std::string previous = read_text(main);
     ASSERT_TRUE(store.save_config());
     EXPECT_EQ(read_text(folder_ / "general.json.bak"), previous);
+}
+
+TEST_F(ConfigFiles, ABrokenFileWithoutAGoodBackupIsKeptAsBadAndOnlyItsSettingsStartOver) {
+    const fs::path main = folder_ / "general.json";
+    const fs::path bad = folder_ / "general.json.bad";
+    const fs::path backup = folder_ / "general.json.bak";
+    const std::string broken[] = {
+        "{\"debug_mode\": true,}",                  // a trailing comma
+        "{\"debug_mode\": true, \"scale\": 1e400}", // a number no double holds
+        "{\"name\": \"caf\xe9\"}",                  // a byte that is not UTF-8
+        "{\"debug_mode\": tr",                      // a truncated file
+    };
+    for (const std::string& text : broken) {
+        for (const char* backup_text : {static_cast<const char*>(nullptr), "{ also damaged"}) {
+            SCOPED_TRACE(text + (backup_text != nullptr ? " with a damaged backup" : ""));
+            fs::remove(backup);
+            write_text(bad, "an older broken file");
+            write_text(main, text);
+            if (backup_text != nullptr) {
+                write_text(backup, backup_text);
+            }
+            write_text(folder_ / "sound.json", R"({"debug_mode": true})");
+            Config sound("Sound", "sound", false);
+            add_general_options(sound);
+            Config general("General", "general", false);
+            add_general_options(general);
+
+            testing::internal::CaptureStderr();
+            ASSERT_TRUE(sound.load_config());
+            ASSERT_TRUE(general.load_config());
+            const std::string message = testing::internal::GetCapturedStderr();
+
+            EXPECT_EQ(read_text(bad), text); // the newest broken file, byte for byte
+            EXPECT_NE(message.find(main.string()), std::string::npos) << message;
+            EXPECT_NE(message.find(bad.string()), std::string::npos) << message;
+            EXPECT_EQ(general.get_option_value("debug_mode"), ConfigValueVariant(false));
+            EXPECT_EQ(read_text(main), kGeneralDefaults);
+            EXPECT_EQ(sound.get_option_value("debug_mode"), ConfigValueVariant(true));
+            EXPECT_EQ(read_text(folder_ / "sound.json"), R"({"debug_mode": true})");
+            if (backup_text != nullptr) {
+                EXPECT_EQ(read_text(backup), backup_text);
+            } else {
+                EXPECT_FALSE(fs::exists(backup));
+            }
+        }
+    }
+}
+
+TEST_F(ConfigFiles, ABrokenModFileIsKeptAsBadToo) {
+    const fs::path main = folder_ / "mod_config" / "m.json";
+    write_text(main, R"({"mod_id": "m", "storage": {"b": true},})");
+    Config store;
+    store.set_id("m");
+    store.add_bool_option("b", "B", "", false);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(store.load_config(make_mod_config_validator("m")));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("m.json.bad"), std::string::npos);
+    EXPECT_EQ(read_text(folder_ / "mod_config" / "m.json.bad"), R"({"mod_id": "m", "storage": {"b": true},})");
+    EXPECT_FALSE(fs::exists(main)); // a mod's store writes its file only when it is saved
+    EXPECT_EQ(store.get_option_value("b"), ConfigValueVariant(false));
 }
 
 TEST_F(ConfigFiles, RootsThatAreNoObjectCountAsUnreadable) {

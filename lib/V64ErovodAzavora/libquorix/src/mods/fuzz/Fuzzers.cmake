@@ -1,8 +1,10 @@
 # Fuzz targets for the manifest reader, the zip reader, the BPS applier, the mod list reader,
 # opening a mod from memory and the installer's container step. Built with Clang they
-# are libFuzzer programs; with another compiler a replay driver runs built-in seeds and seeded
-# mutations of them. Both run under AddressSanitizer and UBSan, and CTest runs each for a bounded
-# time (QUORIX_FUZZ_SECONDS with libFuzzer, QUORIX_FUZZ_RUNS inputs with the driver).
+# are libFuzzer programs (scripts/fuzz builds them so in build-fuzz/); with another compiler a
+# replay driver runs built-in seeds, the target's corpus folder fuzz/corpus/<name> (every crash
+# input found, kept with its fix) and seeded mutations of them. Both run under AddressSanitizer
+# and UBSan, and CTest runs each for a bounded time (QUORIX_FUZZ_SECONDS with libFuzzer,
+# QUORIX_FUZZ_RUNS inputs with the driver).
 if(NOT QUORIX_BUILD_TESTS)
     return()
 endif()
@@ -29,15 +31,22 @@ foreach(fuzz_name manifest zip bps mod_list open_mod container)
     target_link_libraries(${fuzz_target} PRIVATE quorix_mods_sanitized)
     target_compile_options(${fuzz_target} PRIVATE ${QUORIX_FUZZ_COMPILE_FLAGS})
     target_link_options(${fuzz_target} PRIVATE ${QUORIX_FUZZ_LINK_FLAGS})
+    set(kept_corpus ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${fuzz_name})
+    quorix_register_fuzz_target(${fuzz_target} ${kept_corpus})
     if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
         target_sources(${fuzz_target} PRIVATE fuzz/libfuzzer_seeds.cpp)
         set(fuzz_corpus ${CMAKE_CURRENT_BINARY_DIR}/${fuzz_target}_corpus)
+        set(fuzz_kept "")
+        if(EXISTS ${kept_corpus}) # libFuzzer refuses a corpus folder that is not there
+            set(fuzz_kept ${kept_corpus})
+        endif()
         add_test(NAME ${fuzz_target}
-            COMMAND ${fuzz_target} ${fuzz_corpus} -max_total_time=${QUORIX_FUZZ_SECONDS} -seed=1 -rss_limit_mb=2048)
+            COMMAND ${fuzz_target} ${fuzz_corpus} ${fuzz_kept} -max_total_time=${QUORIX_FUZZ_SECONDS} -seed=1
+                    -rss_limit_mb=2048)
         set_tests_properties(${fuzz_target} PROPERTIES ENVIRONMENT QUORIX_FUZZ_SEED_DIR=${fuzz_corpus})
     else()
         target_sources(${fuzz_target} PRIVATE fuzz/fuzz_driver.cpp)
-        add_test(NAME ${fuzz_target} COMMAND ${fuzz_target} ${QUORIX_FUZZ_RUNS})
+        add_test(NAME ${fuzz_target} COMMAND ${fuzz_target} ${QUORIX_FUZZ_RUNS} ${kept_corpus})
     endif()
     set_tests_properties(${fuzz_target} PROPERTIES TIMEOUT 300)
 endforeach()

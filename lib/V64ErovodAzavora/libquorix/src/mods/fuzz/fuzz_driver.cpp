@@ -1,15 +1,49 @@
-// Replay driver for compilers without libFuzzer: runs the target's seeds, then a given number of
+// Replay driver for compilers without libFuzzer: runs the target's seeds and every file of the
+// corpus folders named after the run count (crash inputs kept with their fixes), then that many
 // inputs made by seeded random mutations of them (bit flips, byte changes, insertions, deletions,
-// truncations, splices). The same count always runs the same inputs.
+// truncations, splices). The same count and corpus always run the same inputs.
+//   usage: <target> [runs] [corpus folder...]
 #include "fuzz_target.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <random>
+
+namespace {
+
+// The files of a corpus folder in name order, so the mutations do not depend on the listing.
+std::vector<std::vector<std::uint8_t>> read_corpus(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        if (entry.is_regular_file(ec)) {
+            files.push_back(entry.path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    std::vector<std::vector<std::uint8_t>> inputs;
+    for (const auto& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        inputs.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return inputs;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     const long runs = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 10000;
     std::vector<std::vector<std::uint8_t>> seeds = quorix_fuzz_seeds();
+    std::size_t corpus_inputs = 0;
+    for (int i = 2; i < argc; ++i) {
+        for (auto& input : read_corpus(argv[i])) {
+            seeds.push_back(std::move(input));
+            ++corpus_inputs;
+        }
+    }
     seeds.push_back({});
     for (const auto& seed : seeds) {
         LLVMFuzzerTestOneInput(seed.data(), seed.size());
@@ -58,6 +92,7 @@ int main(int argc, char** argv) {
         }
         LLVMFuzzerTestOneInput(input.data(), input.size());
     }
-    std::printf("%ld mutated inputs and %zu seeds ran without a fault\n", runs, seeds.size());
+    std::printf("%ld mutated inputs and %zu seeds (%zu from the corpus) ran without a fault\n", runs, seeds.size(),
+                corpus_inputs);
     return 0;
 }

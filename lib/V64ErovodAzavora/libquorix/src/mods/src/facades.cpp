@@ -70,18 +70,17 @@ void prepare_mod_folders() {
 }
 
 void scan_mods() {
-    ModContext* context = nullptr;
-    std::vector<ModScanError> errors;
-    {
-        std::lock_guard lock(mod_context_mutex());
-        context = &process_mod_context();
-        errors = context->scan_mods_folder(get_mods_folder_path());
-    }
+    // The whole scan, the mod list included, is one operation: a close or query from another
+    // thread in between would meet mods that are opened but not yet ordered. The save thread
+    // never takes this mutex, so holding it here cannot stall a write.
+    std::lock_guard lock(mod_context_mutex());
+    ModContext& context = process_mod_context();
+    const std::vector<ModScanError> errors = context.scan_mods_folder(get_mods_folder_path());
     for (const ModScanError& e : errors) {
         std::printf("Error opening mod %s: %s (%s)\n", reinterpret_cast<const char*>(e.path.u8string().c_str()),
                     mod_open_error_text(e.error).c_str(), e.error_param.c_str());
     }
-    context->load_mods_config();
+    context.load_mods_config();
 }
 
 void close_mods() {
@@ -159,7 +158,7 @@ quorix::config::ConfigSchema get_mod_config_schema(const std::string& mod_id) {
     return with_mod_context([&](ModContext& c) { return c.get_mod_config_schema(mod_id); });
 }
 
-quorix::config::Config* get_mod_config(const std::string& mod_id) {
+std::shared_ptr<quorix::config::Config> get_mod_config(const std::string& mod_id) {
     return with_mod_context([&](ModContext& c) { return c.get_mod_config(mod_id); });
 }
 

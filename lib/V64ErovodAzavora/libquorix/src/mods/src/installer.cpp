@@ -6,6 +6,7 @@
 #include "quorix/mods/mod_file_handle.h"
 #include "quorix/paths.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -17,8 +18,14 @@ using quorix::mods::ZipReader;
 
 namespace {
 
-// The largest entry a container may hand to the mods folder.
-constexpr std::size_t kMaxInstalledEntryBytes = std::size_t{1} << 30;
+// What a container may hand to the mods folder, checked on the sizes its directory declares
+// before anything is written; extraction then stops any entry that passes its declared size.
+constexpr std::uint64_t kMaxInstalledEntryBytes = std::uint64_t{1} << 30;
+constexpr std::uint64_t kMaxInstalledTotalBytes = std::uint64_t{2} << 30;
+// Packages and libraries barely compress (a package is a zip archive itself): an entry of some
+// size that claims to inflate past this ratio is a decompression bomb.
+constexpr std::uint64_t kMaxInflationRatio = 200;
+constexpr std::uint64_t kRatioCheckedFromBytes = std::uint64_t{1} << 20;
 
 fs::path with_suffix(const fs::path& path, const char* suffix) {
     std::u8string text = path.u8string();
@@ -162,7 +169,8 @@ std::FILE* create_staged_file(const fs::path& mods_folder, const std::string& na
     return std::fopen(staged.c_str(), "wbx");
 }
 
-// Streams the entry into `file` and closes it; false when extraction or a write failed.
+// Streams the entry into `file` and closes it; false when extraction or a write failed, or the
+// data passed the entry's declared size.
 bool extract_to(ZipReader& archive, std::size_t index, std::FILE* file) {
     bool good = true;
     const quorix::mods::ZipReadStatus status = archive.extract_streamed(
@@ -173,9 +181,68 @@ bool extract_to(ZipReader& archive, std::size_t index, std::FILE* file) {
             }
             return good;
         },
-        kMaxInstalledEntryBytes);
+        static_cast<std::size_t>(std::min(archive.entry(index).size, kMaxInstalledEntryBytes)));
     const bool closed = std::fclose(file) == 0;
     return status == quorix::mods::ZipReadStatus::Ok && good && closed;
+}
+
+bool is_installed_entry(const std::string& name) {
+    const std::string extension = extension_of(fs::path(std::u8string(name.begin(), name.end())));
+    return extension == ".prz" || extension == ".nqm" || extension == kNativeLibrarySuffix;
+}
+
+// True when the entries the container step would write stay within the limits, by the sizes the
+// archive declares.
+bool within_install_limits(const ZipReader& archive) {
+    std::uint64_t total = 0;
+    for (std::size_t index = 0; index < archive.entry_count(); ++index) {
+        const quorix::mods::ZipEntryInfo& entry = archive.entry(index);
+        if (!is_installed_entry(entry.name)) {
+            continue;
+        }
+        if (entry.size > kMaxInstalledEntryBytes) {
+            return false;
+        }
+        if (entry.size >= kRatioCheckedFromBytes && entry.size / kMaxInflationRatio > entry.compressed_size) {
+            return false;
+        }
+        total += entry.size;
+        if (total > kMaxInstalledTotalBytes) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The mod id of the folder mod at `folder`, or nothing when it holds no readable manifest.
+std::optional<std::string> folder_mod_id(const fs::path& folder) {
+    quorix::mods::ModOpenError error = quorix::mods::ModOpenError::Good;
+    quorix::mods::LooseModFileHandle handle(folder, error);
+    if (error != quorix::mods::ModOpenError::Good) {
+        return std::nullopt;
+    }
+    bool found = false;
+    const std::vector<std::uint8_t> bytes = handle.read_file("mod.json", found, quorix::mods::kMaxManifestBytes);
+    quorix::mods::ModManifest manifest;
+    std::string param;
+    if (!found || quorix::mods::parse_manifest(manifest, bytes, param, nullptr) != quorix::mods::ModOpenError::Good) {
+        return std::nullopt;
+    }
+    return manifest.id;
+}
+
+// A folder at the final path may be replaced only when it is the same mod (an unpacked copy of
+// it); any other folder stays, and the item is refused. Returns the line of the refusal.
+std::optional<std::string> folder_in_the_way(const PendingModInstall& install) {
+    std::error_code ec;
+    if (fs::symlink_status(install.mod_path, ec).type() != fs::file_type::directory) {
+        return std::nullopt;
+    }
+    if (folder_mod_id(install.mod_path) == install.mod_id) {
+        return std::nullopt;
+    }
+    return "Unable to install " + file_name(install.mod_path) + ": a folder of that name that is not the mod " +
+           install.mod_id + " is in the mod directory.";
 }
 
 } // namespace
@@ -192,6 +259,10 @@ void InstallFileOps::copy(const fs::path& from, const fs::path& to, std::error_c
 
 void InstallFileOps::remove(const fs::path& path, std::error_code& ec) {
     fs::remove(path, ec);
+}
+
+void InstallFileOps::remove_folder(const fs::path& path, std::error_code& ec) {
+    fs::remove_all(path, ec);
 }
 
 bool InstallFileOps::exists(const fs::path& path) {
@@ -253,6 +324,10 @@ void stage_single_mod_file(const fs::path& source, ZipReader& archive, ModInstal
         ops.remove(staged, ec);
         return;
     }
+    if (const std::optional<std::string> line = folder_in_the_way(install)) {
+        installation.errors.push_back(*line);
+        return;
+    }
     std::error_code ec;
     ops.copy(source, staged, ec);
     if (ec) {
@@ -271,6 +346,10 @@ void stage_mods_from_zip(const fs::path& container, ZipReader& archive, ModInsta
     std::optional<std::size_t> first_mod;
     bool saw_mod_entry = false;
 
+    if (!within_install_limits(archive)) {
+        installation.errors.push_back(container_name + " would unpack to more than the mod directory accepts.");
+        return;
+    }
     for (std::size_t index = 0; index < archive.entry_count(); ++index) {
         const std::string& entry_name = archive.entry(index).name;
         const fs::path final_path = mods_folder / fs::path(std::u8string(entry_name.begin(), entry_name.end()));
@@ -329,6 +408,12 @@ void stage_mods_from_zip(const fs::path& container, ZipReader& archive, ModInsta
             ops.remove(staged, ec);
             continue;
         }
+        if (const std::optional<std::string> line = folder_in_the_way(install)) {
+            installation.errors.push_back(*line);
+            staged_archive = ZipReader();
+            ops.remove(staged, ec);
+            continue;
+        }
         check_overwrite(install, ops);
         installation.pending_installs.push_back(std::move(install));
         if (!first_mod && extension == ".nqm") {
@@ -383,7 +468,18 @@ void replace_with_staged_file(const fs::path& final_path, std::vector<std::strin
         return;
     }
     if (had_old) {
-        ops.remove(old, ec);
+        // A folder in the way was checked to be the same mod when it was staged. Left behind,
+        // it would open beside the new mod and could shadow it, so it goes, or the user hears.
+        const bool old_is_folder = fs::symlink_status(old, ec).type() == fs::file_type::directory;
+        ec.clear();
+        if (old_is_folder) {
+            ops.remove_folder(old, ec);
+            if (ec) {
+                errors.push_back("Unable to remove the old folder " + file_name(old) + ".");
+            }
+        } else {
+            ops.remove(old, ec);
+        }
     }
 }
 

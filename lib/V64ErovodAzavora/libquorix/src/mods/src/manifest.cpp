@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_set>
 
 namespace quorix::mods {
 
@@ -128,7 +129,16 @@ ModOpenError read_config_schema(const json& value, quorix::config::Config* confi
         error_param = "options";
         return ModOpenError::IncorrectManifestFieldType;
     }
+    // Option ids key the store's values: a repeat (of any type) would give one id two kinds.
+    std::unordered_set<std::string> ids;
     for (const json& element : *options) {
+        if (element.is_object()) {
+            const auto id = element.find("id");
+            if (id != element.end() && id->is_string() && !ids.insert(id->get<std::string>()).second) {
+                error_param = id->get<std::string>();
+                return ModOpenError::InvalidManifestSchema;
+            }
+        }
         const ModOpenError e = parse_config_option(element, config, error_param);
         if (e != ModOpenError::Good) {
             return e;

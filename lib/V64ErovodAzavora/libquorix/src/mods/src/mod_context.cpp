@@ -47,7 +47,7 @@ std::optional<ModConfigQueueMessage> ConfigSaveQueue::pop_for(std::chrono::nanos
 ModHandle::ModHandle(const ModContext& context, ModManifest&& manifest_in, quorix::config::Config&& config_in,
                      std::vector<std::size_t>&& game_indices_in, std::vector<ModContentTypeId>&& content_type_ids_in,
                      std::vector<std::uint8_t>&& thumbnail_in)
-    : manifest(std::move(manifest_in)), config(std::move(config_in)),
+    : manifest(std::move(manifest_in)), config(std::make_shared<quorix::config::Config>(std::move(config_in))),
       code_context(std::make_unique<N64Quorix::CodeContext>()), content_type_ids(std::move(content_type_ids_in)),
       thumbnail(std::move(thumbnail_in)), game_indices(std::move(game_indices_in)) {
     runtime_toggleable = true;
@@ -160,9 +160,16 @@ ModOpenError ModContext::open_mod_from_memory(std::span<const std::uint8_t> imag
 ModOpenError ModContext::open_mod(ModManifest&& manifest, std::string& error_param,
                                   const std::vector<ModContentTypeId>& content_types, bool requires_manifest) {
     quorix::config::Config config;
-    bool found = false;
-    const std::vector<std::uint8_t> bytes = manifest.file_handle->read_file("mod.json", found, kMaxManifestBytes);
-    if (found) {
+    std::vector<std::uint8_t> bytes;
+    const ModFileReadStatus read = manifest.file_handle->read("mod.json", kMaxManifestBytes, bytes);
+    if (read != ModFileReadStatus::Ok && read != ModFileReadStatus::NotFound) {
+        // A manifest that is there but cannot be read is no missing manifest: say why.
+        error_param = read == ModFileReadStatus::TooLarge
+                          ? "mod.json is larger than " + std::to_string(kMaxManifestBytes >> 20) + " MiB"
+                          : std::string("mod.json: ") + mod_file_read_status_text(read);
+        return ModOpenError::FileReadError;
+    }
+    if (read == ModFileReadStatus::Ok) {
         const ModOpenError parsed = parse_manifest(manifest, bytes, error_param, &config);
         if (parsed != ModOpenError::Good) {
             return parsed;

@@ -16,8 +16,12 @@ const char* mod_file_read_status_text(ModFileReadStatus status) {
         return "file not found";
     case ModFileReadStatus::TooLarge:
         return "file too large";
+    case ModFileReadStatus::UnsupportedMethod:
+        return "compressed with a method this program cannot unpack";
+    case ModFileReadStatus::Encrypted:
+        return "encrypted";
     case ModFileReadStatus::ReadFailed:
-        return "file could not be read";
+        return "damaged data or a CRC mismatch";
     }
     return "unknown file read status";
 }
@@ -97,6 +101,10 @@ ModFileReadStatus ZipModFileHandle::read(const std::string& name, std::size_t ma
         return ModFileReadStatus::NotFound;
     case ZipReadStatus::TooLarge:
         return ModFileReadStatus::TooLarge;
+    case ZipReadStatus::UnsupportedMethod:
+        return ModFileReadStatus::UnsupportedMethod;
+    case ZipReadStatus::Encrypted:
+        return ModFileReadStatus::Encrypted;
     default:
         return ModFileReadStatus::ReadFailed;
     }

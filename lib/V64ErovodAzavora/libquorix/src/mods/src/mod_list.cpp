@@ -75,20 +75,9 @@ bool write_mod_list(const fs::path& path, const std::string& latest_game_mode,
     document["latest_game_mode"] = latest_game_mode;
     document["mod_order"] = mod_order;
     try {
-        std::ofstream out = guestos::open_output_file_with_backup(path, std::ios::binary);
-        if (!out.good()) {
-            return false;
-        }
-        out << document.dump(4, ' ', false, json::error_handler_t::replace);
-        out.flush();
-        const bool written = out.good();
-        out.close();
-        if (!written || out.fail()) {
-            std::error_code ec;
-            fs::remove(guestos::temp_file_path(path), ec);
-            return false;
-        }
-        return guestos::finalize_output_file_with_backup(path);
+        // The settings writer's guard: a damaged "mods.json" is kept aside as "mods.json.bad",
+        // never copied over the good backup that the last read may have fallen back to.
+        return quorix::config::write_config_file(path, document);
     } catch (const std::exception&) {
         return false; // a filesystem error while replacing: the old file stays
     }
@@ -289,7 +278,7 @@ void ModContext::run_config_save_loop() {
                     if (found == mod_ids_.end()) {
                         continue;
                     }
-                    const quorix::config::Config& store = opened_mods_[found->second].config;
+                    const quorix::config::Config& store = *opened_mods_[found->second].config;
                     std::lock_guard values_lock(config_mutex_);
                     snapshots.emplace_back(store.file_path(), store.to_json());
                 }

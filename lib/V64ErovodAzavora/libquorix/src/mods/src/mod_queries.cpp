@@ -174,7 +174,7 @@ quorix::config::ConfigValueVariant ModContext::get_mod_config_value(std::size_t 
         return std::monostate{};
     }
     std::lock_guard lock(config_mutex_);
-    return opened_mods_[mod_index].config.get_option_value(option_id);
+    return opened_mods_[mod_index].config->get_option_value(option_id);
 }
 
 bool ModContext::is_mod_enabled(const std::string& mod_id) const {
@@ -191,11 +191,7 @@ bool ModContext::is_mod_blocked(const std::string& mod_id, const quorix::Version
         return false;
     }
     const quorix::Version& limit = it->second.version;
-    constexpr std::uint32_t every = 0xFFFFFFFFu;
-    if (limit.major == every && limit.minor == every && limit.patch == every && limit.suffix.empty()) {
-        return true;
-    }
-    return version <= limit;
+    return limit.is_unset() || version <= limit;
 }
 
 int ModContext::get_mod_block_reason(const std::string& mod_id) const {
@@ -227,12 +223,12 @@ std::optional<ModDetails> ModContext::get_details_for_mod(const std::string& mod
 
 const quorix::config::ConfigSchema& ModContext::get_mod_config_schema(const std::string& mod_id) const {
     const ModHandle* mod = find_mod(mod_id);
-    return mod != nullptr ? mod->config.get_config_schema() : empty_schema_;
+    return mod != nullptr ? mod->config->get_config_schema() : empty_schema_;
 }
 
-quorix::config::Config* ModContext::get_mod_config(const std::string& mod_id) {
+std::shared_ptr<quorix::config::Config> ModContext::get_mod_config(const std::string& mod_id) {
     const auto it = mod_ids_.find(mod_id);
-    return it == mod_ids_.end() ? nullptr : &opened_mods_[it->second].config;
+    return it == mod_ids_.end() ? nullptr : opened_mods_[it->second].config;
 }
 
 const std::vector<std::uint8_t>& ModContext::get_mod_thumbnail(const std::string& mod_id) const {

@@ -183,9 +183,13 @@ ZipReadStatus ZipReader::read_raw_streamed(std::size_t index, bool compressed, c
     if (file == nullptr) {
         const int code = zip_error_code_zip(zip_get_error(archive_));
         zip_error_clear(archive_);
-        return (code == ZIP_ER_COMPNOTSUPP || code == ZIP_ER_ENCRNOTSUPP || code == ZIP_ER_NOPASSWD)
-                   ? ZipReadStatus::UnsupportedMethod
-                   : ZipReadStatus::ReadFailed;
+        if (code == ZIP_ER_COMPNOTSUPP) {
+            return ZipReadStatus::UnsupportedMethod;
+        }
+        if (code == ZIP_ER_ENCRNOTSUPP || code == ZIP_ER_NOPASSWD || code == ZIP_ER_WRONGPASSWD) {
+            return ZipReadStatus::Encrypted;
+        }
+        return ZipReadStatus::ReadFailed;
     }
     const ZipReadStatus status = pump(file, sink, max_size);
     zip_fclose(file);

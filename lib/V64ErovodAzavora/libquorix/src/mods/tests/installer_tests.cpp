@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "quorix_testing/child_process.h"
+
+#include <sys/resource.h>
+
+#include <cstdio>
 #include <functional>
 
 namespace quorix::mods::testing {
@@ -251,21 +256,131 @@ TEST_F(Installer, CommitReplacesAndCancelLeavesTheModsAlone) {
     EXPECT_GT(fs::file_size(mods_ / "m.nqm"), 3u);
 }
 
-TEST_F(Installer, AFolderInTheWayIsNeverEmptiedAndALinkedStagedFileIsRefused) {
+TEST_F(Installer, AFolderInTheWayThatIsNotTheModStaysAndALinkedStagedFileIsRefused) {
     write(mods_ / "m.nqm" / "keep.txt", "precious");
+    write(mods_ / "o.nqm" / "mod.json", manifest_text("other"));
     write(drops_ / "target.txt", "outside");
     fs::create_symlink(drops_ / "target.txt", mods_ / "n.nqm.new");
     ZipWriter().add("m.nqm", mod_archive("m")).add("n.nqm", mod_archive("n")).write_to(drops_ / "c.zip");
+    ZipWriter().add("mod.json", manifest_text("o")).write_to(drops_ / "o.nqm");
     ModInstallation installation;
-    quorixui::prepare_mod_installation({drops_ / "c.zip"}, installation);
-    EXPECT_EQ(installation.errors, std::vector<std::string>{"Unable to write to mod directory."});
+    quorixui::prepare_mod_installation({drops_ / "c.zip", drops_ / "o.nqm"}, installation);
+    EXPECT_EQ(installation.errors,
+              (std::vector<std::string>{
+                  "Unable to install m.nqm: a folder of that name that is not the mod m is in the mod directory.",
+                  "Unable to write to mod directory.",
+                  "Unable to install o.nqm: a folder of that name that is not the mod o is in the mod directory."}));
+    EXPECT_TRUE(installation.pending_installs.empty());
     std::vector<std::string> lines;
     installation.commit(lines);
-    EXPECT_TRUE(fs::exists(mods_ / "m.nqm.old" / "keep.txt") || fs::exists(mods_ / "m.nqm" / "keep.txt"));
+    EXPECT_TRUE(fs::exists(mods_ / "m.nqm" / "keep.txt"));
+    EXPECT_TRUE(fs::exists(mods_ / "o.nqm" / "mod.json"));
+    EXPECT_FALSE(fs::exists(mods_ / "m.nqm.old"));
     std::ifstream in(drops_ / "target.txt");
     std::string text;
     in >> text;
     EXPECT_EQ(text, "outside");
+}
+
+// File operations whose removal of a folder fails.
+class StuckFolderOps final : public quorixui::InstallFileOps {
+public:
+    void remove_folder(const fs::path&, std::error_code& ec) override {
+        ec = std::make_error_code(std::errc::permission_denied);
+    }
+};
+
+TEST_F(Installer, AnArchiveReplacesAnUnpackedFolderOfTheSameMod) {
+    for (bool from_container : {false, true}) {
+        SCOPED_TRACE(from_container ? "from a container" : "dropped directly");
+        TearDown();
+        SetUp();
+        write(mods_ / "m.nqm" / "mod.json", manifest_text("m"));
+        write(mods_ / "m.nqm" / "data" / "x.bin", "old data");
+        const std::vector<fs::path> dropped{drops_ / (from_container ? "c.zip" : "m.nqm")};
+        if (from_container) {
+            ZipWriter().add("m.nqm", mod_archive("m")).write_to(dropped[0]);
+        } else {
+            ZipWriter().add("mod.json", manifest_text("m")).write_to(dropped[0]);
+        }
+        ModInstallation installation;
+        quorixui::prepare_mod_installation(dropped, installation);
+        ASSERT_TRUE(installation.errors.empty()) << installation.errors.front();
+        ASSERT_EQ(installation.pending_installs.size(), 1u);
+        EXPECT_TRUE(installation.pending_installs[0].needs_overwrite_confirmation);
+
+        std::vector<std::string> lines;
+        installation.commit(lines);
+        EXPECT_TRUE(lines.empty());
+        EXPECT_EQ(mods_files(), std::vector<std::string>{"m.nqm"});
+        ASSERT_TRUE(fs::is_regular_file(mods_ / "m.nqm"));
+
+        // The scan now opens the archive, with nothing left to shadow it.
+        quorix::mods::ModContextOptions options;
+        options.start_save_thread = false;
+        quorix::mods::ModContext context(std::move(options));
+        context.register_game("tvn2");
+        EXPECT_TRUE(context.scan_mods_folder(mods_).empty());
+        EXPECT_EQ(context.get_mod_path_by_id("m"), mods_ / "m.nqm");
+    }
+}
+
+TEST_F(Installer, AnOldFolderThatCannotBeRemovedFailsTheInstallLoudly) {
+    write(mods_ / "m.nqm" / "mod.json", manifest_text("m"));
+    ZipWriter().add("mod.json", manifest_text("m")).write_to(drops_ / "m.nqm");
+    ModInstallation installation;
+    quorixui::prepare_mod_installation({drops_ / "m.nqm"}, installation);
+    ASSERT_EQ(installation.pending_installs.size(), 1u);
+    std::vector<std::string> lines;
+    StuckFolderOps stuck;
+    installation.commit(lines, stuck);
+    EXPECT_EQ(lines, std::vector<std::string>{"Unable to remove the old folder m.nqm.old."});
+}
+
+std::vector<std::uint8_t> zeros(std::size_t n) {
+    return std::vector<std::uint8_t>(n, 0);
+}
+
+TEST_F(Installer, AContainerThatWouldUnpackTooMuchIsRefusedBeforeWritingTenMebibytes) {
+    struct Case {
+        const char* name;
+        ZipWriter zip;
+        std::string error;
+    };
+    constexpr std::uint32_t kMiB = 1u << 20;
+    const Case cases[] = {
+        // 12 MiB of zeros that claim to be 1000 bytes: extraction stops at the declared size.
+        {"a size that lies low", ZipWriter().add({"m.nqm", zeros(12 * kMiB), 8, std::nullopt, 1000u}),
+         "Failed to install c.zip to mod directory."},
+        // Honest sizes at a ratio of about a thousand: refused on the directory alone.
+        {"an honest bomb", ZipWriter().add({"m.nqm", zeros(12 * kMiB), 8, std::nullopt, std::nullopt}),
+         "c.zip would unpack to more than the mod directory accepts."},
+        {"an entry over the cap", ZipWriter().add({"big.dll", zeros(1000), 0, std::nullopt, 0xFFFFFFF0u}),
+         "c.zip would unpack to more than the mod directory accepts."},
+        {"entries over the total",
+         ZipWriter()
+             .add({"a.dll", zeros(4 * kMiB), 0, std::nullopt, 700u * kMiB})
+             .add({"b.dll", zeros(4 * kMiB), 0, std::nullopt, 700u * kMiB})
+             .add({"c.dll", zeros(4 * kMiB), 0, std::nullopt, 700u * kMiB}),
+         "c.zip would unpack to more than the mod directory accepts."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        c.zip.write_to(drops_ / "c.zip");
+        // A child whose files may not grow past 10 MiB: a larger write kills it.
+        const quorix_testing::ChildResult result = quorix_testing::run_in_child([&] {
+            const rlimit limit{10u * kMiB, 10u * kMiB};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            ModInstallation installation;
+            quorixui::prepare_mod_installation({drops_ / "c.zip"}, installation);
+            std::printf("%s\n", installation.errors.empty() ? "" : installation.errors.front().c_str());
+        });
+        EXPECT_TRUE(result.exited) << "signal " << result.signal;
+        EXPECT_EQ(result.out, c.error + "\n");
+        EXPECT_TRUE(mods_files().empty());
+    }
 }
 
 } // namespace

@@ -187,6 +187,22 @@ TEST(ManifestSchema, BuildsTheStoreWithDefaultsAndDependencies) {
     EXPECT_EQ(parse(with_options(options)).error, ModOpenError::Good);
 }
 
+TEST(ManifestSchema, ARepeatedOptionIdIsRefusedAndNamed) {
+    const json b = {{"id", "dup"}, {"name", "B"}, {"type", "Bool"}, {"default", true}};
+    const json n = {{"id", "dup"}, {"name", "N"}, {"type", "Number"}, {"default", 2}};
+    const json other = {{"id", "other"}, {"name", "O"}, {"type", "Bool"}};
+    for (const json& options : {json::array({b, other, n}), json::array({b, b})}) {
+        for (bool with_store : {true, false}) {
+            config::Config store;
+            const Parsed p = parse(with_options(options), with_store ? &store : nullptr);
+            EXPECT_EQ(p.error, ModOpenError::InvalidManifestSchema) << options.dump();
+            EXPECT_EQ(p.param, "dup");
+            // The store never holds one id with two kinds, so it can always be written.
+            EXPECT_NO_THROW((void)store.to_json().dump());
+        }
+    }
+}
+
 TEST(ManifestSchema, EveryOptionFaultWithItsParameter) {
     const json e = {{"id", "e"}, {"name", "E"}, {"type", "Enum"}, {"options", {"Low", "High"}}};
     const json b = {{"id", "b"}, {"name", "B"}, {"type", "Bool"}};
@@ -232,7 +248,11 @@ TEST(ManifestSchema, EveryOptionFaultWithItsParameter) {
     };
     for (const Case& c : cases) {
         config::Config store;
-        const Parsed p = parse(with_options(json::array({e, n, c.option})), &store);
+        json option = c.option;
+        if (option.contains("id") && option["id"] != "b") {
+            option["id"] = option["id"].get<std::string>() + "2"; // beside e and n, not a repeat of them
+        }
+        const Parsed p = parse(with_options(json::array({e, n, option})), &store);
         EXPECT_EQ(p.error, c.error) << c.option.dump();
         EXPECT_EQ(p.param, c.param) << c.option.dump();
     }

@@ -132,6 +132,34 @@ TEST_F(ContextTest, OpeningResultsAndRecords) {
     EXPECT_EQ(context_->get_mod_order_index("nothing"), kNoIndex);
 }
 
+TEST_F(ContextTest, AManifestThatCannotBeReadSaysWhy) {
+    const std::string text = manifest_text("m");
+    struct Case {
+        ZipWriterEntry entry;
+        std::string param;
+    };
+    const Case cases[] = {
+        {{"mod.json", to_bytes(text), 14, std::nullopt, std::nullopt}, // LZMA
+         "mod.json: compressed with a method this program cannot unpack"},
+        {{"mod.json", to_bytes(text), 0, std::nullopt, std::nullopt, 1}, "mod.json: encrypted"},
+        {{"mod.json", to_bytes(text), 8, 0x12345678u, std::nullopt}, "mod.json: damaged data or a CRC mismatch"},
+        {{"mod.json", std::vector<std::uint8_t>(kMaxManifestBytes + 1, ' '), 8, std::nullopt, std::nullopt},
+         "mod.json is larger than 1 MiB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.param);
+        ZipWriter().add(c.entry).write_to(mods_ / "m.nqm");
+        for (bool requires_manifest : {true, false}) {
+            std::string param;
+            EXPECT_EQ(context_->open_mod_from_path(mods_ / "m.nqm", param, {}, requires_manifest),
+                      ModOpenError::FileReadError);
+            EXPECT_EQ(param, c.param);
+        }
+    }
+    EXPECT_EQ(context_->num_opened_mods(), 0u);
+    EXPECT_EQ(mod_open_error_text(ModOpenError::FileReadError), "Error reading mod file(s)");
+}
+
 TEST_F(ContextTest, TheModsStoreUsesTheContextsSettingsFolder) {
     add_package("opt.nqm", "opt",
                 R"("config_schema":{"options":[{"id":"level","name":"L","type":"Number","min":0,"max":10,)"

@@ -88,6 +88,31 @@ TEST_F(ModList, OddlyTypedFilesAndTheBackup) {
     }
 }
 
+TEST_F(ModList, AWriteOverADamagedListKeepsTheGoodBackup) {
+    const std::string good = R"({"mod_order":["z"],"enabled_mods":["x"]})";
+    write(folder_ / "mods.json", "{\"mod_order\": [\"x\",");
+    write(folder_ / "mods.json.bak", good);
+    open_xyz();
+    ASSERT_EQ(enabled(), (std::vector<std::string>{"x", "y"})); // read from the backup
+
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(write_mod_list(folder_ / "mods.json", "", {"x"}, {"x", "y", "z"}));
+    (void)::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(read_text(folder_ / "mods.json.bak"), good);
+    EXPECT_EQ(read_text(folder_ / "mods.json.bad"), "{\"mod_order\": [\"x\",");
+    std::string latest;
+    std::unordered_set<std::string> ids;
+    std::vector<std::string> listed;
+    ASSERT_TRUE(read_mod_list(folder_ / "mods.json", latest, ids, listed));
+    EXPECT_EQ(listed, (std::vector<std::string>{"x", "y", "z"}));
+
+    // A good list becomes the backup as before.
+    ASSERT_TRUE(write_mod_list(folder_ / "mods.json", "", {}, {"z"}));
+    ids.clear();
+    ASSERT_TRUE(read_mod_list(folder_ / "mods.json.bak", latest, ids, listed));
+    EXPECT_EQ(listed, (std::vector<std::string>{"x", "y", "z"}));
+}
+
 TEST_F(ModList, MovesCountOnlyTheGivenGamesMods) {
     context_->register_game("other");
     struct Move {

@@ -82,7 +82,7 @@ std::vector<std::uint8_t> ZipWriter::bytes() const {
 
         put32(out, 0x04034b50);
         put16(out, version);
-        put16(out, 0); // flags
+        put16(out, e.flags);
         put16(out, e.method);
         put16(out, 0); // time
         put16(out, 0x21); // date
@@ -97,7 +97,7 @@ std::vector<std::uint8_t> ZipWriter::bytes() const {
         put32(central, 0x02014b50);
         put16(central, version);
         put16(central, version);
-        put16(central, 0);
+        put16(central, e.flags);
         put16(central, e.method);
         put16(central, 0);
         put16(central, 0x21);

@@ -13,9 +13,10 @@ namespace quorix::mods::testing {
 struct ZipWriterEntry {
     std::string name; // raw bytes, written unchanged
     std::vector<std::uint8_t> data;
-    std::uint16_t method = 0; // 0 stored, 8 deflate, 93 zstd
+    std::uint16_t method = 0; // 0 stored, 8 deflate, 93 zstd; any other is written as given
     std::optional<std::uint32_t> crc_override;
     std::optional<std::uint32_t> size_override; // uncompressed size recorded in both headers
+    std::uint16_t flags = 0;                    // general purpose flags (bit 0: encrypted)
 };
 
 class ZipWriter {

@@ -142,7 +142,9 @@ public:
     // Returns true when the file was replaced; calls save_callback whatever the result.
     bool save_config_json(const nlohmann::json& json);
     // Reads the store's file, falling back to its ".bak", then to the defaults (and, for a
-    // settings tab, a fresh file). Returns false only when `validator` refused the file.
+    // settings tab, a fresh file). A file that does not parse and has no good backup is first
+    // moved to "<file>.bad" (replacing an older one), and stderr says so. Returns false only
+    // when `validator` refused the file.
     bool load_config(const ConfigValidator& validator = {});
     // Where the store's file lies: the data folder (or its "mod_config", or the folder given to
     // set_mod_config_folder, for a mod store) joined with the file name. Empty when the id cannot
@@ -200,8 +202,12 @@ private:
 ConfigValidator make_mod_config_validator(std::string mod_id);
 
 // Writes `document` to `path` as a store's file is written (".temp", then ".bak" of the old
-// file); true when the file was replaced. An empty path writes nothing. Any thread.
+// file; an old file that does not parse goes to "<path>.bad" instead); true when the file was
+// replaced. An empty path writes nothing. Any thread.
 bool write_config_file(const std::filesystem::path& path, const nlohmann::json& document);
+
+// Where a settings file that does not parse is kept: the path followed by ".bad".
+std::filesystem::path damaged_file_path(const std::filesystem::path& path);
 
 // A double read from a file as a signed 32-bit integer: truncated toward zero, saturated at the
 // limits, NaN as 0.

@@ -22,7 +22,7 @@ namespace quorix::mods {
 void prepare_mod_folders();
 
 // Scans <data>/mods, prints "Error opening mod %s: %s (%s)\n" for each failure, then applies
-// the mod list file (without the mutex, as the save thread may run meanwhile).
+// the mod list file, all under the mod-context mutex.
 void scan_mods();
 
 // Closes every opened mod (before an installation replaces files in the mods folder).
@@ -45,8 +45,9 @@ bool is_mod_blocked(const std::string& mod_id, const Version& version);
 int get_mod_block_reason(const std::string& mod_id); // 0 none, 1-3
 // A copy: the context's own may go at the next scan.
 quorix::config::ConfigSchema get_mod_config_schema(const std::string& mod_id);
-// Valid until the mods are closed; null for no such mod.
-quorix::config::Config* get_mod_config(const std::string& mod_id);
+// The mod's option store, shared: it stays valid while an installation closes the mods (its
+// edits then reach the mod's file only through its own save_config). Null for no such mod.
+std::shared_ptr<quorix::config::Config> get_mod_config(const std::string& mod_id);
 std::vector<std::uint8_t> get_mod_thumbnail(const std::string& mod_id);
 quorix::config::ConfigValueVariant get_mod_config_value(std::size_t mod_index, const std::string& option_id);
 std::string get_latest_game_mode();

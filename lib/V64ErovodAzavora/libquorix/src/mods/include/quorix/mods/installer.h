@@ -32,6 +32,8 @@ public:
     virtual void copy(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& ec);
     // Removes a file or an empty folder, never a folder's contents.
     virtual void remove(const std::filesystem::path& path, std::error_code& ec);
+    // Removes a folder with its contents (links inside are removed, never followed).
+    virtual void remove_folder(const std::filesystem::path& path, std::error_code& ec);
     // True when anything (a file, a folder, a link) is at the path.
     virtual bool exists(const std::filesystem::path& path);
 };
@@ -42,7 +44,7 @@ InstallFileOps& default_install_file_ops();
 struct PendingModInstall {
     std::string mod_id;
     std::string display_name;
-    quorix::Version version{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, {}}; // unset until identified
+    quorix::Version version = quorix::Version::unset();                 // until identified
     std::filesystem::path mod_path;                                     // the final path
     std::vector<std::filesystem::path> additional_files;                // native libraries
     bool needs_overwrite_confirmation = false;
@@ -72,7 +74,8 @@ void stage_single_mod_file(const std::filesystem::path& source, quorix::mods::Zi
 void stage_mods_from_zip(const std::filesystem::path& container, quorix::mods::ZipReader& archive,
                          ModInstallation& installation, InstallFileOps& ops = default_install_file_ops());
 
-// Moves P.new to P, keeping the old P as P.old until then. Appends a line on failure.
+// Moves P.new to P, keeping the old P as P.old until then; an old folder (an unpacked copy of
+// the same mod) is removed with its contents once P is in place. Appends a line on failure.
 void replace_with_staged_file(const std::filesystem::path& final_path, std::vector<std::string>& errors,
                               InstallFileOps& ops = default_install_file_ops());
 

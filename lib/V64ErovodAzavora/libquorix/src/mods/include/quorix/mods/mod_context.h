@@ -170,7 +170,8 @@ public:
     bool is_for_game(std::size_t game_index) const;
 
     ModManifest manifest;
-    quorix::config::Config config;
+    // Shared, so that a settings modal keeps a store it edits alive after the mods are closed.
+    std::shared_ptr<quorix::config::Config> config;
     std::unique_ptr<ModCodeHandle> code_handle;               // empty until code is loaded
     std::unique_ptr<N64Quorix::CodeContext> code_context;     // filled when code is loaded
     std::vector<std::uint32_t> section_load_addresses;        // one guest address per code section
@@ -238,7 +239,7 @@ public:
 
     // The mod list ---------------------------------------------------------------------------
     // Applies "mods.json" to freshly opened mods: order, enabled mods, latest game mode. Called
-    // without the mod-context mutex, right after a scan.
+    // right after a scan, under the same hold of the mod-context mutex.
     void load_mods_config();
     // Moves a mod so that `position` mods of `mod_game_id` (all mods when empty) precede it.
     void set_mod_index(const std::string& mod_game_id, const std::string& mod_id, std::size_t position);
@@ -272,9 +273,10 @@ public:
     std::filesystem::path get_mod_path_by_id(const std::string& mod_id) const;
     std::size_t get_mod_order_index(const std::string& mod_id) const; // kNoIndex when not open
     std::optional<ModDetails> get_details_for_mod(const std::string& mod_id) const;
-    // References into the context, valid until the mods are closed.
+    // A reference into the context, valid until the mods are closed.
     const quorix::config::ConfigSchema& get_mod_config_schema(const std::string& mod_id) const;
-    quorix::config::Config* get_mod_config(const std::string& mod_id);
+    // The mod's option store, shared: it stays valid after the mods are closed. Null for no such mod.
+    std::shared_ptr<quorix::config::Config> get_mod_config(const std::string& mod_id);
     const std::vector<std::uint8_t>& get_mod_thumbnail(const std::string& mod_id) const;
     std::string get_mod_id_from_path(const std::filesystem::path& path) const;
     std::vector<ModDetails> get_all_mod_details(const std::string& mod_game_id) const;

@@ -24,9 +24,11 @@ constexpr std::size_t kMaxModFileBytes = kMaxRomPatchBytes; // any other file
 
 enum class ModFileReadStatus {
     Ok,
-    NotFound,   // no such file (or a folder, or a name that would leave the package)
-    TooLarge,   // larger than the caller's limit
-    ReadFailed, // the file exists but its bytes could not all be read
+    NotFound,          // no such file (or a folder, or a name that would leave the package)
+    TooLarge,          // larger than the caller's limit
+    UnsupportedMethod, // a zip entry compressed with a method the reader cannot unpack
+    Encrypted,         // an encrypted zip entry
+    ReadFailed,        // the file exists but its bytes could not all be read (damaged, a CRC mismatch)
 };
 
 // "file not found" and the like, for logs and error parameters.

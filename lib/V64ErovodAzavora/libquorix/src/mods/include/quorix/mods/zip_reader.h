@@ -28,7 +28,8 @@ enum class ZipReadStatus {
     Ok,
     NotFound,          // no entry with that index
     TooLarge,          // the entry's data exceeds the caller's limit
-    UnsupportedMethod, // compressed with a method the reader cannot unpack (or encrypted)
+    UnsupportedMethod, // compressed with a method the reader cannot unpack
+    Encrypted,         // encrypted: the reader has no password
     ReadFailed,        // damaged data, a checksum or size mismatch, or a stopped stream
 };
 
