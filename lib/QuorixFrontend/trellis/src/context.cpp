@@ -174,6 +174,7 @@ bool Context::Render() {
 
 void Context::set_focus(Element* element) {
     if (element == focus_) return;
+    end_key_press(); // the pressed look belongs to the element the key pressed
     Element* old = focus_;
     if (old) {
         // Nothing is focused while the old element hears its blur; a listener that focuses something

@@ -44,6 +44,7 @@ private:
     std::optional<Matrix4f> transform_;
     std::optional<Matrix4f> applied_transform_;
     bool transform_state_known_ = false;
+    Element* overlay_ = nullptr; // the open drop-down list, painted after its document
 };
 
 } // namespace trellis
