@@ -380,3 +380,71 @@ TEST_F(UiDriverTest, HoveringAnOptionsLabelShowsItsDescription) {
     }
     EXPECT_NE(seen[0], seen[1]);
 }
+
+
+TEST_F(UiDriverTest, KeyboardAloneReachesEveryTabChangesAndAppliesASettingAndClosesTheModal) {
+    build(&program_launcher_init);
+    ContextId launcher = get_launcher_context_id();
+    ContextId c = config::get_modal_context();
+    // The first key focuses the start entry; Down walks the column to Settings.
+    ASSERT_TRUE(press_until(SDLK_DOWN, SDL_SCANCODE_DOWN, [&] { return focused_as(launcher, "GameOption") == column()->get_options()[2]; }));
+    press_return();
+    ASSERT_TRUE(modal_shown());
+    frames(2);
+    TabSet* tabs = modal()->get_tab_set();
+
+    // Up reaches the tab row; Right and Return select each tab in turn.
+    ASSERT_TRUE(press_until(SDLK_UP, SDL_SCANCODE_UP, [&] { return focused_as(c, "Tab") != nullptr; }));
+    for (int tab = 1; tab < static_cast<int>(tabs->get_tabs().size()); ++tab) {
+        SCOPED_TRACE(tab);
+        ASSERT_TRUE(press_until(SDLK_RIGHT, SDL_SCANCODE_RIGHT, [&] { return focused_as(c, "Tab") == tabs->get_tabs()[tab]; }));
+        press_return();
+        frames(2);
+        EXPECT_EQ(tabs->get_selected_index(), tab);
+    }
+    ASSERT_TRUE(press_until(SDLK_LEFT, SDL_SCANCODE_LEFT, [&] { return focused_as(c, "Tab") == tabs->get_tabs()[1]; }));
+    press_return(); // Graphics
+    frames(2);
+    ASSERT_EQ(tabs->get_selected_index(), 1);
+
+    // Down to the first choice of an option, Right to its next choice, Return picks it.
+    quorix::config::Config& graphics = config::get_config("graphics");
+    auto read = [](const std::filesystem::path& path) {
+        std::ifstream in(path);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string before = read(graphics.file_path());
+    ASSERT_TRUE(press_until(SDLK_DOWN, SDL_SCANCODE_DOWN, [&] { return focused_as(c, "LabelRadioOption") != nullptr; }));
+    Element* first_choice = focused_as(c, "LabelRadioOption");
+    // The entry point is the checked choice, which may be the last: then Left finds the other one.
+    const auto moved = [&] {
+        Element* now = focused_as(c, "LabelRadioOption");
+        return now != nullptr && now != first_choice;
+    };
+    key(SDLK_RIGHT, SDL_SCANCODE_RIGHT);
+    for (int i = 0; i < 2 && !moved(); ++i) key(SDLK_LEFT, SDL_SCANCODE_LEFT);
+    ASSERT_TRUE(moved());
+    Element* picked = focused_as(c, "LabelRadioOption");
+    press_return();
+    EXPECT_TRUE(picked->is_style_enabled("checked"));
+    EXPECT_TRUE(graphics.has_modified_options());
+
+    // Down to Apply, Return saves; Escape closes the modal.
+    Button* apply = nullptr;
+    for (Element* page : find_all(c, "ConfigPageOptionsMenu")) {
+        if (page->get_base()->IsVisible(true)) apply = static_cast<ConfigPageOptionsMenu*>(page)->get_apply_button();
+    }
+    ASSERT_NE(apply, nullptr);
+    ASSERT_TRUE(press_until(SDLK_DOWN, SDL_SCANCODE_DOWN, [&] { return engine_focus() == apply->get_base(); }));
+    press_return();
+    EXPECT_FALSE(graphics.has_modified_options());
+    const std::filesystem::path file = graphics.file_path();
+    ASSERT_TRUE(std::filesystem::exists(file)) << file;
+    const std::string saved = read(file);
+    EXPECT_FALSE(saved.empty());
+    EXPECT_NE(saved, before) << "the picked choice is in the file";
+    key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+    frames(2);
+    EXPECT_FALSE(modal_shown());
+    EXPECT_TRUE(is_context_shown(launcher)) << "the launcher comes back";
+}

@@ -18,6 +18,9 @@
 
 #include <SDL.h>
 
+#include <fstream>
+#include <iterator>
+
 namespace quorixui_launcher_test {
 
 class UiDriverTest : public LauncherTest {
@@ -151,6 +154,22 @@ protected:
             if (e->get_base() && e->get_base()->IsVisible(true) && e->get_base()->CanTakeFocus()) return e;
         }
         return nullptr;
+    }
+    // The framework element of a type whose engine element has the focus, or null.
+    static quorixui::Element* focused_as(quorixui::ContextId context, std::string_view type) {
+        for (quorixui::Element* e : find_all(context, type)) {
+            if (e->get_base() && e->get_base() == engine_focus()) return e;
+        }
+        return nullptr;
+    }
+    // Presses a key (down and up) until `done` holds, at most 40 times; whether it came to hold.
+    template <typename Done>
+    bool press_until(SDL_Keycode sym, SDL_Scancode scancode, Done done) {
+        for (int i = 0; i < 40; ++i) {
+            key(sym, scancode);
+            if (done()) return true;
+        }
+        return false;
     }
     // Gives an element focus through the engine, as navigation does.
     static void focus(quorixui::Element* element) { ASSERT_TRUE(element->get_base()->Focus()); }
