@@ -122,18 +122,53 @@ void Painter::apply_transform() {
     transform_state_known_ = true;
 }
 
-void Painter::draw(std::vector<Vertex>& vertices, std::vector<int>& indices, TextureHandle texture, Vector2f translation) {
+void Painter::draw(std::vector<Vertex>& vertices, std::vector<int>& indices, TextureHandle texture, Vector2f translation,
+                   int font_page) {
     if (vertices.empty() || indices.empty()) return;
     apply_clip();
     apply_transform();
     ri_.RenderGeometry(vertices.data(), static_cast<int>(vertices.size()), indices.data(), static_cast<int>(indices.size()),
                        texture, translation);
+    if (recording_) {
+        recording_->commands.push_back(
+            {std::move(vertices), std::move(indices), texture, font_page, translation, clip_, transform_});
+    }
+}
+
+void Painter::replay(const PaintCache& cache) {
+    FontEngine* fonts = core().fonts.get();
+    for (const PaintCommand& c : cache.commands) {
+        clip_ = c.clip;
+        transform_ = c.transform;
+        apply_clip();
+        apply_transform();
+        const TextureHandle texture = c.font_page >= 0 && fonts ? fonts->page_texture(c.font_page, ri_) : c.texture;
+        // The render interface takes mutable pointers but only reads the geometry.
+        ri_.RenderGeometry(const_cast<Vertex*>(c.vertices.data()), static_cast<int>(c.vertices.size()),
+                           const_cast<int*>(c.indices.data()), static_cast<int>(c.indices.size()), texture, c.translation);
+    }
+    clip_.reset();
+    transform_.reset();
 }
 
 void Painter::paint_document(ElementDocument& document) {
     opacity_ = 1.0f;
     clip_.reset();
     transform_.reset();
+    if (!document.paint_dirty_ && document.paint_cache_ && document.paint_cache_->owner == &ri_) {
+        replay(*document.paint_cache_);
+        return;
+    }
+    if (!document.paint_cache_) document.paint_cache_ = std::make_unique<PaintCache>();
+    document.paint_cache_->owner = &ri_;
+    document.paint_cache_->commands.clear();
+    recording_ = document.paint_cache_.get();
+    paint_tree(document);
+    recording_ = nullptr;
+    document.paint_dirty_ = false;
+}
+
+void Painter::paint_tree(ElementDocument& document) {
     // An open drop-down list is left out of the walk and painted over the rest of its document, with
     // its ancestors' transforms and opacity but none of their clipping.
     overlay_ = nullptr;
@@ -316,7 +351,7 @@ void Painter::draw_text(ElementText& text) {
     }
     for (auto& [page, geometry] : by_page) {
         const TextureHandle texture = fonts->page_texture(page, ri_);
-        draw(geometry.first, geometry.second, texture);
+        draw(geometry.first, geometry.second, texture, {}, page);
     }
 }
 
