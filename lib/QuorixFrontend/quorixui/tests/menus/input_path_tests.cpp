@@ -7,6 +7,7 @@
 #include "quorixui/config_page_controls.h"
 #include "quorixui/config_page_options_menu.h"
 #include "quorixui/game_input_row.h"
+#include "quorixui/select.h"
 #include "quorixui/tab_set.h"
 #include "quorixui/toggle.h"
 
@@ -447,4 +448,35 @@ TEST_F(UiDriverTest, KeyboardAloneReachesEveryTabChangesAndAppliesASettingAndClo
     frames(2);
     EXPECT_FALSE(modal_shown());
     EXPECT_TRUE(is_context_shown(launcher)) << "the launcher comes back";
+}
+
+TEST_F(UiDriverTest, AnOpenDropDownTakesTheClickOnItsFirstOptionOverTheButtonUnderIt) {
+    build(&program_launcher_init);
+    ContextId c = create_context();
+    c.open();
+    auto* select = c.create_element<Select>(c.get_root_element(),
+                                            std::vector<SelectOption>{{"Ay", "a"}, {"Bee", "b"}, {"Sea", "c"}}, "b");
+    auto* under = c.create_element<Button>(c.get_root_element(), "Under the list");
+    under->set_position(Position::Relative); // positioned: it paints over the select's own subtree
+    c.close();
+    std::vector<std::string> picked;
+    select->add_change_callback([&](SelectOption& option, int) { picked.push_back(option.value); });
+    int under_pressed = 0;
+    under->add_pressed_callback([&] { ++under_pressed; });
+    show_context(c);
+    frames(2);
+    const trellis::Rectanglef s = laid_out_box(select);
+    click_at(static_cast<int>(s.x + s.width / 2), static_cast<int>(s.y + s.height / 2));
+    frames(2);
+    const trellis::Rectanglef first = laid_out_box(select->get_option_elements().front());
+    const trellis::Rectanglef button = laid_out_box(under);
+    const int x = static_cast<int>(first.x + first.width / 2), y = static_cast<int>(first.y + first.height / 2);
+    ASSERT_TRUE(x >= button.x && x < button.right() && y >= button.y && y < button.bottom())
+        << "the first option lies over the button";
+    click_at(x, y);
+    frames(2);
+    EXPECT_EQ(picked, std::vector<std::string>{"a"});
+    EXPECT_EQ(under_pressed, 0);
+    EXPECT_EQ(select->get_selected_index(), 0);
+    hide_context(c);
 }
