@@ -220,9 +220,7 @@ Element* key_target(Element* focus, const std::vector<std::unique_ptr<ElementDoc
     }
     return nullptr;
 }
-} // namespace
 
-namespace {
 bool is_activation_key(Input::KeyIdentifier key) {
     return key == Input::KI_RETURN || key == Input::KI_NUMPADENTER || key == Input::KI_SPACE;
 }
