@@ -30,8 +30,9 @@ constexpr ButtonBit button_bits[] = {
     {GameInput::C_LEFT, n64_c_left},       {GameInput::C_RIGHT, n64_c_right},
 };
 
+// `signed_axis` is 1..6 or -6..-1 (checked by the caller).
 float axis_value(SDL_GameController* controller, int signed_axis) {
-    const int magnitude = std::abs(signed_axis);
+    const int magnitude = signed_axis < 0 ? -signed_axis : signed_axis;
     float v = SDL_GameControllerGetAxis(controller, static_cast<SDL_GameControllerAxis>(magnitude - 1)) / 32768.0f;
     if (signed_axis < 0) {
         v = -v;
@@ -132,8 +133,8 @@ bool get_controller_button(int player, int button) {
 }
 
 float get_controller_axis(int player, int signed_axis) {
-    const int magnitude = std::abs(signed_axis);
-    if (magnitude < 1 || magnitude > 6) {
+    // Range first: the id comes from controls.json, and negating INT_MIN is undefined.
+    if (signed_axis < -6 || signed_axis > 6 || signed_axis == 0) {
         return 0.0f;
     }
     std::lock_guard lock(detail::device_mutex());

@@ -1,6 +1,8 @@
 // The SDL event pump: quit, keys, the binding scan, mouse, wheel, drops and motion sensors.
 #include "test_support.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 namespace {
@@ -251,7 +253,15 @@ TEST_F(Events, ControllerDatabase) {
     ASSERT_NE(mapping, nullptr);
     EXPECT_NE(std::string(mapping).find("Test Pad"), std::string::npos);
     SDL_free(mapping);
-    EXPECT_EQ(load_controller_database(dir.file("missing.txt")), -1);
+    // A missing database is optional: one informational line, nothing added, SDL's own mappings stay.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(load_controller_database(dir.file("missing.txt")), 0);
+    const std::string note = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(note.begin(), note.end(), '\n'), 1) << note;
+    EXPECT_NE(note.find("missing.txt"), std::string::npos);
+    EXPECT_NE(note.find("built-in"), std::string::npos);
+    // A file that is there but unreadable as a database is still an error.
+    EXPECT_EQ(load_controller_database(dir.path()), -1);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "guestos/callbacks.h"
 
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -130,6 +131,18 @@ TEST_F(GameState, BindingsOfUnknownTypesAndRanges) {
     EXPECT_FALSE(get_controller_button(0, 21));
     EXPECT_EQ(get_controller_axis(0, 7), 0.0f);
     EXPECT_EQ(get_controller_axis(0, 0), 0.0f);
+    // The extremes of a 32-bit id, as a controls.json may hold them, read as no axis (no negation overflow).
+    VirtualPad pad;
+    pump();
+    pad.set_axis(SDL_CONTROLLER_AXIS_LEFTX, -32768);
+    const int controller = get_player_profile(0, DeviceType::Controller);
+    set_input_binding(controller, GameInput::X_AXIS_NEG, 0, {input_type_controller_axis, INT_MIN});
+    set_input_binding(controller, GameInput::X_AXIS_NEG, 1, {input_type_controller_axis, INT_MAX});
+    pump();
+    EXPECT_EQ(get_controller_axis(0, INT_MIN), 0.0f);
+    EXPECT_EQ(get_controller_axis(0, INT_MAX), 0.0f);
+    EXPECT_EQ(get_controller_axis(0, -1), 1.0f) << "the real axis still reads";
+    EXPECT_EQ(read_pad(0).x, 0);
     // Channels outside the player range read as nothing rather than faulting.
     EXPECT_EQ(read_pad(200).buttons, 0);
     EXPECT_EQ(read_pad(-3).buttons, 0);

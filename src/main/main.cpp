@@ -21,6 +21,7 @@
 #include "quorix/mods/facades.h"
 #include "quorix/paths.h"
 #include "quorix/start.h"
+#include "quorixinput/controller_db.h"
 #include "quorixinput/quorixinput.h"
 #include "quorixui/program_config.h"
 #include "quorixui/theme.h"
@@ -57,11 +58,7 @@ void choose_output(bool show_console) {
 }
 
 void load_controller_mappings() {
-    const std::filesystem::path path = quorixui::get_program_path() / quorixinput::controller_database_file;
-    SDL_RWops* file = SDL_RWFromFile(reinterpret_cast<const char*>(path.u8string().c_str()), "rb");
-    if (file == nullptr || SDL_GameControllerAddMappingsFromRW(file, 1) < 0) {
-        std::fprintf(stderr, "Failed to load controller mappings: %s\n", SDL_GetError());
-    }
+    quorixinput::load_controller_database(quorixui::get_program_path() / quorixinput::controller_database_file);
 }
 
 quorix::StartCallbacks callback_tables() {

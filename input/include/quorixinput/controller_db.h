@@ -8,7 +8,8 @@ namespace quorixinput {
 inline constexpr const char* controller_database_file = "quorixcontrollerdb.txt";
 
 // Adds the mappings of the file to SDL; the number added, or -1 (with a message on stderr)
-// when the file cannot be read. Main thread, at start-up.
+// when the file cannot be read. A missing file is no error: one informational line on stderr,
+// 0 added, and SDL keeps its built-in mappings. Main thread, at start-up.
 int load_controller_database(const std::filesystem::path& path);
 
 } // namespace quorixinput

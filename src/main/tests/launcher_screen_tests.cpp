@@ -1,5 +1,6 @@
-// The real program on a real display (Xvfb under scripts/test): with no ROM stored it presents
-// frames with the launcher on top, and a close request quits it at once. The screen is captured
+// The real program on a real display (Xvfb under scripts/test), started from a folder that is not its
+// own: with no ROM stored it presents frames with the launcher and its entries' text on top, and a
+// close request quits it at once. The screen is captured
 // into a PNG beside the test binary; skipped without a display.
 #include <gtest/gtest.h>
 
@@ -89,6 +90,27 @@ bool shows_launcher(const Screen& screen) {
     return background > samples / 2 && bright > 50;
 }
 
+// The launcher's entries ("Load ROM", "Controls", "Settings", "Exit") sit in a column centred in the
+// window's lower half: their labels are the pixels there that differ clearly from the background.
+int label_pixels(const Screen& screen) {
+    if (screen.width < 1280 || screen.height < 960) {
+        return 0;
+    }
+    const int left = (screen.width - 1280) / 2;
+    const int top = (screen.height - 960) / 2;
+    int text = 0;
+    for (int y = top + 960 / 2; y < top + 960 * 3 / 4; ++y) {
+        for (int x = left + 1280 / 4; x < left + 1280 * 3 / 4; ++x) {
+            const std::uint32_t c = screen.at(x, y);
+            const int r = static_cast<int>(c >> 16), g = static_cast<int>((c >> 8) & 0xFF), b = static_cast<int>(c & 0xFF);
+            if (r + g + b > 0x02 + 0x07 + 0x12 + 150) {
+                ++text;
+            }
+        }
+    }
+    return text;
+}
+
 std::string read_file(const fs::path& path) {
     std::ifstream in(path);
     std::stringstream text;
@@ -111,7 +133,7 @@ int wait_for_exit(pid_t child, std::chrono::seconds limit) {
     return -1;
 }
 
-TEST(LauncherScreen, WithNoRomStoredTheLauncherIsPresentedAndACloseRequestQuits) {
+TEST(LauncherScreen, StartedFromAnotherFolderTheLauncherIsPresentedWithItsTextAndACloseRequestQuits) {
     const char* display_name = std::getenv("DISPLAY");
     if (display_name == nullptr || *display_name == '\0') {
         GTEST_SKIP() << "no display";
@@ -128,8 +150,9 @@ TEST(LauncherScreen, WithNoRomStoredTheLauncherIsPresentedAndACloseRequestQuits)
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        // The program finds its assets in its working directory; its data goes to the fresh folder.
-        if (chdir(program.parent_path().c_str()) != 0) {
+        // Started as a user would from anywhere: the working directory is the fresh data folder, not
+        // the program's own, so the fonts, style sheet and icons must be found next to the program.
+        if (chdir(data.c_str()) != 0) {
             _exit(127);
         }
         const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -152,13 +175,14 @@ TEST(LauncherScreen, WithNoRomStoredTheLauncherIsPresentedAndACloseRequestQuits)
             break;
         }
         screen = capture(display);
-        seen = shows_launcher(screen);
+        seen = shows_launcher(screen) && label_pixels(screen) > 200;
     }
     XCloseDisplay(display);
     if (!screen.rgb.empty()) {
         stbi_write_png(SCREENSHOT_PATH, screen.width, screen.height, 3, screen.rgb.data(), screen.width * 3);
     }
-    EXPECT_TRUE(seen) << "screen in " << SCREENSHOT_PATH << "\n" << read_file(output);
+    EXPECT_TRUE(seen) << "label pixels " << label_pixels(screen) << "; screen in " << SCREENSHOT_PATH << "\n"
+                      << read_file(output);
 
     // SDL turns the termination signal into a quit request; before a game starts it quits at once.
     kill(child, SIGTERM);

@@ -191,13 +191,20 @@ void Element::ProcessEvent(trellis::Event& event) {
     case EventId::Drag: dispatch_event({EventType::Drag, EventDrag{x, y, DragPhase::Move}}); break;
     default: break;
     }
-    if (event.GetPhase() == trellis::EventPhase::Target) {
+    // The engine sends mouseover and mouseout to every element that joins or leaves the hover chain, and
+    // they bubble: each element converts the ones sent to its own engine element.
+    if (event.GetTargetElement() == base) {
         switch (event.GetId()) {
         case EventId::Mouseover:
             dispatch_event({EventType::Hover, EventHover{true}});
             if (!own.is_null()) own.get_root_element()->note_hovered(this);
             break;
         case EventId::Mouseout: dispatch_event({EventType::Hover, EventHover{false}}); break;
+        default: break;
+        }
+    }
+    if (event.GetPhase() == trellis::EventPhase::Target) {
+        switch (event.GetId()) {
         case EventId::Focus:
             dispatch_event({EventType::Focus, EventFocus{true}});
             if (!own.is_null()) {

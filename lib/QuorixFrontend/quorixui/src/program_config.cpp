@@ -6,6 +6,9 @@
 #include "platform/message_box.h"
 #include "platform/paths.h"
 
+#include <SDL.h>
+
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -126,7 +129,17 @@ const std::string& get_program_id() {
 } // namespace programconfig
 
 std::filesystem::path get_app_folder_path() { return platform::data_folder(programconfig::get_program_id()); }
-std::filesystem::path get_program_path() { return {}; }
+std::filesystem::path get_program_path() {
+    // The folder of the executable, so that the program finds its files whatever the working directory;
+    // the empty path (the working directory) when SDL cannot tell.
+    static const std::filesystem::path path = [] {
+        char* base = SDL_GetBasePath();
+        std::filesystem::path result = base ? std::filesystem::path(base) : std::filesystem::path();
+        SDL_free(base);
+        return result;
+    }();
+    return path;
+}
 std::filesystem::path get_asset_path(const char* name) { return get_program_path() / "assets" / name; }
 
 void set_message_box_presenter(MessageBoxPresenter* p) { presenter = p ? p : &sdl_box; }
@@ -149,7 +162,13 @@ void set_file_dialog(FileDialog* dialog) {
 
 void open_rom_file_dialog(std::function<void(bool, const std::filesystem::path&)> callback) {
     if (!callback) return;
-    dialog_thread().request(current_dialog(), std::move(callback));
+    // A second press of Load ROM while the dialog is up would stack another dialog behind it.
+    static std::atomic<bool> dialog_open{false};
+    if (dialog_open.exchange(true)) return;
+    dialog_thread().request(current_dialog(), [callback = std::move(callback)](bool chosen, const std::filesystem::path& path) {
+        dialog_open = false;
+        callback(chosen, path);
+    });
 }
 
 void stop_dialog_thread() { dialog_thread().stop(); }

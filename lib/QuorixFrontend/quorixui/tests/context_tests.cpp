@@ -7,6 +7,7 @@
 #include "quorixui/ui_tasks.h"
 #include "quorix_testing/child_process.h"
 
+#include <SDL.h>
 #include <filesystem>
 #include <fstream>
 
@@ -164,8 +165,14 @@ TEST(ContextError, FallsBackToAFixedTitleWithoutAProgramName) {
 TEST(ProgramConfig, IdentityAndFolders) {
     EXPECT_THROW(programconfig::get_program_name(), std::runtime_error);
     programconfig::set_program_id("tvn2test");
-    EXPECT_EQ(get_asset_path("NotoEmoji-Regular.ttf"), std::filesystem::path("assets/NotoEmoji-Regular.ttf"));
-    EXPECT_TRUE(get_program_path().empty());
+    // Assets sit next to the executable, not in the working directory.
+    char* base = SDL_GetBasePath();
+    ASSERT_NE(base, nullptr);
+    const std::filesystem::path program(base);
+    SDL_free(base);
+    EXPECT_EQ(get_program_path(), program);
+    EXPECT_EQ(get_asset_path("NotoEmoji-Regular.ttf"), program / "assets" / "NotoEmoji-Regular.ttf");
+    EXPECT_TRUE(get_asset_path("x").is_absolute());
     const auto dir = std::filesystem::temp_directory_path() / "quorixui_portable_test";
     std::filesystem::create_directories(dir);
     const auto old = std::filesystem::current_path();

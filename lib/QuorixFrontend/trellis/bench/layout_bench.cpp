@@ -1,8 +1,11 @@
-// Lays out and paints a tree of 2,000 elements per frame, beside a bare traversal of the same tree.
+// Lays out and paints a tree of 2,000 elements per frame; a frame of the same tree with nothing changed;
+// and a bare traversal of the tree.
 #include "trellis/trellis.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -92,15 +95,46 @@ void BM_LayoutAndPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_LayoutAndPaint)->Unit(benchmark::kMillisecond);
 
-// Painting alone, with nothing changed.
-void BM_PaintOnly(benchmark::State& state) {
+// The frame the program lives in: nothing in the tree changed (no style, text, size or scroll change), so
+// there is no layout pass and the last painting is sent again. Reported beside a bare walk of the same tree
+// and a full layout-plus-paint frame, both timed in the same run.
+void BM_UnchangedFrame(benchmark::State& state) {
     Scene& s = scene();
+    using clock = std::chrono::steady_clock;
+    auto seconds_per = [](int n, auto&& fn) {
+        const auto start = clock::now();
+        for (int i = 0; i < n; ++i) fn();
+        return std::chrono::duration<double>(clock::now() - start).count() / n;
+    };
+    const double walk = seconds_per(200, [&] {
+        float sum = 0;
+        std::function<void(trellis::Element*)> visit = [&](trellis::Element* e) {
+            sum += e->GetBox().GetSize().x;
+            for (int i = 0; i < e->GetNumChildren(); ++i) visit(e->GetChild(i));
+        };
+        visit(s.document);
+        benchmark::DoNotOptimize(sum);
+    });
+    bool hover = false;
+    const double full = seconds_per(20, [&] {
+        hover = !hover;
+        s.first_card->SetPseudoClass("hover", hover);
+        s.context->Update();
+        s.context->Render();
+    });
+    s.context->Update();
+    s.context->Render(); // records the painting the loop replays
+    const auto start = clock::now();
     for (auto _ : state) {
         s.context->Update();
         s.context->Render();
     }
+    const double frame = std::chrono::duration<double>(clock::now() - start).count() /
+                         static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["vs_bare_walk"] = frame / walk;
+    state.counters["vs_layout_and_paint"] = frame / full;
 }
-BENCHMARK(BM_PaintOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnchangedFrame)->Unit(benchmark::kMillisecond);
 
 // Visiting every element of the same tree and reading its box: the floor any frame pays.
 void BM_BareTraversal(benchmark::State& state) {

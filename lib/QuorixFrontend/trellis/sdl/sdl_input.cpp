@@ -133,7 +133,8 @@ bool InputEventHandler(Context& context, const SDL_Event& event) {
         return !context.ProcessMouseWheel(-y, mods);
     }
     case SDL_KEYDOWN:
-        return context.ProcessKeyDown(ConvertKey(event.key.keysym.sym), ConvertKeyModifiers(event.key.keysym.mod));
+        return context.ProcessKeyDown(ConvertKey(event.key.keysym.sym), ConvertKeyModifiers(event.key.keysym.mod),
+                                      event.key.repeat != 0);
     case SDL_KEYUP:
         return context.ProcessKeyUp(ConvertKey(event.key.keysym.sym), ConvertKeyModifiers(event.key.keysym.mod));
     case SDL_TEXTINPUT: {

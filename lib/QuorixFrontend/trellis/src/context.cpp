@@ -174,15 +174,33 @@ bool Context::Render() {
 
 void Context::set_focus(Element* element) {
     if (element == focus_) return;
+    end_key_press(); // the pressed look belongs to the element the key pressed
+    // Blur goes to every element that leaves the focus chain (the focused element and its ancestors) and
+    // focus to every one that joins it, innermost first, so that a row hears that one of its buttons took
+    // the focus. Neither bubbles.
+    auto chain = [](Element* e) {
+        std::vector<Element*> out;
+        for (; e; e = e->GetParentNode()) out.push_back(e);
+        return out;
+    };
+    const std::vector<Element*> old_chain = chain(focus_);
+    const std::vector<Element*> new_chain = chain(element);
+    auto in = [](const std::vector<Element*>& list, Element* e) { return std::find(list.begin(), list.end(), e) != list.end(); };
     Element* old = focus_;
     if (old) {
-        // Nothing is focused while the old element hears its blur; a listener that focuses something
+        // Nothing is focused while the old chain hears its blur; a listener that focuses something
         // else (or destroys the new element) wins over this change.
         focus_ = nullptr;
         old->SetPseudoClass("focus", false);
         const ElementHandle target = element ? element->GetHandle() : ElementHandle();
-        old->DispatchEvent(EventId::Blur, {}, false, false);
-        if (focus_ || (element && !target.get())) return;
+        std::vector<ElementHandle> leaving;
+        for (Element* e : old_chain) {
+            if (!in(new_chain, e)) leaving.push_back(e->GetHandle());
+        }
+        for (const ElementHandle& h : leaving) {
+            if (Element* e = h.get()) e->DispatchEvent(EventId::Blur, {}, false, false);
+            if (focus_ || (element && !target.get())) return;
+        }
     }
     focus_ = element;
     if (open_select_) {
@@ -193,7 +211,14 @@ void Context::set_focus(Element* element) {
     }
     if (element) {
         element->SetPseudoClass("focus", true);
-        element->DispatchEvent(EventId::Focus, {}, false, false);
+        std::vector<ElementHandle> joining;
+        for (Element* e : new_chain) {
+            if (!in(old_chain, e)) joining.push_back(e->GetHandle());
+        }
+        for (const ElementHandle& h : joining) {
+            if (Element* e = h.get()) e->DispatchEvent(EventId::Focus, {}, false, false);
+            if (focus_ != element) return; // a listener moved the focus on
+        }
     }
 }
 

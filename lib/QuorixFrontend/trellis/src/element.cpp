@@ -5,6 +5,7 @@
 #include "trellis/element_document.h"
 #include "trellis/elements.h"
 #include "text_util.h"
+#include "transforms.h"
 
 #include <algorithm>
 
@@ -279,33 +280,38 @@ bool scrolls(style::Overflow o) { return o == style::Overflow::Auto || o == styl
 } // namespace
 
 void Element::ScrollIntoView(ScrollIntoViewOptions options) {
-    Vector2f target_start = GetAbsoluteOffset(BoxArea::Border);
-    const Vector2f size = box_.GetSize(BoxArea::Border);
+    const Context* context = GetContext();
+    const float dp = context ? context->GetDensityIndependentPixelRatio() : 1.0f;
+    Vector2f pending; // smooth moves of inner scrollers that have not happened yet
     for (Element* s = parent_; s; s = s->parent_) {
         const auto& cv = s->computed_;
         if (!scrolls(cv.overflow_x) && !scrolls(cv.overflow_y)) continue;
+        // The element's box as painted inside this scroller: transforms between the two apply.
+        const Vector2f origin = GetAbsoluteOffset(BoxArea::Border);
+        const Vector2f box_size = box_.GetSize(BoxArea::Border);
+        Rectanglef r{origin.x - pending.x, origin.y - pending.y, box_size.x, box_size.y};
+        if (auto m = chain_transform(*this, s, dp)) r = transformed_bounds(*m, r);
         const Vector2f client_origin = s->GetAbsoluteOffset(BoxArea::Padding);
         // Positions at scroll 0: add the current scroll back.
-        const float start_y = target_start.y - client_origin.y + s->scroll_.y;
-        const float start_x = target_start.x - client_origin.x + s->scroll_.x;
+        const float start_y = r.y - client_origin.y + s->scroll_.y;
+        const float start_x = r.x - client_origin.x + s->scroll_.x;
         Vector2f goal = s->scroll_;
         if (scrolls(cv.overflow_y))
-            goal.y = scroll_goal(options.vertical, s->scroll_.y, s->GetClientHeight(), start_y, size.y);
+            goal.y = scroll_goal(options.vertical, s->scroll_.y, s->GetClientHeight(), start_y, r.height);
         if (scrolls(cv.overflow_x))
-            goal.x = scroll_goal(options.horizontal, s->scroll_.x, s->GetClientWidth(), start_x, size.x);
+            goal.x = scroll_goal(options.horizontal, s->scroll_.x, s->GetClientWidth(), start_x, r.width);
         goal.x = std::clamp(goal.x, 0.0f, std::max(0.0f, s->scroll_size_.x - s->GetClientWidth()));
         goal.y = std::clamp(goal.y, 0.0f, std::max(0.0f, s->scroll_size_.y - s->GetClientHeight()));
-        const Vector2f moved = goal - s->scroll_;
         if (options.behavior == ScrollBehavior::Smooth) {
             s->scroll_target_ = goal;
             s->smooth_scrolling_ = goal != s->scroll_;
+            // The element's position once this scroller is done, for the scrollers further out.
+            pending = pending + (goal - s->scroll_);
         } else {
             s->scroll_ = goal;
             s->smooth_scrolling_ = false;
         }
         s->DirtyLayout();
-        // The element's position once this scroller is done, for the scrollers further out.
-        target_start = target_start - moved;
     }
 }
 

@@ -55,16 +55,19 @@ Element* common_ancestor(Element* a, Element* b) {
 } // namespace
 
 Element* Context::GetElementAtPoint(Vector2f point) const {
+    Element* box = nullptr;
     if (open_select_) {
-        Element* box = open_select_->GetSelectBox();
+        box = open_select_->GetSelectBox();
         ElementDocument* document = open_select_->GetOwnerDocument();
         if (box && document && document->IsShown() && open_select_->IsVisible(true)) {
-            if (Element* hit = LayoutEngine::hit_test(*box, point)) return hit;
+            if (Element* hit = LayoutEngine::hit_test(*box, point, dp_ratio_)) return hit;
+        } else {
+            box = nullptr;
         }
     }
     for (auto it = documents_.rbegin(); it != documents_.rend(); ++it) {
         if (!(*it)->IsShown()) continue;
-        if (Element* hit = LayoutEngine::hit_test(**it, point)) return hit;
+        if (Element* hit = LayoutEngine::hit_test(**it, point, dp_ratio_, box)) return hit;
     }
     return nullptr;
 }
@@ -79,18 +82,28 @@ Dictionary Context::mouse_parameters(int button, int key_modifier_state) const {
 void Context::update_hover() {
     Element* next = GetElementAtPoint(mouse_);
     std::vector<Element*> chain = chain_of(next);
+    std::vector<ElementHandle> left, entered;
     for (Element* e : hover_chain_) {
-        if (!contains(chain, e)) e->SetPseudoClass("hover", false);
+        if (contains(chain, e)) continue;
+        e->SetPseudoClass("hover", false);
+        left.push_back(e->GetHandle());
     }
-    for (Element* e : chain) e->SetPseudoClass("hover", true);
-    Element* old = hover_;
+    for (Element* e : chain) {
+        e->SetPseudoClass("hover", true);
+        if (!contains(hover_chain_, e)) entered.push_back(e->GetHandle());
+    }
     hover_chain_ = std::move(chain);
     hover_ = next;
-    if (old == next) return;
+    if (left.empty() && entered.empty()) return;
+    // Every element that left the chain hears mouseout and every one that joined it mouseover, innermost
+    // first; a listener may destroy any of them, so each is looked up through its handle.
     const Dictionary parameters = mouse_parameters(-1, 0);
-    const ElementHandle next_handle = next ? next->GetHandle() : ElementHandle();
-    if (old) old->DispatchEvent(EventId::Mouseout, parameters);
-    if (Element* e = next_handle.get()) e->DispatchEvent(EventId::Mouseover, parameters);
+    for (const ElementHandle& h : left) {
+        if (Element* e = h.get()) e->DispatchEvent(EventId::Mouseout, parameters);
+    }
+    for (const ElementHandle& h : entered) {
+        if (Element* e = h.get()) e->DispatchEvent(EventId::Mouseover, parameters);
+    }
 }
 
 bool Context::ProcessMouseMove(int x, int y, int key_modifier_state) {
@@ -130,6 +143,7 @@ bool Context::ProcessMouseButtonDown(int button_index, int key_modifier_state) {
         for (Element* e : active_chain_) e->SetPseudoClass("active", false);
         active_chain_ = chain_of(target);
         for (Element* e : active_chain_) e->SetPseudoClass("active", true);
+        key_press_key_ = Input::KI_UNKNOWN;
         press_ = target;
         drag_ = drag_source(target);
         dragging_ = false;
@@ -185,11 +199,17 @@ bool Context::ProcessMouseWheel(float delta_y, int key_modifier_state) {
 }
 
 void Context::ProcessMouseLeave() {
-    for (Element* e : hover_chain_) e->SetPseudoClass("hover", false);
+    std::vector<ElementHandle> left;
+    for (Element* e : hover_chain_) {
+        e->SetPseudoClass("hover", false);
+        left.push_back(e->GetHandle());
+    }
     hover_chain_.clear();
-    Element* old = hover_;
     hover_ = nullptr;
-    if (old) old->DispatchEvent(EventId::Mouseout, mouse_parameters(-1, 0));
+    const Dictionary parameters = mouse_parameters(-1, 0);
+    for (const ElementHandle& h : left) {
+        if (Element* e = h.get()) e->DispatchEvent(EventId::Mouseout, parameters);
+    }
 }
 
 namespace {
@@ -200,17 +220,47 @@ Element* key_target(Element* focus, const std::vector<std::unique_ptr<ElementDoc
     }
     return nullptr;
 }
+
+bool is_activation_key(Input::KeyIdentifier key) {
+    return key == Input::KI_RETURN || key == Input::KI_NUMPADENTER || key == Input::KI_SPACE;
+}
 } // namespace
 
-bool Context::ProcessKeyDown(Input::KeyIdentifier key_identifier, int key_modifier_state) {
+bool Context::ProcessKeyDown(Input::KeyIdentifier key_identifier, int key_modifier_state, bool repeat) {
     Element* target = key_target(focus_, documents_);
     if (!target) return true;
     Dictionary parameters{{"key_identifier", static_cast<int>(key_identifier)}};
     add_modifiers(parameters, key_modifier_state);
-    return target->DispatchEvent(EventId::Keydown, parameters);
+    const ElementHandle handle = target->GetHandle();
+    const bool focused = target == focus_;
+    bool propagating = target->DispatchEvent(EventId::Keydown, parameters);
+    if (!propagating || repeat || !focused || !is_activation_key(key_identifier)) return propagating;
+    // The default action of Return, keypad Enter and Space on the focused element is a click on it, with
+    // the pressed look until the key goes up. Text fields take these keys as text and editing instead.
+    Element* element = handle.get();
+    if (!element || element != focus_ || dynamic_cast<ElementFormControlInput*>(element)) return propagating;
+    for (Element* e : active_chain_) e->SetPseudoClass("active", false);
+    active_chain_ = chain_of(element);
+    for (Element* e : active_chain_) e->SetPseudoClass("active", true);
+    key_press_key_ = key_identifier;
+    const Vector2f origin = element->GetAbsoluteOffset(BoxArea::Border);
+    const Vector2f size = element->GetBox().GetSize(BoxArea::Border);
+    Dictionary click{{"mouse_x", origin.x + size.x / 2}, {"mouse_y", origin.y + size.y / 2}, {"button", 0}};
+    add_modifiers(click, key_modifier_state);
+    return element->DispatchEvent(EventId::Click, click);
+}
+
+void Context::end_key_press() {
+    if (key_press_key_ == Input::KI_UNKNOWN) return;
+    key_press_key_ = Input::KI_UNKNOWN;
+    // The key's pressed look ends, unless the mouse has taken the active chain over meanwhile.
+    if (press_) return;
+    for (Element* e : active_chain_) e->SetPseudoClass("active", false);
+    active_chain_.clear();
 }
 
 bool Context::ProcessKeyUp(Input::KeyIdentifier key_identifier, int key_modifier_state) {
+    if (key_identifier == key_press_key_) end_key_press();
     Element* target = key_target(focus_, documents_);
     if (!target) return true;
     Dictionary parameters{{"key_identifier", static_cast<int>(key_identifier)}};

@@ -3,6 +3,7 @@
 
 #include "core.h"
 #include "style_engine.h"
+#include "transforms.h"
 #include "trellis/element_document.h"
 #include "trellis/elements.h"
 
@@ -165,7 +166,10 @@ void LayoutEngine::layout_box(Element& e, Vector2f cb, float forced_width, float
     const Vector2f padding_size = box.GetSize(BoxArea::Padding);
     e.scroll_size_ = {std::max(extent.x, padding_size.x), std::max(extent.y, padding_size.y)};
     e.laid_out_ = true;
-    if (scrolls(cv.overflow_x) || scrolls(cv.overflow_y) || cv.overflow_x == style::Overflow::Hidden ||
+    if (measuring_ > 0) {
+        // A measuring pass sizes the box without its final limits: the scroll offset waits for the final
+        // pass, which clamps it to the final content and client sizes.
+    } else if (scrolls(cv.overflow_x) || scrolls(cv.overflow_y) || cv.overflow_x == style::Overflow::Hidden ||
         cv.overflow_y == style::Overflow::Hidden) {
         e.scroll_.x = std::clamp(e.scroll_.x, 0.0f, std::max(0.0f, e.scroll_size_.x - e.GetClientWidth()));
         e.scroll_.y = std::clamp(e.scroll_.y, 0.0f, std::max(0.0f, e.scroll_size_.y - e.GetClientHeight()));
@@ -361,16 +365,59 @@ void LayoutEngine::advance_smooth_scrolling(Element& root, float seconds) {
     for (auto& child : root.children_) advance_smooth_scrolling(*child, seconds);
 }
 
-Element* LayoutEngine::hit_test(Element& e, Vector2f point) {
+Element* LayoutEngine::hit_test(Element& root, Vector2f point, float dp_ratio, const Element* skip) {
+    // A subtree starts under its ancestors' transforms; their clipping does not apply to it (drop-down
+    // lists are tested this way, as they are painted over their document).
+    std::optional<Matrix4f> transform;
+    if (Element* parent = root.GetParentNode()) transform = chain_transform(*parent, nullptr, dp_ratio);
+    return hit_test_at(root, point, dp_ratio, skip, transform, std::nullopt);
+}
+
+Element* LayoutEngine::hit_test_at(Element& e, Vector2f point, float dp, const Element* skip,
+                                   std::optional<Matrix4f> transform, std::optional<Rectanglef> clip) {
     const ComputedValues& cv = e.computed_;
-    if (cv.display == style::Display::None || cv.visibility == style::Visibility::Hidden) return nullptr;
+    if (&e == skip || cv.display == style::Display::None || cv.visibility == style::Visibility::Hidden || !e.laid_out_)
+        return nullptr;
+    // The same transform and clip as painting: the point is taken back into the element's own untransformed
+    // coordinates, while clip rectangles stay in context pixels.
+    if (auto own = own_transform(e, dp)) transform = transform ? own->then(*transform) : *own;
+    Vector2f local = point;
+    if (transform) {
+        const auto inverse = invert_affine(*transform);
+        if (!inverse) return nullptr; // scaled to nothing: nothing of it is on screen
+        local = inverse->apply(point);
+    }
     const Vector2f origin = e.GetAbsoluteOffset(BoxArea::Border);
     const Vector2f size = e.box_.GetSize(BoxArea::Border);
-    const bool inside = point.x >= origin.x && point.y >= origin.y && point.x < origin.x + size.x && point.y < origin.y + size.y;
-    if (!inside && cv.overflow_x != style::Overflow::Visible) return nullptr;
-    for (auto it = e.children_.rbegin(); it != e.children_.rend(); ++it) {
-        if ((*it)->IsTextNode()) continue;
-        if (Element* hit = hit_test(**it, point)) return hit;
+    const auto in = [&](const Rectanglef& r) { return point.x >= r.x && point.y >= r.y && point.x < r.right() && point.y < r.bottom(); };
+    const bool inside = local.x >= origin.x && local.y >= origin.y && local.x < origin.x + size.x && local.y < origin.y + size.y &&
+                        (!clip || in(*clip));
+    if (cv.overflow_x != style::Overflow::Visible || cv.overflow_y != style::Overflow::Visible) {
+        const Vector2f p = e.GetAbsoluteOffset(BoxArea::Padding);
+        const Vector2f s = e.box_.GetSize(BoxArea::Padding);
+        Rectanglef r{p.x, p.y, s.x, s.y};
+        if (transform) r = transformed_bounds(*transform, r);
+        if (clip) {
+            const float x0 = std::max(r.x, clip->x), y0 = std::max(r.y, clip->y);
+            const float x1 = std::min(r.right(), clip->right()), y1 = std::min(r.bottom(), clip->bottom());
+            r = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+        }
+        clip = r;
+    }
+    if (!clip || in(*clip)) {
+        // Topmost first: the scrollbar, then positioned children, then those in flow, each later sibling
+        // above an earlier one, as painting stacks them.
+        if (e.scrollbar_ && e.vertical_scrollbar_) {
+            if (Element* hit = hit_test_at(*e.scrollbar_, point, dp, skip, transform, clip)) return hit;
+        }
+        for (int pass = 1; pass >= 0; --pass) {
+            for (auto it = e.children_.rbegin(); it != e.children_.rend(); ++it) {
+                Element& child = **it;
+                if (child.IsTextNode() || &child == e.scrollbar_) continue;
+                if ((child.computed_.position != style::Position::Static) != (pass == 1)) continue;
+                if (Element* hit = hit_test_at(child, point, dp, skip, transform, clip)) return hit;
+            }
+        }
     }
     return inside && cv.pointer_events != style::PointerEvents::None ? &e : nullptr;
 }

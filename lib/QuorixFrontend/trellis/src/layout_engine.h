@@ -6,6 +6,7 @@
 #include "trellis/context.h"
 #include "trellis/element.h"
 
+#include <optional>
 #include <vector>
 
 namespace trellis {
@@ -16,8 +17,9 @@ public:
     void layout_document(ElementDocument& document);
     // Moves smooth scrolls of the subtree towards their targets by `seconds` of time.
     static void advance_smooth_scrolling(Element& root, float seconds);
-    // The topmost element of the subtree under the point, or null.
-    static Element* hit_test(Element& root, Vector2f point);
+    // The topmost element of the subtree under the point (context pixels), or null. Transforms of the root's
+    // ancestors and of the subtree apply as painting applies them; `skip` (and its subtree) is left out.
+    static Element* hit_test(Element& root, Vector2f point, float dp_ratio, const Element* skip = nullptr);
     // Font handle for an element's computed font; -1 when no font is loaded.
     static FontHandle font_for(const ComputedValues& cv);
 
@@ -46,10 +48,13 @@ private:
     void layout_scrollbar(Element& e);
     float max_content_width(Element& e);
     Element* containing_block_of(Element& e) const;
+    static Element* hit_test_at(Element& e, Vector2f point, float dp_ratio, const Element* skip,
+                                std::optional<Matrix4f> transform, std::optional<Rectanglef> clip);
 
     Context& context_;
     FontEngine* fonts_;
     std::vector<std::pair<Element*, Element*>> pending_absolutes_; // element, containing block
+    int measuring_ = 0; // > 0 inside a pass that only measures (a flex item's basis): scroll offsets are kept
 };
 
 } // namespace trellis

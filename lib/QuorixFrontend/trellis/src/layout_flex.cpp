@@ -65,7 +65,9 @@ float LayoutEngine::layout_flex(Element& e, float content_width, float content_h
             if (row) {
                 basis = max_content_width(child);
             } else {
+                ++measuring_;
                 layout_box(child, cb, column_cross(child, item.stretch, item.margin_cross), -1);
+                --measuring_;
                 basis = child.box_.GetSize(BoxArea::Border).y;
             }
         }

@@ -4,6 +4,8 @@
 #include "core.h"
 #include "layout_engine.h"
 #include "text_util.h"
+#include "transforms.h"
+#include "trellis/elements_form.h"
 #include "trellis/elements.h"
 
 #include <algorithm>
@@ -120,19 +122,68 @@ void Painter::apply_transform() {
     transform_state_known_ = true;
 }
 
-void Painter::draw(std::vector<Vertex>& vertices, std::vector<int>& indices, TextureHandle texture, Vector2f translation) {
+void Painter::draw(std::vector<Vertex>& vertices, std::vector<int>& indices, TextureHandle texture, Vector2f translation,
+                   int font_page) {
     if (vertices.empty() || indices.empty()) return;
     apply_clip();
     apply_transform();
     ri_.RenderGeometry(vertices.data(), static_cast<int>(vertices.size()), indices.data(), static_cast<int>(indices.size()),
                        texture, translation);
+    if (recording_) {
+        recording_->commands.push_back(
+            {std::move(vertices), std::move(indices), texture, font_page, translation, clip_, transform_});
+    }
+}
+
+void Painter::replay(const PaintCache& cache) {
+    FontEngine* fonts = core().fonts.get();
+    for (const PaintCommand& c : cache.commands) {
+        clip_ = c.clip;
+        transform_ = c.transform;
+        apply_clip();
+        apply_transform();
+        const TextureHandle texture = c.font_page >= 0 && fonts ? fonts->page_texture(c.font_page, ri_) : c.texture;
+        // The render interface takes mutable pointers but only reads the geometry.
+        ri_.RenderGeometry(const_cast<Vertex*>(c.vertices.data()), static_cast<int>(c.vertices.size()),
+                           const_cast<int*>(c.indices.data()), static_cast<int>(c.indices.size()), texture, c.translation);
+    }
+    clip_.reset();
+    transform_.reset();
 }
 
 void Painter::paint_document(ElementDocument& document) {
     opacity_ = 1.0f;
     clip_.reset();
     transform_.reset();
+    if (!document.paint_dirty_ && document.paint_cache_ && document.paint_cache_->owner == &ri_) {
+        replay(*document.paint_cache_);
+        return;
+    }
+    if (!document.paint_cache_) document.paint_cache_ = std::make_unique<PaintCache>();
+    document.paint_cache_->owner = &ri_;
+    document.paint_cache_->commands.clear();
+    recording_ = document.paint_cache_.get();
+    paint_tree(document);
+    recording_ = nullptr;
+    document.paint_dirty_ = false;
+}
+
+void Painter::paint_tree(ElementDocument& document) {
+    // An open drop-down list is left out of the walk and painted over the rest of its document, with
+    // its ancestors' transforms and opacity but none of their clipping.
+    overlay_ = nullptr;
+    ElementFormControlSelect* select = context_.open_select();
+    Element* box = select ? select->GetSelectBox() : nullptr;
+    if (box && select->GetOwnerDocument() == &document && select->IsVisible(true)) overlay_ = box;
     paint(document);
+    if (!overlay_) return;
+    opacity_ = 1.0f;
+    for (Element* e = overlay_->GetParentNode(); e; e = e->GetParentNode()) opacity_ *= e->computed_.opacity;
+    clip_.reset();
+    transform_ = chain_transform(*select, nullptr, context_.GetDensityIndependentPixelRatio());
+    Element* overlay = overlay_;
+    overlay_ = nullptr;
+    if (opacity_ > 0.0f) paint(*overlay);
 }
 
 void Painter::finish() {
@@ -153,29 +204,8 @@ void Painter::paint(Element& e) {
         opacity_ = saved_opacity;
         return;
     }
-    if (cv.transform && !cv.transform->primitives.empty()) {
-        const Vector2f origin = e.GetAbsoluteOffset(BoxArea::Border);
-        const Vector2f size = e.box_.GetSize(BoxArea::Border);
-        const Vector2f centre{origin.x + size.x / 2, origin.y + size.y / 2};
-        // The last step applies first to a point, as in style sheets.
-        Matrix4f local;
-        for (auto it = cv.transform->primitives.rbegin(); it != cv.transform->primitives.rend(); ++it) {
-            Matrix4f step;
-            if (auto* t = std::get_if<Translate2D>(&*it)) {
-                const float dp = context_.GetDensityIndependentPixelRatio();
-                auto px = [&](const NumericValue& v, float own) {
-                    return v.unit == Unit::Percent ? v.number * own / 100.0f : v.unit == Unit::Dp ? v.number * dp : v.number;
-                };
-                step = Matrix4f::translate(px(t->x, size.x), px(t->y, size.y));
-            } else if (auto* s = std::get_if<Scale2D>(&*it)) {
-                step = Matrix4f::scale(s->x, s->y);
-            } else if (auto* r = std::get_if<Rotate2D>(&*it)) {
-                step = Matrix4f::rotate(r->radians);
-            }
-            local = local.then(step);
-        }
-        Matrix4f m = Matrix4f::translate(-centre.x, -centre.y).then(local).then(Matrix4f::translate(centre.x, centre.y));
-        transform_ = transform_ ? m.then(*transform_) : m;
+    if (auto m = own_transform(e, context_.GetDensityIndependentPixelRatio())) {
+        transform_ = transform_ ? m->then(*transform_) : *m;
     }
     if (cv.visibility == style::Visibility::Visible) {
         if (!e.IsTextNode()) paint_box(e);
@@ -185,6 +215,8 @@ void Painter::paint(Element& e) {
         const Vector2f p = e.GetAbsoluteOffset(BoxArea::Padding);
         const Vector2f s = e.box_.GetSize(BoxArea::Padding);
         Rectanglef r{p.x, p.y, s.x, s.y};
+        // The scissor works in context pixels: a transformed box clips to its bounds on screen.
+        if (transform_) r = transformed_bounds(*transform_, r);
         if (clip_) {
             const float x0 = std::max(r.x, clip_->x), y0 = std::max(r.y, clip_->y);
             const float x1 = std::min(r.right(), clip_->right()), y1 = std::min(r.bottom(), clip_->bottom());
@@ -197,7 +229,7 @@ void Painter::paint(Element& e) {
         for (int pass = 0; pass < 2; ++pass) {
             for (auto& owned : e.children_) {
                 Element& child = *owned;
-                if (&child == e.scrollbar_) continue;
+                if (&child == e.scrollbar_ || &child == overlay_) continue;
                 const bool positioned = child.computed_.position != style::Position::Static;
                 if (positioned == (pass == 1)) paint(child);
             }
@@ -319,7 +351,7 @@ void Painter::draw_text(ElementText& text) {
     }
     for (auto& [page, geometry] : by_page) {
         const TextureHandle texture = fonts->page_texture(page, ri_);
-        draw(geometry.first, geometry.second, texture);
+        draw(geometry.first, geometry.second, texture, {}, page);
     }
 }
 

@@ -12,6 +12,24 @@ namespace trellis {
 
 class ElementText;
 
+// One draw of a document's painting, as it went to the render interface.
+struct PaintCommand {
+    std::vector<Vertex> vertices;
+    std::vector<int> indices;
+    TextureHandle texture = 0;
+    int font_page = -1; // >= 0: the texture of this font page, looked up when replayed (pages are regenerated)
+    Vector2f translation;
+    std::optional<Rectanglef> clip;
+    std::optional<Matrix4f> transform;
+};
+
+// A document's last painting: replayed as it is while the document's tree has not changed (no style,
+// layout, text, scroll or size change), so that such a frame costs no walk of the tree.
+struct PaintCache {
+    RenderInterface* owner = nullptr; // the render interface the textures belong to
+    std::vector<PaintCommand> commands;
+};
+
 class Painter {
 public:
     Painter(Context& context, RenderInterface& render_interface);
@@ -29,11 +47,16 @@ public:
     Context& context() { return context_; }
 
 private:
+    void paint_tree(ElementDocument& document);
     void paint(Element& e);
     void paint_box(Element& e);
     void apply_clip();
     void apply_transform();
-    void draw(std::vector<Vertex>& vertices, std::vector<int>& indices, TextureHandle texture, Vector2f translation = {});
+    // Sends geometry to the render interface (and records it while a document's painting is recorded); the
+    // vectors may be moved from.
+    void draw(std::vector<Vertex>& vertices, std::vector<int>& indices, TextureHandle texture, Vector2f translation = {},
+              int font_page = -1);
+    void replay(const PaintCache& cache);
 
     Context& context_;
     RenderInterface& ri_;
@@ -44,6 +67,8 @@ private:
     std::optional<Matrix4f> transform_;
     std::optional<Matrix4f> applied_transform_;
     bool transform_state_known_ = false;
+    Element* overlay_ = nullptr; // the open drop-down list, painted after its document
+    PaintCache* recording_ = nullptr; // the cache this painting is recorded into
 };
 
 } // namespace trellis

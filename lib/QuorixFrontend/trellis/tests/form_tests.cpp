@@ -219,6 +219,45 @@ TEST_F(SelectTest, OpenListIsHitBeforeWhatLiesUnderIt) {
     EXPECT_EQ(rec.values(), std::vector<std::string>{"a"});
 }
 
+TEST_F(SelectTest, OpenListIsDrawnAndHitAboveALaterPositionedButton) {
+    // A later sibling that is positioned paints above the select's own subtree; the open list must not.
+    sheet(std::string(body_rule) + "select { display: block; width: 200px; height: 40px; }"
+                                   "option { display: block; height: 30px; }"
+                                   "selectbox { background-color: #102030; }"
+                                   "#later { display: block; position: relative; height: 200px; background-color: #a0b0c0; }");
+    document->SetInnerRML("<select id=\"s\"><option value=\"a\">Ay</option><option value=\"b\">Bee</option></select>"
+                          "<button id=\"later\">Later</button>");
+    select = dynamic_cast<ElementFormControlSelect*>(document->GetElementById("s"));
+    ASSERT_NE(select, nullptr);
+    update();
+    Recorder& picks = rec;
+    Recorder& later_clicks = rec2;
+    picks.attach(select, {"change"});
+    later_clicks.attach(document->GetElementById("later"), {"click"});
+    click(select);
+    ASSERT_TRUE(select->IsSelectBoxVisible());
+    render();
+    auto last_draw_of = [&](Colourb colour) {
+        int found = -1;
+        for (std::size_t i = 0; i < ri.draws.size(); ++i) {
+            if (!ri.draws[i].vertices.empty() && ri.draws[i].vertices[0].colour == colour) found = static_cast<int>(i);
+        }
+        return found;
+    };
+    const int list = last_draw_of({0x10, 0x20, 0x30, 0xff});
+    const int later = last_draw_of({0xa0, 0xb0, 0xc0, 0xff});
+    ASSERT_GE(list, 0);
+    ASSERT_GE(later, 0);
+    EXPECT_GT(list, later) << "the list is drawn after the button under it";
+    // Its first option lies over the button and takes the click.
+    const Vector2f option = centre(select->GetOption(0));
+    const Element* later_button = document->GetElementById("later");
+    ASSERT_GE(option.y, later_button->GetAbsoluteTop());
+    click(select->GetOption(0));
+    EXPECT_EQ(picks.values(), std::vector<std::string>{"a"});
+    EXPECT_TRUE(later_clicks.log.empty());
+}
+
 TEST_F(SelectTest, ArrowKeysWhileOpenMoveThroughOptionsAndReturnPicks) {
     Recorder& doc_keys = rec2;
     doc_keys.attach(document, {"keydown"});

@@ -92,6 +92,77 @@ TEST_F(InputTest, HoverChainAndActiveFollowTheMouse) {
     EXPECT_EQ(context->GetHoverElement(), nullptr);
 }
 
+TEST_F(InputTest, EveryElementJoiningOrLeavingTheHoverChainHearsIt) {
+    for (Element* e : {outer, inner, other}) rec.attach(e, {"mouseover", "mouseout"});
+    auto targets_at = [&](std::size_t from) {
+        std::vector<std::string> out;
+        for (std::size_t i = from; i < rec.log.size(); ++i) {
+            if (rec.log[i].phase == EventPhase::Target) out.push_back(rec.log[i].type + " " + rec.log[i].target);
+        }
+        return out;
+    };
+    feed(sdl_motion(100, 100));
+    EXPECT_EQ(targets_at(0), (std::vector<std::string>{"mouseover inner", "mouseover outer"}));
+    std::size_t mark = rec.log.size();
+    feed(sdl_motion(300, 300)); // still over outer
+    EXPECT_EQ(targets_at(mark), (std::vector<std::string>{"mouseout inner"}));
+    mark = rec.log.size();
+    feed(sdl_motion(550, 50));
+    EXPECT_EQ(targets_at(mark), (std::vector<std::string>{"mouseout outer", "mouseover other"}));
+    mark = rec.log.size();
+    feed(sdl_motion(550, 60)); // no change of the chain: nothing
+    EXPECT_EQ(targets_at(mark), std::vector<std::string>{});
+}
+
+TEST_F(InputTest, ReturnKeypadEnterAndSpaceClickTheFocusedElementOnceWithThePressedLook) {
+    inner->SetProperty("tab-index", "auto");
+    update();
+    ASSERT_TRUE(inner->Focus());
+    rec.attach(inner, {"click"});
+    int expected = 0;
+    for (SDL_Keycode key : {SDLK_RETURN, SDLK_KP_ENTER, SDLK_SPACE}) {
+        SCOPED_TRACE(key);
+        feed(sdl_key(key));
+        EXPECT_EQ(rec.log.size(), static_cast<std::size_t>(++expected));
+        EXPECT_TRUE(inner->IsPseudoClassSet("active"));
+        EXPECT_TRUE(outer->IsPseudoClassSet("active"));
+        SDL_Event repeat = sdl_key(key);
+        repeat.key.repeat = 1;
+        feed(repeat);
+        EXPECT_EQ(rec.log.size(), static_cast<std::size_t>(expected)) << "a held key clicks once";
+        feed(sdl_key(key, false));
+        EXPECT_FALSE(inner->IsPseudoClassSet("active"));
+    }
+    // Other keys click nothing, and without focus the document hears the key but nothing is clicked.
+    feed(sdl_key(SDLK_a));
+    inner->Blur();
+    rec2.attach(document, {"click", "keydown"});
+    feed(sdl_key(SDLK_RETURN));
+    EXPECT_EQ(rec.log.size(), 3u);
+    EXPECT_EQ(rec2.types(), std::vector<std::string>{"keydown"});
+}
+
+TEST_F(InputTest, HitTestsUseTheBoxesAsTransformedForPainting) {
+    // outer is laid out over 200..600 x 0..400; scaled by 2 about its centre (400, 200) and moved by -50% of
+    // its width it is drawn over -200..600 x -200..600, and inner (250..350 x 50..150) over -100..100 squared.
+    outer->SetProperty("left", "200px");
+    outer->SetProperty("transform", "translateX(-50%) scale(2)");
+    update();
+    rec.attach(inner, {"click"});
+    rec2.attach(outer, {"click"});
+    click(150, 300); // drawn outer, left of its laid-out box
+    EXPECT_EQ(rec2.log.size(), 1u);
+    EXPECT_TRUE(rec.log.empty());
+    click(50, 50); // drawn inner
+    EXPECT_EQ(rec.log.size(), 1u);
+    EXPECT_EQ(context->GetElementAtPoint({300, 100}), outer) << "inner's laid-out box is not where it is drawn";
+    EXPECT_EQ(context->GetElementAtPoint({580, 580}), outer);
+    // A scale of zero draws nothing and hits nothing.
+    outer->SetProperty("transform", "scale(0)");
+    update();
+    EXPECT_EQ(context->GetElementAtPoint({400, 200}), document);
+}
+
 TEST_F(InputTest, DragPastTheThresholdSendsDragstartDragDragendAndNoClick) {
     inner->SetProperty("drag", "drag");
     update();

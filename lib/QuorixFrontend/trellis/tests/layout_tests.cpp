@@ -281,6 +281,39 @@ TEST_F(ScrollTest, ScrolledListIsClippedByItsScissor) {
     EXPECT_TRUE(found);
 }
 
+TEST_F(ScrollTest, AFlexItemKeepsItsScrollOffsetThroughLayouts) {
+    // The list as a growing item of a fixed-height column: its height is first measured without a limit.
+    Element* column = add(document, "div", {{"display", "flex"}, {"flex-direction", "column"}, {"position", "absolute"},
+                                            {"left", "600px"}, {"top", "0px"}, {"width", "300px"}, {"height", "400px"}});
+    add(column, "div", {{"height", "40px"}, {"flex-shrink", "0"}});
+    Element* flex_list = add(column, "div", {{"flex", "1 1 auto"}, {"overflow-y", "auto"}});
+    std::vector<Element*> rows;
+    for (int i = 0; i < 20; ++i) rows.push_back(add(flex_list, "div", {{"height", "50px"}}));
+    update();
+    ASSERT_NEAR(flex_list->GetClientHeight(), 360, 0.01);
+    ASSERT_NEAR(flex_list->GetScrollHeight(), 1000, 0.01);
+    flex_list->SetScrollTop(150);
+    for (int i = 0; i < 5; ++i) {
+        rows[0]->SetProperty("height", i % 2 ? "50px" : "51px"); // forces a new layout each time
+        update();
+    }
+    EXPECT_NEAR(flex_list->GetScrollTop(), 150, 1.0);
+    EXPECT_NEAR(rows[3]->GetAbsoluteTop(), 40 + 3 * 50 + 1 - 150, 1.01);
+    // The wheel and scrolling into view move it too, and the final layout still clamps.
+    context->SetMousePosition({700, 200});
+    EXPECT_TRUE(context->ProcessMouseWheel(1));
+    update();
+    EXPECT_GT(flex_list->GetScrollTop(), 150);
+    rows.back()->ScrollIntoView({trellis::ScrollAlignment::Nearest, trellis::ScrollAlignment::Nearest, trellis::ScrollBehavior::Instant});
+    update();
+    EXPECT_NEAR(flex_list->GetScrollTop(), flex_list->GetScrollHeight() - 360, 0.5);
+    flex_list->SetScrollTop(100000);
+    rows.resize(2);
+    while (flex_list->GetNumChildren() > 2) flex_list->RemoveChild(flex_list->GetChild(flex_list->GetNumChildren() - 1));
+    update();
+    EXPECT_EQ(flex_list->GetScrollTop(), 0.0f) << "content that fits leaves nothing to scroll";
+}
+
 TEST_F(ScrollTest, ScrollIntoViewNearestInstantAndSmooth) {
     items[7]->ScrollIntoView({trellis::ScrollAlignment::Nearest, trellis::ScrollAlignment::Nearest, trellis::ScrollBehavior::Instant});
     // Item 7 spans 420-480 of the content; nearest puts its bottom at the client's bottom.

@@ -151,7 +151,10 @@ TEST_F(MarkupTest, EventsRunCaptureTargetAndBubble) {
     EXPECT_TRUE(inner->IsPseudoClassSet("focus"));
     inner->Blur();
     EXPECT_EQ(context->GetFocusElement(), nullptr);
+    // The recorders go with this scope: none may stay attached to the elements.
     inner->RemoveEventListener(trellis::EventId::Click, &target);
+    outer->RemoveEventListener(trellis::EventId::Click, &capture, true);
+    outer->RemoveEventListener(trellis::EventId::Click, &bubble);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Painting through the render interface: boxes, rounded corners, opacity, transforms, text, images and SVG.
 #include "fixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -73,6 +74,53 @@ TEST_F(PaintTest, TransformsAreHandedToTheRenderInterface) {
     const auto r = draw_with_colour({255, 255, 255, 255})->transform->apply({140, 110}); // right middle
     EXPECT_NEAR(r.x, 120, 1e-3);
     EXPECT_NEAR(r.y, 130, 1e-3);
+}
+
+TEST_F(PaintTest, AnUnchangedFrameSendsTheLastPaintingAgainAndAnyChangeRepaints) {
+    Element* box = add(document, "div", {{"position", "absolute"}, {"left", "10px"}, {"top", "10px"}, {"width", "50px"},
+                                         {"height", "50px"}, {"background-color", "#ff0000"}, {"transform", "scale(2)"},
+                                         {"overflow", "hidden"}});
+    add(box, "div", {{"color", "#10203040"}})->SetInnerRML("Hi");
+    render();
+    const std::vector<RecordedDraw> first = ri.draws;
+    ASSERT_GE(first.size(), 2u);
+    auto same = [](const std::vector<RecordedDraw>& a, const std::vector<RecordedDraw>& b) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (a[i].vertices.size() != b[i].vertices.size() || a[i].indices != b[i].indices ||
+                a[i].texture != b[i].texture || a[i].scissor != b[i].scissor || a[i].transform != b[i].transform)
+                return false;
+            for (std::size_t v = 0; v < a[i].vertices.size(); ++v) {
+                if (a[i].vertices[v].position != b[i].vertices[v].position || a[i].vertices[v].colour != b[i].vertices[v].colour)
+                    return false;
+            }
+        }
+        return true;
+    };
+    render();
+    EXPECT_TRUE(same(ri.draws, first)) << "the same draws, with their clip, transform and textures";
+    // A style change repaints.
+    box->SetProperty("background-color", "#00ff00");
+    render();
+    EXPECT_FALSE(same(ri.draws, first));
+    EXPECT_NE(draw_with_colour({0, 255, 0, 255}), nullptr);
+    // So does a change of the context's size.
+    context->SetDimensions({640, 480});
+    render();
+    EXPECT_NE(draw_with_colour({0, 255, 0, 255}), nullptr);
+    // A new render interface gets a fresh painting, with its own textures.
+    RecordingRenderInterface other;
+    trellis::SetRenderInterface(&other);
+    context->Update();
+    context->Render();
+    const auto text = std::find_if(other.draws.begin(), other.draws.end(),
+                                   [](const RecordedDraw& d) { return d.texture != 0; });
+    ASSERT_NE(text, other.draws.end());
+    EXPECT_TRUE(other.generated.count(text->texture)) << "the text's atlas page is made on the new interface";
+    // Back on the first one, which takes the atlas back before `other` goes.
+    trellis::SetRenderInterface(&ri);
+    render();
+    EXPECT_NE(draw_with_colour({0, 255, 0, 255}), nullptr);
 }
 
 TEST_F(PaintTest, TextDrawsGlyphsFromTheAtlas) {

@@ -19,9 +19,10 @@ const std::string& get_program_id();
 
 // The data folder: the working directory with "portable.txt", else the user data folder joined with the id.
 std::filesystem::path get_app_folder_path();
-// Always empty, so joined paths resolve against the working directory.
+// The folder the executable is in (SDL's base path, with its trailing separator), so that files next to
+// the program are found from any working directory; empty (the working directory) when SDL cannot tell.
 std::filesystem::path get_program_path();
-// "assets" joined with `name`.
+// The program path joined with "assets" and `name`.
 std::filesystem::path get_asset_path(const char* name);
 
 // Shows blocking error boxes.
@@ -45,7 +46,8 @@ public:
 // Installs the dialog (not owned; must outlive every request); null restores the GTK one.
 void set_file_dialog(FileDialog* dialog);
 // Runs the dialog on the dialog thread; `callback` then runs once on the UI thread (through the UI task
-// queue) with true and the path, or false and an empty path. An empty callback is ignored.
+// queue) with true and the path, or false and an empty path. An empty callback is ignored, and so is a
+// request while an earlier dialog is open or its callback has not run yet (one dialog at a time).
 void open_rom_file_dialog(std::function<void(bool, const std::filesystem::path&)> callback);
 // Waits for queued dialogs to close and stops the dialog thread (UI shutdown; tests).
 void stop_dialog_thread();

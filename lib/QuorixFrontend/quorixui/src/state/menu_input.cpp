@@ -90,12 +90,18 @@ std::int32_t stick_key(int axis, double v) {
     return v < 0 ? SDLK_UP : SDLK_DOWN;
 }
 
-void send_key(UiState& s, std::int32_t keycode) {
+trellis::Input::KeyIdentifier menu_key_identifier(std::int32_t keycode) {
     int identifier = trellis::sdl::ConvertKey(keycode);
     if (identifier == trellis::Input::KI_UNKNOWN && keycode >= SDLK_F15 && keycode <= SDLK_F24) {
         identifier = trellis::Input::KI_F15 + (keycode - SDLK_F15);
     }
-    s.context->ProcessKeyDown(static_cast<trellis::Input::KeyIdentifier>(identifier), 0);
+    return static_cast<trellis::Input::KeyIdentifier>(identifier);
+}
+
+// A menu key press; a `repeat` of a held button or stick performs no second default action (a press of
+// Return clicks the focused element only once).
+void send_key(UiState& s, std::int32_t keycode, bool repeat) {
+    s.context->ProcessKeyDown(menu_key_identifier(keycode), 0, repeat);
 }
 
 void start_repeat(std::int32_t keycode) {
@@ -151,6 +157,13 @@ void route_event(UiState& s, const SDL_Event& event, FrameFlags& f, bool capture
     if (capture) return;
 
     switch (event.type) {
+    case SDL_CONTROLLERBUTTONUP: {
+        // The release ends the pressed look that the button's key press gave the focused element.
+        const std::int32_t key = key_for_button(event.cbutton.button);
+        if (key != 0 && takes_input) s.context->ProcessKeyUp(menu_key_identifier(key), 0);
+        feed(s, event, takes_input);
+        break;
+    }
     case SDL_KEYDOWN:
         if (event.key.keysym.scancode == escape_scancode) {
             feed(s, event, takes_input);
@@ -205,7 +218,7 @@ void route_event(UiState& s, const SDL_Event& event, FrameFlags& f, bool capture
                 s.axis_held[axis] = true;
                 const std::int32_t key = stick_key(axis, v);
                 if (takes_input) {
-                    send_key(s, key);
+                    send_key(s, key, false);
                     start_repeat(key);
                 }
             }
@@ -224,7 +237,7 @@ void route_event(UiState& s, const SDL_Event& event, FrameFlags& f, bool capture
     case SDL_CONTROLLERBUTTONDOWN: {
         const std::int32_t key = key_for_button(event.cbutton.button);
         if (key != 0 && takes_input) {
-            send_key(s, key);
+            send_key(s, key, false);
             start_repeat(key);
         }
         f.controller_seen = true;
@@ -322,7 +335,7 @@ void route_menu_input(UiState& s) {
     }
     // A held key does not repeat into the menus while a scan or an assignment captures input.
     if (!capture && input_repeat_key != 0 && platform::current_clock().now_ns() >= input_repeat_deadline) {
-        send_key(s, input_repeat_key);
+        send_key(s, input_repeat_key, true);
         input_repeat_deadline += repeat_interval_ns;
     }
     if (f.key_seen || f.controller_seen || f.mouse_seen) s.controller_active = f.controller_seen;

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <stdexcept>
 
 namespace quorixui {
@@ -45,6 +46,9 @@ bool list_contains(const UiState& s, ContextId id) {
 void load_font(const std::filesystem::path& path, bool fallback, const std::string& family = {}) {
     if (!trellis::LoadFontFace(path.string(), fallback, family)) {
         std::fprintf(stderr, "[jtn][ui] Failed to load font %s\n", path.string().c_str());
+        // Without its fonts the UI draws no text at all: say which file is missing instead.
+        message_box(("Could not load the font file \"" + path.string() +
+                     "\". The program's assets folder must sit next to the program.").c_str());
     }
 }
 
@@ -153,7 +157,13 @@ void init_ui(facet::RenderInterface* interface, facet::RenderDevice* device) {
 }
 
 void init_ui_contexts() {
-    load_base_styles(get_asset_path("quorix.rcss"));
+    const std::filesystem::path sheet = get_asset_path("quorix.rcss");
+    if (!std::ifstream(sheet)) {
+        // Without it the menus lose their look and layout: say which file is missing.
+        message_box(("Could not read the style sheet \"" + sheet.string() +
+                     "\". The program's assets folder must sit next to the program.").c_str());
+    }
+    load_base_styles(sheet);
     for (void (*init)() : {hooks.init_launcher_menu, hooks.init_prompt_context, hooks.init_assign_players_modal,
                            hooks.init_config_modal}) {
         if (init) init();

@@ -249,9 +249,10 @@ TEST_F(RadioTest, FocusedOptionPulsesUntilBlurred) {
     frame();
     EXPECT_EQ(shown_colour(*a, P::BorderTopColor), theme_colour(color::SecondaryA80));
     EXPECT_EQ(shown_colour(*a, P::Color), theme_colour(color::Secondary));
-    EXPECT_EQ(focus, std::vector<bool>{true});
+    // The option forwards its focus, and the group hears it too as focus enters it: both say "focused".
+    EXPECT_EQ(focus, (std::vector<bool>{true, true}));
     a->get_base()->Blur();
     frame();
-    EXPECT_EQ(focus, (std::vector<bool>{true, false}));
+    EXPECT_EQ(focus, (std::vector<bool>{true, true, false, false}));
     EXPECT_EQ(shown_colour(*a, P::BorderTopColor), theme_colour(color::Text)); // the checked underline again
 }

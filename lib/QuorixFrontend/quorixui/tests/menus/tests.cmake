@@ -31,6 +31,7 @@ quorix_add_test(quorixui_launcher_tests
     SOURCES
         ${QUORIXUI_MENUS_TEST_DIR}/launcher_tests.cpp
         ${QUORIXUI_MENUS_TEST_DIR}/launcher_game_mode_tests.cpp
+        ${QUORIXUI_MENUS_TEST_DIR}/input_path_tests.cpp
         ${QUORIXUI_LAUNCHER_MODS_DIR}/tests/zip_writer.cpp
         ${QUORIXUI_MENUS_TEST_DIR}/../../../trellis/tests/recording_render_interface.cpp
     LIBS quorixui quorix_mods ZLIB::ZLIB ${QUORIXUI_LAUNCHER_ZSTD} PkgConfig::QUORIXUI_LAUNCHER_XXHASH)
@@ -39,6 +40,8 @@ if(TARGET quorixui_launcher_tests)
         ${QUORIXUI_MENUS_TEST_DIR} ${QUORIXUI_LAUNCHER_MODS_DIR}/tests ${QUORIXUI_MENUS_TEST_DIR}/../../../trellis/tests)
     target_compile_definitions(quorixui_launcher_tests PRIVATE
         QUORIXUI_TEST_FONT="/usr/share/fonts/truetype/inter-vf/Inter.var.ttf")
+    # The style sheet and fonts are found next to the test program, from any working directory.
+    add_dependencies(quorixui_launcher_tests quorix_assets)
 endif()
 
 # The fuzz target of the four settings files.

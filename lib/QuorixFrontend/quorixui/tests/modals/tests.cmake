@@ -23,6 +23,10 @@ quorix_add_test(quorixui_modals_tests
         ${QUORIXUI_MODALS_TEST_COMMON}
     LIBS quorixui)
 quorixui_modals_test_setup(quorixui_modals_tests)
+if(TARGET quorixui_modals_tests)
+    # init_ui finds its fonts and style sheet next to the test program.
+    add_dependencies(quorixui_modals_tests quorix_assets)
+endif()
 
 # Prompts opened and answered from two threads; runs under ThreadSanitizer.
 quorix_add_test(quorixui_prompt_thread_tests

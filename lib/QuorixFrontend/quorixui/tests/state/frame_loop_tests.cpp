@@ -3,6 +3,7 @@
 #include "state_support.h"
 
 #include "quorixui/basic_elements.h"
+#include "quorixui/program_config.h"
 #include "quorixui/render/render_hooks.h"
 #include "quorixui/ui_event_listeners.h"
 #include "quorixui/ui_tasks.h"
@@ -140,6 +141,21 @@ TEST_F(UiStateTest, InitWithoutPrimaryFontThrowsAndLeavesNoState) {
     register_primary_font("InterVariable.ttf", "Inter Variable");
     init_ui(nullptr, nullptr);
     EXPECT_TRUE(is_ui_initialized());
+}
+
+TEST_F(UiStateTest, AFontThatCannotBeLoadedIsNamedInAnErrorBox) {
+    EXPECT_TRUE(box.texts().empty()) << "the fonts and the style sheet are found next to the test program";
+    shutdown_ui();
+    register_primary_font("NoSuchFont.ttf", "Inter Variable");
+    testing::internal::CaptureStderr();
+    init_ui(nullptr, nullptr);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(box.texts().size(), 1u);
+    EXPECT_NE(box.texts()[0].find((get_program_path() / "assets" / "NoSuchFont.ttf").string()), std::string::npos)
+        << box.texts()[0];
+    shutdown_ui();
+    register_primary_font("InterVariable.ttf", "Inter Variable");
+    init_ui(nullptr, nullptr);
 }
 
 TEST_F(UiStateTest, ImagesGoToTheRendererAndReleaseReportsWhetherAnyWasLoaded) {

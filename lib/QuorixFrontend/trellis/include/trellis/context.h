@@ -56,7 +56,8 @@ public:
     // 2 middle, then further buttons; modifier states are Input::KeyModifier bits.
     //
     // Moving the mouse updates the hover chain (the element under it and its ancestors carry the hover
-    // pseudo-class) and sends mouseout to the old and mouseover to the new element, then mousemove. While
+    // pseudo-class); every element that leaves the chain hears mouseout and every one that joins it
+    // mouseover (innermost first, the leaving ones before the joining ones), then mousemove goes out. While
     // the left button holds a drag source (an element or ancestor with drag: drag, drag-drop or clone), a
     // move of drag_threshold pixels or more from the press sends dragstart and drag, later moves drag, and
     // the release dragend instead of click.
@@ -71,11 +72,14 @@ public:
     // innermost scrollable element under the mouse by `delta_y` wheel steps (positive: down). True when an
     // element scrolled.
     bool ProcessMouseWheel(float delta_y, int key_modifier_state = 0);
-    // The mouse left the window: the hover chain is cleared with a mouseout.
+    // The mouse left the window: the hover chain is cleared, each of its elements hearing mouseout.
     void ProcessMouseLeave();
     // Sends keydown / keyup ("key_identifier", "ctrl_key", "shift_key", "alt_key", "meta_key") to the focused
-    // element, or to the topmost shown document when nothing is focused.
-    bool ProcessKeyDown(Input::KeyIdentifier key_identifier, int key_modifier_state);
+    // element, or to the topmost shown document when nothing is focused. A keydown of Return, keypad Enter
+    // or Space that no listener stopped and that is not a `repeat` (a key held down) then clicks the focused
+    // element (text fields excepted); it carries the active pseudo-class with its ancestors until that key
+    // goes up, focus moves or a mouse button goes down.
+    bool ProcessKeyDown(Input::KeyIdentifier key_identifier, int key_modifier_state, bool repeat = false);
     bool ProcessKeyUp(Input::KeyIdentifier key_identifier, int key_modifier_state);
     // Sends textinput ("text", UTF-8) to the focused element; text fields insert it. False when it was used.
     bool ProcessTextInput(std::string_view text);
@@ -107,6 +111,7 @@ private:
     Element* focus_ = nullptr;
     Vector2f mouse_;
     void update_hover();
+    void end_key_press();
     Dictionary mouse_parameters(int button, int key_modifier_state) const;
 
     Element* hover_ = nullptr;
@@ -117,6 +122,7 @@ private:
     bool dragging_ = false;              // the drag passed its threshold
     Vector2f press_position_;
     unsigned buttons_held_ = 0;          // bit per button index below 32
+    Input::KeyIdentifier key_press_key_ = Input::KI_UNKNOWN; // the key whose click holds the active chain
     ElementFormControlSelect* open_select_ = nullptr;
     std::int64_t last_update_ns_ = 0;
 };

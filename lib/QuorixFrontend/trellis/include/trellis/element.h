@@ -159,8 +159,8 @@ public:
 
     // ---- Focus and events ----
     // Gives the element the focus of its context; false when it is not in a context, is not displayed (itself
-    // or an ancestor) or its computed focus is none. Focus moves as one step: blur to the old element, then
-    // focus to the new one.
+    // or an ancestor) or its computed focus is none. Focus moves as one step: blur to each element that leaves
+    // the focus chain (the old element and its ancestors), then focus to each that joins it, innermost first.
     bool Focus(bool focus_visible = false);
     void Blur();
     // The focused element when it is this element or inside its subtree; otherwise this element.

@@ -4,7 +4,11 @@
 #include "trellis/element.h"
 #include "trellis/style_sheet.h"
 
+#include <memory>
+
 namespace trellis {
+
+struct PaintCache;
 
 // Header of a document: the source its relative references resolve against.
 struct DocumentHeader {
@@ -38,9 +42,9 @@ public:
     void PullToFront();
     Context* GetOwnerContext() const { return context_; }
 
-    // Engine internals: style and layout dirt of the tree.
-    void mark_style_dirty() { style_dirty_ = true; layout_dirty_ = true; }
-    void mark_layout_dirty() { layout_dirty_ = true; }
+    // Engine internals: style and layout dirt of the tree. Either also means the last painting is stale.
+    void mark_style_dirty() { style_dirty_ = true; layout_dirty_ = true; paint_dirty_ = true; }
+    void mark_layout_dirty() { layout_dirty_ = true; paint_dirty_ = true; }
     bool style_dirty() const { return style_dirty_; }
     bool layout_dirty() const { return layout_dirty_; }
 
@@ -48,12 +52,15 @@ private:
     friend class Context;
     friend class StyleEngine;
     friend class LayoutEngine;
+    friend class Painter;
     Context* context_ = nullptr;
     StyleSheetContainerPtr sheets_;
     std::string base_path_;
     bool shown_ = false;
     bool style_dirty_ = true;
     bool layout_dirty_ = true;
+    bool paint_dirty_ = true;             // the tree changed since the draws in paint_cache_ were recorded
+    std::unique_ptr<PaintCache> paint_cache_; // the last painting's draws, replayed while nothing changed
 };
 
 } // namespace trellis

@@ -1,0 +1,186 @@
+// A UI driver on the launcher fixture: the program's settings pages, the assign-players modal and the
+// input layer's event handling, fed with synthetic SDL events (keys, pad buttons, mouse motion, buttons and
+// the wheel). Every event takes the program's road: the input layer, the UI event queue, the frame's menu
+// input routing, the engine's SDL back end and the engine's input processing, one frame at a time.
+#pragma once
+
+#include "launcher_fixture.h"
+
+#include "quorixui/assign_players_modal.h"
+#include "quorixui/config_modal_seam.h"
+#include "quorixui/menu_input.h"
+#include "quorixui/tabbed_modal.h"
+
+#include "facet/render_interface.h"
+#include "quorixinput/events.h"
+#include "quorixinput/host_hooks.h"
+#include "quorixinput/players.h"
+
+#include <SDL.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace quorixui_launcher_test {
+
+class UiDriverTest : public LauncherTest {
+protected:
+    void SetUp() override {
+        LauncherTest::SetUp();
+        // One player on keyboard and controller, as a first start sets it up: the controls page lists rows.
+        quorixinput::set_single_player_mode(true);
+        // The program's pages instead of the blank ones, and the hooks the program installs.
+        quorixui::config::set_config_page_builders({});
+        quorixui::UiFrontendHooks hooks;
+        hooks.init_prompt_context = &quorixui::init_prompt_context;
+        hooks.get_launcher_context_id = &quorixui::get_launcher_context_id;
+        hooks.run_launcher_update_callback = &quorixui::run_launcher_update_callback;
+        hooks.get_config_modal_context = &quorixui::config::get_modal_context;
+        hooks.open_config_modal = &quorixui::config::open_modal;
+        hooks.is_game_started = [] { return started_flag(); };
+        quorixui::set_frontend_hooks(hooks);
+        quorixui::init_assign_players_modal();
+        quorixinput::InputHostHooks input;
+        input.is_ui_taking_input = &quorixui::is_context_taking_input;
+        input.is_mouse_input_active = &quorixui::is_mouse_input_active;
+        input.queue_ui_event = &quorixui::queue_event;
+        input.activate_mouse_input = &quorixui::activate_mouse_input;
+        input.close_assign_players_modal = &quorixui::close_assign_players_modal;
+        quorixinput::set_host_hooks(input);
+    }
+    void TearDown() override {
+        quorixinput::set_host_hooks({});
+        LauncherTest::TearDown();
+    }
+
+    // One frame drawn into a 1920 x 1080 framebuffer (a dp ratio of 1).
+    void frame() {
+        clock.advance(16'666'667); // a 60 Hz frame, so that smooth scrolling moves
+        started_flag() = game_started;
+        FakeFramebuffer framebuffer;
+        quorixui::draw_ui(nullptr, &framebuffer);
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) frame();
+    }
+    static void send(SDL_Event event) { quorixinput::handle_event(nullptr, &event); }
+
+    // A key pressed and released, each half in a frame of its own.
+    void key(SDL_Keycode sym, SDL_Scancode scancode) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.state = SDL_PRESSED;
+        e.key.keysym.sym = sym;
+        e.key.keysym.scancode = scancode;
+        send(e);
+        frame();
+        e.type = SDL_KEYUP;
+        e.key.state = SDL_RELEASED;
+        send(e);
+        frame();
+    }
+    void press_return() { key(SDLK_RETURN, SDL_SCANCODE_RETURN); }
+    void press_down() { key(SDLK_DOWN, SDL_SCANCODE_DOWN); }
+    void press_right() { key(SDLK_RIGHT, SDL_SCANCODE_RIGHT); }
+    // A pad button pressed and released.
+    void pad(SDL_GameControllerButton button) {
+        SDL_Event e{};
+        e.type = SDL_CONTROLLERBUTTONDOWN;
+        e.cbutton.button = static_cast<Uint8>(button);
+        e.cbutton.state = SDL_PRESSED;
+        send(e);
+        frame();
+        e.type = SDL_CONTROLLERBUTTONUP;
+        e.cbutton.state = SDL_RELEASED;
+        send(e);
+        frame();
+    }
+    void move_mouse(int x, int y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = x;
+        e.motion.y = y;
+        send(e);
+        frame();
+    }
+    void click_at(int x, int y) {
+        move_mouse(x, y);
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = SDL_PRESSED;
+        e.button.x = x;
+        e.button.y = y;
+        send(e);
+        e.type = SDL_MOUSEBUTTONUP;
+        e.button.state = SDL_RELEASED;
+        send(e);
+        frame();
+    }
+    void wheel(int steps_down) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.y = -steps_down;
+        e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+        send(e);
+        frame();
+    }
+
+    static trellis::Context* engine() { return trellis::GetContext("main"); }
+    static quorixui::TabbedModal* modal() { return quorixui::config::get_modal(); }
+    static bool modal_shown() { return quorixui::is_context_shown(quorixui::config::get_modal_context()); }
+    // The engine element with focus, and the framework element it belongs to (null when none).
+    static trellis::Element* engine_focus() { return engine()->GetFocusElement(); }
+    // The element's border box as laid out, in window pixels (before any transform).
+    static trellis::Rectanglef laid_out_box(quorixui::Element* element) {
+        trellis::Element* base = element->get_base();
+        const trellis::Vector2f origin = base->GetAbsoluteOffset(trellis::BoxArea::Border);
+        const trellis::Vector2f size = base->GetBox().GetSize(trellis::BoxArea::Border);
+        return {origin.x, origin.y, size.x, size.y};
+    }
+    // Framework elements of a type under `root`, in tree order.
+    static void collect(quorixui::Element* root, std::string_view type, std::vector<quorixui::Element*>& out) {
+        if (root->get_type_name() == type) out.push_back(root);
+        for (quorixui::Element* child : root->get_children()) collect(child, type, out);
+    }
+    static std::vector<quorixui::Element*> find_all(quorixui::ContextId context, std::string_view type) {
+        std::vector<quorixui::Element*> out;
+        collect(context.get_root_element(), type, out);
+        return out;
+    }
+    // The first element of a type that can take focus now (shown and enabled), or null.
+    static quorixui::Element* first_focusable(quorixui::ContextId context, std::string_view type) {
+        for (quorixui::Element* e : find_all(context, type)) {
+            if (e->get_base() && e->get_base()->IsVisible(true) && e->get_base()->CanTakeFocus()) return e;
+        }
+        return nullptr;
+    }
+    // The framework element of a type whose engine element has the focus, or null.
+    static quorixui::Element* focused_as(quorixui::ContextId context, std::string_view type) {
+        for (quorixui::Element* e : find_all(context, type)) {
+            if (e->get_base() && e->get_base() == engine_focus()) return e;
+        }
+        return nullptr;
+    }
+    // Presses a key (down and up) until `done` holds, at most 40 times; whether it came to hold.
+    template <typename Done>
+    bool press_until(SDL_Keycode sym, SDL_Scancode scancode, Done done) {
+        for (int i = 0; i < 40; ++i) {
+            key(sym, scancode);
+            if (done()) return true;
+        }
+        return false;
+    }
+    // Gives an element focus through the engine, as navigation does.
+    static void focus(quorixui::Element* element) { ASSERT_TRUE(element->get_base()->Focus()); }
+
+private:
+    class FakeFramebuffer final : public facet::RenderFramebuffer {
+    public:
+        std::uint32_t getWidth() const override { return 1920; }
+        std::uint32_t getHeight() const override { return 1080; }
+        bool isValid() const override { return true; }
+    };
+};
+
+} // namespace quorixui_launcher_test
