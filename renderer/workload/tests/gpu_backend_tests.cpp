@@ -2,8 +2,9 @@
 // becomes the colour of the framebuffer's render target, which the chooser then shows; an unknown
 // framebuffer address rebuilds the picture from the entry's RDRAM copy, even a short one; a VI
 // that shows nothing gives a black frame; a wide picture narrows the perspective through the
-// projection processor; the render log and the GPU timer; and a fill, a shaded triangle and a HUD
-// rectangle drawn through the ubershader and the real queues, presented as their VI view.
+// projection processor; fills past the image clipped to it; the render log and the GPU timer;
+// and a fill, a shaded triangle and a HUD rectangle drawn through the ubershader and the real
+// queues, presented as their VI view.
 #include "facet_testing/gpu_fixture.h"
 #include "uber_suite.h"
 #include "offscreen_swap_chain.h"
@@ -284,6 +285,44 @@ TEST_F(GpuBackendTest, FilledPairIsShownFromItsOwnTargetAtEachScale) {
     }
     EXPECT_EQ(backend->submissions(), 2u);
     EXPECT_TRUE(backend->isDisplayedFramebuffer(FbAddress));
+}
+
+// Fills that reach past the image are clipped to it, and one wholly outside records nothing: the
+// validation layer sees no clear rectangle outside the render area.
+TEST_F(GpuBackendTest, FillLargerThanItsImageClearsExactlyTheImageAtEachScale) {
+    for (uint32_t scale : {1u, 2u}) {
+        SCOPED_TRACE(scale);
+        fillWorkload(0x003F); // blue
+        Prism::FramebufferPair& pair = workload.fbPairs[0];
+        for (const FixedRect& rect : {FixedRect(8 * 4, 8 * 4, (Width + 40) * 4, (Height + 40) * 4),
+                                      FixedRect((Width + 8) * 4, 0, (Width + 40) * 4, Height * 4)}) {
+            DrawCall call;
+            call.triangleCount = 2;
+            call.omH = call.renderParams.omH = CycleFill;
+            call.scissor = pair.scissorRect;
+            call.rect = rect;
+            call.fillColor = 0xF801; // red
+            pair.addDrawCall(call);
+        }
+        workload.drawCallCount = pair.drawCallCount;
+        workload.updateCounts();
+        process(float(scale));
+        Prism::RenderTarget* target = targets.get(Prism::RenderTargetKey(FbAddress, Width, 2, 1), true);
+        ASSERT_FALSE(target->isEmpty());
+        ASSERT_EQ(target->width, Width * scale);
+        ASSERT_EQ(target->height, Height * scale);
+        const std::vector<uint8_t> fb = readTexture(target->texture.get(), target->width, target->height);
+        const auto red = [&](uint32_t x, uint32_t y) {
+            const size_t i = (size_t(y) * target->width + x) * 4;
+            return fb[i] == 255 && fb[i + 2] == 0;
+        };
+        const uint32_t edge = 8 * scale;
+        EXPECT_FALSE(red(edge - 1, edge - 1));
+        EXPECT_TRUE(red(edge, edge));
+        EXPECT_TRUE(red(Width * scale - 1, edge));
+        EXPECT_TRUE(red(edge, Height * scale - 1));
+        EXPECT_TRUE(red(Width * scale - 1, Height * scale - 1));
+    }
 }
 
 TEST_F(GpuBackendTest, ViewedPairLimitsThePairsAndADepthOnlyFillUsesItsColourAddressAsDepth) {
