@@ -9,6 +9,7 @@
 #include <xxhash.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -132,17 +133,38 @@ TEST_F(InterpreterTest, F3DEX2ListEndToEnd) {
 
 TEST_F(InterpreterTest, UnknownMicrocodeIsReportedOnceAndDrawsNothing) {
     build(GBIDatabase::builtIn());
+    // A second copy of the same unknown microcode elsewhere, and a different one.
+    constexpr uint32_t copy = 0x10000;
+    constexpr uint32_t other = 0x20000;
+    for (uint32_t i = 0; i < 0x1000; i++) {
+        rdram[textAddress + i] = rdram[textAddress + copy + i] = static_cast<uint8_t>(i * 5 + 1);
+        rdram[textAddress + other + i] = static_cast<uint8_t>(i * 3 + 2);
+    }
+    const auto reportsOf = [](const std::string& err) {
+        size_t reports = 0;
+        for (size_t p = err.find("Unable to find a matching GBI"); p != std::string::npos;
+             p = err.find("Unable to find a matching GBI", p + 1)) {
+            reports++;
+        }
+        return reports;
+    };
     testing::internal::CaptureStderr();
     interpreter->loadUCodeGBI(textAddress, dataAddress, true);
     interpreter->loadUCodeGBI(textAddress, dataAddress, true);
-    const std::string err = testing::internal::GetCapturedStderr();
+    // A game switching between microcodes looks the copy and the first one up again.
+    interpreter->loadUCodeGBI(textAddress + copy, dataAddress + copy, true);
+    interpreter->loadUCodeGBI(textAddress, dataAddress, true);
+    std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(interpreter->currentGBI, nullptr);
-    size_t reports = 0;
-    for (size_t p = err.find("Unable to find a matching GBI"); p != std::string::npos;
-         p = err.find("Unable to find a matching GBI", p + 1)) {
-        reports++;
-    }
-    EXPECT_EQ(reports, 1u);
+    EXPECT_EQ(reportsOf(err), 1u);
+    char hash[64];
+    std::snprintf(hash, sizeof(hash), "texthash(len=0x1000)=0x%016llXULL",
+                  static_cast<unsigned long long>(XXH3_64bits(&rdram[textAddress], 0x1000)));
+    EXPECT_NE(err.find(hash), std::string::npos) << err;
+    testing::internal::CaptureStderr();
+    interpreter->loadUCodeGBI(textAddress + other, dataAddress + other, true);
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(reportsOf(err), 1u);
     command(0x05000000, 0);
     command(0xDF000000, 0);
     run();
