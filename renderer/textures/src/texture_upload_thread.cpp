@@ -291,7 +291,8 @@ void TextureCache::uploadThreadLoop() {
                 }
                 replacementUploadResources.emplace_back();
                 std::unique_ptr<Texture> texture = loadTextureFromBytes(
-                    copyWorker->device, copyList, batch.fileBytes.data(), size, replacementUploadResources.back());
+                    copyWorker->device, copyList, batch.fileBytes.data(), size, replacementUploadResources.back(),
+                    check.relativePath);
                 if (texture == nullptr) {
                     replacementUploadResources.pop_back();
                     continue;

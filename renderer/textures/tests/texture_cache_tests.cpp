@@ -82,7 +82,8 @@ TEST_F(TextureCacheTest, LoadTextureFromBytesDecodesPNGAndRefusesOtherBlocks) {
         std::unique_ptr<Texture> texture;
         std::unique_ptr<facet::RenderBuffer> upload;
         runOnce([&](facet::RenderCommandList& list) {
-            texture = TextureCache::loadTextureFromBytes(device(), &list, c.bytes.data(), c.bytes.size(), upload);
+            texture =
+                TextureCache::loadTextureFromBytes(device(), &list, c.bytes.data(), c.bytes.size(), upload, c.name);
         });
         EXPECT_EQ(texture != nullptr, c.decodes) << c.name;
         if (texture != nullptr) {
@@ -92,6 +93,45 @@ TEST_F(TextureCacheTest, LoadTextureFromBytesDecodesPNGAndRefusesOtherBlocks) {
             EXPECT_NE(texture->texture, nullptr);
         }
     }
+}
+
+// Images wider than the device's largest texture, or that would take more than the decoded-size
+// cap, are refused before they are decoded, by the name of their file.
+TEST_F(TextureCacheTest, OversizedPackImagesAreRefusedByName) {
+    const uint64_t limit = device()->getCapabilities().maxTextureSize;
+    ASSERT_GT(limit, 0u);
+    ASSERT_LT(limit, uint64_t(INT32_MAX));
+    prism_textures_testing::DDSHeader rgba{.width = 4096, .height = 4097, .dx10 = true,
+                                           .dxgiFormat = 28};
+    rgba.dataBytes = size_t(4096) * 4097 * 4;
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* message;
+    } cases[] = {
+        {"wide.png", makePNG(int(limit) + 1, 1), "Texture pack image \"wide.png\" is "},
+        {"large.dds", prism_textures_testing::makeDDS(rgba), "Texture pack image \"large.dds\" decodes to "},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<Texture> texture;
+        std::unique_ptr<facet::RenderBuffer> upload;
+        testing::internal::CaptureStderr();
+        runOnce([&](facet::RenderCommandList& list) {
+            texture =
+                TextureCache::loadTextureFromBytes(device(), &list, c.bytes.data(), c.bytes.size(), upload, c.name);
+        });
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(texture, nullptr) << c.name;
+        EXPECT_NE(err.find(c.message), std::string::npos) << c.name << ": " << err;
+    }
+    // Just inside both limits still loads.
+    std::unique_ptr<Texture> texture;
+    std::unique_ptr<facet::RenderBuffer> upload;
+    const std::vector<uint8_t> edge = makePNG(int(limit), 1);
+    runOnce([&](facet::RenderCommandList& list) {
+        texture = TextureCache::loadTextureFromBytes(device(), &list, edge.data(), edge.size(), upload, "edge.png");
+    });
+    EXPECT_NE(texture, nullptr);
 }
 
 TEST_F(TextureCacheTest, BusyStreamThreadServesNewestRequestFirst) {
