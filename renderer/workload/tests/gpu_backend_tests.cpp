@@ -76,15 +76,7 @@ protected:
         manager = std::make_unique<Prism::FramebufferManager>(0x400000);
         storage = std::make_unique<Prism::FramebufferStorageCache>(device());
 
-        Prism::GpuWorkloadResources r;
-        r.worker = worker.get();
-        r.shaderLibrary = library.get();
-        r.framebufferManager = manager.get();
-        r.renderTargets = &targets;
-        r.storageCache = storage.get();
-        r.pipelines = &pipelines;
-        r.shared = &shared;
-        backend = std::make_unique<Prism::GpuWorkloadBackend>(r);
+        makeBackend(0);
 
         Prism::VIImageChooserResources c;
         c.presentWorker = presentWorker.get();
@@ -94,6 +86,20 @@ protected:
         c.shared = &shared;
         c.marks = &backend->displayedMarks();
         chooser = std::make_unique<Prism::VIImageChooser>(c);
+    }
+
+    // `maxTargetSize`: the largest target side the backend draws into (0: the device's).
+    void makeBackend(uint64_t maxTargetSize) {
+        Prism::GpuWorkloadResources r;
+        r.worker = worker.get();
+        r.shaderLibrary = library.get();
+        r.framebufferManager = manager.get();
+        r.renderTargets = &targets;
+        r.storageCache = storage.get();
+        r.pipelines = &pipelines;
+        r.shared = &shared;
+        r.maxTargetSize = maxTargetSize;
+        backend = std::make_unique<Prism::GpuWorkloadBackend>(r);
     }
 
     void TearDown() override {
@@ -323,6 +329,31 @@ TEST_F(GpuBackendTest, FillLargerThanItsImageClearsExactlyTheImageAtEachScale) {
         EXPECT_TRUE(red(edge, Height * scale - 1));
         EXPECT_TRUE(red(Width * scale - 1, Height * scale - 1));
     }
+}
+
+// A scale that would make the target larger than the largest side is lowered, the same on both
+// axes, with one line however many frames ask for it; the fill still covers the whole target.
+TEST_F(GpuBackendTest, TargetsStayWithinTheLargestSideWithOneLogLine) {
+    makeBackend(96); // the 64 x 48 image at scale 2 would be 128 x 96
+    testing::internal::CaptureStderr();
+    for (int frame = 0; frame < 3; frame++) {
+        fillWorkload(0xF801);
+        process(2.0f);
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    Prism::RenderTarget* target = targets.get(Prism::RenderTargetKey(FbAddress, Width, 2, 1), true);
+    ASSERT_FALSE(target->isEmpty());
+    EXPECT_EQ(target->width, 96u);
+    EXPECT_EQ(target->height, 72u);
+    EXPECT_FLOAT_EQ(target->resolutionScale[1], 1.5f);
+    size_t lines = 0;
+    for (size_t at = err.find("largest render target"); at != std::string::npos;
+         at = err.find("largest render target", at + 1)) {
+        lines++;
+    }
+    EXPECT_EQ(lines, 1u) << err;
+    const std::vector<uint8_t> fb = readTexture(target->texture.get(), target->width, target->height);
+    EXPECT_EQ(fb[(size_t(71) * 96 + 95) * 4], 255); // the last pixel is red
 }
 
 TEST_F(GpuBackendTest, ViewedPairLimitsThePairsAndADepthOnlyFillUsesItsColourAddressAsDepth) {
