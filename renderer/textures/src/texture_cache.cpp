@@ -193,7 +193,7 @@ bool acceptedImageSize(facet::RenderDevice* device, const std::string& name, uin
     const uint64_t limit = device->getCapabilities().maxTextureSize;
     if (limit != 0 && (width > limit || height > limit)) {
         std::fprintf(stderr,
-                     "Texture pack image \"%s\" is %llux%llu, larger than this device's largest texture of %llu "
+                     "Image \"%s\" is %llux%llu, larger than this device's largest texture of %llu "
                      "pixels a side; it is not used.\n",
                      name.c_str(), static_cast<unsigned long long>(width), static_cast<unsigned long long>(height),
                      static_cast<unsigned long long>(limit));
@@ -201,7 +201,7 @@ bool acceptedImageSize(facet::RenderDevice* device, const std::string& name, uin
     }
     if (decodedBytes > MaxDecodedTextureBytes) {
         std::fprintf(stderr,
-                     "Texture pack image \"%s\" decodes to %llu bytes, more than the %llu MiB a texture may take; "
+                     "Image \"%s\" decodes to %llu bytes, more than the %llu MiB a texture may take; "
                      "it is not used.\n",
                      name.c_str(), static_cast<unsigned long long>(decodedBytes),
                      static_cast<unsigned long long>(MaxDecodedTextureBytes >> 20));

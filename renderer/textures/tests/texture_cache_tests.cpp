@@ -122,8 +122,8 @@ TEST_F(TextureCacheTest, OversizedPackImagesAreRefusedByName) {
         std::vector<uint8_t> bytes;
         const char* message;
     } cases[] = {
-        {"wide.png", makePNG(int(limit) + 1, 1), "Texture pack image \"wide.png\" is "},
-        {"large.dds", prism_textures_testing::makeDDS(rgba), "Texture pack image \"large.dds\" decodes to "},
+        {"wide.png", makePNG(int(limit) + 1, 1), "Image \"wide.png\" is "},
+        {"large.dds", prism_textures_testing::makeDDS(rgba), "Image \"large.dds\" decodes to "},
     };
     for (const auto& c : cases) {
         std::unique_ptr<Texture> texture;
