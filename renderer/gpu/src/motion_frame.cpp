@@ -35,9 +35,9 @@ using DrawKeyIndex = std::unordered_map<uint64_t, std::vector<DrawKeyValue>>;
 
 // Entries of one key are paired each with each up to this many on both sides; beyond it the
 // k-th current entry pairs with the previous entries of rank k - window to k + window, so a frame
-// of many alike draws stays linear and a few draws added or dropped before them still pair.
+// of many alike draws stays linear and a draw added or dropped before them still pairs.
 constexpr size_t maxCrossJoinedEntries = 8;
-constexpr size_t rankWindow = 2;
+constexpr size_t rankWindow = 1;
 
 struct Candidate {
     uint32_t current = 0;
@@ -626,7 +626,21 @@ void MotionFrame::build(std::span<Workload> ring, const uint32_t* slots, uint32_
             }
         }
     }
-    workloadMotions.assign(RingSize, WorkloadMotion{});
+    // Each record back to its empty state, its vectors keeping their storage for the next match.
+    workloadMotions.resize(RingSize);
+    for (WorkloadMotion& m : workloadMotions) {
+        m.projMotions.clear();
+        m.worldMotions.clear();
+        m.tileMotions.clear();
+        m.lookAtMotions.clear();
+        m.prevWorldUsed.clear();
+        m.prevTileUsed.clear();
+        m.prevLookAtUsed.clear();
+        m.prevWorkloadIndex = 0;
+        m.valid = 0;
+        m.groupIdMap.clear();
+        m.ungroupedTransforms.clear();
+    }
 }
 
 void MotionFrame::match(RenderWorker* worker, std::span<Workload> ring, const MotionFrame& previousFrame,
