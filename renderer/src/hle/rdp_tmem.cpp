@@ -101,7 +101,9 @@ public:
         const uint32_t step = split ? 4u : 8u;
         // Past the end of RDRAM every byte reads as 0, whatever the swizzle.
         static constexpr uint8_t zeros[8 * maxRowWords] = {};
-        const bool outside = uint64_t(source) >= state.rdramSize && count <= maxRowWords;
+        // (Addresses wrap at 4 GiB, back into RDRAM: such a row goes byte by byte.)
+        const bool outside = uint64_t(source) >= state.rdramSize && count <= maxRowWords &&
+                             uint64_t(source) + 8ull * count <= (uint64_t{1} << 32);
         if (!outside &&
             ((source & 3u) != 0 || (d & (step - 1u)) != 0 || uint64_t(source) + 8ull * count > state.rdramSize)) {
             for (uint32_t i = 0; i < count; i++) {
