@@ -122,15 +122,16 @@ void RenderTarget::createTexture(RenderWorker* worker, uint32_t newWidth, uint32
     // empty at this size: every user skips an empty target, and it is tried again only larger.
     const uint64_t limit = worker->device->getCapabilities().maxTextureSize;
     if (limit != 0 && (desc.width > limit || desc.height > limit)) {
-        std::fprintf(stderr, "Render target #%u of %ux%u is larger than the device's largest texture of %llu; it is "
-                             "skipped.\n",
+        std::fprintf(stderr,
+                     "Render target #%u of %ux%u is larger than the device's largest texture of %llu; it is "
+                     "skipped.\n",
                      addressForName, width, height, static_cast<unsigned long long>(limit));
         return;
     }
     texture = worker->device->createTexture(desc);
     if (texture == nullptr || !texture->isValid()) {
-        std::fprintf(stderr, "Render target #%u of %ux%u could not be created; it is skipped.\n", addressForName,
-                     width, height);
+        std::fprintf(stderr, "Render target #%u of %ux%u could not be created; it is skipped.\n", addressForName, width,
+                     height);
         releaseTextures();
         return;
     }
@@ -141,8 +142,8 @@ void RenderTarget::createTexture(RenderWorker* worker, uint32_t newWidth, uint32
         desc.multisampling = single;
         resolvedTexture = worker->device->createTexture(desc);
         if (resolvedTexture == nullptr || !resolvedTexture->isValid()) {
-            std::fprintf(stderr, "Render target #%u of %ux%u could not be created; it is skipped.\n",
-                         addressForName, width, height);
+            std::fprintf(stderr, "Render target #%u of %ux%u could not be created; it is skipped.\n", addressForName,
+                         width, height);
             releaseTextures();
             return;
         }
@@ -452,8 +453,12 @@ std::array<float, 4> limitScale(uint32_t width, uint32_t height, const std::arra
     // Even, so that evenWidthScale's rounding up stays inside it too.
     const double side = double(std::min<uint64_t>(limit == 0 ? MaxTargetSize : limit, MaxTargetSize) & ~uint64_t(1));
     double factor = 1.0;
-    if (width != 0 && double(width) * scale[0] > side) factor = std::min(factor, side / (double(width) * scale[0]));
-    if (height != 0 && double(height) * scale[1] > side) factor = std::min(factor, side / (double(height) * scale[1]));
+    if (width != 0 && double(width) * scale[0] > side) {
+        factor = std::min(factor, side / (double(width) * scale[0]));
+    }
+    if (height != 0 && double(height) * scale[1] > side) {
+        factor = std::min(factor, side / (double(height) * scale[1]));
+    }
     if (factor < 1.0) {
         result[0] = float(double(scale[0]) * factor);
         result[1] = float(double(scale[1]) * factor);

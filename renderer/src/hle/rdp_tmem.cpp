@@ -288,8 +288,7 @@ uint64_t replayBytes(LoadKind kind, const LoadTile& t, const LoadQuantities& q) 
         const uint32_t rowBytes = (q.split ? 4u : 8u) * words;
         return uint64_t(q.rows - overwrittenRows(t, q.rows, 8u * t.line, rowBytes, q.split)) * rowBytes;
     }
-    case LoadKind::Block:
-        return 8ull * std::min<uint32_t>(q.words, 2048);
+    case LoadKind::Block: return 8ull * std::min<uint32_t>(q.words, 2048);
     case LoadKind::TLUT: {
         const uint32_t rowBytes = 8u * words / (q.split ? 2u : 1u);
         return uint64_t(q.rows - overwrittenRows(t, q.rows, 32u * t.line, rowBytes, q.split)) * rowBytes;

@@ -6,8 +6,8 @@
 #include <xxhash.h>
 
 #include <chrono>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 int main() {

@@ -82,9 +82,9 @@ void streamThreadBody(TextureCache::StreamThread* self) {
 
         RenderWorker& worker = *self->worker;
         worker.commandList->begin();
-        std::unique_ptr<Texture> texture = TextureCache::loadTextureFromBytes(
-            worker.device, worker.commandList.get(), bytes.data(), bytes.size(), self->uploadResource,
-            request.relativePath);
+        std::unique_ptr<Texture> texture =
+            TextureCache::loadTextureFromBytes(worker.device, worker.commandList.get(), bytes.data(), bytes.size(),
+                                               self->uploadResource, request.relativePath);
         worker.commandList->end();
         if (texture == nullptr) {
             continue;
@@ -213,8 +213,8 @@ bool acceptedImageSize(facet::RenderDevice* device, const std::string& name, uin
 } // namespace
 
 std::unique_ptr<Texture> TextureCache::loadTextureFromBytes(facet::RenderDevice* device,
-                                                            facet::RenderCommandList* commandList,
-                                                            const uint8_t* bytes, size_t size,
+                                                            facet::RenderCommandList* commandList, const uint8_t* bytes,
+                                                            size_t size,
                                                             std::unique_ptr<facet::RenderBuffer>& uploadResource,
                                                             const std::string& name) {
     if (bytes == nullptr || size < 4) {
@@ -602,8 +602,8 @@ bool TextureCache::addReplacement(uint64_t hash, const std::string& relativePath
     if (!alreadyLoaded) {
         std::unique_ptr<facet::RenderBuffer> upload;
         loaderCommandList->begin();
-        texture = loadTextureFromBytes(copyWorker->device, loaderCommandList.get(), bytes.data(), bytes.size(), upload,
-                                       path);
+        texture =
+            loadTextureFromBytes(copyWorker->device, loaderCommandList.get(), bytes.data(), bytes.size(), upload, path);
         loaderCommandList->end();
         if (texture == nullptr) {
             return false;

@@ -114,8 +114,7 @@ TEST_F(TextureCacheTest, OversizedPackImagesAreRefusedByName) {
     const uint64_t limit = device()->getCapabilities().maxTextureSize;
     ASSERT_GT(limit, 0u);
     ASSERT_LT(limit, uint64_t(INT32_MAX));
-    prism_textures_testing::DDSHeader rgba{.width = 4096, .height = 4097, .dx10 = true,
-                                           .dxgiFormat = 28};
+    prism_textures_testing::DDSHeader rgba{.width = 4096, .height = 4097, .dx10 = true, .dxgiFormat = 28};
     rgba.dataBytes = size_t(4096) * 4097 * 4;
     const struct {
         const char* name;

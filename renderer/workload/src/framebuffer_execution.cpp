@@ -246,10 +246,9 @@ void FramebufferRenderer::executeRun(RenderWorker* worker, PairData& d, const st
                 break;
             }
             // Clipped to the target, which is the render pass's area; nothing left, nothing recorded.
-            const facet::RenderRect rect{std::clamp(I.clearRect[0], 0, int32_t(t->width)),
-                                         std::clamp(I.clearRect[1], 0, int32_t(t->height)),
-                                         std::clamp(I.clearRect[2], 0, int32_t(t->width)),
-                                         std::clamp(I.clearRect[3], 0, int32_t(t->height))};
+            const facet::RenderRect rect{
+                std::clamp(I.clearRect[0], 0, int32_t(t->width)), std::clamp(I.clearRect[1], 0, int32_t(t->height)),
+                std::clamp(I.clearRect[2], 0, int32_t(t->width)), std::clamp(I.clearRect[3], 0, int32_t(t->height))};
             if (rect.right <= rect.left || rect.bottom <= rect.top) {
                 break;
             }

@@ -209,8 +209,8 @@ bool GpuWorkloadBackend::preparePairTargets(const FrameRequest& request, const W
         }
     }
 
-    const uint64_t limit = res.maxTargetSize != 0 ? res.maxTargetSize
-                                                  : res.worker->device->getCapabilities().maxTextureSize;
+    const uint64_t limit =
+        res.maxTargetSize != 0 ? res.maxTargetSize : res.worker->device->getCapabilities().maxTextureSize;
     const std::array<float, 4> limited = limitScale(t.fbWidth, t.fbHeight, t.scale, limit);
     if (limited != t.scale) {
         const std::array<uint32_t, 4> key{t.fbWidth, t.fbHeight, std::bit_cast<uint32_t>(t.scale[0]),
