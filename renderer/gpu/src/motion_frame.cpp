@@ -30,8 +30,31 @@ struct DrawKeyValue {
     bool tilesByTexture = false; // some transform in range has tile == 2
 };
 
-// Draw calls by key, each key's entries in insertion order.
-using DrawKeyIndex = std::unordered_map<uint64_t, std::vector<DrawKeyValue>>;
+// Draw calls by key, each key's entries in insertion order. The entry lists are kept between
+// frames (cleared, not freed), so a frame allocates only the table's nodes.
+struct DrawKeyIndex {
+    std::unordered_map<uint64_t, uint32_t> lists; // key -> index into `entries`
+    std::vector<std::vector<DrawKeyValue>> entries;
+    uint32_t used = 0;
+
+    void clear() {
+        lists.clear();
+        for (uint32_t i = 0; i < used; i++) entries[i].clear();
+        used = 0;
+    }
+    void add(uint64_t key, const DrawKeyValue& value) {
+        const auto [it, added] = lists.try_emplace(key, used);
+        if (added) {
+            if (used == entries.size()) entries.emplace_back();
+            used++;
+        }
+        entries[it->second].push_back(value);
+    }
+    const std::vector<DrawKeyValue>* find(uint64_t key) const {
+        const auto it = lists.find(key);
+        return it != lists.end() ? &entries[it->second] : nullptr;
+    }
+};
 
 // Entries of one key are paired each with each up to this many on both sides; beyond it the
 // k-th current entry pairs with the previous entries of rank k - window to k + window, so a frame
@@ -300,7 +323,7 @@ void addDrawCallKeys(uint32_t member, const Workload& w, const Projection* proje
                 hash = g.matrixId ^ (hash * 33u);
             }
         }
-        keys[drawCallKey(call, hash)].push_back(value);
+        keys.add(drawCallKey(call, hash), value);
     }
 }
 
@@ -437,10 +460,11 @@ void Matcher::matchGroupPair(const ProjectionGroup& S, const ProjectionGroup& T)
         }
     };
     // The order of the join does not matter: the pairs are sorted afterwards.
-    for (const auto& [key, currentEntries] : s.currentKeys) {
-        const auto found = s.previousKeys.find(key);
-        if (found == s.previousKeys.end()) continue;
-        const std::vector<DrawKeyValue>& previousEntries = found->second;
+    for (const auto& [key, list] : s.currentKeys.lists) {
+        const std::vector<DrawKeyValue>* found = s.previousKeys.find(key);
+        if (found == nullptr) continue;
+        const std::vector<DrawKeyValue>& currentEntries = s.currentKeys.entries[list];
+        const std::vector<DrawKeyValue>& previousEntries = *found;
         if (currentEntries.size() <= maxCrossJoinedEntries && previousEntries.size() <= maxCrossJoinedEntries) {
             for (const DrawKeyValue& cv : currentEntries) {
                 for (const DrawKeyValue& pv : previousEntries) joinPair(cv, pv);
