@@ -15,12 +15,13 @@ if(NOT prism_display_list_fuzzer_FOUND)
 endif()
 
 set(prism_fuzz_dir ${prism_display_list_fuzzer_BINARY_DIR})
-# A unit may take seconds under the sanitizers: TMEM loads of up to 1024 rows of 512 words each
-# are bounded but slow, so only a unit past a minute counts as a hang.
+# TMEM loads copy only the rows that survive, with word copies, and a frame's loads have a
+# budget: a unit past ten seconds under the sanitizers counts as a hang. The seed
+# "tmem_overlapping_rows" is a list of loads whose rows overlap, once a slow unit.
 set(prism_fuzz_corpus ${prism_fuzz_dir}/corpus)
 file(MAKE_DIRECTORY ${prism_fuzz_corpus})
 file(COPY ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/seeds/ DESTINATION ${prism_fuzz_corpus})
 add_test(NAME prism_display_list_fuzz
     COMMAND ${prism_fuzz_dir}/prism_display_list_fuzzer ${prism_fuzz_corpus} -runs=${PRISM_FUZZ_RUNS} -max_total_time=${PRISM_FUZZ_SECONDS} -seed=1
-            -max_len=4096 -timeout=60 -rss_limit_mb=2048)
+            -max_len=4096 -timeout=10 -rss_limit_mb=2048)
 set_tests_properties(prism_display_list_fuzz PROPERTIES TIMEOUT 600)

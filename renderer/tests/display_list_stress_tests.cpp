@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -24,5 +25,24 @@ TEST(DisplayListStressTest, RandomListsOfEveryFamily) {
         }
         prism_fuzz::runDisplayListInput(input.data(), input.size());
     }
+    SUCCEED();
+}
+
+// Loads of a 1024-texel image with a row stride of one word, each followed by a texture
+// rectangle that replays it: the replay copies only the rows that survive, so this ends at once.
+TEST(DisplayListStressTest, LoadsWithOverlappingRowsEnd) {
+    const uint32_t words[][2] = {
+        {0xFD000000u | (2u << 19) | 1023u, 0u},              // 16-bit image, 1024 wide
+        {0xF5000000u | (2u << 19) | (1u << 9), 0x07000000u}, // tile 7, a row stride of one word
+        {0xF4000000u, 0x07FFCFFCu},                          // load 1024 x 1024 texels
+        {0xFF000000u | (2u << 19) | 319u, 0x80000u},         // colour image
+        {0xE4000000u | (100u << 12) | 100u, 0x07000000u},    // texture rectangle
+        {0xE1000000u, 0u},
+        {0xF1000000u, 0x04000400u},
+    };
+    std::vector<uint8_t> input = {5, 0}; // F3DEX2, no flags
+    input.resize(2 + sizeof(words));
+    std::memcpy(input.data() + 2, words, sizeof(words));
+    prism_fuzz::runDisplayListInput(input.data(), input.size());
     SUCCEED();
 }

@@ -9,6 +9,7 @@
 #include <xxhash.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -132,17 +133,38 @@ TEST_F(InterpreterTest, F3DEX2ListEndToEnd) {
 
 TEST_F(InterpreterTest, UnknownMicrocodeIsReportedOnceAndDrawsNothing) {
     build(GBIDatabase::builtIn());
+    // A second copy of the same unknown microcode elsewhere, and a different one.
+    constexpr uint32_t copy = 0x10000;
+    constexpr uint32_t other = 0x20000;
+    for (uint32_t i = 0; i < 0x1000; i++) {
+        rdram[textAddress + i] = rdram[textAddress + copy + i] = static_cast<uint8_t>(i * 5 + 1);
+        rdram[textAddress + other + i] = static_cast<uint8_t>(i * 3 + 2);
+    }
+    const auto reportsOf = [](const std::string& err) {
+        size_t reports = 0;
+        for (size_t p = err.find("Unable to find a matching GBI"); p != std::string::npos;
+             p = err.find("Unable to find a matching GBI", p + 1)) {
+            reports++;
+        }
+        return reports;
+    };
     testing::internal::CaptureStderr();
     interpreter->loadUCodeGBI(textAddress, dataAddress, true);
     interpreter->loadUCodeGBI(textAddress, dataAddress, true);
-    const std::string err = testing::internal::GetCapturedStderr();
+    // A game switching between microcodes looks the copy and the first one up again.
+    interpreter->loadUCodeGBI(textAddress + copy, dataAddress + copy, true);
+    interpreter->loadUCodeGBI(textAddress, dataAddress, true);
+    std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(interpreter->currentGBI, nullptr);
-    size_t reports = 0;
-    for (size_t p = err.find("Unable to find a matching GBI"); p != std::string::npos;
-         p = err.find("Unable to find a matching GBI", p + 1)) {
-        reports++;
-    }
-    EXPECT_EQ(reports, 1u);
+    EXPECT_EQ(reportsOf(err), 1u);
+    char hash[64];
+    std::snprintf(hash, sizeof(hash), "texthash(len=0x1000)=0x%016llXULL",
+                  static_cast<unsigned long long>(XXH3_64bits(&rdram[textAddress], 0x1000)));
+    EXPECT_NE(err.find(hash), std::string::npos) << err;
+    testing::internal::CaptureStderr();
+    interpreter->loadUCodeGBI(textAddress + other, dataAddress + other, true);
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(reportsOf(err), 1u);
     command(0x05000000, 0);
     command(0xDF000000, 0);
     run();
@@ -154,7 +176,10 @@ TEST_F(InterpreterTest, RunAwayListsEnd) {
     interpreter->loadUCodeGBI(textAddress, dataAddress, true);
     interpreter->commandLimit = 10000;
     command(0xDE010000, listAddress); // branch to itself
+    testing::internal::CaptureStderr();
     run();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Display list stopped after 10000 commands"),
+              std::string::npos);
     list.clear();
     command(0xDE000000, listAddress); // calls itself
     command(0xDF000000, 0);
@@ -169,6 +194,39 @@ TEST_F(InterpreterTest, RunAwayListsEnd) {
     command(0xDE000000, 0x00FFFFF8);
     run();
     SUCCEED();
+}
+
+// Loads that each make the replay write half a MiB of TMEM: past the frame's budget the frame is
+// closed, with one line, and the rest of the list is skipped; the next task runs as usual.
+TEST_F(InterpreterTest, TextureLoadsPastTheFrameBudgetCloseTheFrame) {
+    makeInterpreter("F3DEX2.fifo 2.07", 0x1390, 0x420);
+    interpreter->loadUCodeGBI(textAddress, dataAddress, true);
+    // A 1024-texel 16-bit image; tile 7 with a row stride of one word, so its 1024 rows overlap.
+    command(0xFD000000u | (2u << 19) | 1023u, 0x100000);
+    command(0xF5000000u | (2u << 19) | (1u << 9), 0x07000000u);
+    const uint64_t perLoad = (4096 - 2048) / 8 * 2048 + 2048; // the rows the replay keeps
+    const uint32_t loads = uint32_t(Workload::maxLoadBytes / perLoad) + 10;
+    for (uint32_t i = 0; i < loads; i++) {
+        command(0xF4000000u, 0x07FFCFFCu);
+    }
+    command(0xF5000000u, 0x03000000u | 0x10u); // tile 3: never reached
+    command(0xDF000000, 0);
+    const uint64_t syncs = state->workloadIdCounter;
+    testing::internal::CaptureStderr();
+    run();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Display list stopped: the texture loads of one frame passed 256 MiB"), std::string::npos)
+        << err;
+    EXPECT_GT(state->workloadIdCounter, syncs); // the frame was closed
+    EXPECT_TRUE(workload().drawData.loadOperations.empty());
+    EXPECT_EQ(state->rdp->tiles[3].masks, 0);
+
+    // The next task's loads are recorded again.
+    list.clear();
+    command(0xF4000000u, 0x07FFCFFCu);
+    command(0xDF000000, 0);
+    run();
+    EXPECT_EQ(workload().drawData.loadOperations.size(), 1u);
 }
 
 TEST_F(InterpreterTest, UnimplementedMoveMemIsRateLimited) {

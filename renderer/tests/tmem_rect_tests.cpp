@@ -93,6 +93,83 @@ TEST_F(TmemTest, TallTileKeepsOnlyTheRowsThatSurvive) {
     }
 }
 
+// The replay moves whole words and skips rows that later rows overwrite; a plain copy of every
+// row, byte by byte, in order, must leave the same TMEM. Cases: even and odd rows, the RGBA32
+// split, a wrap past the end of TMEM, rows longer than their stride (and as long as TMEM), a row
+// stride of 0, a source off word alignment and one that runs past the end of RDRAM.
+TEST_F(TmemTest, LoadTileMatchesARowByRowByteCopy) {
+    for (uint32_t i = 0; i < rdramSize; i++) {
+        rdram[i] = static_cast<uint8_t>(i * 7 + (i >> 9) * 3 + 1);
+    }
+    const auto reference = [&](const LoadTile& t, const ImageDescription& image) {
+        std::vector<uint8_t> out(std::begin(rdp().tmemData), std::end(rdp().tmemData));
+        const auto guest = [&](uint32_t a) { return a < rdramSize ? rdram[a ^ 3u] : uint8_t(0); };
+        const uint32_t rowBytes = (uint32_t(image.width) << image.siz) >> 1;
+        uint32_t source = image.address + (t.ult >> 2) * rowBytes + (((t.uls >> 2) << image.siz) >> 1);
+        const uint32_t words = (((t.lrs >> 2) - (t.uls >> 2)) >> (4 - std::min<uint32_t>(t.siz, 3))) + 1;
+        const uint32_t rows = (t.lrt >> 2) - (t.ult >> 2) + 1;
+        const bool split = t.fmt == 0 && t.siz == 3;
+        const uint32_t mask = split ? 0x7FF : 0xFFF;
+        uint32_t d = (8u * t.tmem) & (split ? 0x7F8u : 0xFF8u);
+        uint32_t x = 0;
+        for (uint32_t r = 0; r < rows; r++) {
+            for (uint32_t i = 0; i < words; i++) {
+                const uint32_t at = (d + (split ? 4u : 8u) * i) & mask;
+                for (uint32_t k = 0; k < (split ? 4u : 8u); k++) {
+                    const uint32_t to = (((at + k) & mask) ^ x) & 0xFFF;
+                    if (split) {
+                        static constexpr uint32_t low[4] = {0, 1, 4, 5}, high[4] = {2, 3, 6, 7};
+                        out[to] = guest(source + 8 * i + low[k]);
+                        out[to | 0x800] = guest(source + 8 * i + high[k]);
+                    } else {
+                        out[to] = guest(source + 8 * i + k);
+                    }
+                }
+            }
+            d = (d + 8u * t.line) & mask;
+            source += rowBytes;
+            x ^= 4;
+        }
+        return out;
+    };
+    const struct {
+        const char* name;
+        uint8_t fmt, siz;
+        uint16_t width, line, tmem, lrs, lrt;
+        uint32_t address;
+    } cases[] = {
+        {"16-bit 64x32", 0, 2, 64, 16, 0, 63, 31, 0x1000},
+        {"16-bit 64x3, odd rows", 0, 2, 64, 16, 8, 63, 2, 0x1000},
+        {"rgba32 split 32x16", 0, 3, 32, 8, 0, 31, 15, 0x2000},
+        {"wrap past the end", 0, 2, 64, 16, 500, 63, 20, 0x1000},
+        {"rows longer than their stride", 0, 2, 1024, 1, 3, 1023, 300, 0x3000},
+        {"rows as long as TMEM", 0, 2, 2048, 1, 0, 2047, 40, 0x3000},
+        {"split rows longer than their stride", 0, 3, 512, 2, 0, 511, 100, 0x3000},
+        {"row stride 0", 2, 1, 64, 0, 0, 63, 9, 0x1000},
+        {"unaligned source", 0, 2, 64, 16, 0, 63, 7, 0x1002},
+        {"past the end of RDRAM", 0, 2, 64, 16, 0, 63, 31, rdramSize - 0x800},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::fill(std::begin(rdp().tmemData), std::end(rdp().tmemData), 0xEE);
+        LoadTile t;
+        t.fmt = c.fmt;
+        t.siz = c.siz;
+        t.line = c.line;
+        t.tmem = c.tmem;
+        t.lrs = uint16_t(c.lrs << 2);
+        t.lrt = uint16_t(c.lrt << 2);
+        ImageDescription image;
+        image.address = c.address;
+        image.fmt = c.fmt;
+        image.siz = c.siz;
+        image.width = c.width;
+        const std::vector<uint8_t> expected = reference(t, image);
+        rdp().executeLoadTile(t, image, false);
+        EXPECT_EQ(std::vector<uint8_t>(std::begin(rdp().tmemData), std::end(rdp().tmemData)), expected);
+    }
+}
+
 TEST_F(TmemTest, EmptyAndOversizedLoadsAreDropped) {
     state->drawStatus.clearChanges();
     rdp().loadTile(2, 8, 4, 4, 12);

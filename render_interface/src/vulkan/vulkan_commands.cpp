@@ -498,6 +498,8 @@ void VulkanCommandList::setDepthBias(float depthBias, float depthBiasClamp, floa
 }
 
 namespace {
+// The clear rectangles clipped to the framebuffer, which is also the render area of its pass;
+// rectangles left empty are dropped, so the list may end up empty.
 void fillClearRects(std::vector<VkClearRect>& list, const VulkanFramebuffer* framebuffer, const RenderRect* rects,
                     std::uint32_t count) {
     list.clear();
@@ -505,10 +507,19 @@ void fillClearRects(std::vector<VkClearRect>& list, const VulkanFramebuffer* fra
         list.push_back({{{0, 0}, {framebuffer->width, framebuffer->height}}, 0, 1});
         return;
     }
+    const std::int64_t width = framebuffer->width;
+    const std::int64_t height = framebuffer->height;
     for (std::uint32_t i = 0; i < count; i++) {
         const RenderRect& r = rects[i];
-        list.push_back({{{r.left, r.top},
-                         {static_cast<std::uint32_t>(r.right - r.left), static_cast<std::uint32_t>(r.bottom - r.top)}},
+        const std::int64_t left = std::clamp<std::int64_t>(r.left, 0, width);
+        const std::int64_t top = std::clamp<std::int64_t>(r.top, 0, height);
+        const std::int64_t right = std::clamp<std::int64_t>(r.right, 0, width);
+        const std::int64_t bottom = std::clamp<std::int64_t>(r.bottom, 0, height);
+        if (right <= left || bottom <= top) {
+            continue;
+        }
+        list.push_back({{{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top)},
+                         {static_cast<std::uint32_t>(right - left), static_cast<std::uint32_t>(bottom - top)}},
                         0,
                         1});
     }
@@ -520,9 +531,12 @@ void VulkanCommandList::clearColor(std::uint32_t attachmentIndex, RenderColor co
     if (targetFramebuffer == nullptr) {
         return;
     }
-    checkActiveRenderPass();
     thread_local std::vector<VkClearRect> rects;
     fillClearRects(rects, targetFramebuffer, clearRects, clearRectsCount);
+    if (rects.empty()) {
+        return;
+    }
+    checkActiveRenderPass();
     VkClearAttachment attachment{};
     attachment.aspectMask = VK_IMAGE_ASPECT_COLOR_BIT;
     attachment.colorAttachment = attachmentIndex;
@@ -535,9 +549,12 @@ void VulkanCommandList::clearDepth(bool clearDepth, bool clearStencil, float dep
     if (targetFramebuffer == nullptr) {
         return;
     }
-    checkActiveRenderPass();
     thread_local std::vector<VkClearRect> rects;
     fillClearRects(rects, targetFramebuffer, clearRects, clearRectsCount);
+    if (rects.empty()) {
+        return;
+    }
+    checkActiveRenderPass();
     VkClearAttachment attachment{};
     if (clearDepth) attachment.aspectMask |= VK_IMAGE_ASPECT_DEPTH_BIT;
     if (clearStencil) attachment.aspectMask |= VK_IMAGE_ASPECT_STENCIL_BIT;

@@ -1,5 +1,5 @@
-// Benchmark of frame matching: build plus match of a 2,000-draw workload against its
-// predecessor, printed as the time per frame. Not a test; run by hand.
+// Benchmark of frame matching: a 2,000-draw workload's draw loop with and without matching it
+// against its predecessor, printed as times per frame and their ratio. Not a test; run by hand.
 #include "prism/gpu/motion_frame.h"
 
 #include <array>
@@ -62,9 +62,9 @@ void fill(Workload& w, float shift) {
     }
 }
 
-} // namespace
-
-int main() {
+// Milliseconds per frame of the frame's draw loop (the workload filled and its frame built),
+// with or without matching it against the previous frame.
+double perFrame(bool matching) {
     static std::array<Workload, 4> ring;
     MotionFrame frames[2];
     for (uint32_t slot = 0; slot < 4; slot++) fill(ring[slot], float(slot) * 0.5f);
@@ -73,11 +73,25 @@ int main() {
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < Frames; i++) {
         const uint32_t slot = uint32_t(i % 4);
+        fill(ring[slot], float(i) * 0.5f);
         MotionFrame& cur = frames[i & 1];
         cur.build(ring, &slot, 1);
-        cur.match(nullptr, ring, frames[(i & 1) ^ 1], nullptr, nullptr, velocities, tiles, lookAts);
+        if (matching) {
+            cur.match(nullptr, ring, frames[(i & 1) ^ 1], nullptr, nullptr, velocities, tiles, lookAts);
+        }
     }
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    std::printf("build + match, %u draws: %.3f ms per frame\n", Draws, ms / Frames);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / Frames;
+}
+
+} // namespace
+
+int main() {
+    perFrame(true); // warm-up
+    const double loop = perFrame(false);
+    const double matched = perFrame(true);
+    const double ratio = matched / loop;
+    std::printf("draw loop, %u draws: %.3f ms per frame\n", Draws, loop);
+    std::printf("draw loop with matching: %.3f ms per frame (%.2fx, target at most 3x): %s\n", matched, ratio,
+                ratio <= 3.0 ? "met" : "missed");
     return 0;
 }

@@ -21,7 +21,8 @@ add_custom_command(TARGET prism_spirv_fuzzer POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E make_directory ${prism_gpu_fuzz_corpus}
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${PRISM_GPU_FIXTURE_DIR} ${prism_gpu_fuzz_corpus}
     VERBATIM)
+# The optimizer's failure line for each refused input is dropped; crash reports still show.
 add_test(NAME prism_gpu_spirv_fuzz
     COMMAND ${prism_gpu_fuzz_dir}/prism_spirv_fuzzer ${prism_gpu_fuzz_corpus} -max_total_time=${PRISM_GPU_FUZZ_SECONDS}
-            -seed=1 -max_len=8192 -timeout=10 -rss_limit_mb=2048)
+            -seed=1 -max_len=8192 -timeout=10 -rss_limit_mb=2048 -close_fd_mask=2)
 set_tests_properties(prism_gpu_spirv_fuzz PROPERTIES TIMEOUT 120)

@@ -12,7 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
-#include <set>
+#include <unordered_map>
 
 namespace Prism {
 
@@ -30,6 +30,38 @@ struct DrawKeyValue {
     bool tilesByTexture = false; // some transform in range has tile == 2
 };
 
+// Draw calls by key, each key's entries in insertion order. The entry lists are kept between
+// frames (cleared, not freed), so a frame allocates only the table's nodes.
+struct DrawKeyIndex {
+    std::unordered_map<uint64_t, uint32_t> lists; // key -> index into `entries`
+    std::vector<std::vector<DrawKeyValue>> entries;
+    uint32_t used = 0;
+
+    void clear() {
+        lists.clear();
+        for (uint32_t i = 0; i < used; i++) entries[i].clear();
+        used = 0;
+    }
+    void add(uint64_t key, const DrawKeyValue& value) {
+        const auto [it, added] = lists.try_emplace(key, used);
+        if (added) {
+            if (used == entries.size()) entries.emplace_back();
+            used++;
+        }
+        entries[it->second].push_back(value);
+    }
+    const std::vector<DrawKeyValue>* find(uint64_t key) const {
+        const auto it = lists.find(key);
+        return it != lists.end() ? &entries[it->second] : nullptr;
+    }
+};
+
+// Entries of one key are paired each with each up to this many on both sides; beyond it the
+// k-th current entry pairs with the previous entries of rank k - window to k + window, so a frame
+// of many alike draws stays linear and a draw added or dropped before them still pairs.
+constexpr size_t maxCrossJoinedEntries = 8;
+constexpr size_t rankWindow = 1;
+
 struct Candidate {
     uint32_t current = 0;
     uint32_t previous = 0;
@@ -44,8 +76,9 @@ struct DeltaFlags {
 struct Scratch {
     std::vector<Candidate> groupCandidates;
     std::vector<bool> currentMarked, previousMarked;
-    std::multimap<uint64_t, DrawKeyValue> currentKeys, previousKeys;
-    std::set<std::pair<uint32_t, uint32_t>> transformPairs, tilePairs, lookAtPairs;
+    DrawKeyIndex currentKeys, previousKeys;
+    // Filled in any order, then sorted with duplicates removed.
+    std::vector<std::pair<uint32_t, uint32_t>> transformPairs, tilePairs, lookAtPairs;
     std::vector<Candidate> transformCandidates;
     std::map<uint32_t, DeltaFlags> workloadFlags;
     std::multimap<uint32_t, uint32_t> previousIdMap;
@@ -272,8 +305,7 @@ DeltaFlags pairTransforms(Workload& W, const Workload& P, WorkloadMotion& M, con
     return flags;
 }
 
-void addDrawCallKeys(uint32_t member, const Workload& w, const Projection* projection,
-                     std::multimap<uint64_t, DrawKeyValue>& keys) {
+void addDrawCallKeys(uint32_t member, const Workload& w, const Projection* projection, DrawKeyIndex& keys) {
     if (projection == nullptr) return;
     const uint32_t transforms = static_cast<uint32_t>(w.drawData.worldTransforms.size());
     for (uint32_t c = 0; c < projection->drawCalls.size(); c++) {
@@ -291,7 +323,7 @@ void addDrawCallKeys(uint32_t member, const Workload& w, const Projection* proje
                 hash = g.matrixId ^ (hash * 33u);
             }
         }
-        keys.emplace(drawCallKey(call, hash), value);
+        keys.add(drawCallKey(call, hash), value);
     }
 }
 
@@ -377,58 +409,79 @@ void Matcher::matchGroupPair(const ProjectionGroup& S, const ProjectionGroup& T)
     s.lookAtPairs.clear();
     const DrawData& wd = W.drawData;
     const DrawData& pd = PW.drawData;
-    for (const auto& [key, cv] : s.currentKeys) {
-        const auto range = s.previousKeys.equal_range(key);
-        for (auto it = range.first; it != range.second; ++it) {
-            const DrawKeyValue& pv = it->second;
-            const Projection* cp = projectionOf(ring, S[cv.member]);
-            const Projection* pp = projectionOf(ring, T[pv.member]);
-            if (cp == nullptr || pp == nullptr || cv.call >= cp->drawCalls.size() || pv.call >= pp->drawCalls.size()) {
-                continue;
-            }
-            const DrawCall& K = cp->drawCalls[cv.call];
-            const DrawCall& L = pp->drawCalls[pv.call];
-            if (cv.pairable && pv.pairable && K.minWorldMatrix <= K.maxWorldMatrix &&
-                L.minWorldMatrix <= L.maxWorldMatrix &&
-                K.maxWorldMatrix - K.minWorldMatrix == L.maxWorldMatrix - L.minWorldMatrix) {
-                const uint32_t length = K.maxWorldMatrix - K.minWorldMatrix;
-                for (uint32_t k = 0; k <= length; k++) {
-                    const uint32_t ct = K.minWorldMatrix + k, pt = L.minWorldMatrix + k;
-                    const MatrixGroup& cg = worldGroup(W, ct);
-                    const MatrixGroup& pg = worldGroup(PW, pt);
-                    if (cg.matrixId == pg.matrixId &&
-                        (cg.matrixId == AutoId || (cg.matrixId != NoId && cg.ordering == 1))) {
-                        s.transformPairs.emplace(ct, pt);
-                    }
+    // The pairs that one current and one previous draw call of the same key bring.
+    const auto joinPair = [&](const DrawKeyValue& cv, const DrawKeyValue& pv) {
+        const Projection* cp = projectionOf(ring, S[cv.member]);
+        const Projection* pp = projectionOf(ring, T[pv.member]);
+        if (cp == nullptr || pp == nullptr || cv.call >= cp->drawCalls.size() || pv.call >= pp->drawCalls.size()) {
+            return;
+        }
+        const DrawCall& K = cp->drawCalls[cv.call];
+        const DrawCall& L = pp->drawCalls[pv.call];
+        if (cv.pairable && pv.pairable && K.minWorldMatrix <= K.maxWorldMatrix &&
+            L.minWorldMatrix <= L.maxWorldMatrix &&
+            K.maxWorldMatrix - K.minWorldMatrix == L.maxWorldMatrix - L.minWorldMatrix) {
+            const uint32_t length = K.maxWorldMatrix - K.minWorldMatrix;
+            for (uint32_t k = 0; k <= length; k++) {
+                const uint32_t ct = K.minWorldMatrix + k, pt = L.minWorldMatrix + k;
+                const MatrixGroup& cg = worldGroup(W, ct);
+                const MatrixGroup& pg = worldGroup(PW, pt);
+                if (cg.matrixId == pg.matrixId &&
+                    (cg.matrixId == AutoId || (cg.matrixId != NoId && cg.ordering == 1))) {
+                    s.transformPairs.emplace_back(ct, pt);
                 }
-            }
-            if (K.tileCount == L.tileCount && K.tileCount != 0 && cv.tilesFollow && pv.tilesFollow) {
-                for (uint32_t k = 0; k < K.tileCount; k++) {
-                    const uint64_t ct = uint64_t(K.tileIndex) + k, pt = uint64_t(L.tileIndex) + k;
-                    if (ct >= wd.rdpTiles.size() || pt >= pd.rdpTiles.size()) break;
-                    if (cv.tilesByTexture && pv.tilesByTexture) {
-                        if (ct >= wd.callTiles.size() || pt >= pd.callTiles.size() ||
-                            wd.callTiles[ct].hash != pd.callTiles[pt].hash) {
-                            continue;
-                        }
-                    }
-                    s.tilePairs.emplace(uint32_t(ct), uint32_t(pt));
-                }
-            }
-            constexpr uint32_t lightingAndTexgen = 0x60000;
-            if ((K.geometryMode & lightingAndTexgen) == lightingAndTexgen &&
-                (L.geometryMode & lightingAndTexgen) == lightingAndTexgen) {
-                const auto slotOf = [](const DrawData& d, const DrawCall& call, uint32_t& slot) {
-                    if (call.faceIndicesStart >= d.faceIndices.size()) return false;
-                    const uint32_t vertex = d.faceIndices[call.faceIndicesStart];
-                    if (vertex >= d.lookAtIndices.size()) return false;
-                    slot = d.lookAtIndices[vertex] >> 2;
-                    return true;
-                };
-                uint32_t cs = 0, ps = 0;
-                if (slotOf(wd, K, cs) && slotOf(pd, L, ps)) s.lookAtPairs.emplace(cs, ps);
             }
         }
+        if (K.tileCount == L.tileCount && K.tileCount != 0 && cv.tilesFollow && pv.tilesFollow) {
+            for (uint32_t k = 0; k < K.tileCount; k++) {
+                const uint64_t ct = uint64_t(K.tileIndex) + k, pt = uint64_t(L.tileIndex) + k;
+                if (ct >= wd.rdpTiles.size() || pt >= pd.rdpTiles.size()) break;
+                if (cv.tilesByTexture && pv.tilesByTexture) {
+                    if (ct >= wd.callTiles.size() || pt >= pd.callTiles.size() ||
+                        wd.callTiles[ct].hash != pd.callTiles[pt].hash) {
+                        continue;
+                    }
+                }
+                s.tilePairs.emplace_back(uint32_t(ct), uint32_t(pt));
+            }
+        }
+        constexpr uint32_t lightingAndTexgen = 0x60000;
+        if ((K.geometryMode & lightingAndTexgen) == lightingAndTexgen &&
+            (L.geometryMode & lightingAndTexgen) == lightingAndTexgen) {
+            const auto slotOf = [](const DrawData& d, const DrawCall& call, uint32_t& slot) {
+                if (call.faceIndicesStart >= d.faceIndices.size()) return false;
+                const uint32_t vertex = d.faceIndices[call.faceIndicesStart];
+                if (vertex >= d.lookAtIndices.size()) return false;
+                slot = d.lookAtIndices[vertex] >> 2;
+                return true;
+            };
+            uint32_t cs = 0, ps = 0;
+            if (slotOf(wd, K, cs) && slotOf(pd, L, ps)) s.lookAtPairs.emplace_back(cs, ps);
+        }
+    };
+    // The order of the join does not matter: the pairs are sorted afterwards.
+    for (const auto& [key, list] : s.currentKeys.lists) {
+        const std::vector<DrawKeyValue>* found = s.previousKeys.find(key);
+        if (found == nullptr) continue;
+        const std::vector<DrawKeyValue>& currentEntries = s.currentKeys.entries[list];
+        const std::vector<DrawKeyValue>& previousEntries = *found;
+        if (currentEntries.size() <= maxCrossJoinedEntries && previousEntries.size() <= maxCrossJoinedEntries) {
+            for (const DrawKeyValue& cv : currentEntries) {
+                for (const DrawKeyValue& pv : previousEntries) joinPair(cv, pv);
+            }
+        } else {
+            const size_t m = previousEntries.size();
+            for (size_t k = 0; k < currentEntries.size(); k++) {
+                const size_t first = k > rankWindow ? k - rankWindow : 0;
+                const size_t last = std::min(m, k + rankWindow + 1);
+                for (size_t j = first; j < last; j++) joinPair(currentEntries[k], previousEntries[j]);
+            }
+        }
+    }
+
+    for (auto* pairs : {&s.transformPairs, &s.tilePairs, &s.lookAtPairs}) {
+        std::sort(pairs->begin(), pairs->end());
+        pairs->erase(std::unique(pairs->begin(), pairs->end()), pairs->end());
     }
 
     // Transforms through the draw calls, best score first.
@@ -597,7 +650,21 @@ void MotionFrame::build(std::span<Workload> ring, const uint32_t* slots, uint32_
             }
         }
     }
-    workloadMotions.assign(RingSize, WorkloadMotion{});
+    // Each record back to its empty state, its vectors keeping their storage for the next match.
+    workloadMotions.resize(RingSize);
+    for (WorkloadMotion& m : workloadMotions) {
+        m.projMotions.clear();
+        m.worldMotions.clear();
+        m.tileMotions.clear();
+        m.lookAtMotions.clear();
+        m.prevWorldUsed.clear();
+        m.prevTileUsed.clear();
+        m.prevLookAtUsed.clear();
+        m.prevWorkloadIndex = 0;
+        m.valid = 0;
+        m.groupIdMap.clear();
+        m.ungroupedTransforms.clear();
+    }
 }
 
 void MotionFrame::match(RenderWorker* worker, std::span<Workload> ring, const MotionFrame& previousFrame,

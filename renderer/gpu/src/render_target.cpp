@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -116,14 +117,36 @@ void RenderTarget::createTexture(RenderWorker* worker, uint32_t newWidth, uint32
         textureDesc(width, height, format, multisampling.toRender(),
                     depth ? facet::RenderTextureFlag::DEPTH_TARGET : facet::RenderTextureFlag::RENDER_TARGET);
     desc.optimizedClearValue = &clear;
+    generation++;
+    // A size the device cannot hold, or a texture the device did not make, leaves the target
+    // empty at this size: every user skips an empty target, and it is tried again only larger.
+    const uint64_t limit = worker->device->getCapabilities().maxTextureSize;
+    if (limit != 0 && (desc.width > limit || desc.height > limit)) {
+        std::fprintf(stderr,
+                     "Render target #%u of %ux%u is larger than the device's largest texture of %llu; it is "
+                     "skipped.\n",
+                     addressForName, width, height, static_cast<unsigned long long>(limit));
+        return;
+    }
     texture = worker->device->createTexture(desc);
+    if (texture == nullptr || !texture->isValid()) {
+        std::fprintf(stderr, "Render target #%u of %ux%u could not be created; it is skipped.\n", addressForName, width,
+                     height);
+        releaseTextures();
+        return;
+    }
     textureView = createView(texture.get(), format);
     texture->setName((depth ? "Render Target Depth #" : "Render Target Color #") + std::to_string(addressForName));
-    generation++;
     if (!depth && multisampling.sampleCount >= 2) {
         facet::RenderMultisampling single;
         desc.multisampling = single;
         resolvedTexture = worker->device->createTexture(desc);
+        if (resolvedTexture == nullptr || !resolvedTexture->isValid()) {
+            std::fprintf(stderr, "Render target #%u of %ux%u could not be created; it is skipped.\n", addressForName,
+                         width, height);
+            releaseTextures();
+            return;
+        }
         resolvedTextureView = createView(resolvedTexture.get(), format);
         resolvedTexture->setName("Render Target Color Resolved #" + std::to_string(addressForName));
     }
@@ -419,11 +442,29 @@ namespace {
 
 long clampScaled(long v) {
     if (v < 2) return 1;
-    if (v >= 16384) return 16384;
+    if (v >= long(MaxTargetSize)) return long(MaxTargetSize);
     return v;
 }
 
 } // namespace
+
+std::array<float, 4> limitScale(uint32_t width, uint32_t height, const std::array<float, 4>& scale, uint64_t limit) {
+    std::array<float, 4> result = scale;
+    // Even, so that evenWidthScale's rounding up stays inside it too.
+    const double side = double(std::min<uint64_t>(limit == 0 ? MaxTargetSize : limit, MaxTargetSize) & ~uint64_t(1));
+    double factor = 1.0;
+    if (width != 0 && double(width) * scale[0] > side) {
+        factor = std::min(factor, side / (double(width) * scale[0]));
+    }
+    if (height != 0 && double(height) * scale[1] > side) {
+        factor = std::min(factor, side / (double(height) * scale[1]));
+    }
+    if (factor < 1.0) {
+        result[0] = float(double(scale[0]) * factor);
+        result[1] = float(double(scale[1]) * factor);
+    }
+    return result;
+}
 
 ScaledSize computeScaledSize(uint32_t width, uint32_t height, const std::array<float, 4>& scale) {
     const float sx = scale[0];

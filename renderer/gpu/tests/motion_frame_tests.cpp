@@ -183,6 +183,33 @@ TEST_F(MotionFrameTest, IdsPairOccurrenceByOccurrenceAndAutomaticOnlyThroughDraw
     EXPECT_TRUE(motion(0, 2).worldMotions[0].matched);
 }
 
+// Many alike draw calls (one key) each over its own automatic transform; the previous frame had
+// one more in front. Each transform still pairs with the one at its place in the previous frame.
+TEST_F(MotionFrameTest, ManyAlikeDrawCallsPairWithTheirNearestPartnerWhenOneWasDropped) {
+    const auto build = [](Workload& w, uint32_t count, float x) {
+        WorkloadBuilder(w, std::vector<MatrixGroup>(count, group(Auto)), x);
+        std::vector<DrawCall>& calls = w.fbPairs[0].projections[0].drawCalls;
+        const DrawCall one = calls[0];
+        calls.clear();
+        for (uint32_t t = 0; t < count; t++) {
+            DrawCall call = one;
+            call.minWorldMatrix = call.maxWorldMatrix = uint16_t(t);
+            calls.push_back(call);
+        }
+    };
+    build(ring[0], 41, 0.0f);
+    step(0, 0);
+    build(ring[1], 40, 1.0f);
+    step(1, 1);
+    const WorkloadMotion& m = motion(1, 1);
+    ASSERT_EQ(m.worldMotions.size(), 40u);
+    for (uint32_t t = 0; t < 40; t++) {
+        SCOPED_TRACE(t);
+        EXPECT_TRUE(m.worldMotions[t].matched);
+        EXPECT_EQ(m.worldMotions[t].matchedIndex, t + 1);
+    }
+}
+
 TEST_F(MotionFrameTest, VertexDeltasOnlyForEqualCountsAndChangedPositions) {
     struct Case {
         uint32_t previousVertices, currentVertices;

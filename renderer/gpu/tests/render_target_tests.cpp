@@ -1,4 +1,5 @@
-// Render targets, the render target manager, the framebuffer storage cache and the texture pool.
+// Render targets, their sizes within the device's limit, the render target manager, the
+// framebuffer storage cache and the texture pool.
 #include "facet_testing/gpu_fixture.h"
 
 #include "prism/gpu/render_target_manager.h"
@@ -81,6 +82,45 @@ TEST(ScaledSizeTest, ScaledSizesAndEvenWidths) {
     EXPECT_FLOAT_EQ(even[0], 482.0f / 320.0f);
     EXPECT_FLOAT_EQ(even[0], 1.50625f);
     EXPECT_EQ(even[3], 6.0f);
+}
+
+// A 640-wide image at multiplier 32 would be 20480 wide: the scale drops on both axes to fit.
+TEST(ScaledSizeTest, ScalesAreLoweredToTheLargestSide) {
+    for (uint64_t limit : {uint64_t(16384), uint64_t(8192), uint64_t(0), uint64_t(1) << 20}) {
+        SCOPED_TRACE(limit);
+        const auto scale = limitScale(640, 480, {32.0f, 32.0f, 0, 0}, limit);
+        const uint64_t side = limit == 0 || limit > MaxTargetSize ? MaxTargetSize : limit;
+        EXPECT_FLOAT_EQ(scale[0], float(side) / 640.0f);
+        EXPECT_FLOAT_EQ(scale[1], scale[0]);
+        const ScaledSize size = computeScaledSize(640, 480, evenWidthScale(640, scale));
+        EXPECT_LE(size.width, side);
+        EXPECT_LE(size.height, side);
+    }
+    // What fits is left alone.
+    const std::array<float, 4> fits{2.5f, 2.0f, 5.0f, 6.0f};
+    EXPECT_EQ(limitScale(320, 240, fits, 16384), fits);
+}
+
+// A target larger than the device can make is reported and left empty, which every user skips;
+// the device is not asked for it, so the validation layer stays silent.
+TEST_F(RenderTargetTest, TargetAboveTheDeviceLimitIsReportedAndLeftEmpty) {
+    const uint64_t limit = device()->getCapabilities().maxTextureSize;
+    ASSERT_GT(limit, 0u);
+    RenderTarget target(0x100000, RenderTarget::Color, {}, false);
+    testing::internal::CaptureStderr();
+    target.resize(worker.get(), uint32_t(limit) + 1, 8);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(target.isEmpty());
+    EXPECT_NE(err.find("it is skipped"), std::string::npos) << err;
+    {
+        RenderWorkerExecution execution(worker.get());
+        target.clearColorTarget(worker.get()); // records nothing
+    }
+    // Asked again at the same size it is not tried again; a usable size works.
+    EXPECT_FALSE(target.resize(worker.get(), uint32_t(limit) + 1, 8));
+    RenderTarget small(0x100000, RenderTarget::Color, {}, false);
+    small.resize(worker.get(), 16, 8);
+    EXPECT_FALSE(small.isEmpty());
 }
 
 TEST_F(RenderTargetTest, ManagerKeysAndOverrides) {

@@ -90,6 +90,13 @@ GBI* GBIManager::getGBIForUCode(const uint8_t* rdram, uint32_t rdramSize, uint32
     const GBIHashEntry* text = matchTable(database.textRows(), rdram, rdramSize, textAddress);
     const GBIHashEntry* data = matchTable(database.dataRows(), rdram, rdramSize, dataAddress);
     if (text == nullptr || data == nullptr) {
+        // A game that switches microcodes looks the same unknown one up again and again: the
+        // report, which carries its hashes, is printed once per microcode.
+        const std::pair<uint64_t, uint64_t> identity{oneShotHash(rdram, rdramSize, textAddress, 0x1000),
+                                                     oneShotHash(rdram, rdramSize, dataAddress, 0x800)};
+        if (!reportedUnknown.insert(identity).second) {
+            return nullptr;
+        }
         std::fprintf(stderr,
                      "Unable to find a matching GBI in the current database. This game is not supported in HLE.\n");
         printDetectedUCode(rdram, rdramSize, dataAddress);

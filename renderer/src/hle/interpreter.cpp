@@ -5,6 +5,7 @@
 #include "prism/hle/state.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace Prism {
@@ -73,10 +74,13 @@ double Interpreter::processDisplayLists(uint32_t address, DisplayList* first) {
         } else if (const GBIFunction handler = currentGBI->map[op]; handler != nullptr) {
             handler(state, &cursor);
         }
-        if (cursor == nullptr) {
+        if (cursor == nullptr || closeStoppedWorkload()) {
             break;
         }
         cursor++;
+    }
+    if (commands > commandLimit) {
+        reportCommandLimit();
     }
     return state->endProfiling();
 }
@@ -142,9 +146,36 @@ double Interpreter::processRDPLists(uint32_t address, DisplayList* first, Displa
             DisplayList* copy = first;
             handler(state, &copy);
         }
+        if (closeStoppedWorkload()) {
+            break;
+        }
         first += words;
     }
+    if (commands > commandLimit) {
+        reportCommandLimit();
+    }
     return state->endProfiling();
+}
+
+bool Interpreter::closeStoppedWorkload() {
+    if (!state->listsStopped) {
+        return false;
+    }
+    // The workload holds what was drawn so far; closing it lets the next task start afresh.
+    state->fullSync();
+    state->listsStopped = false;
+    state->displayListStack.clear();
+    return true;
+}
+
+void Interpreter::reportCommandLimit() {
+    if (!commandLimitReported) {
+        commandLimitReported = true;
+        std::fprintf(stderr,
+                     "Display list stopped after %llu commands: a list that runs longer is taken to loop on itself, "
+                     "and the rest of it is skipped.\n",
+                     static_cast<unsigned long long>(commandLimit));
+    }
 }
 
 } // namespace Prism

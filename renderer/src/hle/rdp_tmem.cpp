@@ -6,9 +6,14 @@
 
 #include <xxhash.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace Prism {
@@ -22,8 +27,6 @@ bool traceEnabled() {
 
 // Words a TMEM row can hold before it wraps over itself.
 constexpr uint32_t maxRowWords = 512;
-// Rows copied at most when no row skipping applies (rows larger than their stride).
-constexpr uint32_t maxUnskippedRows = 1024;
 
 // What a load derives from its tile descriptor and the texture image.
 struct LoadQuantities {
@@ -91,6 +94,88 @@ public:
 
     void put(uint32_t address, uint32_t x, uint8_t value) const { tmem[((address & mask) ^ x) & 0xFFFu] = value; }
 
+    // `count` 64-bit source words from `source` to TMEM from byte address `d` on, `step` TMEM
+    // bytes apart (8, or 4 when split), wrapping inside TMEM. Whole host words are moved with
+    // their byte swaps when the source is word-aligned and inside RDRAM; else byte by byte.
+    void words(uint32_t source, uint32_t d, uint32_t x, uint32_t count) const {
+        const uint32_t step = split ? 4u : 8u;
+        // Past the end of RDRAM every byte reads as 0, whatever the swizzle.
+        static constexpr uint8_t zeros[8 * maxRowWords] = {};
+        // (Addresses wrap at 4 GiB, back into RDRAM: such a row goes byte by byte.)
+        const bool outside = uint64_t(source) >= state.rdramSize && count <= maxRowWords &&
+                             uint64_t(source) + 8ull * count <= (uint64_t{1} << 32);
+        if (!outside &&
+            ((source & 3u) != 0 || (d & (step - 1u)) != 0 || uint64_t(source) + 8ull * count > state.rdramSize)) {
+            for (uint32_t i = 0; i < count; i++) {
+                word(source + 8u * i, (d + step * i) & mask, x);
+            }
+            return;
+        }
+        const uint8_t* from = outside ? zeros : state.RDRAM + source;
+        d &= mask;
+        while (count > 0) {
+            // Up to the end of TMEM (or of its lower half when split), then on from its start.
+            const uint32_t run = std::min(count, (mask + 1u - d) / step);
+            if (split) {
+                splitRun(from, d, x, run);
+            } else {
+                wholeRun(from, d, x, run);
+            }
+            from += 8u * run;
+            d = (d + step * run) & mask;
+            count -= run;
+        }
+    }
+
+    // RDRAM holds each 32-bit word in host order, so the big-endian guest bytes of a word are its
+    // bytes reversed. TMEM keeps guest byte order, with the two halves of a 64-bit word swapped
+    // on odd rows (x = 4).
+    void wholeRun(const uint8_t* from, uint32_t d, uint32_t x, uint32_t run) const {
+        // Reversing all 8 bytes puts the second guest word first (x = 4); rotating that by 32
+        // bits puts the halves back in order (x = 0).
+        uint8_t* to = tmem + d;
+        uint32_t i = 0;
+#if defined(__SSE2__)
+        // Two words at a time: 16-bit units reversed inside each half (x = 4) or each 32-bit
+        // word (x = 0), then the bytes of each unit swapped.
+        for (; i + 2 <= run; i += 2) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 8u * i));
+            if (x == 0) {
+                v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1));
+            } else {
+                v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(0, 1, 2, 3)), _MM_SHUFFLE(0, 1, 2, 3));
+            }
+            v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 8u * i), v);
+        }
+#endif
+        for (; i < run; i++) {
+            uint64_t w;
+            std::memcpy(&w, from + 8u * i, 8);
+            w = __builtin_bswap64(w);
+            if (x == 0) {
+                w = (w << 32) | (w >> 32);
+            }
+            std::memcpy(to + 8u * i, &w, 8);
+        }
+    }
+
+    // RGBA32 split: the red-green halves of each texel to the lower half of TMEM, the blue-alpha
+    // halves to the upper half, four bytes of each per 64-bit source word.
+    void splitRun(const uint8_t* from, uint32_t d, uint32_t x, uint32_t run) const {
+        for (uint32_t i = 0; i < run; i++) {
+            uint32_t w[2];
+            std::memcpy(w, from + 8u * i, 8);
+            const uint32_t a = w[0];
+            const uint32_t b = w[1];
+            const uint8_t low[4] = {uint8_t(a >> 24), uint8_t(a >> 16), uint8_t(b >> 24), uint8_t(b >> 16)};
+            const uint8_t high[4] = {uint8_t(a >> 8), uint8_t(a), uint8_t(b >> 8), uint8_t(b)};
+            const uint32_t at = (d + 4u * i) ^ x;
+            std::memcpy(tmem + at, low, 4);
+            std::memcpy(tmem + (at | 0x800u), high, 4);
+        }
+    }
+
     // One 64-bit source word at `source` to TMEM byte address `d`.
     void word(uint32_t source, uint32_t d, uint32_t x) const {
         if (!split) {
@@ -147,6 +232,26 @@ void traceCopy(int slot, const State& state, uint32_t source, uint32_t words, ui
 
 // Copies rows of a tile or palette load; `rowBytes` is the TMEM bytes one row writes and
 // `stride` the TMEM row stride in bytes. Rows that later rows overwrite are skipped.
+// Rows of a tile or palette load at the front that later rows overwrite whole, so the replay
+// need not copy them; `rowBytes` is the TMEM bytes one row writes and `stride` the TMEM row
+// stride in bytes.
+uint32_t overwrittenRows(const LoadTile& t, uint32_t rows, uint32_t stride, uint32_t rowBytes, bool split) {
+    const uint32_t size = split ? 2048u : 4096u;
+    if (t.line != 0 && rowBytes <= stride) {
+        const uint32_t keep = (stride + size - 1u) / stride;
+        return rows > keep ? rows - keep : 0;
+    }
+    if (t.line == 0) {
+        // Every row lands on the same words; only the parity of the row decides the swizzle.
+        return rows > 2 ? (rows - 2) & ~1u : 0;
+    }
+    // Rows longer than their stride overlap: once the last rows together span all of TMEM
+    // (each writes whole words), every earlier row is overwritten.
+    const uint32_t keep = rowBytes >= size ? 1u : (size - rowBytes + stride - 1u) / stride + 1u;
+    return rows > keep ? rows - keep : 0;
+}
+
+// Copies the rows of a tile or palette load that survive (see overwrittenRows).
 template <typename WriteRow>
 void copyRows(const LoadTile& t, LoadQuantities q, uint32_t stride, uint32_t rowBytes, bool split,
               WriteRow&& writeRow) {
@@ -156,18 +261,7 @@ void copyRows(const LoadTile& t, LoadQuantities q, uint32_t stride, uint32_t row
     uint32_t x = 0;
     uint32_t source = q.source;
     uint32_t rows = q.rows;
-    uint32_t skipped = 0;
-    if (t.line != 0 && rowBytes <= stride) {
-        const uint32_t keep = (stride + (split ? 2047u : 4095u)) / stride;
-        if (rows > keep) {
-            skipped = rows - keep;
-        }
-    } else if (t.line == 0 && rows > 2) {
-        // Every row lands on the same words; only the parity of the row decides the swizzle.
-        skipped = (rows - 2) & ~1u;
-    } else if (rows > maxUnskippedRows) {
-        skipped = (rows - maxUnskippedRows) & ~1u;
-    }
+    const uint32_t skipped = overwrittenRows(t, rows, stride, rowBytes, split);
     if (skipped > 0) {
         source += skipped * q.rowBytes;
         x = (skipped & 1u) ? 4u : 0u;
@@ -185,6 +279,41 @@ void copyRows(const LoadTile& t, LoadQuantities q, uint32_t stride, uint32_t row
 
 // A row longer than TMEM wraps over itself: only its last 512 words survive.
 uint32_t skippedWords(uint32_t words) { return words > maxRowWords ? words - maxRowWords : 0; }
+
+// TMEM bytes the replay of a load writes.
+uint64_t replayBytes(LoadKind kind, const LoadTile& t, const LoadQuantities& q) {
+    const uint32_t words = q.words - skippedWords(q.words);
+    switch (kind) {
+    case LoadKind::Tile: {
+        const uint32_t rowBytes = (q.split ? 4u : 8u) * words;
+        return uint64_t(q.rows - overwrittenRows(t, q.rows, 8u * t.line, rowBytes, q.split)) * rowBytes;
+    }
+    case LoadKind::Block: return 8ull * std::min<uint32_t>(q.words, 2048);
+    case LoadKind::TLUT: {
+        const uint32_t rowBytes = 8u * words / (q.split ? 2u : 1u);
+        return uint64_t(q.rows - overwrittenRows(t, q.rows, 32u * t.line, rowBytes, q.split)) * rowBytes;
+    }
+    }
+    return 0;
+}
+
+// Charges a load to the workload's budget; false (the load dropped, the lists stopped) past it.
+bool chargeLoad(State& state, uint64_t bytes) {
+    Workload& w = state.currentWorkload();
+    if (w.loadBytes + bytes > Workload::maxLoadBytes) {
+        if (!state.loadBudgetReported) {
+            state.loadBudgetReported = true;
+            std::fprintf(stderr,
+                         "Display list stopped: the texture loads of one frame passed %llu MiB. The frame is closed "
+                         "and the rest of its display lists is skipped.\n",
+                         static_cast<unsigned long long>(Workload::maxLoadBytes >> 20));
+        }
+        state.listsStopped = true;
+        return false;
+    }
+    w.loadBytes += bytes;
+    return true;
+}
 
 std::string format(const char* fmt, uint32_t a, uint32_t b, uint32_t c = 0, uint32_t d = 0) {
     char buffer[320];
@@ -213,6 +342,9 @@ void RDP::loadTile(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint1
     if (lrs < uls) {
         return;
     }
+    if (!chargeLoad(*state, replayBytes(LoadKind::Tile, t, quantities(LoadKind::Tile, t, texture)))) {
+        return;
+    }
     Workload& w = state->currentWorkload();
     const auto number = static_cast<uint32_t>(w.drawData.loadOperations.size());
     if (state->userConfig().developerMode && t.siz != texture.siz) {
@@ -239,6 +371,9 @@ void RDP::loadBlock(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint
     t.lrs = lrs;
     t.lrt = dxt;
     if (lrs < uls || lrs >= 2048) {
+        return;
+    }
+    if (!chargeLoad(*state, replayBytes(LoadKind::Block, t, quantities(LoadKind::Block, t, texture)))) {
         return;
     }
     const auto number = static_cast<uint32_t>(state->currentWorkload().drawData.loadOperations.size());
@@ -273,6 +408,9 @@ void RDP::loadTLUT(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint1
     t.ult = ult;
     t.lrs = lrs;
     t.lrt = lrt;
+    if (!chargeLoad(*state, replayBytes(LoadKind::TLUT, t, quantities(LoadKind::TLUT, t, texture)))) {
+        return;
+    }
     const auto number = static_cast<uint32_t>(state->currentWorkload().drawData.loadOperations.size());
     if (state->userConfig().developerMode) {
         if (texture.siz != 2) {
@@ -320,13 +458,7 @@ void RDP::executeLoadTile(const LoadTile& t, const ImageDescription& image, bool
     const uint32_t skip = skippedWords(q.words);
     const uint32_t words = q.words - skip;
     copyRows(t, q, 8u * t.line, step * words, q.split, [&](uint32_t source, uint32_t d, uint32_t x) {
-        source += 8u * skip;
-        d = (d + step * skip) & out.mask;
-        for (uint32_t i = 0; i < words; i++) {
-            out.word(source, d, x);
-            source += 8;
-            d = (d + step) & out.mask;
-        }
+        out.words(source + 8u * skip, (d + step * skip) & out.mask, x, words);
     });
 }
 

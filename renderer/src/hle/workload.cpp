@@ -282,6 +282,7 @@ void Workload::reset() {
     ditherNoiseStrength = 1.0f;
     lastLoadOperationCount = 0;
     uploadedLoadOperations = 0;
+    loadBytes = 0;
     warnings.clear();
     drawGroups.clear();
     materials.clear();

@@ -30,6 +30,21 @@ std::string toUtf8(const fs::path& path) {
     return std::string(text.begin(), text.end());
 }
 
+// Whether `path`, its links followed, lies inside the folder `root` (also followed).
+bool leadsInside(const fs::path& path, const fs::path& root) {
+    std::error_code error;
+    const fs::path target = fs::weakly_canonical(path, error);
+    if (error) {
+        return false;
+    }
+    const fs::path base = fs::weakly_canonical(root, error);
+    if (error) {
+        return false;
+    }
+    const fs::path relative = target.lexically_relative(base);
+    return !relative.empty() && *relative.begin() != "..";
+}
+
 class DirectoryIterator final : public FileSystemIteratorImplementation {
 public:
     DirectoryIterator() = default;
@@ -62,7 +77,7 @@ private:
             if (error && error != std::errc::no_such_file_or_directory) {
                 throw fs::filesystem_error("directory_entry::status", walk->path(), error);
             }
-            if (fs::is_regular_file(status)) {
+            if (fs::is_regular_file(status) && (!walk->is_symlink(error) || leadsInside(walk->path(), root))) {
                 return;
             }
             ++walk;
@@ -164,7 +179,9 @@ fs::path FileSystemDirectory::resolve(const std::string& path) const {
     if (!isSafePackPath(path)) {
         return {};
     }
-    return root / fromUtf8(withForwardSlashes(path)).lexically_normal();
+    const fs::path full = root / fromUtf8(withForwardSlashes(path)).lexically_normal();
+    // Symbolic links are followed to where they lead: one that leaves the pack folder is refused.
+    return leadsInside(full, root) ? full : fs::path();
 }
 
 bool FileSystemDirectory::load(const std::string& path, uint8_t* buffer, size_t size) const {

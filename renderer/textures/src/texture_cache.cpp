@@ -82,8 +82,9 @@ void streamThreadBody(TextureCache::StreamThread* self) {
 
         RenderWorker& worker = *self->worker;
         worker.commandList->begin();
-        std::unique_ptr<Texture> texture = TextureCache::loadTextureFromBytes(
-            worker.device, worker.commandList.get(), bytes.data(), bytes.size(), self->uploadResource);
+        std::unique_ptr<Texture> texture =
+            TextureCache::loadTextureFromBytes(worker.device, worker.commandList.get(), bytes.data(), bytes.size(),
+                                               self->uploadResource, request.relativePath);
         worker.commandList->end();
         if (texture == nullptr) {
             continue;
@@ -183,10 +184,39 @@ void TextureCache::stopUploadThread() {
     }
 }
 
+namespace {
+
+// Whether an image of (width, height) that takes `decodedBytes` once decoded may become a texture;
+// a refused one is reported by its file name.
+bool acceptedImageSize(facet::RenderDevice* device, const std::string& name, uint64_t width, uint64_t height,
+                       uint64_t decodedBytes) {
+    const uint64_t limit = device->getCapabilities().maxTextureSize;
+    if (limit != 0 && (width > limit || height > limit)) {
+        std::fprintf(stderr,
+                     "Image \"%s\" is %llux%llu, larger than this device's largest texture of %llu "
+                     "pixels a side; it is not used.\n",
+                     name.c_str(), static_cast<unsigned long long>(width), static_cast<unsigned long long>(height),
+                     static_cast<unsigned long long>(limit));
+        return false;
+    }
+    if (decodedBytes > MaxDecodedTextureBytes) {
+        std::fprintf(stderr,
+                     "Image \"%s\" decodes to %llu bytes, more than the %llu MiB a texture may take; "
+                     "it is not used.\n",
+                     name.c_str(), static_cast<unsigned long long>(decodedBytes),
+                     static_cast<unsigned long long>(MaxDecodedTextureBytes >> 20));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 std::unique_ptr<Texture> TextureCache::loadTextureFromBytes(facet::RenderDevice* device,
-                                                            facet::RenderCommandList* commandList,
-                                                            const uint8_t* bytes, size_t size,
-                                                            std::unique_ptr<facet::RenderBuffer>& uploadResource) {
+                                                            facet::RenderCommandList* commandList, const uint8_t* bytes,
+                                                            size_t size,
+                                                            std::unique_ptr<facet::RenderBuffer>& uploadResource,
+                                                            const std::string& name) {
     if (bytes == nullptr || size < 4) {
         return nullptr;
     }
@@ -194,10 +224,29 @@ std::unique_ptr<Texture> TextureCache::loadTextureFromBytes(facet::RenderDevice*
     uint32_t signature = 0;
     std::memcpy(&signature, bytes, 4); // little-endian host
     if (signature == DDSSignature) {
+        DDSUploadLayout layout;
+        if (!computeDDSUploadLayout(bytes, size, layout) ||
+            !acceptedImageSize(device, name, layout.width, layout.height, layout.totalBytes)) {
+            return nullptr;
+        }
         if (texture->setDDS(device, commandList, bytes, size, uploadResource)) {
             return texture;
         }
     } else if (signature == PNGSignature && size <= size_t(INT_MAX)) {
+        // The header chunk gives the size (big-endian, after the 8-byte signature and the chunk's
+        // length and type), so an oversized image is refused before it is decoded.
+        const auto bigEndian = [&](size_t at) {
+            return (uint64_t(bytes[at]) << 24) | (uint64_t(bytes[at + 1]) << 16) | (uint64_t(bytes[at + 2]) << 8) |
+                   uint64_t(bytes[at + 3]);
+        };
+        if (size < 24 || std::memcmp(bytes + 12, "IHDR", 4) != 0) {
+            return nullptr;
+        }
+        const uint64_t headerWidth = bigEndian(16);
+        const uint64_t headerHeight = bigEndian(20);
+        if (!acceptedImageSize(device, name, headerWidth, headerHeight, headerWidth * headerHeight * 4)) {
+            return nullptr;
+        }
         int width = 0, height = 0, channels = 0;
         stbi_uc* pixels = stbi_load_from_memory(bytes, int(size), &width, &height, &channels, 4);
         if (pixels != nullptr) {
@@ -553,7 +602,8 @@ bool TextureCache::addReplacement(uint64_t hash, const std::string& relativePath
     if (!alreadyLoaded) {
         std::unique_ptr<facet::RenderBuffer> upload;
         loaderCommandList->begin();
-        texture = loadTextureFromBytes(copyWorker->device, loaderCommandList.get(), bytes.data(), bytes.size(), upload);
+        texture =
+            loadTextureFromBytes(copyWorker->device, loaderCommandList.get(), bytes.data(), bytes.size(), upload, path);
         loaderCommandList->end();
         if (texture == nullptr) {
             return false;

@@ -290,8 +290,9 @@ void TextureCache::uploadThreadLoop() {
                     continue;
                 }
                 replacementUploadResources.emplace_back();
-                std::unique_ptr<Texture> texture = loadTextureFromBytes(
-                    copyWorker->device, copyList, batch.fileBytes.data(), size, replacementUploadResources.back());
+                std::unique_ptr<Texture> texture =
+                    loadTextureFromBytes(copyWorker->device, copyList, batch.fileBytes.data(), size,
+                                         replacementUploadResources.back(), check.relativePath);
                 if (texture == nullptr) {
                     replacementUploadResources.pop_back();
                     continue;

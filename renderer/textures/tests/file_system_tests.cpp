@@ -1,4 +1,5 @@
-// Folder and ".prz" pack file systems: listing, lookups, damaged archives and path safety.
+// Folder and ".prz" pack file systems: listing, lookups, damaged archives, path safety and
+// symbolic links.
 #include "prism/textures/file_system.h"
 #include "texture_fixtures.h"
 #include "zip_writer.h"
@@ -137,6 +138,31 @@ TEST(FolderPack, WalksFilesAndRefusesPathsOutsideTheRoot) {
 
     FileSystemDirectory empty(folder.path() / "pack/empty");
     EXPECT_TRUE(empty.begin() == empty.end());
+}
+
+// Links are followed to where they lead: out of the pack folder they are neither listed nor read.
+TEST(FolderPack, SymbolicLinksOutOfThePackAreRefused) {
+    prism_textures_testing::TempFolder folder;
+    folder.write("pack/prism.json", "{}");
+    folder.write("pack/tex/a.dds", "abc");
+    folder.write("outside/secret.dds", "secret");
+    namespace fs = std::filesystem;
+    fs::create_symlink(folder.path() / "outside/secret.dds", folder.path() / "pack/tex/b.dds");
+    fs::create_directory_symlink(folder.path() / "outside", folder.path() / "pack/more");
+    fs::create_symlink(folder.path() / "pack/tex/a.dds", folder.path() / "pack/alias.dds");
+    FileSystemDirectory pack(folder.path() / "pack");
+
+    // The link inside the pack lists as the file it leads to.
+    EXPECT_EQ(list(pack), (std::set<std::string>{"prism.json", "tex/a.dds"}));
+    for (const std::string path : {"tex/b.dds", "more/secret.dds"}) {
+        EXPECT_EQ(pack.getSize(path), 0u) << path;
+        EXPECT_FALSE(pack.exists(path)) << path;
+        EXPECT_EQ(pack.makeCanonical(path), "") << path;
+        uint8_t buffer[6];
+        EXPECT_FALSE(pack.load(path, buffer, sizeof(buffer))) << path;
+    }
+    // A link that stays inside the pack reads as its target.
+    EXPECT_EQ(loadText(pack, "alias.dds"), "abc");
 }
 
 } // namespace

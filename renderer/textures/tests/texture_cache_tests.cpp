@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -17,9 +19,20 @@ using prism_textures_testing::TempFolder;
 using prism_textures_testing::TextureCacheTest;
 
 // The validation layer is not built with ThreadSanitizer: its retire thread frees what it
-// allocated on the submitting threads under locks the sanitizer cannot see. Only races whose
-// stacks run through the layer are ignored.
-extern "C" const char* __tsan_default_suppressions() { return "race:libVkLayer_khronos_validation.so\n"; }
+// allocated on the submitting threads under locks the sanitizer cannot see. The calls the
+// sanitizer intercepts (malloc, free, memcpy) made by the layer's own code are ignored; a race
+// of this program's code is still reported when a stack merely passes through the layer.
+extern "C" const char* __tsan_default_suppressions() {
+    return "called_from_lib:libVkLayer_khronos_validation.so\n";
+}
+#if defined(__SANITIZE_THREAD__)
+// The sanitizer ignores those calls only while the layer stays loaded; the Vulkan loader unloads
+// it with the last instance, so it is kept for the life of the process.
+[[maybe_unused]] static const bool layerPinned = [] {
+    dlopen("libVkLayer_khronos_validation.so", RTLD_NOW | RTLD_NODELETE);
+    return true;
+}();
+#endif
 
 namespace prism_textures_testing {
 
@@ -82,7 +95,8 @@ TEST_F(TextureCacheTest, LoadTextureFromBytesDecodesPNGAndRefusesOtherBlocks) {
         std::unique_ptr<Texture> texture;
         std::unique_ptr<facet::RenderBuffer> upload;
         runOnce([&](facet::RenderCommandList& list) {
-            texture = TextureCache::loadTextureFromBytes(device(), &list, c.bytes.data(), c.bytes.size(), upload);
+            texture =
+                TextureCache::loadTextureFromBytes(device(), &list, c.bytes.data(), c.bytes.size(), upload, c.name);
         });
         EXPECT_EQ(texture != nullptr, c.decodes) << c.name;
         if (texture != nullptr) {
@@ -92,6 +106,44 @@ TEST_F(TextureCacheTest, LoadTextureFromBytesDecodesPNGAndRefusesOtherBlocks) {
             EXPECT_NE(texture->texture, nullptr);
         }
     }
+}
+
+// Images wider than the device's largest texture, or that would take more than the decoded-size
+// cap, are refused before they are decoded, by the name of their file.
+TEST_F(TextureCacheTest, OversizedPackImagesAreRefusedByName) {
+    const uint64_t limit = device()->getCapabilities().maxTextureSize;
+    ASSERT_GT(limit, 0u);
+    ASSERT_LT(limit, uint64_t(INT32_MAX));
+    prism_textures_testing::DDSHeader rgba{.width = 4096, .height = 4097, .dx10 = true, .dxgiFormat = 28};
+    rgba.dataBytes = size_t(4096) * 4097 * 4;
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* message;
+    } cases[] = {
+        {"wide.png", makePNG(int(limit) + 1, 1), "Image \"wide.png\" is "},
+        {"large.dds", prism_textures_testing::makeDDS(rgba), "Image \"large.dds\" decodes to "},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<Texture> texture;
+        std::unique_ptr<facet::RenderBuffer> upload;
+        testing::internal::CaptureStderr();
+        runOnce([&](facet::RenderCommandList& list) {
+            texture =
+                TextureCache::loadTextureFromBytes(device(), &list, c.bytes.data(), c.bytes.size(), upload, c.name);
+        });
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(texture, nullptr) << c.name;
+        EXPECT_NE(err.find(c.message), std::string::npos) << c.name << ": " << err;
+    }
+    // Just inside both limits still loads.
+    std::unique_ptr<Texture> texture;
+    std::unique_ptr<facet::RenderBuffer> upload;
+    const std::vector<uint8_t> edge = makePNG(int(limit), 1);
+    runOnce([&](facet::RenderCommandList& list) {
+        texture = TextureCache::loadTextureFromBytes(device(), &list, edge.data(), edge.size(), upload, "edge.png");
+    });
+    EXPECT_NE(texture, nullptr);
 }
 
 TEST_F(TextureCacheTest, BusyStreamThreadServesNewestRequestFirst) {

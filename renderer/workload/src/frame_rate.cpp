@@ -96,7 +96,8 @@ void computeWorkloadConfiguration(const ConfigurationInputs& in, WorkloadConfigu
     float scale = 1.0f;
     switch (user.resolution) {
     case UserConfiguration::Resolution::Manual:
-        scale = static_cast<float>(user.resolutionMultiplier);
+        // A multiplier of 0 (or a negative or unreadable one) draws at the game's own size.
+        scale = user.resolutionMultiplier > 0.0 ? static_cast<float>(user.resolutionMultiplier) : 1.0f;
         break;
     case UserConfiguration::Resolution::WindowIntegerScale:
         if (in.swapChainHeight != 0) {

@@ -7,6 +7,7 @@
 #include "prism/gpu/render_worker.h"
 #include "prism/gpu/shader_library.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -244,7 +245,13 @@ void FramebufferRenderer::executeRun(RenderWorker* worker, PairData& d, const st
             if (t == nullptr) {
                 break;
             }
-            const facet::RenderRect rect{I.clearRect[0], I.clearRect[1], I.clearRect[2], I.clearRect[3]};
+            // Clipped to the target, which is the render pass's area; nothing left, nothing recorded.
+            const facet::RenderRect rect{
+                std::clamp(I.clearRect[0], 0, int32_t(t->width)), std::clamp(I.clearRect[1], 0, int32_t(t->height)),
+                std::clamp(I.clearRect[2], 0, int32_t(t->width)), std::clamp(I.clearRect[3], 0, int32_t(t->height))};
+            if (rect.right <= rect.left || rect.bottom <= rect.top) {
+                break;
+            }
             const bool whole = rect.left == 0 && rect.top == 0 && rect.right == int32_t(t->width) &&
                                rect.bottom == int32_t(t->height);
             const facet::RenderRect* rects = whole ? nullptr : &rect;

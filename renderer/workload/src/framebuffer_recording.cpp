@@ -8,6 +8,7 @@
 #include "prism/gpu/render_target.h"
 #include "prism/gpu/render_worker.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -259,7 +260,12 @@ void FramebufferRenderer::recordFramebuffer(const RecordParams& p) {
                 const auto r = targetRect(call.rect, S, p.fbWidth, spans ? 1.0f : aspectRectScale, O,
                                           spans ? 0 : int32_t(p.horizontalMisalignment), call.rectLeftOrigin,
                                           call.rectRightOrigin);
-                std::memcpy(ins.clearRect, r.data(), sizeof(ins.clearRect));
+                // A fill may reach past the image; only the image is cleared. An empty result
+                // stays in the list (instruction k pairs with render index k) and records nothing.
+                ins.clearRect[0] = std::clamp(r[0], 0, int32_t(p.targetWidth));
+                ins.clearRect[1] = std::clamp(r[1], 0, int32_t(p.targetHeight));
+                ins.clearRect[2] = std::clamp(r[2], ins.clearRect[0], int32_t(p.targetWidth));
+                ins.clearRect[3] = std::clamp(r[3], ins.clearRect[1], int32_t(p.targetHeight));
             } else if (call.vertexTestZ == 1) {
                 ins.type = VertexTestZ;
                 ins.testZ = {{S[0], S[1]}, call.vertexTestIndex, call.faceIndicesStart + 3, runningTestZ, 0};

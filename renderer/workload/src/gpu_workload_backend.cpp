@@ -7,6 +7,8 @@
 #include "prism/textures/texture_cache.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -214,6 +216,22 @@ bool GpuWorkloadBackend::preparePairTargets(const FrameRequest& request, const W
         }
     }
 
+    const uint64_t limit =
+        res.maxTargetSize != 0 ? res.maxTargetSize : res.worker->device->getCapabilities().maxTextureSize;
+    const std::array<float, 4> limited = limitScale(t.fbWidth, t.fbHeight, t.scale, limit);
+    if (limited != t.scale) {
+        const std::array<uint32_t, 4> key{t.fbWidth, t.fbHeight, std::bit_cast<uint32_t>(t.scale[0]),
+                                          std::bit_cast<uint32_t>(t.scale[1])};
+        if (key != lastLimitedTarget) {
+            lastLimitedTarget = key;
+            std::fprintf(stderr,
+                         "The %ux%u image at resolution scale %.2f would pass the largest render target of %llu "
+                         "pixels a side: it is drawn at scale %.2f.\n",
+                         t.fbWidth, t.fbHeight, double(t.scale[1]),
+                         static_cast<unsigned long long>(std::min<uint64_t>(limit, MaxTargetSize)), double(limited[1]));
+        }
+        t.scale = limited;
+    }
     t.scale = evenWidthScale(t.fbWidth, t.scale);
     t.scaled = computeScaledSize(t.fbWidth, t.fbHeight, t.scale);
     t.largestWidth = t.scaled.width;
@@ -240,6 +258,12 @@ bool GpuWorkloadBackend::preparePairTargets(const FrameRequest& request, const W
                 : 0;
     }
     return true;
+}
+
+bool GpuWorkloadBackend::targetsUsable(const PairTargets& t) const {
+    // A target the device could not make was reported when it was made; its pair draws nothing.
+    const RenderTarget* depth = t.depthTarget != nullptr ? t.depthTarget : dummyDepthTarget.get();
+    return (t.colorTarget == nullptr || !t.colorTarget->isEmpty()) && (depth == nullptr || !depth->isEmpty());
 }
 
 void GpuWorkloadBackend::syncTargetFromRAM(const Workload& w, uint32_t p, const PairTargets& t, bool depth,
@@ -533,7 +557,7 @@ void GpuWorkloadBackend::processWorkload(const FrameRequest& request) {
     uint32_t callsBefore = 0;
     for (uint32_t p = 0; p < pairCount; p++) {
         const FramebufferPair& pair = w.fbPairs[p];
-        if (preparePairTargets(request, w, p, t)) {
+        if (preparePairTargets(request, w, p, t) && targetsUsable(t)) {
             RenderTarget* depth = t.depthTarget != nullptr ? t.depthTarget : dummyDepthTarget.get();
             FramebufferRenderer::RecordParams params;
             params.worker = worker;
@@ -595,7 +619,7 @@ void GpuWorkloadBackend::processWorkload(const FrameRequest& request) {
     uint32_t drawn = 0;
     for (uint32_t p = 0; p < pairCount; p++) {
         const FramebufferPair& pair = w.fbPairs[p];
-        const bool ok = preparePairTargets(request, w, p, t);
+        const bool ok = preparePairTargets(request, w, p, t) && targetsUsable(t);
         fbm.performChanges(worker, &workloadPool, &w.ramChangeStore, res.shaderLibrary, &palettes,
                            pair.startOperations, *res.renderTargets, t.scale, p, w.frameCounter);
         if (ok) {

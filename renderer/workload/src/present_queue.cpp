@@ -257,9 +257,18 @@ void PresentQueue::present(Present& entry, bool& swapChainValid) {
         bool drawn = false;
         uint32_t imageIndex = 0;
         if (i < framesToPresent && swapChainValid) {
+            // The acquire may block for a display interval: the workload thread must not wait
+            // for the target lock meanwhile. The lock is taken again before the target is read.
+            const bool relock = targetLock.owns_lock();
+            if (relock) {
+                targetLock.unlock();
+            }
             const int64_t acquireStart = monotonicNanoseconds();
             swapChainValid = backend->acquire(imageIndex);
             const double acquireMs = nanosecondsToMilliseconds(monotonicNanoseconds() - acquireStart);
+            if (relock) {
+                targetLock.lock();
+            }
             if (swapChainValid) {
                 backend->drawFrame(imageIndex, target, entry);
                 drawn = true;

@@ -8,6 +8,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace prism_workload_testing {
@@ -104,9 +105,15 @@ public:
     Prism::ChosenImage chooseImage(Prism::Present&) override { return chosen; }
     bool acquire(uint32_t& index) override {
         index = 0;
+        if (lockProbe != nullptr) {
+            acquiresUnderTargetLock += targetLockHeld() ? 1 : 0;
+        }
         return true;
     }
     void drawFrame(uint32_t, Prism::RenderTarget* source, const Prism::Present& entry) override {
+        if (lockProbe != nullptr) {
+            drawsUnderTargetLock += targetLockHeld() ? 1 : 0;
+        }
         std::lock_guard lock(mutex);
         drawn.push_back({entry.presentId, source});
     }
@@ -122,9 +129,24 @@ public:
 
     Prism::ChosenImage chosen;
     Gate gate;
+    // When set, acquire and drawFrame count the calls made while the render-target lock is held.
+    Prism::SharedResources* lockProbe = nullptr;
+    std::atomic<int> acquiresUnderTargetLock{0};
+    std::atomic<int> drawsUnderTargetLock{0};
     std::atomic<int> presents{0};
 
 private:
+    // Asked from another thread: a mutex may not be tried by the thread that may hold it.
+    bool targetLockHeld() {
+        bool held = false;
+        std::thread probe([&] {
+            held = !lockProbe->renderTargetMutex.try_lock();
+            if (!held) lockProbe->renderTargetMutex.unlock();
+        });
+        probe.join();
+        return held;
+    }
+
     std::mutex mutex;
     std::vector<DrawnFrame> drawn;
 };

@@ -134,6 +134,15 @@ TEST(FrameRateTest, ConfigurationFromSettings) {
     EXPECT_FLOAT_EQ(config.extAspectPercentage, 0.0f);
     EXPECT_FLOAT_EQ(config.resolutionScale[0], 1.0f);
     EXPECT_EQ(config.targetRate, 0u);
+
+    // A manual multiplier of 0 (or below) draws at the game's size, never at no size.
+    user.resolution = Prism::UserConfiguration::Resolution::Manual;
+    for (double multiplier : {0.0, -2.0}) {
+        user.resolutionMultiplier = multiplier;
+        Prism::computeWorkloadConfiguration(in, config);
+        EXPECT_FLOAT_EQ(config.resolutionScale[0], 1.0f) << multiplier;
+        EXPECT_FLOAT_EQ(config.resolutionScale[1], 1.0f) << multiplier;
+    }
 }
 
 } // namespace

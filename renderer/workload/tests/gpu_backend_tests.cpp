@@ -2,10 +2,10 @@
 // becomes the colour of the framebuffer's render target, which the chooser then shows; an unknown
 // framebuffer address rebuilds the picture from the entry's RDRAM copy, even a short one; a VI
 // that shows nothing gives a black frame; a wide picture narrows the perspective through the
-// projection processor; an object that moves between two workloads is drawn halfway in the frame
-// between them; the GPU vertex check; the render log and the GPU timer; and a fill, a shaded
-// triangle and a HUD rectangle drawn through the ubershader and the real queues, presented as
-// their VI view.
+// projection processor; fills past the image clipped to it; an object that moves between two
+// workloads is drawn halfway in the frame between them; the GPU vertex check; the render log and
+// the GPU timer; and a fill, a shaded triangle and a HUD rectangle drawn through the ubershader
+// and the real queues, presented as their VI view.
 #include "facet_testing/gpu_fixture.h"
 #include "uber_suite.h"
 #include "offscreen_swap_chain.h"
@@ -22,6 +22,8 @@
 #include "prism/workload/swap_chain_presenter.h"
 #include "prism/workload/vi_image_chooser.h"
 
+#include <dlfcn.h>
+
 #include <array>
 #include <atomic>
 #include <cstdlib>
@@ -32,11 +34,19 @@
 #include <thread>
 
 #if defined(__SANITIZE_THREAD__)
-// The validation layer keeps unsynchronised statistics of its own, and the software driver's
-// pipeline compiler shares state between the ubershader's creation threads inside the driver.
+// The validation layer is not built with the sanitizer, which sees its accesses only through the
+// calls it intercepts (memcpy, malloc, free); those made by the layer's own code, around its
+// unsynchronised statistics, are ignored. The ignoring holds only while the layer stays loaded,
+// and the Vulkan loader unloads it with the last instance: it is kept for the life of the process.
+// The software driver's pipeline compiler shares state between the ubershader's creation
+// threads; its own JIT holds locks the sanitizer counts, so its races are named by library.
 extern "C" const char* __tsan_default_suppressions() {
-    return "race:libVkLayer_khronos_validation.so\nrace:libvulkan_lvp.so\n";
+    return "called_from_lib:libVkLayer_khronos_validation.so\nrace:libvulkan_lvp.so\n";
 }
+[[maybe_unused]] static const bool layerPinned = [] {
+    dlopen("libVkLayer_khronos_validation.so", RTLD_NOW | RTLD_NODELETE);
+    return true;
+}();
 #endif
 
 namespace {
@@ -78,15 +88,7 @@ protected:
         manager = std::make_unique<Prism::FramebufferManager>(0x400000);
         storage = std::make_unique<Prism::FramebufferStorageCache>(device());
 
-        Prism::GpuWorkloadResources r;
-        r.worker = worker.get();
-        r.shaderLibrary = library.get();
-        r.framebufferManager = manager.get();
-        r.renderTargets = &targets;
-        r.storageCache = storage.get();
-        r.pipelines = &pipelines;
-        r.shared = &shared;
-        backend = std::make_unique<Prism::GpuWorkloadBackend>(r);
+        makeBackend(0);
 
         Prism::VIImageChooserResources c;
         c.presentWorker = presentWorker.get();
@@ -96,6 +98,20 @@ protected:
         c.shared = &shared;
         c.marks = &backend->displayedMarks();
         chooser = std::make_unique<Prism::VIImageChooser>(c);
+    }
+
+    // `maxTargetSize`: the largest target side the backend draws into (0: the device's).
+    void makeBackend(uint64_t maxTargetSize) {
+        Prism::GpuWorkloadResources r;
+        r.worker = worker.get();
+        r.shaderLibrary = library.get();
+        r.framebufferManager = manager.get();
+        r.renderTargets = &targets;
+        r.storageCache = storage.get();
+        r.pipelines = &pipelines;
+        r.shared = &shared;
+        r.maxTargetSize = maxTargetSize;
+        backend = std::make_unique<Prism::GpuWorkloadBackend>(r);
     }
 
     void TearDown() override {
@@ -362,6 +378,69 @@ TEST_F(GpuBackendTest, FilledPairIsShownFromItsOwnTargetAtEachScale) {
     }
     EXPECT_EQ(backend->submissions(), 2u);
     EXPECT_TRUE(backend->isDisplayedFramebuffer(FbAddress));
+}
+
+// Fills that reach past the image are clipped to it, and one wholly outside records nothing: the
+// validation layer sees no clear rectangle outside the render area.
+TEST_F(GpuBackendTest, FillLargerThanItsImageClearsExactlyTheImageAtEachScale) {
+    for (uint32_t scale : {1u, 2u}) {
+        SCOPED_TRACE(scale);
+        fillWorkload(0x003F); // blue
+        Prism::FramebufferPair& pair = workload.fbPairs[0];
+        for (const FixedRect& rect : {FixedRect(8 * 4, 8 * 4, (Width + 40) * 4, (Height + 40) * 4),
+                                      FixedRect((Width + 8) * 4, 0, (Width + 40) * 4, Height * 4)}) {
+            DrawCall call;
+            call.triangleCount = 2;
+            call.omH = call.renderParams.omH = CycleFill;
+            call.scissor = pair.scissorRect;
+            call.rect = rect;
+            call.fillColor = 0xF801; // red
+            pair.addDrawCall(call);
+        }
+        workload.drawCallCount = pair.drawCallCount;
+        workload.updateCounts();
+        process(float(scale));
+        Prism::RenderTarget* target = targets.get(Prism::RenderTargetKey(FbAddress, Width, 2, 1), true);
+        ASSERT_FALSE(target->isEmpty());
+        ASSERT_EQ(target->width, Width * scale);
+        ASSERT_EQ(target->height, Height * scale);
+        const std::vector<uint8_t> fb = readTexture(target->texture.get(), target->width, target->height);
+        const auto red = [&](uint32_t x, uint32_t y) {
+            const size_t i = (size_t(y) * target->width + x) * 4;
+            return fb[i] == 255 && fb[i + 2] == 0;
+        };
+        const uint32_t edge = 8 * scale;
+        EXPECT_FALSE(red(edge - 1, edge - 1));
+        EXPECT_TRUE(red(edge, edge));
+        EXPECT_TRUE(red(Width * scale - 1, edge));
+        EXPECT_TRUE(red(edge, Height * scale - 1));
+        EXPECT_TRUE(red(Width * scale - 1, Height * scale - 1));
+    }
+}
+
+// A scale that would make the target larger than the largest side is lowered, the same on both
+// axes, with one line however many frames ask for it; the fill still covers the whole target.
+TEST_F(GpuBackendTest, TargetsStayWithinTheLargestSideWithOneLogLine) {
+    makeBackend(96); // the 64 x 48 image at scale 2 would be 128 x 96
+    testing::internal::CaptureStderr();
+    for (int frame = 0; frame < 3; frame++) {
+        fillWorkload(0xF801);
+        process(2.0f);
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    Prism::RenderTarget* target = targets.get(Prism::RenderTargetKey(FbAddress, Width, 2, 1), true);
+    ASSERT_FALSE(target->isEmpty());
+    EXPECT_EQ(target->width, 96u);
+    EXPECT_EQ(target->height, 72u);
+    EXPECT_FLOAT_EQ(target->resolutionScale[1], 1.5f);
+    size_t lines = 0;
+    for (size_t at = err.find("largest render target"); at != std::string::npos;
+         at = err.find("largest render target", at + 1)) {
+        lines++;
+    }
+    EXPECT_EQ(lines, 1u) << err;
+    const std::vector<uint8_t> fb = readTexture(target->texture.get(), target->width, target->height);
+    EXPECT_EQ(fb[(size_t(71) * 96 + 95) * 4], 255); // the last pixel is red
 }
 
 TEST_F(GpuBackendTest, ViewedPairLimitsThePairsAndADepthOnlyFillUsesItsColourAddressAsDepth) {

@@ -1,4 +1,5 @@
-// The present ring: skipping stale entries, the full ring, repeats, interpolated sets and pacing.
+// The present ring: skipping stale entries, the full ring, repeats, interpolated sets, pacing, and
+// the target lock left free while a swap-chain image is acquired.
 #include "fake_backends.h"
 
 #include "quorix_testing/fake_clock.h"
@@ -45,6 +46,22 @@ TEST_F(PresentQueueTest, StaleEntryIsSkippedButReleased) {
     EXPECT_EQ(drawn[0].presentId, 2u);
     std::lock_guard lock(shared.countersMutex);
     EXPECT_EQ(shared.presentCounters[0].presented, 1u);
+}
+
+// The present thread reads the chosen target under the target lock, but waits for the
+// swap-chain image without it, so the workload thread is never held by the display.
+TEST_F(PresentQueueTest, SwapChainImageIsAcquiredWithoutTheTargetLock) {
+    Prism::RenderTarget target(0x100000, Prism::RenderTarget::Color, Prism::Multisampling(), false);
+    backend.chosen.kind = Prism::ChosenImage::Shown;
+    backend.chosen.target = &target;
+    backend.lockProbe = &shared;
+    shared.presentCounters[0].count = 1;
+    queue.setup(&backend, &shared, nullptr);
+    write(1);
+    settle(1);
+    ASSERT_EQ(backend.drawnFrames().size(), 1u);
+    EXPECT_EQ(backend.acquiresUnderTargetLock.load(), 0);
+    EXPECT_EQ(backend.drawsUnderTargetLock.load(), 1);
 }
 
 TEST_F(PresentQueueTest, FourthAdvanceWaitsForARelease) {

@@ -8,7 +8,9 @@
 
 #include <cstdint>
 #include <deque>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Prism {
@@ -56,7 +58,8 @@ public:
     // The record of raw RDP lists (family 1), set up on first use.
     GBI* getGBIForRDP();
     // The record of the family of the microcode at (text, data) in RDRAM, or null when the
-    // database does not know it (the reason is printed to standard error). Segments that leave
+    // database does not know it (the reason and the segments' hashes are printed to standard
+    // error, once per unknown microcode). Segments that leave
     // RDRAM hash only up to its end and match no longer row.
     GBI* getGBIForUCode(const uint8_t* rdram, uint32_t rdramSize, uint32_t textAddress, uint32_t dataAddress);
     GBIFunction getExtendedFunction() const;
@@ -71,6 +74,7 @@ private:
     GBI records[static_cast<uint32_t>(UCodeFamily::Count)];
     GBIDatabase database;
     uint64_t lookups = 0;
+    std::set<std::pair<uint64_t, uint64_t>> reportedUnknown; // (text, data) hashes already reported
 
     void setupFamily(GBI& gbi, UCodeFamily family);
 };

@@ -35,14 +35,21 @@ public:
     // Selects the GBI of the microcode at (text, data); looks it up only when the pair changed.
     void loadUCodeGBI(uint32_t textAddress, uint32_t dataAddress, bool taskStart);
     // Runs one display list from `first` (a host pointer into the State's RDRAM); returns the
-    // accumulated display-list milliseconds. Without a GBI nothing runs.
+    // accumulated display-list milliseconds. Without a GBI nothing runs. A list past the command
+    // limit, or whose texture loads pass the frame's budget (the frame is then closed with a
+    // full sync), stops with a line on stderr.
     double processDisplayLists(uint32_t address, DisplayList* first);
     // Runs the raw RDP commands in [first, last); an incomplete last command is kept and
     // finished by the next call.
     double processRDPLists(uint32_t address, DisplayList* first, DisplayList* last);
 
 private:
+    bool commandLimitReported = false;
+
     void openRun(uint32_t address);
+    // True, after a full sync, when a command stopped the lists (State::listsStopped).
+    bool closeStoppedWorkload();
+    void reportCommandLimit();
 };
 
 } // namespace Prism

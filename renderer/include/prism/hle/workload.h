@@ -256,6 +256,9 @@ struct DebuggerView {
 
 struct Workload {
     static constexpr uint32_t loadOperationsNone = 0xFFFFFFFF;
+    // TMEM bytes the loads of one workload may write at most when they are replayed; a game
+    // writes a few MiB a frame, a hostile list could ask for terabytes.
+    static constexpr uint64_t maxLoadBytes = uint64_t{256} << 20;
 
     uint64_t frameCounter = 0;
     DrawData drawData;
@@ -270,6 +273,7 @@ struct Workload {
     uint32_t drawCallCount = 0;
     uint32_t lastLoadOperationCount = 0;  // load operations at the last tile capture
     uint32_t uploadedLoadOperations = 0;
+    uint64_t loadBytes = 0;               // TMEM bytes the recorded loads' replay writes
     RAMChangeStore ramChangeStore;
     uint32_t rate = 0;
     uint32_t viSize[2] = {};

@@ -97,6 +97,14 @@ struct ScaledSize {
     int64_t verticalStep = 0;         // s
 };
 
+// The largest side of a render target, whatever the device allows.
+constexpr uint32_t MaxTargetSize = 16384;
+
+// `resolutionScale` made smaller, the same on both axes, so that a framebuffer of (width, height)
+// game pixels fits a target side of `limit` (0: MaxTargetSize; never above it). Unchanged when
+// it fits.
+std::array<float, 4> limitScale(uint32_t width, uint32_t height, const std::array<float, 4>& resolutionScale,
+                                uint64_t limit);
 // The target size for a framebuffer of (width, height) game pixels at `resolutionScale`.
 ScaledSize computeScaledSize(uint32_t width, uint32_t height, const std::array<float, 4>& resolutionScale);
 // `resolutionScale` with its horizontal scale changed so that the scaled width is even.

@@ -111,11 +111,12 @@ public:
     MemoryStatistics getMemoryStatistics();
 
     // Decodes a DDS or PNG file into a new texture whose upload is recorded on `commandList`;
-    // null for anything else (blocks of fewer than 4 bytes included) or a failed decode.
-    static std::unique_ptr<Texture> loadTextureFromBytes(facet::RenderDevice* device,
-                                                         facet::RenderCommandList* commandList, const uint8_t* bytes,
-                                                         size_t size,
-                                                         std::unique_ptr<facet::RenderBuffer>& uploadResource);
+    // null for anything else (blocks of fewer than 4 bytes included) or a failed decode. An
+    // image wider or taller than the device's largest texture, or that decodes to more than
+    // MaxDecodedTextureBytes, is refused with a line on stderr naming `name`, its file.
+    static std::unique_ptr<Texture>
+    loadTextureFromBytes(facet::RenderDevice* device, facet::RenderCommandList* commandList, const uint8_t* bytes,
+                         size_t size, std::unique_ptr<facet::RenderBuffer>& uploadResource, const std::string& name);
     // Creates the textures of a low-mip cache file, recording their uploads on `commandList`. A path
     // already in `lowMipTextures` (a newer pack's) or met earlier in the file is skipped. False,
     // with nothing recorded or added, when the file does not read.

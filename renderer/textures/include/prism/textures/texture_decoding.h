@@ -12,6 +12,8 @@ namespace Prism {
 
 // Limits on what a pack file may ask for.
 constexpr uint32_t MaxTextureDimension = 16384;
+// Bytes a texture-pack image may take once decoded; larger ones are refused.
+constexpr uint64_t MaxDecodedTextureBytes = 64ull << 20;
 constexpr uint32_t MaxTextureMipLevels = 15; // a 16384-texel side has 15 levels
 
 struct DDSTextureInfo {

@@ -36,6 +36,7 @@ struct GpuWorkloadResources {
     TextureCache* textureCache = nullptr; // may be null: no cached textures
     RasterPipelineSource* pipelines = nullptr;
     SharedResources* shared = nullptr;
+    uint64_t maxTargetSize = 0; // largest target side; 0: the device's largest texture
 };
 
 // The framebuffers the present thread showed from a whole interpolated set. Guarded by the
@@ -113,6 +114,7 @@ private:
     bool bindWorldVertexPass(const Workload& w, WorkloadBuffers& wb, const InterpolatedLists& lists, float prev,
                              float cur);
     void checkGpuVertices(const Workload& w, WorkloadBuffers& wb);
+    bool targetsUsable(const PairTargets& t) const;
 
     GpuWorkloadResources res;
     std::unique_ptr<VertexProcessor> vertexProcessor;
@@ -131,6 +133,7 @@ private:
     std::unique_ptr<facet::RenderQueryPool> timestampQueryPool;
     DiagnosticFile renderLog{"jtn_render_log.csv"};
     uint32_t colorTargetLookups = 0;
+    std::array<uint32_t, 4> lastLimitedTarget{}; // (width, height, scale bits) of the last limit line
     std::unique_ptr<RenderTarget> dummyDepthTarget;
     std::array<WorkloadBuffers, 4> slotBuffers;
     std::array<TexturePool, 4> slotPools;
