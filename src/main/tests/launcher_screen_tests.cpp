@@ -29,6 +29,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// With the Khronos validation layer installed, the program runs under it and any error fails the test.
+const fs::path validation_layer_manifest = "/usr/share/vulkan/explicit_layer.d/VkLayer_khronos_validation.json";
+
 struct Screen {
     int width = 0;
     int height = 0;
@@ -161,6 +164,9 @@ TEST(LauncherScreen, StartedFromAnotherFolderTheLauncherIsPresentedWithItsTextAn
         setenv("XDG_DATA_HOME", data.c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        if (fs::exists(validation_layer_manifest)) {
+            setenv("VK_INSTANCE_LAYERS", "VK_LAYER_KHRONOS_validation", 1);
+        }
         execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -178,6 +184,10 @@ TEST(LauncherScreen, StartedFromAnotherFolderTheLauncherIsPresentedWithItsTextAn
         seen = shows_launcher(screen) && label_pixels(screen) > 200;
     }
     XCloseDisplay(display);
+    // The launcher keeps presenting for a while, each frame checked by the validation layer.
+    for (int i = 0; seen && i < 120 && waitpid(child, nullptr, WNOHANG) != child; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
     if (!screen.rgb.empty()) {
         stbi_write_png(SCREENSHOT_PATH, screen.width, screen.height, 3, screen.rgb.data(), screen.width * 3);
     }
@@ -190,6 +200,14 @@ TEST(LauncherScreen, StartedFromAnotherFolderTheLauncherIsPresentedWithItsTextAn
     const std::string text = read_file(output);
     EXPECT_NE(text.find("[jtn] quorix::start returned\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("[ERROR]"), std::string::npos) << text;
+    // The program writes its log in the data folder; the layer may write to either.
+    std::string logs = text;
+    for (const auto& entry : fs::recursive_directory_iterator(data)) {
+        if (entry.path().extension() == ".log") {
+            logs += read_file(entry.path());
+        }
+    }
+    EXPECT_EQ(logs.find("Validation Error"), std::string::npos) << logs;
     fs::remove_all(data);
 }
 
