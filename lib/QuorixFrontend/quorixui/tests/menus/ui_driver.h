@@ -164,6 +164,16 @@ protected:
     }
     // Gives an element focus through the engine, as navigation does.
     static void focus(quorixui::Element* element) { ASSERT_TRUE(element->get_base()->Focus()); }
+    // Builds the program's launcher, presses Return on its option `index` (1 Controls, 2 Settings), which
+    // shows the settings modal, and lets `settle` more frames pass.
+    void open_launcher_option(std::size_t index, int settle) {
+        build(&quorixui::program_launcher_init);
+        press_down();
+        focus(column()->get_options()[index]);
+        press_return();
+        ASSERT_TRUE(modal_shown());
+        frames(settle);
+    }
 
 private:
     class FakeFramebuffer final : public facet::RenderFramebuffer {
