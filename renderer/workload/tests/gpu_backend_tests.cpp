@@ -7,6 +7,7 @@
 // the GPU timer; and a fill, a shaded triangle and a HUD rectangle drawn through the ubershader
 // and the real queues, presented as their VI view.
 #include "facet_testing/gpu_fixture.h"
+#include "test_vertices.h"
 #include "uber_suite.h"
 #include "offscreen_swap_chain.h"
 #include "scoped_working_folder.h"
@@ -125,6 +126,15 @@ protected:
         GpuTest::TearDown();
     }
 
+    // Opens a projection of `type` (transform 0) clipped to the pair's scissor, and adds `call`
+    // to it under the same scissor.
+    static void addClippedProjection(Prism::FramebufferPair& pair, Projection::Type type, DrawCall call) {
+        const uint32_t j = pair.addProjection(0, type);
+        pair.projections[j].scissor = pair.scissorRect;
+        call.scissor = pair.scissorRect;
+        pair.addDrawCall(call);
+    }
+
     // Fills a workload in place (the slot at the write cursor).
     static void fillInto(Prism::Workload& w, uint64_t id, uint16_t color) {
         w.begin(id);
@@ -133,20 +143,43 @@ protected:
         w.addFramebufferPair(FbAddress, 0, 2, Width, 0);
         Prism::FramebufferPair& pair = w.fbPairs[0];
         pair.scissorRect = FixedRect(0, 0, Width * 4, Height * 4);
-        const uint32_t j = pair.addProjection(0, Projection::Rectangle);
-        pair.projections[j].scissor = pair.scissorRect;
         DrawCall call;
         call.triangleCount = 2;
         call.omH = call.renderParams.omH = CycleFill;
-        call.scissor = pair.scissorRect;
         call.rect = FixedRect(0, 0, Width * 4, Height * 4);
         call.fillColor = color;
-        pair.addDrawCall(call);
+        addClippedProjection(pair, Projection::Rectangle, call);
         pair.drawColorRect = pair.scissorRect;
         w.drawCallCount = pair.drawCallCount;
         w.rate = 60;
         w.workloadId = id;
         w.updateCounts();
+    }
+
+    // Shade colour as the output of both cycles, no dither, no blending, no depth.
+    static Prism::RenderParams shadeParams() {
+        Prism::RenderParams shade;
+        shade.ccL = (8u << 20) | (16u << 15) | (7u << 12) | (7u << 9) | (8u << 5) | 16u;
+        shade.ccH = (8u << 28) | (8u << 24) | (7u << 21) | (7u << 18) | (4u << 15) | (7u << 12) | (4u << 9) |
+                    (4u << 6) | (7u << 3) | 4u;
+        shade.omH = (1u << 19) | (3u << 6) | (3u << 4);
+        shade.flags = Prism::RenderFlag::SmoothShade | Prism::RenderFlag::NoN;
+        return shade;
+    }
+
+    // Viewport 0 over the whole framebuffer, and one element in every bound array, so every
+    // descriptor the shaders read is written.
+    static void wholeFramebufferViewportAndBoundArrays(Prism::DrawData& d) {
+        d.rspViewports = {{{Width / 2.0f, Height / 2.0f, 0.5f}, {Width / 2.0f, Height / 2.0f, 0.5f}}};
+        d.viewportClipRatios = {{1, 1, -1, -1}};
+        d.viewportOrigins = {0x800};
+        d.rspFog = {Prism::RSPFog{}};
+        d.rspLights = {Prism::RSPLight{}};
+        d.rspLookAt = {Prism::RSPLookAt{}};
+        d.modifyPosUints = {0xFFFFFFFE, 0};
+        d.rdpTiles = {Prism::RDPTile{}};
+        d.gpuTiles = {Prism::GPUTile{}};
+        d.callTiles = {Prism::DrawCallTile{}};
     }
 
     // One pair at FbAddress: a fill of `background`, a triangle shaded red, green and blue over
@@ -156,57 +189,26 @@ protected:
         fillInto(w, id, background);
         Prism::FramebufferPair& pair = w.fbPairs[0];
         Prism::DrawData& d = w.drawData;
-        // Shade colour as the output of both cycles, no dither, no blending, no depth.
-        Prism::RenderParams shade;
-        shade.ccL = (8u << 20) | (16u << 15) | (7u << 12) | (7u << 9) | (8u << 5) | 16u;
-        shade.ccH = (8u << 28) | (8u << 24) | (7u << 21) | (7u << 18) | (4u << 15) | (7u << 12) | (4u << 9) |
-                    (4u << 6) | (7u << 3) | 4u;
-        shade.omH = (1u << 19) | (3u << 6) | (3u << 4);
-        shade.flags = Prism::RenderFlag::SmoothShade | Prism::RenderFlag::NoN;
+        const Prism::RenderParams shade = shadeParams();
         d.renderParams = {w.fbPairs[0].projections[0].drawCalls[0].renderParams, shade, shade};
         d.renderParams[2].flags |= Prism::RenderFlag::Rectangle;
         d.rdpParams.resize(3);
 
         // The triangle: clip space is screen space through a viewport over the whole framebuffer.
-        const float positions[3][3] = {{-0.75f, -0.75f, 0.0f}, {0.75f, -0.75f, 0.0f}, {0.0f, 0.75f, 0.0f}};
-        const uint8_t colors[3][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}};
-        for (uint32_t i = 0; i < 3; i++) {
-            d.posFloats.insert(d.posFloats.end(), positions[i], positions[i] + 3);
-            d.velFloats.insert(d.velFloats.end(), {0.0f, 0.0f, 0.0f});
-            d.tcFloats.insert(d.tcFloats.end(), {0.0f, 0.0f});
-            d.tcVelFloats.insert(d.tcVelFloats.end(), {0.0f, 0.0f});
-            d.normColBytes.insert(d.normColBytes.end(), colors[i], colors[i] + 4);
-            d.viewProjIndices.push_back(0);
-            d.worldIndices.push_back(0);
-            d.fogIndices.push_back(0);
-            d.lightIndices.push_back(0);
-            d.lightCounts.push_back(0);
-            d.lookAtIndices.push_back(0);
-        }
+        prism_testing::appendVertex(d, {-0.75f, -0.75f, 0.0f}, {255, 0, 0, 255});
+        prism_testing::appendVertex(d, {0.75f, -0.75f, 0.0f}, {0, 255, 0, 255});
+        prism_testing::appendVertex(d, {0.0f, 0.75f, 0.0f}, {0, 0, 255, 255});
         d.faceIndices = {0, 1, 2};
         d.viewProjTransforms = {Prism::float4x4::identity()};
         d.worldTransforms = {Prism::float4x4::identity()};
-        d.rspViewports = {{{Width / 2.0f, Height / 2.0f, 0.5f}, {Width / 2.0f, Height / 2.0f, 0.5f}}};
-        d.viewportClipRatios = {{1, 1, -1, -1}};
-        d.viewportOrigins = {0x800};
-        // One element in every bound array, so every descriptor the shaders read is written.
-        d.rspFog = {Prism::RSPFog{}};
-        d.rspLights = {Prism::RSPLight{}};
-        d.rspLookAt = {Prism::RSPLookAt{}};
-        d.modifyPosUints = {0xFFFFFFFE, 0};
-        d.rdpTiles = {Prism::RDPTile{}};
-        d.gpuTiles = {Prism::GPUTile{}};
-        d.callTiles = {Prism::DrawCallTile{}};
+        wholeFramebufferViewportAndBoundArrays(d);
 
-        const uint32_t tri = pair.addProjection(0, Projection::Perspective);
-        pair.projections[tri].scissor = pair.scissorRect;
         DrawCall triangle;
         triangle.drawIndex = 1;
         triangle.triangleCount = 1;
         triangle.omH = shade.omH;
         triangle.renderParams = shade;
-        triangle.scissor = pair.scissorRect;
-        pair.addDrawCall(triangle);
+        addClippedProjection(pair, Projection::Perspective, triangle);
 
         // The HUD rectangle: a unit quad of two triangles placed by the screen transform.
         static constexpr float quad[6][2] = {{-1, 1}, {1, 1}, {-1, -1}, {1, -1}, {1, 1}, {-1, -1}};
@@ -215,8 +217,6 @@ protected:
             d.triTcFloats.insert(d.triTcFloats.end(), {0.0f, 0.0f});
             d.triColFloats.insert(d.triColFloats.end(), {1.0f, 1.0f, 1.0f, 1.0f});
         }
-        const uint32_t hud = pair.addProjection(0, Projection::Rectangle);
-        pair.projections[hud].scissor = pair.scissorRect;
         DrawCall rect;
         rect.drawIndex = 2;
         rect.triangleCount = 2;
@@ -225,8 +225,7 @@ protected:
         rect.rect = FixedRect(2 * 4, 2 * 4, 14 * 4, 10 * 4);
         rect.rectLeftOrigin = 0;
         rect.rectRightOrigin = 0;
-        rect.scissor = pair.scissorRect;
-        pair.addDrawCall(rect);
+        addClippedProjection(pair, Projection::Rectangle, rect);
         w.drawCallCount = pair.drawCallCount;
         w.updateCounts();
     }
@@ -239,27 +238,12 @@ protected:
         fillInto(w, id, 0x003F);
         Prism::FramebufferPair& pair = w.fbPairs[0];
         Prism::DrawData& d = w.drawData;
-        Prism::RenderParams shade;
-        shade.ccL = (8u << 20) | (16u << 15) | (7u << 12) | (7u << 9) | (8u << 5) | 16u;
-        shade.ccH = (8u << 28) | (8u << 24) | (7u << 21) | (7u << 18) | (4u << 15) | (7u << 12) | (4u << 9) |
-                    (4u << 6) | (7u << 3) | 4u;
-        shade.omH = (1u << 19) | (3u << 6) | (3u << 4);
-        shade.flags = Prism::RenderFlag::SmoothShade | Prism::RenderFlag::NoN;
+        const Prism::RenderParams shade = shadeParams();
         d.renderParams = {pair.projections[0].drawCalls[0].renderParams, shade};
         d.rdpParams.resize(2);
         const float corners[4][2] = {{8, 20}, {16, 20}, {8, 28}, {16, 28}};
         for (const auto& c : corners) {
-            d.posFloats.insert(d.posFloats.end(), {c[0], c[1], 0.0f});
-            d.velFloats.insert(d.velFloats.end(), {0.0f, 0.0f, 0.0f});
-            d.tcFloats.insert(d.tcFloats.end(), {0.0f, 0.0f});
-            d.tcVelFloats.insert(d.tcVelFloats.end(), {0.0f, 0.0f});
-            d.normColBytes.insert(d.normColBytes.end(), {0, 255, 0, 255});
-            d.viewProjIndices.push_back(0);
-            d.worldIndices.push_back(0);
-            d.fogIndices.push_back(0);
-            d.lightIndices.push_back(0);
-            d.lightCounts.push_back(0);
-            d.lookAtIndices.push_back(0);
+            prism_testing::appendVertex(d, {c[0], c[1], 0.0f}, {0, 255, 0, 255});
         }
         d.faceIndices = {0, 1, 2, 2, 1, 3};
         Prism::float4x4 world = Prism::float4x4::identity();
@@ -281,27 +265,15 @@ protected:
         d.transformGroups = {Prism::MatrixGroup(), moving};
         d.viewProjGroupIndices = {0};
         d.worldGroupIndices = {1};
-        d.rspViewports = {{{Width / 2.0f, Height / 2.0f, 0.5f}, {Width / 2.0f, Height / 2.0f, 0.5f}}};
-        d.viewportClipRatios = {{1, 1, -1, -1}};
-        d.viewportOrigins = {0x800};
-        d.rspFog = {Prism::RSPFog{}};
-        d.rspLights = {Prism::RSPLight{}};
-        d.rspLookAt = {Prism::RSPLookAt{}};
-        d.modifyPosUints = {0xFFFFFFFE, 0};
-        d.rdpTiles = {Prism::RDPTile{}};
-        d.gpuTiles = {Prism::GPUTile{}};
-        d.callTiles = {Prism::DrawCallTile{}};
+        wholeFramebufferViewportAndBoundArrays(d);
 
-        const uint32_t j = pair.addProjection(0, Projection::Perspective);
-        pair.projections[j].scissor = pair.scissorRect;
         DrawCall square;
         square.drawIndex = 1;
         square.triangleCount = 2;
         square.minWorldMatrix = square.maxWorldMatrix = 0;
         square.omH = shade.omH;
         square.renderParams = shade;
-        square.scissor = pair.scissorRect;
-        pair.addDrawCall(square);
+        addClippedProjection(pair, Projection::Perspective, square);
         w.drawCallCount = pair.drawCallCount;
         w.updateCounts();
     }

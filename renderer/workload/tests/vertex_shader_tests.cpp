@@ -1,6 +1,7 @@
 // The vertex shaders on the software driver against a CPU reference of the console's vertex
 // transformation, and the vertex processor's constants and dispatches.
 #include "facet_testing/gpu_fixture.h"
+#include "test_vertices.h"
 
 #include "prism/gpu/render_worker.h"
 #include "prism/gpu/shader_library.h"
@@ -135,20 +136,9 @@ protected:
     }
 
     // Appends a vertex at `p` with colour bytes `c`, no lights, no fog, no texgen, transforms 0.
+    // It moves by (0.5, 0.25, 0) and has texture coordinates (5, 6) moving by (1, 2).
     uint32_t addVertex(DrawData& d, std::array<float, 3> p, std::array<uint8_t, 4> c) {
-        const uint32_t i = d.vertexCount();
-        d.posFloats.insert(d.posFloats.end(), p.begin(), p.end());
-        d.velFloats.insert(d.velFloats.end(), {0.5f, 0.25f, 0.0f});
-        d.tcFloats.insert(d.tcFloats.end(), {5.0f, 6.0f});
-        d.tcVelFloats.insert(d.tcVelFloats.end(), {1.0f, 2.0f});
-        d.normColBytes.insert(d.normColBytes.end(), c.begin(), c.end());
-        d.viewProjIndices.push_back(0);
-        d.worldIndices.push_back(0);
-        d.fogIndices.push_back(0);
-        d.lightIndices.push_back(0);
-        d.lightCounts.push_back(0);
-        d.lookAtIndices.push_back(0);
-        return i;
+        return prism_testing::appendVertex(d, p, c, {0.5f, 0.25f, 0.0f}, {5.0f, 6.0f}, {1.0f, 2.0f});
     }
 
     // Uploads the workload, processes its vertices with the weights and reads the outputs back.

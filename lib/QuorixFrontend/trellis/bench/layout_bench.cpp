@@ -81,15 +81,32 @@ Scene& scene() {
     return s;
 }
 
+// Visits every element of the tree and reads its box: the floor any frame pays.
+void walk_tree(Scene& s) {
+    float sum = 0;
+    std::function<void(trellis::Element*)> visit = [&](trellis::Element* e) {
+        sum += e->GetBox().GetSize().x;
+        for (int i = 0; i < e->GetNumChildren(); ++i) visit(e->GetChild(i));
+    };
+    visit(s.document);
+    benchmark::DoNotOptimize(sum);
+}
+
+// One frame after the first card's hover state flipped: a restyle and full layout, then everything is
+// painted.
+void restyled_frame(Scene& s, bool& hover) {
+    hover = !hover;
+    s.first_card->SetPseudoClass("hover", hover);
+    s.context->Update();
+    s.context->Render();
+}
+
 // A changed state forces a restyle and full layout, then everything is painted.
 void BM_LayoutAndPaint(benchmark::State& state) {
     Scene& s = scene();
     bool hover = false;
     for (auto _ : state) {
-        hover = !hover;
-        s.first_card->SetPseudoClass("hover", hover);
-        s.context->Update();
-        s.context->Render();
+        restyled_frame(s, hover);
     }
     state.counters["elements"] = s.elements;
 }
@@ -106,22 +123,9 @@ void BM_UnchangedFrame(benchmark::State& state) {
         for (int i = 0; i < n; ++i) fn();
         return std::chrono::duration<double>(clock::now() - start).count() / n;
     };
-    const double walk = seconds_per(200, [&] {
-        float sum = 0;
-        std::function<void(trellis::Element*)> visit = [&](trellis::Element* e) {
-            sum += e->GetBox().GetSize().x;
-            for (int i = 0; i < e->GetNumChildren(); ++i) visit(e->GetChild(i));
-        };
-        visit(s.document);
-        benchmark::DoNotOptimize(sum);
-    });
+    const double walk = seconds_per(200, [&] { walk_tree(s); });
     bool hover = false;
-    const double full = seconds_per(20, [&] {
-        hover = !hover;
-        s.first_card->SetPseudoClass("hover", hover);
-        s.context->Update();
-        s.context->Render();
-    });
+    const double full = seconds_per(20, [&] { restyled_frame(s, hover); });
     s.context->Update();
     s.context->Render(); // records the painting the loop replays
     const auto start = clock::now();
@@ -140,13 +144,7 @@ BENCHMARK(BM_UnchangedFrame)->Unit(benchmark::kMillisecond);
 void BM_BareTraversal(benchmark::State& state) {
     Scene& s = scene();
     for (auto _ : state) {
-        float sum = 0;
-        std::function<void(trellis::Element*)> visit = [&](trellis::Element* e) {
-            sum += e->GetBox().GetSize().x;
-            for (int i = 0; i < e->GetNumChildren(); ++i) visit(e->GetChild(i));
-        };
-        visit(s.document);
-        benchmark::DoNotOptimize(sum);
+        walk_tree(s);
     }
 }
 BENCHMARK(BM_BareTraversal)->Unit(benchmark::kMillisecond);

@@ -393,16 +393,7 @@ Element* LayoutEngine::hit_test_at(Element& e, Vector2f point, float dp, const E
     const bool inside = local.x >= origin.x && local.y >= origin.y && local.x < origin.x + size.x && local.y < origin.y + size.y &&
                         (!clip || in(*clip));
     if (cv.overflow_x != style::Overflow::Visible || cv.overflow_y != style::Overflow::Visible) {
-        const Vector2f p = e.GetAbsoluteOffset(BoxArea::Padding);
-        const Vector2f s = e.box_.GetSize(BoxArea::Padding);
-        Rectanglef r{p.x, p.y, s.x, s.y};
-        if (transform) r = transformed_bounds(*transform, r);
-        if (clip) {
-            const float x0 = std::max(r.x, clip->x), y0 = std::max(r.y, clip->y);
-            const float x1 = std::min(r.right(), clip->right()), y1 = std::min(r.bottom(), clip->bottom());
-            r = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
-        }
-        clip = r;
+        clip = overflow_clip(e, transform, clip);
     }
     if (!clip || in(*clip)) {
         // Topmost first: the scrollbar, then positioned children, then those in flow, each later sibling

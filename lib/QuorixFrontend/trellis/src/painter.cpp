@@ -212,17 +212,8 @@ void Painter::paint(Element& e) {
         e.OnRender(*this);
     }
     if (cv.overflow_x != style::Overflow::Visible || cv.overflow_y != style::Overflow::Visible) {
-        const Vector2f p = e.GetAbsoluteOffset(BoxArea::Padding);
-        const Vector2f s = e.box_.GetSize(BoxArea::Padding);
-        Rectanglef r{p.x, p.y, s.x, s.y};
         // The scissor works in context pixels: a transformed box clips to its bounds on screen.
-        if (transform_) r = transformed_bounds(*transform_, r);
-        if (clip_) {
-            const float x0 = std::max(r.x, clip_->x), y0 = std::max(r.y, clip_->y);
-            const float x1 = std::min(r.right(), clip_->right()), y1 = std::min(r.bottom(), clip_->bottom());
-            r = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
-        }
-        clip_ = r;
+        clip_ = overflow_clip(e, transform_, clip_);
     }
     if (!clip_ || (clip_->width > 0 && clip_->height > 0)) {
         // Children in flow first, then positioned ones above them, then the scrollbar.

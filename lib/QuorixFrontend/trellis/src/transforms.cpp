@@ -1,4 +1,4 @@
-// Element transforms about the border box's centre, their composition, inverse and bounds.
+// Element transforms about the border box's centre, their composition, inverse and bounds, and the overflow clip.
 #include "transforms.h"
 
 #include <algorithm>
@@ -66,6 +66,20 @@ Rectanglef transformed_bounds(const Matrix4f& m, Rectanglef r) {
         y1 = std::max(y1, p.y);
     }
     return {x0, y0, x1 - x0, y1 - y0};
+}
+
+Rectanglef overflow_clip(const Element& element, const std::optional<Matrix4f>& transform,
+                         const std::optional<Rectanglef>& clip) {
+    const Vector2f p = element.GetAbsoluteOffset(BoxArea::Padding);
+    const Vector2f s = element.GetBox().GetSize(BoxArea::Padding);
+    Rectanglef r{p.x, p.y, s.x, s.y};
+    if (transform) r = transformed_bounds(*transform, r);
+    if (clip) {
+        const float x0 = std::max(r.x, clip->x), y0 = std::max(r.y, clip->y);
+        const float x1 = std::min(r.right(), clip->right()), y1 = std::min(r.bottom(), clip->bottom());
+        r = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+    }
+    return r;
 }
 
 } // namespace trellis

@@ -19,5 +19,11 @@ std::optional<Matrix4f> chain_transform(const Element& element, const Element* s
 std::optional<Matrix4f> invert_affine(const Matrix4f& m);
 // The axis-aligned bounds of a rectangle after the transform.
 Rectanglef transformed_bounds(const Matrix4f& m, Rectanglef r);
+// The clip that an element whose overflow is not visible sets for what lies inside it, in context pixels:
+// its padding box, through `transform` (the element's composed transform, if any) to its bounds on screen,
+// within `clip` (the clip the element itself is under, if any). Painting and hit testing both use it, so a
+// point is found only where the element's content is painted.
+Rectanglef overflow_clip(const Element& element, const std::optional<Matrix4f>& transform,
+                         const std::optional<Rectanglef>& clip);
 
 } // namespace trellis

@@ -73,12 +73,7 @@ TEST_F(UiDriverTest, ReturnHeldDownPressesOnceAndShowsThePressedLookUntilRelease
 }
 
 TEST_F(UiDriverTest, KeysAndPadAPressTabsTogglesRadiosButtonsAndBindingButtonsOnce) {
-    build(&program_launcher_init);
-    press_down();
-    focus(column()->get_options()[2]); // Settings
-    press_return();
-    ASSERT_TRUE(modal_shown());
-    frames(2);
+    ASSERT_NO_FATAL_FAILURE(open_launcher_option(2, 2)); // Settings
     ContextId c = config::get_modal_context();
     TabSet* tabs = modal()->get_tab_set();
     ASSERT_EQ(tabs->get_selected_index(), 0);
@@ -291,12 +286,7 @@ trellis::Element* rows_scroller(ConfigPageControls* page) {
 } // namespace
 
 TEST_F(UiDriverTest, TheControlsPagesBindingListScrollsKeepsItsOffsetAndReachesItsLastRow) {
-    build(&program_launcher_init);
-    press_down();
-    focus(column()->get_options()[1]); // Controls
-    press_return();
-    ASSERT_TRUE(modal_shown());
-    frames(3);
+    ASSERT_NO_FATAL_FAILURE(open_launcher_option(1, 3)); // Controls
     std::vector<Element*> pages = find_all(config::get_modal_context(), "ConfigPageControls");
     ASSERT_EQ(pages.size(), 1u);
     auto* page = static_cast<ConfigPageControls*>(pages.front());
@@ -354,12 +344,7 @@ TEST_F(UiDriverTest, TheControlsPagesBindingListScrollsKeepsItsOffsetAndReachesI
 }
 
 TEST_F(UiDriverTest, HoveringAnOptionsLabelShowsItsDescription) {
-    build(&program_launcher_init);
-    press_down();
-    focus(column()->get_options()[2]); // Settings
-    press_return();
-    ASSERT_TRUE(modal_shown());
-    frames(3);
+    ASSERT_NO_FATAL_FAILURE(open_launcher_option(2, 3)); // Settings
     std::vector<Element*> pages = find_all(config::get_modal_context(), "ConfigPageOptionsMenu");
     ASSERT_FALSE(pages.empty());
     auto* page = static_cast<ConfigPageOptionsMenu*>(pages.front());

@@ -37,7 +37,8 @@ quorix_add_test(quorixui_launcher_tests
     LIBS quorixui quorix_mods ZLIB::ZLIB ${QUORIXUI_LAUNCHER_ZSTD} PkgConfig::QUORIXUI_LAUNCHER_XXHASH)
 if(TARGET quorixui_launcher_tests)
     target_include_directories(quorixui_launcher_tests PRIVATE
-        ${QUORIXUI_MENUS_TEST_DIR} ${QUORIXUI_LAUNCHER_MODS_DIR}/tests ${QUORIXUI_MENUS_TEST_DIR}/../../../trellis/tests)
+        ${QUORIXUI_MENUS_TEST_DIR} ${QUORIXUI_MENUS_TEST_DIR}/.. ${QUORIXUI_LAUNCHER_MODS_DIR}/tests
+        ${QUORIXUI_MENUS_TEST_DIR}/../../../trellis/tests)
     target_compile_definitions(quorixui_launcher_tests PRIVATE
         QUORIXUI_TEST_FONT="/usr/share/fonts/truetype/inter-vf/Inter.var.ttf")
     # The style sheet and fonts are found next to the test program, from any working directory.

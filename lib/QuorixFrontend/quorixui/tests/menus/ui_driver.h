@@ -5,6 +5,7 @@
 #pragma once
 
 #include "launcher_fixture.h"
+#include "sdl_test_events.h"
 
 #include "quorixui/assign_players_modal.h"
 #include "quorixui/config_modal_seam.h"
@@ -65,35 +66,25 @@ protected:
     }
     static void send(SDL_Event event) { quorixinput::handle_event(nullptr, &event); }
 
+    // A press and its release, each sent in a frame of its own.
+    void press_and_release(const SDL_Event& down, const SDL_Event& up) {
+        send(down);
+        frame();
+        send(up);
+        frame();
+    }
     // A key pressed and released, each half in a frame of its own.
     void key(SDL_Keycode sym, SDL_Scancode scancode) {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.state = SDL_PRESSED;
-        e.key.keysym.sym = sym;
-        e.key.keysym.scancode = scancode;
-        send(e);
-        frame();
-        e.type = SDL_KEYUP;
-        e.key.state = SDL_RELEASED;
-        send(e);
-        frame();
+        press_and_release(sdl_test_events::key_event(sym, scancode, true),
+                          sdl_test_events::key_event(sym, scancode, false));
     }
     void press_return() { key(SDLK_RETURN, SDL_SCANCODE_RETURN); }
     void press_down() { key(SDLK_DOWN, SDL_SCANCODE_DOWN); }
     void press_right() { key(SDLK_RIGHT, SDL_SCANCODE_RIGHT); }
     // A pad button pressed and released.
     void pad(SDL_GameControllerButton button) {
-        SDL_Event e{};
-        e.type = SDL_CONTROLLERBUTTONDOWN;
-        e.cbutton.button = static_cast<Uint8>(button);
-        e.cbutton.state = SDL_PRESSED;
-        send(e);
-        frame();
-        e.type = SDL_CONTROLLERBUTTONUP;
-        e.cbutton.state = SDL_RELEASED;
-        send(e);
-        frame();
+        press_and_release(sdl_test_events::pad_button_event(button, true),
+                          sdl_test_events::pad_button_event(button, false));
     }
     void move_mouse(int x, int y) {
         SDL_Event e{};
@@ -173,6 +164,16 @@ protected:
     }
     // Gives an element focus through the engine, as navigation does.
     static void focus(quorixui::Element* element) { ASSERT_TRUE(element->get_base()->Focus()); }
+    // Builds the program's launcher, presses Return on its option `index` (1 Controls, 2 Settings), which
+    // shows the settings modal, and lets `settle` more frames pass.
+    void open_launcher_option(std::size_t index, int settle) {
+        build(&quorixui::program_launcher_init);
+        press_down();
+        focus(column()->get_options()[index]);
+        press_return();
+        ASSERT_TRUE(modal_shown());
+        frames(settle);
+    }
 
 private:
     class FakeFramebuffer final : public facet::RenderFramebuffer {

@@ -2,6 +2,7 @@
 // Next Tab changes the page, Back moves focus up to the tab row, and the prompt bar switches to the
 // controller glyphs of the bound buttons.
 #include "modal_fixture.h"
+#include "sdl_test_events.h"
 
 #include "quorixui/menu_input.h"
 #include "quorixui/tabbed_modal.h"
@@ -22,14 +23,8 @@ InputField pad(int button) {
 }
 
 void press(int button) {
-    SDL_Event e{};
-    e.type = SDL_CONTROLLERBUTTONDOWN;
-    e.cbutton.button = static_cast<Uint8>(button);
-    e.cbutton.state = SDL_PRESSED;
-    queue_event(e);
-    e.type = SDL_CONTROLLERBUTTONUP;
-    e.cbutton.state = SDL_RELEASED;
-    queue_event(e);
+    queue_event(sdl_test_events::pad_button_event(button, true));
+    queue_event(sdl_test_events::pad_button_event(button, false));
 }
 
 } // namespace

@@ -6,7 +6,7 @@ set(QUORIXUI_MODALS_TEST_COMMON ${QUORIXUI_MODALS_TEST_DIR}/../../../trellis/tes
 function(quorixui_modals_test_setup target)
     if(TARGET ${target})
         target_include_directories(${target} PRIVATE
-            ${QUORIXUI_MODALS_TEST_DIR} ${QUORIXUI_MODALS_TEST_DIR}/../../../trellis/tests)
+            ${QUORIXUI_MODALS_TEST_DIR} ${QUORIXUI_MODALS_TEST_DIR}/.. ${QUORIXUI_MODALS_TEST_DIR}/../../../trellis/tests)
         target_compile_definitions(${target} PRIVATE
             QUORIXUI_TEST_FONT="/usr/share/fonts/truetype/inter-vf/Inter.var.ttf")
     endif()

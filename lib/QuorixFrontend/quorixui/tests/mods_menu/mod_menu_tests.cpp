@@ -22,6 +22,10 @@ float opacity(const Element& e) {
     return it == e.get_property_map().end() ? 1.0f : it->second.get_float();
 }
 
+// A mod settings schema of one option, "fast", a switch that is on by default.
+constexpr const char* fast_option_schema =
+    R"("config_schema":{"options":[{"id":"fast","name":"Fast","type":"Bool","default":true}]})";
+
 std::vector<std::string> order() {
     std::vector<std::string> ids;
     for (const auto& d : quorix::mods::get_all_mod_details("tvn2")) {
@@ -57,6 +61,16 @@ protected:
         const float base = menu.list_container->get_scroll_top() + menu.dragged_top - menu.get_absolute_top();
         menu.mod_dragged(from, {10.0f, 50.0f + (target_position - base), DragPhase::Move});
         menu.mod_dragged(from, {10.0f, 50.0f + (target_position - base), DragPhase::End});
+    }
+    // Presses the modal's Back button in the modal's own context, the page's context closed meanwhile.
+    void press_back(Modal& modal) {
+        page_context_.close();
+        modal.get_context().open();
+        auto* back = dynamic_cast<Button*>(modal.get_header()->left->get_children().at(0));
+        ASSERT_NE(back, nullptr);
+        press(back);
+        modal.get_context().close();
+        page_context_.open();
     }
 };
 
@@ -260,9 +274,7 @@ TEST_F(ModMenuTest, ModsTabBuildsTheMenu) {
 }
 
 TEST_F(ModMenuTest, ConfigureShowsTheModsOptionsAndSavesOnClose) {
-    write_package(mods_ / "cfg.nqm",
-                  manifest("cfg", "Configurable", "1.0.0",
-                           R"("config_schema":{"options":[{"id":"fast","name":"Fast","type":"Bool","default":true}]})"));
+    write_package(mods_ / "cfg.nqm", manifest("cfg", "Configurable", "1.0.0", fast_option_schema));
     quorix::mods::scan_mods();
     ModMenu* menu = make_menu();
     ASSERT_EQ(menu->selected_index, 0);
@@ -278,13 +290,7 @@ TEST_F(ModMenuTest, ConfigureShowsTheModsOptionsAndSavesOnClose) {
     EXPECT_EQ(page->get_option_elements().size(), 1u);
 
     // Back closes the modal, which saves the mod's settings.
-    page_context_.close();
-    modal->get_context().open();
-    auto* back = dynamic_cast<Button*>(modal->get_header()->left->get_children().at(0));
-    ASSERT_NE(back, nullptr);
-    press(back);
-    modal->get_context().close();
-    page_context_.open();
+    ASSERT_NO_FATAL_FAILURE(press_back(*modal));
     EXPECT_FALSE(modal->get_is_open());
     EXPECT_TRUE(fs::exists(data_ / "mod_config" / "cfg.json"));
 
@@ -295,9 +301,7 @@ TEST_F(ModMenuTest, ConfigureShowsTheModsOptionsAndSavesOnClose) {
 }
 
 TEST_F(ModMenuTest, TheOpenSettingsModalSurvivesAnOverwriteInstallOfItsMod) {
-    const std::string options =
-        R"("config_schema":{"options":[{"id":"fast","name":"Fast","type":"Bool","default":true}]})";
-    write_package(mods_ / "cfg.nqm", manifest("cfg", "Configurable", "1.0.0", options));
+    write_package(mods_ / "cfg.nqm", manifest("cfg", "Configurable", "1.0.0", fast_option_schema));
     quorix::mods::scan_mods();
     ModMenu* menu = make_menu();
     press(menu->details_panel->configure_button);
@@ -307,7 +311,7 @@ TEST_F(ModMenuTest, TheOpenSettingsModalSurvivesAnOverwriteInstallOfItsMod) {
 
     // While the modal is open, a dropped newer version is installed as the drop handler does on
     // "Overwrite": the mods are closed (their stores with them), the file replaced, the folder rescanned.
-    write_package(drops_ / "cfg.nqm", manifest("cfg", "Configurable", "2.0.0", options));
+    write_package(drops_ / "cfg.nqm", manifest("cfg", "Configurable", "2.0.0", fast_option_schema));
     quorixui::ModInstallation installation;
     quorixui::prepare_mod_installation({drops_ / "cfg.nqm"}, installation);
     ASSERT_TRUE(installation.errors.empty());
@@ -318,13 +322,7 @@ TEST_F(ModMenuTest, TheOpenSettingsModalSurvivesAnOverwriteInstallOfItsMod) {
     quorix::mods::scan_mods();
 
     // Closing the modal saves the store it showed, which must still be there.
-    page_context_.close();
-    modal->get_context().open();
-    auto* back = dynamic_cast<Button*>(modal->get_header()->left->get_children().at(0));
-    ASSERT_NE(back, nullptr);
-    press(back);
-    modal->get_context().close();
-    page_context_.open();
+    ASSERT_NO_FATAL_FAILURE(press_back(*modal));
     EXPECT_FALSE(modal->get_is_open());
     EXPECT_NE(file_text(data_ / "mod_config" / "cfg.json").find("\"fast\": true"), std::string::npos);
     EXPECT_EQ(quorix::mods::get_mod_details("cfg")->version.to_string(), "2.0.0");
