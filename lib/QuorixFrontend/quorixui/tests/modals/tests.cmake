@@ -9,6 +9,9 @@ function(quorixui_modals_test_setup target)
             ${QUORIXUI_MODALS_TEST_DIR} ${QUORIXUI_MODALS_TEST_DIR}/.. ${QUORIXUI_MODALS_TEST_DIR}/../../../trellis/tests)
         target_compile_definitions(${target} PRIVATE
             QUORIXUI_TEST_FONT="/usr/share/fonts/truetype/inter-vf/Inter.var.ttf")
+        # init_ui finds its fonts and style sheet next to the test program; without them it opens
+        # a message box, which nobody answers under a display.
+        add_dependencies(${target} quorix_assets)
     endif()
 endfunction()
 
@@ -23,10 +26,6 @@ quorix_add_test(quorixui_modals_tests
         ${QUORIXUI_MODALS_TEST_COMMON}
     LIBS quorixui)
 quorixui_modals_test_setup(quorixui_modals_tests)
-if(TARGET quorixui_modals_tests)
-    # init_ui finds its fonts and style sheet next to the test program.
-    add_dependencies(quorixui_modals_tests quorix_assets)
-endif()
 
 # Prompts opened and answered from two threads; runs under ThreadSanitizer.
 quorix_add_test(quorixui_prompt_thread_tests
