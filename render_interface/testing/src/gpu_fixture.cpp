@@ -4,12 +4,30 @@
 #include "vulkan_device.h"
 
 #include <cstdio>
+#include <dlfcn.h>
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
+
+#if defined(__SANITIZE_THREAD__)
+// The validation layer is not built with the sanitizer, which sees its accesses only through the
+// calls it intercepts (memcpy, malloc, free); those made by the layer's own code, around its
+// unsynchronised statistics, are ignored. The ignoring holds only while the layer stays loaded,
+// and the Vulkan loader unloads it with the last instance: it is kept for the life of the process.
+// The software driver is not built with the sanitizer either; its own threads (pipeline
+// compilers, rasteriser workers) race on its internal state, so its races are named by library.
+// Every GPU test binary links this fixture, so the suppressions hold for all of them.
+extern "C" const char* __tsan_default_suppressions() {
+    return "called_from_lib:libVkLayer_khronos_validation.so\nrace:libvulkan_lvp.so\n";
+}
+[[maybe_unused]] static const bool layerPinned = [] {
+    dlopen("libVkLayer_khronos_validation.so", RTLD_NOW | RTLD_NODELETE);
+    return true;
+}();
+#endif
 
 namespace facet_testing {
 

@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <fstream>
 #include <sstream>
 
@@ -17,22 +15,6 @@ using prism_textures_testing::makePNG;
 using prism_textures_testing::RecordingFileSystem;
 using prism_textures_testing::TempFolder;
 using prism_textures_testing::TextureCacheTest;
-
-// The validation layer is not built with ThreadSanitizer: its retire thread frees what it
-// allocated on the submitting threads under locks the sanitizer cannot see. The calls the
-// sanitizer intercepts (malloc, free, memcpy) made by the layer's own code are ignored; a race
-// of this program's code is still reported when a stack merely passes through the layer.
-extern "C" const char* __tsan_default_suppressions() {
-    return "called_from_lib:libVkLayer_khronos_validation.so\n";
-}
-#if defined(__SANITIZE_THREAD__)
-// The sanitizer ignores those calls only while the layer stays loaded; the Vulkan loader unloads
-// it with the last instance, so it is kept for the life of the process.
-[[maybe_unused]] static const bool layerPinned = [] {
-    dlopen("libVkLayer_khronos_validation.so", RTLD_NOW | RTLD_NODELETE);
-    return true;
-}();
-#endif
 
 namespace prism_textures_testing {
 

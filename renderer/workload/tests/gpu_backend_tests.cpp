@@ -23,8 +23,6 @@
 #include "prism/workload/swap_chain_presenter.h"
 #include "prism/workload/vi_image_chooser.h"
 
-#include <dlfcn.h>
-
 #include <array>
 #include <atomic>
 #include <cstdlib>
@@ -34,21 +32,6 @@
 #include <span>
 #include <thread>
 
-#if defined(__SANITIZE_THREAD__)
-// The validation layer is not built with the sanitizer, which sees its accesses only through the
-// calls it intercepts (memcpy, malloc, free); those made by the layer's own code, around its
-// unsynchronised statistics, are ignored. The ignoring holds only while the layer stays loaded,
-// and the Vulkan loader unloads it with the last instance: it is kept for the life of the process.
-// The software driver's pipeline compiler shares state between the ubershader's creation
-// threads; its own JIT holds locks the sanitizer counts, so its races are named by library.
-extern "C" const char* __tsan_default_suppressions() {
-    return "called_from_lib:libVkLayer_khronos_validation.so\nrace:libvulkan_lvp.so\n";
-}
-[[maybe_unused]] static const bool layerPinned = [] {
-    dlopen("libVkLayer_khronos_validation.so", RTLD_NOW | RTLD_NODELETE);
-    return true;
-}();
-#endif
 
 namespace {
 
