@@ -1,5 +1,5 @@
 // Main segment: the SDK library routines that the system layer calls: the PI handle list, the
-// cache routines (empty on this system), the random generator, memory clearing and the
+// cache routines (empty on this system), the random generator, memory copy and clear, and the
 // after-pre-reset routine.
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
@@ -44,9 +44,28 @@ void func_80032050(std::uint8_t* rdram, GuestContext* ctx) {
     set_result32(ctx, next);
 }
 
-// Zeroes a1 bytes from a0. A range outside guest memory is left alone.
+// Copies a2 bytes from a0 to a1 (the source comes first): v0 = a1. The result equals a byte
+// copy that runs backward when the destination lies inside the source range and forward
+// otherwise, so overlapping ranges copy correctly in either direction. A length of 0 or less
+// copies nothing; a range outside guest memory is left alone.
+void func_80032220(std::uint8_t* rdram, GuestContext* ctx) {
+    const std::uint32_t src = reg32(ctx->r4);
+    const std::uint32_t dst = reg32(ctx->r5);
+    const auto length = static_cast<std::int32_t>(reg32(ctx->r6));
+    if (length > 0 && src != dst) {
+        guestos::copy_guest_to_guest(rdram, guestos::sign_extend_addr(dst), guestos::sign_extend_addr(src),
+                                     static_cast<std::uint32_t>(length));
+    }
+    set_result32(ctx, dst);
+}
+
+// Zeroes a1 bytes from a0 (a length of 0 or less clears nothing). A range outside guest memory
+// is left alone.
 void func_80032540(std::uint8_t* rdram, GuestContext* ctx) {
-    guestos::fill_guest(rdram, ctx->r4, 0, reg32(ctx->r5));
+    const auto length = static_cast<std::int32_t>(reg32(ctx->r5));
+    if (length > 0) {
+        guestos::fill_guest(rdram, guestos::sign_extend_addr(reg32(ctx->r4)), 0, static_cast<std::uint32_t>(length));
+    }
 }
 
 // After-pre-reset: resets the signal processor's program counter.
