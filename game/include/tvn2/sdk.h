@@ -3,7 +3,7 @@
 // layer, rumble motor and file system, and the result codes these routines return in v0.
 //
 // Sections: SI access and controller reads; pak block layer and accessory records; pak file
-// system; rumble motor; PI access; kernel remnants; the serial-device seam.
+// system; rumble motor; PI access; kernel remnants; matrix builders; the serial-device seam.
 #pragma once
 
 #include "guestos/guest_context.h"
@@ -167,6 +167,17 @@ inline constexpr std::uint32_t remaining = 0x10u; // u64
 inline constexpr std::uint32_t queue = 0x18u;
 inline constexpr std::uint32_t message = 0x1Cu;
 } // namespace kernel_timer
+
+// --- Matrix builders (constants in the main segment's data) -------------------------------
+inline constexpr std::uint32_t align_deg_to_rad = 0x80048650u;     // float
+inline constexpr std::uint32_t position_deg_to_rad = 0x80048660u;  // float
+// The fixed-point look-at and perspective builders read their own copies (doubles).
+inline constexpr std::uint32_t fixed_lookat_look_numerator = 0x8004B180u;
+inline constexpr std::uint32_t fixed_lookat_side_numerator = 0x8004B188u;
+inline constexpr std::uint32_t fixed_perspective_deg_to_rad = 0x8004B1B0u;
+inline constexpr std::uint32_t fixed_perspective_norm_threshold = 0x8004B1B8u;
+inline constexpr std::uint32_t fixed_perspective_norm_numerator = 0x8004B1C0u;
+inline constexpr std::uint32_t fixed_perspective_norm_unsigned_bound = 0x8004B1C8u;
 
 // --- The serial-device seam --------------------------------------------------------------
 // Every SDK routine reaches the serial interface through this function, with the guest
