@@ -34,9 +34,9 @@ namespace {
 
 using namespace tvn2;
 
-constexpr std::uint32_t file_area = 0x10000u;                 // bytes of files after the asset base
-constexpr std::uint32_t table_block = 0x80500000u;            // the file table's block
-constexpr std::uint32_t size_block = 0x80510000u;             // the size table's block
+constexpr std::uint32_t file_area = 0x10000u;      // bytes of files after the asset base
+constexpr std::uint32_t table_block = 0x80500000u; // the file table's block
+constexpr std::uint32_t size_block = 0x80510000u;  // the size table's block
 constexpr std::uint32_t info = 0x80520000u;
 constexpr std::uint32_t dest = 0x80400000u;
 constexpr std::uint32_t dest_near_end = 0x9FFFF000u;
@@ -101,7 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     guestos::store_u32(rdram, guestos::sign_extend_addr(cart_handle_pointer), static_cast<std::uint32_t>(ctx.r2));
 
     // The two tables, with the words around the file number.
-    auto put = [rdram](std::uint32_t addr, std::uint32_t v) { guestos::store_u32(rdram, guestos::sign_extend_addr(addr), v); };
+    auto put = [rdram](std::uint32_t addr, std::uint32_t v) {
+        guestos::store_u32(rdram, guestos::sign_extend_addr(addr), v);
+    };
     put(asset_file_table_word, table_block);
     put(asset_size_table_word, size_block);
     const std::uint32_t n = number & 0xFFFFu;
@@ -152,11 +154,11 @@ std::vector<std::vector<std::uint8_t>> quorix_fuzz_seeds() {
         tvn2_testing::LzssWriter().literal(0x41).match_back(1, 1, 18).match(0xFEE, 18).file(5000);
     const auto packed_end = static_cast<std::uint32_t>(packed.size() + 1) & ~1u;
     return {
-        seed(0, 1, 0, 16, 0, std::vector<std::uint8_t>(16, 0x5A)),                                 // stored
-        seed(1, 2, 1, packed_end, static_cast<std::uint32_t>(text.size()), packed),               // packed
-        seed(3, 7, 1, static_cast<std::uint32_t>(run.size() + 1) & ~1u, 5000, run),               // runs, end of memory
-        seed(0, 0, 0, 0, 0, {}),                                                                  // parks
-        seed(0, 13091, 0, 0, 0, {}),                                                              // parks
-        seed(1, 13090, 0x11, 0x10, 0xFFFFFFFFu, {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00}),            // wrapped length
+        seed(0, 1, 0, 16, 0, std::vector<std::uint8_t>(16, 0x5A)),                     // stored
+        seed(1, 2, 1, packed_end, static_cast<std::uint32_t>(text.size()), packed),    // packed
+        seed(3, 7, 1, static_cast<std::uint32_t>(run.size() + 1) & ~1u, 5000, run),    // runs, end of memory
+        seed(0, 0, 0, 0, 0, {}),                                                       // parks
+        seed(0, 13091, 0, 0, 0, {}),                                                   // parks
+        seed(1, 13090, 0x11, 0x10, 0xFFFFFFFFu, {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00}), // wrapped length
     };
 }

@@ -109,8 +109,8 @@ void unpack(std::uint8_t* rdram, std::uint32_t src, std::uint32_t dst, std::uint
         const std::uint32_t position = b0 | ((b1 & 0xF0u) << 4);
         const std::uint32_t length = (b1 & 0x0Fu) + lzss::min_match;
         // Distance back from the output position to the window byte: -4096..-1.
-        std::int64_t n = static_cast<std::int64_t>((position + lzss::max_match) & 0xFFFu) -
-                         static_cast<std::int64_t>(k & 0xFFFu);
+        std::int64_t n =
+            static_cast<std::int64_t>((position + lzss::max_match) & 0xFFFu) - static_cast<std::int64_t>(k & 0xFFFu);
         if (n >= 0) {
             n -= lzss::window_size;
         }
@@ -178,7 +178,8 @@ void func_80003E88(std::uint8_t* rdram, GuestContext* ctx) {
                 sw(rdram, local + i, 0);
             }
         } else {
-            call(rdram, ctx, func_80000660, lw(rdram, local + ai::rom_start), block, static_cast<std::uint32_t>(packed));
+            call(rdram, ctx, func_80000660, lw(rdram, local + ai::rom_start), block,
+                 static_cast<std::uint32_t>(packed));
             unpack(rdram, block, dst, static_cast<std::uint32_t>(packed));
             call(rdram, ctx, func_80000A00, block);
         }

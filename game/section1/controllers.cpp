@@ -118,7 +118,8 @@ void fill_pad_states(std::uint8_t* rdram, const std::array<std::uint8_t, port_co
             sb(rdram, out + pad::stick_y, 0);
             continue;
         }
-        const std::uint16_t before = static_cast<std::uint16_t>((previous[raw::size * p] << 8) | previous[raw::size * p + 1]);
+        const std::uint16_t before =
+            static_cast<std::uint16_t>((previous[raw::size * p] << 8) | previous[raw::size * p + 1]);
         const std::uint16_t now = lhu(rdram, sample + raw::buttons);
         const std::uint16_t changed = before ^ now;
         sh(rdram, out + pad::held, now);

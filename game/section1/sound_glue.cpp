@@ -60,23 +60,23 @@ void func_80003720(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t record = frame.at(0x18);
     const std::uint32_t scheduler = call(rdram, ctx, func_80000654);
     const std::uint32_t words[ac::size / 4] = {
-        0,                       // +0x00
-        24,                      // +0x04: 28 channels
-        scheduler,               // +0x08
-        80,                      // +0x0C
-        ac::audio_heap_start,    // +0x10
-        ac::audio_heap_size,     // +0x14
-        s1,                      // +0x18
-        sound_bank_s1_data_rom,  // +0x1C
-        s3,                      // +0x20
-        64,                      // +0x24: the table's smallest entry count
-        256,                     // +0x28
-        28800,                   // +0x2C: output rate in Hz
-        2048,                    // +0x30
-        1,                       // +0x34
-        256,                     // +0x38
-        384,                     // +0x3C
-        0,                       // +0x40
+        0,                      // +0x00
+        24,                     // +0x04: 28 channels
+        scheduler,              // +0x08
+        80,                     // +0x0C
+        ac::audio_heap_start,   // +0x10
+        ac::audio_heap_size,    // +0x14
+        s1,                     // +0x18
+        sound_bank_s1_data_rom, // +0x1C
+        s3,                     // +0x20
+        64,                     // +0x24: the table's smallest entry count
+        256,                    // +0x28
+        28800,                  // +0x2C: output rate in Hz
+        2048,                   // +0x30
+        1,                      // +0x34
+        256,                    // +0x38
+        384,                    // +0x3C
+        0,                      // +0x40
     };
     for (std::uint32_t i = 0; i < ac::size / 4; ++i) {
         sw(rdram, record + 4 * i, words[i]);
@@ -198,8 +198,8 @@ void func_80003BD4(std::uint8_t* rdram, GuestContext* ctx) {
 
 // v0 = the last master volume set: the volume word's high byte, sign-extended.
 void func_80003C20(std::uint8_t* rdram, GuestContext* ctx) {
-    set_result32(ctx, static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(
-                          lbu(rdram, master_volume_word)))));
+    set_result32(ctx, static_cast<std::uint32_t>(
+                          static_cast<std::int32_t>(static_cast<std::int8_t>(lbu(rdram, master_volume_word)))));
 }
 
 // Music volume a0 (s16), clamped to 0..256: when it differs from the current one it is stored

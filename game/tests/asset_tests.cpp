@@ -60,10 +60,12 @@ TEST_F(Unpacker, HandMadeStreamsDecodeAsTheFormatSays) {
     } cases[] = {
         {"literals", LzssWriter().literals({1, 2, 3}).file(3), {1, 2, 3}},
         // Eleven tokens: the second flag byte comes after the eighth.
-        {"two flag groups", LzssWriter().literals({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}).file(11),
+        {"two flag groups",
+         LzssWriter().literals({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}).file(11),
          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
         // At k = 0 every window byte is still the initial zero; P = 0xFEE gives n = -4096.
-        {"match at the start", LzssWriter().match(0xFEE, 18).literal(7).file(19), [] {
+        {"match at the start", LzssWriter().match(0xFEE, 18).literal(7).file(19),
+         [] {
              Bytes b(18, 0);
              b.push_back(7);
              return b;
@@ -174,10 +176,10 @@ protected:
 TEST_F(AssetFiles, TheTableStartCopiesTheTableAndBuildsTheSizes) {
     AssetTableBuilder assets;
     const Bytes packed_data = pattern(300, 3);
-    assets.add_stored(pattern(10, 1));          // 1
-    assets.add_packed(packed_data);             // 2
-    assets.add_stored({});                      // 3: equal positions
-    assets.add_stored(pattern(7, 2));           // 4: padded to 8
+    assets.add_stored(pattern(10, 1));                        // 1
+    assets.add_packed(packed_data);                           // 2
+    assets.add_stored({});                                    // 3: equal positions
+    assets.add_stored(pattern(7, 2));                         // 4: padded to 8
     assets.set_word(asset_file_count, assets.word(4) + 0x40); // the 13091st word closes file 13090
     start(assets);
 

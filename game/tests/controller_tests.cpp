@@ -111,7 +111,8 @@ protected:
     Pad pad(std::uint32_t port) const {
         const std::uint32_t at = pad_state + pad::size * port;
         return {read_u16(at + pad::held), read_u16(at + pad::pressed), read_u16(at + pad::released),
-                static_cast<std::int8_t>(read_u8(at + pad::stick_x)), static_cast<std::int8_t>(read_u8(at + pad::stick_y))};
+                static_cast<std::int8_t>(read_u8(at + pad::stick_x)),
+                static_cast<std::int8_t>(read_u8(at + pad::stick_y))};
     }
     std::int8_t timer(std::uint32_t port) const { return static_cast<std::int8_t>(read_u8(rumble_timer + port)); }
     std::int32_t lock_messages() const {
@@ -175,12 +176,8 @@ TEST_F(Controllers, AButtonIsPressedOnceHeldAndReleasedAfterItIsLetGo) {
         std::uint16_t buttons;
         Pad expected;
     } steps[] = {
-        {a, {a, a, 0, 10, -20}},
-        {a, {a, 0, 0, 10, -20}},
-        {a | b, {a | b, b, 0, 10, -20}},
-        {b, {b, 0, a, 10, -20}},
-        {0, {0, 0, b, 10, -20}},
-        {0, {0, 0, 0, 10, -20}},
+        {a, {a, a, 0, 10, -20}}, {a, {a, 0, 0, 10, -20}}, {a | b, {a | b, b, 0, 10, -20}},
+        {b, {b, 0, a, 10, -20}}, {0, {0, 0, b, 10, -20}}, {0, {0, 0, 0, 10, -20}},
     };
     for (const Step& s : steps) {
         samples[1] = {s.buttons, 10, -20, 0};
@@ -259,7 +256,7 @@ TEST_F(Controllers, ModeOneQueriesTheStatusEveryReadAndNeverDrivesRumble) {
         fakes().clear_calls();
         read(1);
         EXPECT_EQ(fakes().order(), (std::vector<std::uint32_t>{sdk::read_fetch, sdk::status_query_start,
-                                                                sdk::status_fetch, sdk::read_start}));
+                                                               sdk::status_fetch, sdk::read_start}));
         EXPECT_EQ(fakes().calls()[1].args[0], si_access_lock);
         EXPECT_EQ(fakes().calls()[2].args[0], status);
     }
@@ -357,7 +354,10 @@ TEST_F(Controllers, AProbeSetsThePakBitOnlyForAnAnsweringAccessory) {
         bool init_called;
         bool bit_after;
     } cases[] = {
-        {0x0F, 5, 0, true, true}, {0x0F, 5, 1, true, false}, {0x0D, 5, 0, false, false}, {0x0F, 1, 0, false, false},
+        {0x0F, 5, 0, true, true},
+        {0x0F, 5, 1, true, false},
+        {0x0D, 5, 0, false, false},
+        {0x0F, 1, 0, false, false},
     };
     for (const Case& c : cases) {
         write_u8(present_bits, c.present);

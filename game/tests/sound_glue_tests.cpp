@@ -90,8 +90,8 @@ TEST_F(SoundGlue, StartUpLoadsTheBlocksAndDrivesTheDriverInOrder) {
         EXPECT_EQ(read_u32(at[i] + blocks[i].size - 4), 0xE0000000u | blocks[i].size) << i;
     }
     const std::uint32_t s1 = at[0], s2 = at[1], s3 = at[2], s4 = at[3], s5 = at[4];
-    EXPECT_EQ(record, (std::vector<std::uint32_t>{0, 24, scheduler_record, 80, 0x800B62F0u, 0x30800, s1, 0x133CE10,
-                                                  s3, 64, 256, 28800, 2048, 1, 256, 384, 0}));
+    EXPECT_EQ(record, (std::vector<std::uint32_t>{0, 24, scheduler_record, 80, 0x800B62F0u, 0x30800, s1, 0x133CE10, s3,
+                                                  64, 256, 28800, 2048, 1, 256, 384, 0}));
     EXPECT_EQ(fakes().calls(), (std::vector<RecordedCall>{
                                    recorded(sd::start_audio_manager, fakes().calls().at(0).args[0]),
                                    recorded(sd::set_group_volume, 2, 0x7FFF),
@@ -112,9 +112,9 @@ TEST_F(SoundGlue, MasterVolumeStoresTheWordAndSetsTheSecondGroup) {
         std::uint32_t reads_back;
         bool driver_called;
     } cases[] = {
-        {0, 0x0000, 0, true},   {1, 0x01FF, 1, true},  {127, 0x7FFF, 127, true},
-        {0xFF, 0x7FFF, 127, false}, // -1: nothing changes
-        {0x180, 0x7FFF, 127, false}, // only the low byte counts: 0x80 is negative
+        {0, 0x0000, 0, true},        {1, 0x01FF, 1, true},
+        {127, 0x7FFF, 127, true},    {0xFF, 0x7FFF, 127, false}, // -1: nothing changes
+        {0x180, 0x7FFF, 127, false},                             // only the low byte counts: 0x80 is negative
         {0x101, 0x01FF, 1, true},
     };
     for (const Case& c : cases) {
@@ -138,8 +138,8 @@ TEST_F(SoundGlue, MusicVolumeClampsAndSkipsAnEqualValue) {
         std::uint32_t stored;
         bool driver_called;
     } cases[] = {
-        {300, 256, true}, {256, 256, false}, {0xFFFFFFFBu, 0, true}, {0, 0, false},
-        {0x10080, 128, true}, // only the low 16 bits count
+        {300, 256, true},  {256, 256, false},    {0xFFFFFFFBu, 0, true},
+        {0, 0, false},     {0x10080, 128, true}, // only the low 16 bits count
         {128, 128, false},
     };
     for (const Case& c : cases) {
@@ -174,8 +174,8 @@ TEST_F(SoundGlue, TheMusicHandleLivesUntilTheQueryFindsItEnded) {
 
     fakes().answer(sd::start_sequence, 0x5678);
     EXPECT_EQ(run(func_80003A14, {6}), 0x5678u);
-    EXPECT_EQ(fakes().calls(), (std::vector<RecordedCall>{recorded(sd::stop_handle, 0x1234, 0),
-                                                          recorded(sd::start_sequence, 6)}));
+    EXPECT_EQ(fakes().calls(),
+              (std::vector<RecordedCall>{recorded(sd::stop_handle, 0x1234, 0), recorded(sd::start_sequence, 6)}));
 
     fakes().clear_calls();
     run(func_80003A64, {30}); // a stop keeps the handle
@@ -200,9 +200,9 @@ TEST_F(SoundGlue, MusicBySoundIdComesFromTheMusicBank) {
     write_u32(music_volume_word, 128);
     fakes().answer(sd::start_sound, 0x22);
     run(func_80003A94, {40});
-    EXPECT_EQ(fakes().calls(), (std::vector<RecordedCall>{recorded(sd::stop_handle, 0x11, 0),
-                                                          recorded(sd::select_bank, 0x80250000u),
-                                                          recorded(sd::start_sound, 40)}));
+    EXPECT_EQ(fakes().calls(),
+              (std::vector<RecordedCall>{recorded(sd::stop_handle, 0x11, 0), recorded(sd::select_bank, 0x80250000u),
+                                         recorded(sd::start_sound, 40)}));
     EXPECT_EQ(read_u32(music_handle_word), 0x22u);
 
     fakes().clear_calls();

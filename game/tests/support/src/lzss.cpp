@@ -44,9 +44,9 @@ LzssWriter& LzssWriter::match_back(std::uint32_t k, std::uint32_t distance, std:
 }
 
 std::vector<std::uint8_t> LzssWriter::file(std::uint32_t unpacked_size) const {
-    std::vector<std::uint8_t> out{static_cast<std::uint8_t>(unpacked_size >> 24),
-                                  static_cast<std::uint8_t>(unpacked_size >> 16),
-                                  static_cast<std::uint8_t>(unpacked_size >> 8), static_cast<std::uint8_t>(unpacked_size)};
+    std::vector<std::uint8_t> out{
+        static_cast<std::uint8_t>(unpacked_size >> 24), static_cast<std::uint8_t>(unpacked_size >> 16),
+        static_cast<std::uint8_t>(unpacked_size >> 8), static_cast<std::uint8_t>(unpacked_size)};
     out.insert(out.end(), stream_.begin(), stream_.end());
     return out;
 }
@@ -67,7 +67,8 @@ std::vector<std::uint8_t> lzss_pack(const std::vector<std::uint8_t>& data) {
         for (std::int64_t from = k - 1; from >= 0 && from >= k - 4096; --from) {
             std::int64_t len = 0;
             // The source may run into the bytes the match itself writes (an overlapping run).
-            while (len < max_len && data[static_cast<std::size_t>(from + len)] == data[static_cast<std::size_t>(k + len)]) {
+            while (len < max_len &&
+                   data[static_cast<std::size_t>(from + len)] == data[static_cast<std::size_t>(k + len)]) {
                 ++len;
             }
             if (len > best_len) {

@@ -34,10 +34,7 @@ public:
     void reset();
 
     // Puts the fake for `Vram` into the function map.
-    template <std::uint32_t Vram>
-    void install() {
-        install_at(Vram, &fake<Vram>);
-    }
+    template <std::uint32_t Vram> void install() { install_at(Vram, &fake<Vram>); }
 
     // v0 of every later call to `vram` (0 unless set); an effect takes precedence.
     void answer(std::uint32_t vram, std::uint32_t v0) { answers_[vram] = v0; }
@@ -53,8 +50,7 @@ public:
     void handle(std::uint32_t vram, std::uint8_t* rdram, GuestContext* ctx);
 
 private:
-    template <std::uint32_t Vram>
-    static void fake(std::uint8_t* rdram, GuestContext* ctx) {
+    template <std::uint32_t Vram> static void fake(std::uint8_t* rdram, GuestContext* ctx) {
         instance().handle(Vram, rdram, ctx);
     }
     static void install_at(std::uint32_t vram, NativeFunction fn);
