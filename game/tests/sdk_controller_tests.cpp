@@ -2,12 +2,19 @@
 // status lists with their reuse, unpacking into the per-port records and the access token.
 #include "support/sdk_serial_fixture.h"
 
+#include "tvn2/controllers.h"
 #include "tvn2/game_functions.h"
+#include "tvn2/registration.h"
 #include "tvn2/sdk.h"
+#include "tvn2/section_table.h"
+
+#include "quorix/sections.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -123,6 +130,82 @@ TEST_F(ControllerReads, TheTokenIsCreatedOnceAndLeftFreeAfterEveryTransaction) {
     EXPECT_EQ(read_u32(si_access_queue + 8), 0u);
     call(func_80032EB0);
     EXPECT_EQ(read_u32(si_access_queue + 8), 1u);
+}
+
+// The game's own controller code over these routines: the main segment is mapped as the boot
+// maps it, so the per-frame read reaches the SDK routines through the function lookup.
+class GameControllers : public tvn2_test::SdkSerialTest {
+protected:
+    void SetUp() override {
+        SdkSerialTest::SetUp();
+        quorix::register_section_table(tvn2::section_table_data());
+        quorix::clear_loaded_sections();
+        quorix::map_sections_in_rom_range(0x1000, tvn2::entrypoint_vram, 0x100000);
+        quorix::map_boot_resident_sections(0x1000, tvn2::entrypoint_vram, 0x100000);
+    }
+    void TearDown() override {
+        quorix::clear_loaded_sections();
+        SdkSerialTest::TearDown();
+    }
+    struct Pad {
+        std::uint16_t held, pressed, released;
+        bool operator==(const Pad&) const = default;
+    };
+    Pad pad(int port) const {
+        const std::uint32_t p = controllers::pad_state + controllers::pad::size * static_cast<std::uint32_t>(port);
+        return {read_u16(p + controllers::pad::held), read_u16(p + controllers::pad::pressed),
+                read_u16(p + controllers::pad::released)};
+    }
+    // Motor commands sent since the last call: 1 on, 0 off.
+    std::vector<int> motor_commands() {
+        std::vector<int> out;
+        for (const tvn2_test::SentCommand& c : serial_log().sent) {
+            if (c.command == 0x03 && c.block == pak_motor_block) {
+                out.push_back(c.data);
+            }
+        }
+        serial_log().sent.clear();
+        return out;
+    }
+    void frame() { call(func_80004628, {0}); }
+};
+
+TEST_F(GameControllers, TheFrameReadSeesPadStatesAndDrivesTheMotor) {
+    set_port(0, true, 0x8000 | 0x0020);
+    call(func_800049E8, {0x1}); // the game wants port 0
+    call(func_800044D0);
+    EXPECT_NE(read_u8(controllers::rumble_pak_bits) & 1, 0); // the runtime's port 0 has a rumble pak
+    motor_commands();
+
+    set_port(0, true, 0x8000 | 0x0010);
+    frame(); // sees the sample the start-up's read took
+    EXPECT_EQ(pad(0), (Pad{0x8020, 0x8020, 0x0000}));
+    frame();
+    EXPECT_EQ(pad(0), (Pad{0x8010, 0x0010, 0x0020}));
+    frame();
+    EXPECT_EQ(pad(0), (Pad{0x8010, 0x0000, 0x0000}));
+
+    motor_commands();
+    call(func_80004B44, {0});
+    frame();
+    EXPECT_EQ(motor_commands(), (std::vector<int>{1}));
+    frame();
+    EXPECT_EQ(motor_commands(), std::vector<int>{}); // running: nothing more is sent
+    call(func_80004B74, {0});
+    std::vector<int> offs;
+    for (int i = 0; i < 4; ++i) {
+        frame();
+        const std::vector<int> sent = motor_commands();
+        offs.push_back(static_cast<int>(std::count(sent.begin(), sent.end(), 0)));
+    }
+    EXPECT_EQ(offs, (std::vector<int>{1, 1, 1, 0}));
+    {
+        quorix_testing::CallbackLog& l = quorix_testing::callback_log();
+        std::lock_guard lock(l.mutex);
+        EXPECT_NE(std::find(l.rumble_calls.begin(), l.rumble_calls.end(), std::pair<int, bool>{0, true}),
+                  l.rumble_calls.end());
+        EXPECT_EQ(l.rumble_calls.back(), (std::pair<int, bool>{0, false}));
+    }
 }
 
 } // namespace

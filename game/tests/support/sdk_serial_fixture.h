@@ -36,7 +36,8 @@ namespace tvn2_test {
 struct SentCommand {
     std::uint8_t command = 0;
     std::uint32_t block = 0; // pak commands: the block number
-    bool operator==(const SentCommand&) const = default;
+    std::uint8_t data = 0;   // pak writes: the first data byte (not compared)
+    bool operator==(const SentCommand& o) const { return command == o.command && block == o.block; }
 };
 
 struct SerialLog {
@@ -66,9 +67,12 @@ inline void recording_device(std::uint8_t* rdram, GuestContext* ctx) {
             ++pos;
         }
         const auto byte = [&](std::uint32_t i) { return guestos::load_u8(rdram, guestos::sign_extend_addr(buffer + pos + i)); };
-        SentCommand c{byte(2), 0};
+        SentCommand c{byte(2), 0, 0};
         if (c.command == 0x02 || c.command == 0x03) {
             c.block = (static_cast<std::uint32_t>(byte(3)) << 3) | (byte(4) >> 5);
+        }
+        if (c.command == 0x03) {
+            c.data = byte(5);
         }
         log.sent.push_back(c);
     }
