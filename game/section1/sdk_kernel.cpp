@@ -95,8 +95,8 @@ std::uint32_t guest_rounding(int mode) {
 namespace tvn2::sdk_detail {
 
 void device_register_fatal(const char* routine, std::uint32_t address) {
-    std::fprintf(stderr, "[jtn2k][sdk] %s: access to device register 0x%08X, which this system does not map\n",
-                 routine, address);
+    std::fprintf(stderr, "[jtn2k][sdk] %s: access to device register 0x%08X, which this system does not map\n", routine,
+                 address);
     GUESTOS_FATAL_EXIT(1);
 }
 
@@ -191,8 +191,8 @@ void func_800333D0(std::uint8_t* rdram, GuestContext* ctx) {
 
 // Resets the timer words and makes the list head an empty circular list.
 void func_80033500(std::uint8_t* rdram, GuestContext* /*ctx*/) {
-    for (const std::uint32_t w : {kernel_timer_setup_count, kernel_time_high, kernel_time_low, kernel_base_counter,
-                                  kernel_retrace_count}) {
+    for (const std::uint32_t w :
+         {kernel_timer_setup_count, kernel_time_high, kernel_time_low, kernel_base_counter, kernel_retrace_count}) {
         sw(rdram, w, 0);
     }
     const std::uint32_t head = timer_head(rdram);

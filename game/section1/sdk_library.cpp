@@ -79,7 +79,8 @@ void func_800371A0(std::uint8_t* rdram, GuestContext* ctx) {
 // nothing is written.
 void func_80038510(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t value = reg32(ctx->r4);
-    if (word_ok(sp_status_register) && (lw(rdram, sp_status_register) & sp_status_halt) != 0 && word_ok(sp_pc_register)) {
+    if (word_ok(sp_status_register) && (lw(rdram, sp_status_register) & sp_status_halt) != 0 &&
+        word_ok(sp_pc_register)) {
         sw(rdram, sp_pc_register, value);
         set_result32(ctx, 0);
         return;

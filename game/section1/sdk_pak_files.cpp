@@ -38,8 +38,8 @@ bool entry_in_use(const std::uint8_t* rdram, std::uint32_t entry) {
 }
 
 // Calls find with its two stack arguments.
-std::uint32_t find(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t rec, std::uint32_t company,
-                   std::uint32_t game, std::uint32_t name, std::uint32_t extension, std::uint32_t file_out) {
+std::uint32_t find(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t rec, std::uint32_t company, std::uint32_t game,
+                   std::uint32_t name, std::uint32_t extension, std::uint32_t file_out) {
     set_stack_arg(rdram, ctx, 4, extension);
     set_stack_arg(rdram, ctx, 5, file_out);
     return call(rdram, ctx, func_80035650, rec, company, game, name);

@@ -125,8 +125,8 @@ void func_80035810(std::uint8_t* rdram, GuestContext* ctx) {
         const std::uint32_t n = std::min<std::uint32_t>(lbu(rdram, si_port_count), si_ports);
         for (std::uint32_t p = 0; p < n; ++p) {
             const std::uint32_t rec = records + status_record::size * p;
-            address_error |= lbu(rdram, rec + status_record::error) == 0 &&
-                             (lbu(rdram, rec + status_record::status) & 0x04u) != 0;
+            address_error |=
+                lbu(rdram, rec + status_record::error) == 0 && (lbu(rdram, rec + status_record::status) & 0x04u) != 0;
         }
         if (!address_error) {
             break;

@@ -33,7 +33,9 @@ protected:
         return serial_log().transfers - before;
     }
     std::uint16_t buttons(int port) const { return read_u16(controller_raw_data + 6u * port); }
-    std::int8_t stick_x(int port) const { return static_cast<std::int8_t>(read_u8(controller_raw_data + 6u * port + 2)); }
+    std::int8_t stick_x(int port) const {
+        return static_cast<std::int8_t>(read_u8(controller_raw_data + 6u * port + 2));
+    }
     std::uint8_t error(int port) const { return read_u8(controller_raw_data + 6u * port + 4); }
 };
 

@@ -136,7 +136,8 @@ TEST_F(SdkMatrices, PositionScaleAndOrthographic) {
     EXPECT_EQ(matrix(ma), (Matrix{2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 0, 0, 0, 1}));
 
     call(func_80031690, {ma, b(0.0f), b(320.0f), b(0.0f), b(240.0f), b(-1.0f), b(1.0f), b(2.0f)});
-    EXPECT_EQ(matrix(ma), (Matrix{2 * 2.0f / 320, 0, 0, 0, 0, 2 * 2.0f / 240, 0, 0, 0, 0, -2 * 1.0f, 0, -2, -2, -0.0f, 2}));
+    EXPECT_EQ(matrix(ma),
+              (Matrix{2 * 2.0f / 320, 0, 0, 0, 0, 2 * 2.0f / 240, 0, 0, 0, 0, -2 * 1.0f, 0, -2, -2, -0.0f, 2}));
 }
 
 // Each twin gives what its float builder followed by the conversion gives.

@@ -19,7 +19,7 @@ using tvn2_test::SentCommand;
 using tvn2_test::serial_log;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::uint32_t buf = 0x80310000u;   // 8 KiB of data buffers
+constexpr std::uint32_t buf = 0x80310000u; // 8 KiB of data buffers
 constexpr std::uint32_t back = 0x80314000u;
 constexpr std::uint32_t name = 0x80318000u;  // 16 bytes
 constexpr std::uint32_t ext = 0x80318010u;   // 4 bytes
@@ -27,8 +27,8 @@ constexpr std::uint32_t out = 0x80318020u;   // s32 results
 constexpr std::uint32_t state = 0x80318040u; // PakFileState
 constexpr std::uint32_t company = 0x3031;
 constexpr std::uint32_t game = 0x4E544A45;
-constexpr std::uint32_t dir0 = 24 * 32;      // directory entry 0 of a 1-bank pak
-constexpr std::uint32_t index0 = 0x100;      // page index of bank 0, mirror at 0x200
+constexpr std::uint32_t dir0 = 24 * 32; // directory entry 0 of a 1-bank pak
+constexpr std::uint32_t index0 = 0x100; // page index of bank 0, mirror at 0x200
 
 // A page index entry in both copies of an image, with both check sums kept right.
 void set_index(guestos::PakImage& image, std::uint32_t page, std::uint16_t value) {
@@ -105,8 +105,8 @@ TEST_F(PakFileSystem, ProbeAnswersMapToResults) {
         std::uint8_t status;
         std::uint32_t result;
     };
-    for (const Case c : {Case{0x03, PakChanged}, Case{0x00, PakNone}, Case{0x05, PakContactFailure},
-                         Case{0x01, PakOk}}) {
+    for (const Case c :
+         {Case{0x03, PakChanged}, Case{0x00, PakNone}, Case{0x05, PakContactFailure}, Case{0x01, PakOk}}) {
         serial_log().after_read = [&](std::uint8_t* rd, std::uint32_t b) {
             if (b == pak_command_buffer && guestos::load_u8(rd, guestos::sign_extend_addr(b + 2)) == 0x00) {
                 guestos::store_u8(rd, guestos::sign_extend_addr(b + 5), c.status);
@@ -256,8 +256,8 @@ TEST_F(PakFileSystem, AnIdentityWithNoGoodCopyIsRebuiltByTheRepair) {
     const Bytes rebuilt = block_of(pak(), 1);
     EXPECT_EQ(Bytes(rebuilt.begin(), rebuilt.begin() + 4), Bytes(4, 0xFF));
     EXPECT_EQ(Bytes(rebuilt.begin() + 8, rebuilt.begin() + 24), Bytes(image.begin() + 40, image.begin() + 56));
-    EXPECT_EQ(rebuilt[26], 1);          // one bank counted
-    EXPECT_EQ(rebuilt[25] & 1, 1);      // device usable
+    EXPECT_EQ(rebuilt[26], 1);     // one bank counted
+    EXPECT_EQ(rebuilt[25] & 1, 1); // device usable
     for (std::uint32_t b : {3u, 4u, 6u}) {
         EXPECT_EQ(block_of(pak(), b), rebuilt) << b;
     }
@@ -403,7 +403,7 @@ TEST_F(PakFileSystem, ChainsThatLoopEndTheWalksWithInconsistent) {
 
 TEST_F(PakFileSystem, TheMountRemovesBrokenEntriesAndFreesUnreachedPages) {
     guestos::PakImage image = fresh_pak();
-    set_entry(image, 0, game, company, 5); // 5 -> 7
+    set_entry(image, 0, game, company, 5);     // 5 -> 7
     set_entry(image, 1, game + 1, company, 6); // 6 -> 7: the two chains join at 7
     set_index(image, 5, 7);
     set_index(image, 6, 7);

@@ -143,7 +143,7 @@ TEST_F(SdkRoutines, CopyAndClearEqualAReferenceByteCopyForEveryAlignmentAndOverl
 
 TEST_F(SdkRoutines, PakChecksumsOfKnownAddressesAndBlocks) {
     quorix_testing::GuestCall c(rdram);
-    const std::pair<std::uint32_t, std::uint32_t> addresses[] = {{0, 0}, {1, 0x15}, {2, 0x1F}, {3, 0x0A},
+    const std::pair<std::uint32_t, std::uint32_t> addresses[] = {{0, 0},        {1, 0x15},     {2, 0x1F},     {3, 0x0A},
                                                                  {0x400, 0x01}, {0x7FF, 0x0D}, {0x8001, 0x15}};
     for (const auto& [address, check] : addresses) {
         EXPECT_EQ(c.call(func_80032EE0, {address}).v0, check) << address;
@@ -154,9 +154,11 @@ TEST_F(SdkRoutines, PakChecksumsOfKnownAddressesAndBlocks) {
     }
     std::vector<std::uint8_t> one(32, 0);
     one[0] = 1;
-    const std::pair<std::vector<std::uint8_t>, std::uint32_t> blocks[] = {
-        {std::vector<std::uint8_t>(32, 0x00), 0x00}, {std::vector<std::uint8_t>(32, 0x01), 0xEB},
-        {counting, 0x33}, {std::vector<std::uint8_t>(32, 0xFF), 0x0A}, {one, 0x04}};
+    const std::pair<std::vector<std::uint8_t>, std::uint32_t> blocks[] = {{std::vector<std::uint8_t>(32, 0x00), 0x00},
+                                                                          {std::vector<std::uint8_t>(32, 0x01), 0xEB},
+                                                                          {counting, 0x33},
+                                                                          {std::vector<std::uint8_t>(32, 0xFF), 0x0A},
+                                                                          {one, 0x04}};
     for (const auto& [block, check] : blocks) {
         write_bytes(0x80200001u, block); // any alignment
         EXPECT_EQ(c.call(func_80032F4C, {0x80200001u}).v0, check);
@@ -183,8 +185,7 @@ TEST_F(SdkRoutines, SixtyFourBitDivisionRemainderAndProduct) {
     EXPECT_EQ(static_cast<std::uint32_t>(p.v0), 3u);
     EXPECT_EQ(static_cast<std::uint32_t>(p.v1), 6u);
 
-    const quorix_testing::ChildResult r =
-        quorix_testing::run_in_child([&] { c.call(func_800393D0, {0, 1, 0, 0}); });
+    const quorix_testing::ChildResult r = quorix_testing::run_in_child([&] { c.call(func_800393D0, {0, 1, 0, 0}); });
     EXPECT_TRUE(r.exited);
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_NE(r.out.find("Encountered break at original vram 0x80039194"), std::string::npos) << r.out;
@@ -199,7 +200,8 @@ TEST_F(SdkRoutines, SixtyFourBitConversionsCutInsteadOfRounding) {
                                                         {0x7FFFFFFF, 2147483520.0f},
                                                         {0x8000000000000000ull, -9223372036854775808.0f}};
     for (const auto& [v, f] : to_float) {
-        const float got = c.call(func_80039520, {static_cast<std::uint32_t>(v >> 32), static_cast<std::uint32_t>(v)}).f0;
+        const float got =
+            c.call(func_80039520, {static_cast<std::uint32_t>(v >> 32), static_cast<std::uint32_t>(v)}).f0;
         EXPECT_EQ(got, f) << std::hex << v;
         EXPECT_FALSE(std::signbit(got) && f == 0.0f);
     }
@@ -324,31 +326,156 @@ TEST(SdkFunctionTable, EverySdkRoutineIsInTheMainSegmentsTable) {
     }
     const std::uint32_t routines[] = {
         // cache routines, controller layer, pak block layer, motor
-        0x80030250, 0x80030300, 0x80030380, 0x80030400, 0x800304D0, 0x80030558, 0x80030430, 0x800304B0,
-        0x8003084C, 0x800305F4, 0x80030900, 0x800309C0, 0x80032E44, 0x80032EB0, 0x80036D40, 0x80036F30,
-        0x80036030, 0x80036240, 0x80036120, 0x800361B4, 0x800347D4, 0x80034690,
+        0x80030250,
+        0x80030300,
+        0x80030380,
+        0x80030400,
+        0x800304D0,
+        0x80030558,
+        0x80030430,
+        0x800304B0,
+        0x8003084C,
+        0x800305F4,
+        0x80030900,
+        0x800309C0,
+        0x80032E44,
+        0x80032EB0,
+        0x80036D40,
+        0x80036F30,
+        0x80036030,
+        0x80036240,
+        0x80036120,
+        0x800361B4,
+        0x800347D4,
+        0x80034690,
         // pak volume, files, consistency check
-        0x80035D00, 0x80036944, 0x80035FD0, 0x80036778, 0x800369FC, 0x80035EF8, 0x800362E4, 0x80036614,
-        0x80036328, 0x80038350, 0x80035650, 0x80034A20, 0x80034E50, 0x80035070, 0x800354B0, 0x80035AF0,
-        0x80035C00, 0x80034D2C, 0x80034FFC, 0x80038920, 0x80038D80, 0x80038ED8,
+        0x80035D00,
+        0x80036944,
+        0x80035FD0,
+        0x80036778,
+        0x800369FC,
+        0x80035EF8,
+        0x800362E4,
+        0x80036614,
+        0x80036328,
+        0x80038350,
+        0x80035650,
+        0x80034A20,
+        0x80034E50,
+        0x80035070,
+        0x800354B0,
+        0x80035AF0,
+        0x80035C00,
+        0x80034D2C,
+        0x80034FFC,
+        0x80038920,
+        0x80038D80,
+        0x80038ED8,
         // PI handles and unreached peripheral routines
-        0x8002B570, 0x8002B2E0, 0x8002B740, 0x8002BAD4, 0x8002BB00, 0x8002BB54, 0x8002BBC0, 0x8002BBF0,
-        0x8002C3C0, 0x8002C580, 0x8002BFA0, 0x8002BDB0, 0x8002BD10, 0x8002C1D0, 0x8002C150, 0x80035810,
-        0x8003598C, 0x80035A30, 0x800362B0,
+        0x8002B570,
+        0x8002B2E0,
+        0x8002B740,
+        0x8002BAD4,
+        0x8002BB00,
+        0x8002BB54,
+        0x8002BBC0,
+        0x8002BBF0,
+        0x8002C3C0,
+        0x8002C580,
+        0x8002BFA0,
+        0x8002BDB0,
+        0x8002BD10,
+        0x8002C1D0,
+        0x8002C150,
+        0x80035810,
+        0x8003598C,
+        0x80035A30,
+        0x800362B0,
         // maths, matrices, memory, random numbers, checksums
-        0x80030A80, 0x80032080, 0x80030E30, 0x800342E0, 0x80034580, 0x800344C0, 0x80031C90, 0x80030A90,
-        0x80030F80, 0x80031690, 0x80031910, 0x800343C0, 0x800345E0, 0x80034520, 0x80034340, 0x80030C5C,
-        0x80031300, 0x800317C0, 0x80031AC0, 0x80031E68, 0x80032220, 0x80032540, 0x80032050, 0x80032EE0,
+        0x80030A80,
+        0x80032080,
+        0x80030E30,
+        0x800342E0,
+        0x80034580,
+        0x800344C0,
+        0x80031C90,
+        0x80030A90,
+        0x80030F80,
+        0x80031690,
+        0x80031910,
+        0x800343C0,
+        0x800345E0,
+        0x80034520,
+        0x80034340,
+        0x80030C5C,
+        0x80031300,
+        0x800317C0,
+        0x80031AC0,
+        0x80031E68,
+        0x80032220,
+        0x80032540,
+        0x80032050,
+        0x80032EE0,
         0x80032F4C,
         // kernel remnants, device access, empty routines, 64-bit arithmetic
-        0x800325E8, 0x800371A0, 0x80038510, 0x800325FC, 0x80032DF0, 0x800332B0, 0x800332F0, 0x80037D2C,
-        0x80037CE4, 0x80037AEC, 0x80037ED0, 0x80037F10, 0x800333D0, 0x80033710, 0x80033690, 0x80033500,
-        0x80033554, 0x80033B00, 0x80033C78, 0x80033F60, 0x80038800, 0x80038910, 0x800371C0, 0x80037F60,
-        0x80038050, 0x800381C0, 0x80038540, 0x800384D0, 0x800384F0, 0x80038500, 0x80038330, 0x800385D0,
-        0x80038620, 0x800384A0, 0x80038030, 0x80033820, 0x80037550, 0x80037560, 0x80037AA4, 0x80037ABC,
-        0x80037BDC, 0x80037D3C, 0x80037D44, 0x80038460, 0x80038480, 0x80038490, 0x800384B0, 0x800384C0,
-        0x80038750, 0x800387B0, 0x800393D0, 0x80039098, 0x80039194, 0x800393F0, 0x80039260, 0x80039064,
-        0x80039430, 0x80039520,
+        0x800325E8,
+        0x800371A0,
+        0x80038510,
+        0x800325FC,
+        0x80032DF0,
+        0x800332B0,
+        0x800332F0,
+        0x80037D2C,
+        0x80037CE4,
+        0x80037AEC,
+        0x80037ED0,
+        0x80037F10,
+        0x800333D0,
+        0x80033710,
+        0x80033690,
+        0x80033500,
+        0x80033554,
+        0x80033B00,
+        0x80033C78,
+        0x80033F60,
+        0x80038800,
+        0x80038910,
+        0x800371C0,
+        0x80037F60,
+        0x80038050,
+        0x800381C0,
+        0x80038540,
+        0x800384D0,
+        0x800384F0,
+        0x80038500,
+        0x80038330,
+        0x800385D0,
+        0x80038620,
+        0x800384A0,
+        0x80038030,
+        0x80033820,
+        0x80037550,
+        0x80037560,
+        0x80037AA4,
+        0x80037ABC,
+        0x80037BDC,
+        0x80037D3C,
+        0x80037D44,
+        0x80038460,
+        0x80038480,
+        0x80038490,
+        0x800384B0,
+        0x800384C0,
+        0x80038750,
+        0x800387B0,
+        0x800393D0,
+        0x80039098,
+        0x80039194,
+        0x800393F0,
+        0x80039260,
+        0x80039064,
+        0x80039430,
+        0x80039520,
     };
     for (const std::uint32_t vram : routines) {
         EXPECT_TRUE(vrams.count(vram)) << std::hex << vram;

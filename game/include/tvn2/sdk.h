@@ -13,16 +13,16 @@
 namespace tvn2 {
 
 // --- SI access and controller reads ---------------------------------------------------------
-inline constexpr std::uint32_t si_command_buffer = 0x8009B080u;  // 64 bytes; status word at +60
-inline constexpr std::uint32_t si_buffer_status = 60u;           // offset of the status word
-inline constexpr std::uint32_t si_last_command = 0x800A33BAu;    // byte
-inline constexpr std::uint32_t si_port_count = 0x8009D5D9u;      // byte, 0-4
-inline constexpr std::uint32_t si_access_queue = 0x800B62D0u;    // one-slot token queue
+inline constexpr std::uint32_t si_command_buffer = 0x8009B080u; // 64 bytes; status word at +60
+inline constexpr std::uint32_t si_buffer_status = 60u;          // offset of the status word
+inline constexpr std::uint32_t si_last_command = 0x800A33BAu;   // byte
+inline constexpr std::uint32_t si_port_count = 0x8009D5D9u;     // byte, 0-4
+inline constexpr std::uint32_t si_access_queue = 0x800B62D0u;   // one-slot token queue
 inline constexpr std::uint32_t si_access_buffer = 0x8008F370u;
-inline constexpr std::uint32_t si_access_created = 0x80048690u;  // word, 0 until created
-inline constexpr std::uint32_t controller_raw_data = 0x80056FF0u;      // 4 x ControllerRawData
+inline constexpr std::uint32_t si_access_created = 0x80048690u;         // word, 0 until created
+inline constexpr std::uint32_t controller_raw_data = 0x80056FF0u;       // 4 x ControllerRawData
 inline constexpr std::uint32_t controller_status_records = 0x80057028u; // 4 x ControllerStatusRecord
-inline constexpr std::uint32_t si_ports = 4u;                    // ports the console has
+inline constexpr std::uint32_t si_ports = 4u;                           // ports the console has
 
 // Values of si_last_command.
 inline constexpr std::uint8_t si_cmd_status = 0x00;
@@ -46,9 +46,9 @@ inline constexpr std::uint32_t error = 3u;  // u8
 } // namespace status_record
 
 // --- Pak block layer and accessory records ---------------------------------------------------
-inline constexpr std::uint32_t pak_command_buffer = 0x800A48D0u; // 64 bytes; status word at +60
-inline constexpr std::uint32_t pak_last_channel = 0x80049970u;   // word
-inline constexpr std::uint32_t pak_index_cache = 0x800A4060u;    // 256 bytes
+inline constexpr std::uint32_t pak_command_buffer = 0x800A48D0u;      // 64 bytes; status word at +60
+inline constexpr std::uint32_t pak_last_channel = 0x80049970u;        // word
+inline constexpr std::uint32_t pak_index_cache = 0x800A4060u;         // 256 bytes
 inline constexpr std::uint32_t pak_index_cache_bank = 0x80049964u;    // byte; 250 = none
 inline constexpr std::uint32_t pak_index_cache_channel = 0x80049960u; // word
 inline constexpr std::uint8_t pak_cache_empty = 250;
@@ -104,14 +104,14 @@ inline constexpr std::uint32_t pak_directory_entries = 16u;
 namespace pak_id { // PakIdBlock, 32 bytes, big-endian fields
 inline constexpr std::uint32_t repair_marker = 0u;
 inline constexpr std::uint32_t random = 4u;
-inline constexpr std::uint32_t serial = 8u;     // 16 bytes
-inline constexpr std::uint32_t device_id = 24u; // u16
-inline constexpr std::uint32_t banks = 26u;     // u8
-inline constexpr std::uint32_t version = 27u;   // u8
-inline constexpr std::uint32_t sum = 28u;       // u16
+inline constexpr std::uint32_t serial = 8u;      // 16 bytes
+inline constexpr std::uint32_t device_id = 24u;  // u16
+inline constexpr std::uint32_t banks = 26u;      // u8
+inline constexpr std::uint32_t version = 27u;    // u8
+inline constexpr std::uint32_t sum = 28u;        // u16
 inline constexpr std::uint32_t complement = 30u; // u16
 } // namespace pak_id
-namespace pak_dir { // PakDirEntry, 32 bytes
+namespace pak_dir {                             // PakDirEntry, 32 bytes
 inline constexpr std::uint32_t game_code = 0u;  // u32
 inline constexpr std::uint32_t company = 4u;    // u16
 inline constexpr std::uint32_t start_page = 6u; // u16 PakPageRef
@@ -121,8 +121,8 @@ inline constexpr std::uint32_t extension = 12u; // 4 bytes
 inline constexpr std::uint32_t name = 16u;      // 16 bytes
 inline constexpr std::uint8_t status_written = 0x02;
 } // namespace pak_dir
-namespace pak_state { // PakFileState
-inline constexpr std::uint32_t size = 0u;       // s32 bytes
+namespace pak_state {                     // PakFileState
+inline constexpr std::uint32_t size = 0u; // s32 bytes
 inline constexpr std::uint32_t game_code = 4u;
 inline constexpr std::uint32_t company = 8u;    // u16
 inline constexpr std::uint32_t extension = 10u; // 4 bytes
@@ -144,7 +144,7 @@ inline constexpr std::uint32_t pi_access_created = 0x80048350u;
 inline constexpr std::uint32_t kernel_running_thread = 0x800486B0u;
 inline constexpr std::uint32_t kernel_run_queue = 0x800486A8u;
 inline constexpr std::uint32_t kernel_interrupt_mask = 0x80049990u;
-inline constexpr std::uint32_t kernel_timer_list = 0x800486C0u;     // word: list-head timer record
+inline constexpr std::uint32_t kernel_timer_list = 0x800486C0u; // word: list-head timer record
 inline constexpr std::uint32_t kernel_timer_setup_count = 0x800A35B0u;
 inline constexpr std::uint32_t kernel_time_high = 0x8009D618u;
 inline constexpr std::uint32_t kernel_time_low = 0x8009D61Cu;
@@ -169,8 +169,8 @@ inline constexpr std::uint32_t message = 0x1Cu;
 } // namespace kernel_timer
 
 // --- Matrix builders (constants in the main segment's data) -------------------------------
-inline constexpr std::uint32_t align_deg_to_rad = 0x80048650u;     // float
-inline constexpr std::uint32_t position_deg_to_rad = 0x80048660u;  // float
+inline constexpr std::uint32_t align_deg_to_rad = 0x80048650u;    // float
+inline constexpr std::uint32_t position_deg_to_rad = 0x80048660u; // float
 // The fixed-point look-at and perspective builders read their own copies (doubles).
 inline constexpr std::uint32_t fixed_lookat_look_numerator = 0x8004B180u;
 inline constexpr std::uint32_t fixed_lookat_side_numerator = 0x8004B188u;

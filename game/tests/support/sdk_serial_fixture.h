@@ -66,7 +66,9 @@ inline void recording_device(std::uint8_t* rdram, GuestContext* ctx) {
             }
             ++pos;
         }
-        const auto byte = [&](std::uint32_t i) { return guestos::load_u8(rdram, guestos::sign_extend_addr(buffer + pos + i)); };
+        const auto byte = [&](std::uint32_t i) {
+            return guestos::load_u8(rdram, guestos::sign_extend_addr(buffer + pos + i));
+        };
         SentCommand c{byte(2), 0, 0};
         if (c.command == 0x02 || c.command == 0x03) {
             c.block = (static_cast<std::uint32_t>(byte(3)) << 3) | (byte(4) >> 5);
