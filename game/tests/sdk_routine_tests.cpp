@@ -312,6 +312,24 @@ TEST_F(SdkRoutines, DeviceRegisterRoutinesEndWithAClearMessage) {
     }
 }
 
+// Routines of machinery the runtime replaces, or of a unit this system lacks, end the program
+// naming themselves instead of running half of it.
+TEST_F(SdkRoutines, ReplacedMachineryEndsWithAClearMessage) {
+    const std::pair<NativeFunction, const char*> cases[] = {{func_8002B740, "func_8002B740"},
+                                                            {func_80033B00, "func_80033B00"},
+                                                            {func_80037AEC, "func_80037AEC"},
+                                                            {func_8002BBF0, "func_8002BBF0"},
+                                                            {func_8002C150, "func_8002C150"}};
+    for (const auto& [fn, name] : cases) {
+        const quorix_testing::ChildResult r = quorix_testing::run_in_child([&] {
+            quorix_testing::GuestCall c(rdram);
+            c.call(fn);
+        });
+        EXPECT_TRUE(r.exited && r.exit_status == 1) << name;
+        EXPECT_NE(r.err.find(std::string(name) + ": called into "), std::string::npos) << r.err;
+    }
+}
+
 TEST(SdkFunctionTable, EverySdkRoutineIsInTheMainSegmentsTable) {
     const quorix::SectionTableData data = tvn2::section_table_data();
     std::set<std::uint32_t> vrams;
