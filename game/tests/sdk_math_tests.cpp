@@ -60,13 +60,13 @@ protected:
 TEST_F(SdkMath, SineAndCosineFollowTheLibraryAcrossTheRange) {
     for (const float x : {0.001f, 0.3f, -0.7f, 1.2f, 1.4999999f, 1.5f, -1.5f, 2.0f, 3.14159265f, -4.0f, 10.0f,
                           100.0f, -1234.5f, 1.0e6f}) {
-        // The test tables hold Taylor coefficients, good to 4e-6 over the reduced range.
-        EXPECT_NEAR(f12(func_80032080, x), std::sin(static_cast<double>(x)), 5e-6) << "sin " << x;
-        EXPECT_NEAR(f12(func_80030E30, x), std::cos(static_cast<double>(x)), 5e-6) << "cos " << x;
+        EXPECT_NEAR(f12(func_80032080, x), std::sin(static_cast<double>(x)), 2e-7) << "sin " << x;
+        EXPECT_NEAR(f12(func_80030E30, x), std::cos(static_cast<double>(x)), 2e-7) << "cos " << x;
     }
 }
 
-TEST_F(SdkMath, SineOfTinyArgumentsAndOfMinusZeroIsTheArgument) {
+TEST_F(SdkMath, SineOfTinyArgumentsAndOfMinusZeroIsTheArgumentAndCosineOfZeroIsOne) {
+    EXPECT_EQ(f12(func_80030E30, 0.0f), 1.0f);
     EXPECT_EQ(f12_bits(func_80032080, b(1e-5f)), b(1e-5f));
     EXPECT_EQ(f12_bits(func_80032080, 0x80000000u), 0x80000000u);
 }

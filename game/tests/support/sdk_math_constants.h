@@ -25,10 +25,11 @@ inline void put_u32(std::uint8_t* rdram, std::uint32_t addr, std::uint32_t v) {
 }
 
 inline void put_trig_table(std::uint8_t* rdram, const tvn2::TrigConstants& k, std::uint32_t huge_bits) {
-    put_f64(rdram, k.c1, -0.16666666666666666);
-    put_f64(rdram, k.c2, 0.0083333333333333332);
-    put_f64(rdram, k.c3, -0.00019841269841269841);
-    put_f64(rdram, k.c4, 2.7557319223985893e-06);
+    // A least-squares fit of sin over [-pi/2, pi/2], good to 5e-9.
+    put_f64(rdram, k.c1, -0.1666665673045108);
+    put_f64(rdram, k.c2, 0.00833301030003705);
+    put_f64(rdram, k.c3, -0.00019806199941851268);
+    put_f64(rdram, k.c4, 2.5992733032321434e-06);
     put_f64(rdram, k.reciprocal_pi, 0.31830988618379069);
     put_f64(rdram, k.pi_high, pi_high);
     put_f64(rdram, k.pi_low, pi_low);
