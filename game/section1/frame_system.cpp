@@ -9,6 +9,8 @@
 // emission never passes the buffer's 1400 commands (it leaves room for the closing full sync and
 // end of list), the closing is placed inside the buffer whatever cursor it is given, and a run
 // that does not advance the order still ends the frame.
+#include "scene_walks.h"
+
 #include "tvn2/frame_system.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
@@ -284,7 +286,8 @@ void func_800033D4(std::uint8_t* rdram, GuestContext* ctx) {
         do {
             while (i < count() && t < 2) {
                 sw(rdram, cursor_word, call(rdram, ctx, func_80002E40, request, i == 0 ? 1u : 0u));
-                const std::uint32_t sel = lw(rdram, lw(rdram, draw_order_list + 4u * static_cast<std::uint32_t>(i)));
+                const std::uint32_t first = lw(rdram, draw_order_list + 4u * static_cast<std::uint32_t>(i));
+                const std::uint32_t sel = scene_detail::record_ok(rdram, first) ? lw(rdram, first) : 0;
                 auto j = static_cast<std::int32_t>(call(rdram, ctx, func_80002B84, cursor_word, m,
                                                         static_cast<std::uint32_t>(i)));
                 if (j <= i) {

@@ -275,6 +275,49 @@ TEST_F(Scene, WorldMatricesGoFromParentToChildAndACycleEnds) {
     call(func_80001E10, {node(0)});
 }
 
+TEST_F(Scene, LinksOutsideGuestMemoryEndWalksAndAreSkipped) {
+    const std::uint32_t r = drawn_node(0, 0);
+    write_u32(r + dr::display_list, 0x80100000u);
+    write_u32(r + dr::next, 0x00001234u);                 // a chain link into nowhere
+    write_u32(node(0) + sn::next_sibling, 0xA0000000u);   // a sibling outside RDRAM
+    write_u32(node(0) + sn::first_child, node(0) + 2);    // a misaligned child
+    write_u8(node(0) + sn::light_tint, 1);
+    write_u32(r + dr::vertices, 0x807FFFF0u);             // runs off the end of memory
+    write_u16(r + dr::vertex_count, 100);
+    write_u32(draw_table + 4, 0xFFFFFF00u);               // a table entry into nowhere
+    write_u16(draw_table_count, 2);
+    call(func_80002568, {node(0)});
+    call(func_80001E10, {node(0)});
+    call(func_800025D8);
+    call(func_80002700, {1});
+    call(func_80002A00, {0});
+    EXPECT_EQ(order(), (std::vector<std::uint32_t>{r}));
+    write_u32(draw_order_list + 4, 0x00000010u);
+    write_u16(draw_order_count, 2);
+    const auto [next, words] = emit(0);
+    EXPECT_EQ(next, 2u);
+    EXPECT_EQ(words.size(), 2u * 6); // the commands of r alone: the bad entry is passed over
+}
+
+TEST_F(Scene, ViewSpaceRatioComparison) {
+    put_matrix(view_matrix, {2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 10, 1});
+    write_f64(view_ratio_z_offset, 0.0);
+    const std::uint32_t p = 0x802C0000u, q = 0x802C0010u;
+    auto put = [&](std::uint32_t at, float x, float y, float z) {
+        write_f32(at, x);
+        write_f32(at + 4, y);
+        write_f32(at + 8, z);
+    };
+    put(p, 1, 0, 0);  // X = 2, Z = 10: 0.2
+    put(q, 3, 0, 10); // X = 6, Z = 20: 0.3
+    EXPECT_EQ(call(func_8000244C, {p, q}).v0, 1);
+    EXPECT_EQ(call(func_8000244C, {q, p}).v0, 0);
+    EXPECT_EQ(call(func_8000244C, {p, p}).v0, 0);
+    write_f64(view_ratio_z_offset, -15.0); // Z' of q becomes 5: 1.2 against -0.4
+    EXPECT_EQ(call(func_8000244C, {p, q}).v0, 1);
+    EXPECT_EQ(call(func_8000244C, {q, p}).v0, 0);
+}
+
 TEST_F(Scene, TintChannelsAndSlotsOfTheCurrentHalf) {
     call(func_80001B0C);
     for (std::uint32_t o = 0; o < 32; o += 4) {
