@@ -4,8 +4,8 @@
 // vertex loads, tint colours, list calls).
 //
 // Counts come from guest memory: every loop stops at the 600 entries the tables hold, an entry
-// that is not a record with its owner node in guest memory is skipped, and a run that would not fit its display-list buffer (with the two
-// closing commands) is cut before the first record that does not fit, reported once.
+// that is not a record with its owner node in guest memory is skipped, and a run that would not fit its display-list
+// buffer (with the two closing commands) is cut before the first record that does not fit, reported once.
 #include "scene_walks.h"
 
 #include "tvn2/frame_system.h"
@@ -201,7 +201,8 @@ void func_80002A00(std::uint8_t* rdram, GuestContext* ctx) {
         sb(rdram, draw_layer_bytes + i, layer);
     }
     for (const auto& pass : passes) {
-        call(rdram, ctx, func_800027F8, m, pass.layer, static_cast<std::uint32_t>(static_cast<std::int32_t>(pass.kind)));
+        call(rdram, ctx, func_800027F8, m, pass.layer,
+             static_cast<std::uint32_t>(static_cast<std::int32_t>(pass.kind)));
     }
 }
 

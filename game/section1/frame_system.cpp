@@ -193,8 +193,22 @@ void func_80003120(std::uint8_t* rdram, GuestContext* ctx) {
 
     const std::uint32_t t = d + dl_buffer::os_task;
     const std::uint32_t words[16] = {
-        1, 2, gfx_boot_ucode, 0xD0, gfx_ucode_text[sel], 0x1000, gfx_ucode_data[sel], 0x800,
-        gfx_dram_stack, 0x400, 0, 0, d, (cursor + 16 - d) & ~7u, gfx_yield_buffer, 0xC00,
+        1,
+        2,
+        gfx_boot_ucode,
+        0xD0,
+        gfx_ucode_text[sel],
+        0x1000,
+        gfx_ucode_data[sel],
+        0x800,
+        gfx_dram_stack,
+        0x400,
+        0,
+        0,
+        d,
+        (cursor + 16 - d) & ~7u,
+        gfx_yield_buffer,
+        0xC00,
     };
     for (std::uint32_t k = 0; k < 16; ++k) {
         sw(rdram, t + 4 * k, words[k]);
@@ -258,12 +272,8 @@ void func_800033D4(std::uint8_t* rdram, GuestContext* ctx) {
         while (r < 2) {
             receive(rdram, ctx, frame_client_queue, slot);
             switch (message_type(rdram, slot)) {
-            case message_retrace:
-                ++r;
-                break;
-            case message_task_done:
-                --t;
-                break;
+            case message_retrace: ++r; break;
+            case message_task_done: --t; break;
             case message_pre_reset:
                 sh(rdram, reset_pending_flag, 1);
                 t += 64;
@@ -271,8 +281,7 @@ void func_800033D4(std::uint8_t* rdram, GuestContext* ctx) {
                 t += 64;
                 call(rdram, ctx, func_800036B4);
                 break;
-            default:
-                break;
+            default: break;
             }
         }
         if (request == 0) {
@@ -288,8 +297,8 @@ void func_800033D4(std::uint8_t* rdram, GuestContext* ctx) {
                 sw(rdram, cursor_word, call(rdram, ctx, func_80002E40, request, i == 0 ? 1u : 0u));
                 const std::uint32_t first = lw(rdram, draw_order_list + 4u * static_cast<std::uint32_t>(i));
                 const std::uint32_t sel = scene_detail::record_ok(rdram, first) ? lw(rdram, first) : 0;
-                auto j = static_cast<std::int32_t>(call(rdram, ctx, func_80002B84, cursor_word, m,
-                                                        static_cast<std::uint32_t>(i)));
+                auto j = static_cast<std::int32_t>(
+                    call(rdram, ctx, func_80002B84, cursor_word, m, static_cast<std::uint32_t>(i)));
                 if (j <= i) {
                     j = count(); // an order the emission cannot advance ends the frame
                 }
@@ -299,12 +308,8 @@ void func_800033D4(std::uint8_t* rdram, GuestContext* ctx) {
             }
             receive(rdram, ctx, frame_client_queue, slot);
             switch (message_type(rdram, slot)) {
-            case message_task_done:
-                --t;
-                break;
-            case message_retrace:
-                ++r;
-                break;
+            case message_task_done: --t; break;
+            case message_retrace: ++r; break;
             case message_pre_reset:
                 sh(rdram, reset_pending_flag, 1);
                 call(rdram, ctx, vi_black_shim, 1);
@@ -313,8 +318,7 @@ void func_800033D4(std::uint8_t* rdram, GuestContext* ctx) {
                 t += 64;
                 pre_reset_stop(rdram, ctx);
                 break;
-            default:
-                break;
+            default: break;
             }
         } while (t != 0 || i < count());
         m ^= 1;

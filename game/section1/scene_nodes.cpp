@@ -60,8 +60,7 @@ constexpr std::uint32_t max_tree_nodes = 0x10000;
 // Calls fn(node) for `root`, its following siblings and all their descendants, a parent before
 // its children and a node's children before its next sibling. A link to anything but a whole
 // node in guest memory ends that list of siblings.
-template <typename Fn>
-void walk_tree(const std::uint8_t* rdram, std::uint32_t root, Fn&& fn) {
+template <typename Fn> void walk_tree(const std::uint8_t* rdram, std::uint32_t root, Fn&& fn) {
     auto usable = [](std::uint32_t n) { return n != 0 && node_ok(n) ? n : 0u; };
     std::vector<std::uint32_t> resume; // next siblings to come back to
     std::uint32_t node = usable(root);
@@ -143,8 +142,8 @@ void func_80001800(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t x = reg32(ctx->r6), y = reg32(ctx->r7), z = arg(rdram, ctx, 4);
     StackFrame frame(ctx, 0x20);
     sb(rdram, n + sn::kind, kind);
-    for (const std::uint32_t off : {sn::parent, sn::first_child, sn::next_sibling, sn::vertices, sn::display_list,
-                                    sn::first_record}) {
+    for (const std::uint32_t off :
+         {sn::parent, sn::first_child, sn::next_sibling, sn::vertices, sn::display_list, sn::first_record}) {
         sw(rdram, n + off, 0);
     }
     sb(rdram, n + sn::flat, 0);

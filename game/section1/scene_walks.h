@@ -30,8 +30,7 @@ inline bool record_ok(const std::uint8_t* rdram, std::uint32_t r) {
 // Calls fn(record) for each record of the chain that starts at `first`, following the records'
 // next links. The chain ends at a link to anything but a record with its owner node, and after
 // as many records as the pool holds (a loop the game made).
-template <typename Fn>
-void for_each_record(const std::uint8_t* rdram, std::uint32_t first, Fn&& fn) {
+template <typename Fn> void for_each_record(const std::uint8_t* rdram, std::uint32_t first, Fn&& fn) {
     std::uint32_t r = first;
     for (std::uint32_t n = 0; r != 0 && n < draw_record_capacity && record_ok(rdram, r); ++n) {
         const std::uint32_t next = lw(rdram, r + draw_record::next);

@@ -58,8 +58,16 @@ TEST_F(Angles, HeadingOfTheAxesAndDiagonals) {
         double expected;
     };
     const Case cases[] = {
-        {0, 5, 0},          {0, -5, pi},        {0, 0, 0},           {1, 0, pi / 2},          {-1, 0, -pi / 2},
-        {1, 1, pi / 4},     {1, -1, 3 * pi / 4}, {-1, -1, -3 * pi / 4}, {-1, 1, -pi / 4},     {3, 0.5f, std::atan2(3, 0.5)},
+        {0, 5, 0},
+        {0, -5, pi},
+        {0, 0, 0},
+        {1, 0, pi / 2},
+        {-1, 0, -pi / 2},
+        {1, 1, pi / 4},
+        {1, -1, 3 * pi / 4},
+        {-1, -1, -3 * pi / 4},
+        {-1, 1, -pi / 4},
+        {3, 0.5f, std::atan2(3, 0.5)},
         {-0.2f, 7, std::atan2(-0.2, 7)},
     };
     for (const Case& c : cases) {
@@ -189,8 +197,8 @@ TEST_F(Camera, TheHorizonRowIsClampedToTheScreenAndPlacesTheBands) {
 
 TEST_F(Camera, TheExplicitLens) {
     quorix_testing::GuestCall c(rdram);
-    c.call(func_8000E428, {record, b(45.0f), b(1.0f), b(10.0f), b(100.0f), b(1.0f), b(0), b(0), b(10), b(0), b(0),
-                           b(0)});
+    c.call(func_8000E428,
+           {record, b(45.0f), b(1.0f), b(10.0f), b(100.0f), b(1.0f), b(0), b(0), b(10), b(0), b(0), b(0)});
     EXPECT_EQ(read_u16(record + 4), 1191u); // 131072 / 110
     EXPECT_NEAR(read_f32(projection_matrix), 1.0 / std::tan(pi / 8), 1e-5);
     EXPECT_EQ(read_f32(camera_eye + 8), 10.0f);

@@ -52,9 +52,9 @@ namespace dr = tvn2::draw_record;
 
 constexpr std::uint32_t boot_rom = 0x1000;
 constexpr std::uint32_t boot_size = 0x100000;
-constexpr std::uint32_t record = 0x80500000u;     // the scene's ProjectionRecord
-constexpr std::uint32_t nodes = 0x80501000u;      // node i at nodes + 0x100 i
-constexpr std::uint32_t lists = 0x80502000u;      // node i's display list at lists + 0x10 i
+constexpr std::uint32_t record = 0x80500000u; // the scene's ProjectionRecord
+constexpr std::uint32_t nodes = 0x80501000u;  // node i at nodes + 0x100 i
+constexpr std::uint32_t lists = 0x80502000u;  // node i's display list at lists + 0x10 i
 constexpr std::uint32_t segment_list = 0xDF000000u;
 
 std::uint32_t rom_offset(std::uint32_t vram) {
@@ -360,7 +360,7 @@ TEST_F(FrameEndToEnd, RunsBecomeTasksAndEmptyFramesAndRequestsSubmitNothing) {
             camera(rdram, ctx);
             submit_frame(rdram, ctx, 0, o); // no records: no task
             flush(rdram, ctx, o);
-            flush(rdram, ctx, o);           // empty requests do not toggle the framebuffer
+            flush(rdram, ctx, o); // empty requests do not toggle the framebuffer
             // Layer 0 kind 0, then kind 1 of layer 4 (through the remap table), then layer 4 kind 0.
             make_node(rdram, ctx, 0, 0, 0.0f, 0.0f, 0.0f);
             make_node(rdram, ctx, 1, 4, 0.0f, 0.0f, 0.0f, 1);

@@ -24,7 +24,7 @@ using namespace tvn2;
 
 constexpr std::uint32_t buffers[2] = {0x80200000u, 0x80204000u};
 constexpr std::uint32_t record = 0x80210000u;  // ProjectionRecord
-constexpr std::uint32_t segment = 0x80211000u;  // SegmentOneBlock
+constexpr std::uint32_t segment = 0x80211000u; // SegmentOneBlock
 constexpr std::uint32_t slot = 0x80212000u;
 
 class FrameLists : public quorix_testing::GuestMemoryTest {
@@ -69,9 +69,9 @@ protected:
     }
 };
 
-const std::vector<std::uint32_t> head{0xDB060000u, 0,          0xDB060004u, 0x00211000u,
-                                      0xDB0E0000u, 0x1234,     0xDE000000u, 0x01000010u};
-const std::vector<std::uint32_t> tail{0xD7000002u, 0xFFFFFFFFu, 0xD9C0F9FAu, 0,          0xD9FFFFFFu,
+const std::vector<std::uint32_t> head{0xDB060000u, 0,      0xDB060004u, 0x00211000u,
+                                      0xDB0E0000u, 0x1234, 0xDE000000u, 0x01000010u};
+const std::vector<std::uint32_t> tail{0xD7000002u, 0xFFFFFFFFu, 0xD9C0F9FAu, 0,           0xD9FFFFFFu,
                                       0x00200404u, 0xE3000A01u, 0,           0xE3001001u, 0x00008000u};
 
 TEST_F(FrameLists, APreambleWithoutClearIsSegmentsSetUpListAndRenderState) {
@@ -119,10 +119,22 @@ TEST_F(FrameLists, TasksAlternateBuffersAndOnlyTheLastSwaps) {
         EXPECT_EQ(read_u32(cursor + 12), 0xDF000000u);
         const std::uint32_t t = d + dl_buffer::os_task;
         const std::uint32_t sel = runs[k][0];
-        const std::vector<std::uint32_t> expected{
-            1,          2,     0x80039620u, 0xD0,  sel ? 0x8003B6F0u : 0x8003A350u, 0x1000,
-            sel ? 0x8004A200u : 0x80049DE0u, 0x800, 0x80052570u, 0x400, 0, 0, d, (cursor + 4 + 16 - d) & ~7u,
-            0x80052970u, 0xC00};
+        const std::vector<std::uint32_t> expected{1,
+                                                  2,
+                                                  0x80039620u,
+                                                  0xD0,
+                                                  sel ? 0x8003B6F0u : 0x8003A350u,
+                                                  0x1000,
+                                                  sel ? 0x8004A200u : 0x80049DE0u,
+                                                  0x800,
+                                                  0x80052570u,
+                                                  0x400,
+                                                  0,
+                                                  0,
+                                                  d,
+                                                  (cursor + 4 + 16 - d) & ~7u,
+                                                  0x80052970u,
+                                                  0xC00};
         std::vector<std::uint32_t> task;
         for (std::uint32_t i = 0; i < 16; ++i) {
             task.push_back(read_u32(t + 4 * i));

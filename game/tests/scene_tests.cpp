@@ -34,7 +34,7 @@ constexpr std::uint32_t pool = 0x80200000u;     // 600 records
 constexpr std::uint32_t nodes = 0x80230000u;    // node i at nodes + 0x100 i
 constexpr std::uint32_t vertices = 0x80260000u; // vertex arrays
 constexpr std::uint32_t dl_buffer = 0x80280000u;
-constexpr std::uint32_t mtx = 0x802A0000u;      // scratch matrices, 64 bytes apart
+constexpr std::uint32_t mtx = 0x802A0000u; // scratch matrices, 64 bytes apart
 
 std::uint32_t b(float f) {
     return bits_of(f);
@@ -135,8 +135,8 @@ TEST_F(Scene, ProductIntoTheLeftOperandWorksButIntoTheRightDoesNot) {
     Matrix expected{};
     for (int i = 0; i < 4; ++i) {
         for (int j = 0; j < 4; ++j) {
-            expected[4 * i + j] = ((l[4 * i] * r[j] + l[4 * i + 1] * r[4 + j]) + l[4 * i + 2] * r[8 + j]) +
-                                  l[4 * i + 3] * r[12 + j];
+            expected[4 * i + j] =
+                ((l[4 * i] * r[j] + l[4 * i + 1] * r[4 + j]) + l[4 * i + 2] * r[8 + j]) + l[4 * i + 3] * r[12 + j];
         }
     }
     put_matrix(mtx, l);
@@ -156,8 +156,8 @@ TEST_F(Scene, NodeSetUpClearsLinksAndPlacesTheNode) {
         write_u32(n + k, 0xFFFFFFFFu);
     }
     call(func_80001800, {n, 5, b(1.0f), b(2.0f), b(3.0f)});
-    for (const std::uint32_t off : {sn::parent, sn::first_child, sn::next_sibling, sn::vertices, sn::display_list,
-                                    sn::first_record}) {
+    for (const std::uint32_t off :
+         {sn::parent, sn::first_child, sn::next_sibling, sn::vertices, sn::display_list, sn::first_record}) {
         EXPECT_EQ(read_u32(n + off), 0u) << off;
     }
     EXPECT_EQ(read_u8(n + sn::kind), 5u);
@@ -225,7 +225,7 @@ TEST_F(Scene, ThePoolAndTheTableRefuseAFurtherEntryAndReportOncePerMode) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(call(func_800019BC).v0, 0);
     call(func_80001800, {node(0), 0, 0, 0, 0});
-    call(func_800018D4, {node(0), 0});       // no record: nothing bound
+    call(func_800018D4, {node(0), 0}); // no record: nothing bound
     EXPECT_EQ(call(func_80001934, {node(0)}).v0, 0);
     EXPECT_EQ(read_u32(node(0) + sn::first_record), 0u);
     EXPECT_EQ(read_u16(draw_record_count), 600u);
@@ -278,13 +278,13 @@ TEST_F(Scene, WorldMatricesGoFromParentToChildAndACycleEnds) {
 TEST_F(Scene, LinksOutsideGuestMemoryEndWalksAndAreSkipped) {
     const std::uint32_t r = drawn_node(0, 0);
     write_u32(r + dr::display_list, 0x80100000u);
-    write_u32(r + dr::next, 0x00001234u);                 // a chain link into nowhere
-    write_u32(node(0) + sn::next_sibling, 0xA0000000u);   // a sibling outside RDRAM
-    write_u32(node(0) + sn::first_child, node(0) + 2);    // a misaligned child
+    write_u32(r + dr::next, 0x00001234u);               // a chain link into nowhere
+    write_u32(node(0) + sn::next_sibling, 0xA0000000u); // a sibling outside RDRAM
+    write_u32(node(0) + sn::first_child, node(0) + 2);  // a misaligned child
     write_u8(node(0) + sn::light_tint, 1);
-    write_u32(r + dr::vertices, 0x807FFFF0u);             // runs off the end of memory
+    write_u32(r + dr::vertices, 0x807FFFF0u); // runs off the end of memory
     write_u16(r + dr::vertex_count, 100);
-    write_u32(draw_table + 4, 0xFFFFFF00u);               // a table entry into nowhere
+    write_u32(draw_table + 4, 0xFFFFFF00u); // a table entry into nowhere
     write_u16(draw_table_count, 2);
     call(func_80002568, {node(0)});
     call(func_80001E10, {node(0)});
@@ -358,8 +358,8 @@ TEST_F(Scene, PointLightGivesAmbientFacingAwayAndClampsAt255) {
     EXPECT_EQ(read_f32(light_diffuse), 100.0f);
     EXPECT_EQ(read_f32(light_ambient), 40.0f);
     EXPECT_EQ(read_u8(vertices + 15), 140u);
-    EXPECT_EQ(read_u8(vertices + 16 + 15), 40u); // facing away: exactly the ambient level
-    EXPECT_EQ(read_u8(vertices + 32 + 15), 40u); // at right angles
+    EXPECT_EQ(read_u8(vertices + 16 + 15), 40u);  // facing away: exactly the ambient level
+    EXPECT_EQ(read_u8(vertices + 32 + 15), 40u);  // at right angles
     EXPECT_EQ(read_u8(vertices + 48 + 15), 110u); // 40 + 100 / sqrt(2), truncated
 
     call(func_80001DA4, {node(0), light, 250, 40});
@@ -440,7 +440,7 @@ TEST_F(Scene, KindOneRecordsTakeTheRemappedLayerAndTheViewTest) {
     };
     const Case cases[] = {
         {9, 0, 0, 0, true},   {9, 0, 0, -150.0f, false}, {9, 0, 0, -400.0f, false}, {9, 0, 0, -149.0f, true},
-        {9, 300, 0, 0, true}, {9, 301, 0, 0, false},      {9, 0, -301, 0, false},    {10, 0, 0, 0, false},
+        {9, 300, 0, 0, true}, {9, 301, 0, 0, false},     {9, 0, -301, 0, false},    {10, 0, 0, 0, false},
     };
     for (const Case& c : cases) {
         write_u16(draw_table_count, 0);
@@ -499,10 +499,18 @@ TEST_F(Scene, ATwoRecordChainEmitsMatricesAndVerticesFirstThenColoursAndLists) {
     const auto [next, words] = emit(0, 1);
     EXPECT_EQ(next, 1u);
     const std::vector<std::uint32_t> expected{
-        0xDC38000Eu, r1 + 0x78 - 0x80000000u, 0xDB0C0000u, 0x00010000u, 0x01004008u, 0x00260000u,
-        0xDC38000Eu, r2 + 0x78 - 0x80000000u, 0xDB0C0000u, 0x00010000u, 0x0100300Eu, 0x00260100u,
-        0xFA000000u, 0x11223344u,             0xFB000000u, 0xFF00FF00u, 0xDE000000u, 0x00100000u,
-        0xFA000000u, 0x11223344u,             0xFB000000u, 0xFF00FF00u, 0xDE000000u, 0x00100100u,
+        0xDC38000Eu, r1 + 0x78 - 0x80000000u,
+        0xDB0C0000u, 0x00010000u,
+        0x01004008u, 0x00260000u,
+        0xDC38000Eu, r2 + 0x78 - 0x80000000u,
+        0xDB0C0000u, 0x00010000u,
+        0x0100300Eu, 0x00260100u,
+        0xFA000000u, 0x11223344u,
+        0xFB000000u, 0xFF00FF00u,
+        0xDE000000u, 0x00100000u,
+        0xFA000000u, 0x11223344u,
+        0xFB000000u, 0xFF00FF00u,
+        0xDE000000u, 0x00100100u,
     };
     EXPECT_EQ(words, expected);
 }
@@ -512,8 +520,8 @@ TEST_F(Scene, FlatNodesAreEmittedWithoutColourCommands) {
     write_u8(node(0) + sn::flat, 1);
     write_u32(r + dr::display_list, 0x80100000u);
     set_order({r});
-    const std::vector<std::uint32_t> expected{0xDC38000Eu, r + 0x38 - 0x80000000u, 0xDB0C0000u, 0x00010000u,
-                                              0xDE000000u, 0x00100000u};
+    const std::vector<std::uint32_t> expected{
+        0xDC38000Eu, r + 0x38 - 0x80000000u, 0xDB0C0000u, 0x00010000u, 0xDE000000u, 0x00100000u};
     EXPECT_EQ(emit(0).second, expected);
 }
 

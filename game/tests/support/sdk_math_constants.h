@@ -12,8 +12,8 @@
 
 namespace tvn2_test {
 
-inline constexpr double pi_high = 3.1415926218032837;     // pi with its low bits cut
-inline constexpr double pi_low = 3.1786509547056392e-08;  // pi - pi_high
+inline constexpr double pi_high = 3.1415926218032837;    // pi with its low bits cut
+inline constexpr double pi_low = 3.1786509547056392e-08; // pi - pi_high
 inline constexpr std::uint32_t sine_huge_bits = 0x00000000u;
 inline constexpr std::uint32_t cosine_huge_bits = 0x00000000u;
 inline constexpr std::uint32_t trig_nan_bits = 0x7FBFFFFFu;
