@@ -53,8 +53,11 @@ void send(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t queue, std::uint
     call(rdram, ctx, send_message_shim, queue, message, 1);
 }
 
+// The type of the SchedulerMessage whose address was received into `slot`; 0 (ignored) for an
+// address outside guest memory.
 std::int16_t message_type(const std::uint8_t* rdram, std::uint32_t slot) {
-    return lh(rdram, lw(rdram, slot));
+    const std::uint32_t message = lw(rdram, slot);
+    return word_ok(message) ? lh(rdram, message) : 0;
 }
 
 // Requests a frame (or, with 0, waits for the frame thread to take an empty request).

@@ -321,6 +321,21 @@ TEST_F(FrameEndToEnd, TwoFramesOfASceneReachTheRendererAndTheScreen) {
         seen))
         << "the scenario did not finish";
 
+    // The one-time start: the frame thread, the game's VI mode, segment one from the ROM, the bands.
+    const auto thread = guestos::registry_find(frame_thread_record);
+    ASSERT_TRUE(thread.has_value());
+    EXPECT_EQ(thread->id, 3);
+    EXPECT_EQ(thread->priority, 70);
+    EXPECT_EQ(read_u8(frame_first_start_flag), 0u);
+    EXPECT_EQ(read_u32(game_vi_mode + 0x04), 0x00010004u); // copied from the NTSC record
+    EXPECT_EQ(read_u32(game_vi_mode + 0x08), 480u);
+    EXPECT_EQ(read_u32(game_vi_mode + 0x20), 0x300u);
+    EXPECT_EQ(read_u32(game_vi_mode + 0x28), 960u);
+    EXPECT_EQ(read_u32(game_vi_mode + 0x3C), 960u);
+    EXPECT_EQ(read_u32(read_u32(segment_one_block_word) + 0x10), segment_list);
+    EXPECT_EQ(read_u32(background_band_colours + 4 * 59), 0x1BFE1BFEu);
+    EXPECT_EQ(read_u32(background_band_colours + 4 * 60), 0x19E819E8u);
+
     EXPECT_EQ(seen.frame_buffers, (std::vector<std::uint32_t>{frame_buffer_a, frame_buffer_b}));
     const std::vector<SeenTask> tasks = tasks_seen();
     ASSERT_EQ(tasks.size(), 2u); // one run of kind-0 records per frame
