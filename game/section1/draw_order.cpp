@@ -3,9 +3,9 @@
 // kind-1 records, and the emission of one run of that order into a display list (matrix loads,
 // vertex loads, tint colours, list calls).
 //
-// Counts come from guest memory: every loop stops at the 600 entries the tables hold, a null
-// table entry is skipped, and a run that would not fit its display-list buffer (with the two
-// closing commands) is cut before the first record that does not fit, reported once.
+// Counts come from guest memory: every loop stops at the 600 entries the tables hold, an entry
+// that is not a record with its owner node in guest memory is skipped, and a run that would not fit its display-list
+// buffer (with the two closing commands) is cut before the first record that does not fit, reported once.
 #include "scene_walks.h"
 
 #include "tvn2/frame_system.h"
@@ -37,7 +37,7 @@ std::uint32_t bounded_count(const std::uint8_t* rdram, std::uint32_t addr) {
 }
 
 float depth_of(const std::uint8_t* rdram, std::uint32_t r) {
-    return r == 0 ? 0.0f : lwf(rdram, r + dr::depth);
+    return block_ok(r, dr::size) ? lwf(rdram, r + dr::depth) : 0.0f;
 }
 
 std::int32_t kind_of(const std::uint8_t* rdram, std::uint32_t r) {
@@ -76,7 +76,7 @@ void func_800025D8(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x30);
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint32_t r = lw(rdram, draw_table + 4 * i);
-        if (r == 0) {
+        if (!record_ok(rdram, r)) {
             continue;
         }
         const std::uint32_t n = lw(rdram, r + dr::owner);
@@ -141,7 +141,7 @@ void func_800027F8(std::uint8_t* rdram, GuestContext* ctx) {
     const double limit = ldf(rdram, view_test_limit);
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint32_t r = lw(rdram, draw_table + 4 * i);
-        if (r == 0 || lbu(rdram, draw_layer_bytes + i) != layer || kind_of(rdram, r) != kind) {
+        if (lbu(rdram, draw_layer_bytes + i) != layer || !record_ok(rdram, r) || kind_of(rdram, r) != kind) {
             continue;
         }
         const std::uint32_t order = bounded_count(rdram, draw_order_count);
@@ -186,7 +186,7 @@ void func_80002A00(std::uint8_t* rdram, GuestContext* ctx) {
     sh(rdram, draw_order_count, 0);
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint32_t r = lw(rdram, draw_table + 4 * i);
-        if (r == 0) {
+        if (!record_ok(rdram, r)) {
             sb(rdram, draw_layer_bytes + i, 0xFF);
             continue;
         }
@@ -201,7 +201,8 @@ void func_80002A00(std::uint8_t* rdram, GuestContext* ctx) {
         sb(rdram, draw_layer_bytes + i, layer);
     }
     for (const auto& pass : passes) {
-        call(rdram, ctx, func_800027F8, m, pass.layer, static_cast<std::uint32_t>(static_cast<std::int32_t>(pass.kind)));
+        call(rdram, ctx, func_800027F8, m, pass.layer,
+             static_cast<std::uint32_t>(static_cast<std::int32_t>(pass.kind)));
     }
 }
 
@@ -228,10 +229,14 @@ void func_80002B84(std::uint8_t* rdram, GuestContext* ctx) {
     };
 
     std::uint32_t i = start < 0 ? count : static_cast<std::uint32_t>(start);
-    const std::int32_t k = i < count ? kind_of(rdram, lw(rdram, draw_order_list + 4 * i)) : 0;
+    const std::uint32_t first = i < count ? lw(rdram, draw_order_list + 4 * i) : 0;
+    const std::int32_t k = record_ok(rdram, first) ? kind_of(rdram, first) : 0;
     const std::uint32_t half = dl_half(rdram);
     for (; i < count; ++i) {
         const std::uint32_t r = lw(rdram, draw_order_list + 4 * i);
+        if (!record_ok(rdram, r)) {
+            continue; // an entry the game overwrote is passed over
+        }
         if (kind_of(rdram, r) != k) {
             break;
         }

@@ -9,6 +9,8 @@
 // emission never passes the buffer's 1400 commands (it leaves room for the closing full sync and
 // end of list), the closing is placed inside the buffer whatever cursor it is given, and a run
 // that does not advance the order still ends the frame.
+#include "scene_walks.h"
+
 #include "tvn2/frame_system.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
@@ -51,8 +53,11 @@ void send(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t queue, std::uint
     call(rdram, ctx, send_message_shim, queue, message, 1);
 }
 
+// The type of the SchedulerMessage whose address was received into `slot`; 0 (ignored) for an
+// address outside guest memory.
 std::int16_t message_type(const std::uint8_t* rdram, std::uint32_t slot) {
-    return lh(rdram, lw(rdram, slot));
+    const std::uint32_t message = lw(rdram, slot);
+    return word_ok(message) ? lh(rdram, message) : 0;
 }
 
 // Requests a frame (or, with 0, waits for the frame thread to take an empty request).
@@ -191,8 +196,22 @@ void func_80003120(std::uint8_t* rdram, GuestContext* ctx) {
 
     const std::uint32_t t = d + dl_buffer::os_task;
     const std::uint32_t words[16] = {
-        1, 2, gfx_boot_ucode, 0xD0, gfx_ucode_text[sel], 0x1000, gfx_ucode_data[sel], 0x800,
-        gfx_dram_stack, 0x400, 0, 0, d, (cursor + 16 - d) & ~7u, gfx_yield_buffer, 0xC00,
+        1,
+        2,
+        gfx_boot_ucode,
+        0xD0,
+        gfx_ucode_text[sel],
+        0x1000,
+        gfx_ucode_data[sel],
+        0x800,
+        gfx_dram_stack,
+        0x400,
+        0,
+        0,
+        d,
+        (cursor + 16 - d) & ~7u,
+        gfx_yield_buffer,
+        0xC00,
     };
     for (std::uint32_t k = 0; k < 16; ++k) {
         sw(rdram, t + 4 * k, words[k]);
@@ -256,12 +275,8 @@ void func_800033D4(std::uint8_t* rdram, GuestContext* ctx) {
         while (r < 2) {
             receive(rdram, ctx, frame_client_queue, slot);
             switch (message_type(rdram, slot)) {
-            case message_retrace:
-                ++r;
-                break;
-            case message_task_done:
-                --t;
-                break;
+            case message_retrace: ++r; break;
+            case message_task_done: --t; break;
             case message_pre_reset:
                 sh(rdram, reset_pending_flag, 1);
                 t += 64;
@@ -269,8 +284,7 @@ void func_800033D4(std::uint8_t* rdram, GuestContext* ctx) {
                 t += 64;
                 call(rdram, ctx, func_800036B4);
                 break;
-            default:
-                break;
+            default: break;
             }
         }
         if (request == 0) {
@@ -284,9 +298,10 @@ void func_800033D4(std::uint8_t* rdram, GuestContext* ctx) {
         do {
             while (i < count() && t < 2) {
                 sw(rdram, cursor_word, call(rdram, ctx, func_80002E40, request, i == 0 ? 1u : 0u));
-                const std::uint32_t sel = lw(rdram, lw(rdram, draw_order_list + 4u * static_cast<std::uint32_t>(i)));
-                auto j = static_cast<std::int32_t>(call(rdram, ctx, func_80002B84, cursor_word, m,
-                                                        static_cast<std::uint32_t>(i)));
+                const std::uint32_t first = lw(rdram, draw_order_list + 4u * static_cast<std::uint32_t>(i));
+                const std::uint32_t sel = scene_detail::record_ok(rdram, first) ? lw(rdram, first) : 0;
+                auto j = static_cast<std::int32_t>(
+                    call(rdram, ctx, func_80002B84, cursor_word, m, static_cast<std::uint32_t>(i)));
                 if (j <= i) {
                     j = count(); // an order the emission cannot advance ends the frame
                 }
@@ -296,12 +311,8 @@ void func_800033D4(std::uint8_t* rdram, GuestContext* ctx) {
             }
             receive(rdram, ctx, frame_client_queue, slot);
             switch (message_type(rdram, slot)) {
-            case message_task_done:
-                --t;
-                break;
-            case message_retrace:
-                ++r;
-                break;
+            case message_task_done: --t; break;
+            case message_retrace: ++r; break;
             case message_pre_reset:
                 sh(rdram, reset_pending_flag, 1);
                 call(rdram, ctx, vi_black_shim, 1);
@@ -310,8 +321,7 @@ void func_800033D4(std::uint8_t* rdram, GuestContext* ctx) {
                 t += 64;
                 pre_reset_stop(rdram, ctx);
                 break;
-            default:
-                break;
+            default: break;
             }
         } while (t != 0 || i < count());
         m ^= 1;

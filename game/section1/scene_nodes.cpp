@@ -4,9 +4,10 @@
 // tint slots of each display-list half, and the two ProjectionRecord setters.
 //
 // Nodes, records and their links are guest data. The pool and the table refuse a 601st entry
-// (one message per mode), chains stop after 600 records and tree walks after a fixed number of
-// nodes, so a corrupted link cannot make a walk endless or a write leave the tables. Node and
-// record addresses themselves are the game's; a null one faults in guest memory, as ever.
+// (one message per mode). Links read from guest data are checked: a chain or a sibling list
+// ends at a link to anything but a whole record or node in guest memory, chains stop after 600
+// records and tree walks after a fixed number of nodes, so a corrupted link cannot make a walk
+// endless or a write leave the tables. Addresses the game passes as arguments are used as given.
 #include "scene_walks.h"
 
 #include "tvn2/game_functions.h"
@@ -57,15 +58,16 @@ namespace {
 constexpr std::uint32_t max_tree_nodes = 0x10000;
 
 // Calls fn(node) for `root`, its following siblings and all their descendants, a parent before
-// its children and a node's children before its next sibling.
-template <typename Fn>
-void walk_tree(const std::uint8_t* rdram, std::uint32_t root, Fn&& fn) {
+// its children and a node's children before its next sibling. A link to anything but a whole
+// node in guest memory ends that list of siblings.
+template <typename Fn> void walk_tree(const std::uint8_t* rdram, std::uint32_t root, Fn&& fn) {
+    auto usable = [](std::uint32_t n) { return n != 0 && node_ok(n) ? n : 0u; };
     std::vector<std::uint32_t> resume; // next siblings to come back to
-    std::uint32_t node = root;
+    std::uint32_t node = usable(root);
     for (std::uint32_t visits = 0; node != 0 && visits < max_tree_nodes; ++visits) {
         fn(node);
-        const std::uint32_t child = lw(rdram, node + sn::first_child);
-        const std::uint32_t sibling = lw(rdram, node + sn::next_sibling);
+        const std::uint32_t child = usable(lw(rdram, node + sn::first_child));
+        const std::uint32_t sibling = usable(lw(rdram, node + sn::next_sibling));
         if (child != 0) {
             resume.push_back(sibling);
             node = child;
@@ -140,8 +142,8 @@ void func_80001800(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t x = reg32(ctx->r6), y = reg32(ctx->r7), z = arg(rdram, ctx, 4);
     StackFrame frame(ctx, 0x20);
     sb(rdram, n + sn::kind, kind);
-    for (const std::uint32_t off : {sn::parent, sn::first_child, sn::next_sibling, sn::vertices, sn::display_list,
-                                    sn::first_record}) {
+    for (const std::uint32_t off :
+         {sn::parent, sn::first_child, sn::next_sibling, sn::vertices, sn::display_list, sn::first_record}) {
         sw(rdram, n + off, 0);
     }
     sb(rdram, n + sn::flat, 0);
@@ -252,6 +254,9 @@ void func_80001A1C(std::uint8_t* rdram, GuestContext* ctx) {
             return;
         }
         const auto count = static_cast<std::int8_t>(lbu(rdram, owner + sn::vertex_count));
+        if (count > 0 && !block_ok(v, 16u * static_cast<std::uint32_t>(count))) {
+            return; // an array outside guest memory is left alone
+        }
         float c[3] = {0.0f, 0.0f, 0.0f};
         if (count != 0) {
             float sum[3] = {0.0f, 0.0f, 0.0f};
@@ -336,7 +341,10 @@ void func_80001E10(std::uint8_t* rdram, GuestContext* ctx) {
             const auto o = transform_point(rdram, world, 0.0f, 0.0f, 0.0f);
             const std::uint32_t verts = lw(rdram, r + dr::vertices);
             const std::int16_t count = lh(rdram, r + dr::vertex_count);
-            for (std::int32_t k = 0; verts != 0 && k < count; ++k) {
+            if (verts == 0 || count <= 0 || !block_ok(verts, 16u * static_cast<std::uint32_t>(count))) {
+                return;
+            }
+            for (std::int32_t k = 0; k < count; ++k) {
                 const std::uint32_t v = verts + 16u * static_cast<std::uint32_t>(k);
                 const auto p = transform_point(rdram, world, static_cast<std::int8_t>(lbu(rdram, v + 12)),
                                                static_cast<std::int8_t>(lbu(rdram, v + 13)),
@@ -395,7 +403,7 @@ void func_80002568(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     walk_tree(rdram, reg32(ctx->r4), [&](std::uint32_t n) {
         const std::uint32_t parent = lw(rdram, n + sn::parent);
-        if (parent == 0) {
+        if (parent == 0 || !node_ok(parent)) {
             copy_matrix(rdram, n + sn::local_matrix, n + sn::world_matrix);
         } else {
             call(rdram, ctx, func_80002108, n + sn::local_matrix, parent + sn::world_matrix, n + sn::world_matrix);

@@ -8,17 +8,31 @@
 #include "tvn2/guest_float.h"
 #include "tvn2/scene.h"
 
+#include "guestos/guest_memory.h"
+
 #include <array>
 #include <cstdint>
 
 namespace tvn2::scene_detail {
 
+// True when a whole record of `size` bytes at `addr` is aligned readable guest memory.
+inline bool block_ok(std::uint32_t addr, std::uint32_t size) {
+    return (addr & 3u) == 0 && guestos::guest_range_ok(guestos::sign_extend_addr(addr), size);
+}
+inline bool node_ok(std::uint32_t n) {
+    return block_ok(n, scene_node::size);
+}
+// A record and the node it names as its owner.
+inline bool record_ok(const std::uint8_t* rdram, std::uint32_t r) {
+    return block_ok(r, draw_record::size) && node_ok(lw(rdram, r + draw_record::owner));
+}
+
 // Calls fn(record) for each record of the chain that starts at `first`, following the records'
-// next links; a chain longer than the pool (a loop the game made) stops there.
-template <typename Fn>
-void for_each_record(const std::uint8_t* rdram, std::uint32_t first, Fn&& fn) {
+// next links. The chain ends at a link to anything but a record with its owner node, and after
+// as many records as the pool holds (a loop the game made).
+template <typename Fn> void for_each_record(const std::uint8_t* rdram, std::uint32_t first, Fn&& fn) {
     std::uint32_t r = first;
-    for (std::uint32_t n = 0; r != 0 && n < draw_record_capacity; ++n) {
+    for (std::uint32_t n = 0; r != 0 && n < draw_record_capacity && record_ok(rdram, r); ++n) {
         const std::uint32_t next = lw(rdram, r + draw_record::next);
         fn(r);
         r = next;

@@ -7,10 +7,10 @@
 // Every constant is read from the main segment's data at its guest address; the float and
 // double steps follow the guest code, and float-to-integer conversions use the guest's answers
 // for NaN and out-of-range values.
+#include "tvn2/sdk_math.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
-#include "tvn2/sdk_math.h"
 
 #include <cmath>
 #include <cstdint>

@@ -58,15 +58,15 @@ protected:
 };
 
 TEST_F(SdkMath, SineAndCosineFollowTheLibraryAcrossTheRange) {
-    for (const float x : {0.001f, 0.3f, -0.7f, 1.2f, 1.4999999f, 1.5f, -1.5f, 2.0f, 3.14159265f, -4.0f, 10.0f,
-                          100.0f, -1234.5f, 1.0e6f}) {
-        // The test tables hold Taylor coefficients, good to 4e-6 over the reduced range.
-        EXPECT_NEAR(f12(func_80032080, x), std::sin(static_cast<double>(x)), 5e-6) << "sin " << x;
-        EXPECT_NEAR(f12(func_80030E30, x), std::cos(static_cast<double>(x)), 5e-6) << "cos " << x;
+    for (const float x : {0.001f, 0.3f, -0.7f, 1.2f, 1.4999999f, 1.5f, -1.5f, 2.0f, 3.14159265f, -4.0f, 10.0f, 100.0f,
+                          -1234.5f, 1.0e6f}) {
+        EXPECT_NEAR(f12(func_80032080, x), std::sin(static_cast<double>(x)), 2e-7) << "sin " << x;
+        EXPECT_NEAR(f12(func_80030E30, x), std::cos(static_cast<double>(x)), 2e-7) << "cos " << x;
     }
 }
 
-TEST_F(SdkMath, SineOfTinyArgumentsAndOfMinusZeroIsTheArgument) {
+TEST_F(SdkMath, SineOfTinyArgumentsAndOfMinusZeroIsTheArgumentAndCosineOfZeroIsOne) {
+    EXPECT_EQ(f12(func_80030E30, 0.0f), 1.0f);
     EXPECT_EQ(f12_bits(func_80032080, b(1e-5f)), b(1e-5f));
     EXPECT_EQ(f12_bits(func_80032080, 0x80000000u), 0x80000000u);
 }
@@ -148,9 +148,14 @@ TEST_F(SdkMath, FixedPointConversionSplitsIntegerAndFractionHalves) {
         std::uint16_t integer, fraction;
     };
     const Case cases[] = {
-        {1.5f, 0x0001, 0x8000},   {-1.5f, 0xFFFE, 0x8000}, {40000.0f, 0x8000, 0x0000},
-        {-32768.0f, 0x8000, 0x0000}, {0.0f, 0, 0},          {std::numeric_limits<float>::quiet_NaN(), 0x8000, 0},
-        {1.0f / 65536.0f, 0, 1},  {-40000.0f, 0x8000, 0},
+        {1.5f, 0x0001, 0x8000},
+        {-1.5f, 0xFFFE, 0x8000},
+        {40000.0f, 0x8000, 0x0000},
+        {-32768.0f, 0x8000, 0x0000},
+        {0.0f, 0, 0},
+        {std::numeric_limits<float>::quiet_NaN(), 0x8000, 0},
+        {1.0f / 65536.0f, 0, 1},
+        {-40000.0f, 0x8000, 0},
     };
     for (const Case& k : cases) {
         // The value at element 5 (odd: lower halves) and at element 10 (even: upper halves).
@@ -160,7 +165,7 @@ TEST_F(SdkMath, FixedPointConversionSplitsIntegerAndFractionHalves) {
         put_matrix(m);
         quorix_testing::GuestCall c(rdram);
         c.call(func_80034340, {mtx, fixed});
-        EXPECT_EQ(read_u32(fixed + 4 * 2), k.integer) << k.value;            // element 5: word 2 low
+        EXPECT_EQ(read_u32(fixed + 4 * 2), k.integer) << k.value; // element 5: word 2 low
         EXPECT_EQ(read_u32(fixed + 32 + 4 * 2), k.fraction) << k.value;
         EXPECT_EQ(read_u32(fixed + 4 * 5), std::uint32_t{k.integer} << 16) << k.value; // element 10: word 5 high
         EXPECT_EQ(read_u32(fixed + 32 + 4 * 5), std::uint32_t{k.fraction} << 16) << k.value;
@@ -171,8 +176,7 @@ TEST_F(SdkMath, FixedPointConversionSplitsIntegerAndFractionHalves) {
 TEST_F(SdkMath, LookAtBuildsOrthonormalAxesAndTheEyeTranslation) {
     // Eye (0, 100, 500) looking at (0, 100, 0) with up +y: a camera facing -z.
     quorix_testing::GuestCall c(rdram);
-    c.call(func_80030F80, {mtx, b(0.0f), b(100.0f), b(500.0f), b(0.0f), b(100.0f), b(0.0f), b(0.0f), b(1.0f),
-                           b(0.0f)});
+    c.call(func_80030F80, {mtx, b(0.0f), b(100.0f), b(500.0f), b(0.0f), b(100.0f), b(0.0f), b(0.0f), b(1.0f), b(0.0f)});
     const Matrix m = matrix();
     const Matrix expected{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -100, -500, 1};
     for (int k = 0; k < 16; ++k) {
@@ -213,10 +217,10 @@ TEST_F(SdkMath, PerspectiveNormalisationValue) {
         std::uint16_t expected;
     };
     const Case cases[] = {
-        {1.0f, 1.0f, 131072.0, 0xFFFF},        // sum not above the threshold
+        {1.0f, 1.0f, 131072.0, 0xFFFF}, // sum not above the threshold
         {0.5f, 0.5f, 131072.0, 0xFFFF},
-        {50.0f, 50.0f, 6553600.0, 1},          // quotient 65536: low half 0 becomes 1
-        {1.0f, 2.0f, 131072.0, 43690},         // 43690.67 truncated
+        {50.0f, 50.0f, 6553600.0, 1},  // quotient 65536: low half 0 becomes 1
+        {1.0f, 2.0f, 131072.0, 43690}, // 43690.67 truncated
         {1.0f, 1.0f + 1.0f / 1024, 131072.0, 65504},
         {1.0f, 3.0f, 1.0e10, static_cast<std::uint16_t>(2500000000u)}, // above 2^31: biased conversion
     };

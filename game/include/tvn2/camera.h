@@ -6,15 +6,15 @@
 
 namespace tvn2 {
 
-inline constexpr std::uint32_t projection_matrix = 0x8006FE10u; // 4x4 floats
-inline constexpr std::uint32_t look_at_matrix = 0x8006FE50u;    // 4x4 floats
-inline constexpr std::uint32_t camera_eye = 0x8006FE90u;        // 3 floats
-inline constexpr std::uint32_t camera_target = 0x8006FE9Cu;     // 3 floats
+inline constexpr std::uint32_t projection_matrix = 0x8006FE10u;   // 4x4 floats
+inline constexpr std::uint32_t look_at_matrix = 0x8006FE50u;      // 4x4 floats
+inline constexpr std::uint32_t camera_eye = 0x8006FE90u;          // 3 floats
+inline constexpr std::uint32_t camera_target = 0x8006FE9Cu;       // 3 floats
 inline constexpr std::uint32_t camera_update_count = 0x8003FDB8u; // u16
 inline constexpr std::uint32_t tint_active_flag = 0x8003FDB2u;    // u16
 
 // Doubles of the main segment's data.
-inline constexpr std::uint32_t horizon_distance = 0x8004AA18u; // K1
+inline constexpr std::uint32_t horizon_distance = 0x8004AA18u;  // K1
 inline constexpr std::uint32_t horizon_far_limit = 0x8004AA20u; // K2
 inline constexpr std::uint32_t horizon_row_scale = 0x8004AA28u; // K3
 

@@ -16,34 +16,34 @@ inline constexpr std::uint32_t reset_pending_flag = 0x8003C8B2u;      // s16
 inline constexpr std::uint32_t segment_one_block_word = 0x800B62ECu;  // heap block of 160 bytes
 inline constexpr std::uint32_t segment_one_rom = 0x4BEA0u;
 inline constexpr std::uint32_t segment_one_size = 160u;
-inline constexpr std::uint32_t frame_request_word = 0x800557BCu;      // ProjectionRecord or 0
+inline constexpr std::uint32_t frame_request_word = 0x800557BCu; // ProjectionRecord or 0
 
 // --- Thread and queues --------------------------------------------------------------------------
 inline constexpr std::uint32_t frame_thread_record = 0x80053570u;
 inline constexpr std::uint32_t frame_thread_stack_top = 0x80055720u;
 inline constexpr std::uint32_t frame_thread_entry = 0x800033D4u;
-inline constexpr std::uint32_t frame_client = 0x80055720u;             // SchedulerClient, 8 bytes
-inline constexpr std::uint32_t frame_client_queue = 0x80055728u;       // 16 messages
+inline constexpr std::uint32_t frame_client = 0x80055720u;       // SchedulerClient, 8 bytes
+inline constexpr std::uint32_t frame_client_queue = 0x80055728u; // 16 messages
 inline constexpr std::uint32_t frame_client_buffer = 0x80055740u;
-inline constexpr std::uint32_t frame_request_queue = 0x80055780u;      // 1 message
+inline constexpr std::uint32_t frame_request_queue = 0x80055780u; // 1 message
 inline constexpr std::uint32_t frame_request_buffer = 0x80055798u;
-inline constexpr std::uint32_t frame_answer_queue = 0x800557A0u;       // 1 message
+inline constexpr std::uint32_t frame_answer_queue = 0x800557A0u; // 1 message
 inline constexpr std::uint32_t frame_answer_buffer = 0x800557B8u;
 
 // --- Buffers ------------------------------------------------------------------------------------
-inline constexpr std::uint32_t display_list_buffers = 0x80052560u;     // 2 words: heap blocks
+inline constexpr std::uint32_t display_list_buffers = 0x80052560u; // 2 words: heap blocks
 inline constexpr std::uint32_t display_list_buffer_size = 11320u;
 namespace dl_buffer {
-inline constexpr std::uint32_t list_bytes = 11200u;   // 1400 commands
-inline constexpr std::uint32_t task = 0x2BC0u;        // SchedulerTask
+inline constexpr std::uint32_t list_bytes = 11200u; // 1400 commands
+inline constexpr std::uint32_t task = 0x2BC0u;      // SchedulerTask
 inline constexpr std::uint32_t os_task = 0x2BD0u;
 inline constexpr std::uint32_t done_message = 0x2C18u; // SchedulerMessage, type 2
 } // namespace dl_buffer
 inline constexpr std::uint32_t frame_buffer_a = 0x8038F800u;
 inline constexpr std::uint32_t frame_buffer_b = 0x803C7C00u;
-inline constexpr std::uint32_t frame_buffer_words = 0xE100u;           // 480 x 240 x 2 bytes / 4
-inline constexpr std::uint32_t background_band_colours = 0x800557C0u;  // 120 words
-inline constexpr std::uint32_t game_vi_mode = 0x800559A0u;             // 80 bytes
+inline constexpr std::uint32_t frame_buffer_words = 0xE100u;          // 480 x 240 x 2 bytes / 4
+inline constexpr std::uint32_t background_band_colours = 0x800557C0u; // 120 words
+inline constexpr std::uint32_t game_vi_mode = 0x800559A0u;            // 80 bytes
 inline constexpr std::uint32_t vi_mode_ntsc = 0x80049870u;
 inline constexpr std::uint32_t vi_mode_mpal = 0x800498C0u;
 inline constexpr std::uint32_t vi_mode_pal = 0x80049910u;
@@ -63,7 +63,7 @@ inline constexpr std::uint32_t gfx_ucode_data[2] = {0x80049DE0u, 0x8004A200u};
 inline constexpr std::uint32_t gfx_dram_stack = 0x80052570u;
 inline constexpr std::uint32_t gfx_yield_buffer = 0x80052970u;
 inline constexpr std::uint32_t frame_task_flags = 3u;
-inline constexpr std::uint32_t frame_last_task_flags = 99u;           // includes the swap bit
+inline constexpr std::uint32_t frame_last_task_flags = 99u; // includes the swap bit
 
 // Scheduler message types the frame thread reads.
 inline constexpr std::int16_t message_retrace = 1;

@@ -11,11 +11,11 @@
 namespace tvn2 {
 
 // --- Records ------------------------------------------------------------------------------------
-namespace scene_node { // SceneNode, 220 bytes
-inline constexpr std::uint32_t parent = 0x00u;       // 0 = root
+namespace scene_node {                         // SceneNode, 220 bytes
+inline constexpr std::uint32_t parent = 0x00u; // 0 = root
 inline constexpr std::uint32_t first_child = 0x04u;
 inline constexpr std::uint32_t next_sibling = 0x08u;
-inline constexpr std::uint32_t vertices = 0x0Cu;     // 16-byte vertices for the centroid
+inline constexpr std::uint32_t vertices = 0x0Cu; // 16-byte vertices for the centroid
 inline constexpr std::uint32_t display_list = 0x10u;
 inline constexpr std::uint32_t first_record = 0x14u;
 inline constexpr std::uint32_t kind = 0x18u;         // u8 draw layer; bit 7 = never drawn
@@ -29,11 +29,11 @@ inline constexpr std::uint32_t size = 220u;
 inline constexpr std::uint8_t never_drawn = 0x80u;
 } // namespace scene_node
 
-namespace draw_record { // DrawRecord, 184 bytes
-inline constexpr std::uint32_t kind = 0x00u;         // s32, 0 or 1
+namespace draw_record {                      // DrawRecord, 184 bytes
+inline constexpr std::uint32_t kind = 0x00u; // s32, 0 or 1
 inline constexpr std::uint32_t owner = 0x04u;
-inline constexpr std::uint32_t next = 0x08u;         // next record of the same node
-inline constexpr std::uint32_t centroid = 0x0Cu;     // 3 floats, model space
+inline constexpr std::uint32_t next = 0x08u;          // next record of the same node
+inline constexpr std::uint32_t centroid = 0x0Cu;      // 3 floats, model space
 inline constexpr std::uint32_t view_centroid = 0x18u; // 3 floats, view space
 inline constexpr std::uint32_t depth_bias = 0x24u;
 inline constexpr std::uint32_t depth = 0x28u;
@@ -48,25 +48,25 @@ inline constexpr std::uint32_t size = 184u;
 // --- Scene globals ------------------------------------------------------------------------------
 inline constexpr std::uint32_t draw_record_pool_word = 0x800559F0u; // heap block of 600 records
 inline constexpr std::uint32_t draw_record_capacity = 600u;
-inline constexpr std::uint32_t draw_table = 0x80055A00u;            // 600 words
+inline constexpr std::uint32_t draw_table = 0x80055A00u; // 600 words
 inline constexpr std::uint32_t draw_table_capacity = 600u;
-inline constexpr std::uint32_t draw_record_count = 0x80056360u;     // s16, next free pool index
-inline constexpr std::uint32_t draw_table_count = 0x80056362u;      // s16
-inline constexpr std::uint32_t light_diffuse = 0x80056F20u;         // float 0..255
-inline constexpr std::uint32_t light_ambient = 0x80056F24u;         // float 0..255
-inline constexpr std::uint32_t light_position = 0x80056F28u;        // 3 floats
-inline constexpr std::uint32_t tint_prim_colours = 0x80056F38u;     // 2 halves x 4 RGBA
-inline constexpr std::uint32_t tint_env_colours = 0x80056F58u;      // 2 halves x 4 RGBA
+inline constexpr std::uint32_t draw_record_count = 0x80056360u; // s16, next free pool index
+inline constexpr std::uint32_t draw_table_count = 0x80056362u;  // s16
+inline constexpr std::uint32_t light_diffuse = 0x80056F20u;     // float 0..255
+inline constexpr std::uint32_t light_ambient = 0x80056F24u;     // float 0..255
+inline constexpr std::uint32_t light_position = 0x80056F28u;    // 3 floats
+inline constexpr std::uint32_t tint_prim_colours = 0x80056F38u; // 2 halves x 4 RGBA
+inline constexpr std::uint32_t tint_env_colours = 0x80056F58u;  // 2 halves x 4 RGBA
 inline constexpr std::uint32_t view_matrix = 0x80056F78u;
 
 // --- Draw order ---------------------------------------------------------------------------------
-inline constexpr std::uint32_t draw_order_count = 0x80056364u;      // s16
-inline constexpr std::uint32_t draw_layer_bytes = 0x80056368u;      // 600 bytes; 0xFF = taken
-inline constexpr std::uint32_t draw_order_list = 0x800565C0u;       // 600 words
-inline constexpr std::uint32_t layer_remap_table = 0x8003C8B8u;     // layer of a kind-1 record by node kind
+inline constexpr std::uint32_t draw_order_count = 0x80056364u;  // s16
+inline constexpr std::uint32_t draw_layer_bytes = 0x80056368u;  // 600 bytes; 0xFF = taken
+inline constexpr std::uint32_t draw_order_list = 0x800565C0u;   // 600 words
+inline constexpr std::uint32_t layer_remap_table = 0x8003C8B8u; // layer of a kind-1 record by node kind
 
 // --- ROM constants (doubles of the main segment's data) -----------------------------------------
-inline constexpr std::uint32_t band_position_scale = 0x8004A610u;   // horizon row to band entry
+inline constexpr std::uint32_t band_position_scale = 0x8004A610u;    // horizon row to band entry
 inline constexpr std::uint32_t centroid_negative_bias = 0x8004A620u; // 2^32, for a negative count
 inline constexpr std::uint32_t centroid_numerator = 0x8004A628u;     // 1.0
 inline constexpr std::uint32_t light_limit = 0x8004A630u;            // 255.0
@@ -75,10 +75,10 @@ inline constexpr std::uint32_t depth_scale = 0x8004A640u;
 inline constexpr std::uint32_t view_test_limit = 0x8004A648u;
 
 // Arctangent thresholds and offsets.
-inline constexpr std::uint32_t atan_constants = 0x8004A650u;          // single-argument routine
-inline constexpr std::uint32_t heading_pos_constants = 0x8004A670u;   // f12 > 0
+inline constexpr std::uint32_t atan_constants = 0x8004A650u;        // single-argument routine
+inline constexpr std::uint32_t heading_pos_constants = 0x8004A670u; // f12 > 0
 inline constexpr std::uint32_t heading_pos_quadrant = 0x8004A690u;
-inline constexpr std::uint32_t heading_neg_constants = 0x8004A698u;   // f12 < 0
+inline constexpr std::uint32_t heading_neg_constants = 0x8004A698u; // f12 < 0
 inline constexpr std::uint32_t heading_neg_quadrant = 0x8004A6B8u;
 inline constexpr std::uint32_t guest_pi_float_bits = 0x40490FDBu;
 

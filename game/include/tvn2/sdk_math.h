@@ -14,14 +14,22 @@ struct TrigConstants {
     std::uint32_t c1, c2, c3, c4; // coefficients of x^3, x^5, x^7, x^9
     std::uint32_t reciprocal_pi;
     std::uint32_t pi_high, pi_low;
-    std::uint32_t huge_result;    // float returned for |x| >= 2^28 and infinities
-    std::uint32_t half_up;        // added to a non-negative quotient before truncation
-    std::uint32_t half_down;      // subtracted from a negative quotient
-    std::uint32_t phase_half;     // cosine only: subtracted from the count
+    std::uint32_t huge_result; // float returned for |x| >= 2^28 and infinities
+    std::uint32_t half_up;     // added to a non-negative quotient before truncation
+    std::uint32_t half_down;   // subtracted from a negative quotient
+    std::uint32_t phase_half;  // cosine only: subtracted from the count
 };
-inline constexpr TrigConstants sine_constants{0x8004B1D8u, 0x8004B1E0u, 0x8004B1E8u, 0x8004B1F0u,
-                                              0x8004B1F8u, 0x8004B200u, 0x8004B208u, 0x8004B210u,
-                                              0x8004B218u, 0x8004B220u, 0};
+inline constexpr TrigConstants sine_constants{0x8004B1D8u,
+                                              0x8004B1E0u,
+                                              0x8004B1E8u,
+                                              0x8004B1F0u,
+                                              0x8004B1F8u,
+                                              0x8004B200u,
+                                              0x8004B208u,
+                                              0x8004B210u,
+                                              0x8004B218u,
+                                              0x8004B220u,
+                                              0};
 inline constexpr TrigConstants cosine_constants{0x8004B118u, 0x8004B120u, 0x8004B128u, 0x8004B130u,
                                                 0x8004B138u, 0x8004B140u, 0x8004B148u, 0x8004B150u,
                                                 0x8004B158u, 0x8004B158u, 0x8004B160u};

@@ -106,10 +106,12 @@ void set_next_framebuffer(std::uint32_t framebuffer) {
 }
 
 std::uint32_t get_current_framebuffer() {
+    std::lock_guard lock(events_mutex()); // the VI tick swaps the states under this lock
     return states[current_index].framebuffer;
 }
 
 std::uint32_t get_next_framebuffer() {
+    std::lock_guard lock(events_mutex());
     return states[current_index ^ 1].framebuffer;
 }
 

@@ -147,6 +147,7 @@ struct DrawCall {
     uint32_t rawVertexStart = 0;
     uint32_t faceIndicesStart = 0;
     uint8_t interpolationEnabled = 1;
+    uint32_t highlightColor = 0;            // the inspector's tint, RGBA8 with red high; 0 none
 };
 
 // True when a rectangle's texture steps are each plus or minus 1.0 in s5.10.

@@ -1,0 +1,411 @@
+// The frame system end to end on the runtime: a synthetic ROM is booted as the game start does
+// it, and a stand-in at the game thread's entry starts the frame system, builds a scene with a
+// camera and submits frames. The frame thread, the scheduler's threads, the gfx and VI threads
+// and a recording renderer carry the frames: the renderer sees the tasks and their lists, the
+// VI shows the swapped framebuffer.
+#include "support/sdk_math_constants.h"
+#include "tvn2/camera.h"
+#include "tvn2/frame_system.h"
+#include "tvn2/game_functions.h"
+#include "tvn2/guest_abi.h"
+#include "tvn2/guest_float.h"
+#include "tvn2/main_segment.h"
+#include "tvn2/registration.h"
+#include "tvn2/scene.h"
+#include "tvn2/section_table.h"
+
+#include "guestos/callbacks.h"
+#include "guestos/errors.h"
+#include "guestos/events.h"
+#include "guestos/external_messages.h"
+#include "guestos/guest_memory.h"
+#include "guestos/os_task.h"
+#include "guestos/os_thread_routines.h"
+#include "guestos/renderer_context.h"
+#include "guestos/runtime_exit.h"
+#include "guestos/threads.h"
+#include "guestos/vi.h"
+#include "quorix/pi.h"
+#include "quorix/rom_store.h"
+#include "quorix/sections.h"
+#include "quorix_testing/fake_callbacks.h"
+#include "quorix_testing/guest_memory_fixture.h"
+#include "quorix_testing/rom_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+using namespace tvn2;
+namespace sn = tvn2::scene_node;
+namespace dr = tvn2::draw_record;
+
+constexpr std::uint32_t boot_rom = 0x1000;
+constexpr std::uint32_t boot_size = 0x100000;
+constexpr std::uint32_t record = 0x80500000u; // the scene's ProjectionRecord
+constexpr std::uint32_t nodes = 0x80501000u;  // node i at nodes + 0x100 i
+constexpr std::uint32_t lists = 0x80502000u;  // node i's display list at lists + 0x10 i
+constexpr std::uint32_t segment_list = 0xDF000000u;
+
+std::uint32_t rom_offset(std::uint32_t vram) {
+    return boot_rom + (vram - entrypoint_vram);
+}
+
+// A task as the renderer received it, with its display list and the scheduler header's flags.
+struct SeenTask {
+    OSTask task{};
+    std::vector<std::uint32_t> list;
+    std::uint32_t header_flags = 0;
+};
+
+std::mutex seen_mutex;
+std::vector<SeenTask> seen_tasks;
+
+// Records every graphics task and copies its list out of RDRAM before the buffer is reused.
+class ListReadingRenderer : public quorix_testing::FakeRendererContext {
+public:
+    void run_graphics_task(const OSTask& task) override {
+        SeenTask seen;
+        seen.task = task;
+        std::uint8_t* rdram = quorix_testing::test_rdram();
+        for (std::uint32_t k = 0; k < task.data_size; k += 4) {
+            seen.list.push_back(guestos::load_u32(rdram, guestos::sign_extend_addr(task.data_ptr + k)));
+        }
+        seen.header_flags =
+            guestos::load_u32(rdram, guestos::sign_extend_addr(task.data_ptr + dl_buffer::task + task::flags));
+        {
+            std::lock_guard lock(seen_mutex);
+            seen_tasks.push_back(std::move(seen));
+        }
+        FakeRendererContext::run_graphics_task(task);
+    }
+};
+
+std::vector<SeenTask> tasks_seen() {
+    std::lock_guard lock(seen_mutex);
+    return seen_tasks;
+}
+
+// Runs a game thread's guest function as the runtime start does.
+void run_thread_entry(std::uint8_t* rdram, std::uint32_t entry, std::uint32_t sp, std::uint32_t argument) {
+    GuestContext ctx;
+    init_guest_context(&ctx);
+    ctx.r29 = sign_extend32(sp);
+    ctx.r4 = sign_extend32(argument);
+    get_function(entry)(rdram, &ctx);
+}
+
+// What a scenario saw from the game thread at the points it chose.
+struct VideoAt {
+    std::uint32_t framebuffer = 0;
+    bool black = true;
+    std::uint32_t origin = 0;
+    std::size_t tasks = 0;
+};
+struct Observed {
+    std::vector<std::uint32_t> frame_buffers; // R+0 after each submission
+    std::vector<VideoAt> video;               // after each flush
+};
+
+std::function<void(std::uint8_t*, GuestContext*, Observed&)> scenario;
+std::promise<Observed>* scenario_done = nullptr;
+
+// Stands in for the game thread's entry: runs the scenario, reports, then parks until the
+// runtime exits.
+void stand_in_game_thread(std::uint8_t* rdram, GuestContext* ctx) {
+    Observed observed;
+    scenario(rdram, ctx, observed);
+    scenario_done->set_value(observed);
+    const std::uint32_t queue = 0x80510000u;
+    call(rdram, ctx, osCreateMesgQueue, queue, queue + 0x18, 1);
+    call(rdram, ctx, receive_message_shim, queue, 0, 1);
+}
+
+// --- Scene steps the scenarios take on the game thread ------------------------------------------
+
+std::uint32_t node(int i) {
+    return nodes + 0x100u * static_cast<std::uint32_t>(i);
+}
+
+// A node of `kind` at (x, y, z) with a one-command display list and a record of `record_kind`.
+void make_node(std::uint8_t* rdram, GuestContext* ctx, int i, std::uint8_t kind, float x, float y, float z,
+               std::uint32_t record_kind = 0) {
+    const std::uint32_t n = node(i);
+    const std::uint32_t list = lists + 0x10u * static_cast<std::uint32_t>(i);
+    sw(rdram, list, 0xDF000000u);
+    sw(rdram, list + 4, 0);
+    set_stack_arg(rdram, ctx, 4, bits_of(z));
+    call(rdram, ctx, func_80001800, n, kind, bits_of(x), bits_of(y));
+    sw(rdram, n + sn::display_list, list);
+    call(rdram, ctx, func_800018D4, n, 0);
+    sw(rdram, lw(rdram, n + sn::first_record) + dr::kind, record_kind);
+    call(rdram, ctx, func_8000186C, n);
+}
+
+void camera(std::uint8_t* rdram, GuestContext* ctx) {
+    set_stack_arg(rdram, ctx, 4, 0);
+    set_stack_arg(rdram, ctx, 5, 0);
+    set_stack_arg(rdram, ctx, 6, 0);
+    call(rdram, ctx, func_8000DF88, record, 0, 0, bits_of(500.0f));
+}
+
+// The per-frame work of a mode: world matrices, depths, the full sort, the submission.
+void submit_frame(std::uint8_t* rdram, GuestContext* ctx, int node_count, Observed& observed) {
+    for (int i = 0; i < node_count; ++i) {
+        call(rdram, ctx, func_80002568, node(i));
+    }
+    call(rdram, ctx, func_800025D8);
+    call(rdram, ctx, func_80002700, 1);
+    call(rdram, ctx, func_800032EC, record);
+    observed.frame_buffers.push_back(lw(rdram, record + projection::framebuffer));
+}
+
+// An empty request: returns once every task of the frames before it is back.
+void flush(std::uint8_t* rdram, GuestContext* ctx, Observed& observed) {
+    call(rdram, ctx, func_80003330);
+    const guestos::ViState next = guestos::next_vi_state();
+    VideoAt v;
+    v.framebuffer = next.framebuffer;
+    v.black = (next.flags & guestos::vi_flag_black) != 0;
+    v.origin = next.mode != nullptr ? guestos::compute_vi_registers(next)[1] : 0;
+    v.tasks = tasks_seen().size();
+    observed.video.push_back(v);
+}
+
+void start_frames(std::uint8_t* rdram, GuestContext* ctx) {
+    call(rdram, ctx, func_800014D0);
+    call(rdram, ctx, func_800032E0);
+}
+
+// --- The fixture ----------------------------------------------------------------------------------
+
+class FrameEndToEnd : public quorix_testing::GuestMemoryTest {
+protected:
+    void SetUp() override {
+        GuestMemoryTest::SetUp();
+        guestos::clear_exit_request();
+        guestos::reset_scheduler_state();
+        guestos::reset_external_messages();
+        guestos::reset_events();
+        guestos::reset_vi_state();
+        quorix_testing::reset_callback_log();
+        {
+            std::lock_guard lock(seen_mutex);
+            seen_tasks.clear();
+        }
+        quorix_testing::callback_log().renderer_factory = [] { return std::make_unique<ListReadingRenderer>(); };
+        const RendererCallbackTable renderer = quorix_testing::fake_renderer_callbacks();
+        guestos::renderer::set_renderer_callbacks(&renderer);
+        const ErrorCallbackTable errors = quorix_testing::fake_error_callbacks();
+        guestos::set_error_callbacks(&errors);
+        const EventCallbackTable events = quorix_testing::fake_event_callbacks();
+        guestos::set_event_callbacks(&events);
+
+        quorix::set_rom_contents(std::vector<std::uint8_t>(synthetic_rom().big_endian()));
+        const quorix::SectionTableData real = section_table_data();
+        std::copy(real.code_sections, real.code_sections + num_sections, table.begin());
+        quorix::register_section_table({table.data(), num_sections, num_sections});
+    }
+
+    void TearDown() override {
+        guestos::request_exit();
+        guestos::signal_renderer_shutdown();
+        guestos::join_event_threads();
+        guestos::join_thread_cleanup();
+        guestos::clear_exit_request();
+        guestos::unmark_game_side_thread();
+        guestos::reset_scheduler_state();
+        guestos::reset_external_messages();
+        guestos::reset_events();
+        guestos::reset_vi_state();
+        guestos::set_game_started_query(nullptr);
+        guestos::set_event_callbacks(nullptr);
+        guestos::set_error_callbacks(nullptr);
+        quorix_testing::callback_log().renderer_factory = nullptr;
+        GuestMemoryTest::TearDown();
+    }
+
+    // The main segment's data that the frame system, the scene and the camera read.
+    static quorix_testing::RomBuilder synthetic_rom() {
+        quorix_testing::RomBuilder rom(boot_rom + boot_size);
+        auto f64 = [&rom](std::uint32_t vram, double v) {
+            const std::uint64_t bits = bits_of(v);
+            rom.put_u32(rom_offset(vram), static_cast<std::uint32_t>(bits >> 32));
+            rom.put_u32(rom_offset(vram) + 4, static_cast<std::uint32_t>(bits));
+        };
+        auto u32 = [&rom](std::uint32_t vram, std::uint32_t v) { rom.put_u32(rom_offset(vram), v); };
+        tvn2_test::put_sdk_math_constants(tvn2_test::ConstantSink{f64, u32});
+        f64(centroid_numerator, 1.0);
+        f64(centroid_negative_bias, 4294967296.0);
+        f64(depth_scale, 1.0);
+        f64(view_test_limit, 2.0);
+        rom.put_u8(rom_offset(layer_remap_table + 4), 4);
+        rom.put_u8(rom_offset(frame_first_start_flag), 1);
+        u32(unblank_pending_word, 1);
+        for (std::uint32_t k = 0; k < 80; k += 4) { // the NTSC mode record: recognisable words
+            u32(vi_mode_ntsc + k, 0x00010000u + k);
+        }
+        // The segment-one block: a display list at offset 0x10 that ends at once.
+        rom.put_u32(segment_one_rom + 0x10, segment_list);
+        return rom;
+    }
+
+    // Boots as the game start does and runs `steps` on the stand-in game thread.
+    bool run(std::function<void(std::uint8_t*, GuestContext*, Observed&)> steps, Observed& observed) {
+        scenario = std::move(steps);
+        std::promise<Observed> promise;
+        scenario_done = &promise;
+        auto done = promise.get_future();
+
+        quorix::clear_loaded_sections();
+        quorix::map_sections_in_rom_range(boot_rom, entrypoint_vram, boot_size);
+        quorix::map_boot_resident_sections(boot_rom, entrypoint_vram, boot_size);
+        rom_read(rdram, entrypoint_vram, quorix::pi_rom_base + boot_rom, boot_size);
+        write_u32(tv_type_word, 1);
+        write_u32(0x80000308u, 0xB0000000u);
+        write_u32(0x80000318u, 0x00800000u);
+        guestos::set_thread_entry_runner(run_thread_entry);
+        guestos::set_game_started_query([] { return true; });
+        guestos::init_thread_cleanup();
+        guestos::mark_game_side_thread();
+        guestos::init_events(rdram, WindowHandle{});
+        quorix::add_loaded_function(game_thread_entry, stand_in_game_thread);
+
+        GuestContext ctx;
+        init_guest_context(&ctx);
+        get_function(entrypoint_vram)(rdram, &ctx);
+        if (done.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+            return false;
+        }
+        observed = done.get();
+        return true;
+    }
+
+    std::array<quorix::SectionTableEntry, num_sections> table{};
+};
+
+// The words of `list` from command `first` on, as pairs.
+bool has_command(const std::vector<std::uint32_t>& list, std::uint32_t w0, std::uint32_t w1) {
+    for (std::size_t i = 0; i + 1 < list.size(); i += 2) {
+        if (list[i] == w0 && list[i + 1] == w1) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(FrameEndToEnd, TwoFramesOfASceneReachTheRendererAndTheScreen) {
+    Observed seen;
+    ASSERT_TRUE(run(
+        [](std::uint8_t* rdram, GuestContext* ctx, Observed& o) {
+            StackFrame frame(ctx, 0x40);
+            start_frames(rdram, ctx);
+            make_node(rdram, ctx, 0, 0, 0.0f, 0.0f, 0.0f);
+            make_node(rdram, ctx, 1, 0, 50.0f, 0.0f, -100.0f);
+            camera(rdram, ctx);
+            submit_frame(rdram, ctx, 2, o);
+            flush(rdram, ctx, o);
+            submit_frame(rdram, ctx, 2, o);
+            flush(rdram, ctx, o);
+        },
+        seen))
+        << "the scenario did not finish";
+
+    // The one-time start: the frame thread, the game's VI mode, segment one from the ROM, the bands.
+    const auto thread = guestos::registry_find(frame_thread_record);
+    ASSERT_TRUE(thread.has_value());
+    EXPECT_EQ(thread->id, 3);
+    EXPECT_EQ(thread->priority, 70);
+    EXPECT_EQ(read_u8(frame_first_start_flag), 0u);
+    EXPECT_EQ(read_u32(game_vi_mode + 0x04), 0x00010004u); // copied from the NTSC record
+    EXPECT_EQ(read_u32(game_vi_mode + 0x08), 480u);
+    EXPECT_EQ(read_u32(game_vi_mode + 0x20), 0x300u);
+    EXPECT_EQ(read_u32(game_vi_mode + 0x28), 960u);
+    EXPECT_EQ(read_u32(game_vi_mode + 0x3C), 960u);
+    EXPECT_EQ(read_u32(read_u32(segment_one_block_word) + 0x10), segment_list);
+    EXPECT_EQ(read_u32(background_band_colours + 4 * 59), 0x1BFE1BFEu);
+    EXPECT_EQ(read_u32(background_band_colours + 4 * 60), 0x19E819E8u);
+
+    EXPECT_EQ(seen.frame_buffers, (std::vector<std::uint32_t>{frame_buffer_a, frame_buffer_b}));
+    const std::vector<SeenTask> tasks = tasks_seen();
+    ASSERT_EQ(tasks.size(), 2u); // one run of kind-0 records per frame
+    const std::uint32_t buffer0 = read_u32(display_list_buffers), buffer1 = read_u32(display_list_buffers + 4);
+    for (std::size_t k = 0; k < tasks.size(); ++k) {
+        const OSTask& t = tasks[k].task;
+        EXPECT_EQ(t.type, 1u);
+        EXPECT_EQ(t.flags, 2u);
+        EXPECT_EQ(t.ucode, 0x8003A350u);
+        EXPECT_EQ(t.ucode_data, 0x80049DE0u);
+        EXPECT_EQ(t.data_ptr, k == 0 ? buffer0 : buffer1);
+        EXPECT_EQ(tasks[k].header_flags, 99u);
+        const std::vector<std::uint32_t>& list = tasks[k].list;
+        ASSERT_GE(list.size(), 4u);
+        EXPECT_EQ(std::vector<std::uint32_t>(list.end() - 4, list.end()),
+                  (std::vector<std::uint32_t>{0xE9000000u, 0, 0xDF000000u, 0}));
+        EXPECT_TRUE(has_command(list, 0xFF1001DFu, (k == 0 ? frame_buffer_a : frame_buffer_b) ^ 0x80000000u)) << k;
+        EXPECT_TRUE(has_command(list, 0xDB0E0000u, 15)) << k; // the camera's normalisation value
+        EXPECT_TRUE(has_command(list, 0xDE000000u, lists - 0x80000000u)) << k;
+        EXPECT_TRUE(has_command(list, 0xDE000000u, lists + 0x10 - 0x80000000u)) << k;
+    }
+    ASSERT_EQ(seen.video.size(), 2u);
+    EXPECT_EQ(seen.video[0].tasks, 1u);
+    EXPECT_EQ(seen.video[0].framebuffer, frame_buffer_a);
+    EXPECT_EQ(seen.video[0].origin, 0x0038FBC0u);
+    EXPECT_FALSE(seen.video[0].black);
+    EXPECT_EQ(seen.video[1].framebuffer, frame_buffer_b);
+    EXPECT_EQ(seen.video[1].origin, 0x003C7FC0u);
+}
+
+TEST_F(FrameEndToEnd, RunsBecomeTasksAndEmptyFramesAndRequestsSubmitNothing) {
+    Observed seen;
+    ASSERT_TRUE(run(
+        [](std::uint8_t* rdram, GuestContext* ctx, Observed& o) {
+            StackFrame frame(ctx, 0x40);
+            start_frames(rdram, ctx);
+            camera(rdram, ctx);
+            submit_frame(rdram, ctx, 0, o); // no records: no task
+            flush(rdram, ctx, o);
+            flush(rdram, ctx, o); // empty requests do not toggle the framebuffer
+            // Layer 0 kind 0, then kind 1 of layer 4 (through the remap table), then layer 4 kind 0.
+            make_node(rdram, ctx, 0, 0, 0.0f, 0.0f, 0.0f);
+            make_node(rdram, ctx, 1, 4, 0.0f, 0.0f, 0.0f, 1);
+            make_node(rdram, ctx, 2, 4, 0.0f, 0.0f, 0.0f);
+            submit_frame(rdram, ctx, 3, o);
+            flush(rdram, ctx, o);
+        },
+        seen))
+        << "the scenario did not finish";
+
+    EXPECT_EQ(seen.frame_buffers, (std::vector<std::uint32_t>{frame_buffer_a, frame_buffer_b}));
+    ASSERT_EQ(seen.video.size(), 3u);
+    EXPECT_EQ(seen.video[0].tasks, 0u);
+    EXPECT_EQ(seen.video[1].tasks, 0u);
+    EXPECT_TRUE(seen.video[1].black); // nothing was swapped in yet
+
+    const std::vector<SeenTask> tasks = tasks_seen();
+    ASSERT_EQ(tasks.size(), 3u);
+    const std::uint32_t buffer0 = read_u32(display_list_buffers), buffer1 = read_u32(display_list_buffers + 4);
+    const std::uint32_t expected_buffer[3] = {buffer0, buffer1, buffer0};
+    const std::uint32_t expected_ucode[3] = {0x8003A350u, 0x8003B6F0u, 0x8003A350u};
+    for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(tasks[k].task.data_ptr, expected_buffer[k]) << k;
+        EXPECT_EQ(tasks[k].task.ucode, expected_ucode[k]) << k;
+        EXPECT_EQ(tasks[k].header_flags, k == 2 ? 99u : 3u) << k;
+        EXPECT_EQ(has_command(tasks[k].list, 0xFF1001DFu, frame_buffer_b ^ 0x80000000u), k == 0) << k;
+        EXPECT_TRUE(has_command(tasks[k].list, 0xDE000000u, lists + 0x10 * k - 0x80000000u)) << k;
+    }
+    EXPECT_EQ(seen.video[2].framebuffer, frame_buffer_b);
+    EXPECT_FALSE(seen.video[2].black);
+}
+
+} // namespace
