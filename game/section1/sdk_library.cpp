@@ -6,6 +6,7 @@
 #include "tvn2/main_segment.h"
 
 #include "guestos/guest_memory.h"
+#include "guestos/os_device_routines.h"
 
 using namespace tvn2;
 
@@ -17,11 +18,15 @@ constexpr std::uint32_t sp_status_halt = 0x1u;
 
 } // namespace
 
-// Links the PI handle a0 at the head of the SDK's handle list.
+// Links the PI handle a0 at the head of the SDK's handle list, with interrupts masked: v0 = 0.
 void func_8002B570(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t handle = reg32(ctx->r4);
+    StackFrame frame(ctx, 0x18);
+    call(rdram, ctx, func_8002B020);
     sw(rdram, handle, lw(rdram, pi_handle_list_head));
     sw(rdram, pi_handle_list_head, handle);
+    call(rdram, ctx, func_8002B090);
+    set_result32(ctx, 0);
 }
 
 // Data-cache invalidate (a0 address, a1 length): nothing to do on this system.

@@ -55,7 +55,8 @@ TEST_F(SdkRoutines, ClearingZeroesExactlyTheRangeAndRefusesOneOutsideMemory) {
 
 TEST_F(SdkRoutines, HandlesAreLinkedAtTheHeadOfTheList) {
     quorix_testing::GuestCall c(rdram);
-    c.call(func_8002B570, {0x80200000u});
+    c.ctx().r2 = 0x77;
+    EXPECT_EQ(c.call(func_8002B570, {0x80200000u}).v0, 0);
     c.call(func_8002B570, {0x80200100u});
     EXPECT_EQ(read_u32(pi_handle_list_head), 0x80200100u);
     EXPECT_EQ(read_u32(0x80200100u), 0x80200000u);
