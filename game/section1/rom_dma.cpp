@@ -6,6 +6,7 @@
 
 #include "guestos/os_thread_routines.h"
 #include "quorix/pi.h"
+#include "quorix/rom_store.h"
 #include "quorix/sections.h"
 
 #include <cstdint>
@@ -44,6 +45,21 @@ void copy_in_chunks(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t queue,
     }
 }
 
+// Every chunk past the ROM's end would be refused one by one, with a message each: a length
+// read from hostile data (up to 2 GiB) would keep the thread busy for minutes. A plain read goes
+// up to the end and says so once. (Segment loads keep every chunk: their first one maps the
+// segment's functions whatever the ROM holds.)
+std::int32_t clamp_to_rom(std::uint32_t rom, std::int32_t len) {
+    const std::size_t rom_size = quorix::get_rom().size();
+    if (len > 0 && static_cast<std::uint64_t>(rom) + static_cast<std::uint64_t>(len) > rom_size) {
+        const std::uint64_t available = rom < rom_size ? rom_size - rom : 0;
+        std::fprintf(stderr, "[jtn] ROM read from 0x%08X of %d bytes passes the ROM's end (0x%zX); %llu bytes read\n",
+                     rom, len, rom_size, static_cast<unsigned long long>(available));
+        return static_cast<std::int32_t>(available);
+    }
+    return len;
+}
+
 } // namespace
 
 // ROM read (a0 ROM offset, a1 RAM address, a2 signed length): returns when every chunk has
@@ -56,7 +72,7 @@ void func_80000660(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t queue = frame.at(queue_offset);
     call(rdram, ctx, osCreateMesgQueue, queue, frame.at(buffer_offset), 1);
     call(rdram, ctx, func_80030250, ram, static_cast<std::uint32_t>(len));
-    copy_in_chunks(rdram, ctx, queue, rom, ram, len);
+    copy_in_chunks(rdram, ctx, queue, rom, ram, clamp_to_rom(rom, len));
 }
 
 // Segment load from the nine words of an OverlayDescriptor (a0 ROM start, a1 ROM end, a2 RAM

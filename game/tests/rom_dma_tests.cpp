@@ -96,6 +96,16 @@ TEST_F(RomDma, TheRequestBlockHoldsTheLastChunk) {
     EXPECT_NE(read_u32(rom_dma_request + 0x4), 0u);                // the stack queue
 }
 
+TEST_F(RomDma, AReadPastTheRomsEndStopsAtTheEnd) {
+    // The ROM is 0x80000 bytes: a huge length read from bad data copies to the end and no further.
+    read_rom(0x7FF00, 0x80200000u, 0x7FFFFFFF);
+    EXPECT_EQ(dma_lengths, (std::vector<std::uint32_t>{256}));
+    EXPECT_EQ(read_bytes(0x80200000u, 256), rom_bytes(0x7FF00, 256));
+    dma_lengths.clear();
+    read_rom(0x90000, 0x80200000u, 0x1000); // wholly past the end: nothing
+    EXPECT_TRUE(dma_lengths.empty());
+}
+
 TEST_F(RomDma, AReadWithoutACartridgeHandleEndsInsteadOfSpinning) {
     write_u32(cart_handle_pointer, 0);
     read_rom(0x2000, 0x80200000u, 600);

@@ -4,6 +4,8 @@
 // code is translated).
 #pragma once
 
+#include "tvn2/frame_system.h"
+
 #include <cstdint>
 
 namespace tvn2::controllers {
@@ -45,7 +47,7 @@ inline constexpr std::uint32_t size = 12u;
 } // namespace pad
 
 // --- Initialised data (0 until set) --------------------------------------------------------------
-inline constexpr std::uint32_t reset_pending_flag = 0x8003C8B2u; // s16, set by the frame thread
+using tvn2::reset_pending_flag; // s16, set by the frame thread
 inline constexpr std::uint32_t probe_counter = 0x8003C8D0u;      // s8: next port probed, 4 = status query
 
 // --- The SI event and the motor answer that asks for a retry -------------------------------------
