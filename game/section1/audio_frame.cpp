@@ -95,10 +95,10 @@ void load_and_decode(std::uint8_t* rdram, GuestContext* ctx, CommandWriter& w, s
 // samples, moved past the history the decoder keeps in front of them.
 void decode(std::uint8_t* rdram, GuestContext* ctx, CommandWriter& w, std::uint32_t v, std::uint32_t& out,
             std::int32_t s) {
-    if (s == 0) {
-        return;
-    }
     const std::uint32_t table = lw(rdram, v + pv::wave);
+    if (s == 0 || table == 0) {
+        return; // a voice set running without a wave table renders nothing
+    }
     w.put(0x0B000000u | lw(rdram, v + pv::book_size), (lw(rdram, table + wave::book) + 8u) & 0x1FFFFFFFu);
     const std::uint32_t loop_start = lw(rdram, v + pv::loop_start);
     const std::uint32_t loop_end = lw(rdram, v + pv::loop_end);

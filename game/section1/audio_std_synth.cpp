@@ -272,7 +272,7 @@ void func_8002D060(std::uint8_t* rdram, GuestContext* ctx) {
     std::int32_t c = s32(reg32(ctx->r6));
     Cmds cmds{rdram, arg(rdram, ctx, 4)};
     StackFrame frame(ctx, 0x30);
-    if (c == 0) {
+    if (c == 0 || lw(rdram, l + loader::wave) == 0) {
         set_result32(ctx, cmds.p);
         return;
     }
@@ -353,7 +353,7 @@ void func_8002D4A4(std::uint8_t* rdram, GuestContext* ctx) {
     std::int32_t c = s32(reg32(ctx->r6));
     Cmds cmds{rdram, arg(rdram, ctx, 4)};
     StackFrame frame(ctx, 0x30);
-    if (c == 0) {
+    if (c == 0 || lw(rdram, l + loader::wave) == 0) {
         set_result32(ctx, cmds.p);
         return;
     }
@@ -1211,7 +1211,8 @@ void func_8002FB60(std::uint8_t* rdram, GuestContext* ctx) {
 }
 
 // Frame (a0 command list, a1 address of the count word, a2 output address, a3 samples): v0 =
-// the end of the list.
+// the end of the list. Its commands take this synthesizer's layouts (segment, set buffers), which
+// the native audio microcode does not serve.
 void func_8002FE2C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t start = reg32(ctx->r4);
     const std::uint32_t count_addr = reg32(ctx->r5);

@@ -269,6 +269,37 @@ TEST_F(Synth, TimesConvertThroughTheOutputRate) {
     EXPECT_EQ(call(func_8002AE54, {1000000}), 28805u);
 }
 
+TEST_F(Synth, TheSecondSetUpTakesItsPresetFromTheEffectType) {
+    write_preset(300, {{.input = 0, .output = 64}}, 0x80048178u);
+    write_u32(preset_count_word, 0);
+    const std::uint32_t c = synth_config_addr;
+    write_words(c, {24, 24, 256, 0, call(func_800275A0, {256, 384}), audio_heap, 28805});
+    write_u8(c + synth_config::effect_type, 3);
+    call(func_8002A360, {synth_record, c});
+    EXPECT_EQ(read_u8(c + synth_config::effect_type), 3u);
+    EXPECT_EQ(read_u32(reverb_driver_word), 0u);
+    EXPECT_EQ(read_u32(unit() + fx::length), 300u);
+    const std::uint32_t s = read_u32(unit() + fx::sections);
+    EXPECT_EQ(read_u32(s + section::output), 64u);
+    write_u32(0x80668000u, 13);
+    call(func_80029C80, {unit(), 3, 0x80668000u}); // section 0's output, low three bits cleared
+    EXPECT_EQ(read_u32(s + section::output), 8u);
+    call(func_80029C80, {unit(), 10, 0x80668000u}); // section 1 does not exist
+    EXPECT_EQ(read_u32(s + section::size + section::input), 0u);
+}
+
+TEST_F(Synth, AVoiceRunningWithoutAWaveTableRendersNothing) {
+    write_preset(300, {});
+    build_synth();
+    add_client();
+    allocate(0, 80);
+    write_u32(physical(0) + pv::running, 1);
+    for (const auto& [w0, w1] : frame(184)) {
+        EXPECT_NE(w0 >> 24, 0x01u);
+        EXPECT_NE(w0 >> 24, 0x0Bu);
+    }
+}
+
 class EffectUnit : public AudioTest {
 protected:
     static constexpr std::uint32_t unit_addr = 0x80660000u;
