@@ -123,4 +123,13 @@ TEST_F(SampleDma, ResidentDataAndAFullCacheAreReadInPlace) {
     EXPECT_EQ(dma_replies, 4);
 }
 
+TEST_F(SampleDma, ACircularInUseListEndsTheWalks) {
+    const std::uint32_t r = lookup(0x1000, 16);
+    write_u32(r + db::next, r); // the game overwrote the link
+    const std::uint32_t s = lookup(0x4000, 16);
+    EXPECT_NE(s, 0u);
+    upkeep();
+    upkeep();
+}
+
 } // namespace
