@@ -132,7 +132,7 @@ void decode(std::uint8_t* rdram, GuestContext* ctx, CommandWriter& w, std::uint3
             n = s32(std::min(u32(r), loop_end - loop_start));
             t = std::max(in_frame - 16 + n, 0);
             f = (t + 15) >> 4;
-            load_and_decode(rdram, ctx, w, v, t, 9 * f, d, 0, u32(first) | 2u);
+            load_and_decode(rdram, ctx, w, v, t, 9 * f, d, 0, lw(rdram, v + pv::decoder_first) | 2u);
             w.put(0x0A000000u | ((u32(2 * in_frame) + d) & 0xFFFFFFu), (o << 16) | (u32(2 * n) & 0xFFFFu));
         }
         sw(rdram, v + pv::position, lw(rdram, v + pv::position) + u32(r));

@@ -62,7 +62,7 @@ void func_8002D060(std::uint8_t* rdram, GuestContext* ctx) {
             big_n = s32(std::min(u32(c), loop_end - loop_start));
             t = std::max(0, big_n - 16 + used);
             big_f = (t + 15) >> 4;
-            adpcm_chunk(rdram, ctx, cmds, l, t, 9 * big_f, scratch, 0, first | 2u);
+            adpcm_chunk(rdram, ctx, cmds, l, t, 9 * big_f, scratch, 0, lw(rdram, l + loader::first) | 2u);
             cmds.move(scratch + u32(2 * used), dest, u32(2 * big_n));
             b = dest;
         }

@@ -5,6 +5,7 @@
 #include "audio_test_support.h"
 
 #include "audio_ucode_image.h"
+#include "tvn2/guest_float.h"
 #include "guestos/callbacks.h"
 #include "guestos/os_task.h"
 #include "rsp/dmem.h"
@@ -50,13 +51,38 @@ protected:
     }
     static std::int16_t square(std::uint32_t i) { return ((i / 16) & 1) == 0 ? 1792 : -1792; }
 
+    // A wave whose frame f holds the nibble f % 7 + 1 at scale 8, looping endlessly over samples
+    // [16, 64); the loop's decoder state holds the frame the loop starts in (frame 1).
+    static constexpr std::uint32_t loop_record = 0x80680200u;
+    void put_looped_wave() {
+        quorix_testing::RomBuilder rom(rom_size);
+        for (std::uint32_t f = 0; f < 16; ++f) {
+            const auto n = static_cast<std::uint8_t>(f % 7 + 1);
+            rom.put_u8(wave_rom + 9 * f, 0x80);
+            for (std::uint32_t b = 1; b < 9; ++b) {
+                rom.put_u8(wave_rom + 9 * f + b, static_cast<std::uint8_t>(n << 4 | n));
+            }
+        }
+        quorix::set_rom_contents(std::vector<std::uint8_t>(rom.big_endian()));
+        write_words(wave_table, {wave_rom, 9 * 16, 0, loop_record, book_record});
+        write_words(loop_record, {16, 64, 0xFFFFFFFFu});
+        for (std::uint32_t i = 0; i < 16; ++i) {
+            write_u16(loop_record + 12 + 2 * i, 2 << 8);
+        }
+        write_words(book_record, {2, 1});
+    }
+    static std::int16_t looped(std::uint32_t i) {
+        const std::uint32_t src = i < 64 ? i : 16 + (i - 64) % 48;
+        return static_cast<std::int16_t>((src / 16 % 7 + 1) << 8);
+    }
+
     std::uint32_t synth_voice(std::uint32_t i) const { return 0x80620000u + 28 * i; }
     // Allocates SynthVoice i at priority 80 with unity pitch and starts the square wave at full
     // volume with the given pan and effect amount.
-    void start_voice(std::uint32_t i, std::uint32_t pan, std::uint32_t amount) {
+    void start_voice(std::uint32_t i, std::uint32_t pan, std::uint32_t amount, std::uint8_t unity = 1) {
         const std::uint32_t cfg = 0x80621000u;
         write_u16(cfg + vc::priority, 80);
-        write_u8(cfg + vc::unity, 1);
+        write_u8(cfg + vc::unity, unity);
         ASSERT_EQ(call(func_8002A430, {synth_voice(i), cfg}), 1u);
         call(func_8002A890, {synth_voice(i), wave_table});
         call(func_8002A7E0, {synth_voice(i), 0x7FFF, 0});
@@ -148,6 +174,67 @@ TEST_F(Frame, UpdatesApplyBeforeTheBlockAfterItOrInALaterStep) {
         write_u32(driver() + driver::param_time, now + static_cast<std::uint32_t>(due));
         call(func_8002A6C0, {synth_voice(0), 32});
         EXPECT_EQ(envelope_forms(frame(552)), forms) << due;
+    }
+}
+
+TEST_F(Frame, ALoopedWaveDecodesItsRunsAndMovesThemBehindTheFirst) {
+    write_preset(2000, {});
+    build_synth();
+    add_client();
+    put_looped_wave();
+    start_voice(0, 32, 127);
+    const List l = frame(184);
+    const std::uint32_t v = read_u32(synth_voice(0) + sv::physical);
+    const std::uint32_t state = read_u32(v + pv::decoder_state) & 0xFFFFFF;
+    const std::uint32_t loop = read_u32(v + pv::loop_state) & 0x1FFFFFFF;
+    // Every run reads from one cache buffer: the first from the wave's start, the loop runs from
+    // the frame after the loop start (18 bytes in, 2 bytes past an 8-byte boundary).
+    const std::uint32_t buf = read_u32(read_u32(dma_in_use_head) + dma_buffer::buffer) & 0x1FFFFFFF;
+    ASSERT_EQ(buf & 7, 0u);
+    const List expected = {
+        {0x0B000020, (book_record + 8) & 0x1FFFFFFF},
+        {0x04028000, buf}, {0x01000000 | state, 0x10800170}, // 64 samples: to the loop end
+        {0x04018000, buf + 16}, {0x0F000000, loop}, {0x01000000 | state, 0x20402240}, {0x0A000240, 0x02100060},
+        {0x04018000, buf + 16}, {0x0F000000, loop}, {0x01000000 | state, 0x20402280}, {0x0A000280, 0x02700060},
+        {0x04010000, buf + 16}, {0x0F000000, loop}, {0x01000000 | state, 0x201022E0}, {0x0A0002E0, 0x02D00030},
+        {0x0A000190, 0x00000170}, // the 184 samples into the block
+    };
+    ASSERT_GE(l.size(), 2 + expected.size());
+    EXPECT_EQ(List(l.begin() + 2, l.begin() + 2 + static_cast<std::ptrdiff_t>(expected.size())), expected);
+    EXPECT_EQ(read_u32(v + pv::position), 40u);
+    EXPECT_EQ(read_u32(v + pv::in_frame), 8u);
+    EXPECT_EQ(read_u32(v + pv::next_byte), wave_rom + 27);
+    EXPECT_EQ(read_u32(v + pv::loop_count), 0xFFFFFFFFu);
+}
+
+TEST_F(Frame, ThePitchIsQuantisedBoundedAndItsFractionCarried) {
+    write_preset(2000, {});
+    build_synth();
+    add_client();
+    put_square_wave();
+    struct Case {
+        float pitch;
+        std::uint32_t first_word, second_word; // the resample commands of two steps
+    } cases[] = {
+        // 1.3 becomes 42598 / 32768: 239.198 samples a step, 239 decoded, the rest carried.
+        {1.3f, 0x40000000u | 42598u << 14 | (0x190u << 2), 42598u << 14 | ((0x170u + 2 * 15) << 2)},
+        // Above the bound: 1.99996, 65534 / 32768.
+        {2.5f, 0x40000000u | 65534u << 14 | (0x190u << 2), 65534u << 14 | ((0x170u + 2 * 15) << 2)},
+    };
+    for (std::uint32_t k = 0; k < 2; ++k) {
+        start_voice(k, 64, 127, 0);
+        const std::uint32_t pitch = tvn2::bits_of(cases[k].pitch);
+        call(func_8002A750, {synth_voice(k), pitch});
+        std::vector<std::uint32_t> words;
+        const std::uint32_t state = read_u32(read_u32(synth_voice(k) + sv::physical) + pv::resampler_state) & 0xFFFFFF;
+        for (const Cmd& c : frame(368)) {
+            if (c.first == (0x05000000u | state)) {
+                words.push_back(c.second);
+            }
+        }
+        EXPECT_EQ(words, (std::vector<std::uint32_t>{cases[k].first_word, cases[k].second_word})) << k;
+        call(func_8002A920, {synth_voice(k)}); // stopped before the next case
+        frame(184);
     }
 }
 
@@ -320,6 +407,19 @@ TEST_F(Render, OneVoiceLeavesTheSquareWaveScaledByItsPanGains) {
         ASSERT_EQ(out[2 * i + 1], mulf(right, square(i))) << i;
     }
     EXPECT_EQ(out[0], 448); // 7 << 8 at about a quarter of full scale
+}
+
+TEST_F(Render, ALoopedWavePlaysItsLoopAgainAndAgain) {
+    write_preset(2000, {});
+    build_synth();
+    add_client();
+    put_looped_wave();
+    start_voice(0, 32, 127);
+    const std::vector<std::int16_t> out = render(368);
+    const std::int32_t left = mulf((0x7FFE * 32 * 256) >> 15, 0x7FFF);
+    for (std::uint32_t i = 0; i < 368; ++i) {
+        ASSERT_EQ(out[2 * i], mulf(left, looped(i))) << i;
+    }
 }
 
 TEST_F(Render, ADelaySectionDelaysTheEffectBusByItsTapDistance) {
