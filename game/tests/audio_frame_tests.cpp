@@ -281,6 +281,42 @@ TEST_F(Frame, AFullListLeavesVoicesOutButEveryStepClosesWithItsMixesAndSave) {
     EXPECT_LT(envelope_forms(l).size(), 24u);
 }
 
+TEST_F(Frame, ASectionWithChorusAndLowPassAsCommandWords) {
+    write_f64(0x8004B0D8u, 2.0); // modulation phase bound, period and offset
+    write_f64(0x8004B0E0u, 4.0);
+    write_f64(0x8004B0E8u, 1.0);
+    write_preset(1000, {{.input = 100, .output = 300, .feedback = 0x2000, .feed_forward = 0x1000, .gain = 0x3000,
+                         .chorus_rate = 1000, .chorus_depth = 50, .low_pass = 0x2000}});
+    build_synth();
+    add_client();
+    const std::uint32_t b = read_u32(unit() + fx::base) & 0x1FFFFFFFu; // 2000 bytes of line
+    const std::uint32_t r_state = read_u32(shared_resampler_state) & 0xFFFFFF;
+    const std::uint32_t lp = read_u32(shared_low_pass);
+    const std::uint32_t lp_state = read_u32(shared_low_pass_state) & 0xFFFFFF;
+    // Phase 1 + 184 x 2 / 28805 gives a modulation of 0.1278 samples over a span of 200: 20 /
+    // 32768 off unity pitch, so 183 input samples from 600 bytes back, wrapped to the line's end.
+    const List expected = {
+        {0x0C00DA83, 0x07C007C0}, {0x0C005A82, 0x093007C0},
+        {0x061707C0, b},                                  // the fold into the line
+        {0x02000930, 0x170},
+        {0x040C8000, b + 1800}, {0x040A80C8, b},          // input tap, 200 bytes back, split
+        {0x0416E2E0, b + 1400},                           // chorus input: 183 samples
+        {0x05000000 | r_state, 0x40000000u | 32748u << 14 | (0x2E0u << 2) | 1},
+        {0x0C001000, 0x00000170},                         // feed-forward
+        {0x0C002000, 0x01700000}, {0x060C8000, b + 1800}, {0x060A80C8, b}, // feedback, saved split
+        {0x0B000020, (lp + 8) & 0x1FFFFFFFu}, {0x0E013000, 0x70000000u | lp_state},
+        {0x0C003000, 0x01700930},                         // gain into the reverb output
+        {0x0A000930, 0x07C00170},
+    };
+    const List l = frame(184);
+    ASSERT_GE(l.size(), 2 + expected.size());
+    EXPECT_EQ(List(l.begin() + 2, l.begin() + 2 + static_cast<std::ptrdiff_t>(expected.size())), expected);
+    const std::uint32_t s = read_u32(unit() + fx::sections);
+    EXPECT_EQ(static_cast<std::int32_t>(read_u32(s + section::carried)), -1);
+    EXPECT_EQ(read_u32(lp + low_pass::first), 0u);
+    EXPECT_EQ(read_u32(read_u32(shared_resampler) + resampler::first), 0u);
+}
+
 TEST_F(Frame, DelayLineTransfersSplitWhereTheyPassTheEndOfTheLine) {
     const std::uint32_t e = 0x80690000u;
     write_u32(e + fx::base, 0x80400000u);
