@@ -214,16 +214,12 @@ void func_80027F04(std::uint8_t* /*rdram*/, GuestContext* ctx) {
     set_result32(ctx, audio_heap);
 }
 
-// Byte fill (a0 address, a1 byte, a2 count).
+// Byte fill (a0 address, a1 byte, a2 count); a range that leaves guest memory is not written.
 void func_80027F10(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t addr = reg32(ctx->r4);
     const auto value = static_cast<std::uint8_t>(reg32(ctx->r5));
     const std::uint32_t count = reg32(ctx->r6);
-    if (!guestos::fill_guest(rdram, guestos::sign_extend_addr(addr), value, count)) {
-        for (std::uint32_t k = 0; k < count; ++k) { // faults at the first byte outside guest memory
-            sb(rdram, addr + k, value);
-        }
-    }
+    guestos::fill_guest(rdram, guestos::sign_extend_addr(addr), value, count);
 }
 
 // Byte move (a0 destination, a1 source, a2 count): safe for overlapping ranges.

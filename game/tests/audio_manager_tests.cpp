@@ -11,6 +11,8 @@
 #include "quorix_testing/fake_callbacks.h"
 #include "tvn2/main_segment.h"
 
+#include <cstdio>
+
 namespace {
 
 using namespace audio_testing;
@@ -67,6 +69,46 @@ TEST_F(AudioManager, OneCorrectionPerExcursionOutOfTheWindow) {
     EXPECT_EQ(choose(200), 552u);
     EXPECT_EQ(choose(109), 736u); // below the window after arming: one long frame
     EXPECT_EQ(choose(109), 552u);
+}
+
+void idle_entry_runner(std::uint8_t*, std::uint32_t, std::uint32_t, std::uint32_t) {}
+
+TEST_F(AudioManager, TheStartInstallsTheSynthesizerTakesItsBuffersAndCreatesTheThread) {
+    const std::uint32_t cfg = 0x80660000u;
+    write_words(cfg, {0, 24, tvn2::scheduler_record, 80, heap_block, heap_bytes, 0, 0, 0, 0, 256, 28800, 2048, 1, 256, 384});
+    write_preset(2000, {});
+    // The thread itself is not run here: the child reports what the start left behind.
+    const auto result = quorix_testing::run_in_child([&] {
+        guestos::set_thread_entry_runner(idle_entry_runner);
+        guestos::set_dac_rounding(true);
+        call(func_80027BB0, {cfg, 60, 2});
+        std::printf("list=%08X slots=%08X s0=%08X s1=%08X s2=%08X stack=%08X used=%u\n", read_u32(command_list_word),
+                    read_u32(output_slots_word), read_u32(read_u32(output_slots_word)),
+                    read_u32(read_u32(output_slots_word) + 8), read_u32(read_u32(output_slots_word) + 16),
+                    read_u32(thread_stack_word), call(func_80027EEC, {}));
+        std::printf("rate=%u voices=%u output=%08X nominal=%u capacity=%u priority=%d\n",
+                    read_u32(read_u32(synth_driver_word) + driver::rate),
+                    read_u32(read_u32(synth_driver_word) + driver::voice_count),
+                    read_u32(read_u32(read_u32(synth_driver_word) + driver::output) + output_routine), read_u32(frame_nominal), command_capacity(),
+                    guestos::get_thread_priority(rdram, audio_thread));
+        std::fflush(stdout);
+    });
+    ASSERT_EQ(result.exit_status, 0) << result.out << result.err;
+    // In order from the heap after the cache and the synthesizer: 2048 commands, the three
+    // slots, three buffers of 846 samples, the 8192-byte stack.
+    std::uint32_t list = 0, slots = 0, s0 = 0, s1 = 0, s2 = 0, stack = 0, used = 0;
+    ASSERT_EQ(std::sscanf(result.out.c_str(), "list=%X slots=%X s0=%X s1=%X s2=%X stack=%X used=%u", &list, &slots, &s0,
+                          &s1, &s2, &stack, &used),
+              7)
+        << result.out;
+    EXPECT_EQ(slots, list + 2048 * 8);
+    EXPECT_EQ(s0, slots + 32);
+    EXPECT_EQ(s1, s0 + 3392);
+    EXPECT_EQ(s2, s1 + 3392);
+    EXPECT_EQ(stack, s2 + 3392);
+    EXPECT_EQ(used, stack + 8192 - heap_block);
+    EXPECT_NE(result.out.find("rate=28805 voices=24 output=80029970 nominal=552 capacity=2048 priority=80"), std::string::npos)
+        << result.out;
 }
 
 struct StopLoop {};
