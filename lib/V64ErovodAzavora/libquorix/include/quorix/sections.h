@@ -73,6 +73,10 @@ NativeFunction lookup_loaded_function(std::uint32_t vram);
 // Sets or replaces the function at `vram` (mod functions).
 void add_loaded_function(std::uint32_t vram, NativeFunction func);
 
+// Sets or replaces the function that position 0xFFFE names at `vram`; false (nothing entered)
+// for a vram outside 0x8F000000-0x8FFFFFFF. This game registers none.
+bool add_absolute_function(std::uint32_t vram, NativeFunction func);
+
 // The list of mapped sections, in mapping order: {load vram, section position}.
 std::span<const std::pair<std::uint32_t, std::uint16_t>> loaded_sections();
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "quorix/config/config.h"
+#include "quorix/mods/code_handle.h"
 #include "quorix/mods/errors.h"
 #include "quorix/mods/manifest.h"
 #include "quorix/version.h"
@@ -65,18 +66,6 @@ struct ModContentType {
 struct ModContainerType {
     std::vector<ModContentTypeId> supported_content_types; // empty: test every registered type
     bool requires_manifest = true;
-};
-
-// The code of a loaded mod (native library or live translation); built by mod loading.
-class ModCodeHandle {
-public:
-    virtual ~ModCodeHandle() = default;
-};
-
-// A native library loaded for a mod's manifest; built by mod loading.
-class DynamicLibrary {
-public:
-    virtual ~DynamicLibrary() = default;
 };
 
 // One failure of the scan of the mods folder.
@@ -168,6 +157,19 @@ public:
     ModHandle& operator=(const ModHandle&) = delete;
 
     bool is_for_game(std::size_t game_index) const;
+
+    // Opens "<entry name>.dll" beside the package and enters the entry's functions in
+    // native_exports_by_name, which gathers the functions of all the mod's libraries (a name
+    // listed twice across them is DuplicateExports; the caller empties the map before the
+    // first library of a load). The library stays in native_library_handles even when it
+    // fails. Errors: LibraryLoadFailed (file name; also for a name that is no plain file
+    // name), ApiVersionMissing / ApiVersionUnsupported ("<file>:<version>"), DuplicateExports
+    // (the function name), NativeExportNotFound ("<entry name>:<function>").
+    CodeModLoadError load_native_library(const NativeLibraryEntry& entry, std::string& error_param);
+    // The mod's export of that name, else a function of its native libraries; false when none.
+    bool find_exported_function(const std::string& name, FunctionRef& out) const;
+    // The mod's event of that name as a global event index; false when none.
+    bool find_global_event_index(const std::string& name, std::uint32_t& out) const;
 
     ModManifest manifest;
     // Shared, so that a settings modal keeps a store it edits alive after the mods are closed.
