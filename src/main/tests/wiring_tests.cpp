@@ -1,11 +1,14 @@
 // The program's wiring of the UI library: the settings tabs it builds, the general settings the
 // input layer reads, and texture-pack mods from the mods folder to the renderer context.
+#include "mod_wiring.h"
 #include "render_context.h"
 #include "texture_pack_mods.h"
 #include "ui_wiring.h"
 #include "zip_writer.h"
 
 #include "guestos/renderer_context.h"
+#include "quorix/exports.h"
+#include "quorix/mod_loading.h"
 #include "quorix/mods/facades.h"
 #include "quorix/paths.h"
 #include "quorixinput/input_state.h"
@@ -67,6 +70,22 @@ protected:
     }
     fs::path data;
 };
+
+TEST(ModWiring, TheRuntimeStartRegistersEveryExportToModsAndHasTheModHeap) {
+    install_mod_loading_hooks();
+    EXPECT_NE(quorix::mod_loading_hooks().init_mod_heap, nullptr);
+    quorix::register_mod_exports();
+    for (const char* name : {"quorix_alloc", "quorix_free", "quorix_free_config_string", "quorix_get_save_file_path",
+                             "quorix_get_mod_folder_path", "quorixhook_get_return_u8",
+                             "quorixhook_get_return_double"}) {
+        EXPECT_NE(quorix::find_base_export(name), nullptr) << name;
+    }
+    for (const char* name : {"quorix_get_config_u32", "quorix_get_config_double", "quorix_get_config_string",
+                             "quorix_get_mod_version", "quorix_change_save_file", "quorix_get_mod_file_path",
+                             "quorix_is_dependency_met"}) {
+        EXPECT_NE(quorix::find_base_export_with_mod_index(name), nullptr) << name;
+    }
+}
 
 TEST_F(WiringTest, SettingsTabsWriteTheirDefaultsWithRumbleButNoGyroOrMouseOption) {
     create_settings_tabs();
