@@ -9,6 +9,8 @@
 #include "quorix/paths.h"
 #include "quorix/saves.h"
 
+#include "n64quorix/live_generator.h"
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -97,6 +99,7 @@ void register_config_exports() {
 namespace quorix::mods {
 
 void register_mod_runtime_exports() {
+    N64Quorix::init_live_generator();
     register_heap_exports();
     register_config_exports();
     register_hook_exports();

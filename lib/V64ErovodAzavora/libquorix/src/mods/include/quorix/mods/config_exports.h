@@ -38,7 +38,8 @@ void register_config_exports();
 
 namespace quorix::mods {
 
-// Registers the heap, configuration and hook exports; the runtime start's register_exports.
+// Readies the live translator and registers the heap, configuration and hook exports; the
+// runtime start's register_exports.
 void register_mod_runtime_exports();
 
 } // namespace quorix::mods
