@@ -74,6 +74,7 @@ protected:
 TEST(ModWiring, TheRuntimeStartRegistersEveryExportToModsAndHasTheModHeap) {
     install_mod_loading_hooks();
     EXPECT_NE(quorix::mod_loading_hooks().init_mod_heap, nullptr);
+    EXPECT_NE(quorix::mod_loading_hooks().load_mods, nullptr);
     quorix::register_mod_exports();
     for (const char* name : {"quorix_alloc", "quorix_free", "quorix_free_config_string", "quorix_get_save_file_path",
                              "quorix_get_mod_folder_path", "quorixhook_get_return_u8",

@@ -266,7 +266,7 @@ std::uint32_t get_patch_section_rom_addr(std::uint16_t) {
     return 0xFFFFFFFFu;
 }
 
-NativeFunction get_patch_function_entry(std::uint16_t, std::size_t) {
+const FunctionTableEntry* get_patch_function_entry(std::uint16_t, std::size_t) {
     return nullptr;
 }
 
