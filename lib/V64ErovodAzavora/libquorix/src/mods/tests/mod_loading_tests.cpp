@@ -228,11 +228,11 @@ TEST_F(LoadTest, DependenciesAreCheckedByNumberInManifestOrder) {
 
 TEST_F(LoadTest, SectionsAreCopiedBackToBackWithTheirGapsAndWordsRelocated) {
     CodeMod first = one_function(mips::returns_seven());
-    first.syms.sections[0].size = 0x123 & ~3u; // 0x120 bytes of code and data ...
-    first.words.resize(0x120 / 4, 0);
+    first.syms.sections[0].size = 0x123; // 0x123 bytes of code and data and 0x10 of BSS
+    first.syms.sections[0].bss = 0x10;
+    first.words.resize(0x124 / 4, 0);
     first.words[0x20 / 4] = 0x80400000u + 8; // a word holding the section's vram + 8
     first.syms.sections[0].relocs = {{0x20, 2, 0, reloc_local(0)}};
-    first.syms.sections[0].bss = 0x13; // ... and BSS: 0x133 bytes in all
     CodeMod second = one_function(mips::returns_seven());
     add_mod("first.nqm", "first", &first);
     add_mod("second.nqm", "second", &second);
