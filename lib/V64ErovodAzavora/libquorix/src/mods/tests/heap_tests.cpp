@@ -17,6 +17,38 @@ namespace {
 
 constexpr std::uint32_t kHeaderSize = 16;
 
+// Walks an arena's fragments in address order (the layout of heap.h) and checks that they tile
+// the capacity, link back, never leave two free neighbours unmerged, and that the bin of every
+// free fragment is marked non-empty.
+void expect_consistent(const HeapArena& arena) {
+    const auto word = [&](std::uint32_t at) {
+        std::uint32_t v;
+        std::memcpy(&v, arena.base + at, 4);
+        return v;
+    };
+    const std::uint32_t mask = word(128);
+    std::uint32_t at = 160;
+    std::uint32_t prev = 0;
+    std::uint64_t total = 0;
+    bool prev_free = false;
+    for (int guard = 0; at != 0 && guard < 1 << 20; ++guard) {
+        const std::uint32_t size = word(at + 8);
+        const bool free = arena.base[at + 12] == 0;
+        ASSERT_EQ(word(at + 4), prev) << "at " << at;
+        ASSERT_GE(size, 32u);
+        ASSERT_EQ(size % 32, 0u);
+        ASSERT_FALSE(free && prev_free) << "unmerged free neighbours at " << at;
+        if (free) {
+            EXPECT_NE(mask & (1u << (std::bit_width(size / 32) - 1)), 0u) << "bin of " << size;
+        }
+        total += size;
+        prev = at;
+        prev_free = free;
+        at = word(at + 0);
+    }
+    EXPECT_EQ(total, arena.capacity);
+}
+
 class ModHeapTest : public quorix_testing::GuestMemoryTest {
 protected:
     // The heap as the game start places it after `used` bytes of mod code.
@@ -176,11 +208,15 @@ TEST_F(ModHeapTest, RandomRunsKeepBlocksApartAndBinsConsistent) {
             live.erase(it);
         }
         ASSERT_EQ(heap_stats(arena).in_use, model_in_use);
+        if (step % 500 == 0) {
+            expect_consistent(arena);
+        }
     }
     for (const auto& [at, fragment] : live) {
         heap_free(arena, reinterpret_cast<void*>(at));
     }
     // Everything merged: one free fragment of the whole capacity, in its one bin.
+    expect_consistent(arena);
     const HeapStats stats = heap_stats(arena);
     EXPECT_EQ(stats.in_use, 0u);
     EXPECT_EQ(stats.nonempty_bins, 1u << (std::bit_width(arena.capacity / 32) - 1));
