@@ -270,6 +270,35 @@ TEST_F(LoadTest, ModDataOutsideTheBinaryOrItsSectionIsRefused) {
     }
 }
 
+TEST_F(LoadTest, TheSymbolStepNamesWhatIsMissingOrUndeclared) {
+    struct Case {
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {"symbols only", "Mod has a symbol file but no binary file"},
+        {"hook without a ROM image", "Function hooks are currently unavailable in this project"},
+        {"undeclared dependency", "Dependency is present in mod symbols but not in the manifest"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        make_context();
+        fake_game::install();
+        CodeMod m = one_function(mips::returns_seven());
+        ZipWriter zip;
+        const std::string name = c.name;
+        if (name == "symbols only") {
+            zip.add("mod_syms.bin", text_of(m.syms.bytes()));
+        } else if (name == "hook without a ROM image") {
+            m.syms.hooks = {{0, fake_game::main_rom, fake_game::seven_vram, 0}};
+            quorix::set_rom_contents({});
+        } else {
+            m.syms.dependencies = {"*", ".", "elsewhere"};
+        }
+        add_mod("m.nqm", "m", name == "symbols only" ? nullptr : &m, "", zip);
+        EXPECT_EQ(flat(load()), (Flat{{"m", ModLoadError::CodeLoadFailed, c.text}}));
+    }
+}
+
 TEST_F(LoadTest, HooksAtEntryAndReturnOfOneFunctionTakeTwoSlots) {
     CodeMod m = one_function(mips::returns_seven());
     m.syms.sections[0].funcs = {{0, 12}};
