@@ -362,6 +362,20 @@ TEST_F(LoadTest, AnImportFromTheGameWithModIndexReceivesTheImportingMod) {
     EXPECT_EQ(g_index_seen, 1u);
 }
 
+TEST_F(LoadTest, CallsIntoGameCodeBindToTheNativeFunctions) {
+    CodeMod m = one_function(mips::calls_out());
+    m.syms.sections[0].relocs = {{8, 4, 0x10, fake_game::main_rom}}; // game_replaceable
+    add_mod("caller.nqm", "caller", &m);
+    ASSERT_TRUE(load().empty()) << printed_;
+    EXPECT_EQ(call(::get_function(kCodeStart)), 1);
+
+    make_context();
+    m.syms.sections[0].relocs = {{8, 4, 0x14, fake_game::main_rom}}; // no function there
+    add_mod("caller.nqm", "caller", &m);
+    EXPECT_EQ(flat(load()), (Flat{{"caller", ModLoadError::CodeLoadFailed,
+                                   "Reference symbol does not exist:section: 0 func offset: 0x14"}}));
+}
+
 TEST_F(LoadTest, AReplacementRedirectsDirectCallsUntilUnloaded) {
     const auto before = first_bytes(&fake_game::game_replaceable);
     CodeMod m = one_function(mips::returns_seven());
