@@ -16,7 +16,9 @@
 #include <vector>
 
 // The test program exports this name, as the game program exports its own symbols.
-extern "C" __attribute__((visibility("default"))) int quorix_fixture_shared_name = 0;
+extern "C" {
+__attribute__((visibility("default"))) int quorix_fixture_shared_name = 0;
+}
 
 namespace quorix::mods {
 namespace {
