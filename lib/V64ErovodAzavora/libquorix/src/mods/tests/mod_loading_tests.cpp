@@ -408,6 +408,37 @@ TEST_F(LoadTest, ReplacementFaultsNameThePlaceOrTheFirstMod) {
     EXPECT_EQ(context_->num_replaced_functions(), 0u);
 }
 
+TEST_F(LoadTest, ABasePatchedFunctionIsReplacedOnlyWithForce) {
+    const auto before = first_bytes(&fake_game::game_replaceable);
+    const BasePatchedMap base_patched{{&fake_game::game_replaceable, {0, 0}}};
+    for (std::uint32_t force : {0u, 1u}) {
+        SCOPED_TRACE(force);
+        make_context();
+        CodeMod m = one_function(mips::returns_seven());
+        m.syms.replacements = {{0, fake_game::main_rom, fake_game::replaceable_vram, force}};
+        add_mod("r.nqm", "r", &m);
+        // The steps of a load, by hand, with a base-patched map this game does not have.
+        ModHandle& mod = context_->mod_at(0);
+        std::int32_t used = 0;
+        ASSERT_EQ(context_->load_mod_symbols(rdram_, quorix::get_vrom_to_section_map(), mod,
+                                             static_cast<std::int32_t>(kCodeStart), true, used),
+                  CodeModLoadError::Good);
+        std::string param;
+        ASSERT_EQ(context_->load_mod_code(mod, 0, param), CodeModLoadError::Good) << param;
+        const CodeModLoadError linked = context_->link_mod_code(mod, 0, base_patched, param);
+        if (force == 0) {
+            EXPECT_EQ(linked, CodeModLoadError::ReplacesBasePatchedFunction);
+            EXPECT_EQ(param, "section: 0x1000 func: 0x80000410");
+            EXPECT_EQ(first_bytes(&fake_game::game_replaceable), before);
+        } else {
+            EXPECT_EQ(linked, CodeModLoadError::Good) << param;
+            EXPECT_EQ(call(&fake_game::game_replaceable), 7);
+        }
+        context_->unload_mods();
+        EXPECT_EQ(first_bytes(&fake_game::game_replaceable), before);
+    }
+}
+
 TEST_F(LoadTest, CallingAnImportOfAnAbsentOptionalDependencyIsFatal) {
     // The handler names the mod through the facades: this mod lives in the process's context.
     quorix::set_config_path(folder_ / "data");
