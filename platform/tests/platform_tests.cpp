@@ -1,4 +1,5 @@
 #include "platform/clock.h"
+#include "platform/code_patch.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -9,8 +10,10 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -156,3 +159,46 @@ TEST(Clock, TheSteadyClockMovesForwardAndCanBeReplaced) {
 }
 
 } // namespace
+
+namespace {
+int returns_two() {
+    return 2;
+}
+} // namespace
+
+TEST(CodePatch, AJumpAcrossAPageBoundaryRedirectsAndLeavesBothPagesExecutableOnly) {
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    auto* code = static_cast<std::uint8_t*>(
+        mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(code, MAP_FAILED);
+    std::uint8_t* function = code + page - 8; // its 16 patch bytes straddle the two pages
+    const std::uint8_t returns_one[] = {0xB8, 0x01, 0x00, 0x00, 0x00, 0xC3}; // mov eax, 1; ret
+    std::memcpy(function, returns_one, sizeof(returns_one));
+    ASSERT_EQ(mprotect(code, 2 * page, PROT_READ | PROT_EXEC), 0);
+    using Fn = int (*)();
+    EXPECT_EQ(reinterpret_cast<Fn>(function)(), 1);
+
+    std::uint8_t saved[platform::code_patch_bytes];
+    std::memcpy(saved, function, sizeof(saved));
+    const auto jump = platform::absolute_jump(reinterpret_cast<const void*>(&returns_two));
+    EXPECT_EQ(jump[0], 0x48);
+    EXPECT_EQ(jump[1], 0xB8);
+    EXPECT_EQ(jump[10], 0xFF);
+    EXPECT_EQ(jump[11], 0xE0);
+    ASSERT_TRUE(platform::write_code(function, jump.data(), jump.size()));
+    EXPECT_EQ(reinterpret_cast<Fn>(function)(), 2);
+    // Neither page stays writable.
+    for (std::uint8_t* at : {function, code + page}) {
+        const pid_t child = fork();
+        if (child == 0) {
+            *static_cast<volatile std::uint8_t*>(at) = 0;
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV);
+    }
+    ASSERT_TRUE(platform::write_code(function, saved, sizeof(saved)));
+    EXPECT_EQ(reinterpret_cast<Fn>(function)(), 1);
+    munmap(code, 2 * page);
+}

@@ -7,6 +7,7 @@
 #include "diagnostics.h"
 #include "entry_callbacks.h"
 #include "entry_options.h"
+#include "mod_wiring.h"
 #include "render_context.h"
 #include "texture_pack_mods.h"
 #include "ui_wiring.h"
@@ -124,6 +125,7 @@ int main(int argc, char** argv) {
     create_settings_tabs();
     // Before the runtime's first scan of the mods folder.
     quorix::mods::with_mod_context(register_texture_pack_mods);
+    install_mod_loading_hooks();
 
     const std::optional<std::filesystem::path> autoboot = autoboot_rom(std::getenv("JTN_AUTOBOOT"));
     if (autoboot) {

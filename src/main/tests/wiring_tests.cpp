@@ -1,11 +1,20 @@
 // The program's wiring of the UI library: the settings tabs it builds, the general settings the
 // input layer reads, and texture-pack mods from the mods folder to the renderer context.
+#include "mod_wiring.h"
 #include "render_context.h"
 #include "texture_pack_mods.h"
 #include "ui_wiring.h"
 #include "zip_writer.h"
+#include "fake_game.h"
+#include "symbol_file.h"
 
 #include "guestos/renderer_context.h"
+#include "quorix/exports.h"
+#include "quorix/mod_loading.h"
+#include "quorix/mod_facades.h"
+#include "quorix/mods/heap.h"
+#include "quorix_testing/guest_call.h"
+#include "quorix_testing/guest_memory_fixture.h"
 #include "quorix/mods/facades.h"
 #include "quorix/paths.h"
 #include "quorixinput/input_state.h"
@@ -67,6 +76,79 @@ protected:
     }
     fs::path data;
 };
+
+TEST(ModWiring, TheRuntimeStartRegistersEveryExportToModsAndHasTheModHeap) {
+    install_mod_loading_hooks();
+    EXPECT_NE(quorix::mod_loading_hooks().init_mod_heap, nullptr);
+    EXPECT_NE(quorix::mod_loading_hooks().load_mods, nullptr);
+    quorix::register_mod_exports();
+    for (const char* name : {"quorix_alloc", "quorix_free", "quorix_free_config_string", "quorix_get_save_file_path",
+                             "quorix_get_mod_folder_path", "quorixhook_get_return_u8",
+                             "quorixhook_get_return_double"}) {
+        EXPECT_NE(quorix::find_base_export(name), nullptr) << name;
+    }
+    for (const char* name : {"quorix_get_config_u32", "quorix_get_config_double", "quorix_get_config_string",
+                             "quorix_get_mod_version", "quorix_change_save_file", "quorix_get_mod_file_path",
+                             "quorix_is_dependency_met"}) {
+        EXPECT_NE(quorix::find_base_export_with_mod_index(name), nullptr) << name;
+    }
+}
+
+// A mod hooks a game function; the game start's installed load regenerates it, so a direct call
+// of the native function runs the mod's hook and then the function's own code.
+TEST(ModWiring, AHookedGameFunctionRunsTheModsHookAfterTheInstalledLoad) {
+    using namespace quorix::mods::testing;
+    const fs::path data = fresh_folder("quorix_mod_start");
+    quorix::set_config_path(data);
+    quorix::mods::register_mod_game_id("tvn2");
+    quorix::mods::prepare_mod_folders();
+    fake_game::install();
+    install_mod_loading_hooks();
+    quorix::register_mod_exports();
+
+    // The hook: *(u32*)0x80100000 = 0x55.
+    const std::vector<std::uint32_t> hook = {0x3C038010u, 0x24080055u, 0xAC680000u, mips::jr_ra, mips::nop};
+    SymbolFile syms;
+    SymSection section;
+    section.size = 4 * static_cast<std::uint32_t>(hook.size());
+    section.funcs = {{0, section.size}};
+    syms.sections = {section};
+    syms.hooks = {{0, fake_game::main_rom, fake_game::seven_vram, 0}};
+    const std::vector<std::uint8_t> symbol_bytes = syms.bytes();
+    const std::vector<std::uint8_t> binary = be_words(hook);
+    quorix::mods::testing::ZipWriter()
+        .add("mod.json", R"({"game_id":"tvn2","id":"hooker","display_name":"Hooker","version":"1.0.0",)"
+                         R"("authors":["a"],"minimum_quorix_version":"0.0.0"})")
+        .add("mod_syms.bin", std::string(symbol_bytes.begin(), symbol_bytes.end()))
+        .add("mod_binary.bin", std::string(binary.begin(), binary.end()))
+        .write_to(quorix::get_mods_folder_path() / "hooker.nqm");
+    quorix::mods::scan_mods();
+    quorix::mods::enable_mod("hooker", true);
+
+    std::uint8_t* rdram = quorix_testing::test_rdram();
+    quorix::GameEntry game;
+    game.mod_game_id = "tvn2";
+    std::uint32_t used = 0;
+    std::vector<quorix::ModLoadErrorRecord> errors;
+    {
+        std::lock_guard lock(quorix::mods::mod_context_mutex());
+        errors = quorix::mod_loading_hooks().load_mods(game, "", rdram, quorix::mod_code_vram, used);
+    }
+    ASSERT_TRUE(errors.empty()) << quorix::mod_load_error_message(errors);
+    EXPECT_EQ(used, 0x420u);
+    quorix::mod_loading_hooks().init_mod_heap(rdram, quorix::mod_code_vram + used);
+    EXPECT_EQ(quorix::mod_heap_offset(), 0x01000420u);
+
+    quorix_testing::GuestCall call(rdram);
+    EXPECT_EQ(call.call(&fake_game::game_seven).v0, 7);
+    EXPECT_EQ(guestos::load_u32(rdram, static_cast<std::int32_t>(0x80100000u)), 0x55u);
+
+    quorix::mods::with_mod_context([](quorix::mods::ModContext& c) { c.unload_mods(); });
+    quorix::mods::shutdown_mod_context();
+    quorix_testing::clear_test_rdram();
+    quorix::set_config_path({});
+    fs::remove_all(data);
+}
 
 TEST_F(WiringTest, SettingsTabsWriteTheirDefaultsWithRumbleButNoGyroOrMouseOption) {
     create_settings_tabs();

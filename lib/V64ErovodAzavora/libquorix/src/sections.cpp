@@ -180,6 +180,14 @@ void add_loaded_function(std::uint32_t vram, NativeFunction func) {
     state().functions.insert_or_assign(vram, func);
 }
 
+bool add_absolute_function(std::uint32_t vram, NativeFunction func) {
+    if (vram < 0x8F000000u || vram > 0x8FFFFFFFu) {
+        return false;
+    }
+    state().absolute_functions.insert_or_assign(vram, func);
+    return true;
+}
+
 std::span<const std::pair<std::uint32_t, std::uint16_t>> loaded_sections() {
     return state().loaded;
 }
@@ -258,7 +266,7 @@ std::uint32_t get_patch_section_rom_addr(std::uint16_t) {
     return 0xFFFFFFFFu;
 }
 
-NativeFunction get_patch_function_entry(std::uint16_t, std::size_t) {
+const FunctionTableEntry* get_patch_function_entry(std::uint16_t, std::size_t) {
     return nullptr;
 }
 

@@ -25,7 +25,14 @@ struct FunctionTableEntry {
     std::uint32_t size;   // MIPS bytes; 0 marks a runtime replacement of an OS routine
 };
 
-struct RelocEntry; // this game has none; the mod system defines what it expects
+// One relocation of a section's code, for the regeneration of hooked functions. This game's
+// sections carry none.
+struct RelocEntry {
+    std::uint32_t offset;                // the place, from the section's vram
+    std::uint32_t target_section_offset; // the target within its section
+    std::uint16_t target_section;
+    std::uint32_t type; // MIPS ELF relocation type in the low 8 bits
+};
 
 struct SectionTableEntry {
     std::uint32_t rom_addr; // offset of the section's image in the cartridge ROM
@@ -33,7 +40,7 @@ struct SectionTableEntry {
     std::uint32_t size;     // bytes of code and data in ROM
     const FunctionTableEntry* funcs;
     std::size_t num_funcs;
-    const RelocEntry* relocs;
+    const RelocEntry* relocs; // ascending by offset
     std::size_t num_relocs;
     std::size_t index; // identity: indexes section_addresses
 };
@@ -73,6 +80,10 @@ NativeFunction lookup_loaded_function(std::uint32_t vram);
 // Sets or replaces the function at `vram` (mod functions).
 void add_loaded_function(std::uint32_t vram, NativeFunction func);
 
+// Sets or replaces the function that position 0xFFFE names at `vram`; false (nothing entered)
+// for a vram outside 0x8F000000-0x8FFFFFFF. This game registers none.
+bool add_absolute_function(std::uint32_t vram, NativeFunction func);
+
 // The list of mapped sections, in mapping order: {load vram, section position}.
 std::span<const std::pair<std::uint32_t, std::uint16_t>> loaded_sections();
 
@@ -106,7 +117,8 @@ std::pair<const std::uint8_t*, std::size_t> get_patch_data();
 const std::unordered_map<std::uint32_t, std::uint16_t>& get_patch_vrom_to_section_map();
 std::uint32_t get_patch_section_ram_addr(std::uint16_t index);  // -1 when out of range
 std::uint32_t get_patch_section_rom_addr(std::uint16_t index);  // -1 when out of range
-NativeFunction get_patch_function_entry(std::uint16_t index, std::size_t function_index); // null when none
+// The record of a patch section's function (native function, offset, MIPS size); null when none.
+const FunctionTableEntry* get_patch_function_entry(std::uint16_t index, std::size_t function_index);
 bool find_patch_function_entry(std::uint16_t index, std::uint32_t offset, FunctionTableEntry& out);
 std::pair<const RelocEntry*, std::size_t> get_patch_section_relocs(std::uint16_t index);
 

@@ -1,4 +1,5 @@
 # Fuzz targets for the manifest reader, the zip reader, the BPS applier, the mod list reader,
+# the loading of a mod's symbols into guest memory,
 # opening a mod from memory and the installer's container step. Built with Clang they
 # are libFuzzer programs (scripts/fuzz builds them so in build-fuzz/); with another compiler a
 # replay driver runs built-in seeds, the target's corpus folder fuzz/corpus/<name> (every crash
@@ -25,7 +26,7 @@ target_compile_options(quorix_mods_sanitized PRIVATE ${QUORIX_FUZZ_COMPILE_FLAGS
 target_link_libraries(quorix_mods_sanitized PUBLIC quorix quorix_config n64quorix nlohmann_json::nlohmann_json
     Threads::Threads PkgConfig::LIBZIP ZLIB::ZLIB ${QUORIX_ZSTD})
 
-foreach(fuzz_name manifest zip bps mod_list open_mod container)
+foreach(fuzz_name manifest zip bps mod_list open_mod container load_symbols)
     set(fuzz_target quorix_mods_fuzz_${fuzz_name})
     add_executable(${fuzz_target} fuzz/${fuzz_name}_fuzz.cpp)
     target_link_libraries(${fuzz_target} PRIVATE quorix_mods_sanitized)

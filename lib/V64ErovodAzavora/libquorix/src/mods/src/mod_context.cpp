@@ -92,6 +92,11 @@ ModContext::~ModContext() {
         config_save_queue_->push(ModConfigQueueEnd{});
         config_save_thread_.join();
     }
+    // No game function may keep a jump into code that goes with the mods.
+    if (loaded_game_index_ != kNoIndex || !replaced_functions_.empty() || !redirected_functions_.empty() ||
+        !trampolines_.empty()) {
+        unload_mods();
+    }
 }
 
 ModContentTypeId ModContext::register_content_type(const ModContentType& type) {

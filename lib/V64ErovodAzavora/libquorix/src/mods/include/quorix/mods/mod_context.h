@@ -12,10 +12,15 @@
 #pragma once
 
 #include "quorix/config/config.h"
+#include "quorix/mods/code_handle.h"
 #include "quorix/mods/errors.h"
 #include "quorix/mods/manifest.h"
+#include "quorix/mods/regeneration.h"
 #include "quorix/version.h"
 
+#include "n64quorix/live_generator.h"
+
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -37,6 +42,10 @@
 
 namespace N64Quorix {
 class CodeContext;
+}
+
+namespace quorix {
+struct GameEntry;
 }
 
 namespace quorix::mods {
@@ -65,18 +74,6 @@ struct ModContentType {
 struct ModContainerType {
     std::vector<ModContentTypeId> supported_content_types; // empty: test every registered type
     bool requires_manifest = true;
-};
-
-// The code of a loaded mod (native library or live translation); built by mod loading.
-class ModCodeHandle {
-public:
-    virtual ~ModCodeHandle() = default;
-};
-
-// A native library loaded for a mod's manifest; built by mod loading.
-class DynamicLibrary {
-public:
-    virtual ~DynamicLibrary() = default;
 };
 
 // One failure of the scan of the mods folder.
@@ -169,6 +166,19 @@ public:
 
     bool is_for_game(std::size_t game_index) const;
 
+    // Opens "<entry name>.dll" beside the package and enters the entry's functions in
+    // native_exports_by_name, which gathers the functions of all the mod's libraries (a name
+    // listed twice across them is DuplicateExports; the caller empties the map before the
+    // first library of a load). The library stays in native_library_handles even when it
+    // fails. Errors: LibraryLoadFailed (file name; also for a name that is no plain file
+    // name), ApiVersionMissing / ApiVersionUnsupported ("<file>:<version>"), DuplicateExports
+    // (the function name), NativeExportNotFound ("<entry name>:<function>").
+    CodeModLoadError load_native_library(const NativeLibraryEntry& entry, std::string& error_param);
+    // The mod's export of that name, else a function of its native libraries; false when none.
+    bool find_exported_function(const std::string& name, FunctionRef& out) const;
+    // The mod's event of that name as a global event index; false when none.
+    bool find_global_event_index(const std::string& name, std::uint32_t& out) const;
+
     ModManifest manifest;
     // Shared, so that a settings modal keeps a store it edits alive after the mods are closed.
     std::shared_ptr<quorix::config::Config> config;
@@ -184,6 +194,37 @@ public:
     std::vector<std::size_t> game_indices; // one per manifest game id
     bool runtime_toggleable = true;
 };
+
+// A hooked place: {section ROM address, function vram, at return}.
+struct HookKey {
+    std::uint32_t section_rom = 0;
+    std::uint32_t vram = 0;
+    bool at_return = false;
+    friend bool operator==(const HookKey&, const HookKey&) = default;
+};
+struct HookKeyHash {
+    std::size_t operator()(const HookKey& k) const {
+        return (static_cast<std::uint64_t>(k.section_rom) << 32) | k.vram | (k.at_return ? 1u : 0u);
+    }
+};
+
+// A game function a mod replaced: its first bytes before the jump, and the replacing mod.
+struct ReplacedFunction {
+    std::array<std::uint8_t, platform::code_patch_bytes> saved{};
+    std::string mod_id;
+};
+
+// One problem check_dependencies found.
+struct DependencyProblem {
+    ModLoadError error = ModLoadError::Good;
+    std::string error_param;
+};
+
+// Called by mod code through an import from an optional dependency that is not loaded: shows
+// "Fatal error in mod \"<name>\": Called function \"<f>\" in unmet optional dependency
+// \"<dep>\".\n" and ends the program. `value` holds the import index in its high 32 bits and
+// the mod index in its low 32 bits.
+[[noreturn]] void unmet_dependency_handler(std::uint8_t* rdram, GuestContext* ctx, std::uint64_t value);
 
 // The content type callback of mod code: queues a loaded mod for code loading.
 void queue_code_mod(ModContext& context, ModHandle& mod);
@@ -236,6 +277,39 @@ public:
     // Checks the program version against the mod's minimum and runs its content callbacks.
     ModLoadError load_mod(ModHandle& mod, std::string& error_param);
     ModHandle& mod_at(std::size_t mod_index) { return opened_mods_[mod_index]; }
+
+    // Loading at game start (mod-context mutex held, game start thread, no game thread yet) --
+    // Selects, checks, patches, places, builds and links the mods of this start from guest
+    // `code_start`, setting `used` to the bytes their code takes. Empty on success; otherwise
+    // the failures of the one step that failed, with everything undone (the ROM image too).
+    // While mods are loaded it loads nothing and reports that as a failure.
+    std::vector<ModLoadErrorDetails> load_mods(const quorix::GameEntry& game, const std::string& game_mode,
+                                               std::uint8_t* rdram, std::int32_t code_start, std::int32_t& used);
+    // Undoes a load: replaced and redirected game functions get their bytes back, then hook
+    // slots, event callbacks, trampolines and the loaded set are dropped.
+    void unload_mods();
+    // The required dependencies of `mod` that are not among the loaded mods or too old.
+    void check_dependencies(ModHandle& mod, std::vector<DependencyProblem>& problems);
+    // Reads the mod's symbols and binary, places its sections at guest `address` onward and
+    // applies its 32-bit relocations; `used` receives the bytes it takes. Mod data that would
+    // reach outside the binary, the mod's sections or the 512 MiB mark is refused.
+    CodeModLoadError load_mod_symbols(std::uint8_t* rdram, const VromToSectionMap& vrom_to_section, ModHandle& mod,
+                                      std::int32_t address, bool rom_available, std::int32_t& used);
+    // Builds the mod's code handle (native library or live translation), loads its native
+    // libraries and registers its functions at their guest addresses.
+    CodeModLoadError load_mod_code(ModHandle& mod, std::uint32_t base_event_index, std::string& error_param);
+    // Links the mod's references, imports, callbacks, hooks, section addresses and replacements.
+    CodeModLoadError link_mod_code(ModHandle& mod, std::size_t mod_index, const BasePatchedMap& base_patched,
+                                   std::string& error_param);
+    // Regenerates the hooked game functions of `requests` (sorted) from `rom`.
+    std::vector<ModLoadErrorDetails> regenerate_hooked_functions(const std::vector<GameHookRequest>& requests,
+                                                                 const VromToSectionMap& vrom_to_section,
+                                                                 const BasePatchedMap& base_patched,
+                                                                 std::span<const std::uint8_t> rom);
+    std::size_t num_events() const { return num_events_; }
+    const std::unordered_map<HookKey, std::size_t, HookKeyHash>& hook_slot_keys() const { return hook_slots_; }
+    std::size_t num_replaced_functions() const { return replaced_functions_.size(); }
+    std::size_t num_redirected_functions() const { return redirected_functions_.size(); }
 
     // The mod list ---------------------------------------------------------------------------
     // Applies "mods.json" to freshly opened mods: order, enabled mods, latest game mode. Called
@@ -340,6 +414,13 @@ private:
     std::filesystem::path mod_config_folder_;
     mutable std::mutex config_mutex_;
     std::vector<std::size_t> code_mods_;
+    std::unordered_map<HookKey, std::size_t, HookKeyHash> hook_slots_;
+    std::vector<bool> mod_hooked_slots_;
+    std::unordered_map<NativeFunction, ReplacedFunction> replaced_functions_;
+    std::vector<N64Quorix::NativeTrampoline> trampolines_;
+    std::unique_ptr<ModCodeHandle> live_code_handle_; // regenerated game functions
+    std::unique_ptr<ModCodeHandle> hook_code_handle_; // regenerated patch functions
+    std::vector<RedirectedFunction> redirected_functions_;
     quorix::config::ConfigSchema empty_schema_;
     std::vector<std::uint8_t> empty_bytes_;
     std::size_t num_events_ = 0;
