@@ -200,16 +200,18 @@ void func_80008A64(std::uint8_t* rdram, GuestContext* ctx) {
         const std::uint32_t row = g.pixels + static_cast<std::uint32_t>(y * b);
         auto at = [&](std::int32_t c) { return row + static_cast<std::uint32_t>(c); };
         if (s < b - 1) {
-            for (std::int32_t c = b - 1; c >= s + 1; --c) {
+            // Every byte of the row moves, the first one included; the columns it leaves are 0.
+            for (std::int32_t c = b - 1; c >= s; --c) {
                 std::uint8_t v;
                 if ((p & 1) == 0) {
                     v = lbu(rdram, at(c - s));
                 } else {
-                    v = static_cast<std::uint8_t>(((lbu(rdram, at(c - s - 1)) << 8) | lbu(rdram, at(c - s))) >> 4);
+                    const std::uint32_t before = c - s - 1 >= 0 ? lbu(rdram, at(c - s - 1)) : 0;
+                    v = static_cast<std::uint8_t>(((before << 8) | lbu(rdram, at(c - s))) >> 4);
                 }
                 sb(rdram, at(c), v);
             }
-            for (std::int32_t c = s; c >= 0; --c) {
+            for (std::int32_t c = s - 1; c >= 0; --c) {
                 sb(rdram, at(c), 0);
             }
         } else {
