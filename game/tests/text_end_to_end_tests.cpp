@@ -3,8 +3,9 @@
 // colour escape, an icon and a player's name comes out of the cache with its size, its charge
 // and pixels worked out by hand; the shutdowns free every block the starts took.
 //
-// The asset files are served by the asset stand-ins from host-side images of the files, and the
-// front-end card and profile routines are recording stand-ins.
+// The asset files lie in a synthetic ROM (the character messages and card sources LZSS-packed)
+// and are read by the real asset routines; the front-end card and profile routines are
+// recording stand-ins.
 #include "support/stand_ins.h"
 #include "support/text_fixtures.h"
 
@@ -13,12 +14,20 @@
 #include "tvn2/main_segment.h"
 #include "tvn2/text.h"
 
+#include "guestos/external_messages.h"
+#include "guestos/threads.h"
+#include "quorix/pi.h"
+#include "quorix/rom_store.h"
 #include "quorix_testing/guest_call.h"
 #include "quorix_testing/guest_memory_fixture.h"
+#include "quorix_testing/rom_builder.h"
+#include "tvn2_testing/asset_rom.h"
+#include "tvn2_testing/lzss.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,8 +44,10 @@ class TextEndToEnd : public quorix_testing::GuestMemoryTest {
 protected:
     void SetUp() override {
         GuestMemoryTest::SetUp();
-        tvn2_test::install_stand_ins(true);
-        auto& files = tvn2_test::asset_files();
+        guestos::reset_external_messages();
+        guestos::mark_game_side_thread();
+        tvn2_test::install_stand_ins(true, true);
+        std::map<std::uint32_t, std::vector<std::uint8_t>> files;
         // Images of the font files, taken from the fixtures' guest layout and then cleared, so
         // that only the loads can put them back.
         tvn2_test::install_character_set(rdram);
@@ -58,6 +69,8 @@ protected:
             write_u16(r + static_record::id, static_cast<std::uint16_t>(0x100 + i));
             write_u16(r + static_record::card_source_entry, static_cast<std::uint16_t>(4 * i));
             write_u16(r + static_record::name_message, static_cast<std::uint16_t>(2 * i));
+            write_u16(r + static_record::profile_source_200, 4); // empty files
+            write_u16(r + static_record::profile_source_40, 5);
             for (std::uint32_t m = 2 * i; m <= 2 * i + 1; ++m) {
                 messages[2 * m] = static_cast<std::uint8_t>(messages.size() >> 8);
                 messages[2 * m + 1] = static_cast<std::uint8_t>(messages.size());
@@ -67,7 +80,42 @@ protected:
             }
         }
         files[asset_message_table] = messages;
+        write_words(default_profile_sources, {(4u << 16) | 5u, (4u << 16) | 5u, (4u << 16) | 5u});
         files[asset_card_sources] = std::vector<std::uint8_t>(49 * 4 * 115, 1);
+
+        tvn2_testing::AssetTableBuilder assets;
+        for (std::uint32_t number = 1; number <= asset_message_table; ++number) {
+            const auto it = files.find(number);
+            const std::vector<std::uint8_t> bytes = it == files.end() ? std::vector<std::uint8_t>{} : it->second;
+            if (number >= asset_card_sources) {
+                assets.add_packed(bytes);
+            } else {
+                assets.add_stored(bytes);
+            }
+        }
+        quorix_testing::RomBuilder rom(tvn2_testing::AssetTableBuilder::rom_size());
+        assets.write(rom);
+        quorix::set_rom_contents(std::vector<std::uint8_t>(rom.big_endian()));
+        GuestCall c(rdram);
+        write_u32(cart_handle_pointer, static_cast<std::uint32_t>(c.call(cart_rom_init_shim).v0));
+        c.call(func_80003CB0);
+        quorix::add_loaded_function(asset_lookup_vram, recorded_lookup);
+        quorix::add_loaded_function(asset_load_vram, recorded_load);
+        tvn2_test::calls().clear();
+    }
+    void TearDown() override {
+        guestos::unmark_game_side_thread();
+        guestos::reset_external_messages();
+        GuestMemoryTest::TearDown();
+    }
+    // The real asset routines behind a record of their calls.
+    static void recorded_lookup(std::uint8_t* rdram, GuestContext* ctx) {
+        tvn2_test::record_call(asset_lookup_vram, ctx);
+        func_80003DC4(rdram, ctx);
+    }
+    static void recorded_load(std::uint8_t* rdram, GuestContext* ctx) {
+        tvn2_test::record_call(asset_load_vram, ctx);
+        func_80003E88(rdram, ctx);
     }
     std::vector<std::uint32_t> files_looked_up_or_loaded(std::uint32_t vram) const {
         std::vector<std::uint32_t> out;

@@ -78,8 +78,10 @@ inline void asset_load_stand_in(std::uint8_t* rdram, GuestContext* ctx) {
 }
 
 // Registers the game's section table with an empty function map and the asset stand-ins; with
-// `front_end`, maps section 2 and puts recording stand-ins at the front-end routines.
-inline void install_stand_ins(bool front_end) {
+// `front_end`, maps section 2 and puts recording stand-ins at the front-end routines. With
+// `real_assets` the main segment is mapped instead of the asset stand-ins, so that the lookup
+// finds the real asset routines.
+inline void install_stand_ins(bool front_end, bool real_assets = false) {
     static std::array<quorix::SectionTableEntry, tvn2::num_sections> table{};
     const quorix::SectionTableData real = tvn2::section_table_data();
     std::copy(real.code_sections, real.code_sections + tvn2::num_sections, table.begin());
@@ -87,8 +89,12 @@ inline void install_stand_ins(bool front_end) {
     quorix::clear_loaded_sections();
     calls().clear();
     asset_files().clear();
-    quorix::add_loaded_function(tvn2::asset_lookup_vram, asset_lookup_stand_in);
-    quorix::add_loaded_function(tvn2::asset_load_vram, asset_load_stand_in);
+    if (real_assets) {
+        quorix::map_sections_in_rom_range(0x1000, 0x80000400u, 0x100000);
+    } else {
+        quorix::add_loaded_function(tvn2::asset_lookup_vram, asset_lookup_stand_in);
+        quorix::add_loaded_function(tvn2::asset_load_vram, asset_load_stand_in);
+    }
     if (front_end) {
         quorix::map_section_for_dma(0x4BF40, 0x800E6AF0);
         quorix::add_loaded_function(0x800FDC40u, recording_stand_in<0x800FDC40u>);
