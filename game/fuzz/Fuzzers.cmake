@@ -47,3 +47,42 @@ else()
     add_test(NAME tvn2_assets_fuzz COMMAND tvn2_assets_fuzz ${TVN2_ASSET_FUZZ_RUNS} ${TVN2_ASSET_FUZZ_KEPT_CORPUS})
 endif()
 set_tests_properties(tvn2_assets_fuzz PROPERTIES TIMEOUT 300)
+
+# Fuzz target of the text system: texts and styles through the measurer, the renderer, the
+# image passes, the text image cache and the position map, and arbitrary bytes through the text
+# codec and the settings and slot streams. The text subjects and the heap are compiled into it
+# with the sanitizers, standing in for the library's copies; CTest runs it for a bounded time
+# (TVN2_TEXT_FUZZ_SECONDS with libFuzzer, TVN2_TEXT_FUZZ_RUNS inputs with the driver).
+set(TVN2_TEXT_FUZZ_SECONDS 10 CACHE STRING "Seconds the text libFuzzer target runs under CTest")
+set(TVN2_TEXT_FUZZ_RUNS 3000 CACHE STRING "Inputs the text replay driver runs under CTest")
+add_executable(tvn2_text_fuzz
+    ${TVN2_FUZZ_DIR}/text_fuzz.cpp
+    ${TVN2_FUZZ_MAIN}
+    ${TVN2_FUZZ_DIR}/../section1/bitstream.cpp
+    ${TVN2_FUZZ_DIR}/../section1/settings_streams.cpp
+    ${TVN2_FUZZ_DIR}/../section1/text_strings.cpp
+    ${TVN2_FUZZ_DIR}/../section1/text.cpp
+    ${TVN2_FUZZ_DIR}/../section1/text_effects.cpp
+    ${TVN2_FUZZ_DIR}/../section1/text_cache.cpp
+    ${TVN2_FUZZ_DIR}/../section1/characters.cpp
+    ${TVN2_FUZZ_DIR}/../section1/heap.cpp)
+target_include_directories(tvn2_text_fuzz PRIVATE ${TVN2_FUZZ_MODS_FUZZ_DIR})
+target_compile_options(tvn2_text_fuzz PRIVATE ${TVN2_FUZZ_COMPILE_FLAGS})
+target_link_options(tvn2_text_fuzz PRIVATE ${TVN2_FUZZ_LINK_FLAGS})
+target_link_libraries(tvn2_text_fuzz PRIVATE tvn2_game)
+set(TVN2_TEXT_FUZZ_KEPT_CORPUS ${TVN2_FUZZ_DIR}/corpus/text)
+quorix_register_fuzz_target(tvn2_text_fuzz ${TVN2_TEXT_FUZZ_KEPT_CORPUS})
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    set(TVN2_TEXT_FUZZ_CORPUS ${CMAKE_CURRENT_BINARY_DIR}/tvn2_text_fuzz_corpus)
+    set(TVN2_TEXT_FUZZ_KEPT "")
+    if(EXISTS ${TVN2_TEXT_FUZZ_KEPT_CORPUS}) # libFuzzer refuses a corpus folder that is not there
+        set(TVN2_TEXT_FUZZ_KEPT ${TVN2_TEXT_FUZZ_KEPT_CORPUS})
+    endif()
+    add_test(NAME tvn2_text_fuzz
+        COMMAND tvn2_text_fuzz ${TVN2_TEXT_FUZZ_CORPUS} ${TVN2_TEXT_FUZZ_KEPT}
+                -max_total_time=${TVN2_TEXT_FUZZ_SECONDS} -seed=1 -rss_limit_mb=2048)
+    set_tests_properties(tvn2_text_fuzz PROPERTIES ENVIRONMENT QUORIX_FUZZ_SEED_DIR=${TVN2_TEXT_FUZZ_CORPUS})
+else()
+    add_test(NAME tvn2_text_fuzz COMMAND tvn2_text_fuzz ${TVN2_TEXT_FUZZ_RUNS} ${TVN2_TEXT_FUZZ_KEPT_CORPUS})
+endif()
+set_tests_properties(tvn2_text_fuzz PROPERTIES TIMEOUT 300)

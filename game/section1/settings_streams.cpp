@@ -14,6 +14,7 @@
 #include "tvn2/text.h"
 
 #include "guestos/guest_memory.h"
+#include "quorix/sections.h"
 
 #include <array>
 #include <cstdint>
@@ -104,6 +105,13 @@ std::uint64_t shr64(std::uint64_t v, std::uint32_t s) {
 
 bool flag(std::uint32_t word, std::uint32_t bit) {
     return ((word >> bit) & 1u) != 0;
+}
+
+// Reports a value the slot packer cannot store through the SDK's debug print, which prints
+// nothing. The game's message text is not known here, so a0 is 0; a1 is the value, a2 the slot.
+void report_out_of_range(std::uint8_t* rdram, GuestContext* ctx, std::int32_t value, std::uint32_t slot) {
+    StackFrame frame(ctx, 0x20);
+    call(rdram, ctx, get_function(sdk_debug_print_vram), 0, static_cast<std::uint32_t>(value), slot);
 }
 
 // The descriptor list that settings entry 0 selects.
@@ -219,6 +227,10 @@ void func_80005578(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t settings = reg32(ctx->r6);
     StackFrame frame(ctx, 0x20);
     guestos::fill_guest(rdram, guestos::sign_extend_addr(stream), 0, slot_stream_bytes);
+    const std::int32_t d = lh(rdram, settings);
+    if (d < 0 || d > 2) {
+        report_out_of_range(rdram, ctx, d, 0xFFFFFFFFu);
+    }
     const std::uint32_t list = descriptor_list(rdram, settings);
     write_bits(rdram, ctx, stream, 0, 0, 0);
     for_each_descriptor(rdram, list, true, [&](std::uint32_t d, std::uint32_t bits) {
@@ -244,11 +256,14 @@ void func_80005578(std::uint8_t* rdram, GuestContext* ctx) {
                 }
             }
             if (!found) {
+                report_out_of_range(rdram, ctx, v, slot_number);
                 v = 0;
             }
         }
+        const std::int32_t wanted = v;
         const std::uint32_t values = value_list(rdram, lh(rdram, d + 2 + 2 * k));
         std::uint64_t index = 0;
+        bool listed = false;
         for (std::uint32_t i = 0; i < max_value_list; ++i) {
             const std::uint32_t at = values + 2 * i;
             if (!half_readable(at) || lh(rdram, at) == -1) {
@@ -256,8 +271,12 @@ void func_80005578(std::uint8_t* rdram, GuestContext* ctx) {
             }
             if (lh(rdram, at) == v) {
                 index = i;
+                listed = true;
                 break;
             }
+        }
+        if (!listed && wanted != 0) {
+            report_out_of_range(rdram, ctx, wanted, slot_number);
         }
         const std::uint32_t l = bits - 5;
         write_bits(rdram, ctx, stream, shl64((f << 2) | k, l) | index, bits);

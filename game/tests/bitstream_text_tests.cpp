@@ -1,5 +1,6 @@
 // The bit streams, the 12-bit text codec, the text routines and the text slot table, and the
 // packed settings and slot streams on small synthetic tables.
+#include "support/stand_ins.h"
 #include "support/text_fixtures.h"
 
 #include "tvn2/game_functions.h"
@@ -230,6 +231,8 @@ protected:
 
     void SetUp() override {
         GuestMemoryTest::SetUp();
+        tvn2_test::install_stand_ins(false);
+        quorix::add_loaded_function(sdk_debug_print_vram, tvn2_test::recording_stand_in<sdk_debug_print_vram>);
         write_words(settings_flags::entry0, {1u << 0, 1u << 1, 1u << 2});
         write_words(settings_flags::entry1, {1u << 3, 1u << 5, 1u << 4, 1u << 7, 1u << 9});
         write_words(settings_flags::entry2, {1u << 10, 1u << 11, 1u << 12});
@@ -378,6 +381,7 @@ TEST_F(PackedStreams, SlotFieldsCarryFlagsChoiceAndIndexAndComeBack) {
     EXPECT_EQ(read_u16(slots + 6 * 7), 5u); // entry 0 of class 0's list
     EXPECT_EQ(read_bytes(slots + 6 * 7 + 2, 3), (std::vector<std::uint8_t>{0, 1, 0}));
     EXPECT_EQ(read_u16(slots + 6 * 9), 0u);
+    EXPECT_TRUE(tvn2_test::calls().empty()); // every value could be stored
 }
 
 TEST_F(PackedStreams, ValuesOutsideTheirClassesPackAsIndexZeroOfChoiceZero) {
@@ -392,6 +396,11 @@ TEST_F(PackedStreams, ValuesOutsideTheirClassesPackAsIndexZeroOfChoiceZero) {
     b.put(0, 5);
     b.bytes.resize(3);
     EXPECT_EQ(read_bytes(slot_stream, 3), b.bytes);
+    // Each value the packer cannot store goes to the debug print (value, slot).
+    const std::vector<tvn2_test::StandInCall> reports{{sdk_debug_print_vram, {0, 9, 0xFFFFFFFFu, 0}},
+                                                      {sdk_debug_print_vram, {0, 15, 3, 0}},
+                                                      {sdk_debug_print_vram, {0, 99, 7, 0}}};
+    EXPECT_EQ(tvn2_test::calls(), reports);
     // The wrappers: settings first on the way in, so entry 0 selects the slot list.
     c.call(func_80004CD0, {slots, slot_stream, settings, stream});
     c.call(func_80004D0C, {slot_stream, slots, stream, settings_out});
