@@ -232,7 +232,7 @@ protected:
     void SetUp() override {
         GuestMemoryTest::SetUp();
         tvn2_test::install_stand_ins(false);
-        quorix::add_loaded_function(sdk_debug_print_vram, tvn2_test::recording_stand_in<sdk_debug_print_vram>);
+        tvn2_test::fakes().install<sdk_debug_print_vram>();
         write_words(settings_flags::entry0, {1u << 0, 1u << 1, 1u << 2});
         write_words(settings_flags::entry1, {1u << 3, 1u << 5, 1u << 4, 1u << 7, 1u << 9});
         write_words(settings_flags::entry2, {1u << 10, 1u << 11, 1u << 12});

@@ -183,7 +183,7 @@ TEST_F(Characters, SlotFillCopiesProfileValuesCardTextsAndCallsTheFieldUnpacker)
     }
     EXPECT_EQ(read_bytes(slot + 244, 61), expected_card);
     EXPECT_EQ(tvn2_test::calls(), (std::vector<StandInCall>{{0x800FE884u, {p + 173, p + 12, slot, 0}}}));
-    tvn2_test::calls().clear();
+    tvn2_test::clear_calls();
     c.call(func_8000B748, {0x0FF, 0, slot}); // index 0: nothing
     EXPECT_TRUE(tvn2_test::calls().empty());
 
@@ -315,10 +315,10 @@ std::vector<std::uint8_t>& captured_card_work() {
     return work;
 }
 
-void card_build_stand_in(std::uint8_t* rdram, GuestContext* ctx) {
-    tvn2_test::record_call(0x800FDC40u, ctx);
+std::uint32_t capture_card_work(std::uint8_t* rdram, GuestContext* ctx) {
     captured_card_work().resize(62);
     guestos::copy_from_guest(rdram, ctx->r4, captured_card_work().data(), 62);
+    return 0;
 }
 
 class CharacterData : public Characters {
@@ -326,7 +326,7 @@ protected:
     void SetUp() override {
         Characters::SetUp();
         tvn2_test::install_stand_ins(true);
-        quorix::add_loaded_function(0x800FDC40u, card_build_stand_in);
+        tvn2_test::fakes().on_call(frontend_card_build, capture_card_work);
         // Message n for n = 0..15: names of growing length; message 14, a 24-byte name, and 15,
         // a 15-byte second name (the names of index 7).
         std::vector<std::uint8_t> messages(2 * 300, 0);
@@ -385,7 +385,7 @@ TEST_F(CharacterData, ACardGetsItsWorkFromTheSourceAndNamesCutToTheirFields) {
     c.call(func_8000A858);
     const std::uint32_t card = scratch;
     write_bytes(card, std::vector<std::uint8_t>(62, 0xEE));
-    tvn2_test::calls().clear();
+    tvn2_test::clear_calls();
     c.call(func_8000B06C, {0x107, 1, card}); // index 7: source entry 29, messages 14 and 15
     ASSERT_EQ(tvn2_test::calls().size(), 1u);
     EXPECT_EQ(tvn2_test::calls()[0].args[1], card);
@@ -419,7 +419,7 @@ TEST_F(CharacterData, ProfilesAreBuiltWithTheFrontEndRoutinesInOrder) {
     c.call(func_8000A970);
     const std::uint32_t base = read_u32(profile_block);
     write_words(default_profile_sources, {(3001u << 16) | 4001u, (3002u << 16) | 4002u, (3003u << 16) | 4003u});
-    tvn2_test::calls().clear();
+    tvn2_test::clear_calls();
     c.call(func_8000B1A4, {0, base});
     const auto& calls = tvn2_test::calls();
     ASSERT_EQ(calls.size(), 11u);
@@ -443,7 +443,7 @@ TEST_F(CharacterData, ProfilesAreBuiltWithTheFrontEndRoutinesInOrder) {
     // A listed character copies index 0's packed fields and builds from its own two files.
     write_bytes(base + 12, std::vector<std::uint8_t>(161, 0x5A));
     const std::uint32_t p = base + 192 * 9;
-    tvn2_test::calls().clear();
+    tvn2_test::clear_calls();
     c.call(func_8000B1A4, {0x109, p});
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].args[1], 1009u);
@@ -459,7 +459,7 @@ TEST_F(CharacterData, RebuildAndEditedCharactersLoadTheirFilesForTheBuildOnly) {
     GuestCall c(rdram);
     c.call(func_8000A970);
     const std::uint32_t blocks = live_blocks();
-    tvn2_test::calls().clear();
+    tvn2_test::clear_calls();
     c.call(func_8000B3E4);
     EXPECT_EQ(live_blocks(), blocks);
     std::size_t card_builds = 0;

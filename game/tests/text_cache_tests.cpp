@@ -230,7 +230,7 @@ TEST_F(TextCache, StartLoadsTheFontFilesAndShutdownFreesEveryBlockItTook) {
     EXPECT_EQ(read_u32(large_font_block), 0u);
 
     // Without the large font: no look-up, no block.
-    tvn2_test::calls().clear();
+    tvn2_test::clear_calls();
     c.call(func_800096E0, {1});
     EXPECT_EQ(tvn2_test::calls().size(), 3u);
     EXPECT_EQ(read_u32(large_font_block), 0u);

@@ -99,23 +99,23 @@ protected:
         GuestCall c(rdram);
         write_u32(cart_handle_pointer, static_cast<std::uint32_t>(c.call(cart_rom_init_shim).v0));
         c.call(func_80003CB0);
-        quorix::add_loaded_function(asset_lookup_vram, recorded_lookup);
-        quorix::add_loaded_function(asset_load_vram, recorded_load);
-        tvn2_test::calls().clear();
+        // The real asset routines behind a record of their calls.
+        tvn2_test::fakes().install<asset_lookup_vram>();
+        tvn2_test::fakes().install<asset_load_vram>();
+        tvn2_test::fakes().on_call(asset_lookup_vram, [](std::uint8_t* rdram, GuestContext* ctx) {
+            func_80003DC4(rdram, ctx);
+            return 0u;
+        });
+        tvn2_test::fakes().on_call(asset_load_vram, [](std::uint8_t* rdram, GuestContext* ctx) {
+            func_80003E88(rdram, ctx);
+            return static_cast<std::uint32_t>(ctx->r2);
+        });
+        tvn2_test::clear_calls();
     }
     void TearDown() override {
         guestos::unmark_game_side_thread();
         guestos::reset_external_messages();
         GuestMemoryTest::TearDown();
-    }
-    // The real asset routines behind a record of their calls.
-    static void recorded_lookup(std::uint8_t* rdram, GuestContext* ctx) {
-        tvn2_test::record_call(asset_lookup_vram, ctx);
-        func_80003DC4(rdram, ctx);
-    }
-    static void recorded_load(std::uint8_t* rdram, GuestContext* ctx) {
-        tvn2_test::record_call(asset_load_vram, ctx);
-        func_80003E88(rdram, ctx);
     }
     std::vector<std::uint32_t> files_looked_up_or_loaded(std::uint32_t vram) const {
         std::vector<std::uint32_t> out;
@@ -136,7 +136,7 @@ TEST_F(TextEndToEnd, StartsMakeAnOutlinedSlantedTextWithANameAndShutdownsFreeEve
     c.call(func_800096E0, {0});
     EXPECT_EQ(files_looked_up_or_loaded(asset_load_vram), (std::vector<std::uint32_t>{3, 15, 2, 1}));
     EXPECT_EQ(files_looked_up_or_loaded(asset_lookup_vram), (std::vector<std::uint32_t>{1}));
-    tvn2_test::calls().clear();
+    tvn2_test::clear_calls();
     c.call(func_8000A970);
     c.call(func_8000B3E4);
     EXPECT_EQ(files_looked_up_or_loaded(asset_lookup_vram), (std::vector<std::uint32_t>{108, 107, 108}));
