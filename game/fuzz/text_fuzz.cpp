@@ -31,16 +31,16 @@ using namespace tvn2;
 namespace ti = tvn2::text_image;
 
 constexpr std::uint32_t record = 0x80400000u;
-constexpr std::uint32_t text = 0x80400100u;      // up to 401 bytes
-constexpr std::uint32_t payload = 0x80400400u;   // the raw bytes, 1 KiB
-constexpr std::uint32_t out = 0x80400800u;       // codec and stream outputs, 4 KiB
-constexpr std::uint32_t entries = 0x80401800u;   // position map, 260 words
-constexpr std::uint32_t cache = 0x80402000u;     // 128 records
+constexpr std::uint32_t text = 0x80400100u;    // up to 401 bytes
+constexpr std::uint32_t payload = 0x80400400u; // the raw bytes, 1 KiB
+constexpr std::uint32_t out = 0x80400800u;     // codec and stream outputs, 4 KiB
+constexpr std::uint32_t entries = 0x80401800u; // position map, 260 words
+constexpr std::uint32_t cache = 0x80402000u;   // 128 records
 constexpr std::uint32_t slots_table = 0x80403000u;
 constexpr std::uint32_t large_font = 0x80404000u;
-constexpr std::uint32_t tables = 0x80405000u;    // slot descriptors and value lists
-constexpr std::uint32_t block = 0x80410000u;     // a pixel block of up to 1 MiB
-constexpr std::uint32_t work = 0x80510000u;      // and its work block
+constexpr std::uint32_t tables = 0x80405000u; // slot descriptors and value lists
+constexpr std::uint32_t block = 0x80410000u;  // a pixel block of up to 1 MiB
+constexpr std::uint32_t work = 0x80510000u;   // and its work block
 constexpr std::uint32_t block_limit = 0x100000u;
 constexpr std::size_t max_text = 400;
 
@@ -53,8 +53,8 @@ void put32(std::uint8_t* rdram, std::uint32_t addr, std::uint32_t v) {
 
 // The settings flag and code tables and a slot descriptor list with classes of widths 0, 2, 3.
 void install_stream_tables(std::uint8_t* rdram) {
-    const std::uint32_t words[] = {1u << 0, 1u << 1, 1u << 2, 1u << 3, 1u << 5, 1u << 4, 1u << 7, 1u << 9,
-                                   1u << 10, 1u << 11, 1u << 12, 1u << 13, 0, 0, 1u << 14};
+    const std::uint32_t words[] = {1u << 0,  1u << 1,  1u << 2,  1u << 3,  1u << 5, 1u << 4, 1u << 7, 1u << 9,
+                                   1u << 10, 1u << 11, 1u << 12, 1u << 13, 0,       0,       1u << 14};
     for (std::uint32_t i = 0; i < 15; ++i) {
         put32(rdram, settings_flags::entry0 + 4 * i, words[i]);
     }
@@ -62,8 +62,8 @@ void install_stream_tables(std::uint8_t* rdram) {
     for (std::uint32_t i = 0; i < 8; ++i) {
         tvn2_test::put8(rdram, settings_flags::entry11_codes + i, codes[i]);
     }
-    const std::uint32_t more[] = {0, 1u << 15, 1u << 16, 1u << 17, 1u << 18, 1u << 19, 1u << 20, 1u << 21,
-                                  1u << 22, 0, 1u << 23, 1u << 24, 1u << 25, 1u << 26, 1u << 27, 0};
+    const std::uint32_t more[] = {0,        1u << 15, 1u << 16, 1u << 17, 1u << 18, 1u << 19, 1u << 20, 1u << 21,
+                                  1u << 22, 0,        1u << 23, 1u << 24, 1u << 25, 1u << 26, 1u << 27, 0};
     for (std::uint32_t i = 0; i < 16; ++i) {
         put32(rdram, settings_flags::entry8 + 4 * i, more[i]);
     }
@@ -108,7 +108,9 @@ std::uint8_t* memory() {
         // Names for the name escape: the ActiveCharacterTable's slots 0 and 1.
         put16(rdram, active_ids, 0x123);
         tvn2_test::put_text(rdram, active_slots + active_slot::second_name, "BA");
-        tvn2_test::put_text(rdram, active_slots + active_slot_bytes + active_slot::second_name, "\x82\x61" "C");
+        tvn2_test::put_text(rdram, active_slots + active_slot_bytes + active_slot::second_name,
+                            "\x82\x61"
+                            "C");
         put32(rdram, player_character_ids, 0x123);
         // The SDK's debug print, which the slot packer calls, prints nothing.
         quorix::add_loaded_function(sdk_debug_print_vram, [](std::uint8_t*, GuestContext*) {});
@@ -185,8 +187,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     put32(rdram, text_image_budget, 0);
     zero(rdram, cache, text_image_records * text_image_record_bytes);
     call(func_80008EBC, text, style);
-    call(func_80008EBC, text_number_key_bit | (n > 4 ? guestos::load_u32(rdram, guestos::sign_extend_addr(payload)) : 0),
-         style);
+    call(func_80008EBC,
+         text_number_key_bit | (n > 4 ? guestos::load_u32(rdram, guestos::sign_extend_addr(payload)) : 0), style);
     call(func_800094BC, text, style);
     call(func_800092DC);
 

@@ -51,12 +51,14 @@ void func_80004D60(std::uint8_t* rdram, GuestContext* ctx) {
         const std::int32_t free = 8 - p;
         const std::uint32_t at = buffer + static_cast<std::uint32_t>(static_cast<std::int32_t>(b));
         if (p + n > 8) {
-            sb(rdram, at, static_cast<std::uint8_t>(lbu(rdram, at) | static_cast<std::uint8_t>(shr64(value, n - free))));
+            sb(rdram, at,
+               static_cast<std::uint8_t>(lbu(rdram, at) | static_cast<std::uint8_t>(shr64(value, n - free))));
             value &= low_bits64(n - free);
             n -= free;
             p = static_cast<std::int16_t>(p + free);
         } else {
-            sb(rdram, at, static_cast<std::uint8_t>(lbu(rdram, at) | static_cast<std::uint8_t>(shl64(value, free - n))));
+            sb(rdram, at,
+               static_cast<std::uint8_t>(lbu(rdram, at) | static_cast<std::uint8_t>(shl64(value, free - n))));
             p = static_cast<std::int16_t>(p + n);
             n = 0;
         }

@@ -37,17 +37,30 @@ constexpr std::uint32_t fields172_count = 172;
 
 // CardWork byte <- CardSource byte, for every card.
 constexpr std::array<std::pair<std::uint8_t, std::uint8_t>, 31> card_work_common{{
-    {0, 0},   {1, 1},   {3, 2},   {4, 3},   {5, 4},   {6, 5},   {7, 6},   {8, 7},
-    {54, 8},  {55, 9},  {56, 10}, {57, 11}, {30, 12}, {31, 13}, {32, 14}, {39, 15},
-    {42, 16}, {43, 17}, {33, 18}, {34, 19}, {36, 20}, {37, 21}, {45, 22}, {46, 23},
-    {48, 24}, {49, 25}, {51, 26}, {52, 27}, {53, 28}, {11, 29}, {10, 34},
+    {0, 0},   {1, 1},   {3, 2},   {4, 3},   {5, 4},   {6, 5},   {7, 6},   {8, 7},   {54, 8},  {55, 9},  {56, 10},
+    {57, 11}, {30, 12}, {31, 13}, {32, 14}, {39, 15}, {42, 16}, {43, 17}, {33, 18}, {34, 19}, {36, 20}, {37, 21},
+    {45, 22}, {46, 23}, {48, 24}, {49, 25}, {51, 26}, {52, 27}, {53, 28}, {11, 29}, {10, 34},
 }};
 // ... and by source byte 29: 0, or not 0.
 constexpr std::array<std::pair<std::uint8_t, std::uint8_t>, 7> card_work_plain{{
-    {9, 30}, {12, 32}, {15, 33}, {18, 35}, {21, 37}, {24, 38}, {27, 39},
+    {9, 30},
+    {12, 32},
+    {15, 33},
+    {18, 35},
+    {21, 37},
+    {24, 38},
+    {27, 39},
 }};
 constexpr std::array<std::pair<std::uint8_t, std::uint8_t>, 9> card_work_marked{{
-    {9, 40}, {12, 41}, {15, 46}, {18, 47}, {21, 48}, {19, 42}, {20, 43}, {22, 44}, {23, 45},
+    {9, 40},
+    {12, 41},
+    {15, 46},
+    {18, 47},
+    {21, 48},
+    {19, 42},
+    {20, 43},
+    {22, 44},
+    {23, 45},
 }};
 
 void zero(std::uint8_t* rdram, std::uint32_t addr, std::uint32_t n) {
@@ -102,8 +115,8 @@ void copy_message(std::uint8_t* rdram, std::uint32_t dst, std::uint32_t number, 
 
 // Builds the card of variant v from static record R into `card`.
 void build_card(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t record, std::uint32_t v, std::uint32_t card) {
-    const std::uint32_t entry =
-        lw(rdram, card_source_block) + card_source_entry_bytes * (lhu(rdram, record + static_record::card_source_entry) + v);
+    const std::uint32_t entry = lw(rdram, card_source_block) +
+                                card_source_entry_bytes * (lhu(rdram, record + static_record::card_source_entry) + v);
     StackFrame frame(ctx, 0x20);
     call(rdram, ctx, func_8000AEA0, card, entry);
     const std::uint32_t message = lhu(rdram, record + static_record::name_message);

@@ -61,7 +61,8 @@ inline std::uint32_t profile_of(const std::uint8_t* rdram, std::uint32_t index) 
 inline std::uint32_t card_of(const std::uint8_t* rdram, std::uint32_t index, std::uint32_t variant) {
     variant &= 3u;
     if (index >= first_edited_index && index <= last_edited_index && lw(rdram, edited_card_block) != 0) {
-        return lw(rdram, edited_card_block) + card_bytes * (cards_per_character * (index - first_edited_index) + variant);
+        return lw(rdram, edited_card_block) +
+               card_bytes * (cards_per_character * (index - first_edited_index) + variant);
     }
     if (index >= 1 && index < character_list_count && lw(rdram, card_block) != 0) {
         return lw(rdram, card_block) + card_bytes * (cards_per_character * index + variant);

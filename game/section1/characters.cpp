@@ -168,7 +168,8 @@ void func_80009F44(std::uint8_t* rdram, GuestContext* ctx) {
         set_result32(ctx, static_cast<std::uint32_t>(row_value(rdram, profile_of_id(rdram, id))));
         return;
     }
-    const std::int8_t v = static_cast<std::int8_t>(lbu(rdram, active_slot_of(rdram, id, 0, false) + active_slot::row_value));
+    const std::int8_t v =
+        static_cast<std::int8_t>(lbu(rdram, active_slot_of(rdram, id, 0, false) + active_slot::row_value));
     set_result32(ctx, static_cast<std::uint32_t>(static_cast<std::int32_t>(v)));
 }
 

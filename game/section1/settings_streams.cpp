@@ -31,13 +31,11 @@ struct RecordField {
 
 // The settings stream's fields in stream order.
 constexpr std::array<RecordField, 44> record_fields{{
-    {0, 3, 1},   {1, 4, 1},   {2, 3, 1},   {3, 4, 1},   {4, 4, 1},   {5, 3, 1},   {6, 3, 1},
-    {7, 3, 1},   {8, 5, 1},   {9, 4, 1},   {10, 4, 1},  {11, 4, 1},  {12, 4, 1},  {13, 4, 1},
-    {14, 4, 1},  {15, 4, 1},  {16, 4, 1},  {17, 4, 1},  {18, 4, 1},  {19, 4, 1},  {20, 3, 1},
-    {21, 5, 1},  {22, 3, 1},  {23, 3, 1},  {24, 4, 1},  {25, 3, 1},  {26, 3, 1},  {28, 9, 2},
-    {30, 4, 1},  {31, 4, 1},  {32, 9, 2},  {34, 4, 1},  {35, 3, 1},  {36, 3, 1},  {37, 4, 1},
-    {38, 4, 1},  {39, 3, 1},  {40, 12, 2}, {42, 12, 2}, {44, 12, 2}, {46, 12, 2}, {48, 32, 4},
-    {52, 1, 4},  {56, 1, 2},
+    {0, 3, 1},  {1, 4, 1},   {2, 3, 1},   {3, 4, 1},   {4, 4, 1},   {5, 3, 1},   {6, 3, 1},  {7, 3, 1},  {8, 5, 1},
+    {9, 4, 1},  {10, 4, 1},  {11, 4, 1},  {12, 4, 1},  {13, 4, 1},  {14, 4, 1},  {15, 4, 1}, {16, 4, 1}, {17, 4, 1},
+    {18, 4, 1}, {19, 4, 1},  {20, 3, 1},  {21, 5, 1},  {22, 3, 1},  {23, 3, 1},  {24, 4, 1}, {25, 3, 1}, {26, 3, 1},
+    {28, 9, 2}, {30, 4, 1},  {31, 4, 1},  {32, 9, 2},  {34, 4, 1},  {35, 3, 1},  {36, 3, 1}, {37, 4, 1}, {38, 4, 1},
+    {39, 3, 1}, {40, 12, 2}, {42, 12, 2}, {44, 12, 2}, {46, 12, 2}, {48, 32, 4}, {52, 1, 4}, {56, 1, 2},
 }};
 
 constexpr std::uint32_t flags_word = 48;
@@ -53,23 +51,56 @@ struct EntryRule {
     std::uint32_t where; // record offset, or the address of the entry's flag or code table
 };
 constexpr std::array<EntryRule, settings_entries> entry_rules{{
-    {Kind::Flags, settings_flags::entry0}, {Kind::Flags, settings_flags::entry1},
-    {Kind::Flags, settings_flags::entry2}, {Kind::BytePlusOne, 0},
-    {Kind::Byte, 1},                       {Kind::Flags, settings_flags::entry5},
-    {Kind::Flags, settings_flags::entry6}, {Kind::Byte, 22},
-    {Kind::Flags, settings_flags::entry8}, {Kind::Flags, settings_flags::entry9},
-    {Kind::Byte, 23},                      {Kind::Code, settings_flags::entry11_codes},
-    {Kind::Code, settings_flags::entry12_codes}, {Kind::Byte, 5},
-    {Kind::BytePlusOne, 7},                {Kind::Flags, settings_flags::entry15},
-    {Kind::Flags, settings_flags::entry16}, {Kind::Byte, 20},
-    {Kind::Byte, 6},  {Kind::Byte, 9},  {Kind::Byte, 8},  {Kind::Byte, 10}, {Kind::Byte, 11},
-    {Kind::Byte, 12}, {Kind::Byte, 13}, {Kind::Byte, 14}, {Kind::Byte, 15}, {Kind::Byte, 16},
-    {Kind::Byte, 17}, {Kind::Byte, 18}, {Kind::Byte, 19},
-    {Kind::Half, 40}, {Kind::Half, 42}, {Kind::Half, 44}, {Kind::Half, 46},
+    {Kind::Flags, settings_flags::entry0},
+    {Kind::Flags, settings_flags::entry1},
+    {Kind::Flags, settings_flags::entry2},
+    {Kind::BytePlusOne, 0},
+    {Kind::Byte, 1},
+    {Kind::Flags, settings_flags::entry5},
+    {Kind::Flags, settings_flags::entry6},
+    {Kind::Byte, 22},
+    {Kind::Flags, settings_flags::entry8},
+    {Kind::Flags, settings_flags::entry9},
+    {Kind::Byte, 23},
+    {Kind::Code, settings_flags::entry11_codes},
+    {Kind::Code, settings_flags::entry12_codes},
+    {Kind::Byte, 5},
+    {Kind::BytePlusOne, 7},
+    {Kind::Flags, settings_flags::entry15},
+    {Kind::Flags, settings_flags::entry16},
+    {Kind::Byte, 20},
+    {Kind::Byte, 6},
+    {Kind::Byte, 9},
+    {Kind::Byte, 8},
+    {Kind::Byte, 10},
+    {Kind::Byte, 11},
+    {Kind::Byte, 12},
+    {Kind::Byte, 13},
+    {Kind::Byte, 14},
+    {Kind::Byte, 15},
+    {Kind::Byte, 16},
+    {Kind::Byte, 17},
+    {Kind::Byte, 18},
+    {Kind::Byte, 19},
+    {Kind::Half, 40},
+    {Kind::Half, 42},
+    {Kind::Half, 44},
+    {Kind::Half, 46},
     {Kind::Flags, settings_flags::entry35},
-    {Kind::Byte, 21}, {Kind::Byte, 24}, {Kind::Byte, 25}, {Kind::Byte, 26}, {Kind::Half, 28},
-    {Kind::Byte, 30}, {Kind::Byte, 31}, {Kind::Half, 32}, {Kind::Byte, 34}, {Kind::Byte, 35},
-    {Kind::Byte, 36}, {Kind::Byte, 37}, {Kind::Byte, 38}, {Kind::Byte, 39},
+    {Kind::Byte, 21},
+    {Kind::Byte, 24},
+    {Kind::Byte, 25},
+    {Kind::Byte, 26},
+    {Kind::Half, 28},
+    {Kind::Byte, 30},
+    {Kind::Byte, 31},
+    {Kind::Half, 32},
+    {Kind::Byte, 34},
+    {Kind::Byte, 35},
+    {Kind::Byte, 36},
+    {Kind::Byte, 37},
+    {Kind::Byte, 38},
+    {Kind::Byte, 39},
 }};
 // Entries 11 and 12 keep their code in these record bytes.
 constexpr std::uint32_t entry11_byte = 3;
@@ -296,15 +327,9 @@ void func_8000593C(std::uint8_t* rdram, GuestContext* ctx) {
         const EntryRule& rule = entry_rules[e];
         const std::uint32_t scaled = static_cast<std::uint32_t>(value);
         switch (rule.kind) {
-        case Kind::Byte:
-            sb(rdram, record + rule.where, static_cast<std::uint8_t>(value));
-            break;
-        case Kind::BytePlusOne:
-            sb(rdram, record + rule.where, static_cast<std::uint8_t>(value + 1));
-            break;
-        case Kind::Half:
-            sh(rdram, record + rule.where, static_cast<std::uint16_t>(value));
-            break;
+        case Kind::Byte: sb(rdram, record + rule.where, static_cast<std::uint8_t>(value)); break;
+        case Kind::BytePlusOne: sb(rdram, record + rule.where, static_cast<std::uint8_t>(value + 1)); break;
+        case Kind::Half: sh(rdram, record + rule.where, static_cast<std::uint16_t>(value)); break;
         case Kind::Flags:
             sw(rdram, record + flags_word, lw(rdram, record + flags_word) | lw(rdram, rule.where + 4u * scaled));
             break;

@@ -94,9 +94,10 @@ void or_pixel(std::uint8_t* rdram, const Image& image, std::int64_t x, std::int6
     if (x < 0 || x >= image.stride || y < 0 || (image.height >= 0 && y >= image.height)) {
         return;
     }
-    const std::uint32_t at = image.block + static_cast<std::uint32_t>((image.stride * y) / 2) +
-                             static_cast<std::uint32_t>(x >> 1);
-    const std::uint8_t nibble = (x & 1) == 0 ? static_cast<std::uint8_t>(value << 4) : static_cast<std::uint8_t>(value & 15);
+    const std::uint32_t at =
+        image.block + static_cast<std::uint32_t>((image.stride * y) / 2) + static_cast<std::uint32_t>(x >> 1);
+    const std::uint8_t nibble =
+        (x & 1) == 0 ? static_cast<std::uint8_t>(value << 4) : static_cast<std::uint8_t>(value & 15);
     sb(rdram, at, static_cast<std::uint8_t>(lbu(rdram, at) | nibble));
 }
 
@@ -210,8 +211,7 @@ std::uint32_t name_text(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t p)
 }
 
 // Calls fn(character address) for each character of a name, as plain glyphs.
-template <typename Fn>
-void for_each_name_character(const std::uint8_t* rdram, std::uint32_t name, Fn fn) {
+template <typename Fn> void for_each_name_character(const std::uint8_t* rdram, std::uint32_t name, Fn fn) {
     for (std::uint32_t i = 0; i < max_name_bytes && text::readable(name + i);) {
         const std::uint8_t c = lbu(rdram, name + i);
         if (c == 0) {
@@ -228,7 +228,8 @@ void for_each_name_character(const std::uint8_t* rdram, std::uint32_t name, Fn f
 
 std::int64_t name_width(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t p, std::uint32_t style) {
     std::int64_t width = 0;
-    for_each_name_character(rdram, name_text(rdram, ctx, p), [&](std::uint32_t c) { width += glyph_width(rdram, c, style); });
+    for_each_name_character(rdram, name_text(rdram, ctx, p),
+                            [&](std::uint32_t c) { width += glyph_width(rdram, c, style); });
     return width;
 }
 
@@ -362,9 +363,7 @@ void func_80007D44(std::uint8_t* rdram, GuestContext* ctx) {
             break;
         }
         switch (e.kind) {
-        case Kind::Glyph:
-            pen_x += dir * draw_glyph(rdram, p, image, pen_x, pen_y, style);
-            break;
+        case Kind::Glyph: pen_x += dir * draw_glyph(rdram, p, image, pen_x, pen_y, style); break;
         case Kind::Icon: {
             const std::uint32_t icon = text_icons + text_icon_bytes * static_cast<std::uint32_t>(markup_digit(e.arg));
             for (std::uint32_t row = 0; row < text_icon_height; ++row) {
@@ -379,12 +378,8 @@ void func_80007D44(std::uint8_t* rdram, GuestContext* ctx) {
             pen_x += dir * text_icon_width;
             break;
         }
-        case Kind::Spacing:
-            pen_x += dir * markup_digit(e.arg);
-            break;
-        case Kind::Colour:
-            sb(rdram, text_colour, colour_of_letter(rdram, e.arg));
-            break;
+        case Kind::Spacing: pen_x += dir * markup_digit(e.arg); break;
+        case Kind::Colour: sb(rdram, text_colour, colour_of_letter(rdram, e.arg)); break;
         case Kind::Name: {
             std::int64_t name_x = pen_x;
             std::int64_t total = 0;
@@ -403,8 +398,7 @@ void func_80007D44(std::uint8_t* rdram, GuestContext* ctx) {
             pen_x = mirrored ? width : 0;
             pen_y += line;
             break;
-        case Kind::End:
-            break;
+        case Kind::End: break;
         }
         p += e.advance;
     }

@@ -26,7 +26,7 @@ namespace {
 namespace ti = text_image;
 
 constexpr std::uint32_t number_buffer_bytes = 32;
-constexpr std::uint32_t slot_table_bytes = text_slot_count * text_slot_bytes;          // 3520
+constexpr std::uint32_t slot_table_bytes = text_slot_count * text_slot_bytes;             // 3520
 constexpr std::uint32_t cache_table_bytes = text_image_records * text_image_record_bytes; // 3584
 // Suffix strings are a few bytes of the main segment's data; a walk over one stops here.
 constexpr std::uint32_t max_suffix_bytes = 64;
@@ -70,8 +70,8 @@ Found find_record(std::uint8_t* rdram, std::uint32_t key, std::uint32_t style) {
     }
     for (std::uint32_t i = 0; i < text_image_records; ++i) {
         const std::uint32_t r = record_at(rdram, i);
-        if (lw(rdram, r + ti::key) == key && lhu(rdram, r + ti::style) == style && lw(rdram, r + ti::key_hash) == hash &&
-            lhu(rdram, r + ti::key_length) == length) {
+        if (lw(rdram, r + ti::key) == key && lhu(rdram, r + ti::style) == style &&
+            lw(rdram, r + ti::key_hash) == hash && lhu(rdram, r + ti::key_length) == length) {
             return {r, true};
         }
     }
@@ -294,9 +294,13 @@ void func_800094BC(std::uint8_t* rdram, GuestContext* ctx) {
 // the cursor past its seven commands.
 void func_80009628(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t cursor_word = reg32(ctx->r4);
-    constexpr std::array<std::uint32_t, 14> commands{
-        0xDE000000u, text_image_display_list + 0x80000000u, 0xFD100000u, text_palette + 0x80000000u, 0xE8000000u, 0,
-        0xF5000100u, 0x07000000u, 0xE6000000u, 0, 0xF0000000u, 0x0703C000u, 0xE7000000u, 0};
+    constexpr std::array<std::uint32_t, 14> commands{0xDE000000u, text_image_display_list + 0x80000000u,
+                                                     0xFD100000u, text_palette + 0x80000000u,
+                                                     0xE8000000u, 0,
+                                                     0xF5000100u, 0x07000000u,
+                                                     0xE6000000u, 0,
+                                                     0xF0000000u, 0x0703C000u,
+                                                     0xE7000000u, 0};
     std::uint32_t cursor = lw(rdram, cursor_word);
     for (const std::uint32_t w : commands) {
         sw(rdram, cursor, w);

@@ -27,8 +27,9 @@ class BitStreams : public quorix_testing::GuestMemoryTest {
 protected:
     std::uint32_t msb_write(std::uint64_t value, std::uint32_t n, std::uint32_t mode = 1) {
         GuestCall c(rdram);
-        return static_cast<std::uint32_t>(
-            c.call(func_80004D60, {buf, 0, static_cast<std::uint32_t>(value >> 32), static_cast<std::uint32_t>(value), n, mode}).v0);
+        return static_cast<std::uint32_t>(c.call(func_80004D60, {buf, 0, static_cast<std::uint32_t>(value >> 32),
+                                                                 static_cast<std::uint32_t>(value), n, mode})
+                                              .v0);
     }
     std::uint64_t msb_read(std::uint32_t n, std::uint32_t mode = 1) {
         GuestCall c(rdram);
@@ -216,7 +217,7 @@ struct BitBuilder {
     }
 };
 
-constexpr std::uint32_t record_widths[44] = {3, 4, 3, 4, 4, 3, 3, 3, 5, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 3, 5,
+constexpr std::uint32_t record_widths[44] = {3, 4, 3, 4, 4, 3, 3, 3, 5, 4, 4, 4, 4, 4, 4, 4,  4,  4,  4,  4,  3, 5,
                                              3, 3, 4, 3, 3, 9, 4, 4, 9, 4, 3, 3, 4, 4, 3, 12, 12, 12, 12, 32, 1, 1};
 
 class PackedStreams : public quorix_testing::GuestMemoryTest {
@@ -291,8 +292,8 @@ TEST_F(PackedStreams, FlagCodedEntriesUnpackByTheirRules) {
         std::uint64_t flags;
         std::int16_t e9, e12, e8, e1, e5;
     } cases[] = {
-        {0, 0, 3, 3, 0, 0, 1},                                // nothing set: entry 9 is 3, not 0
-        {1, 1u << 21, 1, 0, 0, 0, 1},                          // code 1 is entry 12 value 0
+        {0, 0, 3, 3, 0, 0, 1},                                    // nothing set: entry 9 is 3, not 0
+        {1, 1u << 21, 1, 0, 0, 0, 1},                             // code 1 is entry 12 value 0
         {3, (1u << 20) | (1u << 22) | (1u << 16), 2, 2, 2, 0, 1}, // last bit wins
         {5, (1u << 13) | (1u << 5) | (1u << 4), 3, 0, 0, 2, 0},   // unknown code: 0; tests in order
     };
@@ -311,11 +312,11 @@ TEST_F(PackedStreams, FlagCodedEntriesUnpackByTheirRules) {
 
 TEST_F(PackedStreams, PlainFieldsUnpackAsSignedBytesAndHalfwords) {
     std::vector<std::uint64_t> f(44, 0);
-    f[0] = 0;     // +0: entry 3 = -1
-    f[7] = 5;     // +7: entry 14 = 4
-    f[27] = 300;  // +28: entry 40
+    f[0] = 0;      // +0: entry 3 = -1
+    f[7] = 5;      // +7: entry 14 = 4
+    f[27] = 300;   // +28: entry 40
     f[37] = 0xABC; // +40: entry 31, a 12-bit field read into a halfword
-    f[9] = 9;     // +9: entry 19
+    f[9] = 9;      // +9: entry 19
     unpack_settings(record_stream(f));
     EXPECT_EQ(entry(3), -1);
     EXPECT_EQ(entry(14), 4);
@@ -385,7 +386,7 @@ TEST_F(PackedStreams, SlotFieldsCarryFlagsChoiceAndIndexAndComeBack) {
 }
 
 TEST_F(PackedStreams, ValuesOutsideTheirClassesPackAsIndexZeroOfChoiceZero) {
-    write_u16(settings, 9); // above 2: list 0
+    write_u16(settings, 9);       // above 2: list 0
     write_u16(slots + 6 * 3, 15); // in class 1's range, missing from its list
     write_u8(slots + 6 * 3 + 3, 1);
     write_u16(slots + 6 * 7, 99); // class 0 bounds 0..9: not there

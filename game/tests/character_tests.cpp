@@ -22,8 +22,8 @@ using namespace tvn2;
 using quorix_testing::GuestCall;
 using tvn2_test::StandInCall;
 
-constexpr std::uint32_t records = 0x80510000u;   // static records, 0x20 apart
-constexpr std::uint32_t profiles = 0x80520000u;  // a profile block for the query tests
+constexpr std::uint32_t records = 0x80510000u;  // static records, 0x20 apart
+constexpr std::uint32_t profiles = 0x80520000u; // a profile block for the query tests
 constexpr std::uint32_t cards = 0x80530000u;
 constexpr std::uint32_t scratch = 0x80540000u;
 
@@ -70,8 +70,8 @@ protected:
 TEST_F(Characters, IdsMapToIndexesAndBack) {
     const struct {
         std::uint32_t id, index;
-    } cases[] = {{0xD00, 114}, {0xD01, 115}, {0xD10, 130}, {0xD11, 131}, {0x105, 5}, {0xC01, 90},
-                 {0x0FF, 0},   {0x999, 0},   {0x172, 114}, {0x10D05, 119}};
+    } cases[] = {{0xD00, 114}, {0xD01, 115}, {0xD10, 130}, {0xD11, 131}, {0x105, 5},
+                 {0xC01, 90},  {0x0FF, 0},   {0x999, 0},   {0x172, 114}, {0x10D05, 119}};
     for (const auto& k : cases) {
         EXPECT_EQ(u0(func_8000A2B0, {k.id}), k.index) << std::hex << k.id;
     }
@@ -92,9 +92,9 @@ TEST_F(Characters, RecordsComeFromTheBlocksOrTheDefaults) {
     load_blocks();
     EXPECT_EQ(u0(func_8000AD80, {5}), profiles + 192 * 5);
     EXPECT_EQ(u0(func_8000AC4C, {5, 6}), cards + 62 * (4 * 5 + 2)); // variant & 3
-    EXPECT_EQ(u0(func_8000ADEC, {0xD11}), default_profile);       // index 131 has no records
-    EXPECT_EQ(u0(func_8000ACB4, {0x0FF, 1}), default_card);        // list position 0 is index 0
-    EXPECT_EQ(u0(func_8000ADEC, {0xD05}), default_profile);       // no edited block
+    EXPECT_EQ(u0(func_8000ADEC, {0xD11}), default_profile);         // index 131 has no records
+    EXPECT_EQ(u0(func_8000ACB4, {0x0FF, 1}), default_card);         // list position 0 is index 0
+    EXPECT_EQ(u0(func_8000ADEC, {0xD05}), default_profile);         // no edited block
     write_u32(edited_profile_block, 0x80550000u);
     write_u32(edited_card_block, 0x80560000u);
     EXPECT_EQ(u0(func_8000ADEC, {0xD05}), 0x80550000u + 192 * 4);
@@ -104,8 +104,8 @@ TEST_F(Characters, RecordsComeFromTheBlocksOrTheDefaults) {
 TEST_F(Characters, AttributeCurve) {
     const struct {
         std::int32_t x, y;
-    } cases[] = {{169, 0}, {170, 0}, {190, 127}, {210, 255}, {230, 255}, {250, 255},
-                 {251, 0}, {252, 82}, {254, 255}, {-5, 0}};
+    } cases[] = {{169, 0},   {170, 0}, {190, 127}, {210, 255}, {230, 255},
+                 {250, 255}, {251, 0}, {252, 82},  {254, 255}, {-5, 0}};
     for (const auto& k : cases) {
         EXPECT_EQ(v0(func_80009CC4, {static_cast<std::uint32_t>(k.x)}), k.y) << k.x;
     }
@@ -139,7 +139,7 @@ TEST_F(Characters, QueriesReadTheProfileWhenLoadedAndTheActiveSlotOtherwise) {
 
     load_blocks();
     const std::uint32_t p = profiles + 192 * 5;
-    write_u16(p + 0, 60);  // 60 + 150 = 210: curve 255
+    write_u16(p + 0, 60); // 60 + 150 = 210: curve 255
     write_u16(p + 2, 7);
     write_u8(p + 4, 0x34);
     write_u8(p + 5, 0x12);
@@ -229,7 +229,8 @@ TEST_F(CharacterGroups, TheTableIsBuiltFromTheSourceListsAndTheMessages) {
     write_u32(group(16) + 0x30, 0xDEADBEEFu);
     GuestCall c(rdram);
     c.call(func_8000A564);
-    EXPECT_EQ(guestos::read_guest_string(rdram, guestos::sign_extend_addr(group(0) + 0x22), 64), "A very long group nam");
+    EXPECT_EQ(guestos::read_guest_string(rdram, guestos::sign_extend_addr(group(0) + 0x22), 64),
+              "A very long group nam");
     EXPECT_EQ(read_u16(group(0) + 0x20), 2u);
     EXPECT_EQ(read_u16(group(0)), 0x105u);
     EXPECT_EQ(read_u16(group(0) + 2), 0x505u);
@@ -395,9 +396,9 @@ TEST_F(CharacterData, ACardGetsItsWorkFromTheSourceAndNamesCutToTheirFields) {
     // Entry 29 of the sources: byte s holds s; source byte 29 (29) is not 0.
     const std::vector<std::uint8_t>& w = captured_card_work();
     ASSERT_EQ(w.size(), 62u);
-    const std::pair<int, int> expected[] = {{0, 0}, {3, 2}, {8, 7}, {54, 8}, {39, 15}, {33, 18}, {46, 23},
-                                            {53, 28}, {11, 29}, {10, 34}, {9, 40}, {19, 42}, {23, 45},
-                                            {18, 47}, {24, 0}, {27, 0}, {2, 0}, {61, 0}};
+    const std::pair<int, int> expected[] = {{0, 0},   {3, 2},   {8, 7},   {54, 8},  {39, 15}, {33, 18},
+                                            {46, 23}, {53, 28}, {11, 29}, {10, 34}, {9, 40},  {19, 42},
+                                            {23, 45}, {18, 47}, {24, 0},  {27, 0},  {2, 0},   {61, 0}};
     for (const auto& [wi, s] : expected) {
         EXPECT_EQ(w[static_cast<std::size_t>(wi)], s) << wi;
     }

@@ -87,10 +87,20 @@ TEST_F(TextCache, NumberTextHasSignPrefixDigitsSeparatorAndSuffix) {
         std::uint32_t style;
         const char* text;
     } cases[] = {
-        {5, 0, "5"},           {0, 0, "0"},        {1234567, 0, "1234567"}, {0x3FFFFF, 0, "-1"},
-        {0x200000, 0, "-2097152"}, {5, 0x80, "0.5s"}, {123, 0x80, "12.3s"}, {7, 0x40, "(7)"},
-        {7, 0x880, "v7!"},     {7, 0x8C0, "7x"},   {42, 0xC0, "42pt"},    {3, 0x800, "3%%"},
-        {0x3FFFFE, 0x840, "-2m"}, {5, 0x0730, "5"}, // only the number bits count
+        {5, 0, "5"},
+        {0, 0, "0"},
+        {1234567, 0, "1234567"},
+        {0x3FFFFF, 0, "-1"},
+        {0x200000, 0, "-2097152"},
+        {5, 0x80, "0.5s"},
+        {123, 0x80, "12.3s"},
+        {7, 0x40, "(7)"},
+        {7, 0x880, "v7!"},
+        {7, 0x8C0, "7x"},
+        {42, 0xC0, "42pt"},
+        {3, 0x800, "3%%"},
+        {0x3FFFFE, 0x840, "-2m"},
+        {5, 0x0730, "5"}, // only the number bits count
     };
     GuestCall c(rdram);
     for (const auto& k : cases) {
@@ -185,9 +195,9 @@ TEST_F(TextCache, PaletteLoadFragmentIsSevenCommands) {
     GuestCall c(rdram);
     c.call(func_80009628, {cursor});
     EXPECT_EQ(read_u32(cursor), 0x80504000u + 56);
-    const std::uint32_t expected[14] = {0xDE000000u, 0x0003EE68u, 0xFD100000u, 0x0003EE98u, 0xE8000000u, 0,
-                                        0xF5000100u, 0x07000000u, 0xE6000000u, 0, 0xF0000000u, 0x0703C000u,
-                                        0xE7000000u, 0};
+    const std::uint32_t expected[14] = {
+        0xDE000000u, 0x0003EE68u, 0xFD100000u, 0x0003EE98u, 0xE8000000u, 0,           0xF5000100u,
+        0x07000000u, 0xE6000000u, 0,           0xF0000000u, 0x0703C000u, 0xE7000000u, 0};
     for (std::uint32_t i = 0; i < 14; ++i) {
         EXPECT_EQ(read_u32(0x80504000u + 4 * i), expected[i]) << i;
     }

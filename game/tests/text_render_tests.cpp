@@ -95,7 +95,8 @@ TEST_F(TextImages, AnEmptyTextIsOnlyItsMarginAndDrawsNothing) {
 }
 
 TEST_F(TextImages, SpacingEscapeMovesThePenBetweenGlyphs) {
-    EXPECT_EQ(measure("A#5B", 0).width, static_cast<std::uint32_t>(tvn2_test::glyph_a_width + 5 + tvn2_test::glyph_b_width + 1));
+    EXPECT_EQ(measure("A#5B", 0).width,
+              static_cast<std::uint32_t>(tvn2_test::glyph_a_width + 5 + tvn2_test::glyph_b_width + 1));
     EXPECT_EQ(render("A#5B", 0), join({glyph_a(0, 0), glyph_b(10, 0)}));
 }
 
@@ -134,8 +135,8 @@ TEST_F(TextImages, LiteralEscapesAreGlyphsAndAMissingTwoByteCharacterUsesTheDefa
 }
 
 TEST_F(TextImages, MirroredTextRunsRightToLeft) {
-    EXPECT_EQ(render("AB", 0x0002), join({Pixels{{9, 0, 15}, {8, 0, 15}, {7, 0, 15}, {6, 0, 15}},
-                                         Pixels{{4, 1, 15}, {3, 1, 15}}}));
+    EXPECT_EQ(render("AB", 0x0002),
+              join({Pixels{{9, 0, 15}, {8, 0, 15}, {7, 0, 15}, {6, 0, 15}}, Pixels{{4, 1, 15}, {3, 1, 15}}}));
 }
 
 TEST_F(TextImages, AnEscapeCutShortByTheEndOfTheTextEndsIt) {
@@ -158,7 +159,8 @@ TEST_F(TextImages, ANameEscapeInsertsTheSecondNameOfAPlayersCharacter) {
     write_u16(active_ids + 2 * 3, 0x123);
     write_string(active_slots + active_slot_bytes * 3 + active_slot::second_name, "BA");
     // The three bytes after "%": "P", one not looked at, the player digit ("2": player 1).
-    EXPECT_EQ(measure("%Px2A", 0).width, static_cast<std::uint32_t>(2 * tvn2_test::glyph_a_width + tvn2_test::glyph_b_width + 1));
+    EXPECT_EQ(measure("%Px2A", 0).width,
+              static_cast<std::uint32_t>(2 * tvn2_test::glyph_a_width + tvn2_test::glyph_b_width + 1));
     EXPECT_EQ(render("%Px2A", 0), join({glyph_b(0, 0), glyph_a(3, 0), glyph_a(8, 0)}));
     GuestCall c(rdram);
     write_string(text, "123");
@@ -250,8 +252,10 @@ TEST_F(TextEffects, OneOutlinePassTurnsAPixelIntoAPlus) {
     set_pixel(16, 11, 5, 15); // at the bottom edge: nothing below is touched
     GuestCall c(rdram);
     c.call(func_80008C88, {record, 0x80270000u, 6});
-    EXPECT_EQ(pixels_of(16, 6), (Pixels{{4, 2, 15}, {3, 2, 6}, {5, 2, 6}, {4, 1, 6}, {4, 3, 6},
-                                        {11, 5, 15}, {10, 5, 6}, {12, 5, 6}, {11, 4, 6}}));
+    EXPECT_EQ(
+        pixels_of(16, 6),
+        (Pixels{
+            {4, 2, 15}, {3, 2, 6}, {5, 2, 6}, {4, 1, 6}, {4, 3, 6}, {11, 5, 15}, {10, 5, 6}, {12, 5, 6}, {11, 4, 6}}));
     // The widening pass: blank pixels left of a pixel in TextColour take it, in place.
     quorix_testing::clear_test_rdram();
     set_image(16, 6, 0);
@@ -275,8 +279,8 @@ TEST_F(TextEffects, PositionMapGivesLineWidthAndXOfEveryCharacter) {
     }
     std::uint32_t result = 0;
     const auto e = map("A\nB$x%P1C", 0, 20, &result);
-    EXPECT_EQ(e[1], 1u << 24);                   // the line feed: width 0 at x 0 of the next line
-    EXPECT_EQ(e[2], (1u << 24) | (3u << 16));    // B on line 1
+    EXPECT_EQ(e[1], 1u << 24);                     // the line feed: width 0 at x 0 of the next line
+    EXPECT_EQ(e[2], (1u << 24) | (3u << 16));      // B on line 1
     EXPECT_EQ(e[3], (1u << 24) | (20u << 16) | 3); // icon
     EXPECT_EQ(e[5], (1u << 24) | (4u << 16) | 23); // an inserted name counts 4
     EXPECT_EQ(e[9], (1u << 24) | (5u << 16) | 27); // the NUL, an ordinary character (record 0)

@@ -10,7 +10,7 @@ namespace tvn2 {
 // --- Ids and static records --------------------------------------------------------------------
 inline constexpr std::uint32_t character_code_list = 0x8003FAB0u; // 115 words
 inline constexpr std::uint32_t character_list_count = 115;
-inline constexpr std::uint32_t edited_index_offset = 0xC8Eu;      // index = id - 0xC8E for 0xDxx
+inline constexpr std::uint32_t edited_index_offset = 0xC8Eu; // index = id - 0xC8E for 0xDxx
 inline constexpr std::uint32_t first_edited_index = 115;
 inline constexpr std::uint32_t last_edited_index = 130;
 inline constexpr std::uint32_t edited_character_count = 16;
@@ -33,15 +33,15 @@ inline constexpr std::uint32_t bytes = 0x12u;
 
 // --- Profiles and cards ------------------------------------------------------------------------
 inline constexpr std::uint32_t profile_bytes = 192;
-inline constexpr std::uint32_t profile_fields172 = 12;  // 161 bytes
+inline constexpr std::uint32_t profile_fields172 = 12; // 161 bytes
 inline constexpr std::uint32_t profile_fields172_bytes = 161;
-inline constexpr std::uint32_t profile_fields50 = 173;  // 19 bytes
+inline constexpr std::uint32_t profile_fields50 = 173; // 19 bytes
 inline constexpr std::uint32_t card_bytes = 62;
 inline constexpr std::uint32_t cards_per_character = 4;
-inline constexpr std::uint32_t card_name = 0;          // 25 bytes, at most 24 of text
-inline constexpr std::uint32_t card_second_name = 25;  // 15 bytes, at most 14 of text
+inline constexpr std::uint32_t card_name = 0;         // 25 bytes, at most 24 of text
+inline constexpr std::uint32_t card_second_name = 25; // 15 bytes, at most 14 of text
 inline constexpr std::uint32_t card_value = 40;
-inline constexpr std::uint32_t card_action_data = 41;  // 21 bytes
+inline constexpr std::uint32_t card_action_data = 41; // 21 bytes
 inline constexpr std::uint32_t card_name_max = 24;
 inline constexpr std::uint32_t card_second_name_max = 14;
 inline constexpr std::uint32_t card_block = 0x8003FD8Cu;
@@ -50,13 +50,13 @@ inline constexpr std::uint32_t edited_card_block = 0x8003FD94u;
 inline constexpr std::uint32_t edited_profile_block = 0x8003FD98u;
 inline constexpr std::uint32_t card_source_block = 0x8003FD9Cu;
 inline constexpr std::uint32_t message_table = 0x8003FDA0u;
-inline constexpr std::uint32_t profile_block_bytes = 115 * profile_bytes;                         // 22080
-inline constexpr std::uint32_t card_block_bytes = 115 * cards_per_character * card_bytes;         // 28520
-inline constexpr std::uint32_t edited_profile_block_bytes = 16 * profile_bytes;                   // 3072
-inline constexpr std::uint32_t edited_card_block_bytes = 16 * cards_per_character * card_bytes;   // 3968
+inline constexpr std::uint32_t profile_block_bytes = 115 * profile_bytes;                       // 22080
+inline constexpr std::uint32_t card_block_bytes = 115 * cards_per_character * card_bytes;       // 28520
+inline constexpr std::uint32_t edited_profile_block_bytes = 16 * profile_bytes;                 // 3072
+inline constexpr std::uint32_t edited_card_block_bytes = 16 * cards_per_character * card_bytes; // 3968
 inline constexpr std::uint32_t default_card = 0x8006FD10u;
 inline constexpr std::uint32_t default_profile = 0x8006FD50u;
-inline constexpr std::uint32_t profile_row_table = 0x80105F78u; // 6-byte rows, resident overlay data
+inline constexpr std::uint32_t profile_row_table = 0x80105F78u;       // 6-byte rows, resident overlay data
 inline constexpr std::uint32_t default_profile_sources = 0x8003EFD8u; // 3 x (u16 200-byte, u16 40-byte)
 inline constexpr std::uint32_t card_source_entry_bytes = 49;
 inline constexpr std::uint32_t card_work_bytes = 62;
@@ -74,8 +74,8 @@ inline constexpr std::uint32_t row_value = 0;
 inline constexpr std::uint32_t attribute_c_low = 1;
 inline constexpr std::uint32_t attribute_c_high = 2;
 inline constexpr std::uint32_t curve = 3;
-inline constexpr std::uint32_t fields = 4;      // 240 bytes
-inline constexpr std::uint32_t card = 244;      // name 25, second name 15, action data 21
+inline constexpr std::uint32_t fields = 4; // 240 bytes
+inline constexpr std::uint32_t card = 244; // name 25, second name 15, action data 21
 inline constexpr std::uint32_t second_name = 269;
 inline constexpr std::uint32_t action_data = 284;
 } // namespace active_slot
@@ -88,7 +88,7 @@ inline constexpr std::uint32_t group_pairs = 8;
 inline constexpr std::uint32_t group_count_field = 0x20u;
 inline constexpr std::uint32_t group_name = 0x22u;
 inline constexpr std::uint32_t group_name_bytes = 22;
-inline constexpr std::uint32_t group_source_list = 0x8003FCBCu;  // 17 x (word list, word message)
+inline constexpr std::uint32_t group_source_list = 0x8003FCBCu; // 17 x (word list, word message)
 inline constexpr std::uint32_t character_pair_list = 0x8003FD44u;
 inline constexpr std::uint32_t marked_character_list = 0x8003FD74u;
 inline constexpr std::uint32_t group_default_pair = 0x8003EFC0u; // two u16

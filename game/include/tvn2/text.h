@@ -18,10 +18,10 @@ inline constexpr std::uint32_t msb_reader_byte = 0x800571F4u;
 inline constexpr std::uint32_t msb_reader_bit = 0x800571F6u;
 
 // --- Settings and slot streams ----------------------------------------------------------------
-inline constexpr std::uint32_t settings_entries = 50;        // SettingsTable, s16 each
+inline constexpr std::uint32_t settings_entries = 50; // SettingsTable, s16 each
 inline constexpr std::uint32_t settings_stream_bytes = 40;
 inline constexpr std::uint32_t settings_record_bytes = 58;
-inline constexpr std::uint32_t slot_entries = 292;           // SlotTable, 6 bytes each
+inline constexpr std::uint32_t slot_entries = 292; // SlotTable, 6 bytes each
 inline constexpr std::uint32_t slot_entry_bytes = 6;
 inline constexpr std::uint32_t slot_stream_bytes = 200;
 inline constexpr std::uint32_t slot_descriptor_lists = 0x8003D924u; // 3 words
@@ -66,8 +66,8 @@ inline constexpr std::uint32_t small_glyph_bytes = 28;
 inline constexpr std::uint32_t large_glyph_bytes = 66;
 inline constexpr std::uint32_t small_default_glyph = 0x8003EEB8u;
 inline constexpr std::uint32_t large_default_glyph = 0x8003EEF8u;
-inline constexpr std::uint32_t large_font_block = 0x8003EFB8u;  // word: heap block or 0
-inline constexpr std::uint32_t text_icons = 0x80057200u;        // 36 icons of 192 bytes
+inline constexpr std::uint32_t large_font_block = 0x8003EFB8u; // word: heap block or 0
+inline constexpr std::uint32_t text_icons = 0x80057200u;       // 36 icons of 192 bytes
 inline constexpr std::uint32_t text_icon_bytes = 192;
 inline constexpr std::uint32_t text_icon_row_bytes = 12;
 inline constexpr std::uint32_t text_icon_width = 20;
@@ -76,10 +76,10 @@ inline constexpr std::int32_t small_line_height = 14;
 inline constexpr std::int32_t large_line_height = 24;
 
 // --- Colours and layout ------------------------------------------------------------------------
-inline constexpr std::uint32_t text_default_colour = 0x8006FD00u; // u8
-inline constexpr std::uint32_t text_colour = 0x8006FD01u;         // u8
-inline constexpr std::uint32_t outline_colour = 0x8006FD02u;      // u8
-inline constexpr std::uint32_t text_image_margin = 0x8006FD04u;   // s32
+inline constexpr std::uint32_t text_default_colour = 0x8006FD00u;       // u8
+inline constexpr std::uint32_t text_colour = 0x8006FD01u;               // u8
+inline constexpr std::uint32_t outline_colour = 0x8006FD02u;            // u8
+inline constexpr std::uint32_t text_image_margin = 0x8006FD04u;         // s32
 inline constexpr std::uint32_t player_character_ids = 0x800A0730u;      // 4 words
 inline constexpr std::uint32_t player_character_variants = 0x800A35B8u; // 4 words
 inline constexpr std::uint32_t text_player_index = 0x8003EFB4u;         // s32
