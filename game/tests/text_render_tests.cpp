@@ -153,6 +153,22 @@ TEST_F(TextImages, AnEscapeCutShortByTheEndOfTheTextEndsIt) {
     }
 }
 
+TEST_F(TextImages, ATextTooWideForTheSixteenBitFieldsDrawsOnlyInsideItsBlock) {
+    std::string wide = "A";
+    for (int i = 0; i < 1900; ++i) {
+        wide += "#Z";
+    }
+    wide += "A";
+    const Size s = measure(wide, 0); // 66511 pixels wide: the fields keep their low 16 bits
+    EXPECT_EQ(s, (Size{992 * 15 / 2, 992, 15, 66511 - 65536}));
+    write_bytes(block, std::vector<std::uint8_t>(0x10000, 0));
+    write_u32(record + ti::pixels, block);
+    GuestCall c(rdram);
+    c.call(func_80007D44, {record, 0});
+    EXPECT_EQ(pixels_of(992, 15), glyph_a(0, 0)); // the second A lies past the stored stride
+    EXPECT_EQ(read_bytes(block + s.size, 0x10000 - s.size), std::vector<std::uint8_t>(0x10000 - s.size, 0));
+}
+
 TEST_F(TextImages, ANameEscapeInsertsTheSecondNameOfAPlayersCharacter) {
     // No card block: the name comes from the ActiveCharacterTable slot holding the id.
     write_u32(player_character_ids + 4 * 1, 0x123);
