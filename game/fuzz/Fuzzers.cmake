@@ -1,14 +1,11 @@
-# Fuzz target of the asset files: the look-up, the load and the LZSS unpacker on arbitrary tables,
-# file numbers and packed streams. Built with Clang it is a libFuzzer program; with another
+# Fuzz targets of the game code. Built with Clang each is a libFuzzer program; with another
 # compiler the mods' replay driver runs its seeds, the kept corpus (crash inputs kept with their
-# fixes) and seeded mutations of them. The asset and heap routines are compiled into it with
-# AddressSanitizer and UBSan, standing in for the library's copies; CTest runs it for a bounded
-# time (TVN2_ASSET_FUZZ_SECONDS with libFuzzer, TVN2_ASSET_FUZZ_RUNS inputs with the driver).
+# fixes) and seeded mutations of them. The routines under test are compiled into each target with
+# AddressSanitizer and UBSan, standing in for the library's copies; CTest runs each for a bounded
+# time (<NAME>_SECONDS with libFuzzer, <NAME>_RUNS inputs with the driver, both cache settings).
 if(NOT QUORIX_BUILD_TESTS OR QUORIX_SANITIZER)
     return()
 endif()
-set(TVN2_ASSET_FUZZ_SECONDS 10 CACHE STRING "Seconds the asset libFuzzer target runs under CTest")
-set(TVN2_ASSET_FUZZ_RUNS 1500 CACHE STRING "Inputs the asset replay driver runs under CTest")
 
 set(TVN2_FUZZ_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(TVN2_FUZZ_MODS_FUZZ_DIR ${TVN2_FUZZ_DIR}/../../lib/V64ErovodAzavora/libquorix/src/mods/fuzz)
@@ -22,65 +19,59 @@ else()
     set(TVN2_FUZZ_MAIN ${TVN2_FUZZ_MODS_FUZZ_DIR}/fuzz_driver.cpp)
 endif()
 
-add_executable(tvn2_assets_fuzz
-    ${TVN2_FUZZ_DIR}/asset_fuzz.cpp
-    ${TVN2_FUZZ_MAIN}
-    ${TVN2_FUZZ_DIR}/../section1/assets.cpp
-    ${TVN2_FUZZ_DIR}/../section1/heap.cpp)
-target_include_directories(tvn2_assets_fuzz PRIVATE ${TVN2_FUZZ_MODS_FUZZ_DIR})
-target_compile_options(tvn2_assets_fuzz PRIVATE ${TVN2_FUZZ_COMPILE_FLAGS})
-target_link_options(tvn2_assets_fuzz PRIVATE ${TVN2_FUZZ_LINK_FLAGS})
-target_link_libraries(tvn2_assets_fuzz PRIVATE tvn2_game tvn2_test_support)
-set(TVN2_ASSET_FUZZ_KEPT_CORPUS ${TVN2_FUZZ_DIR}/corpus/assets)
-quorix_register_fuzz_target(tvn2_assets_fuzz ${TVN2_ASSET_FUZZ_KEPT_CORPUS})
-if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    set(TVN2_ASSET_FUZZ_CORPUS ${CMAKE_CURRENT_BINARY_DIR}/tvn2_assets_fuzz_corpus)
-    set(TVN2_ASSET_FUZZ_KEPT "")
-    if(EXISTS ${TVN2_ASSET_FUZZ_KEPT_CORPUS}) # libFuzzer refuses a corpus folder that is not there
-        set(TVN2_ASSET_FUZZ_KEPT ${TVN2_ASSET_FUZZ_KEPT_CORPUS})
+# tvn2_add_fuzz_target(<target> CORPUS <name> SECONDS <n> RUNS <n> SOURCES <files...>
+#                      [LIBS <targets...>] [LIBFUZZER_ARGS <args...>])
+# <files> are the fuzz program and the game sources it tests (relative to game/); the kept
+# corpus is game/fuzz/corpus/<name>.
+function(tvn2_add_fuzz_target target)
+    cmake_parse_arguments(F "" "CORPUS;SECONDS;RUNS" "SOURCES;LIBS;LIBFUZZER_ARGS" ${ARGN})
+    string(TOUPPER ${target} upper)
+    set(${upper}_SECONDS ${F_SECONDS} CACHE STRING "Seconds ${target} runs under CTest with libFuzzer")
+    set(${upper}_RUNS ${F_RUNS} CACHE STRING "Inputs ${target} replays under CTest with the driver")
+    set(sources ${TVN2_FUZZ_MAIN})
+    foreach(source ${F_SOURCES})
+        list(APPEND sources ${TVN2_FUZZ_DIR}/../${source})
+    endforeach()
+    add_executable(${target} ${sources})
+    target_include_directories(${target} PRIVATE ${TVN2_FUZZ_MODS_FUZZ_DIR})
+    target_compile_options(${target} PRIVATE ${TVN2_FUZZ_COMPILE_FLAGS})
+    target_link_options(${target} PRIVATE ${TVN2_FUZZ_LINK_FLAGS})
+    target_link_libraries(${target} PRIVATE tvn2_game ${F_LIBS})
+    set(kept ${TVN2_FUZZ_DIR}/corpus/${F_CORPUS})
+    quorix_register_fuzz_target(${target} ${kept})
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${target}_corpus)
+        set(kept_arg "")
+        if(EXISTS ${kept}) # libFuzzer refuses a corpus folder that is not there
+            set(kept_arg ${kept})
+        endif()
+        add_test(NAME ${target}
+            COMMAND ${target} ${corpus} ${kept_arg} -max_total_time=${${upper}_SECONDS} -seed=1 -rss_limit_mb=2048
+                    ${F_LIBFUZZER_ARGS})
+        set_tests_properties(${target} PROPERTIES ENVIRONMENT QUORIX_FUZZ_SEED_DIR=${corpus})
+    else()
+        add_test(NAME ${target} COMMAND ${target} ${${upper}_RUNS} ${kept})
     endif()
-    add_test(NAME tvn2_assets_fuzz
-        COMMAND tvn2_assets_fuzz ${TVN2_ASSET_FUZZ_CORPUS} ${TVN2_ASSET_FUZZ_KEPT}
-                -max_total_time=${TVN2_ASSET_FUZZ_SECONDS} -seed=1 -rss_limit_mb=2048)
-    set_tests_properties(tvn2_assets_fuzz PROPERTIES ENVIRONMENT QUORIX_FUZZ_SEED_DIR=${TVN2_ASSET_FUZZ_CORPUS})
-else()
-    add_test(NAME tvn2_assets_fuzz COMMAND tvn2_assets_fuzz ${TVN2_ASSET_FUZZ_RUNS} ${TVN2_ASSET_FUZZ_KEPT_CORPUS})
-endif()
-set_tests_properties(tvn2_assets_fuzz PROPERTIES TIMEOUT 300)
+    set_tests_properties(${target} PROPERTIES TIMEOUT 300)
+endfunction()
 
-# Fuzz target of the Controller Pak file system: arbitrary 32 KiB pak images mounted, checked and
-# read through the game's SDK routines on the runtime's pak image. The SDK's serial and pak
-# sources are compiled into it with the sanitizers, standing in for the library's copies; CTest
-# runs it for a bounded time (TVN2_PAK_FUZZ_SECONDS with libFuzzer, TVN2_PAK_FUZZ_RUNS inputs with
-# the driver).
-set(TVN2_PAK_FUZZ_SECONDS 10 CACHE STRING "Seconds the pak libFuzzer target runs under CTest")
-set(TVN2_PAK_FUZZ_RUNS 400 CACHE STRING "Inputs the pak replay driver runs under CTest")
-add_executable(tvn2_pak_fuzz
-    ${TVN2_FUZZ_DIR}/pak_fuzz.cpp
-    ${TVN2_FUZZ_MAIN}
-    ${TVN2_FUZZ_DIR}/../section1/sdk_si.cpp
-    ${TVN2_FUZZ_DIR}/../section1/sdk_pak_block.cpp
-    ${TVN2_FUZZ_DIR}/../section1/sdk_pak_volume.cpp
-    ${TVN2_FUZZ_DIR}/../section1/sdk_pak_files.cpp
-    ${TVN2_FUZZ_DIR}/../section1/sdk_pak_check.cpp
-    ${TVN2_FUZZ_DIR}/../section1/sdk_kernel.cpp)
-target_include_directories(tvn2_pak_fuzz PRIVATE ${TVN2_FUZZ_MODS_FUZZ_DIR})
-target_compile_options(tvn2_pak_fuzz PRIVATE ${TVN2_FUZZ_COMPILE_FLAGS})
-target_link_options(tvn2_pak_fuzz PRIVATE ${TVN2_FUZZ_LINK_FLAGS})
-target_link_libraries(tvn2_pak_fuzz PRIVATE tvn2_game)
-set(TVN2_PAK_FUZZ_KEPT_CORPUS ${TVN2_FUZZ_DIR}/corpus/pak)
-quorix_register_fuzz_target(tvn2_pak_fuzz ${TVN2_PAK_FUZZ_KEPT_CORPUS})
-if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    set(TVN2_PAK_FUZZ_CORPUS ${CMAKE_CURRENT_BINARY_DIR}/tvn2_pak_fuzz_corpus)
-    set(TVN2_PAK_FUZZ_KEPT "")
-    if(EXISTS ${TVN2_PAK_FUZZ_KEPT_CORPUS}) # libFuzzer refuses a corpus folder that is not there
-        set(TVN2_PAK_FUZZ_KEPT ${TVN2_PAK_FUZZ_KEPT_CORPUS})
-    endif()
-    add_test(NAME tvn2_pak_fuzz
-        COMMAND tvn2_pak_fuzz ${TVN2_PAK_FUZZ_CORPUS} ${TVN2_PAK_FUZZ_KEPT}
-                -max_total_time=${TVN2_PAK_FUZZ_SECONDS} -seed=1 -rss_limit_mb=2048 -max_len=32768)
-    set_tests_properties(tvn2_pak_fuzz PROPERTIES ENVIRONMENT QUORIX_FUZZ_SEED_DIR=${TVN2_PAK_FUZZ_CORPUS})
-else()
-    add_test(NAME tvn2_pak_fuzz COMMAND tvn2_pak_fuzz ${TVN2_PAK_FUZZ_RUNS} ${TVN2_PAK_FUZZ_KEPT_CORPUS})
-endif()
-set_tests_properties(tvn2_pak_fuzz PROPERTIES TIMEOUT 300)
+# The asset files: the look-up, the load and the LZSS unpacker on arbitrary tables, file numbers
+# and packed streams.
+tvn2_add_fuzz_target(tvn2_assets_fuzz CORPUS assets SECONDS 10 RUNS 1500
+    SOURCES fuzz/asset_fuzz.cpp section1/assets.cpp section1/heap.cpp
+    LIBS tvn2_test_support)
+
+# The Controller Pak file system: arbitrary 32 KiB pak images mounted, checked and read through
+# the game's SDK routines on the runtime's pak image.
+tvn2_add_fuzz_target(tvn2_pak_fuzz CORPUS pak SECONDS 10 RUNS 400
+    SOURCES fuzz/pak_fuzz.cpp section1/sdk_si.cpp section1/sdk_pak_block.cpp section1/sdk_pak_volume.cpp
+            section1/sdk_pak_files.cpp section1/sdk_pak_check.cpp section1/sdk_kernel.cpp
+    LIBFUZZER_ARGS -max_len=32768)
+
+# The text system: texts and styles through the measurer, the renderer, the image passes, the
+# text image cache and the position map, and arbitrary bytes through the text codec and the
+# settings and slot streams.
+tvn2_add_fuzz_target(tvn2_text_fuzz CORPUS text SECONDS 10 RUNS 3000
+    SOURCES fuzz/text_fuzz.cpp section1/bitstream.cpp section1/settings_streams.cpp section1/text_strings.cpp
+            section1/text.cpp section1/text_effects.cpp section1/text_cache.cpp section1/characters.cpp
+            section1/heap.cpp)

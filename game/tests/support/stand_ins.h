@@ -1,0 +1,96 @@
+// Stand-ins for the routines the text and character code reaches through the function lookup:
+// the asset routines, served from host-side file images, and the front-end overlay's card and
+// profile routines, which only record their calls. Both are FakeRoutines fakes.
+#pragma once
+
+#include "tvn2/characters.h"
+#include "tvn2/game_functions.h"
+#include "tvn2/section_table.h"
+#include "tvn2/text.h"
+#include "tvn2_testing/fake_routines.h"
+
+#include "guestos/guest_context.h"
+#include "guestos/guest_memory.h"
+#include "quorix/sections.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+namespace tvn2_test {
+
+using StandInCall = tvn2_testing::RecordedCall;
+
+inline tvn2_testing::FakeRoutines& fakes() {
+    return tvn2_testing::FakeRoutines::instance();
+}
+inline const std::vector<StandInCall>& calls() {
+    return fakes().calls();
+}
+inline void clear_calls() {
+    fakes().clear_calls();
+}
+
+// The asset files the asset stand-ins serve, by file number.
+inline std::map<std::uint32_t, std::vector<std::uint8_t>>& asset_files() {
+    static std::map<std::uint32_t, std::vector<std::uint8_t>> files;
+    return files;
+}
+
+inline void fill_asset_info(std::uint8_t* rdram, std::uint32_t info, std::uint32_t number) {
+    const auto it = asset_files().find(number & 0xFFFFu);
+    const std::uint32_t size = it == asset_files().end() ? 0 : static_cast<std::uint32_t>(it->second.size());
+    const std::uint32_t words[4] = {0x152DF0u + 0x100u * number, 0x152DF0u + 0x100u * number + size, size, 0};
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        guestos::store_u32(rdram, guestos::sign_extend_addr(info + 4 * i), words[i]);
+    }
+}
+
+// Registers the game's section table with an empty function map. Without `real_assets` the
+// asset routines are stand-ins serving asset_files() (the look-up writes the size at info +8, the
+// load copies the file and fills the info record); with it the main segment is mapped, so that
+// the lookup finds the real asset routines. With `front_end`, section 2 is mapped and the
+// front-end routines are recording stand-ins.
+inline void install_stand_ins(bool front_end, bool real_assets = false) {
+    static std::array<quorix::SectionTableEntry, tvn2::num_sections> table{};
+    const quorix::SectionTableData real = tvn2::section_table_data();
+    std::copy(real.code_sections, real.code_sections + tvn2::num_sections, table.begin());
+    quorix::register_section_table({table.data(), tvn2::num_sections, tvn2::num_sections});
+    quorix::clear_loaded_sections();
+    fakes().reset();
+    asset_files().clear();
+    if (real_assets) {
+        quorix::map_sections_in_rom_range(0x1000, 0x80000400u, 0x100000);
+    } else {
+        fakes().install<tvn2::asset_lookup_vram>();
+        fakes().install<tvn2::asset_load_vram>();
+        fakes().on_call(tvn2::asset_lookup_vram, [](std::uint8_t* rdram, GuestContext* ctx) {
+            fill_asset_info(rdram, static_cast<std::uint32_t>(ctx->r4), static_cast<std::uint32_t>(ctx->r5));
+            return 0u;
+        });
+        fakes().on_call(tvn2::asset_load_vram, [](std::uint8_t* rdram, GuestContext* ctx) {
+            const std::uint32_t info = static_cast<std::uint32_t>(ctx->r4);
+            const std::uint32_t number = static_cast<std::uint32_t>(ctx->r5) & 0xFFFFu;
+            fill_asset_info(rdram, info, number);
+            const auto it = asset_files().find(number);
+            if (it != asset_files().end()) {
+                guestos::copy_to_guest(rdram, ctx->r6, it->second.data(), it->second.size());
+            }
+            return info;
+        });
+    }
+    if (front_end) {
+        quorix::map_section_for_dma(0x4BF40, 0x800E6AF0);
+        fakes().install<tvn2::frontend_card_build>();
+        fakes().install<tvn2::frontend_pack_fields172>();
+        fakes().install<tvn2::frontend_unpack_fields172>();
+        fakes().install<tvn2::frontend_read_field172>();
+        fakes().install<tvn2::frontend_pack_fields50>();
+        fakes().install<tvn2::frontend_read_field50>();
+        fakes().install<tvn2::frontend_profile_build>();
+        fakes().install<tvn2::frontend_slot_fields>();
+    }
+}
+
+} // namespace tvn2_test
