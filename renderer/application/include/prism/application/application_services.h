@@ -4,6 +4,7 @@
 #pragma once
 
 #include "prism/user_configuration.h"
+#include "prism/workload/inspector_slot.h"
 #include "prism/workload/swap_chain_presenter.h"
 
 #include "facet/render_interface.h"
@@ -40,14 +41,7 @@ struct RenderHooks {
 };
 
 // The developer inspector as the application drives it.
-class Inspector {
-public:
-    virtual ~Inspector() = default;
-    // The file that keeps its window layout.
-    virtual void setIniPath(const std::filesystem::path& path) = 0;
-    // True when the inspector consumed the event.
-    virtual bool handleSdlEvent(const SDL_Event& event) = 0;
-};
+using Inspector = InspectorInterface;
 
 // Makes an inspector for (device, swap chain, graphics API, SDL window or null); an empty factory
 // or a null result means no inspector is available.
