@@ -132,7 +132,7 @@ void Application::toggleInspector(uint32_t which) {
         }
         InspectorSlot& slot = presentQueue->inspectorSlot;
         std::lock_guard lock(slot.mutex);
-        std::unique_ptr<Inspector>& inspector = slot.inspector;
+        std::unique_ptr<InspectorInterface>& inspector = slot.inspector;
         if (inspector != nullptr) {
             inspector.reset();
         } else if (inspectorFactory) {
@@ -231,7 +231,7 @@ void Application::updateMultisampling() {
 
 bool Application::developerModeEnabled() { return userConfig.developerMode || developerModeForced; }
 
-Inspector* Application::currentInspector() {
+InspectorInterface* Application::currentInspector() {
     if (presentQueue == nullptr) {
         return nullptr;
     }

@@ -9,7 +9,7 @@ namespace {
 
 using app_testing::ApplicationTest;
 
-class FakeInspector final : public Prism::Inspector {
+class FakeInspector final : public Prism::InspectorInterface {
 public:
     void setIniPath(const std::filesystem::path&) override {}
     bool handleSdlEvent(const SDL_Event&) override { return false; }

@@ -182,7 +182,7 @@ public:
     void updateMultisampling();
     // The inspector in the present queue's slot, or null. For tests: the pointer is only safe to
     // use while nothing toggles the inspector.
-    Inspector* currentInspector();
+    InspectorInterface* currentInspector();
 
     // ---- Listener ----
     bool developerModeEnabled() override;
@@ -194,7 +194,7 @@ public:
     // The VI record of the registers, masked as the VI scans them.
     static VI readVI(const Core& core);
 
-    // Set before `setup`; empty by default.
+    // Set before `setup`. The hooks are empty by default; the factory makes the GUI inspector.
     RenderHooks renderHooks;
     InspectorFactory inspectorFactory;
     PresetLibraryInterface* presetLibrary = nullptr; // not owned; null: the application's own presets

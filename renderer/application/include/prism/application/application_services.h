@@ -1,6 +1,6 @@
 // What the application takes from outside the renderer: the graphics-interface factories and the
 // resolution of the Automatic API (replaceable in tests), the UI's render hooks and the
-// developer inspector. Every default is empty: no Direct3D 12, no hooks, no inspector.
+// developer inspector (InspectorInterface, which the present queue's slot holds).
 #pragma once
 
 #include "prism/user_configuration.h"
@@ -40,12 +40,9 @@ struct RenderHooks {
     std::function<void()> deinit;
 };
 
-// The developer inspector as the application drives it.
-using Inspector = InspectorInterface;
-
 // Makes an inspector for (device, swap chain, graphics API, SDL window or null); an empty factory
 // or a null result means no inspector is available.
-using InspectorFactory = std::function<std::unique_ptr<Inspector>(
+using InspectorFactory = std::function<std::unique_ptr<InspectorInterface>(
     facet::RenderDevice*, facet::RenderSwapChain*, int32_t graphicsAPI, SDL_Window*)>;
 
 } // namespace Prism
