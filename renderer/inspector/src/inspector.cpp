@@ -98,6 +98,9 @@ void Inspector::draw(facet::RenderCommandList* list) {
 }
 
 bool Inspector::handleSdlEvent(const SDL_Event& event) {
+    if (!sdlBackend) {
+        return false; // without an SDL window there is no back end to take the event
+    }
     bool processed = ImGui_ImplSDL2_ProcessEvent(&event);
     // This back end reads the mouse position and releases by polling, so it calls motion and
     // button-up events unprocessed: they still belong to the GUI when it has the mouse.

@@ -52,6 +52,10 @@ TEST_F(InspectorGpuTest, AWindowIsDrawnOverTheClearAndNothingBeforeTheFirstFrame
     inspector.setIniPath("inspector-test.ini");
     constexpr uint32_t blue = 0xFF0000FF; // bytes B, G, R, A read as a little-endian word
 
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    EXPECT_FALSE(inspector.handleSdlEvent(click)) << "no SDL window, no SDL back end";
+
     const std::vector<uint8_t> before = drawOverClear(inspector, swapChain);
     EXPECT_EQ(inspector.framesDrawn(), 0u);
     EXPECT_EQ(pixel(before, 20, 20), blue);
