@@ -303,6 +303,39 @@ TEST_F(PresetApplicationTest, LaterPresetsWinAndLightsFollowTintedAtTheOrigin) {
     EXPECT_EQ(w.lights[0].attenuationRadius, 1000.0f);
 }
 
+TEST(PresetLightPlacementTest, OnlyTransformedCallsWithAModelMatrixInRangeMoveTheirLights) {
+    PresetLibrary library;
+    PresetMaterial material;
+    material.lightPresetName = "lamps";
+    library.materials["m"] = material;
+    library.matcher.presets["a"] = presetWith(0);
+    library.lights["lamps"].lights["on"].enabled = true;
+    library.lights["lamps"].lights["on"].description.position = {1.0f, 0.0f, 0.0f};
+
+    struct Case {
+        int32_t type;
+        uint16_t modelIndex;
+        float x;
+    };
+    for (const Case& c : {Case{Projection::Perspective, 1, 11.0f}, Case{Projection::Orthographic, 1, 11.0f},
+                          Case{Projection::Perspective, 7, 1.0f}, Case{Projection::Rectangle, 1, 1.0f},
+                          Case{Projection::Triangle, 1, 1.0f}}) {
+        SCOPED_TRACE(c.type);
+        Workload workload;
+        float4x4 moved = float4x4::identity();
+        moved.m[3][0] = 10.0f;
+        workload.drawData.worldTransforms = {float4x4::identity(), moved};
+        workload.addFramebufferPair(0x1000, 0, 2, 320, 0);
+        workload.currentFramebufferPair().addProjection(0, c.type);
+        DrawCall call;
+        call.maxWorldMatrix = c.modelIndex;
+        workload.currentFramebufferPair().addDrawCall(call);
+        applyDrawCallPresets(library, workload, {});
+        ASSERT_EQ(workload.lights.size(), 1u);
+        EXPECT_EQ(workload.lights[0].position.x, c.x);
+    }
+}
+
 TEST_F(PresetApplicationTest, TintsBlendTheLightTowardsTheCallsColours) {
     struct Case {
         float tint;
