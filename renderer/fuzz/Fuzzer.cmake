@@ -1,6 +1,6 @@
-# Builds the display-list fuzz target with Clang when Clang is installed, and registers a bounded
-# run of it as a test. Without Clang the deterministic stress test in prism_tests covers the same
-# harness.
+# Builds the display-list and preset fuzz targets with Clang when Clang is installed, and registers
+# a bounded run of each as a test. Without Clang the deterministic stress tests in prism_tests
+# cover the same harnesses.
 if(NOT QUORIX_BUILD_TESTS)
     return()
 endif()
@@ -25,3 +25,13 @@ add_test(NAME prism_display_list_fuzz
     COMMAND ${prism_fuzz_dir}/prism_display_list_fuzzer ${prism_fuzz_corpus} -runs=${PRISM_FUZZ_RUNS} -max_total_time=${PRISM_FUZZ_SECONDS} -seed=1
             -max_len=4096 -timeout=10 -rss_limit_mb=2048)
 set_tests_properties(prism_display_list_fuzz PROPERTIES TIMEOUT 600)
+
+# Preset JSON: every reader through the guarded read, a bounded run from the seed texts.
+set(PRISM_PRESET_FUZZ_SECONDS 20 CACHE STRING "Seconds the preset fuzz target runs at most under CTest")
+set(prism_preset_corpus ${prism_fuzz_dir}/preset_corpus)
+file(MAKE_DIRECTORY ${prism_preset_corpus})
+file(COPY ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/preset_seeds/ DESTINATION ${prism_preset_corpus})
+add_test(NAME prism_preset_fuzz
+    COMMAND ${prism_fuzz_dir}/prism_preset_fuzzer ${prism_preset_corpus} -runs=${PRISM_FUZZ_RUNS}
+            -max_total_time=${PRISM_PRESET_FUZZ_SECONDS} -seed=1 -max_len=2048 -timeout=10 -rss_limit_mb=2048)
+set_tests_properties(prism_preset_fuzz PROPERTIES TIMEOUT 600)

@@ -68,7 +68,7 @@ public:
     std::map<std::string, PresetLights> lights;
     std::vector<PresetMaterial> presets;
     const std::map<std::string, PresetLights>& lightPresets() override { return lights; }
-    void matchDrawCallPresets(const DrawCall&, const Workload&, std::vector<const PresetMaterial*>& out) override {
+    void matchDrawCallPresets(const DrawCallKey&, std::vector<const PresetMaterial*>& out) override {
         for (const PresetMaterial& p : presets) {
             out.push_back(&p);
         }
@@ -191,9 +191,9 @@ TEST_F(FullSyncTest, DecalBiasesAndThePresetsThatReplaceThem) {
     for (const DecalCase& c : cases) {
         SCOPED_TRACE(c.enabledAttributes);
         library.presets.assign(1, {});
-        library.presets[0].enabledAttributes = c.enabledAttributes;
-        library.presets[0].material.depthOrderBias = 0.5f;
-        library.presets[0].material.depthDecalBias = 0.5f;
+        library.presets[0].description.enabledAttributes = c.enabledAttributes;
+        library.presets[0].description.depthOrderBias = 0.5f;
+        library.presets[0].description.depthDecalBias = 0.5f;
         library.presets[0].interpolationEnabled = false;
         drawInto(0x10000, 320, 3u << 10);
         state->fullSync();
@@ -218,13 +218,14 @@ TEST_F(FullSyncTest, MaterialDefaultsFollowTheDepthMode) {
 TEST_F(FullSyncTest, PresetLightsAreScaledTintedAndPlacedAtTheCallsWorld) {
     OnePresetLibrary library;
     PresetLights lamp;
-    PresetLights::Light on;
-    on.light.position = {1.0f, 2.0f, 3.0f};
-    on.light.attenuationRadius = 10.0f;
-    on.light.diffuseColor = {1.0f, 1.0f, 1.0f};
-    on.light.specularColor = {1.0f, 1.0f, 1.0f};
+    PresetLightEntry on;
+    on.enabled = true;
+    on.description.position = {1.0f, 2.0f, 3.0f};
+    on.description.attenuationRadius = 10.0f;
+    on.description.diffuseColor = {1.0f, 1.0f, 1.0f};
+    on.description.specularColor = {1.0f, 1.0f, 1.0f};
     lamp.lights["on"] = on;
-    PresetLights::Light off = on;
+    PresetLightEntry off = on;
     off.enabled = false;
     lamp.lights["off"] = off;
     lamp.enabled = false; // only reached through the material
@@ -240,9 +241,9 @@ TEST_F(FullSyncTest, PresetLightsAreScaledTintedAndPlacedAtTheCallsWorld) {
     rdp().setPrimColor(0, 0, 0x80FF00FFu); // r 0.5, g 1, b 0, a 1
     drawInto(0x10000, 320);
     state->fullSync();
-    ASSERT_EQ(state->presetLights.size(), 1u);
-    const PresetLightRecord& l = state->presetLights[0];
-    EXPECT_FLOAT_EQ(l.position.x, 2.0f); // identity world: scale only
+    ASSERT_EQ(closed().lights.size(), 1u);
+    const LightDescription& l = closed().lights[0];
+    EXPECT_FLOAT_EQ(l.position.x, 2.0f); // a rectangle has no model matrix: scale only
     EXPECT_FLOAT_EQ(l.position.z, 6.0f);
     EXPECT_FLOAT_EQ(l.attenuationRadius, 20.0f);
     EXPECT_NEAR(l.diffuseColor.x, 128.0f / 255.0f, 1e-5f);
@@ -253,8 +254,8 @@ TEST_F(FullSyncTest, PresetLightsAreScaledTintedAndPlacedAtTheCallsWorld) {
     library.lights["lamp"].enabled = true;
     library.presets.clear();
     state->fullSync();
-    ASSERT_EQ(state->presetLights.size(), 1u);
-    EXPECT_FLOAT_EQ(state->presetLights[0].position.x, 1.0f);
+    ASSERT_EQ(closed().lights.size(), 1u);
+    EXPECT_FLOAT_EQ(closed().lights[0].position.x, 1.0f);
 }
 
 class PresentEarlyTest : public FullSyncTest {

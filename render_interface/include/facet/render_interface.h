@@ -130,6 +130,10 @@ public:
     virtual bool isEmpty() const = 0;
     virtual std::uint32_t getRefreshRate() const = 0;
     virtual bool isValid() const = 0;
+    // The queue it presents on (not owned); null when the back end does not say.
+    virtual RenderCommandQueue* getCommandQueue() const { return nullptr; }
+    // The format of its textures; UNKNOWN when the back end does not say.
+    virtual RenderFormat getFormat() const { return RenderFormat::UNKNOWN; }
 };
 
 class RenderFramebuffer {

@@ -247,6 +247,20 @@ void VulkanCommandList::checkActiveRenderPass() {
     renderPassBeginCount++;
 }
 
+bool VulkanCommandList::openBoundRenderPass() {
+    if (targetFramebuffer == nullptr) {
+        return false;
+    }
+    checkActiveRenderPass();
+    return activeRenderPass != VK_NULL_HANDLE;
+}
+
+void VulkanCommandList::forgetBindings() {
+    activeComputePipelineLayout = nullptr;
+    activeGraphicsPipelineLayout = nullptr;
+    activeRaytracingPipelineLayout = nullptr;
+}
+
 void VulkanCommandList::endActiveRenderPass() {
     if (activeRenderPass != VK_NULL_HANDLE) {
         vkCmdEndRenderPass(vk);

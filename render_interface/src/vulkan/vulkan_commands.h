@@ -132,6 +132,11 @@ public:
     // Render passes begun since the last begin(), for inspection.
     std::uint32_t renderPassBeginCount = 0;
 
+    // For recording outside the interface: opens the bound framebuffer's pass when none is open
+    // (false without a bound framebuffer), and forgets the bound layouts afterwards.
+    bool openBoundRenderPass();
+    void forgetBindings();
+
 private:
     void checkActiveRenderPass();
     void endActiveRenderPass();

@@ -426,4 +426,6 @@ void VulkanQueryPool::queryResults() {
     }
 }
 
+RenderCommandQueue* VulkanSwapChain::getCommandQueue() const { return commandQueue; }
+
 } // namespace facet

@@ -36,6 +36,8 @@ public:
     bool isEmpty() const override;
     std::uint32_t getRefreshRate() const override;
     bool isValid() const override { return surface != VK_NULL_HANDLE; }
+    RenderCommandQueue* getCommandQueue() const override;
+    RenderFormat getFormat() const override { return format; }
 
     RenderWindow renderWindow;
     RenderFormat format = RenderFormat::UNKNOWN;

@@ -2,6 +2,7 @@
 #include "prism/application/application.h"
 
 #include "prism/application/state_gpu_sync.h"
+#include "prism/inspector/inspector.h"
 
 #include "application_screen_queues.h"
 
@@ -19,6 +20,10 @@ Application::Application(const Core& core, const ApplicationConfiguration& confi
     : core(core), appConfig(configuration), rdramSize(rdramSize), factories(std::move(factories)) {
     threadCount = std::max(1u, std::thread::hardware_concurrency());
     inspectorOpened = false;
+    inspectorFactory = [](facet::RenderDevice* device, facet::RenderSwapChain* swapChain, int32_t graphicsAPI,
+                          SDL_Window* window) -> std::unique_ptr<InspectorInterface> {
+        return std::make_unique<Prism::Inspector>(device, swapChain, graphicsAPI, window);
+    };
     if (appConfig.detectDataPath) {
         appConfig.userPath = UserPaths::deriveDataPath(std::filesystem::path(appConfig.appId).string()).wstring();
     }

@@ -97,14 +97,15 @@ void Application::processDisplayLists(uint8_t*, uint32_t start, uint32_t end, bo
 }
 
 void Application::updateScreen() {
-    if (appWindow != nullptr) {
-        appWindow->installSdlEventFilter();
-    }
     static std::atomic<bool> inspectorChecked{false};
     if (presentQueue != nullptr && !inspectorChecked.exchange(true) && std::getenv("JTN_INSPECTOR") != nullptr) {
-        userConfig.developerMode = true;
+        // Forced for this run only: the saved configuration keeps the user's own choice.
+        developerModeForced = true;
         toggleInspector(0);
         std::fprintf(stderr, "[jtn][inspector] auto-opened (developer mode forced)\n");
+    }
+    if (appWindow != nullptr) {
+        appWindow->installSdlEventFilter();
     }
     screenTimer.logAndRestart();
     if (screenUpdater != nullptr) {
@@ -121,12 +122,17 @@ void Application::setPlaceholderShown(bool shown) {
 void Application::toggleInspector(uint32_t which) {
     switch (which) {
     case 0: {
-        if (!userConfig.developerMode) {
+        if (!developerModeEnabled()) {
             std::fprintf(stdout, "Inspector is not available: developer mode is not enabled in the configuration.\n");
             std::fflush(stdout);
             return;
         }
-        std::lock_guard lock(inspectorMutex);
+        if (presentQueue == nullptr) {
+            return; // nowhere to draw it yet
+        }
+        InspectorSlot& slot = presentQueue->inspectorSlot;
+        std::lock_guard lock(slot.mutex);
+        std::unique_ptr<InspectorInterface>& inspector = slot.inspector;
         if (inspector != nullptr) {
             inspector.reset();
         } else if (inspectorFactory) {
@@ -223,12 +229,21 @@ void Application::updateMultisampling() {
     }
 }
 
-bool Application::developerModeEnabled() { return userConfig.developerMode; }
+bool Application::developerModeEnabled() { return userConfig.developerMode || developerModeForced; }
+
+InspectorInterface* Application::currentInspector() {
+    if (presentQueue == nullptr) {
+        return nullptr;
+    }
+    std::lock_guard lock(presentQueue->inspectorSlot.mutex);
+    return presentQueue->inspectorSlot.inspector.get();
+}
 
 bool Application::sdlEventFilter(const SDL_Event& event) {
-    if (userConfig.developerMode && presentQueue != nullptr && state != nullptr) {
-        std::lock_guard lock(inspectorMutex);
-        if (inspector != nullptr && inspector->handleSdlEvent(event)) {
+    if (developerModeEnabled() && presentQueue != nullptr && state != nullptr) {
+        InspectorSlot& slot = presentQueue->inspectorSlot;
+        std::lock_guard lock(slot.mutex);
+        if (slot.inspector != nullptr && slot.inspector->handleSdlEvent(event)) {
             return true;
         }
     }

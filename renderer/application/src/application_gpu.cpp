@@ -142,6 +142,7 @@ Application::SetupResult Application::setupGpu() {
     VIImageChooser* chooser = imageChooser.get();
     presenterExternal.chooser = [chooser](Present& entry) { return (*chooser)(entry); };
     presenterExternal.uiDrawHook = renderHooks.draw;
+    presenterExternal.inspector = &presentQueue->inspectorSlot;
     presenter = std::make_unique<SwapChainPresenter>(presenterExternal);
     presentQueue->setup(presenter.get(), &sharedResources->shared, workloadQueue.get());
 
@@ -209,7 +210,7 @@ Application::SetupResult Application::setupGpu() {
     sync.viHistory = &screenUpdater->viHistory;
     sync.presentQueue = presentQueue.get();
     sync.emulatorConfig = &emulatorConfig;
-    sync.presetLibrary = presetLibrary;
+    sync.presetLibrary = presetLibrary != nullptr ? presetLibrary : &presets;
     ScreenUpdater* updater = screenUpdater.get();
     sync.presentEarly = [updater](const VI& vi) { updater->updateScreen(vi, true); };
     stateGpuSync = std::make_unique<StateGpuSync>(sync);
@@ -261,6 +262,12 @@ void Application::releaseRendering() {
     stateGpu.reset();
     textureManager.reset();
 
+    // The inspector goes while the device and swap chain it draws with exist; the present thread
+    // lets go of the slot only once the GPU finished its last present.
+    if (presentQueue != nullptr) {
+        std::lock_guard lock(presentQueue->inspectorSlot.mutex);
+        presentQueue->inspectorSlot.inspector.reset();
+    }
     // The queues stop and join their threads before their backends go.
     workloadQueue.reset();
     presentQueue.reset();
@@ -268,10 +275,6 @@ void Application::releaseRendering() {
     imageChooser.reset();
     workloadBackend.reset();
     rasterPipelines.reset();
-    {
-        std::lock_guard lock(inspectorMutex);
-        inspector.reset();
-    }
 
     if (renderHookInitCalled) {
         if (renderHooks.deinit) {

@@ -53,8 +53,9 @@ bool ApplicationWindow::setup(const std::string& title, Listener* newListener) {
 
 void ApplicationWindow::hookListener(Listener* newListener) {
     listener = newListener;
-    // The host window is an SDL window, so developer input always comes through the event filter.
-    if (listener != nullptr && listener->developerModeEnabled() && sdlWindow == nullptr) {
+    // The host window is an SDL window, so developer input always comes through the event filter
+    // (installed once developer mode is on, which may be forced after set-up).
+    if (listener != nullptr && sdlWindow == nullptr) {
         sdlWindow = windowHandle;
     }
 }

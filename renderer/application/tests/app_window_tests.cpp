@@ -9,10 +9,11 @@ namespace {
 
 using app_testing::ApplicationTest;
 
-class FakeInspector final : public Prism::Inspector {
+class FakeInspector final : public Prism::InspectorInterface {
 public:
     void setIniPath(const std::filesystem::path&) override {}
     bool handleSdlEvent(const SDL_Event&) override { return false; }
+    void draw(facet::RenderCommandList*) override {}
 };
 
 class WindowTest : public ApplicationTest {
@@ -81,7 +82,7 @@ TEST_F(WindowTest, InDeveloperModeF1ToF4AreConsumedAsToggles) {
     }
     EXPECT_EQ(queuedEvents(), 0);
     EXPECT_EQ(inspectorsMade, 1);
-    EXPECT_NE(app->inspector, nullptr);
+    EXPECT_NE(app->currentInspector(), nullptr);
     EXPECT_TRUE(app->inspectorOpened);
     EXPECT_TRUE(app->workloadQueue->ubershadersOnly.load());
     EXPECT_TRUE(app->presentQueue->showRDRAM.load());
@@ -92,7 +93,7 @@ TEST_F(WindowTest, InDeveloperModeF1ToF4AreConsumedAsToggles) {
     EXPECT_EQ(SDL_PushEvent(&other), 1);
     SDL_Event f1 = keyDown(SDL_SCANCODE_F1);
     SDL_PushEvent(&f1);
-    EXPECT_EQ(app->inspector, nullptr);
+    EXPECT_EQ(app->currentInspector(), nullptr);
     app->end();
 }
 
@@ -103,8 +104,20 @@ TEST_F(WindowTest, InspectorToggleWithoutDeveloperModeChangesNothing) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Inspector is not available: developer mode is not enabled in the configuration.\n");
     EXPECT_EQ(inspectorsMade, 0);
-    EXPECT_EQ(app->inspector, nullptr);
+    EXPECT_EQ(app->currentInspector(), nullptr);
     EXPECT_FALSE(app->inspectorOpened);
+}
+
+TEST_F(WindowTest, ForcedDeveloperModeOpensTheInspectorWithoutTouchingTheConfiguration) {
+    auto app = coreApplication(false);
+    app->presentQueue = std::make_unique<Prism::PresentQueue>();
+    app->developerModeForced = true;
+    app->toggleInspector(0);
+    EXPECT_EQ(inspectorsMade, 1);
+    EXPECT_NE(app->currentInspector(), nullptr);
+    EXPECT_FALSE(app->userConfig.developerMode) << "the saved settings keep the user's choice";
+    app->toggleInspector(0);
+    EXPECT_EQ(app->currentInspector(), nullptr);
 }
 
 TEST_F(WindowTest, FullScreenAskedTwiceChangesNothingTheSecondTime) {

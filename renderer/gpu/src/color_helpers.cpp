@@ -8,23 +8,6 @@
 
 namespace Prism {
 
-void toJsonFloat3(json& value, const float3& v) { value = json::array({v.x, v.y, v.z}); }
-
-void toJsonFloat4(json& value, const float4& v) { value = json::array({v.x, v.y, v.z, v.w}); }
-
-void fromJsonFloat3(const json& value, float3& v) {
-    v.x = value.at(0).get<float>();
-    v.y = value.at(1).get<float>();
-    v.z = value.at(2).get<float>();
-}
-
-void fromJsonFloat4(const json& value, float4& v) {
-    v.x = value.at(0).get<float>();
-    v.y = value.at(1).get<float>();
-    v.z = value.at(2).get<float>();
-    v.w = value.at(3).get<float>();
-}
-
 void toJsonTile(json& value, const LoadTile& tile) {
     value = json::object();
     value["fmt"] = unsigned(tile.fmt);
@@ -50,16 +33,6 @@ void toJsonTextureImage(json& value, const ImageDescription& image) {
     value["fmt"] = unsigned(image.fmt);
     value["siz"] = unsigned(image.siz);
     value["width"] = unsigned(image.width);
-}
-
-bool PresetBase::readJson(const json& value) {
-    enabled = value.value("enabled", false);
-    return true;
-}
-
-bool PresetBase::writeJson(json& value) const {
-    value["enabled"] = enabled;
-    return true;
 }
 
 float4 rgba16ToFloat4(uint16_t c) {

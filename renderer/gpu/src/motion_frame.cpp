@@ -619,6 +619,7 @@ uint64_t drawCallKey(const DrawCall& call, uint32_t idHash) {
 
 void MotionFrame::build(std::span<Workload> ring, const uint32_t* slots, uint32_t count) {
     valid = 0;
+    scene = PresetScene();
     perspectiveGroups.clear();
     orthographicGroups.clear();
     workloadIndices.clear();

@@ -153,6 +153,19 @@ TEST_F(MotionFrameTest, ProjectionsGroupByImageAndTransforms) {
     }
 }
 
+TEST_F(MotionFrameTest, BuildPutsTheScenePresetBackToItsDefaults) {
+    frames[0].scene.tonemapExposure = 2.0f;
+    frames[0].scene.enabled = false;
+    frames[0].scene.ambientBaseColor.w = 1.0f;
+    uint32_t slot = 0;
+    frames[0].build(ring, &slot, 1);
+    EXPECT_EQ(frames[0].scene.tonemapExposure, 0.35f);
+    EXPECT_EQ(frames[0].scene.tonemapWhite, 1.05f);
+    EXPECT_EQ(frames[0].scene.ambientBaseColor.x, 0.03f);
+    EXPECT_EQ(frames[0].scene.ambientBaseColor.w, 0.0f);
+    EXPECT_TRUE(frames[0].scene.enabled);
+}
+
 TEST_F(MotionFrameTest, IdsPairOccurrenceByOccurrenceAndAutomaticOnlyThroughDrawCalls) {
     // Transforms: id 5, id 5 again, id 0, automatic.
     const std::vector<MatrixGroup> groups = {group(5), group(5), group(0), group(Auto)};

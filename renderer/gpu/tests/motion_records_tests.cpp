@@ -111,8 +111,8 @@ TEST(ProjectionTest, ResetKeepsStorageAndAddLightCountsFromZero) {
     p.transformIndex = 3;
     p.flag = 1;
     p.addDrawCall(callWithScissor(0, 0, 4, 4));
-    EstimatedLight light;
-    light.extra = {1, 2, 3, 4};
+    LightDescription light;
+    light.groupBits = 4;
     p.addLight(light);
     p.addLight(light);
     EXPECT_EQ(p.lightCount, 2u);
@@ -130,10 +130,10 @@ TEST(ProjectionTest, ResetKeepsStorageAndAddLightCountsFromZero) {
     EXPECT_EQ(p.drawCalls.capacity(), capacity);
     EXPECT_EQ(p.lights.size(), 2u); // old entries stay beyond lightCount
 
-    light.extra = {9, 9, 9, 9};
+    light.groupBits = 9;
     p.addLight(light);
     EXPECT_EQ(p.lightCount, 1u);
-    EXPECT_EQ(p.lights[0].extra.x, 9.0f);
+    EXPECT_EQ(p.lights[0].groupBits, 9u);
 }
 
 TEST(ProjectionTest, PairSlotsAreResetWhenReused) {

@@ -2,6 +2,7 @@
 #include "prism/hle/state.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace Prism {
@@ -84,7 +85,7 @@ void State::flush() {
         drawGroup.callCount++;
     }
 
-    if (lightsPresent) {
+    if (lightAccumulationEnabled && lightsPresent) {
         LightAccumulator& lights = pair.projections[pair.projectionCount - 1].lightManager;
         const bool positional = rsp->pointLighting == 1 && (rsp->geometryMode() & 0x00400000u) != 0;
         const uint32_t count = std::min(rsp->lightCount, RSP::maxLightCount);
@@ -374,6 +375,7 @@ bool State::pushReturnAddressBounded(DisplayList* cursor) {
 
 void LightAccumulator::reset() {
     directionalLights.clear();
+    pointLights.clear();
     ambientSum = {};
     ambientCount = 0;
 }
@@ -413,6 +415,40 @@ void LightAccumulator::addAmbient(const State& state, uint32_t lightIndex) {
     ambientSum.y += rsp.lightByte(lightIndex, 1) / 255.0f;
     ambientSum.z += rsp.lightByte(lightIndex, 2) / 255.0f;
     ambientCount++;
+}
+
+void LightAccumulator::estimate(LightDescription& light, float intensity, float distance) const {
+    const DirectionalLightSum* strongest = nullptr;
+    for (const DirectionalLightSum& sum : directionalLights) {
+        if (sum.weight > 0.0f && (strongest == nullptr || sum.weight > strongest->weight)) {
+            strongest = &sum;
+        }
+    }
+    float3 d = fallbackDirection;
+    float3 color = fallbackColor;
+    if (strongest != nullptr) {
+        d = {strongest->direction.x, strongest->direction.y, strongest->direction.z};
+        color = {strongest->weightedColor.x / strongest->weight, strongest->weightedColor.y / strongest->weight,
+                 strongest->weightedColor.z / strongest->weight};
+    }
+    float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    if (length == 0.0f) {
+        // A light of zero direction has nowhere to sit: place it along the fallback direction.
+        d = fallbackDirection;
+        length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    }
+    light.position = {d.x / length * distance, d.y / length * distance, d.z / length * distance};
+    light.direction = d;
+    light.diffuseColor = {color.x * intensity, color.y * intensity, color.z * intensity};
+    light.attenuationRadius = 99999997952.0f;
+    light.pointRadius = distance * 0.01f;
+    light.spotFalloffCosine = 1.0f;
+    light.spotMaxCosine = 1.0f;
+    light.specularColor = {color.x * intensity * 0.5f, color.y * intensity * 0.5f, color.z * intensity * 0.5f};
+    light.shadowOffset = 0.0f;
+    light.attenuationExponent = 1.0f;
+    light.flickerIntensity = 0.0f;
+    light.groupBits = 1;
 }
 
 } // namespace Prism

@@ -6,83 +6,11 @@
 #include "prism/hle/interpreter.h"
 #include "prism/hle/render_flags.h"
 #include "prism/hle/state.h"
+#include "prism/presets/preset_library.h"
 
 #include <unordered_set>
 
 namespace Prism {
-
-namespace {
-
-// The bits of a preset's enabledAttributes, one per material member.
-enum MaterialBit : uint32_t {
-    IgnoreNormalFactor = 0,
-    UvDetailScale = 1,
-    ReflectionFactor = 2,
-    ReflectionFresnelFactor = 3,
-    RoughnessFactor = 4,
-    RefractionFactor = 5,
-    ShadowCatcherFactor = 6,
-    SpecularColor = 7,
-    SpecularExponent = 8,
-    SolidAlphaMultiplier = 9,
-    ShadowAlphaMultiplier = 10,
-    DepthOrderBias = 11,
-    ShadowRayBias = 13,
-    SelfLight = 14,
-    LightGroupMaskBits = 15,
-    DiffuseColorMix = 16,
-    RspLightDiffuseMix = 17,
-    DepthDecalBias = 18,
-};
-
-constexpr uint32_t depthModeDecal = 3;
-
-// The material a call starts from before presets apply.
-DrawMaterial defaultMaterial(const DrawCall& call) {
-    DrawMaterial m;
-    const uint32_t depthMode = (call.omL >> 10) & 3u;
-    if (depthMode == depthModeDecal) {
-        m.depthOrderBias = 0.02f;
-        m.depthDecalBias = 0.02f;
-    } else if ((call.omL & 0x30u) == 0) {
-        // Neither compared nor written to depth: a flat overlay lights itself.
-        m.selfLight = {1.0f, 1.0f, 1.0f};
-    }
-    return m;
-}
-
-void applyMaterial(DrawMaterial& m, const PresetMaterial& preset) {
-    const uint32_t bits = preset.enabledAttributes;
-    const DrawMaterial& p = preset.material;
-    const auto on = [bits](MaterialBit bit) { return ((bits >> bit) & 1u) != 0; };
-    if (on(RspLightDiffuseMix)) m.rspLightDiffuseMix = p.rspLightDiffuseMix;
-    if (on(IgnoreNormalFactor)) m.ignoreNormalFactor = p.ignoreNormalFactor;
-    if (on(UvDetailScale)) m.uvDetailScale = p.uvDetailScale;
-    if (on(ReflectionFactor)) m.reflectionFactor = p.reflectionFactor;
-    if (on(ReflectionFresnelFactor)) m.reflectionFresnelFactor = p.reflectionFresnelFactor;
-    if (on(RoughnessFactor)) m.roughnessFactor = p.roughnessFactor;
-    if (on(RefractionFactor)) m.refractionFactor = p.refractionFactor;
-    if (on(ShadowCatcherFactor)) m.shadowCatcherFactor = p.shadowCatcherFactor;
-    if (on(SpecularColor)) m.specularColor = p.specularColor;
-    if (on(SpecularExponent)) m.specularExponent = p.specularExponent;
-    if (on(SolidAlphaMultiplier)) m.solidAlphaMultiplier = p.solidAlphaMultiplier;
-    if (on(ShadowAlphaMultiplier)) m.shadowAlphaMultiplier = p.shadowAlphaMultiplier;
-    if (on(DepthOrderBias)) m.depthOrderBias = p.depthOrderBias;
-    if (on(DepthDecalBias)) m.depthDecalBias = p.depthDecalBias;
-    if (on(ShadowRayBias)) m.shadowRayBias = p.shadowRayBias;
-    if (on(SelfLight)) m.selfLight = p.selfLight;
-    if (on(LightGroupMaskBits)) m.lightGroupMaskBits = p.lightGroupMaskBits;
-    if (on(DiffuseColorMix)) m.diffuseColorMix = p.diffuseColorMix;
-}
-
-// 1 + t x (channel - 1) per channel: a tint of t = 1 takes the colour whole, 0 leaves white.
-float3 tint(float t, const float4& color) {
-    return {1.0f + t * (color.x - 1.0f), 1.0f + t * (color.y - 1.0f), 1.0f + t * (color.z - 1.0f)};
-}
-
-float3 multiply(const float3& a, const float3& b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
-
-} // namespace
 
 void State::setExtendedOpcode(uint8_t opcode) {
     if (ext.interpreter != nullptr) {
@@ -90,81 +18,22 @@ void State::setExtendedOpcode(uint8_t opcode) {
     }
 }
 
-void State::appendPresetLights(const PresetLights& preset, const PresetMaterial* material, const DrawCall* call,
-                               const Workload& workload) {
-    for (const auto& [name, entry] : preset.lights) {
-        if (!entry.enabled) {
-            continue;
-        }
-        PresetLightRecord light = entry.light;
-        if (material != nullptr && call != nullptr) {
-            const PresetMaterial& m = *material;
-            const float4& prim = call->rdpParams.primColor;
-            const float4& env = call->rdpParams.envColor;
-            if (m.lightPrimColorTint > 0.0f) {
-                const float3 t = tint(m.lightPrimColorTint, prim);
-                light.diffuseColor = multiply(light.diffuseColor, t);
-                light.specularColor = multiply(light.specularColor, t);
-            }
-            if (m.lightEnvColorTint > 0.0f) {
-                const float3 t = tint(m.lightEnvColorTint, env);
-                light.diffuseColor = multiply(light.diffuseColor, t);
-                light.specularColor = multiply(light.specularColor, t);
-            }
-            const float s = m.lightScale;
-            const auto& worlds = workload.drawData.worldTransforms;
-            const float4x4 world = call->maxWorldMatrix < worlds.size() ? worlds[call->maxWorldMatrix]
-                                                                        : float4x4::identity();
-            light.position = {world.m[3][0] + s * entry.light.position.x, world.m[3][1] + s * entry.light.position.y,
-                              world.m[3][2] + s * entry.light.position.z};
-            float radius = s * entry.light.attenuationRadius;
-            if (m.lightPrimAlphaAttenuation > 0.0f) {
-                radius *= 1.0f + m.lightPrimAlphaAttenuation * (prim.w - 1.0f);
-            }
-            if (m.lightEnvAlphaAttenuation > 0.0f) {
-                radius *= 1.0f + m.lightEnvAlphaAttenuation * (env.w - 1.0f);
-            }
-            light.attenuationRadius = radius;
-        }
-        presetLights.push_back(light);
-    }
-}
-
 void State::applyPresets(Workload& w) {
-    PresetLibraryInterface& library = *presetLibrary;
-    const auto& lightPresets = library.lightPresets();
-    presetLights.clear();
-    for (const auto& [name, preset] : lightPresets) {
-        if (preset.enabled) {
-            appendPresetLights(preset, nullptr, nullptr, w);
-        }
-    }
-    if (w.fbPairCount == 0) {
+    MaterialDefaults defaults;
+    defaults.diffuseMixEnabled = diffuseMixEnabled;
+    defaults.diffuseMix = diffuseMix;
+    applyDrawCallPresets(*presetLibrary, w, defaults);
+    if (!lightEstimationEnabled) {
         return;
     }
-    std::vector<const PresetMaterial*> matches;
-    for (uint32_t p = 0; p < w.fbPairCount; p++) {
+    for (uint32_t p = 0; p < w.fbPairCount && p < w.fbPairs.size(); p++) {
         FramebufferPair& pair = w.fbPairs[p];
         for (uint32_t j = 0; j < pair.projectionCount && j < pair.projections.size(); j++) {
-            for (DrawCall& call : pair.projections[j].drawCalls) {
-                call.material = defaultMaterial(call);
-                matches.clear();
-                library.matchDrawCallPresets(call, w, matches);
-                for (const PresetMaterial* match : matches) {
-                    if (match == nullptr) {
-                        continue;
-                    }
-                    applyMaterial(call.material, *match);
-                    call.interpolationEnabled = match->interpolationEnabled ? 1 : 0;
-                    if (!match->lightPresetName.empty()) {
-                        const auto found = lightPresets.find(match->lightPresetName);
-                        if (found != lightPresets.end()) {
-                            appendPresetLights(found->second, match, &call, w);
-                        }
-                    }
-                }
-                w.materials.push_back(call.material);
-                w.materialEnabledAttributes.push_back(call.materialEnabledAttributes);
+            Projection& projection = pair.projections[j];
+            if (projection.type == Projection::Perspective) {
+                LightDescription light;
+                projection.lightManager.estimate(light, estimationIntensity, estimationDistance);
+                projection.addLight(light);
             }
         }
     }

@@ -54,7 +54,7 @@ void Projection::addDrawCall(const DrawCall& call) {
     }
 }
 
-void Projection::addLight(const EstimatedLight& light) {
+void Projection::addLight(const LightDescription& light) {
     lightCount++;
     if (lights.capacity() < lightCount) {
         lights.reserve(2 * static_cast<size_t>(lightCount));
@@ -286,7 +286,7 @@ void Workload::reset() {
     warnings.clear();
     drawGroups.clear();
     materials.clear();
-    materialEnabledAttributes.clear();
+    lights.clear();
     ramChangeStore.reset();
     if (fbPairs.capacity() == 0) {
         fbPairs.reserve(2);

@@ -182,6 +182,15 @@ void SwapChainPresenter::drawFrame(uint32_t imageIndex, RenderTarget* source, co
             hook(list, framebuffer);
         }
     }
+    // Held until the GPU finished this present, so toggling the inspector off waits for it.
+    std::unique_lock<std::mutex> inspectorLock;
+    if (ext.inspector != nullptr) {
+        inspectorLock = std::unique_lock(ext.inspector->mutex);
+        if (ext.inspector->inspector != nullptr) {
+            list->setFramebuffer(framebuffer);
+            ext.inspector->inspector->draw(list);
+        }
+    }
     const bool captured = recordLuminanceCapture(list, swapTexture);
     const facet::RenderTextureBarrier toPresent{swapTexture, facet::RenderTextureLayout::PRESENT};
     list->barriers(facet::RenderBarrierStage::NONE, nullptr, 0, &toPresent, 1);

@@ -70,6 +70,8 @@ public:
     bool isEmpty() const override { return false; }
     uint32_t getRefreshRate() const override { return refreshRate.load(); }
     bool isValid() const override { return true; }
+    facet::RenderCommandQueue* getCommandQueue() const override { return queue; }
+    facet::RenderFormat getFormat() const override { return facet::RenderFormat::B8G8R8A8_UNORM; }
 
     std::atomic<int> presents{0};
     std::atomic<uint32_t> lastPresented{0};

@@ -6,6 +6,7 @@
 #include "prism/hle/rdp_types.h"
 #include "prism/math_types.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
@@ -36,20 +37,30 @@ enum class DrawAttribute : uint32_t {
     ExtendedFlags = 27,
 };
 
+// The set of draw attributes changed since the last draw call: bit n is attribute n.
 struct DrawStatus {
     // Bits 0 to 27: everything must be captured once.
     static constexpr uint32_t allAttributes = 0x0FFFFFFF;
 
     uint32_t changed = 0;
 
-    void setChanged(DrawAttribute a) { changed |= 1u << static_cast<uint32_t>(a); }
-    void setChanged(uint32_t bit) {
+    DrawStatus() = default;
+    // A saved status, as a draw call keeps it.
+    explicit DrawStatus(uint32_t bits) : changed(bits) {}
+
+    DrawStatus& setChanged(DrawAttribute a) { return setChanged(static_cast<uint32_t>(a)); }
+    // Ids from 32 up name no attribute and change nothing.
+    DrawStatus& setChanged(uint32_t bit) {
         if (bit < 32) {
             changed |= 1u << bit;
         }
+        return *this;
     }
-    bool isChanged(DrawAttribute a) const { return (changed >> static_cast<uint32_t>(a)) & 1u; }
+    bool isChanged(DrawAttribute a) const { return isChanged(static_cast<uint32_t>(a)); }
+    // The id is taken modulo 32.
+    bool isChanged(uint32_t bit) const { return ((changed >> (bit & 31u)) & 1u) != 0; }
     bool isAnyChanged() const { return changed != 0; }
+    void reset() { changed = 0; }
     void clearChanges() { changed = 0; }
 };
 
@@ -79,10 +90,33 @@ struct RenderParams {
 
 static_assert(sizeof(RenderParams) == 20);
 
-// Material values a draw-call preset may replace, as the shaders read them.
-struct DrawMaterial {
+// The material of one draw call: 27 words, the record a material preset overrides and the one
+// the workload keeps per call. Field order and size are fixed.
+struct MaterialDescription {
+    // Bits of `enabledAttributes`, one per field that a material preset may replace.
+    enum Attribute : uint32_t {
+        IgnoreNormalFactor = 0,
+        UvDetailScale = 1,
+        ReflectionFactor = 2,
+        ReflectionFresnelFactor = 3,
+        RoughnessFactor = 4,
+        RefractionFactor = 5,
+        ShadowCatcherFactor = 6,
+        SpecularColor = 7,
+        SpecularExponent = 8,
+        SolidAlphaMultiplier = 9,
+        ShadowAlphaMultiplier = 10,
+        DepthOrderBias = 11,
+        ShadowRayBias = 13,
+        SelfLight = 14,
+        LightGroupMaskBits = 15,
+        DiffuseColorMix = 16,
+        RspLightDiffuseMix = 17,
+        DepthDecalBias = 18,
+    };
+
     float rspLightDiffuseMix = 0.0f;
-    float reserved = 0.0f;
+    uint32_t reserved = 0;
     float ignoreNormalFactor = 0.0f;
     float uvDetailScale = 1.0f;
     float reflectionFactor = 0.0f;
@@ -100,9 +134,16 @@ struct DrawMaterial {
     float3 selfLight;
     uint32_t lightGroupMaskBits = 0xFFFFFFFF;
     float4 diffuseColorMix;
+    uint32_t enabledAttributes = 0; // bit per field above (see Attribute); 12 and 19-31 select nothing
+
+    // Copies every field of `preset` whose bit is set in the preset's enabledAttributes.
+    void applyEnabled(const MaterialDescription& preset);
 };
 
-static_assert(sizeof(DrawMaterial) == 104);
+static_assert(sizeof(MaterialDescription) == 27 * 4);
+static_assert(offsetof(MaterialDescription, specularColor) == 9 * 4);
+static_assert(offsetof(MaterialDescription, lightGroupMaskBits) == 21 * 4);
+static_assert(offsetof(MaterialDescription, enabledAttributes) == 26 * 4);
 
 struct DrawCall {
     uint32_t drawIndex = 0;                 // workload-wide number, given when the call is closed
@@ -140,8 +181,7 @@ struct DrawCall {
     uint8_t vertexTestZ = 0;                // 0 none, 1 begin, 2 end
     uint32_t vertexTestIndex = 0;
     uint32_t extendedFlags = 0;
-    DrawMaterial material;
-    uint32_t materialEnabledAttributes = 0;
+    MaterialDescription material;           // given at full sync: defaults, then the matched presets
     DrawStatus drawStatus;                  // attributes changed when the call was closed
     RenderParams renderParams;
     uint32_t rawVertexStart = 0;

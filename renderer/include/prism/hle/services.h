@@ -8,6 +8,7 @@
 #include "prism/hle/framebuffer.h"
 #include "prism/hle/rdp_types.h"
 #include "prism/math_types.h"
+#include "prism/presets/presets.h"
 
 #include <cstdint>
 #include <map>
@@ -210,50 +211,15 @@ public:
     virtual void resetForNextWorkload() = 0;
 };
 
-// One light of a light preset, copied into the workload as the shaders read it (80 bytes).
-struct PresetLightRecord {
-    float3 position;
-    float attenuationRadius = 0.0f;
-    float3 diffuseColor;
-    float diffuseReserved = 0.0f;
-    float3 specularColor;
-    float specularReserved = 0.0f;
-    float4 further[2];
-};
-
-static_assert(sizeof(PresetLightRecord) == 80);
-
-struct PresetLights {
-    struct Light {
-        bool enabled = true;
-        PresetLightRecord light;
-    };
-    bool enabled = true;
-    std::map<std::string, Light> lights;
-};
-
-// A draw-call preset's resolved material.
-struct PresetMaterial {
-    DrawMaterial material;
-    uint32_t enabledAttributes = 0; // bit per DrawMaterial member that replaces the call's value
-    bool interpolationEnabled = true;
-    std::string lightPresetName;    // empty: no lights
-    float lightPrimColorTint = 0.0f;
-    float lightPrimAlphaAttenuation = 0.0f;
-    float lightEnvColorTint = 0.0f;
-    float lightEnvAlphaAttenuation = 0.0f;
-    float lightScale = 1.0f;
-};
-
-// The draw-call and light presets. The default holds none.
+// The draw-call and lights presets as the workload close reaches them. The default holds none.
 class PresetLibraryInterface {
 public:
     virtual ~PresetLibraryInterface() = default;
-    // Light presets by name.
+    // Lights presets by name.
     virtual const std::map<std::string, PresetLights>& lightPresets();
-    // Appends the presets matching the call, in order; the pointers stay valid until the library
-    // changes.
-    virtual void matchDrawCallPresets(const DrawCall&, const Workload&, std::vector<const PresetMaterial*>&) {}
+    // Appends the material presets that the draw-call presets attach to calls of this key, in
+    // order; the pointers stay valid until the next call.
+    virtual void matchDrawCallPresets(const DrawCallKey&, std::vector<const PresetMaterial*>&) {}
 };
 
 } // namespace Prism

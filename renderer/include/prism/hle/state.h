@@ -80,8 +80,15 @@ public:
     bool extendedAddressing = false;
     uint32_t rdpHalf1 = 0;
     uint32_t rdpHalf2 = 0;
-    // The lights the light and draw-call presets added at the last full sync, in order.
-    std::vector<PresetLightRecord> presetLights;
+    // Light accumulation while draw calls are collected, and one estimated light per
+    // perspective projection at the workload close; both off unless a caller turns them on.
+    bool lightAccumulationEnabled = false;
+    bool lightEstimationEnabled = false;
+    float estimationIntensity = 1.5f;
+    float estimationDistance = 25000.0f;
+    // The material's RSP diffuse mix while enabled; 0 otherwise.
+    bool diffuseMixEnabled = false;
+    float diffuseMix = 1.0f;
 
     // `rdram` is the host view of RDRAM (address A at rdram + A); reads are bounded to
     // [0, rdramSize). The interrupt register and callback may be null.
@@ -176,10 +183,8 @@ private:
     // The load operations recorded since the last capture belong to the call being collected.
     void captureLoadRange();
     void reinterpretTile(const DrawCall& call, DrawCallTile& tile, FramebufferPair& pair);
-    // Full-sync steps: presets and lights of every draw call, and the early present.
+    // Full-sync steps: materials, preset lights and estimated lights, and the early present.
     void applyPresets(Workload& workload);
-    void appendPresetLights(const PresetLights& preset, const PresetMaterial* material, const DrawCall* call,
-                            const Workload& workload);
     void presentEarlyIfAsked(const Workload& closed);
 };
 

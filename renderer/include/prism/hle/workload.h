@@ -16,6 +16,7 @@
 #include "prism/math_types.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -25,16 +26,44 @@ namespace Prism {
 
 class State;
 
+// One extra light: 20 words, the record of a lights preset, of a workload's and a projection's
+// light lists and of the light estimation. Field order and size are fixed.
+struct LightDescription {
+    float3 position;
+    float3 direction{0.0f, -10.0f, 0.0f};
+    float3 diffuseColor{1.0f, 1.0f, 1.0f};
+    float attenuationRadius = 500.0f;
+    float pointRadius = 5.0f;
+    float spotFalloffCosine = 1.0f;
+    float spotMaxCosine = 1.0f;
+    float3 specularColor{0.5f, 0.5f, 0.5f};
+    float shadowOffset = 5.0f;
+    float attenuationExponent = 1.0f;
+    float flickerIntensity = 0.0f;
+    uint32_t groupBits = 1;
+};
+
+static_assert(sizeof(LightDescription) == 20 * 4);
+static_assert(offsetof(LightDescription, attenuationRadius) == 9 * 4);
+static_assert(offsetof(LightDescription, specularColor) == 13 * 4);
+static_assert(offsetof(LightDescription, groupBits) == 19 * 4);
+
 // Sums the RSP lights seen by the draw calls of one projection: directional lights merged by
-// equal direction, weighted by their squared intensity, and the ambient colours.
+// equal direction, weighted by their squared intensity, and the ambient colours. Filled and read
+// on the display-list thread only.
 struct LightAccumulator {
     struct DirectionalLightSum {
-        float4 direction;
-        float4 weightedColor;
-        float weight = 0.0f;
+        float4 direction;     // the light's direction bytes / 127, fourth lane 0
+        float4 weightedColor; // sum of colour x weight, fourth lane 0
+        float weight = 0.0f;  // sum of the squared colour lengths
     };
 
+    // Where the estimate sits without a usable light, and its colour.
+    static constexpr float3 fallbackDirection{0.5f, 1.0f, 0.0f};
+    static constexpr float3 fallbackColor{0.8f, 0.7f, 0.6f};
+
     std::vector<DirectionalLightSum> directionalLights;
+    std::vector<DirectionalLightSum> pointLights; // emptied by reset, otherwise unused
     float4 ambientSum;
     uint32_t ambientCount = 0;
 
@@ -42,15 +71,12 @@ struct LightAccumulator {
     // Slot indices outside the RSP's light table are ignored.
     void addDirectional(const State& state, uint32_t lightIndex, bool skipPositional);
     void addAmbient(const State& state, uint32_t lightIndex);
+    // One strong light `distance` units along the heaviest direction, coloured by its mean
+    // colour times `intensity`. Without a light of weight above 0, or when the heaviest one has a
+    // zero direction, the fallback direction is used (with the fallback colour only in the
+    // first case). Leaves the accumulator unchanged.
+    void estimate(LightDescription& light, float intensity, float distance) const;
 };
-
-// One light estimated for a projection: 64 bytes, then 16 bytes.
-struct EstimatedLight {
-    float4 main[4];
-    float4 extra;
-};
-
-static_assert(sizeof(EstimatedLight) == 80);
 
 // One projection of a framebuffer pair: the draw calls drawn through it, the union of their
 // rectangles and the lights estimated for it. Reused from frame to frame through `reset`.
@@ -63,7 +89,7 @@ struct Projection {
     std::vector<DrawCall> drawCalls; // exactly drawCallCount entries; the storage is kept
     uint32_t drawCallCount = 0;
     LightAccumulator lightManager;
-    std::vector<EstimatedLight> lights; // only the first lightCount entries are current
+    std::vector<LightDescription> lights; // only the first lightCount entries are current
     uint32_t lightCount = 0;
     FixedRect boundsRect;           // union of the draw calls' scissor rectangles; null without any
     uint8_t flag = 0;
@@ -74,7 +100,7 @@ struct Projection {
     bool isTransformed() const { return type == Perspective || type == Orthographic; }
     // Appends a copy and merges its scissor rectangle into `boundsRect` unless that is null.
     void addDrawCall(const DrawCall& call);
-    void addLight(const EstimatedLight& light);
+    void addLight(const LightDescription& light);
 };
 
 enum class FlushReason : uint32_t {
@@ -266,8 +292,8 @@ struct Workload {
     std::vector<FramebufferPair> fbPairs; // entries beyond fbPairCount stay for reuse
     std::vector<WorkloadWarning> warnings;
     std::vector<DrawGroup> drawGroups;
-    std::vector<DrawMaterial> materials;
-    std::vector<uint32_t> materialEnabledAttributes;
+    std::vector<MaterialDescription> materials; // one per draw call, in pair, projection and call order
+    std::vector<LightDescription> lights;       // the preset lights of the workload close, in order
     uint32_t fbPairCount = 0;
     uint32_t flushedPairCount = 0;
     uint32_t drawCallCount = 0;

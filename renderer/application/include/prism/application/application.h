@@ -20,6 +20,7 @@
 #include "prism/gpu/texture_pool.h"
 #include "prism/hle/interpreter.h"
 #include "prism/hle/state.h"
+#include "prism/presets/preset_library.h"
 #include "prism/raster/raster_shader_cache.h"
 #include "prism/textures/texture_cache.h"
 #include "prism/textures/texture_manager.h"
@@ -179,6 +180,9 @@ public:
     void setFullScreen(bool enable);
     // Rebuilds what depends on the sample count; only on devices with custom sample locations.
     void updateMultisampling();
+    // The inspector in the present queue's slot, or null. For tests: the pointer is only safe to
+    // use while nothing toggles the inspector.
+    InspectorInterface* currentInspector();
 
     // ---- Listener ----
     bool developerModeEnabled() override;
@@ -190,10 +194,10 @@ public:
     // The VI record of the registers, masked as the VI scans them.
     static VI readVI(const Core& core);
 
-    // Set before `setup`; empty by default.
+    // Set before `setup`. The hooks are empty by default; the factory makes the GUI inspector.
     RenderHooks renderHooks;
     InspectorFactory inspectorFactory;
-    PresetLibraryInterface* presetLibrary = nullptr; // not owned; null: no presets
+    PresetLibraryInterface* presetLibrary = nullptr; // not owned; null: the application's own presets
 
     // ---- Members, in declaration order ----
     Core core;
@@ -203,6 +207,9 @@ public:
     ApplicationConfiguration appConfig;
     int32_t resolvedGraphicsAPI = 1;
     bool inspectorOpened = false;
+    // Developer mode forced for this run (JTN_INSPECTOR); never written to the user configuration.
+    bool developerModeForced = false;
+    PresetLibrary presets; // the renderer state's presets when no other library is set; empty
     UserPaths userPaths;
     std::unique_ptr<Interpreter> interpreter;
     std::unique_ptr<State> state;
@@ -239,8 +246,6 @@ public:
     std::unique_ptr<ApplicationScreenQueues> screenQueues;
     std::unique_ptr<ScreenUpdater> screenUpdater;
     std::unique_ptr<StateGpuSync> stateGpuSync;
-    std::mutex inspectorMutex;
-    std::unique_ptr<Inspector> inspector;
     bool textureCacheDebugToggle = false;
     bool renderHookInitCalled = false;
     // Set by the game editor when it changed the settings; saved once the workload thread applied them.

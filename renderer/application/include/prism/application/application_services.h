@@ -1,9 +1,10 @@
 // What the application takes from outside the renderer: the graphics-interface factories and the
 // resolution of the Automatic API (replaceable in tests), the UI's render hooks and the
-// developer inspector. Every default is empty: no Direct3D 12, no hooks, no inspector.
+// developer inspector (InspectorInterface, which the present queue's slot holds).
 #pragma once
 
 #include "prism/user_configuration.h"
+#include "prism/workload/inspector_slot.h"
 #include "prism/workload/swap_chain_presenter.h"
 
 #include "facet/render_interface.h"
@@ -39,19 +40,9 @@ struct RenderHooks {
     std::function<void()> deinit;
 };
 
-// The developer inspector as the application drives it.
-class Inspector {
-public:
-    virtual ~Inspector() = default;
-    // The file that keeps its window layout.
-    virtual void setIniPath(const std::filesystem::path& path) = 0;
-    // True when the inspector consumed the event.
-    virtual bool handleSdlEvent(const SDL_Event& event) = 0;
-};
-
 // Makes an inspector for (device, swap chain, graphics API, SDL window or null); an empty factory
 // or a null result means no inspector is available.
-using InspectorFactory = std::function<std::unique_ptr<Inspector>(
+using InspectorFactory = std::function<std::unique_ptr<InspectorInterface>(
     facet::RenderDevice*, facet::RenderSwapChain*, int32_t graphicsAPI, SDL_Window*)>;
 
 } // namespace Prism

@@ -9,6 +9,7 @@
 #include "prism/gpu/transform_motion.h"
 #include "prism/hle/workload.h"
 #include "prism/math_types.h"
+#include "prism/presets/presets.h"
 
 #include <array>
 #include <cstdint>
@@ -82,9 +83,11 @@ public:
     uint8_t valid = 0;                       // 1 once matched; only then used as a previous frame
     float2 texcoordWrap;                     // texture-coordinate period; 0 disables the wrap
     std::array<CameraOverride, RingSize> cameraOverrides{}; // by slot; set by the caller
+    PresetScene scene;                       // the frame's scene preset: the defaults after build
 
     // Groups the projections of the listed workloads (slots not below the ring size are
-    // ignored) and recreates four invalid motion records.
+    // ignored), recreates four invalid motion records and puts the scene preset back to its
+    // defaults.
     void build(std::span<Workload> ring, const uint32_t* slots, uint32_t count);
     // Pairs everything with `previous` (a different frame; the same object counts as invalid).
     // Deltas are written into the current workloads' velFloats and tcVelFloats; with an

@@ -10,6 +10,7 @@
 #include "prism/gpu/vi.h"
 #include "prism/hle/framebuffer.h"
 #include "prism/timers.h"
+#include "prism/workload/inspector_slot.h"
 #include "prism/workload/present_diagnostics.h"
 #include "prism/workload/shared_resources.h"
 
@@ -135,6 +136,8 @@ public:
     std::atomic<uint64_t> fullRingWaits{0};
     std::atomic<bool> showRDRAM{false};
     ProfilingTimer presentTimer{120};
+    // The developer inspector, drawn over each present after the UI; toggled by the application.
+    InspectorSlot inspectorSlot;
     // Diagnostic switches; set before setup (tests) or left as the environment's.
     PresentDiagnosticsSettings diagnostics = PresentDiagnosticsSettings::fromEnvironment();
 

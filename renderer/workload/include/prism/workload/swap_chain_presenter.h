@@ -42,6 +42,8 @@ public:
         // Asked for the UI draw hook at every frame (the program passes the UI layer's
         // Prism::getRenderHookDraw); an empty hook draws nothing.
         std::function<UiDrawHook()> uiDrawHook;
+        // The inspector drawn over the UI (the present queue's slot); null: none.
+        InspectorSlot* inspector = nullptr;
         // The diagnostic switches; null: those of the environment.
         const PresentDiagnosticsSettings* diagnostics = nullptr;
     };

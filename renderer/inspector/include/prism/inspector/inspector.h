@@ -1,0 +1,72 @@
+// The renderer's developer inspector: a Dear ImGui context with its SDL and Vulkan back ends,
+// drawn over the game picture and the UI through the renderer's device and swap chain. The GUI is
+// built between newFrame and endFrame on the display-list thread, drawn on the present thread and
+// fed input on the window thread; the present queue's inspector slot serialises all three, and the
+// inspector's frame lock keeps the draw data whole while a frame is rebuilt. The GUI library's
+// context is process-wide, so at most one inspector exists at a time.
+#pragma once
+
+#include "prism/workload/inspector_slot.h"
+
+#include "facet/render_interface.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+
+struct SDL_Window;
+
+namespace Prism {
+
+class Inspector final : public InspectorInterface {
+public:
+    // The graphics API in the renderer's numbering: 0 Direct3D 12, 1 Vulkan; any other value sets
+    // up no renderer back end (and so does a Direct3D 12 build, which this platform lacks).
+    enum GraphicsAPI : int32_t { D3D12 = 0, Vulkan = 1 };
+
+    // Sets the GUI up over the device and swap chain (neither owned; both outlive the inspector)
+    // and, when given, the SDL window. Stops the program when the GUI library's headers and
+    // library disagree. A Vulkan set-up failure is printed and leaves the inspector without a
+    // renderer back end. Call with the present queue's inspector slot locked.
+    Inspector(facet::RenderDevice* device, facet::RenderSwapChain* swapChain, int32_t graphicsAPI, SDL_Window* window);
+    // Waits for nothing itself: the present thread releases the slot only after the GPU finished
+    // the last present that drew this inspector.
+    ~Inspector() override;
+    Inspector(const Inspector&) = delete;
+    Inspector& operator=(const Inspector&) = delete;
+
+    // The GUI library keeps its layout in this file (UTF-8); without a call it uses its default.
+    void setIniPath(const std::filesystem::path& path) override;
+    // Locks the frame lock until endFrame and starts a GUI frame and a debug-drawing frame.
+    void newFrame();
+    // Finishes the GUI frame into draw data, ends the debug-drawing frame and unlocks.
+    void endFrame();
+    // Records the last finished frame into the list's bound framebuffer; nothing before the
+    // first frame or without a renderer back end.
+    void draw(facet::RenderCommandList* list) override;
+    // Passes the event to the SDL back end; true (consumed) only for mouse events while the GUI
+    // wants the mouse and key events while it wants the keyboard.
+    bool handleSdlEvent(const SDL_Event& event) override;
+
+    // Frames recorded by draw, for tests.
+    uint32_t framesDrawn() const { return drawnFrames; }
+    // The result callback of the Vulkan back end: prints every non-zero result.
+    static void reportVulkanResult(int32_t result);
+
+private:
+    struct VulkanBackend;
+
+    bool setupVulkan();
+
+    facet::RenderDevice* device;
+    facet::RenderSwapChain* swapChain;
+    int32_t graphicsAPI;
+    SDL_Window* sdlWindow;
+    std::mutex frameMutex;
+    std::unique_ptr<VulkanBackend> vulkan;
+    bool sdlBackend = false;
+    uint32_t drawnFrames = 0;
+};
+
+} // namespace Prism

@@ -1,0 +1,134 @@
+// The inspector's GUI context, platform back end, frame cycle and input.
+#include "prism/inspector/inspector.h"
+
+#include "prism/inspector/debug_draw.h"
+
+#include "inspector_vulkan.h"
+
+#include <SDL.h>
+#include <imgui.h>
+#include <imgui_impl_sdl.h>
+
+#include <string>
+
+namespace Prism {
+
+namespace {
+
+// The GUI library keeps only a pointer to the layout file's name, so the name lives until exit.
+std::string& iniFileName() {
+    static std::string* name = new std::string();
+    return *name;
+}
+
+} // namespace
+
+Inspector::Inspector(facet::RenderDevice* device, facet::RenderSwapChain* swapChain, int32_t graphicsAPI,
+                     SDL_Window* window)
+    : device(device), swapChain(swapChain), graphicsAPI(graphicsAPI), sdlWindow(window) {
+    // Headers and library of one version and layout, or the library stops the program.
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    // No plot library is built, so its context has nothing to hold.
+    ImGui::StyleColorsDark();
+    if (sdlWindow != nullptr) {
+        sdlBackend = ImGui_ImplSDL2_InitForVulkan(sdlWindow);
+    }
+    if (graphicsAPI == Vulkan) {
+        vulkan = std::make_unique<VulkanBackend>();
+        if (!vulkan->setup(device, swapChain)) {
+            vulkan.reset();
+        }
+    }
+}
+
+Inspector::~Inspector() {
+    vulkan.reset();
+    if (sdlBackend) {
+        ImGui_ImplSDL2_Shutdown();
+    }
+    ImGui::DestroyContext();
+}
+
+void Inspector::setIniPath(const std::filesystem::path& path) {
+    const std::u8string utf8 = path.u8string();
+    iniFileName().assign(utf8.begin(), utf8.end());
+    ImGui::GetIO().IniFilename = iniFileName().c_str();
+}
+
+void Inspector::newFrame() {
+    frameMutex.lock();
+    ImGuiIO& io = ImGui::GetIO();
+    if (sdlBackend) {
+        ImGui_ImplSDL2_NewFrame();
+    } else {
+        // Without a platform back end the picture's size and a steady clock stand in.
+        io.DisplaySize = ImVec2(static_cast<float>(swapChain != nullptr ? swapChain->getWidth() : 0),
+                                static_cast<float>(swapChain != nullptr ? swapChain->getHeight() : 0));
+        io.DeltaTime = 1.0f / 60.0f;
+    }
+    if (vulkan != nullptr) {
+        vulkan->newFrame();
+    } else if (!io.Fonts->IsBuilt()) {
+        // No renderer back end builds the font atlas; the frame still needs one.
+        unsigned char* pixels = nullptr;
+        int width = 0;
+        int height = 0;
+        io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    }
+    ImGui::NewFrame();
+    currentDebugDrawContext->newFrame();
+}
+
+void Inspector::endFrame() {
+    ImGui::Render();
+    currentDebugDrawContext->endFrame();
+    frameMutex.unlock();
+}
+
+void Inspector::draw(facet::RenderCommandList* list) {
+    std::lock_guard lock(frameMutex);
+    ImDrawData* data = ImGui::GetDrawData();
+    if (data == nullptr || vulkan == nullptr || list == nullptr) {
+        return;
+    }
+    if (vulkan->record(data, list)) {
+        drawnFrames++;
+    }
+}
+
+bool Inspector::handleSdlEvent(const SDL_Event& event) {
+    if (!sdlBackend) {
+        return false; // without an SDL window there is no back end to take the event
+    }
+    bool processed = ImGui_ImplSDL2_ProcessEvent(&event);
+    // This back end reads the mouse position and releases by polling, so it calls motion and
+    // button-up events unprocessed: they still belong to the GUI when it has the mouse.
+    if (event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEBUTTONUP) {
+        processed = true;
+    }
+    if (!processed) {
+        return false;
+    }
+    const ImGuiIO& io = ImGui::GetIO();
+    switch (event.type) {
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL:
+        return io.WantCaptureMouse;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        return io.WantCaptureKeyboard;
+    default:
+        return false;
+    }
+}
+
+void Inspector::reportVulkanResult(int32_t result) {
+    if (result != 0) {
+        std::fprintf(stderr, "ImGui Vulkan Backend failed with error code 0x%X.\n", static_cast<unsigned>(result));
+    }
+}
+
+} // namespace Prism
