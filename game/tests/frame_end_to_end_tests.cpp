@@ -3,6 +3,7 @@
 // camera and submits frames. The frame thread, the scheduler's threads, the gfx and VI threads
 // and a recording renderer carry the frames: the renderer sees the tasks and their lists, the
 // VI shows the swapped framebuffer.
+#include "support/runtime_boot_fixture.h"
 #include "support/sdk_math_constants.h"
 #include "tvn2/camera.h"
 #include "tvn2/frame_system.h"
@@ -50,16 +51,10 @@ using namespace tvn2;
 namespace sn = tvn2::scene_node;
 namespace dr = tvn2::draw_record;
 
-constexpr std::uint32_t boot_rom = 0x1000;
-constexpr std::uint32_t boot_size = 0x100000;
 constexpr std::uint32_t record = 0x80500000u; // the scene's ProjectionRecord
 constexpr std::uint32_t nodes = 0x80501000u;  // node i at nodes + 0x100 i
 constexpr std::uint32_t lists = 0x80502000u;  // node i's display list at lists + 0x10 i
 constexpr std::uint32_t segment_list = 0xDF000000u;
-
-std::uint32_t rom_offset(std::uint32_t vram) {
-    return boot_rom + (vram - entrypoint_vram);
-}
 
 // A task as the renderer received it, with its display list and the scheduler header's flags.
 struct SeenTask {
@@ -94,15 +89,6 @@ public:
 std::vector<SeenTask> tasks_seen() {
     std::lock_guard lock(seen_mutex);
     return seen_tasks;
-}
-
-// Runs a game thread's guest function as the runtime start does.
-void run_thread_entry(std::uint8_t* rdram, std::uint32_t entry, std::uint32_t sp, std::uint32_t argument) {
-    GuestContext ctx;
-    init_guest_context(&ctx);
-    ctx.r29 = sign_extend32(sp);
-    ctx.r4 = sign_extend32(argument);
-    get_function(entry)(rdram, &ctx);
 }
 
 // What a scenario saw from the game thread at the points it chose.
@@ -189,50 +175,16 @@ void start_frames(std::uint8_t* rdram, GuestContext* ctx) {
 
 // --- The fixture ----------------------------------------------------------------------------------
 
-class FrameEndToEnd : public quorix_testing::GuestMemoryTest {
+class FrameEndToEnd : public tvn2_test::RuntimeBootTest {
 protected:
     void SetUp() override {
-        GuestMemoryTest::SetUp();
-        guestos::clear_exit_request();
-        guestos::reset_scheduler_state();
-        guestos::reset_external_messages();
-        guestos::reset_events();
-        guestos::reset_vi_state();
-        quorix_testing::reset_callback_log();
+        RuntimeBootTest::SetUp();
         {
             std::lock_guard lock(seen_mutex);
             seen_tasks.clear();
         }
         quorix_testing::callback_log().renderer_factory = [] { return std::make_unique<ListReadingRenderer>(); };
-        const RendererCallbackTable renderer = quorix_testing::fake_renderer_callbacks();
-        guestos::renderer::set_renderer_callbacks(&renderer);
-        const ErrorCallbackTable errors = quorix_testing::fake_error_callbacks();
-        guestos::set_error_callbacks(&errors);
-        const EventCallbackTable events = quorix_testing::fake_event_callbacks();
-        guestos::set_event_callbacks(&events);
-
-        quorix::set_rom_contents(std::vector<std::uint8_t>(synthetic_rom().big_endian()));
-        const quorix::SectionTableData real = section_table_data();
-        std::copy(real.code_sections, real.code_sections + num_sections, table.begin());
-        quorix::register_section_table({table.data(), num_sections, num_sections});
-    }
-
-    void TearDown() override {
-        guestos::request_exit();
-        guestos::signal_renderer_shutdown();
-        guestos::join_event_threads();
-        guestos::join_thread_cleanup();
-        guestos::clear_exit_request();
-        guestos::unmark_game_side_thread();
-        guestos::reset_scheduler_state();
-        guestos::reset_external_messages();
-        guestos::reset_events();
-        guestos::reset_vi_state();
-        guestos::set_game_started_query(nullptr);
-        guestos::set_event_callbacks(nullptr);
-        guestos::set_error_callbacks(nullptr);
-        quorix_testing::callback_log().renderer_factory = nullptr;
-        GuestMemoryTest::TearDown();
+        use_rom(synthetic_rom());
     }
 
     // The main segment's data that the frame system, the scene and the camera read.
@@ -267,18 +219,7 @@ protected:
         scenario_done = &promise;
         auto done = promise.get_future();
 
-        quorix::clear_loaded_sections();
-        quorix::map_sections_in_rom_range(boot_rom, entrypoint_vram, boot_size);
-        quorix::map_boot_resident_sections(boot_rom, entrypoint_vram, boot_size);
-        rom_read(rdram, entrypoint_vram, quorix::pi_rom_base + boot_rom, boot_size);
-        write_u32(tv_type_word, 1);
-        write_u32(0x80000308u, 0xB0000000u);
-        write_u32(0x80000318u, 0x00800000u);
-        guestos::set_thread_entry_runner(run_thread_entry);
-        guestos::set_game_started_query([] { return true; });
-        guestos::init_thread_cleanup();
-        guestos::mark_game_side_thread();
-        guestos::init_events(rdram, WindowHandle{});
+        start_runtime(1);
         quorix::add_loaded_function(game_thread_entry, stand_in_game_thread);
 
         GuestContext ctx;
@@ -291,7 +232,6 @@ protected:
         return true;
     }
 
-    std::array<quorix::SectionTableEntry, num_sections> table{};
 };
 
 // The words of `list` from command `first` on, as pairs.
