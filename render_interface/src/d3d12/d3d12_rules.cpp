@@ -138,9 +138,9 @@ SamplerState samplerState(const RenderSamplerDesc& desc) {
     if (desc.anisotropyEnabled) {
         s.filter = Filter::ANISOTROPIC;
     } else {
-        s.filter = (desc.minFilter == RenderFilter::LINEAR ? Filter::MIN_LINEAR : 0) |
-                   (desc.magFilter == RenderFilter::LINEAR ? Filter::MAG_LINEAR : 0) |
-                   (desc.mipmapMode == RenderMipmapMode::LINEAR ? Filter::MIP_LINEAR : 0);
+        s.filter = (desc.minFilter == RenderFilter::LINEAR ? std::uint32_t(Filter::MIN_LINEAR) : 0u) |
+                   (desc.magFilter == RenderFilter::LINEAR ? std::uint32_t(Filter::MAG_LINEAR) : 0u) |
+                   (desc.mipmapMode == RenderMipmapMode::LINEAR ? std::uint32_t(Filter::MIP_LINEAR) : 0u);
     }
     if (desc.comparisonEnabled) {
         s.filter |= Filter::COMPARISON;
@@ -276,7 +276,7 @@ std::uint32_t bufferInitialState(RenderHeapType type, std::uint32_t bufferFlags)
         state |= State::RAYTRACING_ACCELERATION_STRUCTURE;
     }
     if (type == RenderHeapType::UPLOAD) {
-        state |= State::GENERIC_READ;
+        state |= State::GENERIC_READ_STATES;
     } else if (type == RenderHeapType::READBACK) {
         state |= State::COPY_DEST;
     }
@@ -340,7 +340,7 @@ Footprint placedFootprint(const RenderTexturePlacedFootprint& footprint) {
 // ---- Output ----------------------------------------------------------------------------------------
 
 std::uint32_t swapChainFlags(bool tearingSupported) {
-    return Dxgi::SWAP_CHAIN_FLAG_FRAME_LATENCY_WAITABLE | (tearingSupported ? Dxgi::SWAP_CHAIN_FLAG_ALLOW_TEARING : 0);
+    return Dxgi::SWAP_CHAIN_FLAG_FRAME_LATENCY_WAITABLE | (tearingSupported ? std::uint32_t(Dxgi::SWAP_CHAIN_FLAG_ALLOW_TEARING) : 0u);
 }
 
 PresentPlan presentPlan(bool vsyncEnabled, bool presentWaitEnabled, std::uint32_t flags) {
