@@ -13,6 +13,10 @@ if(QUORIX_BUILD_TESTS)
 endif()
 
 add_compile_options(-Werror)
+# Every Windows source parses the large system headers; one translation unit per target parses
+# them once, which keeps the cross-build short on a 2-core machine.
+set(CMAKE_UNITY_BUILD ON)
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 0)
 # Whether CTest runs the programs under Wine (the Wine check of the platform tests expects it).
 if(CMAKE_CROSSCOMPILING_EMULATOR)
     set(QUORIX_UNDER_WINE 1)

@@ -17,6 +17,8 @@ add_library(facet STATIC
     src/d3d12/d3d12_presentation.cpp
 )
 target_include_directories(facet PUBLIC include PRIVATE src src/d3d12)
+# The interface ids are defined in this one source, so it stays out of the unity source.
+set_source_files_properties(src/d3d12/d3d12_guids.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 target_link_libraries(facet PUBLIC Threads::Threads PRIVATE d3d12 dxgi)
 
 if(QUORIX_BUILD_TESTS)

@@ -7,24 +7,19 @@ using namespace facet_d3d12_testing;
 
 namespace {
 
-TEST(D3D12Creation, TheInterfaceAndDeviceTraceTheirSteps) {
-    testing::internal::CaptureStderr();
-    auto renderInterface = CreateD3D12Interface();
-    std::unique_ptr<RenderDevice> device;
-    if (renderInterface) {
-        device = renderInterface->createDevice("no adapter is called this");
-    }
-    const std::string trace = testing::internal::GetCapturedStderr();
-    ASSERT_NE(renderInterface, nullptr) << trace;
+class D3D12Creation : public D3D12Test {};
+
+TEST_F(D3D12Creation, TheInterfaceAndDeviceTraceTheirSteps) {
+    // The shared device was asked for by a name that matches nothing: it is the best adapter's.
+    const std::string& trace = creationTrace();
     EXPECT_NE(trace.find("[facetd3d12] ctor start\n"), std::string::npos) << trace;
     EXPECT_NE(trace.find("[facetd3d12] CreateDXGIFactory1 res=0x0 factory="), std::string::npos) << trace;
     EXPECT_NE(trace.find("[facetd3d12] ctor done, "), std::string::npos) << trace;
     EXPECT_NE(trace.find("[d3d12dev] ctor start; enumerating adapters\n"), std::string::npos) << trace;
     EXPECT_NE(trace.find("[d3d12dev] adapter 0: '"), std::string::npos) << trace;
-    EXPECT_EQ(renderInterface->getCapabilities().shaderFormat, RenderShaderFormat::DXIL);
-    EXPECT_FALSE(renderInterface->getDeviceNames().empty());
-    ASSERT_NE(device, nullptr) << "a name that matches nothing still gives the best adapter";
-
+    EXPECT_EQ(renderInterface()->getCapabilities().shaderFormat, RenderShaderFormat::DXIL);
+    EXPECT_FALSE(renderInterface()->getDeviceNames().empty());
+    RenderDevice* device = D3D12Test::device();
     const RenderDeviceCapabilities& caps = device->getCapabilities();
     EXPECT_TRUE(caps.geometryShader);
     EXPECT_TRUE(caps.queryPools);

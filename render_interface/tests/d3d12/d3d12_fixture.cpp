@@ -14,15 +14,21 @@ namespace {
 std::unique_ptr<RenderInterface> sharedInterface;
 std::unique_ptr<RenderDevice> sharedDevice;
 std::unique_ptr<RenderCommandQueue> sharedQueue;
+std::string sharedTrace;
+
+// The shared device is asked for by a name no adapter has, so it is the best adapter.
+constexpr const char* UnknownAdapterName = "no adapter is called this";
 
 } // namespace
 
 void D3D12Test::SetUpTestSuite() {
     if (!sharedInterface) {
+        testing::internal::CaptureStderr();
         sharedInterface = CreateD3D12Interface();
         if (sharedInterface) {
-            sharedDevice = sharedInterface->createDevice("");
+            sharedDevice = sharedInterface->createDevice(UnknownAdapterName);
         }
+        sharedTrace = testing::internal::GetCapturedStderr();
         if (sharedDevice) {
             sharedQueue = sharedDevice->createCommandQueue(RenderCommandListType::DIRECT);
         }
@@ -35,6 +41,10 @@ void D3D12Test::SetUp() {
     ASSERT_NE(sharedInterface, nullptr) << "no DXGI factory";
     ASSERT_NE(sharedDevice, nullptr) << "no Direct3D 12 device";
     ASSERT_TRUE(sharedQueue && sharedQueue->isValid());
+}
+
+const std::string& D3D12Test::creationTrace() {
+    return sharedTrace;
 }
 
 D3D12Interface* D3D12Test::renderInterface() {

@@ -21,6 +21,8 @@ protected:
     void SetUp() override;
 
     static facet::D3D12Interface* renderInterface();
+    // What the shared interface and device wrote to standard error while they were made.
+    static const std::string& creationTrace();
     static facet::D3D12Device* device();
     static facet::RenderCommandQueue* queue();
 
