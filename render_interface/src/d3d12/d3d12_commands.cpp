@@ -665,7 +665,7 @@ bool D3D12CommandQueue::waitForCommandFence(RenderCommandFence* commandFence) {
         return false;
     }
     const d3d12::FenceWaitResult result = d3d12::waitForFence(
-        fence->pending,
+        fence->pending.load(),
         [&](std::uint32_t ms) {
             const DWORD wait = WaitForSingleObjectEx(fence->fenceEvent, ms, FALSE);
             if (wait == WAIT_FAILED) {

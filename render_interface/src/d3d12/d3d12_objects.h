@@ -145,7 +145,7 @@ public:
     ID3D12Fence* d3d = nullptr;
     HANDLE fenceEvent = nullptr;
     std::uint64_t fenceValue = 1;
-    bool pending = false; // a submission armed the event and no wait consumed it yet
+    std::atomic<bool> pending{false}; // a submission armed the event and no wait consumed it yet
 };
 
 class D3D12CommandSemaphore final : public RenderCommandSemaphore {

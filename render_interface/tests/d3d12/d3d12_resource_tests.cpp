@@ -93,6 +93,24 @@ TEST_F(D3D12Resources, PoolsPlaceInTheirOwnHeaps) {
     EXPECT_FALSE(texture->isValid()) << "a buffers-only pool refuses textures";
 }
 
+TEST_F(D3D12Resources, TheUnifiedMemoryUploadPoolUsesCustomUploadHeapProperties) {
+    // The pool a UMA device keeps for GPU-upload buffers, made here on any adapter.
+    RenderPoolDesc desc;
+    desc.heapType = RenderHeapType::GPU_UPLOAD;
+    D3D12Pool pool(device(), desc, true);
+    ASSERT_TRUE(pool.isValid());
+    EXPECT_EQ(pool.memoryPool->properties.Type, D3D12_HEAP_TYPE_CUSTOM);
+    EXPECT_NE(pool.memoryPool->properties.CPUPageProperty, D3D12_CPU_PAGE_PROPERTY_NOT_AVAILABLE);
+    auto buffer = pool.createBuffer(bufferDesc(256, RenderHeapType::GPU_UPLOAD));
+    ASSERT_TRUE(buffer->isValid());
+    auto* bytes = static_cast<std::uint8_t*>(buffer->map());
+    ASSERT_NE(bytes, nullptr) << "host-visible";
+    bytes[255] = 0x7E;
+    buffer->unmap();
+    EXPECT_EQ(device()->getCapabilities().uma, device()->emulateGpuUploadHeap);
+    EXPECT_EQ(device()->umaUploadPool != nullptr, device()->emulateGpuUploadHeap);
+}
+
 TEST_F(D3D12Resources, DepthStencilFormatsViewsAndBarrierStates) {
     auto depth = device()->createTexture(
         texture2D(32, 32, RenderFormat::D32_FLOAT_S8_UINT, RenderTextureFlag::DEPTH_TARGET));
