@@ -106,7 +106,8 @@ bool D3D12SwapChain::present(std::uint32_t, RenderCommandSemaphore**, std::uint3
 }
 
 void D3D12SwapChain::wait() {
-    if (waitableObject != nullptr) {
+    // A latency of 0 asks for no waiting at all.
+    if (waitableObject != nullptr && maxFrameLatency > 0) {
         WaitForSingleObjectEx(waitableObject, INFINITE, FALSE);
     }
 }

@@ -141,6 +141,28 @@ TEST_F(D3D12Layouts, RayTracingNeedsNewerInterfaces) {
     }
 }
 
+TEST_F(D3D12Layouts, FeatureLevel12IsReported) {
+    const D3D_FEATURE_LEVEL asked[] = {D3D_FEATURE_LEVEL_11_0, D3D_FEATURE_LEVEL_11_1, D3D_FEATURE_LEVEL_12_0,
+                                       D3D_FEATURE_LEVEL_12_1};
+    D3D12_FEATURE_DATA_FEATURE_LEVELS levels{};
+    levels.NumFeatureLevels = 4;
+    levels.pFeatureLevelsRequested = asked;
+    ASSERT_TRUE(SUCCEEDED(
+        device()->d3dDevice->CheckFeatureSupport(D3D12_FEATURE_FEATURE_LEVELS, &levels, sizeof(levels))));
+    EXPECT_GE(levels.MaxSupportedFeatureLevel, D3D_FEATURE_LEVEL_11_0) << "devices are made at 11_0";
+    if (levels.MaxSupportedFeatureLevel < D3D_FEATURE_LEVEL_12_0) {
+        GTEST_SKIP() << "needs feature level 12_0";
+    }
+}
+
+TEST_F(D3D12Layouts, ProgrammableSamplePositionsNeedCommandList1) {
+    auto list = queue()->createCommandList();
+    if (static_cast<D3D12CommandList*>(list.get())->d3d1 == nullptr || !device()->getCapabilities().sampleLocations) {
+        GTEST_SKIP() << "needs ID3D12GraphicsCommandList1 with programmable sample positions";
+    }
+    EXPECT_TRUE(device()->getCapabilities().resolveModes);
+}
+
 TEST_F(D3D12Layouts, DxilShadersNeedShaderModel6) {
     // The shader-model query may name 6.0, but nothing here compiles DXIL: Wine has no DXIL
     // support and the program loads its DXIL compiler only on Windows.
