@@ -667,20 +667,33 @@ bool D3D12CommandQueue::waitForCommandFence(RenderCommandFence* commandFence) {
     const d3d12::FenceWaitResult result = d3d12::waitForFence(
         fence->pending.load(),
         [&](std::uint32_t ms) {
-            const DWORD wait = WaitForSingleObjectEx(fence->fenceEvent, ms, FALSE);
-            if (wait == WAIT_FAILED) {
-                // The event cannot be waited on: poll the fence itself for the armed value.
-                Sleep(1);
-                return fence->d3d->GetCompletedValue() >= fence->fenceValue - 1;
+            // The fence's own value decides; the event only wakes the wait. An event set for an
+            // earlier value that nobody waited for wakes it early, and it waits again.
+            const std::uint64_t target = fence->fenceValue - 1;
+            const ULONGLONG deadline = GetTickCount64() + ms;
+            for (;;) {
+                if (fence->d3d->GetCompletedValue() >= target) {
+                    return true;
+                }
+                const ULONGLONG now = GetTickCount64();
+                if (now >= deadline) {
+                    return false;
+                }
+                if (WaitForSingleObjectEx(fence->fenceEvent, static_cast<DWORD>(deadline - now), FALSE) == WAIT_FAILED) {
+                    Sleep(1);
+                }
             }
-            return wait == WAIT_OBJECT_0;
         },
         [&]() -> std::uint32_t {
             const HRESULT reason = device->d3dDevice->GetDeviceRemovedReason();
             return static_cast<std::uint32_t>(reason);
         },
         stderr);
-    if (result == d3d12::FenceWaitResult::DEVICE_LOST) {
+    // A removed device reports every fence value as reached.
+    const bool removed = result == d3d12::FenceWaitResult::DEVICE_LOST ||
+                         (result == d3d12::FenceWaitResult::SIGNALLED && fence->d3d->GetCompletedValue() == UINT64_MAX &&
+                          FAILED(device->d3dDevice->GetDeviceRemovedReason()));
+    if (removed) {
         device->reportDeviceLost();
         return false;
     }
