@@ -111,7 +111,8 @@ TEST(D3D12Barriers, BufferStatesFollowStagesAccessAndFlags) {
         {COPY, RenderBufferAccess::READ, 0, State::COPY_SOURCE},
         {COMPUTE, RenderBufferAccess::WRITE, F::UNORDERED_ACCESS, State::UNORDERED_ACCESS},
         {COMPUTE, RenderBufferAccess::READ, F::STORAGE, State::COMMON},
-        {GRAPHICS | COMPUTE, RenderBufferAccess::READ, 0, State::NON_PIXEL_SHADER_RESOURCE | State::PIXEL_SHADER_RESOURCE},
+        {GRAPHICS | COMPUTE, RenderBufferAccess::READ, 0,
+         State::NON_PIXEL_SHADER_RESOURCE | State::PIXEL_SHADER_RESOURCE},
         {GRAPHICS, RenderBufferAccess::READ, F::VERTEX, State::VERTEX_AND_CONSTANT_BUFFER},
         {GRAPHICS, RenderBufferAccess::READ, F::INDEX, State::INDEX_BUFFER},
         {GRAPHICS, RenderBufferAccess::READ, F::STORAGE, State::PIXEL_SHADER_RESOURCE},
@@ -171,8 +172,9 @@ TEST(D3D12Views, ClampsMappingsAndBufferElements) {
     EXPECT_EQ(clampTextureView(4, 3, view).mipLevels, 0u) << "a first mip past the texture covers nothing";
 
     EXPECT_EQ(encodeComponentMapping({}), DefaultComponentMapping);
-    EXPECT_EQ(encodeComponentMapping({RenderSwizzle::ZERO, RenderSwizzle::ONE, RenderSwizzle::R, RenderSwizzle::IDENTITY}),
-              4u | (5u << 3) | (0u << 6) | (3u << 9) | 0x1000u);
+    EXPECT_EQ(
+        encodeComponentMapping({RenderSwizzle::ZERO, RenderSwizzle::ONE, RenderSwizzle::R, RenderSwizzle::IDENTITY}),
+        4u | (5u << 3) | (0u << 6) | (3u << 9) | 0x1000u);
 
     // Structured views: a first element with size 0 covers the rest of the buffer, not past it.
     EXPECT_EQ(bufferViewElements(1024, 0, 0, 16), 64u);
@@ -248,7 +250,8 @@ TEST(D3D12PipelineStates, EncodingsOfTheGraphicsDescription) {
 TEST(D3D12Resources, FlagsStatesAndPlacement) {
     EXPECT_EQ(bufferResourceFlags(0x205), ResourceFlag::ALLOW_UNORDERED_ACCESS);
     EXPECT_EQ(bufferResourceFlags(0x4), ResourceFlag::NONE);
-    EXPECT_EQ(bufferResourceFlags(RenderBufferFlag::ACCELERATION_STRUCTURE_SCRATCH), ResourceFlag::ALLOW_UNORDERED_ACCESS);
+    EXPECT_EQ(bufferResourceFlags(RenderBufferFlag::ACCELERATION_STRUCTURE_SCRATCH),
+              ResourceFlag::ALLOW_UNORDERED_ACCESS);
     EXPECT_EQ(bufferInitialState(RenderHeapType::UPLOAD, 0), 0xAC3u);
     EXPECT_EQ(bufferInitialState(RenderHeapType::READBACK, 0), 0x400u);
     EXPECT_EQ(bufferInitialState(RenderHeapType::DEFAULT, 0), 0u);
@@ -448,15 +451,20 @@ TEST(D3D12FenceWait, SlicesUntilSignalledAndStopsOnARemovedDevice) {
         signals.pop_front();
         return s;
     };
-    EXPECT_EQ(waitForFence(true, slice, [] { return 0u; }, log.file), FenceWaitResult::SIGNALLED);
+    EXPECT_EQ(waitForFence(
+                  true, slice, [] { return 0u; }, log.file),
+              FenceWaitResult::SIGNALLED);
     EXPECT_EQ(sliceLengths, (std::vector<std::uint32_t>{FenceWaitSliceMs, FenceWaitSliceMs, FenceWaitSliceMs}));
 
     signals = {false};
-    EXPECT_EQ(waitForFence(true, slice, [] { return 0x887A0006u; }, log.file), FenceWaitResult::DEVICE_LOST);
+    EXPECT_EQ(waitForFence(
+                  true, slice, [] { return 0x887A0006u; }, log.file),
+              FenceWaitResult::DEVICE_LOST);
     EXPECT_NE(log.text().find("reason 0x887A0006"), std::string::npos);
 
     bool waited = false;
-    EXPECT_EQ(waitForFence(false, [&](std::uint32_t) { return waited = true; }, [] { return 0u; }, log.file),
+    EXPECT_EQ(waitForFence(
+                  false, [&](std::uint32_t) { return waited = true; }, [] { return 0u; }, log.file),
               FenceWaitResult::NOT_PENDING);
     EXPECT_FALSE(waited) << "a fence no submission signals is not waited for";
 }

@@ -1,8 +1,8 @@
 // The performance counter as the steady clock, the replaceable current clock and the 1 ms timer.
 #include "platform/clock.h"
 
-#include <windows.h>
 #include <timeapi.h>
+#include <windows.h>
 
 #include <atomic>
 

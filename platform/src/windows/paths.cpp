@@ -3,9 +3,9 @@
 
 #include "platform/wide_text.h"
 
-#include <windows.h>
 #include <knownfolders.h>
 #include <shlobj.h>
+#include <windows.h>
 
 #include <system_error>
 

@@ -12,8 +12,7 @@ using SetDescription = HRESULT(WINAPI*)(HANDLE, PCWSTR);
 using GetDescription = HRESULT(WINAPI*)(HANDLE, PWSTR*);
 
 // The description calls exist from Windows 10 1607 on; older systems keep no thread names.
-template <typename F>
-F kernelFunction(const char* name) {
+template <typename F> F kernelFunction(const char* name) {
     HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
     return kernel != nullptr ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(kernel, name))) : nullptr;
 }
@@ -70,9 +69,8 @@ std::uint32_t current_thread_id() {
 
 bool set_current_thread_priority(int level) {
     static constexpr int priority_for_level[] = {
-        THREAD_PRIORITY_IDLE,         THREAD_PRIORITY_LOWEST,  THREAD_PRIORITY_BELOW_NORMAL,
-        THREAD_PRIORITY_NORMAL,       THREAD_PRIORITY_ABOVE_NORMAL, THREAD_PRIORITY_HIGHEST,
-        THREAD_PRIORITY_TIME_CRITICAL,
+        THREAD_PRIORITY_IDLE,         THREAD_PRIORITY_LOWEST,  THREAD_PRIORITY_BELOW_NORMAL,  THREAD_PRIORITY_NORMAL,
+        THREAD_PRIORITY_ABOVE_NORMAL, THREAD_PRIORITY_HIGHEST, THREAD_PRIORITY_TIME_CRITICAL,
     };
     const int clamped = level < -3 ? -3 : (level > 3 ? 3 : level);
     return SetThreadPriority(GetCurrentThread(), priority_for_level[clamped + 3]) != 0;

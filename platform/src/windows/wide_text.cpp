@@ -8,9 +8,8 @@ namespace {
 
 [[noreturn]] void conversion_failed(const char* otherwise) {
     const DWORD code = GetLastError();
-    throw Utf8ConversionError(code == ERROR_NO_UNICODE_TRANSLATION ? "Invalid UTF-8 sequence found in input string."
-                                                                   : otherwise,
-                              code);
+    throw Utf8ConversionError(
+        code == ERROR_NO_UNICODE_TRANSLATION ? "Invalid UTF-8 sequence found in input string." : otherwise, code);
 }
 
 } // namespace

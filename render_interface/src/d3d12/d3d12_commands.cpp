@@ -8,8 +8,7 @@ namespace facet {
 
 namespace {
 
-template <typename T>
-std::vector<T>& scratch() {
+template <typename T> std::vector<T>& scratch() {
     thread_local std::vector<T> list;
     list.clear();
     return list;
@@ -17,8 +16,9 @@ std::vector<T>& scratch() {
 
 D3D12_GPU_VIRTUAL_ADDRESS addressOf(const RenderBufferReference& reference) {
     const auto* buffer = static_cast<const D3D12Buffer*>(reference.ref);
-    return buffer != nullptr && buffer->resource != nullptr ? buffer->resource->GetGPUVirtualAddress() + reference.offset
-                                                            : 0;
+    return buffer != nullptr && buffer->resource != nullptr
+               ? buffer->resource->GetGPUVirtualAddress() + reference.offset
+               : 0;
 }
 
 ID3D12Resource* resourceOf(const RenderBuffer* buffer) {
@@ -47,7 +47,8 @@ D3D12CommandList::D3D12CommandList(D3D12CommandQueue* queue) : commandQueue(queu
     default: return;
     }
     ID3D12Device* device = queue->device->d3dDevice;
-    if (!d3dSucceeded(device->CreateCommandAllocator(type, IID_PPV_ARGS(&commandAllocator)), "CreateCommandAllocator")) {
+    if (!d3dSucceeded(device->CreateCommandAllocator(type, IID_PPV_ARGS(&commandAllocator)),
+                      "CreateCommandAllocator")) {
         commandAllocator = nullptr;
         return;
     }
@@ -125,9 +126,10 @@ void D3D12CommandList::barriers(std::uint32_t stages, const RenderBufferBarrier*
         if (buffer == nullptr || buffer->resource == nullptr) {
             continue;
         }
-        const std::uint32_t target = d3d12::bufferBarrierState(stages, bufferBarriers[i].accessBits, buffer->desc.flags);
-        const bool uav = (buffer->desc.flags &
-                          (RenderBufferFlag::ACCELERATION_STRUCTURE | RenderBufferFlag::UNORDERED_ACCESS)) != 0;
+        const std::uint32_t target =
+            d3d12::bufferBarrierState(stages, bufferBarriers[i].accessBits, buffer->desc.flags);
+        const bool uav =
+            (buffer->desc.flags & (RenderBufferFlag::ACCELERATION_STRUCTURE | RenderBufferFlag::UNORDERED_ACCESS)) != 0;
         record(buffer->resource, buffer->resourceStates, target, uav, pending);
         buffer->resourceStates = target;
     }
@@ -445,8 +447,9 @@ void D3D12CommandList::setFramebuffer(const RenderFramebuffer* framebuffer) {
         return;
     }
     // Missing attachments keep their positions as null handles, so index i stays target i.
-    d3d->OMSetRenderTargets(static_cast<UINT>(f->colorHandles.size()), f->colorHandles.empty() ? nullptr : f->colorHandles.data(),
-                            FALSE, f->depthTarget != nullptr ? &f->depthHandle : nullptr);
+    d3d->OMSetRenderTargets(static_cast<UINT>(f->colorHandles.size()),
+                            f->colorHandles.empty() ? nullptr : f->colorHandles.data(), FALSE,
+                            f->depthTarget != nullptr ? &f->depthHandle : nullptr);
     targetFramebuffer = f;
     targetFramebufferSamplePositionsSet = false;
 }
@@ -475,7 +478,8 @@ void D3D12CommandList::clearDepth(bool clearDepthValue, bool clearStencil, float
         return;
     }
     applyFramebufferSamplePositions();
-    const UINT flags = (clearDepthValue ? d3d12::ClearFlag::DEPTH : 0u) | (clearStencil ? d3d12::ClearFlag::STENCIL : 0u);
+    const UINT flags =
+        (clearDepthValue ? d3d12::ClearFlag::DEPTH : 0u) | (clearStencil ? d3d12::ClearFlag::STENCIL : 0u);
     if (flags == 0) {
         return;
     }
@@ -513,7 +517,8 @@ void D3D12CommandList::copyTextureRegion(const RenderTextureCopyLocation& dstLoc
             }
             out.pResource = t->resource;
             out.Type = D3D12_TEXTURE_COPY_TYPE_SUBRESOURCE_INDEX;
-            out.SubresourceIndex = d3d12::subresourceIndex(l.subresource.index, l.subresource.arrayIndex, t->desc.mipLevels);
+            out.SubresourceIndex =
+                d3d12::subresourceIndex(l.subresource.index, l.subresource.arrayIndex, t->desc.mipLevels);
             return true;
         }
         if (l.type == RenderTextureCopyType::PLACED_FOOTPRINT) {
@@ -524,7 +529,8 @@ void D3D12CommandList::copyTextureRegion(const RenderTextureCopyLocation& dstLoc
             const d3d12::Footprint f = d3d12::placedFootprint(l.placedFootprint);
             out.Type = D3D12_TEXTURE_COPY_TYPE_PLACED_FOOTPRINT;
             out.PlacedFootprint.Offset = f.offset;
-            out.PlacedFootprint.Footprint = {static_cast<DXGI_FORMAT>(f.format), f.width, f.height, f.depth, f.rowPitch};
+            out.PlacedFootprint.Footprint = {static_cast<DXGI_FORMAT>(f.format), f.width, f.height, f.depth,
+                                             f.rowPitch};
             return true;
         }
         return false;
@@ -533,8 +539,9 @@ void D3D12CommandList::copyTextureRegion(const RenderTextureCopyLocation& dstLoc
     if (!translate(dstLocation, dst) || !translate(srcLocation, src)) {
         return;
     }
-    const auto* dstTexture =
-        dstLocation.type == RenderTextureCopyType::SUBRESOURCE ? static_cast<const D3D12Texture*>(dstLocation.texture) : nullptr;
+    const auto* dstTexture = dstLocation.type == RenderTextureCopyType::SUBRESOURCE
+                                 ? static_cast<const D3D12Texture*>(dstLocation.texture)
+                                 : nullptr;
     if (dstTexture != nullptr) {
         applySamplePositions(dstTexture);
     }
@@ -620,7 +627,8 @@ std::unique_ptr<RenderCommandList> D3D12CommandQueue::createCommandList() {
     return std::make_unique<D3D12CommandList>(this);
 }
 
-void D3D12CommandQueue::executeCommandLists(const RenderCommandList* const* commandLists, std::uint32_t commandListCount,
+void D3D12CommandQueue::executeCommandLists(const RenderCommandList* const* commandLists,
+                                            std::uint32_t commandListCount,
                                             RenderCommandSemaphore* const* waitSemaphores,
                                             std::uint32_t waitSemaphoreCount,
                                             RenderCommandSemaphore* const* signalSemaphores,
@@ -679,7 +687,8 @@ bool D3D12CommandQueue::waitForCommandFence(RenderCommandFence* commandFence) {
                 if (now >= deadline) {
                     return false;
                 }
-                if (WaitForSingleObjectEx(fence->fenceEvent, static_cast<DWORD>(deadline - now), FALSE) == WAIT_FAILED) {
+                if (WaitForSingleObjectEx(fence->fenceEvent, static_cast<DWORD>(deadline - now), FALSE) ==
+                    WAIT_FAILED) {
                     Sleep(1);
                 }
             }
@@ -690,9 +699,10 @@ bool D3D12CommandQueue::waitForCommandFence(RenderCommandFence* commandFence) {
         },
         stderr);
     // A removed device reports every fence value as reached.
-    const bool removed = result == d3d12::FenceWaitResult::DEVICE_LOST ||
-                         (result == d3d12::FenceWaitResult::SIGNALLED && fence->d3d->GetCompletedValue() == UINT64_MAX &&
-                          FAILED(device->d3dDevice->GetDeviceRemovedReason()));
+    const bool removed =
+        result == d3d12::FenceWaitResult::DEVICE_LOST ||
+        (result == d3d12::FenceWaitResult::SIGNALLED && fence->d3d->GetCompletedValue() == UINT64_MAX &&
+         FAILED(device->d3dDevice->GetDeviceRemovedReason()));
     if (removed) {
         device->reportDeviceLost();
         return false;

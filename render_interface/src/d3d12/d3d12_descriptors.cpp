@@ -13,7 +13,8 @@ D3D12DescriptorHeapAllocator::D3D12DescriptorHeapAllocator(D3D12Device* device, 
                                                            D3D12_DESCRIPTOR_HEAP_TYPE type)
     : size(size) {
     handleIncrement = device->d3dDevice->GetDescriptorHandleIncrementSize(type);
-    const bool shaderVisible = type == D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV || type == D3D12_DESCRIPTOR_HEAP_TYPE_SAMPLER;
+    const bool shaderVisible =
+        type == D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV || type == D3D12_DESCRIPTOR_HEAP_TYPE_SAMPLER;
     D3D12_DESCRIPTOR_HEAP_DESC desc{};
     desc.Type = type;
     desc.NumDescriptors = size;

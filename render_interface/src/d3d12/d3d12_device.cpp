@@ -62,9 +62,9 @@ D3D12Interface::D3D12Interface() {
     IDXGIFactory5* factory5 = nullptr;
     if (SUCCEEDED(dxgiFactory->QueryInterface(IID_PPV_ARGS(&factory5)))) {
         BOOL allow = FALSE;
-        tearingSupported = SUCCEEDED(factory5->CheckFeatureSupport(DXGI_FEATURE_PRESENT_ALLOW_TEARING, &allow,
-                                                                   sizeof(allow))) &&
-                           allow != FALSE;
+        tearingSupported =
+            SUCCEEDED(factory5->CheckFeatureSupport(DXGI_FEATURE_PRESENT_ALLOW_TEARING, &allow, sizeof(allow))) &&
+            allow != FALSE;
         factory5->Release();
     }
     capabilities.shaderFormat = RenderShaderFormat::DXIL;
@@ -117,7 +117,8 @@ struct Candidate {
 // Probes the features of a new device; false when its shader-model query failed outright.
 bool probe(Candidate& c) {
     D3D12_FEATURE_DATA_SHADER_MODEL shaderModel{D3D_SHADER_MODEL_6_0};
-    const HRESULT smResult = c.device->CheckFeatureSupport(D3D12_FEATURE_SHADER_MODEL, &shaderModel, sizeof(shaderModel));
+    const HRESULT smResult =
+        c.device->CheckFeatureSupport(D3D12_FEATURE_SHADER_MODEL, &shaderModel, sizeof(shaderModel));
     if (FAILED(smResult) && static_cast<std::uint32_t>(smResult) != d3d12::E_INVALIDARG_CODE) {
         return false;
     }
@@ -133,8 +134,9 @@ bool probe(Candidate& c) {
     c.capabilities.raytracing = false;
     c.capabilities.raytracingStateUpdate = false;
     D3D12_FEATURE_DATA_ARCHITECTURE1 architecture{};
-    c.uma = SUCCEEDED(c.device->CheckFeatureSupport(D3D12_FEATURE_ARCHITECTURE1, &architecture, sizeof(architecture))) &&
-            architecture.UMA != FALSE;
+    c.uma =
+        SUCCEEDED(c.device->CheckFeatureSupport(D3D12_FEATURE_ARCHITECTURE1, &architecture, sizeof(architecture))) &&
+        architecture.UMA != FALSE;
     return true;
 }
 
@@ -150,9 +152,8 @@ D3D12Device::D3D12Device(D3D12Interface* owner, const std::string& preferredDevi
     d3d12::AdapterChooser chooser(preferredDeviceName);
     bool uma = false;
     IDXGIAdapter1* candidateAdapter = nullptr;
-    for (UINT i = 0; !chooser.finished() &&
-                     owner->dxgiFactory->EnumAdapters1(i, &candidateAdapter) != DXGI_ERROR_NOT_FOUND;
-         i++) {
+    for (UINT i = 0;
+         !chooser.finished() && owner->dxgiFactory->EnumAdapters1(i, &candidateAdapter) != DXGI_ERROR_NOT_FOUND; i++) {
         if (candidateAdapter == nullptr) {
             break;
         }
@@ -274,7 +275,8 @@ std::uint32_t D3D12Device::getSampleCountsSupported(RenderFormat format) const {
         levels.Format = static_cast<DXGI_FORMAT>(d3d12::dxgiFormat(format));
         levels.SampleCount = 1u << k;
         levels.Flags = D3D12_MULTISAMPLE_QUALITY_LEVELS_FLAG_NONE;
-        if (SUCCEEDED(d3dDevice->CheckFeatureSupport(D3D12_FEATURE_MULTISAMPLE_QUALITY_LEVELS, &levels, sizeof(levels))) &&
+        if (SUCCEEDED(
+                d3dDevice->CheckFeatureSupport(D3D12_FEATURE_MULTISAMPLE_QUALITY_LEVELS, &levels, sizeof(levels))) &&
             levels.NumQualityLevels > 0) {
             bits |= 1u << k;
         }
@@ -285,8 +287,8 @@ std::uint32_t D3D12Device::getSampleCountsSupported(RenderFormat format) const {
 std::unique_ptr<RenderDescriptorSet> D3D12Device::createDescriptorSet(const RenderDescriptorSetDesc& desc) {
     return std::make_unique<D3D12DescriptorSet>(this, desc);
 }
-std::unique_ptr<RenderShader> D3D12Device::createShader(const void* data, std::uint64_t size, const char* entryPointName,
-                                                        RenderShaderFormat format) {
+std::unique_ptr<RenderShader> D3D12Device::createShader(const void* data, std::uint64_t size,
+                                                        const char* entryPointName, RenderShaderFormat format) {
     return std::make_unique<D3D12Shader>(this, data, size, entryPointName, format);
 }
 std::unique_ptr<RenderSampler> D3D12Device::createSampler(const RenderSamplerDesc& desc) {
@@ -315,8 +317,8 @@ std::unique_ptr<RenderBuffer> D3D12Device::createBuffer(const RenderBufferDesc& 
 std::unique_ptr<RenderTexture> D3D12Device::createTexture(const RenderTextureDesc& desc) {
     return std::make_unique<D3D12Texture>(this, nullptr, desc);
 }
-std::unique_ptr<RenderAccelerationStructure> D3D12Device::createAccelerationStructure(
-    const RenderAccelerationStructureDesc& desc) {
+std::unique_ptr<RenderAccelerationStructure>
+D3D12Device::createAccelerationStructure(const RenderAccelerationStructureDesc& desc) {
     return std::make_unique<D3D12AccelerationStructure>(this, desc);
 }
 std::unique_ptr<RenderPool> D3D12Device::createPool(const RenderPoolDesc& desc) {
@@ -367,9 +369,8 @@ void D3D12Device::setShaderBindingTableInfo(RenderShaderBindingTableInfo& tableI
     tableInfo.tableBufferData.assign(table.totalSize, 0);
     thread_local std::vector<std::uint64_t> handles;
     handles.assign(parameters, 0);
-    for (std::uint32_t s = 0; layout != nullptr && descriptorSets != nullptr && s < descriptorSetCount &&
-                              s < layout->setCount;
-         s++) {
+    for (std::uint32_t s = 0;
+         layout != nullptr && descriptorSets != nullptr && s < descriptorSetCount && s < layout->setCount; s++) {
         const auto* set = static_cast<const D3D12DescriptorSet*>(descriptorSets[s]);
         if (set == nullptr) {
             continue;
@@ -378,7 +379,8 @@ void D3D12Device::setShaderBindingTableInfo(RenderShaderBindingTableInfo& tableI
             handles[layout->setViewRootIndices[s]] = viewHeap->getShaderHandleAt(set->viewAllocation.offset).ptr;
         }
         if (set->samplerAllocation.count > 0 && layout->setSamplerRootIndices[s] < parameters) {
-            handles[layout->setSamplerRootIndices[s]] = samplerHeap->getShaderHandleAt(set->samplerAllocation.offset).ptr;
+            handles[layout->setSamplerRootIndices[s]] =
+                samplerHeap->getShaderHandleAt(set->samplerAllocation.offset).ptr;
         }
     }
     // Program identifiers come from a ray-tracing state object, which this build never makes, so
@@ -432,9 +434,9 @@ D3D12CommandFence::~D3D12CommandFence() {
 }
 
 D3D12CommandSemaphore::D3D12CommandSemaphore(D3D12Device* device) {
-    if (!d3dSucceeded(device->d3dDevice->CreateFence(d3d12::SemaphoreValues::Initial, D3D12_FENCE_FLAG_NONE,
-                                                     IID_PPV_ARGS(&d3d)),
-                      "CreateFence")) {
+    if (!d3dSucceeded(
+            device->d3dDevice->CreateFence(d3d12::SemaphoreValues::Initial, D3D12_FENCE_FLAG_NONE, IID_PPV_ARGS(&d3d)),
+            "CreateFence")) {
         d3d = nullptr;
     }
 }

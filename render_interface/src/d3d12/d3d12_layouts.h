@@ -83,8 +83,8 @@ struct RootParameter {
     std::uint32_t kind = 0; // RootParameterKind
     std::uint32_t shaderRegister = 0;
     std::uint32_t space = 0;
-    std::uint32_t valueCount = 0;         // constants
-    std::uint32_t firstRange = 0;         // tables: into viewRanges or samplerRanges
+    std::uint32_t valueCount = 0; // constants
+    std::uint32_t firstRange = 0; // tables: into viewRanges or samplerRanges
     std::uint32_t rangeCount = 0;
     bool samplerTable = false;
 };

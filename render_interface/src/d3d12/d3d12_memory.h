@@ -26,7 +26,7 @@ struct D3D12MemoryPool {
     D3D12_HEAP_PROPERTIES properties{};
     bool linear = false;
     bool allowOnlyBuffers = false;
-    std::uint32_t maxBlockCount = 0; // per resource kind; 0 = no bound
+    std::uint32_t maxBlockCount = 0;                          // per resource kind; 0 = no bound
     std::vector<std::unique_ptr<D3D12MemoryBlock>> blocks[3]; // by d3d12::PlacedKind
 };
 

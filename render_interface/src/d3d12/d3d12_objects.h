@@ -32,8 +32,7 @@ bool d3dSucceeded(HRESULT result, const char* call);
 std::wstring wideName(const std::string& name);
 
 // Releases a COM pointer and clears it.
-template <typename T>
-void releaseCom(T*& object) {
+template <typename T> void releaseCom(T*& object) {
     if (object != nullptr) {
         object->Release();
         object = nullptr;
@@ -95,8 +94,8 @@ public:
     std::unique_ptr<RenderCommandQueue> createCommandQueue(RenderCommandListType type) override;
     std::unique_ptr<RenderBuffer> createBuffer(const RenderBufferDesc& desc) override;
     std::unique_ptr<RenderTexture> createTexture(const RenderTextureDesc& desc) override;
-    std::unique_ptr<RenderAccelerationStructure> createAccelerationStructure(
-        const RenderAccelerationStructureDesc& desc) override;
+    std::unique_ptr<RenderAccelerationStructure>
+    createAccelerationStructure(const RenderAccelerationStructureDesc& desc) override;
     std::unique_ptr<RenderPool> createPool(const RenderPoolDesc& desc) override;
     std::unique_ptr<RenderPipelineLayout> createPipelineLayout(const RenderPipelineLayoutDesc& desc) override;
     std::unique_ptr<RenderCommandFence> createCommandFence() override;
@@ -402,7 +401,9 @@ public:
     void queryResults() override;
     const std::uint64_t* getResults() const override { return results.data(); }
     std::uint32_t getCount() const override { return static_cast<std::uint32_t>(results.size()); }
-    bool isValid() const override { return queryHeap != nullptr && readbackBuffer != nullptr && readbackBuffer->isValid(); }
+    bool isValid() const override {
+        return queryHeap != nullptr && readbackBuffer != nullptr && readbackBuffer->isValid();
+    }
 
     D3D12Device* device = nullptr;
     ID3D12QueryHeap* queryHeap = nullptr;
@@ -491,9 +492,11 @@ public:
                     std::uint32_t clearRectsCount) override;
     void clearDepth(bool clearDepth, bool clearStencil, float depthValue, std::uint32_t stencilValue,
                     const RenderRect* clearRects, std::uint32_t clearRectsCount) override;
-    void copyBufferRegion(RenderBufferReference dstBuffer, RenderBufferReference srcBuffer, std::uint64_t size) override;
+    void copyBufferRegion(RenderBufferReference dstBuffer, RenderBufferReference srcBuffer,
+                          std::uint64_t size) override;
     void copyTextureRegion(const RenderTextureCopyLocation& dstLocation, const RenderTextureCopyLocation& srcLocation,
-                           std::uint32_t dstX, std::uint32_t dstY, std::uint32_t dstZ, const RenderBox* srcBox) override;
+                           std::uint32_t dstX, std::uint32_t dstY, std::uint32_t dstZ,
+                           const RenderBox* srcBox) override;
     void copyBuffer(const RenderBuffer* dstBuffer, const RenderBuffer* srcBuffer) override;
     void copyTexture(const RenderTexture* dstTexture, const RenderTexture* srcTexture) override;
     void resolveTexture(const RenderTexture* dstTexture, const RenderTexture* srcTexture) override;

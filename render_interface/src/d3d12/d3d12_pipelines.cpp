@@ -207,7 +207,8 @@ D3D12GraphicsPipeline::D3D12GraphicsPipeline(D3D12Device* device, const RenderGr
     s.RasterizerState.SlopeScaledDepthBias = desc.slopeScaledDepthBias;
     s.RasterizerState.DepthClipEnable = desc.depthClipEnabled;
     s.DepthStencilState.DepthEnable = desc.depthEnabled;
-    s.DepthStencilState.DepthWriteMask = desc.depthWriteEnabled ? D3D12_DEPTH_WRITE_MASK_ALL : D3D12_DEPTH_WRITE_MASK_ZERO;
+    s.DepthStencilState.DepthWriteMask =
+        desc.depthWriteEnabled ? D3D12_DEPTH_WRITE_MASK_ALL : D3D12_DEPTH_WRITE_MASK_ZERO;
     s.DepthStencilState.DepthFunc = static_cast<D3D12_COMPARISON_FUNC>(d3d12::depthFunction(desc.depthFunction));
     s.DepthStencilState.StencilEnable = desc.stencilEnabled;
     s.DepthStencilState.StencilReadMask = static_cast<UINT8>(desc.stencilReadMask);
@@ -252,7 +253,8 @@ D3D12GraphicsPipeline::D3D12GraphicsPipeline(D3D12Device* device, const RenderGr
 }
 
 D3D12RaytracingPipeline::D3D12RaytracingPipeline(D3D12Device* device, const RenderRaytracingPipelineDesc& desc)
-    : D3D12Pipeline(device, Type::RAYTRACING), pipelineLayout(static_cast<const D3D12PipelineLayout*>(desc.pipelineLayout)) {
+    : D3D12Pipeline(device, Type::RAYTRACING),
+      pipelineLayout(static_cast<const D3D12PipelineLayout*>(desc.pipelineLayout)) {
     std::fprintf(stderr, "[d3d12dev] ray-tracing pipelines are not available in this build\n");
 }
 

@@ -33,11 +33,13 @@ D3D12SwapChain::D3D12SwapChain(D3D12CommandQueue* queue, const RenderSwapChainDe
     chainDesc.Flags = swapChainFlags;
     HWND window = reinterpret_cast<HWND>(renderWindow.window);
     IDXGISwapChain1* chain1 = nullptr;
-    if (!d3dSucceeded(owner->dxgiFactory->CreateSwapChainForHwnd(queue->d3d, window, &chainDesc, nullptr, nullptr, &chain1),
-                      "CreateSwapChainForHwnd")) {
+    if (!d3dSucceeded(
+            owner->dxgiFactory->CreateSwapChainForHwnd(queue->d3d, window, &chainDesc, nullptr, nullptr, &chain1),
+            "CreateSwapChainForHwnd")) {
         return;
     }
-    if (!d3dSucceeded(owner->dxgiFactory->MakeWindowAssociation(window, DXGI_MWA_NO_ALT_ENTER), "MakeWindowAssociation")) {
+    if (!d3dSucceeded(owner->dxgiFactory->MakeWindowAssociation(window, DXGI_MWA_NO_ALT_ENTER),
+                      "MakeWindowAssociation")) {
         chain1->Release();
         return;
     }
@@ -123,9 +125,9 @@ bool D3D12SwapChain::resize() {
     for (D3D12Texture& texture : textures) {
         texture.releaseResource();
     }
-    if (!d3dSucceeded(swapChain->ResizeBuffers(textureCount, width, height, static_cast<DXGI_FORMAT>(dxgiFormat),
-                                               swapChainFlags),
-                      "ResizeBuffers")) {
+    if (!d3dSucceeded(
+            swapChain->ResizeBuffers(textureCount, width, height, static_cast<DXGI_FORMAT>(dxgiFormat), swapChainFlags),
+            "ResizeBuffers")) {
         return false;
     }
     takeBackBuffers();

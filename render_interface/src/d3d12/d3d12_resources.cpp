@@ -39,9 +39,9 @@ D3D12Buffer::D3D12Buffer(D3D12Device* device, D3D12Pool* pool, const RenderBuffe
         return;
     }
     const HRESULT result = device->memoryAllocator->createResource(
-        resourceDesc, heapProperties(d3d12::heapType(desc.heapType)), static_cast<D3D12_RESOURCE_STATES>(resourceStates),
-        nullptr, desc.committed, pool != nullptr ? pool->memoryPool : nullptr, d3d12::PlacedKind::BUFFER, &resource,
-        allocation);
+        resourceDesc, heapProperties(d3d12::heapType(desc.heapType)),
+        static_cast<D3D12_RESOURCE_STATES>(resourceStates), nullptr, desc.committed,
+        pool != nullptr ? pool->memoryPool : nullptr, d3d12::PlacedKind::BUFFER, &resource, allocation);
     if (!d3dSucceeded(result, "CreateResource")) {
         resource = nullptr;
     }
@@ -111,8 +111,9 @@ D3D12Texture::D3D12Texture(D3D12Device* device, D3D12Pool* pool, const RenderTex
     resourceDesc.MipLevels = static_cast<UINT16>(desc.mipLevels);
     resourceDesc.Format = static_cast<DXGI_FORMAT>(d3d12::dxgiFormat(desc.format));
     resourceDesc.SampleDesc.Count = std::max<std::uint32_t>(1, desc.multisampling.sampleCount);
-    resourceDesc.Layout = desc.textureArrangement == RenderTextureArrangement::ROW_MAJOR ? D3D12_TEXTURE_LAYOUT_ROW_MAJOR
-                                                                                        : D3D12_TEXTURE_LAYOUT_UNKNOWN;
+    resourceDesc.Layout = desc.textureArrangement == RenderTextureArrangement::ROW_MAJOR
+                              ? D3D12_TEXTURE_LAYOUT_ROW_MAJOR
+                              : D3D12_TEXTURE_LAYOUT_UNKNOWN;
     resourceDesc.Flags = static_cast<D3D12_RESOURCE_FLAGS>(d3d12::textureResourceFlags(desc.flags));
     if (pool != nullptr && pool->memoryPool == nullptr) {
         d3dSucceeded(E_INVALIDARG, "CreateResource");

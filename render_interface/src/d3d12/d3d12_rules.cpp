@@ -7,8 +7,7 @@ namespace facet::d3d12 {
 
 namespace {
 
-template <typename E>
-constexpr std::uint32_t raw(E value) {
+template <typename E> constexpr std::uint32_t raw(E value) {
     return static_cast<std::uint32_t>(value);
 }
 
@@ -154,7 +153,9 @@ SamplerState samplerState(const RenderSamplerDesc& desc) {
     s.comparisonFunc = desc.comparisonEnabled && func >= 1 && func <= 8 ? func : 1;
     switch (desc.borderColor) {
     case RenderBorderColor::OPAQUE_BLACK: s.borderColor[3] = 1.0f; break;
-    case RenderBorderColor::OPAQUE_WHITE: s.borderColor[0] = s.borderColor[1] = s.borderColor[2] = s.borderColor[3] = 1.0f; break;
+    case RenderBorderColor::OPAQUE_WHITE:
+        s.borderColor[0] = s.borderColor[1] = s.borderColor[2] = s.borderColor[3] = 1.0f;
+        break;
     default: break;
     }
     s.minLOD = desc.minLOD;
@@ -340,7 +341,8 @@ Footprint placedFootprint(const RenderTexturePlacedFootprint& footprint) {
 // ---- Output ----------------------------------------------------------------------------------------
 
 std::uint32_t swapChainFlags(bool tearingSupported) {
-    return Dxgi::SWAP_CHAIN_FLAG_FRAME_LATENCY_WAITABLE | (tearingSupported ? std::uint32_t(Dxgi::SWAP_CHAIN_FLAG_ALLOW_TEARING) : 0u);
+    return Dxgi::SWAP_CHAIN_FLAG_FRAME_LATENCY_WAITABLE |
+           (tearingSupported ? std::uint32_t(Dxgi::SWAP_CHAIN_FLAG_ALLOW_TEARING) : 0u);
 }
 
 PresentPlan presentPlan(bool vsyncEnabled, bool presentWaitEnabled, std::uint32_t flags) {

@@ -24,10 +24,21 @@ namespace facet::d3d12 {
 
 namespace State {
 enum : std::uint32_t {
-    COMMON = 0, VERTEX_AND_CONSTANT_BUFFER = 0x1, INDEX_BUFFER = 0x2, RENDER_TARGET = 0x4,
-    UNORDERED_ACCESS = 0x8, DEPTH_WRITE = 0x10, DEPTH_READ = 0x20, NON_PIXEL_SHADER_RESOURCE = 0x40,
-    PIXEL_SHADER_RESOURCE = 0x80, INDIRECT_ARGUMENT = 0x200, COPY_DEST = 0x400, COPY_SOURCE = 0x800,
-    RESOLVE_DEST = 0x1000, RESOLVE_SOURCE = 0x2000, RAYTRACING_ACCELERATION_STRUCTURE = 0x400000,
+    COMMON = 0,
+    VERTEX_AND_CONSTANT_BUFFER = 0x1,
+    INDEX_BUFFER = 0x2,
+    RENDER_TARGET = 0x4,
+    UNORDERED_ACCESS = 0x8,
+    DEPTH_WRITE = 0x10,
+    DEPTH_READ = 0x20,
+    NON_PIXEL_SHADER_RESOURCE = 0x40,
+    PIXEL_SHADER_RESOURCE = 0x80,
+    INDIRECT_ARGUMENT = 0x200,
+    COPY_DEST = 0x400,
+    COPY_SOURCE = 0x800,
+    RESOLVE_DEST = 0x1000,
+    RESOLVE_SOURCE = 0x2000,
+    RAYTRACING_ACCELERATION_STRUCTURE = 0x400000,
     GENERIC_READ_STATES = 0xAC3,
 };
 }
@@ -36,8 +47,13 @@ enum : std::uint32_t { DEFAULT = 1, UPLOAD = 2, READBACK = 3, CUSTOM = 4, GPU_UP
 }
 namespace HeapFlag {
 enum : std::uint32_t {
-    NONE = 0, DENY_BUFFERS = 0x4, DENY_RT_DS_TEXTURES = 0x40, DENY_NON_RT_DS_TEXTURES = 0x80,
-    ALLOW_ONLY_BUFFERS = 0xC0, ALLOW_ONLY_NON_RT_DS_TEXTURES = 0x44, ALLOW_ONLY_RT_DS_TEXTURES = 0x84,
+    NONE = 0,
+    DENY_BUFFERS = 0x4,
+    DENY_RT_DS_TEXTURES = 0x40,
+    DENY_NON_RT_DS_TEXTURES = 0x80,
+    ALLOW_ONLY_BUFFERS = 0xC0,
+    ALLOW_ONLY_NON_RT_DS_TEXTURES = 0x44,
+    ALLOW_ONLY_RT_DS_TEXTURES = 0x84,
 };
 }
 namespace ResourceFlag {
@@ -81,9 +97,14 @@ enum : std::uint32_t { DEPTH = 1, STENCIL = 2 };
 }
 namespace Dxgi {
 enum : std::uint32_t {
-    ADAPTER_FLAG_REMOTE = 1, ADAPTER_FLAG_SOFTWARE = 2, SWAP_CHAIN_FLAG_FRAME_LATENCY_WAITABLE = 0x40,
-    SWAP_CHAIN_FLAG_ALLOW_TEARING = 0x800, PRESENT_ALLOW_TEARING = 0x200, USAGE_RENDER_TARGET_OUTPUT = 0x20,
-    MWA_NO_ALT_ENTER = 2, ENUMERATION_END = 0x887A0002,
+    ADAPTER_FLAG_REMOTE = 1,
+    ADAPTER_FLAG_SOFTWARE = 2,
+    SWAP_CHAIN_FLAG_FRAME_LATENCY_WAITABLE = 0x40,
+    SWAP_CHAIN_FLAG_ALLOW_TEARING = 0x800,
+    PRESENT_ALLOW_TEARING = 0x200,
+    USAGE_RENDER_TARGET_OUTPUT = 0x20,
+    MWA_NO_ALT_ENTER = 2,
+    ENUMERATION_END = 0x887A0002,
 };
 }
 namespace AccelerationStructureBuildFlag {
@@ -106,32 +127,40 @@ inline constexpr std::uint32_t DepthStencilHeapSize = 16384;
 
 namespace DxgiFormat {
 enum : std::uint32_t {
-    UNKNOWN = 0, R32G8X24_TYPELESS = 19, D32_FLOAT_S8X24_UINT = 20, R32_FLOAT_X8X24_TYPELESS = 21,
-    R32_TYPELESS = 39, D32_FLOAT = 40, R32_FLOAT = 41, R16_TYPELESS = 53, D16_UNORM = 55, R16_UNORM = 56,
+    UNKNOWN = 0,
+    R32G8X24_TYPELESS = 19,
+    D32_FLOAT_S8X24_UINT = 20,
+    R32_FLOAT_X8X24_TYPELESS = 21,
+    R32_TYPELESS = 39,
+    D32_FLOAT = 40,
+    R32_FLOAT = 41,
+    R16_TYPELESS = 53,
+    D16_UNORM = 55,
+    R16_UNORM = 56,
 };
 }
 
 // The DXGI format of each RenderFormat, in RenderFormat order.
 inline constexpr std::uint32_t DxgiFormats[RenderFormatCount] = {
-    0,                  // UNKNOWN
-    1, 2, 3, 4,         // R32G32B32A32
-    5, 6, 7, 8,         // R32G32B32
-    9, 10, 11, 12, 13, 14, // R16G16B16A16 TYPELESS FLOAT UNORM UINT SNORM SINT
-    15, 16, 17, 18,     // R32G32
-    27, 28, 30, 31, 32, // R8G8B8A8 TYPELESS UNORM UINT SNORM SINT
-    87,                 // B8G8R8A8_UNORM
-    33, 34, 35, 36, 37, 38, // R16G16
-    39, 40, 19, 41, 42, 43, // R32_TYPELESS, D32_FLOAT, D32_FLOAT_S8_UINT (typeless R32G8X24), R32 FLOAT UINT SINT
-    48, 49, 50, 51, 52, // R8G8
+    0,                          // UNKNOWN
+    1,  2,  3,  4,              // R32G32B32A32
+    5,  6,  7,  8,              // R32G32B32
+    9,  10, 11, 12, 13, 14,     // R16G16B16A16 TYPELESS FLOAT UNORM UINT SNORM SINT
+    15, 16, 17, 18,             // R32G32
+    27, 28, 30, 31, 32,         // R8G8B8A8 TYPELESS UNORM UINT SNORM SINT
+    87,                         // B8G8R8A8_UNORM
+    33, 34, 35, 36, 37, 38,     // R16G16
+    39, 40, 19, 41, 42, 43,     // R32_TYPELESS, D32_FLOAT, D32_FLOAT_S8_UINT (typeless R32G8X24), R32 FLOAT UINT SINT
+    48, 49, 50, 51, 52,         // R8G8
     53, 54, 55, 56, 57, 58, 59, // R16_TYPELESS, R16_FLOAT, D16_UNORM, R16 UNORM UINT SNORM SINT
-    60, 61, 62, 63, 64, // R8
-    70, 71, 72,         // BC1
-    73, 74, 75,         // BC2
-    76, 77, 78,         // BC3
-    79, 80, 81,         // BC4
-    82, 83, 84,         // BC5
-    94, 95, 96,         // BC6H
-    97, 98, 99,         // BC7
+    60, 61, 62, 63, 64,         // R8
+    70, 71, 72,                 // BC1
+    73, 74, 75,                 // BC2
+    76, 77, 78,                 // BC3
+    79, 80, 81,                 // BC4
+    82, 83, 84,                 // BC5
+    94, 95, 96,                 // BC6H
+    97, 98, 99,                 // BC7
 };
 
 // The DXGI format of `format`; InvalidFormat for values outside the table.

@@ -147,8 +147,8 @@ TEST_F(D3D12Layouts, FeatureLevel12IsReported) {
     D3D12_FEATURE_DATA_FEATURE_LEVELS levels{};
     levels.NumFeatureLevels = 4;
     levels.pFeatureLevelsRequested = asked;
-    ASSERT_TRUE(SUCCEEDED(
-        device()->d3dDevice->CheckFeatureSupport(D3D12_FEATURE_FEATURE_LEVELS, &levels, sizeof(levels))));
+    ASSERT_TRUE(
+        SUCCEEDED(device()->d3dDevice->CheckFeatureSupport(D3D12_FEATURE_FEATURE_LEVELS, &levels, sizeof(levels))));
     EXPECT_GE(levels.MaxSupportedFeatureLevel, D3D_FEATURE_LEVEL_11_0) << "devices are made at 11_0";
     if (levels.MaxSupportedFeatureLevel < D3D_FEATURE_LEVEL_12_0) {
         GTEST_SKIP() << "needs feature level 12_0";

@@ -14,7 +14,8 @@ constexpr std::uint32_t Size = 32;
 class D3D12Drawing : public D3D12Test {
 protected:
     std::unique_ptr<RenderTexture> target() {
-        auto t = device()->createTexture(texture2D(Size, Size, RenderFormat::R8G8B8A8_UNORM, RenderTextureFlag::RENDER_TARGET));
+        auto t = device()->createTexture(
+            texture2D(Size, Size, RenderFormat::R8G8B8A8_UNORM, RenderTextureFlag::RENDER_TARGET));
         EXPECT_TRUE(t->isValid());
         return t;
     }

@@ -77,7 +77,8 @@ std::unique_ptr<RenderShader> D3D12Test::compile(const char* source, const char*
     EXPECT_TRUE(SUCCEEDED(result)) << (errors != nullptr ? static_cast<const char*>(errors->GetBufferPointer()) : "");
     std::unique_ptr<RenderShader> shader;
     if (code != nullptr) {
-        shader = device()->createShader(code->GetBufferPointer(), code->GetBufferSize(), "main", RenderShaderFormat::DXIL);
+        shader =
+            device()->createShader(code->GetBufferPointer(), code->GetBufferSize(), "main", RenderShaderFormat::DXIL);
         code->Release();
     }
     if (errors != nullptr) {
@@ -91,9 +92,9 @@ std::vector<std::uint32_t> D3D12Test::readTexture(RenderTexture* texture, Render
     const std::uint32_t rowTexels = (width * 4 + 255) / 256 * 64; // rows 256-byte aligned
     auto readback = device()->createBuffer(bufferDesc(std::uint64_t(rowTexels) * 4 * height, RenderHeapType::READBACK));
     runOnce([&](RenderCommandList& list) {
-        list.copyTextureRegion(RenderTextureCopyLocation::PlacedFootprint(readback.get(), format,
-                                                                           width, height, 1, rowTexels),
-                               RenderTextureCopyLocation::Subresource(texture));
+        list.copyTextureRegion(
+            RenderTextureCopyLocation::PlacedFootprint(readback.get(), format, width, height, 1, rowTexels),
+            RenderTextureCopyLocation::Subresource(texture));
     });
     std::vector<std::uint32_t> texels(std::size_t(width) * height);
     const auto* mapped = static_cast<const std::uint32_t*>(readback->map());

@@ -33,8 +33,7 @@ protected:
     // The first mip of a 2D texture of 4-byte texels, read through a copy; the texture must be in
     // the copy-source layout, and stays there.
     static std::vector<std::uint32_t> readTexture(facet::RenderTexture* texture, facet::RenderFormat format,
-                                                  std::uint32_t width,
-                                                  std::uint32_t height);
+                                                  std::uint32_t width, std::uint32_t height);
 
     static facet::RenderBufferDesc bufferDesc(std::uint64_t size, facet::RenderHeapType heap, std::uint32_t flags = 0);
     static facet::RenderTextureDesc texture2D(std::uint32_t width, std::uint32_t height, facet::RenderFormat format,

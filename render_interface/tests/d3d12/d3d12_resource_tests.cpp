@@ -112,8 +112,8 @@ TEST_F(D3D12Resources, TheUnifiedMemoryUploadPoolUsesCustomUploadHeapProperties)
 }
 
 TEST_F(D3D12Resources, DepthStencilFormatsViewsAndBarrierStates) {
-    auto depth = device()->createTexture(
-        texture2D(32, 32, RenderFormat::D32_FLOAT_S8_UINT, RenderTextureFlag::DEPTH_TARGET));
+    auto depth =
+        device()->createTexture(texture2D(32, 32, RenderFormat::D32_FLOAT_S8_UINT, RenderTextureFlag::DEPTH_TARGET));
     ASSERT_TRUE(depth->isValid());
     const D3D12_RESOURCE_DESC desc = static_cast<D3D12Texture*>(depth.get())->resource->GetDesc();
     EXPECT_EQ(desc.Format, DXGI_FORMAT_R32G8X24_TYPELESS);
@@ -135,8 +135,8 @@ TEST_F(D3D12Resources, DepthStencilFormatsViewsAndBarrierStates) {
     EXPECT_EQ(framebuffer->getWidth(), 32u);
     EXPECT_TRUE(static_cast<D3D12Framebuffer*>(framebuffer.get())->colorHandleSlots.empty());
 
-    auto colour = device()->createTexture(texture2D(8, 8, RenderFormat::R8G8B8A8_UNORM,
-                                                    RenderTextureFlag::RENDER_TARGET | RenderTextureFlag::UNORDERED_ACCESS));
+    auto colour = device()->createTexture(texture2D(
+        8, 8, RenderFormat::R8G8B8A8_UNORM, RenderTextureFlag::RENDER_TARGET | RenderTextureFlag::UNORDERED_ACCESS));
     auto* d3dColour = static_cast<D3D12Texture*>(colour.get());
     auto copyQueue = device()->createCommandQueue(RenderCommandListType::COPY);
     auto copyList = copyQueue->createCommandList();
@@ -177,9 +177,9 @@ TEST_F(D3D12Resources, SamplersAndDescriptorWritesOfEveryKind) {
                                             {RenderDescriptorRangeType::TEXTURE, 2, 5}};
     auto set = device()->createDescriptorSet({ranges, 6});
     ASSERT_TRUE(set->isValid());
-    auto buffer = device()->createBuffer(bufferDesc(1024, RenderHeapType::DEFAULT,
-                                                    RenderBufferFlag::STORAGE | RenderBufferFlag::UNORDERED_ACCESS |
-                                                        RenderBufferFlag::FORMATTED));
+    auto buffer = device()->createBuffer(
+        bufferDesc(1024, RenderHeapType::DEFAULT,
+                   RenderBufferFlag::STORAGE | RenderBufferFlag::UNORDERED_ACCESS | RenderBufferFlag::FORMATTED));
     const RenderBufferStructuredView structured{16, 10};
     auto formatted = buffer->createBufferFormattedView(RenderFormat::R32_UINT);
     set->setBuffer(0, buffer.get(), 100);
