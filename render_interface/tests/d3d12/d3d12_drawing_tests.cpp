@@ -179,3 +179,96 @@ TEST_F(D3D12Drawing, TimestampsResolveInOrderIntoTheirOwnBytes) {
 }
 
 } // namespace
+
+namespace {
+
+constexpr const char* SampledPixel = R"(
+Texture2D source : register(t0);
+SamplerState pointSampler : register(s0);
+cbuffer Tint : register(b1) { float4 tint; };
+float4 main(float4 position : SV_Position) : SV_Target {
+    return source.Sample(pointSampler, position.xy / 32) + tint;
+})";
+
+TEST_F(D3D12Drawing, ADrawReadsATextureSamplerAndConstantBufferThroughDescriptorTables) {
+    auto vertex = compile(FullScreenVertex, "vs_5_0");
+    auto pixel = compile(SampledPixel, "ps_5_0");
+    ASSERT_TRUE(vertex && pixel);
+    const RenderDescriptorRange ranges[] = {{RenderDescriptorRangeType::TEXTURE, 1, 0},
+                                            {RenderDescriptorRangeType::SAMPLER, 1, 0},
+                                            {RenderDescriptorRangeType::CONSTANT_BUFFER, 1, 1}};
+    const RenderDescriptorSetDesc setDesc{ranges, 3};
+    RenderPipelineLayoutDesc layoutDesc;
+    layoutDesc.descriptorSetDescs = &setDesc;
+    layoutDesc.descriptorSetDescsCount = 1;
+    layoutDesc.allowInputLayout = true;
+    auto layout = device()->createPipelineLayout(layoutDesc);
+    ASSERT_TRUE(layout->isValid());
+    RenderGraphicsPipelineDesc desc;
+    desc.pipelineLayout = layout.get();
+    desc.vertexShader = vertex.get();
+    desc.pixelShader = pixel.get();
+    desc.primitiveTopology = RenderPrimitiveTopology::TRIANGLE_LIST;
+    desc.cullMode = RenderCullMode::NONE;
+    desc.depthClipEnabled = true;
+    desc.renderTargetCount = 1;
+    desc.renderTargetFormat[0] = RenderFormat::R8G8B8A8_UNORM;
+    desc.renderTargetBlend[0].renderTargetWriteMask = RenderColorWriteEnable::ALL;
+    auto pipeline = device()->createGraphicsPipeline(desc);
+    ASSERT_TRUE(pipeline->isValid());
+
+    // A 4 x 4 source of one colour, uploaded through a placed footprint with 256-byte rows.
+    auto source = device()->createTexture(texture2D(4, 4, RenderFormat::R8G8B8A8_UNORM));
+    auto upload = device()->createBuffer(bufferDesc(256 * 4, RenderHeapType::UPLOAD));
+    auto* texels = static_cast<std::uint32_t*>(upload->map());
+    ASSERT_NE(texels, nullptr);
+    for (int row = 0; row < 4; row++) {
+        for (int x = 0; x < 4; x++) {
+            texels[row * 64 + x] = rgba(0, 128, 255, 255);
+        }
+    }
+    upload->unmap();
+    auto constants = device()->createBuffer(bufferDesc(256, RenderHeapType::UPLOAD, RenderBufferFlag::CONSTANT));
+    const float tint[4] = {0.2f, 0.0f, 0.0f, 0.0f};
+    std::memcpy(constants->map(), tint, sizeof(tint));
+    constants->unmap();
+    RenderSamplerDesc samplerDesc;
+    samplerDesc.minFilter = samplerDesc.magFilter = RenderFilter::NEAREST;
+    samplerDesc.addressU = samplerDesc.addressV = samplerDesc.addressW = RenderTextureAddressMode::CLAMP;
+    samplerDesc.maxLOD = 1000.0f;
+    auto sampler = device()->createSampler(samplerDesc);
+    auto set = device()->createDescriptorSet(setDesc);
+    set->setTexture(0, source.get(), RenderTextureLayout::SHADER_READ);
+    set->setSampler(1, sampler.get());
+    set->setBuffer(2, constants.get(), 16);
+
+    auto texture = target();
+    const RenderTexture* attachments[] = {texture.get()};
+    RenderFramebufferDesc fbDesc;
+    fbDesc.colorAttachments = attachments;
+    fbDesc.colorAttachmentsCount = 1;
+    auto framebuffer = device()->createFramebuffer(fbDesc);
+    runOnce([&](RenderCommandList& list) {
+        RenderTextureBarrier toCopy{source.get(), RenderTextureLayout::COPY_DEST};
+        list.barriers(RenderBarrierStage::COPY, nullptr, 0, &toCopy, 1);
+        list.copyTextureRegion(
+            RenderTextureCopyLocation::Subresource(source.get()),
+            RenderTextureCopyLocation::PlacedFootprint(upload.get(), RenderFormat::R8G8B8A8_UNORM, 4, 4, 1, 64));
+        barrier(list, source.get(), RenderTextureLayout::SHADER_READ);
+        barrier(list, texture.get(), RenderTextureLayout::COLOR_WRITE);
+        list.setFramebuffer(framebuffer.get());
+        const RenderViewport viewport{0, 0, float(Size), float(Size), 0, 1};
+        const RenderRect scissor{0, 0, int(Size), int(Size)};
+        list.setViewports(&viewport, 1);
+        list.setScissors(&scissor, 1);
+        list.setGraphicsPipelineLayout(layout.get());
+        list.setPipeline(pipeline.get());
+        list.setGraphicsDescriptorSet(set.get(), 0);
+        list.drawInstanced(3, 1, 0, 0);
+        barrier(list, texture.get(), RenderTextureLayout::COPY_SOURCE);
+    });
+    const auto pixels = readTexture(texture.get(), RenderFormat::R8G8B8A8_UNORM, Size, Size);
+    EXPECT_EQ(pixels[Size * 16 + 16], rgba(51, 128, 255, 255)) << "texel plus the constant buffer's tint";
+}
+
+} // namespace
