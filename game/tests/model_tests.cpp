@@ -238,6 +238,7 @@ TEST_F(ModelServices, TextureLoadsFollowTheBlockLoadRules) {
         {false, 6, 6, 0x073FF200u, 4, 0x0FC0FCu},
         {false, 2, 2, 0x07003800u, 1, 0x00C00Cu},
         {true, 8, 4, 0x077FF040u, 32, 0x3FC03Cu},
+        {true, 3, 3, 0x0701F800u, 1, 0x01C01Cu}, // W8 = 1: D = 2048
     };
     for (const Case& c : cases) {
         textured_part(c.eight, c.lw_, c.lh_);
