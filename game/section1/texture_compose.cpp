@@ -3,6 +3,7 @@
 // texture can be mirrored; palettes and vertex colours turn grey while GreyscaleFlag is set; and
 // 16-colour palettes become intensity-alpha colours taken from one channel.
 //
+// A block address of 0 (a failed allocation) is skipped by every routine here.
 // Overlay files and texture headers are guest data. Sizes come from header bytes used as shift
 // counts, so every loop is clipped to the blocks it works on: texels are painted only inside the
 // destination texture (and its heap block), overlay texels and colours are read only inside the
@@ -91,6 +92,9 @@ std::uint32_t part_colour(const std::uint8_t* rdram, std::uint32_t palette, std:
 template <typename Convert> void intensity_alpha(std::uint8_t* rdram, GuestContext* ctx, Convert convert) {
     const std::uint32_t colours = reg32(ctx->r4);
     const std::uint32_t channel = reg32(ctx->r5) & 0xFFu;
+    if (colours == 0) {
+        return;
+    }
     for (std::uint32_t i = 0; i < 16; ++i) {
         const std::uint32_t a = colours + 2u * i;
         const std::uint32_t c = (std::uint32_t{lbu(rdram, a)} << 8) | lbu(rdram, a + 1);
@@ -108,6 +112,9 @@ template <typename Convert> void intensity_alpha(std::uint8_t* rdram, GuestConte
 void func_8000C294(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t colours = reg32(ctx->r4);
     const std::uint32_t count = reg32(ctx->r5) & 0xFFFFu;
+    if (colours == 0) {
+        return;
+    }
     const double wg = ldf(rdram, grey_weight_g), wb = ldf(rdram, grey_weight_b), ws = ldf(rdram, grey_weight_sum);
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint32_t a = colours + 2u * i;
@@ -130,6 +137,9 @@ void func_8000C40C(std::uint8_t* rdram, GuestContext* ctx) {
     }
     const std::uint32_t vertices = reg32(ctx->r4);
     const std::uint32_t count = reg32(ctx->r5) & 0xFFFFu;
+    if (vertices == 0) {
+        return;
+    }
     const double wg = ldf(rdram, vertex_grey_weight_g), wb = ldf(rdram, vertex_grey_weight_b);
     const double ws = ldf(rdram, vertex_grey_weight_sum);
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -300,6 +310,9 @@ void func_8000CE14(std::uint8_t* rdram, GuestContext* ctx) {
 // (nothing when it cannot be had). Rows stop at the end of the image's heap block.
 void func_8000FFEC(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t image = reg32(ctx->r4);
+    if (image == 0) {
+        return;
+    }
     const std::uint32_t w = model_detail::shift_of(lbu(rdram, image + image_file::log2_width));
     const std::uint32_t h = model_detail::shift_of(lbu(rdram, image + image_file::log2_height));
     const bool eight = lbu(rdram, image + image_file::index_size) == 1;
