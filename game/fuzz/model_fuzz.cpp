@@ -12,11 +12,11 @@
 #include "fuzz_target.h"
 
 #include "tvn2/assets.h"
+#include "tvn2/camera.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/models.h"
-#include "tvn2/camera.h"
 #include "tvn2/scene.h"
 
 #include "guestos/external_messages.h"
@@ -37,7 +37,7 @@ namespace {
 
 using namespace tvn2;
 
-constexpr std::uint32_t slot = 0x1000u;            // ROM bytes per file
+constexpr std::uint32_t slot = 0x1000u; // ROM bytes per file
 constexpr std::uint32_t file_count = 5;
 constexpr std::uint32_t table_block = 0x80500000u; // the file table's block
 constexpr std::uint32_t size_block = 0x80510000u;  // the size table's block
@@ -86,7 +86,6 @@ void call(std::uint8_t* rdram, NativeFunction fn, std::initializer_list<std::uin
         // a bad file number parked the thread
     }
 }
-
 
 std::uint32_t node(int i) {
     return nodes + 0x100u * static_cast<std::uint32_t>(i);
@@ -189,7 +188,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 }
 
 std::vector<std::vector<std::uint8_t>> quorix_fuzz_seeds() {
-    auto seed = [](std::uint8_t flags, std::vector<std::uint8_t> params, const std::vector<std::vector<std::uint8_t>>& files) {
+    auto seed = [](std::uint8_t flags, std::vector<std::uint8_t> params,
+                   const std::vector<std::vector<std::uint8_t>>& files) {
         std::vector<std::uint8_t> s{flags};
         params.resize(8, 0);
         s.insert(s.end(), params.begin(), params.end());

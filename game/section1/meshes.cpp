@@ -57,7 +57,8 @@ void func_8000D488(std::uint8_t* rdram, GuestContext* ctx) {
         sw(rdram, mesh + mr::vertices, call(rdram, ctx, func_800109CC, pool, static_cast<std::uint32_t>(n)));
     }
     if (t > 0) {
-        sw(rdram, mesh + mr::triangle_list, call(rdram, ctx, func_80010A34, pool, static_cast<std::uint32_t>((t >> 1) + 5)));
+        sw(rdram, mesh + mr::triangle_list,
+           call(rdram, ctx, func_80010A34, pool, static_cast<std::uint32_t>((t >> 1) + 5)));
     }
     if (n > 0) {
         call(rdram, ctx, func_8000BD4C, lw(rdram, mesh + mr::vertices), model_file_scratch);
@@ -145,9 +146,9 @@ void func_8000DE38(std::uint8_t* rdram, GuestContext* ctx) {
         model_detail::report(model_detail::Trouble::mesh_vertices,
                              "model services: a mesh has more than 64 vertices; only the first 64 are drawn");
     }
-    if (buffer != 0 && copied > 0) {
-        call(rdram, ctx, get_function(memory_copy), lw(rdram, mesh + mr::vertices), buffer,
-             16u * static_cast<std::uint32_t>(copied));
+    const std::uint32_t vertices = lw(rdram, mesh + mr::vertices);
+    if (buffer != 0 && vertices != 0 && copied > 0) {
+        call(rdram, ctx, get_function(memory_copy), vertices, buffer, 16u * static_cast<std::uint32_t>(copied));
     }
     model_detail::ListWriter out(rdram, list, 32);
     out.put(gfx::call_list, model_detail::phys(lw(rdram, texture + texture_list::list)));
@@ -158,7 +159,8 @@ void func_8000DE38(std::uint8_t* rdram, GuestContext* ctx) {
     if (const std::uint32_t r = lw(rdram, node + sn::first_record); r != 0) {
         sw(rdram, r + dr::vertices, buffer);
         sh(rdram, r + dr::vertex_count, static_cast<std::uint16_t>(copied));
-        sh(rdram, r + dr::vertex_slot, static_cast<std::uint16_t>(static_cast<std::int8_t>(lbu(rdram, mesh + mr::first_slot))));
+        sh(rdram, r + dr::vertex_slot,
+           static_cast<std::uint16_t>(static_cast<std::int8_t>(lbu(rdram, mesh + mr::first_slot))));
         sw(rdram, r + dr::display_list, list);
     }
     call(rdram, ctx, func_8000186C, node);

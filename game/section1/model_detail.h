@@ -118,7 +118,8 @@ inline void texture_load(const std::uint8_t* rdram, ListWriter& out, std::uint32
     if (eight_bit) {
         d &= 0xFFFu;
     }
-    const std::uint32_t line = eight_bit ? static_cast<std::uint32_t>((w + 7) >> 3) : static_cast<std::uint32_t>((w + 14) >> 4);
+    const std::uint32_t line =
+        eight_bit ? static_cast<std::uint32_t>((w + 7) >> 3) : static_cast<std::uint32_t>((w + 14) >> 4);
 
     out.put(0xFD100000u, phys(palette));
     out.put(0xE8000000u, 0);

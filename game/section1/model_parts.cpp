@@ -23,8 +23,7 @@ namespace mf = model_file;
 
 // The triangle list of `t` triangles of `file` (whose header is followed by `n` vertices) at
 // `list`: culling, pairs, a last single triangle, pipe sync, end.
-void write_triangle_list(std::uint8_t* rdram, std::uint32_t list, std::uint32_t file, std::int32_t n,
-                         std::int32_t t) {
+void write_triangle_list(std::uint8_t* rdram, std::uint32_t list, std::uint32_t file, std::int32_t n, std::int32_t t) {
     model_detail::ListWriter out(rdram, list);
     out.put(0xD9FFF9FFu, 0x00000000u);
     out.put(0xD9FFFFFFu, 0x00000400u);
@@ -32,7 +31,8 @@ void write_triangle_list(std::uint8_t* rdram, std::uint32_t list, std::uint32_t 
     auto index = [&](std::uint32_t k) { return static_cast<std::uint32_t>(lbu(rdram, tri + k) & 0x7Fu); };
     std::int32_t left = t;
     while (left >= 2) {
-        out.put(0x06000000u | index(0) << 17 | index(1) << 9 | index(2) << 1, index(3) << 17 | index(4) << 9 | index(5) << 1);
+        out.put(0x06000000u | index(0) << 17 | index(1) << 9 | index(2) << 1,
+                index(3) << 17 | index(4) << 9 | index(5) << 1);
         tri += 6;
         left -= 2;
     }
@@ -92,7 +92,9 @@ void func_8000BD4C(std::uint8_t* rdram, GuestContext* ctx) {
     for (std::uint32_t i = 0; i < n; ++i) {
         const std::uint32_t v = file + mf::header + mf::vertex_bytes * i;
         const std::uint32_t c = out + 16u * i;
-        auto s8 = [&](std::uint32_t off) { return static_cast<std::int32_t>(static_cast<std::int8_t>(lbu(rdram, v + off))); };
+        auto s8 = [&](std::uint32_t off) {
+            return static_cast<std::int32_t>(static_cast<std::int8_t>(lbu(rdram, v + off)));
+        };
         sh(rdram, c + 0, static_cast<std::uint16_t>((s8(0) + ox) * k));
         sh(rdram, c + 2, static_cast<std::uint16_t>((s8(1) + oy) * k));
         sh(rdram, c + 4, static_cast<std::uint16_t>((s8(2) + oz) * k));
@@ -158,8 +160,8 @@ void func_8000BF3C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t t = static_cast<std::int8_t>(tris);
     const std::uint32_t pool = lw(rdram, part + mp::pool);
     if (pool == 0 && n > 0 && t > 0) {
-        const std::uint32_t block = model_detail::heap_alloc(
-            rdram, ctx, 16u * n + (static_cast<std::uint32_t>(t) & 0x7Eu) * 4u + 232u);
+        const std::uint32_t block =
+            model_detail::heap_alloc(rdram, ctx, 16u * n + (static_cast<std::uint32_t>(t) & 0x7Eu) * 4u + 232u);
         sw(rdram, part + mp::single_block, block);
         sw(rdram, part + mp::vertices, block);
         sw(rdram, part + mp::setup_list, block == 0 ? 0u : block + 16u * n);
@@ -169,7 +171,8 @@ void func_8000BF3C(std::uint8_t* rdram, GuestContext* ctx) {
             sw(rdram, part + mp::vertices, call(rdram, ctx, func_800109CC, pool, n));
         }
         if (t > 0) {
-            sw(rdram, part + mp::triangle_list, call(rdram, ctx, func_80010A34, pool, static_cast<std::uint32_t>(t / 2 + 5)));
+            sw(rdram, part + mp::triangle_list,
+               call(rdram, ctx, func_80010A34, pool, static_cast<std::uint32_t>(t / 2 + 5)));
             sw(rdram, part + mp::setup_list, call(rdram, ctx, func_80010A34, pool, 24));
         }
     }

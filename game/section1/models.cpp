@@ -78,8 +78,8 @@ template <typename Pred> std::pair<std::uint32_t, std::uint32_t> find_entry(cons
 
 // Binds the shared copy of file `number` to the part's `field`, loading it into a new entry when
 // the list has none.
-void bind_shared(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t part, std::uint32_t field,
-                 std::uint32_t number, bool palette) {
+void bind_shared(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t part, std::uint32_t field, std::uint32_t number,
+                 bool palette) {
     auto [e, last] = find_entry(rdram, [&](std::uint32_t x) { return lhu(rdram, x + lf::number) == number; });
     if (e == 0) {
         e = model_detail::heap_alloc(rdram, ctx, lf::size);
@@ -299,8 +299,7 @@ void func_8000D174(std::uint8_t* rdram, GuestContext* ctx) {
     sw(rdram, own + dr::kind, 1);
     sh(rdram, own + dr::vertex_count, static_cast<std::uint16_t>(own_count));
     sh(rdram, own + dr::vertex_slot, static_cast<std::uint16_t>(count_a + count_b));
-    sw(rdram, own + dr::vertices,
-       own_count == 0 ? 0u : vertices + 16u * static_cast<std::uint32_t>(count_a + count_b));
+    sw(rdram, own + dr::vertices, own_count == 0 ? 0u : vertices + 16u * static_cast<std::uint32_t>(count_a + count_b));
     std::uint32_t last = own;
 
     auto group = [&](std::uint32_t r, std::int32_t count, std::uint32_t owner, std::int32_t slot, std::uint32_t data) {
@@ -321,7 +320,8 @@ void func_8000D174(std::uint8_t* rdram, GuestContext* ctx) {
             sw(rdram, r + dr::vertices, 0);
         }
     };
-    group(lw(rdram, part + mp::record_b), count_b, node_b, count_a, vertices + 16u * static_cast<std::uint32_t>(count_a));
+    group(lw(rdram, part + mp::record_b), count_b, node_b, count_a,
+          vertices + 16u * static_cast<std::uint32_t>(count_a));
     group(lw(rdram, part + mp::record_a), count_a, node_a, 0, vertices);
     sw(rdram, last + dr::next, 0);
 }
@@ -393,7 +393,8 @@ void func_80010190(std::uint8_t* rdram, GuestContext* ctx) {
     }
     for (std::int32_t i = 0; i < n; ++i) {
         const std::uint32_t part = table + mp::size * static_cast<std::uint32_t>(i);
-        if (lhu(rdram, textures + 2u * static_cast<std::uint32_t>(i)) == 0 || s8_at(rdram, part + mp::triangle_count) <= 0) {
+        if (lhu(rdram, textures + 2u * static_cast<std::uint32_t>(i)) == 0 ||
+            s8_at(rdram, part + mp::triangle_count) <= 0) {
             continue;
         }
         const std::uint32_t vertices = lw(rdram, part + mp::vertices);
@@ -436,7 +437,8 @@ void func_800103F8(std::uint8_t* rdram, GuestContext* ctx) {
 // a2 in the unlit pass, with the part's vertices for its centroid; the list loads them itself.
 void func_80010670(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t node = reg32(ctx->r4);
-    const std::uint32_t part = reg32(ctx->r5) + mp::size * static_cast<std::uint32_t>(static_cast<std::int16_t>(ctx->r7));
+    const std::uint32_t part =
+        reg32(ctx->r5) + mp::size * static_cast<std::uint32_t>(static_cast<std::int16_t>(ctx->r7));
     const std::uint32_t list = reg32(ctx->r6);
     StackFrame frame(ctx, 0x20);
     sw(rdram, node + sn::display_list, list);
@@ -451,7 +453,8 @@ void func_80010670(std::uint8_t* rdram, GuestContext* ctx) {
 // loads the part's vertices and calls a2; node +0x10 stays.
 void func_800106CC(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t node = reg32(ctx->r4);
-    const std::uint32_t part = reg32(ctx->r5) + mp::size * static_cast<std::uint32_t>(static_cast<std::int16_t>(ctx->r7));
+    const std::uint32_t part =
+        reg32(ctx->r5) + mp::size * static_cast<std::uint32_t>(static_cast<std::int16_t>(ctx->r7));
     const std::uint32_t list = reg32(ctx->r6);
     StackFrame frame(ctx, 0x20);
     sb(rdram, node + sn::light_tint, lbu(rdram, part + mp::tint));

@@ -50,7 +50,8 @@ void write_bands(const std::uint8_t* rdram, ListWriter& out, const Bands& b) {
         return;
     }
     if (b.bw <= 0 || b.bh <= 0) {
-        model_detail::report(model_detail::Trouble::bad_band, "model services: a band of no width or height is not drawn");
+        model_detail::report(model_detail::Trouble::bad_band,
+                             "model services: a band of no width or height is not drawn");
         return;
     }
     const std::uint32_t fmt = (b.format & 7u) << 21;
@@ -77,9 +78,13 @@ void write_bands(const std::uint8_t* rdram, ListWriter& out, const Bands& b) {
             const auto sc = static_cast<float>(static_cast<double>(si_) - offset);
             if (b.size <= 2) {
                 const auto x = static_cast<std::uint32_t>(lrs - uls + 1);
-                const std::uint32_t line =
-                    ((b.size == 0 ? (x + 14) >> 4 : b.size == 1 ? (x + 7) >> 3 : (2 * x + 7) >> 3) << 9) & 0x3FE00u;
-                const std::uint32_t width_field = static_cast<std::uint32_t>(b.size == 0 ? (b.w >> 1) - 1 : b.w - 1) & 0xFFFu;
+                const std::uint32_t line = ((b.size == 0   ? (x + 14) >> 4
+                                             : b.size == 1 ? (x + 7) >> 3
+                                                           : (2 * x + 7) >> 3)
+                                            << 9) &
+                                           0x3FE00u;
+                const std::uint32_t width_field =
+                    static_cast<std::uint32_t>(b.size == 0 ? (b.w >> 1) - 1 : b.w - 1) & 0xFFFu;
                 const std::uint32_t load_word = (b.size == 2 ? 0xF5100000u : 0xF5080000u) | fmt | line;
                 const auto u = static_cast<std::uint32_t>(uls), v = static_cast<std::uint32_t>(ult);
                 const auto ur = static_cast<std::uint32_t>(lrs), vr = static_cast<std::uint32_t>(lrt);
@@ -109,7 +114,8 @@ void write_bands(const std::uint8_t* rdram, ListWriter& out, const Bands& b) {
             yb = std::min(yb, sprite_screen_height);
             const auto xru = static_cast<std::uint32_t>(xr), ybu = static_cast<std::uint32_t>(yb);
             const auto xcu = static_cast<std::uint32_t>(xc), ysu = static_cast<std::uint32_t>(ys);
-            out.put(0xE4000000u | (xru & 0x3FFu) << 14 | (ybu & 0x3FFu) << 2, (xcu & 0x3FFu) << 14 | (ysu & 0x3FFu) << 2);
+            out.put(0xE4000000u | (xru & 0x3FFu) << 14 | (ybu & 0x3FFu) << 2, (xcu & 0x3FFu) << 14 | (ysu & 0x3FFu)
+                                                                                                         << 2);
             out.put(0xE1000000u, static_cast<std::uint32_t>(trunc_s32(sc * 32.0f)) << 16 |
                                      (static_cast<std::uint32_t>(trunc_s32(tc * 32.0f)) & 0xFFFFu));
             out.put(0xF1000000u, 0x04000400u);
@@ -124,7 +130,8 @@ Bands sprite_bands(const std::uint8_t* rdram, std::uint32_t image, float x, floa
     const bool eight = lbu(rdram, image + image_file::index_size) == 1;
     const std::int32_t w = lbu(rdram, image + image_file::width_minus_1) + 1;
     const std::int32_t h = lbu(rdram, image + image_file::height_minus_1) + 1;
-    return Bands{image + image_file::texels + 0x80000000u, 2, eight ? 1u : 0u, w, eight ? 32 : 64, 32, 0, 0, w, h, x, y};
+    return Bands{
+        image + image_file::texels + 0x80000000u, 2, eight ? 1u : 0u, w, eight ? 32 : 64, 32, 0, 0, w, h, x, y};
 }
 
 // The writer of a node's list block: bounded by the block's heap header, or by the end of guest
@@ -151,8 +158,18 @@ std::uint32_t give_block(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t n
 void func_8000F22C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t cursor_word = reg32(ctx->r4);
     auto s32 = [&](int i) { return static_cast<std::int32_t>(arg(rdram, ctx, i)); };
-    const Bands b{reg32(ctx->r5), reg32(ctx->r6), reg32(ctx->r7), s32(4), s32(6), s32(7), s32(8), s32(9), s32(10),
-                  s32(11), f32_from_bits(arg(rdram, ctx, 12)), f32_from_bits(arg(rdram, ctx, 13))};
+    const Bands b{reg32(ctx->r5),
+                  reg32(ctx->r6),
+                  reg32(ctx->r7),
+                  s32(4),
+                  s32(6),
+                  s32(7),
+                  s32(8),
+                  s32(9),
+                  s32(10),
+                  s32(11),
+                  f32_from_bits(arg(rdram, ctx, 12)),
+                  f32_from_bits(arg(rdram, ctx, 13))};
     const std::uint32_t cursor = lw(rdram, cursor_word);
     ListWriter out(rdram, cursor, room_to_end(cursor));
     write_bands(rdram, out, b);
@@ -203,8 +220,8 @@ void func_8000F8D0(std::uint8_t* rdram, GuestContext* ctx) {
             bytes = sprite_block_bytes;
             if (image != 0) {
                 const Bands b = sprite_bands(rdram, image, x, y);
-                const std::uint32_t bands =
-                    static_cast<std::uint32_t>((b.s1 + b.bw - 1) / b.bw) * static_cast<std::uint32_t>((b.t1 + b.bh - 1) / b.bh);
+                const std::uint32_t bands = static_cast<std::uint32_t>((b.s1 + b.bw - 1) / b.bw) *
+                                            static_cast<std::uint32_t>((b.t1 + b.bh - 1) / b.bh);
                 bytes = std::max(bytes, 8u * (15u + 10u * bands));
             }
         }

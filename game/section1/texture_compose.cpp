@@ -3,11 +3,11 @@
 // texture can be mirrored; palettes and vertex colours turn grey while GreyscaleFlag is set; and
 // 16-colour palettes become intensity-alpha colours taken from one channel.
 //
-// A block address of 0 (a failed allocation) is skipped by every routine here.
 // Overlay files and texture headers are guest data. Sizes come from header bytes used as shift
 // counts, so every loop is clipped to the blocks it works on: texels are painted only inside the
 // destination texture (and its heap block), overlay texels and colours are read only inside the
-// overlay's files, and palette copies stop at both palettes' ends.
+// overlay's files, and palette copies stop at both palettes' ends. A block address of 0 (a
+// failed allocation) is skipped by every routine here.
 #include "model_detail.h"
 
 #include "tvn2/game_functions.h"
@@ -60,8 +60,8 @@ std::uint64_t writable(const std::uint8_t* rdram, std::uint32_t block, std::uint
 
 // Copies `bytes` colour bytes from `src` into the part's palette at entry `o`, clipped to the
 // palette block, and turns them grey while GreyscaleFlag is 1.
-void merge_palette(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t part, std::uint32_t src,
-                   std::int64_t bytes, std::uint32_t o) {
+void merge_palette(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t part, std::uint32_t src, std::int64_t bytes,
+                   std::uint32_t o) {
     const std::uint32_t palette = lw(rdram, part + mp::palette);
     if (palette == 0 || bytes <= 0) {
         return;
@@ -180,7 +180,8 @@ void func_8000C96C(std::uint8_t* rdram, GuestContext* ctx) {
     if (a.block != 0 && b.block != 0 &&
         static_cast<std::int32_t>(model_detail::shift_of(lbu(rdram, a.block + image_file::log2_width))) == w &&
         hp >= d && w > 0) {
-        const std::int64_t ho = static_cast<std::int32_t>(model_detail::shift_of(lbu(rdram, a.block + image_file::log2_height)));
+        const std::int64_t ho =
+            static_cast<std::int32_t>(model_detail::shift_of(lbu(rdram, a.block + image_file::log2_height)));
         const bool eight = lbu(rdram, a.block + image_file::index_size) == 1;
         const std::int64_t src_row = eight ? w : w / 2;
         std::int64_t rows = 0;
@@ -200,9 +201,10 @@ void func_8000C96C(std::uint8_t* rdram, GuestContext* ctx) {
         // Painting stops at the end of the texture, of its block, or of the overlay file.
         const std::uint64_t texture_bytes = static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(std::max(hp, 0));
         const std::uint64_t block_room = writable(rdram, image, texture_bytes + image_file::texels);
-        const std::int64_t dst_end = block_room > image_file::texels
-                                         ? static_cast<std::int64_t>(std::min(texture_bytes, block_room - image_file::texels))
-                                         : 0;
+        const std::int64_t dst_end =
+            block_room > image_file::texels
+                ? static_cast<std::int64_t>(std::min(texture_bytes, block_room - image_file::texels))
+                : 0;
         const std::int64_t src_end = static_cast<std::int64_t>(a.size) - image_file::texels;
         const std::uint32_t dst = image + image_file::texels, src = a.block + image_file::texels;
         const std::int64_t texels = rows * w;
@@ -259,13 +261,16 @@ void func_8000CE14(std::uint8_t* rdram, GuestContext* ctx) {
     if (a.block != 0 && b.block != 0 && palette != 0 &&
         static_cast<std::int32_t>(model_detail::shift_of(lbu(rdram, a.block + image_file::log2_width))) == w &&
         lbu(rdram, a.block + image_file::index_size) != 1 && w > 0) {
-        const std::int64_t rows = static_cast<std::int32_t>(model_detail::shift_of(lbu(rdram, a.block + image_file::log2_height)));
+        const std::int64_t rows =
+            static_cast<std::int32_t>(model_detail::shift_of(lbu(rdram, a.block + image_file::log2_height)));
         const std::int64_t total = std::max<std::int64_t>(rows, 0) * (w / 2);
-        const std::uint64_t texture_bytes = static_cast<std::uint64_t>(w / 2) * static_cast<std::uint64_t>(std::max(hp, 0));
+        const std::uint64_t texture_bytes =
+            static_cast<std::uint64_t>(w / 2) * static_cast<std::uint64_t>(std::max(hp, 0));
         const std::uint64_t block_room = writable(rdram, image, texture_bytes + image_file::texels);
-        const std::int64_t dst_end = block_room > image_file::texels
-                                         ? static_cast<std::int64_t>(std::min(texture_bytes, block_room - image_file::texels))
-                                         : 0;
+        const std::int64_t dst_end =
+            block_room > image_file::texels
+                ? static_cast<std::int64_t>(std::min(texture_bytes, block_room - image_file::texels))
+                : 0;
         const std::int64_t src_end = static_cast<std::int64_t>(a.size) - image_file::texels;
         const std::uint32_t dst = image + image_file::texels, src = a.block + image_file::texels;
         for (std::int64_t k = 0; k < total && k < dst_end && k < src_end; ++k) {

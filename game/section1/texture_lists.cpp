@@ -66,8 +66,10 @@ bool store_size(std::uint8_t* rdram, std::uint32_t part, std::int32_t& w, std::i
     if (image == 0) {
         return false;
     }
-    sh(rdram, part + mp::width, static_cast<std::uint16_t>(model_detail::shift_of(lbu(rdram, image + image_file::log2_width))));
-    sh(rdram, part + mp::height, static_cast<std::uint16_t>(model_detail::shift_of(lbu(rdram, image + image_file::log2_height))));
+    sh(rdram, part + mp::width,
+       static_cast<std::uint16_t>(model_detail::shift_of(lbu(rdram, image + image_file::log2_width))));
+    sh(rdram, part + mp::height,
+       static_cast<std::uint16_t>(model_detail::shift_of(lbu(rdram, image + image_file::log2_height))));
     w = lh(rdram, part + mp::width);
     h = lh(rdram, part + mp::height);
     return true;
@@ -107,8 +109,10 @@ void func_8000D5FC(std::uint8_t* rdram, GuestContext* ctx) {
     }
     ListWriter out(rdram, list, model_part::setup_list_bytes);
     out.put(gfx::render_mode, gfx::render_mode_aa);
-    sh(rdram, rec + tl::width, static_cast<std::uint16_t>(model_detail::shift_of(lbu(rdram, image + image_file::log2_width))));
-    sh(rdram, rec + tl::height, static_cast<std::uint16_t>(model_detail::shift_of(lbu(rdram, image + image_file::log2_height))));
+    sh(rdram, rec + tl::width,
+       static_cast<std::uint16_t>(model_detail::shift_of(lbu(rdram, image + image_file::log2_width))));
+    sh(rdram, rec + tl::height,
+       static_cast<std::uint16_t>(model_detail::shift_of(lbu(rdram, image + image_file::log2_height))));
     combine(rdram, out, textured_combine, tinted_textured_combine);
     out.put(palette_mode[0], palette_mode[1]);
     model_detail::texture_load(rdram, out, image, palette, lh(rdram, rec + tl::width), lh(rdram, rec + tl::height),

@@ -6,11 +6,11 @@
 #include "support/sdk_math_constants.h"
 #include "tvn2/camera.h"
 #include "tvn2/frame_system.h"
-#include "tvn2/models.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/main_segment.h"
+#include "tvn2/models.h"
 #include "tvn2/registration.h"
 #include "tvn2/scene.h"
 #include "tvn2/section_table.h"
@@ -421,15 +421,15 @@ TEST_F(FrameEndToEnd, AModelPartASpriteAndAFillAreDrawnInOrder) {
     tvn2_testing::ModelFileSpec model;
     model.vertices = {{0, 0, 0, 0, 0, {1, 1, 1}}, {10, 0, 0, 8, 0, {1, 1, 1}}, {0, 10, 0, 0, 8, {1, 1, 1}}};
     model.triangles = {{0, 1, 2}};
-    assets.add_stored(model.bytes());                                                   // 1
-    assets.add_stored(tvn2_testing::ImageFileSpec{}.bytes());                           // 2: 8 x 8, 8-bit
+    assets.add_stored(model.bytes());                                                       // 1
+    assets.add_stored(tvn2_testing::ImageFileSpec{}.bytes());                               // 2: 8 x 8, 8-bit
     assets.add_stored(tvn2_testing::palette_file(std::vector<std::uint16_t>(256, 0xFFFF))); // 3
     tvn2_testing::ImageFileSpec sprite_image;
     sprite_image.width = 40;
     sprite_image.height = 20;
     sprite_image.eight_bit = false;
     sprite_image.texels.assign(20 * 20, 0x11);
-    assets.add_stored(sprite_image.bytes());                                            // 4
+    assets.add_stored(sprite_image.bytes());                                               // 4
     assets.add_stored(tvn2_testing::palette_file(std::vector<std::uint16_t>(16, 0xF801))); // 5
     quorix_testing::RomBuilder rom = synthetic_rom(tvn2_testing::AssetTableBuilder::rom_size());
     assets.write(rom);

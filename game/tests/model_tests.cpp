@@ -113,13 +113,12 @@ TEST_F(ModelServices, ThreeTrianglesGiveOnePairAndOneSingle) {
     write_u8(part + mp::triangle_count, 3);
     write_u32(part + mp::triangle_list, triangles);
     call(func_8000BA54, {part, file});
-    EXPECT_EQ(list_at(triangles),
-              (Cmds{{0xD9FFF9FFu, 0},
-                    {0xD9FFFFFFu, 0x400},
-                    {tri(0x06000000u, 0, 1, 2), tri(0, 1, 2, 0)},
-                    {tri(0x05000000u, 2, 0, 1), 0},
-                    {0xE7000000u, 0},
-                    {0xDF000000u, 0}}));
+    EXPECT_EQ(list_at(triangles), (Cmds{{0xD9FFF9FFu, 0},
+                                        {0xD9FFFFFFu, 0x400},
+                                        {tri(0x06000000u, 0, 1, 2), tri(0, 1, 2, 0)},
+                                        {tri(0x05000000u, 2, 0, 1), 0},
+                                        {0xE7000000u, 0},
+                                        {0xDF000000u, 0}}));
 }
 
 TEST_F(ModelServices, VerticesUnpackInBothForms) {
@@ -234,10 +233,8 @@ TEST_F(ModelServices, TextureLoadsFollowTheBlockLoadRules) {
         std::uint8_t lw_, lh_;
         std::uint32_t block_load, line, tile_size;
     } cases[] = {
-        {true, 6, 5, 0x073FF100u, 8, 0x0FC07Cu},
-        {false, 6, 6, 0x073FF200u, 4, 0x0FC0FCu},
-        {false, 2, 2, 0x07003800u, 1, 0x00C00Cu},
-        {true, 8, 4, 0x077FF040u, 32, 0x3FC03Cu},
+        {true, 6, 5, 0x073FF100u, 8, 0x0FC07Cu},  {false, 6, 6, 0x073FF200u, 4, 0x0FC0FCu},
+        {false, 2, 2, 0x07003800u, 1, 0x00C00Cu}, {true, 8, 4, 0x077FF040u, 32, 0x3FC03Cu},
         {true, 3, 3, 0x0701F800u, 1, 0x01C01Cu}, // W8 = 1: D = 2048
     };
     for (const Case& c : cases) {
@@ -435,11 +432,11 @@ TEST_F(ModelServices, SharedFilesAreCountedPerBindAndFreedByTheLastRelease) {
 
 TEST_F(ModelServices, TheStaticListDrawsOnlyTexturedParts) {
     AssetTableBuilder assets;
-    assets.add_stored(model(3, 1).bytes());                       // 1
-    assets.add_stored(tvn2_testing::Bytes(32, 1));                // 2: palette of texture 2
-    assets.add_stored(image_of_size(72, 1));                      // 3: its image
+    assets.add_stored(model(3, 1).bytes());        // 1
+    assets.add_stored(tvn2_testing::Bytes(32, 1)); // 2: palette of texture 2
+    assets.add_stored(image_of_size(72, 1));       // 3: its image
     start(assets);
-    write_words(file, {0x00010001u});     // model numbers 1, 1
+    write_words(file, {0x00010001u});        // model numbers 1, 1
     write_words(file + 0x10, {0x00000002u}); // texture numbers 0, 2
     const std::uint32_t l = call(func_80010190, {part, file, file + 0x10, 2});
     const std::uint32_t p1 = part + mp::size;
@@ -588,8 +585,8 @@ TEST_F(Meshes, UpdatesRotateThroughTheThreeBuffersAndLists) {
         EXPECT_EQ(read_u16(frame + vertex_frame::last_index), k);
         const std::uint32_t buffer = block + 1024 * k;
         const std::uint32_t l = read_u32(frame + vertex_frame::list_block) + 32 * k;
-        EXPECT_EQ(fakes().calls(), (std::vector<tvn2_testing::RecordedCall>{
-                                       tvn2_testing::recorded(copy_vram, read_u32(mesh + mesh_record::vertices), buffer, 64)}));
+        EXPECT_EQ(fakes().calls(), (std::vector<tvn2_testing::RecordedCall>{tvn2_testing::recorded(
+                                       copy_vram, read_u32(mesh + mesh_record::vertices), buffer, 64)}));
         EXPECT_EQ(list_at(l), (Cmds{{0xDE000000u, 0x80450000u + 0x80000000u},
                                     {0xDE000000u, read_u32(mesh + mesh_record::triangle_list) + 0x80000000u},
                                     {0xDF000000u, 0}}));

@@ -105,8 +105,8 @@ TEST_F(Sprites, SizeCodesAbove2WriteOnlyTheRectangle) {
     constexpr std::uint32_t cursor_word = 0x80420000u, at = 0x80421000u;
     write_u32(cursor_word, at);
     quorix_testing::GuestCall c(rdram);
-    c.call(func_8000F22C, {cursor_word, image + 8 + 0x80000000u, 2, 3, 16, 16, 16, 16, 0, 0, 16, 16,
-                           bits_of(10.0f), bits_of(20.0f)});
+    c.call(func_8000F22C,
+           {cursor_word, image + 8 + 0x80000000u, 2, 3, 16, 16, 16, 16, 0, 0, 16, 16, bits_of(10.0f), bits_of(20.0f)});
     EXPECT_EQ(read_u32(cursor_word), at + 24);
     const Cmds l = commands(at, 3);
     EXPECT_EQ(l[0].first >> 24, 0xE4u);
@@ -190,8 +190,7 @@ TEST_F(Sprites, TheRectangleRecordTakesTheLowHalvesAndBytes) {
     write_u32(rec + 4, 0xFFFFFFFFu);
     quorix_testing::GuestCall c(rdram);
     c.call(func_80010778, {rec, 0xFFFF0005u, 7, 0x10020u, 0xABCD0030u, 0x101, 0x102, 0x103, 0x1FF});
-    EXPECT_EQ(read_bytes(rec, 16),
-              (Bytes{0, 5, 0, 7, 0, 0, 0, 0, 0, 0x20, 0, 0x30, 1, 2, 3, 0xFF}));
+    EXPECT_EQ(read_bytes(rec, 16), (Bytes{0, 5, 0, 7, 0, 0, 0, 0, 0, 0x20, 0, 0x30, 1, 2, 3, 0xFF}));
 }
 
 // --- Composition ----------------------------------------------------------------------------------

@@ -10,8 +10,8 @@
 namespace tvn2 {
 
 // --- Records ------------------------------------------------------------------------------------
-namespace model_part {                               // ModelPart, 52 bytes (tables use a 52-byte stride)
-inline constexpr std::uint32_t active = 0x00u;       // u8: 1 after a load, 0 after release
+namespace model_part {                                 // ModelPart, 52 bytes (tables use a 52-byte stride)
+inline constexpr std::uint32_t active = 0x00u;         // u8: 1 after a load, 0 after release
 inline constexpr std::uint32_t triangle_count = 0x01u; // s8
 inline constexpr std::uint32_t vertex_count = 0x02u;   // s8, 0..127
 inline constexpr std::uint32_t first_slot = 0x03u;     // s8
@@ -23,13 +23,13 @@ inline constexpr std::uint32_t height = 0x0Au;         // s16 texels
 inline constexpr std::uint32_t image_capacity = 0x0Cu; // u32 bytes of the private image block
 inline constexpr std::uint32_t single_block = 0x10u;
 inline constexpr std::uint32_t vertices = 0x14u;
-inline constexpr std::uint32_t setup_list = 0x18u;    // 192 bytes
+inline constexpr std::uint32_t setup_list = 0x18u; // 192 bytes
 inline constexpr std::uint32_t triangle_list = 0x1Cu;
-inline constexpr std::uint32_t image = 0x20u;         // IndexedImageFile
-inline constexpr std::uint32_t palette = 0x24u;       // PaletteFile
-inline constexpr std::uint32_t record_a = 0x28u;      // extra DrawRecord of vertex group A
-inline constexpr std::uint32_t record_b = 0x2Cu;      // extra DrawRecord of vertex group B
-inline constexpr std::uint32_t pool = 0x30u;          // VertexPool, 0 = game heap
+inline constexpr std::uint32_t image = 0x20u;    // IndexedImageFile
+inline constexpr std::uint32_t palette = 0x24u;  // PaletteFile
+inline constexpr std::uint32_t record_a = 0x28u; // extra DrawRecord of vertex group A
+inline constexpr std::uint32_t record_b = 0x2Cu; // extra DrawRecord of vertex group B
+inline constexpr std::uint32_t pool = 0x30u;     // VertexPool, 0 = game heap
 inline constexpr std::uint32_t size = 52u;
 inline constexpr std::uint32_t setup_list_bytes = 192u;
 } // namespace model_part
@@ -47,12 +47,12 @@ inline constexpr std::uint32_t size = 16u;
 namespace loaded_file { // LoadedFileEntry, 12 bytes
 inline constexpr std::uint32_t next = 0x0u;
 inline constexpr std::uint32_t data = 0x4u;
-inline constexpr std::uint32_t number = 0x8u;     // u16 asset file number
-inline constexpr std::uint32_t use_count = 0xAu;  // u16
+inline constexpr std::uint32_t number = 0x8u;    // u16 asset file number
+inline constexpr std::uint32_t use_count = 0xAu; // u16
 inline constexpr std::uint32_t size = 12u;
 } // namespace loaded_file
 
-namespace texture_list { // TextureListRecord, 20 bytes
+namespace texture_list {                      // TextureListRecord, 20 bytes
 inline constexpr std::uint32_t width = 0x0u;  // s16
 inline constexpr std::uint32_t height = 0x2u; // s16
 inline constexpr std::uint32_t in_use = 0x4u; // u32 unpacked image size, not 0 while in use
@@ -73,9 +73,9 @@ inline constexpr std::uint32_t pool = 0xCu;
 inline constexpr std::uint32_t size = 16u;
 } // namespace mesh_record
 
-namespace vertex_frame { // VertexFrameRecord, 36 bytes
-inline constexpr std::uint32_t active = 0x0u;      // u16
-inline constexpr std::uint32_t last_index = 0x2u;  // u16, 0..2
+namespace vertex_frame {                            // VertexFrameRecord, 36 bytes
+inline constexpr std::uint32_t active = 0x0u;       // u16
+inline constexpr std::uint32_t last_index = 0x2u;   // u16, 0..2
 inline constexpr std::uint32_t vertex_block = 0x4u; // 192 vertices
 inline constexpr std::uint32_t buffers = 0x8u;      // 3 words: block + 1024 k
 inline constexpr std::uint32_t list_block = 0x14u;  // 12 commands
@@ -85,9 +85,9 @@ inline constexpr std::uint32_t buffer_vertices = 64u;
 } // namespace vertex_frame
 
 // --- Files --------------------------------------------------------------------------------------
-namespace model_file { // ModelFile header, 8 bytes; vertices (8 bytes each) and triangles follow
-inline constexpr std::uint32_t format = 0u;  // bit 7: form B (16-bit texture coordinates); 0-6 scale - 1
-inline constexpr std::uint32_t counts = 1u;  // bit 7: tint; 0-6 vertex count
+namespace model_file {                      // ModelFile header, 8 bytes; vertices (8 bytes each) and triangles follow
+inline constexpr std::uint32_t format = 0u; // bit 7: form B (16-bit texture coordinates); 0-6 scale - 1
+inline constexpr std::uint32_t counts = 1u; // bit 7: tint; 0-6 vertex count
 inline constexpr std::uint32_t triangles = 2u;
 inline constexpr std::uint32_t groups = 3u;  // high nibble group A, low nibble group B
 inline constexpr std::uint32_t offsets = 4u; // s8 x, y, z in units of 16
@@ -108,11 +108,11 @@ inline constexpr std::uint32_t texels = 8u;
 } // namespace image_file
 
 // --- Globals ------------------------------------------------------------------------------------
-inline constexpr std::uint32_t greyscale_flag = 0x8003FDB0u;     // u16
-inline constexpr std::uint32_t loaded_model_list = 0x8003FDB4u;  // head word, 0 = empty
+inline constexpr std::uint32_t greyscale_flag = 0x8003FDB0u;    // u16
+inline constexpr std::uint32_t loaded_model_list = 0x8003FDB4u; // head word, 0 = empty
 inline constexpr std::uint32_t model_file_scratch = 0x8006FEB0u;
-inline constexpr std::uint32_t private_image_minimum = 2056u;    // bytes
-inline constexpr std::uint32_t private_palette_minimum = 32u;    // bytes
+inline constexpr std::uint32_t private_image_minimum = 2056u; // bytes
+inline constexpr std::uint32_t private_palette_minimum = 32u; // bytes
 
 // --- ROM constants (doubles of the main segment's data) -----------------------------------------
 inline constexpr std::uint32_t grey_weight_g = 0x8004A9E0u;

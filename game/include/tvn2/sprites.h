@@ -6,13 +6,13 @@
 
 namespace tvn2 {
 
-namespace sprite_image { // SpriteImage, 8 bytes
+namespace sprite_image {                       // SpriteImage, 8 bytes
 inline constexpr std::uint32_t image = 0x0u;   // IndexedImageFile block, at least 2056 bytes
 inline constexpr std::uint32_t palette = 0x4u; // PaletteFile block, at least 32 bytes
 inline constexpr std::uint32_t size = 8u;
 } // namespace sprite_image
 
-namespace rectangle_record { // RectangleRecord, 16 bytes
+namespace rectangle_record {                  // RectangleRecord, 16 bytes
 inline constexpr std::uint32_t x = 0x0u;      // s16
 inline constexpr std::uint32_t y = 0x2u;      // s16
 inline constexpr std::uint32_t width = 0x8u;  // s16

@@ -50,8 +50,7 @@ WalkResult walk_display_list(const std::uint8_t* rdram, std::uint32_t start, std
                 segments[((c.w0 & 0xFFFFu) >> 2) & 0xFu] = c.w1 & 0x00FFFFFFu;
             }
             break;
-        default:
-            break;
+        default: break;
         }
     }
     out.truncated = true;

@@ -35,8 +35,14 @@ Bytes ModelFileSpec::bytes() const {
 }
 
 Bytes ImageFileSpec::bytes() const {
-    Bytes out{static_cast<std::uint8_t>(width - 1), static_cast<std::uint8_t>(height - 1),
-              static_cast<std::uint8_t>(eight_bit ? 1 : 0), 0, clamp_s, clamp_t, log2_width, log2_height};
+    Bytes out{static_cast<std::uint8_t>(width - 1),
+              static_cast<std::uint8_t>(height - 1),
+              static_cast<std::uint8_t>(eight_bit ? 1 : 0),
+              0,
+              clamp_s,
+              clamp_t,
+              log2_width,
+              log2_height};
     if (texels.empty()) {
         const std::size_t n = (std::size_t{1} << log2_width) * (std::size_t{1} << log2_height);
         out.resize(out.size() + (eight_bit ? n : n / 2), 0);

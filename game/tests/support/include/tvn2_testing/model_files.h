@@ -11,7 +11,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 struct FileVertex {
     std::int8_t x = 0, y = 0, z = 0;
-    std::uint16_t s = 0, t = 0;          // form A: low bytes only; form B: 16 bits
+    std::uint16_t s = 0, t = 0;         // form A: low bytes only; form B: 16 bits
     std::uint8_t colour[3] = {0, 0, 0}; // form A only
 };
 
@@ -21,8 +21,8 @@ struct Triangle {
 
 // A ModelFile: 8-byte header, 8-byte vertices, 3-byte triangles.
 struct ModelFileSpec {
-    bool form_b = false;     // 16-bit texture coordinates
-    std::uint8_t scale = 1;  // 1..128
+    bool form_b = false;    // 16-bit texture coordinates
+    std::uint8_t scale = 1; // 1..128
     bool tint = false;
     std::uint8_t group_a = 0, group_b = 0; // 0..15
     std::int8_t offset[3] = {0, 0, 0};     // units of 16
