@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -180,6 +181,27 @@ TEST_F(ModelServices, AnExhaustedHeapLeavesBuffersAtZeroAndWritesNothing) {
     for (const std::uint32_t off : {mp::single_block, mp::vertices, mp::setup_list, mp::triangle_list}) {
         EXPECT_EQ(read_u32(part + off), 0u) << off;
     }
+}
+
+TEST_F(ModelServices, BuffersAndResetsKeepTheirLayout) {
+    call(func_8000BEB8, {part, 2, 3, 24});
+    const std::uint32_t block = read_u32(part + mp::single_block);
+    ASSERT_NE(block, 0u);
+    EXPECT_EQ(block_bytes(block), 272u); // 16 x 2 + 8 x (24 + 5 + 3 / 2)
+    EXPECT_EQ(read_u32(part + mp::vertices), block);
+    EXPECT_EQ(read_u32(part + mp::setup_list), block + 32);
+    EXPECT_EQ(read_u32(part + mp::triangle_list), block + 32 + 192);
+
+    write_bytes(part, tvn2_testing::Bytes(mp::size, 0xAB));
+    quorix_testing::GuestCall c(rdram);
+    c.call(func_8000C124, {node, part, 0x105, bits_of(1.0f), bits_of(2.0f), bits_of(3.0f)});
+    tvn2_testing::Bytes expected(mp::size, 0);
+    expected[7] = 0xAB; // byte +7 and the pool word survive
+    std::fill(expected.begin() + mp::pool, expected.end(), 0xAB);
+    EXPECT_EQ(read_bytes(part, mp::size), expected);
+    EXPECT_EQ(read_u8(node + sn::kind), 5u);
+    EXPECT_EQ(read_f32(node + sn::local_matrix + 48), 1.0f);
+    EXPECT_EQ(read_f32(node + sn::local_matrix + 56), 3.0f);
 }
 
 // --- Pools --------------------------------------------------------------------------------------
