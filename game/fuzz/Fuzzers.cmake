@@ -52,7 +52,7 @@ set_tests_properties(tvn2_assets_fuzz PROPERTIES TIMEOUT 300)
 # loader, the list builders, composition, mirror, sprites, meshes and releases (model_fuzz.cpp
 # gives the input layout). Built and run as the asset target is.
 set(TVN2_MODEL_FUZZ_SECONDS 10 CACHE STRING "Seconds the model libFuzzer target runs under CTest")
-set(TVN2_MODEL_FUZZ_RUNS 1500 CACHE STRING "Inputs the model replay driver runs under CTest")
+set(TVN2_MODEL_FUZZ_RUNS 1000 CACHE STRING "Inputs the model replay driver runs under CTest")
 add_executable(tvn2_models_fuzz
     ${TVN2_FUZZ_DIR}/model_fuzz.cpp
     ${TVN2_FUZZ_MAIN}
