@@ -75,3 +75,12 @@ tvn2_add_fuzz_target(tvn2_text_fuzz CORPUS text SECONDS 10 RUNS 3000
     SOURCES fuzz/text_fuzz.cpp section1/bitstream.cpp section1/settings_streams.cpp section1/text_strings.cpp
             section1/text.cpp section1/text_effects.cpp section1/text_cache.cpp section1/characters.cpp
             section1/heap.cpp)
+
+# The model services: model, image, palette and overlay files through the part loader, the list
+# builders, composition, mirror, sprites, meshes and releases (model_fuzz.cpp gives the input
+# layout).
+tvn2_add_fuzz_target(tvn2_models_fuzz CORPUS models SECONDS 10 RUNS 1000
+    SOURCES fuzz/model_fuzz.cpp section1/assets.cpp section1/heap.cpp section1/model_parts.cpp section1/models.cpp
+            section1/texture_lists.cpp section1/texture_compose.cpp section1/sprites.cpp section1/meshes.cpp
+            section1/pools.cpp section1/scene_nodes.cpp
+    LIBS tvn2_test_support)
