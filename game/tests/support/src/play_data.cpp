@@ -52,11 +52,11 @@ void put_play_constants(std::uint8_t* rdram, const LocomotionThresholds& t) {
     for (std::uint32_t k = 0; k < 4; ++k) {
         sw(rdram, ring_side_headings + 4 * k, static_cast<std::uint32_t>(sides[k]));
     }
-    // Command positions 0-7 give bits 0x8000 >> i; "any other button" gives 0x0001.
-    for (std::uint32_t i = 0; i < 8; ++i) {
-        sh(rdram, command_bit_table + 2 * i, static_cast<std::uint16_t>(0x8000u >> i));
+    // Command positions 0-7 and "any other button" (entry 8), outside the direction bits.
+    const std::uint16_t commands[9] = {0x8000, 0x4000, 0x2000, 0x0020, 0x0010, 0x0008, 0x0004, 0x0002, 0x0001};
+    for (std::uint32_t i = 0; i < 9; ++i) {
+        sh(rdram, command_bit_table + 2 * i, commands[i]);
     }
-    sh(rdram, command_bit_table + 16, 0x0001);
     sb(rdram, pause_close_byte, 1);
 }
 
