@@ -81,8 +81,8 @@ void func_8013F524(std::uint8_t* rdram, GuestContext* ctx) {
 
 // v0 = f12 (radians) in units, truncated toward zero, not wrapped.
 void func_8013F544(std::uint8_t* rdram, GuestContext* ctx) {
-    set_result32(ctx, static_cast<std::uint32_t>(
-                          radians_to_units(rdram, angle_factor::radians_to_units, fpr_f32(ctx, 12))));
+    set_result32(ctx,
+                 static_cast<std::uint32_t>(radians_to_units(rdram, angle_factor::radians_to_units, fpr_f32(ctx, 12))));
 }
 
 // v0 = the 8-direction index of the opposite angle.
@@ -156,8 +156,7 @@ void func_8013F73C(std::uint8_t* rdram, GuestContext* ctx) {
     const float x = fpr_f32(ctx, 12), z = fpr_f32(ctx, 14);
     const std::uint32_t length_out = reg32(ctx->r6), heading_out = reg32(ctx->r7);
     const float length = game_sqrt(rdram, ctx, x * x + z * z);
-    const std::int32_t heading =
-        radians_to_units(rdram, angle_factor::vector_polar, game_atan2(rdram, ctx, x, z));
+    const std::int32_t heading = radians_to_units(rdram, angle_factor::vector_polar, game_atan2(rdram, ctx, x, z));
     swf(rdram, length_out, length);
     sw(rdram, heading_out, static_cast<std::uint32_t>(heading));
 }
@@ -252,7 +251,8 @@ void func_8013FBE8(std::uint8_t* rdram, GuestContext* ctx) {
 // 8. So 5 both face each other, 6 only B faces A, 9 only A faces B, 10 neither.
 void func_8013FCBC(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t a = reg32(ctx->r4), b = reg32(ctx->r5);
-    const Horizontal h = horizontal(rdram, ctx, a + slot_field::reference_point, b + slot_field::reference_point, angle_factor::facing_code);
+    const Horizontal h = horizontal(rdram, ctx, a + slot_field::reference_point, b + slot_field::reference_point,
+                                    angle_factor::facing_code);
     const std::int32_t m = angle_difference(static_cast<std::int32_t>(lw(rdram, a + slot_field::heading)), h.heading);
     const std::uint32_t a_part = abs_s32(m) <= 1024 ? 1u : 2u;
     const std::int32_t t = wrap_angle(static_cast<std::uint32_t>(h.heading) + 2048u);

@@ -288,8 +288,7 @@ void func_801414A0(std::uint8_t* rdram, GuestContext* ctx) {
     }
     sh(rdram, s + sf::body_flags, static_cast<std::uint16_t>((lhu(rdram, s + sf::body_flags) & ~1u) | (p & 1u)));
     const std::uint16_t stretched = p == 44 || p == 45 ? 0x400 : 0;
-    sh(rdram, s + sf::state_flags,
-       static_cast<std::uint16_t>((lhu(rdram, s + sf::state_flags) & ~0x400u) | stretched));
+    sh(rdram, s + sf::state_flags, static_cast<std::uint16_t>((lhu(rdram, s + sf::state_flags) & ~0x400u) | stretched));
     set_result32(ctx, 1);
 }
 
@@ -331,7 +330,8 @@ void func_801416A0(std::uint8_t* rdram, GuestContext* ctx) {
         const std::int16_t first = lh(rdram, entry);
         const std::int16_t last = lh(rdram, entry + 2);
         if (first <= id && id <= last) {
-            const auto limit = static_cast<std::int8_t>(lbu(rdram, lw(rdram, entry + 4) + static_cast<std::uint32_t>(id - first)));
+            const auto limit =
+                static_cast<std::int8_t>(lbu(rdram, lw(rdram, entry + 4) + static_cast<std::uint32_t>(id - first)));
             set_result32(ctx, limit >= lh(rdram, s + sf::frame) ? 1u : 0u);
             return;
         }

@@ -47,8 +47,7 @@ void func_8013FEF0(std::uint8_t* rdram, GuestContext* ctx) {
     }
     const float dx = lwf(rdram, p) - lwf(rdram, e + ellipse::centre);
     const float dz = lwf(rdram, p + 8) - lwf(rdram, e + ellipse::centre + 8);
-    const std::int32_t u = corrected_once(
-        static_cast<std::int32_t>(0u - lw(rdram, e + ellipse::heading)));
+    const std::int32_t u = corrected_once(static_cast<std::int32_t>(0u - lw(rdram, e + ellipse::heading)));
     const float r = units_to_radians(rdram, ellipse_constant::units_to_radians, u);
     const float cs = game_cos(rdram, ctx, r);
     const float sn = game_sin(rdram, ctx, r);
@@ -68,8 +67,8 @@ void func_8013FEF0(std::uint8_t* rdram, GuestContext* ctx) {
     const float cc = c * c;
     const float aa = a * a;
     const float x2 = cc / (t * t + cc / aa);
-    const auto z2 = static_cast<float>(
-        (ldf(rdram, ellipse_constant::unit_term) - static_cast<double>(x2 / aa)) * static_cast<double>(cc));
+    const auto z2 = static_cast<float>((ldf(rdram, ellipse_constant::unit_term) - static_cast<double>(x2 / aa)) *
+                                       static_cast<double>(cc));
     set_fpr_f32(ctx, 0, game_sqrt(rdram, ctx, z2 + x2));
 }
 
@@ -80,8 +79,8 @@ void func_801400F8(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t x = reg32(ctx->r4), out = reg32(ctx->r5);
     const auto joint = [x](std::uint32_t k) { return joint_point(x, k); };
     // Each chain record runs from the second joint to the first.
-    constexpr std::array<std::array<std::uint32_t, 2>, 8> chains{{
-        {15, 5}, {8, 5}, {15, 1}, {8, 1}, {17, 15}, {9, 8}, {17, 5}, {9, 5}}};
+    constexpr std::array<std::array<std::uint32_t, 2>, 8> chains{
+        {{15, 5}, {8, 5}, {15, 1}, {8, 1}, {17, 15}, {9, 8}, {17, 5}, {9, 5}}};
     std::array<Horizontal, 8> r{};
     for (std::size_t i = 0; i < chains.size(); ++i) {
         r[i] = horizontal(rdram, ctx, joint(chains[i][0]), joint(chains[i][1]), ellipse_constant::radians_to_units);
@@ -104,8 +103,8 @@ void func_801400F8(std::uint8_t* rdram, GuestContext* ctx) {
         p = 9;
         q = 17;
     }
-    const std::int32_t w = corrected_once(static_cast<std::int32_t>(
-        static_cast<std::uint32_t>(r[ra].heading) - static_cast<std::uint32_t>(r[rb].heading)));
+    const std::int32_t w = corrected_once(static_cast<std::int32_t>(static_cast<std::uint32_t>(r[ra].heading) -
+                                                                    static_cast<std::uint32_t>(r[rb].heading)));
     const std::int32_t h = wrap_angle(static_cast<std::uint32_t>(r[rb].heading) + static_cast<std::uint32_t>(w / 2));
     sw(rdram, out + ellipse::heading, static_cast<std::uint32_t>(h));
     swf(rdram, out + ellipse::half_width, 36.0f);

@@ -99,7 +99,8 @@ std::int32_t mode_4_5_6(std::uint8_t* rdram, std::uint32_t a, std::uint32_t mode
     if (class3(rdram, a) && lbu(rdram, match_type_byte) == 4 && lh(rdram, a + sf::ring_quarter) == 0) {
         const float x = lwf(rdram, a + sf::position);
         if (c(rdram, 13) > static_cast<double>(x < 0.0f ? -x : x)) {
-            sh(rdram, a + sf::state_flags, static_cast<std::uint16_t>((lhu(rdram, a + sf::state_flags) & ~0x78u) | 0x40u));
+            sh(rdram, a + sf::state_flags,
+               static_cast<std::uint16_t>((lhu(rdram, a + sf::state_flags) & ~0x78u) | 0x40u));
         }
     }
     if (class3(rdram, a)) {
@@ -127,31 +128,21 @@ void func_8014173C(std::uint8_t* rdram, GuestContext* ctx) {
     const auto s = static_cast<std::int32_t>(call(rdram, ctx, func_80141A5C, a, mode));
     std::int32_t id = 0;
     switch (mode) {
-    case 0:
-        id = static_cast<std::int32_t>(call(rdram, ctx, func_80141AD0, a, d, heading));
-        break;
+    case 0: id = static_cast<std::int32_t>(call(rdram, ctx, func_80141AD0, a, d, heading)); break;
     case 1:
-    case 7:
-        id = static_cast<std::int32_t>(call(rdram, ctx, func_80141C90, a, d, mode));
-        break;
+    case 7: id = static_cast<std::int32_t>(call(rdram, ctx, func_80141C90, a, d, mode)); break;
     case 2:
-        id = c(rdram, 11) > static_cast<double>(hurt_factor(rdram, ctx, a))
-                 ? 6930 + lbu(rdram, a + sf::hurt_index)
-                 : style_entry(rdram, hurt_style_table, s);
+        id = c(rdram, 11) > static_cast<double>(hurt_factor(rdram, ctx, a)) ? 6930 + lbu(rdram, a + sf::hurt_index)
+                                                                            : style_entry(rdram, hurt_style_table, s);
         break;
     case 3:
-        id = c(rdram, 12) > static_cast<double>(hurt_factor(rdram, ctx, a))
-                 ? 6940 + lbu(rdram, a + sf::hurt_index)
-                 : style_entry(rdram, guard_style_table, s);
+        id = c(rdram, 12) > static_cast<double>(hurt_factor(rdram, ctx, a)) ? 6940 + lbu(rdram, a + sf::hurt_index)
+                                                                            : style_entry(rdram, guard_style_table, s);
         break;
     case 4:
     case 5:
-    case 6:
-        id = mode_4_5_6(rdram, a, mode, s);
-        break;
-    default:
-        id = 0;
-        break;
+    case 6: id = mode_4_5_6(rdram, a, mode, s); break;
+    default: id = 0; break;
     }
     set_result32(ctx, static_cast<std::uint32_t>(id));
 }
@@ -230,7 +221,8 @@ void func_80141E0C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t a = reg32(ctx->r4);
     const std::uint32_t base = reg32(ctx->r5) + 8278u;
     const std::uint32_t entry = lhu(rdram, a + sf::move_animation);
-    const auto add = static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, move_animation_base_table + 2u * entry)));
+    const auto add =
+        static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, move_animation_base_table + 2u * entry)));
     ctx->r5 = sign_extend32(base);
     set_result32(ctx, base + add);
 }

@@ -205,7 +205,8 @@ void func_800F9E7C(std::uint8_t* rdram, GuestContext* ctx) {
     float x = 0.0f, z = 0.0f;
     if (id >= 7105 && id <= 7108 && side >= 0 && side <= 3) {
         const std::uint32_t table = id == 7105 || id == 7107 ? side_push_first : side_push_second;
-        const float p = lwf(rdram, table + 4u * static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, s + sf::frame))));
+        const float p =
+            lwf(rdram, table + 4u * static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, s + sf::frame))));
         switch (side) {
         case 0: z = p; break;
         case 1: x = p; break;

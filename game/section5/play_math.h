@@ -89,7 +89,7 @@ inline float call_f0(std::uint8_t* rdram, GuestContext* ctx, NativeFunction fn, 
 // Fills the BodyEllipse `e` for the ActorSlot `s`: fitted to its pose when `fitted`, else the
 // plain circle of radius 33 around its joint point 1 (+0x04 written only when `write_zero`).
 inline void build_body_ellipse(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t s, std::uint32_t e, bool fitted,
-                        bool write_zero) {
+                               bool write_zero) {
     if (fitted) {
         call(rdram, ctx, func_801400F8, s, e, 0);
         return;

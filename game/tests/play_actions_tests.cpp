@@ -134,9 +134,9 @@ TEST_F(PlayActions, AnswerChance) {
         std::uint16_t a_flags, b_flags;
         std::int32_t result;
     };
-    for (const Case& c : {Case{0x0008, 0x0021, 1}, Case{0x0008, 0x0020, 0}, Case{0x0008, 0x0209, 0x200},
-                          Case{0x0008, 0x0009, 0}, Case{0x0028, 0x0428, 0x400}, Case{0x0020, 0x0620, 0x400},
-                          Case{0x0020, 0x0020, 0}}) {
+    for (const Case& c :
+         {Case{0x0008, 0x0021, 1}, Case{0x0008, 0x0020, 0}, Case{0x0008, 0x0209, 0x200}, Case{0x0008, 0x0009, 0},
+          Case{0x0028, 0x0428, 0x400}, Case{0x0020, 0x0620, 0x400}, Case{0x0020, 0x0020, 0}}) {
         write_u16(slot(0) + sf::state_flags, c.a_flags);
         write_u16(slot(1) + sf::state_flags, c.b_flags);
         EXPECT_EQ(v0(func_800F9DC0, {slot(0), slot(1)}), c.result) << std::hex << c.a_flags << " " << c.b_flags;

@@ -60,7 +60,7 @@ TEST_F(PlayAngles, BoundedTurnArrivesOnlyWhenTheRestIsBelowTheStep) {
         std::int32_t from, target, step, word, arrived;
     };
     const Case cases[] = {
-        {100, 110, 10, 110, 0},   {100, 110, 11, 110, 1},   {100, 90, 10, 90, 0},  {100, 110, 0, 100, 0},
+        {100, 110, 10, 110, 0},      {100, 110, 11, 110, 1},     {100, 90, 10, 90, 0},  {100, 110, 0, 100, 0},
         {2040, -2040, 10, -2046, 0}, {-2040, 2040, 20, 2040, 1}, {0, 500, 100, 100, 0},
     };
     for (const Case& c : cases) {
@@ -93,7 +93,11 @@ TEST_F(PlayAngles, HeadingRecordsOfExactDirections) {
         std::int32_t heading;
         float distance;
     };
-    const Case cases[] = {{0, 7, 0, 7}, {10, 0, 1024, 10}, {-10, 0, -1024, 10}, {3, 4, 419, 5}, {0, 0, 0, 0},
+    const Case cases[] = {{0, 7, 0, 7},
+                          {10, 0, 1024, 10},
+                          {-10, 0, -1024, 10},
+                          {3, 4, 419, 5},
+                          {0, 0, 0, 0},
                           // straight back: the game's pi times the factor, not wrapped
                           {0, -5, 2048, 5}};
     for (const Case& c : cases) {
@@ -173,7 +177,7 @@ TEST_F(PlayAngles, FacingCodesOfTwoActors) {
     put_reference_point(0, 0, 0);
     put_reference_point(1, 0, 100);
     const std::int32_t cases[][3] = {
-        {0, -2048, 5}, {2048, -2048, 6}, {0, 0, 9}, {-2048, 0, 10},
+        {0, -2048, 5},    {2048, -2048, 6}, {0, 0, 9},        {-2048, 0, 10},
         {1024, -2048, 5}, {1025, -2048, 6}, {-1024, 1025, 5}, {-1024, -1023, 9},
     };
     for (const auto& c : cases) {

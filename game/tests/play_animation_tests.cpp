@@ -38,14 +38,14 @@ TEST_F(PlayAnimation, ChangeLoadsTheRecordAndNormalisesItsMarks) {
     spec.loops = true;
     spec.height_class = 3;
     spec.posture = 44;
-    spec.raw[0] = 0x50;      // second class nibble 5
-    spec.raw[3] = 0;         // +0x08: 0 becomes 1
-    spec.raw[4] = 255;       // +0x09: 255 becomes the length
-    spec.raw[12] = 255;      // +0x13
-    spec.raw[9] = 0;         // +0x10
-    spec.raw[17] = 0;        // +0x14
-    spec.raw[15] = 0;        // +0x1A: 0 becomes the length
-    spec.raw[5] = 7;         // +0x0C kept
+    spec.raw[0] = 0x50; // second class nibble 5
+    spec.raw[3] = 0;    // +0x08: 0 becomes 1
+    spec.raw[4] = 255;  // +0x09: 255 becomes the length
+    spec.raw[12] = 255; // +0x13
+    spec.raw[9] = 0;    // +0x10
+    spec.raw[17] = 0;   // +0x14
+    spec.raw[15] = 0;   // +0x1A: 0 becomes the length
+    spec.raw[5] = 7;    // +0x0C kept
     animations().add(spec);
     change(0, 6802, 0x1234);
     EXPECT_EQ(read_u32(rec(0, af::turn)), 1024u);
@@ -112,8 +112,8 @@ TEST_F(PlayAnimation, StepDrawsThenAdvancesAndEndsByLooping) {
     const auto calls = fakes().calls_to(model_update);
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].args, (std::array<std::uint32_t, 4>{0, 6810, 0, slot(0) + sf::position}));
-    EXPECT_EQ(calls[0].stack[0], 0u);   // look angles disabled
-    EXPECT_EQ(calls[0].stack[1], 0u);   // the restart's option 0
+    EXPECT_EQ(calls[0].stack[0], 0u); // look angles disabled
+    EXPECT_EQ(calls[0].stack[1], 0u); // the restart's option 0
     EXPECT_EQ(calls[1].args, (std::array<std::uint32_t, 4>{1, 6811, 3, slot(1) + sf::position}));
     EXPECT_EQ(calls[2].args, (std::array<std::uint32_t, 4>{2, 6899, 7, slot(2) + sf::position}));
     EXPECT_EQ(s16(slot(0) + sf::frame), 1);
@@ -202,9 +202,9 @@ TEST_F(PlayAnimation, HeightClassesAndPostureFlags) {
         write_u8(rec(0, af::height_class), h.cls);
         run(func_80141384, {slot(0)});
         EXPECT_EQ(read_f32(slot(0) + sf::position + 4), h.y) << int(h.cls);
-        EXPECT_EQ(read_u16(slot(0) + sf::state_flags), h.cls == 4 || h.cls == 5 || h.cls == 6 || h.cls == 8 || h.cls == 0
-                                                            ? 0x0803
-                                                            : (0x0803 & ~0x78) | h.flags)
+        EXPECT_EQ(read_u16(slot(0) + sf::state_flags),
+                  h.cls == 4 || h.cls == 5 || h.cls == 6 || h.cls == 8 || h.cls == 0 ? 0x0803
+                                                                                     : (0x0803 & ~0x78) | h.flags)
             << int(h.cls);
     }
     struct Posture {
@@ -212,10 +212,10 @@ TEST_F(PlayAnimation, HeightClassesAndPostureFlags) {
         std::int32_t inside, range20;
         std::uint16_t body, state;
     };
-    for (const Posture& p : {Posture{17, 0, 0, 0x8000, 0x0000}, Posture{48, 0, 0, 0x8000, 0x0000},
-                             Posture{18, 1, 0, 0x8000, 0x0000}, Posture{47, 1, 1, 0x8001, 0x0000},
-                             Posture{44, 1, 1, 0x8000, 0x0400}, Posture{45, 1, 1, 0x8001, 0x0400},
-                             Posture{20, 1, 1, 0x8000, 0x0000}, Posture{19, 1, 0, 0x8001, 0x0000}}) {
+    for (const Posture& p :
+         {Posture{17, 0, 0, 0x8000, 0x0000}, Posture{48, 0, 0, 0x8000, 0x0000}, Posture{18, 1, 0, 0x8000, 0x0000},
+          Posture{47, 1, 1, 0x8001, 0x0000}, Posture{44, 1, 1, 0x8000, 0x0400}, Posture{45, 1, 1, 0x8001, 0x0400},
+          Posture{20, 1, 1, 0x8000, 0x0000}, Posture{19, 1, 0, 0x8001, 0x0000}}) {
         write_u16(slot(0) + sf::body_flags, 0x8000);
         write_u16(slot(0) + sf::state_flags, 0x0000);
         write_u8(rec(0, af::posture), p.p);
@@ -298,13 +298,15 @@ protected:
         put_reference_point(0, 0, 0);
         put_reference_point(1, 0, 30); // near
     }
-    std::int32_t id(std::int32_t mode, std::int32_t heading = 0) { return v0(func_8014173C, {pair, u(mode), u(heading)}); }
+    std::int32_t id(std::int32_t mode, std::int32_t heading = 0) {
+        return v0(func_8014173C, {pair, u(mode), u(heading)});
+    }
     void style(std::uint32_t flags) { write_u32(participant_profile(0) + profile_field::style_flags, flags); }
 };
 
 TEST_F(PlayLocomotion, StyleIndexAndRegisterResult) {
-    const std::uint32_t cases[][2] = {{0, 0}, {0x008, 0}, {0x010, 1}, {0x020, 2}, {0x040, 3}, {0x080, 4}, {0x100, 5},
-                                      {0x200, 6}, {0x210, 6}, {0x3F8, 6}, {0x400, 0}};
+    const std::uint32_t cases[][2] = {{0, 0},     {0x008, 0}, {0x010, 1}, {0x020, 2}, {0x040, 3}, {0x080, 4},
+                                      {0x100, 5}, {0x200, 6}, {0x210, 6}, {0x3F8, 6}, {0x400, 0}};
     for (const auto& c : cases) {
         style(c[0]);
         quorix_testing::GuestCall call(rdram);
@@ -318,7 +320,7 @@ TEST_F(PlayLocomotion, StyleIndexAndRegisterResult) {
 }
 
 TEST_F(PlayLocomotion, ModeZeroDirectionOffsetsAtTheirBoundaries) {
-    const std::int32_t cases[][2] = {{-340, 6815}, {340, 6815}, {-341, 6818}, {341, 6816},
+    const std::int32_t cases[][2] = {{-340, 6815},  {340, 6815},  {-341, 6818},  {341, 6816},
                                      {-1706, 6818}, {1706, 6816}, {-1707, 6817}, {1707, 6817}};
     for (const auto& c : cases) {
         EXPECT_EQ(id(0, c[0]), c[1]) << c[0];

@@ -55,8 +55,8 @@ TEST_F(PlayBodies, PlainCircleHasRadius33EveryWay) {
 
 TEST_F(PlayBodies, EllipseRadiusFollowsItsAxes) {
     put_ellipse(10, 20, 0, 0, 0);
-    EXPECT_EQ(radius_toward(0, 5), 20.0f);  // along the body
-    EXPECT_EQ(radius_toward(5, 0), 10.0f);  // across it
+    EXPECT_EQ(radius_toward(0, 5), 20.0f); // along the body
+    EXPECT_EQ(radius_toward(5, 0), 10.0f); // across it
     EXPECT_NEAR(radius_toward(1, 1), 200.0 / std::sqrt(250.0), 1e-4);
     put_ellipse(10, 20, 1024, 0, 0); // long axis along +x
     EXPECT_NEAR(radius_toward(10, 0), 20.0f, 1e-3);
@@ -117,7 +117,8 @@ TEST_F(PlayBodies, ReachIsStrictAgainstTheBodyRadius) {
     for (const Case& c : {Case{100, 132.9f, 0, 1}, Case{100, 133, 0, 0}, Case{67, 100, 0, 0}, Case{60, 100, 7.5f, 1}}) {
         put_reference_point(0, c.ax, c.az);
         quorix_testing::GuestCall call(rdram);
-        EXPECT_EQ(call.call(func_800F937C, {slot(0), slot(1), bits(c.reach), out, 0}).v0, c.in_reach) << c.ax << ", " << c.az;
+        EXPECT_EQ(call.call(func_800F937C, {slot(0), slot(1), bits(c.reach), out, 0}).v0, c.in_reach)
+            << c.ax << ", " << c.az;
     }
     EXPECT_EQ(static_cast<std::int32_t>(read_u32(out)), 1024); // from A (60, 100) toward B's centre
     // Mode 1 fits B's body to its pose: all joints at B's point give half-length 29.7 ahead of it.
@@ -217,7 +218,8 @@ class PlayMeasurements : public PlayBodies {};
 
 TEST_F(PlayMeasurements, FacingClassesAtTheirBoundaries) {
     put_heading(0, 100);
-    const std::int32_t cases[][2] = {{511, 0}, {-511, 0}, {512, 3}, {-512, 1}, {1536, 3}, {-1536, 1}, {1537, 2}, {2048, 2}, {-2048, 2}};
+    const std::int32_t cases[][2] = {{511, 0},   {-511, 0}, {512, 3},  {-512, 1}, {1536, 3},
+                                     {-1536, 1}, {1537, 2}, {2048, 2}, {-2048, 2}};
     for (const auto& c : cases) {
         write_u16(slot(0) + sf::body_flags, 0);
         EXPECT_EQ(v0(func_800F964C, {slot(0), u(100 + c[0])}), c[1]) << c[0];
@@ -276,8 +278,8 @@ TEST_F(PlayMeasurements, DistancesStepVectorAndRingSidePoints) {
 TEST_F(PlayMeasurements, RingSideFromDirectionInput) {
     put_heading(0, 0);
     write_u16(slot(0) + sf::target_code, 2);
-    const std::uint32_t cases[][2] = {{0x0800, 0}, {0x0100, 1}, {0x0400, 2}, {0x0200, 3}, {0x0900, 0}, {0x0500, 1},
-                                      {0x0600, 3}, {0x0A00, 0}};
+    const std::uint32_t cases[][2] = {{0x0800, 0}, {0x0100, 1}, {0x0400, 2}, {0x0200, 3},
+                                      {0x0900, 0}, {0x0500, 1}, {0x0600, 3}, {0x0A00, 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(v0(func_800F9CA4, {slot(0), c[0]}), static_cast<std::int32_t>(c[1])) << std::hex << c[0];
     }

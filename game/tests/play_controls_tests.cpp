@@ -52,10 +52,10 @@ TEST_F(PlayControls, DirectionCodes) {
         std::int32_t eight, diagonal, four;
     };
     const Case cases[] = {
-        {0x0800, 1, -1, 0}, {0x0900, 2, 0, 0},  {0x0100, 3, -1, 1}, {0x0500, 4, 1, 1},  {0x0400, 5, -1, 2},
-        {0x0600, 6, 2, 2},  {0x0200, 7, -1, 3}, {0x0A00, 8, 3, 0},  {0x0000, 0, -1, -1}, {0x0300, 0, -1, 1},
-        {0x0C00, 0, -1, 0}, {0x0E00, 0, -1, 0}, {0x0700, 0, -1, 1}, {0x0F00, 0, -1, 0}, {0x8940, 2, 0, 0},
-        {0xF0FF, 0, -1, -1},
+        {0x0800, 1, -1, 0},  {0x0900, 2, 0, 0},  {0x0100, 3, -1, 1}, {0x0500, 4, 1, 1},
+        {0x0400, 5, -1, 2},  {0x0600, 6, 2, 2},  {0x0200, 7, -1, 3}, {0x0A00, 8, 3, 0},
+        {0x0000, 0, -1, -1}, {0x0300, 0, -1, 1}, {0x0C00, 0, -1, 0}, {0x0E00, 0, -1, 0},
+        {0x0700, 0, -1, 1},  {0x0F00, 0, -1, 0}, {0x8940, 2, 0, 0},  {0xF0FF, 0, -1, -1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(v0(func_80144340, {c.bits}), c.eight) << std::hex << c.bits;
@@ -67,11 +67,11 @@ TEST_F(PlayControls, DirectionCodes) {
 TEST_F(PlayControls, ButtonsRemapThroughTheConfiguration) {
     // Slot 1: positions 0-7 take B, A, Z, R, C-up, C-down, C-left, C-right; L is unnamed.
     configure(1, {1, 0, 8, 3, 4, 5, 6, 7, 0});
-    EXPECT_EQ(remap(1, 0x8000), 0x4000);            // A gives position 1
-    EXPECT_EQ(remap(1, 0x4000), 0x8000);            // B gives position 0
-    EXPECT_EQ(remap(1, 0x2000), 0x2000);            // Z gives position 2
-    EXPECT_EQ(remap(1, 0x1F00 | 0x00C0), 0x1FC0);   // Start, directions, bits 6-7 pass
-    EXPECT_EQ(remap(1, 0x0020), 0x0001);            // L: entry 8
+    EXPECT_EQ(remap(1, 0x8000), 0x4000);          // A gives position 1
+    EXPECT_EQ(remap(1, 0x4000), 0x8000);          // B gives position 0
+    EXPECT_EQ(remap(1, 0x2000), 0x2000);          // Z gives position 2
+    EXPECT_EQ(remap(1, 0x1F00 | 0x00C0), 0x1FC0); // Start, directions, bits 6-7 pass
+    EXPECT_EQ(remap(1, 0x0020), 0x0001);          // L: entry 8
     EXPECT_EQ(remap(1, 0x0008 | 0x0001), 0x0010 | 0x0002);
     // A button named twice counts once, for the lower position; unnamed buttons OR entry 8 once.
     configure(2, {0, 0, 1, 1, 1, 1, 1, 1, 0});
@@ -81,7 +81,7 @@ TEST_F(PlayControls, ButtonsRemapThroughTheConfiguration) {
 
 TEST_F(PlayControls, AConfigurationByteAbove8NamesNoButton) {
     configure(0, {200, 1, 9, 3, 4, 5, 6, 7, 0});
-    EXPECT_EQ(remap(0, 0x8000), 0x0001);          // A is named nowhere
+    EXPECT_EQ(remap(0, 0x8000), 0x0001); // A is named nowhere
     EXPECT_EQ(remap(0, 0x4000), 0x4000);
     EXPECT_EQ(remap(0, 0x4000 | 0x0020), 0x4000 | 0x0001);
     EXPECT_EQ(remap(0, 0x0010), 0x0020);

@@ -35,49 +35,49 @@ constexpr std::uint32_t participant_profile(std::uint32_t slot) {
 
 // --- ActorSlot fields (offsets) ------------------------------------------------------------------
 namespace slot_field {
-inline constexpr std::uint32_t slot_number = 0x00;      // s16 0-3
-inline constexpr std::uint32_t holder = 0x04;           // s32 slot holding this one, -1 none
-inline constexpr std::uint32_t third = 0x08;            // s32
-inline constexpr std::uint32_t faced = 0x0C;            // s32 slot faced (opponent, partner)
-inline constexpr std::uint32_t pair_mate = 0x10;        // s32
-inline constexpr std::uint32_t aim = 0x14;              // s32
-inline constexpr std::uint32_t in_use = 0x18;           // s16, -1 = slot empty
-inline constexpr std::uint32_t frames_left = 0x1A;      // s16 frames left of the animation
-inline constexpr std::uint32_t frame = 0x1C;            // s16 frame of the animation
-inline constexpr std::uint32_t animation = 0x1E;        // s16 animation id, -1 forces a reload
-inline constexpr std::uint32_t action = 0x20;           // s16 action id
-inline constexpr std::uint32_t phase = 0x22;            // s16 handler's phase counter
-inline constexpr std::uint32_t action_steps = 0x24;     // s16 steps run in the action
-inline constexpr std::uint32_t work_counter = 0x2E;     // s16
-inline constexpr std::uint32_t hit_animation = 0x4C;    // u32
-inline constexpr std::uint32_t action_options = 0x58;   // u16, cleared by every action change
-inline constexpr std::uint32_t move_flags = 0x5A;       // u16
-inline constexpr std::uint32_t state_flags = 0x5C;      // u16 (height class bits 0x78, ...)
-inline constexpr std::uint32_t update_flags = 0x5E;     // u16 (bit 0 run again, 1 pair, 2 link)
-inline constexpr std::uint32_t body_flags = 0x60;       // u16
-inline constexpr std::uint32_t handler_flags = 0x62;    // u16
-inline constexpr std::uint32_t carrying = 0x70;         // u8
-inline constexpr std::uint32_t posture_copy = 0x77;     // u8
-inline constexpr std::uint32_t hurt_index = 0x7C;       // u8
-inline constexpr std::uint32_t ring_quarter = 0x82;     // s16 0-3
-inline constexpr std::uint32_t target_code = 0x84;      // s16
-inline constexpr std::uint32_t glide_counter = 0x88;    // s16
-inline constexpr std::uint32_t position = 0xA8;         // 3 x f32
-inline constexpr std::uint32_t heading = 0xB4;          // s32, 4096-unit turn
-inline constexpr std::uint32_t joints = 0xB8;           // 20 x 16-byte points
+inline constexpr std::uint32_t slot_number = 0x00;    // s16 0-3
+inline constexpr std::uint32_t holder = 0x04;         // s32 slot holding this one, -1 none
+inline constexpr std::uint32_t third = 0x08;          // s32
+inline constexpr std::uint32_t faced = 0x0C;          // s32 slot faced (opponent, partner)
+inline constexpr std::uint32_t pair_mate = 0x10;      // s32
+inline constexpr std::uint32_t aim = 0x14;            // s32
+inline constexpr std::uint32_t in_use = 0x18;         // s16, -1 = slot empty
+inline constexpr std::uint32_t frames_left = 0x1A;    // s16 frames left of the animation
+inline constexpr std::uint32_t frame = 0x1C;          // s16 frame of the animation
+inline constexpr std::uint32_t animation = 0x1E;      // s16 animation id, -1 forces a reload
+inline constexpr std::uint32_t action = 0x20;         // s16 action id
+inline constexpr std::uint32_t phase = 0x22;          // s16 handler's phase counter
+inline constexpr std::uint32_t action_steps = 0x24;   // s16 steps run in the action
+inline constexpr std::uint32_t work_counter = 0x2E;   // s16
+inline constexpr std::uint32_t hit_animation = 0x4C;  // u32
+inline constexpr std::uint32_t action_options = 0x58; // u16, cleared by every action change
+inline constexpr std::uint32_t move_flags = 0x5A;     // u16
+inline constexpr std::uint32_t state_flags = 0x5C;    // u16 (height class bits 0x78, ...)
+inline constexpr std::uint32_t update_flags = 0x5E;   // u16 (bit 0 run again, 1 pair, 2 link)
+inline constexpr std::uint32_t body_flags = 0x60;     // u16
+inline constexpr std::uint32_t handler_flags = 0x62;  // u16
+inline constexpr std::uint32_t carrying = 0x70;       // u8
+inline constexpr std::uint32_t posture_copy = 0x77;   // u8
+inline constexpr std::uint32_t hurt_index = 0x7C;     // u8
+inline constexpr std::uint32_t ring_quarter = 0x82;   // s16 0-3
+inline constexpr std::uint32_t target_code = 0x84;    // s16
+inline constexpr std::uint32_t glide_counter = 0x88;  // s16
+inline constexpr std::uint32_t position = 0xA8;       // 3 x f32
+inline constexpr std::uint32_t heading = 0xB4;        // s32, 4096-unit turn
+inline constexpr std::uint32_t joints = 0xB8;         // 20 x 16-byte points
 inline constexpr std::uint32_t joint_size = 16;
-inline constexpr std::uint32_t reference_point = 0xC8;  // joint 1
-inline constexpr std::uint32_t look_point = 0x108;      // joint 5
-inline constexpr std::uint32_t pose_array = 0x248;      // u32 address of 20 x 16-byte entries
-inline constexpr std::uint32_t step_vector = 0x27C;     // 3 x f32
-inline constexpr std::uint32_t action_work = 0x2BA;     // u16, cleared by every action change
-inline constexpr std::uint32_t link_first = 0x2BC;      // s32 slot held, -1 none
-inline constexpr std::uint32_t link_second = 0x2C0;     // s32 slot held, -1 none
-inline constexpr std::uint32_t profile = 0x2C4;         // u32 address of the ParticipantProfile
+inline constexpr std::uint32_t reference_point = 0xC8;   // joint 1
+inline constexpr std::uint32_t look_point = 0x108;       // joint 5
+inline constexpr std::uint32_t pose_array = 0x248;       // u32 address of 20 x 16-byte entries
+inline constexpr std::uint32_t step_vector = 0x27C;      // 3 x f32
+inline constexpr std::uint32_t action_work = 0x2BA;      // u16, cleared by every action change
+inline constexpr std::uint32_t link_first = 0x2BC;       // s32 slot held, -1 none
+inline constexpr std::uint32_t link_second = 0x2C0;      // s32 slot held, -1 none
+inline constexpr std::uint32_t profile = 0x2C4;          // u32 address of the ParticipantProfile
 inline constexpr std::uint32_t animation_record = 0x2C8; // AnimationRecord, 27 bytes
-inline constexpr std::uint32_t move_animation = 0x2EA;  // s16 animation entry of the move
-inline constexpr std::uint32_t points = 0x30C;          // s32
-inline constexpr std::uint32_t counted_actions = 0x310; // s32, last field
+inline constexpr std::uint32_t move_animation = 0x2EA;   // s16 animation entry of the move
+inline constexpr std::uint32_t points = 0x30C;           // s32
+inline constexpr std::uint32_t counted_actions = 0x310;  // s32, last field
 } // namespace slot_field
 
 constexpr std::uint32_t joint_point(std::uint32_t slot_address, std::uint32_t joint) {
@@ -121,7 +121,7 @@ inline constexpr std::uint32_t style_flags = 0x30; // u32
 } // namespace profile_field
 
 // --- Match-flow words ---------------------------------------------------------------------------
-inline constexpr std::uint32_t hit_chain_timers = 0x8015DC10u; // s32 per slot
+inline constexpr std::uint32_t hit_chain_timers = 0x8015DC10u;  // s32 per slot
 inline constexpr std::uint32_t match_state_flags = 0x80175790u; // u16 MatchStateFlags
 
 // --- Match-flow, computer-opponent and engine routines (reached through the function lookup) ----

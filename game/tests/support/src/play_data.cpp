@@ -25,9 +25,9 @@ void put_play_constants(std::uint8_t* rdram, const LocomotionThresholds& t) {
     for (const std::uint32_t at : {f::units_to_radians, f::offset_from_heading, f::rotated_placement}) {
         sdf(rdram, at, radians_per_unit);
     }
-    for (const std::uint32_t at : {f::radians_to_units, f::vector_heading, f::vector_polar, f::heading_record,
-                                   f::heading_between, f::vertical_xy, f::vertical_yz, f::reach_record,
-                                   f::vertical_reach, f::facing_code}) {
+    for (const std::uint32_t at :
+         {f::radians_to_units, f::vector_heading, f::vector_polar, f::heading_record, f::heading_between,
+          f::vertical_xy, f::vertical_yz, f::reach_record, f::vertical_reach, f::facing_code}) {
         sdf(rdram, at, units_per_radian);
     }
     namespace e = ellipse_constant;

@@ -53,8 +53,8 @@ std::uint32_t load_animation_record(std::uint8_t* rdram, GuestContext* ctx) {
     sb(rdram, out + 7, static_cast<std::uint8_t>(h1 >> 10));
     constexpr std::array<int, 19> sources{3, 4, 18, 19, 5, 6, 7, 8, 9, 10, 11, 12, 17, 16, 2, -1, 13, 14, 15};
     for (std::uint32_t i = 0; i < sources.size(); ++i) {
-        const std::uint8_t v = sources[i] < 0 ? static_cast<std::uint8_t>(r(0) >> 4)
-                                              : r(static_cast<std::uint32_t>(sources[i]));
+        const std::uint8_t v =
+            sources[i] < 0 ? static_cast<std::uint8_t>(r(0) >> 4) : r(static_cast<std::uint32_t>(sources[i]));
         sb(rdram, out + 8 + i, v);
     }
     return 0;
@@ -104,8 +104,8 @@ std::uint32_t camera_mask(std::uint8_t* rdram, GuestContext*) {
 
 std::uint32_t meter_of(std::uint8_t* rdram, GuestContext* ctx) { // 0x8013070C
     const std::uint32_t s = a(ctx, 0);
-    return static_cast<std::uint32_t>(static_cast<std::int32_t>(
-        lh(rdram, s + ((status_byte(rdram, s) & 0x0Cu) != 0 ? 0x28u : 0x26u))));
+    return static_cast<std::uint32_t>(
+        static_cast<std::int32_t>(lh(rdram, s + ((status_byte(rdram, s) & 0x0Cu) != 0 ? 0x28u : 0x26u))));
 }
 
 std::uint32_t camera_near(std::uint8_t* rdram, GuestContext* ctx) { // 0x80128580
@@ -113,8 +113,7 @@ std::uint32_t camera_near(std::uint8_t* rdram, GuestContext* ctx) { // 0x8012858
     if (lh(rdram, s + sf::action) == 76) {
         const std::uint32_t target = slot_address(lw(rdram, s + sf::faced));
         const auto k = static_cast<std::int8_t>(lbu(rdram, lw(rdram, target + 0x2F0) + 0x0C));
-        return static_cast<double>(lwf(rdram, s + 0x2A4 + 4u * static_cast<std::uint32_t>(k))) <
-                       ldf(rdram, 0x80157040u)
+        return static_cast<double>(lwf(rdram, s + 0x2A4 + 4u * static_cast<std::uint32_t>(k))) < ldf(rdram, 0x80157040u)
                    ? 1u
                    : 0u;
     }
@@ -203,9 +202,12 @@ std::uint32_t meter_operation(std::uint8_t* rdram, GuestContext* ctx) { // 0x801
         sh(rdram, s + 0x2C, static_cast<std::uint16_t>(left));
         if (left <= 0 || ((st & 2u) != 0 && lh(rdram, s + 0x2A) < 100)) {
             std::uint16_t meter = lhu(rdram, s + 0x2A);
-            if ((st & 1u) != 0) meter = 40;
-            if ((st & 2u) != 0) meter = 70;
-            if ((st & 4u) != 0) meter = 60;
+            if ((st & 1u) != 0)
+                meter = 40;
+            if ((st & 2u) != 0)
+                meter = 70;
+            if ((st & 4u) != 0)
+                meter = 60;
             sh(rdram, s + 0x2A, meter);
             sh(rdram, s + 0x2C, 120);
             sb(rdram, s + 0x6F, 0);
@@ -291,7 +293,8 @@ std::uint32_t meter_chance(std::uint8_t* rdram, GuestContext* ctx) { // 0x801359
             return 0;
         }
         if (limit >= d) {
-            return call(rdram, ctx, func_801408D8, static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, e + 2))));
+            return call(rdram, ctx, func_801408D8,
+                        static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, e + 2))));
         }
     }
     return 0;
@@ -305,7 +308,8 @@ std::uint32_t follow_up_placement(std::uint8_t* rdram, GuestContext* ctx) { // 0
 
 std::uint32_t hit_chain_timer(std::uint8_t* rdram, GuestContext* ctx) { // 0x80135E28
     const std::uint32_t s = a(ctx, 0);
-    const std::uint32_t word = hit_chain_timers + 4u * (static_cast<std::uint32_t>(lh(rdram, s + sf::slot_number)) & 3u);
+    const std::uint32_t word =
+        hit_chain_timers + 4u * (static_cast<std::uint32_t>(lh(rdram, s + sf::slot_number)) & 3u);
     if (a(ctx, 1) == 0) {
         sw(rdram, word, 60);
         return 0;
@@ -338,7 +342,8 @@ template <std::uint32_t Vram> void entry(std::uint8_t* rdram, GuestContext* ctx)
     PlayFakes::instance().handle(Vram, rdram, ctx);
 }
 
-#define PLAY_FAKE(vram, name, contract) {vram, name, &entry<vram>, contract}
+#define PLAY_FAKE(vram, name, contract)                                                                                \
+    { vram, name, &entry<vram>, contract }
 
 const PlayFake table[] = {
     PLAY_FAKE(0x8001178Cu, "load animation record", load_animation_record),

@@ -29,11 +29,11 @@ void put_play_constants(std::uint8_t* rdram, const LocomotionThresholds& thresho
 // One animation of the synthetic table.
 struct AnimationSpec {
     std::int16_t id = 6800;
-    std::uint32_t turn = 0;         // 0..4092, multiple of 4
+    std::uint32_t turn = 0; // 0..4092, multiple of 4
     std::uint8_t length = 10;
     bool loops = false;
-    std::uint8_t height_class = 0;  // 0..15
-    std::uint8_t posture = 0;       // 0..63
+    std::uint8_t height_class = 0;      // 0..15
+    std::uint8_t posture = 0;           // 0..63
     std::array<std::uint8_t, 36> raw{}; // further record bytes (R[0] low nibble, R[1] bit 7 are set from above)
 };
 

@@ -27,8 +27,8 @@ using PlayContract = std::uint32_t (*)(std::uint8_t* rdram, GuestContext* ctx);
 struct PlayFake {
     std::uint32_t vram;
     const char* name;
-    NativeFunction entry;   // what the function map holds
-    PlayContract contract;  // null: no effect, answer 0 unless scripted
+    NativeFunction entry;  // what the function map holds
+    PlayContract contract; // null: no effect, answer 0 unless scripted
 };
 
 // Every fake, in ascending vram.
