@@ -39,6 +39,16 @@ TEST_F(PlayAngles, WrapAndDifferenceAtTheHalfTurn) {
     EXPECT_EQ(c.call(func_8013F4B4).f0, 2.5f);
 }
 
+TEST_F(PlayAngles, RadiansAndUnits) {
+    EXPECT_FLOAT_EQ(run(func_8013F524, {1024}).f0, 1.5707964f);
+    EXPECT_FLOAT_EQ(run(func_8013F524, {u(-2048)}).f0, -3.1415927f);
+    // Truncated toward zero and not wrapped.
+    const float cases[][2] = {{1.5707964f, 1024}, {-0.0008f, 0}, {-0.0025f, -1}, {9.42477796f, 6144}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(static_cast<std::int32_t>(run_f(func_8013F544, c[0], 0).v0), static_cast<std::int32_t>(c[1])) << c[0];
+    }
+}
+
 TEST_F(PlayAngles, DirectionIndexesAtTheirBoundaries) {
     const std::int32_t eight[][2] = {{-256, 0}, {255, 0}, {256, 1}, {-257, 7}, {2047, 4}, {-2048, 4}, {1024, 2}};
     for (const auto& c : eight) {

@@ -192,6 +192,19 @@ TEST_F(PlayBodies, TargetScanAloneStillWritesTheScannersBody) {
     EXPECT_EQ(read_f32(list + 0xA8), 4.0f);
 }
 
+TEST_F(PlayBodies, ExchangeSortKeepsTiesOnlyWhileNothingNearerPassesThem) {
+    // Slots 1 and 2 tie at 50 and slot 3 is nearer: moving slot 3 to the front exchanges it
+    // with slot 1, which then lies behind slot 2, as in the game.
+    put_point(point, 0, 0, 0);
+    put_reference_point(1, 0, 50);
+    put_reference_point(2, 50, 0);
+    put_reference_point(3, 0, -30);
+    run(func_800F96D0, {slot(0), point, list, 0});
+    EXPECT_EQ(static_cast<std::int32_t>(read_u32(list)), 3);
+    EXPECT_EQ(static_cast<std::int32_t>(read_u32(list + 12)), 2);
+    EXPECT_EQ(static_cast<std::int32_t>(read_u32(list + 24)), 1);
+}
+
 TEST_F(PlayBodies, NearbyListFiltersByMaskAndSortsByDistance) {
     put_point(point, 0, 0, 0);
     put_reference_point(1, 0, 40);
