@@ -48,7 +48,7 @@ TEST_F(PlayFixtureTests, SlotsAndDataAreInPlace) {
 TEST_F(PlayFixtureTests, FakeTableIsOrderedAndInstalled) {
     std::set<std::uint32_t> seen;
     std::uint32_t last = 0;
-    for (const tvn2_testing::PlayFake& f : tvn2_testing::play_fake_table()) {
+    for (const tvn2_testing::FakeRow& f : tvn2_testing::play_fake_table()) {
         EXPECT_GT(f.vram, last) << f.name;
         last = f.vram;
         EXPECT_EQ(quorix::lookup_loaded_function(f.vram), f.entry) << f.name;

@@ -10,6 +10,7 @@
 #include "quorix/sections.h"
 
 #include <array>
+#include <span>
 
 namespace tvn2_testing {
 namespace {
@@ -338,131 +339,55 @@ std::uint32_t marker_value(std::uint8_t* rdram, GuestContext* ctx) { // 0x8010CF
                : 0xFFFFFFFFu;
 }
 
-template <std::uint32_t Vram> void entry(std::uint8_t* rdram, GuestContext* ctx) {
-    PlayFakes::instance().handle(Vram, rdram, ctx);
-}
-
-#define PLAY_FAKE(vram, name, contract)                                                                                \
-    { vram, name, &entry<vram>, contract }
-
-const PlayFake table[] = {
-    PLAY_FAKE(0x8001178Cu, "load animation record", load_animation_record),
-    PLAY_FAKE(0x80011CFCu, "model update", nullptr),
-    PLAY_FAKE(0x8010CF88u, "opponent marker value", marker_value),
-    PLAY_FAKE(0x801242A4u, "held-move step", nullptr),
-    PLAY_FAKE(0x80124F14u, "placement start test", nullptr),
-    PLAY_FAKE(0x801256C4u, "apply move", nullptr),
-    PLAY_FAKE(0x80125B08u, "count value", nullptr),
-    PLAY_FAKE(0x80126050u, "move-result test", nullptr),
-    PLAY_FAKE(0x801275C0u, "match set-up", nullptr),
-    PLAY_FAKE(0x80127AA0u, "match-flow step", nullptr),
-    PLAY_FAKE(0x801284C8u, "camera mask", camera_mask),
-    PLAY_FAKE(0x80128580u, "camera near test", camera_near),
-    PLAY_FAKE(0x80128660u, "active mask", active_mask),
-    PLAY_FAKE(0x801286C0u, "slot points", slot_points),
-    PLAY_FAKE(0x80128708u, "abandon match", abandon_match),
-    PLAY_FAKE(0x80129F5Cu, "reach probe", nullptr),
-    PLAY_FAKE(0x8012AC30u, "participant update", nullptr),
-    PLAY_FAKE(0x8012B1F8u, "match result", nullptr),
-    PLAY_FAKE(0x8012C36Cu, "close match", nullptr),
-    PLAY_FAKE(0x80130650u, "hurt factor", hurt_factor),
-    PLAY_FAKE(0x801306C0u, "flash countdown", flash_countdown),
-    PLAY_FAKE(0x8013070Cu, "meter", meter_of),
-    PLAY_FAKE(0x801308E0u, "meter bookkeeping", nullptr),
-    PLAY_FAKE(0x80130968u, "add to meter 2", add_meter),
-    PLAY_FAKE(0x801309F4u, "meter-2 operation", meter_operation),
-    PLAY_FAKE(0x80130C68u, "meter readout", meter_readout),
-    PLAY_FAKE(0x80130D00u, "meter full", status_bit1),
-    PLAY_FAKE(0x80130D34u, "meter boosted", status_bit3),
-    PLAY_FAKE(0x8013100Cu, "partner-outside bit", clear_pool_bit),
-    PLAY_FAKE(0x80131048u, "reach probe step", nullptr),
-    PLAY_FAKE(0x80133834u, "rope response", nullptr),
-    PLAY_FAKE(0x80133A34u, "replay permission", replay_permission),
-    PLAY_FAKE(0x80133A6Cu, "pair-rule permission", nullptr),
-    PLAY_FAKE(0x80133C00u, "step vector from joints", nullptr),
-    PLAY_FAKE(0x80133D2Cu, "contact reached", reach_contact_none),
-    PLAY_FAKE(0x80134AA0u, "knock over close", knock_over_close),
-    PLAY_FAKE(0x8013591Cu, "meter-2 chance", meter_chance),
-    PLAY_FAKE(0x80135A34u, "follow-up placement", follow_up_placement),
-    PLAY_FAKE(0x80135B60u, "follow-up start", nullptr),
-    PLAY_FAKE(0x80135E28u, "hit-chain timer", hit_chain_timer),
-    PLAY_FAKE(0x8013B4F4u, "grip turn", nullptr),
-    PLAY_FAKE(0x80142BE0u, "move actor", move_actor),
+const FakeRow table[] = {
+    TVN2_FAKE_ROW(0x8001178Cu, "load animation record", load_animation_record),
+    TVN2_FAKE_ROW(0x80011CFCu, "model update", nullptr),
+    TVN2_FAKE_ROW(0x8010CF88u, "opponent marker value", marker_value),
+    TVN2_FAKE_ROW(0x801242A4u, "held-move step", nullptr),
+    TVN2_FAKE_ROW(0x80124F14u, "placement start test", nullptr),
+    TVN2_FAKE_ROW(0x801256C4u, "apply move", nullptr),
+    TVN2_FAKE_ROW(0x80125B08u, "count value", nullptr),
+    TVN2_FAKE_ROW(0x80126050u, "move-result test", nullptr),
+    TVN2_FAKE_ROW(0x801275C0u, "match set-up", nullptr),
+    TVN2_FAKE_ROW(0x80127AA0u, "match-flow step", nullptr),
+    TVN2_FAKE_ROW(0x801284C8u, "camera mask", camera_mask),
+    TVN2_FAKE_ROW(0x80128580u, "camera near test", camera_near),
+    TVN2_FAKE_ROW(0x80128660u, "active mask", active_mask),
+    TVN2_FAKE_ROW(0x801286C0u, "slot points", slot_points),
+    TVN2_FAKE_ROW(0x80128708u, "abandon match", abandon_match),
+    TVN2_FAKE_ROW(0x80129F5Cu, "reach probe", nullptr),
+    TVN2_FAKE_ROW(0x8012AC30u, "participant update", nullptr),
+    TVN2_FAKE_ROW(0x8012B1F8u, "match result", nullptr),
+    TVN2_FAKE_ROW(0x8012C36Cu, "close match", nullptr),
+    TVN2_FAKE_ROW(0x80130650u, "hurt factor", hurt_factor),
+    TVN2_FAKE_ROW(0x801306C0u, "flash countdown", flash_countdown),
+    TVN2_FAKE_ROW(0x8013070Cu, "meter", meter_of),
+    TVN2_FAKE_ROW(0x801308E0u, "meter bookkeeping", nullptr),
+    TVN2_FAKE_ROW(0x80130968u, "add to meter 2", add_meter),
+    TVN2_FAKE_ROW(0x801309F4u, "meter-2 operation", meter_operation),
+    TVN2_FAKE_ROW(0x80130C68u, "meter readout", meter_readout),
+    TVN2_FAKE_ROW(0x80130D00u, "meter full", status_bit1),
+    TVN2_FAKE_ROW(0x80130D34u, "meter boosted", status_bit3),
+    TVN2_FAKE_ROW(0x8013100Cu, "partner-outside bit", clear_pool_bit),
+    TVN2_FAKE_ROW(0x80131048u, "reach probe step", nullptr),
+    TVN2_FAKE_ROW(0x80133834u, "rope response", nullptr),
+    TVN2_FAKE_ROW(0x80133A34u, "replay permission", replay_permission),
+    TVN2_FAKE_ROW(0x80133A6Cu, "pair-rule permission", nullptr),
+    TVN2_FAKE_ROW(0x80133C00u, "step vector from joints", nullptr),
+    TVN2_FAKE_ROW(0x80133D2Cu, "contact reached", reach_contact_none),
+    TVN2_FAKE_ROW(0x80134AA0u, "knock over close", knock_over_close),
+    TVN2_FAKE_ROW(0x8013591Cu, "meter-2 chance", meter_chance),
+    TVN2_FAKE_ROW(0x80135A34u, "follow-up placement", follow_up_placement),
+    TVN2_FAKE_ROW(0x80135B60u, "follow-up start", nullptr),
+    TVN2_FAKE_ROW(0x80135E28u, "hit-chain timer", hit_chain_timer),
+    TVN2_FAKE_ROW(0x8013B4F4u, "grip turn", nullptr),
+    TVN2_FAKE_ROW(0x80142BE0u, "move actor", move_actor),
 };
-
-#undef PLAY_FAKE
 
 } // namespace
 
-std::span<const PlayFake> play_fake_table() {
+std::span<const FakeRow> play_fake_table() {
     return table;
-}
-
-PlayFakes& PlayFakes::instance() {
-    static PlayFakes fakes;
-    return fakes;
-}
-
-void PlayFakes::install_all() {
-    for (const PlayFake& f : table) {
-        quorix::add_loaded_function(f.vram, f.entry);
-    }
-    reset();
-}
-
-void PlayFakes::reset() {
-    calls_.clear();
-    v0_scripts_.clear();
-    f0_scripts_.clear();
-}
-
-void PlayFakes::script(std::uint32_t vram, std::initializer_list<std::uint32_t> v0s) {
-    auto& q = v0_scripts_[vram];
-    q.insert(q.end(), v0s.begin(), v0s.end());
-}
-
-void PlayFakes::script_f0(std::uint32_t vram, std::initializer_list<float> f0s) {
-    auto& q = f0_scripts_[vram];
-    q.insert(q.end(), f0s.begin(), f0s.end());
-}
-
-std::vector<RecordedCall> PlayFakes::calls_to(std::uint32_t vram) const {
-    std::vector<RecordedCall> out;
-    for (const RecordedCall& c : calls_) {
-        if (c.vram == vram) {
-            out.push_back(c);
-        }
-    }
-    return out;
-}
-
-void PlayFakes::handle(std::uint32_t vram, std::uint8_t* rdram, GuestContext* ctx) {
-    RecordedCall c;
-    c.vram = vram;
-    for (int i = 0; i < 4; ++i) {
-        c.args[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(ctx->r[4 + i]);
-    }
-    const auto sp = static_cast<std::uint32_t>(ctx->r29);
-    for (std::uint32_t i = 0; i < 2; ++i) {
-        const std::int64_t at = guestos::sign_extend_addr(sp + 16 + 4 * i);
-        c.stack[i] = guestos::guest_range_ok(at, 4) ? guestos::load_u32(rdram, at) : 0;
-    }
-    calls_.push_back(c);
-    std::uint32_t v0 = 0;
-    for (const PlayFake& f : table) {
-        if (f.vram == vram && f.contract != nullptr) {
-            v0 = f.contract(rdram, ctx);
-        }
-    }
-    if (auto q = v0_scripts_.find(vram); q != v0_scripts_.end() && !q->second.empty()) {
-        v0 = q->second.front();
-        q->second.pop_front();
-    }
-    if (auto q = f0_scripts_.find(vram); q != f0_scripts_.end() && !q->second.empty()) {
-        set_fpr_f32(ctx, 0, q->second.front());
-        q->second.pop_front();
-    }
-    set_result32(ctx, v0);
 }
 
 } // namespace tvn2_testing

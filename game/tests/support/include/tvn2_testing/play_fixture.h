@@ -39,14 +39,14 @@ protected:
             write_u32(s + sf::pose_array, tvn2::play::pose_blocks + tvn2::play::pose_block_size * k);
             write_u32(s + sf::profile, tvn2::play::participant_profile(k));
         }
-        fakes().install_all();
+        fakes().install(play_fake_table());
     }
     void TearDown() override {
         fakes().reset();
         GuestMemoryTest::TearDown();
     }
 
-    static PlayFakes& fakes() { return PlayFakes::instance(); }
+    static TableFakes& fakes() { return TableFakes::instance(); }
     static constexpr std::uint32_t slot(std::uint32_t k) { return tvn2::play::actor_slot(k); }
     AnimationTableBuilder& animations() { return animations_; }
 
