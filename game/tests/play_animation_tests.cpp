@@ -264,6 +264,17 @@ TEST_F(PlayAnimation, EndedTurnTurningListAndSettle) {
     EXPECT_EQ(s16(slot(0) + sf::frames_left), 30);
 }
 
+TEST_F(PlayAnimation, AnUnendedTurningListIsNotWalkedForEver) {
+    for (std::uint32_t i = 0; i < 5000; ++i) {
+        write_u16(turning_list + 2 * i, 6999);
+    }
+    write_u16(slot(0) + sf::animation, 6900);
+    put_heading(0, 10);
+    const std::uint32_t heading_out = 0x80200000u;
+    EXPECT_EQ(v0(func_80141514, {slot(0), heading_out}), 0);
+    EXPECT_EQ(read_u32(heading_out), 10u);
+}
+
 TEST_F(PlayAnimation, AnimationLimitByTable) {
     const std::uint32_t first = 0x80200100u, second = 0x80200200u;
     write_u16(animation_limit_table, 6800);
