@@ -13,7 +13,7 @@ namespace {
 
 using namespace tvn2;
 using namespace tvn2::play;
-using tvn2_testing::AnimationSpec;
+using tvn2_testing::AnimationEntry;
 using tvn2_testing::PlayFixture;
 namespace sf = tvn2::play::slot_field;
 namespace af = tvn2::play::animation_field;
@@ -31,22 +31,22 @@ protected:
 };
 
 TEST_F(PlayAnimation, ChangeLoadsTheRecordAndNormalisesItsMarks) {
-    AnimationSpec spec;
-    spec.id = 6802;
-    spec.turn = 1024;
-    spec.length = 40;
-    spec.loops = true;
-    spec.height_class = 3;
-    spec.posture = 44;
-    spec.raw[0] = 0x50; // second class nibble 5
-    spec.raw[3] = 0;    // +0x08: 0 becomes 1
-    spec.raw[4] = 255;  // +0x09: 255 becomes the length
-    spec.raw[12] = 255; // +0x13
-    spec.raw[9] = 0;    // +0x10
-    spec.raw[17] = 0;   // +0x14
-    spec.raw[15] = 0;   // +0x1A: 0 becomes the length
-    spec.raw[5] = 7;    // +0x0C kept
-    animations().add(spec);
+    AnimationEntry anim;
+    anim.id = 6802;
+    anim.turn = 1024;
+    anim.length = 40;
+    anim.loops = true;
+    anim.height_class = 3;
+    anim.posture = 44;
+    anim.raw[0] = 0x50; // second class nibble 5
+    anim.raw[3] = 0;    // +0x08: 0 becomes 1
+    anim.raw[4] = 255;  // +0x09: 255 becomes the length
+    anim.raw[12] = 255; // +0x13
+    anim.raw[9] = 0;    // +0x10
+    anim.raw[17] = 0;   // +0x14
+    anim.raw[15] = 0;   // +0x1A: 0 becomes the length
+    anim.raw[5] = 7;    // +0x0C kept
+    animations().add(anim);
     change(0, 6802, 0x1234);
     EXPECT_EQ(read_u32(rec(0, af::turn)), 1024u);
     EXPECT_EQ(read_u8(rec(0, af::length)), 40);

@@ -62,16 +62,16 @@ void put_play_constants(std::uint8_t* rdram, const LocomotionThresholds& t) {
 
 AnimationTableBuilder::AnimationTableBuilder(std::uint8_t* rdram) : rdram_(rdram) {}
 
-void AnimationTableBuilder::add(const AnimationSpec& spec) {
+void AnimationTableBuilder::add(const AnimationEntry& anim) {
     sw(rdram_, animation_entries_pointer, entries);
     sw(rdram_, animation_records_pointer, records);
-    const auto index = static_cast<std::uint32_t>(spec.id - first_recorded_animation);
+    const auto index = static_cast<std::uint32_t>(anim.id - first_recorded_animation);
     const std::uint32_t entry = entries + 4 * index;
-    sh(rdram_, entry, static_cast<std::uint16_t>((spec.posture << 10) | ((spec.turn / 4) & 0x3FFu)));
-    sh(rdram_, entry + 2, spec.length);
-    std::array<std::uint8_t, 36> r = spec.raw;
-    r[0] = static_cast<std::uint8_t>((r[0] & 0xF0u) | (spec.height_class & 0x0Fu));
-    r[1] = static_cast<std::uint8_t>((r[1] & 0x7Fu) | (spec.loops ? 0x80u : 0u));
+    sh(rdram_, entry, static_cast<std::uint16_t>((anim.posture << 10) | ((anim.turn / 4) & 0x3FFu)));
+    sh(rdram_, entry + 2, anim.length);
+    std::array<std::uint8_t, 36> r = anim.raw;
+    r[0] = static_cast<std::uint8_t>((r[0] & 0xF0u) | (anim.height_class & 0x0Fu));
+    r[1] = static_cast<std::uint8_t>((r[1] & 0x7Fu) | (anim.loops ? 0x80u : 0u));
     for (std::uint32_t i = 0; i < r.size(); ++i) {
         sb(rdram_, records + 36 * index + i, r[i]);
     }

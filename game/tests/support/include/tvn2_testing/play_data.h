@@ -27,7 +27,7 @@ struct LocomotionThresholds {
 void put_play_constants(std::uint8_t* rdram, const LocomotionThresholds& thresholds = {});
 
 // One animation of the synthetic table.
-struct AnimationSpec {
+struct AnimationEntry {
     std::int16_t id = 6800;
     std::uint32_t turn = 0; // 0..4092, multiple of 4
     std::uint8_t length = 10;
@@ -44,7 +44,7 @@ public:
     static constexpr std::uint32_t entries = 0x80300000u;
     static constexpr std::uint32_t records = 0x80308000u;
     explicit AnimationTableBuilder(std::uint8_t* rdram);
-    void add(const AnimationSpec& spec);
+    void add(const AnimationEntry& anim);
 
 private:
     std::uint8_t* rdram_;

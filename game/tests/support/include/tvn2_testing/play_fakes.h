@@ -1,5 +1,5 @@
 // The fake table of the 3D play overlay (section 5): the match flow's and the computer
-// opponents' routines (subsystems 21 and 22), the engine's animation services and the actor
+// opponents' routines, the engine's animation services and the actor
 // translation, each with its contract as section-5 callers rely on it. Installed by
 // PlayFixture; scripted and logged through TableFakes.
 #pragma once
