@@ -75,3 +75,10 @@ tvn2_add_fuzz_target(tvn2_text_fuzz CORPUS text SECONDS 10 RUNS 3000
     SOURCES fuzz/text_fuzz.cpp section1/bitstream.cpp section1/settings_streams.cpp section1/text_strings.cpp
             section1/text.cpp section1/text_effects.cpp section1/text_cache.cpp section1/characters.cpp
             section1/heap.cpp)
+
+# The front end's save image: arbitrary 32 KiB save RAM images through the save start-up (header
+# check, validation and repair or the format) and every load of the save areas.
+tvn2_add_fuzz_target(tvn2_save_fuzz CORPUS save SECONDS 10 RUNS 300
+    SOURCES fuzz/save_fuzz.cpp section2/save_image.cpp section2/save_records.cpp section2/save_codecs.cpp
+            section1/bitstream.cpp section1/heap.cpp
+    LIBFUZZER_ARGS -max_len=32768)

@@ -24,6 +24,7 @@
 #include "quorix_testing/guest_memory_fixture.h"
 #include "quorix_testing/temp_config_dir.h"
 #include "stand_ins.h"
+#include "save_tables.h"
 #include "text_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -35,25 +36,6 @@
 namespace tvn2_test {
 
 namespace fs = tvn2::fesave;
-
-// Image offset and default size of blocks 0-10 (block 1 runs to 0x6EBD).
-struct BlockShape {
-    std::uint32_t offset, size;
-};
-inline constexpr BlockShape block_shapes[11] = {
-    {0x0000, 0x6B3E}, {0x6B50, 0x036E}, {0x6ED0, 0x360}, {0x7240, 0x140}, {0x7390, 0x336}, {0x76D0, 0x157},
-    {0x7830, 0x167},  {0x79A0, 0x132},  {0x7AE0, 0x86},  {0x7B70, 0x20F}, {0x7D90, 0x40}};
-
-inline constexpr std::uint32_t descriptor_lists = 0x80600100u; // four lists of {offset, width}
-inline constexpr std::uint32_t lock_buffer = 0x80600000u;
-inline constexpr std::uint32_t character_records = 0x80610000u; // static records, 0x20 bytes each
-inline constexpr std::uint32_t profiles = 0x80620000u;
-inline constexpr std::uint32_t cards = 0x80630000u;
-
-// The code of character index i (1-114) in the synthetic list.
-inline constexpr std::uint32_t code_of(std::uint32_t i) {
-    return 0x100u + i;
-}
 
 struct Transfer {
     std::uint32_t device, length;
@@ -104,49 +86,9 @@ protected:
         GuestMemoryTest::TearDown();
     }
 
-    void install_tables() {
-        for (std::uint32_t b = 0; b < 11; ++b) {
-            put_entry(b, block_shapes[b].offset, block_shapes[b].size + 4, block_shapes[b].size);
-        }
-        put_entry(11, 0, 0x8000, 0);
-        put_entry(14, 0x8000, 0x1D00, 0x1CFC);
-        // Head widths (52 bits of 56), attribute widths (72 of 72), sequential (34 of 40) and
-        // all-pairs (32 of 32).
-        write_bytes(fs::head_widths, {10, 10, 4, 4, 4, 4, 4, 4, 4, 4});
-        write_bytes(fs::attribute_widths, {3, 8, 4, 8, 4, 8, 4, 8, 4, 4, 4, 4, 4, 5});
-        write_bytes(fs::sequential_widths, {5, 5, 4, 4, 4, 4, 8});
-        write_bytes(fs::all_pairs_widths, {4, 4, 4, 4, 16});
-        // Descriptors: kind 0 {1:4, 2:4}, kind 1 {3:6}, kind 2 {1:5, 4:8, 5:8}, kind 3 {6:3}.
-        const std::vector<std::vector<std::uint8_t>> lists = {
-            {1, 4, 2, 4, 0, 0}, {3, 6, 0, 0}, {1, 5, 4, 8, 5, 8, 0, 0}, {6, 3, 0, 0}};
-        for (std::uint32_t k = 0; k < 4; ++k) {
-            write_u32(fs::selection_descriptors + 4 * k, descriptor_lists + 0x20 * k);
-            write_bytes(descriptor_lists + 0x20 * k, lists[k]);
-        }
-        for (std::uint32_t s = 0; s < fs::builtin_selection_count; ++s) {
-            for (std::uint32_t i = 0; i < fs::selection_bytes; ++i) {
-                write_u8(fs::builtin_selections + fs::selection_bytes * s + i, static_cast<std::uint8_t>(s + i));
-            }
-        }
-        write_bytes(fs::option_defaults, {5, 1, 2, 1, 0, 1, 6, 3, 4, 1});
-        write_bytes(fs::option_record_default, {1, 2, 3, 4, 5, 6, 7, 0});
-        // Pair indices of up to 12 members: index(i, j) = T[i] + j, one per pair.
-        for (std::int32_t i = 0; i < 12; ++i) {
-            write_u8(fs::pair_index_table + static_cast<std::uint32_t>(i),
-                     static_cast<std::uint8_t>(i * (23 - i) / 2 - i - 1));
-        }
-        for (std::uint32_t i = 0; i < tvn2::character_list_count; ++i) {
-            const std::uint32_t r = character_records + 0x20 * i;
-            write_u32(tvn2::character_code_list + 4 * i, r);
-            write_u16(r, static_cast<std::uint16_t>(i == 0 ? 0 : code_of(i)));
-        }
-        install_character_set(rdram);
-    }
+    void install_tables() { install_save_tables(rdram); }
     void put_entry(std::uint32_t i, std::uint32_t offset, std::uint32_t write_length, std::uint32_t covered) {
-        const std::uint32_t e = fs::block_table + fs::block_entry_bytes * i;
-        write_u16(e, static_cast<std::uint16_t>(offset));
-        write_u16(e + 2, static_cast<std::uint16_t>(write_length));
-        write_u16(e + 4, static_cast<std::uint16_t>(covered));
+        put_save_block_entry(rdram, i, offset, write_length, covered);
     }
     // Character data blocks, so that cells and data records are the test's own.
     void load_character_blocks() {
