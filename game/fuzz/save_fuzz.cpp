@@ -115,8 +115,8 @@ std::vector<std::uint8_t> header_image() {
 
 std::vector<std::vector<std::uint8_t>> quorix_fuzz_seeds() {
     std::vector<std::vector<std::uint8_t>> seeds;
-    seeds.emplace_back(0x8000, 0);     // blank: a format
-    seeds.push_back(header_image());   // every block bad
+    seeds.emplace_back(0x8000, 0);   // blank: a format
+    seeds.push_back(header_image()); // every block bad
     std::vector<std::uint8_t> ones = header_image();
     std::fill(ones.begin() + 32, ones.end(), 0xFF);
     seeds.push_back(ones);

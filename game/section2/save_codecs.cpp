@@ -19,7 +19,7 @@ constexpr std::uint16_t other_bit = 0x10;
 constexpr std::uint16_t restore_keep = 0xF80F;
 
 struct Area {
-    std::uint32_t offset;  // image offset
+    std::uint32_t offset; // image offset
     std::uint32_t bytes;
     std::uint32_t members; // 12 or 16
     std::uint32_t block;
@@ -161,7 +161,8 @@ constexpr PairField sequential_fields[7] = {{6, false}, {7, false}, {0, false}, 
 template <std::size_t N>
 void pack_pair(std::uint8_t* rdram, Bits& bits, std::uint32_t rec, const PairField (&fields)[N], std::uint32_t widths) {
     for (std::uint32_t f = 0; f < N; ++f) {
-        const std::uint32_t v = fields[f].half ? lhu(rdram, rec + fields[f].offset) : lbu(rdram, rec + fields[f].offset);
+        const std::uint32_t v =
+            fields[f].half ? lhu(rdram, rec + fields[f].offset) : lbu(rdram, rec + fields[f].offset);
         bits.write(v, lbu(rdram, widths + f));
     }
 }
@@ -386,7 +387,8 @@ void func_800F8F38(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     const std::uint32_t at = img + option_triples + 3 * i;
-    const std::uint32_t v = lbu(rdram, at) | lbu(rdram, at + 1) << 8 | static_cast<std::uint32_t>(lbu(rdram, at + 2)) << 16;
+    const std::uint32_t v =
+        lbu(rdram, at) | lbu(rdram, at + 1) << 8 | static_cast<std::uint32_t>(lbu(rdram, at + 2)) << 16;
     for (std::uint32_t k = 0; k < 8; ++k) {
         sb(rdram, dst + k, static_cast<std::uint8_t>((v >> (3 * k)) & 7u));
     }

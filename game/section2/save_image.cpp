@@ -54,8 +54,7 @@ void refresh_checksum(std::uint8_t* rdram, std::uint32_t img, std::uint32_t i) {
     std::uint32_t offset = 0;
     std::uint32_t covered = 0;
     if (block_range(rdram, i, offset, covered)) {
-        store_be32(rdram, img + offset + covered,
-                   checksum(rdram, img + offset, static_cast<std::int32_t>(covered)));
+        store_be32(rdram, img + offset + covered, checksum(rdram, img + offset, static_cast<std::int32_t>(covered)));
     }
 }
 
@@ -118,13 +117,7 @@ void default_settings(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t img)
         call(rdram, ctx, func_800F7648, img + user_selections + 4 * k, local, k);
     }
     copy(rdram, option_bytes, option_defaults, 10);
-    // The option bits, as the settings save packs them.
-    const auto o = [&](std::uint32_t n, std::uint32_t mask) { return lbu(rdram, option_bytes + n) & mask; };
-    const std::uint32_t bits = o(0, 7) | o(2, 3) << 3 | o(1, 1) << 5 | o(3, 1) << 6 | o(4, 1) << 7 | o(6, 7) << 8 |
-                               o(5, 1) << 11 | o(7, 3) << 12 | o(8, 7) << 14 | o(9, 1) << 17;
-    sb(rdram, img + option_bits, static_cast<std::uint8_t>(bits));
-    sb(rdram, img + option_bits + 1, static_cast<std::uint8_t>(bits >> 8));
-    sb(rdram, img + option_bits + 2, static_cast<std::uint8_t>(bits >> 16));
+    pack_option_bits(rdram, img);
     for (std::uint32_t k = 0; k < 4; ++k) {
         const std::uint32_t rec = option_records + 9 * k;
         call(rdram, ctx, func_800F44E8, rec);
@@ -195,9 +188,7 @@ void func_800F46F0(std::uint8_t* rdram, GuestContext* ctx) {
                               img + tail_records + tail_bytes * k);
         }
         break;
-    case 1:
-        default_settings(rdram, ctx, img);
-        break;
+    case 1: default_settings(rdram, ctx, img); break;
     case 2:
         clear(rdram, img + group_records, 0x360);
         for (std::uint32_t r = 0; r < 8; ++r) {
@@ -208,9 +199,7 @@ void func_800F46F0(std::uint8_t* rdram, GuestContext* ctx) {
             }
         }
         break;
-    case 3:
-        clear(rdram, img + 0x7240, 0x140);
-        break;
+    case 3: clear(rdram, img + 0x7240, 0x140); break;
     case 4:
         clear(rdram, img + 0x7390, 0x336);
         for (std::uint32_t s = 0; s < 3; ++s) {
@@ -237,12 +226,8 @@ void func_800F46F0(std::uint8_t* rdram, GuestContext* ctx) {
         clear(rdram, img + second_setup, second_setup_bytes);
         pack_builtin(rdram, ctx, img + second_setup + 2, 2, 2);
         break;
-    case 9:
-        clear(rdram, img + 0x7B70, 0x20F);
-        break;
-    default:
-        clear(rdram, img + copy_block, 0x40);
-        break;
+    case 9: clear(rdram, img + 0x7B70, 0x20F); break;
+    default: clear(rdram, img + copy_block, 0x40); break;
     }
 }
 

@@ -81,6 +81,9 @@ void build_character_record(std::uint8_t* rdram, GuestContext* ctx, std::uint32_
 // Rebuilds the 184-byte tail record at `tail` from the data record, with its checksum.
 void build_tail_record(std::uint8_t* rdram, std::uint32_t data_record, std::uint32_t tail);
 
+// Packs the ten option bytes into the three option-bit bytes of block 1 (bits 18-23 stay 0).
+void pack_option_bits(std::uint8_t* rdram, std::uint32_t img);
+
 // Heap allocation and free through the main segment; a failed allocation is reported here.
 std::uint32_t allocate(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t bytes, const char* what);
 void release(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t block);

@@ -20,7 +20,7 @@ struct HeadField {
     std::uint32_t offset;
     bool half;
 };
-constexpr HeadField head_fields[10] = {{0, true}, {2, true}, {4, false},  {5, false}, {10, false},
+constexpr HeadField head_fields[10] = {{0, true},   {2, true},  {4, false}, {5, false}, {10, false},
                                        {11, false}, {6, false}, {7, false}, {8, false}, {9, false}};
 
 void pack_head(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t dst, std::uint32_t data_record) {
@@ -52,12 +52,7 @@ void unpack_head(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t src, std:
 void store_settings(std::uint8_t* rdram, std::uint32_t img) {
     sb(rdram, img + power_on_copy, lbu(rdram, power_on_count));
     copy(rdram, img + unlock_copy, unlock_flags, unlock_flag_bytes);
-    const auto o = [&](std::uint32_t n, std::uint32_t mask) { return lbu(rdram, option_bytes + n) & mask; };
-    const std::uint32_t bits = o(0, 7) | o(2, 3) << 3 | o(1, 1) << 5 | o(3, 1) << 6 | o(4, 1) << 7 | o(6, 7) << 8 |
-                               o(5, 1) << 11 | o(7, 3) << 12 | o(8, 7) << 14 | o(9, 1) << 17;
-    sb(rdram, img + option_bits, static_cast<std::uint8_t>(bits));
-    sb(rdram, img + option_bits + 1, static_cast<std::uint8_t>(bits >> 8));
-    sb(rdram, img + option_bits + 2, static_cast<std::uint8_t>(bits >> 16));
+    pack_option_bits(rdram, img);
 }
 
 void load_settings(std::uint8_t* rdram, std::uint32_t img) {
@@ -143,6 +138,15 @@ void unpack_pair(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t img, std:
 
 namespace tvn2::fesave {
 
+void pack_option_bits(std::uint8_t* rdram, std::uint32_t img) {
+    const auto o = [&](std::uint32_t n, std::uint32_t mask) { return lbu(rdram, option_bytes + n) & mask; };
+    const std::uint32_t bits = o(0, 7) | o(2, 3) << 3 | o(1, 1) << 5 | o(3, 1) << 6 | o(4, 1) << 7 | o(6, 7) << 8 |
+                               o(5, 1) << 11 | o(7, 3) << 12 | o(8, 7) << 14 | o(9, 1) << 17;
+    sb(rdram, img + option_bits, static_cast<std::uint8_t>(bits));
+    sb(rdram, img + option_bits + 1, static_cast<std::uint8_t>(bits >> 8));
+    sb(rdram, img + option_bits + 2, static_cast<std::uint8_t>(bits >> 16));
+}
+
 void build_character_record(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t c, std::uint32_t data_record,
                             std::uint32_t record) {
     StackFrame frame(ctx, 0x20);
@@ -225,8 +229,9 @@ void func_800F46A4(std::uint8_t* rdram, GuestContext* ctx) {
 // v0 = the 16-bit value of block 1.
 void func_800F6760(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t img = image(rdram);
-    set_result32(ctx, img == 0 ? 0 : static_cast<std::uint32_t>(lbu(rdram, img + value16_high)) << 8 |
-                                         lbu(rdram, img + value16_low));
+    set_result32(ctx, img == 0 ? 0
+                               : static_cast<std::uint32_t>(lbu(rdram, img + value16_high)) << 8 |
+                                     lbu(rdram, img + value16_low));
 }
 
 // Stores the 16-bit value a0 and writes block 1. v0 = 0.
@@ -461,8 +466,7 @@ void func_800F7504(std::uint8_t* rdram, GuestContext* ctx) {
         const std::uint32_t data_record = call(rdram, ctx, func_8000AD80, c);
         unpack_head(rdram, ctx, r, data_record);
         if (c >= first_tail_index) {
-            copy(rdram, data_record + 12, img + tail_records + tail_bytes * (c - first_tail_index),
-                 tail_checked_bytes);
+            copy(rdram, data_record + 12, img + tail_records + tail_bytes * (c - first_tail_index), tail_checked_bytes);
         }
     }
     set_result32(ctx, 0);

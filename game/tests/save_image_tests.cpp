@@ -27,7 +27,9 @@ protected:
     std::vector<std::uint8_t> image_bytes(std::uint32_t offset, std::size_t n) const {
         return read_bytes(image() + offset, n);
     }
-    void set_image(std::uint32_t offset, const std::vector<std::uint8_t>& bytes) { write_bytes(image() + offset, bytes); }
+    void set_image(std::uint32_t offset, const std::vector<std::uint8_t>& bytes) {
+        write_bytes(image() + offset, bytes);
+    }
     std::uint8_t image_u8(std::uint32_t offset) const { return read_u8(image() + offset); }
 };
 
@@ -65,9 +67,10 @@ TEST_F(SaveImage, ChecksumsAddIndexAndShiftedByteAndStoreBigEndianAtAnyAlignment
         EXPECT_EQ(static_cast<std::uint32_t>(
                       call(func_800F5000, {at + 0x101, at, static_cast<std::uint32_t>(k.bytes.size())})),
                   k.sum);
-        EXPECT_EQ(read_bytes(at + 0x101, 4),
-                  (std::vector<std::uint8_t>{static_cast<std::uint8_t>(k.sum >> 24), static_cast<std::uint8_t>(k.sum >> 16),
-                                             static_cast<std::uint8_t>(k.sum >> 8), static_cast<std::uint8_t>(k.sum)}));
+        EXPECT_EQ(
+            read_bytes(at + 0x101, 4),
+            (std::vector<std::uint8_t>{static_cast<std::uint8_t>(k.sum >> 24), static_cast<std::uint8_t>(k.sum >> 16),
+                                       static_cast<std::uint8_t>(k.sum >> 8), static_cast<std::uint8_t>(k.sum)}));
         EXPECT_EQ(static_cast<std::uint32_t>(call(func_800F505C, {at + 0x101})), k.sum);
     }
     EXPECT_EQ(call(func_800F4EF8, {at, 0xFFFFFFFFu}), 0); // a negative length sums nothing
@@ -91,7 +94,7 @@ TEST_F(SaveImage, AWriteOfBlock3RefreshesEveryChecksumButSendsOnlyItsRange) {
     EXPECT_EQ(read_u32(fs::result_word), 0u);
     EXPECT_EQ(read_u32(fs::lock_word), 0u);
     EXPECT_TRUE(block_valid(3));
-    EXPECT_TRUE(block_valid(5)); // refreshed in the image ...
+    EXPECT_TRUE(block_valid(5));                              // refreshed in the image ...
     EXPECT_EQ(save_ram(0x20 + 0x76D0, 0x15B), block5_before); // ... but not sent
     EXPECT_EQ(save_ram(0x20 + 0x7240, 0x144), image_bytes(0x7240, 0x144));
     EXPECT_EQ(transfers(), (std::vector<Transfer>{{0x20 + 0x7240, 0x144}}));
@@ -140,9 +143,9 @@ TEST_F(SaveImage, BadBlocksAreRebuiltAloneAndTheWholePartIsWrittenOnce) {
     } cases[] = {{{5}, 1}, {{5, 9}, 2}, {{}, 0}};
     for (const auto& k : cases) {
         start_formatted();
-        set_image(0x7240, {0x5A});       // block 3
-        set_image(0x76D0, {0x77});       // block 5
-        set_image(0x7B70, {0x66});       // block 9
+        set_image(0x7240, {0x5A}); // block 3
+        set_image(0x76D0, {0x77}); // block 5
+        set_image(0x7B70, {0x66}); // block 9
         call(func_800F4F38, {0xFFFFFFFFu});
         for (const std::uint32_t b : k.bad) {
             set_image(block_shapes[b].offset + 1, {0x01}); // after the checksum: now wrong
@@ -203,8 +206,8 @@ TEST_F(SaveImage, AnImageThatCannotBeAllocatedMakesEverySaveRoutineDoNothing) {
     write_u32(tvn2::heap_rover, tvn2::heap_rover_empty); // every heap block taken
     call(func_800FC1B0);
     EXPECT_EQ(image(), 0u);
-    for (NativeFunction f : {func_800FBE70, func_800FC054, func_800F67F0, func_800F7504, func_800F85AC,
-                             func_800F8E1C, func_800F6970, func_800F81F0}) {
+    for (NativeFunction f : {func_800FBE70, func_800FC054, func_800F67F0, func_800F7504, func_800F85AC, func_800F8E1C,
+                             func_800F6970, func_800F81F0}) {
         call(f);
     }
     EXPECT_EQ(call(func_800F716C, {code_of(3)}), 0);
@@ -284,7 +287,7 @@ TEST_F(SaveImage, CharacterRecordsSurviveAStoreAndALoad) {
         data_bytes[i] = static_cast<std::uint8_t>(i * 7);
     }
     write_bytes(data, data_bytes);
-    write_u16(data, 0x3FF);   // head fields within their widths
+    write_u16(data, 0x3FF); // head fields within their widths
     write_u16(data + 2, 0x155);
     for (std::uint32_t i = 4; i < 12; ++i) {
         write_u8(data + i, static_cast<std::uint8_t>(i));
@@ -311,11 +314,11 @@ TEST_F(SaveImage, ACharacterMissingFromThePackedCodeTableLoadsAsItsFirstEntry) {
     write_bytes(cell, {0x83, 0x01, wide_lead, static_cast<std::uint8_t>(wide_first + 2)});
     call(func_800F716C, {code_of(3)});
     const std::uint32_t part = image() + 215 * 2 + 7;
-    EXPECT_EQ(read_u8(part + 21), 0);          // code 0 ...
+    EXPECT_EQ(read_u8(part + 21), 0); // code 0 ...
     EXPECT_EQ(read_u8(part + 22) & 0x0F, 0);
     call(func_800F7504);
-    EXPECT_EQ(read_bytes(cell, 4), (std::vector<std::uint8_t>{wide_lead, wide_first, wide_lead,
-                                                               static_cast<std::uint8_t>(wide_first + 2)}));
+    EXPECT_EQ(read_bytes(cell, 4),
+              (std::vector<std::uint8_t>{wide_lead, wide_first, wide_lead, static_cast<std::uint8_t>(wide_first + 2)}));
 }
 
 // --- Settings -------------------------------------------------------------------------------------
@@ -512,8 +515,8 @@ TEST_F(SetupAreas, TwelveMembersPairRecordsEndAt0x7AD2AndRestoreWithTheirMembers
     call(func_800F8428);
     for (std::int32_t i = 0; i < 11; ++i) {
         for (std::int32_t j = i + 1; j < 12; ++j) {
-            const std::uint32_t r = static_cast<std::uint32_t>(call(func_800F6474, {static_cast<std::uint32_t>(i),
-                                                                                     static_cast<std::uint32_t>(j)}));
+            const std::uint32_t r = static_cast<std::uint32_t>(
+                call(func_800F6474, {static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j)}));
             std::vector<std::uint8_t> want(pairs.begin() + 8 * r, pairs.begin() + 8 * r + 6);
             want.push_back(static_cast<std::uint8_t>(i));
             want.push_back(static_cast<std::uint8_t>(j));

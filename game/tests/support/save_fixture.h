@@ -23,8 +23,8 @@
 #include "quorix_testing/guest_call.h"
 #include "quorix_testing/guest_memory_fixture.h"
 #include "quorix_testing/temp_config_dir.h"
-#include "stand_ins.h"
 #include "save_tables.h"
+#include "stand_ins.h"
 #include "text_fixtures.h"
 
 #include <gtest/gtest.h>

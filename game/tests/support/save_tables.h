@@ -20,9 +20,9 @@ namespace fs = tvn2::fesave;
 struct BlockShape {
     std::uint32_t offset, size;
 };
-inline constexpr BlockShape block_shapes[11] = {
-    {0x0000, 0x6B3E}, {0x6B50, 0x036E}, {0x6ED0, 0x360}, {0x7240, 0x140}, {0x7390, 0x336}, {0x76D0, 0x157},
-    {0x7830, 0x167},  {0x79A0, 0x132},  {0x7AE0, 0x86},  {0x7B70, 0x20F}, {0x7D90, 0x40}};
+inline constexpr BlockShape block_shapes[11] = {{0x0000, 0x6B3E}, {0x6B50, 0x036E}, {0x6ED0, 0x360}, {0x7240, 0x140},
+                                                {0x7390, 0x336},  {0x76D0, 0x157},  {0x7830, 0x167}, {0x79A0, 0x132},
+                                                {0x7AE0, 0x86},   {0x7B70, 0x20F},  {0x7D90, 0x40}};
 
 inline constexpr std::uint32_t descriptor_lists = 0x80600100u; // four lists of {offset, width}
 inline constexpr std::uint32_t lock_buffer = 0x80600000u;
@@ -82,7 +82,7 @@ inline void install_save_tables(std::uint8_t* rdram) {
     // Pair indices of up to 12 members: index(i, j) = T[i] + j, one per pair.
     for (std::int32_t i = 0; i < 12; ++i) {
         put8(rdram, fs::pair_index_table + static_cast<std::uint32_t>(i),
-                 static_cast<std::uint8_t>(i * (23 - i) / 2 - i - 1));
+             static_cast<std::uint8_t>(i * (23 - i) / 2 - i - 1));
     }
     for (std::uint32_t i = 0; i < tvn2::character_list_count; ++i) {
         const std::uint32_t r = character_records + 0x20 * i;
