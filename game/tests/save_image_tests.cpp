@@ -101,6 +101,15 @@ TEST_F(SaveImage, AWriteOfBlock3RefreshesEveryChecksumButSendsOnlyItsRange) {
     EXPECT_EQ(locked_writes(), 1u);
 }
 
+TEST_F(SaveImage, ATransferThePiLayerNeverTakesIsGivenUpInsteadOfHanging) {
+    start_formatted();
+    write_u32(fs::handle_word, 0); // an overwritten handle word: every submission is refused
+    EXPECT_EQ(call(func_800F5CF4, {3}), 0);
+    EXPECT_TRUE(transfers().empty());
+    EXPECT_EQ(read_u32(fs::lock_word), 0u);
+    EXPECT_EQ(locked_writes(), 1u); // the lock is given back
+}
+
 // --- Start-up, validation, format and repair ---------------------------------------------------
 
 TEST_F(SaveImage, BlankSaveRamIsFormattedWithEveryBlockValidAndWrittenOnce) {

@@ -46,7 +46,7 @@ inline constexpr std::uint32_t device = 12;
 inline constexpr std::uint32_t length = 16;
 } // namespace io
 // Submissions of one transfer that the PI layer may refuse before the save code gives it up.
-inline constexpr std::uint32_t max_submissions = 1000;
+inline constexpr std::uint32_t max_submissions = 16;
 
 // --- Controller pak state reset at start-up ------------------------------------------------------
 inline constexpr std::uint32_t pak_port_byte = 0x8003ED4Cu; // 0xFF = no pak open
