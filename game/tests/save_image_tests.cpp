@@ -131,6 +131,47 @@ TEST_F(SaveImage, BlankSaveRamIsFormattedWithEveryBlockValidAndWrittenOnce) {
     EXPECT_EQ(image_bytes(0x6B6C, 3), (std::vector<std::uint8_t>{0x75, 0x3E, 0x03}));
 }
 
+TEST_F(SaveImage, TheFormatFillsNamesFromTheMessageTableAndEmptyNamesElsewhere) {
+    // Messages: offsets (u16, big-endian) then zero-terminated texts.
+    std::vector<std::uint8_t> messages(2 * 8, 0);
+    const auto add = [&](std::uint32_t n, std::vector<std::uint8_t> text) {
+        messages[2 * n] = static_cast<std::uint8_t>(messages.size() >> 8);
+        messages[2 * n + 1] = static_cast<std::uint8_t>(messages.size());
+        text.push_back(0);
+        messages.insert(messages.end(), text.begin(), text.end());
+    };
+    add(3, {wide_lead, wide_first, wide_lead, static_cast<std::uint8_t>(wide_first + 1)});
+    add(4, {wide_lead, static_cast<std::uint8_t>(wide_first + 2)});
+    add(5, {wide_lead, static_cast<std::uint8_t>(wide_first + 4)});
+    asset_files()[tvn2::asset_message_table] = messages;
+    for (std::uint32_t k = 0; k < 5; ++k) {
+        write_u16(fs::short_name_messages + 2 * k, 3);
+    }
+    for (std::uint32_t k = 0; k < 8; ++k) {
+        write_u16(fs::string_pair_messages + 2 * k, 4);
+    }
+    start_formatted();
+    call(func_800F6C44);
+    EXPECT_EQ(
+        read_bytes(fs::short_name_slots + 17 * 2, 6),
+        (std::vector<std::uint8_t>{wide_lead, wide_first, wide_lead, static_cast<std::uint8_t>(wide_first + 1), 0, 0}));
+    const std::uint32_t pair = 0x80500000u;
+    call(func_800F6DD0, {pair, 1});
+    EXPECT_EQ(read_bytes(pair, 4),
+              (std::vector<std::uint8_t>{wide_lead, static_cast<std::uint8_t>(wide_first + 2), 0, 0}));
+    EXPECT_EQ(read_bytes(pair + 33, 4),
+              (std::vector<std::uint8_t>{wide_lead, static_cast<std::uint8_t>(wide_first + 4), 0, 0}));
+    // Block 2's names and block 4's slots start with the empty code 0xFFF.
+    EXPECT_EQ(image_u8(0x6ED0 + 108 * 3 + 0x5A), 0xFF);
+    EXPECT_EQ(image_u8(0x6ED0 + 108 * 3 + 0x5B) & 0x0F, 0x0F);
+    EXPECT_EQ(image_u8(0x6ED0 + 108 * 7 + 15 * 5), 0xFF);
+    const std::uint32_t slot = 0x7390 + 274 * 2;
+    EXPECT_EQ(read_u16(image() + slot), 0x8000);
+    EXPECT_EQ(image_u8(slot + 2), 0xFF);
+    EXPECT_EQ(image_u8(slot + 0x110), 0xFF);
+    EXPECT_EQ(image_u8(slot + 11), 0); // only six codes written
+}
+
 TEST_F(SaveImage, AHeaderWhoseLastByteIsWrongFormatsEverything) {
     start_formatted();
     set_image(0x7240, {0x5A});
