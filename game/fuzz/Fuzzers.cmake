@@ -84,3 +84,10 @@ tvn2_add_fuzz_target(tvn2_models_fuzz CORPUS models SECONDS 10 RUNS 1000
             section1/texture_lists.cpp section1/texture_compose.cpp section1/sprites.cpp section1/meshes.cpp
             section1/pools.cpp section1/scene_nodes.cpp
     LIBS tvn2_test_support)
+
+# The front end's save image: arbitrary 32 KiB save RAM images through the save start-up (header
+# check, validation and repair or the format) and every load of the save areas.
+tvn2_add_fuzz_target(tvn2_save_fuzz CORPUS save SECONDS 10 RUNS 300
+    SOURCES fuzz/save_fuzz.cpp section2/save_image.cpp section2/save_records.cpp section2/save_codecs.cpp
+            section1/bitstream.cpp section1/heap.cpp
+    LIBFUZZER_ARGS -max_len=32768)
