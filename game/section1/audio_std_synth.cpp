@@ -280,55 +280,17 @@ void func_8002ED70(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t wp = lw(rdram, e + fx::write);
     transfer(func_8002F670, wp, buf_aux_left, u32(c));
     cmds.clear(buf_aux_right, bytes);
-    std::uint32_t in_buf = buf_load;
-    std::uint32_t out_buf = buf_loader_out;
-    std::uint32_t previous_out = 0;
-    bool have_previous = false;
-    const std::uint32_t sections = lw(rdram, e + fx::sections);
-    for (std::uint32_t k = 0, n = lbu(rdram, e + fx::section_count); k < n; ++k) {
-        const std::uint32_t s = sections + k * section::size;
-        const std::uint32_t in = wp - 2u * lw(rdram, s + section::input);
-        const std::uint32_t out = wp - 2u * lw(rdram, s + section::output);
-        if (have_previous && in == previous_out) {
-            std::swap(in_buf, out_buf);
-        } else {
-            transfer(func_8002F500, in, in_buf, u32(c));
-        }
-        set_stack_arg(rdram, ctx, 4, cmds.p);
-        cmds.p = call(rdram, ctx, func_8002F2E8, e, s, out_buf, u32(c));
-        const bool chorus = lw(rdram, s + section::resampler) != 0;
-        const std::uint32_t lp = lw(rdram, s + section::low_pass);
-        const std::uint16_t ff = lhu(rdram, s + section::feed_forward);
-        const std::uint16_t fb = lhu(rdram, s + section::feedback);
-        const std::uint16_t gain = lhu(rdram, s + section::gain);
-        if (ff != 0) {
-            cmds.mix(ff, in_buf, out_buf);
-            if (!chorus && lp == 0) {
-                transfer(func_8002F670, out, out_buf, u32(c));
-            }
-        }
-        if (fb != 0) {
-            cmds.mix(fb, out_buf, in_buf);
-            transfer(func_8002F670, in, in_buf, u32(c));
-        }
-        if (lp != 0) {
-            cmds.p = call(rdram, ctx, func_8002F7E0, lp, out_buf, u32(c), cmds.p);
-        }
-        if (!chorus) {
-            transfer(func_8002F670, out, out_buf, u32(c));
-        }
-        if (gain != 0) {
-            cmds.mix(gain, out_buf, buf_aux_right);
-        }
-        previous_out = out;
-        have_previous = true;
-    }
-    std::uint32_t next = wp + bytes;
-    const std::uint32_t span = 2u * lw(rdram, e + fx::length);
-    if (next > lw(rdram, e + fx::base) + span) {
-        next -= span;
-    }
-    sw(rdram, e + fx::write, next);
+    run_delay_sections(
+        rdram, e, wp, buf_loader_out, buf_load, buf_aux_right,
+        [&](std::uint32_t addr, std::uint32_t buf) { transfer(func_8002F500, addr, buf, u32(c)); },
+        [&](std::uint32_t s, std::uint32_t buf) {
+            set_stack_arg(rdram, ctx, 4, cmds.p);
+            cmds.p = call(rdram, ctx, func_8002F2E8, e, s, buf, u32(c));
+        },
+        [&](std::uint16_t gain, std::uint32_t from, std::uint32_t to) { cmds.mix(gain, from, to); },
+        [&](std::uint32_t addr, std::uint32_t buf) { transfer(func_8002F670, addr, buf, u32(c)); },
+        [&](std::uint32_t lp, std::uint32_t buf) { cmds.p = call(rdram, ctx, func_8002F7E0, lp, buf, u32(c), cmds.p); });
+    advance_delay_write(rdram, e, wp, bytes);
     cmds.move(buf_aux_right, buf_aux_left, bytes);
     set_result32(ctx, cmds.p);
 }
