@@ -289,7 +289,9 @@ void func_8002ED70(std::uint8_t* rdram, GuestContext* ctx) {
         },
         [&](std::uint16_t gain, std::uint32_t from, std::uint32_t to) { cmds.mix(gain, from, to); },
         [&](std::uint32_t addr, std::uint32_t buf) { transfer(func_8002F670, addr, buf, u32(c)); },
-        [&](std::uint32_t lp, std::uint32_t buf) { cmds.p = call(rdram, ctx, func_8002F7E0, lp, buf, u32(c), cmds.p); });
+        [&](std::uint32_t lp, std::uint32_t buf) {
+            cmds.p = call(rdram, ctx, func_8002F7E0, lp, buf, u32(c), cmds.p);
+        });
     advance_delay_write(rdram, e, wp, bytes);
     cmds.move(buf_aux_right, buf_aux_left, bytes);
     set_result32(ctx, cmds.p);
