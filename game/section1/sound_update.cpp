@@ -80,6 +80,27 @@ void step_side_stream(std::uint8_t* rdram, std::uint32_t k, std::uint32_t pos_fi
     }
 }
 
+// True when the wave table at w, and the loop record and codebook it names, lie in guest memory:
+// the synthesizer reads them as they are.
+bool wave_usable(const std::uint8_t* rdram, std::uint32_t w) {
+    if (!word_ok(w) || !in_guest(w, 0x14)) {
+        return false;
+    }
+    const std::uint32_t loop = get32(rdram, w + wave::loop);
+    if (loop != 0 && (!word_ok(loop) || !in_guest(loop, 0x30))) {
+        return false;
+    }
+    if (get8(rdram, w + wave::type) != 0) {
+        return true;
+    }
+    const std::uint32_t book = get32(rdram, w + wave::book);
+    if (!word_ok(book) || !in_guest(book, 8)) {
+        return false;
+    }
+    const std::uint32_t order = get32(rdram, book), predictors = get32(rdram, book + 4);
+    return order <= 16 && predictors <= 16 && in_guest(book + 8, 32u * order * predictors);
+}
+
 // Elapsed envelope steps for the time difference t.
 std::uint32_t steps(std::uint32_t t, std::uint32_t factor) {
     return ((t >> 8) * factor) >> 10;
@@ -279,7 +300,8 @@ void func_800249F0(std::uint8_t* rdram, GuestContext* ctx) {
         sequence != 0 ? get32(rdram, sequence + seq::wave_map) : get32(rdram, get32(rdram, k + ch::table) + table::wave_map);
     const std::uint32_t x = get16(rdram, waves + 2u * get16(rdram, k + ch::program));
     const std::uint32_t b = get32(rdram, k + ch::bank);
-    if (b == 0 || x >= u32(std::max(gets32(rdram, b + bank::count), 0))) {
+    const std::uint32_t table = get32(rdram, get32(rdram, b + bank::waves) + 4u * x);
+    if (b == 0 || x >= u32(std::max(gets32(rdram, b + bank::count), 0)) || !wave_usable(rdram, table)) {
         release_now(rdram, k); // no such wave: the note is a rest
         return;
     }
@@ -291,7 +313,7 @@ void func_800249F0(std::uint8_t* rdram, GuestContext* ctx) {
     }
     const std::uint32_t v = voice_at(rdram, w);
     if (get8(rdram, k + ch::tie) == 0) {
-        put32(rdram, k + ch::pending_wave, get32(rdram, get32(rdram, b + bank::waves) + 4u * x));
+        put32(rdram, k + ch::pending_wave, table);
         if (get8(rdram, k + ch::voice_active) != 0 && get16(rdram, k + ch::volume_sent) != 0) {
             put16(rdram, k + ch::volume_sent, 0);
             call(rdram, ctx, func_8002A7E0, v, 0, lw(rdram, usec_per_update));
@@ -389,7 +411,7 @@ void func_80025120(std::uint8_t* rdram, GuestContext* ctx) {
     }
     putf(rdram, k + ch::pitch_sent, total);
     float ratio = call_f12(rdram, ctx, func_800257E0, static_cast<float>(ldf(rdram, d_pitch_factor) * total));
-    if (ratio > ldf(rdram, d_highest_ratio)) {
+    if (!(ratio <= ldf(rdram, d_highest_ratio))) { // a NaN from a bank's tunings too
         ratio = 2.0f;
         put8(rdram, k + ch::velocity, 0);
     }
