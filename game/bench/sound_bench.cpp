@@ -13,8 +13,8 @@
 #include "tvn2_testing/sound_data.h"
 #include "tvn2_testing/sound_stack.h"
 
-#include "guestos/guest_memory.h"
 #include "guestos/external_messages.h"
+#include "guestos/guest_memory.h"
 #include "guestos/os_task.h"
 #include "guestos/threads.h"
 #include "quorix/pi.h"
@@ -103,8 +103,22 @@ int main() {
     Sequence s;
     s.conductor = Bytes{cmd::tempo, 120, 0x60, 0x40, 0x81, 0x00, cmd::end};
     for (int t = 0; t < 24; ++t) {
-        Bytes track{cmd::envelope, 1, 100, 2, 127, 4, 110, 8, cmd::note_pan, static_cast<std::uint8_t>(10 * t),
-                    cmd::vibrato, 2, 20, 8, cmd::loop_start, 0};
+        Bytes track{cmd::envelope,
+                    1,
+                    100,
+                    2,
+                    127,
+                    4,
+                    110,
+                    8,
+                    cmd::note_pan,
+                    static_cast<std::uint8_t>(10 * t),
+                    cmd::vibrato,
+                    2,
+                    20,
+                    8,
+                    cmd::loop_start,
+                    0};
         for (int n = 0; n < 4; ++n) {
             track.insert(track.end(), {static_cast<std::uint8_t>(54 + (t + n) % 12), 0x70, 12});
         }
@@ -122,8 +136,8 @@ int main() {
     // One second built, then the same lists rendered.
     for (std::uint32_t f = 0; f < frames; ++f) {
         const auto t0 = Clock::now();
-        const std::uint32_t end = call(rdram, func_8002AC10, {list_addr, count_addr, output_addr & 0x1FFFFFFFu,
-                                                                samples_per_frame});
+        const std::uint32_t end =
+            call(rdram, func_8002AC10, {list_addr, count_addr, output_addr & 0x1FFFFFFFu, samples_per_frame});
         call(rdram, func_8002ADBC, {});
         building += Clock::now() - t0;
         std::vector<std::uint32_t> words;
@@ -135,7 +149,8 @@ int main() {
     }
     for (const auto& words : lists) {
         for (std::size_t i = 0; i < words.size(); ++i) {
-            guestos::store_u32(rdram, guestos::sign_extend_addr(list_addr + 4 * static_cast<std::uint32_t>(i)), words[i]);
+            guestos::store_u32(rdram, guestos::sign_extend_addr(list_addr + 4 * static_cast<std::uint32_t>(i)),
+                               words[i]);
         }
         OSTask t{};
         t.type = os_task_type_audio;
@@ -158,7 +173,8 @@ int main() {
     const double d = std::chrono::duration<double>(Clock::now() - d0).count();
     std::uint32_t voices = 0;
     for (std::uint32_t i = 4; i < 28; ++i) {
-        const std::uint32_t k = guestos::load_u32(rdram, guestos::sign_extend_addr(sound::channels_word)) + sound::channel_size * i;
+        const std::uint32_t k =
+            guestos::load_u32(rdram, guestos::sign_extend_addr(sound::channels_word)) + sound::channel_size * i;
         voices += guestos::load_u8(rdram, guestos::sign_extend_addr(k + sound::ch::voice_active)) != 0 ? 1 : 0;
     }
     const double audio = static_cast<double>(frames * samples_per_frame) / rate;

@@ -76,7 +76,8 @@ std::uint32_t big16(const std::uint8_t* rdram, std::uint32_t p) {
 // End of stream: the channel lets go of its streams, sound and handle; v0 = 0.
 void func_80026400(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t k = channel_arg(ctx);
-    for (std::uint32_t f : {ch::volume_stream, ch::pitch_stream, ch::sequence, ch::table, ch::handle, ch::pending_wave}) {
+    for (std::uint32_t f :
+         {ch::volume_stream, ch::pitch_stream, ch::sequence, ch::table, ch::handle, ch::pending_wave}) {
         put32(rdram, k + f, 0);
     }
     set_result32(ctx, 0);

@@ -592,17 +592,10 @@ void func_800245E8(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t argument = get32(rdram, e + 4);
     StackFrame frame(ctx, 0x18);
     switch (kind) {
-    case ring_hold:
-        call(rdram, ctx, func_800263A0, argument, 0xFFFFFFFFu, flag_held);
-        break;
-    case ring_resume:
-        call(rdram, ctx, func_800263A0, argument, ~flag_held, 0);
-        break;
-    case ring_preset:
-        call(rdram, ctx, func_80027540, argument);
-        break;
-    default:
-        break;
+    case ring_hold: call(rdram, ctx, func_800263A0, argument, 0xFFFFFFFFu, flag_held); break;
+    case ring_resume: call(rdram, ctx, func_800263A0, argument, ~flag_held, 0); break;
+    case ring_preset: call(rdram, ctx, func_80027540, argument); break;
+    default: break;
     }
 }
 

@@ -7,11 +7,11 @@
 // The tables read here come with the ROM image. A sound id outside the per-id handle array is
 // never started by the event routines, so no handle is written past the array; a distant
 // participant's volume stops at 0 rather than wrapping to a loud one.
+#include "tvn2/sound_effects.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/sdk_math.h"
-#include "tvn2/sound_effects.h"
 
 #include "quorix/sections.h"
 

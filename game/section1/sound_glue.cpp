@@ -160,8 +160,7 @@ void func_80003AE8(std::uint8_t* rdram, GuestContext* ctx) {
 // v0 = 1 while a channel plays the music handle; otherwise the handle is forgotten and v0 = 0.
 void func_80003B9C(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x18);
-    const auto playing =
-        static_cast<std::int32_t>(call(rdram, ctx, func_80023F5C, lw(rdram, music_handle_word)));
+    const auto playing = static_cast<std::int32_t>(call(rdram, ctx, func_80023F5C, lw(rdram, music_handle_word)));
     if (playing > 0) {
         set_result32(ctx, 1);
         return;

@@ -296,8 +296,8 @@ void func_800249F0(std::uint8_t* rdram, GuestContext* ctx) {
                       ldf(rdram, d_envelope_map));
         note = get8(rdram, e + 5);
     }
-    const std::uint32_t waves =
-        sequence != 0 ? get32(rdram, sequence + seq::wave_map) : get32(rdram, get32(rdram, k + ch::table) + table::wave_map);
+    const std::uint32_t waves = sequence != 0 ? get32(rdram, sequence + seq::wave_map)
+                                              : get32(rdram, get32(rdram, k + ch::table) + table::wave_map);
     const std::uint32_t x = get16(rdram, waves + 2u * get16(rdram, k + ch::program));
     const std::uint32_t b = get32(rdram, k + ch::bank);
     const std::uint32_t table = get32(rdram, get32(rdram, b + bank::waves) + 4u * x);
@@ -375,7 +375,8 @@ void func_80024FB8(std::uint8_t* rdram, GuestContext* ctx) {
         put16(rdram, k + ch::volume_sent, volume);
         call(rdram, ctx, func_8002A7E0, v, u32(static_cast<std::int16_t>(volume)), lw(rdram, usec_per_update));
     }
-    const std::uint32_t pan = (u32(gets16(rdram, k + ch::pan_scale) * static_cast<std::int32_t>(get8(rdram, k + ch::note_pan))) >> 7) & 0x7Fu;
+    const std::uint32_t pan =
+        (u32(gets16(rdram, k + ch::pan_scale) * static_cast<std::int32_t>(get8(rdram, k + ch::note_pan))) >> 7) & 0x7Fu;
     if (pan != get8(rdram, k + ch::pan_sent)) {
         put8(rdram, k + ch::pan_sent, pan);
         call(rdram, ctx, func_8002A6C0, v, lw(rdram, mono_flag) != 0 ? 64u : pan);
@@ -468,8 +469,7 @@ void func_8002529C(std::uint8_t* rdram, GuestContext* ctx) {
             put8(rdram, k + ch::phase, 3);
         } else {
             const float slope = getf(rdram, k + ch::decay_slope);
-            put8(rdram, k + ch::level,
-                 u32(trunc_s32(slope * static_cast<float>(e)) + get8(rdram, k + ch::peak_level)));
+            put8(rdram, k + ch::level, u32(trunc_s32(slope * static_cast<float>(e)) + get8(rdram, k + ch::peak_level)));
         }
         break;
     }
@@ -485,8 +485,7 @@ void func_8002529C(std::uint8_t* rdram, GuestContext* ctx) {
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -555,7 +554,8 @@ void func_8002554C(std::uint8_t* rdram, GuestContext* ctx) {
 // Vibrato (a0 channel): f0 = depth x sin(rate x time since the delay), 0 during the delay.
 void func_800255A4(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t k = reg32(ctx->r4);
-    const std::int32_t d = static_cast<std::int32_t>(get16(rdram, k + ch::note_age)) - get8(rdram, k + ch::vibrato_delay);
+    const std::int32_t d =
+        static_cast<std::int32_t>(get16(rdram, k + ch::note_age)) - get8(rdram, k + ch::vibrato_delay);
     if (d <= 0) {
         set_fpr_f32(ctx, 0, 0.0f);
         return;

@@ -55,7 +55,7 @@ protected:
 // --- Records and banks --------------------------------------------------------------------------
 
 TEST_F(SoundDriver, BankRegistrationRelocatesOnceAndTurnsFineTuneIntoPitchShifts) {
-    Wave compressed{0x100, 0x40, 0, 60, 0, true}; // root 60: +12 semitones
+    Wave compressed{0x100, 0x40, 0, 60, 0, true};  // root 60: +12 semitones
     Wave kept{0xFF001234u, 0x40, 1, 48, 64, true}; // top byte 0xFF: the sample word is kept
     Wave low{0x40, 0x40, 1, 36, -128, false};
     const Bytes image = build_bank({compressed, kept, low});
@@ -75,7 +75,8 @@ TEST_F(SoundDriver, BankRegistrationRelocatesOnceAndTurnsFineTuneIntoPitchShifts
     EXPECT_FLOAT_EQ(read_f32(tuning + 0), 12.0f);
     EXPECT_FLOAT_EQ(read_f32(tuning + 4), 0.5f);
     EXPECT_FLOAT_EQ(read_f32(tuning + 8), -13.0f);
-    const std::uint32_t w0 = read_u32(b + array_off), w1 = read_u32(b + array_off + 4), w2 = read_u32(b + array_off + 8);
+    const std::uint32_t w0 = read_u32(b + array_off), w1 = read_u32(b + array_off + 4),
+                        w2 = read_u32(b + array_off + 8);
     EXPECT_EQ(w0, b + wave_off[0]);
     EXPECT_EQ(read_u32(w0 + 0x00), 0x1100u);
     EXPECT_EQ(read_u32(w0 + 0x0C), b + loop_off[0]);
@@ -217,7 +218,7 @@ TEST_F(SoundDriver, ARingOf64TakesSixtyThreeCommandsUntilAnUpdateDrainsIt) {
         ASSERT_EQ(call(func_800242F8, {9}), 1u) << i;
     }
     EXPECT_EQ(call(func_8002431C, {9}), 0u); // full: dropped
-    EXPECT_EQ(field32(5, ch::flags), 0u);  // nothing before the update
+    EXPECT_EQ(field32(5, ch::flags), 0u);    // nothing before the update
     update();
     EXPECT_EQ(field32(5, ch::flags), 1u); // held
     EXPECT_EQ(read_u32(snd::ring_read), read_u32(snd::ring_write));
@@ -296,8 +297,8 @@ TEST_F(SoundDriver, NegativeVolumesAreSilenceNotFullVolume) {
 }
 
 TEST_F(SoundDriver, NoteEventsReadVelocityAndVariableDurations) {
-    load_sounds({{cat({full_envelope(),
-                       stream({cmd::velocity_on, note_c, 0x90, 0x18, note_c, 0x81, 0x00, 0x60, 0x7F, cmd::end})})}});
+    load_sounds({{cat(
+        {full_envelope(), stream({cmd::velocity_on, note_c, 0x90, 0x18, note_c, 0x81, 0x00, 0x60, 0x7F, cmd::end})})}});
     start(0);
     update();
     EXPECT_EQ(field8(4, ch::velocity), 16u);
@@ -317,9 +318,9 @@ TEST_F(SoundDriver, AReleaseLeadReleasesBeforeTheNextEvent) {
     start(0);
     update();
     EXPECT_EQ(field32(4, ch::release_time), 16u * 256); // 20 - 4 units
-    update(9);                                            // clock 4090
+    update(9);                                          // clock 4090
     EXPECT_LT(field8(4, ch::phase), 4u);
-    update();                                             // clock 4499
+    update(); // clock 4499
     EXPECT_GE(field8(4, ch::phase), 4u);
 }
 
@@ -392,8 +393,8 @@ TEST_F(SoundDriver, LoopStacksKeepFourLevelsAndALoopEndWithoutALoopFallsThrough)
 TEST_F(SoundDriver, EnvelopeIndexesOfOneAndTwoBytes) {
     Sequence s;
     for (int i = 0; i < 257; ++i) {
-        s.envelopes.push_back({static_cast<std::uint8_t>(i == 5 ? 0 : 4), static_cast<std::uint8_t>(i % 97), 2, 100, 4,
-                               50, 10});
+        s.envelopes.push_back(
+            {static_cast<std::uint8_t>(i == 5 ? 0 : 4), static_cast<std::uint8_t>(i % 97), 2, 100, 4, 50, 10});
     }
     s.wave_map = {0};
     const std::uint32_t h = place(build_sequence(s));
@@ -401,7 +402,8 @@ TEST_F(SoundDriver, EnvelopeIndexesOfOneAndTwoBytes) {
     write_u32(h + 0x18, table); // as relocated
     const std::uint32_t k = channel(5);
     write_u32(k + ch::sequence, h);
-    for (const auto& [bytes, entry] : {std::pair{Bytes{0x05}, 5u}, {Bytes{0x80, 0x05}, 5u}, {Bytes{0x81, 0x00}, 256u}}) {
+    for (const auto& [bytes, entry] :
+         {std::pair{Bytes{0x05}, 5u}, {Bytes{0x80, 0x05}, 5u}, {Bytes{0x81, 0x00}, 256u}}) {
         const std::uint32_t at = place(bytes);
         EXPECT_EQ(call(func_80023470, {k, at}), at + bytes.size());
         EXPECT_EQ(field8(5, ch::start_level), entry % 97) << entry;
@@ -461,7 +463,9 @@ TEST_F(SoundDriver, RandomValuesStayWithinHalfTheRange) {
 TEST_F(SoundDriver, SequencesTakeChannelsByTheirRules) {
     Sequence s;
     s.conductor = stream({0x60, 0x40, 0x7F, cmd::end});
-    s.tracks = {{stream({0x60, 0x40, 0x7F, cmd::end})}, {stream({0x60, 0x40, 0x7F, cmd::end})}, {stream({0x60, 0x40, 0x7F, cmd::end})}};
+    s.tracks = {{stream({0x60, 0x40, 0x7F, cmd::end})},
+                {stream({0x60, 0x40, 0x7F, cmd::end})},
+                {stream({0x60, 0x40, 0x7F, cmd::end})}};
     s.wave_map = {0};
     const Bytes image = build_sequence(s);
     const std::uint32_t a = place(image);
@@ -542,10 +546,9 @@ TEST_F(SoundDriver, TheAudioStartBringsUpTheDriver) {
             call(func_80023690, {cfg});
             const std::uint32_t voices = read_u32(snd::voices_word), array = read_u32(snd::channels_word);
             std::printf("n=%u rate=%u usec=%u voices=%u channels=%u ring=%u bank=%d table=%d client=%d v4=%d h=%u\n",
-                        read_u32(snd::channel_count), read_u32(snd::updates_per_second),
-                        read_u32(snd::usec_per_update), array - voices, read_u32(snd::ring_entries) - array,
-                        read_u32(snd::ring_count), read_u32(snd::default_bank) == bank,
-                        read_u32(snd::default_table) == table,
+                        read_u32(snd::channel_count), read_u32(snd::updates_per_second), read_u32(snd::usec_per_update),
+                        array - voices, read_u32(snd::ring_entries) - array, read_u32(snd::ring_count),
+                        read_u32(snd::default_bank) == bank, read_u32(snd::default_table) == table,
                         read_u32(read_u32(synth_driver_word) + driver::clients) == snd::player,
                         read_u32(voices + sv::physical) != 0, read_u32(snd::next_handle));
             std::fflush(stdout);

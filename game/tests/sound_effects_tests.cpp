@@ -68,8 +68,8 @@ protected:
 };
 
 TEST_F(SoundEffects, SoundEffectsAreRemappedAndIdsAbove226PlayNothing) {
-    write_u16(sfx::remap_table, 7);                   // request 1025
-    write_u16(sfx::remap_table + 2 * 27, 0xFFFF);     // request 1052: -1
+    write_u16(sfx::remap_table, 7);               // request 1025
+    write_u16(sfx::remap_table + 2 * 27, 0xFFFF); // request 1052: -1
     const std::uint32_t h = run(func_80015DC0, {1025});
     EXPECT_NE(h, 0u);
     EXPECT_EQ(playing_ids(), std::vector<std::uint32_t>{7});
@@ -242,7 +242,9 @@ protected:
     std::uint32_t table_of_current(std::uint32_t handle_word) {
         return field32(channel_of(read_u32(handle_word)), ch::table);
     }
-    bool allocated(std::uint32_t block) { return read_u32(block - 16 + heap_block::magic) == heap_block::magic_allocated; }
+    bool allocated(std::uint32_t block) {
+        return read_u32(block - 16 + heap_block::magic) == heap_block::magic_allocated;
+    }
 };
 
 TEST_F(SoundBankSets, SetAPlaysOnlyFromItsLoadedParts) {
@@ -255,7 +257,7 @@ TEST_F(SoundBankSets, SetAPlaysOnlyFromItsLoadedParts) {
     EXPECT_EQ(table_of_current(sfx::set_a_handle), t2);
     EXPECT_EQ(field16(channel_of(read_u32(sfx::set_a_handle)), ch::sound_id), 1u);
     EXPECT_EQ(field16(channel_of(read_u32(sfx::set_a_handle)), ch::volume), 255u);
-    EXPECT_EQ(run(func_800169C8, {94}), 93u); // another id waits while one plays
+    EXPECT_EQ(run(func_800169C8, {94}), 93u);          // another id waits while one plays
     EXPECT_EQ(run(func_800169C8, {0x2000 | 93}), 93u); // the same id with replace keeps playing
     const std::uint32_t h = read_u32(sfx::set_a_handle);
     EXPECT_EQ(static_cast<std::int16_t>(run(func_800169C8, {0x2000 | 10})), -1); // part 1 not loaded: stops

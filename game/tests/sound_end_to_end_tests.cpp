@@ -176,12 +176,19 @@ protected:
         auto u32 = [&rom](std::uint32_t vram, std::uint32_t v) { rom.put_u32(rom_offset(vram), v); };
         tvn2_test::put_sdk_math_constants(tvn2_test::ConstantSink{f64, u32});
         using namespace tvn2::audio;
-        const std::pair<std::uint32_t, double> audio_constants[] = {
-            {d_depth_divisor, 1000.0}, {d_negative_length, 4294967296.0}, {d_usec_divisor, 1000000.0},
-            {d_usec_offset, 0.5},      {d_client_divisor, 1000000.0},     {d_client_offset, 0.5},
-            {d_rate_one, 1.0},         {d_rate_scale, 8.0},               {d_rate_low_scale, 65536.0},
-            {d_rate_low_bias, 2147483648.0}, {d_pitch_limit, 1.99996},    {d_chorus_one, 1.0},
-            {d_low_pass_scale, 16384.0}};
+        const std::pair<std::uint32_t, double> audio_constants[] = {{d_depth_divisor, 1000.0},
+                                                                    {d_negative_length, 4294967296.0},
+                                                                    {d_usec_divisor, 1000000.0},
+                                                                    {d_usec_offset, 0.5},
+                                                                    {d_client_divisor, 1000000.0},
+                                                                    {d_client_offset, 0.5},
+                                                                    {d_rate_one, 1.0},
+                                                                    {d_rate_scale, 8.0},
+                                                                    {d_rate_low_scale, 65536.0},
+                                                                    {d_rate_low_bias, 2147483648.0},
+                                                                    {d_pitch_limit, 1.99996},
+                                                                    {d_chorus_one, 1.0},
+                                                                    {d_low_pass_scale, 16384.0}};
         for (const auto& [a, v] : audio_constants) {
             f64(a, v);
         }
@@ -220,8 +227,9 @@ protected:
         Bytes bank = build_bank({wave});
         rom.put_bytes(sound_block_s2.rom, bank);
         rom.put_bytes(sound_block_s1.rom, bank);
-        rom.put_bytes(sound_block_s3.rom, build_table({{Bytes{cmd::envelope, 1, 127, 1, 127, 1, 127, 20, 0x3C, 0xFF,
-                                                              0xFF, cmd::end}, 0}}, {0}));
+        rom.put_bytes(
+            sound_block_s3.rom,
+            build_table({{Bytes{cmd::envelope, 1, 127, 1, 127, 1, 127, 20, 0x3C, 0xFF, 0xFF, cmd::end}, 0}}, {0}));
         for (std::uint32_t f = 0; f < wave_frames; ++f) {
             rom.put_u8(sound_bank_s2_data_rom + 9 * f, 0x80);
             for (std::uint32_t b = 1; b < 9; ++b) {

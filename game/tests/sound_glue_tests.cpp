@@ -10,9 +10,9 @@
 #include "guestos/threads.h"
 #include "quorix/pi.h"
 #include "quorix/rom_store.h"
+#include "quorix_testing/child_process.h"
 #include "quorix_testing/guest_call.h"
 #include "quorix_testing/rom_builder.h"
-#include "quorix_testing/child_process.h"
 
 #include <gtest/gtest.h>
 

@@ -87,7 +87,8 @@ protected:
 
     // One frame built and rendered; its interleaved samples.
     std::vector<std::int16_t> render_frame() {
-        const std::uint32_t end = call(func_8002AC10, {list_addr, count_addr, output_addr & 0x1FFFFFFFu, samples_per_frame});
+        const std::uint32_t end =
+            call(func_8002AC10, {list_addr, count_addr, output_addr & 0x1FFFFFFFu, samples_per_frame});
         rsp_testing::write_image(rdram, image_addr, rsp_testing::UcodeDataImage{});
         OSTask t{};
         t.type = os_task_type_audio;
@@ -114,8 +115,8 @@ TEST_F(SoundRender, AOneNoteSoundReachesTheOutputAtItsPeriod) {
     const std::uint32_t bank = 0x80700000u;
     const std::uint32_t table = 0x80710000u;
     write_bytes(bank, build_bank({wave}));
-    write_bytes(table, build_table({{Bytes{cmd::envelope, 1, 127, 1, 127, 1, 127, 20, 0x3C, 0x81, 0x00, cmd::end}, 0}},
-                                   {0}));
+    write_bytes(table,
+                build_table({{Bytes{cmd::envelope, 1, 127, 1, 127, 1, 127, 20, 0x3C, 0x81, 0x00, cmd::end}, 0}}, {0}));
     install_command_table(rdram);
     call(func_800243D0, {table});
     call(func_80024208, {bank, 0});

@@ -142,8 +142,8 @@ protected:
     }
 
     // Sound start through func_80023C44 (priority -1: the sound's own).
-    std::uint32_t start(std::uint32_t id, std::uint32_t volume = 128, std::uint32_t pan = 128, std::uint32_t restart = 0,
-                        std::uint32_t priority = 0xFFFFFFFFu) {
+    std::uint32_t start(std::uint32_t id, std::uint32_t volume = 128, std::uint32_t pan = 128,
+                        std::uint32_t restart = 0, std::uint32_t priority = 0xFFFFFFFFu) {
         quorix_testing::GuestCall c(rdram);
         return static_cast<std::uint32_t>(c.call(func_80023C44, {id, volume, pan, restart, priority}).v0);
     }

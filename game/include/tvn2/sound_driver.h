@@ -22,17 +22,17 @@ inline constexpr std::uint32_t effect_volume = 0x8008DEDCu;      // u16: group v
 inline constexpr std::uint32_t other_volume = 0x8008DEDEu;       // u16: group volume of the others
 inline constexpr std::uint32_t next_handle = 0x8008DEE0u;        // next SoundHandle serial
 inline constexpr std::uint32_t random_state = 0x8008DEE4u;
-inline constexpr std::uint32_t one_shot_bank = 0x8008DEE8u;      // WaveBank of the start in progress
+inline constexpr std::uint32_t one_shot_bank = 0x8008DEE8u; // WaveBank of the start in progress
 inline constexpr std::uint32_t default_bank = 0x8008DEECu;
-inline constexpr std::uint32_t preset_handover = 0x8008DEF0u;    // 1: streams choose the effect preset
+inline constexpr std::uint32_t preset_handover = 0x8008DEF0u; // 1: streams choose the effect preset
 inline constexpr std::uint32_t game_preset = 0x8008DEF4u;
 inline constexpr std::uint32_t default_table = 0x8008DEF8u;
-inline constexpr std::uint32_t one_shot_table = 0x8008DEFCu;     // SoundTable of the next start
-inline constexpr std::uint32_t marker_callback = 0x8008DF00u;    // routine vram, 0 = none
-inline constexpr std::uint32_t mono_flag = 0x80047D60u;          // non-zero: every pan is sent as 64
-inline constexpr std::uint32_t command_table = 0x80047D64u;      // 128 handler vrams (ROM data)
-inline constexpr std::uint32_t update_handler = 0x80024700u;     // the client callback
-inline constexpr std::uint32_t marker_command = 0xABu;           // the marker's command byte
+inline constexpr std::uint32_t one_shot_table = 0x8008DEFCu;  // SoundTable of the next start
+inline constexpr std::uint32_t marker_callback = 0x8008DF00u; // routine vram, 0 = none
+inline constexpr std::uint32_t mono_flag = 0x80047D60u;       // non-zero: every pan is sent as 64
+inline constexpr std::uint32_t command_table = 0x80047D64u;   // 128 handler vrams (ROM data)
+inline constexpr std::uint32_t update_handler = 0x80024700u;  // the client callback
+inline constexpr std::uint32_t marker_command = 0xABu;        // the marker's command byte
 inline constexpr std::uint32_t first_voiced_channel = 4u;
 inline constexpr std::uint32_t initial_random_state = 0x12345678u;
 
@@ -41,7 +41,7 @@ inline constexpr std::uint32_t ring_read = 0x8008DF04u;
 inline constexpr std::uint32_t ring_write = 0x8008DF08u;
 inline constexpr std::uint32_t ring_count = 0x8008DF0Cu; // 64..1024
 inline constexpr std::uint32_t ring_entries = 0x8008DF10u;
-inline constexpr std::uint32_t ring_entry_size = 8u;     // +0 u8 kind, +4 u32 argument
+inline constexpr std::uint32_t ring_entry_size = 8u; // +0 u8 kind, +4 u32 argument
 inline constexpr std::uint32_t ring_min = 64u;
 inline constexpr std::uint32_t ring_max = 1024u;
 enum RingKind : std::uint8_t { ring_hold = 0, ring_resume = 1, ring_preset = 2 };
@@ -141,14 +141,14 @@ inline constexpr std::uint32_t pan_fraction = 0xD9u;
 inline constexpr std::uint32_t pan_direction = 0xDAu;
 inline constexpr std::uint32_t loop_depth = 0xDBu; // 0..4
 inline constexpr std::uint32_t vibrato_rate = 0xDCu;
-inline constexpr std::uint32_t loop_position = 0xE0u;         // 4 x u32
-inline constexpr std::uint32_t loop_volume_stream = 0xF0u;    // 4 x u32
-inline constexpr std::uint32_t loop_pitch_stream = 0x100u;    // 4 x u32
+inline constexpr std::uint32_t loop_position = 0xE0u;          // 4 x u32
+inline constexpr std::uint32_t loop_volume_stream = 0xF0u;     // 4 x u32
+inline constexpr std::uint32_t loop_pitch_stream = 0x100u;     // 4 x u32
 inline constexpr std::uint32_t loop_volume_countdown = 0x110u; // 4 x u16
-inline constexpr std::uint32_t loop_pitch_countdown = 0x118u; // 4 x u16
-inline constexpr std::uint32_t loop_repeats = 0x120u;         // 4 x u8, 0xFF = forever
-inline constexpr std::uint32_t loop_expression = 0x124u;      // 4 x u8
-inline constexpr std::uint32_t loop_bend = 0x128u;            // 4 x float
+inline constexpr std::uint32_t loop_pitch_countdown = 0x118u;  // 4 x u16
+inline constexpr std::uint32_t loop_repeats = 0x120u;          // 4 x u8, 0xFF = forever
+inline constexpr std::uint32_t loop_expression = 0x124u;       // 4 x u8
+inline constexpr std::uint32_t loop_bend = 0x128u;             // 4 x float
 inline constexpr std::uint32_t loop_levels = 4u;
 } // namespace ch
 inline constexpr std::uint32_t flag_held = 1u;
@@ -203,8 +203,8 @@ inline constexpr std::uint32_t envelope_size = 7u;
 inline constexpr std::uint32_t note_map_size = 6u;
 
 // --- Doubles of the segment's data --------------------------------------------------------------
-inline constexpr std::uint32_t d_envelope_index = 0x8004AC90u;   // envelope-by-index command
-inline constexpr std::uint32_t d_envelope_map = 0x8004AC98u;     // note maps
+inline constexpr std::uint32_t d_envelope_index = 0x8004AC90u; // envelope-by-index command
+inline constexpr std::uint32_t d_envelope_map = 0x8004AC98u;   // note maps
 inline constexpr std::uint32_t d_pitch_factor = 0x8004ACA0u;
 inline constexpr std::uint32_t d_highest_ratio = 0x8004ACA8u;
 inline constexpr std::uint32_t d_bend_centre = 0x8004ACB0u;

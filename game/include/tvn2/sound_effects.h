@@ -18,8 +18,8 @@ inline constexpr std::uint32_t id_count = 227u;
 inline constexpr std::uint32_t event_sounds = 0x80040438u; // s16 sound id per event code
 inline constexpr std::uint32_t looped_handle = 0x80040878u;
 inline constexpr std::uint32_t looped_sound = 51u;
-inline constexpr std::uint32_t ring_hold = 0x8004087Cu;  // s32 countdown of the ring sound
-inline constexpr std::uint32_t ring_index = 0x8004088Eu; // s16, 0..2
+inline constexpr std::uint32_t ring_hold = 0x8004087Cu;    // s32 countdown of the ring sound
+inline constexpr std::uint32_t ring_index = 0x8004088Eu;   // s16, 0..2
 inline constexpr std::uint32_t ring_handles = 0x80070810u; // 3 words
 inline constexpr std::uint32_t ring_sound = 45u;
 inline constexpr std::uint32_t rumble_patterns = 0x8004054Bu; // u8 pattern per event code
@@ -42,11 +42,11 @@ inline constexpr std::uint32_t d_curve_68 = 0x8004AB68u;
 inline constexpr std::uint32_t arena_oscillation = 0x8001D280u; // (index 0..5), through the lookup
 
 // --- Music --------------------------------------------------------------------------------------
-inline constexpr std::uint32_t music_request = 0x80040890u; // s16: 0..31, -1 while fading out
-inline constexpr std::uint32_t music_hold = 0x80040892u;    // s16 countdown
-inline constexpr std::uint32_t music_tracks = 0x800403B0u;  // s16 per request: <844 sound id, else asset id
-inline constexpr std::uint32_t music_volumes = 0x800403F8u; // s16 per request, -1 = default
-inline constexpr std::uint32_t default_volumes = 0x800403F0u; // 4 s16
+inline constexpr std::uint32_t music_request = 0x80040890u;        // s16: 0..31, -1 while fading out
+inline constexpr std::uint32_t music_hold = 0x80040892u;           // s16 countdown
+inline constexpr std::uint32_t music_tracks = 0x800403B0u;         // s16 per request: <844 sound id, else asset id
+inline constexpr std::uint32_t music_volumes = 0x800403F8u;        // s16 per request, -1 = default
+inline constexpr std::uint32_t default_volumes = 0x800403F0u;      // 4 s16
 inline constexpr std::uint32_t default_volume_index = 0x800A4058u; // u8
 inline constexpr std::uint32_t first_sequence_file = 844u;
 inline constexpr std::uint32_t sequence_buffer = 0x80070820u;
@@ -72,7 +72,7 @@ inline constexpr std::uint32_t set_b_handle = 0x8004089Cu;
 inline constexpr std::uint32_t set_b_current = 0x800408A0u;
 inline constexpr std::uint32_t set_c_handle = 0x800408A4u;
 inline constexpr std::uint32_t set_c_current = 0x800408A8u;
-inline constexpr std::uint32_t participant_codes = 0x8007F430u; // u16 per slot
+inline constexpr std::uint32_t participant_codes = 0x8007F430u;   // u16 per slot
 inline constexpr std::uint32_t code_record_routine = 0x80009E90u; // through the lookup
 
 // --- Rumble -------------------------------------------------------------------------------------

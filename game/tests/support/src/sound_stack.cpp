@@ -52,12 +52,19 @@ void build_sound_stack(std::uint8_t* rdram, std::uint32_t rate) {
     guestos::fill_guest(rdram, guestos::sign_extend_addr(0x80000000u), 0, 0x800000);
     tvn2_testing::poke_driver_constants(rdram);
     tvn2_testing::install_full_command_table(rdram);
-    const std::pair<std::uint32_t, double> constants[] = {
-        {d_depth_divisor, 1000.0}, {d_negative_length, 4294967296.0}, {d_usec_divisor, 1000000.0},
-        {d_usec_offset, 0.5},      {d_client_divisor, 1000000.0},     {d_client_offset, 0.5},
-        {d_rate_one, 1.0},         {d_rate_scale, 8.0},               {d_rate_low_scale, 65536.0},
-        {d_rate_low_bias, 2147483648.0}, {d_pitch_limit, 1.99996},    {d_chorus_one, 1.0},
-        {d_low_pass_scale, 16384.0}};
+    const std::pair<std::uint32_t, double> constants[] = {{d_depth_divisor, 1000.0},
+                                                          {d_negative_length, 4294967296.0},
+                                                          {d_usec_divisor, 1000000.0},
+                                                          {d_usec_offset, 0.5},
+                                                          {d_client_divisor, 1000000.0},
+                                                          {d_client_offset, 0.5},
+                                                          {d_rate_one, 1.0},
+                                                          {d_rate_scale, 8.0},
+                                                          {d_rate_low_scale, 65536.0},
+                                                          {d_rate_low_bias, 2147483648.0},
+                                                          {d_pitch_limit, 1.99996},
+                                                          {d_chorus_one, 1.0},
+                                                          {d_low_pass_scale, 16384.0}};
     for (const auto& [a, v] : constants) {
         guestos::store_f64(rdram, guestos::sign_extend_addr(a), v);
     }
@@ -104,6 +111,5 @@ void build_sound_stack(std::uint8_t* rdram, std::uint32_t rate) {
         }
     }
 }
-
 
 } // namespace tvn2_testing

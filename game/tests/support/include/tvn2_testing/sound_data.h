@@ -19,9 +19,9 @@ namespace cmd {
 inline constexpr std::uint8_t end = 0x80;
 inline constexpr std::uint8_t loop_start = 0x81; // count
 inline constexpr std::uint8_t loop_end = 0x82;
-inline constexpr std::uint8_t program = 0x83;   // var
-inline constexpr std::uint8_t envelope = 0x84;  // 7 bytes
-inline constexpr std::uint8_t tempo = 0x85;     // byte
+inline constexpr std::uint8_t program = 0x83;  // var
+inline constexpr std::uint8_t envelope = 0x84; // 7 bytes
+inline constexpr std::uint8_t tempo = 0x85;    // byte
 inline constexpr std::uint8_t velocity_on = 0x86;
 inline constexpr std::uint8_t standing_velocity = 0x87; // byte
 inline constexpr std::uint8_t note_pan = 0x88;          // byte
@@ -37,14 +37,14 @@ inline constexpr std::uint8_t trill = 0x91;             // 3 bytes
 inline constexpr std::uint8_t vibrato = 0x92;           // 3 bytes
 inline constexpr std::uint8_t preset = 0x93;            // byte
 inline constexpr std::uint8_t tie_on = 0x94;
-inline constexpr std::uint8_t detune = 0x95;            // byte
-inline constexpr std::uint8_t bend_range = 0x96;        // byte
-inline constexpr std::uint8_t transpose = 0x97;         // byte
-inline constexpr std::uint8_t random_pan = 0x98;        // 2 bytes
-inline constexpr std::uint8_t pan_speed = 0x99;         // byte
-inline constexpr std::uint8_t glide = 0x9A;             // byte
+inline constexpr std::uint8_t detune = 0x95;     // byte
+inline constexpr std::uint8_t bend_range = 0x96; // byte
+inline constexpr std::uint8_t transpose = 0x97;  // byte
+inline constexpr std::uint8_t random_pan = 0x98; // 2 bytes
+inline constexpr std::uint8_t pan_speed = 0x99;  // byte
+inline constexpr std::uint8_t glide = 0x9A;      // byte
 inline constexpr std::uint8_t velocity_off = 0x9B;
-inline constexpr std::uint8_t marker = 0xAB;            // id, var
+inline constexpr std::uint8_t marker = 0xAB; // id, var
 } // namespace cmd
 
 // Writes the 128 handler vrams of the test numbering to the command table.
@@ -62,10 +62,10 @@ Bytes stream(std::initializer_list<std::uint8_t> bytes);
 struct Wave {
     std::uint32_t sample = 0; // ROM offset from the bank's sample base
     std::uint32_t length = 0;
-    std::uint8_t type = 1;    // 0 compressed (gets a codebook), 1 raw 16-bit
+    std::uint8_t type = 1; // 0 compressed (gets a codebook), 1 raw 16-bit
     std::uint8_t root = 48;
     std::int8_t fine = 0;
-    bool loop = false;        // gets a loop record
+    bool loop = false; // gets a loop record
 };
 // A WaveBank: header, roots, tunings, wave-table array, wave tables, loops and books.
 Bytes build_bank(const std::vector<Wave>& waves);
