@@ -14,6 +14,8 @@
 #include "tvn2/audio.h"
 #include "tvn2/main_segment.h"
 
+#include "quorix/sections.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -260,6 +262,69 @@ void func_80023918(std::uint8_t* rdram, GuestContext* ctx) {
 void func_80023944(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x18);
     const std::uint32_t h = call(rdram, ctx, func_80026134, reg32(ctx->r4));
+    call(rdram, ctx, func_8002431C, h);
+    set_result32(ctx, h);
+}
+
+// Music start at a marker (a0 SequenceHeader, a1 marker id): every stream of the new player runs
+// silently, commands carried out and notes only moving the clock on, up to the marker command
+// whose id is a1; the channel waits there for the marker's duration, its side streams stepped
+// once. Then the resume is queued. v0 = the handle. A stream without the marker runs to its end.
+void func_80023974(std::uint8_t* rdram, GuestContext* ctx) {
+    const std::uint32_t header = reg32(ctx->r4);
+    const std::uint32_t marker_id = reg32(ctx->r5) & 0xFFu;
+    StackFrame frame(ctx, 0x28);
+    const std::uint32_t h = call(rdram, ctx, func_80026134, header);
+    const std::uint32_t n = channels(rdram);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const std::uint32_t k = channel_at(rdram, i);
+        if (get32(rdram, k + ch::handle) != h || get32(rdram, k + ch::position) == 0) {
+            continue;
+        }
+        std::uint32_t p = get32(rdram, k + ch::position);
+        for (std::uint32_t items = 0; p != 0 && items < max_commands_per_read * 16; ++items) {
+            const std::uint32_t b = get8(rdram, p);
+            if (b == marker_command && get8(rdram, p + 1) == marker_id) {
+                p += 2;
+                const std::uint32_t d = read_var(rdram, p);
+                put16(rdram, k + ch::duration, d);
+                put32(rdram, k + ch::next_event, get32(rdram, k + ch::clock) + d * 256u);
+                put32(rdram, k + ch::position, p);
+                if (get32(rdram, k + ch::volume_stream) != 0) {
+                    call(rdram, ctx, func_80025608, k);
+                }
+                if (get32(rdram, k + ch::pitch_stream) != 0) {
+                    call(rdram, ctx, func_800256CC, k);
+                }
+                break;
+            }
+            if (b >= 0x80u) {
+                p = call(rdram, ctx, get_function(lw(rdram, command_table + 4u * (b & 0x7Fu))), k, p + 1);
+                put32(rdram, k + ch::position, p);
+                continue;
+            }
+            ++p; // a note: its velocity byte and duration move the clock on, nothing sounds
+            if (get8(rdram, k + ch::velocity_bytes) != 0) {
+                const std::uint32_t v = get8(rdram, p++);
+                if (v >= 0x80u) {
+                    put8(rdram, k + ch::standing_velocity, v & 0x7Fu);
+                    put8(rdram, k + ch::velocity_bytes, 0);
+                }
+            }
+            std::uint32_t d = get16(rdram, k + ch::fixed_duration);
+            if (d == 0 || get8(rdram, k + ch::own_duration) != 0) {
+                put8(rdram, k + ch::own_duration, 0);
+                d = read_var(rdram, p);
+            }
+            const std::uint32_t clock = get32(rdram, k + ch::clock) + d * 256u;
+            put32(rdram, k + ch::clock, clock);
+            put32(rdram, k + ch::next_event, clock);
+            put32(rdram, k + ch::position, p);
+        }
+        if (p == 0) {
+            put32(rdram, k + ch::position, 0);
+        }
+    }
     call(rdram, ctx, func_8002431C, h);
     set_result32(ctx, h);
 }

@@ -527,6 +527,31 @@ TEST_F(SoundDriver, AMarkerOnTheConductorCallsTheGamesCallback) {
     EXPECT_EQ(marks, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{h, 7}}));
 }
 
+TEST_F(SoundDriver, AStartAtAMarkerRunsTheStreamsSilentlyUpToIt) {
+    Sequence s;
+    s.conductor = stream({cmd::tempo, 120, 0x60, 0x40, 10, cmd::marker, 4, 3, 0x60, 0x40, 20, cmd::marker, 5, 0x81,
+                          0x00, 0x60, 0x40, 7, cmd::end});
+    s.tracks = {{cat({full_envelope(), stream({note_c, 0x40, 30, cmd::marker, 5, 16, note_c, 0x40, 9, cmd::end})})},
+                {stream({note_c, 0x40, 30, cmd::end})}};
+    s.wave_map = {0};
+    const std::uint32_t seq = place(build_sequence(s));
+    const std::uint32_t write = read_u32(snd::ring_write);
+    const std::uint32_t h = call(func_80023974, {seq, 5});
+    EXPECT_EQ(read_u32(snd::ring_write), write + 1); // the resume
+    EXPECT_EQ(field32(0, ch::clock), 30u * 256);     // both rests before the marker; the first marker skipped
+    EXPECT_EQ(field16(0, ch::duration), 256u);
+    EXPECT_EQ(field32(0, ch::next_event), 30u * 256 + 256u * 256);
+    EXPECT_EQ(read_u8(field32(0, ch::position)), 0x60u);
+    EXPECT_EQ(field32(4, ch::clock), 30u * 256);
+    EXPECT_EQ(field16(4, ch::duration), 16u);
+    EXPECT_EQ(read_u8(field32(4, ch::position)), note_c);
+    EXPECT_EQ(field32(5, ch::position), 0u); // no marker: ran to its end
+    EXPECT_EQ(field32(4, ch::handle), h);
+    for (std::uint32_t i = 4; i < 28; ++i) {
+        EXPECT_TRUE(posts(i).empty()) << i; // nothing sounded
+    }
+}
+
 // --- Audio start --------------------------------------------------------------------------------
 
 void idle_entry_runner(std::uint8_t*, std::uint32_t, std::uint32_t, std::uint32_t) {}
