@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -554,7 +556,11 @@ TEST_F(SoundDriver, AStartAtAMarkerRunsTheStreamsSilentlyUpToIt) {
 
 // --- Audio start --------------------------------------------------------------------------------
 
-void idle_entry_runner(std::uint8_t*, std::uint32_t, std::uint32_t, std::uint32_t) {}
+// The audio thread's stand-in never ends, so the child exits before the runtime could find no
+// thread left to run.
+void idle_entry_runner(std::uint8_t*, std::uint32_t, std::uint32_t, std::uint32_t) {
+    std::this_thread::sleep_for(std::chrono::hours(1));
+}
 
 TEST_F(SoundDriver, TheAudioStartBringsUpTheDriver) {
     for (const auto& [tv, rate, usec] : {std::tuple{0u, 50u, 20000u}, {1u, 60u, 16666u}}) {
@@ -578,7 +584,7 @@ TEST_F(SoundDriver, TheAudioStartBringsUpTheDriver) {
                         read_u32(voices + sv::physical) != 0, read_u32(snd::next_handle));
             std::fflush(stdout);
         });
-        ASSERT_EQ(result.exit_status, 0) << result.out << result.err;
+        ASSERT_EQ(result.exit_status, 0) << "signal " << result.signal << "\n" << result.out << result.err;
         char expected[256];
         std::snprintf(expected, sizeof expected,
                       "n=28 rate=%u usec=%u voices=672 channels=8848 ring=64 bank=1 table=1 client=1 v4=1 h=1\n", rate,

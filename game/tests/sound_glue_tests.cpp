@@ -16,8 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -27,7 +29,11 @@ using namespace sound_testing;
 using namespace tvn2_testing;
 namespace ch = tvn2::sound::ch;
 
-void idle_entry_runner(std::uint8_t*, std::uint32_t, std::uint32_t, std::uint32_t) {}
+// The audio thread's stand-in never ends, so the child exits before the runtime could find no
+// thread left to run.
+void idle_entry_runner(std::uint8_t*, std::uint32_t, std::uint32_t, std::uint32_t) {
+    std::this_thread::sleep_for(std::chrono::hours(1));
+}
 
 class SoundGlue : public SoundDriverTest {
 protected:
