@@ -91,3 +91,13 @@ tvn2_add_fuzz_target(tvn2_save_fuzz CORPUS save SECONDS 10 RUNS 300
     SOURCES fuzz/save_fuzz.cpp section2/save_image.cpp section2/save_records.cpp section2/save_codecs.cpp
             section1/bitstream.cpp section1/heap.cpp
     LIBFUZZER_ARGS -max_len=32768)
+
+# The sound driver: arbitrary sound tables, wave banks, sequence headers and streams registered
+# and started, then a bounded number of frames of the synthesizer's frame builder with the driver
+# as its client; each command list must stay within its buffer.
+tvn2_add_fuzz_target(tvn2_sound_fuzz CORPUS sound SECONDS 10 RUNS 300
+    SOURCES fuzz/sound_fuzz.cpp section1/sound_driver.cpp section1/sound_update.cpp section1/sound_channels.cpp
+            section1/sequence_commands.cpp section1/audio_dma.cpp section1/audio_effects.cpp section1/audio_frame.cpp
+            section1/audio_library.cpp section1/audio_manager.cpp section1/audio_synth.cpp section1/audio_voices.cpp
+    LIBS tvn2_test_support
+    LIBFUZZER_ARGS -max_len=12300)

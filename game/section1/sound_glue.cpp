@@ -1,14 +1,10 @@
 // Main segment: the sound glue between the game and its sound driver. The start-up loads the five
 // sound data blocks from ROM, starts the audio manager and registers the banks; the rest sets the
 // master volume, keeps the one music handle and its volume, and passes sound-effect calls on.
-//
-// The driver is reached through the function lookup (its entry points in tvn2/sound_glue.h).
 #include "tvn2/sound_glue.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/main_segment.h"
-
-#include "quorix/sections.h"
 
 #include <cstdint>
 
@@ -17,12 +13,6 @@ using namespace tvn2;
 namespace {
 
 namespace ac = audio_config;
-
-// Calls the driver routine at `vram` with a0-a3; v0.
-std::uint32_t driver(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t vram, std::uint32_t a0 = 0,
-                     std::uint32_t a1 = 0, std::uint32_t a2 = 0, std::uint32_t a3 = 0) {
-    return call(rdram, ctx, get_function(vram), a0, a1, a2, a3);
-}
 
 std::uint32_t sext16(std::uint32_t v) {
     return static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(v)));
@@ -39,7 +29,7 @@ std::uint32_t start_sound_with(std::uint8_t* rdram, GuestContext* ctx, std::uint
                                std::uint32_t pan, std::uint32_t a3, std::uint32_t fifth) {
     StackFrame frame(ctx, 0x20);
     set_stack_arg(rdram, ctx, 4, fifth);
-    return driver(rdram, ctx, sound_driver::start_sound_with, id, volume, pan, a3);
+    return call(rdram, ctx, func_80023C44, id, volume, pan, a3);
 }
 
 } // namespace
@@ -81,20 +71,20 @@ void func_80003720(std::uint8_t* rdram, GuestContext* ctx) {
     for (std::uint32_t i = 0; i < ac::size / 4; ++i) {
         sw(rdram, record + 4 * i, words[i]);
     }
-    driver(rdram, ctx, sound_driver::start_audio_manager, record);
+    call(rdram, ctx, func_80023690, record);
     call(rdram, ctx, func_80003BD4, 127);
-    driver(rdram, ctx, sound_driver::set_group_volume, 1, 0x63FF);
-    driver(rdram, ctx, sound_driver::register_bank, s2, sound_bank_s2_data_rom);
-    driver(rdram, ctx, sound_driver::set_bank_block, s3, s2);
-    driver(rdram, ctx, sound_driver::link_bank, s5);
-    driver(rdram, ctx, sound_driver::register_bank, s4, sound_bank_s4_data_rom);
-    driver(rdram, ctx, sound_driver::set_bank_block, s5, s4);
+    call(rdram, ctx, func_80023918, 1, 0x63FF);
+    call(rdram, ctx, func_80024208, s2, sound_bank_s2_data_rom);
+    call(rdram, ctx, func_80024480, s3, s2);
+    call(rdram, ctx, func_800243D0, s5);
+    call(rdram, ctx, func_80024208, s4, sound_bank_s4_data_rom);
+    call(rdram, ctx, func_80024480, s5, s4);
 }
 
 // Starts sound a0 at volume 128 and pan 128; v0 = its SoundHandle.
 void func_80003944(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x18);
-    set_result32(ctx, driver(rdram, ctx, sound_driver::start_sound, reg32(ctx->r4)));
+    set_result32(ctx, call(rdram, ctx, func_80023BC4, reg32(ctx->r4)));
 }
 
 // Starts sound a0 with volume a1, pan a2 and the parameters a3 and sp+16, all signed 16-bit;
@@ -111,13 +101,13 @@ void func_80003964(std::uint8_t* rdram, GuestContext* ctx) {
 // Sets the driver's flag word: 1 when a0 is 0, else 0.
 void func_800039D4(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x18);
-    driver(rdram, ctx, sound_driver::set_flag_word, reg32(ctx->r4) == 0 ? 1u : 0u);
+    call(rdram, ctx, func_800263F4, reg32(ctx->r4) == 0 ? 1u : 0u);
 }
 
 // v0 = 1 when a channel still plays SoundHandle a0, else 0.
 void func_800039F4(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x18);
-    const auto playing = static_cast<std::int32_t>(driver(rdram, ctx, sound_driver::channels_playing, reg32(ctx->r4)));
+    const auto playing = static_cast<std::int32_t>(call(rdram, ctx, func_80023F5C, reg32(ctx->r4)));
     set_result32(ctx, playing > 0 ? 1u : 0u);
 }
 
@@ -128,7 +118,7 @@ void func_80003A14(std::uint8_t* rdram, GuestContext* ctx) {
     if (sequence != 0) {
         StackFrame frame(ctx, 0x18);
         call(rdram, ctx, func_80003A64, 0);
-        sw(rdram, music_handle_word, driver(rdram, ctx, sound_driver::start_sequence, sequence));
+        sw(rdram, music_handle_word, call(rdram, ctx, func_80023944, sequence));
         sw(rdram, music_volume_word, 128);
     }
     set_result32(ctx, lw(rdram, music_handle_word));
@@ -139,7 +129,7 @@ void func_80003A64(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t handle = lw(rdram, music_handle_word);
     if (handle != 0) {
         StackFrame frame(ctx, 0x18);
-        driver(rdram, ctx, sound_driver::stop_handle, handle, reg32(ctx->r4));
+        call(rdram, ctx, func_80023EA8, handle, reg32(ctx->r4));
     }
 }
 
@@ -148,8 +138,8 @@ void func_80003A94(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t id = reg32(ctx->r4);
     StackFrame frame(ctx, 0x18);
     call(rdram, ctx, func_80003A64, 0);
-    driver(rdram, ctx, sound_driver::select_bank, lw(rdram, sound_block_s5.pointer_word));
-    sw(rdram, music_handle_word, driver(rdram, ctx, sound_driver::start_sound, id));
+    call(rdram, ctx, func_80024468, lw(rdram, sound_block_s5.pointer_word));
+    sw(rdram, music_handle_word, call(rdram, ctx, func_80023BC4, id));
 }
 
 // Music start with parameters (a0 id, a1 volume, a2 and a3 signed 16-bit, sp+16 word) from the
@@ -162,7 +152,7 @@ void func_80003AE8(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t fifth = arg(rdram, ctx, 4);
     StackFrame frame(ctx, 0x18);
     call(rdram, ctx, func_80003A64, 0);
-    driver(rdram, ctx, sound_driver::select_bank, lw(rdram, sound_block_s5.pointer_word));
+    call(rdram, ctx, func_80024468, lw(rdram, sound_block_s5.pointer_word));
     sw(rdram, music_handle_word, start_sound_with(rdram, ctx, id, volume, a2, a3, fifth));
     sw(rdram, music_volume_word, volume);
 }
@@ -170,8 +160,7 @@ void func_80003AE8(std::uint8_t* rdram, GuestContext* ctx) {
 // v0 = 1 while a channel plays the music handle; otherwise the handle is forgotten and v0 = 0.
 void func_80003B9C(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x18);
-    const auto playing =
-        static_cast<std::int32_t>(driver(rdram, ctx, sound_driver::channels_playing, lw(rdram, music_handle_word)));
+    const auto playing = static_cast<std::int32_t>(call(rdram, ctx, func_80023F5C, lw(rdram, music_handle_word)));
     if (playing > 0) {
         set_result32(ctx, 1);
         return;
@@ -193,7 +182,7 @@ void func_80003BD4(std::uint8_t* rdram, GuestContext* ctx) {
     }
     sh(rdram, master_volume_word, static_cast<std::uint16_t>(w));
     StackFrame frame(ctx, 0x18);
-    driver(rdram, ctx, sound_driver::set_group_volume, 2, w);
+    call(rdram, ctx, func_80023918, 2, w);
 }
 
 // v0 = the last master volume set: the volume word's high byte, sign-extended.
@@ -216,7 +205,7 @@ void func_80003C34(std::uint8_t* rdram, GuestContext* ctx) {
     }
     sw(rdram, music_volume_word, static_cast<std::uint32_t>(v));
     StackFrame frame(ctx, 0x18);
-    driver(rdram, ctx, sound_driver::set_handle_volume, lw(rdram, music_handle_word), static_cast<std::uint32_t>(v));
+    call(rdram, ctx, func_80023FB4, lw(rdram, music_handle_word), static_cast<std::uint32_t>(v));
 }
 
 // Does nothing.

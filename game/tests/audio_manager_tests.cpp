@@ -1,6 +1,7 @@
 // The audio manager: frame sizing and the correction window, the audio thread's passes with
 // stubbed frame callbacks (nothing queued before the first submission, nothing built while the
 // audio interface is full, three output buffers in turn), and the scheduler client routines.
+#include "tvn2_testing/parked_thread.h"
 #include "audio_test_support.h"
 
 #include "guestos/audio_interface.h"
@@ -71,15 +72,13 @@ TEST_F(AudioManager, OneCorrectionPerExcursionOutOfTheWindow) {
     EXPECT_EQ(choose(109), 552u);
 }
 
-void idle_entry_runner(std::uint8_t*, std::uint32_t, std::uint32_t, std::uint32_t) {}
-
 TEST_F(AudioManager, TheStartInstallsTheSynthesizerTakesItsBuffersAndCreatesTheThread) {
     const std::uint32_t cfg = 0x80660000u;
     write_words(cfg, {0, 24, tvn2::scheduler_record, 80, heap_block, heap_bytes, 0, 0, 0, 0, 256, 28800, 2048, 1, 256, 384});
     write_preset(2000, {});
     // The thread itself is not run here: the child reports what the start left behind.
     const auto result = quorix_testing::run_in_child([&] {
-        guestos::set_thread_entry_runner(idle_entry_runner);
+        guestos::set_thread_entry_runner(tvn2_testing::parked_entry_runner);
         guestos::set_dac_rounding(true);
         call(func_80027BB0, {cfg, 60, 2});
         std::printf("list=%08X slots=%08X s0=%08X s1=%08X s2=%08X stack=%08X used=%u\n", read_u32(command_list_word),

@@ -1,6 +1,5 @@
 // Fixed guest addresses of the sound glue: the five sound data blocks loaded at start-up, the
-// master and music volume words, the music handle, and the sound driver's entry points the glue
-// calls (called through the function lookup until the driver is translated).
+// master and music volume words, the music handle and the audio configuration record.
 #pragma once
 
 #include <cstdint>
@@ -44,22 +43,5 @@ inline constexpr std::uint32_t kept_word = 0x40u; // stored by the audio manager
 inline constexpr std::uint32_t audio_heap_start = 0x800B62F0u;
 inline constexpr std::uint32_t audio_heap_size = 0x30800u;
 } // namespace audio_config
-
-// --- Sound driver entry points ------------------------------------------------------------------
-namespace sound_driver {
-inline constexpr std::uint32_t start_audio_manager = 0x80023690u; // (config record)
-inline constexpr std::uint32_t set_group_volume = 0x80023918u;    // (selector bits, value)
-inline constexpr std::uint32_t start_sequence = 0x80023944u;      // (sequence id) -> handle
-inline constexpr std::uint32_t start_sound = 0x80023BC4u;         // (sound id) -> handle
-inline constexpr std::uint32_t start_sound_with = 0x80023C44u;    // (id, volume, pan, a3, sp+16) -> handle
-inline constexpr std::uint32_t stop_handle = 0x80023EA8u;         // (handle, fade frames)
-inline constexpr std::uint32_t channels_playing = 0x80023F5Cu;    // (handle) -> count
-inline constexpr std::uint32_t set_handle_volume = 0x80023FB4u;   // (handle, volume)
-inline constexpr std::uint32_t register_bank = 0x80024208u;       // (bank block, ROM data address)
-inline constexpr std::uint32_t link_bank = 0x800243D0u;           // (bank record)
-inline constexpr std::uint32_t select_bank = 0x80024468u;         // (bank record)
-inline constexpr std::uint32_t set_bank_block = 0x80024480u;      // (bank record, block)
-inline constexpr std::uint32_t set_flag_word = 0x800263F4u;       // (value)
-} // namespace sound_driver
 
 } // namespace tvn2
