@@ -3,7 +3,8 @@
 // blocks from their ROM addresses and runs the audio start, then starts a one-note sound. The
 // audio thread sends an audio task each retrace, the native microcode renders it, and the
 // buffers the audio interface queues must carry the note at its period; they are kept as
-// "sound_end_to_end.wav" in the working folder.
+// "sound_end_to_end.wav" in the test's temporary folder.
+#include "tvn2_testing/wav_file.h"
 #include "audio_ucode_image.h"
 #include "support/sdk_math_constants.h"
 #include "tvn2/audio.h"
@@ -90,30 +91,6 @@ RspUcodeFunc audio_lookup(const OSTask* task) {
         ++audio_tasks;
     }
     return task->type == os_task_type_audio ? tvn2_audio_ucode : nullptr;
-}
-
-void write_wav(const char* path, const std::vector<std::int16_t>& stereo, std::uint32_t rate) {
-    FILE* f = std::fopen(path, "wb");
-    if (f == nullptr) {
-        return;
-    }
-    const auto bytes = static_cast<std::uint32_t>(stereo.size() * 2);
-    auto u32 = [f](std::uint32_t v) { std::fwrite(&v, 4, 1, f); };
-    auto u16 = [f](std::uint16_t v) { std::fwrite(&v, 2, 1, f); };
-    std::fwrite("RIFF", 1, 4, f);
-    u32(36 + bytes);
-    std::fwrite("WAVEfmt ", 1, 8, f);
-    u32(16);
-    u16(1);
-    u16(2);
-    u32(rate);
-    u32(rate * 4);
-    u16(4);
-    u16(16);
-    std::fwrite("data", 1, 4, f);
-    u32(bytes);
-    std::fwrite(stereo.data(), 2, stereo.size(), f);
-    std::fclose(f);
 }
 
 class SoundEndToEnd : public quorix_testing::GuestMemoryTest {
@@ -286,7 +263,7 @@ TEST_F(SoundEndToEnd, AOneNoteSoundStartedByTheGameReachesTheAudioOutput) {
     for (const auto& b : buffers) {
         all.insert(all.end(), b.begin(), b.end());
     }
-    write_wav("sound_end_to_end.wav", all, 28805);
+    tvn2_testing::keep_test_wav("sound_end_to_end.wav", all, 28805);
 
     std::int32_t peak = 0;
     std::vector<std::size_t> changes;

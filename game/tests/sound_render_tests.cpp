@@ -1,7 +1,8 @@
 // A note from the game's sound call to samples: a one-note sound started through the sound
 // glue is played by the driver as the synthesizer's client, the frame builder turns it into
 // command lists and the native audio microcode renders them. The output must carry the note at
-// its expected period; it is kept as "sound_driver_note.wav" in the working folder.
+// its expected period; it is kept as "sound_driver_note.wav" in the test's temporary folder.
+#include "tvn2_testing/wav_file.h"
 #include "audio_test_support.h"
 #include "audio_ucode_image.h"
 
@@ -35,30 +36,6 @@ constexpr std::uint32_t samples_per_frame = 552u;
 
 RspUcodeFunc audio_lookup(const OSTask*) {
     return tvn2_audio_ucode;
-}
-
-void write_wav(const char* path, const std::vector<std::int16_t>& stereo, std::uint32_t rate) {
-    FILE* f = std::fopen(path, "wb");
-    if (f == nullptr) {
-        return;
-    }
-    const auto bytes = static_cast<std::uint32_t>(stereo.size() * 2);
-    auto u32 = [f](std::uint32_t v) { std::fwrite(&v, 4, 1, f); };
-    auto u16 = [f](std::uint16_t v) { std::fwrite(&v, 2, 1, f); };
-    std::fwrite("RIFF", 1, 4, f);
-    u32(36 + bytes);
-    std::fwrite("WAVEfmt ", 1, 8, f);
-    u32(16);
-    u16(1);
-    u16(2);
-    u32(rate);
-    u32(rate * 4);
-    u16(4);
-    u16(16);
-    std::fwrite("data", 1, 4, f);
-    u32(bytes);
-    std::fwrite(stereo.data(), 2, stereo.size(), f);
-    std::fclose(f);
 }
 
 class SoundRender : public audio_testing::AudioTest {
@@ -133,7 +110,7 @@ TEST_F(SoundRender, AOneNoteSoundReachesTheOutputAtItsPeriod) {
         const std::vector<std::int16_t> out = render_frame();
         all.insert(all.end(), out.begin(), out.end());
     }
-    write_wav("sound_driver_note.wav", all, 28805);
+    tvn2_testing::keep_test_wav("sound_driver_note.wav", all, 28805);
 
     // Frames 4 to 20 (the note has started and not yet been released): left-channel sign changes
     // every 16 samples.
