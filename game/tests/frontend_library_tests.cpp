@@ -267,8 +267,8 @@ TEST_F(TextureSlots, PackedRequestsOfOneIdTakeTwoSlotsReusedInOrderNextFrame) {
     write_u32(packed_key_serial, 0); // the drawers' frame end
     packed(9);
     packed(9);
-XX
-    EXPECT_EQ(level(1), 128);
+    EXPECT_EQ(level(0), 64); // each slot's entry was raised twice by 32
+    EXPECT_EQ(level(1), 64);
     EXPECT_EQ(read_u32(slot(2) + ts::key), 0u);
 }
 
