@@ -75,3 +75,8 @@ tvn2_add_fuzz_target(tvn2_text_fuzz CORPUS text SECONDS 10 RUNS 3000
     SOURCES fuzz/text_fuzz.cpp section1/bitstream.cpp section1/settings_streams.cpp section1/text_strings.cpp
             section1/text.cpp section1/text_effects.cpp section1/text_cache.cpp section1/characters.cpp
             section1/heap.cpp)
+
+# The front-end library's resource formats: arbitrary asset files served as image resources to
+# the image texture loads, as bundles to the bundle reader and as text banks to the message lookup.
+tvn2_add_fuzz_target(tvn2_frontend_fuzz CORPUS frontend SECONDS 10 RUNS 3000
+    SOURCES fuzz/frontend_fuzz.cpp section2/resource_cache.cpp section2/image_loads.cpp section2/messages.cpp)

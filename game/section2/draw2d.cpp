@@ -92,7 +92,7 @@ void texture_rectangles(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, co
         return; // nothing to draw, and dtdy would divide by the drawn height
     }
     const std::int32_t band = band_rows(p.code);
-    const std::int32_t dtdy = div_s32(p.rows * 1024, drawn);
+    const std::int32_t dtdy = div_s32(mul_s32(p.rows, 1024), drawn);
     const float k = static_cast<float>(ldf(rdram, vertical_scale_constant) * drawn / p.rows);
     const std::int32_t r0 = p.y < 0 ? -p.y : 0;
     const std::int32_t c0 = p.x < 0 ? -p.x : 0;
@@ -111,7 +111,7 @@ void texture_rectangles(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, co
             const std::int32_t lry = trunc_s32(lry_f);
             auto field = [](std::int32_t v) { return static_cast<std::uint32_t>(v) & 0x3FFu; };
             dl.append(0xE4000000u | field(lrx) << 14 | field(lry) << 2, field(ulx) << 14 | field(uly) << 2);
-            dl.append(0xE1000000u, static_cast<std::uint32_t>(c * 32) << 16 | (static_cast<std::uint32_t>(r * 32) & 0xFFFFu));
+            dl.append(0xE1000000u, static_cast<std::uint32_t>(mul_s32(c, 32)) << 16 | (static_cast<std::uint32_t>(mul_s32(r, 32)) & 0xFFFFu));
             dl.append(0xF1000000u, 0x04000000u | (static_cast<std::uint32_t>(dtdy) & 0xFFFFu));
         }
     }
@@ -210,7 +210,7 @@ void text_palette(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl) {
 void text_box(const TextImage& t, std::uint32_t load_flags, std::uint32_t flags, std::int32_t& w, std::int32_t& h) {
     w = t.width;
     if ((load_flags & wide_layout_flag) != 0) {
-        w = w * screen_width / 320;
+        w = mul_s32(w, screen_width) / 320;
     }
     h = t.height;
     if ((flags & flag_double) != 0) {
@@ -218,7 +218,7 @@ void text_box(const TextImage& t, std::uint32_t load_flags, std::uint32_t flags,
         h *= 2;
     }
     if (w > text_limit) {
-        h = div_s32(h * text_limit, w);
+        h = div_s32(mul_s32(h, text_limit), w);
         w = text_limit;
     }
 }
@@ -239,7 +239,7 @@ void place_text_image(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t curs
     align(flags, t.width, t.height, x, y);
     dl.append(0xE3000C00u, 0);
     Picture p{t.pixels, 0, x, y, t.stride, t.height, t.stride};
-    texture_rectangles(rdram, ctx, dl, p, (512 - squash) * t.height / 255);
+    texture_rectangles(rdram, ctx, dl, p, mul_s32(sub_s32(512, squash), t.height) / 255);
     dl.store();
 }
 
@@ -259,8 +259,8 @@ void centred_text(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t cursor, 
     std::int32_t h = 0;
     text_box(t, load_flags, flags, w, h);
     if ((flags & flag_unscaled) == 0) {
-        w = w * size / 255;
-        h = h * size / 255;
+        w = mul_s32(w, size) / 255;
+        h = mul_s32(h, size) / 255;
     }
     Picture p{t.pixels, 0, x - w / 2, y - h / 2, t.width, t.height, t.stride};
     quad_grid(rdram, ctx, dl, p, w, h);
@@ -289,14 +289,14 @@ void revealed_text(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t cursor,
     std::int32_t dh = 0;
     std::int32_t top = y;
     if ((flags & flag_bottom) != 0) {
-        rows = reveal * t.height / 255;
-        dh = div_s32(h2 * rows, t.height);
+        rows = mul_s32(reveal, t.height) / 255;
+        dh = div_s32(mul_s32(h2, rows), t.height);
         columns = t.stride;
         dw = w;
-        top = y + h2 - dh;
+        top = sub_s32(add_s32(y, h2), dh);
     } else {
-        columns = reveal * t.stride / 255;
-        dw = div_s32(w * columns, t.stride);
+        columns = mul_s32(reveal, t.stride) / 255;
+        dw = div_s32(mul_s32(w, columns), t.stride);
         rows = t.height;
         dh = h2;
     }
@@ -464,10 +464,10 @@ void func_800E8B6C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t width = lhu(rdram, image + ih::width);
     const std::int32_t height = lhu(rdram, image + ih::height);
     const std::uint32_t format = lbu(rdram, image + ih::format);
-    const std::int32_t drawn_h = scale * height / 256;
+    const std::int32_t drawn_h = mul_s32(scale, height) / 256;
     std::int32_t drawn_w = width;
     if ((flags & flag_unscaled) == 0) {
-        drawn_w = scale * width / 256 * screen_width / 320;
+        drawn_w = mul_s32(mul_s32(scale, width) / 256, screen_width) / 320;
     }
     align(flags, drawn_w, drawn_h, x, y);
     DlCursor dl(rdram, cursor);
@@ -530,7 +530,7 @@ void func_800E95C8(std::uint8_t* rdram, GuestContext* ctx) {
         centred_text(rdram, ctx, cursor, key, x, y, 320 - v / 4, load_flags, flags);
         break;
     case 0x2000:
-        centred_text(rdram, ctx, cursor, key, x, y, 0x300 - 2 * v, load_flags, flags);
+        centred_text(rdram, ctx, cursor, key, x, y, sub_s32(0x300, mul_s32(2, v)), load_flags, flags);
         break;
     case 0x3000:
         revealed_text(rdram, ctx, cursor, key, x, y, v, load_flags, flags);

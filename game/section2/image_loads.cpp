@@ -38,7 +38,8 @@ void palette_load(DlCursor& dl, std::uint32_t palette, bool eight_bit) {
 // Block B: the w x h colour-indexed texels in one block load, with tile flags `f`.
 void block_load(DlCursor& dl, std::uint32_t texels, std::int32_t w, std::int32_t h, bool eight_bit,
                 std::uint32_t f) {
-    const std::int32_t texel_words = eight_bit ? (w * h + 1) >> 1 : (w * h + 3) >> 2;
+    const std::int32_t area = mul_s32(w, h);
+    const std::int32_t texel_words = eight_bit ? add_s32(area, 1) >> 1 : add_s32(area, 3) >> 2;
     const std::uint32_t lrs = static_cast<std::uint32_t>(std::min(texel_words, 2048) - 1) & 0xFFFu;
     const std::int32_t k = eight_bit ? w / 8 : w / 16;
     const std::uint32_t dxt = static_cast<std::uint32_t>(k < 1 ? 2048 : (2047 + k) / k) & 0xFFFu;
@@ -87,7 +88,7 @@ ImageResource look_up_image(std::uint8_t* rdram, GuestContext* ctx, std::uint32_
 
 // The texel advance of a band starting at `row`.
 std::uint32_t band_offset(const ImageResource& r, std::int32_t row) {
-    return static_cast<std::uint32_t>((r.width * row * r.bits) / 8);
+    return static_cast<std::uint32_t>(mul_s32(mul_s32(r.width, row), r.bits) / 8);
 }
 
 // Block P and the two tile settings of a row-band image whose loads the caller appends.
@@ -106,7 +107,7 @@ void row_setup(DlCursor& dl, bool eight_bit, std::int32_t w, std::int32_t row_le
     palette_load(dl, palette, eight_bit);
     const std::uint32_t size = eight_bit ? 0x00080000u : 0;
     const std::int32_t bits = eight_bit ? 8 : 4;
-    const std::uint32_t line = static_cast<std::uint32_t>(((row_length * bits / 8) + 7) >> 3) & 0x1FFu;
+    const std::uint32_t line = static_cast<std::uint32_t>(add_s32(mul_s32(row_length, bits) / 8, 7) >> 3) & 0x1FFu;
     dl.append(0xFD400000u | size | (static_cast<std::uint32_t>(w - 1) & 0xFFFu), physical(texels));
     dl.append(0xF5400000u | size | line << 9, 0x07000000u);
     dl.append(0xF5400000u | size | line << 9, 0);

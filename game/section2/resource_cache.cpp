@@ -5,7 +5,8 @@
 // of the two resource formats: the image header and the bundle (whose count is little-endian).
 //
 // Keys and entries are guest data: only keys 1..13090 ever reach the asset routines, and a
-// bundle's offsets are added to its address as the game does, never followed here.
+// bundle's offset is read only where it lies in guest memory; offsets are added to the bundle's
+// address as the game does, never followed here.
 #include "frontend_internal.h"
 
 #include "tvn2/frontend.h"
@@ -215,7 +216,7 @@ void func_800F10C8(std::uint8_t* rdram, GuestContext* ctx) {
 }
 
 // Bundle entry: v0 = a0 + offset of entry a1 when 0 <= a1 < count (count little-endian at +0,
-// offsets big-endian from +4), else a0.
+// offsets big-endian from +4) and its offset word lies in guest memory, else a0.
 void func_800F1190(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t bundle = reg32(ctx->r4);
     const std::int32_t index = static_cast<std::int32_t>(reg32(ctx->r5));
@@ -223,11 +224,13 @@ void func_800F1190(std::uint8_t* rdram, GuestContext* ctx) {
                                 static_cast<std::uint32_t>(lbu(rdram, bundle + 1)) << 8 |
                                 static_cast<std::uint32_t>(lbu(rdram, bundle + 2)) << 16 |
                                 static_cast<std::uint32_t>(lbu(rdram, bundle + 3)) << 24;
-    if (index < 0 || static_cast<std::int32_t>(count) <= index) {
+    const std::uint32_t offset_word = bundle + 4u + 4u * static_cast<std::uint32_t>(index);
+    if (index < 0 || static_cast<std::int32_t>(count) <= index || !word_ok(offset_word)) {
+        // A count that runs the offsets past guest memory names no further entries.
         set_result32(ctx, bundle);
         return;
     }
-    set_result32(ctx, bundle + lw(rdram, bundle + 4u + 4u * static_cast<std::uint32_t>(index)));
+    set_result32(ctx, bundle + lw(rdram, offset_word));
 }
 
 // Image header pointers: a0 image resource; *a2 = its palette (a0 + 16), *a1 = its texels after

@@ -189,6 +189,11 @@ TEST_F(FrontEndLibrary, BundlesAndImageHeaders) {
     for (const std::uint32_t index : {3u, 0xFFFFFFFFu}) {
         EXPECT_EQ(run(func_800F1190, {scratch, index}), scratch);
     }
+    // A count whose offsets would run past guest memory names no entry there.
+    const std::uint32_t last_words = 0x9FFFFFF8u;
+    write_bytes(last_words, {0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 8});
+    EXPECT_EQ(run(func_800F1190, {last_words, 0}), last_words + 8);
+    EXPECT_EQ(run(func_800F1190, {last_words, 1}), last_words);
     struct Case {
         std::uint8_t bits;
         std::uint16_t colours;

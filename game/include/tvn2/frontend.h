@@ -1,10 +1,10 @@
 // Fixed guest addresses of the front-end overlay's shell and drawing library (section 2): the
 // shell's words, the controller copy, the resource cache, the texture-slot and fade tables, the
 // message tables, and the routines of other work that the shell reaches through the function
-// lookup. Also the guarded integer divisions that section-2 code uses.
+// lookup. Also the wrapping arithmetic and guarded divisions that section-2 code uses.
 //
 // Index: shell | controller step | sub-overlay entries | routines of other work | 2D drawing |
-// resource cache | texture slots | messages | divisions
+// resource cache | texture slots | messages | integer arithmetic | divisions
 #pragma once
 
 #include <cstdint>
@@ -191,6 +191,18 @@ inline constexpr std::uint32_t message_hours = 0xF1A7u;
 inline constexpr std::uint32_t message_eighths = 0xF1A8u;
 inline constexpr std::uint32_t message_minutes = 0xF1A9u;
 inline constexpr std::uint32_t message_seconds = 0xF1AAu;
+
+// --- Integer arithmetic ---------------------------------------------------------------------------
+// Products and sums of guest values wrap modulo 2^32 as the console's do.
+inline constexpr std::int32_t mul_s32(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
+}
+inline constexpr std::int32_t add_s32(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+inline constexpr std::int32_t sub_s32(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+}
 
 // --- Divisions ------------------------------------------------------------------------------------
 // The quotient of a signed division as the console's divide gives it, without the host's traps:
