@@ -61,8 +61,8 @@ std::uint32_t call(std::uint8_t* rdram, NativeFunction fn, std::vector<std::uint
         if (i < 4) {
             ctx.r[4 + i] = sign_extend32(args[i]);
         } else {
-            guestos::store_u32(rdram, guestos::sign_extend_addr(0x807FFF00u + 16u + 4u * static_cast<std::uint32_t>(i - 4)),
-                               args[i]);
+            guestos::store_u32(
+                rdram, guestos::sign_extend_addr(0x807FFF00u + 16u + 4u * static_cast<std::uint32_t>(i - 4)), args[i]);
         }
     }
     fn(rdram, &ctx);
@@ -76,7 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     std::uint8_t* rdram = region().base();
-    auto put = [rdram](std::uint32_t addr, std::uint32_t v) { guestos::store_u32(rdram, guestos::sign_extend_addr(addr), v); };
+    auto put = [rdram](std::uint32_t addr, std::uint32_t v) {
+        guestos::store_u32(rdram, guestos::sign_extend_addr(addr), v);
+    };
     auto put16 = [rdram](std::uint32_t addr, std::uint32_t v) {
         guestos::store_u16(rdram, guestos::sign_extend_addr(addr), static_cast<std::uint16_t>(v));
     };

@@ -111,7 +111,8 @@ void texture_rectangles(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, co
             const std::int32_t lry = trunc_s32(lry_f);
             auto field = [](std::int32_t v) { return static_cast<std::uint32_t>(v) & 0x3FFu; };
             dl.append(0xE4000000u | field(lrx) << 14 | field(lry) << 2, field(ulx) << 14 | field(uly) << 2);
-            dl.append(0xE1000000u, static_cast<std::uint32_t>(mul_s32(c, 32)) << 16 | (static_cast<std::uint32_t>(mul_s32(r, 32)) & 0xFFFFu));
+            dl.append(0xE1000000u, static_cast<std::uint32_t>(mul_s32(c, 32)) << 16 |
+                                       (static_cast<std::uint32_t>(mul_s32(r, 32)) & 0xFFFFu));
             dl.append(0xF1000000u, 0x04000000u | (static_cast<std::uint32_t>(dtdy) & 0xFFFFu));
         }
     }
@@ -225,7 +226,7 @@ void text_box(const TextImage& t, std::uint32_t load_flags, std::uint32_t flags,
 
 // The text-image path of func_800E8E9C.
 void place_text_image(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t cursor, std::uint32_t key, std::int32_t x,
-                std::int32_t y, std::int32_t squash, std::uint32_t load_flags, std::uint32_t flags) {
+                      std::int32_t y, std::int32_t squash, std::uint32_t load_flags, std::uint32_t flags) {
     StackFrame frame(ctx, 0x60);
     if (s32(key) >= 0) {
         key |= packed_image_key;
@@ -497,7 +498,7 @@ void func_800E8B6C(std::uint8_t* rdram, GuestContext* ctx) {
 // its height (257 keeps it).
 void func_800E8E9C(std::uint8_t* rdram, GuestContext* ctx) {
     place_text_image(rdram, ctx, reg32(ctx->r4), reg32(ctx->r5), s32(reg32(ctx->r6)), s32(reg32(ctx->r7)),
-               s32(arg(rdram, ctx, 4)), arg(rdram, ctx, 5), arg(rdram, ctx, 6));
+                     s32(arg(rdram, ctx, 4)), arg(rdram, ctx, 5), arg(rdram, ctx, 6));
 }
 
 // a0 cursor, a1 key, a2 x, a3 y, sp+0x10 size (255 = 100 %), sp+0x14 load flags, sp+0x18 flags:
@@ -525,19 +526,32 @@ void func_800E95C8(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t v = s32(arg(rdram, ctx, 4));
     const std::uint32_t load_flags = arg(rdram, ctx, 5) & 0xFFFFu;
     const std::uint32_t flags = arg(rdram, ctx, 6) & 0xFFFFu;
+    detail::SavedRegisters saved(ctx);
     switch (flags & layout_mask) {
-    case 0x1000:
-        centred_text(rdram, ctx, cursor, key, x, y, 320 - v / 4, load_flags, flags);
-        break;
-    case 0x2000:
-        centred_text(rdram, ctx, cursor, key, x, y, sub_s32(0x300, mul_s32(2, v)), load_flags, flags);
-        break;
-    case 0x3000:
-        revealed_text(rdram, ctx, cursor, key, x, y, v, load_flags, flags);
-        break;
+    case 0x1000: centred_text(rdram, ctx, cursor, key, x, y, 320 - v / 4, load_flags, flags); break;
+    case 0x2000: centred_text(rdram, ctx, cursor, key, x, y, sub_s32(0x300, mul_s32(2, v)), load_flags, flags); break;
+    case 0x3000: revealed_text(rdram, ctx, cursor, key, x, y, v, load_flags, flags); break;
     default:
-        place_text_image(rdram, ctx, cursor, key, s32(reg32(ctx->r6)), s32(reg32(ctx->r7)),
-                   (flags & flag_unscaled) != 0 ? 255 : v, arg(rdram, ctx, 5), arg(rdram, ctx, 6));
-        break;
+        ctx->r16 = sign_extend32(cursor);
+        ctx->r17 = sign_extend32(key);
+        ctx->r18 = sign_extend32(reg32(ctx->r6));
+        ctx->r19 = sign_extend32(reg32(ctx->r7));
+        ctx->r20 = sign_extend32(static_cast<std::uint32_t>((flags & flag_unscaled) != 0 ? 255 : v));
+        ctx->r21 = sign_extend32(arg(rdram, ctx, 5));
+        ctx->r22 = sign_extend32(arg(rdram, ctx, 6));
+        func_800E96E4(rdram, ctx);
+        return;
     }
+    func_800E984C(rdram, ctx);
 }
+
+// Second entry of func_800E95C8: its plain layout, the text-image path of func_800E8E9C. Inputs:
+// s0 cursor, s1 key, s2 x, s3 y, s4 squash, s5 load flags, s6 flags. Ends in the common return.
+void func_800E96E4(std::uint8_t* rdram, GuestContext* ctx) {
+    place_text_image(rdram, ctx, reg32(ctx->r16), reg32(ctx->r17), s32(reg32(ctx->r18)), s32(reg32(ctx->r19)),
+                     s32(reg32(ctx->r20)), reg32(ctx->r21), reg32(ctx->r22));
+    func_800E984C(rdram, ctx);
+}
+
+// Second entry of func_800E95C8: its common return, which has nothing left to do.
+void func_800E984C(std::uint8_t* rdram, GuestContext* ctx) {}

@@ -36,8 +36,7 @@ void palette_load(DlCursor& dl, std::uint32_t palette, bool eight_bit) {
 }
 
 // Block B: the w x h colour-indexed texels in one block load, with tile flags `f`.
-void block_load(DlCursor& dl, std::uint32_t texels, std::int32_t w, std::int32_t h, bool eight_bit,
-                std::uint32_t f) {
+void block_load(DlCursor& dl, std::uint32_t texels, std::int32_t w, std::int32_t h, bool eight_bit, std::uint32_t f) {
     const std::int32_t area = mul_s32(w, h);
     const std::int32_t texel_words = eight_bit ? add_s32(area, 1) >> 1 : add_s32(area, 3) >> 2;
     const std::uint32_t lrs = static_cast<std::uint32_t>(std::min(texel_words, 2048) - 1) & 0xFFFu;
@@ -119,8 +118,7 @@ std::uint32_t image_cache_key(std::uint32_t a1) {
     return static_cast<std::int32_t>(a1) < 0 ? a1 : (packed_image_key | (a1 & 0x3FFFFFu));
 }
 
-// Shared body of the image-cache loaders: the shared palette unless `flags` is negative, then
-// block B of the record's 4-bit texels. v0 = the record or 0.
+// Shared body of the image-cache loaders: the lookup, then the tail (func_800F2978).
 void load_cached_image(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t cursor, std::uint32_t key,
                        std::uint32_t flags) {
     StackFrame frame(ctx, 0x28);
@@ -129,14 +127,11 @@ void load_cached_image(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t cur
         set_result32(ctx, 0);
         return;
     }
-    DlCursor dl(rdram, cursor);
-    if (static_cast<std::int32_t>(flags) >= 0) {
-        dl.nested([&](std::uint32_t word) { call(rdram, ctx, func_80009628, word); });
-    }
-    block_load(dl, lw(rdram, record + text_image::pixels), lh(rdram, record + text_image::stride),
-               lh(rdram, record + text_image::height), false, 0);
-    dl.store();
-    set_result32(ctx, record);
+    detail::SavedRegisters saved(ctx);
+    ctx->r16 = sign_extend32(cursor);
+    ctx->r17 = sign_extend32(record);
+    ctx->r18 = sign_extend32(flags);
+    func_800F2978(rdram, ctx);
 }
 
 // Block T for the columns s0..s1 and rows t0..t1 of a raw image with rows of `w` texels.
@@ -184,8 +179,7 @@ void func_800F15DC(std::uint8_t* rdram, GuestContext* ctx) {
 // of a band-loaded image (9 commands); the caller appends the loads and the tile size.
 void func_800F1A88(std::uint8_t* rdram, GuestContext* ctx) {
     DlCursor dl(rdram, reg32(ctx->r4));
-    band_setup(dl, reg32(ctx->r5) != 0, static_cast<std::int32_t>(reg32(ctx->r6)), reg32(ctx->r7),
-               arg(rdram, ctx, 4));
+    band_setup(dl, reg32(ctx->r5) != 0, static_cast<std::int32_t>(reg32(ctx->r6)), reg32(ctx->r7), arg(rdram, ctx, 4));
     dl.store();
 }
 
@@ -221,14 +215,32 @@ void func_800F1FD8(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t cmt = reg32(ctx->r7);
     const std::uint32_t masks = lw(rdram, frame.at(0x30 + 0x10));
     const std::uint32_t maskt = lw(rdram, frame.at(0x30 + 0x14));
-    const ImageResource r = look_up_image(rdram, ctx, reg32(ctx->r5));
-    if (r.address != 0) {
-        DlCursor dl(rdram, cursor);
-        palette_load(dl, r.palette, r.eight_bit());
-        block_load(dl, r.texels, r.width, r.height, r.eight_bit(), tile_flags(cms, cmt, masks, maskt));
-        dl.store();
+    const std::uint32_t resource = call(rdram, ctx, func_800F0C80, reg32(ctx->r5), 0);
+    detail::SavedRegisters saved(ctx);
+    ctx->r16 = sign_extend32(cursor);
+    ctx->r17 = sign_extend32(resource);
+    if (resource == 0) {
+        func_800F20BC(rdram, ctx);
+        return;
     }
-    set_result32(ctx, r.address);
+    ctx->r18 = sign_extend32(tile_flags(cms, cmt, masks, maskt));
+    func_800F2034(rdram, ctx);
+}
+
+// Second entry of func_800F1FD8, behind its lookup: the palette and block load of the image
+// resource with tile flags. Inputs: s0 cursor, s1 the resource (not 0), s2 the tile flags.
+void func_800F2034(std::uint8_t* rdram, GuestContext* ctx) {
+    const ImageResource r = read_image(rdram, reg32(ctx->r17));
+    DlCursor dl(rdram, reg32(ctx->r16));
+    palette_load(dl, r.palette, r.eight_bit());
+    block_load(dl, r.texels, r.width, r.height, r.eight_bit(), reg32(ctx->r18));
+    dl.store();
+    func_800F20BC(rdram, ctx);
+}
+
+// Second entry of func_800F1FD8, its return: v0 = s1 (the resource or 0).
+void func_800F20BC(std::uint8_t* rdram, GuestContext* ctx) {
+    set_result32(ctx, reg32(ctx->r17));
 }
 
 // a0 cursor, a1 key: func_800F1A88 for the image resource; v0 = the resource or 0.
@@ -341,6 +353,22 @@ void func_800F260C(std::uint8_t* rdram, GuestContext* ctx) {
 // a0 cursor, a1 packed id, a2 image flags: as func_800F260C for the packed id a1.
 void func_800F282C(std::uint8_t* rdram, GuestContext* ctx) {
     load_cached_image(rdram, ctx, reg32(ctx->r4), packed_image_key | (reg32(ctx->r5) & 0x3FFFFFu), reg32(ctx->r6));
+}
+
+// Second entry of func_800F282C (and the tail of func_800F260C), behind the lookup: the shared
+// palette unless the image flags are negative, then block B of the record's 4-bit texels. Inputs:
+// s0 cursor, s1 the ImageCache record (not 0), s2 the image flags. v0 = the record.
+void func_800F2978(std::uint8_t* rdram, GuestContext* ctx) {
+    const std::uint32_t record = reg32(ctx->r17);
+    const std::uint32_t flags = reg32(ctx->r18);
+    DlCursor dl(rdram, reg32(ctx->r16));
+    if (static_cast<std::int32_t>(flags) >= 0) {
+        dl.nested([&](std::uint32_t word) { call(rdram, ctx, func_80009628, word); });
+    }
+    block_load(dl, lw(rdram, record + text_image::pixels), lh(rdram, record + text_image::stride),
+               lh(rdram, record + text_image::height), false, 0);
+    dl.store();
+    set_result32(ctx, record);
 }
 
 // a0 cursor, a1 image key (negative only), a3 image flags: the shared palette once the image is

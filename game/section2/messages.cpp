@@ -151,9 +151,8 @@ void func_800E9FE4(std::uint8_t* rdram, GuestContext* ctx) {
 void func_800EA11C(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     const std::uint32_t t = reg32(ctx->r4) * 6000u + reg32(ctx->r5) * 60u + reg32(ctx->r6);
-    set_result32(ctx, cached(rdram, ctx, t | 0x10000u, 12, [&](std::uint32_t slot) {
-                     call(rdram, ctx, func_800E9FE4, slot, t);
-                 }));
+    set_result32(ctx, cached(rdram, ctx, t | 0x10000u, 12,
+                             [&](std::uint32_t slot) { call(rdram, ctx, func_800E9FE4, slot, t); }));
 }
 
 // a0 destination, a1 date (day bits 0-4, month 5-8, year - 1950 bits 9-15), a2 pad flag: "year
@@ -182,9 +181,8 @@ void func_800EA304(std::uint8_t* rdram, GuestContext* ctx) {
         set_result32(ctx, date_zero_text);
         return;
     }
-    set_result32(ctx, cached(rdram, ctx, d, pad != 0 ? 2 : 1, [&](std::uint32_t slot) {
-                     call(rdram, ctx, func_800EA1B4, slot, d & 0xFFFFu, pad);
-                 }));
+    set_result32(ctx, cached(rdram, ctx, d, pad != 0 ? 2 : 1,
+                             [&](std::uint32_t slot) { call(rdram, ctx, func_800EA1B4, slot, d & 0xFFFFu, pad); }));
 }
 
 // a0 destination, a1 value in eighths, a2 pad flag: "w 0xF1A8 r0 0xF1A9" with the eighths as
@@ -214,9 +212,8 @@ void func_800EA4A4(std::uint8_t* rdram, GuestContext* ctx) {
         set_result32(ctx, eighths_255_text);
         return;
     }
-    set_result32(ctx, cached(rdram, ctx, v | 0x10000u, 3, [&](std::uint32_t slot) {
-                     call(rdram, ctx, func_800EA394, slot, v, pad);
-                 }));
+    set_result32(ctx, cached(rdram, ctx, v | 0x10000u, 3,
+                             [&](std::uint32_t slot) { call(rdram, ctx, func_800EA394, slot, v, pad); }));
 }
 
 // a0 destination, a1 value, a2 prefix flag: "[prefix] ddd,dd suffix" without leading zeros (0
@@ -254,7 +251,6 @@ void func_800EA744(std::uint8_t* rdram, GuestContext* ctx) {
         set_result32(ctx, number_zero_text);
         return;
     }
-    set_result32(ctx, cached(rdram, ctx, v | 0x40000u, 15, [&](std::uint32_t slot) {
-                     call(rdram, ctx, func_800EA614, slot, v, prefix);
-                 }));
+    set_result32(ctx, cached(rdram, ctx, v | 0x40000u, 15,
+                             [&](std::uint32_t slot) { call(rdram, ctx, func_800EA614, slot, v, prefix); }));
 }

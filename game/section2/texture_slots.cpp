@@ -23,7 +23,7 @@ namespace {
 namespace ts = texture_slot;
 namespace fe = fade_entry;
 
-constexpr std::uint32_t fade_list_bytes = fade_entries * fade_entry_bytes;    // 1152
+constexpr std::uint32_t fade_list_bytes = fade_entries * fade_entry_bytes;     // 1152
 constexpr std::uint32_t slot_table_bytes = texture_slots * texture_slot_bytes; // 1280
 constexpr std::uint32_t stored_key_bit = 0x10000000u;
 
@@ -33,16 +33,11 @@ std::uint32_t slot_at(std::uint32_t table, std::uint32_t i) {
 
 std::int32_t rate_step(std::uint32_t code, std::int32_t base) {
     switch (code & 7u) {
-    case 1:
-        return 255;
-    case 2:
-        return base / 2;
-    case 3:
-        return base;
-    case 4:
-        return base * 4;
-    default:
-        return base * 2;
+    case 1: return 255;
+    case 2: return base / 2;
+    case 3: return base;
+    case 4: return base * 4;
+    default: return base * 2;
     }
 }
 

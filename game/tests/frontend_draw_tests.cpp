@@ -96,11 +96,11 @@ protected:
 TEST_F(FrontEndDrawing, PaletteAndBlockLoadOfA4BitAndAn8BitImage) {
     quorix_testing::GuestCall c(rdram);
     c.call(func_800F11EC, {cursor, 0, 32, 16, 0x80400000u, 0x80410000u});
-    const std::vector<DlCommand> four = {
-        {0xFD100000, 0x00410000}, {0xE8000000, 0}, {0xF5000100, 0x07000000}, {0xE6000000, 0},
-        {0xF0000000, 0x0703C000}, {0xE7000000, 0}, {0xFD500000, 0x00400000}, {0xF5500000, 0x07000000},
-        {0xE6000000, 0},          {0xF3000000, 0x0707F400}, {0xE7000000, 0}, {0xF5400400, 0},
-        {0xF2000000, 0x0007C03C}};
+    const std::vector<DlCommand> four = {{0xFD100000, 0x00410000}, {0xE8000000, 0},          {0xF5000100, 0x07000000},
+                                         {0xE6000000, 0},          {0xF0000000, 0x0703C000}, {0xE7000000, 0},
+                                         {0xFD500000, 0x00400000}, {0xF5500000, 0x07000000}, {0xE6000000, 0},
+                                         {0xF3000000, 0x0707F400}, {0xE7000000, 0},          {0xF5400400, 0},
+                                         {0xF2000000, 0x0007C03C}};
     EXPECT_EQ(appended(), four);
     EXPECT_EQ(read_u32(cursor), list + 0x68);
 
@@ -128,11 +128,21 @@ TEST_F(FrontEndDrawing, RawImageRectanglesInTheIa8AndIa4Forms) {
         std::vector<DlCommand> expected;
     } cases[] = {
         {1,
-         {{0xFD68003F, 0x00400000}, {0xF5680600, 0x07080200}, {0xE6000000, 0}, {0xF400C014, 0x07050024},
-          {0xE7000000, 0}, {0xF5680600, 0x00080200}, {0xF200C014, 0x00050024}}},
+         {{0xFD68003F, 0x00400000},
+          {0xF5680600, 0x07080200},
+          {0xE6000000, 0},
+          {0xF400C014, 0x07050024},
+          {0xE7000000, 0},
+          {0xF5680600, 0x00080200},
+          {0xF200C014, 0x00050024}}},
         {0,
-         {{0xFD68001F, 0x00400000}, {0xF5680400, 0x07080200}, {0xE6000000, 0}, {0xF4006014, 0x07028024},
-          {0xE7000000, 0}, {0xF5600400, 0x00080200}, {0xF200C014, 0x00050024}}},
+         {{0xFD68001F, 0x00400000},
+          {0xF5680400, 0x07080200},
+          {0xE6000000, 0},
+          {0xF4006014, 0x07028024},
+          {0xE7000000, 0},
+          {0xF5600400, 0x00080200},
+          {0xF200C014, 0x00050024}}},
     };
     for (const Case& k : cases) {
         write_u32(cursor, list);
@@ -269,6 +279,36 @@ TEST_F(FrontEndDrawing, RevealZeroAppendsOnlyTheSetUpAndTheClosingCall) {
     run(func_800E92C0, {cursor, packed_image_key | 9, 240, 120, 128, 0, 0});
     const Extent e = quad_extent(appended());
     EXPECT_EQ(e.x1 - e.x0, 60 * 32 / 64);
+}
+
+TEST_F(FrontEndDrawing, SecondEntriesFinishTheirHostsAndTheSavedRegistersSurvive) {
+    cache_image(tvn2_test::image_resource(32, 16, 4, 16));
+    quorix_testing::GuestCall c(rdram);
+    c.ctx().r16 = 0x1234;
+    c.ctx().r18 = -7;
+    EXPECT_EQ(static_cast<std::uint32_t>(c.call(func_800F1FD8, {cursor, image_file, 1, 2, 5, 4}).v0), image);
+    EXPECT_EQ(c.ctx().r16, 0x1234);
+    EXPECT_EQ(c.ctx().r18, -7);
+    const std::vector<DlCommand> l = appended();
+    ASSERT_EQ(l.size(), 13u);
+    EXPECT_EQ(l[11].w1, 0x00090150u);
+
+    // The composite's plain layout draws as the text image does; under flag 0x20 unsquashed.
+    cache_text(7, 0, 32, 14, 30);
+    write_u32(cursor, list);
+    run(func_800E8E9C, {cursor, 7, 10, 10, 255, 0, 0});
+    const std::vector<DlCommand> plain = appended();
+    write_u32(cursor, list);
+    c.call(func_800E95C8, {cursor, 7, 10, 10, 99, 0, 0x20});
+    EXPECT_EQ(appended(), plain);
+    EXPECT_EQ(c.ctx().r16, 0x1234);
+    // The image-cache loader's tail: shared palette and block load of the record.
+    write_u32(cursor, list);
+    EXPECT_EQ(run(func_800F282C, {cursor, 7, 0}), image_table);
+    const std::vector<DlCommand> cached = appended();
+    ASSERT_EQ(cached.size(), 14u);
+    EXPECT_EQ(cached[0], (DlCommand{0xDE000000, text_image_display_list - 0x80000000u}));
+    EXPECT_EQ(cached[13], (DlCommand{0xF2000000, (31u << 2) << 12 | (13u << 2)}));
 }
 
 TEST_F(FrontEndDrawing, DirectionOffsetsWrapModulo16) {

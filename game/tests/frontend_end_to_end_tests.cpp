@@ -43,8 +43,8 @@
 #include <array>
 #include <chrono>
 #include <functional>
-#include <map>
 #include <future>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -59,7 +59,7 @@ namespace re = tvn2::frontend::resource_entry;
 
 constexpr std::uint32_t boot_rom = 0x1000;
 constexpr std::uint32_t boot_size = 0x100000;
-constexpr std::uint32_t node = 0x80500000u;      // the stand-in's scene node
+constexpr std::uint32_t node = 0x80500000u;       // the stand-in's scene node
 constexpr std::uint32_t node_lists = 0x80501000u; // two lists of 0x800 bytes, one per frame parity
 constexpr std::uint32_t cursor_word = 0x80503000u;
 constexpr std::uint32_t text = 0x80504000u;
@@ -193,19 +193,49 @@ void stand_in_game_thread(std::uint8_t* rdram, GuestContext* ctx) {
     Observed observed;
     observing = &observed;
     // Every routine of later work, recording only.
-    for (const std::uint32_t v :
-         {engine::animation_table_start, engine::streaming_start, engine::streaming_stop, engine::actor_setup,
-          engine::actor_release, engine::actor_part_display, engine::lighting_mode, engine::play_sound,
-          engine::stop_sound, engine::music_step, engine::scene_sprites_start, engine::scene_sprites_release,
-          engine::scene_triangle_lists, engine::scene_objects_build, engine::scene_camera_object,
-          engine::scene_objects_release, engine::scene_effect_start, engine::effect_objects_start,
-          engine::effect_objects_step, engine::effect_objects_release, engine::reference_points,
-          engine::overlay_elements_start, engine::overlay_elements_release, engine::scene_objects_step,
-          engine::set_handle_volume, later::sparkles_step, later::stage_start, later::stage_release,
-          later::stage_frame_step, later::stage_depth_step, later::view_start, later::camera_path_step,
-          later::character_records_load, later::save_image_setup, later::save_image_release,
-          later::save_scene_setup, later::save_scene_teardown, later::display_slot_frame, later::model_step,
-          later::data_start, later::data_release, sub_overlay_exit, 0x80023918u}) {
+    for (const std::uint32_t v : {engine::animation_table_start,
+                                  engine::streaming_start,
+                                  engine::streaming_stop,
+                                  engine::actor_setup,
+                                  engine::actor_release,
+                                  engine::actor_part_display,
+                                  engine::lighting_mode,
+                                  engine::play_sound,
+                                  engine::stop_sound,
+                                  engine::music_step,
+                                  engine::scene_sprites_start,
+                                  engine::scene_sprites_release,
+                                  engine::scene_triangle_lists,
+                                  engine::scene_objects_build,
+                                  engine::scene_camera_object,
+                                  engine::scene_objects_release,
+                                  engine::scene_effect_start,
+                                  engine::effect_objects_start,
+                                  engine::effect_objects_step,
+                                  engine::effect_objects_release,
+                                  engine::reference_points,
+                                  engine::overlay_elements_start,
+                                  engine::overlay_elements_release,
+                                  engine::scene_objects_step,
+                                  engine::set_handle_volume,
+                                  later::sparkles_step,
+                                  later::stage_start,
+                                  later::stage_release,
+                                  later::stage_frame_step,
+                                  later::stage_depth_step,
+                                  later::view_start,
+                                  later::camera_path_step,
+                                  later::character_records_load,
+                                  later::save_image_setup,
+                                  later::save_image_release,
+                                  later::save_scene_setup,
+                                  later::save_scene_teardown,
+                                  later::display_slot_frame,
+                                  later::model_step,
+                                  later::data_start,
+                                  later::data_release,
+                                  sub_overlay_exit,
+                                  0x80023918u}) {
         quorix::add_loaded_function(v, nothing_stand_in);
     }
     quorix::add_loaded_function(sub_overlay_init, sub_overlay_init_stand_in);

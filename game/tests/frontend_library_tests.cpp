@@ -63,7 +63,9 @@ protected:
         write_u32(entry(i) + re::key, key);
         write_u32(entry(i) + re::address, 0x80660000u);
     }
-    std::vector<std::uint8_t> table() const { return read_bytes(resource_cache, resource_entries * resource_entry_bytes); }
+    std::vector<std::uint8_t> table() const {
+        return read_bytes(resource_cache, resource_entries * resource_entry_bytes);
+    }
     std::uint32_t live_blocks() const { return read_u32(heap_live_count); }
 };
 
@@ -378,16 +380,11 @@ TEST_F(Messages, FormattersWriteTimesDatesEighthsAndNumbers) {
         std::uint32_t value, flag;
         std::string expected;
     } cases[] = {
-        {func_800E9FE4, 3725, 0, "62'05\""},
-        {func_800E9FE4, 6000, 0, "1H00'00\""},
-        {func_800EA1B4, date, 0, "1973/4/7"},
-        {func_800EA1B4, date, 1, "1973/ 4/ 7"},
-        {func_800EA394, 21, 0, "2E50'"},
-        {func_800EA394, 16, 0, "2E00'"},
-        {func_800EA394, 16, 1, " 2E00'"},
-        {func_800EA614, 12345, 0, "123,45p"},
-        {func_800EA614, 100, 1, "$1,00p"},
-        {func_800EA614, 7, 0, "7p"},
+        {func_800E9FE4, 3725, 0, "62'05\""},  {func_800E9FE4, 6000, 0, "1H00'00\""},
+        {func_800EA1B4, date, 0, "1973/4/7"}, {func_800EA1B4, date, 1, "1973/ 4/ 7"},
+        {func_800EA394, 21, 0, "2E50'"},      {func_800EA394, 16, 0, "2E00'"},
+        {func_800EA394, 16, 1, " 2E00'"},     {func_800EA614, 12345, 0, "123,45p"},
+        {func_800EA614, 100, 1, "$1,00p"},    {func_800EA614, 7, 0, "7p"},
         {func_800EA614, 0, 0, "p"},
     };
     for (const Case& k : cases) {

@@ -66,8 +66,8 @@ protected:
         install_all<later::sparkles_step, later::stage_start, later::stage_release, later::stage_frame_step,
                     later::stage_depth_step, later::view_start, later::camera_path_step, later::view_build,
                     later::character_records_load, later::save_image_setup, later::save_image_release,
-                    later::save_scene_setup, later::save_scene_teardown, later::display_slot_frame,
-                    later::model_step, later::data_start, later::data_release>(f);
+                    later::save_scene_setup, later::save_scene_teardown, later::display_slot_frame, later::model_step,
+                    later::data_start, later::data_release>(f);
         // The text system's asset files: all empty.
         install_all<asset_lookup_vram, asset_load_vram, sound_driver::set_group_volume>(f);
         for (const std::uint32_t v : {asset_lookup_vram, asset_load_vram}) {
@@ -123,11 +123,18 @@ TEST_F(FrontEndShell, APassRunsSetUpFramesReleasesAndTeardownInOrder) {
 
     using namespace engine;
     using namespace later;
-    const std::vector<RecordedCall> setup = {
-        recorded(animation_table_start), recorded(music_step, 0xFFFFFFFFu), recorded(data_start),
-        recorded(save_image_setup), recorded(character_records_load), recorded(view_start, frame_slot_table),
-        recorded(stage_start, stage_node, stage_root), recorded(sub_overlay_init), recorded(scene_sprites_start, 1),
-        recorded(streaming_start), recorded(save_scene_setup), recorded(overlay_elements_start)};
+    const std::vector<RecordedCall> setup = {recorded(animation_table_start),
+                                             recorded(music_step, 0xFFFFFFFFu),
+                                             recorded(data_start),
+                                             recorded(save_image_setup),
+                                             recorded(character_records_load),
+                                             recorded(view_start, frame_slot_table),
+                                             recorded(stage_start, stage_node, stage_root),
+                                             recorded(sub_overlay_init),
+                                             recorded(scene_sprites_start, 1),
+                                             recorded(streaming_start),
+                                             recorded(save_scene_setup),
+                                             recorded(overlay_elements_start)};
     std::vector<RecordedCall> all; // the text system's asset reads left out
     for (const RecordedCall& c : fakes().calls()) {
         if (c.vram != asset_lookup_vram && c.vram != asset_load_vram && c.vram != sound_driver::set_group_volume) {
@@ -153,13 +160,12 @@ TEST_F(FrontEndShell, APassRunsSetUpFramesReleasesAndTeardownInOrder) {
     EXPECT_EQ(calls_among({sub_overlay_exit, save_image_release, stage_release, data_release, actor_release,
                            overlay_elements_release, streaming_stop, effect_objects_release, scene_objects_release,
                            save_scene_teardown, scene_sprites_release}),
-              (std::vector<RecordedCall>{recorded(sub_overlay_exit), recorded(save_image_release),
-                                         recorded(stage_release), recorded(data_release), recorded(actor_release, 0),
-                                         recorded(actor_release, 1), recorded(actor_release, 2),
-                                         recorded(actor_release, 3), recorded(overlay_elements_release),
-                                         recorded(streaming_stop), recorded(effect_objects_release),
-                                         recorded(scene_objects_release), recorded(save_scene_teardown),
-                                         recorded(scene_sprites_release)}));
+              (std::vector<RecordedCall>{
+                  recorded(sub_overlay_exit), recorded(save_image_release), recorded(stage_release),
+                  recorded(data_release), recorded(actor_release, 0), recorded(actor_release, 1),
+                  recorded(actor_release, 2), recorded(actor_release, 3), recorded(overlay_elements_release),
+                  recorded(streaming_stop), recorded(effect_objects_release), recorded(scene_objects_release),
+                  recorded(save_scene_teardown), recorded(scene_sprites_release)}));
     EXPECT_EQ(fakes().calls_to(sub_overlay_step).size(), 6u);
     EXPECT_EQ(read_u32(shell_frame_counter), 6u);
     EXPECT_EQ(read_u32(frames_submitted), 5u);

@@ -30,20 +30,20 @@ inline constexpr std::uint32_t stage_node = 0x8010C740u;  // SceneNode, first ch
 inline constexpr std::uint32_t second_tree = 0x80118BC0u; // SceneNode
 inline constexpr std::uint32_t shell_screen_width = 480u;
 inline constexpr std::uint32_t shell_sound_id = 1039u;
-inline constexpr std::uint32_t scene_words = 0x8009B184u;      // u16, cleared by the scene set-up
-inline constexpr std::uint32_t depth_mode_half = 0x800A4162u;  // s16, passed to the stage's depth step
-inline constexpr std::uint32_t actor_records = 0x80092900u;    // ActorRecord, 5500 bytes apart
+inline constexpr std::uint32_t scene_words = 0x8009B184u;     // u16, cleared by the scene set-up
+inline constexpr std::uint32_t depth_mode_half = 0x800A4162u; // s16, passed to the stage's depth step
+inline constexpr std::uint32_t actor_records = 0x80092900u;   // ActorRecord, 5500 bytes apart
 inline constexpr std::uint32_t actor_record_bytes = 5500u;
 inline constexpr std::uint32_t actor_display_object = 0xF0u; // word, 0 = none
 inline constexpr std::uint32_t actor_hidden_byte = 0xF4u;    // bit 7 = not shown
 inline constexpr std::uint32_t display_object_depth = 0x28u; // float
 // Words that the shell set-up gives fixed values.
-inline constexpr std::uint32_t setup_word_8 = 0x801193D8u;       // = 8
-inline constexpr std::uint32_t setup_byte_80 = 0x80118AA4u;      // u8 = 0x80
+inline constexpr std::uint32_t setup_word_8 = 0x801193D8u;  // = 8
+inline constexpr std::uint32_t setup_byte_80 = 0x80118AA4u; // u8 = 0x80
 inline constexpr std::uint32_t setup_zero_words[] = {0x801181B8u, 0x80118AB0u, 0x801181A0u};
-inline constexpr std::uint32_t model_step_words = 0x80119118u;   // 4 words = -1
-inline constexpr std::uint32_t model_step_bytes = 0x801192A0u;   // 16 bytes = 0
-inline constexpr std::uint32_t setup_byte_64 = 0x801192B8u;      // u8 = 64
+inline constexpr std::uint32_t model_step_words = 0x80119118u; // 4 words = -1
+inline constexpr std::uint32_t model_step_bytes = 0x801192A0u; // 16 bytes = 0
+inline constexpr std::uint32_t setup_byte_64 = 0x801192B8u;    // u8 = 64
 
 // --- Controller step --------------------------------------------------------------------------
 inline constexpr std::uint32_t control_pad_selector = 0x801181C0u;      // s32
@@ -115,11 +115,11 @@ inline constexpr std::uint32_t data_release = 0x800FDEA8u;
 } // namespace later
 
 // --- 2D drawing -----------------------------------------------------------------------------------
-inline constexpr std::uint32_t quad_setup_list = 0x00105630u;  // physical, called with G_DL
+inline constexpr std::uint32_t quad_setup_list = 0x00105630u; // physical, called with G_DL
 inline constexpr std::uint32_t image_setup_list = 0x00105668u;
 inline constexpr std::uint32_t end_2d_list = 0x00105698u;
 inline constexpr std::uint32_t section_static_list = 0x001088B8u;
-inline constexpr std::uint32_t direction_offsets = 0x80105B48u; // 16 s32
+inline constexpr std::uint32_t direction_offsets = 0x80105B48u;       // 16 s32
 inline constexpr std::uint32_t vertical_scale_constant = 0x8010C140u; // double
 inline constexpr std::uint32_t wave_top_constant = 0x8010C148u;       // double
 inline constexpr std::uint32_t wave_bottom_constant = 0x8010C150u;    // double
@@ -139,7 +139,7 @@ inline constexpr std::uint32_t flag_pending = 1u;
 inline constexpr std::uint32_t flag_image = 2u;
 } // namespace resource_entry
 inline constexpr std::int32_t last_asset_file = 13090;
-namespace image_header { // ImageResourceHeader
+namespace image_header {                       // ImageResourceHeader
 inline constexpr std::uint32_t width = 0x4u;   // u16
 inline constexpr std::uint32_t height = 0x6u;  // u16
 inline constexpr std::uint32_t format = 0x8u;  // u8: 4 or 8 bits per texel

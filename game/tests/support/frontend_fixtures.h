@@ -126,9 +126,15 @@ public:
         for (std::uint32_t i = 0; i < c::port_count; ++i) {
             const std::uint32_t p = c::pad_state + c::pad::size * i;
             const std::uint32_t status = c::status + c::status_size * i;
-            auto w = [&](std::uint32_t a, std::uint32_t v) { guestos::store_u32(rdram, guestos::sign_extend_addr(a), v); };
-            auto h = [&](std::uint32_t a, std::uint16_t v) { guestos::store_u16(rdram, guestos::sign_extend_addr(a), v); };
-            auto b = [&](std::uint32_t a, std::uint8_t v) { guestos::store_u8(rdram, guestos::sign_extend_addr(a), v); };
+            auto w = [&](std::uint32_t a, std::uint32_t v) {
+                guestos::store_u32(rdram, guestos::sign_extend_addr(a), v);
+            };
+            auto h = [&](std::uint32_t a, std::uint16_t v) {
+                guestos::store_u16(rdram, guestos::sign_extend_addr(a), v);
+            };
+            auto b = [&](std::uint32_t a, std::uint8_t v) {
+                guestos::store_u8(rdram, guestos::sign_extend_addr(a), v);
+            };
             w(p + c::pad::status_entry, status);
             b(status + 3, ports_[i].present ? 0 : 1);
             h(p + c::pad::held, ports_[i].held);
