@@ -304,12 +304,24 @@ TEST_F(TextureSlots, ReleaseFreesOnlySlotsWhoseKeysCarryATopBit) {
     EXPECT_EQ(read_u32(fade(1) + fe::slot), 0u);
 }
 
-TEST_F(TextureSlots, WithoutTheirBlocksRequestsAnswer0) {
+TEST_F(TextureSlots, WithoutTheirBlocksTheStartSkipsTheTablesAndRequestsAnswer0) {
     run(func_800E9920);
-    write_u32(texture_slot_table_word, 0);
-    write_u32(fade_list_word, 0);
+    // A heap with no block left: the start stores 0 for both tables and writes through neither.
+    std::vector<std::uint32_t> hogs;
+    for (std::uint32_t size = heap_arena_units * 16u; size >= 16 && hogs.size() < 64; size /= 2) {
+        while (const std::uint32_t p = run(func_80000898, {size})) {
+            hogs.push_back(p);
+        }
+    }
+    ASSERT_EQ(run(func_80000898, {16}), 0u);
+    write_u32(slot_start_cleared[0], 0xAAAA);
+    run(func_800E9878);
+    EXPECT_EQ(read_u32(texture_slot_table_word), 0u);
+    EXPECT_EQ(read_u32(fade_list_word), 0u);
+    EXPECT_EQ(read_u32(slot_start_cleared[0]), 0u);
     EXPECT_EQ(request(0x80700000u, 0, 3), 0u);
     EXPECT_EQ(packed(5), 0u);
+    run(func_800E9920); // frees nothing
 }
 
 // --- Messages and formatters ------------------------------------------------------------------
