@@ -101,3 +101,8 @@ tvn2_add_fuzz_target(tvn2_sound_fuzz CORPUS sound SECONDS 10 RUNS 300
             section1/audio_library.cpp section1/audio_manager.cpp section1/audio_synth.cpp section1/audio_voices.cpp
     LIBS tvn2_test_support
     LIBFUZZER_ARGS -max_len=12300)
+
+# The front end's image resources, bundles and text banks: arbitrary files through the image
+# loads, the bundle reader and the message lookup.
+tvn2_add_fuzz_target(tvn2_frontend_fuzz CORPUS frontend SECONDS 10 RUNS 3000
+    SOURCES fuzz/frontend_fuzz.cpp section2/resource_cache.cpp section2/image_loads.cpp section2/messages.cpp)

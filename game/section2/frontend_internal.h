@@ -1,0 +1,58 @@
+// Helpers that the section-2 subject files share: calls of routines of other work through the
+// function lookup, the saved registers of routines with second entries, and the one-time reports
+// of a heap that cannot supply a block.
+#pragma once
+
+#include "tvn2/guest_abi.h"
+
+#include "quorix/sections.h"
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+
+namespace tvn2::frontend::detail {
+
+// Calls the routine loaded at `vram` with a0-a3 (stack words must be set first); v0.
+inline std::uint32_t call_vram(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t vram, std::uint32_t a0 = 0,
+                               std::uint32_t a1 = 0, std::uint32_t a2 = 0, std::uint32_t a3 = 0) {
+    return call(rdram, ctx, get_function(vram), a0, a1, a2, a3);
+}
+
+// The saved registers s0-s6 of a routine whose second entries take their inputs there: restored
+// when the routine returns, as its epilogue does.
+class SavedRegisters {
+public:
+    explicit SavedRegisters(GuestContext* ctx) : ctx_(ctx) {
+        for (int i = 0; i < 7; ++i) {
+            saved_[i] = ctx->r[16 + i];
+        }
+    }
+    ~SavedRegisters() {
+        for (int i = 0; i < 7; ++i) {
+            ctx_->r[16 + i] = saved_[i];
+        }
+    }
+    SavedRegisters(const SavedRegisters&) = delete;
+    SavedRegisters& operator=(const SavedRegisters&) = delete;
+
+private:
+    GuestContext* ctx_;
+    std::int64_t saved_[7];
+};
+
+// The places whose failed allocations are reported.
+enum class HeapUser { texture_tables, resource_load, count };
+
+// Prints one line the first time `user` finds the heap without a block of `bytes`; the caller
+// then skips what would have written through the block.
+inline void report_heap_failure(HeapUser user, std::uint32_t bytes) {
+    static std::atomic<bool> reported[static_cast<int>(HeapUser::count)];
+    static const char* const what[] = {"the texture-slot tables", "a resource-cache file"};
+    if (!reported[static_cast<int>(user)].exchange(true)) {
+        std::fprintf(stderr, "[jtn] front end: the game heap has no block of %u bytes for %s; it is skipped\n", bytes,
+                     what[static_cast<int>(user)]);
+    }
+}
+
+} // namespace tvn2::frontend::detail

@@ -1,0 +1,412 @@
+// The front-end shell end to end on the runtime: a synthetic ROM is booted as the game start
+// does it, and a stand-in game thread runs one front-end pass. Its stand-in sub-overlay draws an
+// image resource and a text image into a scene node of its own every frame and runs the resource
+// cache's ageing pass; the real frame thread, scheduler, gfx thread and a list-walking renderer
+// carry the frames. The asset files (the font, the character table, the image) are read from the
+// ROM by the real asset routines; the routines of later work are recording stand-ins.
+#include "support/frontend_fixtures.h"
+#include "support/text_fixtures.h"
+
+#include "tvn2/frame_system.h"
+#include "tvn2/frontend.h"
+#include "tvn2/game_functions.h"
+#include "tvn2/guest_abi.h"
+#include "tvn2/guest_float.h"
+#include "tvn2/main_segment.h"
+#include "tvn2/registration.h"
+#include "tvn2/scene.h"
+#include "tvn2/section_table.h"
+#include "tvn2/text.h"
+#include "tvn2_testing/display_list.h"
+
+#include "guestos/callbacks.h"
+#include "guestos/errors.h"
+#include "guestos/events.h"
+#include "guestos/external_messages.h"
+#include "guestos/guest_memory.h"
+#include "guestos/os_task.h"
+#include "guestos/os_thread_routines.h"
+#include "guestos/renderer_context.h"
+#include "guestos/runtime_exit.h"
+#include "guestos/threads.h"
+#include "guestos/vi.h"
+#include "quorix/pi.h"
+#include "quorix/rom_store.h"
+#include "quorix/sections.h"
+#include "quorix_testing/fake_callbacks.h"
+#include "quorix_testing/guest_memory_fixture.h"
+#include "quorix_testing/rom_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+using namespace tvn2;
+using namespace tvn2::frontend;
+using tvn2_testing::DlCommand;
+namespace sn = tvn2::scene_node;
+namespace re = tvn2::frontend::resource_entry;
+
+constexpr std::uint32_t boot_rom = 0x1000;
+constexpr std::uint32_t boot_size = 0x100000;
+constexpr std::uint32_t node = 0x80500000u;       // the stand-in's scene node
+constexpr std::uint32_t node_lists = 0x80501000u; // two lists of 0x800 bytes, one per frame parity
+constexpr std::uint32_t cursor_word = 0x80503000u;
+constexpr std::uint32_t text = 0x80504000u;
+constexpr std::uint32_t image_file = 20;
+constexpr int asking_frames = 6;
+constexpr int steps_in_pass = 12;
+
+std::uint32_t rom_offset(std::uint32_t vram) {
+    return boot_rom + (vram - entrypoint_vram);
+}
+
+// Every command reachable from a task's list, following G_DL calls into RDRAM (physical
+// addresses), at most 4096 commands a list and 4 calls deep.
+void walk(const std::uint8_t* rdram, std::uint32_t list, int depth, std::vector<DlCommand>& out) {
+    for (std::uint32_t k = 0; k < 4096; ++k) {
+        const std::uint32_t a = list + 8 * k;
+        if (!guestos::guest_range_ok(guestos::sign_extend_addr(a), 8)) {
+            return;
+        }
+        const DlCommand c{guestos::load_u32(rdram, guestos::sign_extend_addr(a)),
+                          guestos::load_u32(rdram, guestos::sign_extend_addr(a + 4))};
+        out.push_back(c);
+        if (c.opcode() == 0xDF) {
+            return;
+        }
+        if (c.opcode() == 0xDE && depth < 4 && (c.w1 >> 24) == 0 && c.w1 >= 0x00400000u) {
+            walk(rdram, c.w1 | 0x80000000u, depth + 1, out);
+        }
+    }
+}
+
+std::mutex seen_mutex;
+std::vector<std::vector<DlCommand>> seen_lists; // per graphics task
+
+class ListWalkingRenderer : public quorix_testing::FakeRendererContext {
+public:
+    void run_graphics_task(const OSTask& task) override {
+        std::vector<DlCommand> commands;
+        walk(quorix_testing::test_rdram(), task.data_ptr, 0, commands);
+        {
+            std::lock_guard lock(seen_mutex);
+            seen_lists.push_back(std::move(commands));
+        }
+        FakeRendererContext::run_graphics_task(task);
+    }
+};
+
+void run_thread_entry(std::uint8_t* rdram, std::uint32_t entry, std::uint32_t sp, std::uint32_t argument) {
+    GuestContext ctx;
+    init_guest_context(&ctx);
+    ctx.r29 = sign_extend32(sp);
+    ctx.r4 = sign_extend32(argument);
+    get_function(entry)(rdram, &ctx);
+}
+
+// What the stand-in game thread saw.
+struct Observed {
+    std::uint32_t heap_before = 0;
+    std::uint32_t heap_after = 0;
+    std::vector<std::uint32_t> frame_buffers; // CurrentFrameBuffer at each step after the first
+    bool released_after_asking = false;
+    std::uint32_t records[2] = {};
+};
+
+std::promise<Observed>* pass_done = nullptr;
+int step_count = 0;
+Observed* observing = nullptr;
+
+// The stand-in sub-overlay's frame step: while asking, draws the image and the text into the
+// node's list of this frame; always runs the ageing pass; finishes on step 12.
+void sub_overlay_step_stand_in(std::uint8_t* rdram, GuestContext* ctx) {
+    ++step_count;
+    if (step_count > 1) {
+        observing->frame_buffers.push_back(lw(rdram, current_frame_buffer));
+    }
+    const std::uint32_t list = node_lists + 0x800u * static_cast<std::uint32_t>(step_count & 1);
+    sw(rdram, cursor_word, list);
+    if (step_count <= asking_frames) {
+        StackFrame frame(ctx, 0x40);
+        set_stack_arg(rdram, ctx, 4, 256);
+        set_stack_arg(rdram, ctx, 5, 0);
+        set_stack_arg(rdram, ctx, 6, 0);
+        call(rdram, ctx, func_800E8B6C, cursor_word, image_file, 20, 20);
+        set_stack_arg(rdram, ctx, 4, 257);
+        call(rdram, ctx, func_800E8E9C, cursor_word, text, 100, 100);
+    }
+    const std::uint32_t end = lw(rdram, cursor_word);
+    sw(rdram, end, 0xDF000000u);
+    sw(rdram, end + 4, 0);
+    sw(rdram, node + sn::display_list, list);
+    sw(rdram, lw(rdram, node + sn::first_record) + draw_record::display_list, list);
+    call(rdram, ctx, func_800F0FC8);
+    if (step_count == steps_in_pass - 1) {
+        bool all_free = true;
+        for (std::uint32_t i = 0; i < resource_entries; ++i) {
+            all_free = all_free && lw(rdram, resource_cache + resource_entry_bytes * i + re::key) == 0xFFFFFFFFu;
+        }
+        observing->released_after_asking = all_free;
+    }
+    set_result32(ctx, step_count == steps_in_pass ? 1 : 0);
+}
+
+// The stand-in sub-overlay's init, once the frame system has started: its node, kind 0, drawn
+// in pass 0, with an empty first list.
+void sub_overlay_init_stand_in(std::uint8_t* rdram, GuestContext* ctx) {
+    StackFrame frame(ctx, 0x30);
+    sw(rdram, node_lists, 0xDF000000u);
+    set_stack_arg(rdram, ctx, 4, 0);
+    call(rdram, ctx, func_80001800, node, 0, 0, 0);
+    sw(rdram, node + sn::display_list, node_lists);
+    call(rdram, ctx, func_800018D4, node, 0);
+    call(rdram, ctx, func_8000186C, node);
+}
+
+// The view build of later work: the fixed camera on the frame's record.
+void view_build_stand_in(std::uint8_t* rdram, GuestContext* ctx) {
+    const std::uint32_t record = reg32(ctx->r4);
+    StackFrame frame(ctx, 0x30);
+    set_stack_arg(rdram, ctx, 4, 0);
+    set_stack_arg(rdram, ctx, 5, 0);
+    set_stack_arg(rdram, ctx, 6, 0);
+    call(rdram, ctx, func_8000DF88, record, 0, 0, bits_of(500.0f));
+}
+
+// A routine of later work that does nothing here; v0 = 0.
+void nothing_stand_in(std::uint8_t*, GuestContext* ctx) {
+    set_result32(ctx, 0);
+}
+
+void stand_in_game_thread(std::uint8_t* rdram, GuestContext* ctx) {
+    Observed observed;
+    observing = &observed;
+    // Every routine of later work, recording only.
+    for (const std::uint32_t v : {engine::animation_table_start,
+                                  engine::streaming_start,
+                                  engine::streaming_stop,
+                                  engine::actor_setup,
+                                  engine::actor_release,
+                                  engine::actor_part_display,
+                                  engine::lighting_mode,
+                                  engine::play_sound,
+                                  engine::stop_sound,
+                                  engine::music_step,
+                                  engine::scene_sprites_start,
+                                  engine::scene_sprites_release,
+                                  engine::scene_triangle_lists,
+                                  engine::scene_objects_build,
+                                  engine::scene_camera_object,
+                                  engine::scene_objects_release,
+                                  engine::scene_effect_start,
+                                  engine::effect_objects_start,
+                                  engine::effect_objects_step,
+                                  engine::effect_objects_release,
+                                  engine::reference_points,
+                                  engine::overlay_elements_start,
+                                  engine::overlay_elements_release,
+                                  engine::scene_objects_step,
+                                  engine::set_handle_volume,
+                                  later::sparkles_step,
+                                  later::stage_start,
+                                  later::stage_release,
+                                  later::stage_frame_step,
+                                  later::stage_depth_step,
+                                  later::view_start,
+                                  later::camera_path_step,
+                                  later::character_records_load,
+                                  later::save_image_setup,
+                                  later::save_image_release,
+                                  later::save_scene_setup,
+                                  later::save_scene_teardown,
+                                  later::display_slot_frame,
+                                  later::model_step,
+                                  later::data_start,
+                                  later::data_release,
+                                  sub_overlay_exit,
+                                  0x80023918u}) {
+        quorix::add_loaded_function(v, nothing_stand_in);
+    }
+    quorix::add_loaded_function(sub_overlay_init, sub_overlay_init_stand_in);
+    quorix::add_loaded_function(sub_overlay_step, sub_overlay_step_stand_in);
+    quorix::add_loaded_function(later::view_build, view_build_stand_in);
+
+    {
+        StackFrame frame(ctx, 0x40);
+        call(rdram, ctx, func_80003CB0); // the asset table, as the game thread starts it
+        // The frame system's one-time start, whose blocks live on: the pass then takes the heap
+        // as a later pass does.
+        call(rdram, ctx, func_800014D0, shell_screen_width);
+        tvn2_test::put_text(rdram, text, "AB");
+        observed.heap_before = lw(rdram, heap_live_count);
+        call(rdram, ctx, func_800E6AF0_s2);
+        observed.heap_after = lw(rdram, heap_live_count);
+        observed.records[0] = lw(rdram, frame_slot_table);
+        observed.records[1] = lw(rdram, frame_slot_table + frame_slot_bytes);
+    }
+    pass_done->set_value(observed);
+    const std::uint32_t queue = 0x80510000u;
+    call(rdram, ctx, osCreateMesgQueue, queue, queue + 0x18, 1);
+    call(rdram, ctx, receive_message_shim, queue, 0, 1);
+}
+
+class FrontEndEndToEnd : public quorix_testing::GuestMemoryTest {
+protected:
+    void SetUp() override {
+        GuestMemoryTest::SetUp();
+        guestos::clear_exit_request();
+        guestos::reset_scheduler_state();
+        guestos::reset_external_messages();
+        guestos::reset_events();
+        guestos::reset_vi_state();
+        quorix_testing::reset_callback_log();
+        {
+            std::lock_guard lock(seen_mutex);
+            seen_lists.clear();
+        }
+        step_count = 0;
+        quorix_testing::callback_log().renderer_factory = [] { return std::make_unique<ListWalkingRenderer>(); };
+        const RendererCallbackTable renderer = quorix_testing::fake_renderer_callbacks();
+        guestos::renderer::set_renderer_callbacks(&renderer);
+        const ErrorCallbackTable errors = quorix_testing::fake_error_callbacks();
+        guestos::set_error_callbacks(&errors);
+        const EventCallbackTable events = quorix_testing::fake_event_callbacks();
+        guestos::set_event_callbacks(&events);
+        quorix::set_rom_contents(std::vector<std::uint8_t>(synthetic_rom().big_endian()));
+        clear_test_rdram_for_boot();
+        const quorix::SectionTableData real = section_table_data();
+        std::copy(real.code_sections, real.code_sections + num_sections, table.begin());
+        quorix::register_section_table({table.data(), num_sections, num_sections});
+    }
+    void TearDown() override {
+        guestos::request_exit();
+        guestos::signal_renderer_shutdown();
+        guestos::join_event_threads();
+        guestos::join_thread_cleanup();
+        guestos::clear_exit_request();
+        guestos::unmark_game_side_thread();
+        guestos::reset_scheduler_state();
+        guestos::reset_external_messages();
+        guestos::reset_events();
+        guestos::reset_vi_state();
+        guestos::set_game_started_query(nullptr);
+        guestos::set_event_callbacks(nullptr);
+        guestos::set_error_callbacks(nullptr);
+        quorix_testing::callback_log().renderer_factory = nullptr;
+        GuestMemoryTest::TearDown();
+    }
+    void clear_test_rdram_for_boot() { quorix_testing::clear_test_rdram(); }
+
+    // The ROM: the main segment's data the frame system and the text read, and the asset files
+    // (the small font and character table of the text fixtures, the image resource).
+    quorix_testing::RomBuilder synthetic_rom() {
+        tvn2_test::install_character_set(rdram);
+        tvn2_test::install_small_font(rdram);
+        std::map<std::uint32_t, tvn2_test::Bytes> files;
+        files[asset_character_table] = read_bytes(wide_character_table, 16);
+        files[asset_small_font] = read_bytes(small_font_glyphs, 7 * small_glyph_bytes);
+        files[image_file] = tvn2_test::image_resource(32, 16, 4, 16);
+        tvn2_testing::AssetTableBuilder assets;
+        for (std::uint32_t n = 1; n <= image_file; ++n) {
+            const auto it = files.find(n);
+            assets.add_stored(it == files.end() ? tvn2_test::Bytes{} : it->second);
+        }
+        quorix_testing::RomBuilder rom(tvn2_testing::AssetTableBuilder::rom_size());
+        assets.write(rom);
+        auto copy_out = [&](std::uint32_t vram, std::uint32_t n) {
+            for (std::uint32_t i = 0; i < n; ++i) {
+                rom.put_u8(rom_offset(vram + i), read_u8(vram + i));
+            }
+        };
+        copy_out(narrow_character_list, 8);
+        copy_out(small_default_glyph, small_glyph_bytes);
+        rom.put_u8(rom_offset(frame_first_start_flag), 1);
+        rom.put_u32(rom_offset(unblank_pending_word), 1);
+        return rom;
+    }
+
+    bool run(Observed& observed) {
+        std::promise<Observed> promise;
+        pass_done = &promise;
+        auto done = promise.get_future();
+        quorix::clear_loaded_sections();
+        quorix::map_sections_in_rom_range(boot_rom, entrypoint_vram, boot_size);
+        quorix::map_boot_resident_sections(boot_rom, entrypoint_vram, boot_size);
+        rom_read(rdram, entrypoint_vram, quorix::pi_rom_base + boot_rom, boot_size);
+        write_u32(tv_type_word, 1);
+        write_u32(0x80000308u, 0xB0000000u);
+        write_u32(0x80000318u, 0x00800000u);
+        // The overlay's constant: one texel row per screen row.
+        const std::uint64_t one = bits_of(1.0);
+        write_u32(vertical_scale_constant, static_cast<std::uint32_t>(one >> 32));
+        write_u32(vertical_scale_constant + 4, static_cast<std::uint32_t>(one));
+        guestos::set_thread_entry_runner(run_thread_entry);
+        guestos::set_game_started_query([] { return true; });
+        guestos::init_thread_cleanup();
+        guestos::mark_game_side_thread();
+        guestos::init_events(rdram, WindowHandle{});
+        quorix::add_loaded_function(game_thread_entry, stand_in_game_thread);
+        GuestContext ctx;
+        init_guest_context(&ctx);
+        get_function(entrypoint_vram)(rdram, &ctx);
+        if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+            return false;
+        }
+        observed = done.get();
+        return true;
+    }
+
+    std::array<quorix::SectionTableEntry, num_sections> table{};
+};
+
+bool has_image(const std::vector<DlCommand>& l) {
+    return std::find(l.begin(), l.end(), DlCommand{0xE3000C00u, 0x00080000u}) != l.end();
+}
+bool has_text(const std::vector<DlCommand>& l) {
+    return std::find(l.begin(), l.end(), DlCommand{0xDE000000u, text_image_display_list - 0x80000000u}) != l.end();
+}
+
+TEST_F(FrontEndEndToEnd, APassDrawsTextAtOnceTheImageAfterItsLoadAndReleasesBoth) {
+    Observed seen;
+    ASSERT_TRUE(run(seen)) << "the pass did not finish";
+
+    EXPECT_EQ(read_u32(shell_frame_counter), static_cast<std::uint32_t>(steps_in_pass));
+    EXPECT_EQ(read_u32(frames_submitted), static_cast<std::uint32_t>(steps_in_pass - 1));
+    ASSERT_EQ(seen.frame_buffers.size(), static_cast<std::size_t>(steps_in_pass - 1));
+    for (std::size_t i = 0; i < seen.frame_buffers.size(); ++i) {
+        EXPECT_EQ(seen.frame_buffers[i], i % 2 == 0 ? frame_buffer_a : frame_buffer_b) << i;
+    }
+    EXPECT_EQ(seen.records[0], frame_buffer_a); // the last frame on each record (11 and 10)
+    EXPECT_EQ(seen.records[1], frame_buffer_b);
+    EXPECT_TRUE(seen.released_after_asking);
+    EXPECT_EQ(seen.heap_after, seen.heap_before);
+
+    std::vector<std::vector<DlCommand>> lists;
+    {
+        std::lock_guard lock(seen_mutex);
+        lists = seen_lists;
+    }
+    ASSERT_GE(lists.size(), static_cast<std::size_t>(asking_frames));
+    EXPECT_TRUE(has_text(lists[0]));
+    EXPECT_FALSE(has_image(lists[0])); // the file loads after the first frame is built
+    for (int k = 1; k < asking_frames; ++k) {
+        EXPECT_TRUE(has_text(lists[k])) << k;
+        EXPECT_TRUE(has_image(lists[k])) << k;
+    }
+    for (std::size_t k = asking_frames; k < lists.size(); ++k) {
+        EXPECT_FALSE(has_text(lists[k]) || has_image(lists[k])) << k;
+    }
+}
+
+} // namespace

@@ -1,0 +1,159 @@
+// Fixtures of the front-end library's tests: the asset files of a synthetic ROM read by the real
+// asset routines (image resources, bundles and text banks made here), PadState records, and the
+// recording stand-ins of the routines the shell reaches through the function lookup.
+#pragma once
+
+#include "tvn2/controllers.h"
+#include "tvn2/frontend.h"
+#include "tvn2/game_functions.h"
+#include "tvn2/main_segment.h"
+#include "tvn2/section_table.h"
+#include "tvn2_testing/asset_rom.h"
+#include "tvn2_testing/fake_routines.h"
+
+#include "guestos/guest_context.h"
+#include "guestos/guest_memory.h"
+#include "guestos/os_thread_routines.h"
+#include "quorix/pi.h"
+#include "quorix/rom_store.h"
+#include "quorix/sections.h"
+#include "quorix_testing/guest_call.h"
+#include "quorix_testing/rom_builder.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tvn2_test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// An asset file with an image header: w x h texels of `bits` (4 or 8) after `colours` palette
+// entries; palette entry i is 0x1000 + i, texel bytes count up from 0.
+inline Bytes image_resource(std::uint16_t w, std::uint16_t h, std::uint8_t bits, std::uint16_t colours) {
+    Bytes b(16, 0);
+    b[4] = static_cast<std::uint8_t>(w >> 8);
+    b[5] = static_cast<std::uint8_t>(w);
+    b[6] = static_cast<std::uint8_t>(h >> 8);
+    b[7] = static_cast<std::uint8_t>(h);
+    b[8] = bits;
+    b[10] = static_cast<std::uint8_t>(colours >> 8);
+    b[11] = static_cast<std::uint8_t>(colours);
+    for (std::uint32_t i = 0; i < colours; ++i) {
+        b.push_back(static_cast<std::uint8_t>((0x1000u + i) >> 8));
+        b.push_back(static_cast<std::uint8_t>(0x1000u + i));
+    }
+    const std::uint32_t texel_bytes = (static_cast<std::uint32_t>(w) * h * bits + 7) / 8;
+    for (std::uint32_t i = 0; i < texel_bytes; ++i) {
+        b.push_back(static_cast<std::uint8_t>(i));
+    }
+    return b;
+}
+
+// A bundle of `entries`: the count least significant byte first, then big-endian offsets.
+inline Bytes bundle(const std::vector<Bytes>& entries) {
+    const std::uint32_t n = static_cast<std::uint32_t>(entries.size());
+    Bytes b = {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n >> 16),
+               static_cast<std::uint8_t>(n >> 24)};
+    std::uint32_t offset = 4 + 4 * n;
+    for (const Bytes& e : entries) {
+        for (int s = 24; s >= 0; s -= 8) {
+            b.push_back(static_cast<std::uint8_t>(offset >> s));
+        }
+        offset += static_cast<std::uint32_t>(e.size());
+    }
+    for (const Bytes& e : entries) {
+        b.insert(b.end(), e.begin(), e.end());
+    }
+    return b;
+}
+
+// A text bank: one big-endian u16 offset per text, then the NUL-terminated texts.
+inline Bytes text_bank(const std::vector<std::string>& texts) {
+    Bytes b(2 * texts.size(), 0);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        b[2 * i] = static_cast<std::uint8_t>(b.size() >> 8);
+        b[2 * i + 1] = static_cast<std::uint8_t>(b.size());
+        b.insert(b.end(), texts[i].begin(), texts[i].end());
+        b.push_back(0);
+    }
+    return b;
+}
+
+// Puts `files` (file number -> contents, stored) into a synthetic ROM and starts the asset table
+// as the boot does, so that the real asset routines serve them. Call on a game-side thread.
+inline void install_asset_rom(std::uint8_t* rdram, const std::map<std::uint32_t, Bytes>& files) {
+    tvn2_testing::AssetTableBuilder assets;
+    const std::uint32_t last = files.empty() ? 1 : files.rbegin()->first;
+    for (std::uint32_t number = 1; number <= last; ++number) {
+        const auto it = files.find(number);
+        assets.add_stored(it == files.end() ? Bytes{} : it->second);
+    }
+    quorix_testing::RomBuilder rom(tvn2_testing::AssetTableBuilder::rom_size());
+    assets.write(rom);
+    quorix::set_rom_contents(std::vector<std::uint8_t>(rom.big_endian()));
+    quorix_testing::GuestCall c(rdram);
+    guestos::store_u32(rdram, guestos::sign_extend_addr(tvn2::cart_handle_pointer),
+                       static_cast<std::uint32_t>(c.call(cart_rom_init_shim).v0));
+    c.call(func_80003CB0);
+}
+
+// PadState records of the four ports: a present port links its status record with error 0, an
+// absent one with error 1 (the controller start links every port).
+class PadStates {
+public:
+    PadStates& present(std::uint32_t port, bool yes = true) {
+        ports_[port].present = yes;
+        return *this;
+    }
+    PadStates& held(std::uint32_t port, std::uint16_t bits) {
+        ports_[port].held = bits;
+        return *this;
+    }
+    PadStates& pressed(std::uint32_t port, std::uint16_t bits) {
+        ports_[port].pressed = bits;
+        return *this;
+    }
+    PadStates& stick(std::uint32_t port, std::int8_t x, std::int8_t y) {
+        ports_[port].x = x;
+        ports_[port].y = y;
+        return *this;
+    }
+    void write(std::uint8_t* rdram) const {
+        namespace c = tvn2::controllers;
+        for (std::uint32_t i = 0; i < c::port_count; ++i) {
+            const std::uint32_t p = c::pad_state + c::pad::size * i;
+            const std::uint32_t status = c::status + c::status_size * i;
+            auto w = [&](std::uint32_t a, std::uint32_t v) {
+                guestos::store_u32(rdram, guestos::sign_extend_addr(a), v);
+            };
+            auto h = [&](std::uint32_t a, std::uint16_t v) {
+                guestos::store_u16(rdram, guestos::sign_extend_addr(a), v);
+            };
+            auto b = [&](std::uint32_t a, std::uint8_t v) {
+                guestos::store_u8(rdram, guestos::sign_extend_addr(a), v);
+            };
+            w(p + c::pad::status_entry, status);
+            b(status + 3, ports_[i].present ? 0 : 1);
+            h(p + c::pad::held, ports_[i].held);
+            h(p + c::pad::pressed, ports_[i].pressed);
+            h(p + c::pad::released, 0);
+            b(p + c::pad::stick_x, static_cast<std::uint8_t>(ports_[i].x));
+            b(p + c::pad::stick_y, static_cast<std::uint8_t>(ports_[i].y));
+        }
+    }
+
+private:
+    struct Port {
+        bool present = false;
+        std::uint16_t held = 0;
+        std::uint16_t pressed = 0;
+        std::int8_t x = 0;
+        std::int8_t y = 0;
+    };
+    std::array<Port, 4> ports_{};
+};
+
+} // namespace tvn2_test
