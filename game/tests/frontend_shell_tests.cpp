@@ -69,7 +69,7 @@ protected:
                     later::save_scene_setup, later::save_scene_teardown, later::display_slot_frame, later::model_step,
                     later::data_start, later::data_release>(f);
         // The text system's asset files: all empty.
-        install_all<asset_lookup_vram, asset_load_vram, sound_driver::set_group_volume>(f);
+        install_all<asset_lookup_vram, asset_load_vram>(f);
         for (const std::uint32_t v : {asset_lookup_vram, asset_load_vram}) {
             f.on_call(v, [](std::uint8_t* rdram, GuestContext* ctx) {
                 const std::uint32_t info = static_cast<std::uint32_t>(ctx->r4);
@@ -137,7 +137,7 @@ TEST_F(FrontEndShell, APassRunsSetUpFramesReleasesAndTeardownInOrder) {
                                              recorded(overlay_elements_start)};
     std::vector<RecordedCall> all; // the text system's asset reads left out
     for (const RecordedCall& c : fakes().calls()) {
-        if (c.vram != asset_lookup_vram && c.vram != asset_load_vram && c.vram != sound_driver::set_group_volume) {
+        if (c.vram != asset_lookup_vram && c.vram != asset_load_vram) {
             all.push_back(c);
         }
     }
