@@ -1,0 +1,32 @@
+// Fixed guest addresses and layouts of the participant records: the LSB-first bit stream, the
+// 62-byte ParticipantRecord and its 21-byte packed form, the record table, the set-up slots and
+// the participant display values.
+#pragma once
+
+#include <cstdint>
+
+namespace tvn2 {
+
+namespace bit_stream { // BitStream, 8 bytes on the caller's stack
+inline constexpr std::uint32_t buffer = 0x0u;   // word
+inline constexpr std::uint32_t size = 0x4u;     // u8: buffer size in bytes
+inline constexpr std::uint32_t bit = 0x5u;      // u8: 0..7
+inline constexpr std::uint32_t position = 0x6u; // u16: current byte
+inline constexpr std::uint32_t record_size = 0x8u;
+} // namespace bit_stream
+
+inline constexpr std::uint32_t participant_record_size = 62u;
+inline constexpr std::uint32_t packed_participant_size = 21u; // 168 bits
+inline constexpr std::uint32_t participant_table = 0x80080410u; // 64-byte slots
+inline constexpr std::uint32_t participant_table_slot = 64u;
+
+// --- Participant display values ---------------------------------------------------------------
+inline constexpr std::uint32_t scene_resource_state = 0x80040888u; // word: 1 while the resources exist
+inline constexpr std::uint32_t shape_bytes = 0x8007FA78u;          // u8 per slot, 0..18
+inline constexpr std::uint32_t max_shape = 18u;
+// s16 per slot. One definition per address: this is the loaded character id of a model slot,
+// written by the slot set-up; the participant value setter writes the same halfwords.
+inline constexpr std::uint32_t slot_character_ids = 0x8007F430u;
+inline constexpr std::uint32_t nibble_table = 0x80046BACu; // s8, 16 entries
+
+} // namespace tvn2

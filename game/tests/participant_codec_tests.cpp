@@ -1,0 +1,181 @@
+// The LSB-first bit stream and the 62-byte participant record packed into 21 bytes.
+#include "tvn2/game_functions.h"
+#include "tvn2/participants.h"
+
+#include "quorix_testing/guest_call.h"
+#include "quorix_testing/guest_memory_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <random>
+#include <vector>
+
+namespace {
+
+using namespace tvn2;
+namespace bs = tvn2::bit_stream;
+
+constexpr std::uint32_t stream = 0x80200000u;
+constexpr std::uint32_t buffer = 0x80200010u;
+constexpr std::uint32_t record = 0x80200100u;
+constexpr std::uint32_t packed = 0x80200200u;
+constexpr std::uint32_t unpacked = 0x80200300u;
+
+// Field widths of every carried byte, per tail; byte 9 and 18 travel combined with byte 11 set.
+const std::map<int, int> common_widths{{0, 4},  {1, 2},  {3, 7},  {4, 5},  {5, 5},  {6, 6},  {7, 5},  {8, 5},
+                                       {30, 3}, {31, 5}, {32, 5}, {33, 2}, {34, 5}, {36, 2}, {37, 5}, {39, 4},
+                                       {42, 4}, {43, 5}, {45, 4}, {46, 5}, {48, 4}, {49, 5}, {51, 6}, {52, 5},
+                                       {53, 5}, {54, 5}, {55, 5}, {56, 5}, {10, 3}};
+const std::map<int, int> tail_set_widths{{15, 2}, {12, 5}, {21, 5}, {19, 5}, {20, 5}, {22, 5}, {23, 5}};
+const std::map<int, int> tail_clear_widths{{9, 3}, {15, 4}, {12, 7}, {18, 7}, {21, 5}, {24, 5}, {27, 5}};
+
+class ParticipantCodec : public quorix_testing::GuestMemoryTest {
+protected:
+    std::int32_t call(NativeFunction fn, std::initializer_list<std::uint32_t> args) {
+        quorix_testing::GuestCall c(rdram);
+        return static_cast<std::int32_t>(c.call(fn, args).v0);
+    }
+    void open(std::uint32_t size) { call(func_80022EF0, {stream, buffer, size}); }
+    std::int32_t put(std::uint32_t v, std::uint32_t n) { return call(func_80022F04, {stream, v, n}); }
+    std::uint32_t get(std::uint32_t n) { return static_cast<std::uint32_t>(call(func_80022FB8, {stream, n})); }
+    std::uint8_t bit_pos() const { return read_u8(stream + bs::bit); }
+    std::uint16_t byte_pos() const { return read_u16(stream + bs::position); }
+
+    void write_record(std::uint32_t at, const std::vector<std::uint8_t>& bytes) { write_bytes(at, bytes); }
+    void pack() { call(func_8001C42C, {record, packed}); }
+    void unpack() { call(func_8001C770, {packed, unpacked}); }
+};
+
+TEST_F(ParticipantCodec, FieldsRunLsbFirstAcrossBytes) {
+    open(4);
+    EXPECT_EQ(put(0x1F, 5), 0);
+    EXPECT_EQ(put(0x55, 7), 0); // at bit 5: touches bytes 0 and 1
+    EXPECT_EQ(bit_pos(), 4);
+    EXPECT_EQ(byte_pos(), 1);
+    EXPECT_EQ(read_u8(buffer), 0x1F | ((0x55 << 5) & 0xFF));
+    EXPECT_EQ(read_u8(buffer + 1), 0x55 >> 3);
+    EXPECT_EQ(read_u8(buffer + 2), 0);
+    EXPECT_EQ(put(0, 0), 0); // nothing written, nothing moved
+    EXPECT_EQ(bit_pos(), 4);
+
+    open(4);
+    EXPECT_EQ(get(5), 0x1Fu);
+    EXPECT_EQ(get(0), 0u);
+    EXPECT_EQ(bit_pos(), 5);
+    EXPECT_EQ(get(7), 0x55u);
+    EXPECT_EQ(get(4), 0u);
+}
+
+TEST_F(ParticipantCodec, AFieldPastTheEndIsRefusedAndChangesNothing) {
+    open(2);
+    ASSERT_EQ(put(0x3FF, 10), 0);
+    EXPECT_EQ(put(0x7F, 7), -1); // needs bytes 1 and 2
+    EXPECT_EQ(put(0x3F, 6), 0);  // fits exactly
+    EXPECT_EQ(put(1, 1), -1);    // the stream is full
+    EXPECT_EQ(byte_pos(), 2);
+    EXPECT_EQ(bit_pos(), 0);
+    EXPECT_EQ(read_u8(buffer + 2), 0);
+    EXPECT_EQ(read_u16(buffer), 0xFFFFu);
+}
+
+TEST_F(ParticipantCodec, RoundTripGivesBackEveryCarriedByteInBothTails) {
+    std::mt19937 rng(44);
+    for (int tail = 0; tail < 2; ++tail) {
+        for (int round = 0; round < 20; ++round) {
+            std::vector<std::uint8_t> r(62);
+            for (auto& b : r) {
+                b = static_cast<std::uint8_t>(rng());
+            }
+            for (const auto& [byte, bits] : common_widths) {
+                r[byte] = static_cast<std::uint8_t>(rng() & ((1u << bits) - 1));
+            }
+            r[11] = static_cast<std::uint8_t>(tail);
+            const auto& tail_widths = tail ? tail_set_widths : tail_clear_widths;
+            for (const auto& [byte, bits] : tail_widths) {
+                r[byte] = static_cast<std::uint8_t>(rng() & ((1u << bits) - 1));
+            }
+            if (tail) { // 5 x byte 9 + byte 18 in 4 bits
+                r[9] = static_cast<std::uint8_t>(rng() % 3);
+                r[18] = static_cast<std::uint8_t>(rng() % 5);
+            }
+            std::vector<std::uint8_t> old(62);
+            for (auto& b : old) {
+                b = static_cast<std::uint8_t>(rng());
+            }
+            write_record(record, r);
+            write_record(unpacked, old);
+            pack();
+            unpack();
+            const auto got = read_bytes(unpacked, 62);
+            for (int i = 0; i < 62; ++i) {
+                const bool carried = common_widths.count(i) || tail_widths.count(i) || i == 11 ||
+                                     (tail && (i == 9 || i == 18));
+                if (i == 2 || i == 40) {
+                    EXPECT_EQ(got[i], 0) << i;
+                } else if (carried) {
+                    EXPECT_EQ(got[i], r[i]) << "tail " << tail << " byte " << i;
+                } else {
+                    EXPECT_EQ(got[i], old[i]) << "tail " << tail << " byte " << i;
+                }
+            }
+            EXPECT_EQ(read_u8(record + 2), r[2]); // the record itself is not changed
+        }
+    }
+}
+
+TEST_F(ParticipantCodec, CombinedTailFieldCarriesBytesNineAndEighteen) {
+    std::vector<std::uint8_t> r(62, 0);
+    r[11] = 1;
+    r[9] = 2;
+    r[18] = 3;
+    write_record(record, r);
+    pack();
+    // The combined value sits right after the 132 common bits: bits 4..7 of byte 16.
+    EXPECT_EQ(read_u8(packed + 16) >> 4, 13);
+    unpack();
+    EXPECT_EQ(read_u8(unpacked + 9), 2);
+    EXPECT_EQ(read_u8(unpacked + 18), 3);
+}
+
+TEST_F(ParticipantCodec, EveryFieldAtItsMaximumFillsExactly168Bits) {
+    for (int tail = 0; tail < 2; ++tail) {
+        std::vector<std::uint8_t> r(62, 0);
+        for (const auto& [byte, bits] : common_widths) {
+            r[byte] = static_cast<std::uint8_t>((1u << bits) - 1);
+        }
+        r[11] = static_cast<std::uint8_t>(tail);
+        for (const auto& [byte, bits] : tail ? tail_set_widths : tail_clear_widths) {
+            r[byte] = static_cast<std::uint8_t>((1u << bits) - 1);
+        }
+        if (tail) {
+            r[9] = 3; // 5 x 3 + 0 = 15
+            r[18] = 0;
+        }
+        write_record(record, r);
+        write_u8(packed + 21, 0x5A);
+        pack();
+        // Bit 131 is byte 11 itself, clear for the second tail.
+        for (std::uint32_t i = 0; i < 21; ++i) {
+            const int want = (i == 16 && tail == 0) ? 0xF7 : 0xFF;
+            EXPECT_EQ(read_u8(packed + i), want) << "tail " << tail << " byte " << i;
+        }
+        EXPECT_EQ(read_u8(packed + 21), 0x5A); // nothing past the 21 bytes
+    }
+}
+
+TEST_F(ParticipantCodec, TableSlotCopiesToAnyAlignment) {
+    for (std::uint32_t i = 0; i < 64; ++i) {
+        write_u8(participant_table + 2 * 64 + i, static_cast<std::uint8_t>(i + 1));
+    }
+    write_u8(unpacked + 1 + 64, 0xEE);
+    call(func_8001C37C, {2, unpacked + 1});
+    const auto got = read_bytes(unpacked + 1, 65);
+    for (std::uint32_t i = 0; i < 64; ++i) {
+        EXPECT_EQ(got[i], i + 1);
+    }
+    EXPECT_EQ(got[64], 0xEE);
+}
+
+} // namespace
