@@ -95,3 +95,59 @@ inline constexpr std::uint32_t effect_sides = 0x800707E8u;  // 8 bytes per slot
 inline constexpr std::uint32_t body_shapes = 0x80070808u;   // u8 per slot
 
 } // namespace tvn2
+
+namespace tvn2 {
+
+// --- Bone states and actor nodes -----------------------------------------------------------------
+inline constexpr std::uint32_t bone_states = 0x8009D620u; // BoneState[20] per slot
+inline constexpr std::uint32_t bone_state_size = 124u;
+inline constexpr std::uint32_t bone_states_per_slot = 2480u;
+inline constexpr std::uint32_t bone_count = 19u; // bones 1..19; record 0 is the model's placement
+inline constexpr std::uint32_t actor_records = 0x80092900u; // ActorRecord: 25 SceneNodes per slot
+inline constexpr std::uint32_t actor_record_size = 5500u;
+inline constexpr std::uint32_t actor_node_size = 220u;
+inline constexpr std::uint32_t actor_node_count = 25u;
+
+constexpr std::uint32_t bone_state(std::uint32_t slot, std::uint32_t bone) {
+    return bone_states + bone_states_per_slot * slot + bone_state_size * bone;
+}
+constexpr std::uint32_t actor_node(std::uint32_t slot, std::uint32_t node) {
+    return actor_records + actor_record_size * slot + actor_node_size * node;
+}
+
+namespace bone { // BoneState, all floats
+inline constexpr std::uint32_t rotation = 0x00u;
+inline constexpr std::uint32_t translation = 0x0Cu;
+inline constexpr std::uint32_t prev_rotation = 0x18u;
+inline constexpr std::uint32_t prev_translation = 0x24u;
+inline constexpr std::uint32_t largest = 0x30u;
+inline constexpr std::uint32_t smallest = 0x3Cu;
+inline constexpr std::uint32_t centre = 0x48u;
+inline constexpr std::uint32_t world_centre = 0x54u; // x negated
+inline constexpr std::uint32_t second_point = 0x60u;
+inline constexpr std::uint32_t world_second = 0x6Cu; // x negated
+inline constexpr std::uint32_t facing = 0x78u;
+} // namespace bone
+
+// --- Animation events, effects and the body --------------------------------------------------------
+inline constexpr std::uint32_t body_measure_unit = 0x8004AA58u;  // double: numerator of 1 / count
+inline constexpr std::uint32_t scale_values = 0x80079EACu;       // s16 per slot
+inline constexpr std::uint32_t scale_factor_k = 0x8004AAF0u;     // double
+inline constexpr std::uint32_t scale_factor_base = 0x8004AAF8u;  // double
+inline constexpr std::uint32_t body_shape_table = 0x8003FECCu;   // u8, indexed by the shape selector
+inline constexpr std::uint32_t event_kinds = 0x8003FE20u;        // s8 per code 200..219
+inline constexpr std::uint32_t effect_stop_indices = 0x8003FE34u; // s8 per code 240..255
+inline constexpr std::uint32_t effect_bones = 0x8003FE38u;        // s8 per effect
+inline constexpr std::uint32_t event_height_limit = 0x8004AAC8u;  // double
+inline constexpr std::uint32_t event_sector_base = 0x8004AAD0u;   // double
+inline constexpr std::uint32_t event_sector_factor = 0x8004AAD8u; // double
+inline constexpr std::uint32_t effect_index_factors = 0x8004AAE0u; // 2 doubles, one per code decade
+
+// Routines of other work reached through the function lookup until they land.
+inline constexpr std::uint32_t sound_effect_vram = 0x8001606Cu;   // (slot, sound)
+inline constexpr std::uint32_t slot_sound_vram = 0x80016478u;     // (slot, index) -> sound
+inline constexpr std::uint32_t event_sound_vram = 0x8001707Cu;    // (sound)
+inline constexpr std::uint32_t placement_write_vram = 0x8001F4FCu; // (slot, effect, side, level)
+inline constexpr std::uint32_t effect_spawn_vram = 0x8001F6ACu;   // (kind, side 0..3, position bits)
+
+} // namespace tvn2
