@@ -24,7 +24,7 @@ tvn2_testing::FakeRoutines& fakes() {
     return tvn2_testing::FakeRoutines::instance();
 }
 
-constexpr std::uint32_t info_block = 0x80300000u;
+constexpr std::uint32_t info_block = 0x80700000u;
 constexpr std::uint32_t slot = 2;
 constexpr std::int16_t id = 6803;
 
@@ -195,7 +195,7 @@ TEST_F(AnimationEvents, RemovingAllAfterPowerOnEmptiesSideZeroLevelZero) {
 
 class BodySetup : public quorix_testing::GuestMemoryTest {
 protected:
-    static constexpr std::uint32_t vertices = 0x80300000u;
+    static constexpr std::uint32_t vertices = 0x80700000u;
     void SetUp() override {
         GuestMemoryTest::SetUp();
         tvn2_test::put_sdk_math_constants(rdram);

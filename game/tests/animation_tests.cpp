@@ -47,7 +47,7 @@ Bytes marked_record(std::uint8_t seed) {
     return r;
 }
 
-constexpr std::uint32_t out = 0x80200000u;
+constexpr std::uint32_t out = 0x80600000u;
 
 class AnimationStreams : public quorix_testing::GuestMemoryTest {
 protected:
@@ -246,9 +246,9 @@ TEST_F(AnimationStreams, PhaseValueUsesTheThresholdFrame) {
 
 class BoneDecoder : public quorix_testing::GuestMemoryTest {
 protected:
-    static constexpr std::uint32_t src = 0x80200001u; // entries sit at any byte
-    static constexpr std::uint32_t rot = 0x80200100u;
-    static constexpr std::uint32_t tr = 0x80200110u;
+    static constexpr std::uint32_t src = 0x80600001u; // entries sit at any byte
+    static constexpr std::uint32_t rot = 0x80600100u;
+    static constexpr std::uint32_t tr = 0x80600110u;
     void SetUp() override {
         GuestMemoryTest::SetUp();
         write_f64(rotation_unit, 0.5);

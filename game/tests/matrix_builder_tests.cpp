@@ -18,8 +18,8 @@ namespace {
 
 using namespace tvn2;
 
-constexpr std::uint32_t mtx = 0x80200000u;
-constexpr std::uint32_t out = 0x80200100u;
+constexpr std::uint32_t mtx = 0x80600000u;
+constexpr std::uint32_t out = 0x80600100u;
 constexpr float deg = 3.14159265358979323846f / 180.0f;
 
 class MatrixBuilders : public quorix_testing::GuestMemoryTest {
@@ -120,7 +120,7 @@ TEST_F(MatrixBuilders, InversePerspective) {
 }
 
 TEST_F(MatrixBuilders, PoolResetKeepsBlocksAndReleaseFreesAndClears) {
-    constexpr std::uint32_t pool = 0x80210000u;
+    constexpr std::uint32_t pool = 0x80610000u;
     quorix_testing::GuestCall c(rdram);
     const auto a = static_cast<std::uint32_t>(c.call(func_80000898, {64}).v0);
     const auto b = static_cast<std::uint32_t>(c.call(func_80000898, {64}).v0);

@@ -17,11 +17,11 @@ namespace {
 using namespace tvn2;
 namespace bs = tvn2::bit_stream;
 
-constexpr std::uint32_t stream = 0x80200000u;
-constexpr std::uint32_t buffer = 0x80200010u;
-constexpr std::uint32_t record = 0x80200100u;
-constexpr std::uint32_t packed = 0x80200200u;
-constexpr std::uint32_t unpacked = 0x80200300u;
+constexpr std::uint32_t stream = 0x80600000u;
+constexpr std::uint32_t buffer = 0x80600010u;
+constexpr std::uint32_t record = 0x80600100u;
+constexpr std::uint32_t packed = 0x80600200u;
+constexpr std::uint32_t unpacked = 0x80600300u;
 
 // Field widths of every carried byte, per tail; byte 9 and 18 travel combined with byte 11 set.
 const std::map<int, int> common_widths{{0, 4},  {1, 2},  {3, 7},  {4, 5},  {5, 5},  {6, 6},  {7, 5},  {8, 5},

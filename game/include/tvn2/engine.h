@@ -151,3 +151,33 @@ inline constexpr std::uint32_t placement_write_vram = 0x8001F4FCu; // (slot, eff
 inline constexpr std::uint32_t effect_spawn_vram = 0x8001F6ACu;   // (kind, side 0..3, position bits)
 
 } // namespace tvn2
+
+namespace tvn2 {
+
+// --- Skeleton pose tables (main-segment data) ------------------------------------------------------
+inline constexpr std::uint32_t bone_order = 0x8003FDF8u;     // s8, k = 1..19: the bone of step k
+inline constexpr std::uint32_t bone_joints = 0x8003FDD0u;    // s8 pairs (x, y) per bone
+inline constexpr std::uint32_t bone_attach = 0x8003FE0Cu;    // s8 per bone: 0 = animated translation
+inline constexpr std::uint32_t bone_classes = 0x8003FE40u;   // s8 per bone: -1 = plain joint
+inline constexpr std::uint32_t shape_scale_x = 0x8003FE54u;  // float per body shape
+inline constexpr std::uint32_t shape_scale_y = 0x8003FE64u;
+inline constexpr std::uint32_t shape_scale_z = 0x8003FE74u;
+inline constexpr std::uint32_t shape_offset_y = 0x8003FEA4u;
+inline constexpr std::uint32_t shape_offset_z = 0x8003FEB4u;
+inline constexpr std::uint32_t class_offsets_x = 0x8003FEC4u; // word per class: floats per shape
+inline constexpr std::uint32_t transition_weights = 0x8003FEDCu;    // 5 floats
+inline constexpr std::uint32_t interpolation_weights = 0x8003FEF0u; // 3 floats
+
+inline constexpr std::uint32_t facing_factor = 0x8004AA68u;     // double
+inline constexpr std::uint32_t head_turn_offset = 0x8004AA70u;  // double
+
+// The limits of an angle wrap: upper limit, period, lower limit and the flip threshold.
+struct WrapLimits {
+    std::uint32_t upper, period, lower, flip; // doubles
+};
+inline constexpr WrapLimits transition_limits{0x8004AA78u, 0x8004AA80u, 0x8004AA88u, 0x8004AA90u};
+inline constexpr WrapLimits interpolation_limits{0x8004AA98u, 0x8004AAA0u, 0x8004AAA8u, 0x8004AAB0u};
+
+inline constexpr std::uint32_t head_bone = 5u;
+
+} // namespace tvn2
