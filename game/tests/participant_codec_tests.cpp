@@ -179,3 +179,59 @@ TEST_F(ParticipantCodec, TableSlotCopiesToAnyAlignment) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace tvn2;
+
+class ParticipantChoices : public quorix_testing::GuestMemoryTest {
+protected:
+    std::uint32_t count(NativeFunction fn, std::uint32_t a0, std::uint32_t a1, std::uint32_t a2 = 0) {
+        quorix_testing::GuestCall c(rdram);
+        return static_cast<std::uint32_t>(c.call(fn, {a0, a1, a2}).v0);
+    }
+};
+
+TEST_F(ParticipantChoices, TableDependentCounts) {
+    constexpr std::uint32_t plain = 0x80600000u, with2 = 0x80600010u, with4 = 0x80600020u;
+    write_u32(choice3_records + 4 * 7, plain);
+    write_u32(choice3_records + 4 * 8, with2);
+    write_u32(choice3_records + 4 * 9, with4);
+    write_u16(plain + 6, 1); // other halfwords do not count
+    write_u16(with2 + 2, 1);
+    write_u16(with4 + 4, 1);
+    const struct {
+        std::uint32_t k, c250, c284_set, c284_clear;
+    } cases[] = {{7, 52, 29, 32}, {8, 1, 1, 1}, {9, 1, 1, 1}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(count(func_8001C250, 0, c.k), c.c250) << c.k;
+        EXPECT_EQ(count(func_8001C284, 1, c.k), c.c284_set) << c.k;
+        EXPECT_EQ(count(func_8001C284, 0, c.k), c.c284_clear) << c.k;
+    }
+    write_u32(tail18_records + 4 * 3, with4);
+    write_u32(tail18_records + 4 * 4, with2);
+    EXPECT_EQ(count(func_8001C310, 0, 0, 3), 1u);
+    EXPECT_EQ(count(func_8001C310, 0, 0, 4), 110u);
+}
+
+TEST_F(ParticipantChoices, FixedCountsAndRecordClear) {
+    const std::pair<NativeFunction, std::uint32_t> fixed[] = {
+        {func_8001C230, 4},  {func_8001C238, 8},  {func_8001C240, 9},   {func_8001C248, 121}, {func_8001C2C8, 8},
+        {func_8001C2D0, 4},  {func_8001C2D8, 14}, {func_8001C2E0, 16},  {func_8001C2E8, 52},  {func_8001C2F0, 16},
+        {func_8001C2F8, 5},  {func_8001C300, 110}, {func_8001C308, 16}, {func_8001C33C, 32},  {func_8001C344, 32},
+        {func_8001C34C, 32}, {func_8001C354, 3},  {func_8001C35C, 22},  {func_8001C364, 4},   {func_8001C36C, 5},
+        {func_8001C374, 12},
+    };
+    for (const auto& [fn, n] : fixed) {
+        EXPECT_EQ(count(fn, 0, 0), n);
+    }
+    constexpr std::uint32_t rec = 0x80600101u;
+    write_bytes(rec - 1, std::vector<std::uint8_t>(64, 0xAB));
+    quorix_testing::GuestCall c(rdram);
+    c.call(func_8001C210, {0, 0, rec});
+    EXPECT_EQ(read_bytes(rec, 62), std::vector<std::uint8_t>(62, 0));
+    EXPECT_EQ(read_u8(rec - 1), 0xAB);
+    EXPECT_EQ(read_u8(rec + 62), 0xAB);
+}
+
+} // namespace

@@ -30,3 +30,11 @@ inline constexpr std::uint32_t slot_character_ids = 0x8007F430u;
 inline constexpr std::uint32_t nibble_table = 0x80046BACu; // s8, 16 entries
 
 } // namespace tvn2
+
+namespace tvn2 {
+
+// --- Choice counts ---------------------------------------------------------------------------------
+inline constexpr std::uint32_t choice3_records = 0x80044160u; // word per choice 3: record address
+inline constexpr std::uint32_t tail18_records = 0x80046008u;  // word per choice: record address
+
+} // namespace tvn2
