@@ -75,3 +75,9 @@ tvn2_add_fuzz_target(tvn2_text_fuzz CORPUS text SECONDS 10 RUNS 3000
     SOURCES fuzz/text_fuzz.cpp section1/bitstream.cpp section1/settings_streams.cpp section1/text_strings.cpp
             section1/text.cpp section1/text_effects.cpp section1/text_cache.cpp section1/characters.cpp
             section1/heap.cpp)
+
+# The participant records and frame records: arbitrary packed records unpacked and packed again,
+# and arbitrary frame records through the bone-entry decoder.
+tvn2_add_fuzz_target(tvn2_participant_fuzz CORPUS participant SECONDS 10 RUNS 3000
+    SOURCES fuzz/participant_fuzz.cpp section1/participant_codec.cpp section1/animation.cpp
+    LIBFUZZER_ARGS -max_len=256)
