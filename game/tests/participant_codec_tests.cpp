@@ -235,3 +235,67 @@ TEST_F(ParticipantChoices, FixedCountsAndRecordClear) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace tvn2;
+
+class ParticipantPalettes : public quorix_testing::GuestMemoryTest {
+protected:
+    static constexpr std::uint32_t palette = 0x80600000u;
+    static constexpr std::uint32_t area = 0x80600100u;
+    void SetUp() override {
+        GuestMemoryTest::SetUp();
+        write_u32(participant_group_blocks + 4 * (325 * 1 + 13 * 2), palette);
+        write_u32(colour_ramps_pending, 0); // the ramps are already there
+        for (std::uint32_t c = 0; c < 32; ++c) {
+            for (std::uint32_t sh = 0; sh < 16; ++sh) {
+                write_u16(colour_ramps + 32 * c + 2 * sh, static_cast<std::uint16_t>(0x1000 + 0x100 * c + sh));
+            }
+        }
+        write_u16(recolour_masks, 0x00F0);
+        write_u16(recolour_masks + 2, 0x0F00);
+        write_u8(recolour_shifts, 4);
+        write_u8(recolour_shifts + 1, 8);
+        for (std::uint32_t j = 0; j < 16; ++j) {
+            write_u16(palette + 2 * j, static_cast<std::uint16_t>(0xAA00 + j));
+        }
+        // Shade codes: 0, 1, first-colour codes, second-colour codes, one mixing both masks.
+        const std::uint16_t codes[16] = {0, 1, 0x20, 0x40, 0xF0, 0x200, 0xE00, 0x0F0, 0x210, 2, 0, 0, 0, 0, 0, 0};
+        for (std::uint32_t j = 0; j < 16; ++j) {
+            write_u16(palette + 32 + 2 * j, codes[j]);
+        }
+    }
+    void recolour(std::uint8_t c0, std::uint8_t c1) {
+        write_u8(area + 2, c0);
+        write_u8(area + 3, c1);
+        quorix_testing::GuestCall c(rdram);
+        c.call(func_8001BC88, {1, area, 2, 0});
+    }
+    std::uint16_t entry(std::uint32_t j) const { return read_u16(palette + 2 * j); }
+};
+
+TEST_F(ParticipantPalettes, ColoursTurnShadeCodesIntoRampShades) {
+    recolour(3, 0); // colour 0 for the second: its entries stay
+    EXPECT_EQ(entry(0), 0xAA00u); // codes 0 and 1 survive
+    EXPECT_EQ(entry(1), 0xAA01u);
+    EXPECT_EQ(entry(2), 0x1000u + 0x300 + (15 - 1)); // (0x20 >> 4) >> 1 = 1
+    EXPECT_EQ(entry(3), 0x1000u + 0x300 + (15 - 2));
+    EXPECT_EQ(entry(4), 0x1000u + 0x300 + (15 - 7));
+    EXPECT_EQ(entry(5), 0xAA05u); // outside the first mask
+    EXPECT_EQ(entry(8), 0xAA08u); // bits of both masks: neither
+    EXPECT_EQ(entry(9), 0xAA09u); // code 2 lies outside both masks
+    recolour(0, 40); // 32 or more: the value 1
+    EXPECT_EQ(entry(5), 1u);
+    EXPECT_EQ(entry(6), 1u);
+    EXPECT_EQ(entry(1), 0xAA01u);
+    EXPECT_EQ(entry(2), 0x1000u + 0x300 + 14); // left from before
+}
+
+TEST_F(ParticipantPalettes, ColourZeroOrNegativeLeavesThePalette) {
+    const auto before = read_bytes(palette, 64);
+    recolour(0, 0x80);
+    EXPECT_EQ(read_bytes(palette, 64), before);
+}
+
+} // namespace

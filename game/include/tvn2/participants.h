@@ -38,3 +38,16 @@ inline constexpr std::uint32_t choice3_records = 0x80044160u; // word per choice
 inline constexpr std::uint32_t tail18_records = 0x80046008u;  // word per choice: record address
 
 } // namespace tvn2
+
+namespace tvn2 {
+
+// --- Participant palettes ---------------------------------------------------------------------------
+inline constexpr std::uint32_t colour_ramps = 0x800800F0u;       // ColourRampTable: 32 colours x 16 shades
+inline constexpr std::uint32_t colour_ramps_pending = 0x80046BC4u; // word: non-zero until loaded
+inline constexpr std::uint32_t colour_ramps_asset = 3664u;
+inline constexpr std::uint32_t recolour_masks = 0x80046BBCu;     // 2 halfwords
+inline constexpr std::uint32_t recolour_shifts = 0x80046BC0u;    // 2 bytes
+inline constexpr std::uint32_t participant_group_blocks = 0x800A0764u; // words: 325 per slot, 13 per group
+inline constexpr std::uint32_t colour_count = 32u;
+
+} // namespace tvn2
