@@ -76,6 +76,22 @@ tvn2_add_fuzz_target(tvn2_text_fuzz CORPUS text SECONDS 10 RUNS 3000
             section1/text.cpp section1/text_effects.cpp section1/text_cache.cpp section1/characters.cpp
             section1/heap.cpp)
 
+# The model services: model, image, palette and overlay files through the part loader, the list
+# builders, composition, mirror, sprites, meshes and releases (model_fuzz.cpp gives the input
+# layout).
+tvn2_add_fuzz_target(tvn2_models_fuzz CORPUS models SECONDS 10 RUNS 1000
+    SOURCES fuzz/model_fuzz.cpp section1/assets.cpp section1/heap.cpp section1/model_parts.cpp section1/models.cpp
+            section1/texture_lists.cpp section1/texture_compose.cpp section1/sprites.cpp section1/meshes.cpp
+            section1/pools.cpp section1/scene_nodes.cpp
+    LIBS tvn2_test_support)
+
+# The front end's save image: arbitrary 32 KiB save RAM images through the save start-up (header
+# check, validation and repair or the format) and every load of the save areas.
+tvn2_add_fuzz_target(tvn2_save_fuzz CORPUS save SECONDS 10 RUNS 300
+    SOURCES fuzz/save_fuzz.cpp section2/save_image.cpp section2/save_records.cpp section2/save_codecs.cpp
+            section1/bitstream.cpp section1/heap.cpp
+    LIBFUZZER_ARGS -max_len=32768)
+
 # The participant records and frame records: arbitrary packed records unpacked and packed again,
 # and arbitrary frame records through the bone-entry decoder.
 tvn2_add_fuzz_target(tvn2_participant_fuzz CORPUS participant SECONDS 10 RUNS 3000

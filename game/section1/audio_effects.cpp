@@ -199,14 +199,9 @@ void func_8002F0F8(std::uint8_t* rdram, GuestContext* ctx) {
         swf(rdram, s + section::depth, static_cast<float>(depth));
         break;
     }
-    default: {
-        const std::uint32_t lp = lw(rdram, s + section::low_pass);
-        if (lp != 0) {
-            sh(rdram, lp + low_pass::cutoff, static_cast<std::uint16_t>(value));
-            call(rdram, ctx, func_8002C830, lp);
-        }
+    default:
+        set_section_cutoff(rdram, ctx, s, value);
         break;
-    }
     }
 }
 

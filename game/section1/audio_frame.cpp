@@ -353,54 +353,14 @@ void reverb(std::uint8_t* rdram, GuestContext* ctx, CommandWriter& w) {
     const std::uint32_t wp = lw(rdram, unit + fx::write);
     save_delay(rdram, w, unit, wp, effect_left);
     w.put(0x02000000u | effect_right, step_bytes);
-    std::uint32_t a = work_a;
-    std::uint32_t b = work_b;
-    std::uint32_t previous_out = 0;
-    bool have_previous = false;
-    const std::uint32_t sections = lw(rdram, unit + fx::sections);
-    for (std::uint32_t i = 0, n = lbu(rdram, unit + fx::section_count); i < n; ++i) {
-        const std::uint32_t s = sections + i * section::size;
-        const std::uint32_t in = wp - 2u * lw(rdram, s + section::input);
-        const std::uint32_t out = wp - 2u * lw(rdram, s + section::output);
-        if (have_previous && in == previous_out) {
-            std::swap(a, b);
-        } else {
-            load_delay(rdram, w, unit, in, b, samples_per_step);
-        }
-        section_tap(rdram, ctx, w, unit, s, a);
-        const bool chorus = lw(rdram, s + section::resampler) != 0;
-        const std::uint32_t lp = lw(rdram, s + section::low_pass);
-        const std::uint16_t ff = lhu(rdram, s + section::feed_forward);
-        const std::uint16_t fb = lhu(rdram, s + section::feedback);
-        const std::uint16_t gain = lhu(rdram, s + section::gain);
-        if (ff != 0) {
-            w.put(0x0C000000u | ff, (b << 16) | a);
-            if (!chorus && lp == 0) {
-                save_delay(rdram, w, unit, out, a);
-            }
-        }
-        if (fb != 0) {
-            w.put(0x0C000000u | fb, (a << 16) | b);
-            save_delay(rdram, w, unit, in, b);
-        }
-        if (lp != 0) {
-            low_pass_block(rdram, w, lp, a);
-        }
-        if (!chorus) {
-            save_delay(rdram, w, unit, out, a);
-        }
-        if (gain != 0) {
-            w.put(0x0C000000u | gain, (a << 16) | effect_right);
-        }
-        previous_out = out;
-        have_previous = true;
-    }
-    std::uint32_t next = wp + step_bytes;
-    const std::uint32_t span = 2u * lw(rdram, unit + fx::length);
-    if (next > lw(rdram, unit + fx::base) + span) {
-        next -= span;
-    }
-    sw(rdram, unit + fx::write, next);
+    run_delay_sections(
+        rdram, unit, wp, work_a, work_b, effect_right,
+        [&](std::uint32_t addr, std::uint32_t buf) { load_delay(rdram, w, unit, addr, buf, samples_per_step); },
+        [&](std::uint32_t s, std::uint32_t buf) { section_tap(rdram, ctx, w, unit, s, buf); },
+        [&](std::uint16_t gain, std::uint32_t from, std::uint32_t to) { w.put(0x0C000000u | gain, (from << 16) | to); },
+        [&](std::uint32_t addr, std::uint32_t buf) { save_delay(rdram, w, unit, addr, buf); },
+        [&](std::uint32_t lp, std::uint32_t buf) { low_pass_block(rdram, w, lp, buf); });
+    advance_delay_write(rdram, unit, wp, step_bytes);
     w.put(0x0A000000u | effect_right, 0x07C00170u);
 }
 

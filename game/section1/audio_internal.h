@@ -10,6 +10,7 @@
 #include "quorix/sections.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace tvn2::audio::detail {
 
@@ -82,6 +83,77 @@ struct CommandWriter {
         p += 8;
     }
 };
+
+// One block of an effect unit's delay sections, in the order both synthesizers' reverbs run
+// them, from write position `wp`. `work` is a section's working buffer and `input` its input
+// buffer; a section that reads where the previous one wrote swaps the two instead of loading its
+// input again, and each section's gain mixes its output into `wet`. The callables append the
+// commands: load(address, buffer), tap(section, buffer), mix(gain, from, to), save(address,
+// buffer), low_pass(record, buffer).
+template <typename Load, typename Tap, typename Mix, typename Save, typename LowPass>
+void run_delay_sections(const std::uint8_t* rdram, std::uint32_t unit, std::uint32_t wp, std::uint32_t work,
+                        std::uint32_t input, std::uint32_t wet, Load load, Tap tap, Mix mix, Save save,
+                        LowPass low_pass) {
+    std::uint32_t previous_out = 0;
+    bool have_previous = false;
+    const std::uint32_t sections = lw(rdram, unit + fx::sections);
+    for (std::uint32_t i = 0, n = lbu(rdram, unit + fx::section_count); i < n; ++i) {
+        const std::uint32_t s = sections + i * section::size;
+        const std::uint32_t in = wp - 2u * lw(rdram, s + section::input);
+        const std::uint32_t out = wp - 2u * lw(rdram, s + section::output);
+        if (have_previous && in == previous_out) {
+            std::swap(work, input);
+        } else {
+            load(in, input);
+        }
+        tap(s, work);
+        const bool chorus = lw(rdram, s + section::resampler) != 0;
+        const std::uint32_t lp = lw(rdram, s + section::low_pass);
+        const std::uint16_t ff = lhu(rdram, s + section::feed_forward);
+        const std::uint16_t fb = lhu(rdram, s + section::feedback);
+        const std::uint16_t gain = lhu(rdram, s + section::gain);
+        if (ff != 0) {
+            mix(ff, input, work);
+            if (!chorus && lp == 0) {
+                save(out, work);
+            }
+        }
+        if (fb != 0) {
+            mix(fb, work, input);
+            save(in, input);
+        }
+        if (lp != 0) {
+            low_pass(lp, work);
+        }
+        if (!chorus) {
+            save(out, work);
+        }
+        if (gain != 0) {
+            mix(gain, work, wet);
+        }
+        previous_out = out;
+        have_previous = true;
+    }
+}
+
+// Moves the unit's write position on by `bytes`, wrapping at the end of its delay line.
+inline void advance_delay_write(std::uint8_t* rdram, std::uint32_t unit, std::uint32_t wp, std::uint32_t bytes) {
+    std::uint32_t next = wp + bytes;
+    const std::uint32_t span = 2u * lw(rdram, unit + fx::length);
+    if (next > lw(rdram, unit + fx::base) + span) {
+        next -= span;
+    }
+    sw(rdram, unit + fx::write, next);
+}
+
+// A new cutoff for the low-pass of delay section `s`, when it has one.
+inline void set_section_cutoff(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t s, std::uint32_t value) {
+    const std::uint32_t lp = lw(rdram, s + section::low_pass);
+    if (lp != 0) {
+        sh(rdram, lp + low_pass::cutoff, static_cast<std::uint16_t>(value));
+        call(rdram, ctx, func_8002C830, lp);
+    }
+}
 
 // The limit for a list written at `p` by a routine entered from outside the frame builder:
 // the current frame's end when `p` lies in the current list, else no limit of our own.

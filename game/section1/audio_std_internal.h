@@ -80,6 +80,21 @@ struct Cmds {
     }
 };
 
+// The inputs of a filter's pull routine: a0 the filter, a1 the address of the position
+// halfword, a2 the sample count, a3 the offset, sp+16 the command pointer. Read on entry, before
+// the routine lowers sp for its own frame.
+struct PullArgs {
+    std::uint32_t self;
+    std::uint32_t pos_addr;
+    std::int32_t count;
+    std::int32_t offset;
+    Cmds cmds;
+};
+
+inline PullArgs pull_args(std::uint8_t* rdram, const GuestContext* ctx) {
+    return {reg32(ctx->r4), reg32(ctx->r5), s32(reg32(ctx->r6)), s32(reg32(ctx->r7)), Cmds{rdram, arg(rdram, ctx, 4)}};
+}
+
 // Pulls filter `f` (a1 position halfword, a2 count, a3 offset, sp+16 commands): new pointer.
 inline std::uint32_t pull(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t f, std::uint32_t pos_addr, std::int32_t count,
                    std::int32_t offset, std::uint32_t p) {

@@ -21,6 +21,47 @@ using namespace tvn2::audio;
 using namespace tvn2::audio::detail;
 using namespace tvn2::audio::std_detail;
 
+namespace {
+
+// Bus construction (a0 bus, a1 source array, a2 capacity): an empty bus of that capacity.
+void bus_construct(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t pull_vram, std::uint32_t params,
+                   std::uint32_t kind) {
+    const std::uint32_t b = reg32(ctx->r4);
+    const std::uint32_t array = reg32(ctx->r5);
+    const std::uint32_t capacity = reg32(ctx->r6);
+    StackFrame frame(ctx, 0x20);
+    header(rdram, ctx, b, pull_vram, params, kind);
+    sw(rdram, b + std_bus::count, 0);
+    sw(rdram, b + std_bus::capacity, capacity);
+    sw(rdram, b + std_bus::sources, array);
+}
+
+// Bus pull: clears the bus's two buffers and pulls every source, `after_source` appending what
+// the bus does with a source's output (cursor, sample count).
+template <typename AfterSource>
+void bus_pull(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t left, std::uint32_t right,
+              AfterSource after_source) {
+    auto [b, pos_addr, c, offset, cmds] = pull_args(rdram, ctx);
+    StackFrame frame(ctx, 0x20);
+    cmds.clear(left, u32(2 * c));
+    cmds.clear(right, u32(2 * c));
+    const std::uint32_t n = std::min(lw(rdram, b + std_bus::count), max_walk);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        cmds.p = pull(rdram, ctx, lw(rdram, lw(rdram, b + std_bus::sources) + 4 * i), pos_addr, c, offset, cmds.p);
+        after_source(cmds, c);
+    }
+    set_result32(ctx, cmds.p);
+}
+
+// Bus requests: 2 adds a source. v0 = 0.
+void bus_request(std::uint8_t* rdram, GuestContext* ctx) {
+    if (reg32(ctx->r5) == req_add_source) {
+        bus_add(rdram, reg32(ctx->r4), reg32(ctx->r6));
+    }
+    set_result32(ctx, 0);
+}
+
+} // namespace
 
 // Envelope mixer construction (a0 EnvelopeMixer, a1 heap).
 void func_8002CD6C(std::uint8_t* rdram, GuestContext* ctx) {
@@ -73,25 +114,11 @@ void func_8002CED4(std::uint8_t* rdram, GuestContext* ctx) {
 }
 // Auxiliary bus construction (a0 AuxBus, a1 source array, a2 capacity).
 void func_8002CF60(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t b = reg32(ctx->r4);
-    const std::uint32_t array = reg32(ctx->r5);
-    const std::uint32_t capacity = reg32(ctx->r6);
-    StackFrame frame(ctx, 0x20);
-    header(rdram, ctx, b, aux_pull, aux_params, 6);
-    sw(rdram, b + std_bus::count, 0);
-    sw(rdram, b + std_bus::capacity, capacity);
-    sw(rdram, b + std_bus::sources, array);
+    bus_construct(rdram, ctx, aux_pull, aux_params, 6);
 }
 // Main bus construction (a0 MainBus, a1 source array, a2 capacity).
 void func_8002CFBC(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t b = reg32(ctx->r4);
-    const std::uint32_t array = reg32(ctx->r5);
-    const std::uint32_t capacity = reg32(ctx->r6);
-    StackFrame frame(ctx, 0x20);
-    header(rdram, ctx, b, main_pull, main_params, 7);
-    sw(rdram, b + std_bus::count, 0);
-    sw(rdram, b + std_bus::capacity, capacity);
-    sw(rdram, b + std_bus::sources, array);
+    bus_construct(rdram, ctx, main_pull, main_params, 7);
 }
 // Output saver construction (a0 OutputSaver).
 void func_8002D018(std::uint8_t* rdram, GuestContext* ctx) {
@@ -148,26 +175,11 @@ void func_8002D840(std::uint8_t* rdram, GuestContext* ctx) {
 }
 // Auxiliary bus pull: clears the aux buffers and pulls every source.
 void func_8002DB70(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t b = reg32(ctx->r4);
-    const std::uint32_t pos_addr = reg32(ctx->r5);
-    const std::int32_t c = s32(reg32(ctx->r6));
-    const std::int32_t offset = s32(reg32(ctx->r7));
-    Cmds cmds{rdram, arg(rdram, ctx, 4)};
-    StackFrame frame(ctx, 0x20);
-    cmds.clear(buf_aux_left, u32(2 * c));
-    cmds.clear(buf_aux_right, u32(2 * c));
-    const std::uint32_t n = std::min(lw(rdram, b + std_bus::count), max_walk);
-    for (std::uint32_t i = 0; i < n; ++i) {
-        cmds.p = pull(rdram, ctx, lw(rdram, lw(rdram, b + std_bus::sources) + 4 * i), pos_addr, c, offset, cmds.p);
-    }
-    set_result32(ctx, cmds.p);
+    bus_pull(rdram, ctx, buf_aux_left, buf_aux_right, [](Cmds&, std::int32_t) {});
 }
 // Auxiliary bus requests: 2 adds a source. v0 = 0.
 void func_8002DC4C(std::uint8_t* rdram, GuestContext* ctx) {
-    if (reg32(ctx->r5) == req_add_source) {
-        bus_add(rdram, reg32(ctx->r4), reg32(ctx->r6));
-    }
-    set_result32(ctx, 0);
+    bus_request(rdram, ctx);
 }
 // Envelope mixer requests: 1 source, 3 queue an update, 4 reset, 9 start; others go to the
 // source. v0 = 0.
@@ -208,29 +220,15 @@ void func_8002E180(std::uint8_t* rdram, GuestContext* ctx) {
 }
 // Main bus pull: clears the main buffers and mixes each source's aux output into them.
 void func_8002E950(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t b = reg32(ctx->r4);
-    const std::uint32_t pos_addr = reg32(ctx->r5);
-    const std::int32_t c = s32(reg32(ctx->r6));
-    const std::int32_t offset = s32(reg32(ctx->r7));
-    Cmds cmds{rdram, arg(rdram, ctx, 4)};
-    StackFrame frame(ctx, 0x20);
-    cmds.clear(buf_main_left, u32(2 * c));
-    cmds.clear(buf_main_right, u32(2 * c));
-    const std::uint32_t n = std::min(lw(rdram, b + std_bus::count), max_walk);
-    for (std::uint32_t i = 0; i < n; ++i) {
-        cmds.p = pull(rdram, ctx, lw(rdram, lw(rdram, b + std_bus::sources) + 4 * i), pos_addr, c, offset, cmds.p);
+    bus_pull(rdram, ctx, buf_main_left, buf_main_right, [](Cmds& cmds, std::int32_t c) {
         cmds.set_buffers(0, 0, u32(2 * c));
         cmds.mix(0x7FFF, buf_aux_left, buf_main_left);
         cmds.mix(0x7FFF, buf_aux_right, buf_main_right);
-    }
-    set_result32(ctx, cmds.p);
+    });
 }
 // Main bus requests: 2 adds a source. v0 = 0.
 void func_8002EA90(std::uint8_t* rdram, GuestContext* ctx) {
-    if (reg32(ctx->r5) == req_add_source) {
-        bus_add(rdram, reg32(ctx->r4), reg32(ctx->r6));
-    }
-    set_result32(ctx, 0);
+    bus_request(rdram, ctx);
 }
 // Resampler requests: 1 source, 4 reset, 7 ratio, 8 unity pitch, 9 start; others go to the
 // source. v0 = 0.
@@ -268,11 +266,7 @@ void func_8002ECAC(std::uint8_t* rdram, GuestContext* ctx) {
 }
 // Effect unit pull: the aux mix into the delay line and the sections back into the aux bus.
 void func_8002ED70(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t e = reg32(ctx->r4);
-    const std::uint32_t pos_addr = reg32(ctx->r5);
-    const std::int32_t c = s32(reg32(ctx->r6));
-    const std::int32_t offset = s32(reg32(ctx->r7));
-    Cmds cmds{rdram, arg(rdram, ctx, 4)};
+    auto [e, pos_addr, c, offset, cmds] = pull_args(rdram, ctx);
     StackFrame frame(ctx, 0x28);
     auto transfer = [&](NativeFunction fn, std::uint32_t a1, std::uint32_t a2, std::uint32_t a3) {
         set_stack_arg(rdram, ctx, 4, cmds.p);
@@ -286,55 +280,19 @@ void func_8002ED70(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t wp = lw(rdram, e + fx::write);
     transfer(func_8002F670, wp, buf_aux_left, u32(c));
     cmds.clear(buf_aux_right, bytes);
-    std::uint32_t in_buf = buf_load;
-    std::uint32_t out_buf = buf_loader_out;
-    std::uint32_t previous_out = 0;
-    bool have_previous = false;
-    const std::uint32_t sections = lw(rdram, e + fx::sections);
-    for (std::uint32_t k = 0, n = lbu(rdram, e + fx::section_count); k < n; ++k) {
-        const std::uint32_t s = sections + k * section::size;
-        const std::uint32_t in = wp - 2u * lw(rdram, s + section::input);
-        const std::uint32_t out = wp - 2u * lw(rdram, s + section::output);
-        if (have_previous && in == previous_out) {
-            std::swap(in_buf, out_buf);
-        } else {
-            transfer(func_8002F500, in, in_buf, u32(c));
-        }
-        set_stack_arg(rdram, ctx, 4, cmds.p);
-        cmds.p = call(rdram, ctx, func_8002F2E8, e, s, out_buf, u32(c));
-        const bool chorus = lw(rdram, s + section::resampler) != 0;
-        const std::uint32_t lp = lw(rdram, s + section::low_pass);
-        const std::uint16_t ff = lhu(rdram, s + section::feed_forward);
-        const std::uint16_t fb = lhu(rdram, s + section::feedback);
-        const std::uint16_t gain = lhu(rdram, s + section::gain);
-        if (ff != 0) {
-            cmds.mix(ff, in_buf, out_buf);
-            if (!chorus && lp == 0) {
-                transfer(func_8002F670, out, out_buf, u32(c));
-            }
-        }
-        if (fb != 0) {
-            cmds.mix(fb, out_buf, in_buf);
-            transfer(func_8002F670, in, in_buf, u32(c));
-        }
-        if (lp != 0) {
-            cmds.p = call(rdram, ctx, func_8002F7E0, lp, out_buf, u32(c), cmds.p);
-        }
-        if (!chorus) {
-            transfer(func_8002F670, out, out_buf, u32(c));
-        }
-        if (gain != 0) {
-            cmds.mix(gain, out_buf, buf_aux_right);
-        }
-        previous_out = out;
-        have_previous = true;
-    }
-    std::uint32_t next = wp + bytes;
-    const std::uint32_t span = 2u * lw(rdram, e + fx::length);
-    if (next > lw(rdram, e + fx::base) + span) {
-        next -= span;
-    }
-    sw(rdram, e + fx::write, next);
+    run_delay_sections(
+        rdram, e, wp, buf_loader_out, buf_load, buf_aux_right,
+        [&](std::uint32_t addr, std::uint32_t buf) { transfer(func_8002F500, addr, buf, u32(c)); },
+        [&](std::uint32_t s, std::uint32_t buf) {
+            set_stack_arg(rdram, ctx, 4, cmds.p);
+            cmds.p = call(rdram, ctx, func_8002F2E8, e, s, buf, u32(c));
+        },
+        [&](std::uint16_t gain, std::uint32_t from, std::uint32_t to) { cmds.mix(gain, from, to); },
+        [&](std::uint32_t addr, std::uint32_t buf) { transfer(func_8002F670, addr, buf, u32(c)); },
+        [&](std::uint32_t lp, std::uint32_t buf) {
+            cmds.p = call(rdram, ctx, func_8002F7E0, lp, buf, u32(c), cmds.p);
+        });
+    advance_delay_write(rdram, e, wp, bytes);
     cmds.move(buf_aux_right, buf_aux_left, bytes);
     set_result32(ctx, cmds.p);
 }
@@ -438,11 +396,7 @@ void func_8002F7E0(std::uint8_t* rdram, GuestContext* ctx) {
 }
 // Output saver pull: interleaves the main buffers and saves them to the output address.
 void func_8002F910(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t s = reg32(ctx->r4);
-    const std::uint32_t pos_addr = reg32(ctx->r5);
-    const std::int32_t c = s32(reg32(ctx->r6));
-    const std::int32_t offset = s32(reg32(ctx->r7));
-    Cmds cmds{rdram, arg(rdram, ctx, 4)};
+    auto [s, pos_addr, c, offset, cmds] = pull_args(rdram, ctx);
     StackFrame frame(ctx, 0x20);
     cmds.p = pull(rdram, ctx, lw(rdram, s + filter::source), pos_addr, c, offset, cmds.p);
     cmds.set_buffers(0, 0, u32(2 * c));

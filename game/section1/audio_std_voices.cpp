@@ -14,16 +14,26 @@ using namespace tvn2::audio;
 using namespace tvn2::audio::detail;
 using namespace tvn2::audio::std_detail;
 
+namespace {
+
+// A sample loader pull with no samples asked for or no wave set loads nothing: v0 = the command
+// pointer as it came, and true.
+bool loader_idle(const std::uint8_t* rdram, GuestContext* ctx, std::uint32_t l, std::int32_t c, std::uint32_t p) {
+    if (c != 0 && lw(rdram, l + loader::wave) != 0) {
+        return false;
+    }
+    set_result32(ctx, p);
+    return true;
+}
+
+} // namespace
+
 // ADPCM sample loader pull (a0 SampleLoader, a1 position halfword, a2 count, a3 offset, sp+16
 // commands).
 void func_8002D060(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t l = reg32(ctx->r4);
-    const std::uint32_t pos_addr = reg32(ctx->r5);
-    std::int32_t c = s32(reg32(ctx->r6));
-    Cmds cmds{rdram, arg(rdram, ctx, 4)};
+    auto [l, pos_addr, c, offset, cmds] = pull_args(rdram, ctx);
     StackFrame frame(ctx, 0x30);
-    if (c == 0 || lw(rdram, l + loader::wave) == 0) {
-        set_result32(ctx, cmds.p);
+    if (loader_idle(rdram, ctx, l, c, cmds.p)) {
         return;
     }
     const std::uint32_t table = lw(rdram, l + loader::wave);
@@ -98,13 +108,9 @@ void func_8002D060(std::uint8_t* rdram, GuestContext* ctx) {
 
 // Raw 16-bit sample loader pull (arguments as the ADPCM pull).
 void func_8002D4A4(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t l = reg32(ctx->r4);
-    const std::uint32_t pos_addr = reg32(ctx->r5);
-    std::int32_t c = s32(reg32(ctx->r6));
-    Cmds cmds{rdram, arg(rdram, ctx, 4)};
+    auto [l, pos_addr, c, offset, cmds] = pull_args(rdram, ctx);
     StackFrame frame(ctx, 0x30);
-    if (c == 0 || lw(rdram, l + loader::wave) == 0) {
-        set_result32(ctx, cmds.p);
+    if (loader_idle(rdram, ctx, l, c, cmds.p)) {
         return;
     }
     const std::uint32_t table = lw(rdram, l + loader::wave);
@@ -200,10 +206,7 @@ void func_8002D9EC(std::uint8_t* rdram, GuestContext* ctx) {
 
 // Envelope mixer pull: applies the queued updates at their sample times and mixes the voice.
 void func_8002DC80(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t m = reg32(ctx->r4);
-    std::int32_t c = s32(reg32(ctx->r6));
-    const std::int32_t offset = s32(reg32(ctx->r7));
-    Cmds cmds{rdram, arg(rdram, ctx, 4)};
+    auto [m, pos_addr, c, offset, cmds] = pull_args(rdram, ctx);
     StackFrame frame(ctx, 0x30);
     const std::uint32_t in_addr = frame.at(0x28);
     const std::uint32_t out_addr = frame.at(0x2A);
@@ -466,11 +469,7 @@ void func_8002E8AC(std::uint8_t* /*rdram*/, GuestContext* ctx) {
 
 // Resampler pull: the source's samples at the filter's pitch.
 void func_8002EAC0(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t r = reg32(ctx->r4);
-    const std::uint32_t pos_addr = reg32(ctx->r5);
-    const std::int32_t c = s32(reg32(ctx->r6));
-    const std::int32_t offset = s32(reg32(ctx->r7));
-    Cmds cmds{rdram, arg(rdram, ctx, 4)};
+    auto [r, pos_addr, c, offset, cmds] = pull_args(rdram, ctx);
     StackFrame frame(ctx, 0x28);
     if (c == 0) {
         set_result32(ctx, cmds.p);

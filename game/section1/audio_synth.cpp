@@ -185,6 +185,32 @@ void configure_effect(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t unit
     }
 }
 
+// The installation step both set-ups share: true when `record` became the installed
+// synthesizer and the synthesizer's driver word, which happens only while both are unset.
+bool install(std::uint8_t* rdram, std::uint32_t record) {
+    if (lw(rdram, installed_synth) != 0) {
+        return false;
+    }
+    sw(rdram, installed_synth, record);
+    if (lw(rdram, synth_driver_word) != 0) {
+        return false;
+    }
+    sw(rdram, synth_driver_word, record);
+    return true;
+}
+
+// Reverb creation (a0 main-bus effect slot, a1 SynthConfig, a2 heap): `allocate` fills slot a0
+// of the main bus of the driver in `driver_word`; v0 = the EffectUnit.
+void create_reverb(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t driver_word, NativeFunction allocate) {
+    const std::uint32_t index = reg32(ctx->r4);
+    const std::uint32_t config = reg32(ctx->r5);
+    const std::uint32_t heap_record = reg32(ctx->r6);
+    StackFrame frame(ctx, 0x20);
+    const std::uint32_t slot = lw(rdram, lw(rdram, driver_word) + driver::main_bus) + bus::effect_slot0 + 4 * index;
+    call(rdram, ctx, allocate, slot, config, heap_record);
+    set_result32(ctx, lw(rdram, slot));
+}
+
 } // namespace
 
 // Synthesizer installation (a0 synthesizer record, a1 SynthConfig): the first call installs
@@ -193,14 +219,9 @@ void func_80026D50(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t record = reg32(ctx->r4);
     const std::uint32_t config = reg32(ctx->r5);
     StackFrame frame(ctx, 0x18);
-    if (lw(rdram, installed_synth) != 0) {
+    if (!install(rdram, record)) {
         return;
     }
-    sw(rdram, installed_synth, record);
-    if (lw(rdram, synth_driver_word) != 0) {
-        return;
-    }
-    sw(rdram, synth_driver_word, record);
     sw(rdram, reverb_driver_word, record);
     call(rdram, ctx, func_800274A0, config);
     call(rdram, ctx, func_80026DB8, config);
@@ -213,13 +234,7 @@ void func_80026DB8(std::uint8_t* rdram, GuestContext* ctx) {
 
 // Reverb creation (a0 main-bus effect slot, a1 SynthConfig, a2 heap): v0 = the EffectUnit.
 void func_80027028(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t index = reg32(ctx->r4);
-    const std::uint32_t config = reg32(ctx->r5);
-    const std::uint32_t heap_record = reg32(ctx->r6);
-    StackFrame frame(ctx, 0x20);
-    const std::uint32_t slot = lw(rdram, lw(rdram, reverb_driver_word) + driver::main_bus) + bus::effect_slot0 + 4 * index;
-    call(rdram, ctx, func_80027078, slot, config, heap_record);
-    set_result32(ctx, lw(rdram, slot));
+    create_reverb(rdram, ctx, reverb_driver_word, func_80027078);
 }
 
 // Reverb allocation (a0 slot address, a1 SynthConfig, a2 heap): the EffectUnit, the blocks that
@@ -340,14 +355,9 @@ void func_80029C80(std::uint8_t* rdram, GuestContext* ctx) {
             chorus_depth(rdram, s32(value), lw(rdram, s + section::input), lw(rdram, s + section::output), 0x8004AE50u,
                          0x8004AE58u));
         break;
-    default: {
-        const std::uint32_t lp = lw(rdram, s + section::low_pass);
-        if (lp != 0) {
-            sh(rdram, lp + low_pass::cutoff, static_cast<std::uint16_t>(value));
-            call(rdram, ctx, func_8002C830, lp);
-        }
+    default:
+        set_section_cutoff(rdram, ctx, s, value);
         break;
-    }
     }
 }
 
@@ -357,15 +367,9 @@ void func_8002A360(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t record = reg32(ctx->r4);
     const std::uint32_t config = reg32(ctx->r5);
     StackFrame frame(ctx, 0x18);
-    if (lw(rdram, installed_synth) != 0) {
-        return;
+    if (install(rdram, record)) {
+        call(rdram, ctx, func_8002A9A0, config);
     }
-    sw(rdram, installed_synth, record);
-    if (lw(rdram, synth_driver_word) != 0) {
-        return;
-    }
-    sw(rdram, synth_driver_word, record);
-    call(rdram, ctx, func_8002A9A0, config);
 }
 
 // Driver build of the second set-up (a0 SynthConfig), reached by nothing.
@@ -376,11 +380,5 @@ void func_8002A9A0(std::uint8_t* rdram, GuestContext* ctx) {
 // Reverb creation of the second set-up (a0 main-bus effect slot, a1 SynthConfig, a2 heap): v0 =
 // the EffectUnit. Reached by nothing.
 void func_8002AF50(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t index = reg32(ctx->r4);
-    const std::uint32_t config = reg32(ctx->r5);
-    const std::uint32_t heap_record = reg32(ctx->r6);
-    StackFrame frame(ctx, 0x20);
-    const std::uint32_t slot = lw(rdram, lw(rdram, synth_driver_word) + driver::main_bus) + bus::effect_slot0 + 4 * index;
-    call(rdram, ctx, func_80028180, slot, config, heap_record);
-    set_result32(ctx, lw(rdram, slot));
+    create_reverb(rdram, ctx, synth_driver_word, func_80028180);
 }

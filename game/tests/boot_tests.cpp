@@ -2,6 +2,7 @@
 // entered at 0x80000400, it reaches a stand-in game thread. The idle thread and the scheduler's
 // three threads exist with their priorities, the events are bound, and an audio task sent
 // through AudioTaskQueue runs on the SP task thread and gets its reply.
+#include "support/runtime_boot_fixture.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/registration.h"
@@ -39,25 +40,9 @@ namespace {
 
 using namespace tvn2;
 
-constexpr std::uint32_t boot_rom = 0x1000;
-constexpr std::uint32_t boot_size = 0x100000;
 constexpr std::uint32_t task_record = 0x80300000u;  // the stand-in's audio SchedulerTask
 constexpr std::uint32_t reply_queue = 0x80300100u;  // and its reply queue (ring of 1 behind it)
 constexpr std::uint32_t reply_message = 0x00001234u;
-
-std::uint32_t rom_offset(std::uint32_t vram) {
-    return boot_rom + (vram - entrypoint_vram);
-}
-
-// Runs a game thread's guest function as the runtime start does: a fresh context with the
-// initial sp and the argument in a0, the function found by vram.
-void run_thread_entry(std::uint8_t* rdram, std::uint32_t entry, std::uint32_t sp, std::uint32_t argument) {
-    GuestContext ctx;
-    init_guest_context(&ctx);
-    ctx.r29 = sign_extend32(sp);
-    ctx.r4 = sign_extend32(argument);
-    get_function(entry)(rdram, &ctx);
-}
 
 std::mutex audio_mutex;
 std::vector<std::uint32_t> audio_tasks_run; // OSTask vrams the RSP layer was handed
@@ -111,24 +96,11 @@ void stand_in_game_thread(std::uint8_t* rdram, GuestContext* ctx) {
     receive_message_shim(rdram, ctx); // nothing more comes: ends when the runtime exits
 }
 
-class Boot : public quorix_testing::GuestMemoryTest {
+class Boot : public tvn2_test::RuntimeBootTest {
 protected:
     void SetUp() override {
-        GuestMemoryTest::SetUp();
-        guestos::clear_exit_request();
-        guestos::reset_scheduler_state();
-        guestos::reset_external_messages();
-        guestos::reset_events();
-        guestos::reset_vi_state();
-        quorix_testing::reset_callback_log();
+        RuntimeBootTest::SetUp();
         audio_tasks_run.clear();
-
-        const RendererCallbackTable renderer = quorix_testing::fake_renderer_callbacks();
-        guestos::renderer::set_renderer_callbacks(&renderer);
-        const ErrorCallbackTable errors = quorix_testing::fake_error_callbacks();
-        guestos::set_error_callbacks(&errors);
-        const EventCallbackTable events = quorix_testing::fake_event_callbacks();
-        guestos::set_event_callbacks(&events);
         static RspRuntimeCallbacks rsp;
         rsp.run_task = fake_run_task;
         set_rsp_runtime_callbacks(&rsp);
@@ -138,46 +110,7 @@ protected:
         quorix_testing::RomBuilder rom(boot_rom + boot_size);
         rom.put_u32(rom_offset(0x80047CD0u), 0xC0DEC0DEu);
         rom.put_u32(rom_offset(bss_start + 0x100), 0xFFFFFFFFu);
-        quorix::set_rom_contents(std::vector<std::uint8_t>(rom.big_endian()));
-
-        const quorix::SectionTableData real = section_table_data();
-        std::copy(real.code_sections, real.code_sections + num_sections, table.begin());
-        quorix::register_section_table({table.data(), num_sections, num_sections});
-    }
-
-    void TearDown() override {
-        guestos::request_exit();
-        guestos::signal_renderer_shutdown();
-        guestos::join_event_threads();
-        guestos::join_thread_cleanup();
-        guestos::clear_exit_request();
-        guestos::unmark_game_side_thread();
-        guestos::reset_scheduler_state();
-        guestos::reset_external_messages();
-        guestos::reset_events();
-        guestos::reset_vi_state();
-        guestos::set_game_started_query(nullptr);
-        set_rsp_runtime_callbacks(nullptr);
-        guestos::set_event_callbacks(nullptr);
-        guestos::set_error_callbacks(nullptr);
-        GuestMemoryTest::TearDown();
-    }
-
-    // What the game start does before it enters the game: map and copy the boot segment, write
-    // the boot variables, start the runtime's threads.
-    void start_runtime(std::uint32_t tv_type) {
-        quorix::clear_loaded_sections();
-        quorix::map_sections_in_rom_range(boot_rom, entrypoint_vram, boot_size);
-        quorix::map_boot_resident_sections(boot_rom, entrypoint_vram, boot_size);
-        rom_read(rdram, entrypoint_vram, quorix::pi_rom_base + boot_rom, boot_size);
-        write_u32(tv_type_word, tv_type);
-        write_u32(0x80000308u, 0xB0000000u);
-        write_u32(0x80000318u, 0x00800000u);
-        guestos::set_thread_entry_runner(run_thread_entry);
-        guestos::set_game_started_query([] { return true; }); // the VI shows the game's own mode
-        guestos::init_thread_cleanup();
-        guestos::mark_game_side_thread();
-        guestos::init_events(rdram, WindowHandle{});
+        use_rom(rom);
     }
 
     // Boots with `tv_type` and waits until the stand-in game thread has its audio reply.
@@ -201,7 +134,6 @@ protected:
         return true;
     }
 
-    std::array<quorix::SectionTableEntry, num_sections> table{};
 };
 
 TEST_F(Boot, TheBootReachesTheGameThreadWithTheSchedulerRunning) {

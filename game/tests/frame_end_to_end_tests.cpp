@@ -3,6 +3,7 @@
 // camera and submits frames. The frame thread, the scheduler's threads, the gfx and VI threads
 // and a recording renderer carry the frames: the renderer sees the tasks and their lists, the
 // VI shows the swapped framebuffer.
+#include "support/runtime_boot_fixture.h"
 #include "support/sdk_math_constants.h"
 #include "tvn2/camera.h"
 #include "tvn2/frame_system.h"
@@ -10,6 +11,7 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/main_segment.h"
+#include "tvn2/models.h"
 #include "tvn2/registration.h"
 #include "tvn2/scene.h"
 #include "tvn2/section_table.h"
@@ -31,6 +33,9 @@
 #include "quorix_testing/fake_callbacks.h"
 #include "quorix_testing/guest_memory_fixture.h"
 #include "quorix_testing/rom_builder.h"
+#include "tvn2_testing/asset_rom.h"
+#include "tvn2_testing/display_list_walker.h"
+#include "tvn2_testing/model_files.h"
 
 #include <gtest/gtest.h>
 
@@ -50,16 +55,10 @@ using namespace tvn2;
 namespace sn = tvn2::scene_node;
 namespace dr = tvn2::draw_record;
 
-constexpr std::uint32_t boot_rom = 0x1000;
-constexpr std::uint32_t boot_size = 0x100000;
 constexpr std::uint32_t record = 0x80500000u; // the scene's ProjectionRecord
 constexpr std::uint32_t nodes = 0x80501000u;  // node i at nodes + 0x100 i
 constexpr std::uint32_t lists = 0x80502000u;  // node i's display list at lists + 0x10 i
 constexpr std::uint32_t segment_list = 0xDF000000u;
-
-std::uint32_t rom_offset(std::uint32_t vram) {
-    return boot_rom + (vram - entrypoint_vram);
-}
 
 // A task as the renderer received it, with its display list and the scheduler header's flags.
 struct SeenTask {
@@ -94,15 +93,6 @@ public:
 std::vector<SeenTask> tasks_seen() {
     std::lock_guard lock(seen_mutex);
     return seen_tasks;
-}
-
-// Runs a game thread's guest function as the runtime start does.
-void run_thread_entry(std::uint8_t* rdram, std::uint32_t entry, std::uint32_t sp, std::uint32_t argument) {
-    GuestContext ctx;
-    init_guest_context(&ctx);
-    ctx.r29 = sign_extend32(sp);
-    ctx.r4 = sign_extend32(argument);
-    get_function(entry)(rdram, &ctx);
 }
 
 // What a scenario saw from the game thread at the points it chose.
@@ -189,55 +179,21 @@ void start_frames(std::uint8_t* rdram, GuestContext* ctx) {
 
 // --- The fixture ----------------------------------------------------------------------------------
 
-class FrameEndToEnd : public quorix_testing::GuestMemoryTest {
+class FrameEndToEnd : public tvn2_test::RuntimeBootTest {
 protected:
     void SetUp() override {
-        GuestMemoryTest::SetUp();
-        guestos::clear_exit_request();
-        guestos::reset_scheduler_state();
-        guestos::reset_external_messages();
-        guestos::reset_events();
-        guestos::reset_vi_state();
-        quorix_testing::reset_callback_log();
+        RuntimeBootTest::SetUp();
         {
             std::lock_guard lock(seen_mutex);
             seen_tasks.clear();
         }
         quorix_testing::callback_log().renderer_factory = [] { return std::make_unique<ListReadingRenderer>(); };
-        const RendererCallbackTable renderer = quorix_testing::fake_renderer_callbacks();
-        guestos::renderer::set_renderer_callbacks(&renderer);
-        const ErrorCallbackTable errors = quorix_testing::fake_error_callbacks();
-        guestos::set_error_callbacks(&errors);
-        const EventCallbackTable events = quorix_testing::fake_event_callbacks();
-        guestos::set_event_callbacks(&events);
-
-        quorix::set_rom_contents(std::vector<std::uint8_t>(synthetic_rom().big_endian()));
-        const quorix::SectionTableData real = section_table_data();
-        std::copy(real.code_sections, real.code_sections + num_sections, table.begin());
-        quorix::register_section_table({table.data(), num_sections, num_sections});
-    }
-
-    void TearDown() override {
-        guestos::request_exit();
-        guestos::signal_renderer_shutdown();
-        guestos::join_event_threads();
-        guestos::join_thread_cleanup();
-        guestos::clear_exit_request();
-        guestos::unmark_game_side_thread();
-        guestos::reset_scheduler_state();
-        guestos::reset_external_messages();
-        guestos::reset_events();
-        guestos::reset_vi_state();
-        guestos::set_game_started_query(nullptr);
-        guestos::set_event_callbacks(nullptr);
-        guestos::set_error_callbacks(nullptr);
-        quorix_testing::callback_log().renderer_factory = nullptr;
-        GuestMemoryTest::TearDown();
+        use_rom(synthetic_rom());
     }
 
     // The main segment's data that the frame system, the scene and the camera read.
-    static quorix_testing::RomBuilder synthetic_rom() {
-        quorix_testing::RomBuilder rom(boot_rom + boot_size);
+    static quorix_testing::RomBuilder synthetic_rom(std::size_t size = boot_rom + boot_size) {
+        quorix_testing::RomBuilder rom(size);
         auto f64 = [&rom](std::uint32_t vram, double v) {
             const std::uint64_t bits = bits_of(v);
             rom.put_u32(rom_offset(vram), static_cast<std::uint32_t>(bits >> 32));
@@ -267,18 +223,7 @@ protected:
         scenario_done = &promise;
         auto done = promise.get_future();
 
-        quorix::clear_loaded_sections();
-        quorix::map_sections_in_rom_range(boot_rom, entrypoint_vram, boot_size);
-        quorix::map_boot_resident_sections(boot_rom, entrypoint_vram, boot_size);
-        rom_read(rdram, entrypoint_vram, quorix::pi_rom_base + boot_rom, boot_size);
-        write_u32(tv_type_word, 1);
-        write_u32(0x80000308u, 0xB0000000u);
-        write_u32(0x80000318u, 0x00800000u);
-        guestos::set_thread_entry_runner(run_thread_entry);
-        guestos::set_game_started_query([] { return true; });
-        guestos::init_thread_cleanup();
-        guestos::mark_game_side_thread();
-        guestos::init_events(rdram, WindowHandle{});
+        start_runtime(1);
         quorix::add_loaded_function(game_thread_entry, stand_in_game_thread);
 
         GuestContext ctx;
@@ -291,7 +236,6 @@ protected:
         return true;
     }
 
-    std::array<quorix::SectionTableEntry, num_sections> table{};
 };
 
 // The words of `list` from command `first` on, as pairs.
@@ -406,6 +350,133 @@ TEST_F(FrameEndToEnd, RunsBecomeTasksAndEmptyFramesAndRequestsSubmitNothing) {
     }
     EXPECT_EQ(seen.video[2].framebuffer, frame_buffer_b);
     EXPECT_FALSE(seen.video[2].black);
+}
+
+// One frame of a textured model part, a sprite and a fill, from asset files of the ROM: the
+// sprite and the fill are kind-0 records of layer 0 (one task, the sprite first by depth), the
+// part a kind-1 record of layer 4 (the next task). Walking each task's list through guest memory
+// reaches every command the model services wrote.
+TEST_F(FrameEndToEnd, AModelPartASpriteAndAFillAreDrawnInOrder) {
+    tvn2_testing::AssetTableBuilder assets;
+    tvn2_testing::ModelFileSpec model;
+    model.vertices = {{0, 0, 0, 0, 0, {1, 1, 1}}, {10, 0, 0, 8, 0, {1, 1, 1}}, {0, 10, 0, 0, 8, {1, 1, 1}}};
+    model.triangles = {{0, 1, 2}};
+    assets.add_stored(model.bytes());                                                       // 1
+    assets.add_stored(tvn2_testing::ImageFileSpec{}.bytes());                               // 2: 8 x 8, 8-bit
+    assets.add_stored(tvn2_testing::palette_file(std::vector<std::uint16_t>(256, 0xFFFF))); // 3
+    tvn2_testing::ImageFileSpec sprite_image;
+    sprite_image.width = 40;
+    sprite_image.height = 20;
+    sprite_image.eight_bit = false;
+    sprite_image.texels.assign(20 * 20, 0x11);
+    assets.add_stored(sprite_image.bytes());                                               // 4
+    assets.add_stored(tvn2_testing::palette_file(std::vector<std::uint16_t>(16, 0xF801))); // 5
+    quorix_testing::RomBuilder rom = synthetic_rom(tvn2_testing::AssetTableBuilder::rom_size());
+    assets.write(rom);
+    quorix::set_rom_contents(std::vector<std::uint8_t>(rom.big_endian()));
+
+    constexpr std::uint32_t part = 0x80503000u, sprite = 0x80503100u;
+    Observed seen;
+    ASSERT_TRUE(run(
+        [](std::uint8_t* rdram, GuestContext* ctx, Observed& o) {
+            StackFrame frame(ctx, 0x40);
+            start_frames(rdram, ctx);
+            call(rdram, ctx, func_80003CB0);
+            // The part: node 0 of kind 4, bound to model 1 with image 2 and palette 3.
+            set_stack_arg(rdram, ctx, 4, bits_of(0.0f));
+            set_stack_arg(rdram, ctx, 5, bits_of(400.0f));
+            call(rdram, ctx, func_8000C124, node(0), part, 4, bits_of(0.0f));
+            set_stack_arg(rdram, ctx, 4, 0);
+            set_stack_arg(rdram, ctx, 5, 0);
+            set_stack_arg(rdram, ctx, 6, 0);
+            call(rdram, ctx, func_8000C1AC, node(0), part, 0, 1);
+            call(rdram, ctx, func_8000C4F0, part, 2, 3);
+            // The sprite on node 1 and the fill on node 2, both of kind 0.
+            set_stack_arg(rdram, ctx, 4, 0);
+            call(rdram, ctx, func_80001800, node(1), 0, 0, 0);
+            call(rdram, ctx, func_80001800, node(2), 0, 0, 0);
+            call(rdram, ctx, func_8000F7C0, sprite, 4, 5);
+            call(rdram, ctx, func_8000F8D0, node(1), sprite, bits_of(100.0f), bits_of(50.0f));
+            set_stack_arg(rdram, ctx, 4, 0x80);
+            call(rdram, ctx, func_8000FCC8, node(2), 0, 0, 0);
+            camera(rdram, ctx);
+            submit_frame(rdram, ctx, 3, o);
+            flush(rdram, ctx, o);
+        },
+        seen))
+        << "the scenario did not finish";
+
+    const std::vector<SeenTask> tasks = tasks_seen();
+    ASSERT_EQ(tasks.size(), 2u);
+    EXPECT_EQ(tasks[0].task.ucode, 0x8003A350u); // kind 0: sprite and fill
+    EXPECT_EQ(tasks[1].task.ucode, 0x8003B6F0u); // kind 1: the part
+    auto walk = [&](const SeenTask& t) {
+        const tvn2_testing::WalkResult w = tvn2_testing::walk_display_list(rdram, t.task.data_ptr);
+        EXPECT_TRUE(w.ended);
+        EXPECT_FALSE(w.truncated);
+        return w.commands;
+    };
+    auto first_of = [](const std::vector<tvn2_testing::WalkedCommand>& l, std::uint32_t w0, std::size_t from = 0) {
+        for (std::size_t i = from; i < l.size(); ++i) {
+            if (l[i].w0 == w0) {
+                return i;
+            }
+        }
+        return l.size();
+    };
+
+    // Task 1: the sprite's list (one band of 40 x 20 at 100, 50), then the fill's 60 strips.
+    const auto flat = walk(tasks[0]);
+    const std::uint32_t sprite_list = read_u32(node(1) + sn::display_list);
+    const std::uint32_t fill_list = read_u32(node(2) + sn::display_list);
+    std::size_t sprite_at = flat.size();
+    for (std::size_t i = 0; i < flat.size() && sprite_at == flat.size(); ++i) {
+        if (flat[i].w0 == 0xDE000000u && flat[i].w1 == sprite_list - 0x80000000u) {
+            sprite_at = i;
+        }
+    }
+    ASSERT_LT(sprite_at, flat.size());
+    std::size_t bands = 0, strips = 0, last_band = 0, first_strip = flat.size();
+    for (std::size_t i = 0; i < flat.size(); ++i) {
+        if (flat[i].op() == 0xE4 && flat[i].depth == 1) {
+            ++bands;
+            last_band = i;
+            EXPECT_EQ(flat[i].w0, 0xE4000000u | 140u << 14 | 70u << 2);
+            EXPECT_EQ(flat[i].w1, 100u << 14 | 50u << 2);
+        }
+        if (flat[i].op() == 0xF6 && flat[i].depth == 1) {
+            ++strips;
+            first_strip = std::min(first_strip, i);
+        }
+    }
+    EXPECT_EQ(bands, 1u);
+    EXPECT_EQ(strips, 60u);
+    EXPECT_LT(last_band, first_strip);
+    EXPECT_EQ(flat[first_strip - 5].address, fill_list);
+
+    // Task 2: the part's matrix and vertex load, then its set-up list with the 13 texture-load
+    // commands and the branch into its triangle list.
+    const auto lit = walk(tasks[1]);
+    const std::uint32_t rec = read_u32(node(0) + sn::first_record);
+    const std::size_t matrix = first_of(lit, 0xDC38000Eu);
+    ASSERT_LT(matrix + 2, lit.size());
+    EXPECT_EQ(lit[matrix + 1].w0, 0xDB0C0000u);
+    EXPECT_EQ(lit[matrix + 2].w0, 0x01000000u | 3u << 12 | 6u);
+    EXPECT_EQ(lit[matrix + 2].w1, read_u32(part + model_part::vertices) & 0x1FFFFFFFu);
+    const std::size_t setup = first_of(lit, 0xDE000000u, matrix);
+    ASSERT_LT(setup + 19, lit.size());
+    EXPECT_EQ(lit[setup].w1, read_u32(rec + dr::display_list) - 0x80000000u);
+    EXPECT_EQ(read_u32(rec + dr::display_list), read_u32(part + model_part::setup_list));
+    const std::uint32_t expected_ops[18] = {0xE2, 0xFC, 0xE3, 0xE3, 0xFD, 0xE8, 0xF5, 0xE6, 0xF0,
+                                            0xE7, 0xFD, 0xF5, 0xE6, 0xF3, 0xE7, 0xF5, 0xF2, 0xDE};
+    for (std::size_t k = 0; k < 18; ++k) {
+        EXPECT_EQ(lit[setup + 1 + k].op(), expected_ops[k]) << k;
+        EXPECT_EQ(lit[setup + 1 + k].depth, 1) << k;
+    }
+    EXPECT_EQ(lit[setup + 14].w1, 0x07000000u | 31u << 12 | 2048u); // 8 x 8: N = 32, D = 2048 / 1
+    EXPECT_EQ(lit[setup + 18].w0, 0xDE010000u);
+    EXPECT_EQ(lit[setup + 19].address, read_u32(part + model_part::triangle_list));
+    EXPECT_EQ(lit[setup + 21].w0, 0x05000000u | 1u << 9 | 2u << 1);
 }
 
 } // namespace

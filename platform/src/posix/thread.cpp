@@ -64,18 +64,6 @@ bool install_thread_signal_stack() {
     return true;
 }
 
-std::string truncate_thread_name(std::string_view name) {
-    if (name.size() <= max_thread_name_bytes) {
-        return std::string(name);
-    }
-    std::size_t cut = max_thread_name_bytes;
-    // Step back over UTF-8 continuation bytes so the cut falls between characters.
-    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) {
-        --cut;
-    }
-    return std::string(name.substr(0, cut));
-}
-
 bool set_current_thread_name(std::string_view name) {
     const std::string cut = truncate_thread_name(name);
     return pthread_setname_np(pthread_self(), cut.c_str()) == 0;

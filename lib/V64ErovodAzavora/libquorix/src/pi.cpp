@@ -42,6 +42,30 @@ void send_reply(std::uint8_t* rdram, std::uint32_t queue) {
     GUESTOS_FATAL_EXIT(1);
 }
 
+// Bytes of a save RAM transfer that lie inside the save image. A transfer that runs past its end
+// moves only that part (the rest of guest memory is left alone), with one warning per process;
+// one that starts outside it moves nothing and is reported each time.
+std::size_t save_part_inside(std::uint32_t offset, std::size_t length) {
+    static std::atomic<bool> clipped_before{false};
+    const std::size_t size = current_save_image_size();
+    if (offset >= size) {
+        if (length > 0) {
+            std::fprintf(stderr, "[WARN] PI DMA outside the save image, offset 0x%X length 0x%zX\n", offset, length);
+        }
+        return 0;
+    }
+    if (length <= size - offset) {
+        return length;
+    }
+    if (!clipped_before.exchange(true)) {
+        std::fprintf(stderr,
+                     "[WARN] PI DMA at save offset 0x%X length 0x%zX runs past the 0x%zX-byte save image; only "
+                     "the part inside it is moved\n",
+                     offset, length, size);
+    }
+    return size - offset;
+}
+
 } // namespace
 
 void set_dma_reply_sender(DmaReplySender sender) {
@@ -93,9 +117,11 @@ void do_dma(std::uint8_t* rdram, std::uint32_t queue, std::uint32_t vram, std::u
             std::fprintf(stderr, "[WARN] PI DMA write to unknown region, phys address 0x%08X\n", phys);
         } else if (!quorix::sram_allowed()) {
             quorix::sram_with_other_save_type();
-        } else if (!quorix::store_save_from_rdram(rdram, vram, sram_offset, length)) {
-            std::fprintf(stderr, "[WARN] PI DMA write outside the save image, offset 0x%X length 0x%zX\n",
-                         sram_offset, length);
+        } else {
+            const std::size_t inside = quorix::save_part_inside(sram_offset, length);
+            if ((inside > 0 || length == 0) && !quorix::store_save_from_rdram(rdram, vram, sram_offset, inside)) {
+                std::fprintf(stderr, "[WARN] PI DMA write from outside guest memory, vram 0x%08X\n", vram);
+            }
         }
     } else if (is_rom) {
         const std::uint32_t rom_offset = phys - quorix::pi_rom_base;
@@ -110,9 +136,11 @@ void do_dma(std::uint8_t* rdram, std::uint32_t queue, std::uint32_t vram, std::u
         std::fprintf(stderr, "[WARN] PI DMA read from unknown region, phys address 0x%08X\n", phys);
     } else if (!quorix::sram_allowed()) {
         quorix::sram_with_other_save_type();
-    } else if (!quorix::fetch_save_to_rdram(rdram, vram, sram_offset, length)) {
-        std::fprintf(stderr, "[WARN] PI DMA read outside the save image, offset 0x%X length 0x%zX\n", sram_offset,
-                     length);
+    } else {
+        const std::size_t inside = quorix::save_part_inside(sram_offset, length);
+        if ((inside > 0 || length == 0) && !quorix::fetch_save_to_rdram(rdram, vram, sram_offset, inside)) {
+            std::fprintf(stderr, "[WARN] PI DMA read into outside guest memory, vram 0x%08X\n", vram);
+        }
     }
     quorix::send_reply(rdram, queue);
 }

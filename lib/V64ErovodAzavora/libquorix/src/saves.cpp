@@ -20,6 +20,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -279,6 +280,48 @@ bool fetch_save_to_rdram(std::uint8_t* rdram, std::uint32_t vram, std::uint32_t 
     std::lock_guard lock(s.mutex);
     return range_in_image(offset, length, s.image.size()) &&
            guestos::copy_to_guest(rdram, guestos::sign_extend_addr(vram), s.image.data() + offset, length);
+}
+
+std::size_t current_save_image_size() {
+    SaveState& s = saves();
+    std::lock_guard lock(s.mutex);
+    return s.image.size();
+}
+
+std::filesystem::path keep_save_file_copy() {
+    SaveState& s = saves();
+    // No file write may run meanwhile, so the copy and the save file never race for the folder.
+    std::lock_guard file_lock(s.file_mutex);
+    std::filesystem::path path;
+    std::vector<std::uint8_t> image;
+    {
+        std::lock_guard lock(s.mutex);
+        path = s.path;
+        image = s.image;
+    }
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::exists(path, ec)) {
+        return {};
+    }
+    for (int n = 1; n < 10000; ++n) {
+        std::filesystem::path copy = path;
+        copy += ".kept" + std::to_string(n);
+        if (std::filesystem::exists(copy, ec)) {
+            continue;
+        }
+        // The image, not the file: it also holds changes the save thread has not written yet.
+        std::ofstream out(copy, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+        out.close();
+        if (out.fail()) {
+            std::fprintf(stderr, "[quorix] could not keep a copy of the save file in %s\n", copy.string().c_str());
+            std::filesystem::remove(copy, ec);
+            return {};
+        }
+        return copy;
+    }
+    std::fprintf(stderr, "[quorix] too many kept copies of the save file %s\n", path.string().c_str());
+    return {};
 }
 
 void build_save_file_path(std::string_view subfolder, std::string_view name) {

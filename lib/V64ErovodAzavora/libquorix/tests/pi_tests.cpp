@@ -10,7 +10,7 @@
 #include "quorix_testing/guest_call.h"
 #include "quorix_testing/guest_memory_fixture.h"
 #include "quorix_testing/rom_builder.h"
-#include "test_dirs.h"
+#include "quorix_testing/temp_config_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +61,7 @@ protected:
         return {rom.begin() + offset, rom.begin() + offset + n};
     }
 
-    quorix_tests::TempConfigDir dir;
+    quorix_testing::TempConfigDir dir;
     std::vector<std::uint8_t> rom;
 };
 
@@ -95,19 +95,29 @@ TEST_F(PiDma, ReadsBelowTheRomBaseOrIntoNoGuestMemoryCopyNothing) {
     rom_read(rdram, 0x9FFFFFF0u, 0x10000000u, 0x100); // would run off the readable region
 }
 
-TEST_F(PiDma, SaveRamRoundTripsAndOutOfRangeTransfersAreRefusedButAnswered) {
+TEST_F(PiDma, SaveRamRoundTripsAndTransfersPastTheImageMoveOnlyThePartInsideIt) {
     write_bytes(0x80200000u, {1, 2, 3, 4, 5, 6, 7, 8});
     do_dma(rdram, queue, 0x80200000u, 0x08000000u + 0x7FF8, 8, 1);
     do_dma(rdram, queue, 0x80210000u, 0x08000000u + 0x7FF8, 8, 0);
     EXPECT_EQ(read_bytes(0x80210000u, 8), (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
 
-    do_dma(rdram, queue, 0x80200000u, 0x08000000u + 0x7FFC, 8, 1);     // runs past the 32 KiB image
-    do_dma(rdram, queue, 0x80220000u, 0x08000000u + 0x7FFFFF0, 16, 0); // far outside it
-    EXPECT_EQ(read_bytes(0x80220000u, 16), std::vector<std::uint8_t>(16, 0));
+    // A write running past the 32 KiB image stores its first four bytes; a read past it fills
+    // only the part inside and leaves the guest bytes behind it alone.
+    write_bytes(0x80200000u, {9, 10, 11, 12, 13, 14, 15, 16});
+    do_dma(rdram, queue, 0x80200000u, 0x08000000u + 0x7FFC, 8, 1);
     std::vector<std::uint8_t> tail(8);
     ASSERT_TRUE(quorix::fetch_save_bytes(tail.data(), 0x7FF8, 8));
-    EXPECT_EQ(tail, (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
-    EXPECT_EQ(replies.size(), 4u);
+    EXPECT_EQ(tail, (std::vector<std::uint8_t>{1, 2, 3, 4, 9, 10, 11, 12}));
+    write_bytes(0x80230000u, {0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE});
+    do_dma(rdram, queue, 0x80230000u, 0x08000000u + 0x7FFC, 8, 0);
+    EXPECT_EQ(read_bytes(0x80230000u, 8), (std::vector<std::uint8_t>{9, 10, 11, 12, 0xEE, 0xEE, 0xEE, 0xEE}));
+
+    do_dma(rdram, queue, 0x80220000u, 0x08000000u + 0x7FFFFF0, 16, 0); // starts outside it: nothing
+    EXPECT_EQ(read_bytes(0x80220000u, 16), std::vector<std::uint8_t>(16, 0));
+    do_dma(rdram, queue, 0x80200000u, 0x08000000u + 0x8000, 4, 1);
+    ASSERT_TRUE(quorix::fetch_save_bytes(tail.data(), 0x7FF8, 8));
+    EXPECT_EQ(tail, (std::vector<std::uint8_t>{1, 2, 3, 4, 9, 10, 11, 12}));
+    EXPECT_EQ(replies.size(), 6u);
 }
 
 TEST_F(PiDma, UnknownRegionsAreAnswered) {

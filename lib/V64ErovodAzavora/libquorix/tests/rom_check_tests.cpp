@@ -8,7 +8,7 @@
 #include "quorix_testing/child_process.h"
 #include "quorix_testing/fake_callbacks.h"
 #include "quorix_testing/rom_builder.h"
-#include "test_dirs.h"
+#include "quorix_testing/temp_config_dir.h"
 
 #include <gtest/gtest.h>
 #include <xxhash.h>
@@ -21,8 +21,8 @@
 namespace {
 
 using quorix::RomCheckResult;
-using quorix_tests::read_file;
-using quorix_tests::write_file;
+using quorix_testing::read_file;
+using quorix_testing::write_file;
 
 constexpr const char* game_id = "test.synthetic.rom";
 constexpr const char* header_name = "SYNTHETIC GAME"; // 14 bytes
@@ -59,7 +59,7 @@ protected:
 
     std::filesystem::path stored() const { return dir.path() / (std::string(game_id) + ".z64"); }
 
-    quorix_tests::TempConfigDir dir;
+    quorix_testing::TempConfigDir dir;
 };
 
 TEST_F(RomCheck, AllThreeByteOrdersStoreTheSameBigEndianImage) {

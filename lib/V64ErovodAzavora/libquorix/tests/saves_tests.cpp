@@ -5,7 +5,7 @@
 
 #include "guestos/guest_context.h"
 #include "quorix_testing/guest_memory_fixture.h"
-#include "test_dirs.h"
+#include "quorix_testing/temp_config_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 namespace {
 
 using namespace std::chrono_literals;
-using quorix_tests::read_file;
-using quorix_tests::write_file;
+using quorix_testing::read_file;
+using quorix_testing::write_file;
 
 constexpr const char* game_id = "test.save.game";
 constexpr std::size_t save_size = 32768;
@@ -47,7 +47,7 @@ protected:
     // Waits for `n` more file writes than when the test began.
     bool wait_writes(std::uint64_t n) { return quorix::wait_for_save_file_writes(writes_at_start + n, 10s); }
 
-    quorix_tests::TempConfigDir dir;
+    quorix_testing::TempConfigDir dir;
     std::uint64_t writes_at_start = quorix::save_file_writes();
 };
 
@@ -126,6 +126,30 @@ TEST_F(Saves, TheThreadWritesWhatIsLeftWhenItIsStopped) {
     EXPECT_EQ(read_file(save_path())[7], 0x31);
 }
 
+TEST_F(Saves, AKeptCopyHoldsTheSaveAsItWasAndLaterWritesLeaveIt) {
+    quorix::start_saving(nullptr);
+    EXPECT_TRUE(quorix::keep_save_file_copy().empty()); // no save file yet: nothing to keep
+
+    store(0x20, 0x11);
+    ASSERT_TRUE(wait_writes(1));
+    const std::filesystem::path first = quorix::keep_save_file_copy();
+    EXPECT_EQ(first, save_path().string() + ".kept1");
+    store(0x20, 0x22);
+    ASSERT_TRUE(wait_writes(2));
+    store(0x20, 0x33); // not yet written: the copy still takes it from the image
+    const std::filesystem::path second = quorix::keep_save_file_copy();
+    EXPECT_EQ(second, save_path().string() + ".kept2");
+    ASSERT_TRUE(wait_writes(3));
+
+    const auto kept1 = read_file(first);
+    const auto kept2 = read_file(second);
+    ASSERT_EQ(kept1.size(), save_size);
+    ASSERT_EQ(kept2.size(), save_size);
+    EXPECT_EQ(kept1[0x20], 0x11);
+    EXPECT_EQ(kept2[0x20], 0x33);
+    EXPECT_EQ(read_file(save_path())[0x20], 0x33);
+}
+
 TEST_F(Saves, UnsafeSaveNamesAreRefused) {
     quorix::start_saving(nullptr);
     const std::string nul("a\0b", 3);
@@ -141,7 +165,7 @@ TEST_F(Saves, UnsafeSaveNamesAreRefused) {
 class SaveExport : public quorix_testing::GuestMemoryTest {};
 
 TEST_F(SaveExport, AModWithoutAnIdCannotChangeTheSaveFile) {
-    quorix_tests::TempConfigDir dir;
+    quorix_testing::TempConfigDir dir;
     quorix::set_current_game(game_id);
     quorix::set_save_type(3);
     quorix::start_saving(rdram);

@@ -38,6 +38,17 @@ bool store_save_bytes(const void* src, std::uint32_t offset, std::size_t length)
 bool fetch_save_bytes(void* dst, std::uint32_t offset, std::size_t length);
 bool fetch_save_to_rdram(std::uint8_t* rdram, std::uint32_t vram, std::uint32_t offset, std::size_t length);
 
+// Bytes of the current save image (0 before start_saving).
+std::size_t current_save_image_size();
+
+// Keeps the save as it is now in a file of its own beside the save file, "<save file>.kept<N>"
+// with the first free N from 1, which no later save write replaces (unlike the ".bak" that every
+// write renews). Called before the game overwrites a whole save it did not recognise. Returns
+// the copy's path; an empty path when there is no save file yet (nothing to keep) or the copy
+// cannot be written (a message on stderr says so). Game threads; waits for a file write in
+// progress.
+std::filesystem::path keep_save_file_copy();
+
 // Sets the save file path: <config>/saves/<subfolder>/<name>.bin (subfolder may be empty).
 void build_save_file_path(std::string_view subfolder, std::string_view name);
 

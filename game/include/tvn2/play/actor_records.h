@@ -1,0 +1,138 @@
+// The participant records of the 3D play mode, which the match flow owns and every helper and
+// action handler of the overlay reads and writes: `ActorSlot` (one per slot), `ActorControl`
+// (the slot's control input), the `ParticipantProfile` each slot points to, and the match-flow
+// routines the helpers reach through the function lookup.
+//
+// Index: slot records; ActorSlot fields; ActorControl fields; ParticipantProfile; match-flow
+// words; match-flow and engine routines.
+#pragma once
+
+#include <cstdint>
+
+namespace tvn2::play {
+
+// --- Slot records -------------------------------------------------------------------------------
+
+inline constexpr int slot_count = 4;
+inline constexpr std::uint32_t actor_slots = 0x8016C450u; // ActorSlot[4]
+inline constexpr std::uint32_t actor_slot_size = 0x314u;
+inline constexpr std::uint32_t actor_controls = 0x8016C058u; // ActorControl[4]
+inline constexpr std::uint32_t actor_control_size = 0x38u;
+inline constexpr std::uint32_t participant_profiles = 0x8009C3B0u; // ParticipantProfile[4]
+inline constexpr std::uint32_t participant_profile_size = 60u;
+inline constexpr std::uint32_t pose_blocks = 0x80175150u; // 400-byte point block per slot (+0x248)
+inline constexpr std::uint32_t pose_block_size = 400u;
+
+constexpr std::uint32_t actor_slot(std::uint32_t slot) {
+    return actor_slots + actor_slot_size * slot;
+}
+constexpr std::uint32_t actor_control(std::uint32_t slot) {
+    return actor_controls + actor_control_size * slot;
+}
+constexpr std::uint32_t participant_profile(std::uint32_t slot) {
+    return participant_profiles + participant_profile_size * slot;
+}
+
+// --- ActorSlot fields (offsets) ------------------------------------------------------------------
+namespace slot_field {
+inline constexpr std::uint32_t slot_number = 0x00;    // s16 0-3
+inline constexpr std::uint32_t holder = 0x04;         // s32 slot holding this one, -1 none
+inline constexpr std::uint32_t third = 0x08;          // s32
+inline constexpr std::uint32_t faced = 0x0C;          // s32 slot faced (opponent, partner)
+inline constexpr std::uint32_t pair_mate = 0x10;      // s32
+inline constexpr std::uint32_t aim = 0x14;            // s32
+inline constexpr std::uint32_t in_use = 0x18;         // s16, -1 = slot empty
+inline constexpr std::uint32_t frames_left = 0x1A;    // s16 frames left of the animation
+inline constexpr std::uint32_t frame = 0x1C;          // s16 frame of the animation
+inline constexpr std::uint32_t animation = 0x1E;      // s16 animation id, -1 forces a reload
+inline constexpr std::uint32_t action = 0x20;         // s16 action id
+inline constexpr std::uint32_t phase = 0x22;          // s16 handler's phase counter
+inline constexpr std::uint32_t action_steps = 0x24;   // s16 steps run in the action
+inline constexpr std::uint32_t work_counter = 0x2E;   // s16
+inline constexpr std::uint32_t hit_animation = 0x4C;  // u32
+inline constexpr std::uint32_t action_options = 0x58; // u16, cleared by every action change
+inline constexpr std::uint32_t move_flags = 0x5A;     // u16
+inline constexpr std::uint32_t state_flags = 0x5C;    // u16 (height class bits 0x78, ...)
+inline constexpr std::uint32_t update_flags = 0x5E;   // u16 (bit 0 run again, 1 pair, 2 link)
+inline constexpr std::uint32_t body_flags = 0x60;     // u16
+inline constexpr std::uint32_t handler_flags = 0x62;  // u16
+inline constexpr std::uint32_t carrying = 0x70;       // u8
+inline constexpr std::uint32_t posture_copy = 0x77;   // u8
+inline constexpr std::uint32_t hurt_index = 0x7C;     // u8
+inline constexpr std::uint32_t ring_quarter = 0x82;   // s16 0-3
+inline constexpr std::uint32_t target_code = 0x84;    // s16
+inline constexpr std::uint32_t glide_counter = 0x88;  // s16
+inline constexpr std::uint32_t position = 0xA8;       // 3 x f32
+inline constexpr std::uint32_t heading = 0xB4;        // s32, 4096-unit turn
+inline constexpr std::uint32_t joints = 0xB8;         // 20 x 16-byte points
+inline constexpr std::uint32_t joint_size = 16;
+inline constexpr std::uint32_t reference_point = 0xC8;   // joint 1
+inline constexpr std::uint32_t look_point = 0x108;       // joint 5
+inline constexpr std::uint32_t pose_array = 0x248;       // u32 address of 20 x 16-byte entries
+inline constexpr std::uint32_t step_vector = 0x27C;      // 3 x f32
+inline constexpr std::uint32_t action_work = 0x2BA;      // u16, cleared by every action change
+inline constexpr std::uint32_t link_first = 0x2BC;       // s32 slot held, -1 none
+inline constexpr std::uint32_t link_second = 0x2C0;      // s32 slot held, -1 none
+inline constexpr std::uint32_t profile = 0x2C4;          // u32 address of the ParticipantProfile
+inline constexpr std::uint32_t animation_record = 0x2C8; // AnimationRecord, 27 bytes
+inline constexpr std::uint32_t move_animation = 0x2EA;   // s16 animation entry of the move
+inline constexpr std::uint32_t points = 0x30C;           // s32
+inline constexpr std::uint32_t counted_actions = 0x310;  // s32, last field
+} // namespace slot_field
+
+constexpr std::uint32_t joint_point(std::uint32_t slot_address, std::uint32_t joint) {
+    return slot_address + slot_field::joints + slot_field::joint_size * joint;
+}
+
+// AnimationRecord fields, offsets from the record (ActorSlot + 0x2C8).
+namespace animation_field {
+inline constexpr std::uint32_t turn = 0x00;         // u32 turn applied at the end, 0..4092
+inline constexpr std::uint32_t length = 0x04;       // u8 frames
+inline constexpr std::uint32_t loops = 0x05;        // u8
+inline constexpr std::uint32_t height_class = 0x06; // u8
+inline constexpr std::uint32_t posture = 0x07;      // u8 0..63
+inline constexpr std::uint32_t mark_start = 0x08;   // u8, 0 becomes 1, 255 the length
+inline constexpr std::uint32_t mark_end = 0x09;     // u8, 0 becomes 1, 255 the length
+inline constexpr std::uint32_t mark_10 = 0x10;      // u8, 0 becomes 1
+inline constexpr std::uint32_t mark_13 = 0x13;      // u8, 255 becomes the length
+inline constexpr std::uint32_t mark_14 = 0x14;      // u8, 0 becomes 1
+inline constexpr std::uint32_t mark_1a = 0x1A;      // u8, 0 becomes the length
+inline constexpr std::uint32_t size = 27;
+} // namespace animation_field
+
+// --- ActorControl fields ------------------------------------------------------------------------
+namespace control_field {
+inline constexpr std::uint32_t held_history = 0x00;    // 10 x u16, entry 0 newest
+inline constexpr std::uint32_t pressed_history = 0x14; // 10 x u16, entry 0 newest
+inline constexpr std::uint32_t history_length = 10;
+inline constexpr std::uint32_t held = 0x28;            // u16 command buttons held now
+inline constexpr std::uint32_t pressed = 0x2A;         // u16 command buttons newly pressed
+inline constexpr std::uint32_t stick_x = 0x2C;         // s16
+inline constexpr std::uint32_t stick_y = 0x2E;         // s16
+inline constexpr std::uint32_t stick_deflected = 0x30; // u8
+inline constexpr std::uint32_t held_recent = 0x32;     // u16 held entries 0 OR 1
+inline constexpr std::uint32_t pressed_recent = 0x34;  // u16 pressed entries 0 OR 1
+inline constexpr std::uint32_t held_previous = 0x36;   // u16, last field
+} // namespace control_field
+
+// --- ParticipantProfile -------------------------------------------------------------------------
+namespace profile_field {
+inline constexpr std::uint32_t style_flags = 0x30; // u32
+} // namespace profile_field
+
+// --- Match-flow words ---------------------------------------------------------------------------
+inline constexpr std::uint32_t hit_chain_timers = 0x8015DC10u;  // s32 per slot
+inline constexpr std::uint32_t match_state_flags = 0x80175790u; // u16 MatchStateFlags
+
+// --- Match-flow, computer-opponent and engine routines (reached through the function lookup) ----
+namespace routine {
+// Engine services of the main segment.
+inline constexpr std::uint32_t load_animation_record = 0x8001178Cu; // (record, id)
+inline constexpr std::uint32_t update_model = 0x80011CFCu;          // (slot, id, frame, position; look, option)
+// Movement (actor translation).
+inline constexpr std::uint32_t move_actor = 0x80142BE0u; // (ActorSlot, vector)
+// Match flow.
+inline constexpr std::uint32_t hurt_factor = 0x80130650u; // (ActorSlot, index) -> f0
+} // namespace routine
+
+} // namespace tvn2::play

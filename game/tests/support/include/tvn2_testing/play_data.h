@@ -1,0 +1,53 @@
+// Writes nominal values of the 3D play overlay's constants at their guest addresses, as the
+// overlay's data image would hold them: the angle conversion doubles, the body-ellipse
+// constants, the look-angle limits C1-C10, the locomotion thresholds C11-C19, the ring-side
+// headings and a command-bit table; the pause-screen byte is set non-zero. Also builds a small
+// synthetic AnimationTable behind the main segment's two pointer words.
+#pragma once
+
+#include "tvn2/play/helper_data.h"
+
+#include <array>
+#include <cstdint>
+
+namespace tvn2_testing {
+
+inline constexpr double pi = 3.14159265358979323846;
+inline constexpr double units_per_radian = 4096.0 / (2.0 * pi);
+inline constexpr double radians_per_unit = 2.0 * pi / 4096.0;
+inline constexpr double degrees_per_unit = 360.0 / 4096.0;
+
+// The values written for the locomotion thresholds C11-C19.
+struct LocomotionThresholds {
+    double hurt_mode2 = 20.0, hurt_mode3 = 20.0, centre_line = 50.0, hurt_mode0 = 20.0, near_mode0 = 60.0,
+           far_mode0 = 150.0, hurt_mode1 = 20.0, near_mode1 = 60.0, far_mode1 = 150.0;
+};
+
+// Every constant above; also the sine, cosine and arctangent tables of the main segment.
+void put_play_constants(std::uint8_t* rdram, const LocomotionThresholds& thresholds = {});
+
+// One animation of the synthetic table.
+struct AnimationEntry {
+    std::int16_t id = 6800;
+    std::uint32_t turn = 0; // 0..4092, multiple of 4
+    std::uint8_t length = 10;
+    bool loops = false;
+    std::uint8_t height_class = 0;      // 0..15
+    std::uint8_t posture = 0;           // 0..63
+    std::array<std::uint8_t, 36> raw{}; // further record bytes (R[0] low nibble, R[1] bit 7 are set from above)
+};
+
+// The synthetic AnimationTable: entries at `entries`, records at `records`, ids 6800 upward;
+// each add also points the main segment's two pointer words at them.
+class AnimationTableBuilder {
+public:
+    static constexpr std::uint32_t entries = 0x80300000u;
+    static constexpr std::uint32_t records = 0x80308000u;
+    explicit AnimationTableBuilder(std::uint8_t* rdram);
+    void add(const AnimationEntry& anim);
+
+private:
+    std::uint8_t* rdram_;
+};
+
+} // namespace tvn2_testing

@@ -1,0 +1,90 @@
+// The section-5 test fixture: real guest memory with the overlay's nominal constants, four
+// ActorSlots in use (slot words, ParticipantProfiles through +0x2C4, pose arrays through
+// +0x248, no links), a synthetic AnimationTable served by the fake record loader, and every
+// fake of the play-fake table installed. Helpers call translated routines with integer and
+// float arguments the way guest code does.
+#pragma once
+
+#include "tvn2_testing/play_data.h"
+#include "tvn2_testing/play_fakes.h"
+
+#include "tvn2/guest_float.h"
+#include "tvn2/play/actor_records.h"
+
+#include "quorix_testing/guest_call.h"
+#include "quorix_testing/guest_memory_fixture.h"
+
+#include <cstdint>
+#include <initializer_list>
+
+namespace tvn2_testing {
+
+class PlayFixture : public quorix_testing::GuestMemoryTest {
+protected:
+    void SetUp() override {
+        GuestMemoryTest::SetUp();
+        put_play_constants(rdram);
+        animations_ = AnimationTableBuilder(rdram);
+        for (std::uint32_t k = 0; k < tvn2::play::slot_count; ++k) {
+            const std::uint32_t s = slot(k);
+            namespace sf = tvn2::play::slot_field;
+            write_u16(s + sf::slot_number, static_cast<std::uint16_t>(k));
+            write_u16(s + sf::in_use, 0);
+            write_u32(s + sf::holder, 0xFFFFFFFFu);
+            write_u32(s + sf::faced, k ^ 1u);
+            write_u32(s + sf::pair_mate, k);
+            write_u32(s + sf::link_first, 0xFFFFFFFFu);
+            write_u32(s + sf::link_second, 0xFFFFFFFFu);
+            write_u16(s + sf::animation, 0xFFFF);
+            write_u32(s + sf::pose_array, tvn2::play::pose_blocks + tvn2::play::pose_block_size * k);
+            write_u32(s + sf::profile, tvn2::play::participant_profile(k));
+        }
+        fakes().install(play_fake_table());
+    }
+    void TearDown() override {
+        fakes().reset();
+        GuestMemoryTest::TearDown();
+    }
+
+    static TableFakes& fakes() { return TableFakes::instance(); }
+    static constexpr std::uint32_t slot(std::uint32_t k) { return tvn2::play::actor_slot(k); }
+    AnimationTableBuilder& animations() { return animations_; }
+
+    // Marks slot k empty (+0x18 = -1).
+    void empty_slot(std::uint32_t k) { write_u16(slot(k) + tvn2::play::slot_field::in_use, 0xFFFF); }
+    // Sets point (x, y, z) at `at`.
+    void put_point(std::uint32_t at, float x, float y, float z) {
+        write_f32(at, x);
+        write_f32(at + 4, y);
+        write_f32(at + 8, z);
+    }
+    void put_reference_point(std::uint32_t k, float x, float z) {
+        put_point(tvn2::play::joint_point(slot(k), 1), x, 0.0f, z);
+    }
+    void put_heading(std::uint32_t k, std::int32_t h) {
+        write_u32(slot(k) + tvn2::play::slot_field::heading, static_cast<std::uint32_t>(h));
+    }
+
+    // Calls `fn` with integer arguments; `f12`/`f14` set the float argument registers first.
+    quorix_testing::CallResult run(NativeFunction fn, std::initializer_list<std::uint32_t> args = {}) {
+        quorix_testing::GuestCall c(rdram);
+        return c.call(fn, args);
+    }
+    quorix_testing::CallResult run_f(NativeFunction fn, float f12, float f14,
+                                     std::initializer_list<std::uint32_t> args = {}) {
+        quorix_testing::GuestCall c(rdram);
+        set_fpr_f32(&c.ctx(), 12, f12);
+        set_fpr_f32(&c.ctx(), 14, f14);
+        return c.call(fn, args);
+    }
+    std::int32_t v0(NativeFunction fn, std::initializer_list<std::uint32_t> args = {}) {
+        return static_cast<std::int32_t>(run(fn, args).v0);
+    }
+    static std::uint32_t bits(float f) { return tvn2::bits_of(f); }
+    static std::uint32_t u(std::int32_t v) { return static_cast<std::uint32_t>(v); }
+
+private:
+    AnimationTableBuilder animations_{nullptr};
+};
+
+} // namespace tvn2_testing

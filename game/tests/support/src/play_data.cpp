@@ -1,0 +1,80 @@
+#include "tvn2_testing/play_data.h"
+
+#include "../sdk_math_constants.h"
+#include "tvn2/guest_abi.h"
+#include "tvn2/guest_float.h"
+#include "tvn2/scene.h"
+
+namespace tvn2_testing {
+
+using namespace tvn2;
+using namespace tvn2::play;
+
+void put_play_constants(std::uint8_t* rdram, const LocomotionThresholds& t) {
+    tvn2_test::put_sdk_math_constants(rdram);
+    for (const std::uint32_t at : {atan_constants, heading_pos_constants, heading_neg_constants}) {
+        sdf(rdram, at, 1.0);
+        sdf(rdram, at + 8, -1.0);
+        sdf(rdram, at + 16, pi / 2);
+        sdf(rdram, at + 24, -pi / 2);
+    }
+    sdf(rdram, heading_pos_quadrant, pi / 2);
+    sdf(rdram, heading_neg_quadrant, pi / 2);
+
+    namespace f = angle_factor;
+    for (const std::uint32_t at : {f::units_to_radians, f::offset_from_heading, f::rotated_placement}) {
+        sdf(rdram, at, radians_per_unit);
+    }
+    for (const std::uint32_t at :
+         {f::radians_to_units, f::vector_heading, f::vector_polar, f::heading_record, f::heading_between,
+          f::vertical_xy, f::vertical_yz, f::reach_record, f::vertical_reach, f::facing_code}) {
+        sdf(rdram, at, units_per_radian);
+    }
+    namespace e = ellipse_constant;
+    sdf(rdram, e::units_to_radians, radians_per_unit);
+    sdf(rdram, e::unit_term, 1.0);
+    sdf(rdram, e::radians_to_units, units_per_radian);
+    sdf(rdram, e::length_factor, 0.5);
+    sdf(rdram, e::short_threshold, 29.7);
+    sdf(rdram, e::anchor_fraction, 0.5);
+    sdf(rdram, e::fit_units_to_radians, radians_per_unit);
+
+    const double look[10] = {degrees_per_unit, 8.0, -8.0, 67.5, -67.5, degrees_per_unit, 4.0, -4.0, 30.0, -30.0};
+    for (int n = 1; n <= 10; ++n) {
+        sdf(rdram, look_constant(n), look[n - 1]);
+    }
+    const double loco[9] = {t.hurt_mode2, t.hurt_mode3, t.centre_line, t.hurt_mode0, t.near_mode0,
+                            t.far_mode0,  t.hurt_mode1, t.near_mode1,  t.far_mode1};
+    for (int n = 11; n <= 19; ++n) {
+        sdf(rdram, locomotion_constant(n), loco[n - 11]);
+    }
+    const std::int32_t sides[4] = {0, 1024, -2048, -1024};
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        sw(rdram, ring_side_headings + 4 * k, static_cast<std::uint32_t>(sides[k]));
+    }
+    // Command positions 0-7 and "any other button" (entry 8), outside the direction bits.
+    const std::uint16_t commands[9] = {0x8000, 0x4000, 0x2000, 0x0020, 0x0010, 0x0008, 0x0004, 0x0002, 0x0001};
+    for (std::uint32_t i = 0; i < 9; ++i) {
+        sh(rdram, command_bit_table + 2 * i, commands[i]);
+    }
+    sb(rdram, pause_close_byte, 1);
+}
+
+AnimationTableBuilder::AnimationTableBuilder(std::uint8_t* rdram) : rdram_(rdram) {}
+
+void AnimationTableBuilder::add(const AnimationEntry& anim) {
+    sw(rdram_, animation_entries_pointer, entries);
+    sw(rdram_, animation_records_pointer, records);
+    const auto index = static_cast<std::uint32_t>(anim.id - first_recorded_animation);
+    const std::uint32_t entry = entries + 4 * index;
+    sh(rdram_, entry, static_cast<std::uint16_t>((anim.posture << 10) | ((anim.turn / 4) & 0x3FFu)));
+    sh(rdram_, entry + 2, anim.length);
+    std::array<std::uint8_t, 36> r = anim.raw;
+    r[0] = static_cast<std::uint8_t>((r[0] & 0xF0u) | (anim.height_class & 0x0Fu));
+    r[1] = static_cast<std::uint8_t>((r[1] & 0x7Fu) | (anim.loops ? 0x80u : 0u));
+    for (std::uint32_t i = 0; i < r.size(); ++i) {
+        sb(rdram_, records + 36 * index + i, r[i]);
+    }
+}
+
+} // namespace tvn2_testing

@@ -1,0 +1,146 @@
+// The Windows platform layer, run under Wine in CI: RDRAM-sized reservations, thread names,
+// clock, data folder, standard streams, file replacement, UTF-8 conversion and the Wine check.
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/host.h"
+#include "platform/paths.h"
+#include "platform/thread.h"
+#include "platform/virtual_memory.h"
+#include "platform/wide_text.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <io.h>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(WindowsVirtualMemory, RdramReservationCommitsItsFirst512MiB) {
+    constexpr std::size_t reserved = std::size_t(4) << 30;
+    constexpr std::size_t committed = std::size_t(512) << 20;
+    auto* p = static_cast<volatile unsigned char*>(platform::reserve_no_access(reserved));
+    ASSERT_NE(p, nullptr);
+    MEMORY_BASIC_INFORMATION info{};
+    ASSERT_NE(VirtualQuery(const_cast<unsigned char*>(p), &info, sizeof info), 0u);
+    EXPECT_EQ(info.Protect, 0u) << "reserved pages have no access until committed";
+    ASSERT_TRUE(platform::make_read_write(const_cast<unsigned char*>(p), committed));
+    p[0] = 0x5A;
+    p[committed - 1] = 0xA5;
+    EXPECT_EQ(p[0], 0x5A);
+    EXPECT_EQ(p[committed - 1], 0xA5);
+    ASSERT_NE(VirtualQuery(const_cast<unsigned char*>(p + committed), &info, sizeof info), 0u);
+    EXPECT_EQ(info.State, static_cast<DWORD>(MEM_RESERVE)) << "past 512 MiB stays reserved";
+    ASSERT_TRUE(platform::discard_pages(const_cast<unsigned char*>(p), platform::page_size()));
+    EXPECT_EQ(p[0], 0) << "discarded pages read as zero";
+    EXPECT_TRUE(platform::release_memory(const_cast<unsigned char*>(p), reserved));
+}
+
+TEST(WindowsThreads, NamesPrioritiesAndIds) {
+    std::thread t([] {
+        if (platform::set_current_thread_name("Game Start Thread")) {
+            EXPECT_EQ(platform::current_thread_name(), "Game Start Thre");
+        } else {
+            GTEST_SKIP() << "SetThreadDescription is missing on this system";
+        }
+        EXPECT_TRUE(platform::set_current_thread_priority(-1));
+        EXPECT_TRUE(platform::set_current_thread_priority(9)) << "clamped to time critical";
+        EXPECT_NE(platform::current_thread_id(), 0u);
+        EXPECT_TRUE(platform::install_thread_signal_stack());
+    });
+    t.join();
+}
+
+TEST(WindowsClock, MovesForwardAndSleepsAtLeastTheTime) {
+    platform::request_fine_timer_resolution();
+    platform::Clock& clock = platform::steady_clock();
+    const std::int64_t a = clock.now_ns();
+    clock.sleep_ns(2000000);
+    EXPECT_GE(clock.now_ns() - a, 2000000);
+}
+
+class WindowsFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        old = fs::current_path();
+        dir = fs::temp_directory_path() / ("quorix-platform-" + std::to_string(GetCurrentProcessId()));
+        fs::create_directories(dir);
+        fs::current_path(dir);
+    }
+    void TearDown() override {
+        fs::current_path(old);
+        fs::remove_all(dir);
+    }
+    fs::path old, dir;
+};
+
+TEST_F(WindowsFolder, TheDataFolderIsHereWhenPortableElseUnderLocalAppData) {
+    const fs::path data = platform::data_folder("Tvn2Quorixiled");
+    EXPECT_EQ(data.filename(), fs::path("Tvn2Quorixiled"));
+    const char* local = std::getenv("LOCALAPPDATA");
+    if (local != nullptr) {
+        EXPECT_EQ(fs::weakly_canonical(data.parent_path()), fs::weakly_canonical(fs::path(local)));
+    }
+    std::ofstream(dir / "portable.txt") << "";
+    EXPECT_EQ(platform::data_folder("Tvn2Quorixiled"), fs::current_path());
+}
+
+TEST_F(WindowsFolder, ReplacingAFileIsOneStep) {
+    std::ofstream(dir / "a.temp") << "new";
+    std::ofstream(dir / "a") << "old";
+    EXPECT_TRUE(platform::sync_file(dir / "a.temp"));
+    EXPECT_TRUE(platform::replace_file_atomically(dir / "a.temp", dir / "a"));
+    std::string text;
+    std::ifstream(dir / "a") >> text;
+    EXPECT_EQ(text, "new");
+    EXPECT_FALSE(fs::exists(dir / "a.temp"));
+    EXPECT_FALSE(platform::replace_file_atomically(dir / "missing", dir / "a"));
+}
+
+TEST_F(WindowsFolder, StandardStreamsGoToTheLogFileAndBack) {
+    EXPECT_TRUE(platform::stdout_usable());
+    EXPECT_TRUE(platform::stderr_usable());
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int savedOut = _dup(_fileno(stdout));
+    const int savedErr = _dup(_fileno(stderr));
+    ASSERT_TRUE(platform::redirect_std_streams(dir / "Tvn2Quorixiled.log"));
+    std::fputs("to the log\n", stdout);
+    std::fflush(stdout);
+    _dup2(savedOut, _fileno(stdout));
+    _dup2(savedErr, _fileno(stderr));
+    _close(savedOut);
+    _close(savedErr);
+    std::string line;
+    std::getline(std::ifstream(dir / "Tvn2Quorixiled.log"), line);
+    EXPECT_EQ(line, "to the log");
+    EXPECT_FALSE(platform::redirect_std_streams(dir / "missing" / "x.log"));
+}
+
+TEST(WindowsText, Utf8ConversionIsStrict) {
+    EXPECT_EQ(platform::utf8_to_wide(""), L"");
+    EXPECT_EQ(platform::utf8_to_wide("Torvane \xC3\xA9"), L"Torvane \u00E9");
+    try {
+        platform::utf8_to_wide("\xC3\x28");
+        FAIL() << "no exception";
+    } catch (const platform::Utf8ConversionError& e) {
+        EXPECT_STREQ(e.what(), "Invalid UTF-8 sequence found in input string.");
+        EXPECT_EQ(e.code(), static_cast<std::uint32_t>(ERROR_NO_UNICODE_TRANSLATION));
+    }
+}
+
+TEST(WindowsHost, TheWineCheckMatchesTheHost) {
+    const char* expected = std::getenv("QUORIX_UNDER_WINE");
+    if (expected == nullptr) {
+        GTEST_SKIP() << "QUORIX_UNDER_WINE is not set: the host is not known";
+    }
+    EXPECT_EQ(platform::running_under_wine(), std::string(expected) == "1");
+}
+
+} // namespace
