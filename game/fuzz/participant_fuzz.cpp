@@ -1,0 +1,98 @@
+// Fuzz target of the participant records and the animation frame records: arbitrary 21-byte packed
+// records go through unpacking, and packing the result again must give the same 21 bytes back
+// (every packed bit is carried by exactly one field); arbitrary frame records go through the
+// bone-entry decoder, entry after entry, as the pose update reads them. Whatever the input,
+// nothing may crash, hang or trip a sanitizer.
+//
+// Input: bytes 0-20 the packed record, then up to 98 bytes of a frame record (the rest of its
+// 128-byte buffer stays zero).
+#include "fuzz_target.h"
+
+#include "tvn2/engine.h"
+#include "tvn2/game_functions.h"
+
+#include "guestos/guest_memory.h"
+#include "guestos/threads.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+using namespace tvn2;
+
+constexpr std::uint32_t packed = 0x80600000u;
+constexpr std::uint32_t record = 0x80600040u;
+constexpr std::uint32_t repacked = 0x80600080u;
+constexpr std::uint32_t frame = 0x80600100u; // a 128-byte buffer
+constexpr std::uint32_t outputs = 0x80600200u;
+
+guestos::RdramRegion& region() {
+    static guestos::RdramRegion r = [] {
+        guestos::RdramRegion made = guestos::RdramRegion::reserve();
+        if (!made.valid()) {
+            std::fprintf(stderr, "participant fuzz: cannot reserve the RDRAM region\n");
+            std::abort();
+        }
+        guestos::mark_game_side_thread();
+        return made;
+    }();
+    return r;
+}
+
+std::uint32_t call(std::uint8_t* rdram, NativeFunction fn, std::uint32_t a0, std::uint32_t a1, std::uint32_t a2 = 0) {
+    GuestContext ctx;
+    init_guest_context(&ctx);
+    ctx.r29 = sign_extend32(0x807FFF00u);
+    ctx.r4 = sign_extend32(a0);
+    ctx.r5 = sign_extend32(a1);
+    ctx.r6 = sign_extend32(a2);
+    fn(rdram, &ctx);
+    return static_cast<std::uint32_t>(ctx.r2);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 21) {
+        return 0;
+    }
+    std::uint8_t* rdram = region().base();
+    guestos::fill_guest(rdram, guestos::sign_extend_addr(packed), 0, 0x300);
+    guestos::copy_to_guest(rdram, guestos::sign_extend_addr(packed), data, 21);
+    call(rdram, func_8001C770, packed, record);
+    call(rdram, func_8001C42C, record, repacked);
+    for (std::uint32_t i = 0; i < 21; ++i) {
+        if (guestos::load_u8(rdram, guestos::sign_extend_addr(packed + i)) !=
+            guestos::load_u8(rdram, guestos::sign_extend_addr(repacked + i))) {
+            std::fprintf(stderr, "participant fuzz: byte %u of the packed record changed on a round trip\n", i);
+            std::abort();
+        }
+    }
+
+    const std::size_t n = std::min<std::size_t>(size - 21, 98);
+    guestos::copy_to_guest(rdram, guestos::sign_extend_addr(frame), data + 21, n);
+    std::uint32_t src = frame;
+    for (std::uint32_t k = 1; k <= bone_count; ++k) {
+        const std::uint32_t next = call(rdram, func_8001366C, src, outputs + 24 * k, outputs + 24 * k + 12);
+        const std::uint32_t step = next - src;
+        if (step != 4 && step != 7 && step != 8) {
+            std::fprintf(stderr, "participant fuzz: a bone entry of %u bytes\n", step);
+            std::abort();
+        }
+        src = next;
+    }
+    return 0;
+}
+
+std::vector<std::vector<std::uint8_t>> quorix_fuzz_seeds() {
+    std::vector<std::uint8_t> zeros(21 + 98, 0);
+    std::vector<std::uint8_t> ones(21 + 98, 0xFF);
+    std::vector<std::uint8_t> mixed(21 + 98);
+    for (std::size_t i = 0; i < mixed.size(); ++i) {
+        mixed[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    }
+    return {zeros, ones, mixed, std::vector<std::uint8_t>(21, 0x5A)};
+}

@@ -1,0 +1,277 @@
+// Animation events by code range, slot effects on the placement table, body measurements and the
+// slot's scale and shape; and the participant shape and nibble look-ups.
+#include "tvn2/engine.h"
+#include "tvn2/game_functions.h"
+#include "tvn2/guest_float.h"
+#include "tvn2/participants.h"
+
+#include "quorix_testing/guest_call.h"
+#include "quorix_testing/guest_memory_fixture.h"
+#include "support/sdk_math_constants.h"
+#include "tvn2_testing/fake_routines.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+using namespace tvn2;
+using tvn2_testing::recorded;
+
+tvn2_testing::FakeRoutines& fakes() {
+    return tvn2_testing::FakeRoutines::instance();
+}
+
+constexpr std::uint32_t info_block = 0x80700000u;
+constexpr std::uint32_t slot = 2;
+constexpr std::int16_t id = 6803;
+
+class AnimationEvents : public quorix_testing::GuestMemoryTest {
+protected:
+    void SetUp() override {
+        GuestMemoryTest::SetUp();
+        fakes().reset();
+        fakes().install<sound_effect_vram>();
+        fakes().install<slot_sound_vram>();
+        fakes().install<event_sound_vram>();
+        fakes().install<placement_write_vram>();
+        fakes().install<effect_spawn_vram>();
+        write_u32(animation_info_pointer, info_block);
+        write_u16(animation_stream(slot) + anim_stream::id, static_cast<std::uint16_t>(id));
+        write_u16(event_sound_switch, 1);
+        for (std::uint32_t e = 0; e < 8; ++e) {
+            write_u8(effect_levels + 8 * slot + e, 0xFF);
+        }
+    }
+    void events(std::initializer_list<std::pair<std::uint8_t, std::uint8_t>> list) {
+        std::uint32_t at = info_block + animation_info_size * (id - 6800) + animation_info_events;
+        for (const auto& [frame, code] : list) {
+            write_u8(at++, frame);
+            write_u8(at++, code);
+        }
+    }
+    void fire(std::int32_t frame) {
+        quorix_testing::GuestCall c(rdram);
+        c.call(func_800138FC, {slot, static_cast<std::uint32_t>(frame)});
+    }
+    void body_at(float x, float z) {
+        write_f32(bone_state(slot, 1) + bone::world_centre, x);
+        write_f32(bone_state(slot, 1) + bone::world_centre + 8, z);
+    }
+    std::vector<std::uint8_t> shapes_seen;
+    std::int8_t level(std::uint32_t e) const { return static_cast<std::int8_t>(read_u8(effect_levels + 8 * slot + e)); }
+};
+
+TEST_F(AnimationEvents, EventsOfOneFrameFireInTableOrder) {
+    events({{4, 5}, {3, 6}, {4, 172}, {4, 0}, {4, 7}, {0, 9}});
+    write_u8(shape_bytes + slot, 9);
+    fakes().on_call(sound_effect_vram, [this](std::uint8_t*, GuestContext*) {
+        shapes_seen.push_back(read_u8(shape_bytes + slot));
+        return 0u;
+    });
+    fire(4);
+    EXPECT_EQ(fakes().calls_to(sound_effect_vram),
+              (std::vector{recorded(sound_effect_vram, slot, 0x105), recorded(sound_effect_vram, slot, 0x107)}));
+    EXPECT_EQ(shapes_seen, (std::vector<std::uint8_t>{9, 2})); // the shape change came between them
+    fakes().clear_calls();
+    fire(0); // a frame byte of 0 matches only frame 0, which the pose never fires
+    EXPECT_EQ(fakes().calls_to(sound_effect_vram), (std::vector{recorded(sound_effect_vram, slot, 0x109)}));
+    fakes().clear_calls();
+    write_u16(event_sound_switch, 0);
+    fire(4);
+    EXPECT_TRUE(fakes().calls_to(sound_effect_vram).empty());
+    EXPECT_EQ(read_u8(shape_bytes + slot), 2);
+}
+
+TEST_F(AnimationEvents, EventSoundsGoThroughTheSlotSound) {
+    events({{1, 193}});
+    fakes().answer(slot_sound_vram, 0x0001FFFEu);
+    fire(1);
+    EXPECT_EQ(fakes().order(), (std::vector<std::uint32_t>{slot_sound_vram, event_sound_vram}));
+    EXPECT_EQ(fakes().calls_to(slot_sound_vram)[0], recorded(slot_sound_vram, slot, 3));
+    EXPECT_EQ(fakes().calls_to(event_sound_vram)[0], recorded(event_sound_vram, 0xFFFFFFFEu)); // as s16
+}
+
+TEST_F(AnimationEvents, EffectSpawnSideIsAlwaysZeroToThree) {
+    write_u8(event_kinds + 0, 9); // code 200: kind 9, side = sector + 3
+    write_u8(event_kinds + 1, 4); // code 201: kind 4
+    write_f64(event_sector_factor, 1.0);
+    write_f64(event_sector_base, 0.0);
+    write_f32(bone_state(slot, 0) + bone::translation + 4, 1.0f);
+    events({{2, 200}});
+    body_at(5.0f, -7.0f);
+    struct Case {
+        float facing;
+        std::uint32_t side;
+        float position;
+    } cases[] = {
+        {5.5f, 2, 5.0f},    // sector -5: side -2 is 2, even: x
+        {6.0f, 1, -7.0f},   // sector -6: side -3 is 1, odd: z
+        {-1.0f, 0, 5.0f},   // sector 1: side 4 is 0
+        {-0.5f, 3, -7.0f},  // sector 0: side 3
+    };
+    for (const Case& c : cases) {
+        fakes().clear_calls();
+        write_f32(bone_state(slot, 0) + bone::facing, c.facing);
+        fire(2);
+        EXPECT_EQ(fakes().calls_to(effect_spawn_vram),
+                  (std::vector{recorded(effect_spawn_vram, 9, c.side, bits_of(c.position))}))
+            << c.facing;
+    }
+    // Kind 4 at (5, -7): q0 = 2. With sector 0 (same parity as q0 after + 2) the side is q0; with
+    // sector -1 it comes from the sign of x for an even q0.
+    events({{2, 201}});
+    const std::pair<float, std::vector<tvn2_testing::RecordedCall>> kind4[] = {
+        {-0.5f, {recorded(effect_spawn_vram, 4, 2, bits_of(5.0f))}},
+        {1.5f, {recorded(effect_spawn_vram, 4, 1, bits_of(-7.0f))}},
+    };
+    for (const auto& [facing, want] : kind4) {
+        write_f32(bone_state(slot, 0) + bone::facing, facing);
+        fakes().clear_calls();
+        fire(2);
+        EXPECT_EQ(fakes().calls_to(effect_spawn_vram), want) << facing;
+    }
+}
+
+TEST_F(AnimationEvents, HeightAndGroundRulesOfTheSpawnKinds) {
+    write_u8(event_kinds + 0, 6);
+    write_u8(event_kinds + 1, 10);
+    write_f64(event_height_limit, 300.0);
+    write_f64(event_sector_factor, 0.0);
+    body_at(0.0f, 250.0f); // q0 = 0 (z > x, x >= -z)
+    events({{1, 200}, {1, 201}});
+    fire(1); // kind 6 below the limit becomes 12 at z >= 230; kind 10 dropped on the ground
+    EXPECT_EQ(fakes().calls_to(effect_spawn_vram), (std::vector{recorded(effect_spawn_vram, 12, 0, bits_of(0.0f))}));
+    fakes().clear_calls();
+    body_at(0.0f, 300.0f);
+    write_f32(bone_state(slot, 0) + bone::translation + 4, 2.0f);
+    fire(1); // kind 6 at the limit becomes 0 (nothing); kind 10 above the ground spawns
+    EXPECT_EQ(fakes().calls_to(effect_spawn_vram), (std::vector{recorded(effect_spawn_vram, 10, 0, bits_of(0.0f))}));
+}
+
+TEST_F(AnimationEvents, EffectsArePlacedMovedAndRemoved) {
+    write_f64(effect_index_factors, 1.0);
+    write_u8(effect_bones + 3, 4);
+    write_f32(bone_state(slot, 4) + bone::world_centre, 10.0f); // side 1
+    write_f32(bone_state(slot, 4) + bone::world_centre + 8, 0.0f);
+    events({{1, 223}}); // m = 2: effect 3, level 2 - 2 = 0
+    fire(1);
+    EXPECT_EQ(fakes().calls_to(placement_write_vram), (std::vector{recorded(placement_write_vram, slot, 3, 1, 0)}));
+    EXPECT_EQ(level(3), 0);
+    EXPECT_EQ(read_u8(effect_sides + 8 * slot + 3), 1);
+    // Placed again on the same side and level: written first, then emptied by the old removal.
+    fakes().clear_calls();
+    fire(1);
+    EXPECT_EQ(fakes().calls_to(placement_write_vram),
+              (std::vector{recorded(placement_write_vram, slot, 3, 1, 0), recorded(placement_write_vram, slot, 0, 1, 0)}));
+    // Code 220 removes effects 1..3; 240+ removes the effect its table names.
+    fakes().clear_calls();
+    events({{1, 220}});
+    fire(1);
+    EXPECT_EQ(fakes().calls_to(placement_write_vram), (std::vector{recorded(placement_write_vram, slot, 0, 1, 0)}));
+    EXPECT_EQ(level(3), -1);
+}
+
+TEST_F(AnimationEvents, RemovingAllAfterPowerOnEmptiesSideZeroLevelZero) {
+    write_u8(effect_levels + 8 * slot, 0);
+    write_u8(effect_sides + 8 * slot, 0);
+    write_u8(effect_levels + 8 * slot + 6, 2);
+    write_u8(effect_sides + 8 * slot + 6, 3);
+    quorix_testing::GuestCall c(rdram);
+    c.call(func_80013F90, {slot});
+    EXPECT_EQ(fakes().calls_to(placement_write_vram),
+              (std::vector{recorded(placement_write_vram, slot, 0, 0, 0), recorded(placement_write_vram, slot, 0, 3, 2)}));
+    for (std::uint32_t e = 0; e < 8; ++e) {
+        EXPECT_EQ(level(e), -1);
+    }
+    fakes().clear_calls();
+    write_u8(effect_stop_indices + 2, 6);
+    events({{1, 242}});
+    fire(1);
+    EXPECT_TRUE(fakes().calls_to(placement_write_vram).empty()); // already removed
+}
+
+class BodySetup : public quorix_testing::GuestMemoryTest {
+protected:
+    static constexpr std::uint32_t vertices = 0x80700000u;
+    void SetUp() override {
+        GuestMemoryTest::SetUp();
+        tvn2_test::put_sdk_math_constants(rdram);
+        write_f64(body_measure_unit, 1.0);
+    }
+    void vertex(std::uint32_t i, std::int16_t x, std::int16_t y, std::int16_t z) {
+        write_u16(vertices + 16 * i, static_cast<std::uint16_t>(x));
+        write_u16(vertices + 16 * i + 2, static_cast<std::uint16_t>(y));
+        write_u16(vertices + 16 * i + 4, static_cast<std::uint16_t>(z));
+    }
+    std::array<float, 3> at(std::uint32_t a) const { return {read_f32(a), read_f32(a + 4), read_f32(a + 8)}; }
+};
+
+TEST_F(BodySetup, PartsAreMeasuredAndAPartWithoutVerticesKeepsItsValues) {
+    constexpr std::uint32_t s = 1;
+    vertex(0, 10, -4, 3);
+    vertex(1, -2, 8, 3);
+    vertex(2, 4, 2, -30);
+    write_u32(actor_node(s, 3) + 0x0C, vertices);
+    write_u8(actor_node(s, 3) + 0x1B, 3);
+    const std::uint32_t r5 = bone_state(s, 5);
+    write_f32(r5 + bone::centre, 1.0f);
+    write_f32(r5 + bone::centre + 8, 2.0f);
+    write_f32(r5 + bone::largest + 4, 3.0f);
+    write_f32(r5 + bone::smallest, 4.0f);
+    quorix_testing::GuestCall c(rdram);
+    c.call(func_80011B84, {s});
+    const std::uint32_t r3 = bone_state(s, 3);
+    EXPECT_EQ(at(r3 + bone::centre), (std::array<float, 3>{4.0f, 2.0f, -8.0f}));
+    EXPECT_EQ(at(r3 + bone::largest), (std::array<float, 3>{10.0f, 8.0f, 3.0f}));
+    EXPECT_EQ(at(r3 + bone::smallest), (std::array<float, 3>{-2.0f, -4.0f, -30.0f}));
+    EXPECT_EQ(at(r3 + bone::second_point), (std::array<float, 3>{4.0f, 8.0f, -8.0f}));
+    // Node 5 has no vertices: its values stay, the second point is still copied from them.
+    EXPECT_EQ(at(r5 + bone::centre), (std::array<float, 3>{1.0f, 0.0f, 2.0f}));
+    EXPECT_EQ(read_f32(r5 + bone::smallest), 4.0f);
+    EXPECT_EQ(at(r5 + bone::second_point), (std::array<float, 3>{1.0f, 3.0f, 2.0f}));
+}
+
+TEST_F(BodySetup, ScaleValueAndShape) {
+    write_f64(scale_factor_k, 0.5);
+    write_f64(scale_factor_base, 1.0);
+    quorix_testing::GuestCall c(rdram);
+    c.call(func_80014088, {3, 0x0100}); // a high byte: 128
+    EXPECT_EQ(read_u16(scale_values + 6), 128u);
+    const std::uint32_t m = animation_stream(3) + anim_stream::scale_matrix;
+    EXPECT_EQ(read_f32(m), 65.0f);
+    EXPECT_EQ(read_f32(m + 20), 65.0f);
+    EXPECT_EQ(read_f32(m + 40), 65.0f);
+    EXPECT_EQ(read_f32(m + 60), 1.0f);
+    c.call(func_80014088, {3, 6});
+    EXPECT_EQ(c.call(func_80014040, {3}).f0, 4.0f);
+    EXPECT_EQ(read_f32(m), 4.0f);
+    write_u8(body_shape_table + 2, 3);
+    c.call(func_80011164, {3, 2});
+    EXPECT_EQ(read_u8(body_shapes + 3), 3);
+}
+
+class ParticipantDisplay : public quorix_testing::GuestMemoryTest {};
+
+TEST_F(ParticipantDisplay, ShapeBytesAndNibbleLookUps) {
+    quorix_testing::GuestCall c(rdram);
+    write_u8(shape_bytes + 2, 7);
+    EXPECT_EQ(static_cast<std::uint32_t>(c.call(func_80018568, {2, 19}).v0), 2u << 16);
+    EXPECT_EQ(read_u8(shape_bytes + 2), 7);
+    EXPECT_EQ(c.call(func_80018568, {2, 18}).v0, 18);
+    EXPECT_EQ(read_u8(shape_bytes + 2), 18);
+    for (std::uint32_t n = 0; n < 16; ++n) {
+        write_u8(nibble_table + n, static_cast<std::uint8_t>(n == 2 ? 0xFE : 10 + n));
+    }
+    EXPECT_EQ(static_cast<std::int32_t>(c.call(func_800186D0, {1, 0x0520}).v0), -2);
+    EXPECT_EQ(c.call(func_800186D0, {0, 0x0520}).v0, 10);
+    EXPECT_EQ(c.call(func_8001871C, {2, 0x0520}).v0, 15);
+    EXPECT_EQ(c.call(func_800186D0, {3, 0x0520}).v0, 0);
+    EXPECT_EQ(c.call(func_8001870C, {0x3800}).v0, 6);
+    c.call(func_80018550, {1, 0x12345});
+    EXPECT_EQ(read_u16(slot_character_ids + 2), 0x2345u);
+}
+
+} // namespace
