@@ -1,6 +1,7 @@
 // The entry points the renderer context calls after set-up: graphics tasks, screen updates,
 // posted settings, full screen, the sample count, and the developer keys and toggles.
 #include "prism/application/application.h"
+#include "prism/file_dialog.h"
 
 #include "prism/application/state_gpu_sync.h"
 
@@ -109,7 +110,8 @@ void Application::updateScreen() {
     }
     screenTimer.logAndRestart();
     if (screenUpdater != nullptr) {
-        screenUpdater->updateScreen(readVI(core), false);
+        editorVI = readVI(core);
+        screenUpdater->updateScreen(editorVI, false);
     }
 }
 
@@ -240,7 +242,8 @@ InspectorInterface* Application::currentInspector() {
 }
 
 bool Application::sdlEventFilter(const SDL_Event& event) {
-    if (developerModeEnabled() && presentQueue != nullptr && state != nullptr) {
+    // A file dialog blocks the display-list thread under the slot's mutex: leave the mutex alone.
+    if (developerModeEnabled() && presentQueue != nullptr && state != nullptr && !FileDialog::isOpen()) {
         InspectorSlot& slot = presentQueue->inspectorSlot;
         std::lock_guard lock(slot.mutex);
         if (slot.inspector != nullptr && slot.inspector->handleSdlEvent(event)) {
