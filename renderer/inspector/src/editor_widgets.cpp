@@ -143,27 +143,45 @@ bool checkbox(const char* label, bool* value) {
 
 bool combo(const char* label, int* value, const std::vector<const char*>& items) {
     const bool inRange = *value >= 0 && static_cast<size_t>(*value) < items.size();
-    const bool open = ImGui::BeginCombo(label, inRange ? items[static_cast<size_t>(*value)] : "");
-    record(ItemKind::Combo, shownLabel(label), open);
     bool changed = false;
-    if (open) {
+    if (beginCombo(label, inRange ? items[static_cast<size_t>(*value)] : "")) {
         for (size_t i = 0; i < items.size(); i++) {
-            const bool selected = static_cast<int>(i) == *value;
             ImGui::PushID(static_cast<int>(i));
-            if (ImGui::Selectable(items[i], selected)) {
+            if (comboItem(items[i], static_cast<int>(i) == *value)) {
                 *value = static_cast<int>(i);
                 changed = true;
             }
-            record(ItemKind::ComboItem, items[i]);
-            if (selected) {
-                ImGui::SetItemDefaultFocus();
-            }
             ImGui::PopID();
         }
-        ImGui::EndCombo();
+        endCombo();
     }
     return changed;
 }
+
+bool beginCombo(const char* label, const char* preview) {
+    const bool open = ImGui::BeginCombo(label, preview);
+    record(ItemKind::Combo, shownLabel(label), open);
+    return open;
+}
+
+bool comboItem(const char* label, bool selected) {
+    const bool clicked = ImGui::Selectable(label, selected);
+    record(ItemKind::ComboItem, shownLabel(label));
+    if (selected) {
+        ImGui::SetItemDefaultFocus();
+    }
+    return clicked;
+}
+
+void endCombo() { ImGui::EndCombo(); }
+
+bool tabItem(const char* label, bool select) {
+    const bool open = ImGui::BeginTabItem(label, nullptr, select ? ImGuiTabItemFlags_SetSelected : 0);
+    record(ItemKind::Tab, shownLabel(label), open);
+    return open;
+}
+
+void endTabItem() { ImGui::EndTabItem(); }
 
 void beginDisabled(bool disabled) {
     ImGui::BeginDisabled(disabled);

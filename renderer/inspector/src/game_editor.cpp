@@ -41,24 +41,17 @@ bool antialiasingCombo(GameEditorContext& context, UC& user) {
     const char* preview = current >= 0 && current < 4 ? labels[current] : "";
     bool changed = false;
     EditorUi::beginDisabled(!context.device.sampleLocations);
-    if (ImGui::BeginCombo("Antialiasing", preview)) {
+    if (EditorUi::beginCombo("Antialiasing", preview)) {
         for (int i = 0; i < 4; i++) {
             const uint32_t samples = UC::sampleCountFromAntialiasing(static_cast<UC::Antialiasing>(i));
             const bool supported = samples == 1 || (context.device.sampleCountSupported &&
                                                     context.device.sampleCountSupported(samples));
-            if (!supported) {
-                continue;
-            }
-            const bool selected = i == current;
-            if (ImGui::Selectable(labels[i], selected)) {
+            if (supported && EditorUi::comboItem(labels[i], i == current)) {
                 user.antialiasing = static_cast<UC::Antialiasing>(i);
                 changed = true;
             }
-            if (selected) {
-                ImGui::SetItemDefaultFocus();
-            }
         }
-        ImGui::EndCombo();
+        EditorUi::endCombo();
     }
     EditorUi::endDisabled();
     return changed;
@@ -304,25 +297,25 @@ void GameEditor::inspect(Workload& workload) {
 
         if (ImGui::Begin("Game editor")) {
             if (ImGui::BeginTabBar("##tabs")) {
-                if (ImGui::BeginTabItem("Configuration")) {
+                if (EditorUi::tabItem("Configuration")) {
                     changes = drawConfigurationTab(context);
-                    ImGui::EndTabItem();
+                    EditorUi::endTabItem();
                 }
-                if (ImGui::BeginTabItem("Textures")) {
+                if (EditorUi::tabItem("Textures")) {
                     drawTexturesTab(context);
-                    ImGui::EndTabItem();
+                    EditorUi::endTabItem();
                 }
-                if (ImGui::BeginTabItem("Debugger", nullptr, debuggerToFront ? ImGuiTabItemFlags_SetSelected : 0)) {
+                if (EditorUi::tabItem("Debugger", debuggerToFront)) {
                     DebuggerPanelOutput output;
                     drawDebuggerPanel(context, debugger, workload, output);
                     if (output.modRequested && context.beginNewPreset) {
                         context.beginNewPreset(output.modKey);
                     }
-                    ImGui::EndTabItem();
+                    EditorUi::endTabItem();
                 }
-                if (ImGui::BeginTabItem("Render")) {
+                if (EditorUi::tabItem("Render")) {
                     drawRenderTab(context);
-                    ImGui::EndTabItem();
+                    EditorUi::endTabItem();
                 }
                 ImGui::EndTabBar();
             }

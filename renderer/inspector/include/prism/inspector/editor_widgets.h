@@ -10,7 +10,7 @@
 
 namespace Prism::EditorUi {
 
-enum class ItemKind { Text, Header, TreeNode, Button, Selectable, Checkbox, Combo, ComboItem };
+enum class ItemKind { Text, Header, TreeNode, Button, Selectable, Checkbox, Combo, ComboItem, Tab };
 
 struct DrawnItem {
     ItemKind kind = ItemKind::Text;
@@ -54,6 +54,13 @@ bool checkbox(const char* label, bool* value);
 // A combo over `items`; true when the user picked one (stored in *value). A value outside the list
 // shows no current item.
 bool combo(const char* label, int* value, const std::vector<const char*>& items);
+// An open combo's own loop: beginCombo as ImGui::BeginCombo, comboItem as a selectable item.
+bool beginCombo(const char* label, const char* preview);
+bool comboItem(const char* label, bool selected);
+void endCombo();
+// A tab of the current tab bar; true while it is the shown tab.
+bool tabItem(const char* label, bool select = false);
+void endTabItem();
 // Greyed, not editable widgets between the two calls when `disabled`; nestable.
 void beginDisabled(bool disabled);
 void endDisabled();
