@@ -98,12 +98,14 @@ void Application::processDisplayLists(uint8_t*, uint32_t start, uint32_t end, bo
 }
 
 void Application::updateScreen() {
-    static std::atomic<bool> inspectorChecked{false};
-    if (presentQueue != nullptr && !inspectorChecked.exchange(true) && std::getenv("JTN_INSPECTOR") != nullptr) {
-        // Forced for this run only: the saved configuration keeps the user's own choice.
-        developerModeForced = true;
-        toggleInspector(0);
-        std::fprintf(stderr, "[jtn][inspector] auto-opened (developer mode forced)\n");
+    if (presentQueue != nullptr && !inspectorChecked) {
+        inspectorChecked = true;
+        if (std::getenv("JTN_INSPECTOR") != nullptr) {
+            // Forced for this run only: the saved configuration keeps the user's own choice.
+            developerModeForced = true;
+            toggleInspector(0);
+            std::fprintf(stderr, "[jtn][inspector] auto-opened (developer mode forced)\n");
+        }
     }
     if (appWindow != nullptr) {
         appWindow->installSdlEventFilter();

@@ -210,6 +210,7 @@ public:
     bool inspectorOpened = false;
     // Developer mode forced for this run (JTN_INSPECTOR); never written to the user configuration.
     bool developerModeForced = false;
+    bool inspectorChecked = false; // `JTN_INSPECTOR` is looked at by the first screen update only
     PresetLibrary presets; // the renderer state's presets when no other library is set; empty
     UserPaths userPaths;
     std::unique_ptr<Interpreter> interpreter;
