@@ -257,7 +257,10 @@ bool Application::sdlEventFilter(const SDL_Event& event) {
     }
     const SDL_Scancode scancode = event.key.keysym.scancode;
     if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F4) {
-        toggleInspector(static_cast<uint32_t>(scancode - SDL_SCANCODE_F1));
+        // The inspector toggle takes the slot's mutex, which an open dialog's frame holds.
+        if (scancode != SDL_SCANCODE_F1 || !FileDialog::isOpen()) {
+            toggleInspector(static_cast<uint32_t>(scancode - SDL_SCANCODE_F1));
+        }
         return true;
     }
     return false;
