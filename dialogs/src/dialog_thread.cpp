@@ -18,7 +18,8 @@ public:
     void request(FileDialog* dialog, const DialogRequest& request, Done done) {
         std::lock_guard lock(mutex_);
         requests_.push_back({dialog, request, std::move(done)});
-        if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+        if (!thread_.joinable())
+            thread_ = std::thread([this] { run(); });
         wake_.notify_one();
     }
 
@@ -28,7 +29,8 @@ public:
             stopping_ = true;
             wake_.notify_one();
         }
-        if (thread_.joinable()) thread_.join();
+        if (thread_.joinable())
+            thread_.join();
         std::lock_guard lock(mutex_);
         stopping_ = false;
         thread_ = std::thread();
@@ -49,7 +51,8 @@ private:
             {
                 std::unique_lock lock(mutex_);
                 wake_.wait(lock, [this] { return stopping_ || !requests_.empty(); });
-                if (requests_.empty()) return;
+                if (requests_.empty())
+                    return;
                 r = std::move(requests_.front());
                 requests_.pop_front();
             }
@@ -59,7 +62,8 @@ private:
             } catch (...) {
                 chosen.reset();
             }
-            if (r.done) r.done(std::move(chosen));
+            if (r.done)
+                r.done(std::move(chosen));
         }
     }
 
@@ -80,7 +84,8 @@ FileDialog* installed_dialog = nullptr;
 
 FileDialog* current_dialog() {
     std::lock_guard lock(dialog_mutex);
-    if (installed_dialog) return installed_dialog;
+    if (installed_dialog)
+        return installed_dialog;
     static std::unique_ptr<FileDialog> gtk = make_gtk_file_dialog();
     return gtk.get();
 }
@@ -99,10 +104,13 @@ void request_dialog(const DialogRequest& request, Done done) {
 std::optional<std::filesystem::path> run_dialog(const DialogRequest& request) {
     auto result = std::make_shared<std::promise<std::optional<std::filesystem::path>>>();
     std::future<std::optional<std::filesystem::path>> future = result->get_future();
-    request_dialog(request, [result](std::optional<std::filesystem::path> chosen) { result->set_value(std::move(chosen)); });
+    request_dialog(request,
+                   [result](std::optional<std::filesystem::path> chosen) { result->set_value(std::move(chosen)); });
     return future.get();
 }
 
-void stop_dialog_thread() { dialog_thread().stop(); }
+void stop_dialog_thread() {
+    dialog_thread().stop();
+}
 
 } // namespace dialogs

@@ -16,13 +16,15 @@ GtkWidget* open_dialog = nullptr; // the dialog being run, guarded by open_dialo
 
 gboolean cancel_on_toolkit_thread(gpointer) {
     std::lock_guard lock(open_dialog_mutex);
-    if (open_dialog != nullptr) gtk_dialog_response(GTK_DIALOG(open_dialog), GTK_RESPONSE_CANCEL);
+    if (open_dialog != nullptr)
+        gtk_dialog_response(GTK_DIALOG(open_dialog), GTK_RESPONSE_CANCEL);
     return G_SOURCE_REMOVE;
 }
 
 std::optional<std::filesystem::path> path_from_filename(const char* filename) {
     gchar* utf8 = g_filename_to_utf8(filename, -1, nullptr, nullptr, nullptr);
-    if (utf8 == nullptr) return std::filesystem::path(filename);
+    if (utf8 == nullptr)
+        return std::filesystem::path(filename);
     std::u8string text(reinterpret_cast<const char8_t*>(utf8));
     g_free(utf8);
     return std::filesystem::path(text);
@@ -56,11 +58,13 @@ public:
         GtkWidget* dialog = gtk_file_chooser_dialog_new(title, nullptr, action, "_Cancel", GTK_RESPONSE_CANCEL, accept,
                                                         GTK_RESPONSE_ACCEPT, nullptr);
         GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
-        if (request.kind == DialogKind::SaveFile) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+        if (request.kind == DialogKind::SaveFile)
+            gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
         for (const FileFilter& filter : request.filters) {
             GtkFileFilter* gtkFilter = gtk_file_filter_new();
             gtk_file_filter_set_name(gtkFilter, filter.name.c_str());
-            for (const std::string& pattern : filter.patterns) gtk_file_filter_add_pattern(gtkFilter, pattern.c_str());
+            for (const std::string& pattern : filter.patterns)
+                gtk_file_filter_add_pattern(gtkFilter, pattern.c_str());
             gtk_file_chooser_add_filter(chooser, gtkFilter); // the chooser takes the reference
         }
         {
@@ -79,7 +83,8 @@ public:
             open_dialog = nullptr;
         }
         gtk_widget_destroy(dialog);
-        while (gtk_events_pending()) gtk_main_iteration();
+        while (gtk_events_pending())
+            gtk_main_iteration();
         return result;
     }
 
@@ -90,11 +95,14 @@ private:
 
 } // namespace
 
-std::unique_ptr<FileDialog> make_gtk_file_dialog() { return std::make_unique<GtkFileDialog>(); }
+std::unique_ptr<FileDialog> make_gtk_file_dialog() {
+    return std::make_unique<GtkFileDialog>();
+}
 
 void cancel_open_gtk_dialog() {
     std::lock_guard lock(open_dialog_mutex);
-    if (open_dialog != nullptr) g_idle_add(cancel_on_toolkit_thread, nullptr);
+    if (open_dialog != nullptr)
+        g_idle_add(cancel_on_toolkit_thread, nullptr);
 }
 
 } // namespace dialogs

@@ -33,7 +33,8 @@ public:
     virtual std::optional<std::filesystem::path> open_file() = 0;
     // Any kind of dialog; the default serves a plain open-file request and cancels the others.
     virtual std::optional<std::filesystem::path> show(const DialogRequest& request) {
-        if (request.kind == DialogKind::OpenFile && request.filters.empty()) return open_file();
+        if (request.kind == DialogKind::OpenFile && request.filters.empty())
+            return open_file();
         return std::nullopt;
     }
 };

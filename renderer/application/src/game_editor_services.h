@@ -23,7 +23,9 @@ public:
     void saveDatabase() override { cache.saveReplacementDatabase(); }
     void removeUnusedEntries() override { cache.removeUnusedEntriesFromDatabase(); }
     void unloadPacks() override { cache.clearReplacementDirectories(); }
-    void setDefaultShift(uint32_t shift) override { cache.setReplacementDefaultShift(static_cast<ReplacementShift>(shift)); }
+    void setDefaultShift(uint32_t shift) override {
+        cache.setReplacementDefaultShift(static_cast<ReplacementShift>(shift));
+    }
     void setDefaultOperation(uint32_t operation) override {
         cache.setReplacementDefaultOperation(static_cast<ReplacementOperation>(operation));
     }

@@ -22,8 +22,7 @@ namespace {
 using EditorUi::text;
 using EditorUi::textLine;
 
-template <typename T>
-bool has(const std::vector<T>& list, uint64_t index) {
+template <typename T> bool has(const std::vector<T>& list, uint64_t index) {
     return index < list.size();
 }
 
@@ -380,8 +379,8 @@ void Panel::pairTree() {
                     if (projection.isTransformed()) {
                         viewportBlock(projection);
                     }
-                    const uint32_t callCount =
-                        std::min<uint32_t>(projection.drawCallCount, static_cast<uint32_t>(projection.drawCalls.size()));
+                    const uint32_t callCount = std::min<uint32_t>(projection.drawCallCount,
+                                                                  static_cast<uint32_t>(projection.drawCalls.size()));
                     for (uint32_t i = 0; i < callCount; i++) {
                         DrawCall& call = projection.drawCalls[i];
                         ImGui::PushID(static_cast<int>(i));
@@ -450,7 +449,8 @@ void Panel::callContents(const FramebufferPair& pair, const Projection& projecti
     if (projection.isTransformed()) {
         text("Face Indices Start: %u", call.faceIndicesStart);
         if (EditorUi::treeNode("Vertex contents", -1, "Vertex contents")) {
-            for (uint64_t m = call.faceIndicesStart; m < call.faceIndicesStart + vertexEnd && has(d.faceIndices, m); m++) {
+            for (uint64_t m = call.faceIndicesStart; m < call.faceIndicesStart + vertexEnd && has(d.faceIndices, m);
+                 m++) {
                 const uint32_t v = d.faceIndices[m];
                 if (!has(d.worldIndices, v) || d.posFloats.size() < 3ull * v + 3 || d.tcFloats.size() < 2ull * v + 2 ||
                     d.normColBytes.size() < 4ull * v + 4 || !has(d.viewProjIndices, v) || !has(d.fogIndices, v) ||
@@ -460,7 +460,8 @@ void Panel::callContents(const FramebufferPair& pair, const Projection& projecti
                 }
                 const float4& tf = d.posTransformed[v];
                 const float4& sc = d.posScreen[v];
-                text("#%u: INDEX %u POS %0.2f %0.2f %0.2f TC %0.2f %0.2f NORM/COL %u %u %u %u VIEWPROJ %u WORLD %u FOG %u "
+                text("#%u: INDEX %u POS %0.2f %0.2f %0.2f TC %0.2f %0.2f NORM/COL %u %u %u %u VIEWPROJ %u WORLD %u FOG "
+                     "%u "
                      "LIGHT %u/%u LOOKAT %u POS_TF %0.2f %0.2f %0.2f %0.2f POS_SCR %0.2f %0.2f %0.4f",
                      static_cast<uint32_t>(m), v, d.posFloats[3 * v], d.posFloats[3 * v + 1], d.posFloats[3 * v + 2],
                      d.tcFloats[2 * v], d.tcFloats[2 * v + 1], d.normColBytes[4 * v], d.normColBytes[4 * v + 1],
@@ -497,13 +498,14 @@ void Panel::callContents(const FramebufferPair& pair, const Projection& projecti
         ImGui::Separator();
     } else if (EditorUi::treeNode("Triangle contents", -1, "Triangle contents")) {
         for (uint64_t m = call.rawVertexStart; m < call.rawVertexStart + vertexEnd; m++) {
-            if (d.triPosFloats.size() < 4 * m + 4 || d.triTcFloats.size() < 2 * m + 2 || d.triColFloats.size() < 4 * m + 4) {
+            if (d.triPosFloats.size() < 4 * m + 4 || d.triTcFloats.size() < 2 * m + 2 ||
+                d.triColFloats.size() < 4 * m + 4) {
                 break;
             }
-            text("#%u: POS %0.3f %0.3f %0.3f %0.3f TC %0.3f %0.3f COL %0.3f %0.3f %0.3f %0.3f", static_cast<uint32_t>(m),
-                 d.triPosFloats[4 * m], d.triPosFloats[4 * m + 1], d.triPosFloats[4 * m + 2], d.triPosFloats[4 * m + 3],
-                 d.triTcFloats[2 * m], d.triTcFloats[2 * m + 1], d.triColFloats[4 * m], d.triColFloats[4 * m + 1],
-                 d.triColFloats[4 * m + 2], d.triColFloats[4 * m + 3]);
+            text("#%u: POS %0.3f %0.3f %0.3f %0.3f TC %0.3f %0.3f COL %0.3f %0.3f %0.3f %0.3f",
+                 static_cast<uint32_t>(m), d.triPosFloats[4 * m], d.triPosFloats[4 * m + 1], d.triPosFloats[4 * m + 2],
+                 d.triPosFloats[4 * m + 3], d.triTcFloats[2 * m], d.triTcFloats[2 * m + 1], d.triColFloats[4 * m],
+                 d.triColFloats[4 * m + 1], d.triColFloats[4 * m + 2], d.triColFloats[4 * m + 3]);
         }
         EditorUi::treePop();
     }
@@ -575,8 +577,8 @@ void Panel::loadOperations(const DrawCall& call) {
         if (debugger.openSelection && selected) {
             ImGui::SetScrollHereY(0.0f);
         }
-        if (EditorUi::treeNode("Load operation", debugger.openSelection ? (selected ? 1 : 0) : -1, "Load operation #%d:",
-                               static_cast<int>(m))) {
+        if (EditorUi::treeNode("Load operation", debugger.openSelection ? (selected ? 1 : 0) : -1,
+                               "Load operation #%d:", static_cast<int>(m))) {
             const LoadOperation& op = d.loadOperations[index];
             ImGui::Indent();
             textLine("Texture");
@@ -630,8 +632,8 @@ void Panel::textureTiles(const DrawCall& call) {
         if (debugger.openSelection && selected) {
             ImGui::SetScrollHereY(0.0f);
         }
-        if (EditorUi::treeNode("Texture tile", debugger.openSelection ? (selected ? 1 : 0) : -1, "Texture tile #%d:",
-                               static_cast<int>(k))) {
+        if (EditorUi::treeNode("Texture tile", debugger.openSelection ? (selected ? 1 : 0) : -1,
+                               "Texture tile #%d:", static_cast<int>(k))) {
             const DrawCallTile& tile = d.callTiles[t];
             ImGui::Indent();
             tileLines(tile.tile);
@@ -644,7 +646,8 @@ void Panel::textureTiles(const DrawCall& call) {
             if (tile.tileCopyUsed != 0) {
                 EditorTileCopy copy;
                 if (context.tileCopy && context.tileCopy(tile.hash, copy) &&
-                    EditorUi::treeNode("Tile Copy", -1, "Tile Copy ID %llu", static_cast<unsigned long long>(copy.id))) {
+                    EditorUi::treeNode("Tile Copy", -1, "Tile Copy ID %llu",
+                                       static_cast<unsigned long long>(copy.id))) {
                     text("Address %u / 0x%X", copy.address, copy.address);
                     text("Left %u", copy.left);
                     text("Top %u", copy.top);

@@ -16,8 +16,7 @@ std::string utf8(const std::filesystem::path& path) {
 }
 
 // Shows the dialog again and again until it is cancelled, collecting every choice.
-template <typename Show>
-std::vector<std::filesystem::path> collectUntilCancelled(Show&& show) {
+template <typename Show> std::vector<std::filesystem::path> collectUntilCancelled(Show&& show) {
     std::vector<std::filesystem::path> chosen;
     while (true) {
         std::filesystem::path path = show();
@@ -173,7 +172,8 @@ void drawRenderTab(GameEditorContext& context) {
             EditorUi::text("Texture Pool Used: %.1f MB\n", memory.usedBytes / 1048576.0);
             EditorUi::text("Texture Pool Cached: %.1f MB\n", memory.cachedBytes / 1048576.0);
             EditorUi::text("Texture Pool Limit: %1.f MB\n", memory.limitBytes / 1048576.0);
-            EditorUi::text("Average Texture Stream: %fms\n", context.textures->averageStreamLoadMicroseconds() / 1000.0);
+            EditorUi::text("Average Texture Stream: %fms\n",
+                           context.textures->averageStreamLoadMicroseconds() / 1000.0);
         }
     }
     ImGui::NewLine();

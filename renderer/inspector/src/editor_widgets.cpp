@@ -54,7 +54,9 @@ std::string formatted(const char* format, va_list args) {
 
 } // namespace
 
-Recording::Recording() { recording = this; }
+Recording::Recording() {
+    recording = this;
+}
 Recording::~Recording() {
     if (recording == this) {
         recording = nullptr;
@@ -121,7 +123,9 @@ bool treeNode(const char* id, int forceOpen, const char* format, ...) {
     return open;
 }
 
-void treePop() { ImGui::TreePop(); }
+void treePop() {
+    ImGui::TreePop();
+}
 
 bool button(const char* label) {
     const bool pressed = ImGui::Button(label);
@@ -173,7 +177,9 @@ bool comboItem(const char* label, bool selected) {
     return clicked;
 }
 
-void endCombo() { ImGui::EndCombo(); }
+void endCombo() {
+    ImGui::EndCombo();
+}
 
 bool tabItem(const char* label, bool select) {
     const bool open = ImGui::BeginTabItem(label, nullptr, select ? ImGuiTabItemFlags_SetSelected : 0);
@@ -181,7 +187,9 @@ bool tabItem(const char* label, bool select) {
     return open;
 }
 
-void endTabItem() { ImGui::EndTabItem(); }
+void endTabItem() {
+    ImGui::EndTabItem();
+}
 
 void beginDisabled(bool disabled) {
     ImGui::BeginDisabled(disabled);

@@ -24,8 +24,7 @@ void heading(const char* text) {
     ImGui::Separator();
 }
 
-template <typename E>
-bool enumCombo(const char* label, E& field, const std::vector<const char*>& items) {
+template <typename E> bool enumCombo(const char* label, E& field, const std::vector<const char*>& items) {
     int value = static_cast<int>(field);
     if (EditorUi::combo(label, &value, items)) {
         field = static_cast<E>(value);
@@ -44,8 +43,8 @@ bool antialiasingCombo(GameEditorContext& context, UC& user) {
     if (EditorUi::beginCombo("Antialiasing", preview)) {
         for (int i = 0; i < 4; i++) {
             const uint32_t samples = UC::sampleCountFromAntialiasing(static_cast<UC::Antialiasing>(i));
-            const bool supported = samples == 1 || (context.device.sampleCountSupported &&
-                                                    context.device.sampleCountSupported(samples));
+            const bool supported =
+                samples == 1 || (context.device.sampleCountSupported && context.device.sampleCountSupported(samples));
             if (supported && EditorUi::comboItem(labels[i], i == current)) {
                 user.antialiasing = static_cast<UC::Antialiasing>(i);
                 changed = true;
@@ -102,9 +101,16 @@ bool drawCallIndicesPopup(DebuggerState& debugger, Workload& workload) {
 } // namespace
 
 const std::array<const char*, EditorTimers::count> EditorTimers::names = {
-    "Present",           "Renderer (CPU)",      "Renderer (GPU)",             "Matching",
-    "Workload",          "Display List (API)",  "Display List (CPU)",         "Update Screen (API)",
-    "Update Screen (VI Changed)", "Update Screen (CPU)",
+    "Present",
+    "Renderer (CPU)",
+    "Renderer (GPU)",
+    "Matching",
+    "Workload",
+    "Display List (API)",
+    "Display List (CPU)",
+    "Update Screen (API)",
+    "Update Screen (VI Changed)",
+    "Update Screen (CPU)",
 };
 
 ConfigurationChanges drawConfigurationTab(GameEditorContext& context) {
@@ -187,8 +193,8 @@ ConfigurationChanges drawConfigurationTab(GameEditorContext& context) {
     ImGui::Unindent();
     EditorUi::textLine("Presentation");
     ImGui::Indent();
-    changes.enhancementChanged |=
-        EditorUi::combo("Mode##Presentation", &enhancement.presentationMode, {"Console", "Skip Buffering", "Present Early"});
+    changes.enhancementChanged |= EditorUi::combo("Mode##Presentation", &enhancement.presentationMode,
+                                                  {"Console", "Skip Buffering", "Present Early"});
     changes.enhancementChanged |= EditorUi::checkbox("Remove Black Borders", &enhancement.removeBlackBorders);
     ImGui::Unindent();
     EditorUi::textLine("Rect");
@@ -276,7 +282,8 @@ void GameEditor::inspect(Workload& workload) {
             context.pictureViewport) {
             float scaleX = 1.0f;
             float scaleY = 1.0f;
-            bool removeBlackBorders = context.enhancementConfig != nullptr && context.enhancementConfig->removeBlackBorders;
+            bool removeBlackBorders =
+                context.enhancementConfig != nullptr && context.enhancementConfig->removeBlackBorders;
             int32_t downsample = context.userConfig != nullptr ? context.userConfig->downsampleMultiplier : 1;
             if (context.shared != nullptr) {
                 std::lock_guard sharedLock(context.shared->configurationMutex);
@@ -284,11 +291,11 @@ void GameEditor::inspect(Workload& workload) {
                 scaleY = context.shared->resolutionScale[1];
                 removeBlackBorders = context.shared->enhancementConfig.removeBlackBorders;
             }
-            const PictureViewport viewport = context.pictureViewport(*context.vi, scaleX, scaleY, downsample,
-                                                                     removeBlackBorders);
+            const PictureViewport viewport =
+                context.pictureViewport(*context.vi, scaleX, scaleY, downsample, removeBlackBorders);
             const VI::Size size = context.vi->fbSize();
-            const FramePoint point = framePointFromMouse(viewport, scaleX, scaleY, size.width, size.height,
-                                                         io.MousePos.x, io.MousePos.y);
+            const FramePoint point =
+                framePointFromMouse(viewport, scaleX, scaleY, size.width, size.height, io.MousePos.x, io.MousePos.y);
             if (pickDrawCalls(debugger, workload, point.x, point.y)) {
                 ImGui::OpenPopup("##popupCallindices");
             }

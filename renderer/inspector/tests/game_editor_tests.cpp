@@ -184,9 +184,7 @@ protected:
     }
     ImGuiIO& io() { return ImGui::GetIO(); }
 
-    const EditorUi::DrawnItem* item(ItemKind kind, const std::string& label) {
-        return recording.find(kind, label);
-    }
+    const EditorUi::DrawnItem* item(ItemKind kind, const std::string& label) { return recording.find(kind, label); }
     // Moves the mouse onto the item, presses and releases the left button.
     void click(ItemKind kind, const std::string& label) {
         frame();

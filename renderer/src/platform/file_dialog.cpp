@@ -32,6 +32,8 @@ std::filesystem::path FileDialog::getSaveFilename(const std::vector<FileFilter>&
     return runBlocking(dialogs::DialogKind::SaveFile, filters, dialogOpen);
 }
 
-std::filesystem::path FileDialog::getDirectoryPath() { return runBlocking(dialogs::DialogKind::Folder, {}, dialogOpen); }
+std::filesystem::path FileDialog::getDirectoryPath() {
+    return runBlocking(dialogs::DialogKind::Folder, {}, dialogOpen);
+}
 
 } // namespace Prism

@@ -15,7 +15,7 @@ enum class ItemKind { Text, Header, TreeNode, Button, Selectable, Checkbox, Comb
 struct DrawnItem {
     ItemKind kind = ItemKind::Text;
     std::string label; // the shown text: what comes before "##" of an id
-    bool open = false;     // headers and tree nodes: open this frame
+    bool open = false; // headers and tree nodes: open this frame
     bool hovered = false;
     bool disabled = false; // drawn inside a greyed block
     float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;

@@ -47,8 +47,8 @@ public:
     };
 
     virtual ~EditorTextureCache() = default;
-    virtual std::vector<std::filesystem::path> packPaths() = 0;  // in load order
-    virtual bool singleDirectory() = 0;                          // one plain folder, editable
+    virtual std::vector<std::filesystem::path> packPaths() = 0; // in load order
+    virtual bool singleDirectory() = 0;                         // one plain folder, editable
     virtual uint32_t hashVersion() = 0;
     virtual std::filesystem::path packDirectory() = 0;
     virtual uint32_t defaultShift() = 0;
@@ -105,9 +105,9 @@ struct GameEditorContext {
     UserConfiguration* userConfig = nullptr;
     EmulatorConfiguration* emulatorConfig = nullptr;
     EnhancementConfiguration* enhancementConfig = nullptr;
-    SharedResources* shared = nullptr;   // posted copies, under its configuration mutex
+    SharedResources* shared = nullptr; // posted copies, under its configuration mutex
     bool* userConfigSavePending = nullptr;
-    int32_t graphicsAPI = 1;             // the API the inspector was created with
+    int32_t graphicsAPI = 1;                      // the API the inspector was created with
     std::atomic<bool>* hardwareResolve = nullptr; // the shader library's flag
     bool usesHDR = false;
     EditorDevice device;
@@ -127,7 +127,7 @@ struct GameEditorContext {
     // Vertex and pixel shader source of a call's specialised raster shader.
     std::function<bool(const RenderParams&, std::string&, std::string&)> shaderText;
     std::function<void(const DrawCallKey&)> beginNewPreset;
-    bool* paused = nullptr;              // receives the debugger's pause after every frame
+    bool* paused = nullptr; // receives the debugger's pause after every frame
 };
 
 // ---- Configuration ----
