@@ -1,6 +1,7 @@
 // The entry points the renderer context calls after set-up: graphics tasks, screen updates,
 // posted settings, full screen, the sample count, and the developer keys and toggles.
 #include "prism/application/application.h"
+#include "prism/file_dialog.h"
 
 #include "prism/application/state_gpu_sync.h"
 
@@ -97,19 +98,22 @@ void Application::processDisplayLists(uint8_t*, uint32_t start, uint32_t end, bo
 }
 
 void Application::updateScreen() {
-    static std::atomic<bool> inspectorChecked{false};
-    if (presentQueue != nullptr && !inspectorChecked.exchange(true) && std::getenv("JTN_INSPECTOR") != nullptr) {
-        // Forced for this run only: the saved configuration keeps the user's own choice.
-        developerModeForced = true;
-        toggleInspector(0);
-        std::fprintf(stderr, "[jtn][inspector] auto-opened (developer mode forced)\n");
+    if (presentQueue != nullptr && !inspectorChecked) {
+        inspectorChecked = true;
+        if (std::getenv("JTN_INSPECTOR") != nullptr) {
+            // Forced for this run only: the saved configuration keeps the user's own choice.
+            developerModeForced = true;
+            toggleInspector(0);
+            std::fprintf(stderr, "[jtn][inspector] auto-opened (developer mode forced)\n");
+        }
     }
     if (appWindow != nullptr) {
         appWindow->installSdlEventFilter();
     }
     screenTimer.logAndRestart();
     if (screenUpdater != nullptr) {
-        screenUpdater->updateScreen(readVI(core), false);
+        editorVI = readVI(core);
+        screenUpdater->updateScreen(editorVI, false);
     }
 }
 
@@ -240,7 +244,8 @@ InspectorInterface* Application::currentInspector() {
 }
 
 bool Application::sdlEventFilter(const SDL_Event& event) {
-    if (developerModeEnabled() && presentQueue != nullptr && state != nullptr) {
+    // A file dialog blocks the display-list thread under the slot's mutex: leave the mutex alone.
+    if (developerModeEnabled() && presentQueue != nullptr && state != nullptr && !FileDialog::isOpen()) {
         InspectorSlot& slot = presentQueue->inspectorSlot;
         std::lock_guard lock(slot.mutex);
         if (slot.inspector != nullptr && slot.inspector->handleSdlEvent(event)) {
@@ -252,7 +257,10 @@ bool Application::sdlEventFilter(const SDL_Event& event) {
     }
     const SDL_Scancode scancode = event.key.keysym.scancode;
     if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F4) {
-        toggleInspector(static_cast<uint32_t>(scancode - SDL_SCANCODE_F1));
+        // The inspector toggle takes the slot's mutex, which an open dialog's frame holds.
+        if (scancode != SDL_SCANCODE_F1 || !FileDialog::isOpen()) {
+            toggleInspector(static_cast<uint32_t>(scancode - SDL_SCANCODE_F1));
+        }
         return true;
     }
     return false;

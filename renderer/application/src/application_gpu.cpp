@@ -2,9 +2,13 @@
 // and the shutdown order.
 #include "prism/application/application.h"
 #include "prism/application/state_gpu_sync.h"
+#include "prism/gpu/vi_renderer.h"
+#include "prism/raster/raster_shader.h"
 
 #include "application_screen_queues.h"
+#include "game_editor_services.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace Prism {
@@ -217,7 +221,102 @@ Application::SetupResult Application::setupGpu() {
 
     // 27. Raw RDP lists run through the interpreter's RDP command table.
     state->rdp->setGBI(interpreter->gbiManager.getGBIForRDP());
+    setupGameEditor();
     return SetupResult::Success;
+}
+
+void Application::setupGameEditor() {
+    editorTextures = std::make_unique<EditorTextureServices>(*textureCache, *textureManager);
+    GameEditorContext context;
+    context.developerMode = [this] { return developerModeEnabled(); };
+    context.slot = &presentQueue->inspectorSlot;
+    context.inspectorOpened = &inspectorOpened;
+    context.userConfig = &userConfig;
+    context.emulatorConfig = &emulatorConfig;
+    context.enhancementConfig = &enhancementConfig;
+    context.shared = &sharedResources->shared;
+    context.userConfigSavePending = &saveRequested;
+    context.graphicsAPI = resolvedGraphicsAPI;
+    context.hardwareResolve = &shaderLibrary->hardwareResolve;
+    context.usesHDR = usesHDR;
+    const facet::RenderDeviceCapabilities& capabilities = device->getCapabilities();
+    const facet::RenderDeviceDescription& description = device->getDescription();
+    EditorDevice& editorDevice = context.device;
+    editorDevice.sampleLocations = capabilities.sampleLocations;
+    facet::RenderDevice* renderDevice = device.get();
+    const bool hdr = usesHDR;
+    editorDevice.sampleCountSupported = [renderDevice, hdr](uint32_t count) {
+        return (renderDevice->getSampleCountsSupported(RenderTarget::colorBufferFormat(hdr)) & count) != 0 &&
+               (renderDevice->getSampleCountsSupported(RenderTarget::depthBufferFormat()) & count) != 0;
+    };
+    editorDevice.vendorId = description.vendor;
+    editorDevice.driverVersion = description.driverVersion;
+    editorDevice.raytracing = capabilities.raytracing;
+    editorDevice.raytracingStateUpdate = capabilities.raytracingStateUpdate;
+    editorDevice.descriptorIndexing = capabilities.descriptorIndexing;
+    editorDevice.scalarBlockLayout = capabilities.scalarBlockLayout;
+    editorDevice.samplerMirrorClampToEdge = capabilities.mirrorClampToEdge;
+    editorDevice.presentWait = capabilities.presentWait;
+    editorDevice.displayTiming = capabilities.displayTiming;
+    editorDevice.preferHDR = capabilities.preferHDR;
+    context.updateMultisampling = [this] { updateMultisampling(); };
+    context.textures = editorTextures.get();
+    context.timers.rings = {&presentQueue->presentTimer,   &workloadQueue->rendererCpuTimer,
+                            &workloadQueue->rendererGpuTimer, &workloadQueue->matchingTimer,
+                            &workloadQueue->workloadTimer,  &frameTimer,
+                            &state->dlCpuProfiler,          &screenTimer,
+                            &state->updateScreenChangedProfiler, &state->updateScreenCpuProfiler};
+    context.ubershadersOnly = &workloadQueue->ubershadersOnly;
+    context.ubershadersVisible = &workloadQueue->ubershadersVisible;
+    RasterShaderCache* shaders = rasterShaderCache.get();
+    context.shaderCount = [shaders] { return static_cast<uint32_t>(shaders->shaderCount()); };
+    ApplicationWindow* window = appWindow.get();
+    context.refreshRateOS = [window] { return static_cast<int32_t>(window->getRefreshRate()); };
+    facet::RenderSwapChain* chain = swapChain.get();
+    context.refreshRateRHI = [chain] { return static_cast<int32_t>(chain->getRefreshRate()); };
+    context.vi = &editorVI;
+    context.pictureViewport = [chain](const VI& vi, float scaleX, float scaleY, int32_t downsample,
+                                      bool removeBlackBorders) {
+        facet::RenderViewport viewport;
+        facet::RenderRect scissor;
+        PictureViewport result;
+        if (VIRenderer::computeViewportAndScissor(chain, vi, float2{scaleX, scaleY},
+                                                  static_cast<uint32_t>(std::max(1, downsample)), removeBlackBorders,
+                                                  viewport, scissor)) {
+            result = {viewport.x, viewport.y, viewport.width, viewport.height};
+        }
+        return result;
+    };
+    State* renderState = state.get();
+    context.tileCopy = [renderState](uint64_t id, EditorTileCopy& copy) {
+        auto* manager = dynamic_cast<FramebufferManager*>(renderState->framebufferManager.get());
+        if (manager == nullptr) {
+            return false;
+        }
+        const auto found = manager->tileCopies.find(id);
+        if (found == manager->tileCopies.end()) {
+            return false;
+        }
+        copy = {found->second.id,  found->second.address, found->second.left,
+                found->second.top, found->second.width,   found->second.height};
+        return true;
+    };
+    context.shaderText = [](const RenderParams& params, std::string& vertexSource, std::string& pixelSource) {
+        RasterShaderText text = RasterShader::generateShaderText(params);
+        vertexSource = std::move(text.vertexShader);
+        pixelSource = std::move(text.pixelShader);
+        return true;
+    };
+    auto* library = presetLibrary != nullptr ? dynamic_cast<PresetLibrary*>(presetLibrary) : &presets;
+    if (library != nullptr) {
+        context.beginNewPreset = [library](const DrawCallKey& key) { library->inventory.beginNewPreset(key); };
+    }
+    ScreenUpdater* updater = screenUpdater.get();
+    context.paused = &updater->paused;
+    gameEditor = std::make_unique<GameEditor>(context);
+    state->setGameEditor(gameEditor.get());
+    GameEditor* editor = gameEditor.get();
+    updater->runEditor = [editor](Workload& workload) { editor->inspect(workload); };
 }
 
 void Application::postConfiguration() {
@@ -249,6 +348,14 @@ void Application::end() {
 
 void Application::releaseRendering() {
     // The State and what renders for it on the display-list thread.
+    if (state != nullptr) {
+        state->setGameEditor(nullptr);
+    }
+    if (screenUpdater != nullptr) {
+        screenUpdater->runEditor = nullptr;
+    }
+    gameEditor.reset();
+    editorTextures.reset();
     stateGpuSync.reset();
     if (screenUpdater != nullptr) {
         screenUpdater->setQueues(nullptr);

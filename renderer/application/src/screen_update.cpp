@@ -23,11 +23,12 @@ ScreenUpdater::ScreenUpdater(State& state, ScreenQueues* queues, const Enhanceme
     : state(state), queues(queues), enhancementConfig(enhancementConfig) {}
 
 void ScreenUpdater::replayPaused() {
-    if (state.userConfig().developerMode && runEditor) {
-        runEditor();
-    }
     queues->waitForIdle(state.workloadIdCounter, state.presentId);
     Workload& workload = queues->lastWorkload();
+    // The editor draws over the replayed frame once the workload thread has let go of it.
+    if (runEditor) {
+        runEditor(workload);
+    }
     Present& present = queues->lastPresent();
     state.workloadIdCounter++;
     workload.workloadId = state.workloadIdCounter;

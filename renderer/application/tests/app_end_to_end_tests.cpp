@@ -5,7 +5,11 @@
 #include "app_gpu_fixture.h"
 
 #undef Success // Xlib's status macro; the set-up result has a member of that name
+#include <imgui.h>
+#include <imgui_internal.h>
 #include <xxhash.h>
+
+#include <cstdlib>
 
 #include <cmath>
 #include <cstring>
@@ -281,6 +285,63 @@ TEST_F(EndToEndTest, UbershaderDrawsOfAFrameWithoutTexturesPresent) {
     const uint32_t centre =
         facet_testing::windowPixelWhen(hostWindow, width / 2, height / 2, [](uint32_t v) { return v >> 16 >= 0xC0u; });
     EXPECT_GE(centre >> 16, 0xC0u) << "window pixel seen: " << std::hex << centre;
+}
+
+// Developer mode forced by JTN_INSPECTOR reaches the game editor: the next full sync builds the
+// "Game editor" window over the frame and the present draws it over the picture.
+TEST_F(EndToEndTest, ForcedDeveloperModeRunsTheGameEditorOverTheFrame) {
+    setenv("JTN_INSPECTOR", "1", 1);
+    runFrame(ColorFormat::Standard);
+    if (IsSkipped() || HasFatalFailure()) {
+        unsetenv("JTN_INSPECTOR");
+        return;
+    }
+    showColorImage();
+    testing::internal::CaptureStderr();
+    app->updateScreen();
+    const std::string opened = testing::internal::GetCapturedStderr();
+    unsetenv("JTN_INSPECTOR");
+    EXPECT_NE(opened.find("[jtn][inspector] auto-opened (developer mode forced)"), std::string::npos);
+    ASSERT_NE(app->currentInspector(), nullptr);
+    EXPECT_FALSE(app->userConfig.developerMode);
+    {
+        std::lock_guard lock(app->presentQueue->inspectorSlot.mutex);
+        ImGui::GetIO().IniFilename = nullptr; // no layout file from this test
+    }
+
+    // Two frames, as a new window shows from its second frame on; the processor changes the
+    // image, so the next screen update presents again.
+    for (uint32_t frame = 0; frame < 2; frame++) {
+        for (uint32_t y = 16; y < 48; y++) {
+            for (uint32_t x = 16; x < 48; x++) {
+                writeU16(colorAddress + 2 * (y * width + x), static_cast<uint16_t>(0x003F + frame));
+            }
+        }
+        listStart = listAddress + 0x1000 * (frame + 1);
+        commandCount = 0;
+        writeTriangleCommands();
+        app->processDisplayLists(rdram.data(), listStart, 0, true);
+    }
+    ImVec2 position;
+    {
+        std::lock_guard lock(app->presentQueue->inspectorSlot.mutex);
+        ImGuiWindow* window = ImGui::FindWindowByName("Game editor");
+        ASSERT_NE(window, nullptr) << "the full sync ran the game editor";
+        EXPECT_TRUE(window->Active);
+        position = window->Pos;
+    }
+    const uint64_t before = app->state->presentId;
+    app->updateScreen();
+    ASSERT_EQ(app->state->presentId, before + 1);
+    app->presentQueue->waitForPresentId(app->state->presentId);
+    app->presentQueue->waitForPresentLock();
+    const auto titleX = static_cast<uint32_t>(position.x) + 30;
+    const auto titleY = static_cast<uint32_t>(position.y) + 6;
+    ASSERT_LT(titleX, width);
+    ASSERT_LT(titleY, height);
+    const uint32_t title =
+        facet_testing::windowPixelWhen(hostWindow, titleX, titleY, [](uint32_t v) { return ((v >> 8) & 0xFF) < 0x80u; });
+    EXPECT_LT((title >> 8) & 0xFF, 0x80u) << "the editor's title bar over the green picture: " << std::hex << title;
 }
 
 TEST_F(EndToEndTest, HighColourWritesTheSameWordsAsStandard) {

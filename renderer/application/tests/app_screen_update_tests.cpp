@@ -26,7 +26,7 @@ public:
         op.writeRAM.address = framebuffer.addressStart;
         operations.push_back(op);
     }
-    void waitForIdle(uint64_t, uint64_t) override {}
+    void waitForIdle(uint64_t, uint64_t) override { idleWaits++; }
     Prism::Workload& lastWorkload() override { return workload; }
     Prism::Present& lastPresent() override { return presents[(written + 3) & 3]; }
     void replayWorkload() override { workloadReplays++; }
@@ -40,6 +40,7 @@ public:
     int uploads = 0;
     int workloadReplays = 0;
     int presentReplays = 0;
+    int idleWaits = 0;
 };
 
 // A 320-wide 16-bit image at fbAddress as the VI scans it.
@@ -172,8 +173,18 @@ TEST_F(ScreenUpdateTest, AFramebufferWrittenByTheProcessorIsUploadedOnce) {
 }
 
 TEST_F(ScreenUpdateTest, PausedUpdatesReplayTheLastFrame) {
+    // The editor draws over the replayed workload once the queues are idle, whatever the State's
+    // own configuration says (the editor checks for developer mode itself).
+    Prism::Workload* edited = nullptr;
+    int idleWaitsSeen = -1;
+    updater.runEditor = [&](Prism::Workload& workload) {
+        edited = &workload;
+        idleWaitsSeen = queues.idleWaits;
+    };
     updater.paused = true;
     updater.updateScreen(visibleVI(), false);
+    EXPECT_EQ(edited, &queues.workload);
+    EXPECT_EQ(idleWaitsSeen, 1);
     EXPECT_EQ(queues.written, 0u);
     EXPECT_EQ(queues.workloadReplays, 1);
     EXPECT_EQ(queues.presentReplays, 1);

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 #include <string_view>
 
 namespace Prism {
@@ -29,13 +30,18 @@ struct UserPaths {
     bool createFolder() const;
 };
 
-// One file-dialog filter: a display name and its pattern list, kept in UTF-16.
+// One file-dialog filter: a display name and its comma-separated extensions ("dds,png"), kept in
+// UTF-16 and as given.
 struct FileFilter {
     std::u16string name;
     std::u16string pattern;
+    std::string nameUtf8;
+    std::string patternUtf8;
 
     // Throws win32::Utf8ConversionException for invalid UTF-8.
     FileFilter(std::string_view name, std::string_view pattern);
+    // The shell patterns of the extensions, each in lower and upper case: "*.dds", "*.DDS", ...
+    std::vector<std::string> patterns() const;
 };
 
 } // namespace Prism

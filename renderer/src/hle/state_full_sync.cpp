@@ -62,6 +62,12 @@ void State::presentEarlyIfAsked(const Workload& closed) {
     }
 }
 
+void State::inspect() {
+    if (gameEditor != nullptr) {
+        gameEditor->inspect(currentWorkload());
+    }
+}
+
 void State::fullSync() {
     FullSyncGpuInterface* gpu = fullSyncGpu;
     flush();
@@ -174,6 +180,7 @@ void State::fullSync() {
         lastWorkloadIndex = gpu->workloadSlotIndex();
     }
 
+    inspect();
     applyPresets(w);
     if (gpu != nullptr) {
         gpu->logSubmittedPairs(w);
@@ -182,6 +189,9 @@ void State::fullSync() {
     workloadIdCounter++;
     w.workloadId = workloadIdCounter;
     w.presentId = presentId;
+    if (gameEditor != nullptr) {
+        gameEditor->copyDebuggerView(w);
+    }
     w.paused = false;
     Workload& closed = w;
     if (ext.workloadQueue != nullptr) {

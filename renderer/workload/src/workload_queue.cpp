@@ -226,6 +226,13 @@ void WorkloadQueue::handleWorkload(uint32_t slot) {
     MotionFrame& current = frameHistories[currentHistoryIndex];
     MotionFrame& previous = frameHistories[previousHistoryIndex];
     current.build(ring(), &slot, 1);
+    // The game editor's free camera stands in for the frame's first perspective camera.
+    const FreeCameraBlock& freeCamera = w.debuggerView.freeCamera;
+    CameraOverride& cameraOverride = current.cameraOverrides[slot % MotionFrame::RingSize];
+    cameraOverride.enabled = freeCamera.freeCameraEnabled ? 1 : 0;
+    cameraOverride.groupIndex = 0;
+    cameraOverride.view = freeCamera.cameraView;
+    cameraOverride.projection = freeCamera.cameraProjection;
 
     // Drawn framebuffers, newest first, and the pair to interpolate: the newest drawn pair whose
     // framebuffer was shown last.

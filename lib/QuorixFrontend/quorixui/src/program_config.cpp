@@ -1,4 +1,4 @@
-// Program identity and folders, the error message box and the ROM dialog's thread.
+// Program identity and folders, the error message box and the ROM dialog.
 #include "quorixui/program_config.h"
 
 #include "quorixui/ui_tasks.h"
@@ -9,16 +9,10 @@
 #include <SDL.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdio>
-#include <deque>
-#include <mutex>
 #include <stdexcept>
-#include <thread>
 
 namespace quorixui {
-
-std::unique_ptr<FileDialog> make_gtk_file_dialog();
 
 namespace {
 std::string program_name;
@@ -33,82 +27,6 @@ public:
 SdlMessageBox sdl_box;
 MessageBoxPresenter* presenter = &sdl_box;
 
-// One thread runs every dialog in turn, so the toolkit always sees the same thread.
-class DialogThread {
-public:
-    using Callback = std::function<void(bool, const std::filesystem::path&)>;
-
-    void request(FileDialog* dialog, Callback callback) {
-        std::lock_guard lock(mutex_);
-        requests_.push_back({dialog, std::move(callback)});
-        if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
-        wake_.notify_one();
-    }
-
-    void stop() {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-            wake_.notify_one();
-        }
-        if (thread_.joinable()) thread_.join();
-        std::lock_guard lock(mutex_);
-        stopping_ = false;
-        thread_ = std::thread();
-    }
-
-    ~DialogThread() { stop(); }
-
-private:
-    struct Request {
-        FileDialog* dialog;
-        Callback callback;
-    };
-
-    void run() {
-        while (true) {
-            Request r;
-            {
-                std::unique_lock lock(mutex_);
-                wake_.wait(lock, [this] { return stopping_ || !requests_.empty(); });
-                if (requests_.empty()) return;
-                r = std::move(requests_.front());
-                requests_.pop_front();
-            }
-            std::optional<std::filesystem::path> chosen;
-            try {
-                chosen = r.dialog->open_file();
-            } catch (...) {
-                chosen.reset();
-            }
-            queue_ui_task([callback = std::move(r.callback), chosen = std::move(chosen)] {
-                if (chosen) callback(true, *chosen);
-                else callback(false, std::filesystem::path());
-            });
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<Request> requests_;
-    std::thread thread_;
-    bool stopping_ = false;
-};
-
-DialogThread& dialog_thread() {
-    static DialogThread t;
-    return t;
-}
-
-std::mutex dialog_mutex;
-FileDialog* installed_dialog = nullptr;
-
-FileDialog* current_dialog() {
-    std::lock_guard lock(dialog_mutex);
-    if (installed_dialog) return installed_dialog;
-    static std::unique_ptr<FileDialog> gtk = make_gtk_file_dialog();
-    return gtk.get();
-}
 } // namespace
 
 namespace programconfig {
@@ -155,22 +73,22 @@ void message_box(const char* text) {
     std::fflush(stdout);
 }
 
-void set_file_dialog(FileDialog* dialog) {
-    std::lock_guard lock(dialog_mutex);
-    installed_dialog = dialog;
-}
+void set_file_dialog(FileDialog* dialog) { dialogs::install_dialog(dialog); }
 
 void open_rom_file_dialog(std::function<void(bool, const std::filesystem::path&)> callback) {
     if (!callback) return;
     // A second press of Load ROM while the dialog is up would stack another dialog behind it.
     static std::atomic<bool> dialog_open{false};
     if (dialog_open.exchange(true)) return;
-    dialog_thread().request(current_dialog(), [callback = std::move(callback)](bool chosen, const std::filesystem::path& path) {
-        dialog_open = false;
-        callback(chosen, path);
+    dialogs::request_dialog({}, [callback = std::move(callback)](std::optional<std::filesystem::path> chosen) {
+        queue_ui_task([callback, chosen = std::move(chosen)] {
+            dialog_open = false;
+            if (chosen) callback(true, *chosen);
+            else callback(false, std::filesystem::path());
+        });
     });
 }
 
-void stop_dialog_thread() { dialog_thread().stop(); }
+void stop_dialog_thread() { dialogs::stop_dialog_thread(); }
 
 } // namespace quorixui

@@ -211,6 +211,16 @@ public:
     virtual void resetForNextWorkload() = 0;
 };
 
+// The game editor (the developer inspector's window) as the workload close reaches it.
+class GameEditorInterface {
+public:
+    virtual ~GameEditorInterface() = default;
+    // One editor frame over the workload being closed; nothing outside developer mode.
+    virtual void inspect(Workload& workload) = 0;
+    // Copies the debugger's view settings and free camera into the workload being handed over.
+    virtual void copyDebuggerView(Workload& workload) = 0;
+};
+
 // The draw-call and lights presets as the workload close reaches them. The default holds none.
 class PresetLibraryInterface {
 public:

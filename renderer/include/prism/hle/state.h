@@ -107,6 +107,10 @@ public:
         presetLibrary = library != nullptr ? library : &noPresets;
     }
     PresetLibraryInterface& getPresetLibrary() const { return *presetLibrary; }
+    // Installs the game editor (not owned); null removes it.
+    void setGameEditor(GameEditorInterface* editor) { gameEditor = editor; }
+    // One game editor frame over the current workload, when an editor is installed.
+    void inspect();
     // Installs the framebuffer manager (owned); null removes it.
     void setFramebufferManager(std::unique_ptr<FramebufferManagerInterface> manager);
 
@@ -171,6 +175,7 @@ public:
 private:
     Workload ownWorkload;
     FullSyncGpuInterface* fullSyncGpu = nullptr;
+    GameEditorInterface* gameEditor = nullptr;
     PresetLibraryInterface noPresets;
     PresetLibraryInterface* presetLibrary = &noPresets;
     EmulatorConfiguration ownEmulatorConfig;

@@ -13,6 +13,7 @@
 #include "prism/hle/framebuffer.h"
 #include "prism/hle/rdp_types.h"
 #include "prism/hle/rsp_records.h"
+#include "prism/inspector/debugger_state.h"
 #include "prism/math_types.h"
 
 #include <array>
@@ -278,6 +279,7 @@ struct DebuggerView {
     uint32_t viewAddress = 0;
     int32_t viewDrawCall = -1;         // -1: every draw call
     float interpolationWeight = 1.0f;  // weight of a paused, re-presented workload
+    FreeCameraBlock freeCamera;        // drawn in place of the game's perspective cameras while enabled
 };
 
 struct Workload {

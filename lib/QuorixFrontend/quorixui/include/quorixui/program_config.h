@@ -2,6 +2,8 @@
 // the dialog sit behind interfaces that tests replace.
 #pragma once
 
+#include "dialogs/file_dialog.h"
+
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -37,12 +39,9 @@ void set_message_box_presenter(MessageBoxPresenter* presenter);
 // stdout. Blocks until dismissed; never throws.
 void message_box(const char* text);
 
-// Shows a blocking open-file dialog; the chosen file, or nullopt on cancel or error.
-class FileDialog {
-public:
-    virtual ~FileDialog() = default;
-    virtual std::optional<std::filesystem::path> open_file() = 0;
-};
+// Shows a blocking open-file dialog; the chosen file, or nullopt on cancel or error. The dialogs
+// library runs it, on the one dialog thread the renderer's dialogs share.
+using FileDialog = dialogs::FileDialog;
 // Installs the dialog (not owned; must outlive every request); null restores the GTK one.
 void set_file_dialog(FileDialog* dialog);
 // Runs the dialog on the dialog thread; `callback` then runs once on the UI thread (through the UI task

@@ -20,6 +20,7 @@
 #include "prism/gpu/texture_pool.h"
 #include "prism/hle/interpreter.h"
 #include "prism/hle/state.h"
+#include "prism/inspector/game_editor.h"
 #include "prism/presets/preset_library.h"
 #include "prism/raster/raster_shader_cache.h"
 #include "prism/textures/texture_cache.h"
@@ -209,6 +210,7 @@ public:
     bool inspectorOpened = false;
     // Developer mode forced for this run (JTN_INSPECTOR); never written to the user configuration.
     bool developerModeForced = false;
+    bool inspectorChecked = false; // `JTN_INSPECTOR` is looked at by the first screen update only
     PresetLibrary presets; // the renderer state's presets when no other library is set; empty
     UserPaths userPaths;
     std::unique_ptr<Interpreter> interpreter;
@@ -246,6 +248,9 @@ public:
     std::unique_ptr<ApplicationScreenQueues> screenQueues;
     std::unique_ptr<ScreenUpdater> screenUpdater;
     std::unique_ptr<StateGpuSync> stateGpuSync;
+    std::unique_ptr<EditorTextureCache> editorTextures;
+    VI editorVI;                             // the VI registers of the last screen update, for picking
+    std::unique_ptr<GameEditor> gameEditor;  // the inspector's window, run by the State in developer mode
     bool textureCacheDebugToggle = false;
     bool renderHookInitCalled = false;
     // Set by the game editor when it changed the settings; saved once the workload thread applied them.
@@ -256,6 +261,7 @@ private:
     SetupResult applyDriverWorkarounds(const facet::RenderDeviceDescription& description);
     SetupResult fallBackToVulkan();
     void postConfiguration();
+    void setupGameEditor();
     void waitForQueuesIdle();
     // Everything `end` destroys but the device and the interface.
     void releaseRendering();

@@ -57,8 +57,9 @@ public:
     // UI: presents show black without drawing the VI picture (the same pixels, at a fraction of
     // the cost) and take no RDRAM copy.
     bool placeholderShown = false;
-    // Runs the game editor during a paused replay in developer mode; empty: nothing.
-    std::function<void()> runEditor;
+    // Runs the game editor over the replayed workload during a paused replay (the editor itself
+    // checks for developer mode); empty: nothing.
+    std::function<void(Workload&)> runEditor;
     // The editor's selection copied into present entries (not used without an editor).
     uint32_t editorSelectionIndex = 0;
     int32_t editorSelectionValue = -1;

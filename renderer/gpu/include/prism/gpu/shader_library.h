@@ -1,10 +1,12 @@
 // The shader library: every fixed pipeline of the renderer with its layout, and the two sampler
-// sets shared by all shaders. Filled on the renderer's set-up thread, then read-only and read
+// sets shared by all shaders. Filled on the renderer's set-up thread, then read-only (but for the
+// hardware-resolve flag, which the game editor may change) and read
 // from any thread without a lock. A record whose module this program does not hold stays empty.
 #pragma once
 
 #include "facet/render_interface.h"
 
+#include <atomic>
 #include <memory>
 
 namespace Prism {
@@ -49,7 +51,8 @@ public:
     SamplerSet linearSamplers;
     SamplerSet nearestSamplers;
     bool usesHDR;
-    bool hardwareResolve;
+    // Written by the game editor on the display-list thread while the workload thread reads it.
+    std::atomic<bool> hardwareResolve;
 
     // Common records.
     ShaderRecord bicubic, boxFilter, compose, idle, rdramToTextureResetCount, rdramToTextureDiff, rdramToTexture,

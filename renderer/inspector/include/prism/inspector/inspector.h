@@ -6,6 +6,7 @@
 // context is process-wide, so at most one inspector exists at a time.
 #pragma once
 
+#include "prism/inspector/editor_frame.h"
 #include "prism/workload/inspector_slot.h"
 
 #include "facet/render_interface.h"
@@ -19,7 +20,7 @@ struct SDL_Window;
 
 namespace Prism {
 
-class Inspector final : public InspectorInterface {
+class Inspector final : public InspectorInterface, public EditorFrame {
 public:
     // The graphics API in the renderer's numbering: 0 Direct3D 12, 1 Vulkan; any other value sets
     // up no renderer back end (and so does a Direct3D 12 build, which this platform lacks).
@@ -39,9 +40,9 @@ public:
     // The GUI library keeps its layout in this file (UTF-8); without a call it uses its default.
     void setIniPath(const std::filesystem::path& path) override;
     // Locks the frame lock until endFrame and starts a GUI frame and a debug-drawing frame.
-    void newFrame();
+    void newFrame() override;
     // Finishes the GUI frame into draw data, ends the debug-drawing frame and unlocks.
-    void endFrame();
+    void endFrame() override;
     // Records the last finished frame into the list's bound framebuffer; nothing before the
     // first frame or without a renderer back end.
     void draw(facet::RenderCommandList* list) override;

@@ -1,0 +1,116 @@
+// The dialog thread: one thread runs every dialog in turn, so the toolkit always sees the same
+// thread, and the installed dialog (GTK unless a test installs another).
+#include "dialogs/file_dialog.h"
+
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <thread>
+
+namespace dialogs {
+namespace {
+
+using Done = std::function<void(std::optional<std::filesystem::path>)>;
+
+class DialogThread {
+public:
+    void request(FileDialog* dialog, const DialogRequest& request, Done done) {
+        std::lock_guard lock(mutex_);
+        requests_.push_back({dialog, request, std::move(done)});
+        if (!thread_.joinable())
+            thread_ = std::thread([this] { run(); });
+        wake_.notify_one();
+    }
+
+    void stop() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+            wake_.notify_one();
+        }
+        if (thread_.joinable())
+            thread_.join();
+        std::lock_guard lock(mutex_);
+        stopping_ = false;
+        thread_ = std::thread();
+    }
+
+    ~DialogThread() { stop(); }
+
+private:
+    struct Request {
+        FileDialog* dialog;
+        DialogRequest request;
+        Done done;
+    };
+
+    void run() {
+        while (true) {
+            Request r;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return stopping_ || !requests_.empty(); });
+                if (requests_.empty())
+                    return;
+                r = std::move(requests_.front());
+                requests_.pop_front();
+            }
+            std::optional<std::filesystem::path> chosen;
+            try {
+                chosen = r.dialog->show(r.request);
+            } catch (...) {
+                chosen.reset();
+            }
+            if (r.done)
+                r.done(std::move(chosen));
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Request> requests_;
+    std::thread thread_;
+    bool stopping_ = false;
+};
+
+DialogThread& dialog_thread() {
+    static DialogThread t;
+    return t;
+}
+
+std::mutex dialog_mutex;
+FileDialog* installed_dialog = nullptr;
+
+FileDialog* current_dialog() {
+    std::lock_guard lock(dialog_mutex);
+    if (installed_dialog)
+        return installed_dialog;
+    static std::unique_ptr<FileDialog> gtk = make_gtk_file_dialog();
+    return gtk.get();
+}
+
+} // namespace
+
+void install_dialog(FileDialog* dialog) {
+    std::lock_guard lock(dialog_mutex);
+    installed_dialog = dialog;
+}
+
+void request_dialog(const DialogRequest& request, Done done) {
+    dialog_thread().request(current_dialog(), request, std::move(done));
+}
+
+std::optional<std::filesystem::path> run_dialog(const DialogRequest& request) {
+    auto result = std::make_shared<std::promise<std::optional<std::filesystem::path>>>();
+    std::future<std::optional<std::filesystem::path>> future = result->get_future();
+    request_dialog(request,
+                   [result](std::optional<std::filesystem::path> chosen) { result->set_value(std::move(chosen)); });
+    return future.get();
+}
+
+void stop_dialog_thread() {
+    dialog_thread().stop();
+}
+
+} // namespace dialogs

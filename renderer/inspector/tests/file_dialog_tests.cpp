@@ -1,0 +1,52 @@
+// The renderer's dialogs on the real GTK dialog under a display (Xvfb): each kind opens, is
+// cancelled from the test, and the dialog-open flag is up while it is shown and down after.
+#include "prism/file_dialog.h"
+
+#include "dialogs/file_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <future>
+#include <thread>
+
+namespace {
+
+TEST(GtkFileDialog, EachKindOpensAndIsCancelledWithTheFlagRaised) {
+    if (std::getenv("DISPLAY") == nullptr) {
+        GTEST_SKIP() << "no display";
+    }
+    dialogs::install_dialog(nullptr);
+    const std::vector<Prism::FileFilter> filters{Prism::FileFilter("PRZ Files", "prz")};
+    const std::function<std::filesystem::path()> kinds[] = {
+        [&] { return Prism::FileDialog::getOpenFilename(filters); },
+        [&] { return Prism::FileDialog::getSaveFilename(filters); },
+        [] { return Prism::FileDialog::getDirectoryPath(); },
+    };
+    testing::internal::CaptureStderr();
+    int kind = 0;
+    for (const auto& show : kinds) {
+        std::future<std::filesystem::path> result = std::async(std::launch::async, show);
+        bool flagSeen = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (result.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready &&
+               std::chrono::steady_clock::now() < deadline) {
+            flagSeen = flagSeen || Prism::FileDialog::isOpen();
+            dialogs::cancel_open_gtk_dialog();
+        }
+        ASSERT_EQ(result.wait_for(std::chrono::seconds(0)), std::future_status::ready) << "kind " << kind;
+        EXPECT_TRUE(result.get().empty()) << "kind " << kind;
+        EXPECT_TRUE(flagSeen) << "kind " << kind;
+        EXPECT_FALSE(Prism::FileDialog::isOpen());
+        kind++;
+    }
+    const std::string errors = testing::internal::GetCapturedStderr();
+    dialogs::stop_dialog_thread();
+    if (errors.find("no display") != std::string::npos) {
+        GTEST_SKIP() << "the display could not be opened";
+    }
+}
+
+} // namespace
