@@ -205,6 +205,7 @@ protected:
         write_f64(walk_c28, 0.25);
         place_both(0, 0.0f, 0.0f);
         place_both(1, 500.0f, 500.0f); // far enough for no contact
+        animations().add({});          // serves every animation id the step chooses
     }
     struct Moved {
         float x, z;
