@@ -67,9 +67,11 @@ inline constexpr std::uint32_t mash_gaps = 0x8016BEA0u;   // s32 per slot
 inline constexpr std::uint32_t tap_frames = 0x8016BEB0u;  // s16 per slot
 inline constexpr std::uint32_t tap_flags = 0x8016BEB8u;   // u16 per slot
 // The match flow's per-slot records (word +0 state 0-2, word +4 count), 12 bytes apart. They
-// share memory with the match clocks at 0x80175A78 + 12 i: record k starts at clock k's +4.
+// share memory with the match clocks at 0x80175A78 + 12 i: record k starts at clock k's +4
+// (its state word is the clock's seconds, its count the clock's frames).
 inline constexpr std::uint32_t mash_records = 0x80175A7Cu;
 inline constexpr std::uint32_t mash_record_size = 12;
+inline constexpr std::uint32_t match_clocks = 0x80175A78u; // 12-byte MatchClocks {minutes, seconds, frames}
 
 // --- Curved paths ---------------------------------------------------------------------------------
 inline constexpr std::uint32_t path_length_table = 0x80154440u; // f32 x 19
