@@ -163,6 +163,40 @@ TEST_F(PlayContact, PushTableDrivesTheGate) {
     EXPECT_EQ(v0(func_8013E660, {context}), 0x2000);
 }
 
+TEST_F(PlayContact, FrameDivisorWrapperAndPostureBits) {
+    struct Case {
+        std::int16_t frame;
+        std::uint8_t posture;
+        float pushed;
+        std::uint16_t bits;
+    };
+    // Frame mark +0x2D1 = 3: past it the divisor is 4.0 and postures 2 and 18-47 set bits 13-14.
+    write_u8(slot(0) + 0x2D1, 3);
+    for (const Case c : {Case{3, 20, -8.0f, 0}, Case{4, 20, -4.0f, 0x6000}, Case{4, 2, -4.0f, 0x6000},
+                         Case{4, 17, -4.0f, 0}, Case{4, 48, -4.0f, 0}}) {
+        place(0, 0.0f, 0.0f);
+        put_heading(0, 1024);
+        place(1, 50.0f, 0.0f);
+        write_u16(slot(0) + sf::frame, static_cast<std::uint16_t>(c.frame));
+        write_u8(slot(0) + 0x2CF, c.posture);
+        write_u16(slot(0) + sf::body_flags, 0);
+        EXPECT_EQ(v0(func_8013E4E8, {slot(0)}), 1);
+        if (c.bits == 0) {
+            EXPECT_NEAR(x(0), c.pushed, 0.05f) << c.frame << " " << int(c.posture);
+        } else {
+            EXPECT_LT(x(0), 0.0f); // the set bits make the scan fit A's body to its pose
+        }
+        EXPECT_EQ(read_u16(slot(0) + sf::body_flags), c.bits) << c.frame << " " << int(c.posture);
+    }
+    // The four-argument wrapper: mask, ignored slot and divisor.
+    place(0, 0.0f, 0.0f);
+    put_heading(0, 1024);
+    EXPECT_EQ(v0(func_8013E490, {slot(0), 0x0C00, 1, bits(1.0f)}), -1);
+    EXPECT_EQ(v0(func_8013E490, {slot(0), 0x0C00, u(-1), bits(1.0f)}), 1);
+    EXPECT_EQ(x(0), 0.0f);
+    EXPECT_EQ(v0(func_8013E4C0, {slot(0), bits(1.0f)}), 1);
+}
+
 TEST_F(PlayContact, ProbeLeavesTheActorWhereItWas) {
     place(1, 80.0f, 0.0f);
     put_point(offset, 30.0f, 0.0f, 0.0f);
@@ -251,6 +285,75 @@ TEST_F(PlayZones, HighHalfRulesOfZones3To6And13) {
     place(0, 120.0f, 0.0f);
     EXPECT_EQ(step(), 0x01000800u);
     EXPECT_FLOAT_EQ(x(0), 100.0f);
+}
+
+TEST_F(PlayZones, MatchTypeFourZonesAndTheSecondPass) {
+    // Class 2 on quarter 0 with the match type 4: zone 14 left of the centre line, 15 right.
+    write_u16(slot(0) + sf::state_flags, 0x0020);
+    write_u8(match_type_byte, 4);
+    place(0, -120.0f, 130.0f);
+    EXPECT_EQ(step(), 0x0A000400u);
+    place(0, 120.0f, 130.0f);
+    EXPECT_EQ(step(), 0x09000400u);
+    // Zone 14 adds 0x0008 to an x upper flag, zone 15 0x0002 to an x lower one; 0x0400 stays
+    // low.
+    for (std::uint32_t zone : {14u, 15u}) {
+        write_f32(ring_zone_table + 16 * zone + 4, zone == 14 ? -130.0f : 1000.0f);
+        write_f32(ring_zone_table + 16 * zone + 12, zone == 15 ? 130.0f : -1000.0f);
+        write_f32(ring_zone_table + 16 * zone, 1000.0f);
+    }
+    place(0, -120.0f, 130.0f);
+    EXPECT_EQ(step(), 0x01080400u);
+    place(0, 120.0f, 130.0f);
+    EXPECT_EQ(step(), 0x02020400u);
+    for (std::uint32_t zone : {14u, 15u}) {
+        write_f32(ring_zone_table + 16 * zone + 4, 100.0f);
+        write_f32(ring_zone_table + 16 * zone + 12, -100.0f);
+        write_f32(ring_zone_table + 16 * zone, 100.0f);
+    }
+    // Joint point 1 on quarter 0 but the box centre on quarter 3: a second pass with zone 6,
+    // whose mask shares the x lower flag, keeps it low; the same limits correct x by 100.
+    write_u32(ring_zone_masks + 4 * 6, 0x0200);
+    place(0, -10.0f, 50.0f);
+    put_point(joint_point(slot(0), 4), -200.0f, 0.0f, 50.0f);
+    EXPECT_EQ(step(0, 1u << 4), 0x0200u);
+    EXPECT_FLOAT_EQ(x(0), 90.0f);
+    write_u32(ring_zone_masks + 4 * 6, 0);
+    place(0, -10.0f, 50.0f);
+    put_point(joint_point(slot(0), 4), -200.0f, 0.0f, 50.0f);
+    EXPECT_EQ(step(0, 1u << 4), 0x02000000u);
+}
+
+TEST_F(PlayZones, PartnersAndPointRecordsFollowTheCorrection) {
+    write_u16(slot(0) + sf::state_flags, 0x0008);
+    const std::uint32_t three = 0x80200200u, one = 0x80200300u;
+    place(0, 120.0f, 0.0f);
+    place(1, 0.0f, 0.0f);
+    place(2, 10.0f, 0.0f);
+    run(func_8013EB78, {slot(0), slot(1), slot(2), bits(1.0f), 0, 0});
+    EXPECT_FLOAT_EQ(x(1), -20.0f);
+    EXPECT_FLOAT_EQ(x(2), -10.0f);
+    // The AnimationRecord form keeps partners only up to the record's frame mark.
+    place(0, 120.0f, 0.0f);
+    write_u8(slot(0) + sf::animation_record + 0x11, 4);
+    write_u16(slot(0) + sf::frame, 5);
+    run(func_8013EBB4, {slot(0), slot(1), 0, bits(1.0f), 0, 0});
+    EXPECT_FLOAT_EQ(x(0), 100.0f);
+    EXPECT_FLOAT_EQ(x(1), -20.0f);
+    // Three-point and one-point records.
+    place(0, 0.0f, 120.0f);
+    run(func_8013EC30, {slot(0), 0, bits(2.0f), three, 0});
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(read_f32(three + 16 * i + 8), -10.0f);
+        EXPECT_FLOAT_EQ(read_f32(three + 16 * i), 0.0f);
+    }
+    place(0, 0.0f, 120.0f);
+    run(func_8013EBF4, {slot(0), 0, 0, bits(1.0f), one, 0});
+    EXPECT_FLOAT_EQ(read_f32(one + 8), -20.0f);
+    // The plain wrapper with its joint mask on the stack.
+    place(0, -120.0f, 0.0f);
+    EXPECT_EQ(v0(func_8013EB40, {slot(0), 0, 0, bits(1.0f), 0}), 0x0200);
+    EXPECT_FLOAT_EQ(x(0), -100.0f);
 }
 
 TEST_F(PlayZones, BoxOfJointsAndMargins) {

@@ -264,6 +264,19 @@ TEST_F(PlayWalking, NoDirectionRunsTheIdleCommandStep) {
     EXPECT_EQ(fakes().calls_to(routine::idle_command_step)[0].args[0], pair_record);
 }
 
+TEST_F(PlayWalking, RingQuarterMasksAndRingPointHeading) {
+    write_u16(slot(0) + sf::ring_quarter, 2);
+    write_u16(ring_masks_first + 4, 0x0100);
+    write_u16(ring_masks_second + 4, 0x0300);
+    EXPECT_EQ(v0(func_80142EE0, {slot(0), 0x0100}), 1);
+    EXPECT_EQ(v0(func_80142EE0, {slot(0), 0x0200}), 2);
+    EXPECT_EQ(v0(func_80142EE0, {slot(0), 0x0C00}), 0);
+    // Ring point 3 straight along +x of joint point 1: heading 1024.
+    write_f32(corner_points + 8 * 3, 50.0f);
+    write_f32(corner_points + 8 * 3 + 4, 0.0f);
+    EXPECT_NEAR(v0(func_80142F20, {slot(0), 3}), 1024, 1);
+}
+
 TEST_F(PlayWalking, SpeedIndexStaysInRange) {
     struct Case {
         std::uint8_t build;
