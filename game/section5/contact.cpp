@@ -43,8 +43,10 @@ std::uint32_t contact(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, f
             continue;
         }
         const std::uint32_t o = actor_slot(static_cast<std::uint32_t>(o_slot) & 3u);
-        const float ra = call_f0(rdram, ctx, func_8013FEF0, scan + scanner_ellipse, entry + entry_ellipse + ellipse_centre);
-        const float ro = call_f0(rdram, ctx, func_8013FEF0, entry + entry_ellipse, scan + scanner_ellipse + ellipse_centre);
+        const float ra =
+            call_f0(rdram, ctx, func_8013FEF0, scan + scanner_ellipse, entry + entry_ellipse + ellipse_centre);
+        const float ro =
+            call_f0(rdram, ctx, func_8013FEF0, entry + entry_ellipse, scan + scanner_ellipse + ellipse_centre);
         float sum = ra + ro;
         if ((lhu(rdram, o + sf::state_flags) & 0x0200u) != 0 ||
             ((lhu(rdram, o + sf::body_flags) & 0x6000u) == 0x2000u && call(rdram, ctx, func_80141490, o) != 0)) {

@@ -155,7 +155,8 @@ void func_80144414(std::uint8_t* rdram, GuestContext* ctx) {
             sh(rdram, flags_at, (pressed & button_r) != 0 ? tap_r : (pressed & button_l) != 0 ? tap_l : tap_a);
         }
         if ((held & tap_buttons) != 0) {
-            if (((held & button_r) != 0 && (flags() & tap_r) != 0) || ((held & button_l) != 0 && (flags() & tap_l) != 0) ||
+            if (((held & button_r) != 0 && (flags() & tap_r) != 0) ||
+                ((held & button_l) != 0 && (flags() & tap_l) != 0) ||
                 ((held & button_a) != 0 && (flags() & tap_a) != 0)) {
                 sh(rdram, frames_at, static_cast<std::uint16_t>(lh(rdram, frames_at) + 1));
             }

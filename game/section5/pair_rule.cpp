@@ -144,7 +144,8 @@ void func_801487D8(std::uint8_t* rdram, GuestContext* ctx) {
     const auto count = static_cast<std::int32_t>(lw(rdram, p + wait_counter) + 1u);
     sw(rdram, p + wait_counter, static_cast<std::uint32_t>(count));
     const auto setting = static_cast<std::int8_t>(lbu(rdram, wait_limit_setting));
-    const std::int16_t limit = lh(rdram, wait_limits + static_cast<std::uint32_t>(2 * static_cast<std::int32_t>(setting)));
+    const std::int16_t limit =
+        lh(rdram, wait_limits + static_cast<std::uint32_t>(2 * static_cast<std::int32_t>(setting)));
     if (count > limit) {
         set_state(rdram, p, static_cast<std::uint8_t>(state | 2u));
     }

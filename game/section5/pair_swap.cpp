@@ -120,7 +120,8 @@ void func_80148BD4(std::uint8_t* rdram, GuestContext* ctx) {
         swap(rdram, ctx, a, m, start);
         set_result32(ctx, 1);
     };
-    if ((state_flags(rdram, a) & 0x0008u) != 0 && active_member(rdram, a) && in_corner(rdram, m) && near(rdram, ctx, a, m)) {
+    if ((state_flags(rdram, a) & 0x0008u) != 0 && active_member(rdram, a) && in_corner(rdram, m) &&
+        near(rdram, ctx, a, m)) {
         const std::uint8_t reach = lbu(rdram, m + 0x74);
         const auto code = static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, m + sf::ring_quarter)));
         if ((reach & 0x08u) != 0 && (held & lhu(rdram, swap_masks + 2u * code)) != 0) {

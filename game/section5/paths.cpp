@@ -66,7 +66,8 @@ void path_setup(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, std::ui
     const Polar second = between(rdram, ctx, d_pos, target, record);
     const auto l1 = static_cast<float>(c(rdram, 20) * static_cast<double>(first.distance + second.distance));
     const std::int32_t half = angle_difference(first.heading, second.heading) / 2;
-    const std::int32_t middle = wrap_angle(static_cast<std::uint32_t>(second.heading) + static_cast<std::uint32_t>(half));
+    const std::int32_t middle =
+        wrap_angle(static_cast<std::uint32_t>(second.heading) + static_cast<std::uint32_t>(half));
     place(rdram, ctx, d_pos, l1, middle, offset, a + path_p1);
     const Polar third = between(rdram, ctx, a + path_p1, a_pos, record);
     place(rdram, ctx, a_pos, third.distance, third.heading, offset, a + path_p0);
@@ -74,8 +75,9 @@ void path_setup(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, std::ui
     const Polar fourth = between(rdram, ctx, a + path_p1, target, record);
     place(rdram, ctx, target, fourth.distance, fourth.heading, offset, a + path_p2);
     const std::int32_t s = abs_s32(angle_difference(toward_p1, fourth.heading)) / 113;
-    const auto f = static_cast<float>(c(rdram, 21) * static_cast<double>(third.distance + fourth.distance) *
-                                      static_cast<double>(lwf(rdram, path_length_table + 4u * static_cast<std::uint32_t>(s))));
+    const auto f =
+        static_cast<float>(c(rdram, 21) * static_cast<double>(third.distance + fourth.distance) *
+                           static_cast<double>(lwf(rdram, path_length_table + 4u * static_cast<std::uint32_t>(s))));
     swf(rdram, a + path_step, static_cast<float>(c(rdram, 22) / static_cast<double>(f)));
     swf(rdram, a + path_t, 0.0f);
     const std::int32_t frames = trunc_s32(c(rdram, 22) + static_cast<double>(f));

@@ -99,7 +99,7 @@ Recipe choose_recipe(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, st
         corner(s, placement_distance);
         const std::uint32_t descriptor = lw(rdram, a + move_descriptor_field);
         r.heading = (lw(rdram, descriptor + 0x1C) & 0x18u) != 0 ? side_entry(rdram, side_table_40, s)
-                                                                 : side_entry(rdram, side_table_30, s);
+                                                                : side_entry(rdram, side_table_30, s);
         break;
     }
     case 61:
@@ -111,8 +111,14 @@ Recipe choose_recipe(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, st
             r.heading = b_hd();
         }
         break;
-    case 67: r.frames = 12; behind_b(b + sf::position, 40.0f); break;
-    case 90: r.frames = 6; behind_b(bj, 130.0f); break;
+    case 67:
+        r.frames = 12;
+        behind_b(b + sf::position, 40.0f);
+        break;
+    case 90:
+        r.frames = 6;
+        behind_b(bj, 130.0f);
+        break;
     case 91: {
         r.frames = 6;
         const std::int16_t m = lh(rdram, lw(rdram, a + move_descriptor_field) + 0x04);
@@ -127,9 +133,18 @@ Recipe choose_recipe(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, st
         }
         break;
     }
-    case 101: r.frames = 6; behind_b(bj, 80.0f); break;
-    case 110: r.frames = 6; behind_b(b + sf::position, 100.0f); break;
-    case 111: r.frames = 6; behind_b(bj, 100.0f); break;
+    case 101:
+        r.frames = 6;
+        behind_b(bj, 80.0f);
+        break;
+    case 110:
+        r.frames = 6;
+        behind_b(b + sf::position, 100.0f);
+        break;
+    case 111:
+        r.frames = 6;
+        behind_b(bj, 100.0f);
+        break;
     case 115: {
         r.frames = 6;
         const std::int32_t toward = static_cast<std::int32_t>(call(rdram, ctx, func_8013F930, b + sf::position, aj));
@@ -141,8 +156,7 @@ Recipe choose_recipe(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, st
         r.frames = 8;
         const bool early = h16(a, sf::phase) < 2;
         const std::int32_t k = early ? b_quarter() : b_side();
-        rotate_about(r, f32(bj), f32(bj + 8), 0.0f, 80.0f,
-                     side_entry(rdram, early ? side_table_20 : side_table_40, k));
+        rotate_about(r, f32(bj), f32(bj + 8), 0.0f, 80.0f, side_entry(rdram, early ? side_table_20 : side_table_40, k));
         r.heading = side_entry(rdram, early ? side_table_10 : side_table_30, k);
         break;
     }
@@ -209,7 +223,8 @@ Recipe choose_recipe(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, st
         break;
     case 121:
         r.frames = 6;
-        r.heading = side_entry(rdram, (lw(rdram, a + sf::hit_animation) & 0x800000u) != 0 ? side_table_10 : side_table_20, s);
+        r.heading =
+            side_entry(rdram, (lw(rdram, a + sf::hit_animation) & 0x800000u) != 0 ? side_table_10 : side_table_20, s);
         if ((h16(a, sf::state_flags) & 0x0040u) != 0) {
             r.gz = 286.0f;
         } else {
@@ -276,10 +291,22 @@ Recipe choose_recipe(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, st
         r.heading = side_entry(rdram, inner ? side_table_30 : side_table_40, s);
         const float c = inner ? 229.15f : 230.85f; // f32 0x43652666, 0x4366D99A
         switch (s) {
-        case 0: r.gx = c; r.gz = c; break;
-        case 1: r.gx = c; r.gz = -c; break;
-        case 2: r.gx = -c; r.gz = -c; break;
-        case 3: r.gx = -c; r.gz = c; break;
+        case 0:
+            r.gx = c;
+            r.gz = c;
+            break;
+        case 1:
+            r.gx = c;
+            r.gz = -c;
+            break;
+        case 2:
+            r.gx = -c;
+            r.gz = -c;
+            break;
+        case 3:
+            r.gx = -c;
+            r.gz = c;
+            break;
         default: break;
         }
         break;
@@ -373,8 +400,9 @@ void func_80146C28(std::uint8_t* rdram, GuestContext* ctx) {
         if (carried != 0) {
             call(rdram, ctx, func_80142BE0, carried, a + sf::step_vector);
         }
-        sw(rdram, a + sf::heading, static_cast<std::uint32_t>(wrap_sum(static_cast<std::int32_t>(lw(rdram, a + sf::heading)),
-                                                                        static_cast<std::int32_t>(lw(rdram, a + 0x288)))));
+        sw(rdram, a + sf::heading,
+           static_cast<std::uint32_t>(wrap_sum(static_cast<std::int32_t>(lw(rdram, a + sf::heading)),
+                                               static_cast<std::int32_t>(lw(rdram, a + 0x288)))));
     }
     const auto left = static_cast<std::int16_t>(lh(rdram, a + sf::work_counter) - 1);
     sh(rdram, a + sf::work_counter, static_cast<std::uint16_t>(left));

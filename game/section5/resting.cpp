@@ -217,7 +217,8 @@ void func_800FBC98(std::uint8_t* rdram, GuestContext* ctx) {
     const auto b2 = static_cast<std::int8_t>(lbu(rdram, points_setting_2));
     if (lbu(rdram, points_deduction_on) != 0) {
         const auto entry = [&](std::uint32_t table, std::int32_t i) {
-            return -static_cast<std::int32_t>(static_cast<std::int8_t>(lbu(rdram, table + static_cast<std::uint32_t>(i))));
+            return -static_cast<std::int32_t>(
+                static_cast<std::int8_t>(lbu(rdram, table + static_cast<std::uint32_t>(i))));
         };
         std::int32_t d = 0;
         if (kind == 1 && b1 >= 1 && b1 <= 3) {

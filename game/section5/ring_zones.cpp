@@ -176,7 +176,8 @@ std::uint32_t zone_step(std::uint8_t* rdram, GuestContext* ctx, const ZoneCall& 
         swf(rdram, correction + 4, 0.0f / z.divisor);
         swf(rdram, correction + 8, fix_z);
         call(rdram, ctx, func_80142C74, a, correction);
-        const bool partners = z.record == 0 || lh(rdram, a + sf::frame) <= static_cast<std::int16_t>(lbu(rdram, z.record + 0x11));
+        const bool partners =
+            z.record == 0 || lh(rdram, a + sf::frame) <= static_cast<std::int16_t>(lbu(rdram, z.record + 0x11));
         if (partners) {
             for (const std::uint32_t p : {z.first, z.second}) {
                 if (p != 0) {
@@ -243,43 +244,46 @@ void func_8013EA60(std::uint8_t* rdram, GuestContext* ctx) {
 
 // Motion step of a0 alone: divisor a1, direction mask a2, joint mask a3.
 void func_8013EAF8(std::uint8_t* rdram, GuestContext* ctx) {
-    set_result32(ctx, zone_step(rdram, ctx, {reg32(ctx->r4), 0, 0, f32_from_bits(reg32(ctx->r5)), 0, 0, 0,
-                                             reg32(ctx->r6), reg32(ctx->r7), 1}));
+    set_result32(ctx, zone_step(rdram, ctx,
+                                {reg32(ctx->r4), 0, 0, f32_from_bits(reg32(ctx->r5)), 0, 0, 0, reg32(ctx->r6),
+                                 reg32(ctx->r7), 1}));
 }
 
 // Motion step of a0 with partners a1 and a2, divisor a3, joint mask at sp+0x10.
 void func_8013EB40(std::uint8_t* rdram, GuestContext* ctx) {
-    set_result32(ctx, zone_step(rdram, ctx, {reg32(ctx->r4), reg32(ctx->r5), reg32(ctx->r6),
-                                             f32_from_bits(reg32(ctx->r7)), 0, 0, 0, 0, arg(rdram, ctx, 4), 1}));
+    set_result32(ctx, zone_step(rdram, ctx,
+                                {reg32(ctx->r4), reg32(ctx->r5), reg32(ctx->r6), f32_from_bits(reg32(ctx->r7)), 0, 0, 0,
+                                 0, arg(rdram, ctx, 4), 1}));
 }
 
 // As func_8013EB40 with the direction mask at sp+0x10 and the joint mask at sp+0x14.
 void func_8013EB78(std::uint8_t* rdram, GuestContext* ctx) {
-    set_result32(ctx, zone_step(rdram, ctx, {reg32(ctx->r4), reg32(ctx->r5), reg32(ctx->r6),
-                                             f32_from_bits(reg32(ctx->r7)), 0, 0, 0, arg(rdram, ctx, 4) & 0xFFFFu,
-                                             arg(rdram, ctx, 5), 1}));
+    set_result32(ctx, zone_step(rdram, ctx,
+                                {reg32(ctx->r4), reg32(ctx->r5), reg32(ctx->r6), f32_from_bits(reg32(ctx->r7)), 0, 0, 0,
+                                 arg(rdram, ctx, 4) & 0xFFFFu, arg(rdram, ctx, 5), 1}));
 }
 
 // As func_8013EB78, the partners kept only up to the frame mark of a0's AnimationRecord.
 void func_8013EBB4(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t a = reg32(ctx->r4);
-    set_result32(ctx, zone_step(rdram, ctx, {a, reg32(ctx->r5), reg32(ctx->r6), f32_from_bits(reg32(ctx->r7)),
-                                             a + sf::animation_record, 0, 0, arg(rdram, ctx, 4) & 0xFFFFu,
-                                             arg(rdram, ctx, 5), 1}));
+    set_result32(ctx, zone_step(rdram, ctx,
+                                {a, reg32(ctx->r5), reg32(ctx->r6), f32_from_bits(reg32(ctx->r7)),
+                                 a + sf::animation_record, 0, 0, arg(rdram, ctx, 4) & 0xFFFFu, arg(rdram, ctx, 5), 1}));
 }
 
 // As func_8013EB40 with a one-point record at sp+0x10 and the joint mask at sp+0x14.
 void func_8013EBF4(std::uint8_t* rdram, GuestContext* ctx) {
-    set_result32(ctx, zone_step(rdram, ctx, {reg32(ctx->r4), reg32(ctx->r5), reg32(ctx->r6),
-                                             f32_from_bits(reg32(ctx->r7)), 0, 0, arg(rdram, ctx, 4), 0,
-                                             arg(rdram, ctx, 5), 1}));
+    set_result32(ctx, zone_step(rdram, ctx,
+                                {reg32(ctx->r4), reg32(ctx->r5), reg32(ctx->r6), f32_from_bits(reg32(ctx->r7)), 0, 0,
+                                 arg(rdram, ctx, 4), 0, arg(rdram, ctx, 5), 1}));
 }
 
 // Motion step of a0 with the partner a1, divisor a2, a three-point record a3, joint mask at
 // sp+0x10.
 void func_8013EC30(std::uint8_t* rdram, GuestContext* ctx) {
-    set_result32(ctx, zone_step(rdram, ctx, {reg32(ctx->r4), reg32(ctx->r5), 0, f32_from_bits(reg32(ctx->r6)), 0,
-                                             reg32(ctx->r7), 0, 0, arg(rdram, ctx, 4), 1}));
+    set_result32(ctx, zone_step(rdram, ctx,
+                                {reg32(ctx->r4), reg32(ctx->r5), 0, f32_from_bits(reg32(ctx->r6)), 0, reg32(ctx->r7), 0,
+                                 0, arg(rdram, ctx, 4), 1}));
 }
 
 // Motion step of a0 by its action's entry of ActionZoneTable, the partners a1 and a2 kept only
@@ -307,8 +311,9 @@ void func_8013EC74(std::uint8_t* rdram, GuestContext* ctx) {
         }
         const bool partners = first != 0 || second != 0;
         const float divisor = lwf(rdram, e + (partners ? 0x08u : 0x10u));
-        set_result32(ctx, zone_step(rdram, ctx, {a, first, second, divisor, partners ? a + sf::animation_record : 0u,
-                                                 0, 0, mask, lw(rdram, e + 0x0C), 1}));
+        set_result32(ctx, zone_step(rdram, ctx,
+                                    {a, first, second, divisor, partners ? a + sf::animation_record : 0u, 0, 0, mask,
+                                     lw(rdram, e + 0x0C), 1}));
         return;
     }
 }
@@ -319,8 +324,8 @@ void func_8013EC74(std::uint8_t* rdram, GuestContext* ctx) {
 // flag. v0 = the flags of the sides the body box is out on (0x0100 +x, 0x0200 -x, 0x0400 -z,
 // 0x0800 +z, low or high half by zone, with the zone's marks).
 void func_8013EDB4(std::uint8_t* rdram, GuestContext* ctx) {
-    set_result32(ctx, zone_step(rdram, ctx, {reg32(ctx->r4), reg32(ctx->r5), reg32(ctx->r6),
-                                             f32_from_bits(reg32(ctx->r7)), arg(rdram, ctx, 4), arg(rdram, ctx, 5),
-                                             arg(rdram, ctx, 6), arg(rdram, ctx, 7) & 0xFFFFu, arg(rdram, ctx, 8),
-                                             arg(rdram, ctx, 9)}));
+    set_result32(ctx, zone_step(rdram, ctx,
+                                {reg32(ctx->r4), reg32(ctx->r5), reg32(ctx->r6), f32_from_bits(reg32(ctx->r7)),
+                                 arg(rdram, ctx, 4), arg(rdram, ctx, 5), arg(rdram, ctx, 6),
+                                 arg(rdram, ctx, 7) & 0xFFFFu, arg(rdram, ctx, 8), arg(rdram, ctx, 9)}));
 }

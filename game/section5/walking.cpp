@@ -190,15 +190,19 @@ void func_80142F64(std::uint8_t* rdram, GuestContext* ctx) {
     } else if (class3) {
         const float s = 3.0f;
         float x = 0.0f, z = 0.0f;
-        if ((w & 0x0800u) != 0) z = s;
-        if ((w & 0x0100u) != 0) x = s;
-        if ((w & 0x0400u) != 0) z = -s;
-        if ((w & 0x0200u) != 0) x = -s;
+        if ((w & 0x0800u) != 0)
+            z = s;
+        if ((w & 0x0100u) != 0)
+            x = s;
+        if ((w & 0x0400u) != 0)
+            z = -s;
+        if ((w & 0x0200u) != 0)
+            x = -s;
         put_v(x, z);
         move_by(a);
         const auto i = static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, a + sf::ring_quarter)));
-        const bool along = (w & lhu(rdram, ring_masks_first + 2u * i)) != 0 ||
-                           (w & lhu(rdram, ring_masks_second + 2u * i)) != 0;
+        const bool along =
+            (w & lhu(rdram, ring_masks_first + 2u * i)) != 0 || (w & lhu(rdram, ring_masks_second + 2u * i)) != 0;
         set_animation(rdram, ctx, a, along ? walk_class3_animation : stand_class3_animation, 2);
         contact_push(rdram, ctx, a);
     } else {
@@ -206,10 +210,14 @@ void func_80142F64(std::uint8_t* rdram, GuestContext* ctx) {
         const float ax = lwf(rdram, a + sf::reference_point), az = lwf(rdram, a + sf::reference_point + 8);
         const float dx = lwf(rdram, d + sf::reference_point), dz = lwf(rdram, d + sf::reference_point + 8);
         float x = 0.0f, z = 0.0f;
-        if ((w & 0x0800u) != 0) z = az < dz ? sp.approach : sp.retreat;
-        if ((w & 0x0100u) != 0) x = dx > ax ? sp.approach : sp.retreat;
-        if ((w & 0x0400u) != 0) z = -(dz < az ? sp.approach : sp.retreat);
-        if ((w & 0x0200u) != 0) x = -(dx < ax ? sp.approach : sp.retreat);
+        if ((w & 0x0800u) != 0)
+            z = az < dz ? sp.approach : sp.retreat;
+        if ((w & 0x0100u) != 0)
+            x = dx > ax ? sp.approach : sp.retreat;
+        if ((w & 0x0400u) != 0)
+            z = -(dz < az ? sp.approach : sp.retreat);
+        if ((w & 0x0200u) != 0)
+            x = -(dx < ax ? sp.approach : sp.retreat);
         const std::uint32_t code = call(rdram, ctx, func_80144340, w);
         if ((code & 1u) == 0) {
             const double c27 = ldf(rdram, walk_c27);

@@ -235,9 +235,9 @@ TEST_F(PlayZones, LowHalfZonesCorrectAndReport) {
         float fixed_x, fixed_z;
     };
     write_u16(slot(0) + sf::state_flags, 0x0008); // zone 0
-    for (const Case c : {Case{0, 0, 0, 0, 0}, Case{120, 0, 0x0100, 100, 0}, Case{-130, 0, 0x0200, -100, 0},
-                         Case{0, 110, 0x0800, 0, 100}, Case{0, -101, 0x0400, 0, -100},
-                         Case{150, -150, 0x0500, 100, -100}}) {
+    for (const Case c :
+         {Case{0, 0, 0, 0, 0}, Case{120, 0, 0x0100, 100, 0}, Case{-130, 0, 0x0200, -100, 0},
+          Case{0, 110, 0x0800, 0, 100}, Case{0, -101, 0x0400, 0, -100}, Case{150, -150, 0x0500, 100, -100}}) {
         place(0, c.x, c.z);
         EXPECT_EQ(step(), c.flags) << c.x << " " << c.z;
         EXPECT_FLOAT_EQ(x(0), c.fixed_x);

@@ -75,7 +75,6 @@ TEST_F(PlayFixtureTests, FakesFollowTheirContractsUntilScripted) {
     fakes().script(0x801286C0u, {42});
     EXPECT_EQ(c.call(get_function(0x801286C0u), {1}).v0, 42);
     EXPECT_EQ(c.call(get_function(0x801286C0u), {1}).v0, 7);
-
 }
 
 } // namespace

@@ -65,8 +65,12 @@ TEST_F(PlayMash, PressesNeededByActionAndRecord) {
         std::vector<std::int32_t> results; // counted presses in a row
     };
     const Case cases[] = {
-        {72, 2, 16, {4, 4, 4}}, {78, 2, 15, {3, 3}}, {72, 1, 0, {1, 1}},
-        {78, 0, 0, {2, 1, 2, 1}}, {74, 0, 0, {2, 2, 2, 2, 2, 2, 2, 1}}, {5, 0, 0, {2, 2, 2, 1}},
+        {72, 2, 16, {4, 4, 4}},
+        {78, 2, 15, {3, 3}},
+        {72, 1, 0, {1, 1}},
+        {78, 0, 0, {2, 1, 2, 1}},
+        {74, 0, 0, {2, 2, 2, 2, 2, 2, 2, 1}},
+        {5, 0, 0, {2, 2, 2, 1}},
     };
     for (const Case& c : cases) {
         write_u16(slot(1) + sf::action, static_cast<std::uint16_t>(c.action));
@@ -130,7 +134,10 @@ TEST_F(PlayMash, ShortTapsGiveKinds15To18) {
         std::uint32_t kind;
     };
     const Case cases[] = {
-        {53, 1, r_button, 2, 15}, {53, 2, l_button, 3, 16}, {56, 0, a_button, 4, 17}, {54, 0, r_button | a_button, 2, 18},
+        {53, 1, r_button, 2, 15},
+        {53, 2, l_button, 3, 16},
+        {56, 0, a_button, 4, 17},
+        {54, 0, r_button | a_button, 2, 18},
     };
     for (const Case& c : cases) {
         write_u16(slot(1) + sf::action, static_cast<std::uint16_t>(c.action));

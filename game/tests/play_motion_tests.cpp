@@ -114,8 +114,8 @@ TEST_F(PlayMotion, InFrontOfOrBehindTheOpponent) {
         float gz;
         std::int32_t heading;
     };
-    for (const Case c : {Case{61, 0, 60.0f, -2040}, Case{63, 0, 60.0f, -2040}, Case{61, 1, -20.0f, 0},
-                         Case{63, 1, -20.0f, 0}}) {
+    for (const Case c :
+         {Case{61, 0, 60.0f, -2040}, Case{63, 0, 60.0f, -2040}, Case{61, 1, -20.0f, 0}, Case{63, 1, -20.0f, 0}}) {
         place_both(0, 0.0f, 0.0f);
         put_heading(0, 0);
         place_both(1, 10.0f, 20.0f);
@@ -224,16 +224,16 @@ TEST_F(PlayWalking, VectorByDirectionBits) {
         float x, z;
     };
     const Case cases[] = {
-        {0x0100, 0, 4.0f, 0.0f},        // toward the opponent along x: approach
-        {0x0200, 0, -3.0f, 0.0f},       // away: retreat
-        {0x0800, 0, 0.0f, 4.0f},        // toward along z
-        {0x0400, 0, 0.0f, -3.0f},       // away along z
-        {0x0900, 0, 2.0f, 2.0f},        // diagonal: scaled by C27
-        {0x0300, 0, -1.5f, 0.0f},       // opposite bits: the later (left) wins, code 0 scales
-        {0x0C00, 0, 0.0f, -1.5f},       // down after up
-        {0x0100, 1, 1.0f, 0.0f},        // slow 1: C28
-        {0x0900, 1, 0.5f, 0.5f},        // C27 then C28
-        {0x0100, 2, 4.0f, 0.0f},        // slow 2: no scaling
+        {0x0100, 0, 4.0f, 0.0f},  // toward the opponent along x: approach
+        {0x0200, 0, -3.0f, 0.0f}, // away: retreat
+        {0x0800, 0, 0.0f, 4.0f},  // toward along z
+        {0x0400, 0, 0.0f, -3.0f}, // away along z
+        {0x0900, 0, 2.0f, 2.0f},  // diagonal: scaled by C27
+        {0x0300, 0, -1.5f, 0.0f}, // opposite bits: the later (left) wins, code 0 scales
+        {0x0C00, 0, 0.0f, -1.5f}, // down after up
+        {0x0100, 1, 1.0f, 0.0f},  // slow 1: C28
+        {0x0900, 1, 0.5f, 0.5f},  // C27 then C28
+        {0x0100, 2, 4.0f, 0.0f},  // slow 2: no scaling
     };
     for (const Case& c : cases) {
         const Moved m = walk(c.w, c.slow);

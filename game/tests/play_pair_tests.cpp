@@ -160,8 +160,8 @@ TEST_F(PlayPair, ReachStateByAction) {
         std::uint8_t d;
     };
     for (const Case c : {Case{151, 1, 0, 0x08}, Case{151, 2, 0, 0x10}, Case{1, 0, 0x0040, 0x08}, Case{1, 0, 0x0008, 0},
-                         Case{3, 3, 0x0010, 0x08}, Case{3, 4, 0x0010, 0}, Case{9, 0, 0, 0x08}, Case{27, 1, 0x0010, 0x08},
-                         Case{27, 2, 0x0010, 0}, Case{60, 0, 0x0050, 0}}) {
+                         Case{3, 3, 0x0010, 0x08}, Case{3, 4, 0x0010, 0}, Case{9, 0, 0, 0x08},
+                         Case{27, 1, 0x0010, 0x08}, Case{27, 2, 0x0010, 0}, Case{60, 0, 0x0050, 0}}) {
         write_u8(slot(0) + 0x74, 0xFF);
         write_u16(slot(0) + sf::action, static_cast<std::uint16_t>(c.action));
         write_u16(slot(0) + sf::phase, static_cast<std::uint16_t>(c.frame));
@@ -240,8 +240,8 @@ TEST_F(PlaySwap, CornerTest) {
         put_point(slot(2) + sf::position, c.x, 0.0f, c.z);
         write_u16(slot(2) + sf::action, static_cast<std::uint16_t>(c.action));
         write_u16(slot(2) + sf::target_code, static_cast<std::uint16_t>(c.target));
-        EXPECT_EQ(v0(func_80148A94, {slot(2)}), c.v0) << std::hex << c.flags << " " << int(c.side) << std::dec << " "
-                                                      << c.x << " " << c.action;
+        EXPECT_EQ(v0(func_80148A94, {slot(2)}), c.v0)
+            << std::hex << c.flags << " " << int(c.side) << std::dec << " " << c.x << " " << c.action;
     }
 }
 
@@ -372,8 +372,8 @@ TEST_F(PlayResting, ParticipantTests) {
         std::uint16_t flags62;
         std::uint32_t flags50, code;
     };
-    for (const Hint h : {Hint{77, 0, 0, 2}, Hint{7, 0x10, 0, 16}, Hint{7, 0, 0, 0}, Hint{88, 0, 4, 1}, Hint{88, 0, 0, 0},
-                         Hint{109, 0, 0, 4}, Hint{1, 0, 0, 0}}) {
+    for (const Hint h : {Hint{77, 0, 0, 2}, Hint{7, 0x10, 0, 16}, Hint{7, 0, 0, 0}, Hint{88, 0, 4, 1},
+                         Hint{88, 0, 0, 0}, Hint{109, 0, 0, 4}, Hint{1, 0, 0, 0}}) {
         write_u16(slot(2) + sf::action, static_cast<std::uint16_t>(h.action));
         write_u16(slot(2) + sf::handler_flags, h.flags62);
         write_u32(slot(2) + 0x50, h.flags50);
@@ -433,12 +433,12 @@ TEST_F(PlayResting, SpecialMoveConditions) {
         std::int32_t v0;
     };
     const Case cases[] = {
-        {107, 0, 0, 0, 0, 107},      {70, 0x805, 0x0001, 0, 0, 1}, {70, 0x885, 0x0001, 0, 0, 0},
-        {70, 0x805, 0x0000, 0, 0, 0}, {71, 0x806, 0x0004, 0, 0, 1}, {81, 0x885, 0x0002, 0, 0, 1},
-        {82, 0x886, 0x0008, 0, 0, 1}, {128, 0x105, 0x0080, 0, 0, 1}, {128, 0x104, 0x0080, 0, 0, 0},
+        {107, 0, 0, 0, 0, 107},        {70, 0x805, 0x0001, 0, 0, 1},  {70, 0x885, 0x0001, 0, 0, 0},
+        {70, 0x805, 0x0000, 0, 0, 0},  {71, 0x806, 0x0004, 0, 0, 1},  {81, 0x885, 0x0002, 0, 0, 1},
+        {82, 0x886, 0x0008, 0, 0, 1},  {128, 0x105, 0x0080, 0, 0, 1}, {128, 0x104, 0x0080, 0, 0, 0},
         {138, 0x185, 0x0100, 0, 0, 1}, {147, 0x205, 0x0200, 0, 0, 1}, {151, 0x405, 0x0400, 0, 0, 1},
-        {257, 0, 0x0800, 4, 0, 1},   {257, 0, 0x0800, 4, 0x200, 0}, {262, 0, 0x1000, 4, 0x200, 1},
-        {275, 0, 0x2000, 4, 0, 1},   {275, 0, 0x2000, 0, 0, 0},     {1, 0xFFFF, 0xFFFF, 0xFF, 0, 0},
+        {257, 0, 0x0800, 4, 0, 1},     {257, 0, 0x0800, 4, 0x200, 0}, {262, 0, 0x1000, 4, 0x200, 1},
+        {275, 0, 0x2000, 4, 0, 1},     {275, 0, 0x2000, 0, 0, 0},     {1, 0xFFFF, 0xFFFF, 0xFF, 0, 0},
     };
     for (const Case& c : cases) {
         write_u32(slot(0) + 0x50, c.w);
