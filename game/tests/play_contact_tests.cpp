@@ -25,8 +25,7 @@ class PlayContact : public PlayFixture {
 protected:
     void SetUp() override {
         PlayFixture::SetUp();
-        write_f64(no_contact_marker, -1.0);
-        write_f64(contact_margin, 10.0);
+        tvn2_testing::put_ring_motion_constants(rdram);
         write_u32(context + 0x3C, slot(0));
         write_u32(context + 0x40, slot(1));
         // Bodies are plain circles of radius 33 around joint point 1, all of height class 1 (so
@@ -211,10 +210,6 @@ class PlayZones : public PlayContact {
 protected:
     void SetUp() override {
         PlayContact::SetUp();
-        write_f64(zone_half_factor, 0.5);
-        write_f64(zone_lower_margin, -10.0);
-        write_f64(zone_upper_margin, 10.0);
-        write_f64(zone13_z_threshold, -1000.0);
         for (std::uint32_t zone = 0; zone < 16; ++zone) {
             const std::uint32_t e = ring_zone_table + 16 * zone;
             write_f32(e, 100.0f);

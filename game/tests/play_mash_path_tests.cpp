@@ -200,10 +200,7 @@ class PlayPaths : public PlayFixture {
 protected:
     void SetUp() override {
         PlayFixture::SetUp();
-        const double c[7] = {0.5, 1.0, 1.0, 1.0, 0.5, -230.0, 230.0};
-        for (int n = 20; n <= 26; ++n) {
-            write_f64(path_constant(n), c[n - 20]);
-        }
+        tvn2_testing::put_ring_motion_constants(rdram); // C23 = 1.0, C24 = 0.5
         for (std::uint32_t s = 0; s < 19; ++s) {
             write_f32(path_length_table + 4 * s, 1.0f + static_cast<float>(s));
         }

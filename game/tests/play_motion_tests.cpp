@@ -33,7 +33,7 @@ protected:
             write_f32(e + 8, -1000.0f);
             write_f32(e + 12, -1000.0f);
         }
-        write_f64(zone_half_factor, 0.5);
+        tvn2_testing::put_ring_motion_constants(rdram);
         write_u32(pair_record + 0x3C, slot(0));
         write_u32(pair_record + 0x40, slot(1));
     }
@@ -201,8 +201,6 @@ protected:
         write_f32(speed_pair_table + 4, 1.0f);
         write_f32(speed_pair_table + 8, 4.0f);
         write_f32(speed_pair_table + 12, 3.0f);
-        write_f64(walk_c27, 0.5);
-        write_f64(walk_c28, 0.25);
         place_both(0, 0.0f, 0.0f);
         place_both(1, 500.0f, 500.0f); // far enough for no contact
         animations().add({});          // serves every animation id the step chooses
