@@ -4,8 +4,7 @@
 // ring side chosen by direction input, the 4-direction index of a vector and the side push of
 // the ring-side animations.
 //
-// Moving an actor goes through the actor translation routine (0x80142BE0) by the function
-// lookup. Two inputs that the game leaves undefined get defined answers: a direction input
+// Two inputs that the game leaves undefined get defined answers: a direction input
 // other than the four directions and four diagonals chooses the actor's current side, and the
 // side push outside its animations and sides moves by a zero vector.
 #include "play_math.h"
@@ -29,7 +28,7 @@ std::int32_t heading_of(const std::uint8_t* rdram, std::uint32_t s) {
 }
 
 void move_actor(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t s, std::uint32_t vector) {
-    call(rdram, ctx, get_function(routine::move_actor), s, vector);
+    call(rdram, ctx, func_80142BE0, s, vector);
 }
 
 // Writes the vector (x, 0, z) at `at`.

@@ -18,7 +18,6 @@ using tvn2_testing::RecordedCall;
 namespace sf = tvn2::play::slot_field;
 
 constexpr std::uint32_t ellipse = 0x80200000u, point = 0x80200040u, list = 0x80200100u, out = 0x80200300u;
-constexpr std::uint32_t move_actor = routine::move_actor;
 
 class PlayBodies : public PlayFixture {
 protected:
@@ -332,13 +331,12 @@ TEST_F(PlayMeasurements, MovesGoThroughTheActorTranslation) {
         write_u16(slot(0) + sf::animation, static_cast<std::uint16_t>(id));
         write_u16(slot(0) + sf::target_code, static_cast<std::uint16_t>(side));
         put_point(slot(0) + sf::position, 3, 0, 3);
-        fakes().clear_calls();
+        put_point(joint_point(slot(0), 19), 3, 0, 3);
         run(func_800F9E7C, {slot(0)});
-        ASSERT_EQ(fakes().calls_to(move_actor).size(), 1u);
-        const std::uint32_t vector = fakes().calls_to(move_actor)[0].args[1];
-        EXPECT_EQ(read_f32(vector), 0.0f);
-        EXPECT_EQ(read_f32(vector + 8), 0.0f);
         EXPECT_EQ(read_f32(slot(0) + sf::position), 3.0f);
+        EXPECT_EQ(read_f32(slot(0) + sf::position + 8), 3.0f);
+        EXPECT_EQ(read_f32(joint_point(slot(0), 19)), 3.0f);
+        EXPECT_EQ(read_f32(joint_point(slot(0), 19) + 8), 3.0f);
     }
 }
 

@@ -75,20 +75,6 @@ TEST_F(PlayFixtureTests, FakesFollowTheirContractsUntilScripted) {
     fakes().script(0x801286C0u, {42});
     EXPECT_EQ(c.call(get_function(0x801286C0u), {1}).v0, 42);
     EXPECT_EQ(c.call(get_function(0x801286C0u), {1}).v0, 7);
-
-    // The actor translation moves the position, joints 1-19 and pose entries 1-19.
-    const std::uint32_t v = 0x80200000u;
-    put_point(v, 2, 100, -3);
-    put_point(joint_point(slot(0), 0), 1, 1, 1);
-    put_point(joint_point(slot(0), 19), 1, 1, 1);
-    c.call(get_function(routine::move_actor), {slot(0), v});
-    EXPECT_EQ(read_f32(slot(0) + sf::position), 2.0f);
-    EXPECT_EQ(read_f32(slot(0) + sf::position + 4), 0.0f);
-    EXPECT_EQ(read_f32(joint_point(slot(0), 0)), 1.0f);
-    EXPECT_EQ(read_f32(joint_point(slot(0), 19)), 3.0f);
-    EXPECT_EQ(read_f32(joint_point(slot(0), 19) + 8), -2.0f);
-    EXPECT_EQ(read_f32(pose_blocks + 16 * 19 + 8), -3.0f);
-    EXPECT_EQ(read_f32(pose_blocks), 0.0f);
 }
 
 } // namespace

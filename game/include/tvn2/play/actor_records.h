@@ -129,8 +129,6 @@ namespace routine {
 // Engine services of the main segment.
 inline constexpr std::uint32_t load_animation_record = 0x8001178Cu; // (record, id)
 inline constexpr std::uint32_t update_model = 0x80011CFCu;          // (slot, id, frame, position; look, option)
-// Movement (actor translation).
-inline constexpr std::uint32_t move_actor = 0x80142BE0u; // (ActorSlot, vector)
 // Match flow.
 inline constexpr std::uint32_t hurt_factor = 0x80130650u; // (ActorSlot, index) -> f0
 } // namespace routine

@@ -3,6 +3,7 @@
 #include "../sdk_math_constants.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
+#include "tvn2/play/ring_motion.h"
 #include "tvn2/scene.h"
 
 namespace tvn2_testing {
@@ -58,6 +59,21 @@ void put_play_constants(std::uint8_t* rdram, const LocomotionThresholds& t) {
         sh(rdram, command_bit_table + 2 * i, commands[i]);
     }
     sb(rdram, pause_close_byte, 1);
+}
+
+void put_ring_motion_constants(std::uint8_t* rdram, const RingMotionConstants& c) {
+    for (int n = 20; n <= 26; ++n) {
+        sdf(rdram, path_constant(n), c.path[n - 20]);
+    }
+    sdf(rdram, walk_c27, c.diagonal);
+    sdf(rdram, walk_c28, c.slow);
+    sdf(rdram, walk_c29, c.pushing);
+    sdf(rdram, zone_lower_margin, c.zone_lower_margin);
+    sdf(rdram, zone_upper_margin, c.zone_upper_margin);
+    sdf(rdram, zone_half_factor, c.zone_half_factor);
+    sdf(rdram, zone13_z_threshold, c.zone13_z_threshold);
+    sdf(rdram, contact_margin, c.contact_margin);
+    sdf(rdram, no_contact_marker, c.no_contact_marker);
 }
 
 AnimationTableBuilder::AnimationTableBuilder(std::uint8_t* rdram) : rdram_(rdram) {}

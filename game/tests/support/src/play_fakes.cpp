@@ -32,7 +32,7 @@ std::uint8_t status_byte(const std::uint8_t* rdram, std::uint32_t s) {
     return lbu(rdram, s + 0x6F);
 }
 
-// --- Engine services and actor translation -------------------------------------------------------
+// --- Engine services -------------------------------------------------------
 
 // Fills the AnimationRecord a0 for the id a1 (6800 and up) from the animation table behind the
 // pointer words 0x800707C0 (4-byte entries) and 0x800707C4 (36-byte records).
@@ -57,24 +57,6 @@ std::uint32_t load_animation_record(std::uint8_t* rdram, GuestContext* ctx) {
         const std::uint8_t v =
             sources[i] < 0 ? static_cast<std::uint8_t>(r(0) >> 4) : r(static_cast<std::uint32_t>(sources[i]));
         sb(rdram, out + 8 + i, v);
-    }
-    return 0;
-}
-
-// Adds the vector a1's x and z to the ActorSlot a0's position, joint points 1-19 and pose
-// entries 1-19.
-std::uint32_t move_actor(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t s = a(ctx, 0), v = a(ctx, 1);
-    const float x = lwf(rdram, v), z = lwf(rdram, v + 8);
-    const auto add = [&](std::uint32_t p) {
-        swf(rdram, p, lwf(rdram, p) + x);
-        swf(rdram, p + 8, lwf(rdram, p + 8) + z);
-    };
-    add(s + sf::position);
-    const std::uint32_t pose = lw(rdram, s + sf::pose_array);
-    for (std::uint32_t j = 1; j < 20; ++j) {
-        add(joint_point(s, j));
-        add(pose + 16u * j);
     }
     return 0;
 }
@@ -381,7 +363,6 @@ const FakeRow table[] = {
     TVN2_FAKE_ROW(0x80135B60u, "follow-up start", nullptr),
     TVN2_FAKE_ROW(0x80135E28u, "hit-chain timer", hit_chain_timer),
     TVN2_FAKE_ROW(0x8013B4F4u, "grip turn", nullptr),
-    TVN2_FAKE_ROW(0x80142BE0u, "move actor", move_actor),
 };
 
 } // namespace

@@ -50,4 +50,16 @@ private:
     std::uint8_t* rdram_;
 };
 
+// The values written for the ring-motion constants: the path constants C20-C26, the walking
+// factors C27-C29, the ring-zone box doubles and the contact doubles.
+struct RingMotionConstants {
+    double path[7] = {0.5, 1.0, 1.0, 1.0, 0.5, -230.0, 230.0}; // C20..C26
+    double diagonal = 0.5, slow = 0.25, pushing = 1.0;         // C27, C28, C29
+    double zone_lower_margin = -10.0, zone_upper_margin = 10.0, zone_half_factor = 0.5, zone13_z_threshold = -1000.0;
+    double contact_margin = 10.0, no_contact_marker = -1.0;
+};
+
+// Every constant above at its guest address.
+void put_ring_motion_constants(std::uint8_t* rdram, const RingMotionConstants& constants = {});
+
 } // namespace tvn2_testing

@@ -1,6 +1,5 @@
 // The fake table of the 3D play overlay (section 5): the match flow's and the computer
-// opponents' routines, the engine's animation services and the actor
-// translation, each with its contract as section-5 callers rely on it. Installed by
+// opponents' routines and the engine's animation services, each with its contract as section-5 callers rely on it. Installed by
 // PlayFixture; scripted and logged through TableFakes.
 #pragma once
 
