@@ -46,6 +46,7 @@ protected:
         GuestMemoryTest::SetUp();
         guestos::reset_external_messages();
         guestos::mark_game_side_thread();
+        reset_scene_limit_reports(); // an earlier test's overflow must not hide this test's report
         tvn2_test::put_sdk_math_constants(rdram);
         write_u32(draw_record_pool_word, pool);
         write_u32(display_list_buffers, dl_buffer);
