@@ -4,6 +4,7 @@
 // cache's ageing pass; the real frame thread, scheduler, gfx thread and a list-walking renderer
 // carry the frames. The asset files (the font, the character table, the image) are read from the
 // ROM by the real asset routines; the routines of later work are recording stand-ins.
+#include "support/runtime_boot_fixture.h"
 #include "support/frontend_fixtures.h"
 #include "support/text_fixtures.h"
 
@@ -57,8 +58,6 @@ using tvn2_testing::DlCommand;
 namespace sn = tvn2::scene_node;
 namespace re = tvn2::frontend::resource_entry;
 
-constexpr std::uint32_t boot_rom = 0x1000;
-constexpr std::uint32_t boot_size = 0x100000;
 constexpr std::uint32_t node = 0x80500000u;       // the stand-in's scene node
 constexpr std::uint32_t node_lists = 0x80501000u; // two lists of 0x800 bytes, one per frame parity
 constexpr std::uint32_t cursor_word = 0x80503000u;
@@ -66,10 +65,6 @@ constexpr std::uint32_t text = 0x80504000u;
 constexpr std::uint32_t image_file = 20;
 constexpr int asking_frames = 6;
 constexpr int steps_in_pass = 12;
-
-std::uint32_t rom_offset(std::uint32_t vram) {
-    return boot_rom + (vram - entrypoint_vram);
-}
 
 // Every command reachable from a task's list, following G_DL calls into RDRAM (physical
 // addresses), at most 4096 commands a list and 4 calls deep.
@@ -106,14 +101,6 @@ public:
         FakeRendererContext::run_graphics_task(task);
     }
 };
-
-void run_thread_entry(std::uint8_t* rdram, std::uint32_t entry, std::uint32_t sp, std::uint32_t argument) {
-    GuestContext ctx;
-    init_guest_context(&ctx);
-    ctx.r29 = sign_extend32(sp);
-    ctx.r4 = sign_extend32(argument);
-    get_function(entry)(rdram, &ctx);
-}
 
 // What the stand-in game thread saw.
 struct Observed {
@@ -261,50 +248,19 @@ void stand_in_game_thread(std::uint8_t* rdram, GuestContext* ctx) {
     call(rdram, ctx, receive_message_shim, queue, 0, 1);
 }
 
-class FrontEndEndToEnd : public quorix_testing::GuestMemoryTest {
+class FrontEndEndToEnd : public tvn2_test::RuntimeBootTest {
 protected:
     void SetUp() override {
-        GuestMemoryTest::SetUp();
-        guestos::clear_exit_request();
-        guestos::reset_scheduler_state();
-        guestos::reset_external_messages();
-        guestos::reset_events();
-        guestos::reset_vi_state();
-        quorix_testing::reset_callback_log();
+        RuntimeBootTest::SetUp();
         {
             std::lock_guard lock(seen_mutex);
             seen_lists.clear();
         }
         step_count = 0;
         quorix_testing::callback_log().renderer_factory = [] { return std::make_unique<ListWalkingRenderer>(); };
-        const RendererCallbackTable renderer = quorix_testing::fake_renderer_callbacks();
-        guestos::renderer::set_renderer_callbacks(&renderer);
-        const ErrorCallbackTable errors = quorix_testing::fake_error_callbacks();
-        guestos::set_error_callbacks(&errors);
-        const EventCallbackTable events = quorix_testing::fake_event_callbacks();
-        guestos::set_event_callbacks(&events);
-        quorix::set_rom_contents(std::vector<std::uint8_t>(synthetic_rom().big_endian()));
+        const quorix_testing::RomBuilder rom = synthetic_rom();
         clear_test_rdram_for_boot();
-        const quorix::SectionTableData real = section_table_data();
-        std::copy(real.code_sections, real.code_sections + num_sections, table.begin());
-        quorix::register_section_table({table.data(), num_sections, num_sections});
-    }
-    void TearDown() override {
-        guestos::request_exit();
-        guestos::signal_renderer_shutdown();
-        guestos::join_event_threads();
-        guestos::join_thread_cleanup();
-        guestos::clear_exit_request();
-        guestos::unmark_game_side_thread();
-        guestos::reset_scheduler_state();
-        guestos::reset_external_messages();
-        guestos::reset_events();
-        guestos::reset_vi_state();
-        guestos::set_game_started_query(nullptr);
-        guestos::set_event_callbacks(nullptr);
-        guestos::set_error_callbacks(nullptr);
-        quorix_testing::callback_log().renderer_factory = nullptr;
-        GuestMemoryTest::TearDown();
+        use_rom(rom);
     }
     void clear_test_rdram_for_boot() { quorix_testing::clear_test_rdram(); }
 
@@ -340,22 +296,11 @@ protected:
         std::promise<Observed> promise;
         pass_done = &promise;
         auto done = promise.get_future();
-        quorix::clear_loaded_sections();
-        quorix::map_sections_in_rom_range(boot_rom, entrypoint_vram, boot_size);
-        quorix::map_boot_resident_sections(boot_rom, entrypoint_vram, boot_size);
-        rom_read(rdram, entrypoint_vram, quorix::pi_rom_base + boot_rom, boot_size);
-        write_u32(tv_type_word, 1);
-        write_u32(0x80000308u, 0xB0000000u);
-        write_u32(0x80000318u, 0x00800000u);
+        start_runtime(1);
         // The overlay's constant: one texel row per screen row.
         const std::uint64_t one = bits_of(1.0);
         write_u32(vertical_scale_constant, static_cast<std::uint32_t>(one >> 32));
         write_u32(vertical_scale_constant + 4, static_cast<std::uint32_t>(one));
-        guestos::set_thread_entry_runner(run_thread_entry);
-        guestos::set_game_started_query([] { return true; });
-        guestos::init_thread_cleanup();
-        guestos::mark_game_side_thread();
-        guestos::init_events(rdram, WindowHandle{});
         quorix::add_loaded_function(game_thread_entry, stand_in_game_thread);
         GuestContext ctx;
         init_guest_context(&ctx);
@@ -367,7 +312,6 @@ protected:
         return true;
     }
 
-    std::array<quorix::SectionTableEntry, num_sections> table{};
 };
 
 bool has_image(const std::vector<DlCommand>& l) {

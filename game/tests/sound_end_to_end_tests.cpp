@@ -4,6 +4,7 @@
 // audio thread sends an audio task each retrace, the native microcode renders it, and the
 // buffers the audio interface queues must carry the note at its period; they are kept as
 // "sound_end_to_end.wav" in the test's temporary folder.
+#include "support/runtime_boot_fixture.h"
 #include "tvn2_testing/wav_file.h"
 #include "audio_ucode_image.h"
 #include "support/sdk_math_constants.h"
@@ -55,21 +56,7 @@ namespace {
 using namespace tvn2;
 using namespace tvn2_testing;
 
-constexpr std::uint32_t boot_rom = 0x1000;
-constexpr std::uint32_t boot_size = 0x100000;
 constexpr std::uint32_t wave_frames = 2000u;
-
-std::uint32_t rom_offset(std::uint32_t vram) {
-    return boot_rom + (vram - entrypoint_vram);
-}
-
-void run_thread_entry(std::uint8_t* rdram, std::uint32_t entry, std::uint32_t sp, std::uint32_t argument) {
-    GuestContext ctx;
-    init_guest_context(&ctx);
-    ctx.r29 = sign_extend32(sp);
-    ctx.r4 = sign_extend32(argument);
-    get_function(entry)(rdram, &ctx);
-}
 
 std::promise<std::uint32_t>* started = nullptr;
 
@@ -93,52 +80,19 @@ RspUcodeFunc audio_lookup(const OSTask* task) {
     return task->type == os_task_type_audio ? tvn2_audio_ucode : nullptr;
 }
 
-class SoundEndToEnd : public quorix_testing::GuestMemoryTest {
+class SoundEndToEnd : public tvn2_test::RuntimeBootTest {
 protected:
     void SetUp() override {
-        GuestMemoryTest::SetUp();
-        guestos::clear_exit_request();
-        guestos::reset_scheduler_state();
-        guestos::reset_external_messages();
-        guestos::reset_events();
-        guestos::reset_vi_state();
-        quorix_testing::reset_callback_log();
-        const RendererCallbackTable renderer = quorix_testing::fake_renderer_callbacks();
-        guestos::renderer::set_renderer_callbacks(&renderer);
-        const ErrorCallbackTable errors = quorix_testing::fake_error_callbacks();
-        guestos::set_error_callbacks(&errors);
-        const EventCallbackTable events = quorix_testing::fake_event_callbacks();
-        guestos::set_event_callbacks(&events);
+        RuntimeBootTest::SetUp();
         static const AudioCallbackTable audio = quorix_testing::fake_audio_callbacks();
         guestos::install_audio_callbacks(&audio);
         static const RspCallbackTable rsp{audio_lookup};
         set_rsp_ucode_lookup(&rsp);
         static const RspRuntimeCallbacks runtime{init_rsp_tables, run_rsp_ucode_task};
         set_rsp_runtime_callbacks(&runtime);
-        quorix::set_rom_contents(std::vector<std::uint8_t>(synthetic_rom().big_endian()));
-        const quorix::SectionTableData real = section_table_data();
-        std::copy(real.code_sections, real.code_sections + num_sections, table.begin());
-        quorix::register_section_table({table.data(), num_sections, num_sections});
+        use_rom(synthetic_rom());
     }
 
-    void TearDown() override {
-        guestos::request_exit();
-        guestos::signal_renderer_shutdown();
-        guestos::join_event_threads();
-        guestos::join_thread_cleanup();
-        guestos::clear_exit_request();
-        guestos::unmark_game_side_thread();
-        guestos::reset_scheduler_state();
-        guestos::reset_external_messages();
-        guestos::reset_events();
-        guestos::reset_vi_state();
-        guestos::set_game_started_query(nullptr);
-        guestos::set_event_callbacks(nullptr);
-        guestos::set_error_callbacks(nullptr);
-        set_rsp_ucode_lookup(nullptr);
-        set_rsp_runtime_callbacks(nullptr);
-        GuestMemoryTest::TearDown();
-    }
 
     // The main segment's data the sound stack reads, and the five sound blocks at their ROM
     // addresses: the default table's sound 0 is one long note of a square wave in the bank it is
@@ -216,7 +170,6 @@ protected:
         return rom;
     }
 
-    std::array<quorix::SectionTableEntry, num_sections> table{};
 };
 
 TEST_F(SoundEndToEnd, AOneNoteSoundStartedByTheGameReachesTheAudioOutput) {
@@ -225,18 +178,7 @@ TEST_F(SoundEndToEnd, AOneNoteSoundStartedByTheGameReachesTheAudioOutput) {
     audio_tasks = 0;
     auto handle = promise.get_future();
 
-    quorix::clear_loaded_sections();
-    quorix::map_sections_in_rom_range(boot_rom, entrypoint_vram, boot_size);
-    quorix::map_boot_resident_sections(boot_rom, entrypoint_vram, boot_size);
-    rom_read(rdram, entrypoint_vram, quorix::pi_rom_base + boot_rom, boot_size);
-    write_u32(tv_type_word, 1);
-    write_u32(0x80000308u, 0xB0000000u);
-    write_u32(0x80000318u, 0x00800000u);
-    guestos::set_thread_entry_runner(run_thread_entry);
-    guestos::set_game_started_query([] { return true; });
-    guestos::init_thread_cleanup();
-    guestos::mark_game_side_thread();
-    guestos::init_events(rdram, WindowHandle{});
+    start_runtime(1);
     quorix::add_loaded_function(game_thread_entry, stand_in_game_thread);
     GuestContext ctx;
     init_guest_context(&ctx);

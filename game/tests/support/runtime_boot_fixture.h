@@ -79,6 +79,7 @@ protected:
         guestos::reset_vi_state();
         guestos::set_game_started_query(nullptr);
         set_rsp_runtime_callbacks(nullptr);
+        set_rsp_ucode_lookup(nullptr);
         guestos::set_event_callbacks(nullptr);
         guestos::set_error_callbacks(nullptr);
         quorix_testing::callback_log().renderer_factory = nullptr;
