@@ -1,0 +1,195 @@
+// Fixed guest addresses of the 3D play mode's screen: HUD elements and their quad layout, the
+// commentary panels and their script pointer, the captions (message ribbon, counts, match clock,
+// result and timed calls), the screen fade, the pause screen and the participant name panel.
+// Everything is drawn in a 2D layer of 480 x 240 units; a node is hidden by bit 7 of its word +0.
+//
+// Index: HudElement and QuadStyle; layers; commentary; captions; fades; pause screen; name panel;
+// overlay constants; routines reached through the function lookup.
+#pragma once
+
+#include <cstdint>
+
+namespace tvn2::play {
+
+// --- HudElement (52 bytes) and QuadStyle (24 bytes) --------------------------------------------
+namespace hud_element {
+inline constexpr std::uint32_t prepared = 0x00;      // u8 1 after preparation
+inline constexpr std::uint32_t lists = 0x01;         // u8 2
+inline constexpr std::uint32_t vertex_count = 0x02;  // u8 4
+inline constexpr std::uint32_t width = 0x08;         // s16 texels
+inline constexpr std::uint32_t height = 0x0A;        // s16 texels
+inline constexpr std::uint32_t vertices = 0x14;      // u32 four 16-byte vertices
+inline constexpr std::uint32_t material_list = 0x18; // u32 the list a layer draws
+inline constexpr std::uint32_t geometry_list = 0x1C; // u32
+inline constexpr std::uint32_t image = 0x20;         // u32 texel block
+inline constexpr std::uint32_t palette = 0x24;       // u32 16 RGBA5551 colours
+inline constexpr std::uint32_t size = 52;
+} // namespace hud_element
+
+namespace quad_style {
+inline constexpr std::uint32_t x = 0x00;        // s16 anchor point
+inline constexpr std::uint32_t y = 0x02;        // s16
+inline constexpr std::uint32_t anchor_x = 0x04; // f32 fraction of the width left of x
+inline constexpr std::uint32_t anchor_y = 0x08; // f32 fraction of the height above y
+inline constexpr std::uint32_t scale_x = 0x0C;  // f32
+inline constexpr std::uint32_t scale_y = 0x10;  // f32
+inline constexpr std::uint32_t colour = 0x14;   // u8 red, green, blue, alpha
+inline constexpr std::uint32_t size = 24;
+} // namespace quad_style
+
+// Paired text record: four words, layer A, element A, layer B, element B.
+namespace paired_text {
+inline constexpr std::uint32_t layer_a = 0x0;
+inline constexpr std::uint32_t element_a = 0x4;
+inline constexpr std::uint32_t layer_b = 0x8;
+inline constexpr std::uint32_t element_b = 0xC;
+} // namespace paired_text
+
+// A layer (SceneNode) keeps its list pointer at +0x10 and its draw node at +0x14.
+inline constexpr std::uint32_t layer_list = 0x10;
+inline constexpr std::uint32_t layer_node = 0x14;
+inline constexpr std::uint32_t layer_view_flag = 0x19; // u8
+inline constexpr std::uint32_t layer_matrix = 0x9C;
+inline constexpr std::uint32_t layer_size = 220;
+inline constexpr std::uint32_t node_hidden = 0x80u;
+
+// --- Commentary panels -------------------------------------------------------------------------
+inline constexpr std::uint32_t commentary_layers = 0x8015D2B0u;   // SceneNode x4, 220 apart
+inline constexpr std::uint32_t commentary_elements = 0x8015D620u; // HudElement x4
+inline constexpr std::uint32_t commentary_panels = 0x8015D6F0u;   // CommentaryPanel x4, 36 apart
+inline constexpr std::uint32_t commentary_panel_size = 36;
+inline constexpr std::uint32_t commentary_pointer = 0x8015D780u; // u32 script word being played, 0 none
+inline constexpr std::uint32_t commentary_offset = 0x8015D784u;  // s16 picture offset
+inline constexpr std::uint32_t loading_mode = 0x8003FDB0u;       // u16 main segment's model-loading mode
+
+namespace commentary_panel {
+inline constexpr std::uint32_t last_move = 0x00;    // u32
+inline constexpr std::uint32_t picture = 0x04;      // s16
+inline constexpr std::uint32_t frames_left = 0x06;  // u8
+inline constexpr std::uint32_t target_alpha = 0x07; // u8
+inline constexpr std::uint32_t target_x = 0x08;     // s16
+inline constexpr std::uint32_t target_y = 0x0A;     // s16
+inline constexpr std::uint32_t alpha = 0x0C;        // f32
+inline constexpr std::uint32_t x = 0x10;            // f32
+inline constexpr std::uint32_t y = 0x14;            // f32
+inline constexpr std::uint32_t scale_x = 0x18;      // f32
+inline constexpr std::uint32_t scale_y = 0x1C;      // f32
+inline constexpr std::uint32_t colour = 0x20;       // u8 x3
+} // namespace commentary_panel
+
+// --- Captions ---------------------------------------------------------------------------------
+inline constexpr std::uint32_t message_display_flag = 0x8016C016u; // s16
+inline constexpr std::uint32_t match_decided_flag = 0x8016C010u;   // s16
+inline constexpr std::uint32_t pause_lock_flag = 0x8016C014u;      // s16
+inline constexpr std::uint32_t hud_shown_flag = 0x8016C018u;       // s16
+
+namespace ribbon {
+inline constexpr std::uint32_t node = 0x80159B10u;
+inline constexpr std::uint32_t buffers = 0x80159BEC; // u32 x3
+inline constexpr std::uint32_t sprites = 0x80159BF8; // 8 bytes per picture index
+inline constexpr std::uint32_t buffer_index = 0x80159C88u;
+inline constexpr std::uint32_t slid_out = 0x80159C8Au;    // s16 0x80 once slid out
+inline constexpr std::uint32_t frames_left = 0x80159C8Cu; // s8
+inline constexpr std::uint32_t position = 0x80159C8Du;    // s8
+inline constexpr std::uint32_t slide = 0x80159C8Eu;       // s16 0-128
+inline constexpr std::uint32_t y = 0x80159C90u;           // s16 80 or 111
+inline constexpr std::uint32_t message = 0x80159C92u;     // s8
+inline constexpr std::uint32_t picture = 0x80159C93u;     // s8
+inline constexpr std::uint32_t picture_lists = 0x80151F7Cu; // word per id: s16 entries
+inline constexpr std::uint32_t time_lists = 0x80151FE8u;    // word per id: u8 frames per entry
+} // namespace ribbon
+
+inline constexpr std::uint32_t count_value = 0x8015B7D2u;      // s16 value of the last message 9
+inline constexpr std::uint32_t count_commented = 0x8015B7D4u;  // s16 value last turned into commentary
+inline constexpr std::uint32_t count_commentary = 0x8015B7D0u; // s16
+inline constexpr std::uint32_t script_time_up = 0x801517A0u;
+inline constexpr std::uint32_t script_count_value = 0x801517F4u;
+inline constexpr std::uint32_t script_count_limit = 0x8015183Cu;
+inline constexpr std::uint32_t script_words = 0x80151BD4u; // eight script addresses
+inline constexpr std::uint32_t count_limit_table = 0x8015201Cu; // s8 by the byte 0x8009FDC4
+inline constexpr std::uint32_t count_limit_index = 0x8009FDC4u;
+
+namespace count123 {
+inline constexpr std::uint32_t layer_a = 0x8015A148u;
+inline constexpr std::uint32_t layer_b = 0x8015A228u;
+inline constexpr std::uint32_t elements_a = 0x8015A2D4u; // + 52n
+inline constexpr std::uint32_t elements_b = 0x8015A374u;
+inline constexpr std::uint32_t shown = 0x8015A444u; // s16
+inline constexpr std::uint32_t frame = 0x8015A446u; // s16
+inline constexpr std::uint32_t sounds = 0x80152032u; // s16 + 2n
+} // namespace count123
+
+namespace numbered {
+inline constexpr std::uint32_t layers_a = 0x8015A448u; // + 220i
+inline constexpr std::uint32_t layers_b = 0x8015A600u;
+inline constexpr std::uint32_t elements_a = 0x8015A7C0u; // + 520i + 52d
+inline constexpr std::uint32_t elements_b = 0x8015ABD0u;
+inline constexpr std::uint32_t slot_stride = 520;
+inline constexpr std::uint32_t digits = 0x8015AFE8u;  // s16 + 2i
+inline constexpr std::uint32_t slots = 0x8015AFE4u;   // s16 + 2i
+inline constexpr std::uint32_t shown = 0x8015AFE2u;   // s16
+inline constexpr std::uint32_t frame = 0x8015AFE0u;   // s16
+inline constexpr std::uint32_t x_two = 0x80151C00u;   // u16 + 2i
+inline constexpr std::uint32_t x_one = 0x80151C04u;   // u16
+inline constexpr std::uint32_t sounds = 0x8015203Au;  // s16 + 2n
+inline constexpr std::uint32_t limit_byte = 0x800A4050u; // 2 selects the limit 20
+} // namespace numbered
+
+inline constexpr std::uint32_t result_kind = 0x8015AFECu;  // u16, 0xFFFF none
+inline constexpr std::uint32_t result_timer = 0x8015AFEEu; // s16
+
+namespace match_clock_display {
+inline constexpr std::uint32_t nodes = 0x80159CA0u;   // + 220k, k = 0-4
+inline constexpr std::uint32_t cache = 0x80159B08u;   // u8 + k
+inline constexpr std::uint32_t sprites = 0x8015A0F0u; // + 8d
+inline constexpr std::uint32_t x_table = 0x80151BF4u; // u16 + 2k
+} // namespace match_clock_display
+
+namespace timed_call {
+inline constexpr std::uint32_t selector = 0x8009C1C0u; // u8 k
+inline constexpr std::uint32_t index = 0x80152030u;    // u8 i
+inline constexpr std::uint32_t second_index = 0x80152031u;
+inline constexpr std::uint32_t ids = 0x80151CB0u;     // word + 4k: s8 list
+inline constexpr std::uint32_t minutes = 0x80151E00u; // word + 4k
+inline constexpr std::uint32_t seconds = 0x80151D94u; // word + 4k
+inline constexpr std::uint32_t counts = 0x80151CF0u;  // u8 + k
+inline constexpr std::uint32_t id = 0x8015B7CCu;      // s16
+inline constexpr std::uint32_t frame = 0x8015B7CEu;   // s16
+inline constexpr std::uint32_t layer_a = 0x8015AFF0u;
+inline constexpr std::uint32_t layer_b = 0x8015B0D0u;
+inline constexpr std::uint32_t elements_a = 0x8015B1B0u; // + 52 id
+inline constexpr std::uint32_t elements_b = 0x8015B4C0u;
+inline constexpr std::uint32_t sounds_first = 0x80151C48u;  // s16 + 2 id, frame 6
+inline constexpr std::uint32_t sounds_second = 0x80151C68u; // s16 + 2 id, frame 78
+} // namespace timed_call
+
+inline constexpr std::uint32_t result_scripts = 0x80151B9Cu;      // seven words
+inline constexpr std::uint32_t result_scripts_team = 0x80151BB8u; // under MatchRuleWord bit 0x400
+
+// --- Main-segment words -------------------------------------------------------------------------
+inline constexpr std::uint32_t match_rule_word = 0x800980A0u;
+inline constexpr std::uint32_t match_mode_word = 0x800A44D8u;
+inline constexpr std::uint32_t match_result_word = 0x8009D5DCu;
+inline constexpr std::uint32_t option_bytes = 0x800A4050u;
+inline constexpr std::uint32_t pad_state = 0x8009B150u; // 12 bytes per pad, +6 newly pressed
+
+// --- Screen fade ----------------------------------------------------------------------------------
+inline constexpr std::uint32_t fade_level = 0x8015D802u;     // s16 0-255
+inline constexpr std::uint32_t fade_rectangle = 0x8015D808u; // drawing record, node at +0x14
+
+// --- Overlay constants (doubles of the overlay's data) --------------------------------------------
+inline constexpr std::uint32_t quad_far_edge = 0x80154810u;  // K
+inline constexpr std::uint32_t panel_scale_x = 0x80154818u;  // K3
+inline constexpr std::uint32_t panel_scale_y = 0x80154820u;  // K4
+inline constexpr std::uint32_t count_scale = 0x80154828u;    // K2
+inline constexpr std::uint32_t channel_shifts = 0x80152018u; // u8 x3
+
+// --- Routines reached through the function lookup ----------------------------------------------
+inline constexpr std::uint32_t replay_event_routine = 0x80142BA0u; // v0 non-zero while a replay runs
+inline constexpr std::uint32_t play_sound_routine = 0x80015DC0u;   // a0 id; v0 handle
+inline constexpr std::uint32_t sound_pan_routine = 0x80024180u;    // a0 handle, a1 pan
+inline constexpr std::uint32_t stop_ambience_routine = 0x8001600Cu;
+inline constexpr std::uint32_t banner_sound_routine = 0x80016C88u; // a0 id
+inline constexpr std::uint32_t participant_id_routine = 0x800140CCu;
+
+} // namespace tvn2::play

@@ -1,0 +1,402 @@
+// The 3D play mode's screen: HUD elements and their quad layout, the count animations, the
+// commentary panels and their script player, and the screen fades.
+#include "play_screen_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace tvn2_test {
+namespace {
+
+namespace he = hud_element;
+namespace cp = commentary_panel;
+
+constexpr std::uint32_t layer_a = 0x80600000u;
+constexpr std::uint32_t layer_b = 0x80600100u;
+constexpr std::uint32_t element_a = 0x80600200u;
+constexpr std::uint32_t element_b = 0x80600240u;
+constexpr std::uint32_t pair = 0x80600280u;
+
+// --- HUD elements ---------------------------------------------------------------------------------
+
+using HudElements = ScreenFixture;
+
+TEST_F(HudElements, ListsCarryTheExactWordsOfEachKind) {
+    struct Case {
+        std::int16_t kind;
+        std::vector<Command> before, after;
+    };
+    const std::vector<Case> cases = {
+        {0, {}, {}},
+        {1, {{0xE3001201u, 0}}, {{0xE3001201u, 0x00002000u}}},
+        {2, {{0xE3001001u, 0x0000C000u}}, {{0xE3001001u, 0x00008000u}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        make_element(element_a, c.kind);
+        const std::uint32_t vertices = read_u32(element_a + he::vertices);
+        const std::uint32_t geometry = read_u32(element_a + he::geometry_list);
+        std::vector<Command> expected = c.before;
+        expected.insert(expected.end(), {{0xD9DFFFFFu, 0},
+                                         {0x01004008u, vertices & 0x1FFFFFFFu},
+                                         {0x06000204u, 0x00040206u},
+                                         {0xE7000000u, 0},
+                                         {0xD9FFFFFFu, 0x00200000u}});
+        expected.insert(expected.end(), c.after.begin(), c.after.end());
+        expected.push_back({0xDF000000u, 0});
+        EXPECT_EQ(list_at(geometry), expected);
+        EXPECT_EQ(list_at(read_u32(element_a + he::material_list)),
+                  (std::vector<Command>{{0xE200001Cu, 0x0F0A4000u},
+                                        {0xFCFFFFFFu, 0xFFFE793Cu},
+                                        {0xE3000A01u, 0},
+                                        {0xDE010000u, geometry - 0x80000000u}}));
+        EXPECT_EQ(read_u8(element_a + he::prepared), 1);
+        EXPECT_EQ(read_u8(element_a + he::lists), 2);
+        EXPECT_EQ(read_u8(element_a + he::vertex_count), 4);
+        EXPECT_EQ(read_u16(element_a + he::width), 1);
+        EXPECT_EQ(read_u16(element_a + he::height), 1);
+    }
+}
+
+TEST_F(HudElements, QuadLayoutPlacesSizesAndColoursTheFourCorners) {
+    make_layer(layer_a);
+    make_element(element_a, 1, 4, 2);
+    lay_out_at(layer_a, element_a, 100, 50, 0.5f, 0.0f, 2.0f, 3.0f, {1, 2, 3, 4});
+    // W = 8, H = 6: x 96..104, y 50..56; s 48..112, t 48..48 (height 2: 32 x 2 - 16).
+    EXPECT_EQ(vertex(element_a, 0), (Vertex{96, 50, 48, 48, 1, 2, 3, 4}));
+    EXPECT_EQ(vertex(element_a, 1), (Vertex{96, 56, 48, 48, 1, 2, 3, 4}));
+    EXPECT_EQ(vertex(element_a, 2), (Vertex{104, 50, 112, 48, 1, 2, 3, 4}));
+    EXPECT_EQ(vertex(element_a, 3), (Vertex{104, 56, 112, 48, 1, 2, 3, 4}));
+    EXPECT_EQ(read_u32(layer_a + layer_list), read_u32(element_a + he::material_list));
+}
+
+TEST_F(HudElements, WidthOneGivesTheSameTexelAtBothEdgesAndLayerZeroRewritesOnlyVertices) {
+    make_layer(layer_a);
+    make_element(element_a, 0);
+    write_u32(layer_a + layer_list, 0x80623450u);
+    lay_out_at(0, element_a, 10, 10, 0.0f, 0.0f, 1.0f, 1.0f, {9, 9, 9, 9});
+    EXPECT_EQ(vertex(element_a, 0).s, 48);
+    EXPECT_EQ(vertex(element_a, 3).s, 48);
+    EXPECT_EQ(vertex(element_a, 3).x, 11);
+    EXPECT_EQ(read_u32(layer_a + layer_list), 0x80623450u);
+}
+
+// --- Count animations -------------------------------------------------------------------------
+
+class CountAnimations : public ScreenFixture {
+protected:
+    void SetUp() override {
+        ScreenFixture::SetUp();
+        make_layer(layer_a);
+        make_layer(layer_b);
+        make_element(element_a, 2, 8, 8);
+        make_element(element_b, 2, 8, 8);
+        write_u32(pair + 0, layer_a);
+        write_u32(pair + 4, element_a);
+        write_u32(pair + 8, layer_b);
+        write_u32(pair + 12, element_b);
+    }
+    std::int32_t numbered(std::int16_t t, std::int16_t n) {
+        return v0(func_800EA370, {pair, bits(200.0f), u(t), u(n)});
+    }
+    // Frames until the numbered count n reports its end, from frame 0.
+    std::int32_t frames_to_end(std::int16_t n) {
+        set_hidden(layer_a, false);
+        for (std::int16_t t = 0; t < 400; ++t) {
+            if (numbered(t, n) == 1) {
+                return t;
+            }
+        }
+        return -1;
+    }
+};
+
+TEST_F(CountAnimations, NumberedCountWithLimitTenFadesByItsValue) {
+    write_u16(message_display_flag, 1);
+    EXPECT_EQ(frames_to_end(10), 30 + 28);
+    EXPECT_EQ(frames_to_end(9), 30 + 88);
+    EXPECT_EQ(frames_to_end(8), 30 + 88);
+    EXPECT_EQ(frames_to_end(6), 30 + 58);
+    EXPECT_EQ(frames_to_end(4), 30 + 28);
+    EXPECT_TRUE(hidden(layer_a));
+    EXPECT_TRUE(hidden(layer_b));
+    struct Case {
+        std::int16_t n;
+        Vertex colour;
+    };
+    for (const Case& c : {Case{9, {0, 0, 0, 0, 255, 0, 0, 0}}, Case{8, {0, 0, 0, 0, 255, 255, 0, 0}},
+                          Case{6, {0, 0, 0, 0, 255, 255, 0, 0}}, Case{5, {0, 0, 0, 0, 0, 255, 175, 0}}}) {
+        SCOPED_TRACE(c.n);
+        set_hidden(layer_a, false);
+        numbered(40, c.n);
+        const Vertex v = vertex(element_b, 0);
+        EXPECT_EQ((std::vector<int>{v.r, v.g, v.b, v.a}),
+                  (std::vector<int>{c.colour.r, c.colour.g, c.colour.b, 0}));
+    }
+}
+
+TEST_F(CountAnimations, NumberedCountRampWrapsAsTheGameDoes) {
+    write_u16(message_display_flag, 1);
+    set_hidden(layer_a, false);
+    std::vector<int> reds;
+    for (std::int16_t t = 3; t <= 11; ++t) {
+        numbered(t, 3); // target (0, 255, 175): the red channel steps by 42
+        reds.push_back(vertex(element_b, 0).r);
+    }
+    EXPECT_EQ(reds, (std::vector<int>{255, 213, 171, 129, 87, 45, 3, 217, 175}));
+    EXPECT_EQ(vertex(element_b, 0).a, 255 - 9 * 8);
+    EXPECT_EQ(vertex(element_a, 0).x, 200 - 6); // 8 texels at 1.5, anchored in the middle
+    EXPECT_EQ(vertex(element_a, 0).y, 52);
+}
+
+TEST_F(CountAnimations, NumberedCountWithoutMessagesMovesUpAndLeft) {
+    set_hidden(layer_a, false);
+    numbered(5, 3);
+    EXPECT_EQ(vertex(element_a, 0).x, 40 - 6);
+    EXPECT_EQ(vertex(element_a, 0).y, 16);
+}
+
+TEST_F(CountAnimations, OneTwoThreeWithBothLayersHiddenEndsAtOnceWithoutDrawing) {
+    const Vertex before = vertex(element_a, 0);
+    EXPECT_EQ(v0(func_800EA0BC, {pair, bits(10.0f), 3}), 1);
+    EXPECT_EQ(vertex(element_a, 0), before);
+}
+
+TEST_F(CountAnimations, OneTwoThreeRunsItsPhases) {
+    set_hidden(layer_b, false);
+    struct Case {
+        std::int16_t t;
+        int alpha_a, alpha_b;
+        bool hidden_a, hidden_b;
+        std::int32_t result;
+    };
+    for (const Case& c : {Case{0, 95, 95, true, false, 0}, Case{7, 255, 255, false, true, 0},
+                          Case{10, 255, 225, false, true, 0}, Case{25, 165, 0, false, true, 0},
+                          Case{27, 0, 0, true, true, 1}}) {
+        SCOPED_TRACE(c.t);
+        EXPECT_EQ(v0(func_800EA0BC, {pair, bits(10.0f), u(c.t)}), c.result);
+        EXPECT_EQ(vertex(element_a, 0).a, c.alpha_a);
+        EXPECT_EQ(vertex(element_b, 0).a, c.alpha_b);
+        EXPECT_EQ(vertex(element_b, 0).g, 0);
+        EXPECT_EQ(hidden(layer_a), c.hidden_a);
+        EXPECT_EQ(hidden(layer_b), c.hidden_b);
+    }
+    // Frame 0 draws at the horizontal scale K2 - 0 = 7: 56 pixels around x 240.
+    set_hidden(layer_b, false);
+    v0(func_800EA0BC, {pair, bits(10.0f), 0});
+    EXPECT_EQ(vertex(element_a, 0).x, 240 - 28);
+    EXPECT_EQ(vertex(element_a, 2).x, 240 + 28);
+}
+
+TEST_F(CountAnimations, TimedCallTurnsRedTwiceAndEnds) {
+    set_hidden(layer_a, false);
+    struct Case {
+        std::int16_t t;
+        int alpha, green_b;
+        std::int32_t result;
+    };
+    for (const Case& c : {Case{0, 95, 255, 0}, Case{10, 255, 225, 0}, Case{50, 255, 0, 0}, Case{79, 255, 255, 0},
+                          Case{85, 255, 135, 0}, Case{121, 165, 0, 0}, Case{123, 0, 0, 1}}) {
+        SCOPED_TRACE(c.t);
+        EXPECT_EQ(v0(func_800EA7F4, {pair, u(c.t)}), c.result);
+        EXPECT_EQ(vertex(element_a, 0).a, c.alpha);
+        EXPECT_EQ(vertex(element_a, 0).g, 255);
+        EXPECT_EQ(vertex(element_b, 0).g, c.green_b);
+        EXPECT_EQ(vertex(element_b, 0).r, 255);
+    }
+    EXPECT_TRUE(hidden(layer_a));
+    EXPECT_TRUE(hidden(layer_b));
+    EXPECT_EQ(v0(func_800EA7F4, {pair, 5}), 1);
+}
+
+// --- Commentary panels ------------------------------------------------------------------------
+
+class Commentary : public ScreenFixture {
+protected:
+    static constexpr std::uint32_t script = 0x80610000u;
+    void SetUp() override {
+        ScreenFixture::SetUp();
+        run(func_800E97CC);
+    }
+    static std::uint32_t panel(std::uint32_t k) { return commentary_panels + commentary_panel_size * k; }
+    static std::uint32_t layer(std::uint32_t k) { return commentary_layers + layer_size * k; }
+    static std::uint32_t element(std::uint32_t k) { return commentary_elements + he::size * k; }
+    static std::uint32_t move(std::uint32_t k, std::uint32_t n, std::uint32_t x2, std::uint32_t y, std::uint32_t a) {
+        return k << 30 | n << 24 | x2 << 16 | y << 8 | a;
+    }
+    static std::uint32_t sound(std::uint32_t k, std::uint32_t id) { return k << 30 | 0x38000000u | id << 8; }
+    void play(const std::vector<std::uint32_t>& ws) {
+        for (std::size_t i = 0; i < ws.size(); ++i) {
+            write_u32(script + 4 * static_cast<std::uint32_t>(i), ws[i]);
+        }
+        write_u32(script + 4 * static_cast<std::uint32_t>(ws.size()), 0);
+        write_u32(commentary_pointer, script);
+    }
+    std::uint32_t pointer() const { return read_u32(commentary_pointer); }
+    void frame() { run(func_800E9A18); }
+};
+
+TEST_F(Commentary, SetUpLeavesFourHiddenPanelsAtRest) {
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        EXPECT_TRUE(hidden(layer(k)));
+        EXPECT_EQ(read_f32(panel(k) + cp::x), 240.0f);
+        EXPECT_EQ(read_f32(panel(k) + cp::scale_x), 2.4f);
+        EXPECT_EQ(read_u8(panel(k) + cp::colour), 255);
+        EXPECT_EQ(list_at(read_u32(element(k) + he::geometry_list)).front(), (Command{0xE3001001u, 0x0000C000u}));
+    }
+}
+
+TEST_F(Commentary, AWordForAMovingPanelHoldsBackEveryLaterWord) {
+    play({move(0, 2, 50, 60, 200), sound(0, 7), move(1, 0, 10, 20, 30)});
+    for (int i = 0; i < 5; ++i) {
+        frame();
+        EXPECT_EQ(pointer(), script + 4);
+    }
+    EXPECT_TRUE(sounds().empty());
+    EXPECT_EQ(read_f32(panel(1) + cp::x), 240.0f); // the later word for panel 1 waits too
+    frame(); // the last easing frame of panel 0 (f = 1) frees the script
+    EXPECT_EQ(read_f32(panel(0) + cp::x), 100.0f);
+    EXPECT_EQ(read_f32(panel(0) + cp::y), 60.0f);
+    EXPECT_FALSE(hidden(layer(0)));
+    ASSERT_EQ(sounds().size(), 1u);
+    EXPECT_EQ(sounds()[0].args[0], 7u);
+    EXPECT_EQ(read_f32(panel(1) + cp::x), 20.0f);
+    EXPECT_EQ(pointer(), script + 12); // a panel moved this frame: the end word is kept
+    frame();
+    EXPECT_EQ(pointer(), 0u);
+}
+
+TEST_F(Commentary, SoundWordWithPanSetsItsPanTo30) {
+    play({sound(2, 0x123) | 0x00400000u});
+    frame();
+    const auto pans = fakes().calls_to(sound_pan_routine);
+    ASSERT_EQ(pans.size(), 1u);
+    EXPECT_EQ(pans[0].args[0], tvn2_testing::fake_sound_handle(0x123));
+    EXPECT_EQ(pans[0].args[1], 30u);
+    EXPECT_EQ(pointer(), 0u);
+}
+
+TEST_F(Commentary, AMoveWithNZeroPlacesThePanelWithoutShowingIt) {
+    play({move(1, 0, 30, 40, 128) | 0x30000000u});
+    frame();
+    EXPECT_EQ(read_f32(panel(1) + cp::x), 60.0f);
+    EXPECT_EQ(read_f32(panel(1) + cp::y), 40.0f);
+    EXPECT_EQ(read_f32(panel(1) + cp::alpha), 128.0f);
+    EXPECT_EQ(read_f32(panel(1) + cp::scale_x), 4.0f);
+    EXPECT_EQ(read_f32(panel(1) + cp::scale_y), 3.0f);
+    EXPECT_TRUE(hidden(layer(1)));
+    EXPECT_EQ(pointer(), 0u);
+}
+
+TEST_F(Commentary, AnAlphaThatEasesToExactlyZeroHidesThePanel) {
+    play({move(3, 2, 120, 120, 100), move(3, 1, 120, 120, 0)});
+    for (int i = 0; i < 6; ++i) {
+        frame();
+    }
+    EXPECT_FALSE(hidden(layer(3)));
+    frame(); // one frame of f = 1: alpha becomes exactly 0.0
+    EXPECT_EQ(read_f32(panel(3) + cp::alpha), 0.0f);
+    EXPECT_TRUE(hidden(layer(3)));
+}
+
+TEST_F(Commentary, APictureWordForAVisiblePanelCostsOneFrame) {
+    tvn2_testing::AssetTableBuilder assets;
+    // Palette 1 (entry 3 the brightest: pure green 0x07C0) and image 2.
+    std::vector<std::uint16_t> colours(16, 0x0842);
+    colours[3] = 0x07C1;
+    colours[5] = 0xFFFF;
+    assets.add_stored(tvn2_testing::palette_file(colours));
+    tvn2_testing::ImageFileSpec image;
+    image.eight_bit = false;
+    image.width = 16;
+    image.height = 4;
+    assets.add_stored(image.bytes());
+    start_assets(assets);
+    set_hidden(layer(0), false);
+    write_u16(commentary_offset, 0);
+    play({0x00000100u /* picture 1, panel 0 */});
+    frame();
+    EXPECT_TRUE(hidden(layer(0)));
+    EXPECT_EQ(pointer(), script);
+    EXPECT_EQ(read_u16(panel(0) + cp::picture), 0);
+    write_u16(tvn2::play::loading_mode, 1);
+    frame();
+    EXPECT_EQ(read_u16(panel(0) + cp::picture), 1);
+    EXPECT_EQ(read_u16(tvn2::play::loading_mode), 1); // kept across the load
+    EXPECT_TRUE(hidden(layer(0)));                    // shown only by a later move
+    EXPECT_EQ(pointer(), 0u);
+    // Tint: entry 3 holds the largest channel value (green 31).
+    EXPECT_EQ(read_u8(panel(0) + cp::colour + 0), 0);
+    EXPECT_EQ(read_u8(panel(0) + cp::colour + 1), 0xF8 + 7);
+    EXPECT_EQ(read_u8(panel(0) + cp::colour + 2), 0);
+    EXPECT_EQ(list_at(read_u32(element(0) + he::material_list), 3),
+              (std::vector<Command>{{0xE200001Cu, 0x00504240u}, {0xFC121824u, 0xFF33FFFFu}, {0xE3000A01u, 0}}));
+}
+
+TEST_F(Commentary, AScriptThatLeavesGuestMemoryEndsTheCommentary) {
+    write_u32(commentary_pointer, 0x9FFFFFFCu + 4);
+    frame();
+    EXPECT_EQ(pointer(), 0u);
+}
+
+// --- Screen fades -------------------------------------------------------------------------------
+
+class Fades : public ScreenFixture {
+protected:
+    std::int32_t covered(std::uint32_t r = 0, std::uint32_t g = 0, std::uint32_t b = 0) {
+        return v0(func_800F38D4, {r, g, b});
+    }
+    std::int32_t clear() { return v0(func_800F3978, {0, 0, 0}); }
+    std::uint32_t colour() const {
+        return read_u32(read_u32(fade_rectangle + tvn2::scene_node::display_list) + 12);
+    }
+    bool rectangle_hidden() const { return (read_u32(read_u32(fade_rectangle + layer_node)) & node_hidden) != 0; }
+    void level(std::int16_t v) { write_u16(fade_level, static_cast<std::uint16_t>(v)); }
+};
+
+TEST_F(Fades, TowardClearFromCoveredDrawsThirtyStepsAndHidesOnTheThirtyFirst) {
+    level(255);
+    std::vector<std::uint32_t> alphas;
+    while (clear() == 1) {
+        alphas.push_back(colour() & 0xFFu);
+        ASSERT_LT(alphas.size(), 40u);
+    }
+    ASSERT_EQ(alphas.size(), 30u);
+    EXPECT_EQ(alphas.front(), 247u);
+    EXPECT_EQ(alphas.back(), 15u);
+    EXPECT_TRUE(rectangle_hidden());
+    EXPECT_EQ(static_cast<std::int16_t>(read_u16(fade_level)), 15); // the hiding call keeps the level
+    level(16);
+    EXPECT_EQ(clear(), 0);
+    level(17);
+    EXPECT_EQ(clear(), 1);
+    EXPECT_EQ(colour() & 0xFFu, 9u); // never below 9
+}
+
+TEST_F(Fades, TowardCoveredClampsAt255AndThenReportsZero) {
+    level(15);
+    std::vector<std::uint32_t> alphas;
+    while (covered() == 1) {
+        alphas.push_back(colour() & 0xFFu);
+        ASSERT_LT(alphas.size(), 40u);
+    }
+    ASSERT_EQ(alphas.size(), 30u);
+    EXPECT_EQ(alphas.front(), 23u);
+    EXPECT_EQ(alphas[alphas.size() - 2], 247u);
+    EXPECT_EQ(alphas.back(), 255u);
+    EXPECT_FALSE(rectangle_hidden());
+    level(250);
+    EXPECT_EQ(covered(), 1);
+    EXPECT_EQ(colour() & 0xFFu, 255u);
+}
+
+TEST_F(Fades, ColourArgumentsUseTheirLowBytes) {
+    level(100);
+    EXPECT_EQ(covered(0x1FF, 0x280, 0xFFFF0010u), 1);
+    EXPECT_EQ(colour(), 0xFF801000u | 108u);
+}
+
+} // namespace
+} // namespace tvn2_test
