@@ -398,5 +398,261 @@ TEST_F(Fades, ColourArgumentsUseTheirLowBytes) {
     EXPECT_EQ(colour(), 0xFF801000u | 108u);
 }
 
+// --- Captions, counts and the match clock --------------------------------------------------------
+
+class Captions : public ScreenFixture {
+protected:
+    static constexpr std::uint32_t lists = 0x80620000u;
+    void SetUp() override {
+        ScreenFixture::SetUp();
+        write_u16(message_display_flag, 1);
+        write_u16(count_commented, 0xFFFF);
+        write_u16(numbered::digits, 0xFFFF);
+        write_u16(numbered::digits + 2, 0xFFFF);
+        for (std::uint32_t i = 0; i < 2; ++i) {
+            make_layer(numbered::layers_a + layer_size * i);
+            make_layer(numbered::layers_b + layer_size * i);
+        }
+        // Message id m: pictures {m + 2, 0} (picture index (m + 90) / 2), times {5}.
+        for (std::uint32_t m = 0; m < 16; ++m) {
+            const std::uint32_t pictures = lists + 16 * m;
+            write_u16(pictures, static_cast<std::uint16_t>(m + 2));
+            write_u16(pictures + 2, 0);
+            write_u8(pictures + 8, 5);
+            write_u32(ribbon::picture_lists + 4 * m, pictures);
+            write_u32(ribbon::time_lists + 4 * m, pictures + 8);
+        }
+        write_u8(count_limit_table, 5); // count commentaries by value below 5, else the limit script
+    }
+    void post(std::int16_t id, std::int16_t value = 0) { run(func_800EF698, {u(id), u(value)}); }
+    std::int32_t message() const { return static_cast<std::int8_t>(read_u8(ribbon::message)); }
+    std::int16_t digit(std::uint32_t i) const { return static_cast<std::int16_t>(read_u16(numbered::digits + 2 * i)); }
+    bool slot_hidden(std::uint32_t i) const { return hidden(numbered::layers_a + layer_size * i); }
+};
+
+TEST_F(Captions, NumberedCountLaysOutTwoDigitsThenOne) {
+    run(func_800EEF44, {10});
+    EXPECT_EQ(digit(0), 1);
+    EXPECT_EQ(digit(1), 0);
+    EXPECT_FALSE(slot_hidden(0));
+    EXPECT_FALSE(slot_hidden(1));
+    EXPECT_EQ(message(), 6);
+    run(func_800EEF44, {9});
+    EXPECT_TRUE(slot_hidden(0));
+    EXPECT_FALSE(slot_hidden(1));
+    EXPECT_EQ(digit(1), 9);
+    EXPECT_EQ(read_u16(numbered::slots + 2), 2); // drawn at the one-digit position
+    EXPECT_EQ(sounds().size(), 2u);
+    run(func_800EEF44, {21});
+    EXPECT_EQ(read_u16(numbered::shown), 9); // outside 1-20: nothing
+    write_u16(match_decided_flag, 1);
+    run(func_800EEF44, {5});
+    EXPECT_EQ(read_u16(numbered::shown), 9);
+}
+
+TEST_F(Captions, CountMessageShowsAsElevenAndCommentsEachValueOnce) {
+    post(9, 0);
+    EXPECT_EQ(message(), 9);
+    EXPECT_EQ(static_cast<std::int16_t>(read_u16(count_commented)), -1);
+    EXPECT_EQ(read_u32(commentary_pointer), 0u);
+    post(9, 3);
+    EXPECT_EQ(message(), 11);
+    EXPECT_EQ(read_u32(commentary_pointer), script_count_value);
+    EXPECT_EQ(read_u16(commentary_offset), 8);
+    write_u32(commentary_pointer, 0);
+    post(9, 3);
+    EXPECT_EQ(read_u32(commentary_pointer), 0u); // the same value again: no second commentary
+    post(9, 7);
+    EXPECT_EQ(read_u32(commentary_pointer), script_count_limit);
+    EXPECT_EQ(read_u16(count_value), 7);
+}
+
+TEST_F(Captions, PostersLeaveABusyPointerAndAReplayAlone) {
+    write_u32(script_words + 0x14, 0x80640000u);
+    write_u32(commentary_pointer, 0x80630000u);
+    run(func_800EF93C, {2});
+    EXPECT_EQ(read_u32(commentary_pointer), 0x80630000u);
+    write_u32(commentary_pointer, 0);
+    fakes().script(replay_event_routine, {1});
+    run(func_800EF93C, {2});
+    EXPECT_EQ(read_u32(commentary_pointer), 0u);
+    run(func_800EF93C, {2});
+    EXPECT_EQ(read_u32(commentary_pointer), 0x80640000u);
+    EXPECT_EQ(read_u16(commentary_offset), 4);
+    EXPECT_EQ(message(), 6);
+}
+
+TEST_F(Captions, WithMessagesOffAPostEndsTheCurrentMessage) {
+    post(3);
+    EXPECT_EQ(message(), 3);
+    EXPECT_EQ(read_u8(ribbon::picture), (3 + 2 + 88) / 2);
+    write_u16(message_display_flag, 0);
+    post(9, 2);
+    EXPECT_EQ(message(), 0);
+    EXPECT_EQ(read_u8(ribbon::frames_left), 120);
+    EXPECT_EQ(read_u32(commentary_pointer), script_count_value); // the commentary part still runs
+}
+
+TEST_F(Captions, ResultCallTakesTheFirstMatchingRowAndDecidedResultsLock) {
+    struct Case {
+        std::uint32_t flags;
+        std::uint16_t kind;
+        std::int16_t timer;
+        std::int32_t message;
+    };
+    for (const Case& c : {Case{0x4000u | 0x800u, 4, 30, 10}, Case{0x40000u, 2, 30, 7}, Case{0x800u, 6, 0, 10},
+                          Case{0x9000u, 1, 30, 5}}) {
+        SCOPED_TRACE(c.flags);
+        run(func_800EF294, {c.flags});
+        EXPECT_EQ(read_u16(result_kind), c.kind);
+        EXPECT_EQ(static_cast<std::int16_t>(read_u16(result_timer)), c.timer);
+        EXPECT_EQ(message(), c.message);
+    }
+    write_u32(match_result_word, 0x100000u);
+    run(func_800EF294, {0x2000u});
+    EXPECT_EQ(read_u16(match_decided_flag), 1);
+    EXPECT_EQ(read_u16(pause_lock_flag), 1);
+    run(func_800EF294, {0x4000u});
+    EXPECT_EQ(read_u16(result_kind), 0); // blocked once decided
+}
+
+class MatchClockDisplay : public Captions {
+protected:
+    void SetUp() override {
+        Captions::SetUp();
+        for (std::uint32_t k = 0; k < 5; ++k) {
+            make_layer(node(k));
+        }
+    }
+    static std::uint32_t node(std::uint32_t k) { return match_clock_display::nodes + layer_size * k; }
+    void mark_lists() {
+        for (std::uint32_t k = 0; k < 5; ++k) {
+            write_u32(read_u32(node(k) + layer_list), 0x12345678u);
+        }
+    }
+    std::vector<bool> redrawn() const {
+        std::vector<bool> out;
+        for (std::uint32_t k = 0; k < 5; ++k) {
+            out.push_back(read_u32(read_u32(node(k) + layer_list)) != 0x12345678u);
+        }
+        return out;
+    }
+    void clock(std::int16_t m, std::int16_t s) { run(func_800EE37C, {u(m), u(s)}); }
+};
+
+TEST_F(MatchClockDisplay, RedrawsOnlyChangedDigitsAndAllOfAHiddenClock) {
+    clock(12, 34);
+    EXPECT_FALSE(hidden(node(0)));
+    EXPECT_EQ((std::vector<int>{read_u8(match_clock_display::cache), read_u8(match_clock_display::cache + 1),
+                                read_u8(match_clock_display::cache + 2), read_u8(match_clock_display::cache + 3),
+                                read_u8(match_clock_display::cache + 4)}),
+              (std::vector<int>{3, 4, 10, 1, 2}));
+    mark_lists();
+    clock(12, 35);
+    EXPECT_EQ(redrawn(), (std::vector<bool>{false, true, false, false, false}));
+    mark_lists();
+    set_hidden(node(0), true);
+    clock(12, 35);
+    EXPECT_EQ(redrawn(), (std::vector<bool>{true, true, true, true, true}));
+    EXPECT_FALSE(hidden(node(4)));
+    clock(3, 75); // 61 seconds or more show as 0:60
+    EXPECT_EQ(read_u8(match_clock_display::cache + 0), 6);
+    EXPECT_EQ(read_u8(match_clock_display::cache + 4), 0);
+}
+
+TEST_F(MatchClockDisplay, TimedCallsStartAtTheirTimeAndTimeUpComments) {
+    namespace tc = timed_call;
+    constexpr std::uint32_t ids = 0x80650000u, mins = 0x80650010u, secs = 0x80650020u;
+    write_u8(tc::selector, 1);
+    write_u32(tc::ids + 4, ids);
+    write_u32(tc::minutes + 4, mins);
+    write_u32(tc::seconds + 4, secs);
+    write_u8(tc::counts + 1, 1);
+    write_u8(ids, 4);
+    write_u8(mins, 2);
+    write_u8(secs, 30);
+    write_u16(tc::id, 0xFFFF);
+    clock(2, 29);
+    EXPECT_EQ(static_cast<std::int16_t>(read_u16(tc::id)), -1);
+    clock(2, 30);
+    EXPECT_EQ(read_u16(tc::id), 4);
+    EXPECT_EQ(read_u8(tc::index), 10); // the last call of the list
+    EXPECT_EQ(read_u8(tc::second_index), 1);
+    write_u16(count_value, 0);
+    write_u16(count_commented, 3);
+    clock(0, 0);
+    EXPECT_EQ(read_u8(tc::index), 0);
+    EXPECT_EQ(read_u32(commentary_pointer), script_time_up);
+    EXPECT_EQ(read_u16(count_commented), 0);
+}
+
+// --- Text element step ----------------------------------------------------------------------------
+
+class TextElements : public Captions {
+protected:
+    void SetUp() override {
+        Captions::SetUp();
+        for (const std::uint32_t l : {count123::layer_a, count123::layer_b, timed_call::layer_a, timed_call::layer_b}) {
+            make_layer(l);
+        }
+        write_u16(result_kind, 0xFFFF);
+        write_u16(timed_call::id, 0xFFFF);
+        write_u32(result_scripts + 4 * 2, 0x80660000u);
+    }
+    void step() { run(func_800EE954); }
+};
+
+TEST_F(TextElements, UnderPlaybackCountsHideButResultAndTimedCallsRun) {
+    run(func_800EE7E8, {2});
+    run(func_800EEF44, {12});
+    write_u16(timed_call::id, 3);
+    write_u16(timed_call::frame, 6);
+    write_u16(timed_call::sounds_first + 6, 40);
+    run(func_800EF294, {0x40000u}); // kind 2, timer 30
+    write_u16(result_timer, 0);
+    set_hidden(count123::layer_a, false);
+    fakes().script(replay_event_routine, {1});
+    step();
+    EXPECT_TRUE(hidden(count123::layer_a));
+    EXPECT_TRUE(slot_hidden(0));
+    EXPECT_TRUE(slot_hidden(1));
+    EXPECT_EQ(read_u32(commentary_pointer), 0x80660000u);
+    EXPECT_EQ(read_u16(result_kind), 0xFFFFu);
+    EXPECT_FALSE(hidden(timed_call::layer_a));
+    const auto banner = fakes().calls_to(banner_sound_routine);
+    ASSERT_EQ(banner.size(), 1u);
+    EXPECT_EQ(banner[0].args[0], 40u);
+    EXPECT_EQ(read_u16(timed_call::frame), 7);
+}
+
+TEST_F(TextElements, ResultCallConsumedWhileBusyLosesItsCommentaryAndNoneIsNeverConsumed) {
+    write_u32(commentary_pointer, 0x80630000u);
+    write_u16(result_kind, 2);
+    step();
+    EXPECT_EQ(read_u16(result_kind), 0xFFFFu);
+    write_u32(commentary_pointer, 0);
+    step();
+    EXPECT_EQ(read_u32(commentary_pointer), 0u); // 0xFFFF is no kind: nothing is posted
+    write_u16(result_kind, 1);
+    write_u16(result_timer, 2);
+    step();
+    step();
+    EXPECT_EQ(read_u16(result_kind), 1); // still counting down
+    step();
+    EXPECT_EQ(read_u16(result_kind), 0xFFFFu);
+}
+
+TEST_F(TextElements, OnlyTheOnesSlotEndsTheNumberedCount) {
+    run(func_800EEF44, {12});
+    int frames = 0;
+    while (read_u16(numbered::shown) != 0 && frames < 200) {
+        step();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 30 + 88 + 1); // 12 with limit 10 fades over 88 frames
+    EXPECT_EQ(static_cast<std::int16_t>(read_u16(numbered::frame)), -1);
+    EXPECT_TRUE(slot_hidden(1));
+}
+
 } // namespace
 } // namespace tvn2_test
