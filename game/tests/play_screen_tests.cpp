@@ -654,5 +654,338 @@ TEST_F(TextElements, OnlyTheOnesSlotEndsTheNumberedCount) {
     EXPECT_TRUE(slot_hidden(1));
 }
 
+// --- Pause screen -----------------------------------------------------------------------------------
+
+// A fill rectangle in screen pixels (inclusive corners as the command holds them).
+struct Rect {
+    int x0, y0, x1, y1;
+    bool operator==(const Rect&) const = default;
+};
+std::vector<Rect> fill_rectangles(const std::vector<Command>& list) {
+    std::vector<Rect> out;
+    for (const auto& [w0, w1] : list) {
+        if ((w0 >> 24) == 0xF6) {
+            out.push_back({static_cast<int>((w1 >> 12) & 0xFFF) / 4, static_cast<int>(w1 & 0xFFF) / 4,
+                           static_cast<int>((w0 >> 12) & 0xFFF) / 4, static_cast<int>(w0 & 0xFFF) / 4});
+        }
+    }
+    return out;
+}
+
+class PauseScreen : public ScreenFixture {
+protected:
+    void SetUp() override {
+        ScreenFixture::SetUp();
+        const std::int8_t growth[7] = {0, 2, 5, 9, 14, 20, 27};
+        for (std::uint32_t n = 0; n < 7; ++n) {
+            write_u8(pause::panel_table + n, static_cast<std::uint8_t>(growth[n]));
+        }
+        for (std::uint32_t e = 0; e < 6; ++e) {
+            write_u16(pause::highlights + 2 * e, static_cast<std::uint16_t>(1337 + (e % 3)));
+            write_u16(pause::cursor_pictures + 2 * e, static_cast<std::uint16_t>(1312 + e));
+        }
+        tvn2_testing::AssetTableBuilder assets;
+        assets.add_stored({0, 0});
+        start_assets(assets);
+        heap_before_ = live_blocks();
+        quorix_testing::GuestCall c(rdram);
+        c.call(func_80003BD4, {100}); // master volume 100
+    }
+    void set_up() { run(func_800E7D20); }
+    std::int32_t step(std::int16_t player, std::uint16_t pressed = 0) {
+        write_u16(pad_state + 12 * 0 + 6, pressed);
+        return v0(func_800E8078, {u(player)});
+    }
+    // Steps until the panel is open and reads the pad (the seventh frame).
+    void open_panel() {
+        for (int i = 0; i < 6; ++i) {
+            ASSERT_EQ(step(1), 1);
+        }
+    }
+    std::int16_t cursor() const { return static_cast<std::int16_t>(read_u16(pause::cursor)); }
+    std::uint32_t heap_before_ = 0;
+};
+
+TEST_F(PauseScreen, PanelWordsCoverTheirRectanglesForEveryStep) {
+    constexpr std::uint32_t buffer = 0x80630000u, cursor_word = 0x80630FF0u;
+    for (std::int32_t t : {0, 5, 27, 60}) {
+        SCOPED_TRACE(t);
+        write_u8(pause::panel_table + 3, static_cast<std::uint8_t>(t));
+        write_u8(pause::panel_step, 3);
+        write_u32(cursor_word, buffer);
+        EXPECT_EQ(v0(func_800E7050, {cursor_word, 1}), 0);
+        EXPECT_EQ(read_u32(cursor_word), buffer + 96);
+        const auto list = words(buffer, buffer + 96);
+        EXPECT_EQ(fill_rectangles(list), (std::vector<Rect>{{155, 115 - t, 240, 120},
+                                                             {240, 115 - t, 325, 120},
+                                                             {155, 120, 240, 125 + t},
+                                                             {240, 120, 325, 125 + t},
+                                                             {230 - 3 * t, 183, 250 + 3 * t, 200},
+                                                             {240 - 2 * t, 41, 240 + 2 * t, 58}}));
+        EXPECT_EQ(read_u8(pause::panel_step), 4);
+    }
+    // The literal words at T = 5.
+    write_u8(pause::panel_table + 3, 5);
+    write_u8(pause::panel_step, 3);
+    write_u32(cursor_word, buffer);
+    run(func_800E7050, {cursor_word, 0});
+    EXPECT_EQ(words(buffer, buffer + 96),
+              (std::vector<Command>{{0xFA000000u, 0x00000080u},
+                                    {0xE200001Cu, 0x00504240u},
+                                    {0xFCFFFFFFu, 0xFFFDF6FBu},
+                                    {0xE3000A01u, 0x00000000u},
+                                    {0xF63C01E0u, 0x0026C1B8u},
+                                    {0xF65141E0u, 0x003C01B8u},
+                                    {0xF63C0208u, 0x0026C1E0u},
+                                    {0xF6514208u, 0x003C01E0u},
+                                    {0xF6424320u, 0x0035C2DCu},
+                                    {0xF63E80E8u, 0x003980A4u},
+                                    {0xE7000000u, 0x00000000u},
+                                    {0xE200001Cu, 0x0F0A7008u}}));
+    EXPECT_EQ(read_u8(pause::panel_step), 2);
+    write_u8(pause::panel_step, 6);
+    write_u32(cursor_word, buffer);
+    EXPECT_EQ(v0(func_800E7050, {cursor_word, 1}), 1);
+    write_u8(pause::panel_step, 0);
+    write_u32(cursor_word, buffer);
+    EXPECT_EQ(v0(func_800E7050, {cursor_word, 0}), 1);
+    EXPECT_EQ(read_u8(pause::panel_step), 0);
+}
+
+TEST_F(PauseScreen, OpensInSixFramesWithoutReadingThePadOnEntryZero) {
+    set_up();
+    write_u16(pause::cursor, 3);
+    write_u16(pause::confirmation, 1);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(step(1, 0x0400), 1);
+        EXPECT_EQ(cursor(), 0);
+        EXPECT_EQ(read_u16(pause::confirmation), 0);
+    }
+    EXPECT_EQ(read_u8(pause::panel_step), 6);
+    EXPECT_EQ(step(1, 0x0400), 1);
+    EXPECT_EQ(cursor(), 1);
+    // The first frame muted the music and ambience and played the pause jingle.
+    EXPECT_EQ(static_cast<std::int8_t>(read_u8(pause::saved_volume)), 100);
+    EXPECT_EQ(fakes().calls_to(stop_ambience_routine).size(), 1u);
+    EXPECT_EQ(sounds().front().args[0], 0x40Du);
+    EXPECT_EQ(read_u16(0x80056FD4u), 0u); // master volume word muted
+    run(func_800E7FFC);
+    EXPECT_EQ(live_blocks(), heap_before_);
+    EXPECT_EQ(read_u32(pause::view + layer_list), 0u);
+}
+
+TEST_F(PauseScreen, WithEveryEntryButZeroLockedTheCursorStaysOnZero) {
+    set_up();
+    for (std::uint32_t e = 1; e < 6; ++e) {
+        write_u8(pause::locks + e, 0xFF);
+    }
+    open_panel();
+    step(1, 0x0800);
+    EXPECT_EQ(cursor(), 0);
+    step(1, 0x0400);
+    EXPECT_EQ(cursor(), 0);
+    write_u8(pause::locks + 3, 0);
+    step(1, 0x0800);
+    EXPECT_EQ(cursor(), 3);
+}
+
+TEST_F(PauseScreen, EntryOneUnlocksOnceNoParticipantIsActiveAndStaysUnlocked) {
+    write_u32(match_rule_word, 0x1000u);
+    set_up();
+    EXPECT_EQ(read_u8(pause::locks + 1), 0xFF);
+    open_panel();
+    fakes().script(active_mask_routine, {1});
+    step(1);
+    EXPECT_EQ(read_u8(pause::locks + 1), 0xFF);
+    fakes().script(active_mask_routine, {0});
+    step(1);
+    EXPECT_EQ(read_u8(pause::locks + 1), 0);
+    fakes().script(active_mask_routine, {3});
+    step(1, 0x0400);
+    EXPECT_EQ(read_u8(pause::locks + 1), 0);
+    EXPECT_EQ(cursor(), 1);
+}
+
+TEST_F(PauseScreen, ConfirmingGivesTheEntrysResult) {
+    struct Case {
+        std::uint32_t rule;
+        std::int16_t entry;
+        std::int32_t result;
+        bool abandons;
+    };
+    for (const Case& c : {Case{0, 1, 3, true}, Case{0x1000u, 1, 5, false}, Case{0, 2, 4, true}}) {
+        SCOPED_TRACE(c.result);
+        write_u32(match_rule_word, c.rule);
+        write_u8(pause::panel_step, 0);
+        write_u32(match_result_word, 0x123u);
+        set_up();
+        write_u8(pause::locks + 1, 0);
+        fakes().clear_calls();
+        open_panel();
+        for (std::int16_t e = 0; e < c.entry; ++e) {
+            step(1, 0x0400);
+        }
+        EXPECT_EQ(step(1, 0x8000), 1); // opens the confirmation on "no"
+        EXPECT_EQ(read_u16(pause::confirmation), 2);
+        EXPECT_EQ(step(1, 0x8000), 1); // "no": back to the menu
+        EXPECT_EQ(read_u16(pause::confirmation), 0);
+        step(1, 0x8000);
+        step(1, 0x0800); // to "yes"
+        EXPECT_EQ(read_u16(pause::confirmation), 1);
+        EXPECT_EQ(step(1, 0x8000), c.result);
+        EXPECT_EQ(fakes().calls_to(abandon_match_routine).size(), c.abandons ? 1u : 0u);
+        EXPECT_EQ(read_u32(match_result_word), c.abandons ? 0u : 0x123u);
+        EXPECT_EQ(read_u16(0x80056FD4u), (100u << 8) | 0xFFu); // the volume is back at once
+        run(func_800E7FFC);
+    }
+}
+
+TEST_F(PauseScreen, TheStepReportsOneUntilThePanelIsFullyClosed) {
+    set_up();
+    open_panel();
+    EXPECT_EQ(step(1, 0x8000), 2); // resume
+    std::vector<std::int32_t> results;
+    for (int i = 0; i < 9; ++i) {
+        results.push_back(step(0));
+    }
+    EXPECT_EQ(results, (std::vector<std::int32_t>{1, 1, 1, 1, 1, 1, 0, 0, 0}));
+    EXPECT_EQ(read_u16(0x80056FD4u), (100u << 8) | 0xFFu);
+    EXPECT_TRUE(hidden(pause::view));
+    write_u8(pause::close_switch, 0); // the panel then never closes
+    EXPECT_EQ(step(0), 1);
+    EXPECT_EQ(step(0), 1);
+}
+
+TEST_F(PauseScreen, MenuSwitchesToggleTheirSettings) {
+    write_u32(match_rule_word, 0x100u);
+    set_up();
+    open_panel();
+    step(1, 0x0400);
+    step(1, 0x0400);
+    step(1, 0x0400 | 0x8000); // entry 3
+    EXPECT_EQ(read_u8(pause::sound_toggle), 1);
+    step(1, 0x0400 | 0x8000); // entry 4
+    EXPECT_EQ(read_u16(message_display_flag), 1);
+    step(1, 0x0400 | 0x8000); // entry 5
+    EXPECT_EQ(read_u8(pause::third_toggle), 1);
+    EXPECT_EQ(cursor(), 5);
+    step(1, 0x0400);
+    EXPECT_EQ(cursor(), 0); // 6 wraps to 0
+}
+
+// --- Participant name panel ---------------------------------------------------------------------------
+
+class NamePanel : public ScreenFixture {
+protected:
+    static constexpr std::uint32_t handle = 0x80640000u;
+    static constexpr std::uint32_t pixels = 0x80641000u;
+    void SetUp() override {
+        ScreenFixture::SetUp();
+        make_layer(name_panel::view);
+        write_u16(name_panel::slot, 0xFFFF);
+        write_u16(name_panel::picture + picture_slot::palette, 0xFFFF);
+        write_u16(name_panel::picture + picture_slot::centring, 1);
+        write_u16(name_panel::picture + picture_slot::x, 240);
+        write_u32(name_panel::palettes, 0x80642000u);
+        write_f64(name_panel::centring, 0.5);
+        // A held 64 x 16 picture drawn 60 wide.
+        write_u32(handle + 4, pixels);
+        write_u16(handle + 0xC, 64);
+        write_u16(handle + 0xE, 16);
+        write_u16(handle + 0x10, 60);
+    }
+    // Shows slot `s` as if its picture had loaded.
+    void show(std::int16_t s) {
+        write_u16(name_panel::slot, static_cast<std::uint16_t>(s));
+        write_u16(name_panel::keep_alive, 0);
+        write_u32(name_panel::picture + picture_slot::handle, handle);
+    }
+    void request(std::int16_t s) { run(func_800E8948, {u(s), 0}); }
+    std::int16_t h() const { return static_cast<std::int16_t>(read_u16(name_panel::half_width)); }
+    std::vector<Command> frame_list() {
+        const std::uint32_t start = name_panel::buffers + name_panel::buffer_bytes * (read_u8(name_panel::buffer_index) & 1u);
+        run(func_800E8CFC);
+        return list_at(start);
+    }
+    static bool has_picture(const std::vector<Command>& list) {
+        for (const auto& c : list) {
+            if (c.first == 0xFC5196A3u) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+TEST_F(NamePanel, RequestsEveryFrameOpenTheBandAndShowThePictureOnceFull) {
+    show(2);
+    std::vector<int> widths;
+    std::vector<bool> pictures;
+    for (int i = 0; i < 12; ++i) {
+        request(2);
+        const auto list = frame_list();
+        widths.push_back(h());
+        pictures.push_back(has_picture(list));
+    }
+    EXPECT_EQ(widths, (std::vector<int>{24, 48, 72, 96, 120, 144, 168, 192, 216, 239, 239, 239}));
+    EXPECT_EQ(pictures, (std::vector<bool>{false, false, false, false, false, false, false, false, false, true, true,
+                                           true}));
+    ASSERT_EQ(sounds().size(), 1u);
+    EXPECT_EQ(sounds()[0].args[0], 0x40Du);
+    const auto list = frame_list();
+    EXPECT_EQ(fill_rectangles(list), (std::vector<Rect>{{0, 178, 479, 198}}));
+    EXPECT_FALSE(hidden(name_panel::view));
+}
+
+TEST_F(NamePanel, ASingleRequestOpensToNinetySixAndClosesWithoutThePicture) {
+    show(1); // as the one request leaves it: slot 1, keep-alive 0
+    std::vector<int> widths;
+    for (int i = 0; i < 9; ++i) {
+        const auto list = frame_list();
+        EXPECT_FALSE(has_picture(list));
+        widths.push_back(h());
+    }
+    EXPECT_EQ(widths, (std::vector<int>{24, 48, 72, 96, 72, 48, 24, 0, 0}));
+    EXPECT_EQ(static_cast<std::int16_t>(read_u16(name_panel::slot)), -1);
+    // At H = 0 nothing is emitted and the view is hidden.
+    EXPECT_EQ(frame_list(), (std::vector<Command>{{0xDF000000u, 0}}));
+    EXPECT_TRUE(hidden(name_panel::view));
+}
+
+TEST_F(NamePanel, ClosingBandIsTallerAndTheBandWordsAreExact) {
+    write_u16(name_panel::half_width, 100);
+    EXPECT_EQ(frame_list(), (std::vector<Command>{{0xFA000000u, 0x00000080u},
+                                                  {0xE200001Cu, 0x00504240u},
+                                                  {0xFCFFFFFFu, 0xFFFDF6FBu},
+                                                  {0xE3000A01u, 0x00000000u},
+                                                  {0xF6550338u, 0x0022C2C8u},
+                                                  {0xE7000000u, 0x00000000u},
+                                                  {0xDF000000u, 0x00000000u}}));
+    EXPECT_EQ(h(), 76);
+    write_u16(name_panel::half_width, 100);
+    EXPECT_EQ(fill_rectangles(frame_list()), (std::vector<Rect>{{139, 178, 340, 206}}));
+}
+
+TEST_F(NamePanel, SlotFiveDrawsAtTheTopWithoutABandFromTheSecondStep) {
+    show(5);
+    EXPECT_FALSE(has_picture(frame_list()));
+    request(5);
+    const auto list = frame_list();
+    EXPECT_TRUE(has_picture(list));
+    EXPECT_TRUE(fill_rectangles(list).empty());
+    EXPECT_EQ(read_u16(name_panel::picture + picture_slot::y), 16);
+    EXPECT_EQ(h(), 0);
+}
+
+TEST_F(NamePanel, AChangeOfParticipantReleasesTheHeldPictureFirst) {
+    show(1);
+    request(2);
+    EXPECT_EQ(read_u16(name_panel::slot), 4);
+    EXPECT_EQ(read_u32(name_panel::picture + picture_slot::handle), 0u);
+    EXPECT_EQ(static_cast<std::int16_t>(read_u16(name_panel::picture + picture_slot::palette)), -1);
+    const auto ids = fakes().calls_to(participant_id_routine);
+    EXPECT_TRUE(ids.empty());
+}
+
 } // namespace
 } // namespace tvn2_test

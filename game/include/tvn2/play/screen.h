@@ -177,6 +177,56 @@ inline constexpr std::uint32_t pad_state = 0x8009B150u; // 12 bytes per pad, +6 
 inline constexpr std::uint32_t fade_level = 0x8015D802u;     // s16 0-255
 inline constexpr std::uint32_t fade_rectangle = 0x8015D808u; // drawing record, node at +0x14
 
+// --- Pause screen ----------------------------------------------------------------------------------
+namespace pause {
+inline constexpr std::uint32_t view = 0x80158750u;          // SceneNode, +0x10 list, +0x14 draw node
+inline constexpr std::uint32_t view_product = 0x801587ECu;  // the view's matrix (+0x9C)
+inline constexpr std::uint32_t list_buffers = 0x8015882Cu;  // u32 x3, 4096 bytes each
+inline constexpr std::uint32_t list_bytes = 4096;
+inline constexpr std::uint32_t buffer_index = 0x801516B0u;  // s8 0-2
+inline constexpr std::uint32_t close_switch = 0x801516B1u;  // s8, ROM data
+inline constexpr std::uint32_t saved_volume = 0x801516B2u;  // s8
+inline constexpr std::uint32_t pictures = 0x80158848u;      // u32 x41, assets 1300-1340
+inline constexpr std::uint32_t first_picture = 1300;
+inline constexpr std::uint32_t picture_count = 41;
+inline constexpr std::uint32_t picture_x = 0x801515F0u;     // u16 by id - 1300
+inline constexpr std::uint32_t picture_y = 0x8015163Cu;     // u16 by id - 1300
+inline constexpr std::uint32_t highlights = 0x80151688u;    // s16 by entry
+inline constexpr std::uint32_t cursor_pictures = 0x80151694u; // s16 by entry
+inline constexpr std::uint32_t panel_table = 0x801516A0u;   // s8 T by step n
+inline constexpr std::uint32_t panel_step = 0x801516A7u;    // s8 n, 0-6
+inline constexpr std::uint32_t confirmation = 0x80158838u;  // s16 0 none, 1 yes, 2 no
+inline constexpr std::uint32_t cursor = 0x8015883Au;        // s16 entry 0-5
+inline constexpr std::uint32_t locks = 0x8015883Cu;         // u8 x6, 0xFF locked
+inline constexpr std::uint32_t pad = 0x80158846u;           // s16 pausing pad 0-3
+inline constexpr std::uint32_t sound_toggle = 0x800A4052u;  // OptionBytes +2
+inline constexpr std::uint32_t third_toggle = 0x800A4054u;  // OptionBytes +4
+} // namespace pause
+
+// --- Participant name panel -------------------------------------------------------------------------
+namespace name_panel {
+inline constexpr std::uint32_t view = 0x801588F0u;
+inline constexpr std::uint32_t buffers = 0x801589D0u; // two of 2048 bytes
+inline constexpr std::uint32_t buffer_bytes = 2048;
+inline constexpr std::uint32_t buffer_index = 0x8015179Au; // u8 0-1
+inline constexpr std::uint32_t half_width = 0x80151798u;   // s16 H, 0-239
+inline constexpr std::uint32_t picture = 0x801599D4u;      // PictureSlot
+inline constexpr std::uint32_t cleared_word = 0x801599D0u; // u16 cleared at set-up
+inline constexpr std::uint32_t slot = 0x801599E0u;         // s16 -1 none, 4 exchanging, 5 top
+inline constexpr std::uint32_t keep_alive = 0x801599E2u;   // s16
+inline constexpr std::uint32_t palettes = 0x80151780u;     // u32 by palette index
+inline constexpr std::uint32_t centring = 0x80154800u;     // f64
+inline constexpr std::uint32_t image_loads = 0x8003EFB0u;  // main segment's image-cache load counter
+} // namespace name_panel
+
+namespace picture_slot {
+inline constexpr std::uint32_t palette = 0x0;   // s16, -1 draws nothing
+inline constexpr std::uint32_t centring = 0x2;  // s16 m
+inline constexpr std::uint32_t x = 0x4;         // s16 centre x
+inline constexpr std::uint32_t y = 0x6;         // s16 top y
+inline constexpr std::uint32_t handle = 0x8;    // u32 image handle, 0 none
+} // namespace picture_slot
+
 // --- Overlay constants (doubles of the overlay's data) --------------------------------------------
 inline constexpr std::uint32_t quad_far_edge = 0x80154810u;  // K
 inline constexpr std::uint32_t panel_scale_x = 0x80154818u;  // K3
@@ -191,5 +241,7 @@ inline constexpr std::uint32_t sound_pan_routine = 0x80024180u;    // a0 handle,
 inline constexpr std::uint32_t stop_ambience_routine = 0x8001600Cu;
 inline constexpr std::uint32_t banner_sound_routine = 0x80016C88u; // a0 id
 inline constexpr std::uint32_t participant_id_routine = 0x800140CCu;
+inline constexpr std::uint32_t active_mask_routine = 0x80128660u;   // v0 mask of active slots
+inline constexpr std::uint32_t abandon_match_routine = 0x80128708u;
 
 } // namespace tvn2::play

@@ -25,6 +25,7 @@ const std::array rows = {
     TVN2_FAKE_ROW(0x80015DC0u, "play sound effect", play_sound),
     TVN2_FAKE_ROW(0x8001600Cu, "stop ambience", nullptr),
     TVN2_FAKE_ROW(0x80016C88u, "banner sound", nullptr),
+    TVN2_FAKE_ROW(0x80023918u, "driver group volume", nullptr),
     TVN2_FAKE_ROW(0x80024180u, "sound pan", nullptr),
     TVN2_FAKE_ROW(0x80142BA0u, "replay event", nullptr),
     TVN2_FAKE_ROW(0x80149450u, "pair-rule participation", takes_part),

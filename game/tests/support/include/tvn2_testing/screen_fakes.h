@@ -1,5 +1,5 @@
 // The fake table of the 3D play mode's screen routines: the sound glue and sound driver calls
-// (effects, pan, ambience, banner sounds), the replay event of the replay recorder, the pair-rule
+// (effects, pan, group volume, ambience, banner sounds), the replay event of the replay recorder, the pair-rule
 // exclusion test and the participant id look-up, each with its contract as the screen code relies
 // on it. Installed by the screen tests next to the play-fake table; scripted and logged through
 // TableFakes.
