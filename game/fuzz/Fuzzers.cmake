@@ -84,3 +84,8 @@ tvn2_add_fuzz_target(tvn2_models_fuzz CORPUS models SECONDS 10 RUNS 1000
             section1/texture_lists.cpp section1/texture_compose.cpp section1/sprites.cpp section1/meshes.cpp
             section1/pools.cpp section1/scene_nodes.cpp
     LIBS tvn2_test_support)
+
+# The commentary script player: arbitrary script words and panel states, checked for writes
+# outside the HUD records and reads past the script's block (commentary_fuzz.cpp gives the input).
+tvn2_add_fuzz_target(tvn2_commentary_fuzz CORPUS commentary SECONDS 10 RUNS 1500
+    SOURCES fuzz/commentary_fuzz.cpp section5/hud_elements.cpp section1/heap.cpp)
