@@ -151,8 +151,7 @@ void func_800EE37C(std::uint8_t* rdram, GuestContext* ctx) {
             continue;
         }
         sb(rdram, mc::cache + k, static_cast<std::uint8_t>(d));
-        call(rdram, ctx, func_8000F8D0, mc::nodes + layer_size * k,
-             mc::sprites + 8u * static_cast<std::uint32_t>(d),
+        call(rdram, ctx, func_8000F8D0, mc::nodes + layer_size * k, mc::sprites + 8u * static_cast<std::uint32_t>(d),
              bits_of(static_cast<float>(lhu(rdram, mc::x_table + 2 * k))), bits_of(208.0f));
     }
 }
@@ -181,7 +180,8 @@ void func_800EE7E8(std::uint8_t* rdram, GuestContext* ctx) {
         sh(rdram, count123::shown, 0);
     }
     if (n != lh(rdram, count123::shown)) {
-        play_sound(rdram, ctx, static_cast<std::uint32_t>(lh(rdram, count123::sounds + 2u * static_cast<std::uint32_t>(n))));
+        play_sound(rdram, ctx,
+                   static_cast<std::uint32_t>(lh(rdram, count123::sounds + 2u * static_cast<std::uint32_t>(n))));
         sh(rdram, count123::shown, static_cast<std::uint16_t>(n));
         sh(rdram, count123::frame, 0);
         Style s = count_style();
@@ -231,7 +231,8 @@ void func_800EEF44(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     if (n != lh(rdram, numbered::shown)) {
-        play_sound(rdram, ctx, static_cast<std::uint32_t>(lh(rdram, numbered::sounds + 2u * static_cast<std::uint32_t>(n))));
+        play_sound(rdram, ctx,
+                   static_cast<std::uint32_t>(lh(rdram, numbered::sounds + 2u * static_cast<std::uint32_t>(n))));
     }
     sh(rdram, numbered::shown, static_cast<std::uint16_t>(n));
     sh(rdram, numbered::frame, 0);
@@ -267,7 +268,7 @@ void func_800EF294(std::uint8_t* rdram, GuestContext* ctx) {
         std::uint16_t kind;
         std::int32_t message;
     };
-    constexpr Row rows[] = {{0x4000u, 4, 10}, {0xD0000u, 2, 7},  {0x20000u, 5, 7}, {0x800u, 6, 10},
+    constexpr Row rows[] = {{0x4000u, 4, 10}, {0xD0000u, 2, 7}, {0x20000u, 5, 7}, {0x800u, 6, 10},
                             {0x2000u, 0, 3},  {0x1000u, 1, 5},  {0x8000u, 3, 10}};
     for (const Row& r : rows) {
         if ((flags & r.bits) != 0) {

@@ -190,9 +190,9 @@ void func_800E8E4C(std::uint8_t* rdram, GuestContext* ctx) {
     const float x = static_cast<float>(lh(rdram, slot + ps::x)) -
                     static_cast<float>(drawn) * static_cast<float>(m * ldf(rdram, np::centring));
     const float y = static_cast<float>(lh(rdram, slot + ps::y));
-    const std::uint32_t stack[] = {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), 64, 32, 0, 0,
-                                   static_cast<std::uint32_t>(drawn), static_cast<std::uint32_t>(height),
-                                   bits_of(x), bits_of(y)};
+    const std::uint32_t stack[] = {
+        static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), 64,         32,        0, 0,
+        static_cast<std::uint32_t>(drawn), static_cast<std::uint32_t>(height), bits_of(x), bits_of(y)};
     for (int i = 0; i < 10; ++i) {
         set_stack_arg(rdram, ctx, 4 + i, stack[i]);
     }

@@ -25,8 +25,8 @@ void pause_sound(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t id) {
 }
 
 // Picture `id` with palette file `palette` at (x, y), by default its own table position.
-void draw_picture(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t cursor, std::uint32_t id,
-                  std::uint32_t palette, float x, float y) {
+void draw_picture(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t cursor, std::uint32_t id, std::uint32_t palette,
+                  float x, float y) {
     StackFrame frame(ctx, 0x20);
     set_stack_arg(rdram, ctx, 4, bits_of(y));
     call(rdram, ctx, func_800E8544, cursor, picture_block(rdram, id), picture_block(rdram, palette), bits_of(x));
@@ -53,7 +53,7 @@ std::uint32_t table_id(const std::uint8_t* rdram, std::uint32_t at) {
     const std::int32_t id = lh(rdram, at);
     const auto first = static_cast<std::int32_t>(pause::first_picture);
     return id >= first && id < first + static_cast<std::int32_t>(pause::picture_count) ? static_cast<std::uint32_t>(id)
-                                                                                        : 1311u;
+                                                                                       : 1311u;
 }
 } // namespace
 
@@ -64,7 +64,8 @@ void func_800E7050(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t cursor_word = reg32(ctx->r4);
     const auto open = static_cast<std::int16_t>(ctx->r5);
     const std::int32_t n = s8_at(rdram, pause::panel_step);
-    const std::uint32_t t = static_cast<std::uint32_t>(static_cast<std::int32_t>(s8_at(rdram, pause::panel_table + static_cast<std::uint32_t>(n))));
+    const std::uint32_t t = static_cast<std::uint32_t>(
+        static_cast<std::int32_t>(s8_at(rdram, pause::panel_table + static_cast<std::uint32_t>(n))));
     ListWriter out(rdram, lw(rdram, cursor_word));
     out.put(0xFA000000u, 0x00000080u);
     out.put(0xE200001Cu, 0x00504240u);
@@ -291,22 +292,12 @@ void func_800E8078(std::uint8_t* rdram, GuestContext* ctx) {
                 }
                 if ((pressed & 0x8000u) != 0) {
                     switch (entry) {
-                    case 0:
-                        result = 2;
-                        break;
+                    case 0: result = 2; break;
                     case 1:
-                    case 2:
-                        state = 2;
-                        break;
-                    case 3:
-                        sb(rdram, pause::sound_toggle, lbu(rdram, pause::sound_toggle) ^ 1u);
-                        break;
-                    case 4:
-                        sh(rdram, message_display_flag, lhu(rdram, message_display_flag) ^ 1u);
-                        break;
-                    default:
-                        sb(rdram, pause::third_toggle, lbu(rdram, pause::third_toggle) ^ 1u);
-                        break;
+                    case 2: state = 2; break;
+                    case 3: sb(rdram, pause::sound_toggle, lbu(rdram, pause::sound_toggle) ^ 1u); break;
+                    case 4: sh(rdram, message_display_flag, lhu(rdram, message_display_flag) ^ 1u); break;
+                    default: sb(rdram, pause::third_toggle, lbu(rdram, pause::third_toggle) ^ 1u); break;
                     }
                     pause_sound(rdram, ctx, 0x408);
                 }

@@ -85,8 +85,7 @@ void func_800EE954(std::uint8_t* rdram, GuestContext* ctx) {
     if (timer > 0) {
         sh(rdram, result_timer, static_cast<std::uint16_t>(timer - 1));
     } else if (const std::uint16_t kind = lhu(rdram, result_kind); kind < 7) {
-        const std::uint32_t table =
-            (lw(rdram, match_rule_word) & 0x400u) != 0 ? result_scripts_team : result_scripts;
+        const std::uint32_t table = (lw(rdram, match_rule_word) & 0x400u) != 0 ? result_scripts_team : result_scripts;
         if (lw(rdram, commentary_pointer) == 0) {
             sw(rdram, commentary_pointer, lw(rdram, table + 4u * kind));
             sh(rdram, commentary_offset, 0);

@@ -105,9 +105,14 @@ protected:
 
     Vertex vertex(std::uint32_t element, std::uint32_t i) const {
         const std::uint32_t v = read_u32(element + hud_element::vertices) + 16 * i;
-        return {static_cast<std::int16_t>(read_u16(v)),       static_cast<std::int16_t>(read_u16(v + 2)),
-                static_cast<std::int16_t>(read_u16(v + 8)),   static_cast<std::int16_t>(read_u16(v + 10)),
-                read_u8(v + 12), read_u8(v + 13), read_u8(v + 14), read_u8(v + 15)};
+        return {static_cast<std::int16_t>(read_u16(v)),
+                static_cast<std::int16_t>(read_u16(v + 2)),
+                static_cast<std::int16_t>(read_u16(v + 8)),
+                static_cast<std::int16_t>(read_u16(v + 10)),
+                read_u8(v + 12),
+                read_u8(v + 13),
+                read_u8(v + 14),
+                read_u8(v + 15)};
     }
     // The commands from `addr` up to and including the first end (0xDF) or branch (0xDE 01).
     std::vector<Command> list_at(std::uint32_t addr, std::size_t limit = 400) const {

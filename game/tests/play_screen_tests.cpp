@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <cstdint>
 #include <vector>
 
@@ -132,8 +135,7 @@ TEST_F(CountAnimations, NumberedCountWithLimitTenFadesByItsValue) {
         set_hidden(layer_a, false);
         numbered(40, c.n);
         const Vertex v = vertex(element_b, 0);
-        EXPECT_EQ((std::vector<int>{v.r, v.g, v.b, v.a}),
-                  (std::vector<int>{c.colour.r, c.colour.g, c.colour.b, 0}));
+        EXPECT_EQ((std::vector<int>{v.r, v.g, v.b, v.a}), (std::vector<int>{c.colour.r, c.colour.g, c.colour.b, 0}));
     }
 }
 
@@ -172,9 +174,9 @@ TEST_F(CountAnimations, OneTwoThreeRunsItsPhases) {
         bool hidden_a, hidden_b;
         std::int32_t result;
     };
-    for (const Case& c : {Case{0, 95, 95, true, false, 0}, Case{7, 255, 255, false, true, 0},
-                          Case{10, 255, 225, false, true, 0}, Case{25, 165, 0, false, true, 0},
-                          Case{27, 0, 0, true, true, 1}}) {
+    for (const Case& c :
+         {Case{0, 95, 95, true, false, 0}, Case{7, 255, 255, false, true, 0}, Case{10, 255, 225, false, true, 0},
+          Case{25, 165, 0, false, true, 0}, Case{27, 0, 0, true, true, 1}}) {
         SCOPED_TRACE(c.t);
         EXPECT_EQ(v0(func_800EA0BC, {pair, bits(10.0f), u(c.t)}), c.result);
         EXPECT_EQ(vertex(element_a, 0).a, c.alpha_a);
@@ -256,7 +258,7 @@ TEST_F(Commentary, AWordForAMovingPanelHoldsBackEveryLaterWord) {
     }
     EXPECT_TRUE(sounds().empty());
     EXPECT_EQ(read_f32(panel(1) + cp::x), 240.0f); // the later word for panel 1 waits too
-    frame(); // the last easing frame of panel 0 (f = 1) frees the script
+    frame();                                       // the last easing frame of panel 0 (f = 1) frees the script
     EXPECT_EQ(read_f32(panel(0) + cp::x), 100.0f);
     EXPECT_EQ(read_f32(panel(0) + cp::y), 60.0f);
     EXPECT_FALSE(hidden(layer(0)));
@@ -349,9 +351,7 @@ protected:
         return v0(func_800F38D4, {r, g, b});
     }
     std::int32_t clear() { return v0(func_800F3978, {0, 0, 0}); }
-    std::uint32_t colour() const {
-        return read_u32(read_u32(fade_rectangle + tvn2::scene_node::display_list) + 12);
-    }
+    std::uint32_t colour() const { return read_u32(read_u32(fade_rectangle + tvn2::scene_node::display_list) + 12); }
     bool rectangle_hidden() const { return (read_u32(read_u32(fade_rectangle + layer_node)) & node_hidden) != 0; }
     void level(std::int16_t v) { write_u16(fade_level, static_cast<std::uint16_t>(v)); }
 };
@@ -717,11 +717,11 @@ TEST_F(PauseScreen, PanelWordsCoverTheirRectanglesForEveryStep) {
         EXPECT_EQ(read_u32(cursor_word), buffer + 96);
         const auto list = words(buffer, buffer + 96);
         EXPECT_EQ(fill_rectangles(list), (std::vector<Rect>{{155, 115 - t, 240, 120},
-                                                             {240, 115 - t, 325, 120},
-                                                             {155, 120, 240, 125 + t},
-                                                             {240, 120, 325, 125 + t},
-                                                             {230 - 3 * t, 183, 250 + 3 * t, 200},
-                                                             {240 - 2 * t, 41, 240 + 2 * t, 58}}));
+                                                            {240, 115 - t, 325, 120},
+                                                            {155, 120, 240, 125 + t},
+                                                            {240, 120, 325, 125 + t},
+                                                            {230 - 3 * t, 183, 250 + 3 * t, 200},
+                                                            {240 - 2 * t, 41, 240 + 2 * t, 58}}));
         EXPECT_EQ(read_u8(pause::panel_step), 4);
     }
     // The literal words at T = 5.
@@ -729,19 +729,18 @@ TEST_F(PauseScreen, PanelWordsCoverTheirRectanglesForEveryStep) {
     write_u8(pause::panel_step, 3);
     write_u32(cursor_word, buffer);
     run(func_800E7050, {cursor_word, 0});
-    EXPECT_EQ(words(buffer, buffer + 96),
-              (std::vector<Command>{{0xFA000000u, 0x00000080u},
-                                    {0xE200001Cu, 0x00504240u},
-                                    {0xFCFFFFFFu, 0xFFFDF6FBu},
-                                    {0xE3000A01u, 0x00000000u},
-                                    {0xF63C01E0u, 0x0026C1B8u},
-                                    {0xF65141E0u, 0x003C01B8u},
-                                    {0xF63C0208u, 0x0026C1E0u},
-                                    {0xF6514208u, 0x003C01E0u},
-                                    {0xF6424320u, 0x0035C2DCu},
-                                    {0xF63E80E8u, 0x003980A4u},
-                                    {0xE7000000u, 0x00000000u},
-                                    {0xE200001Cu, 0x0F0A7008u}}));
+    EXPECT_EQ(words(buffer, buffer + 96), (std::vector<Command>{{0xFA000000u, 0x00000080u},
+                                                                {0xE200001Cu, 0x00504240u},
+                                                                {0xFCFFFFFFu, 0xFFFDF6FBu},
+                                                                {0xE3000A01u, 0x00000000u},
+                                                                {0xF63C01E0u, 0x0026C1B8u},
+                                                                {0xF65141E0u, 0x003C01B8u},
+                                                                {0xF63C0208u, 0x0026C1E0u},
+                                                                {0xF6514208u, 0x003C01E0u},
+                                                                {0xF6424320u, 0x0035C2DCu},
+                                                                {0xF63E80E8u, 0x003980A4u},
+                                                                {0xE7000000u, 0x00000000u},
+                                                                {0xE200001Cu, 0x0F0A7008u}}));
     EXPECT_EQ(read_u8(pause::panel_step), 2);
     write_u8(pause::panel_step, 6);
     write_u32(cursor_word, buffer);
@@ -903,7 +902,8 @@ protected:
     void request(std::int16_t s) { run(func_800E8948, {u(s), 0}); }
     std::int16_t h() const { return static_cast<std::int16_t>(read_u16(name_panel::half_width)); }
     std::vector<Command> frame_list() {
-        const std::uint32_t start = name_panel::buffers + name_panel::buffer_bytes * (read_u8(name_panel::buffer_index) & 1u);
+        const std::uint32_t start =
+            name_panel::buffers + name_panel::buffer_bytes * (read_u8(name_panel::buffer_index) & 1u);
         run(func_800E8CFC);
         return list_at(start);
     }
@@ -928,8 +928,8 @@ TEST_F(NamePanel, RequestsEveryFrameOpenTheBandAndShowThePictureOnceFull) {
         pictures.push_back(has_picture(list));
     }
     EXPECT_EQ(widths, (std::vector<int>{24, 48, 72, 96, 120, 144, 168, 192, 216, 239, 239, 239}));
-    EXPECT_EQ(pictures, (std::vector<bool>{false, false, false, false, false, false, false, false, false, true, true,
-                                           true}));
+    EXPECT_EQ(pictures,
+              (std::vector<bool>{false, false, false, false, false, false, false, false, false, true, true, true}));
     ASSERT_EQ(sounds().size(), 1u);
     EXPECT_EQ(sounds()[0].args[0], 0x40Du);
     const auto list = frame_list();
@@ -985,6 +985,163 @@ TEST_F(NamePanel, AChangeOfParticipantReleasesTheHeldPictureFirst) {
     EXPECT_EQ(static_cast<std::int16_t>(read_u16(name_panel::picture + picture_slot::palette)), -1);
     const auto ids = fakes().calls_to(participant_id_routine);
     EXPECT_TRUE(ids.empty());
+}
+
+// --- Match HUD ---------------------------------------------------------------------------------------
+
+class MatchHud : public ScreenFixture {
+protected:
+    void SetUp() override {
+        ScreenFixture::SetUp();
+        namespace mh = match_hud;
+        write_f64(mh::k_a, 1.0 / 60.0);
+        write_f64(mh::k_b, 1.0 / 60.0);
+        write_f64(mh::k_c, 1.0 / 40.0);
+        write_f64(mh::k_d, 1.0 / 40.0);
+        write_f64(mh::k_flash_u, 1.0 / 6.0);
+        write_f64(mh::k_flash_w, 1.0);
+        write_f64(mh::k_e, 0.1);
+        write_f64(mh::k_f, 1.0);
+        write_f64(mh::k_bar_scale_x, 0.5);
+        write_f64(mh::k_bar_scale_y, 1.0);
+        for (std::uint32_t i = 0; i < 4; ++i) {
+            for (const std::uint32_t base :
+                 {mh::body_layers, mh::full_layers, mh::points_layers, mh::meter_layers, mh::marker_layers}) {
+                make_layer(base + layer_size * i);
+            }
+            make_element(bar(i), 1, 2, 2);
+            write_u8(mh::panels + mh::panel_size * i, static_cast<std::uint8_t>(i));
+            write_u8(mh::styles + i, 20);
+            set_meter(i, 50, false);
+        }
+        write_u16(mh::count, 2);
+    }
+    static std::uint32_t bar(std::uint32_t i) { return match_hud::bar_elements + hud_element::size * i; }
+    static std::uint32_t panel(std::uint32_t i) { return match_hud::panels + match_hud::panel_size * i; }
+    void set_meter(std::uint32_t i, std::int16_t v, bool changing) {
+        write_u16(slot(i) + 0x2A, static_cast<std::uint16_t>(v));
+        write_u8(slot(i) + 0x6F, changing ? 0x10 : 0);
+    }
+    std::vector<int> colour(std::uint32_t i) const {
+        const Vertex v = vertex(bar(i), 0);
+        return {v.r, v.g, v.b};
+    }
+    void panels() { run(func_800ED020, {0}); }
+    static int c255(double x) { return static_cast<int>(255.0 * std::sqrt(x)); }
+};
+
+TEST_F(MatchHud, MeterColourChangesRampsAtForty) {
+    set_meter(0, 39, false);
+    panels();
+    EXPECT_EQ(colour(0), (std::vector<int>{0, c255(39.0 / 40.0), c255(1.0 / 40.0)}));
+    set_meter(0, 40, false);
+    panels();
+    EXPECT_EQ(colour(0), (std::vector<int>{0, c255(60.0 / 60.0), 0}));
+    set_meter(0, 41, false);
+    panels();
+    EXPECT_EQ(colour(0), (std::vector<int>{c255(1.0 / 60.0), c255(59.0 / 60.0), 0}));
+    EXPECT_EQ(read_u8(match_hud::meter_copy), 41);
+    EXPECT_EQ(read_u8(panel(0) + hud_panel::flags) & 0xC0, 0); // no change flash without bit 4
+}
+
+TEST_F(MatchHud, TwoChangesWithinSixFramesRestartTheFlash) {
+    set_meter(1, 40, true);
+    panels();
+    set_meter(1, 60, true);
+    panels(); // rose: flash drawn at 6 and counted to 5
+    EXPECT_EQ(read_u8(panel(1) + hud_panel::flags) & 0xC0, 0x40);
+    EXPECT_EQ(read_u8(panel(1) + hud_panel::flash), 5);
+    panels();
+    set_meter(1, 55, true);
+    panels(); // fell within the flash: restarted at 6, both bits set, the rising colour wins
+    EXPECT_EQ(read_u8(panel(1) + hud_panel::flags) & 0xC0, 0xC0);
+    EXPECT_EQ(read_u8(panel(1) + hud_panel::flash), 5);
+    const int r = c255(15.0 / 60.0), g = c255(45.0 / 60.0);
+    EXPECT_EQ(colour(1), (std::vector<int>{static_cast<int>(255.0 + 0.0 * r), static_cast<int>(223.0 + 0.0 * g), 191}));
+    for (int i = 0; i < 5; ++i) {
+        panels();
+    }
+    EXPECT_EQ(read_u8(panel(1) + hud_panel::flags) & 0xC0, 0);
+    panels();
+    EXPECT_EQ(colour(1), (std::vector<int>{r, g, 0}));
+}
+
+TEST_F(MatchHud, APanelThatLeavesTheFourPanelLayoutIsDrawnAtHalfBrightness) {
+    write_u16(match_hud::count, 4);
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        set_meter(i, 30, false);
+    }
+    fakes().script(camera_mask_routine, {0xD, 0xD, 0xD, 0xD});
+    panels();
+    const std::vector<int> full = {0, c255(30.0 / 40.0), c255(10.0 / 40.0)};
+    EXPECT_EQ(colour(0), full);
+    EXPECT_EQ(colour(1), (std::vector<int>{0, (full[1] / 2) & 127, full[2] / 2}));
+    EXPECT_EQ(read_u16(match_hud::present_mask), 0xD);
+}
+
+TEST_F(MatchHud, PointsOfMinusOneKeepTheLastFigureHidden) {
+    write_u32(match_mode_word, 0x10000u);
+    write_u32(slot(0) + 0x30C, 3);
+    write_u8(match_hud::cached_points, 0xFF);
+    panels();
+    EXPECT_EQ(read_u8(match_hud::cached_points), 3);
+    EXPECT_EQ(read_u8(match_hud::pop_timers), 59); // the figure pops, blinking on timer bit 3
+    EXPECT_TRUE(hidden(match_hud::points_layers));
+    for (int f = 0; f < 59; ++f) {
+        panels();
+    }
+    EXPECT_EQ(read_u8(match_hud::pop_timers), 0);
+    EXPECT_FALSE(hidden(match_hud::points_layers));
+    empty_slot(0);
+    panels();
+    EXPECT_TRUE(hidden(match_hud::points_layers));
+    EXPECT_EQ(static_cast<std::int8_t>(read_u8(match_hud::cached_points)), -1);
+    panels();
+    EXPECT_TRUE(hidden(match_hud::points_layers));
+}
+
+TEST_F(MatchHud, FrameStepHidesPanelsUnderPlaybackAndDemonstrationBlinksTheSign) {
+    make_layer(match_hud::sign_layer);
+    write_u16(hud_shown_flag, 1);
+    set_hidden(match_hud::body_layers, false);
+    write_u32(match_rule_word, 0x8000u);
+    std::vector<bool> sign;
+    for (int f = 0; f < 16; ++f) {
+        run(func_800EC684, {1});
+        sign.push_back(!hidden(match_hud::sign_layer));
+    }
+    EXPECT_TRUE(hidden(match_hud::body_layers));
+    EXPECT_EQ(std::count(sign.begin(), sign.end(), true), 12);
+    write_u32(match_rule_word, 0);
+    run(func_800EC684, {1});
+    EXPECT_FALSE(hidden(match_hud::body_layers)); // a pause frame shows the bodies without updating
+    EXPECT_TRUE(hidden(match_hud::sign_layer));
+}
+
+// --- HUD set-up and release -----------------------------------------------------------------------
+
+TEST_F(MatchHud, SetUpAndReleaseLeaveTheHeapAsItWas) {
+    tvn2_testing::AssetTableBuilder assets;
+    std::vector<std::uint16_t> colours(16, 0x0842);
+    assets.add_stored(tvn2_testing::palette_file(colours));
+    start_assets(assets); // files 2 and up are empty
+    write_u32(match_mode_word, 0x10000u);
+    write_u8(0x80152028u + 2, 2);
+    write_u8(option_bytes + 3, 1);
+    write_u32(commentary_pointer, 0x80630000u);
+    const std::uint32_t before = live_blocks();
+    run(func_800EAA28, {2});
+    EXPECT_GT(live_blocks(), before);
+    EXPECT_EQ(read_u16(match_hud::count), 2);
+    EXPECT_EQ(read_u16(message_display_flag), 1);
+    EXPECT_EQ(read_u16(result_kind), 0xFFFFu);
+    EXPECT_EQ(read_u8(match_hud::panels), 1);
+    EXPECT_EQ(read_u8(match_hud::panels + match_hud::panel_size), 3);
+    EXPECT_TRUE(hidden(count123::layer_a));
+    run(func_800EC85C);
+    EXPECT_EQ(live_blocks(), before);
+    EXPECT_EQ(read_u32(commentary_pointer), 0u); // a restart never resumes a stale script
+    EXPECT_EQ(read_u16(commentary_offset), 0u);
 }
 
 } // namespace

@@ -88,13 +88,13 @@ inline constexpr std::uint32_t node = 0x80159B10u;
 inline constexpr std::uint32_t buffers = 0x80159BEC; // u32 x3
 inline constexpr std::uint32_t sprites = 0x80159BF8; // 8 bytes per picture index
 inline constexpr std::uint32_t buffer_index = 0x80159C88u;
-inline constexpr std::uint32_t slid_out = 0x80159C8Au;    // s16 0x80 once slid out
-inline constexpr std::uint32_t frames_left = 0x80159C8Cu; // s8
-inline constexpr std::uint32_t position = 0x80159C8Du;    // s8
-inline constexpr std::uint32_t slide = 0x80159C8Eu;       // s16 0-128
-inline constexpr std::uint32_t y = 0x80159C90u;           // s16 80 or 111
-inline constexpr std::uint32_t message = 0x80159C92u;     // s8
-inline constexpr std::uint32_t picture = 0x80159C93u;     // s8
+inline constexpr std::uint32_t slid_out = 0x80159C8Au;      // s16 0x80 once slid out
+inline constexpr std::uint32_t frames_left = 0x80159C8Cu;   // s8
+inline constexpr std::uint32_t position = 0x80159C8Du;      // s8
+inline constexpr std::uint32_t slide = 0x80159C8Eu;         // s16 0-128
+inline constexpr std::uint32_t y = 0x80159C90u;             // s16 80 or 111
+inline constexpr std::uint32_t message = 0x80159C92u;       // s8
+inline constexpr std::uint32_t picture = 0x80159C93u;       // s8
 inline constexpr std::uint32_t picture_lists = 0x80151F7Cu; // word per id: s16 entries
 inline constexpr std::uint32_t time_lists = 0x80151FE8u;    // word per id: u8 frames per entry
 } // namespace ribbon
@@ -105,7 +105,7 @@ inline constexpr std::uint32_t count_commentary = 0x8015B7D0u; // s16
 inline constexpr std::uint32_t script_time_up = 0x801517A0u;
 inline constexpr std::uint32_t script_count_value = 0x801517F4u;
 inline constexpr std::uint32_t script_count_limit = 0x8015183Cu;
-inline constexpr std::uint32_t script_words = 0x80151BD4u; // eight script addresses
+inline constexpr std::uint32_t script_words = 0x80151BD4u;      // eight script addresses
 inline constexpr std::uint32_t count_limit_table = 0x8015201Cu; // s8 by the byte 0x8009FDC4
 inline constexpr std::uint32_t count_limit_index = 0x8009FDC4u;
 
@@ -114,8 +114,8 @@ inline constexpr std::uint32_t layer_a = 0x8015A148u;
 inline constexpr std::uint32_t layer_b = 0x8015A228u;
 inline constexpr std::uint32_t elements_a = 0x8015A2D4u; // + 52n
 inline constexpr std::uint32_t elements_b = 0x8015A374u;
-inline constexpr std::uint32_t shown = 0x8015A444u; // s16
-inline constexpr std::uint32_t frame = 0x8015A446u; // s16
+inline constexpr std::uint32_t shown = 0x8015A444u;  // s16
+inline constexpr std::uint32_t frame = 0x8015A446u;  // s16
 inline constexpr std::uint32_t sounds = 0x80152032u; // s16 + 2n
 } // namespace count123
 
@@ -125,13 +125,13 @@ inline constexpr std::uint32_t layers_b = 0x8015A600u;
 inline constexpr std::uint32_t elements_a = 0x8015A7C0u; // + 520i + 52d
 inline constexpr std::uint32_t elements_b = 0x8015ABD0u;
 inline constexpr std::uint32_t slot_stride = 520;
-inline constexpr std::uint32_t digits = 0x8015AFE8u;  // s16 + 2i
-inline constexpr std::uint32_t slots = 0x8015AFE4u;   // s16 + 2i
-inline constexpr std::uint32_t shown = 0x8015AFE2u;   // s16
-inline constexpr std::uint32_t frame = 0x8015AFE0u;   // s16
-inline constexpr std::uint32_t x_two = 0x80151C00u;   // u16 + 2i
-inline constexpr std::uint32_t x_one = 0x80151C04u;   // u16
-inline constexpr std::uint32_t sounds = 0x8015203Au;  // s16 + 2n
+inline constexpr std::uint32_t digits = 0x8015AFE8u;     // s16 + 2i
+inline constexpr std::uint32_t slots = 0x8015AFE4u;      // s16 + 2i
+inline constexpr std::uint32_t shown = 0x8015AFE2u;      // s16
+inline constexpr std::uint32_t frame = 0x8015AFE0u;      // s16
+inline constexpr std::uint32_t x_two = 0x80151C00u;      // u16 + 2i
+inline constexpr std::uint32_t x_one = 0x80151C04u;      // u16
+inline constexpr std::uint32_t sounds = 0x8015203Au;     // s16 + 2n
 inline constexpr std::uint32_t limit_byte = 0x800A4050u; // 2 selects the limit 20
 } // namespace numbered
 
@@ -177,30 +177,89 @@ inline constexpr std::uint32_t pad_state = 0x8009B150u; // 12 bytes per pad, +6 
 inline constexpr std::uint32_t fade_level = 0x8015D802u;     // s16 0-255
 inline constexpr std::uint32_t fade_rectangle = 0x8015D808u; // drawing record, node at +0x14
 
+// --- Match HUD ----------------------------------------------------------------------------------------
+namespace match_hud {
+inline constexpr std::uint32_t count = 0x8015D788u;  // u16 participants of the HUD
+inline constexpr std::uint32_t panels = 0x8015B7D8u; // HudPanelState, 12 bytes each
+inline constexpr std::uint32_t panel_size = 12;
+inline constexpr std::uint32_t styles = 0x8015BD18u; // u8 + i, 20 = none
+inline constexpr std::uint32_t present_mask = 0x8015D786u;
+inline constexpr std::uint32_t frame_counter = 0x80159B00u;  // u16
+inline constexpr std::uint32_t panel_counter = 0x80159B04u;  // s32
+inline constexpr std::uint32_t cached_points = 0x8015C868u;  // s8 + i
+inline constexpr std::uint32_t pop_timers = 0x8015C86Cu;     // u8 + i
+inline constexpr std::uint32_t cached_markers = 0x8015D2A8u; // s8 + i
+inline constexpr std::uint32_t meter_copy = 0x800A3178u;     // u8 + i
+inline constexpr std::uint32_t body_layers = 0x8015B808u;
+inline constexpr std::uint32_t full_layers = 0x8015BD20u;
+inline constexpr std::uint32_t points_layers = 0x8015C328u;
+inline constexpr std::uint32_t meter_layers = 0x8015C988u;
+inline constexpr std::uint32_t marker_layers = 0x8015CDC8u;
+inline constexpr std::uint32_t bar_elements = 0x8015CCF8u;
+inline constexpr std::uint32_t full_elements = 0x8015BEA8u;
+inline constexpr std::uint32_t plain_full_elements = 0x8015BF78u;
+inline constexpr std::uint32_t empty_elements = 0x8015C248u;
+inline constexpr std::uint32_t points_elements = 0x8015C698u;
+inline constexpr std::uint32_t marker_elements = 0x8015D1D8u;
+inline constexpr std::uint32_t style_images = 0x8015BBA8u; // 8 bytes by style code, +4 palette
+inline constexpr std::uint32_t panel_images = 0x8015BB78u; // 8 bytes by panel
+inline constexpr std::uint32_t points_images_first = 0x8015C768u;
+inline constexpr std::uint32_t points_images_other = 0x8015C7E8u;
+inline constexpr std::uint32_t marker_images = 0x8015D130u;
+inline constexpr std::uint32_t marker_images_right = 0x8015D180u;
+inline constexpr std::uint32_t sign_layer = 0x8015C870u;
+inline constexpr std::uint32_t teams = 0x800A24B0u;         // s32 + 4i
+inline constexpr std::uint32_t bar_x = 0x80151EC0u;         // u16 by place
+inline constexpr std::uint32_t bar_y = 0x80151EC8u;         // u16 by place
+inline constexpr std::uint32_t bar_anchor = 0x80151ED0u;    // f32 by place
+inline constexpr std::uint32_t blink_lengths = 0x80151EE8u; // u8 by timer / 60
+inline constexpr std::uint32_t k_flash_w = 0x80154840u;
+inline constexpr std::uint32_t k_c = 0x80154850u;
+inline constexpr std::uint32_t k_d = 0x80154858u;
+inline constexpr std::uint32_t k_a = 0x80154860u;
+inline constexpr std::uint32_t k_b = 0x80154868u;
+inline constexpr std::uint32_t k_flash_u = 0x80154870u;
+inline constexpr std::uint32_t k_e = 0x80154878u;
+inline constexpr std::uint32_t k_f = 0x80154880u;
+inline constexpr std::uint32_t k_bar_scale_x = 0x80154888u; // per meter point
+inline constexpr std::uint32_t k_bar_scale_y = 0x80154890u;
+} // namespace match_hud
+
+namespace hud_panel {
+inline constexpr std::uint32_t flags = 0x0;  // u8: bits 0-1 place, 0x40 rose, 0x80 fell
+inline constexpr std::uint32_t effect = 0x1; // u8 full-meter effect counter
+inline constexpr std::uint32_t number = 0x2; // u8 number animation counter
+inline constexpr std::uint32_t flash = 0x3;  // u8
+inline constexpr std::uint32_t meter = 0x4;  // s16 0-100
+inline constexpr std::uint32_t timer = 0x6;  // s16
+inline constexpr std::uint32_t x = 0x8;      // s16
+inline constexpr std::uint32_t y = 0xA;      // s16
+} // namespace hud_panel
+
 // --- Pause screen ----------------------------------------------------------------------------------
 namespace pause {
-inline constexpr std::uint32_t view = 0x80158750u;          // SceneNode, +0x10 list, +0x14 draw node
-inline constexpr std::uint32_t view_product = 0x801587ECu;  // the view's matrix (+0x9C)
-inline constexpr std::uint32_t list_buffers = 0x8015882Cu;  // u32 x3, 4096 bytes each
+inline constexpr std::uint32_t view = 0x80158750u;         // SceneNode, +0x10 list, +0x14 draw node
+inline constexpr std::uint32_t view_product = 0x801587ECu; // the view's matrix (+0x9C)
+inline constexpr std::uint32_t list_buffers = 0x8015882Cu; // u32 x3, 4096 bytes each
 inline constexpr std::uint32_t list_bytes = 4096;
-inline constexpr std::uint32_t buffer_index = 0x801516B0u;  // s8 0-2
-inline constexpr std::uint32_t close_switch = 0x801516B1u;  // s8, ROM data
-inline constexpr std::uint32_t saved_volume = 0x801516B2u;  // s8
-inline constexpr std::uint32_t pictures = 0x80158848u;      // u32 x41, assets 1300-1340
+inline constexpr std::uint32_t buffer_index = 0x801516B0u; // s8 0-2
+inline constexpr std::uint32_t close_switch = 0x801516B1u; // s8, ROM data
+inline constexpr std::uint32_t saved_volume = 0x801516B2u; // s8
+inline constexpr std::uint32_t pictures = 0x80158848u;     // u32 x41, assets 1300-1340
 inline constexpr std::uint32_t first_picture = 1300;
 inline constexpr std::uint32_t picture_count = 41;
-inline constexpr std::uint32_t picture_x = 0x801515F0u;     // u16 by id - 1300
-inline constexpr std::uint32_t picture_y = 0x8015163Cu;     // u16 by id - 1300
-inline constexpr std::uint32_t highlights = 0x80151688u;    // s16 by entry
+inline constexpr std::uint32_t picture_x = 0x801515F0u;       // u16 by id - 1300
+inline constexpr std::uint32_t picture_y = 0x8015163Cu;       // u16 by id - 1300
+inline constexpr std::uint32_t highlights = 0x80151688u;      // s16 by entry
 inline constexpr std::uint32_t cursor_pictures = 0x80151694u; // s16 by entry
-inline constexpr std::uint32_t panel_table = 0x801516A0u;   // s8 T by step n
-inline constexpr std::uint32_t panel_step = 0x801516A7u;    // s8 n, 0-6
-inline constexpr std::uint32_t confirmation = 0x80158838u;  // s16 0 none, 1 yes, 2 no
-inline constexpr std::uint32_t cursor = 0x8015883Au;        // s16 entry 0-5
-inline constexpr std::uint32_t locks = 0x8015883Cu;         // u8 x6, 0xFF locked
-inline constexpr std::uint32_t pad = 0x80158846u;           // s16 pausing pad 0-3
-inline constexpr std::uint32_t sound_toggle = 0x800A4052u;  // OptionBytes +2
-inline constexpr std::uint32_t third_toggle = 0x800A4054u;  // OptionBytes +4
+inline constexpr std::uint32_t panel_table = 0x801516A0u;     // s8 T by step n
+inline constexpr std::uint32_t panel_step = 0x801516A7u;      // s8 n, 0-6
+inline constexpr std::uint32_t confirmation = 0x80158838u;    // s16 0 none, 1 yes, 2 no
+inline constexpr std::uint32_t cursor = 0x8015883Au;          // s16 entry 0-5
+inline constexpr std::uint32_t locks = 0x8015883Cu;           // u8 x6, 0xFF locked
+inline constexpr std::uint32_t pad = 0x80158846u;             // s16 pausing pad 0-3
+inline constexpr std::uint32_t sound_toggle = 0x800A4052u;    // OptionBytes +2
+inline constexpr std::uint32_t third_toggle = 0x800A4054u;    // OptionBytes +4
 } // namespace pause
 
 // --- Participant name panel -------------------------------------------------------------------------
@@ -220,11 +279,11 @@ inline constexpr std::uint32_t image_loads = 0x8003EFB0u;  // main segment's ima
 } // namespace name_panel
 
 namespace picture_slot {
-inline constexpr std::uint32_t palette = 0x0;   // s16, -1 draws nothing
-inline constexpr std::uint32_t centring = 0x2;  // s16 m
-inline constexpr std::uint32_t x = 0x4;         // s16 centre x
-inline constexpr std::uint32_t y = 0x6;         // s16 top y
-inline constexpr std::uint32_t handle = 0x8;    // u32 image handle, 0 none
+inline constexpr std::uint32_t palette = 0x0;  // s16, -1 draws nothing
+inline constexpr std::uint32_t centring = 0x2; // s16 m
+inline constexpr std::uint32_t x = 0x4;        // s16 centre x
+inline constexpr std::uint32_t y = 0x6;        // s16 top y
+inline constexpr std::uint32_t handle = 0x8;   // u32 image handle, 0 none
 } // namespace picture_slot
 
 // --- Overlay constants (doubles of the overlay's data) --------------------------------------------
@@ -241,7 +300,14 @@ inline constexpr std::uint32_t sound_pan_routine = 0x80024180u;    // a0 handle,
 inline constexpr std::uint32_t stop_ambience_routine = 0x8001600Cu;
 inline constexpr std::uint32_t banner_sound_routine = 0x80016C88u; // a0 id
 inline constexpr std::uint32_t participant_id_routine = 0x800140CCu;
-inline constexpr std::uint32_t active_mask_routine = 0x80128660u;   // v0 mask of active slots
+inline constexpr std::uint32_t active_mask_routine = 0x80128660u; // v0 mask of active slots
 inline constexpr std::uint32_t abandon_match_routine = 0x80128708u;
+inline constexpr std::uint32_t camera_mask_routine = 0x801284C8u; // v0 participants present
+inline constexpr std::uint32_t slot_points_routine = 0x801286C0u;
+inline constexpr std::uint32_t meter_readout_routine = 0x80130C68u;
+inline constexpr std::uint32_t meter_full_routine = 0x80130D00u;
+inline constexpr std::uint32_t meter_boosted_routine = 0x80130D34u;
+inline constexpr std::uint32_t pair_rule_routine = 0x80149450u; // v0 0 while the slot is excluded
+inline constexpr std::uint32_t marker_value_routine = 0x8010CF88u;
 
 } // namespace tvn2::play
