@@ -111,3 +111,8 @@ tvn2_add_fuzz_target(tvn2_frontend_fuzz CORPUS frontend SECONDS 10 RUNS 3000
 tvn2_add_fuzz_target(tvn2_participant_fuzz CORPUS participant SECONDS 10 RUNS 3000
     SOURCES fuzz/participant_fuzz.cpp section1/participant_codec.cpp section1/animation.cpp
     LIBFUZZER_ARGS -max_len=256)
+
+# The commentary script player: arbitrary script words and panel states, checked for writes
+# outside the HUD records and reads past the script's block (commentary_fuzz.cpp gives the input).
+tvn2_add_fuzz_target(tvn2_commentary_fuzz CORPUS commentary SECONDS 10 RUNS 1500
+    SOURCES fuzz/commentary_fuzz.cpp section5/hud_elements.cpp section1/heap.cpp)
