@@ -1,7 +1,8 @@
-// The host's steady clock and the replaceable current clock.
+// The host's steady clock.
 #include "platform/clock.h"
 
-#include <atomic>
+#include "../common/host_parts.h"
+
 #include <chrono>
 #include <thread>
 
@@ -22,26 +23,11 @@ public:
     }
 };
 
-SteadyClock& steady_instance() {
-    static SteadyClock clock;
-    return clock;
-}
-
-std::atomic<Clock*> installed{nullptr};
-
 } // namespace
 
-Clock& steady_clock() {
-    return steady_instance();
-}
-
-Clock& current_clock() {
-    Clock* c = installed.load(std::memory_order_acquire);
-    return c != nullptr ? *c : steady_instance();
-}
-
-void set_current_clock(Clock* clock) {
-    installed.store(clock, std::memory_order_release);
+Clock& detail::host_steady_clock() {
+    static SteadyClock clock;
+    return clock;
 }
 
 void request_fine_timer_resolution() {

@@ -1,25 +1,17 @@
-// Data and program folders on POSIX hosts.
+// The per-user data folder on POSIX hosts: $XDG_DATA_HOME, else ~/.local/share.
 #include "platform/paths.h"
+
+#include "../common/host_parts.h"
 
 #include <cstdlib>
 #include <system_error>
 
 namespace platform {
 
-std::filesystem::path program_folder() {
-    return std::filesystem::current_path();
-}
+namespace detail {
 
-std::filesystem::path data_folder(std::string_view program_id) {
+std::filesystem::path user_data_folder(std::string_view program_id) {
     const std::filesystem::path here = std::filesystem::current_path();
-    std::error_code ec;
-    const bool portable = std::filesystem::exists(here / "portable.txt", ec);
-    if (ec && ec != std::errc::no_such_file_or_directory) {
-        throw std::filesystem::filesystem_error("exists", here / "portable.txt", ec);
-    }
-    if (portable) {
-        return here;
-    }
     std::filesystem::path base;
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
         base = xdg;
@@ -31,4 +23,5 @@ std::filesystem::path data_folder(std::string_view program_id) {
     return base / std::filesystem::path(std::u8string(program_id.begin(), program_id.end()));
 }
 
+} // namespace detail
 } // namespace platform

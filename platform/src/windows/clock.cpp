@@ -1,10 +1,11 @@
-// The performance counter as the steady clock, the replaceable current clock and the 1 ms timer.
+// The performance counter as the host's steady clock, and the 1 ms timer.
 #include "platform/clock.h"
+
+#include "../common/host_parts.h"
 
 #include <timeapi.h>
 #include <windows.h>
 
-#include <atomic>
 
 namespace platform {
 namespace {
@@ -41,26 +42,11 @@ private:
     std::int64_t frequency = 1;
 };
 
-PerformanceCounterClock& steady_instance() {
-    static PerformanceCounterClock clock;
-    return clock;
-}
-
-std::atomic<Clock*> installed{nullptr};
-
 } // namespace
 
-Clock& steady_clock() {
-    return steady_instance();
-}
-
-Clock& current_clock() {
-    Clock* c = installed.load(std::memory_order_acquire);
-    return c != nullptr ? *c : steady_instance();
-}
-
-void set_current_clock(Clock* clock) {
-    installed.store(clock, std::memory_order_release);
+Clock& detail::host_steady_clock() {
+    static PerformanceCounterClock clock;
+    return clock;
 }
 
 void request_fine_timer_resolution() {

@@ -1,5 +1,7 @@
-// Data and program folders on Windows.
+// The per-user data folder on Windows: the local application-data folder.
 #include "platform/paths.h"
+
+#include "../common/host_parts.h"
 
 #include "platform/wide_text.h"
 
@@ -11,20 +13,10 @@
 
 namespace platform {
 
-std::filesystem::path program_folder() {
-    return std::filesystem::current_path();
-}
+namespace detail {
 
-std::filesystem::path data_folder(std::string_view program_id) {
+std::filesystem::path user_data_folder(std::string_view program_id) {
     const std::filesystem::path here = std::filesystem::current_path();
-    std::error_code ec;
-    const bool portable = std::filesystem::exists(here / "portable.txt", ec);
-    if (ec && ec != std::errc::no_such_file_or_directory) {
-        throw std::filesystem::filesystem_error("exists", here / "portable.txt", ec);
-    }
-    if (portable) {
-        return here;
-    }
     std::filesystem::path base = here;
     PWSTR known = nullptr;
     if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &known)) && known != nullptr) {
@@ -34,4 +26,5 @@ std::filesystem::path data_folder(std::string_view program_id) {
     return base / std::filesystem::path(utf8_to_wide(program_id));
 }
 
+} // namespace detail
 } // namespace platform

@@ -1,0 +1,28 @@
+// The program and data folders: a "portable.txt" beside the program keeps the data there,
+// otherwise the host's per-user data folder holds it.
+#include "platform/paths.h"
+
+#include "host_parts.h"
+
+#include <system_error>
+
+namespace platform {
+
+std::filesystem::path program_folder() {
+    return std::filesystem::current_path();
+}
+
+std::filesystem::path data_folder(std::string_view program_id) {
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::error_code ec;
+    const bool portable = std::filesystem::exists(here / "portable.txt", ec);
+    if (ec && ec != std::errc::no_such_file_or_directory) {
+        throw std::filesystem::filesystem_error("exists", here / "portable.txt", ec);
+    }
+    if (portable) {
+        return here;
+    }
+    return detail::user_data_folder(program_id);
+}
+
+} // namespace platform
