@@ -313,6 +313,8 @@ void Application::setupGameEditor() {
     }
     ScreenUpdater* updater = screenUpdater.get();
     context.paused = &updater->paused;
+    context.viewAddress = &updater->viewAddress;
+    context.viewFramebuffer = &updater->viewFramebuffer;
     gameEditor = std::make_unique<GameEditor>(context);
     state->setGameEditor(gameEditor.get());
     GameEditor* editor = gameEditor.get();

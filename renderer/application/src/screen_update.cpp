@@ -38,6 +38,8 @@ void ScreenUpdater::replayPaused() {
     present.presentId = state.presentId;
     present.workloadId = state.workloadIdCounter;
     present.repeat = true;
+    present.viewAddress = viewAddress;
+    present.viewFramebuffer = viewFramebuffer;
     queues->replayWorkload();
     queues->replayPresent();
 }
@@ -154,6 +156,8 @@ void ScreenUpdater::updateScreen(const VI& scanned, bool forced) {
         entry.presentId = state.presentId;
         entry.workloadId = state.workloadIdCounter;
         entry.repeat = false;
+        entry.viewAddress = viewAddress;
+        entry.viewFramebuffer = viewFramebuffer;
         queues->advanceToNextPresent();
         if (!forced && ramChanged) {
             viHistory.pushFrameInterval(viCount);

@@ -3,6 +3,7 @@
 // image rendered back to RDRAM, the DP interrupt, and the frame the screen update presents into
 // the window.
 #include "app_gpu_fixture.h"
+#include "prism/inspector/editor_widgets.h"
 
 #undef Success // Xlib's status macro; the set-up result has a member of that name
 #include <imgui.h>
@@ -288,7 +289,8 @@ TEST_F(EndToEndTest, UbershaderDrawsOfAFrameWithoutTexturesPresent) {
 }
 
 // Developer mode forced by JTN_INSPECTOR reaches the game editor: the next full sync builds the
-// "Game editor" window over the frame and the present draws it over the picture.
+// "Game editor" window over the frame and the present draws it over the picture; picking the
+// triangle with a right click and choosing its call opens it in the debugger.
 TEST_F(EndToEndTest, ForcedDeveloperModeRunsTheGameEditorOverTheFrame) {
     setenv("JTN_INSPECTOR", "1", 1);
     runFrame(ColorFormat::Standard);
@@ -342,6 +344,94 @@ TEST_F(EndToEndTest, ForcedDeveloperModeRunsTheGameEditorOverTheFrame) {
     const uint32_t title =
         facet_testing::windowPixelWhen(hostWindow, titleX, titleY, [](uint32_t v) { return ((v >> 8) & 0xFF) < 0x80u; });
     EXPECT_LT((title >> 8) & 0xFF, 0x80u) << "the editor's title bar over the green picture: " << std::hex << title;
+
+    // A right click at the triangle, outside the editor, lists the triangle's call in the popup;
+    // choosing it brings "Debugger" to front with the call open. The clicks go as SDL events
+    // through the application's event filter; the GUI frames are the full syncs of new lists.
+    Prism::EditorUi::Recording recording;
+    uint32_t listCount = 3;
+    const auto guiFrame = [&] {
+        recording.clear();
+        listStart = listAddress + 0x1000 * listCount++;
+        commandCount = 0;
+        writeTriangleCommands();
+        app->processDisplayLists(rdram.data(), listStart, 0, true);
+    };
+    {
+        // The developer drags the editor aside: the picture's middle, inside the triangle, is free.
+        std::lock_guard lock(app->presentQueue->inspectorSlot.mutex);
+        ImGui::SetWindowPos("Game editor", ImVec2(250.0f, 10.0f));
+    }
+    const int clickX = static_cast<int>(width / 2);
+    const int clickY = static_cast<int>(height / 2) + 10;
+    const auto moveMouse = [&](int x, int y) {
+        SDL_WarpMouseInWindow(hostWindow, x, y);
+        SDL_Event event;
+        for (int i = 0; i < 50; i++) {
+            while (SDL_WaitEventTimeout(&event, 20) != 0) {
+            }
+            int globalX = 0;
+            int globalY = 0;
+            int windowX = 0;
+            int windowY = 0;
+            SDL_GetGlobalMouseState(&globalX, &globalY);
+            SDL_GetWindowPosition(hostWindow, &windowX, &windowY);
+            if (SDL_GetMouseFocus() == hostWindow && globalX - windowX == x && globalY - windowY == y) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const auto pushButton = [&](uint8_t button, int x, int y) {
+        SDL_Event event{};
+        event.type = SDL_MOUSEBUTTONDOWN;
+        event.button.windowID = SDL_GetWindowID(hostWindow);
+        event.button.button = button;
+        event.button.state = SDL_PRESSED;
+        event.button.clicks = 1;
+        event.button.x = x;
+        event.button.y = y;
+        SDL_PushEvent(&event);
+        event.type = SDL_MOUSEBUTTONUP;
+        event.button.state = SDL_RELEASED;
+        SDL_PushEvent(&event);
+        SDL_FlushEvents(SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP); // the filter has seen them
+    };
+    ASSERT_TRUE(moveMouse(clickX, clickY)) << "the pointer never reached the window";
+    guiFrame(); // the GUI sees the pointer over the picture
+    pushButton(SDL_BUTTON_RIGHT, clickX, clickY);
+    guiFrame(); // the click picks the calls and opens the popup
+    guiFrame(); // the popup takes its size
+    guiFrame();
+    // The triangle's call is the only one under the pixel (the fills are no draw calls); its
+    // identity matrix makes its projection orthographic.
+    const Prism::EditorUi::DrawnItem* entry =
+        recording.find(Prism::EditorUi::ItemKind::Selectable, "Framebuffers #0 - Orthographic #0 - Call #0");
+    ASSERT_NE(entry, nullptr) << "the popup does not list the triangle's call";
+    const std::string chosenLabel = entry->label;
+    const int entryX = static_cast<int>((entry->x0 + entry->x1) / 2);
+    const int entryY = static_cast<int>((entry->y0 + entry->y1) / 2);
+    ASSERT_TRUE(moveMouse(entryX, entryY));
+    guiFrame(); // hovered
+    pushButton(SDL_BUTTON_LEFT, entryX, entryY);
+    guiFrame(); // pressed
+    guiFrame(); // released: chosen
+    guiFrame(); // the panel opens the selection
+    const Prism::DebuggerState& debugger = app->gameEditor->debugger;
+    const std::string wanted = "Call #" + std::to_string(debugger.selectedCall);
+    EXPECT_NE(chosenLabel.find(wanted), std::string::npos) << chosenLabel;
+    EXPECT_FALSE(debugger.openSelection);
+    const Prism::EditorUi::DrawnItem* tab = recording.find(Prism::EditorUi::ItemKind::Tab, "Debugger");
+    ASSERT_NE(tab, nullptr);
+    EXPECT_TRUE(tab->open) << "\"Debugger\" is in front";
+    int openCalls = 0;
+    for (const Prism::EditorUi::DrawnItem& item : recording.items) {
+        openCalls += item.kind == Prism::EditorUi::ItemKind::Header && item.open && item.label.rfind("Call #", 0) == 0;
+        if (item.kind == Prism::EditorUi::ItemKind::Header && item.open && item.label == wanted) {
+            EXPECT_EQ(openCalls, 1) << "only the chosen call is open";
+        }
+    }
+    EXPECT_EQ(openCalls, 1) << wanted << " open";
 }
 
 TEST_F(EndToEndTest, HighColourWritesTheSameWordsAsStandard) {

@@ -194,6 +194,27 @@ TEST_F(ScreenUpdateTest, PausedUpdatesReplayTheLastFrame) {
     EXPECT_TRUE(queues.presents[3].repeat);
 }
 
+// Every entry carries the debugger's viewed framebuffer; a paused replay carries what the editor
+// chose in the frame it drew over the replay.
+TEST_F(ScreenUpdateTest, EntriesCarryTheViewedFramebuffer) {
+    updater.viewAddress = 0x20000;
+    updater.viewFramebuffer = true;
+    updater.updateScreen(visibleVI(), false);
+    ASSERT_EQ(queues.written, 1u);
+    EXPECT_TRUE(queues.presents[0].viewFramebuffer);
+    EXPECT_EQ(queues.presents[0].viewAddress, 0x20000u);
+
+    updater.runEditor = [&](Prism::Workload&) {
+        updater.viewAddress = 0x30000;
+        updater.viewFramebuffer = false;
+    };
+    updater.paused = true;
+    updater.updateScreen(visibleVI(), false);
+    EXPECT_EQ(queues.presentReplays, 1);
+    EXPECT_FALSE(queues.presents[0].viewFramebuffer);
+    EXPECT_EQ(queues.presents[0].viewAddress, 0x30000u);
+}
+
 TEST_F(ScreenUpdateTest, AnImageReachingPastRDRAMIsCopiedOnlyUpToTheEnd) {
     Prism::VI vi = visibleVI();
     vi.origin = rdramSize - 1000 + 640;

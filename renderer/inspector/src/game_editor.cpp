@@ -333,6 +333,10 @@ void GameEditor::inspect(Workload& workload) {
     if (context.paused != nullptr) {
         *context.paused = debugger.paused;
     }
+    if (context.viewAddress != nullptr && context.viewFramebuffer != nullptr) {
+        *context.viewAddress = debugger.viewAddress;
+        *context.viewFramebuffer = debugger.viewFramebuffer >= 0;
+    }
     applyConfigurationChanges(context, changes, previousSampleCount);
 }
 

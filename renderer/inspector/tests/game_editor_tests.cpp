@@ -164,6 +164,8 @@ protected:
         context.hardwareResolve = &hardwareResolve;
         context.textures = &textures;
         context.vi = &vi;
+        context.viewAddress = &viewAddress;
+        context.viewFramebuffer = &viewFramebuffer;
         context.pictureViewport = [](const VI&, float, float, int32_t, bool) {
             return PictureViewport{0.0f, 0.0f, 1280.0f, 960.0f};
         };
@@ -212,6 +214,8 @@ protected:
     SharedResources shared;
     bool savePending = false;
     bool opened = false;
+    uint32_t viewAddress = 0;
+    bool viewFramebuffer = false;
     std::atomic<bool> hardwareResolve{true};
     FakeTextures textures;
     ScriptedDialog dialog;
@@ -422,6 +426,26 @@ TEST_F(GameEditorTest, PauseButtonAndF4InOneFrameFlipOnce) {
     frame();
     io().KeysDown[SDL_SCANCODE_F4] = false;
     EXPECT_FALSE(editor->debugger.paused);
+}
+
+// The viewed pair's colour (or depth) address reaches the screen update after the frame, and
+// switching the view off clears the flag.
+TEST_F(GameEditorTest, ViewedFramebufferIsHandedToThePresentAfterTheFrame) {
+    addCalls(workload, 2, Projection::Rectangle, 1);
+    workload.fbPairs[0].colorImage.address = 0x1000;
+    workload.fbPairs[1].colorImage.address = 0x2000;
+    workload.fbPairs[1].depthAddress = 0x3000;
+    openTab("Debugger");
+    editor->debugger.viewFramebuffer = 1;
+    frame();
+    EXPECT_TRUE(viewFramebuffer);
+    EXPECT_EQ(viewAddress, 0x2000u);
+    editor->debugger.viewDepthBuffer = true;
+    frame();
+    EXPECT_EQ(viewAddress, 0x3000u);
+    editor->debugger.viewFramebuffer = -1;
+    frame();
+    EXPECT_FALSE(viewFramebuffer);
 }
 
 TEST_F(GameEditorTest, OpenSelectionOpensExactlyThePathToTheCall) {

@@ -47,12 +47,14 @@ ChosenImage VIImageChooser::operator()(Present& entry) {
     const bool forceRAM = res.showRDRAM != nullptr && res.showRDRAM->load();
     TrackedFramebuffer* fb = forceRAM ? nullptr : res.framebufferManager->find(vi.fbAddress());
     TrackedFramebuffer* shown = fb;
-    if (fb != nullptr && entry.displayFbSet) {
-        if (TrackedFramebuffer* display = res.framebufferManager->find(entry.displayFbAddress)) {
-            shown = display;
+    // A framebuffer viewed from the debugger replaces the VI's; without a target there the VI's
+    // picture stays.
+    if (entry.viewFramebuffer && !forceRAM) {
+        if (TrackedFramebuffer* viewed = res.framebufferManager->find(entry.viewAddress)) {
+            shown = viewed;
         }
     }
-    if (fb == nullptr || shown == nullptr) {
+    if (shown == nullptr) {
         return rebuildFromRAM(entry);
     }
 
@@ -65,7 +67,7 @@ ChosenImage VIImageChooser::operator()(Present& entry) {
         }
         res.marks->addresses.erase(address);
         bool matches = candidate == shown;
-        if (!matches && presentationMode == EnhancementConfiguration::SkipBuffering && !entry.displayFbSet) {
+        if (!matches && presentationMode == EnhancementConfiguration::SkipBuffering && !entry.viewFramebuffer) {
             for (const HistoryEntry& h : history) {
                 if (candidate->addressStart == h.vi.fbAddress() && candidate->width == h.width &&
                     candidate->siz == h.vi.fbSiz() && h.vi.sameGeometry(vi)) {
@@ -110,7 +112,7 @@ ChosenImage VIImageChooser::operator()(Present& entry) {
         }
     }
     if (!entry.repeat) {
-        pushHistory(vi, fb->width);
+        pushHistory(vi, fb != nullptr ? fb->width : vi.fbSize().width);
     }
     return chosen;
 }

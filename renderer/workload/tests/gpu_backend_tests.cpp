@@ -118,12 +118,12 @@ protected:
         pair.addDrawCall(call);
     }
 
-    // Fills a workload in place (the slot at the write cursor).
-    static void fillInto(Prism::Workload& w, uint64_t id, uint16_t color) {
+    // Fills a workload in place (the slot at the write cursor): one pair at `address`.
+    static void fillInto(Prism::Workload& w, uint64_t id, uint16_t color, uint32_t address = FbAddress) {
         w.begin(id);
         w.viSize[0] = Width;
         w.viSize[1] = Height;
-        w.addFramebufferPair(FbAddress, 0, 2, Width, 0);
+        w.addFramebufferPair(address, 0, 2, Width, 0);
         Prism::FramebufferPair& pair = w.fbPairs[0];
         pair.scissorRect = FixedRect(0, 0, Width * 4, Height * 4);
         DrawCall call;
@@ -632,6 +632,72 @@ std::vector<uint8_t> GpuBackendTest::viView(Prism::RenderTarget* source, const P
     presentWorker->execute();
     presentWorker->wait();
     return readTexture(image.get(), 64, 48, facet::RenderFormat::B8G8R8A8_UNORM);
+}
+
+// The debugger views a framebuffer the VI does not show: with the view flag the present queue
+// shows the render target at the entry's view address in place of the VI's framebuffer, and an
+// address without a target leaves the VI's picture.
+TEST_F(GpuBackendTest, ViewedFramebufferIsPresentedInPlaceOfTheVIOutput) {
+    constexpr uint32_t Viewed = 0x180000;
+    fillWorkload(0xF801); // red, the VI's framebuffer
+    process(1.0f);
+    fillInto(workload, 2, 0x003F, Viewed); // blue
+    process(1.0f);
+    Prism::RenderTarget* shownByVI = targets.get(Prism::RenderTargetKey(FbAddress, Width, 2, 1), true);
+    Prism::RenderTarget* viewed = targets.get(Prism::RenderTargetKey(Viewed, Width, 2, 1), true);
+    ASSERT_FALSE(shownByVI->isEmpty());
+    ASSERT_FALSE(viewed->isEmpty());
+    {
+        // No workload thread counts frames here: an unmarked image is presented once.
+        std::lock_guard lock(shared.framebufferListMutex);
+        shared.drawnFramebuffers.clear();
+    }
+
+    prism_workload_testing::OffscreenSwapChain swapChain(device(), presentWorker->commandQueue.get());
+    Prism::SwapChainPresenter::External ext;
+    ext.device = device();
+    ext.swapChain = &swapChain;
+    ext.presentWorker = presentWorker.get();
+    ext.shaderLibrary = library.get();
+    ext.shared = &shared;
+    ext.chooser = [this](Prism::Present& entry) { return (*chooser)(entry); };
+    int32_t filtering;
+    {
+        std::lock_guard lock(shared.configurationMutex);
+        filtering = static_cast<int32_t>(shared.userConfig.filtering);
+    }
+    struct Case {
+        uint32_t viewAddress;
+        bool viewFramebuffer;
+        Prism::RenderTarget* expected;
+    };
+    const Case cases[] = {{Viewed, true, viewed}, {0x300000, true, shownByVI}, {Viewed, false, shownByVI}};
+    Prism::SwapChainPresenter presenter(ext);
+    Prism::PresentQueue presents;
+    presents.setup(&presenter, &shared, nullptr);
+    uint64_t id = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.viewAddress);
+        Prism::Present& entry = presents.writeEntry();
+        entry.vi = visibleVI(FbAddress);
+        entry.viewAddress = c.viewAddress;
+        entry.viewFramebuffer = c.viewFramebuffer;
+        entry.presentId = ++id;
+        entry.repeat = false;
+        presents.advanceToNextPresent();
+        presents.waitForPresentId(id);
+        presents.waitForPresentLock();
+        ASSERT_EQ(presents.presentedIdValue(), id);
+        const std::vector<uint8_t> presented =
+            readTexture(swapChain.getTexture(swapChain.lastPresented), 64, 48, facet::RenderFormat::B8G8R8A8_UNORM);
+        EXPECT_EQ(presented, viView(c.expected, visibleVI(FbAddress), filtering, swapChain));
+        // The middle pixel in B, G, R order: blue for the viewed pair, red for the VI's.
+        const size_t middle = (24 * 64 + 32) * 4;
+        const bool blue = presented[middle] > 200 && presented[middle + 2] < 50;
+        EXPECT_EQ(blue, c.expected == viewed);
+    }
+    EXPECT_EQ(presenter.blackFrames(), 0u);
+    EXPECT_EQ(chooser->rebuilds(), 0u);
 }
 
 // A producer thread hands over ten workloads and their screen updates as the display-list thread

@@ -60,9 +60,10 @@ public:
     // Runs the game editor over the replayed workload during a paused replay (the editor itself
     // checks for developer mode); empty: nothing.
     std::function<void(Workload&)> runEditor;
-    // The editor's selection copied into present entries (not used without an editor).
-    uint32_t editorSelectionIndex = 0;
-    int32_t editorSelectionValue = -1;
+    // The debugger's viewed framebuffer, set by the game editor and copied into every present
+    // entry: with `viewFramebuffer` the present shows the target at `viewAddress` instead.
+    uint32_t viewAddress = 0;
+    bool viewFramebuffer = false;
 
     VI previousVI;
     VIHistory viHistory;

@@ -128,6 +128,10 @@ struct GameEditorContext {
     std::function<bool(const RenderParams&, std::string&, std::string&)> shaderText;
     std::function<void(const DrawCallKey&)> beginNewPreset;
     bool* paused = nullptr; // receives the debugger's pause after every frame
+    // Receive the debugger's viewed framebuffer after every frame: its address, and whether a
+    // framebuffer is viewed at all (`viewFramebuffer` at least 0).
+    uint32_t* viewAddress = nullptr;
+    bool* viewFramebuffer = nullptr;
 };
 
 // ---- Configuration ----

@@ -32,8 +32,10 @@ struct Present {
     VI vi;
     std::vector<uint8_t> rdramCopy;                  // the shown framebuffer's RDRAM bytes
     std::vector<FramebufferOperation> fbOperations;  // at most one RAM upload from the RAM pool
-    uint32_t displayFbAddress = 0;
-    bool displayFbSet = false;
+    // Set by the game editor's debugger: show the render target at `viewAddress` in place of the
+    // VI's framebuffer when one exists there.
+    uint32_t viewAddress = 0;
+    bool viewFramebuffer = false;
     bool repeat = false;                             // the entry repeats a slot already consumed
     uint64_t presentId = 0;
     uint64_t workloadId = 0;                         // the last workload handed over before it
