@@ -10,6 +10,7 @@
 // followed by a lower position is read as a stored file of that size, so the size keeps the read
 // inside the ROM), then the file bytes from the asset base. A stored file's size is what the table
 // start computes from the two positions. The unpacker takes its sizes from the file bytes, whole.
+#include "fuzz_rdram.h"
 #include "fuzz_target.h"
 
 #include "tvn2/assets.h"
@@ -48,11 +49,7 @@ std::uint32_t be32(const std::uint8_t* p) {
 
 guestos::RdramRegion& region() {
     static guestos::RdramRegion r = [] {
-        guestos::RdramRegion made = guestos::RdramRegion::reserve();
-        if (!made.valid()) {
-            std::fprintf(stderr, "asset fuzz: cannot reserve the RDRAM region\n");
-            std::abort();
-        }
+        guestos::RdramRegion made = tvn2_fuzz::reserve_rdram("asset fuzz");
         guestos::mark_game_side_thread();
         guestos::request_exit(); // a park ends the call (thread_terminated) instead of the program
         return made;

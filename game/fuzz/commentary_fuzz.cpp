@@ -8,6 +8,7 @@
 // Input: 4 x 6 bytes of panel state (frames left, target alpha, x / 2, y, picture id, flags: bit 0
 // the layer shown, bit 1 the scales jump), 2 bytes of picture offset, then script words (4 bytes
 // each, most significant first, at most 256); the block ends with one word 0.
+#include "fuzz_rdram.h"
 #include "fuzz_target.h"
 
 #include "tvn2/assets.h"
@@ -50,11 +51,7 @@ constexpr std::uint32_t slot = 0x400u; // ROM bytes per file
 
 guestos::RdramRegion& region() {
     static guestos::RdramRegion r = [] {
-        guestos::RdramRegion made = guestos::RdramRegion::reserve();
-        if (!made.valid()) {
-            std::fprintf(stderr, "commentary fuzz: cannot reserve the RDRAM region\n");
-            std::abort();
-        }
+        guestos::RdramRegion made = tvn2_fuzz::reserve_rdram("commentary fuzz");
         guestos::mark_game_side_thread();
         guestos::request_exit(); // a park ends the call (thread_terminated) instead of the program
         return made;

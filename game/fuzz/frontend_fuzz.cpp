@@ -6,6 +6,7 @@
 // Input: bytes 0-1 a first row or row length, bytes 2-3 a row count or byte offset, bytes 4-7 a
 // bundle index, bytes 8-9 a message id, bytes 10-15 the first message range (first, last, bank
 // file number), then the file (at most 64 KiB), held under file number 100.
+#include "fuzz_rdram.h"
 #include "fuzz_target.h"
 
 #include "tvn2/frontend.h"
@@ -42,11 +43,7 @@ std::uint32_t be32(const std::uint8_t* p) {
 
 guestos::RdramRegion& region() {
     static guestos::RdramRegion r = [] {
-        guestos::RdramRegion made = guestos::RdramRegion::reserve();
-        if (!made.valid()) {
-            std::fprintf(stderr, "front-end fuzz: cannot reserve the RDRAM region\n");
-            std::abort();
-        }
+        guestos::RdramRegion made = tvn2_fuzz::reserve_rdram("front-end fuzz");
         guestos::mark_game_side_thread();
         return made;
     }();

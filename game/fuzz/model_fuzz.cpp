@@ -9,6 +9,7 @@
 // start row, first colour, mode, pool sizes), then five files, each a 2-byte length (most
 // significant byte first, at most 4096) and its bytes: model, image, palette, overlay image,
 // overlay palette. Missing bytes make empty files.
+#include "fuzz_rdram.h"
 #include "fuzz_target.h"
 
 #include "tvn2/assets.h"
@@ -51,11 +52,7 @@ constexpr std::uint32_t record_pool = 0x80530000u;
 
 guestos::RdramRegion& region() {
     static guestos::RdramRegion r = [] {
-        guestos::RdramRegion made = guestos::RdramRegion::reserve();
-        if (!made.valid()) {
-            std::fprintf(stderr, "model fuzz: cannot reserve the RDRAM region\n");
-            std::abort();
-        }
+        guestos::RdramRegion made = tvn2_fuzz::reserve_rdram("model fuzz");
         guestos::mark_game_side_thread();
         guestos::request_exit(); // a park ends the call (thread_terminated) instead of the program
         return made;

@@ -2,6 +2,7 @@
 // padded with zeros, longer ones cut) becomes the runtime's pak file, and the game's SDK code
 // mounts it, runs the consistency check again, then find, file state, read and delete over what
 // the directory holds. Whatever the image, nothing may crash, hang or trip a sanitizer.
+#include "fuzz_rdram.h"
 #include "fuzz_target.h"
 
 #include "tvn2/game_functions.h"
@@ -45,11 +46,7 @@ std::filesystem::path save_path() {
 
 guestos::RdramRegion& region() {
     static guestos::RdramRegion r = [] {
-        guestos::RdramRegion made = guestos::RdramRegion::reserve();
-        if (!made.valid()) {
-            std::fprintf(stderr, "pak fuzz: cannot reserve the RDRAM region\n");
-            std::abort();
-        }
+        guestos::RdramRegion made = tvn2_fuzz::reserve_rdram("pak fuzz");
         guestos::mark_game_side_thread();
         std::filesystem::create_directories(scratch().path);
         guestos::set_save_path_source(&save_path);

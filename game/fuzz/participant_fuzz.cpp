@@ -6,6 +6,7 @@
 //
 // Input: bytes 0-20 the packed record, then up to 98 bytes of a frame record (the rest of its
 // 128-byte buffer stays zero).
+#include "fuzz_rdram.h"
 #include "fuzz_target.h"
 
 #include "tvn2/engine.h"
@@ -31,11 +32,7 @@ constexpr std::uint32_t outputs = 0x80600200u;
 
 guestos::RdramRegion& region() {
     static guestos::RdramRegion r = [] {
-        guestos::RdramRegion made = guestos::RdramRegion::reserve();
-        if (!made.valid()) {
-            std::fprintf(stderr, "participant fuzz: cannot reserve the RDRAM region\n");
-            std::abort();
-        }
+        guestos::RdramRegion made = tvn2_fuzz::reserve_rdram("participant fuzz");
         guestos::mark_game_side_thread();
         return made;
     }();

@@ -4,6 +4,7 @@
 // start-up runs over it (header check, load, validation and repair or the format), then every
 // load of the character, settings, set-up and entry areas. Whatever the image, nothing may
 // crash, hang or trip a sanitizer.
+#include "fuzz_rdram.h"
 #include "fuzz_target.h"
 
 #include "../tests/support/save_tables.h"
@@ -60,11 +61,7 @@ void read_start(std::uint8_t* rdram, GuestContext* ctx) {
 
 guestos::RdramRegion& region() {
     static guestos::RdramRegion r = [] {
-        guestos::RdramRegion made = guestos::RdramRegion::reserve();
-        if (!made.valid()) {
-            std::fprintf(stderr, "save fuzz: cannot reserve the RDRAM region\n");
-            std::abort();
-        }
+        guestos::RdramRegion made = tvn2_fuzz::reserve_rdram("save fuzz");
         guestos::mark_game_side_thread();
         std::filesystem::create_directories(scratch().path);
         quorix::set_config_path(scratch().path);

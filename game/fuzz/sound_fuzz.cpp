@@ -10,6 +10,7 @@
 // synthesizer takes a wave's length, loop record and codebook as they are, so after the bank's
 // registration those of its first 64 waves are replaced by sane ones; everything else the input
 // gives reaches the driver unchanged.
+#include "fuzz_rdram.h"
 #include "fuzz_target.h"
 
 #include "tvn2/audio.h"
@@ -55,11 +56,7 @@ constexpr std::uint32_t sane_book = 0x80730100u;
 
 guestos::RdramRegion& region() {
     static guestos::RdramRegion r = [] {
-        guestos::RdramRegion made = guestos::RdramRegion::reserve();
-        if (!made.valid()) {
-            std::fprintf(stderr, "sound fuzz: cannot reserve the RDRAM region\n");
-            std::abort();
-        }
+        guestos::RdramRegion made = tvn2_fuzz::reserve_rdram("sound fuzz");
         guestos::mark_game_side_thread();
         static std::array<quorix::SectionTableEntry, tvn2::num_sections> table{};
         const quorix::SectionTableData data = tvn2::section_table_data();

@@ -7,6 +7,7 @@
 // Input: bytes 0-1 the style, byte 2 the position map's limit, byte 3 flags (bit 0: the large
 // font is loaded; bits 1-2: the margin, 0, 8, 2 or 1), then the payload: the text (up to 400
 // bytes, NUL-terminated here) and the same bytes as a packed text and as the two streams.
+#include "fuzz_rdram.h"
 #include "fuzz_target.h"
 
 #include "../tests/support/text_fixtures.h"
@@ -94,11 +95,7 @@ void install_stream_tables(std::uint8_t* rdram) {
 
 std::uint8_t* memory() {
     static guestos::RdramRegion region = [] {
-        guestos::RdramRegion made = guestos::RdramRegion::reserve();
-        if (!made.valid()) {
-            std::fprintf(stderr, "text fuzz: cannot reserve the RDRAM region\n");
-            std::abort();
-        }
+        guestos::RdramRegion made = tvn2_fuzz::reserve_rdram("text fuzz");
         std::uint8_t* rdram = made.base();
         tvn2_test::install_character_set(rdram);
         tvn2_test::install_small_font(rdram);
