@@ -56,8 +56,8 @@ void put_pair(std::uint8_t* rdram, std::uint32_t p, std::int32_t a, std::int32_t
 }
 
 // One rectangle group: vertices v .. v+3 from (x0, y0)-(x1, y1), texture s0..s1 and t0..t1.
-void rectangle(std::uint8_t* rdram, std::uint32_t v, std::int32_t x0, std::int32_t y0, std::int32_t x1,
-               std::int32_t y1, std::int32_t s0, std::int32_t s1, std::int32_t t0, std::int32_t t1) {
+void rectangle(std::uint8_t* rdram, std::uint32_t v, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
+               std::int32_t s0, std::int32_t s1, std::int32_t t0, std::int32_t t1) {
     put_vertex(rdram, v, x0, y0, s0, t0);
     put_vertex(rdram, v + 16, x1, y0, s1, t0);
     put_vertex(rdram, v + 32, x0, y1, s0, t1);
@@ -319,8 +319,9 @@ void func_8012E8DC(std::uint8_t* rdram, GuestContext* ctx) {
     put_pair(rdram, xs, lh(rdram, points + 0x00), lh(rdram, points + 0x08));
     put_pair(rdram, ys, lh(rdram, points + 0x02), lh(rdram, points + 0x0A));
     const std::int32_t source = lh(rdram, n + node::home_x);
-    const std::uint32_t phase =
-        source == 1 ? lhu(rdram, setup_frame_counter) : source == 2 ? 0u : u32(lh(rdram, n + node::highlight));
+    const std::uint32_t phase = source == 1   ? lhu(rdram, setup_frame_counter)
+                                : source == 2 ? 0u
+                                              : u32(lh(rdram, n + node::highlight));
     pulse_offsets(rdram, ctx, phase, xs, ys);
     const std::int32_t x0 = word_at(rdram, xs), x1 = word_at(rdram, xs + 4);
     const std::int32_t y0 = word_at(rdram, ys), y1 = word_at(rdram, ys + 4);

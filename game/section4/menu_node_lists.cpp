@@ -44,32 +44,24 @@ struct Drawer {
 
 // Drawers by kind; every kind not listed takes the image path.
 constexpr Drawer drawers[] = {
-    {0x0600, 0x801351ECu, Call::end_list}, {0x0700, 0x8013EC84u, Call::variant},
-    {0x0800, 0x8012E8DCu, Call::state},    {0x0900, 0x8012EF90u, Call::variant},
-    {0x0B00, 0x80142848u, Call::variant},  {0x0C00, 0x8012E280u, Call::variant},
-    {0x1000, 0x80136B90u, Call::variant},  {0x1100, 0x80138288u, Call::variant},
-    {0x1200, 0x80137E64u, Call::variant},  {0x1300, 0x80136540u, Call::variant},
-    {0x1400, 0x80137174u, Call::variant},  {0x1500, 0x8013772Cu, Call::variant},
-    {0x2100, 0x8012FB1Cu, Call::variant},  {0x2400, 0x8012FBE4u, Call::variant},
-    {0x3000, 0x8012D93Cu, Call::variant},  {0x3100, 0x80132B24u, Call::variant},
-    {0x3200, 0x8012F51Cu, Call::variant},  {0x3300, 0x80132B68u, Call::variant},
-    {0x3400, 0x80132C78u, Call::variant},  {0x5100, 0x8013A278u, Call::variant},
-    {0x5400, 0x8013B540u, Call::variant},  {0x5500, 0x8013B9B4u, Call::variant},
-    {0x5700, 0x8013BE18u, Call::variant},  {0x5800, 0x8013D0CCu, Call::variant},
-    {0x5900, 0x8013D0CCu, Call::variant},  {0x5A00, 0x8013D0CCu, Call::variant},
-    {0x5B00, 0x8013D0CCu, Call::variant},  {0x5C00, 0x8013DBA8u, Call::own_end},
-    {0x6200, 0x80135694u, Call::own_end},  {0x6400, 0x801344E8u, Call::variant},
-    {0x6500, 0x80135CFCu, Call::own_end},  {0x6600, 0x80138D28u, Call::variant},
-    {0x6700, 0x80138ED0u, Call::variant},  {0x6800, 0x8013FE10u, Call::variant},
-    {0x6900, 0x801414E4u, Call::variant},  {0x6A00, 0x8013F368u, Call::variant},
-    {0x6B00, 0x80142654u, Call::variant},  {0x6C00, 0x801414E4u, Call::variant},
-    {0x6D00, 0x80142544u, Call::variant},  {0x7300, 0x80130128u, Call::variant},
-    {0x7400, 0x801308E8u, Call::variant},  {0x7500, 0x80130BF4u, Call::variant},
-    {0x7800, 0x801318C0u, Call::variant},  {0x7900, 0x80131030u, Call::variant},
-    {0x7A00, 0x801318FCu, Call::variant},  {0x7B00, 0x80132308u, Call::variant},
-    {0x7C00, 0x80132D9Cu, Call::node},     {0x7D00, 0x8013394Cu, Call::variant},
-    {0x8100, 0x8012E500u, Call::variant},  {0x8200, 0x8013DEC8u, Call::variant},
-    {0x8300, 0x8013242Cu, Call::variant},  {0x8400, 0x801325C0u, Call::variant},
+    {0x0600, 0x801351ECu, Call::end_list}, {0x0700, 0x8013EC84u, Call::variant}, {0x0800, 0x8012E8DCu, Call::state},
+    {0x0900, 0x8012EF90u, Call::variant},  {0x0B00, 0x80142848u, Call::variant}, {0x0C00, 0x8012E280u, Call::variant},
+    {0x1000, 0x80136B90u, Call::variant},  {0x1100, 0x80138288u, Call::variant}, {0x1200, 0x80137E64u, Call::variant},
+    {0x1300, 0x80136540u, Call::variant},  {0x1400, 0x80137174u, Call::variant}, {0x1500, 0x8013772Cu, Call::variant},
+    {0x2100, 0x8012FB1Cu, Call::variant},  {0x2400, 0x8012FBE4u, Call::variant}, {0x3000, 0x8012D93Cu, Call::variant},
+    {0x3100, 0x80132B24u, Call::variant},  {0x3200, 0x8012F51Cu, Call::variant}, {0x3300, 0x80132B68u, Call::variant},
+    {0x3400, 0x80132C78u, Call::variant},  {0x5100, 0x8013A278u, Call::variant}, {0x5400, 0x8013B540u, Call::variant},
+    {0x5500, 0x8013B9B4u, Call::variant},  {0x5700, 0x8013BE18u, Call::variant}, {0x5800, 0x8013D0CCu, Call::variant},
+    {0x5900, 0x8013D0CCu, Call::variant},  {0x5A00, 0x8013D0CCu, Call::variant}, {0x5B00, 0x8013D0CCu, Call::variant},
+    {0x5C00, 0x8013DBA8u, Call::own_end},  {0x6200, 0x80135694u, Call::own_end}, {0x6400, 0x801344E8u, Call::variant},
+    {0x6500, 0x80135CFCu, Call::own_end},  {0x6600, 0x80138D28u, Call::variant}, {0x6700, 0x80138ED0u, Call::variant},
+    {0x6800, 0x8013FE10u, Call::variant},  {0x6900, 0x801414E4u, Call::variant}, {0x6A00, 0x8013F368u, Call::variant},
+    {0x6B00, 0x80142654u, Call::variant},  {0x6C00, 0x801414E4u, Call::variant}, {0x6D00, 0x80142544u, Call::variant},
+    {0x7300, 0x80130128u, Call::variant},  {0x7400, 0x801308E8u, Call::variant}, {0x7500, 0x80130BF4u, Call::variant},
+    {0x7800, 0x801318C0u, Call::variant},  {0x7900, 0x80131030u, Call::variant}, {0x7A00, 0x801318FCu, Call::variant},
+    {0x7B00, 0x80132308u, Call::variant},  {0x7C00, 0x80132D9Cu, Call::node},    {0x7D00, 0x8013394Cu, Call::variant},
+    {0x8100, 0x8012E500u, Call::variant},  {0x8200, 0x8013DEC8u, Call::variant}, {0x8300, 0x8013242Cu, Call::variant},
+    {0x8400, 0x801325C0u, Call::variant},
 };
 
 // The drawers of the menu core are called directly, the others through the function lookup.
@@ -114,8 +106,9 @@ void func_801197D8(std::uint8_t* rdram, GuestContext* ctx) {
         }
     }
     if (found != nullptr) {
-        const std::uint32_t a2 =
-            found->how == Call::state ? lhu(rdram, n + node::state) : found->how == Call::node ? extra : variant;
+        const std::uint32_t a2 = found->how == Call::state  ? lhu(rdram, n + node::state)
+                                 : found->how == Call::node ? extra
+                                                            : variant;
         call(rdram, ctx, drawer_function(found->vram), local, n, a2, extra);
         if (found->how == Call::end_list) {
             DlCursor dl(rdram, local);
@@ -127,7 +120,8 @@ void func_801197D8(std::uint8_t* rdram, GuestContext* ctx) {
         const bool table = kind < 0xF0BFu;
         const std::uint32_t entry = text_kind_table + 4u * (kind - 0xF000u);
         set_stack_arg(rdram, ctx, 4, table ? lhu(rdram, entry + 2) : 0u);
-        set_stack_arg(rdram, ctx, 5, static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, n + node::highlight))));
+        set_stack_arg(rdram, ctx, 5,
+                      static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, n + node::highlight))));
         call_vram(rdram, ctx, later::text_drawer, local, n, points, table ? lhu(rdram, entry) : kind);
         own_end = true;
     } else if (high == 0xFF00u) {

@@ -222,8 +222,8 @@ void func_8011A378(std::uint8_t* rdram, GuestContext* ctx) {
                 if (home) {
                     const std::int32_t c = bstep;
                     if (c != 0) {
-                        pose.scale = static_cast<float>(pose.scale +
-                                                        ldf(rdram, pose_bounce_scale) * (c - 6) * pose.scale);
+                        pose.scale =
+                            static_cast<float>(pose.scale + ldf(rdram, pose_bounce_scale) * (c - 6) * pose.scale);
                     }
                     pose.heading = static_cast<float>(pose.heading + ldf(rdram, pose_bounce_heading) * a);
                 }

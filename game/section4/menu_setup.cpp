@@ -66,8 +66,8 @@ std::int32_t wrap_variant(std::int32_t v) {
 }
 
 std::uint32_t outcome_code(const std::uint8_t* rdram, std::uint32_t w) {
-    static constexpr std::uint32_t bits[] = {0x400, 0x1000, 0x2000, 0x4000, 0x8000, 0x10000, 0x20000, 0x40000, 0x80000,
-                                             0x800000};
+    static constexpr std::uint32_t bits[] = {0x400,   0x1000,  0x2000,  0x4000,  0x8000,
+                                             0x10000, 0x20000, 0x40000, 0x80000, 0x800000};
     static constexpr std::uint32_t codes[] = {0, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     for (std::size_t i = 0; i < std::size(bits); ++i) {
         if ((w & bits[i]) != 0) {
@@ -378,7 +378,8 @@ void func_8011DBC0(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8011DBD4(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t i = reg32(ctx->r4);
     StackFrame frame(ctx, 0x18);
-    set_result32(ctx, call(rdram, ctx, func_80009A7C, lw(rdram, slot_words_a + 4u * i), lw(rdram, slot_words_b + 4u * i)));
+    set_result32(ctx,
+                 call(rdram, ctx, func_80009A7C, lw(rdram, slot_words_a + 4u * i), lw(rdram, slot_words_b + 4u * i)));
 }
 
 // v0 = the glyph bitmap of slot a0's two per-slot words.
@@ -386,5 +387,6 @@ void func_8011DBD4(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8011DC08(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t i = reg32(ctx->r4);
     StackFrame frame(ctx, 0x18);
-    set_result32(ctx, call(rdram, ctx, func_80009B10, lw(rdram, slot_words_a + 4u * i), lw(rdram, slot_words_b + 4u * i)));
+    set_result32(ctx,
+                 call(rdram, ctx, func_80009B10, lw(rdram, slot_words_a + 4u * i), lw(rdram, slot_words_b + 4u * i)));
 }

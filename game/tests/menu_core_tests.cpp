@@ -43,9 +43,7 @@ protected:
             tables.screen(s, std::vector<NodeSpec>(per_screen));
         }
     }
-    std::uint32_t visibility(std::uint32_t s, std::uint32_t flags) {
-        return v0(func_8011B39C, {record(s), flags});
-    }
+    std::uint32_t visibility(std::uint32_t s, std::uint32_t flags) { return v0(func_8011B39C, {record(s), flags}); }
     std::uint32_t slot_index(std::uint32_t slot) const { return (slot - read_u32(slot_block_word)) / slot_bytes; }
     void set_alpha(std::uint32_t s, std::uint8_t a) {
         const std::uint32_t count = read_u8(read_u32(record(s)) + screen_info::count);
@@ -72,20 +70,60 @@ protected:
 
 TEST(MenuLayout, RecordOffsetsMatchTheirTables) {
     const std::pair<std::uint32_t, std::uint32_t> offsets[] = {
-        {screen::selected, 0x04}, {screen::entered, 0x06}, {screen::state, 0x0A},    {screen::page_x, 0x0C},
-        {screen::slide, 0x0E},    {screen::depth, 0x10},   {screen::slide_speed, 0x12}, {screen::nodes, 0x14},
-        {screen::scene, 0x58},    {screen::scene_child, 0x5C}, {screen::scene_sibling, 0x60},
-        {screen::scene_matrix, 0x74}, {screen::slots, 0x134}, {screen_record_bytes, 312},
-        {node::x, 0x40},          {node::y, 0x44},         {node::bounce, 0x48},     {node::flags, 0x4A},
-        {node::edited, 0x4C},     {node::shown, 0x4D},     {node::committed, 0x4E},  {node::bounce_step, 0x4F},
-        {node::roll, 0x50},       {node::roll_speed, 0x52}, {node::highlight, 0x54}, {node::alpha, 0x56},
-        {node::grey, 0x57},       {node::alpha_step, 0x59}, {node::prompt, 0x5A},    {node::scale_base, 0x5C},
-        {node::depth, 0x5E},      {node::kind, 0x60},      {node::state, 0x62},      {node::descriptor, 0x64},
-        {node::shape, 0x68},      {node::slot, 0x6C},      {node::linked, 0x70},     {node::home_x, 0x74},
-        {node::home_y, 0x76},     {node_bytes, 136},       {slot::vertices, 0xE0},   {slot::owner, 0x120},
-        {slot_bytes, 296},        {descriptor::kind, 0x0A}, {descriptor::shape, 0x0E}, {descriptor::format, 0x0F},
-        {descriptor::linked, 0x10}, {descriptor::flags, 0x14}, {descriptor::range, 0x15}, {descriptor_bytes, 22},
-        {node_shape::points, 4},  {node_shape::point_count, 8}, {node_shape::depth, 10}, {pose::scale, 0x18},
+        {screen::selected, 0x04},
+        {screen::entered, 0x06},
+        {screen::state, 0x0A},
+        {screen::page_x, 0x0C},
+        {screen::slide, 0x0E},
+        {screen::depth, 0x10},
+        {screen::slide_speed, 0x12},
+        {screen::nodes, 0x14},
+        {screen::scene, 0x58},
+        {screen::scene_child, 0x5C},
+        {screen::scene_sibling, 0x60},
+        {screen::scene_matrix, 0x74},
+        {screen::slots, 0x134},
+        {screen_record_bytes, 312},
+        {node::x, 0x40},
+        {node::y, 0x44},
+        {node::bounce, 0x48},
+        {node::flags, 0x4A},
+        {node::edited, 0x4C},
+        {node::shown, 0x4D},
+        {node::committed, 0x4E},
+        {node::bounce_step, 0x4F},
+        {node::roll, 0x50},
+        {node::roll_speed, 0x52},
+        {node::highlight, 0x54},
+        {node::alpha, 0x56},
+        {node::grey, 0x57},
+        {node::alpha_step, 0x59},
+        {node::prompt, 0x5A},
+        {node::scale_base, 0x5C},
+        {node::depth, 0x5E},
+        {node::kind, 0x60},
+        {node::state, 0x62},
+        {node::descriptor, 0x64},
+        {node::shape, 0x68},
+        {node::slot, 0x6C},
+        {node::linked, 0x70},
+        {node::home_x, 0x74},
+        {node::home_y, 0x76},
+        {node_bytes, 136},
+        {slot::vertices, 0xE0},
+        {slot::owner, 0x120},
+        {slot_bytes, 296},
+        {descriptor::kind, 0x0A},
+        {descriptor::shape, 0x0E},
+        {descriptor::format, 0x0F},
+        {descriptor::linked, 0x10},
+        {descriptor::flags, 0x14},
+        {descriptor::range, 0x15},
+        {descriptor_bytes, 22},
+        {node_shape::points, 4},
+        {node_shape::point_count, 8},
+        {node_shape::depth, 10},
+        {pose::scale, 0x18},
     };
     for (const auto& [constant, expected] : offsets) {
         EXPECT_EQ(constant, expected);
@@ -97,8 +135,16 @@ TEST(MenuLayout, RecordOffsetsMatchTheirTables) {
 TEST_F(Menu, InitBuildsRecordsNodesAndSlotsAndExitLeavesTheHeapAsFound) {
     standard_screens();
     tables.shape(1, {{0, 0}}, 0, 9);
-    NodeSpec a{.x = 30, .y = -40, .scale = 64, .kind = 0x1305, .prompt = 7, .shape = 1, .format = 0x21,
-               .linked = 1, .flags = 0x04, .range = 0x52};
+    NodeSpec a{.x = 30,
+               .y = -40,
+               .scale = 64,
+               .kind = 0x1305,
+               .prompt = 7,
+               .shape = 1,
+               .format = 0x21,
+               .linked = 1,
+               .flags = 0x04,
+               .range = 0x52};
     tables.screen(0, {a, NodeSpec{.linked = 5}});
     const std::uint32_t probe = v0(func_80000898, {0x100});
     call(func_80000A00, {probe});
@@ -192,7 +238,7 @@ TEST_F(Menu, NegativeExitCodesChooseTheGameMode) {
         std::int32_t code;
         std::uint32_t mode, flag_bits;
         bool restores;
-    } cases[] = {{-1, 3, 0, false},      {-2, 18, 0, true}, {-3, 6, 0, false}, {-4, 34, 0, false},
+    } cases[] = {{-1, 3, 0, false},       {-2, 18, 0, true},      {-3, 6, 0, false}, {-4, 34, 0, false},
                  {-5, 1, 0x80000, false}, {-6, 1, 0x8000, false}, {-7, 18, 0, true}};
     standard_screens();
     init();
@@ -522,8 +568,8 @@ TEST_F(MenuPose, AnOffNodeHoldsAlphaZeroAndNothingElseChanges) {
 
 TEST_F(MenuPose, AStillNodeSkipsBounceAndMoveButFadesAndRolls) {
     for (const bool still : {false, true}) {
-        const std::uint32_t n = node_with(NodeSpec{.format = 2, .flags = still ? std::uint8_t{0x02} : std::uint8_t{0},
-                                                    .range = 0x05});
+        const std::uint32_t n =
+            node_with(NodeSpec{.format = 2, .flags = still ? std::uint8_t{0x02} : std::uint8_t{0}, .range = 0x05});
         write_u16(n + node::flags, 0x0510);
         write_u16(n + node::bounce, 50);
         write_u8(n + node::bounce_step, 3);

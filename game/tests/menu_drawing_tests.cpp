@@ -91,10 +91,14 @@ TEST_F(MenuDrawing, ShadedQuadAtThreeEighthsOfTheAlpha) {
         write_u8(a_node + node::alpha, static_cast<std::uint8_t>(alpha));
         put_pairs(10, 50, 20, 60);
         call(func_8012D6D8, {cursor, a_node, pairs, pairs + 8, 4, 1});
-        const std::vector<DlCommand> want = {
-            {0xE7000000u, 0},           {0xFA000000u, prim},          {combine_shade_w0, combine_shade_w1},
-            {0x01004010u, pool & 0x1FFFFFFFu}, {0x07080A0Eu, 0x00080E0Cu}, {0xE7000000u, 0},
-            {combine_texture_w0, combine_texture_w1}, {0xFA000000u, alpha}};
+        const std::vector<DlCommand> want = {{0xE7000000u, 0},
+                                             {0xFA000000u, prim},
+                                             {combine_shade_w0, combine_shade_w1},
+                                             {0x01004010u, pool & 0x1FFFFFFFu},
+                                             {0x07080A0Eu, 0x00080E0Cu},
+                                             {0xE7000000u, 0},
+                                             {combine_texture_w0, combine_texture_w1},
+                                             {0xFA000000u, alpha}};
         EXPECT_EQ(appended(), want) << alpha;
         EXPECT_EQ(vx(3), 50);
         EXPECT_EQ(vx(3, 2), 60);
@@ -250,10 +254,13 @@ TEST_F(MenuDrawing, GlyphButtonOfASpecialStateDrawsTheShadedBackgroundOnly) {
     write_u16(n + node::state, 0x1000);
     write_u8(n + node::grey, 0);
     call(func_8012D93C, {cursor, n});
-    const std::vector<DlCommand> want = {
-        {0x01004010u, pool & 0x1FFFFFFFu}, {0xFA000000u, 191}, {combine_shade_w0, combine_shade_w1},
-        {0x07080A0Eu, 0x00080E0Cu},        {0xE7000000u, 0},   {combine_texture_w0, combine_texture_w1},
-        {0xFA000000u, 255}};
+    const std::vector<DlCommand> want = {{0x01004010u, pool & 0x1FFFFFFFu},
+                                         {0xFA000000u, 191},
+                                         {combine_shade_w0, combine_shade_w1},
+                                         {0x07080A0Eu, 0x00080E0Cu},
+                                         {0xE7000000u, 0},
+                                         {combine_texture_w0, combine_texture_w1},
+                                         {0xFA000000u, 255}};
     EXPECT_EQ(appended(), want);
     EXPECT_EQ(read_u32(pool + 12), 0x000000FFu);
     EXPECT_EQ(read_u32(pool + 16 + 12), 0xFFFFFFFFu);
@@ -306,8 +313,10 @@ TEST_F(MenuDrawing, NumberDrawsTwoValuesTheSecondUpsideDownClampedTo0To99) {
     const std::vector<DlCommand> l = appended();
     EXPECT_EQ(l.front(), (DlCommand{0xDE000000u, 0x001700D0u}));
     const std::vector<DlCommand> quads = tvn2_testing::commands_named(l, 0x07);
-    EXPECT_EQ(quads, (std::vector<DlCommand>{{0x07080A0Eu, 0x00080E0Cu}, {0x07000206u, 0x00000604u},
-                                             {0x070C0E0Au, 0x000C0A08u}, {0x07040602u, 0x00040200u}}));
+    EXPECT_EQ(quads, (std::vector<DlCommand>{{0x07080A0Eu, 0x00080E0Cu},
+                                             {0x07000206u, 0x00000604u},
+                                             {0x070C0E0Au, 0x000C0A08u},
+                                             {0x07040602u, 0x00040200u}}));
     // The digit rows loaded: ones then tens of 11, ones then tens of 17.
     EXPECT_EQ(digit_rows(l), (std::vector<std::uint32_t>{1, 1, 7, 1}));
     EXPECT_EQ(vx(8 + 0, 10), 47 * 32); // the second value's top row is the cell's bottom

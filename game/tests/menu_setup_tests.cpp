@@ -108,7 +108,7 @@ TEST_F(MenuSetup, PairRelationsAreDirectedByMemberOrder) {
 
 TEST_F(MenuSetup, OutcomeCodes) {
     const std::tuple<std::uint32_t, std::uint32_t, std::uint32_t> cases[] = {
-        {0x400 | 0x1000, 0, 0}, {0x1000, 0, 2}, {0x800000, 0, 10},        {0, 0, 1},
+        {0x400 | 0x1000, 0, 0}, {0x1000, 0, 2},           {0x800000, 0, 10},    {0, 0, 1},
         {0x02000000, 0, 1},     {0x02000000, 0x1000, 11}, {0x80000, 0x1000, 9},
     };
     for (const auto& [word, flags, code] : cases) {
@@ -217,8 +217,8 @@ TEST_F(MenuSetup, CursorWalkPassesSkippedNodesAndIsBounded) {
 
 TEST_F(MenuSetup, GroupSplitSlotSideAndOutcomeSlot) {
     write_bytes(roster_sizes, {3, 4, 0, 2});
-    const std::pair<std::uint32_t, std::uint32_t> splits[] = {{0, 0}, {2, 0}, {3, 0x103}, {6, 0x103}, {7, 0x307},
-                                                               {8, 0x307}, {9, 9}, {0xFFFFFFFFu, 0}};
+    const std::pair<std::uint32_t, std::uint32_t> splits[] = {{0, 0},     {2, 0},     {3, 0x103}, {6, 0x103},
+                                                              {7, 0x307}, {8, 0x307}, {9, 9},     {0xFFFFFFFFu, 0}};
     for (const auto& [index, result] : splits) {
         EXPECT_EQ(v0(func_8011F164, {index}), result) << index;
     }
@@ -227,13 +227,14 @@ TEST_F(MenuSetup, GroupSplitSlotSideAndOutcomeSlot) {
         std::uint16_t mode;
         std::uint32_t outcome;
         std::uint32_t sides[4];
-    } sides[] = {{0x20, 0, {3, 3, 3, 3}},      {0x20, 0x200, {1, 1, 2, 2}}, {0x20, 0x100, {2, 2, 1, 1}},
-                 {0, 0x2, {2, 1, 2, 2}},       {0x40, 0x8, {2, 2, 2, 1}},   {0, 0x8, {3, 3, 3, 3}}};
+    } sides[] = {{0x20, 0, {3, 3, 3, 3}}, {0x20, 0x200, {1, 1, 2, 2}}, {0x20, 0x100, {2, 2, 1, 1}},
+                 {0, 0x2, {2, 1, 2, 2}},  {0x40, 0x8, {2, 2, 2, 1}},   {0, 0x8, {3, 3, 3, 3}}};
     for (const Side& c : sides) {
         write_u16(mode_half, c.mode);
         write_u32(match_outcome, c.outcome);
         for (std::uint32_t slot = 0; slot < 4; ++slot) {
-            EXPECT_EQ(v0(func_8011DC50, {slot}), c.sides[slot]) << std::hex << c.mode << " " << c.outcome << " " << slot;
+            EXPECT_EQ(v0(func_8011DC50, {slot}), c.sides[slot])
+                << std::hex << c.mode << " " << c.outcome << " " << slot;
         }
     }
 
@@ -241,7 +242,7 @@ TEST_F(MenuSetup, GroupSplitSlotSideAndOutcomeSlot) {
         std::uint16_t mode;
         std::uint32_t outcome;
         std::int32_t slot;
-    } found[] = {{0x02, 0x200, 0}, {0x02, 0x100, 2}, {0x40, 0x8, 3}, {0x80, 0x8, -1},
+    } found[] = {{0x02, 0x200, 0},  {0x02, 0x100, 2},  {0x40, 0x8, 3}, {0x80, 0x8, -1},
                  {0x01, 0x200, -1}, {0x04, 0x200, -1}, {0x12, 0x2, 1}, {0x02, 0x10200, -1}};
     for (const Found& f : found) {
         write_u16(mode_half, f.mode);

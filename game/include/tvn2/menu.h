@@ -68,7 +68,7 @@ inline constexpr std::uint32_t point_count = 0x8u;  // u16
 inline constexpr std::uint32_t depth = 0xAu;        // s16
 } // namespace node_shape
 inline constexpr std::uint32_t descriptor_bytes = 22u;
-namespace descriptor { // NodeDescriptor
+namespace descriptor {                             // NodeDescriptor
 inline constexpr std::uint32_t x = 0x00u;          // s16
 inline constexpr std::uint32_t y = 0x02u;          // s16
 inline constexpr std::uint32_t scale_base = 0x04u; // u16
@@ -138,13 +138,13 @@ inline constexpr std::int16_t slide_start_speed = 16;
 } // namespace screen
 inline constexpr std::uint32_t node_bytes = 136u;
 inline constexpr std::uint32_t node_capacity = 384u;
-namespace node { // UiNode
-inline constexpr std::uint32_t x = 0x40u; // float
-inline constexpr std::uint32_t y = 0x44u; // float
-inline constexpr std::uint32_t bounce = 0x48u;  // s16
-inline constexpr std::uint32_t flags = 0x4Au;   // u16
-inline constexpr std::uint32_t edited = 0x4Cu;  // s8
-inline constexpr std::uint32_t shown = 0x4Du;   // s8
+namespace node {                                  // UiNode
+inline constexpr std::uint32_t x = 0x40u;         // float
+inline constexpr std::uint32_t y = 0x44u;         // float
+inline constexpr std::uint32_t bounce = 0x48u;    // s16
+inline constexpr std::uint32_t flags = 0x4Au;     // u16
+inline constexpr std::uint32_t edited = 0x4Cu;    // s8
+inline constexpr std::uint32_t shown = 0x4Du;     // s8
 inline constexpr std::uint32_t committed = 0x4Eu; // s8
 inline constexpr std::uint32_t bounce_step = 0x4Fu;
 inline constexpr std::uint32_t roll = 0x50u;       // s16

@@ -147,10 +147,17 @@ inline std::uint32_t image_cache_record(std::uint8_t* rdram, std::uint32_t at, s
 inline void put_pose_constants(std::uint8_t* rdram, double fade_in = 8.0, double fade_out = 8.0) {
     namespace m = tvn2::menu;
     const std::pair<std::uint32_t, double> values[] = {
-        {m::pose_y_offset, 0.0},         {m::pose_scale_unit, 1.0 / 64.0}, {m::pose_fade_in, fade_in},
-        {m::pose_fade_out, fade_out},    {m::pose_scale_rate_out, 0.0},    {m::pose_scale_rate_back, 0.0},
-        {m::pose_bounce_scale, 0.0},     {m::pose_bounce_heading, 0.0},    {m::pose_roll_rate_5, 1.0 / 256.0},
-        {m::pose_roll_rate_3, 1.0 / 128.0}, {m::pose_roll_rate, 1.0 / 256.0},
+        {m::pose_y_offset, 0.0},
+        {m::pose_scale_unit, 1.0 / 64.0},
+        {m::pose_fade_in, fade_in},
+        {m::pose_fade_out, fade_out},
+        {m::pose_scale_rate_out, 0.0},
+        {m::pose_scale_rate_back, 0.0},
+        {m::pose_bounce_scale, 0.0},
+        {m::pose_bounce_heading, 0.0},
+        {m::pose_roll_rate_5, 1.0 / 256.0},
+        {m::pose_roll_rate_3, 1.0 / 128.0},
+        {m::pose_roll_rate, 1.0 / 256.0},
     };
     for (const auto& [a, v] : values) {
         tvn2::sdf(rdram, a, v);
