@@ -361,6 +361,44 @@ TEST_F(Menu, SlotsAttachLowestFirstAreRetriedAndAreReleasedWithTheLastAlpha) {
     EXPECT_EQ(slot_index(slot_of(4, 0)), 3u);
 }
 
+TEST_F(Menu, TheOverlayAndForcedMemberScreensAreDrawnBesideTheCurrentOne) {
+    standard_screens();
+    tables.screen(0, {NodeSpec{}, NodeSpec{.kind = 0x1305}});
+    init();
+    write_u16(record(19) + screen::state, 1);
+    write_u16(selected_b, 5);
+    set_alpha(19, 255);
+    set_alpha(20, 255);
+    for (int f = 0; f < 12; ++f) {
+        step();
+    }
+    EXPECT_NE(read_u8(node_of(overlay_screen, 0) + node::alpha), 0); // faded in though not current
+    EXPECT_LT(read_u16(record(19) + screen::slide), 136);            // forced: slides in
+    EXPECT_EQ(read_u16(record(20) + screen::slide), 136);
+    EXPECT_EQ(read_u8(node_of(5, 0) + node::alpha), 0);
+    EXPECT_EQ(read_u32(record(5) + screen::scene_child), 0u);
+    EXPECT_EQ(read_u32(selected_node_ptr), node_of(0, 0));
+    // Node 1 is drawn as selected: its kind names selected member 5 of list B.
+    EXPECT_NE(read_u16(node_of(0, 1) + node::highlight), 0);
+}
+
+TEST_F(Menu, WithoutAnExitTheFadeReturnsToZero) {
+    standard_screens();
+    init();
+    const std::tuple<std::int32_t, std::uint32_t, std::vector<std::int32_t>> cases[] = {
+        {-40, 0, {-24, -8, 0}}, {70, 0, {38, 6, 0}}, {70, 38, {70, 70, 70}}};
+    for (const auto& [start, state, levels] : cases) {
+        write_u32(fade_level, static_cast<std::uint32_t>(start));
+        write_u32(screen_state_word, state);
+        std::vector<std::int32_t> seen;
+        for (std::size_t f = 0; f < levels.size(); ++f) {
+            step();
+            seen.push_back(static_cast<std::int32_t>(read_u32(fade_level)));
+        }
+        EXPECT_EQ(seen, levels) << start;
+    }
+}
+
 class MenuNodeList : public Menu {
 protected:
     void SetUp() override {
