@@ -116,3 +116,9 @@ tvn2_add_fuzz_target(tvn2_participant_fuzz CORPUS participant SECONDS 10 RUNS 30
 # outside the HUD records and reads past the script's block (commentary_fuzz.cpp gives the input).
 tvn2_add_fuzz_target(tvn2_commentary_fuzz CORPUS commentary SECONDS 10 RUNS 1500
     SOURCES fuzz/commentary_fuzz.cpp section5/hud_elements.cpp section1/heap.cpp)
+
+# The menu system's core: arbitrary screen, descriptor and shape tables through the init, 60
+# frames and the exit, checked for heap blocks left and writes outside the menu's records.
+tvn2_add_fuzz_target(tvn2_menu_fuzz CORPUS menu SECONDS 10 RUNS 100
+    SOURCES fuzz/menu_fuzz.cpp section4/menu_entry.cpp section4/menu_records.cpp section4/menu_node_lists.cpp
+        section4/menu_pose.cpp section4/menu_vertices.cpp section4/menu_drawers.cpp)
