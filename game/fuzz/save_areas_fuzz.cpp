@@ -91,9 +91,9 @@ guestos::RdramRegion& region() {
         quorix::add_loaded_function(fs::setup_entry_set_vram, does_nothing);
         quorix::add_loaded_function(fs::recount_points_vram, does_nothing);
         // The front-end card and profile routines the default participants are built with.
-        for (const std::uint32_t vram : {frontend_card_build, frontend_pack_fields172, frontend_unpack_fields172,
-                                         frontend_read_field172, frontend_pack_fields50, frontend_read_field50,
-                                         frontend_profile_build, frontend_slot_fields}) {
+        for (const std::uint32_t vram :
+             {frontend_card_build, frontend_pack_fields172, frontend_unpack_fields172, frontend_read_field172,
+              frontend_pack_fields50, frontend_read_field50, frontend_profile_build, frontend_slot_fields}) {
             quorix::add_loaded_function(vram, does_nothing);
         }
         return made;

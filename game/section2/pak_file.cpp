@@ -311,9 +311,8 @@ void func_800F5DDC(std::uint8_t* rdram, GuestContext* ctx) {
     }
     const std::int32_t max = static_cast<std::int32_t>(lw(rdram, pak_files_max));
     std::uint32_t e = 0;
-    for (std::uint32_t n = 0; list != 0 && e < wanted && static_cast<std::int32_t>(n) < max &&
-                              n < pak_directory_entries;
-         ++n) {
+    for (std::uint32_t n = 0;
+         list != 0 && e < wanted && static_cast<std::int32_t>(n) < max && n < pak_directory_entries; ++n) {
         const std::uint32_t entry = list + pak_list_entry_bytes * e;
         if (call(rdram, ctx, func_800354B0, pak_record, n, entry) != 0) {
             continue;

@@ -151,8 +151,8 @@ void func_800F7A14(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x18);
     const std::uint32_t index = call(rdram, ctx, func_8000A2B0, code);
     const bool first = index == lbu(rdram, part + 2) && value == lbu(rdram, part + 4);
-    const bool second = lbu(rdram, rec + group::flag) != 0 && index == lbu(rdram, part + 3) &&
-                        value == lbu(rdram, part + 5);
+    const bool second =
+        lbu(rdram, rec + group::flag) != 0 && index == lbu(rdram, part + 3) && value == lbu(rdram, part + 5);
     set_result32(ctx, first || second ? lbu(rdram, rec + group::value) : 0xFFFFFFFFu);
 }
 

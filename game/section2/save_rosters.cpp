@@ -21,7 +21,7 @@ struct RosterForm {
     std::uint32_t offset, bytes;
     std::uint32_t member_bytes; // 15 or 16
     std::uint32_t selection, pairs;
-    bool wide;                  // block 6: second code and second 2-bit value
+    bool wide; // block 6: second code and second 2-bit value
 };
 constexpr RosterForm form5{roster5, roster5_bytes, 15, 0x103, 0x107, false};
 constexpr RosterForm form6{roster6, roster6_bytes, 16, 0x113, 0x117, true};

@@ -126,8 +126,8 @@ protected:
             if (b != tvn2::pak_command_buffer || guestos::load_u8(rd, at(3)) != 0x02) {
                 return;
             }
-            const std::uint32_t block = static_cast<std::uint32_t>(guestos::load_u8(rd, at(4))) << 3 |
-                                        guestos::load_u8(rd, at(5)) >> 5;
+            const std::uint32_t block =
+                static_cast<std::uint32_t>(guestos::load_u8(rd, at(4))) << 3 | guestos::load_u8(rd, at(5)) >> 5;
             Bytes data(32);
             for (std::uint32_t i = 0; i < 32; ++i) {
                 data[i] = guestos::load_u8(rd, at(6 + i));
@@ -161,10 +161,9 @@ protected:
     }
     // Mounts made since the log was cleared: each memory test writes block 0 twice.
     std::size_t mounts() const {
-        return static_cast<std::size_t>(std::count_if(serial_log().sent.begin(), serial_log().sent.end(),
-                                                      [](const SentCommand& c) {
-                                                          return c.command == 0x03 && c.block == 0;
-                                                      })) /
+        return static_cast<std::size_t>(
+                   std::count_if(serial_log().sent.begin(), serial_log().sent.end(),
+                                 [](const SentCommand& c) { return c.command == 0x03 && c.block == 0; })) /
                2;
     }
     std::size_t pak_writes() const {
@@ -186,8 +185,8 @@ protected:
             n[0] = static_cast<std::uint8_t>(letter);
             write_bytes(file_name, n);
             write_bytes(file_ext, {ext0, 0, 0, 0});
-            r = call(func_80034A20, {fs::pak_record, fs::pak_company_code, fs::pak_game_code, file_name, file_ext,
-                                     size, file_out});
+            r = call(func_80034A20,
+                     {fs::pak_record, fs::pak_company_code, fs::pak_game_code, file_name, file_ext, size, file_out});
         });
         return r;
     }
@@ -219,9 +218,9 @@ protected:
             write_bytes(edited_profiles + 192 * i, profile);
             const std::uint32_t sum = i + 1 + 1 + 2;
             const std::uint32_t ratio = 1000 * (i + 1) / sum;
-            write_bytes(outcome_entry(0x73 + i), {0, static_cast<std::uint8_t>(i + 1), 0, 1, 0, 2, 0,
-                                                  static_cast<std::uint8_t>(sum), static_cast<std::uint8_t>(ratio >> 8),
-                                                  static_cast<std::uint8_t>(ratio)});
+            write_bytes(outcome_entry(0x73 + i),
+                        {0, static_cast<std::uint8_t>(i + 1), 0, 1, 0, 2, 0, static_cast<std::uint8_t>(sum),
+                         static_cast<std::uint8_t>(ratio >> 8), static_cast<std::uint8_t>(ratio)});
         }
     }
     Bytes participants_in_memory() const {
@@ -332,10 +331,10 @@ TEST_F(PakFile, TheAccessoryCheckTellsAControllerPakFromOtherAccessories) {
         bool memory_fails, bank_reads_memory_mark;
         std::uint32_t result;
     };
-    for (const Case c : {Case{"controller pak", 0, false, false, 0},
-                         Case{"rumble accessory", 0, true, false, fs::pak_rumble_accessory},
-                         Case{"neither", 0, true, true, tvn2::PakWrongDevice},
-                         Case{"empty port", 1, false, false, tvn2::PakNone}}) {
+    for (const Case c :
+         {Case{"controller pak", 0, false, false, 0},
+          Case{"rumble accessory", 0, true, false, fs::pak_rumble_accessory},
+          Case{"neither", 0, true, true, tvn2::PakWrongDevice}, Case{"empty port", 1, false, false, tvn2::PakNone}}) {
         write_u8(fs::pak_port_byte, 0xFF);
         change_reads([c](std::uint32_t block, Bytes& data) {
             if (block == 0 && c.memory_fails) {

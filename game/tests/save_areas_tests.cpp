@@ -103,10 +103,11 @@ TEST_F(SaveAreas, WhereUsedPrefersTheSecondSetUpThenTheFirstThenTheFirstSlotEntr
         bool second, first, slot0_in_use, slot1;
         std::uint32_t want;
     };
-    for (const Case c : {Case{"both set-ups", true, true, false, true, 2}, Case{"first set-up", false, true, false, true, 4},
-                         Case{"slot 1 entry 4", false, false, false, true, 0x80 + 16 + 4},
-                         Case{"slot 0 reads 0x8000", false, false, false, false, 0},
-                         Case{"slot 0 in use", false, false, true, true, 0x80 + 3}}) {
+    for (const Case c :
+         {Case{"both set-ups", true, true, false, true, 2}, Case{"first set-up", false, true, false, true, 4},
+          Case{"slot 1 entry 4", false, false, false, true, 0x80 + 16 + 4},
+          Case{"slot 0 reads 0x8000", false, false, false, false, 0},
+          Case{"slot 0 in use", false, false, true, true, 0x80 + 3}}) {
         call(func_800F46F0, {4});
         set_image(0x7AE0, {static_cast<std::uint8_t>(c.second ? 0x11 : 0), 4});
         set_image(0x79A0, {static_cast<std::uint8_t>(c.first ? 0x11 : 0), 4});
@@ -143,9 +144,9 @@ TEST_F(SaveAreas, PartAddressesMatchingAndValueBytes) {
         std::uint8_t flag;
         std::int64_t want;
     };
-    for (const Match m : {Match{code_of(11), 5, 2, 0, 0x44}, Match{code_of(12), 6, 2, 0, -1},
-                          Match{code_of(12), 6, 2, 1, 0x44}, Match{code_of(11), 6, 2, 1, -1},
-                          Match{code_of(11), 5, 8, 0, -1}}) {
+    for (const Match m :
+         {Match{code_of(11), 5, 2, 0, 0x44}, Match{code_of(12), 6, 2, 0, -1}, Match{code_of(12), 6, 2, 1, 0x44},
+          Match{code_of(11), 6, 2, 1, -1}, Match{code_of(11), 5, 8, 0, -1}}) {
         write_u8(rec + 0x8D, m.flag);
         EXPECT_EQ(call(func_800F7A14, {m.code, m.value, m.group}), m.want) << m.code << " " << m.value;
     }
@@ -204,8 +205,8 @@ protected:
         fakes().install<fs::setup_entry_set_vram>();
         fakes().install<fs::recount_points_vram>();
         fakes().on_call(fs::setup_entry_id_vram, [](std::uint8_t* r, GuestContext* ctx) {
-            return static_cast<std::uint32_t>(
-                guestos::load_u16(r, guestos::sign_extend_addr(fs::setup_entries + 12 * static_cast<std::uint32_t>(ctx->r4))));
+            return static_cast<std::uint32_t>(guestos::load_u16(
+                r, guestos::sign_extend_addr(fs::setup_entries + 12 * static_cast<std::uint32_t>(ctx->r4))));
         });
     }
     // A competition: key code at ListB position `key_b`, counters everywhere, ten sides.
@@ -255,7 +256,7 @@ TEST_F(Competition, TheBlockKeepsWhatItSavesAndLoadsTheRestZero) {
     EXPECT_EQ(read_bytes(fs::comp::list_a_counters + 6 * 19, 6), (Bytes{20, 2, 3, 0, 0x03, 0x20})); // 20000 / 25
     EXPECT_EQ(read_bytes(fs::comp::list_a_counters + 6 * 20, 6 * 20), Bytes(6 * 20, 0));
     EXPECT_EQ(read_bytes(fs::comp::list_b_counters + 6 * 10, 6 * 8), Bytes(6 * 8, 0));
-    EXPECT_EQ(read_bytes(fs::comp::group_a, 3), (Bytes{3, 2, 3})); // ListA position 2
+    EXPECT_EQ(read_bytes(fs::comp::group_a, 3), (Bytes{3, 2, 3}));  // ListA position 2
     EXPECT_EQ(read_bytes(fs::comp::group_b, 3), (Bytes{32, 1, 0})); // ListB position 5: entry 2
     EXPECT_EQ(read_bytes(fs::comp::group_total, 3), (Bytes{35, 3, 3}));
     EXPECT_EQ(read_u16(fs::comp::group_total + 4), 35 * 1000 / 41);
@@ -324,7 +325,7 @@ TEST_F(Competition, Mode2StoresFourEntriesAndTheApplyMarksTheExaminedKeyEntries)
     EXPECT_EQ(sets[3], tvn2_testing::recorded(fs::setup_entry_set_vram, 3, key, 0, 0));
     EXPECT_EQ(read_u16(fs::member_count), 2u);
     EXPECT_EQ(read_u16(fs::mode_half), 0x1021u);
-    EXPECT_EQ(read_bytes(fs::setup_entries + 2, 2), (Bytes{2 | 0x10, 1}));  // entry 0: the key
+    EXPECT_EQ(read_bytes(fs::setup_entries + 2, 2), (Bytes{2 | 0x10, 1}));      // entry 0: the key
     EXPECT_EQ(read_bytes(fs::setup_entries + 12 + 2, 2), (Bytes{3 | 0x20, 0})); // the entry after it
     EXPECT_EQ(read_bytes(fs::setup_entries + 24 + 2, 2), (Bytes{0, 0}));        // entry 2: another id
     EXPECT_EQ(read_bytes(fs::setup_entries + 36 + 2, 2), (Bytes{0, 0}));        // entry 3: not examined
@@ -448,7 +449,11 @@ TEST_F(Rosters, Block5DropsTheSecondFieldsAndRaisesValues11To13) {
     write_bytes(fs::pair_records, Bytes(8 * 16, 0));
     EXPECT_EQ(call(func_800FAB28, {0}), 0);
 
-    EXPECT_EQ(read_bytes(fs::roster, 26), [] { Bytes b = name_of(12, 2); b.insert(b.end(), {0, 0}); return b; }());
+    EXPECT_EQ(read_bytes(fs::roster, 26), [] {
+        Bytes b = name_of(12, 2);
+        b.insert(b.end(), {0, 0});
+        return b;
+    }());
     EXPECT_EQ(read_u32(fs::roster_value), 0x34u);
     EXPECT_EQ(read_u16(fs::roster_member_count), 5u);
     EXPECT_EQ(read_bytes(fs::member_values_a, 6), (Bytes{14, 10, 14, 14, 14, 1}));
@@ -526,7 +531,7 @@ TEST_F(SaveAreas, TheOutcomeTableKeepsItsBlocksReloadsAndResetsTheOrder) {
     EXPECT_EQ(read_u32(fs::outcome_table_word), table);
     EXPECT_EQ(read_u32(fs::outcome_order_word), order);
     EXPECT_EQ(read_bytes(table + 10 * 7, 10), (Bytes{0, 2, 0, 2, 0, 0, 0, 4, 0x01, 0xF4})); // sum 4, ratio 500
-    EXPECT_EQ(read_bytes(table + 10 * 8, 10), (Bytes{0, 2, 0, 1, 0, 127, 0, 130, 0, 15})); // 130 kept as 2
+    EXPECT_EQ(read_bytes(table + 10 * 8, 10), (Bytes{0, 2, 0, 1, 0, 127, 0, 130, 0, 15}));  // 130 kept as 2
     for (std::uint32_t i = 0; i < 131; ++i) {
         ASSERT_EQ(read_u8(order + i), i);
     }
@@ -549,7 +554,7 @@ TEST_F(SaveAreas, OneOutcomeEntryIsReadStraightFromItsBits) {
             block[(63 + i) / 8] |= static_cast<std::uint8_t>(1u << ((63 + i) % 8));
         }
     }
-    block[7] |= 0x7F; // bits 56-62 belong to entry 2
+    block[7] |= 0x7F;  // bits 56-62 belong to entry 2
     block[10] |= 0xE0; // bits 85-87 to entry 4
     set_image(0x7B70, block);
     const std::uint32_t out = scratch;

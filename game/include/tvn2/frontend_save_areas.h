@@ -17,12 +17,12 @@ inline constexpr std::uint32_t group_set_bytes = 8 * group_bytes; // 1184
 inline constexpr std::uint32_t group_count = 8;
 inline constexpr std::uint32_t packed_group_bytes = 108;
 inline constexpr std::uint32_t packed_groups_bytes = 8 * packed_group_bytes; // 0x360
-inline constexpr std::uint32_t group_field_widths = 0x801089ACu; // W0-W4
-inline constexpr std::uint32_t group_extra_values = 0x80108CACu; // + 8..10
-namespace group {                                                // the 148-byte record
-inline constexpr std::uint32_t part_bytes = 20;                  // six parts at +20j
-inline constexpr std::uint32_t name = 0x78;                      // 8 characters
-inline constexpr std::uint32_t selection = 0x89;                 // 4 bytes, 3 saved
+inline constexpr std::uint32_t group_field_widths = 0x801089ACu;             // W0-W4
+inline constexpr std::uint32_t group_extra_values = 0x80108CACu;             // + 8..10
+namespace group {                                                            // the 148-byte record
+inline constexpr std::uint32_t part_bytes = 20;                              // six parts at +20j
+inline constexpr std::uint32_t name = 0x78;                                  // 8 characters
+inline constexpr std::uint32_t selection = 0x89;                             // 4 bytes, 3 saved
 inline constexpr std::uint32_t flag = 0x8D;
 inline constexpr std::uint32_t value = 0x8E;
 inline constexpr std::uint32_t selector = 0x90; // u16, 7 bits saved
@@ -47,7 +47,7 @@ namespace comp {                                                 // CompetitionR
 inline constexpr std::uint32_t codes = 0x8009C1C8u;              // 4 x u16, the first is the key code
 inline constexpr std::uint32_t pair_values = 0x8009C1D0u;        // 2 x 2 bits
 inline constexpr std::uint32_t whole_value = 0x8009C1D2u;
-inline constexpr std::uint32_t small_value = 0x8009C1D4u; // 2 bits
+inline constexpr std::uint32_t small_value = 0x8009C1D4u;      // 2 bits
 inline constexpr std::uint32_t three_bit_values = 0x8009C1D6u; // 5
 inline constexpr std::uint32_t list_a = 0x8009C1DBu;           // 40 glyph indices
 inline constexpr std::uint32_t list_a_counters = 0x8009C204u;  // 40 x 6 bytes
@@ -56,8 +56,8 @@ inline constexpr std::uint32_t list_b_counters = 0x8009C318u;  // 18 x 6 bytes
 inline constexpr std::uint32_t group_a = 0x8009C384u;
 inline constexpr std::uint32_t group_b = 0x8009C38Au;
 inline constexpr std::uint32_t group_total = 0x8009C390u;
-inline constexpr std::uint32_t nibbles = 0x8009C396u;    // 6 x 4 bits
-inline constexpr std::uint32_t five_bytes = 0x8009C39Cu; // saved whole
+inline constexpr std::uint32_t nibbles = 0x8009C396u;        // 6 x 4 bits
+inline constexpr std::uint32_t five_bytes = 0x8009C39Cu;     // saved whole
 inline constexpr std::uint32_t six_bit_values = 0x8009C3A1u; // 8, 0xFF = none
 inline constexpr std::uint32_t list_a_length = 40;
 inline constexpr std::uint32_t list_b_length = 36;
@@ -105,8 +105,8 @@ inline constexpr std::uint32_t outcome_order_word = 0x80108CBCu;
 inline constexpr std::uint32_t outcome_entries = 131;
 inline constexpr std::uint32_t outcome_entry_bytes = 10; // u16 counts x3, u16 sum, s16 ratio
 inline constexpr std::uint32_t outcome_table_bytes = outcome_entries * outcome_entry_bytes; // 1310
-inline constexpr std::uint32_t saved_outcomes = 115;                                          // entries 0-114
-inline constexpr std::uint32_t outcome_block = 0x7B70u; // image offset, 0x20F bytes
+inline constexpr std::uint32_t saved_outcomes = 115;                                        // entries 0-114
+inline constexpr std::uint32_t outcome_block = 0x7B70u;                                     // image offset, 0x20F bytes
 inline constexpr std::uint32_t outcome_block_bytes = 0x20F;
 inline constexpr std::uint32_t outcome_attributes = 0x12E; // 25 attribute blocks of 9 bytes
 
