@@ -44,8 +44,8 @@ void reset_scratch_slot(std::uint8_t* rdram) {
     sh(rdram, scratch_actor_slot + sf::slot_number, 0xFFFF);
     sh(rdram, scratch_actor_slot + sf::in_use, 0xFFFF);
     sh(rdram, scratch_actor_slot + sf::animation, 0xFFFF);
-    for (const std::uint32_t w : {sf::holder, sf::third, sf::faced, sf::pair_mate, sf::aim, sf::link_first,
-                                  sf::link_second}) {
+    for (const std::uint32_t w :
+         {sf::holder, sf::third, sf::faced, sf::pair_mate, sf::aim, sf::link_first, sf::link_second}) {
         sw(rdram, scratch_actor_slot + w, 0xFFFFFFFFu);
     }
     sw(rdram, scratch_actor_slot + sf::profile, scratch_profile);
@@ -58,8 +58,8 @@ std::uint32_t related_slot(std::uint32_t n) {
 }
 
 [[noreturn]] void bad_action(std::uint32_t slot, std::int16_t id, std::uint32_t word) {
-    std::fprintf(stderr, "[jtn] Slot %u has action id %d, outside the action handler table (table word at 0x%08X)\n", slot,
-                 static_cast<int>(id), word);
+    std::fprintf(stderr, "[jtn] Slot %u has action id %d, outside the action handler table (table word at 0x%08X)\n",
+                 slot, static_cast<int>(id), word);
     GUESTOS_FATAL_EXIT(1);
 }
 
@@ -98,7 +98,8 @@ void func_800F3A00(std::uint8_t* rdram, GuestContext* ctx) {
     sw(rdram, k + xf::stick_x, sext16(lh(rdram, r + cf::stick_x)));
     sw(rdram, k + xf::stick_y, sext16(lh(rdram, r + cf::stick_y)));
     sw(rdram, k + xf::stick,
-       static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(lbu(rdram, r + cf::stick_deflected)))));
+       static_cast<std::uint32_t>(
+           static_cast<std::int32_t>(static_cast<std::int8_t>(lbu(rdram, r + cf::stick_deflected)))));
 
     sb(rdram, a + 0x2B8, lbu(rdram, related_slot(mate) + 0x72));
     sh(rdram, a + sf::action_steps, static_cast<std::uint16_t>(lhu(rdram, a + sf::action_steps) + 1));

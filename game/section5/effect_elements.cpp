@@ -144,7 +144,8 @@ void func_80150738(std::uint8_t* rdram, GuestContext* ctx) {
                 };
                 if (!settled(e + ef::angle1) || !settled(e + ef::angle3)) {
                     for (const std::uint32_t at : {e + ef::angle1, e + ef::angle3}) {
-                        const std::uint32_t target = s32(call(rdram, ctx, func_8013F4A0, lw(rdram, at))) >= 1024 ? 2048u : 0u;
+                        const std::uint32_t target =
+                            s32(call(rdram, ctx, func_8013F4A0, lw(rdram, at))) >= 1024 ? 2048u : 0u;
                         call(rdram, ctx, func_8013F5E4, at, target, 113);
                     }
                 } else {
@@ -200,7 +201,8 @@ void func_801509CC(std::uint8_t* rdram, GuestContext* ctx) {
         static_cast<float>((static_cast<double>(r % 7u) + ldf(rdram, ec::c1)) - ldf(rdram, ec::c2)));
     r = draw(rdram, ctx);
     const float xv = static_cast<float>(static_cast<double>(r % 40u) - ldf(rdram, ec::c3));
-    const float yv = static_cast<float>(static_cast<double>(xv) + (xv < 0.0f ? ldf(rdram, ec::c5) : ldf(rdram, ec::c4)));
+    const float yv =
+        static_cast<float>(static_cast<double>(xv) + (xv < 0.0f ? ldf(rdram, ec::c5) : ldf(rdram, ec::c4)));
     swf(rdram, e + ef::speed_change, static_cast<float>(ldf(rdram, ec::c6) * static_cast<double>(yv)));
     sw(rdram, e + ef::rest, 0);
 }
@@ -246,7 +248,8 @@ void func_80150D3C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t i = lw(rdram, g + element_index);
     sw(rdram, r + element_index, i);
     sw(rdram, element(i) + ef::holder, sext16(lh(rdram, r + sf::slot_number)));
-    sb(rdram, r + sf::carrying, static_cast<std::uint8_t>(lbu(rdram, r + sf::carrying) | (lbu(rdram, g + sf::carrying) & 3u)));
+    sb(rdram, r + sf::carrying,
+       static_cast<std::uint8_t>(lbu(rdram, r + sf::carrying) | (lbu(rdram, g + sf::carrying) & 3u)));
     sb(rdram, g + sf::carrying, static_cast<std::uint8_t>(lbu(rdram, g + sf::carrying) & 0xFCu));
 }
 
@@ -297,7 +300,8 @@ void func_80150D7C(std::uint8_t* rdram, GuestContext* ctx) {
 void func_80151148(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t s = reg32(ctx->r4), t = reg32(ctx->r5), suppress = reg32(ctx->r6);
     const std::uint8_t kind = lbu(rdram, s + effect_kind);
-    if (suppress != 0 || kind == 0 || lh(rdram, s + sf::frame) != static_cast<std::int16_t>(lbu(rdram, s + effect_frame))) {
+    if (suppress != 0 || kind == 0 ||
+        lh(rdram, s + sf::frame) != static_cast<std::int16_t>(lbu(rdram, s + effect_frame))) {
         set_result32(ctx, 0);
         return;
     }

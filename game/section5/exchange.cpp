@@ -152,8 +152,8 @@ void func_800FA8B8(std::uint8_t* rdram, GuestContext* ctx) {
     if ((flags & move_flag::counter) != 0) {
         call(rdram, ctx, func_80141384, a);
         call(rdram, ctx, func_80141384, d);
-        const std::uint32_t table = static_cast<std::uint32_t>(static_cast<std::int32_t>(
-            static_cast<std::int8_t>(lbu(rdram, a + mf::table_slot))));
+        const std::uint32_t table = static_cast<std::uint32_t>(
+            static_cast<std::int32_t>(static_cast<std::int8_t>(lbu(rdram, a + mf::table_slot))));
         const std::uint32_t entry = move_entry(table, static_cast<std::uint16_t>(move_index(rdram, a)));
         sh(rdram, d + received_animation, lhu(rdram, move_animation_index_table + 2u * entry));
         const std::uint32_t c = (flags & move_flag::counter_alternate) != 0 ? 2u : 0u;

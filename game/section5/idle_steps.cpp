@@ -48,7 +48,8 @@ struct Step {
     std::int16_t action(std::uint32_t s) const { return lh(rdram, s + sf::action); }
     std::uint32_t profile_word(std::uint32_t field) const { return lw(rdram, lw(rdram, p + sf::profile) + field); }
     std::uint16_t quarter_mask(std::uint32_t table) const {
-        return lhu(rdram, table + 2u * static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, p + sf::ring_quarter))));
+        return lhu(rdram,
+                   table + 2u * static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, p + sf::ring_quarter))));
     }
     float x() const { return lwf(rdram, p + sf::position); }
     float z() const { return lwf(rdram, p + sf::position + 8); }
@@ -80,8 +81,8 @@ struct Step {
     bool replay_permission() const { return call(rdram, ctx, get_function(routine::replay_permission), p) != 0; }
     bool corner_free() const { return call(rdram, ctx, func_8014F914, p) == 1; }
     std::int32_t diff(std::int32_t a, std::int32_t b) const {
-        return static_cast<std::int32_t>(call(rdram, ctx, func_8013F67C, static_cast<std::uint32_t>(a),
-                                              static_cast<std::uint32_t>(b)));
+        return static_cast<std::int32_t>(
+            call(rdram, ctx, func_8013F67C, static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b)));
     }
     std::int32_t heading() const { return static_cast<std::int32_t>(lw(rdram, p + sf::heading)); }
     std::uint32_t quarter_of_point() const { return call(rdram, ctx, func_800F9D88, p + sf::reference_point); }
@@ -126,8 +127,7 @@ void func_8014C050(std::uint8_t* rdram, GuestContext* ctx) {
             code = 274;
             bit = 0x40000;
         } else if (a >= 75 && a <= 78) {
-            const std::uint32_t owner =
-                (lbu(rdram, o + 0x72) & 1u) != 0 ? o : actor_slot(lw(rdram, o + sf::faced));
+            const std::uint32_t owner = (lbu(rdram, o + 0x72) & 1u) != 0 ? o : actor_slot(lw(rdram, o + sf::faced));
             if ((lw(rdram, lw(rdram, owner + move_field::descriptor) + descriptor_field::flags) & 0x800000u) == 0) {
                 code = 274;
                 bit = 0x40000;
@@ -296,7 +296,9 @@ void func_8014E198(std::uint8_t* rdram, GuestContext* ctx) {
     }
     if (s.in(s.p, class2) && pressed) {
         s.set_target(static_cast<std::int32_t>(s.quarter_of_point()));
-        if ((h & w & lhu(rdram, it::quarter_second + 2u * static_cast<std::uint32_t>(static_cast<std::int32_t>(s.target())))) != 0 &&
+        if ((h & w &
+             lhu(rdram, it::quarter_second + 2u * static_cast<std::uint32_t>(static_cast<std::int32_t>(s.target())))) !=
+                0 &&
             s.permission()) {
             s.set_action(120);
             return result(ctx, true);
@@ -373,8 +375,7 @@ void func_8014E784(std::uint8_t* rdram, GuestContext* ctx) {
     const Step s(rdram, ctx);
     const std::uint32_t w = reg32(ctx->r5) & 0xFFFFu;
     StackFrame frame(ctx, 0x18);
-    if (s.in(s.p, class2) && (s.pressed() & 0x0008u) != 0 &&
-        ((w & 0x0108u) == 0x0108u || (w & 0x0202u) == 0x0202u)) {
+    if (s.in(s.p, class2) && (s.pressed() & 0x0008u) != 0 && ((w & 0x0108u) == 0x0108u || (w & 0x0202u) == 0x0202u)) {
         s.set_target((w & 0x0008u) != 0 ? 1 : 3);
         s.set_action(120);
         s.options(1);

@@ -89,7 +89,8 @@ void func_801409B0(std::uint8_t* rdram, GuestContext* ctx) {
         const bool kept = (lhu(rdram, a + sf::action_options) & kept_option) != 0;
         call(rdram, ctx, func_800F8F34, a, resting_action);
         if (kept) {
-            sh(rdram, a + sf::action_options, static_cast<std::uint16_t>(lhu(rdram, a + sf::action_options) | kept_option));
+            sh(rdram, a + sf::action_options,
+               static_cast<std::uint16_t>(lhu(rdram, a + sf::action_options) | kept_option));
         }
     }
     set_result32(ctx, 1);

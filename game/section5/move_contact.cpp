@@ -49,7 +49,8 @@ std::uint32_t descriptor(const std::uint8_t* rdram, std::uint32_t s) {
     return lw(rdram, s + mf::descriptor);
 }
 std::int32_t angle_call(std::uint8_t* rdram, GuestContext* ctx, NativeFunction fn, std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(call(rdram, ctx, fn, static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b)));
+    return static_cast<std::int32_t>(
+        call(rdram, ctx, fn, static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b)));
 }
 
 bool is_one_of(std::int32_t v, std::initializer_list<std::int32_t> set) {
@@ -96,7 +97,8 @@ float action_recipe(std::uint8_t* rdram, std::uint32_t p) {
 }
 
 void store_goal(std::uint8_t* rdram, std::uint32_t p, std::int32_t h, bool away) {
-    sw(rdram, p + goal_heading, static_cast<std::uint32_t>(away ? wrap_angle(static_cast<std::uint32_t>(h) + 2048u) : h));
+    sw(rdram, p + goal_heading,
+       static_cast<std::uint32_t>(away ? wrap_angle(static_cast<std::uint32_t>(h) + 2048u) : h));
 }
 
 } // namespace
@@ -185,9 +187,10 @@ void func_80149894(std::uint8_t* rdram, GuestContext* ctx) {
     }
 
     const auto cls = static_cast<std::int8_t>(lbu(rdram, lw(rdram, p + sf::profile) + move_profile::reach_class));
-    const float factor = lwf(rdram, reach_class_factors + 4u * static_cast<std::uint32_t>(static_cast<std::int32_t>(cls)));
-    const auto reach = static_cast<float>(2.0 * static_cast<double>(lh(rdram, m_desc + df::reach)) *
-                                          static_cast<double>(factor));
+    const float factor =
+        lwf(rdram, reach_class_factors + 4u * static_cast<std::uint32_t>(static_cast<std::int32_t>(cls)));
+    const auto reach =
+        static_cast<float>(2.0 * static_cast<double>(lh(rdram, m_desc + df::reach)) * static_cast<double>(factor));
     if (d >= reach) {
         d = reach;
         sb(rdram, p + placement_flags, static_cast<std::uint8_t>(lbu(rdram, p + placement_flags) | 0x01u));
@@ -209,8 +212,8 @@ void func_80149894(std::uint8_t* rdram, GuestContext* ctx) {
         if (std::fabs(tx) < ldf(rdram, pc::lying_x)) {
             or16(rdram, p + sf::state_flags, 0x40);
         } else {
-            swf(rdram, p + rise, static_cast<float>(ldf(rdram, pc::lying_rise) /
-                                                    static_cast<double>(lh(rdram, p + sf::glide_counter))));
+            swf(rdram, p + rise,
+                static_cast<float>(ldf(rdram, pc::lying_rise) / static_cast<double>(lh(rdram, p + sf::glide_counter))));
             or16(rdram, p + sf::state_flags, 0x20);
         }
     }
@@ -245,9 +248,11 @@ void func_8014A0B0(std::uint8_t* rdram, GuestContext* ctx) {
             call(rdram, ctx, func_8013FE30, 0, e, static_cast<std::uint32_t>(-heading), e);
             swf(rdram, e, -lwf(rdram, e));
             swf(rdram, e + 8, -lwf(rdram, e + 8));
-            const std::int32_t step = angle_call(rdram, ctx, func_8013F67C, static_cast<std::int32_t>(lw(rdram, p + goal_heading)), heading) /
-                                      lh(rdram, p + turn_frames);
-            sw(rdram, p + sf::heading, static_cast<std::uint32_t>(angle_call(rdram, ctx, func_8013F500, heading, step)));
+            const std::int32_t step =
+                angle_call(rdram, ctx, func_8013F67C, static_cast<std::int32_t>(lw(rdram, p + goal_heading)), heading) /
+                lh(rdram, p + turn_frames);
+            sw(rdram, p + sf::heading,
+               static_cast<std::uint32_t>(angle_call(rdram, ctx, func_8013F500, heading, step)));
             call(rdram, ctx, func_8013FE30, j1, e, lw(rdram, p + sf::heading), out);
             sw(rdram, p + sf::position, lw(rdram, out));
             sw(rdram, p + sf::position + 8, lw(rdram, out + 8));
@@ -262,18 +267,21 @@ void func_8014A0B0(std::uint8_t* rdram, GuestContext* ctx) {
             }
             if (k <= 19) {
                 for (std::uint32_t c = 0; c < 12; c += 4) {
-                    sw(rdram, m + c, lw(rdram, joint_point(p, static_cast<std::uint32_t>(static_cast<std::int32_t>(k))) + c));
+                    sw(rdram, m + c,
+                       lw(rdram, joint_point(p, static_cast<std::uint32_t>(static_cast<std::int32_t>(k))) + c));
                 }
             } else {
                 const double f = ldf(rdram, pc::limb_fraction);
                 const std::uint32_t from = k == 20 ? 9u : 8u, to = k == 20 ? 17u : 15u;
                 for (const std::uint32_t c : {0u, 8u}) {
-                    swf(rdram, m + c, static_cast<float>(static_cast<double>(joint(from, c)) +
-                                                         f * static_cast<double>(joint(to, c) - joint(from, c))));
+                    swf(rdram, m + c,
+                        static_cast<float>(static_cast<double>(joint(from, c)) +
+                                           f * static_cast<double>(joint(to, c) - joint(from, c))));
                 }
             }
             const float g = call_f0(rdram, ctx, func_8013F880, m, p + target_x, record);
-            call(rdram, ctx, func_8013F7B8, lw(rdram, record + 12), bits_of(g / static_cast<float>(left)), p + sf::step_vector);
+            call(rdram, ctx, func_8013F7B8, lw(rdram, record + 12), bits_of(g / static_cast<float>(left)),
+                 p + sf::step_vector);
             call(rdram, ctx, func_80142BE0, p, p + sf::step_vector);
             const std::int16_t a = lh(rdram, p + sf::action);
             if (a >= 130 && a <= 134 && (lhu(rdram, p + sf::state_flags) & 0x20u) != 0) {
@@ -282,7 +290,8 @@ void func_8014A0B0(std::uint8_t* rdram, GuestContext* ctx) {
             sh(rdram, p + sf::glide_counter, static_cast<std::uint16_t>(left - 1));
         }
     }
-    if ((lbu(rdram, p + placement_flags) & 0x02u) != 0 && !(lh(rdram, q + sf::action) == 52 && lh(rdram, q + sf::phase) == 3)) {
+    if ((lbu(rdram, p + placement_flags) & 0x02u) != 0 &&
+        !(lh(rdram, q + sf::action) == 52 && lh(rdram, q + sf::phase) == 3)) {
         sb(rdram, p + placement_flags, static_cast<std::uint8_t>(lbu(rdram, p + placement_flags) & ~0x10u));
     }
     const std::uint32_t end = lh(rdram, p + sf::action) == 131 ? lbu(rdram, p + 0x2D0) : lbu(rdram, p + 0x2D1);
@@ -437,7 +446,8 @@ void func_8014A740(std::uint8_t* rdram, GuestContext* ctx) {
             const std::uint32_t s = actor_slot(i);
             if (lh(rdram, s + sf::action) == 138) {
                 const std::uint16_t bit = lhu(rdram, r + sf::body_flags) & 0x2u;
-                sh(rdram, s + sf::body_flags, static_cast<std::uint16_t>((lhu(rdram, s + sf::body_flags) & ~0x2u) | bit));
+                sh(rdram, s + sf::body_flags,
+                   static_cast<std::uint16_t>((lhu(rdram, s + sf::body_flags) & ~0x2u) | bit));
                 or16(rdram, s + sf::action_work, 0x10);
                 sw(rdram, r + sf::faced, i);
                 sw(rdram, r + sf::third, number(rdram, p));

@@ -40,8 +40,10 @@ void start_move_animation(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t 
 float reach_value(const std::uint8_t* rdram, std::uint32_t a) {
     const std::uint32_t descriptor = lw(rdram, a + mf::descriptor);
     const auto cls = static_cast<std::int8_t>(lbu(rdram, lw(rdram, a + sf::profile) + move_profile::reach_class));
-    const float factor = lwf(rdram, reach_class_factors + 4u * static_cast<std::uint32_t>(static_cast<std::int32_t>(cls)));
-    return static_cast<float>(static_cast<double>(lh(rdram, descriptor + df::reach)) * 2.0 * static_cast<double>(factor));
+    const float factor =
+        lwf(rdram, reach_class_factors + 4u * static_cast<std::uint32_t>(static_cast<std::int32_t>(cls)));
+    return static_cast<float>(static_cast<double>(lh(rdram, descriptor + df::reach)) * 2.0 *
+                              static_cast<double>(factor));
 }
 
 std::uint32_t frame_mark(const std::uint8_t* rdram, std::uint32_t a) {

@@ -29,8 +29,7 @@ constexpr std::uint32_t list_walk_limit = 1024; // entries of one list (the list
 void report_once(bool& reported, const char* what, std::int32_t value) {
     if (!reported) {
         reported = true;
-        std::fprintf(stderr, "[jtn] Move set: %s %d is out of range; entry 0 is used\n", what,
-                     static_cast<int>(value));
+        std::fprintf(stderr, "[jtn] Move set: %s %d is out of range; entry 0 is used\n", what, static_cast<int>(value));
     }
 }
 bool bad_move_reported = false, bad_entry_reported = false, bad_pool_index_reported = false,
@@ -73,9 +72,10 @@ struct Build {
             report_once(bad_descriptor_reported, "descriptor", d);
             d = 0;
         }
-        guestos::copy_guest_to_guest(rdram, guestos::sign_extend_addr(slot_move_table + move_descriptor_size * k),
-                            guestos::sign_extend_addr(pool + move_descriptor_size * static_cast<std::uint32_t>(d)),
-                            move_descriptor_size);
+        guestos::copy_guest_to_guest(
+            rdram, guestos::sign_extend_addr(slot_move_table + move_descriptor_size * k),
+            guestos::sign_extend_addr(pool + move_descriptor_size * static_cast<std::uint32_t>(d)),
+            move_descriptor_size);
     }
 
     // Entry `e` of candidate list `c`.
@@ -228,7 +228,8 @@ void func_8014D03C(std::uint8_t* rdram, GuestContext* ctx) {
         const std::uint32_t k = move_entry(s, i);
         if ((lw(rdram, slot_move_table + move_descriptor_size * k + df::flags) & move_flag::counter) != 0) {
             sb(rdram, follow_up_index_table + k, static_cast<std::uint8_t>(j));
-            build.fill(static_cast<std::int32_t>(follow_up_first + j), build.animation_of(static_cast<std::int32_t>(i)) + 1);
+            build.fill(static_cast<std::int32_t>(follow_up_first + j),
+                       build.animation_of(static_cast<std::int32_t>(i)) + 1);
             ++j;
         }
     }
@@ -244,7 +245,8 @@ void func_8014D03C(std::uint8_t* rdram, GuestContext* ctx) {
             }
             const std::uint32_t word = lw(rdram, at + 4);
             if (flag_list == special_flag_list) {
-                sh(rdram, f + move_profile::special, static_cast<std::uint16_t>(lhu(rdram, f + move_profile::special) | word));
+                sh(rdram, f + move_profile::special,
+                   static_cast<std::uint16_t>(lhu(rdram, f + move_profile::special) | word));
             } else {
                 sw(rdram, f + move_profile::availability, lw(rdram, f + move_profile::availability) | word);
             }

@@ -96,8 +96,8 @@ TEST_F(PlayMoves, ReceiverVariantReadsTheRowsTwoBitEntry) {
         std::uint8_t row;
         std::uint32_t expected;
     };
-    write_u8(move_variant_table + 1, 0x08);                   // row 0: entry 2 = 2
-    write_u8(move_variant_table + 720 * 5 + 1, 0x0C);         // row 5: entry 2 = 3
+    write_u8(move_variant_table + 1, 0x08);           // row 0: entry 2 = 2
+    write_u8(move_variant_table + 720 * 5 + 1, 0x0C); // row 5: entry 2 = 3
     for (const Case c : {Case{0, 103}, Case{5, 104}, Case{6, 103}, Case{15, 103}}) {
         write_u8(participant_profile(1) + move_profile::variant_row, c.row);
         EXPECT_EQ(run(func_800FA230, {slot(0), slot(1), 0}).v0, c.expected) << int(c.row);
@@ -140,14 +140,14 @@ TEST_F(PlayMoves, ProfileStreamUnpacksMostSignificantBitFirst) {
     struct Field {
         std::uint32_t offset, width, size;
     };
-    const Field fields[] = {{0x00, 3, 1},  {0x01, 4, 1},  {0x02, 3, 1},  {0x03, 4, 1},  {0x04, 4, 1},  {0x05, 3, 1},
-                            {0x06, 3, 1},  {0x07, 3, 1},  {0x08, 5, 1},  {0x09, 4, 1},  {0x0A, 4, 1},  {0x0B, 4, 1},
-                            {0x0C, 4, 1},  {0x0D, 4, 1},  {0x0E, 4, 1},  {0x0F, 4, 1},  {0x10, 4, 1},  {0x11, 4, 1},
-                            {0x12, 4, 1},  {0x13, 4, 1},  {0x14, 3, 1},  {0x15, 5, 1},  {0x16, 3, 1},  {0x17, 3, 1},
-                            {0x18, 4, 1},  {0x19, 3, 1},  {0x1A, 3, 1},  {0x1C, 9, 2},  {0x1E, 4, 1},  {0x1F, 4, 1},
-                            {0x20, 9, 2},  {0x22, 4, 1},  {0x23, 3, 1},  {0x24, 3, 1},  {0x25, 4, 1},  {0x26, 4, 1},
-                            {0x27, 3, 1},  {0x28, 12, 2}, {0x2A, 12, 2}, {0x2C, 12, 2}, {0x2E, 12, 2}, {0x30, 32, 4},
-                            {0x34, 1, 4},  {0x38, 1, 2}};
+    const Field fields[] = {{0x00, 3, 1}, {0x01, 4, 1},  {0x02, 3, 1},  {0x03, 4, 1},  {0x04, 4, 1},  {0x05, 3, 1},
+                            {0x06, 3, 1}, {0x07, 3, 1},  {0x08, 5, 1},  {0x09, 4, 1},  {0x0A, 4, 1},  {0x0B, 4, 1},
+                            {0x0C, 4, 1}, {0x0D, 4, 1},  {0x0E, 4, 1},  {0x0F, 4, 1},  {0x10, 4, 1},  {0x11, 4, 1},
+                            {0x12, 4, 1}, {0x13, 4, 1},  {0x14, 3, 1},  {0x15, 5, 1},  {0x16, 3, 1},  {0x17, 3, 1},
+                            {0x18, 4, 1}, {0x19, 3, 1},  {0x1A, 3, 1},  {0x1C, 9, 2},  {0x1E, 4, 1},  {0x1F, 4, 1},
+                            {0x20, 9, 2}, {0x22, 4, 1},  {0x23, 3, 1},  {0x24, 3, 1},  {0x25, 4, 1},  {0x26, 4, 1},
+                            {0x27, 3, 1}, {0x28, 12, 2}, {0x2A, 12, 2}, {0x2C, 12, 2}, {0x2E, 12, 2}, {0x30, 32, 4},
+                            {0x34, 1, 4}, {0x38, 1, 2}};
     std::vector<bool> bits_out;
     std::vector<std::uint64_t> values;
     std::uint32_t total = 0;
@@ -165,15 +165,18 @@ TEST_F(PlayMoves, ProfileStreamUnpacksMostSignificantBitFirst) {
     constexpr std::uint32_t stream = 0x80610000u;
     for (std::size_t i = 0; i < bits_out.size(); ++i) {
         if (bits_out[i]) {
-            write_u8(stream + static_cast<std::uint32_t>(i / 8),
-                     static_cast<std::uint8_t>(read_u8(stream + static_cast<std::uint32_t>(i / 8)) | (0x80u >> (i % 8))));
+            write_u8(
+                stream + static_cast<std::uint32_t>(i / 8),
+                static_cast<std::uint8_t>(read_u8(stream + static_cast<std::uint32_t>(i / 8)) | (0x80u >> (i % 8))));
         }
     }
     run(func_8014CFC0, {2, stream});
     const std::uint32_t p = participant_profile(2);
     for (std::size_t i = 0; i < std::size(fields); ++i) {
         const Field& f = fields[i];
-        const std::uint64_t got = f.size == 1 ? read_u8(p + f.offset) : f.size == 2 ? read_u16(p + f.offset) : read_u32(p + f.offset);
+        const std::uint64_t got = f.size == 1   ? read_u8(p + f.offset)
+                                  : f.size == 2 ? read_u16(p + f.offset)
+                                                : read_u32(p + f.offset);
         EXPECT_EQ(got, values[i]) << "field +" << std::hex << f.offset;
     }
 }
@@ -317,7 +320,9 @@ TEST_F(PlayMoves, PlacementFramesReachAndClamp) {
         const double t = (c.heading + (c.heading > 0 ? 0.5 : -0.5)) * 2.0 * 3.14159265358979323846 / 4096.0;
         put_reference_point(1, static_cast<float>(r * std::sin(t)), static_cast<float>(r * std::cos(t)));
         run(func_80149894, {slot(0), slot(1)});
-        EXPECT_EQ(static_cast<std::int32_t>(read_u32(slot(0) + 0xA0)), c.expected + 2048 > 2047 ? c.expected - 2048 : c.expected + 2048) << c.heading;
+        EXPECT_EQ(static_cast<std::int32_t>(read_u32(slot(0) + 0xA0)),
+                  c.expected + 2048 > 2047 ? c.expected - 2048 : c.expected + 2048)
+            << c.heading;
     }
 }
 
@@ -363,7 +368,9 @@ protected:
         write_f64(element_constant::c6, 0.0);
     }
     std::uint32_t element(std::uint32_t i) const { return effect_elements + 64 * i; }
-    std::int32_t field(std::uint32_t i, std::uint32_t f) const { return static_cast<std::int32_t>(read_u32(element(i) + f)); }
+    std::int32_t field(std::uint32_t i, std::uint32_t f) const {
+        return static_cast<std::int32_t>(read_u32(element(i) + f));
+    }
 };
 
 TEST_F(PlayElements, AtMostOneElementPerParticipantInPlay) {

@@ -72,47 +72,46 @@ inline constexpr std::uint32_t rise_change = 0x3C;
 } // namespace element_field
 inline constexpr std::uint32_t element_services = 0x800A4910u; // 92-byte records (main segment)
 inline constexpr std::uint32_t element_service_size = 92;
-inline constexpr std::uint32_t element_points = 0x2C;       // 12-byte points {-x, y, z}
+inline constexpr std::uint32_t element_points = 0x2C; // 12-byte points {-x, y, z}
 inline constexpr std::int32_t element_point_capacity = 4;
 inline constexpr std::uint32_t kinds_by_profile = 0x801547E0u; // s8 by profile byte 8 - 1
 inline constexpr std::uint32_t kinds_random = 0x801547E8u;     // s8 x 7
 inline constexpr std::uint32_t kinds_by_style = 0x801547F0u;   // s8 by profile byte 9
 // Doubles C0-C10 and K1-K3 of the element motion, hand-over and packing.
 namespace element_constant {
-inline constexpr std::uint32_t c0 = 0x801586C0u, c1 = 0x801586C8u, c2 = 0x801586D0u, c3 = 0x801586D8u,
-                               c4 = 0x801586E0u, c5 = 0x801586E8u, c6 = 0x801586F0u, k1 = 0x801586F8u,
-                               k2 = 0x80158700u, k3 = 0x80158708u, c7 = 0x80158718u, c8 = 0x80158720u,
-                               c9 = 0x80158728u, c10 = 0x80158730u;
+inline constexpr std::uint32_t c0 = 0x801586C0u, c1 = 0x801586C8u, c2 = 0x801586D0u, c3 = 0x801586D8u, c4 = 0x801586E0u,
+                               c5 = 0x801586E8u, c6 = 0x801586F0u, k1 = 0x801586F8u, k2 = 0x80158700u, k3 = 0x80158708u,
+                               c7 = 0x80158718u, c8 = 0x80158720u, c9 = 0x80158728u, c10 = 0x80158730u;
 } // namespace element_constant
 
 // --- Idle command steps ----------------------------------------------------------------------------
 namespace idle_table {
-inline constexpr std::uint32_t quarter_first = 0x80153C50u;   // u16 by ring quarter
-inline constexpr std::uint32_t quarter_second = 0x80153C58u;  // u16 by ring quarter
-inline constexpr std::uint32_t quarter_headings = 0x80153C20u; // s32 by ring quarter
-inline constexpr std::uint32_t direction_masks = 0x80153C8Eu; // u16 by 8-direction code
-inline constexpr std::uint32_t point_directions = 0x801547D0u; // u16 by ring point
-inline constexpr std::uint32_t quarter_fetch = 0x801547D8u;   // u16 by ring quarter
+inline constexpr std::uint32_t quarter_first = 0x80153C50u;      // u16 by ring quarter
+inline constexpr std::uint32_t quarter_second = 0x80153C58u;     // u16 by ring quarter
+inline constexpr std::uint32_t quarter_headings = 0x80153C20u;   // s32 by ring quarter
+inline constexpr std::uint32_t direction_masks = 0x80153C8Eu;    // u16 by 8-direction code
+inline constexpr std::uint32_t point_directions = 0x801547D0u;   // u16 by ring point
+inline constexpr std::uint32_t quarter_fetch = 0x801547D8u;      // u16 by ring quarter
 inline constexpr std::uint32_t direction_headings = 0x80153C6Cu; // s32 by 8-direction code
 } // namespace idle_table
 // Limits K0-K15 (doubles).
 namespace idle_limit {
-inline constexpr std::uint32_t k0 = 0x80158600u, k1 = 0x80158608u, k2 = 0x80158610u, k3 = 0x80158618u,
-                               k4 = 0x80158620u, k5 = 0x80158628u, k6 = 0x80158630u, k7 = 0x80158638u,
-                               k8 = 0x80158640u, k9 = 0x80158648u, k10 = 0x80158650u, k11 = 0x80158658u,
-                               k12 = 0x80158660u, k13 = 0x80158668u, k14 = 0x80158670u, k15 = 0x80158710u;
+inline constexpr std::uint32_t k0 = 0x80158600u, k1 = 0x80158608u, k2 = 0x80158610u, k3 = 0x80158618u, k4 = 0x80158620u,
+                               k5 = 0x80158628u, k6 = 0x80158630u, k7 = 0x80158638u, k8 = 0x80158640u, k9 = 0x80158648u,
+                               k10 = 0x80158650u, k11 = 0x80158658u, k12 = 0x80158660u, k13 = 0x80158668u,
+                               k14 = 0x80158670u, k15 = 0x80158710u;
 } // namespace idle_limit
 
 // --- Match-flow routines reached through the function lookup ---------------------------------------
 namespace routine {
-inline constexpr std::uint32_t hit_chain_timer = 0x80135E28u;  // (ActorSlot, 1)
-inline constexpr std::uint32_t meter_operation = 0x801309F4u;  // (ActorSlot, op)
-inline constexpr std::uint32_t flash_countdown = 0x801306C0u;  // (ActorSlot, 1)
-inline constexpr std::uint32_t partner_bit = 0x8013100Cu;      // (ActorSlot)
+inline constexpr std::uint32_t hit_chain_timer = 0x80135E28u;   // (ActorSlot, 1)
+inline constexpr std::uint32_t meter_operation = 0x801309F4u;   // (ActorSlot, op)
+inline constexpr std::uint32_t flash_countdown = 0x801306C0u;   // (ActorSlot, 1)
+inline constexpr std::uint32_t partner_bit = 0x8013100Cu;       // (ActorSlot)
 inline constexpr std::uint32_t meter_bookkeeping = 0x801308E0u; // (ActorSlot, 1)
-inline constexpr std::uint32_t pair_permission = 0x80133A6Cu;  // (ActorSlot) -> v0
+inline constexpr std::uint32_t pair_permission = 0x80133A6Cu;   // (ActorSlot) -> v0
 inline constexpr std::uint32_t replay_permission = 0x80133A34u; // (ActorSlot) -> v0
-inline constexpr std::uint32_t image_entry = 0x80014658u;      // (slot, entry)
+inline constexpr std::uint32_t image_entry = 0x80014658u;       // (slot, entry)
 } // namespace routine
 
 } // namespace tvn2::play

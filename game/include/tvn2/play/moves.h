@@ -36,13 +36,13 @@ inline constexpr std::uint32_t hit_reported = 0x04000000u;
 
 // --- Move tables ----------------------------------------------------------------------------------
 inline constexpr std::uint32_t moves_per_slot = 548;
-inline constexpr std::uint32_t slot_move_table = 0x800A4AC0u;          // MoveDescriptor[4][548]
-inline constexpr std::uint32_t move_animation_index_table = 0x800906B0u; // u16[4][548]
+inline constexpr std::uint32_t slot_move_table = 0x800A4AC0u;             // MoveDescriptor[4][548]
+inline constexpr std::uint32_t move_animation_index_table = 0x800906B0u;  // u16[4][548]
 inline constexpr std::uint32_t move_variant_selector_table = 0x8009C4A0u; // u16[4][548]
-inline constexpr std::uint32_t follow_up_index_table = 0x800A1BA0u;    // u8[4][548]
-inline constexpr std::uint32_t shared_move_table = 0x800A24C0u;        // MoveDescriptor by index
-inline constexpr std::uint32_t shared_move_count = 281;                // entries 0..280
-inline constexpr std::uint32_t move_variant_table = 0x800917D0u;       // 6 rows of 720 bytes
+inline constexpr std::uint32_t follow_up_index_table = 0x800A1BA0u;       // u8[4][548]
+inline constexpr std::uint32_t shared_move_table = 0x800A24C0u;           // MoveDescriptor by index
+inline constexpr std::uint32_t shared_move_count = 281;                   // entries 0..280
+inline constexpr std::uint32_t move_variant_table = 0x800917D0u;          // 6 rows of 720 bytes
 inline constexpr std::uint32_t move_variant_row_size = 720;
 inline constexpr std::int32_t move_variant_rows = 6;
 
@@ -64,25 +64,25 @@ inline constexpr std::uint32_t descriptor = 0x2F0; // u32 MoveDescriptor address
 
 // ParticipantProfile fields the moves read.
 namespace move_profile {
-inline constexpr std::uint32_t variant_row = 0x01;  // s8
-inline constexpr std::uint32_t reach_class = 0x14;  // s8
-inline constexpr std::uint32_t marked_first = 0x1C; // s16
-inline constexpr std::uint32_t marked_second = 0x20; // s16
-inline constexpr std::uint32_t style = 0x30;        // u32
-inline constexpr std::uint32_t availability = 0x34; // u32
-inline constexpr std::uint32_t special = 0x38;      // u16
+inline constexpr std::uint32_t variant_row = 0x01;    // s8
+inline constexpr std::uint32_t reach_class = 0x14;    // s8
+inline constexpr std::uint32_t marked_first = 0x1C;   // s16
+inline constexpr std::uint32_t marked_second = 0x20;  // s16
+inline constexpr std::uint32_t style = 0x30;          // u32
+inline constexpr std::uint32_t availability = 0x34;   // u32
+inline constexpr std::uint32_t special = 0x38;        // u16
 inline constexpr std::uint32_t may_reverse = 0x1000u; // style bit
 } // namespace move_profile
 
 // --- Counters and reach probe ---------------------------------------------------------------------
-inline constexpr std::uint32_t move_stat_counters = 0x8009C1A8u; // 3 kinds x 4 slots of u16
-inline constexpr std::uint32_t reach_probe_moves = 0x801524D8u;  // s16 x 17
-inline constexpr std::uint32_t reach_probe_step = 0x801524FCu;   // s32 0..16
+inline constexpr std::uint32_t move_stat_counters = 0x8009C1A8u;  // 3 kinds x 4 slots of u16
+inline constexpr std::uint32_t reach_probe_moves = 0x801524D8u;   // s16 x 17
+inline constexpr std::uint32_t reach_probe_step = 0x801524FCu;    // s32 0..16
 inline constexpr std::uint32_t reach_class_factors = 0x80154520u; // f32 by reach class
-inline constexpr std::uint32_t reach_class_count = 8;            // classes 0..7 (3-bit field)
-inline constexpr std::uint32_t reach_table = 0x80174F40u;        // 120 bytes per slot
+inline constexpr std::uint32_t reach_class_count = 8;             // classes 0..7 (3-bit field)
+inline constexpr std::uint32_t reach_table = 0x80174F40u;         // 120 bytes per slot
 inline constexpr std::uint32_t reach_record_size = 120;
-inline constexpr std::uint32_t ambient_enable = 0x8009B184u;     // s16 (main segment)
+inline constexpr std::uint32_t ambient_enable = 0x8009B184u; // s16 (main segment)
 inline constexpr std::int32_t reach_probe_steps = 17;
 inline constexpr std::int32_t probe_rest_animation = 6807;
 
@@ -93,14 +93,14 @@ inline constexpr std::uint32_t descriptor_pool_count = descriptor_pool_bytes / m
 inline constexpr std::uint32_t pool_index_file = 633;
 inline constexpr std::uint32_t pool_index_bytes = 0x7E42u; // s16 entries
 inline constexpr std::uint32_t pool_index_count = pool_index_bytes / 2;
-inline constexpr std::uint32_t choice_lists = 0x8003D924u;        // 3 words: default, style 0x2, 0x4
-inline constexpr std::uint32_t candidate_widths = 0x8003D930u;    // s16 by candidate list
-inline constexpr std::uint32_t candidate_lists = 0x8003EA8Cu;     // u32 address by candidate list
-inline constexpr std::uint32_t candidate_list_count = 0x3A0;      // candidate lists named by the tables
-inline constexpr std::uint32_t fixed_move_list = 0x80154540u;     // {m, c, k}, m = -1 ends
-inline constexpr std::uint32_t fixed_move_styled = 0x801545A6u;   // entries from here need style 0x4
-inline constexpr std::uint32_t derived_move_list = 0x801545B8u;   // {m, t, step}, m = -1 ends
-inline constexpr std::uint32_t special_flag_list = 0x801546A8u;   // {m, 2 bytes, u32}, 8 bytes
+inline constexpr std::uint32_t choice_lists = 0x8003D924u;      // 3 words: default, style 0x2, 0x4
+inline constexpr std::uint32_t candidate_widths = 0x8003D930u;  // s16 by candidate list
+inline constexpr std::uint32_t candidate_lists = 0x8003EA8Cu;   // u32 address by candidate list
+inline constexpr std::uint32_t candidate_list_count = 0x3A0;    // candidate lists named by the tables
+inline constexpr std::uint32_t fixed_move_list = 0x80154540u;   // {m, c, k}, m = -1 ends
+inline constexpr std::uint32_t fixed_move_styled = 0x801545A6u; // entries from here need style 0x4
+inline constexpr std::uint32_t derived_move_list = 0x801545B8u; // {m, t, step}, m = -1 ends
+inline constexpr std::uint32_t special_flag_list = 0x801546A8u; // {m, 2 bytes, u32}, 8 bytes
 inline constexpr std::uint32_t availability_flag_list = 0x80154720u;
 inline constexpr std::uint32_t follow_up_first = 292;             // entries 292..547
 inline constexpr std::uint32_t follow_up_scan = 292;              // moves 0..291 are scanned
@@ -126,12 +126,12 @@ inline constexpr std::uint32_t corner_length_bits = 0x43F06A93u; // f32 480.8326
 
 // --- Routines reached through the lookup ------------------------------------------------------------
 namespace routine {
-inline constexpr std::uint32_t apply_move = 0x801256C4u;        // (m, x, y) -> amount
-inline constexpr std::uint32_t contact_reached = 0x80133D2Cu;   // (doer, code) -> slot or -1
+inline constexpr std::uint32_t apply_move = 0x801256C4u;          // (m, x, y) -> amount
+inline constexpr std::uint32_t contact_reached = 0x80133D2Cu;     // (doer, code) -> slot or -1
 inline constexpr std::uint32_t follow_up_placement = 0x80135A34u; // (P, R)
-inline constexpr std::uint32_t follow_up_start = 0x80135B60u;   // (s, t, u, kind) -> v0
-inline constexpr std::uint32_t add_meter = 0x80130968u;         // (ActorSlot, amount)
-inline constexpr std::uint32_t element_service = 0x80021D94u;   // (index, holder, kind, block)
+inline constexpr std::uint32_t follow_up_start = 0x80135B60u;     // (s, t, u, kind) -> v0
+inline constexpr std::uint32_t add_meter = 0x80130968u;           // (ActorSlot, amount)
+inline constexpr std::uint32_t element_service = 0x80021D94u;     // (index, holder, kind, block)
 } // namespace routine
 
 } // namespace tvn2::play

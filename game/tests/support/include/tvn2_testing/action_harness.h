@@ -31,7 +31,6 @@ public:
     static constexpr int loop_limit = 16; // repeats of one slot's step within a frame
 
 protected:
-
     void SetUp() override;
 
     // ActionHandlerTable[id] = vram, with `fn` (a real handler or a test one) at that vram.
