@@ -5,9 +5,20 @@
 #include "tvn2/play/actions.h"
 #include "tvn2/play/moves.h"
 #include "tvn2_testing/action_harness.h"
+#include "tvn2_testing/asset_rom.h"
+
+#include "guestos/external_messages.h"
+#include "guestos/os_device_routines.h"
+#include "guestos/runtime_exit.h"
+#include "guestos/threads.h"
+#include "quorix/pi.h"
+#include "quorix/rom_store.h"
+#include "quorix_testing/rom_builder.h"
+#include "tvn2/main_segment.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -445,6 +456,227 @@ TEST_F(PlayElements, HeldPointClampsThePointCount) {
         EXPECT_NEAR(read_f32(out), c.x, 1e-4f) << int(c.count);
         EXPECT_NEAR(read_f32(out + 8), c.z, 1e-4f) << int(c.count);
     }
+}
+
+// --- Move sets ------------------------------------------------------------------------------------
+
+// The move-set build on a synthetic ROM: a descriptor pool (file 631) of 16 descriptors whose
+// byte +0x00 is their pool index, a pool index table (file 633) of 64 entries (entry a holds
+// a % 16), three choice lists and eight candidate lists of four entries (list c, entry e holds
+// 8c + e + 1).
+class MoveSets : public PlayMoves {
+protected:
+    static constexpr std::uint32_t lists = 0x80640000u; // the three choice lists, 0x400 apart
+    static constexpr std::uint32_t candidates = 0x80650000u;
+    static constexpr std::uint32_t stream = 0x80660000u;
+    static constexpr std::uint32_t slot_n = 1;
+
+    void SetUp() override {
+        PlayMoves::SetUp();
+        guestos::reset_external_messages();
+        guestos::mark_game_side_thread();
+        for (std::uint32_t d = 0; d < 16; ++d) {
+            pool_flags[d] = 0;
+            pool_byte_0a[d] = 0;
+        }
+        for (std::uint32_t c = 0; c < 3; ++c) {
+            write_u32(choice_lists + 4 * c, lists + 0x400 * c);
+            write_u16(lists + 0x400 * c, 0xFFFF);
+        }
+        for (std::uint32_t c = 0; c < 8; ++c) {
+            write_u32(candidate_lists + 4 * c, candidates + 0x10 * c);
+            write_u16(candidate_widths + 2 * c, 0);
+            for (std::uint32_t e = 0; e < 4; ++e) {
+                write_u16(candidates + 0x10 * c + 2 * e, static_cast<std::uint16_t>(8 * c + e + 1));
+            }
+        }
+        for (const std::uint32_t l : {fixed_move_list, derived_move_list, special_flag_list, availability_flag_list}) {
+            write_u16(l, 0xFFFF);
+        }
+    }
+    void TearDown() override {
+        guestos::clear_exit_request();
+        guestos::unmark_game_side_thread();
+        guestos::reset_external_messages();
+        PlayMoves::TearDown();
+    }
+    // Writes the ROM with the pool as set up in pool_flags / pool_byte_0a.
+    void start_assets() {
+        tvn2_testing::AssetTableBuilder assets;
+        for (std::uint32_t n = 1; n < descriptor_pool_file; ++n) {
+            assets.add_stored({});
+        }
+        std::vector<std::uint8_t> pool(16 * 32, 0);
+        for (std::uint32_t d = 0; d < 16; ++d) {
+            pool[32 * d] = static_cast<std::uint8_t>(d);
+            pool[32 * d + 0x0A] = pool_byte_0a[d];
+            for (std::uint32_t b = 0; b < 4; ++b) {
+                pool[32 * d + 0x1C + b] = static_cast<std::uint8_t>(pool_flags[d] >> (24 - 8 * b));
+            }
+        }
+        assets.add_stored(pool);
+        assets.add_stored({});
+        std::vector<std::uint8_t> index(64 * 2, 0);
+        for (std::uint32_t a = 0; a < 64; ++a) {
+            index[2 * a + 1] = static_cast<std::uint8_t>(a % 16);
+        }
+        assets.add_stored(index);
+        quorix_testing::RomBuilder rom(tvn2_testing::AssetTableBuilder::rom_size());
+        assets.write(rom);
+        quorix::set_rom_contents(std::vector<std::uint8_t>(rom.big_endian()));
+        quorix_testing::GuestCall c(rdram);
+        write_u32(tvn2::cart_handle_pointer, static_cast<std::uint32_t>(c.call(cart_rom_init_shim).v0));
+        c.call(func_80003CB0);
+    }
+    // Choice list `l` (0 default, 1 style 0x2, 2 style 0x4) as {m, c0, c1, c2, c3} entries.
+    void choices(std::uint32_t l, std::initializer_list<std::array<std::int16_t, 5>> entries) {
+        std::uint32_t at = lists + 0x400 * l;
+        for (const auto& e : entries) {
+            for (std::uint32_t i = 0; i < 5; ++i) {
+                write_u16(at + 2 * i, static_cast<std::uint16_t>(e[i]));
+            }
+            at += 10;
+        }
+        write_u16(at, 0xFFFF);
+    }
+    // The stream of 5-bit choices (flags 2-0, then the candidate number k), MSB first.
+    void choice_stream(const std::vector<std::uint8_t>& five_bit_values) {
+        std::uint32_t bit = 0;
+        for (std::uint32_t i = 0; i < 0x100; ++i) {
+            write_u8(stream + i, 0);
+        }
+        for (const std::uint8_t v : five_bit_values) {
+            for (int b = 4; b >= 0; --b, ++bit) {
+                if (((v >> b) & 1u) != 0) {
+                    write_u8(stream + bit / 8,
+                             static_cast<std::uint8_t>(read_u8(stream + bit / 8) | (0x80u >> (bit % 8))));
+                }
+            }
+        }
+    }
+    void build(std::uint32_t style = 0) {
+        write_u32(participant_profile(slot_n) + move_profile::style, style);
+        const std::uint32_t live = read_u32(tvn2::heap_live_count);
+        run(func_8014D03C, {slot_n, stream, participant_profile(slot_n)});
+        EXPECT_EQ(read_u32(tvn2::heap_live_count), live); // both blocks are back
+    }
+    std::uint32_t animation(std::uint32_t m) const {
+        return read_u16(move_animation_index_table + 2 * move_entry(slot_n, m));
+    }
+    std::uint32_t selector(std::uint32_t m) const {
+        return read_u16(move_variant_selector_table + 2 * move_entry(slot_n, m));
+    }
+    std::uint32_t pool_copy(std::uint32_t m) const { return read_u8(slot_move(slot_n, m)); }
+    std::uint8_t byte_of(std::uint32_t m, std::uint32_t off) const { return read_u8(slot_move(slot_n, m) + off); }
+
+    std::uint32_t pool_flags[16];
+    std::uint8_t pool_byte_0a[16];
+};
+
+TEST_F(MoveSets, ZeroWidthChoiceReadsFiveBitsAndTakesEntry0) {
+    start_assets();
+    choices(0, {{5, 0, 1, 2, 3}, {6, 4, 5, 6, 7}});
+    choice_stream({0b00010, 0b00001}); // list 2 for move 5, list 5 for move 6
+    build();
+    EXPECT_EQ(animation(5), 17u);
+    EXPECT_EQ(selector(5), 1u);
+    EXPECT_EQ(pool_copy(5), 1u);
+    EXPECT_EQ(animation(6), 41u);
+    EXPECT_EQ(selector(6), 9u);
+}
+
+TEST_F(MoveSets, ChoiceFlagsSetTheDescriptorBytes) {
+    pool_byte_0a[1] = 0;
+    pool_byte_0a[9] = 7;
+    start_assets();
+    struct Case {
+        std::uint8_t value;
+        std::uint32_t candidate_list;
+        std::uint8_t expected_0a;
+        bool marked;
+    };
+    // List 0 entry 0 is animation 1 (descriptor 1, byte 0x0A = 0); list 1 entry 0 is 9 (7).
+    for (const Case c : {Case{0b00100, 0, 3, false}, Case{0b00000, 0, 0, false}, Case{0b00101, 1, 7, false},
+                         Case{0b00001, 1, 0, false}, Case{0b10000, 0, 0, true}}) {
+        choices(0, {{5, 0, 1, 0, 0}});
+        choice_stream({c.value});
+        build();
+        EXPECT_EQ(byte_of(5, 0x0A), c.expected_0a) << int(c.value);
+        EXPECT_EQ((read_u32(slot_move(slot_n, 5) + df::flags) & move_flag::bound_mark) != 0, c.marked) << int(c.value);
+    }
+}
+
+TEST_F(MoveSets, DerivedEntryWithT0FillsOneEntry) {
+    start_assets();
+    choices(0, {{5, 0, 0, 0, 0}});
+    choice_stream({0});
+    write_u16(derived_move_list, 5);
+    write_u16(derived_move_list + 2, 0);
+    write_u16(derived_move_list + 4, 2);
+    write_u16(derived_move_list + 6, 5);
+    write_u16(derived_move_list + 8, 0xFFFD); // t = -3: three entries
+    write_u16(derived_move_list + 10, 1);
+    write_u16(derived_move_list + 12, 0xFFFF);
+    build();
+    EXPECT_EQ(animation(6), 1u + 1u); // the second entry overwrites m + 1
+    EXPECT_EQ(animation(7), 1u + 2u);
+    EXPECT_EQ(animation(8), 1u + 3u);
+    EXPECT_EQ(animation(9), 0u);
+}
+
+TEST_F(MoveSets, FollowUpsCoverTheFirst292MovesAndStopAt256) {
+    pool_flags[1] = 0x0400;
+    start_assets();
+    std::vector<std::array<std::int16_t, 5>> all;
+    std::vector<std::uint8_t> values;
+    std::uint32_t at = lists;
+    for (std::int16_t m = 0; m < 292; ++m) {
+        for (std::uint32_t i = 0; i < 5; ++i) {
+            write_u16(at + 2 * i, static_cast<std::uint16_t>(i == 0 ? m : 0));
+        }
+        at += 10;
+        values.push_back(0);
+    }
+    write_u16(at, 0xFFFF);
+    choice_stream(values);
+    build();
+    EXPECT_EQ(read_u8(follow_up_index_table + move_entry(slot_n, 255)), 255u);
+    EXPECT_EQ(read_u8(follow_up_index_table + move_entry(slot_n, 256)), 0u);
+    EXPECT_EQ(animation(547), 2u);
+    EXPECT_EQ(read_u8(follow_up_index_table + move_entry(slot_n, 291)), 0u);
+}
+
+TEST_F(MoveSets, StyleBit4ChoosesTheThirdListAndEvensOut73To80) {
+    start_assets();
+    choices(0, {{73, 0, 0, 0, 0}});
+    choices(2, {{73, 3, 3, 3, 3}, {74, 0, 0, 0, 0}});
+    choice_stream({0, 0});
+    for (std::uint32_t e = 0; e < 18; ++e) { // entry 17 sits at 0x801545A6
+        write_u16(fixed_move_list + 6 * e, static_cast<std::uint16_t>(e < 17 ? 99 : 100));
+        write_u16(fixed_move_list + 6 * e + 2, 2);
+        write_u16(fixed_move_list + 6 * e + 4, 1);
+    }
+    write_u16(fixed_move_list + 6 * 18, 0xFFFF);
+    build(0);
+    EXPECT_EQ(animation(73), 1u);
+    EXPECT_EQ(animation(99), 18u);
+    EXPECT_EQ(animation(100), 0u);
+    build(0x4);
+    for (std::uint32_t m = 73; m <= 80; ++m) {
+        EXPECT_EQ(animation(m), 25u) << m;
+    }
+    EXPECT_EQ(animation(100), 18u);
+}
+
+TEST_F(MoveSets, OutOfRangeChoicesTakeEntry0) {
+    start_assets();
+    choices(0, {{600, 0, 0, 0, 0}, {7, 0, 0, 0, 0}});
+    choice_stream({0, 0});
+    write_u16(candidates, 20000); // past the pool index block
+    build();
+    EXPECT_EQ(animation(0), 20000u); // move 600 lands on entry 0
+    EXPECT_EQ(selector(7), 0u);      // X[0]
+    EXPECT_EQ(pool_copy(7), 0u);
 }
 
 } // namespace
