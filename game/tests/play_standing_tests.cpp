@@ -268,33 +268,62 @@ TEST_F(PlayStanding, MatchStateBit40TakesNoCommandAndTheLastChangeWins) {
 
 // --- Scenario run --------------------------------------------------------------------------------
 
+void hold_still(std::uint8_t*, GuestContext*) {}
+
+// Four participants on the real standing handler: slots 0, 1 and 3 stand in class 1 inside a ring
+// box of +-250, slot 2 in class 3 at the box's right edge.
 class PlayScenario : public ActionHarness {
 protected:
     void SetUp() override {
         ActionHarness::SetUp();
         set_handler(1, 0x800F3F64u, func_800F3F64);
+        set_handler(2, 0x81F00100u, hold_still);
         tvn2_testing::put_ring_motion_constants(rdram);
+        for (std::uint32_t zone = 0; zone < 16; ++zone) {
+            const float box[4] = {250.0f, 250.0f, -250.0f, -250.0f}; // zmax, xmax, zmin, xmin
+            for (std::uint32_t i = 0; i < 4; ++i) {
+                write_f32(ring_zone_table + 16 * zone + 4 * i, box[i]);
+            }
+        }
+        for (std::uint32_t q = 0; q < 4; ++q) {
+            write_u16(ring_masks_first + 2 * q, 0x0100);
+        }
+        write_f32(speed_pair_table, 4.0f); // build class 0: approach 4.0, retreat 2.5
+        write_f32(speed_pair_table + 4, 2.5f);
+        const float xs[4] = {-150.0f, -50.0f, 250.0f, 150.0f};
         for (std::uint32_t k = 0; k < 4; ++k) {
-            put_reference_point(k, -150.0f + 100.0f * static_cast<float>(k), 0.0f);
-            write_u16(slot(k) + sf::state_flags, 0x08);
+            put_reference_point(k, xs[k], k == 3 ? -100.0f : 0.0f);
+            write_f32(slot(k) + sf::position, xs[k]);
+            write_f32(slot(k) + sf::position + 8, k == 3 ? -100.0f : 0.0f);
+            write_u16(slot(k) + sf::state_flags, k == 2 ? 0x10 : 0x08);
         }
         write_u32(pool_state, 12345);
         write_u32(pool_increment, 7);
     }
     void play(int frames) {
         for (int f = 0; f < frames; ++f) {
-            const std::uint16_t right = (f / 50) % 2 == 0 ? 0x0100 : 0x0200;
-            frame({Pad{right, f % 50 == 0 ? right : std::uint16_t{0}}, Pad{}, Pad{0x0800}, Pad{}});
+            const std::uint16_t side = (f / 50) % 2 == 0 ? 0x0100 : 0x0200;
+            const std::uint16_t pressed = f % 50 == 0 ? side : std::uint16_t{0};
+            frame({Pad{side, pressed}, Pad{}, Pad{0x0100, pressed}, Pad{0x0800}});
         }
     }
 };
 
-TEST_F(PlayScenario, FourSlotsStandAndWalkTheSameWayTwice) {
+TEST_F(PlayScenario, WalkingAtTheApproachSpeedAndAction2OnTheNinthHeldFrame) {
+    for (int f = 1; f <= 9; ++f) {
+        frame({Pad{0x0100, f == 1 ? std::uint16_t{0x0100} : std::uint16_t{0}}, Pad{}, Pad{0x0100}, Pad{}});
+        if (f <= 5) { // before the bodies meet
+            EXPECT_FLOAT_EQ(read_f32(slot(0) + sf::position), -150.0f + 4.0f * static_cast<float>(f)) << f;
+        }
+        EXPECT_EQ(action_of(2), f < 9 ? 1 : 2) << f;
+    }
+    EXPECT_EQ(action_of(0), 1);
+    EXPECT_TRUE(loops().empty());
+}
+
+TEST_F(PlayScenario, FourSlotsPlayTheSameWayTwice) {
     play(300);
     EXPECT_TRUE(loops().empty());
-    for (std::uint32_t k = 0; k < 4; ++k) {
-        EXPECT_EQ(action_of(k), 1) << k;
-    }
     const auto first = read_bytes(0x80000000u, 0x00800000u);
     TearDown();
     SetUp();
