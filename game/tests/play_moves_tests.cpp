@@ -13,6 +13,7 @@
 #include "guestos/threads.h"
 #include "quorix/pi.h"
 #include "quorix/rom_store.h"
+#include "quorix_testing/child_process.h"
 #include "quorix_testing/rom_builder.h"
 #include "tvn2/main_segment.h"
 
@@ -677,6 +678,16 @@ TEST_F(MoveSets, OutOfRangeChoicesTakeEntry0) {
     EXPECT_EQ(animation(0), 20000u); // move 600 lands on entry 0
     EXPECT_EQ(selector(7), 0u);      // X[0]
     EXPECT_EQ(pool_copy(7), 0u);
+}
+
+TEST_F(MoveSets, AHeapWithoutRoomEndsTheSetUpWithAMessage) {
+    start_assets();
+    ASSERT_NE(run(func_80000898, {0x1F0000}).v0, 0u); // leaves less than the pool's block
+    const auto result = quorix_testing::run_in_child([this] {
+        run(func_8014D03C, {slot_n, stream, participant_profile(slot_n)});
+    });
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_NE(result.err.find("has no block of 73696 bytes"), std::string::npos) << result.err;
 }
 
 } // namespace
