@@ -53,8 +53,7 @@ void ActionHarness::SetUp() {
     PlayFixture::SetUp();
     fakes().install(ring_motion_fake_table());
     fakes().install(action_fake_table());
-    // The walking step reaches these through the lookup; the real ones run here.
-    quorix::add_loaded_function(0x8014DF78u, func_8014DF78);
+    // The walking step reaches the sound effect through the lookup; the real one runs here.
     quorix::add_loaded_function(0x80015DC0u, func_80015DC0);
     loop_reports.clear();
     // Points the animation table's words at the synthetic table: ids not added read as empty.
