@@ -365,6 +365,50 @@ TEST_F(PlayMoves, ContactCode11RestoresTheStretchedBits) {
     }
 }
 
+TEST_F(PlayMoves, PlacementTurnsByIntegerPartsOfTheRemainingAngle) {
+    write_u32(slot(0) + mf::descriptor, 0x80600000u);
+    write_u8(slot(0) + 0x2DA, 0);
+    write_u8(slot(0) + 0x2DB, 20);
+    write_u8(slot(0) + 0x2D1, 30);
+    write_u8(slot(0) + 0x6B, 0x40);
+    write_u16(slot(0) + 0x8A, 6);
+    write_u32(slot(0) + 0xA0, 5);
+    put_heading(0, 0);
+    std::vector<std::int32_t> headings;
+    for (int f = 0; f < 6; ++f) {
+        run(func_8014A0B0, {slot(0), slot(1), 0});
+        headings.push_back(static_cast<std::int32_t>(read_u32(slot(0) + sf::heading)));
+    }
+    EXPECT_EQ(headings, (std::vector<std::int32_t>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(read_u16(slot(0) + 0x8A), 0u);
+}
+
+TEST_F(PlayMoves, FollowUpBinderByHeightClass) {
+    give_move(0, 0, 0x0800);
+    EXPECT_EQ(v0(func_800FB1F4, {context(0, 1)}), 1);
+    EXPECT_EQ(action_of(0), 98);
+    EXPECT_EQ(action_of(1), 99);
+    set_action(0, 5);
+    give_move(0, 0, 0x0800);
+    write_u16(slot(0) + sf::state_flags, 0x20);
+    EXPECT_EQ(v0(func_800FB1F4, {context(0, 1)}), 0);
+    EXPECT_EQ(action_of(0), 5);
+    EXPECT_EQ(u16_of(0, mf::index), 287u);
+    give_move(0, 0, 0);
+    EXPECT_EQ(v0(func_800FB1F4, {context(0, 1)}), 0);
+}
+
+TEST_F(PlayMoves, PickUpChoiceNeedsTheProfileBit) {
+    write_u16(slot(1) + sf::state_flags, 0x0020);
+    EXPECT_EQ(v0(func_8014A9FC, {slot(0), slot(1)}), 0);
+    write_u32(participant_profile(0) + move_profile::availability, 0x80);
+    EXPECT_EQ(v0(func_8014A9FC, {slot(0), slot(1)}), 263);
+    write_u16(slot(1) + sf::state_flags, 0x0220); // stretched out: the second kind
+    EXPECT_EQ(v0(func_8014A9FC, {slot(0), slot(1)}), 0);
+    write_u32(participant_profile(0) + move_profile::availability, 0x100);
+    EXPECT_EQ(v0(func_8014A9FC, {slot(0), slot(1)}), 264);
+}
+
 // --- Effect elements -----------------------------------------------------------------------------------
 
 class PlayElements : public PlayMoves {
@@ -573,6 +617,53 @@ protected:
     std::uint32_t pool_flags[16];
     std::uint8_t pool_byte_0a[16];
 };
+
+TEST_F(PlayElements, FlyingElementSpeedsNeverStayAtTheFloor) {
+    write_f64(element_constant::c0, 0.5);
+    write_u32(element(2) + ef::kind, 8);
+    write_u16(element(2) + ef::motion, 0x02);
+    write_u32(element(2) + ef::speed, bits(2.0f));
+    write_u32(element(2) + ef::speed_change, bits(-1.5f));
+    write_u32(element(2) + ef::rise, bits(0.25f));
+    write_u32(element(2) + ef::rise_change, bits(0.0f));
+    run(func_80150738);
+    EXPECT_EQ(read_f32(element(2) + ef::speed), 1.0f); // 0.5 is not above C0
+    EXPECT_EQ(read_f32(element(2) + ef::rise), 1.0f);
+    EXPECT_NEAR(read_f32(element(2) + ef::block + 8), 2.0f, 1e-5f); // moved along angle 0 (+z)
+}
+
+TEST_F(PlayElements, FinishedFlyingElementIsReleasedAndHandedOverFree) {
+    write_u32(element(3) + ef::kind, 7);
+    write_u32(element(3) + ef::shown, 7);
+    write_u8(element_services + 92 * 3, 1);
+    run(func_80150B6C);
+    EXPECT_EQ(field(3, ef::kind), -1);
+    const auto calls = fakes().calls_to(element_service_vram);
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[3].args[0], 3u);
+    EXPECT_EQ(calls[3].args[1], 0xFFFFFFFFu);
+    EXPECT_EQ(calls[3].args[2], 0xFFFFFFFFu);
+    EXPECT_EQ(calls[3].args[3], element(3) + ef::block);
+}
+
+TEST_F(PlayElements, FetchHandlerPlacesThenShowsTheElement) {
+    write_u8(participant_profile(0) + 6, 1);
+    set_action(0, 30);
+    write_u16(slot(0) + 0x2E, 1); // the placement arrives at its first frame
+    fakes().script(move_result_test, {1});
+    run(func_8015134C, {context(0, 1)});
+    EXPECT_EQ(phase_of(0), 2);
+    EXPECT_EQ(read_u16(slot(0) + sf::animation), 7773u);
+    ASSERT_EQ(read_u8(slot(0) + sf::carrying) & 1u, 1u);
+    EXPECT_EQ(field(0, ef::shown), -1);
+    write_u16(slot(0) + sf::frames_left, 0);
+    run(func_8015134C, {context(0, 1)});
+    EXPECT_EQ(phase_of(0), 3);
+    EXPECT_EQ(field(0, ef::shown), field(0, ef::kind));
+    write_u16(slot(0) + sf::frames_left, 0);
+    run(func_8015134C, {context(0, 1)});
+    EXPECT_EQ(action_of(0), 1);
+}
 
 TEST_F(MoveSets, ZeroWidthChoiceReadsFiveBitsAndTakesEntry0) {
     start_assets();
