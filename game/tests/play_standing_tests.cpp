@@ -266,6 +266,49 @@ TEST_F(PlayStanding, MatchStateBit40TakesNoCommandAndTheLastChangeWins) {
     }
 }
 
+TEST_F(PlayStanding, ButtonStepsInTheirOrder) {
+    struct Case {
+        std::uint16_t p_class, o_flags, held;
+        bool stick;
+        std::int16_t p_action, o_action;
+        const char* what;
+    };
+    const Case cases[] = {
+        {0x08, 0x08, 0x0004, false, 3, 1, "no one in the held direction"},
+        {0x08, 0x08, 0x0014, false, 3, 1, "0x0004 ends the frame before 0x0010"},
+        {0x08, 0x08, 0x0010, false, 79, 1, "0x0010 with no pair"},
+        {0x10, 0x08, 0x0010, false, 9, 1, "0x0010 in class 3"},
+        {0x08, 0x0208, 0x8000, false, 73, 74, "the grapple pair with an open opponent in reach"},
+        {0x08, 0x0209, 0x8000, false, 83, 1, "0x8000 with the opponent not open"},
+        {0x08, 0x20, 0x4000, false, 34, 1, "0x4000 with no class shared"},
+        {0x10, 0x08, 0x4000, false, 31, 1, "the press reaction in class 3 against class 1"},
+        {0x08, 0x20, 0x0020, false, 116, 1, "0x0020 with nothing to pair"},
+        {0x08, 0x0208, 0x0002, false, 57, 58, "0x0002 with an open opponent in reach"},
+        {0x08, 0x08, 0x0000, true, 27, 1, "the stick"},
+        {0x08, 0x08, 0x0000, false, 1, 1, "nothing"},
+    };
+    put_reference_point(0, 0.0f, 0.0f);
+    put_reference_point(1, 0.0f, 50.0f);
+    for (std::uint32_t zone = 0; zone < 16; ++zone) { // a ring box the walking step stays inside
+        const float box[4] = {250.0f, 250.0f, -250.0f, -250.0f};
+        for (std::uint32_t i = 0; i < 4; ++i) {
+            write_f32(ring_zone_table + 16 * zone + 4 * i, box[i]);
+        }
+    }
+    for (const Case& c : cases) {
+        set_action(0, 1);
+        set_action(1, 1);
+        write_u32(slot(1) + sf::faced, 0);
+        write_u16(slot(0) + sf::state_flags, c.p_class);
+        write_u16(slot(1) + sf::state_flags, c.o_flags);
+        write_u32(action_context + xf::stick, c.stick ? 1u : 0u);
+        write_f32(action_context + xf::distance, 50.0f);
+        run(func_800F3F64, {context(0, 1, c.held, c.held)});
+        EXPECT_EQ(action_of(0), c.p_action) << c.what;
+        EXPECT_EQ(action_of(1), c.o_action) << c.what;
+    }
+}
+
 // --- Scenario run --------------------------------------------------------------------------------
 
 void hold_still(std::uint8_t*, GuestContext*) {}
