@@ -128,6 +128,13 @@ tvn2_add_fuzz_target(tvn2_participant_fuzz CORPUS participant SECONDS 10 RUNS 30
 tvn2_add_fuzz_target(tvn2_commentary_fuzz CORPUS commentary SECONDS 10 RUNS 1500
     SOURCES fuzz/commentary_fuzz.cpp section5/hud_elements.cpp section1/heap.cpp)
 
+# The participant profile and move-set set-up: arbitrary participant records unpacked and built
+# into slot 1's move tables from small synthetic asset files, checked for writes outside slot 1's
+# tables and for a balanced heap (move_set_fuzz.cpp gives the input).
+tvn2_add_fuzz_target(tvn2_move_set_fuzz CORPUS move_set SECONDS 10 RUNS 300
+    SOURCES fuzz/move_set_fuzz.cpp section5/move_sets.cpp section1/assets.cpp section1/heap.cpp
+            section1/bitstream.cpp section1/settings_streams.cpp
+    LIBFUZZER_ARGS -max_len=1100)
 # The menu system's core: arbitrary screen, descriptor and shape tables through the init, 60
 # frames and the exit, checked for heap blocks left and writes outside the menu's records.
 tvn2_add_fuzz_target(tvn2_menu_fuzz CORPUS menu SECONDS 10 RUNS 100

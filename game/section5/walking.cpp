@@ -178,7 +178,7 @@ void func_80142F64(std::uint8_t* rdram, GuestContext* ctx) {
 
     if ((w & 0x0F00u) == 0) {
         set_body(static_cast<std::uint16_t>(body() & ~push_lock));
-        call(rdram, ctx, get_function(routine::idle_command_step), c, 0, 0);
+        call(rdram, ctx, func_8014DF78, c, 0, 0);
         contact_push(rdram, ctx, a);
         if (slow == 0) {
             if (class3) {

@@ -256,10 +256,10 @@ TEST_F(PlayWalking, HeightClassThreeWalksAtThreeWhateverTheBuild) {
     EXPECT_EQ(read_u16(slot(0) + sf::animation), 6808);
 }
 
-TEST_F(PlayWalking, NoDirectionRunsTheIdleCommandStep) {
+TEST_F(PlayWalking, NoDirectionResetsTheHeldDirectionCount) {
+    write_u32(slot(0) + 0x300, 5); // the count of the idle command step's held direction
     walk(0);
-    ASSERT_EQ(fakes().calls_to(routine::idle_command_step).size(), 1u);
-    EXPECT_EQ(fakes().calls_to(routine::idle_command_step)[0].args[0], pair_record);
+    EXPECT_EQ(read_u32(slot(0) + 0x300), 0u);
 }
 
 TEST_F(PlayWalking, RingQuarterMasksAndRingPointHeading) {

@@ -10,7 +10,6 @@ const FakeRow table[] = {
     TVN2_FAKE_ROW(0x800EFA0Cu, "points caption, kind 2", nullptr),
     TVN2_FAKE_ROW(0x800EFADCu, "points caption, kind 0", nullptr),
     TVN2_FAKE_ROW(0x800EFBD4u, "points warning", nullptr),
-    TVN2_FAKE_ROW(0x8014DF78u, "idle command step", nullptr),
 };
 
 } // namespace

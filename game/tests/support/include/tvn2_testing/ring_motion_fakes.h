@@ -1,6 +1,6 @@
 // Fakes for the routines the ring-motion helpers of the 3D play overlay reach through the
-// function lookup before their translation lands: the sound driver, the idle command step of
-// the walking step, and the points captions and warning. Installed on top of the play-fake
+// function lookup before their translation lands: the sound driver and the points captions and
+// warning. Installed on top of the play-fake
 // table by the tests that need them; scripted and logged through TableFakes.
 #pragma once
 

@@ -1,0 +1,137 @@
+// Fixed guest addresses of a participant's moves in the 3D play overlay: the MoveDescriptor
+// record and its tables, the statistic counters and the reach probe, the move-set build's
+// sources, the exchange resolver and the landing, move placement and contact. Tables of the
+// main segment are filled by the match set-up; those of the overlay are game data loaded with it.
+//
+// Index: MoveDescriptor; move tables; current move in ActorSlot; counters and reach probe;
+// move-set build; landing; placement and contact; routines reached through the lookup.
+#pragma once
+
+#include <cstdint>
+
+namespace tvn2::play {
+
+// --- MoveDescriptor (32 bytes) --------------------------------------------------------------------
+inline constexpr std::uint32_t move_descriptor_size = 32;
+namespace descriptor_field {
+inline constexpr std::uint32_t reach = 0x02;        // s16 reach length
+inline constexpr std::uint32_t kind = 0x04;         // s16 exchange kind, 0 none
+inline constexpr std::uint32_t result_flag = 0x09;  // u8 (flag 1 of the move choice)
+inline constexpr std::uint32_t follow_flag = 0x0A;  // u8 (flag 0 of the move choice)
+inline constexpr std::uint32_t strike_joint = 0x0D; // s8 joint of the striking body part
+inline constexpr std::uint32_t target_joint = 0x10; // s8 joint of the receiver that is the target
+inline constexpr std::uint32_t flags = 0x1C;        // u32 move flags
+} // namespace descriptor_field
+namespace move_flag {
+inline constexpr std::uint32_t reversible = 0x00000001u;
+inline constexpr std::uint32_t face_away = 0x00000008u;
+inline constexpr std::uint32_t counter_alternate = 0x00000200u;
+inline constexpr std::uint32_t counter = 0x00001E00u;
+inline constexpr std::uint32_t follow_up = 0x00001800u;
+inline constexpr std::uint32_t keep_on_reversal = 0x00002000u;
+inline constexpr std::uint32_t bound_mark = 0x00008000u;
+inline constexpr std::uint32_t probed = 0x02000000u;
+inline constexpr std::uint32_t hit_reported = 0x04000000u;
+} // namespace move_flag
+
+// --- Move tables ----------------------------------------------------------------------------------
+inline constexpr std::uint32_t moves_per_slot = 548;
+inline constexpr std::uint32_t slot_move_table = 0x800A4AC0u;             // MoveDescriptor[4][548]
+inline constexpr std::uint32_t move_animation_index_table = 0x800906B0u;  // u16[4][548]
+inline constexpr std::uint32_t move_variant_selector_table = 0x8009C4A0u; // u16[4][548]
+inline constexpr std::uint32_t follow_up_index_table = 0x800A1BA0u;       // u8[4][548]
+inline constexpr std::uint32_t shared_move_table = 0x800A24C0u;           // MoveDescriptor by index
+inline constexpr std::uint32_t shared_move_count = 281;                   // entries 0..280
+inline constexpr std::uint32_t move_variant_table = 0x800917D0u;          // 6 rows of 720 bytes
+inline constexpr std::uint32_t move_variant_row_size = 720;
+inline constexpr std::int32_t move_variant_rows = 6;
+
+constexpr std::uint32_t move_entry(std::uint32_t slot, std::uint32_t index) {
+    return slot * moves_per_slot + index;
+}
+constexpr std::uint32_t slot_move(std::uint32_t slot, std::uint32_t index) {
+    return slot_move_table + move_descriptor_size * move_entry(slot, index);
+}
+
+// --- Current move in ActorSlot ----------------------------------------------------------------------
+namespace move_field {
+inline constexpr std::uint32_t table_slot = 0x2E4; // s8
+inline constexpr std::uint32_t index = 0x2E8;      // s16
+inline constexpr std::uint32_t animation = 0x2EA;  // s16 MoveAnimationIndexTable entry
+inline constexpr std::uint32_t selector = 0x2EC;   // s16 MoveVariantSelectorTable entry
+inline constexpr std::uint32_t descriptor = 0x2F0; // u32 MoveDescriptor address
+} // namespace move_field
+
+// ParticipantProfile fields the moves read.
+namespace move_profile {
+inline constexpr std::uint32_t variant_row = 0x01;    // s8
+inline constexpr std::uint32_t reach_class = 0x14;    // s8
+inline constexpr std::uint32_t marked_first = 0x1C;   // s16
+inline constexpr std::uint32_t marked_second = 0x20;  // s16
+inline constexpr std::uint32_t style = 0x30;          // u32
+inline constexpr std::uint32_t availability = 0x34;   // u32
+inline constexpr std::uint32_t special = 0x38;        // u16
+inline constexpr std::uint32_t may_reverse = 0x1000u; // style bit
+} // namespace move_profile
+
+// --- Counters and reach probe ---------------------------------------------------------------------
+inline constexpr std::uint32_t move_stat_counters = 0x8009C1A8u;  // 3 kinds x 4 slots of u16
+inline constexpr std::uint32_t reach_probe_moves = 0x801524D8u;   // s16 x 17
+inline constexpr std::uint32_t reach_probe_step = 0x801524FCu;    // s32 0..16
+inline constexpr std::uint32_t reach_class_factors = 0x80154520u; // f32 by reach class
+inline constexpr std::uint32_t reach_class_count = 8;             // classes 0..7 (3-bit field)
+inline constexpr std::uint32_t reach_table = 0x80174F40u;         // 120 bytes per slot
+inline constexpr std::uint32_t reach_record_size = 120;
+inline constexpr std::uint32_t ambient_enable = 0x8009B184u; // s16 (main segment)
+inline constexpr std::int32_t reach_probe_steps = 17;
+inline constexpr std::int32_t probe_rest_animation = 6807;
+
+// --- Move-set build ----------------------------------------------------------------------------------
+inline constexpr std::uint32_t descriptor_pool_file = 631;
+inline constexpr std::uint32_t descriptor_pool_bytes = 0x11FE0u; // 2303 descriptors
+inline constexpr std::uint32_t descriptor_pool_count = descriptor_pool_bytes / move_descriptor_size;
+inline constexpr std::uint32_t pool_index_file = 633;
+inline constexpr std::uint32_t pool_index_bytes = 0x7E42u; // s16 entries
+inline constexpr std::uint32_t pool_index_count = pool_index_bytes / 2;
+inline constexpr std::uint32_t choice_lists = 0x8003D924u;      // 3 words: default, style 0x2, 0x4
+inline constexpr std::uint32_t candidate_widths = 0x8003D930u;  // s16 by candidate list
+inline constexpr std::uint32_t candidate_lists = 0x8003EA8Cu;   // u32 address by candidate list
+inline constexpr std::uint32_t candidate_list_count = 0x3A0;    // candidate lists named by the tables
+inline constexpr std::uint32_t fixed_move_list = 0x80154540u;   // {m, c, k}, m = -1 ends
+inline constexpr std::uint32_t fixed_move_styled = 0x801545A6u; // entries from here need style 0x4
+inline constexpr std::uint32_t derived_move_list = 0x801545B8u; // {m, t, step}, m = -1 ends
+inline constexpr std::uint32_t special_flag_list = 0x801546A8u; // {m, 2 bytes, u32}, 8 bytes
+inline constexpr std::uint32_t availability_flag_list = 0x80154720u;
+inline constexpr std::uint32_t follow_up_first = 292;             // entries 292..547
+inline constexpr std::uint32_t follow_up_scan = 292;              // moves 0..291 are scanned
+inline constexpr std::uint32_t profile_stream_size = 256;         // stack buffer of an asset stream
+inline constexpr std::uint32_t participant_records = 0x800980D4u; // 305-byte edited participants
+inline constexpr std::uint32_t participant_record_size = 305;
+inline constexpr std::uint32_t participant_profile_stream = 200; // offset of the profile stream
+
+// --- Landing and exchange ----------------------------------------------------------------------------
+inline constexpr std::uint32_t shared_descriptor_indexes = 0x80154340u; // u8 x 64
+
+// --- Placement and contact ---------------------------------------------------------------------------
+namespace placement_constant {
+inline constexpr std::uint32_t rise_131 = 0x801580F0u;
+inline constexpr std::uint32_t lying_z = 0x80158160u;
+inline constexpr std::uint32_t lying_x = 0x80158168u;
+inline constexpr std::uint32_t lying_rise = 0x80158170u;
+inline constexpr std::uint32_t special_z = 0x80158178u;
+inline constexpr std::uint32_t special_x = 0x80158180u;
+inline constexpr std::uint32_t limb_fraction = 0x80158188u;
+} // namespace placement_constant
+inline constexpr std::uint32_t corner_length_bits = 0x43F06A93u; // f32 480.8326
+
+// --- Routines reached through the lookup ------------------------------------------------------------
+namespace routine {
+inline constexpr std::uint32_t apply_move = 0x801256C4u;          // (m, x, y) -> amount
+inline constexpr std::uint32_t contact_reached = 0x80133D2Cu;     // (doer, code) -> slot or -1
+inline constexpr std::uint32_t follow_up_placement = 0x80135A34u; // (P, R)
+inline constexpr std::uint32_t follow_up_start = 0x80135B60u;     // (s, t, u, kind) -> v0
+inline constexpr std::uint32_t add_meter = 0x80130968u;           // (ActorSlot, amount)
+inline constexpr std::uint32_t element_service = 0x80021D94u;     // (index, holder, kind, block)
+} // namespace routine
+
+} // namespace tvn2::play

@@ -1,0 +1,62 @@
+// Scenario harness of the 3D play overlay's action machinery: the real action step run frame by
+// frame on two to four slots by a fake of the match flow's slot update (which repeats the step
+// while +0x5E bit 0 is set and reports a loop after 16 repeats), an ActionHandlerTable written
+// per test (real handlers or test handlers by vram), scripted pads, and the fake rows of the
+// routines the moves, elements, action step and standing handler reach through the function
+// lookup. Handler tests of later work build on it.
+#pragma once
+
+#include "tvn2_testing/play_fixture.h"
+#include "tvn2_testing/ring_motion_fakes.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <vector>
+
+namespace tvn2_testing {
+
+// Rows of the element service, the participant image rewrite and the slot update.
+std::span<const FakeRow> action_fake_table();
+
+// One slot's input of a frame, as the slot update puts it into ActorControl.
+struct Pad {
+    std::uint16_t held = 0, pressed = 0;
+    std::int16_t stick_x = 0, stick_y = 0;
+    bool deflected = false;
+};
+
+class ActionHarness : public PlayFixture {
+public:
+    static constexpr int loop_limit = 16; // repeats of one slot's step within a frame
+
+protected:
+    void SetUp() override;
+
+    // ActionHandlerTable[id] = vram, with `fn` (a real handler or a test one) at that vram.
+    void set_handler(std::int32_t id, std::uint32_t vram, NativeFunction fn);
+    void set_action(std::uint32_t slot, std::int16_t id, std::int16_t phase = 0);
+    // Uses only slots 0 .. count - 1.
+    void use_slots(std::uint32_t count);
+
+    // The slot update of `slot` (the fake through the function lookup) with this pad.
+    void update(std::uint32_t slot, const Pad& pad = {});
+    // One frame: every slot in use, in slot order.
+    void frame(std::initializer_list<Pad> pads);
+    // Steps run by the last update of each slot, and the slots that reported a loop.
+    int steps_of(std::uint32_t slot) const { return steps_[slot & 3u]; }
+    const std::vector<std::uint32_t>& loops() const;
+
+    std::int16_t action_of(std::uint32_t slot) const {
+        return static_cast<std::int16_t>(read_u16(slot_address(slot) + tvn2::play::slot_field::action));
+    }
+    std::int16_t phase_of(std::uint32_t slot) const {
+        return static_cast<std::int16_t>(read_u16(slot_address(slot) + tvn2::play::slot_field::phase));
+    }
+    static constexpr std::uint32_t slot_address(std::uint32_t k) { return tvn2::play::actor_slot(k); }
+
+private:
+    int steps_[4] = {};
+};
+
+} // namespace tvn2_testing
