@@ -20,6 +20,12 @@ inline constexpr std::uint32_t packed_participant_size = 21u; // 168 bits
 inline constexpr std::uint32_t participant_table = 0x80080410u; // 64-byte slots
 inline constexpr std::uint32_t participant_table_slot = 64u;
 
+inline constexpr std::uint32_t participant_setups = 0x800A35D0u; // ParticipantSetup per slot
+inline constexpr std::uint32_t participant_setup_size = 624u;
+constexpr std::uint32_t participant_setup(std::uint32_t slot) {
+    return participant_setups + participant_setup_size * slot;
+}
+
 // --- Participant display values ---------------------------------------------------------------
 inline constexpr std::uint32_t scene_resource_state = 0x80040888u; // word: 1 while the resources exist
 inline constexpr std::uint32_t shape_bytes = 0x8007FA78u;          // u8 per slot, 0..18
