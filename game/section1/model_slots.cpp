@@ -241,7 +241,7 @@ void func_80014CE0(std::uint8_t* rdram, GuestContext* ctx) {
     free_colour_copies(rdram, ctx, slot);
     call(rdram, ctx, func_80010978, slot_pools + draw_pool::size * slot);
     const std::uint32_t setup = participant_setup(slot);
-    call_lookup(rdram, ctx, setup_fill_vram, description, setup);
+    call(rdram, ctx, func_8001A858, description, setup);
     call(rdram, ctx, func_800174B8, setup, slot);
     call(rdram, ctx, func_80011B84, slot);
     call(rdram, ctx, func_80014088, slot, scale);

@@ -133,15 +133,9 @@ protected:
         start(assets);
         auto& fakes = FakeRoutines::instance();
         fakes.reset();
-        fakes.install<setup_fill_vram>();
         fakes.install<body_build_vram>();
         fakes.install<head_build_vram>();
         fakes.install<image_copy_vram>();
-        // The set-up fill writes the prepared ParticipantSetup.
-        fakes.on_call(setup_fill_vram, [this](std::uint8_t*, GuestContext* ctx) {
-            write_bytes(static_cast<std::uint32_t>(ctx->r5), setup_);
-            return 0u;
-        });
         write_u16(slot_tables_pending, 1);
     }
     void TearDown() override {
@@ -231,7 +225,13 @@ TEST_F(SlotSetUp, SetUpBuildsTheTreesAndTheReleaseLeavesTheHeapAsItWas) {
     const std::uint32_t probe = alloc(64);
     call(func_80000A00, {probe});
 
+    // A record of zeros sets up a slot without parts; the prepared setup then builds the tree and
+    // loads both passes in place.
     set_up(1);
+    write_bytes(participant_setup(1), setup_);
+    call(func_800174B8, {participant_setup(1), 1});
+    call(func_80014E4C, {1, 0});
+    call(func_80014E4C, {1, 1});
     const auto N = [](std::uint32_t p) { return actor_node(1, p); };
     EXPECT_EQ(read_u32(N(0) + sn::first_child), N(1));
     EXPECT_EQ(read_u32(N(3) + sn::parent), N(0));
@@ -258,8 +258,8 @@ TEST_F(SlotSetUp, SetUpBuildsTheTreesAndTheReleaseLeavesTheHeapAsItWas) {
     EXPECT_EQ(read_u8(S(3) + sn::kind), sn::never_drawn);
     EXPECT_EQ(record_float(S(2), draw_record::depth_bias), 100.0f);
     EXPECT_NE(read_u32(shadow_object(1, 2) + model_part::image), 0u);
-    EXPECT_EQ(FakeRoutines::instance().calls_to(body_build_vram).size(), 1u);
-    EXPECT_EQ(FakeRoutines::instance().calls_to(head_build_vram).size(), 1u);
+    EXPECT_EQ(FakeRoutines::instance().calls_to(body_build_vram).size(), 2u);
+    EXPECT_EQ(FakeRoutines::instance().calls_to(head_build_vram).size(), 2u);
 
     call(func_80014AAC, {1});
     EXPECT_EQ(read_u32(heap_live_count), live);
