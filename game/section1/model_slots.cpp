@@ -427,7 +427,7 @@ void func_80017C68(std::uint8_t* rdram, GuestContext* ctx) {
                 load_part(rdram, ctx, slot, 22 + j, image, u16_at(sf::extra_parts + 8 * j + sf::part_colour));
             }
         }
-        call_lookup(rdram, ctx, body_build_vram, slot, setup);
+        call(rdram, ctx, func_8001AB84, slot, setup);
         call_lookup(rdram, ctx, image_copy_vram, slot);
         return;
     }
@@ -451,5 +451,5 @@ void func_80017C68(std::uint8_t* rdram, GuestContext* ctx) {
             call(rdram, ctx, func_8000C4F0, slot_object(slot, part), u16_at(8 * part + sf::part_image), colours);
         }
     }
-    call_lookup(rdram, ctx, head_build_vram, slot, setup);
+    call(rdram, ctx, func_8001B5B4, slot, setup);
 }

@@ -133,8 +133,6 @@ protected:
         start(assets);
         auto& fakes = FakeRoutines::instance();
         fakes.reset();
-        fakes.install<body_build_vram>();
-        fakes.install<head_build_vram>();
         fakes.install<image_copy_vram>();
         write_u16(slot_tables_pending, 1);
     }
@@ -258,8 +256,7 @@ TEST_F(SlotSetUp, SetUpBuildsTheTreesAndTheReleaseLeavesTheHeapAsItWas) {
     EXPECT_EQ(read_u8(S(3) + sn::kind), sn::never_drawn);
     EXPECT_EQ(record_float(S(2), draw_record::depth_bias), 100.0f);
     EXPECT_NE(read_u32(shadow_object(1, 2) + model_part::image), 0u);
-    EXPECT_EQ(FakeRoutines::instance().calls_to(body_build_vram).size(), 2u);
-    EXPECT_EQ(FakeRoutines::instance().calls_to(head_build_vram).size(), 2u);
+    EXPECT_EQ(FakeRoutines::instance().calls_to(image_copy_vram).size(), 2u);
 
     call(func_80014AAC, {1});
     EXPECT_EQ(read_u32(heap_live_count), live);

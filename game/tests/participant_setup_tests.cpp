@@ -234,3 +234,113 @@ TEST_F(ParticipantSetupTest, EqualRecordsGiveEqualSetupsAndTheRecordIsKept) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace tvn2;
+using Bytes = std::vector<std::uint8_t>;
+
+// A palette file of 16 colours and 16 shade codes.
+Bytes coded_palette(std::uint16_t base, const std::vector<std::uint16_t>& codes) {
+    std::vector<std::uint16_t> halves;
+    for (std::uint16_t j = 0; j < 16; ++j) {
+        halves.push_back(static_cast<std::uint16_t>(base + j));
+    }
+    for (std::uint16_t j = 0; j < 16; ++j) {
+        halves.push_back(j < codes.size() ? codes[j] : 0);
+    }
+    Bytes out;
+    for (const std::uint16_t h : halves) {
+        out.push_back(static_cast<std::uint8_t>(h >> 8));
+        out.push_back(static_cast<std::uint8_t>(h));
+    }
+    return out;
+}
+
+class ParticipantModels : public tvn2_test::ModelFixture {
+protected:
+    static constexpr std::uint32_t entries = 0x80600000u;
+    static constexpr std::uint32_t slot_list = 0x80600100u;
+
+    void SetUp() override {
+        ModelFixture::SetUp();
+        tvn2_testing::AssetTableBuilder assets;
+        assets.add_stored(coded_palette(0xA000, {0, 1, 0x20, 0x40})); // 1: colours of model 1
+        tvn2_testing::ImageFileSpec image;
+        image.eight_bit = false;
+        assets.add_stored(image.bytes()); // 2: image of model 1
+        Bytes ramps;                      // 3: two 16-colour ramps
+        for (std::uint32_t i = 0; i < 32; ++i) {
+            ramps.push_back(0xB0);
+            ramps.push_back(static_cast<std::uint8_t>(i));
+        }
+        assets.add_stored(ramps);
+        while (assets.add_stored({}) < colour_ramps_asset - 1) {
+        }
+        Bytes table;
+        for (std::uint32_t c = 0; c < 32; ++c) {
+            for (std::uint32_t s = 0; s < 16; ++s) {
+                table.push_back(static_cast<std::uint8_t>(0x10 + c));
+                table.push_back(static_cast<std::uint8_t>(s));
+            }
+        }
+        assets.add_stored(table); // 3664: the ColourRampTable
+        start(assets);
+        write_u32(colour_ramps_pending, 1);
+        write_u16(recolour_masks, 0x00F0);
+        write_u16(recolour_masks + 2, 0x0F00);
+        write_u8(recolour_shifts, 4);
+        write_u8(recolour_shifts + 1, 8);
+    }
+    std::uint32_t palette_of(std::uint32_t slot, std::uint32_t part) const {
+        return read_u32(participant_part(slot, part) + model_part::palette);
+    }
+};
+
+// Each entry with a model id whose part slot has a kind gets the model's image and colours in its
+// part record, recoloured from the entry's colour bytes through the ramp table (loaded once).
+TEST_F(ParticipantModels, GroupBuildsLoadEachEntrysModelAndRecolourIt) {
+    write_bytes(slot_list, {3, 5, 7, 30, 0});
+    write_u8(part_kinds + 3, 1);
+    write_u8(part_kinds + 5, 1);
+    write_u8(part_kinds + 30, 1);
+    write_bytes(entries, {0, 1, 3, 0, /**/ 0, 0, 0, 0, /**/ 0, 1, 0, 0, /**/ 0, 1, 0, 0});
+    const std::uint32_t live = read_u32(heap_live_count);
+    quorix_testing::GuestCall c(rdram);
+    c.call(func_8001A8A4, {2, entries, slot_list, 0, 0});
+    EXPECT_EQ(read_u32(colour_ramps_pending), 0u);
+    const std::uint32_t palette = palette_of(2, 3);
+    ASSERT_NE(palette, 0u);
+    EXPECT_NE(read_u32(participant_part(2, 3) + model_part::image), 0u);
+    EXPECT_EQ(read_u16(palette + 0), 0xA000u); // codes 0 and 1 survive
+    EXPECT_EQ(read_u16(palette + 2), 0xA001u);
+    EXPECT_EQ(read_u16(palette + 4), 0x1300u + 14); // colour 3, shade 15 - 1
+    EXPECT_EQ(read_u16(palette + 6), 0x1300u + 13);
+    EXPECT_EQ(palette_of(2, 5), 0u); // no model id
+    EXPECT_EQ(palette_of(2, 7), 0u); // no kind
+    // The ramps are not loaded again: a changed table stays as it is.
+    write_u16(colour_ramps + 32 * 3 + 2 * 14, 0x4242);
+    c.call(func_8001C0D4, {entries + 2, palette});
+    EXPECT_EQ(read_u16(colour_ramps + 32 * 3 + 2 * 14), 0x4242u);
+    // Both blocks live in the part record, where the part release frees them.
+    EXPECT_EQ(read_u32(heap_live_count), live + 2);
+    call(func_8000FF9C, {participant_part(2, 3) + model_part::image});
+    EXPECT_EQ(read_u32(heap_live_count), live);
+}
+
+// A colour asset recolours through its two ramps; its temporary block is freed.
+TEST_F(ParticipantModels, AColourAssetRecoloursThroughItsRamps) {
+    constexpr std::uint32_t palette = 0x80600200u;
+    write_bytes(palette, coded_palette(0xC000, {0, 1, 0x20, 0x200, 0x210}));
+    const std::uint32_t live = read_u32(heap_live_count);
+    quorix_testing::GuestCall c(rdram);
+    c.call(func_8001BFA0, {3, palette});
+    EXPECT_EQ(read_u32(heap_live_count), live);
+    EXPECT_EQ(read_u16(palette + 0), 0xC000u);
+    EXPECT_EQ(read_u16(palette + 2), 0xC001u);
+    EXPECT_EQ(read_u16(palette + 4), 0xB000u + 14);      // first ramp, 15 - 1
+    EXPECT_EQ(read_u16(palette + 6), 0xB000u + 16 + 14); // second ramp, 15 - 1
+    EXPECT_EQ(read_u16(palette + 8), 0xC004u);           // bits of both masks
+}
+
+} // namespace

@@ -131,5 +131,17 @@ inline constexpr std::uint32_t recolour_masks = 0x80046BBCu;           // 2 half
 inline constexpr std::uint32_t recolour_shifts = 0x80046BC0u;          // 2 bytes
 inline constexpr std::uint32_t participant_group_blocks = 0x800A0764u; // words: 325 per slot, 13 per group
 inline constexpr std::uint32_t colour_count = 32u;
+inline constexpr std::uint32_t palette_shade_codes = 32u; // shade codes follow a palette's 16 colours
+inline constexpr std::uint32_t part_kinds = 0x80046B2Cu;  // u8 per part slot: 0 none, 8 image part
+inline constexpr std::uint32_t image_part_kind = 8u;
+inline constexpr std::uint32_t head_colour_defaults = 0x80046AD4u; // two bytes per setup +0x25C choice
+inline constexpr std::uint32_t head_palette_assets[2] = {6442u, 6443u};
+inline constexpr std::uint32_t body_record_models[2] = {3666u, 3668u};
+inline constexpr std::uint32_t body_record_colours[2] = {3665u, 3667u};
+inline constexpr std::uint32_t body_record_dark_colours = 5961u;
+
+constexpr std::uint32_t participant_part(std::uint32_t slot, std::uint32_t part) {
+    return 0x800A0740u + 1300u * slot + 52u * part;
+}
 
 } // namespace tvn2
