@@ -17,8 +17,6 @@
 #include "tvn2/models.h"
 #include "tvn2/scene.h"
 
-#include "quorix/sections.h"
-
 #include <algorithm>
 #include <cstdint>
 
@@ -44,11 +42,6 @@ void set_record_float(std::uint8_t* rdram, std::uint32_t node, std::uint32_t fie
     if (r != 0) {
         sw(rdram, r + field, value);
     }
-}
-
-void call_lookup(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t vram, std::uint32_t a0 = 0, std::uint32_t a1 = 0,
-                 std::uint32_t a2 = 0, std::uint32_t a3 = 0) {
-    call(rdram, ctx, get_function(vram), a0, a1, a2, a3);
 }
 
 // Frees the slot's 25 colour copies and clears their words and sizes.
@@ -428,7 +421,7 @@ void func_80017C68(std::uint8_t* rdram, GuestContext* ctx) {
             }
         }
         call(rdram, ctx, func_8001AB84, slot, setup);
-        call_lookup(rdram, ctx, image_copy_vram, slot);
+        call(rdram, ctx, func_80018590, slot);
         return;
     }
     load_part(rdram, ctx, slot, 4, u16_at(8 * 4 + sf::part_image), u16_at(8 * 4 + sf::part_colour));

@@ -18,7 +18,6 @@
 #include "quorix_testing/rom_builder.h"
 #include "support/model_fixture.h"
 #include "tvn2_testing/asset_rom.h"
-#include "tvn2_testing/fake_routines.h"
 #include "tvn2_testing/model_files.h"
 
 #include <gtest/gtest.h>
@@ -93,7 +92,6 @@ TEST_F(ModelSlots, Getters) {
 // --- Slot set-up and release ---------------------------------------------------------------------
 
 namespace sn = scene_node;
-using tvn2_testing::FakeRoutines;
 
 constexpr std::uint32_t record_pool = 0x80480000u;
 constexpr std::uint32_t bone_model = 1, bone_image = 2, small_colours = 3, variant_colours = 4;
@@ -131,14 +129,7 @@ protected:
         assets.add_stored(image.bytes());                                   // 2332
         assets.add_stored(tvn2_testing::palette_file(numbered(16, 0x300))); // 2333
         start(assets);
-        auto& fakes = FakeRoutines::instance();
-        fakes.reset();
-        fakes.install<image_copy_vram>();
         write_u16(slot_tables_pending, 1);
-    }
-    void TearDown() override {
-        FakeRoutines::instance().reset();
-        ModelFixture::TearDown();
     }
     void part(std::uint32_t p, std::uint16_t kind, std::uint16_t image, std::uint16_t colours) {
         put16(8 * p, kind);
@@ -256,7 +247,6 @@ TEST_F(SlotSetUp, SetUpBuildsTheTreesAndTheReleaseLeavesTheHeapAsItWas) {
     EXPECT_EQ(read_u8(S(3) + sn::kind), sn::never_drawn);
     EXPECT_EQ(record_float(S(2), draw_record::depth_bias), 100.0f);
     EXPECT_NE(read_u32(shadow_object(1, 2) + model_part::image), 0u);
-    EXPECT_EQ(FakeRoutines::instance().calls_to(image_copy_vram).size(), 2u);
 
     call(func_80014AAC, {1});
     EXPECT_EQ(read_u32(heap_live_count), live);

@@ -1,13 +1,18 @@
 // The expansion of a ParticipantRecord into its ParticipantSetup: choices checked against their
 // counts, default colour pairs, model ids along the part-slot lists, the part-choice groups and
 // their extra entries, the tails, and the contracts (equal records, equal setups; the record kept).
+#include "tvn2/camera.h"
+#include "tvn2/engine.h"
 #include "tvn2/game_functions.h"
+#include "tvn2/models.h"
 #include "tvn2/participants.h"
+#include "tvn2/scene.h"
 
 #include "quorix_testing/guest_call.h"
 #include "quorix_testing/guest_memory_fixture.h"
 #include "support/model_fixture.h"
 #include "tvn2_testing/asset_rom.h"
+#include "tvn2_testing/model_files.h"
 
 #include <gtest/gtest.h>
 
@@ -341,6 +346,122 @@ TEST_F(ParticipantModels, AColourAssetRecoloursThroughItsRamps) {
     EXPECT_EQ(read_u16(palette + 4), 0xB000u + 14);      // first ramp, 15 - 1
     EXPECT_EQ(read_u16(palette + 6), 0xB000u + 16 + 14); // second ramp, 15 - 1
     EXPECT_EQ(read_u16(palette + 8), 0xC004u);           // bits of both masks
+}
+
+} // namespace
+
+namespace {
+
+using namespace tvn2;
+using Bytes = std::vector<std::uint8_t>;
+namespace mr = mesh_record;
+namespace tl = texture_list;
+namespace vf = vertex_frame;
+
+constexpr std::uint32_t id_lists = 0x80620000u;
+
+class SceneResources : public tvn2_test::ModelFixture {
+protected:
+    void SetUp() override {
+        ModelFixture::SetUp();
+        write_u32(draw_record_pool_word, 0x80480000u);
+        tvn2_testing::ModelFileSpec mesh;
+        mesh.vertices = {{1, 2, 3, 0, 0, {1, 2, 3}}, {4, 5, 6, 0, 0, {1, 2, 3}}, {7, 8, 9, 0, 0, {1, 2, 3}}};
+        mesh.triangles = {{0, 1, 2}};
+        tvn2_testing::AssetTableBuilder assets;
+        assets.add_stored(mesh.bytes()); // 1
+        tvn2_testing::ImageFileSpec image;
+        image.log2_width = 5;
+        image.log2_height = 5;
+        image.width = 32;
+        image.height = 32;
+        assets.add_stored(image.bytes());                                                 // 2: 1032 bytes
+        assets.add_stored(tvn2_testing::palette_file(std::vector<std::uint16_t>(16, 7))); // 3
+        start(assets);
+        write_u32(scene_row_lists, id_lists);
+        write_u32(scene_row_lists + 4, id_lists + 0x40);
+        write_u32(scene_grid_lists, id_lists + 0x80);
+        write_u32(scene_grid_lists + 4, 0); // no list: its records stay empty
+        write_u16(id_lists + 2 * 3, 1);
+        write_u16(id_lists + 0x40 + 2 * 10, 1);
+        write_u16(id_lists + 0x80 + 2 * 11, 1);
+        for (std::uint32_t k : {0u, 5u}) {
+            write_u16(scene_texture_ids + 4 * k, 2);
+            write_u16(scene_texture_ids + 4 * k + 2, 3);
+        }
+    }
+    static std::uint32_t row_mesh(std::uint32_t g, std::uint32_t i) { return scene_meshes_rows + 16 * (11 * g + i); }
+};
+
+TEST_F(SceneResources, CreatedOnceAndReleasedExactly) {
+    const std::uint32_t live = read_u32(heap_live_count);
+    call(func_80017EF4, {1});
+    EXPECT_EQ(read_u32(scene_resource_state), 1u);
+    EXPECT_EQ(read_u16(tint_active_flag), 1u);
+    EXPECT_EQ(read_u8(row_mesh(0, 3) + mr::active), 1u);
+    EXPECT_EQ(read_u8(row_mesh(1, 10) + mr::active), 1u);
+    EXPECT_EQ(read_u8(row_mesh(0, 2) + mr::active), 0u);
+    EXPECT_EQ(read_u8(scene_meshes_grid + 16 * 11 + mr::active), 1u);
+    EXPECT_NE(read_u32(participant_image_records + tl::size * 5 + tl::in_use), 0u);
+    EXPECT_EQ(read_u32(participant_image_records + tl::size * 1 + tl::in_use), 0u);
+    EXPECT_EQ(read_u16(scene_frames + vf::size * 15 + vf::active), 1u);
+    const std::uint32_t made = read_u32(heap_live_count);
+    call(func_80017EF4, {0}); // already there: nothing
+    EXPECT_EQ(read_u32(heap_live_count), made);
+    EXPECT_EQ(read_u16(tint_active_flag), 1u);
+    call(func_80018158);
+    EXPECT_EQ(read_u32(scene_resource_state), 0u);
+    EXPECT_EQ(read_u32(heap_live_count), live);
+    EXPECT_EQ(read_u32(scene_pool), 0u);
+    call(func_80018158); // none left: nothing
+    EXPECT_EQ(read_u32(heap_live_count), live);
+}
+
+// The image copy takes the 512 image bytes of the listed part into the participant's image record
+// while the resources exist.
+TEST_F(SceneResources, ImagesAreCopiedIntoTheParticipantsRecords) {
+    constexpr std::uint32_t image = 0x80630000u;
+    write_bytes(image + 8, Bytes(512, 0x5C));
+    write_u32(participant_part(1, 6) + model_part::image, image);
+    write_u8(image_copy_parts, 0xFF); // outside the records: skipped
+    write_u8(image_copy_parts + 1, 6);
+    call(func_80018590, {1});
+    call(func_80017EF4, {1});
+    const std::uint32_t record = participant_image_records + 80 + tl::size;
+    write_u16(scene_texture_ids + 4 * 5, 2); // record 1 of participant 1 is record 5
+    const std::uint32_t to = read_u32(record + tl::image);
+    ASSERT_NE(to, 0u);
+    EXPECT_EQ(read_u8(to + 8), 0u);
+    call(func_80018590, {1});
+    EXPECT_EQ(read_bytes(to + 8, 512), Bytes(512, 0x5C));
+    EXPECT_EQ(read_u8(to + 8 + 512), 0u);
+    call(func_80018158);
+}
+
+// A part's mesh is drawn again only when the value its list gives for the shape changes, and never
+// for a participant whose setup flags have 0x400.
+TEST_F(SceneResources, PartMeshesAreRebuiltWhenTheirValueChanges) {
+    call(func_80017EF4, {1});
+    write_u32(part_value_lists + 4, id_lists + 0x100); // part 1's values by shape
+    write_bytes(id_lists + 0x100, {0, 1, 1});
+    write_u32(part_mesh_base, scene_meshes_rows);
+    write_bytes(slot_list_head, {9, 10, 0});
+    write_u8(shape_bytes + 2, 1);
+    write_u32(participant_setup(3) + setup_entry::flags, 0x400);
+    write_u8(shape_bytes + 3, 1);
+    const auto frame_of = [](std::uint32_t m, std::uint32_t i) { return scene_frames + vf::size * (4 * m + i); };
+    call(func_800182F0);
+    EXPECT_EQ(read_u8(part_mesh_values + 4 * 2 + 1), 1u);
+    EXPECT_EQ(read_u16(frame_of(2, 1) + vf::last_index), 1u);
+    EXPECT_NE(read_u32(actor_node(2, 10) + scene_node::vertices), 0u);
+    EXPECT_EQ(read_u16(frame_of(3, 1) + vf::last_index), 0u); // flag 0x400
+    EXPECT_EQ(read_u8(part_mesh_values + 4 * 3 + 1), 0xFFu);
+    call(func_800182F0);
+    EXPECT_EQ(read_u16(frame_of(2, 1) + vf::last_index), 1u); // unchanged: not drawn again
+    write_u8(shape_bytes + 2, 0);
+    call(func_800182F0);
+    EXPECT_EQ(read_u16(frame_of(2, 1) + vf::last_index), 2u);
+    call(func_80018158);
 }
 
 } // namespace

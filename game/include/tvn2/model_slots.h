@@ -50,12 +50,6 @@ inline constexpr std::uint32_t shadow_colour_asset = 2333u;
 inline constexpr std::uint32_t shadow_depth_bias = 0x42C80000u; // 100.0f
 inline constexpr std::uint32_t node_init_kind = 4u;
 
-// Routines of other work reached through the function lookup until they land.
-inline constexpr std::uint32_t body_build_vram = 0x8001AB84u; // (slot, setup)
-inline constexpr std::uint32_t head_build_vram = 0x8001B5B4u; // (slot, setup)
-inline constexpr std::uint32_t image_copy_vram = 0x80018590u; // (slot)
-inline constexpr std::uint32_t setup_fill_vram = 0x8001A858u; // (record, setup)
-
 constexpr std::uint32_t slot_colour_block(std::uint32_t slot, std::uint32_t part) {
     return slot_colour_blocks + 100u * slot + 4u * part;
 }

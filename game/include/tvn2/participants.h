@@ -35,6 +35,31 @@ inline constexpr std::uint32_t max_shape = 18u;
 inline constexpr std::uint32_t slot_character_ids = 0x8007F430u;
 inline constexpr std::uint32_t nibble_table = 0x80046BACu; // s8, 16 entries
 
+// --- Scene sprite resources ---------------------------------------------------------------------
+inline constexpr std::uint32_t scene_pool = 0x8007FA68u; // DrawPool
+inline constexpr std::uint32_t scene_pool_vertex_units = 1900u;
+inline constexpr std::uint32_t scene_pool_command_units = 928u;
+// u8 per participant part (4 per slot): the value the part's mesh was last built for, 0xFF = none.
+// A choice made here: the 16 bytes between the shape bytes' word and the frame records.
+inline constexpr std::uint32_t part_mesh_values = 0x8007FA80u;
+inline constexpr std::uint32_t scene_frames = 0x8007FA90u; // VertexFrameRecord[16]
+inline constexpr std::uint32_t scene_frame_count = 16u;
+// TextureListRecord[16], four per participant: the participants' image records. One definition per
+// address: the creator fills these records and the image copy writes their images; 80 bytes per slot.
+inline constexpr std::uint32_t participant_image_records = 0x8007FCD0u;
+inline constexpr std::uint32_t participant_image_record_bytes = 80u;
+inline constexpr std::uint32_t participant_images_per_slot = 4u;
+inline constexpr std::uint32_t scene_texture_ids = 0x80040674u; // 16 (image, colour) halfword pairs
+inline constexpr std::uint32_t scene_meshes_grid = 0x8007FE10u; // MeshRecord: 2 groups of 4 x 3
+inline constexpr std::uint32_t scene_grid_lists = 0x8004066Cu;  // 2 words: 12 ids each
+inline constexpr std::uint32_t scene_meshes_rows = 0x8007FF90u; // MeshRecord: 2 groups of 11
+inline constexpr std::uint32_t scene_row_lists = 0x80040604u;   // 2 words: 11 ids each
+inline constexpr std::uint32_t part_value_lists = 0x800406D8u;  // 4 words: byte lists by shape
+inline constexpr std::uint32_t part_mesh_base = 0x800406E8u;    // word: first MeshRecord of the part meshes
+inline constexpr std::uint32_t image_copy_parts = 0x800406ECu;  // u8 part slots, zero-terminated, 4 at most
+inline constexpr std::uint32_t participant_image_bytes = 512u;
+inline constexpr std::uint32_t skipped_mesh_flags = 0x404u;
+
 } // namespace tvn2
 
 namespace tvn2 {
