@@ -19,7 +19,7 @@ bool entry_has(const std::uint8_t* rdram, std::uint32_t table, std::uint32_t k,
     const std::uint32_t at = table + 4u * k;
     const std::uint32_t record = word_ok(at) ? lw(rdram, at) : 0u;
     for (std::uint32_t o : offsets) {
-        if (record != 0 && word_ok((record + o) & ~3u) && lhu(rdram, record + o) != 0) {
+        if (record != 0 && ((record + o) & 1u) == 0 && word_ok((record + o) & ~3u) && lhu(rdram, record + o) != 0) {
             return true;
         }
     }

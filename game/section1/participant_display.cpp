@@ -31,10 +31,15 @@ bool range_ok(std::uint32_t addr, std::uint32_t len) {
     return addr != 0 && guestos::guest_range_ok(guestos::sign_extend_addr(addr), len);
 }
 
+// True when a halfword can be read at `addr`: aligned and in guest memory.
+bool half_ok(std::uint32_t addr) {
+    return (addr & 1u) == 0 && range_ok(addr, 2);
+}
+
 // Halfword i of the id list named by the word at `word`; 0 for no list.
 std::uint32_t list_id(const std::uint8_t* rdram, std::uint32_t word, std::uint32_t i) {
     const std::uint32_t list = lw(rdram, word);
-    return range_ok(list + 2 * i, 2) ? lhu(rdram, list + 2 * i) : 0u;
+    return half_ok(list + 2 * i) ? lhu(rdram, list + 2 * i) : 0u;
 }
 
 std::uint32_t image_record(std::uint32_t slot, std::uint32_t i) {

@@ -31,6 +31,11 @@ bool range_ok(std::uint32_t addr, std::uint32_t len) {
     return addr != 0 && guestos::guest_range_ok(guestos::sign_extend_addr(addr), len);
 }
 
+// True when a halfword can be read at `addr`: aligned and in guest memory.
+bool half_ok(std::uint32_t addr) {
+    return (addr & 1u) == 0 && range_ok(addr, 2);
+}
+
 // The word at `addr` when it lies in guest memory, else 0 (no list).
 std::uint32_t table_word(const std::uint8_t* rdram, std::uint32_t addr) {
     return word_ok(addr) ? lw(rdram, addr) : 0u;
@@ -38,7 +43,7 @@ std::uint32_t table_word(const std::uint8_t* rdram, std::uint32_t addr) {
 
 // Halfword p of the list at `list`; 0 for no list or a list outside guest memory.
 std::uint16_t list_half(const std::uint8_t* rdram, std::uint32_t list, std::uint32_t p) {
-    return range_ok(list + 2 * p, 2) ? lhu(rdram, list + 2 * p) : 0u;
+    return half_ok(list + 2 * p) ? lhu(rdram, list + 2 * p) : 0u;
 }
 
 // The part-slot numbers of a zero-terminated list, `limit` positions at most.
@@ -305,11 +310,11 @@ void Expansion::group_rules(std::uint32_t c0, std::uint32_t c3, std::uint32_t c6
         set_flag(sf::plain_set);
     } else {
         const std::uint32_t rec = table_word(rdram_, row + 4 * c0);
-        if (range_ok(rec + 6, 2) && lhu(rdram_, rec + 6) != 0) {
+        if (half_ok(rec + 6) && lhu(rdram_, rec + 6) != 0) {
             sh(rdram_, setup_ + se::group_51, 0);
         }
         const std::uint32_t first = table_word(rdram_, row);
-        if (range_ok(first + 0x14, 2) && lhu(rdram_, first + 0x14) != 0) {
+        if (half_ok(first + 0x14) && lhu(rdram_, first + 0x14) != 0) {
             sh(rdram_, setup_ + se::group_51 + 8, 0);
         }
     }
@@ -318,7 +323,7 @@ void Expansion::group_rules(std::uint32_t c0, std::uint32_t c3, std::uint32_t c6
          {table_word(rdram_, choice3_sets + 4 * c3), c6 != 0 ? table_word(rdram_, choice6_sets + 4 * c6) : 0u}) {
         const std::uint32_t first = table_word(rdram_, rows);
         for (const std::uint32_t off : {0x10u, 0x12u, 0x1Au, 0x20u}) {
-            if (range_ok(first + off, 2) && lhu(rdram_, first + off) != 0) {
+            if (half_ok(first + off) && lhu(rdram_, first + off) != 0) {
                 set_flag(sf::early_small_groups);
             }
         }
