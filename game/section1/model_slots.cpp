@@ -7,7 +7,8 @@
 // nodes, shadow siblings) outside the record's nodes name no node; a draw record the record pool
 // could not give (0) is never written through; the colour variant copy takes only variants that lie
 // inside the colours the part loaded, and a part without a colour block gets neither the copy nor
-// the blackout.
+// the blackout. Freed colour copies have their words cleared as well as their sizes, so a later
+// part load never frees a block twice.
 #include "tvn2/model_slots.h"
 #include "tvn2/assets.h"
 #include "tvn2/engine.h"
@@ -103,11 +104,6 @@ std::uint32_t named_node(std::uint32_t slot, std::uint32_t answer) {
         return 0;
     }
     return actor_node(slot, static_cast<std::uint32_t>(n));
-}
-
-std::uint32_t nibble_answer(std::uint8_t* rdram, GuestContext* ctx, NativeFunction fn, std::uint32_t index,
-                            std::uint32_t packed) {
-    return call(rdram, ctx, fn, index, packed);
 }
 
 } // namespace
@@ -319,7 +315,7 @@ void func_800174B8(std::uint8_t* rdram, GuestContext* ctx) {
     for (std::uint32_t j = 0; j < 3; ++j) {
         const std::uint32_t part = 22 + j;
         const std::uint32_t item = lhu(rdram, setup + sf::extra_items + 2 * j);
-        const std::uint32_t attach = named_node(slot, nibble_answer(rdram, ctx, func_800186D0, 0, item));
+        const std::uint32_t attach = named_node(slot, call(rdram, ctx, func_800186D0, 0, item));
         if (attach == 0) {
             empty_node(rdram, N(part));
             continue;
@@ -327,13 +323,13 @@ void func_800174B8(std::uint8_t* rdram, GuestContext* ctx) {
         const std::uint32_t kind = lhu(rdram, setup + sf::extra_parts + 8 * j + sf::part_kind);
         bind_part(rdram, ctx, N(part), O(part), pool, kind, attach, lw(rdram, attach + sn::first_child));
         sw(rdram, attach + sn::first_child, N(part));
-        const std::uint32_t b = named_node(slot, nibble_answer(rdram, ctx, func_800186D0, 2, item));
-        const std::uint32_t a = named_node(slot, nibble_answer(rdram, ctx, func_800186D0, 1, item));
+        const std::uint32_t b = named_node(slot, call(rdram, ctx, func_800186D0, 2, item));
+        const std::uint32_t a = named_node(slot, call(rdram, ctx, func_800186D0, 1, item));
         call(rdram, ctx, func_8000D174, N(part), O(part), b, a);
         const auto bias = static_cast<std::int32_t>(call(rdram, ctx, func_8001870C, item));
         set_record_float(rdram, N(part), dr::depth_bias, bits_of(static_cast<float>(bias)));
         const std::uint32_t placement = lhu(rdram, setup + sf::extra_placement);
-        const std::uint32_t from = named_node(slot, nibble_answer(rdram, ctx, func_8001871C, j, placement));
+        const std::uint32_t from = named_node(slot, call(rdram, ctx, func_8001871C, j, placement));
         const std::uint32_t to_record = record_of(rdram, N(part));
         if (from != 0 && record_of(rdram, from) != 0 && to_record != 0) {
             for (std::uint32_t f = 0; f < 3; ++f) {
