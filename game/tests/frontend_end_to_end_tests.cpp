@@ -161,16 +161,6 @@ void sub_overlay_init_stand_in(std::uint8_t* rdram, GuestContext* ctx) {
     call(rdram, ctx, func_8000186C, node);
 }
 
-// The view build of later work: the fixed camera on the frame's record.
-void view_build_stand_in(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t record = reg32(ctx->r4);
-    StackFrame frame(ctx, 0x30);
-    set_stack_arg(rdram, ctx, 4, 0);
-    set_stack_arg(rdram, ctx, 5, 0);
-    set_stack_arg(rdram, ctx, 6, 0);
-    call(rdram, ctx, func_8000DF88, record, 0, 0, bits_of(500.0f));
-}
-
 // A routine of later work that does nothing here; v0 = 0.
 void nothing_stand_in(std::uint8_t*, GuestContext* ctx) {
     set_result32(ctx, 0);
@@ -205,13 +195,6 @@ void stand_in_game_thread(std::uint8_t* rdram, GuestContext* ctx) {
                                   engine::overlay_elements_release,
                                   engine::scene_objects_step,
                                   engine::set_handle_volume,
-                                  later::sparkles_step,
-                                  later::stage_start,
-                                  later::stage_release,
-                                  later::stage_frame_step,
-                                  later::stage_depth_step,
-                                  later::view_start,
-                                  later::camera_path_step,
                                   later::character_records_load,
                                   later::save_image_setup,
                                   later::save_image_release,
@@ -227,7 +210,6 @@ void stand_in_game_thread(std::uint8_t* rdram, GuestContext* ctx) {
     }
     quorix::add_loaded_function(sub_overlay_init, sub_overlay_init_stand_in);
     quorix::add_loaded_function(sub_overlay_step, sub_overlay_step_stand_in);
-    quorix::add_loaded_function(later::view_build, view_build_stand_in);
 
     {
         StackFrame frame(ctx, 0x40);

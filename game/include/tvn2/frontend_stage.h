@@ -248,3 +248,12 @@ inline constexpr std::uint32_t track_end_time = 0x7FFFu;
 inline constexpr std::int32_t camera_tracks = 6;
 
 } // namespace tvn2::frontend::stage
+
+namespace tvn2::frontend::stage {
+
+// Scene data that overflows the stage's pools and tables (32 groups, the vertex and list pools,
+// 64 placements, 48 sprites, half the display-list block) is left out and reported once per
+// kind on stderr; this clears those reports (the stage start does, and tests). Game thread.
+void reset_overflow_reports();
+
+} // namespace tvn2::frontend::stage
