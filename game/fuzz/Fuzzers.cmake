@@ -116,3 +116,13 @@ tvn2_add_fuzz_target(tvn2_participant_fuzz CORPUS participant SECONDS 10 RUNS 30
 # outside the HUD records and reads past the script's block (commentary_fuzz.cpp gives the input).
 tvn2_add_fuzz_target(tvn2_commentary_fuzz CORPUS commentary SECONDS 10 RUNS 1500
     SOURCES fuzz/commentary_fuzz.cpp section5/hud_elements.cpp section1/heap.cpp)
+
+# The front-end stage and the camera path: arbitrary scene records, group descriptors, placement
+# lists, bundles and sprite tables through the scene load, frame steps, billboards and layering,
+# and arbitrary transition tables and tracks through the camera path (stage_fuzz.cpp gives the
+# input layout).
+tvn2_add_fuzz_target(tvn2_stage_fuzz CORPUS stage SECONDS 10 RUNS 3000
+    SOURCES fuzz/stage_fuzz.cpp section2/stage.cpp section2/stage_scene.cpp section2/stage_effects.cpp
+            section2/sparkles.cpp section2/stage_tint.cpp section2/screen_fills.cpp section2/spline.cpp
+            section2/camera_path.cpp section1/heap.cpp
+    LIBFUZZER_ARGS -max_len=32832)

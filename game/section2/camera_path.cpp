@@ -28,8 +28,10 @@ constexpr std::uint32_t table_limit = 4096;
 constexpr std::int32_t key_limit = 1024;
 constexpr float target_distance = 500.0f;
 
+// Table entries, track records and keys are word-aligned records (a misaligned word load traps
+// on the console); anything else counts as unreadable.
 bool readable(std::uint32_t addr, std::uint32_t bytes) {
-    return guestos::guest_range_ok(guestos::sign_extend_addr(addr), bytes);
+    return (addr & 3u) == 0 && guestos::guest_range_ok(guestos::sign_extend_addr(addr), bytes);
 }
 
 std::int32_t s32(std::uint32_t v) {

@@ -22,8 +22,10 @@ namespace {
 
 constexpr std::int32_t max_keys = spline_max_keys;
 
+// Keys are halfword pairs of a word-aligned track.
 bool keys_ok(std::uint32_t keys, std::int32_t n) {
-    return n >= 0 && guestos::guest_range_ok(guestos::sign_extend_addr(keys), 4u * static_cast<std::uint32_t>(n));
+    return n >= 0 && (keys & 3u) == 0 &&
+           guestos::guest_range_ok(guestos::sign_extend_addr(keys), 4u * static_cast<std::uint32_t>(n));
 }
 
 std::int32_t value(const std::uint8_t* rdram, std::uint32_t keys, std::int32_t k) {
@@ -35,7 +37,8 @@ std::int32_t time(const std::uint8_t* rdram, std::uint32_t keys, std::int32_t k)
 }
 
 double coefficient(const std::uint8_t* rdram, std::uint32_t result, std::int32_t k) {
-    return k >= 0 && k < max_keys ? ldf(rdram, result + 8u * static_cast<std::uint32_t>(k)) : 0.0;
+    const std::uint32_t at = result + 8u * static_cast<std::uint32_t>(k);
+    return k >= 0 && k < max_keys && word_ok(at) && word_ok(at + 4) ? ldf(rdram, at) : 0.0;
 }
 
 } // namespace
@@ -50,7 +53,7 @@ void func_800F0710(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t keys = reg32(ctx->r4);
     const auto n = static_cast<std::int32_t>(reg32(ctx->r5));
     const std::uint32_t result = reg32(ctx->r6);
-    if (!guestos::guest_range_ok(guestos::sign_extend_addr(result), 8u * max_keys)) {
+    if ((result & 3u) != 0 || !guestos::guest_range_ok(guestos::sign_extend_addr(result), 8u * max_keys)) {
         return;
     }
     guestos::fill_guest(rdram, guestos::sign_extend_addr(result), 0, 8u * max_keys);

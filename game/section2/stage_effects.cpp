@@ -158,7 +158,7 @@ void func_800ED348(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t f = s32(reg32(ctx->r6));
     DlCursor dl(rdram, reg32(ctx->r4));
     StackFrame frame(ctx, 0x20);
-    const bool loaded = effect_texture(rdram, ctx, dl, d, f);
+    const bool loaded = readable(d, sprite_bytes) && effect_texture(rdram, ctx, dl, d, f);
     dl.store();
     set_result32(ctx, loaded ? 0xFFFFFFFFu : 0);
 }
@@ -181,6 +181,9 @@ void func_800ED630(std::uint8_t* rdram, GuestContext* ctx) {
 void func_800ED790(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t e = reg32(ctx->r5);
     const std::uint32_t p = lw(rdram, e + el::placement);
+    if (!readable(p, placement_bytes) || !readable(lw(rdram, e + el::node), sn::size)) {
+        return;
+    }
     const std::int32_t kind = lhu(rdram, e + el::kind);
     std::int32_t f = frame_of(rdram, e);
     const std::int32_t x = lh(rdram, p + pl::x);
@@ -339,6 +342,9 @@ void func_800EE1C4(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t e = reg32(ctx->r5);
     const std::int32_t f = s32(reg32(ctx->r6));
     const std::uint32_t d = lw(rdram, e + el::sprite);
+    if (!readable(d, sprite_bytes)) {
+        return;
+    }
     DlCursor dl(rdram, reg32(ctx->r4));
     StackFrame frame(ctx, 0x20);
     if (effect_texture(rdram, ctx, dl, d, f)) {
@@ -353,6 +359,9 @@ void func_800EE4D8(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t e = reg32(ctx->r5);
     const std::uint32_t d = lw(rdram, e + el::sprite);
     const std::int32_t kind = lhu(rdram, e + el::kind);
+    if (!readable(d, sprite_bytes)) {
+        return;
+    }
     DlCursor dl(rdram, reg32(ctx->r4));
     StackFrame frame(ctx, 0x20);
     dl.call_list(nothing_list);

@@ -18,8 +18,14 @@
 namespace tvn2::frontend::stage::detail {
 
 // True when `bytes` from the non-zero address `addr` lie in readable guest memory.
-inline bool readable(std::uint32_t addr, std::uint32_t bytes) {
+inline bool bytes_readable(std::uint32_t addr, std::uint32_t bytes) {
     return addr != 0 && guestos::guest_range_ok(guestos::sign_extend_addr(addr), bytes);
+}
+
+// As bytes_readable for a record of words and halfwords, which must also be word-aligned (the
+// console's loads of a misaligned word trap).
+inline bool readable(std::uint32_t addr, std::uint32_t bytes) {
+    return (addr & 3u) == 0 && bytes_readable(addr, bytes);
 }
 
 // Bytes left between the stage's display-list cursor and the end of the block's half in use; 0

@@ -50,7 +50,7 @@ std::uint32_t physical_address(std::uint8_t* rdram, GuestContext* ctx, std::uint
 }
 
 std::uint32_t bundle_entry(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t bundle, std::uint32_t entry) {
-    if (!readable(bundle, 4)) {
+    if (!detail::bytes_readable(bundle, 4)) {
         return 0;
     }
     return call(rdram, ctx, func_800F1190, bundle, entry);
@@ -113,6 +113,9 @@ void func_800EC0F0(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t g = reg32(ctx->r5);
     const std::uint32_t texels = reg32(ctx->r6);
     const std::uint32_t palette = reg32(ctx->r7);
+    if (!readable(g, gr::batches)) {
+        return;
+    }
     const bool ci8 = (lhu(rdram, g + gr::flags) & gr::flag_ci8) != 0;
     const std::uint32_t w = lhu(rdram, g + gr::width);
     const std::uint32_t h = lhu(rdram, g + gr::height);
@@ -145,6 +148,9 @@ void func_800EC0F0(std::uint8_t* rdram, GuestContext* ctx) {
 void func_800EC564(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t cursor = reg32(ctx->r4);
     const std::uint32_t g = reg32(ctx->r5);
+    if (!readable(g, gr::batches) || !readable(lw(rdram, current_scene), scene_bytes)) {
+        return;
+    }
     const bool twelve = lbu(rdram, lw(rdram, current_scene) + scene::texture_layout) != 0;
     const auto where = [&](std::uint32_t number, std::uint32_t& bundle, std::uint32_t& entry) {
         bundle = twelve ? number / 12 : number >> 3;
@@ -176,13 +182,16 @@ void func_800EC73C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t cursor = reg32(ctx->r4);
     const std::uint32_t g = reg32(ctx->r5);
     const std::uint32_t vertices = reg32(ctx->r6);
+    if (!readable(g, gr::batches)) {
+        return;
+    }
     StackFrame frame(ctx, 0x20);
     if ((lhu(rdram, g + gr::flags) & gr::flag_no_texture) == 0) {
         call(rdram, ctx, func_800EC564, cursor, g);
     }
     const std::uint32_t count = lhu(rdram, g + gr::triangles);
     const std::uint32_t tris = bundle_entry(rdram, ctx, lw(rdram, scene_bundle), lhu(rdram, g + gr::triangle_entry));
-    if (!readable(tris, 4u * count)) {
+    if (!detail::bytes_readable(tris, 4u * count) || !detail::bytes_readable(g + gr::batches, 2u * count + 2u)) {
         return;
     }
     DlCursor dl(rdram, cursor);
@@ -334,7 +343,7 @@ void func_800EE63C(std::uint8_t* rdram, GuestContext* ctx) {
         }
         sw(rdram, slot + group_slot::vertices, vertex_at);
         const std::uint32_t source = bundle_entry(rdram, ctx, lw(rdram, scene_bundle), lhu(rdram, grp + gr::vertex_entry));
-        if (readable(source, vertex_bytes) && readable(vertex_at, vertex_bytes)) {
+        if (detail::bytes_readable(source, vertex_bytes) && readable(vertex_at, vertex_bytes)) {
             guestos::copy_guest_to_guest(rdram, guestos::sign_extend_addr(vertex_at), guestos::sign_extend_addr(source),
                                          vertex_bytes);
         }

@@ -29,8 +29,8 @@ void set_channel(std::uint8_t* rdram, std::uint32_t i, std::int32_t v) {
 }
 
 bool pair_ok(std::uint32_t sequence, std::int32_t index) {
-    return index >= 0 &&
-           guestos::guest_range_ok(guestos::sign_extend_addr(sequence + 2u * static_cast<std::uint32_t>(index)), 4);
+    const std::uint32_t pair = sequence + 2u * static_cast<std::uint32_t>(index);
+    return index >= 0 && (pair & 3u) == 0 && guestos::guest_range_ok(guestos::sign_extend_addr(pair), 4);
 }
 
 // Key of pair `index` (halfwords), following a jump pair once; 0 when the pair cannot be read.
