@@ -67,9 +67,8 @@ std::uint32_t call(std::uint8_t* rdram, NativeFunction fn, std::vector<std::uint
         if (i < 4) {
             ctx.r[4 + i] = sign_extend32(args[i]);
         } else {
-            guestos::store_u32(rdram,
-                               guestos::sign_extend_addr(stack_top + 16u + 4u * static_cast<std::uint32_t>(i - 4)),
-                               args[i]);
+            guestos::store_u32(
+                rdram, guestos::sign_extend_addr(stack_top + 16u + 4u * static_cast<std::uint32_t>(i - 4)), args[i]);
         }
     }
     fn(rdram, &ctx);
@@ -90,7 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
         return 0;
     }
     std::uint8_t* rdram = region().base();
-    auto put = [rdram](std::uint32_t addr, std::uint32_t v) { guestos::store_u32(rdram, guestos::sign_extend_addr(addr), v); };
+    auto put = [rdram](std::uint32_t addr, std::uint32_t v) {
+        guestos::store_u32(rdram, guestos::sign_extend_addr(addr), v);
+    };
     auto get = [rdram](std::uint32_t addr) { return guestos::load_u32(rdram, guestos::sign_extend_addr(addr)); };
     auto put16 = [rdram](std::uint32_t addr, std::uint32_t v) {
         guestos::store_u16(rdram, guestos::sign_extend_addr(addr), static_cast<std::uint16_t>(v));
@@ -123,8 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     }
     guestos::copy_to_guest(rdram, guestos::sign_extend_addr(sprites), h + 64, std::min<std::size_t>(data_size, 0x100));
     if (be16(h + 60) != 0) {
-        guestos::copy_guest_to_guest(rdram, guestos::sign_extend_addr(sprites), guestos::sign_extend_addr(at(be16(h + 60))),
-                                     0x100);
+        guestos::copy_guest_to_guest(rdram, guestos::sign_extend_addr(sprites),
+                                     guestos::sign_extend_addr(at(be16(h + 60))), 0x100);
     }
     put(scene_bundle, at(be16(h + 36)));
     for (std::uint32_t k = 0; k < texture_bundle_count; ++k) {
@@ -218,9 +219,9 @@ std::vector<std::vector<std::uint8_t>> quorix_fuzz_seeds() {
     s[d + 0x154] = 3;
     s[d + 0x156] = 3;
     s[d + 0x157] = 1;
-    const std::uint8_t placements[] = {0, 1, 0, 0, 0, 4, 0, 10, 0, 20, 0, 30, 0, 0, 0, 90,
-                                       2, 1, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                       5, 1, 0x80, 0, 0x20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const std::uint8_t placements[] = {0, 1, 0,    0, 0,    4, 0, 10, 0, 20, 0, 30, 0, 0, 0, 90,
+                                       2, 1, 0x80, 0, 0,    0, 0, 0,  0, 0,  0, 0,  0, 0, 0, 0,
+                                       5, 1, 0x80, 0, 0x20, 0, 0, 0,  0, 0,  0, 0,  0, 0, 0, 0};
     std::copy(std::begin(placements), std::end(placements), s.begin() + d + 0x200);
     const std::uint8_t bundle[] = {2, 0, 0, 0, 0, 0, 0, 12, 0, 0, 0, 20, 0, 1, 2, 0, 0, 1, 2, 1};
     std::copy(std::begin(bundle), std::end(bundle), s.begin() + d + 0x400);

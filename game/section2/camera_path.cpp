@@ -366,15 +366,14 @@ void func_800F3894(std::uint8_t* rdram, GuestContext* ctx) {
 void func_800F38E8(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t m = reg32(ctx->r4);
     const std::uint32_t angles[3] = {0, 0, 0};
-    const std::uint32_t target[3] = {lw(rdram, view_target), lw(rdram, view_target + 4),
-                                     lw(rdram, view_target + 8)};
+    const std::uint32_t target[3] = {lw(rdram, view_target), lw(rdram, view_target + 4), lw(rdram, view_target + 8)};
     StackFrame frame(ctx, 0x28);
     place(rdram, ctx, m, angles, target);
 }
 
 // Publishes f12, f14, a2, a3, sp+16, sp+20 into C0..C5.
 void func_800F3944(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t v[6] = {fpr_u32(ctx, 12), fpr_u32(ctx, 14), reg32(ctx->r6),
+    const std::uint32_t v[6] = {fpr_u32(ctx, 12), fpr_u32(ctx, 14),   reg32(ctx->r6),
                                 reg32(ctx->r7),   arg(rdram, ctx, 4), arg(rdram, ctx, 5)};
     for (std::int32_t t = 0; t < camera_tracks; ++t) {
         sw(rdram, track_word(camera_published, t), v[t]);
@@ -416,9 +415,8 @@ void func_800F39AC(std::uint8_t* rdram, GuestContext* ctx) {
         const float dz = lwf(rdram, camera_look_at + 8) - f32_from_bits(position[2]);
         const float h = call_f12(rdram, ctx, func_80030A80, dx * dx + dz * dz);
         const auto dir = [&](float a, float b) {
-            return static_cast<std::int32_t>(
-                call(rdram, ctx, func_800F0A90, static_cast<std::uint32_t>(trunc_s32(a)),
-                     static_cast<std::uint32_t>(trunc_s32(b))));
+            return static_cast<std::int32_t>(call(rdram, ctx, func_800F0A90, static_cast<std::uint32_t>(trunc_s32(a)),
+                                                  static_cast<std::uint32_t>(trunc_s32(b))));
         };
         const float ax = static_cast<float>(ldf(rdram, camera_k1) * static_cast<double>(dir(dy, h)));
         const float ay = static_cast<float>(ldf(rdram, camera_k2) * static_cast<double>(dir(dx, dz)));
@@ -441,11 +439,11 @@ void func_800F39AC(std::uint8_t* rdram, GuestContext* ctx) {
         swf(rdram, camera_published + 20, 0.0f);
     }
     const std::uint32_t eye[3] = {lw(rdram, view_eye), lw(rdram, view_eye + 4), lw(rdram, view_eye + 8)};
-    const std::uint32_t target[3] = {lw(rdram, view_target), lw(rdram, view_target + 4),
-                                     lw(rdram, view_target + 8)};
+    const std::uint32_t target[3] = {lw(rdram, view_target), lw(rdram, view_target + 4), lw(rdram, view_target + 8)};
     const std::int32_t fov = s32(lw(rdram, camera_field_of_view));
     if (fov == 33) {
-        const float roll = static_cast<float>(ldf(rdram, camera_k3) * static_cast<double>(lwf(rdram, camera_published + 20)));
+        const float roll =
+            static_cast<float>(ldf(rdram, camera_k3) * static_cast<double>(lwf(rdram, camera_published + 20)));
         set_stack_arg(rdram, ctx, 4, eye[2]);
         set_stack_arg(rdram, ctx, 5, target[0]);
         set_stack_arg(rdram, ctx, 6, target[1]);

@@ -75,7 +75,7 @@ void quad(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t cursor, const st
 // A scene node set up for the stage: kind, the template vertices and the empty list, one draw
 // record entered in the DrawTable, parent P and the record's depth bias.
 void set_up_node(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t node, std::uint32_t kind, std::uint32_t parent,
-                float bias) {
+                 float bias) {
     set_stack_arg(rdram, ctx, 4, 0);
     call(rdram, ctx, func_80001800, node, kind, 0, 0);
     sw(rdram, node + sn::vertices, vertex_template);
@@ -131,7 +131,8 @@ void func_800EAB34(std::uint8_t* rdram, GuestContext* ctx) {
     dl.append(0xFA000000u, static_cast<std::uint32_t>(value) & 0xFFu);
     dl.pipe_sync();
     const std::int32_t k = 2 * (value / 256);
-    const std::int32_t top = std::min<std::int32_t>(lbu(rdram, letterbox_table + static_cast<std::uint32_t>(k)), last_row);
+    const std::int32_t top =
+        std::min<std::int32_t>(lbu(rdram, letterbox_table + static_cast<std::uint32_t>(k)), last_row);
     full_width_bands(dl, 0, top);
     dl.pipe_sync();
     const std::int32_t bottom = lbu(rdram, letterbox_table + static_cast<std::uint32_t>(k + 1));
@@ -281,8 +282,8 @@ void func_800EB510(std::uint8_t* rdram, GuestContext* ctx) {
             const std::uint32_t blocks[2] = {quad_blocks[0] + odd, quad_blocks[1] + odd};
             for (int b = 0; b < 2; ++b) {
                 const std::uint32_t l = s + lists[b];
-                const std::uint32_t words[10] = {0xE7000000u, 0, 0xFA000000u, 0, 0x01004008u, blocks[b],
-                                                 0xDE000000u, sparkle_quad_list, 0xDF000000u, 0};
+                const std::uint32_t words[10] = {0xE7000000u, 0,           0xFA000000u,       0,           0x01004008u,
+                                                 blocks[b],   0xDE000000u, sparkle_quad_list, 0xDF000000u, 0};
                 for (std::uint32_t w = 0; w < 10; ++w) {
                     sw(rdram, l + 4 * w, words[w]);
                 }

@@ -215,7 +215,8 @@ void func_800E6E60(std::uint8_t* rdram, GuestContext* ctx) {
         ++count;
     }
     const std::int32_t depth = count == 0 ? 0x7FFFFFFF : div_s32(sum, count);
-    call(rdram, ctx, func_800F0548, static_cast<std::uint32_t>(depth), static_cast<std::uint32_t>(lh(rdram, depth_mode_half)));
+    call(rdram, ctx, func_800F0548, static_cast<std::uint32_t>(depth),
+         static_cast<std::uint32_t>(lh(rdram, depth_mode_half)));
 
     store_u64(rdram, shell_prev_time_us, load_u64(rdram, shell_time_us));
     call(rdram, ctx, func_80003330);

@@ -320,8 +320,8 @@ void func_800EFB88(std::uint8_t* rdram, GuestContext* ctx) {
         const std::int32_t o = (flags & 0xFu) == g ? div_s32(mul_s32(amplitude, s), 64) : 0;
         const std::int32_t base = lh(rdram, pl_at + pl::pitch);
         const std::int32_t pitch = base != 0 ? o + base : -o;
-        position_matrix(rdram, ctx, pool_node(rdram, k) + sn::local_matrix, 0, bits_of(static_cast<float>(pitch)), 0, 1.0f,
-                        bits_of(static_cast<float>(lh(rdram, pl_at + pl::x))),
+        position_matrix(rdram, ctx, pool_node(rdram, k) + sn::local_matrix, 0, bits_of(static_cast<float>(pitch)), 0,
+                        1.0f, bits_of(static_cast<float>(lh(rdram, pl_at + pl::x))),
                         bits_of(static_cast<float>(lh(rdram, pl_at + pl::x + 2))),
                         bits_of(static_cast<float>(lh(rdram, pl_at + pl::x + 4))));
     }
@@ -351,8 +351,8 @@ void func_800EFCE8(std::uint8_t* rdram, GuestContext* ctx) {
             position_matrix(rdram, ctx, s + sn::local_matrix, 0, 0, 0, 0.3f, 0, 0, 0);
         }
         const std::uint32_t sc = lw(rdram, current_scene);
-        const float scale = lwf(rdram, growth) * static_cast<float>(readable(sc, scene_bytes) ? lhu(rdram, sc + scene::scale) : 0) /
-                            2048.0f;
+        const float scale = lwf(rdram, growth) *
+                            static_cast<float>(readable(sc, scene_bytes) ? lhu(rdram, sc + scene::scale) : 0) / 2048.0f;
         const float pitch =
             static_cast<float>(static_cast<double>(lwf(rdram, pose_angles + 4)) + ldf(rdram, pitch_drift) * drift);
         position_matrix(rdram, ctx, r + sn::local_matrix, lw(rdram, pose_angles), bits_of(pitch),

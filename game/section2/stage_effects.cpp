@@ -238,7 +238,8 @@ void func_800ED790(std::uint8_t* rdram, GuestContext* ctx) {
                 request_sound(rdram, 0x411);
                 tint_up(rdram, ctx, 0x10, 0x10, 0x10);
             }
-            dl.nested([&](std::uint32_t word) { call(rdram, ctx, func_800ED630, word, static_cast<std::uint32_t>(d)); });
+            dl.nested(
+                [&](std::uint32_t word) { call(rdram, ctx, func_800ED630, word, static_cast<std::uint32_t>(d)); });
         }
         break;
     }
@@ -330,8 +331,7 @@ void func_800ED790(std::uint8_t* rdram, GuestContext* ctx) {
             draw_effect(rdram, ctx, dl, effect_kind9, f);
         }
         break;
-    default:
-        break;
+    default: break;
     }
     dl.store();
 }
@@ -442,8 +442,9 @@ void func_800EF234(std::uint8_t* rdram, GuestContext* ctx) {
             sw(rdram, node + sn::display_list, nothing_list);
         } else {
             sw(rdram, node + sn::display_list, lw(rdram, dl_cursor));
-            const std::uint32_t slot = group_slots + group_slot_bytes * std::min<std::uint32_t>(lbu(rdram, p + pl::first),
-                                                                                             group_slot_count - 1);
+            const std::uint32_t slot =
+                group_slots +
+                group_slot_bytes * std::min<std::uint32_t>(lbu(rdram, p + pl::first), group_slot_count - 1);
             call(rdram, ctx, func_800ECFFC, dl_cursor, 0, slot);
         }
     }

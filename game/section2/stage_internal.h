@@ -82,11 +82,13 @@ inline std::atomic<bool>* overflow_reported() {
 // left out (not loaded, or drawn as nothing).
 inline void report_overflow(Overflow what) {
     std::atomic<bool>* reported = overflow_reported();
-    static const char* const text[] = {
-        "more than 32 model groups",        "more vertices than the 0x2000-byte vertex pool holds",
-        "more group lists than the 0x1000-byte list pool holds", "more than 64 placements",
-        "more than 48 sprites",             "more display lists than half the 0x2800-byte list block holds",
-        "an asset file number outside 1..13090"};
+    static const char* const text[] = {"more than 32 model groups",
+                                       "more vertices than the 0x2000-byte vertex pool holds",
+                                       "more group lists than the 0x1000-byte list pool holds",
+                                       "more than 64 placements",
+                                       "more than 48 sprites",
+                                       "more display lists than half the 0x2800-byte list block holds",
+                                       "an asset file number outside 1..13090"};
     if (!reported[static_cast<int>(what)].exchange(true)) {
         std::fprintf(stderr, "[jtn] front-end stage: the scene data has %s; the rest is left out\n",
                      text[static_cast<int>(what)]);

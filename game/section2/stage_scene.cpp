@@ -200,8 +200,7 @@ void func_800EC73C(std::uint8_t* rdram, GuestContext* ctx) {
     for (std::uint32_t i = 0; i < count;) {
         if (i == lbu(rdram, batch + 1)) {
             const std::uint32_t n = lbu(rdram, batch);
-            dl.append(0x01000000u | n << 12 | (n & 0x7Fu) << 1,
-                      physical_address(rdram, ctx, vertices + 16u * loaded));
+            dl.append(0x01000000u | n << 12 | (n & 0x7Fu) << 1, physical_address(rdram, ctx, vertices + 16u * loaded));
             loaded += n;
             batch += 2;
         }
@@ -282,7 +281,8 @@ void func_800EE63C(std::uint8_t* rdram, GuestContext* ctx) {
     sw(rdram, restart_word, 1);
     call(rdram, ctx, func_80003330);
 
-    const std::uint32_t bundles = std::min<std::uint32_t>(lbu(rdram, record + scene::texture_bundles), texture_bundle_count);
+    const std::uint32_t bundles =
+        std::min<std::uint32_t>(lbu(rdram, record + scene::texture_bundles), texture_bundle_count);
     for (std::uint32_t k = 0; k < texture_bundle_count; ++k) {
         const std::uint32_t slot = texture_bundle_slots + 4 * k;
         if (k >= bundles) {
@@ -342,7 +342,8 @@ void func_800EE63C(std::uint8_t* rdram, GuestContext* ctx) {
             continue;
         }
         sw(rdram, slot + group_slot::vertices, vertex_at);
-        const std::uint32_t source = bundle_entry(rdram, ctx, lw(rdram, scene_bundle), lhu(rdram, grp + gr::vertex_entry));
+        const std::uint32_t source =
+            bundle_entry(rdram, ctx, lw(rdram, scene_bundle), lhu(rdram, grp + gr::vertex_entry));
         if (detail::bytes_readable(source, vertex_bytes) && readable(vertex_at, vertex_bytes)) {
             guestos::copy_guest_to_guest(rdram, guestos::sign_extend_addr(vertex_at), guestos::sign_extend_addr(source),
                                          vertex_bytes);
@@ -384,7 +385,7 @@ void func_800EE63C(std::uint8_t* rdram, GuestContext* ctx) {
             set_bias(rdram, node,
                      (flags & pl::bias_front) != 0  ? 20000.0f
                      : (flags & pl::bias_back) != 0 ? -20000.0f
-                                                     : static_cast<float>(static_cast<std::int32_t>(second) * 1024));
+                                                    : static_cast<float>(static_cast<std::int32_t>(second) * 1024));
             detail::write_model_list(rdram, ctx, p, node, first);
         } else {
             const std::uint32_t e = elements + element_bytes * lw(rdram, element_count);
@@ -401,7 +402,8 @@ void func_800EE63C(std::uint8_t* rdram, GuestContext* ctx) {
             sw(rdram, e + element::sprite, descriptor);
             sh(rdram, e + element::frame, (second & pl::switchable) != 0 ? 0xFFFF : 0);
             sw(rdram, node + sn::vertices, lw(rdram, descriptor + sprite::vertices));
-            sb(rdram, node + sn::vertex_count, static_cast<std::uint8_t>(lhu(rdram, descriptor + sprite::vertex_count)));
+            sb(rdram, node + sn::vertex_count,
+               static_cast<std::uint8_t>(lhu(rdram, descriptor + sprite::vertex_count)));
             sb(rdram, node + sn::light_tint, 0);
             if (detail::dl_room(rdram) < detail::sprite_list_bound) {
                 report_overflow(Overflow::display_lists);
@@ -411,11 +413,11 @@ void func_800EE63C(std::uint8_t* rdram, GuestContext* ctx) {
                 call(rdram, ctx, func_800EE4D8, dl_cursor, e);
             }
             set_bias(rdram, node,
-                     (second & 0x8000u) != 0             ? 0.0f
-                     : (second & 0x3000u) == 0x1000u     ? -512.0f
-                     : (second & 0x2080u) == 0x2080u     ? -32.0f
-                     : (second & pl::switchable) != 0    ? 0.0f
-                                                         : -256.0f);
+                     (second & 0x8000u) != 0          ? 0.0f
+                     : (second & 0x3000u) == 0x1000u  ? -512.0f
+                     : (second & 0x2080u) == 0x2080u  ? -32.0f
+                     : (second & pl::switchable) != 0 ? 0.0f
+                                                      : -256.0f);
             sw(rdram, element_count, lw(rdram, element_count) + 1);
         }
         set_stack_arg(rdram, ctx, 4, bits_of(1.0f));
@@ -423,7 +425,8 @@ void func_800EE63C(std::uint8_t* rdram, GuestContext* ctx) {
         set_stack_arg(rdram, ctx, 6, bits_of(static_cast<float>(lh(rdram, p + pl::x + 2))));
         set_stack_arg(rdram, ctx, 7, bits_of(static_cast<float>(lh(rdram, p + pl::x + 4))));
         call(rdram, ctx, func_80031C90, node + sn::local_matrix, bits_of(0.0f),
-             bits_of(static_cast<float>(lh(rdram, p + pl::pitch))), bits_of(static_cast<float>(lh(rdram, p + pl::heading))));
+             bits_of(static_cast<float>(lh(rdram, p + pl::pitch))),
+             bits_of(static_cast<float>(lh(rdram, p + pl::heading))));
         sb(rdram, node + sn::kind, static_cast<std::uint8_t>(lbu(rdram, node + sn::kind) & ~sn::never_drawn));
         call(rdram, ctx, func_800018D4, node,
              static_cast<std::uint32_t>(static_cast<std::int8_t>(lbu(rdram, node + sn::vertex_count))));

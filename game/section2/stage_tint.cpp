@@ -117,7 +117,8 @@ void func_800ECCC8(std::uint8_t* rdram, GuestContext* ctx) {
                 set_stack_arg(rdram, ctx, 8, bottom);
                 call(rdram, ctx, func_800F2C58, word, texels, 1, 64);
             });
-            dl.append(0x07000000u | (4 * s) << 16 | (4 * s + 2) << 8 | (4 * s + 6), (4 * s) << 16 | (4 * s + 6) << 8 | (4 * s + 4));
+            dl.append(0x07000000u | (4 * s) << 16 | (4 * s + 2) << 8 | (4 * s + 6),
+                      (4 * s) << 16 | (4 * s + 6) << 8 | (4 * s + 4));
         }
     } else {
         dl.append(0xF0000000u, 0x0703C000u);
@@ -157,13 +158,15 @@ void func_800ECFFC(std::uint8_t* rdram, GuestContext* ctx) {
         if (counter != 0 && next != 0) {
             dl.nested([&](std::uint32_t word) { call(rdram, ctx, func_800ECCC8, word, next); });
             const std::int32_t duration =
-                pair_ok(sequence, index) ? lh(rdram, sequence + 2u * static_cast<std::uint32_t>(index) + 2u) & 0xFFF : 0;
+                pair_ok(sequence, index) ? lh(rdram, sequence + 2u * static_cast<std::uint32_t>(index) + 2u) & 0xFFF
+                                         : 0;
             const std::int32_t alpha = 0xFF - div_s32(mul_s32(counter, 0xFF), duration);
-            dl.nested([&](std::uint32_t word) { call(rdram, ctx, func_800ECA2C, word, static_cast<std::uint32_t>(alpha)); });
+            dl.nested(
+                [&](std::uint32_t word) { call(rdram, ctx, func_800ECA2C, word, static_cast<std::uint32_t>(alpha)); });
         }
-        const std::uint32_t current = pair_ok(sequence, index)
-                                          ? lookup(rdram, ctx, lh(rdram, sequence + 2u * static_cast<std::uint32_t>(index)))
-                                          : 0;
+        const std::uint32_t current =
+            pair_ok(sequence, index) ? lookup(rdram, ctx, lh(rdram, sequence + 2u * static_cast<std::uint32_t>(index)))
+                                     : 0;
         if (current != 0) {
             dl.nested([&](std::uint32_t word) { call(rdram, ctx, func_800ECCC8, word, current); });
         }

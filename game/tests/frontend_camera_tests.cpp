@@ -153,9 +153,14 @@ std::int32_t reference_direction(std::int32_t x, std::int32_t y) {
 TEST_F(CameraPath, DirectionsOfTheAxesDiagonalsAndBetween) {
     struct Case {
         std::int32_t x, y, expected;
-    } cases[] = {{0, 0, -1},   {0, 5, 0},      {0, -5, 2048},
-                 {3, 0, 1024}, {-3, 0, 3072},  {1, 1, reference_direction(1, 1)},
-                 {-1, -1, reference_direction(-1, -1)}, {1, -1, reference_direction(1, -1)}};
+    } cases[] = {{0, 0, -1},
+                 {0, 5, 0},
+                 {0, -5, 2048},
+                 {3, 0, 1024},
+                 {-3, 0, 3072},
+                 {1, 1, reference_direction(1, 1)},
+                 {-1, -1, reference_direction(-1, -1)},
+                 {1, -1, reference_direction(1, -1)}};
     for (const Case& c : cases) {
         EXPECT_EQ(direction(c.x, c.y), c.expected) << c.x << ", " << c.y;
     }
@@ -254,8 +259,8 @@ TEST_F(CameraPath, JumpsAndRefusedStarts) {
     swf(rdram, camera_values, 1.0f);
     EXPECT_EQ(run(func_800F3594, {4, 4}), -1); // already there: nothing changes
     EXPECT_FLOAT_EQ(value(0), 1.0f);
-    EXPECT_EQ(run(func_800F3424, {9}), 0);      // nothing ends at 9
-    EXPECT_EQ(run(func_800F3594, {4, 6}), -1);  // three keys: a jump to 6 instead
+    EXPECT_EQ(run(func_800F3424, {9}), 0);     // nothing ends at 9
+    EXPECT_EQ(run(func_800F3594, {4, 6}), -1); // three keys: a jump to 6 instead
     EXPECT_EQ(read_u32(camera_jump_position), 6u);
     EXPECT_FLOAT_EQ(value(1), 30.0f);
     EXPECT_EQ(state(1), 0);
@@ -286,13 +291,12 @@ TEST_F(CameraPath, TheFirstPublishingStepAfterAStartSnapshotsTheLookAngles) {
 TEST_F(CameraPath, LookAnglesHoldWithinThreeDegreesThenTrailByThree) {
     write_u32(camera_look_blend, 256);
     struct Case {
-        float look;      // L1 before the build
-        float qx, qz;    // look-at point, the camera at the origin
-        float expected;  // L1 after
+        float look;     // L1 before the build
+        float qx, qz;   // look-at point, the camera at the origin
+        float expected; // L1 after
     } cases[] = {
-        {2.0f, 0, 1000, 2.0f},       {-3.0f, 0, 1000, -3.0f},   {5.0f, 0, 1000, 3.0f},
-        {-10.0f, 0, 1000, -3.0f},    {85.0f, 1000, 0, 87.0f},   {179.0f, 0, -1000, 179.0f},
-        {-179.0f, 0, -1000, -179.0f}, {-170.0f, 0, -1000, 183.0f},
+        {2.0f, 0, 1000, 2.0f},   {-3.0f, 0, 1000, -3.0f},    {5.0f, 0, 1000, 3.0f},        {-10.0f, 0, 1000, -3.0f},
+        {85.0f, 1000, 0, 87.0f}, {179.0f, 0, -1000, 179.0f}, {-179.0f, 0, -1000, -179.0f}, {-170.0f, 0, -1000, 183.0f},
     };
     for (const Case& c : cases) {
         swf(rdram, camera_look + 4, c.look);

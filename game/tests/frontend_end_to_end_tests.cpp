@@ -4,13 +4,13 @@
 // cache's ageing pass; the real frame thread, scheduler, gfx thread and a list-walking renderer
 // carry the frames. The asset files (the font, the character table, the image) are read from the
 // ROM by the real asset routines; the routines of later work are recording stand-ins.
-#include "support/runtime_boot_fixture.h"
 #include "support/frontend_fixtures.h"
+#include "support/runtime_boot_fixture.h"
 #include "support/stage_fixtures.h"
 #include "support/text_fixtures.h"
 
-#include "tvn2/frame_system.h"
 #include "tvn2/camera.h"
+#include "tvn2/frame_system.h"
 #include "tvn2/frontend.h"
 #include "tvn2/frontend_stage.h"
 #include "tvn2/game_functions.h"
@@ -157,10 +157,10 @@ struct StageFrame {
     std::int32_t scene = 0;
     float growth = 0;
     int live_sparkles = 0;
-    std::uint32_t pool_list = 0;   // pool node 0's display list
+    std::uint32_t pool_list = 0;    // pool node 0's display list
     std::uint32_t sparkle_list = 0; // the first live sparkle's, 0 for none
-    float track_x = 0;             // published C0
-    float eye_x = 0;               // the main segment's CameraEye x of the last view
+    float track_x = 0;              // published C0
+    float eye_x = 0;                // the main segment's CameraEye x of the last view
     std::uint32_t texture_bundle = 0;
 };
 std::vector<StageFrame> stage_frames;
@@ -350,9 +350,10 @@ protected:
                   tvn2_test::synthetic_scene::first_texture_file + scene_file_base);
         write_u16(st::image_ranges, 0);
         const std::pair<std::uint32_t, double> doubles[] = {
-            {st::growth_step, 0.25}, {st::growth_limit, 0.9},  {st::shrink_step, 0.4},   {st::phase_scale, 1.0},
-            {st::phase_base, 0.1},   {st::fade_low, 0.3},      {st::fade_high, 0.7},     {st::fade_scale, 300.0},
-            {st::sparkle_size_scale, 0.01}, {st::ellipse_angle3, 0.0245}, {st::quad_radius, 10.0}};
+            {st::growth_step, 0.25},      {st::growth_limit, 0.9}, {st::shrink_step, 0.4},
+            {st::phase_scale, 1.0},       {st::phase_base, 0.1},   {st::fade_low, 0.3},
+            {st::fade_high, 0.7},         {st::fade_scale, 300.0}, {st::sparkle_size_scale, 0.01},
+            {st::ellipse_angle3, 0.0245}, {st::quad_radius, 10.0}};
         for (const auto& [at, v] : doubles) {
             write_f64(at, v);
         }
@@ -380,7 +381,6 @@ protected:
         observed = done.get();
         return true;
     }
-
 };
 
 bool has_image(const std::vector<DlCommand>& l) {
@@ -472,7 +472,8 @@ TEST_F(FrontEndEndToEnd, TheStageLoadsGrowsShrinksAndUnloadsItsSceneUnderTheCame
     int sparkles_drawn = 0;
     for (int k = 2; k < unload_request_step; ++k) {
         pool_drawn += drawn_in_some_frame(stage_frames[k].pool_list) ? 1 : 0;
-        sparkles_drawn += stage_frames[k].sparkle_list != 0 && drawn_in_some_frame(stage_frames[k].sparkle_list) ? 1 : 0;
+        sparkles_drawn +=
+            stage_frames[k].sparkle_list != 0 && drawn_in_some_frame(stage_frames[k].sparkle_list) ? 1 : 0;
     }
     EXPECT_GT(pool_drawn, 0);
     EXPECT_GT(sparkles_drawn, 0);

@@ -130,16 +130,11 @@ TEST_F(FrontEndShell, APassRunsSetUpFramesReleasesAndTeardownInOrder) {
 
     using namespace engine;
     using namespace later;
-    const std::vector<RecordedCall> setup = {recorded(animation_table_start),
-                                             recorded(music_step, 0xFFFFFFFFu),
-                                             recorded(data_start),
-                                             recorded(save_image_setup),
-                                             recorded(character_records_load),
-                                             recorded(sub_overlay_init),
-                                             recorded(scene_sprites_start, 1),
-                                             recorded(streaming_start),
-                                             recorded(save_scene_setup),
-                                             recorded(overlay_elements_start)};
+    const std::vector<RecordedCall> setup = {
+        recorded(animation_table_start),  recorded(music_step, 0xFFFFFFFFu), recorded(data_start),
+        recorded(save_image_setup),       recorded(character_records_load),  recorded(sub_overlay_init),
+        recorded(scene_sprites_start, 1), recorded(streaming_start),         recorded(save_scene_setup),
+        recorded(overlay_elements_start)};
     std::vector<RecordedCall> all; // the text system's asset reads left out
     for (const RecordedCall& c : fakes().calls()) {
         if (c.vram != asset_lookup_vram && c.vram != asset_load_vram) {
@@ -158,14 +153,15 @@ TEST_F(FrontEndShell, APassRunsSetUpFramesReleasesAndTeardownInOrder) {
     // Five frames built, the sixth step ends the pass: the stage stepped five times.
     EXPECT_EQ(fakes().calls_to(model_step).size(), 5u);
     EXPECT_EQ(read_u32(stage::parity), 1u);
-    EXPECT_EQ(calls_among({sub_overlay_exit, save_image_release, data_release, actor_release,
-                           overlay_elements_release, streaming_stop, effect_objects_release, scene_objects_release,
-                           save_scene_teardown, scene_sprites_release}),
-              (std::vector<RecordedCall>{
-                  recorded(sub_overlay_exit), recorded(save_image_release), recorded(data_release), recorded(actor_release, 0), recorded(actor_release, 1),
-                  recorded(actor_release, 2), recorded(actor_release, 3), recorded(overlay_elements_release),
-                  recorded(streaming_stop), recorded(effect_objects_release), recorded(scene_objects_release),
-                  recorded(save_scene_teardown), recorded(scene_sprites_release)}));
+    EXPECT_EQ(calls_among({sub_overlay_exit, save_image_release, data_release, actor_release, overlay_elements_release,
+                           streaming_stop, effect_objects_release, scene_objects_release, save_scene_teardown,
+                           scene_sprites_release}),
+              (std::vector<RecordedCall>{recorded(sub_overlay_exit), recorded(save_image_release),
+                                         recorded(data_release), recorded(actor_release, 0), recorded(actor_release, 1),
+                                         recorded(actor_release, 2), recorded(actor_release, 3),
+                                         recorded(overlay_elements_release), recorded(streaming_stop),
+                                         recorded(effect_objects_release), recorded(scene_objects_release),
+                                         recorded(save_scene_teardown), recorded(scene_sprites_release)}));
     EXPECT_EQ(fakes().calls_to(sub_overlay_step).size(), 6u);
     EXPECT_EQ(read_u32(shell_frame_counter), 6u);
     EXPECT_EQ(read_u32(frames_submitted), 5u);

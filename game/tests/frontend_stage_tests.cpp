@@ -54,11 +54,13 @@ protected:
         tvn2_test::put_camera_constants(rdram);
         // The overlay's doubles at values that show their meaning.
         const std::pair<std::uint32_t, double> doubles[] = {
-            {growth_step, 0.25},   {growth_limit, 0.9},   {shrink_step, 0.4},     {size_per_mode, 0.5},
-            {pitch_drift, 0.1},    {fade_low, 0.3},       {fade_offset, 0.1},     {fade_high, 0.7},
-            {fade_tail, 0.3},      {fade_scale, 300.0},   {spin_scale, 1.0 / 1024}, {phase_scale, 1.0},
-            {phase_base, 0.1},     {sparkle_size_scale, 0.01}, {line_spread, 0.01}, {ellipse_angle3, 0.0245},
-            {ellipse_angle, 0.0245}, {quad_deg_to_rad, tvn2_test::test_pi / 180}, {quad_radius, 10.0}};
+            {growth_step, 0.25},      {growth_limit, 0.9},        {shrink_step, 0.4},
+            {size_per_mode, 0.5},     {pitch_drift, 0.1},         {fade_low, 0.3},
+            {fade_offset, 0.1},       {fade_high, 0.7},           {fade_tail, 0.3},
+            {fade_scale, 300.0},      {spin_scale, 1.0 / 1024},   {phase_scale, 1.0},
+            {phase_base, 0.1},        {sparkle_size_scale, 0.01}, {line_spread, 0.01},
+            {ellipse_angle3, 0.0245}, {ellipse_angle, 0.0245},    {quad_deg_to_rad, tvn2_test::test_pi / 180},
+            {quad_radius, 10.0}};
         for (const auto& [at, v] : doubles) {
             write_f64(at, v);
         }
@@ -87,7 +89,8 @@ protected:
     std::vector<DlCommand> list(std::uint32_t at, std::size_t max = 64) const {
         std::vector<DlCommand> out;
         for (std::size_t i = 0; i < max; ++i) {
-            const DlCommand c{read_u32(at + 8 * static_cast<std::uint32_t>(i)), read_u32(at + 8 * static_cast<std::uint32_t>(i) + 4)};
+            const DlCommand c{read_u32(at + 8 * static_cast<std::uint32_t>(i)),
+                              read_u32(at + 8 * static_cast<std::uint32_t>(i) + 4)};
             out.push_back(c);
             if (c.opcode() == 0xDF) {
                 break;
@@ -149,12 +152,19 @@ TEST_F(Stage, TheGroupListHasTwoBatchesAndTheColourIndexedLoad) {
     const std::uint32_t palette = static_cast<std::uint32_t>(run(func_800F1190, {slot(2), 1})); // palette 25
     const std::uint32_t texels = static_cast<std::uint32_t>(run(func_800F1190, {slot(0), 0})) + 8;
     const std::uint32_t bits = 2u << 18 | 4u << 14 | 1u << 8 | 5u << 4;
-    const std::vector<DlCommand> load = {
-        {0xFD100000u, palette & 0x1FFFFFFFu}, {0xE8000000u, 0},          {0xF5000100u, 0x07000000u},
-        {0xE6000000u, 0},                    {0xF0000000u, 0x073FC000u}, {0xE7000000u, 0},
-        {0xFD500000u, texels & 0x1FFFFFFFu}, {0xF5500000u, 0x07000000u | bits}, {0xE6000000u, 0},
-        {0xF3000000u, 0x07000000u + ((256u - 1) << 12) + (0x7FFu + 4) / 4}, {0xE7000000u, 0},
-        {0xF5480000u + (4u << 9), bits},     {0xF2000000u, (31u * 4) << 12 | 15u * 4}};
+    const std::vector<DlCommand> load = {{0xFD100000u, palette & 0x1FFFFFFFu},
+                                         {0xE8000000u, 0},
+                                         {0xF5000100u, 0x07000000u},
+                                         {0xE6000000u, 0},
+                                         {0xF0000000u, 0x073FC000u},
+                                         {0xE7000000u, 0},
+                                         {0xFD500000u, texels & 0x1FFFFFFFu},
+                                         {0xF5500000u, 0x07000000u | bits},
+                                         {0xE6000000u, 0},
+                                         {0xF3000000u, 0x07000000u + ((256u - 1) << 12) + (0x7FFu + 4) / 4},
+                                         {0xE7000000u, 0},
+                                         {0xF5480000u + (4u << 9), bits},
+                                         {0xF2000000u, (31u * 4) << 12 | 15u * 4}};
     EXPECT_EQ(std::vector<DlCommand>(l.begin(), l.begin() + 13), load);
     const std::vector<DlCommand> triangles = {{0x01003006u, vertices & 0x1FFFFFFFu},
                                               {0x05000000u | 0u << 17 | 1u << 9 | 4u, 0},
@@ -198,7 +208,9 @@ TEST_F(Stage, PlacementsMakeSpritesAndAnEmptyListHidesThePool) {
     EXPECT_EQ(read_u16(e1 + el::frame), 0xFFFFu); // switchable: starts stopped
     EXPECT_EQ(read_u32(e1 + el::sprite), sprites + sprite_bytes * ss::effect_sprite);
     EXPECT_EQ(read_u32(pool(1) + sn::vertices), ss::effect_vertices);
-    const auto bias = [&](std::uint32_t k) { return read_f32(read_u32(pool(k) + sn::first_record) + draw_record::depth_bias); };
+    const auto bias = [&](std::uint32_t k) {
+        return read_f32(read_u32(pool(k) + sn::first_record) + draw_record::depth_bias);
+    };
     EXPECT_EQ(bias(0), -256.0f);
     EXPECT_EQ(bias(1), 0.0f);
     EXPECT_EQ(bias(2), 20000.0f);
@@ -229,7 +241,7 @@ TEST_F(Stage, SceneDataBeyondThePoolsAndTablesIsLeftOut) {
     std::vector<Placement> many(70, Placement{ss::sprite, 1, placement::sprite, 0});
     install_scene(many);
     write_u16(scene_table + scene::group_count, 40); // more groups than slots
-    write_u16(ss::group + group::vertices, 0x300);    // more vertices than the pool holds
+    write_u16(ss::group + group::vertices, 0x300);   // more vertices than the pool holds
     const std::uint32_t after_pool = stage_node + sn::size * 65;
     ASSERT_EQ(load(0), -1);
     EXPECT_EQ(read_u32(element_count), element_capacity);
@@ -362,7 +374,8 @@ protected:
         install_scene({});
     }
     void element(std::uint16_t kind, std::uint16_t second, std::int16_t frame) {
-        tvn2_test::write_placements(rdram, ss::placements, {{static_cast<std::uint8_t>(kind), 1, placement::sprite, second}});
+        tvn2_test::write_placements(rdram, ss::placements,
+                                    {{static_cast<std::uint8_t>(kind), 1, placement::sprite, second}});
         tvn2_test::write_synthetic_scene(rdram, 0, {{static_cast<std::uint8_t>(kind), 1, placement::sprite, second}});
         write_u32(current_placements, ss::placements);
         write_u32(current_scene, scene_table);
@@ -492,7 +505,8 @@ TEST_F(StageEffects, AnImageNumberAtTheTableEndEmitsNothing) {
     write_u16(sprite + tvn2::frontend::stage::sprite::first_image, 50);
     EXPECT_EQ(rebuild(), -1);
     const std::vector<DlCommand> l = list(read_u32(pool(0) + sn::display_list));
-    EXPECT_EQ(l, (std::vector<DlCommand>{{0xDE000000u, nothing_list}, {0xDE000000u, sprite_end_list}, {0xDF000000u, 0}}));
+    EXPECT_EQ(l,
+              (std::vector<DlCommand>{{0xDE000000u, nothing_list}, {0xDE000000u, sprite_end_list}, {0xDF000000u, 0}}));
 }
 
 // --- Sparkles -------------------------------------------------------------------------------------
@@ -536,7 +550,7 @@ TEST_F(Stage, SparklesMoveByDirectionRiseAndFloor) {
     spawn_at(0, 0x800, 0x50, 0);
     spawn_at(1, 0, 0, 80);
     spawn_at(2, 512, 0, 80);
-    spawn_at(3, 1, 0, 80); // no floor
+    spawn_at(3, 1, 0, 80);   // no floor
     spawn_at(4, 0, 0, 8000); // a high floor holds it
     std::vector<std::int16_t> climb;
     std::vector<std::int16_t> sink;
@@ -550,7 +564,9 @@ TEST_F(Stage, SparklesMoveByDirectionRiseAndFloor) {
     EXPECT_EQ(climb, (std::vector<std::int16_t>{39, 39, 38, 38}));
     EXPECT_EQ(sink, (std::vector<std::int16_t>{0, -1, -1, -2})); // rise / 2 toward zero
     EXPECT_GT(sparkle_half(4, sk::height), 600);
-    const auto position = [&](std::uint32_t i, int axis) { return read_f32(sparkle(i) + sn::local_matrix + 4 * (12 + axis)); };
+    const auto position = [&](std::uint32_t i, int axis) {
+        return read_f32(sparkle(i) + sn::local_matrix + 4 * (12 + axis));
+    };
     EXPECT_FLOAT_EQ(position(0, 0), 100.0f); // straight above its spawn point
     EXPECT_FLOAT_EQ(position(0, 2), 200.0f);
     EXPECT_FLOAT_EQ(position(1, 0), 100.0f); // along +z
@@ -581,11 +597,15 @@ TEST_F(Stage, SpawnsAreDroppedWhileAllSixtyFourAreBusy) {
 // --- Tint, combiner and pictures -----------------------------------------------------------------
 
 TEST_F(Stage, TheCombinerHasAOneCycleAndATwoCycleForm) {
-    EXPECT_EQ(drawn([&] { run(func_800ECA2C, {cursor_word, 0}); }),
+    EXPECT_EQ(drawn([&] {
+                  run(func_800ECA2C, {cursor_word, 0});
+              }),
               (std::vector<DlCommand>{{0xE3000A01u, 0}, {0xFC15962Bu, 0xFF2FFFFFu}}));
     write_u16(tint, 0x7F);
     write_u16(tint + 2, 0xC0);
-    EXPECT_EQ(drawn([&] { run(func_800ECA2C, {cursor_word, 0}); }),
+    EXPECT_EQ(drawn([&] {
+                  run(func_800ECA2C, {cursor_word, 0});
+              }),
               (std::vector<DlCommand>{{0xE3000A01u, 0x00100000u},
                                       {0xFC1596A3u, 0xF0FFFE38u},
                                       {0xFB000000u, 0x00FFFFFFu},
@@ -677,7 +697,9 @@ TEST_F(Stage, BandFillsVeilsFlashesAndLetterbox) {
         std::uint32_t colour;
     } veils[] = {{0, 0xFFFFFF00u}, {-256, 0x000000FFu}, {100, 0xFFFFFF64u}, {-100, 0x00000064u}, {-511, 0xFFFFFFFFu}};
     for (const Veil& v : veils) {
-        const std::vector<DlCommand> l = drawn([&] { c.call(func_800EAD58, {cursor_word, static_cast<std::uint32_t>(v.level)}); });
+        const std::vector<DlCommand> l = drawn([&] {
+            c.call(func_800EAD58, {cursor_word, static_cast<std::uint32_t>(v.level)});
+        });
         ASSERT_EQ(l.size(), 4u + 60 * 3 + 1) << v.level;
         EXPECT_EQ(l[2], (DlCommand{0xFA000000u, v.colour})) << v.level;
     }
@@ -691,7 +713,7 @@ TEST_F(Stage, BandFillsVeilsFlashesAndLetterbox) {
     EXPECT_TRUE(flash(128, 100, 50).empty());
     EXPECT_EQ(flash(200, 0, 0)[2], (DlCommand{0xFA000000u, 144u << 24 | 0xFF}));
 
-    write_u8(letterbox_table + 2, 20);  // bar pair 1: top bar to row 20, bottom bar from 230
+    write_u8(letterbox_table + 2, 20); // bar pair 1: top bar to row 20, bottom bar from 230
     write_u8(letterbox_table + 3, 230);
     const std::vector<DlCommand> bars = drawn([&] { c.call(func_800EAB34, {cursor_word, 0x1FF}); });
     EXPECT_EQ(bars[2], (DlCommand{0xFA000000u, 0xFF}));

@@ -23,14 +23,14 @@ inline constexpr std::uint32_t dl_block = 0x801151C4u;      // heap block of dl_
 inline constexpr std::uint32_t dl_cursor = 0x801151C0u;
 inline constexpr std::uint32_t dl_block_bytes = 0x2800u;
 inline constexpr std::uint32_t dl_half_bytes = 0x1400u;
-inline constexpr std::uint32_t parity = 0x80108878u;          // s32 (data) 0/1
+inline constexpr std::uint32_t parity = 0x80108878u;           // s32 (data) 0/1
 inline constexpr std::uint32_t vertex_pool_base = 0x80114F94u; // heap block of vertex_pool_bytes
 inline constexpr std::uint32_t vertex_pool_cursor = 0x80114F90u;
 inline constexpr std::uint32_t vertex_pool_bytes = 0x2000u;
 inline constexpr std::uint32_t list_pool_base = 0x80114F8Cu; // heap block of list_pool_bytes
 inline constexpr std::uint32_t list_pool_cursor = 0x80114F88u;
 inline constexpr std::uint32_t list_pool_bytes = 0x1000u;
-inline constexpr std::uint32_t sparkle_table_word = 0x80114CC0u; // heap block of 64 sparkles
+inline constexpr std::uint32_t sparkle_table_word = 0x80114CC0u;   // heap block of 64 sparkles
 inline constexpr std::uint32_t texture_bundle_slots = 0x80114F98u; // 8 words
 inline constexpr std::uint32_t texture_bundle_count = 8u;
 inline constexpr std::uint32_t scene_bundle = 0x80114FB8u;
@@ -38,7 +38,7 @@ inline constexpr std::uint32_t current_scene = 0x80114F78u;      // StageScene a
 inline constexpr std::uint32_t current_placements = 0x80114F7Cu; // StagePlacement list
 inline constexpr std::uint32_t first_pool_node_word = 0x80114F6Cu;
 inline constexpr std::uint32_t pool_nodes = 64u;
-inline constexpr std::uint32_t swing_phase = 0x801190E8u;  // s32
+inline constexpr std::uint32_t swing_phase = 0x801190E8u;   // s32
 inline constexpr std::uint32_t sound_request = 0x8011566Cu; // s32, -1 none
 inline constexpr std::uint32_t command_word = 0x80118A90u;  // s32
 inline constexpr std::uint32_t restart_word = 0x80115670u;  // s32
@@ -64,35 +64,35 @@ inline constexpr std::uint32_t scene_table = 0x80108738u; // 12 StageScene recor
 inline constexpr std::uint32_t scene_bytes = 28u;
 inline constexpr std::uint32_t scene_count = 12u;
 namespace scene {                                       // StageScene
-inline constexpr std::uint32_t model_bundle = 0x00u;     // u16 asset file
-inline constexpr std::uint32_t texture_bundle = 0x02u;   // u16 first asset file
-inline constexpr std::uint32_t texture_bundles = 0x04u;  // u8, at most 8
-inline constexpr std::uint32_t texture_layout = 0x05u;   // u8: 0 = 8 textures a bundle, else 12
-inline constexpr std::uint32_t group_count = 0x06u;      // u16
-inline constexpr std::uint32_t group_list = 0x08u;       // word
-inline constexpr std::uint32_t placements = 0x0Cu;       // word
-inline constexpr std::uint32_t sparkle_period = 0x10u;   // s16
-inline constexpr std::uint32_t sparkle_spread = 0x12u;   // s16
-inline constexpr std::uint32_t sparkle_x = 0x14u;        // s16
-inline constexpr std::uint32_t sparkle_height = 0x16u;   // s16
-inline constexpr std::uint32_t sparkle_z = 0x18u;        // s16
-inline constexpr std::uint32_t scale = 0x1Au;            // u16, 1/2048 units
+inline constexpr std::uint32_t model_bundle = 0x00u;    // u16 asset file
+inline constexpr std::uint32_t texture_bundle = 0x02u;  // u16 first asset file
+inline constexpr std::uint32_t texture_bundles = 0x04u; // u8, at most 8
+inline constexpr std::uint32_t texture_layout = 0x05u;  // u8: 0 = 8 textures a bundle, else 12
+inline constexpr std::uint32_t group_count = 0x06u;     // u16
+inline constexpr std::uint32_t group_list = 0x08u;      // word
+inline constexpr std::uint32_t placements = 0x0Cu;      // word
+inline constexpr std::uint32_t sparkle_period = 0x10u;  // s16
+inline constexpr std::uint32_t sparkle_spread = 0x12u;  // s16
+inline constexpr std::uint32_t sparkle_x = 0x14u;       // s16
+inline constexpr std::uint32_t sparkle_height = 0x16u;  // s16
+inline constexpr std::uint32_t sparkle_z = 0x18u;       // s16
+inline constexpr std::uint32_t scale = 0x1Au;           // u16, 1/2048 units
 } // namespace scene
 namespace group {                                 // StageGroup
-inline constexpr std::uint32_t triangles = 0x00u;  // u16 count
+inline constexpr std::uint32_t triangles = 0x00u; // u16 count
 inline constexpr std::uint32_t triangle_entry = 0x02u;
-inline constexpr std::uint32_t vertices = 0x04u;   // u16 count
+inline constexpr std::uint32_t vertices = 0x04u; // u16 count
 inline constexpr std::uint32_t vertex_entry = 0x06u;
-inline constexpr std::uint32_t flags = 0x08u;      // u16
-inline constexpr std::uint32_t image = 0x09u;      // u8
-inline constexpr std::uint32_t palette = 0x0Au;    // u16
+inline constexpr std::uint32_t flags = 0x08u;   // u16
+inline constexpr std::uint32_t image = 0x09u;   // u8
+inline constexpr std::uint32_t palette = 0x0Au; // u16
 inline constexpr std::uint32_t width = 0x0Cu;
 inline constexpr std::uint32_t height = 0x0Eu;
 inline constexpr std::uint32_t s_clamp = 0x10u;
 inline constexpr std::uint32_t s_mask = 0x11u;
 inline constexpr std::uint32_t t_clamp = 0x12u;
 inline constexpr std::uint32_t t_mask = 0x13u;
-inline constexpr std::uint32_t batches = 0x14u;    // u8 pairs {vertices, first triangle}
+inline constexpr std::uint32_t batches = 0x14u; // u8 pairs {vertices, first triangle}
 inline constexpr std::uint16_t flag_ci8 = 0x8000u;
 inline constexpr std::uint16_t flag_no_texture = 0x0100u;
 } // namespace group
@@ -105,16 +105,16 @@ inline constexpr std::uint32_t vertices = 0x8u;
 inline constexpr std::uint32_t list = 0xCu;
 } // namespace group_slot
 inline constexpr std::uint32_t placement_bytes = 16u;
-namespace placement {                           // StagePlacement
-inline constexpr std::uint32_t first = 0x0u;     // u8 group or sprite number
-inline constexpr std::uint32_t count = 0x1u;     // u8, 0 ends the list
-inline constexpr std::uint32_t flags = 0x2u;     // u16
-inline constexpr std::uint32_t key = 0x3u;       // u8, hierarchy key in scene 10
-inline constexpr std::uint32_t second = 0x4u;    // u16
-inline constexpr std::uint32_t param = 0x5u;     // u8 low byte of the second flags
-inline constexpr std::uint32_t x = 0x6u;         // s16 x, y, z
-inline constexpr std::uint32_t pitch = 0xCu;     // s16 degrees
-inline constexpr std::uint32_t heading = 0xEu;   // s16 degrees
+namespace placement {                          // StagePlacement
+inline constexpr std::uint32_t first = 0x0u;   // u8 group or sprite number
+inline constexpr std::uint32_t count = 0x1u;   // u8, 0 ends the list
+inline constexpr std::uint32_t flags = 0x2u;   // u16
+inline constexpr std::uint32_t key = 0x3u;     // u8, hierarchy key in scene 10
+inline constexpr std::uint32_t second = 0x4u;  // u16
+inline constexpr std::uint32_t param = 0x5u;   // u8 low byte of the second flags
+inline constexpr std::uint32_t x = 0x6u;       // s16 x, y, z
+inline constexpr std::uint32_t pitch = 0xCu;   // s16 degrees
+inline constexpr std::uint32_t heading = 0xEu; // s16 degrees
 inline constexpr std::uint16_t sprite = 0x8000u;
 inline constexpr std::uint16_t bias_back = 0x4000u;
 inline constexpr std::uint16_t switch_member = 0x2000u;
@@ -142,7 +142,7 @@ inline constexpr std::uint32_t colour = 0x14u; // 4 bytes
 } // namespace element
 inline constexpr std::uint32_t sprites = 0x80106568u; // StageSprite, 16 bytes each
 inline constexpr std::uint32_t sprite_bytes = 16u;
-namespace sprite {                         // also StageEffect
+namespace sprite { // also StageEffect
 inline constexpr std::uint32_t list = 0x0u;
 inline constexpr std::uint32_t vertices = 0x4u;
 inline constexpr std::uint32_t vertex_count = 0x8u; // u16
@@ -185,7 +185,7 @@ inline constexpr std::uint32_t sparkle_mode = 0x8010886Cu; // s32 (data)
 inline constexpr std::uint32_t sparkle_spin = 0x80108874u; // s32 (data)
 inline constexpr std::uint32_t quad_blocks[4] = {0x80115678u, 0x801156B8u, 0x801156F8u, 0x80115738u};
 inline constexpr std::uint32_t sparkle_quad_list = 0x00105F20u; // physical
-inline constexpr std::uint32_t fade_low = 0x8010C180u;         // doubles from here
+inline constexpr std::uint32_t fade_low = 0x8010C180u;          // doubles from here
 inline constexpr std::uint32_t fade_offset = 0x8010C188u;
 inline constexpr std::uint32_t fade_high = 0x8010C190u;
 inline constexpr std::uint32_t fade_tail = 0x8010C198u;
@@ -207,21 +207,21 @@ inline constexpr std::uint32_t sequence_pointer = 0x80115668u;
 inline constexpr std::uint32_t sequence_index = 0x8011565Cu; // halfwords
 inline constexpr std::uint32_t sequence_after_index = 0x80115660u;
 inline constexpr std::uint32_t sequence_counter = 0x8010887Cu; // s32 (data)
-inline constexpr std::uint32_t picture_vertices = 0x80106128u;  // 10 vertices
+inline constexpr std::uint32_t picture_vertices = 0x80106128u; // 10 vertices
 
 // --- Screen fills ---------------------------------------------------------------------------------
 inline constexpr std::uint32_t feedback_inset = 0x801041B0u;
 inline constexpr std::uint32_t feedback_level = 0x801041B4u;
 inline constexpr std::uint32_t letterbox_word = 0x80119268u;
-inline constexpr std::uint32_t letterbox_table = 0x8010585Cu; // byte pairs {top end, bottom start}
+inline constexpr std::uint32_t letterbox_table = 0x8010585Cu;  // byte pairs {top end, bottom start}
 inline constexpr std::uint32_t full_screen_list = 0x001055B0u; // physical
 inline constexpr std::uint32_t banner_pattern = 0x104u;        // image resource
 
 // --- Spline ---------------------------------------------------------------------------------------
-inline constexpr std::uint32_t spline_three = 0x8010C270u;        // double, 3.0
-inline constexpr std::uint32_t quarter_turn = 0x8010C278u;        // double
-inline constexpr std::uint32_t minus_quarter_turn = 0x8010C280u;  // double
-inline constexpr std::uint32_t inverse_full_turn = 0x8010C288u;   // double
+inline constexpr std::uint32_t spline_three = 0x8010C270u;       // double, 3.0
+inline constexpr std::uint32_t quarter_turn = 0x8010C278u;       // double
+inline constexpr std::uint32_t minus_quarter_turn = 0x8010C280u; // double
+inline constexpr std::uint32_t inverse_full_turn = 0x8010C288u;  // double
 inline constexpr std::int32_t spline_max_keys = 32;
 
 // --- Camera path ----------------------------------------------------------------------------------

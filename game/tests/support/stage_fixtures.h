@@ -28,8 +28,12 @@ struct Transition {
 // Lays out transitions at `base`: the table (8-byte entries, then the zero end entry), the
 // six-word track records and the tracks with their end keys. Returns the table's address.
 inline std::uint32_t write_camera_table(std::uint8_t* rdram, std::uint32_t base, const std::vector<Transition>& ts) {
-    auto w32 = [rdram](std::uint32_t a, std::uint32_t v) { guestos::store_u32(rdram, guestos::sign_extend_addr(a), v); };
-    auto w16 = [rdram](std::uint32_t a, std::uint16_t v) { guestos::store_u16(rdram, guestos::sign_extend_addr(a), v); };
+    auto w32 = [rdram](std::uint32_t a, std::uint32_t v) {
+        guestos::store_u32(rdram, guestos::sign_extend_addr(a), v);
+    };
+    auto w16 = [rdram](std::uint32_t a, std::uint16_t v) {
+        guestos::store_u16(rdram, guestos::sign_extend_addr(a), v);
+    };
     const std::uint32_t table = base;
     std::uint32_t at = table + 8u * static_cast<std::uint32_t>(ts.size() + 1);
     for (std::size_t i = 0; i < ts.size(); ++i) {
@@ -118,7 +122,9 @@ inline constexpr std::uint8_t effect_sprite = 5;       // kind 5: a looping effe
 
 inline void write_placements(std::uint8_t* rdram, std::uint32_t at, const std::vector<Placement>& ps) {
     auto w8 = [rdram](std::uint32_t a, std::uint8_t v) { guestos::store_u8(rdram, guestos::sign_extend_addr(a), v); };
-    auto w16 = [rdram](std::uint32_t a, std::uint16_t v) { guestos::store_u16(rdram, guestos::sign_extend_addr(a), v); };
+    auto w16 = [rdram](std::uint32_t a, std::uint16_t v) {
+        guestos::store_u16(rdram, guestos::sign_extend_addr(a), v);
+    };
     for (std::size_t i = 0; i <= ps.size(); ++i) {
         const std::uint32_t p = at + 16u * static_cast<std::uint32_t>(i);
         const Placement r = i < ps.size() ? ps[i] : Placement{0, 0};
@@ -143,8 +149,12 @@ inline std::map<std::uint32_t, Bytes> write_synthetic_scene(std::uint8_t* rdram,
     namespace st = tvn2::frontend::stage;
     namespace ss = synthetic_scene;
     auto w8 = [rdram](std::uint32_t a, std::uint8_t v) { guestos::store_u8(rdram, guestos::sign_extend_addr(a), v); };
-    auto w16 = [rdram](std::uint32_t a, std::uint16_t v) { guestos::store_u16(rdram, guestos::sign_extend_addr(a), v); };
-    auto w32 = [rdram](std::uint32_t a, std::uint32_t v) { guestos::store_u32(rdram, guestos::sign_extend_addr(a), v); };
+    auto w16 = [rdram](std::uint32_t a, std::uint16_t v) {
+        guestos::store_u16(rdram, guestos::sign_extend_addr(a), v);
+    };
+    auto w32 = [rdram](std::uint32_t a, std::uint32_t v) {
+        guestos::store_u32(rdram, guestos::sign_extend_addr(a), v);
+    };
     const std::uint32_t r = st::scene_table + st::scene_bytes * scene;
     w16(r + st::scene::model_bundle, ss::model_file);
     w16(r + st::scene::texture_bundle, ss::first_texture_file);
