@@ -223,6 +223,50 @@ TEST_F(Stage, PlacementsMakeSpritesAndAnEmptyListHidesThePool) {
     }
 }
 
+TEST_F(Stage, SceneTenHangsRunsOfEqualKeysUnderTheirHeads) {
+    install_scene({{0, 1, 1}, {0, 1, 1}, {0, 1, 2}, {0, 1, 2}, {0, 1, 2}, {0, 1, 3}}, 10);
+    ASSERT_EQ(load(10), -1);
+    const std::uint32_t none = 0;
+    struct Link {
+        std::uint32_t parent, child, sibling;
+    } expected[] = {{stage_node, pool(1), pool(2)}, {pool(0), none, none}, {stage_node, pool(3), pool(5)},
+                    {pool(2), none, pool(4)},       {pool(2), none, none}, {stage_node, none, none}};
+    for (std::uint32_t k = 0; k < 6; ++k) {
+        EXPECT_EQ(read_u32(pool(k) + sn::parent), expected[k].parent) << k;
+        EXPECT_EQ(read_u32(pool(k) + sn::next_sibling), expected[k].sibling) << k;
+        if (expected[k].parent == stage_node) {
+            EXPECT_EQ(read_u32(pool(k) + sn::first_child), expected[k].child) << k;
+        }
+    }
+    // Any other scene chains them in order under the stage node.
+    install_scene({{0, 1, 1}, {0, 1, 1}, {0, 1, 2}});
+    ASSERT_EQ(load(0), -1);
+    EXPECT_EQ(read_u32(pool(1) + sn::parent), stage_node);
+    EXPECT_EQ(read_u32(pool(1) + sn::next_sibling), pool(2));
+    EXPECT_EQ(read_u32(pool(2) + sn::next_sibling), 0u);
+}
+
+TEST_F(Stage, TheSwingTiltsItsGroupByATriangleWave) {
+    install_scene({{0, 1, placement::swinging | 1, 0, 5, 6, 7},
+                   {0, 1, placement::swinging | 1, 0, 0, 0, 0, 10},
+                   {0, 1, placement::swinging | 0, 0, 0, 0, 0, 10},
+                   {0, 1, 0}});
+    ASSERT_EQ(load(0), -1);
+    write_u16(swing_amplitudes + 2, 64); // group 1
+    const auto pitch_sine = [&](std::uint32_t k) { return -read_f32(pool(k) + sn::local_matrix + 4 * 2); };
+    struct Case {
+        std::uint32_t phase;
+        double p0, p1, p2;
+    } cases[] = {{1u << 7 | 0x20, -32, 42, 10}, {1u << 7 | 0x40 | 0x10, -48, 58, 10}, {0x20, 0, 10, 10}};
+    for (const Case& c : cases) {
+        run(func_800EFB88, {c.phase});
+        EXPECT_NEAR(pitch_sine(0), std::sin(c.p0 * tvn2_test::test_pi / 180), 1e-5) << c.phase;
+        EXPECT_NEAR(pitch_sine(1), std::sin(c.p1 * tvn2_test::test_pi / 180), 1e-5) << c.phase;
+        EXPECT_NEAR(pitch_sine(2), std::sin(c.p2 * tvn2_test::test_pi / 180), 1e-5) << c.phase;
+    }
+    EXPECT_FLOAT_EQ(read_f32(pool(0) + sn::local_matrix + 4 * 12), 5.0f);
+}
+
 TEST_F(Stage, SceneElevenOnlySelectsItsRecord) {
     install_scene({{0, 1}}, 11);
     write_u32(vertex_pool_cursor, 0x1234);
@@ -719,6 +763,32 @@ TEST_F(Stage, BandFillsVeilsFlashesAndLetterbox) {
     EXPECT_EQ(bars[2], (DlCommand{0xFA000000u, 0xFF}));
     EXPECT_EQ(tvn2_testing::commands_named(bars, 0xE4).size(), 5u + 3u);
     EXPECT_EQ(tvn2_testing::commands_named(bars, 0xE4)[5].w1, 230u << 2);
+}
+
+TEST_F(Stage, TheFeedbackLayerRedrawsTheLastFrameAndEndsTheList) {
+    quorix_testing::GuestCall c(rdram);
+    write_u32(current_frame_buffer, 0x8038F800u);
+    write_u32(feedback_level, 0x1234560Au);
+    struct Case {
+        std::uint32_t mode, inset, render_mode, colour, filter;
+    } cases[] = {{0, 0, 0x004041C8u, 0xFFFFFF0Au, 0}, {1, 8, 0x00442048u, 0x0A0A0AFFu, 0x00080000u}};
+    for (const Case& k : cases) {
+        write_u32(feedback_inset, k.inset);
+        const std::vector<DlCommand> l = drawn([&] { c.call(func_800EADEC, {cursor_word, k.mode}); });
+        ASSERT_GE(l.size(), 10u);
+        const std::vector<DlCommand> head = {{0xDE000000u, full_screen_list},
+                                             {0xE3001201u, 0},
+                                             {0xE3001001u, 0},
+                                             {0xFC119623u, 0xFF2FFFFFu},
+                                             {0xE200001Cu, k.render_mode},
+                                             {0xFA000000u, k.colour},
+                                             {0xE3000C00u, k.filter}};
+        EXPECT_EQ(std::vector<DlCommand>(l.begin(), l.begin() + 7), head) << k.mode;
+        const std::vector<DlCommand> tail = {
+            {0xE3001201u, 0x00002000u}, {0xDE000000u, empty_scene_list}, {0xDF000000u, 0}};
+        EXPECT_EQ(std::vector<DlCommand>(l.end() - 3, l.end()), tail) << k.mode;
+        EXPECT_TRUE(std::any_of(l.begin(), l.end(), [](const DlCommand& d) { return d.w0 >> 24 == 0xFD; }));
+    }
 }
 
 TEST_F(Stage, TheBannerShrinksWithItsLevelAndSkipsAMissingImage) {
