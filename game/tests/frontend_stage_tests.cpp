@@ -594,7 +594,7 @@ TEST_F(Stage, SparklesMoveByDirectionRiseAndFloor) {
     spawn_at(0, 0x800, 0x50, 0);
     spawn_at(1, 0, 0, 80);
     spawn_at(2, 512, 0, 80);
-    spawn_at(3, 1, 0, 80);   // no floor
+    spawn_at(3, 1, 0, 8000); // a floor far above, but bit 0: not held up
     spawn_at(4, 0, 0, 8000); // a high floor holds it
     std::vector<std::int16_t> climb;
     std::vector<std::int16_t> sink;
