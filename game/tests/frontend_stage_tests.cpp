@@ -621,6 +621,65 @@ TEST_F(Stage, SparklesMoveByDirectionRiseAndFloor) {
     EXPECT_EQ(read_u32(sparkle(0) + sk::list1 + 8), 0xFA000000u);
 }
 
+TEST_F(Stage, TheColourFadesWithThePhaseOverTheLiftedTint) {
+    write_u16(tint, 0x10);
+    write_u16(tint + 2, 0x80);
+    write_u16(tint + 4, 0xF0);
+    const std::uint32_t command = 0x80490000u;
+    struct Case {
+        float phase;
+        std::uint32_t alpha;
+    } cases[] = {{0.2f, static_cast<std::uint32_t>(600.0 * (static_cast<double>(0.2f) - 0.1))},
+                 {0.5f, 0xC4},
+                 {0.8f, static_cast<std::uint32_t>(600.0 * (0.3 - (static_cast<double>(0.8f) - 0.7)))}};
+    for (const Case& c : cases) {
+        write_f32(sparkle(0) + sk::phase, c.phase);
+        run(func_800EBA58, {command, sparkle(0)});
+        EXPECT_EQ(read_u32(command), 0xFA000000u);
+        EXPECT_EQ(read_u32(command + 4), 0x90FFFF00u | (c.alpha & 0xFF)) << c.phase;
+    }
+}
+
+TEST_F(Stage, BillboardsTurnLiveSparklesAndSpritesToTheCamera) {
+    write_u16(sparkle(0) + sk::age, 0); // not yet aged: hidden
+    write_u16(sparkle(1) + sk::age, 40);
+    write_u16(sparkle(1) + sk::size, 0x100);
+    write_f32(sparkle(1) + sk::phase, 0.5f);
+    write_f32(growth, 0.5f);
+    write_f32(sparkle(1) + sn::local_matrix + 4 * 12, 30.0f); // world origin x after the walk
+    // The camera looks with heading 90: the billboard's rows are the camera's turn.
+    write_f32(camera_published + 20, 90.0f);
+    run(func_800EBF6C, {0});
+    EXPECT_EQ(read_u8(sparkle(0) + sn::kind) & 0x80u, 0x80u);
+    EXPECT_EQ(read_u8(sparkle(1) + sn::kind) & 0x80u, 0u);
+    const float scale = static_cast<float>(0.5 * 0.5 * 0.01 * 256.0 * 0.5);
+    const std::uint32_t m = sparkle(1) + sn::world_matrix;
+    EXPECT_NEAR(read_f32(m + 4 * 1), scale, 1e-6); // cos(0) sin(90) x scale
+    EXPECT_NEAR(read_f32(m + 4 * 0), 0.0f, 1e-6);
+    EXPECT_FLOAT_EQ(read_f32(m + 4 * 12), 30.0f);
+
+    // A sprite element that billboards, one marked "no billboard", one hidden.
+    install_scene({});
+    const std::uint32_t nodes[3] = {pool(0), pool(1), pool(2)};
+    const std::uint16_t seconds[3] = {0, 0x8000, 0};
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        const std::uint32_t e = elements + element_bytes * i;
+        tvn2_test::write_placements(rdram, ss::placements + 16 * i, {{ss::sprite, 1, placement::sprite, seconds[i]}});
+        write_u32(e + el::placement, ss::placements + 16 * i);
+        write_u32(e + el::node, nodes[i]);
+        write_u16(e + el::hidden, i == 2 ? 1 : 0);
+        write_f32(nodes[i] + sn::world_matrix + 4 * 1, 7.0f);
+    }
+    write_u32(element_count, 3);
+    quorix_testing::GuestCall c(rdram);
+    set_fpr_f32(&c.ctx(), 12, 0.0f);
+    set_fpr_f32(&c.ctx(), 14, 0.0f);
+    c.call(func_800EF0EC, {0, 0, bits_of(90.0f)});
+    EXPECT_NEAR(read_f32(nodes[0] + sn::world_matrix + 4 * 1), 0.5f, 1e-6); // growth 0.5 at heading 90
+    EXPECT_EQ(read_f32(nodes[1] + sn::world_matrix + 4 * 1), 7.0f);
+    EXPECT_EQ(read_f32(nodes[2] + sn::world_matrix + 4 * 1), 7.0f);
+}
+
 TEST_F(Stage, SpawnsAreDroppedWhileAllSixtyFourAreBusy) {
     install_scene({});
     write_u32(current_scene, scene_table);
