@@ -142,3 +142,12 @@ tvn2_add_fuzz_target(tvn2_move_set_fuzz CORPUS move_set SECONDS 10 RUNS 300
 tvn2_add_fuzz_target(tvn2_menu_fuzz CORPUS menu SECONDS 10 RUNS 100
     SOURCES fuzz/menu_fuzz.cpp section4/menu_entry.cpp section4/menu_records.cpp section4/menu_node_lists.cpp
         section4/menu_pose.cpp section4/menu_vertices.cpp section4/menu_drawers.cpp)
+# The front-end stage and the camera path: arbitrary scene records, group descriptors, placement
+# lists, bundles and sprite tables through the scene load, frame steps, billboards and layering,
+# and arbitrary transition tables and tracks through the camera path (stage_fuzz.cpp gives the
+# input layout).
+tvn2_add_fuzz_target(tvn2_stage_fuzz CORPUS stage SECONDS 10 RUNS 3000
+    SOURCES fuzz/stage_fuzz.cpp section2/stage.cpp section2/stage_scene.cpp section2/stage_effects.cpp
+            section2/sparkles.cpp section2/stage_tint.cpp section2/screen_fills.cpp section2/spline.cpp
+            section2/camera_path.cpp section1/heap.cpp
+    LIBFUZZER_ARGS -max_len=32832)

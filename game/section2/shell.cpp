@@ -114,8 +114,8 @@ void func_800E6BA0(std::uint8_t* rdram, GuestContext* ctx) {
     call(rdram, ctx, func_800096E0, 0);
     call_vram(rdram, ctx, later::save_image_setup);
     call_vram(rdram, ctx, later::character_records_load);
-    call_vram(rdram, ctx, later::view_start, frame_slot_table);
-    call_vram(rdram, ctx, later::stage_start, stage_node, stage_root);
+    call(rdram, ctx, func_800F303C, frame_slot_table);
+    call(rdram, ctx, func_800EED7C, stage_node, stage_root);
     call(rdram, ctx, func_800E9878);
     call_vram(rdram, ctx, sub_overlay_init);
     call(rdram, ctx, func_80002568, stage_root);
@@ -187,10 +187,10 @@ void func_800E6E60(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x30);
     const std::uint32_t counter = lw(rdram, shell_frame_counter);
     const std::uint32_t record = frame_slot_table + frame_slot_bytes * lw(rdram, frame_slot_index);
-    call_vram(rdram, ctx, later::view_build, record);
+    call(rdram, ctx, func_800F39AC, record);
     call(rdram, ctx, func_80002568, stage_root);
     call(rdram, ctx, func_80002568, second_tree);
-    call_vram(rdram, ctx, later::sparkles_step, 0);
+    call(rdram, ctx, func_800EBF6C, 0);
     call_vram(rdram, ctx, engine::reference_points);
     for (std::uint32_t i = 0; i < 4; ++i) {
         call_vram(rdram, ctx, later::display_slot_frame, i, counter, counter & 3u);
@@ -215,8 +215,8 @@ void func_800E6E60(std::uint8_t* rdram, GuestContext* ctx) {
         ++count;
     }
     const std::int32_t depth = count == 0 ? 0x7FFFFFFF : div_s32(sum, count);
-    call_vram(rdram, ctx, later::stage_depth_step, static_cast<std::uint32_t>(depth),
-              static_cast<std::uint32_t>(lh(rdram, depth_mode_half)));
+    call(rdram, ctx, func_800F0548, static_cast<std::uint32_t>(depth),
+         static_cast<std::uint32_t>(lh(rdram, depth_mode_half)));
 
     store_u64(rdram, shell_prev_time_us, load_u64(rdram, shell_time_us));
     call(rdram, ctx, func_80003330);
@@ -372,12 +372,12 @@ void func_800E7548(std::uint8_t* rdram, GuestContext* ctx) {
         call(rdram, ctx, func_800097F4);
         call_vram(rdram, ctx, later::save_image_release);
         call(rdram, ctx, func_800E9920);
-        call_vram(rdram, ctx, later::stage_release);
+        call(rdram, ctx, func_800EF040);
         call_vram(rdram, ctx, later::data_release);
         call(rdram, ctx, func_8000AA6C);
     } else {
-        call_vram(rdram, ctx, later::stage_frame_step, stage_node, stage_root, lw(rdram, shell_frame_counter));
-        call_vram(rdram, ctx, later::camera_path_step, 0);
+        call(rdram, ctx, func_800EFCE8, stage_node, stage_root, lw(rdram, shell_frame_counter));
+        call(rdram, ctx, func_800F30D4, 0);
         call(rdram, ctx, func_800E6E60);
     }
     sw(rdram, shell_frame_counter, lw(rdram, shell_frame_counter) + 1);

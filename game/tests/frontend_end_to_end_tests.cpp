@@ -4,12 +4,15 @@
 // cache's ageing pass; the real frame thread, scheduler, gfx thread and a list-walking renderer
 // carry the frames. The asset files (the font, the character table, the image) are read from the
 // ROM by the real asset routines; the routines of later work are recording stand-ins.
-#include "support/runtime_boot_fixture.h"
 #include "support/frontend_fixtures.h"
+#include "support/runtime_boot_fixture.h"
+#include "support/stage_fixtures.h"
 #include "support/text_fixtures.h"
 
+#include "tvn2/camera.h"
 #include "tvn2/frame_system.h"
 #include "tvn2/frontend.h"
+#include "tvn2/frontend_stage.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
@@ -149,6 +152,57 @@ void sub_overlay_step_stand_in(std::uint8_t* rdram, GuestContext* ctx) {
     set_result32(ctx, step_count == steps_in_pass ? 1 : 0);
 }
 
+// What the stage pass saw at each of its sub-overlay steps (the state after the previous frame).
+struct StageFrame {
+    std::int32_t scene = 0;
+    float growth = 0;
+    int live_sparkles = 0;
+    std::uint32_t pool_list = 0;    // pool node 0's display list
+    std::uint32_t sparkle_list = 0; // the first live sparkle's, 0 for none
+    float track_x = 0;              // published C0
+    float eye_x = 0;                // the main segment's CameraEye x of the last view
+    std::uint32_t texture_bundle = 0;
+};
+std::vector<StageFrame> stage_frames;
+constexpr std::uint32_t camera_table_at = 0x80520000u;
+constexpr int stage_steps = 18;
+constexpr int unload_request_step = 9;
+
+// The stage pass's sub-overlay step: asks for scene 0 with sparkle mode 3 and starts the camera's
+// transition 1 -> 2 on the first step, asks for no scene on step 9, finishes on step 18.
+void stage_step_stand_in(std::uint8_t* rdram, GuestContext* ctx) {
+    namespace st = tvn2::frontend::stage;
+    ++step_count;
+    StageFrame f;
+    f.scene = static_cast<std::int32_t>(lw(rdram, st::scene_index));
+    f.growth = lwf(rdram, st::growth);
+    const std::uint32_t table = lw(rdram, st::sparkle_table_word);
+    for (std::uint32_t i = 0; i < st::sparkle_count; ++i) {
+        const std::uint32_t sp = table + st::sparkle_bytes * i;
+        if (static_cast<std::int16_t>(lhu(rdram, sp + st::sparkle::age)) > 0) {
+            ++f.live_sparkles;
+            if (f.sparkle_list == 0) {
+                f.sparkle_list = lw(rdram, sp + sn::display_list);
+            }
+        }
+    }
+    f.pool_list = lw(rdram, lw(rdram, st::first_pool_node_word) + sn::display_list);
+    f.track_x = lwf(rdram, st::camera_published);
+    f.eye_x = lwf(rdram, tvn2::camera_eye);
+    f.texture_bundle = lw(rdram, st::texture_bundle_slots);
+    stage_frames.push_back(f);
+    if (step_count == 1) {
+        sw(rdram, st::scene_request, 0);
+        sw(rdram, st::sparkle_mode, 3);
+        call(rdram, ctx, func_800F3594, 1, 2);
+    } else if (step_count == unload_request_step) {
+        sw(rdram, st::scene_request, 0xFFFFFFFFu);
+    }
+    set_result32(ctx, step_count == stage_steps ? 1 : 0);
+}
+
+NativeFunction step_stand_in = sub_overlay_step_stand_in;
+
 // The stand-in sub-overlay's init, once the frame system has started: its node, kind 0, drawn
 // in pass 0, with an empty first list.
 void sub_overlay_init_stand_in(std::uint8_t* rdram, GuestContext* ctx) {
@@ -159,16 +213,9 @@ void sub_overlay_init_stand_in(std::uint8_t* rdram, GuestContext* ctx) {
     sw(rdram, node + sn::display_list, node_lists);
     call(rdram, ctx, func_800018D4, node, 0);
     call(rdram, ctx, func_8000186C, node);
-}
-
-// The view build of later work: the fixed camera on the frame's record.
-void view_build_stand_in(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t record = reg32(ctx->r4);
-    StackFrame frame(ctx, 0x30);
-    set_stack_arg(rdram, ctx, 4, 0);
-    set_stack_arg(rdram, ctx, 5, 0);
-    set_stack_arg(rdram, ctx, 6, 0);
-    call(rdram, ctx, func_8000DF88, record, 0, 0, bits_of(500.0f));
+    if (step_stand_in == stage_step_stand_in) {
+        call(rdram, ctx, func_800F2F80, camera_table_at);
+    }
 }
 
 // A routine of later work that does nothing here; v0 = 0.
@@ -205,13 +252,6 @@ void stand_in_game_thread(std::uint8_t* rdram, GuestContext* ctx) {
                                   engine::overlay_elements_release,
                                   engine::scene_objects_step,
                                   engine::set_handle_volume,
-                                  later::sparkles_step,
-                                  later::stage_start,
-                                  later::stage_release,
-                                  later::stage_frame_step,
-                                  later::stage_depth_step,
-                                  later::view_start,
-                                  later::camera_path_step,
                                   later::character_records_load,
                                   later::save_image_setup,
                                   later::save_image_release,
@@ -226,8 +266,7 @@ void stand_in_game_thread(std::uint8_t* rdram, GuestContext* ctx) {
         quorix::add_loaded_function(v, nothing_stand_in);
     }
     quorix::add_loaded_function(sub_overlay_init, sub_overlay_init_stand_in);
-    quorix::add_loaded_function(sub_overlay_step, sub_overlay_step_stand_in);
-    quorix::add_loaded_function(later::view_build, view_build_stand_in);
+    quorix::add_loaded_function(sub_overlay_step, step_stand_in);
 
     {
         StackFrame frame(ctx, 0x40);
@@ -257,6 +296,8 @@ protected:
             seen_lists.clear();
         }
         step_count = 0;
+        stage_frames.clear();
+        step_stand_in = sub_overlay_step_stand_in;
         quorix_testing::callback_log().renderer_factory = [] { return std::make_unique<ListWalkingRenderer>(); };
         const quorix_testing::RomBuilder rom = synthetic_rom();
         clear_test_rdram_for_boot();
@@ -273,8 +314,11 @@ protected:
         files[asset_character_table] = read_bytes(wide_character_table, 16);
         files[asset_small_font] = read_bytes(small_font_glyphs, 7 * small_glyph_bytes);
         files[image_file] = tvn2_test::image_resource(32, 16, 4, 16);
+        for (const auto& [n, file] : tvn2_test::write_synthetic_scene(rdram, 0, stage_placements())) {
+            files[n + scene_file_base] = file;
+        }
         tvn2_testing::AssetTableBuilder assets;
-        for (std::uint32_t n = 1; n <= image_file; ++n) {
+        for (std::uint32_t n = 1; n <= files.rbegin()->first; ++n) {
             const auto it = files.find(n);
             assets.add_stored(it == files.end() ? tvn2_test::Bytes{} : it->second);
         }
@@ -292,6 +336,31 @@ protected:
         return rom;
     }
 
+    // The stage's scene: a model placement and a sprite, its bundles under asset files
+    // scene_file_base + 1 on; no sprite images. A transition 1 -> 2 of linear tracks.
+    static constexpr std::uint32_t scene_file_base = 29;
+    static std::vector<tvn2_test::Placement> stage_placements() {
+        return {{0, 1, 0, 0, 0, 0, 300}, {tvn2_test::synthetic_scene::sprite, 1, stage::placement::sprite}};
+    }
+    void write_stage_data() {
+        namespace st = tvn2::frontend::stage;
+        tvn2_test::write_synthetic_scene(rdram, 0, stage_placements());
+        write_u16(st::scene_table + st::scene::model_bundle, tvn2_test::synthetic_scene::model_file + scene_file_base);
+        write_u16(st::scene_table + st::scene::texture_bundle,
+                  tvn2_test::synthetic_scene::first_texture_file + scene_file_base);
+        write_u16(st::image_ranges, 0);
+        const std::pair<std::uint32_t, double> doubles[] = {
+            {st::growth_step, 0.25},      {st::growth_limit, 0.9}, {st::shrink_step, 0.4},
+            {st::phase_scale, 1.0},       {st::phase_base, 0.1},   {st::fade_low, 0.3},
+            {st::fade_high, 0.7},         {st::fade_scale, 300.0}, {st::sparkle_size_scale, 0.01},
+            {st::ellipse_angle3, 0.0245}, {st::quad_radius, 10.0}};
+        for (const auto& [at, v] : doubles) {
+            write_f64(at, v);
+        }
+        tvn2_test::write_camera_table(rdram, camera_table_at,
+                                      {tvn2_test::uniform_transition(1, 2, {{0, 0}, {300, 60}})});
+    }
+
     bool run(Observed& observed) {
         std::promise<Observed> promise;
         pass_done = &promise;
@@ -301,6 +370,7 @@ protected:
         const std::uint64_t one = bits_of(1.0);
         write_u32(vertical_scale_constant, static_cast<std::uint32_t>(one >> 32));
         write_u32(vertical_scale_constant + 4, static_cast<std::uint32_t>(one));
+        write_stage_data();
         quorix::add_loaded_function(game_thread_entry, stand_in_game_thread);
         GuestContext ctx;
         init_guest_context(&ctx);
@@ -311,7 +381,6 @@ protected:
         observed = done.get();
         return true;
     }
-
 };
 
 bool has_image(const std::vector<DlCommand>& l) {
@@ -351,6 +420,63 @@ TEST_F(FrontEndEndToEnd, APassDrawsTextAtOnceTheImageAfterItsLoadAndReleasesBoth
     for (std::size_t k = asking_frames; k < lists.size(); ++k) {
         EXPECT_FALSE(has_text(lists[k]) || has_image(lists[k])) << k;
     }
+}
+
+TEST_F(FrontEndEndToEnd, TheStageLoadsGrowsShrinksAndUnloadsItsSceneUnderTheCameraPath) {
+    step_stand_in = stage_step_stand_in;
+    Observed seen;
+    ASSERT_TRUE(run(seen)) << "the pass did not finish";
+    EXPECT_EQ(seen.heap_after, seen.heap_before); // the stage's blocks and bundles went back
+    ASSERT_EQ(stage_frames.size(), static_cast<std::size_t>(stage_steps));
+
+    // Step 1 asked; its frame loaded the scene and pre-rolled the sparkles; it then grows in.
+    EXPECT_EQ(stage_frames[0].scene, -1);
+    EXPECT_EQ(stage_frames[1].scene, 0);
+    EXPECT_GE(stage_frames[1].live_sparkles, 5); // spawned every 30th of 300 steps, the last 160 alive
+    EXPECT_NE(stage_frames[1].texture_bundle, 0u);
+    const float grown[] = {0.0f, 0.25f, 0.5f, 0.75f, 1.0f, 1.0f};
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_EQ(stage_frames[1 + k].growth, grown[k]) << k;
+    }
+    // Step 9 asked for no scene: marked, shrunk twice, then empty, its pool nodes drawing
+    // nothing (its bundles wait for the next load or the release).
+    const std::int32_t index[] = {-2, -2, -2, -1, -1};
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_EQ(stage_frames[unload_request_step + k].scene, index[k]) << k;
+    }
+    EXPECT_EQ(stage_frames[unload_request_step + 3].growth, 0.0f);
+    EXPECT_EQ(stage_frames.back().pool_list, stage::nothing_list);
+
+    // The view follows the track (real time, so only forward and up to its end).
+    float last = 0.0f;
+    for (std::size_t k = 2; k < stage_frames.size(); ++k) {
+        EXPECT_EQ(stage_frames[k].eye_x, stage_frames[k].track_x) << k;
+        EXPECT_GE(stage_frames[k].track_x, last) << k;
+        last = stage_frames[k].track_x;
+    }
+    EXPECT_GT(last, 0.0f);
+
+    // The submitted frames drew the pool node's model list and a live sparkle's list.
+    std::vector<std::vector<DlCommand>> lists;
+    {
+        std::lock_guard lock(seen_mutex);
+        lists = seen_lists;
+    }
+    const auto drawn_in_some_frame = [&](std::uint32_t list) {
+        const DlCommand call{0xDE000000u, list - 0x80000000u};
+        return std::any_of(lists.begin(), lists.end(), [&](const std::vector<DlCommand>& l) {
+            return std::find(l.begin(), l.end(), call) != l.end();
+        });
+    };
+    int pool_drawn = 0;
+    int sparkles_drawn = 0;
+    for (int k = 2; k < unload_request_step; ++k) {
+        pool_drawn += drawn_in_some_frame(stage_frames[k].pool_list) ? 1 : 0;
+        sparkles_drawn +=
+            stage_frames[k].sparkle_list != 0 && drawn_in_some_frame(stage_frames[k].sparkle_list) ? 1 : 0;
+    }
+    EXPECT_GT(pool_drawn, 0);
+    EXPECT_GT(sparkles_drawn, 0);
 }
 
 } // namespace

@@ -8,8 +8,10 @@
 #include "tvn2/controllers.h"
 #include "tvn2/frame_system.h"
 #include "tvn2/frontend.h"
+#include "tvn2/frontend_stage.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_float.h"
+#include "tvn2/scene.h"
 #include "tvn2/sound_glue.h"
 #include "tvn2/text.h"
 #include "tvn2_testing/fake_routines.h"
@@ -63,9 +65,7 @@ protected:
                     engine::effect_objects_step, engine::effect_objects_release, engine::reference_points,
                     engine::overlay_elements_start, engine::overlay_elements_release, engine::scene_objects_step,
                     engine::set_handle_volume>(f);
-        install_all<later::sparkles_step, later::stage_start, later::stage_release, later::stage_frame_step,
-                    later::stage_depth_step, later::view_start, later::camera_path_step, later::view_build,
-                    later::character_records_load, later::save_image_setup, later::save_image_release,
+        install_all<later::character_records_load, later::save_image_setup, later::save_image_release,
                     later::save_scene_setup, later::save_scene_teardown, later::display_slot_frame, later::model_step,
                     later::data_start, later::data_release>(f);
         // The text system's asset files: all empty.
@@ -88,6 +88,9 @@ protected:
             guestos::send_message(rdram, frame_answer_queue, 0, 0);
         }
         write_u32(loop_sound_handle, 0xFFFFFFFFu);
+        // The draw-record pool that the frame system's one-time start leaves: the stage's nodes
+        // take their records from it.
+        write_u32(draw_record_pool_word, run(func_80000898, {draw_record_capacity * draw_record::size}));
     }
     void TearDown() override {
         fakes().reset();
@@ -112,6 +115,10 @@ protected:
         return out;
     }
     std::uint16_t fire() const { return read_u16(pad_copy + pc::fire); }
+    std::vector<std::uint8_t> pool_passes() const {
+        const std::uint32_t pool = read_u32(stage::first_pool_node_word);
+        return {read_u8(pool + scene_node::kind), read_u8(pool + scene_node::size + scene_node::kind)};
+    }
 };
 
 TEST_F(FrontEndShell, APassRunsSetUpFramesReleasesAndTeardownInOrder) {
@@ -123,18 +130,11 @@ TEST_F(FrontEndShell, APassRunsSetUpFramesReleasesAndTeardownInOrder) {
 
     using namespace engine;
     using namespace later;
-    const std::vector<RecordedCall> setup = {recorded(animation_table_start),
-                                             recorded(music_step, 0xFFFFFFFFu),
-                                             recorded(data_start),
-                                             recorded(save_image_setup),
-                                             recorded(character_records_load),
-                                             recorded(view_start, frame_slot_table),
-                                             recorded(stage_start, stage_node, stage_root),
-                                             recorded(sub_overlay_init),
-                                             recorded(scene_sprites_start, 1),
-                                             recorded(streaming_start),
-                                             recorded(save_scene_setup),
-                                             recorded(overlay_elements_start)};
+    const std::vector<RecordedCall> setup = {
+        recorded(animation_table_start),  recorded(music_step, 0xFFFFFFFFu), recorded(data_start),
+        recorded(save_image_setup),       recorded(character_records_load),  recorded(sub_overlay_init),
+        recorded(scene_sprites_start, 1), recorded(streaming_start),         recorded(save_scene_setup),
+        recorded(overlay_elements_start)};
     std::vector<RecordedCall> all; // the text system's asset reads left out
     for (const RecordedCall& c : fakes().calls()) {
         if (c.vram != asset_lookup_vram && c.vram != asset_load_vram) {
@@ -142,7 +142,7 @@ TEST_F(FrontEndShell, APassRunsSetUpFramesReleasesAndTeardownInOrder) {
         }
     }
     ASSERT_GE(all.size(), setup.size());
-    EXPECT_EQ(std::vector<RecordedCall>(all.begin(), all.begin() + 12), setup);
+    EXPECT_EQ(std::vector<RecordedCall>(all.begin(), all.begin() + 10), setup);
     const std::vector<RecordedCall> actors = calls_among({actor_setup, actor_part_display});
     ASSERT_EQ(actors.size(), 8u);
     EXPECT_EQ(actors[6], recorded(actor_setup, 3));
@@ -150,22 +150,18 @@ TEST_F(FrontEndShell, APassRunsSetUpFramesReleasesAndTeardownInOrder) {
     EXPECT_EQ(calls_among({effect_objects_start, scene_objects_build, lighting_mode, scene_effect_start}),
               (std::vector<RecordedCall>{recorded(effect_objects_start), recorded(scene_objects_build, 2),
                                          recorded(lighting_mode, 1), recorded(scene_effect_start)}));
-    // Five frames built on the two records in turn, the sixth step ends the pass.
-    const std::vector<RecordedCall> views = fakes().calls_to(view_build);
-    ASSERT_EQ(views.size(), 5u);
-    for (std::size_t i = 0; i < views.size(); ++i) {
-        EXPECT_EQ(views[i].args[0], frame_slot_table + frame_slot_bytes * (i % 2)) << i;
-    }
-    EXPECT_EQ(fakes().calls_to(stage_frame_step).back(), recorded(stage_frame_step, stage_node, stage_root, 4));
-    EXPECT_EQ(calls_among({sub_overlay_exit, save_image_release, stage_release, data_release, actor_release,
-                           overlay_elements_release, streaming_stop, effect_objects_release, scene_objects_release,
-                           save_scene_teardown, scene_sprites_release}),
-              (std::vector<RecordedCall>{
-                  recorded(sub_overlay_exit), recorded(save_image_release), recorded(stage_release),
-                  recorded(data_release), recorded(actor_release, 0), recorded(actor_release, 1),
-                  recorded(actor_release, 2), recorded(actor_release, 3), recorded(overlay_elements_release),
-                  recorded(streaming_stop), recorded(effect_objects_release), recorded(scene_objects_release),
-                  recorded(save_scene_teardown), recorded(scene_sprites_release)}));
+    // Five frames built, the sixth step ends the pass: the stage stepped five times.
+    EXPECT_EQ(fakes().calls_to(model_step).size(), 5u);
+    EXPECT_EQ(read_u32(stage::parity), 1u);
+    EXPECT_EQ(calls_among({sub_overlay_exit, save_image_release, data_release, actor_release, overlay_elements_release,
+                           streaming_stop, effect_objects_release, scene_objects_release, save_scene_teardown,
+                           scene_sprites_release}),
+              (std::vector<RecordedCall>{recorded(sub_overlay_exit), recorded(save_image_release),
+                                         recorded(data_release), recorded(actor_release, 0), recorded(actor_release, 1),
+                                         recorded(actor_release, 2), recorded(actor_release, 3),
+                                         recorded(overlay_elements_release), recorded(streaming_stop),
+                                         recorded(effect_objects_release), recorded(scene_objects_release),
+                                         recorded(save_scene_teardown), recorded(scene_sprites_release)}));
     EXPECT_EQ(fakes().calls_to(sub_overlay_step).size(), 6u);
     EXPECT_EQ(read_u32(shell_frame_counter), 6u);
     EXPECT_EQ(read_u32(frames_submitted), 5u);
@@ -189,6 +185,16 @@ TEST_F(FrontEndShell, TheFrameBuildTimesFramesAndAveragesThePresentActorsDepth) 
     write_u8(actor_records + actor_record_bytes + actor_hidden_byte, 0x80);
     write_u32(objects + 0x80 + display_object_depth, bits_of(50.0f));
     write_u16(depth_mode_half, 0xFFFE);
+    // A stage scene of two placements on pool nodes whose draw records hold view depths 74.5
+    // and 75 after the depth sort (which keeps them: the nodes are not in the DrawTable).
+    const std::uint32_t pool = 0x806B0000u, placements = 0x806C0000u, records = 0x806C1000u;
+    write_u32(stage::first_pool_node_word, pool);
+    write_u32(stage::current_placements, placements);
+    for (std::uint32_t k = 0; k < 2; ++k) {
+        write_u8(placements + 16 * k + stage::placement::count, 1);
+        write_u32(pool + scene_node::size * k + scene_node::first_record, records + 0x100 * k);
+        write_f32(records + 0x100 * k + draw_record::depth, k == 0 ? 74.5f : 75.0f);
+    }
 
     struct Case {
         std::int64_t ms;
@@ -201,14 +207,16 @@ TEST_F(FrontEndShell, TheFrameBuildTimesFramesAndAveragesThePresentActorsDepth) 
         EXPECT_EQ(read_u32(elapsed_video_frames), k.frames) << k.ms << " ms";
     }
     EXPECT_EQ(read_u32(shell_time_us + 4) - read_u32(shell_prev_time_us + 4), 17000u);
-    EXPECT_EQ(fakes().calls_to(later::stage_depth_step)[0], recorded(later::stage_depth_step, 75, 0xFFFFFFFEu));
     EXPECT_EQ(read_u32(frames_submitted), 3u);
+    // The stage's layering got the average 75: a placement at view depth 74.5 is near (pass
+    // 6), one at 75 is not (pass 0).
+    EXPECT_EQ(pool_passes(), (std::vector<std::uint8_t>{6, 0}));
 
-    // Nobody present: the depth is the largest value.
+    // Nobody present: the depth is the largest value, so both are near.
     write_u32(actor_records + actor_display_object, 0);
     write_u32(actor_records + 2 * actor_record_bytes + actor_display_object, 0);
     run(func_800E6E60);
-    EXPECT_EQ(fakes().calls_to(later::stage_depth_step).back().args[0], 0x7FFFFFFFu);
+    EXPECT_EQ(pool_passes(), (std::vector<std::uint8_t>{6, 6}));
 }
 
 TEST_F(FrontEndShell, ControllerStepRepeatsCopiesAndMerges) {

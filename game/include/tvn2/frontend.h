@@ -94,15 +94,7 @@ inline constexpr std::uint32_t overlay_elements_release = 0x800218ACu;
 inline constexpr std::uint32_t scene_objects_step = 0x80022754u;
 inline constexpr std::uint32_t set_handle_volume = 0x80023FB4u;
 } // namespace engine
-namespace later { // front-end routines of later work (stage, camera path, save, records, slots)
-inline constexpr std::uint32_t sparkles_step = 0x800EBF6Cu;
-inline constexpr std::uint32_t stage_start = 0x800EED7Cu;
-inline constexpr std::uint32_t stage_release = 0x800EF040u;
-inline constexpr std::uint32_t stage_frame_step = 0x800EFCE8u;
-inline constexpr std::uint32_t stage_depth_step = 0x800F0548u;
-inline constexpr std::uint32_t view_start = 0x800F303Cu;
-inline constexpr std::uint32_t camera_path_step = 0x800F30D4u;
-inline constexpr std::uint32_t view_build = 0x800F39ACu;
+namespace later { // front-end routines of later work (save, records, slots)
 inline constexpr std::uint32_t character_records_load = 0x800F7504u;
 inline constexpr std::uint32_t save_image_setup = 0x800FC1B0u;
 inline constexpr std::uint32_t save_image_release = 0x800FC254u;
