@@ -181,6 +181,100 @@ inline constexpr std::uint32_t text_bank_file = 106;
 inline constexpr std::uint32_t default_text = 0x8010C378u;
 } // namespace options
 
+// --- Display slots ------------------------------------------------------------------------------
+inline constexpr std::uint32_t slots_word = 0x80118EA4u; // FrontEndActorSlots
+inline constexpr std::uint32_t slot_bytes = 788u;
+inline constexpr std::uint32_t slot_count = 4u;
+inline constexpr std::uint32_t slot_build_busy = 0x80108FF8u;   // SlotBuildBusy
+inline constexpr std::uint32_t slot_build_at_once = 0x80108FE4u; // SlotBuildAtOnceFlag
+inline constexpr std::uint32_t previous_layout = 0x80108FFCu;   // PreviousLayoutCode
+inline constexpr std::uint32_t prop_slots = 0x80108FE8u;        // PropSlots, 4 words
+inline constexpr std::uint32_t prop_attach_points = 0x80108FD8u;
+inline constexpr std::uint32_t prop_models_21 = 0x80108FDCu;
+inline constexpr std::uint32_t prop_models_22 = 0x80108FE0u;
+inline constexpr std::uint32_t prop_kind_models = 0x80108C58u; // byte 2 of 4-byte entries
+inline constexpr std::uint32_t default_animations = 0x80108EE0u;
+inline constexpr std::uint32_t default_animation_tables[6] = {0x80108EF0u, 0x80108F00u, 0x80108F10u,
+                                                              0x80108F20u, 0x80108F40u, 0x80108F50u};
+inline constexpr std::uint32_t class_animations = 0x80108F60u; // u16 by the key of request -9
+inline constexpr std::uint32_t ramp_slope = 0x8010C2E0u;       // double
+inline constexpr std::uint32_t light_vector = 0x80119104u;     // 3 floats
+inline constexpr std::uint32_t light_byte_1 = 0x80118AA4u;
+inline constexpr std::uint32_t light_byte_2 = 0x801192B8u;
+inline constexpr std::uint32_t light_levels = 0x80118A98u; // 3 s16: red, green, blue
+inline constexpr std::uint32_t actor_joint_records = 0x8009D6F0u; // model position x; y +4, z +8
+inline constexpr std::uint32_t actor_joint_bytes = 2480u;
+namespace slot {
+inline constexpr std::uint32_t flags = 0x000u;
+inline constexpr std::uint32_t animations = 0x004u; // 292 u16
+inline constexpr std::uint32_t x = 0x254u;
+inline constexpr std::uint32_t y = 0x258u;
+inline constexpr std::uint32_t z = 0x25Cu;
+inline constexpr std::uint32_t heading = 0x260u;
+inline constexpr std::uint32_t shown = 0x264u;   // s16 participant code
+inline constexpr std::uint32_t built = 0x266u;   // s16
+inline constexpr std::uint32_t pending = 0x268u; // s16
+inline constexpr std::uint32_t variant = 0x26Au;
+inline constexpr std::uint32_t built_variant = 0x26Cu;
+inline constexpr std::uint32_t pending_variant = 0x26Eu;
+inline constexpr std::uint32_t built_parts = 0x270u; // 20 x 3 bytes
+inline constexpr std::uint32_t parts = 0x2AEu;       // 20 x 3 bytes
+inline constexpr std::uint32_t built_property = 0x2ECu;
+inline constexpr std::uint32_t property = 0x2EEu;
+inline constexpr std::uint32_t request = 0x2F0u;
+inline constexpr std::uint32_t animation = 0x2F2u;
+inline constexpr std::uint32_t frame = 0x2F4u;
+inline constexpr std::uint32_t drawn_frame = 0x2F6u;
+inline constexpr std::uint32_t length = 0x2F8u;
+inline constexpr std::uint32_t countdown = 0x2FAu;
+inline constexpr std::uint32_t draw_byte = 0x2FFu; // s8
+inline constexpr std::uint32_t class_animation = 0x300u;
+inline constexpr std::uint32_t draw_state = 0x304u;
+inline constexpr std::uint32_t part_display = 0x306u;
+inline constexpr std::uint32_t light_request = 0x308u;
+inline constexpr std::uint32_t light_1 = 0x30Cu;
+inline constexpr std::uint32_t light_2 = 0x30Du;
+inline constexpr std::uint32_t light_direction = 0x30Eu; // 3 s16
+inline constexpr std::uint32_t part_entries = 20u;
+inline constexpr std::uint32_t hidden = 0x80u;
+} // namespace slot
+// Engine routines of the display (reached through the function lookup until they are translated).
+namespace actor {
+inline constexpr std::uint32_t ground_heights = 0x80014A40u;
+inline constexpr std::uint32_t model_start = 0x80014CE0u;
+inline constexpr std::uint32_t model_step = 0x80014E4Cu;
+inline constexpr std::uint32_t part_display = 0x80014F24u;
+inline constexpr std::uint32_t reinit = 0x8001504Cu;
+inline constexpr std::uint32_t overlay_elements = 0x80021D94u;
+inline constexpr std::uint32_t prop = 0x80022450u;
+inline constexpr std::uint32_t set_light_vector = 0x800F3F00u;
+} // namespace actor
+
+// --- Packed group and field records -------------------------------------------------------------
+namespace packed {
+inline constexpr std::uint32_t field_widths = 0x80109010u; // 50 bytes
+inline constexpr std::uint32_t fields = 50;
+inline constexpr std::uint32_t group_block_bytes = 161;   // in a character record at +12
+inline constexpr std::uint32_t field_block_bytes = 19;    // in a character record at +173
+inline constexpr std::uint32_t record_groups = 12;
+inline constexpr std::uint32_t record_fields = 173;
+inline constexpr std::uint32_t list_bytes = 344; // 172 u16
+inline constexpr std::uint32_t group_sets = 0x801093C4u;    // group sets: 0 between, 0xFF at the end
+inline constexpr std::uint32_t unmarked_groups = 0x801095B0u; // zero-terminated
+inline constexpr std::uint32_t linked_groups = 0x80109470u;   // {group, linked group}, zero group ends
+inline constexpr std::uint32_t kind_record_lists = 0x80109604u; // words per list kind
+inline constexpr std::uint32_t mark_2000_count = 0x80119114u;   // byte
+inline constexpr std::uint32_t mark_4000_count = 0x80119115u;   // byte
+inline constexpr std::uint32_t max_marks = 5;
+inline constexpr std::uint32_t record_block_bytes = 0x6D8u; // 292 records of 6 bytes
+inline constexpr std::uint32_t field_array_bytes = 100u;
+inline constexpr std::uint32_t value_records = 292;
+// Slot record fields written by the slot set-up.
+inline constexpr std::uint32_t slot_flags = 0x000u;
+inline constexpr std::uint32_t slot_values = 0x004u; // 292 u16
+inline constexpr std::uint32_t slot_group_values = 0x24Cu; // 3 u16, then the flags half +0x252
+} // namespace packed
+
 // --- Routines of other work, reached through the function lookup ------------------------------------
 // Section 4 (the menus) and section 3 (sub-overlay A): present only while that section is resident.
 namespace menu {
