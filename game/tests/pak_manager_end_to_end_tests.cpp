@@ -1,0 +1,138 @@
+// The Controller Pak manager end to end on the runtime's pak image, through the real save code's
+// pak routines and the game's SDK code: a stand-in sub-overlay frame sets state 70 and hands each
+// frame to the dispatcher; scripted pads select the second of two files, answer yes on the
+// delete prompt and leave through state 75. The pak image then holds one file.
+#include "support/save_fixture.h"
+#include "support/sdk_serial_fixture.h"
+
+#include "tvn2/frontend.h"
+#include "tvn2/frontend_save_areas.h"
+#include "tvn2/frontend_shell.h"
+#include "tvn2/game_functions.h"
+#include "tvn2/sdk.h"
+
+#include "guestos/os_device_routines.h"
+#include "guestos/si.h"
+#include "quorix_testing/fake_callbacks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+using namespace tvn2_test;
+namespace fs = tvn2::fesave;
+namespace sh = tvn2::frontend::shell;
+namespace pc = tvn2::frontend::pad_copy_field;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint32_t file_name = 0x80500400u;
+constexpr std::uint32_t file_ext = 0x80500410u;
+constexpr std::uint32_t file_out = 0x80500420u;
+const Bytes game_name = {'T', 'O', 'R', 'V', 'A', 'N', 'E', ' ', '2', 0, 0, 0, 0, 0, 0, 0};
+const Bytes game_ext = {'B', 0, 0, 0};
+
+class PakManagerEndToEnd : public SaveTest {
+protected:
+    void SetUp() override {
+        SaveTest::SetUp();
+        guestos::reset_si_state();
+        guestos::set_save_path_source(nullptr);
+        guestos::set_pak_in_own_image(true);
+        quorix_testing::reset_callback_log();
+        input = quorix_testing::fake_input_callbacks();
+        guestos::set_input_callbacks(&input);
+        serial_log() = SerialLog{};
+        tvn2::set_serial_device(&recording_device);
+        guestos::set_os_event_message(guestos::event_si, tvn2::controllers::si_access_lock, 0);
+        call(controller_init_shim, {0, 0x80300200u, tvn2::controller_status_records});
+        call(func_800309C0, {4});
+        write_bytes(fs::pak_game_name, game_name);
+        write_bytes(fs::pak_extension, game_ext);
+        for (std::uint32_t c = 0; c < 256; ++c) {
+            write_bytes(fs::pak_charset + 2 * c, {0x82, static_cast<std::uint8_t>(c)});
+        }
+        write_bytes(fs::pak_separator, {0x81, 0x5B});
+        call(func_800FC1B0);
+        fakes().install<tvn2::frontend::engine::play_sound>();
+        fakes().clear_calls();
+    }
+    void TearDown() override {
+        tvn2::set_serial_device(nullptr);
+        guestos::reset_si_state();
+        guestos::clear_callbacks();
+        SaveTest::TearDown();
+    }
+    // A second file beside the game's own, made with the SDK under the lock.
+    void create_other_file() {
+        write_u32(fs::lock_word, static_cast<std::uint32_t>(call(func_800049F4)));
+        Bytes n = game_name;
+        n[0] = 'P';
+        write_bytes(file_name, n);
+        write_bytes(file_ext, {0, 0, 0, 0});
+        ASSERT_EQ(call(func_80034A20,
+                       {fs::pak_record, fs::pak_company_code, fs::pak_game_code, file_name, file_ext, 256, file_out}),
+                  0);
+        call(func_80004A38);
+        write_u32(fs::lock_word, 0);
+    }
+    std::int64_t files_on_pak() {
+        EXPECT_EQ(call(func_800F5DDC, {0}), 0);
+        const std::int64_t n = call(func_800F60E8);
+        call(func_800F603C);
+        return n;
+    }
+    // One frame of the stand-in sub-overlay: the pads, the frame count, the dispatcher.
+    void frame(std::uint16_t pressed = 0, std::uint16_t fire = 0) {
+        write_u16(tvn2::frontend::pad_copy + pc::pressed, pressed);
+        write_u16(tvn2::frontend::pad_copy + pc::fire, fire);
+        write_u32(sh::state_frames, read_u32(sh::state_frames) + 1);
+        call(func_80102D14, {read_u32(sh::state_word)});
+    }
+    std::int32_t s32_at(std::uint32_t a) const { return static_cast<std::int32_t>(read_u32(a)); }
+
+    InputCallbackTable input{};
+};
+
+TEST_F(PakManagerEndToEnd, TheSecondFileIsDeletedAndTheManagerLeavesThroughState75) {
+    ASSERT_EQ(call(func_800F5808), 0); // the game's own file
+    create_other_file();
+    ASSERT_EQ(files_on_pak(), 2);
+
+    write_u32(sh::state_word, 70); // the stand-in sub-overlay opens the manager
+    write_u32(sh::state_frames, 0);
+    frame(); // 70: the check and the file table
+    EXPECT_EQ(s32_at(sh::state_word), 71);
+    EXPECT_EQ(s32_at(sh::argument_b), 0);
+    EXPECT_EQ(s32_at(sh::fade_level), -256);
+    frame(); // 71: the first drawing
+    frame();
+    EXPECT_EQ(s32_at(sh::state_word), 72);
+    frame(0, sh::button::down);
+    EXPECT_EQ(s32_at(sh::argument_b), 1);
+    frame(sh::button::a);
+    EXPECT_EQ(s32_at(sh::state_word), 73);
+    frame(sh::button::up); // the prompt's cursor to yes
+    EXPECT_EQ(s32_at(sh::message_cursor), 0);
+    frame(sh::button::a);
+    EXPECT_EQ(s32_at(sh::state_word), 72);
+    EXPECT_EQ(s32_at(sh::argument_b), 0);
+    EXPECT_EQ(call(func_800F60E8), 1);
+
+    frame(0, sh::button::up); // from the first file up to row -2, then -1
+    frame(0, sh::button::up);
+    EXPECT_EQ(s32_at(sh::argument_b), -1);
+    frame(sh::button::a);
+    EXPECT_EQ(s32_at(sh::state_word), 75);
+    for (int i = 0; i < 30 && s32_at(sh::state_word) == 75; ++i) {
+        frame();
+    }
+    EXPECT_EQ(s32_at(sh::state_word), 0);
+    EXPECT_EQ(s32_at(sh::fade_level), 0);
+    EXPECT_EQ(files_on_pak(), 1);
+    ASSERT_TRUE(guestos::finish_pak_writes());
+}
+
+} // namespace
