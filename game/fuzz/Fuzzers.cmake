@@ -127,3 +127,12 @@ tvn2_add_fuzz_target(tvn2_participant_fuzz CORPUS participant SECONDS 10 RUNS 30
 # outside the HUD records and reads past the script's block (commentary_fuzz.cpp gives the input).
 tvn2_add_fuzz_target(tvn2_commentary_fuzz CORPUS commentary SECONDS 10 RUNS 1500
     SOURCES fuzz/commentary_fuzz.cpp section5/hud_elements.cpp section1/heap.cpp)
+
+# The front end's list tables and packed character records: arbitrary sub-list, entry-map and
+# compact-record files, default group records, name banks and packed records through the group
+# block build, the lookups, the entry lists, the unpackers and the record export, with guard
+# words around every list block.
+tvn2_add_fuzz_target(tvn2_lists_fuzz CORPUS lists SECONDS 10 RUNS 2000
+    SOURCES fuzz/lists_fuzz.cpp section2/list_tables.cpp section2/packed_records.cpp section2/option_lists.cpp
+            section2/resource_cache.cpp section1/bitstream.cpp section1/heap.cpp
+    LIBFUZZER_ARGS -max_len=65536)
