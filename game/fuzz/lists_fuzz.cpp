@@ -44,11 +44,18 @@ struct Block {
 };
 // The list blocks in the arena, in order; the files first.
 const Block blocks[] = {
-    {ls::sublist_file_word, 0x4000}, {ls::entry_map_word, 0x2000},       {ls::compact_word, ls::compact_bytes},
-    {0, 0x1000},                     {0, 0x1000},                        {ls::group_values_word, ls::group_values_bytes},
-    {ls::group_block_word, ls::group_block_bytes}, {ls::scratch_word, ls::scratch_bytes},
-    {ls::positions_word, ls::entry_list_bytes},    {ls::entries_word, ls::entry_list_bytes},
-    {0, 0x200},                                    {0, 0x800}, // packed record, export destination
+    {ls::sublist_file_word, 0x4000},
+    {ls::entry_map_word, 0x2000},
+    {ls::compact_word, ls::compact_bytes},
+    {0, 0x1000},
+    {0, 0x1000},
+    {ls::group_values_word, ls::group_values_bytes},
+    {ls::group_block_word, ls::group_block_bytes},
+    {ls::scratch_word, ls::scratch_bytes},
+    {ls::positions_word, ls::entry_list_bytes},
+    {ls::entries_word, ls::entry_list_bytes},
+    {0, 0x200},
+    {0, 0x800}, // packed record, export destination
 };
 enum { file97, file98, compact, groups_chunk, bank, values, group_block, scratch, positions, entries, record, out };
 

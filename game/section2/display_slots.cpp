@@ -271,8 +271,7 @@ void func_800FC9C8(std::uint8_t* rdram, GuestContext* ctx) {
 }
 
 // An empty routine.
-void func_800FCCA4(std::uint8_t* rdram, GuestContext* ctx) {
-}
+void func_800FCCA4(std::uint8_t* rdram, GuestContext* ctx) {}
 
 // Props: a1 < 0 releases every prop key a0 owns; otherwise attaches the props of kind a1 to
 // actor a0, each in the first free prop slot (skipped when none is free).
@@ -352,9 +351,9 @@ void func_800FCE68(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t m = load_s32(rdram, scene_layout);
     const bool full = !partial_build(m);
     const bool differs = m <= -12 && parts_differ(rdram, r, !full);
-    const bool rebuild = lh(rdram, r + sl::built) != lh(rdram, r + sl::shown) ||
-                         (lhu(rdram, r + sl::variant) & 3u) != static_cast<std::uint32_t>(lh(rdram, r + sl::built_variant)) ||
-                         differs;
+    const bool rebuild =
+        lh(rdram, r + sl::built) != lh(rdram, r + sl::shown) ||
+        (lhu(rdram, r + sl::variant) & 3u) != static_cast<std::uint32_t>(lh(rdram, r + sl::built_variant)) || differs;
     if (!rebuild) {
         take_pending(rdram, r);
         return;
@@ -421,12 +420,11 @@ void func_800FD26C(std::uint8_t* rdram, GuestContext* ctx) {
 // @size 0x174
 void func_800FD3A4(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x28);
-    call(rdram, ctx, func_8000E5C0, h(rdram, light_levels), h(rdram, light_levels + 2), h(rdram, light_levels + 4), 255);
+    call(rdram, ctx, func_8000E5C0, h(rdram, light_levels), h(rdram, light_levels + 2), h(rdram, light_levels + 4),
+         255);
     sw(rdram, slot_build_busy, 0);
     switch (load_s32(rdram, scene_mode)) {
-    case 1:
-        call_vram(rdram, ctx, intro::slots_update);
-        break;
+    case 1: call_vram(rdram, ctx, intro::slots_update); break;
     case 2: {
         sw(rdram, slot_build_at_once, 1);
         call_vram(rdram, ctx, intro::slot_update, 0, participant(rdram, 0), appearance(rdram, 0));
@@ -444,9 +442,7 @@ void func_800FD3A4(std::uint8_t* rdram, GuestContext* ctx) {
             call_vram(rdram, ctx, intro::slot_update, i, participant(rdram, i), appearance(rdram, i));
         }
         break;
-    default:
-        call(rdram, ctx, func_800FD518);
-        return;
+    default: call(rdram, ctx, func_800FD518); return;
     }
     call(rdram, ctx, func_800FD588);
 }

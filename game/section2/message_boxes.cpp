@@ -126,9 +126,7 @@ void func_801005A4(std::uint8_t* rdram, GuestContext* ctx) {
     std::int32_t result = 0;
     switch (code) {
     case 0x140:
-    case 0x240:
-        image_list(rdram, ctx, list_word(0xC4));
-        [[fallthrough]];
+    case 0x240: image_list(rdram, ctx, list_word(0xC4)); [[fallthrough]];
     case 0x101:
     case 0x201:
         image_list(rdram, ctx, list_word(0xC8));
@@ -139,9 +137,7 @@ void func_801005A4(std::uint8_t* rdram, GuestContext* ctx) {
     case 0x10A:
     case 0x203:
     case 0x204:
-    case 0x20A:
-        result = check_box(rdram, ctx, code);
-        break;
+    case 0x20A: result = check_box(rdram, ctx, code); break;
     case 0x105:
     case 0x205:
         image_list(rdram, ctx, list_word(0xCC));
@@ -172,24 +168,14 @@ void func_801005A4(std::uint8_t* rdram, GuestContext* ctx) {
         image_list(rdram, ctx, 0x8010C114u + 4 * (code - 0x401));
         result = acknowledge(rdram);
         break;
-    case 0x403:
-        result = question(rdram, ctx, 0x8010C110u);
-        break;
-    case 0x404:
-        result = question(rdram, ctx, 0x8010C108u);
-        break;
-    case 0x406:
-        result = question(rdram, ctx, 0x8010C10Cu);
-        break;
+    case 0x403: result = question(rdram, ctx, 0x8010C110u); break;
+    case 0x404: result = question(rdram, ctx, 0x8010C108u); break;
+    case 0x406: result = question(rdram, ctx, 0x8010C10Cu); break;
     case 0x407:
     case 0x408:
     case 0x409:
-    case 0x40A:
-        result = question(rdram, ctx, 0x8010C100u);
-        break;
-    default:
-        result = 1;
-        break;
+    case 0x40A: result = question(rdram, ctx, 0x8010C100u); break;
+    default: result = 1; break;
     }
     set_result32(ctx, result);
 }
@@ -232,8 +218,7 @@ void func_8010107C(std::uint8_t* rdram, GuestContext* ctx) {
         break;
     }
     case 0x405:
-    case 0x406:
-        break;
+    case 0x406: break;
     case 0x407:
     case 0x408:
     case 0x409:

@@ -98,9 +98,7 @@ struct GroupEntries {
     const std::uint8_t* rdram;
     std::uint32_t file;
     std::uint32_t record;
-    std::uint32_t count(std::uint32_t b) const {
-        return lhu(rdram, file + 2 + 4 * b + 2);
-    }
+    std::uint32_t count(std::uint32_t b) const { return lhu(rdram, file + 2 + 4 * b + 2); }
     std::uint32_t entry(std::uint32_t b, std::uint32_t j) const {
         const std::uint32_t n = lhu(rdram, file);
         return lhu(rdram, file + 2 + 4 * n + 2 * (lhu(rdram, file + 2 + 4 * b) + j));
@@ -165,7 +163,8 @@ void select_entry(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t g, std::
     }
     const std::uint32_t r = call(rdram, ctx, func_800FFCD0, 0xFFFFFFFFu, lhu(rdram, entries + 2 * i));
     const std::uint32_t slot = table + 2 * g;
-    std::uint16_t v = static_cast<std::uint16_t>((lhu(rdram, slot) & 0x8000u) | (lhu(rdram, positions + 2 * i) & 0xFFFu));
+    std::uint16_t v =
+        static_cast<std::uint16_t>((lhu(rdram, slot) & 0x8000u) | (lhu(rdram, positions + 2 * i) & 0xFFFu));
     if (r != 0 && (lw(rdram, r + 4) & 0x1E80u) == 0) {
         if (lbu(rdram, r + 2) != 0) {
             v |= 0x2000u;
@@ -307,7 +306,7 @@ void func_800FE490(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t field_stream = reg32(ctx->r5);
     const std::uint32_t record_stream = reg32(ctx->r6);
     StackFrame frame(ctx, 0x1E0);
-    const std::uint32_t fields = reg32(ctx->r29) + 0x18;     // 50 u16
+    const std::uint32_t fields = reg32(ctx->r29) + 0x18;       // 50 u16
     const std::uint32_t work = fields + pk::field_array_bytes; // 172 u16
     const std::uint32_t field_array = call(rdram, ctx, func_80000898, pk::field_array_bytes);
     const std::uint32_t records = call(rdram, ctx, func_80000898, pk::record_block_bytes);
@@ -468,8 +467,8 @@ void func_800FEC2C(std::uint8_t* rdram, GuestContext* ctx) {
 void func_800FED04(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t block = lw(rdram, ls::group_block_word);
     if (block != 0) {
-        guestos::copy_guest_to_guest(rdram, guestos::sign_extend_addr(reg32(ctx->r18)), guestos::sign_extend_addr(block),
-                                     ls::group_block_bytes);
+        guestos::copy_guest_to_guest(rdram, guestos::sign_extend_addr(reg32(ctx->r18)),
+                                     guestos::sign_extend_addr(block), ls::group_block_bytes);
     }
     func_800FED0C(rdram, ctx);
 }

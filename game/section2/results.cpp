@@ -267,9 +267,7 @@ void func_80102B18(std::uint8_t* rdram, GuestContext* ctx) {
         low = 4;
     } else {
         switch (m & 0xFu) {
-        case 2:
-            low = 1;
-            break;
+        case 2: low = 1; break;
         case 11: {
             std::int32_t k = 0;
             while (k < 10 && lhu(rdram, user_records + user_record_bytes * u32(k)) != 0) {
@@ -287,8 +285,7 @@ void func_80102B18(std::uint8_t* rdram, GuestContext* ctx) {
             }
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
     set_result32(ctx, (high << 8) | low);

@@ -158,9 +158,7 @@ void run_state(std::uint8_t* rdram, GuestContext* ctx, std::int32_t s) {
             sw(rdram, argument_b, call(rdram, ctx, func_801025DC));
         }
         return;
-    case 38:
-        results_row(rdram, ctx);
-        return;
+    case 38: results_row(rdram, ctx); return;
     case 39: {
         const std::uint32_t title = load_s32(rdram, argument_b) != -1 ? 0xF68Fu : 0xF68Eu;
         call(rdram, ctx, func_80102080, u32(n + 128), title, lhu(rdram, results_titles + (lw(rdram, sub_state) & 6u)));
@@ -178,7 +176,8 @@ void run_state(std::uint8_t* rdram, GuestContext* ctx, std::int32_t s) {
     case 40:
         if (n >= 32) {
             if ((lw(rdram, sub_state) & 0x8u) == 0) {
-                set_screen(rdram, call_vram(rdram, ctx, menu::results_next_screen, lw(rdram, argument_b), results_array));
+                set_screen(rdram,
+                           call_vram(rdram, ctx, menu::results_next_screen, lw(rdram, argument_b), results_array));
             } else {
                 const std::int32_t r = s32(call_vram(rdram, ctx, menu::list_step, 0x612));
                 set_screen(rdram, r < 0 ? 12u : u32(r));
@@ -218,9 +217,7 @@ void run_state(std::uint8_t* rdram, GuestContext* ctx, std::int32_t s) {
             go_to(rdram, 0);
         }
         return;
-    case 52:
-        go_to(rdram, 53);
-        return;
+    case 52: go_to(rdram, 53); return;
     case 53:
         image(rdram, ctx, 0xA00, 240, 120, 0, 4);
         if (n == 5) {
@@ -302,12 +299,8 @@ void run_state(std::uint8_t* rdram, GuestContext* ctx, std::int32_t s) {
             call(rdram, ctx, func_8010160C);
         }
         return;
-    case 73:
-        call(rdram, ctx, func_801018EC);
-        return;
-    case 74:
-        call(rdram, ctx, func_80101AF4);
-        return;
+    case 73: call(rdram, ctx, func_801018EC); return;
+    case 74: call(rdram, ctx, func_80101AF4); return;
     case 75:
         if (n < 24) {
             store_s32(rdram, fade_level, 8 * n - 192);
@@ -375,8 +368,7 @@ void run_state(std::uint8_t* rdram, GuestContext* ctx, std::int32_t s) {
         }
         return;
     }
-    case 84:
-        return;
+    case 84: return;
     case 85: {
         const std::int32_t kind = s32(presentation_of(rdram, lhu(rdram, screen_id)));
         call_vram(rdram, ctx, menu::presentation, kind < 0 ? 12u : u32(kind));
@@ -495,9 +487,7 @@ void run_state(std::uint8_t* rdram, GuestContext* ctx, std::int32_t s) {
         }
         return;
     }
-    default:
-        leave_row(rdram, ctx);
-        return;
+    default: leave_row(rdram, ctx); return;
     }
 }
 

@@ -114,7 +114,7 @@ TEST_F(DisplaySlots, AnimationRequests) {
         std::int32_t request;
         std::int32_t id;
     };
-    const Case cases[] = {{40, 4321}, {7, 6900}, {-1, 4321}, {-8, 7001},   {6799, 6805},
+    const Case cases[] = {{40, 4321},     {7, 6900},     {-1, 4321},   {-8, 7001}, {6799, 6805},
                           {13090, 13090}, {13091, 6805}, {6800, 6800}, {-7, 6805}, {292, 6805}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.request);
@@ -131,9 +131,9 @@ TEST_F(DisplaySlots, FloorHeights) {
         std::uint32_t flags;
         float y;
     };
-    const Case cases[] = {{0, 299.9f, 0, 90},     {0, 300, 0, 0},          {0, 300, 0x2000, 90},
+    const Case cases[] = {{0, 299.9f, 0, 90},       {0, 300, 0, 0},        {0, 300, 0x2000, 90},
                           {500, 2000, 0x4000, 200}, {100, 550, 0x4000, 0}, {100, 551, 0x4000, 0.25f},
-                          {200, 551, 0x4000, 0},  {0, 1800, 0x2000, 0},    {0, 300, 0x6000, 0}};
+                          {200, 551, 0x4000, 0},    {0, 1800, 0x2000, 0},  {0, 300, 0x6000, 0}};
     constexpr std::uint32_t point = 0x80310000u;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << " " << c.z << " " << c.flags);
@@ -151,9 +151,9 @@ TEST_F(DisplaySlots, Kind23TakesThreePropSlotsOrTheOneThatIsFree) {
         write_u8(prop_models_21 + i, static_cast<std::uint8_t>(10 + i));
     }
     run(func_800FCCAC, {2, 23});
-    EXPECT_EQ(calls_to(actor::prop), (std::vector<RecordedCall>{recorded(actor::prop, 0, 2, 10, 0),
-                                                                recorded(actor::prop, 1, 2, 11, 1),
-                                                                recorded(actor::prop, 2, 2, 12, 2)}));
+    EXPECT_EQ(calls_to(actor::prop),
+              (std::vector<RecordedCall>{recorded(actor::prop, 0, 2, 10, 0), recorded(actor::prop, 1, 2, 11, 1),
+                                         recorded(actor::prop, 2, 2, 12, 2)}));
     fakes().clear_calls();
     run(func_800FCCAC, {2, 0xFFFFFFFFu});
     EXPECT_EQ(calls_to(actor::prop).size(), 3u);

@@ -129,8 +129,8 @@ TEST_F(ListTables, TheGroupBlockOfAKind) {
         std::uint32_t kind, option;
         bool group1, group2, group142;
     };
-    const Case cases[] = {{0, 0, true, true, false}, {5, 0, true, true, false}, {0, 1, true, true, true},
-                          {2, 0, true, false, true},  {1, 1, false, true, false}, {3, 0, true, true, false},
+    const Case cases[] = {{0, 0, true, true, false}, {5, 0, true, true, false},  {0, 1, true, true, true},
+                          {2, 0, true, false, true}, {1, 1, false, true, false}, {3, 0, true, true, false},
                           {3, 1, true, true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.kind << " " << c.option);
@@ -257,7 +257,7 @@ protected:
 };
 
 TEST_F(OptionLists, Limits) {
-    const std::pair<std::uint32_t, std::int32_t> cases[] = {{5, 7}, {25, 12}, {26, 0}, {0xFFFFFFFFu, 0},
+    const std::pair<std::uint32_t, std::int32_t> cases[] = {{5, 7}, {25, 12}, {26, 0},  {0xFFFFFFFFu, 0},
                                                             {0, 9}, {1, 121}, {21, 22}, {24, 12}};
     for (const auto& [k, limit] : cases) {
         EXPECT_EQ(run_s(func_800FD680, {k}), limit) << k;
@@ -416,7 +416,7 @@ TEST_F(PackedRecords, ASelectionKeepsTheExclusiveMark) {
     run(func_800FF6A4, {7, 1});
     EXPECT_EQ(read_u16(table + 14), 0x8000u | 0x2000u | 0x4000u | 0x1000u | 0x234u);
     EXPECT_EQ(read_u16(table + 16), 0x2000u | 0x4000u | 0x1000u | 0x234u); // the linked group
-    write_u32(compact + 24 + 4, 0x80); // a record bit of 0x1E80: no marks derived
+    write_u32(compact + 24 + 4, 0x80);                                     // a record bit of 0x1E80: no marks derived
     run(func_800FF6A4, {7, 1});
     EXPECT_EQ(read_u16(table + 14), 0x8000u | 0x1000u | 0x234u);
 }

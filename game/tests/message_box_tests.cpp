@@ -37,12 +37,10 @@ protected:
     void pak_with(std::vector<std::int32_t> files, std::int32_t check = 0) {
         pak_files = std::move(files);
         fakes().answer(pak::check, static_cast<std::uint32_t>(check));
-        fakes().on_call(pak::file_count, [this](std::uint8_t*, GuestContext*) {
-            return static_cast<std::uint32_t>(pak_files.size());
-        });
-        fakes().on_call(pak::capacity, [this](std::uint8_t*, GuestContext*) {
-            return static_cast<std::uint32_t>(pak_files.size());
-        });
+        fakes().on_call(pak::file_count,
+                        [this](std::uint8_t*, GuestContext*) { return static_cast<std::uint32_t>(pak_files.size()); });
+        fakes().on_call(pak::capacity,
+                        [this](std::uint8_t*, GuestContext*) { return static_cast<std::uint32_t>(pak_files.size()); });
         fakes().on_call(pak::file_name, [](std::uint8_t*, GuestContext* ctx) {
             return 0x80410000u + 0x20u * static_cast<std::uint32_t>(ctx->r4);
         });
@@ -67,9 +65,8 @@ TEST_F(MessageBoxes, TwoChoicePromptAnswers) {
         std::uint32_t sound;
     };
     const Case cases[] = {
-        {0, button::a, 1, 0, sound::yes},     {1, button::a, -1, 1, sound::back}, {0, button::b, 0, 1, sound::flip},
-        {1, button::b, -1, 1, sound::back},   {0, button::down, 0, 1, sound::flip},
-        {1, button::up, 0, 0, sound::flip},
+        {0, button::a, 1, 0, sound::yes},   {1, button::a, -1, 1, sound::back},   {0, button::b, 0, 1, sound::flip},
+        {1, button::b, -1, 1, sound::back}, {0, button::down, 0, 1, sound::flip}, {1, button::up, 0, 0, sound::flip},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.cursor << " " << c.press);

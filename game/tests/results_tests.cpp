@@ -40,8 +40,9 @@ TEST_F(Results, RowsAppearEightFramesApart) {
     entries({{1, 3}, {0, 4}, {0, 5}});
     run(func_80102080, {8, 0, 0});
     // Two rows shown, each as two images, the list centred for three rows.
-    EXPECT_EQ(drawn(), (std::vector<Drawn>{{0x1503, 150, 111, 48}, {0x1331, 150, 111, 48},
-                                           {0x1504, 150, 125, 48}, {0x1340, 150, 125, 48}}));
+    EXPECT_EQ(drawn(),
+              (std::vector<Drawn>{
+                  {0x1503, 150, 111, 48}, {0x1331, 150, 111, 48}, {0x1504, 150, 125, 48}, {0x1340, 150, 125, 48}}));
 }
 
 TEST_F(Results, OutcomeByKinds) {
@@ -52,12 +53,9 @@ TEST_F(Results, OutcomeByKinds) {
         bool flag4;
     };
     const Case cases[] = {
-        {0x0, {{0, 7}, {0, 2}}, 7, false},
-        {0x0, {{0, 7}, {1, 2}, {1, 3}}, -1, true},
-        {0x0, {{1, 7}, {1, 2}, {1, 3}}, -1, false},
-        {0x2, {{0, 7}, {2, 2}, {2, 3}, {0, 1}}, -2, true},
-        {0x2, {{2, 7}, {2, 2}, {2, 3}}, -2, false},
-        {0x2, {{0, 7}, {0, 2}, {1, 3}}, -1, false},
+        {0x0, {{0, 7}, {0, 2}}, 7, false},          {0x0, {{0, 7}, {1, 2}, {1, 3}}, -1, true},
+        {0x0, {{1, 7}, {1, 2}, {1, 3}}, -1, false}, {0x2, {{0, 7}, {2, 2}, {2, 3}, {0, 1}}, -2, true},
+        {0x2, {{2, 7}, {2, 2}, {2, 3}}, -2, false}, {0x2, {{0, 7}, {0, 2}, {1, 3}}, -1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.outcome);

@@ -31,13 +31,10 @@ struct Drawn {
     std::int32_t x;
     std::int32_t y;
     std::uint32_t flags;
-    bool operator==(const Drawn& o) const {
-        return std::tie(key, x, y, flags) == std::tie(o.key, o.x, o.y, o.flags);
-    }
+    bool operator==(const Drawn& o) const { return std::tie(key, x, y, flags) == std::tie(o.key, o.x, o.y, o.flags); }
 };
 inline void PrintTo(const Drawn& d, std::ostream* os) {
-    *os << std::hex << "{0x" << d.key << ", " << std::dec << d.x << ", " << d.y << ", 0x" << std::hex << d.flags
-        << "}";
+    *os << std::hex << "{0x" << d.key << ", " << std::dec << d.x << ", " << d.y << ", 0x" << std::hex << d.flags << "}";
 }
 
 template <std::uint32_t... V> void install_fakes(tvn2_testing::FakeRoutines& f) {
@@ -56,19 +53,19 @@ protected:
         namespace p = tvn2::frontend::shell::pak;
         namespace e = tvn2::frontend::engine;
         install_fakes<m::mode_kind, m::member_image, m::member_actor, m::member_scene, m::results_continue,
-                      m::scene_busy, m::slot_update, m::results_next_screen, m::member_screen_setup,
-                      m::setup_copy_out, m::setup_records_fill, m::close_407, m::results_league, m::series_step,
-                      m::close_408, m::list_step, m::results_setup, m::close_409, m::close_40a, m::member_turn,
-                      m::browser_nodes, m::browser_leave, m::screen32_value, m::presentation, m::overlay_update,
-                      m::node_values, m::page_end, m::results_fill>(f);
+                      m::scene_busy, m::slot_update, m::results_next_screen, m::member_screen_setup, m::setup_copy_out,
+                      m::setup_records_fill, m::close_407, m::results_league, m::series_step, m::close_408,
+                      m::list_step, m::results_setup, m::close_409, m::close_40a, m::member_turn, m::browser_nodes,
+                      m::browser_leave, m::screen32_value, m::presentation, m::overlay_update, m::node_values,
+                      m::page_end, m::results_fill>(f);
         install_fakes<i::slot_update, i::background_slots, i::slots_update, i::slot_fill>(f);
-        install_fakes<p::idle, p::l_action, p::check, p::prompt_operation, p::read_table, p::free_table,
-                      p::file_name, p::file_pages, p::file_count, p::capacity, p::free_pages, p::delete_file,
-                      p::confirmed_operation>(f);
+        install_fakes<p::idle, p::l_action, p::check, p::prompt_operation, p::read_table, p::free_table, p::file_name,
+                      p::file_pages, p::file_count, p::capacity, p::free_pages, p::delete_file, p::confirmed_operation>(
+            f);
         install_fakes<e::play_sound, e::music_step>(f);
         namespace a = tvn2::frontend::shell::actor;
-        install_fakes<a::ground_heights, a::model_start, a::model_step, a::part_display, a::reinit,
-                      a::overlay_elements, a::prop, a::set_light_vector>(f);
+        install_fakes<a::ground_heights, a::model_start, a::model_step, a::part_display, a::reinit, a::overlay_elements,
+                      a::prop, a::set_light_vector>(f);
         run(::func_800E9878);
         f.clear_calls();
     }
