@@ -4,6 +4,7 @@
 #include "shell_state_fixture.h"
 #include "support/frontend_fixtures.h"
 
+#include "tvn2/characters.h"
 #include "tvn2/frontend_save.h"
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
@@ -419,6 +420,79 @@ TEST_F(PackedRecords, ASelectionKeepsTheExclusiveMark) {
     write_u32(compact + 24 + 4, 0x80);                                     // a record bit of 0x1E80: no marks derived
     run(func_800FF6A4, {7, 1});
     EXPECT_EQ(read_u16(table + 14), 0x8000u | 0x1000u | 0x234u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ListTables, TheSlotSetUpFillsFlagsGroupHalfwordsAndValuesAndRestoresTheGroupBlock) {
+    load();
+    constexpr std::uint32_t profile = 0x80380000u; // edited character 0xD01's profile
+    constexpr std::uint32_t slot_rec = 0x80390000u;
+    constexpr std::uint32_t scratch_list = 0x803A0000u;
+    write_u32(tvn2::edited_profile_block, profile);
+    for (const auto& [g, w] : std::vector<std::pair<std::uint32_t, std::uint8_t>>{{2, 2}, {122, 4}, {123, 4}, {124, 4}}) {
+        write_u8(ls::default_groups + 5 * g + 4, w);
+    }
+    for (const auto& [f, w] : std::vector<std::pair<std::uint32_t, std::uint8_t>>{{0, 2}, {1, 3}, {2, 1}, {6, 1}, {8, 3}}) {
+        write_u8(pk::field_widths + f, w);
+    }
+    for (const auto& [f, v] : std::vector<std::pair<std::uint32_t, std::uint16_t>>{{0, 1}, {1, 3}, {2, 1}, {8, 2}}) {
+        write_u16(scratch_list + 2 * f, v);
+    }
+    run(func_800FE33C, {scratch_list, profile + pk::record_fields});
+    write_bytes(scratch_list, Bytes(pk::list_bytes, 0));
+    write_u16(scratch_list + 2 * 122, 5);
+    write_u16(scratch_list + 2 * 123, 6);
+    write_u16(scratch_list + 2 * 124, 7);
+    run(func_800FE188, {scratch_list, profile + pk::record_groups});
+    write_u16(ls::slot_value_index + 2 * 2, 7);
+    write_u32(compact(0) + 4, 0x1000000u); // the record of groups 122 and 124's entries
+    run(func_800FDFA8, {3, 1});
+    const Bytes block_before = read_bytes(read_u32(ls::group_block_word), ls::group_block_bytes);
+    write_u16(slot_rec + slot::shown, 0xD01);
+    write_u16(slot_rec + pk::slot_values + 2, 0x7777);
+
+    run(func_800FEC2C, {slot_rec});
+    EXPECT_EQ(read_u32(slot_rec + pk::slot_flags), 0x2u | 0x80u | 0x8u | 0x800u | 0x10000u);
+    EXPECT_EQ(read_u16(slot_rec + pk::slot_group_values), 5u);
+    EXPECT_EQ(read_u16(slot_rec + pk::slot_group_values + 2), 6u);
+    EXPECT_EQ(read_u16(slot_rec + pk::slot_group_values + 4), 7u);
+    EXPECT_EQ(read_u16(slot_rec + pk::slot_group_values + 6), 3u);
+    EXPECT_EQ(read_u16(slot_rec + pk::slot_values + 2 * 7), 130u); // group 2 (kind 1): entry 30
+    EXPECT_EQ(read_u16(slot_rec + pk::slot_values + 2), 0u);
+    EXPECT_EQ(read_bytes(read_u32(ls::group_block_word), ls::group_block_bytes), block_before);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ListTables, TheSceneForAListEntryFollowsItsDescriptor) {
+    load();
+    for (std::uint32_t k = 0; k < ls::descriptor_sublists; ++k) {
+        write_u8(ls::descriptor_index + k, 1);
+    }
+    write_u16(ls::descriptors + 2, 0x5C00); // ramp placement, record flag, shifted value ids, bit 0x800
+    write_u16(ls::key_values, 0xFFFF);
+    run(func_80101C84, {20});
+    EXPECT_EQ(read_u32(step_target), 0x5C00u);
+    EXPECT_EQ(read_u32(scene_value_word), 0x1000000u | 20u);
+    EXPECT_EQ(read_u32(waypoint_word), 122u); // value ids of entries 22 and 23
+    EXPECT_EQ(read_u32(waypoint_word + 4), 123u);
+    EXPECT_EQ(read_u16(scene_records + 0x28), 200u);
+    EXPECT_EQ(static_cast<std::int16_t>(read_u16(scene_records + 0x2C)), -512);
+    EXPECT_EQ(read_u16(scene_records + 0x2A), 64u);
+    EXPECT_EQ(read_u32(path_words), 0x5C00u);
+    EXPECT_EQ(read_u16(scene_records + 0x14), 0xA400u);
+    EXPECT_EQ(read_u32(scene_heading), 0x400u);
+    EXPECT_EQ(static_cast<std::int32_t>(read_u32(scene_step_counters + 8)), -2);
+
+    // Entry 21: no multiple of 10, its own value ids.
+    run(func_80101C84, {21});
+    EXPECT_EQ(read_u32(waypoint_word), 121u);
+    EXPECT_EQ(read_u32(waypoint_word + 4), 122u);
 }
 
 } // namespace
