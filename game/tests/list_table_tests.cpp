@@ -432,10 +432,12 @@ TEST_F(ListTables, TheSlotSetUpFillsFlagsGroupHalfwordsAndValuesAndRestoresTheGr
     constexpr std::uint32_t slot_rec = 0x80390000u;
     constexpr std::uint32_t scratch_list = 0x803A0000u;
     write_u32(tvn2::edited_profile_block, profile);
-    for (const auto& [g, w] : std::vector<std::pair<std::uint32_t, std::uint8_t>>{{2, 2}, {122, 4}, {123, 4}, {124, 4}}) {
+    for (const auto& [g, w] :
+         std::vector<std::pair<std::uint32_t, std::uint8_t>>{{2, 2}, {122, 4}, {123, 4}, {124, 4}}) {
         write_u8(ls::default_groups + 5 * g + 4, w);
     }
-    for (const auto& [f, w] : std::vector<std::pair<std::uint32_t, std::uint8_t>>{{0, 2}, {1, 3}, {2, 1}, {6, 1}, {8, 3}}) {
+    for (const auto& [f, w] :
+         std::vector<std::pair<std::uint32_t, std::uint8_t>>{{0, 2}, {1, 3}, {2, 1}, {6, 1}, {8, 3}}) {
         write_u8(pk::field_widths + f, w);
     }
     for (const auto& [f, v] : std::vector<std::pair<std::uint32_t, std::uint16_t>>{{0, 1}, {1, 3}, {2, 1}, {8, 2}}) {
@@ -493,6 +495,40 @@ TEST_F(ListTables, TheSceneForAListEntryFollowsItsDescriptor) {
     run(func_80101C84, {21});
     EXPECT_EQ(read_u32(waypoint_word), 121u);
     EXPECT_EQ(read_u32(waypoint_word + 4), 122u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PackedRecords, AKindsGroupsAreCopiedBetweenGroupBlocks) {
+    constexpr std::uint32_t source = 0x80380000u;
+    constexpr std::uint32_t target = 0x80381000u;
+    constexpr std::uint32_t kind_list = 0x80382000u;
+    write_bytes(kind_list, {3, 5, 0});
+    write_u32(ls::kind_group_lists + 4, kind_list);
+    auto pack = [&](std::uint32_t block, std::uint16_t base) {
+        for (std::uint32_t g = 0; g < ls::groups; ++g) {
+            write_u16(list + 2 * g, static_cast<std::uint16_t>(((base + g) & ((1u << (g % 6)) - 1)) | 0x6000u));
+        }
+        run(func_800FE188, {list, block});
+        run(func_800FE224, {back, block});
+        return read_bytes(back, pk::list_bytes);
+    };
+    const Bytes from = pack(source, 7);
+    for (const std::uint32_t kind : {1u, 3u}) {
+        SCOPED_TRACE(kind);
+        const Bytes to = pack(target, 0);
+        run(func_800FE0C8, {source, target, kind});
+        run(func_800FE224, {back, target});
+        const Bytes got = read_bytes(back, pk::list_bytes);
+        for (std::uint32_t g = 0; g < ls::groups; ++g) {
+            const bool copied = kind == 1 ? (g == 3 || g == 5) : g >= 1;
+            const Bytes& want = copied ? from : to;
+            EXPECT_EQ(got[2 * g], want[2 * g]) << g;
+            EXPECT_EQ(got[2 * g + 1], want[2 * g + 1]) << g;
+        }
+    }
 }
 
 } // namespace
