@@ -8,6 +8,7 @@
 #include "tvn2/frontend_save.h"
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
+#include "tvn2/text.h"
 
 #include "guestos/threads.h"
 
@@ -529,6 +530,94 @@ TEST_F(PackedRecords, AKindsGroupsAreCopiedBetweenGroupBlocks) {
             EXPECT_EQ(got[2 * g + 1], want[2 * g + 1]) << g;
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// The main segment's settings flags and slot descriptors: slot 3 holds values 10-13 (class 1)
+// or 20-27 (class 2).
+class RecordRoundTrip : public ListTables {
+protected:
+    static constexpr std::uint32_t tables = 0x803B0000u;
+    void SetUp() override {
+        ListTables::SetUp();
+        fakes().install<sdk_debug_print_vram>();
+        write_words(settings_flags::entry0, {1u << 0, 1u << 1, 1u << 2});
+        write_words(settings_flags::entry1, {1u << 3, 1u << 5, 1u << 4, 1u << 7, 1u << 9});
+        write_words(settings_flags::entry2, {1u << 10, 1u << 11, 1u << 12});
+        write_words(settings_flags::entry5, {1u << 13, 0});
+        write_words(settings_flags::entry6, {0, 1u << 14});
+        write_bytes(settings_flags::entry11_codes, {0, 4, 6, 0});
+        write_bytes(settings_flags::entry12_codes, {1, 2, 3, 0});
+        write_words(settings_flags::entry8, {0, 1u << 15, 1u << 16, 1u << 17, 1u << 18, 1u << 19});
+        write_words(settings_flags::entry9, {1u << 20, 1u << 21, 1u << 22, 0});
+        write_words(settings_flags::entry15, {1u << 23, 1u << 24});
+        write_words(settings_flags::entry16, {1u << 25, 1u << 26});
+        write_words(settings_flags::entry35, {1u << 27, 0});
+        const std::int16_t widths[] = {0, 2, 3};
+        const std::int16_t bounds[] = {0, 10, 20, 28};
+        for (std::uint32_t c = 0; c < 3; ++c) {
+            write_u16(slot_class_widths + 2 * c, static_cast<std::uint16_t>(widths[c]));
+            write_u32(slot_class_values + 4 * c, tables + 0x100 * (c + 1));
+        }
+        for (std::uint32_t c = 0; c < 4; ++c) {
+            write_u16(slot_class_bounds + 2 * c, static_cast<std::uint16_t>(bounds[c]));
+        }
+        values(tables + 0x100, {5, -1});
+        values(tables + 0x200, {10, 11, 12, 13, -1});
+        values(tables + 0x300, {20, 21, 22, 23, 24, 25, 26, 27, -1});
+        write_words(slot_descriptor_lists, {tables, tables, tables});
+        values(tables, {3, 1, 2, 0, 0, -1});
+        for (std::uint32_t i = 0; i < pk::fields; ++i) {
+            write_u8(pk::field_widths + i, 3);
+        }
+        for (std::uint32_t g = 0; g < ls::groups; ++g) {
+            write_u8(ls::default_groups + 5 * g + 4, 4);
+            write_u16(ls::record_index + 2 * g, 200);
+        }
+        write_u16(ls::record_index, 0);         // group 0 carries the record index 0 of fields 40, 43
+        write_u16(ls::record_index + 2 * 1, 3); // group 1 (entries 10, 11, 12, 20, 21) in record 3
+        write_u32(pk::kind_record_lists, kind_lists_area);
+    }
+    void values(std::uint32_t at, std::initializer_list<int> list) {
+        for (const int v : list) {
+            write_u16(at, static_cast<std::uint16_t>(v));
+            at += 2;
+        }
+    }
+};
+
+TEST_F(RecordRoundTrip, AnImportThenAnExportReturnsTheFieldsAndTheRecordBlock) {
+    load();
+    constexpr std::uint32_t settings = 0x803C0000u;
+    constexpr std::uint32_t records = 0x803C1000u;
+    constexpr std::uint32_t settings_stream = 0x803C2000u;
+    constexpr std::uint32_t slot_stream = 0x803C2100u;
+    constexpr std::uint32_t character = 0x803C3000u; // 12 + 161 + 19 bytes
+    constexpr std::uint32_t out = 0x803C4000u;
+    constexpr std::uint32_t settings_back = 0x803C5000u;
+    constexpr std::uint32_t records_back = 0x803C6000u;
+    // A record of kind 0 whose group 1 chose entry 21 with marks 0x2000 and 0x8000.
+    write_u16(settings + 2 * 4, 3);
+    write_u16(settings + 2 * 7, 2);
+    write_u16(records + 6 * 3, 21);
+    write_u8(records + 6 * 3 + 2, 1);
+    write_u8(records + 6 * 3 + 4, 1);
+    run(func_80004CD0, {records, slot_stream, settings, settings_stream});
+    // The tables as the streams carry them.
+    run(func_80004D0C, {slot_stream, records, settings_stream, settings});
+    const Bytes want_settings = read_bytes(settings, 100);
+    const Bytes want_records = read_bytes(records, pk::record_block_bytes);
+    ASSERT_EQ(read_u16(records + 6 * 3), 21u);
+
+    run(func_800FE490, {character, settings_stream, slot_stream});
+    EXPECT_EQ(run(func_800FE2C4, {character + pk::record_groups, 1}), 4u); // entry 21's position
+    run(func_800FE884, {character + pk::record_fields, character + pk::record_groups, out});
+    run(func_80004D0C, {out + 204, records_back, out + 4, settings_back});
+    EXPECT_EQ(read_bytes(settings_back, 100), want_settings);
+    EXPECT_EQ(read_bytes(records_back, pk::record_block_bytes), want_records);
 }
 
 } // namespace
