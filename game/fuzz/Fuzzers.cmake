@@ -151,3 +151,11 @@ tvn2_add_fuzz_target(tvn2_stage_fuzz CORPUS stage SECONDS 10 RUNS 3000
             section2/sparkles.cpp section2/stage_tint.cpp section2/screen_fills.cpp section2/spline.cpp
             section2/camera_path.cpp section1/heap.cpp
     LIBFUZZER_ARGS -max_len=32832)
+# The front end's list tables and packed character records: arbitrary sub-list, entry-map and
+# compact-record files, default group records, name banks and packed records through the group
+# block build, the lookups, the entry lists, the unpackers and the record export, with guard
+# words around every list block.
+tvn2_add_fuzz_target(tvn2_lists_fuzz CORPUS lists SECONDS 10 RUNS 2000
+    SOURCES fuzz/lists_fuzz.cpp section2/list_tables.cpp section2/packed_records.cpp section2/option_lists.cpp
+            section2/resource_cache.cpp section1/bitstream.cpp section1/heap.cpp
+    LIBFUZZER_ARGS -max_len=65536)

@@ -1,0 +1,228 @@
+// The Controller Pak manager end to end on the runtime's pak image, through the real save code's
+// pak routines and the game's SDK code: a stand-in sub-overlay sets state 70 and hands each frame
+// to the dispatcher, once frame by frame and once inside the shell's whole front-end pass;
+// scripted pads select the second of two files, answer yes on the delete prompt and leave
+// through state 75. The pak image then holds one file.
+#include "support/save_fixture.h"
+#include "support/sdk_serial_fixture.h"
+
+#include "tvn2/controllers.h"
+#include "tvn2/frame_system.h"
+#include "tvn2/frontend.h"
+#include "tvn2/frontend_save_areas.h"
+#include "tvn2/frontend_shell.h"
+#include "tvn2/game_functions.h"
+#include "tvn2/guest_abi.h"
+#include "tvn2/sdk.h"
+
+#include "guestos/message_queue.h"
+#include "guestos/os_device_routines.h"
+#include "guestos/os_thread_routines.h"
+#include "guestos/si.h"
+#include "quorix_testing/fake_callbacks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace tvn2_test;
+namespace fs = tvn2::fesave;
+namespace sh = tvn2::frontend::shell;
+namespace pc = tvn2::frontend::pad_copy_field;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint32_t file_name = 0x80500400u;
+constexpr std::uint32_t file_ext = 0x80500410u;
+constexpr std::uint32_t file_out = 0x80500420u;
+const Bytes game_name = {'T', 'O', 'R', 'V', 'A', 'N', 'E', ' ', '2', 0, 0, 0, 0, 0, 0, 0};
+const Bytes game_ext = {'B', 0, 0, 0};
+
+class PakManagerEndToEnd : public SaveTest {
+protected:
+    void SetUp() override {
+        SaveTest::SetUp();
+        guestos::reset_si_state();
+        guestos::set_save_path_source(nullptr);
+        guestos::set_pak_in_own_image(true);
+        quorix_testing::reset_callback_log();
+        input = quorix_testing::fake_input_callbacks();
+        guestos::set_input_callbacks(&input);
+        serial_log() = SerialLog{};
+        tvn2::set_serial_device(&recording_device);
+        guestos::set_os_event_message(guestos::event_si, tvn2::controllers::si_access_lock, 0);
+        call(controller_init_shim, {0, 0x80300200u, tvn2::controller_status_records});
+        call(func_800309C0, {4});
+        write_bytes(fs::pak_game_name, game_name);
+        write_bytes(fs::pak_extension, game_ext);
+        for (std::uint32_t c = 0; c < 256; ++c) {
+            write_bytes(fs::pak_charset + 2 * c, {0x82, static_cast<std::uint8_t>(c)});
+        }
+        write_bytes(fs::pak_separator, {0x81, 0x5B});
+        call(func_800FC1B0);
+        fakes().install<tvn2::frontend::engine::play_sound>();
+        fakes().clear_calls();
+    }
+    void TearDown() override {
+        tvn2::set_serial_device(nullptr);
+        guestos::reset_si_state();
+        guestos::clear_callbacks();
+        SaveTest::TearDown();
+    }
+    // A second file beside the game's own, made with the SDK under the lock.
+    void create_other_file() {
+        write_u32(fs::lock_word, static_cast<std::uint32_t>(call(func_800049F4)));
+        Bytes n = game_name;
+        n[0] = 'P';
+        write_bytes(file_name, n);
+        write_bytes(file_ext, {0, 0, 0, 0});
+        ASSERT_EQ(call(func_80034A20,
+                       {fs::pak_record, fs::pak_company_code, fs::pak_game_code, file_name, file_ext, 256, file_out}),
+                  0);
+        call(func_80004A38);
+        write_u32(fs::lock_word, 0);
+    }
+    std::int64_t files_on_pak() {
+        EXPECT_EQ(call(func_800F5DDC, {0}), 0);
+        const std::int64_t n = call(func_800F60E8);
+        call(func_800F603C);
+        return n;
+    }
+    // One frame of the stand-in sub-overlay: the pads, the frame count, the dispatcher.
+    void frame(std::uint16_t pressed = 0, std::uint16_t fire = 0) {
+        write_u16(tvn2::frontend::pad_copy + pc::pressed, pressed);
+        write_u16(tvn2::frontend::pad_copy + pc::fire, fire);
+        write_u32(sh::state_frames, read_u32(sh::state_frames) + 1);
+        call(func_80102D14, {read_u32(sh::state_word)});
+    }
+    std::int32_t s32_at(std::uint32_t a) const { return static_cast<std::int32_t>(read_u32(a)); }
+
+    InputCallbackTable input{};
+};
+
+TEST_F(PakManagerEndToEnd, TheSecondFileIsDeletedAndTheManagerLeavesThroughState75) {
+    ASSERT_EQ(call(func_800F5808), 0); // the game's own file
+    create_other_file();
+    ASSERT_EQ(files_on_pak(), 2);
+
+    write_u32(sh::state_word, 70); // the stand-in sub-overlay opens the manager
+    write_u32(sh::state_frames, 0);
+    frame(); // 70: the check and the file table
+    EXPECT_EQ(s32_at(sh::state_word), 71);
+    EXPECT_EQ(s32_at(sh::argument_b), 0);
+    EXPECT_EQ(s32_at(sh::fade_level), -256);
+    frame(); // 71: the first drawing
+    frame();
+    EXPECT_EQ(s32_at(sh::state_word), 72);
+    frame(0, sh::button::down);
+    EXPECT_EQ(s32_at(sh::argument_b), 1);
+    frame(sh::button::a);
+    EXPECT_EQ(s32_at(sh::state_word), 73);
+    frame(sh::button::up); // the prompt's cursor to yes
+    EXPECT_EQ(s32_at(sh::message_cursor), 0);
+    frame(sh::button::a);
+    EXPECT_EQ(s32_at(sh::state_word), 72);
+    EXPECT_EQ(s32_at(sh::argument_b), 0);
+    EXPECT_EQ(call(func_800F60E8), 1);
+
+    frame(0, sh::button::up); // from the first file up to row -2, then -1
+    frame(0, sh::button::up);
+    EXPECT_EQ(s32_at(sh::argument_b), -1);
+    frame(sh::button::a);
+    EXPECT_EQ(s32_at(sh::state_word), 75);
+    for (int i = 0; i < 30 && s32_at(sh::state_word) == 75; ++i) {
+        frame();
+    }
+    EXPECT_EQ(s32_at(sh::state_word), 0);
+    EXPECT_EQ(s32_at(sh::fade_level), 0);
+    EXPECT_EQ(files_on_pak(), 1);
+    ASSERT_TRUE(guestos::finish_pak_writes());
+}
+
+template <std::uint32_t... V> void install_all(tvn2_testing::FakeRoutines& f) {
+    (f.install<V>(), ...);
+}
+
+constexpr std::uint32_t queue_buffers = 0x80690000u;
+
+// The same on the shell's pass: every routine of other work the pass reaches is a recording
+// stand-in, the frame thread's queues are pre-filled, and the stand-in sub-overlay's step scripts
+// FrontEndPadCopy after the controller step and calls the dispatcher while a state runs.
+TEST_F(PakManagerEndToEnd, OnTheShellPassTheSecondFileIsDeleted) {
+    using namespace tvn2::frontend;
+    ASSERT_EQ(call(func_800F5808), 0);
+    create_other_file();
+    ASSERT_EQ(files_on_pak(), 2);
+    auto& f = fakes();
+    install_all<sub_overlay_init, sub_overlay_step, sub_overlay_exit, engine::animation_table_start,
+                engine::streaming_start, engine::streaming_stop, engine::actor_setup, engine::actor_release,
+                engine::actor_part_display, engine::lighting_mode, engine::stop_sound, engine::music_step,
+                engine::scene_sprites_start, engine::scene_sprites_release, engine::scene_triangle_lists,
+                engine::scene_objects_build, engine::scene_camera_object, engine::scene_objects_release,
+                engine::scene_effect_start, engine::effect_objects_start, engine::effect_objects_step,
+                engine::effect_objects_release, engine::reference_points, engine::overlay_elements_start,
+                engine::overlay_elements_release, engine::scene_objects_step, engine::set_handle_volume>(f);
+    install_all<later::sparkles_step, later::stage_start, later::stage_release, later::stage_frame_step,
+                later::stage_depth_step, later::view_start, later::camera_path_step, later::view_build,
+                later::character_records_load, later::save_image_setup, later::save_image_release,
+                later::save_scene_setup, later::save_scene_teardown, later::display_slot_frame, later::model_step,
+                later::data_start, later::data_release>(f);
+    call(osCreateMesgQueue, {tvn2::frame_request_queue, queue_buffers, 64});
+    call(osCreateMesgQueue, {tvn2::frame_answer_queue, queue_buffers + 0x100, 64});
+    for (int i = 0; i < 64; ++i) {
+        guestos::send_message(rdram, tvn2::frame_answer_queue, 0, 0);
+    }
+    write_u32(loop_sound_handle, 0xFFFFFFFFu);
+
+    // The pads of the frames after the manager opened: {pressed, pressed or repeated}.
+    const std::vector<std::pair<std::uint16_t, std::uint16_t>> script = {{0, 0},
+                                                                         {0, 0},
+                                                                         {0, sh::button::down},
+                                                                         {sh::button::a, 0},
+                                                                         {sh::button::up, 0},
+                                                                         {sh::button::a, 0},
+                                                                         {0, sh::button::up},
+                                                                         {0, sh::button::up},
+                                                                         {sh::button::a, 0}};
+    int step = 0;
+    bool opened = false;
+    std::vector<std::int32_t> states;
+    f.on_call(sub_overlay_step, [&](std::uint8_t* rd, GuestContext* ctx) -> std::uint32_t {
+        if (!opened) {
+            opened = true;
+            write_u32(sh::state_word, 70);
+            write_u32(sh::state_frames, 0);
+        }
+        const std::int32_t state = s32_at(sh::state_word);
+        if (state == 0) {
+            return 1; // finished: the shell calls the exit and releases
+        }
+        const auto pads = step < static_cast<int>(script.size()) ? script[static_cast<std::size_t>(step)]
+                                                                 : std::pair<std::uint16_t, std::uint16_t>{0, 0};
+        ++step;
+        write_u16(pad_copy + pc::pressed, pads.first);
+        write_u16(pad_copy + pc::fire, pads.second);
+        write_u32(sh::state_frames, read_u32(sh::state_frames) + 1);
+        tvn2::call(rd, ctx, func_80102D14, static_cast<std::uint32_t>(state));
+        states.push_back(s32_at(sh::state_word));
+        write_u8(tvn2::controllers::si_lock_held, 1); // the next controller step leaves the pads alone
+        return step > 200 ? 1u : 0u;
+    });
+    write_u8(tvn2::controllers::si_lock_held, 1); // the pads are the script's
+    call(func_800E6AF0_s2);
+
+    EXPECT_LT(step, 200);
+    EXPECT_EQ(states.front(), 71);
+    EXPECT_NE(std::find(states.begin(), states.end(), 73), states.end());
+    EXPECT_NE(std::find(states.begin(), states.end(), 75), states.end());
+    EXPECT_EQ(states.back(), 0);
+    EXPECT_EQ(s32_at(sh::fade_level), 0);
+    EXPECT_EQ(fakes().calls_to(sub_overlay_exit).size(), 1u);
+    EXPECT_EQ(files_on_pak(), 1);
+    ASSERT_TRUE(guestos::finish_pak_writes());
+}
+
+} // namespace

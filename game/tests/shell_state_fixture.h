@@ -1,0 +1,135 @@
+// Fixture of the screen-state tests: real guest memory with the texture-slot tables started (so
+// that drawn images can be read back from the slot table), scripted FrontEndPadCopy frames, and
+// recording stand-ins for the menu, sub-overlay A, Controller Pak, sound and music routines that
+// the shell's second half reaches through the function lookup.
+#pragma once
+
+#include "tvn2/frontend.h"
+#include "tvn2/frontend_shell.h"
+#include "tvn2/game_functions.h"
+#include "tvn2_testing/fake_routines.h"
+
+#include "guestos/guest_memory.h"
+#include "quorix/sections.h"
+#include "quorix_testing/guest_call.h"
+#include "quorix_testing/guest_memory_fixture.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <initializer_list>
+#include <tuple>
+#include <vector>
+
+namespace tvn2_test {
+
+using tvn2_testing::recorded;
+using tvn2_testing::RecordedCall;
+
+// One image request as the texture-slot table holds it.
+struct Drawn {
+    std::uint32_t key; // without the table's stored-key bit
+    std::int32_t x;
+    std::int32_t y;
+    std::uint32_t flags;
+    bool operator==(const Drawn& o) const { return std::tie(key, x, y, flags) == std::tie(o.key, o.x, o.y, o.flags); }
+};
+inline void PrintTo(const Drawn& d, std::ostream* os) {
+    *os << std::hex << "{0x" << d.key << ", " << std::dec << d.x << ", " << d.y << ", 0x" << std::hex << d.flags << "}";
+}
+
+template <std::uint32_t... V> void install_fakes(tvn2_testing::FakeRoutines& f) {
+    (f.install<V>(), ...);
+}
+
+class ShellStateTest : public quorix_testing::GuestMemoryTest {
+protected:
+    void SetUp() override {
+        GuestMemoryTest::SetUp();
+        quorix::clear_loaded_sections();
+        auto& f = fakes();
+        f.reset();
+        namespace m = tvn2::frontend::shell::menu;
+        namespace i = tvn2::frontend::shell::intro;
+        namespace p = tvn2::frontend::shell::pak;
+        namespace e = tvn2::frontend::engine;
+        install_fakes<m::mode_kind, m::member_image, m::member_actor, m::member_scene, m::results_continue,
+                      m::scene_busy, m::slot_update, m::results_next_screen, m::member_screen_setup, m::setup_copy_out,
+                      m::setup_records_fill, m::close_407, m::results_league, m::series_step, m::close_408,
+                      m::list_step, m::results_setup, m::close_409, m::close_40a, m::member_turn, m::browser_nodes,
+                      m::browser_leave, m::screen32_value, m::presentation, m::overlay_update, m::node_values,
+                      m::page_end, m::results_fill>(f);
+        install_fakes<i::slot_update, i::background_slots, i::slots_update, i::slot_fill>(f);
+        install_fakes<p::idle, p::l_action, p::check, p::prompt_operation, p::read_table, p::free_table, p::file_name,
+                      p::file_pages, p::file_count, p::capacity, p::free_pages, p::delete_file, p::confirmed_operation>(
+            f);
+        install_fakes<e::play_sound, e::music_step>(f);
+        namespace a = tvn2::frontend::shell::actor;
+        install_fakes<a::ground_heights, a::model_start, a::model_step, a::part_display, a::reinit, a::overlay_elements,
+                      a::prop, a::set_light_vector>(f);
+        run(::func_800E9878);
+        f.clear_calls();
+    }
+    void TearDown() override {
+        fakes().reset();
+        quorix::clear_loaded_sections();
+        GuestMemoryTest::TearDown();
+    }
+    static tvn2_testing::FakeRoutines& fakes() { return tvn2_testing::FakeRoutines::instance(); }
+
+    std::uint32_t run(NativeFunction fn, std::initializer_list<std::uint32_t> args = {}) {
+        quorix_testing::GuestCall c(rdram);
+        return static_cast<std::uint32_t>(c.call(fn, args).v0);
+    }
+    std::int32_t run_s(NativeFunction fn, std::initializer_list<std::uint32_t> args = {}) {
+        return static_cast<std::int32_t>(run(fn, args));
+    }
+
+    // The pad of the next frame: held, newly pressed, pressed or repeated.
+    void pad(std::uint16_t pressed = 0, std::uint16_t held = 0, std::uint16_t fire = 0) {
+        namespace pc = tvn2::frontend::pad_copy_field;
+        write_u16(tvn2::frontend::pad_copy + pc::held, held);
+        write_u16(tvn2::frontend::pad_copy + pc::pressed, pressed);
+        write_u16(tvn2::frontend::pad_copy + pc::fire, fire);
+    }
+
+    std::int32_t s32_at(std::uint32_t addr) const { return static_cast<std::int32_t>(read_u32(addr)); }
+    void set_s32(std::uint32_t addr, std::int32_t v) { write_u32(addr, static_cast<std::uint32_t>(v)); }
+
+    // The images requested since the last clear_drawn(), in slot order.
+    std::vector<Drawn> drawn() const {
+        namespace ts = tvn2::frontend::texture_slot;
+        std::vector<Drawn> out;
+        const std::uint32_t table = read_u32(tvn2::frontend::texture_slot_table_word);
+        for (std::uint32_t k = 0; k < tvn2::frontend::texture_slots; ++k) {
+            const std::uint32_t s = table + tvn2::frontend::texture_slot_bytes * k;
+            const std::uint32_t key = read_u32(s + ts::key);
+            if (key != 0) {
+                out.push_back({key & ~0x10000000u, static_cast<std::int16_t>(read_u16(s + ts::x)),
+                               static_cast<std::int16_t>(read_u16(s + ts::y)), read_u32(s + ts::flags)});
+            }
+        }
+        return out;
+    }
+    bool drew(std::uint32_t key) const {
+        const auto d = drawn();
+        return std::any_of(d.begin(), d.end(), [key](const Drawn& x) { return x.key == key; });
+    }
+    void clear_drawn() {
+        namespace ts = tvn2::frontend::texture_slot;
+        const std::uint32_t table = read_u32(tvn2::frontend::texture_slot_table_word);
+        for (std::uint32_t k = 0; k < tvn2::frontend::texture_slots; ++k) {
+            write_u32(table + tvn2::frontend::texture_slot_bytes * k + ts::key, 0);
+        }
+    }
+
+    std::vector<RecordedCall> calls_to(std::uint32_t vram) const { return fakes().calls_to(vram); }
+    std::vector<std::uint32_t> sounds() const {
+        std::vector<std::uint32_t> out;
+        for (const RecordedCall& c : calls_to(tvn2::frontend::engine::play_sound)) {
+            out.push_back(c.args[0]);
+        }
+        return out;
+    }
+};
+
+} // namespace tvn2_test

@@ -1,0 +1,224 @@
+// The screen-state dispatcher and the music by state: fades and their one-frame lag, the message
+// box's opening fade, the leave rows and their exit codes, the frame-counter clamp, the sound
+// played once at the end of a call, the list browser's cursor, and the music rows.
+#include "shell_state_fixture.h"
+
+#include "tvn2/frontend_shell.h"
+#include "tvn2/game_functions.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+using namespace tvn2;
+using namespace tvn2::frontend;
+using namespace tvn2::frontend::shell;
+using tvn2_test::recorded;
+
+class ScreenStates : public tvn2_test::ShellStateTest {
+protected:
+    // One frame as the sub-overlays run it: the counter counted, then the dispatcher called.
+    void frame() {
+        set_s32(state_frames, s32_at(state_frames) + 1);
+        run(func_80102D14, {read_u32(state_word)});
+    }
+    void start(std::int32_t s, std::int32_t frames_in_state = 0) {
+        set_s32(state_word, s);
+        set_s32(state_frames, frames_in_state);
+    }
+};
+
+TEST_F(ScreenStates, AFadeAtItsTargetCompletesAtOnceAndOneLandingOnItAFrameLater) {
+    start(44);
+    set_s32(fade_level, 0);
+    frame();
+    EXPECT_EQ(s32_at(state_word), 0);
+
+    start(44);
+    set_s32(fade_level, -10);
+    frame();
+    EXPECT_EQ(s32_at(fade_level), 0);
+    EXPECT_EQ(s32_at(state_word), 44);
+    frame();
+    EXPECT_EQ(s32_at(state_word), 0);
+
+    set_s32(fade_level, 40);
+    EXPECT_EQ(run_s(func_80100280, {0xFFFFFFF0u, 100}), -1);
+    EXPECT_EQ(s32_at(fade_level), -16);
+    EXPECT_EQ(run_s(func_80100280, {0xFFFFFFF0u, 100}), 0);
+}
+
+TEST_F(ScreenStates, TheMessageBoxFadesInFifteenFramesAndOpensWithTheSecondChoice) {
+    run(func_8010128C, {0x403, 7});
+    EXPECT_EQ(s32_at(state_word), 60);
+    EXPECT_EQ(read_u32(argument_b), 0x403u);
+    EXPECT_EQ(read_u32(argument_a), 7u);
+    std::vector<std::int32_t> levels;
+    for (int i = 0; i < 15; ++i) {
+        frame();
+        levels.push_back(s32_at(fade_level));
+    }
+    EXPECT_EQ(levels.front(), -8);
+    EXPECT_EQ(levels.back(), -120);
+    EXPECT_EQ(s32_at(state_word), 60);
+    EXPECT_EQ(sounds(), std::vector<std::uint32_t>{sound::open}); // once, at frame 1
+    frame();
+    EXPECT_EQ(s32_at(state_word), 61);
+    EXPECT_EQ(s32_at(state_frames), 0);
+    EXPECT_EQ(s32_at(message_cursor), 1);
+    EXPECT_EQ(s32_at(fade_level), -120);
+}
+
+TEST_F(ScreenStates, State102FadesOutThenTheNextCallSavesAndLeaves) {
+    start(102);
+    set_s32(fade_level, 240);
+    frame();
+    EXPECT_EQ(s32_at(fade_level), 248);
+    frame();
+    EXPECT_GE(s32_at(fade_level), 255);
+    EXPECT_EQ(s32_at(state_word), 103);
+    EXPECT_EQ(s32_at(exit_code), 0);
+    frame();
+    EXPECT_EQ(s32_at(exit_code), -1);
+    EXPECT_EQ(read_u16(return_screen), 1u);
+    EXPECT_EQ(s32_at(fade_level), 255);
+    EXPECT_EQ(s32_at(state_word), 0);
+}
+
+TEST_F(ScreenStates, LeaveRowsSetTheirExitCodes) {
+    struct Case {
+        std::int32_t state;
+        std::int32_t fade;
+        std::int32_t exit;
+        std::uint16_t screen;
+        std::int32_t state_after;
+    };
+    const Case cases[] = {
+        {1, -255, -2, 33, 1},   // the state is kept
+        {31, -255, -4, 12, 31}, // the state is kept
+        {95, -255, -5, 33, 0},  {97, 255, -6, 0, 0}, {99, 250, -3, 0, 0},
+        {0, 0, -1, 1, 0},       {103, 0, -1, 1, 0},  {-5, 0, -1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        start(c.state, 9);
+        set_s32(fade_level, c.fade);
+        set_s32(exit_code, 0);
+        write_u16(return_screen, 77);
+        write_u16(mode_half, 0x0022);
+        frame();
+        EXPECT_EQ(s32_at(exit_code), c.exit);
+        EXPECT_EQ(read_u16(return_screen), c.screen);
+        EXPECT_EQ(s32_at(state_word), c.state_after);
+    }
+    EXPECT_EQ(read_u16(mode_code_half), 0x0201u); // written by state 1
+    EXPECT_EQ(s32_at(match_outcome), 0);
+}
+
+TEST_F(ScreenStates, TheFrameCounterStaysAt0x7FFF) {
+    start(84, 0x12345);
+    run(func_80102D14, {84});
+    EXPECT_EQ(s32_at(state_frames), 0x7FFF);
+    for (int i = 0; i < 3; ++i) {
+        frame();
+    }
+    EXPECT_EQ(s32_at(state_frames), 0x7FFF);
+}
+
+TEST_F(ScreenStates, RequestedSoundsPlayOnceAtTheEndAndState53PlaysItsOwnAtFrame5) {
+    start(53, 3);
+    frame();
+    EXPECT_TRUE(sounds().empty());
+    EXPECT_TRUE(drew(0xA00));
+    frame();
+    EXPECT_EQ(sounds(), std::vector<std::uint32_t>{sound::title});
+    fakes().clear_calls();
+    pad(button::a);
+    frame();
+    EXPECT_TRUE(sounds().empty());
+    EXPECT_EQ(s32_at(state_word), 59);
+    EXPECT_EQ(read_u16(screen_id), 17u);
+    EXPECT_EQ(calls_to(menu::presentation), std::vector<tvn2_test::RecordedCall>{recorded(menu::presentation, 4)});
+
+    // A request of a state row is played after the row ran, exactly once.
+    start(87);
+    fakes().clear_calls();
+    run(func_80102D14, {87});
+    EXPECT_EQ(sounds(), std::vector<std::uint32_t>{sound::open});
+    EXPECT_EQ(s32_at(state_word), 88);
+    EXPECT_EQ(s32_at(fade_level), -256);
+}
+
+TEST_F(ScreenStates, TheListBrowserIgnoresAConfirmInTheFrameOfACursorMove) {
+    constexpr std::uint32_t list = 0x80400000u;
+    write_u32(lists::entries_word, list);
+    write_u16(list, 100);
+    write_u16(list + 2, 110);
+    write_u16(list + 4, 120);
+    start(81);
+    set_s32(argument_a, 0);
+    set_s32(argument_b, 3);
+    pad(button::a, 0, button::down);
+    frame();
+    EXPECT_EQ(s32_at(argument_a), 1);
+    EXPECT_EQ(s32_at(state_word), 81);
+    EXPECT_EQ(sounds(), std::vector<std::uint32_t>{sound::browse});
+    EXPECT_EQ(calls_to(menu::browser_nodes).size(), 1u);
+    EXPECT_EQ(calls_to(menu::browser_nodes)[0].args[2], 1u);
+
+    fakes().clear_calls();
+    pad(button::a);
+    frame();
+    EXPECT_EQ(s32_at(state_word), 82);
+    EXPECT_EQ(sounds(), std::vector<std::uint32_t>{sound::back});
+    EXPECT_EQ(calls_to(menu::presentation), std::vector<tvn2_test::RecordedCall>{recorded(menu::presentation, 15)});
+}
+
+TEST_F(ScreenStates, State38LeavesWithThePairRecordsMembersOnADecline) {
+    start(38);
+    write_u32(results_flag, 0);
+    write_u32(message_cursor, 1);
+    write_u32(pair_index_word, 2);
+    write_u8(pair_records + 16 + 6, 0xFE); // -2
+    write_u8(pair_records + 16 + 7, 5);
+    pad(button::a);
+    frame();
+    EXPECT_EQ(s32_at(state_word), 44);
+    EXPECT_EQ(read_u16(setup_first), 0xFFFEu);
+    EXPECT_EQ(read_u16(setup_second), 5u);
+}
+
+TEST_F(ScreenStates, MusicByState) {
+    struct Case {
+        std::int32_t state;
+        std::int32_t a;
+        std::int32_t result;
+        std::vector<tvn2_test::RecordedCall> music;
+    };
+    const Case cases[] = {
+        {0, 0, -1, {recorded(engine::music_step, 0, 0, 0)}},
+        {76, -3, -3, {}},
+        {77, 5, 5, {}},
+        {46, 0, 17, {}},
+        {50, 0, 17, {}},
+        {70, 0, 0, {}},
+        {78, 0, -1, {recorded(engine::music_step, 0, 8, 0)}},
+        {99, 0, -1, {recorded(engine::music_step, 0, 16, 0)}},
+        {79, 0, -1, {}},
+        {101, 0, -1, {recorded(engine::music_step, 0, 0, 0)}},
+        {-1000, 0, -1, {recorded(engine::music_step, 0, 0, 0)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        fakes().clear_calls();
+        set_s32(state_word, c.state);
+        set_s32(argument_a, c.a);
+        EXPECT_EQ(run_s(func_80102C7C), c.result);
+        EXPECT_EQ(calls_to(engine::music_step), c.music);
+    }
+}
+
+} // namespace
