@@ -13,6 +13,7 @@
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
+#include "tvn2/scene.h"
 #include "tvn2/sdk.h"
 
 #include "guestos/message_queue.h"
@@ -165,9 +166,7 @@ TEST_F(PakManagerEndToEnd, OnTheShellPassTheSecondFileIsDeleted) {
                 engine::scene_effect_start, engine::effect_objects_start, engine::effect_objects_step,
                 engine::effect_objects_release, engine::reference_points, engine::overlay_elements_start,
                 engine::overlay_elements_release, engine::scene_objects_step, engine::set_handle_volume>(f);
-    install_all<later::sparkles_step, later::stage_start, later::stage_release, later::stage_frame_step,
-                later::stage_depth_step, later::view_start, later::camera_path_step, later::view_build,
-                later::character_records_load, later::save_image_setup, later::save_image_release,
+    install_all<later::character_records_load, later::save_image_setup, later::save_image_release,
                 later::save_scene_setup, later::save_scene_teardown, later::display_slot_frame, later::model_step,
                 later::data_start, later::data_release>(f);
     call(osCreateMesgQueue, {tvn2::frame_request_queue, queue_buffers, 64});
@@ -176,6 +175,9 @@ TEST_F(PakManagerEndToEnd, OnTheShellPassTheSecondFileIsDeleted) {
         guestos::send_message(rdram, tvn2::frame_answer_queue, 0, 0);
     }
     write_u32(loop_sound_handle, 0xFFFFFFFFu);
+    // The draw-record pool that the frame system's one-time start leaves: the stage's nodes take
+    // their records from it.
+    write_u32(tvn2::draw_record_pool_word, call(func_80000898, {tvn2::draw_record_capacity * tvn2::draw_record::size}));
 
     // The pads of the frames after the manager opened: {pressed, pressed or repeated}.
     const std::vector<std::pair<std::uint16_t, std::uint16_t>> script = {{0, 0},
