@@ -1,0 +1,224 @@
+// The game thread on the runtime: booted from a synthetic ROM as the game start does it, the real
+// entry runs its start-up (frame system, sound, controllers, asset table) and then the mode loop
+// over four synthetic overlay descriptors. The overlays are a test section table of stand-ins:
+// the shell's entry records which sub-overlay is resident (a marker byte in its image) and
+// scripts GameModeWord; the 3D overlay's entry records its runs. The shell's last entry asks the
+// runtime to exit, and the loop's next wait ends the thread.
+#include "support/runtime_boot_fixture.h"
+#include "support/sdk_math_constants.h"
+#include "audio_ucode_image.h"
+#include "tvn2/audio.h"
+#include "tvn2/frame_system.h"
+#include "tvn2/game_functions.h"
+#include "tvn2/guest_abi.h"
+#include "tvn2/guest_float.h"
+#include "tvn2/main_segment.h"
+#include "tvn2/mode_loop.h"
+#include "tvn2/scene.h"
+#include "tvn2/sound_driver.h"
+
+#include "guestos/runtime_exit.h"
+#include "quorix/sections.h"
+#include "rsp/rsp.h"
+#include "rsp/tvn2_audio.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <future>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace tvn2;
+
+constexpr std::uint32_t shell_rom = 0x4BF40, sub_a_rom = 0x71A90, sub_b_rom = 0x84710, play_rom = 0xE11A0;
+constexpr std::uint32_t shell_vram = 0x800E6AF0u, sub_vram = 0x80119450u;
+constexpr std::uint32_t image_bytes = 0x200;
+constexpr std::uint32_t marker = sub_vram + 0x20;          // 'A' or 'B' in the sub-overlay's image
+constexpr std::uint32_t shell_bss = shell_vram + 0x180;     // 0x40 bytes the shell's load clears
+constexpr std::uint32_t shell_bss_end = shell_bss + 0x40;
+
+// What the overlays saw, in order: "A", "B" or "3", with GameModeWord at entry and whether the
+// shell's BSS was clear.
+struct Entry {
+    char mode;
+    std::uint32_t word;
+    bool bss_clear;
+    bool operator==(const Entry&) const = default;
+};
+void PrintTo(const Entry& e, std::ostream* os) {
+    *os << e.mode << "(" << e.word << (e.bss_clear ? "" : ", BSS dirty") << ")";
+}
+
+std::mutex seen_mutex;
+std::vector<Entry> seen;
+std::vector<std::uint32_t> script; // GameModeWord written by entry n
+std::promise<void>* finished = nullptr;
+
+void record(std::uint8_t* rdram, char mode) {
+    const bool clear = lw(rdram, shell_bss) == 0 && lw(rdram, shell_bss_end - 4) == 0;
+    std::size_t n;
+    {
+        std::lock_guard lock(seen_mutex);
+        seen.push_back({mode, lw(rdram, game_mode_word), clear});
+        n = seen.size();
+    }
+    sw(rdram, shell_bss, 0xFFFFFFFFu);
+    if (n <= script.size()) {
+        sw(rdram, game_mode_word, script[n - 1]);
+    }
+    if (n == script.size()) {
+        guestos::request_exit();
+        finished->set_value();
+    }
+}
+
+// The shell's entry, entered for sub-overlay A or B.
+void shell_entry(std::uint8_t* rdram, GuestContext* ctx) {
+    record(rdram, static_cast<char>(lbu(rdram, marker)));
+    set_result32(ctx, 0);
+}
+// The 3D overlay's entry.
+void play_entry(std::uint8_t* rdram, GuestContext* ctx) {
+    record(rdram, '3');
+    set_result32(ctx, 0);
+}
+void unused_entry(std::uint8_t*, GuestContext*) {}
+
+const quorix::FunctionTableEntry shell_funcs[] = {{shell_entry, 0, 8}};
+const quorix::FunctionTableEntry sub_funcs[] = {{unused_entry, 0, 8}};
+const quorix::FunctionTableEntry play_funcs[] = {{play_entry, 0, 8}};
+
+RspUcodeFunc audio_lookup(const OSTask* task) {
+    return task->type == os_task_type_audio ? tvn2_audio_ucode : nullptr;
+}
+
+class ModeLoop : public tvn2_test::RuntimeBootTest {
+protected:
+    void SetUp() override {
+        RuntimeBootTest::SetUp();
+        static const AudioCallbackTable audio = quorix_testing::fake_audio_callbacks();
+        guestos::install_audio_callbacks(&audio);
+        static const RspCallbackTable rsp{audio_lookup};
+        set_rsp_ucode_lookup(&rsp);
+        static const RspRuntimeCallbacks runtime{init_rsp_tables, run_rsp_ucode_task};
+        set_rsp_runtime_callbacks(&runtime);
+        {
+            std::lock_guard lock(seen_mutex);
+            seen.clear();
+        }
+        use_rom(synthetic_rom());
+        // The overlays' functions are the stand-ins; the boot code and main segment stay real.
+        for (quorix::SectionTableEntry& s : table) {
+            if (s.rom_addr == shell_rom) {
+                s.funcs = shell_funcs, s.num_funcs = 1;
+            } else if (s.rom_addr == sub_a_rom || s.rom_addr == sub_b_rom) {
+                s.funcs = sub_funcs, s.num_funcs = 1;
+            } else if (s.rom_addr == play_rom) {
+                s.funcs = play_funcs, s.num_funcs = 1;
+            }
+        }
+        quorix::register_section_table({table.data(), tvn2::num_sections, tvn2::num_sections});
+    }
+
+    // The main segment's data the start-up reads, the four descriptors, GameModeWord and the
+    // overlay images.
+    static quorix_testing::RomBuilder synthetic_rom() {
+        quorix_testing::RomBuilder rom(0x1570000);
+        auto f64 = [&rom](std::uint32_t vram, double v) {
+            const std::uint64_t bits = bits_of(v);
+            rom.put_u32(rom_offset(vram), static_cast<std::uint32_t>(bits >> 32));
+            rom.put_u32(rom_offset(vram) + 4, static_cast<std::uint32_t>(bits));
+        };
+        auto u32 = [&rom](std::uint32_t vram, std::uint32_t v) { rom.put_u32(rom_offset(vram), v); };
+        tvn2_test::put_sdk_math_constants(tvn2_test::ConstantSink{f64, u32});
+        f64(centroid_numerator, 1.0);
+        f64(centroid_negative_bias, 4294967296.0);
+        f64(depth_scale, 1.0);
+        f64(view_test_limit, 2.0);
+        rom.put_u8(rom_offset(frame_first_start_flag), 1);
+        u32(unblank_pending_word, 1);
+        using namespace tvn2::audio;
+        for (const auto& [a, v] : {std::pair{d_depth_divisor, 1000.0}, std::pair{d_negative_length, 4294967296.0},
+                                   std::pair{d_usec_divisor, 1000000.0}, std::pair{d_usec_offset, 0.5},
+                                   std::pair{d_client_divisor, 1000000.0}, std::pair{d_client_offset, 0.5},
+                                   std::pair{d_rate_one, 1.0}, std::pair{d_rate_scale, 8.0},
+                                   std::pair{d_rate_low_scale, 65536.0}, std::pair{d_rate_low_bias, 2147483648.0},
+                                   std::pair{d_pitch_limit, 1.99996}, std::pair{d_chorus_one, 1.0},
+                                   std::pair{d_low_pass_scale, 16384.0}}) {
+            f64(a, v);
+        }
+        for (std::uint32_t p = 0; p < 128; ++p) {
+            rom.put_u16(rom_offset(equal_power_table + 2 * p), static_cast<std::uint16_t>(p == 127 ? 0x7FFF : 256 * p));
+        }
+        u32(startup_preset, 0);
+        u32(startup_preset + 4, 2000);
+        u32(preset_count_word, 1);
+        u32(preset_table, startup_preset);
+        const rsp_testing::UcodeDataImage image;
+        for (std::uint32_t i = 0; i < rsp_testing::ucode_data_len; ++i) {
+            rom.put_u8(rom_offset(ucode_data) + i, image.bytes()[i]);
+        }
+
+        struct Descriptor {
+            std::uint32_t rom, ram, bss_start, bss_end;
+        } descriptors[] = {{shell_rom, shell_vram, shell_bss, shell_bss_end},
+                           {sub_a_rom, sub_vram, 0, 0},
+                           {sub_b_rom, sub_vram, 0, 0},
+                           {play_rom, shell_vram, 0, 0}};
+        for (std::uint32_t i = 0; i < 4; ++i) {
+            const Descriptor& d = descriptors[i];
+            const std::uint32_t at = mode_overlay_table + overlay_descriptor_size * i;
+            const std::uint32_t w[9] = {d.rom,          d.rom + image_bytes, d.ram, d.ram, d.ram + 0x100, d.ram + 0x100,
+                                        d.ram + 0x180, d.bss_start,          d.bss_end};
+            for (std::uint32_t k = 0; k < 9; ++k) {
+                u32(at + 4 * k, w[k]);
+            }
+        }
+        rom.put_u8(sub_a_rom + 0x20, 'A');
+        rom.put_u8(sub_b_rom + 0x20, 'B');
+        for (std::uint32_t k = 0x100; k < image_bytes; ++k) {
+            rom.put_u8(shell_rom + k, 0x5A); // the shell's BSS range holds data in the image
+            rom.put_u8(play_rom + k, 0xEE);  // and the 3D overlay's image covers it
+        }
+        u32(game_mode_word, 0);
+        return rom;
+    }
+
+    std::vector<Entry> run(std::vector<std::uint32_t> words) {
+        script = std::move(words);
+        std::promise<void> promise;
+        finished = &promise;
+        auto done = promise.get_future();
+        start_runtime(1);
+        GuestContext ctx;
+        init_guest_context(&ctx);
+        get_function(entrypoint_vram)(rdram, &ctx);
+        EXPECT_EQ(done.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "the loop did not finish";
+        guestos::join_thread_cleanup();
+        std::lock_guard lock(seen_mutex);
+        return seen;
+    }
+};
+
+TEST_F(ModeLoop, GameModeWordDecidesEachPassAndEveryShellLoadClearsItsBss) {
+    // Pass 1 (0): A, B, 3D. Pass 2 (1): B, 3D. Pass 3 (3): B. Pass 4 (10): A, which clears the
+    // word so that B runs, and B sets 0x02: no 3D in that pass. Pass 5 (2): A.
+    const std::vector<Entry> entries = run({0, 0, 1, 1, 3, 10, 0, 2, 2});
+    EXPECT_EQ(entries, (std::vector<Entry>{{'A', 0, true},
+                                           {'B', 0, false},
+                                           {'3', 0, false},
+                                           {'B', 1, true},
+                                           {'3', 1, false},
+                                           {'B', 3, true},
+                                           {'A', 10, true},
+                                           {'B', 0, false},
+                                           {'A', 2, true}}));
+    EXPECT_EQ(read_u8(frame_first_start_flag), 0u); // the start-up ran before the first mode
+}
+
+} // namespace
