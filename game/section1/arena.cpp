@@ -90,9 +90,12 @@ void build_ab(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t v) {
     const std::uint32_t counts = word_of(rdram, at::ab_counts, v);
     for (std::uint32_t i = 0; i < 4; ++i) {
         const std::uint32_t m = lw(rdram, models + 4u * i);
-        const auto n = static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(lbu(rdram, counts + i))));
-        build_list(rdram, ctx, list_a(i), part_result_a + 4u * i, m, lw(rdram, word_of(rdram, at::a_textures, v) + 4u * i), n);
-        build_list(rdram, ctx, list_b(i), part_result_b + 4u * i, m, lw(rdram, word_of(rdram, at::b_textures, v) + 4u * i), n);
+        const auto n =
+            static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(lbu(rdram, counts + i))));
+        build_list(rdram, ctx, list_a(i), part_result_a + 4u * i, m,
+                   lw(rdram, word_of(rdram, at::a_textures, v) + 4u * i), n);
+        build_list(rdram, ctx, list_b(i), part_result_b + 4u * i, m,
+                   lw(rdram, word_of(rdram, at::b_textures, v) + 4u * i), n);
     }
 }
 
@@ -107,7 +110,8 @@ void build_cd(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t v) {
 void release_fixed_lists(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t v) {
     const std::uint32_t counts = word_of(rdram, at::ab_counts, v);
     for (std::uint32_t i = 0; i < 4; ++i) {
-        const auto n = static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(lbu(rdram, counts + i))));
+        const auto n =
+            static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(lbu(rdram, counts + i))));
         release_list(rdram, ctx, list_a(i), part_result_a + 4u * i, n);
         release_list(rdram, ctx, list_b(i), part_result_b + 4u * i, n);
     }
@@ -182,7 +186,8 @@ void func_8001DBB0(std::uint8_t* rdram, GuestContext* ctx) {
         sw(rdram, n + sn::parent, fixed_node(0));
         sw(rdram, n + sn::next_sibling, i < 8 ? fixed_node(i + 1) : 0u);
         if (!part) {
-            const double a = static_cast<double>(i & 3u) * ldf(rdram, at::corner_turn_step) + ldf(rdram, at::corner_turn_base);
+            const double a =
+                static_cast<double>(i & 3u) * ldf(rdram, at::corner_turn_step) + ldf(rdram, at::corner_turn_base);
             turn(rdram, ctx, n, static_cast<float>(a));
         }
     }
@@ -255,7 +260,8 @@ void func_8001E5E4(std::uint8_t* rdram, GuestContext* ctx) {
         set_hidden(rdram, fixed_node(i), show == 0);
     }
     const std::int16_t n = lh(rdram, arena_node_count);
-    const std::uint32_t count = n < 0 ? 0u : std::min<std::uint32_t>(static_cast<std::uint32_t>(n), arena_variant_node_total);
+    const std::uint32_t count =
+        n < 0 ? 0u : std::min<std::uint32_t>(static_cast<std::uint32_t>(n), arena_variant_node_total);
     for (std::uint32_t i = 0; i < count; ++i) {
         set_hidden(rdram, variant_node(i), show == 0);
     }
@@ -295,7 +301,8 @@ void func_8001E718(std::uint8_t* rdram, GuestContext* ctx) {
         const std::uint32_t t = half_of(rdram, glare_models, k);
         call(rdram, ctx, func_8000C4F0, m, t + 1, t);
         if (const std::uint32_t list = lw(rdram, m + mp::setup_list); list != 0) {
-            const std::uint32_t words[6] = {0xE200001Cu, 0x00504240u, 0xE3000A01u, 0, 0xDE000000u, glare_list & 0x1FFFFFFFu};
+            const std::uint32_t words[6] = {0xE200001Cu, 0x00504240u, 0xE3000A01u,
+                                            0,           0xDE000000u, glare_list & 0x1FFFFFFFu};
             for (std::uint32_t i = 0; i < 6; ++i) {
                 sw(rdram, list + 4u * i, words[i]);
             }
@@ -362,8 +369,8 @@ void func_8001E93C(std::uint8_t* rdram, GuestContext* ctx) {
     }
     const float s = static_cast<float>(ldf(rdram, glare_scale) * v);
     const float w = s * s;
-    const std::uint32_t alpha = trunc_u32_biased(ldf(rdram, glare_alpha_scale) * static_cast<double>(w),
-                                                 ldf(rdram, glare_unsigned_bound));
+    const std::uint32_t alpha =
+        trunc_u32_biased(ldf(rdram, glare_alpha_scale) * static_cast<double>(w), ldf(rdram, glare_unsigned_bound));
     if (!(w > 0.0f)) {
         set_all_glare(rdram, 0x80);
         return;

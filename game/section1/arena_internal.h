@@ -30,11 +30,10 @@ void set_hidden(std::uint8_t* rdram, std::uint32_t node, bool hidden);
 // Depth offset (+0x24) of the node's draw record, when it has one.
 void set_depth(std::uint8_t* rdram, std::uint32_t node, float depth);
 
-inline constexpr std::pair<std::uint32_t, std::uint32_t> corner_lists[] = {
-    {corner_list_1, corner_result_1},
-    {corner_list_2, corner_result_2},
-    {corner_list_3, corner_result_3},
-    {corner_list_4, corner_result_4}};
+inline constexpr std::pair<std::uint32_t, std::uint32_t> corner_lists[] = {{corner_list_1, corner_result_1},
+                                                                           {corner_list_2, corner_result_2},
+                                                                           {corner_list_3, corner_result_3},
+                                                                           {corner_list_4, corner_result_4}};
 
 // The four corner lists of variant w.
 void build_corner_lists(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t w);

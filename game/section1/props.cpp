@@ -81,23 +81,40 @@ std::vector<std::uint32_t> texture_words(const std::uint8_t* rdram, std::uint32_
     const std::uint32_t w16 = w / 16;
     const std::uint32_t dxt = w16 != 0 ? (2048 + w16 - 1) / w16 : 2048;
     const std::uint32_t texels = std::min<std::uint32_t>((w * h + 3) / 4 - 1, 0x7FF);
-    return {0xE200001Cu, 0x00504340u,
-            0xE2001E01u, (kind & 0xFFFFu) < 6 ? 3u : 0u,
-            0xFC119623u, 0xFF2FFFFFu,
-            0xE3000A01u, 0,
-            0xFD100000u, colours & 0x7FFFFFFFu,
-            0xE8000000u, 0,
-            0xF5000100u, 0x07000000u,
-            0xE6000000u, 0,
-            0xF0000000u, 0x0703C000u,
-            0xE7000000u, 0,
-            0xFD500000u, (image + 8) & 0x7FFFFFFFu,
-            0xF5500000u, 0x07000000u | f,
-            0xE6000000u, 0,
-            0xF3000000u, 0x07000000u | texels << 12 | dxt,
-            0xE7000000u, 0,
-            0xF5400000u | ((w + 14) / 16) << 9, f,
-            0xF2000000u, ((w - 1) * 4) << 12 | (h - 1) * 4};
+    return {0xE200001Cu,
+            0x00504340u,
+            0xE2001E01u,
+            (kind & 0xFFFFu) < 6 ? 3u : 0u,
+            0xFC119623u,
+            0xFF2FFFFFu,
+            0xE3000A01u,
+            0,
+            0xFD100000u,
+            colours & 0x7FFFFFFFu,
+            0xE8000000u,
+            0,
+            0xF5000100u,
+            0x07000000u,
+            0xE6000000u,
+            0,
+            0xF0000000u,
+            0x0703C000u,
+            0xE7000000u,
+            0,
+            0xFD500000u,
+            (image + 8) & 0x7FFFFFFFu,
+            0xF5500000u,
+            0x07000000u | f,
+            0xE6000000u,
+            0,
+            0xF3000000u,
+            0x07000000u | texels << 12 | dxt,
+            0xE7000000u,
+            0,
+            0xF5400000u | ((w + 14) / 16) << 9,
+            f,
+            0xF2000000u,
+            ((w - 1) * 4) << 12 | (h - 1) * 4};
 }
 
 std::uint32_t put_words(std::uint8_t* rdram, std::uint32_t at, const std::uint32_t* words, std::size_t n) {
@@ -169,8 +186,8 @@ std::uint32_t draw_class(std::uint8_t* rdram, GuestContext* ctx, float x, float 
 
 // Selects the list entry of prop p's type for its node.
 void select_entry(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t node, std::uint32_t type) {
-    call(rdram, ctx, func_800106CC, node, lw(rdram, prop_list_table + 4u * type), lw(rdram, prop_list_results + 4u * type),
-         0);
+    call(rdram, ctx, func_800106CC, node, lw(rdram, prop_list_table + 4u * type),
+         lw(rdram, prop_list_results + 4u * type), 0);
 }
 
 } // namespace
@@ -213,11 +230,10 @@ void func_800209C8(std::uint8_t* rdram, GuestContext* ctx) {
         sw(rdram, list + 4, colour);
         const std::uint32_t image = effect_images + 8u * ((lbu(rdram, effect_first_image + k) + s) & 0xFFu);
         std::uint32_t at = call(rdram, ctx, func_80020680, image, list + 8, k);
-        const std::uint32_t tail[] = {0xD9DFFFFBu, 0,           0xE3001001u, 0x0000C000u,
-                                      0x01004008u, physical(rdram, ctx, effect_quad),
-                                      0x06000204u, 0x00040206u, 0xE7000000u, 0,
-                                      0xD9FFFFFFu, 0x00200004u, 0xE2001E01u, 0,
-                                      0xE3001001u, 0x00008000u, end_command, 0};
+        const std::uint32_t tail[] = {
+            0xD9DFFFFBu, 0,           0xE3001001u, 0x0000C000u, 0x01004008u, physical(rdram, ctx, effect_quad),
+            0x06000204u, 0x00040206u, 0xE7000000u, 0,           0xD9FFFFFFu, 0x00200004u,
+            0xE2001E01u, 0,           0xE3001001u, 0x00008000u, end_command, 0};
         at = put_words(rdram, at, tail, std::size(tail));
         sb(rdram, r + pe::step, static_cast<std::uint8_t>(s + 1));
     } else {
@@ -257,11 +273,9 @@ void func_80020E54(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t head[] = {0xE200001Cu, 0x00504340u, 0xFCFFFFFFu, 0xFFFCF279u};
     std::uint32_t at = put_words(rdram, list, head, std::size(head));
     at = put_words(rdram, at, tex.data() + 6, tex.size() - 6); // from the E3000A01 command on
-    const std::uint32_t tail[] = {0xD9DFFFFBu, 0,           0xE3001201u, 0,
-                                  0x01004008u, physical(rdram, ctx, vertices),
-                                  0x06000204u, 0x00040206u, 0xE7000000u, 0,
-                                  0xD9FFFFFFu, 0x00200004u, 0xE3001201u, 0x00002000u,
-                                  end_command, 0};
+    const std::uint32_t tail[] = {0xD9DFFFFBu, 0,           0xE3001201u, 0, 0x01004008u, physical(rdram, ctx, vertices),
+                                  0x06000204u, 0x00040206u, 0xE7000000u, 0, 0xD9FFFFFFu, 0x00200004u,
+                                  0xE3001201u, 0x00002000u, end_command, 0};
     put_words(rdram, at, tail, std::size(tail));
 }
 
@@ -280,7 +294,8 @@ void func_8002122C(std::uint8_t* rdram, GuestContext* ctx) {
         call(rdram, ctx, func_8000D488, carried_sprites + 16u * k, carried_pools + 16u * k, 6726);
     }
     build_meshes(rdram, ctx);
-    write_quad(rdram, ctx, effect_quad, {{-40, -40, 16, 1008}, {40, -40, 1007, 1008}, {-40, 40, 16, 15}, {40, 40, 1007, 15}});
+    write_quad(rdram, ctx, effect_quad,
+               {{-40, -40, 16, 1008}, {40, -40, 1007, 1008}, {-40, 40, 16, 15}, {40, 40, 1007, 15}});
     load_effect_images(rdram, ctx);
     for (std::uint32_t p = 0; p < prop_count; ++p) {
         hidden_node(rdram, ctx, prop_node(p));
@@ -396,9 +411,11 @@ void func_80021D94(std::uint8_t* rdram, GuestContext* ctx) {
                     sb(rdram, effect + pe::kind, 6);
                 } else {
                     if (lbu(rdram, reuse_effect_choice) == 0) {
-                        sb(rdram, prop_random_choices + p, static_cast<std::uint8_t>(call(rdram, ctx, func_80032050) % 8u));
+                        sb(rdram, prop_random_choices + p,
+                           static_cast<std::uint8_t>(call(rdram, ctx, func_80032050) % 8u));
                     }
-                    sb(rdram, effect + pe::kind, lbu(rdram, random_effect_kinds + (lbu(rdram, prop_random_choices + p) & 7u)));
+                    sb(rdram, effect + pe::kind,
+                       lbu(rdram, random_effect_kinds + (lbu(rdram, prop_random_choices + p) & 7u)));
                 }
                 sb(rdram, effect + pe::step, 0);
                 sb(rdram, effect + pe::countdown, 0);
@@ -433,7 +450,8 @@ void func_80021D94(std::uint8_t* rdram, GuestContext* ctx) {
         const double k = ldf(rdram, to_integer_angle);
         const auto slot = static_cast<std::uint32_t>(m);
         sw(rdram, rec + pr::facing,
-           static_cast<std::uint32_t>(trunc_s32(k * static_cast<double>(lwf(rdram, bone_state(slot, 0) + bone::facing)))));
+           static_cast<std::uint32_t>(
+               trunc_s32(k * static_cast<double>(lwf(rdram, bone_state(slot, 0) + bone::facing)))));
         for (std::uint32_t i = 0; i < 3; ++i) {
             const float a = lwf(rdram, bone_state(slot, prop_carry_node) + bone::rotation + 4u * i);
             sw(rdram, rec + pr::angles + 4u * i, static_cast<std::uint32_t>(trunc_s32(k * static_cast<double>(a))));
@@ -547,7 +565,8 @@ void func_80022754(std::uint8_t* rdram, GuestContext* ctx) {
             face_eye(local, px, py, pz);
         } else {
             auto angle = [&](std::uint32_t off) {
-                return bits_of(static_cast<float>(static_cast<double>(static_cast<std::int32_t>(lw(rdram, rec + off))) * to_float));
+                return bits_of(static_cast<float>(static_cast<double>(static_cast<std::int32_t>(lw(rdram, rec + off))) *
+                                                  to_float));
             };
             call(rdram, ctx, func_80010B60, rot, angle(pr::angles), angle(pr::angles + 4), angle(pr::angles + 8));
             call(rdram, ctx, func_80010CE4, yaw, angle(pr::facing));

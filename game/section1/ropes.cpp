@@ -4,11 +4,11 @@
 // the per-side facing words. Sides are masked to 0..3 before they index the side-to-group map;
 // a mesh whose blocks are missing (heap exhausted) is not written.
 #include "tvn2/arena.h"
+#include "tvn2/camera.h"
 #include "tvn2/engine.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
-#include "tvn2/camera.h"
 #include "tvn2/scene.h"
 
 #include <algorithm>
@@ -40,8 +40,8 @@ struct StrandSet {
     float y, ty, z, tz;
 };
 
-void set_strand(std::uint8_t* rdram, std::uint32_t g, std::uint32_t s, std::int16_t state, std::int16_t timer,
-                float x, const StrandSet& v, float c) {
+void set_strand(std::uint8_t* rdram, std::uint32_t g, std::uint32_t s, std::int16_t state, std::int16_t timer, float x,
+                const StrandSet& v, float c) {
     const std::uint32_t r = rope_strand(g, s);
     sh(rdram, r + st::state, static_cast<std::uint16_t>(state));
     sh(rdram, r + st::timer, static_cast<std::uint16_t>(timer));
@@ -70,8 +70,8 @@ Point bone_centre(const std::uint8_t* rdram, std::uint32_t slot, std::uint32_t b
 
 // Updates one axis of a strand (value, target and velocity at the offsets given); true when the
 // axis has just stopped.
-bool swing_axis(std::uint8_t* rdram, std::uint32_t r, std::uint32_t value, std::uint32_t target,
-                std::uint32_t velocity, std::int16_t timer, double decay, double pull) {
+bool swing_axis(std::uint8_t* rdram, std::uint32_t r, std::uint32_t value, std::uint32_t target, std::uint32_t velocity,
+                std::int16_t timer, double decay, double pull) {
     const float vel = lwf(rdram, r + velocity);
     if (vel == 0.0f) {
         return false;
@@ -468,8 +468,8 @@ void func_800205B8(std::uint8_t* rdram, GuestContext* ctx) {
 void func_800205CC(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     for (std::uint32_t p = 0; p < 4; ++p) {
-        const std::uint32_t left = call(rdram, ctx, func_8000244C, rt::facing_points_a + 12u * p,
-                                        rt::facing_points_b + 12u * p);
+        const std::uint32_t left =
+            call(rdram, ctx, func_8000244C, rt::facing_points_a + 12u * p, rt::facing_points_b + 12u * p);
         sw(rdram, rope_side_facing + 4u * p, left != 0 ? 5u : 0u);
     }
 }

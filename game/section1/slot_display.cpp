@@ -3,6 +3,7 @@
 // frame thread before it touches model data, the ground shadow of every bone, marks painted into
 // three part textures and their removal, and two switches. Pattern and image offsets stay inside
 // the 2056-byte image blocks the model loaders guarantee.
+#include "tvn2/slot_display.h"
 #include "tvn2/arena.h"
 #include "tvn2/engine.h"
 #include "tvn2/game_functions.h"
@@ -11,7 +12,6 @@
 #include "tvn2/model_slots.h"
 #include "tvn2/models.h"
 #include "tvn2/scene.h"
-#include "tvn2/slot_display.h"
 
 #include "quorix/sections.h"
 
@@ -71,7 +71,8 @@ void func_800140FC(std::uint8_t* rdram, GuestContext* ctx) {
     if (from == 0 || to == 0) {
         return;
     }
-    guestos::copy_guest_to_guest(rdram, guestos::sign_extend_addr(to), guestos::sign_extend_addr(from), slot_image_bytes);
+    guestos::copy_guest_to_guest(rdram, guestos::sign_extend_addr(to), guestos::sign_extend_addr(from),
+                                 slot_image_bytes);
 }
 
 // Empty.
@@ -208,7 +209,8 @@ void func_80014A40(std::uint8_t* rdram, GuestContext* ctx) {
         if (static_cast<std::int32_t>(scene_kind) == 4 && static_cast<double>(wz) >= edge &&
             static_cast<double>(fabs32(wx)) < ldf(rdram, stb::shadow_apron) && wy >= h1 - 20.0f) {
             height = h1;
-        } else if (static_cast<double>(fabs32(wx)) >= edge || static_cast<double>(fabs32(wz)) >= edge || wy < h1 - 20.0f) {
+        } else if (static_cast<double>(fabs32(wx)) >= edge || static_cast<double>(fabs32(wz)) >= edge ||
+                   wy < h1 - 20.0f) {
             height = h2;
         } else {
             height = h1;
@@ -216,8 +218,8 @@ void func_80014A40(std::uint8_t* rdram, GuestContext* ctx) {
         const std::uint32_t node = shadow_node(slot, k);
         sb(rdram, node + sn::kind, display_byte(rdram, slot, k));
         const double unit = ldf(rdram, stb::shadow_scale);
-        call(rdram, ctx, func_800344C0, scale, bits_of(static_cast<float>(unit * static_cast<double>(w))), bits_of(1.0f),
-             bits_of(static_cast<float>(unit * static_cast<double>(minimum))));
+        call(rdram, ctx, func_800344C0, scale, bits_of(static_cast<float>(unit * static_cast<double>(w))),
+             bits_of(1.0f), bits_of(static_cast<float>(unit * static_cast<double>(minimum))));
         call(rdram, ctx, func_80010CE4, rot, bits_of(angle));
         call(rdram, ctx, func_80002108, scale, rot, node + sn::local_matrix);
         call(rdram, ctx, func_80010CD4, node + sn::local_matrix, bits_of(-wx), bits_of(height), bits_of(wz));
@@ -228,8 +230,8 @@ void func_80014A40(std::uint8_t* rdram, GuestContext* ctx) {
 // v0 = 1 when |f12| and |f14| are both inside the centre limit, else 0.
 void func_80014C70(std::uint8_t* rdram, GuestContext* ctx) {
     const double limit = ldf(rdram, stb::centre_limit);
-    const bool inside = static_cast<double>(fabs32(fpr_f32(ctx, 12))) < limit &&
-                        static_cast<double>(fabs32(fpr_f32(ctx, 14))) < limit;
+    const bool inside =
+        static_cast<double>(fabs32(fpr_f32(ctx, 12))) < limit && static_cast<double>(fabs32(fpr_f32(ctx, 14))) < limit;
     set_result32(ctx, inside ? 1u : 0u);
 }
 
@@ -270,7 +272,8 @@ void func_8001504C(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     for (std::uint32_t k = 1; k <= bone_count; ++k) {
         const std::uint32_t c = bone_state(slot, k) + bone::world_centre;
-        call(rdram, ctx, func_80015168, actor_node(slot, k), bits_of(-lwf(rdram, c)), lw(rdram, c + 4), lw(rdram, c + 8));
+        call(rdram, ctx, func_80015168, actor_node(slot, k), bits_of(-lwf(rdram, c)), lw(rdram, c + 4),
+             lw(rdram, c + 8));
     }
     const std::uint8_t fifth = display_byte(rdram, slot, 5);
     sb(rdram, actor_node(slot, 20) + sn::kind, fifth);

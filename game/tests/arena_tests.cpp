@@ -2,6 +2,7 @@
 // model flip and corner choice, the oscillation, and the builder, rebuild and release on real
 // part lists from a synthetic asset ROM (the heap as it was after a release, a rebuild back to
 // the built variant giving the built scene).
+#include "support/arena_tables.h"
 #include "support/model_fixture.h"
 #include "support/sdk_math_constants.h"
 #include "tvn2/arena.h"
@@ -23,22 +24,11 @@
 namespace {
 
 using namespace tvn2;
-using tvn2_testing::AssetTableBuilder;
-using tvn2_testing::FileVertex;
-using tvn2_testing::ModelFileSpec;
 namespace at = tvn2::arena_table;
 namespace sn = tvn2::scene_node;
 namespace dr = tvn2::draw_record;
 
 constexpr std::uint32_t record_pool = 0x80480000u;
-constexpr std::uint32_t tables = 0x80600000u; // the synthetic per-variant tables
-constexpr std::uint32_t ones = tables;          // model numbers: file 1 five times
-constexpr std::uint32_t textures = tables + 0x10; // texture numbers 2, 0, 2, 0, 2
-constexpr std::uint32_t counts = tables + 0x20;   // four s8 counts per variant, 4 bytes apart
-constexpr std::uint32_t words = tables + 0x100;   // four addresses of `ones` / `textures`
-constexpr std::uint32_t corner_args = tables + 0x200;
-constexpr std::uint32_t model_file = 1, palette = 2, image = 3, glare_model_base = 1564;
-
 class Arena : public tvn2_test::ModelFixture {
 protected:
     void SetUp() override {
@@ -52,75 +42,8 @@ protected:
         write_f64(at::corner_limit_z, 400.0);
     }
 
-    // The asset ROM: a small model (files 1 and the glare models), a palette and an image.
-    void start_assets() {
-        AssetTableBuilder assets;
-        ModelFileSpec m;
-        for (int i = 0; i < 3; ++i) {
-            m.vertices.push_back(FileVertex{static_cast<std::int8_t>(i), 5, static_cast<std::int8_t>(7 + i), 0, 0, {1, 2, 3}});
-        }
-        m.triangles.push_back({0, 1, 2});
-        assets.add_stored(m.bytes());
-        assets.add_stored(tvn2_testing::palette_file(std::vector<std::uint16_t>(16, 0x1235)));
-        tvn2_testing::ImageFileSpec img;
-        img.eight_bit = false;
-        assets.add_stored(img.bytes());
-        while (assets.add_stored(m.bytes()) < glare_model_base + glare_count) {
-        }
-        start(assets);
-    }
-
-    // Per-variant tables of variants 0..5 (the game's tables follow each other closely): variant
-    // v has counts v % 4 + 1 for A and B, extra parts for the odd variants, a middle part of
-    // v % 3 + 1 entries; the arena code of row r is r + 7 (variant r).
-    void put_tables() {
-        for (std::uint32_t i = 0; i < 5; ++i) {
-            write_u16(ones + 2 * i, model_file);
-            write_u16(textures + 2 * i, (i & 1) == 0 ? 2 : 0);
-            write_u16(corner_model_data + 2 * i, model_file);
-        }
-        for (std::uint32_t i = 0; i < 4; ++i) {
-            write_u32(words + 4 * i, ones);
-            write_u32(words + 0x10 + 4 * i, textures);
-        }
-        for (std::uint32_t c = 0; c < 4; ++c) {
-            write_u32(at::corner_model_args + 4 * c, corner_args);
-        }
-        for (std::uint32_t k = 0; k < 3; ++k) {
-            write_u16(at::corner_bind_kinds + 2 * k, model_file);
-            write_u16(at::corner_node_models + 2 * k, k == 1 ? 0 : image);
-            write_u16(corner_args + 2 * k, palette);
-            write_u16(glare_models + 2 * k, palette);
-        }
-        for (std::uint32_t k = 3; k < glare_count; ++k) {
-            write_u16(glare_models + 2 * k, palette);
-        }
-        for (std::uint32_t v = 0; v < 6; ++v) {
-            for (std::uint32_t i = 0; i < 4; ++i) {
-                write_u8(counts + 4 * v + i, static_cast<std::uint8_t>(v % 4 + 1));
-            }
-            write_u32(at::ab_counts + 4 * v, counts + 4 * v);
-            write_u32(at::ab_models + 4 * v, words);
-            write_u32(at::a_textures + 4 * v, words + 0x10);
-            write_u32(at::b_textures + 4 * v, words + 0x10);
-            for (const std::uint32_t t : {at::c_textures, at::d_textures, at::corner_textures_1, at::corner_textures_2,
-                                          at::corner_textures_34, at::extra1_textures, at::middle_textures}) {
-                write_u32(t + 4 * v, textures);
-            }
-            for (const std::uint32_t t : {at::corner_models_1, at::corner_models_2, at::extra1_models, at::extra2_models,
-                                          at::middle_models}) {
-                write_u32(t + 4 * v, ones);
-            }
-            write_u32(at::extra_flags + 4 * v, (v & 1) != 0 ? textures : 0u);
-            write_u16(at::extra1_counts + 2 * v, 2);
-            write_u16(at::extra2_counts + 2 * v, 3);
-            write_u16(at::middle_counts + 2 * v, static_cast<std::uint16_t>(v % 3 + 1));
-            write_u16(at::variant_values + 2 * v, static_cast<std::uint16_t>(100 + v));
-            write_u16(at::arena_codes + 2 * v, static_cast<std::uint16_t>(v + 7));
-        }
-        write_u16(at::arena_codes + 2 * 7, 18);                          // row 7: variant 4
-        write_u16(at::arena_codes + 2 * 8, static_cast<std::uint16_t>(-3)); // row 8: variant 4 too
-    }
+    void start_assets() { start(tvn2_test::arena_assets()); }
+    void put_tables() { tvn2_test::put_arena_tables(rdram); }
 
     void set_eye(float x, float y, float z) {
         write_f32(camera_eye, x);
@@ -234,8 +157,8 @@ TEST_F(Arena, TheModelPhaseFlipsEveryEighthStepAndTheCornerChoiceRunsEveryStep) 
     struct Eye {
         float x, z;
         std::vector<std::uint32_t> shown; // corner nodes 5..8 shown
-    } eyes[] = {{-350.0f, 0.0f, {5}},   {350.0f, 0.0f, {7}},    {0.0f, 450.0f, {6}},
-                {0.0f, -450.0f, {8}},   {-300.0f, -400.0f, {5, 8}}, {299.0f, 399.0f, {}}};
+    } eyes[] = {{-350.0f, 0.0f, {5}}, {350.0f, 0.0f, {7}},        {0.0f, 450.0f, {6}},
+                {0.0f, -450.0f, {8}}, {-300.0f, -400.0f, {5, 8}}, {299.0f, 399.0f, {}}};
     std::vector<std::uint32_t> part_words;
     for (int step = 0; step < 17; ++step) {
         const Eye& e = eyes[static_cast<std::size_t>(step) % std::size(eyes)];
@@ -288,7 +211,7 @@ TEST_F(Arena, KicksFourAndFiveStartTheSameOscillationWhichSettlesAtHeightZero) {
     }
     EXPECT_EQ(state(), (std::vector<float>{0.0f, 0.0f, 0.0f}));
     EXPECT_LT(*std::min_element(heights.begin(), heights.end()), 0.0f); // it swung below its rest
-    call(func_8001D2F0); // at rest it stays there
+    call(func_8001D2F0);                                                // at rest it stays there
     EXPECT_EQ(state(), (std::vector<float>{0.0f, 0.0f, 0.0f}));
     EXPECT_EQ(read_f32(arena_root + sn::local_matrix + 52), 0.0f);
 }

@@ -4,9 +4,11 @@
 // the shell's entry records which sub-overlay is resident (a marker byte in its image) and
 // scripts GameModeWord; the 3D overlay's entry records its runs. The shell's last entry asks the
 // runtime to exit, and the loop's next wait ends the thread.
+#include "audio_ucode_image.h"
+#include "support/arena_tables.h"
 #include "support/runtime_boot_fixture.h"
 #include "support/sdk_math_constants.h"
-#include "audio_ucode_image.h"
+#include "tvn2/arena.h"
 #include "tvn2/audio.h"
 #include "tvn2/frame_system.h"
 #include "tvn2/game_functions.h"
@@ -24,8 +26,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <string>
@@ -38,8 +42,8 @@ using namespace tvn2;
 constexpr std::uint32_t shell_rom = 0x4BF40, sub_a_rom = 0x71A90, sub_b_rom = 0x84710, play_rom = 0xE11A0;
 constexpr std::uint32_t shell_vram = 0x800E6AF0u, sub_vram = 0x80119450u;
 constexpr std::uint32_t image_bytes = 0x200;
-constexpr std::uint32_t marker = sub_vram + 0x20;          // 'A' or 'B' in the sub-overlay's image
-constexpr std::uint32_t shell_bss = shell_vram + 0x180;     // 0x40 bytes the shell's load clears
+constexpr std::uint32_t marker = sub_vram + 0x20;       // 'A' or 'B' in the sub-overlay's image
+constexpr std::uint32_t shell_bss = shell_vram + 0x180; // 0x40 bytes the shell's load clears
 constexpr std::uint32_t shell_bss_end = shell_bss + 0x40;
 
 // What the overlays saw, in order: "A", "B" or "3", with GameModeWord at entry and whether the
@@ -77,8 +81,17 @@ void record(std::uint8_t* rdram, char mode) {
     }
 }
 
+// Work a test gives the shell's first entry in place of the recording.
+std::function<void(std::uint8_t*, GuestContext*)> shell_work;
+
 // The shell's entry, entered for sub-overlay A or B.
 void shell_entry(std::uint8_t* rdram, GuestContext* ctx) {
+    if (shell_work) {
+        auto work = std::move(shell_work);
+        shell_work = nullptr;
+        work(rdram, ctx);
+        return;
+    }
     record(rdram, static_cast<char>(lbu(rdram, marker)));
     set_result32(ctx, 0);
 }
@@ -125,10 +138,11 @@ protected:
         quorix::register_section_table({table.data(), tvn2::num_sections, tvn2::num_sections});
     }
 
-    // The main segment's data the start-up reads, the four descriptors, GameModeWord and the
-    // overlay images.
+    // The main segment's data the start-up reads, the four descriptors, GameModeWord, the
+    // overlay images and the asset files.
     static quorix_testing::RomBuilder synthetic_rom() {
         quorix_testing::RomBuilder rom(0x1570000);
+        tvn2_test::arena_assets().write(rom);
         auto f64 = [&rom](std::uint32_t vram, double v) {
             const std::uint64_t bits = bits_of(v);
             rom.put_u32(rom_offset(vram), static_cast<std::uint32_t>(bits >> 32));
@@ -143,13 +157,13 @@ protected:
         rom.put_u8(rom_offset(frame_first_start_flag), 1);
         u32(unblank_pending_word, 1);
         using namespace tvn2::audio;
-        for (const auto& [a, v] : {std::pair{d_depth_divisor, 1000.0}, std::pair{d_negative_length, 4294967296.0},
-                                   std::pair{d_usec_divisor, 1000000.0}, std::pair{d_usec_offset, 0.5},
-                                   std::pair{d_client_divisor, 1000000.0}, std::pair{d_client_offset, 0.5},
-                                   std::pair{d_rate_one, 1.0}, std::pair{d_rate_scale, 8.0},
-                                   std::pair{d_rate_low_scale, 65536.0}, std::pair{d_rate_low_bias, 2147483648.0},
-                                   std::pair{d_pitch_limit, 1.99996}, std::pair{d_chorus_one, 1.0},
-                                   std::pair{d_low_pass_scale, 16384.0}}) {
+        for (const auto& [a, v] :
+             {std::pair{d_depth_divisor, 1000.0}, std::pair{d_negative_length, 4294967296.0},
+              std::pair{d_usec_divisor, 1000000.0}, std::pair{d_usec_offset, 0.5},
+              std::pair{d_client_divisor, 1000000.0}, std::pair{d_client_offset, 0.5}, std::pair{d_rate_one, 1.0},
+              std::pair{d_rate_scale, 8.0}, std::pair{d_rate_low_scale, 65536.0},
+              std::pair{d_rate_low_bias, 2147483648.0}, std::pair{d_pitch_limit, 1.99996}, std::pair{d_chorus_one, 1.0},
+              std::pair{d_low_pass_scale, 16384.0}}) {
             f64(a, v);
         }
         for (std::uint32_t p = 0; p < 128; ++p) {
@@ -173,8 +187,8 @@ protected:
         for (std::uint32_t i = 0; i < 4; ++i) {
             const Descriptor& d = descriptors[i];
             const std::uint32_t at = mode_overlay_table + overlay_descriptor_size * i;
-            const std::uint32_t w[9] = {d.rom,          d.rom + image_bytes, d.ram, d.ram, d.ram + 0x100, d.ram + 0x100,
-                                        d.ram + 0x180, d.bss_start,          d.bss_end};
+            const std::uint32_t w[9] = {d.rom,         d.rom + image_bytes, d.ram,       d.ram,    d.ram + 0x100,
+                                        d.ram + 0x100, d.ram + 0x180,       d.bss_start, d.bss_end};
             for (std::uint32_t k = 0; k < 9; ++k) {
                 u32(at + 4 * k, w[k]);
             }
@@ -187,6 +201,11 @@ protected:
         }
         u32(game_mode_word, 0);
         return rom;
+    }
+
+    void TearDown() override {
+        shell_work = nullptr;
+        RuntimeBootTest::TearDown();
     }
 
     std::vector<Entry> run(std::vector<std::uint32_t> words) {
@@ -219,6 +238,92 @@ TEST_F(ModeLoop, GameModeWordDecidesEachPassAndEveryShellLoadClearsItsBss) {
                                            {'B', 0, false},
                                            {'A', 2, true}}));
     EXPECT_EQ(read_u8(frame_first_start_flag), 0u); // the start-up ran before the first mode
+}
+
+// --- A scene on the runtime ------------------------------------------------------------------
+
+std::atomic<int> graphics_tasks{0};
+
+class CountingRenderer : public quorix_testing::FakeRendererContext {
+public:
+    void run_graphics_task(const OSTask& task) override {
+        ++graphics_tasks;
+        FakeRendererContext::run_graphics_task(task);
+    }
+};
+
+constexpr std::uint32_t projection = 0x80500000u; // the scene's ProjectionRecord
+constexpr int scene_frames = 30;
+
+struct SceneSeen {
+    std::uint32_t heap_before = 0, heap_built = 0, heap_after = 0;
+    int tasks_after_frames = 0;
+    std::size_t audio_after_frames = 0;
+};
+
+std::size_t audio_buffers() {
+    auto& log = quorix_testing::callback_log();
+    std::lock_guard lock(log.mutex);
+    return log.queued_buffers.size();
+}
+
+// The stand-in shell's scene: the arena and the ropes built, kicked, struck and stepped with a
+// frame submitted per pass, then released.
+void scene_work(std::uint8_t* rdram, GuestContext* ctx, SceneSeen& seen) {
+    StackFrame frame(ctx, 0x40);
+    call(rdram, ctx, func_800032E0);
+    tvn2_test::put_arena_tables(rdram);
+    set_stack_arg(rdram, ctx, 4, 0);
+    set_stack_arg(rdram, ctx, 5, 0);
+    set_stack_arg(rdram, ctx, 6, 0);
+    call(rdram, ctx, func_8000DF88, projection, 0, bits_of(100.0f), bits_of(600.0f));
+    seen.heap_before = lw(rdram, heap_live_count);
+    call(rdram, ctx, func_8001CAD0, 0, 3);
+    call(rdram, ctx, func_8001FFCC);
+    seen.heap_built = lw(rdram, heap_live_count);
+    call(rdram, ctx, func_8001D280, 2);
+    for (int f = 0; f < scene_frames; ++f) {
+        if (f % 5 == 0) {
+            call(rdram, ctx, func_8001F6AC, static_cast<std::uint32_t>(1 + f % 12), static_cast<std::uint32_t>(f & 3),
+                 bits_of(40.0f));
+        }
+        call(rdram, ctx, func_8001D2F0);
+        call(rdram, ctx, func_80020104);
+        call(rdram, ctx, func_800205CC);
+        call(rdram, ctx, func_8001E93C);
+        call(rdram, ctx, func_800025D8);
+        call(rdram, ctx, func_80002700, 1);
+        call(rdram, ctx, func_800032EC, projection);
+    }
+    call(rdram, ctx, func_80003330);
+    seen.tasks_after_frames = graphics_tasks.load();
+    seen.audio_after_frames = audio_buffers();
+    call(rdram, ctx, func_800204FC);
+    call(rdram, ctx, func_8001D408);
+    seen.heap_after = lw(rdram, heap_live_count);
+}
+
+class SceneOnTheRuntime : public ModeLoop {
+protected:
+    void SetUp() override {
+        ModeLoop::SetUp();
+        graphics_tasks = 0;
+        quorix_testing::callback_log().renderer_factory = [] { return std::make_unique<CountingRenderer>(); };
+    }
+};
+
+TEST_F(SceneOnTheRuntime, TheArenaAndRopesRunFrameAfterFrameAndLeaveTheHeapAsItWas) {
+    SceneSeen seen;
+    shell_work = [&seen](std::uint8_t* rdram, GuestContext* ctx) {
+        scene_work(rdram, ctx, seen);
+        guestos::request_exit();
+        finished->set_value();
+    };
+    run({});
+    EXPECT_GT(seen.heap_built, seen.heap_before);
+    EXPECT_EQ(seen.heap_after, seen.heap_before);
+    EXPECT_GE(seen.tasks_after_frames, scene_frames); // every frame reached the renderer
+    EXPECT_GE(seen.audio_after_frames, 10u);          // the audio thread kept the output fed
 }
 
 } // namespace

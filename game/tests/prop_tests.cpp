@@ -30,10 +30,10 @@ namespace sn = tvn2::scene_node;
 namespace dr = tvn2::draw_record;
 
 constexpr std::uint32_t record_pool = 0x80480000u;
-constexpr std::uint32_t lists = 0x80600000u;        // one 52-byte entry per type 0..6
-constexpr std::uint32_t image_block = 0x80610000u;  // effect and marker image headers
+constexpr std::uint32_t lists = 0x80600000u;       // one 52-byte entry per type 0..6
+constexpr std::uint32_t image_block = 0x80610000u; // effect and marker image headers
 constexpr std::uint32_t colour_block = 0x80611000u;
-constexpr std::uint32_t caller = 0x80612000u;       // the caller's prop state record
+constexpr std::uint32_t caller = 0x80612000u; // the caller's prop state record
 
 class Props : public quorix_testing::GuestMemoryTest {
 protected:
@@ -73,7 +73,9 @@ protected:
         call(func_80021D94, {p, static_cast<std::uint32_t>(owner), static_cast<std::uint32_t>(type), record});
     }
     std::int32_t type_of(std::uint32_t p) const { return static_cast<std::int8_t>(read_u8(prop_record(p) + pr::type)); }
-    std::int32_t owner_of(std::uint32_t p) const { return static_cast<std::int8_t>(read_u8(prop_record(p) + pr::owner)); }
+    std::int32_t owner_of(std::uint32_t p) const {
+        return static_cast<std::int8_t>(read_u8(prop_record(p) + pr::owner));
+    }
     bool drawn(std::uint32_t node) const { return (read_u32(read_u32(node + sn::first_record)) & 0x80u) == 0; }
     std::vector<float> floats(std::uint32_t a, int n) const {
         std::vector<float> out;
@@ -164,7 +166,7 @@ TEST_F(Props, AttachingAndDetachingMoveThePropBetweenTheSlotAndTheCallersRecord)
               (std::vector<std::uint32_t>{12, static_cast<std::uint32_t>(-20), 0, 45}));
     EXPECT_EQ(floats(prop_record(0) + pr::position, 3), (std::vector<float>{11.0f, 12.0f, 13.0f}));
     EXPECT_EQ(words_at(caller, 7), (std::vector<std::uint32_t>{bits_of(-11.0f), bits_of(12.0f), bits_of(13.0f), 12,
-                                                                static_cast<std::uint32_t>(-20), 0, 45}));
+                                                               static_cast<std::uint32_t>(-20), 0, 45}));
 }
 
 TEST_F(Props, EffectPropsTakeTheirKindAndMarkColour) {
@@ -251,16 +253,42 @@ TEST_F(Props, TextureLoadWordsFollowTheImageHeader) {
         const std::uint32_t dxt = w / 16 != 0 ? (2048 + w / 16 - 1) / (w / 16) : 2048;
         const std::uint32_t texels = std::min<std::uint32_t>((w * h + 3) / 4 - 1, 0x7FF);
         EXPECT_EQ(end, out + 8 * 17);
-        EXPECT_EQ(words_at(out, 36),
-                  (std::vector<std::uint32_t>{0xE200001Cu, 0x00504340u, 0xE2001E01u, c.kind < 6 ? 3u : 0u,
-                                              0xFC119623u, 0xFF2FFFFFu, 0xE3000A01u, 0,
-                                              0xFD100000u, colour_block & 0x7FFFFFFFu, 0xE8000000u, 0,
-                                              0xF5000100u, 0x07000000u, 0xE6000000u, 0,
-                                              0xF0000000u, 0x0703C000u, 0xE7000000u, 0,
-                                              0xFD500000u, (image_block + 8) & 0x7FFFFFFFu, 0xF5500000u, 0x07000000u | f,
-                                              0xE6000000u, 0, 0xF3000000u, 0x07000000u | texels << 12 | dxt,
-                                              0xE7000000u, 0, 0xF5400000u | ((w + 14) / 16) << 9, f,
-                                              0xF2000000u, ((w - 1) * 4) << 12 | (h - 1) * 4, 0xDF000000u, 0}))
+        EXPECT_EQ(words_at(out, 36), (std::vector<std::uint32_t>{0xE200001Cu,
+                                                                 0x00504340u,
+                                                                 0xE2001E01u,
+                                                                 c.kind < 6 ? 3u : 0u,
+                                                                 0xFC119623u,
+                                                                 0xFF2FFFFFu,
+                                                                 0xE3000A01u,
+                                                                 0,
+                                                                 0xFD100000u,
+                                                                 colour_block & 0x7FFFFFFFu,
+                                                                 0xE8000000u,
+                                                                 0,
+                                                                 0xF5000100u,
+                                                                 0x07000000u,
+                                                                 0xE6000000u,
+                                                                 0,
+                                                                 0xF0000000u,
+                                                                 0x0703C000u,
+                                                                 0xE7000000u,
+                                                                 0,
+                                                                 0xFD500000u,
+                                                                 (image_block + 8) & 0x7FFFFFFFu,
+                                                                 0xF5500000u,
+                                                                 0x07000000u | f,
+                                                                 0xE6000000u,
+                                                                 0,
+                                                                 0xF3000000u,
+                                                                 0x07000000u | texels << 12 | dxt,
+                                                                 0xE7000000u,
+                                                                 0,
+                                                                 0xF5400000u | ((w + 14) / 16) << 9,
+                                                                 f,
+                                                                 0xF2000000u,
+                                                                 ((w - 1) * 4) << 12 | (h - 1) * 4,
+                                                                 0xDF000000u,
+                                                                 0}))
             << int(c.log2_w);
     }
     // The marker list: its own head, the same texture words from E3000A01, then the quad.
@@ -318,7 +346,7 @@ TEST_F(Props, AFreePropTakesItsDrawClassFromWhereItStands) {
         float x, y, z;
         std::uint32_t kind;
     } cases[] = {
-        {223.5f, 0, 0, 4},       {224.0f, 0, 0, 10},      {0, 0, -224.0f, 12},     {229.0f, 150.0f, 0, 4},
+        {223.5f, 0, 0, 4},       {224.0f, 0, 0, 10},      {0, 0, -224.0f, 12},      {229.0f, 150.0f, 0, 4},
         {-300.0f, 0, 10.0f, 13}, {300.0f, 1200.0f, 0, 2}, {600.0f, 1200.0f, 0, 10},
     };
     set_prop(3, -1, 0);

@@ -80,10 +80,14 @@ protected:
     }
     StrandValues strand_at(std::uint32_t g, std::uint32_t s) const {
         const std::uint32_t r = rope_strand(g, s);
-        return {static_cast<std::int16_t>(read_u16(r + st::state)), static_cast<std::int16_t>(read_u16(r + st::timer)),
-                read_f32(r + st::x),          read_f32(r + st::y),
-                read_f32(r + st::target_y),   read_f32(r + st::z),
-                read_f32(r + st::target_z),   read_f32(r + st::velocity_y),
+        return {static_cast<std::int16_t>(read_u16(r + st::state)),
+                static_cast<std::int16_t>(read_u16(r + st::timer)),
+                read_f32(r + st::x),
+                read_f32(r + st::y),
+                read_f32(r + st::target_y),
+                read_f32(r + st::z),
+                read_f32(r + st::target_z),
+                read_f32(r + st::velocity_y),
                 read_f32(r + st::velocity_z)};
     }
     void fill_strands(float v) {
@@ -92,13 +96,16 @@ protected:
                 const std::uint32_t r = rope_strand(g, s);
                 write_u16(r + st::state, 99);
                 write_u16(r + st::timer, 99);
-                for (const std::uint32_t off : {st::x, st::y, st::z, st::target_y, st::target_z, st::velocity_y, st::velocity_z}) {
+                for (const std::uint32_t off :
+                     {st::x, st::y, st::z, st::target_y, st::target_z, st::velocity_y, st::velocity_z}) {
                     write_f32(r + off, v);
                 }
             }
         }
     }
-    static StrandValues untouched() { return {99, 99, sentinel, sentinel, sentinel, sentinel, sentinel, sentinel, sentinel}; }
+    static StrandValues untouched() {
+        return {99, 99, sentinel, sentinel, sentinel, sentinel, sentinel, sentinel, sentinel};
+    }
 };
 
 // Expected strand values: velocity = (target - value) * c, with c given as its float bits.
@@ -138,7 +145,10 @@ TEST_F(Ropes, EveryReactionKindWritesItsStrandsAndNoOthers) {
          {{2, 0, expect(8, 6, x, 5, 10, 0, 0, sixth)},
           {2, 1, expect(8, 6, x, 5, 10, 0, 0, sixth)},
           {2, 2, expect(8, 6, x, 5, 10, 0, 0, sixth)}}},
-        {11, {{2, 0, {0, 0, 0, 0, 0, 0, 0, 0, 0}}, {2, 1, {0, 0, 0, 0, 0, 0, 0, 0, 0}}, {2, 2, {0, 0, 0, 0, 0, 0, 0, 0, 0}}}},
+        {11,
+         {{2, 0, {0, 0, 0, 0, 0, 0, 0, 0, 0}},
+          {2, 1, {0, 0, 0, 0, 0, 0, 0, 0, 0}},
+          {2, 2, {0, 0, 0, 0, 0, 0, 0, 0, 0}}}},
         {12,
          {{2, 0, expect(12, 12, x, 0, 0, -10, -20, twelfth)},
           {2, 1, expect(12, 12, x, 0, 0, -20, -40, twelfth)},
@@ -181,8 +191,11 @@ TEST_F(Ropes, ContactXIsMirroredOnTheFirstTwoGroupsAndClamped) {
         float x;
         std::uint32_t group;
         float stored;
-    } cases[] = {{2, 250.0f, 2, 180.0f}, {0, 250.0f, 0, -180.0f}, {3, -250.0f, 3, -180.0f},
-                 {1, 90.0f, 1, -90.0f},  {6, 250.0f, 2, 180.0f} /* side taken & 3 */};
+    } cases[] = {{2, 250.0f, 2, 180.0f},
+                 {0, 250.0f, 0, -180.0f},
+                 {3, -250.0f, 3, -180.0f},
+                 {1, 90.0f, 1, -90.0f},
+                 {6, 250.0f, 2, 180.0f} /* side taken & 3 */};
     for (const Case& c : cases) {
         fill_strands(0.0f);
         call(func_8001F6AC, {3, c.side, bits_of(c.x)});
@@ -263,8 +276,9 @@ TEST_F(Ropes, TheDisplayListHasBothLightForms) {
     std::vector<std::uint32_t> tris;
     for (std::uint32_t s = 0; s < 3; ++s) {
         const std::uint32_t b = 2 * 4 * s;
-        tris.insert(tris.end(), {0x06000000u | (b + 4) << 16 | (b + 6) << 8 | (b + 28), (b + 6) << 16 | (b + 28) << 8 | (b + 30),
-                                 0x06000000u | b << 16 | (b + 2) << 8 | (b + 24), (b + 2) << 16 | (b + 24) << 8 | (b + 26)});
+        tris.insert(tris.end(),
+                    {0x06000000u | (b + 4) << 16 | (b + 6) << 8 | (b + 28), (b + 6) << 16 | (b + 28) << 8 | (b + 30),
+                     0x06000000u | b << 16 | (b + 2) << 8 | (b + 24), (b + 2) << 16 | (b + 24) << 8 | (b + 26)});
     }
     for (const std::uint16_t flag : {0, 1}) {
         write_u16(tint_active_flag, flag);

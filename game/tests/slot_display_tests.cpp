@@ -75,7 +75,9 @@ protected:
         }
     }
     std::uint32_t frame_waits() const { return read_u32(frame_request_queue + 8); }
-    std::uint8_t byte_of(std::uint32_t slot, std::uint32_t node) const { return read_u8(actor_node(slot, node) + sn::kind); }
+    std::uint8_t byte_of(std::uint32_t slot, std::uint32_t node) const {
+        return read_u8(actor_node(slot, node) + sn::kind);
+    }
 };
 
 TEST_F(SlotDisplay, TheDisplayByteFollowsThePositionRules) {
@@ -89,9 +91,9 @@ TEST_F(SlotDisplay, TheDisplayByteFollowsThePositionRules) {
         float x, y, z;
         std::uint8_t byte;
     } cases[] = {
-        {223.0f, 0, -223.0f, 4}, {224.0f, 0, 0, 5},       {229.0f, 100.0f, 0, 4}, {229.0f, 40.0f, 0, 5},
-        {250.0f, 60.0f, 0, 2},   {0, 60.0f, -250.0f, 2}, {-10.0f, 60.0f, 250.0f, 1}, {-10.0f, 0, 250.0f, 0},
-        {300.0f, 60.0f, 0, 5},
+        {223.0f, 0, -223.0f, 4},    {224.0f, 0, 0, 5},      {229.0f, 100.0f, 0, 4},
+        {229.0f, 40.0f, 0, 5},      {250.0f, 60.0f, 0, 2},  {0, 60.0f, -250.0f, 2},
+        {-10.0f, 60.0f, 250.0f, 1}, {-10.0f, 0, 250.0f, 0}, {300.0f, 60.0f, 0, 5},
     };
     const std::uint32_t node = actor_node(0, 3);
     for (const Case& c : cases) {

@@ -17,12 +17,12 @@
 namespace tvn2 {
 
 // --- Ropes -----------------------------------------------------------------------------------------
-inline constexpr std::uint32_t rope_objects = 0x800869F0u; // SceneNode[4]
-inline constexpr std::uint32_t rope_strands = 0x80086E00u; // RopeStrand, 120 bytes per group
-inline constexpr std::uint32_t rope_segments = 0x80086D60u; // RopeSegmentTable, 40 bytes per group
-inline constexpr std::uint32_t rope_contacts = 0x80086FE0u; // RopeContact, 12 bytes per side
+inline constexpr std::uint32_t rope_objects = 0x800869F0u;     // SceneNode[4]
+inline constexpr std::uint32_t rope_strands = 0x80086E00u;     // RopeStrand, 120 bytes per group
+inline constexpr std::uint32_t rope_segments = 0x80086D60u;    // RopeSegmentTable, 40 bytes per group
+inline constexpr std::uint32_t rope_contacts = 0x80086FE0u;    // RopeContact, 12 bytes per side
 inline constexpr std::uint32_t rope_side_facing = 0x80087010u; // word per side: 5 or 0
-inline constexpr std::uint32_t rope_vertex_bytes = 1344u;  // 84 vertices: 7 columns x 3 strands x 4
+inline constexpr std::uint32_t rope_vertex_bytes = 1344u;      // 84 vertices: 7 columns x 3 strands x 4
 inline constexpr std::uint32_t rope_list_bytes = 192u;
 inline constexpr std::uint32_t rope_column_vertex_bytes = 192u;
 inline constexpr std::uint32_t rope_columns = 7u;
@@ -38,10 +38,10 @@ constexpr std::uint32_t rope_contact(std::uint32_t side, std::uint32_t s) {
     return rope_contacts + 12u * side + 4u * s;
 }
 
-namespace strand { // RopeStrand, 40 bytes
-inline constexpr std::uint32_t state = 0x00u;    // s16: reaction kind, 0 when settled
-inline constexpr std::uint32_t timer = 0x02u;    // s16
-inline constexpr std::uint32_t x = 0x04u;        // float, -180..180
+namespace strand {                            // RopeStrand, 40 bytes
+inline constexpr std::uint32_t state = 0x00u; // s16: reaction kind, 0 when settled
+inline constexpr std::uint32_t timer = 0x02u; // s16
+inline constexpr std::uint32_t x = 0x04u;     // float, -180..180
 inline constexpr std::uint32_t y = 0x08u;
 inline constexpr std::uint32_t z = 0x0Cu;
 inline constexpr std::uint32_t target_y = 0x14u;
@@ -50,17 +50,17 @@ inline constexpr std::uint32_t velocity_y = 0x20u;
 inline constexpr std::uint32_t velocity_z = 0x24u;
 } // namespace strand
 
-namespace rope_table { // main-segment data
-inline constexpr std::uint32_t contact_bones = 0x80047B70u;  // s8 by contact flags
-inline constexpr std::uint32_t offsets_y = 0x80047B78u;      // s8 per cross-section vertex
-inline constexpr std::uint32_t offsets_z = 0x80047B7Cu;      // s8
-inline constexpr std::uint32_t texture_t = 0x80047B80u;      // s8: t / 32
-inline constexpr std::uint32_t grey_levels = 0x80047B84u;    // u8
-inline constexpr std::uint32_t side_groups = 0x80047B88u;    // u8 group of each side
-inline constexpr std::uint32_t heights = 0x80047B8Cu;        // u8 per strand
+namespace rope_table {                                        // main-segment data
+inline constexpr std::uint32_t contact_bones = 0x80047B70u;   // s8 by contact flags
+inline constexpr std::uint32_t offsets_y = 0x80047B78u;       // s8 per cross-section vertex
+inline constexpr std::uint32_t offsets_z = 0x80047B7Cu;       // s8
+inline constexpr std::uint32_t texture_t = 0x80047B80u;       // s8: t / 32
+inline constexpr std::uint32_t grey_levels = 0x80047B84u;     // u8
+inline constexpr std::uint32_t side_groups = 0x80047B88u;     // u8 group of each side
+inline constexpr std::uint32_t heights = 0x80047B8Cu;         // u8 per strand
 inline constexpr std::uint32_t facing_points_b = 0x80047B90u; // 3 floats per side
 inline constexpr std::uint32_t facing_points_a = 0x80047BC0u; // 3 floats per side
-inline constexpr std::uint32_t averaging = 0x8004ABF0u;      // doubles from here
+inline constexpr std::uint32_t averaging = 0x8004ABF0u;       // doubles from here
 inline constexpr std::uint32_t swing_speed = 0x8004ABF8u;
 inline constexpr std::uint32_t rebound = 0x8004AC00u;
 inline constexpr std::uint32_t group_turn = 0x8004AC38u;
@@ -72,9 +72,9 @@ inline constexpr std::uint32_t pull_7 = 0x8004AC60u;
 } // namespace rope_table
 
 // --- Arena state, fixed nodes and part lists ---------------------------------------------------------
-inline constexpr std::uint32_t arena_node_count = 0x800869D0u; // s16: variant nodes
-inline constexpr std::uint32_t arena_variant = 0x800869D2u;    // s16: 0..6
-inline constexpr std::uint32_t arena_state_word = 0x800869D4u; // s16
+inline constexpr std::uint32_t arena_node_count = 0x800869D0u;  // s16: variant nodes
+inline constexpr std::uint32_t arena_variant = 0x800869D2u;     // s16: 0..6
+inline constexpr std::uint32_t arena_state_word = 0x800869D4u;  // s16
 inline constexpr std::uint32_t arena_fixed_nodes = 0x800812F0u; // SceneNode[9]
 inline constexpr std::uint32_t arena_variant_nodes = 0x80081AB0u;
 inline constexpr std::uint32_t arena_variants = 7u;
@@ -102,8 +102,8 @@ inline constexpr std::uint32_t flip_counter = 0x80047B4Eu; // s16
 inline constexpr std::uint32_t flip_phase = 0x80047B50u;   // s16
 
 namespace arena_table { // main-segment data indexed by the variant (words: +4v, halfwords: +2v)
-inline constexpr std::uint32_t ab_counts = 0x80047A70u;    // word: address of four s8
-inline constexpr std::uint32_t ab_models = 0x80047A88u;    // word: address of four words
+inline constexpr std::uint32_t ab_counts = 0x80047A70u; // word: address of four s8
+inline constexpr std::uint32_t ab_models = 0x80047A88u; // word: address of four words
 inline constexpr std::uint32_t a_textures = 0x80047AA0u;
 inline constexpr std::uint32_t b_textures = 0x80047AB8u;
 inline constexpr std::uint32_t c_textures = 0x80047AD0u;
@@ -121,9 +121,9 @@ inline constexpr std::uint32_t extra_flags = 0x80047A10u;   // word: non-zero = 
 inline constexpr std::uint32_t extra2_counts = 0x80047A28u; // s16
 inline constexpr std::uint32_t middle_models = 0x80047A34u;
 inline constexpr std::uint32_t middle_textures = 0x80047A4Cu;
-inline constexpr std::uint32_t middle_counts = 0x80047A64u; // s16
-inline constexpr std::uint32_t arena_codes = 0x80047B30u;   // s16 per row
-inline constexpr std::uint32_t variant_values = 0x80047B54u; // s16 per variant
+inline constexpr std::uint32_t middle_counts = 0x80047A64u;      // s16
+inline constexpr std::uint32_t arena_codes = 0x80047B30u;        // s16 per row
+inline constexpr std::uint32_t variant_values = 0x80047B54u;     // s16 per variant
 inline constexpr std::uint32_t corner_bind_kinds = 0x800478BCu;  // s16 per k = 0..2
 inline constexpr std::uint32_t corner_node_models = 0x800478C4u; // s16 per k, 0 = none
 inline constexpr std::uint32_t corner_model_args = 0x800478ECu;  // word per corner: three s16
@@ -139,7 +139,7 @@ inline constexpr std::uint32_t arena_root = 0x80081AB0u;
 inline constexpr std::uint32_t arena_node_1 = 0x80081B8Cu;
 inline constexpr std::uint32_t arena_middle_node = 0x80081C68u;
 inline constexpr std::uint32_t arena_corner_nodes = 0x80081D44u; // 20 nodes, five per corner
-inline constexpr std::uint32_t arena_objects = 0x80083030u;       // DisplayObject, 52 bytes each
+inline constexpr std::uint32_t arena_objects = 0x80083030u;      // DisplayObject, 52 bytes each
 inline constexpr std::uint32_t arena_corner_objects = 0x800830CCu;
 inline constexpr std::uint32_t arena_variant_node_total = 23u;
 // Variant part lists and the words that keep their build results.
@@ -184,18 +184,18 @@ inline constexpr std::uint32_t glare_unsigned_bound = 0x8004ABE8u;
 // --- Props -------------------------------------------------------------------------------------------
 inline constexpr std::uint32_t prop_records = 0x800A4910u; // PropRecord, 92 bytes
 inline constexpr std::uint32_t prop_nodes = 0x80087020u;
-inline constexpr std::uint32_t prop_effects = 0x800876A0u; // PropEffectRecord, 1544 bytes
+inline constexpr std::uint32_t prop_effects = 0x800876A0u;        // PropEffectRecord, 1544 bytes
 inline constexpr std::uint32_t prop_random_choices = 0x80088FD0u; // u8 per prop
 inline constexpr std::uint32_t prop_list_results = 0x80087390u;   // word per type 0..6
 inline constexpr std::uint32_t prop_list_table = 0x80047C98u;     // word per type: list address
 inline constexpr std::uint32_t effect_images = 0x80088F00u;       // 26 image records of 8 bytes
 inline constexpr std::uint32_t effect_image_count = 26u;
 inline constexpr std::uint32_t effect_quad = 0x80088EC0u;
-inline constexpr std::uint32_t mark_colours = 0x8009D5E0u;        // u16 per prop / colour index
-inline constexpr std::uint32_t prop_point_counts = 0x80047BF0u;   // u8 per type
-inline constexpr std::uint32_t prop_points_x = 0x80047BFCu;       // s8
-inline constexpr std::uint32_t prop_points_z = 0x80047C04u;       // s8
-inline constexpr std::uint32_t effect_steps = 0x80047C50u;        // u8 per kind
+inline constexpr std::uint32_t mark_colours = 0x8009D5E0u;      // u16 per prop / colour index
+inline constexpr std::uint32_t prop_point_counts = 0x80047BF0u; // u8 per type
+inline constexpr std::uint32_t prop_points_x = 0x80047BFCu;     // s8
+inline constexpr std::uint32_t prop_points_z = 0x80047C04u;     // s8
+inline constexpr std::uint32_t effect_steps = 0x80047C50u;      // u8 per kind
 inline constexpr std::uint32_t effect_first_image = 0x80047C58u;
 inline constexpr std::uint32_t effect_red = 0x80047C60u;
 inline constexpr std::uint32_t effect_green = 0x80047C68u;
@@ -221,15 +221,15 @@ constexpr std::uint32_t prop_effect(std::uint32_t p) {
     return prop_effects + 1544u * p;
 }
 
-namespace prop { // PropRecord
-inline constexpr std::uint32_t finished = 0x00u; // u8
-inline constexpr std::uint32_t points = 0x01u;   // u8
-inline constexpr std::uint32_t owner = 0x02u;    // s8
-inline constexpr std::uint32_t type = 0x03u;     // s8
-inline constexpr std::uint32_t position = 0x04u; // 3 floats
-inline constexpr std::uint32_t angles = 0x10u;   // 3 s32
-inline constexpr std::uint32_t facing = 0x1Cu;   // s32
-inline constexpr std::uint32_t world = 0x20u;    // 3 floats
+namespace prop {                                    // PropRecord
+inline constexpr std::uint32_t finished = 0x00u;    // u8
+inline constexpr std::uint32_t points = 0x01u;      // u8
+inline constexpr std::uint32_t owner = 0x02u;       // s8
+inline constexpr std::uint32_t type = 0x03u;        // s8
+inline constexpr std::uint32_t position = 0x04u;    // 3 floats
+inline constexpr std::uint32_t angles = 0x10u;      // 3 s32
+inline constexpr std::uint32_t facing = 0x1Cu;      // s32
+inline constexpr std::uint32_t world = 0x20u;       // 3 floats
 inline constexpr std::uint32_t point_world = 0x2Cu; // 3 floats per point
 } // namespace prop
 
