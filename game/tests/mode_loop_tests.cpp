@@ -106,6 +106,40 @@ const quorix::FunctionTableEntry shell_funcs[] = {{shell_entry, 0, 8}};
 const quorix::FunctionTableEntry sub_funcs[] = {{unused_entry, 0, 8}};
 const quorix::FunctionTableEntry play_funcs[] = {{play_entry, 0, 8}};
 
+// The arena's files, then those of the props, carried objects and markers: palettes 2257..2269,
+// effect images 2270..2295, the marker images and palettes 2327..2330, the carried object's model
+// 6726 and its texture 6744 / 6745. Files between them are empty.
+tvn2_testing::AssetTableBuilder scene_assets() {
+    tvn2_testing::AssetTableBuilder assets = tvn2_test::arena_assets();
+    tvn2_testing::ModelFileSpec m;
+    for (int i = 0; i < 3; ++i) {
+        m.vertices.push_back(tvn2_testing::FileVertex{static_cast<std::int8_t>(i), 0, 0, 0, 0, {1, 2, 3}});
+    }
+    m.triangles.push_back({0, 1, 2});
+    const tvn2_testing::Bytes palette = tvn2_testing::palette_file(std::vector<std::uint16_t>(16, 0x2345));
+    tvn2_testing::ImageFileSpec spec;
+    spec.eight_bit = false;
+    const tvn2_testing::Bytes image = spec.bytes();
+    std::uint32_t next = 1564 + glare_count + 1;
+    auto add_until = [&](std::uint32_t number) {
+        for (; next < number; ++next) {
+            assets.add_stored({});
+        }
+    };
+    add_until(2257);
+    for (; next <= 2330; ++next) {
+        const bool is_palette = next < 2270 || next == 2327 || next == 2329;
+        assets.add_stored(next <= 2295 || next >= 2327 ? (is_palette ? palette : image) : tvn2_testing::Bytes{});
+    }
+    add_until(6726);
+    assets.add_stored(m.bytes());
+    ++next;
+    add_until(6744);
+    assets.add_stored(palette);
+    assets.add_stored(image);
+    return assets;
+}
+
 RspUcodeFunc audio_lookup(const OSTask* task) {
     return task->type == os_task_type_audio ? tvn2_audio_ucode : nullptr;
 }
@@ -142,7 +176,7 @@ protected:
     // overlay images and the asset files.
     static quorix_testing::RomBuilder synthetic_rom() {
         quorix_testing::RomBuilder rom(0x1570000);
-        tvn2_test::arena_assets().write(rom);
+        scene_assets().write(rom);
         auto f64 = [&rom](std::uint32_t vram, double v) {
             const std::uint64_t bits = bits_of(v);
             rom.put_u32(rom_offset(vram), static_cast<std::uint32_t>(bits >> 32));
@@ -259,6 +293,7 @@ struct SceneSeen {
     std::uint32_t heap_before = 0, heap_built = 0, heap_after = 0;
     int tasks_after_frames = 0;
     std::size_t audio_after_frames = 0;
+    bool effect_finished = false;
 };
 
 std::size_t audio_buffers() {
@@ -267,8 +302,8 @@ std::size_t audio_buffers() {
     return log.queued_buffers.size();
 }
 
-// The stand-in shell's scene: the arena and the ropes built, kicked, struck and stepped with a
-// frame submitted per pass, then released.
+// The stand-in shell's scene: the arena, the ropes and the props built, kicked, struck and
+// stepped with a frame submitted per pass, then released.
 void scene_work(std::uint8_t* rdram, GuestContext* ctx, SceneSeen& seen) {
     StackFrame frame(ctx, 0x40);
     call(rdram, ctx, func_800032E0);
@@ -278,8 +313,23 @@ void scene_work(std::uint8_t* rdram, GuestContext* ctx, SceneSeen& seen) {
     set_stack_arg(rdram, ctx, 6, 0);
     call(rdram, ctx, func_8000DF88, projection, 0, bits_of(100.0f), bits_of(600.0f));
     seen.heap_before = lw(rdram, heap_live_count);
+    // The props' part lists: model 1, textured in every other entry.
+    for (std::uint32_t a = 0x80047C0Cu; a < 0x80047C50u; a += 2) {
+        const bool models = (a >= 0x80047C0Cu && a < 0x80047C10u) || (a >= 0x80047C18u && a < 0x80047C1Eu) ||
+                            (a >= 0x80047C28u && a < 0x80047C2Eu) || a == 0x80047C38u || a == 0x80047C40u ||
+                            a == 0x80047C42u || a == 0x80047C48u;
+        sh(rdram, a, models ? 1 : ((a & 2) == 0 ? 2 : 0));
+    }
+    constexpr std::uint32_t list_of_type[7] = {5, 4, 6, 1, 0, 2, 3}; // positions in prop_lists
+    for (std::uint32_t t = 0; t < 7; ++t) {
+        sw(rdram, prop_list_table + 4 * t, prop_lists[list_of_type[t]].list);
+    }
     call(rdram, ctx, func_8001CAD0, 0, 3);
     call(rdram, ctx, func_8001FFCC);
+    call(rdram, ctx, func_8002122C);
+    call(rdram, ctx, func_80021D94, 0, static_cast<std::uint32_t>(-1), 3, 0);
+    call(rdram, ctx, func_80021D94, 1, static_cast<std::uint32_t>(-1), 7, 0);
+    call(rdram, ctx, func_80022450, 0, 1, 0, 0);
     seen.heap_built = lw(rdram, heap_live_count);
     call(rdram, ctx, func_8001D280, 2);
     for (int f = 0; f < scene_frames; ++f) {
@@ -291,6 +341,7 @@ void scene_work(std::uint8_t* rdram, GuestContext* ctx, SceneSeen& seen) {
         call(rdram, ctx, func_80020104);
         call(rdram, ctx, func_800205CC);
         call(rdram, ctx, func_8001E93C);
+        call(rdram, ctx, func_80022754);
         call(rdram, ctx, func_800025D8);
         call(rdram, ctx, func_80002700, 1);
         call(rdram, ctx, func_800032EC, projection);
@@ -298,6 +349,9 @@ void scene_work(std::uint8_t* rdram, GuestContext* ctx, SceneSeen& seen) {
     call(rdram, ctx, func_80003330);
     seen.tasks_after_frames = graphics_tasks.load();
     seen.audio_after_frames = audio_buffers();
+    seen.effect_finished = lbu(rdram, prop_record(1) + prop::finished) == 1;
+    call(rdram, ctx, func_80022450, 0, static_cast<std::uint32_t>(-1), 0, 0);
+    call(rdram, ctx, func_800218AC);
     call(rdram, ctx, func_800204FC);
     call(rdram, ctx, func_8001D408);
     seen.heap_after = lw(rdram, heap_live_count);
@@ -312,7 +366,7 @@ protected:
     }
 };
 
-TEST_F(SceneOnTheRuntime, TheArenaAndRopesRunFrameAfterFrameAndLeaveTheHeapAsItWas) {
+TEST_F(SceneOnTheRuntime, TheArenaRopesAndPropsRunFrameAfterFrameAndLeaveTheHeapAsItWas) {
     SceneSeen seen;
     shell_work = [&seen](std::uint8_t* rdram, GuestContext* ctx) {
         scene_work(rdram, ctx, seen);
@@ -324,6 +378,7 @@ TEST_F(SceneOnTheRuntime, TheArenaAndRopesRunFrameAfterFrameAndLeaveTheHeapAsItW
     EXPECT_EQ(seen.heap_after, seen.heap_before);
     EXPECT_GE(seen.tasks_after_frames, scene_frames); // every frame reached the renderer
     EXPECT_GE(seen.audio_after_frames, 10u);          // the audio thread kept the output fed
+    EXPECT_TRUE(seen.effect_finished);                // the effect prop played once and went
 }
 
 } // namespace
