@@ -39,6 +39,7 @@ inline constexpr std::uint32_t d_curve_50 = 0x8004AB50u;
 inline constexpr std::uint32_t d_curve_58 = 0x8004AB58u;
 inline constexpr std::uint32_t d_curve_60 = 0x8004AB60u;
 inline constexpr std::uint32_t d_curve_68 = 0x8004AB68u;
+inline constexpr std::uint32_t arena_oscillation = 0x8001D280u; // (index 0..5), through the lookup
 
 // --- Music --------------------------------------------------------------------------------------
 inline constexpr std::uint32_t music_request = 0x80040890u;        // s16: 0..31, -1 while fading out
