@@ -107,9 +107,11 @@ tvn2_add_fuzz_target(tvn2_sound_fuzz CORPUS sound SECONDS 10 RUNS 300
 tvn2_add_fuzz_target(tvn2_frontend_fuzz CORPUS frontend SECONDS 10 RUNS 3000
     SOURCES fuzz/frontend_fuzz.cpp section2/resource_cache.cpp section2/image_loads.cpp section2/messages.cpp)
 # The participant records and frame records: arbitrary packed records unpacked and packed again,
-# and arbitrary frame records through the bone-entry decoder.
+# then expanded over arbitrary choice tables, and arbitrary frame records through the bone-entry
+# decoder.
 tvn2_add_fuzz_target(tvn2_participant_fuzz CORPUS participant SECONDS 10 RUNS 3000
     SOURCES fuzz/participant_fuzz.cpp section1/participant_codec.cpp section1/animation.cpp
+        section1/participant_setup.cpp section1/participant_choices.cpp
     LIBFUZZER_ARGS -max_len=256)
 
 # The commentary script player: arbitrary script words and panel states, checked for writes

@@ -37,8 +37,8 @@ std::uint32_t side_of(float x, float z) {
     return z <= x ? t + 1u : 3u * t;
 }
 
-void call_lookup(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t vram, std::uint32_t a0 = 0,
-                 std::uint32_t a1 = 0, std::uint32_t a2 = 0, std::uint32_t a3 = 0) {
+void call_lookup(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t vram, std::uint32_t a0 = 0, std::uint32_t a1 = 0,
+                 std::uint32_t a2 = 0, std::uint32_t a3 = 0) {
     call(rdram, ctx, get_function(vram), a0, a1, a2, a3);
 }
 
@@ -113,10 +113,10 @@ void func_800138FC(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t slot = slot_of(ctx);
     const auto frame = static_cast<std::int32_t>(reg32(ctx->r5));
     const std::int32_t id = lh(rdram, animation_stream(slot) + anim_stream::id);
-    const std::uint32_t events = lw(rdram, animation_info_pointer) +
-                                 static_cast<std::uint32_t>(static_cast<std::int32_t>(animation_info_size) *
-                                                            (id - first_animation_id)) +
-                                 animation_info_events;
+    const std::uint32_t events =
+        lw(rdram, animation_info_pointer) +
+        static_cast<std::uint32_t>(static_cast<std::int32_t>(animation_info_size) * (id - first_animation_id)) +
+        animation_info_events;
     const std::uint32_t body = bone_state(slot, 1);
     const std::uint32_t placement = bone_state(slot, 0);
     for (std::uint32_t i = 0; i < 8; ++i) {
@@ -128,15 +128,15 @@ void func_800138FC(std::uint8_t* rdram, GuestContext* ctx) {
         const bool sounds = lh(rdram, event_sound_switch) != 0;
         if (c < 170) {
             if (sounds) {
-                call_lookup(rdram, ctx, sound_effect_vram, slot, c | 0x100u);
+                call(rdram, ctx, func_8001606C, slot, c | 0x100u);
             }
         } else if (c < 190) {
             call(rdram, ctx, func_80018568, slot, c - 170);
         } else if (c < 200) {
             if (sounds) {
-                const std::uint32_t v = call(rdram, ctx, get_function(slot_sound_vram), slot, c - 190);
-                call_lookup(rdram, ctx, event_sound_vram,
-                            static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(v))));
+                const std::uint32_t v = call(rdram, ctx, func_80016478, slot, c - 190);
+                call(rdram, ctx, func_8001707C,
+                     static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(v))));
             }
         } else if (c < 220) {
             std::int32_t kind = s8_at(rdram, event_kinds + (c - 200));
@@ -152,9 +152,9 @@ void func_800138FC(std::uint8_t* rdram, GuestContext* ctx) {
                 continue;
             }
             const std::int32_t q0 = static_cast<std::int32_t>(side_of(x, z));
-            const std::int32_t h = trunc_s32(
-                ldf(rdram, event_sector_factor) *
-                (ldf(rdram, event_sector_base) - static_cast<double>(lwf(rdram, placement + bone::facing))));
+            const std::int32_t h =
+                trunc_s32(ldf(rdram, event_sector_factor) *
+                          (ldf(rdram, event_sector_base) - static_cast<double>(lwf(rdram, placement + bone::facing))));
             std::int32_t side;
             if (kind == 9) {
                 side = h + 3;

@@ -13,11 +13,13 @@ using namespace tvn2;
 namespace {
 
 // True when the record named by entry `k` of the pointer table at `table` has a non-zero halfword
-// at one of the given offsets.
-bool entry_has(const std::uint8_t* rdram, std::uint32_t table, std::uint32_t k, std::initializer_list<std::uint32_t> offsets) {
-    const std::uint32_t record = lw(rdram, table + 4u * k);
+// at one of the given offsets. An entry that points outside guest memory names no record.
+bool entry_has(const std::uint8_t* rdram, std::uint32_t table, std::uint32_t k,
+               std::initializer_list<std::uint32_t> offsets) {
+    const std::uint32_t at = table + 4u * k;
+    const std::uint32_t record = word_ok(at) ? lw(rdram, at) : 0u;
     for (std::uint32_t o : offsets) {
-        if (lhu(rdram, record + o) != 0) {
+        if (record != 0 && ((record + o) & 1u) == 0 && word_ok((record + o) & ~3u) && lhu(rdram, record + o) != 0) {
             return true;
         }
     }

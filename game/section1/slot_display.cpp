@@ -13,8 +13,6 @@
 #include "tvn2/models.h"
 #include "tvn2/scene.h"
 
-#include "quorix/sections.h"
-
 #include <algorithm>
 #include <cstdint>
 
@@ -34,7 +32,7 @@ std::uint8_t display_byte(const std::uint8_t* rdram, std::uint32_t slot, std::ui
 }
 
 std::int8_t change_step(const std::uint8_t* rdram, std::uint32_t slot) {
-    return static_cast<std::int8_t>(lbu(rdram, slot_change_steps + slot));
+    return static_cast<std::int8_t>(lbu(rdram, model_change_steps + slot));
 }
 
 void set_slot_byte(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t slot, std::uint8_t byte) {
@@ -175,7 +173,7 @@ void func_80014A40(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t out = frame.at(0x20), scale = frame.at(0x30), rot = frame.at(0x70);
     const std::uint32_t scene_kind = call(rdram, ctx, func_8001E6FC);
     for (std::uint32_t k = 1; k <= bone_count; ++k) {
-        const std::uint32_t t = lbu(rdram, stb::shadow_kinds + k);
+        const std::uint32_t t = lbu(rdram, shadow_kinds + k);
         if (t == 0) {
             continue;
         }
@@ -258,7 +256,7 @@ void func_80014F24(std::uint8_t* rdram, GuestContext* ctx) {
     }
     for (std::uint32_t k = 1; k <= bone_count; ++k) {
         sb(rdram, shadow_node(slot, k) + sn::kind,
-           lbu(rdram, stb::shadow_kinds + k) == 0 ? 0x80u : display_byte(rdram, slot, k));
+           lbu(rdram, shadow_kinds + k) == 0 ? 0x80u : display_byte(rdram, slot, k));
     }
 }
 
@@ -339,12 +337,12 @@ void func_80015A78(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t variant = reg32(ctx->r6) & 3u;
     StackFrame frame(ctx, 0x20);
     if (change_step(rdram, slot) == -1) {
-        const bool same = static_cast<std::uint32_t>(lh(rdram, slot_variants + 2u * slot)) == variant &&
+        const bool same = static_cast<std::uint32_t>(lh(rdram, character_variants + 2u * slot)) == variant &&
                           lh(rdram, requested_character_ids + 2u * slot) == id;
         if (!same) {
-            sh(rdram, slot_variants + 2u * slot, static_cast<std::uint16_t>(variant));
+            sh(rdram, character_variants + 2u * slot, static_cast<std::uint16_t>(variant));
             sh(rdram, requested_character_ids + 2u * slot, static_cast<std::uint16_t>(id));
-            sb(rdram, slot_change_steps + slot, 0);
+            sb(rdram, model_change_steps + slot, 0);
             set_slot_byte(rdram, ctx, slot, static_cast<std::uint8_t>(display_byte(rdram, slot, 1) | 0x80u));
         }
     }
@@ -372,7 +370,7 @@ void func_80015B60(std::uint8_t* rdram, GuestContext* ctx) {
     case 0: sh(rdram, loaded_character_ids + 2u * slot, static_cast<std::uint16_t>(id)); break;
     case 1: {
         const std::uint32_t description = frame.at(0x28);
-        const std::uint32_t variant = lhu(rdram, slot_variants + 2u * slot);
+        const std::uint32_t variant = lhu(rdram, character_variants + 2u * slot);
         const auto sid = static_cast<std::uint32_t>(static_cast<std::int32_t>(id));
         if (id < 1) {
             call(rdram, ctx, func_8001C210, sid, variant, description);
@@ -382,14 +380,14 @@ void func_80015B60(std::uint8_t* rdram, GuestContext* ctx) {
         }
         sb(rdram, description + 0x36, 0);
         const std::uint32_t scale = call(rdram, ctx, func_80009D50, sid);
-        call(rdram, ctx, get_function(slot_rebuild_vram), slot, description, scale);
+        call(rdram, ctx, func_80014CE0, slot, description, scale);
         break;
     }
     case 2:
-    case 3: call(rdram, ctx, get_function(slot_pass_load_vram), slot, static_cast<std::uint32_t>(step - 2)); break;
-    default: sb(rdram, slot_change_steps + slot, 0xFF); return;
+    case 3: call(rdram, ctx, func_80014E4C, slot, static_cast<std::uint32_t>(step - 2)); break;
+    default: sb(rdram, model_change_steps + slot, 0xFF); return;
     }
-    sb(rdram, slot_change_steps + slot, static_cast<std::uint8_t>(step + 1));
+    sb(rdram, model_change_steps + slot, static_cast<std::uint8_t>(step + 1));
 }
 
 // LightingMode = 1 when a0 (low 16 bits) is 0, else 0.

@@ -4,6 +4,7 @@
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/participants.h"
+#include "tvn2/sound_effects.h"
 
 #include "quorix_testing/guest_call.h"
 #include "quorix_testing/guest_memory_fixture.h"
@@ -33,9 +34,10 @@ protected:
     void SetUp() override {
         GuestMemoryTest::SetUp();
         fakes().reset();
-        fakes().install<sound_effect_vram>();
-        fakes().install<slot_sound_vram>();
-        fakes().install<event_sound_vram>();
+        // The sound glue is real; its lookups are the seams: an arena event code calls the arena
+        // oscillation, a slot sound asks the participant's code record.
+        fakes().install<sfx::arena_oscillation>();
+        fakes().install<sfx::code_record_routine>();
         fakes().install<placement_write_vram>();
         fakes().install<effect_spawn_vram>();
         write_u32(animation_info_pointer, info_block);
@@ -64,34 +66,41 @@ protected:
     std::int8_t level(std::uint32_t e) const { return static_cast<std::int8_t>(read_u8(effect_levels + 8 * slot + e)); }
 };
 
+// Sound events reach the positional sound with the code + 256; codes 24..29 of an arena kick show
+// there as calls of the arena oscillation with code - 24.
 TEST_F(AnimationEvents, EventsOfOneFrameFireInTableOrder) {
-    events({{4, 5}, {3, 6}, {4, 172}, {4, 0}, {4, 7}, {0, 9}});
+    events({{4, 25}, {3, 26}, {4, 172}, {4, 0}, {4, 27}, {0, 28}});
     write_u8(shape_bytes + slot, 9);
-    fakes().on_call(sound_effect_vram, [this](std::uint8_t*, GuestContext*) {
+    fakes().on_call(sfx::arena_oscillation, [this](std::uint8_t*, GuestContext*) {
         shapes_seen.push_back(read_u8(shape_bytes + slot));
         return 0u;
     });
     fire(4);
-    EXPECT_EQ(fakes().calls_to(sound_effect_vram),
-              (std::vector{recorded(sound_effect_vram, slot, 0x105), recorded(sound_effect_vram, slot, 0x107)}));
+    EXPECT_EQ(fakes().calls_to(sfx::arena_oscillation),
+              (std::vector{recorded(sfx::arena_oscillation, 1), recorded(sfx::arena_oscillation, 3)}));
     EXPECT_EQ(shapes_seen, (std::vector<std::uint8_t>{9, 2})); // the shape change came between them
     fakes().clear_calls();
     fire(0); // a frame byte of 0 matches only frame 0, which the pose never fires
-    EXPECT_EQ(fakes().calls_to(sound_effect_vram), (std::vector{recorded(sound_effect_vram, slot, 0x109)}));
+    EXPECT_EQ(fakes().calls_to(sfx::arena_oscillation), (std::vector{recorded(sfx::arena_oscillation, 4)}));
     fakes().clear_calls();
     write_u16(event_sound_switch, 0);
     fire(4);
-    EXPECT_TRUE(fakes().calls_to(sound_effect_vram).empty());
+    EXPECT_TRUE(fakes().calls_to(sfx::arena_oscillation).empty());
     EXPECT_EQ(read_u8(shape_bytes + slot), 2);
 }
 
+// Codes 190..199 ask the slot sound for the participant's request (through its code record) and
+// pass it to the set-C sounds.
 TEST_F(AnimationEvents, EventSoundsGoThroughTheSlotSound) {
     events({{1, 193}});
-    fakes().answer(slot_sound_vram, 0x0001FFFEu);
+    write_u16(sfx::participant_codes + 2 * slot, 77);
+    fakes().answer(sfx::code_record_routine, 0x0500u);
     fire(1);
-    EXPECT_EQ(fakes().order(), (std::vector<std::uint32_t>{slot_sound_vram, event_sound_vram}));
-    EXPECT_EQ(fakes().calls_to(slot_sound_vram)[0], recorded(slot_sound_vram, slot, 3));
-    EXPECT_EQ(fakes().calls_to(event_sound_vram)[0], recorded(event_sound_vram, 0xFFFFFFFEu)); // as s16
+    EXPECT_EQ(fakes().calls_to(sfx::code_record_routine), (std::vector{recorded(sfx::code_record_routine, 77)}));
+    write_u16(event_sound_switch, 0);
+    fakes().clear_calls();
+    fire(1);
+    EXPECT_TRUE(fakes().calls().empty());
 }
 
 TEST_F(AnimationEvents, EffectSpawnSideIsAlwaysZeroToThree) {
@@ -107,10 +116,10 @@ TEST_F(AnimationEvents, EffectSpawnSideIsAlwaysZeroToThree) {
         std::uint32_t side;
         float position;
     } cases[] = {
-        {5.5f, 2, 5.0f},    // sector -5: side -2 is 2, even: x
-        {6.0f, 1, -7.0f},   // sector -6: side -3 is 1, odd: z
-        {-1.0f, 0, 5.0f},   // sector 1: side 4 is 0
-        {-0.5f, 3, -7.0f},  // sector 0: side 3
+        {5.5f, 2, 5.0f},   // sector -5: side -2 is 2, even: x
+        {6.0f, 1, -7.0f},  // sector -6: side -3 is 1, odd: z
+        {-1.0f, 0, 5.0f},  // sector 1: side 4 is 0
+        {-0.5f, 3, -7.0f}, // sector 0: side 3
     };
     for (const Case& c : cases) {
         fakes().clear_calls();
@@ -164,8 +173,8 @@ TEST_F(AnimationEvents, EffectsArePlacedMovedAndRemoved) {
     // Placed again on the same side and level: written first, then emptied by the old removal.
     fakes().clear_calls();
     fire(1);
-    EXPECT_EQ(fakes().calls_to(placement_write_vram),
-              (std::vector{recorded(placement_write_vram, slot, 3, 1, 0), recorded(placement_write_vram, slot, 0, 1, 0)}));
+    EXPECT_EQ(fakes().calls_to(placement_write_vram), (std::vector{recorded(placement_write_vram, slot, 3, 1, 0),
+                                                                   recorded(placement_write_vram, slot, 0, 1, 0)}));
     // Code 220 removes effects 1..3; 240+ removes the effect its table names.
     fakes().clear_calls();
     events({{1, 220}});
@@ -181,8 +190,8 @@ TEST_F(AnimationEvents, RemovingAllAfterPowerOnEmptiesSideZeroLevelZero) {
     write_u8(effect_sides + 8 * slot + 6, 3);
     quorix_testing::GuestCall c(rdram);
     c.call(func_80013F90, {slot});
-    EXPECT_EQ(fakes().calls_to(placement_write_vram),
-              (std::vector{recorded(placement_write_vram, slot, 0, 0, 0), recorded(placement_write_vram, slot, 0, 3, 2)}));
+    EXPECT_EQ(fakes().calls_to(placement_write_vram), (std::vector{recorded(placement_write_vram, slot, 0, 0, 0),
+                                                                   recorded(placement_write_vram, slot, 0, 3, 2)}));
     for (std::uint32_t e = 0; e < 8; ++e) {
         EXPECT_EQ(level(e), -1);
     }

@@ -110,8 +110,8 @@ TEST_F(ParticipantCodec, RoundTripGivesBackEveryCarriedByteInBothTails) {
             unpack();
             const auto got = read_bytes(unpacked, 62);
             for (int i = 0; i < 62; ++i) {
-                const bool carried = common_widths.count(i) || tail_widths.count(i) || i == 11 ||
-                                     (tail && (i == 9 || i == 18));
+                const bool carried =
+                    common_widths.count(i) || tail_widths.count(i) || i == 11 || (tail && (i == 9 || i == 18));
                 if (i == 2 || i == 40) {
                     EXPECT_EQ(got[i], 0) << i;
                 } else if (carried) {
@@ -216,10 +216,10 @@ TEST_F(ParticipantChoices, TableDependentCounts) {
 
 TEST_F(ParticipantChoices, FixedCountsAndRecordClear) {
     const std::pair<NativeFunction, std::uint32_t> fixed[] = {
-        {func_8001C230, 4},  {func_8001C238, 8},  {func_8001C240, 9},   {func_8001C248, 121}, {func_8001C2C8, 8},
-        {func_8001C2D0, 4},  {func_8001C2D8, 14}, {func_8001C2E0, 16},  {func_8001C2E8, 52},  {func_8001C2F0, 16},
+        {func_8001C230, 4},  {func_8001C238, 8},   {func_8001C240, 9},  {func_8001C248, 121}, {func_8001C2C8, 8},
+        {func_8001C2D0, 4},  {func_8001C2D8, 14},  {func_8001C2E0, 16}, {func_8001C2E8, 52},  {func_8001C2F0, 16},
         {func_8001C2F8, 5},  {func_8001C300, 110}, {func_8001C308, 16}, {func_8001C33C, 32},  {func_8001C344, 32},
-        {func_8001C34C, 32}, {func_8001C354, 3},  {func_8001C35C, 22},  {func_8001C364, 4},   {func_8001C36C, 5},
+        {func_8001C34C, 32}, {func_8001C354, 3},   {func_8001C35C, 22}, {func_8001C364, 4},   {func_8001C36C, 5},
         {func_8001C374, 12},
     };
     for (const auto& [fn, n] : fixed) {
@@ -276,7 +276,7 @@ protected:
 };
 
 TEST_F(ParticipantPalettes, ColoursTurnShadeCodesIntoRampShades) {
-    recolour(3, 0); // colour 0 for the second: its entries stay
+    recolour(3, 0);               // colour 0 for the second: its entries stay
     EXPECT_EQ(entry(0), 0xAA00u); // codes 0 and 1 survive
     EXPECT_EQ(entry(1), 0xAA01u);
     EXPECT_EQ(entry(2), 0x1000u + 0x300 + (15 - 1)); // (0x20 >> 4) >> 1 = 1
@@ -285,7 +285,7 @@ TEST_F(ParticipantPalettes, ColoursTurnShadeCodesIntoRampShades) {
     EXPECT_EQ(entry(5), 0xAA05u); // outside the first mask
     EXPECT_EQ(entry(8), 0xAA08u); // bits of both masks: neither
     EXPECT_EQ(entry(9), 0xAA09u); // code 2 lies outside both masks
-    recolour(0, 40); // 32 or more: the value 1
+    recolour(0, 40);              // 32 or more: the value 1
     EXPECT_EQ(entry(5), 1u);
     EXPECT_EQ(entry(6), 1u);
     EXPECT_EQ(entry(1), 0xAA01u);
@@ -296,6 +296,14 @@ TEST_F(ParticipantPalettes, ColourZeroOrNegativeLeavesThePalette) {
     const auto before = read_bytes(palette, 64);
     recolour(0, 0x80);
     EXPECT_EQ(read_bytes(palette, 64), before);
+}
+
+TEST_F(ParticipantPalettes, AGroupWithoutColoursIsLeftAlone) {
+    write_u8(area + 2, 3);
+    quorix_testing::GuestCall c(rdram);
+    c.call(func_8001BC88, {1, area, 3, 0}); // its palette word is 0
+    c.call(func_8001C0D4, {area + 2, 0});
+    EXPECT_EQ(read_u16(palette + 4), 0xAA02u);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "tvn2/guest_float.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/scene.h"
+#include "tvn2/sound_effects.h"
 
 #include "guestos/external_messages.h"
 #include "guestos/threads.h"
@@ -90,11 +91,19 @@ Mat rotation_y(float a) {
 
 // Bone tables: bones in number order except 3 before 2; bone 2 hangs from bone 3 (attached),
 // bone 4 is body-shaped (class 0), the others plain joints.
-int joint_x(int b) { return b; }
-int joint_y(int b) { return -2 * b; }
+int joint_x(int b) {
+    return b;
+}
+int joint_y(int b) {
+    return -2 * b;
+}
 constexpr int order[20] = {0, 1, 3, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
-int attach_of(int b) { return b == 2 ? 3 : 0; }
-int class_of(int b) { return b == 4 ? 0 : -1; }
+int attach_of(int b) {
+    return b == 2 ? 3 : 0;
+}
+int class_of(int b) {
+    return b == 4 ? 0 : -1;
+}
 constexpr int shape = 1;
 constexpr float shape_scale[3] = {1.5f, 0.5f, 2.0f};
 constexpr float shape_offset[3] = {3.0f, -1.0f, 4.0f}; // x (class 0), y, z
@@ -127,15 +136,15 @@ protected:
         guestos::mark_game_side_thread();
         fakes().reset();
         fakes().install<placement_write_vram>();
-        fakes().install<sound_effect_vram>();
+        fakes().install<sfx::arena_oscillation>(); // what an arena event code's sound calls
         tvn2_testing::AssetTableBuilder assets;
         for (std::uint32_t n = 1; n < animation_info_asset; ++n) {
             assets.add_stored({});
         }
         tvn2_testing::AnimationInfoRecord info;
-        info.events[0] = {2, 5};   // fired when frame 1 is posed
-        info.events[1] = {1, 0};   // empty
-        info.events[2] = {1, 6};   // fired when frame 0 is posed
+        info.events[0] = {2, 25}; // fired when frame 1 is posed
+        info.events[1] = {1, 0};  // empty
+        info.events[2] = {1, 26}; // fired when frame 0 is posed
         assets.add_stored(info.encode());
         for (std::uint32_t n = animation_info_asset + 1; n < 6800; ++n) {
             assets.add_stored({});
@@ -213,7 +222,8 @@ protected:
     }
     void pose(std::int16_t frame, std::uint32_t flags = 0, std::int16_t id = 6800) {
         quorix_testing::GuestCall c(rdram);
-        c.call(func_80011CFC, {s, static_cast<std::uint32_t>(id), static_cast<std::uint32_t>(frame), placement, 0, flags});
+        c.call(func_80011CFC,
+               {s, static_cast<std::uint32_t>(id), static_cast<std::uint32_t>(frame), placement, 0, flags});
     }
     Mat guest_matrix(std::uint32_t a) const {
         Mat m;
@@ -225,10 +235,11 @@ protected:
         return m;
     }
     Vec vec(std::uint32_t a) const { return {read_f32(a), read_f32(a + 4), read_f32(a + 8)}; }
+    // The event sounds fired so far, as the arena kicks their codes 24..29 give (code - 24).
     std::vector<std::uint32_t> sounds() const {
         std::vector<std::uint32_t> out;
-        for (const auto& c : fakes().calls_to(sound_effect_vram)) {
-            out.push_back(c.args[1]);
+        for (const auto& c : fakes().calls_to(sfx::arena_oscillation)) {
+            out.push_back(c.args[0]);
         }
         return out;
     }
@@ -294,9 +305,9 @@ protected:
 
 TEST_F(SkeletonPose, TwoRecordPoseMatchesTheFormulas) {
     pose(0);
-    EXPECT_EQ(sounds(), (std::vector<std::uint32_t>{0x106}));
+    EXPECT_EQ(sounds(), (std::vector<std::uint32_t>{2}));
     pose(1);
-    EXPECT_EQ(sounds(), (std::vector<std::uint32_t>{0x106, 0x105}));
+    EXPECT_EQ(sounds(), (std::vector<std::uint32_t>{2, 1}));
 
     // Reference: record 0 decoded and built, then a quarter of the way toward record 1.
     Vec base{0, 0, 0};
@@ -353,8 +364,8 @@ TEST_F(SkeletonPose, TheSameFrameAgainOnlyPlacesTheModel) {
     EXPECT_EQ(read_u8(animation_stream(s) + as::ready), ready); // nothing advanced or decoded
     EXPECT_EQ(guest_matrix(actor_node(s, 7) + sn::local_matrix), local7);
     expect_near(guest_matrix(actor_node(s, 0) + sn::local_matrix), root(-4.0f, 0.0f, 9.0f, 10.0f), "root", 0);
-    expect_near(guest_matrix(actor_node(s, 7) + sn::world_matrix), mul(local7, root(-4.0f, 0.0f, 9.0f, 10.0f)),
-                "world", 7);
+    expect_near(guest_matrix(actor_node(s, 7) + sn::world_matrix), mul(local7, root(-4.0f, 0.0f, 9.0f, 10.0f)), "world",
+                7);
     // Only the reference points and facings moved with the placement.
     const auto after = read_bytes(bone_state(s, 1), 19 * bone_state_size);
     for (std::uint32_t k = 0; k < 19; ++k) {
@@ -418,8 +429,8 @@ TEST_F(BlendLimits, TheUpperLimitIsKeptAndTheLowerLimitIsWrapped) {
     const std::uint32_t r = animation_stream(1);
     write_u32(r + as::buffers, buffer);
     const std::uint32_t b1 = bone_state(1, 1);
-    write_f32(b1 + bone::rotation, 0.0f);       // d = 100: the upper limit, kept
-    write_f32(b1 + bone::rotation + 4, 300.0f); // d = -100: the lower limit, + 360
+    write_f32(b1 + bone::rotation, 0.0f);                      // d = 100: the upper limit, kept
+    write_f32(b1 + bone::rotation + 4, 300.0f);                // d = -100: the lower limit, + 360
     write_f32(bone_state(1, 2) + bone::rotation + 8, 1000.0f); // d = -1000: wrapped three times
     quorix_testing::GuestCall c(rdram);
     c.call(func_80013034, {1, 0});

@@ -17,7 +17,6 @@
 #include "guestos/threads.h"
 #include "quorix_testing/guest_call.h"
 #include "quorix_testing/guest_memory_fixture.h"
-#include "tvn2_testing/fake_routines.h"
 
 #include <gtest/gtest.h>
 
@@ -27,14 +26,9 @@
 namespace {
 
 using namespace tvn2;
-using tvn2_testing::recorded;
 namespace sn = tvn2::scene_node;
 namespace mp = tvn2::model_part;
 namespace stb = tvn2::slot_table;
-
-tvn2_testing::FakeRoutines& fakes() {
-    return tvn2_testing::FakeRoutines::instance();
-}
 
 constexpr std::uint32_t queue_buffers = 0x80700000u;
 constexpr std::uint32_t image = 0x80710000u;
@@ -47,13 +41,11 @@ protected:
         GuestMemoryTest::SetUp();
         guestos::reset_external_messages();
         guestos::mark_game_side_thread();
-        fakes().reset();
-        fakes().install<slot_rebuild_vram>();
-        fakes().install<slot_pass_load_vram>();
         tvn2_test::put_sdk_math_constants(rdram);
+        write_u32(draw_record_pool_word, 0x80480000u);
         write_f32(angle_to_radians, static_cast<float>(3.14159265358979 / 180.0));
         for (std::uint32_t s = 0; s < 4; ++s) {
-            write_u8(slot_change_steps + s, 0xFF);
+            write_u8(model_change_steps + s, 0xFF);
         }
     }
     void TearDown() override {
@@ -103,7 +95,7 @@ TEST_F(SlotDisplay, TheDisplayByteFollowsThePositionRules) {
 }
 
 TEST_F(SlotDisplay, TheSlotByteReachesItsNodesAndShadowNodesWithShadows) {
-    write_u8(stb::shadow_kinds + 4, 2);
+    write_u8(shadow_kinds + 4, 2);
     write_u32(actor_node(1, 20) + sn::parent, actor_node(1, 5));
     call(func_80014F24, {1, 4});
     EXPECT_EQ(byte_of(1, 24), 4u);
@@ -121,28 +113,23 @@ TEST_F(SlotDisplay, AModelChangeTakesFiveCallsAndTheSlotStaysHiddenUntilItIsDone
     call(func_80014F24, {2, 4});
     EXPECT_EQ(call(func_80015A78, {2, 0, 1}), 1u);
     EXPECT_EQ(byte_of(2, 1), 0x84u);
-    EXPECT_EQ(static_cast<std::int8_t>(read_u8(slot_change_steps + 2)), 0);
+    EXPECT_EQ(static_cast<std::int8_t>(read_u8(model_change_steps + 2)), 0);
     EXPECT_EQ(call(func_800159A8, {2, 1}), 0u); // showing waits for the change
     EXPECT_EQ(byte_of(2, 1), 0x84u);
     // A second request while one is pending changes nothing.
     EXPECT_EQ(call(func_80015A78, {2, 7, 2}), 1u);
-    EXPECT_EQ(read_u16(slot_variants + 4), 1u);
+    EXPECT_EQ(read_u16(character_variants + 4), 1u);
     EXPECT_EQ(read_u16(requested_character_ids + 4), 0u);
 
     frame_thread_answers(8);
     std::vector<std::int8_t> steps;
     for (int i = 0; i < 6; ++i) {
         call(func_80015B60);
-        steps.push_back(static_cast<std::int8_t>(read_u8(slot_change_steps + 2)));
+        steps.push_back(static_cast<std::int8_t>(read_u8(model_change_steps + 2)));
     }
     EXPECT_EQ(steps, (std::vector<std::int8_t>{1, 2, 3, 4, -1, -1}));
     EXPECT_EQ(frame_waits(), 5u); // the sixth call finds no change pending
     EXPECT_EQ(static_cast<std::int16_t>(read_u16(loaded_character_ids + 4)), 0);
-    ASSERT_EQ(fakes().calls().size(), 3u);
-    EXPECT_EQ(fakes().calls()[0].vram, slot_rebuild_vram);
-    EXPECT_EQ(fakes().calls()[0].args[0], 2u);
-    EXPECT_EQ(fakes().calls()[1], recorded(slot_pass_load_vram, 2, 0));
-    EXPECT_EQ(fakes().calls()[2], recorded(slot_pass_load_vram, 2, 1));
 
     EXPECT_EQ(call(func_800159A8, {2, 1}), 1u);
     EXPECT_EQ(byte_of(2, 1), 4u);
@@ -158,7 +145,7 @@ TEST_F(SlotDisplay, AShadowKeepsTheLowByteOfItsLengthBeforeTheMinimumApplies) {
     write_f64(stb::shadow_scale, 1.0);
     write_f64(stb::shadow_edge, 200.0);
     write_f64(stb::shadow_apron, 100.0);
-    write_u8(stb::shadow_kinds + 2, 2);
+    write_u8(shadow_kinds + 2, 2);
     write_f32(stb::shadow_lengths + 8, 1.0f);
     struct Case {
         float length;
