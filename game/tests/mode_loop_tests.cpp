@@ -1,9 +1,9 @@
 // The game thread on the runtime: booted from a synthetic ROM as the game start does it, the real
 // entry runs its start-up (frame system, sound, controllers, asset table) and then the mode loop
-// over four synthetic overlay descriptors. The overlays are a test section table of stand-ins:
-// the shell's entry records which sub-overlay is resident (a marker byte in its image) and
-// scripts GameModeWord; the 3D overlay's entry records its runs. The shell's last entry asks the
-// runtime to exit, and the loop's next wait ends the thread.
+// over four synthetic overlay descriptors; a second test runs a whole scene inside it. The overlays are a test section
+// table of stand-ins: the shell's entry records which sub-overlay is resident (a marker byte in its image) and scripts
+// GameModeWord; the 3D overlay's entry records its runs. The shell's last entry asks the runtime to exit, and the
+// loop's next wait ends the thread.
 #include "audio_ucode_image.h"
 #include "support/arena_tables.h"
 #include "support/runtime_boot_fixture.h"
@@ -294,6 +294,7 @@ struct SceneSeen {
     int tasks_after_frames = 0;
     std::size_t audio_after_frames = 0;
     bool effect_finished = false;
+    bool shown_after_change = false;
 };
 
 std::size_t audio_buffers() {
@@ -302,8 +303,8 @@ std::size_t audio_buffers() {
     return log.queued_buffers.size();
 }
 
-// The stand-in shell's scene: the arena, the ropes and the props built, kicked, struck and
-// stepped with a frame submitted per pass, then released.
+// The stand-in shell's scene: the arena, the ropes, the props and a model slot built, kicked,
+// struck, changed and stepped with a frame submitted per pass, then released.
 void scene_work(std::uint8_t* rdram, GuestContext* ctx, SceneSeen& seen) {
     StackFrame frame(ctx, 0x40);
     call(rdram, ctx, func_800032E0);
@@ -330,6 +331,7 @@ void scene_work(std::uint8_t* rdram, GuestContext* ctx, SceneSeen& seen) {
     call(rdram, ctx, func_80021D94, 0, static_cast<std::uint32_t>(-1), 3, 0);
     call(rdram, ctx, func_80021D94, 1, static_cast<std::uint32_t>(-1), 7, 0);
     call(rdram, ctx, func_80022450, 0, 1, 0, 0);
+    call(rdram, ctx, func_80014730, 1, 0, 0);
     seen.heap_built = lw(rdram, heap_live_count);
     call(rdram, ctx, func_8001D280, 2);
     for (int f = 0; f < scene_frames; ++f) {
@@ -342,6 +344,12 @@ void scene_work(std::uint8_t* rdram, GuestContext* ctx, SceneSeen& seen) {
         call(rdram, ctx, func_800205CC);
         call(rdram, ctx, func_8001E93C);
         call(rdram, ctx, func_80022754);
+        if (f == 5) {
+            call(rdram, ctx, func_80015A78, 1, 0, 1); // a model change, spread over the next frames
+        }
+        call(rdram, ctx, func_80015B60);
+        call(rdram, ctx, func_8001504C, 1);
+        call(rdram, ctx, func_80014A40, 1, bits_of(0.0f), bits_of(-30.0f));
         call(rdram, ctx, func_800025D8);
         call(rdram, ctx, func_80002700, 1);
         call(rdram, ctx, func_800032EC, projection);
@@ -350,7 +358,9 @@ void scene_work(std::uint8_t* rdram, GuestContext* ctx, SceneSeen& seen) {
     seen.tasks_after_frames = graphics_tasks.load();
     seen.audio_after_frames = audio_buffers();
     seen.effect_finished = lbu(rdram, prop_record(1) + prop::finished) == 1;
+    seen.shown_after_change = call(rdram, ctx, func_800159A8, 1, 1) == 1;
     call(rdram, ctx, func_80022450, 0, static_cast<std::uint32_t>(-1), 0, 0);
+    call(rdram, ctx, func_80014AAC, 1);
     call(rdram, ctx, func_800218AC);
     call(rdram, ctx, func_800204FC);
     call(rdram, ctx, func_8001D408);
@@ -366,7 +376,7 @@ protected:
     }
 };
 
-TEST_F(SceneOnTheRuntime, TheArenaRopesAndPropsRunFrameAfterFrameAndLeaveTheHeapAsItWas) {
+TEST_F(SceneOnTheRuntime, TheArenaRopesPropsAndASlotRunFrameAfterFrameAndLeaveTheHeapAsItWas) {
     SceneSeen seen;
     shell_work = [&seen](std::uint8_t* rdram, GuestContext* ctx) {
         scene_work(rdram, ctx, seen);
@@ -379,6 +389,7 @@ TEST_F(SceneOnTheRuntime, TheArenaRopesAndPropsRunFrameAfterFrameAndLeaveTheHeap
     EXPECT_GE(seen.tasks_after_frames, scene_frames); // every frame reached the renderer
     EXPECT_GE(seen.audio_after_frames, 10u);          // the audio thread kept the output fed
     EXPECT_TRUE(seen.effect_finished);                // the effect prop played once and went
+    EXPECT_TRUE(seen.shown_after_change);             // the model change finished within the frames
 }
 
 } // namespace
