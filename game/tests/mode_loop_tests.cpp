@@ -295,6 +295,7 @@ struct SceneSeen {
     std::size_t audio_after_frames = 0;
     bool effect_finished = false;
     bool shown_after_change = false;
+    bool marker_list_current = false, prop_entry_current = false;
 };
 
 std::size_t audio_buffers() {
@@ -358,6 +359,16 @@ void scene_work(std::uint8_t* rdram, GuestContext* ctx, SceneSeen& seen) {
     seen.tasks_after_frames = graphics_tasks.load();
     seen.audio_after_frames = audio_buffers();
     seen.effect_finished = lbu(rdram, prop_record(1) + prop::finished) == 1;
+    // A rebuild of the props' resources: the marker lists and the props' entries follow the new
+    // blocks.
+    // (Stale words put in first: the reloaded blocks may land where the old ones were.)
+    sw(rdram, marker_lists + 4 * 19, 0);
+    sw(rdram, lw(rdram, prop_node(0) + scene_node::first_record) + draw_record::display_list, 0);
+    call(rdram, ctx, func_80021A74);
+    seen.marker_list_current = lw(rdram, marker_lists + 4 * 7) == (lw(rdram, marker_images + 4) & 0x7FFFFFFFu) &&
+                               lw(rdram, marker_lists + 4 * 19) == ((lw(rdram, marker_images) + 8) & 0x7FFFFFFFu);
+    seen.prop_entry_current = lw(rdram, lw(rdram, prop_node(0) + scene_node::first_record) +
+                                            draw_record::display_list) == lw(rdram, prop_list_results + 4 * 3);
     seen.shown_after_change = call(rdram, ctx, func_800159A8, 1, 1) == 1;
     call(rdram, ctx, func_80022450, 0, static_cast<std::uint32_t>(-1), 0, 0);
     call(rdram, ctx, func_80014AAC, 1);
@@ -390,6 +401,8 @@ TEST_F(SceneOnTheRuntime, TheArenaRopesPropsAndASlotRunFrameAfterFrameAndLeaveTh
     EXPECT_GE(seen.audio_after_frames, 10u);          // the audio thread kept the output fed
     EXPECT_TRUE(seen.effect_finished);                // the effect prop played once and went
     EXPECT_TRUE(seen.shown_after_change);             // the model change finished within the frames
+    EXPECT_TRUE(seen.marker_list_current);
+    EXPECT_TRUE(seen.prop_entry_current);
 }
 
 } // namespace
