@@ -1,0 +1,408 @@
+// The game thread on the runtime: booted from a synthetic ROM as the game start does it, the real
+// entry runs its start-up (frame system, sound, controllers, asset table) and then the mode loop
+// over four synthetic overlay descriptors; a second test runs a whole scene inside it. The overlays are a test section
+// table of stand-ins: the shell's entry records which sub-overlay is resident (a marker byte in its image) and scripts
+// GameModeWord; the 3D overlay's entry records its runs. The shell's last entry asks the runtime to exit, and the
+// loop's next wait ends the thread.
+#include "audio_ucode_image.h"
+#include "support/arena_tables.h"
+#include "support/runtime_boot_fixture.h"
+#include "support/sdk_math_constants.h"
+#include "tvn2/arena.h"
+#include "tvn2/audio.h"
+#include "tvn2/frame_system.h"
+#include "tvn2/game_functions.h"
+#include "tvn2/guest_abi.h"
+#include "tvn2/guest_float.h"
+#include "tvn2/main_segment.h"
+#include "tvn2/mode_loop.h"
+#include "tvn2/scene.h"
+#include "tvn2/sound_driver.h"
+
+#include "guestos/runtime_exit.h"
+#include "quorix/sections.h"
+#include "rsp/rsp.h"
+#include "rsp/tvn2_audio.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace tvn2;
+
+constexpr std::uint32_t shell_rom = 0x4BF40, sub_a_rom = 0x71A90, sub_b_rom = 0x84710, play_rom = 0xE11A0;
+constexpr std::uint32_t shell_vram = 0x800E6AF0u, sub_vram = 0x80119450u;
+constexpr std::uint32_t image_bytes = 0x200;
+constexpr std::uint32_t marker = sub_vram + 0x20;       // 'A' or 'B' in the sub-overlay's image
+constexpr std::uint32_t shell_bss = shell_vram + 0x180; // 0x40 bytes the shell's load clears
+constexpr std::uint32_t shell_bss_end = shell_bss + 0x40;
+
+// What the overlays saw, in order: "A", "B" or "3", with GameModeWord at entry and whether the
+// shell's BSS was clear.
+struct Entry {
+    char mode;
+    std::uint32_t word;
+    bool bss_clear;
+    bool operator==(const Entry&) const = default;
+};
+void PrintTo(const Entry& e, std::ostream* os) {
+    *os << e.mode << "(" << e.word << (e.bss_clear ? "" : ", BSS dirty") << ")";
+}
+
+std::mutex seen_mutex;
+std::vector<Entry> seen;
+std::vector<std::uint32_t> script; // GameModeWord written by entry n
+std::promise<void>* finished = nullptr;
+
+void record(std::uint8_t* rdram, char mode) {
+    const bool clear = lw(rdram, shell_bss) == 0 && lw(rdram, shell_bss_end - 4) == 0;
+    std::size_t n;
+    {
+        std::lock_guard lock(seen_mutex);
+        seen.push_back({mode, lw(rdram, game_mode_word), clear});
+        n = seen.size();
+    }
+    sw(rdram, shell_bss, 0xFFFFFFFFu);
+    if (n <= script.size()) {
+        sw(rdram, game_mode_word, script[n - 1]);
+    }
+    if (n == script.size()) {
+        guestos::request_exit();
+        finished->set_value();
+    }
+}
+
+// Work a test gives the shell's first entry in place of the recording.
+std::function<void(std::uint8_t*, GuestContext*)> shell_work;
+
+// The shell's entry, entered for sub-overlay A or B.
+void shell_entry(std::uint8_t* rdram, GuestContext* ctx) {
+    if (shell_work) {
+        auto work = std::move(shell_work);
+        shell_work = nullptr;
+        work(rdram, ctx);
+        return;
+    }
+    record(rdram, static_cast<char>(lbu(rdram, marker)));
+    set_result32(ctx, 0);
+}
+// The 3D overlay's entry.
+void play_entry(std::uint8_t* rdram, GuestContext* ctx) {
+    record(rdram, '3');
+    set_result32(ctx, 0);
+}
+void unused_entry(std::uint8_t*, GuestContext*) {}
+
+const quorix::FunctionTableEntry shell_funcs[] = {{shell_entry, 0, 8}};
+const quorix::FunctionTableEntry sub_funcs[] = {{unused_entry, 0, 8}};
+const quorix::FunctionTableEntry play_funcs[] = {{play_entry, 0, 8}};
+
+// The arena's files, then those of the props, carried objects and markers: palettes 2257..2269,
+// effect images 2270..2295, the marker images and palettes 2327..2330, the carried object's model
+// 6726 and its texture 6744 / 6745. Files between them are empty.
+tvn2_testing::AssetTableBuilder scene_assets() {
+    tvn2_testing::AssetTableBuilder assets = tvn2_test::arena_assets();
+    tvn2_testing::ModelFileSpec m;
+    for (int i = 0; i < 3; ++i) {
+        m.vertices.push_back(tvn2_testing::FileVertex{static_cast<std::int8_t>(i), 0, 0, 0, 0, {1, 2, 3}});
+    }
+    m.triangles.push_back({0, 1, 2});
+    const tvn2_testing::Bytes palette = tvn2_testing::palette_file(std::vector<std::uint16_t>(16, 0x2345));
+    tvn2_testing::ImageFileSpec spec;
+    spec.eight_bit = false;
+    const tvn2_testing::Bytes image = spec.bytes();
+    std::uint32_t next = 1564 + glare_count + 1;
+    auto add_until = [&](std::uint32_t number) {
+        for (; next < number; ++next) {
+            assets.add_stored({});
+        }
+    };
+    add_until(2257);
+    for (; next <= 2330; ++next) {
+        const bool is_palette = next < 2270 || next == 2327 || next == 2329;
+        assets.add_stored(next <= 2295 || next >= 2327 ? (is_palette ? palette : image) : tvn2_testing::Bytes{});
+    }
+    add_until(6726);
+    assets.add_stored(m.bytes());
+    ++next;
+    add_until(6744);
+    assets.add_stored(palette);
+    assets.add_stored(image);
+    return assets;
+}
+
+RspUcodeFunc audio_lookup(const OSTask* task) {
+    return task->type == os_task_type_audio ? tvn2_audio_ucode : nullptr;
+}
+
+class ModeLoop : public tvn2_test::RuntimeBootTest {
+protected:
+    void SetUp() override {
+        RuntimeBootTest::SetUp();
+        static const AudioCallbackTable audio = quorix_testing::fake_audio_callbacks();
+        guestos::install_audio_callbacks(&audio);
+        static const RspCallbackTable rsp{audio_lookup};
+        set_rsp_ucode_lookup(&rsp);
+        static const RspRuntimeCallbacks runtime{init_rsp_tables, run_rsp_ucode_task};
+        set_rsp_runtime_callbacks(&runtime);
+        {
+            std::lock_guard lock(seen_mutex);
+            seen.clear();
+        }
+        use_rom(synthetic_rom());
+        // The overlays' functions are the stand-ins; the boot code and main segment stay real.
+        for (quorix::SectionTableEntry& s : table) {
+            if (s.rom_addr == shell_rom) {
+                s.funcs = shell_funcs, s.num_funcs = 1;
+            } else if (s.rom_addr == sub_a_rom || s.rom_addr == sub_b_rom) {
+                s.funcs = sub_funcs, s.num_funcs = 1;
+            } else if (s.rom_addr == play_rom) {
+                s.funcs = play_funcs, s.num_funcs = 1;
+            }
+        }
+        quorix::register_section_table({table.data(), tvn2::num_sections, tvn2::num_sections});
+    }
+
+    // The main segment's data the start-up reads, the four descriptors, GameModeWord, the
+    // overlay images and the asset files.
+    static quorix_testing::RomBuilder synthetic_rom() {
+        quorix_testing::RomBuilder rom(0x1570000);
+        scene_assets().write(rom);
+        auto f64 = [&rom](std::uint32_t vram, double v) {
+            const std::uint64_t bits = bits_of(v);
+            rom.put_u32(rom_offset(vram), static_cast<std::uint32_t>(bits >> 32));
+            rom.put_u32(rom_offset(vram) + 4, static_cast<std::uint32_t>(bits));
+        };
+        auto u32 = [&rom](std::uint32_t vram, std::uint32_t v) { rom.put_u32(rom_offset(vram), v); };
+        tvn2_test::put_sdk_math_constants(tvn2_test::ConstantSink{f64, u32});
+        f64(centroid_numerator, 1.0);
+        f64(centroid_negative_bias, 4294967296.0);
+        f64(depth_scale, 1.0);
+        f64(view_test_limit, 2.0);
+        rom.put_u8(rom_offset(frame_first_start_flag), 1);
+        u32(unblank_pending_word, 1);
+        using namespace tvn2::audio;
+        for (const auto& [a, v] :
+             {std::pair{d_depth_divisor, 1000.0}, std::pair{d_negative_length, 4294967296.0},
+              std::pair{d_usec_divisor, 1000000.0}, std::pair{d_usec_offset, 0.5},
+              std::pair{d_client_divisor, 1000000.0}, std::pair{d_client_offset, 0.5}, std::pair{d_rate_one, 1.0},
+              std::pair{d_rate_scale, 8.0}, std::pair{d_rate_low_scale, 65536.0},
+              std::pair{d_rate_low_bias, 2147483648.0}, std::pair{d_pitch_limit, 1.99996}, std::pair{d_chorus_one, 1.0},
+              std::pair{d_low_pass_scale, 16384.0}}) {
+            f64(a, v);
+        }
+        for (std::uint32_t p = 0; p < 128; ++p) {
+            rom.put_u16(rom_offset(equal_power_table + 2 * p), static_cast<std::uint16_t>(p == 127 ? 0x7FFF : 256 * p));
+        }
+        u32(startup_preset, 0);
+        u32(startup_preset + 4, 2000);
+        u32(preset_count_word, 1);
+        u32(preset_table, startup_preset);
+        const rsp_testing::UcodeDataImage image;
+        for (std::uint32_t i = 0; i < rsp_testing::ucode_data_len; ++i) {
+            rom.put_u8(rom_offset(ucode_data) + i, image.bytes()[i]);
+        }
+
+        struct Descriptor {
+            std::uint32_t rom, ram, bss_start, bss_end;
+        } descriptors[] = {{shell_rom, shell_vram, shell_bss, shell_bss_end},
+                           {sub_a_rom, sub_vram, 0, 0},
+                           {sub_b_rom, sub_vram, 0, 0},
+                           {play_rom, shell_vram, 0, 0}};
+        for (std::uint32_t i = 0; i < 4; ++i) {
+            const Descriptor& d = descriptors[i];
+            const std::uint32_t at = mode_overlay_table + overlay_descriptor_size * i;
+            const std::uint32_t w[9] = {d.rom,         d.rom + image_bytes, d.ram,       d.ram,    d.ram + 0x100,
+                                        d.ram + 0x100, d.ram + 0x180,       d.bss_start, d.bss_end};
+            for (std::uint32_t k = 0; k < 9; ++k) {
+                u32(at + 4 * k, w[k]);
+            }
+        }
+        rom.put_u8(sub_a_rom + 0x20, 'A');
+        rom.put_u8(sub_b_rom + 0x20, 'B');
+        for (std::uint32_t k = 0x100; k < image_bytes; ++k) {
+            rom.put_u8(shell_rom + k, 0x5A); // the shell's BSS range holds data in the image
+            rom.put_u8(play_rom + k, 0xEE);  // and the 3D overlay's image covers it
+        }
+        u32(game_mode_word, 0);
+        return rom;
+    }
+
+    void TearDown() override {
+        shell_work = nullptr;
+        RuntimeBootTest::TearDown();
+    }
+
+    std::vector<Entry> run(std::vector<std::uint32_t> words) {
+        script = std::move(words);
+        std::promise<void> promise;
+        finished = &promise;
+        auto done = promise.get_future();
+        start_runtime(1);
+        GuestContext ctx;
+        init_guest_context(&ctx);
+        get_function(entrypoint_vram)(rdram, &ctx);
+        EXPECT_EQ(done.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "the loop did not finish";
+        guestos::join_thread_cleanup();
+        std::lock_guard lock(seen_mutex);
+        return seen;
+    }
+};
+
+TEST_F(ModeLoop, GameModeWordDecidesEachPassAndEveryShellLoadClearsItsBss) {
+    // Pass 1 (0): A, B, 3D. Pass 2 (1): B, 3D. Pass 3 (3): B. Pass 4 (10): A, which clears the
+    // word so that B runs, and B sets 0x02: no 3D in that pass. Pass 5 (2): A.
+    const std::vector<Entry> entries = run({0, 0, 1, 1, 3, 10, 0, 2, 2});
+    EXPECT_EQ(entries, (std::vector<Entry>{{'A', 0, true},
+                                           {'B', 0, false},
+                                           {'3', 0, false},
+                                           {'B', 1, true},
+                                           {'3', 1, false},
+                                           {'B', 3, true},
+                                           {'A', 10, true},
+                                           {'B', 0, false},
+                                           {'A', 2, true}}));
+    EXPECT_EQ(read_u8(frame_first_start_flag), 0u); // the start-up ran before the first mode
+}
+
+// --- A scene on the runtime ------------------------------------------------------------------
+
+std::atomic<int> graphics_tasks{0};
+
+class CountingRenderer : public quorix_testing::FakeRendererContext {
+public:
+    void run_graphics_task(const OSTask& task) override {
+        ++graphics_tasks;
+        FakeRendererContext::run_graphics_task(task);
+    }
+};
+
+constexpr std::uint32_t projection = 0x80500000u; // the scene's ProjectionRecord
+constexpr int scene_frames = 30;
+
+struct SceneSeen {
+    std::uint32_t heap_before = 0, heap_built = 0, heap_after = 0;
+    int tasks_after_frames = 0;
+    std::size_t audio_after_frames = 0;
+    bool effect_finished = false;
+    bool shown_after_change = false;
+    bool marker_list_current = false, prop_entry_current = false;
+};
+
+std::size_t audio_buffers() {
+    auto& log = quorix_testing::callback_log();
+    std::lock_guard lock(log.mutex);
+    return log.queued_buffers.size();
+}
+
+// The stand-in shell's scene: the arena, the ropes, the props and a model slot built, kicked,
+// struck, changed and stepped with a frame submitted per pass, then released.
+void scene_work(std::uint8_t* rdram, GuestContext* ctx, SceneSeen& seen) {
+    StackFrame frame(ctx, 0x40);
+    call(rdram, ctx, func_800032E0);
+    tvn2_test::put_arena_tables(rdram);
+    set_stack_arg(rdram, ctx, 4, 0);
+    set_stack_arg(rdram, ctx, 5, 0);
+    set_stack_arg(rdram, ctx, 6, 0);
+    call(rdram, ctx, func_8000DF88, projection, 0, bits_of(100.0f), bits_of(600.0f));
+    seen.heap_before = lw(rdram, heap_live_count);
+    // The props' part lists: model 1, textured in every other entry.
+    for (std::uint32_t a = 0x80047C0Cu; a < 0x80047C50u; a += 2) {
+        const bool models = (a >= 0x80047C0Cu && a < 0x80047C10u) || (a >= 0x80047C18u && a < 0x80047C1Eu) ||
+                            (a >= 0x80047C28u && a < 0x80047C2Eu) || a == 0x80047C38u || a == 0x80047C40u ||
+                            a == 0x80047C42u || a == 0x80047C48u;
+        sh(rdram, a, models ? 1 : ((a & 2) == 0 ? 2 : 0));
+    }
+    constexpr std::uint32_t list_of_type[7] = {5, 4, 6, 1, 0, 2, 3}; // positions in prop_lists
+    for (std::uint32_t t = 0; t < 7; ++t) {
+        sw(rdram, prop_list_table + 4 * t, prop_lists[list_of_type[t]].list);
+    }
+    call(rdram, ctx, func_8001CAD0, 0, 3);
+    call(rdram, ctx, func_8001FFCC);
+    call(rdram, ctx, func_8002122C);
+    call(rdram, ctx, func_80021D94, 0, static_cast<std::uint32_t>(-1), 3, 0);
+    call(rdram, ctx, func_80021D94, 1, static_cast<std::uint32_t>(-1), 7, 0);
+    call(rdram, ctx, func_80022450, 0, 1, 0, 0);
+    call(rdram, ctx, func_80014730, 1, 0, 0);
+    seen.heap_built = lw(rdram, heap_live_count);
+    call(rdram, ctx, func_8001D280, 2);
+    for (int f = 0; f < scene_frames; ++f) {
+        if (f % 5 == 0) {
+            call(rdram, ctx, func_8001F6AC, static_cast<std::uint32_t>(1 + f % 12), static_cast<std::uint32_t>(f & 3),
+                 bits_of(40.0f));
+        }
+        call(rdram, ctx, func_8001D2F0);
+        call(rdram, ctx, func_80020104);
+        call(rdram, ctx, func_800205CC);
+        call(rdram, ctx, func_8001E93C);
+        call(rdram, ctx, func_80022754);
+        if (f == 5) {
+            call(rdram, ctx, func_80015A78, 1, 0, 1); // a model change, spread over the next frames
+        }
+        call(rdram, ctx, func_80015B60);
+        call(rdram, ctx, func_8001504C, 1);
+        call(rdram, ctx, func_80014A40, 1, bits_of(0.0f), bits_of(-30.0f));
+        call(rdram, ctx, func_800025D8);
+        call(rdram, ctx, func_80002700, 1);
+        call(rdram, ctx, func_800032EC, projection);
+    }
+    call(rdram, ctx, func_80003330);
+    seen.tasks_after_frames = graphics_tasks.load();
+    seen.audio_after_frames = audio_buffers();
+    seen.effect_finished = lbu(rdram, prop_record(1) + prop::finished) == 1;
+    // A rebuild of the props' resources: the marker lists and the props' entries follow the new
+    // blocks.
+    // (Stale words put in first: the reloaded blocks may land where the old ones were.)
+    sw(rdram, marker_lists + 4 * 19, 0);
+    sw(rdram, lw(rdram, prop_node(0) + scene_node::first_record) + draw_record::display_list, 0);
+    call(rdram, ctx, func_80021A74);
+    seen.marker_list_current = lw(rdram, marker_lists + 4 * 7) == (lw(rdram, marker_images + 4) & 0x7FFFFFFFu) &&
+                               lw(rdram, marker_lists + 4 * 19) == ((lw(rdram, marker_images) + 8) & 0x7FFFFFFFu);
+    seen.prop_entry_current = lw(rdram, lw(rdram, prop_node(0) + scene_node::first_record) +
+                                            draw_record::display_list) == lw(rdram, prop_list_results + 4 * 3);
+    seen.shown_after_change = call(rdram, ctx, func_800159A8, 1, 1) == 1;
+    call(rdram, ctx, func_80022450, 0, static_cast<std::uint32_t>(-1), 0, 0);
+    call(rdram, ctx, func_80014AAC, 1);
+    call(rdram, ctx, func_800218AC);
+    call(rdram, ctx, func_800204FC);
+    call(rdram, ctx, func_8001D408);
+    seen.heap_after = lw(rdram, heap_live_count);
+}
+
+class SceneOnTheRuntime : public ModeLoop {
+protected:
+    void SetUp() override {
+        ModeLoop::SetUp();
+        graphics_tasks = 0;
+        quorix_testing::callback_log().renderer_factory = [] { return std::make_unique<CountingRenderer>(); };
+    }
+};
+
+TEST_F(SceneOnTheRuntime, TheArenaRopesPropsAndASlotRunFrameAfterFrameAndLeaveTheHeapAsItWas) {
+    SceneSeen seen;
+    shell_work = [&seen](std::uint8_t* rdram, GuestContext* ctx) {
+        scene_work(rdram, ctx, seen);
+        guestos::request_exit();
+        finished->set_value();
+    };
+    run({});
+    EXPECT_GT(seen.heap_built, seen.heap_before);
+    EXPECT_EQ(seen.heap_after, seen.heap_before);
+    EXPECT_GE(seen.tasks_after_frames, scene_frames); // every frame reached the renderer
+    EXPECT_GE(seen.audio_after_frames, 10u);          // the audio thread kept the output fed
+    EXPECT_TRUE(seen.effect_finished);                // the effect prop played once and went
+    EXPECT_TRUE(seen.shown_after_change);             // the model change finished within the frames
+    EXPECT_TRUE(seen.marker_list_current);
+    EXPECT_TRUE(seen.prop_entry_current);
+}
+
+} // namespace

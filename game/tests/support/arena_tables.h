@@ -1,0 +1,98 @@
+// A small synthetic arena for tests: the asset files its part lists, corner nodes and glare load
+// (a three-vertex model as file 1 and the glare models, a palette as file 2, an image as file 3)
+// and per-variant tables of variants 0..5 in guest memory. Variant v has counts v % 4 + 1 for
+// the A and B lists, extra parts when v is odd and a middle part of v % 3 + 1 entries; the arena
+// code of row r is r + 7 (variant r), row 7 holds code 18 and row 8 code -3 (both variant 4).
+#pragma once
+
+#include "tvn2/arena.h"
+
+#include "guestos/guest_memory.h"
+#include "tvn2_testing/asset_rom.h"
+#include "tvn2_testing/model_files.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace tvn2_test {
+
+inline constexpr std::uint32_t arena_table_base = 0x80600000u; // helper arrays of the tables
+inline constexpr std::uint32_t arena_model_file = 1, arena_palette = 2, arena_image = 3;
+
+inline tvn2_testing::AssetTableBuilder arena_assets() {
+    tvn2_testing::AssetTableBuilder assets;
+    tvn2_testing::ModelFileSpec m;
+    for (int i = 0; i < 3; ++i) {
+        m.vertices.push_back(
+            tvn2_testing::FileVertex{static_cast<std::int8_t>(i), 5, static_cast<std::int8_t>(7 + i), 0, 0, {1, 2, 3}});
+    }
+    m.triangles.push_back({0, 1, 2});
+    assets.add_stored(m.bytes());
+    assets.add_stored(tvn2_testing::palette_file(std::vector<std::uint16_t>(16, 0x1235)));
+    tvn2_testing::ImageFileSpec img;
+    img.eight_bit = false;
+    assets.add_stored(img.bytes());
+    while (assets.add_stored(m.bytes()) < 1564 + tvn2::glare_count) {
+    }
+    return assets;
+}
+
+inline void put_arena_tables(std::uint8_t* rdram) {
+    using namespace tvn2;
+    namespace at = tvn2::arena_table;
+    auto w16 = [&](std::uint32_t a, std::uint32_t v) {
+        guestos::store_u16(rdram, guestos::sign_extend_addr(a), static_cast<std::uint16_t>(v));
+    };
+    auto w32 = [&](std::uint32_t a, std::uint32_t v) { guestos::store_u32(rdram, guestos::sign_extend_addr(a), v); };
+    auto w8 = [&](std::uint32_t a, std::uint32_t v) {
+        guestos::store_u8(rdram, guestos::sign_extend_addr(a), static_cast<std::uint8_t>(v));
+    };
+    const std::uint32_t ones = arena_table_base, textures = arena_table_base + 0x10;
+    const std::uint32_t counts = arena_table_base + 0x20, words = arena_table_base + 0x100;
+    const std::uint32_t corner_args = arena_table_base + 0x200;
+    for (std::uint32_t i = 0; i < 5; ++i) {
+        w16(ones + 2 * i, arena_model_file);
+        w16(textures + 2 * i, (i & 1) == 0 ? 2 : 0);
+        w16(corner_model_data + 2 * i, arena_model_file);
+    }
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        w32(words + 4 * i, ones);
+        w32(words + 0x10 + 4 * i, textures);
+        w32(at::corner_model_args + 4 * i, corner_args);
+    }
+    for (std::uint32_t k = 0; k < 3; ++k) {
+        w16(at::corner_bind_kinds + 2 * k, arena_model_file);
+        w16(at::corner_node_models + 2 * k, k == 1 ? 0 : arena_image);
+        w16(corner_args + 2 * k, arena_palette);
+    }
+    for (std::uint32_t k = 0; k < glare_count; ++k) {
+        w16(glare_models + 2 * k, arena_palette);
+    }
+    for (std::uint32_t v = 0; v < 6; ++v) {
+        for (std::uint32_t i = 0; i < 4; ++i) {
+            w8(counts + 4 * v + i, v % 4 + 1);
+        }
+        w32(at::ab_counts + 4 * v, counts + 4 * v);
+        w32(at::ab_models + 4 * v, words);
+        w32(at::a_textures + 4 * v, words + 0x10);
+        w32(at::b_textures + 4 * v, words + 0x10);
+        for (const std::uint32_t t : {at::c_textures, at::d_textures, at::corner_textures_1, at::corner_textures_2,
+                                      at::corner_textures_34, at::extra1_textures, at::middle_textures}) {
+            w32(t + 4 * v, textures);
+        }
+        for (const std::uint32_t t :
+             {at::corner_models_1, at::corner_models_2, at::extra1_models, at::extra2_models, at::middle_models}) {
+            w32(t + 4 * v, ones);
+        }
+        w32(at::extra_flags + 4 * v, (v & 1) != 0 ? textures : 0u);
+        w16(at::extra1_counts + 2 * v, 2);
+        w16(at::extra2_counts + 2 * v, 3);
+        w16(at::middle_counts + 2 * v, v % 3 + 1);
+        w16(at::variant_values + 2 * v, 100 + v);
+        w16(at::arena_codes + 2 * v, v + 7);
+    }
+    w16(at::arena_codes + 2 * 7, 18);
+    w16(at::arena_codes + 2 * 8, static_cast<std::uint16_t>(-3));
+}
+
+} // namespace tvn2_test
