@@ -57,10 +57,11 @@ std::int32_t classify(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f, std
     }
     case 4: {
         std::uint32_t steps = 0;
-        while ((v & 0x400) != 0 && steps++ < max_chained_commands) {
+        // A negative answer (nothing) ends the chain as well.
+        while (v >= 0 && (v & 0x400) != 0 && steps++ < max_chained_commands) {
             v = s32(call_vram(rdram, ctx, step::commands, f.rec, u32(v), f.n));
         }
-        if ((v & 0x400) != 0) {
+        if (v >= 0 && (v & 0x400) != 0) {
             return -1;
         }
         return classify(rdram, ctx, f, v, back);
