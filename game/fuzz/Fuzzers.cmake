@@ -117,8 +117,12 @@ tvn2_add_fuzz_target(tvn2_participant_fuzz CORPUS participant SECONDS 10 RUNS 30
 tvn2_add_fuzz_target(tvn2_commentary_fuzz CORPUS commentary SECONDS 10 RUNS 1500
     SOURCES fuzz/commentary_fuzz.cpp section5/hud_elements.cpp section1/heap.cpp)
 
-# The menu system's core: arbitrary screen, descriptor and shape tables through the init, 60
-# frames and the exit, checked for heap blocks left and writes outside the menu's records.
+# The menu system's core and screen logic: arbitrary screen, descriptor and shape tables, restored
+# save fields and pad words through the init, 200 frames and the exit, checked for heap blocks
+# left, writes outside the menu's records and a current screen outside 0-33.
 tvn2_add_fuzz_target(tvn2_menu_fuzz CORPUS menu SECONDS 10 RUNS 100
     SOURCES fuzz/menu_fuzz.cpp section4/menu_entry.cpp section4/menu_records.cpp section4/menu_node_lists.cpp
-        section4/menu_pose.cpp section4/menu_vertices.cpp section4/menu_drawers.cpp)
+        section4/menu_pose.cpp section4/menu_vertices.cpp section4/menu_drawers.cpp section4/menu_screen_logic.cpp
+        section4/menu_step_tables.cpp section4/menu_screen_access.cpp section4/menu_back.cpp
+        section4/menu_buttons.cpp section4/menu_picks.cpp section4/menu_prompts.cpp section4/menu_music.cpp
+        section4/menu_navigation.cpp)
