@@ -10,7 +10,9 @@
 #include "tvn2/menu.h"
 #include "tvn2/sound_driver.h"
 #include "tvn2/sound_effects.h"
+#include "tvn2/scene.h"
 #include "tvn2/text.h"
+#include "tvn2_testing/display_list.h"
 
 #include <gtest/gtest.h>
 
@@ -454,6 +456,82 @@ TEST_F(MenuLogic, MusicIsResentEveryFrameAndScreensWithoutMusicCallNothing) {
         write_u32(music_slot_selector, s);
         EXPECT_EQ(v0_of(func_80122734, {}), 18u) << s;
     }
+}
+
+// The real frame step with this logic on a three-screen menu (0, 1, 2), 120 scripted frames:
+// D-right on frame 35, A on frame 50 (screen 1's node 1 leads to screen 2), B on frame 100.
+TEST_F(MenuLogic, HeadlessRunThroughThreeScreens) {
+    tables.shape(0, {{-10, -5}, {10, 5}, {-20, -10}, {20, 10}}, 0, 5);
+    tables.screen(0, {NodeSpec{}});
+    tables.screen(1, {NodeSpec{.right = 1}, NodeSpec{.left = 0, .action = 2}});
+    tables.screen(2, std::vector<NodeSpec>(5));
+    for (std::uint32_t s = 3; s < screen_count; ++s) {
+        tables.screen_raw(s, 0, 0);
+    }
+    init();
+    write_u16(current_screen, 1);
+    write_u32(sound_request, 0xFFFFFFFFu);
+    write_u8(option_cursor, 3); // screen 2's enter hook takes its cursor from here
+    write_u32(frontend::texture_slot_table_word, texture_table);
+    write_u32(text_slot_table_pointer, text_slots);
+
+    // The alpha a node's list draws with this frame (its G_SETPRIMCOLOR), -1 when it is not drawn.
+    const auto drawn_alpha = [&](std::uint32_t s, std::uint32_t i) -> std::int32_t {
+        const std::uint32_t slot = read_u32(node_of(s, i) + node::slot);
+        if (slot == 0 || (read_u8(slot + scene_node::kind) & scene_node::never_drawn) != 0) {
+            return -1;
+        }
+        const std::uint32_t list = read_u32(slot + scene_node::display_list);
+        for (const tvn2_testing::DlCommand& c : tvn2_testing::decode_list(rdram, list, read_u32(dl_cursor))) {
+            if (c.opcode() == 0xFA) {
+                return static_cast<std::int32_t>(c.w1 & 0xFF);
+            }
+            if (c.opcode() == 0xDF) {
+                break;
+            }
+        }
+        return -1;
+    };
+    std::vector<int> sounds;
+    std::vector<std::int32_t> one_out, two_in;
+    std::uint32_t enter_cursor = 0;
+    for (int f = 0; f < 120; ++f) {
+        const std::uint16_t buttons = f == 35 ? b::d_right : f == 50 ? b::a : f == 100 ? b::b : 0;
+        write_u16(pad_pressed, buttons);
+        write_u16(pad_repeat, buttons);
+        arm_all();
+        ASSERT_EQ(step(), 0);
+        if (played()) {
+            sounds.push_back(f);
+        }
+        if (f == 50) {
+            enter_cursor = read_u16(record(2) + screen::selected);
+        }
+        if (f >= 50 && f < 100) {
+            one_out.push_back(drawn_alpha(1, 0));
+            two_in.push_back(drawn_alpha(2, 0));
+        }
+        if (f == 34) {
+            ASSERT_EQ(read_u16(record(1) + screen::selected), 0) << "screen 1 took no input before its frame";
+        }
+    }
+    EXPECT_EQ(sounds, (std::vector<int>{35, 50, 100}));
+    EXPECT_EQ(enter_cursor, 3u); // screen 2 entered through its enter hook
+    EXPECT_EQ(read_u16(current_screen), 1);
+    EXPECT_EQ(read_u16(record(1) + screen::selected), 1); // the cursor stored with the push
+    EXPECT_EQ(count(), 0);
+
+    // Screen 2 fades in while screen 1 fades out: 1's alpha falls to undrawn, 2's rises to 255.
+    ASSERT_FALSE(two_in.empty());
+    EXPECT_EQ(one_out.back(), -1);
+    EXPECT_EQ(two_in.back(), 255);
+    bool crossed = false;
+    for (std::size_t i = 1; i < one_out.size(); ++i) {
+        EXPECT_TRUE(one_out[i] == -1 || one_out[i] <= one_out[i - 1]) << i;
+        EXPECT_TRUE(two_in[i] >= two_in[i - 1] || two_in[i - 1] == -1) << i;
+        crossed = crossed || (one_out[i] > 0 && one_out[i] < 255 && two_in[i] > 0 && two_in[i] < 255);
+    }
+    EXPECT_TRUE(crossed) << "the two fades overlap";
 }
 
 } // namespace
