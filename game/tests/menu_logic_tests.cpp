@@ -14,6 +14,8 @@
 #include "tvn2/text.h"
 #include "tvn2_testing/display_list.h"
 
+#include "quorix/sections.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -456,6 +458,48 @@ TEST_F(MenuLogic, MusicIsResentEveryFrameAndScreensWithoutMusicCallNothing) {
         write_u32(music_slot_selector, s);
         EXPECT_EQ(v0_of(func_80122734, {}), 18u) << s;
     }
+}
+
+TEST_F(MenuLogic, ScreenTwoCursorFromTheSavedOptionStaysInsideTheScreen) {
+    build({{1, {NodeSpec{.action = 2}}}, {2, std::vector<NodeSpec>(5)}});
+    for (const auto& [option, cursor] : {std::pair<std::uint8_t, std::uint16_t>{3, 3}, {200, 4}}) {
+        on(1);
+        write_u8(option_cursor, option);
+        logic(b::a, 0);
+        EXPECT_EQ(read_u16(current_screen), 2);
+        EXPECT_EQ(read_u16(record(2) + screen::selected), cursor) << int(option);
+    }
+}
+
+TEST_F(MenuLogic, TheEntryBeforeEditIndexZeroIsNoEntry) {
+    build();
+    write_u16(scroll_half, 0x0033);
+    write_u32(edit_index, 0);
+    // Screen 24 with node 7 open: display slot 2 is edited, but slot 1 shows no member.
+    on(24);
+    write_u16(node_of(24, 7) + node::state, 1);
+    logic();
+    EXPECT_EQ(read_u32(edited_slot), 2u);
+    EXPECT_EQ(static_cast<std::int32_t>(read_u32(slot_participants + 4)), -14);
+    // The member display of screen 20 with the second slot edited and no first-side entry.
+    on(20);
+    write_u32(edited_slot, 1);
+    write_u32(slot_participants, 7);
+    logic();
+    EXPECT_EQ(static_cast<std::int32_t>(read_u32(slot_participants)), -2);
+    EXPECT_EQ(calls_to(step::part_value), 0u);
+}
+
+TEST_F(MenuLogic, PostMatchStepRunsWithS1AtMinusOneInPlaceOfInput) {
+    static std::int64_t seen_s1 = 0;
+    build();
+    quorix::add_loaded_function(step::post_match, [](std::uint8_t*, GuestContext* ctx) { seen_s1 = ctx->r17; });
+    write_u32(post_match_flag, 1);
+    on(5);
+    logic(b::a, 0);
+    EXPECT_EQ(seen_s1, -1);
+    EXPECT_EQ(count(), 0); // handled: A confirmed nothing
+    EXPECT_EQ(read_u16(current_screen), 5);
 }
 
 // The real frame step with this logic on a three-screen menu (0, 1, 2), 120 scripted frames:
