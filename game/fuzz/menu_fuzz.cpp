@@ -75,6 +75,8 @@ constexpr Range writable[] = {
     {edit_index, edit_index + 4},                         //
     {text_slot_area, text_slot_area + 40 * 88},           // the text slots of the prompts
     {0x80040878u, 0x800408A0u},                           // the sound glue's music and sound words
+    {text_default_colour, text_default_colour + 8},       // the text renderer's colours
+    {image_cache_table, text_slot_area},                  // the image cache the text images use
     {text_image_budget, text_image_budget + 4},           // aged by the resource cache
     {draw_table, draw_table_count + 2},                   // DrawTable and its counts
     {main_flag_word, main_flag_word + 4},                 //
@@ -274,6 +276,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sb(rdram, option_sound, restored[2]);
     sb(rdram, option_cursor, restored[3]);
     sw(rdram, text_slot_table_pointer, text_slot_area);
+    for (std::uint32_t r = 0; r < 32; ++r) {
+        sh(rdram, sfx::music_tracks + 2u * r, 0xFFFF); // no music track: its blocks outlive the menus
+    }
     sw(rdram, sound_request, 0xFFFFFFFFu);
     sw(rdram, draw_record_pool_word, record_pool);
     sw(rdram, text_image_cache, image_cache_table);
@@ -305,6 +310,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     run(rdram, func_80119488_s4);
+    // Images the drawers left in the resource cache go once the shell's aging passes them by.
+    for (int i = 0; i < 4; ++i) {
+        run(rdram, func_800F0FC8);
+    }
 
     if (lw(rdram, heap_live_count) != live) {
         std::fprintf(stderr, "menu fuzz: the exit left %u heap blocks, %u before the init\n",
@@ -338,6 +347,10 @@ std::vector<std::vector<std::uint8_t>> quorix_fuzz_seeds() {
         for (std::uint32_t i = 0; i < 16; ++i) {
             s.push_back(static_cast<std::uint8_t>(control + 5 * i));
         }
+        for (const std::uint8_t r : {std::uint8_t{0}, static_cast<std::uint8_t>(9 + control), std::uint8_t{0},
+                                     static_cast<std::uint8_t>(40 * control)}) {
+            s.push_back(r); // member count, option bytes 0x800A4056 and 0x800A4059
+        }
         s.insert(s.end(), tables.begin(), tables.end());
         return s;
     };
@@ -346,5 +359,9 @@ std::vector<std::vector<std::uint8_t>> quorix_fuzz_seeds() {
         seed(23, 5, 1, {0x81, 0x26, 0x08, 0x23, 0x0C, 0x05, 0xF0, 0x50, 0xFF, 0x00, 0x06, 0x00}),
         seed(12, 0x80, 2, {0x30, 0x00, 0x10, 0x00, 0x80, 0x00, 0x40, 0x00}),
         seed(17, 2, 3, {}),
+        // Nodes with cursor links, value edits and action codes (screen ids, back, commands).
+        seed(6, 0, 1, {0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 0xFF, 0x00, 0, 0, 0, 0x03, 0xFF, 0xFF, 0x02, 0x00, 0x00, 0x09,
+                       0, 0, 0, 0, 0, 0, 2, 0, 1, 5, 0xFF, 0x00, 0, 0, 0, 0x06, 0xFF, 0xFF, 0x04, 0x1C, 0x07, 0x13,
+                       0x80, 0x00, 0x40, 0x00, 0x01, 0x00, 0x10, 0x00, 0x04, 0x00, 0x20, 0x00}),
     };
 }

@@ -1,6 +1,7 @@
 // Sub-overlay B: the menu music. Once a frame the screen logic asks for the current screen's
 // music number and hands it to the main segment's music state machine; the number is kept so
-// that a change of number can be seen.
+// that a change of number can be seen. A participant code that would index the pair-code table
+// outside guest memory counts as none.
 #include "menu_internal.h"
 
 #include "tvn2/game_functions.h"
@@ -64,8 +65,10 @@ void func_80122734(std::uint8_t* rdram, GuestContext* ctx) {
     std::int32_t c = -1;
     if ((m & 0x40u) != 0) {
         if (s >= 1 && s <= 4) {
-            const std::uint32_t code = lw(rdram, participant_records + 28u * (s - 1));
-            c = lhu(rdram, pair_codes + 2u * code);
+            const std::uint32_t at = pair_codes + 2u * lw(rdram, participant_records + 28u * (s - 1));
+            if (readable(at, 2)) {
+                c = lhu(rdram, at);
+            }
         }
     } else if ((m & 0x80u) != 0) {
         if ((s & 3u) != 0) {
