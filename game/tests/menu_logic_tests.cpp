@@ -502,25 +502,41 @@ TEST_F(MenuLogic, PostMatchStepRunsWithS1AtMinusOneInPlaceOfInput) {
     EXPECT_EQ(read_u16(current_screen), 5);
 }
 
+TEST_F(MenuLogic, MemberDisplayWithTheFixedRuleGivesATakenMemberNoSlot) {
+    std::vector<NodeSpec> nodes(11);
+    nodes[0] = NodeSpec{.down = 1, .action = 0x417};
+    nodes[1] = NodeSpec{.up = 0, .action = 0x417};
+    build({{19, nodes}});
+    write_u16(mode_half, 1); // mode kind 1: the fixed rule
+    write_u16(node_of(19, 0) + node::state, 5);
+    write_u16(node_of(19, 1) + node::state, 6);
+    write_u16(node_of(19, 1) + node::kind, 0x1200);
+    write_u16(setup_entries, 6); // member 6 is taken
+    on(19);
+    logic(b::d_down);
+    EXPECT_EQ(read_u16(record(19) + screen::selected), 1);
+    EXPECT_EQ(read_u16(node_of(19, 1) + node::kind), 0xFFFF);
+    EXPECT_EQ(static_cast<std::int16_t>(read_u16(slot_under_cursor)), -1);
+    EXPECT_EQ(static_cast<std::int32_t>(read_u32(layout_code)), -1);
+    EXPECT_EQ(read_u16(name_cursor), 1);
+    EXPECT_EQ(read_u16(node_of(overlay_screen, 9) + node::kind), 0x8200);
+}
+
 // The real frame step with this logic on a three-screen menu (0, 1, 2), 120 scripted frames:
-// D-right on frame 35, A on frame 50 (screen 1's node 1 leads to screen 2), B on frame 100.
-TEST_F(MenuLogic, HeadlessRunThroughThreeScreens) {
-    tables.shape(0, {{-10, -5}, {10, 5}, {-20, -10}, {20, 10}}, 0, 5);
-    tables.screen(0, {NodeSpec{}});
-    tables.screen(1, {NodeSpec{.right = 1}, NodeSpec{.left = 0, .action = 2}});
-    tables.screen(2, std::vector<NodeSpec>(5));
-    for (std::uint32_t s = 3; s < screen_count; ++s) {
-        tables.screen_raw(s, 0, 0);
-    }
-    init();
-    write_u16(current_screen, 1);
-    write_u32(sound_request, 0xFFFFFFFFu);
-    write_u8(option_cursor, 3); // screen 2's enter hook takes its cursor from here
-    write_u32(frontend::texture_slot_table_word, texture_table);
-    write_u32(text_slot_table_pointer, text_slots);
+// D-right on frame 35, A on frame 50 (screen 1's node 1 leads to screen 2), B on frame 100. The
+// run goes twice: the first time every sound can play, the second time all but the one each event
+// frame expects, so a frame with a second sound would show there.
+class MenuHeadless : public MenuLogic {
+protected:
+    struct Run {
+        std::vector<int> sound_frames;
+        std::vector<std::int32_t> one_out, two_in;
+        std::uint32_t enter_cursor = 0;
+    };
+    static constexpr int cursor_frame = 35, confirm_frame = 50, back_frame = 100;
 
     // The alpha a node's list draws with this frame (its G_SETPRIMCOLOR), -1 when it is not drawn.
-    const auto drawn_alpha = [&](std::uint32_t s, std::uint32_t i) -> std::int32_t {
+    std::int32_t drawn_alpha(std::uint32_t s, std::uint32_t i) const {
         const std::uint32_t slot = read_u32(node_of(s, i) + node::slot);
         if (slot == 0 || (read_u8(slot + scene_node::kind) & scene_node::never_drawn) != 0) {
             return -1;
@@ -535,47 +551,79 @@ TEST_F(MenuLogic, HeadlessRunThroughThreeScreens) {
             }
         }
         return -1;
-    };
-    std::vector<int> sounds;
-    std::vector<std::int32_t> one_out, two_in;
-    std::uint32_t enter_cursor = 0;
-    for (int f = 0; f < 120; ++f) {
-        const std::uint16_t buttons = f == 35 ? b::d_right : f == 50 ? b::a : f == 100 ? b::b : 0;
-        write_u16(pad_pressed, buttons);
-        write_u16(pad_repeat, buttons);
-        arm_all();
-        ASSERT_EQ(step(), 0);
-        if (played()) {
-            sounds.push_back(f);
-        }
-        if (f == 50) {
-            enter_cursor = read_u16(record(2) + screen::selected);
-        }
-        if (f >= 50 && f < 100) {
-            one_out.push_back(drawn_alpha(1, 0));
-            two_in.push_back(drawn_alpha(2, 0));
-        }
-        if (f == 34) {
-            ASSERT_EQ(read_u16(record(1) + screen::selected), 0) << "screen 1 took no input before its frame";
-        }
     }
-    EXPECT_EQ(sounds, (std::vector<int>{35, 50, 100}));
-    EXPECT_EQ(enter_cursor, 3u); // screen 2 entered through its enter hook
+
+    Run run(bool others_only) {
+        restart();
+        tables.shape(0, {{-10, -5}, {10, 5}, {-20, -10}, {20, 10}}, 0, 5);
+        tables.screen(0, {NodeSpec{}});
+        tables.screen(1, {NodeSpec{.right = 1}, NodeSpec{.left = 0, .action = 2}});
+        tables.screen(2, std::vector<NodeSpec>(5));
+        for (std::uint32_t s = 3; s < screen_count; ++s) {
+            tables.screen_raw(s, 0, 0);
+        }
+        init();
+        write_u16(current_screen, 1);
+        write_u32(sound_request, 0xFFFFFFFFu);
+        write_u8(option_cursor, 3); // screen 2's enter hook takes its cursor from here
+        write_u32(frontend::texture_slot_table_word, texture_table);
+        write_u32(text_slot_table_pointer, text_slots);
+        Run out;
+        for (int f = 0; f < 120; ++f) {
+            const std::uint16_t buttons = f == cursor_frame    ? b::d_right
+                                          : f == confirm_frame ? b::a
+                                          : f == back_frame    ? b::b
+                                                               : 0;
+            write_u16(pad_pressed, buttons);
+            write_u16(pad_repeat, buttons);
+            arm_all();
+            if (others_only) {
+                const std::uint32_t expected = f == cursor_frame    ? msound::cursor
+                                               : f == confirm_frame ? msound::confirm
+                                               : f == back_frame    ? msound::back
+                                                                    : 0;
+                if (expected != 0) {
+                    write_u16(sfx::remap_table + 2 * (expected - sfx::remap_first), 0xFFFF);
+                }
+            }
+            EXPECT_EQ(step(), 0);
+            if (played()) {
+                out.sound_frames.push_back(f);
+            }
+            if (f == confirm_frame) {
+                out.enter_cursor = read_u16(record(2) + screen::selected);
+            }
+            if (f >= confirm_frame && f < back_frame) {
+                out.one_out.push_back(drawn_alpha(1, 0));
+                out.two_in.push_back(drawn_alpha(2, 0));
+            }
+        }
+        return out;
+    }
+};
+
+TEST_F(MenuHeadless, CursorEnterAndBackWithOneSoundAFrameAndTheScreensCrossFading) {
+    const Run first = run(false);
+    EXPECT_EQ(first.sound_frames, (std::vector<int>{cursor_frame, confirm_frame, back_frame}));
+    EXPECT_EQ(first.enter_cursor, 3u); // screen 2 entered through its enter hook
     EXPECT_EQ(read_u16(current_screen), 1);
     EXPECT_EQ(read_u16(record(1) + screen::selected), 1); // the cursor stored with the push
     EXPECT_EQ(count(), 0);
 
     // Screen 2 fades in while screen 1 fades out: 1's alpha falls to undrawn, 2's rises to 255.
-    ASSERT_FALSE(two_in.empty());
-    EXPECT_EQ(one_out.back(), -1);
-    EXPECT_EQ(two_in.back(), 255);
+    ASSERT_FALSE(first.two_in.empty());
+    EXPECT_EQ(first.one_out.back(), -1);
+    EXPECT_EQ(first.two_in.back(), 255);
     bool crossed = false;
-    for (std::size_t i = 1; i < one_out.size(); ++i) {
-        EXPECT_TRUE(one_out[i] == -1 || one_out[i] <= one_out[i - 1]) << i;
-        EXPECT_TRUE(two_in[i] >= two_in[i - 1] || two_in[i - 1] == -1) << i;
-        crossed = crossed || (one_out[i] > 0 && one_out[i] < 255 && two_in[i] > 0 && two_in[i] < 255);
+    for (std::size_t i = 1; i < first.one_out.size(); ++i) {
+        EXPECT_TRUE(first.one_out[i] == -1 || first.one_out[i] <= first.one_out[i - 1]) << i;
+        EXPECT_TRUE(first.two_in[i] >= first.two_in[i - 1] || first.two_in[i - 1] == -1) << i;
+        crossed = crossed || (first.one_out[i] > 0 && first.one_out[i] < 255 && first.two_in[i] > 0 &&
+                              first.two_in[i] < 255);
     }
     EXPECT_TRUE(crossed) << "the two fades overlap";
+
+    EXPECT_TRUE(run(true).sound_frames.empty()) << "an event frame played a second sound";
 }
 
 } // namespace
