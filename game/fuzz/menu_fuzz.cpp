@@ -55,6 +55,7 @@ constexpr std::uint32_t watched_bytes = 0x800000u;
 constexpr std::uint32_t text_slot_area = 0x80630000u;
 constexpr std::size_t header = 34 * 2 + 16 + 4;
 constexpr int frames = 200;
+constexpr std::uint32_t setup_block_end = setup_entries + setup_entry_bytes * setup_entry_count;
 
 // Guest ranges [begin, end) the run may write.
 struct Range {
@@ -70,7 +71,7 @@ constexpr Range writable[] = {
     {state_arg_b, state_arg_b + 4},                       //
     {state_sub, state_sub + 4},                           //
     {screen13_count, screen13_count + 4},                 //
-    {mode_half, setup_entries + setup_entry_bytes * setup_entry_count}, // the set-up block
+    {mode_half, setup_block_end},                         // the set-up block
     {user_record_index, user_record_index + 4},           //
     {edit_index, edit_index + 4},                         //
     {text_slot_area, text_slot_area + 40 * 88},           // the text slots of the prompts
@@ -182,26 +183,103 @@ constexpr std::uint32_t stand_ins[] = {
 
 // The menu's screen and command steps and the section-2 routines they use: arbitrary answers.
 constexpr std::uint32_t answering[] = {
-    step::shell_states, step::state_music,  step::part_value,    step::open_blocks,    step::close_blocks,
-    step::slot_half,    step::list_value,   step::list_entry,    step::list_icons,     step::list_scroll,
-    step::list_arrow,   step::page_refresh, step::member_fill,   step::screen8_list,   step::commands,
-    step::post_match,   step::screen18_check, step::highlight,   step::enter_1,        step::enter_4,
-    step::input_3_18,   step::mode_data,    step::input_6,       step::input_7,        step::command_450,
-    step::series_next,  step::input_8,      step::setup_lists,   step::leave_14,       step::enter_14,
-    step::input_15,     step::place_nodes,  step::list_check,    step::selection_store, step::enter_17,
-    step::input_17,     step::start_17,     step::enter_16,      step::input_16,       step::input_18,
-    step::fill_18,      step::setup_refill, step::attract,       step::slot_fill,      step::late_33,
-    step::member_screen, step::start_members, step::member_step, step::start_other,    step::list_commands,
-    step::input_12,     step::enter_12,     step::series_screen, step::resume_45,      step::list_screens,
-    step::list_10_state, step::list_10,     step::mode_10,       step::enter_11,       step::input_11,
-    step::music_flags,  step::input_23,     step::input_21,      step::member_state,   step::turn_member,
-    step::next_pick,    step::leave_24,     step::member_pick,   step::sound_check,    step::leave_25,
-    step::input_25,     step::sub_screen,   step::late_26,       step::enter_24,       step::b_26,
-    step::enter_26,     step::command_429,  step::prompt_answer, step::command_42c,    step::stay_42d,
-    step::input_26,     step::command_42e,  step::enter_27,      step::command_430,    step::input_27,
-    step::state_79,     step::enter_28,     step::input_28,      step::command_436,    step::enter_29,
-    step::command_43b,  step::input_29,     step::presentation,  step::update_values,  step::row_action,
-    step::mirror_node,  later::name_screen_cursor,
+    step::shell_states,
+    step::state_music,
+    step::part_value,
+    step::open_blocks,
+    step::close_blocks,
+    step::slot_half,
+    step::list_value,
+    step::list_entry,
+    step::list_icons,
+    step::list_scroll,
+    step::list_arrow,
+    step::page_refresh,
+    step::member_fill,
+    step::screen8_list,
+    step::commands,
+    step::post_match,
+    step::screen18_check,
+    step::highlight,
+    step::enter_1,
+    step::enter_4,
+    step::input_3_18,
+    step::mode_data,
+    step::input_6,
+    step::input_7,
+    step::command_450,
+    step::series_next,
+    step::input_8,
+    step::setup_lists,
+    step::leave_14,
+    step::enter_14,
+    step::input_15,
+    step::place_nodes,
+    step::list_check,
+    step::selection_store,
+    step::enter_17,
+    step::input_17,
+    step::start_17,
+    step::enter_16,
+    step::input_16,
+    step::input_18,
+    step::fill_18,
+    step::setup_refill,
+    step::attract,
+    step::slot_fill,
+    step::late_33,
+    step::member_screen,
+    step::start_members,
+    step::member_step,
+    step::start_other,
+    step::list_commands,
+    step::input_12,
+    step::enter_12,
+    step::series_screen,
+    step::resume_45,
+    step::list_screens,
+    step::list_10_state,
+    step::list_10,
+    step::mode_10,
+    step::enter_11,
+    step::input_11,
+    step::music_flags,
+    step::input_23,
+    step::input_21,
+    step::member_state,
+    step::turn_member,
+    step::next_pick,
+    step::leave_24,
+    step::member_pick,
+    step::sound_check,
+    step::leave_25,
+    step::input_25,
+    step::sub_screen,
+    step::late_26,
+    step::enter_24,
+    step::b_26,
+    step::enter_26,
+    step::command_429,
+    step::prompt_answer,
+    step::command_42c,
+    step::stay_42d,
+    step::input_26,
+    step::command_42e,
+    step::enter_27,
+    step::command_430,
+    step::input_27,
+    step::state_79,
+    step::enter_28,
+    step::input_28,
+    step::command_436,
+    step::enter_29,
+    step::command_43b,
+    step::input_29,
+    step::presentation,
+    step::update_values,
+    step::row_action,
+    step::mirror_node,
+    later::name_screen_cursor,
 };
 
 std::int32_t run(std::uint8_t* rdram, NativeFunction fn) {
@@ -297,7 +375,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         for (const std::uint32_t pad : {pad_held, pad_pressed, pad_repeat}) {
             const std::size_t at = offset + 6u * static_cast<std::size_t>(frame_number) + (pad - pad_held);
-            sh(rdram, pad, rest_size == 0 ? 0 : static_cast<std::uint16_t>(rest[at % rest_size] << 8 | rest[(at + 1) % rest_size]));
+            sh(rdram, pad,
+               rest_size == 0 ? 0 : static_cast<std::uint16_t>(rest[at % rest_size] << 8 | rest[(at + 1) % rest_size]));
         }
         const bool finished = run(rdram, func_8011946C_s4) != 0;
         if (lhu(rdram, current_screen) >= screen_count) {
@@ -360,8 +439,9 @@ std::vector<std::vector<std::uint8_t>> quorix_fuzz_seeds() {
         seed(12, 0x80, 2, {0x30, 0x00, 0x10, 0x00, 0x80, 0x00, 0x40, 0x00}),
         seed(17, 2, 3, {}),
         // Nodes with cursor links, value edits and action codes (screen ids, back, commands).
-        seed(6, 0, 1, {0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 0xFF, 0x00, 0, 0, 0, 0x03, 0xFF, 0xFF, 0x02, 0x00, 0x00, 0x09,
-                       0, 0, 0, 0, 0, 0, 2, 0, 1, 5, 0xFF, 0x00, 0, 0, 0, 0x06, 0xFF, 0xFF, 0x04, 0x1C, 0x07, 0x13,
-                       0x80, 0x00, 0x40, 0x00, 0x01, 0x00, 0x10, 0x00, 0x04, 0x00, 0x20, 0x00}),
+        seed(6, 0, 1, {0,    0,    0,    0,    0,    0,    1,    2,    3,    4,    0xFF, 0x00, 0,    0,
+                       0,    0x03, 0xFF, 0xFF, 0x02, 0x00, 0x00, 0x09, 0,    0,    0,    0,    0,    0,
+                       2,    0,    1,    5,    0xFF, 0x00, 0,    0,    0,    0x06, 0xFF, 0xFF, 0x04, 0x1C,
+                       0x07, 0x13, 0x80, 0x00, 0x40, 0x00, 0x01, 0x00, 0x10, 0x00, 0x04, 0x00, 0x20, 0x00}),
     };
 }

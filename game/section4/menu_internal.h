@@ -138,7 +138,7 @@ inline void request_sound(std::uint8_t* rdram, std::uint32_t id) {
 // Calls with a fifth argument at sp+16.
 std::uint32_t call5(std::uint8_t* rdram, GuestContext* ctx, NativeFunction fn, std::uint32_t a0, std::uint32_t a1,
                     std::uint32_t a2, std::uint32_t a3, std::uint32_t a4);
-std::uint32_t call5_vram(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t vram, std::uint32_t a0,
-                         std::uint32_t a1, std::uint32_t a2, std::uint32_t a3, std::uint32_t a4);
+std::uint32_t call5_vram(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t vram, std::uint32_t a0, std::uint32_t a1,
+                         std::uint32_t a2, std::uint32_t a3, std::uint32_t a4);
 
 } // namespace tvn2::menu::detail

@@ -86,9 +86,8 @@ void func_80122734(std::uint8_t* rdram, GuestContext* ctx) {
 // @size 0x184
 void func_80122848(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x18);
-    const std::int32_t number = lw(rdram, screen_state_word) != 0
-                                    ? s32(call_vram(rdram, ctx, step::state_music))
-                                    : screen_music(rdram, ctx);
+    const std::int32_t number =
+        lw(rdram, screen_state_word) != 0 ? s32(call_vram(rdram, ctx, step::state_music)) : screen_music(rdram, ctx);
     if (number != s32(lw(rdram, music_number))) {
         sw(rdram, music_number, u32(number));
     }

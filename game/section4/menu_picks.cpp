@@ -196,7 +196,8 @@ void func_801224C4(std::uint8_t* rdram, GuestContext* ctx) {
         case 2:
         case 3: {
             const std::int32_t i = groups ? s32(call(rdram, ctx, func_8011F164, u32(e)) >> 8) : e;
-            const std::uint32_t b = i >= 0 && u32(i) < setup_entry_count ? lbu(rdram, setup_entry(i) + entry::byte3) : 0u;
+            const std::uint32_t b =
+                i >= 0 && u32(i) < setup_entry_count ? lbu(rdram, setup_entry(i) + entry::byte3) : 0u;
             sw(rdram, controlling_port, b);
             port = b != 0 ? b - 1 : 0u;
             if (b == 0) {

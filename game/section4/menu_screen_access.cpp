@@ -87,8 +87,8 @@ std::uint32_t call5(std::uint8_t* rdram, GuestContext* ctx, NativeFunction fn, s
     return call(rdram, ctx, fn, a0, a1, a2, a3);
 }
 
-std::uint32_t call5_vram(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t vram, std::uint32_t a0,
-                         std::uint32_t a1, std::uint32_t a2, std::uint32_t a3, std::uint32_t a4) {
+std::uint32_t call5_vram(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t vram, std::uint32_t a0, std::uint32_t a1,
+                         std::uint32_t a2, std::uint32_t a3, std::uint32_t a4) {
     return call5(rdram, ctx, get_function(vram), a0, a1, a2, a3, a4);
 }
 

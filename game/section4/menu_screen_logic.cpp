@@ -242,8 +242,8 @@ void func_80124810(std::uint8_t* rdram, GuestContext* ctx) {
 
     call_vram(rdram, ctx, step::mirror_node, f.n);
     early_step(rdram, ctx, f);
-    const bool takes_input = f.n != 0 && ((lhu(rdram, f.n + node::flags) & node::off) != 0 ||
-                                          lbu(rdram, f.n + node::alpha) == 255);
+    const bool takes_input =
+        f.n != 0 && ((lhu(rdram, f.n + node::flags) & node::off) != 0 || lbu(rdram, f.n + node::alpha) == 255);
     if (!takes_input || lh(rdram, f.rec + screen::slide) != 0 || lh(rdram, f.rec + screen::slide_speed) != 0) {
         return;
     }

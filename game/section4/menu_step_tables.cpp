@@ -55,7 +55,8 @@ void point_member_record(std::uint8_t* rdram) {
     sw(rdram, member_record, name_table + name_record_bytes * u32(lh(rdram, page_index)));
 }
 void presentation_of(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t s) {
-    const auto kind = static_cast<std::int8_t>(lbu(rdram, screen_info_table + screen_info_bytes * s + screen_info::presentation));
+    const auto kind =
+        static_cast<std::int8_t>(lbu(rdram, screen_info_table + screen_info_bytes * s + screen_info::presentation));
     call_vram(rdram, ctx, step::presentation, u32(kind));
 }
 
@@ -274,7 +275,8 @@ void member_display(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f) {
             const std::uint32_t s = u32(lh(rdram, slot_under_cursor));
             const std::uint32_t glyph = call(rdram, ctx, func_8000A2B0, m);
             call5(rdram, ctx, func_800E9C74, ((s & 3u) << 16) | glyph | 0x3100u, 0, 0, 0, 0);
-            const std::int32_t v = s32(call_vram(rdram, ctx, step::part_value, m, s & 3u, lw(rdram, user_record_index)));
+            const std::int32_t v =
+                s32(call_vram(rdram, ctx, step::part_value, m, s & 3u, lw(rdram, user_record_index)));
             set_slot_word(rdram, slot_participants, slot_index, m);
             set_slot_word(rdram, slot_appearances, slot_index, appearance_with(s & ~0x1F00u, v));
         }
@@ -374,9 +376,7 @@ bool input_step(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f) {
             f.r = via(rdram, ctx, step::input_7);
         }
         break;
-    case 8:
-        f.r = lw(rdram, scroll_speeds) != 0 ? s32(f.s) : via(rdram, ctx, step::input_8, held(rdram));
-        break;
+    case 8: f.r = lw(rdram, scroll_speeds) != 0 ? s32(f.s) : via(rdram, ctx, step::input_8, held(rdram)); break;
     case 10:
         keep_resource(rdram, ctx, 53);
         keep_resource(rdram, ctx, 52);

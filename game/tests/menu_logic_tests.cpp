@@ -8,9 +8,9 @@
 #include "tvn2/frontend.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/menu.h"
+#include "tvn2/scene.h"
 #include "tvn2/sound_driver.h"
 #include "tvn2/sound_effects.h"
-#include "tvn2/scene.h"
 #include "tvn2/text.h"
 #include "tvn2_testing/display_list.h"
 
@@ -100,7 +100,8 @@ protected:
     std::vector<std::uint32_t> keys() const {
         std::vector<std::uint32_t> out;
         for (std::uint32_t i = 0; i < frontend::texture_slots; ++i) {
-            const std::uint32_t k = read_u32(texture_table + frontend::texture_slot_bytes * i + frontend::texture_slot::key);
+            const std::uint32_t k =
+                read_u32(texture_table + frontend::texture_slot_bytes * i + frontend::texture_slot::key);
             if (k != 0) {
                 out.push_back(k);
             }
@@ -177,10 +178,9 @@ TEST_F(MenuLogic, StartAndBHandlersByScreen) {
         std::int32_t sound;
     };
     const Case cases[] = {
-        {true, 8, 3, 0, 14, 3, 1, 0x418},     {true, 8, 3, 2, 8, 3, 2, -1},
-        {false, 13, 0, 2, 512, 0, 2, -1},     {false, 21, 6, 0, 21, 7, 0, 0x401},
-        {false, 21, 7, 0, 0x458, 7, 0, -1},   {false, 22, 0, 0, 22, 1, 0, 0x401},
-        {false, 22, 1, 0, 0x458, 1, 0, -1},   {true, 14, 2, 0, 14, 9, 0, 0x401}, // 14 and a target: 0x401
+        {true, 8, 3, 0, 14, 3, 1, 0x418},   {true, 8, 3, 2, 8, 3, 2, -1},       {false, 13, 0, 2, 512, 0, 2, -1},
+        {false, 21, 6, 0, 21, 7, 0, 0x401}, {false, 21, 7, 0, 0x458, 7, 0, -1}, {false, 22, 0, 0, 22, 1, 0, 0x401},
+        {false, 22, 1, 0, 0x458, 1, 0, -1}, {true, 14, 2, 0, 14, 9, 0, 0x401}, // 14 and a target: 0x401
         {true, 15, 4, 0, 512, 4, 1, -1},
     };
     for (const Case& c : cases) {
@@ -190,7 +190,8 @@ TEST_F(MenuLogic, StartAndBHandlersByScreen) {
         write_u16(history_count, static_cast<std::uint16_t>(c.history));
         write_u32(sound_request, 0xFFFFFFFFu);
         const std::uint32_t r = record(c.screen);
-        const std::uint32_t v = c.start ? v0_of(func_8011F7F0, {r, 0}) : v0_of(func_801201A0, {r, node_of(c.screen, c.cursor)});
+        const std::uint32_t v =
+            c.start ? v0_of(func_8011F7F0, {r, 0}) : v0_of(func_801201A0, {r, node_of(c.screen, c.cursor)});
         EXPECT_EQ(v, c.result) << c.screen << " " << c.cursor;
         EXPECT_EQ(read_u16(r + screen::selected), c.cursor_after) << c.screen;
         EXPECT_EQ(count(), c.history_after) << c.screen;
@@ -292,7 +293,7 @@ TEST_F(MenuLogic, AttractTimeoutStartsTheAttractStateAndPlaysNothing) {
     EXPECT_EQ(read_u32(idle_frame_counter), 0xFFFFFFFFu);
     EXPECT_EQ(read_u32(exit_code_word), 0u);
     EXPECT_FALSE(played());
-    EXPECT_EQ(read_u32(sound_request), msound::confirm); // kept for the next full frame
+    EXPECT_EQ(read_u32(sound_request), msound::confirm);            // kept for the next full frame
     EXPECT_EQ(keys(), std::vector<std::uint32_t>{stored_key | 22}); // bit 4 of 900 is clear
 }
 
@@ -618,8 +619,8 @@ TEST_F(MenuHeadless, CursorEnterAndBackWithOneSoundAFrameAndTheScreensCrossFadin
     for (std::size_t i = 1; i < first.one_out.size(); ++i) {
         EXPECT_TRUE(first.one_out[i] == -1 || first.one_out[i] <= first.one_out[i - 1]) << i;
         EXPECT_TRUE(first.two_in[i] >= first.two_in[i - 1] || first.two_in[i - 1] == -1) << i;
-        crossed = crossed || (first.one_out[i] > 0 && first.one_out[i] < 255 && first.two_in[i] > 0 &&
-                              first.two_in[i] < 255);
+        crossed =
+            crossed || (first.one_out[i] > 0 && first.one_out[i] < 255 && first.two_in[i] > 0 && first.two_in[i] < 255);
     }
     EXPECT_TRUE(crossed) << "the two fades overlap";
 
