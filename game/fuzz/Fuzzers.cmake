@@ -137,11 +137,6 @@ tvn2_add_fuzz_target(tvn2_move_set_fuzz CORPUS move_set SECONDS 10 RUNS 300
     SOURCES fuzz/move_set_fuzz.cpp section5/move_sets.cpp section1/assets.cpp section1/heap.cpp
             section1/bitstream.cpp section1/settings_streams.cpp
     LIBFUZZER_ARGS -max_len=1100)
-# The menu system's core: arbitrary screen, descriptor and shape tables through the init, 60
-# frames and the exit, checked for heap blocks left and writes outside the menu's records.
-tvn2_add_fuzz_target(tvn2_menu_fuzz CORPUS menu SECONDS 10 RUNS 100
-    SOURCES fuzz/menu_fuzz.cpp section4/menu_entry.cpp section4/menu_records.cpp section4/menu_node_lists.cpp
-        section4/menu_pose.cpp section4/menu_vertices.cpp section4/menu_drawers.cpp)
 # The front-end stage and the camera path: arbitrary scene records, group descriptors, placement
 # lists, bundles and sprite tables through the scene load, frame steps, billboards and layering,
 # and arbitrary transition tables and tracks through the camera path (stage_fuzz.cpp gives the
@@ -159,3 +154,12 @@ tvn2_add_fuzz_target(tvn2_lists_fuzz CORPUS lists SECONDS 10 RUNS 2000
     SOURCES fuzz/lists_fuzz.cpp section2/list_tables.cpp section2/packed_records.cpp section2/option_lists.cpp
             section2/resource_cache.cpp section1/bitstream.cpp section1/heap.cpp
     LIBFUZZER_ARGS -max_len=65536)
+# The menu system's core and screen logic: arbitrary screen, descriptor and shape tables, restored
+# save fields and pad words through the init, 200 frames and the exit, checked for heap blocks
+# left, writes outside the menu's records and a current screen outside 0-33.
+tvn2_add_fuzz_target(tvn2_menu_fuzz CORPUS menu SECONDS 10 RUNS 100
+    SOURCES fuzz/menu_fuzz.cpp section4/menu_entry.cpp section4/menu_records.cpp section4/menu_node_lists.cpp
+        section4/menu_pose.cpp section4/menu_vertices.cpp section4/menu_drawers.cpp section4/menu_screen_logic.cpp
+        section4/menu_step_tables.cpp section4/menu_screen_access.cpp section4/menu_back.cpp
+        section4/menu_buttons.cpp section4/menu_picks.cpp section4/menu_prompts.cpp section4/menu_music.cpp
+        section4/menu_navigation.cpp)

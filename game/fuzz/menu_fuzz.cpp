@@ -1,17 +1,22 @@
-// Fuzz target of the menu system's core: arbitrary screen, descriptor and shape tables (ROM data
-// a mod's patch can change) run through the init, up to 60 frames and the exit, with the current
-// screen and the camera's answer chosen by the input frame by frame. The routines of the menu's
-// other parts are no-op stand-ins. After the exit the heap must hold as many blocks as before,
-// and no byte of guest memory may have changed outside the menu's records and buffers, the
-// resident services' tables it drives (scene draw table and records, resource cache, front-end
-// state words) and the stack.
+// Fuzz target of the menu system's core and its screen logic: arbitrary screen, descriptor and
+// shape tables (ROM data a mod's patch can change) and arbitrary values in the fields restored
+// from the save image (member count, the option bytes of screens 2 and 14, the name records) run
+// through the init, up to 200 frames of arbitrary pad words and the exit. The routines of the
+// menu's other parts are stand-ins; those that answer a result code answer arbitrary codes from
+// the input. After every frame the current screen must be one of 0-33; after the exit the heap
+// must hold as many blocks as before, and no byte of guest memory may have changed outside the
+// menu's records and buffers, the set-up block and screen-state words it drives, the resident
+// services' tables (scene draw table and records, resource cache, texture and text slots, sound
+// and music state) and the stack.
 //
 // Input: 34 x 2 bytes of ScreenInfoTable (node count mod 24; descriptor offset in units of 22
-// bytes, or with bit 7 an address outside guest memory), 16 control bytes (per frame: the
-// current screen mod 40 and the camera's answer; the first byte's low bits choose the exit code
-// set at frame 30), then the bytes the descriptor array, the NodeShapeTable and the point lists
-// are filled with (repeated to fill them; shape point-list words with bit 31 of the entry's first
-// byte clear point into the point area, otherwise outside guest memory).
+// bytes, or with bit 7 an address outside guest memory), 16 control bytes (the first screen mod
+// 34, the camera's answer frame by frame; the first byte's low bits choose the exit code set at
+// frame 150), 4 bytes of restored fields (member count, option bytes 0x800A4056 and 0x800A4059),
+// then the bytes the descriptor array, the NodeShapeTable, the point lists, the name records, the
+// pad words and the stand-ins' answers are taken from (repeated to fill them; shape point-list
+// words with bit 31 of the entry's first byte clear point into the point area, otherwise outside
+// guest memory).
 #include "fuzz_rdram.h"
 #include "fuzz_target.h"
 
@@ -20,6 +25,7 @@
 #include "tvn2/main_segment.h"
 #include "tvn2/menu.h"
 #include "tvn2/scene.h"
+#include "tvn2/sound_effects.h"
 #include "tvn2/text.h"
 
 #include "guestos/guest_memory.h"
@@ -46,7 +52,10 @@ constexpr std::uint32_t image_cache_table = 0x80620000u;
 constexpr std::uint32_t stack_top = 0x807FFF00u;
 constexpr std::uint32_t watched_begin = 0x80000000u;
 constexpr std::uint32_t watched_bytes = 0x800000u;
-constexpr std::size_t header = 34 * 2 + 16;
+constexpr std::uint32_t text_slot_area = 0x80630000u;
+constexpr std::size_t header = 34 * 2 + 16 + 4;
+constexpr int frames = 200;
+constexpr std::uint32_t setup_block_end = setup_entries + setup_entry_bytes * setup_entry_count;
 
 // Guest ranges [begin, end) the run may write.
 struct Range {
@@ -54,7 +63,21 @@ struct Range {
 };
 constexpr Range writable[] = {
     {heap_rover & ~15u, (heap_rover & ~15u) + 16},        // the heap's rover
-    {exit_code_word, game_mode_word + 4},                 // FrontEndState words
+    {exit_code_word, setup_side_word + 4},                // FrontEndState words
+    {flash_alpha, flash_alpha + 4},                       // section-2 data the screen logic lowers
+    {state_frames, state_frames + 4},                     // screen-state words
+    {state_arg_a, state_arg_a + 4},                       //
+    {screen_state_word, screen_state_word + 4},           //
+    {state_arg_b, state_arg_b + 4},                       //
+    {state_sub, state_sub + 4},                           //
+    {screen13_count, screen13_count + 4},                 //
+    {mode_half, setup_block_end},                         // the set-up block
+    {user_record_index, user_record_index + 4},           //
+    {edit_index, edit_index + 4},                         //
+    {text_slot_area, text_slot_area + 40 * 88},           // the text slots of the prompts
+    {0x80040878u, 0x800408A0u},                           // the sound glue's music and sound words
+    {text_default_colour, text_default_colour + 8},       // the text renderer's colours
+    {image_cache_table, text_slot_area},                  // the image cache the text images use
     {text_image_budget, text_image_budget + 4},           // aged by the resource cache
     {draw_table, draw_table_count + 2},                   // DrawTable and its counts
     {main_flag_word, main_flag_word + 4},                 //
@@ -67,6 +90,9 @@ constexpr Range writable[] = {
 
 std::uint8_t controls[16];
 int frame_number = 0;
+const std::uint8_t* answers = nullptr;
+std::size_t answer_count = 0;
+std::size_t answer_at = 0;
 
 guestos::RdramRegion& region() {
     static guestos::RdramRegion r = [] {
@@ -84,9 +110,15 @@ void no_effect(std::uint8_t*, GuestContext* ctx) {
 void layer_scene(std::uint8_t*, GuestContext* ctx) {
     ctx->r2 = ctx->r5;
 }
-// The screen logic sets the current screen, as the real one does.
-void screen_logic(std::uint8_t* rdram, GuestContext*) {
-    sh(rdram, current_screen, static_cast<std::uint16_t>(controls[frame_number % 16] % 40));
+// A step of the menu's other parts: an arbitrary signed halfword as its result code.
+void arbitrary_answer(std::uint8_t*, GuestContext* ctx) {
+    if (answer_count == 0) {
+        ctx->r2 = -1;
+        return;
+    }
+    const std::uint8_t hi = answers[answer_at++ % answer_count];
+    const std::uint8_t lo = answers[answer_at++ % answer_count];
+    ctx->r2 = static_cast<std::int16_t>(static_cast<std::uint16_t>(hi << 8 | lo));
 }
 void camera_move(std::uint8_t*, GuestContext* ctx) {
     ctx->r2 = (controls[(frame_number + 7) % 16] & 0x80) != 0 ? -1 : 0;
@@ -149,6 +181,107 @@ constexpr std::uint32_t stand_ins[] = {
     0x80142848u,
 };
 
+// The menu's screen and command steps and the section-2 routines they use: arbitrary answers.
+constexpr std::uint32_t answering[] = {
+    step::shell_states,
+    step::state_music,
+    step::part_value,
+    step::open_blocks,
+    step::close_blocks,
+    step::slot_half,
+    step::list_value,
+    step::list_entry,
+    step::list_icons,
+    step::list_scroll,
+    step::list_arrow,
+    step::page_refresh,
+    step::member_fill,
+    step::screen8_list,
+    step::commands,
+    step::post_match,
+    step::screen18_check,
+    step::highlight,
+    step::enter_1,
+    step::enter_4,
+    step::input_3_18,
+    step::mode_data,
+    step::input_6,
+    step::input_7,
+    step::command_450,
+    step::series_next,
+    step::input_8,
+    step::setup_lists,
+    step::leave_14,
+    step::enter_14,
+    step::input_15,
+    step::place_nodes,
+    step::list_check,
+    step::selection_store,
+    step::enter_17,
+    step::input_17,
+    step::start_17,
+    step::enter_16,
+    step::input_16,
+    step::input_18,
+    step::fill_18,
+    step::setup_refill,
+    step::attract,
+    step::slot_fill,
+    step::late_33,
+    step::member_screen,
+    step::start_members,
+    step::member_step,
+    step::start_other,
+    step::list_commands,
+    step::input_12,
+    step::enter_12,
+    step::series_screen,
+    step::resume_45,
+    step::list_screens,
+    step::list_10_state,
+    step::list_10,
+    step::mode_10,
+    step::enter_11,
+    step::input_11,
+    step::music_flags,
+    step::input_23,
+    step::input_21,
+    step::member_state,
+    step::turn_member,
+    step::next_pick,
+    step::leave_24,
+    step::member_pick,
+    step::sound_check,
+    step::leave_25,
+    step::input_25,
+    step::sub_screen,
+    step::late_26,
+    step::enter_24,
+    step::b_26,
+    step::enter_26,
+    step::command_429,
+    step::prompt_answer,
+    step::command_42c,
+    step::stay_42d,
+    step::input_26,
+    step::command_42e,
+    step::enter_27,
+    step::command_430,
+    step::input_27,
+    step::state_79,
+    step::enter_28,
+    step::input_28,
+    step::command_436,
+    step::enter_29,
+    step::command_43b,
+    step::input_29,
+    step::presentation,
+    step::update_values,
+    step::row_action,
+    step::mirror_node,
+    later::name_screen_cursor,
+};
+
 std::int32_t run(std::uint8_t* rdram, NativeFunction fn) {
     GuestContext ctx;
     init_guest_context(&ctx);
@@ -181,7 +314,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             quorix::add_loaded_function(vram, no_effect);
         }
         quorix::add_loaded_function(later::layer_scene, layer_scene);
-        quorix::add_loaded_function(later::screen_logic, screen_logic);
+        for (const std::uint32_t vram : answering) {
+            quorix::add_loaded_function(vram, arbitrary_answer);
+        }
         quorix::add_loaded_function(later::camera_path_move, camera_move);
         return true;
     }();
@@ -189,6 +324,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     guestos::fill_guest(rdram, guestos::sign_extend_addr(watched_begin), 0, watched_bytes);
     std::memcpy(controls, data + 34 * 2, sizeof controls);
     frame_number = 0;
+    const std::uint8_t* restored = data + 34 * 2 + 16;
 
     // The tables.
     const std::uint8_t* rest = data + header;
@@ -210,6 +346,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
            (where & 0x80u) != 0 ? 0x00002000u + where : descriptor_area + descriptor_bytes * (where & 0x7Fu));
         sb(rdram, e + screen_info::count, static_cast<std::uint8_t>(data[2 * s] % 24));
     }
+    fill_cyclic(rdram, name_table, 17 * name_record_bytes, rest, rest_size, offset);
+    answers = rest;
+    answer_count = rest_size;
+    answer_at = offset;
+    sh(rdram, member_count, static_cast<std::uint16_t>(restored[0] << 8 | restored[1]));
+    sb(rdram, option_sound, restored[2]);
+    sb(rdram, option_cursor, restored[3]);
+    sw(rdram, text_slot_table_pointer, text_slot_area);
+    for (std::uint32_t r = 0; r < 32; ++r) {
+        sh(rdram, sfx::music_tracks + 2u * r, 0xFFFF); // no music track: its blocks outlive the menus
+    }
+    sw(rdram, sound_request, 0xFFFFFFFFu);
     sw(rdram, draw_record_pool_word, record_pool);
     sw(rdram, text_image_cache, image_cache_table);
     run(rdram, func_800F0C40);
@@ -219,16 +367,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint32_t live = lw(rdram, heap_live_count);
 
     run(rdram, func_80119450_s4);
-    for (frame_number = 0; frame_number < 60; ++frame_number) {
-        if (frame_number == 30) {
+    sh(rdram, current_screen, static_cast<std::uint16_t>(controls[0] % screen_count));
+    for (frame_number = 0; frame_number < frames; ++frame_number) {
+        if (frame_number == 150) {
             static constexpr std::int32_t codes[] = {0, 1, 2000, -2};
             sw(rdram, exit_code_word, static_cast<std::uint32_t>(codes[controls[0] & 3]));
         }
-        if (run(rdram, func_8011946C_s4) != 0) {
+        for (const std::uint32_t pad : {pad_held, pad_pressed, pad_repeat}) {
+            const std::size_t at = offset + 6u * static_cast<std::size_t>(frame_number) + (pad - pad_held);
+            sh(rdram, pad,
+               rest_size == 0 ? 0 : static_cast<std::uint16_t>(rest[at % rest_size] << 8 | rest[(at + 1) % rest_size]));
+        }
+        const bool finished = run(rdram, func_8011946C_s4) != 0;
+        if (lhu(rdram, current_screen) >= screen_count) {
+            std::fprintf(stderr, "menu fuzz: frame %d left the current screen at %u\n", frame_number,
+                         lhu(rdram, current_screen));
+            std::abort();
+        }
+        if (finished) {
             break;
         }
     }
     run(rdram, func_80119488_s4);
+    // Images the drawers left in the resource cache go once the shell's aging passes them by.
+    for (int i = 0; i < 4; ++i) {
+        run(rdram, func_800F0FC8);
+    }
 
     if (lw(rdram, heap_live_count) != live) {
         std::fprintf(stderr, "menu fuzz: the exit left %u heap blocks, %u before the init\n",
@@ -237,12 +401,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::vector<std::uint8_t> after(watched_bytes);
     guestos::copy_from_guest(rdram, guestos::sign_extend_addr(watched_begin), after.data(), watched_bytes);
-    for (std::uint32_t i = 0; i < watched_bytes; ++i) {
+    int outside = 0;
+    for (std::uint32_t i = 0; i < watched_bytes && outside < 16; ++i) {
         if (before[i] != after[i] && !writable_at(watched_begin + i)) {
             std::fprintf(stderr, "menu fuzz: a write outside the menu's records and buffers at 0x%08X\n",
                          watched_begin + i);
-            std::abort();
+            ++outside;
         }
+    }
+    if (outside != 0) {
+        std::abort();
     }
     return 0;
 }
@@ -258,6 +426,10 @@ std::vector<std::vector<std::uint8_t>> quorix_fuzz_seeds() {
         for (std::uint32_t i = 0; i < 16; ++i) {
             s.push_back(static_cast<std::uint8_t>(control + 5 * i));
         }
+        for (const std::uint8_t r : {std::uint8_t{0}, static_cast<std::uint8_t>(9 + control), std::uint8_t{0},
+                                     static_cast<std::uint8_t>(40 * control)}) {
+            s.push_back(r); // member count, option bytes 0x800A4056 and 0x800A4059
+        }
         s.insert(s.end(), tables.begin(), tables.end());
         return s;
     };
@@ -266,5 +438,10 @@ std::vector<std::vector<std::uint8_t>> quorix_fuzz_seeds() {
         seed(23, 5, 1, {0x81, 0x26, 0x08, 0x23, 0x0C, 0x05, 0xF0, 0x50, 0xFF, 0x00, 0x06, 0x00}),
         seed(12, 0x80, 2, {0x30, 0x00, 0x10, 0x00, 0x80, 0x00, 0x40, 0x00}),
         seed(17, 2, 3, {}),
+        // Nodes with cursor links, value edits and action codes (screen ids, back, commands).
+        seed(6, 0, 1, {0,    0,    0,    0,    0,    0,    1,    2,    3,    4,    0xFF, 0x00, 0,    0,
+                       0,    0x03, 0xFF, 0xFF, 0x02, 0x00, 0x00, 0x09, 0,    0,    0,    0,    0,    0,
+                       2,    0,    1,    5,    0xFF, 0x00, 0,    0,    0,    0x06, 0xFF, 0xFF, 0x04, 0x1C,
+                       0x07, 0x13, 0x80, 0x00, 0x40, 0x00, 0x01, 0x00, 0x10, 0x00, 0x04, 0x00, 0x20, 0x00}),
     };
 }

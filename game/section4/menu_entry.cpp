@@ -223,7 +223,7 @@ void func_8011B648(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x48);
     pulse(rdram);
     swap_halves(rdram);
-    call_vram(rdram, ctx, later::screen_logic);
+    call(rdram, ctx, func_80124810);
 
     const std::uint32_t s = lhu(rdram, current_screen);
     const std::uint32_t record = screen_record(s);

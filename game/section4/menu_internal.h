@@ -84,4 +84,61 @@ inline std::uint32_t take_vertices(std::uint8_t* rdram, std::uint32_t n) {
 // The physical address of a vertex, as the runtime's address shim gives it.
 std::uint32_t physical_of(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t address);
 
+// --- Screens and nodes as the screen logic, the handlers and the back step see them -----------
+// Node k of screen s: its address, or 0 when the screen has no such node (s outside 0-33, k past
+// the screen's count). Readers of an absent node see 0, writers skip it.
+std::uint32_t node_at(const std::uint8_t* rdram, std::uint32_t s, std::int32_t k);
+// The selected node of screen record r (its +0x04), or 0 when that index names no node.
+std::uint32_t selected_of(const std::uint8_t* rdram, std::uint32_t r);
+// The action code of node n (s16 +0x12 of its descriptor); -1 for an absent node or descriptor.
+std::int32_t action_of(const std::uint8_t* rdram, std::uint32_t n);
+inline std::uint16_t node_u16(const std::uint8_t* rdram, std::uint32_t n, std::uint32_t field) {
+    return n == 0 ? std::uint16_t{0} : lhu(rdram, n + field);
+}
+inline std::uint8_t node_u8(const std::uint8_t* rdram, std::uint32_t n, std::uint32_t field) {
+    return n == 0 ? std::uint8_t{0} : lbu(rdram, n + field);
+}
+inline void set_node_u16(std::uint8_t* rdram, std::uint32_t n, std::uint32_t field, std::uint16_t v) {
+    if (n != 0) {
+        sh(rdram, n + field, v);
+    }
+}
+inline void set_node_u8(std::uint8_t* rdram, std::uint32_t n, std::uint32_t field, std::uint8_t v) {
+    if (n != 0) {
+        sb(rdram, n + field, v);
+    }
+}
+inline void set_node_flags(std::uint8_t* rdram, std::uint32_t n, std::uint16_t set, std::uint16_t clear) {
+    set_node_u16(rdram, n, node::flags, static_cast<std::uint16_t>((node_u16(rdram, n, node::flags) | set) & ~clear));
+}
+// The status node of screen 31 (node 9).
+inline std::uint32_t status_node(const std::uint8_t* rdram) {
+    return node_at(rdram, overlay_screen, 9);
+}
+inline std::uint32_t current_id(const std::uint8_t* rdram) {
+    return lhu(rdram, current_screen);
+}
+inline std::uint32_t menu_mode_kind(const std::uint8_t* rdram) {
+    return lhu(rdram, mode_half) & 0xFu;
+}
+inline std::uint32_t setup_entry(std::int32_t i) {
+    return setup_entries + setup_entry_bytes * u32(i);
+}
+// The id of set-up entry i; 0 for an index outside 0-49.
+std::int32_t entry_id(const std::uint8_t* rdram, std::int32_t i);
+// The group key of set-up entry index i by the mode kind and bits.
+std::int32_t group_key(std::uint8_t* rdram, GuestContext* ctx, std::int32_t i);
+// Sets the four display slots' participants to v.
+void set_participants(std::uint8_t* rdram, std::uint32_t v);
+// Resets the 50 set-up entries to empty.
+void reset_setup_entries(std::uint8_t* rdram, GuestContext* ctx);
+inline void request_sound(std::uint8_t* rdram, std::uint32_t id) {
+    sw(rdram, sound_request, id);
+}
+// Calls with a fifth argument at sp+16.
+std::uint32_t call5(std::uint8_t* rdram, GuestContext* ctx, NativeFunction fn, std::uint32_t a0, std::uint32_t a1,
+                    std::uint32_t a2, std::uint32_t a3, std::uint32_t a4);
+std::uint32_t call5_vram(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t vram, std::uint32_t a0, std::uint32_t a1,
+                         std::uint32_t a2, std::uint32_t a3, std::uint32_t a4);
+
 } // namespace tvn2::menu::detail

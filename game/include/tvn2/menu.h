@@ -252,6 +252,100 @@ inline constexpr std::uint32_t user_record_index = 0x800A4AB0u;
 inline constexpr std::uint32_t outcome_option_byte = 0x800A44DAu;
 inline constexpr std::uint32_t port_words = 0x800A24B0u; // 4 s32
 
+// --- Screen logic, buttons, back step, picks, prompts and music ---------------------------------
+inline constexpr std::uint32_t return_screen_half = 0x8003ED36u; // u16
+inline constexpr std::uint32_t attract_counter = 0x8003ED40u;    // u8
+inline constexpr std::uint32_t setup_side_word = 0x8003ED44u;    // s32
+inline constexpr std::uint32_t state_frames = 0x8009B0C8u;       // s32, frames in the shell state
+inline constexpr std::uint32_t state_arg_a = 0x8009D5D0u;        // s32
+inline constexpr std::uint32_t state_arg_b = 0x800A3FCCu;        // s32
+inline constexpr std::uint32_t state_sub = 0x800A4020u;          // s32
+inline constexpr std::uint32_t pad_held = 0x80119284u;           // u16 FrontEndPadCopy +4
+inline constexpr std::uint32_t pad_pressed = 0x80119286u;        // u16 +6, newly pressed
+inline constexpr std::uint32_t pad_repeat = 0x80119288u;         // u16 +8, pressed or repeated
+inline constexpr std::uint32_t controlling_port = 0x801181C0u;   // s32 ControllingPortWord
+inline constexpr std::uint32_t sound_request = 0x80179118u;      // s32 MenuSoundRequest, -1 none
+inline constexpr std::uint32_t hook_flag = 0x80178FB0u;          // u16 ScreenHookFlag
+inline constexpr std::uint32_t post_match_flag = 0x80176638u;    // s32
+inline constexpr std::uint32_t flash_alpha = 0x801041B4u;        // s32 ScreenFlashAlpha
+inline constexpr std::uint32_t layout_code = 0x80118AA0u;        // s32 SceneLayoutCode
+inline constexpr std::uint32_t reported_node = 0x80119178u;      // s32
+inline constexpr std::uint32_t slot_participants = 0x80119118u;  // 4 s32, -1 empty
+inline constexpr std::uint32_t slot_appearances = 0x801192A0u;   // 4 s32
+inline constexpr std::uint32_t edited_slot = 0x801181B8u;        // s32, display slot being edited
+inline constexpr std::uint32_t copied_value = 0x801181C8u;       // s16 the B handler copies into a node
+inline constexpr std::uint32_t glyph_slots = 0x801181C4u;        // s16 array by node value
+inline constexpr std::uint32_t edit_index = 0x800B62E8u;         // s32 entry the next pick goes to
+inline constexpr std::uint32_t edit_group = 0x8017911Cu;         // s32 group key of the edit index
+inline constexpr std::uint32_t picks_needed = 0x800A4164u;       // s16
+inline constexpr std::uint32_t second_side = 0x800A4172u;        // s16
+inline constexpr std::uint32_t scroll_half = 0x800A4178u;        // s16
+inline constexpr std::uint32_t slot_under_cursor = 0x800A416Au;  // s16, -1 none
+inline constexpr std::uint32_t scroll_speeds = 0x800A417Cu;      // two s16 read as one word
+inline constexpr std::uint32_t member_record = 0x800A4180u;      // address of a 56-byte name record
+inline constexpr std::uint32_t name_record_bytes = 56u;
+inline constexpr std::uint32_t rest_frames = 0x8017646Cu;    // s32
+inline constexpr std::uint32_t screen13_count = 0x800A35ACu; // s32
+inline constexpr std::uint32_t screen13_extra = 0x801764DCu; // s32
+inline constexpr std::uint32_t side_byte = 0x800A41C3u;      // u8
+inline constexpr std::uint32_t user_records = 0x8009FDD0u;   // 148-byte records
+inline constexpr std::uint32_t user_record_bytes = 148u;
+inline constexpr std::uint32_t user_record_copy = 0x80176588u;
+inline constexpr std::uint32_t screen14_block = 0x80118CCCu;     // heap block word
+inline constexpr std::uint32_t screen14_option = 0x80176634u;    // s32
+inline constexpr std::uint32_t option_sound = 0x800A4056u;       // u8
+inline constexpr std::uint32_t option_cursor = 0x800A4059u;      // u8, screen 2's cursor
+inline constexpr std::uint32_t screen30_half = 0x800B5D32u;      // s16
+inline constexpr std::uint32_t setup_step_word = 0x8009D5F0u;    // s32
+inline constexpr std::uint32_t setup_code_word = 0x8009D60Cu;    // s32
+inline constexpr std::uint32_t list_flags = 0x80179064u;         // u16 of screens 8 and 12
+inline constexpr std::uint32_t screen8_word = 0x801764B8u;       // s32
+inline constexpr std::uint32_t page_half = 0x801784BCu;          // s16
+inline constexpr std::uint32_t screen18_half = 0x80177C3Au;      // u16
+inline constexpr std::uint32_t screen18_node_ptr = 0x80177C44u;  // word, a UiNode
+inline constexpr std::uint32_t member_list_half = 0x80177D74u;   // u16
+inline constexpr std::uint32_t screen7_record_ptr = 0x80177014u; // word
+inline constexpr std::uint32_t screen23_word = 0x80176570u;      // s32
+inline constexpr std::uint32_t selection_record = 0x800A4A80u;   // 20 bytes
+inline constexpr std::uint32_t selection_index = 0x800A1B90u;    // s8
+inline constexpr std::uint32_t selection_store = 0x800B5D3Fu;    // 58-byte records
+inline constexpr std::uint32_t music_number = 0x80176470u;       // s32, -1 none
+inline constexpr std::uint32_t music_slot_selector = 0x80178FB4u;
+inline constexpr std::uint32_t participant_records = 0x8009FCF8u; // 28-byte records
+inline constexpr std::uint32_t participant_words = 0x800A072Cu;   // s32 by slot + 1
+inline constexpr std::uint32_t pair_codes = 0x800B5CC0u;          // u16
+inline constexpr std::uint32_t prompt_messages = 0x8016F6F6u;     // 10-byte records, u16 index
+inline constexpr std::uint32_t prompt_records = 0x8016F5B0u;      // 8-byte records, u16 message id
+inline constexpr std::uint32_t prompt_index_bytes = 0x8016F9F9u;  // s8 every 10 bytes by node byte
+inline constexpr std::uint32_t prompt_empty_text = 0x8016ACA8u;
+inline constexpr std::uint32_t prompt_icon_counts = 0x80119114u; // two u8
+inline constexpr std::uint32_t prompt_hidden_half = 0x80178732u; // u16
+inline constexpr std::uint32_t list_table_word = 0x80118E00u;
+inline constexpr std::uint32_t list_values_word = 0x801192B4u;
+inline constexpr std::uint32_t slot_value_table = 0x80105FC8u; // u8 by node value
+inline constexpr std::uint32_t slot_state_table = 0x80105F78u; // 6-byte records, s16 state
+inline constexpr std::uint32_t sound_id_table = 0x80105FD8u;   // 4-byte records, s16 at +2
+inline constexpr std::uint32_t results_code_byte = 0x8009C1D2u;
+inline constexpr std::uint32_t results_member = 0x8009C1C8u; // u16
+inline constexpr std::uint32_t results_table = 0x80105A80u;  // words by code byte
+inline constexpr std::uint32_t results_bytes = 0x8009C39Cu;  // u8 +0 +1 +2, +5 the high code byte
+inline constexpr std::int32_t no_sound = -1;
+inline constexpr std::int32_t back_code = 512;
+namespace sound {
+inline constexpr std::uint32_t cursor = 0x401u;
+inline constexpr std::uint32_t confirm = 0x402u;
+inline constexpr std::uint32_t back = 0x403u;
+inline constexpr std::uint32_t value = 0x404u;
+inline constexpr std::uint32_t member_step = 0x414u;
+inline constexpr std::uint32_t start = 0x418u;
+} // namespace sound
+namespace button {
+inline constexpr std::uint16_t a = 0x8000u, b = 0x4000u, z = 0x2000u, start = 0x1000u;
+inline constexpr std::uint16_t d_up = 0x0800u, d_down = 0x0400u, d_left = 0x0200u, d_right = 0x0100u;
+inline constexpr std::uint16_t l = 0x0020u, r = 0x0010u;
+inline constexpr std::uint16_t c_up = 0x0008u, c_down = 0x0004u, c_left = 0x0002u, c_right = 0x0001u;
+} // namespace button
+
 // --- Routines of other work, reached through the function lookup --------------------------------
 namespace later {
 // Section 2, still being built: save areas, camera path, list tables.
@@ -261,7 +355,6 @@ inline constexpr std::uint32_t camera_path_move = 0x800F3594u;
 inline constexpr std::uint32_t pair_text = 0x800FDF20u;
 // Later menu work of section 4.
 inline constexpr std::uint32_t menu_start = 0x8011CFFCu;
-inline constexpr std::uint32_t screen_logic = 0x80124810u;
 inline constexpr std::uint32_t joined_glyphs = 0x801265B0u;
 inline constexpr std::uint32_t layer_scene = 0x80128230u;
 inline constexpr std::uint32_t fade_layer = 0x8012AB68u;
@@ -274,6 +367,111 @@ inline constexpr std::uint32_t record_has_room = 0x8014D0E0u;
 inline constexpr std::uint32_t name_screen_cursor = 0x8014D1E4u;
 inline constexpr std::uint32_t count_byte = 0x8015BF60u;
 } // namespace later
+
+// Routines of the menu's screen and command steps, of section 2 and of the next menu work that the
+// screen logic, the button handlers, the back step, the picks, the prompts and the music reach
+// through the function lookup. Named by the screen or command they serve.
+namespace step {
+// Section 2: list tables, work blocks, slot display and part values.
+inline constexpr std::uint32_t shell_states = 0x80102D14u; // screen-state dispatcher
+inline constexpr std::uint32_t state_music = 0x80102C7Cu;  // music by screen state
+inline constexpr std::uint32_t part_value = 0x800F7A14u;   // (character, part, record): value, -1
+inline constexpr std::uint32_t open_blocks = 0x800FAFC0u;  // allocate the save-derived blocks
+inline constexpr std::uint32_t close_blocks = 0x800FB030u; // free them
+inline constexpr std::uint32_t slot_half = 0x800FD208u;    // (slot, value): halfword +750
+inline constexpr std::uint32_t list_value = 0x800FF8BCu;   // (group, entry)
+inline constexpr std::uint32_t list_entry = 0x800FF9F8u;   // (g): list entry of g
+inline constexpr std::uint32_t list_icons = 0x800FFF78u;   // (g): icon bits of g
+// The next menu work of section 4.
+inline constexpr std::uint32_t list_scroll = 0x8011BDB8u;  // member list scroll step
+inline constexpr std::uint32_t list_arrow = 0x8011BE8Cu;   // (-1 or +1): result code
+inline constexpr std::uint32_t page_refresh = 0x8011BC24u; // (flag)
+inline constexpr std::uint32_t member_fill = 0x8011C028u;  // (byte): 0 when done
+inline constexpr std::uint32_t screen8_list = 0x8011C1BCu;
+inline constexpr std::uint32_t commands = 0x80120A84u;   // (record, code, node): next code
+inline constexpr std::uint32_t post_match = 0x801238E8u; // s1 = -1 passed on as a2
+inline constexpr std::uint32_t screen18_check = 0x8012B1D8u;
+// Node and screen set-up, input and command steps.
+inline constexpr std::uint32_t highlight = 0x80142BF0u; // (node, 6, 0x90, 0x60)
+inline constexpr std::uint32_t enter_1 = 0x80142C3Cu;
+inline constexpr std::uint32_t enter_4 = 0x80142D48u;
+inline constexpr std::uint32_t input_3_18 = 0x80143158u;
+inline constexpr std::uint32_t mode_data = 0x80143748u; // (0 or 1): screen id
+inline constexpr std::uint32_t input_6 = 0x80143924u;
+inline constexpr std::uint32_t input_7 = 0x80143EB4u;
+inline constexpr std::uint32_t command_450 = 0x80145034u;
+inline constexpr std::uint32_t series_next = 0x80145CF8u; // screen id, negative none
+inline constexpr std::uint32_t input_8 = 0x80147FD8u;
+inline constexpr std::uint32_t setup_lists = 0x80148498u;
+inline constexpr std::uint32_t leave_14 = 0x80148DC0u;
+inline constexpr std::uint32_t enter_14 = 0x80148E60u;
+inline constexpr std::uint32_t input_15 = 0x801492E0u;
+inline constexpr std::uint32_t place_nodes = 0x801494CCu; // (14, 15 or 25)
+inline constexpr std::uint32_t list_check = 0x801496ECu;  // (node): non-zero handled
+inline constexpr std::uint32_t selection_store = 0x8014982Cu;
+inline constexpr std::uint32_t enter_17 = 0x80149C04u;
+inline constexpr std::uint32_t input_17 = 0x8014A234u;
+inline constexpr std::uint32_t start_17 = 0x8014A348u;
+inline constexpr std::uint32_t enter_16 = 0x8014A4D8u;
+inline constexpr std::uint32_t input_16 = 0x8014A55Cu;
+inline constexpr std::uint32_t input_18 = 0x8014AE10u;
+inline constexpr std::uint32_t fill_18 = 0x8014AFBCu;      // (0 or 1)
+inline constexpr std::uint32_t setup_refill = 0x8014B3C0u; // (0 or 1)
+inline constexpr std::uint32_t attract = 0x8014C4A0u;      // (byte): next byte
+inline constexpr std::uint32_t slot_fill = 0x8014C81Cu;    // (0 or 1)
+inline constexpr std::uint32_t late_33 = 0x8014CD98u;
+inline constexpr std::uint32_t member_screen = 0x8014D5E8u; // (19 or 20)
+inline constexpr std::uint32_t start_members = 0x8014D830u;
+inline constexpr std::uint32_t member_step = 0x8014DC70u;
+inline constexpr std::uint32_t start_other = 0x8014DE8Cu;
+inline constexpr std::uint32_t list_commands = 0x801504B4u;
+inline constexpr std::uint32_t input_12 = 0x8015137Cu;
+inline constexpr std::uint32_t enter_12 = 0x80151B10u;
+inline constexpr std::uint32_t series_screen = 0x80151DCCu;
+inline constexpr std::uint32_t resume_45 = 0x80159678u;
+inline constexpr std::uint32_t list_screens = 0x80159874u;
+inline constexpr std::uint32_t list_10_state = 0x8015ACE0u;
+inline constexpr std::uint32_t list_10 = 0x8015AD70u;
+inline constexpr std::uint32_t mode_10 = 0x8015B7E8u;
+inline constexpr std::uint32_t enter_11 = 0x8015BC60u;
+inline constexpr std::uint32_t input_11 = 0x8015BCFCu;
+inline constexpr std::uint32_t music_flags = 0x8015BF90u; // (word): flags byte
+inline constexpr std::uint32_t input_23 = 0x8015D8C4u;
+inline constexpr std::uint32_t input_21 = 0x8015F380u;
+inline constexpr std::uint32_t member_state = 0x8015F544u; // negative, zero or positive
+inline constexpr std::uint32_t turn_member = 0x8015F9CCu;  // (-1, 0 or 1)
+inline constexpr std::uint32_t next_pick = 0x8015FB70u;    // (previous index): screen id
+inline constexpr std::uint32_t leave_24 = 0x8015FE50u;
+inline constexpr std::uint32_t member_pick = 0x8015FEE0u;
+inline constexpr std::uint32_t sound_check = 0x80160844u; // (0 or 1)
+inline constexpr std::uint32_t leave_25 = 0x801608E4u;
+inline constexpr std::uint32_t input_25 = 0x80160A48u;
+inline constexpr std::uint32_t sub_screen = 0x80160C94u; // (code): result code
+inline constexpr std::uint32_t late_26 = 0x80161264u;
+inline constexpr std::uint32_t enter_24 = 0x80161464u;
+inline constexpr std::uint32_t b_26 = 0x80161564u;
+inline constexpr std::uint32_t enter_26 = 0x8016179Cu;
+inline constexpr std::uint32_t command_429 = 0x80161B88u;
+inline constexpr std::uint32_t prompt_answer = 0x80162124u;
+inline constexpr std::uint32_t command_42c = 0x801624E8u;
+inline constexpr std::uint32_t stay_42d = 0x80162A24u;
+inline constexpr std::uint32_t input_26 = 0x80162BD0u;
+inline constexpr std::uint32_t command_42e = 0x8016309Cu;
+inline constexpr std::uint32_t enter_27 = 0x801634F4u;
+inline constexpr std::uint32_t command_430 = 0x80163870u;
+inline constexpr std::uint32_t input_27 = 0x80164288u;
+inline constexpr std::uint32_t state_79 = 0x801645B8u;
+inline constexpr std::uint32_t enter_28 = 0x80164914u;
+inline constexpr std::uint32_t input_28 = 0x80164A14u;
+inline constexpr std::uint32_t command_436 = 0x80164CCCu;
+inline constexpr std::uint32_t enter_29 = 0x80165838u;
+inline constexpr std::uint32_t command_43b = 0x80165920u;
+inline constexpr std::uint32_t input_29 = 0x80165C58u;
+inline constexpr std::uint32_t presentation = 0x80165F30u;  // (ScreenInfoTable byte +5)
+inline constexpr std::uint32_t update_values = 0x80166C34u; // (selector, node)
+inline constexpr std::uint32_t row_action = 0x8016777Cu;    // (node, row, code)
+inline constexpr std::uint32_t mirror_node = 0x801671FCu;   // (node, 0 = nothing)
+} // namespace step
 
 // --- Vertex pool and drawing --------------------------------------------------------------------
 inline constexpr std::uint32_t vertex_bytes = 16u;
