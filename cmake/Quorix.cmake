@@ -30,6 +30,13 @@ function(quorix_add_test name)
         return()
     endif()
     add_executable(${name} ${T_SOURCES})
+    if(NOT QUORIX_SANITIZER AND NOT MSVC)
+        # Test sources are most of the build's compile time, and most of that goes to debug
+        # information and optimisation of assertion code: compile them at -O1 without debug
+        # information. The libraries under test keep the build type's flags; crash reports name
+        # functions from the symbol table, which this keeps.
+        target_compile_options(${name} PRIVATE -O1 -g0)
+    endif()
     target_link_libraries(${name} PRIVATE ${T_LIBS} quorix_testing GTest::gmock GTest::gtest_main)
     add_test(NAME ${name} COMMAND ${name})
     if(NOT T_TIMEOUT)
