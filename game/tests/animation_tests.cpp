@@ -168,12 +168,13 @@ void mark_contacts(std::uint8_t* rdram) {
         sw(rdram, rope_contacts + 4 * c, contact_mark);
     }
 }
-std::vector<Contact> written_contacts(std::uint8_t* rdram) {
+std::vector<Contact> written_contacts(const std::uint8_t* rdram) {
     std::vector<Contact> out;
     for (std::uint32_t c = 0; c < 12; ++c) {
         const std::uint32_t a = rope_contacts + 4 * c;
         if (lw(rdram, a) != contact_mark) {
-            out.push_back({static_cast<std::int32_t>(c / 3), static_cast<std::int32_t>(c % 3), lh(rdram, a), lh(rdram, a + 2)});
+            out.push_back(
+                {static_cast<std::int32_t>(c / 3), static_cast<std::int32_t>(c % 3), lh(rdram, a), lh(rdram, a + 2)});
         }
     }
     return out;
