@@ -10,8 +10,6 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
 
-#include "quorix/sections.h"
-
 #include <cstdint>
 
 using namespace tvn2;
@@ -35,11 +33,6 @@ std::int8_t s8_at(const std::uint8_t* rdram, std::uint32_t addr) {
 std::uint32_t side_of(float x, float z) {
     const std::uint32_t t = x < -z ? 1u : 0u;
     return z <= x ? t + 1u : 3u * t;
-}
-
-void call_lookup(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t vram, std::uint32_t a0 = 0, std::uint32_t a1 = 0,
-                 std::uint32_t a2 = 0, std::uint32_t a3 = 0) {
-    call(rdram, ctx, get_function(vram), a0, a1, a2, a3);
 }
 
 } // namespace
@@ -169,8 +162,8 @@ void func_800138FC(std::uint8_t* rdram, GuestContext* ctx) {
             if (kind == 6 && static_cast<double>(z) >= 230.0) {
                 kind = 12;
             }
-            call_lookup(rdram, ctx, effect_spawn_vram, static_cast<std::uint32_t>(kind),
-                        static_cast<std::uint32_t>(side & 3), bits_of(p));
+            call(rdram, ctx, func_8001F6AC, static_cast<std::uint32_t>(kind), static_cast<std::uint32_t>(side & 3),
+                 bits_of(p));
         } else if (c < 240) {
             const std::uint32_t u = c - 220;
             if (u == 0 || u == 10) {
@@ -189,7 +182,7 @@ void func_800138FC(std::uint8_t* rdram, GuestContext* ctx) {
             const std::uint32_t q =
                 side_of(lwf(rdram, rb + bone::world_centre + 0), lwf(rdram, rb + bone::world_centre + 8));
             const std::uint32_t l = 2 - (m % 3);
-            call_lookup(rdram, ctx, placement_write_vram, slot, e, q, l);
+            call(rdram, ctx, func_8001F4FC, slot, e, q, l);
             call(rdram, ctx, func_80013F20, slot, e);
             sb(rdram, effect_levels + 8 * slot + e, static_cast<std::uint8_t>(l));
             sb(rdram, effect_sides + 8 * slot + e, static_cast<std::uint8_t>(q));
@@ -209,8 +202,8 @@ void func_80013F20(std::uint8_t* rdram, GuestContext* ctx) {
     if (level < 0) {
         return;
     }
-    call_lookup(rdram, ctx, placement_write_vram, slot, 0, lbu(rdram, effect_sides + 8 * slot + e),
-                static_cast<std::uint32_t>(static_cast<std::int32_t>(level)));
+    call(rdram, ctx, func_8001F4FC, slot, 0, lbu(rdram, effect_sides + 8 * slot + e),
+         static_cast<std::uint32_t>(static_cast<std::int32_t>(level)));
     sb(rdram, level_at, 0xFF);
 }
 

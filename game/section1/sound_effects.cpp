@@ -13,8 +13,6 @@
 #include "tvn2/guest_float.h"
 #include "tvn2/sdk_math.h"
 
-#include "quorix/sections.h"
-
 #include <algorithm>
 #include <cstdint>
 
@@ -166,7 +164,7 @@ void func_8001606C(std::uint8_t* rdram, GuestContext* ctx) {
         const bool inner = height >= ldf(rdram, d_height) || (std::abs(x) < half && std::abs(z) < half);
         if (inner) {
             if (r >= 24 && r <= 29) {
-                call(rdram, ctx, get_function(arena_oscillation), r - 24);
+                call(rdram, ctx, func_8001D280, r - 24);
             }
         } else if (r == 6 || r == 13) {
             r = 0;

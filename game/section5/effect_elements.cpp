@@ -52,8 +52,7 @@ void release(std::uint8_t* rdram, std::uint32_t e) {
 
 void hand_to_service(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t i) {
     const std::uint32_t e = element(i);
-    call(rdram, ctx, get_function(routine::element_service), i, sext16(lh(rdram, e + 0x0A)),
-         sext16(lh(rdram, e + 0x06)), e + ef::block);
+    call(rdram, ctx, func_80021D94, i, sext16(lh(rdram, e + 0x0A)), sext16(lh(rdram, e + 0x06)), e + ef::block);
 }
 
 std::uint32_t draw(std::uint8_t* rdram, GuestContext* ctx) {
@@ -191,8 +190,8 @@ void func_801509CC(std::uint8_t* rdram, GuestContext* ctx) {
     sb(rdram, s + sf::carrying, static_cast<std::uint8_t>(carrying & ~(carries | small_kind)));
     const std::uint32_t e = element(i);
     sw(rdram, e + ef::holder, 0xFFFFFFFFu);
-    call(rdram, ctx, get_function(routine::element_service), sext16(static_cast<std::int16_t>(i)), 0xFFFFFFFFu,
-         sext16(lh(rdram, e + 0x06)), e + ef::block);
+    call(rdram, ctx, func_80021D94, sext16(static_cast<std::int16_t>(i)), 0xFFFFFFFFu, sext16(lh(rdram, e + 0x06)),
+         e + ef::block);
     const bool high = (lhu(rdram, s + sf::state_flags) & 0x48u) != 0;
     sh(rdram, e + ef::motion, static_cast<std::uint16_t>(lhu(rdram, e + ef::motion) | (high ? 0x09u : 0x01u)));
     std::uint32_t r = draw(rdram, ctx);
@@ -345,8 +344,7 @@ void func_80151308(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     StackFrame frame(ctx, 0x18);
-    call(rdram, ctx, get_function(routine::image_entry), sext16(lh(rdram, t + sf::slot_number)),
-         sext16(lh(rdram, s + element_index + 2)));
+    call(rdram, ctx, func_80014658, sext16(lh(rdram, t + sf::slot_number)), sext16(lh(rdram, s + element_index + 2)));
 }
 
 // Handler of the action that fetches an object from the ring side (phases 0-3).

@@ -1,5 +1,6 @@
 // Animation events by code range, slot effects on the placement table, body measurements and the
 // slot's scale and shape; and the participant shape and nibble look-ups.
+#include "tvn2/arena.h"
 #include "tvn2/engine.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_float.h"
@@ -34,12 +35,15 @@ protected:
     void SetUp() override {
         GuestMemoryTest::SetUp();
         fakes().reset();
-        // The sound glue is real; its lookups are the seams: an arena event code calls the arena
-        // oscillation, a slot sound asks the participant's code record.
-        fakes().install<sfx::arena_oscillation>();
+        // The sound glue, the arena kick, the rope reactions and contacts are real; the seam left
+        // is the participant's code record that a slot sound asks for.
         fakes().install<sfx::code_record_routine>();
-        fakes().install<placement_write_vram>();
-        fakes().install<effect_spawn_vram>();
+        for (std::uint32_t side = 0; side < 4; ++side) {
+            write_u8(rope_table::side_groups + side, static_cast<std::uint8_t>(side)); // group = side
+        }
+        for (std::uint32_t pair = 0; pair < 3; ++pair) {
+            write_f32(kick_table + 4 * pair, 10.0f + static_cast<float>(pair)); // kicks 2p, 2p+1
+        }
         write_u32(animation_info_pointer, info_block);
         write_u16(animation_stream(slot) + anim_stream::id, static_cast<std::uint16_t>(id));
         write_u16(event_sound_switch, 1);
@@ -62,30 +66,60 @@ protected:
         write_f32(bone_state(slot, 1) + bone::world_centre, x);
         write_f32(bone_state(slot, 1) + bone::world_centre + 8, z);
     }
-    std::vector<std::uint8_t> shapes_seen;
+    // The amplitude the last arena kick set (10 + kick / 2).
+    float kick() const { return read_f32(oscillation_amplitude); }
+    // The rope groups with a strand in reaction `kind`, one bit per group.
+    std::uint32_t reacting(std::int16_t kind) const {
+        std::uint32_t groups = 0;
+        for (std::uint32_t g = 0; g < 4; ++g) {
+            for (std::uint32_t st = 0; st < rope_strand_count; ++st) {
+                if (static_cast<std::int16_t>(read_u16(rope_strand(g, st) + strand::state)) == kind) {
+                    groups |= 1u << g;
+                }
+            }
+        }
+        return groups;
+    }
+    void settle_ropes() {
+        for (std::uint32_t g = 0; g < 4; ++g) {
+            for (std::uint32_t st = 0; st < rope_strand_count; ++st) {
+                write_u16(rope_strand(g, st) + strand::state, 0);
+            }
+        }
+    }
+    // The rope contact of (side, strand): slot and effect flags.
+    std::pair<std::int16_t, std::int16_t> contact(std::uint32_t side, std::uint32_t st) const {
+        return {static_cast<std::int16_t>(read_u16(rope_contact(side, st))),
+                static_cast<std::int16_t>(read_u16(rope_contact(side, st) + 2))};
+    }
+    void mark_contacts() {
+        for (std::uint32_t side = 0; side < 4; ++side) {
+            for (std::uint32_t st = 0; st < rope_strand_count; ++st) {
+                write_u16(rope_contact(side, st), 0x77);
+                write_u16(rope_contact(side, st) + 2, 0x77);
+            }
+        }
+    }
+    static constexpr std::pair<std::int16_t, std::int16_t> unwritten{0x77, 0x77};
     std::int8_t level(std::uint32_t e) const { return static_cast<std::int8_t>(read_u8(effect_levels + 8 * slot + e)); }
 };
 
-// Sound events reach the positional sound with the code + 256; codes 24..29 of an arena kick show
-// there as calls of the arena oscillation with code - 24.
+// Sound events reach the positional sound with the code + 256; codes 24..29 kick the arena with
+// code - 24, so the kick left in the oscillation shows which code fired last.
 TEST_F(AnimationEvents, EventsOfOneFrameFireInTableOrder) {
     events({{4, 25}, {3, 26}, {4, 172}, {4, 0}, {4, 27}, {0, 28}});
     write_u8(shape_bytes + slot, 9);
-    fakes().on_call(sfx::arena_oscillation, [this](std::uint8_t*, GuestContext*) {
-        shapes_seen.push_back(read_u8(shape_bytes + slot));
-        return 0u;
-    });
     fire(4);
-    EXPECT_EQ(fakes().calls_to(sfx::arena_oscillation),
-              (std::vector{recorded(sfx::arena_oscillation, 1), recorded(sfx::arena_oscillation, 3)}));
-    EXPECT_EQ(shapes_seen, (std::vector<std::uint8_t>{9, 2})); // the shape change came between them
-    fakes().clear_calls();
+    EXPECT_EQ(kick(), 11.0f); // code 25 (kick 1) and then code 27 (kick 3); code 26 is of frame 3
+    EXPECT_EQ(read_u8(shape_bytes + slot), 2);
+    write_f32(oscillation_amplitude, 0.0f);
     fire(0); // a frame byte of 0 matches only frame 0, which the pose never fires
-    EXPECT_EQ(fakes().calls_to(sfx::arena_oscillation), (std::vector{recorded(sfx::arena_oscillation, 4)}));
-    fakes().clear_calls();
+    EXPECT_EQ(kick(), 12.0f); // code 28: kick 4
+    write_f32(oscillation_amplitude, 0.0f);
     write_u16(event_sound_switch, 0);
+    write_u8(shape_bytes + slot, 9);
     fire(4);
-    EXPECT_TRUE(fakes().calls_to(sfx::arena_oscillation).empty());
+    EXPECT_EQ(kick(), 0.0f);
     EXPECT_EQ(read_u8(shape_bytes + slot), 2);
 }
 
@@ -111,36 +145,37 @@ TEST_F(AnimationEvents, EffectSpawnSideIsAlwaysZeroToThree) {
     write_f32(bone_state(slot, 0) + bone::translation + 4, 1.0f);
     events({{2, 200}});
     body_at(5.0f, -7.0f);
+    // Kind 9 shakes the ropes of its side and of the side before it.
     struct Case {
         float facing;
         std::uint32_t side;
-        float position;
     } cases[] = {
-        {5.5f, 2, 5.0f},   // sector -5: side -2 is 2, even: x
-        {6.0f, 1, -7.0f},  // sector -6: side -3 is 1, odd: z
-        {-1.0f, 0, 5.0f},  // sector 1: side 4 is 0
-        {-0.5f, 3, -7.0f}, // sector 0: side 3
+        {5.5f, 2},  // sector -5: side -2 is 2
+        {6.0f, 1},  // sector -6: side -3 is 1
+        {-1.0f, 0}, // sector 1: side 4 is 0
+        {-0.5f, 3}, // sector 0: side 3
     };
     for (const Case& c : cases) {
-        fakes().clear_calls();
+        settle_ropes();
         write_f32(bone_state(slot, 0) + bone::facing, c.facing);
         fire(2);
-        EXPECT_EQ(fakes().calls_to(effect_spawn_vram),
-                  (std::vector{recorded(effect_spawn_vram, 9, c.side, bits_of(c.position))}))
-            << c.facing;
+        EXPECT_EQ(reacting(9), (1u << c.side) | (1u << ((c.side - 1) & 3u))) << c.facing;
     }
-    // Kind 4 at (5, -7): q0 = 2. With sector 0 (same parity as q0 after + 2) the side is q0; with
-    // sector -1 it comes from the sign of x for an even q0.
+    // Kind 4 at (5, -7): q0 = 2. With sector 0 (same parity as q0 after + 2) the side is q0 and the
+    // position x; with sector -1 it comes from the sign of x for an even q0, and the position is z
+    // (mirrored on groups 0 and 1).
     events({{2, 201}});
-    const std::pair<float, std::vector<tvn2_testing::RecordedCall>> kind4[] = {
-        {-0.5f, {recorded(effect_spawn_vram, 4, 2, bits_of(5.0f))}},
-        {1.5f, {recorded(effect_spawn_vram, 4, 1, bits_of(-7.0f))}},
-    };
-    for (const auto& [facing, want] : kind4) {
-        write_f32(bone_state(slot, 0) + bone::facing, facing);
-        fakes().clear_calls();
+    const struct {
+        float facing;
+        std::uint32_t side;
+        float x;
+    } kind4[] = {{-0.5f, 2, 5.0f}, {1.5f, 1, 7.0f}};
+    for (const auto& c : kind4) {
+        settle_ropes();
+        write_f32(bone_state(slot, 0) + bone::facing, c.facing);
         fire(2);
-        EXPECT_EQ(fakes().calls_to(effect_spawn_vram), want) << facing;
+        EXPECT_EQ(reacting(4), 1u << c.side) << c.facing;
+        EXPECT_EQ(read_f32(rope_strand(c.side, 1) + strand::x), c.x) << c.facing;
     }
 }
 
@@ -152,12 +187,14 @@ TEST_F(AnimationEvents, HeightAndGroundRulesOfTheSpawnKinds) {
     body_at(0.0f, 250.0f); // q0 = 0 (z > x, x >= -z)
     events({{1, 200}, {1, 201}});
     fire(1); // kind 6 below the limit becomes 12 at z >= 230; kind 10 dropped on the ground
-    EXPECT_EQ(fakes().calls_to(effect_spawn_vram), (std::vector{recorded(effect_spawn_vram, 12, 0, bits_of(0.0f))}));
-    fakes().clear_calls();
+    EXPECT_EQ(reacting(12), 1u);
+    EXPECT_EQ(reacting(6) | reacting(10), 0u);
+    settle_ropes();
     body_at(0.0f, 300.0f);
     write_f32(bone_state(slot, 0) + bone::translation + 4, 2.0f);
-    fire(1); // kind 6 at the limit becomes 0 (nothing); kind 10 above the ground spawns
-    EXPECT_EQ(fakes().calls_to(effect_spawn_vram), (std::vector{recorded(effect_spawn_vram, 10, 0, bits_of(0.0f))}));
+    fire(1); // kind 6 at the limit becomes 0 (nothing); kind 10 above the ground shakes every rope
+    EXPECT_EQ(reacting(10), 0xFu);
+    EXPECT_EQ(reacting(6) | reacting(12), 0u);
 }
 
 TEST_F(AnimationEvents, EffectsArePlacedMovedAndRemoved) {
@@ -166,20 +203,21 @@ TEST_F(AnimationEvents, EffectsArePlacedMovedAndRemoved) {
     write_f32(bone_state(slot, 4) + bone::world_centre, 10.0f); // side 1
     write_f32(bone_state(slot, 4) + bone::world_centre + 8, 0.0f);
     events({{1, 223}}); // m = 2: effect 3, level 2 - 2 = 0
+    mark_contacts();
     fire(1);
-    EXPECT_EQ(fakes().calls_to(placement_write_vram), (std::vector{recorded(placement_write_vram, slot, 3, 1, 0)}));
+    EXPECT_EQ(contact(1, 0), (std::pair<std::int16_t, std::int16_t>(slot, 3)));
     EXPECT_EQ(level(3), 0);
     EXPECT_EQ(read_u8(effect_sides + 8 * slot + 3), 1);
     // Placed again on the same side and level: written first, then emptied by the old removal.
-    fakes().clear_calls();
     fire(1);
-    EXPECT_EQ(fakes().calls_to(placement_write_vram), (std::vector{recorded(placement_write_vram, slot, 3, 1, 0),
-                                                                   recorded(placement_write_vram, slot, 0, 1, 0)}));
+    EXPECT_EQ(contact(1, 0), (std::pair<std::int16_t, std::int16_t>(slot, 0)));
+    EXPECT_EQ(contact(1, 1), unwritten);
     // Code 220 removes effects 1..3; 240+ removes the effect its table names.
-    fakes().clear_calls();
+    mark_contacts();
     events({{1, 220}});
     fire(1);
-    EXPECT_EQ(fakes().calls_to(placement_write_vram), (std::vector{recorded(placement_write_vram, slot, 0, 1, 0)}));
+    EXPECT_EQ(contact(1, 0), (std::pair<std::int16_t, std::int16_t>(slot, 0)));
+    EXPECT_EQ(contact(0, 0), unwritten); // effects 1 and 2 were never placed
     EXPECT_EQ(level(3), -1);
 }
 
@@ -188,18 +226,24 @@ TEST_F(AnimationEvents, RemovingAllAfterPowerOnEmptiesSideZeroLevelZero) {
     write_u8(effect_sides + 8 * slot, 0);
     write_u8(effect_levels + 8 * slot + 6, 2);
     write_u8(effect_sides + 8 * slot + 6, 3);
+    mark_contacts();
     quorix_testing::GuestCall c(rdram);
     c.call(func_80013F90, {slot});
-    EXPECT_EQ(fakes().calls_to(placement_write_vram), (std::vector{recorded(placement_write_vram, slot, 0, 0, 0),
-                                                                   recorded(placement_write_vram, slot, 0, 3, 2)}));
+    EXPECT_EQ(contact(0, 0), (std::pair<std::int16_t, std::int16_t>(slot, 0)));
+    EXPECT_EQ(contact(3, 2), (std::pair<std::int16_t, std::int16_t>(slot, 0)));
+    EXPECT_EQ(contact(0, 1), unwritten);
     for (std::uint32_t e = 0; e < 8; ++e) {
         EXPECT_EQ(level(e), -1);
     }
-    fakes().clear_calls();
+    mark_contacts();
     write_u8(effect_stop_indices + 2, 6);
     events({{1, 242}});
     fire(1);
-    EXPECT_TRUE(fakes().calls_to(placement_write_vram).empty()); // already removed
+    for (std::uint32_t side = 0; side < 4; ++side) { // already removed: no contact written
+        for (std::uint32_t st = 0; st < rope_strand_count; ++st) {
+            EXPECT_EQ(contact(side, st), unwritten) << side << st;
+        }
+    }
 }
 
 class BodySetup : public quorix_testing::GuestMemoryTest {

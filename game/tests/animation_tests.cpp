@@ -1,8 +1,10 @@
 // Animation table, AnimationInfo accessors, the double-buffered animation streams on the
 // runtime's PI path with a synthetic ROM, and the bone-entry decoder.
+#include "tvn2/arena.h"
 #include "tvn2/assets.h"
 #include "tvn2/engine.h"
 #include "tvn2/game_functions.h"
+#include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/main_segment.h"
 
@@ -19,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -56,7 +59,6 @@ protected:
         guestos::reset_external_messages();
         guestos::mark_game_side_thread();
         fakes().reset();
-        fakes().install<placement_write_vram>();
         tvn2_testing::AssetTableBuilder assets;
         for (std::uint32_t n = 1; n < animation_info_asset; ++n) {
             assets.add_stored({});
@@ -158,22 +160,41 @@ TEST_F(AnimationStreams, RecordsArriveInOrderWhileTheNextIsInFlight) {
     EXPECT_EQ(ready_record(), marked_record(0x30));
 }
 
+// The rope contacts written since `mark_contacts`, as (side, strand, slot, flags).
+using Contact = std::array<std::int32_t, 4>;
+constexpr std::uint32_t contact_mark = 0x00770077u;
+void mark_contacts(std::uint8_t* rdram) {
+    for (std::uint32_t c = 0; c < 12; ++c) {
+        sw(rdram, rope_contacts + 4 * c, contact_mark);
+    }
+}
+std::vector<Contact> written_contacts(const std::uint8_t* rdram) {
+    std::vector<Contact> out;
+    for (std::uint32_t c = 0; c < 12; ++c) {
+        const std::uint32_t a = rope_contacts + 4 * c;
+        if (lw(rdram, a) != contact_mark) {
+            out.push_back(
+                {static_cast<std::int32_t>(c / 3), static_cast<std::int32_t>(c % 3), lh(rdram, a), lh(rdram, a + 2)});
+        }
+    }
+    return out;
+}
+
 TEST_F(AnimationStreams, SeekingToAnOddFrameOpensItsRecordAndANewIdRemovesEffects) {
     run(func_800118F4);
     run(func_800124F4, {1, 6800});
-    fakes().clear_calls();
+    mark_contacts(rdram);
     write_u16(stream() + as::frame, 9);
     run(func_800123FC, {1, 6801, 3});
     EXPECT_EQ(ready_record(), marked_record(0x20));
     EXPECT_EQ(static_cast<std::int16_t>(read_u16(stream() + as::frame)), -1);
     EXPECT_EQ(static_cast<std::int16_t>(read_u16(stream() + as::id)), 6801);
     // Effect 0's level byte was never set (0): it is the only one placed, and it is emptied.
-    ASSERT_EQ(fakes().calls_to(placement_write_vram).size(), 1u);
-    EXPECT_EQ(fakes().calls_to(placement_write_vram)[0], tvn2_testing::recorded(placement_write_vram, 1, 0, 0, 0));
-    fakes().clear_calls();
+    EXPECT_EQ(written_contacts(rdram), (std::vector<Contact>{{0, 0, 1, 0}}));
+    mark_contacts(rdram);
     run(func_800123FC, {1, 6801, 4}); // same id: the effects stay
     EXPECT_EQ(ready_record(), marked_record(0x30));
-    EXPECT_TRUE(fakes().calls_to(placement_write_vram).empty());
+    EXPECT_TRUE(written_contacts(rdram).empty());
 }
 
 TEST_F(AnimationStreams, SeekingPastTheEndRequestsNothing) {

@@ -2,10 +2,11 @@
 // and a stand-in at the game thread's entry packs a participant record into the character data,
 // sets model slot 0 up from it (unpacked, expanded, trees built, parts loaded), streams an
 // animation for 20 frames and releases the slot. The node matrices are checked against a pose
-// computed here, the effect spawns of the animation's events are recorded at their seam, and the
+// computed here, the rope reactions the animation's events start are read frame by frame, and the
 // game heap ends as it began.
 #include "support/runtime_boot_fixture.h"
 #include "support/sdk_math_constants.h"
+#include "tvn2/arena.h"
 #include "tvn2/assets.h"
 #include "tvn2/engine.h"
 #include "tvn2/frame_system.h"
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -117,7 +119,24 @@ struct Observed {
     std::uint8_t setup_byte1 = 0;
     std::uint32_t object_image = 0; // display object 5's image block
     std::array<Mat, 20> locals{}, worlds{};
+    std::vector<std::pair<std::uint32_t, std::int16_t>> reactions; // (frame, kind) as the ropes show them
 };
+
+// Appends the rope reaction kinds started since the last call (in group and strand order, each
+// kind once) and settles the strands again.
+void take_reactions(std::uint8_t* rdram, std::uint32_t frame, Observed& o) {
+    std::vector<std::int16_t> seen;
+    for (std::uint32_t g = 0; g < 4; ++g) {
+        for (std::uint32_t s = 0; s < rope_strand_count; ++s) {
+            const std::int16_t kind = lh(rdram, rope_strand(g, s) + strand::state);
+            if (kind != 0 && std::find(seen.begin(), seen.end(), kind) == seen.end()) {
+                seen.push_back(kind);
+                o.reactions.emplace_back(frame, kind);
+            }
+            sh(rdram, rope_strand(g, s) + strand::state, 0);
+        }
+    }
+}
 
 std::promise<Observed>* scenario_done = nullptr;
 
@@ -152,10 +171,13 @@ void scenario(std::uint8_t* rdram, GuestContext* ctx, Observed& o) {
     o.setup_part_kind = lhu(rdram, participant_setup(0) + 8 * 5);
     o.setup_byte1 = lbu(rdram, participant_setup(0) + setup_entry::byte1);
     o.object_image = lw(rdram, slot_object(0, 5) + 0x20);
+    take_reactions(rdram, 0, o);
+    o.reactions.clear();
     for (std::uint32_t f = 0; f < frames; ++f) {
         set_stack_arg(rdram, ctx, 4, 0);
         set_stack_arg(rdram, ctx, 5, 0);
         call(rdram, ctx, func_80011CFC, 0, static_cast<std::uint32_t>(animation), f, placement);
+        take_reactions(rdram, f, o);
     }
     for (std::uint32_t k = 0; k < 20; ++k) {
         o.locals[k] = guest_matrix(rdram, actor_node(0, k) + sn::local_matrix);
@@ -232,9 +254,9 @@ protected:
         f64(scale_factor_k, 0.0);
         f64(body_measure_unit, 1.0);
         u32(animation_table_pending, 1);
-        // Events: kinds of codes 201..204.
+        // Events: kinds of codes 201..204 (3 moves strand 0 of a side, 2 strands 1 and 2).
         for (const auto& [code, kind] :
-             {std::pair{201u, 3u}, std::pair{202u, 4u}, std::pair{203u, 5u}, std::pair{204u, 7u}}) {
+             {std::pair{201u, 3u}, std::pair{202u, 4u}, std::pair{203u, 5u}, std::pair{204u, 2u}}) {
             u8(event_kinds + (code - 200), static_cast<std::uint8_t>(kind));
         }
         // The slot set-up: tables initialised on first use, the shadow chain 1..19 with shadow
@@ -298,9 +320,6 @@ protected:
         auto done = promise.get_future();
         start_runtime(1);
         quorix::add_loaded_function(game_thread_entry, stand_in_game_thread);
-        auto& fakes = tvn2_testing::FakeRoutines::instance();
-        fakes.install<effect_spawn_vram>();
-        fakes.install<placement_write_vram>();
         write_f32(placement, where[0]);
         write_f32(placement + 4, where[1]);
         write_f32(placement + 8, where[2]);
@@ -341,11 +360,9 @@ TEST_F(ParticipantEndToEnd, ASetUpSlotStreamsTwentyFramesAndIsReleased) {
             expect_near(o.worlds[static_cast<std::size_t>(b)], mul(l, world0), "world", b);
         }
     }
-    std::vector<std::uint32_t> kinds;
-    for (const auto& c : tvn2_testing::FakeRoutines::instance().calls_to(effect_spawn_vram)) {
-        kinds.push_back(c.args[0]);
-    }
-    EXPECT_EQ(kinds, (std::vector<std::uint32_t>{3, 7, 4}));
+    // Frames are posed from 0: frame 1's events fire in the call for frame 1 (kind 3 on strand 0,
+    // kind 2 on strands 1 and 2), frame 4's in the call for frame 4.
+    EXPECT_EQ(o.reactions, (std::vector<std::pair<std::uint32_t, std::int16_t>>{{1, 3}, {1, 2}, {4, 4}}));
     EXPECT_EQ(o.heap_after, o.heap_before);
 }
 

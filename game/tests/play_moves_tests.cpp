@@ -1,6 +1,7 @@
 // A participant's moves in the 3D play overlay: binding, counters, the target switch and the
 // reach probe; the profile unpacking; the exchange resolver and the landing; move placement and
 // contact; the effect elements.
+#include "tvn2/arena.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/play/actions.h"
 #include "tvn2/play/moves.h"
@@ -36,7 +37,6 @@ namespace df = tvn2::play::descriptor_field;
 namespace ef = tvn2::play::element_field;
 
 constexpr std::uint32_t move_result_test = 0x80126050u;
-constexpr std::uint32_t element_service_vram = 0x80021D94u;
 
 class PlayMoves : public ActionHarness {
 protected:
@@ -448,9 +448,11 @@ TEST_F(PlayElements, DroppedElementFallsSettlesAndIsReleased) {
         run(func_80150580);
         ASSERT_EQ(v0(func_801505D8, {slot(0), 2}), 1);
         write_u16(slot(0) + sf::state_flags, raised ? 0x08 : 0);
+        write_u8(element_services + prop::owner, 0); // the prop hangs from slot 0
         run(func_801509CC, {slot(0)});
         EXPECT_EQ(read_u8(slot(0) + sf::carrying), 0u);
         EXPECT_EQ(field(0, ef::holder), -1);
+        EXPECT_EQ(static_cast<std::int8_t>(read_u8(element_services + prop::owner)), -1); // handed over free
         write_u32(element(0) + ef::block + 4, bits(20.0f));
         write_u32(element(0) + ef::rise, bits(0.0f));
         write_u32(element(0) + ef::angle1, 1100);
@@ -479,7 +481,6 @@ TEST_F(PlayElements, DroppedElementFallsSettlesAndIsReleased) {
         EXPECT_EQ(flat, 21) << raised;
         EXPECT_EQ(read_u16(element(0) + ef::motion), 0u);
     }
-    EXPECT_GE(fakes().calls_to(element_service_vram).size(), 2u);
 }
 
 TEST_F(PlayElements, HeldPointClampsThePointCount) {
@@ -635,15 +636,23 @@ TEST_F(PlayElements, FlyingElementSpeedsNeverStayAtTheFloor) {
 TEST_F(PlayElements, FinishedFlyingElementIsReleasedAndHandedOverFree) {
     write_u32(element(3) + ef::kind, 7);
     write_u32(element(3) + ef::shown, 7);
-    write_u8(element_services + 92 * 3, 1);
+    // Prop 3 (the element's service record): finished, of type 2, held by slot 1, at (1, 2, 3).
+    const std::uint32_t prop3 = element_services + 92 * 3;
+    write_u8(prop3 + prop::finished, 1);
+    write_u8(prop3 + prop::type, 2);
+    write_u8(prop3 + prop::owner, 1);
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        write_u32(prop3 + prop::world + 4 * i, bits(1.0f + static_cast<float>(i)));
+    }
     run(func_80150B6C);
     EXPECT_EQ(field(3, ef::kind), -1);
-    const auto calls = fakes().calls_to(element_service_vram);
-    ASSERT_EQ(calls.size(), 4u);
-    EXPECT_EQ(calls[3].args[0], 3u);
-    EXPECT_EQ(calls[3].args[1], 0xFFFFFFFFu);
-    EXPECT_EQ(calls[3].args[2], 0xFFFFFFFFu);
-    EXPECT_EQ(calls[3].args[3], element(3) + ef::block);
+    // Handed over as free and of no type: the prop is removed, and the element's block takes the
+    // place it was left at (x mirrored).
+    EXPECT_EQ(static_cast<std::int8_t>(read_u8(prop3 + prop::type)), -1);
+    EXPECT_EQ(static_cast<std::int8_t>(read_u8(prop3 + prop::owner)), -1);
+    EXPECT_EQ(read_f32(element(3) + ef::block), -1.0f);
+    EXPECT_EQ(read_f32(element(3) + ef::block + 4), 2.0f);
+    EXPECT_EQ(read_f32(element(3) + ef::block + 8), 3.0f);
 }
 
 TEST_F(PlayElements, FetchHandlerPlacesThenShowsTheElement) {

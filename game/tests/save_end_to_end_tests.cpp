@@ -20,11 +20,17 @@ using quorix_testing::write_file;
 class SaveEndToEnd : public SaveTest {
 protected:
     std::filesystem::path save_file() const { return quorix::get_save_file_path(); }
-    // Waits until the save thread has written every change made so far.
+    // Waits until the save thread has written every change made so far, and leaves no write in
+    // flight and no change pending. The write counter alone does not show that: a write that
+    // began before the last change can end after the count was taken, and the change left
+    // pending would later be written over a file the test has edited. Ending the thread writes
+    // what it still holds; it starts again on the file it wrote.
     void settle() {
         const std::uint64_t before = quorix::save_file_writes();
         ASSERT_TRUE(quorix::store_save_bytes(nullptr, 0, 0)); // one more change: the thread writes all
         ASSERT_TRUE(quorix::wait_for_save_file_writes(before + 1, 10s));
+        quorix::finish_save_thread();
+        quorix::start_saving(rdram);
     }
     std::vector<std::filesystem::path> kept_files() const {
         std::vector<std::filesystem::path> out;

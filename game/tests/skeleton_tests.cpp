@@ -1,6 +1,7 @@
 // The skeleton pose update of a model slot on a two-record synthetic animation streamed from a
 // synthetic ROM, checked against a pose computed here from the pose formulas; and the angle
 // limits of the blend toward the next record.
+#include "tvn2/arena.h"
 #include "tvn2/assets.h"
 #include "tvn2/engine.h"
 #include "tvn2/game_functions.h"
@@ -135,8 +136,9 @@ protected:
         guestos::reset_external_messages();
         guestos::mark_game_side_thread();
         fakes().reset();
-        fakes().install<placement_write_vram>();
-        fakes().install<sfx::arena_oscillation>(); // what an arena event code's sound calls
+        // The arena event codes kick the arena: kicks 0-1 set amplitude 10, kicks 2-3 amplitude 11.
+        write_f32(kick_table, 10.0f);
+        write_f32(kick_table + 4, 11.0f);
         tvn2_testing::AssetTableBuilder assets;
         for (std::uint32_t n = 1; n < animation_info_asset; ++n) {
             assets.add_stored({});
@@ -235,14 +237,9 @@ protected:
         return m;
     }
     Vec vec(std::uint32_t a) const { return {read_f32(a), read_f32(a + 4), read_f32(a + 8)}; }
-    // The event sounds fired so far, as the arena kicks their codes 24..29 give (code - 24).
-    std::vector<std::uint32_t> sounds() const {
-        std::vector<std::uint32_t> out;
-        for (const auto& c : fakes().calls_to(sfx::arena_oscillation)) {
-            out.push_back(c.args[0]);
-        }
-        return out;
-    }
+    // The amplitude of the last arena kick an event code gave (0 once cleared: none since).
+    float kick() const { return read_f32(oscillation_amplitude); }
+    void clear_kick() { write_f32(oscillation_amplitude, 0.0f); }
 
     // The reference: decoded values of a record, in float as the decoder gives them.
     struct Pose {
@@ -305,9 +302,10 @@ protected:
 
 TEST_F(SkeletonPose, TwoRecordPoseMatchesTheFormulas) {
     pose(0);
-    EXPECT_EQ(sounds(), (std::vector<std::uint32_t>{2}));
+    EXPECT_EQ(kick(), 11.0f); // code 26: kick 2
+    clear_kick();
     pose(1);
-    EXPECT_EQ(sounds(), (std::vector<std::uint32_t>{2, 1}));
+    EXPECT_EQ(kick(), 10.0f); // code 25: kick 1
 
     // Reference: record 0 decoded and built, then a quarter of the way toward record 1.
     Vec base{0, 0, 0};
@@ -357,10 +355,10 @@ TEST_F(SkeletonPose, TheSameFrameAgainOnlyPlacesTheModel) {
     const auto bones = read_bytes(bone_state(s, 1), 19 * bone_state_size);
     const Mat local7 = guest_matrix(actor_node(s, 7) + sn::local_matrix);
     const std::uint32_t ready = read_u8(animation_stream(s) + as::ready);
-    fakes().clear_calls();
+    clear_kick();
     set_placement(-4.0f, 0.0f, 9.0f, 10.0f);
     pose(1);
-    EXPECT_TRUE(sounds().empty());
+    EXPECT_EQ(kick(), 0.0f);
     EXPECT_EQ(read_u8(animation_stream(s) + as::ready), ready); // nothing advanced or decoded
     EXPECT_EQ(guest_matrix(actor_node(s, 7) + sn::local_matrix), local7);
     expect_near(guest_matrix(actor_node(s, 0) + sn::local_matrix), root(-4.0f, 0.0f, 9.0f, 10.0f), "root", 0);
@@ -388,10 +386,11 @@ TEST_F(SkeletonPose, TheOddLastFrameIsDecodedExactlyAndFramesPastTheEndDecodeNot
     }
     EXPECT_EQ(vec(bone_state(s, 1) + bone::translation), (Vec{14.0f, -20.0f, 22.0f}));
     const auto bones = read_bytes(bone_state(s, 1), bone::largest);
+    clear_kick();
     pose(9);
     EXPECT_EQ(static_cast<std::int16_t>(read_u16(animation_stream(s) + as::frame)), 9);
     EXPECT_EQ(read_bytes(bone_state(s, 1), bone::largest), bones);
-    EXPECT_TRUE(sounds().empty());
+    EXPECT_EQ(kick(), 0.0f);
 }
 
 TEST_F(SkeletonPose, RootMotionKeepsBoneOneInPlaceWhenTheAnimationRestarts) {
