@@ -1,0 +1,257 @@
+// The action handlers of the 3D play overlay run on the real action step through the harness:
+// each handler is registered by its own name at a test id of ActionHandlerTable, every other id
+// runs a recording stand-in, and the tests read phases, animations, marks and follow-on actions.
+#include "tvn2/game_functions.h"
+#include "tvn2/guest_abi.h"
+#include "tvn2/play/actions.h"
+#include "tvn2/play/handlers.h"
+#include "tvn2/play/helper_data.h"
+#include "tvn2/play/moves.h"
+#include "tvn2/play/ring_motion.h"
+#include "tvn2_testing/action_harness.h"
+#include "tvn2_testing/handler_fakes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+using namespace tvn2;
+using namespace tvn2::play;
+using tvn2_testing::ActionHarness;
+using tvn2_testing::Pad;
+namespace sf = tvn2::play::slot_field;
+namespace xf = tvn2::play::context_field;
+
+constexpr std::int16_t test_id = 200;
+constexpr std::uint32_t stand_in_base = 0x81F10000u;
+
+// A follow-on action's first run: which slot, action and phase it was entered at.
+struct Entered {
+    std::int16_t slot, action, phase;
+};
+std::vector<Entered> entered;
+
+// The stand-in handler of every id but the test id: logs each (slot, action) once per entry.
+void stand_in(std::uint8_t* rdram, GuestContext* ctx) {
+    const std::uint32_t a = lw(rdram, static_cast<std::uint32_t>(ctx->r4) + xf::actor);
+    if (lh(rdram, a + sf::action_steps) == 1) {
+        entered.push_back({lh(rdram, a + sf::slot_number), lh(rdram, a + sf::action), lh(rdram, a + sf::phase)});
+    }
+}
+
+class PlayHandlers : public ActionHarness {
+protected:
+    void SetUp() override {
+        ActionHarness::SetUp();
+        fakes().install(tvn2_testing::handler_fake_table());
+        entered.clear();
+        for (std::int32_t id = 0; id < 256; ++id) {
+            set_handler(id, stand_in_base + 4u * static_cast<std::uint32_t>(id), stand_in);
+        }
+        use_slots(2);
+    }
+    // Slot k runs `fn` (registered at the test id, vram from its name) from phase `phase`.
+    void start(std::uint32_t k, std::uint32_t vram, NativeFunction fn, std::int16_t phase = 0,
+               std::int16_t id = test_id) {
+        set_handler(id, vram, fn);
+        set_action(k, id, phase);
+    }
+    std::int16_t s16(std::uint32_t k, std::uint32_t field) const {
+        return static_cast<std::int16_t>(read_u16(slot(k) + field));
+    }
+    std::uint16_t u16(std::uint32_t k, std::uint32_t field) const { return read_u16(slot(k) + field); }
+    void put16(std::uint32_t k, std::uint32_t field, std::int32_t v) {
+        write_u16(slot(k) + field, static_cast<std::uint16_t>(v));
+    }
+    void end_animation(std::uint32_t k) { put16(k, sf::frames_left, 0); }
+    void fill_pool(std::uint16_t value) {
+        for (std::uint32_t i = 0; i < pool_size; ++i) {
+            write_u16(pool_values + 2u * i, value);
+        }
+    }
+    bool entered_action(std::int16_t k, std::int16_t action, std::int16_t phase) const {
+        for (const Entered& e : entered) {
+            if (e.slot == k && e.action == action && e.phase == phase) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+// --- Directed move ---------------------------------------------------------------------------------
+
+TEST_F(PlayHandlers, StickDirection2TakesTheTurnAwayBranch) {
+    start(0, 0x800F45A0u, func_800F45A0);
+    std::vector<std::int16_t> phases;
+    const Pad down{0, 0, 0, -80, true};
+    for (int i = 0; i < 4; ++i) {
+        end_animation(0);
+        update(0, down);
+        phases.push_back(phase_of(0));
+    }
+    EXPECT_EQ(phases, (std::vector<std::int16_t>{7, 8, 2, 3}));
+    EXPECT_EQ(s16(0, move_field::index), 231);
+    end_animation(0);
+    update(0, down);
+    EXPECT_TRUE(entered_action(0, 51, 0)); // the second move lands
+    EXPECT_EQ(u16(0, sf::handler_flags) & 0x80u, 0x80u);
+}
+
+TEST_F(PlayHandlers, CountdownLengthAndFloor) {
+    struct Case {
+        std::uint8_t length;
+        std::int16_t count;
+    };
+    for (const Case c : {Case{100, 95}, Case{180, 15}, Case{200, 15}}) {
+        start(0, 0x800F45A0u, func_800F45A0, 5);
+        put16(0, sf::work_counter, 3);
+        write_u8(slot(0) + sf::animation_record + animation_field::length, c.length);
+        end_animation(0);
+        update(0);
+        EXPECT_EQ(phase_of(0), 6) << int(c.length);
+        EXPECT_EQ(s16(0, sf::work_counter), c.count) << int(c.length);
+    }
+    // The count passes 0 once (MatchFlags bit 0x001 for the countdown slot) and sticks at -30.
+    write_u32(countdown_slot_word, 0);
+    write_u32(match_flags, 0x100);
+    write_u16(match_state_flags, 0x0020);
+    put16(0, sf::work_counter, 2);
+    std::vector<std::uint32_t> flags;
+    for (int i = 0; i < 40; ++i) {
+        update(0);
+        flags.push_back(read_u32(match_flags) & 1u);
+        if (i == 0) {
+            EXPECT_EQ(flags.back(), 0u);
+        }
+        if (i == 1) {
+            EXPECT_EQ(flags.back(), 1u);
+            EXPECT_EQ(read_u16(match_state_flags) & 0x0020u, 0u);
+            write_u32(match_flags, 0x100);
+        }
+    }
+    EXPECT_EQ(s16(0, sf::work_counter), -30);
+    EXPECT_EQ(read_u32(match_flags) & 1u, 0u);
+    EXPECT_EQ(phase_of(0), 6);
+}
+
+// --- Down and counted actions ----------------------------------------------------------------------
+
+TEST_F(PlayHandlers, DownActionRunsPhase1WithItsSetUp) {
+    start(0, 0x800F5C34u, func_800F5C34);
+    put16(0, 0x86, 2);
+    update(0);
+    EXPECT_EQ(phase_of(0), 2);
+    EXPECT_EQ(s16(0, 0x86), 3);
+    EXPECT_EQ(read_u8(slot(0) + sf::posture_copy), 46);
+    EXPECT_EQ(u16(0, sf::state_flags) & 0x201u, 0x201u);
+}
+
+TEST_F(PlayHandlers, CountedActionReachesCount10AndEnds) {
+    start(0, 0x800F51F8u, func_800F51F8, 5);
+    write_u32(match_mode_word, 0x10000);
+    write_u8(slot(0) + 0x6A, 0x08);
+    put16(0, sf::work_counter, 1000);
+    put16(0, sf::glide_counter, 298);
+    update(0);
+    EXPECT_EQ(phase_of(0), 5);
+    update(0);
+    EXPECT_EQ(s16(0, sf::glide_counter), 300);
+    EXPECT_EQ(s16(0, sf::work_counter), -1);
+    EXPECT_EQ(phase_of(0), 6);
+    EXPECT_EQ(s16(0, sf::animation), 7912);
+}
+
+TEST_F(PlayHandlers, CountedActionEndsByPressesOrByTime) {
+    struct Case {
+        std::uint32_t mode;
+        std::uint16_t press;
+        std::uint16_t side;
+        std::int16_t phase, animation;
+    };
+    for (const Case c : {Case{0x10000, 0x8000, 0, 7, 7914}, Case{0x10000, 0x0010, 1, 7, 7915}, Case{0, 0, 0, 6, 7912},
+                         Case{0, 0, 1, 6, 7913}}) {
+        start(0, 0x800F51F8u, func_800F51F8, 5);
+        write_u32(match_mode_word, c.mode);
+        write_u8(slot(0) + 0x6A, 0x08);
+        put16(0, 0x66, 0);
+        put16(0, sf::body_flags, c.side);
+        put16(0, sf::work_counter, 2);
+        put16(0, sf::glide_counter, 0);
+        for (int i = 0; i < 3; ++i) {
+            update(0, Pad{0, c.press});
+        }
+        EXPECT_EQ(phase_of(0), c.phase) << c.mode << " " << c.side;
+        EXPECT_EQ(s16(0, sf::animation), c.animation) << c.mode << " " << c.side;
+        EXPECT_EQ((u16(0, 0x66) & 0x10u) != 0, c.press != 0);
+    }
+}
+
+// --- Recovery --------------------------------------------------------------------------------------
+
+TEST_F(PlayHandlers, EntranceWaitStartsAction1OnTheNextStep) {
+    start(0, 0x800F3E88u, func_800F3E88);
+    for (int i = 0; i < 3; ++i) {
+        update(0);
+    }
+    EXPECT_EQ(phase_of(0), 1);
+    EXPECT_EQ(action_of(0), test_id);
+    write_u16(match_state_flags, 0x0100);
+    update(0);
+    EXPECT_EQ(action_of(0), 1);
+    EXPECT_EQ(steps_of(0), 1);
+    EXPECT_TRUE(entered.empty());
+    update(0);
+    EXPECT_TRUE(entered_action(0, 1, 0));
+}
+
+TEST_F(PlayHandlers, PostureSettleOfPosture3EntersAction54WithoutAnAnimation) {
+    start(0, 0x800F597Cu, func_800F597C);
+    write_u8(slot(0) + sf::animation_record + animation_field::posture, 3);
+    update(0);
+    EXPECT_EQ(action_of(0), 54);
+    EXPECT_EQ(s16(0, sf::animation), -1);
+    EXPECT_TRUE(entered_action(0, 54, 0));
+}
+
+TEST_F(PlayHandlers, HitReactionSearchesTheEscapeChanceTable) {
+    struct Case {
+        std::vector<std::int16_t> table; // limit, chance, ...
+        std::int32_t damage;
+        bool escapes;
+    };
+    // The draw is 250: chances of 300 and more succeed.
+    const Case cases[] = {
+        {{10, 100, 20, 300, 30, 100}, 20, true},  // a limit equal to the damage takes its entry
+        {{10, 100, 20, 300, 30, 100}, 21, false}, // the next entry
+        {{10, 300, 20, 100}, 4, true},            // below the first limit: entry 0
+        {{10, 100, 5, 900, 7, 900}, 50, false},   // limits stop rising: the last rising entry
+        {{10, 100, 20, 900}, 5000, true},         // past every limit: the last entry read
+    };
+    for (const Case& c : cases) {
+        for (std::uint32_t i = 0; i < 64; ++i) {
+            write_u32(escape_chance_table + 4 * i, 0);
+        }
+        for (std::size_t i = 0; i < c.table.size(); ++i) {
+            write_u16(escape_chance_table + 2 * static_cast<std::uint32_t>(i), static_cast<std::uint16_t>(c.table[i]));
+        }
+        fill_pool(250);
+        start(0, 0x800F71E4u, func_800F71E4);
+        set_action(1, 106);
+        put16(0, 0x80, 0);
+        put16(0, sf::action_options, 0);
+        write_u8(slot(0) + 0x7A, 0);
+        put16(0, sf::state_flags, 0x400);
+        write_u32(slot(0) + sf::holder, 1);
+        fakes().script(routine::apply_move, {static_cast<std::uint32_t>(c.damage)});
+        update(0);
+        update(0);
+        EXPECT_EQ((u16(0, sf::action_options) & 1u) != 0, c.escapes) << c.damage;
+        EXPECT_EQ(s16(0, sf::animation), c.escapes ? 7617 : 7603) << c.damage;
+    }
+}
+
+} // namespace
