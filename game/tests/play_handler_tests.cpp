@@ -47,6 +47,7 @@ protected:
     void SetUp() override {
         ActionHarness::SetUp();
         fakes().install(tvn2_testing::handler_fake_table());
+        tvn2_testing::put_ring_motion_constants(rdram);
         entered.clear();
         for (std::int32_t id = 0; id < 256; ++id) {
             set_handler(id, stand_in_base + 4u * static_cast<std::uint32_t>(id), stand_in);
@@ -252,6 +253,214 @@ TEST_F(PlayHandlers, HitReactionSearchesTheEscapeChanceTable) {
         EXPECT_EQ((u16(0, sf::action_options) & 1u) != 0, c.escapes) << c.damage;
         EXPECT_EQ(s16(0, sf::animation), c.escapes ? 7617 : 7603) << c.damage;
     }
+}
+
+// --- Single-participant moves --------------------------------------------------------------------
+
+TEST_F(PlayHandlers, SlowTurnTruncatesItsStep) {
+    struct Case {
+        std::int32_t goal, heading;
+    };
+    for (const Case c : {Case{19, 0}, Case{-19, 0}, Case{40, 42}, Case{-100, -105}}) {
+        start(0, 0x800F878Cu, func_800F878C);
+        put_heading(0, 0);
+        write_u32(slot(0) + 0x288, u(c.goal));
+        for (int i = 0; i < 21; ++i) {
+            update(0);
+        }
+        EXPECT_EQ(static_cast<std::int32_t>(read_u32(slot(0) + sf::heading)), c.heading) << c.goal;
+        EXPECT_TRUE(entered_action(0, 1, 0)) << c.goal;
+        entered.clear();
+    }
+}
+
+TEST_F(PlayHandlers, StrikeProbesOnlyBetweenItsFrameMarks) {
+    struct Case {
+        std::int16_t frame;
+        bool hits;
+    };
+    for (const Case c : {Case{2, false}, Case{3, true}, Case{5, true}, Case{6, false}}) {
+        start(0, 0x800F4F2Cu, func_800F4F2C, 1);
+        set_action(1, 3, 2);
+        write_u32(slot(1) + sf::holder, 0xFFFFFFFFu);
+        put_reference_point(0, 0.0f, 0.0f);
+        put_reference_point(1, 20.0f, 0.0f);
+        put16(0, sf::state_flags, 0x08); // both of height class 1: they can meet
+        put16(1, sf::state_flags, 0x08);
+        write_u8(slot(0) + sf::animation_record + animation_field::mark_start, 3);
+        write_u8(slot(0) + sf::animation_record + animation_field::mark_end, 5);
+        put16(0, sf::frame, c.frame);
+        put16(0, sf::frames_left, 20);
+        update(0);
+        EXPECT_EQ(action_of(1), c.hits ? 30 : 3) << c.frame;
+        EXPECT_EQ(phase_of(0), c.hits ? 2 : 1) << c.frame;
+        EXPECT_EQ(static_cast<std::int32_t>(read_u32(slot(1) + sf::holder)), c.hits ? 0 : -1) << c.frame;
+    }
+}
+
+// --- Paired moves ----------------------------------------------------------------------------------
+
+TEST_F(PlayHandlers, DefenderSeesTheReversalAndBindsBothWithoutLanding) {
+    struct Case {
+        std::uint32_t vram;
+        NativeFunction fn;
+        std::int16_t own, theirs;
+    };
+    for (const Case c : {Case{0x800F6BF4u, func_800F6BF4, 88, 89}, Case{0x800F7030u, func_800F7030, 102, 103}}) {
+        start(0, c.vram, c.fn);
+        set_action(1, 2);
+        write_u8(slot(1) + 0x71, 0x03);
+        end_animation(0);
+        fakes().clear_calls();
+        update(0);
+        EXPECT_EQ(action_of(0), c.own);
+        EXPECT_EQ(action_of(1), c.theirs);
+        EXPECT_TRUE(fakes().calls_to(routine::count_value).empty());
+        EXPECT_FALSE(entered_action(0, 51, 0));
+    }
+}
+
+TEST_F(PlayHandlers, ContactMoveSendsTheDefenderToPhase2InTheSameFrame) {
+    start(0, 0x800F765Cu, func_800F765C);
+    const std::uint32_t d = slot_move(1, 40);
+    write_u32(d + descriptor_field::flags, 0x1000000u);
+    write_u32(slot(1) + move_field::descriptor, d);
+    write_u16(slot(1) + move_field::index, 40);
+    put16(0, sf::frames_left, 9);
+    update(0);
+    EXPECT_EQ(steps_of(0), 2);
+    EXPECT_EQ(phase_of(0), 2);
+    EXPECT_EQ(s16(0, move_field::index), 40);
+    EXPECT_EQ(u16(0, sf::body_flags) & 0x6000u, 0x6000u);
+}
+
+TEST_F(PlayHandlers, MoveChoiceTakesTheHighestBit) {
+    struct Case {
+        std::uint32_t flags;
+        std::int16_t index, table_slot;
+    };
+    for (const Case c : {Case{0x002, 187, 1}, Case{0x052, 197, 1}, Case{0x3FE, 203, 1}, Case{0x000, 180, 0}}) {
+        start(0, 0x800F746Cu, func_800F746C);
+        write_u32(slot(0) + 0x54, c.flags);
+        update(0);
+        EXPECT_EQ(s16(0, move_field::index), c.index) << c.flags;
+        EXPECT_EQ(static_cast<std::int8_t>(read_u8(slot(0) + move_field::table_slot)), c.table_slot) << c.flags;
+        EXPECT_EQ(phase_of(0), 1);
+    }
+}
+
+// --- Button contest --------------------------------------------------------------------------------
+
+class PlayContest : public PlayHandlers {
+protected:
+    // Attacker in slot 0, defender in slot 1, both in phase 2.
+    void SetUp() override {
+        PlayHandlers::SetUp();
+        start(0, 0x800F7B2Cu, func_800F7B2C, 2);
+        start(1, 0x800F7CF4u, func_800F7CF4, 2, test_id + 1);
+        put16(0, sf::work_counter, 5);
+    }
+};
+
+TEST_F(PlayContest, DefenderMatchesOnlyTheAttackersOwnButton) {
+    struct Case {
+        std::uint16_t held;
+        bool reversed;
+    };
+    for (const Case c : {Case{0x8000, true}, Case{0xC000, false}, Case{0x4000, false}}) {
+        SetUp();
+        update(0, Pad{0, 0x8000});
+        EXPECT_EQ(s16(0, move_field::index), 183);
+        update(1, Pad{c.held, 0});
+        if (c.reversed) {
+            EXPECT_EQ(action_of(1), 114) << c.held;
+            EXPECT_EQ(action_of(0), 115);
+            EXPECT_EQ(phase_of(0), 3);
+            EXPECT_EQ(phase_of(1), 3);
+            EXPECT_EQ(s16(1, move_field::index), 182);
+        } else {
+            EXPECT_EQ(action_of(1), test_id + 1) << c.held;
+            EXPECT_EQ(phase_of(1), 3);
+        }
+        TearDown();
+    }
+    SetUp();
+}
+
+TEST_F(PlayContest, ChanceCannotBeReversedButTimeOutIs) {
+    write_u16(slot(0) + sf::action_work, 0x10);
+    update(0);
+    EXPECT_EQ(s16(0, move_field::index), 185);
+    update(1, Pad{0x8000, 0});
+    EXPECT_EQ(action_of(1), test_id + 1);
+    EXPECT_EQ(phase_of(1), 3);
+
+    TearDown();
+    SetUp();
+    put16(0, sf::work_counter, 0);
+    update(1);
+    EXPECT_EQ(phase_of(1), 2); // waits
+    update(0);
+    EXPECT_EQ(u16(0, sf::action_work) & 0x04u, 0x04u);
+    update(1);
+    EXPECT_EQ(action_of(1), 114);
+    EXPECT_EQ(action_of(0), 115);
+    EXPECT_EQ(phase_of(0), 3);
+    EXPECT_EQ(phase_of(1), 3);
+}
+
+// --- Grips -----------------------------------------------------------------------------------------
+
+class PlayGrip : public PlayHandlers {
+protected:
+    std::uint32_t context() {
+        write_u32(action_context + xf::actor, slot(0));
+        write_u32(action_context + xf::opponent_actor, slot(1));
+        write_u32(action_context + xf::third, 2);
+        write_u32(action_context + xf::third_actor, slot(2));
+        return action_context;
+    }
+    float f32(std::uint32_t k, std::uint32_t field) const { return read_f32(slot(k) + field); }
+};
+
+TEST_F(PlayGrip, GripBitsChooseOffsetAndAngle) {
+    struct Case {
+        std::uint32_t flags;
+        float x, z;
+        std::int32_t end_heading;
+    };
+    // The opponent faces 100; a preset offset (7, 9) stays without grip bits, with angle 0.
+    for (const Case c :
+         {Case{0x1000, 50.0f, 80.0f, -1607}, Case{0x9000, -50.0f, 80.0f, 1807}, Case{0x2000, -50.0f, -80.0f, 441},
+          Case{0x5000, 0.0f, 80.0f, -1948}, Case{0x5080, 0.0f, -80.0f, 100}, Case{0x0000, 7.0f, 9.0f, 100}}) {
+        write_u32(slot(0) + 0x50, c.flags);
+        write_f32(slot(0) + 0x28C, 7.0f);
+        write_f32(slot(0) + 0x294, 9.0f);
+        put_heading(1, 100);
+        run(func_8013DBE8, {context()});
+        EXPECT_EQ(f32(0, 0x28C), c.x) << std::hex << c.flags;
+        EXPECT_EQ(f32(0, 0x294), c.z) << std::hex << c.flags;
+        EXPECT_EQ(static_cast<std::int32_t>(read_u32(slot(0) + 0x298)), c.end_heading) << std::hex << c.flags;
+    }
+}
+
+TEST_F(PlayGrip, GlideSnapsOnFrame11) {
+    write_u32(slot(0) + 0x50, 0x4000);
+    put_heading(0, 0);
+    put_heading(1, 1024);
+    put_reference_point(0, 0.0f, 0.0f);
+    put_reference_point(1, 100.0f, 0.0f);
+    put_point(slot(2) + sf::position, 5.0f, 0.0f, 5.0f); // slot 2 is not in use: never moved
+    run(func_8013DBE8, {context()});
+    EXPECT_EQ(static_cast<std::int32_t>(read_u32(slot(0) + 0x288)), (1024 + 2048 - 4096) / 10);
+    for (int i = 1; i <= 10; ++i) {
+        EXPECT_EQ(run(func_8013DDAC, {context()}).v0, 0u) << i;
+    }
+    EXPECT_EQ(run(func_8013DDAC, {context()}).v0, 1u);
+    EXPECT_EQ(static_cast<std::int32_t>(read_u32(slot(0) + sf::heading)),
+              static_cast<std::int32_t>(read_u32(slot(0) + 0x298)));
+    EXPECT_EQ(read_f32(slot(2) + sf::position), 5.0f);
+    EXPECT_EQ(read_f32(slot(2) + sf::position + 8), 5.0f);
 }
 
 } // namespace
