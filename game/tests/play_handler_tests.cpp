@@ -463,4 +463,54 @@ TEST_F(PlayGrip, GlideSnapsOnFrame11) {
     EXPECT_EQ(read_f32(slot(2) + sf::position + 8), 5.0f);
 }
 
+// --- Glides and circling ---------------------------------------------------------------------------
+
+TEST_F(PlayHandlers, GlideInReachesItsPointInSixStepsAndSnapsOnTheSeventh) {
+    struct Case {
+        std::int32_t difference, step;
+    };
+    // Case f: the end point is A's joint point with z = 190 (opponent in quarter 0); the goal
+    // heading is quarter 0's heading turned by 2048.
+    for (const Case c : {Case{5, 0}, Case{-7, -1}, Case{600, 100}}) {
+        start(0, 0x80144A10u, func_80144A10);
+        write_u32(side_heading_table_b, 0);
+        put16(1, sf::ring_quarter, 0);
+        put_reference_point(0, 30.0f, 10.0f);
+        put_point(slot(0) + sf::position, 30.0f, 0.0f, 10.0f);
+        put_heading(0, -2048 - c.difference);
+        end_animation(0);
+        put16(0, sf::frames_left, 50);
+        for (int i = 1; i <= 6; ++i) {
+            update(0);
+            EXPECT_EQ(phase_of(0), 1) << i;
+        }
+        EXPECT_NEAR(read_f32(slot(0) + sf::position + 8), 190.0f, 1e-3f);
+        EXPECT_EQ(static_cast<std::int32_t>(read_u32(slot(0) + 0x288)), c.step);
+        update(0);
+        EXPECT_EQ(phase_of(0), 2);
+        EXPECT_EQ(static_cast<std::int32_t>(read_u32(slot(0) + sf::heading)), -2048);
+    }
+}
+
+TEST_F(PlayHandlers, CirclingLeaderWaitsForPathAndTurn) {
+    start(0, 0x80145110u, func_80145110, 2);
+    write_u32(slot(0) + 0x40, 0x801544B0u);
+    write_u16(0x801544B0u, 7001);
+    write_u32(slot(0) + 0xA0, 1000);
+    put_heading(0, 0);
+    // The path is set up to end where A stands: it arrives at once; the turn takes 18 steps.
+    write_u32(action_context + xf::actor, slot(0));
+    write_u32(action_context + xf::opponent_actor, slot(1));
+    run(func_801437E0, {action_context, slot(0) + sf::position, 0});
+    int steps = 0;
+    while (phase_of(0) == 2 && steps < 40) {
+        update(0);
+        ++steps;
+    }
+    EXPECT_EQ(steps, 18);
+    EXPECT_EQ(phase_of(0), 3);
+    EXPECT_EQ(s16(0, sf::animation), 7001);
+    EXPECT_EQ(u16(0, sf::action_work) & 0x01u, 0x01u);
+}
+
 } // namespace
