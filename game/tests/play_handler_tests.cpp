@@ -513,4 +513,31 @@ TEST_F(PlayHandlers, CirclingLeaderWaitsForPathAndTurn) {
     EXPECT_EQ(u16(0, sf::action_work) & 0x01u, 0x01u);
 }
 
+// --- Holds -----------------------------------------------------------------------------------------
+
+TEST_F(PlayHandlers, HoldDamageTicksEvery31StepsAndTheCounterRunsOut) {
+    start(0, 0x80147B20u, func_80147B20);
+    set_action(1, 71, 1);
+    write_u32(slot(1) + move_field::descriptor, slot_move(1, 10));
+    fakes().script(routine::count_value, {70});
+    update(0); // phase 0: the counter starts at 70
+    ASSERT_EQ(phase_of(0), 1);
+    EXPECT_EQ(s16(0, 0x30), 70);
+    std::vector<int> ticks;
+    int escaped_at = 0;
+    for (int step = 1; step <= 100 && escaped_at == 0; ++step) {
+        fakes().clear_calls();
+        update(0);
+        if (!fakes().calls_to(routine::apply_move).empty()) {
+            ticks.push_back(step);
+        }
+        if ((u16(1, sf::action_work) & 0x02u) != 0) {
+            escaped_at = step;
+        }
+    }
+    EXPECT_EQ(ticks, (std::vector<int>{31, 62}));
+    EXPECT_EQ(escaped_at, 71);
+    EXPECT_EQ(phase_of(0), 1);
+}
+
 } // namespace
