@@ -540,4 +540,71 @@ TEST_F(PlayHandlers, HoldDamageTicksEvery31StepsAndTheCounterRunsOut) {
     EXPECT_EQ(phase_of(0), 1);
 }
 
+// --- Hand-overs ------------------------------------------------------------------------------------
+
+TEST_F(PlayHandlers, HeadingDifferenceOf1024PicksTheSecondHandOverAnimation) {
+    struct Case {
+        std::uint32_t vram;
+        NativeFunction fn;
+        std::int32_t heading;
+        std::int16_t animation;
+    };
+    for (const Case c : {Case{0x80148EA4u, func_80148EA4, 1023, 8179}, Case{0x80148EA4u, func_80148EA4, 1024, 8180},
+                         Case{0x8014908Cu, func_8014908C, 1023, 8184}, Case{0x8014908Cu, func_8014908C, 1024, 8185}}) {
+        start(0, c.vram, c.fn, 2);
+        write_u32(side_heading_table_c, 0);
+        put16(0, sf::target_code, 0);
+        put_heading(0, c.heading);
+        update(0);
+        EXPECT_EQ(s16(0, sf::animation), c.animation) << c.heading;
+        EXPECT_EQ(phase_of(0), 3);
+    }
+}
+
+// --- Moves and ring positions ----------------------------------------------------------------------
+
+TEST_F(PlayHandlers, BoundMove267SkipsToPhase4AndLandsWithItsEffect) {
+    start(0, 0x8014C1B4u, func_8014C1B4);
+    write_u16(slot(0) + move_field::index, 267);
+    update(0);
+    EXPECT_EQ(phase_of(0), 4);
+    end_animation(0);
+    fakes().clear_calls();
+    update(0);
+    EXPECT_EQ(fakes().calls_to(routine::apply_move).size(), 1u); // landing flag 0x2000
+    EXPECT_TRUE(entered_action(0, 51, 0));
+}
+
+TEST_F(PlayHandlers, HeldButtonWindowLastsSixtyOneSteps) {
+    start(0, 0x8014FDB0u, func_8014FDB0, 2);
+    put16(0, sf::work_counter, 60);
+    put16(0, sf::state_flags, 0x20); // class 2 keeps the window open
+    int steps = 0;
+    while (phase_of(0) == 2 && steps < 100) {
+        update(0, Pad{0x10, 0});
+        ++steps;
+    }
+    EXPECT_EQ(steps, 61);
+    EXPECT_EQ(phase_of(0), 3);
+}
+
+TEST_F(PlayHandlers, WindowAnimationByMeterAndCounter) {
+    struct Case {
+        std::int16_t action, w3a, m26;
+        std::uint16_t state;
+        std::uint8_t status;
+        std::int32_t id;
+    };
+    for (const Case c : {Case{82, 21, 130, 0, 0, 7536}, Case{82, 21, 100, 0, 0, 7536}, Case{82, 14, 130, 0, 0, 7535},
+                         Case{82, 14, 63, 0, 0, 7537}, Case{82, 30, 0, 0, 0, 7538}, Case{82, 30, 0, 0x400, 0, 7621},
+                         Case{82, 30, 0, 0, 0x04, 7565}, Case{81, 30, 0, 0, 0, 7535}}) {
+        write_u16(slot(0) + sf::action, static_cast<std::uint16_t>(c.action));
+        put16(0, 0x3A, c.w3a);
+        put16(0, 0x26, c.m26);
+        put16(0, sf::state_flags, c.state);
+        write_u8(slot(0) + 0x6F, c.status);
+        EXPECT_EQ(v0(func_80150130, {slot(0)}), c.id) << c.w3a << " " << c.m26;
+    }
+}
+
 } // namespace
