@@ -1,0 +1,63 @@
+// Fixed guest addresses of the 3D play overlay's action handlers: the small per-slot records of
+// the overlay's BSS they keep, the tables and double constants of the overlay's data they read
+// (game data loaded with the overlay), the match-flow words they test, and the match-flow and
+// engine routines they reach through the function lookup.
+//
+// Index: per-slot records; tables; constants; match-flow words; routines.
+#pragma once
+
+#include <cstdint>
+
+namespace tvn2::play {
+
+// --- Per-slot records (overlay BSS) ------------------------------------------------------------
+inline constexpr std::uint32_t stick_heading_words = 0x8015D9C0u; // s32 per slot, directed move
+inline constexpr std::uint32_t carry_offsets = 0x8016BEC0u;       // HeadingRecord (16 bytes) per slot
+inline constexpr std::uint32_t hold_ticks = 0x8016BF00u;          // s32 per slot
+
+// --- Tables (overlay data) ---------------------------------------------------------------------
+inline constexpr std::uint32_t counted_offsets = 0x801523FCu;       // u8 by descriptor byte +0x11
+inline constexpr std::uint32_t escape_chance_table = 0x80152408u;   // {s16 limit, s16 per mille}
+inline constexpr std::uint32_t escape_chance_entries = 64;          // the search reads no further
+inline constexpr std::uint32_t side_heading_table_a = 0x80153C30u;  // s32 by ring side
+inline constexpr std::uint32_t side_heading_table_b = 0x80153C20u;  // s32 by ring quarter
+inline constexpr std::uint32_t side_heading_table_c = 0x80153C40u;  // s32 by ring side
+inline constexpr std::uint32_t circling_long_lists = 0x801544B0u;   // 4 lists of 5 s16 ids
+inline constexpr std::uint32_t circling_short_lists = 0x801544D8u;  // 4 lists of 3 s16 ids
+inline constexpr std::uint32_t positioned_move_table = 0x801544F0u; // s16 x 8
+
+// --- Double constants (overlay data) -----------------------------------------------------------
+inline constexpr std::uint32_t stagger_height_limit = 0x80154D50u;
+namespace finish_speed { // (multiplier, base) of the placement family's finishing turn speed
+inline constexpr std::uint32_t b37c = 0x80158398u, b670 = 0x801583A8u, b928 = 0x801583B8u, bb98 = 0x801583C8u,
+                               bdfc = 0x801583D8u;
+} // namespace finish_speed
+namespace drift_constant {
+inline constexpr std::uint32_t held_factor = 0x80157EB0u, hurt_factor = 0x80157EB8u, boosted = 0x80157EC0u;
+} // namespace drift_constant
+namespace ring_constant { // C0-C11 of the move and ring-position handlers
+inline constexpr std::uint32_t c0 = 0x80158518u, c1 = 0x80158520u, c2 = 0x801585B8u, c3 = 0x801585C0u, c4 = 0x801585C8u,
+                               c5 = 0x801585D0u, c6 = 0x801585D8u, c7 = 0x801585E0u, c8 = 0x801585E8u, c9 = 0x801585F0u,
+                               c10 = 0x801586A8u, c11 = 0x801586B0u;
+} // namespace ring_constant
+
+// --- Match-flow words ----------------------------------------------------------------------------
+inline constexpr std::uint32_t countdown_slot_word = 0x80174EF8u; // s32 slot of the countdown marks
+inline constexpr std::uint32_t match_message_kind = 0x800A4048u;  // s8
+
+// --- Routines reached through the function lookup -----------------------------------------------
+namespace routine {
+inline constexpr std::uint32_t count_value = 0x80125B08u;       // (ActorSlot, ActorSlot or 0, kind) -> v0
+inline constexpr std::uint32_t held_move_step = 0x801242A4u;    // (ActionContext, 1)
+inline constexpr std::uint32_t placement_start = 0x80124F14u;   // (ActionContext) -> v0
+inline constexpr std::uint32_t rope_response = 0x80133834u;     // (ActorSlot, buttons) -> v0
+inline constexpr std::uint32_t step_from_joints = 0x80133C00u;  // (ActorSlot)
+inline constexpr std::uint32_t knock_over_close = 0x80134AA0u;  // (ActorSlot, 1, bits)
+inline constexpr std::uint32_t meter_chance = 0x8013591Cu;      // (ActorSlot) -> v0
+inline constexpr std::uint32_t grip_turn = 0x8013B4F4u;         // (A, O)
+inline constexpr std::uint32_t meter_of = 0x8013070Cu;          // (ActorSlot) -> v0
+inline constexpr std::uint32_t model_data_first = 0x800140FCu;  // (slot)
+inline constexpr std::uint32_t model_data_second = 0x80014594u; // (slot)
+} // namespace routine
+
+} // namespace tvn2::play

@@ -1,0 +1,210 @@
+// The common frame of the 3D play overlay's action handlers: the ActionContext a handler gets in
+// a0, its acting participant A and opponent O, the phase counter, and the helpers every handler
+// calls (animation changes, the move landing, the set-action forms, move binding, motion steps,
+// placement and sounds), named after what they do. One HandlerFrame lives for one handler call.
+#pragma once
+
+#include "play_math.h"
+#include "tvn2/play/actions.h"
+#include "tvn2/play/actor_records.h"
+#include "tvn2/play/helper_data.h"
+#include "tvn2/play/moves.h"
+#include "tvn2/play/ring_motion.h"
+
+#include "quorix/sections.h"
+
+#include <cstdint>
+
+namespace tvn2::play {
+
+// Floats passed in integer registers.
+namespace float_bits {
+inline constexpr std::uint32_t one = 0x3F800000u, two = 0x40000000u, four = 0x40800000u, six = 0x40C00000u,
+                               eight = 0x41000000u, twelve = 0x41400000u;
+} // namespace float_bits
+inline constexpr std::uint32_t all_joints_but_root = 0xFFFFEu; // joint mask of the motion steps
+
+// The ActorSlot of a slot word, or the scratch slot when the word names no slot 0-3.
+inline std::uint32_t slot_or_scratch(std::uint32_t n) {
+    return n < static_cast<std::uint32_t>(slot_count) ? actor_slot(n) : scratch_actor_slot;
+}
+
+inline std::uint32_t sext(std::int16_t v) {
+    return static_cast<std::uint32_t>(static_cast<std::int32_t>(v));
+}
+
+class HandlerFrame {
+public:
+    HandlerFrame(std::uint8_t* rdram, GuestContext* ctx)
+        : rdram(rdram), ctx(ctx), k(reg32(ctx->r4)), a(lw(rdram, k + context_field::actor)),
+          o(lw(rdram, k + context_field::opponent_actor)) {}
+
+    std::uint8_t* const rdram;
+    GuestContext* const ctx;
+    const std::uint32_t k; // ActionContext
+    const std::uint32_t a; // acting ActorSlot
+    const std::uint32_t o; // opponent's ActorSlot
+
+    // --- Fields -------------------------------------------------------------------------------
+    std::int16_t s16(std::uint32_t p, std::uint32_t off) const { return lh(rdram, p + off); }
+    std::uint16_t u16(std::uint32_t p, std::uint32_t off) const { return lhu(rdram, p + off); }
+    std::uint32_t u32(std::uint32_t p, std::uint32_t off) const { return lw(rdram, p + off); }
+    std::int32_t s32(std::uint32_t p, std::uint32_t off) const { return static_cast<std::int32_t>(lw(rdram, p + off)); }
+    std::uint8_t u8(std::uint32_t p, std::uint32_t off) const { return lbu(rdram, p + off); }
+    void put16(std::uint32_t p, std::uint32_t off, std::int32_t v) const {
+        sh(rdram, p + off, static_cast<std::uint16_t>(v));
+    }
+    void put32(std::uint32_t p, std::uint32_t off, std::uint32_t v) const { sw(rdram, p + off, v); }
+    void put8(std::uint32_t p, std::uint32_t off, std::uint32_t v) const {
+        sb(rdram, p + off, static_cast<std::uint8_t>(v));
+    }
+    void or16(std::uint32_t p, std::uint32_t off, std::uint16_t bits) const {
+        sh(rdram, p + off, static_cast<std::uint16_t>(lhu(rdram, p + off) | bits));
+    }
+    void clear16(std::uint32_t p, std::uint32_t off, std::uint16_t bits) const {
+        sh(rdram, p + off, static_cast<std::uint16_t>(lhu(rdram, p + off) & ~bits));
+    }
+    void or8(std::uint32_t p, std::uint32_t off, std::uint8_t bits) const {
+        sb(rdram, p + off, static_cast<std::uint8_t>(lbu(rdram, p + off) | bits));
+    }
+    void clear8(std::uint32_t p, std::uint32_t off, std::uint8_t bits) const {
+        sb(rdram, p + off, static_cast<std::uint8_t>(lbu(rdram, p + off) & ~bits));
+    }
+    void or32(std::uint32_t p, std::uint32_t off, std::uint32_t bits) const {
+        sw(rdram, p + off, lw(rdram, p + off) | bits);
+    }
+    bool has16(std::uint32_t p, std::uint32_t off, std::uint16_t bits) const { return (u16(p, off) & bits) != 0; }
+    bool has32(std::uint32_t p, std::uint32_t off, std::uint32_t bits) const { return (u32(p, off) & bits) != 0; }
+    bool has8(std::uint32_t p, std::uint32_t off, std::uint8_t bits) const { return (u8(p, off) & bits) != 0; }
+
+    // Context words.
+    std::uint16_t held() const { return lhu(rdram, k + context_field::held); }
+    std::uint16_t pressed() const { return lhu(rdram, k + context_field::pressed); }
+    std::int32_t stick() const { return static_cast<std::int32_t>(lw(rdram, k + context_field::stick)); }
+    std::uint32_t own_slot() const { return lw(rdram, k + context_field::slot); }
+    std::int32_t heading_to_opponent() const {
+        return static_cast<std::int32_t>(lw(rdram, k + context_field::heading));
+    }
+
+    // Phase counter, frames left, frame of the animation.
+    std::int16_t phase() const { return s16(a, slot_field::phase); }
+    void set_phase(std::int32_t n) const { put16(a, slot_field::phase, n); }
+    void advance() const { put16(a, slot_field::phase, phase() + 1); }
+    std::int16_t frames_left(std::uint32_t p) const { return s16(p, slot_field::frames_left); }
+    std::int16_t frames_left() const { return frames_left(a); }
+    std::int16_t frame(std::uint32_t p) const { return s16(p, slot_field::frame); }
+    std::int16_t frame() const { return frame(a); }
+    std::int16_t animation(std::uint32_t p) const { return s16(p, slot_field::animation); }
+    std::int16_t action(std::uint32_t p) const { return s16(p, slot_field::action); }
+    // AnimationRecord bytes of P.
+    std::uint8_t length(std::uint32_t p) const { return u8(p, slot_field::animation_record + animation_field::length); }
+    std::uint8_t height_class(std::uint32_t p) const {
+        return u8(p, slot_field::animation_record + animation_field::height_class);
+    }
+    std::uint8_t record_byte(std::uint32_t p, std::uint32_t off) const {
+        return u8(p, slot_field::animation_record + off);
+    }
+    std::uint32_t descriptor(std::uint32_t p) const { return u32(p, move_field::descriptor); }
+    std::uint32_t descriptor_flags(std::uint32_t p) const { return lw(rdram, descriptor(p) + descriptor_field::flags); }
+    std::uint32_t profile_style(std::uint32_t p) const {
+        return lw(rdram, u32(p, slot_field::profile) + profile_field::style_flags);
+    }
+    // Replaces the height-class bits 0x78 of P+0x5C by `bits`.
+    void set_height_bits(std::uint32_t p, std::uint16_t bits) const {
+        put16(p, slot_field::state_flags, (u16(p, slot_field::state_flags) & ~0x78u) | bits);
+    }
+
+    // --- Helpers of the frame -----------------------------------------------------------------
+    std::uint32_t c(NativeFunction fn, std::uint32_t a0 = 0, std::uint32_t a1 = 0, std::uint32_t a2 = 0,
+                    std::uint32_t a3 = 0) const {
+        return call(rdram, ctx, fn, a0, a1, a2, a3);
+    }
+    std::uint32_t lookup(std::uint32_t vram, std::uint32_t a0 = 0, std::uint32_t a1 = 0, std::uint32_t a2 = 0,
+                         std::uint32_t a3 = 0) const {
+        return call(rdram, ctx, get_function(vram), a0, a1, a2, a3);
+    }
+    void an(std::uint32_t p, std::uint32_t id, std::uint32_t option) const { c(func_80140BC0, p, id, option); }
+    std::uint32_t ma(std::uint32_t p, std::uint32_t n) const { return c(func_80141E0C, p, n); }
+    std::uint32_t la(std::uint32_t n) const { return c(func_8014173C, k, n, 0); }
+    std::uint32_t pa(std::uint32_t posture) const { return sext(lh(rdram, posture_animation_table + 2u * posture)); }
+    bool land(std::uint32_t flags) const { return c(func_801409B0, k, flags) == 1; }
+    void sa(std::uint32_t p, std::uint32_t n) const { c(func_800F8F34, p, n); }
+    void sn(std::uint32_t p, std::uint32_t n) const { c(func_800F8EE0, p, n); }
+    void sf(std::uint32_t p, std::uint32_t n) const { c(func_800F92F8, p, n); }
+    void sp(std::uint32_t p, std::uint32_t n, std::uint32_t q, std::uint32_t m) const { c(func_800F9090, p, n, q, m); }
+    void rp(std::uint32_t p) const { c(func_800FB3D4, p); }
+    void bm(std::uint32_t p, std::uint32_t table_slot, std::uint32_t index) const {
+        c(func_800FA104, p, table_slot, index);
+    }
+    void bs(std::uint32_t p, std::uint32_t index) const { c(func_800FA2D8, p, index); }
+    void ct(std::uint32_t p, std::uint32_t kind) const { c(func_800FA338, p, kind); }
+    std::uint32_t ap(std::uint32_t m, std::uint32_t x, std::uint32_t y) const {
+        return lookup(routine::apply_move, m, x, y);
+    }
+    void settle(std::uint32_t p) const { c(func_8014133C, p); }
+    std::uint32_t m(std::uint32_t p, std::uint32_t divisor, std::uint32_t directions, std::uint32_t joints) const {
+        return c(func_8013EAF8, p, divisor, directions, joints);
+    }
+    std::uint32_t mt(std::uint32_t p, std::uint32_t divisor) const { return c(func_8013E40C, p, divisor); }
+    std::uint32_t mp(std::uint32_t p, std::uint32_t q, std::uint32_t r = 0, std::uint32_t directions = 0) const {
+        return c(func_8013EC74, p, q, r, directions);
+    }
+    // The ring-zone step kept to a0's frame mark, with its two stack words.
+    std::uint32_t zone_step(std::uint32_t p, std::uint32_t q, std::uint32_t divisor, std::uint32_t directions,
+                            std::uint32_t joints = all_joints_but_root) const {
+        StackFrame frame(ctx, 0x18);
+        set_stack_arg(rdram, ctx, 4, directions);
+        set_stack_arg(rdram, ctx, 5, joints);
+        return c(func_8013EBB4, p, q, 0, divisor);
+    }
+    // The motion step with partners q and r (func_8013EB40), joint mask on the stack.
+    std::uint32_t partner_step(std::uint32_t p, std::uint32_t q, std::uint32_t r, std::uint32_t divisor,
+                               std::uint32_t joints = all_joints_but_root) const {
+        StackFrame frame(ctx, 0x18);
+        set_stack_arg(rdram, ctx, 4, joints);
+        return c(func_8013EB40, p, q, r, divisor);
+    }
+    void pl(std::uint32_t p, std::uint32_t q) const { c(func_80145840, p, q, 0); }
+    bool pf(std::uint32_t p) const { return c(func_80146C28, p, 0) != 0; }
+    void snd(std::uint32_t n) const { c(func_80015DC0, n); }
+    std::int32_t angle_diff(std::int32_t x, std::int32_t y) const {
+        return static_cast<std::int32_t>(
+            c(func_8013F67C, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)));
+    }
+    std::int32_t angle_sum(std::int32_t x, std::int32_t y) const {
+        return static_cast<std::int32_t>(
+            c(func_8013F500, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)));
+    }
+    bool turn_toward(std::uint32_t p, std::int32_t goal, std::uint32_t step, std::uint32_t bits) const {
+        return c(func_800F9494, p, static_cast<std::uint32_t>(goal), step, bits) == 1;
+    }
+    std::int32_t heading(std::uint32_t p) const { return s32(p, slot_field::heading); }
+    void set_heading(std::uint32_t p, std::int32_t h) const {
+        put32(p, slot_field::heading, static_cast<std::uint32_t>(h));
+    }
+    // The move-result test and the follow-up start of the match flow.
+    bool move_result(std::uint32_t x, std::uint32_t y, std::uint32_t kind) const {
+        return lookup(routine::move_result_test, x, y, kind) != 0;
+    }
+    // The follow-up start acts on the participant in the caller's s0: u, the handler's own A.
+    std::uint32_t follow_up(std::uint32_t s, std::uint32_t t, std::uint32_t u, std::uint32_t kind) const {
+        const std::int64_t saved = ctx->r16;
+        ctx->r16 = sign_extend32(u);
+        const std::uint32_t r = lookup(routine::follow_up_start, s, t, u, kind);
+        ctx->r16 = saved;
+        return r;
+    }
+    std::uint32_t count_value(std::uint32_t p, std::uint32_t q, std::uint32_t kind) const {
+        return lookup(0x80125B08u, p, q, kind);
+    }
+    bool chance(std::uint32_t per_mille) const { return c(func_801408D8, per_mille) != 0; }
+    std::uint32_t meter_operation(std::uint32_t p, std::uint32_t op) const {
+        return lookup(routine::meter_operation, p, op);
+    }
+    void add_meter(std::uint32_t p, std::int32_t amount) const {
+        lookup(routine::add_meter, p, static_cast<std::uint32_t>(amount));
+    }
+    bool halted() const { return c(func_800FB8A8) != 0; }
+};
+
+} // namespace tvn2::play

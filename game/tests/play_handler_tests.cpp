@@ -1,0 +1,610 @@
+// The action handlers of the 3D play overlay run on the real action step through the harness:
+// each handler is registered by its own name at a test id of ActionHandlerTable, every other id
+// runs a recording stand-in, and the tests read phases, animations, marks and follow-on actions.
+#include "tvn2/game_functions.h"
+#include "tvn2/guest_abi.h"
+#include "tvn2/play/actions.h"
+#include "tvn2/play/handlers.h"
+#include "tvn2/play/helper_data.h"
+#include "tvn2/play/moves.h"
+#include "tvn2/play/ring_motion.h"
+#include "tvn2_testing/action_harness.h"
+#include "tvn2_testing/handler_fakes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+using namespace tvn2;
+using namespace tvn2::play;
+using tvn2_testing::ActionHarness;
+using tvn2_testing::Pad;
+namespace sf = tvn2::play::slot_field;
+namespace xf = tvn2::play::context_field;
+
+constexpr std::int16_t test_id = 200;
+constexpr std::uint32_t stand_in_base = 0x81F10000u;
+
+// A follow-on action's first run: which slot, action and phase it was entered at.
+struct Entered {
+    std::int16_t slot, action, phase;
+};
+std::vector<Entered> entered;
+
+// The stand-in handler of every id but the test id: logs each (slot, action) once per entry.
+void stand_in(std::uint8_t* rdram, GuestContext* ctx) {
+    const std::uint32_t a = lw(rdram, static_cast<std::uint32_t>(ctx->r4) + xf::actor);
+    if (lh(rdram, a + sf::action_steps) == 1) {
+        entered.push_back({lh(rdram, a + sf::slot_number), lh(rdram, a + sf::action), lh(rdram, a + sf::phase)});
+    }
+}
+
+class PlayHandlers : public ActionHarness {
+protected:
+    void SetUp() override {
+        ActionHarness::SetUp();
+        fakes().install(tvn2_testing::handler_fake_table());
+        tvn2_testing::put_ring_motion_constants(rdram);
+        entered.clear();
+        for (std::int32_t id = 0; id < 256; ++id) {
+            set_handler(id, stand_in_base + 4u * static_cast<std::uint32_t>(id), stand_in);
+        }
+        use_slots(2);
+    }
+    // Slot k runs `fn` (registered at the test id, vram from its name) from phase `phase`.
+    void start(std::uint32_t k, std::uint32_t vram, NativeFunction fn, std::int16_t phase = 0,
+               std::int16_t id = test_id) {
+        set_handler(id, vram, fn);
+        set_action(k, id, phase);
+    }
+    std::int16_t s16(std::uint32_t k, std::uint32_t field) const {
+        return static_cast<std::int16_t>(read_u16(slot(k) + field));
+    }
+    std::uint16_t u16(std::uint32_t k, std::uint32_t field) const { return read_u16(slot(k) + field); }
+    void put16(std::uint32_t k, std::uint32_t field, std::int32_t v) {
+        write_u16(slot(k) + field, static_cast<std::uint16_t>(v));
+    }
+    void end_animation(std::uint32_t k) { put16(k, sf::frames_left, 0); }
+    void fill_pool(std::uint16_t value) {
+        for (std::uint32_t i = 0; i < pool_size; ++i) {
+            write_u16(pool_values + 2u * i, value);
+        }
+    }
+    bool entered_action(std::int16_t k, std::int16_t action, std::int16_t phase) const {
+        for (const Entered& e : entered) {
+            if (e.slot == k && e.action == action && e.phase == phase) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+// --- Directed move ---------------------------------------------------------------------------------
+
+TEST_F(PlayHandlers, StickDirection2TakesTheTurnAwayBranch) {
+    start(0, 0x800F45A0u, func_800F45A0);
+    std::vector<std::int16_t> phases;
+    const Pad down{0, 0, 0, -80, true};
+    for (int i = 0; i < 4; ++i) {
+        end_animation(0);
+        update(0, down);
+        phases.push_back(phase_of(0));
+    }
+    EXPECT_EQ(phases, (std::vector<std::int16_t>{7, 8, 2, 3}));
+    EXPECT_EQ(s16(0, move_field::index), 231);
+    end_animation(0);
+    update(0, down);
+    EXPECT_TRUE(entered_action(0, 51, 0)); // the second move lands
+    EXPECT_EQ(u16(0, sf::handler_flags) & 0x80u, 0x80u);
+}
+
+TEST_F(PlayHandlers, CountdownLengthAndFloor) {
+    struct Case {
+        std::uint8_t length;
+        std::int16_t count;
+    };
+    for (const Case c : {Case{100, 95}, Case{180, 15}, Case{200, 15}}) {
+        start(0, 0x800F45A0u, func_800F45A0, 5);
+        put16(0, sf::work_counter, 3);
+        write_u8(slot(0) + sf::animation_record + animation_field::length, c.length);
+        end_animation(0);
+        update(0);
+        EXPECT_EQ(phase_of(0), 6) << int(c.length);
+        EXPECT_EQ(s16(0, sf::work_counter), c.count) << int(c.length);
+    }
+    // The count passes 0 once (MatchFlags bit 0x001 for the countdown slot) and sticks at -30.
+    write_u32(countdown_slot_word, 0);
+    write_u32(match_flags, 0x100);
+    write_u16(match_state_flags, 0x0020);
+    put16(0, sf::work_counter, 2);
+    std::vector<std::uint32_t> flags;
+    for (int i = 0; i < 40; ++i) {
+        update(0);
+        flags.push_back(read_u32(match_flags) & 1u);
+        if (i == 0) {
+            EXPECT_EQ(flags.back(), 0u);
+        }
+        if (i == 1) {
+            EXPECT_EQ(flags.back(), 1u);
+            EXPECT_EQ(read_u16(match_state_flags) & 0x0020u, 0u);
+            write_u32(match_flags, 0x100);
+        }
+    }
+    EXPECT_EQ(s16(0, sf::work_counter), -30);
+    EXPECT_EQ(read_u32(match_flags) & 1u, 0u);
+    EXPECT_EQ(phase_of(0), 6);
+}
+
+// --- Down and counted actions ----------------------------------------------------------------------
+
+TEST_F(PlayHandlers, DownActionRunsPhase1WithItsSetUp) {
+    start(0, 0x800F5C34u, func_800F5C34);
+    put16(0, 0x86, 2);
+    update(0);
+    EXPECT_EQ(phase_of(0), 2);
+    EXPECT_EQ(s16(0, 0x86), 3);
+    EXPECT_EQ(read_u8(slot(0) + sf::posture_copy), 46);
+    EXPECT_EQ(u16(0, sf::state_flags) & 0x201u, 0x201u);
+}
+
+TEST_F(PlayHandlers, CountedActionReachesCount10AndEnds) {
+    start(0, 0x800F51F8u, func_800F51F8, 5);
+    write_u32(match_mode_word, 0x10000);
+    write_u8(slot(0) + 0x6A, 0x08);
+    put16(0, sf::work_counter, 1000);
+    put16(0, sf::glide_counter, 298);
+    update(0);
+    EXPECT_EQ(phase_of(0), 5);
+    update(0);
+    EXPECT_EQ(s16(0, sf::glide_counter), 300);
+    EXPECT_EQ(s16(0, sf::work_counter), -1);
+    EXPECT_EQ(phase_of(0), 6);
+    EXPECT_EQ(s16(0, sf::animation), 7912);
+}
+
+TEST_F(PlayHandlers, CountedActionEndsByPressesOrByTime) {
+    struct Case {
+        std::uint32_t mode;
+        std::uint16_t press;
+        std::uint16_t side;
+        std::int16_t phase, animation;
+    };
+    for (const Case c : {Case{0x10000, 0x8000, 0, 7, 7914}, Case{0x10000, 0x0010, 1, 7, 7915}, Case{0, 0, 0, 6, 7912},
+                         Case{0, 0, 1, 6, 7913}}) {
+        start(0, 0x800F51F8u, func_800F51F8, 5);
+        write_u32(match_mode_word, c.mode);
+        write_u8(slot(0) + 0x6A, 0x08);
+        put16(0, 0x66, 0);
+        put16(0, sf::body_flags, c.side);
+        put16(0, sf::work_counter, 2);
+        put16(0, sf::glide_counter, 0);
+        for (int i = 0; i < 3; ++i) {
+            update(0, Pad{0, c.press});
+        }
+        EXPECT_EQ(phase_of(0), c.phase) << c.mode << " " << c.side;
+        EXPECT_EQ(s16(0, sf::animation), c.animation) << c.mode << " " << c.side;
+        EXPECT_EQ((u16(0, 0x66) & 0x10u) != 0, c.press != 0);
+    }
+}
+
+// --- Recovery --------------------------------------------------------------------------------------
+
+TEST_F(PlayHandlers, EntranceWaitStartsAction1OnTheNextStep) {
+    start(0, 0x800F3E88u, func_800F3E88);
+    for (int i = 0; i < 3; ++i) {
+        update(0);
+    }
+    EXPECT_EQ(phase_of(0), 1);
+    EXPECT_EQ(action_of(0), test_id);
+    write_u16(match_state_flags, 0x0100);
+    update(0);
+    EXPECT_EQ(action_of(0), 1);
+    EXPECT_EQ(steps_of(0), 1);
+    EXPECT_TRUE(entered.empty());
+    update(0);
+    EXPECT_TRUE(entered_action(0, 1, 0));
+}
+
+TEST_F(PlayHandlers, PostureSettleOfPosture3EntersAction54WithoutAnAnimation) {
+    start(0, 0x800F597Cu, func_800F597C);
+    write_u8(slot(0) + sf::animation_record + animation_field::posture, 3);
+    update(0);
+    EXPECT_EQ(action_of(0), 54);
+    EXPECT_EQ(s16(0, sf::animation), -1);
+    EXPECT_TRUE(entered_action(0, 54, 0));
+}
+
+TEST_F(PlayHandlers, HitReactionSearchesTheEscapeChanceTable) {
+    struct Case {
+        std::vector<std::int16_t> table; // limit, chance, ...
+        std::int32_t damage;
+        bool escapes;
+    };
+    // The draw is 250: chances of 300 and more succeed.
+    const Case cases[] = {
+        {{10, 100, 20, 300, 30, 100}, 20, true},  // a limit equal to the damage takes its entry
+        {{10, 100, 20, 300, 30, 100}, 21, false}, // the next entry
+        {{10, 300, 20, 100}, 4, true},            // below the first limit: entry 0
+        {{10, 100, 5, 900, 7, 900}, 50, false},   // limits stop rising: the last rising entry
+        {{10, 100, 20, 900}, 5000, true},         // past every limit: the last entry read
+    };
+    for (const Case& c : cases) {
+        for (std::uint32_t i = 0; i < 64; ++i) {
+            write_u32(escape_chance_table + 4 * i, 0);
+        }
+        for (std::size_t i = 0; i < c.table.size(); ++i) {
+            write_u16(escape_chance_table + 2 * static_cast<std::uint32_t>(i), static_cast<std::uint16_t>(c.table[i]));
+        }
+        fill_pool(250);
+        start(0, 0x800F71E4u, func_800F71E4);
+        set_action(1, 106);
+        put16(0, 0x80, 0);
+        put16(0, sf::action_options, 0);
+        write_u8(slot(0) + 0x7A, 0);
+        put16(0, sf::state_flags, 0x400);
+        write_u32(slot(0) + sf::holder, 1);
+        fakes().script(routine::apply_move, {static_cast<std::uint32_t>(c.damage)});
+        update(0);
+        update(0);
+        EXPECT_EQ((u16(0, sf::action_options) & 1u) != 0, c.escapes) << c.damage;
+        EXPECT_EQ(s16(0, sf::animation), c.escapes ? 7617 : 7603) << c.damage;
+    }
+}
+
+// --- Single-participant moves --------------------------------------------------------------------
+
+TEST_F(PlayHandlers, SlowTurnTruncatesItsStep) {
+    struct Case {
+        std::int32_t goal, heading;
+    };
+    for (const Case c : {Case{19, 0}, Case{-19, 0}, Case{40, 42}, Case{-100, -105}}) {
+        start(0, 0x800F878Cu, func_800F878C);
+        put_heading(0, 0);
+        write_u32(slot(0) + 0x288, u(c.goal));
+        for (int i = 0; i < 21; ++i) {
+            update(0);
+        }
+        EXPECT_EQ(static_cast<std::int32_t>(read_u32(slot(0) + sf::heading)), c.heading) << c.goal;
+        EXPECT_TRUE(entered_action(0, 1, 0)) << c.goal;
+        entered.clear();
+    }
+}
+
+TEST_F(PlayHandlers, StrikeProbesOnlyBetweenItsFrameMarks) {
+    struct Case {
+        std::int16_t frame;
+        bool hits;
+    };
+    for (const Case c : {Case{2, false}, Case{3, true}, Case{5, true}, Case{6, false}}) {
+        start(0, 0x800F4F2Cu, func_800F4F2C, 1);
+        set_action(1, 3, 2);
+        write_u32(slot(1) + sf::holder, 0xFFFFFFFFu);
+        put_reference_point(0, 0.0f, 0.0f);
+        put_reference_point(1, 20.0f, 0.0f);
+        put16(0, sf::state_flags, 0x08); // both of height class 1: they can meet
+        put16(1, sf::state_flags, 0x08);
+        write_u8(slot(0) + sf::animation_record + animation_field::mark_start, 3);
+        write_u8(slot(0) + sf::animation_record + animation_field::mark_end, 5);
+        put16(0, sf::frame, c.frame);
+        put16(0, sf::frames_left, 20);
+        update(0);
+        EXPECT_EQ(action_of(1), c.hits ? 30 : 3) << c.frame;
+        EXPECT_EQ(phase_of(0), c.hits ? 2 : 1) << c.frame;
+        EXPECT_EQ(static_cast<std::int32_t>(read_u32(slot(1) + sf::holder)), c.hits ? 0 : -1) << c.frame;
+    }
+}
+
+// --- Paired moves ----------------------------------------------------------------------------------
+
+TEST_F(PlayHandlers, DefenderSeesTheReversalAndBindsBothWithoutLanding) {
+    struct Case {
+        std::uint32_t vram;
+        NativeFunction fn;
+        std::int16_t own, theirs;
+    };
+    for (const Case c : {Case{0x800F6BF4u, func_800F6BF4, 88, 89}, Case{0x800F7030u, func_800F7030, 102, 103}}) {
+        start(0, c.vram, c.fn);
+        set_action(1, 2);
+        write_u8(slot(1) + 0x71, 0x03);
+        end_animation(0);
+        fakes().clear_calls();
+        update(0);
+        EXPECT_EQ(action_of(0), c.own);
+        EXPECT_EQ(action_of(1), c.theirs);
+        EXPECT_TRUE(fakes().calls_to(routine::count_value).empty());
+        EXPECT_FALSE(entered_action(0, 51, 0));
+    }
+}
+
+TEST_F(PlayHandlers, ContactMoveSendsTheDefenderToPhase2InTheSameFrame) {
+    start(0, 0x800F765Cu, func_800F765C);
+    const std::uint32_t d = slot_move(1, 40);
+    write_u32(d + descriptor_field::flags, 0x1000000u);
+    write_u32(slot(1) + move_field::descriptor, d);
+    write_u16(slot(1) + move_field::index, 40);
+    put16(0, sf::frames_left, 9);
+    update(0);
+    EXPECT_EQ(steps_of(0), 2);
+    EXPECT_EQ(phase_of(0), 2);
+    EXPECT_EQ(s16(0, move_field::index), 40);
+    EXPECT_EQ(u16(0, sf::body_flags) & 0x6000u, 0x6000u);
+}
+
+TEST_F(PlayHandlers, MoveChoiceTakesTheHighestBit) {
+    struct Case {
+        std::uint32_t flags;
+        std::int16_t index, table_slot;
+    };
+    for (const Case c : {Case{0x002, 187, 1}, Case{0x052, 197, 1}, Case{0x3FE, 203, 1}, Case{0x000, 180, 0}}) {
+        start(0, 0x800F746Cu, func_800F746C);
+        write_u32(slot(0) + 0x54, c.flags);
+        update(0);
+        EXPECT_EQ(s16(0, move_field::index), c.index) << c.flags;
+        EXPECT_EQ(static_cast<std::int8_t>(read_u8(slot(0) + move_field::table_slot)), c.table_slot) << c.flags;
+        EXPECT_EQ(phase_of(0), 1);
+    }
+}
+
+// --- Button contest --------------------------------------------------------------------------------
+
+class PlayContest : public PlayHandlers {
+protected:
+    // Attacker in slot 0, defender in slot 1, both in phase 2.
+    void SetUp() override {
+        PlayHandlers::SetUp();
+        start(0, 0x800F7B2Cu, func_800F7B2C, 2);
+        start(1, 0x800F7CF4u, func_800F7CF4, 2, test_id + 1);
+        put16(0, sf::work_counter, 5);
+    }
+};
+
+TEST_F(PlayContest, DefenderMatchesOnlyTheAttackersOwnButton) {
+    struct Case {
+        std::uint16_t held;
+        bool reversed;
+    };
+    for (const Case c : {Case{0x8000, true}, Case{0xC000, false}, Case{0x4000, false}}) {
+        SetUp();
+        update(0, Pad{0, 0x8000});
+        EXPECT_EQ(s16(0, move_field::index), 183);
+        update(1, Pad{c.held, 0});
+        if (c.reversed) {
+            EXPECT_EQ(action_of(1), 114) << c.held;
+            EXPECT_EQ(action_of(0), 115);
+            EXPECT_EQ(phase_of(0), 3);
+            EXPECT_EQ(phase_of(1), 3);
+            EXPECT_EQ(s16(1, move_field::index), 182);
+        } else {
+            EXPECT_EQ(action_of(1), test_id + 1) << c.held;
+            EXPECT_EQ(phase_of(1), 3);
+        }
+        TearDown();
+    }
+    SetUp();
+}
+
+TEST_F(PlayContest, ChanceCannotBeReversedButTimeOutIs) {
+    write_u16(slot(0) + sf::action_work, 0x10);
+    update(0);
+    EXPECT_EQ(s16(0, move_field::index), 185);
+    update(1, Pad{0x8000, 0});
+    EXPECT_EQ(action_of(1), test_id + 1);
+    EXPECT_EQ(phase_of(1), 3);
+
+    TearDown();
+    SetUp();
+    put16(0, sf::work_counter, 0);
+    update(1);
+    EXPECT_EQ(phase_of(1), 2); // waits
+    update(0);
+    EXPECT_EQ(u16(0, sf::action_work) & 0x04u, 0x04u);
+    update(1);
+    EXPECT_EQ(action_of(1), 114);
+    EXPECT_EQ(action_of(0), 115);
+    EXPECT_EQ(phase_of(0), 3);
+    EXPECT_EQ(phase_of(1), 3);
+}
+
+// --- Grips -----------------------------------------------------------------------------------------
+
+class PlayGrip : public PlayHandlers {
+protected:
+    std::uint32_t context() {
+        write_u32(action_context + xf::actor, slot(0));
+        write_u32(action_context + xf::opponent_actor, slot(1));
+        write_u32(action_context + xf::third, 2);
+        write_u32(action_context + xf::third_actor, slot(2));
+        return action_context;
+    }
+    float f32(std::uint32_t k, std::uint32_t field) const { return read_f32(slot(k) + field); }
+};
+
+TEST_F(PlayGrip, GripBitsChooseOffsetAndAngle) {
+    struct Case {
+        std::uint32_t flags;
+        float x, z;
+        std::int32_t end_heading;
+    };
+    // The opponent faces 100; a preset offset (7, 9) stays without grip bits, with angle 0.
+    for (const Case c :
+         {Case{0x1000, 50.0f, 80.0f, -1607}, Case{0x9000, -50.0f, 80.0f, 1807}, Case{0x2000, -50.0f, -80.0f, 441},
+          Case{0x5000, 0.0f, 80.0f, -1948}, Case{0x5080, 0.0f, -80.0f, 100}, Case{0x0000, 7.0f, 9.0f, 100}}) {
+        write_u32(slot(0) + 0x50, c.flags);
+        write_f32(slot(0) + 0x28C, 7.0f);
+        write_f32(slot(0) + 0x294, 9.0f);
+        put_heading(1, 100);
+        run(func_8013DBE8, {context()});
+        EXPECT_EQ(f32(0, 0x28C), c.x) << std::hex << c.flags;
+        EXPECT_EQ(f32(0, 0x294), c.z) << std::hex << c.flags;
+        EXPECT_EQ(static_cast<std::int32_t>(read_u32(slot(0) + 0x298)), c.end_heading) << std::hex << c.flags;
+    }
+}
+
+TEST_F(PlayGrip, GlideSnapsOnFrame11) {
+    write_u32(slot(0) + 0x50, 0x4000);
+    put_heading(0, 0);
+    put_heading(1, 1024);
+    put_reference_point(0, 0.0f, 0.0f);
+    put_reference_point(1, 100.0f, 0.0f);
+    put_point(slot(2) + sf::position, 5.0f, 0.0f, 5.0f); // slot 2 is not in use: never moved
+    run(func_8013DBE8, {context()});
+    EXPECT_EQ(static_cast<std::int32_t>(read_u32(slot(0) + 0x288)), (1024 + 2048 - 4096) / 10);
+    for (int i = 1; i <= 10; ++i) {
+        EXPECT_EQ(run(func_8013DDAC, {context()}).v0, 0u) << i;
+    }
+    EXPECT_EQ(run(func_8013DDAC, {context()}).v0, 1u);
+    EXPECT_EQ(static_cast<std::int32_t>(read_u32(slot(0) + sf::heading)),
+              static_cast<std::int32_t>(read_u32(slot(0) + 0x298)));
+    EXPECT_EQ(read_f32(slot(2) + sf::position), 5.0f);
+    EXPECT_EQ(read_f32(slot(2) + sf::position + 8), 5.0f);
+}
+
+// --- Glides and circling ---------------------------------------------------------------------------
+
+TEST_F(PlayHandlers, GlideInReachesItsPointInSixStepsAndSnapsOnTheSeventh) {
+    struct Case {
+        std::int32_t difference, step;
+    };
+    // Case f: the end point is A's joint point with z = 190 (opponent in quarter 0); the goal
+    // heading is quarter 0's heading turned by 2048.
+    for (const Case c : {Case{5, 0}, Case{-7, -1}, Case{600, 100}}) {
+        start(0, 0x80144A10u, func_80144A10);
+        write_u32(side_heading_table_b, 0);
+        put16(1, sf::ring_quarter, 0);
+        put_reference_point(0, 30.0f, 10.0f);
+        put_point(slot(0) + sf::position, 30.0f, 0.0f, 10.0f);
+        put_heading(0, -2048 - c.difference);
+        end_animation(0);
+        put16(0, sf::frames_left, 50);
+        for (int i = 1; i <= 6; ++i) {
+            update(0);
+            EXPECT_EQ(phase_of(0), 1) << i;
+        }
+        EXPECT_NEAR(read_f32(slot(0) + sf::position + 8), 190.0f, 1e-3f);
+        EXPECT_EQ(static_cast<std::int32_t>(read_u32(slot(0) + 0x288)), c.step);
+        update(0);
+        EXPECT_EQ(phase_of(0), 2);
+        EXPECT_EQ(static_cast<std::int32_t>(read_u32(slot(0) + sf::heading)), -2048);
+    }
+}
+
+TEST_F(PlayHandlers, CirclingLeaderWaitsForPathAndTurn) {
+    start(0, 0x80145110u, func_80145110, 2);
+    write_u32(slot(0) + 0x40, 0x801544B0u);
+    write_u16(0x801544B0u, 7001);
+    write_u32(slot(0) + 0xA0, 1000);
+    put_heading(0, 0);
+    // The path is set up to end where A stands: it arrives at once; the turn takes 18 steps.
+    write_u32(action_context + xf::actor, slot(0));
+    write_u32(action_context + xf::opponent_actor, slot(1));
+    run(func_801437E0, {action_context, slot(0) + sf::position, 0});
+    int steps = 0;
+    while (phase_of(0) == 2 && steps < 40) {
+        update(0);
+        ++steps;
+    }
+    EXPECT_EQ(steps, 18);
+    EXPECT_EQ(phase_of(0), 3);
+    EXPECT_EQ(s16(0, sf::animation), 7001);
+    EXPECT_EQ(u16(0, sf::action_work) & 0x01u, 0x01u);
+}
+
+// --- Holds -----------------------------------------------------------------------------------------
+
+TEST_F(PlayHandlers, HoldDamageTicksEvery31StepsAndTheCounterRunsOut) {
+    start(0, 0x80147B20u, func_80147B20);
+    set_action(1, 71, 1);
+    write_u32(slot(1) + move_field::descriptor, slot_move(1, 10));
+    fakes().script(routine::count_value, {70});
+    update(0); // phase 0: the counter starts at 70
+    ASSERT_EQ(phase_of(0), 1);
+    EXPECT_EQ(s16(0, 0x30), 70);
+    std::vector<int> ticks;
+    int escaped_at = 0;
+    for (int step = 1; step <= 100 && escaped_at == 0; ++step) {
+        fakes().clear_calls();
+        update(0);
+        if (!fakes().calls_to(routine::apply_move).empty()) {
+            ticks.push_back(step);
+        }
+        if ((u16(1, sf::action_work) & 0x02u) != 0) {
+            escaped_at = step;
+        }
+    }
+    EXPECT_EQ(ticks, (std::vector<int>{31, 62}));
+    EXPECT_EQ(escaped_at, 71);
+    EXPECT_EQ(phase_of(0), 1);
+}
+
+// --- Hand-overs ------------------------------------------------------------------------------------
+
+TEST_F(PlayHandlers, HeadingDifferenceOf1024PicksTheSecondHandOverAnimation) {
+    struct Case {
+        std::uint32_t vram;
+        NativeFunction fn;
+        std::int32_t heading;
+        std::int16_t animation;
+    };
+    for (const Case c : {Case{0x80148EA4u, func_80148EA4, 1023, 8179}, Case{0x80148EA4u, func_80148EA4, 1024, 8180},
+                         Case{0x8014908Cu, func_8014908C, 1023, 8184}, Case{0x8014908Cu, func_8014908C, 1024, 8185}}) {
+        start(0, c.vram, c.fn, 2);
+        write_u32(side_heading_table_c, 0);
+        put16(0, sf::target_code, 0);
+        put_heading(0, c.heading);
+        update(0);
+        EXPECT_EQ(s16(0, sf::animation), c.animation) << c.heading;
+        EXPECT_EQ(phase_of(0), 3);
+    }
+}
+
+// --- Moves and ring positions ----------------------------------------------------------------------
+
+TEST_F(PlayHandlers, BoundMove267SkipsToPhase4AndLandsWithItsEffect) {
+    start(0, 0x8014C1B4u, func_8014C1B4);
+    write_u16(slot(0) + move_field::index, 267);
+    update(0);
+    EXPECT_EQ(phase_of(0), 4);
+    end_animation(0);
+    fakes().clear_calls();
+    update(0);
+    EXPECT_EQ(fakes().calls_to(routine::apply_move).size(), 1u); // landing flag 0x2000
+    EXPECT_TRUE(entered_action(0, 51, 0));
+}
+
+TEST_F(PlayHandlers, HeldButtonWindowLastsSixtyOneSteps) {
+    start(0, 0x8014FDB0u, func_8014FDB0, 2);
+    put16(0, sf::work_counter, 60);
+    put16(0, sf::state_flags, 0x20); // class 2 keeps the window open
+    int steps = 0;
+    while (phase_of(0) == 2 && steps < 100) {
+        update(0, Pad{0x10, 0});
+        ++steps;
+    }
+    EXPECT_EQ(steps, 61);
+    EXPECT_EQ(phase_of(0), 3);
+}
+
+TEST_F(PlayHandlers, WindowAnimationByMeterAndCounter) {
+    struct Case {
+        std::int16_t action, w3a, m26;
+        std::uint16_t state;
+        std::uint8_t status;
+        std::int32_t id;
+    };
+    for (const Case c : {Case{82, 21, 130, 0, 0, 7536}, Case{82, 21, 100, 0, 0, 7536}, Case{82, 14, 130, 0, 0, 7535},
+                         Case{82, 14, 63, 0, 0, 7537}, Case{82, 30, 0, 0, 0, 7538}, Case{82, 30, 0, 0x400, 0, 7621},
+                         Case{82, 30, 0, 0, 0x04, 7565}, Case{81, 30, 0, 0, 0, 7535}}) {
+        write_u16(slot(0) + sf::action, static_cast<std::uint16_t>(c.action));
+        put16(0, 0x3A, c.w3a);
+        put16(0, 0x26, c.m26);
+        put16(0, sf::state_flags, c.state);
+        write_u8(slot(0) + 0x6F, c.status);
+        EXPECT_EQ(v0(func_80150130, {slot(0)}), c.id) << c.w3a << " " << c.m26;
+    }
+}
+
+} // namespace

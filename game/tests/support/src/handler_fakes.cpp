@@ -1,0 +1,18 @@
+#include "tvn2_testing/handler_fakes.h"
+
+namespace tvn2_testing {
+namespace {
+
+// The handlers rely on nothing but the call: no effect, v0 unused.
+const FakeRow table[] = {
+    TVN2_FAKE_ROW(0x800140FCu, "participant model data, first", nullptr),
+    TVN2_FAKE_ROW(0x80014594u, "participant model data, second", nullptr),
+};
+
+} // namespace
+
+std::span<const FakeRow> handler_fake_table() {
+    return table;
+}
+
+} // namespace tvn2_testing
