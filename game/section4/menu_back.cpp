@@ -163,7 +163,7 @@ bool leave(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t current, std::u
         set_participants(rdram, all_ones);
         break;
     }
-    case 30: call_vram(rdram, ctx, step::close_blocks); break;
+    case 30: call(rdram, ctx, func_800FB030); break;
     default: break;
     }
     return true;
@@ -283,7 +283,7 @@ void enter(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t current, std::u
         } else {
             if (current == 10) {
                 sw(rdram, user_record_index, all_ones);
-                call_vram(rdram, ctx, step::close_blocks);
+                call(rdram, ctx, func_800FB030);
             }
             call_vram(rdram, ctx, step::resume_45, lw(rdram, user_record_index));
         }

@@ -27,21 +27,9 @@ std::uint32_t name_cursor(std::uint8_t*, GuestContext*) {
 
 // The drawers append nothing unless a test gives them an effect through a script of its own.
 const std::array rows = {
-    // Section 2: save areas, camera path and list tables.
-    TVN2_FAKE_ROW(0x800F2F80u, "camera path start", nullptr),
-    TVN2_FAKE_ROW(0x800F3594u, "camera path move (0 idle, -1 moving)", nullptr),
-    TVN2_FAKE_ROW(0x800F7A14u, "part value: (character, part, record): value, -1 (v0 -1 unless scripted)", none),
-    TVN2_FAKE_ROW(0x800F8110u, "restore the 1184-byte records block", nullptr),
-    TVN2_FAKE_ROW(0x800FAFC0u, "open blocks: allocate the save-derived blocks", nullptr),
-    TVN2_FAKE_ROW(0x800FB030u, "close blocks: free them", nullptr),
-    TVN2_FAKE_ROW(0x800FD208u, "slot half: (slot, value): halfword +750", nullptr),
-    TVN2_FAKE_ROW(0x800FDF20u, "pair text of a source entry (0: none)", nullptr),
-    TVN2_FAKE_ROW(0x800FF8BCu, "list value: (group, entry)", nullptr),
-    TVN2_FAKE_ROW(0x800FF9F8u, "list entry: (g): list entry of g", nullptr),
-    TVN2_FAKE_ROW(0x800FFF78u, "list icons: (g): icon bits of g", nullptr),
-    // Section 2, second half, and later menu work.
-    TVN2_FAKE_ROW(0x80102C7Cu, "state music: music by screen state (v0 -1 unless scripted)", none),
-    TVN2_FAKE_ROW(0x80102D14u, "shell states: screen-state dispatcher", nullptr),
+    // The music step, which the shell's state dispatcher reaches through the function lookup.
+    TVN2_FAKE_ROW(0x800164FCu, "music step", nullptr),
+    // Later menu work.
     TVN2_FAKE_ROW(0x8011BC24u, "page refresh: (flag)", nullptr),
     TVN2_FAKE_ROW(0x8011BDB8u, "list scroll: member list scroll step", nullptr),
     TVN2_FAKE_ROW(0x8011BE8Cu, "list arrow: (-1 or +1): result code (v0 -1 unless scripted)", none),
