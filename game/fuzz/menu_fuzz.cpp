@@ -181,11 +181,6 @@ constexpr std::uint32_t stand_ins[] = {
 
 // The menu's screen and command steps: arbitrary answers.
 constexpr std::uint32_t answering[] = {
-    step::list_scroll,
-    step::list_arrow,
-    step::page_refresh,
-    step::member_fill,
-    step::screen8_list,
     step::commands,
     step::post_match,
     step::screen18_check,

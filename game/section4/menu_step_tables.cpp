@@ -160,7 +160,7 @@ void member_step(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f) {
     }
     if (cur == 9 || cur == 10) {
         sw(rdram, pages_word, 1);
-        f.r = via(rdram, ctx, step::list_arrow, cur == 9 ? 0xFFFFFFFFu : 1u);
+        f.r = s32(call(rdram, ctx, func_8011BE8C, cur == 9 ? 0xFFFFFFFFu : 1u));
         sh(rdram, hook_flag, 1);
         request_sound(rdram, sound::member_step);
         point_member_record(rdram);
@@ -327,7 +327,7 @@ void late_8(std::uint8_t* rdram, GuestContext* ctx, const LogicFrame& f) {
     const std::uint32_t w = lw(rdram, setup_step_word);
     const std::uint32_t n0 = node_k(rdram, f, 0);
     if (w == 1) {
-        via(rdram, ctx, step::screen8_list);
+        call(rdram, ctx, func_8011C1BC);
     } else if (w == 0) {
         const std::int16_t i = cursor(rdram, f);
         if (i >= 1 && i <= 8) {
@@ -335,7 +335,7 @@ void late_8(std::uint8_t* rdram, GuestContext* ctx, const LogicFrame& f) {
         } else if (i >= 9 && i <= 16) {
             set_node_u8(rdram, n0, node::edited, lh(rdram, member_count) == 9 ? 5 : 6);
         }
-        via(rdram, ctx, step::member_fill, u32(static_cast<std::int8_t>(node_u8(rdram, n0, node::edited))));
+        call(rdram, ctx, func_8011C028, u32(static_cast<std::int8_t>(node_u8(rdram, n0, node::edited))));
     }
     if ((node_u16(rdram, node_k(rdram, f, 1), node::flags) & node::skip_mask) != 0) {
         call5(rdram, ctx, func_800E9C74, lw(rdram, setup_code_word) | 0x2200u, 0, 36, 0, 1);
@@ -350,7 +350,7 @@ void early_step(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f) {
     switch (f.s) {
     case 0: set_node_u8(rdram, node_k(rdram, f, 1), node::alpha, 255); break;
     case 19:
-    case 20: via(rdram, ctx, step::list_scroll); break;
+    case 20: call(rdram, ctx, func_8011BDB8); break;
     case 22: presentation_of(rdram, ctx, 22); break;
     case 23:
         keep_resource(rdram, ctx, 4);

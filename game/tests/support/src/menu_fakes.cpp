@@ -30,11 +30,6 @@ const std::array rows = {
     // The music step, which the shell's state dispatcher reaches through the function lookup.
     TVN2_FAKE_ROW(0x800164FCu, "music step", nullptr),
     // Later menu work.
-    TVN2_FAKE_ROW(0x8011BC24u, "page refresh: (flag)", nullptr),
-    TVN2_FAKE_ROW(0x8011BDB8u, "list scroll: member list scroll step", nullptr),
-    TVN2_FAKE_ROW(0x8011BE8Cu, "list arrow: (-1 or +1): result code (v0 -1 unless scripted)", none),
-    TVN2_FAKE_ROW(0x8011C028u, "member fill: (byte): 0 when done", nullptr),
-    TVN2_FAKE_ROW(0x8011C1BCu, "screen8 list", nullptr),
     TVN2_FAKE_ROW(0x8011CFFCu, "menu start", nullptr),
     TVN2_FAKE_ROW(0x80120A84u, "commands: (record, code, node): next code (v0 -1 unless scripted)", none),
     TVN2_FAKE_ROW(0x801238E8u, "post match: s1 = -1 passed on as a2", nullptr),
