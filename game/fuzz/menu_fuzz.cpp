@@ -127,7 +127,12 @@ void arbitrary_answer(std::uint8_t*, GuestContext* ctx) {
 
 // Every routine the menu core reaches through the function lookup.
 constexpr std::uint32_t stand_ins[] = {
-    later::menu_start,
+    later::match_slot_copy,
+    later::outcome_step,
+    later::series_step,
+    later::set_screen_32_state,
+    later::overlay_reset,
+    later::screen_music_step,
     later::joined_glyphs,
     later::fade_layer,
     later::layer_lists,
@@ -182,6 +187,14 @@ constexpr std::uint32_t stand_ins[] = {
 // The menu's screen and command steps: arbitrary answers.
 constexpr std::uint32_t answering[] = {
     step::commands,
+    later::pair_screen,
+    later::standings_screen,
+    later::outcome_value,
+    later::elimination_screen,
+    later::sub_menu,
+    later::series_results,
+    later::member_resume,
+    later::other_resume,
     step::post_match,
     step::screen18_check,
     step::highlight,

@@ -204,7 +204,7 @@ void func_8011B558(std::uint8_t* rdram, GuestContext* ctx) {
     allocate(rdram, ctx, node_pool_bytes, node_pool_word, "menu node pool");
     allocate(rdram, ctx, slot_block_bytes, slot_block_word, "menu display-slot block");
     call(rdram, ctx, func_8011B018);
-    call_vram(rdram, ctx, later::menu_start);
+    call(rdram, ctx, func_8011CFFC);
 }
 
 // Exit: frees the four work buffers.

@@ -178,7 +178,7 @@ TEST_F(Menu, InitBuildsRecordsNodesAndSlotsAndExitLeavesTheHeapAsFound) {
         EXPECT_NE(read_u8(s + sn::kind) & 0x80, 0);
         EXPECT_EQ(read_u32(s + sn::display_list), undrawn_model);
     }
-    EXPECT_EQ(fakes().calls_to(later::menu_start).size(), 1u);
+    EXPECT_EQ(fakes().calls_to(step::presentation).size(), 1u); // the menu start ran
     EXPECT_EQ(read_u32(tvn2::frontend::stage::camera_table), camera_path); // the camera path started on the menu's table
 
     exit();
