@@ -127,7 +127,6 @@ void arbitrary_answer(std::uint8_t*, GuestContext* ctx) {
 
 // Every routine the menu core reaches through the function lookup.
 constexpr std::uint32_t stand_ins[] = {
-    later::match_slot_copy,
     later::outcome_step,
     later::series_step,
     later::set_screen_32_state,

@@ -98,7 +98,7 @@ std::uint32_t return_screen(std::uint8_t* rdram, GuestContext* ctx) {
         sw(rdram, post_match_flag, v);
         if ((m & 0x1000u) != 0 && count(rdram) == 2) {
             sw(rdram, state_arg_b, v != 1 ? 1u : 0u);
-            call_vram(rdram, ctx, later::match_slot_copy, lw(rdram, state_arg_b));
+            call(rdram, ctx, func_80123680, lw(rdram, state_arg_b));
             std::uint32_t h = 1;
             if (s32(lw(rdram, user_record_index)) >= 0) {
                 sw(rdram, outcome_slot, 0);

@@ -129,4 +129,44 @@ TEST_F(MenuStart, TheRecordedScreenAndNodeAreWhereTheMenusWere) {
     EXPECT_EQ(read_u16(0x8003ED38u), 1);
 }
 
+TEST_F(MenuStart, MatchSlotCopyPutsTheEntryOrPairIntoTheSlots) {
+    constexpr std::uint32_t appearances = 0x800A35B8u;
+    for (std::int32_t i = 0; i < 50; ++i) {
+        const std::uint32_t e = setup_entries + setup_entry_bytes * static_cast<std::uint32_t>(i);
+        write_u16(e + entry::id, static_cast<std::uint16_t>(100 + i));
+        write_u8(e + entry::variant, static_cast<std::uint8_t>(i));
+        write_u8(e + entry::byte3, static_cast<std::uint8_t>(i + 1));
+    }
+    write_u8(0x800A4052u, 6);
+    struct Case {
+        std::uint16_t mode;
+        std::int16_t count;
+        std::uint32_t n;
+        std::uint32_t slot0, slot1, appearance0, port;
+    };
+    const Case cases[] = {
+        {0, 8, 3, 103, 0, 3, 4},                            // one entry
+        {pair_mode, 8, 1, 102, 103, 2, 3},                  // the pair 2n, 2n + 1
+        {0, 8, 60, 0, 0, 0, 0},                             // no such entry
+        {0x1000, 2, 1, 0x11, 0x11, 0x21, 0x31},             // the series moves the second side
+        {0x1000 | pair_mode, 2, 1, 0x12, 0x13, 0x22, 0x32}, //   both members in pair mode
+        {0x1000, 2, 0, 0x10, 0x11, 0x20, 0x30},             //   entry 0 keeps slot 0
+    };
+    for (const Case& c : cases) {
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            write_u32(slot_words_a + 4 * k, 0x10 + k);
+            write_u32(appearances + 4 * k, 0x20 + k);
+            write_u32(port_words + 4 * k, 0x30 + k);
+        }
+        write_u16(mode_half, c.mode);
+        write_u16(member_count, static_cast<std::uint16_t>(c.count));
+        EXPECT_EQ(v0(func_80123680, {c.n}), 6u);
+        EXPECT_EQ(read_u32(slot_words_a), c.slot0) << c.mode << " " << c.n;
+        EXPECT_EQ(read_u32(slot_words_a + 4), c.slot1) << c.mode << " " << c.n;
+        EXPECT_EQ(read_u32(appearances), c.appearance0) << c.mode << " " << c.n;
+        EXPECT_EQ(read_u32(port_words), c.port) << c.mode << " " << c.n;
+        EXPECT_EQ(read_u8(0x8009B0C2u), 6);
+    }
+}
+
 } // namespace

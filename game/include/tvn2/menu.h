@@ -361,7 +361,6 @@ inline constexpr std::uint32_t camera_path_start = 0x800F2F80u;
 inline constexpr std::uint32_t camera_path_move = 0x800F3594u;
 inline constexpr std::uint32_t pair_text = 0x800FDF20u;
 // Later menu work of section 4.
-inline constexpr std::uint32_t match_slot_copy = 0x80123680u;     // (set-up entry 0 or 1)
 inline constexpr std::uint32_t pair_screen = 0x801449BCu;         // (0): screen id
 inline constexpr std::uint32_t standings_screen = 0x80146910u;    // screen id
 inline constexpr std::uint32_t outcome_value = 0x8014E994u;       // v of the last match
