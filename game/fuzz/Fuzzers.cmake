@@ -162,4 +162,5 @@ tvn2_add_fuzz_target(tvn2_menu_fuzz CORPUS menu SECONDS 10 RUNS 100
         section4/menu_pose.cpp section4/menu_vertices.cpp section4/menu_drawers.cpp section4/menu_screen_logic.cpp
         section4/menu_step_tables.cpp section4/menu_screen_access.cpp section4/menu_back.cpp
         section4/menu_buttons.cpp section4/menu_picks.cpp section4/menu_prompts.cpp section4/menu_music.cpp
-        section4/menu_navigation.cpp)
+        section4/menu_navigation.cpp section4/menu_pages.cpp section4/menu_start.cpp
+        section4/menu_post_match.cpp)

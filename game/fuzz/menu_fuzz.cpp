@@ -23,6 +23,7 @@
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/main_segment.h"
+#include "tvn2/frontend_stage.h"
 #include "tvn2/menu.h"
 #include "tvn2/scene.h"
 #include "tvn2/sound_effects.h"
@@ -42,6 +43,7 @@ namespace {
 
 using namespace tvn2;
 using namespace tvn2::menu;
+namespace stage = tvn2::frontend::stage;
 
 constexpr std::uint32_t descriptor_area = 0x80500000u;
 constexpr std::uint32_t descriptor_area_bytes = 0x3000u;
@@ -83,6 +85,8 @@ constexpr Range writable[] = {
     {main_flag_word, main_flag_word + 4},                 //
     {heap_live_count, heap_live_count + 4},               //
     {0x80118000u, 0x80119450u},                           // section-2 BSS: fade, scene root, resource cache
+    {stage::camera_field_of_view, stage::camera_jump_position + 4}, // the camera path's view and jump
+    {stage::camera_table, stage::camera_buffers + 6 * 256},         // the camera path's tracks
     {node_pool_word, heap_arena_end},                     // section-4 BSS and the heap with the buffers
     {record_pool, record_pool + 600 * draw_record::size}, // the scene's draw records
     {0x807F0000u, 0x80800000u},                           // the stack
@@ -120,16 +124,14 @@ void arbitrary_answer(std::uint8_t*, GuestContext* ctx) {
     const std::uint8_t lo = answers[answer_at++ % answer_count];
     ctx->r2 = static_cast<std::int16_t>(static_cast<std::uint16_t>(hi << 8 | lo));
 }
-void camera_move(std::uint8_t*, GuestContext* ctx) {
-    ctx->r2 = (controls[(frame_number + 7) % 16] & 0x80) != 0 ? -1 : 0;
-}
 
 // Every routine the menu core reaches through the function lookup.
 constexpr std::uint32_t stand_ins[] = {
-    later::restore_records_block,
-    later::camera_path_start,
-    later::pair_text,
-    later::menu_start,
+    later::outcome_step,
+    later::series_step,
+    later::set_screen_32_state,
+    later::overlay_reset,
+    later::screen_music_step,
     later::joined_glyphs,
     later::fade_layer,
     later::layer_lists,
@@ -181,23 +183,17 @@ constexpr std::uint32_t stand_ins[] = {
     0x80142848u,
 };
 
-// The menu's screen and command steps and the section-2 routines they use: arbitrary answers.
+// The menu's screen and command steps: arbitrary answers.
 constexpr std::uint32_t answering[] = {
-    step::shell_states,
-    step::state_music,
-    step::part_value,
-    step::open_blocks,
-    step::close_blocks,
-    step::slot_half,
-    step::list_value,
-    step::list_entry,
-    step::list_icons,
-    step::list_scroll,
-    step::list_arrow,
-    step::page_refresh,
-    step::member_fill,
-    step::screen8_list,
     step::commands,
+    later::pair_screen,
+    later::standings_screen,
+    later::outcome_value,
+    later::elimination_screen,
+    later::sub_menu,
+    later::series_results,
+    later::member_resume,
+    later::other_resume,
     step::post_match,
     step::screen18_check,
     step::highlight,
@@ -317,7 +313,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const std::uint32_t vram : answering) {
             quorix::add_loaded_function(vram, arbitrary_answer);
         }
-        quorix::add_loaded_function(later::camera_path_move, camera_move);
         return true;
     }();
     (void)installed;

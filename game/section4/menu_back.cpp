@@ -53,7 +53,7 @@ void leave_member_screens(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t 
                 const auto b = static_cast<std::int8_t>(lbu(rdram, rec + node::edited));
                 // Fills one member a call until none is left; bounded by the entry table.
                 for (std::uint32_t i = 0; i <= setup_entry_count; ++i) {
-                    if (call_vram(rdram, ctx, step::member_fill, u32(b)) == 0) {
+                    if (call(rdram, ctx, func_8011C028, u32(b)) == 0) {
                         break;
                     }
                 }
@@ -163,7 +163,7 @@ bool leave(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t current, std::u
         set_participants(rdram, all_ones);
         break;
     }
-    case 30: call_vram(rdram, ctx, step::close_blocks); break;
+    case 30: call(rdram, ctx, func_800FB030); break;
     default: break;
     }
     return true;
@@ -238,7 +238,7 @@ bool restore_name_edit(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t cur
         sw(rdram, edit_group, 0);
     }
     call_vram(rdram, ctx, step::member_screen, r);
-    call_vram(rdram, ctx, step::page_refresh, lw(rdram, pages_word));
+    call(rdram, ctx, func_8011BC24, lw(rdram, pages_word));
     const std::uint16_t cursor = lhu(rdram, name_cursor);
     sh(rdram, screen_record(r) + screen::selected, cursor);
     set_node_u16(rdram, node_at(rdram, r, 8), node::state,
@@ -283,7 +283,7 @@ void enter(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t current, std::u
         } else {
             if (current == 10) {
                 sw(rdram, user_record_index, all_ones);
-                call_vram(rdram, ctx, step::close_blocks);
+                call(rdram, ctx, func_800FB030);
             }
             call_vram(rdram, ctx, step::resume_45, lw(rdram, user_record_index));
         }

@@ -192,10 +192,10 @@ void func_80119488_s4(std::uint8_t* rdram, GuestContext* ctx) {
 // @size 0xA8
 void func_8011B558(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x18);
-    call_vram(rdram, ctx, later::restore_records_block);
+    call(rdram, ctx, func_800F8110);
     call(rdram, ctx, func_800F6C44);
     call(rdram, ctx, func_800F7080);
-    call_vram(rdram, ctx, later::camera_path_start, camera_path);
+    call(rdram, ctx, func_800F2F80, camera_path);
     sw(rdram, exit_code_word, 0);
     sw(rdram, half_in_use, 0);
     swf(rdram, node_scale, 1.0f);
@@ -204,7 +204,7 @@ void func_8011B558(std::uint8_t* rdram, GuestContext* ctx) {
     allocate(rdram, ctx, node_pool_bytes, node_pool_word, "menu node pool");
     allocate(rdram, ctx, slot_block_bytes, slot_block_word, "menu display-slot block");
     call(rdram, ctx, func_8011B018);
-    call_vram(rdram, ctx, later::menu_start);
+    call(rdram, ctx, func_8011CFFC);
 }
 
 // Exit: frees the four work buffers.
@@ -247,7 +247,7 @@ void func_8011B648(std::uint8_t* rdram, GuestContext* ctx) {
         finish = true;
     } else if (w >= exit_countdown_end) {
         if (lhu(rdram, current_screen) == camera_screen) {
-            finish = call_vram(rdram, ctx, later::camera_path_move, 0xFFFFFFFFu, 0xFFFFFFFFu) != 0;
+            finish = call(rdram, ctx, func_800F3594, 0xFFFFFFFFu, 0xFFFFFFFFu) != 0;
         } else {
             finish = w == exit_countdown_end;
         }

@@ -87,7 +87,7 @@ void func_80122734(std::uint8_t* rdram, GuestContext* ctx) {
 void func_80122848(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x18);
     const std::int32_t number =
-        lw(rdram, screen_state_word) != 0 ? s32(call_vram(rdram, ctx, step::state_music)) : screen_music(rdram, ctx);
+        lw(rdram, screen_state_word) != 0 ? s32(call(rdram, ctx, func_80102C7C)) : screen_music(rdram, ctx);
     if (number != s32(lw(rdram, music_number))) {
         sw(rdram, music_number, u32(number));
     }

@@ -262,8 +262,8 @@ void func_80124074(std::uint8_t* rdram, GuestContext* ctx) {
             const std::uint32_t at = lw(rdram, list_table_word) + u32(x74) + b4c;
             if (own && readable(at, 1)) {
                 const std::uint32_t g = lbu(rdram, at);
-                const std::uint32_t r = call_vram(rdram, ctx, step::list_entry, g);
-                sh(rdram, n + 0x7C, static_cast<std::uint16_t>(call_vram(rdram, ctx, step::list_icons, g)));
+                const std::uint32_t r = call(rdram, ctx, func_800FF9F8, g);
+                sh(rdram, n + 0x7C, static_cast<std::uint16_t>(call(rdram, ctx, func_800FFF78, g)));
                 if (r != 0 && prompt(rdram, ctx, 0xF0C2, 0, row) == 1) {
                     push_current(rdram, ctx);
                     sw(rdram, state_arg_b, 0xFFFFFFFFu);

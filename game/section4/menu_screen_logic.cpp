@@ -233,7 +233,7 @@ void func_80124810(std::uint8_t* rdram, GuestContext* ctx) {
     }
     if (lw(rdram, screen_state_word) != 0) {
         sw(rdram, state_frames, lw(rdram, state_frames) + 1);
-        call_vram(rdram, ctx, step::shell_states);
+        call(rdram, ctx, func_80102D14, lw(rdram, screen_state_word));
         return;
     }
     if (lw(rdram, exit_code_word) != 0 || !known_screen) {

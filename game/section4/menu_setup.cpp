@@ -140,7 +140,7 @@ void func_8011C8CC(std::uint8_t* rdram, GuestContext* ctx) {
     sb(rdram, r + pair::a, static_cast<std::uint8_t>(lhu(rdram, e + 0)));
     sb(rdram, r + pair::b, static_cast<std::uint8_t>(lhu(rdram, e + 2)));
     sb(rdram, r + pair::c, static_cast<std::uint8_t>(lhu(rdram, e + 4)));
-    std::uint32_t text = call_vram(rdram, ctx, later::pair_text, lhu(rdram, e + 6));
+    std::uint32_t text = call(rdram, ctx, func_800FDF20, lhu(rdram, e + 6));
     if (text == 0) {
         text = 0xF0u + outcome_code(rdram, lw(rdram, match_outcome));
     }

@@ -160,7 +160,7 @@ void member_step(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f) {
     }
     if (cur == 9 || cur == 10) {
         sw(rdram, pages_word, 1);
-        f.r = via(rdram, ctx, step::list_arrow, cur == 9 ? 0xFFFFFFFFu : 1u);
+        f.r = s32(call(rdram, ctx, func_8011BE8C, cur == 9 ? 0xFFFFFFFFu : 1u));
         sh(rdram, hook_flag, 1);
         request_sound(rdram, sound::member_step);
         point_member_record(rdram);
@@ -276,7 +276,7 @@ void member_display(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f) {
             const std::uint32_t glyph = call(rdram, ctx, func_8000A2B0, m);
             call5(rdram, ctx, func_800E9C74, ((s & 3u) << 16) | glyph | 0x3100u, 0, 0, 0, 0);
             const std::int32_t v =
-                s32(call_vram(rdram, ctx, step::part_value, m, s & 3u, lw(rdram, user_record_index)));
+                s32(call(rdram, ctx, func_800F7A14, m, s & 3u, lw(rdram, user_record_index)));
             set_slot_word(rdram, slot_participants, slot_index, m);
             set_slot_word(rdram, slot_appearances, slot_index, appearance_with(s & ~0x1F00u, v));
         }
@@ -286,7 +286,7 @@ void member_display(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f) {
     if (lw(rdram, edited_slot) != 0 && first != 0 && s32(lw(rdram, layout_code)) != -1) {
         const std::uint32_t id = u32(lh(rdram, first + entry::id));
         const std::uint32_t b = lbu(rdram, first + entry::variant);
-        const std::int32_t v = s32(call_vram(rdram, ctx, step::part_value, id, b & 3u, lw(rdram, user_record_index)));
+        const std::int32_t v = s32(call(rdram, ctx, func_800F7A14, id, b & 3u, lw(rdram, user_record_index)));
         sw(rdram, slot_participants, id);
         sw(rdram, slot_appearances, appearance_with(b, v));
     }
@@ -327,7 +327,7 @@ void late_8(std::uint8_t* rdram, GuestContext* ctx, const LogicFrame& f) {
     const std::uint32_t w = lw(rdram, setup_step_word);
     const std::uint32_t n0 = node_k(rdram, f, 0);
     if (w == 1) {
-        via(rdram, ctx, step::screen8_list);
+        call(rdram, ctx, func_8011C1BC);
     } else if (w == 0) {
         const std::int16_t i = cursor(rdram, f);
         if (i >= 1 && i <= 8) {
@@ -335,7 +335,7 @@ void late_8(std::uint8_t* rdram, GuestContext* ctx, const LogicFrame& f) {
         } else if (i >= 9 && i <= 16) {
             set_node_u8(rdram, n0, node::edited, lh(rdram, member_count) == 9 ? 5 : 6);
         }
-        via(rdram, ctx, step::member_fill, u32(static_cast<std::int8_t>(node_u8(rdram, n0, node::edited))));
+        call(rdram, ctx, func_8011C028, u32(static_cast<std::int8_t>(node_u8(rdram, n0, node::edited))));
     }
     if ((node_u16(rdram, node_k(rdram, f, 1), node::flags) & node::skip_mask) != 0) {
         call5(rdram, ctx, func_800E9C74, lw(rdram, setup_code_word) | 0x2200u, 0, 36, 0, 1);
@@ -350,7 +350,7 @@ void early_step(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f) {
     switch (f.s) {
     case 0: set_node_u8(rdram, node_k(rdram, f, 1), node::alpha, 255); break;
     case 19:
-    case 20: via(rdram, ctx, step::list_scroll); break;
+    case 20: call(rdram, ctx, func_8011BDB8); break;
     case 22: presentation_of(rdram, ctx, 22); break;
     case 23:
         keep_resource(rdram, ctx, 4);
@@ -451,7 +451,7 @@ bool input_step(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f) {
         f.r = via(rdram, ctx, step::input_26);
         break;
     case 27:
-        call_vram(rdram, ctx, step::list_value, 0xFFFFFFFFu, 0xFFFFFFFFu);
+        call(rdram, ctx, func_800FF8BC, 0xFFFFFFFFu, 0xFFFFFFFFu);
         f.r = via(rdram, ctx, step::input_27);
         break;
     case 28:
@@ -460,7 +460,7 @@ bool input_step(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f) {
         }
         break;
     case 29:
-        call_vram(rdram, ctx, step::list_value, 0xFFFFFFFFu, 0xFFFFFFFFu);
+        call(rdram, ctx, func_800FF8BC, 0xFFFFFFFFu, 0xFFFFFFFFu);
         f.r = via(rdram, ctx, step::input_29);
         break;
     case 32:
@@ -522,7 +522,7 @@ void enter_hook(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t next, std:
     case 28: via(rdram, ctx, step::enter_28); break;
     case 29: via(rdram, ctx, step::enter_29); break;
     case 30: {
-        via(rdram, ctx, step::open_blocks);
+        call(rdram, ctx, func_800FAFC0);
         const std::uint32_t n3 = node_at(rdram, 30, 3);
         if (lh(rdram, screen30_half) != 0) {
             set_node_flags(rdram, n3, 0, node::skip_mask);
@@ -571,7 +571,7 @@ void late_step(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f) {
     case 25: {
         late_24(rdram, f, false);
         const std::int32_t v = static_cast<std::int16_t>(node_u16(rdram, node_k(rdram, f, 2), node::home_x));
-        call_vram(rdram, ctx, step::slot_half, 0, call(rdram, ctx, func_80009CC4, u32(v)));
+        call(rdram, ctx, func_800FD208, 0, call(rdram, ctx, func_80009CC4, u32(v)));
         break;
     }
     case 26: {

@@ -6,6 +6,7 @@
 
 #include "tvn2/frontend.h"
 #include "tvn2/frontend_save.h"
+#include "tvn2/frontend_stage.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/main_segment.h"
@@ -177,8 +178,8 @@ TEST_F(Menu, InitBuildsRecordsNodesAndSlotsAndExitLeavesTheHeapAsFound) {
         EXPECT_NE(read_u8(s + sn::kind) & 0x80, 0);
         EXPECT_EQ(read_u32(s + sn::display_list), undrawn_model);
     }
-    EXPECT_EQ(fakes().calls_to(later::menu_start).size(), 1u);
-    EXPECT_EQ(fakes().calls_to(later::camera_path_start).front().args[0], camera_path);
+    EXPECT_EQ(fakes().calls_to(step::presentation).size(), 1u); // the menu start ran
+    EXPECT_EQ(read_u32(tvn2::frontend::stage::camera_table), camera_path); // the camera path started on the menu's table
 
     exit();
     EXPECT_EQ(read_u32(heap_live_count), live);
@@ -266,8 +267,9 @@ TEST_F(Menu, FinishesOffScreen33AtOnceAndOnScreen33WithTheCamera) {
     write_u16(current_screen, camera_screen);
     write_u32(exit_code_word, exit_countdown_end);
     EXPECT_EQ(step(), 0); // the camera is idle
-    fakes().script(later::camera_path_move, {0xFFFFFFFFu});
-    EXPECT_EQ(step(), -1); // a move is running
+    write_u32(tvn2::frontend::stage::camera_states, 1); // a camera track still plays
+    EXPECT_EQ(step(), -1);
+    write_u32(tvn2::frontend::stage::camera_states, 0);
     EXPECT_EQ(step(), 0);
     write_u16(current_screen, 32);
     write_u32(exit_code_word, exit_countdown_end);

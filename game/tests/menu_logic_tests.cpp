@@ -488,7 +488,6 @@ TEST_F(MenuLogic, TheEntryBeforeEditIndexZeroIsNoEntry) {
     write_u32(slot_participants, 7);
     logic();
     EXPECT_EQ(static_cast<std::int32_t>(read_u32(slot_participants)), -2);
-    EXPECT_EQ(calls_to(step::part_value), 0u);
 }
 
 TEST_F(MenuLogic, PostMatchStepRunsWithS1AtMinusOneInPlaceOfInput) {

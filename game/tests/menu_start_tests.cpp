@@ -1,0 +1,172 @@
+// The menu start and the return screen: the fresh start at screen 0 or 1, the resume roads after
+// a match, and the return-screen choice by mode kind, on menu records built by the real init.
+#include "support/menu_fixture.h"
+
+#include "tvn2/game_functions.h"
+#include "tvn2/menu.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+using namespace tvn2::menu;
+using tvn2_test::NodeSpec;
+
+class MenuStart : public tvn2_test::MenuTest {
+protected:
+    void SetUp() override {
+        MenuTest::SetUp();
+        tables.shape(0, {{-10, -5}, {10, 5}, {-20, -10}, {20, 10}}, 0, 5);
+        for (std::uint32_t s = 0; s < screen_count; ++s) {
+            tables.screen(s, std::vector<NodeSpec>(2), static_cast<std::int8_t>(s + 100)); // presentation
+        }
+        init();
+        fakes().clear_calls();
+    }
+    void start(std::uint32_t return_screen) {
+        write_u16(return_screen_half, static_cast<std::uint16_t>(return_screen));
+        call(func_8011CFFC);
+    }
+    std::size_t calls(std::uint32_t vram) const { return fakes().calls_to(vram).size(); }
+    std::uint32_t presented() const { return fakes().calls_to(step::presentation).back().args[0]; }
+};
+
+TEST_F(MenuStart, FreshStartShowsScreenZeroOrEntersScreenOne) {
+    for (const std::uint32_t r : {0u, 1u}) {
+        fakes().clear_calls();
+        write_u16(setup_entries, 5);
+        write_u16(member_count, 30);
+        write_u32(match_outcome, 9);
+        write_u16(history_count, 4);
+        start(r);
+        EXPECT_EQ(read_u16(current_screen), r);
+        EXPECT_EQ(calls(step::enter_1), r) << r; // screen 1 through its enter step
+        EXPECT_EQ(calls(step::presentation), 1u);
+        EXPECT_EQ(presented(), 100u + r); // also at screen 0
+        EXPECT_EQ(static_cast<std::int32_t>(read_u32(fade_level)), 255);
+        EXPECT_EQ(read_u16(member_count), 8);
+        EXPECT_EQ(read_u16(setup_entries), 0xFFFF);
+        EXPECT_EQ(read_u32(match_outcome), 0u);
+        EXPECT_EQ(read_u16(history_count), 0);
+        EXPECT_EQ(read_u16(picks_needed), 8);
+    }
+}
+
+TEST_F(MenuStart, ResumeWithoutAnOutcomeGoesStraightToTheReturnScreen) {
+    write_u16(mode_half, 6);
+    write_u32(match_outcome, 0);
+    write_u32(last_outcome_code, 77);
+    write_u32(tvn2::menu::main_flag_word, 0x80000u);
+    fakes().script(later::standings_screen, {12});
+    start(5);
+    EXPECT_EQ(read_u16(current_screen), 12);
+    EXPECT_EQ(read_u32(last_outcome_code), 77u); // no outcome code set
+    EXPECT_EQ(read_u32(post_match_flag), 0u);    // the fake's v
+    EXPECT_EQ(static_cast<std::int32_t>(read_u32(fade_level)), 0);
+    EXPECT_EQ(presented(), 112u);
+    EXPECT_EQ(calls(later::screen_music_step), 1u);
+
+    write_u32(tvn2::menu::main_flag_word, 0);
+    fakes().script(later::standings_screen, {12});
+    start(5);
+    EXPECT_EQ(static_cast<std::int32_t>(read_u32(fade_level)), 255);
+}
+
+TEST_F(MenuStart, ResumeThroughTheMemberScreensKeepsThatScreenDrawn) {
+    write_u16(mode_half, 3); // bit 0x40 clear
+    write_u32(match_outcome, 1);
+    write_u32(tvn2::menu::main_flag_word, 0);
+    fakes().script(later::member_resume, {19});
+    start(19);
+    EXPECT_EQ(read_u16(current_screen), 19);
+    EXPECT_EQ(read_u16(record(19) + screen::state), 1);
+    EXPECT_EQ(read_u32(screen_state_word), 83u);
+    EXPECT_EQ(read_u32(state_sub), 0xFFFFFFFEu);
+    EXPECT_EQ(calls(later::outcome_value), 1u);
+}
+
+TEST_F(MenuStart, EveryReturnScreenRoadEndsWithAnEmptyHistory) {
+    struct Case {
+        std::uint32_t return_screen;
+        std::uint16_t mode;
+        std::int16_t count;
+        std::uint32_t answering; // the fake whose answer is the screen
+        std::uint32_t expected;
+    };
+    const Case cases[] = {
+        {9, 4, 8, step::list_screens, 21},         {5, 1 | 0x2000, 8, later::series_results, 22},
+        {5, 4 | 0x1000, 2, later::sub_menu, 23},   {5, 4, 8, later::standings_screen, 24},
+        {5, 5, 8, later::standings_screen, 25},    {5, 6, 8, later::standings_screen, 26},
+        {5, 7, 2, later::pair_screen, 27},         {5, 7, 8, later::standings_screen, 28},
+        {5, 11, 8, later::elimination_screen, 29}, {5, 3, 8, later::sub_menu, 30}, // an outcome is set
+    };
+    for (const Case& c : cases) {
+        write_u16(return_screen_half, static_cast<std::uint16_t>(c.return_screen));
+        write_u16(mode_half, c.mode);
+        write_u16(member_count, static_cast<std::uint16_t>(c.count));
+        write_u32(match_outcome, 1);
+        write_u16(history_count, 3);
+        fakes().script(c.answering, {c.expected});
+        EXPECT_EQ(v0(func_8011CC30), c.expected) << c.mode;
+        EXPECT_EQ(read_u16(history_count), 0) << c.mode;
+    }
+    // Without an outcome an unlisted kind enters screen 1.
+    write_u16(mode_half, 3);
+    write_u32(match_outcome, 0);
+    write_u16(history_count, 3);
+    EXPECT_EQ(v0(func_8011CC30), 1u);
+    EXPECT_EQ(read_u16(history_count), 0);
+}
+
+TEST_F(MenuStart, TheRecordedScreenAndNodeAreWhereTheMenusWere) {
+    write_u16(current_screen, 14);
+    write_u16(record(14) + screen::selected, 1);
+    call(func_8011CBEC);
+    EXPECT_EQ(read_u16(return_screen_half), 14);
+    EXPECT_EQ(read_u16(0x8003ED38u), 1);
+}
+
+TEST_F(MenuStart, MatchSlotCopyPutsTheEntryOrPairIntoTheSlots) {
+    constexpr std::uint32_t appearances = 0x800A35B8u;
+    for (std::int32_t i = 0; i < 50; ++i) {
+        const std::uint32_t e = setup_entries + setup_entry_bytes * static_cast<std::uint32_t>(i);
+        write_u16(e + entry::id, static_cast<std::uint16_t>(100 + i));
+        write_u8(e + entry::variant, static_cast<std::uint8_t>(i));
+        write_u8(e + entry::byte3, static_cast<std::uint8_t>(i + 1));
+    }
+    write_u8(0x800A4052u, 6);
+    struct Case {
+        std::uint16_t mode;
+        std::int16_t count;
+        std::uint32_t n;
+        std::uint32_t slot0, slot1, appearance0, port;
+    };
+    const Case cases[] = {
+        {0, 8, 3, 103, 0, 3, 4},                            // one entry
+        {pair_mode, 8, 1, 102, 103, 2, 3},                  // the pair 2n, 2n + 1
+        {0, 8, 60, 0, 0, 0, 0},                             // no such entry
+        {0x1000, 2, 1, 0x11, 0x11, 0x21, 0x31},             // the series moves the second side
+        {0x1000 | pair_mode, 2, 1, 0x12, 0x13, 0x22, 0x32}, //   both members in pair mode
+        {0x1000, 2, 0, 0x10, 0x11, 0x20, 0x30},             //   entry 0 keeps slot 0
+    };
+    for (const Case& c : cases) {
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            write_u32(slot_words_a + 4 * k, 0x10 + k);
+            write_u32(appearances + 4 * k, 0x20 + k);
+            write_u32(port_words + 4 * k, 0x30 + k);
+        }
+        write_u16(mode_half, c.mode);
+        write_u16(member_count, static_cast<std::uint16_t>(c.count));
+        EXPECT_EQ(v0(func_80123680, {c.n}), 6u);
+        EXPECT_EQ(read_u32(slot_words_a), c.slot0) << c.mode << " " << c.n;
+        EXPECT_EQ(read_u32(slot_words_a + 4), c.slot1) << c.mode << " " << c.n;
+        EXPECT_EQ(read_u32(appearances), c.appearance0) << c.mode << " " << c.n;
+        EXPECT_EQ(read_u32(port_words), c.port) << c.mode << " " << c.n;
+        EXPECT_EQ(read_u8(0x8009B0C2u), 6);
+    }
+}
+
+} // namespace
