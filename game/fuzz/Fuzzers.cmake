@@ -92,6 +92,17 @@ tvn2_add_fuzz_target(tvn2_save_fuzz CORPUS save SECONDS 10 RUNS 300
             section1/bitstream.cpp section1/heap.cpp
     LIBFUZZER_ARGS -max_len=32768)
 
+# The front end's remaining save areas and its Controller Pak file: arbitrary file contents
+# through the pak read with its repair and both unpacks, arbitrary blocks 2-6 and 9 through their
+# loads.
+tvn2_add_fuzz_target(tvn2_save_areas_fuzz CORPUS save_areas SECONDS 10 RUNS 150
+    SOURCES fuzz/save_areas_fuzz.cpp section2/pak_file.cpp section2/pak_records.cpp section2/save_groups.cpp
+            section2/save_competition.cpp section2/save_entry_sets.cpp section2/save_rosters.cpp
+            section2/save_outcomes.cpp section2/save_image.cpp section2/save_records.cpp section2/save_codecs.cpp
+            section1/bitstream.cpp section1/heap.cpp section1/sdk_si.cpp section1/sdk_pak_block.cpp
+            section1/sdk_pak_volume.cpp section1/sdk_pak_files.cpp section1/sdk_pak_check.cpp section1/sdk_motor.cpp
+    LIBFUZZER_ARGS -max_len=12288)
+
 # The sound driver: arbitrary sound tables, wave banks, sequence headers and streams registered
 # and started, then a bounded number of frames of the synthesizer's frame builder with the driver
 # as its client; each command list must stay within its buffer.
@@ -124,3 +135,8 @@ tvn2_add_fuzz_target(tvn2_move_set_fuzz CORPUS move_set SECONDS 10 RUNS 300
     SOURCES fuzz/move_set_fuzz.cpp section5/move_sets.cpp section1/assets.cpp section1/heap.cpp
             section1/bitstream.cpp section1/settings_streams.cpp
     LIBFUZZER_ARGS -max_len=1100)
+# The menu system's core: arbitrary screen, descriptor and shape tables through the init, 60
+# frames and the exit, checked for heap blocks left and writes outside the menu's records.
+tvn2_add_fuzz_target(tvn2_menu_fuzz CORPUS menu SECONDS 10 RUNS 100
+    SOURCES fuzz/menu_fuzz.cpp section4/menu_entry.cpp section4/menu_records.cpp section4/menu_node_lists.cpp
+        section4/menu_pose.cpp section4/menu_vertices.cpp section4/menu_drawers.cpp)

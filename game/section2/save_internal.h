@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tvn2/frontend_save.h"
+#include "tvn2/frontend_save_areas.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 
@@ -69,10 +70,66 @@ private:
     std::uint32_t stream_;
 };
 
+// The fields of selection kind `kind` (0-3) from the 20-byte selection at `rec`, as its
+// descriptor lists them, into a stream; and back. The list is walked at most as far as a packed
+// selection can hold.
+inline void write_selection_fields(std::uint8_t* rdram, Bits& bits, std::uint32_t rec, std::uint32_t kind) {
+    const std::uint32_t d = lw(rdram, selection_descriptors + 4 * (kind & 3u));
+    for (std::uint32_t f = 0; f < max_descriptor_fields; ++f) {
+        const std::uint32_t width = lbu(rdram, d + 2 * f + 1);
+        if (width == 0) {
+            break;
+        }
+        bits.write(lbu(rdram, rec + lbu(rdram, d + 2 * f)), width);
+    }
+}
+inline void read_selection_fields(std::uint8_t* rdram, Bits& bits, std::uint32_t rec, std::uint32_t kind) {
+    const std::uint32_t d = lw(rdram, selection_descriptors + 4 * (kind & 3u));
+    for (std::uint32_t f = 0; f < max_descriptor_fields; ++f) {
+        const std::uint32_t width = lbu(rdram, d + 2 * f + 1);
+        if (width == 0) {
+            break;
+        }
+        const std::uint32_t offset = lbu(rdram, d + 2 * f);
+        sb(rdram, rec + offset, static_cast<std::uint8_t>(bits.read(width)));
+    }
+}
+
 // The SaveBlockTable entry of block `i`.
 inline std::uint32_t entry(std::uint32_t i) {
     return block_table + block_entry_bytes * i;
 }
+
+// Packs a 62-byte cell into a 51-byte part of a character record, and back: bytes 41-61 copied,
+// the twelve characters of bytes 0-23 and the seven of bytes 25-38 packed, byte 40 copied.
+void pack_cell_part(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t cell, std::uint32_t part);
+void unpack_cell_part(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t part, std::uint32_t cell);
+
+// The SI access lock of a save or pak operation: taken unless the lock word says it is held;
+// released with the lock word cleared in every case.
+inline void take_lock(std::uint8_t* rdram, GuestContext* ctx) {
+    if (lw(rdram, lock_word) == 0) {
+        StackFrame frame(ctx, 0x18);
+        sw(rdram, lock_word, call(rdram, ctx, func_800049F4));
+    }
+}
+inline void release_lock(std::uint8_t* rdram, GuestContext* ctx) {
+    StackFrame frame(ctx, 0x18);
+    call(rdram, ctx, func_80004A38);
+    sw(rdram, lock_word, 0);
+}
+
+// Reads (direction 0) or writes (1) the whole ExtraSaveBlock from or to the game's file on the
+// open pak. v0 of the SDK's file transfer: 0 or its code.
+inline std::uint32_t pak_file_transfer(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t direction) {
+    StackFrame frame(ctx, 0x20);
+    set_stack_arg(rdram, ctx, 4, pak_file_bytes);
+    set_stack_arg(rdram, ctx, 5, lw(rdram, extra_block_pointer));
+    return call(rdram, ctx, func_80035070, pak_record, lw(rdram, pak_file_number), direction, 0);
+}
+
+// Sum and ratio of the OutcomeTable entry at `entry` from its three counts.
+void outcome_sum_ratio(std::uint8_t* rdram, std::uint32_t entry);
 
 // Rebuilds the 215-byte record of character index c at `record` from the character data, with
 // its record checksum.

@@ -147,16 +147,27 @@ void pack_option_bits(std::uint8_t* rdram, std::uint32_t img) {
     sb(rdram, img + option_bits + 2, static_cast<std::uint8_t>(bits >> 16));
 }
 
+void pack_cell_part(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t cell, std::uint32_t part) {
+    StackFrame frame(ctx, 0x18);
+    copy(rdram, part, cell + 41, 21);
+    call(rdram, ctx, func_8000721C, part + 21, cell, 24);
+    call(rdram, ctx, func_8000721C, part + 39, cell + 25, 14);
+    sb(rdram, part + 50, lbu(rdram, cell + 40));
+}
+
+void unpack_cell_part(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t part, std::uint32_t cell) {
+    StackFrame frame(ctx, 0x18);
+    call(rdram, ctx, func_80007238, cell, part + 21, 24);
+    call(rdram, ctx, func_80007238, cell + 25, part + 39, 14);
+    copy(rdram, cell + 41, part, 21);
+    sb(rdram, cell + 40, lbu(rdram, part + 50));
+}
+
 void build_character_record(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t c, std::uint32_t data_record,
                             std::uint32_t record) {
     StackFrame frame(ctx, 0x20);
     for (std::uint32_t j = 0; j < 4; ++j) {
-        const std::uint32_t cell = call(rdram, ctx, func_8000AC4C, c, j);
-        const std::uint32_t part = record + head_bytes + part_bytes * j;
-        copy(rdram, part, cell + 41, 21);
-        call(rdram, ctx, func_8000721C, part + 21, cell, 24);
-        call(rdram, ctx, func_8000721C, part + 39, cell + 25, 14);
-        sb(rdram, part + 50, lbu(rdram, cell + 40));
+        pack_cell_part(rdram, ctx, call(rdram, ctx, func_8000AC4C, c, j), record + head_bytes + part_bytes * j);
     }
     pack_head(rdram, ctx, record, data_record);
     store_be32(rdram, record + record_checked_bytes, checksum(rdram, record, record_checked_bytes));
@@ -456,12 +467,7 @@ void func_800F7504(std::uint8_t* rdram, GuestContext* ctx) {
     for (std::uint32_t c = 1; c <= record_count; ++c) {
         const std::uint32_t r = img + record_bytes * (c - 1);
         for (std::uint32_t j = 0; j < 4; ++j) {
-            const std::uint32_t cell = call(rdram, ctx, func_8000AC4C, c, j);
-            const std::uint32_t part = r + head_bytes + part_bytes * j;
-            call(rdram, ctx, func_80007238, cell, part + 21, 24);
-            call(rdram, ctx, func_80007238, cell + 25, part + 39, 14);
-            copy(rdram, cell + 41, part, 21);
-            sb(rdram, cell + 40, lbu(rdram, part + 50));
+            unpack_cell_part(rdram, ctx, r + head_bytes + part_bytes * j, call(rdram, ctx, func_8000AC4C, c, j));
         }
         const std::uint32_t data_record = call(rdram, ctx, func_8000AD80, c);
         unpack_head(rdram, ctx, r, data_record);

@@ -6,6 +6,7 @@
 #include "quorix/sections.h"
 
 #include "quorix_testing/child_process.h"
+#include "tvn2/game_functions.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,27 @@ TEST(GameTable, RealTableHoldsTheSixSectionsAndTheEntry) {
     EXPECT_EQ(entry.entrypoint, &func_80000400);
     EXPECT_EQ(entry.save_type, 3u);
     EXPECT_EQ(real.code_sections[0].funcs[0].func, &func_80000400);
+}
+
+TEST(GameTable, VramsSharedBySections3And4AnswerWithTheResidentSection) {
+    quorix::register_section_table(tvn2::section_table_data());
+    quorix::clear_loaded_sections();
+    const std::pair<std::uint32_t, NativeFunction> shared[] = {
+        {0x80119450u, func_80119450_s4}, {0x8011946Cu, func_8011946C_s4}, {0x80119488u, func_80119488_s4},
+        {0x801194A4u, func_801194A4_s4}, {0x8011BB50u, func_8011BB50_s4}, {0x8011D980u, func_8011D980_s4},
+        {0x8011DA70u, func_8011DA70_s4}, {0x8011DAA8u, func_8011DAA8_s4}, {0x8011DB60u, func_8011DB60_s4},
+    };
+    ASSERT_TRUE(quorix::map_section_for_dma(0x84710, 0x80119450u));
+    for (const auto& [vram, fn] : shared) {
+        EXPECT_EQ(quorix::lookup_loaded_function(vram), fn) << std::hex << vram;
+    }
+    ASSERT_TRUE(quorix::map_section_for_dma(0x71A90, 0x80119450u)); // sub-overlay A replaces B
+    for (const auto& [vram, fn] : shared) {
+        EXPECT_NE(quorix::lookup_loaded_function(vram), fn) << std::hex << vram;
+    }
+    ASSERT_TRUE(quorix::map_section_for_dma(0x84710, 0x80119450u));
+    EXPECT_EQ(get_function(0x8011946Cu), &func_8011946C_s4);
+    quorix::clear_loaded_sections();
 }
 
 } // namespace

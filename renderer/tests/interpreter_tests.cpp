@@ -410,3 +410,119 @@ TEST_F(InterpreterTest, DegenerateBackgroundsAreSkipped) {
     state->flush();
     EXPECT_EQ(workload().drawCallCount, 0u);
 }
+
+namespace {
+
+// Answers every hash as replaced, and notes what it was asked.
+class ReplacingCache final : public TextureCacheInterface {
+public:
+    bool hasReplacement(uint64_t hash) override {
+        asked.push_back(hash);
+        return true;
+    }
+    bool evictUnusedTextures(uint64_t, std::vector<uint64_t>&) override { return false; }
+    void waitForUploads() override {}
+    void incrementLock() override {}
+    void decrementLock() override {}
+    std::vector<uint64_t> asked;
+};
+
+} // namespace
+
+// Each background an S2D list draws becomes one S2D command naming its draw calls and the whole
+// image's hash, on the whole-image route and the strip route alike.
+TEST_F(InterpreterTest, BackgroundsRecordTheirCallsAndTheImageHash) {
+    constexpr uint32_t record = 0x320000;
+    constexpr uint32_t image = 0x400000;
+    constexpr uint16_t imageLoad = 0x0033;
+    constexpr uint16_t imagePal = 0x0002;
+    for (uint32_t i = 0; i < 4096; i++) {
+        rdram[image + i] = static_cast<uint8_t>(i * 31 + 7);
+    }
+    // A 64 x 32 RGBA16 image drawn at (8, 4) in strips of 16 rows.
+    writeU16(record + 2, 64 << 2);  // imageW
+    writeU16(record + 4, 8 << 2);   // frameX
+    writeU16(record + 6, 64 << 2);  // frameW
+    writeU16(record + 10, 32 << 2); // imageH
+    writeU16(record + 12, 4 << 2);  // frameY
+    writeU16(record + 14, 32 << 2); // frameH
+    writeU32(record + 16, image);
+    writeU16(record + 20, imageLoad);
+    rdram[record + (22 ^ 3)] = 0; // RGBA
+    rdram[record + (23 ^ 3)] = 2; // 16-bit
+    writeU16(record + 24, imagePal);
+    writeU16(record + 28, 1 << 10); // the scaled form's 1.0; the copy form ignores it
+    // The hash of the image's 32 rows of 128 bytes, then its size, format, load and palette words.
+    XXH3_state_t* xs = XXH3_createState();
+    XXH3_64bits_reset(xs);
+    XXH3_64bits_update(xs, &rdram[image], 4096);
+    const uint8_t sizFmt[2] = {2, 0};
+    XXH3_64bits_update(xs, sizFmt, 2);
+    XXH3_64bits_update(xs, &imageLoad, 2);
+    XXH3_64bits_update(xs, &imagePal, 2);
+    const uint64_t copyHash = XXH3_64bits_digest(xs);
+    XXH3_freeState(xs);
+
+    struct Case {
+        const char* name;
+        uint32_t opcode; // S2DEX2: 0x0A copy, 0x09 scaled
+        bool fastPath;
+        bool replaced;
+        uint32_t calls; // the background's draw calls
+    } cases[] = {
+        {"copy in strips", 0x0A, false, false, 2},
+        {"copy, whole image tried first", 0x0A, true, false, 2},
+        {"copy, whole image replaced", 0x0A, true, true, 1},
+        {"scaled in strips", 0x09, false, false, 0},
+        {"scaled, whole image tried first", 0x09, true, false, 0},
+        {"scaled, whole image replaced", 0x09, true, true, 1},
+    };
+    uint64_t scaledHash = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeInterpreter("S2DEX2.fifo 2.07", 0x18C0, 0x390);
+        interpreter->loadUCodeGBI(textAddress, dataAddress, true);
+        EnhancementConfiguration enhancement;
+        enhancement.framebufferFastPath = c.fastPath;
+        // The copy form's strips are 16 rows; the scaled form's vertical scale is 1.0.
+        writeU16(record + 30, c.opcode == 0x0A ? 16 << 2 : 1 << 10);
+        ReplacingCache cache;
+        State::External ext = state->ext;
+        ext.enhancementConfig = &enhancement;
+        ext.textureCache = c.replaced ? &cache : nullptr;
+        state->setup(ext);
+        list.clear();
+        command(0xFF10013F, 0x500000);                          // a 320-wide RGBA16 colour image
+        command(0xED000000, ((320u << 2) << 12) | (240u << 2)); // scissor 320 x 240
+        command(0xF6000000 | ((8u << 2) << 12) | (8u << 2), 0); // a fill rectangle before it
+        command(c.opcode << 24, record);
+        command(0xDF000000, 0);
+        run();
+        state->flush();
+
+        const Workload& w = workload();
+        ASSERT_EQ(w.s2dCommands.size(), 1u) << w.drawCallCount;
+        const S2DCommand& s2d = w.s2dCommands[0];
+        ASSERT_LT(s2d.pairIndex, w.fbPairCount);
+        const FramebufferPair& pair = w.fbPairs[s2d.pairIndex];
+        ASSERT_LT(s2d.projectionIndex, pair.projectionCount);
+        const Projection& projection = pair.projections[s2d.projectionIndex];
+        EXPECT_EQ(uint64_t{s2d.callIndex} + s2d.callCount, projection.drawCallCount)
+            << "the background's calls are the projection's last";
+        EXPECT_EQ(s2d.callCount + 1, w.drawCallCount) << "every call but the fill rectangle's";
+        if (c.calls != 0) {
+            EXPECT_EQ(s2d.callCount, c.calls);
+        }
+        if (c.opcode == 0x0A) {
+            EXPECT_EQ(s2d.textureHash, copyHash);
+        } else if (scaledHash == 0) {
+            scaledHash = s2d.textureHash;
+            EXPECT_NE(scaledHash, 0u);
+        } else {
+            EXPECT_EQ(s2d.textureHash, scaledHash) << "both routes name the hash the whole image is replaced by";
+        }
+        if (c.replaced) {
+            EXPECT_EQ(cache.asked, std::vector<uint64_t>{s2d.textureHash});
+        }
+    }
+}

@@ -55,31 +55,42 @@ TEST_F(StateTest, CaptureCopiesOnlyMarkedAttributes) {
     EXPECT_EQ(state->drawCall.rdpParams.envColor.y, 0.0f); // not marked, not copied
 }
 
-TEST_F(StateTest, DrawGroups) {
-    int tagA = 0, tagB = 0;
-    state->beginDrawGroup(&tagA);
+TEST_F(StateTest, DrawGroupsBecomeS2DCommands) {
+    const auto expectCommand = [&](size_t i, uint32_t projection, uint32_t call, uint32_t count, uint64_t hash) {
+        ASSERT_LT(i, workload().s2dCommands.size());
+        const S2DCommand& c = workload().s2dCommands[i];
+        EXPECT_EQ(c.pairIndex, 0u) << i;
+        EXPECT_EQ(c.projectionIndex, projection) << i;
+        EXPECT_EQ(c.callIndex, call) << i;
+        EXPECT_EQ(c.callCount, count) << i;
+        EXPECT_EQ(c.textureHash, hash) << i;
+    };
+    state->beginDrawGroup(0xA);
     state->endDrawGroup();
-    EXPECT_TRUE(workload().drawGroups.empty());
+    EXPECT_TRUE(workload().s2dCommands.empty()) << "a group that drew nothing";
 
-    state->beginDrawGroup(&tagA);
+    pendTriangle(*state); // drawn before the group: not one of its calls
+    state->beginDrawGroup(0xA);
     pendTriangle(*state);
     state->flush();
-    state->beginDrawGroup(&tagA); // same tag: keeps the group and its count
+    state->beginDrawGroup(0xA); // the same hash keeps the group and its count
+    pendTriangle(*state);
+    state->beginDrawGroup(0xB); // another hash ends the open group first
+    ASSERT_EQ(workload().s2dCommands.size(), 1u);
+    expectCommand(0, 0, 1, 2, 0xA);
+
+    // Draws that move on to a new projection are recorded apart, each record in one projection.
     pendTriangle(*state);
     state->flush();
-    state->beginDrawGroup(&tagB);
-    ASSERT_EQ(workload().drawGroups.size(), 0u); // switching tags does not close the old group
-    state->endDrawGroup();
-    EXPECT_EQ(state->drawGroup.tag, nullptr);
-
-    state->beginDrawGroup(&tagA);
-    pendTriangle(*state);
+    workload().currentFramebufferPair().addProjection(0, Projection::Rectangle);
     pendTriangle(*state);
     state->endDrawGroup();
-    ASSERT_EQ(workload().drawGroups.size(), 1u);
-    EXPECT_EQ(workload().drawGroups[0].callCount, 1u);
-    EXPECT_EQ(workload().drawGroups[0].callIndex, 2u);
-    EXPECT_EQ(workload().drawGroups[0].tag, &tagA);
+    EXPECT_FALSE(state->drawGroup.open);
+    ASSERT_EQ(workload().s2dCommands.size(), 3u);
+    expectCommand(1, 0, 3, 1, 0xB);
+    expectCommand(2, 1, 0, 1, 0xB);
+    state->endDrawGroup();
+    EXPECT_EQ(workload().s2dCommands.size(), 3u) << "no group is open";
 }
 
 TEST_F(StateTest, SubmitClosesAPairOnce) {

@@ -8,6 +8,7 @@
 
 #include "tvn2/characters.h"
 #include "tvn2/frontend_save.h"
+#include "tvn2/frontend_save_areas.h"
 
 #include <cstdint>
 #include <vector>
@@ -65,6 +66,11 @@ inline void install_save_tables(std::uint8_t* rdram) {
     put_bytes(rdram, fs::attribute_widths, {3, 8, 4, 8, 4, 8, 4, 8, 4, 4, 4, 4, 4, 5});
     put_bytes(rdram, fs::sequential_widths, {5, 5, 4, 4, 4, 4, 8});
     put_bytes(rdram, fs::all_pairs_widths, {4, 4, 4, 4, 16});
+    // Group part fields (28 of 32 bits), the competition's side widths (32 of 32) and the value
+    // bytes of groups 8-10.
+    put_bytes(rdram, fs::group_field_widths, {7, 7, 4, 4, 6});
+    put_bytes(rdram, fs::competition_widths, {1, 7, 6, 6, 6, 6});
+    put_bytes(rdram, fs::group_extra_values + 8, {0x21, 0x22, 0x23});
     // Descriptors: kind 0 {1:4, 2:4}, kind 1 {3:6}, kind 2 {1:5, 4:8, 5:8}, kind 3 {6:3}.
     const std::vector<std::vector<std::uint8_t>> lists = {
         {1, 4, 2, 4, 0, 0}, {3, 6, 0, 0}, {1, 5, 4, 8, 5, 8, 0, 0}, {6, 3, 0, 0}};

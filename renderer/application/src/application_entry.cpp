@@ -34,6 +34,23 @@ void raiseInterrupt(const Application::Core& core, uint32_t bit) {
     }
 }
 
+// Whether the GUI answers the event: input and window changes, not the program's own events.
+bool guiInput(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL:
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTINPUT:
+    case SDL_WINDOWEVENT:
+        return true;
+    default:
+        return false;
+    }
+}
+
 constexpr uint32_t dpInterrupt = 0x20;
 constexpr uint32_t spInterrupt = 0x01;
 
@@ -113,7 +130,20 @@ void Application::updateScreen() {
     screenTimer.logAndRestart();
     if (screenUpdater != nullptr) {
         editorVI = readVI(core);
+        // While paused the replay runs the editor itself.
+        if (screenUpdater->placeholderShown && !screenUpdater->paused) {
+            answerInspectorInput();
+        }
         screenUpdater->updateScreen(editorVI, false);
+    }
+}
+
+void Application::answerInspectorInput() {
+    uint32_t owed = inspectorFramesOwed.load();
+    while (owed > 0 && !inspectorFramesOwed.compare_exchange_weak(owed, owed - 1)) {
+    }
+    if (owed > 0 && state != nullptr) {
+        state->inspect();
     }
 }
 
@@ -147,6 +177,7 @@ void Application::toggleInspector(uint32_t which) {
                     inspector->setIniPath(userPaths.imguiPath);
                 }
                 inspectorOpened = true;
+                inspectorFramesOwed = inspectorInputFrames; // its first frames, with no game running
             }
         }
         break;
@@ -248,8 +279,15 @@ bool Application::sdlEventFilter(const SDL_Event& event) {
     if (developerModeEnabled() && presentQueue != nullptr && state != nullptr && !FileDialog::isOpen()) {
         InspectorSlot& slot = presentQueue->inspectorSlot;
         std::lock_guard lock(slot.mutex);
-        if (slot.inspector != nullptr && slot.inspector->handleSdlEvent(event)) {
-            return true;
+        if (slot.inspector != nullptr) {
+            // The GUI answers in the frames after the event, and a click or a new window takes
+            // several; without a game running the screen updates build them.
+            if (guiInput(event)) {
+                inspectorFramesOwed = inspectorInputFrames;
+            }
+            if (slot.inspector->handleSdlEvent(event)) {
+                return true;
+            }
         }
     }
     if (event.type != SDL_KEYDOWN) {

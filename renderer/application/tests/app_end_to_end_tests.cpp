@@ -1,7 +1,7 @@
 // A whole frame through the real renderer on the software driver: an F3DEX2 display list fills a
 // 16-bit colour image, draws one shade-coloured triangle with depth and ends with a full sync; the
 // image rendered back to RDRAM, the DP interrupt, and the frame the screen update presents into
-// the window.
+// the window. Also the game editor over such a frame and, with no game running, at the launcher.
 #include "app_gpu_fixture.h"
 #include "prism/inspector/editor_widgets.h"
 
@@ -139,6 +139,18 @@ protected:
 
     // Sets up the application over a shown 320 x 240 host window and runs the frame's list.
     void runFrame(ColorFormat format) {
+        setUpOverWindow(format);
+        if (HasFatalFailure()) {
+            return;
+        }
+        app->interpreter->loadUCodeGBI(textAddress, dataAddress, true);
+        ASSERT_NE(app->interpreter->currentGBI, nullptr);
+        app->processDisplayLists(rdram.data(), listAddress, 0, true);
+    }
+
+    // The application over a shown 320 x 240 host window, its microcode database knowing the
+    // frame's synthetic microcode; no list has run.
+    void setUpOverWindow(ColorFormat format) {
         hostWindow = SDL_CreateWindow("host", 0, 0, width, height, SDL_WINDOW_VULKAN | SDL_WINDOW_SHOWN);
         ASSERT_NE(hostWindow, nullptr) << SDL_GetError();
         // A frame presented before the X server exposes the window would be cleared by the expose.
@@ -170,9 +182,50 @@ protected:
         ASSERT_TRUE(db.addRow(Prism::GBIDatabase::Table::Data, dataLength,
                               XXH3_64bits(&rdram[dataAddress], dataLength), {"F3DEX2.fifo 2.07"}));
         app->interpreter->gbiManager.setDatabase(std::move(db));
-        app->interpreter->loadUCodeGBI(textAddress, dataAddress, true);
-        ASSERT_NE(app->interpreter->currentGBI, nullptr);
-        app->processDisplayLists(rdram.data(), listAddress, 0, true);
+    }
+
+    // Warps the pointer to (x, y) in the host window and pumps events until SDL and the X server
+    // agree it is there; the motion passes the application's event filter on the way.
+    bool moveMouse(int x, int y) {
+        SDL_WarpMouseInWindow(hostWindow, x, y);
+        SDL_Event event;
+        for (int i = 0; i < 50; i++) {
+            while (SDL_WaitEventTimeout(&event, 20) != 0) {
+            }
+            int globalX = 0;
+            int globalY = 0;
+            int windowX = 0;
+            int windowY = 0;
+            SDL_GetGlobalMouseState(&globalX, &globalY);
+            SDL_GetWindowPosition(hostWindow, &windowX, &windowY);
+            if (SDL_GetMouseFocus() == hostWindow && globalX - windowX == x && globalY - windowY == y) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // A press and a release of `button` at (x, y), through the application's event filter.
+    void pushButton(uint8_t button, int x, int y) {
+        SDL_Event event{};
+        event.type = SDL_MOUSEBUTTONDOWN;
+        event.button.windowID = SDL_GetWindowID(hostWindow);
+        event.button.button = button;
+        event.button.state = SDL_PRESSED;
+        event.button.clicks = 1;
+        event.button.x = x;
+        event.button.y = y;
+        SDL_PushEvent(&event);
+        event.type = SDL_MOUSEBUTTONUP;
+        event.button.state = SDL_RELEASED;
+        SDL_PushEvent(&event);
+        SDL_FlushEvents(SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP); // the filter has seen them
+    }
+
+    // The number of GUI frames the inspector has begun.
+    int guiFrameCount() {
+        std::lock_guard lock(app->presentQueue->inspectorSlot.mutex);
+        return ImGui::GetFrameCount();
     }
 
     // VI registers that show the colour image: 320 wide, 16-bit, 240 lines.
@@ -364,39 +417,6 @@ TEST_F(EndToEndTest, ForcedDeveloperModeRunsTheGameEditorOverTheFrame) {
     }
     const int clickX = static_cast<int>(width / 2);
     const int clickY = static_cast<int>(height / 2) + 10;
-    const auto moveMouse = [&](int x, int y) {
-        SDL_WarpMouseInWindow(hostWindow, x, y);
-        SDL_Event event;
-        for (int i = 0; i < 50; i++) {
-            while (SDL_WaitEventTimeout(&event, 20) != 0) {
-            }
-            int globalX = 0;
-            int globalY = 0;
-            int windowX = 0;
-            int windowY = 0;
-            SDL_GetGlobalMouseState(&globalX, &globalY);
-            SDL_GetWindowPosition(hostWindow, &windowX, &windowY);
-            if (SDL_GetMouseFocus() == hostWindow && globalX - windowX == x && globalY - windowY == y) {
-                return true;
-            }
-        }
-        return false;
-    };
-    const auto pushButton = [&](uint8_t button, int x, int y) {
-        SDL_Event event{};
-        event.type = SDL_MOUSEBUTTONDOWN;
-        event.button.windowID = SDL_GetWindowID(hostWindow);
-        event.button.button = button;
-        event.button.state = SDL_PRESSED;
-        event.button.clicks = 1;
-        event.button.x = x;
-        event.button.y = y;
-        SDL_PushEvent(&event);
-        event.type = SDL_MOUSEBUTTONUP;
-        event.button.state = SDL_RELEASED;
-        SDL_PushEvent(&event);
-        SDL_FlushEvents(SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP); // the filter has seen them
-    };
     ASSERT_TRUE(moveMouse(clickX, clickY)) << "the pointer never reached the window";
     guiFrame(); // the GUI sees the pointer over the picture
     pushButton(SDL_BUTTON_RIGHT, clickX, clickY);
@@ -432,6 +452,73 @@ TEST_F(EndToEndTest, ForcedDeveloperModeRunsTheGameEditorOverTheFrame) {
         }
     }
     EXPECT_EQ(openCalls, 1) << wanted << " open";
+}
+
+// With no game running (the launcher's placeholder shown) no full sync builds the editor's GUI
+// frames: the screen updates build those its opening and its input are owed, so a click on a tab
+// is answered, and build none while nothing arrives.
+TEST_F(EndToEndTest, TheGameEditorAnswersClicksWithNoGameRunning) {
+    setenv("JTN_INSPECTOR", "1", 1);
+    setUpOverWindow(ColorFormat::Standard);
+    if (IsSkipped() || HasFatalFailure()) {
+        unsetenv("JTN_INSPECTOR");
+        return;
+    }
+    app->setPlaceholderShown(true);
+    testing::internal::CaptureStderr();
+    app->updateScreen(); // opens the inspector and builds its first frame
+    testing::internal::GetCapturedStderr();
+    unsetenv("JTN_INSPECTOR");
+    ASSERT_NE(app->currentInspector(), nullptr);
+    EXPECT_EQ(guiFrameCount(), 1);
+    {
+        std::lock_guard lock(app->presentQueue->inspectorSlot.mutex);
+        ImGui::GetIO().IniFilename = nullptr; // no layout file from this test
+        ImGui::SetWindowPos("Game editor", ImVec2(0.0f, 0.0f));
+        ImGui::SetWindowSize("Game editor", ImVec2(static_cast<float>(width), static_cast<float>(height)));
+    }
+    // Screen updates as the VI ticks bring them; `lastFrame` keeps what the last GUI frame drew.
+    Prism::EditorUi::Recording recording;
+    std::vector<Prism::EditorUi::DrawnItem> lastFrame;
+    const auto screenUpdates = [&](int count) {
+        for (int i = 0; i < count; i++) {
+            const int before = guiFrameCount();
+            recording.clear();
+            app->updateScreen();
+            if (guiFrameCount() != before) {
+                lastFrame = recording.items;
+            }
+        }
+    };
+    const auto debuggerTab = [&]() -> const Prism::EditorUi::DrawnItem* {
+        for (const Prism::EditorUi::DrawnItem& item : lastFrame) {
+            if (item.kind == Prism::EditorUi::ItemKind::Tab && item.label == "Debugger") {
+                return &item;
+            }
+        }
+        return nullptr;
+    };
+    screenUpdates(8);
+    const int settled = guiFrameCount();
+    EXPECT_GT(settled, 1) << "the opening's frames";
+    screenUpdates(4);
+    EXPECT_EQ(guiFrameCount(), settled) << "no input, no GUI frame";
+
+    const Prism::EditorUi::DrawnItem* tab = debuggerTab();
+    ASSERT_NE(tab, nullptr);
+    EXPECT_FALSE(tab->open);
+    const int tabX = static_cast<int>((tab->x0 + tab->x1) / 2);
+    const int tabY = static_cast<int>((tab->y0 + tab->y1) / 2);
+    ASSERT_LT(tabX, static_cast<int>(width));
+    ASSERT_TRUE(moveMouse(tabX, tabY)) << "the pointer never reached the window";
+    pushButton(SDL_BUTTON_LEFT, tabX, tabY);
+    screenUpdates(8);
+    tab = debuggerTab();
+    ASSERT_NE(tab, nullptr);
+    EXPECT_TRUE(tab->open) << "the click brought \"Debugger\" to front";
+    const int answered = guiFrameCount();
+    screenUpdates(4);
+    EXPECT_EQ(guiFrameCount(), answered) << "the answer done, no more GUI frames";
 }
 
 TEST_F(EndToEndTest, HighColourWritesTheSameWordsAsStandard) {

@@ -101,6 +101,25 @@ void setHover(Projection& projection) {
     }
 }
 
+// Tints the calls an S2D command drew; a command whose calls leave the workload tints the part
+// inside it.
+void setHover(Workload& workload, const S2DCommand& command) {
+    const uint32_t pairCount = std::min<uint32_t>(workload.fbPairCount, static_cast<uint32_t>(workload.fbPairs.size()));
+    if (command.pairIndex >= pairCount) {
+        return;
+    }
+    FramebufferPair& pair = workload.fbPairs[command.pairIndex];
+    if (command.projectionIndex >= std::min<uint32_t>(pair.projectionCount, static_cast<uint32_t>(pair.projections.size()))) {
+        return;
+    }
+    Projection& projection = pair.projections[command.projectionIndex];
+    const uint64_t end = std::min<uint64_t>(uint64_t{command.callIndex} + command.callCount,
+                                            std::min<uint64_t>(projection.drawCallCount, projection.drawCalls.size()));
+    for (uint64_t c = command.callIndex; c < end; c++) {
+        projection.drawCalls[c].highlightColor = DebuggerColors::get().hovered;
+    }
+}
+
 class Panel {
 public:
     Panel(GameEditorContext& context, DebuggerState& debugger, Workload& workload, DebuggerPanelOutput& output)
@@ -110,6 +129,7 @@ public:
 
 private:
     void warnings();
+    void s2dCommands();
     void lists();
     void pairTree();
     void operations(const std::vector<FramebufferOperation>& list, const char* label);
@@ -166,6 +186,7 @@ void Panel::draw() {
         ImGui::Unindent();
     }
     warnings();
+    s2dCommands();
     lists();
     ImGui::Separator();
     pairTree();
@@ -182,6 +203,42 @@ void Panel::warnings() {
         ImGui::PushID(static_cast<int>(i));
         if (EditorUi::selectable(workload.warnings[i].text.c_str())) {
             selectWarning(debugger, workload, workload.warnings[i]);
+        }
+        ImGui::PopID();
+    }
+    ImGui::Unindent();
+}
+
+void Panel::s2dCommands() {
+    if (workload.s2dCommands.empty()) {
+        return;
+    }
+    bool hovered = false;
+    const bool open = EditorUi::collapsingHeader("S2D Commands", &hovered);
+    if (hovered) {
+        for (const S2DCommand& command : workload.s2dCommands) {
+            setHover(workload, command);
+        }
+    }
+    if (!open) {
+        return;
+    }
+    ImGui::Indent();
+    for (size_t i = 0; i < workload.s2dCommands.size(); i++) {
+        const S2DCommand& command = workload.s2dCommands[i];
+        ImGui::PushID(static_cast<int>(i));
+        char label[32];
+        std::snprintf(label, sizeof(label), "Command #%zu", i);
+        bool commandHovered = false;
+        const bool commandOpen = EditorUi::collapsingHeader(label, &commandHovered);
+        if (commandHovered) {
+            setHover(workload, command);
+        }
+        if (commandOpen) {
+            ImGui::Indent();
+            // A replacement made here takes the automatic shift.
+            inspectTextureReplacement(context.textures, command.textureHash, 2);
+            ImGui::Unindent();
         }
         ImGui::PopID();
     }

@@ -3,6 +3,7 @@
 // it, and what the frame drew is read from the widget layer's recording. Dialogs are scripted
 // through the shared dialog thread; the texture cache is a fake.
 #include "prism/file_dialog.h"
+#include "prism/gpu/debugger_panel.h"
 #include "prism/inspector/editor_widgets.h"
 #include "prism/inspector/game_editor.h"
 
@@ -558,6 +559,51 @@ TEST_F(GameEditorTest, ReplaceAsksForAFolderPackOfANewDatabase) {
     EXPECT_TRUE(recording.hasText("The texture must be relative to the current texture pack's directory."));
     EXPECT_EQ(textures.added.size(), 1u) << "a file outside the pack is refused";
     fs::remove_all(pack);
+}
+
+TEST_F(GameEditorTest, S2DCommandsTintTheirCallsAndOpenTheirTexturePanel) {
+    addCalls(workload, 2, Projection::Rectangle, 4);
+    // Calls 1 and 2 of pair 1; a command of no pair; one that runs past its projection's calls.
+    workload.s2dCommands = {{1, 0, 1, 2, 0x2A}, {7, 0, 0, 1, 0x3B}, {0, 0, 3, 9, 0x4C}};
+    const uint32_t h = DebuggerColors::get().hovered;
+    const auto tints = [&](uint32_t pair) {
+        std::vector<uint32_t> colors;
+        for (const DrawCall& call : workload.fbPairs[pair].projections[0].drawCalls) {
+            colors.push_back(call.highlightColor);
+        }
+        return colors;
+    };
+    const auto hover = [&](const std::string& label) {
+        const EditorUi::DrawnItem* header = item(ItemKind::Header, label);
+        ASSERT_NE(header, nullptr) << label;
+        io().MousePos = ImVec2((header->x0 + header->x1) / 2, (header->y0 + header->y1) / 2);
+        frame();
+        frame();
+    };
+    openTab("Debugger");
+    hover("S2D Commands");
+    EXPECT_EQ(tints(0), (std::vector<uint32_t>{0, 0, 0, h}));
+    EXPECT_EQ(tints(1), (std::vector<uint32_t>{0, h, h, 0}));
+
+    click(ItemKind::Header, "S2D Commands");
+    hover("Command #0");
+    EXPECT_EQ(tints(0), (std::vector<uint32_t>{0, 0, 0, 0})) << "only the hovered command's calls";
+    EXPECT_EQ(tints(1), (std::vector<uint32_t>{0, h, h, 0}));
+
+    click(ItemKind::Header, "Command #0");
+    EXPECT_TRUE(recording.hasText("Hash: 0x000000000000002a"));
+    const fs::path pack = fs::temp_directory_path() / "game_editor_tests_s2d";
+    textures.directory = pack;
+    dialog.answers = {pack / "bg.png"};
+    click(ItemKind::Button, "Replace");
+    ASSERT_EQ(textures.added.size(), 1u);
+    EXPECT_EQ(textures.added[0].hash, 0x2Au);
+    EXPECT_EQ(textures.added[0].path, "bg.png");
+    EXPECT_EQ(textures.added[0].shift, 2u) << "an S2D texture hints the automatic shift";
+
+    workload.s2dCommands.clear();
+    frame();
+    EXPECT_EQ(item(ItemKind::Header, "S2D Commands"), nullptr);
 }
 
 TEST(PackRelativePath, OnlyPathsInsideThePack) {

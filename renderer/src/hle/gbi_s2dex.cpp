@@ -72,20 +72,31 @@ uint16_t u16(int64_t v) { return static_cast<uint16_t>(v); }
 constexpr int32_t maxStrips = 4096;
 
 // Whole image as one load and one rectangle when the texture cache holds a replacement for it or
-// a framebuffer holds it; false when the strips must be used.
+// a framebuffer holds it; false when the strips must be used. Either way the command's draw group
+// opens with the whole image's hash; `replacement` is that hash when it is replaced, else 0.
 bool tryWholeImage(State* state, const Background& bg, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t lrt,
                    uint64_t& replacement) {
     RDP& rdp = *state->rdp;
+    uint64_t hash = 0;
     replacement = 0;
     if (rdp.checkTextureReplacement(7, uls, ult, lrs, lrt, bg.imageSiz, bg.imageFmt, bg.imageLoad, bg.imagePal,
-                                    replacement)) {
-        state->beginDrawGroup(reinterpret_cast<const void*>(static_cast<uintptr_t>(replacement)));
+                                    hash)) {
+        replacement = hash;
+        state->beginDrawGroup(hash);
         return true;
     }
-    replacement = 0;
     const bool framebuffer = rdp.checkFramebufferTile(7, uls, ult, lrs, lrt);
-    state->beginDrawGroup(nullptr);
+    state->beginDrawGroup(hash);
     return framebuffer;
+}
+
+// Opens the draw group of a background drawn in strips, with the hash the whole-image route would
+// have looked up, so that a replacement made for it applies once that route is taken.
+void beginStripGroup(State* state, const Background& bg, const ImageDescription& image, uint16_t uls, uint16_t ult,
+                     uint16_t lrs, uint16_t lrt) {
+    const uint64_t hash = state->rdp->textureRectHash(image, 7, uls, ult, lrs, lrt, bg.imageSiz, bg.imageFmt,
+                                                      bg.imageLoad, bg.imagePal);
+    state->beginDrawGroup(hash);
 }
 
 // The strip loader of the scaled background.
@@ -324,9 +335,11 @@ void S2DEX::bgRectCopy(State* state, DisplayList** cursor) {
     rdp.setTile(7, bg.imageFmt, bg.imageSiz, line, 0, palette, 0, 0, 0, 0, 0, 0);
     rdp.setTile(0, bg.imageFmt, bg.imageSiz, line, 0, palette, 0, 0, 0, 0, 0, 0);
     const uint16_t w = u16(bg.imageW - 4);
+    const uint16_t h = u16(bg.imageH - 4);
     const int32_t fx = bg.frameX, fy = bg.frameY;
-    if (state->enhancementConfig().framebufferFastPath) {
-        const uint16_t h = u16(bg.imageH - 4);
+    if (!state->enhancementConfig().framebufferFastPath) {
+        beginStripGroup(state, bg, rdp.texture, 0, 0, w, h);
+    } else {
         uint64_t replacement = 0;
         if (tryWholeImage(state, bg, 0, 0, w, h, replacement)) {
             rdp.setTileReplacementHash(0, replacement);
@@ -459,9 +472,12 @@ void S2DEX::bgRect1Cyc(State* state, DisplayList** cursor) {
                     static_cast<int16_t>(sw), static_cast<int16_t>(sh), false);
     };
 
-    if (state->enhancementConfig().framebufferFastPath) {
+    const uint16_t uls = u16(s), ult = u16(tFrac), lrs = u16(imageW + s), lrt = u16(imageH + tFrac);
+    if (!state->enhancementConfig().framebufferFastPath) {
+        const ImageDescription whole{rdp.maskAddress(loader.address), 0, loadSize, static_cast<uint16_t>(rowWords * 4)};
+        beginStripGroup(state, bg, whole, uls, ult, lrs, lrt);
+    } else {
         rdp.setTextureImage(0, loadSize, static_cast<uint16_t>(rowWords * 4), loader.address);
-        const uint16_t uls = u16(s), ult = u16(tFrac), lrs = u16(imageW + s), lrt = u16(imageH + tFrac);
         rdp.setTileSize(0, uls, ult, lrs, lrt);
         uint64_t replacement = 0;
         if (tryWholeImage(state, bg, uls, ult, lrs, lrt, replacement)) {

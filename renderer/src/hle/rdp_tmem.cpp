@@ -634,17 +634,14 @@ bool RDP::checkFramebufferTile(uint8_t tile, uint16_t uls, uint16_t ult, uint16_
     return fbm->computeTileCopyRegion(*fb, q.source, q.end, width, q.rows, region, q.split);
 }
 
-bool RDP::checkTextureReplacement(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t lrt, uint8_t a,
-                                  uint8_t b, uint16_t c, uint16_t d, uint64_t& hash) {
-    if (lrs < uls) {
-        return false;
-    }
+uint64_t RDP::textureRectHash(const ImageDescription& image, uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs,
+                              uint16_t lrt, uint8_t a, uint8_t b, uint16_t c, uint16_t d) const {
     LoadTile t = tiles[tile & 7];
     t.uls = uls;
     t.ult = ult;
     t.lrs = lrs;
     t.lrt = lrt;
-    const LoadQuantities q = quantities(LoadKind::Tile, t, texture);
+    const LoadQuantities q = quantities(LoadKind::Tile, t, image);
     const uint64_t length = static_cast<uint64_t>(q.rows - 1u) * q.rowBytes + 8ull * q.words;
     XXH3_state_t* xs = XXH3_createState();
     XXH3_64bits_reset(xs);
@@ -658,8 +655,17 @@ bool RDP::checkTextureReplacement(uint8_t tile, uint16_t uls, uint16_t ult, uint
     XXH3_64bits_update(xs, &b, 1);
     XXH3_64bits_update(xs, &c, 2);
     XXH3_64bits_update(xs, &d, 2);
-    hash = XXH3_64bits_digest(xs);
+    const uint64_t hash = XXH3_64bits_digest(xs);
     XXH3_freeState(xs);
+    return hash;
+}
+
+bool RDP::checkTextureReplacement(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t lrt, uint8_t a,
+                                  uint8_t b, uint16_t c, uint16_t d, uint64_t& hash) {
+    if (lrs < uls) {
+        return false;
+    }
+    hash = textureRectHash(texture, tile, uls, ult, lrs, lrt, a, b, c, d);
     return state->ext.textureCache != nullptr && state->ext.textureCache->hasReplacement(hash);
 }
 

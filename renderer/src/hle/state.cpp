@@ -76,13 +76,21 @@ void State::flush() {
     drawCall.drawIndex = w.drawCallCount++;
     pair.addDrawCall(drawCall);
 
-    if (drawGroup.tag != nullptr) {
-        if (drawGroup.callCount == 0) {
-            drawGroup.pairIndex = w.fbPairCount > 0 ? w.fbPairCount - 1 : 0;
-            drawGroup.projectionIndex = pair.projectionCount - 1;
-            drawGroup.callIndex = static_cast<uint32_t>(pair.projections[pair.projectionCount - 1].drawCalls.size()) - 1;
+    if (drawGroup.open) {
+        S2DCommand& command = drawGroup.command;
+        const uint32_t projectionIndex = pair.projectionCount - 1;
+        // A command's record names calls of one projection: when its draws move on to another
+        // pair or projection, the calls so far become a record of their own.
+        if (command.callCount > 0 && (command.pairIndex != pairIndex || command.projectionIndex != projectionIndex)) {
+            w.s2dCommands.push_back(command);
+            command.callCount = 0;
         }
-        drawGroup.callCount++;
+        if (command.callCount == 0) {
+            command.pairIndex = pairIndex;
+            command.projectionIndex = projectionIndex;
+            command.callIndex = pair.projections[projectionIndex].drawCallCount - 1;
+        }
+        command.callCount++;
     }
 
     if (lightAccumulationEnabled && lightsPresent) {
@@ -268,24 +276,26 @@ void State::checkFramebuffersInRAM() {
     checkFramebuffersPending = false;
 }
 
-void State::beginDrawGroup(const void* tag) {
-    if (tag == drawGroup.tag) {
+void State::beginDrawGroup(uint64_t textureHash) {
+    if (drawGroup.open && drawGroup.command.textureHash == textureHash) {
         return;
     }
+    endDrawGroup();
     flush();
-    drawGroup.callCount = 0;
-    drawGroup.tag = tag;
+    drawGroup.open = true;
+    drawGroup.command = S2DCommand{};
+    drawGroup.command.textureHash = textureHash;
 }
 
 void State::endDrawGroup() {
-    if (drawGroup.tag == nullptr) {
+    if (!drawGroup.open) {
         return;
     }
     flush();
-    if (drawGroup.callCount > 0) {
-        currentWorkload().drawGroups.push_back(drawGroup);
+    if (drawGroup.command.callCount > 0) {
+        currentWorkload().s2dCommands.push_back(drawGroup.command);
     }
-    drawGroup.tag = nullptr;
+    drawGroup.open = false;
 }
 
 DisplayList* State::popReturnAddress() {

@@ -284,7 +284,7 @@ void Workload::reset() {
     uploadedLoadOperations = 0;
     loadBytes = 0;
     warnings.clear();
-    drawGroups.clear();
+    s2dCommands.clear();
     materials.clear();
     lights.clear();
     ramChangeStore.reset();

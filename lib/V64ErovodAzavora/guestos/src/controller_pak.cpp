@@ -20,6 +20,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -367,6 +368,43 @@ bool finish_pak_writes() {
         s.running = false;
     }
     return !has_pending(s);
+}
+
+std::filesystem::path keep_pak_image_copy() {
+    if (!pak().own_image) {
+        return {};
+    }
+    PakStore& s = store();
+    PakImage image;
+    std::filesystem::path path;
+    {
+        std::lock_guard lock(s.mutex);
+        ensure_pak_loaded(s);
+        image = s.image;
+        path = s.path;
+    }
+    if (path.empty()) {
+        return {};
+    }
+    std::error_code ec;
+    for (int n = 1; n < 10000; ++n) {
+        std::filesystem::path copy = path;
+        copy += ".kept" + std::to_string(n);
+        if (std::filesystem::exists(copy, ec)) {
+            continue;
+        }
+        std::ofstream out(copy, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+        out.close();
+        if (out.fail()) {
+            std::fprintf(stderr, "[jtn2k][pak] could not keep a copy of the pak image in %s\n", copy.string().c_str());
+            std::filesystem::remove(copy, ec);
+            return {};
+        }
+        return copy;
+    }
+    std::fprintf(stderr, "[jtn2k][pak] too many kept copies of the pak image %s\n", path.string().c_str());
+    return {};
 }
 
 std::uint64_t pak_image_writes() {

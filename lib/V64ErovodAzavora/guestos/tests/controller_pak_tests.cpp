@@ -170,6 +170,26 @@ TEST_F(PakTest, AFailedWriteStaysPendingUntilItSucceeds) {
     EXPECT_EQ(read_file(pak_file())[0x200], 0x42);
 }
 
+TEST_F(PakTest, AKeptCopyHoldsThePakAsItWasAndLaterWritesLeaveIt) {
+    pak_write(0x0200, 0x42); // not written to its file yet: the copy takes it from the image
+    const fs::path first = guestos::keep_pak_image_copy();
+    EXPECT_EQ(first, pak_file().string() + ".kept1");
+    pak_write(0x0200, 0x43);
+    EXPECT_EQ(guestos::keep_pak_image_copy(), pak_file().string() + ".kept2");
+    pak_write(0x0200, 0x44);
+    EXPECT_TRUE(guestos::finish_pak_writes());
+    ASSERT_EQ(read_file(first).size(), guestos::pak_size);
+    EXPECT_EQ(read_file(first)[0x200], 0x42);
+    EXPECT_EQ(read_file(pak_file().string() + ".kept2")[0x200], 0x43);
+    EXPECT_EQ(read_file(pak_file())[0x200], 0x44);
+
+    guestos::set_save_path_source(nullptr); // a pak in memory only has no file to keep beside
+    EXPECT_TRUE(guestos::keep_pak_image_copy().empty());
+    guestos::set_save_path_source(&current_save);
+    guestos::set_pak_in_own_image(false); // nor a pak inside the save image
+    EXPECT_TRUE(guestos::keep_pak_image_copy().empty());
+}
+
 TEST_F(PakTest, ANewSaveFileLoadsItsOwnPak) {
     pak_write(0x0200, 0x42);
     const fs::path first = pak_file();

@@ -140,7 +140,11 @@ public:
                               uint32_t width, uint32_t height, bool split, bool computeRegion);
     // True when the texture-image rectangle can be taken from a framebuffer as one tile copy.
     bool checkFramebufferTile(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t lrt);
-    // Hashes the rectangle's RDRAM bytes and a, b, c, d; true when the cache has a replacement.
+    // The replacement hash of a tile-load rectangle of `image`: its RDRAM bytes (the part inside
+    // RDRAM), then a, b, c and d. Reads nothing else and changes nothing.
+    uint64_t textureRectHash(const ImageDescription& image, uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs,
+                             uint16_t lrt, uint8_t a, uint8_t b, uint16_t c, uint16_t d) const;
+    // Hashes the rectangle of the texture image; true when the cache has a replacement.
     bool checkTextureReplacement(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t lrt, uint8_t a,
                                  uint8_t b, uint16_t c, uint16_t d, uint64_t& hash);
 

@@ -50,6 +50,11 @@ public:
     std::vector<uint64_t> evictedHashes;
     DrawCall drawCall;
     DrawStatus drawStatus;
+    // The S2D command whose draw calls are being collected.
+    struct DrawGroup {
+        bool open = false;
+        S2DCommand command;
+    };
     DrawGroup drawGroup;
     bool lightsPresent = false;
     std::vector<FramebufferOperation> pendingFramebufferOperations;
@@ -127,7 +132,11 @@ public:
     void captureDrawState();
     void submitFramebufferPair(uint32_t reason);
     void checkFramebuffersInRAM();
-    void beginDrawGroup(const void* tag);
+    // Opens the draw group of an S2D command whose texture has this hash. With a group of the
+    // same hash open nothing happens; another open group is ended first.
+    void beginDrawGroup(uint64_t textureHash);
+    // Flushes and ends the open group (nothing without one); a group that drew calls becomes one
+    // of the workload's S2D commands.
     void endDrawGroup();
     void pushReturnAddress(DisplayList* cursor) { pushReturnAddressBounded(cursor); }
     // The last return address, or null when the stack is empty.

@@ -2,7 +2,7 @@
 // Contents:
 //   LightAccumulator, Projection  - draw calls grouped by projection
 //   FramebufferPair               - a run of draws into one colour and one depth image
-//   WorkloadWarning, DrawGroup    - game-editor diagnostics and preset draw groups
+//   WorkloadWarning, S2DCommand   - game-editor diagnostics and the draws of S2D commands
 //   DrawData                      - the vertex, transform and record arrays
 //   Workload                      - one ring slot of the workload queue
 // The display-list thread fills a workload without locks; the queue hands it to the GPU side.
@@ -170,12 +170,13 @@ struct WorkloadWarning {
     uint32_t callIndex = 0;       // kind 2
 };
 
-struct DrawGroup {
+// The draw calls one S2D background command drew, all in one projection, for the game editor.
+struct S2DCommand {
     uint32_t pairIndex = 0;
     uint32_t projectionIndex = 0;
-    uint32_t callIndex = 0;
+    uint32_t callIndex = 0;   // the first of the calls in that projection
     uint32_t callCount = 0;
-    const void* tag = nullptr;    // a texture replacement, or null
+    uint64_t textureHash = 0; // the whole image's replacement hash, whichever route drew it
 };
 
 // The draw-data arrays. The counted arrays (listed in DrawData::Counted order) are uploaded in
@@ -293,7 +294,7 @@ struct Workload {
     std::array<DrawData::Range, DrawData::CountedArrays> drawRanges{};
     std::vector<FramebufferPair> fbPairs; // entries beyond fbPairCount stay for reuse
     std::vector<WorkloadWarning> warnings;
-    std::vector<DrawGroup> drawGroups;
+    std::vector<S2DCommand> s2dCommands;
     std::vector<MaterialDescription> materials; // one per draw call, in pair, projection and call order
     std::vector<LightDescription> lights;       // the preset lights of the workload close, in order
     uint32_t fbPairCount = 0;

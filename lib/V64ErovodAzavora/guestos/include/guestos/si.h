@@ -66,6 +66,14 @@ inline constexpr std::int64_t pak_write_interval_ms = 100;
 // again. Not from two threads at once.
 bool finish_pak_writes();
 
+// Keeps the pak as it is now (its changes not yet written included) in a file of its own beside
+// the pak file, "<pak file>.kept<N>" with the first free N from 1, which no later pak write
+// replaces. Called before the game overwrites data of the player's pak that it could not read.
+// Returns the copy's path; an empty path when the pak lives in memory only or in the save image
+// (the pak switch off), or when the copy cannot be written (a message on stderr says so). Game
+// threads.
+std::filesystem::path keep_pak_image_copy();
+
 // Pak image files written since the process started (diagnostics, tests). Any thread.
 std::uint64_t pak_image_writes();
 

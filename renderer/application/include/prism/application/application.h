@@ -41,6 +41,7 @@
 #include "facet/render_interface.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -172,7 +173,8 @@ public:
     void processDisplayLists(uint8_t* rdram, uint32_t start, uint32_t end, bool hle);
     // One VI update from the Core's VI registers.
     void updateScreen();
-    // While set, screen updates show the placeholder's black without a VI pass (see ScreenUpdater).
+    // While set, screen updates show the placeholder's black without a VI pass (see ScreenUpdater)
+    // and build the GUI frames owed to the inspector's input.
     void setPlaceholderShown(bool shown);
     // 0 the inspector, 1 to 3 the workload, present and texture-cache debug toggles.
     void toggleInspector(uint32_t which);
@@ -211,6 +213,11 @@ public:
     // Developer mode forced for this run (JTN_INSPECTOR); never written to the user configuration.
     bool developerModeForced = false;
     bool inspectorChecked = false; // `JTN_INSPECTOR` is looked at by the first screen update only
+    // GUI frames owed to input that reached the inspector (and to its opening). While no game runs,
+    // no full sync builds GUI frames, so screen updates build these, one each, and then stop.
+    // Raised on the window thread, spent on the display-list thread.
+    static constexpr uint32_t inspectorInputFrames = 4;
+    std::atomic<uint32_t> inspectorFramesOwed{0};
     PresetLibrary presets; // the renderer state's presets when no other library is set; empty
     UserPaths userPaths;
     std::unique_ptr<Interpreter> interpreter;
@@ -257,6 +264,8 @@ public:
     bool saveRequested = false;
 
 private:
+    // At a screen update without a game: one GUI frame of the editor when input is still owed one.
+    void answerInspectorInput();
     SetupResult createInterface(UserConfiguration::GraphicsAPI api);
     SetupResult applyDriverWorkarounds(const facet::RenderDeviceDescription& description);
     SetupResult fallBackToVulkan();

@@ -1,0 +1,87 @@
+// Helpers that the menu system's subject files share: calls through the function lookup, checks
+// of guest addresses taken from ROM tables and records before they are read, the node count of a
+// screen as far as its nodes lie in the pool, the room checks of the display-list and vertex
+// halves, and the one-time reports of what the menu drops.
+#pragma once
+
+#include "tvn2/frontend_dl.h"
+#include "tvn2/guest_abi.h"
+#include "tvn2/menu.h"
+
+#include "guestos/guest_memory.h"
+#include "quorix/sections.h"
+
+#include <cstdint>
+
+namespace tvn2::menu::detail {
+
+// Calls the routine loaded at `vram` with a0-a3 (stack words must be set first); v0.
+inline std::uint32_t call_vram(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t vram, std::uint32_t a0 = 0,
+                               std::uint32_t a1 = 0, std::uint32_t a2 = 0, std::uint32_t a3 = 0) {
+    return call(rdram, ctx, get_function(vram), a0, a1, a2, a3);
+}
+
+inline std::int32_t s32(std::uint32_t v) {
+    return static_cast<std::int32_t>(v);
+}
+inline std::uint32_t u32(std::int32_t v) {
+    return static_cast<std::uint32_t>(v);
+}
+
+// True when `len` bytes from guest address `addr` lie in readable guest memory.
+inline bool readable(std::uint32_t addr, std::uint32_t len) {
+    return guestos::guest_range_ok(guestos::sign_extend_addr(addr), len);
+}
+
+// True when `a` is the address of one of the pool's nodes.
+bool node_ok(const std::uint8_t* rdram, std::uint32_t a);
+// True when `a` is the address of one of the 96 display slots.
+bool slot_ok(const std::uint8_t* rdram, std::uint32_t a);
+// The number of nodes of screen record `r`: its ScreenInfoTable count, 0 when the screen has no
+// nodes or its nodes would run past the pool.
+std::uint32_t screen_node_count(const std::uint8_t* rdram, std::uint32_t r);
+inline std::uint32_t screen_record(std::uint32_t s) {
+    return screen_records + screen_record_bytes * s;
+}
+
+// Room that a node's drawing may use at most, and room kept for the frame's closing lists.
+inline constexpr std::uint32_t node_dl_room = 0x800u;
+inline constexpr std::uint32_t node_vertex_room = 128u * vertex_bytes;
+inline constexpr std::uint32_t closing_dl_room = 0x1000u;
+inline constexpr std::uint32_t closing_vertex_room = 256u * vertex_bytes;
+// True when the current halves have room for one more node (the frame's closing lists kept).
+bool node_fits(const std::uint8_t* rdram);
+
+enum class Drop { display_list, vertices, pool, descriptors, count };
+// Prints one line the first time the menu drops something for want of room.
+void report_drop(Drop what);
+
+// The F3DEX2 vertex load of n vertices into slots first .. first + n - 1.
+inline constexpr std::uint32_t vtx_command(std::uint32_t n, std::uint32_t first) {
+    return 0x01000000u | ((n & 0xFFu) << 12) | (((first + n) * 2u) & 0xFFu);
+}
+
+// Writes one vertex's position and texture coordinates (z = 0; flag and colour untouched).
+inline void put_vertex(std::uint8_t* rdram, std::uint32_t v, std::int32_t x, std::int32_t y, std::int32_t s,
+                       std::int32_t t) {
+    sh(rdram, v + 0, static_cast<std::uint16_t>(x));
+    sh(rdram, v + 2, static_cast<std::uint16_t>(y));
+    sh(rdram, v + 4, 0);
+    sh(rdram, v + 8, static_cast<std::uint16_t>(s));
+    sh(rdram, v + 10, static_cast<std::uint16_t>(t));
+}
+inline void put_colour(std::uint8_t* rdram, std::uint32_t v, std::uint32_t rgba) {
+    sw(rdram, v + 12, rgba);
+}
+
+// Takes n vertices from the pool: v = their first address, the cursor moved on.
+inline std::uint32_t take_vertices(std::uint8_t* rdram, std::uint32_t n) {
+    const std::uint32_t v = lw(rdram, vtx_cursor);
+    sw(rdram, vtx_cursor, v + n * vertex_bytes);
+    return v;
+}
+
+// The physical address of a vertex, as the runtime's address shim gives it.
+std::uint32_t physical_of(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t address);
+
+} // namespace tvn2::menu::detail

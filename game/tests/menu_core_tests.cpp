@@ -1,0 +1,648 @@
+// The menu system's core on synthetic screen tables: the record layout, the init's build and
+// the exit's release of the heap, the frame step's exit countdown, exit codes, camera finish,
+// pulse and halves, the visibility and slide step with its slots, the node lists and their
+// dispatch, the node pose, and the guards that drop what does not fit.
+#include "support/menu_fixture.h"
+
+#include "tvn2/frontend.h"
+#include "tvn2/frontend_save.h"
+#include "tvn2/game_functions.h"
+#include "tvn2/guest_float.h"
+#include "tvn2/main_segment.h"
+#include "tvn2/menu.h"
+#include "tvn2/scene.h"
+#include "tvn2_testing/display_list.h"
+
+#include "quorix_testing/child_process.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+using namespace tvn2;
+using namespace tvn2::menu;
+using tvn2_test::NodeSpec;
+using tvn2_test::ShapePoint;
+using tvn2_testing::DlCommand;
+namespace sn = tvn2::scene_node;
+
+constexpr std::uint32_t pose_buffer = 0x80480000u;
+constexpr std::uint32_t shape_list = 0x80490000u;
+constexpr std::uint32_t save_image = 0x804A0000u;
+const DlCommand end_cmd{0xDF000000u, 0};
+
+class Menu : public tvn2_test::MenuTest {
+protected:
+    // Every screen `per_screen` nodes of kind 0xFF00 on shape 0 (a 40 x 20 box).
+    void standard_screens(std::uint32_t per_screen = 2) {
+        tables.shape(0, {{-10, -5}, {10, 5}, {-20, -10}, {20, 10}}, 0, 5);
+        for (std::uint32_t s = 0; s < screen_count; ++s) {
+            tables.screen(s, std::vector<NodeSpec>(per_screen));
+        }
+    }
+    std::uint32_t visibility(std::uint32_t s, std::uint32_t flags) { return v0(func_8011B39C, {record(s), flags}); }
+    std::uint32_t slot_index(std::uint32_t slot) const { return (slot - read_u32(slot_block_word)) / slot_bytes; }
+    void set_alpha(std::uint32_t s, std::uint8_t a) {
+        const std::uint32_t count = read_u8(read_u32(record(s)) + screen_info::count);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            write_u8(node_of(s, i) + node::alpha, a);
+        }
+    }
+    void put_pose(float x, float y, float z, float scale) {
+        write_f32(pose_buffer + pose::x, x);
+        write_f32(pose_buffer + pose::y, y);
+        write_f32(pose_buffer + pose::z, z);
+        write_f32(pose_buffer + pose::scale, scale);
+    }
+    // The node list of node n (flags f) built at the frame's cursor: its commands.
+    std::vector<DlCommand> node_list(std::uint32_t n, std::uint32_t f = 0) {
+        const std::uint32_t start = read_u32(dl_cursor);
+        call(func_8011A084, {n, pose_buffer, 0, f});
+        return tvn2_testing::decode_list(rdram, start, read_u32(dl_cursor));
+    }
+    void pose(std::uint32_t n, std::uint32_t f, std::uint32_t r = record(0), std::uint32_t u = 0) {
+        call(func_8011A378, {n, f, pose_buffer, bits_of(1.0f), r, u});
+    }
+};
+
+TEST(MenuLayout, RecordOffsetsMatchTheirTables) {
+    const std::pair<std::uint32_t, std::uint32_t> offsets[] = {
+        {screen::selected, 0x04},
+        {screen::entered, 0x06},
+        {screen::state, 0x0A},
+        {screen::page_x, 0x0C},
+        {screen::slide, 0x0E},
+        {screen::depth, 0x10},
+        {screen::slide_speed, 0x12},
+        {screen::nodes, 0x14},
+        {screen::scene, 0x58},
+        {screen::scene_child, 0x5C},
+        {screen::scene_sibling, 0x60},
+        {screen::scene_matrix, 0x74},
+        {screen::slots, 0x134},
+        {screen_record_bytes, 312},
+        {node::x, 0x40},
+        {node::y, 0x44},
+        {node::bounce, 0x48},
+        {node::flags, 0x4A},
+        {node::edited, 0x4C},
+        {node::shown, 0x4D},
+        {node::committed, 0x4E},
+        {node::bounce_step, 0x4F},
+        {node::roll, 0x50},
+        {node::roll_speed, 0x52},
+        {node::highlight, 0x54},
+        {node::alpha, 0x56},
+        {node::grey, 0x57},
+        {node::alpha_step, 0x59},
+        {node::prompt, 0x5A},
+        {node::scale_base, 0x5C},
+        {node::depth, 0x5E},
+        {node::kind, 0x60},
+        {node::state, 0x62},
+        {node::descriptor, 0x64},
+        {node::shape, 0x68},
+        {node::slot, 0x6C},
+        {node::linked, 0x70},
+        {node::home_x, 0x74},
+        {node::home_y, 0x76},
+        {node_bytes, 136},
+        {slot::vertices, 0xE0},
+        {slot::owner, 0x120},
+        {slot_bytes, 296},
+        {descriptor::kind, 0x0A},
+        {descriptor::shape, 0x0E},
+        {descriptor::format, 0x0F},
+        {descriptor::linked, 0x10},
+        {descriptor::flags, 0x14},
+        {descriptor::range, 0x15},
+        {descriptor_bytes, 22},
+        {node_shape::points, 4},
+        {node_shape::point_count, 8},
+        {node_shape::depth, 10},
+        {pose::scale, 0x18},
+    };
+    for (const auto& [constant, expected] : offsets) {
+        EXPECT_EQ(constant, expected);
+    }
+    EXPECT_EQ(node_pool_bytes, node_bytes * node_capacity);
+    EXPECT_EQ(slot_block_bytes, slot_bytes * slot_capacity);
+}
+
+TEST_F(Menu, InitBuildsRecordsNodesAndSlotsAndExitLeavesTheHeapAsFound) {
+    standard_screens();
+    tables.shape(1, {{0, 0}}, 0, 9);
+    NodeSpec a{.x = 30,
+               .y = -40,
+               .scale = 64,
+               .kind = 0x1305,
+               .prompt = 7,
+               .shape = 1,
+               .format = 0x21,
+               .linked = 1,
+               .flags = 0x04,
+               .range = 0x52};
+    tables.screen(0, {a, NodeSpec{.linked = 5}});
+    const std::uint32_t probe = v0(func_80000898, {0x100});
+    call(func_80000A00, {probe});
+    const std::uint32_t live = read_u32(heap_live_count);
+
+    init();
+    const std::uint32_t n = node_of(0, 0);
+    EXPECT_EQ(read_f32(n + node::x), 30.0f);
+    EXPECT_EQ(read_f32(n + node::y), -40.0f);
+    EXPECT_EQ(read_u16(n + node::home_x), 30);
+    EXPECT_EQ(static_cast<std::int16_t>(read_u16(n + node::home_y)), -40);
+    EXPECT_EQ(read_u16(n + node::kind), 0x1305);
+    EXPECT_EQ(read_u16(n + node::prompt), 7);
+    EXPECT_EQ(read_u16(n + node::flags), 0x5200);
+    EXPECT_EQ(read_u8(n + node::edited), 5);
+    EXPECT_EQ(read_u8(n + node::committed), 5);
+    EXPECT_EQ(read_u16(n + node::depth), 6); // shape depth 9, 3 less for descriptor flag 0x0400
+    EXPECT_EQ(read_u32(n + node::linked), node_of(0, 1));
+    EXPECT_EQ(read_u32(node_of(0, 1) + node::linked), 0u); // a link outside the screen is none
+    EXPECT_EQ(read_u16(node_count), 2 * screen_count);
+    EXPECT_EQ(read_u16(record(0) + screen::slide), 0);
+    EXPECT_EQ(read_u16(record(1) + screen::slide), 136);
+    EXPECT_EQ(read_u16(record(1) + screen::slide_speed), 16);
+    EXPECT_EQ(read_u32(record(4) + screen::scene_sibling), record(5) + screen::scene);
+    EXPECT_EQ(read_u32(record(7) + screen::scene_parent), root_scene_node);
+    EXPECT_EQ(read_u32(root_scene_node + sn::first_child), record(0) + screen::scene); // the layer fake's answer
+    for (std::uint32_t i = 0; i < slot_capacity; ++i) {
+        const std::uint32_t s = read_u32(slot_block_word) + slot_bytes * i;
+        EXPECT_EQ(read_u32(s + slot::owner), 0u);
+        EXPECT_NE(read_u8(s + sn::kind) & 0x80, 0);
+        EXPECT_EQ(read_u32(s + sn::display_list), undrawn_model);
+    }
+    EXPECT_EQ(fakes().calls_to(later::menu_start).size(), 1u);
+    EXPECT_EQ(fakes().calls_to(later::camera_path_start).front().args[0], camera_path);
+
+    exit();
+    EXPECT_EQ(read_u32(heap_live_count), live);
+    EXPECT_EQ(v0(func_80000898, {0x100}), probe);
+}
+
+TEST_F(Menu, TheBuildStopsAtThePoolAndAScreenThatDoesNotFitGetsNoNodes) {
+    tables.shape(0, {{0, 0}});
+    tables.screen(0, std::vector<NodeSpec>(200));
+    tables.screen(1, std::vector<NodeSpec>(200));
+    tables.screen(2, std::vector<NodeSpec>(180));
+    tables.screen_raw(3, 0x00001000u, 4); // descriptors outside guest memory
+    tables.screen(4, std::vector<NodeSpec>(4));
+    init();
+    EXPECT_EQ(read_u16(node_count), 384);
+    EXPECT_EQ(read_u32(record(1) + screen::nodes), 0u);
+    EXPECT_EQ(read_u32(record(2) + screen::nodes), read_u32(node_pool_word) + node_bytes * 200);
+    EXPECT_EQ(read_u32(record(3) + screen::nodes), 0u);
+    EXPECT_EQ(read_u32(record(4) + screen::nodes), read_u32(node_pool_word) + node_bytes * 380);
+    write_u16(current_screen, 1);
+    for (int f = 0; f < 3; ++f) {
+        EXPECT_EQ(step(), 0);
+    }
+}
+
+TEST_F(Menu, AFailedAllocationEndsTheProgramNamingTheBuffer) {
+    standard_screens();
+    const auto result = quorix_testing::run_in_child([&] {
+        // Room for the display-list block only.
+        const std::uint32_t most = heap_arena_units * 16u - 0x12000u - 0x100u;
+        call(func_80000898, {most});
+        init();
+    });
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_NE(result.err.find("for the menu vertex block"), std::string::npos) << result.err;
+}
+
+TEST_F(Menu, ExitCountdownFadesOutOver32FramesAndFinishesOnThe33rd) {
+    standard_screens();
+    init();
+    write_u32(exit_code_word, 1);
+    std::vector<std::int32_t> fades;
+    for (int f = 1; f <= 32; ++f) {
+        ASSERT_EQ(step(), 0) << f;
+        if (f >= 24) {
+            fades.push_back(static_cast<std::int32_t>(read_u32(fade_level)));
+        }
+    }
+    EXPECT_EQ(fades, (std::vector<std::int32_t>{0, 1, 33, 65, 97, 129, 161, 193, 225}));
+    EXPECT_EQ(step(), -1);
+    EXPECT_EQ(read_u32(fade_level), 255u);
+}
+
+TEST_F(Menu, NegativeExitCodesChooseTheGameMode) {
+    struct Case {
+        std::int32_t code;
+        std::uint32_t mode, flag_bits;
+        bool restores;
+    } cases[] = {{-1, 3, 0, false},       {-2, 18, 0, true},      {-3, 6, 0, false}, {-4, 34, 0, false},
+                 {-5, 1, 0x80000, false}, {-6, 1, 0x8000, false}, {-7, 18, 0, true}};
+    standard_screens();
+    init();
+    write_u32(fesave::image_pointer, save_image);
+    for (const Case& c : cases) {
+        write_u32(exit_code_word, static_cast<std::uint32_t>(c.code));
+        write_u32(main_flag_word, 0);
+        write_u32(kept_block, 0);
+        write_u32(save_image + fesave::copy_block, 0x11223344u);
+        EXPECT_EQ(step(), -1) << c.code;
+        EXPECT_EQ(read_u32(game_mode_word), c.mode) << c.code;
+        EXPECT_EQ(read_u32(main_flag_word), c.flag_bits) << c.code;
+        EXPECT_EQ(read_u32(kept_block), c.restores ? 0x11223344u : 0u) << c.code;
+    }
+}
+
+TEST_F(Menu, FinishesOffScreen33AtOnceAndOnScreen33WithTheCamera) {
+    standard_screens();
+    init();
+    write_u16(current_screen, 5);
+    write_u32(exit_code_word, 2000);
+    for (int f = 0; f < 40; ++f) {
+        ASSERT_EQ(step(), 0) << f;
+    }
+    write_u16(current_screen, camera_screen);
+    write_u32(exit_code_word, exit_countdown_end);
+    EXPECT_EQ(step(), 0); // the camera is idle
+    fakes().script(later::camera_path_move, {0xFFFFFFFFu});
+    EXPECT_EQ(step(), -1); // a move is running
+    EXPECT_EQ(step(), 0);
+    write_u16(current_screen, 32);
+    write_u32(exit_code_word, exit_countdown_end);
+    EXPECT_EQ(step(), -1);
+
+    // The idle counter of a normal finish picks the mode.
+    const std::pair<std::int32_t, std::uint32_t> idle[] = {{-2, 0}, {-1, 2}, {7, 99}};
+    for (const auto& [counter, mode] : idle) {
+        write_u32(game_mode_word, 99);
+        write_u32(idle_frame_counter, static_cast<std::uint32_t>(counter));
+        write_u32(exit_code_word, exit_now);
+        EXPECT_EQ(step(), -1);
+        EXPECT_EQ(read_u32(game_mode_word), mode) << counter;
+    }
+}
+
+TEST_F(Menu, PulseRepeatsEvery40FramesAndEachHalfStartsWithAnEnd) {
+    standard_screens();
+    init();
+    std::vector<std::uint8_t> levels;
+    std::uint32_t previous = 0;
+    for (int f = 0; f < 80; ++f) {
+        step();
+        levels.push_back(read_u8(pulse_level));
+        const std::uint32_t half = read_u32(dl_block_word) + dl_half_bytes * read_u32(half_in_use);
+        EXPECT_NE(half, previous);
+        previous = half;
+        EXPECT_EQ(tvn2_testing::decode_list(rdram, half, half + 8).front(), end_cmd);
+        EXPECT_EQ(read_u32(vtx_cursor) >= read_u32(vertex_block_word) + vertex_half_bytes * read_u32(half_in_use),
+                  true);
+    }
+    for (int f = 0; f < 40; ++f) {
+        EXPECT_EQ(levels[f], levels[f + 40]) << f;
+    }
+    EXPECT_NE(std::vector<std::uint8_t>(levels.begin(), levels.begin() + 20),
+              std::vector<std::uint8_t>(levels.begin() + 20, levels.begin() + 40));
+}
+
+TEST_F(Menu, ScreensSlideInAndOut) {
+    standard_screens();
+    init();
+    set_alpha(1, 255);
+    std::vector<std::int16_t> in;
+    for (int f = 0; f < 16; ++f) {
+        visibility(1, draw_flag::current);
+        in.push_back(static_cast<std::int16_t>(read_u16(record(1) + screen::slide)));
+    }
+    EXPECT_EQ(in, (std::vector<std::int16_t>{120, 105, 91, 78, 66, 55, 45, 36, 28, 21, 15, 10, 6, 3, 1, 0}));
+    visibility(1, 0);
+    visibility(1, 0);
+    EXPECT_EQ(read_u16(record(1) + screen::slide), 3); // speed 1, then 2
+}
+
+TEST_F(Menu, SlotsAttachLowestFirstAreRetriedAndAreReleasedWithTheLastAlpha) {
+    standard_screens();
+    init();
+    set_alpha(1, 255);
+    EXPECT_EQ(visibility(1, draw_flag::current), 0u); // attached this frame, drawn from the next
+    EXPECT_EQ(visibility(1, draw_flag::current), 0xFFFFFFFFu);
+    EXPECT_EQ(slot_index(slot_of(1, 0)), 0u);
+    EXPECT_EQ(read_u32(record(1) + screen::scene_child), slot_of(1, 0));
+    EXPECT_EQ(read_u32(slot_of(1, 0) + sn::next_sibling), slot_of(1, 1));
+    EXPECT_EQ(read_u32(slot_of(1, 0) + slot::owner), node_of(1, 0));
+    EXPECT_EQ(read_u16(slot_of(1, 1) + slot::vertices + 16 * 3), 20u); // the shape's max x
+    set_alpha(2, 255);
+    visibility(2, draw_flag::current);
+    EXPECT_EQ(slot_index(slot_of(2, 0)), 2u);
+
+    set_alpha(1, 0);
+    const std::uint32_t freed = slot_of(1, 0);
+    EXPECT_EQ(visibility(1, draw_flag::current), 0u);
+    EXPECT_EQ(read_u32(record(1) + screen::slots), 0u);
+    EXPECT_EQ(read_u32(record(1) + screen::scene_child), 0u);
+    EXPECT_EQ(read_u32(freed + slot::owner), 0u);
+    EXPECT_EQ(slot_of(1, 0), 0u);
+    set_alpha(3, 255);
+    visibility(3, draw_flag::current);
+    EXPECT_EQ(slot_of(3, 0), freed); // the lowest free index again
+
+    // With fewer free slots than nodes the screen stays unattached and is retried.
+    for (std::uint32_t i = 4; i < slot_capacity; ++i) {
+        write_u32(read_u32(slot_block_word) + slot_bytes * i + slot::owner, 1);
+    }
+    write_u32(read_u32(slot_block_word) + slot_bytes * 3 + slot::owner, 1);
+    set_alpha(4, 255);
+    visibility(4, draw_flag::current);
+    EXPECT_EQ(read_u32(record(4) + screen::slots), 0u);
+    write_u32(read_u32(slot_block_word) + slot_bytes * 3 + slot::owner, 0);
+    write_u32(read_u32(slot_block_word) + slot_bytes * 4 + slot::owner, 0);
+    visibility(4, draw_flag::current);
+    EXPECT_EQ(slot_index(slot_of(4, 0)), 3u);
+}
+
+TEST_F(Menu, TheOverlayAndForcedMemberScreensAreDrawnBesideTheCurrentOne) {
+    standard_screens();
+    tables.screen(0, {NodeSpec{}, NodeSpec{.kind = 0x1305}});
+    init();
+    write_u16(record(19) + screen::state, 1);
+    write_u16(selected_b, 5);
+    set_alpha(19, 255);
+    set_alpha(20, 255);
+    for (int f = 0; f < 12; ++f) {
+        step();
+    }
+    EXPECT_NE(read_u8(node_of(overlay_screen, 0) + node::alpha), 0); // faded in though not current
+    EXPECT_LT(read_u16(record(19) + screen::slide), 136);            // forced: slides in
+    EXPECT_EQ(read_u16(record(20) + screen::slide), 136);
+    EXPECT_EQ(read_u8(node_of(5, 0) + node::alpha), 0);
+    EXPECT_EQ(read_u32(record(5) + screen::scene_child), 0u);
+    EXPECT_EQ(read_u32(selected_node_ptr), node_of(0, 0));
+    // Node 1 is drawn as selected: its kind names selected member 5 of list B.
+    EXPECT_NE(read_u16(node_of(0, 1) + node::highlight), 0);
+}
+
+TEST_F(Menu, WithoutAnExitTheFadeReturnsToZero) {
+    standard_screens();
+    init();
+    const std::tuple<std::int32_t, std::uint32_t, std::vector<std::int32_t>> cases[] = {
+        {-40, 0, {-24, -8, 0}}, {70, 0, {38, 6, 0}}, {70, 38, {70, 70, 70}}};
+    for (const auto& [start, state, levels] : cases) {
+        write_u32(fade_level, static_cast<std::uint32_t>(start));
+        write_u32(screen_state_word, state);
+        std::vector<std::int32_t> seen;
+        for (std::size_t f = 0; f < levels.size(); ++f) {
+            step();
+            seen.push_back(static_cast<std::int32_t>(read_u32(fade_level)));
+        }
+        EXPECT_EQ(seen, levels) << start;
+    }
+}
+
+class MenuNodeList : public Menu {
+protected:
+    void SetUp() override {
+        Menu::SetUp();
+        standard_screens();
+        tables.shape(2, {{-10, -5}, {10, 5}, {-20, -10}, {20, 10}}, shape_list, 5);
+    }
+    // Screen 0 with one node `spec`, attached, at alpha `alpha`; its node.
+    std::uint32_t attached_node(NodeSpec spec, std::uint8_t alpha = 255) {
+        tables.screen(0, {spec});
+        init();
+        call(func_8011B1EC, {record(0)});
+        const std::uint32_t n = node_of(0, 0);
+        write_u8(n + node::alpha, alpha);
+        write_u32(dl_cursor, read_u32(dl_block_word) + 8);
+        write_u32(vtx_cursor, read_u32(vertex_block_word));
+        put_pose(10, 20, 30, 2);
+        return n;
+    }
+    static std::vector<DlCommand> head(std::uint32_t alpha, std::uint32_t mode) {
+        return {{0xE7000000u, 0}, {0xE200001Cu, mode}, {0xE2001E01u, 0}, {0xFB000000u, 0xFFu}, {0xFA000000u, alpha}};
+    }
+};
+
+TEST_F(MenuNodeList, RenderModeFollowsTheAlphaAndTheTranslucentFlag) {
+    struct Case {
+        std::uint8_t alpha, flags;
+        std::uint32_t mode;
+    } cases[] = {{255, 0, 0x0F0A4000u}, {255, 0x08, 0x00504240u}, {200, 0, 0x00504240u}};
+    for (const Case& c : cases) {
+        const std::uint32_t n = attached_node(NodeSpec{.flags = c.flags}, c.alpha);
+        std::vector<DlCommand> want = head(c.alpha, c.mode);
+        want.push_back(end_cmd); // kind 0xFF00 ends at once
+        want.push_back(end_cmd);
+        EXPECT_EQ(node_list(n), want) << int(c.alpha);
+        const std::uint32_t s = read_u32(n + node::slot);
+        EXPECT_EQ(read_u32(s + sn::display_list), read_u32(dl_block_word) + 8);
+        EXPECT_EQ(read_u8(s + sn::kind) & 0x80, 0);
+    }
+}
+
+TEST_F(MenuNodeList, SlotMatrixAddsTheScaleToTheTranslationAndSelectionLowersTheDepthKey) {
+    const std::uint32_t n = attached_node(NodeSpec{.shape = 2});
+    const std::uint32_t s = read_u32(n + node::slot);
+    const std::uint32_t rec = read_u32(s + sn::first_record);
+    node_list(n, 0);
+    EXPECT_EQ(read_f32(s + sn::local_matrix + 48), 12.0f);
+    EXPECT_EQ(read_f32(s + sn::local_matrix + 52), 22.0f);
+    EXPECT_EQ(read_f32(s + sn::local_matrix + 56), 32.0f);
+    EXPECT_EQ(read_f32(rec + slot::depth_key), 5.0f * 1024);
+    node_list(n, draw_flag::selected);
+    EXPECT_EQ(read_f32(rec + slot::depth_key), 5.0f * 1024 - 2048);
+}
+
+TEST_F(MenuNodeList, AlphaZeroOrNoSlotDrawsNothing) {
+    const std::uint32_t n = attached_node(NodeSpec{}, 0);
+    const std::uint32_t s = read_u32(n + node::slot);
+    write_u32(s + sn::display_list, 0x12345678u);
+    EXPECT_TRUE(node_list(n).empty());
+    EXPECT_EQ(read_u32(s + sn::display_list), undrawn_model);
+    EXPECT_NE(read_u8(s + sn::kind) & 0x80, 0);
+    write_u32(n + node::slot, 0);
+    write_u8(n + node::alpha, 255);
+    EXPECT_TRUE(node_list(n).empty());
+}
+
+TEST_F(MenuNodeList, DispatchByKind) {
+    // Kind 0x0600: the dispatcher's own end and the node list's, no shape trailer.
+    std::uint32_t n = attached_node(NodeSpec{.kind = 0x0612, .shape = 2});
+    std::vector<DlCommand> l = node_list(n);
+    ASSERT_EQ(l.size(), 7u);
+    EXPECT_EQ(l[5], end_cmd);
+    EXPECT_EQ(l[6], end_cmd);
+    const auto drawn = fakes().calls_to(0x801351ECu);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].args[1], n);
+    EXPECT_EQ(drawn[0].args[2], 0x12u);
+    EXPECT_EQ(drawn[0].args[3], n);
+
+    // A drawer with the trailer: the shape's list by physical address.
+    n = attached_node(NodeSpec{.kind = 0x0700, .shape = 2});
+    l = node_list(n);
+    ASSERT_EQ(l.size(), 7u);
+    EXPECT_EQ(l[5], (DlCommand{0xDE000000u, shape_list - 0x80000000u}));
+
+    // Text kinds: from TextKindTable below 0xF0BF, the kind itself above.
+    tables.text_kind(0xF050, 0x1234, 0x5678);
+    for (const auto& [kind, a3, second] : {std::tuple{0xF050u, 0x1234u, 0x5678u}, std::tuple{0xF150u, 0xF150u, 0u}}) {
+        fakes().clear_calls();
+        n = attached_node(NodeSpec{.kind = static_cast<std::uint16_t>(kind), .shape = 2});
+        write_u16(n + node::highlight, 9);
+        l = node_list(n);
+        EXPECT_EQ(l.size(), 6u); // no trailer after the text drawer
+        const auto text = fakes().calls_to(later::text_drawer);
+        ASSERT_EQ(text.size(), 1u);
+        EXPECT_EQ(text[0].args[2], tables.points_of(2));
+        EXPECT_EQ(text[0].args[3], a3);
+        EXPECT_EQ(text[0].stack[0], second);
+        EXPECT_EQ(text[0].stack[1], 9u);
+    }
+
+    // An unlisted kind reads ImageKindTable by the whole kind (0x0100: entry 256).
+    tables.image_kind(0x0100, 500);
+    const std::uint32_t image = 0x80470000u;
+    write_u16(image + frontend::image_header::width, 20);
+    write_u16(image + frontend::image_header::height, 10);
+    write_u8(image + frontend::image_header::format, 4);
+    const std::uint32_t e = frontend::resource_cache;
+    write_u32(e + frontend::resource_entry::key, 500);
+    write_u32(e + frontend::resource_entry::address, image);
+    write_u32(e + frontend::resource_entry::countdown, 2);
+    write_u32(e + frontend::resource_entry::flags, 0);
+    n = attached_node(NodeSpec{.kind = 0x0100, .shape = 2});
+    l = node_list(n);
+    ASSERT_FALSE(tvn2_testing::commands_named(l, 0x01).empty());
+    EXPECT_EQ(l.back(), end_cmd);
+    EXPECT_EQ(l[l.size() - 2], (DlCommand{0xDE000000u, shape_list - 0x80000000u}));
+    const std::uint32_t v = read_u32(vertex_block_word);
+    EXPECT_EQ(read_u16(v + 16 + 8), 640); // s of the image's width
+    EXPECT_EQ(read_u16(v + 32 + 10), 320);
+}
+
+TEST_F(Menu, NodesThatDoNotFitTheirHalfStayUndrawnAndListsStayTerminated) {
+    // A drawer that uses 0x400 bytes of display list, or 64 vertices.
+    static constexpr tvn2_testing::FakeContract heavy_list = [](std::uint8_t* rdram, GuestContext* ctx) {
+        const std::uint32_t word = static_cast<std::uint32_t>(ctx->r4);
+        const std::uint32_t at = lw(rdram, word);
+        for (std::uint32_t k = 0; k < 0x400; k += 8) {
+            sw(rdram, at + k, 0xE7000000u);
+            sw(rdram, at + k + 4, 0);
+        }
+        sw(rdram, word, at + 0x400);
+        return 0u;
+    };
+    static constexpr tvn2_testing::FakeContract heavy_vertices = [](std::uint8_t* rdram, GuestContext*) {
+        sw(rdram, vtx_cursor, lw(rdram, vtx_cursor) + 64 * vertex_bytes);
+        return 0u;
+    };
+    for (const tvn2_testing::FakeContract contract : {heavy_list, heavy_vertices}) {
+        restart();
+        const tvn2_testing::FakeRow row = TVN2_FAKE_ROW(0x8013EC84u, "heavy drawer", contract);
+        fakes().install({&row, 1});
+        tables.shape(0, {{0, 0}});
+        tables.screen(0, std::vector<NodeSpec>(80, NodeSpec{.kind = 0x0700}));
+        init();
+        for (int f = 0; f < 3; ++f) {
+            step();
+        }
+        const std::uint32_t half = read_u32(dl_block_word) + dl_half_bytes * read_u32(half_in_use);
+        const std::uint32_t vhalf = read_u32(vertex_block_word) + vertex_half_bytes * read_u32(half_in_use);
+        EXPECT_LE(read_u32(dl_cursor), half + dl_half_bytes);
+        EXPECT_LE(read_u32(vtx_cursor), vhalf + vertex_half_bytes);
+        const std::uint32_t last = slot_of(0, 79);
+        ASSERT_NE(last, 0u);
+        EXPECT_NE(read_u8(last + sn::kind) & 0x80, 0);
+        EXPECT_EQ(read_u32(last + sn::display_list), undrawn_model);
+        const std::uint32_t first = slot_of(0, 0);
+        const std::uint32_t list = read_u32(first + sn::display_list);
+        ASSERT_NE(list, undrawn_model);
+        const std::uint32_t end = list + 0x28 + (contract == heavy_list ? 0x400u : 0u);
+        EXPECT_EQ(tvn2_testing::decode_list(rdram, end, end + 8).front(), end_cmd);
+        exit();
+    }
+}
+
+class MenuPose : public Menu {
+protected:
+    std::uint32_t node_with(NodeSpec spec, NodeSpec second = {}) {
+        tables.shape(0, {{0, 0}});
+        tables.screen(0, {spec, second});
+        init();
+        return node_of(0, 0);
+    }
+};
+
+TEST_F(MenuPose, AnEditCommitsWithWrapInsideTheRange) {
+    struct Case {
+        std::uint8_t range;
+        std::int8_t edit, commit;
+    } cases[] = {{0x05, 7, 0}, {0x05, -1, 5}, {0x05, 3, 3}, {0x33, 7, 7}};
+    for (const Case& c : cases) {
+        const std::uint32_t n = node_with(NodeSpec{.format = 2, .range = c.range});
+        write_u8(n + node::alpha, 255);
+        write_u8(n + node::edited, static_cast<std::uint8_t>(c.edit));
+        pose(n, draw_flag::current);
+        EXPECT_EQ(static_cast<std::int8_t>(read_u8(n + node::committed)), c.commit) << int(c.edit);
+        EXPECT_NE(read_u16(n + node::roll_speed), 0);
+    }
+}
+
+TEST_F(MenuPose, AnOffNodeHoldsAlphaZeroAndNothingElseChanges) {
+    const std::uint32_t n = node_with(NodeSpec{.format = 2, .range = 0x05});
+    write_u16(n + node::flags, 0x0511);
+    write_u8(n + node::alpha, 200);
+    write_u8(n + node::edited, 3);
+    write_u16(n + node::bounce, 40);
+    write_u16(n + node::highlight, 12);
+    std::vector<std::uint8_t> before = read_bytes(n, node_bytes);
+    pose(n, draw_flag::current | draw_flag::selected);
+    std::vector<std::uint8_t> after = read_bytes(n, node_bytes);
+    EXPECT_EQ(read_u8(n + node::alpha), 0);
+    before[node::alpha] = 0;
+    EXPECT_EQ(after, before);
+}
+
+TEST_F(MenuPose, AStillNodeSkipsBounceAndMoveButFadesAndRolls) {
+    for (const bool still : {false, true}) {
+        const std::uint32_t n =
+            node_with(NodeSpec{.format = 2, .flags = still ? std::uint8_t{0x02} : std::uint8_t{0}, .range = 0x05});
+        write_u16(n + node::flags, 0x0510);
+        write_u16(n + node::bounce, 50);
+        write_u8(n + node::bounce_step, 3);
+        write_u8(n + node::alpha, 100);
+        write_u8(n + node::edited, 2);
+        pose(n, draw_flag::current);
+        EXPECT_EQ(read_u16(n + node::bounce), still ? 50 : 47) << still;
+        EXPECT_NE(read_u8(n + node::alpha), 100) << still;
+        EXPECT_EQ(read_u16(n + node::roll_speed), 1) << still;
+    }
+}
+
+TEST_F(MenuPose, FadeSpeedsUpHighlightCountsAndALinkedNodeCopiesItsPartner) {
+    const std::uint32_t n = node_with(NodeSpec{}, NodeSpec{.linked = 0});
+    std::vector<int> alphas;
+    for (int f = 0; f < 6; ++f) {
+        pose(n, draw_flag::current);
+        alphas.push_back(read_u8(n + node::alpha));
+    }
+    EXPECT_EQ(alphas, (std::vector<int>{16, 48, 96, 160, 240, 255}));
+    write_u16(n + node::highlight, 254);
+    pose(n, draw_flag::current | draw_flag::selected);
+    EXPECT_EQ(read_u16(n + node::highlight), 255);
+    EXPECT_EQ(read_u8(n + node::grey), 0);
+    pose(n, draw_flag::current | draw_flag::selected);
+    EXPECT_EQ(read_u16(n + node::highlight), 0); // wraps at 256
+    pose(n, draw_flag::current);
+    EXPECT_EQ(read_u16(n + node::highlight), 0);
+    EXPECT_EQ(read_u8(n + node::grey), 0x80);
+
+    const std::uint32_t partner = node_of(0, 1);
+    write_u8(partner + node::alpha, 255);
+    write_u16(n + node::highlight, 77);
+    pose(partner, draw_flag::current);
+    EXPECT_EQ(read_u16(partner + node::highlight), 77);
+}
+
+} // namespace

@@ -1,0 +1,22 @@
+// The fake table of the routines the menu system's core (sub-overlay B) reaches through the
+// function lookup before their own translation lands: the node drawers and the set-up, screen and
+// command steps of the menu's other parts, the later menu work (screen logic, menu start, layer
+// lists, joined glyph texts) and the section-2 routines still being built (save areas, camera
+// path, pair texts). Each row states its contract as the menu core relies on it; tests script
+// answers and read the calls through TableFakes. Shared by the menu tests and the 3D play tests.
+#pragma once
+
+#include "tvn2_testing/fake_table.h"
+
+#include <cstdint>
+#include <span>
+
+namespace tvn2_testing {
+
+// The cursor that the fake of the screen-name step answers.
+inline constexpr std::uint32_t fake_name_cursor = 3;
+
+// Every fake, in ascending vram.
+std::span<const FakeRow> menu_fake_table();
+
+} // namespace tvn2_testing
