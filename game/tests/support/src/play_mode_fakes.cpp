@@ -15,6 +15,11 @@ std::uint32_t on_ring_floor(std::uint8_t*, GuestContext* ctx) {
     return std::fabs(x) < fake_ring_half_width && std::fabs(z) < fake_ring_half_width ? 1u : 0u;
 }
 
+// The participant music track: -1 (none) unless scripted.
+std::uint32_t no_track(std::uint8_t*, GuestContext*) {
+    return 0xFFFFFFFFu;
+}
+
 const std::array rows = {
     TVN2_FAKE_ROW(0x800123FCu, "restart animation", nullptr),
     TVN2_FAKE_ROW(0x80014730u, "participant actor set-up", nullptr),
@@ -41,6 +46,10 @@ const std::array rows = {
     TVN2_FAKE_ROW(0x800218ACu, "overlay elements release", nullptr),
     TVN2_FAKE_ROW(0x80021D94u, "element update", nullptr),
     TVN2_FAKE_ROW(0x80022754u, "3D objects step", nullptr),
+    TVN2_FAKE_ROW(0x800EFC10u, "scene set-up", nullptr),
+    TVN2_FAKE_ROW(0x800F0054u, "3D step", nullptr),
+    TVN2_FAKE_ROW(0x800F032Cu, "scene teardown", nullptr),
+    TVN2_FAKE_ROW(0x800F051Cu, "participant track", no_track),
 };
 
 } // namespace
