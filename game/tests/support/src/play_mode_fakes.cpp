@@ -50,6 +50,8 @@ const std::array rows = {
     TVN2_FAKE_ROW(0x800F0054u, "3D step", nullptr),
     TVN2_FAKE_ROW(0x800F032Cu, "scene teardown", nullptr),
     TVN2_FAKE_ROW(0x800F051Cu, "participant track", no_track),
+    TVN2_FAKE_ROW(0x800F11A4u, "pair camera", nullptr),
+    TVN2_FAKE_ROW(0x800F270Cu, "sequence camera", nullptr),
 };
 
 } // namespace

@@ -1,0 +1,83 @@
+// Fixed guest addresses of the 3D play mode's camera: CameraRecord, the ParticipantPoints, the
+// ViewRecords, CameraRequest and the camera step's words, the main-segment model records the
+// camera reads, the overlay constants of the camera step and the group camera, and the mode
+// steps reached through the function lookup.
+#pragma once
+
+#include <cstdint>
+
+namespace tvn2::play::camera {
+
+// CameraRecord (0x80 bytes). Smoothed, goal and last-output points are in the camera frame
+// (the output frame with z negated).
+inline constexpr std::uint32_t record = 0x8015D8E4u;
+namespace field {
+inline constexpr std::uint32_t eye = 0x00;         // 3 x f32 output
+inline constexpr std::uint32_t target = 0x0C;      // 3 x f32 output
+inline constexpr std::uint32_t light = 0x18;       // 3 x f32
+inline constexpr std::uint32_t roll_goal = 0x24;   // f32
+inline constexpr std::uint32_t roll = 0x28;        // f32
+inline constexpr std::uint32_t zoom = 0x2C;        // f32
+inline constexpr std::uint32_t smooth_eye = 0x30;  // 3 x f32
+inline constexpr std::uint32_t smooth_target = 0x3C;
+inline constexpr std::uint32_t goal_eye = 0x48;
+inline constexpr std::uint32_t goal_target = 0x54;
+inline constexpr std::uint32_t last_eye = 0x64;
+inline constexpr std::uint32_t last_target = 0x70;
+inline constexpr std::uint32_t track = 0x7C;       // s16 participant music track, -1 none
+inline constexpr std::uint32_t track_id = 0x7E;    // s16
+} // namespace field
+
+inline constexpr std::uint32_t points = 0x8015D7B0u; // ParticipantPoint x4, 20 bytes: x, y, z, heading, word
+inline constexpr std::uint32_t point_size = 20u;
+constexpr std::uint32_t point(std::uint32_t i) {
+    return points + point_size * i;
+}
+inline constexpr std::uint32_t view_records = 0x8015D7A0u; // 2 x 8 bytes
+inline constexpr std::uint32_t view_index = 0x801520F4u;   // s32 0 or 1
+inline constexpr std::uint32_t frame_counter = 0x801520F8u;
+inline constexpr std::uint32_t request_seen = 0x801520FCu; // s16
+inline constexpr std::uint32_t request = 0x8016C012u;      // u16 CameraRequest
+inline constexpr std::uint32_t sequence_ran = 0x8015D790u; // s16
+inline constexpr std::uint32_t participant_count = 0x8015D800u; // s16
+inline constexpr std::uint32_t participant_table = 0x80175124u; // s16 per slot, negative empty
+inline constexpr std::uint32_t character_words = 0x800A44D0u;   // s16 per slot
+inline constexpr std::uint32_t near_bytes = 0x8009D5C8u;        // u8 per slot
+inline constexpr std::uint32_t playback_byte = 0x800A44A0u;     // u8
+inline constexpr std::uint32_t light_colour = 0x801520F0u;      // u8 x2
+
+// Main-segment model records (2480 bytes per participant).
+inline constexpr std::uint32_t model_records = 0x8009D630u;
+inline constexpr std::uint32_t model_record_size = 2480u;
+constexpr std::uint32_t model(std::uint32_t i) {
+    return model_records + model_record_size * i;
+}
+namespace model_field {
+inline constexpr std::uint32_t height_offset = 0x00; // f32
+inline constexpr std::uint32_t lean = 0x04;          // f32
+inline constexpr std::uint32_t facing = 0x68;        // f32
+inline constexpr std::uint32_t position = 0xC0;      // 3 x f32
+} // namespace model_field
+
+// Camera-step constants (doubles).
+inline constexpr std::uint32_t k_roll_radians = 0x801548E0u;
+inline constexpr std::uint32_t k_model_threshold = 0x801548E8u;
+inline constexpr std::uint32_t k_roll_easing = 0x801548F0u;
+
+// Group-camera constants (doubles).
+namespace group {
+inline constexpr std::uint32_t k_centre = 0x801548F8u, k_spread_x = 0x80154900u, k_spread = 0x80154908u,
+                               k_overview_spread = 0x80154910u, k_overview_depth = 0x80154918u,
+                               k_zoom_easing = 0x80154920u, k_depth_limits = 0x80154928u, // + 8 x slot
+    k_front_row = 0x80154948u, k_depth_factor = 0x80154950u, k_easing = 0x80154958u;      // + 8 x value
+} // namespace group
+
+// Mode steps and routines of other subjects reached through the function lookup.
+namespace routine {
+inline constexpr std::uint32_t pair_camera = 0x800F11A4u;     // (request, frame list)
+inline constexpr std::uint32_t sequence_camera = 0x800F270Cu; // (request, frame list)
+inline constexpr std::uint32_t camera_mask = 0x801284C8u;     // v0 mask of the four slots
+inline constexpr std::uint32_t camera_near = 0x80128580u;     // (slot) v0 0 or 1
+} // namespace routine
+
+} // namespace tvn2::play::camera

@@ -1,0 +1,246 @@
+// The camera step and the group camera through their entries: the request kinds and which mode
+// step each runs, the frame list, the roll easing and its snap to 0, and the group camera's
+// dead zones and its zoom at zero spread. The pair and sequence cameras are recording fakes.
+#include "tvn2_testing/play_fixture.h"
+#include "tvn2_testing/play_mode_fakes.h"
+
+#include "tvn2/engine.h"
+#include "tvn2/game_functions.h"
+#include "tvn2/play/camera_record.h"
+#include "tvn2/play/screen.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+using namespace tvn2::play::camera;
+namespace cf = tvn2::play::camera::field;
+namespace cr = tvn2::play::camera::routine;
+
+class CameraStep : public tvn2_testing::PlayFixture {
+protected:
+    void SetUp() override {
+        PlayFixture::SetUp();
+        fakes().install(tvn2_testing::play_mode_fake_table());
+        tvn2::sdf(rdram, k_roll_easing, 0.25);
+        const double group_constants[] = {0.5, 1.0, 0.05, 1e9, 1e9, 0.1, 1e9, 1e9, 1e9, 1e9, -1e9, 1.0};
+        for (std::uint32_t i = 0; i < 12; ++i) {
+            tvn2::sdf(rdram, group::k_centre + 8 * i, group_constants[i]);
+        }
+        for (std::uint32_t j = 0; j < 6; ++j) {
+            tvn2::sdf(rdram, group::k_easing + 8 * j, 0.5);
+        }
+        write_f32(record + cf::zoom, 16.0f);
+        // The engine's animation phases read a zeroed AnimationInfo block: phase 0 for everyone.
+        write_u32(tvn2::animation_info_pointer,
+                  0x80600000u + tvn2::animation_info_size * static_cast<std::uint32_t>(tvn2::first_animation_id));
+    }
+    // Participants 0..n-1 present and framed (active members of their pairs), the rest empty.
+    void framed(std::uint32_t n) {
+        for (std::uint32_t i = 0; i < 4; ++i) {
+            write_u16(participant_table + 2 * i, i < n ? 1 : 0xFFFF);
+            write_u8(slot(i) + 0x6A, i < n ? 0x08 : 0);
+        }
+    }
+    void step(std::uint32_t s = 0) { run(func_800F0528, {s}); }
+    std::vector<tvn2_testing::RecordedCall> pair() const { return fakes().calls_to(cr::pair_camera); }
+    std::vector<tvn2_testing::RecordedCall> sequence() const { return fakes().calls_to(cr::sequence_camera); }
+    std::vector<std::uint16_t> list_of(const tvn2_testing::RecordedCall& c) const {
+        std::vector<std::uint16_t> out;
+        for (std::uint32_t i = 0; i < 4; ++i) {
+            out.push_back(read_u16(c.args[1] + 2 * i));
+        }
+        return out;
+    }
+    float f(std::uint32_t field) const { return read_f32(record + field); }
+};
+
+TEST_F(CameraStep, ARequestOfMinusOneRunsNoModeStepResetsAndStillEasesTheRoll) {
+    framed(2);
+    write_u16(request, 0xFFFF);
+    write_f32(record + cf::roll_goal, 1.0f);
+    step();
+    EXPECT_EQ(read_u16(request), 0u);
+    EXPECT_EQ(read_u16(request_seen), 0u);
+    EXPECT_TRUE(pair().empty());
+    EXPECT_TRUE(sequence().empty());
+    EXPECT_EQ(f(cf::zoom), 16.0f);
+    EXPECT_EQ(f(cf::roll), 0.25f);
+}
+
+TEST_F(CameraStep, TheRequestAndTheFrameListChooseTheModeStep) {
+    enum Mode { group_mode, pair_mode, sequence_mode };
+    struct Case {
+        std::uint32_t framed, rule;
+        std::uint16_t request;
+        Mode mode;
+        std::uint32_t passed; // request handed to the pair or sequence camera
+    };
+    const Case cases[] = {
+        {3, 0, 0x0000, group_mode, 0},
+        {3, 0, 0x0020, pair_mode, 0x20},      // the single-subject bit keeps the group camera off
+        {4, 0, 0x0023, pair_mode, 0x23},
+        {0, 0x200, 0x0000, group_mode, 0},    // the pair rule lists all four slots
+        {2, 0, 0x0014, pair_mode, 0x14},      // kind 20 without a participant
+        {2, 0, 0x0114, sequence_mode, 0x154}, // kind 20 of participant 0: first frame marked
+        {2, 0, 0x0213, pair_mode, 0x213},     // kind 19 is no sequence kind
+    };
+    for (const Case& c : cases) {
+        fakes().clear_calls();
+        framed(c.framed);
+        write_u32(tvn2::play::match_rule_word, c.rule);
+        write_u16(request, c.request);
+        write_u16(sequence_ran, 0);
+        write_f32(record + cf::zoom, 16.0f);
+        write_f32(record + cf::roll_goal, 1.0f);
+        step();
+        const bool grouped = f(cf::zoom) != 16.0f;
+        EXPECT_EQ(grouped, c.mode == group_mode) << std::hex << c.request;
+        ASSERT_EQ(pair().size(), c.mode == pair_mode ? 1u : 0u) << std::hex << c.request;
+        ASSERT_EQ(sequence().size(), c.mode == sequence_mode ? 1u : 0u) << std::hex << c.request;
+        if (c.mode == pair_mode) {
+            EXPECT_EQ(pair()[0].args[0], c.passed);
+            EXPECT_EQ(read_u16(request), c.request); // the pair camera's request stays
+        }
+        if (c.mode == sequence_mode) {
+            EXPECT_EQ(sequence()[0].args[0], c.passed);
+            EXPECT_EQ(read_u16(request), 0u);
+            EXPECT_EQ(read_u16(sequence_ran), 1u);
+        } else {
+            EXPECT_EQ(read_u16(sequence_ran), 0u);
+            EXPECT_EQ(f(cf::roll_goal), 0.0f);
+        }
+    }
+}
+
+TEST_F(CameraStep, ARunningSequenceIsNotMarkedAgain) {
+    framed(2);
+    write_u16(sequence_ran, 1);
+    write_u16(request, 0x0118);
+    step();
+    ASSERT_EQ(sequence().size(), 1u);
+    EXPECT_EQ(sequence()[0].args[0], 0x118u);
+}
+
+TEST_F(CameraStep, TheFrameListHoldsTheFramedSlotsOrAllFourUnderThePairRule) {
+    framed(4);
+    write_u8(slot(1) + 0x6A, 0); // not framed
+    write_u16(request, 0x20);
+    step();
+    ASSERT_EQ(pair().size(), 1u);
+    EXPECT_EQ(list_of(pair()[0]), (std::vector<std::uint16_t>{0, 2, 3, 3}));
+
+    fakes().clear_calls();
+    framed(1);
+    write_u32(tvn2::play::match_rule_word, 0x200);
+    write_u16(request, 0x20);
+    step();
+    ASSERT_EQ(pair().size(), 1u);
+    EXPECT_EQ(list_of(pair()[0]), (std::vector<std::uint16_t>{0, 1, 2, 3}));
+}
+
+TEST_F(CameraStep, PointsFollowTheModelsWithXNegated) {
+    framed(2);
+    put_point(model(1) + model_field::position, 12.0f, 90.0f, -30.0f);
+    write_u16(request, 0x20);
+    step();
+    EXPECT_EQ(read_f32(point(1)), -12.0f);
+    EXPECT_EQ(read_f32(point(1) + 4), 90.0f);
+    EXPECT_EQ(read_f32(point(1) + 8), -30.0f);
+}
+
+TEST_F(CameraStep, TheRollSnapsToZeroOnlyNearZero) {
+    struct Case {
+        float goal, roll, after;
+    };
+    const Case cases[] = {
+        {0.0f, 0.3f, 0.0f},     // 0.225 is below the easing constant
+        {0.0f, 2.0f, 1.5f},     // far from 0: eased only
+        {1.0f, 0.9f, 0.925f},   // near its goal: never snapped onto it
+        {0.5f, 0.5f, 0.5f},     // at its goal: left alone
+    };
+    framed(2);
+    for (const Case& c : cases) {
+        write_f32(record + cf::roll_goal, c.goal);
+        write_f32(record + cf::roll, c.roll);
+        step(1); // no mode step: the goal stays
+        EXPECT_FLOAT_EQ(f(cf::roll), c.after) << c.roll;
+    }
+}
+
+class GroupCamera : public CameraStep {
+protected:
+    // Participants 0 and 1 both at (x, y, z), 2 and 3 empty.
+    void together(float x, float y, float z) {
+        framed(2);
+        for (std::uint32_t i = 0; i < 2; ++i) {
+            put_point(point(i), x, y, z);
+        }
+    }
+    void put3(std::uint32_t at, float x, float y, float z) { put_point(record + at, x, y, z); }
+    void group_step() { run(func_800F08E8); }
+};
+
+TEST_F(GroupCamera, SmallMovesLeaveTheGoalsAlone) {
+    struct Case {
+        float eye_off, target_off;
+        bool moved;
+    };
+    const Case cases[] = {{70.0f, 30.0f, false}, {85.0f, 0.0f, true}, {0.0f, 45.0f, true}};
+    for (const Case& c : cases) {
+        together(100.0f, 90.0f, 50.0f); // wanted eye (100, 300, 350), target (100, 90, -50) at zoom 0
+        write_f32(record + cf::zoom, 0.0f);
+        put3(cf::smooth_eye, 100.0f + c.eye_off, 300.0f, 350.0f);
+        put3(cf::smooth_target, 100.0f + c.target_off, 90.0f, -50.0f);
+        put3(cf::goal_eye, 1.0f, 2.0f, 3.0f);
+        put3(cf::goal_target, 4.0f, 5.0f, 6.0f);
+        group_step();
+        if (c.moved) {
+            EXPECT_EQ(f(cf::goal_eye), 100.0f);
+            EXPECT_EQ(f(cf::goal_eye + 4), 300.0f);
+            EXPECT_EQ(f(cf::goal_eye + 8), 350.0f);
+            EXPECT_EQ(f(cf::goal_target), 100.0f);
+            EXPECT_EQ(f(cf::goal_target + 8), -50.0f);
+        } else {
+            EXPECT_EQ(f(cf::goal_eye), 1.0f) << c.eye_off;
+            EXPECT_EQ(f(cf::goal_target + 8), 6.0f) << c.eye_off;
+        }
+        EXPECT_EQ(f(cf::goal_target + 4), 5.0f); // the height goal has its own dead zone
+    }
+}
+
+TEST_F(GroupCamera, AtZeroSpreadTheZoomEasesToZeroAndTheEyeTo300At400BeyondTheCentre) {
+    together(-40.0f, 90.0f, 20.0f);
+    for (int k = 0; k < 200; ++k) {
+        group_step();
+    }
+    EXPECT_LT(f(cf::zoom), 1e-3f);
+    put3(cf::smooth_eye, 1000.0f, 0.0f, 1000.0f); // far away: the goals take the wanted eye
+    group_step();
+    EXPECT_NEAR(f(cf::goal_eye), -40.0f, 1e-3f);
+    EXPECT_NEAR(f(cf::goal_eye + 4), 300.0f, 0.05f);
+    EXPECT_NEAR(f(cf::goal_eye + 8), -20.0f + 400.0f, 0.1f);
+    // The output is the smoothed camera with z negated.
+    EXPECT_EQ(f(cf::eye + 8), -f(cf::smooth_eye + 8));
+    EXPECT_EQ(f(cf::last_eye), f(cf::smooth_eye));
+}
+
+TEST_F(GroupCamera, EasingSnapsOntoTheGoalOnceTheStepIsBelowTheConstant) {
+    together(0.0f, 90.0f, 0.0f);
+    write_f32(record + cf::zoom, 0.0f);
+    put3(cf::smooth_eye, 0.0f, 300.8f, 400.0f);
+    put3(cf::goal_eye, 0.0f, 300.0f, 400.0f);
+    put3(cf::smooth_target, 0.0f, 90.0f, 0.0f);
+    put3(cf::goal_target, 0.0f, 90.0f, 0.0f);
+    group_step();
+    EXPECT_EQ(f(cf::smooth_eye + 4), 300.0f); // 0.5 x 0.8 = 0.4 < 0.5: snapped
+    put3(cf::smooth_eye, 0.0f, 302.0f, 400.0f);
+    group_step();
+    EXPECT_EQ(f(cf::smooth_eye + 4), 301.0f); // eased by half
+}
+
+} // namespace
