@@ -47,7 +47,69 @@ void ease_roll(std::uint8_t* rdram, GuestContext* ctx) {
     }
 }
 
+std::uint32_t via(std::uint32_t vram, std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a0 = 0,
+                  std::uint32_t a1 = 0, std::uint32_t a2 = 0) {
+    return call(rdram, ctx, get_function(vram), a0, a1, a2);
+}
+
 } // namespace
+
+// 3D step (a0 the frame's screen-step result): the camera step, the view of this frame from the
+// camera's eye, target and roll, the participants' models and one light refresh in turn, the
+// scene's effect and object steps, the HUD, the draw order, and the frame's submission.
+void func_800F0054(std::uint8_t* rdram, GuestContext* ctx) {
+    const std::uint32_t s = reg32(ctx->r4);
+    StackFrame frame(ctx, 0x38);
+    sb(rdram, playback_byte, static_cast<std::uint8_t>(call(rdram, ctx, func_80142BA0)));
+    call(rdram, ctx, func_800F0528, s);
+    const std::uint32_t view = view_records + 8 * (lw(rdram, view_index) & 1u);
+    const float roll = static_cast<float>(ldf(rdram, k_roll_radians) * static_cast<double>(at(rdram, field::roll)));
+    set_stack_arg(rdram, ctx, 4, lw(rdram, record + field::eye + 8));
+    set_stack_arg(rdram, ctx, 5, lw(rdram, record + field::target));
+    set_stack_arg(rdram, ctx, 6, lw(rdram, record + field::target + 4));
+    set_stack_arg(rdram, ctx, 7, lw(rdram, record + field::target + 8));
+    call(rdram, ctx, func_8000E3AC, view, bits_of(roll), lw(rdram, record + field::eye), lw(rdram, record + field::eye + 4));
+    via(camera::routine::points_in_front, rdram, ctx);
+    if (s == 0) {
+        set_fpr_f32(ctx, 12, -1.0f);
+        get_function(camera::routine::scene_camera_object)(rdram, ctx);
+    }
+    const auto count = static_cast<std::int32_t>(lh(rdram, participant_count));
+    const auto counter = static_cast<std::int32_t>(lw(rdram, frame_counter));
+    std::int32_t n = 0;
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        if (!present(rdram, i)) {
+            continue;
+        }
+        via(camera::routine::actor_update, rdram, ctx, i);
+        const float m = call_f12(rdram, ctx, func_80004494, lwf(rdram, model(i) + model_field::lean));
+        const float b = static_cast<double>(m) > ldf(rdram, k_model_threshold)
+                            ? lwf(rdram, model(i) + model_field::height_offset)
+                            : 0.0f;
+        via(camera::routine::actor_values, rdram, ctx, i, bits_of(90.0f), bits_of(b));
+        // A zero count would trap on the console; no light is refreshed then. -1 divides to 0.
+        if (count != 0 && (count == -1 ? 0 : counter % count) == n) {
+            call(rdram, ctx, func_80001DA4, actor_record(i), record + field::light, lbu(rdram, light_colour),
+                 lbu(rdram, light_colour + 1));
+        }
+        ++n;
+    }
+    if ((s & 0xFFFFu) == 0 && (lbu(rdram, playback_byte) == 0 || call(rdram, ctx, func_80142BCC) != 0)) {
+        via(camera::routine::effects_step, rdram, ctx);
+        via(camera::routine::objects_step, rdram, ctx);
+        via(camera::routine::lighting_step, rdram, ctx);
+    }
+    call(rdram, ctx, func_800172BC, static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(lhu(rdram, match_decided_flag) | s))));
+    call(rdram, ctx, func_800025D8);
+    call(rdram, ctx, func_80002700, 1);
+    call(rdram, ctx, func_800EC684, s);
+    call(rdram, ctx, func_800E8CFC);
+    via(camera::routine::scene_lists, rdram, ctx);
+    via(camera::routine::scene_step, rdram, ctx);
+    call(rdram, ctx, func_800032EC, view);
+    sw(rdram, view_index, lw(rdram, view_index) ^ 1u);
+    sw(rdram, frame_counter, lw(rdram, frame_counter) + 1);
+}
 
 // Output copy (a0 six f32: eye x, y, z, target x, y, z in the camera frame): CameraRecord eye and
 // target with z negated.

@@ -8,6 +8,7 @@
 #include "tvn2/controllers.h"
 #include "tvn2/frame_system.h"
 #include "tvn2/guest_abi.h"
+#include "tvn2/play/camera_record.h"
 #include "tvn2/play/play_mode.h"
 #include "tvn2/sound_effects.h"
 #include "tvn2_testing/play_mode_fakes.h"
@@ -220,6 +221,47 @@ TEST_F(PlayMode, OnlyATrackOf19OrAboveSurvivesTeardown) {
         quorix::add_loaded_function(mr::participant_track, track == 22u ? track_22 : track_7);
         enter();
         EXPECT_EQ(read_u16(tvn2::sfx::music_request), track >= 19 ? track : 0u) << track;
+    }
+}
+
+// The 3D step itself (its fake put back): the view records alternate, the frame counter counts,
+// the frame is submitted, and a participant count of 0 with a present participant refreshes no
+// light instead of dividing by zero.
+TEST_F(PlayMode, TheThreeDStepAlternatesViewRecordsAndSurvivesACountOfZero) {
+    quorix::add_loaded_function(mr::step_3d, func_800F0054);
+    write_u16(tvn2::play::camera::participant_table, 1); // slot 0 present, the count left at 0
+    for (std::uint32_t i = 1; i < 4; ++i) {
+        write_u16(tvn2::play::camera::participant_table + 2 * i, 0xFFFF);
+    }
+    write_u16(tvn2::play::camera::participant_count, 0);
+    write_u32(tvn2::play::camera::frame_counter, 7);
+    write_u16(tvn2::play::camera::request, 0x20);
+    for (int k = 0; k < 3; ++k) {
+        run(func_800F0054, {0});
+    }
+    EXPECT_EQ(read_u32(tvn2::play::camera::view_index), 1u);
+    EXPECT_EQ(read_u32(tvn2::play::camera::frame_counter), 10u);
+    EXPECT_EQ(calls(tvn2::play::camera::routine::pair_camera), 3);
+    EXPECT_EQ(calls(tvn2::play::camera::routine::actor_update), 3);
+    EXPECT_EQ(read_u32(tvn2::frame_request_word), tvn2::play::camera::view_records);
+}
+
+TEST_F(PlayMode, ModelsArePlacedOnTheRingFloorOnlyInsideTheRingSquare) {
+    struct Case {
+        float x, z, y;
+    };
+    const Case cases[] = {{0.0f, 0.0f, 90.0f}, {100.0f, -200.0f, 90.0f}, {400.0f, 0.0f, 0.0f}, {0.0f, -330.0f, 0.0f}};
+    const std::uint32_t actor = tvn2::play::camera::actor_record(0);
+    const std::uint32_t p = tvn2::play::camera::point(0);
+    for (const Case& c : cases) {
+        put_point(p, c.x, 55.0f, c.z);
+        write_f32(p + 12, 0.0f);
+        run(func_800F03E4, {actor, p});
+        EXPECT_EQ(read_f32(p + 4), c.y) << c.x << " " << c.z;
+        EXPECT_EQ(read_f32(actor + 28 + 48), c.x);
+        EXPECT_EQ(read_f32(actor + 28 + 52), c.y);
+        EXPECT_EQ(read_f32(actor + 28 + 56), c.z);
+        EXPECT_EQ(read_f32(actor + 28), 1.0f); // heading 0: no turn
     }
 }
 
