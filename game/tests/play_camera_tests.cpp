@@ -1,16 +1,22 @@
 // The camera step and the group camera through their entries: the request kinds and which mode
 // step each runs, the frame list, the roll easing and its snap to 0, and the group camera's
-// dead zones and its zoom at zero spread. The pair and sequence cameras are recording fakes.
+// dead zones and its zoom at zero spread; the pair camera's zoom, cut, shots, random picks,
+// swing and dead zone through its entry. Inside the camera step the pair and sequence cameras
+// are recording fakes.
 #include "tvn2_testing/play_fixture.h"
 #include "tvn2_testing/play_mode_fakes.h"
 
+#include "quorix_testing/guest_call.h"
+
 #include "tvn2/engine.h"
+#include "tvn2/main_segment.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/play/camera_record.h"
 #include "tvn2/play/screen.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -241,6 +247,172 @@ TEST_F(GroupCamera, EasingSnapsOntoTheGoalOnceTheStepIsBelowTheConstant) {
     put3(cf::smooth_eye, 0.0f, 302.0f, 400.0f);
     group_step();
     EXPECT_EQ(f(cf::smooth_eye + 4), 301.0f); // eased by half
+}
+
+class PairCamera : public CameraStep {
+protected:
+    static constexpr float pi = 3.14159265f;
+    static constexpr std::uint32_t list = 0x80400000u;
+    static constexpr float sentinel = 12345.0f;
+    void SetUp() override {
+        CameraStep::SetUp();
+        // Spread factors 1, centre factor 0.5; the zoom thresholds give 2/4 below a spread of 50,
+        // 8 below 200, 16 below 400 and 21 above; no depth correction and no swing unless a test
+        // sets the swing limit.
+        const std::pair<std::uint32_t, double> constants[] = {
+            {0x988, 1.0}, {0x990, 1.0}, {0x998, 0.5}, {0x9A0, 50.0}, {0x9A8, 30.0}, {0x9B0, -1e9},
+            {0x9B8, 200.0}, {0x9C0, 400.0}, {0x9C8, 0.05}, {0x9D0, 0.1}, {0x9D8, 1e9}, {0xA28, 0.8},
+            {0xA30, 1e9}, {0xA38, 1e9}, {0xA40, -1e9}, {0xA48, 1.0}, {0xA50, 2 * pi}, {0xA58, 2 * pi},
+            {0xA60, 2 * pi}, {0xA68, 2 * pi}, {0xA70, pi}, {0xA78, 2 * pi}, {0xA80, -pi}, {0xA88, 2 * pi},
+            {0xA90, 1e9}, {0xA98, 0.9}, {0xAA0, 0.5}};
+        for (const auto& [low, v] : constants) {
+            tvn2::sdf(rdram, tvn2::play::camera::pair::k(low), v);
+        }
+        for (std::uint32_t j = 0; j < 6; ++j) {
+            tvn2::sdf(rdram, tvn2::play::camera::pair::k(0xAA8 + 8 * j), 0.5);
+        }
+        for (std::uint32_t i = 0; i < 4; ++i) {
+            write_u16(list + 2 * i, static_cast<std::uint16_t>(i));
+        }
+        // Participants 0 and 1 100 apart on x: target (50, 90, 0), zoom target 8.
+        put_point(point(0), 0.0f, 90.0f, 0.0f);
+        put_point(point(1), 100.0f, 90.0f, 0.0f);
+        goals(sentinel);
+    }
+    void pair_step(std::uint32_t request) { run(func_800F11A4, {request, list}); }
+    void put3(std::uint32_t at, float x, float y, float z) { put_point(record + at, x, y, z); }
+    void goals(float v) {
+        put3(cf::goal_eye, v, v, v);
+        put3(cf::goal_target, v, v, v);
+    }
+    std::int16_t shot() const { return static_cast<std::int16_t>(read_u16(tvn2::play::camera::pair::shot_number)); }
+};
+
+TEST_F(PairCamera, TheCutBitMakesTheZoomJumpAndTheCameraCutToTheGoals) {
+    struct Case {
+        std::uint32_t request;
+        float zoom, eye_x;
+    };
+    // Shot 1 wants the eye at (50 - 380, 300, 380); the smoothed eye starts at x 1000.
+    const Case cases[] = {{0x81, 8.0f, -330.0f}, {0x01, 15.2f, 1000.0f - 0.5f * 1330.0f}};
+    for (const Case& c : cases) {
+        write_f32(record + cf::zoom, 16.0f);
+        write_u16(tvn2::play::camera::pair::shot_active, 0);
+        put3(cf::smooth_eye, 1000.0f, 1000.0f, 1000.0f);
+        put3(cf::smooth_target, 0.0f, 0.0f, 0.0f);
+        pair_step(c.request);
+        EXPECT_FLOAT_EQ(f(cf::zoom), c.zoom) << c.request;
+        EXPECT_FLOAT_EQ(f(cf::goal_eye), -330.0f);
+        EXPECT_FLOAT_EQ(f(cf::smooth_eye), c.eye_x) << c.request;
+        EXPECT_EQ(f(cf::eye), f(cf::smooth_eye));
+        EXPECT_EQ(f(cf::eye + 8), -f(cf::smooth_eye + 8));
+        EXPECT_EQ(f(cf::last_target + 4), f(cf::smooth_target + 4));
+    }
+}
+
+TEST_F(PairCamera, FixedShotsOfFourOrMoreSkipTheDeadZone) {
+    struct Case {
+        std::uint32_t request;
+        float eye_x, eye_z; // the wanted eye, where the smoothed eye already stands
+        bool follows;
+    };
+    const float free_z = 350.0f + 80.0f * 15.2f;
+    const Case cases[] = {
+        {0, 50.0f, free_z, false},     // free camera, settled at view angle 0
+        {1, -330.0f, 380.0f, false},   {2, -550.0f, 600.0f, false}, {3, -650.0f, 700.0f, false},
+        {4, -50.0f, 300.0f, true},     {6, 250.0f, 250.0f, true},   {19, 50.0f, free_z, true},
+    };
+    for (const Case& c : cases) {
+        write_f32(record + cf::zoom, 16.0f);
+        write_u16(tvn2::play::camera::pair::shot_active, 0);
+        goals(sentinel);
+        put3(cf::smooth_eye, c.eye_x, 300.0f, c.eye_z);
+        put3(cf::smooth_target, c.eye_x, 90.0f, 0.0f);
+        pair_step(c.request);
+        EXPECT_EQ(shot(), static_cast<std::int16_t>(c.request));
+        EXPECT_EQ(f(cf::goal_eye) != sentinel, c.follows) << c.request;
+        EXPECT_EQ(f(cf::goal_target + 8) != sentinel, c.follows) << c.request;
+    }
+}
+
+TEST_F(PairCamera, ShotFivePlacesTheSmoothedValuesAtTheOverview) {
+    put3(cf::smooth_eye, 900.0f, 900.0f, 900.0f);
+    put3(cf::smooth_target, 900.0f, 900.0f, 900.0f);
+    pair_step(5);
+    const float eye[3] = {-500.0f, 500.0f, 500.0f}, target[3] = {0.0f, 200.0f, 0.0f};
+    for (std::uint32_t j = 0; j < 3; ++j) {
+        EXPECT_FLOAT_EQ(f(cf::eye + 4 * j), eye[j]);
+        EXPECT_FLOAT_EQ(f(cf::target + 4 * j), target[j]);
+    }
+}
+
+TEST_F(PairCamera, RandomShotsNeverRepeatTheLastPick) {
+    // Without a request, both participants in a state of phase 3 (every animation's phase byte)
+    // start a random shot 7 + r mod 5; a phase of 9 starts 15 + r mod 4.
+    write_u8(0x80600000u, 0x30);
+    write_u32(tvn2::random_seed, 12345u);
+    std::vector<int> seen;
+    for (int k = 0; k < 40; ++k) {
+        write_u16(tvn2::play::camera::pair::shot_active, 0);
+        fakes().script(cr::camera_mask, {0xFFFFFFFFu});
+        pair_step(0);
+        const int s = shot();
+        ASSERT_GE(s, 7);
+        ASSERT_LE(s, 11);
+        if (!seen.empty()) {
+            EXPECT_NE(s, seen.back());
+        }
+        EXPECT_EQ(static_cast<std::int16_t>(read_u16(tvn2::play::camera::pair::last_random)), s);
+        seen.push_back(s);
+    }
+    EXPECT_GT(std::count(seen.begin(), seen.end(), seen.front()), 1); // the picks come back later
+    // A shot that is active only counts its frames.
+    fakes().script(cr::camera_mask, {0xFFFFFFFFu});
+    pair_step(0);
+    EXPECT_EQ(shot(), seen.back());
+    EXPECT_EQ(read_u16(tvn2::play::camera::pair::shot_frames), 1);
+    write_u8(0x80600000u, 0x90);
+    write_u16(tvn2::play::camera::pair::shot_active, 0);
+    fakes().script(cr::camera_mask, {0xFFFFFFFFu});
+    pair_step(0);
+    EXPECT_GE(shot(), 15);
+    EXPECT_LE(shot(), 18);
+}
+
+TEST_F(PairCamera, TheEyeSwingsByTheFractionOfTheRemainingAngle) {
+    tvn2::sdf(rdram, tvn2::play::camera::pair::k(0xA90), 0.01);
+    // Shot 6 wants the eye at (250, 350, 250) around the target (50, 90, 0): view angle
+    // atan(200 / 250); the current view looks along +z (angle 0).
+    put3(cf::smooth_eye, 50.0f, 350.0f, 400.0f);
+    put3(cf::smooth_target, 50.0f, 90.0f, 0.0f);
+    pair_step(6);
+    const float aw = std::atan2(200.0f, 250.0f);
+    const float t = aw + 0.9f * (0.0f - aw);
+    const float r = std::sqrt(200.0f * 200.0f + 250.0f * 250.0f);
+    EXPECT_NEAR(f(cf::goal_eye), 50.0f + r * std::sin(t), 0.5f);
+    EXPECT_NEAR(f(cf::goal_eye + 8), r * std::cos(t), 0.5f);
+    EXPECT_FLOAT_EQ(f(cf::goal_eye + 4), 350.0f);
+}
+
+TEST_F(PairCamera, CallerRegistersAndStackComeBackUnchanged) {
+    quorix_testing::GuestCall c(rdram);
+    GuestContext& ctx = c.ctx();
+    std::int64_t* const saved[] = {&ctx.r16, &ctx.r17, &ctx.r18, &ctx.r19, &ctx.r20,
+                                   &ctx.r21, &ctx.r22, &ctx.r23, &ctx.r30};
+    for (std::size_t n = 0; n < std::size(saved); ++n) {
+        *saved[n] = static_cast<std::int64_t>(0x1000 + n);
+    }
+    for (unsigned n = 20; n <= 30; n += 2) {
+        set_fpr_f64(&ctx, n, 0.25 * n);
+    }
+    c.call(func_800F11A4, {6, list});
+    for (std::size_t n = 0; n < std::size(saved); ++n) {
+        EXPECT_EQ(*saved[n], static_cast<std::int64_t>(0x1000 + n)) << n;
+    }
+    for (unsigned n = 20; n <= 30; n += 2) {
+        EXPECT_EQ(fpr_f64(&ctx, n), 0.25 * n) << n;
+    }
+    EXPECT_EQ(static_cast<std::uint32_t>(ctx.r29), c.sp());
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 // steps reached through the function lookup.
 #pragma once
 
+#include "guestos/guest_context.h"
+
 #include <cstdint>
 
 namespace tvn2::play::camera {
@@ -81,6 +83,22 @@ inline constexpr std::uint32_t k_centre = 0x801548F8u, k_spread_x = 0x80154900u,
     k_front_row = 0x80154948u, k_depth_factor = 0x80154950u, k_easing = 0x80154958u;      // + 8 x value
 } // namespace group
 
+// Pair camera: shot state in the overlay data and BSS, and its constants (doubles, named by the
+// low three hex digits of their addresses).
+namespace pair {
+inline constexpr std::uint32_t shot_number = 0x80152100u;  // s16: 0 none, 1-18 fixed, 19 settled free
+inline constexpr std::uint32_t shot_active = 0x80152102u;  // s16
+inline constexpr std::uint32_t last_random = 0x801520FEu;  // s16 last 7-11 random pick
+inline constexpr std::uint32_t shot_frames = 0x8015D792u;  // s16
+inline constexpr std::uint32_t shot13_angle = 0x8015D794u; // f32 radians
+inline constexpr std::uint32_t frame_size = 0x70u;
+inline constexpr std::uint32_t saved_request = 0x16u; // s16 in the shared frame
+inline constexpr std::uint32_t shot_table = 0x801549E0u;
+constexpr std::uint32_t k(std::uint32_t low) {
+    return 0x80154000u + low;
+}
+} // namespace pair
+
 // Mode steps and routines of other subjects reached through the function lookup.
 namespace routine {
 inline constexpr std::uint32_t pair_camera = 0x800F11A4u;     // (request, frame list)
@@ -109,3 +127,13 @@ inline constexpr std::uint32_t objects_step = 0x80022754u;
 } // namespace routine
 
 } // namespace tvn2::play::camera
+
+namespace tvn2::play {
+
+// Shared code of the pair camera, entered on the frame of func_800F11A4 with the registers its
+// callers leave (see pair_camera.cpp): the reduction of the current view angle, and of the wanted
+// view angle before the swing, goals and easing.
+void camera_angle_wrap_tail(std::uint8_t* rdram, GuestContext* ctx);
+void camera_step_tail(std::uint8_t* rdram, GuestContext* ctx);
+
+} // namespace tvn2::play
