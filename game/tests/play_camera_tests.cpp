@@ -1,7 +1,8 @@
 // The camera step and the group camera through their entries: the request kinds and which mode
 // step each runs, the frame list, the roll easing and its snap to 0, and the group camera's
 // dead zones and its zoom at zero spread; the pair camera's zoom, cut, shots, random picks,
-// swing and dead zone through its entry. Inside the camera step the pair and sequence cameras
+// swing and dead zone, and the sequence camera's random draws, restarts, arena of kind 4 and
+// its per-participant tables, through their entries. Inside the camera step the pair and sequence cameras
 // are recording fakes.
 #include "tvn2_testing/play_fixture.h"
 #include "tvn2_testing/play_mode_fakes.h"
@@ -395,24 +396,126 @@ TEST_F(PairCamera, TheEyeSwingsByTheFractionOfTheRemainingAngle) {
 }
 
 TEST_F(PairCamera, CallerRegistersAndStackComeBackUnchanged) {
-    quorix_testing::GuestCall c(rdram);
-    GuestContext& ctx = c.ctx();
-    std::int64_t* const saved[] = {&ctx.r16, &ctx.r17, &ctx.r18, &ctx.r19, &ctx.r20,
-                                   &ctx.r21, &ctx.r22, &ctx.r23, &ctx.r30};
-    for (std::size_t n = 0; n < std::size(saved); ++n) {
-        *saved[n] = static_cast<std::int64_t>(0x1000 + n);
+    struct Case {
+        NativeFunction entry;
+        std::uint32_t request;
+    };
+    const Case cases[] = {{func_800F11A4, 6}, {func_800F270C, 0x115}};
+    for (const Case& k : cases) {
+        quorix_testing::GuestCall c(rdram);
+        GuestContext& ctx = c.ctx();
+        std::int64_t* const saved[] = {&ctx.r16, &ctx.r17, &ctx.r18, &ctx.r19, &ctx.r20,
+                                       &ctx.r21, &ctx.r22, &ctx.r23, &ctx.r30};
+        for (std::size_t n = 0; n < std::size(saved); ++n) {
+            *saved[n] = static_cast<std::int64_t>(0x1000 + n);
+        }
+        for (unsigned n = 20; n <= 30; n += 2) {
+            set_fpr_f64(&ctx, n, 0.25 * n);
+        }
+        c.call(k.entry, {k.request, list});
+        for (std::size_t n = 0; n < std::size(saved); ++n) {
+            EXPECT_EQ(*saved[n], static_cast<std::int64_t>(0x1000 + n)) << k.request << " " << n;
+        }
+        for (unsigned n = 20; n <= 30; n += 2) {
+            EXPECT_EQ(fpr_f64(&ctx, n), 0.25 * n) << k.request << " " << n;
+        }
+        EXPECT_EQ(static_cast<std::uint32_t>(ctx.r29), c.sp());
     }
-    for (unsigned n = 20; n <= 30; n += 2) {
-        set_fpr_f64(&ctx, n, 0.25 * n);
+}
+
+namespace sq = tvn2::play::camera::sequence;
+
+class SequenceCamera : public PairCamera {
+protected:
+    void SetUp() override {
+        PairCamera::SetUp();
+        const std::pair<std::uint32_t, double> constants[] = {
+            {0xAD8, 0.0}, {0xAE0, 1.0}, {0xAE8, 0.0}, {0xAF0, 2 * pi}, {0xAF8, 2 * pi}, {0xB00, pi / 180},
+            {0xB08, 2 * pi}, {0xB10, 2 * pi}, {0xBB0, 1.0}, {0xBB8, 2 * pi}, {0xBC0, 2 * pi}, {0xBE0, 1.0},
+            {0xBE8, pi}, {0xBF0, 2 * pi}, {0xBF8, -pi}, {0xC00, 2 * pi}, {0xC08, 0.5}, {0xC10, -1e9},
+            {0xC20, 1e9}, {0xC28, 1e9}, {0xC30, 1e9}};
+        for (const auto& [low, v] : constants) {
+            tvn2::sdf(rdram, sq::k(low), v);
+        }
+        for (std::uint32_t j = 0; j < 6; ++j) {
+            tvn2::sdf(rdram, sq::k(0xC38 + 8 * j), 0.5);
+        }
+        for (std::uint32_t n = 20; n <= 36; ++n) {
+            write_u16(sq::distances + 2 * n, 300);
+            write_u16(sq::heights + 2 * n, 200);
+        }
+        write_u8(sq::quarter_bytes, 1); // rotation 0: a quarter turn
+        write_u16(tvn2::play::match_decided_flag, 1); // no blend toward the pair, no roll draw
     }
-    c.call(func_800F11A4, {6, list});
-    for (std::size_t n = 0; n < std::size(saved); ++n) {
-        EXPECT_EQ(*saved[n], static_cast<std::int64_t>(0x1000 + n)) << n;
+    void sequence_step(std::uint32_t request) { run(func_800F270C, {request, list}); }
+    std::int16_t sequence_shot() const { return static_cast<std::int16_t>(read_u16(sq::shot_number)); }
+};
+
+TEST_F(SequenceCamera, KindsTwentySixAndThirtyDrawFromTwentyToTwentyFive) {
+    std::uint32_t seed = 777u;
+    write_u32(tvn2::random_seed, seed);
+    const auto next = [&seed] {
+        seed = ((4u * seed + 3u) * (4u * seed + 2u)) >> 2;
+        return static_cast<std::int32_t>(seed);
+    };
+    int promoted = 0;
+    for (int k = 0; k < 60; ++k) {
+        const std::uint32_t kind = k % 2 == 0 ? 26 : 30;
+        sequence_step(0x100u | 0x40u | kind); // the first-frame mark starts a new sequence each time
+        std::int32_t want = 20 + next() % 6;
+        if ((want == 20 || want == 23) && next() % 5 == 0) {
+            want = 26;
+            ++promoted;
+        }
+        ASSERT_EQ(sequence_shot(), want) << k;
+        EXPECT_EQ(read_u16(sq::kind), kind);
     }
-    for (unsigned n = 20; n <= 30; n += 2) {
-        EXPECT_EQ(fpr_f64(&ctx, n), 0.25 * n) << n;
+    EXPECT_GT(promoted, 0);
+}
+
+TEST_F(SequenceCamera, TheFirstFrameMarkRestartsTheSequence) {
+    const std::uint32_t request = 0x100u | 21u;
+    const std::uint32_t steps[] = {request, request, request | 0x40u, request};
+    const std::uint16_t rotation_after[] = {1, 1, 2, 2};
+    for (std::size_t k = 0; k < std::size(steps); ++k) {
+        sequence_step(steps[k]);
+        EXPECT_EQ(read_u16(sq::rotation), rotation_after[k]) << k;
+        EXPECT_EQ(sequence_shot(), 21);
     }
-    EXPECT_EQ(static_cast<std::uint32_t>(ctx.r29), c.sp());
+}
+
+TEST_F(SequenceCamera, TheArenaOfKindFourHasViewAngleZero) {
+    struct Case {
+        std::uint32_t arena;
+        float eye_x, eye_z; // relative to the subject (0, 90, 0)
+    };
+    // The sequence angle of shot 21 is a quarter turn; the cut bit takes it at once.
+    const Case cases[] = {{4, 0.0f, 300.0f}, {0, 300.0f, 0.0f}};
+    for (const Case& c : cases) {
+        write_u16(sq::kind, 0);
+        write_u16(sq::rotation, 0);
+        fakes().script(cr::arena_kind, {c.arena});
+        sequence_step(0x100u | 0x80u | 21u);
+        EXPECT_NEAR(f(cf::goal_eye), c.eye_x, 0.5f) << c.arena;
+        EXPECT_NEAR(f(cf::goal_eye + 8), c.eye_z, 0.5f) << c.arena;
+        EXPECT_EQ(f(cf::goal_eye + 4), 200.0f);
+        EXPECT_EQ(f(cf::smooth_eye), f(cf::goal_eye)); // cut
+    }
+}
+
+TEST_F(SequenceCamera, ShotsThirtyThreeAndThirtySixForSlotZeroReadTheFirstTableEntry) {
+    write_u16(sq::side_offsets - 2, 999);
+    write_u16(sq::side_offsets, 7);
+    write_u16(sq::spot_x - 2, 999);
+    write_u16(sq::spot_x, 11);
+    write_u16(sq::spot_z, 13);
+    write_u32(tvn2::play::match_rule_word, 0);
+    sequence_step(0x100u | 33u);
+    EXPECT_EQ(f(cf::goal_target), 7.0f);
+    sequence_step(0x100u | 36u);
+    EXPECT_EQ(f(cf::goal_target), 11.0f);
+    EXPECT_EQ(f(cf::goal_target + 8), 13.0f);
+    EXPECT_EQ(f(cf::goal_target + 4), 200.0f);
 }
 
 } // namespace

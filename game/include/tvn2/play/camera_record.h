@@ -99,6 +99,31 @@ constexpr std::uint32_t k(std::uint32_t low) {
 }
 } // namespace pair
 
+// Sequence camera: its state in the overlay data and BSS, its tables and its constants (doubles,
+// named by the low three hex digits of their addresses).
+namespace sequence {
+inline constexpr std::uint32_t kind = 0x80152128u;        // s16 request kind of the running sequence
+inline constexpr std::uint32_t shot_number = 0x8015212Au; // s16 20-36
+inline constexpr std::uint32_t tall_flag = 0x8015212Cu;   // s16 shots 31 and 32
+inline constexpr std::uint32_t rotation = 0x8015212Eu;    // s16 0-3
+inline constexpr std::uint32_t angle = 0x8015D798u;       // f32 radians
+inline constexpr std::uint32_t distances = 0x80152048u;   // s16 per shot number
+inline constexpr std::uint32_t heights = 0x8015206Cu;     // s16 per shot number
+inline constexpr std::uint32_t quarter_bytes = 0x80152124u; // u8 per rotation index
+inline constexpr std::uint32_t rotation_angles = 0x80152104u; // f32 per rotation index
+inline constexpr std::uint32_t roll_goals = 0x80152114u;  // 3 x f32
+inline constexpr std::uint32_t side_angles = 0x801520B8u; // f32 per participant index
+inline constexpr std::uint32_t side_offsets = 0x801520C8u; // s16
+inline constexpr std::uint32_t spot_angles = 0x801520D0u; // f32
+inline constexpr std::uint32_t spot_x = 0x801520E0u;      // s16
+inline constexpr std::uint32_t spot_z = 0x801520E8u;      // s16
+inline constexpr std::uint32_t frame_size = 0x60u;
+inline constexpr std::uint32_t shot_table = 0x80154B18u;
+constexpr std::uint32_t k(std::uint32_t low) {
+    return 0x80154000u + low;
+}
+} // namespace sequence
+
 // Mode steps and routines of other subjects reached through the function lookup.
 namespace routine {
 inline constexpr std::uint32_t pair_camera = 0x800F11A4u;     // (request, frame list)
@@ -106,6 +131,7 @@ inline constexpr std::uint32_t sequence_camera = 0x800F270Cu; // (request, frame
 inline constexpr std::uint32_t camera_mask = 0x801284C8u;     // v0 mask of the four slots
 inline constexpr std::uint32_t camera_near = 0x80128580u;     // (slot) v0 0 or 1
 inline constexpr std::uint32_t ring_floor = 0x80014C70u;      // (f12 x, f14 z) v0 1 inside the ring square
+inline constexpr std::uint32_t arena_kind = 0x8001E6FCu;     // v0 the arena kind
 inline constexpr std::uint32_t actor_setup = 0x80014730u;     // (slot, character, word)
 inline constexpr std::uint32_t actor_values = 0x80014A40u;    // (slot, f32 90.0, f32)
 inline constexpr std::uint32_t actor_release = 0x80014AACu;   // (slot)
@@ -135,5 +161,9 @@ namespace tvn2::play {
 // view angle before the swing, goals and easing.
 void camera_angle_wrap_tail(std::uint8_t* rdram, GuestContext* ctx);
 void camera_step_tail(std::uint8_t* rdram, GuestContext* ctx);
+
+// Shared code of the sequence camera, entered on the frame of func_800F270C (see
+// sequence_camera.cpp): the reduction of the current view angle, then the sequence body.
+void camera_step_large_tail(std::uint8_t* rdram, GuestContext* ctx);
 
 } // namespace tvn2::play
