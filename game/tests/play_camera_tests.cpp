@@ -300,8 +300,9 @@ TEST_F(PairCamera, TheCutBitMakesTheZoomJumpAndTheCameraCutToTheGoals) {
         write_f32(record + cf::zoom, 16.0f);
         write_u16(tvn2::play::camera::pair::shot_active, 0);
         put3(cf::smooth_eye, 1000.0f, 1000.0f, 1000.0f);
-        put3(cf::smooth_target, 0.0f, 0.0f, 0.0f);
+        put3(cf::smooth_target, 0.0f, 90.3f, 0.0f); // 0.15 from its goal 90: below the constant
         pair_step(c.request);
+        EXPECT_EQ(f(cf::smooth_target + 4), 90.0f);
         EXPECT_FLOAT_EQ(f(cf::zoom), c.zoom) << c.request;
         EXPECT_FLOAT_EQ(f(cf::goal_eye), -330.0f);
         EXPECT_FLOAT_EQ(f(cf::smooth_eye), c.eye_x) << c.request;
