@@ -1,0 +1,40 @@
+// Fixed guest addresses of the 3D play mode's entry and frame loop: the restart flag, the
+// main-segment words the loop reads, and the routines it reaches through the function lookup
+// (the match flow, the engine's scene 2D resources, and the scene and camera routines).
+#pragma once
+
+#include <cstdint>
+
+namespace tvn2::play::mode {
+
+inline constexpr std::uint32_t restart_flag = 0x80158740u;    // s32 ModeRestartFlag
+inline constexpr std::uint32_t default_music = 0x8009D5E8u;   // u8 default track of the match
+inline constexpr std::uint32_t ambient_enable = 0x8009B184u;  // s16
+inline constexpr std::uint32_t volume_byte = 0x8009D5D4u;     // s8, handed to an empty routine
+inline constexpr std::uint32_t headless_rule = 0x80000u;      // MatchRuleWord: match flow only
+inline constexpr std::uint32_t demonstration_rule = 0x8000u;  // MatchRuleWord: a key ends the mode
+inline constexpr std::uint16_t leave_bit = 0x0080u;           // MatchStateFlags
+inline constexpr std::uint32_t pad_stride = 12u;              // PadState per pad
+inline constexpr std::uint32_t pad_pressed = 6u;              // u16 newly pressed buttons
+inline constexpr std::uint16_t start_button = 0x1000u;
+inline constexpr std::uint16_t unpause_mask = 0x5000u;        // B or Start
+inline constexpr std::uint16_t demonstration_mask = 0xF03Fu;  // every button but the pad
+inline constexpr std::int16_t end_countdown_frames = 60;
+inline constexpr std::int16_t demonstration_countdown = 5;
+inline constexpr std::int16_t music_delay_frames = 90;
+inline constexpr std::int16_t result_music_default = 18;
+inline constexpr std::int16_t lasting_track = 19; // tracks from here on play on into the next mode
+
+namespace routine {
+inline constexpr std::uint32_t match_setup = 0x801275C0u;
+inline constexpr std::uint32_t match_step = 0x80127AA0u;
+inline constexpr std::uint32_t record_result = 0x8012C36Cu;
+inline constexpr std::uint32_t scene_2d_start = 0x80017EF4u;
+inline constexpr std::uint32_t scene_2d_release = 0x80018158u;
+inline constexpr std::uint32_t scene_setup = 0x800EFC10u;
+inline constexpr std::uint32_t step_3d = 0x800F0054u;
+inline constexpr std::uint32_t scene_teardown = 0x800F032Cu;
+inline constexpr std::uint32_t participant_track = 0x800F051Cu;
+} // namespace routine
+
+} // namespace tvn2::play::mode
