@@ -204,7 +204,7 @@ TEST_F(Section3Entry, Variant4StartsAtTheFirstEntryOfType129InsideTheData) {
     EXPECT_EQ(read_u32(current_entry), script_table);
     step();
     EXPECT_EQ(read_u32(started_entry), 0u);
-    EXPECT_EQ(count_of(later::actor_setup), 1u);
+    EXPECT_EQ(count_of(later::lighting_mode), 1u);
 }
 
 TEST_F(Section3Entry, WithoutADisplayListBlockNoListIsBuiltAndTheLogicRuns) {

@@ -121,7 +121,7 @@ TEST_F(Section3Sequencer, States71And88StartARequestedEntryButRunNoTimeline) {
         step();
         step();
         EXPECT_EQ(read_u32(started_entry), 0u);
-        EXPECT_EQ(count_of(later::actor_setup), 1u);
+        EXPECT_EQ(count_of(later::lighting_mode), 1u);
         EXPECT_EQ(read_u32(scene_clock), 0u);
         EXPECT_EQ(count_of(later::overlay_items), 0u);
         EXPECT_EQ(s32(scene_layout), -6);

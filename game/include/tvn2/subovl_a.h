@@ -157,6 +157,46 @@ inline constexpr std::uint32_t key_frame = 0x16u;  // s16
 inline constexpr std::uint32_t anim_frame = 0x18u; // u16
 } // namespace track
 
+namespace key {                                     // TrackKey, 20 bytes
+inline constexpr std::uint32_t participant = 0x00u; // u16
+inline constexpr std::uint32_t start_frame = 0x02u; // u16
+inline constexpr std::uint32_t action = 0x04u;      // u16
+inline constexpr std::uint32_t duration = 0x06u;    // s16: 0 stay, negative until the animation ends
+inline constexpr std::uint32_t x = 0x08u;           // s16
+inline constexpr std::uint32_t y = 0x0Au;
+inline constexpr std::uint32_t z = 0x0Cu;
+inline constexpr std::uint32_t heading = 0x0Eu; // s16
+inline constexpr std::uint32_t mode = 0x10u;    // u16
+inline constexpr std::uint32_t appearance = 0x12u;
+inline constexpr std::uint32_t size = 20u;
+} // namespace key
+inline constexpr std::uint32_t heading_to_degrees = 0x8012BA70u; // double
+
+// The front end's display slots (788-byte ActorSlot records, table address in the word).
+inline constexpr std::uint32_t slot_table_word = 0x80118EA4u;
+inline constexpr std::uint32_t slot_bytes = 788u;
+inline constexpr std::uint32_t slot_count = 4u;
+namespace slot {
+inline constexpr std::uint32_t x = 0x254u; // float
+inline constexpr std::uint32_t y = 0x258u;
+inline constexpr std::uint32_t z = 0x25Cu;
+inline constexpr std::uint32_t facing = 0x260u;      // s32
+inline constexpr std::uint32_t model_state = 0x266u; // s16
+inline constexpr std::uint32_t participant = 0x268u; // s16
+inline constexpr std::uint32_t appearance = 0x26Eu;  // u16
+inline constexpr std::uint32_t action = 0x2F0u;      // s16
+inline constexpr std::uint32_t anim_id = 0x2F2u;     // s16
+inline constexpr std::uint32_t anim_frame = 0x2F4u;  // s16
+inline constexpr std::uint32_t start_frame = 0x2F6u; // s16
+inline constexpr std::uint32_t anim_length = 0x2F8u; // s16
+inline constexpr std::uint32_t busy = 0x2FAu;        // s16
+inline constexpr std::uint32_t requested = 0x2FCu;   // s16
+inline constexpr std::uint32_t motion = 0x2FEu;      // s16
+inline constexpr std::uint32_t prev_anim = 0x300u;   // s16
+inline constexpr std::uint32_t visibility = 0x304u;  // u32
+inline constexpr std::uint32_t restarted = 0x308u;   // s16
+} // namespace slot
+
 // --- Power-on checks ----------------------------------------------------------------------------
 inline constexpr std::uint32_t tv_type = 0x80000300u;     // 1 NTSC
 inline constexpr std::uint32_t reset_type = 0x8000030Cu;  // 0 cold
@@ -186,9 +226,12 @@ inline constexpr std::uint32_t stage_effect = 0x8001E5E4u;
 inline constexpr std::uint32_t stage_effect_active = 0x8001E6E8u;
 inline constexpr std::uint32_t lighting_mode = 0x80015D14u;
 inline constexpr std::uint32_t scene_object_part = 0x8001F6ACu;
+// Section 2: the model position and ground height of display slots.
+inline constexpr std::uint32_t model_position = 0x800FC72Cu;
+inline constexpr std::uint32_t ground_height = 0x800FC478u;
 // Later work of this sub-overlay.
+inline constexpr std::uint32_t idle_effect = 0x80123ED8u;
 inline constexpr std::uint32_t overlay_items = 0x80119F14u;
-inline constexpr std::uint32_t actor_setup = 0x8011A5ACu;
 inline constexpr std::uint32_t front_layer = 0x8011CE98u;
 inline constexpr std::uint32_t layer_lists = 0x8011D080u;
 inline constexpr std::uint32_t first_state = 0x8011DDFCu;

@@ -1,6 +1,7 @@
 #include "tvn2_testing/section3_fakes.h"
 
 #include "tvn2/guest_abi.h"
+#include "tvn2/guest_float.h"
 
 #include <array>
 
@@ -28,6 +29,14 @@ std::uint32_t tint(std::uint8_t* rdram, GuestContext* ctx) {
     return 0;
 }
 
+// The ground rule without flags: y = 90 strictly inside the ring square of +-300, else 0.
+std::uint32_t ground(std::uint8_t* rdram, GuestContext* ctx) {
+    const std::uint32_t p = static_cast<std::uint32_t>(ctx->r4);
+    const float x = tvn2::lwf(rdram, p), z = tvn2::lwf(rdram, p + 8);
+    tvn2::swf(rdram, p + 4, x > -300.0f && x < 300.0f && z > -300.0f && z < 300.0f ? 90.0f : 0.0f);
+    return 0;
+}
+
 const std::array rows = {
     TVN2_FAKE_ROW(0x80015D14u, "lighting mode", nullptr),
     TVN2_FAKE_ROW(0x8001D5A4u, "build the stage variant (a0)", nullptr),
@@ -40,15 +49,17 @@ const std::array rows = {
     TVN2_FAKE_ROW(0x800F2F80u, "camera path start (a0 path)", nullptr),
     TVN2_FAKE_ROW(0x800F3594u, "camera view or move (a0, a1 views)", nullptr),
     TVN2_FAKE_ROW(0x800F3800u, "camera move restarted (a0, a1 views)", nullptr),
+    TVN2_FAKE_ROW(0x800FC478u, "ground height of the point at a0 (flags a1 = 0)", ground),
+    TVN2_FAKE_ROW(0x800FC72Cu, "the slot model's x and z into the point at a1", nullptr),
     TVN2_FAKE_ROW(0x800FC94Cu, "display-slot lighting (a0 slot, a1-a3, sp+16, sp+20)", nullptr),
     TVN2_FAKE_ROW(0x80102D14u, "shell screen dispatcher (a0 state)", nullptr),
     // Later routines of sub-overlay A.
     TVN2_FAKE_ROW(0x80119F14u, "overlay items (a0 time)", nullptr),
-    TVN2_FAKE_ROW(0x8011A5ACu, "actor set-up of the entry", nullptr),
     TVN2_FAKE_ROW(0x8011CE98u, "front layer list (a0 cursor word, a1 fade)", nullptr),
     TVN2_FAKE_ROW(0x8011D080u, "back layer and overlay lists (a0 cursor word)", nullptr),
     TVN2_FAKE_ROW(0x8011DDFCu, "first screen state (v0, 0 unless scripted)", nullptr),
     TVN2_FAKE_ROW(0x801211A0u, "sub-overlay A screen states (a0 state)", nullptr),
+    TVN2_FAKE_ROW(0x80123ED8u, "idle effect of display slot a0", nullptr),
 };
 
 } // namespace
