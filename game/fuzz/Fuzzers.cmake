@@ -133,3 +133,10 @@ tvn2_add_fuzz_target(tvn2_commentary_fuzz CORPUS commentary SECONDS 10 RUNS 1500
 tvn2_add_fuzz_target(tvn2_menu_fuzz CORPUS menu SECONDS 10 RUNS 100
     SOURCES fuzz/menu_fuzz.cpp section4/menu_entry.cpp section4/menu_records.cpp section4/menu_node_lists.cpp
         section4/menu_pose.cpp section4/menu_vertices.cpp section4/menu_drawers.cpp)
+
+# Sub-overlay A's scene sequence: arbitrary scene scripts, stages, overlay sets, caption lists and
+# track keys through the init, 300 frames of state 0 and the exit, checked for heap blocks left.
+tvn2_add_fuzz_target(tvn2_section3_fuzz CORPUS section3 SECONDS 10 RUNS 400
+    SOURCES fuzz/section3_fuzz.cpp section3/subovl_a_entry.cpp section3/subovl_a_main.cpp
+        section3/subovl_a_sequencer.cpp section3/subovl_a_tracks.cpp section3/subovl_a_overlay_items.cpp
+        section3/subovl_a_presentation.cpp)
