@@ -113,7 +113,7 @@ void apply_overlay_set(std::uint8_t* rdram, GuestContext* ctx) {
     if (limit != 0 && t > limit) {
         t = limit;
     }
-    call_vram(rdram, ctx, later::overlay_items, u32(t));
+    call(rdram, ctx, func_80119F14, u32(t));
     sw(rdram, overlay_time, u32(t));
     sw(rdram, overlay_set_applied, lw(rdram, overlay_set));
 }

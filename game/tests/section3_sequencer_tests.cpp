@@ -118,12 +118,13 @@ TEST_F(Section3Sequencer, States71And88StartARequestedEntryButRunNoTimeline) {
         SetUp();
         start({timed(2), timed(2)});
         write_u32(screen_state, state);
+        write_u32(overlay_set_applied, 99);
         step();
         step();
         EXPECT_EQ(read_u32(started_entry), 0u);
         EXPECT_EQ(count_of(later::lighting_mode), 1u);
         EXPECT_EQ(read_u32(scene_clock), 0u);
-        EXPECT_EQ(count_of(later::overlay_items), 0u);
+        EXPECT_EQ(read_u32(overlay_set_applied), 99u); // no overlay update
         EXPECT_EQ(s32(scene_layout), -6);
     }
 }
@@ -231,16 +232,17 @@ TEST_F(Section3Sequencer, TheNextEntrysTracksRestartOnTheLastFrameOfTheCurrentOn
 
 TEST_F(Section3Sequencer, TheOverlayTimeFollowsTheEntryAndStopsAtItsSetsLimit) {
     ScriptEntry e = timed(0);
-    e.overlay_set = 3;
-    tables.overlay_set(3, 0, 5);
+    e.overlay_set = 4;
+    tables.overlay_set(4, 0, 5);
+    write_u32(overlay_set_table + 4 * overlay_set_bytes, 0x80412000u); // node 0 shows a record
     start({e});
     std::vector<std::uint32_t> times;
     for (int k = 0; k < 8; ++k) {
         step();
-        times.push_back(fakes().calls_to(later::overlay_items).back().args[0]);
+        times.push_back(read_u16(overlay_nodes + overlay_node::value));
     }
     EXPECT_EQ(times, (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 5, 5, 5}));
-    EXPECT_EQ(read_u32(overlay_set_applied), 3u);
+    EXPECT_EQ(read_u32(overlay_set_applied), 4u);
     EXPECT_EQ(read_u32(overlay_resource), 0u);
 }
 

@@ -231,7 +231,6 @@ inline constexpr std::uint32_t model_position = 0x800FC72Cu;
 inline constexpr std::uint32_t ground_height = 0x800FC478u;
 // Later work of this sub-overlay.
 inline constexpr std::uint32_t idle_effect = 0x80123ED8u;
-inline constexpr std::uint32_t overlay_items = 0x80119F14u;
 inline constexpr std::uint32_t front_layer = 0x8011CE98u;
 inline constexpr std::uint32_t layer_lists = 0x8011D080u;
 inline constexpr std::uint32_t first_state = 0x8011DDFCu;

@@ -54,7 +54,6 @@ const std::array rows = {
     TVN2_FAKE_ROW(0x800FC94Cu, "display-slot lighting (a0 slot, a1-a3, sp+16, sp+20)", nullptr),
     TVN2_FAKE_ROW(0x80102D14u, "shell screen dispatcher (a0 state)", nullptr),
     // Later routines of sub-overlay A.
-    TVN2_FAKE_ROW(0x80119F14u, "overlay items (a0 time)", nullptr),
     TVN2_FAKE_ROW(0x8011CE98u, "front layer list (a0 cursor word, a1 fade)", nullptr),
     TVN2_FAKE_ROW(0x8011D080u, "back layer and overlay lists (a0 cursor word)", nullptr),
     TVN2_FAKE_ROW(0x8011DDFCu, "first screen state (v0, 0 unless scripted)", nullptr),

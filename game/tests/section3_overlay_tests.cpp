@@ -1,0 +1,105 @@
+// Sub-overlay A's overlay items: the node update from the overlay set (hidden nodes, the side of
+// the scene, scrolling, the staggered captions of set 1 and when leaving becomes possible, the
+// counters of the animated sets) and the set loader's clamped time.
+#include "support/section3_fixture.h"
+
+#include "tvn2/game_functions.h"
+#include "tvn2/subovl_a.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace {
+
+using namespace tvn2;
+using namespace tvn2::subovl_a;
+
+constexpr std::uint32_t record_area = 0x80412000u;
+
+class Section3Overlay : public tvn2_test::Section3Test {
+protected:
+    // Set `i` with a record for every node given, node thresholds as given.
+    void set(std::uint32_t i, std::initializer_list<bool> shown, std::initializer_list<std::uint16_t> thresholds = {}) {
+        const std::uint32_t s = overlay_set_table + overlay_set_bytes * i;
+        std::uint32_t k = 0;
+        for (const bool b : shown) {
+            write_u32(s + 4 * k, b ? record_area + 16 * k : 0u);
+            ++k;
+        }
+        k = 0;
+        for (const std::uint16_t th : thresholds) {
+            write_u16(s + 0x10 + 2 * k++, th);
+        }
+        write_u32(overlay_set, i);
+    }
+    static std::uint32_t node(std::uint32_t k) { return overlay_nodes + overlay_node_bytes * k; }
+    std::int16_t half(std::uint32_t k, std::uint32_t field) const {
+        return static_cast<std::int16_t>(read_u16(node(k) + field));
+    }
+    void update(std::int32_t t) { call(func_80119F14, {static_cast<std::uint32_t>(t)}); }
+};
+
+TEST_F(Section3Overlay, NodesShowTheirRecordsOnTheirSideAndScrollWithTheTime) {
+    set(5, {true, false, true, true}, {1, 0, 0, 9});
+    write_u32(overlay_threshold, 0);
+    write_u16(node(1) + overlay_node::flags, 0x1F);
+    update(30);
+    EXPECT_EQ(read_u32(node(0) + overlay_node::record), record_area);
+    EXPECT_EQ(half(0, overlay_node::flags), 2); // in front
+    EXPECT_EQ(half(1, overlay_node::flags), 0); // no record: hidden
+    EXPECT_EQ(half(2, overlay_node::flags), 1); // behind
+    EXPECT_EQ(half(3, overlay_node::flags), 2);
+    EXPECT_EQ(half(0, overlay_node::y), -30);
+    EXPECT_EQ(half(0, overlay_node::value), 30);
+    EXPECT_EQ(half(0, overlay_node::scale), 0x100);
+}
+
+TEST_F(Section3Overlay, Set1StaggersFourCaptionsAndAllowsLeavingFromTime60) {
+    set(1, {true, true, true, true});
+    struct Case {
+        std::int32_t t;
+        std::int16_t alpha[4];
+    };
+    const Case cases[] = {
+        {0, {255, 0, 0, 0}},    {59, {255, 0, 0, 0}},  {60, {255, 0, 0, 0}},    {92, {248, 0, 0, 0}},
+        {100, {184, 64, 0, 0}}, {124, {0, 255, 0, 0}}, {187, {0, 255, 0, 0}},   {188, {0, 248, 0, 0}},
+        {200, {0, 152, 96, 0}}, {284, {0, 0, 248, 0}}, {300, {0, 0, 120, 128}}, {380, {0, 0, 0, 248}},
+        {411, {0, 0, 0, 0}},    {412, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.t);
+        write_u32(leave_allowed, 0);
+        update(c.t);
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            EXPECT_EQ(half(k, overlay_node::value), c.alpha[k]) << k;
+            EXPECT_EQ(half(k, overlay_node::y), 0);
+        }
+        EXPECT_EQ(read_u32(leave_allowed), c.t >= 60 ? 1u : 0u);
+    }
+}
+
+TEST_F(Section3Overlay, AnimatedSetsCountTheirFrames) {
+    for (const std::uint32_t i : {2u, 3u, 6u, 7u, 4u}) {
+        SCOPED_TRACE(i);
+        set(i, {true});
+        write_u16(node(0) + overlay_node::counter, 10);
+        update(50);
+        update(51);
+        const std::int16_t expected = i == 7 ? 46 : i == 4 ? 10 : 12;
+        EXPECT_EQ(half(0, overlay_node::counter), expected);
+    }
+}
+
+TEST_F(Section3Overlay, TheSetLoaderClampsTheTime) {
+    set(4, {true});
+    tables.overlay_set(4, 0, 20);
+    for (const auto& [in, out] : {std::pair{-5, 0}, std::pair{7, 7}, std::pair{25, 20}}) {
+        SCOPED_TRACE(in);
+        EXPECT_EQ(call(func_8011A508, {static_cast<std::uint32_t>(in)}).v0, out);
+        EXPECT_EQ(half(0, overlay_node::value), out);
+        EXPECT_EQ(read_u32(overlay_set_applied), 4u);
+    }
+}
+
+} // namespace
