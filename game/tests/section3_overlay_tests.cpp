@@ -4,7 +4,9 @@
 #include "support/section3_fixture.h"
 
 #include "tvn2/game_functions.h"
+#include "tvn2/scene.h"
 #include "tvn2/subovl_a.h"
+#include "tvn2_testing/display_list.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +101,65 @@ TEST_F(Section3Overlay, TheSetLoaderClampsTheTime) {
         EXPECT_EQ(call(func_8011A508, {static_cast<std::uint32_t>(in)}).v0, out);
         EXPECT_EQ(half(0, overlay_node::value), out);
         EXPECT_EQ(read_u32(overlay_set_applied), 4u);
+    }
+}
+
+TEST_F(Section3Overlay, ANodeListDrawsItsPictureOrOnlyTheClosingCall) {
+    using tvn2_testing::DlCommand;
+    constexpr std::uint32_t cursor_word = 0x80480000u, list = 0x80481000u, bundle = 0x80430000u;
+    const DlCommand closing[] = {{0xDE000000u, 0x80105E60u}, {0xDF000000u, 0}};
+    struct Case {
+        const char* what;
+        std::uint16_t flags, shown;
+        std::int16_t alpha;
+        std::uint32_t bundle;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"hidden", 0x0000, 0, 255, bundle, false},
+        {"keyed, centred, alpha 0", 0x8200, 2, 0, bundle, false},
+        {"bundle picture, centred, alpha 0", 0x0200, 2, 0, bundle, true},
+        {"bundle picture without a bundle", 0x0000, 1, 255, 0, false},
+        {"kind part only", 0x4009, 1, 255, bundle, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::uint32_t n = node(0);
+        write_u32(n + overlay_node::record, record_area);
+        write_u16(record_area + item::flags, c.flags);
+        write_u16(record_area + item::drawn_width, 100);
+        write_u16(n + overlay_node::flags, c.shown);
+        write_u16(n + overlay_node::value, static_cast<std::uint16_t>(c.alpha));
+        write_u8(n + scene_node::kind, 0);
+        write_u32(overlay_resource, c.bundle);
+        write_u32(cursor_word, list);
+        call(func_8011C3DC, {cursor_word, n});
+        const auto cmds = tvn2_testing::decode_list(rdram, list, read_u32(cursor_word));
+        EXPECT_EQ(read_u32(n + scene_node::display_list), list);
+        if (c.shown == 0) {
+            ASSERT_EQ(cmds.size(), 1u);
+            EXPECT_EQ(cmds[0].w0, 0xDF000000u);
+            EXPECT_EQ(read_u8(n + scene_node::kind) & 0x80u, 0x80u);
+            continue;
+        }
+        ASSERT_GE(cmds.size(), 2u);
+        EXPECT_EQ(cmds[cmds.size() - 2], closing[0]);
+        EXPECT_EQ(cmds.back(), closing[1]);
+        if (!c.drawn) {
+            EXPECT_EQ(cmds.size(), 2u);
+            continue;
+        }
+        EXPECT_EQ(cmds[0], (DlCommand{0xDE000000u, 0x001055B0u}));
+        EXPECT_EQ(read_u8(n + scene_node::kind), c.shown == 1 ? 0u : 5u);
+        const bool has_picture = (c.flags & 0x4000) == 0;
+        bool alpha_set = false;
+        for (const DlCommand& d : cmds) {
+            alpha_set |= d.w0 == 0xFA000000u && d.w1 == static_cast<std::uint32_t>(c.alpha);
+        }
+        EXPECT_EQ(alpha_set, has_picture);
+        if (!has_picture) {
+            EXPECT_EQ(fakes().calls_to(later::shade_fill).size(), 1u); // kind 9
+        }
     }
 }
 

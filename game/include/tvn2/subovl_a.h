@@ -80,6 +80,27 @@ inline constexpr std::uint32_t flags = 0xE8u;   // u16
 inline constexpr std::uint32_t counter = 0xEAu; // u16
 } // namespace overlay_node
 inline constexpr std::uint32_t camera_path = 0x8012A280u;
+namespace item {                                    // OverlayItemRecord, 16 bytes
+inline constexpr std::uint32_t picture = 0x00u;     // u16
+inline constexpr std::uint32_t width = 0x02u;       // u16 texels
+inline constexpr std::uint32_t height = 0x04u;      // u16 rows
+inline constexpr std::uint32_t y = 0x06u;           // u16
+inline constexpr std::uint32_t drawn_width = 0x08u; // u16; low 4 bits the motion row of moving pictures
+inline constexpr std::uint32_t flags = 0x0Au;       // u16
+inline constexpr std::uint32_t centre_x = 0x0Cu;    // s16
+inline constexpr std::uint32_t centre_y = 0x0Eu;    // s16
+inline constexpr std::uint32_t size = 16u;
+} // namespace item
+namespace item_flag {
+inline constexpr std::uint16_t kind = 0x001Fu;
+inline constexpr std::uint16_t centred = 0x0200u;
+inline constexpr std::uint16_t moving = 0x0400u;
+inline constexpr std::uint16_t four_bit = 0x1000u;
+inline constexpr std::uint16_t no_picture = 0x4000u;
+inline constexpr std::uint16_t keyed = 0x8000u;
+} // namespace item_flag
+inline constexpr std::uint32_t motion_rows = 0x8012AE5Cu; // s8 pairs (dx, dy)
+inline constexpr std::uint32_t shell_frame_counter = 0x801041A8u;
 
 // --- Sequencer words (section-3 BSS) ------------------------------------------------------------
 inline constexpr std::uint32_t requested_entry = 0x8012C0E0u;
@@ -229,6 +250,11 @@ inline constexpr std::uint32_t scene_object_part = 0x8001F6ACu;
 // Section 2: the model position and ground height of display slots.
 inline constexpr std::uint32_t model_position = 0x800FC72Cu;
 inline constexpr std::uint32_t ground_height = 0x800FC478u;
+inline constexpr std::uint32_t camera_point_matrix = 0x800F38E8u;
+inline constexpr std::uint32_t fill_rectangle = 0x800EA8D8u;
+inline constexpr std::uint32_t shade_fill = 0x800EAB34u;
+inline constexpr std::uint32_t open_static_list = 0x800ED2F8u;
+inline constexpr std::uint32_t close_static_list = 0x800ED320u;
 // Later work of this sub-overlay.
 inline constexpr std::uint32_t idle_effect = 0x80123ED8u;
 inline constexpr std::uint32_t front_layer = 0x8011CE98u;
