@@ -31,6 +31,12 @@ inline bool readable(std::uint32_t addr, std::uint32_t len) {
     return guestos::guest_range_ok(guestos::sign_extend_addr(addr), len);
 }
 
+// True when `len` bytes from `addr` lie in readable guest memory and `addr` is a multiple of
+// `align` (records read by halfword or word; the console faults on a misaligned load).
+inline bool readable_aligned(std::uint32_t addr, std::uint32_t len, std::uint32_t align) {
+    return (addr & (align - 1u)) == 0 && readable(addr, len);
+}
+
 // The SceneScriptTable entry `i`.
 inline std::uint32_t script_entry(std::int32_t i) {
     return script_table + script_entry_bytes * u32(i);

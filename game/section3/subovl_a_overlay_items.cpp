@@ -49,7 +49,7 @@ void emit(std::uint8_t* rdram, std::uint32_t c, std::uint32_t w0, std::uint32_t 
 // The record a node shows; 0 when it does not lie in guest memory.
 std::uint32_t record_of(const std::uint8_t* rdram, std::uint32_t node) {
     const std::uint32_t r = lw(rdram, node + overlay_node::record);
-    return readable(r, item::size) ? r : 0u;
+    return readable_aligned(r, item::size, 2) ? r : 0u;
 }
 
 void fill(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t c, std::int32_t x0, std::int32_t y0, std::int32_t x1,

@@ -395,7 +395,7 @@ void func_8011B4D0(std::uint8_t* rdram, GuestContext* ctx) {
             sw(rdram, scene_fade, u32(-255));
         }
         const std::uint32_t list = lw(rdram, caption_lists + 4u * type);
-        for (std::uint32_t k = 0; list != 0 && k < caption_limit && readable(list + 4 * k, 4); ++k) {
+        for (std::uint32_t k = 0; list != 0 && k < caption_limit && readable_aligned(list + 4 * k, 4, 2); ++k) {
             const std::uint32_t c = list + 4 * k;
             const std::uint16_t id = lhu(rdram, c);
             if (id == 0) {

@@ -28,7 +28,7 @@ std::uint32_t track_of(std::uint32_t n) {
 // The slot record of display slot n; 0 when the table does not lie in guest memory.
 std::uint32_t slot_of(const std::uint8_t* rdram, std::uint32_t n) {
     const std::uint32_t table = lw(rdram, slot_table_word);
-    return readable(table, slot_bytes * slot_count) ? table + slot_bytes * n : 0u;
+    return readable_aligned(table, slot_bytes * slot_count, 4) ? table + slot_bytes * n : 0u;
 }
 
 // The track's current key; 0 when it has not started or the key is not in guest memory.
@@ -38,7 +38,7 @@ std::uint32_t current_key(const std::uint8_t* rdram, std::uint32_t t, std::uint3
         return 0;
     }
     const std::uint32_t k = lw(rdram, t + track::keys) + key::size * u32(index);
-    return readable(k, key::size + extra) ? k : 0u;
+    return readable_aligned(k, key::size + extra, 2) ? k : 0u;
 }
 
 std::uint32_t stage_visibility(const std::uint8_t* rdram) {
@@ -75,7 +75,7 @@ void set_up_track(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t n, std::
         return;
     }
     const std::uint32_t k = w;
-    if (w == 0 || (s32(w) < 0 && !readable(k, key::size))) {
+    if (w == 0 || (s32(w) < 0 && !readable_aligned(k, key::size, 2))) {
         sw(rdram, s + slot::visibility, 0x80);
         return;
     }

@@ -68,15 +68,18 @@ TEST_F(Section3Entry, FirstStepDrawsIntoHalfOneStartingWithTheEndOfAList) {
     EXPECT_EQ(read_u32(half_in_use), 1u);
     EXPECT_EQ(read_u32(block + 0x8000u), end_list);
     EXPECT_EQ(read_u32(block + 0x8004u), 0u);
-    EXPECT_EQ(read_u32(dl_cursor), block + 0x8008u);
     const auto front = fakes().calls_to(later::front_layer);
     ASSERT_EQ(front.size(), 1u);
     EXPECT_EQ(front[0].args[0], dl_cursor);
     EXPECT_EQ(front[0].args[1], read_u32(fade_level));
-    EXPECT_EQ(count_of(later::layer_lists), 1u);
+    // The back layers follow in the same half: the second back layer's list first.
+    EXPECT_EQ(read_u32(layer_nodes[1] + sn::display_list), block + 0x8008u);
+    EXPECT_GT(read_u32(layer_nodes[0] + sn::display_list), block + 0x8008u);
+    EXPECT_GT(read_u32(dl_cursor), read_u32(overlay_nodes + sn::display_list));
+    EXPECT_LT(read_u32(dl_cursor), block + 0x10000u);
     step();
     EXPECT_EQ(read_u32(half_in_use), 0u);
-    EXPECT_EQ(read_u32(dl_cursor), block + 8u);
+    EXPECT_EQ(read_u32(layer_nodes[1] + sn::display_list), block + 8u);
 }
 
 TEST_F(Section3Entry, RecordsModeFinishesAtOnceWithoutLoadingSettings) {
@@ -156,7 +159,7 @@ TEST_F(Section3Entry, TheFinishingFrameBuildsItsListsButAgesNoResource) {
     EXPECT_EQ(step(), -1);
     EXPECT_EQ(read_u32(text_image_budget), 5u);
     EXPECT_EQ(count_of(later::front_layer), 1u);
-    EXPECT_EQ(count_of(later::layer_lists), 1u);
+    EXPECT_EQ(read_u32(layer_nodes[1] + sn::display_list), read_u32(dl_block_word) + 8u); // half 0 again
 }
 
 TEST_F(Section3Entry, ExitCodesGiveTheNextGameMode) {

@@ -161,6 +161,14 @@ TEST_F(Section3Overlay, ANodeListDrawsItsPictureOrOnlyTheClosingCall) {
             EXPECT_EQ(fakes().calls_to(later::shade_fill).size(), 1u); // kind 9
         }
     }
+
+    // A record at an odd address or outside guest memory draws only the closing call.
+    for (const std::uint32_t bad : {record_area + 1, 0xBFFF0000u}) {
+        write_u32(node(0) + overlay_node::record, bad);
+        write_u32(cursor_word, list);
+        call(func_8011C3DC, {cursor_word, node(0)});
+        EXPECT_EQ(tvn2_testing::decode_list(rdram, list, read_u32(cursor_word)).size(), 2u) << std::hex << bad;
+    }
 }
 
 } // namespace

@@ -258,7 +258,6 @@ inline constexpr std::uint32_t close_static_list = 0x800ED320u;
 // Later work of this sub-overlay.
 inline constexpr std::uint32_t idle_effect = 0x80123ED8u;
 inline constexpr std::uint32_t front_layer = 0x8011CE98u;
-inline constexpr std::uint32_t layer_lists = 0x8011D080u;
 inline constexpr std::uint32_t first_state = 0x8011DDFCu;
 inline constexpr std::uint32_t screen_states = 0x801211A0u;
 } // namespace later

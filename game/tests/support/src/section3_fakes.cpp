@@ -60,7 +60,6 @@ const std::array rows = {
     TVN2_FAKE_ROW(0x80102D14u, "shell screen dispatcher (a0 state)", nullptr),
     // Later routines of sub-overlay A.
     TVN2_FAKE_ROW(0x8011CE98u, "front layer list (a0 cursor word, a1 fade)", nullptr),
-    TVN2_FAKE_ROW(0x8011D080u, "back layer and overlay lists (a0 cursor word)", nullptr),
     TVN2_FAKE_ROW(0x8011DDFCu, "first screen state (v0, 0 unless scripted)", nullptr),
     TVN2_FAKE_ROW(0x801211A0u, "sub-overlay A screen states (a0 state)", nullptr),
     TVN2_FAKE_ROW(0x80123ED8u, "idle effect of display slot a0", nullptr),
