@@ -293,7 +293,7 @@ void func_8011B1F8(std::uint8_t* rdram, GuestContext* ctx) {
     leave_checks(rdram, ctx);
     fade(rdram, ctx);
     if (lw(rdram, dl_block_word) != 0) {
-        call_vram(rdram, ctx, later::front_layer, dl_cursor, lw(rdram, fade_level));
+        call(rdram, ctx, func_8011CE98, dl_cursor, lw(rdram, fade_level));
         call(rdram, ctx, func_8011D080, dl_cursor);
     }
     const std::int32_t s = s32(lw(rdram, exit_code_word));

@@ -68,18 +68,19 @@ TEST_F(Section3Entry, FirstStepDrawsIntoHalfOneStartingWithTheEndOfAList) {
     EXPECT_EQ(read_u32(half_in_use), 1u);
     EXPECT_EQ(read_u32(block + 0x8000u), end_list);
     EXPECT_EQ(read_u32(block + 0x8004u), 0u);
-    const auto front = fakes().calls_to(later::front_layer);
-    ASSERT_EQ(front.size(), 1u);
-    EXPECT_EQ(front[0].args[0], dl_cursor);
-    EXPECT_EQ(front[0].args[1], read_u32(fade_level));
-    // The back layers follow in the same half: the second back layer's list first.
-    EXPECT_EQ(read_u32(layer_nodes[1] + sn::display_list), block + 0x8008u);
-    EXPECT_GT(read_u32(layer_nodes[0] + sn::display_list), block + 0x8008u);
+    // The front layer first, with the frame's fade band over the groups; the back layers follow.
+    EXPECT_EQ(read_u32(layer_nodes[2] + sn::display_list), block + 0x8008u);
+    const auto bands = fakes().calls_to(later::fade_band);
+    ASSERT_EQ(bands.size(), 1u);
+    EXPECT_EQ(bands[0].args[0], dl_cursor);
+    EXPECT_EQ(bands[0].args[1], read_u32(fade_level));
+    EXPECT_GT(read_u32(layer_nodes[1] + sn::display_list), block + 0x8008u);
+    EXPECT_GT(read_u32(layer_nodes[0] + sn::display_list), read_u32(layer_nodes[1] + sn::display_list));
     EXPECT_GT(read_u32(dl_cursor), read_u32(overlay_nodes + sn::display_list));
     EXPECT_LT(read_u32(dl_cursor), block + 0x10000u);
     step();
     EXPECT_EQ(read_u32(half_in_use), 0u);
-    EXPECT_EQ(read_u32(layer_nodes[1] + sn::display_list), block + 8u);
+    EXPECT_EQ(read_u32(layer_nodes[2] + sn::display_list), block + 8u);
 }
 
 TEST_F(Section3Entry, RecordsModeFinishesAtOnceWithoutLoadingSettings) {
@@ -158,8 +159,7 @@ TEST_F(Section3Entry, TheFinishingFrameBuildsItsListsButAgesNoResource) {
     fakes().clear_calls();
     EXPECT_EQ(step(), -1);
     EXPECT_EQ(read_u32(text_image_budget), 5u);
-    EXPECT_EQ(count_of(later::front_layer), 1u);
-    EXPECT_EQ(read_u32(layer_nodes[1] + sn::display_list), read_u32(dl_block_word) + 8u); // half 0 again
+    EXPECT_EQ(read_u32(layer_nodes[2] + sn::display_list), read_u32(dl_block_word) + 8u); // half 0 again
 }
 
 TEST_F(Section3Entry, ExitCodesGiveTheNextGameMode) {
@@ -222,7 +222,7 @@ TEST_F(Section3Entry, WithoutADisplayListBlockNoListIsBuiltAndTheLogicRuns) {
     EXPECT_NE(err.find("no block of 65536 bytes"), std::string::npos) << err;
     EXPECT_EQ(read_u32(dl_block_word), 0u);
     EXPECT_EQ(step(), 0);
-    EXPECT_EQ(count_of(later::front_layer), 0u);
+    EXPECT_EQ(count_of(later::camera_point_matrix), 0u); // no layer list was started
     EXPECT_EQ(count_of(later::screen_states), 1u);
     EXPECT_EQ(read_u32(half_in_use), 1u);
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -169,6 +170,69 @@ TEST_F(Section3Overlay, ANodeListDrawsItsPictureOrOnlyTheClosingCall) {
         call(func_8011C3DC, {cursor_word, node(0)});
         EXPECT_EQ(tvn2_testing::decode_list(rdram, list, read_u32(cursor_word)).size(), 2u) << std::hex << bad;
     }
+}
+
+} // namespace
+
+namespace {
+
+using namespace tvn2;
+using namespace tvn2::subovl_a;
+
+class Section3FrontLayer : public tvn2_test::Section3Test {
+protected:
+    static constexpr std::uint32_t cursor_word = 0x80480000u, list = 0x80481000u, table = 0x80470000u;
+    void build(std::int32_t level) {
+        write_u32(cursor_word, list);
+        call(func_8011CE98, {cursor_word, static_cast<std::uint32_t>(level)});
+    }
+    std::vector<std::int32_t> bands() const {
+        std::vector<std::int32_t> out;
+        for (const auto& c : fakes().calls_to(later::fade_band)) {
+            out.push_back(static_cast<std::int32_t>(c.args[1]));
+        }
+        return out;
+    }
+};
+
+TEST_F(Section3FrontLayer, FadeBandsByLevel) {
+    struct Case {
+        std::int32_t level;
+        std::vector<std::int32_t> bands; // under the groups, then over them
+    };
+    const Case cases[] = {{0, {}},    {100, {100}},   {255, {255}},      {256, {255}},
+                          {-1, {-1}}, {-255, {-255}}, {-256, {-256, 0}}, {-300, {-256, 44}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        fakes().clear_calls();
+        build(c.level);
+        EXPECT_EQ(bands(), c.bands);
+        const auto cmds = tvn2_testing::decode_list(rdram, list, read_u32(cursor_word));
+        ASSERT_EQ(cmds.size(), 2u);
+        EXPECT_EQ(cmds.back().w0, 0xDF000000u);
+    }
+}
+
+TEST_F(Section3FrontLayer, AGroupThatRunsOutIsReleasedOnTheSixthFrameAfter) {
+    write_u32(group_table_word, table);
+    const std::uint32_t e = table + 5 * group_bytes;
+    write_u32(e + group::list, 0x80490000u);
+    write_u16(e + group::countdown, 10);
+    write_u16(e + group::flags, 2); // counts down by 8 a frame
+    write_u32(e + group::shown, 1);
+    build(0);
+    EXPECT_EQ(read_u16(e + group::countdown), 2u);
+    EXPECT_EQ(read_u32(e + group::shown), 0u);
+    build(0); // 2 - 8 goes negative: stored as 0
+    EXPECT_EQ(read_u16(e + group::countdown), 0u);
+    EXPECT_EQ(fakes().calls_to(later::group_drawer).size(), 2u);
+    for (int k = 1; k <= 5; ++k) {
+        build(0);
+        EXPECT_NE(read_u32(e + group::list), 0u) << k;
+    }
+    build(0); // the sixth frame after: released
+    EXPECT_EQ(read_u32(e + group::list), 0u);
+    EXPECT_EQ(fakes().calls_to(later::group_drawer).size(), 2u);
 }
 
 } // namespace

@@ -101,6 +101,16 @@ inline constexpr std::uint16_t keyed = 0x8000u;
 } // namespace item_flag
 inline constexpr std::uint32_t motion_rows = 0x8012AE5Cu; // s8 pairs (dx, dy)
 inline constexpr std::uint32_t shell_frame_counter = 0x801041A8u;
+inline constexpr std::uint32_t group_table_word = 0x80118AD8u; // DisplayGroupTable, 96 entries of 12 bytes
+inline constexpr std::uint32_t group_count = 96u;
+inline constexpr std::uint32_t group_bytes = 12u;
+namespace group {
+inline constexpr std::uint32_t list = 0x0u;      // ElementList, 0 free
+inline constexpr std::uint32_t countdown = 0x4u; // s16
+inline constexpr std::uint32_t flags = 0x6u;     // u16
+inline constexpr std::uint32_t shown = 0x8u;     // shown-this-frame mark
+} // namespace group
+inline constexpr std::uint32_t key_serial_word = 0x80118A68u; // cleared after each front layer
 
 // --- Sequencer words (section-3 BSS) ------------------------------------------------------------
 inline constexpr std::uint32_t requested_entry = 0x8012C0E0u;
@@ -255,9 +265,11 @@ inline constexpr std::uint32_t fill_rectangle = 0x800EA8D8u;
 inline constexpr std::uint32_t shade_fill = 0x800EAB34u;
 inline constexpr std::uint32_t open_static_list = 0x800ED2F8u;
 inline constexpr std::uint32_t close_static_list = 0x800ED320u;
+inline constexpr std::uint32_t fade_band = 0x800EAD58u;
+inline constexpr std::uint32_t effect_layer = 0x800EADECu;
 // Later work of this sub-overlay.
+inline constexpr std::uint32_t group_drawer = 0x8011CC24u;
 inline constexpr std::uint32_t idle_effect = 0x80123ED8u;
-inline constexpr std::uint32_t front_layer = 0x8011CE98u;
 inline constexpr std::uint32_t first_state = 0x8011DDFCu;
 inline constexpr std::uint32_t screen_states = 0x801211A0u;
 } // namespace later
