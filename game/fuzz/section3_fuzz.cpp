@@ -63,7 +63,7 @@ constexpr std::uint32_t stand_ins[] = {
     later::mark_objects,        later::element_command,     later::tint_step,           later::slot_lighting,
     later::build_stage_variant, later::stage_effect,        later::stage_effect_active, later::lighting_mode,
     later::scene_object_part,   later::model_position,      later::ground_height,       later::idle_effect,
-    later::fade_band,           later::effect_layer,        later::group_drawer,        later::first_state,
+    later::fade_band,           later::effect_layer,        later::backdrop_element,        later::first_state,
     later::screen_states,       later::camera_point_matrix, later::fill_rectangle,      later::shade_fill,
     later::open_static_list,    later::close_static_list,
 };

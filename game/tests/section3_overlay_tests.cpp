@@ -3,6 +3,7 @@
 // counters of the animated sets) and the set loader's clamped time.
 #include "support/section3_fixture.h"
 
+#include "tvn2/frontend.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/scene.h"
 #include "tvn2/subovl_a.h"
@@ -193,6 +194,16 @@ protected:
         }
         return out;
     }
+    // The alphas of the groups drawn into the last list.
+    std::vector<std::uint32_t> prim_alphas() const {
+        std::vector<std::uint32_t> out;
+        for (const auto& c : tvn2_testing::decode_list(rdram, list, read_u32(cursor_word))) {
+            if (c.w0 == 0xFA000000u) {
+                out.push_back(c.w1);
+            }
+        }
+        return out;
+    }
 };
 
 TEST_F(Section3FrontLayer, FadeBandsByLevel) {
@@ -220,19 +231,151 @@ TEST_F(Section3FrontLayer, AGroupThatRunsOutIsReleasedOnTheSixthFrameAfter) {
     write_u16(e + group::countdown, 10);
     write_u16(e + group::flags, 2); // counts down by 8 a frame
     write_u32(e + group::shown, 1);
+    const std::uint32_t elements = 0x80490000u;
+    write_u32(elements, 0);
+    write_u32(elements + 4, 0); // no elements: each drawing is its two colours
     build(0);
     EXPECT_EQ(read_u16(e + group::countdown), 2u);
     EXPECT_EQ(read_u32(e + group::shown), 0u);
     build(0); // 2 - 8 goes negative: stored as 0
     EXPECT_EQ(read_u16(e + group::countdown), 0u);
-    EXPECT_EQ(fakes().calls_to(later::group_drawer).size(), 2u);
+    EXPECT_EQ(prim_alphas(), (std::vector<std::uint32_t>{2u}));
     for (int k = 1; k <= 5; ++k) {
         build(0);
         EXPECT_NE(read_u32(e + group::list), 0u) << k;
     }
     build(0); // the sixth frame after: released
     EXPECT_EQ(read_u32(e + group::list), 0u);
-    EXPECT_EQ(fakes().calls_to(later::group_drawer).size(), 2u);
+    EXPECT_TRUE(prim_alphas().empty());
+}
+
+} // namespace
+
+namespace {
+
+using namespace tvn2;
+using namespace tvn2::subovl_a;
+using tvn2_testing::DlCommand;
+
+// The group drawer's element kinds, the strip picture and the animated picture, on images the
+// resource cache holds.
+class Section3Groups : public tvn2_test::Section3Test {
+protected:
+    static constexpr std::uint32_t cursor_word = 0x80480000u, list = 0x80481000u, group = 0x80490000u,
+                                   elements = 0x80490100u, image = 0x804A0000u, bundle = 0x804B0000u;
+    struct Element {
+        std::uint32_t code;
+        std::int16_t x, y;
+        std::uint32_t w;
+    };
+    void elements_of(const std::vector<Element>& es) {
+        write_u32(group, elements);
+        write_u32(group + 4, static_cast<std::uint32_t>(es.size()));
+        for (std::uint32_t i = 0; i < es.size(); ++i) {
+            write_u32(elements + 12 * i, es[i].code);
+            write_u16(elements + 12 * i + 4, static_cast<std::uint16_t>(es[i].x));
+            write_u16(elements + 12 * i + 6, static_cast<std::uint16_t>(es[i].y));
+            write_u32(elements + 12 * i + 8, es[i].w);
+        }
+    }
+    std::vector<DlCommand> draw(std::uint32_t n, std::uint32_t flags) {
+        write_u32(cursor_word, list);
+        call(func_8011CC24, {cursor_word, group, n, flags});
+        return drawn();
+    }
+    std::vector<DlCommand> drawn() const { return tvn2_testing::decode_list(rdram, list, read_u32(cursor_word)); }
+    // Resource-cache entry `slot` holds `key` at `at`.
+    void cache(std::uint32_t slot, std::uint32_t key, std::uint32_t at) {
+        namespace re = tvn2::frontend::resource_entry;
+        const std::uint32_t e = tvn2::frontend::resource_cache + tvn2::frontend::resource_entry_bytes * slot;
+        write_u32(e + re::key, key);
+        write_u32(e + re::address, at);
+        write_u32(e + re::countdown, 2);
+        write_u32(e + re::flags, 0);
+    }
+    // A 128 x 32 4-bit image with 16 colours at `image`, cached for `key`.
+    void strip_image(std::uint32_t key) {
+        write_u16(image + frontend::image_header::width, 128);
+        write_u16(image + frontend::image_header::height, 32);
+        write_u8(image + frontend::image_header::format, 4);
+        write_u16(image + frontend::image_header::colours, 16);
+        cache(0, key, image);
+    }
+};
+
+TEST_F(Section3Groups, ColoursThenEachKindOfElement) {
+    elements_of({});
+    EXPECT_EQ(draw(0x1FF, 0), (std::vector<DlCommand>{{0xFA000000u, 0xFFu}, {0xFB000000u, 0xFFFFFF00u}}));
+    EXPECT_EQ(draw(0x100, 0).front(), (DlCommand{0xFA000000u, 0u}));
+
+    // Kinds with no drawer here, then a framed backdrop and one more kind with none.
+    elements_of({{0x00002105u, 1, 2, 0}, {0x00000100u, 1, 2, 0}, {0x10000A37u, -3, 40, 0x00120034u},
+                 {0x00007C00u, 0, 0, 0}});
+    EXPECT_EQ(draw(0x80, 0x41).size(), 2u);
+    const auto calls = fakes().calls_to(later::backdrop_element);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].args, (std::array<std::uint32_t, 4>{cursor_word, 7u, static_cast<std::uint32_t>(-3), 40u}));
+    EXPECT_EQ(calls[0].stack, (std::array<std::uint32_t, 2>{0x80u, 0x00120034u}));
+}
+
+TEST_F(Section3Groups, StripElementDrawsItsKeyIntoTheStrip) {
+    const std::uint32_t key = 0x1234;
+    write_u32(strip_key_base + 4u * 0x7B03u, key << 16);
+    EXPECT_EQ(strip_key_base + 4u * 0x7B03u, 0x80127864u);
+    elements_of({{0x00007B03u, 9, 9, 0}});
+
+    // Not loaded: the set-up only.
+    auto l = draw(255, 0);
+    ASSERT_EQ(l.size(), 3u);
+    EXPECT_EQ(l[2], (DlCommand{0xDE000000u, 0x00105668u}));
+
+    strip_image(key);
+    l = draw(255, 0);
+    ASSERT_GT(l.size(), 12u);
+    EXPECT_EQ(l[2], (DlCommand{0xDE000000u, 0x00105668u}));
+    // The quad's four corners: (176, 64), (304, 64), (176, 96), (304, 96), texels 0-127 by 0-31.
+    const std::vector<DlCommand> quad(l.end() - 9, l.end());
+    EXPECT_EQ(quad[0].w1, 176u << 18 | 64u << 2);
+    EXPECT_EQ(quad[3].w1, 304u << 18 | 96u << 2);
+    EXPECT_EQ(quad[7].w1, 127u << 21 | 31u << 5);
+    EXPECT_EQ(quad[8].opcode(), 0x07);
+}
+
+TEST_F(Section3Groups, StripLoopEnteredWithAKeyOutsideGuestMemoryDrawsNothing) {
+    quorix_testing::GuestCall c(rdram, tvn2_test::section3_stack_top);
+    write_u32(cursor_word, list);
+    c.ctx().r16 = static_cast<std::int32_t>(cursor_word);
+    c.ctx().r18 = 0x7FFFFFF0;
+    c.call(func_8011CAE8, {});
+    EXPECT_EQ(read_u32(cursor_word), list);
+}
+
+TEST_F(Section3Groups, AnimatedPictureShowsEachFrameForFourDrawsAndRestarts) {
+    // Bundle: palette, then frames 1 and 2; the frame list names 1, 2, then ends.
+    write_u8(bundle, 3);
+    for (std::uint32_t k = 0; k < 3; ++k) {
+        write_u32(bundle + 4 + 4 * k, 0x100u * (k + 1));
+    }
+    cache(0, picture_file, bundle);
+    write_u8(picture_frames, 1);
+    write_u8(picture_frames + 1, 2);
+    write_u8(picture_frames + 2, 0);
+    write_u32(picture_counter, 0);
+    elements_of({{0x00003000u, 0, 0, 0}});
+    std::vector<std::uint32_t> frames;
+    for (int draws = 0; draws < 9; ++draws) {
+        const auto l = draw(255, 0);
+        ASSERT_GT(l.size(), 9u);
+        EXPECT_EQ(l[2], (DlCommand{0xFD100000u, bundle + 0x100u - 0x80000000u}));
+        const auto images = tvn2_testing::commands_named(l, 0xFD);
+        ASSERT_GE(images.size(), 2u);
+        frames.push_back((images[1].w1 - (bundle & 0x1FFFFFFFu)) / 0x100u);
+    }
+    EXPECT_EQ(frames, (std::vector<std::uint32_t>{2, 2, 2, 2, 3, 3, 3, 3, 2}));
+    EXPECT_EQ(read_u32(picture_counter), 1u);
+
+    cache(0, 0xFFFFFFFFu, 0); // not loaded: nothing but the colours
+    EXPECT_EQ(draw(255, 0).size(), 2u);
 }
 
 } // namespace

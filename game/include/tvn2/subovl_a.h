@@ -102,6 +102,14 @@ inline constexpr std::uint16_t keyed = 0x8000u;
 inline constexpr std::uint32_t motion_rows = 0x8012AE5Cu; // s8 pairs (dx, dy)
 inline constexpr std::uint32_t shell_frame_counter = 0x801041A8u;
 inline constexpr std::uint32_t group_table_word = 0x80118AD8u; // DisplayGroupTable, 96 entries of 12 bytes
+// Display-group element kinds of this sub-overlay's group drawer.
+inline constexpr std::uint32_t strip_keys = 0x80127858u;      // 4-byte entries, u16 image key at +0, by variant
+inline constexpr std::uint32_t strip_key_base = 0x80108C58u;  // + 4 x code 0x7Bvv = strip_keys + 4 v
+inline constexpr std::uint32_t picture_frames = 0x8012AE30u;  // u8 bundle entries, 0 ends
+inline constexpr std::uint32_t picture_counter = 0x8012AE48u; // s32 draws; a frame shows for four
+inline constexpr std::uint32_t picture_file = 135u;           // bundle: palette, then 128 x 128 frames
+inline constexpr std::uint32_t image_kinds = 0x8016A5A0u;     // u16 image key by the whole code m
+inline constexpr std::uint32_t text_kinds_base = 0x8012E8C0u; // + 4 m: u16 message id, u16 flags
 inline constexpr std::uint32_t group_count = 96u;
 inline constexpr std::uint32_t group_bytes = 12u;
 namespace group {
@@ -267,8 +275,8 @@ inline constexpr std::uint32_t open_static_list = 0x800ED2F8u;
 inline constexpr std::uint32_t close_static_list = 0x800ED320u;
 inline constexpr std::uint32_t fade_band = 0x800EAD58u;
 inline constexpr std::uint32_t effect_layer = 0x800EADECu;
+inline constexpr std::uint32_t backdrop_element = 0x800EB0E0u;
 // Later work of this sub-overlay.
-inline constexpr std::uint32_t group_drawer = 0x8011CC24u;
 inline constexpr std::uint32_t idle_effect = 0x80123ED8u;
 inline constexpr std::uint32_t first_state = 0x8011DDFCu;
 inline constexpr std::uint32_t screen_states = 0x801211A0u;

@@ -47,6 +47,8 @@ const std::array rows = {
     TVN2_FAKE_ROW(0x800EAB34u, "shade fill (a0 cursor, a1 shade word)", nullptr),
     TVN2_FAKE_ROW(0x800EAD58u, "fade band (a0 cursor, a1 level)", nullptr),
     TVN2_FAKE_ROW(0x800EADECu, "full-screen effect layer (a0 cursor, a1 = 0)", nullptr),
+    TVN2_FAKE_ROW(0x800EB0E0u, "framed backdrop element (a0 cursor, a1 kind, a2 x, a3 y, sp+16-24 level, word, flags)",
+                  nullptr),
     TVN2_FAKE_ROW(0x800EB9C4u, "mark the shell's front-end objects", nullptr),
     TVN2_FAKE_ROW(0x800ED2F8u, "static list call (a0 cursor)", nullptr),
     TVN2_FAKE_ROW(0x800ED320u, "static list call (a0 cursor)", nullptr),
@@ -61,7 +63,6 @@ const std::array rows = {
     TVN2_FAKE_ROW(0x800FC94Cu, "display-slot lighting (a0 slot, a1-a3, sp+16, sp+20)", nullptr),
     TVN2_FAKE_ROW(0x80102D14u, "shell screen dispatcher (a0 state)", nullptr),
     // Later routines of sub-overlay A.
-    TVN2_FAKE_ROW(0x8011CC24u, "display group drawer (a0 cursor, a1 list, a2 countdown, a3 flags)", nullptr),
     TVN2_FAKE_ROW(0x8011DDFCu, "first screen state (v0, 0 unless scripted)", nullptr),
     TVN2_FAKE_ROW(0x801211A0u, "sub-overlay A screen states (a0 state)", nullptr),
     TVN2_FAKE_ROW(0x80123ED8u, "idle effect of display slot a0", nullptr),
