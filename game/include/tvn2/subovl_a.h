@@ -236,7 +236,23 @@ inline constexpr std::uint32_t visibility = 0x304u;  // u32
 inline constexpr std::uint32_t restarted = 0x308u;   // s16
 } // namespace slot
 
-// --- Power-on checks ----------------------------------------------------------------------------
+// --- Presentation: set-up members, display-slot words, slot paths, saved records ----------------
+inline constexpr std::uint32_t featured_entry = 0x8012C458u;  // s32, DemoStateWords
+inline constexpr std::uint32_t mode_half = 0x800A4160u;       // u16 FrontEndModeHalf
+inline constexpr std::uint32_t match_outcome = 0x8009D5DCu;   // s32 MatchOutcomeWord
+inline constexpr std::uint32_t member_participants = 0x800A0730u; // 4 s32
+inline constexpr std::uint32_t member_records = 0x800A24B0u;  // 4 s32, record number + 1
+inline constexpr std::uint32_t record_flags = 0x800AB154u;    // u16, 12 bytes a record
+inline constexpr std::uint32_t stage_byte = 0x800B5D14u;      // u8
+inline constexpr std::uint32_t pairing_word = 0x80118F8Cu;    // s32
+inline constexpr std::uint32_t scene_step = 0x801193D8u;      // s32
+inline constexpr std::uint32_t slot_steps = 0x80119270u;      // 4 s32 step counters
+inline constexpr std::uint32_t slot_paths = 0x801190C8u;      // 4 s32, low byte the path number
+inline constexpr std::uint32_t slot_waypoints = 0x80118A70u;  // 4 s32
+inline constexpr std::uint32_t stage_paths = 0x8012B199u;     // 3-byte records by stage, +0 list offset
+inline constexpr std::uint32_t path_numbers = 0x8012B1A8u;    // bytes by list offset + entry
+inline constexpr std::uint32_t marked_stage = 0x10u;          // list offset that also marks the stage
+
 inline constexpr std::uint32_t tv_type = 0x80000300u;     // 1 NTSC
 inline constexpr std::uint32_t reset_type = 0x8000030Cu;  // 0 cold
 inline constexpr std::uint32_t pad_count = 0x801041ACu;   // ConnectedPadCount
