@@ -164,3 +164,10 @@ tvn2_add_fuzz_target(tvn2_menu_fuzz CORPUS menu SECONDS 10 RUNS 100
         section4/menu_buttons.cpp section4/menu_picks.cpp section4/menu_prompts.cpp section4/menu_music.cpp
         section4/menu_navigation.cpp section4/menu_pages.cpp section4/menu_start.cpp
         section4/menu_post_match.cpp)
+
+# Sub-overlay A's scene sequence: arbitrary scene scripts, stages, overlay sets, caption lists and
+# track keys through the init, 300 frames of state 0 and the exit, checked for heap blocks left.
+tvn2_add_fuzz_target(tvn2_section3_fuzz CORPUS section3 SECONDS 10 RUNS 400
+    SOURCES fuzz/section3_fuzz.cpp section3/subovl_a_entry.cpp section3/subovl_a_main.cpp
+        section3/subovl_a_sequencer.cpp section3/subovl_a_tracks.cpp section3/subovl_a_overlay_items.cpp
+        section3/subovl_a_presentation.cpp section3/subovl_a_layers.cpp)

@@ -161,6 +161,14 @@ TEST(GameTable, VramsSharedBySections3And4AnswerWithTheResidentSection) {
     for (const auto& [vram, fn] : shared) {
         EXPECT_NE(quorix::lookup_loaded_function(vram), fn) << std::hex << vram;
     }
+    const std::pair<std::uint32_t, NativeFunction> section3[] = {
+        {0x80119450u, func_80119450_s3}, {0x8011946Cu, func_8011946C_s3}, {0x80119488u, func_80119488_s3},
+        {0x801194A4u, func_801194A4_s3}, {0x8011BB50u, func_8011BB50_s3}, {0x8011D980u, func_8011D980_s3},
+        {0x8011DAA8u, func_8011DAA8_s3}, {0x8011DB60u, func_8011DB60_s3},
+    };
+    for (const auto& [vram, fn] : section3) {
+        EXPECT_EQ(quorix::lookup_loaded_function(vram), fn) << std::hex << vram;
+    }
     ASSERT_TRUE(quorix::map_section_for_dma(0x84710, 0x80119450u));
     EXPECT_EQ(get_function(0x8011946Cu), &func_8011946C_s4);
     quorix::clear_loaded_sections();

@@ -25,7 +25,8 @@ import sys
 
 DEF_RE = re.compile(r"^void (func_([0-9A-F]{8})(?:_s([0-9]+))?)\(std::uint8_t\*[^,()]*, GuestContext\*[^,()]*\) \{")
 SIZE_RE = re.compile(r"^// @size (0x[0-9A-Fa-f]+|[0-9]+)\s*$")
-FOLDER_RE = re.compile(r"(?:^|[/\\])section([0-9]+)[/\\]")
+# The folder that holds the file names its section (a parent folder may be named sectionN too).
+FOLDER_RE = re.compile(r"(?:^|[/\\])section([0-9]+)[/\\][^/\\]+$")
 # Any line that begins to define (or declare) a function named func_...: a return type, then the
 # name and its parameter list. Calls have no type before the name, and "return f(...)" is a call.
 CANDIDATE_RE = re.compile(r"^\s*(?!(?:return|else|co_return|throw|case|default)\b)[A-Za-z_][\w:<>\s\"\[\]]*?[\s*&]func_\w*\s*\(")

@@ -129,6 +129,13 @@ class Generator(unittest.TestCase):
         self.assertIn("{func_80000460, 0x10u, 0x1Cu},", table)
         self.assertNotIn("func_80000458", table)
 
+    def test_the_folder_holding_a_source_names_its_section(self):
+        # A checkout inside a folder named like another section keeps each source's own section.
+        path = self.write("section2/checkout/game/section1/a.cpp", GOOD)
+        result = self.run_generator([path])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("{func_80000450, 0x0u, 0x0u},", self.table())
+
     def test_the_game_sources_pass(self):
         with open(os.path.join(GAME_DIR, "sections.txt"), encoding="utf-8") as f:
             self.write("sections.txt", f.read())

@@ -1,0 +1,167 @@
+// Fuzz target of sub-overlay A's scene sequence: arbitrary scene scripts, stage records, overlay
+// sets, caption lists and track keys (ROM data a mod's patch can change) run through the init,
+// a few hundred frames of state 0 and the exit, with the elapsed frames per step and the
+// player's presses taken from the input. The routines of other work are no-op stand-ins. After
+// the exit the heap must hold as many blocks as before.
+//
+// Input: 4 control bytes (mode: bit 0 variant 4; then a press frame and elapsed frames), then
+// the bytes the script table (24 entries), the stage and overlay-set tables, the caption-list
+// words and lists and the key area are filled with, repeated to fill them. Track and caption
+// words with bit 31 set are pointed into the key and caption areas unless their bit 30 is set,
+// which keeps them as they are (mostly outside guest memory).
+#include "fuzz_rdram.h"
+#include "fuzz_target.h"
+
+#include "tvn2/game_functions.h"
+#include "tvn2/guest_abi.h"
+#include "tvn2/main_segment.h"
+#include "tvn2/scene.h"
+#include "tvn2/subovl_a.h"
+#include "tvn2/text.h"
+
+#include "guestos/guest_memory.h"
+#include "guestos/threads.h"
+#include "quorix/sections.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+using namespace tvn2;
+using namespace tvn2::subovl_a;
+
+constexpr std::uint32_t entries = 24;
+constexpr std::uint32_t key_area = 0x80500000u;
+constexpr std::uint32_t key_area_bytes = 0x800u;
+constexpr std::uint32_t caption_area = 0x80510000u;
+constexpr std::uint32_t caption_area_bytes = 0x200u;
+constexpr std::uint32_t slot_area = 0x80520000u;
+constexpr std::uint32_t record_pool = 0x80600000u;
+constexpr std::uint32_t image_cache_table = 0x80620000u;
+constexpr std::uint32_t stack_top = 0x807FFF00u;
+constexpr std::size_t header = 4;
+constexpr int frames = 300;
+
+guestos::RdramRegion& region() {
+    static guestos::RdramRegion r = [] {
+        guestos::RdramRegion made = tvn2_fuzz::reserve_rdram("section 3 fuzz");
+        guestos::mark_game_side_thread();
+        return made;
+    }();
+    return r;
+}
+
+void no_effect(std::uint8_t*, GuestContext* ctx) {
+    ctx->r2 = 0;
+}
+
+// Every routine sub-overlay A reaches through the function lookup.
+constexpr std::uint32_t stand_ins[] = {
+    later::camera_path_start,   later::camera_view,         later::camera_restart,      later::shell_dispatcher,
+    later::mark_objects,        later::element_command,     later::tint_step,           later::slot_lighting,
+    later::build_stage_variant, later::stage_effect,        later::stage_effect_active, later::lighting_mode,
+    later::scene_object_part,   later::model_position,      later::ground_height,       later::idle_effect,
+    later::fade_band,           later::effect_layer,        later::backdrop_element,        later::first_state,
+    later::screen_states,       later::camera_point_matrix, later::fill_rectangle,      later::shade_fill,
+    later::open_static_list,    later::close_static_list,
+};
+
+std::int32_t run(std::uint8_t* rdram, NativeFunction fn) {
+    GuestContext ctx;
+    init_guest_context(&ctx);
+    ctx.r29 = sign_extend32(stack_top);
+    fn(rdram, &ctx);
+    return static_cast<std::int32_t>(ctx.r2);
+}
+
+void fill_cyclic(std::uint8_t* rdram, std::uint32_t at, std::uint32_t bytes, const std::uint8_t* data, std::size_t size,
+                 std::size_t& offset) {
+    for (std::uint32_t i = 0; i < bytes; ++i) {
+        sb(rdram, at + i, size == 0 ? 0 : data[offset++ % size]);
+    }
+}
+
+// A word with bit 31 set points into [area, area + bytes) unless bit 30 keeps it raw.
+std::uint32_t aimed(std::uint32_t w, std::uint32_t area, std::uint32_t bytes, std::uint32_t align) {
+    if ((w & 0x80000000u) == 0 || (w & 0x40000000u) != 0) {
+        return w;
+    }
+    return area + (w % bytes & ~(align - 1));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < header) {
+        return 0;
+    }
+    std::uint8_t* rdram = region().base();
+    static const bool installed = [] {
+        for (const std::uint32_t vram : stand_ins) {
+            quorix::add_loaded_function(vram, no_effect);
+        }
+        return true;
+    }();
+    (void)installed;
+    guestos::fill_guest(rdram, guestos::sign_extend_addr(0x80000000u), 0, 0x800000u);
+
+    const std::uint8_t* rest = data + header;
+    const std::size_t rest_size = size - header;
+    std::size_t offset = 0;
+    fill_cyclic(rdram, script_table, entries * script_entry_bytes, rest, rest_size, offset);
+    fill_cyclic(rdram, stage_table, 4 * stage_bytes, rest, rest_size, offset);
+    fill_cyclic(rdram, overlay_set_table, 4 * overlay_set_bytes, rest, rest_size, offset);
+    fill_cyclic(rdram, caption_lists + 4 * 129, 4 * 39, rest, rest_size, offset);
+    fill_cyclic(rdram, caption_area, caption_area_bytes, rest, rest_size, offset);
+    fill_cyclic(rdram, key_area, key_area_bytes, rest, rest_size, offset);
+    for (std::uint32_t i = 0; i < entries; ++i) {
+        const std::uint32_t e = script_table + script_entry_bytes * i;
+        // Stage and overlay-set indexes stay mostly in their tables; large ones still occur.
+        sh(rdram, e + script::stage, static_cast<std::uint16_t>(lh(rdram, e + script::stage) % 6));
+        sh(rdram, e + script::overlay_set, static_cast<std::uint16_t>(lh(rdram, e + script::overlay_set) % 6));
+        for (std::uint32_t n = 0; n < 4; ++n) {
+            const std::uint32_t w = e + script::tracks + 4 * n;
+            sw(rdram, w, aimed(lw(rdram, w), key_area, key_area_bytes, 2));
+        }
+    }
+    for (std::uint32_t t = 129; t <= 167; ++t) {
+        const std::uint32_t w = caption_lists + 4 * t;
+        sw(rdram, w, aimed(lw(rdram, w), caption_area, caption_area_bytes, 4));
+    }
+    sw(rdram, game_mode_word, (data[0] & 1u) != 0 ? mode_variant_4 : 0u);
+    sb(rdram, checks_done, 1);
+    sw(rdram, slot_table_word, slot_area);
+    sw(rdram, draw_record_pool_word, record_pool);
+    sw(rdram, text_image_cache, image_cache_table);
+    run(rdram, func_800F0C40);
+    const std::uint32_t live = lw(rdram, heap_live_count);
+
+    run(rdram, func_80119450_s3);
+    for (int f = 0; f < frames; ++f) {
+        sw(rdram, elapsed_frames, 1u + (data[2] >> (f % 8)) % 3u);
+        sb(rdram, pad_pressed_high, f == data[1] + 40 ? data[3] : 0);
+        run(rdram, func_801197A8); // the scene-mode-1 slot update advances the tracks
+        if (run(rdram, func_8011946C_s3) != 0) {
+            break;
+        }
+    }
+    run(rdram, func_80119488_s3);
+
+    if (lw(rdram, heap_live_count) != live) {
+        std::fprintf(stderr, "section 3 fuzz: the exit left %u heap blocks, %u before the init\n",
+                     lw(rdram, heap_live_count), live);
+        std::abort();
+    }
+    return 0;
+}
+
+std::vector<std::vector<std::uint8_t>> quorix_fuzz_seeds() {
+    return {
+        {0, 10, 0x55, 0x90, 2, 0, 0x05, 0xF0, 20, 0, 0, 3, 0, 1, 0, 2, 0x80, 0, 0, 0x10, 0x40, 0, 0x10, 0x01},
+        {1, 255, 0x12, 0, 0x81, 2, 0x40, 0x1A, 8, 0, 0, 0, 0, 0, 0, 0, 0x80, 0, 0, 0, 0xC0, 0, 0, 0},
+        {0, 0, 0xFF, 0x10, 72, 0, 0x00, 0x8C, 4, 0, 0, 0, 0, 0, 0, 0, 0x81, 0x20, 0x00, 0x04, 0x20, 0x01},
+        {1, 3, 0, 0, 130, 0, 0x30, 0x05, 0, 30, 0, 9, 0, 0, 0, 0, 0x80, 0x00, 0x01, 0x00, 1, 0, 2, 0, 0, 0},
+    };
+}

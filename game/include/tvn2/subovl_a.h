@@ -1,0 +1,301 @@
+// Fixed guest addresses and record layouts of sub-overlay A (section 3), the front end's first
+// mode after power-on: its display-list block, scene nodes and overlay item nodes, the state-0
+// scene sequencer's words and ROM tables, the actor tracks, the power-on words it reads, and the
+// routines of other work it reaches through the function lookup.
+//
+// Index: front-end words | display-list block | scene nodes | sequencer words | ROM tables |
+// actor tracks | power-on checks | routines of other work
+#pragma once
+
+#include <cstdint>
+
+namespace tvn2::subovl_a {
+
+// --- Front-end words of other subsystems --------------------------------------------------------
+inline constexpr std::uint32_t exit_code_word = 0x8003ED30u;   // s32 FrontEndState: 0 running, > 0 fade out, < 0 done
+inline constexpr std::uint32_t game_mode_word = 0x8003ED3Cu;   // s32
+inline constexpr std::uint32_t checks_done = 0x8003ED41u;      // u8, power-on checks made
+inline constexpr std::uint32_t power_on_count = 0x8003ED42u;   // u8, saturates at 255
+inline constexpr std::uint32_t fade_level = 0x80118A94u;       // s32, -255..255
+inline constexpr std::uint32_t screen_state = 0x800A33B4u;     // s32
+inline constexpr std::uint32_t state_frames = 0x8009B0C8u;     // s32
+inline constexpr std::uint32_t state_arg_a = 0x8009D5D0u;      // s32
+inline constexpr std::uint32_t state_arg_b = 0x800A3FCCu;      // s32
+inline constexpr std::uint32_t sub_state = 0x800A4020u;        // s32
+inline constexpr std::uint32_t flash_alpha = 0x801041B4u;      // s32 ScreenFlashAlpha
+inline constexpr std::uint32_t flash_inset = 0x801041B0u;      // s32, 0, -8 or -16
+inline constexpr std::uint32_t scene_mode = 0x80118AACu;       // s32 SceneModeWord
+inline constexpr std::uint32_t scene_layout = 0x80118AA0u;     // s32 SceneLayoutCode
+inline constexpr std::uint32_t pad_pressed_high = 0x80119286u; // u8, high byte of the newly pressed buttons
+inline constexpr std::uint32_t pad_held_high = 0x80119284u;    // u8, high byte of the held buttons
+inline constexpr std::uint32_t mode_flags = 0x800980A0u;       // s32 mode flag word
+inline constexpr std::uint32_t background_set = 0x80119178u;   // s32, -1 none
+inline constexpr std::uint32_t background_step = 0x80118AC4u;  // s32
+inline constexpr std::uint32_t background_transition = 0x80118AA8u;
+inline constexpr std::uint32_t elapsed_frames = 0x80119128u; // s32 ShellElapsedFrames
+inline constexpr std::uint32_t shade_word = 0x80119268u;     // s32, low byte alpha
+inline constexpr std::uint32_t field_of_view = 0x80108900u;
+inline constexpr std::uint32_t shell_word_90e8 = 0x801190E8u;
+inline constexpr std::uint32_t shell_word_8fe4 = 0x80108FE4u;
+inline constexpr std::uint32_t setup_frame_counter = 0x800A4162u; // u16
+inline constexpr std::uint32_t controlling_port = 0x801181C0u;    // s32
+inline constexpr std::uint32_t root_node = 0x80118BC0u;           // SceneNode of the shell
+
+// Game modes and exit codes.
+inline constexpr std::uint32_t mode_records = 24u; // shows saved records, loads no settings
+inline constexpr std::uint32_t mode_variant_4 = 0x04u;
+inline constexpr std::uint32_t mode_variant_10 = 0x10u;
+inline constexpr std::uint32_t mode_variant_20 = 0x20u;
+inline constexpr std::uint32_t mode_announce = 34u;
+inline constexpr std::uint8_t leave_buttons = 0x90u; // A and Start in the high byte
+inline constexpr std::uint8_t start_button = 0x10u;
+
+// --- Display-list block -------------------------------------------------------------------------
+inline constexpr std::uint32_t dl_block_word = 0x8012C0D0u;
+inline constexpr std::uint32_t dl_cursor = 0x8012C0D4u;
+inline constexpr std::uint32_t half_in_use = 0x8012C0D8u;
+inline constexpr std::uint32_t dl_block_bytes = 0x10000u;
+inline constexpr std::uint32_t dl_half_bytes = 0x8000u;
+inline constexpr std::uint32_t end_list = 0xDF000000u;
+
+// --- Scene nodes --------------------------------------------------------------------------------
+inline constexpr std::uint32_t layer_nodes[] = {0x8012C188u, 0x8012C268u, 0x8012C348u};
+inline constexpr std::uint32_t layer_kinds[] = {0u, 3u, 5u};
+inline constexpr std::uint32_t layer_depth_bias[] = {0x46FFFE00u, 0x46FFFE00u, 0xC6FFFE00u}; // +-32767.0
+inline constexpr std::uint32_t layer_vertices = 0x80105570u;
+inline constexpr std::uint32_t layer_model = 0x801055B0u;
+inline constexpr std::uint32_t overlay_nodes = 0x8012C518u;
+inline constexpr std::uint32_t overlay_node_bytes = 236u;
+inline constexpr std::uint32_t overlay_node_count = 4u;
+inline constexpr std::uint32_t overlay_vertices = 0x801267D0u;
+inline constexpr std::uint32_t overlay_model = 0x801267E0u;
+inline constexpr float overlay_depth_bias = 8192.0f;
+namespace overlay_node {                        // the item state after the 220-byte SceneNode
+inline constexpr std::uint32_t record = 0xDCu;  // u32 OverlayItemRecord, 0 none
+inline constexpr std::uint32_t x = 0xE0u;       // s16
+inline constexpr std::uint32_t y = 0xE2u;       // s16
+inline constexpr std::uint32_t scale = 0xE4u;   // u16, 0x100 = 1.0
+inline constexpr std::uint32_t value = 0xE6u;   // s16 alpha or time
+inline constexpr std::uint32_t flags = 0xE8u;   // u16
+inline constexpr std::uint32_t counter = 0xEAu; // u16
+} // namespace overlay_node
+inline constexpr std::uint32_t camera_path = 0x8012A280u;
+namespace item {                                    // OverlayItemRecord, 16 bytes
+inline constexpr std::uint32_t picture = 0x00u;     // u16
+inline constexpr std::uint32_t width = 0x02u;       // u16 texels
+inline constexpr std::uint32_t height = 0x04u;      // u16 rows
+inline constexpr std::uint32_t y = 0x06u;           // u16
+inline constexpr std::uint32_t drawn_width = 0x08u; // u16; low 4 bits the motion row of moving pictures
+inline constexpr std::uint32_t flags = 0x0Au;       // u16
+inline constexpr std::uint32_t centre_x = 0x0Cu;    // s16
+inline constexpr std::uint32_t centre_y = 0x0Eu;    // s16
+inline constexpr std::uint32_t size = 16u;
+} // namespace item
+namespace item_flag {
+inline constexpr std::uint16_t kind = 0x001Fu;
+inline constexpr std::uint16_t centred = 0x0200u;
+inline constexpr std::uint16_t moving = 0x0400u;
+inline constexpr std::uint16_t four_bit = 0x1000u;
+inline constexpr std::uint16_t no_picture = 0x4000u;
+inline constexpr std::uint16_t keyed = 0x8000u;
+} // namespace item_flag
+inline constexpr std::uint32_t motion_rows = 0x8012AE5Cu; // s8 pairs (dx, dy)
+inline constexpr std::uint32_t shell_frame_counter = 0x801041A8u;
+inline constexpr std::uint32_t group_table_word = 0x80118AD8u; // DisplayGroupTable, 96 entries of 12 bytes
+// Display-group element kinds of this sub-overlay's group drawer.
+inline constexpr std::uint32_t strip_keys = 0x80127858u;      // 4-byte entries, u16 image key at +0, by variant
+inline constexpr std::uint32_t strip_key_base = 0x80108C58u;  // + 4 x code 0x7Bvv = strip_keys + 4 v
+inline constexpr std::uint32_t picture_frames = 0x8012AE30u;  // u8 bundle entries, 0 ends
+inline constexpr std::uint32_t picture_counter = 0x8012AE48u; // s32 draws; a frame shows for four
+inline constexpr std::uint32_t picture_file = 135u;           // bundle: palette, then 128 x 128 frames
+inline constexpr std::uint32_t image_kinds = 0x8016A5A0u;     // u16 image key by the whole code m
+inline constexpr std::uint32_t text_kinds_base = 0x8012E8C0u; // + 4 m: u16 message id, u16 flags
+inline constexpr std::uint32_t group_count = 96u;
+inline constexpr std::uint32_t group_bytes = 12u;
+namespace group {
+inline constexpr std::uint32_t list = 0x0u;      // ElementList, 0 free
+inline constexpr std::uint32_t countdown = 0x4u; // s16
+inline constexpr std::uint32_t flags = 0x6u;     // u16
+inline constexpr std::uint32_t shown = 0x8u;     // shown-this-frame mark
+} // namespace group
+inline constexpr std::uint32_t key_serial_word = 0x80118A68u; // cleared after each front layer
+
+// --- Sequencer words (section-3 BSS) ------------------------------------------------------------
+inline constexpr std::uint32_t requested_entry = 0x8012C0E0u;
+inline constexpr std::uint32_t started_entry = 0x8012C0E4u; // -1 none
+inline constexpr std::uint32_t due_entry = 0x8012C0E8u;
+inline constexpr std::uint32_t stage_record = 0x8012C0ECu;
+inline constexpr std::uint32_t stage_effect_state = 0x8012C0F8u; // 0, 1 chosen, 2 built
+inline constexpr std::uint32_t stage_variant = 0x8012C0FCu;      // s32, s16 at +2 passed on
+inline constexpr std::uint32_t music_flag = 0x8012C174u;
+inline constexpr std::uint32_t event_fired = 0x8012C500u;
+inline constexpr std::uint32_t leave_allowed = 0x8012C504u;
+inline constexpr std::uint32_t end_clock = 0x8012C510u;
+inline constexpr std::uint32_t overlay_time = 0x8012C8C8u;
+inline constexpr std::uint32_t scene_clock = 0x8012C8D0u; // s32, 60 Hz frames
+inline constexpr std::uint32_t scene_fade = 0x8012C8DCu;  // s32, -256..256
+inline constexpr std::uint32_t overlay_set = 0x8012C8E0u;
+inline constexpr std::uint32_t start_clock = 0x8012C8E8u;
+inline constexpr std::uint32_t overlay_set_applied = 0x8012C8F4u;
+inline constexpr std::uint32_t overlay_resource = 0x8012C8FCu;
+inline constexpr std::uint32_t fade_step = 0x8012C910u;
+inline constexpr std::uint32_t overlay_threshold = 0x8012C918u;
+inline constexpr std::uint32_t current_entry = 0x8012C924u;
+
+// --- ROM tables of section 3 --------------------------------------------------------------------
+inline constexpr std::uint32_t data_end = 0x8012C0D0u;     // end of section 3's data, start of its BSS
+inline constexpr std::uint32_t script_table = 0x80125A58u; // SceneScriptTable, 28-byte entries
+inline constexpr std::uint32_t script_entry_bytes = 28u;
+namespace script {                                  // SceneScriptTable entry
+inline constexpr std::uint32_t type = 0x00u;        // u8
+inline constexpr std::uint32_t param = 0x01u;       // u8
+inline constexpr std::uint32_t flags = 0x02u;       // u16
+inline constexpr std::uint32_t duration = 0x04u;    // u16, units of 2 clock frames; 0 = no end
+inline constexpr std::uint32_t view = 0x06u;        // u16
+inline constexpr std::uint32_t overlay_set = 0x08u; // s16
+inline constexpr std::uint32_t stage = 0x0Au;       // s16
+inline constexpr std::uint32_t tracks = 0x0Cu;      // 4 u32
+} // namespace script
+inline constexpr std::uint8_t variant_4_start_type = 129u;
+inline constexpr std::uint8_t caption_types_last = 167u;
+namespace script_flag {
+inline constexpr std::uint16_t fade_type = 0x000Fu;
+inline constexpr std::uint16_t keep_items = 0x0010u;
+inline constexpr std::uint16_t shell_word = 0x0020u;
+inline constexpr std::uint16_t last = 0x0040u;
+inline constexpr std::uint16_t keep_tint = 0x0080u;
+inline constexpr std::uint16_t effect_layer = 0x0300u;
+inline constexpr std::uint16_t shade = 0x0800u;
+} // namespace script_flag
+inline constexpr std::uint32_t stage_table = 0x80125A38u; // SceneStageTable, 8-byte records
+inline constexpr std::uint32_t stage_bytes = 8u;
+namespace stage {
+inline constexpr std::uint32_t backdrop = 0x02u; // s16
+inline constexpr std::uint32_t flags = 0x04u;    // u32, 0x8000 random-variant effect
+} // namespace stage
+inline constexpr std::uint32_t overlay_set_table = 0x80125928u; // OverlayItemSetTable, 32-byte sets
+inline constexpr std::uint32_t overlay_set_bytes = 32u;
+namespace overlay_set_field {
+inline constexpr std::uint32_t resource = 0x18u;   // u16, 0 none
+inline constexpr std::uint32_t time_limit = 0x1Au; // u16, 0 none
+} // namespace overlay_set_field
+inline constexpr std::uint32_t caption_lists = 0x8012AA9Cu; // u32 per entry type, 0 none
+inline constexpr std::uint32_t tint_words = 0x80118A98u;    // red, green, blue
+
+// --- Actor tracks -------------------------------------------------------------------------------
+inline constexpr std::uint32_t tracks = 0x8012C100u;
+inline constexpr std::uint32_t track_bytes = 28u;
+namespace track {
+inline constexpr std::uint32_t keys = 0x00u; // bit 31 clear: no track
+inline constexpr std::uint32_t x = 0x04u;
+inline constexpr std::uint32_t y = 0x08u;
+inline constexpr std::uint32_t z = 0x0Cu;
+inline constexpr std::uint32_t heading = 0x10u;
+inline constexpr std::uint32_t key_index = 0x14u;  // s16, negative: not started
+inline constexpr std::uint32_t key_frame = 0x16u;  // s16
+inline constexpr std::uint32_t anim_frame = 0x18u; // u16
+} // namespace track
+
+namespace key {                                     // TrackKey, 20 bytes
+inline constexpr std::uint32_t participant = 0x00u; // u16
+inline constexpr std::uint32_t start_frame = 0x02u; // u16
+inline constexpr std::uint32_t action = 0x04u;      // u16
+inline constexpr std::uint32_t duration = 0x06u;    // s16: 0 stay, negative until the animation ends
+inline constexpr std::uint32_t x = 0x08u;           // s16
+inline constexpr std::uint32_t y = 0x0Au;
+inline constexpr std::uint32_t z = 0x0Cu;
+inline constexpr std::uint32_t heading = 0x0Eu; // s16
+inline constexpr std::uint32_t mode = 0x10u;    // u16
+inline constexpr std::uint32_t appearance = 0x12u;
+inline constexpr std::uint32_t size = 20u;
+} // namespace key
+inline constexpr std::uint32_t heading_to_degrees = 0x8012BA70u; // double
+
+// The front end's display slots (788-byte ActorSlot records, table address in the word).
+inline constexpr std::uint32_t slot_table_word = 0x80118EA4u;
+inline constexpr std::uint32_t slot_bytes = 788u;
+inline constexpr std::uint32_t slot_count = 4u;
+namespace slot {
+inline constexpr std::uint32_t x = 0x254u; // float
+inline constexpr std::uint32_t y = 0x258u;
+inline constexpr std::uint32_t z = 0x25Cu;
+inline constexpr std::uint32_t facing = 0x260u;      // s32
+inline constexpr std::uint32_t model_state = 0x266u; // s16
+inline constexpr std::uint32_t participant = 0x268u; // s16
+inline constexpr std::uint32_t appearance = 0x26Eu;  // u16
+inline constexpr std::uint32_t action = 0x2F0u;      // s16
+inline constexpr std::uint32_t anim_id = 0x2F2u;     // s16
+inline constexpr std::uint32_t anim_frame = 0x2F4u;  // s16
+inline constexpr std::uint32_t start_frame = 0x2F6u; // s16
+inline constexpr std::uint32_t anim_length = 0x2F8u; // s16
+inline constexpr std::uint32_t busy = 0x2FAu;        // s16
+inline constexpr std::uint32_t requested = 0x2FCu;   // s16
+inline constexpr std::uint32_t motion = 0x2FEu;      // s16
+inline constexpr std::uint32_t prev_anim = 0x300u;   // s16
+inline constexpr std::uint32_t visibility = 0x304u;  // u32
+inline constexpr std::uint32_t restarted = 0x308u;   // s16
+} // namespace slot
+
+// --- Presentation: set-up members, display-slot words, slot paths, saved records ----------------
+inline constexpr std::uint32_t featured_entry = 0x8012C458u;  // s32, DemoStateWords
+inline constexpr std::uint32_t mode_half = 0x800A4160u;       // u16 FrontEndModeHalf
+inline constexpr std::uint32_t match_outcome = 0x8009D5DCu;   // s32 MatchOutcomeWord
+inline constexpr std::uint32_t member_participants = 0x800A0730u; // 4 s32
+inline constexpr std::uint32_t member_records = 0x800A24B0u;  // 4 s32, record number + 1
+inline constexpr std::uint32_t record_flags = 0x800AB154u;    // u16, 12 bytes a record
+inline constexpr std::uint32_t stage_byte = 0x800B5D14u;      // u8
+inline constexpr std::uint32_t pairing_word = 0x80118F8Cu;    // s32
+inline constexpr std::uint32_t scene_step = 0x801193D8u;      // s32
+inline constexpr std::uint32_t slot_steps = 0x80119270u;      // 4 s32 step counters
+inline constexpr std::uint32_t slot_paths = 0x801190C8u;      // 4 s32, low byte the path number
+inline constexpr std::uint32_t slot_waypoints = 0x80118A70u;  // 4 s32
+inline constexpr std::uint32_t stage_paths = 0x8012B199u;     // 3-byte records by stage, +0 list offset
+inline constexpr std::uint32_t path_numbers = 0x8012B1A8u;    // bytes by list offset + entry
+inline constexpr std::uint32_t marked_stage = 0x10u;          // list offset that also marks the stage
+
+inline constexpr std::uint32_t tv_type = 0x80000300u;     // 1 NTSC
+inline constexpr std::uint32_t reset_type = 0x8000030Cu;  // 0 cold
+inline constexpr std::uint32_t pad_count = 0x801041ACu;   // ConnectedPadCount
+inline constexpr std::uint32_t notice_list = 0x800A3F90u; // u8 item ids, 255 ends
+inline constexpr std::uint32_t announce_first = 54u;
+inline constexpr std::uint32_t announce_second = 53u;
+inline constexpr std::uint32_t state_no_console = 87u;
+inline constexpr std::uint32_t state_start_held = 70u;
+inline constexpr std::uint32_t state_panels = 31u;
+inline constexpr std::uint32_t first_shell_state = 37u;
+
+// --- Routines of other work, reached through the function lookup --------------------------------
+namespace later {
+// Section 2, still being built: the camera path and the shell's dispatcher and scene routines.
+inline constexpr std::uint32_t camera_path_start = 0x800F2F80u;
+inline constexpr std::uint32_t camera_view = 0x800F3594u;
+inline constexpr std::uint32_t camera_restart = 0x800F3800u;
+inline constexpr std::uint32_t shell_dispatcher = 0x80102D14u;
+inline constexpr std::uint32_t mark_objects = 0x800EB9C4u;
+inline constexpr std::uint32_t element_command = 0x800EF588u;
+inline constexpr std::uint32_t tint_step = 0x800F0430u;
+inline constexpr std::uint32_t slot_lighting = 0x800FC94Cu;
+// Engine: stage variant and effect, lighting mode, scene object parts.
+inline constexpr std::uint32_t build_stage_variant = 0x8001D5A4u;
+inline constexpr std::uint32_t stage_effect = 0x8001E5E4u;
+inline constexpr std::uint32_t stage_effect_active = 0x8001E6E8u;
+inline constexpr std::uint32_t lighting_mode = 0x80015D14u;
+inline constexpr std::uint32_t scene_object_part = 0x8001F6ACu;
+// Section 2: the model position and ground height of display slots.
+inline constexpr std::uint32_t model_position = 0x800FC72Cu;
+inline constexpr std::uint32_t ground_height = 0x800FC478u;
+inline constexpr std::uint32_t camera_point_matrix = 0x800F38E8u;
+inline constexpr std::uint32_t fill_rectangle = 0x800EA8D8u;
+inline constexpr std::uint32_t shade_fill = 0x800EAB34u;
+inline constexpr std::uint32_t open_static_list = 0x800ED2F8u;
+inline constexpr std::uint32_t close_static_list = 0x800ED320u;
+inline constexpr std::uint32_t fade_band = 0x800EAD58u;
+inline constexpr std::uint32_t effect_layer = 0x800EADECu;
+inline constexpr std::uint32_t backdrop_element = 0x800EB0E0u;
+// Later work of this sub-overlay.
+inline constexpr std::uint32_t idle_effect = 0x80123ED8u;
+inline constexpr std::uint32_t first_state = 0x8011DDFCu;
+inline constexpr std::uint32_t screen_states = 0x801211A0u;
+} // namespace later
+
+} // namespace tvn2::subovl_a

@@ -1,0 +1,49 @@
+// Helpers that sub-overlay A's subject files share: calls through the function lookup, signed
+// views of guest words, the range check of guest addresses taken from ROM tables, and the end of
+// the program for entries that stand in the middle of a routine.
+#pragma once
+
+#include "tvn2/guest_abi.h"
+#include "tvn2/subovl_a.h"
+
+#include "guestos/guest_memory.h"
+#include "quorix/sections.h"
+
+#include <cstdint>
+
+namespace tvn2::subovl_a::detail {
+
+// Calls the routine loaded at `vram` with a0-a3 (stack words must be set first); v0.
+inline std::uint32_t call_vram(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t vram, std::uint32_t a0 = 0,
+                               std::uint32_t a1 = 0, std::uint32_t a2 = 0, std::uint32_t a3 = 0) {
+    return call(rdram, ctx, get_function(vram), a0, a1, a2, a3);
+}
+
+inline std::int32_t s32(std::uint32_t v) {
+    return static_cast<std::int32_t>(v);
+}
+inline std::uint32_t u32(std::int32_t v) {
+    return static_cast<std::uint32_t>(v);
+}
+
+// True when `len` bytes from guest address `addr` lie in readable guest memory.
+inline bool readable(std::uint32_t addr, std::uint32_t len) {
+    return guestos::guest_range_ok(guestos::sign_extend_addr(addr), len);
+}
+
+// True when `len` bytes from `addr` lie in readable guest memory and `addr` is a multiple of
+// `align` (records read by halfword or word; the console faults on a misaligned load).
+inline bool readable_aligned(std::uint32_t addr, std::uint32_t len, std::uint32_t align) {
+    return (addr & (align - 1u)) == 0 && readable(addr, len);
+}
+
+// The SceneScriptTable entry `i`.
+inline std::uint32_t script_entry(std::int32_t i) {
+    return script_table + script_entry_bytes * u32(i);
+}
+
+// Ends the program: `name` is an entry inside a routine that is never entered on its own, so it
+// has no defined inputs. Never returns.
+[[noreturn]] void entered_mid_routine(const char* name);
+
+} // namespace tvn2::subovl_a::detail

@@ -1,0 +1,77 @@
+#include "tvn2_testing/section3_fakes.h"
+
+#include "tvn2/guest_abi.h"
+#include "tvn2/guest_float.h"
+
+#include <array>
+
+namespace tvn2_testing {
+namespace {
+
+// The tint: for each component v of a0-a2, v <= 0 sets the tint halfword to -v, v > 0 steps it
+// by a3 toward v - 1 without passing it.
+std::uint32_t tint(std::uint8_t* rdram, GuestContext* ctx) {
+    const std::int32_t v[3] = {static_cast<std::int32_t>(ctx->r4), static_cast<std::int32_t>(ctx->r5),
+                               static_cast<std::int32_t>(ctx->r6)};
+    const std::int32_t speed = static_cast<std::int32_t>(ctx->r7);
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        const std::uint32_t at = 0x80118A98u + 2u * i;
+        std::int32_t c = tvn2::lh(rdram, at);
+        if (v[i] <= 0) {
+            c = -v[i];
+        } else if (c < v[i] - 1) {
+            c = c + speed > v[i] - 1 ? v[i] - 1 : c + speed;
+        } else if (c > v[i] - 1) {
+            c = c - speed < v[i] - 1 ? v[i] - 1 : c - speed;
+        }
+        tvn2::sh(rdram, at, static_cast<std::uint16_t>(c));
+    }
+    return 0;
+}
+
+// The ground rule without flags: y = 90 strictly inside the ring square of +-300, else 0.
+std::uint32_t ground(std::uint8_t* rdram, GuestContext* ctx) {
+    const std::uint32_t p = static_cast<std::uint32_t>(ctx->r4);
+    const float x = tvn2::lwf(rdram, p), z = tvn2::lwf(rdram, p + 8);
+    tvn2::swf(rdram, p + 4, x > -300.0f && x < 300.0f && z > -300.0f && z < 300.0f ? 90.0f : 0.0f);
+    return 0;
+}
+
+const std::array rows = {
+    TVN2_FAKE_ROW(0x80015D14u, "lighting mode", nullptr),
+    TVN2_FAKE_ROW(0x8001D5A4u, "build the stage variant (a0)", nullptr),
+    TVN2_FAKE_ROW(0x8001E5E4u, "start (a0 1) or stop (0) the stage effect", nullptr),
+    TVN2_FAKE_ROW(0x8001E6E8u, "stage effect active (v0, 0 unless scripted)", nullptr),
+    TVN2_FAKE_ROW(0x8001F6ACu, "scene object part (a0 kind, a1 part, a2 angle)", nullptr),
+    TVN2_FAKE_ROW(0x800EA8D8u, "fill rectangles (a0 cursor, a1-a3 x0 y0 x1, sp+16 y1)", nullptr),
+    TVN2_FAKE_ROW(0x800EAB34u, "shade fill (a0 cursor, a1 shade word)", nullptr),
+    TVN2_FAKE_ROW(0x800EAD58u, "fade band (a0 cursor, a1 level)", nullptr),
+    TVN2_FAKE_ROW(0x800EADECu, "full-screen effect layer (a0 cursor, a1 = 0)", nullptr),
+    TVN2_FAKE_ROW(0x800EB0E0u, "framed backdrop element (a0 cursor, a1 kind, a2 x, a3 y, sp+16-24 level, word, flags)",
+                  nullptr),
+    TVN2_FAKE_ROW(0x800EB9C4u, "mark the shell's front-end objects", nullptr),
+    TVN2_FAKE_ROW(0x800ED2F8u, "static list call (a0 cursor)", nullptr),
+    TVN2_FAKE_ROW(0x800ED320u, "static list call (a0 cursor)", nullptr),
+    TVN2_FAKE_ROW(0x800EF588u, "command to the shell's element list (a0)", nullptr),
+    TVN2_FAKE_ROW(0x800F0430u, "tint (a0-a2 targets, a3 speed)", tint),
+    TVN2_FAKE_ROW(0x800F2F80u, "camera path start (a0 path)", nullptr),
+    TVN2_FAKE_ROW(0x800F3594u, "camera view or move (a0, a1 views)", nullptr),
+    TVN2_FAKE_ROW(0x800F3800u, "camera move restarted (a0, a1 views)", nullptr),
+    TVN2_FAKE_ROW(0x800F38E8u, "node matrix at the camera-path point (a0 matrix)", nullptr),
+    TVN2_FAKE_ROW(0x800FC478u, "ground height of the point at a0 (flags a1 = 0)", ground),
+    TVN2_FAKE_ROW(0x800FC72Cu, "the slot model's x and z into the point at a1", nullptr),
+    TVN2_FAKE_ROW(0x800FC94Cu, "display-slot lighting (a0 slot, a1-a3, sp+16, sp+20)", nullptr),
+    TVN2_FAKE_ROW(0x80102D14u, "shell screen dispatcher (a0 state)", nullptr),
+    // Later routines of sub-overlay A.
+    TVN2_FAKE_ROW(0x8011DDFCu, "first screen state (v0, 0 unless scripted)", nullptr),
+    TVN2_FAKE_ROW(0x801211A0u, "sub-overlay A screen states (a0 state)", nullptr),
+    TVN2_FAKE_ROW(0x80123ED8u, "idle effect of display slot a0", nullptr),
+};
+
+} // namespace
+
+std::span<const FakeRow> section3_fake_table() {
+    return rows;
+}
+
+} // namespace tvn2_testing
