@@ -13,11 +13,7 @@
 
 namespace tvn2::frontend::detail {
 
-// Calls the routine loaded at `vram` with a0-a3 (stack words must be set first); v0.
-inline std::uint32_t call_vram(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t vram, std::uint32_t a0 = 0,
-                               std::uint32_t a1 = 0, std::uint32_t a2 = 0, std::uint32_t a3 = 0) {
-    return call(rdram, ctx, get_function(vram), a0, a1, a2, a3);
-}
+using tvn2::call_vram;
 
 // The saved registers s0-s6 of a routine whose second entries take their inputs there: restored
 // when the routine returns, as its epilogue does.

@@ -15,11 +15,7 @@
 
 namespace tvn2::menu::detail {
 
-// Calls the routine loaded at `vram` with a0-a3 (stack words must be set first); v0.
-inline std::uint32_t call_vram(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t vram, std::uint32_t a0 = 0,
-                               std::uint32_t a1 = 0, std::uint32_t a2 = 0, std::uint32_t a3 = 0) {
-    return call(rdram, ctx, get_function(vram), a0, a1, a2, a3);
-}
+using tvn2::call_vram;
 
 inline std::int32_t s32(std::uint32_t v) {
     return static_cast<std::int32_t>(v);

@@ -9,6 +9,7 @@
 
 #include "guestos/guest_context.h"
 #include "guestos/guest_memory.h"
+#include "quorix/sections.h"
 
 #include <cstdint>
 
@@ -75,6 +76,13 @@ inline std::uint32_t call(std::uint8_t* rdram, GuestContext* ctx, NativeFunction
     ctx->r7 = sign_extend32(a3);
     fn(rdram, ctx);
     return reg32(ctx->r2);
+}
+
+// Calls the routine mapped at `vram` (the function lookup) with a0-a3 and returns the low word
+// of v0: calls into another section, or into routines reached by address.
+inline std::uint32_t call_vram(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t vram, std::uint32_t a0 = 0,
+                               std::uint32_t a1 = 0, std::uint32_t a2 = 0, std::uint32_t a3 = 0) {
+    return call(rdram, ctx, get_function(vram), a0, a1, a2, a3);
 }
 
 // A routine's stack frame: lowers sp by `size` bytes for the scope and restores it on exit
