@@ -408,9 +408,9 @@ protected:
         standard_screens();
         tables.shape(2, {{-10, -5}, {10, 5}, {-20, -10}, {20, 10}}, shape_list, 5);
     }
-    // Screen 0 with one node `spec`, attached, at alpha `alpha`; its node.
-    std::uint32_t attached_node(NodeSpec spec, std::uint8_t alpha = 255) {
-        tables.screen(0, {spec});
+    // Screen 0 with one node `first`, attached, at alpha `alpha`; its node.
+    std::uint32_t attached_node(NodeSpec first, std::uint8_t alpha = 255) {
+        tables.screen(0, {first});
         init();
         call(func_8011B1EC, {record(0)});
         const std::uint32_t n = node_of(0, 0);
@@ -568,9 +568,9 @@ TEST_F(Menu, NodesThatDoNotFitTheirHalfStayUndrawnAndListsStayTerminated) {
 
 class MenuPose : public Menu {
 protected:
-    std::uint32_t node_with(NodeSpec spec, NodeSpec second = {}) {
+    std::uint32_t node_with(NodeSpec first, NodeSpec second = {}) {
         tables.shape(0, {{0, 0}});
-        tables.screen(0, {spec, second});
+        tables.screen(0, {first, second});
         init();
         return node_of(0, 0);
     }
