@@ -11,6 +11,7 @@
 #include <functional>
 #include <future>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -27,6 +28,7 @@ TEST(GtkFileDialog, EachKindOpensAndIsCancelledWithTheFlagRaised) {
     };
     testing::internal::CaptureStderr();
     int kind = 0;
+    std::vector<bool> flagsSeen;
     for (const auto& show : kinds) {
         std::future<std::filesystem::path> result = std::async(std::launch::async, show);
         bool flagSeen = false;
@@ -38,14 +40,18 @@ TEST(GtkFileDialog, EachKindOpensAndIsCancelledWithTheFlagRaised) {
         }
         ASSERT_EQ(result.wait_for(std::chrono::seconds(0)), std::future_status::ready) << "kind " << kind;
         EXPECT_TRUE(result.get().empty()) << "kind " << kind;
-        EXPECT_TRUE(flagSeen) << "kind " << kind;
+        flagsSeen.push_back(flagSeen);
         EXPECT_FALSE(Prism::FileDialog::isOpen());
         kind++;
     }
     const std::string errors = testing::internal::GetCapturedStderr();
     dialogs::stop_dialog_thread();
+    // A display that cannot be opened (a loaded X server) cancels at once: no dialog to see open.
     if (errors.find("no display") != std::string::npos) {
         GTEST_SKIP() << "the display could not be opened";
+    }
+    for (std::size_t i = 0; i < flagsSeen.size(); i++) {
+        EXPECT_TRUE(flagsSeen[i]) << "kind " << i;
     }
 }
 
