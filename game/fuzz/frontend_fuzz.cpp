@@ -42,29 +42,10 @@ std::uint32_t be32(const std::uint8_t* p) {
 }
 
 guestos::RdramRegion& region() {
-    static guestos::RdramRegion r = [] {
-        guestos::RdramRegion made = tvn2_fuzz::reserve_rdram("front-end fuzz");
-        guestos::mark_game_side_thread();
-        return made;
-    }();
-    return r;
+    return tvn2_fuzz::game_side_rdram("front-end fuzz");
 }
 
-std::uint32_t call(std::uint8_t* rdram, NativeFunction fn, std::vector<std::uint32_t> args) {
-    GuestContext ctx;
-    init_guest_context(&ctx);
-    ctx.r29 = sign_extend32(0x807FFF00u);
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (i < 4) {
-            ctx.r[4 + i] = sign_extend32(args[i]);
-        } else {
-            guestos::store_u32(
-                rdram, guestos::sign_extend_addr(0x807FFF00u + 16u + 4u * static_cast<std::uint32_t>(i - 4)), args[i]);
-        }
-    }
-    fn(rdram, &ctx);
-    return static_cast<std::uint32_t>(ctx.r2);
-}
+using tvn2_fuzz::call;
 
 } // namespace
 

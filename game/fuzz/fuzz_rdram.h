@@ -1,11 +1,16 @@
 // The guest memory a fuzz program runs the game's routines in: the RDRAM reservation, made once
 // per program. Without it nothing can run, so a failure ends the program naming the target.
+// Also the guest call most fuzz programs make: arguments in a0-a3 and on the stack.
 #pragma once
 
+#include "guestos/guest_context.h"
 #include "guestos/guest_memory.h"
+#include "guestos/threads.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace tvn2_fuzz {
 
@@ -16,6 +21,36 @@ inline guestos::RdramRegion reserve_rdram(const char* target) {
         std::abort();
     }
     return made;
+}
+
+// The reservation of a program whose inputs run on its one thread, marked game-side as the
+// game's own threads are; made on the first call.
+inline guestos::RdramRegion& game_side_rdram(const char* target) {
+    static guestos::RdramRegion region = [target] {
+        guestos::RdramRegion made = reserve_rdram(target);
+        guestos::mark_game_side_thread();
+        return made;
+    }();
+    return region;
+}
+
+// Calls `fn` on a fresh context with its stack at 0x807FFF00: the first four arguments in a0-a3,
+// the rest in the caller's argument words from sp+16; returns the low word of v0.
+inline std::uint32_t call(std::uint8_t* rdram, NativeFunction fn, const std::vector<std::uint32_t>& args) {
+    constexpr std::uint32_t stack_top = 0x807FFF00u;
+    GuestContext ctx;
+    init_guest_context(&ctx);
+    ctx.r29 = sign_extend32(stack_top);
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (i < 4) {
+            ctx.r[4 + i] = sign_extend32(args[i]);
+        } else {
+            guestos::store_u32(
+                rdram, guestos::sign_extend_addr(stack_top + 16u + 4u * static_cast<std::uint32_t>(i - 4)), args[i]);
+        }
+    }
+    fn(rdram, &ctx);
+    return static_cast<std::uint32_t>(ctx.r2);
 }
 
 } // namespace tvn2_fuzz

@@ -60,24 +60,10 @@ const Block blocks[] = {
 enum { file97, file98, compact, groups_chunk, bank, values, group_block, scratch, positions, entries, record, out };
 
 guestos::RdramRegion& region() {
-    static guestos::RdramRegion r = [] {
-        guestos::RdramRegion made = tvn2_fuzz::reserve_rdram("list tables fuzz");
-        guestos::mark_game_side_thread();
-        return made;
-    }();
-    return r;
+    return tvn2_fuzz::game_side_rdram("list tables fuzz");
 }
 
-std::uint32_t call(std::uint8_t* rdram, NativeFunction fn, std::vector<std::uint32_t> args) {
-    GuestContext ctx;
-    init_guest_context(&ctx);
-    ctx.r29 = sign_extend32(stack_top);
-    for (std::size_t i = 0; i < args.size() && i < 4; ++i) {
-        ctx.r[4 + i] = sign_extend32(args[i]);
-    }
-    fn(rdram, &ctx);
-    return static_cast<std::uint32_t>(ctx.r2);
-}
+using tvn2_fuzz::call;
 
 std::uint32_t block_at(std::size_t i) {
     std::uint32_t a = arena;

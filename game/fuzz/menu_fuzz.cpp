@@ -20,10 +20,10 @@
 #include "fuzz_rdram.h"
 #include "fuzz_target.h"
 
+#include "tvn2/frontend_stage.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/main_segment.h"
-#include "tvn2/frontend_stage.h"
 #include "tvn2/menu.h"
 #include "tvn2/scene.h"
 #include "tvn2/sound_effects.h"
@@ -64,32 +64,32 @@ struct Range {
     std::uint32_t begin, end;
 };
 constexpr Range writable[] = {
-    {heap_rover & ~15u, (heap_rover & ~15u) + 16},        // the heap's rover
-    {exit_code_word, setup_side_word + 4},                // FrontEndState words
-    {flash_alpha, flash_alpha + 4},                       // section-2 data the screen logic lowers
-    {state_frames, state_frames + 4},                     // screen-state words
-    {state_arg_a, state_arg_a + 4},                       //
-    {screen_state_word, screen_state_word + 4},           //
-    {state_arg_b, state_arg_b + 4},                       //
-    {state_sub, state_sub + 4},                           //
-    {screen13_count, screen13_count + 4},                 //
-    {mode_half, setup_block_end},                         // the set-up block
-    {user_record_index, user_record_index + 4},           //
-    {edit_index, edit_index + 4},                         //
-    {text_slot_area, text_slot_area + 40 * 88},           // the text slots of the prompts
-    {0x80040878u, 0x800408A0u},                           // the sound glue's music and sound words
-    {text_default_colour, text_default_colour + 8},       // the text renderer's colours
-    {image_cache_table, text_slot_area},                  // the image cache the text images use
-    {text_image_budget, text_image_budget + 4},           // aged by the resource cache
-    {draw_table, draw_table_count + 2},                   // DrawTable and its counts
-    {main_flag_word, main_flag_word + 4},                 //
-    {heap_live_count, heap_live_count + 4},               //
-    {0x80118000u, 0x80119450u},                           // section-2 BSS: fade, scene root, resource cache
+    {heap_rover & ~15u, (heap_rover & ~15u) + 16},                  // the heap's rover
+    {exit_code_word, setup_side_word + 4},                          // FrontEndState words
+    {flash_alpha, flash_alpha + 4},                                 // section-2 data the screen logic lowers
+    {state_frames, state_frames + 4},                               // screen-state words
+    {state_arg_a, state_arg_a + 4},                                 //
+    {screen_state_word, screen_state_word + 4},                     //
+    {state_arg_b, state_arg_b + 4},                                 //
+    {state_sub, state_sub + 4},                                     //
+    {screen13_count, screen13_count + 4},                           //
+    {mode_half, setup_block_end},                                   // the set-up block
+    {user_record_index, user_record_index + 4},                     //
+    {edit_index, edit_index + 4},                                   //
+    {text_slot_area, text_slot_area + 40 * 88},                     // the text slots of the prompts
+    {0x80040878u, 0x800408A0u},                                     // the sound glue's music and sound words
+    {text_default_colour, text_default_colour + 8},                 // the text renderer's colours
+    {image_cache_table, text_slot_area},                            // the image cache the text images use
+    {text_image_budget, text_image_budget + 4},                     // aged by the resource cache
+    {draw_table, draw_table_count + 2},                             // DrawTable and its counts
+    {main_flag_word, main_flag_word + 4},                           //
+    {heap_live_count, heap_live_count + 4},                         //
+    {0x80118000u, 0x80119450u},                                     // section-2 BSS: fade, scene root, resource cache
     {stage::camera_field_of_view, stage::camera_jump_position + 4}, // the camera path's view and jump
     {stage::camera_table, stage::camera_buffers + 6 * 256},         // the camera path's tracks
-    {node_pool_word, heap_arena_end},                     // section-4 BSS and the heap with the buffers
-    {record_pool, record_pool + 600 * draw_record::size}, // the scene's draw records
-    {0x807F0000u, 0x80800000u},                           // the stack
+    {node_pool_word, heap_arena_end},                               // section-4 BSS and the heap with the buffers
+    {record_pool, record_pool + 600 * draw_record::size},           // the scene's draw records
+    {0x807F0000u, 0x80800000u},                                     // the stack
 };
 
 std::uint8_t controls[16];
@@ -99,12 +99,7 @@ std::size_t answer_count = 0;
 std::size_t answer_at = 0;
 
 guestos::RdramRegion& region() {
-    static guestos::RdramRegion r = [] {
-        guestos::RdramRegion made = tvn2_fuzz::reserve_rdram("menu fuzz");
-        guestos::mark_game_side_thread();
-        return made;
-    }();
-    return r;
+    return tvn2_fuzz::game_side_rdram("menu fuzz");
 }
 
 void no_effect(std::uint8_t*, GuestContext* ctx) {

@@ -55,23 +55,7 @@ guestos::RdramRegion& region() {
     return r;
 }
 
-std::uint32_t call(std::uint8_t* rdram, NativeFunction fn, std::initializer_list<std::uint32_t> args) {
-    GuestContext ctx;
-    init_guest_context(&ctx);
-    const std::uint32_t sp = 0x807FFF00u;
-    ctx.r29 = sign_extend32(sp);
-    int i = 0;
-    for (const std::uint32_t a : args) {
-        if (i < 4) {
-            ctx.r[4 + i] = sign_extend32(a);
-        } else {
-            guestos::store_u32(rdram, guestos::sign_extend_addr(sp + 16 + 4 * static_cast<std::uint32_t>(i - 4)), a);
-        }
-        ++i;
-    }
-    fn(rdram, &ctx);
-    return static_cast<std::uint32_t>(ctx.r2);
-}
+using tvn2_fuzz::call;
 
 guestos::PakImage fresh() {
     guestos::PakImage image{};

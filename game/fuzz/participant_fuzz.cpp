@@ -40,23 +40,11 @@ constexpr std::uint32_t list_bytes = 128u;
 constexpr std::uint8_t guard = 0xA5u;
 
 guestos::RdramRegion& region() {
-    static guestos::RdramRegion r = [] {
-        guestos::RdramRegion made = tvn2_fuzz::reserve_rdram("participant fuzz");
-        guestos::mark_game_side_thread();
-        return made;
-    }();
-    return r;
+    return tvn2_fuzz::game_side_rdram("participant fuzz");
 }
 
 std::uint32_t call(std::uint8_t* rdram, NativeFunction fn, std::uint32_t a0, std::uint32_t a1, std::uint32_t a2 = 0) {
-    GuestContext ctx;
-    init_guest_context(&ctx);
-    ctx.r29 = sign_extend32(0x807FFF00u);
-    ctx.r4 = sign_extend32(a0);
-    ctx.r5 = sign_extend32(a1);
-    ctx.r6 = sign_extend32(a2);
-    fn(rdram, &ctx);
-    return static_cast<std::uint32_t>(ctx.r2);
+    return tvn2_fuzz::call(rdram, fn, {a0, a1, a2});
 }
 
 } // namespace

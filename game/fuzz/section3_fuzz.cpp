@@ -45,12 +45,7 @@ constexpr std::size_t header = 4;
 constexpr int frames = 300;
 
 guestos::RdramRegion& region() {
-    static guestos::RdramRegion r = [] {
-        guestos::RdramRegion made = tvn2_fuzz::reserve_rdram("section 3 fuzz");
-        guestos::mark_game_side_thread();
-        return made;
-    }();
-    return r;
+    return tvn2_fuzz::game_side_rdram("section 3 fuzz");
 }
 
 void no_effect(std::uint8_t*, GuestContext* ctx) {
@@ -63,7 +58,7 @@ constexpr std::uint32_t stand_ins[] = {
     later::mark_objects,        later::element_command,     later::tint_step,           later::slot_lighting,
     later::build_stage_variant, later::stage_effect,        later::stage_effect_active, later::lighting_mode,
     later::scene_object_part,   later::model_position,      later::ground_height,       later::idle_effect,
-    later::fade_band,           later::effect_layer,        later::backdrop_element,        later::first_state,
+    later::fade_band,           later::effect_layer,        later::backdrop_element,    later::first_state,
     later::screen_states,       later::camera_point_matrix, later::fill_rectangle,      later::shade_fill,
     later::open_static_list,    later::close_static_list,
 };
