@@ -13,7 +13,7 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     set(PRISM_TEXTURES_FUZZ_COMPILE_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined)
     set(PRISM_TEXTURES_FUZZ_LINK_FLAGS -fsanitize=fuzzer,address,undefined)
 else()
-    set(PRISM_TEXTURES_FUZZ_COMPILE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined
+    set(PRISM_TEXTURES_FUZZ_COMPILE_FLAGS -O1 -fsanitize=address,undefined -fno-sanitize-recover=undefined
         -fno-omit-frame-pointer)
     set(PRISM_TEXTURES_FUZZ_LINK_FLAGS -fsanitize=address,undefined)
 endif()
@@ -36,7 +36,7 @@ foreach(fuzz_name database prz dds low_mip_cache)
         add_test(NAME ${fuzz_target}
             COMMAND ${fuzz_target} -max_total_time=${PRISM_TEXTURES_FUZZ_SECONDS} -seed=1 -rss_limit_mb=2048)
     else()
-        target_sources(${fuzz_target} PRIVATE ${QUORIX_MODS_DIR}/fuzz/fuzz_driver.cpp)
+        target_link_libraries(${fuzz_target} PRIVATE quorix_fuzz_main)
         # The ".prz" target writes each input to a file, so it runs a quarter of the inputs.
         set(fuzz_runs ${PRISM_TEXTURES_FUZZ_RUNS})
         if(fuzz_name STREQUAL "prz")

@@ -15,18 +15,16 @@ set(QUORIXUI_FUZZ_CONFIG_DIR ${QUORIXUI_FUZZ_DIR}/../../../V64ErovodAzavora/libq
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     set(QUORIXUI_FUZZ_COMPILE_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined)
     set(QUORIXUI_FUZZ_LINK_FLAGS -fsanitize=fuzzer,address,undefined)
-    set(QUORIXUI_FUZZ_MAIN ${QUORIXUI_FUZZ_MODS_FUZZ_DIR}/libfuzzer_seeds.cpp)
 else()
-    set(QUORIXUI_FUZZ_COMPILE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    set(QUORIXUI_FUZZ_COMPILE_FLAGS -O1 -fsanitize=address,undefined -fno-sanitize-recover=undefined
+        -fno-omit-frame-pointer)
     set(QUORIXUI_FUZZ_LINK_FLAGS -fsanitize=address,undefined)
-    set(QUORIXUI_FUZZ_MAIN ${QUORIXUI_FUZZ_MODS_FUZZ_DIR}/fuzz_driver.cpp)
 endif()
 
 # The store and the option readers are compiled here with the sanitizers; they stand in for the
 # library's own copies, which the linker then leaves out.
 add_executable(quorixui_config_stores_fuzz
     ${QUORIXUI_FUZZ_DIR}/config_stores_fuzz.cpp
-    ${QUORIXUI_FUZZ_MAIN}
     ${QUORIXUI_FUZZ_CONFIG_DIR}/src/schema.cpp
     ${QUORIXUI_FUZZ_CONFIG_DIR}/src/config.cpp
     ${QUORIXUI_FUZZ_CONFIG_DIR}/src/config_files.cpp
@@ -34,7 +32,7 @@ add_executable(quorixui_config_stores_fuzz
 target_include_directories(quorixui_config_stores_fuzz PRIVATE ${QUORIXUI_FUZZ_MODS_FUZZ_DIR} ${QUORIXUI_FUZZ_DIR}/../src)
 target_compile_options(quorixui_config_stores_fuzz PRIVATE ${QUORIXUI_FUZZ_COMPILE_FLAGS})
 target_link_options(quorixui_config_stores_fuzz PRIVATE ${QUORIXUI_FUZZ_LINK_FLAGS})
-target_link_libraries(quorixui_config_stores_fuzz PRIVATE quorixui)
+target_link_libraries(quorixui_config_stores_fuzz PRIVATE quorixui quorix_fuzz_main)
 set(QUORIXUI_FUZZ_KEPT_CORPUS ${QUORIXUI_FUZZ_DIR}/corpus/config_stores)
 quorix_register_fuzz_target(quorixui_config_stores_fuzz ${QUORIXUI_FUZZ_KEPT_CORPUS})
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")

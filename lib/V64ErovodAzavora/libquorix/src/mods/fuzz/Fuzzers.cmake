@@ -12,14 +12,26 @@ endif()
 set(QUORIX_FUZZ_SECONDS 20 CACHE STRING "Seconds each libFuzzer target runs under CTest")
 set(QUORIX_FUZZ_RUNS 20000 CACHE STRING "Inputs each replay-driver fuzz target runs under CTest")
 
-# The mod sources are compiled once with the sanitizers and shared by every fuzz program.
+# The mod sources are compiled once with the sanitizers and shared by every fuzz program. Fuzz
+# code builds at -O1: under the sanitizers that compiles in about half the time of -O2.
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     set(QUORIX_FUZZ_COMPILE_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined)
     set(QUORIX_FUZZ_LINK_FLAGS -fsanitize=fuzzer,address,undefined)
 else()
-    set(QUORIX_FUZZ_COMPILE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    set(QUORIX_FUZZ_COMPILE_FLAGS -O1 -fsanitize=address,undefined -fno-sanitize-recover=undefined
+        -fno-omit-frame-pointer)
     set(QUORIX_FUZZ_LINK_FLAGS -fsanitize=address,undefined)
 endif()
+# The replay driver (with libFuzzer, the seed writer) is compiled once, with the sanitizers, and
+# linked into every fuzz program of the tree.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    add_library(quorix_fuzz_main OBJECT fuzz/libfuzzer_seeds.cpp)
+else()
+    add_library(quorix_fuzz_main OBJECT fuzz/fuzz_driver.cpp)
+endif()
+target_include_directories(quorix_fuzz_main PUBLIC fuzz)
+target_compile_options(quorix_fuzz_main PRIVATE ${QUORIX_FUZZ_COMPILE_FLAGS})
+
 add_library(quorix_mods_sanitized STATIC tests/zip_writer.cpp ${QUORIX_MODS_SOURCES})
 target_include_directories(quorix_mods_sanitized PUBLIC include tests)
 target_compile_options(quorix_mods_sanitized PRIVATE ${QUORIX_FUZZ_COMPILE_FLAGS})
@@ -29,13 +41,12 @@ target_link_libraries(quorix_mods_sanitized PUBLIC quorix quorix_config n64quori
 foreach(fuzz_name manifest zip bps mod_list open_mod container load_symbols)
     set(fuzz_target quorix_mods_fuzz_${fuzz_name})
     add_executable(${fuzz_target} fuzz/${fuzz_name}_fuzz.cpp)
-    target_link_libraries(${fuzz_target} PRIVATE quorix_mods_sanitized)
+    target_link_libraries(${fuzz_target} PRIVATE quorix_mods_sanitized quorix_fuzz_main)
     target_compile_options(${fuzz_target} PRIVATE ${QUORIX_FUZZ_COMPILE_FLAGS})
     target_link_options(${fuzz_target} PRIVATE ${QUORIX_FUZZ_LINK_FLAGS})
     set(kept_corpus ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${fuzz_name})
     quorix_register_fuzz_target(${fuzz_target} ${kept_corpus})
     if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-        target_sources(${fuzz_target} PRIVATE fuzz/libfuzzer_seeds.cpp)
         set(fuzz_corpus ${CMAKE_CURRENT_BINARY_DIR}/${fuzz_target}_corpus)
         set(fuzz_kept "")
         if(EXISTS ${kept_corpus}) # libFuzzer refuses a corpus folder that is not there
@@ -46,7 +57,6 @@ foreach(fuzz_name manifest zip bps mod_list open_mod container load_symbols)
                     -rss_limit_mb=2048)
         set_tests_properties(${fuzz_target} PROPERTIES ENVIRONMENT QUORIX_FUZZ_SEED_DIR=${fuzz_corpus})
     else()
-        target_sources(${fuzz_target} PRIVATE fuzz/fuzz_driver.cpp)
         add_test(NAME ${fuzz_target} COMMAND ${fuzz_target} ${QUORIX_FUZZ_RUNS} ${kept_corpus})
     endif()
     set_tests_properties(${fuzz_target} PROPERTIES TIMEOUT 300)
