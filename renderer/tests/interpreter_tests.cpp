@@ -215,7 +215,7 @@ TEST_F(InterpreterTest, TextureLoadsPastTheFrameBudgetCloseTheFrame) {
     testing::internal::CaptureStderr();
     run();
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("Display list stopped: the texture loads of one frame passed 256 MiB"), std::string::npos)
+    EXPECT_NE(err.find("Display list stopped: the texture loads of one frame passed 32 MiB"), std::string::npos)
         << err;
     EXPECT_GT(state->workloadIdCounter, syncs); // the frame was closed
     EXPECT_TRUE(workload().drawData.loadOperations.empty());

@@ -285,9 +285,10 @@ struct DebuggerView {
 
 struct Workload {
     static constexpr uint32_t loadOperationsNone = 0xFFFFFFFF;
-    // TMEM bytes the loads of one workload may write at most when they are replayed; a game
-    // writes a few MiB a frame, a hostile list could ask for terabytes.
-    static constexpr uint64_t maxLoadBytes = uint64_t{256} << 20;
+    // TMEM bytes the loads of one workload may write at most when they are replayed. The RDP
+    // loads about 500 MB a second, some 17 MiB in a 30 Hz frame, and a game writes a few MiB a
+    // frame; a hostile list could ask for terabytes, and replaying 256 MiB took seconds.
+    static constexpr uint64_t maxLoadBytes = uint64_t{32} << 20;
 
     uint64_t frameCounter = 0;
     DrawData drawData;
