@@ -1,7 +1,8 @@
 // The game thread on the runtime: booted from a synthetic ROM as the game start does it, the real
 // entry runs its start-up (frame system, sound, controllers, asset table) and then the mode loop
-// over four synthetic overlay descriptors; a second test runs a whole scene inside it. The overlays are a test section
-// table of stand-ins: the shell's entry records which sub-overlay is resident (a marker byte in its image) and scripts
+// over four synthetic overlay descriptors; a second test runs a whole scene inside it for 60 retraces of a VI clock the
+// test steps by hand, one retrace each time the runtime has settled. The overlays are a test section table of
+// stand-ins: the shell's entry records which sub-overlay is resident (a marker byte in its image) and scripts
 // GameModeWord; the 3D overlay's entry records its runs. The shell's last entry asks the runtime to exit, and the
 // loop's next wait ends the thread.
 #include "audio_ucode_image.h"
@@ -19,8 +20,11 @@
 #include "tvn2/scene.h"
 #include "tvn2/sound_driver.h"
 
+#include "guestos/external_messages.h"
 #include "guestos/runtime_exit.h"
+#include "guestos/vi.h"
 #include "quorix/sections.h"
+#include "quorix_testing/fake_clock.h"
 #include "rsp/rsp.h"
 #include "rsp/tvn2_audio.h"
 
@@ -33,6 +37,7 @@
 #include <future>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -251,11 +256,16 @@ protected:
         GuestContext ctx;
         init_guest_context(&ctx);
         get_function(entrypoint_vram)(rdram, &ctx);
+        drive(done);
         EXPECT_EQ(done.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "the loop did not finish";
         guestos::join_thread_cleanup();
         std::lock_guard lock(seen_mutex);
         return seen;
     }
+
+    // While the game runs: nothing here (the VI thread keeps its own time); a test that steps
+    // the VI clock drives the retraces.
+    virtual void drive(std::future<void>& /*done*/) {}
 };
 
 TEST_F(ModeLoop, GameModeWordDecidesEachPassAndEveryShellLoadClearsItsBss) {
@@ -287,12 +297,13 @@ public:
 };
 
 constexpr std::uint32_t projection = 0x80500000u; // the scene's ProjectionRecord
-constexpr int scene_frames = 30;
+constexpr std::uint32_t scene_retraces = 60;
 
 struct SceneSeen {
     std::uint32_t heap_before = 0, heap_built = 0, heap_after = 0;
-    int tasks_after_frames = 0;
-    std::size_t audio_after_frames = 0;
+    std::uint32_t first_retrace = 0, last_retrace = 0; // the scheduler's count around the frame loop
+    int passes = 0;
+    int tasks_at_end = 0; // once the frame thread has finished every frame
     bool effect_finished = false;
     bool shown_after_change = false;
     bool marker_list_current = false, prop_entry_current = false;
@@ -335,7 +346,9 @@ void scene_work(std::uint8_t* rdram, GuestContext* ctx, SceneSeen& seen) {
     call(rdram, ctx, func_80014730, 1, 0, 0);
     seen.heap_built = lw(rdram, heap_live_count);
     call(rdram, ctx, func_8001D280, 2);
-    for (int f = 0; f < scene_frames; ++f) {
+    seen.first_retrace = call(rdram, ctx, func_80000648);
+    int f = 0;
+    for (; call(rdram, ctx, func_80000648) - seen.first_retrace < scene_retraces; ++f) {
         if (f % 5 == 0) {
             call(rdram, ctx, func_8001F6AC, static_cast<std::uint32_t>(1 + f % 12), static_cast<std::uint32_t>(f & 3),
                  bits_of(40.0f));
@@ -355,9 +368,10 @@ void scene_work(std::uint8_t* rdram, GuestContext* ctx, SceneSeen& seen) {
         call(rdram, ctx, func_80002700, 1);
         call(rdram, ctx, func_800032EC, projection);
     }
+    seen.passes = f;
+    seen.last_retrace = call(rdram, ctx, func_80000648);
     call(rdram, ctx, func_80003330);
-    seen.tasks_after_frames = graphics_tasks.load();
-    seen.audio_after_frames = audio_buffers();
+    seen.tasks_at_end = graphics_tasks.load();
     seen.effect_finished = lbu(rdram, prop_record(1) + prop::finished) == 1;
     // A rebuild of the props' resources: the marker lists and the props' entries follow the new
     // blocks.
@@ -378,13 +392,50 @@ void scene_work(std::uint8_t* rdram, GuestContext* ctx, SceneSeen& seen) {
     seen.heap_after = lw(rdram, heap_live_count);
 }
 
+// What the test saw each time the runtime had settled, before it let the next retrace come.
+struct Settled {
+    std::uint32_t retraces; // the scheduler's count
+    int tasks;              // graphics tasks the renderer has run
+    std::size_t audio;      // buffers queued to the audio output
+};
+
 class SceneOnTheRuntime : public ModeLoop {
 protected:
     void SetUp() override {
         ModeLoop::SetUp();
         graphics_tasks = 0;
         quorix_testing::callback_log().renderer_factory = [] { return std::make_unique<CountingRenderer>(); };
+        guestos::set_vi_clock(&vi_clock);
     }
+    void TearDown() override {
+        vi_clock.release(); // lets the VI thread see the exit
+        ModeLoop::TearDown();
+        guestos::set_vi_clock(nullptr);
+    }
+
+    // One retrace at a time: waits until the VI thread has finished its tick and the runtime has
+    // settled (every thread waits, nothing queued is unhandled), notes what the game has done,
+    // and steps the clock to the next tick. Ends when the shell is done.
+    void drive(std::future<void>& done) override {
+        auto finished = [&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+        for (std::uint64_t n = 1; !finished(); ++n) {
+            ASSERT_TRUE(vi_clock.wait_for_sleep(n)) << "the VI thread did not come back after tick " << n - 1;
+            const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (!guestos::runtime_settled() && !finished()) {
+                ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "the runtime did not settle after tick " << n - 1;
+                std::this_thread::yield();
+            }
+            if (finished()) {
+                break;
+            }
+            settled.push_back({read_u32(scheduler_record + sched::frame_counter), graphics_tasks.load(),
+                               audio_buffers()});
+            vi_clock.step();
+        }
+    }
+
+    quorix_testing::SteppedClock vi_clock;
+    std::vector<Settled> settled;
 };
 
 TEST_F(SceneOnTheRuntime, TheArenaRopesPropsAndASlotRunFrameAfterFrameAndLeaveTheHeapAsItWas) {
@@ -397,12 +448,42 @@ TEST_F(SceneOnTheRuntime, TheArenaRopesPropsAndASlotRunFrameAfterFrameAndLeaveTh
     run({});
     EXPECT_GT(seen.heap_built, seen.heap_before);
     EXPECT_EQ(seen.heap_after, seen.heap_before);
-    EXPECT_GE(seen.tasks_after_frames, scene_frames); // every frame reached the renderer
-    EXPECT_GE(seen.audio_after_frames, 10u);          // the audio thread kept the output fed
-    EXPECT_TRUE(seen.effect_finished);                // the effect prop played once and went
-    EXPECT_TRUE(seen.shown_after_change);             // the model change finished within the frames
+    EXPECT_TRUE(seen.effect_finished);    // the effect prop played once and went
+    EXPECT_TRUE(seen.shown_after_change); // the model change finished within the frames
     EXPECT_TRUE(seen.marker_list_current);
     EXPECT_TRUE(seen.prop_entry_current);
+
+    // The retraces of the frame loop, each with what happened since the one before: the renderer
+    // runs one frame's tasks at every second retrace and none at the others, and from the second
+    // retrace on every retrace queues one more audio buffer. Every pass submitted one frame.
+    EXPECT_EQ(seen.last_retrace - seen.first_retrace, scene_retraces);
+    std::vector<Settled> loop;
+    for (const Settled& s : settled) {
+        if (s.retraces >= seen.first_retrace && s.retraces <= seen.first_retrace + scene_retraces) {
+            loop.push_back(s);
+        }
+    }
+    ASSERT_EQ(loop.size(), scene_retraces + 1);
+    int frame_tasks = 0, frame_retraces = 0;
+    for (std::size_t i = 1; i < loop.size(); ++i) {
+        SCOPED_TRACE("retrace " + std::to_string(i) + " of the loop");
+        EXPECT_EQ(loop[i].retraces, loop[i - 1].retraces + 1);
+        if (i > 1) {
+            EXPECT_EQ(loop[i].audio, loop[i - 1].audio + 1);
+        }
+        const int tasks = loop[i].tasks - loop[i - 1].tasks;
+        if (tasks != 0) {
+            frame_tasks = frame_tasks == 0 ? tasks : frame_tasks;
+            EXPECT_EQ(tasks, frame_tasks); // the scene's frames all have the same runs
+            ++frame_retraces;
+        }
+        if (i > 1) {
+            EXPECT_NE(tasks == 0, loop[i - 1].tasks == loop[i - 2].tasks); // frames and gaps alternate
+        }
+    }
+    EXPECT_GT(frame_tasks, 0);
+    EXPECT_EQ(frame_retraces, static_cast<int>(scene_retraces / 2));
+    EXPECT_EQ(seen.tasks_at_end, frame_tasks * seen.passes);
 }
 
 } // namespace
