@@ -422,14 +422,15 @@ protected:
             ASSERT_TRUE(vi_clock.wait_for_sleep(n)) << "the VI thread did not come back after tick " << n - 1;
             const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
             while (!guestos::runtime_settled() && !finished()) {
-                ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "the runtime did not settle after tick " << n - 1;
+                ASSERT_LT(std::chrono::steady_clock::now(), give_up)
+                    << "the runtime did not settle after tick " << n - 1;
                 std::this_thread::yield();
             }
             if (finished()) {
                 break;
             }
-            settled.push_back({read_u32(scheduler_record + sched::frame_counter), graphics_tasks.load(),
-                               audio_buffers()});
+            settled.push_back(
+                {read_u32(scheduler_record + sched::frame_counter), graphics_tasks.load(), audio_buffers()});
             vi_clock.step();
         }
     }

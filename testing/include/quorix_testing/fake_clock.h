@@ -55,7 +55,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::int64_t now_;
-    std::uint64_t sleeps_ = 0;  // sleeps begun
+    std::uint64_t sleeps_ = 0; // sleeps begun
     bool sleeping_ = false;
     std::int64_t wake_at_ = 0;
     bool released_ = false;

@@ -28,7 +28,8 @@ void tick_on_clock(platform::Clock& clock, ViTicker& ticker) {
     const std::int64_t start = clock.now_ns();
     for (std::uint64_t tick = 1; !exit_requested(); ++tick) {
         const std::uint32_t rate = vi_tick_rate(game_started(), vi_speed_factor(), detail::display_refresh_rate());
-        const std::int64_t due = start + static_cast<std::int64_t>(tick * 1'000'000'000ull / std::max<std::uint32_t>(rate, 1));
+        const std::int64_t due =
+            start + static_cast<std::int64_t>(tick * 1'000'000'000ull / std::max<std::uint32_t>(rate, 1));
         clock.sleep_ns(due - clock.now_ns());
         if (exit_requested()) {
             break;
