@@ -1,10 +1,11 @@
 // The game thread on the runtime: booted from a synthetic ROM as the game start does it, the real
 // entry runs its start-up (frame system, sound, controllers, asset table) and then the mode loop
 // over four synthetic overlay descriptors; a second test runs a whole scene inside it for 60 retraces of a VI clock the
-// test steps by hand, one retrace each time the runtime has settled. The overlays are a test section table of
-// stand-ins: the shell's entry records which sub-overlay is resident (a marker byte in its image) and scripts
-// GameModeWord; the 3D overlay's entry records its runs. The shell's last entry asks the runtime to exit, and the
-// loop's next wait ends the thread.
+// test steps by hand, one retrace each time the runtime has settled, and a third loads a synthetic section-5 image
+// as the 3D overlay and plays a match in it. The overlays are a test section table of stand-ins: the shell's entry
+// records which sub-overlay is resident (a marker byte in its image) and scripts GameModeWord; the stand-in 3D
+// overlay's entry records its runs. The shell's last entry asks the runtime to exit, and the loop's next wait ends
+// the thread.
 #include "audio_ucode_image.h"
 #include "support/arena_tables.h"
 #include "support/runtime_boot_fixture.h"
@@ -17,6 +18,10 @@
 #include "tvn2/guest_float.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/mode_loop.h"
+#include "tvn2/play/actor_records.h"
+#include "tvn2/play/camera_record.h"
+#include "tvn2/play/play_mode.h"
+#include "tvn2/play/screen.h"
 #include "tvn2/scene.h"
 #include "tvn2/sound_driver.h"
 
@@ -27,6 +32,7 @@
 #include "quorix_testing/fake_clock.h"
 #include "rsp/rsp.h"
 #include "rsp/tvn2_audio.h"
+#include "tvn2_testing/play_data.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +40,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <future>
 #include <mutex>
 #include <string>
@@ -65,6 +72,7 @@ void PrintTo(const Entry& e, std::ostream* os) {
 
 std::mutex seen_mutex;
 std::vector<Entry> seen;
+std::vector<std::uint32_t> heap_seen; // the game heap's live blocks at each entry
 std::vector<std::uint32_t> script; // GameModeWord written by entry n
 std::promise<void>* finished = nullptr;
 
@@ -74,6 +82,7 @@ void record(std::uint8_t* rdram, char mode) {
     {
         std::lock_guard lock(seen_mutex);
         seen.push_back({mode, lw(rdram, game_mode_word), clear});
+        heap_seen.push_back(lw(rdram, heap_live_count));
         n = seen.size();
     }
     sw(rdram, shell_bss, 0xFFFFFFFFu);
@@ -162,6 +171,7 @@ protected:
         {
             std::lock_guard lock(seen_mutex);
             seen.clear();
+            heap_seen.clear();
         }
         use_rom(synthetic_rom());
         // The overlays' functions are the stand-ins; the boot code and main segment stay real.
@@ -419,8 +429,15 @@ protected:
     void drive(std::future<void>& done) override {
         auto finished = [&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
         for (std::uint64_t n = 1; !finished(); ++n) {
-            ASSERT_TRUE(vi_clock.wait_for_sleep(n)) << "the VI thread did not come back after tick " << n - 1;
+            // The VI thread ends without another wait once the shell has asked the runtime to exit.
             const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (!vi_clock.wait_for_sleep(n, 10)) {
+                if (finished()) {
+                    return;
+                }
+                ASSERT_LT(std::chrono::steady_clock::now(), give_up)
+                    << "the VI thread did not come back after tick " << n - 1;
+            }
             while (!guestos::runtime_settled() && !finished()) {
                 ASSERT_LT(std::chrono::steady_clock::now(), give_up)
                     << "the runtime did not settle after tick " << n - 1;
@@ -431,9 +448,13 @@ protected:
             }
             settled.push_back(
                 {read_u32(scheduler_record + sched::frame_counter), graphics_tasks.load(), audio_buffers()});
+            at_settled();
             vi_clock.step();
         }
     }
+
+    // At every settled point, before the next retrace (the game waits).
+    virtual void at_settled() {}
 
     quorix_testing::SteppedClock vi_clock;
     std::vector<Settled> settled;
@@ -485,6 +506,241 @@ TEST_F(SceneOnTheRuntime, TheArenaRopesPropsAndASlotRunFrameAfterFrameAndLeaveTh
     EXPECT_GT(frame_tasks, 0);
     EXPECT_EQ(frame_retraces, static_cast<int>(scene_retraces / 2));
     EXPECT_EQ(seen.tasks_at_end, frame_tasks * seen.passes);
+}
+
+// --- The 3D play mode on the runtime -----------------------------------------------------------
+// The real section-5 code in a synthetic image (the overlay's constants at nominal values), entered by the mode loop:
+// the mode's entry, frame loop, fades, pause screen, 3D step, cameras, HUD and music on the real frame system, with
+// pad 3 read through the runtime's controller path. The match flow is a fake that places two participants and sets
+// the leave bit in the second run; the scene set-up and teardown are fakes that make only the frame system's part,
+// the view records and the fade rectangle.
+
+namespace pm = tvn2::play::mode;
+namespace cam = tvn2::play::camera;
+
+constexpr std::uint32_t play_image_end = 0x80160000u; // the synthetic section-5 image: code, data and BSS
+
+// What the fake match flow and the test saw.
+struct MatchSeen {
+    int runs = 0, steps = 0, this_run = 0;
+    int leave_run = 2, leave_at = 60; // the run and its match-flow step that set the leave bit
+    int teardowns = 0;
+    std::vector<int> steps_per_run;
+    std::vector<std::uint32_t> heap_at_setup; // live heap blocks as each run's match set-up begins
+};
+MatchSeen* match = nullptr;
+
+void match_setup_fake(std::uint8_t* rdram, GuestContext*) {
+    match->heap_at_setup.push_back(lw(rdram, heap_live_count));
+    ++match->runs;
+    match->this_run = 0;
+    sh(rdram, tvn2::play::match_state_flags, 0);
+    sh(rdram, tvn2::play::match_decided_flag, 0);
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        sh(rdram, cam::participant_table + 2 * i, i < 2 ? static_cast<std::uint16_t>(1 + i) : 0xFFFFu);
+    }
+}
+void match_step_fake(std::uint8_t* rdram, GuestContext*) {
+    ++match->steps;
+    ++match->this_run;
+    if (match->runs == match->leave_run && match->this_run == match->leave_at) {
+        sh(rdram, tvn2::play::match_state_flags, pm::leave_bit);
+    }
+}
+void nothing(std::uint8_t*, GuestContext* ctx) {
+    set_result32(ctx, 0);
+}
+// The scene set-up's frame part: the frame system's start and the two view records.
+void scene_setup_fake(std::uint8_t* rdram, GuestContext* ctx) {
+    StackFrame frame(ctx, 0x20);
+    call(rdram, ctx, func_800014D0, 480);
+    call(rdram, ctx, func_800032E0, cam::view_records, cam::view_records + 8);
+    // The fade rectangle, white and opaque, as the real set-up makes it.
+    set_stack_arg(rdram, ctx, 4, 0);
+    call(rdram, ctx, func_80001800, tvn2::play::fade_rectangle, 5, 0, 0);
+    sh(rdram, tvn2::play::fade_level, 255);
+    set_stack_arg(rdram, ctx, 4, lbu(rdram, tvn2::play::fade_level + 1));
+    call(rdram, ctx, func_8000FCC8, tvn2::play::fade_rectangle, 255, 255, 255);
+    call(rdram, ctx, func_80002568, tvn2::play::fade_rectangle);
+    for (std::uint32_t v = 0; v < 2; ++v) {
+        set_stack_arg(rdram, ctx, 4, 0);
+        set_stack_arg(rdram, ctx, 5, 0);
+        set_stack_arg(rdram, ctx, 6, 0);
+        call(rdram, ctx, func_8000DF88, cam::view_records + 8 * v, 0, bits_of(400.0f), bits_of(500.0f));
+    }
+}
+void scene_teardown_fake(std::uint8_t* rdram, GuestContext* ctx) {
+    StackFrame frame(ctx, 0x18);
+    call(rdram, ctx, func_80003374);
+    call(rdram, ctx, func_8000FE60, tvn2::play::fade_rectangle);
+    ++match->teardowns;
+    match->steps_per_run.push_back(match->this_run);
+}
+
+class PlayModeOnTheRuntime : public SceneOnTheRuntime {
+protected:
+    void SetUp() override {
+        SceneOnTheRuntime::SetUp();
+        match = &seen_match;
+        static const InputCallbackTable input = quorix_testing::fake_input_callbacks();
+        guestos::set_input_callbacks(&input);
+        {
+            auto& log = quorix_testing::callback_log();
+            std::lock_guard lock(log.mutex);
+            log.ports[0].connected = log.ports[3].connected = true;
+        }
+        quorix_testing::RomBuilder rom = synthetic_rom();
+        put_play_image(rom);
+        use_rom(rom);
+        // The section-5 routines are the real ones; the match flow's are fakes at their vrams, and
+        // so are the scene set-up and teardown.
+        const quorix::SectionTableEntry& real = table[5];
+        play_table.assign(real.funcs, real.funcs + real.num_funcs);
+        auto put = [this](std::uint32_t vram, NativeFunction fn) {
+            const std::uint32_t offset = vram - shell_vram;
+            for (quorix::FunctionTableEntry& e : play_table) {
+                if (e.offset == offset) {
+                    e.func = fn;
+                    return;
+                }
+            }
+            play_table.push_back({fn, offset, 4});
+        };
+        put(pm::routine::match_setup, match_setup_fake);
+        put(pm::routine::match_step, match_step_fake);
+        put(pm::routine::record_result, nothing);
+        put(cam::routine::camera_mask, nothing);
+        put(cam::routine::camera_near, nothing);
+        put(tvn2::play::abandon_match_routine, nothing);
+        put(pm::routine::scene_setup, scene_setup_fake);
+        put(pm::routine::scene_teardown, scene_teardown_fake);
+        std::sort(play_table.begin(), play_table.end(),
+                  [](const auto& a, const auto& b) { return a.offset < b.offset; });
+        for (quorix::SectionTableEntry& s : table) {
+            if (s.rom_addr == shell_rom) {
+                s.funcs = shell_funcs, s.num_funcs = 1;
+            } else if (s.rom_addr == sub_a_rom || s.rom_addr == sub_b_rom) {
+                s.funcs = sub_funcs, s.num_funcs = 1;
+            } else if (s.rom_addr == play_rom) {
+                s.funcs = play_table.data(), s.num_funcs = play_table.size();
+            }
+        }
+        quorix::register_section_table({table.data(), tvn2::num_sections, tvn2::num_sections});
+    }
+    void TearDown() override {
+        match = nullptr;
+        SceneOnTheRuntime::TearDown();
+        guestos::set_input_callbacks(nullptr);
+    }
+    // Pad 3's buttons for the coming reads, by the 3D steps done so far; what the match showed.
+    void at_settled() override {
+        const std::uint32_t steps = read_u32(cam::frame_counter);
+        const auto it = pad3.find(steps);
+        {
+            auto& log = quorix_testing::callback_log();
+            std::lock_guard lock(log.mutex);
+            log.ports[3].buttons = it != pad3.end() ? it->second : 0;
+        }
+        const std::uint32_t fb = guestos::get_next_framebuffer();
+        swaps += fb != last_fb ? 1 : 0;
+        last_fb = fb;
+        points.push_back({steps, swaps, read_u16(tvn2::play::fade_level), seen_match.runs, seen_match.this_run});
+    }
+
+    // The overlay's constants at nominal values, staged in guest memory and written into the
+    // image (section 5) and the boot segment (the main segment's tables); the descriptor of the
+    // 3D overlay then loads the whole image.
+    void put_play_image(quorix_testing::RomBuilder& rom) {
+        tvn2_testing::put_play_constants(rdram);
+        tvn2::sdf(rdram, cam::k_roll_easing, 0.25);
+        tvn2::sdf(rdram, cam::k_roll_radians, 3.14159265358979323846 / 180.0);
+        tvn2::sdf(rdram, cam::k_model_threshold, 1e9);
+        const double group_constants[] = {0.5, 1.0, 0.05, 1e9, 1e9, 0.1, 1e9, 1e9, 1e9, 1e9, -1e9, 1.0};
+        for (std::uint32_t i = 0; i < 12; ++i) {
+            tvn2::sdf(rdram, cam::group::k_centre + 8 * i, group_constants[i]);
+        }
+        for (std::uint32_t j = 0; j < 6; ++j) {
+            tvn2::sdf(rdram, cam::group::k_easing + 8 * j, 0.5);
+        }
+        tvn2::sdf(rdram, tvn2::play::quad_far_edge, 1.0);
+        tvn2::sdf(rdram, tvn2::play::count_scale, 7.0);
+        tvn2::sdf(rdram, tvn2::play::panel_scale_x, 2.4);
+        tvn2::sdf(rdram, tvn2::play::panel_scale_y, 1.8);
+        const std::int8_t growth[7] = {0, 2, 5, 9, 14, 20, 27};
+        for (std::uint32_t n = 0; n < 7; ++n) {
+            tvn2::sb(rdram, tvn2::play::pause::panel_table + n, static_cast<std::uint8_t>(growth[n]));
+        }
+        for (std::uint32_t a = tvn2::entrypoint_vram; a < tvn2::entrypoint_vram + boot_size; a += 4) {
+            if (const std::uint32_t w = lw(rdram, a); w != 0) {
+                rom.put_u32(rom_offset(a), w);
+            }
+        }
+        for (std::uint32_t a = shell_vram; a < play_image_end; a += 4) {
+            rom.put_u32(play_rom + (a - shell_vram), lw(rdram, a));
+        }
+        const std::uint32_t d = mode_overlay_table + overlay_descriptor_size * 3;
+        rom.put_u32(rom_offset(d + 4), play_rom + (play_image_end - shell_vram));
+        guestos::fill_guest(rdram, guestos::sign_extend_addr(0x80000000u), 0, 0x800000u);
+    }
+
+    MatchSeen seen_match;
+    std::vector<quorix::FunctionTableEntry> play_table;
+    std::map<std::uint32_t, std::uint16_t> pad3; // 3D steps done -> buttons held
+    struct Point {
+        std::uint32_t steps; // 3D steps so far
+        int swaps;           // frames shown so far
+        std::uint16_t fade;  // FadeLevel
+        int run, run_steps;  // the match body's run and its match-flow steps
+    };
+    std::vector<Point> points; // one per settled retrace
+    std::uint32_t last_fb = 0;
+    int swaps = 0; // changes of the framebuffer the display shows next
+};
+
+TEST_F(PlayModeOnTheRuntime, AMatchFadesInPausesFromPadThreeRestartsAndReturnsToTheModeLoop) {
+    // Pad 3: Start after the fade-in, then down to the restart entry, A, up to "yes", A.
+    pad3 = {{40, 0x1000}, {60, 0x0400}, {64, 0x8000}, {68, 0x0800}, {72, 0x8000}};
+    const std::vector<Entry> entries = run({0, 0, 0});
+    // Pass 1 ran A, B and the real 3D overlay, and the loop came back to A.
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[2].mode, 'A');
+    EXPECT_EQ(seen_match.runs, 2); // the restart ran the body again
+    EXPECT_EQ(seen_match.teardowns, 2);
+    ASSERT_EQ(seen_match.steps_per_run.size(), 2u);
+    EXPECT_GE(seen_match.steps_per_run[1], seen_match.leave_at); // the second run ended on the leave bit
+    EXPECT_EQ(read_u32(pm::restart_flag), 0u);
+    EXPECT_EQ(read_u16(tvn2::play::pause::pad), 3u); // player 4's pause
+    // The restarted run and its teardown leave the heap as they found it.
+    ASSERT_EQ(seen_match.heap_at_setup.size(), 2u);
+    EXPECT_EQ(heap_seen[2], seen_match.heap_at_setup[1]);
+
+    std::vector<Point> first;
+    for (const Point& p : points) {
+        if (p.run == 1) {
+            first.push_back(p);
+        }
+    }
+    ASSERT_GT(first.size(), 100u);
+    // The fade-in: from white down, step by step, before the pause.
+    EXPECT_GT(first[1].fade, first[20].fade);
+    EXPECT_LT(first[60].fade, 32);
+    // Every 3D step of the first run submits a frame that is shown (the display is at most one
+    // frame behind), and nowhere is more than one frame shown in two retraces.
+    const int lag = static_cast<int>(first[2].steps) - first[2].swaps;
+    for (std::size_t i = 2; i < first.size(); ++i) {
+        SCOPED_TRACE("retrace " + std::to_string(i) + " of the first run");
+        EXPECT_LE(std::abs(static_cast<int>(first[i].steps) - first[i].swaps - lag), 1);
+    }
+    for (std::size_t i = 2; i < points.size(); ++i) {
+        EXPECT_LE(points[i].swaps - points[i - 2].swaps, 1) << "retrace " << i;
+    }
+    // While the pause is open the match flow is not stepped.
+    int longest = 0, current = 0;
+    for (std::size_t i = 1; i < first.size(); ++i) {
+        current = first[i].run_steps == first[i - 1].run_steps ? current + 1 : 0;
+        longest = std::max(longest, current);
+    }
+    EXPECT_GT(longest, 20);
 }
 
 } // namespace
