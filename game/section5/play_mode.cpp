@@ -4,10 +4,10 @@
 // and tears it down. A headless run (MatchRuleWord bit 0x80000) runs only the match flow.
 //
 // The match flow is reached through the function lookup, and so for now are the scene set-up and
-// teardown and the engine's scene 2D resources around them (their tests need a whole synthetic
-// scene); the 3D step and the participant track are called directly. Guest words (the restart
-// flag, pads, rule and state words) are only tested bit by bit; the frame loop ends only on the
-// leave bit the match flow or the end countdown sets.
+// teardown (their tests need a whole synthetic scene); the engine's scene 2D resources, the 3D step
+// and the participant track are called directly. Guest words (the restart flag, pads, rule and
+// state words) are only tested bit by bit; the frame loop ends only on the leave bit the match
+// flow or the end countdown sets.
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/play/actor_records.h"
@@ -69,7 +69,7 @@ void set_up(std::uint8_t* rdram, GuestContext* ctx, Loop& l) {
     call(rdram, ctx, func_80004BB4, 0);
     call(rdram, ctx, func_800049E8, 15);
     via(mode::routine::match_setup, rdram, ctx);
-    via(mode::routine::scene_2d_start, rdram, ctx, 0);
+    call(rdram, ctx, func_80017EF4, 0);
     via(mode::routine::scene_setup, rdram, ctx);
     call(rdram, ctx, func_800E7D20);
     call(rdram, ctx, func_80003390);
@@ -200,7 +200,7 @@ void tear_down(std::uint8_t* rdram, GuestContext* ctx, const Loop& l) {
     }
     call(rdram, ctx, func_800E7FFC);
     via(mode::routine::scene_teardown, rdram, ctx);
-    via(mode::routine::scene_2d_release, rdram, ctx);
+    call(rdram, ctx, func_80018158);
 }
 
 } // namespace

@@ -10,8 +10,6 @@ namespace {
 const std::array rows = {
     TVN2_FAKE_ROW(0x800123FCu, "restart animation", nullptr),
     TVN2_FAKE_ROW(0x800159A8u, "show model", nullptr),
-    TVN2_FAKE_ROW(0x80017EF4u, "scene 2D resources", nullptr),
-    TVN2_FAKE_ROW(0x80018158u, "scene 2D release", nullptr),
     TVN2_FAKE_ROW(0x8001F6ACu, "scene records", nullptr),
     TVN2_FAKE_ROW(0x80021D94u, "element update", nullptr),
     TVN2_FAKE_ROW(0x800EFC10u, "scene set-up", nullptr),

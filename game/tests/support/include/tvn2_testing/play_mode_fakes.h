@@ -1,7 +1,7 @@
-// The fake table of the 3D play mode's entry and replay code: the scene set-up and teardown, the
-// engine's scene 2D resources, and the model, scene-record and element services the mode loop
-// and the replay recorder reach through the function lookup, each with its contract as that code
-// relies on it. Installed on top of the play-fake table; scripted and logged through TableFakes.
+// The fake table of the 3D play mode's entry and replay code: the scene set-up and teardown, and
+// the model, scene-record and element services the mode loop and the replay recorder reach
+// through the function lookup, each with its contract as that code relies on it. Installed on top
+// of the play-fake table; scripted and logged through TableFakes.
 #pragma once
 
 #include "tvn2_testing/fake_table.h"
