@@ -4,8 +4,9 @@
 // roll. The output copy and the participant music track live here too.
 //
 // Slot numbers read from guest memory (a target slot, the request's participant) only select
-// bits of a mask or records through the accessors. The pair and sequence cameras are reached
-// through the function lookup.
+// bits of a mask or records through the accessors. The match flow's camera masks are reached
+// through the function lookup; this section's cameras and the engine's routines are called
+// directly.
 #include "play_math.h"
 #include "tvn2/play/camera_record.h"
 #include "tvn2/play/play_mode.h"
@@ -47,11 +48,6 @@ void ease_roll(std::uint8_t* rdram, GuestContext* ctx) {
     }
 }
 
-std::uint32_t via(std::uint32_t vram, std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a0 = 0,
-                  std::uint32_t a1 = 0, std::uint32_t a2 = 0) {
-    return call(rdram, ctx, get_function(vram), a0, a1, a2);
-}
-
 } // namespace
 
 // 3D step (a0 the frame's screen-step result): the camera step, the view of this frame from the
@@ -69,10 +65,10 @@ void func_800F0054(std::uint8_t* rdram, GuestContext* ctx) {
     set_stack_arg(rdram, ctx, 6, lw(rdram, record + field::target + 4));
     set_stack_arg(rdram, ctx, 7, lw(rdram, record + field::target + 8));
     call(rdram, ctx, func_8000E3AC, view, bits_of(roll), lw(rdram, record + field::eye), lw(rdram, record + field::eye + 4));
-    via(camera::routine::points_in_front, rdram, ctx);
+    call(rdram, ctx, func_800205CC);
     if (s == 0) {
         set_fpr_f32(ctx, 12, -1.0f);
-        get_function(camera::routine::scene_camera_object)(rdram, ctx);
+        func_8001D2F0(rdram, ctx);
     }
     const auto count = static_cast<std::int32_t>(lh(rdram, participant_count));
     const auto counter = static_cast<std::int32_t>(lw(rdram, frame_counter));
@@ -81,12 +77,12 @@ void func_800F0054(std::uint8_t* rdram, GuestContext* ctx) {
         if (!present(rdram, i)) {
             continue;
         }
-        via(camera::routine::actor_update, rdram, ctx, i);
+        call(rdram, ctx, func_8001504C, i);
         const float m = call_f12(rdram, ctx, func_80004494, lwf(rdram, model(i) + model_field::lean));
         const float b = static_cast<double>(m) > ldf(rdram, k_model_threshold)
                             ? lwf(rdram, model(i) + model_field::height_offset)
                             : 0.0f;
-        via(camera::routine::actor_values, rdram, ctx, i, bits_of(90.0f), bits_of(b));
+        call(rdram, ctx, func_80014A40, i, bits_of(90.0f), bits_of(b));
         // A zero count would trap on the console; no light is refreshed then. -1 divides to 0.
         if (count != 0 && (count == -1 ? 0 : counter % count) == n) {
             call(rdram, ctx, func_80001DA4, actor_record(i), record + field::light, lbu(rdram, light_colour),
@@ -95,17 +91,17 @@ void func_800F0054(std::uint8_t* rdram, GuestContext* ctx) {
         ++n;
     }
     if ((s & 0xFFFFu) == 0 && (lbu(rdram, playback_byte) == 0 || call(rdram, ctx, func_80142BCC) != 0)) {
-        via(camera::routine::effects_step, rdram, ctx);
-        via(camera::routine::objects_step, rdram, ctx);
-        via(camera::routine::lighting_step, rdram, ctx);
+        call(rdram, ctx, func_80020104);
+        call(rdram, ctx, func_80022754);
+        call(rdram, ctx, func_8001E93C);
     }
     call(rdram, ctx, func_800172BC, static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(lhu(rdram, match_decided_flag) | s))));
     call(rdram, ctx, func_800025D8);
     call(rdram, ctx, func_80002700, 1);
     call(rdram, ctx, func_800EC684, s);
     call(rdram, ctx, func_800E8CFC);
-    via(camera::routine::scene_lists, rdram, ctx);
-    via(camera::routine::scene_step, rdram, ctx);
+    call(rdram, ctx, func_800182F0);
+    call(rdram, ctx, func_80015B60);
     call(rdram, ctx, func_800032EC, view);
     sw(rdram, view_index, lw(rdram, view_index) ^ 1u);
     sw(rdram, frame_counter, lw(rdram, frame_counter) + 1);
@@ -214,13 +210,12 @@ void func_800F0528(std::uint8_t* rdram, GuestContext* ctx) {
             if (lh(rdram, sequence_ran) == 0) {
                 sh(rdram, request, static_cast<std::uint16_t>(now | 0x40));
             }
-            call(rdram, ctx, get_function(camera::routine::sequence_camera),
+            call(rdram, ctx, func_800F270C,
                  static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(lhu(rdram, request)))), list);
             sh(rdram, request, 0);
             sh(rdram, sequence_ran, 1);
         } else {
-            call(rdram, ctx, get_function(camera::routine::pair_camera), static_cast<std::uint32_t>(static_cast<std::int32_t>(now)),
-                 list);
+            call(rdram, ctx, func_800F11A4, static_cast<std::uint32_t>(static_cast<std::int32_t>(now)), list);
             put(rdram, field::roll_goal, 0.0f);
             sh(rdram, sequence_ran, 0);
         }

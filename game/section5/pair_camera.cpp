@@ -58,7 +58,7 @@ std::int32_t random_number(std::uint8_t* rdram, GuestContext* ctx) {
 bool on_floor(std::uint8_t* rdram, GuestContext* ctx, float x, float z) {
     set_fpr_f32(ctx, 12, x);
     set_fpr_f32(ctx, 14, z);
-    return call(rdram, ctx, get_function(camera::routine::ring_floor)) != 0;
+    return call(rdram, ctx, func_80014C70) != 0;
 }
 
 float bits_to_f32(std::int64_t r) {

@@ -3,10 +3,11 @@
 // (controllers, match flow, fades, pause screen, end countdown and pause keys, 3D step, music)
 // and tears it down. A headless run (MatchRuleWord bit 0x80000) runs only the match flow.
 //
-// The match flow, the engine's scene 2D resources and the scene and camera routines are reached
-// through the function lookup. Guest words (the restart flag, pads, rule and state words) are
-// only tested bit by bit; the frame loop ends only on the leave bit the match flow or the end
-// countdown sets.
+// The match flow is reached through the function lookup, and so for now are the scene set-up and
+// teardown (their tests need a whole synthetic scene); the engine's scene 2D resources, the 3D step
+// and the participant track are called directly. Guest words (the restart flag, pads, rule and
+// state words) are only tested bit by bit; the frame loop ends only on the leave bit the match
+// flow or the end countdown sets.
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/play/actor_records.h"
@@ -68,7 +69,7 @@ void set_up(std::uint8_t* rdram, GuestContext* ctx, Loop& l) {
     call(rdram, ctx, func_80004BB4, 0);
     call(rdram, ctx, func_800049E8, 15);
     via(mode::routine::match_setup, rdram, ctx);
-    via(mode::routine::scene_2d_start, rdram, ctx, 0);
+    call(rdram, ctx, func_80017EF4, 0);
     via(mode::routine::scene_setup, rdram, ctx);
     call(rdram, ctx, func_800E7D20);
     call(rdram, ctx, func_80003390);
@@ -158,7 +159,7 @@ void music_control(std::uint8_t* rdram, GuestContext* ctx, Loop& l) {
         return;
     }
     if (lh(rdram, match_decided_flag) == 0) {
-        l.music = static_cast<std::int32_t>(via(mode::routine::participant_track, rdram, ctx));
+        l.music = static_cast<std::int32_t>(call(rdram, ctx, func_800F051C));
         if (l.music < 0) {
             l.music = l.default_music;
         }
@@ -199,7 +200,7 @@ void tear_down(std::uint8_t* rdram, GuestContext* ctx, const Loop& l) {
     }
     call(rdram, ctx, func_800E7FFC);
     via(mode::routine::scene_teardown, rdram, ctx);
-    via(mode::routine::scene_2d_release, rdram, ctx);
+    call(rdram, ctx, func_80018158);
 }
 
 } // namespace
@@ -230,7 +231,8 @@ void func_800E6B20(std::uint8_t* rdram, GuestContext* ctx) {
         if (headless(rdram)) {
             call(rdram, ctx, func_8001600C, 0);
         } else {
-            via(mode::routine::step_3d, rdram, ctx, static_cast<std::uint32_t>(static_cast<std::int32_t>(l.last_screen_result)));
+            call(rdram, ctx, func_800F0054,
+                 static_cast<std::uint32_t>(static_cast<std::int32_t>(l.last_screen_result)));
             music_control(rdram, ctx, l);
         }
     } while (l.leave == 0);

@@ -4,13 +4,10 @@
 // the HUD, the name panel and the sound banks; teardown releases all of it in its own order.
 // Model placement puts a participant's model on its ParticipantPoint.
 //
-// The engine's actor, arena, effect and overlay services are reached through the function
-// lookup.
+// The engine's actor, arena, effect and overlay services are called directly.
 #include "play_math.h"
 #include "tvn2/play/camera_record.h"
 #include "tvn2/play/screen.h"
-
-#include "quorix/sections.h"
 
 #include <cstdint>
 
@@ -19,11 +16,6 @@ using namespace tvn2::play;
 using namespace tvn2::play::camera;
 
 namespace {
-
-std::uint32_t via(std::uint32_t vram, std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a0 = 0,
-                  std::uint32_t a1 = 0, std::uint32_t a2 = 0) {
-    return call(rdram, ctx, get_function(vram), a0, a1, a2);
-}
 
 void put6(std::uint8_t* rdram, std::uint32_t at, const float (&v)[6]) {
     for (std::uint32_t j = 0; j < 6; ++j) {
@@ -62,11 +54,11 @@ void func_800EFC10(std::uint8_t* rdram, GuestContext* ctx) {
     put6(rdram, record + field::smooth_eye, {0.0f, 400.0f, 400.0f, 0.0f, 0.0f, 0.0f});
     put6(rdram, record + field::goal_eye, {0.0f, 400.0f, 400.0f, 0.0f, 0.0f, 0.0f});
     swf(rdram, record + field::zoom, 16.0f);
-    via(camera::routine::effects_start, rdram, ctx);
-    via(camera::routine::arena_objects, rdram, ctx, static_cast<std::uint32_t>(static_cast<std::int32_t>(count)),
-        lbu(rdram, arena_byte));
-    via(camera::routine::overlay_start, rdram, ctx);
-    via(camera::routine::points_in_front, rdram, ctx);
+    call(rdram, ctx, func_8001FFCC);
+    call(rdram, ctx, func_8001CAD0, static_cast<std::uint32_t>(static_cast<std::int32_t>(count)),
+         lbu(rdram, arena_byte));
+    call(rdram, ctx, func_8002122C);
+    call(rdram, ctx, func_800205CC);
     for (std::uint32_t i = 0; i < 4; ++i) {
         const std::int16_t e = lh(rdram, participant_table + 2 * i);
         std::uint32_t c = 1;
@@ -80,14 +72,14 @@ void func_800EFC10(std::uint8_t* rdram, GuestContext* ctx) {
         for (std::uint32_t k = 0; k < 5; ++k) {
             sw(rdram, point(i) + 4 * k, 0);
         }
-        via(camera::routine::actor_setup, rdram, ctx, i, c,
-            static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, character_words + 2 * i))));
+        call(rdram, ctx, func_80014730, i, c,
+             static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, character_words + 2 * i))));
         call(rdram, ctx, func_800F03E4, actor_record(i), point(i));
         call(rdram, ctx, func_80002568, actor_record(i));
-        via(camera::routine::actor_values, rdram, ctx, i, bits_of(90.0f), bits_of(0.0f));
+        call(rdram, ctx, func_80014A40, i, bits_of(90.0f), bits_of(0.0f));
         sb(rdram, near_bytes + i, 0);
         if (e < 0) {
-            via(camera::routine::show_model, rdram, ctx, i, 0);
+            call(rdram, ctx, func_800159A8, i, 0);
         }
     }
     set_stack_arg(rdram, ctx, 4, 0);
@@ -108,14 +100,14 @@ void func_800F032C(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x18);
     call(rdram, ctx, func_80003374);
     for (std::uint32_t i = 0; i < 4; ++i) {
-        via(camera::routine::actor_release, rdram, ctx, i);
+        call(rdram, ctx, func_80014AAC, i);
         sb(rdram, near_bytes + i, 0);
     }
-    via(camera::routine::overlay_release, rdram, ctx);
+    call(rdram, ctx, func_800218AC);
     call(rdram, ctx, func_8000FE60, fade_rectangle);
     call(rdram, ctx, func_80017244);
-    via(camera::routine::arena_release, rdram, ctx);
-    via(camera::routine::effects_release, rdram, ctx);
+    call(rdram, ctx, func_8001D408);
+    call(rdram, ctx, func_800204FC);
     call(rdram, ctx, func_80011AA8);
     call(rdram, ctx, func_800EC85C);
     call(rdram, ctx, func_800E8CAC);
@@ -132,7 +124,7 @@ void func_800F03E4(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     set_fpr_f32(ctx, 12, lwf(rdram, p));
     set_fpr_f32(ctx, 14, lwf(rdram, p + 8));
-    get_function(camera::routine::ring_floor)(rdram, ctx);
+    func_80014C70(rdram, ctx);
     swf(rdram, p + 4, (reg32(ctx->r2) & 0xFFFFu) != 0 ? 90.0f : 0.0f);
     call(rdram, ctx, func_80010CE4, actor + 28, lw(rdram, p + 0x0C));
     call(rdram, ctx, func_80010CD4, actor + 28, lw(rdram, p), lw(rdram, p + 4), lw(rdram, p + 8));

@@ -18,7 +18,6 @@
 #include "tvn2/play/screen.h"
 
 #include "guestos/errors.h"
-#include "quorix/sections.h"
 
 #include <bit>
 #include <cmath>
@@ -63,10 +62,10 @@ std::int32_t random_number(std::uint8_t* rdram, GuestContext* ctx) {
 bool on_floor(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t p) {
     set_fpr_f32(ctx, 12, lwf(rdram, p));
     set_fpr_f32(ctx, 14, lwf(rdram, p + 8));
-    return call(rdram, ctx, get_function(camera::routine::ring_floor)) != 0;
+    return call(rdram, ctx, func_80014C70) != 0;
 }
 std::int32_t arena_kind(std::uint8_t* rdram, GuestContext* ctx) {
-    return static_cast<std::int32_t>(call(rdram, ctx, get_function(camera::routine::arena_kind)));
+    return static_cast<std::int32_t>(call(rdram, ctx, func_8001E6FC));
 }
 float facing(const std::uint8_t* rdram, std::int32_t p) {
     return lwf(rdram, model(static_cast<std::uint32_t>(p)) + model_field::facing);

@@ -1,9 +1,11 @@
 // The game thread on the runtime: booted from a synthetic ROM as the game start does it, the real
 // entry runs its start-up (frame system, sound, controllers, asset table) and then the mode loop
-// over four synthetic overlay descriptors; a second test runs a whole scene inside it. The overlays are a test section
-// table of stand-ins: the shell's entry records which sub-overlay is resident (a marker byte in its image) and scripts
-// GameModeWord; the 3D overlay's entry records its runs. The shell's last entry asks the runtime to exit, and the
-// loop's next wait ends the thread.
+// over four synthetic overlay descriptors; a second test runs a whole scene inside it for 60 retraces of a VI clock the
+// test steps by hand, one retrace each time the runtime has settled, and a third loads a synthetic section-5 image
+// as the 3D overlay and plays a match in it. The overlays are a test section table of stand-ins: the shell's entry
+// records which sub-overlay is resident (a marker byte in its image) and scripts GameModeWord; the stand-in 3D
+// overlay's entry records its runs. The shell's last entry asks the runtime to exit, and the loop's next wait ends
+// the thread.
 #include "audio_ucode_image.h"
 #include "support/arena_tables.h"
 #include "support/runtime_boot_fixture.h"
@@ -16,13 +18,21 @@
 #include "tvn2/guest_float.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/mode_loop.h"
+#include "tvn2/play/actor_records.h"
+#include "tvn2/play/camera_record.h"
+#include "tvn2/play/play_mode.h"
+#include "tvn2/play/screen.h"
 #include "tvn2/scene.h"
 #include "tvn2/sound_driver.h"
 
+#include "guestos/external_messages.h"
 #include "guestos/runtime_exit.h"
+#include "guestos/vi.h"
 #include "quorix/sections.h"
+#include "quorix_testing/fake_clock.h"
 #include "rsp/rsp.h"
 #include "rsp/tvn2_audio.h"
+#include "tvn2_testing/play_data.h"
 
 #include <gtest/gtest.h>
 
@@ -30,9 +40,11 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <future>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -60,6 +72,7 @@ void PrintTo(const Entry& e, std::ostream* os) {
 
 std::mutex seen_mutex;
 std::vector<Entry> seen;
+std::vector<std::uint32_t> heap_seen; // the game heap's live blocks at each entry
 std::vector<std::uint32_t> script; // GameModeWord written by entry n
 std::promise<void>* finished = nullptr;
 
@@ -69,6 +82,7 @@ void record(std::uint8_t* rdram, char mode) {
     {
         std::lock_guard lock(seen_mutex);
         seen.push_back({mode, lw(rdram, game_mode_word), clear});
+        heap_seen.push_back(lw(rdram, heap_live_count));
         n = seen.size();
     }
     sw(rdram, shell_bss, 0xFFFFFFFFu);
@@ -157,6 +171,7 @@ protected:
         {
             std::lock_guard lock(seen_mutex);
             seen.clear();
+            heap_seen.clear();
         }
         use_rom(synthetic_rom());
         // The overlays' functions are the stand-ins; the boot code and main segment stay real.
@@ -251,11 +266,16 @@ protected:
         GuestContext ctx;
         init_guest_context(&ctx);
         get_function(entrypoint_vram)(rdram, &ctx);
+        drive(done);
         EXPECT_EQ(done.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "the loop did not finish";
         guestos::join_thread_cleanup();
         std::lock_guard lock(seen_mutex);
         return seen;
     }
+
+    // While the game runs: nothing here (the VI thread keeps its own time); a test that steps
+    // the VI clock drives the retraces.
+    virtual void drive(std::future<void>& /*done*/) {}
 };
 
 TEST_F(ModeLoop, GameModeWordDecidesEachPassAndEveryShellLoadClearsItsBss) {
@@ -287,12 +307,13 @@ public:
 };
 
 constexpr std::uint32_t projection = 0x80500000u; // the scene's ProjectionRecord
-constexpr int scene_frames = 30;
+constexpr std::uint32_t scene_retraces = 60;
 
 struct SceneSeen {
     std::uint32_t heap_before = 0, heap_built = 0, heap_after = 0;
-    int tasks_after_frames = 0;
-    std::size_t audio_after_frames = 0;
+    std::uint32_t first_retrace = 0, last_retrace = 0; // the scheduler's count around the frame loop
+    int passes = 0;
+    int tasks_at_end = 0; // once the frame thread has finished every frame
     bool effect_finished = false;
     bool shown_after_change = false;
     bool marker_list_current = false, prop_entry_current = false;
@@ -335,7 +356,9 @@ void scene_work(std::uint8_t* rdram, GuestContext* ctx, SceneSeen& seen) {
     call(rdram, ctx, func_80014730, 1, 0, 0);
     seen.heap_built = lw(rdram, heap_live_count);
     call(rdram, ctx, func_8001D280, 2);
-    for (int f = 0; f < scene_frames; ++f) {
+    seen.first_retrace = call(rdram, ctx, func_80000648);
+    int f = 0;
+    for (; call(rdram, ctx, func_80000648) - seen.first_retrace < scene_retraces; ++f) {
         if (f % 5 == 0) {
             call(rdram, ctx, func_8001F6AC, static_cast<std::uint32_t>(1 + f % 12), static_cast<std::uint32_t>(f & 3),
                  bits_of(40.0f));
@@ -355,9 +378,10 @@ void scene_work(std::uint8_t* rdram, GuestContext* ctx, SceneSeen& seen) {
         call(rdram, ctx, func_80002700, 1);
         call(rdram, ctx, func_800032EC, projection);
     }
+    seen.passes = f;
+    seen.last_retrace = call(rdram, ctx, func_80000648);
     call(rdram, ctx, func_80003330);
-    seen.tasks_after_frames = graphics_tasks.load();
-    seen.audio_after_frames = audio_buffers();
+    seen.tasks_at_end = graphics_tasks.load();
     seen.effect_finished = lbu(rdram, prop_record(1) + prop::finished) == 1;
     // A rebuild of the props' resources: the marker lists and the props' entries follow the new
     // blocks.
@@ -378,13 +402,62 @@ void scene_work(std::uint8_t* rdram, GuestContext* ctx, SceneSeen& seen) {
     seen.heap_after = lw(rdram, heap_live_count);
 }
 
+// What the test saw each time the runtime had settled, before it let the next retrace come.
+struct Settled {
+    std::uint32_t retraces; // the scheduler's count
+    int tasks;              // graphics tasks the renderer has run
+    std::size_t audio;      // buffers queued to the audio output
+};
+
 class SceneOnTheRuntime : public ModeLoop {
 protected:
     void SetUp() override {
         ModeLoop::SetUp();
         graphics_tasks = 0;
         quorix_testing::callback_log().renderer_factory = [] { return std::make_unique<CountingRenderer>(); };
+        guestos::set_vi_clock(&vi_clock);
     }
+    void TearDown() override {
+        vi_clock.release(); // lets the VI thread see the exit
+        ModeLoop::TearDown();
+        guestos::set_vi_clock(nullptr);
+    }
+
+    // One retrace at a time: waits until the VI thread has finished its tick and the runtime has
+    // settled (every thread waits, nothing queued is unhandled), notes what the game has done,
+    // and steps the clock to the next tick. Ends when the shell is done.
+    void drive(std::future<void>& done) override {
+        auto finished = [&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+        for (std::uint64_t n = 1; !finished(); ++n) {
+            // The VI thread ends without another wait once the shell has asked the runtime to exit.
+            const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (!vi_clock.wait_for_sleep(n, 10)) {
+                if (finished()) {
+                    return;
+                }
+                ASSERT_LT(std::chrono::steady_clock::now(), give_up)
+                    << "the VI thread did not come back after tick " << n - 1;
+            }
+            while (!guestos::runtime_settled() && !finished()) {
+                ASSERT_LT(std::chrono::steady_clock::now(), give_up)
+                    << "the runtime did not settle after tick " << n - 1;
+                std::this_thread::yield();
+            }
+            if (finished()) {
+                break;
+            }
+            settled.push_back(
+                {read_u32(scheduler_record + sched::frame_counter), graphics_tasks.load(), audio_buffers()});
+            at_settled();
+            vi_clock.step();
+        }
+    }
+
+    // At every settled point, before the next retrace (the game waits).
+    virtual void at_settled() {}
+
+    quorix_testing::SteppedClock vi_clock;
+    std::vector<Settled> settled;
 };
 
 TEST_F(SceneOnTheRuntime, TheArenaRopesPropsAndASlotRunFrameAfterFrameAndLeaveTheHeapAsItWas) {
@@ -397,12 +470,277 @@ TEST_F(SceneOnTheRuntime, TheArenaRopesPropsAndASlotRunFrameAfterFrameAndLeaveTh
     run({});
     EXPECT_GT(seen.heap_built, seen.heap_before);
     EXPECT_EQ(seen.heap_after, seen.heap_before);
-    EXPECT_GE(seen.tasks_after_frames, scene_frames); // every frame reached the renderer
-    EXPECT_GE(seen.audio_after_frames, 10u);          // the audio thread kept the output fed
-    EXPECT_TRUE(seen.effect_finished);                // the effect prop played once and went
-    EXPECT_TRUE(seen.shown_after_change);             // the model change finished within the frames
+    EXPECT_TRUE(seen.effect_finished);    // the effect prop played once and went
+    EXPECT_TRUE(seen.shown_after_change); // the model change finished within the frames
     EXPECT_TRUE(seen.marker_list_current);
     EXPECT_TRUE(seen.prop_entry_current);
+
+    // The retraces of the frame loop, each with what happened since the one before: the renderer
+    // runs one frame's tasks at every second retrace and none at the others, and from the second
+    // retrace on every retrace queues one more audio buffer. Every pass submitted one frame.
+    EXPECT_EQ(seen.last_retrace - seen.first_retrace, scene_retraces);
+    std::vector<Settled> loop;
+    for (const Settled& s : settled) {
+        if (s.retraces >= seen.first_retrace && s.retraces <= seen.first_retrace + scene_retraces) {
+            loop.push_back(s);
+        }
+    }
+    ASSERT_EQ(loop.size(), scene_retraces + 1);
+    int frame_tasks = 0, frame_retraces = 0;
+    for (std::size_t i = 1; i < loop.size(); ++i) {
+        SCOPED_TRACE("retrace " + std::to_string(i) + " of the loop");
+        EXPECT_EQ(loop[i].retraces, loop[i - 1].retraces + 1);
+        if (i > 1) {
+            EXPECT_EQ(loop[i].audio, loop[i - 1].audio + 1);
+        }
+        const int tasks = loop[i].tasks - loop[i - 1].tasks;
+        if (tasks != 0) {
+            frame_tasks = frame_tasks == 0 ? tasks : frame_tasks;
+            EXPECT_EQ(tasks, frame_tasks); // the scene's frames all have the same runs
+            ++frame_retraces;
+        }
+        if (i > 1) {
+            EXPECT_NE(tasks == 0, loop[i - 1].tasks == loop[i - 2].tasks); // frames and gaps alternate
+        }
+    }
+    EXPECT_GT(frame_tasks, 0);
+    EXPECT_EQ(frame_retraces, static_cast<int>(scene_retraces / 2));
+    EXPECT_EQ(seen.tasks_at_end, frame_tasks * seen.passes);
+}
+
+// --- The 3D play mode on the runtime -----------------------------------------------------------
+// The real section-5 code in a synthetic image (the overlay's constants at nominal values), entered by the mode loop:
+// the mode's entry, frame loop, fades, pause screen, 3D step, cameras, HUD and music on the real frame system, with
+// pad 3 read through the runtime's controller path. The match flow is a fake that places two participants and sets
+// the leave bit in the second run; the scene set-up and teardown are fakes that make only the frame system's part,
+// the view records and the fade rectangle.
+
+namespace pm = tvn2::play::mode;
+namespace cam = tvn2::play::camera;
+
+constexpr std::uint32_t play_image_end = 0x80160000u; // the synthetic section-5 image: code, data and BSS
+
+// What the fake match flow and the test saw.
+struct MatchSeen {
+    int runs = 0, steps = 0, this_run = 0;
+    int leave_run = 2, leave_at = 60; // the run and its match-flow step that set the leave bit
+    int teardowns = 0;
+    std::vector<int> steps_per_run;
+    std::vector<std::uint32_t> heap_at_setup; // live heap blocks as each run's match set-up begins
+};
+MatchSeen* match = nullptr;
+
+void match_setup_fake(std::uint8_t* rdram, GuestContext*) {
+    match->heap_at_setup.push_back(lw(rdram, heap_live_count));
+    ++match->runs;
+    match->this_run = 0;
+    sh(rdram, tvn2::play::match_state_flags, 0);
+    sh(rdram, tvn2::play::match_decided_flag, 0);
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        sh(rdram, cam::participant_table + 2 * i, i < 2 ? static_cast<std::uint16_t>(1 + i) : 0xFFFFu);
+    }
+}
+void match_step_fake(std::uint8_t* rdram, GuestContext*) {
+    ++match->steps;
+    ++match->this_run;
+    if (match->runs == match->leave_run && match->this_run == match->leave_at) {
+        sh(rdram, tvn2::play::match_state_flags, pm::leave_bit);
+    }
+}
+void nothing(std::uint8_t*, GuestContext* ctx) {
+    set_result32(ctx, 0);
+}
+// The scene set-up's frame part: the frame system's start and the two view records.
+void scene_setup_fake(std::uint8_t* rdram, GuestContext* ctx) {
+    StackFrame frame(ctx, 0x20);
+    call(rdram, ctx, func_800014D0, 480);
+    call(rdram, ctx, func_800032E0, cam::view_records, cam::view_records + 8);
+    // The fade rectangle, white and opaque, as the real set-up makes it.
+    set_stack_arg(rdram, ctx, 4, 0);
+    call(rdram, ctx, func_80001800, tvn2::play::fade_rectangle, 5, 0, 0);
+    sh(rdram, tvn2::play::fade_level, 255);
+    set_stack_arg(rdram, ctx, 4, lbu(rdram, tvn2::play::fade_level + 1));
+    call(rdram, ctx, func_8000FCC8, tvn2::play::fade_rectangle, 255, 255, 255);
+    call(rdram, ctx, func_80002568, tvn2::play::fade_rectangle);
+    for (std::uint32_t v = 0; v < 2; ++v) {
+        set_stack_arg(rdram, ctx, 4, 0);
+        set_stack_arg(rdram, ctx, 5, 0);
+        set_stack_arg(rdram, ctx, 6, 0);
+        call(rdram, ctx, func_8000DF88, cam::view_records + 8 * v, 0, bits_of(400.0f), bits_of(500.0f));
+    }
+}
+void scene_teardown_fake(std::uint8_t* rdram, GuestContext* ctx) {
+    StackFrame frame(ctx, 0x18);
+    call(rdram, ctx, func_80003374);
+    call(rdram, ctx, func_8000FE60, tvn2::play::fade_rectangle);
+    ++match->teardowns;
+    match->steps_per_run.push_back(match->this_run);
+}
+
+class PlayModeOnTheRuntime : public SceneOnTheRuntime {
+protected:
+    void SetUp() override {
+        SceneOnTheRuntime::SetUp();
+        match = &seen_match;
+        static const InputCallbackTable input = quorix_testing::fake_input_callbacks();
+        guestos::set_input_callbacks(&input);
+        {
+            auto& log = quorix_testing::callback_log();
+            std::lock_guard lock(log.mutex);
+            log.ports[0].connected = log.ports[3].connected = true;
+        }
+        quorix_testing::RomBuilder rom = synthetic_rom();
+        put_play_image(rom);
+        use_rom(rom);
+        // The section-5 routines are the real ones; the match flow's are fakes at their vrams, and
+        // so are the scene set-up and teardown.
+        const quorix::SectionTableEntry& real = table[5];
+        play_table.assign(real.funcs, real.funcs + real.num_funcs);
+        auto put = [this](std::uint32_t vram, NativeFunction fn) {
+            const std::uint32_t offset = vram - shell_vram;
+            for (quorix::FunctionTableEntry& e : play_table) {
+                if (e.offset == offset) {
+                    e.func = fn;
+                    return;
+                }
+            }
+            play_table.push_back({fn, offset, 4});
+        };
+        put(pm::routine::match_setup, match_setup_fake);
+        put(pm::routine::match_step, match_step_fake);
+        put(pm::routine::record_result, nothing);
+        put(cam::routine::camera_mask, nothing);
+        put(cam::routine::camera_near, nothing);
+        put(tvn2::play::abandon_match_routine, nothing);
+        put(pm::routine::scene_setup, scene_setup_fake);
+        put(pm::routine::scene_teardown, scene_teardown_fake);
+        std::sort(play_table.begin(), play_table.end(),
+                  [](const auto& a, const auto& b) { return a.offset < b.offset; });
+        for (quorix::SectionTableEntry& s : table) {
+            if (s.rom_addr == shell_rom) {
+                s.funcs = shell_funcs, s.num_funcs = 1;
+            } else if (s.rom_addr == sub_a_rom || s.rom_addr == sub_b_rom) {
+                s.funcs = sub_funcs, s.num_funcs = 1;
+            } else if (s.rom_addr == play_rom) {
+                s.funcs = play_table.data(), s.num_funcs = play_table.size();
+            }
+        }
+        quorix::register_section_table({table.data(), tvn2::num_sections, tvn2::num_sections});
+    }
+    void TearDown() override {
+        match = nullptr;
+        SceneOnTheRuntime::TearDown();
+        guestos::set_input_callbacks(nullptr);
+    }
+    // Pad 3's buttons for the coming reads, by the 3D steps done so far; what the match showed.
+    void at_settled() override {
+        const std::uint32_t steps = read_u32(cam::frame_counter);
+        const auto it = pad3.find(steps);
+        {
+            auto& log = quorix_testing::callback_log();
+            std::lock_guard lock(log.mutex);
+            log.ports[3].buttons = it != pad3.end() ? it->second : 0;
+        }
+        const std::uint32_t fb = guestos::get_next_framebuffer();
+        swaps += fb != last_fb ? 1 : 0;
+        last_fb = fb;
+        points.push_back({steps, swaps, read_u16(tvn2::play::fade_level), seen_match.runs, seen_match.this_run});
+    }
+
+    // The overlay's constants at nominal values, staged in guest memory and written into the
+    // image (section 5) and the boot segment (the main segment's tables); the descriptor of the
+    // 3D overlay then loads the whole image.
+    void put_play_image(quorix_testing::RomBuilder& rom) {
+        tvn2_testing::put_play_constants(rdram);
+        tvn2::sdf(rdram, cam::k_roll_easing, 0.25);
+        tvn2::sdf(rdram, cam::k_roll_radians, 3.14159265358979323846 / 180.0);
+        tvn2::sdf(rdram, cam::k_model_threshold, 1e9);
+        const double group_constants[] = {0.5, 1.0, 0.05, 1e9, 1e9, 0.1, 1e9, 1e9, 1e9, 1e9, -1e9, 1.0};
+        for (std::uint32_t i = 0; i < 12; ++i) {
+            tvn2::sdf(rdram, cam::group::k_centre + 8 * i, group_constants[i]);
+        }
+        for (std::uint32_t j = 0; j < 6; ++j) {
+            tvn2::sdf(rdram, cam::group::k_easing + 8 * j, 0.5);
+        }
+        tvn2::sdf(rdram, tvn2::play::quad_far_edge, 1.0);
+        tvn2::sdf(rdram, tvn2::play::count_scale, 7.0);
+        tvn2::sdf(rdram, tvn2::play::panel_scale_x, 2.4);
+        tvn2::sdf(rdram, tvn2::play::panel_scale_y, 1.8);
+        const std::int8_t growth[7] = {0, 2, 5, 9, 14, 20, 27};
+        for (std::uint32_t n = 0; n < 7; ++n) {
+            tvn2::sb(rdram, tvn2::play::pause::panel_table + n, static_cast<std::uint8_t>(growth[n]));
+        }
+        for (std::uint32_t a = tvn2::entrypoint_vram; a < tvn2::entrypoint_vram + boot_size; a += 4) {
+            if (const std::uint32_t w = lw(rdram, a); w != 0) {
+                rom.put_u32(rom_offset(a), w);
+            }
+        }
+        for (std::uint32_t a = shell_vram; a < play_image_end; a += 4) {
+            rom.put_u32(play_rom + (a - shell_vram), lw(rdram, a));
+        }
+        const std::uint32_t d = mode_overlay_table + overlay_descriptor_size * 3;
+        rom.put_u32(rom_offset(d + 4), play_rom + (play_image_end - shell_vram));
+        guestos::fill_guest(rdram, guestos::sign_extend_addr(0x80000000u), 0, 0x800000u);
+    }
+
+    MatchSeen seen_match;
+    std::vector<quorix::FunctionTableEntry> play_table;
+    std::map<std::uint32_t, std::uint16_t> pad3; // 3D steps done -> buttons held
+    struct Point {
+        std::uint32_t steps; // 3D steps so far
+        int swaps;           // frames shown so far
+        std::uint16_t fade;  // FadeLevel
+        int run, run_steps;  // the match body's run and its match-flow steps
+    };
+    std::vector<Point> points; // one per settled retrace
+    std::uint32_t last_fb = 0;
+    int swaps = 0; // changes of the framebuffer the display shows next
+};
+
+TEST_F(PlayModeOnTheRuntime, AMatchFadesInPausesFromPadThreeRestartsAndReturnsToTheModeLoop) {
+    // Pad 3: Start after the fade-in, then down to the restart entry, A, up to "yes", A.
+    pad3 = {{40, 0x1000}, {60, 0x0400}, {64, 0x8000}, {68, 0x0800}, {72, 0x8000}};
+    const std::vector<Entry> entries = run({0, 0, 0});
+    // Pass 1 ran A, B and the real 3D overlay, and the loop came back to A.
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[2].mode, 'A');
+    EXPECT_EQ(seen_match.runs, 2); // the restart ran the body again
+    EXPECT_EQ(seen_match.teardowns, 2);
+    ASSERT_EQ(seen_match.steps_per_run.size(), 2u);
+    EXPECT_GE(seen_match.steps_per_run[1], seen_match.leave_at); // the second run ended on the leave bit
+    EXPECT_EQ(read_u32(pm::restart_flag), 0u);
+    EXPECT_EQ(read_u16(tvn2::play::pause::pad), 3u); // player 4's pause
+    // The restarted run and its teardown leave the heap as they found it.
+    ASSERT_EQ(seen_match.heap_at_setup.size(), 2u);
+    EXPECT_EQ(heap_seen[2], seen_match.heap_at_setup[1]);
+
+    std::vector<Point> first;
+    for (const Point& p : points) {
+        if (p.run == 1) {
+            first.push_back(p);
+        }
+    }
+    ASSERT_GT(first.size(), 100u);
+    // The fade-in: from white down, step by step, before the pause.
+    EXPECT_GT(first[1].fade, first[20].fade);
+    EXPECT_LT(first[60].fade, 32);
+    // Every 3D step of the first run submits a frame that is shown (the display is at most one
+    // frame behind), and nowhere is more than one frame shown in two retraces.
+    const int lag = static_cast<int>(first[2].steps) - first[2].swaps;
+    for (std::size_t i = 2; i < first.size(); ++i) {
+        SCOPED_TRACE("retrace " + std::to_string(i) + " of the first run");
+        EXPECT_LE(std::abs(static_cast<int>(first[i].steps) - first[i].swaps - lag), 1);
+    }
+    for (std::size_t i = 2; i < points.size(); ++i) {
+        EXPECT_LE(points[i].swaps - points[i - 2].swaps, 1) << "retrace " << i;
+    }
+    // While the pause is open the match flow is not stepped.
+    int longest = 0, current = 0;
+    for (std::size_t i = 1; i < first.size(); ++i) {
+        current = first[i].run_steps == first[i - 1].run_steps ? current + 1 : 0;
+        longest = std::max(longest, current);
+    }
+    EXPECT_GT(longest, 20);
 }
 
 } // namespace

@@ -2,16 +2,19 @@
 // step each runs, the frame list, the roll easing and its snap to 0, and the group camera's
 // dead zones and its zoom at zero spread; the pair camera's zoom, cut, shots, random picks,
 // swing and dead zone, and the sequence camera's random draws, restarts, arena of kind 4 and
-// its per-participant tables, through their entries. Inside the camera step the pair and sequence cameras
-// are recording fakes.
+// its per-participant tables, through their entries. The camera step runs the real cameras; which
+// one ran shows in their own state (markers put in first), and the frame list is read back from the
+// step's stack frame.
 #include "tvn2_testing/play_fixture.h"
 #include "tvn2_testing/play_mode_fakes.h"
 
 #include "quorix_testing/guest_call.h"
 
+#include "tvn2/arena.h"
 #include "tvn2/engine.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/game_functions.h"
+#include "tvn2/guest_abi.h"
 #include "tvn2/play/camera_record.h"
 #include "tvn2/play/screen.h"
 
@@ -28,6 +31,47 @@ using namespace tvn2::play::camera;
 namespace cf = tvn2::play::camera::field;
 namespace cr = tvn2::play::camera::routine;
 
+constexpr float pi = 3.14159265f;
+
+// The pair and sequence cameras' constants and tables, which every test that reaches them needs.
+void put_pair_constants(std::uint8_t* rdram) {
+    // Spread factors 1, centre factor 0.5; the zoom thresholds give 2/4 below a spread of 50,
+    // 8 below 200, 16 below 400 and 21 above; no depth correction and no swing unless a test
+    // sets the swing limit.
+    const std::pair<std::uint32_t, double> constants[] = {
+        {0x988, 1.0}, {0x990, 1.0}, {0x998, 0.5}, {0x9A0, 50.0}, {0x9A8, 30.0}, {0x9B0, -1e9},
+        {0x9B8, 200.0}, {0x9C0, 400.0}, {0x9C8, 0.05}, {0x9D0, 0.1}, {0x9D8, 1e9}, {0xA28, 0.8},
+        {0xA30, 1e9}, {0xA38, 1e9}, {0xA40, -1e9}, {0xA48, 1.0}, {0xA50, 2 * pi}, {0xA58, 2 * pi},
+        {0xA60, 2 * pi}, {0xA68, 2 * pi}, {0xA70, pi}, {0xA78, 2 * pi}, {0xA80, -pi}, {0xA88, 2 * pi},
+        {0xA90, 1e9}, {0xA98, 0.9}, {0xAA0, 0.5}};
+    for (const auto& [low, v] : constants) {
+        tvn2::sdf(rdram, tvn2::play::camera::pair::k(low), v);
+    }
+    for (std::uint32_t j = 0; j < 6; ++j) {
+        tvn2::sdf(rdram, tvn2::play::camera::pair::k(0xAA8 + 8 * j), 0.5);
+    }
+}
+
+void put_sequence_constants(std::uint8_t* rdram) {
+    namespace sq = tvn2::play::camera::sequence;
+    const std::pair<std::uint32_t, double> constants[] = {
+        {0xAD8, 0.0}, {0xAE0, 1.0}, {0xAE8, 0.0}, {0xAF0, 2 * pi}, {0xAF8, 2 * pi}, {0xB00, pi / 180},
+        {0xB08, 2 * pi}, {0xB10, 2 * pi}, {0xBB0, 1.0}, {0xBB8, 2 * pi}, {0xBC0, 2 * pi}, {0xBE0, 1.0},
+        {0xBE8, pi}, {0xBF0, 2 * pi}, {0xBF8, -pi}, {0xC00, 2 * pi}, {0xC08, 0.5}, {0xC10, -1e9},
+        {0xC20, 1e9}, {0xC28, 1e9}, {0xC30, 1e9}};
+    for (const auto& [low, v] : constants) {
+        tvn2::sdf(rdram, sq::k(low), v);
+    }
+    for (std::uint32_t j = 0; j < 6; ++j) {
+        tvn2::sdf(rdram, sq::k(0xC38 + 8 * j), 0.5);
+    }
+    for (std::uint32_t n = 20; n <= 36; ++n) {
+        tvn2::sh(rdram, sq::distances + 2 * n, 300);
+        tvn2::sh(rdram, sq::heights + 2 * n, 200);
+    }
+    tvn2::sb(rdram, sq::quarter_bytes, 1); // rotation 0: a quarter turn
+}
+
 class CameraStep : public tvn2_testing::PlayFixture {
 protected:
     void SetUp() override {
@@ -42,6 +86,8 @@ protected:
             tvn2::sdf(rdram, group::k_easing + 8 * j, 0.5);
         }
         write_f32(record + cf::zoom, 16.0f);
+        put_pair_constants(rdram);
+        put_sequence_constants(rdram);
         // The engine's animation phases read a zeroed AnimationInfo block: phase 0 for everyone.
         write_u32(tvn2::animation_info_pointer,
                   0x80600000u + tvn2::animation_info_size * static_cast<std::uint32_t>(tvn2::first_animation_id));
@@ -53,28 +99,44 @@ protected:
             write_u8(slot(i) + 0x6A, i < n ? 0x08 : 0);
         }
     }
-    void step(std::uint32_t s = 0) { run(func_800F0528, {s}); }
-    std::vector<tvn2_testing::RecordedCall> pair() const { return fakes().calls_to(cr::pair_camera); }
-    std::vector<tvn2_testing::RecordedCall> sequence() const { return fakes().calls_to(cr::sequence_camera); }
-    std::vector<std::uint16_t> list_of(const tvn2_testing::RecordedCall& c) const {
+    // The camera step; its frame list stays in its 0x30-byte frame at +0x18 afterwards.
+    void step(std::uint32_t s = 0) {
+        quorix_testing::GuestCall c(rdram);
+        list_at_ = c.sp() - 0x30 + 0x18;
+        c.call(func_800F0528, {s});
+    }
+    std::vector<std::uint16_t> frame_list() const {
         std::vector<std::uint16_t> out;
         for (std::uint32_t i = 0; i < 4; ++i) {
-            out.push_back(read_u16(c.args[1] + 2 * i));
+            out.push_back(read_u16(list_at_ + 2 * i));
         }
         return out;
     }
+    // Markers the cameras overwrite: the pair camera takes a request's kind as its shot, the
+    // sequence camera notes the kind it runs and its shot; the group camera touches neither.
+    static constexpr std::uint16_t untouched = 0x7777;
+    void mark_cameras() {
+        write_u16(pair::shot_number, untouched);
+        write_u16(pair::shot_active, 0);
+        write_u16(sequence::kind, untouched);
+        write_u16(sequence::shot_number, untouched);
+    }
+    bool pair_ran() const { return read_u16(pair::shot_number) != untouched; }
+    bool sequence_started() const { return read_u16(sequence::kind) != untouched; }
+    std::uint32_t list_at_ = 0;
     float f(std::uint32_t field) const { return read_f32(record + field); }
 };
 
 TEST_F(CameraStep, ARequestOfMinusOneRunsNoModeStepResetsAndStillEasesTheRoll) {
     framed(2);
+    mark_cameras();
     write_u16(request, 0xFFFF);
     write_f32(record + cf::roll_goal, 1.0f);
     step();
     EXPECT_EQ(read_u16(request), 0u);
     EXPECT_EQ(read_u16(request_seen), 0u);
-    EXPECT_TRUE(pair().empty());
-    EXPECT_TRUE(sequence().empty());
+    EXPECT_FALSE(pair_ran());
+    EXPECT_FALSE(sequence_started());
     EXPECT_EQ(f(cf::zoom), 16.0f);
     EXPECT_EQ(f(cf::roll), 0.25f);
 }
@@ -85,36 +147,37 @@ TEST_F(CameraStep, TheRequestAndTheFrameListChooseTheModeStep) {
         std::uint32_t framed, rule;
         std::uint16_t request;
         Mode mode;
-        std::uint32_t passed; // request handed to the pair or sequence camera
+        std::uint16_t kind; // the pair camera's shot or the sequence's kind from the request passed
     };
     const Case cases[] = {
         {3, 0, 0x0000, group_mode, 0},
         {3, 0, 0x0020, pair_mode, 0x20},      // the single-subject bit keeps the group camera off
         {4, 0, 0x0023, pair_mode, 0x23},
         {0, 0x200, 0x0000, group_mode, 0},    // the pair rule lists all four slots
-        {2, 0, 0x0014, pair_mode, 0x14},      // kind 20 without a participant
-        {2, 0, 0x0114, sequence_mode, 0x154}, // kind 20 of participant 0: first frame marked
-        {2, 0, 0x0213, pair_mode, 0x213},     // kind 19 is no sequence kind
+        {2, 0, 0x0014, pair_mode, 20},        // kind 20 without a participant
+        {2, 0, 0x0114, sequence_mode, 20},    // kind 20 of participant 0: first frame marked
+        {2, 0, 0x0213, pair_mode, 19},        // kind 19 is no sequence kind
     };
     for (const Case& c : cases) {
-        fakes().clear_calls();
         framed(c.framed);
+        mark_cameras();
         write_u32(tvn2::play::match_rule_word, c.rule);
         write_u16(request, c.request);
         write_u16(sequence_ran, 0);
         write_f32(record + cf::zoom, 16.0f);
         write_f32(record + cf::roll_goal, 1.0f);
         step();
-        const bool grouped = f(cf::zoom) != 16.0f;
-        EXPECT_EQ(grouped, c.mode == group_mode) << std::hex << c.request;
-        ASSERT_EQ(pair().size(), c.mode == pair_mode ? 1u : 0u) << std::hex << c.request;
-        ASSERT_EQ(sequence().size(), c.mode == sequence_mode ? 1u : 0u) << std::hex << c.request;
+        EXPECT_EQ(pair_ran(), c.mode == pair_mode) << std::hex << c.request;
+        EXPECT_EQ(sequence_started(), c.mode == sequence_mode) << std::hex << c.request;
+        if (c.mode == group_mode) {
+            EXPECT_NE(f(cf::zoom), 16.0f) << std::hex << c.request;
+        }
         if (c.mode == pair_mode) {
-            EXPECT_EQ(pair()[0].args[0], c.passed);
+            EXPECT_EQ(read_u16(pair::shot_number), c.kind);
             EXPECT_EQ(read_u16(request), c.request); // the pair camera's request stays
         }
         if (c.mode == sequence_mode) {
-            EXPECT_EQ(sequence()[0].args[0], c.passed);
+            EXPECT_EQ(read_u16(sequence::kind), c.kind);
             EXPECT_EQ(read_u16(request), 0u);
             EXPECT_EQ(read_u16(sequence_ran), 1u);
         } else {
@@ -127,10 +190,16 @@ TEST_F(CameraStep, TheRequestAndTheFrameListChooseTheModeStep) {
 TEST_F(CameraStep, ARunningSequenceIsNotMarkedAgain) {
     framed(2);
     write_u16(sequence_ran, 1);
+    write_u16(sequence::kind, 0x18);
+    write_u16(sequence::shot_number, 30);
     write_u16(request, 0x0118);
     step();
-    ASSERT_EQ(sequence().size(), 1u);
-    EXPECT_EQ(sequence()[0].args[0], 0x118u);
+    EXPECT_EQ(read_u16(sequence::shot_number), 30u); // no first-frame mark: the sequence goes on
+    EXPECT_EQ(read_u16(sequence_ran), 1u);
+    write_u16(sequence_ran, 0);
+    write_u16(request, 0x0118);
+    step();
+    EXPECT_EQ(read_u16(sequence::shot_number), 24u); // marked: it starts again at its kind
 }
 
 TEST_F(CameraStep, TheFrameListHoldsTheFramedSlotsOrAllFourUnderThePairRule) {
@@ -138,16 +207,13 @@ TEST_F(CameraStep, TheFrameListHoldsTheFramedSlotsOrAllFourUnderThePairRule) {
     write_u8(slot(1) + 0x6A, 0); // not framed
     write_u16(request, 0x20);
     step();
-    ASSERT_EQ(pair().size(), 1u);
-    EXPECT_EQ(list_of(pair()[0]), (std::vector<std::uint16_t>{0, 2, 3, 3}));
+    EXPECT_EQ(frame_list(), (std::vector<std::uint16_t>{0, 2, 3, 3}));
 
-    fakes().clear_calls();
     framed(1);
     write_u32(tvn2::play::match_rule_word, 0x200);
     write_u16(request, 0x20);
     step();
-    ASSERT_EQ(pair().size(), 1u);
-    EXPECT_EQ(list_of(pair()[0]), (std::vector<std::uint16_t>{0, 1, 2, 3}));
+    EXPECT_EQ(frame_list(), (std::vector<std::uint16_t>{0, 1, 2, 3}));
 }
 
 TEST_F(CameraStep, PointsFollowTheModelsWithXNegated) {
@@ -252,26 +318,10 @@ TEST_F(GroupCamera, EasingSnapsOntoTheGoalOnceTheStepIsBelowTheConstant) {
 
 class PairCamera : public CameraStep {
 protected:
-    static constexpr float pi = 3.14159265f;
     static constexpr std::uint32_t list = 0x80400000u;
     static constexpr float sentinel = 12345.0f;
     void SetUp() override {
         CameraStep::SetUp();
-        // Spread factors 1, centre factor 0.5; the zoom thresholds give 2/4 below a spread of 50,
-        // 8 below 200, 16 below 400 and 21 above; no depth correction and no swing unless a test
-        // sets the swing limit.
-        const std::pair<std::uint32_t, double> constants[] = {
-            {0x988, 1.0}, {0x990, 1.0}, {0x998, 0.5}, {0x9A0, 50.0}, {0x9A8, 30.0}, {0x9B0, -1e9},
-            {0x9B8, 200.0}, {0x9C0, 400.0}, {0x9C8, 0.05}, {0x9D0, 0.1}, {0x9D8, 1e9}, {0xA28, 0.8},
-            {0xA30, 1e9}, {0xA38, 1e9}, {0xA40, -1e9}, {0xA48, 1.0}, {0xA50, 2 * pi}, {0xA58, 2 * pi},
-            {0xA60, 2 * pi}, {0xA68, 2 * pi}, {0xA70, pi}, {0xA78, 2 * pi}, {0xA80, -pi}, {0xA88, 2 * pi},
-            {0xA90, 1e9}, {0xA98, 0.9}, {0xAA0, 0.5}};
-        for (const auto& [low, v] : constants) {
-            tvn2::sdf(rdram, tvn2::play::camera::pair::k(low), v);
-        }
-        for (std::uint32_t j = 0; j < 6; ++j) {
-            tvn2::sdf(rdram, tvn2::play::camera::pair::k(0xAA8 + 8 * j), 0.5);
-        }
         for (std::uint32_t i = 0; i < 4; ++i) {
             write_u16(list + 2 * i, static_cast<std::uint16_t>(i));
         }
@@ -430,22 +480,6 @@ class SequenceCamera : public PairCamera {
 protected:
     void SetUp() override {
         PairCamera::SetUp();
-        const std::pair<std::uint32_t, double> constants[] = {
-            {0xAD8, 0.0}, {0xAE0, 1.0}, {0xAE8, 0.0}, {0xAF0, 2 * pi}, {0xAF8, 2 * pi}, {0xB00, pi / 180},
-            {0xB08, 2 * pi}, {0xB10, 2 * pi}, {0xBB0, 1.0}, {0xBB8, 2 * pi}, {0xBC0, 2 * pi}, {0xBE0, 1.0},
-            {0xBE8, pi}, {0xBF0, 2 * pi}, {0xBF8, -pi}, {0xC00, 2 * pi}, {0xC08, 0.5}, {0xC10, -1e9},
-            {0xC20, 1e9}, {0xC28, 1e9}, {0xC30, 1e9}};
-        for (const auto& [low, v] : constants) {
-            tvn2::sdf(rdram, sq::k(low), v);
-        }
-        for (std::uint32_t j = 0; j < 6; ++j) {
-            tvn2::sdf(rdram, sq::k(0xC38 + 8 * j), 0.5);
-        }
-        for (std::uint32_t n = 20; n <= 36; ++n) {
-            write_u16(sq::distances + 2 * n, 300);
-            write_u16(sq::heights + 2 * n, 200);
-        }
-        write_u8(sq::quarter_bytes, 1); // rotation 0: a quarter turn
         write_u16(tvn2::play::match_decided_flag, 1); // no blend toward the pair, no roll draw
     }
     void sequence_step(std::uint32_t request) { run(func_800F270C, {request, list}); }
@@ -495,7 +529,7 @@ TEST_F(SequenceCamera, TheArenaOfKindFourHasViewAngleZero) {
     for (const Case& c : cases) {
         write_u16(sq::kind, 0);
         write_u16(sq::rotation, 0);
-        fakes().script(cr::arena_kind, {c.arena});
+        write_u16(tvn2::arena_table::variant_values, static_cast<std::uint16_t>(c.arena)); // variant 0's kind
         sequence_step(0x100u | 0x80u | 21u);
         EXPECT_NEAR(f(cf::goal_eye), c.eye_x, 0.5f) << c.arena;
         EXPECT_NEAR(f(cf::goal_eye + 8), c.eye_z, 0.5f) << c.arena;

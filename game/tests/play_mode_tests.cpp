@@ -1,8 +1,9 @@
-// The 3D play mode's entry and frame loop with a fake match flow and scene: the real fades,
-// pause screen, controllers' rumble, music request and frame requests (the frame thread's queues
-// pre-filled so that every hand-over returns at once). Pads are scripted frame by frame from the
-// 3D step, which runs once per frame after the pause step; the match flow's fake sets the
-// decided flag and the leave bit on the frames a test asks for.
+// The 3D play mode's entry and frame loop with a fake match flow and scene set-up: the real 3D
+// step, fades, pause screen, controllers' rumble, music request and frame requests (the
+// frame thread's queues pre-filled so that every hand-over returns at once). Pads are scripted
+// frame by frame from the match flow's camera mask, which the 3D step's camera step asks once per
+// frame; the match flow's fake sets the decided flag and the leave bit on the frames a test asks
+// for.
 #include "play_screen_fixture.h"
 
 #include "tvn2/controllers.h"
@@ -35,18 +36,26 @@ constexpr std::uint32_t queue_buffers = 0x80690000u;
 // What the fakes of the match flow and the 3D step do, frame by frame (frames count 3D steps).
 struct Script {
     std::map<int, std::vector<std::pair<std::uint32_t, std::uint16_t>>> pads; // frame -> (pad, pressed)
-    int leave_at_step = -1;   // match-flow step that sets the leave bit (1-based, per run)
-    int decide_at_step = -1;  // match-flow step that sets MatchDecidedFlag
-    int frames = 0;           // 3D steps so far
-    int match_steps = 0;      // match-flow steps of this run
+    int leave_at_step = -1;      // match-flow step that sets the leave bit (1-based, per run)
+    int decide_at_step = -1;     // match-flow step that sets MatchDecidedFlag
+    int frames = 0;              // 3D steps so far
+    std::uint32_t last_step = 0; // the 3D step counter at the last counted step
+    int match_steps = 0;         // match-flow steps of this run
     int runs = 0;
+    std::int16_t track = -1;              // the participant music track the match flow keeps
+    bool pause_lock = false;              // the match flow holds PauseLockFlag
     std::vector<std::int16_t> music_seen; // music request word seen at each 3D step
-    std::vector<std::int32_t> step_args;
+    std::vector<std::int16_t> step_args;  // at each 3D step: the argument of the step before
 };
 Script* script = nullptr;
 
 void match_step_fake(std::uint8_t* rdram, GuestContext*) {
     ++script->match_steps;
+    tvn2::sh(rdram, tvn2::play::camera::record + tvn2::play::camera::field::track,
+             static_cast<std::uint16_t>(script->track));
+    if (script->pause_lock) {
+        tvn2::sh(rdram, tvn2::play::pause_lock_flag, 1); // the HUD's frame step clears it
+    }
     if (script->match_steps == script->decide_at_step) {
         tvn2::sh(rdram, tvn2::play::match_decided_flag, 1);
     }
@@ -63,9 +72,21 @@ void match_setup_fake(std::uint8_t* rdram, GuestContext*) {
     tvn2::sh(rdram, tvn2::play::fade_level, 255);
 }
 
-void step_3d_fake(std::uint8_t* rdram, GuestContext* ctx) {
+// The match flow's camera mask, asked by the camera step of every 3D step: counts the frame,
+// notes the last step's argument and the music request and presses this frame's buttons. No slot
+// is framed.
+void camera_mask_hook(std::uint8_t* rdram, GuestContext* ctx) {
+    set_result32(ctx, 0);
+    // The pair camera asks again within the same step: only the step's first ask counts.
+    const std::uint32_t step = tvn2::lw(rdram, tvn2::play::camera::frame_counter);
+    if (script->frames != 0 && step == script->last_step) {
+        return;
+    }
+    script->last_step = step;
     ++script->frames;
-    script->step_args.push_back(static_cast<std::int32_t>(ctx->r4));
+    // The rumble's suspend word holds what the last 3D step was given (the pause result; the
+    // decided flag is clear in these tests).
+    script->step_args.push_back(tvn2::lh(rdram, tvn2::sfx::rumble_suspend));
     script->music_seen.push_back(tvn2::lh(rdram, tvn2::sfx::music_request));
     for (std::uint32_t pad = 0; pad < 4; ++pad) {
         tvn2::sh(rdram, tvn2::play::pad_state + pad_stride * pad + pad_pressed, 0);
@@ -78,13 +99,6 @@ void step_3d_fake(std::uint8_t* rdram, GuestContext* ctx) {
     }
 }
 
-void track_22(std::uint8_t*, GuestContext* ctx) {
-    ctx->r2 = 22;
-}
-void track_7(std::uint8_t*, GuestContext* ctx) {
-    ctx->r2 = 7;
-}
-
 class PlayMode : public ScreenFixture {
 protected:
     void SetUp() override {
@@ -93,7 +107,7 @@ protected:
         script = &script_;
         quorix::add_loaded_function(mr::match_setup, match_setup_fake);
         quorix::add_loaded_function(mr::match_step, match_step_fake);
-        quorix::add_loaded_function(mr::step_3d, step_3d_fake);
+        quorix::add_loaded_function(tvn2::play::camera::routine::camera_mask, camera_mask_hook);
         const std::int8_t growth[7] = {0, 2, 5, 9, 14, 20, 27};
         for (std::uint32_t n = 0; n < 7; ++n) {
             write_u8(pause::panel_table + n, static_cast<std::uint8_t>(growth[n]));
@@ -143,7 +157,6 @@ TEST_F(PlayMode, AHeadlessRunStepsOnlyTheMatchFlowAndLeavesWithoutAFadeOut) {
     EXPECT_EQ(script_.frames, 0);                     // no 3D step
     EXPECT_EQ(read_u8(pause::buffer_index), 0);       // no pause step
     EXPECT_EQ(read_u16(tvn2::play::fade_level), 255); // no fade
-    EXPECT_EQ(calls(mr::participant_track), 0);
     EXPECT_EQ(calls(mr::record_result), 0);
     EXPECT_EQ(calls(mr::scene_teardown), 1);
     EXPECT_EQ(live_blocks(), heap);
@@ -156,20 +169,20 @@ TEST_F(PlayMode, StartOfPadsOneAndThreeOpensPlayerFoursPause) {
     press(40, 3, start_button);
     press(60, 3, 0x4000); // B of the pausing pad closes it
     enter();
-    EXPECT_EQ(script_.step_args[2], 0);
-    EXPECT_EQ(script_.step_args[41], 1); // the pause screen is opening
+    EXPECT_EQ(script_.step_args[3], 0);
+    EXPECT_EQ(script_.step_args[42], 1); // frame 41: the pause screen is opening
     EXPECT_EQ(read_u16(pause::pad), 3);
-    EXPECT_EQ(script_.step_args.back(), 0);
+    EXPECT_EQ(read_u16(tvn2::sfx::rumble_suspend), 0u); // the last frame's
     EXPECT_EQ(script_.runs, 1);
 }
 
 TEST_F(PlayMode, StartIsIgnoredUnderThePauseLockAndAfterTheLeaveBit) {
     script_.leave_at_step = 60;
-    write_u16(tvn2::play::pause_lock_flag, 1);
+    script_.pause_lock = true;
     press(40, 0, start_button);
     press(61, 0, start_button); // the leave bit is set: fading out
     enter();
-    for (const std::int32_t r : script_.step_args) {
+    for (const std::int16_t r : script_.step_args) {
         EXPECT_EQ(r, 0);
     }
 }
@@ -218,17 +231,17 @@ TEST_F(PlayMode, OnlyATrackOf19OrAboveSurvivesTeardown) {
         script_ = Script{};
         script_.leave_at_step = 40; // after the fade-in
         fakes().clear_calls();
-        quorix::add_loaded_function(mr::participant_track, track == 22u ? track_22 : track_7);
+        script_.track = static_cast<std::int16_t>(track);
         enter();
         EXPECT_EQ(read_u16(tvn2::sfx::music_request), track >= 19 ? track : 0u) << track;
     }
 }
 
-// The 3D step itself (its fake put back): the view records alternate, the frame counter counts,
-// the frame is submitted, and a participant count of 0 with a present participant refreshes no
-// light instead of dividing by zero.
+// The 3D step on its own: the view records alternate, the frame counter counts, the pair camera
+// runs, the frame is submitted, and a participant count of 0 with a present participant refreshes
+// no light instead of dividing by zero.
 TEST_F(PlayMode, TheThreeDStepAlternatesViewRecordsAndSurvivesACountOfZero) {
-    quorix::add_loaded_function(mr::step_3d, func_800F0054);
+    write_u16(tvn2::play::camera::pair::shot_number, 0x7777);
     write_u16(tvn2::play::camera::participant_table, 1); // slot 0 present, the count left at 0
     for (std::uint32_t i = 1; i < 4; ++i) {
         write_u16(tvn2::play::camera::participant_table + 2 * i, 0xFFFF);
@@ -241,8 +254,8 @@ TEST_F(PlayMode, TheThreeDStepAlternatesViewRecordsAndSurvivesACountOfZero) {
     }
     EXPECT_EQ(read_u32(tvn2::play::camera::view_index), 1u);
     EXPECT_EQ(read_u32(tvn2::play::camera::frame_counter), 10u);
-    EXPECT_EQ(calls(tvn2::play::camera::routine::pair_camera), 3);
-    EXPECT_EQ(calls(tvn2::play::camera::routine::actor_update), 3);
+    EXPECT_EQ(script_.frames, 3);                                      // three camera steps
+    EXPECT_EQ(read_u16(tvn2::play::camera::pair::shot_number), 0x20u); // by the pair camera
     EXPECT_EQ(read_u32(tvn2::frame_request_word), tvn2::play::camera::view_records);
 }
 

@@ -33,6 +33,34 @@ private:
     std::atomic<std::int64_t> last_sleep_{0};
 };
 
+// A clock whose sleeps block until the test steps it: `step` moves time to the earliest
+// pending sleep's end and wakes that sleeper. For one thread that paces itself by sleeping
+// (the VI thread on `guestos::set_vi_clock`); `release` ends every sleep, now and later.
+class SteppedClock final : public platform::Clock {
+public:
+    explicit SteppedClock(std::int64_t start_ns = 1'000'000'000) : now_(start_ns) {}
+
+    std::int64_t now_ns() override;
+    void sleep_ns(std::int64_t ns) override;
+
+    // Waits until the sleeper has begun its `n`th sleep (counting from 1) and is blocked in it;
+    // false when that has not happened within `timeout_ms` of the host's steady clock (a
+    // failing run's safety net, not pacing).
+    bool wait_for_sleep(std::uint64_t n, std::int64_t timeout_ms = 30000);
+    // Moves time to the end of the pending sleep (nothing when none is pending).
+    void step();
+    void release();
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::int64_t now_;
+    std::uint64_t sleeps_ = 0; // sleeps begun
+    bool sleeping_ = false;
+    std::int64_t wake_at_ = 0;
+    bool released_ = false;
+};
+
 // Installs a clock as the platform's current clock for a scope and restarts the guest clock
 // on it; puts the steady clock back afterwards.
 class ScopedClock {

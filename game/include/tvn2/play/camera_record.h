@@ -124,32 +124,10 @@ constexpr std::uint32_t k(std::uint32_t low) {
 }
 } // namespace sequence
 
-// Mode steps and routines of other subjects reached through the function lookup.
+// The match flow's camera masks, reached through the function lookup.
 namespace routine {
-inline constexpr std::uint32_t pair_camera = 0x800F11A4u;     // (request, frame list)
-inline constexpr std::uint32_t sequence_camera = 0x800F270Cu; // (request, frame list)
 inline constexpr std::uint32_t camera_mask = 0x801284C8u;     // v0 mask of the four slots
 inline constexpr std::uint32_t camera_near = 0x80128580u;     // (slot) v0 0 or 1
-inline constexpr std::uint32_t ring_floor = 0x80014C70u;      // (f12 x, f14 z) v0 1 inside the ring square
-inline constexpr std::uint32_t arena_kind = 0x8001E6FCu;     // v0 the arena kind
-inline constexpr std::uint32_t actor_setup = 0x80014730u;     // (slot, character, word)
-inline constexpr std::uint32_t actor_values = 0x80014A40u;    // (slot, f32 90.0, f32)
-inline constexpr std::uint32_t actor_release = 0x80014AACu;   // (slot)
-inline constexpr std::uint32_t actor_update = 0x8001504Cu;    // (slot)
-inline constexpr std::uint32_t show_model = 0x800159A8u;      // (slot, 0 hide)
-inline constexpr std::uint32_t scene_step = 0x80015B60u;
-inline constexpr std::uint32_t scene_lists = 0x800182F0u;
-inline constexpr std::uint32_t arena_objects = 0x8001CAD0u;   // (count, arena byte)
-inline constexpr std::uint32_t scene_camera_object = 0x8001D2F0u; // (f12 -1.0)
-inline constexpr std::uint32_t arena_release = 0x8001D408u;
-inline constexpr std::uint32_t lighting_step = 0x8001E93Cu;
-inline constexpr std::uint32_t effects_start = 0x8001FFCCu;
-inline constexpr std::uint32_t effects_step = 0x80020104u;
-inline constexpr std::uint32_t effects_release = 0x800204FCu;
-inline constexpr std::uint32_t points_in_front = 0x800205CCu;
-inline constexpr std::uint32_t overlay_start = 0x8002122Cu;
-inline constexpr std::uint32_t overlay_release = 0x800218ACu;
-inline constexpr std::uint32_t objects_step = 0x80022754u;
 } // namespace routine
 
 } // namespace tvn2::play::camera

@@ -1,6 +1,6 @@
 // Fixed guest addresses of the 3D play mode's entry and frame loop: the restart flag, the
-// main-segment words the loop reads, and the routines it reaches through the function lookup
-// (the match flow, the engine's scene 2D resources, and the scene and camera routines).
+// main-segment words the loop reads, and the routines it reaches through the function lookup (the
+// match flow, the scene set-up and teardown).
 #pragma once
 
 #include <cstdint>
@@ -29,12 +29,8 @@ namespace routine {
 inline constexpr std::uint32_t match_setup = 0x801275C0u;
 inline constexpr std::uint32_t match_step = 0x80127AA0u;
 inline constexpr std::uint32_t record_result = 0x8012C36Cu;
-inline constexpr std::uint32_t scene_2d_start = 0x80017EF4u;
-inline constexpr std::uint32_t scene_2d_release = 0x80018158u;
 inline constexpr std::uint32_t scene_setup = 0x800EFC10u;
-inline constexpr std::uint32_t step_3d = 0x800F0054u;
 inline constexpr std::uint32_t scene_teardown = 0x800F032Cu;
-inline constexpr std::uint32_t participant_track = 0x800F051Cu;
 } // namespace routine
 
 } // namespace tvn2::play::mode

@@ -5,6 +5,7 @@
 #include "tvn2/guest_float.h"
 #include "tvn2/play/ring_motion.h"
 #include "tvn2/scene.h"
+#include "tvn2/slot_display.h"
 
 namespace tvn2_testing {
 
@@ -21,6 +22,7 @@ void put_play_constants(std::uint8_t* rdram, const LocomotionThresholds& t) {
     }
     sdf(rdram, heading_pos_quadrant, pi / 2);
     sdf(rdram, heading_neg_quadrant, pi / 2);
+    sdf(rdram, tvn2::slot_table::centre_limit, ring_half_width);
 
     namespace f = angle_factor;
     for (const std::uint32_t at : {f::units_to_radians, f::offset_from_heading, f::rotated_placement}) {

@@ -65,6 +65,7 @@ void post_bound(const EventBinding& b) {
 } // namespace
 
 void post_action(const Action& action) {
+    note_work_queued();
     state().actions.enqueue(action);
 }
 
@@ -174,7 +175,7 @@ void reset_events() {
     {
         std::lock_guard lock(s.pending_mutex);
         s.pending.clear();
-    }
+    }    forget_unhandled_work();
 }
 
 namespace detail {
@@ -188,6 +189,7 @@ bool wait_take_action(Action& out, std::int64_t timeout_us) {
 }
 
 void post_sp_task(OSTask* task) {
+    note_work_queued();
     state().sp_tasks.enqueue(task);
 }
 

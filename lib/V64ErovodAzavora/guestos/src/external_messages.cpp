@@ -39,7 +39,19 @@ ExternalQueue& external_queue() {
 
 // A message for queue 0 is never delivered: it only wakes a waiting idle thread.
 void wake_idle_wait() {
+    note_work_queued();
     external_queue().enqueue(QueuedMessage{});
+}
+
+struct Activity {
+    std::atomic<std::uint64_t> queued{0};
+    std::atomic<std::uint64_t> handled{0};
+    std::atomic<bool> idle_waiting{false};
+};
+
+Activity& activity() {
+    static Activity* a = new Activity();
+    return *a;
 }
 
 struct KeySlot {
@@ -108,6 +120,7 @@ bool deliver_one(std::uint8_t* rdram, const QueuedMessage& m) {
 void repost(std::vector<QueuedMessage>& kept) {
     stats().requeued.fetch_add(kept.size());
     for (const QueuedMessage& m : kept) {
+        note_work_queued();
         external_queue().enqueue(m);
     }
     kept.clear();
@@ -135,7 +148,12 @@ bool enqueue_external_message(std::uint32_t mq, std::uint32_t message, bool jam,
     m.jam = jam;
     m.requeue = requeue;
     m.time = now_ms();
-    return external_queue().enqueue(m);
+    note_work_queued();
+    if (!external_queue().enqueue(m)) {
+        note_work_handled();
+        return false;
+    }
+    return true;
 }
 
 void deliver_external_messages(std::uint8_t* rdram) {
@@ -148,7 +166,9 @@ void deliver_external_messages(std::uint8_t* rdram) {
     kept.clear();
     Stats& s = stats();
     QueuedMessage m;
+    std::uint64_t taken = 0;
     while (q.try_dequeue(m)) {
+        ++taken;
         if (m.queue == 0) {
             continue;
         }
@@ -160,6 +180,7 @@ void deliver_external_messages(std::uint8_t* rdram) {
         }
     }
     repost(kept);
+    note_work_handled(taken);
 }
 
 void wait_for_external_message(std::uint8_t* rdram) {
@@ -168,7 +189,10 @@ void wait_for_external_message(std::uint8_t* rdram) {
     kept.clear();
     QueuedMessage m;
     if (!exit_requested()) {
+        Activity& a = activity();
+        a.idle_waiting.store(true);
         q.wait_dequeue(m);
+        a.idle_waiting.store(false);
     }
     if (exit_requested()) {
         throw thread_terminated();
@@ -176,7 +200,9 @@ void wait_for_external_message(std::uint8_t* rdram) {
     const std::int64_t threshold = now_ms() - requeue_limit_ms;
     Stats& s = stats();
     bool delivered = false;
+    std::uint64_t taken = 0;
     do {
+        ++taken;
         if (m.queue == 0) {
             continue;
         }
@@ -189,9 +215,33 @@ void wait_for_external_message(std::uint8_t* rdram) {
     } while (q.try_dequeue(m));
     const bool any_kept = !kept.empty();
     repost(kept);
+    note_work_handled(taken);
     if (!delivered && any_kept) {
         sleep_ms(1);
     }
+}
+
+void note_work_queued() {
+    activity().queued.fetch_add(1);
+}
+
+void note_work_handled(std::uint64_t items) {
+    activity().handled.fetch_add(items);
+}
+
+bool runtime_settled() {
+    // Handled first: a count that catches up with the queued one after this read only makes
+    // the answer false, never wrongly true. The idle thread clears its flag before it delivers.
+    Activity& a = activity();
+    const std::uint64_t handled = a.handled.load();
+    const bool waiting = a.idle_waiting.load();
+    return waiting && handled == a.queued.load();
+}
+
+void forget_unhandled_work() {
+    Activity& a = activity();
+    a.handled.store(a.queued.load());
+    a.idle_waiting.store(false);
 }
 
 DeliveryCounters delivery_counters() {
@@ -292,6 +342,7 @@ void reset_external_messages() {
     QueuedMessage m;
     while (q.try_dequeue(m)) {
     }
+    forget_unhandled_work();
     Stats& s = stats();
     take_delivery_counters();
     for (KeySlot& slot : s.requeue_table) {

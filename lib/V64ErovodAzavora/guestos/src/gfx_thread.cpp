@@ -5,6 +5,7 @@
 #include "events_internal.h"
 #include "vi_internal.h"
 #include "guestos/errors.h"
+#include "guestos/external_messages.h"
 #include "guestos/runtime_exit.h"
 #include "guestos/threads.h"
 #include "platform/thread.h"
@@ -142,6 +143,7 @@ void gfx_thread_func(std::uint8_t* rdram, moodycamel::LightweightSemaphore* read
             error_message_box(std::string("[jtn] renderer error on the gfx thread: ") + e.what());
             fatal_exit(__FILE__, __LINE__, "gfx_thread_func", 1);
         }
+        note_work_handled(batch.size());
     }
     wait_renderer_shutdown();
     context->stop();

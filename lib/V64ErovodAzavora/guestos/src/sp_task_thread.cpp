@@ -3,6 +3,7 @@
 #include "events_internal.h"
 
 #include "guestos/errors.h"
+#include "guestos/external_messages.h"
 #include "guestos/guest_memory.h"
 #include "guestos/threads.h"
 #include "thread_internal.h"
@@ -44,6 +45,7 @@ void task_thread_func(std::uint8_t* rdram, moodycamel::LightweightSemaphore* rea
     ready->signal();
     while (OSTask* task = wait_take_sp_task()) {
         run_sp_task(rdram, task);
+        note_work_handled();
     }
 }
 

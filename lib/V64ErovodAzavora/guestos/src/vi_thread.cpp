@@ -9,6 +9,7 @@
 #include "guestos/runtime_exit.h"
 #include "guestos/threads.h"
 #include "thread_internal.h"
+#include "platform/clock.h"
 #include "platform/thread.h"
 
 #include <algorithm>
@@ -20,6 +21,22 @@ namespace {
 
 bool mode_null_reported = false;
 std::atomic<std::uint32_t> reported_display_rate{0};
+std::atomic<platform::Clock*> installed_vi_clock{nullptr};
+
+// The VI thread on an installed clock: one tick per wait, numbered from 1.
+void tick_on_clock(platform::Clock& clock, ViTicker& ticker) {
+    const std::int64_t start = clock.now_ns();
+    for (std::uint64_t tick = 1; !exit_requested(); ++tick) {
+        const std::uint32_t rate = vi_tick_rate(game_started(), vi_speed_factor(), detail::display_refresh_rate());
+        const std::int64_t due =
+            start + static_cast<std::int64_t>(tick * 1'000'000'000ull / std::max<std::uint32_t>(rate, 1));
+        clock.sleep_ns(due - clock.now_ns());
+        if (exit_requested()) {
+            break;
+        }
+        ticker.tick(tick);
+    }
+}
 
 bool vi_log_enabled() {
     static const bool enabled = detail::env_switch("JTN_VI_LOG");
@@ -202,6 +219,10 @@ void vi_thread_func() {
     platform::install_thread_signal_stack();
     set_native_thread_priority(4);
     ViTicker ticker(detail::vi_trace_rdram());
+    if (platform::Clock* clock = installed_vi_clock.load()) {
+        tick_on_clock(*clock, ticker);
+        return;
+    }
     std::uint64_t tick = 0;
     std::uint32_t last_rate = 0;
     while (!exit_requested()) {
@@ -217,6 +238,10 @@ void vi_thread_func() {
         tick = vi_rate_tick_number(time_since_start(), rate);
         ticker.tick(tick);
     }
+}
+
+void set_vi_clock(platform::Clock* clock) {
+    installed_vi_clock.store(clock);
 }
 
 } // namespace guestos

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -131,6 +132,27 @@ TEST_F(ExternalMessageTest, IdleWaitPausesWhenItCouldOnlyRequeue) {
     guestos::wait_for_external_message(rdram);
     EXPECT_EQ(clock.sleep_count(), sleeps + 1);
     EXPECT_EQ(clock.last_sleep_ns(), 1'000'000);
+}
+
+TEST_F(ExternalMessageTest, TheRuntimeIsSettledOnlyWhileTheIdleWaitBlocksWithNothingUnhandled) {
+    EXPECT_FALSE(guestos::runtime_settled()); // nobody waits yet
+    std::thread idle([this] {
+        guestos::mark_game_side_thread();
+        guestos::wait_for_external_message(rdram);
+    });
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!guestos::runtime_settled() && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::yield();
+    }
+    EXPECT_TRUE(guestos::runtime_settled());
+    guestos::note_work_queued(); // say an action on its way to the gfx thread
+    EXPECT_FALSE(guestos::runtime_settled());
+    guestos::note_work_handled();
+    EXPECT_TRUE(guestos::runtime_settled());
+    guestos::enqueue_external_message(mq, 0x55, false, false);
+    idle.join();
+    EXPECT_EQ(read_u32(ring), 0x55u);
+    EXPECT_FALSE(guestos::runtime_settled()); // delivered, but the idle thread no longer waits
 }
 
 } // namespace

@@ -3,10 +3,14 @@
 
 #include "guestos/os_device_routines.h"
 #include "guestos/vi.h"
+#include "guestos/runtime_exit.h"
 #include "quorix_testing/fake_callbacks.h"
+#include "quorix_testing/fake_clock.h"
 #include "quorix_testing/guest_call.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace {
 
@@ -202,6 +206,31 @@ TEST_F(ViTest, TheViRoutinesForwardToTheState) {
     call.call(osViSetEvent, {0x80200000u, 0x22, 2});
     EXPECT_EQ(guestos::current_vi_state().queue, 0x80200000u);
     EXPECT_EQ(guestos::next_vi_state().retrace_count, 2);
+}
+
+// On an installed clock the VI thread ticks once per wait, tick n due n / 60 s after its start.
+TEST_F(ViTest, OnAnInstalledClockEveryStepIsOneTick) {
+    game_running = true;
+    const EventCallbackTable events = quorix_testing::fake_event_callbacks();
+    guestos::set_event_callbacks(&events);
+    quorix_testing::SteppedClock clock(5'000'000'000);
+    guestos::set_vi_clock(&clock);
+    std::thread vi(guestos::vi_thread_func);
+    for (std::uint64_t n = 1; n <= 4; ++n) {
+        ASSERT_TRUE(clock.wait_for_sleep(n));
+        EXPECT_EQ(quorix_testing::callback_log().vi_callbacks.load(), static_cast<int>(n - 1));
+        EXPECT_EQ(clock.now_ns(), 5'000'000'000 + static_cast<std::int64_t>((n - 1) * 1'000'000'000ull / 60));
+        clock.step();
+    }
+    ASSERT_TRUE(clock.wait_for_sleep(5));
+    EXPECT_EQ(quorix_testing::callback_log().vi_callbacks.load(), 4);
+    guestos::request_exit();
+    clock.release();
+    vi.join();
+    guestos::set_vi_clock(nullptr);
+    guestos::clear_exit_request();
+    EXPECT_EQ(quorix_testing::callback_log().vi_callbacks.load(), 4); // the exit ends the wait without a tick
+    guestos::set_event_callbacks(nullptr);
 }
 
 TEST(ViTiming, TicksAreScheduledFromTheStartAndFollowElapsedTime) {

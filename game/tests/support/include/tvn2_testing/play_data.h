@@ -1,8 +1,9 @@
 // Writes nominal values of the 3D play overlay's constants at their guest addresses, as the
 // overlay's data image would hold them: the angle conversion doubles, the body-ellipse
 // constants, the look-angle limits C1-C10, the locomotion thresholds C11-C19, the ring-side
-// headings and a command-bit table; the pause-screen byte is set non-zero. Also builds a small
-// synthetic AnimationTable behind the main segment's two pointer words.
+// headings, the ring floor's centre limit and a command-bit table; the pause-screen byte is set
+// non-zero. Also builds a small synthetic AnimationTable behind the main segment's two pointer
+// words.
 #pragma once
 
 #include "tvn2/play/helper_data.h"
@@ -16,6 +17,8 @@ inline constexpr double pi = 3.14159265358979323846;
 inline constexpr double units_per_radian = 4096.0 / (2.0 * pi);
 inline constexpr double radians_per_unit = 2.0 * pi / 4096.0;
 inline constexpr double degrees_per_unit = 360.0 / 4096.0;
+// The ring floor's centre limit: |x| and |z| below it stand on the ring square.
+inline constexpr double ring_half_width = 320.0;
 
 // The values written for the locomotion thresholds C11-C19.
 struct LocomotionThresholds {

@@ -3,7 +3,7 @@
 // game threads deliver the waiting messages into the guest rings at the start of every send,
 // jam and receive, while the idle thread blocks in wait_for_external_message.
 //
-// Sections: the record and posting; delivery; statistics and the health report.
+// Sections: the record and posting; delivery; activity; statistics and the health report.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +37,24 @@ void deliver_external_messages(std::uint8_t* rdram);
 // Blocks until at least one message waits, then delivers as above. Ends the calling game
 // thread (thread_terminated) when the runtime exits.
 void wait_for_external_message(std::uint8_t* rdram);
+
+// --- Activity ------------------------------------------------------------------------------
+
+// Work the runtime's host threads hand each other (external messages, gfx actions, SP tasks)
+// is counted once when queued and once when handled; an item counts as handled only after
+// whatever its handling queued in turn. Any thread.
+void note_work_queued();
+void note_work_handled(std::uint64_t items = 1);
+
+// True when the idle thread waits for an external message and every item of work queued so
+// far has been handled: no game thread runs or can run until something new is posted (a VI
+// tick, a timer, a host thread). A test that drives the VI clock steps from one such point to
+// the next. Any thread.
+bool runtime_settled();
+
+// Forgets work that was queued and never handled (queues emptied by a reset). Only while no
+// runtime thread runs.
+void forget_unhandled_work();
 
 // --- Statistics -----------------------------------------------------------------------------
 

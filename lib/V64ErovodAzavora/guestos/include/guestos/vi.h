@@ -11,6 +11,10 @@
 
 #include <cstdint>
 
+namespace platform {
+class Clock;
+}
+
 namespace guestos {
 
 // --- The state and its setters -------------------------------------------------------------
@@ -106,5 +110,11 @@ private:
 
 // The "VI Thread": ticks until the exit request. Started by init_events.
 void vi_thread_func();
+
+// Paces the VI thread by `clock` instead of the guest clock (not owned; null restores the
+// guest clock): tick n is due at n / rate seconds after the thread's start on that clock, and
+// each wait on it yields exactly one tick. A test installs a clock it steps by hand, so that
+// retraces come one at a time. Only while the VI thread is stopped.
+void set_vi_clock(platform::Clock* clock);
 
 } // namespace guestos
