@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -22,6 +23,7 @@ using namespace tvn2;
 using namespace tvn2::play;
 using tvn2_testing::ActionHarness;
 using tvn2_testing::Pad;
+using tvn2_testing::radians_per_unit;
 namespace sf = tvn2::play::slot_field;
 namespace xf = tvn2::play::context_field;
 
@@ -605,6 +607,156 @@ TEST_F(PlayHandlers, WindowAnimationByMeterAndCounter) {
         write_u8(slot(0) + 0x6F, c.status);
         EXPECT_EQ(v0(func_80150130, {slot(0)}), c.id) << c.w3a << " " << c.m26;
     }
+}
+
+// --- Positioning grapple and carry -----------------------------------------------------------------
+
+class PlayPositioned : public PlayHandlers {
+protected:
+    static constexpr std::int16_t doer_id = 73, receiver_id = 74;
+    // Doer in slot 0 at `doer_phase`, receiver in slot 1 at `receiver_phase`, facing each other.
+    void begin(std::int16_t doer_phase, std::int16_t receiver_phase) {
+        start(0, 0x80146CB0u, func_80146CB0, doer_phase, doer_id);
+        start(1, 0x80147414u, func_80147414, receiver_phase, receiver_id);
+        write_u16(positioned_move_table, 100);
+        put16(0, sf::frames_left, 20);
+        put16(1, sf::frames_left, 20);
+        wide_ring();
+    }
+    // Every ring zone 1000 wide each way: the motion steps correct nobody.
+    void wide_ring() {
+        for (std::uint32_t zone = 0; zone < 16; ++zone) {
+            const std::uint32_t e = ring_zone_table + 16 * zone;
+            write_f32(e, 1000.0f);
+            write_f32(e + 4, 1000.0f);
+            write_f32(e + 8, -1000.0f);
+            write_f32(e + 12, -1000.0f);
+        }
+    }
+    std::uint8_t grapple_bits() const { return read_u8(slot(0) + 0x6C); }
+    std::int32_t heading_of(std::uint32_t k) const {
+        return static_cast<std::int32_t>(read_u32(slot(k) + sf::heading));
+    }
+};
+
+TEST_F(PlayPositioned, ReceiverHasOneReversalTry) {
+    struct Case {
+        std::uint16_t press;
+        std::uint32_t result;
+        bool tried, reversed;
+    };
+    for (const Case c : {Case{0x8000, 1, true, true}, Case{0x0010, 1, true, true}, Case{0x8000, 0, true, false},
+                         Case{0x0001, 1, false, false}}) {
+        SetUp();
+        begin(4, 0);
+        fakes().script(routine::move_result_test, {c.result});
+        update(1, Pad{0, c.press}); // the receiver's set-up and its try
+        EXPECT_EQ(grapple_bits() & 0x0Cu, (c.tried ? 0x04u : 0u) | (c.reversed ? 0x08u : 0u)) << c.press;
+        update(1, Pad{0, c.press}); // a second press is no second try
+        EXPECT_EQ(fakes().calls_to(routine::move_result_test).size(), c.tried ? 1u : 0u) << c.press;
+        update(0); // the doer binds its move and marks the outcome
+        EXPECT_EQ(s16(0, move_field::index), 100);
+        update(1); // the receiver reads the mark
+        if (c.reversed) {
+            EXPECT_EQ(s16(1, move_field::index), 101);
+            EXPECT_EQ(action_of(1), doer_id);
+            EXPECT_EQ(phase_of(1), 5);
+            EXPECT_EQ(action_of(0), receiver_id);
+            EXPECT_EQ(phase_of(0), 2);
+        } else {
+            EXPECT_EQ(u16(0, sf::action_work) & 0x03u, 0x01u) << c.press;
+            EXPECT_EQ(action_of(0), doer_id);
+            EXPECT_EQ(phase_of(0), 5);
+            EXPECT_EQ(action_of(1), receiver_id);
+            EXPECT_EQ(phase_of(1), 2);
+        }
+        TearDown();
+    }
+    SetUp();
+}
+
+TEST_F(PlayPositioned, SpotBehindOrInFrontByTheOpponentsFacing) {
+    struct Case {
+        std::int32_t o_heading;
+        bool mirrored, behind;
+    };
+    // A stands 100 behind O's point along -z: the heading from A to O is 0.
+    for (const Case c :
+         {Case{1023, false, true}, Case{1024, false, false}, Case{1025, false, false}, Case{-1023, false, true},
+          Case{1023, true, false}, Case{1024, true, false}, Case{1025, true, true}}) {
+        begin(1, 1);
+        write_u8(slot(0) + 0x6C, 0);
+        put_reference_point(0, 0.0f, -100.0f);
+        put_point(slot(0) + sf::position, 0.0f, 0.0f, -100.0f);
+        put_reference_point(1, 0.0f, 0.0f);
+        put_heading(1, c.o_heading);
+        put16(1, sf::body_flags, c.mirrored ? 1 : 0);
+        update(0);
+        EXPECT_EQ((grapple_bits() & 0x01u) != 0, c.behind) << c.o_heading << " " << c.mirrored;
+        EXPECT_EQ((grapple_bits() & 0x02u) != 0, c.mirrored) << c.o_heading;
+        EXPECT_EQ(phase_of(0), 2);
+    }
+}
+
+TEST_F(PlayPositioned, CarryTurnsOnlyForDirectionsWithin1536OfTheHeading) {
+    struct Case {
+        std::int32_t direction, turn;
+    };
+    for (const Case c : {Case{1535, -14}, Case{-1000, 14}, Case{1536, 0}, Case{-1536, 0}, Case{2047, 0}}) {
+        begin(7, 4);
+        put_heading(0, 0);
+        put_heading(1, 100);
+        put_point(slot(1) + sf::position, 10.0f, 0.0f, 20.0f);
+        put_reference_point(1, 10.0f, 20.0f);
+        write_f32(carry_offsets + 4, 50.0f);
+        write_u32(carry_offsets + 12, 300);
+        write_u32(direction_headings + 4, u(c.direction)); // code 1: up
+        update(0, Pad{0x0802, 0});
+        EXPECT_EQ(heading_of(0), c.turn) << c.direction;
+        EXPECT_EQ(heading_of(1), 100 + c.turn) << c.direction;
+        EXPECT_EQ(static_cast<std::int32_t>(read_u32(carry_offsets + 12)), 300 + c.turn) << c.direction;
+        // O moves 2.0 along A's heading only when turned; A keeps its distance and heading from O.
+        const float ox = read_f32(slot(1) + sf::position), oz = read_f32(slot(1) + sf::position + 8);
+        const double moved = c.turn != 0 ? 2.0 : 0.0;
+        const double h = (300 + c.turn) * radians_per_unit;
+        EXPECT_NEAR(ox - 10.0f, moved * std::sin(c.turn * radians_per_unit), 0.02) << c.direction;
+        EXPECT_NEAR(oz - 20.0f, moved * std::cos(c.turn * radians_per_unit), 0.02) << c.direction;
+        EXPECT_NEAR(read_f32(slot(0) + sf::position) - ox, 50.0 * std::sin(h), 0.05) << c.direction;
+        EXPECT_NEAR(read_f32(slot(0) + sf::position + 8) - oz, 50.0 * std::cos(h), 0.05) << c.direction;
+        EXPECT_EQ(phase_of(0), 7);
+    }
+}
+
+TEST_F(PlayPositioned, CarryEndsAtTheEndOfAnAnimationCycle) {
+    struct Case {
+        std::uint16_t held;
+        std::int16_t counter, action, phase;
+        bool dropped;
+    };
+    // Letting go of 0x0002 ends in action 52 at phase 1; struggling free (the hold counter run
+    // out) in action 51 with +0x60 bit 0x0010.
+    for (const Case c : {Case{0x0000, 10, 52, 1, false}, Case{0x0002, -5, 51, 0, true}}) {
+        SetUp();
+        fill_pool(999);
+        begin(7, 4);
+        put16(1, 0x30, c.counter);
+        update(0, Pad{c.held, 0});
+        update(1);
+        EXPECT_EQ(phase_of(0), 7);
+        end_animation(0);
+        update(0, Pad{c.held, 0});
+        EXPECT_EQ(phase_of(0), 8);
+        EXPECT_EQ(u16(0, sf::action_work) & 0x20u, 0x20u);
+        end_animation(1);
+        update(1);
+        EXPECT_EQ(phase_of(1), 5);
+        end_animation(1);
+        update(1);
+        EXPECT_TRUE(entered_action(1, c.action, c.phase)) << c.held;
+        EXPECT_EQ((u16(1, sf::body_flags) & 0x10u) != 0, c.dropped) << c.held;
+        TearDown();
+    }
+    SetUp();
 }
 
 } // namespace
