@@ -759,4 +759,139 @@ TEST_F(PlayPositioned, CarryEndsAtTheEndOfAnAnimationCycle) {
     SetUp();
 }
 
+// --- Flying contact --------------------------------------------------------------------------------
+
+class PlayFlying : public PlayHandlers {
+protected:
+    static constexpr std::uint32_t contact_bits = 0x6B, reached = 0x304;
+    void begin(std::int16_t phase, std::int16_t id, std::uint8_t bits) {
+        start(0, 0x8014C54Cu, func_8014C54C, phase, id);
+        write_u8(slot(0) + contact_bits, bits);
+        write_u32(slot(0) + reached, 0xFFFFFFFFu);
+        put16(0, sf::frames_left, 20);
+        use_slots(3);
+    }
+};
+
+TEST_F(PlayFlying, ContactCodeByBoundBitAndAction) {
+    struct Case {
+        std::uint8_t bits;
+        std::int16_t id;
+        std::uint32_t code;
+    };
+    for (const Case c : {Case{0x00, 133, 15}, Case{0x00, 134, 15}, Case{0x00, 135, 13}, Case{0x02, 133, 14}}) {
+        begin(2, c.id, c.bits);
+        fakes().clear_calls();
+        update(0);
+        const auto calls = fakes().calls_to(routine::contact_reached);
+        ASSERT_EQ(calls.size(), 1u) << c.id;
+        EXPECT_EQ(calls[0].args[1], c.code) << c.id;
+        EXPECT_EQ(phase_of(0), 2) << c.id; // nothing reached: the search goes on
+    }
+}
+
+TEST_F(PlayFlying, FreeParticipantReachedIsHitAndTheMoveEndsInAction51) {
+    begin(2, 133, 0);
+    fakes().script(routine::contact_reached, {1});
+    update(0);
+    EXPECT_EQ(read_u32(slot(0) + reached), 1u);
+    EXPECT_EQ(read_u8(slot(0) + contact_bits), 0x08u);
+    EXPECT_EQ(phase_of(0), 3);
+    EXPECT_EQ(static_cast<std::int32_t>(read_u32(slot(1) + sf::holder)), 0); // the hit names its doer
+    end_animation(0);
+    update(0);
+    EXPECT_TRUE(entered_action(0, 51, 0));
+}
+
+TEST_F(PlayFlying, MissEndsWithTheSelfDamageAndARestingAction) {
+    begin(2, 135, 0);
+    end_animation(0);
+    fakes().clear_calls();
+    update(0);
+    EXPECT_EQ(fakes().calls_to(routine::add_meter).size(), 1u);
+    EXPECT_NE(action_of(0), 135);
+    EXPECT_TRUE(fakes().calls_to(0x800FA338u).empty());
+}
+
+TEST_F(PlayFlying, BoundMoveReachingAHoldBreaksItOrAddsToTheWorkCounter) {
+    struct Case {
+        std::int16_t action;
+        std::uint16_t held_marks, partner_marks;
+        std::int16_t counter;
+        std::uint8_t bits;
+    };
+    // Slot 1 is held by slot 2; the flying participant lands on one of them.
+    for (const Case c : {Case{71, 0x10, 0, 0, 0x2A}, Case{72, 0, 0x10, 0, 0x2A}, Case{50, 0, 0, 30, 0x0A}}) {
+        begin(2, 133, 0x02);
+        set_action(1, c.action, 2);
+        set_action(2, 1, 0);
+        write_u8(slot(1) + 0x72, 0x02);
+        write_u32(slot(1) + sf::faced, 2);
+        put16(1, sf::state_flags, 0);
+        put16(2, sf::state_flags, 0);
+        put16(1, sf::work_counter, 0);
+        put16(1, sf::action_work, 0);
+        put16(2, sf::action_work, 0);
+        fakes().script(routine::contact_reached, {1});
+        update(0);
+        EXPECT_EQ(read_u8(slot(0) + contact_bits), c.bits) << c.action;
+        EXPECT_EQ(u16(1, sf::action_work), c.held_marks) << c.action;
+        EXPECT_EQ(u16(2, sf::action_work), c.partner_marks) << c.action;
+        EXPECT_EQ(s16(1, sf::work_counter), c.counter) << c.action;
+        EXPECT_EQ(phase_of(0), 3);
+        // The reach bit 0x200 lasts only for the search.
+        EXPECT_EQ(u16(1, sf::state_flags) & 0x200u, 0u);
+        EXPECT_EQ(u16(2, sf::state_flags) & 0x200u, 0u);
+    }
+}
+
+TEST_F(PlayFlying, BoundMoveEndsByWhatItReached) {
+    struct Case {
+        const char* name;
+        std::uint8_t bits;
+        std::uint32_t reached_slot, descriptor;
+        std::int32_t o_heading;
+        std::int16_t r_start, phase, action, r_action, r_phase;
+    };
+    // Bit 4 (the opponent answered) lasts while the opponent is in action 52 at phase 3.
+    const Case cases[] = {
+        {"nothing reached", 0x02, 0xFFFFFFFFu, 0, 0, 1, 5, test_id, 1, 0},
+        {"bit 2", 0x06, 1, 0, 0, 1, 4, test_id, 1, 0},
+        {"bit 4 with 0x10", 0x12, 1, 0x10, 0, 52, 6, test_id, 52, 7},
+        {"bit 4 without", 0x12, 1, 0, 0, 52, 5, test_id, 52, 7},
+        {"0x200 at a quarter turn", 0x02, 1, 0x200, 1024, 1, 3, 71, 72, 3},
+        {"0x200 face on", 0x02, 1, 0x200, 0, 1, 4, test_id, 108, 0},
+        {"0x200 with bit 5", 0x22, 1, 0x200, 1024, 1, 4, test_id, 1, 0},
+        {"plain", 0x02, 1, 0, 0, 1, 4, test_id, 108, 0},
+        {"plain with bit 5", 0x22, 1, 0, 0, 1, 4, test_id, 1, 0},
+    };
+    const std::uint32_t d = slot_move(0, 10);
+    for (const Case& c : cases) {
+        begin(3, test_id, c.bits);
+        write_u32(slot(0) + reached, c.reached_slot);
+        write_u32(slot(0) + 0xA0, 0);
+        write_u32(slot(0) + move_field::descriptor, d);
+        write_u32(d + descriptor_field::flags, c.descriptor);
+        set_action(1, c.r_start, c.r_start == 52 ? 3 : 0);
+        write_u32(slot(1) + sf::faced, 0);
+        write_u32(slot(1) + sf::holder, 0xFFFFFFFFu);
+        write_u32(slot(0) + sf::link_first, 0xFFFFFFFFu);
+        put16(1, sf::body_flags, 0);
+        put_heading(1, c.o_heading);
+        end_animation(0);
+        update(0);
+        EXPECT_EQ(phase_of(0), c.phase) << c.name;
+        EXPECT_EQ(action_of(0), c.action) << c.name;
+        EXPECT_EQ(action_of(1), c.r_action) << c.name;
+        EXPECT_EQ(phase_of(1), c.r_phase) << c.name;
+        if (c.r_action == 108 || c.action == 71) {
+            EXPECT_EQ(read_u32(slot(1) + sf::holder), 0u) << c.name;
+        }
+        if (c.action == 71) {
+            EXPECT_EQ(read_u32(slot(0) + sf::link_first), 1u);
+            EXPECT_EQ(u16(0, sf::update_flags) & 0x06u, 0x06u);
+        }
+    }
+}
+
 } // namespace
