@@ -894,4 +894,172 @@ TEST_F(PlayFlying, BoundMoveEndsByWhatItReached) {
     }
 }
 
+// --- Placement family and the waiting handler ------------------------------------------------------
+
+TEST_F(PlayHandlers, FamilyMoveThatMissesRunsItsAnimationOutThenTheMissPathOnce) {
+    struct Case {
+        std::uint32_t reached; // slot the contact finds, or -1
+        bool missed;
+    };
+    for (const Case c : {Case{0xFFFFFFFFu, true}, Case{1, false}}) {
+        entered.clear();
+        start(0, 0x8014B928u, func_8014B928, 0, 126);
+        set_action(1, 1, 0);
+        update(0);
+        EXPECT_EQ(s16(0, move_field::index), 271);
+        EXPECT_EQ(phase_of(0), 1);
+        fakes().clear_calls();
+        fakes().script(routine::contact_reached, {c.reached});
+        for (std::int16_t left = 3; left >= 1; --left) {
+            put16(0, sf::frames_left, left);
+            update(0);
+            EXPECT_EQ(action_of(0), 126) << left;
+        }
+        EXPECT_EQ(phase_of(0), c.missed ? 1 : 2);
+        EXPECT_TRUE(fakes().calls_to(routine::add_meter).empty());
+        for (int i = 0; i < 3; ++i) {
+            put16(0, sf::frames_left, 0);
+            update(0);
+        }
+        EXPECT_EQ(fakes().calls_to(routine::add_meter).size(), c.missed ? 1u : 0u);
+        if (!c.missed) {
+            EXPECT_TRUE(entered_action(0, 51, 0));
+        }
+        EXPECT_NE(action_of(0), 126);
+    }
+}
+
+TEST_F(PlayHandlers, PlacementWithoutTheApproachBitLandsWithFlags75FromPhase5) {
+    struct Case {
+        std::uint32_t profile_bits;
+        std::int16_t phase, animation;
+    };
+    for (const Case c : {Case{0x1000, 2, 7455}, Case{0, 5, 7456}}) {
+        start(0, 0x8014B37Cu, func_8014B37C);
+        write_u32(participant_profile(0) + 0x34, c.profile_bits);
+        fakes().clear_calls();
+        for (int i = 0; i < 200 && (phase_of(0) == 0 || phase_of(0) == 1); ++i) {
+            put16(0, sf::frames_left, 20);
+            update(0);
+        }
+        EXPECT_EQ(phase_of(0), c.phase) << c.profile_bits;
+        EXPECT_EQ(s16(0, sf::animation), c.animation) << c.profile_bits;
+    }
+    // Phase 5: the landing runs every frame and acts at FL <= 1; no contact is looked for.
+    fakes().clear_calls();
+    for (std::int16_t left = 4; left >= 2; --left) {
+        put16(0, sf::frames_left, left);
+        update(0);
+        EXPECT_EQ(phase_of(0), 5);
+    }
+    EXPECT_TRUE(fakes().calls_to(routine::apply_move).empty());
+    put16(0, sf::frames_left, 1);
+    update(0);
+    const auto applied = fakes().calls_to(routine::apply_move);
+    ASSERT_EQ(applied.size(), 1u);
+    EXPECT_EQ(applied[0].args[0], slot(0));
+    EXPECT_EQ(applied[0].args[1], slot(1));
+    EXPECT_EQ(applied[0].args[2], slot(0));
+    EXPECT_TRUE(entered_action(0, 51, 0));
+    EXPECT_TRUE(fakes().calls_to(routine::contact_reached).empty());
+}
+
+TEST_F(PlayHandlers, HoldingC004DelaysTheWaitingHandlerUpTo150Frames) {
+    struct Case {
+        std::uint16_t held;
+        int frames;
+        std::int16_t counter;
+    };
+    // The participant has no placement move against its opponent: it leaves (phase 4) one frame
+    // after the move test.
+    for (const Case c : {Case{0x0000, 2, 0}, Case{0x8000, 151, 150}, Case{0x4000, 151, 150}, Case{0x0004, 151, 150},
+                         Case{0x2000, 2, 0}}) {
+        start(0, 0x8014ACECu, func_8014ACEC, 3);
+        put16(0, sf::work_counter, 0);
+        put16(0, sf::action_options, 0);
+        int frames = 0;
+        while (phase_of(0) == 3 && frames < 400) {
+            update(0, Pad{c.held, 0});
+            ++frames;
+        }
+        EXPECT_EQ(frames, c.frames) << c.held;
+        EXPECT_EQ(phase_of(0), 4) << c.held;
+        EXPECT_EQ(s16(0, sf::work_counter), c.counter) << c.held;
+    }
+}
+
+// --- Holds -----------------------------------------------------------------------------------------
+
+TEST_F(PlayHandlers, EdgeBreaksAHoldOnlyOnACommandPressUnderThePointsRule) {
+    struct Case {
+        std::uint32_t mode;
+        std::uint16_t press;
+        bool marked;
+        std::uint32_t points;
+    };
+    write_u8(points_setting_0, 1);
+    write_u8(points_deduction_on, 1);
+    write_u8(deduction_table_0 + 1, 5);
+    // Zone 0 (height class 1) ends at x = 50; the held participant stands at x = 100.
+    for (std::uint32_t zone = 0; zone < 16; ++zone) {
+        const float w = zone == 0 ? 50.0f : 1000.0f;
+        write_f32(ring_zone_table + 16 * zone, w);
+        write_f32(ring_zone_table + 16 * zone + 4, w);
+        write_f32(ring_zone_table + 16 * zone + 8, -w);
+        write_f32(ring_zone_table + 16 * zone + 12, -w);
+    }
+    write_u16(action_zone_table, static_cast<std::uint16_t>(test_id));
+    write_u16(action_zone_table + 2, 0xFFFF);
+    write_u16(action_zone_table + 4, 0xFFFF);
+    write_u32(action_zone_table + 12, 0);
+    write_f32(action_zone_table + 16, 1.0f);
+    write_u16(action_zone_table + 20, 0xFFFF);
+    const std::uint32_t d = slot_move(1, 10);
+    write_u32(d + descriptor_field::flags, 0x100);
+    for (const Case c :
+         {Case{0x10002, 0, false, 100}, Case{0x10002, 0x8000, false, 100}, Case{0x10002, 0x0001, true, 95},
+          Case{0x10002, 0x0008, true, 95}, Case{0x00002, 0, true, 100}}) {
+        start(0, 0x80147B20u, func_80147B20, 1);
+        set_action(1, 71, 1);
+        write_u32(slot(1) + move_field::descriptor, d);
+        put16(1, sf::action_work, 0);
+        put16(0, 0x30, 50);
+        put16(0, sf::state_flags, 0x08);
+        put_point(slot(0) + sf::position, 100.0f, 0.0f, 0.0f);
+        put_reference_point(0, 100.0f, 0.0f);
+        write_u32(slot(0) + sf::points, 100);
+        write_u32(match_mode_word, c.mode);
+        update(0, Pad{0, c.press});
+        EXPECT_NE(read_u32(slot(0) + 0xA4), 0u) << c.press; // the pair is out at the edge
+        EXPECT_EQ((u16(1, sf::action_work) & 0x04u) != 0, c.marked) << c.mode << " " << c.press;
+        EXPECT_EQ(read_u32(slot(0) + sf::points), c.points) << c.mode << " " << c.press;
+    }
+}
+
+// --- Class-7 walk ----------------------------------------------------------------------------------
+
+TEST_F(PlayHandlers, ClassSevenWalkTakesTheApproachSpeedTowardTheOpponent) {
+    struct Case {
+        bool forward;
+        float opponent_x, step;
+        bool leaves;
+    };
+    write_f32(speed_pair_table, 3.0f);     // approach
+    write_f32(speed_pair_table + 4, 1.0f); // retreat
+    write_f64(ring_constant::c10, 2.5);
+    write_f64(ring_constant::c11, -2.5);
+    for (const Case c : {Case{true, 100.0f, 3.0f, true}, Case{true, -100.0f, 1.0f, false},
+                         Case{false, 100.0f, -1.0f, false}, Case{false, -100.0f, -3.0f, true}}) {
+        start(0, 0x801503B4u, func_801503B4);
+        put_point(slot(0) + sf::position, 0.0f, 0.0f, 0.0f);
+        put_reference_point(0, 0.0f, 0.0f);
+        put_reference_point(1, c.opponent_x, 0.0f);
+        put16(0, sf::body_flags, c.forward ? 0x04 : 0);
+        update(0);
+        EXPECT_FLOAT_EQ(read_f32(slot(0) + sf::position), c.step) << c.forward << " " << c.opponent_x;
+        EXPECT_EQ(u16(0, sf::state_flags) & 0x78u, 0x40u);
+        EXPECT_EQ(action_of(0), c.leaves ? 1 : test_id) << c.forward << " " << c.opponent_x;
+    }
+}
+
 } // namespace
