@@ -1,8 +1,9 @@
-// 3D play overlay: the bound move handler, the two window handlers (an animation during which
-// the participant may grapple, hold a button or leave by the stick, then turns to its
-// opponent), the class-3 ring-side placement, an empty handler and the meter reset on button
-// 0x2000. A turn spread over an animation of length 0 is an error of the game data and ends
-// the program with a message.
+// 3D play overlay: the two bound move handlers (one of them with a flying contact that may
+// break a hold), the two window handlers (an animation during which the participant may
+// grapple, hold a button or leave by the stick, then turns to its opponent), the class-3
+// ring-side placement, an empty handler and the meter reset on button 0x2000. A turn spread
+// over an animation of length 0 is an error of the game data and ends the program with a
+// message. Slot words read from guest records that name no slot 0-3 reach the scratch slot.
 #include "handler_frame.h"
 #include "tvn2/play/handlers.h"
 
