@@ -1,8 +1,9 @@
-// 3D play overlay: the bound move handler, the two window handlers (an animation during which
-// the participant may grapple, hold a button or leave by the stick, then turns to its
-// opponent), the class-3 ring-side placement, an empty handler and the meter reset on button
-// 0x2000. A turn spread over an animation of length 0 is an error of the game data and ends
-// the program with a message.
+// 3D play overlay: the two bound move handlers (one of them with a flying contact that may
+// break a hold), the two window handlers (an animation during which the participant may
+// grapple, hold a button or leave by the stick, then turns to its opponent), the class-3
+// ring-side placement, an empty handler and the meter reset on button 0x2000. A turn spread
+// over an animation of length 0 is an error of the game data and ends the program with a
+// message. Slot words read from guest records that name no slot 0-3 reach the scratch slot.
 #include "handler_frame.h"
 #include "tvn2/play/handlers.h"
 
@@ -121,6 +122,223 @@ void func_8014C1B4(std::uint8_t* rdram, GuestContext* ctx) {
             f.m(f.a, fb::four, side_mask(f), all_joints_but_root);
         }
         f.land(0x2000);
+        break;
+    default: break;
+    }
+}
+
+// Bound move with a flying contact of the ActionContext a0 (phases 0-6): a turn onto the goal
+// heading, the contact search while the move flies, then the landing or the miss by what was
+// reached (its slot kept in A+0x304, -1 for none) and the contact bits of A+0x6B.
+void func_8014C54C(std::uint8_t* rdram, GuestContext* ctx) {
+    StackFrame frame(ctx, 0x30);
+    const HandlerFrame f(rdram, ctx);
+    constexpr std::uint32_t contact = 0x6B, reached_slot = 0x304;
+    f.or16(f.a, sf::state_flags, 0x04);
+    const auto posture_flags = [&] {
+        if (f.c(func_80141490, f.a) != 0) {
+            f.or16(f.a, sf::body_flags, 0x6000);
+        }
+    };
+    const auto descriptor_word = [&] { return lw(rdram, f.descriptor(f.a) + descriptor_field::flags); };
+    const auto self_damage = [&] {
+        f.add_meter(f.a, static_cast<std::int8_t>(lbu(rdram, f.descriptor(f.a) + 0x18)));
+        if (f.c(func_801414A0, f.a) != 0) {
+            f.bs(f.a, 35);
+            f.ap(f.a, f.a, f.a);
+        }
+    };
+    // The last ramp phases: the motion step, then the end at FL <= 0.
+    const auto flight_end = [&](std::uint32_t ca, std::uint32_t cb) {
+        speed_ramp(f, ca, cb, 0);
+        posture_flags();
+        f.m(f.a, fb::four, 0, all_joints_but_root);
+    };
+    switch (f.phase()) {
+    case 0:
+        f.an(f.a, f.ma(f.a, 0), 1);
+        f.c(func_80149894, f.a, f.o);
+        f.an(f.a, 7386, 1);
+        f.set_phase(1);
+        [[fallthrough]];
+    case 1:
+        if (f.turn_toward(f.a, f.s32(f.a, 0xA0), 136, 0)) {
+            f.an(f.a, f.ma(f.a, 0), 3);
+            f.set_phase(2);
+        }
+        break;
+    case 2: {
+        clear_replay_trigger(f);
+        const std::int16_t action = f.action(f.a);
+        if (!f.has8(f.a, contact, 0x02)) {
+            const bool flying = action == 133 || action == 134;
+            const std::uint32_t r = f.lookup(routine::contact_reached, f.a, flying ? 15 : 13);
+            f.put32(f.a, reached_slot, r);
+            if (r != 0xFFFFFFFFu) {
+                const std::uint32_t rs = slot_or_scratch(r);
+                if (flying || f.c(func_8014A600, rs, f.a) == 0) {
+                    f.or8(f.a, contact, 0x08);
+                    f.c(func_8014A740, f.a, rs);
+                    f.set_phase(3);
+                }
+            }
+        } else {
+            // A participant in a hold (and its partner) can be reached during the search.
+            const bool o_held = (f.u8(f.o, 0x72) & 3u) != 0;
+            const std::uint32_t partner = slot_or_scratch(f.u32(f.o, sf::faced));
+            const std::uint16_t o_before = f.u16(f.o, sf::state_flags), p_before = f.u16(partner, sf::state_flags);
+            if (o_held) {
+                f.or16(f.o, sf::state_flags, 0x200);
+                f.or16(partner, sf::state_flags, 0x200);
+            }
+            const std::uint32_t r = f.lookup(routine::contact_reached, f.a, 14);
+            if (o_held) {
+                f.put16(partner, sf::state_flags, (f.u16(partner, sf::state_flags) & ~0x200u) | (p_before & 0x200u));
+                f.put16(f.o, sf::state_flags, (f.u16(f.o, sf::state_flags) & ~0x200u) | (o_before & 0x200u));
+            }
+            f.put32(f.a, reached_slot, r);
+            if (r != 0xFFFFFFFFu) {
+                const std::uint32_t rs = slot_or_scratch(r);
+                f.or8(f.a, contact, 0x08);
+                if (f.has16(rs, sf::state_flags, 0x200) || (f.u8(rs, 0x72) & 3u) != 0) {
+                    switch (f.action(rs)) {
+                    case 71:
+                    case 75:
+                    case 77:
+                    case 96:
+                        f.or16(rs, sf::action_work, 0x10);
+                        f.or8(f.a, contact, 0x20);
+                        break;
+                    case 72:
+                    case 76:
+                    case 78:
+                    case 97:
+                        f.or16(slot_or_scratch(f.u32(rs, sf::faced)), sf::action_work, 0x10);
+                        f.or8(f.a, contact, 0x20);
+                        break;
+                    default: f.put16(rs, sf::work_counter, f.s16(rs, sf::work_counter) + 30); break;
+                    }
+                } else {
+                    f.or8(f.a, contact, 0x0C);
+                    f.c(func_8014A740, f.a, rs);
+                }
+                f.set_phase(3);
+            }
+        }
+        [[fallthrough]];
+    }
+    case 3: {
+        const std::uint8_t mark = f.record_byte(f.a, animation_field::mark_end);
+        const bool bound = f.has8(f.a, contact, 0x02);
+        if (!bound && f.frame() > mark) {
+            speed_ramp(f, ring_constant::c2, ring_constant::c3, mark);
+            posture_flags();
+        }
+        f.c(func_8014A0B0, f.a, f.o, 0);
+        if (f.frames_left() > 0) {
+            break;
+        }
+        const std::int16_t action = f.action(f.a);
+        if (action == 131 || action == 134) {
+            swf(rdram, f.a + sf::position + 4, (f.u16(f.a, sf::state_flags) & 0x58u) != 0 ? 90.0f : 0.0f);
+        }
+        const std::uint32_t r = f.u32(f.a, reached_slot);
+        if (!bound) {
+            f.settle(f.a);
+            if (f.has8(f.a, contact, 0x08)) {
+                f.ct(f.a, 0);
+                f.sa(f.a, 51);
+            } else {
+                self_damage();
+                f.rp(f.a);
+            }
+            break;
+        }
+        if (r == 0xFFFFFFFFu) {
+            f.an(f.a, f.ma(f.a, 3), 1);
+            f.set_phase(5);
+            break;
+        }
+        const std::uint32_t rs = slot_or_scratch(r);
+        const std::uint32_t own = f.own_slot();
+        const auto mark_doer = [&] {
+            if (f.u32(rs, sf::pair_mate) != own) {
+                f.put32(rs, sf::faced, own);
+            }
+            f.put32(rs, sf::holder, own);
+        };
+        const std::uint32_t word = descriptor_word();
+        if (f.has8(f.a, contact, 0x04)) {
+            f.an(f.a, f.ma(f.a, 1), 1);
+            f.set_phase(4);
+        } else if (f.has8(f.a, contact, 0x10)) {
+            f.sa(rs, 52);
+            f.put16(rs, sf::phase, 7);
+            f.put32(rs, sf::faced, own);
+            if (!f.has16(rs, sf::body_flags, 0x0001) && (word & 0x10u) != 0) {
+                f.an(f.a, f.ma(f.a, 2), 1);
+                f.set_phase(6);
+            } else {
+                f.an(f.a, f.ma(f.a, 3), 1);
+                f.set_phase(5);
+            }
+        } else if ((word & 0x200u) != 0) {
+            if (f.has8(f.a, contact, 0x20)) {
+                f.an(f.a, f.ma(f.a, 4), 1);
+                f.set_phase(4);
+            } else {
+                mark_doer();
+                const std::uint32_t opponent = f.u32(f.k, xf::opponent);
+                const std::int32_t off = abs_s32(f.angle_diff(f.s32(f.a, 0xA0), f.heading(f.o)));
+                if (!f.has8(f.a, contact, 0x01) && r == opponent && !f.has16(rs, sf::body_flags, 0x0001) &&
+                    off >= 683 && off <= 1365) {
+                    f.an(f.a, f.ma(f.a, 1), 1);
+                    f.or16(f.a, sf::state_flags, 0x01);
+                    f.or16(f.a, sf::update_flags, 0x06);
+                    f.or16(f.o, sf::state_flags, 0x01);
+                    f.or16(f.o, sf::update_flags, 0x02);
+                    f.put32(f.a, sf::link_first, opponent);
+                    f.ct(f.a, 0);
+                    f.sn(f.a, 71);
+                    f.sn(f.o, 72);
+                    f.set_phase(3);
+                    f.put16(f.o, sf::phase, 3);
+                } else {
+                    f.sa(rs, 108);
+                    f.an(f.a, f.ma(f.a, 4), 1);
+                    f.set_phase(4);
+                }
+            }
+        } else {
+            f.an(f.a, f.ma(f.a, 1), 1);
+            if (!f.has8(f.a, contact, 0x20)) {
+                mark_doer();
+                f.sa(rs, 108);
+            }
+            f.set_phase(4);
+        }
+        break;
+    }
+    case 4:
+        flight_end(ring_constant::c4, ring_constant::c5);
+        f.land(0x80);
+        break;
+    case 5:
+        flight_end(ring_constant::c6, ring_constant::c7);
+        if (f.frames_left() <= 0) {
+            f.settle(f.a);
+            self_damage();
+            f.rp(f.a);
+        }
+        break;
+    case 6:
+        flight_end(ring_constant::c8, ring_constant::c9);
+        if (f.frames_left() <= 0) {
+            f.bs(f.a, 36);
+            f.ap(f.a, f.o, f.a);
+            f.settle(f.a);
+            f.rp(f.a);
+        }
         break;
     default: break;
     }

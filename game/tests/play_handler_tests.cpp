@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -22,6 +23,7 @@ using namespace tvn2;
 using namespace tvn2::play;
 using tvn2_testing::ActionHarness;
 using tvn2_testing::Pad;
+using tvn2_testing::radians_per_unit;
 namespace sf = tvn2::play::slot_field;
 namespace xf = tvn2::play::context_field;
 
@@ -604,6 +606,459 @@ TEST_F(PlayHandlers, WindowAnimationByMeterAndCounter) {
         put16(0, sf::state_flags, c.state);
         write_u8(slot(0) + 0x6F, c.status);
         EXPECT_EQ(v0(func_80150130, {slot(0)}), c.id) << c.w3a << " " << c.m26;
+    }
+}
+
+// --- Positioning grapple and carry -----------------------------------------------------------------
+
+class PlayPositioned : public PlayHandlers {
+protected:
+    static constexpr std::int16_t doer_id = 73, receiver_id = 74;
+    // Doer in slot 0 at `doer_phase`, receiver in slot 1 at `receiver_phase`, facing each other.
+    void begin(std::int16_t doer_phase, std::int16_t receiver_phase) {
+        start(0, 0x80146CB0u, func_80146CB0, doer_phase, doer_id);
+        start(1, 0x80147414u, func_80147414, receiver_phase, receiver_id);
+        write_u16(positioned_move_table, 100);
+        put16(0, sf::frames_left, 20);
+        put16(1, sf::frames_left, 20);
+        wide_ring();
+    }
+    // Every ring zone 1000 wide each way: the motion steps correct nobody.
+    void wide_ring() {
+        for (std::uint32_t zone = 0; zone < 16; ++zone) {
+            const std::uint32_t e = ring_zone_table + 16 * zone;
+            write_f32(e, 1000.0f);
+            write_f32(e + 4, 1000.0f);
+            write_f32(e + 8, -1000.0f);
+            write_f32(e + 12, -1000.0f);
+        }
+    }
+    std::uint8_t grapple_bits() const { return read_u8(slot(0) + 0x6C); }
+    std::int32_t heading_of(std::uint32_t k) const {
+        return static_cast<std::int32_t>(read_u32(slot(k) + sf::heading));
+    }
+};
+
+TEST_F(PlayPositioned, ReceiverHasOneReversalTry) {
+    struct Case {
+        std::uint16_t press;
+        std::uint32_t result;
+        bool tried, reversed;
+    };
+    for (const Case c : {Case{0x8000, 1, true, true}, Case{0x0010, 1, true, true}, Case{0x8000, 0, true, false},
+                         Case{0x0001, 1, false, false}}) {
+        SetUp();
+        begin(4, 0);
+        fakes().script(routine::move_result_test, {c.result});
+        update(1, Pad{0, c.press}); // the receiver's set-up and its try
+        EXPECT_EQ(grapple_bits() & 0x0Cu, (c.tried ? 0x04u : 0u) | (c.reversed ? 0x08u : 0u)) << c.press;
+        update(1, Pad{0, c.press}); // a second press is no second try
+        EXPECT_EQ(fakes().calls_to(routine::move_result_test).size(), c.tried ? 1u : 0u) << c.press;
+        update(0); // the doer binds its move and marks the outcome
+        EXPECT_EQ(s16(0, move_field::index), 100);
+        update(1); // the receiver reads the mark
+        if (c.reversed) {
+            EXPECT_EQ(s16(1, move_field::index), 101);
+            EXPECT_EQ(action_of(1), doer_id);
+            EXPECT_EQ(phase_of(1), 5);
+            EXPECT_EQ(action_of(0), receiver_id);
+            EXPECT_EQ(phase_of(0), 2);
+        } else {
+            EXPECT_EQ(u16(0, sf::action_work) & 0x03u, 0x01u) << c.press;
+            EXPECT_EQ(action_of(0), doer_id);
+            EXPECT_EQ(phase_of(0), 5);
+            EXPECT_EQ(action_of(1), receiver_id);
+            EXPECT_EQ(phase_of(1), 2);
+        }
+        TearDown();
+    }
+    SetUp();
+}
+
+TEST_F(PlayPositioned, SpotBehindOrInFrontByTheOpponentsFacing) {
+    struct Case {
+        std::int32_t o_heading;
+        bool mirrored, behind;
+    };
+    // A stands 100 behind O's point along -z: the heading from A to O is 0.
+    for (const Case c :
+         {Case{1023, false, true}, Case{1024, false, false}, Case{1025, false, false}, Case{-1023, false, true},
+          Case{1023, true, false}, Case{1024, true, false}, Case{1025, true, true}}) {
+        begin(1, 1);
+        write_u8(slot(0) + 0x6C, 0);
+        put_reference_point(0, 0.0f, -100.0f);
+        put_point(slot(0) + sf::position, 0.0f, 0.0f, -100.0f);
+        put_reference_point(1, 0.0f, 0.0f);
+        put_heading(1, c.o_heading);
+        put16(1, sf::body_flags, c.mirrored ? 1 : 0);
+        update(0);
+        EXPECT_EQ((grapple_bits() & 0x01u) != 0, c.behind) << c.o_heading << " " << c.mirrored;
+        EXPECT_EQ((grapple_bits() & 0x02u) != 0, c.mirrored) << c.o_heading;
+        EXPECT_EQ(phase_of(0), 2);
+    }
+}
+
+TEST_F(PlayPositioned, CarryTurnsOnlyForDirectionsWithin1536OfTheHeading) {
+    struct Case {
+        std::int32_t direction, turn;
+    };
+    for (const Case c : {Case{1535, -14}, Case{-1000, 14}, Case{1536, 0}, Case{-1536, 0}, Case{2047, 0}}) {
+        begin(7, 4);
+        put_heading(0, 0);
+        put_heading(1, 100);
+        put_point(slot(1) + sf::position, 10.0f, 0.0f, 20.0f);
+        put_reference_point(1, 10.0f, 20.0f);
+        write_f32(carry_offsets + 4, 50.0f);
+        write_u32(carry_offsets + 12, 300);
+        write_u32(direction_headings + 4, u(c.direction)); // code 1: up
+        update(0, Pad{0x0802, 0});
+        EXPECT_EQ(heading_of(0), c.turn) << c.direction;
+        EXPECT_EQ(heading_of(1), 100 + c.turn) << c.direction;
+        EXPECT_EQ(static_cast<std::int32_t>(read_u32(carry_offsets + 12)), 300 + c.turn) << c.direction;
+        // O moves 2.0 along A's heading only when turned; A keeps its distance and heading from O.
+        const float ox = read_f32(slot(1) + sf::position), oz = read_f32(slot(1) + sf::position + 8);
+        const double moved = c.turn != 0 ? 2.0 : 0.0;
+        const double h = (300 + c.turn) * radians_per_unit;
+        EXPECT_NEAR(ox - 10.0f, moved * std::sin(c.turn * radians_per_unit), 0.02) << c.direction;
+        EXPECT_NEAR(oz - 20.0f, moved * std::cos(c.turn * radians_per_unit), 0.02) << c.direction;
+        EXPECT_NEAR(read_f32(slot(0) + sf::position) - ox, 50.0 * std::sin(h), 0.05) << c.direction;
+        EXPECT_NEAR(read_f32(slot(0) + sf::position + 8) - oz, 50.0 * std::cos(h), 0.05) << c.direction;
+        EXPECT_EQ(phase_of(0), 7);
+    }
+}
+
+TEST_F(PlayPositioned, CarryEndsAtTheEndOfAnAnimationCycle) {
+    struct Case {
+        std::uint16_t held;
+        std::int16_t counter, action, phase;
+        bool dropped;
+    };
+    // Letting go of 0x0002 ends in action 52 at phase 1; struggling free (the hold counter run
+    // out) in action 51 with +0x60 bit 0x0010.
+    for (const Case c : {Case{0x0000, 10, 52, 1, false}, Case{0x0002, -5, 51, 0, true}}) {
+        SetUp();
+        fill_pool(999);
+        begin(7, 4);
+        put16(1, 0x30, c.counter);
+        update(0, Pad{c.held, 0});
+        update(1);
+        EXPECT_EQ(phase_of(0), 7);
+        end_animation(0);
+        update(0, Pad{c.held, 0});
+        EXPECT_EQ(phase_of(0), 8);
+        EXPECT_EQ(u16(0, sf::action_work) & 0x20u, 0x20u);
+        end_animation(1);
+        update(1);
+        EXPECT_EQ(phase_of(1), 5);
+        end_animation(1);
+        update(1);
+        EXPECT_TRUE(entered_action(1, c.action, c.phase)) << c.held;
+        EXPECT_EQ((u16(1, sf::body_flags) & 0x10u) != 0, c.dropped) << c.held;
+        TearDown();
+    }
+    SetUp();
+}
+
+// --- Flying contact --------------------------------------------------------------------------------
+
+class PlayFlying : public PlayHandlers {
+protected:
+    static constexpr std::uint32_t contact_bits = 0x6B, reached = 0x304;
+    void begin(std::int16_t phase, std::int16_t id, std::uint8_t bits) {
+        start(0, 0x8014C54Cu, func_8014C54C, phase, id);
+        write_u8(slot(0) + contact_bits, bits);
+        write_u32(slot(0) + reached, 0xFFFFFFFFu);
+        put16(0, sf::frames_left, 20);
+        use_slots(3);
+    }
+};
+
+TEST_F(PlayFlying, ContactCodeByBoundBitAndAction) {
+    struct Case {
+        std::uint8_t bits;
+        std::int16_t id;
+        std::uint32_t code;
+    };
+    for (const Case c : {Case{0x00, 133, 15}, Case{0x00, 134, 15}, Case{0x00, 135, 13}, Case{0x02, 133, 14}}) {
+        begin(2, c.id, c.bits);
+        fakes().clear_calls();
+        update(0);
+        const auto calls = fakes().calls_to(routine::contact_reached);
+        ASSERT_EQ(calls.size(), 1u) << c.id;
+        EXPECT_EQ(calls[0].args[1], c.code) << c.id;
+        EXPECT_EQ(phase_of(0), 2) << c.id; // nothing reached: the search goes on
+    }
+}
+
+TEST_F(PlayFlying, FreeParticipantReachedIsHitAndTheMoveEndsInAction51) {
+    begin(2, 133, 0);
+    fakes().script(routine::contact_reached, {1});
+    update(0);
+    EXPECT_EQ(read_u32(slot(0) + reached), 1u);
+    EXPECT_EQ(read_u8(slot(0) + contact_bits), 0x08u);
+    EXPECT_EQ(phase_of(0), 3);
+    EXPECT_EQ(static_cast<std::int32_t>(read_u32(slot(1) + sf::holder)), 0); // the hit names its doer
+    end_animation(0);
+    update(0);
+    EXPECT_TRUE(entered_action(0, 51, 0));
+}
+
+TEST_F(PlayFlying, MissEndsWithTheSelfDamageAndARestingAction) {
+    begin(2, 135, 0);
+    end_animation(0);
+    fakes().clear_calls();
+    update(0);
+    EXPECT_EQ(fakes().calls_to(routine::add_meter).size(), 1u);
+    EXPECT_NE(action_of(0), 135);
+    EXPECT_TRUE(fakes().calls_to(0x800FA338u).empty());
+}
+
+TEST_F(PlayFlying, BoundMoveReachingAHoldBreaksItOrAddsToTheWorkCounter) {
+    struct Case {
+        std::int16_t action;
+        std::uint16_t held_marks, partner_marks;
+        std::int16_t counter;
+        std::uint8_t bits;
+    };
+    // Slot 1 is held by slot 2; the flying participant lands on one of them.
+    for (const Case c : {Case{71, 0x10, 0, 0, 0x2A}, Case{72, 0, 0x10, 0, 0x2A}, Case{50, 0, 0, 30, 0x0A}}) {
+        begin(2, 133, 0x02);
+        set_action(1, c.action, 2);
+        set_action(2, 1, 0);
+        write_u8(slot(1) + 0x72, 0x02);
+        write_u32(slot(1) + sf::faced, 2);
+        put16(1, sf::state_flags, 0);
+        put16(2, sf::state_flags, 0);
+        put16(1, sf::work_counter, 0);
+        put16(1, sf::action_work, 0);
+        put16(2, sf::action_work, 0);
+        fakes().script(routine::contact_reached, {1});
+        update(0);
+        EXPECT_EQ(read_u8(slot(0) + contact_bits), c.bits) << c.action;
+        EXPECT_EQ(u16(1, sf::action_work), c.held_marks) << c.action;
+        EXPECT_EQ(u16(2, sf::action_work), c.partner_marks) << c.action;
+        EXPECT_EQ(s16(1, sf::work_counter), c.counter) << c.action;
+        EXPECT_EQ(phase_of(0), 3);
+        // The reach bit 0x200 lasts only for the search.
+        EXPECT_EQ(u16(1, sf::state_flags) & 0x200u, 0u);
+        EXPECT_EQ(u16(2, sf::state_flags) & 0x200u, 0u);
+    }
+}
+
+TEST_F(PlayFlying, BoundMoveEndsByWhatItReached) {
+    struct Case {
+        const char* name;
+        std::uint8_t bits;
+        std::uint32_t reached_slot, descriptor;
+        std::int32_t o_heading;
+        std::int16_t r_start, phase, action, r_action, r_phase;
+    };
+    // Bit 4 (the opponent answered) lasts while the opponent is in action 52 at phase 3.
+    const Case cases[] = {
+        {"nothing reached", 0x02, 0xFFFFFFFFu, 0, 0, 1, 5, test_id, 1, 0},
+        {"bit 2", 0x06, 1, 0, 0, 1, 4, test_id, 1, 0},
+        {"bit 4 with 0x10", 0x12, 1, 0x10, 0, 52, 6, test_id, 52, 7},
+        {"bit 4 without", 0x12, 1, 0, 0, 52, 5, test_id, 52, 7},
+        {"0x200 at a quarter turn", 0x02, 1, 0x200, 1024, 1, 3, 71, 72, 3},
+        {"0x200 face on", 0x02, 1, 0x200, 0, 1, 4, test_id, 108, 0},
+        {"0x200 with bit 5", 0x22, 1, 0x200, 1024, 1, 4, test_id, 1, 0},
+        {"plain", 0x02, 1, 0, 0, 1, 4, test_id, 108, 0},
+        {"plain with bit 5", 0x22, 1, 0, 0, 1, 4, test_id, 1, 0},
+    };
+    const std::uint32_t d = slot_move(0, 10);
+    for (const Case& c : cases) {
+        begin(3, test_id, c.bits);
+        write_u32(slot(0) + reached, c.reached_slot);
+        write_u32(slot(0) + 0xA0, 0);
+        write_u32(slot(0) + move_field::descriptor, d);
+        write_u32(d + descriptor_field::flags, c.descriptor);
+        set_action(1, c.r_start, c.r_start == 52 ? 3 : 0);
+        write_u32(slot(1) + sf::faced, 0);
+        write_u32(slot(1) + sf::holder, 0xFFFFFFFFu);
+        write_u32(slot(0) + sf::link_first, 0xFFFFFFFFu);
+        put16(1, sf::body_flags, 0);
+        put_heading(1, c.o_heading);
+        end_animation(0);
+        update(0);
+        EXPECT_EQ(phase_of(0), c.phase) << c.name;
+        EXPECT_EQ(action_of(0), c.action) << c.name;
+        EXPECT_EQ(action_of(1), c.r_action) << c.name;
+        EXPECT_EQ(phase_of(1), c.r_phase) << c.name;
+        if (c.r_action == 108 || c.action == 71) {
+            EXPECT_EQ(read_u32(slot(1) + sf::holder), 0u) << c.name;
+        }
+        if (c.action == 71) {
+            EXPECT_EQ(read_u32(slot(0) + sf::link_first), 1u);
+            EXPECT_EQ(u16(0, sf::update_flags) & 0x06u, 0x06u);
+        }
+    }
+}
+
+// --- Placement family and the waiting handler ------------------------------------------------------
+
+TEST_F(PlayHandlers, FamilyMoveThatMissesRunsItsAnimationOutThenTheMissPathOnce) {
+    struct Case {
+        std::uint32_t reached; // slot the contact finds, or -1
+        bool missed;
+    };
+    for (const Case c : {Case{0xFFFFFFFFu, true}, Case{1, false}}) {
+        entered.clear();
+        start(0, 0x8014B928u, func_8014B928, 0, 126);
+        set_action(1, 1, 0);
+        update(0);
+        EXPECT_EQ(s16(0, move_field::index), 271);
+        EXPECT_EQ(phase_of(0), 1);
+        fakes().clear_calls();
+        fakes().script(routine::contact_reached, {c.reached});
+        for (std::int16_t left = 3; left >= 1; --left) {
+            put16(0, sf::frames_left, left);
+            update(0);
+            EXPECT_EQ(action_of(0), 126) << left;
+        }
+        EXPECT_EQ(phase_of(0), c.missed ? 1 : 2);
+        EXPECT_TRUE(fakes().calls_to(routine::add_meter).empty());
+        for (int i = 0; i < 3; ++i) {
+            put16(0, sf::frames_left, 0);
+            update(0);
+        }
+        EXPECT_EQ(fakes().calls_to(routine::add_meter).size(), c.missed ? 1u : 0u);
+        if (!c.missed) {
+            EXPECT_TRUE(entered_action(0, 51, 0));
+        }
+        EXPECT_NE(action_of(0), 126);
+    }
+}
+
+TEST_F(PlayHandlers, PlacementWithoutTheApproachBitLandsWithFlags75FromPhase5) {
+    struct Case {
+        std::uint32_t profile_bits;
+        std::int16_t phase, animation;
+    };
+    for (const Case c : {Case{0x1000, 2, 7455}, Case{0, 5, 7456}}) {
+        start(0, 0x8014B37Cu, func_8014B37C);
+        write_u32(participant_profile(0) + 0x34, c.profile_bits);
+        fakes().clear_calls();
+        for (int i = 0; i < 200 && (phase_of(0) == 0 || phase_of(0) == 1); ++i) {
+            put16(0, sf::frames_left, 20);
+            update(0);
+        }
+        EXPECT_EQ(phase_of(0), c.phase) << c.profile_bits;
+        EXPECT_EQ(s16(0, sf::animation), c.animation) << c.profile_bits;
+    }
+    // Phase 5: the landing runs every frame and acts at FL <= 1; no contact is looked for.
+    fakes().clear_calls();
+    for (std::int16_t left = 4; left >= 2; --left) {
+        put16(0, sf::frames_left, left);
+        update(0);
+        EXPECT_EQ(phase_of(0), 5);
+    }
+    EXPECT_TRUE(fakes().calls_to(routine::apply_move).empty());
+    put16(0, sf::frames_left, 1);
+    update(0);
+    const auto applied = fakes().calls_to(routine::apply_move);
+    ASSERT_EQ(applied.size(), 1u);
+    EXPECT_EQ(applied[0].args[0], slot(0));
+    EXPECT_EQ(applied[0].args[1], slot(1));
+    EXPECT_EQ(applied[0].args[2], slot(0));
+    EXPECT_TRUE(entered_action(0, 51, 0));
+    EXPECT_TRUE(fakes().calls_to(routine::contact_reached).empty());
+}
+
+TEST_F(PlayHandlers, HoldingC004DelaysTheWaitingHandlerUpTo150Frames) {
+    struct Case {
+        std::uint16_t held;
+        int frames;
+        std::int16_t counter;
+    };
+    // The participant has no placement move against its opponent: it leaves (phase 4) one frame
+    // after the move test.
+    for (const Case c : {Case{0x0000, 2, 0}, Case{0x8000, 151, 150}, Case{0x4000, 151, 150}, Case{0x0004, 151, 150},
+                         Case{0x2000, 2, 0}}) {
+        start(0, 0x8014ACECu, func_8014ACEC, 3);
+        put16(0, sf::work_counter, 0);
+        put16(0, sf::action_options, 0);
+        int frames = 0;
+        while (phase_of(0) == 3 && frames < 400) {
+            update(0, Pad{c.held, 0});
+            ++frames;
+        }
+        EXPECT_EQ(frames, c.frames) << c.held;
+        EXPECT_EQ(phase_of(0), 4) << c.held;
+        EXPECT_EQ(s16(0, sf::work_counter), c.counter) << c.held;
+    }
+}
+
+// --- Holds -----------------------------------------------------------------------------------------
+
+TEST_F(PlayHandlers, EdgeBreaksAHoldOnlyOnACommandPressUnderThePointsRule) {
+    struct Case {
+        std::uint32_t mode;
+        std::uint16_t press;
+        bool marked;
+        std::uint32_t points;
+    };
+    write_u8(points_setting_0, 1);
+    write_u8(points_deduction_on, 1);
+    write_u8(deduction_table_0 + 1, 5);
+    // Zone 0 (height class 1) ends at x = 50; the held participant stands at x = 100.
+    for (std::uint32_t zone = 0; zone < 16; ++zone) {
+        const float w = zone == 0 ? 50.0f : 1000.0f;
+        write_f32(ring_zone_table + 16 * zone, w);
+        write_f32(ring_zone_table + 16 * zone + 4, w);
+        write_f32(ring_zone_table + 16 * zone + 8, -w);
+        write_f32(ring_zone_table + 16 * zone + 12, -w);
+    }
+    write_u16(action_zone_table, static_cast<std::uint16_t>(test_id));
+    write_u16(action_zone_table + 2, 0xFFFF);
+    write_u16(action_zone_table + 4, 0xFFFF);
+    write_u32(action_zone_table + 12, 0);
+    write_f32(action_zone_table + 16, 1.0f);
+    write_u16(action_zone_table + 20, 0xFFFF);
+    const std::uint32_t d = slot_move(1, 10);
+    write_u32(d + descriptor_field::flags, 0x100);
+    for (const Case c :
+         {Case{0x10002, 0, false, 100}, Case{0x10002, 0x8000, false, 100}, Case{0x10002, 0x0001, true, 95},
+          Case{0x10002, 0x0008, true, 95}, Case{0x00002, 0, true, 100}}) {
+        start(0, 0x80147B20u, func_80147B20, 1);
+        set_action(1, 71, 1);
+        write_u32(slot(1) + move_field::descriptor, d);
+        put16(1, sf::action_work, 0);
+        put16(0, 0x30, 50);
+        put16(0, sf::state_flags, 0x08);
+        put_point(slot(0) + sf::position, 100.0f, 0.0f, 0.0f);
+        put_reference_point(0, 100.0f, 0.0f);
+        write_u32(slot(0) + sf::points, 100);
+        write_u32(match_mode_word, c.mode);
+        update(0, Pad{0, c.press});
+        EXPECT_NE(read_u32(slot(0) + 0xA4), 0u) << c.press; // the pair is out at the edge
+        EXPECT_EQ((u16(1, sf::action_work) & 0x04u) != 0, c.marked) << c.mode << " " << c.press;
+        EXPECT_EQ(read_u32(slot(0) + sf::points), c.points) << c.mode << " " << c.press;
+    }
+}
+
+// --- Class-7 walk ----------------------------------------------------------------------------------
+
+TEST_F(PlayHandlers, ClassSevenWalkTakesTheApproachSpeedTowardTheOpponent) {
+    struct Case {
+        bool forward;
+        float opponent_x, step;
+        bool leaves;
+    };
+    write_f32(speed_pair_table, 3.0f);     // approach
+    write_f32(speed_pair_table + 4, 1.0f); // retreat
+    write_f64(ring_constant::c10, 2.5);
+    write_f64(ring_constant::c11, -2.5);
+    for (const Case c : {Case{true, 100.0f, 3.0f, true}, Case{true, -100.0f, 1.0f, false},
+                         Case{false, 100.0f, -1.0f, false}, Case{false, -100.0f, -3.0f, true}}) {
+        start(0, 0x801503B4u, func_801503B4);
+        put_point(slot(0) + sf::position, 0.0f, 0.0f, 0.0f);
+        put_reference_point(0, 0.0f, 0.0f);
+        put_reference_point(1, c.opponent_x, 0.0f);
+        put16(0, sf::body_flags, c.forward ? 0x04 : 0);
+        update(0);
+        EXPECT_FLOAT_EQ(read_f32(slot(0) + sf::position), c.step) << c.forward << " " << c.opponent_x;
+        EXPECT_EQ(u16(0, sf::state_flags) & 0x78u, 0x40u);
+        EXPECT_EQ(action_of(0), c.leaves ? 1 : test_id) << c.forward << " " << c.opponent_x;
     }
 }
 

@@ -1,0 +1,240 @@
+// A long run of the action handlers on the real action step: four slots in two facing pairs,
+// 600 frames of scripted pads, an ActionHandlerTable of the real handlers for the actions the
+// run can go through (standing, the positioning grapple, the counter hold, going down, rising,
+// the directed move) and a stand-in that walks back to standing for every other id, and a
+// synthetic move and animation set that makes the grapples end in an exchange into a hold, in
+// a down, or in a reversal. The animation clock of the match flow is played by the test: every
+// frame each slot's animation advances by one frame.
+#include "tvn2/game_functions.h"
+#include "tvn2/guest_abi.h"
+#include "tvn2/play/actions.h"
+#include "tvn2/play/handlers.h"
+#include "tvn2/play/helper_data.h"
+#include "tvn2/play/moves.h"
+#include "tvn2/play/ring_motion.h"
+#include "tvn2_testing/action_harness.h"
+#include "tvn2_testing/handler_fakes.h"
+
+#include "quorix/sections.h"
+#include "quorix_testing/child_process.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace tvn2;
+using namespace tvn2::play;
+using tvn2_testing::ActionHarness;
+using tvn2_testing::AnimationEntry;
+using tvn2_testing::Pad;
+namespace sf = tvn2::play::slot_field;
+namespace xf = tvn2::play::context_field;
+
+// ActionHandlerTable ends where the overlay's next table begins.
+constexpr std::uint32_t table_ids = (counted_offsets - action_handler_table) / 4;
+constexpr std::uint32_t stand_in_base = 0x81F20000u;
+constexpr int run_frames = 600;
+constexpr std::uint32_t memory_checked = 0x00900000u; // the game's 8 MiB and the scratch slot
+
+std::set<std::int16_t> stand_in_ids;
+
+// Every id without a handler of its own: a few steps, then standing from the next frame.
+void stand_in(std::uint8_t* rdram, GuestContext* ctx) {
+    const std::uint32_t a = lw(rdram, static_cast<std::uint32_t>(ctx->r4) + xf::actor);
+    stand_in_ids.insert(lh(rdram, a + sf::action));
+    if (lh(rdram, a + sf::action_steps) >= 6) {
+        call(rdram, ctx, func_800F8EE0, a, 1);
+    }
+}
+
+// The match flow's move-result test, drawn from the per-mille pool: one success in two.
+std::uint32_t move_result_by_pool(std::uint8_t* rdram, GuestContext* ctx) {
+    return call(rdram, ctx, func_801408D8, 500);
+}
+void move_result_entry(std::uint8_t* rdram, GuestContext* ctx) {
+    set_result32(ctx, move_result_by_pool(rdram, ctx));
+}
+// The match flow's counts (hold counter start, escape gauge): 40.
+void count_entry(std::uint8_t* /*rdram*/, GuestContext* ctx) {
+    set_result32(ctx, 40);
+}
+
+struct Handler {
+    std::int16_t id;
+    std::uint32_t vram;
+    NativeFunction fn;
+};
+const Handler handlers[] = {
+    {1, 0x800F3F64u, func_800F3F64},  // standing
+    {51, 0x800F597Cu, func_800F597C}, // posture settle
+    {52, 0x800F5C34u, func_800F5C34}, // down
+    {73, 0x80146CB0u, func_80146CB0}, // positioning grapple, doer
+    {74, 0x80147414u, func_80147414}, // positioning grapple, receiver
+    {75, 0x80147830u, func_80147830}, // counter hold, holder
+    {76, 0x80147B20u, func_80147B20}, // counter hold, held
+    {82, 0x800F57ECu, func_800F57EC}, // rising
+    {83, 0x800F45A0u, func_800F45A0}, // directed move
+};
+
+// The pads of frame n: slots 0 and 2 press A every 10 frames (a grapple when their opponent
+// lies open, else a directed move), slots 1 and 3 every 4 (the reversal try when grappled),
+// and slot 0 also leans on the stick now and then.
+Pad pad_of(std::uint32_t slot, int n) {
+    Pad p;
+    const bool doer = slot == 0 || slot == 2;
+    if ((doer && n % 10 == 0) || (!doer && n % 4 == 2)) {
+        p.held = 0x8000;
+        p.pressed = 0x8000;
+    }
+    if (slot == 0 && n % 150 >= 130 && n % 150 <= 132) {
+        p.stick_x = 80;
+        p.deflected = true;
+    }
+    return p;
+}
+
+class PlayHandlerRun : public ActionHarness {
+protected:
+    void SetUp() override {
+        ActionHarness::SetUp();
+        fakes().install(tvn2_testing::handler_fake_table());
+        tvn2_testing::put_ring_motion_constants(rdram);
+        quorix::add_loaded_function(routine::move_result_test, move_result_entry);
+        quorix::add_loaded_function(routine::count_value, count_entry);
+        stand_in_ids.clear();
+        for (std::uint32_t id = 0; id < table_ids; ++id) {
+            set_handler(static_cast<std::int32_t>(id), stand_in_base + 4 * id, stand_in);
+        }
+        for (const Handler& h : handlers) {
+            set_handler(h.id, h.vram, h.fn);
+        }
+        // Every animation lasts 8 frames in height class 1; the receiver's and the held
+        // participant's move animations (8279, 8281, 8283, 8285) end lying (posture 30).
+        for (std::int16_t id = 6800; id < 8400; ++id) {
+            AnimationEntry e;
+            e.id = id;
+            e.length = 8;
+            e.height_class = 1;
+            e.posture = (id >= 8279 && id <= 8285 && (id & 1) != 0) ? 30 : 0;
+            animations().add(e);
+        }
+        // A ring 200 from the centre each way.
+        for (std::uint32_t zone = 0; zone < 16; ++zone) {
+            const std::uint32_t e = ring_zone_table + 16 * zone;
+            write_f32(e, 200.0f);
+            write_f32(e + 4, 200.0f);
+            write_f32(e + 8, -200.0f);
+            write_f32(e + 12, -200.0f);
+        }
+        write_u16(action_zone_table, 0xFFFF);
+        // The positioned move is 100 for every spot. In slots 0 and 1 it is countered into a
+        // hold whose follow-up ends lying; in slots 2 and 3 it lands without an exchange.
+        for (std::uint32_t k = 0; k < 8; ++k) {
+            write_u16(positioned_move_table + 2 * k, 100);
+        }
+        for (std::uint32_t s = 0; s < 4; ++s) {
+            write_u32(slot_move(s, 100) + descriptor_field::flags, s < 2 ? 0x0400u : 0u);
+            write_u32(slot_move(s, 101) + descriptor_field::flags, s < 2 ? 0x0400u : 0u);
+            write_u32(slot_move(s, 292) + descriptor_field::flags, 0x0004u);
+        }
+        const float x[4] = {-30.0f, 30.0f, -30.0f, 30.0f}, z[4] = {0.0f, 0.0f, 120.0f, 120.0f};
+        const std::int32_t headings[4] = {1024, -1024, 1024, -1024};
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            put_point(slot(k) + sf::position, x[k], 0.0f, z[k]);
+            for (std::uint32_t j = 0; j < 20; ++j) {
+                put_point(tvn2::play::joint_point(slot(k), j), x[k], 0.0f, z[k]);
+            }
+            put_heading(k, headings[k]);
+            write_u16(slot(k) + sf::state_flags, 0x08);
+        }
+        // Slots 1 and 3 start down on the mat, struggling to rise: open to a grapple.
+        for (const std::uint32_t k : {1u, 3u}) {
+            set_action(k, 52, 3);
+            write_u8(slot(k) + sf::posture_copy, 30);
+            write_u16(slot(k) + 0x30, 60);
+        }
+        run(func_80140808, {7}); // seeds the per-mille pool
+    }
+
+    struct Run {
+        std::set<std::int16_t> ids;       // actions seen at the end of a slot update
+        std::set<std::uint32_t> reversed; // slots that went from receiver (74) to doer (73)
+        std::vector<std::uint8_t> memory; // guest memory afterwards
+    };
+
+    Run play() {
+        Run r;
+        std::int16_t last[4] = {1, 1, 1, 1};
+        for (int n = 0; n < run_frames; ++n) {
+            for (std::uint32_t k = 0; k < 4; ++k) {
+                update(k, pad_of(k, n));
+                for (std::uint32_t j = 0; j < 4; ++j) {
+                    const std::int16_t id = action_of(j);
+                    r.ids.insert(id);
+                    if (last[j] == 74 && id == 73) {
+                        r.reversed.insert(j);
+                    }
+                    last[j] = id;
+                }
+            }
+            // The match flow's animation clock.
+            for (std::uint32_t k = 0; k < 4; ++k) {
+                const std::int16_t left = static_cast<std::int16_t>(read_u16(slot(k) + sf::frames_left));
+                if (left > 0) {
+                    write_u16(slot(k) + sf::frames_left, static_cast<std::uint16_t>(left - 1));
+                    write_u16(slot(k) + sf::frame, static_cast<std::uint16_t>(read_u16(slot(k) + sf::frame) + 1));
+                }
+            }
+        }
+        r.ids.insert(stand_in_ids.begin(), stand_in_ids.end());
+        r.memory.assign(rdram, rdram + memory_checked);
+        return r;
+    }
+};
+
+TEST_F(PlayHandlerRun, SixHundredFramesEndWithoutAFatalError) {
+    const auto result = quorix_testing::run_in_child([this] { play(); });
+    EXPECT_TRUE(result.exited) << result.err;
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+}
+
+TEST_F(PlayHandlerRun, EveryFamilyOccursAndEveryActionReachedHasAHandler) {
+    const Run r = play();
+    for (const std::int16_t id : r.ids) {
+        ASSERT_GE(id, 0);
+        ASSERT_LT(static_cast<std::uint32_t>(id), table_ids);
+        EXPECT_NE(quorix::lookup_loaded_function(read_u32(action_handler_table + 4u * static_cast<std::uint32_t>(id))),
+                  nullptr)
+            << id;
+    }
+    const auto reached = [&](std::int16_t id) { return r.ids.count(id) != 0; };
+    EXPECT_TRUE(reached(1));                 // standing
+    EXPECT_TRUE(reached(73) && reached(74)); // the grapple move
+    EXPECT_TRUE(reached(75) && reached(76)); // the exchange that counters it into a hold
+    EXPECT_TRUE(reached(52));                // going down
+    EXPECT_TRUE(reached(83));                // the directed move
+    EXPECT_FALSE(r.reversed.empty());        // a receiver that reversed the grapple
+    EXPECT_TRUE(loops().empty());
+}
+
+TEST_F(PlayHandlerRun, TwoRunsWithTheSameSeedLeaveEqualMemory) {
+    const std::vector<std::uint8_t> start(rdram, rdram + memory_checked);
+    const Run first = play();
+    std::memcpy(rdram, start.data(), start.size());
+    const Run second = play();
+    EXPECT_EQ(first.ids, second.ids);
+    EXPECT_TRUE(first.memory == second.memory);
+    // A different seed plays differently.
+    std::memcpy(rdram, start.data(), start.size());
+    run(func_80140808, {11});
+    const Run third = play();
+    EXPECT_FALSE(first.memory == third.memory);
+}
+
+} // namespace
