@@ -430,4 +430,78 @@ TEST_F(MenuCommands, EntryIndexesFromRecordsOutsideTheTableWriteNothing) {
     }
 }
 
+TEST_F(MenuCommands, BranchingRowsRunTheStepOfTheirNodeKindScreenOrState) {
+    struct Case {
+        const char* what;
+        std::uint32_t screen, code;
+        std::uint16_t kind, state;
+        std::uint32_t list_state; // 0x80179060
+        std::uint32_t scripted;   // the step's answer (v0 -1 or 0 by its row otherwise)
+        std::int32_t result;
+        std::uint32_t step, arg; // a step that runs and its a0
+        std::int16_t history_after;
+    };
+    const Case cases[] = {
+        {"member START", 19, 0x418, 0x3281, 0, 0, 0, 19, step::start_members, 19, 1},
+        {"member sub-screen", 19, 0x418, 0x3201, 0, 0, 40, 40, step::sub_screen, 0x510B, 2},
+        {"other START", 19, 0x418, 0x0700, 1, 0, 0, 19, step::start_other, 19, 1},
+        {"list 17", 17, 0x41C, 0, 0, 0, 0, 17, step::start_17, 0, 1},
+        {"list 25 closed", 25, 0x41C, 0x0700, 0, 0, 0, 25, step::sub_screen, 25, 1},
+        {"list 25 push", 25, 0x41C, 0x510A, 0, 0, 44, 44, step::sub_screen, 25, 2},
+        {"list other", 9, 0x41C, 0, 0, 0, 0, 9, step::place_nodes, 9, 1},
+        {"sub-screen 65C", 9, 0x422, 0x065C, 0, 0, 45, 45, cmd::sub_screen_65c, 0, 2},
+        {"page back node", 9, 0x423, 0x0638, 0, 4, 0, back_code, cmd::display_step, 0x423, 1}, // the B handler
+        {"page list state 4", 9, 0x423, 0, 0, 4, 0, back_code, cmd::display_step, 0x423, 1},
+        {"page member", 9, 0x423, 0, 0xFFFE, 0, 0, 9, step::member_pick, 0xFFFFFFFEu, 2},
+        {"page leave", 9, 0x423, 0, 0, 0, 0, back_code, cmd::display_step, 24, 1},
+        {"lists 452", 9, 0x452, 0x12C4, 0, 0, 46, 46, step::list_commands, 0x1244, 2},
+        {"slot list 44D", 9, 0x44D, 0x0C05, 0, 0, 47, 47, step::list_10, 0x0C05, 2},
+    };
+    build();
+    for (const Case& c : cases) {
+        fakes().reset();
+        on(c.screen, 1);
+        write_u16(node_of(c.screen, 1) + node::kind, c.kind);
+        write_u16(node_of(c.screen, 1) + node::state, c.state);
+        write_u16(node_of(9, 7) + node::state, 0);
+        write_u32(pick_flags, c.list_state);
+        write_u16(mode_half, 2);
+        history_of({0x0004, 0x0005});
+        if (c.scripted != 0) {
+            fakes().script(c.step, {c.scripted});
+        }
+        EXPECT_EQ(run(c.code), c.result) << c.what;
+        ASSERT_FALSE(fakes().calls_to(c.step).empty()) << c.what;
+        EXPECT_EQ(fakes().calls_to(c.step).back().args[0], c.arg) << c.what;
+        EXPECT_EQ(count(), c.history_after) << c.what;
+    }
+}
+
+TEST_F(MenuCommands, LeavingAPageThatAsksFirstNamesTheEntrysMemberToTheMessageBox) {
+    build();
+    // From screen 19 the back step returns to screen 20 (the edit index moves to another group)
+    // or to screen 4.
+    for (const std::uint16_t popped : {std::uint16_t{0x0014}, std::uint16_t{0x0004}}) {
+        fakes().reset();
+        on(19, 1);
+        write_u16(node_of(19, 1) + node::kind, 0x0700);
+        write_u16(node_of(19, 1) + node::state, 0);
+        write_u32(pick_flags, 0);
+        write_u16(mode_half, 2);
+        write_u32(edit_index, 2);
+        write_u16(record(19) + screen::state, 3);
+        put_entry(3, 0x2A, 0);
+        write_u32(state_arg_a, 0x77);
+        history_of({popped, 0x0109});
+        fakes().script(cmd::push_check, {1});
+        EXPECT_EQ(run(0x423), 19);
+        ASSERT_EQ(calls_to(cmd::open_message), 1u);
+        EXPECT_EQ(first_arg(cmd::open_message), 1028u);
+        EXPECT_EQ(fakes().calls_to(cmd::open_message)[0].args[1], 0x77u); // the argument before
+        EXPECT_EQ(first_arg(cmd::push_check), 0x0700u);
+        EXPECT_EQ(count(), 0); // one entry dropped, one popped
+        EXPECT_EQ(read_u32(state_arg_a), popped == 0x0014 ? 0x802Au : 0x2Au) << popped;
+    }
+}
+
 } // namespace
