@@ -584,10 +584,16 @@ std::int32_t run(const Command& c) {
     const std::uint16_t kind = c.kind(c.n);
     switch (code) {
     case 0x400: return restart(c);
-    case 0x402: c.mode(2); c.entry_reset(); return 4;
+    case 0x402:
+        c.mode(2);
+        c.entry_reset();
+        return 4;
     case 0x403: return continue_stored(c, false);
     case 0x404: return continue_stored(c, true);
-    case 0x405: c.entry_reset(); c.mode(11); return c.via(cmd::command_405);
+    case 0x405:
+        c.entry_reset();
+        c.mode(11);
+        return c.via(cmd::command_405);
     case 0x406:
         c.mode(7);
         sh(rdram, member_count, 16);
@@ -608,7 +614,10 @@ std::int32_t run(const Command& c) {
         sh(rdram, picks_needed, 1);
         sw(rdram, pick_flags, 1);
         return 19;
-    case 0x409: c.entry_reset(); c.mode(9); return 14;
+    case 0x409:
+        c.entry_reset();
+        c.mode(9);
+        return 14;
     case 0x40C: c.entry_reset(); return c.via(cmd::command_40c);
     case 0x40D: return c.via(cmd::option_values, kind);
     case 0x411: c.mode(0x243); return c.via(cmd::mode_screen);
@@ -665,8 +674,7 @@ std::int32_t run(const Command& c) {
     case 0x437:
     case 0x438:
     case 0x439: c.via(step::command_436, ucode); return c.s;
-    case 0x43A:
-        return step_then_back(c, cmd::command_43a, u32(static_cast<std::int16_t>(c.state(c.node(21)))));
+    case 0x43A: return step_then_back(c, cmd::command_43a, u32(static_cast<std::int16_t>(c.state(c.node(21)))));
     case 0x43B: {
         const std::int32_t r = c.via(step::command_43b);
         if (r == c.s) {
@@ -725,8 +733,7 @@ std::int32_t run(const Command& c) {
         c.sound(sound::start);
         return 18;
     case 0x458: {
-        const std::int32_t r =
-            c.direct(func_8011DD4C) != 0 ? c.via(step::list_screens, 12) : c.direct(func_8011CC30);
+        const std::int32_t r = c.direct(func_8011DD4C) != 0 ? c.via(step::list_screens, 12) : c.direct(func_8011CC30);
         c.sound(sound::start);
         return r;
     }

@@ -155,11 +155,11 @@ TEST_F(MenuCommands, PickRefusesAMemberInTheSameSlotOrUnderTheFixedRuleAnySlot) 
         bool refused;
     };
     const Case cases[] = {
-        {2, 0, 1, true},     // the free-slot rule: slot 1 is the member's already
-        {2, 0, 2, false},    // another slot is free
-        {1, 0, 0, true},     // mode kind 1: the fixed rule, any slot counts
-        {2, 0x80, 0, true},  // bit 0x80: the fixed rule too
-        {2, 0, -1, false},   // no slot under the cursor: nothing to refuse
+        {2, 0, 1, true},    // the free-slot rule: slot 1 is the member's already
+        {2, 0, 2, false},   // another slot is free
+        {1, 0, 0, true},    // mode kind 1: the fixed rule, any slot counts
+        {2, 0x80, 0, true}, // bit 0x80: the fixed rule too
+        {2, 0, -1, false},  // no slot under the cursor: nothing to refuse
     };
     build();
     for (const Case& c : cases) {
@@ -279,15 +279,15 @@ TEST_F(MenuCommands, CommonEndingsNeverTakeTheCountBelowZero) {
         std::int32_t sound;
     };
     const Case cases[] = {
-        {0x436, 0, 9, 1, -1},            // undo-stay
-        {0x41F, 0x0700, 9, 1, -1},       // an option list without a row: undo-stay
-        {0x42F, 0x0638, 512, 1, 0x418},  // undo-back-418
-        {0x434, 0x0638, 512, 1, -1},     // undo-back without the step
-        {0x427, 0x0638, 512, 1, -1},     //
-        {0x401, 0, 9, 2, -1},            // a command that does nothing
-        {0x457, 0, 9, 2, -1},            //
-        {0x3FF, 0, 9, 2, -1},            // outside the command range
-        {0x459, 0, 9, 2, -1},            //
+        {0x436, 0, 9, 1, -1},           // undo-stay
+        {0x41F, 0x0700, 9, 1, -1},      // an option list without a row: undo-stay
+        {0x42F, 0x0638, 512, 1, 0x418}, // undo-back-418
+        {0x434, 0x0638, 512, 1, -1},    // undo-back without the step
+        {0x427, 0x0638, 512, 1, -1},    //
+        {0x401, 0, 9, 2, -1},           // a command that does nothing
+        {0x457, 0, 9, 2, -1},           //
+        {0x3FF, 0, 9, 2, -1},           // outside the command range
+        {0x459, 0, 9, 2, -1},           //
     };
     build();
     for (const Case& c : cases) {
