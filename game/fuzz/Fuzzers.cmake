@@ -162,7 +162,7 @@ tvn2_add_fuzz_target(tvn2_menu_fuzz CORPUS menu SECONDS 10 RUNS 100
         section4/menu_step_tables.cpp section4/menu_screen_access.cpp section4/menu_back.cpp
         section4/menu_buttons.cpp section4/menu_picks.cpp section4/menu_prompts.cpp section4/menu_music.cpp
         section4/menu_navigation.cpp section4/menu_pages.cpp section4/menu_start.cpp
-        section4/menu_post_match.cpp)
+        section4/menu_post_match.cpp section4/menu_commands.cpp)
 
 # Sub-overlay A's scene sequence: arbitrary scene scripts, stages, overlay sets, caption lists and
 # track keys through the init, 300 frames of state 0 and the exit, checked for heap blocks left.

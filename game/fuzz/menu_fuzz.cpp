@@ -1,9 +1,11 @@
 // Fuzz target of the menu system's core and its screen logic: arbitrary screen, descriptor and
 // shape tables (ROM data a mod's patch can change) and arbitrary values in the fields restored
 // from the save image (member count, the option bytes of screens 2 and 14, the name records) run
-// through the init, up to 200 frames of arbitrary pad words and the exit. The routines of the
-// menu's other parts are stand-ins; those that answer a result code answer arbitrary codes from
-// the input. After every frame the current screen must be one of 0-33; after the exit the heap
+// through the init, up to 200 frames of arbitrary pad words and the exit. Node actions and the
+// answers of the steps run through the real command dispatcher. The routines of the menu's other
+// parts and the shell's save and message routines are stand-ins; those that answer a result code
+// answer arbitrary codes from the input. Before some frames a command of 0x400-0x459 chosen by
+// the input runs on the current screen. After every frame the current screen must be one of 0-33; after the exit the heap
 // must hold as many blocks as before, and no byte of guest memory may have changed outside the
 // menu's records and buffers, the set-up block and screen-state words it drives, the resident
 // services' tables (scene draw table and records, resource cache, texture and text slots, sound
@@ -14,7 +16,7 @@
 // 34, the camera's answer frame by frame; the first byte's low bits choose the exit code set at
 // frame 150), 4 bytes of restored fields (member count, option bytes 0x800A4056 and 0x800A4059),
 // then the bytes the descriptor array, the NodeShapeTable, the point lists, the name records, the
-// pad words and the stand-ins' answers are taken from (repeated to fill them; shape point-list
+// pad words, the commands frame by frame and the stand-ins' answers are taken from (repeated to fill them; shape point-list
 // words with bit 31 of the entry's first byte clear point into the point area, otherwise outside
 // guest memory).
 #include "fuzz_rdram.h"
@@ -25,6 +27,7 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_commands.h"
 #include "tvn2/scene.h"
 #include "tvn2/sound_effects.h"
 #include "tvn2/text.h"
@@ -76,6 +79,8 @@ constexpr Range writable[] = {
     {mode_half, setup_block_end},                                   // the set-up block
     {user_record_index, user_record_index + 4},                     //
     {edit_index, edit_index + 4},                                   //
+    {option_cursor, option_cursor + 1},                             // the option byte of command 0x416
+    {outcome_slot, outcome_slot + 4},                               // the outcome slot the commands look up
     {text_slot_area, text_slot_area + 40 * 88},                     // the text slots of the prompts
     {0x80040878u, 0x800408A0u},                                     // the sound glue's music and sound words
     {text_default_colour, text_default_colour + 8},                 // the text renderer's colours
@@ -180,7 +185,6 @@ constexpr std::uint32_t stand_ins[] = {
 
 // The menu's screen and command steps: arbitrary answers.
 constexpr std::uint32_t answering[] = {
-    step::commands,
     later::pair_screen,
     later::standings_screen,
     later::outcome_value,
@@ -271,6 +275,51 @@ constexpr std::uint32_t answering[] = {
     step::row_action,
     step::mirror_node,
     later::name_screen_cursor,
+    // The command dispatcher's callees: the shell's save and message routines, the command steps.
+    commands::area1_restore,
+    commands::area1_store,
+    commands::area1_values,
+    commands::area2_restore,
+    commands::area2_store,
+    commands::area2_values,
+    commands::command_405,
+    commands::command_407,
+    commands::command_40c,
+    commands::command_413,
+    commands::command_414,
+    commands::command_427,
+    commands::command_42f,
+    commands::command_434,
+    commands::command_435,
+    commands::command_43a,
+    commands::command_43d,
+    commands::command_455,
+    commands::confirm_first,
+    commands::display_step,
+    commands::fill_18_step,
+    commands::match_start,
+    commands::mode_11_confirm,
+    commands::mode_screen,
+    commands::nearest_member,
+    commands::open_message,
+    commands::option_62f,
+    commands::option_633,
+    commands::option_values,
+    commands::options_confirm,
+    commands::push_check,
+    commands::roster_step,
+    commands::roster_store,
+    commands::score_recount,
+    commands::selection_check,
+    commands::series_lists,
+    commands::settings_load,
+    commands::settings_store,
+    commands::setup_copy_out,
+    commands::setup_leave,
+    commands::sub_screen_65c,
+    later::record_has_room,
+    later::pick_accepts,
+    later::member_accepts,
 };
 
 std::int32_t run(std::uint8_t* rdram, NativeFunction fn) {
@@ -279,6 +328,24 @@ std::int32_t run(std::uint8_t* rdram, NativeFunction fn) {
     ctx.r29 = sign_extend32(stack_top);
     fn(rdram, &ctx);
     return static_cast<std::int32_t>(ctx.r2);
+}
+
+// The command dispatcher on screen s with its selected node (0 when the index names none).
+void dispatch(std::uint8_t* rdram, std::uint32_t s, std::uint32_t code) {
+    const std::uint32_t r = screen_records + screen_record_bytes * s;
+    const std::int16_t k = lh(rdram, r + screen::selected);
+    const std::uint32_t nodes = lw(rdram, r + screen::nodes);
+    const std::uint32_t count = lbu(rdram, screen_info_table + screen_info_bytes * s + screen_info::count);
+    const std::uint32_t n = nodes != 0 && k >= 0 && static_cast<std::uint32_t>(k) < count
+                                ? nodes + node_bytes * static_cast<std::uint32_t>(k)
+                                : 0u;
+    GuestContext ctx;
+    init_guest_context(&ctx);
+    ctx.r29 = sign_extend32(stack_top);
+    ctx.r4 = sign_extend32(r);
+    ctx.r5 = sign_extend32(code);
+    ctx.r6 = sign_extend32(n);
+    func_80120A84(rdram, &ctx);
 }
 
 void fill_cyclic(std::uint8_t* rdram, std::uint32_t at, std::uint32_t bytes, const std::uint8_t* data, std::size_t size,
@@ -367,6 +434,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::size_t at = offset + 6u * static_cast<std::size_t>(frame_number) + (pad - pad_held);
             sh(rdram, pad,
                rest_size == 0 ? 0 : static_cast<std::uint16_t>(rest[at % rest_size] << 8 | rest[(at + 1) % rest_size]));
+        }
+        // Before some frames one command on the current screen, as a node's action would run it:
+        // a byte below 0x5A gives command 0x400 + byte (0x459 lies outside the command range).
+        if (rest_size != 0) {
+            const std::uint8_t c = rest[(offset + 6u * frames + static_cast<std::size_t>(frame_number)) % rest_size];
+            const std::uint32_t s = lhu(rdram, current_screen);
+            if (c < 0x5A && s < screen_count) {
+                dispatch(rdram, s, 0x400u + c);
+            }
         }
         const bool finished = run(rdram, func_8011946C_s4) != 0;
         if (lhu(rdram, current_screen) >= screen_count) {

@@ -59,12 +59,14 @@ std::int32_t classify(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f, std
         std::uint32_t steps = 0;
         // A negative answer (nothing) ends the chain as well.
         while (v >= 0 && (v & 0x400) != 0 && steps++ < max_chained_commands) {
-            v = s32(call_vram(rdram, ctx, step::commands, f.rec, u32(v), f.n));
+            v = s32(call(rdram, ctx, func_80120A84, f.rec, u32(v), f.n));
         }
         if (v >= 0 && (v & 0x400) != 0) {
             return -1;
         }
-        return classify(rdram, ctx, f, v, back);
+        // The last command's answer is the frame's result as it stands: its 512 is a plain step
+        // back (the command took back the A press's push itself when it meant to).
+        return classify(rdram, ctx, f, v, Back::plain);
     }
     default: return catch_all_screen;
     }

@@ -261,7 +261,7 @@ TEST_F(MenuLogic, ForwardChangesRunEnterHooksAndTheBackPathRunsNone) {
 
 TEST_F(MenuLogic, CodesThatNameNoScreenNeverBecomeTheCurrentScreen) {
     // Input step answers, a dispatcher's last answer and a back step's answer alike.
-    build({{11, {NodeSpec{.action = 0x401}}}});
+    build({{11, {NodeSpec{.action = 0x44C}}}});
     on(11);
     fakes().script(step::input_11, {0x0102});
     logic();
@@ -271,9 +271,9 @@ TEST_F(MenuLogic, CodesThatNameNoScreenNeverBecomeTheCurrentScreen) {
     logic();
     EXPECT_EQ(read_u16(current_screen), 11);
     fakes().script(step::input_11, {0xFFFFFFFFu});
-    fakes().script(step::commands, {0x402, 0x0300});
+    fakes().script(step::list_screens, {0x44C, 0x0300}); // command 0x44C chains into itself once
     logic(b::a, 0);
-    EXPECT_EQ(calls_to(step::commands), 2u);
+    EXPECT_EQ(calls_to(step::list_screens), 2u);
     EXPECT_EQ(read_u16(current_screen), 33);
 }
 

@@ -30,7 +30,6 @@ const std::array rows = {
     // The music step, which the shell's state dispatcher reaches through the function lookup.
     TVN2_FAKE_ROW(0x800164FCu, "music step", nullptr),
     // Later menu work.
-    TVN2_FAKE_ROW(0x80120A84u, "commands: (record, code, node): next code (v0 -1 unless scripted)", none),
     TVN2_FAKE_ROW(0x801238E8u, "post match: s1 = -1 passed on as a2", nullptr),
     TVN2_FAKE_ROW(0x801265B0u, "joined glyph texts: v0 = text A", first_argument),
     TVN2_FAKE_ROW(0x80128230u, "layer scene node: v0 = the screen nodes' first", second_argument),

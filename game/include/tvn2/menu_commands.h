@@ -1,0 +1,84 @@
+// Fixed guest addresses of the menus' command dispatcher (sub-overlay B, section 4) beyond those
+// of tvn2/menu.h, and the routines it reaches through the function lookup: the shell's save and
+// message routines (section 2, another overlay) and the command steps of the menu's other parts
+// that have no name in tvn2/menu.h yet.
+//
+// Index: command range | guest data | section-2 routines | command steps
+#pragma once
+
+#include "tvn2/menu.h"
+
+#include <cstdint>
+
+namespace tvn2::menu::commands {
+
+// --- Command range ------------------------------------------------------------------------------
+inline constexpr std::int32_t first_code = 0x400;
+inline constexpr std::int32_t last_code = 0x458;
+
+// --- Guest data ---------------------------------------------------------------------------------
+inline constexpr std::uint32_t slot_record_byte = 0x800A4AB4u; // s8, open save slot of mode kind 11
+inline constexpr std::uint32_t slot_summaries = 0x80176400u;   // SlotSummaryTable: 3 records of 34 bytes
+inline constexpr std::uint32_t slot_summary_bytes = 34u;
+inline constexpr std::int32_t slot_summary_count = 3;
+inline constexpr std::uint32_t slot_summary_focus = 0x1Fu; // u8 cursor kept in a record
+inline constexpr std::uint32_t slot_rows = 0x800B5D20u;    // SlotRowTable: 10 rows of 58 bytes
+inline constexpr std::uint32_t slot_row_bytes = 58u;
+inline constexpr std::int32_t slot_row_count = 10;
+inline constexpr std::uint32_t slot_row_present = 0x12u;       // u16, 0 = empty row
+inline constexpr std::uint32_t series_flag_byte = 0x800B5D3Eu; // u8 flags of row 0
+inline constexpr std::uint32_t history_copy = 0x80176474u;     // u16 copy of the history count
+inline constexpr std::uint32_t pair_halves = copied_value;     // 4 u16 that command 0x427 packs
+inline constexpr std::uint32_t node_pair_a = 0x78u;            // u16 UiNode fields the commands set
+inline constexpr std::uint32_t node_pair_b = 0x7Au;
+inline constexpr std::uint16_t back_kind = 0x0638u; // kind of a back or exit node
+inline constexpr std::uint16_t exit_list_kind = 0x0726u;
+inline constexpr std::uint16_t list_kind = 0x510Au;
+
+// --- Section-2 routines -------------------------------------------------------------------------
+inline constexpr std::uint32_t settings_load = 0x800F6970u;  // settings from the save
+inline constexpr std::uint32_t settings_store = 0x800F67F0u; // settings to the save
+inline constexpr std::uint32_t area1_values = 0x800F826Cu;   // v0 non-zero: a set-up is stored
+inline constexpr std::uint32_t area2_values = 0x800F887Cu;   // v0 non-zero: a set-up is stored
+inline constexpr std::uint32_t area1_restore = 0x800F8428u;
+inline constexpr std::uint32_t area2_restore = 0x800F8A38u;
+inline constexpr std::uint32_t area1_store = 0x800F85ACu;
+inline constexpr std::uint32_t area2_store = 0x800F8BC0u;
+inline constexpr std::uint32_t roster_store = 0x800FAF14u; // (0: block 5, else block 6)
+inline constexpr std::uint32_t open_message = 0x8010128Cu; // (message code, argument)
+
+// --- Command steps of the menu's other parts ----------------------------------------------------
+// The overlay screen's display update: (code, its negation or a selector).
+inline constexpr std::uint32_t display_step = later::screen_music_step;
+inline constexpr std::uint32_t command_405 = 0x8014FB80u;     // result code
+inline constexpr std::uint32_t command_407 = step::enter_12;  // result code
+inline constexpr std::uint32_t command_40c = 0x80142E90u;     // result code
+inline constexpr std::uint32_t option_values = 0x80143670u;   // (node kind): result code
+inline constexpr std::uint32_t command_413 = 0x80143A94u;     // (-1): result code
+inline constexpr std::uint32_t mode_screen = 0x80143B9Cu;     // result code
+inline constexpr std::uint32_t command_414 = 0x80144020u;     // result code
+inline constexpr std::uint32_t options_confirm = 0x80143260u; // (0): result code
+inline constexpr std::uint32_t roster_step = 0x80144420u;
+inline constexpr std::uint32_t match_start = 0x80146340u; // result code
+inline constexpr std::uint32_t setup_leave = step::leave_14;
+inline constexpr std::uint32_t option_62f = 0x801491F8u;      // result code
+inline constexpr std::uint32_t option_633 = 0x80149248u;      // result code
+inline constexpr std::uint32_t selection_check = 0x801493E0u; // (record): non-zero asks first
+inline constexpr std::uint32_t confirm_first = 0x8014A43Cu;   // (0 or 1)
+inline constexpr std::uint32_t fill_18_step = 0x8014AF5Cu;    // (node kind)
+inline constexpr std::uint32_t setup_copy_out = 0x8014BE08u;
+inline constexpr std::uint32_t nearest_member = 0x8014D530u;  // (node index, record): index, -1
+inline constexpr std::uint32_t mode_11_confirm = 0x80151840u; // result code
+inline constexpr std::uint32_t series_lists = 0x80158318u;    // (node kind): result code
+inline constexpr std::uint32_t command_455 = 0x8015A3D8u;     // (node index): result code
+inline constexpr std::uint32_t sub_screen_65c = 0x801605B8u;  // result code
+inline constexpr std::uint32_t push_check = 0x801603C0u;      // (node kind): non-zero asks first
+inline constexpr std::uint32_t command_427 = 0x8016092Cu;
+inline constexpr std::uint32_t command_42f = 0x80161960u;
+inline constexpr std::uint32_t command_434 = 0x80163834u;
+inline constexpr std::uint32_t command_435 = 0x80165440u; // (s8 node 23 +0x4C): result code
+inline constexpr std::uint32_t command_43a = 0x801652C4u; // (s16 node 21 +0x62)
+inline constexpr std::uint32_t command_43d = 0x80165DDCu;
+inline constexpr std::uint32_t score_recount = 0x80168110u;
+
+} // namespace tvn2::menu::commands

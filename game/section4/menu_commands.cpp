@@ -1,0 +1,777 @@
+// Sub-overlay B: the command dispatcher. A node action, or a START or B answer, in 0x400-0x458
+// runs one of the menus' verbs: choose a game mode and start its set-up afresh, continue a set-up
+// stored in save area 1 or 2, pick or drop members, confirm options and set-ups, open
+// sub-screens, go back. Most verbs hand over to a command step of the menu's other parts, whose
+// answer becomes the dispatcher's; the rest are carried out here. Every answer is a result code
+// for the screen logic, which runs an answer with bit 0x400 through here again.
+//
+// The common endings: stay (the current screen id), undo-stay (take back the history entry that
+// the A press pushed, then stay), undo-back (take it back and answer 512, so the screen logic pops
+// one more and returns to the screen before) and undo-back with sound 0x418.
+//
+// Indexes read from guest data are checked before they are used: a set-up entry index outside
+// the 50 entries, a node index outside its screen, a save slot outside the three slot records and
+// a slot row outside the ten rows read as empty and are never written through.
+#include "menu_internal.h"
+
+#include "tvn2/game_functions.h"
+#include "tvn2/guest_abi.h"
+#include "tvn2/menu.h"
+#include "tvn2/menu_commands.h"
+
+#include <cstdint>
+
+using namespace tvn2;
+using namespace tvn2::menu;
+using namespace tvn2::menu::detail;
+namespace cmd = tvn2::menu::commands;
+
+namespace {
+
+constexpr std::uint32_t all_ones = 0xFFFFFFFFu;
+constexpr std::uint32_t no_fade_in = 0x80000u;
+
+bool entry_ok(std::int32_t i) {
+    return i >= 0 && u32(i) < setup_entry_count;
+}
+
+// True when some set-up entry holds member m in slot k (in any slot for k < 0).
+bool holds(const std::uint8_t* rdram, std::uint16_t m, std::int32_t k) {
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(setup_entry_count); ++i) {
+        if (static_cast<std::uint16_t>(entry_id(rdram, i)) == m &&
+            (k < 0 || lbu(rdram, setup_entry(i) + entry::variant) == u32(k))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Outside mode kind 1 and while bit 0x80 of the list state is clear a member may be picked once
+// per slot 0-3 (the free-slot rule); otherwise once only, always in slot 0 (the fixed rule).
+bool fixed_rule(const std::uint8_t* rdram) {
+    return menu_mode_kind(rdram) == 1 || (lw(rdram, pick_flags) & 0x80u) != 0;
+}
+
+// The slot member m can take next, -1 when none.
+std::int32_t free_slot(const std::uint8_t* rdram, std::uint16_t m) {
+    if (fixed_rule(rdram)) {
+        return holds(rdram, m, -1) ? -1 : 0;
+    }
+    for (std::int32_t k = 0; k < 4; ++k) {
+        if (!holds(rdram, m, k)) {
+            return k;
+        }
+    }
+    return -1;
+}
+
+// One command as the rows see it: the record R3 passed in (with its screen id, or screen_count
+// when it is no screen record), the code, the selected node N (0 when it is no node) and the
+// current screen id S, the default answer.
+struct Command {
+    std::uint8_t* rdram;
+    GuestContext* ctx;
+    std::uint32_t rec;
+    std::uint32_t sid;
+    std::int32_t code;
+    std::uint32_t n;
+    std::int32_t s;
+
+    bool rec_ok() const { return sid < screen_count; }
+    // Node k of R3's screen, 0 when it has none.
+    std::uint32_t node(std::int32_t k) const { return node_at(rdram, sid, k); }
+    std::int16_t cursor() const { return rec_ok() ? lh(rdram, rec + screen::selected) : std::int16_t{0}; }
+    void set_cursor(std::int32_t k) const {
+        if (rec_ok()) {
+            sh(rdram, rec + screen::selected, static_cast<std::uint16_t>(k));
+        }
+    }
+    std::uint32_t cursor_node() const { return node(cursor()); }
+    // The per-screen parameter R3 +0x0A (a set-up entry index on the member screens).
+    std::int32_t param() const { return rec_ok() ? lhu(rdram, rec + screen::state) : 0; }
+    std::uint16_t kind(std::uint32_t x) const { return node_u16(rdram, x, node::kind); }
+    std::uint16_t state(std::uint32_t x) const { return node_u16(rdram, x, node::state); }
+    std::int32_t via(std::uint32_t vram, std::uint32_t a0 = 0, std::uint32_t a1 = 0) const {
+        return s32(call_vram(rdram, ctx, vram, a0, a1));
+    }
+    std::int32_t direct(NativeFunction fn, std::uint32_t a0 = 0, std::uint32_t a1 = 0) const {
+        return s32(call(rdram, ctx, fn, a0, a1));
+    }
+    void sound(std::uint32_t id) const { request_sound(rdram, id); }
+    void mode(std::uint16_t m) const { sh(rdram, mode_half, m); }
+    std::int16_t count() const { return lh(rdram, history_count); }
+    void set_count(std::int32_t v) const { sh(rdram, history_count, static_cast<std::uint16_t>(v)); }
+    // The history count lowered by one when it is 1 or more.
+    void drop() const {
+        if (count() >= 1) {
+            set_count(count() - 1);
+        }
+    }
+    std::int32_t undo_stay() const {
+        drop();
+        return s;
+    }
+    std::int32_t undo_back() const {
+        if (count() > 0) {
+            set_count(count() - 1);
+        }
+        return back_code;
+    }
+    std::int32_t undo_back_418() const {
+        undo_back();
+        sound(sound::start);
+        return back_code;
+    }
+    // Every set-up entry emptied, the edit index and its group key cleared.
+    void entry_reset() const {
+        reset_setup_entries(rdram, ctx);
+        sw(rdram, edit_index, 0);
+        sw(rdram, edit_group, 0);
+    }
+    void screen_cursor(std::uint32_t screen_id, std::int16_t k) const {
+        sh(rdram, screen_record(screen_id) + screen::selected, static_cast<std::uint16_t>(k));
+    }
+};
+
+Command make(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t rec, std::int32_t code, std::uint32_t n) {
+    const std::uint32_t offset = rec - screen_records;
+    const bool is_record = offset < screen_record_bytes * screen_count && offset % screen_record_bytes == 0;
+    return Command{rdram,
+                   ctx,
+                   rec,
+                   is_record ? offset / screen_record_bytes : screen_count,
+                   code,
+                   node_ok(rdram, n) ? n : 0u,
+                   s32(current_id(rdram))};
+}
+
+// 0x400: back to the mode choice with the settings from the save and a fresh set-up.
+std::int32_t restart(const Command& c) {
+    sw(c.rdram, idle_frame_counter, 0);
+    c.via(cmd::settings_load);
+    c.via(step::enter_1);
+    c.set_count(0);
+    c.entry_reset();
+    c.via(step::enter_1);
+    c.set_count(0);
+    c.via(step::presentation, 2);
+    c.sound(sound::confirm);
+    return 1;
+}
+
+// 0x403 and 0x404: continue the set-up stored in save area 2 or 1, or start that mode afresh at
+// screen 4 when the area holds none.
+std::int32_t continue_stored(const Command& c, bool area1) {
+    c.entry_reset();
+    c.mode(area1 ? 4 : 5);
+    if (c.via(area1 ? cmd::area1_values : cmd::area2_values) != 0) {
+        c.via(step::series_next);
+        if (area1) {
+            c.via(cmd::area1_restore);
+            c.via(cmd::score_recount);
+        } else {
+            c.via(cmd::area2_restore);
+        }
+        const std::int32_t r = c.via(step::setup_lists, u32(-1553));
+        c.via(cmd::display_step, u32(-c.code));
+        return r;
+    }
+    sh(c.rdram, member_count, area1 ? 12 : 16);
+    sh(c.rdram, selected_a, 0);
+    sh(c.rdram, selected_b, 0);
+    c.entry_reset();
+    return 4;
+}
+
+// 0x416: confirm the options screen; back at once when it was opened from screen 17.
+std::int32_t confirm_options(const Command& c) {
+    std::uint8_t* rdram = c.rdram;
+    const auto focus = static_cast<std::uint8_t>(c.cursor());
+    sb(rdram, option_cursor, focus);
+    const std::int16_t h = c.count();
+    if (h >= 2 && (lhu(rdram, history + 2u * u32(h - 2)) & 0xFFu) == 17) {
+        return c.undo_back();
+    }
+    switch (menu_mode_kind(rdram)) {
+    case 7: return c.via(cmd::mode_screen);
+    case 11: {
+        const auto slot = static_cast<std::int8_t>(lbu(rdram, cmd::slot_record_byte));
+        if (slot >= 0 && slot < cmd::slot_summary_count) {
+            sb(rdram, cmd::slot_summaries + cmd::slot_summary_bytes * u32(slot) + cmd::slot_summary_focus, focus);
+        }
+        c.drop();
+        const std::int32_t r = c.via(step::list_commands, u32(-20752));
+        c.via(step::update_values, u32(-2));
+        c.sound(sound::confirm);
+        return r;
+    }
+    case 4:
+    case 5: return c.via(step::resume_45, all_ones);
+    default: c.via(cmd::settings_store); return c.via(cmd::options_confirm, 0);
+    }
+}
+
+// 0x417: pick the member under the cursor into the entry at the edit index, in the slot under the
+// cursor; a member that already holds that slot (or, by the fixed rule, any slot) is refused.
+std::int32_t pick_member(const Command& c) {
+    std::uint8_t* rdram = c.rdram;
+    const std::uint32_t p = c.cursor_node();
+    const std::uint16_t m = c.state(p);
+    if ((node_u16(rdram, p, node::flags) & node::skip_mask) != 0) {
+        return c.undo_stay();
+    }
+    const std::int16_t slot = lh(rdram, slot_under_cursor);
+    if (slot >= 0 && slot <= 3 && (holds(rdram, m, slot) || (fixed_rule(rdram) && holds(rdram, m, -1)))) {
+        return c.undo_stay();
+    }
+    const std::int32_t e = s32(lw(rdram, edit_index));
+    if (entry_ok(e)) {
+        sh(rdram, setup_entry(e) + entry::id, m);
+        sb(rdram, setup_entry(e) + entry::variant, static_cast<std::uint8_t>(slot));
+    }
+    std::int32_t r = c.direct(func_8011F268, 0);
+    sh(rdram, slot_under_cursor, static_cast<std::uint16_t>(free_slot(rdram, m)));
+    std::int32_t t = 0;
+    if ((r & 0x8000) != 0) {
+        set_node_flags(rdram, p, node::half_alpha, 0);
+        const std::int32_t v = c.via(cmd::nearest_member, u32(s32(c.cursor())), c.rec);
+        if (v >= 0) {
+            c.set_cursor(v);
+            t = -2;
+        } else {
+            t = v;
+        }
+        sh(rdram, slot_under_cursor, static_cast<std::uint16_t>(free_slot(rdram, c.state(c.cursor_node()))));
+    } else {
+        const auto low = static_cast<std::uint16_t>(lh(rdram, slot_under_cursor) & 3);
+        set_node_u16(rdram, p, node::kind, static_cast<std::uint16_t>((c.kind(p) & ~3u) | low));
+        t = c.cursor();
+    }
+    if (t == -1 && (r == 19 || r == 20)) {
+        if (r == c.s) {
+            r = c.direct(func_8011BE8C, 1);
+            sw(rdram, pages_word, 1);
+        } else {
+            c.direct(func_8011BE8C, 2);
+        }
+    }
+    c.direct(func_8011BC24, lw(rdram, pages_word));
+    c.sound(sound::confirm);
+    return r;
+}
+
+// 0x418: the member list's action by the kind of the selected node.
+std::int32_t member_list_action(const Command& c) {
+    const std::uint16_t k = c.kind(c.n);
+    if ((k & 0xFF00u) == 0x3200u) {
+        if ((k & 0x80u) != 0) {
+            c.via(step::start_members, u32(c.s));
+            return c.undo_stay();
+        }
+        set_participants(c.rdram, all_ones);
+        return c.via(step::sub_screen, 0x510B);
+    }
+    if (c.state(c.n) != 0x8000u) {
+        c.via(step::start_other, u32(c.s));
+        c.drop();
+        c.sound(sound::confirm);
+        return c.s;
+    }
+    return c.direct(func_8011F268, 0);
+}
+
+// 0x41C: the list action of the current screen.
+std::int32_t list_action(const Command& c) {
+    c.sound(sound::start);
+    std::int32_t r = c.s;
+    if (c.s == 24) {
+        c.screen_cursor(24, 7);
+        c.sound(sound::cursor);
+    } else if (c.s == 17) {
+        c.via(step::start_17);
+    } else if (c.s == 25) {
+        if (c.kind(c.n) != cmd::list_kind) {
+            c.via(step::sub_screen, 25);
+        } else if (c.state(c.n) != 0) {
+            set_node_u16(c.rdram, c.n, node::home_x, 0xFFFFu);
+            c.screen_cursor(25, 9);
+        } else {
+            c.direct(func_8011E2BC, 25, u32(s32(c.cursor())));
+            r = c.via(step::sub_screen, 25);
+        }
+        c.sound(sound::cursor);
+    } else {
+        c.via(step::place_nodes, u32(c.s));
+    }
+    c.drop();
+    return r;
+}
+
+// 0x41D: confirm the set-up by the mode kind: store it, start the match or ask first.
+std::int32_t confirm_setup(const Command& c) {
+    std::uint8_t* rdram = c.rdram;
+    c.sound(sound::confirm);
+    c.via(cmd::confirm_first, 0);
+    const std::uint16_t m = lhu(rdram, mode_half);
+    if ((m & 0x2000u) != 0) {
+        c.via(cmd::setup_copy_out);
+        return 18;
+    }
+    const auto start_match = [&c] {
+        const std::int32_t r = c.via(cmd::match_start);
+        c.set_count(0);
+        return r;
+    };
+    // True when the selection asks for a confirmation first (its message box opened).
+    const auto asks_first = [&c] {
+        c.via(cmd::confirm_first, 1);
+        if (c.via(cmd::selection_check, selection_record) == 0) {
+            return false;
+        }
+        c.via(cmd::open_message, 1027, 18);
+        return true;
+    };
+    switch (m & 0xFu) {
+    case 1:
+        if ((lbu(rdram, cmd::series_flag_byte) & 0x40u) != 0) {
+            return start_match();
+        }
+        c.via(cmd::setup_copy_out);
+        return 18;
+    case 4: c.via(cmd::area1_store); return start_match();
+    case 5: c.via(cmd::area2_store); return start_match();
+    case 6: return asks_first() ? c.s : start_match();
+    case 7:
+        if (lw(rdram, screen13_count) > 15u) {
+            c.via(cmd::roster_store, m & pair_mode);
+            return c.undo_back();
+        } else {
+            sw(rdram, screen13_count, 16);
+            c.via(cmd::roster_store, m & pair_mode);
+            c.via(cmd::roster_step);
+            const std::int32_t r = c.via(step::series_next);
+            c.set_count(0);
+            return r;
+        }
+    case 11:
+        if (lhu(rdram, screen_record(12) + screen::state) == 2) {
+            c.via(cmd::setup_copy_out);
+            return 18;
+        }
+        return s32(lw(rdram, user_record_index)) < 0 ? c.via(step::sub_screen, 0x5112) : c.via(cmd::mode_11_confirm);
+    default:
+        if (asks_first()) {
+            return c.s;
+        }
+        c.via(step::update_values, all_ones);
+        c.via(cmd::setup_copy_out);
+        return 18;
+    }
+}
+
+// 0x41F: the option list's action by the kind of the selected node.
+std::int32_t option_list_action(const Command& c) {
+    const auto closed = [&c](std::int32_t r) {
+        c.via(cmd::display_step, u32(-1055));
+        return r;
+    };
+    switch (c.kind(c.n)) {
+    case 0x062F: return closed(c.via(cmd::option_62f));
+    case 0x0630: return closed(16);
+    case 0x0631: return 17;
+    case 0x0632: c.entry_reset(); return closed(30);
+    case 0x0633: return closed(c.via(cmd::option_633));
+    case 0x0634: c.via(cmd::setup_leave); return c.undo_back();
+    case 0x0635: sw(c.rdram, screen_state_word, 102); return c.s;
+    default: return c.undo_stay();
+    }
+}
+
+// 0x422: a sub-screen of the list, or the flip of the option beside the cursor.
+std::int32_t sub_screen_choice(const Command& c) {
+    if (c.state(c.node(7)) != 0) {
+        const std::uint32_t x = c.node(c.cursor() + 9);
+        set_node_u16(c.rdram, x, node::flags, static_cast<std::uint16_t>(node_u16(c.rdram, x, node::flags) ^ 4u));
+        c.via(cmd::display_step, u32(-1058));
+        c.drop();
+        c.sound(sound::value);
+        return c.s;
+    }
+    switch (c.kind(c.n)) {
+    case 0x065C: set_participants(c.rdram, all_ones); return c.via(cmd::sub_screen_65c);
+    case 0x065D: set_participants(c.rdram, all_ones); return 26;
+    case 0x065E:
+        sh(c.rdram, screen_record(27) + screen::state, 0);
+        set_participants(c.rdram, all_ones);
+        return 27;
+    case 0x065F: set_participants(c.rdram, all_ones); return 28;
+    case 0x0660: set_participants(c.rdram, all_ones); return 29;
+    default: return c.s;
+    }
+}
+
+// 0x423: leave a set-up page: back, the member pick, or the confirmation of the push case.
+std::int32_t leave_setup_page(const Command& c) {
+    std::uint8_t* rdram = c.rdram;
+    if (c.kind(c.n) == cmd::back_kind) {
+        c.drop();
+        return c.direct(func_801201A0, c.rec, c.n);
+    }
+    if (lw(rdram, pick_flags) == 4) {
+        c.drop();
+        c.sound(sound::confirm);
+        return back_code;
+    }
+    if (c.state(c.n) != 0) {
+        c.via(step::member_pick, u32(static_cast<std::int16_t>(c.state(c.n))));
+        return c.s;
+    }
+    if (c.via(cmd::push_check, c.kind(c.n)) != 0) {
+        c.via(cmd::open_message, 1028, lw(rdram, state_arg_a));
+        c.drop();
+        sw(rdram, state_arg_a, u32(entry_id(rdram, c.param())));
+        if (c.direct(func_8011E354, c.rec) == 20) {
+            sw(rdram, state_arg_a, lw(rdram, state_arg_a) | 0x8000u);
+        }
+        return c.s;
+    }
+    if (menu_mode_kind(rdram) != 10) {
+        c.via(cmd::display_step, 24);
+    }
+    c.drop();
+    c.sound(sound::confirm);
+    return back_code;
+}
+
+// 0x425: the member of the screen's entry appended at the edit index, in the slot the overlay
+// screen shows.
+std::int32_t append_member(const Command& c) {
+    std::uint8_t* rdram = c.rdram;
+    const std::int32_t e = c.param();
+    const std::int32_t m = s32(lw(rdram, edit_index));
+    if (entry_ok(m)) {
+        const auto slot = static_cast<std::uint8_t>(c.kind(node_at(rdram, overlay_screen, 10)) & 3u);
+        sb(rdram, setup_entry(m) + entry::variant, slot);
+        sh(rdram, setup_entry(m) + entry::id, static_cast<std::uint16_t>(entry_id(rdram, e)));
+    }
+    sw(rdram, edit_index, u32(m + 1));
+    c.via(step::member_pick, 2);
+    return c.s;
+}
+
+// 0x427: the pair values of node 8 taken over (or its other step), then back.
+std::int32_t take_pair(const Command& c) {
+    std::uint8_t* rdram = c.rdram;
+    if (c.kind(c.n) != cmd::back_kind) {
+        const std::uint32_t n8 = c.node(8);
+        if (c.state(n8) != 0) {
+            const auto packed = [rdram](std::uint32_t at) {
+                return static_cast<std::uint16_t>((lhu(rdram, at + 2) << 8) | lhu(rdram, at));
+            };
+            c.screen_cursor(25, 8);
+            set_node_u16(rdram, n8, cmd::node_pair_a, packed(cmd::pair_halves));
+            set_node_u16(rdram, n8, cmd::node_pair_b, packed(cmd::pair_halves + 4));
+            c.via(step::place_nodes, 25);
+        } else {
+            c.via(cmd::command_427);
+        }
+        c.sound(sound::start);
+    }
+    return c.undo_back();
+}
+
+// 0x42D: the choice of screen 26: stay, the second step, or back.
+std::int32_t screen26_choice(const Command& c) {
+    std::uint8_t* rdram = c.rdram;
+    sw(rdram, layout_code, u32(-15 - s32(node_u8(rdram, c.cursor_node(), node::variant))));
+    if (c.via(step::stay_42d, c.state(c.n)) != 0) {
+        return c.undo_stay();
+    }
+    if (node_u8(rdram, c.node(10), node::state + 1) != 0) {
+        c.via(step::command_42c, all_ones);
+        c.sound(sound::start);
+        return c.s;
+    }
+    c.via(step::command_42e, 2);
+    return c.undo_back_418();
+}
+
+// 0x42E: back two screens at once: the count loses two entries while it stays above 0 (one, when
+// only one is left), and the screen logic pops one more.
+std::int32_t back_twice(const Command& c) {
+    c.via(step::command_42e, 1);
+    const std::int16_t h = c.count();
+    if (h >= 1) {
+        c.set_count(h - 1);
+        if (h - 1 > 0) {
+            c.set_count(h - 2);
+        }
+    }
+    c.sound(sound::start);
+    return back_code;
+}
+
+// 0x433: node 8's value taken over, then back.
+std::int32_t take_value(const Command& c) {
+    std::uint8_t* rdram = c.rdram;
+    const std::uint32_t n8 = c.node(8);
+    set_node_u8(rdram, n8, node::shown, 1);
+    set_node_u16(rdram, n8, cmd::node_pair_a, c.state(n8));
+    const auto edited = static_cast<std::int8_t>(node_u8(rdram, n8, node::edited));
+    set_node_u16(rdram, n8, cmd::node_pair_b, static_cast<std::uint16_t>(node_u16(rdram, n8, node::home_x) + edited));
+    c.drop();
+    c.sound(sound::confirm);
+    return back_code;
+}
+
+// 0x435: node 23's choice, or the cursor of screen 28 moved to its node 21.
+std::int32_t screen28_choice(const Command& c) {
+    std::uint8_t* rdram = c.rdram;
+    const std::uint32_t n23 = c.node(23);
+    if (c.state(n23) == 2) {
+        const auto edited = static_cast<std::int8_t>(node_u8(rdram, n23, node::edited));
+        set_node_u16(rdram, n23, node::state, static_cast<std::uint16_t>(2 + edited));
+        return c.via(cmd::command_435, u32(std::int32_t{edited}));
+    }
+    set_node_u8(rdram, n23, node::edited, 255);
+    c.screen_cursor(28, 21);
+    c.sound(sound::cursor);
+    c.drop();
+    return c.s;
+}
+
+// 0x434, 0x43A and 0x43D: a page's step (unless the node is a back node), then back.
+std::int32_t step_then_back(const Command& c, std::uint32_t vram, std::uint32_t a0 = 0) {
+    if (c.kind(c.n) != cmd::back_kind) {
+        c.via(vram, a0);
+        c.sound(sound::start);
+    }
+    return c.undo_back();
+}
+
+// 0x452 and 0x453: the set-up lists' step, in mode kind 1 unless a node of 4-6 still moves.
+std::int32_t setup_list_step(const Command& c) {
+    const std::uint32_t code = c.kind(c.n) & 0xFF7Fu;
+    if (menu_mode_kind(c.rdram) != 1) {
+        return c.via(step::list_commands, code);
+    }
+    for (std::int32_t k = 4; k <= 6; ++k) {
+        if (node_u16(c.rdram, c.node(k), node::bounce) != 0) {
+            return c.undo_stay();
+        }
+    }
+    return c.via(cmd::series_lists, code);
+}
+
+// 0x454: mode kind 11 on the chosen slot row, with a fresh set-up.
+std::int32_t open_slot_row(const Command& c) {
+    std::uint8_t* rdram = c.rdram;
+    const auto row = static_cast<std::int8_t>(lbu(rdram, selection_index));
+    c.mode(11);
+    const bool present = row >= 0 && row < cmd::slot_row_count &&
+                         lhu(rdram, cmd::slot_rows + cmd::slot_row_bytes * u32(row) + cmd::slot_row_present) != 0;
+    set_node_u16(rdram, c.n, node::home_x, static_cast<std::uint16_t>(present ? row : -1));
+    sh(rdram, cmd::history_copy, static_cast<std::uint16_t>(c.count()));
+    c.entry_reset();
+    sw(rdram, user_record_index, all_ones);
+    return 4;
+}
+
+std::int32_t run(const Command& c) {
+    std::uint8_t* rdram = c.rdram;
+    const std::int32_t code = c.code;
+    const std::uint32_t ucode = u32(code);
+    const std::uint16_t kind = c.kind(c.n);
+    switch (code) {
+    case 0x400: return restart(c);
+    case 0x402:
+        c.mode(2);
+        c.entry_reset();
+        return 4;
+    case 0x403: return continue_stored(c, false);
+    case 0x404: return continue_stored(c, true);
+    case 0x405:
+        c.entry_reset();
+        c.mode(11);
+        return c.via(cmd::command_405);
+    case 0x406:
+        c.mode(7);
+        sh(rdram, member_count, 16);
+        sh(rdram, second_side, 16);
+        sw(rdram, user_record_index, all_ones);
+        c.entry_reset();
+        return 4;
+    case 0x407:
+        sw(rdram, user_record_index, all_ones);
+        c.entry_reset();
+        c.mode(1);
+        return c.via(cmd::command_407);
+    case 0x408:
+        sw(rdram, user_record_index, all_ones);
+        c.entry_reset();
+        c.mode(10);
+        sh(rdram, member_count, 1);
+        sh(rdram, picks_needed, 1);
+        sw(rdram, pick_flags, 1);
+        return 19;
+    case 0x409:
+        c.entry_reset();
+        c.mode(9);
+        return 14;
+    case 0x40C: c.entry_reset(); return c.via(cmd::command_40c);
+    case 0x40D: return c.via(cmd::option_values, kind);
+    case 0x411: c.mode(0x243); return c.via(cmd::mode_screen);
+    case 0x412: c.mode(0x143); return c.via(cmd::mode_screen);
+    case 0x413: return c.param() != 0 ? 17 : c.via(cmd::command_413, all_ones);
+    case 0x414: return c.via(cmd::command_414);
+    case 0x416: return confirm_options(c);
+    case 0x417: return pick_member(c);
+    case 0x418: return member_list_action(c);
+    case 0x41C: return list_action(c);
+    case 0x41D: return confirm_setup(c);
+    case 0x41E: return 14;
+    case 0x41F: return option_list_action(c);
+    case 0x421: return c.via(step::sub_screen, 0x510A);
+    case 0x422: return sub_screen_choice(c);
+    case 0x423: return leave_setup_page(c);
+    case 0x424: {
+        const std::int32_t e = c.param();
+        if (entry_ok(e)) {
+            const std::uint8_t v = node_u8(rdram, node_at(rdram, overlay_screen, 10), node::variant);
+            sb(rdram, setup_entry(e) + entry::variant, static_cast<std::uint8_t>(v & 3u));
+        }
+        sw(rdram, pick_flags, 2);
+        set_participants(rdram, all_ones);
+        return 19;
+    }
+    case 0x425: return append_member(c);
+    case 0x426: set_participants(rdram, all_ones); return c.via(step::sub_screen, c.kind(c.cursor_node()));
+    case 0x427: return take_pair(c);
+    case 0x429:
+    case 0x42A:
+    case 0x42B: c.via(step::command_429, ucode); return c.s;
+    case 0x42C: c.via(step::command_42c, node_u8(rdram, c.cursor_node(), node::variant)); return c.s;
+    case 0x42D: return screen26_choice(c);
+    case 0x42E: return back_twice(c);
+    case 0x42F:
+        if (c.state(c.n) == 0) {
+            if (kind != cmd::back_kind) {
+                set_participants(rdram, all_ones);
+                sw(rdram, layout_code, all_ones);
+                c.via(cmd::command_42f);
+            } else {
+                c.via(step::b_26);
+            }
+        }
+        return c.undo_back_418();
+    case 0x430:
+    case 0x431:
+    case 0x432: return c.via(step::command_430, ucode);
+    case 0x433: return take_value(c);
+    case 0x434: return step_then_back(c, cmd::command_434);
+    case 0x435: return screen28_choice(c);
+    case 0x436: c.via(step::command_436, 0x436); return c.undo_stay();
+    case 0x437:
+    case 0x438:
+    case 0x439: c.via(step::command_436, ucode); return c.s;
+    case 0x43A: return step_then_back(c, cmd::command_43a, u32(static_cast<std::int16_t>(c.state(c.node(21)))));
+    case 0x43B: {
+        const std::int32_t r = c.via(step::command_43b);
+        if (r == c.s) {
+            c.drop();
+        }
+        return r;
+    }
+    case 0x43D: return step_then_back(c, cmd::command_43d);
+    case 0x43F:
+        if (lw(rdram, scroll_speeds) != 0) {
+            return c.undo_stay();
+        } else {
+            const std::int32_t r = c.via(step::setup_lists, kind);
+            c.sound(sound::start);
+            return r;
+        }
+    case 0x440:
+    case 0x441: return lw(rdram, scroll_speeds) != 0 ? c.undo_stay() : c.via(step::setup_lists, ucode);
+    case 0x442:
+        c.via(step::update_values, all_ones);
+        c.via(cmd::setup_copy_out);
+        return camera_screen;
+    case 0x444:
+        if (kind == cmd::exit_list_kind) {
+            sw(rdram, screen_state_word, 95);
+            sw(rdram, main_flag_word, lw(rdram, main_flag_word) | no_fade_in);
+        } else {
+            c.screen_cursor(18, 0);
+            c.via(cmd::fill_18_step, kind);
+            c.via(step::fill_18, 0);
+        }
+        return c.s;
+    case 0x44A: return c.via(step::list_screens, kind & 0x7Fu);
+    case 0x44B: {
+        c.sound(sound::cursor);
+        const std::int32_t v = c.via(step::list_screens, kind);
+        return v == 0x458 ? c.direct(func_8011CC30) : v;
+    }
+    case 0x44C: return c.via(step::list_screens, 14);
+    case 0x44D: {
+        const std::int32_t r = c.via(step::list_10, kind);
+        c.sound(sound::confirm);
+        return r;
+    }
+    case 0x44E: return c.via(step::list_10, 5);
+    case 0x44F: return c.via(step::sub_screen, 0x5116);
+    case 0x450:
+    case 0x451: return c.via(step::command_450, ucode);
+    case 0x452:
+    case 0x453: return setup_list_step(c);
+    case 0x454: return open_slot_row(c);
+    case 0x455: return c.via(cmd::command_455, u32(s32(c.cursor())));
+    case 0x456:
+        c.via(step::setup_refill, 0);
+        c.via(step::slot_fill, 1);
+        c.sound(sound::start);
+        return 18;
+    case 0x458: {
+        const std::int32_t r = c.direct(func_8011DD4C) != 0 ? c.via(step::list_screens, 12) : c.direct(func_8011CC30);
+        c.sound(sound::start);
+        return r;
+    }
+    // The commands that do nothing, and every code outside 0x400-0x458.
+    case 0x401:
+    case 0x40A:
+    case 0x40B:
+    case 0x40E:
+    case 0x40F:
+    case 0x410:
+    case 0x415:
+    case 0x419:
+    case 0x41A:
+    case 0x41B:
+    case 0x420:
+    case 0x428:
+    case 0x43C:
+    case 0x43E:
+    case 0x443:
+    case 0x445:
+    case 0x446:
+    case 0x447:
+    case 0x448:
+    case 0x449:
+    case 0x457:
+    default: return c.s;
+    }
+}
+
+} // namespace
+
+// Command dispatcher (a0 the current ScreenRecord, a1 the command code, a2 the selected UiNode):
+// runs the command; v0 = the next result code, the current screen id for a code outside
+// 0x400-0x458 and for the commands that do nothing.
+// @size 0x1A40
+void func_80120A84(std::uint8_t* rdram, GuestContext* ctx) {
+    const Command c = make(rdram, ctx, reg32(ctx->r4), s32(reg32(ctx->r5)), reg32(ctx->r6));
+    StackFrame frame(ctx, 0x28);
+    call_vram(rdram, ctx, cmd::display_step, u32(c.code));
+    set_result32(ctx, u32(run(c)));
+}

@@ -1,0 +1,507 @@
+// The menus' command dispatcher on menu records built by the real init: the mode choice with its
+// entry reset, continuing a stored set-up, the pick rules, the set-up confirmation by mode kind,
+// the common endings and the answers that fall back to the return screen, and a command run from
+// an A press through the screen logic. The shell's save routines and the command steps of the
+// menu's other parts are fakes with scripted answers.
+#include "support/menu_fixture.h"
+
+#include "tvn2/game_functions.h"
+#include "tvn2/menu.h"
+#include "tvn2/menu_commands.h"
+#include "tvn2_testing/menu_command_fakes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace tvn2::menu;
+using tvn2_test::NodeSpec;
+namespace cmd = tvn2::menu::commands;
+
+constexpr std::uint32_t all_ones = 0xFFFFFFFFu;
+
+class MenuCommands : public tvn2_test::MenuTest {
+protected:
+    // Four plain nodes on every screen, `count` on screens 9, 19 and 31; nodes take input.
+    void build(std::uint32_t count = 24) {
+        for (std::uint32_t s = 0; s < screen_count; ++s) {
+            const bool wide = s == 9 || s == 19 || s == overlay_screen;
+            tables.screen(s, std::vector<NodeSpec>(wide ? count : 4u));
+        }
+        init();
+        for (std::uint32_t s = 0; s < screen_count; ++s) {
+            write_u16(record(s) + screen::slide, 0);
+            write_u16(record(s) + screen::slide_speed, 0);
+        }
+        fakes().install(tvn2_testing::menu_command_fake_table());
+        write_u32(sound_request, all_ones);
+        fakes().clear_calls();
+    }
+    void on(std::uint32_t s, std::int16_t cursor = 0) {
+        write_u16(current_screen, static_cast<std::uint16_t>(s));
+        write_u16(record(s) + screen::selected, static_cast<std::uint16_t>(cursor));
+    }
+    // Runs command `code` on the current screen with its selected node.
+    std::int32_t run(std::uint32_t code) {
+        const std::uint32_t s = read_u16(current_screen);
+        const std::uint32_t n = node_of(s, read_u16(record(s) + screen::selected));
+        return static_cast<std::int32_t>(v0(func_80120A84, {record(s), code, n}));
+    }
+    void history_of(std::initializer_list<std::uint16_t> entries) {
+        std::uint32_t i = 0;
+        for (const std::uint16_t e : entries) {
+            write_u16(history + 2 * i++, e);
+        }
+        write_u16(history_count, static_cast<std::uint16_t>(i));
+    }
+    std::int16_t count() const { return static_cast<std::int16_t>(read_u16(history_count)); }
+    std::int32_t sound() const { return static_cast<std::int32_t>(read_u32(sound_request)); }
+    std::size_t calls_to(std::uint32_t vram) const { return fakes().calls_to(vram).size(); }
+    std::uint32_t first_arg(std::uint32_t vram) const { return fakes().calls_to(vram).front().args[0]; }
+    std::uint32_t entry(std::uint32_t i) const { return setup_entries + setup_entry_bytes * i; }
+    void put_entry(std::uint32_t i, std::uint16_t id, std::uint8_t slot) {
+        write_u16(entry(i) + entry::id, id);
+        write_u8(entry(i) + entry::variant, slot);
+    }
+    bool entry_is_reset(std::uint32_t i) const {
+        bool ok = read_u16(entry(i)) == 0xFFFF && read_u8(entry(i) + 2) == 255 && read_u8(entry(i) + 4) == 255 &&
+                  read_u8(entry(i) + 10) == 0 && read_u8(entry(i) + 11) == 0;
+        for (std::uint32_t b = 5; b <= 9; ++b) {
+            ok = ok && read_u8(entry(i) + b) == 50;
+        }
+        return ok;
+    }
+};
+
+TEST_F(MenuCommands, RestartFromAnyScreenEmptiesTheHistoryAndTheSetUp) {
+    build();
+    for (const std::uint32_t s : {0u, 9u, 19u}) {
+        fakes().clear_calls();
+        on(s, 2);
+        history_of({0x0104, 0x0205, 0x0007});
+        put_entry(0, 12, 1);
+        put_entry(49, 30, 2);
+        write_u32(edit_index, 3);
+        write_u32(edit_group, 2);
+        write_u32(idle_frame_counter, 77);
+        EXPECT_EQ(run(0x400), 1) << s;
+        EXPECT_EQ(count(), 0);
+        EXPECT_TRUE(entry_is_reset(0) && entry_is_reset(49)) << s;
+        EXPECT_EQ(read_u32(edit_index), 0u);
+        EXPECT_EQ(read_u32(edit_group), 0u);
+        EXPECT_EQ(read_u32(idle_frame_counter), 0u);
+        EXPECT_EQ(sound(), 0x402);
+        EXPECT_EQ(calls_to(cmd::settings_load), 1u);
+        EXPECT_EQ(calls_to(step::enter_1), 2u);
+        ASSERT_EQ(calls_to(step::presentation), 1u);
+        EXPECT_EQ(first_arg(step::presentation), 2u);
+        EXPECT_EQ(first_arg(cmd::display_step), 0x400u); // the overlay's update of every command
+    }
+}
+
+TEST_F(MenuCommands, ContinuingAStoredSetUpRestoresItOrStartsTheModeAfresh) {
+    struct Case {
+        std::uint32_t code;
+        bool stored;
+        std::uint16_t mode;
+        std::int32_t result;
+        std::int16_t members; // 0x800A4170 afterwards
+    };
+    const Case cases[] = {
+        {0x403, false, 5, 4, 16},
+        {0x404, false, 4, 4, 12},
+        {0x403, true, 5, 7, 9},
+        {0x404, true, 4, 7, 9},
+    };
+    build();
+    for (const Case& c : cases) {
+        fakes().reset();
+        on(4);
+        write_u16(member_count, 9);
+        write_u16(selected_a, 3);
+        put_entry(5, 12, 1);
+        const bool area1 = c.code == 0x404;
+        if (c.stored) {
+            fakes().script(area1 ? cmd::area1_values : cmd::area2_values, {all_ones});
+            fakes().script(step::setup_lists, {7});
+        }
+        EXPECT_EQ(run(c.code), c.result) << c.code << " " << c.stored;
+        EXPECT_EQ(read_u16(mode_half), c.mode);
+        EXPECT_EQ(static_cast<std::int16_t>(read_u16(member_count)), c.members) << c.code << " " << c.stored;
+        EXPECT_TRUE(entry_is_reset(5));
+        EXPECT_EQ(calls_to(area1 ? cmd::area1_restore : cmd::area2_restore), c.stored ? 1u : 0u);
+        EXPECT_EQ(calls_to(cmd::score_recount), c.stored && area1 ? 1u : 0u);
+        EXPECT_EQ(calls_to(step::series_next), c.stored ? 1u : 0u);
+        if (c.stored) {
+            EXPECT_EQ(first_arg(step::setup_lists), static_cast<std::uint32_t>(-1553));
+            ASSERT_EQ(calls_to(cmd::display_step), 2u);
+            EXPECT_EQ(fakes().calls_to(cmd::display_step)[1].args[0], static_cast<std::uint32_t>(-c.code));
+        } else {
+            EXPECT_EQ(read_u16(selected_a), 0);
+        }
+    }
+}
+
+TEST_F(MenuCommands, PickRefusesAMemberInTheSameSlotOrUnderTheFixedRuleAnySlot) {
+    struct Case {
+        std::uint16_t mode;
+        std::uint32_t list_state; // 0x80179060
+        std::int16_t cursor_slot;
+        bool refused;
+    };
+    const Case cases[] = {
+        {2, 0, 1, true},    // the free-slot rule: slot 1 is the member's already
+        {2, 0, 2, false},   // another slot is free
+        {1, 0, 0, true},    // mode kind 1: the fixed rule, any slot counts
+        {2, 0x80, 0, true}, // bit 0x80: the fixed rule too
+        {2, 0, -1, false},  // no slot under the cursor: nothing to refuse
+    };
+    build();
+    for (const Case& c : cases) {
+        fakes().reset();
+        on(19, 3);
+        write_u16(mode_half, c.mode);
+        write_u16(picks_needed, 8);
+        write_u32(pick_flags, c.list_state);
+        write_u16(node_of(19, 3) + node::state, 5); // member 5 under the cursor
+        write_u16(node_of(19, 3) + node::flags, 0);
+        put_entry(0, 5, 1);
+        put_entry(1, 0xFFFF, 255);
+        write_u32(edit_index, 1);
+        write_u32(edit_group, 1);
+        write_u16(slot_under_cursor, static_cast<std::uint16_t>(c.cursor_slot));
+        history_of({0x0004, 0x0005, 0x0313});
+        const std::int32_t r = run(0x417);
+        if (c.refused) {
+            EXPECT_EQ(r, 19) << c.mode << " " << c.cursor_slot;
+            EXPECT_EQ(count(), 2);
+            EXPECT_EQ(read_u16(entry(1)), 0xFFFF) << "no entry written";
+            EXPECT_EQ(read_u32(edit_index), 1u);
+            EXPECT_EQ(sound(), -1);
+        } else {
+            EXPECT_EQ(r, 20) << c.mode << " " << c.cursor_slot; // the pick moved the edit group on
+            EXPECT_EQ(read_u16(entry(1)), 5);
+            EXPECT_EQ(read_u8(entry(1) + entry::variant), static_cast<std::uint8_t>(c.cursor_slot));
+            EXPECT_EQ(read_u32(edit_index), 2u);
+            EXPECT_EQ(count(), 3);
+            EXPECT_EQ(sound(), 0x402);
+        }
+        write_u32(sound_request, all_ones);
+    }
+    // A node the cursor passes over picks nothing.
+    on(19, 3);
+    write_u16(mode_half, 2);
+    write_u16(node_of(19, 3) + node::flags, 0x0002);
+    put_entry(1, 0xFFFF, 255);
+    history_of({0x0004});
+    EXPECT_EQ(run(0x417), 19);
+    EXPECT_EQ(count(), 0);
+    EXPECT_EQ(read_u16(entry(1)), 0xFFFF);
+}
+
+TEST_F(MenuCommands, AcceptedPickGivesTheNextFreeSlotToTheCursor) {
+    build();
+    on(19, 3);
+    write_u16(mode_half, 1); // mode kind 1: one group, the pick stays on its screen
+    write_u16(picks_needed, 8);
+    write_u16(node_of(19, 3) + node::state, 5);
+    write_u16(node_of(19, 3) + node::kind, 0x3200);
+    write_u16(slot_under_cursor, 0);
+    write_u32(edit_index, 0);
+    EXPECT_EQ(run(0x417), 19);
+    EXPECT_EQ(read_u16(entry(0)), 5);
+    // By the fixed rule member 5 has no slot left: -1, whose low bits go into the node's kind.
+    EXPECT_EQ(static_cast<std::int16_t>(read_u16(slot_under_cursor)), -1);
+    EXPECT_EQ(read_u16(node_of(19, 3) + node::kind), 0x3203);
+}
+
+TEST_F(MenuCommands, BackTwiceLowersTheCountByTwoWhileItStaysAboveZero) {
+    build();
+    const std::pair<std::int16_t, std::int16_t> cases[] = {{3, 1}, {2, 0}, {1, 0}, {0, 0}};
+    for (const auto& [before, after] : cases) {
+        fakes().reset();
+        on(9);
+        write_u16(history_count, static_cast<std::uint16_t>(before));
+        EXPECT_EQ(run(0x42E), back_code);
+        EXPECT_EQ(count(), after) << before;
+        EXPECT_EQ(sound(), 0x418);
+        EXPECT_EQ(first_arg(step::command_42e), 1u);
+    }
+}
+
+TEST_F(MenuCommands, AnAPressOnACommandThatAnswersBackReturnsOneScreen) {
+    build();
+    write_u16(read_u32(node_of(9, 0) + node::descriptor) + descriptor::action, 0x42E);
+    write_u8(node_of(9, 0) + node::alpha, 255); // takes input
+    on(9);
+    history_of({0x0005, 0x0106, 0x0007});
+    write_u16(pad_pressed, button::a);
+    write_u16(pad_repeat, 0);
+    call(func_80124810);
+    // A pushed a fourth entry, 0x42E took two of the four, the back step popped screen 6 at node 1.
+    EXPECT_EQ(read_u16(current_screen), 6);
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(read_u16(record(6) + screen::selected), 1);
+    EXPECT_EQ(calls_to(step::command_42e), 1u);
+}
+
+TEST_F(MenuCommands, ListAnswerOfTheReturnScreenFallsBackToTheReturnScreenChoice) {
+    build();
+    on(9, 2);
+    write_u16(node_of(9, 2) + node::kind, 0x0C0D);
+    write_u16(return_screen_half, 5);
+    write_u16(mode_half, 6);
+    write_u32(match_outcome, 1);
+    history_of({0x0004, 0x0005});
+    fakes().script(step::list_screens, {0x458});
+    fakes().script(later::standings_screen, {26});
+    EXPECT_EQ(run(0x44B), 26);
+    EXPECT_EQ(first_arg(step::list_screens), 0x0C0Du);
+    EXPECT_EQ(count(), 0); // the return screen leaves an empty history
+    EXPECT_EQ(sound(), 0x401);
+
+    fakes().script(step::list_screens, {12});
+    EXPECT_EQ(run(0x44B), 12);
+    EXPECT_EQ(calls_to(later::standings_screen), 1u);
+}
+
+TEST_F(MenuCommands, CommonEndingsNeverTakeTheCountBelowZero) {
+    struct Case {
+        std::uint32_t code;
+        std::uint16_t kind;
+        std::int32_t result;
+        std::int16_t from_two;
+        std::int32_t sound;
+    };
+    const Case cases[] = {
+        {0x436, 0, 9, 1, -1},           // undo-stay
+        {0x41F, 0x0700, 9, 1, -1},      // an option list without a row: undo-stay
+        {0x42F, 0x0638, 512, 1, 0x418}, // undo-back-418
+        {0x434, 0x0638, 512, 1, -1},    // undo-back without the step
+        {0x427, 0x0638, 512, 1, -1},    //
+        {0x401, 0, 9, 2, -1},           // a command that does nothing
+        {0x457, 0, 9, 2, -1},           //
+        {0x3FF, 0, 9, 2, -1},           // outside the command range
+        {0x459, 0, 9, 2, -1},           //
+    };
+    build();
+    for (const Case& c : cases) {
+        for (const std::int16_t h : {std::int16_t{2}, std::int16_t{0}}) {
+            fakes().reset();
+            on(9, 1);
+            write_u16(node_of(9, 1) + node::kind, c.kind);
+            write_u16(node_of(9, 1) + node::state, 0);
+            write_u16(history_count, static_cast<std::uint16_t>(h));
+            write_u32(sound_request, all_ones);
+            EXPECT_EQ(run(c.code), c.result) << c.code;
+            EXPECT_EQ(count(), h == 0 ? 0 : c.from_two) << c.code << " from " << h;
+            EXPECT_EQ(sound(), c.sound) << c.code;
+            ASSERT_EQ(calls_to(cmd::display_step), 1u) << c.code;
+            EXPECT_EQ(first_arg(cmd::display_step), c.code);
+        }
+    }
+    // 0x42F on its back node runs that node's step.
+    fakes().reset();
+    write_u16(node_of(9, 1) + node::kind, 0x0638);
+    run(0x42F);
+    EXPECT_EQ(calls_to(step::b_26), 1u);
+    EXPECT_EQ(calls_to(cmd::command_42f), 0u);
+}
+
+TEST_F(MenuCommands, SetUpConfirmationByModeKind) {
+    struct Case {
+        std::uint16_t mode;
+        std::uint32_t counter; // 0x800A35AC
+        std::int32_t result;
+        std::uint32_t called; // a routine the kind runs
+        std::int16_t history_after;
+    };
+    const Case cases[] = {
+        {0x2004, 0, 18, cmd::setup_copy_out, 3},
+        {4, 0, 41, cmd::area1_store, 0},
+        {5, 0, 41, cmd::area2_store, 0},
+        {6, 0, 41, cmd::match_start, 0},
+        {7 | pair_mode, 20, 512, cmd::roster_store, 2}, // stored already: back
+        {7, 3, 42, cmd::roster_step, 0},
+        {3, 0, 18, cmd::setup_copy_out, 3},
+    };
+    build();
+    for (const Case& c : cases) {
+        fakes().reset();
+        on(9);
+        write_u16(mode_half, c.mode);
+        write_u32(screen13_count, c.counter);
+        history_of({0x0004, 0x0005, 0x0006});
+        fakes().script(cmd::match_start, {41});
+        fakes().script(step::series_next, {42});
+        EXPECT_EQ(run(0x41D), c.result) << c.mode;
+        EXPECT_EQ(calls_to(c.called), 1u) << c.mode;
+        EXPECT_EQ(count(), c.history_after) << c.mode;
+        EXPECT_EQ(first_arg(cmd::confirm_first), 0u);
+        if ((c.mode & 0xF) == 7) {
+            EXPECT_EQ(first_arg(cmd::roster_store), c.mode & pair_mode);
+            EXPECT_EQ(read_u32(screen13_count), c.counter > 15 ? c.counter : 16u);
+        }
+    }
+    // A selection that asks first opens the message box and stays.
+    fakes().reset();
+    write_u16(mode_half, 6);
+    fakes().script(cmd::selection_check, {1});
+    EXPECT_EQ(run(0x41D), 9);
+    ASSERT_EQ(calls_to(cmd::open_message), 1u);
+    EXPECT_EQ(fakes().calls_to(cmd::open_message)[0].args[1], 18u);
+    EXPECT_EQ(first_arg(cmd::open_message), 1027u);
+    EXPECT_EQ(calls_to(cmd::match_start), 0u);
+}
+
+TEST_F(MenuCommands, OptionsConfirmationGoesBackToScreen17AndKeepsTheCursorInTheSlotRecord) {
+    build();
+    on(9, 2);
+    history_of({0x0311, 0x0002});
+    EXPECT_EQ(run(0x416), back_code);
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(read_u8(option_cursor), 2);
+
+    // Mode kind 11: the cursor goes into the open save slot's record, one of three.
+    write_u16(mode_half, 11);
+    const std::pair<std::uint8_t, bool> slots[] = {{1, true}, {3, false}, {0xFF, false}};
+    for (const auto& slot : slots) {
+        fakes().reset();
+        on(9, 5);
+        history_of({0x0004});
+        const std::vector<std::uint8_t> before = read_bytes(cmd::slot_summaries - 34 * 4, 34 * 12);
+        write_u8(cmd::slot_record_byte, slot.first);
+        fakes().script(step::list_commands, {14});
+        EXPECT_EQ(run(0x416), 14);
+        EXPECT_EQ(count(), 0);
+        EXPECT_EQ(first_arg(step::list_commands), static_cast<std::uint32_t>(-20752));
+        std::vector<std::uint8_t> expected = before;
+        if (slot.second) {
+            expected[34 * 4 + 34 * slot.first + cmd::slot_summary_focus] = 5;
+        }
+        EXPECT_EQ(read_bytes(cmd::slot_summaries - 34 * 4, 34 * 12), expected) << int{slot.first};
+    }
+}
+
+TEST_F(MenuCommands, EntryIndexesFromRecordsOutsideTheTableWriteNothing) {
+    build();
+    const std::uint32_t table_end = setup_entries + setup_entry_bytes * setup_entry_count;
+    for (std::uint32_t i = 0; i < 16; ++i) {
+        write_u8(table_end + i, 0xA5);
+    }
+    on(19, 3);
+    write_u16(record(19) + screen::state, 60);
+    write_u32(edit_index, 50);
+    EXPECT_EQ(run(0x424), 19);
+    EXPECT_EQ(run(0x425), 19);
+    EXPECT_EQ(read_u32(edit_index), 51u);
+    for (std::uint32_t i = 0; i < 16; ++i) {
+        EXPECT_EQ(read_u8(table_end + i), 0xA5) << i;
+    }
+    // Inside the table: the slot the overlay screen's node 10 shows, the member of entry 2.
+    write_u16(node_of(overlay_screen, 10) + node::kind, 0x1202);
+    put_entry(2, 33, 0);
+    write_u16(record(19) + screen::state, 2);
+    write_u32(edit_index, 4);
+    EXPECT_EQ(run(0x425), 19);
+    EXPECT_EQ(read_u16(entry(4)), 33);
+    EXPECT_EQ(read_u8(entry(4) + entry::variant), 2);
+    EXPECT_EQ(run(0x424), 19);
+    EXPECT_EQ(read_u8(entry(2) + entry::variant), 2);
+    EXPECT_EQ(read_u32(pick_flags), 2u);
+
+    // 0x454 takes the slot row only when it is one of the ten and holds a set-up.
+    const std::uint32_t row_2 = cmd::slot_rows + cmd::slot_row_bytes * 2 + cmd::slot_row_present;
+    write_u16(row_2, 0x41);
+    const std::pair<std::uint8_t, std::int16_t> rows[] = {{2, 2}, {3, -1}, {12, -1}};
+    for (const auto& c : rows) {
+        write_u8(selection_index, c.first);
+        write_u16(history_count, 5);
+        EXPECT_EQ(run(0x454), 4);
+        EXPECT_EQ(static_cast<std::int16_t>(read_u16(node_of(19, 3) + node::home_x)), c.second) << int{c.first};
+        EXPECT_EQ(read_u16(cmd::history_copy), 5);
+        EXPECT_EQ(read_u16(mode_half), 11);
+        EXPECT_EQ(read_u32(user_record_index), all_ones);
+    }
+}
+
+TEST_F(MenuCommands, BranchingRowsRunTheStepOfTheirNodeKindScreenOrState) {
+    struct Case {
+        const char* what;
+        std::uint32_t screen, code;
+        std::uint16_t kind, state;
+        std::uint32_t list_state; // 0x80179060
+        std::uint32_t scripted;   // the step's answer (v0 -1 or 0 by its row otherwise)
+        std::int32_t result;
+        std::uint32_t step, arg; // a step that runs and its a0
+        std::int16_t history_after;
+    };
+    const Case cases[] = {
+        {"member START", 19, 0x418, 0x3281, 0, 0, 0, 19, step::start_members, 19, 1},
+        {"member sub-screen", 19, 0x418, 0x3201, 0, 0, 40, 40, step::sub_screen, 0x510B, 2},
+        {"other START", 19, 0x418, 0x0700, 1, 0, 0, 19, step::start_other, 19, 1},
+        {"list 17", 17, 0x41C, 0, 0, 0, 0, 17, step::start_17, 0, 1},
+        {"list 25 closed", 25, 0x41C, 0x0700, 0, 0, 0, 25, step::sub_screen, 25, 1},
+        {"list 25 push", 25, 0x41C, 0x510A, 0, 0, 44, 44, step::sub_screen, 25, 2},
+        {"list other", 9, 0x41C, 0, 0, 0, 0, 9, step::place_nodes, 9, 1},
+        {"sub-screen 65C", 9, 0x422, 0x065C, 0, 0, 45, 45, cmd::sub_screen_65c, 0, 2},
+        {"page back node", 9, 0x423, 0x0638, 0, 4, 0, back_code, cmd::display_step, 0x423, 1}, // the B handler
+        {"page list state 4", 9, 0x423, 0, 0, 4, 0, back_code, cmd::display_step, 0x423, 1},
+        {"page member", 9, 0x423, 0, 0xFFFE, 0, 0, 9, step::member_pick, 0xFFFFFFFEu, 2},
+        {"page leave", 9, 0x423, 0, 0, 0, 0, back_code, cmd::display_step, 24, 1},
+        {"lists 452", 9, 0x452, 0x12C4, 0, 0, 46, 46, step::list_commands, 0x1244, 2},
+        {"slot list 44D", 9, 0x44D, 0x0C05, 0, 0, 47, 47, step::list_10, 0x0C05, 2},
+    };
+    build();
+    for (const Case& c : cases) {
+        fakes().reset();
+        on(c.screen, 1);
+        write_u16(node_of(c.screen, 1) + node::kind, c.kind);
+        write_u16(node_of(c.screen, 1) + node::state, c.state);
+        write_u16(node_of(9, 7) + node::state, 0);
+        write_u32(pick_flags, c.list_state);
+        write_u16(mode_half, 2);
+        history_of({0x0004, 0x0005});
+        if (c.scripted != 0) {
+            fakes().script(c.step, {c.scripted});
+        }
+        EXPECT_EQ(run(c.code), c.result) << c.what;
+        ASSERT_FALSE(fakes().calls_to(c.step).empty()) << c.what;
+        EXPECT_EQ(fakes().calls_to(c.step).back().args[0], c.arg) << c.what;
+        EXPECT_EQ(count(), c.history_after) << c.what;
+    }
+}
+
+TEST_F(MenuCommands, LeavingAPageThatAsksFirstNamesTheEntrysMemberToTheMessageBox) {
+    build();
+    // From screen 19 the back step returns to screen 20 (the edit index moves to another group)
+    // or to screen 4.
+    for (const std::uint16_t popped : {std::uint16_t{0x0014}, std::uint16_t{0x0004}}) {
+        fakes().reset();
+        on(19, 1);
+        write_u16(node_of(19, 1) + node::kind, 0x0700);
+        write_u16(node_of(19, 1) + node::state, 0);
+        write_u32(pick_flags, 0);
+        write_u16(mode_half, 2);
+        write_u32(edit_index, 2);
+        write_u16(record(19) + screen::state, 3);
+        put_entry(3, 0x2A, 0);
+        write_u32(state_arg_a, 0x77);
+        history_of({popped, 0x0109});
+        fakes().script(cmd::push_check, {1});
+        EXPECT_EQ(run(0x423), 19);
+        ASSERT_EQ(calls_to(cmd::open_message), 1u);
+        EXPECT_EQ(first_arg(cmd::open_message), 1028u);
+        EXPECT_EQ(fakes().calls_to(cmd::open_message)[0].args[1], 0x77u); // the argument before
+        EXPECT_EQ(first_arg(cmd::push_check), 0x0700u);
+        EXPECT_EQ(count(), 0); // one entry dropped, one popped
+        EXPECT_EQ(read_u32(state_arg_a), popped == 0x0014 ? 0x802Au : 0x2Au) << popped;
+    }
+}
+
+} // namespace

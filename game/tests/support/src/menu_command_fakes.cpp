@@ -1,0 +1,62 @@
+#include "tvn2_testing/menu_command_fakes.h"
+
+#include <array>
+
+namespace tvn2_testing {
+namespace {
+
+// Nothing happened: v0 = -1.
+std::uint32_t none(std::uint8_t*, GuestContext*) {
+    return 0xFFFFFFFFu;
+}
+
+const std::array rows = {
+    // The shell's save and message routines.
+    TVN2_FAKE_ROW(0x800F67F0u, "settings to the save", nullptr),
+    TVN2_FAKE_ROW(0x800F6970u, "settings from the save", nullptr),
+    TVN2_FAKE_ROW(0x800F826Cu, "area 1 set-up values: non-zero when one is stored (0 unless scripted)", nullptr),
+    TVN2_FAKE_ROW(0x800F8428u, "area 1 restore", nullptr),
+    TVN2_FAKE_ROW(0x800F85ACu, "area 1 store", nullptr),
+    TVN2_FAKE_ROW(0x800F887Cu, "area 2 set-up values: non-zero when one is stored (0 unless scripted)", nullptr),
+    TVN2_FAKE_ROW(0x800F8A38u, "area 2 restore", nullptr),
+    TVN2_FAKE_ROW(0x800F8BC0u, "area 2 store", nullptr),
+    TVN2_FAKE_ROW(0x800FAF14u, "roster store: (0: block 5, else block 6)", nullptr),
+    TVN2_FAKE_ROW(0x8010128Cu, "message box: (message code, argument)", nullptr),
+    // Command steps of the menu's other parts.
+    TVN2_FAKE_ROW(0x80142E90u, "command step 0x40C (v0 -1 unless scripted)", none),
+    TVN2_FAKE_ROW(0x80143260u, "options confirm: (0) (v0 -1 unless scripted)", none),
+    TVN2_FAKE_ROW(0x80143670u, "option values: (node kind) (v0 -1 unless scripted)", none),
+    TVN2_FAKE_ROW(0x80143A94u, "command step 0x413: (-1) (v0 -1 unless scripted)", none),
+    TVN2_FAKE_ROW(0x80143B9Cu, "mode screen (v0 -1 unless scripted)", none),
+    TVN2_FAKE_ROW(0x80144020u, "command step 0x414 (v0 -1 unless scripted)", none),
+    TVN2_FAKE_ROW(0x80144420u, "roster step", nullptr),
+    TVN2_FAKE_ROW(0x80146340u, "match start (v0 -1 unless scripted)", none),
+    TVN2_FAKE_ROW(0x801491F8u, "option 0x62F (v0 -1 unless scripted)", none),
+    TVN2_FAKE_ROW(0x80149248u, "option 0x633 (v0 -1 unless scripted)", none),
+    TVN2_FAKE_ROW(0x801493E0u, "selection check: (record): non-zero asks first (0 unless scripted)", nullptr),
+    TVN2_FAKE_ROW(0x8014A43Cu, "set-up confirm, first step: (0 or 1)", nullptr),
+    TVN2_FAKE_ROW(0x8014AF5Cu, "command step 0x444: (node kind)", nullptr),
+    TVN2_FAKE_ROW(0x8014BE08u, "set-up copy-out", nullptr),
+    TVN2_FAKE_ROW(0x8014D530u, "nearest member node: (index, record): index, -1 (v0 -1 unless scripted)", none),
+    TVN2_FAKE_ROW(0x8014FB80u, "command step 0x405 (v0 -1 unless scripted)", none),
+    TVN2_FAKE_ROW(0x80151840u, "mode 11 confirm (v0 -1 unless scripted)", none),
+    TVN2_FAKE_ROW(0x80158318u, "series lists: (node kind) (v0 -1 unless scripted)", none),
+    TVN2_FAKE_ROW(0x8015A3D8u, "command step 0x455: (node index) (v0 -1 unless scripted)", none),
+    TVN2_FAKE_ROW(0x801603C0u, "push check: (node kind): non-zero asks first (0 unless scripted)", nullptr),
+    TVN2_FAKE_ROW(0x801605B8u, "sub screen 0x65C (v0 -1 unless scripted)", none),
+    TVN2_FAKE_ROW(0x8016092Cu, "command step 0x427", nullptr),
+    TVN2_FAKE_ROW(0x80161960u, "command step 0x42F", nullptr),
+    TVN2_FAKE_ROW(0x80163834u, "command step 0x434", nullptr),
+    TVN2_FAKE_ROW(0x80165440u, "command step 0x435: (s8 node 23 +0x4C) (v0 -1 unless scripted)", none),
+    TVN2_FAKE_ROW(0x801652C4u, "command step 0x43A: (s16 node 21 +0x62)", nullptr),
+    TVN2_FAKE_ROW(0x80165DDCu, "command step 0x43D", nullptr),
+    TVN2_FAKE_ROW(0x80168110u, "score recount", nullptr),
+};
+
+} // namespace
+
+std::span<const FakeRow> menu_command_fake_table() {
+    return rows;
+}
+
+} // namespace tvn2_testing
