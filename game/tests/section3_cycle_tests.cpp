@@ -1,0 +1,6 @@
+// Sub-overlay A's introduction cycle steps.
+#include "support/section3_demo_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {} // namespace
