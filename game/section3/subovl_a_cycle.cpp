@@ -76,8 +76,8 @@ std::uint32_t edit_mark(std::int32_t m) {
 }
 
 std::int32_t edit_record(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t i) {
-    return s32(call(rdram, ctx, func_800F7A14, participant(rdram, i), costume(rdram, i),
-                    lw(rdram, at4(member_records, i))));
+    return s32(
+        call(rdram, ctx, func_800F7A14, participant(rdram, i), costume(rdram, i), lw(rdram, at4(member_records, i))));
 }
 
 void clear_appearances(std::uint8_t* rdram) {

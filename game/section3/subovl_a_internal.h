@@ -42,7 +42,6 @@ inline std::uint32_t script_entry(std::int32_t i) {
 // has no defined inputs. Never returns.
 [[noreturn]] void entered_mid_routine(const char* name);
 
-
 // --- Shared by the presentation, the screen states and the introduction cycles ------------------
 
 // Word `k` of a four-word array (set-up members, display slots).

@@ -21,7 +21,9 @@ using namespace tvn2::subovl_a;
 
 class Section3CycleSteps : public tvn2_test::Section3DemoTest {
 protected:
-    std::int32_t accept(std::int32_t s) { return static_cast<std::int32_t>(call(func_8011E738, {static_cast<std::uint32_t>(s)}).v0); }
+    std::int32_t accept(std::int32_t s) {
+        return static_cast<std::int32_t>(call(func_8011E738, {static_cast<std::uint32_t>(s)}).v0);
+    }
     // Every state the cycles run, walking from state 2 as the states leave them.
     std::vector<std::int32_t> walk() {
         std::vector<std::int32_t> out;
@@ -294,10 +296,10 @@ TEST_F(Section3CycleSteps, CameraPhasesOfStepThreeActOnceEach) {
         write_u32(scene_step, static_cast<std::uint32_t>(c.step));
         write_u32(slot_paths, c.path);
         call(func_8011EE98);
-        EXPECT_EQ(pairs(later::camera_view), c.view_call ? std::vector<std::uint32_t>{c.view_call}
-                                                         : std::vector<std::uint32_t>{});
-        EXPECT_EQ(pairs(later::camera_restart), c.restart_call ? std::vector<std::uint32_t>{c.restart_call}
-                                                               : std::vector<std::uint32_t>{});
+        EXPECT_EQ(pairs(later::camera_view),
+                  c.view_call ? std::vector<std::uint32_t>{c.view_call} : std::vector<std::uint32_t>{});
+        EXPECT_EQ(pairs(later::camera_restart),
+                  c.restart_call ? std::vector<std::uint32_t>{c.restart_call} : std::vector<std::uint32_t>{});
     }
 }
 

@@ -34,9 +34,9 @@ TEST_F(Section3Presentation, StepTimingByTheSceneStep) {
         std::vector<std::uint32_t> moves; // (from << 8 | to) of each restarted camera move
     };
     const Case cases[] = {
-        {0, 223, 223, 0, {}},  {0, 224, 64, 0, {}},      {1, 10, 10, 4, {}},         {4, 300, 240, 0, {}},
-        {5, 9, 256, 8, {0x40D}}, {6, 100, 256, 0, {0xA0B}}, {6, 300, 300, 0, {}},     {6, 400, 336, 0, {}},
-        {7, 9, 9, 8, {0x40D}}, {8, 255, 256, 0, {}},     {8, 300, 300, 0, {}},       {9, 5, 5, 0, {}},
+        {0, 223, 223, 0, {}},    {0, 224, 64, 0, {}},       {1, 10, 10, 4, {}},   {4, 300, 240, 0, {}},
+        {5, 9, 256, 8, {0x40D}}, {6, 100, 256, 0, {0xA0B}}, {6, 300, 300, 0, {}}, {6, 400, 336, 0, {}},
+        {7, 9, 9, 8, {0x40D}},   {8, 255, 256, 0, {}},      {8, 300, 300, 0, {}}, {9, 5, 5, 0, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.step << " " << c.frames);
@@ -130,9 +130,8 @@ TEST_F(Section3Presentation, SavedRecordOfTheMarkedMember) {
         std::int32_t member;
     };
     const Case cases[] = {
-        {0x40, 0x3FF, 0, -1}, {0x10, 0x3, 0, 0},   {0x10, 0x2, 0, 1},   {0x10, 0x4, 0, -1},
-        {0x80, 0x4, 0, 2},    {0x00, 0x300, 0, 0}, {0x00, 0x100, 0, 2}, {0x00, 0x7, 0, -1},
-        {0x20, 0x100, 1, 3},  {0x00, 0x100, 1, 2},
+        {0x40, 0x3FF, 0, -1}, {0x10, 0x3, 0, 0},   {0x10, 0x2, 0, 1},  {0x10, 0x4, 0, -1},  {0x80, 0x4, 0, 2},
+        {0x00, 0x300, 0, 0},  {0x00, 0x100, 0, 2}, {0x00, 0x7, 0, -1}, {0x20, 0x100, 1, 3}, {0x00, 0x100, 1, 2},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(chosen(c.mode, c.outcome, c.sel), c.member) << std::hex << c.mode << " " << c.outcome;
@@ -142,7 +141,6 @@ TEST_F(Section3Presentation, SavedRecordOfTheMarkedMember) {
     write_u32(member_records, 0x10000000u);
     EXPECT_EQ(v0(func_8011DC44, 0), -1);
 }
-
 
 // --- Camera target, featured pair, members, partner test, name texts ---------------------------
 
@@ -161,7 +159,8 @@ protected:
     }
     // Actor model m at (x, y, z); the camera target takes y + 50.
     void model_at(std::uint32_t m, float x, float y, float z) {
-        const std::uint32_t at = tvn2::frontend::shell::actor_joint_records + tvn2::frontend::shell::actor_joint_bytes * m;
+        const std::uint32_t at =
+            tvn2::frontend::shell::actor_joint_records + tvn2::frontend::shell::actor_joint_bytes * m;
         write_f32(at, x);
         write_f32(at + 4, y);
         write_f32(at + 8, z);
@@ -234,9 +233,9 @@ TEST_F(Section3Staging, FeaturedPairInSlotsZeroAndOne) {
     // Featured entry 0; step counters 3 and 9.
     const Case cases[] = {
         {0, 0x00, 0xF8, 0, 0xD01, 0x1F9, 0xFFFFFFF9u, 0xFFFFFFF9u, 3},
-        {-1, 0x00, 0xF9, 0, 0xD01, 0x1F9, 0xD02, 0xFB, 3},   // partner entry 0 + 2 - 1
-        {-1, 0x00, 0xF8, 0, 0xD01, 0x1F9, 0xD03, 0xFB, 3},   // partner entry 2
-        {1, 0x20, 0xF8, 0, 0xD01, 0x1F9, 0xD02, 0x1FA, 9},   // the partner takes entry 0's word
+        {-1, 0x00, 0xF9, 0, 0xD01, 0x1F9, 0xD02, 0xFB, 3}, // partner entry 0 + 2 - 1
+        {-1, 0x00, 0xF8, 0, 0xD01, 0x1F9, 0xD03, 0xFB, 3}, // partner entry 2
+        {1, 0x20, 0xF8, 0, 0xD01, 0x1F9, 0xD02, 0x1FA, 9}, // the partner takes entry 0's word
         {1, 0x20, 0xF8, 0x100, 0xD01, 0x1F9, 0xD02, 0x1FA, 3},
     };
     for (const Case& c : cases) {

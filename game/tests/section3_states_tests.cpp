@@ -21,7 +21,7 @@ using namespace tvn2::subovl_a;
 class Section3States : public tvn2_test::Section3DemoTest {};
 
 TEST_F(Section3States, FrameEntryClampsTheCounterAndSetsTheControllingPort) {
-    const std::pair<std::int32_t, std::uint32_t> ports[] = {{1, 0}, {2, 5}, {24, 5}, {25, 0}, {26, 0},
+    const std::pair<std::int32_t, std::uint32_t> ports[] = {{1, 0},  {2, 5},  {24, 5}, {25, 0}, {26, 0},
                                                             {27, 5}, {30, 5}, {31, 0}, {36, 0}};
     write_u32(screen_state, 30); // state 30 does nothing itself
     write_u32(state_frames, 0x9000);
@@ -42,9 +42,8 @@ TEST_F(Section3States, MusicByStateAndTheDemoClock) {
         std::int32_t music; // -1: music off (0, 0, 0); -2: no call
     };
     // Entry 2 is featured; its theme row 2 holds music 12.
-    const Case cases[] = {{1, -1},  {2, 12},  {21, 12}, {22, 0},  {24, 0},  {25, -1}, {26, 0},  {27, -2},
-                          {30, -2}, {31, -2}, {36, 7},  {46, 17}, {50, 17}, {70, 0},  {71, -1}, {89, 0},
-                          {90, -1}, {-5, -1}};
+    const Case cases[] = {{1, -1},  {2, 12}, {21, 12}, {22, 0},  {24, 0}, {25, -1}, {26, 0}, {27, -2}, {30, -2},
+                          {31, -2}, {36, 7}, {46, 17}, {50, 17}, {70, 0}, {71, -1}, {89, 0}, {90, -1}, {-5, -1}};
     write_u32(featured_entry, 2);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state);
