@@ -401,4 +401,45 @@ TEST_F(Section3States, RecordShowOfBothMembersOfAPair) {
     EXPECT_EQ(state(), 0);
 }
 
+TEST_F(Section3States, SceneSetUpAndPanelStartEnterTheirFirstStates) {
+    write_u8(lighting_option, 1);
+    write_u32(used_views, 0x1F);
+    write_u32(screen_state, 1);
+    frame();
+    EXPECT_EQ(state(), 2);
+    EXPECT_EQ(s32(fade_level), -255);
+    EXPECT_EQ(s32(scene_mode), 2);
+    EXPECT_EQ(s32(scene_layout), -1);
+    EXPECT_EQ(s32(slot_participants + 12), -1);
+    EXPECT_EQ(read_u16(lighting_half), 1u);
+    EXPECT_EQ(read_u32(used_views), 0u);
+    EXPECT_EQ(s32(background_transition), -1);
+    EXPECT_EQ(read_u32(appearance_words), 0u);
+    EXPECT_EQ(count_of(later::restore_records), 1u);
+    EXPECT_EQ(first_args(later::build_stage_variant), (std::vector<std::uint32_t>{0}));
+    EXPECT_EQ(first_args(later::ambient_start), (std::vector<std::uint32_t>{0}));
+    // Step 0's set-up ran: the camera at the scene's view 9, background set 7.
+    EXPECT_EQ(pairs(later::camera_view), (std::vector<std::uint32_t>{0x109}));
+    EXPECT_EQ(s32(background_set), 7);
+
+    fakes().clear_calls();
+    write_u32(screen_state, 31);
+    write_u32(fade_target_word, 9);
+    frame();
+    EXPECT_EQ(state(), 32);
+    EXPECT_EQ(s32(scene_mode), 3);
+    EXPECT_EQ(count_of(later::panel_setup), 1u);
+    EXPECT_EQ(first_args(later::bank_a_load), (std::vector<std::uint32_t>{1}));
+    EXPECT_EQ(s32(fade_level), -255);
+    EXPECT_EQ(read_u32(fade_target_word), 0u);
+    // State 32 fades toward the target word; a press once the fade is complete cuts the panel.
+    write_u32(fade_level, 0);
+    press(0x8000);
+    frame();
+    EXPECT_EQ(s32(state_frames), 0x4000);
+    frame(); // the panel is over: the fade out toward the next state begins
+    EXPECT_EQ(s32(fade_level), 8);
+    EXPECT_EQ(state(), 32);
+}
+
 } // namespace
