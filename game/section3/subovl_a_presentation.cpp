@@ -102,8 +102,8 @@ void func_8011D220(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x98);
     float x, y, z;
     if (a == 255) {
-        // The six camera values: position C0-C2, angles C3-C5.
-        const std::uint32_t v = frame.at(0x18);
+        // The six camera values (position C0-C2, angles C3-C5), above the outgoing stack words.
+        const std::uint32_t v = frame.at(0x20);
         const std::uint32_t m = frame.at(0x38);
         const std::uint32_t t = frame.at(0x78);
         set_stack_arg(rdram, ctx, 4, v + 16);
@@ -123,14 +123,14 @@ void func_8011D220(std::uint8_t* rdram, GuestContext* ctx) {
         z = lwf(rdram, t + 8);
         sw(rdram, easing_counter, 0);
     } else {
-        const std::uint32_t p1 = frame.at(0x18);
+        const std::uint32_t p1 = frame.at(0x20);
         slot_point(rdram, ctx, a, p1);
         if ((a & 0x30u) == 0) {
             x = -lwf(rdram, p1);
             y = lwf(rdram, p1 + 4);
             z = lwf(rdram, p1 + 8);
         } else {
-            const std::uint32_t p2 = frame.at(0x28);
+            const std::uint32_t p2 = frame.at(0x30);
             slot_point(rdram, ctx, a >> 4, p2);
             x = -(lwf(rdram, p1) + lwf(rdram, p2)) / 2.0f;
             y = (lwf(rdram, p1 + 4) + lwf(rdram, p2 + 4)) / 2.0f;
