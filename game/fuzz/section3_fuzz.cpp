@@ -9,6 +9,11 @@
 // words and lists and the key area are filled with, repeated to fill them. Track and caption
 // words with bit 31 set are pointed into the key and caption areas unless their bit 30 is set,
 // which keeps them as they are (mostly outside guest memory).
+//
+// A second phase runs the screen states 1-36 for a few hundred frames from a state the first
+// control byte picks, over the same bytes written into their tables (featured order, scene and
+// voice tables, ThemeLengthTable, notice list, demo and set-up words): they must end without a
+// crash or hang.
 #include "fuzz_rdram.h"
 #include "fuzz_target.h"
 
@@ -63,6 +68,28 @@ constexpr std::uint32_t stand_ins[] = {
     later::open_static_list,    later::close_static_list,
 };
 
+// Reached by the screen states and cycle steps.
+constexpr std::uint32_t state_stand_ins[] = {
+    later::camera_stop,   later::music,        later::play_sound,    later::stop_sound,
+    later::ambient_start, later::ambient_stop, later::bank_a_load,   later::bank_a_unload,
+    later::voice,         later::bank_c_load,  later::bank_c_unload, later::props_reset,
+    later::draw_text,     later::scene_tint,   later::record_unpack, later::restore_records,
+    later::clear_area_1,  later::clear_area_2, later::panel_setup,   later::panel_frame,
+    0x800FE424u, // the packed profile field read by the partner test
+};
+
+// The words and tables the screen states read, filled from the input.
+struct StateArea {
+    std::uint32_t at, bytes;
+};
+constexpr StateArea state_areas[] = {
+    {cycle_entries_10, 12}, {scene_table, 12},          {voices_first, 0x50},  {theme_lengths, 0x60},
+    {notice_list, 16},      {member_participants, 16},  {member_costumes, 16}, {member_records, 16},
+    {appearance_words, 16}, {slot_steps, 16},           {featured_entry, 4},   {pairing_word, 4},
+    {record_buffer, 0x28},  {participant_voices, 0x40}, {handed_mode, 4},      {demo_music, 4},
+};
+constexpr int state_frames_run = 300;
+
 std::int32_t run(std::uint8_t* rdram, NativeFunction fn) {
     GuestContext ctx;
     init_guest_context(&ctx);
@@ -95,6 +122,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint8_t* rdram = region().base();
     static const bool installed = [] {
         for (const std::uint32_t vram : stand_ins) {
+            quorix::add_loaded_function(vram, no_effect);
+        }
+        for (const std::uint32_t vram : state_stand_ins) {
             quorix::add_loaded_function(vram, no_effect);
         }
         return true;
@@ -148,6 +178,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fprintf(stderr, "section 3 fuzz: the exit left %u heap blocks, %u before the init\n",
                      lw(rdram, heap_live_count), live);
         std::abort();
+    }
+
+    // The screen states over arbitrary tables; a participant index past the four stays inside
+    // guest memory, as every guest access does.
+    for (const StateArea& a : state_areas) {
+        fill_cyclic(rdram, a.at, a.bytes, rest, rest_size, offset);
+    }
+    sh(rdram, mode_half, static_cast<std::uint16_t>(data[3] << 4 | data[2] >> 4));
+    sw(rdram, featured_entry, lw(rdram, featured_entry) & 7u);
+    sw(rdram, screen_state, 1u + (data[0] >> 1) % 36u);
+    sw(rdram, state_frames, 0);
+    sw(rdram, fade_level, 0);
+    for (int f = 0; f < state_frames_run; ++f) {
+        const std::int32_t st = static_cast<std::int32_t>(lw(rdram, screen_state));
+        if (st < 1 || st > 36) {
+            break;
+        }
+        sw(rdram, elapsed_frames, 1u + (data[2] >> (f % 8)) % 3u);
+        sh(rdram, pad_pressed, f % 97 == data[1] % 97 ? static_cast<std::uint16_t>(data[3] << 8) : 0);
+        sw(rdram, state_frames, lw(rdram, state_frames) + 1u);
+        GuestContext ctx;
+        init_guest_context(&ctx);
+        ctx.r29 = sign_extend32(stack_top);
+        ctx.r4 = st;
+        func_801211A0(rdram, &ctx);
     }
     return 0;
 }

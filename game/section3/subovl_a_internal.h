@@ -42,4 +42,59 @@ inline std::uint32_t script_entry(std::int32_t i) {
 // has no defined inputs. Never returns.
 [[noreturn]] void entered_mid_routine(const char* name);
 
+// --- Shared by the presentation, the screen states and the introduction cycles ------------------
+
+// Word `k` of a four-word array (set-up members, display slots).
+inline std::uint32_t at4(std::uint32_t base, std::uint32_t k) {
+    return base + 4u * k;
+}
+
+// The display slots' light: func_800FC94C(-1, 0, a2, 0, 255, alpha).
+inline void light_slots(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a2, std::uint32_t alpha) {
+    set_stack_arg(rdram, ctx, 4, 255);
+    set_stack_arg(rdram, ctx, 5, alpha);
+    call_vram(rdram, ctx, later::slot_lighting, 0xFFFFFFFFu, 0, a2, 0);
+}
+
+// The CycleEntryTable byte of position n by the set-up kind (bits 0x10, 0x20, 0x80 tested in
+// that order).
+inline std::int32_t cycle_entry(const std::uint8_t* rdram, std::uint32_t n) {
+    const std::uint16_t mode = lhu(rdram, mode_half);
+    std::uint32_t table = cycle_entries;
+    if ((mode & 0x10u) != 0) {
+        table = cycle_entries_10;
+    } else if ((mode & 0x20u) != 0) {
+        table = cycle_entries_20;
+    } else if ((mode & 0x80u) != 0) {
+        table = cycle_entries_80;
+    }
+    return lbu(rdram, table + n);
+}
+
+// Bits 0-1 of the costume word of set-up entry i.
+inline std::uint32_t costume(const std::uint8_t* rdram, std::uint32_t i) {
+    return lw(rdram, at4(member_costumes, i)) & 3u;
+}
+
+// The flash decay: a non-zero ScreenFlashAlpha loses the step, the step grows by 2, and an alpha
+// of 0 or less becomes 0.
+inline void flash_decay(std::uint8_t* rdram) {
+    const std::int32_t a = s32(lw(rdram, flash_alpha));
+    if (a == 0) {
+        return;
+    }
+    const std::int32_t step = s32(lw(rdram, flash_step));
+    const std::int32_t next = s32(u32(a) - u32(step));
+    sw(rdram, flash_step, u32(step) + 2u);
+    sw(rdram, flash_alpha, next <= 0 ? 0u : u32(next));
+}
+
+// Layout code c in SceneLayoutCode and the four slot participant words.
+inline void layout_code(std::uint8_t* rdram, std::int32_t c) {
+    sw(rdram, scene_layout, u32(c));
+    for (std::uint32_t k = 0; k < slot_count; ++k) {
+        sw(rdram, at4(slot_participants, k), u32(c));
+    }
+}
+
 } // namespace tvn2::subovl_a::detail

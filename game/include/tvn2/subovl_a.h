@@ -298,4 +298,127 @@ inline constexpr std::uint32_t first_state = 0x8011DDFCu;
 inline constexpr std::uint32_t screen_states = 0x801211A0u;
 } // namespace later
 
+
+// --- Presentation, screen states and introduction cycles ------------------------------------------
+// SceneSlotArrays of the shell, one word per display slot 0-3.
+inline constexpr std::uint32_t slot_participants = 0x80119118u; // s32, -1 none
+inline constexpr std::uint32_t slot_appearances = 0x801192A0u;
+inline constexpr std::uint32_t slot_positions = 0x80119388u;  // index into the placement table
+inline constexpr std::uint32_t slot_controls = 0x801181A8u;   // appearance value or action request
+inline constexpr std::uint32_t slot_background = 0x801190A0u; // background participants, -1 none
+inline constexpr std::uint32_t time_limit = 0x801190D8u;      // frames of the demo clock
+inline constexpr std::uint32_t camera_word = 0x80118EB0u;     // counts up to 256
+inline constexpr std::uint32_t panel_flag = 0x80118EC0u;      // OverlayPanelFlag
+inline constexpr std::uint32_t scene_word_8a90 = 0x80118A90u;
+inline constexpr std::uint32_t scene_word_8ab0 = 0x80118AB0u;
+inline constexpr std::uint32_t fade_target_word = 0x801181D8u; // fade target of state 32
+inline constexpr std::uint32_t panel_hold = 0x80119264u;
+inline constexpr std::uint32_t object_flag = 0x8010886Cu;
+inline constexpr std::uint32_t scene_floats[] = {0x80118AB8u, 0x80118ABCu, 0x80118AC0u,
+                                                 0x80118AC8u, 0x80118ACCu, 0x80118AD0u};
+inline constexpr std::uint32_t member_costumes = 0x800A35B8u; // 4 s32, low 2 bits used
+inline constexpr std::uint32_t return_screen = 0x8003ED36u;   // u16 ReturnScreenHalf
+inline constexpr std::uint32_t lighting_half = 0x8003FDB0u;   // u16 LightingMode
+inline constexpr std::uint32_t lighting_option = 0x800A4055u; // u8, 1 lit
+inline constexpr std::uint32_t roster_option = 0x800A4053u;   // u8, 1 adds the closing voice
+inline constexpr std::uint32_t ambient_half = 0x8009B184u;    // u16
+inline constexpr std::uint32_t handed_mode = 0x800A33B8u;     // u16; high byte and low byte pick voices
+inline constexpr std::uint32_t record_word = 0x800A4AB0u;     // s32 record number of the set-up
+inline constexpr std::uint32_t voice_flags = 0x800A44D8u;     // bit 0x10000 picks the second voice tables
+inline constexpr std::uint32_t voice_index_a = 0x8009C1C0u;   // s8
+inline constexpr std::uint32_t voice_index_b = 0x800A1B91u;   // s8
+inline constexpr std::uint32_t voice_index_c = 0x8009FDC4u;   // s8
+
+// DemoStateWords and the other section-3 BSS of the presentation.
+inline constexpr std::uint32_t demo_music = 0x8012C444u;   // s32, negative none
+inline constexpr std::uint32_t demo_clock = 0x8012C448u;   // s32, 60 Hz frames
+inline constexpr std::uint32_t used_views = 0x8012C44Cu;   // bit n: view n + 4 taken
+inline constexpr std::uint32_t demo_word_c450 = 0x8012C450u;
+inline constexpr std::uint32_t camera_phase = 0x8012C45Cu; // 0, 3, 4, 9 or 12
+inline constexpr std::uint32_t camera_cycle = 0x8012C460u; // 0-2; the text flag of the record show
+inline constexpr std::uint32_t appearance_words = 0x8012C468u; // 4 s32 by set-up entry
+inline constexpr std::uint32_t camera_target = 0x8012C478u;    // 3 f32, the stored eased point
+inline constexpr std::uint32_t easing_counter = 0x8012C488u;   // s32, 0 none, 64 full weight
+inline constexpr std::uint32_t flash_step = 0x8012C48Cu;       // s32
+inline constexpr std::uint32_t record_buffer = 0x8012C490u;    // 62 bytes: two texts
+inline constexpr std::uint32_t record_second_text = 0x8012C4B1u;
+inline constexpr std::uint32_t sound_handle = 0x8012B354u;     // s32 (data), -1 none
+
+// Section-3 ROM data of the presentation.
+inline constexpr std::uint32_t cycle_entries_10 = 0x8012B184u; // CycleEntryTable by the set-up kind
+inline constexpr std::uint32_t cycle_entries_20 = 0x8012B186u;
+inline constexpr std::uint32_t cycle_entries_80 = 0x8012B18Bu;
+inline constexpr std::uint32_t cycle_entries = 0x8012B18Au;
+inline constexpr std::uint32_t scene_table = 0x8012B198u;      // 3-byte entries by the stage byte
+inline constexpr std::uint32_t voices_first = 0x8012B1F8u;     // announcer voice tables (179 none)
+inline constexpr std::uint32_t voices_second = 0x8012B208u;
+inline constexpr std::uint32_t voices_third = 0x8012B210u;
+inline constexpr std::uint32_t voices_third_b = 0x8012B220u;
+inline constexpr std::uint32_t voices_fourth_b = 0x8012B22Cu;
+inline constexpr std::uint32_t roster_voices = 0x8012B238u;
+inline constexpr std::uint8_t no_voice = 179u;
+inline constexpr std::uint32_t fourth_voice = 115u;
+inline constexpr std::uint32_t name_separator = 0x8012BAC0u;
+inline constexpr std::uint32_t name_fallback = 0x8012AD40u;
+inline constexpr std::uint32_t name_suffix_message = 0xF1F4u;
+inline constexpr std::uint32_t name_text_key = 30u;
+// Section-2 data: ThemeLengthTable (13 entries of 6 bytes: s16 music, u16 seconds at +4) and
+// the participants' voice entries (4 bytes, s16 voice at +2).
+inline constexpr std::uint32_t theme_lengths = 0x80105F78u;
+inline constexpr std::uint32_t theme_count = 13u;
+inline constexpr std::uint32_t participant_voices = 0x80105FD8u;
+
+// Screen states of this sub-overlay.
+namespace st {
+inline constexpr std::int32_t setup = 1;
+inline constexpr std::int32_t first_cycle = 2;
+inline constexpr std::int32_t roster = 22;
+inline constexpr std::int32_t announcer = 23;
+inline constexpr std::int32_t calling = 24;
+inline constexpr std::int32_t roster_fade = 25;
+inline constexpr std::int32_t roster_leave = 26;
+inline constexpr std::int32_t records = 27;
+inline constexpr std::int32_t record_pick = 28;
+inline constexpr std::int32_t record_show = 29;
+inline constexpr std::int32_t panels = 31;
+inline constexpr std::int32_t panel_run = 32;
+inline constexpr std::int32_t leave = 36;
+inline constexpr std::int32_t after_notices = 99;
+} // namespace st
+namespace exit_flag {
+inline constexpr std::uint32_t now = 0x01u;
+inline constexpr std::uint32_t fade_out = 0x10u;
+inline constexpr std::uint32_t skip = 0x40u;
+inline constexpr std::uint32_t roster = 0x80u;
+} // namespace exit_flag
+inline constexpr std::uint16_t any_button = 0xD000u; // A, B and Start
+inline constexpr std::uint16_t start_only = 0x1000u;
+inline constexpr std::uint32_t pad_pressed = 0x80119286u; // u16 newly pressed
+
+namespace later {
+// Routines whose calls the screen states' tests observe: camera moves, music, voices and sound
+// effects, texts drawn, scene and save work.
+inline constexpr std::uint32_t camera_stop = 0x800F3568u;
+inline constexpr std::uint32_t music = 0x800164FCu;
+inline constexpr std::uint32_t play_sound = 0x80015DC0u;
+inline constexpr std::uint32_t stop_sound = 0x80015E54u;
+inline constexpr std::uint32_t ambient_start = 0x80015EACu;
+inline constexpr std::uint32_t ambient_stop = 0x8001600Cu;
+inline constexpr std::uint32_t bank_a_load = 0x800166CCu;
+inline constexpr std::uint32_t bank_a_unload = 0x800168F0u;
+inline constexpr std::uint32_t voice = 0x800169C8u;
+inline constexpr std::uint32_t bank_c_load = 0x80016DC4u;
+inline constexpr std::uint32_t bank_c_unload = 0x80016FCCu;
+inline constexpr std::uint32_t props_reset = 0x80021A74u;
+inline constexpr std::uint32_t draw_text = 0x800E9B68u;
+inline constexpr std::uint32_t scene_tint = 0x800F04D8u;
+inline constexpr std::uint32_t record_unpack = 0x800F6DD0u;
+inline constexpr std::uint32_t restore_records = 0x800F8110u;
+inline constexpr std::uint32_t clear_area_1 = 0x800F8808u;
+inline constexpr std::uint32_t clear_area_2 = 0x800F8E1Cu;
+// Panel sequence of states 31 and 32, built with the display slots' participants.
+inline constexpr std::uint32_t panel_setup = 0x8011FB4Cu;
+inline constexpr std::uint32_t panel_frame = 0x80120614u;
+} // namespace later
+
 } // namespace tvn2::subovl_a

@@ -4,6 +4,7 @@
 #include "tvn2/guest_float.h"
 
 #include <array>
+#include <vector>
 
 namespace tvn2_testing {
 namespace {
@@ -68,10 +69,46 @@ const std::array rows = {
     TVN2_FAKE_ROW(0x80123ED8u, "idle effect of display slot a0", nullptr),
 };
 
+// No bank-A voice playing: the low halfword negative.
+std::uint32_t voice_idle(std::uint8_t*, GuestContext*) {
+    return 0xFFFFFFFFu;
+}
+
+// Rows of the screen states, introduction cycles and presentation routines: sound and camera
+// calls they make are observed, and the panel routines of states 31 and 32 are later work.
+const std::array screen_state_rows = {
+    TVN2_FAKE_ROW(0x80015DC0u, "play sound effect a0", nullptr),
+    TVN2_FAKE_ROW(0x80015E54u, "stop sound handle a0", nullptr),
+    TVN2_FAKE_ROW(0x80015EACu, "start the looped ambient sound (a0)", nullptr),
+    TVN2_FAKE_ROW(0x8001600Cu, "stop the ambient sound", nullptr),
+    TVN2_FAKE_ROW(0x800164FCu, "music request (a0 music, a1 fade, a2 volume)", nullptr),
+    TVN2_FAKE_ROW(0x800166CCu, "load sound bank set A (a0 variant)", nullptr),
+    TVN2_FAKE_ROW(0x800168F0u, "unload sound bank set A", nullptr),
+    TVN2_FAKE_ROW(0x800169C8u, "voice a0 of bank A (-1 asks); v0 low half negative: none playing", voice_idle),
+    TVN2_FAKE_ROW(0x80016DC4u, "load sound bank set C", nullptr),
+    TVN2_FAKE_ROW(0x80016FCCu, "unload sound bank set C", nullptr),
+    TVN2_FAKE_ROW(0x80021A74u, "reset the scene's props", nullptr),
+    TVN2_FAKE_ROW(0x800E9B68u, "draw text a0 at (a1, a2), flags a3, style sp+16", nullptr),
+    TVN2_FAKE_ROW(0x800F04D8u, "scene tint target (a0, a1)", nullptr),
+    TVN2_FAKE_ROW(0x800F3568u, "stop the camera path", nullptr),
+    TVN2_FAKE_ROW(0x800F6DD0u, "unpack saved record a1 into the buffer a0", nullptr),
+    TVN2_FAKE_ROW(0x800F8110u, "restore the records block from the save image", nullptr),
+    TVN2_FAKE_ROW(0x800F8808u, "clear save area 1 and write the save", nullptr),
+    TVN2_FAKE_ROW(0x800F8E1Cu, "clear save area 2 and write the save", nullptr),
+    TVN2_FAKE_ROW(0x800FE424u, "packed profile field a1 of the block a0 (v0, 0 unless scripted)", nullptr),
+    TVN2_FAKE_ROW(0x8011FB4Cu, "panel set-up by the sub-state", nullptr),
+    TVN2_FAKE_ROW(0x80120614u, "panel frame (v0 1 when finished, 0 unless scripted)", nullptr),
+};
+
 } // namespace
 
 std::span<const FakeRow> section3_fake_table() {
-    return rows;
+    static const std::vector<FakeRow> all = [] {
+        std::vector<FakeRow> v(rows.begin(), rows.end());
+        v.insert(v.end(), screen_state_rows.begin(), screen_state_rows.end());
+        return v;
+    }();
+    return all;
 }
 
 } // namespace tvn2_testing
