@@ -45,6 +45,13 @@ bool inside_square(float x, float z) {
 bool animation_done(const std::uint8_t* rdram, std::uint32_t r) {
     return h(rdram, r + slot::anim_frame) >= h(rdram, r + slot::anim_length);
 }
+// a - b and a + b as the console's 32-bit registers wrap.
+std::int32_t sub32(std::int32_t a, std::int32_t b) {
+    return s32(u32(a) - u32(b));
+}
+std::int32_t add32(std::int32_t a, std::int32_t b) {
+    return s32(u32(a) + u32(b));
+}
 std::int32_t side_action(std::uint32_t s) {
     return (s & 1u) != 0 ? 8031 : 8032;
 }
@@ -242,7 +249,7 @@ void featured_slot(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t s, std:
 
 // Turns the 12-bit angle `from` toward `to` by at most `limit`, the shorter way round.
 std::int32_t turn(std::int32_t from, std::int32_t to, std::int32_t limit) {
-    std::int32_t diff = (to - from) & 0xFFF;
+    std::int32_t diff = sub32(to, from) & 0xFFF;
     if ((diff & 0x800) != 0) {
         diff -= 0x1000;
     }
@@ -251,7 +258,7 @@ std::int32_t turn(std::int32_t from, std::int32_t to, std::int32_t limit) {
     } else if (diff < -limit) {
         diff = -limit;
     }
-    return (from + diff) & 0xFFF;
+    return add32(from, diff) & 0xFFF;
 }
 
 } // namespace
@@ -295,8 +302,8 @@ void func_80122B20(std::uint8_t* rdram, GuestContext* ctx) {
         sw(rdram, index_at, 1);
         const std::uint32_t next = path + 8u;
         if (readable_aligned(next, 8, 2)) {
-            const std::int32_t dx = lh(rdram, next) - trunc_s32(lwf(rdram, r + slot::x));
-            const std::int32_t dz = lh(rdram, next + 2) - trunc_s32(lwf(rdram, r + slot::z));
+            const std::int32_t dx = sub32(lh(rdram, next), trunc_s32(lwf(rdram, r + slot::x)));
+            const std::int32_t dz = sub32(lh(rdram, next + 2), trunc_s32(lwf(rdram, r + slot::z)));
             const std::int32_t d = s32(call(rdram, ctx, func_800F0A90, u32(dx), u32(dz)));
             if (d >= 0) {
                 sw(rdram, r + slot::facing, u32(d));
@@ -306,9 +313,9 @@ void func_80122B20(std::uint8_t* rdram, GuestContext* ctx) {
         const std::uint32_t step_at = slot_steps + 4u * s;
         const std::int32_t w = s32(lw(rdram, step_at));
         if (!(c - 3 <= w && w < c)) {
-            const std::int32_t dx = tx - trunc_s32(lwf(rdram, r + slot::x));
-            std::int32_t dy = ty - trunc_s32(lwf(rdram, r + slot::y));
-            const std::int32_t dz = tz - trunc_s32(lwf(rdram, r + slot::z));
+            const std::int32_t dx = sub32(tx, trunc_s32(lwf(rdram, r + slot::x)));
+            std::int32_t dy = sub32(ty, trunc_s32(lwf(rdram, r + slot::y)));
+            const std::int32_t dz = sub32(tz, trunc_s32(lwf(rdram, r + slot::z)));
             const std::int32_t d = s32(call(rdram, ctx, func_800F0A90, u32(dx), u32(dz)));
             std::int32_t facing = s32(lw(rdram, r + slot::facing));
             std::int32_t heading = facing;
@@ -359,7 +366,7 @@ void func_80122B20(std::uint8_t* rdram, GuestContext* ctx) {
                         sw(rdram, step_at, u32(w2));
                     }
                     if (w2 >= c) {
-                        sw(rdram, index_at, u32(k + 1));
+                        sw(rdram, index_at, u32(k) + 1u);
                     }
                 }
             }
