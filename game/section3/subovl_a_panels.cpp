@@ -480,7 +480,7 @@ void func_80120614(std::uint8_t* rdram, GuestContext* ctx) {
     case 9: {
         std::int32_t g = f;
         if (g < 100) {
-            call(rdram, ctx, func_8011F60C, 0, 0);
+            call(rdram, ctx, func_8011F60C, u32(g), 0);
         } else if (s32(lw(rdram, pn::hold_flag)) > 0) {
             set_music(rdram, 15);
             call(rdram, ctx, func_8011F60C, u32(g - 100), 1);

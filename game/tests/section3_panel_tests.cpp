@@ -332,6 +332,12 @@ TEST_F(Section3Panels, ItemPanelHoldsAt200UntilAButtonThenShowsTheSlotsAndTheCap
     write_u32(pn::hold_flag, 1);
     write_u32(item_panel::participants, 0x401);
     write_u32(item_panel::participants + 4, 0);
+    // The picture's sound plays on frame 5 of the first 100.
+    for (const std::int32_t f : {4, 5, 6}) {
+        frame_at(f);
+        call(func_80120614);
+    }
+    EXPECT_EQ(firsts(later_slots::sound_effect), std::vector<std::uint32_t>{1052});
     frame_at(250);
     call(func_80120614);
     EXPECT_EQ(s32(state_frames), 200);
