@@ -72,10 +72,21 @@ constexpr std::uint32_t stand_ins[] = {
     later::fade_band,           later::effect_layer,        later::backdrop_element,    later::first_state,
     later::screen_states,       later::camera_point_matrix, later::fill_rectangle,      later::shade_fill,
     later::open_static_list,    later::close_static_list,
-    // Reached from the display slots: sound glue, animation, effect and prop, the model steps.
-    later_slots::scene_tint,    later_slots::sound_effect,  later_slots::ambient_sound, later_slots::voice,
-    later_slots::animation_length, later_slots::animation_start, later_slots::slot_effect, later_slots::slot_prop,
-    later_slots::item_name,     0x80014CE0u,                0x80014E4Cu,                0x80014F24u,
+};
+// Reached from the display slots: the sound glue, animation, slot effect and prop, model steps.
+constexpr std::uint32_t slot_stand_ins[] = {
+    later_slots::scene_tint,
+    later_slots::sound_effect,
+    later_slots::ambient_sound,
+    later_slots::voice,
+    later_slots::animation_length,
+    later_slots::animation_start,
+    later_slots::slot_effect,
+    later_slots::slot_prop,
+    later_slots::item_name,
+    0x80014CE0u,
+    0x80014E4Cu,
+    0x80014F24u,
 };
 
 std::uint32_t u32_of(std::int32_t v) {
@@ -120,8 +131,8 @@ void run_slots(std::uint8_t* rdram, const std::uint8_t* data, const std::uint8_t
     for (std::uint32_t s = 0; s < slot_count; ++s) {
         const std::uint32_t r = slot_area + slot_bytes * s;
         fill_cyclic(rdram, r + slot::x, 16, rest, rest_size, offset);
-        for (const std::uint32_t f : {slot::action, slot::anim_id, slot::anim_frame, slot::start_frame,
-                                      slot::anim_length, slot::requested}) {
+        for (const std::uint32_t f :
+             {slot::action, slot::anim_id, slot::anim_frame, slot::start_frame, slot::anim_length, slot::requested}) {
             fill_cyclic(rdram, r + f, 2, rest, rest_size, offset);
         }
         fill_cyclic(rdram, r + ds::rec::display_flags, 2, rest, rest_size, offset);
@@ -177,6 +188,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint8_t* rdram = region().base();
     static const bool installed = [] {
         for (const std::uint32_t vram : stand_ins) {
+            quorix::add_loaded_function(vram, no_effect);
+        }
+        for (const std::uint32_t vram : slot_stand_ins) {
             quorix::add_loaded_function(vram, no_effect);
         }
         return true;

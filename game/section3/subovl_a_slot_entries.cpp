@@ -84,5 +84,6 @@ void func_8011DE94_s3(std::uint8_t* rdram, GuestContext* ctx) {
 // @size 0x2F0
 void func_8011DF8C_s3(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t m = reg32(ctx->r5);
-    put(rdram, 3, reg32(ctx->r4), reg32(ctx->r2) | reg32(ctx->r3), (m & 0x20u) != 0 ? 11u : ((m & 0x10u) != 0 ? 3u : 7u));
+    put(rdram, 3, reg32(ctx->r4), reg32(ctx->r2) | reg32(ctx->r3),
+        (m & 0x20u) != 0 ? 11u : ((m & 0x10u) != 0 ? 3u : 7u));
 }

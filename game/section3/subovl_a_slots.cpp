@@ -224,8 +224,7 @@ void featured_slot(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t s, std:
             const std::uint32_t id = call(rdram, ctx, func_800FC7EC, r, u32(h(rdram, r + slot::action)));
             set_h(rdram, r + slot::anim_id, s32(id));
             set_h(rdram, r + slot::anim_length, s32(call_vram(rdram, ctx, later_slots::animation_length, id)));
-            const std::int32_t frame =
-                l == -12 && s != 0 ? h(rdram, record_of(rdram, 0) + slot::anim_frame) : 0;
+            const std::int32_t frame = l == -12 && s != 0 ? h(rdram, record_of(rdram, 0) + slot::anim_frame) : 0;
             set_h(rdram, r + slot::anim_frame, frame);
             call_vram(rdram, ctx, later_slots::animation_start, s, id, u32(frame));
             set_h(rdram, r + slot::start_frame, frame);

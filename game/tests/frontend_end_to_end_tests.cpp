@@ -498,9 +498,9 @@ struct Section3Step {
 };
 std::vector<Section3Step> section3_steps;
 std::vector<std::uint32_t> dispatched_states;
-constexpr std::uint32_t section3_rom = 0x71A90u; // its ROM address in the section table
+constexpr std::uint32_t section3_rom = 0x71A90u;             // its ROM address in the section table
 constexpr std::uint32_t section3_slot_records = 0x80540000u; // the shell's four display-slot records
-std::uint16_t section3_held = 0;                              // port 0's buttons through the pass
+std::uint16_t section3_held = 0;                             // port 0's buttons through the pass
 
 // The real frame step of sub-overlay A, observed.
 void section3_step(std::uint8_t* rdram, GuestContext* ctx) {
@@ -539,9 +539,9 @@ void map_section3(std::uint8_t* rdram, GuestContext* ctx) {
     for (const auto& [vram, fn] : shell_routines) {
         quorix::add_loaded_function(vram, fn);
     }
-    for (const std::uint32_t v : {a3::later::build_stage_variant, a3::later::stage_effect,
-                                  a3::later::stage_effect_active, a3::later::lighting_mode,
-                                  a3::later::scene_object_part, a3::later::first_state, a3::later::screen_states}) {
+    for (const std::uint32_t v :
+         {a3::later::build_stage_variant, a3::later::stage_effect, a3::later::stage_effect_active,
+          a3::later::lighting_mode, a3::later::scene_object_part, a3::later::first_state, a3::later::screen_states}) {
         quorix::add_loaded_function(v, nothing_stand_in);
     }
     sw(rdram, a3::tv_type, 1);
@@ -601,10 +601,13 @@ TEST_F(Section3EndToEnd, AColdPowerOnRunsTheTwoEntryScriptAndLeavesTheHeapAsFoun
     ASSERT_NE(block, 0u);
     int framed = 0;
     for (const auto& l : lists()) {
-        framed += std::any_of(l.begin(), l.end(), [&](const DlCommand& c) {
-            const std::uint32_t at = c.w1 | 0x80000000u;
-            return c.opcode() == 0xDE && at >= block && at < block + a3::dl_block_bytes;
-        }) ? 1 : 0;
+        framed += std::any_of(l.begin(), l.end(),
+                              [&](const DlCommand& c) {
+                                  const std::uint32_t at = c.w1 | 0x80000000u;
+                                  return c.opcode() == 0xDE && at >= block && at < block + a3::dl_block_bytes;
+                              })
+                      ? 1
+                      : 0;
     }
     EXPECT_GT(framed, 0);
 }

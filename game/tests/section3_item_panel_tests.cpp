@@ -128,7 +128,8 @@ TEST_F(Section3ItemPanel, SpecialKindsSetUp) {
         EXPECT_EQ(s32(ds::controls + 4), c.control1);
         EXPECT_EQ(pairs(later::camera_view), c.views);
         EXPECT_EQ(pairs(later::camera_restart), c.restarts);
-        EXPECT_EQ(read_u8(stage_byte), c.caption == ip::caption_stage ? 4u : (c.caption == ip::caption_lighting ? 2u : 0u));
+        EXPECT_EQ(read_u8(stage_byte),
+                  c.caption == ip::caption_stage ? 4u : (c.caption == ip::caption_lighting ? 2u : 0u));
         EXPECT_EQ(read_u16(ip::lighting_mode), c.caption == ip::caption_lighting ? 1u : 0u);
     }
     item_entry(ip::caption_list_second);
@@ -187,8 +188,11 @@ TEST_F(Section3ItemPanel, MoveEntriesFromTheItemsUnlocks) {
 
 TEST_F(Section3ItemPanel, PictureAndDescriptionModes) {
     const std::pair<std::uint16_t, std::uint32_t> pictures[] = {
-        {ip::caption_list_first, 0xA02}, {ip::caption_picture, 0xA02}, {ip::caption_rows_second, 0xA03},
-        {ip::caption_stage, 0xA01},      {0xF123, 0xA01},
+        {ip::caption_list_first, 0xA02},
+        {ip::caption_picture, 0xA02},
+        {ip::caption_rows_second, 0xA03},
+        {ip::caption_stage, 0xA01},
+        {0xF123, 0xA01},
     };
     for (const auto& [caption, picture] : pictures) {
         clear_requests();

@@ -78,7 +78,8 @@ TEST_F(Section3Panels, SetUpBySubState) {
         EXPECT_EQ(pairs(later::camera_view), c.views);
         EXPECT_EQ(s32(background_set), c.rebuild ? 7 : 6);
         EXPECT_EQ(firsts(later::stage_effect), std::vector<std::uint32_t>{c.rebuild ? 1u : 0u});
-        EXPECT_EQ(firsts(later::build_stage_variant), c.rebuild ? std::vector<std::uint32_t>{6} : std::vector<std::uint32_t>{});
+        EXPECT_EQ(firsts(later::build_stage_variant),
+                  c.rebuild ? std::vector<std::uint32_t>{6} : std::vector<std::uint32_t>{});
         EXPECT_EQ(count_of(ls::ambient_sound), c.ambient ? 1u : 0u);
         EXPECT_EQ(count_of(later::mark_objects), 1u);
         EXPECT_EQ(s32(pairing_word), c.sub == 2 && c.count == 5 ? 0 : (c.sub == 9 ? -1 : 7));
@@ -100,11 +101,10 @@ TEST_F(Section3Panels, WhenEachPanelFinishes) {
         std::int32_t finished;
     };
     const Case cases[] = {
-        {0, 5000, 0, 0, 0},      {0, 1, 0, 0x8000, 1},    {6, 1, 0, 0x1000, 1}, {6, 1, 0, 0x0020, 0},
-        {1, 0, 0, 0, 1},         {10, 0, 0, 0, 1},        {3, 549, 0, 0, 0},    {3, 550, 0, 0, 1},
-        {4, 511, 0, 0, 0},       {4, 512, 0, 0, 1},       {5, 799, 0xF4F8, 0, 0}, {5, 800, 0xF4F8, 0, 1},
-        {5, 549, 0, 0, 0},       {5, 550, 0, 0, 1},       {7, 255, 0, 0, 0},    {7, 256, 0, 0, 1},
-        {8, 256, 0, 0, 1},
+        {0, 5000, 0, 0, 0},     {0, 1, 0, 0x8000, 1},   {6, 1, 0, 0x1000, 1}, {6, 1, 0, 0x0020, 0}, {1, 0, 0, 0, 1},
+        {10, 0, 0, 0, 1},       {3, 549, 0, 0, 0},      {3, 550, 0, 0, 1},    {4, 511, 0, 0, 0},    {4, 512, 0, 0, 1},
+        {5, 799, 0xF4F8, 0, 0}, {5, 800, 0xF4F8, 0, 1}, {5, 549, 0, 0, 0},    {5, 550, 0, 0, 1},    {7, 255, 0, 0, 0},
+        {7, 256, 0, 0, 1},      {8, 256, 0, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.sub << " " << c.frame);
@@ -223,9 +223,8 @@ TEST_F(Section3Panels, RankingRowsAppearTwoFramesApartAndStopAtTheNextKind) {
     EXPECT_EQ(rows(38).size(), 2u);
     // The third row starts a new group 4 lower and is row number 2; the fourth record's kind ends the table.
     const auto all = rows(500);
-    EXPECT_EQ(all, (std::vector<Request>{{0xF656 + 1, 180, 84, 0x30},
-                                         {0xF656 + 2, 180, 104, 0x10030},
-                                         {0xF656 + 3, 180, 128, 0x20030}}));
+    EXPECT_EQ(all, (std::vector<Request>{
+                       {0xF656 + 1, 180, 84, 0x30}, {0xF656 + 2, 180, 104, 0x10030}, {0xF656 + 3, 180, 128, 0x20030}}));
     EXPECT_TRUE(requested(0xF649 + 1));
     EXPECT_TRUE(requested(0xF649 + 2));
 }

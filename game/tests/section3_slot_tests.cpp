@@ -80,10 +80,10 @@ TEST_F(Section3Slots, PlacementByLayoutStandsAt90StrictlyInsideTheSquare) {
         float y;
     };
     const Case cases[] = {
-        {-9, 1, 0, 0, 5, true, 90.0f},   {-9, 1, 0, 0, 6, true, 0.0f},   {-3, 1, 0, 0, 5, true, 0.0f},
-        {-5, 1, 0, 0, 5, true, 90.0f},   {-12, 1, 0, 0, 5, false, 0},    {-7, 1, 0, 0, 5, false, 0},
-        {-13, 1, -1, 0, 5, false, 0},    {-13, 1, 0, 0, 5, true, 90.0f}, {-11, 1, 0, 3, 5, false, 0},
-        {-11, 1, 0, 2, 5, true, 90.0f},  {-2, 1, 0, 0, 5, false, 0},     {-14, 1, 0, 0, 5, false, 0},
+        {-9, 1, 0, 0, 5, true, 90.0f},  {-9, 1, 0, 0, 6, true, 0.0f},   {-3, 1, 0, 0, 5, true, 0.0f},
+        {-5, 1, 0, 0, 5, true, 90.0f},  {-12, 1, 0, 0, 5, false, 0},    {-7, 1, 0, 0, 5, false, 0},
+        {-13, 1, -1, 0, 5, false, 0},   {-13, 1, 0, 0, 5, true, 90.0f}, {-11, 1, 0, 3, 5, false, 0},
+        {-11, 1, 0, 2, 5, true, 90.0f}, {-2, 1, 0, 0, 5, false, 0},     {-14, 1, 0, 0, 5, false, 0},
         {-9, -1, 0, 0, 5, false, 0},
     };
     for (const Case& c : cases) {
@@ -137,8 +137,8 @@ TEST_F(Section3Slots, TurningTakesTheShorterWayAtMost64AFrame) {
         std::int32_t from, to;
     };
     // Targets straight along +z (angle 0) or +x (angle 1024).
-    const Case cases[] = {{0, 100, 4090, 0}, {0, 100, 100, 36}, {100, 0, 3000, 2936}, {100, 0, 1000, 1024},
-                          {0, 100, 2100, 2164}};
+    const Case cases[] = {
+        {0, 100, 4090, 0}, {0, 100, 100, 36}, {100, 0, 3000, 2936}, {100, 0, 1000, 1024}, {0, 100, 2100, 2164}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.from);
         path(0, {{0, 0, 0}, {c.tx, c.tz, 0}}, 1);
@@ -230,12 +230,18 @@ TEST_F(Section3Slots, Layout10StepMachine) {
         std::int16_t motion;
     };
     const Case cases[] = {
-        {1, 0, 0, 0, 4, 1, 0, 2},          {5, 0, 0, 0, 8, 1, 0, 2},
-        {9, 0x100, 0, 0, 15, -5, 0xD00, 2}, {9, 0x2000, 0, 0, 11, 8210, 0x2000, 2},
-        {9, 0, 0, 0, 10, 7474, 0, 2},      {10, 0, 5, 5, 10, 1, 0, 2},
-        {10, 0, 6, 5, 11, 7476, 0, 0},     {11, 0x1234, 4, 5, 11, 1, 0x1234, 2},
-        {11, 0x1234, 5, 5, 12, -9, 0x1277, 0}, {12, 0, 0, 0, 12, 8031, 0, 2},
-        {14, 0, 0, 0, 14, -5, 0, 2},       {3, 0, 0, 0, 3, 8031, 0, 2},
+        {1, 0, 0, 0, 4, 1, 0, 2},
+        {5, 0, 0, 0, 8, 1, 0, 2},
+        {9, 0x100, 0, 0, 15, -5, 0xD00, 2},
+        {9, 0x2000, 0, 0, 11, 8210, 0x2000, 2},
+        {9, 0, 0, 0, 10, 7474, 0, 2},
+        {10, 0, 5, 5, 10, 1, 0, 2},
+        {10, 0, 6, 5, 11, 7476, 0, 0},
+        {11, 0x1234, 4, 5, 11, 1, 0x1234, 2},
+        {11, 0x1234, 5, 5, 12, -9, 0x1277, 0},
+        {12, 0, 0, 0, 12, 8031, 0, 2},
+        {14, 0, 0, 0, 14, -5, 0, 2},
+        {3, 0, 0, 0, 3, 8031, 0, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.step << " " << std::hex << c.path);
@@ -328,8 +334,8 @@ TEST_F(Section3Slots, Layout13FollowsTheControlWord) {
         std::int16_t motion;
     };
     const Case cases[] = {
-        {-2, false, 1, -2, 2}, {-2, true, -9, -3, 0}, {-3, false, -5, -3, 2}, {-7, false, -7, -7, 2},
-        {-1, false, 226, -2, 2}, {0, false, -5, 0, 2}, {300, false, 300, 300, 2},
+        {-2, false, 1, -2, 2},   {-2, true, -9, -3, 0}, {-3, false, -5, -3, 2},    {-7, false, -7, -7, 2},
+        {-1, false, 226, -2, 2}, {0, false, -5, 0, 2},  {300, false, 300, 300, 2},
     };
     set_s32(scene_layout, -13);
     for (const Case& c : cases) {
@@ -412,7 +418,10 @@ TEST_F(Section3Slots, SceneMode1RestartsAnimationsAtTheFrameReached) {
         bool restart;
     };
     const Case cases[] = {
-        {8100, 8100, 5, 5, false}, {8100, 8000, 5, 5, true}, {8100, 8000, 0, 0, false}, {8100, 8100, 6, 5, true},
+        {8100, 8100, 5, 5, false},
+        {8100, 8000, 5, 5, true},
+        {8100, 8000, 0, 0, false},
+        {8100, 8100, 6, 5, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.anim_id << " " << c.frame);
@@ -430,7 +439,8 @@ TEST_F(Section3Slots, SceneMode1RestartsAnimationsAtTheFrameReached) {
         call(func_80123FA4_s3);
         EXPECT_EQ(count_of(ls::animation_start), c.restart ? 1u : 0u);
         if (c.restart) {
-            EXPECT_EQ(fakes().calls_to(ls::animation_start)[0].args, (std::array<std::uint32_t, 4>{1, 8100, std::uint32_t(c.frame), 0}));
+            EXPECT_EQ(fakes().calls_to(ls::animation_start)[0].args,
+                      (std::array<std::uint32_t, 4>{1, 8100, std::uint32_t(c.frame), 0}));
             EXPECT_EQ(s16(r + slot::anim_id), 8100);
             EXPECT_EQ(s16(r + slot::anim_length), 70);
             EXPECT_EQ(s16(r + slot::start_frame), c.frame);
@@ -509,7 +519,8 @@ TEST_F(Section3Slots, EntriesIntoTheBackgroundFill) {
         EXPECT_EQ(s32(ds::backgrounds + 4 * s), -1);
     }
     // The last store block: slot 3 from a0, v0 | v1, position by a1.
-    for (const auto& [mode, position] : std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0x20, 11}, {0x10, 3}, {0x80, 7}}) {
+    for (const auto& [mode, position] :
+         std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0x20, 11}, {0x10, 3}, {0x80, 7}}) {
         quorix_testing::GuestCall c(rdram, tvn2_test::section3_stack_top);
         c.ctx().r2 = 0x300;
         c.ctx().r3 = 0x12;

@@ -28,8 +28,7 @@ struct Request {
     bool operator==(const Request& o) const { return std::tie(key, x, y, flags) == std::tie(o.key, o.x, o.y, o.flags); }
 };
 inline void PrintTo(const Request& r, std::ostream* os) {
-    *os << std::hex << "{0x" << r.key << ", " << std::dec << r.x << ", " << r.y << ", 0x" << std::hex << r.flags
-        << "}";
+    *os << std::hex << "{0x" << r.key << ", " << std::dec << r.x << ", " << r.y << ", 0x" << std::hex << r.flags << "}";
 }
 
 inline constexpr std::uint32_t panel_slot_records = 0x80480000u;
