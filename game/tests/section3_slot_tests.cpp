@@ -325,6 +325,18 @@ TEST_F(Section3Slots, AFeaturedSlotStartsItsModelWhenItAppears) {
     EXPECT_EQ(fakes().calls_to(ls::slot_effect)[0].args[2], 9u);
 }
 
+TEST_F(Section3Slots, TheEntryInsideTheFeaturedShowTakesItsSlotFromS3) {
+    set_s32(scene_layout, -9);
+    built(3, 5);
+    write_u32(record(3) + slot::visibility, 4);
+    quorix_testing::GuestCall c(rdram, tvn2_test::section3_stack_top);
+    c.ctx().r19 = 3;
+    c.call(func_80123680_s3, {0, 0xFFFFFFFFu, 0});
+    EXPECT_EQ(read_u32(record(3) + slot::visibility), 128u);
+    EXPECT_EQ(read_u32(record(0) + slot::visibility), 128u);
+    EXPECT_EQ(count_of(ls::slot_effect), 0u);
+}
+
 TEST_F(Section3Slots, Layout13FollowsTheControlWord) {
     struct Case {
         std::int32_t control;
@@ -518,6 +530,20 @@ TEST_F(Section3Slots, EntriesIntoTheBackgroundFill) {
     for (std::uint32_t s = 1; s < 4; ++s) {
         EXPECT_EQ(s32(ds::backgrounds + 4 * s), -1);
     }
+    // Single-pair mode: entry 1 in slot 2, and entry 3 in slot 3 (without 0xF8) when it is entry
+    // 1's partner: the profile field names the partner's index, 120 (id 0xD06).
+    quorix::add_loaded_function(tvn2::frontend_read_field50, [](std::uint8_t*, GuestContext* ctx) { ctx->r2 = 120; });
+    write_u32(member_participants + 12, 120 + tvn2::edited_index_offset);
+    fill(0x10, 1);
+    EXPECT_EQ(read_u32(ds::backgrounds + 8), 0x101u);
+    EXPECT_EQ(read_u32(ds::controls + 8), 0x400u | 1u | 0xF8u);
+    EXPECT_EQ(read_u32(ds::positions + 8), 1u);
+    EXPECT_EQ(read_u32(ds::backgrounds + 12), 120 + tvn2::edited_index_offset);
+    EXPECT_EQ(read_u32(ds::controls + 12), 0x800u | 3u);
+    EXPECT_EQ(read_u32(ds::positions + 12), 3u);
+    write_u32(member_participants + 12, 0x103);
+    fill(0x10, 1);
+    EXPECT_EQ(s32(ds::backgrounds + 12), -1);
     // The last store block: slot 3 from a0, v0 | v1, position by a1.
     for (const auto& [mode, position] :
          std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0x20, 11}, {0x10, 3}, {0x80, 7}}) {
