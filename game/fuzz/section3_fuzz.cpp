@@ -14,6 +14,12 @@
 // control byte picks, over the same bytes written into their tables (featured order, scene and
 // voice tables, ThemeLengthTable, notice list, demo and set-up words): they must end without a
 // crash or hang.
+//
+// Then the display slots run a few hundred frames of layouts -10 and -4 (the walk along the path
+// tables, the layout -10 step machine and the featured-slot show) on the same bytes: path table
+// words aimed into a path area, way-points, placements, the slots' path, step, way-point and
+// control words and their records' action fields. The words just past the four slot records
+// must stay as they were.
 #include "fuzz_rdram.h"
 #include "fuzz_target.h"
 
@@ -46,8 +52,13 @@ constexpr std::uint32_t slot_area = 0x80520000u;
 constexpr std::uint32_t record_pool = 0x80600000u;
 constexpr std::uint32_t image_cache_table = 0x80620000u;
 constexpr std::uint32_t stack_top = 0x807FFF00u;
+constexpr std::uint32_t path_area = 0x80530000u;
+constexpr std::uint32_t path_area_bytes = 0x400u;
+constexpr std::uint32_t slot_guard_words = 16;
+constexpr std::uint32_t slot_guard = 0x5A5AA5A5u;
 constexpr std::size_t header = 4;
 constexpr int frames = 300;
+constexpr int slot_frames = 300;
 
 guestos::RdramRegion& region() {
     return tvn2_fuzz::game_side_rdram("section 3 fuzz");
@@ -67,6 +78,25 @@ constexpr std::uint32_t stand_ins[] = {
     later::screen_states,       later::camera_point_matrix, later::fill_rectangle,      later::shade_fill,
     later::open_static_list,    later::close_static_list,
 };
+// Reached from the display slots: the sound glue, animation, slot effect and prop, model steps.
+constexpr std::uint32_t slot_stand_ins[] = {
+    later_slots::scene_tint,
+    later_slots::sound_effect,
+    later_slots::ambient_sound,
+    later_slots::voice,
+    later_slots::animation_length,
+    later_slots::animation_start,
+    later_slots::slot_effect,
+    later_slots::slot_prop,
+    later_slots::item_name,
+    0x80014CE0u,
+    0x80014E4Cu,
+    0x80014F24u,
+};
+
+std::uint32_t u32_of(std::int32_t v) {
+    return static_cast<std::uint32_t>(v);
+}
 
 // Reached by the screen states and cycle steps.
 constexpr std::uint32_t state_stand_ins[] = {
@@ -113,6 +143,69 @@ std::uint32_t aimed(std::uint32_t w, std::uint32_t area, std::uint32_t bytes, st
     return area + (w % bytes & ~(align - 1));
 }
 
+// Layouts -10 then -4 over the display slots, with the paths, placements and slot words of the
+// input. A slot's participant is the one its record has built, so no model rebuild starts.
+void run_slots(std::uint8_t* rdram, const std::uint8_t* data, const std::uint8_t* rest, std::size_t rest_size) {
+    namespace ds = tvn2::subovl_a::display;
+    std::size_t offset = 7;
+    fill_cyclic(rdram, ds::paths, 4 * 256, rest, rest_size, offset);
+    for (std::uint32_t n = 0; n < 256; ++n) {
+        const std::uint32_t w = ds::paths + 4 * n;
+        sw(rdram, w, aimed(lw(rdram, w) | (n < 8 ? 0x80000000u : 0u), path_area, path_area_bytes, 8));
+    }
+    fill_cyclic(rdram, path_area, path_area_bytes, rest, rest_size, offset);
+    fill_cyclic(rdram, ds::placements, 8 * 64, rest, rest_size, offset);
+    for (std::uint32_t s = 0; s < slot_count; ++s) {
+        const std::uint32_t r = slot_area + slot_bytes * s;
+        fill_cyclic(rdram, r + slot::x, 16, rest, rest_size, offset);
+        for (const std::uint32_t f :
+             {slot::action, slot::anim_id, slot::anim_frame, slot::start_frame, slot::anim_length, slot::requested}) {
+            fill_cyclic(rdram, r + f, 2, rest, rest_size, offset);
+        }
+        fill_cyclic(rdram, r + ds::rec::display_flags, 2, rest, rest_size, offset);
+        fill_cyclic(rdram, r + ds::rec::move_flag, 1, rest, rest_size, offset);
+        sh(rdram, r + slot::busy, 0);
+        sh(rdram, r + ds::rec::record_id, lhu(rdram, r + slot::model_state));
+        std::size_t o = offset;
+        fill_cyclic(rdram, slot_paths + 4 * s, 4, rest, rest_size, o);
+        sw(rdram, slot_paths + 4 * s, lw(rdram, slot_paths + 4 * s) & 0x80003F07u); // paths 0-7 lie in the path area
+        fill_cyclic(rdram, slot_waypoints + 4 * s, 1, rest, rest_size, o);
+        fill_cyclic(rdram, slot_steps + 4 * s, 1, rest, rest_size, o);
+        fill_cyclic(rdram, ds::controls + 4 * s, 4, rest, rest_size, o);
+        fill_cyclic(rdram, ds::positions + 4 * s, 1, rest, rest_size, o);
+        offset = o;
+    }
+    for (std::uint32_t k = 0; k < slot_guard_words; ++k) {
+        sw(rdram, slot_area + slot_bytes * slot_count + 4 * k, slot_guard);
+    }
+    for (int f = 0; f < slot_frames; ++f) {
+        sw(rdram, scene_layout, f < slot_frames / 2 ? u32_of(-10) : u32_of(-4));
+        sw(rdram, scene_step, (data[2] >> (f % 5)) & 15u);
+        for (std::uint32_t s = 0; s < slot_count; ++s) {
+            const std::uint32_t r = slot_area + slot_bytes * s;
+            sw(rdram, tvn2::subovl_a::display::participants + 4 * s, 0);
+            const std::uint32_t p = (data[3] >> s & 1u) != 0 ? 0xFFFFFFFFu : lhu(rdram, r + slot::model_state);
+            sh(rdram, r + slot::anim_frame, static_cast<std::uint16_t>(lh(rdram, r + slot::anim_frame) + 1));
+            if ((data[1] >> (f % 8) & 1u) != 0) {
+                sw(rdram, slot_steps + 4 * s, lw(rdram, slot_steps + 4 * s) + 1u);
+            }
+            GuestContext ctx;
+            init_guest_context(&ctx);
+            ctx.r29 = sign_extend32(stack_top);
+            ctx.r4 = s;
+            ctx.r5 = sign_extend32(p);
+            ctx.r6 = lhu(rdram, r + slot::appearance);
+            func_80123674_s3(rdram, &ctx);
+        }
+    }
+    for (std::uint32_t k = 0; k < slot_guard_words; ++k) {
+        if (lw(rdram, slot_area + slot_bytes * slot_count + 4 * k) != slot_guard) {
+            std::fprintf(stderr, "section 3 fuzz: the display slots wrote past their records\n");
+            std::abort();
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -125,6 +218,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             quorix::add_loaded_function(vram, no_effect);
         }
         for (const std::uint32_t vram : state_stand_ins) {
+            quorix::add_loaded_function(vram, no_effect);
+        }
+        for (const std::uint32_t vram : slot_stand_ins) {
             quorix::add_loaded_function(vram, no_effect);
         }
         return true;
@@ -204,6 +300,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ctx.r4 = st;
         func_801211A0(rdram, &ctx);
     }
+
+    run_slots(rdram, data, rest, rest_size);
     return 0;
 }
 

@@ -98,3 +98,31 @@ inline void layout_code(std::uint8_t* rdram, std::int32_t c) {
 }
 
 } // namespace tvn2::subovl_a::detail
+
+// --- Panels, item panel and display slots ---------------------------------------------------------
+namespace tvn2::subovl_a::detail {
+
+// Requests the image of `key` (message id, image id or text address) at (x, y) with the flags
+// word and style code, through the texture-slot table.
+void draw_text(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t key, std::int32_t x, std::int32_t y,
+               std::uint32_t flags, std::uint32_t style);
+
+// Draws message `id` line by line, `height` apart and centred on the screen's height; line k
+// appears once `offset` is at least 16 k. At most panels::line_block_limit lines.
+void line_block(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t id, std::int32_t height, std::int32_t offset,
+                std::uint32_t style);
+
+// The word at `addr`, or 0 when it is not an aligned word of readable guest memory.
+inline std::uint32_t word_or_0(const std::uint8_t* rdram, std::uint32_t addr) {
+    return word_ok(addr) ? lw(rdram, addr) : 0u;
+}
+// The byte at `addr`, or 0 outside readable guest memory.
+inline std::uint32_t byte_or_0(const std::uint8_t* rdram, std::uint32_t addr) {
+    return readable(addr, 1) ? lbu(rdram, addr) : 0u;
+}
+// The halfword at `addr`, or 0 when it is not an aligned halfword of readable guest memory.
+inline std::uint32_t half_or_0(const std::uint8_t* rdram, std::uint32_t addr) {
+    return readable_aligned(addr, 2, 2) ? lhu(rdram, addr) : 0u;
+}
+
+} // namespace tvn2::subovl_a::detail

@@ -20,6 +20,7 @@
 #include "tvn2/registration.h"
 #include "tvn2/scene.h"
 #include "tvn2/section_table.h"
+#include "tvn2/subovl_a.h"
 #include "tvn2/text.h"
 #include "tvn2_testing/display_list.h"
 
@@ -202,6 +203,8 @@ void stage_step_stand_in(std::uint8_t* rdram, GuestContext* ctx) {
 }
 
 NativeFunction step_stand_in = sub_overlay_step_stand_in;
+// Run by the stand-in game thread after its stand-ins are registered (a test's own mapping).
+void (*before_pass)(std::uint8_t* rdram, GuestContext* ctx) = nullptr;
 
 // The stand-in sub-overlay's init, once the frame system has started: its node, kind 0, drawn
 // in pass 0, with an empty first list.
@@ -267,6 +270,9 @@ void stand_in_game_thread(std::uint8_t* rdram, GuestContext* ctx) {
     }
     quorix::add_loaded_function(sub_overlay_init, sub_overlay_init_stand_in);
     quorix::add_loaded_function(sub_overlay_step, step_stand_in);
+    if (before_pass != nullptr) {
+        before_pass(rdram, ctx);
+    }
 
     {
         StackFrame frame(ctx, 0x40);
@@ -298,6 +304,7 @@ protected:
         step_count = 0;
         stage_frames.clear();
         step_stand_in = sub_overlay_step_stand_in;
+        before_pass = nullptr;
         quorix_testing::callback_log().renderer_factory = [] { return std::make_unique<ListWalkingRenderer>(); };
         const quorix_testing::RomBuilder rom = synthetic_rom();
         clear_test_rdram_for_boot();
@@ -477,6 +484,142 @@ TEST_F(FrontEndEndToEnd, TheStageLoadsGrowsShrinksAndUnloadsItsSceneUnderTheCame
     }
     EXPECT_GT(pool_drawn, 0);
     EXPECT_GT(sparkles_drawn, 0);
+}
+
+// --- Sub-overlay A resident: a cold power-on runs the state-0 scene sequence -----------------------
+
+namespace a3 = tvn2::subovl_a;
+
+// What the pass with section 3 resident saw at each of its steps.
+struct Section3Step {
+    std::uint32_t block = 0; // the display-list block
+    std::int32_t state = 0;
+    std::int32_t entry = 0;
+};
+std::vector<Section3Step> section3_steps;
+std::vector<std::uint32_t> dispatched_states;
+constexpr std::uint32_t section3_rom = 0x71A90u;             // its ROM address in the section table
+constexpr std::uint32_t section3_slot_records = 0x80540000u; // the shell's four display-slot records
+std::uint16_t section3_held = 0;                             // port 0's buttons through the pass
+
+// The real frame step of sub-overlay A, observed.
+void section3_step(std::uint8_t* rdram, GuestContext* ctx) {
+    func_8011946C_s3(rdram, ctx);
+    section3_steps.push_back({lw(rdram, a3::dl_block_word), static_cast<std::int32_t>(lw(rdram, a3::screen_state)),
+                              static_cast<std::int32_t>(lw(rdram, a3::current_entry))});
+}
+
+// The shell's dispatcher (states of 37 and above): recorded; it ends the sub-overlay at once.
+void dispatcher_stand_in(std::uint8_t* rdram, GuestContext* ctx) {
+    dispatched_states.push_back(static_cast<std::uint32_t>(ctx->r4));
+    sw(rdram, a3::exit_code_word, 0xFFFFFFFFu);
+    set_result32(ctx, 0);
+}
+
+// Section 3 mapped as the resident sub-overlay and the controllers started, with its synthetic data: a two-entry script
+// (5 and 4 steps, the second the last). The section-2 routines it reaches by lookup are the
+// real ones; the engine's stage routines and the later screen states do nothing.
+void map_section3(std::uint8_t* rdram, GuestContext* ctx) {
+    if (!quorix::map_section_for_dma(section3_rom, sub_overlay_init)) {
+        ADD_FAILURE() << "section 3 is not in the section table";
+        return;
+    }
+    quorix::add_loaded_function(sub_overlay_step, section3_step);
+    const std::pair<std::uint32_t, NativeFunction> shell_routines[] = {
+        {a3::later::camera_path_start, func_800F2F80}, {a3::later::camera_view, func_800F3594},
+        {a3::later::camera_restart, func_800F3800},    {a3::later::mark_objects, func_800EB9C4},
+        {a3::later::element_command, func_800EF588},   {a3::later::tint_step, func_800F0430},
+        {a3::later::slot_lighting, func_800FC94C},     {a3::later::model_position, func_800FC72C},
+        {a3::later::ground_height, func_800FC478},     {a3::later::camera_point_matrix, func_800F38E8},
+        {a3::later::fill_rectangle, func_800EA8D8},    {a3::later::shade_fill, func_800EAB34},
+        {a3::later::open_static_list, func_800ED2F8},  {a3::later::close_static_list, func_800ED320},
+        {a3::later::fade_band, func_800EAD58},         {a3::later::effect_layer, func_800EADEC},
+        {a3::later::backdrop_element, func_800EB0E0},  {a3::later::shell_dispatcher, dispatcher_stand_in},
+    };
+    for (const auto& [vram, fn] : shell_routines) {
+        quorix::add_loaded_function(vram, fn);
+    }
+    for (const std::uint32_t v :
+         {a3::later::build_stage_variant, a3::later::stage_effect, a3::later::stage_effect_active,
+          a3::later::lighting_mode, a3::later::scene_object_part, a3::later::first_state, a3::later::screen_states}) {
+        quorix::add_loaded_function(v, nothing_stand_in);
+    }
+    sw(rdram, a3::tv_type, 1);
+    sw(rdram, a3::reset_type, 0);
+    {
+        quorix_testing::CallbackLog& log = quorix_testing::callback_log();
+        std::lock_guard lock(log.mutex);
+        log.ports[0] = {true, section3_held, 0.0f, 0.0f};
+    }
+    call(rdram, ctx, func_800044D0); // the controllers, as the game thread starts them
+    sw(rdram, a3::slot_table_word, section3_slot_records);
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        const std::uint32_t e = a3::script_table + a3::script_entry_bytes * i;
+        sb(rdram, e + a3::script::type, 2);
+        sh(rdram, e + a3::script::flags, static_cast<std::uint16_t>(0xF000u | (i == 1 ? a3::script_flag::last : 0u)));
+        sh(rdram, e + a3::script::duration, i == 0 ? 5 : 4);
+    }
+}
+
+class Section3EndToEnd : public FrontEndEndToEnd {
+protected:
+    void SetUp() override {
+        FrontEndEndToEnd::SetUp();
+        section3_steps.clear();
+        dispatched_states.clear();
+        before_pass = map_section3;
+        section3_held = 0;
+        input = quorix_testing::fake_input_callbacks();
+        guestos::set_input_callbacks(&input);
+    }
+    void TearDown() override {
+        FrontEndEndToEnd::TearDown();
+        guestos::set_input_callbacks(nullptr);
+    }
+    InputCallbackTable input{};
+    static std::vector<std::vector<DlCommand>> lists() {
+        std::lock_guard lock(seen_mutex);
+        return seen_lists;
+    }
+};
+
+TEST_F(Section3EndToEnd, AColdPowerOnRunsTheTwoEntryScriptAndLeavesTheHeapAsFound) {
+    Observed seen;
+    ASSERT_TRUE(run(seen)) << "the pass did not finish";
+    EXPECT_EQ(seen.heap_after, seen.heap_before);
+    EXPECT_EQ(read_u8(a3::power_on_count), 1u);
+    EXPECT_EQ(read_u32(a3::game_mode_word), 0u);
+    EXPECT_TRUE(dispatched_states.empty());
+    ASSERT_GE(section3_steps.size(), 4u);
+    EXPECT_EQ(section3_steps.front().state, 0);
+    EXPECT_EQ(static_cast<std::uint32_t>(section3_steps.front().entry), a3::script_table);
+    EXPECT_EQ(static_cast<std::uint32_t>(section3_steps.back().entry), a3::script_table + a3::script_entry_bytes);
+    // 9 script steps of 2 clock frames: the pass lasts at least that long on the clock.
+    EXPECT_GE(read_u32(a3::scene_clock), 2u * 9u);
+    // The frames reached the frame thread with the section's lists, called from its block.
+    const std::uint32_t block = section3_steps.front().block;
+    ASSERT_NE(block, 0u);
+    int framed = 0;
+    for (const auto& l : lists()) {
+        framed += std::any_of(l.begin(), l.end(),
+                              [&](const DlCommand& c) {
+                                  const std::uint32_t at = c.w1 | 0x80000000u;
+                                  return c.opcode() == 0xDE && at >= block && at < block + a3::dl_block_bytes;
+                              })
+                      ? 1
+                      : 0;
+    }
+    EXPECT_GT(framed, 0);
+}
+
+TEST_F(Section3EndToEnd, WithStartHeldState70RunsInstead) {
+    section3_held = 0x1000; // Start
+    Observed seen;
+    ASSERT_TRUE(run(seen)) << "the pass did not finish";
+    EXPECT_EQ(seen.heap_after, seen.heap_before);
+    ASSERT_FALSE(dispatched_states.empty());
+    EXPECT_EQ(dispatched_states.front(), 70u);
+    EXPECT_EQ(read_u8(a3::power_on_count), 0u);
 }
 
 } // namespace

@@ -1,0 +1,38 @@
+#include "tvn2_testing/section3_panel_fakes.h"
+
+#include <array>
+
+namespace tvn2_testing {
+namespace {
+
+// Bank-A voices: a query (a0 = -1) answers an idle voice (low half negative) unless scripted.
+std::uint32_t voice(std::uint8_t* /*rdram*/, GuestContext* ctx) {
+    return static_cast<std::uint32_t>(ctx->r4) == 0xFFFFFFFFu ? 0xFFFFFFFFu : 0u;
+}
+
+std::uint32_t item_name(std::uint8_t* /*rdram*/, GuestContext* ctx) {
+    return item_name_text(static_cast<std::uint32_t>(ctx->r4));
+}
+
+const std::array rows = {
+    TVN2_FAKE_ROW(0x80011690u, "animation length of id a0 (v0, 0 unless scripted)", nullptr),
+    TVN2_FAKE_ROW(0x800123FCu, "start animation a1 of slot a0 at frame a2", nullptr),
+    TVN2_FAKE_ROW(0x80014CE0u, "model start of slot a0 (a1 parts, a2 property)", nullptr),
+    TVN2_FAKE_ROW(0x80014E4Cu, "model build step of slot a0 (a1 step)", nullptr),
+    TVN2_FAKE_ROW(0x80014F24u, "part display of slot a0 (a1 flags)", nullptr),
+    TVN2_FAKE_ROW(0x80015DC0u, "sound effect a0", nullptr),
+    TVN2_FAKE_ROW(0x80015EACu, "looped ambient sound a0", nullptr),
+    TVN2_FAKE_ROW(0x800169C8u, "bank-A voice a0 (-1: query, low half negative when idle)", voice),
+    TVN2_FAKE_ROW(0x80021D94u, "slot effect (a0 prop, a1 owner slot, a2 effect, a3 record)", nullptr),
+    TVN2_FAKE_ROW(0x80022450u, "slot prop (a0 prop, a1 slot, a2 variant, a3 attach)", nullptr),
+    TVN2_FAKE_ROW(0x800F04D8u, "scene tint target (a0 on, a1 step)", nullptr),
+    TVN2_FAKE_ROW(0x8011B78Cu, "name text of the pair value a0", item_name),
+};
+
+} // namespace
+
+std::span<const FakeRow> section3_panel_fake_table() {
+    return rows;
+}
+
+} // namespace tvn2_testing
