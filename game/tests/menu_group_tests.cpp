@@ -189,6 +189,48 @@ TEST_F(MenuGroups, MatchCardNamesBySideAndMode) {
     }
 }
 
+TEST_F(MenuGroups, MatchCardSideMarksOrRuleTextsAndTitle) {
+    // No rule code: the side marks of image 96 (no centre image here).
+    image_resource(96, 32, 64);
+    call(func_80129440, {cursor, 0, 120, 0});
+    EXPECT_EQ(tvn2_testing::commands_named(appended(), 0xE4).size(), 4u);
+    EXPECT_TRUE(has(appended(), {0xE433C000u | 127u * 4, 0x002C0000u | 112u * 4}));
+
+    // Rule code 6 with mode bit 0x80: cells {0, 1} at rule points 3 and 2, then the title's two lines.
+    restart_list();
+    write_u16(mode_half, 0x0080);
+    write_u8(groups::match_records + 3, 6);
+    write_u16(groups::match_records + 4, 0x100);
+    const std::uint32_t r0 = message_text(0xF1D4, "r"), r1 = message_text(0xF1D5, "s");
+    const std::uint32_t title = message_text(0xF1C0, "T\nU");
+    const std::vector<std::uint32_t> known = {text_image(r0, 0x30, 8), text_image(r1, 0x30, 8),
+                                              text_image(title, 0x31, 8), text_image(title + 2, 0x31, 8)};
+    call(func_80129440, {cursor, 0, 120, 0});
+    EXPECT_EQ(drawn(appended(), known), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(read_u8(groups::rule_mark), 1u);
+}
+
+TEST_F(MenuGroups, CharacterCardTintAndIconCell) {
+    quorix::add_loaded_function(tvn2::frontend_read_field50, func_800FE424); // the profile reader of section 2
+    write_bytes(groups::panel_colours + 6, {0x10, 0x20, 0x30});
+    call(func_801283D4, {cursor, 0, 2, 0, 0, 0x81});
+    const std::vector<DlCommand> want = {{0xDE000000u, 0x00105668u}, {0xDE000000u, 0x00105630u},
+                                         {0xFB000000u, 0xFFFFFF00u}, {0xFA000000u, 0x10203040u},
+                                         {0xDE000000u, 0x0016B1F0u}, {0xDE000000u, 0x00105698u},
+                                         {0xFA000000u, 0x81u}};
+    const std::vector<DlCommand> l = appended();
+    ASSERT_GE(l.size(), want.size());
+    EXPECT_EQ(std::vector<DlCommand>(l.begin(), l.begin() + 7), want);
+
+    restart_list();
+    call(func_8012A56C, {cursor, 0x83, 100, 0});
+    const std::vector<DlCommand> icon = appended();
+    EXPECT_TRUE(has(icon, {0x02180000u, (121u * 4) << 16 | 116u * 4}));
+    EXPECT_TRUE(has(icon, {0x02140000u, 48u * 32}));
+    EXPECT_TRUE(has(icon, {0x02140006u, (15u * 32) << 16 | 63u * 32}));
+    EXPECT_EQ(icon.back(), (DlCommand{0xDE000000u, 0x00105698u}));
+}
+
 TEST_F(MenuGroups, CaptionSlotKeyedOnBothMessages) {
     // (1, 2) and (2, 1) have the same sum but are different captions.
     put_string(groups::open_separator, "(");
