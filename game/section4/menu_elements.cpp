@@ -146,7 +146,8 @@ Sides match_sides(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t n) {
             s.title = lw(rdram, g::custom_title_base) + 240u;
         }
         auto custom_name = [&](std::uint32_t i) {
-            return call(rdram, ctx, func_80009A7C, lhu(rdram, g::custom_codes + 2 * i), lbu(rdram, g::custom_variants + i));
+            return call(rdram, ctx, func_80009A7C, lhu(rdram, g::custom_codes + 2 * i),
+                        lbu(rdram, g::custom_variants + i));
         };
         s.names[0] = custom_name(0);
         if ((s.mode & 0x10u) != 0) {
@@ -356,13 +357,12 @@ void func_80129440(std::uint8_t* rdram, GuestContext* ctx) {
             rule_text(0xF1D4u + u32(o[0]), o[2]);
             rule_text(0xF1D4u + u32(o[1]), o[3]);
         }
-        const std::uint32_t t = s.title < 240u ? call(rdram, ctx, func_800FDF54, s.title)
-                                               : message(rdram, ctx, s.title + 0xF0C0u);
+        const std::uint32_t t =
+            s.title < 240u ? call(rdram, ctx, func_800FDF54, s.title) : message(rdram, ctx, s.title + 0xF0C0u);
         if (t != 0) {
             const std::uint32_t p = call(rdram, ctx, func_80006CD4, t);
             const bool two = byte_or_0(rdram, p) != 0;
-            const std::uint32_t numbers =
-                call(rdram, ctx, func_800EA11C, s.numbers[0], s.numbers[1], s.numbers[2]);
+            const std::uint32_t numbers = call(rdram, ctx, func_800EA11C, s.numbers[0], s.numbers[1], s.numbers[2]);
             draw_text_at(rdram, ctx, dl, numbers, 240, two ? y - 12 : y - 8, 112, 0);
             draw_text_at(rdram, ctx, dl, t, 240, two ? y : y + 8, 112, 0x40);
             if (two) {
@@ -475,7 +475,8 @@ void func_8012A214(std::uint8_t* rdram, GuestContext* ctx) {
     dl.append(0xFA000000u, 0x80808000u | level);
     dl.append(combine_texture_w0, combine_texture_w1);
     image_load(rdram, ctx, dl, bar_image);
-    const std::int32_t corners[4][4] = {{200, y - 8, 0, 0}, {440, y - 8, 127, 0}, {200, y + 8, 0, 15}, {440, y + 8, 127, 15}};
+    const std::int32_t corners[4][4] = {
+        {200, y - 8, 0, 0}, {440, y - 8, 127, 0}, {200, y + 8, 0, 15}, {440, y + 8, 127, 15}};
     for (std::uint32_t v = 0; v < 4; ++v) {
         vertex_position(dl, v, corners[v][0], corners[v][1]);
     }

@@ -57,7 +57,8 @@ std::uint32_t title_text(std::uint8_t* rdram, GuestContext* ctx) {
     switch (kind) {
     case 1: {
         const std::int32_t row = static_cast<std::int8_t>(lbu(rdram, g::title_row_index));
-        const std::uint32_t b = lbu(rdram, g::title_rows + u32(mul_s32(static_cast<std::int32_t>(g::title_row_bytes), row)));
+        const std::uint32_t b =
+            lbu(rdram, g::title_rows + u32(mul_s32(static_cast<std::int32_t>(g::title_row_bytes), row)));
         if ((b & 0x7Cu) == 0) {
             return message(rdram, ctx, lhu(rdram, g::title_messages + 2u * (b & 3u)));
         }

@@ -1,8 +1,8 @@
 // Fixture of the display-group, text-image and element-drawer tests: the menu fixture with a
 // display list to append to, text images held by the main segment's image cache (each with texels
 // of its own, so a decoded list tells which text was drawn), image resources in the resource
-// cache (no other text gets an image), message texts in the section-2 pointer table, a text slot table, and fakes of the menu's
-// text builders that these drawers reach through the function lookup.
+// cache (no other text gets an image), message texts in the section-2 pointer table, a text slot table, and fakes of
+// the menu's text builders that these drawers reach through the function lookup.
 #pragma once
 
 #include "support/menu_fixture.h"
@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -141,14 +142,16 @@ protected:
     }
     std::string string_at(std::uint32_t at) const {
         std::string s;
-        for (std::uint8_t c = read_u8(at); c != 0 && s.size() < 200; c = read_u8(at + static_cast<std::uint32_t>(s.size()))) {
+        for (std::uint8_t c = read_u8(at); c != 0 && s.size() < 200;
+             c = read_u8(at + static_cast<std::uint32_t>(s.size()))) {
             s.push_back(static_cast<char>(c));
         }
         return s;
     }
 
     // The texel loads of the list (G_SETTIMG addresses) among `known`, in order, as indexes of `known`.
-    static std::vector<int> drawn(const std::vector<tvn2_testing::DlCommand>& l, const std::vector<std::uint32_t>& known) {
+    static std::vector<int> drawn(const std::vector<tvn2_testing::DlCommand>& l,
+                                  const std::vector<std::uint32_t>& known) {
         std::vector<int> out;
         for (const tvn2_testing::DlCommand& c : tvn2_testing::commands_named(l, 0xFD)) {
             for (std::size_t i = 0; i < known.size(); ++i) {

@@ -116,9 +116,8 @@ TEST_F(MenuGroups, CellRecords) {
         std::array<std::int32_t, 4> out;
         std::int32_t v0;
     } cases[] = {
-        {0, 1, {0, 1, 0, 1}, -1},  {0, 2, {1, 0, 0, 1}, 2},   {0, 7, {2, 2, 0, 1}, 2},
-        {1, 6, {0, 1, 3, 2}, 2},   {0x80, 9, {0, 1, 2, 3}, 3}, {1, 0, {0, 1, 1, 1}, 1},
-        {1, 15, {-1, -1, 77, 77}, 1},
+        {0, 1, {0, 1, 0, 1}, -1},   {0, 2, {1, 0, 0, 1}, 2}, {0, 7, {2, 2, 0, 1}, 2},      {1, 6, {0, 1, 3, 2}, 2},
+        {0x80, 9, {0, 1, 2, 3}, 3}, {1, 0, {0, 1, 1, 1}, 1}, {1, 15, {-1, -1, 77, 77}, 1},
     };
     for (const Case& c : cases) {
         write_words(cells, {5, 5, 77, 77});
@@ -131,13 +130,20 @@ TEST_F(MenuGroups, CellRecords) {
 
 TEST_F(MenuGroups, BracketPairAroundAPoint) {
     call(func_801291EC, {cursor, 240, 100});
-    const std::vector<DlCommand> want = {
-        {0xE3000C00u, 0},          {0xFD500000u, 0x0016AFACu}, {0xF5500000u, 0x07000000u}, {0xE6000000u, 0},
-        {0xF3000000u, 0x0707F800u}, {0xE7000000u, 0},          {0xF5400200u, 0},           {0xF2000000u, 0x0003C07Cu},
-        {0xE4000000u | (192u * 4) << 12 | 116u * 4, (176u * 4) << 12 | 84u * 4},
-        {0xE1000000u, 0},          {0xF1000000u, 0x04000400u},
-        {0xE4000000u | (304u * 4) << 12 | 116u * 4, (288u * 4) << 12 | 84u * 4},
-        {0xE1000000u, 0x02000000u}, {0xF1000000u, 0xFC000400u}};
+    const std::vector<DlCommand> want = {{0xE3000C00u, 0},
+                                         {0xFD500000u, 0x0016AFACu},
+                                         {0xF5500000u, 0x07000000u},
+                                         {0xE6000000u, 0},
+                                         {0xF3000000u, 0x0707F800u},
+                                         {0xE7000000u, 0},
+                                         {0xF5400200u, 0},
+                                         {0xF2000000u, 0x0003C07Cu},
+                                         {0xE4000000u | (192u * 4) << 12 | 116u * 4, (176u * 4) << 12 | 84u * 4},
+                                         {0xE1000000u, 0},
+                                         {0xF1000000u, 0x04000400u},
+                                         {0xE4000000u | (304u * 4) << 12 | 116u * 4, (288u * 4) << 12 | 84u * 4},
+                                         {0xE1000000u, 0x02000000u},
+                                         {0xF1000000u, 0xFC000400u}};
     EXPECT_EQ(appended(), want);
     EXPECT_EQ(v0(func_80129134, {cursor}), list + 8u * 14u + 56u);
 }
@@ -214,10 +220,9 @@ TEST_F(MenuGroups, CharacterCardTintAndIconCell) {
     quorix::add_loaded_function(tvn2::frontend_read_field50, func_800FE424); // the profile reader of section 2
     write_bytes(groups::panel_colours + 6, {0x10, 0x20, 0x30});
     call(func_801283D4, {cursor, 0, 2, 0, 0, 0x81});
-    const std::vector<DlCommand> want = {{0xDE000000u, 0x00105668u}, {0xDE000000u, 0x00105630u},
-                                         {0xFB000000u, 0xFFFFFF00u}, {0xFA000000u, 0x10203040u},
-                                         {0xDE000000u, 0x0016B1F0u}, {0xDE000000u, 0x00105698u},
-                                         {0xFA000000u, 0x81u}};
+    const std::vector<DlCommand> want = {
+        {0xDE000000u, 0x00105668u}, {0xDE000000u, 0x00105630u}, {0xFB000000u, 0xFFFFFF00u}, {0xFA000000u, 0x10203040u},
+        {0xDE000000u, 0x0016B1F0u}, {0xDE000000u, 0x00105698u}, {0xFA000000u, 0x81u}};
     const std::vector<DlCommand> l = appended();
     ASSERT_GE(l.size(), want.size());
     EXPECT_EQ(std::vector<DlCommand>(l.begin(), l.begin() + 7), want);

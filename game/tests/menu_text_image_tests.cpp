@@ -24,8 +24,8 @@ constexpr std::uint32_t a_text = 0x80540000u;
 class MenuTextImages : public tvn2_test::MenuGroupTest {
 protected:
     std::uint32_t text(std::uint32_t t, std::int32_t x, std::int32_t y, std::int32_t max, std::uint32_t flags) {
-        return v0(func_80128620,
-                  {cursor, t, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), static_cast<std::uint32_t>(max), flags});
+        return v0(func_80128620, {cursor, t, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
+                                  static_cast<std::uint32_t>(max), flags});
     }
     std::vector<std::uint32_t> recorded(std::uint32_t vram) const {
         std::vector<std::uint32_t> a0s;
@@ -109,7 +109,7 @@ TEST_F(MenuTextImages, TitleByModeAndKind) {
         std::uint16_t mode;
         std::int32_t chosen;
         int title;
-    } cases[] = {{0x2010, 5, 0}, {0x2000, 5, 1}, {0x0090, -1, 0}, {0x0080, -1, 2},
+    } cases[] = {{0x2010, 5, 0},  {0x2000, 5, 1},  {0x0090, -1, 0}, {0x0080, -1, 2},
                  {0x0040, -1, 3}, {0x0000, -1, 1}, {0x0087, 5, 4}};
     for (const Case& c : cases) {
         restart_list();
@@ -170,7 +170,7 @@ TEST_F(MenuTextImages, NameListRowsEndAtTheFirstEmptyRow) {
     const std::vector<DlCommand> rects = tvn2_testing::commands_named(l, 0xE4);
     ASSERT_EQ(rects.size(), 2u);
     EXPECT_EQ((rects[0].w1 >> 14) & 0x3FFu, 210u - 20u); // right-aligned at 240 - 30
-    EXPECT_EQ((rects[1].w1 >> 14) & 0x3FFu, 270u);      // left-aligned at 240 + 30
+    EXPECT_EQ((rects[1].w1 >> 14) & 0x3FFu, 270u);       // left-aligned at 240 + 30
 }
 
 TEST_F(MenuTextImages, OpposingNamesInModeKind7) {

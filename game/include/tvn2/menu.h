@@ -523,7 +523,7 @@ inline constexpr std::uint32_t y = 0x6u;    // s16
 inline constexpr std::uint32_t word = 0x8u; // argument word w
 inline constexpr std::uint32_t half = 0xAu; // u16, the low half of w
 } // namespace element
-inline constexpr std::uint32_t text_kind_base = 0x8012E8C0u; // + 4 x code: TextKindTable for 0xF0vv
+inline constexpr std::uint32_t text_kind_base = 0x8012E8C0u;    // + 4 x code: TextKindTable for 0xF0vv
 inline constexpr std::uint32_t entry_bytes_table = 0x800A43DCu; // u8 per set-up entry
 inline constexpr std::uint32_t first_message_code = 0xF0C0u;
 inline constexpr std::uint32_t message_codes = 1494u;
@@ -537,7 +537,7 @@ inline constexpr std::uint32_t title_rows = 0x800B5D3Eu; // bytes every 58 by th
 inline constexpr std::uint32_t title_row_bytes = 58u;
 inline constexpr std::uint32_t title_row_index = 0x800A1B90u; // s8
 inline constexpr std::uint32_t kind7_title_value = 0x800A35ACu;
-inline constexpr std::uint32_t title_messages = 0x8016AF84u; // 4 u16 message ids
+inline constexpr std::uint32_t title_messages = 0x8016AF84u;      // 4 u16 message ids
 inline constexpr std::uint32_t list_layout_members = 0x8016B0B8u; // NameLayoutTable rows {s8 dx, s8 dy, u16 f}
 inline constexpr std::uint32_t list_layout_order = 0x8016B0C4u;
 inline constexpr std::uint32_t list_layout_pairs = 0x8016B0D4u;
@@ -574,8 +574,8 @@ inline constexpr std::uint32_t kind11_name_bytes = 34u;
 
 // Text builders of the menu (other work), reached through the function lookup.
 namespace texts {
-inline constexpr std::uint32_t kind7_title = 0x80127144u; // (value): text
-inline constexpr std::uint32_t setup_code = 0x801273C0u;  // (destination, code): destination
+inline constexpr std::uint32_t kind7_title = 0x80127144u;  // (value): text
+inline constexpr std::uint32_t setup_code = 0x801273C0u;   // (destination, code): destination
 inline constexpr std::uint32_t header_label = 0x801277ACu; // (): text
 } // namespace texts
 
