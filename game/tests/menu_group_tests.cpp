@@ -268,6 +268,15 @@ TEST_F(MenuGroups, CaptionSlotKeyedOnBothMessages) {
     EXPECT_EQ(string_at(third), "n(n)");
     write_u32(pairs + 12, 0);
     EXPECT_EQ(v0(func_80129ED4, {pairs + 12}), groups::empty_text);
+
+    // A message longer than the slot is cut at its 80 bytes: the slot keeps its keys.
+    message_text(0xF102, std::string(200, 'x'));
+    write_u16(pairs + 16, 0xF102);
+    write_u16(pairs + 18, 0xF101);
+    const std::uint32_t long_one = v0(func_80129ED4, {pairs + 16});
+    EXPECT_EQ(string_at(long_one), std::string(79, 'x'));
+    EXPECT_EQ(read_u32(long_one + text_slot_key1), 0xF102F101u);
+    EXPECT_EQ(read_u32(long_one + text_slot_key2), 29u);
 }
 
 TEST_F(MenuGroups, CaptionBlockWithOnlyItsLastLine) {
