@@ -163,6 +163,13 @@ tvn2_add_fuzz_target(tvn2_menu_fuzz CORPUS menu SECONDS 10 RUNS 100
         section4/menu_buttons.cpp section4/menu_picks.cpp section4/menu_prompts.cpp section4/menu_music.cpp
         section4/menu_navigation.cpp section4/menu_pages.cpp section4/menu_start.cpp
         section4/menu_post_match.cpp section4/menu_commands.cpp)
+# The menu's display groups and text images: arbitrary element lists, section-4 tables, match
+# records, set-up bytes, message texts and text image sizes through the group drawer, the element
+# drawers and the information panel, checked for where each list ends.
+tvn2_add_fuzz_target(tvn2_menu_groups_fuzz CORPUS menu_groups SECONDS 10 RUNS 300
+    SOURCES fuzz/menu_groups_fuzz.cpp section4/menu_groups.cpp section4/menu_elements.cpp
+        section4/menu_text_images.cpp
+    LIBFUZZER_ARGS -max_len=8192)
 
 # Sub-overlay A's scene sequence: arbitrary scene scripts, stages, overlay sets, caption lists and
 # track keys through the init, 300 frames of state 0 and the exit, checked for heap blocks left;
@@ -171,4 +178,5 @@ tvn2_add_fuzz_target(tvn2_menu_fuzz CORPUS menu SECONDS 10 RUNS 100
 tvn2_add_fuzz_target(tvn2_section3_fuzz CORPUS section3 SECONDS 10 RUNS 400
     SOURCES fuzz/section3_fuzz.cpp section3/subovl_a_entry.cpp section3/subovl_a_main.cpp
         section3/subovl_a_sequencer.cpp section3/subovl_a_tracks.cpp section3/subovl_a_overlay_items.cpp
-        section3/subovl_a_presentation.cpp section3/subovl_a_layers.cpp section3/subovl_a_slots.cpp)
+        section3/subovl_a_presentation.cpp section3/subovl_a_layers.cpp section3/subovl_a_slots.cpp
+        section3/subovl_a_states.cpp section3/subovl_a_cycle.cpp)

@@ -504,4 +504,79 @@ inline constexpr std::uint32_t end_list = 0xDF000000u;
 // kind prints one line per process until this clears them (tests do). Game thread.
 void reset_menu_room_reports();
 
+// --- Display groups, text images, the information panel and the element drawers ---------------
+namespace groups {
+inline constexpr std::uint32_t table_word = 0x80118AD8u; // DisplayGroupTable, 96 entries of 12 bytes
+inline constexpr std::uint32_t entry_bytes = 12u;
+inline constexpr std::uint32_t entry_count = 96u;
+namespace entry {
+inline constexpr std::uint32_t list = 0x0u;      // ElementList, 0 = free
+inline constexpr std::uint32_t countdown = 0x4u; // s16
+inline constexpr std::uint32_t flags = 0x6u;     // u16: speed code in bits 0-2, 0x8 drop unless shown
+inline constexpr std::uint32_t shown = 0x8u;     // word
+} // namespace entry
+inline constexpr std::uint32_t element_bytes = 12u; // DisplayElement
+namespace element {
+inline constexpr std::uint32_t code = 0x0u; // s32: bit 31 composite, bit 28 ignored, kind, variant
+inline constexpr std::uint32_t x = 0x4u;    // s16
+inline constexpr std::uint32_t y = 0x6u;    // s16
+inline constexpr std::uint32_t word = 0x8u; // argument word w
+inline constexpr std::uint32_t half = 0xAu; // u16, the low half of w
+} // namespace element
+inline constexpr std::uint32_t text_kind_base = 0x8012E8C0u;    // + 4 x code: TextKindTable for 0xF0vv
+inline constexpr std::uint32_t entry_bytes_table = 0x800A43DCu; // u8 per set-up entry
+inline constexpr std::uint32_t first_message_code = 0xF0C0u;
+inline constexpr std::uint32_t message_codes = 1494u;
+// Name texts and the set-up words the title and the name list read.
+inline constexpr std::uint32_t name_rows = 0x800A342Au; // 24-byte rows
+inline constexpr std::uint32_t name_row_bytes = 24u;
+inline constexpr std::uint32_t member_names = 0x800A43ECu; // u8 member id to name index
+inline constexpr std::uint32_t chosen_entry = 0x800A4AB0u; // s32 SelectionRecord +0x30
+inline constexpr std::uint32_t chosen_entry_byte = 0x800A4AB3u;
+inline constexpr std::uint32_t title_rows = 0x800B5D3Eu; // bytes every 58 by the row index
+inline constexpr std::uint32_t title_row_bytes = 58u;
+inline constexpr std::uint32_t title_row_index = 0x800A1B90u; // s8
+inline constexpr std::uint32_t kind7_title_value = 0x800A35ACu;
+inline constexpr std::uint32_t title_messages = 0x8016AF84u;      // 4 u16 message ids
+inline constexpr std::uint32_t list_layout_members = 0x8016B0B8u; // NameLayoutTable rows {s8 dx, s8 dy, u16 f}
+inline constexpr std::uint32_t list_layout_order = 0x8016B0C4u;
+inline constexpr std::uint32_t list_layout_pairs = 0x8016B0D4u;
+inline constexpr std::uint32_t list_layout_plain = 0x8016B0E8u;
+inline constexpr std::uint32_t list_layout_two = 0x8016B0FCu;
+inline constexpr std::uint32_t empty_text = 0x8016ACA8u;
+inline constexpr std::uint32_t open_separator = 0x80174C70u;
+inline constexpr std::uint32_t close_separator = 0x80174C74u;
+inline constexpr std::uint32_t panel_frame_image = 0x8016A5C8u; // u16, ImageKindTable entry 20
+// The element drawers.
+inline constexpr std::uint32_t bracket_texture = 0x8016AFACu; // 16 x 32 4-bit texels
+inline constexpr std::uint32_t card_list = 0x0016B1F0u;       // physical, called with G_DL
+inline constexpr std::uint32_t panel_colours = 0x8016B0ACu;   // 3-byte rows {R, G, B}
+inline constexpr std::uint32_t match_records = 0x800A3180u;   // 8 bytes each, n < 128
+inline constexpr std::uint32_t custom_rows = 0x800A313Cu;     // 12-byte rows by the 1-based index
+inline constexpr std::uint32_t custom_row_index = 0x800A33E4u;
+inline constexpr std::uint32_t custom_rule = 0x80178FB4u;
+inline constexpr std::uint32_t custom_title_base = 0x8017661Cu;
+inline constexpr std::uint32_t custom_codes = 0x801764CAu;    // 4 u16 character codes
+inline constexpr std::uint32_t custom_variants = 0x80176498u; // 4 u8
+inline constexpr std::uint32_t rule_points = 0x8016AF98u;     // {s16 x, s16 dy}
+inline constexpr std::uint32_t rule_mark = 0x8016B290u;       // u8
+inline constexpr std::uint32_t caption_index = 0x8016ACACu;   // u8 by variant
+inline constexpr std::uint32_t caption_table = 0x8016AD30u;   // 8-byte rows of message ids
+inline constexpr std::uint32_t caption_gap_id = 0x80174D2Cu;  // looked up as a message id: the empty text
+inline constexpr std::uint32_t character_index = 0x8003EFB4u; // s32
+inline constexpr std::uint32_t character_codes = 0x800A0730u; // s32 by index (and +4 the partner)
+inline constexpr std::uint32_t character_variants = 0x800A35B8u;
+inline constexpr std::uint32_t save_prefix = 0x80174CD8u;
+inline constexpr std::uint32_t save_suffix = 0x80174CE0u;
+inline constexpr std::uint32_t kind11_names = 0x80176400u; // 34-byte records
+inline constexpr std::uint32_t kind11_name_bytes = 34u;
+} // namespace groups
+
+// Text builders of the menu (other work), reached through the function lookup.
+namespace texts {
+inline constexpr std::uint32_t kind7_title = 0x80127144u;  // (value): text
+inline constexpr std::uint32_t setup_code = 0x801273C0u;   // (destination, code): destination
+inline constexpr std::uint32_t header_label = 0x801277ACu; // (): text
+} // namespace texts
+
 } // namespace tvn2::menu
