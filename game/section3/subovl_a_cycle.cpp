@@ -242,7 +242,7 @@ void func_8011DE70(std::uint8_t* rdram, GuestContext* ctx) {
 // Second entry into the background slots, v0 = FrontEndModeHalf, v1 = the value of the clears
 // (-1), a0 = count: slots 1-3 take v1, then the slots as func_8011DE70 fills them by v0.
 // @size 0x3E8
-void func_8011DE94(std::uint8_t* rdram, GuestContext* ctx) {
+void func_8011DE94_s3(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t n = s32(reg32(ctx->r4));
     const std::uint16_t mode = static_cast<std::uint16_t>(reg32(ctx->r2));
     const std::uint32_t v1 = reg32(ctx->r3);
@@ -256,7 +256,7 @@ void func_8011DE94(std::uint8_t* rdram, GuestContext* ctx) {
 // Entry into the last store block of the background slots: slot 3 = a0, its control word
 // v0 | v1, its position index 11 (a1 bit 0x20), 3 (bit 0x10) or 7.
 // @size 0x2F0
-void func_8011DF8C(std::uint8_t* rdram, GuestContext* ctx) {
+void func_8011DF8C_s3(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t a1 = reg32(ctx->r5);
     background(rdram, 3, reg32(ctx->r4), reg32(ctx->r2) | reg32(ctx->r3),
                (a1 & 0x20u) != 0 ? 11u : ((a1 & 0x10u) != 0 ? 3u : 7u));

@@ -183,13 +183,13 @@ TEST_F(Section3CycleSteps, BackgroundSlotsBySetUpKind) {
     quorix_testing::GuestCall g(rdram, tvn2_test::section3_stack_top);
     g.ctx().r2 = 0x20;
     g.ctx().r3 = -7;
-    g.call(func_8011DE94, {0});
+    g.call(func_8011DE94_s3, {0});
     EXPECT_EQ(read_u32(slot_background), keep);
     EXPECT_EQ(read_u32(slot_background + 4), 0xFFFFFFF9u);
     // The last store block: slot 3 = a0, control v0 | v1, position by a1.
     g.ctx().r2 = 0x30;
     g.ctx().r3 = 0x05;
-    g.call(func_8011DF8C, {0xD09, 0x10});
+    g.call(func_8011DF8C_s3, {0xD09, 0x10});
     EXPECT_EQ(read_u32(slot_background + 12), 0xD09u);
     EXPECT_EQ(read_u32(slot_controls + 12), 0x35u);
     EXPECT_EQ(read_u32(slot_positions + 12), 3u);

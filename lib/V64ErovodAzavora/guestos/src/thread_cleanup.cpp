@@ -84,8 +84,14 @@ void note_context_freed() {
     contexts_alive.fetch_sub(1);
 }
 
+// The hand-over is a game thread's last act, and the next thread the host starts often gets the
+// ended thread's id: the queue's per-thread-id producer would then pass between two threads with
+// nothing ordering them. A token of its own gives each hand-over a producer that the queue
+// recycles with a release when the token ends.
 void queue_for_cleanup(UltraThreadContext* context) {
-    cleanup_queue().enqueue(context);
+    CleanupQueue& q = cleanup_queue();
+    moodycamel::ProducerToken token(q);
+    q.enqueue(token, context);
 }
 
 } // namespace detail
