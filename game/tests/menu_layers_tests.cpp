@@ -8,7 +8,11 @@
 #include "tvn2/menu.h"
 #include "tvn2/menu_display.h"
 #include "tvn2/scene.h"
+#include "tvn2/main_segment.h"
+#include "tvn2/text.h"
 #include "tvn2_testing/display_list.h"
+
+#include "quorix/sections.h"
 
 #include <gtest/gtest.h>
 
@@ -460,6 +464,131 @@ TEST_F(MenuLayers, TheBackdropLayersCarryTheCrossFadeAndTheSecondBackdrop) {
     EXPECT_EQ(d[0].backdrop, 3u);
     EXPECT_EQ(d[0].alpha, std::vector<std::uint32_t>(40, 255));
     EXPECT_EQ(l.size(), expected.size() + 8 + 14 * 40);
+}
+
+// --- The menus end to end -----------------------------------------------------------------------
+
+// The real frame step with the real layers on a three-screen menu: screen 1 (presentation kind 1,
+// backdrop 3) is current; D-right on frame 35 and A on frame 50 enter screen 2 (kind 2, backdrop
+// 1), whose presentation step asks for its kind; one display group is shown from the start; after
+// 90 frames ExitCodeWord 1 starts the exit countdown. Each frame's display-list half is decoded.
+constexpr std::uint32_t texture_table = 0x80478000u;
+constexpr std::uint32_t text_slots = 0x8047C000u;
+
+// The presentation step's effect on the backdrop state: the kind it is handed is requested.
+void presentation(std::uint8_t* rdram, GuestContext* ctx) {
+    tvn2::sw(rdram, requested_kind, static_cast<std::uint32_t>(ctx->r4));
+}
+
+class MenuEndToEnd : public MenuOverlay {};
+
+TEST_F(MenuEndToEnd, NinetyFramesCrossFadeReleaseTheGroupAndTheExitRaisesTheWhiteBand) {
+    namespace m = tvn2::menu;
+    using tvn2_test::NodeSpec;
+    tables.shape(0, {{-10, -5}, {10, 5}, {-20, -10}, {20, 10}}, 0, 5);
+    tables.screen(0, {NodeSpec{}});
+    tables.screen(1, {NodeSpec{.right = 1}, NodeSpec{.left = 0, .action = 2}}, 1);
+    tables.screen(2, std::vector<NodeSpec>(5), 2);
+    for (std::uint32_t s = 3; s < m::screen_count; ++s) {
+        tables.screen_raw(s, 0, 0);
+    }
+    const std::uint32_t live = read_u32(heap_live_count);
+    for (const auto& [vram, fn] : std::vector<std::pair<std::uint32_t, NativeFunction>>{
+             {0x80128230u, func_80128230}, {0x8012AB68u, func_8012AB68}, {0x8012B1D8u, func_8012B1D8},
+             {0x8012B514u, func_8012B514}, {0x80165F30u, presentation}}) {
+        quorix::add_loaded_function(vram, fn);
+    }
+    init();
+    EXPECT_EQ(read_u32(tvn2::menu::root_scene_node + scene_node::first_child), second_backdrop_node);
+    write_u16(m::current_screen, 1);
+    write_u32(m::sound_request, 0xFFFFFFFFu);
+    write_u32(frontend::texture_slot_table_word, texture_table);
+    write_u32(text_slot_table_pointer, text_slots);
+    write_u32(m::game_mode_word, 5);
+    write_u32(requested_kind, 1);
+    write_u32(current_kind, 1);
+    backdrop(3);
+    backdrop(1);
+    group(0, 60, 2);
+
+    std::vector<std::vector<std::uint32_t>> shown; // the backdrops of each frame, in drawing order
+    std::vector<bool> group_drawn, group_held;
+    std::vector<std::int32_t> white; // the band over the groups, -1 none
+    int frame = 0;
+    std::int32_t result = 0;
+    for (; frame < 200 && result == 0; ++frame) {
+        const std::uint16_t buttons = frame == 35 ? m::button::d_right : frame == 50 ? m::button::a : 0;
+        write_u16(m::pad_pressed, buttons);
+        write_u16(m::pad_repeat, buttons);
+        if (frame == 90) {
+            write_u32(m::exit_code_word, 1);
+        }
+        // The tiles stay loaded: the cache's ageing would drop the unused backdrop's files.
+        for (std::uint32_t e = 0; e < next_entry_; ++e) {
+            write_u32(frontend::resource_cache + frontend::resource_entry_bytes * e + frontend::resource_entry::countdown,
+                      2);
+        }
+        result = step();
+        const std::vector<DlCommand> backdrop_list =
+            tvn2_testing::decode_list(rdram, read_u32(backdrop_node + scene_node::display_list),
+                                      read_u32(second_backdrop_node + scene_node::display_list));
+        std::vector<std::uint32_t> ids;
+        for (const Drawn& d : backdrops_of(backdrop_list)) {
+            ids.push_back(d.backdrop);
+        }
+        shown.push_back(ids);
+        const std::vector<DlCommand> overlay_list = tvn2_testing::decode_list(
+            rdram, read_u32(overlay_node + scene_node::display_list), read_u32(backdrop_node + scene_node::display_list));
+        ASSERT_FALSE(overlay_list.empty());
+        EXPECT_EQ(overlay_list.back(), (DlCommand{0xDF000000u, 0}));
+        group_drawn.push_back(!drawn(overlay_list).empty());
+        group_held.push_back(read_u32(entry(0) + group::list) != 0);
+        std::int32_t band = -1;
+        for (const DlCommand& c : tvn2_testing::commands_named(overlay_list, 0xFA)) {
+            if ((c.w1 & 0xFFFFFF00u) == 0xFFFFFF00u) {
+                band = static_cast<std::int32_t>(c.w1 & 0xFFu);
+            }
+        }
+        white.push_back(band);
+    }
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(frame, 91 + 32);
+    EXPECT_EQ(read_u16(m::current_screen), 2u);
+
+    // Backdrop 3 alone until screen 2 is entered; then 1 under 3 while 3 wipes off, 1 alone from
+    // the seventeenth frame of the change.
+    const int change = 50;
+    for (int f = 0; f < change; ++f) {
+        EXPECT_EQ(shown[f], (std::vector<std::uint32_t>{3})) << f;
+    }
+    for (int f = change; f < change + 16; ++f) {
+        EXPECT_EQ(shown[f].size(), 2u) << f;
+        EXPECT_EQ(shown[f].front(), 1u) << f;
+    }
+    for (int f = change + 16; f < frame; ++f) {
+        EXPECT_EQ(shown[f], (std::vector<std::uint32_t>{1})) << f;
+    }
+
+    // The group (60, losing 8 a frame) is drawn on its first eight builds and released on the
+    // fourteenth.
+    for (int f = 0; f < 20; ++f) {
+        EXPECT_EQ(group_drawn[f], f < 8) << f;
+        EXPECT_EQ(group_held[f], f < 13) << f;
+    }
+
+    // The menus fade in from white over their first frames; then no band until the exit
+    // countdown's last frames, where the white band rises to 255.
+    EXPECT_EQ(std::vector<std::int32_t>(white.begin(), white.begin() + 7),
+              (std::vector<std::int32_t>{223, 191, 159, 127, 95, 63, 31}));
+    for (int f = 7; f < frame - 9; ++f) {
+        EXPECT_EQ(white[f], -1) << f;
+    }
+    EXPECT_EQ(std::vector<std::int32_t>(white.end() - 9, white.end()),
+              (std::vector<std::int32_t>{1, 33, 65, 97, 129, 161, 193, 225, 255}));
+    EXPECT_EQ(read_u32(m::game_mode_word), 5u);
+
+    exit();
+    EXPECT_EQ(read_u32(heap_live_count), live);
 }
 
 } // namespace
