@@ -164,6 +164,27 @@ TEST_F(MenuLayers, TheWipeDelaysEachTileByRowAndColumnInBothDirections) {
     }
 }
 
+// A backdrop that does not fit in what is left of the menu's display-list half is dropped; the
+// cross-fade's closing call still goes in.
+TEST_F(MenuLayers, ABackdropThatDoesNotFitTheFramesHalfIsLeftOut) {
+    namespace m = tvn2::menu;
+    backdrop(3);
+    constexpr std::uint32_t block = 0x80700000u;
+    write_u32(m::dl_block_word, block);
+    write_u32(m::half_in_use, 1);
+    const std::uint32_t near_end = block + 2 * m::dl_half_bytes - 0x200;
+    write_u32(cursor, near_end);
+    draw(3, 1023, 0);
+    EXPECT_EQ(read_u32(cursor), near_end);
+    write_u32(current_kind, 1);
+    call(func_8012B1E4, {cursor, 1});
+    EXPECT_EQ(read_u32(cursor), near_end + 8);
+    // With room in the half it is drawn.
+    write_u32(cursor, block + m::dl_half_bytes);
+    draw(3, 1023, 0);
+    EXPECT_EQ(read_u32(cursor), block + m::dl_half_bytes + 8 * (8 + 14 * 40));
+}
+
 // The kind map, read through the second layer's backdrop, which follows the negated kind.
 TEST_F(MenuLayers, KindsMapToTheirBackdropsAndKindsOutsideTheMapToNone) {
     const std::pair<std::int32_t, std::uint32_t> cases[] = {
