@@ -36,13 +36,24 @@ constexpr std::uint32_t backdrop_tail_room = 0x40u;
 // The backdrop of presentation kind k (0 = none).
 std::uint32_t backdrop_of(std::int32_t k) {
     switch (k) {
-    case -21: case 20: return 4;
-    case -19: case 18: return 2;
-    case -17: case -10: case 1: case 7: case 9: return 3;
-    case -16: case 8: case 15: return 5;
-    case -6: case 3: case 5: return 6;
+    case -21:
+    case 20: return 4;
+    case -19:
+    case 18: return 2;
+    case -17:
+    case -10:
+    case 1:
+    case 7:
+    case 9: return 3;
+    case -16:
+    case 8:
+    case 15: return 5;
+    case -6:
+    case 3:
+    case 5: return 6;
     case 2: return 1;
-    case 11: case 12: return 7;
+    case 11:
+    case 12: return 7;
     case 14: return 8;
     default: return 0;
     }
@@ -99,7 +110,8 @@ void func_8012AE40(std::uint8_t* rdram, GuestContext* ctx) {
                 continue;
             }
             const std::uint32_t alpha = u >= 256 ? 255u : u32(u);
-            const std::uint32_t texels = i == 0 ? palette + palette_bytes : call(rdram, ctx, func_800F0C80, first + i, 0);
+            const std::uint32_t texels =
+                i == 0 ? palette + palette_bytes : call(rdram, ctx, func_800F0C80, first + i, 0);
             if (texels == 0) {
                 continue;
             }

@@ -173,8 +173,7 @@ void func_8012BA7C(std::uint8_t* rdram, GuestContext* ctx) {
                 if (cur == end) {
                     set_home(rdram, ctx, s, 1);
                 } else {
-                    sw(rdram, r + slot::facing,
-                       u32(lh(rdram, home_of(s) + home::angle) + word(rdram, scene_angle)));
+                    sw(rdram, r + slot::facing, u32(lh(rdram, home_of(s) + home::angle) + word(rdram, scene_angle)));
                     a = -9;
                     sw(rdram, step_word, 0xFFFFFFFFu);
                 }

@@ -27,7 +27,8 @@ constexpr std::int16_t follow_request = -8;
 constexpr std::int16_t idle_first = 226;
 
 std::int32_t effect_kind_at(const std::uint8_t* rdram, std::uint32_t r) {
-    return static_cast<std::int8_t>(lbu(rdram, effect_kinds + u32(static_cast<std::int8_t>(lbu(rdram, r + slot::effect_index)))));
+    return static_cast<std::int8_t>(
+        lbu(rdram, effect_kinds + u32(static_cast<std::int8_t>(lbu(rdram, r + slot::effect_index)))));
 }
 
 void set_request(std::uint8_t* rdram, std::uint32_t r, std::int32_t v) {

@@ -54,8 +54,7 @@ void func_8011DE94_s4(std::uint8_t* rdram, GuestContext* ctx) {
 // @size 0x118
 void func_8011DF8C_s4(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t e = setup_entries + 12u * reg32(ctx->r5);
-    write_slot(rdram, ctx, reg32(ctx->r4), u32(lh(rdram, e)), lbu(rdram, e + 2) | reg32(ctx->r6),
-               s32(reg32(ctx->r7)));
+    write_slot(rdram, ctx, reg32(ctx->r4), u32(lh(rdram, e)), lbu(rdram, e + 2) | reg32(ctx->r6), s32(reg32(ctx->r7)));
 }
 
 // Slot writer from match slot a1 (a0 slot, a2 extra appearance bits, a3 count): the match

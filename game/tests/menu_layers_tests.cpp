@@ -5,10 +5,10 @@
 
 #include "tvn2/frontend.h"
 #include "tvn2/game_functions.h"
+#include "tvn2/main_segment.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_display.h"
 #include "tvn2/scene.h"
-#include "tvn2/main_segment.h"
 #include "tvn2/text.h"
 #include "tvn2_testing/display_list.h"
 
@@ -150,17 +150,17 @@ TEST_F(MenuLayers, TheWipeDelaysEachTileByRowAndColumnInBothDirections) {
         std::uint32_t alpha; // 0: not drawn
     };
     const Case cases[] = {
-        {100, 0, 0, 100},  {100, 0, 1, 87},  {100, 0, 5, 75},  {100, 0, 39, 0},  {13, 0, 1, 0},
-        {14, 0, 1, 1},     {400, 0, 39, 173}, {600, 0, 39, 255}, {1023, 1, 0, 255}, {1023, 1, 1, 255},
-        {768, 1, 0, 0},    {768, 1, 39, 227}, {1023, 0, 7, 0}, // tile 7's file is missing
+        {100, 0, 0, 100}, {100, 0, 1, 87},   {100, 0, 5, 75},   {100, 0, 39, 0},   {13, 0, 1, 0},
+        {14, 0, 1, 1},    {400, 0, 39, 173}, {600, 0, 39, 255}, {1023, 1, 0, 255}, {1023, 1, 1, 255},
+        {768, 1, 0, 0},   {768, 1, 39, 227}, {1023, 0, 7, 0}, // tile 7's file is missing
     };
     for (const Case& k : cases) {
         reset_list();
         draw(4, k.level, k.direction);
         const std::vector<Drawn> d = backdrops_of(appended());
         ASSERT_EQ(d.size(), 1u);
-        EXPECT_EQ(d[0].alpha[k.tile], k.alpha) << "level " << k.level << " direction " << k.direction << " tile "
-                                               << k.tile;
+        EXPECT_EQ(d[0].alpha[k.tile], k.alpha)
+            << "level " << k.level << " direction " << k.direction << " tile " << k.tile;
     }
 }
 
@@ -188,9 +188,9 @@ TEST_F(MenuLayers, ABackdropThatDoesNotFitTheFramesHalfIsLeftOut) {
 // The kind map, read through the second layer's backdrop, which follows the negated kind.
 TEST_F(MenuLayers, KindsMapToTheirBackdropsAndKindsOutsideTheMapToNone) {
     const std::pair<std::int32_t, std::uint32_t> cases[] = {
-        {-21, 4}, {-20, 0}, {-19, 2}, {-17, 3}, {-16, 5}, {-13, 0}, {-10, 3}, {-8, 0}, {-6, 6}, {-3, 0}, {0, 0},
-        {1, 3},   {2, 1},   {3, 6},   {4, 0},   {5, 6},   {7, 3},   {8, 5},   {9, 3},  {11, 7}, {12, 7}, {14, 8},
-        {15, 5},  {16, 0},  {18, 2},  {19, 0},  {20, 4},  {21, 0},  {-22, 0},
+        {-21, 4}, {-20, 0}, {-19, 2}, {-17, 3}, {-16, 5}, {-13, 0}, {-10, 3}, {-8, 0}, {-6, 6},  {-3, 0},
+        {0, 0},   {1, 3},   {2, 1},   {3, 6},   {4, 0},   {5, 6},   {7, 3},   {8, 5},  {9, 3},   {11, 7},
+        {12, 7},  {14, 8},  {15, 5},  {16, 0},  {18, 2},  {19, 0},  {20, 4},  {21, 0}, {-22, 0},
     };
     for (const auto& [kind, b] : cases) {
         write_u32(current_kind, static_cast<std::uint32_t>(-kind));
@@ -222,7 +222,7 @@ TEST_F(MenuLayers, AChangeRunsItsAcceleratingLevelsAndCompletesOnTheSeventeenthF
     EXPECT_EQ(frames[0][0].alpha, std::vector<std::uint32_t>(40, 255));
     EXPECT_EQ(frames[0][1].backdrop, 3u);
     EXPECT_EQ(frames[0][1].alpha[0], 255u); // s = 1023
-    ASSERT_EQ(frames[15].size(), 2u);      // level 8: s = 63
+    ASSERT_EQ(frames[15].size(), 2u);       // level 8: s = 63
     EXPECT_EQ(frames[15][1].alpha, std::vector<std::uint32_t>(40, 0));
     // From the seventeenth frame on only the new one, in full.
     ASSERT_EQ(frames[16].size(), 1u);
@@ -332,7 +332,8 @@ TEST_F(MenuOverlay, WithoutPanelAndEffectTheListIsTheOpeningCallTheGroupsAndTheE
     write_u32(layer_serial, 7);
     group(4, 0x40, 3);
     const std::vector<DlCommand> l = overlay(0);
-    EXPECT_EQ(l, (std::vector<DlCommand>{{0xDE000000u, 0x001055B0u}, {0x00030040u, elements + 0x400}, {0xDF000000u, 0}}));
+    EXPECT_EQ(l,
+              (std::vector<DlCommand>{{0xDE000000u, 0x001055B0u}, {0x00030040u, elements + 0x400}, {0xDF000000u, 0}}));
     EXPECT_EQ(read_u32(overlay_node + scene_node::display_list), list);
     EXPECT_EQ(read_u32(cursor), list + 24);
     EXPECT_EQ(read_u32(layer_serial), 0u);
@@ -348,9 +349,14 @@ TEST_F(MenuOverlay, EachFadeLevelDrawsItsBandsUnderAndOverTheGroups) {
         std::vector<std::uint32_t> under, over;
     };
     const Case cases[] = {
-        {300, {}, {0xFFFFFFFFu}},         {255, {}, {0xFFFFFFFFu}},         {1, {}, {0xFFFFFF01u}},
-        {0, {}, {}},                      {-1, {0x00000001u}, {}},          {-255, {0x000000FFu}, {}},
-        {-256, {0x000000FFu}, {0xFFFFFF00u}}, {-300, {0x000000FFu}, {0xFFFFFF2Cu}},
+        {300, {}, {0xFFFFFFFFu}},
+        {255, {}, {0xFFFFFFFFu}},
+        {1, {}, {0xFFFFFF01u}},
+        {0, {}, {}},
+        {-1, {0x00000001u}, {}},
+        {-255, {0x000000FFu}, {}},
+        {-256, {0x000000FFu}, {0xFFFFFF00u}},
+        {-300, {0x000000FFu}, {0xFFFFFF2Cu}},
     };
     for (const Case& k : cases) {
         write_u16(entry(0) + group::countdown, 0x7FFF);
@@ -361,11 +367,11 @@ TEST_F(MenuOverlay, EachFadeLevelDrawsItsBandsUnderAndOverTheGroups) {
 }
 
 TEST_F(MenuOverlay, GroupsCountDownBySpeedAndAreReleasedOnTheSixthBuildAfterZero) {
-    group(0, 1, 2);       // drawn once at 1, then holds 0
-    group(1, 100, 1);     // loses 255
-    group(2, 50, 8 | 3);  // not marked shown: drawn at 0
+    group(0, 1, 2);         // drawn once at 1, then holds 0
+    group(1, 100, 1);       // loses 255
+    group(2, 50, 8 | 3);    // not marked shown: drawn at 0
     group(3, 50, 8 | 3, 1); // marked shown: drawn at 50
-    group(4, 100, 0);     // loses 32
+    group(4, 100, 0);       // loses 32
     // Group 1's ElementList: two elements, the first with a code of bits 28-31.
     constexpr std::uint32_t items = 0x806C0000u;
     write_u32(elements + 0x100 + frontend::texture_slot::items, items);
@@ -402,10 +408,8 @@ TEST_F(MenuOverlay, ThePanelShadeAndEffectLayerFollowTheirWords) {
     write_u32(panel_flag, 1);
     fakes().script(later::panel_label, {0x80345678u});
     std::vector<DlCommand> l = overlay(0);
-    const std::vector<DlCommand> head = {{0xDE000000u, 0x001055B0u},
-                                         {0xFA000000u, 0x000000FFu},
-                                         {0xFB000000u, 0x00000000u},
-                                         {0xDE000000u, 0x00105668u}};
+    const std::vector<DlCommand> head = {
+        {0xDE000000u, 0x001055B0u}, {0xFA000000u, 0x000000FFu}, {0xFB000000u, 0x00000000u}, {0xDE000000u, 0x00105668u}};
     ASSERT_GE(l.size(), 6u);
     EXPECT_EQ(std::vector<DlCommand>(l.begin(), l.begin() + 4), head);
     EXPECT_EQ(l[l.size() - 2], (DlCommand{0xDE000000u, 0x00105698u}));
@@ -415,7 +419,7 @@ TEST_F(MenuOverlay, ThePanelShadeAndEffectLayerFollowTheirWords) {
         order.push_back(c.vram);
     }
     EXPECT_EQ(order, (std::vector<std::uint32_t>{later::panel_title, later::panel_label, later::text_drawer,
-                                                  later::panel_names}));
+                                                 later::panel_names}));
     const auto text = fakes().calls_to(later::text_drawer).at(0);
     EXPECT_EQ(text.args[1], 0x80345678u);
     EXPECT_EQ(text.args[2], 240u);
@@ -514,9 +518,11 @@ TEST_F(MenuEndToEnd, NinetyFramesCrossFadeReleaseTheGroupAndTheExitRaisesTheWhit
         tables.screen_raw(s, 0, 0);
     }
     const std::uint32_t live = read_u32(heap_live_count);
-    for (const auto& [vram, fn] : std::vector<std::pair<std::uint32_t, NativeFunction>>{
-             {0x80128230u, func_80128230}, {0x8012AB68u, func_8012AB68}, {0x8012B1D8u, func_8012B1D8},
-             {0x8012B514u, func_8012B514}, {0x80165F30u, presentation}}) {
+    for (const auto& [vram, fn] : std::vector<std::pair<std::uint32_t, NativeFunction>>{{0x80128230u, func_80128230},
+                                                                                        {0x8012AB68u, func_8012AB68},
+                                                                                        {0x8012B1D8u, func_8012B1D8},
+                                                                                        {0x8012B514u, func_8012B514},
+                                                                                        {0x80165F30u, presentation}}) {
         quorix::add_loaded_function(vram, fn);
     }
     init();
@@ -546,8 +552,8 @@ TEST_F(MenuEndToEnd, NinetyFramesCrossFadeReleaseTheGroupAndTheExitRaisesTheWhit
         }
         // The tiles stay loaded: the cache's ageing would drop the unused backdrop's files.
         for (std::uint32_t e = 0; e < next_entry_; ++e) {
-            write_u32(frontend::resource_cache + frontend::resource_entry_bytes * e + frontend::resource_entry::countdown,
-                      2);
+            write_u32(
+                frontend::resource_cache + frontend::resource_entry_bytes * e + frontend::resource_entry::countdown, 2);
         }
         result = step();
         const std::vector<DlCommand> backdrop_list =
@@ -558,8 +564,9 @@ TEST_F(MenuEndToEnd, NinetyFramesCrossFadeReleaseTheGroupAndTheExitRaisesTheWhit
             ids.push_back(d.backdrop);
         }
         shown.push_back(ids);
-        const std::vector<DlCommand> overlay_list = tvn2_testing::decode_list(
-            rdram, read_u32(overlay_node + scene_node::display_list), read_u32(backdrop_node + scene_node::display_list));
+        const std::vector<DlCommand> overlay_list =
+            tvn2_testing::decode_list(rdram, read_u32(overlay_node + scene_node::display_list),
+                                      read_u32(backdrop_node + scene_node::display_list));
         ASSERT_FALSE(overlay_list.empty());
         EXPECT_EQ(overlay_list.back(), (DlCommand{0xDF000000u, 0}));
         group_drawn.push_back(!drawn(overlay_list).empty());

@@ -65,7 +65,9 @@ protected:
     }
     std::uint32_t facing(std::uint32_t s) const { return read_u32(rec(s) + slot::facing); }
     void place(std::uint32_t s) { call(func_8012BD88, {s}); }
-    std::int16_t requested(std::uint32_t s) const { return static_cast<std::int16_t>(read_u16(rec(s) + slot::requested)); }
+    std::int16_t requested(std::uint32_t s) const {
+        return static_cast<std::int16_t>(read_u16(rec(s) + slot::requested));
+    }
     void update(std::uint32_t s, std::int32_t participant = 0, std::uint32_t appearance = 0) {
         call(func_8012C458, {s, static_cast<std::uint32_t>(participant), appearance});
     }
@@ -100,7 +102,7 @@ TEST_F(MenuScene, TurnsTakeTheShorterWayByAtMost128) {
         {0xA80, 0xA00, 0x980, 0x900}, // the same shape as 0x100 toward 0xF80
         {0x940, 0x900},               // within one step: arrives
         {0x880, 0x900},
-        {0x000, 0xF80, 0xF00},        // the long way round would be shorter the other side
+        {0x000, 0xF80, 0xF00}, // the long way round would be shorter the other side
         {0x100, 0x180, 0x200},
     };
     for (const auto& c : cases) {
@@ -122,8 +124,8 @@ TEST_F(MenuScene, TheFeaturedSlotFollowsTheSticksOutsideTheDeadZoneAndTheZoomSta
         std::uint32_t facing_after;
     };
     const Case cases[] = {
-        {4, -4, 64, 64, 0x900},   {-4, 4, 64, 64, 0x900}, {5, 0, 64, 64, 0x8FB}, {-10, 0, 64, 64, 0x90A},
-        {0, 100, 64, 0, 0x900},   {0, -100, 64, 128, 0x900}, {0, 127, 0, 0, 0x900}, {0, -128, 128, 128, 0x900},
+        {4, -4, 64, 64, 0x900}, {-4, 4, 64, 64, 0x900},    {5, 0, 64, 64, 0x8FB}, {-10, 0, 64, 64, 0x90A},
+        {0, 100, 64, 0, 0x900}, {0, -100, 64, 128, 0x900}, {0, 127, 0, 0, 0x900}, {0, -128, 128, 128, 0x900},
     };
     for (const Case& k : cases) {
         write_u32(rec(0) + slot::facing, 0x900);
@@ -251,8 +253,8 @@ TEST_F(MenuScene, SlotZeroCyclesTheAnimationModeWhenItsAnimationRunsOut) {
         std::uint32_t step_after;
     };
     const Case cases[] = {
-        {0x32, 0, 1, 0x30},          {0x31, 0, 1, 0x32}, {0x31, 0, 0, 0x31},
-        {0x32, zoom_flag, 1, 0x33},  {0x33, zoom_flag, 1, 0x32}, {0xF030, 0, 1, 0x31},
+        {0x32, 0, 1, 0x30},         {0x31, 0, 1, 0x32},         {0x31, 0, 0, 0x31},
+        {0x32, zoom_flag, 1, 0x33}, {0x33, zoom_flag, 1, 0x32}, {0xF030, 0, 1, 0x31},
     };
     for (const Case& k : cases) {
         write_u32(scene_step, k.step_before);
@@ -308,7 +310,7 @@ TEST_F(MenuScene, CloseUpLayoutsRequestTheirActionByTheSlotsEffectKind) {
         std::int8_t kind;
         std::int16_t request;
     };
-    const Case cases[] = {{-20, 5, 7780}, {-20, 6, 7780}, {-20, 7, 7785}, {-20, -2, 7785},
+    const Case cases[] = {{-20, 5, 7780},  {-20, 6, 7780}, {-20, 7, 7785}, {-20, -2, 7785},
                           {-20, -1, 7791}, {-15, 5, 7791}, {-14, 5, 7791}};
     for (const Case& k : cases) {
         layout(k.code, k.code);

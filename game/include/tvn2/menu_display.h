@@ -33,14 +33,14 @@ inline constexpr std::uint32_t countdown = 0x4u; // s16
 inline constexpr std::uint32_t flags = 0x6u;     // u16: bits 0-2 speed code, bit 3 hide unless shown
 inline constexpr std::uint32_t shown = 0x8u;     // shown-this-frame mark
 } // namespace group
-inline constexpr std::int16_t group_release_below = -4; // released at -5
-inline constexpr std::uint32_t panel_flag = 0x80118EC0u;  // s32 OverlayPanelFlag
-inline constexpr std::uint32_t flash_alpha = 0x801041B4u; // s32 ScreenFlashAlpha
-inline constexpr std::uint32_t layer_serial = 0x80118A68u; // cleared after every overlay build
+inline constexpr std::int16_t group_release_below = -4;       // released at -5
+inline constexpr std::uint32_t panel_flag = 0x80118EC0u;      // s32 OverlayPanelFlag
+inline constexpr std::uint32_t flash_alpha = 0x801041B4u;     // s32 ScreenFlashAlpha
+inline constexpr std::uint32_t layer_serial = 0x80118A68u;    // cleared after every overlay build
 inline constexpr std::uint32_t panel_frame_key = 0x8016A5C8u; // u16, ImageKindTable entry 20
 
 // --- Backdrops ----------------------------------------------------------------------------------
-inline constexpr std::uint32_t requested_kind = 0x8016B1C8u; // s32 BackdropFadeState
+inline constexpr std::uint32_t requested_kind = 0x8016B1C8u;  // s32 BackdropFadeState
 inline constexpr std::uint32_t second_backdrop = 0x8016B1CCu; // s32, 0 none
 inline constexpr std::uint32_t current_kind = 0x8016B1D0u;
 inline constexpr std::uint32_t crossfade_level = 0x8016B1D4u; // 0 idle, 128 at a change's start
@@ -49,7 +49,7 @@ inline constexpr std::uint32_t backdrop_assets = 0x8016B14Cu; // u16 first asset
 inline constexpr std::uint32_t quad_vertices_list_phys = 0x0016B160u;
 inline constexpr std::uint32_t backdrop_tiles = 40u;
 inline constexpr std::uint32_t tile_columns = 5u;
-inline constexpr std::uint32_t tile_width = 96u;  // screen pixels (64 texels stretched)
+inline constexpr std::uint32_t tile_width = 96u; // screen pixels (64 texels stretched)
 inline constexpr std::uint32_t tile_height = 30u;
 inline constexpr std::uint32_t palette_bytes = 32u;
 inline constexpr std::uint32_t tile_texel_bytes = 960u;
@@ -60,14 +60,14 @@ inline constexpr std::int32_t change_start_level = 128;
 inline constexpr std::uint32_t slot_table_word = 0x80118EA4u; // FrontEndActorSlots
 inline constexpr std::uint32_t slot_bytes = 788u;
 inline constexpr std::uint32_t slot_count = 4u;
-namespace slot { // ActorSlot fields as the menu scene uses them
+namespace slot {                               // ActorSlot fields as the menu scene uses them
 inline constexpr std::uint32_t flags = 0x252u; // u16, bit 0: idle 226 is followed by request -8
 inline constexpr std::uint32_t x = 0x254u;     // float
 inline constexpr std::uint32_t y = 0x258u;
 inline constexpr std::uint32_t z = 0x25Cu;
-inline constexpr std::uint32_t facing = 0x260u;      // s32, 12-bit angle
-inline constexpr std::uint32_t model_state = 0x266u; // s16, negative: nothing shown
-inline constexpr std::uint32_t participant = 0x268u; // s16
+inline constexpr std::uint32_t facing = 0x260u;        // s32, 12-bit angle
+inline constexpr std::uint32_t model_state = 0x266u;   // s16, negative: nothing shown
+inline constexpr std::uint32_t participant = 0x268u;   // s16
 inline constexpr std::uint32_t display_flags = 0x26Au; // u16: bits 8-12 background + 1, 3-7 effect + 1
 inline constexpr std::uint32_t appearance = 0x26Eu;    // u16
 inline constexpr std::uint32_t effect_index = 0x2E7u;  // s8, into the effect-kind table
@@ -76,12 +76,12 @@ inline constexpr std::uint32_t anim_id = 0x2F2u;       // s16
 inline constexpr std::uint32_t anim_frame = 0x2F4u;    // s16
 inline constexpr std::uint32_t start_frame = 0x2F6u;   // s16
 inline constexpr std::uint32_t anim_length = 0x2F8u;   // s16
-inline constexpr std::uint32_t busy = 0x2FAu;      // s16 busy count; the placement reads it as a snap flag
-inline constexpr std::uint32_t requested = 0x2FCu; // s16 requested action, -1 none
-inline constexpr std::uint32_t motion = 0x2FEu;    // s16 request mode
-inline constexpr std::uint32_t prev_anim = 0x300u; // s16
-inline constexpr std::uint32_t state = 0x304u;     // s32: 0x80 empty, 4 or 0 shown
-inline constexpr std::uint32_t started = 0x308u;   // s16
+inline constexpr std::uint32_t busy = 0x2FAu;          // s16 busy count; the placement reads it as a snap flag
+inline constexpr std::uint32_t requested = 0x2FCu;     // s16 requested action, -1 none
+inline constexpr std::uint32_t motion = 0x2FEu;        // s16 request mode
+inline constexpr std::uint32_t prev_anim = 0x300u;     // s16
+inline constexpr std::uint32_t state = 0x304u;         // s32: 0x80 empty, 4 or 0 shown
+inline constexpr std::uint32_t started = 0x308u;       // s16
 inline constexpr std::uint32_t empty = 0x80u;
 } // namespace slot
 
@@ -98,7 +98,7 @@ inline constexpr std::uint32_t saved = 0x8u; // copies of +0 .. +6
 inline constexpr std::uint32_t scene_centre = 0x80118DF0u; // 3 s16
 inline constexpr std::uint32_t scene_angle = 0x801181A0u;  // s32
 inline constexpr std::int32_t home_view_angle = -512;
-inline constexpr std::uint32_t layout_code = 0x80118AA0u;   // s32 SceneLayoutCode
+inline constexpr std::uint32_t layout_code = 0x80118AA0u;     // s32 SceneLayoutCode
 inline constexpr std::uint32_t previous_layout = 0x80108FFCu; // s32 PreviousLayoutCode
 inline constexpr std::uint32_t zoom_word = 0x80118AB0u;       // s32 0-128, bit 24 a flag
 inline constexpr std::uint32_t zoom_flag = 0x01000000u;
@@ -109,7 +109,7 @@ inline constexpr std::uint32_t featured_slot = 0x801181B8u;  // s32
 inline constexpr std::uint32_t turn_input = 0x8011928Au;     // s8
 inline constexpr std::uint32_t zoom_input = 0x8011928Bu;     // s8
 inline constexpr std::int32_t stick_dead_zone = 4;
-inline constexpr std::uint32_t placement_row_base = 0x801190D8u; // s32
+inline constexpr std::uint32_t placement_row_base = 0x801190D8u;  // s32
 inline constexpr std::uint32_t slot_participants = 0x80119118u;   // 4 s32, negative empty
 inline constexpr std::uint32_t slot_steps = 0x80119270u;          // 4 s32
 inline constexpr std::uint32_t scene_step = 0x801193D8u;          // s32, bits 0-3 animation mode
@@ -118,10 +118,10 @@ inline constexpr std::uint32_t participant_records = 0x8009D69Cu; // 2480 bytes 
 inline constexpr std::uint32_t participant_record_bytes = 2480u;
 inline constexpr std::uint32_t participant_x = 0x54u; // float
 inline constexpr std::uint32_t participant_z = 0x5Cu;
-inline constexpr std::uint32_t direct_placements = 0x8016B2A0u; // 8 bytes a row: s16 x, y, z, angle
-inline constexpr std::uint32_t circle_layouts = 0x8016B284u;    // 8 bytes by -M: s16 x, y, z, radius
-inline constexpr std::uint32_t home_angle_scale = 0x80174FD0u;  // double
-inline constexpr std::uint32_t zoom_stick_scale = 0x80175010u;  // double
+inline constexpr std::uint32_t direct_placements = 0x8016B2A0u;  // 8 bytes a row: s16 x, y, z, angle
+inline constexpr std::uint32_t circle_layouts = 0x8016B284u;     // 8 bytes by -M: s16 x, y, z, radius
+inline constexpr std::uint32_t home_angle_scale = 0x80174FD0u;   // double
+inline constexpr std::uint32_t zoom_stick_scale = 0x80175010u;   // double
 inline constexpr std::uint32_t circle_angle_scale = 0x80175018u; // double
 inline constexpr std::uint32_t home_turn_scale = 0x41360B61u;    // 11.377778 in single precision
 inline constexpr std::int32_t move_step = 30;
@@ -149,11 +149,11 @@ inline constexpr std::int32_t written_count = 6;
 
 // --- Routines of other work, reached through the function lookup --------------------------------
 namespace later {
-inline constexpr std::uint32_t group_drawer = 0x8012A734u;  // (cursor, list, countdown, flags)
-inline constexpr std::uint32_t panel_title = 0x801288B4u;   // (cursor, x, y)
-inline constexpr std::uint32_t text_drawer = 0x80128620u;   // (cursor, text, x, y, max width, flags)
-inline constexpr std::uint32_t panel_label = 0x801277ACu;   // bracketed label text
-inline constexpr std::uint32_t panel_names = 0x80128C00u;   // (cursor, x, y)
+inline constexpr std::uint32_t group_drawer = 0x8012A734u; // (cursor, list, countdown, flags)
+inline constexpr std::uint32_t panel_title = 0x801288B4u;  // (cursor, x, y)
+inline constexpr std::uint32_t text_drawer = 0x80128620u;  // (cursor, text, x, y, max width, flags)
+inline constexpr std::uint32_t panel_label = 0x801277ACu;  // bracketed label text
+inline constexpr std::uint32_t panel_names = 0x80128C00u;  // (cursor, x, y)
 } // namespace later
 
 } // namespace tvn2::menu::display

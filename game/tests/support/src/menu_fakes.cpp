@@ -31,7 +31,8 @@ std::uint32_t name_cursor(std::uint8_t*, GuestContext*) {
 std::uint32_t group_marker(std::uint8_t* rdram, GuestContext* ctx) {
     const auto word = static_cast<std::uint32_t>(ctx->r4);
     const std::uint32_t at = tvn2::lw(rdram, word);
-    tvn2::sw(rdram, at, (static_cast<std::uint32_t>(ctx->r7) & 0xFFu) << 16 | (static_cast<std::uint32_t>(ctx->r6) & 0xFFFFu));
+    tvn2::sw(rdram, at,
+             (static_cast<std::uint32_t>(ctx->r7) & 0xFFu) << 16 | (static_cast<std::uint32_t>(ctx->r6) & 0xFFFFu));
     tvn2::sw(rdram, at + 4, static_cast<std::uint32_t>(ctx->r5));
     tvn2::sw(rdram, word, at + 8);
     return 0;
