@@ -136,7 +136,6 @@ constexpr std::uint32_t stand_ins[] = {
     later::set_screen_32_state,
     later::overlay_reset,
     later::screen_music_step,
-    later::joined_glyphs,
     later::fade_layer,
     later::layer_lists,
     later::text_drawer,

@@ -31,7 +31,6 @@ const std::array rows = {
     TVN2_FAKE_ROW(0x800164FCu, "music step", nullptr),
     // Later menu work.
     TVN2_FAKE_ROW(0x80120A84u, "commands: (record, code, node): next code (v0 -1 unless scripted)", none),
-    TVN2_FAKE_ROW(0x801265B0u, "joined glyph texts: v0 = text A", first_argument),
     TVN2_FAKE_ROW(0x80128230u, "layer scene node: v0 = the screen nodes' first", second_argument),
     TVN2_FAKE_ROW(0x8012AB68u, "fade layer", nullptr),
     TVN2_FAKE_ROW(0x8012B1D8u, "screen 18 check (0: go on)", nullptr),
