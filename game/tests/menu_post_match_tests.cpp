@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -416,6 +417,64 @@ TEST_F(PostMatch, SecondEntryAtTheModeKindOneFinishSetsUpTheNextMatch) {
     call(func_80123E80_s4);
     EXPECT_EQ(calls(pm::next_match), 1u);
     EXPECT_EQ(read_u32(post_match_flag), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// Headless run of the menu's start, screen logic and post-match step through the menu's own
+// entries: a resume after a league match plays the animation, enters the outcome into its pair
+// record and stays on the screen the return table chose, with an empty history.
+class MenuResumeRun : public tvn2_test::MenuTest {};
+
+TEST_F(MenuResumeRun, LeagueResumePlaysTheAnimationAndEntersTheOutcome) {
+    tables.shape(0, {{-10, -5}, {10, 5}, {-20, -10}, {20, 10}}, 0, 5);
+    for (std::uint32_t s = 0; s < screen_count; ++s) {
+        tables.screen(s, std::vector<NodeSpec>(11));
+    }
+    init();
+    for (std::uint32_t s = 0; s < screen_count; ++s) {
+        for (std::uint32_t i = 0; i < 11; ++i) {
+            write_u8(node_of(s, i) + node::alpha, 255);
+        }
+    }
+    write_u16(mode_half, 4);                      // league
+    write_u32(pm::style_word, 1);                 //
+    write_u16(member_count, 4);                   //
+    write_u8(pair_index_table + 1, 10);           // pair (1, 3) is record 13
+    write_u8(pair_records + pm::first_member, 3); // pairing 0: member 3 against member 1
+    write_u8(pair_records + pm::second_member, 1);
+    write_u32(pm::pairing_index, 0);
+    write_u32(pm::phase, 1);
+    write_u32(match_outcome, 0x11);
+    write_u32(main_flag_word, 0x80000u);          // straight to the return table
+    write_u16(return_screen_half, 8);
+    write_u16(history_count, 3);
+    fakes().script(later::outcome_value, {1, 1}); // the first side won (asked twice)
+    fakes().script(later::standings_screen, {8}); // the return table's screen
+    call(func_8011CFFC);
+    EXPECT_EQ(read_u16(current_screen), 8);
+    EXPECT_EQ(read_u32(post_match_flag), 1u);
+    EXPECT_EQ(read_u16(history_count), 0);
+
+    int frames = 0;
+    std::uint32_t highest = 0;
+    for (; frames < 40 && read_u32(post_match_flag) != 0; ++frames) {
+        for (std::uint32_t s = 0; s < screen_count; ++s) {
+            write_u16(record(s) + screen::slide, 0);
+            write_u16(record(s) + screen::slide_speed, 0);
+        }
+        call(func_80124810);
+        highest = std::max(highest, read_u32(pm::progress));
+    }
+    EXPECT_EQ(frames, 17); // the frame that enters the outcome, then 16 of animation
+    EXPECT_GT(highest, 200u);
+    EXPECT_EQ(read_u8(pair_records + 8 * 13 + 3), 2u); // 2: the higher-numbered member (3) won
+    EXPECT_EQ(read_u32(pm::phase), 1u);
+    EXPECT_EQ(fakes().calls_to(pm::next_match).size(), 1u);
+    EXPECT_EQ(read_u16(current_screen), 8);
+    EXPECT_EQ(read_u16(history_count), 0);
 }
 
 } // namespace
