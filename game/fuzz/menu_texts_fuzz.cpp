@@ -132,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         sw(rdram, e + frontend::resource_entry::flags, 0);
     }
 
-    std::vector<std::uint8_t> before(watched_bytes);
+    static std::vector<std::uint8_t> before(watched_bytes);
     guestos::copy_from_guest(rdram, guestos::sign_extend_addr(watched_begin), before.data(), watched_bytes);
 
     const std::uint32_t n = word_of(c + 1);
@@ -165,10 +165,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     run(rdram, func_80126D8C, {date_record, c[19] & 1u});
     run(rdram, func_80126BE4, {240u + c[15] % 16u});
 
-    std::vector<std::uint8_t> after(watched_bytes);
+    static std::vector<std::uint8_t> after(watched_bytes);
     guestos::copy_from_guest(rdram, guestos::sign_extend_addr(watched_begin), after.data(), watched_bytes);
     int outside = 0;
+    constexpr std::uint32_t chunk = 0x1000u;
     for (std::uint32_t i = 0; i < watched_bytes && outside < 16; ++i) {
+        if (i % chunk == 0 && std::memcmp(before.data() + i, after.data() + i, chunk) == 0) {
+            i += chunk - 1;
+            continue;
+        }
         if (before[i] != after[i] && !writable_at(watched_begin + i)) {
             std::fprintf(stderr, "menu texts fuzz: a write outside the page buffer and text slots at 0x%08X\n",
                          watched_begin + i);
