@@ -47,10 +47,10 @@ struct Range {
     std::uint32_t begin, end;
 };
 constexpr Range writable[] = {
-    {pt::buffer, pt::buffer + pt::line_bytes * pt::line_count},
+    {pt::buffer, pt::buffer + pt::line_bytes* pt::line_count},
     {pt::cache_key, pt::cache_key + 4},
     {pt::table_word, pt::table_word + 4},
-    {text_slot_area, text_slot_area + text_slot_count * text_slot_bytes},
+    {text_slot_area, text_slot_area + text_slot_count* text_slot_bytes},
     {frontend::resource_cache, frontend::resource_cache + 128 * 16},
     {0x807F0000u, 0x80800000u}, // the stack
 };
@@ -194,12 +194,30 @@ std::vector<std::vector<std::uint8_t>> quorix_fuzz_seeds() {
     std::vector<std::vector<std::uint8_t>> seeds;
     const std::uint8_t pages[] = {0x80, 0x43, 0x45, 0x40, 0x4F, 0x81};
     for (std::uint8_t i = 0; i < 6; ++i) {
-        std::vector<std::uint8_t> s = {pages[i], 0, 0, 0, static_cast<std::uint8_t>(i * 13), i,
-                                       0x00, static_cast<std::uint8_t>(0x10 * i + i), 0x01,
-                                       static_cast<std::uint8_t>(0x05 + i), 0, 0,
-                                       static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(0x13 + i),
-                                       static_cast<std::uint8_t>(7 * i), i, 0, static_cast<std::uint8_t>(i * 2 + 1),
-                                       2, i, 0, 0, 0, 0};
+        std::vector<std::uint8_t> s = {pages[i],
+                                       0,
+                                       0,
+                                       0,
+                                       static_cast<std::uint8_t>(i * 13),
+                                       i,
+                                       0x00,
+                                       static_cast<std::uint8_t>(0x10 * i + i),
+                                       0x01,
+                                       static_cast<std::uint8_t>(0x05 + i),
+                                       0,
+                                       0,
+                                       static_cast<std::uint8_t>(i),
+                                       static_cast<std::uint8_t>(0x13 + i),
+                                       static_cast<std::uint8_t>(7 * i),
+                                       i,
+                                       0,
+                                       static_cast<std::uint8_t>(i * 2 + 1),
+                                       2,
+                                       i,
+                                       0,
+                                       0,
+                                       0,
+                                       0};
         s.push_back(0x01); // a 256-byte table: eight records
         s.push_back(0x00);
         for (int r = 0; r < 8; ++r) {

@@ -52,7 +52,8 @@ struct Table {
     std::uint32_t records() const { return (end - at) / pt::record_bytes; }
     // True when the data at a begins with the two bytes at c.
     bool begins(const std::uint8_t* rdram, std::uint32_t a, std::uint32_t c) const {
-        return readable(c, 2) && inside(a, 2) && lbu(rdram, a) == lbu(rdram, c) && lbu(rdram, a + 1) == lbu(rdram, c + 1);
+        return readable(c, 2) && inside(a, 2) && lbu(rdram, a) == lbu(rdram, c) &&
+               lbu(rdram, a + 1) == lbu(rdram, c + 1);
     }
 };
 

@@ -486,8 +486,8 @@ void func_801238E8(std::uint8_t* rdram, GuestContext* ctx) {
                 sw(rdram, state_sub, u32(r));
                 sw(rdram, state_arg_a, s);
             } else if (style == 2) {
-                set_screen(rdram, call5_vram(rdram, ctx, later::sub_menu, 3, 2, 1, lw(rdram, state_arg_b),
-                                             current_id(rdram)));
+                set_screen(rdram,
+                           call5_vram(rdram, ctx, later::sub_menu, 3, 2, 1, lw(rdram, state_arg_b), current_id(rdram)));
             } else {
                 call(rdram, ctx, func_80123680, u32(r));
                 set_screen(rdram, call5_vram(rdram, ctx, later::sub_menu, 3, 0, s, 0, current_id(rdram)));

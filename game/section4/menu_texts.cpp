@@ -355,8 +355,8 @@ void func_80126D8C(std::uint8_t* rdram, GuestContext* ctx) {
         set_result32(ctx, tx::empty_text);
         return;
     }
-    const std::uint32_t key = 1000000u * (w + 1u) + 10000u * u32(lh(rdram, d + 4)) + 100u * u32(lh(rdram, d + 2)) +
-                              u32(lh(rdram, d + 0));
+    const std::uint32_t key =
+        1000000u * (w + 1u) + 10000u * u32(lh(rdram, d + 4)) + 100u * u32(lh(rdram, d + 2)) + u32(lh(rdram, d + 0));
     const std::uint32_t slot = slot_for(rdram, ctx, key, 14);
     if (slot == 0) {
         set_result32(ctx, tx::empty_text);

@@ -55,8 +55,12 @@ protected:
             for (std::uint32_t k = 0; k < 16; ++k) {
                 const std::uint32_t a = table_at + 32 * r + 2 * k;
                 const bool end = r == begins.size();
-                write_u8(a, end ? 0 : k == 0 ? static_cast<std::uint8_t>(begins[r][0]) : static_cast<std::uint8_t>('a' + r));
-                write_u8(a + 1, end ? 0 : k == 0 ? static_cast<std::uint8_t>(begins[r][1]) : static_cast<std::uint8_t>('A' + k));
+                write_u8(a, end      ? 0
+                            : k == 0 ? static_cast<std::uint8_t>(begins[r][0])
+                                     : static_cast<std::uint8_t>('a' + r));
+                write_u8(a + 1, end      ? 0
+                                : k == 0 ? static_cast<std::uint8_t>(begins[r][1])
+                                         : static_cast<std::uint8_t>('A' + k));
             }
         }
         const std::uint32_t e = tvn2::frontend::resource_cache;

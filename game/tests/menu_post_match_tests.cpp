@@ -249,10 +249,10 @@ TEST_F(PostMatch, SeriesCountsTheOutcomeAndDecidesAgainstTheThresholds) {
         bool finished;
     };
     const Case cases[] = {
-        {2, 1, 0, 2, 0, 3, 1, true},  // not decided: the table animation, next pairing
-        {2, 2, 1, 3, 1, 1, 0, true},  // first count reaches T: class 1
-        {1, 2, 4, 2, 5, 1, 0, true},  // second count at L + 5: class 0
-        {3, 2, 4, 3, 5, 1, 0, true},  // both count; T reached with the second at L + 5: class 2
+        {2, 1, 0, 2, 0, 3, 1, true}, // not decided: the table animation, next pairing
+        {2, 2, 1, 3, 1, 1, 0, true}, // first count reaches T: class 1
+        {1, 2, 4, 2, 5, 1, 0, true}, // second count at L + 5: class 0
+        {3, 2, 4, 3, 5, 1, 0, true}, // both count; T reached with the second at L + 5: class 2
     };
     for (const Case& c : cases) {
         set_pairing(0, c.a, c.b);
@@ -448,7 +448,7 @@ TEST_F(MenuResumeRun, LeagueResumePlaysTheAnimationAndEntersTheOutcome) {
     write_u32(pm::pairing_index, 0);
     write_u32(pm::phase, 1);
     write_u32(match_outcome, 0x11);
-    write_u32(main_flag_word, 0x80000u);          // straight to the return table
+    write_u32(main_flag_word, 0x80000u); // straight to the return table
     write_u16(return_screen_half, 8);
     write_u16(history_count, 3);
     fakes().script(later::outcome_value, {1, 1}); // the first side won (asked twice)

@@ -111,13 +111,13 @@ TEST_F(MenuTexts, LabelledValueByKind) {
         Bytes text;
     };
     const Case cases[] = {
-        {0x81, 0x0405, {d(6), 47, d(4)}},                                 // a fraction, no label
-        {0x12, 7, join({bytes("two"), {32, d(4), 0xA5, d(2)}})},          // half steps with the mark
-        {0x23, 13, join({bytes("three"), {32, d(4)}})},                   // the value mod 5
-        {0x01, 149, join({bytes("one"), {32, d(1), d(5), d(0)}})},        // every digit of k
-        {0x01, 9, join({bytes("one"), {32, d(1), d(0)}})},                //
-        {0x07, 0, bytes("Ann")},                                          // a name: k 0 names the first side
-        {0x07, 3, bytes("Bob")},                                          //
+        {0x81, 0x0405, {d(6), 47, d(4)}},                          // a fraction, no label
+        {0x12, 7, join({bytes("two"), {32, d(4), 0xA5, d(2)}})},   // half steps with the mark
+        {0x23, 13, join({bytes("three"), {32, d(4)}})},            // the value mod 5
+        {0x01, 149, join({bytes("one"), {32, d(1), d(5), d(0)}})}, // every digit of k
+        {0x01, 9, join({bytes("one"), {32, d(1), d(0)}})},         //
+        {0x07, 0, bytes("Ann")},                                   // a name: k 0 names the first side
+        {0x07, 3, bytes("Bob")},                                   //
     };
     const std::uint32_t dst = 0x80480000u;
     for (const Case& c : cases) {
@@ -200,19 +200,19 @@ TEST_F(MenuTexts, SetupCodeTextByCode) {
         std::string text;
     };
     const Case cases[] = {
-        {0x009, "<477><496>"},       // bit 8: 0xF1DC + 1, 0xF1F0
-        {0x040, "<479>"},            // 0x40 alone: 0xF1DF
-        {0x050, "<476>"},            // 0x40 with 0x10: 0xF1DC
-        {0x020, "<474><251>"},       // (2 - 1): 0xF1DA, 0xF0FB
-        {0x103, "Rec<251>"},         //
-        {0x213, "Rec<251><253>"},    // record 0x13 & 15
-        {0x303, "Rec<252>"},         //
-        {0x1FF, "<213>"},            // no record
-        {0x403, "Rec<251>"},         //
-        {0x5FF, "<214>"},            //
-        {0x603, "Rec<214><253>"},    //
+        {0x009, "<477><496>"},         // bit 8: 0xF1DC + 1, 0xF1F0
+        {0x040, "<479>"},              // 0x40 alone: 0xF1DF
+        {0x050, "<476>"},              // 0x40 with 0x10: 0xF1DC
+        {0x020, "<474><251>"},         // (2 - 1): 0xF1DA, 0xF0FB
+        {0x103, "Rec<251>"},           //
+        {0x213, "Rec<251><253>"},      // record 0x13 & 15
+        {0x303, "Rec<252>"},           //
+        {0x1FF, "<213>"},              // no record
+        {0x403, "Rec<251>"},           //
+        {0x5FF, "<214>"},              //
+        {0x603, "Rec<214><253>"},      //
         {0x70B, "<254>\xB1\xB2<255>"}, // number b + 1 = 12
-        {0x800, ""},                 //
+        {0x800, ""},                   //
     };
     const std::uint32_t dst = 0x80480000u;
     for (const Case& c : cases) {
