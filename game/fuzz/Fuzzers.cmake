@@ -170,6 +170,11 @@ tvn2_add_fuzz_target(tvn2_menu_groups_fuzz CORPUS menu_groups SECONDS 10 RUNS 30
     SOURCES fuzz/menu_groups_fuzz.cpp section4/menu_groups.cpp section4/menu_elements.cpp
         section4/menu_text_images.cpp
     LIBFUZZER_ARGS -max_len=8192)
+# The menu's text builders and page texts: arbitrary asset-4 bytes ending at the last readable
+# byte of guest memory, message texts, page codes, scroll positions, label values, codes and dates,
+# checked for writes outside the page buffer and the text slots and for changes to the asset.
+tvn2_add_fuzz_target(tvn2_menu_texts_fuzz CORPUS menu_texts SECONDS 10 RUNS 1000
+    SOURCES fuzz/menu_texts_fuzz.cpp section4/menu_texts.cpp section4/menu_page_texts.cpp)
 
 # Sub-overlay A's scene sequence: arbitrary scene scripts, stages, overlay sets, caption lists and
 # track keys through the init, 300 frames of state 0 and the exit, checked for heap blocks left;

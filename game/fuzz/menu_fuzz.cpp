@@ -95,6 +95,15 @@ constexpr Range writable[] = {
     {node_pool_word, heap_arena_end},                               // section-4 BSS and the heap with the buffers
     {record_pool, record_pool + 600 * draw_record::size},           // the scene's draw records
     {0x807F0000u, 0x80800000u},                                     // the stack
+    // The post-match step: pairing records, standings, competition words and the match slots.
+    {pair_records, pair_records + 8 * post_match::pairing_count},
+    {post_match::standings, post_match::standings + post_match::standings_count},
+    {post_match::style_word, post_match::pairing_index + 4},
+    {slot_words_a, slot_words_a + 16},
+    {0x800A35B8u, 0x800A35C8u},
+    {port_words, port_words + 16},
+    {0x8009B0C2u, 0x8009B0C3u},
+    {outcome_slot, outcome_slot + 4},
 };
 
 std::uint8_t controls[16];
@@ -132,7 +141,6 @@ constexpr std::uint32_t stand_ins[] = {
     later::set_screen_32_state,
     later::overlay_reset,
     later::screen_music_step,
-    later::joined_glyphs,
     later::fade_layer,
     later::layer_lists,
     later::text_drawer,
@@ -193,7 +201,6 @@ constexpr std::uint32_t answering[] = {
     later::series_results,
     later::member_resume,
     later::other_resume,
-    step::post_match,
     step::screen18_check,
     step::highlight,
     step::enter_1,
@@ -320,6 +327,18 @@ constexpr std::uint32_t answering[] = {
     later::record_has_room,
     later::pick_accepts,
     later::member_accepts,
+    post_match::next_pairing,
+    post_match::bracket_next,
+    post_match::next_match,
+    post_match::bracket_shown,
+    post_match::play_out,
+    post_match::elimination_end,
+    post_match::elimination_step,
+    post_match::pair_final_screen,
+    post_match::league_points,
+    post_match::league_settled,
+    post_match::marker_points,
+    post_match::next_match_due,
 };
 
 std::int32_t run(std::uint8_t* rdram, NativeFunction fn) {

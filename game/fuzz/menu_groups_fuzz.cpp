@@ -120,9 +120,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::uint8_t* rdram = region().base();
     static const bool installed = [] {
-        quorix::add_loaded_function(m::texts::kind7_title, fixed_text);
+        quorix::add_loaded_function(m::texts::stored_name, fixed_text);
         quorix::add_loaded_function(m::texts::setup_code, setup_code_text);
-        quorix::add_loaded_function(m::texts::header_label, fixed_text);
+        quorix::add_loaded_function(m::texts::bracketed_label, fixed_text);
         quorix::add_loaded_function(m::later::joined_glyphs, first_argument);
         quorix::add_loaded_function(frontend_read_field50, func_800FE424);
         return true;

@@ -253,7 +253,7 @@ void func_80124810(std::uint8_t* rdram, GuestContext* ctx) {
     f.r = -1;
     if (lw(rdram, post_match_flag) != 0) {
         ctx->r17 = -1; // passed on as a2 by the post-match step
-        call_vram(rdram, ctx, step::post_match);
+        call(rdram, ctx, func_801238E8);
         ctx->r17 = saved_s1;
         f.r = s32(f.s);
     } else {

@@ -348,7 +348,7 @@ void func_8011DAA8_s4(std::uint8_t* rdram, GuestContext* ctx) {
     }
     const std::uint32_t a = glyph_call(rdram, ctx, func_80009B10, 2u * k);
     const std::uint32_t b = glyph_call(rdram, ctx, func_80009B10, 2u * k + 1u);
-    set_result32(ctx, call_vram(rdram, ctx, later::joined_glyphs, a, b));
+    set_result32(ctx, call(rdram, ctx, func_801265B0, a, b));
 }
 
 // v0 = the id of entry a0, 0 when a0 > 49.

@@ -43,9 +43,9 @@ inline std::uint32_t fake_header_label(std::uint8_t*, GuestContext*) {
     return header_label_text;
 }
 inline const std::array menu_text_fake_rows = {
-    TVN2_FAKE_ROW(tvn2::menu::texts::kind7_title, "mode-kind-7 title: (value): a fixed text", fake_kind7_title),
+    TVN2_FAKE_ROW(tvn2::menu::texts::stored_name, "mode-kind-7 title: (value): a fixed text", fake_kind7_title),
     TVN2_FAKE_ROW(tvn2::menu::texts::setup_code, "set-up code text: (destination, code): writes S", fake_setup_code),
-    TVN2_FAKE_ROW(tvn2::menu::texts::header_label, "bracketed header label: a fixed text", fake_header_label),
+    TVN2_FAKE_ROW(tvn2::menu::texts::bracketed_label, "bracketed header label: a fixed text", fake_header_label),
 };
 
 class MenuGroupTest : public MenuTest {

@@ -490,14 +490,12 @@ TEST_F(MenuLogic, TheEntryBeforeEditIndexZeroIsNoEntry) {
     EXPECT_EQ(static_cast<std::int32_t>(read_u32(slot_participants)), -2);
 }
 
-TEST_F(MenuLogic, PostMatchStepRunsWithS1AtMinusOneInPlaceOfInput) {
-    static std::int64_t seen_s1 = 0;
+TEST_F(MenuLogic, PostMatchStepRunsInPlaceOfInput) {
     build();
-    quorix::add_loaded_function(step::post_match, [](std::uint8_t*, GuestContext* ctx) { seen_s1 = ctx->r17; });
-    write_u32(post_match_flag, 1);
+    write_u32(post_match_flag, 1); // mode kind 0: nothing to enter, the step finishes at once
     on(5);
     logic(b::a, 0);
-    EXPECT_EQ(seen_s1, -1);
+    EXPECT_EQ(read_u32(post_match_flag), 0u);
     EXPECT_EQ(count(), 0); // handled: A confirmed nothing
     EXPECT_EQ(read_u16(current_screen), 5);
 }

@@ -118,7 +118,7 @@ TEST_F(MenuTextImages, TitleByModeAndKind) {
         call(func_801288B4, {cursor, 240, 54});
         EXPECT_EQ(drawn(appended(), known), std::vector<int>{c.title}) << c.mode;
     }
-    EXPECT_EQ(recorded(texts::kind7_title), std::vector<std::uint32_t>{0});
+    EXPECT_EQ(recorded(texts::stored_name), std::vector<std::uint32_t>{0});
 }
 
 TEST_F(MenuTextImages, BuiltTitleFilledOnceInItsSlot) {
@@ -228,7 +228,7 @@ TEST_F(MenuTextImages, PanelGreyAlphaAndFrame) {
     EXPECT_EQ(l[1], (DlCommand{0xFB000000u, 0}));
     EXPECT_EQ(l[2], (DlCommand{0xDE000000u, 0x00105668u}));
     EXPECT_EQ(l.back(), (DlCommand{0xDE000000u, 0x00105698u}));
-    EXPECT_EQ(recorded(texts::header_label).size(), 1u);
+    EXPECT_EQ(recorded(texts::bracketed_label).size(), 1u);
     // The frame image at full size, centred on (240, 160), widened to the 480-wide screen.
     const Extent e = quad_extent(l);
     EXPECT_EQ(e.x0, 240 - 48);

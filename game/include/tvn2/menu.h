@@ -572,11 +572,95 @@ inline constexpr std::uint32_t kind11_names = 0x80176400u; // 34-byte records
 inline constexpr std::uint32_t kind11_name_bytes = 34u;
 } // namespace groups
 
-// Text builders of the menu (other work), reached through the function lookup.
+// --- Post-match step ----------------------------------------------------------------------------
+// The outcome is entered into the standings of the mode, animated on one shared counter and then
+// the next match, a shell screen state or another screen follows.
+namespace post_match {
+inline constexpr std::uint32_t style_word = 0x8009D5F0u;    // s32: 1 league, 2 set-up step, else bracket
+inline constexpr std::uint32_t wins_needed = 0x8009D5F4u;   // s32
+inline constexpr std::uint32_t score_limit = 0x8009D5F8u;   // s32
+inline constexpr std::uint32_t phase = 0x8009D600u;         // s32: 1 idle, 2 outcome, 3 table
+inline constexpr std::uint32_t progress = 0x8009D604u;      // s32, 0 not animating .. 255
+inline constexpr std::uint32_t progress_step = 0x8009D608u; // s32
+inline constexpr std::uint32_t pairing_index = 0x8009D60Cu; // s32, pairing record k
+inline constexpr std::uint32_t pairing_count = 120u;        // records at pair_records
+inline constexpr std::uint32_t first_entry = 0x4u;          // u8 of a pairing record
+inline constexpr std::uint32_t second_entry = 0x5u;         // u8
+inline constexpr std::uint32_t first_member = 0x6u;         // s8: member index or count
+inline constexpr std::uint32_t second_member = 0x7u;        // s8
+inline constexpr std::uint32_t standings = 0x800A43DCu;     // u8 by member, 14 = out
+inline constexpr std::uint32_t standings_count = 16u;
+inline constexpr std::uint32_t match_flags = 0x800B5D3Eu;      // u8; 0x40 pairings one by one
+inline constexpr std::uint32_t first_side_bytes = 0x800980A8u; // 8 bytes copied to an entry's +4
+inline constexpr std::uint32_t second_side_bytes = 0x800980B0u;
+inline constexpr std::uint32_t marker_y_offset = 0x80174918u; // f64
+inline constexpr std::uint32_t bracket_screen = 8u;           // node 1 is the winner marker
+inline constexpr std::uint32_t standings_screen = 13u;
+inline constexpr std::uint32_t shell_results_state = 37u;
+// Routines of other menu work reached through the function lookup.
+inline constexpr std::uint32_t next_pairing = 0x80145278u; // (record): index, negative none
+inline constexpr std::uint32_t bracket_next = 0x80145718u; // (index): 0 final, else position
+inline constexpr std::uint32_t next_match = 0x80146208u;
+inline constexpr std::uint32_t bracket_shown = 0x80146A78u;   // (2)
+inline constexpr std::uint32_t play_out = 0x801447E8u;        // (entry)
+inline constexpr std::uint32_t elimination_end = 0x80144F20u; // (-1)
+inline constexpr std::uint32_t elimination_step = 0x801442E4u;
+inline constexpr std::uint32_t pair_final_screen = 0x801467ECu;
+inline constexpr std::uint32_t league_points = 0x80168110u;
+inline constexpr std::uint32_t league_settled = 0x801687BCu; // non-zero when settled
+inline constexpr std::uint32_t marker_points = 0x8016A0BCu;  // (buffer, pairing, case)
+inline constexpr std::uint32_t next_match_due = 0x8015821Cu; // (byte): non-zero starts it
+} // namespace post_match
+
+// --- Text builders ------------------------------------------------------------------------------
+// Each returns (v0) the address of a NUL-terminated text in the game's character set, most of them
+// kept in a TextSlotTable slot keyed (value, builder) and built on first use.
 namespace texts {
-inline constexpr std::uint32_t kind7_title = 0x80127144u;  // (value): text
-inline constexpr std::uint32_t setup_code = 0x801273C0u;   // (destination, code): destination
-inline constexpr std::uint32_t header_label = 0x801277ACu; // (): text
+inline constexpr std::uint32_t joined_names = 0x801265B0u;    // (text A, text B or 0)
+inline constexpr std::uint32_t prefixed_6 = 0x80126670u;      // (text)
+inline constexpr std::uint32_t labelled_value = 0x8012676Cu;  // (destination, kind, value)
+inline constexpr std::uint32_t prefixed_28 = 0x801266F4u;     // (text)
+inline constexpr std::uint32_t labelled_slot = 0x80126A90u;   // (kind, value)
+inline constexpr std::uint32_t packed_number = 0x80126B3Cu;   // (v)
+inline constexpr std::uint32_t bank_name = 0x80126BE4u;       // (n)
+inline constexpr std::uint32_t date_text = 0x80126C20u;       // (destination, record, long form)
+inline constexpr std::uint32_t date_parts = 0x80126C64u;      // entered only from date_text
+inline constexpr std::uint32_t date_slot = 0x80126D8Cu;       // (record, long form)
+inline constexpr std::uint32_t count_text = 0x80126E68u;      // (n)
+inline constexpr std::uint32_t letter_code = 0x80126F34u;     // (signed code)
+inline constexpr std::uint32_t results_message = 0x8012704Cu; // (n)
+inline constexpr std::uint32_t numbered_side = 0x801270A0u;   // (n)
+inline constexpr std::uint32_t stored_name = 0x80127144u;     // (n)
+inline constexpr std::uint32_t option_value = 0x80127258u;    // (v)
+inline constexpr std::uint32_t numbered_count = 0x8012732Cu;  // (n)
+inline constexpr std::uint32_t setup_code = 0x801273C0u;      // (destination, code)
+inline constexpr std::uint32_t setup_code_slot = 0x80127678u; // (code)
+inline constexpr std::uint32_t setup_code_300 = 0x80127710u;  // (code)
+inline constexpr std::uint32_t bracketed_label = 0x801277ACu; // none
+inline constexpr std::uint32_t two_byte_char = 0x801278A8u;   // (address of two bytes)
+inline constexpr std::uint32_t framed_name = 0x80127920u;     // (n)
+inline constexpr std::uint32_t empty_text = 0x8016ACA8u;
+inline constexpr std::uint32_t empty_number = 0x8016B1DCu;
 } // namespace texts
+
+// --- Page texts ---------------------------------------------------------------------------------
+namespace page_texts {
+inline constexpr std::uint32_t group_start = 0x801279F8u;    // (group): record index
+inline constexpr std::uint32_t group_count = 0x80127A94u;    // (record index): groups begun
+inline constexpr std::uint32_t character_page = 0x80127B28u; // (unused, n)
+inline constexpr std::uint32_t year_page = 0x80127D98u;      // (unused, n)
+inline constexpr std::uint32_t page = 0x80127E84u;           // (page code, n): PageTextBuffer or 0
+inline constexpr std::uint32_t buffer = 0x80175F08u;         // PageTextBuffer: 6 lines of 64 bytes
+inline constexpr std::uint32_t line_bytes = 64u;
+inline constexpr std::uint32_t line_count = 6u;
+inline constexpr std::uint32_t cache_key = 0x8016B1E0u;     // PageCacheKey
+inline constexpr std::uint32_t table_word = 0x80175F00u;    // CharacterTableWord
+inline constexpr std::uint32_t group_markers = 0x8016AC48u; // GroupMarkerString, 2 bytes each
+inline constexpr std::uint32_t message_table = 0x8016ABF4u; // PageMessageTable: 7 rows of 6 u16
+inline constexpr std::uint32_t fill_marker = 0x8016ACA4u;   // 2 bytes
+inline constexpr std::uint32_t line_prefix = 0x8016B1E4u;   // 6 bytes; +2 the fill character
+inline constexpr std::uint32_t character_table_file = 4u;
+inline constexpr std::uint32_t record_bytes = 32u;
+} // namespace page_texts
 
 } // namespace tvn2::menu

@@ -43,8 +43,6 @@ const std::array rows = {
     // The music step, which the shell's state dispatcher reaches through the function lookup.
     TVN2_FAKE_ROW(0x800164FCu, "music step", nullptr),
     // Later menu work.
-    TVN2_FAKE_ROW(0x801238E8u, "post match: s1 = -1 passed on as a2", nullptr),
-    TVN2_FAKE_ROW(0x801265B0u, "joined glyph texts: v0 = text A", first_argument),
     TVN2_FAKE_ROW(0x80128230u, "layer scene node: v0 = the screen nodes' first", second_argument),
     TVN2_FAKE_ROW(0x8012AB68u, "fade layer", nullptr),
     TVN2_FAKE_ROW(0x8012B1D8u, "screen 18 check (0: go on)", nullptr),
@@ -199,6 +197,19 @@ const std::array rows = {
     TVN2_FAKE_ROW(0x80128620u, "text drawer: (cursor, text, x, y, sp+16 maximum width, sp+20 flags)", nullptr),
     TVN2_FAKE_ROW(0x801288B4u, "panel title: (cursor, x, y)", nullptr),
     TVN2_FAKE_ROW(0x80128C00u, "panel names: (cursor, x, y)", nullptr),
+    // The post-match step's callees of other menu work.
+    TVN2_FAKE_ROW(0x801442E4u, "elimination step", nullptr),
+    TVN2_FAKE_ROW(0x801447E8u, "play out: (entry)", nullptr),
+    TVN2_FAKE_ROW(0x80144F20u, "elimination end: (-1)", nullptr),
+    TVN2_FAKE_ROW(0x80145278u, "next pairing: (record): index, negative none (v0 -1 unless scripted)", none),
+    TVN2_FAKE_ROW(0x80145718u, "bracket next: (index): 0 final, else position", nullptr),
+    TVN2_FAKE_ROW(0x80146208u, "next match set up", nullptr),
+    TVN2_FAKE_ROW(0x801467ECu, "pair final screen: screen id", nullptr),
+    TVN2_FAKE_ROW(0x80146A78u, "bracket shown: (2)", nullptr),
+    TVN2_FAKE_ROW(0x8015821Cu, "next match due: (byte): non-zero starts it", nullptr),
+    TVN2_FAKE_ROW(0x80168110u, "league points", nullptr),
+    TVN2_FAKE_ROW(0x801687BCu, "league settled: non-zero", nullptr),
+    TVN2_FAKE_ROW(0x8016A0BCu, "marker points: (buffer, pairing, case) fills four s16", nullptr),
 };
 
 } // namespace
