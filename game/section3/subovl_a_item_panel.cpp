@@ -60,17 +60,6 @@ void camera(std::uint8_t* rdram, GuestContext* ctx, std::int32_t from, std::int3
     call_vram(rdram, ctx, later::camera_view, u32(from), u32(to));
 }
 
-void flash_decay(std::uint8_t* rdram) {
-    std::int32_t alpha = s32(lw(rdram, flash_alpha));
-    if (alpha == 0) {
-        return;
-    }
-    const std::int32_t step = s32(lw(rdram, ip::flash_step));
-    alpha -= step;
-    sw(rdram, ip::flash_step, u32(step + 2));
-    sw(rdram, flash_alpha, alpha <= 0 ? 0u : u32(alpha));
-}
-
 } // namespace
 
 // Move entries of slot a0 for participant a1 and item a2: the participant's record expanded, or

@@ -39,14 +39,6 @@ void set_music(std::uint8_t* rdram, std::int32_t m) {
     sw(rdram, pn::music, u32(m));
 }
 
-// Layout code `code` in the four slot participant words and SceneLayoutCode.
-void layout_code(std::uint8_t* rdram, std::int32_t code) {
-    for (std::uint32_t s = 0; s < slot_count; ++s) {
-        sw(rdram, ds::participants + 4u * s, u32(code));
-    }
-    sw(rdram, scene_layout, u32(code));
-}
-
 // The record list word of record index `i` (0 outside guest memory).
 std::uint32_t list_word(const std::uint8_t* rdram, std::uint32_t i) {
     return word_or_0(rdram, pn::record_list + 4u * i);

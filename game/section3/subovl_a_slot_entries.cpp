@@ -1,7 +1,8 @@
-// Two entries into the body of sub-overlay A's background-slot fill of the introduction cycles:
-// the shell reaches their vrams only while sub-overlay B is resident, so here they are never
-// entered; entered, they run the rest of the fill from their instruction with the values the
-// body holds in v0 (FrontEndModeHalf) and v1 (-1 for the cleared slots).
+// Two entries into the body of sub-overlay A's background-slot fill of the introduction cycles
+// (func_8011DE70 clears slot 0 and falls into the first with v0 = FrontEndModeHalf and v1 = -1).
+// The shell looks their vrams up only while sub-overlay B is resident, so from there they are
+// never entered; entered, they run the rest of the fill from their instruction with the values
+// the body holds in v0 and v1.
 #include "subovl_a_internal.h"
 
 #include "tvn2/game_functions.h"
@@ -43,7 +44,7 @@ void put(std::uint8_t* rdram, std::uint32_t s, std::uint32_t participant, std::u
 void func_8011DE94_s3(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t mode = reg32(ctx->r2);
     const std::uint32_t cleared = reg32(ctx->r3);
-    const std::uint32_t n = reg32(ctx->r4);
+    const std::int32_t n = s32(reg32(ctx->r4));
     StackFrame frame(ctx, 0x20);
     for (std::uint32_t s = 1; s < slot_count; ++s) {
         sw(rdram, ds::backgrounds + 4u * s, cleared);
@@ -72,7 +73,7 @@ void func_8011DE94_s3(std::uint8_t* rdram, GuestContext* ctx) {
         } else if ((mode & 0x80u) != 0) {
             table = ds::cycle_entries_80;
         }
-        for (std::uint32_t f = 0; f < n && f < slot_count; ++f) {
+        for (std::uint32_t f = 0; s32(f) < n && f < slot_count; ++f) {
             const std::uint32_t e = lbu(rdram, table + f);
             put(rdram, 3u - f, participant_of(rdram, e), control_of(rdram, e, true), e + offset);
         }
