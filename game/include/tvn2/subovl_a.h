@@ -505,8 +505,7 @@ inline constexpr std::uint32_t partner_field = 34u;             // profile field
 } // namespace display
 
 namespace later_slots {
-// Sound and music of the shell's glue, the engine's animation and prop routines, and the item
-// name text of this sub-overlay's presentation work.
+// Sound and music of the shell's glue, and the engine's animation and prop routines.
 inline constexpr std::uint32_t scene_tint = 0x800F04D8u;
 inline constexpr std::uint32_t sound_effect = 0x80015DC0u;
 inline constexpr std::uint32_t ambient_sound = 0x80015EACu;
