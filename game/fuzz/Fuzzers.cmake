@@ -184,4 +184,5 @@ tvn2_add_fuzz_target(tvn2_section3_fuzz CORPUS section3 SECONDS 10 RUNS 400
     SOURCES fuzz/section3_fuzz.cpp section3/subovl_a_entry.cpp section3/subovl_a_main.cpp
         section3/subovl_a_sequencer.cpp section3/subovl_a_tracks.cpp section3/subovl_a_overlay_items.cpp
         section3/subovl_a_presentation.cpp section3/subovl_a_layers.cpp section3/subovl_a_slots.cpp
-        section3/subovl_a_states.cpp section3/subovl_a_cycle.cpp)
+        section3/subovl_a_states.cpp section3/subovl_a_cycle.cpp section3/subovl_a_slot_entries.cpp
+        section3/subovl_a_panels.cpp section3/subovl_a_item_panel.cpp)

@@ -73,10 +73,9 @@ constexpr std::uint32_t stand_ins[] = {
     later::camera_path_start,   later::camera_view,         later::camera_restart,      later::shell_dispatcher,
     later::mark_objects,        later::element_command,     later::tint_step,           later::slot_lighting,
     later::build_stage_variant, later::stage_effect,        later::stage_effect_active, later::lighting_mode,
-    later::scene_object_part,   later::model_position,      later::ground_height,       later::idle_effect,
-    later::fade_band,           later::effect_layer,        later::backdrop_element,    later::first_state,
-    later::screen_states,       later::camera_point_matrix, later::fill_rectangle,      later::shade_fill,
-    later::open_static_list,    later::close_static_list,
+    later::scene_object_part,   later::model_position,      later::ground_height,       later::fade_band,
+    later::effect_layer,        later::backdrop_element,    later::camera_point_matrix, later::fill_rectangle,
+    later::shade_fill,          later::open_static_list,    later::close_static_list,
 };
 // Reached from the display slots: the sound glue, animation, slot effect and prop, model steps.
 constexpr std::uint32_t slot_stand_ins[] = {
@@ -88,7 +87,6 @@ constexpr std::uint32_t slot_stand_ins[] = {
     later_slots::animation_start,
     later_slots::slot_effect,
     later_slots::slot_prop,
-    later_slots::item_name,
     0x80014CE0u,
     0x80014E4Cu,
     0x80014F24u,
@@ -104,7 +102,7 @@ constexpr std::uint32_t state_stand_ins[] = {
     later::ambient_start, later::ambient_stop, later::bank_a_load,   later::bank_a_unload,
     later::voice,         later::bank_c_load,  later::bank_c_unload, later::props_reset,
     later::draw_text,     later::scene_tint,   later::record_unpack, later::restore_records,
-    later::clear_area_1,  later::clear_area_2, later::panel_setup,   later::panel_frame,
+    later::clear_area_1,  later::clear_area_2,
     0x800FE424u, // the packed profile field read by the partner test
 };
 

@@ -379,7 +379,7 @@ void func_800FCE68(std::uint8_t* rdram, GuestContext* ctx) {
     call_vram(rdram, ctx, actor::part_display, s, 0x80);
     call(rdram, ctx, func_800FCCAC, s, 0xFFFFFFFFu);
     if (shown >= 0) {
-        call_vram(rdram, ctx, actor::overlay_elements, s, s, 0xFFFFFFFFu, 0);
+        call(rdram, ctx, func_80021D94, s, s, 0xFFFFFFFFu, 0);
         call_vram(rdram, ctx, actor::model_start, s, r + sl::built_parts, h(rdram, r + sl::built_property));
         call(rdram, ctx, func_80018550, s, u32(shown));
         sh(rdram, r + sl::countdown, 3);

@@ -26,49 +26,9 @@ std::uint32_t participant(const std::uint8_t* rdram, std::uint32_t i) {
     return lw(rdram, at4(member_participants, i));
 }
 
-// The appearance value of a background slot: costume, appearance word and (with `bright`) 0xF8.
-std::uint32_t background_look(const std::uint8_t* rdram, std::uint32_t e, bool bright) {
-    return costume(rdram, e) | lw(rdram, at4(appearance_words, e)) | (bright ? 0xF8u : 0u);
-}
-
 // The partner id of participant p: `func_8000A270`(`func_8000A014`(p, 34)).
 std::uint32_t partner_of(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t p) {
     return call(rdram, ctx, func_8000A270, call(rdram, ctx, func_8000A014, p, 34));
-}
-
-void background(std::uint8_t* rdram, std::uint32_t slot, std::uint32_t who, std::uint32_t control,
-                std::uint32_t position) {
-    sw(rdram, at4(slot_background, slot), who);
-    sw(rdram, at4(slot_controls, slot), control);
-    sw(rdram, at4(slot_positions, slot), position);
-}
-
-// The background slots of count n by the set-up kind `mode` (the four participants already -1).
-void background_slots(std::uint8_t* rdram, GuestContext* ctx, std::int32_t n, std::uint16_t mode) {
-    switch (mode & 0xF0u) {
-    case 0x10:
-        if (n > 0) {
-            background(rdram, 2, participant(rdram, 1), background_look(rdram, 1, true), 1);
-            if (participant(rdram, 3) == partner_of(rdram, ctx, participant(rdram, 1))) {
-                background(rdram, 3, participant(rdram, 3), background_look(rdram, 3, false), 3);
-            }
-        }
-        break;
-    case 0x20:
-        if (n > 0) {
-            background(rdram, 2, participant(rdram, 2), background_look(rdram, 2, true), 10);
-            background(rdram, 3, participant(rdram, 3), background_look(rdram, 3, true), 11);
-        }
-        break;
-    default: {
-        const std::uint32_t offset = (mode & 0x10u) != 0 ? 0u : ((mode & 0x20u) != 0 ? 8u : 4u);
-        for (std::int32_t f = 0; f < n && f < static_cast<std::int32_t>(slot_count); ++f) {
-            const std::uint32_t e = u32(cycle_entry(rdram, u32(f)));
-            background(rdram, 3u - u32(f), participant(rdram, e), background_look(rdram, e, true), e + offset);
-        }
-        break;
-    }
-    }
 }
 
 std::uint32_t edit_mark(std::int32_t m) {
@@ -226,40 +186,15 @@ std::uint32_t signed_byte(const std::uint8_t* rdram, std::uint32_t at) {
 
 } // namespace
 
-// Background slots of a0 = count n (0-3): the four background participants -1, then by the
-// set-up kind entry 1 (and its partner entry 3) for kind 0x10, entries 2 and 3 for kind 0x20,
-// else the first n featured entries into slots 3, 2, 1.
+// Background slots of a0 = count n (0-3): slot 0's background participant -1, then the rest of
+// the fill is the body that the second entry shares, entered with v0 = FrontEndModeHalf and
+// v1 = -1 for the other three clears.
 // @size 0x40C
 void func_8011DE70(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::int32_t n = s32(reg32(ctx->r4));
-    StackFrame frame(ctx, 0x28);
-    for (std::uint32_t k = 0; k < slot_count; ++k) {
-        sw(rdram, at4(slot_background, k), 0xFFFFFFFFu);
-    }
-    background_slots(rdram, ctx, n, lhu(rdram, mode_half));
-}
-
-// Second entry into the background slots, v0 = FrontEndModeHalf, v1 = the value of the clears
-// (-1), a0 = count: slots 1-3 take v1, then the slots as func_8011DE70 fills them by v0.
-// @size 0x3E8
-void func_8011DE94_s3(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::int32_t n = s32(reg32(ctx->r4));
-    const std::uint16_t mode = static_cast<std::uint16_t>(reg32(ctx->r2));
-    const std::uint32_t v1 = reg32(ctx->r3);
-    StackFrame frame(ctx, 0x28);
-    for (std::uint32_t k = 1; k < slot_count; ++k) {
-        sw(rdram, at4(slot_background, k), v1);
-    }
-    background_slots(rdram, ctx, n, mode);
-}
-
-// Entry into the last store block of the background slots: slot 3 = a0, its control word
-// v0 | v1, its position index 11 (a1 bit 0x20), 3 (bit 0x10) or 7.
-// @size 0x2F0
-void func_8011DF8C_s3(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a1 = reg32(ctx->r5);
-    background(rdram, 3, reg32(ctx->r4), reg32(ctx->r2) | reg32(ctx->r3),
-               (a1 & 0x20u) != 0 ? 11u : ((a1 & 0x10u) != 0 ? 3u : 7u));
+    sw(rdram, at4(slot_background, 0), 0xFFFFFFFFu);
+    ctx->r2 = lhu(rdram, mode_half);
+    ctx->r3 = sign_extend32(0xFFFFFFFFu);
+    func_8011DE94_s3(rdram, ctx);
 }
 
 // Appearance words of the four set-up entries: by the participant of entry 0 (kind bit 0x2000),

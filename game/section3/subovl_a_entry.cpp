@@ -268,7 +268,7 @@ void func_8011AD88(std::uint8_t* rdram, GuestContext* ctx) {
     if ((w & (mode_variant_10 | mode_variant_20)) != 0) {
         sw(rdram, scene_mode, 3);
         if (w == mode_records && (lw(rdram, mode_flags) & 0x80000u) == 0) {
-            sw(rdram, screen_state, call_vram(rdram, ctx, later::first_state));
+            sw(rdram, screen_state, call(rdram, ctx, func_8011DDFC));
         }
         return;
     }

@@ -308,7 +308,7 @@ void func_8011F60C(std::uint8_t* rdram, GuestContext* ctx) {
             break;
         }
         const std::uint32_t pair = call(rdram, ctx, func_8000A440, it.number);
-        draw_text(rdram, ctx, call_vram(rdram, ctx, later_slots::item_name, pair), 240, 16, 0x8031u, 0x800u);
+        draw_text(rdram, ctx, call(rdram, ctx, func_8011B78C, pair), 240, 16, 0x8031u, 0x800u);
     }
     const bool alternative = (t & 0x80) != 0 && it.alternative != 0;
     draw_text(rdram, ctx, alternative ? it.alternative : it.caption, 240, 172, 0x30u, 0x800u);

@@ -82,6 +82,6 @@ void func_8011AFF8(std::uint8_t* rdram, GuestContext* ctx) {
     if (s >= static_cast<std::int32_t>(first_shell_state)) {
         call_vram(rdram, ctx, later::shell_dispatcher, u32(s));
     } else {
-        call_vram(rdram, ctx, later::screen_states, u32(s));
+        call(rdram, ctx, func_801211A0, u32(s));
     }
 }

@@ -491,7 +491,7 @@ void panels_start(std::uint8_t* rdram, GuestContext* ctx) {
     sw(rdram, state_frames, 0);
     clear_scene_floats(rdram);
     set_lighting(rdram);
-    call_vram(rdram, ctx, later::panel_setup);
+    call(rdram, ctx, func_8011FB4C);
     sw(rdram, camera_word, 0);
     sw(rdram, panel_flag, 0);
     sw(rdram, demo_word_c450, 0);
@@ -505,7 +505,7 @@ void panels_start(std::uint8_t* rdram, GuestContext* ctx) {
 
 void panel_run(std::uint8_t* rdram, GuestContext* ctx) {
     layout_code(rdram, -1);
-    const std::uint32_t r = call_vram(rdram, ctx, later::panel_frame);
+    const std::uint32_t r = call(rdram, ctx, func_80120614);
     std::int32_t frames = s32(lw(rdram, state_frames));
     if (frames >= 0x3800 && frames < 0x4000) {
         frames = 0x3000;

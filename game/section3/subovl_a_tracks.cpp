@@ -63,7 +63,7 @@ void move_and_copy(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t s, std:
 }
 
 void start_idle_effect(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t s, std::uint32_t n) {
-    call_vram(rdram, ctx, later::idle_effect, n);
+    call(rdram, ctx, func_80123ED8, n);
     sh(rdram, s + slot::restarted, 1);
 }
 

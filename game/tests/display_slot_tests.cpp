@@ -3,6 +3,7 @@
 // frame counter, the slot compare and the scene update's routines by SceneModeWord.
 #include "shell_state_fixture.h"
 
+#include "tvn2/arena.h"
 #include "tvn2/engine.h"
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
@@ -62,9 +63,11 @@ TEST_F(DisplaySlots, ABuildTakesOneFrameToStartAndThreeMore) {
     build_frame(); // the pending code becomes current
     EXPECT_EQ(read_u16(rec(0) + sl::shown), 7u);
     EXPECT_TRUE(calls_to(actor::model_start).empty());
+    write_u8(tvn2::prop_records + tvn2::prop::type, 3); // a prop of kind 3 on slot 0
     build_frame(); // the rebuild starts
     EXPECT_EQ(calls_to(actor::model_start),
               std::vector<RecordedCall>{recorded(actor::model_start, 0, rec(0) + sl::built_parts, 0)});
+    EXPECT_EQ(read_u8(tvn2::prop_records + tvn2::prop::type), 0xFFu); // the rebuild took it away
     EXPECT_EQ(read_u16(rec(0) + sl::countdown), 3u);
     EXPECT_EQ(read_u32(rec(0) + sl::draw_state), sl::hidden);
     for (int i = 0; i < 2; ++i) {

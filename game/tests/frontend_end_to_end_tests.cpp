@@ -541,7 +541,7 @@ void map_section3(std::uint8_t* rdram, GuestContext* ctx) {
     }
     for (const std::uint32_t v :
          {a3::later::build_stage_variant, a3::later::stage_effect, a3::later::stage_effect_active,
-          a3::later::lighting_mode, a3::later::scene_object_part, a3::later::first_state, a3::later::screen_states}) {
+          a3::later::lighting_mode, a3::later::scene_object_part}) {
         quorix::add_loaded_function(v, nothing_stand_in);
     }
     sw(rdram, a3::tv_type, 1);

@@ -148,6 +148,8 @@ TEST_F(Section3CycleSteps, BackgroundSlotsBySetUpKind) {
     const Case cases[] = {
         {0x00, 2, {none, none, 0xD02, 0xD01}, {keep, keep, 0x2F9, 0x1F8}, {keep, keep, 5, 4}},
         {0x00, 0, {none, none, none, none}, {keep, keep, keep, keep}, {keep, keep, keep, keep}},
+        {0x00, -1, {none, none, none, none}, {keep, keep, keep, keep}, {keep, keep, keep, keep}},
+        {0x10, -1, {none, none, none, none}, {keep, keep, keep, keep}, {keep, keep, keep, keep}},
         {0x20, 1, {none, none, 0xD03, 0xD04}, {keep, keep, 0x3FA, 0x4FB}, {keep, keep, 10, 11}},
         {0x10, 1, {none, none, 0xD02, none}, {keep, keep, 0x2F9, keep}, {keep, keep, 1, keep}},
         {0x30, 1, {none, none, none, 0xD01}, {keep, keep, keep, 0x1F8}, {keep, keep, keep, 0}},
@@ -176,22 +178,6 @@ TEST_F(Section3CycleSteps, BackgroundSlotsBySetUpKind) {
     call(func_8011DE70, {1});
     EXPECT_EQ(read_u32(slot_background + 12), 0xD05u);
     EXPECT_EQ(read_u32(slot_controls + 12), 0x403u);
-    EXPECT_EQ(read_u32(slot_positions + 12), 3u);
-
-    // The second entry keeps slot 0 and stores v1 into slots 1-3 before the kind's slots.
-    write_u32(slot_background, keep);
-    quorix_testing::GuestCall g(rdram, tvn2_test::section3_stack_top);
-    g.ctx().r2 = 0x20;
-    g.ctx().r3 = -7;
-    g.call(func_8011DE94_s3, {0});
-    EXPECT_EQ(read_u32(slot_background), keep);
-    EXPECT_EQ(read_u32(slot_background + 4), 0xFFFFFFF9u);
-    // The last store block: slot 3 = a0, control v0 | v1, position by a1.
-    g.ctx().r2 = 0x30;
-    g.ctx().r3 = 0x05;
-    g.call(func_8011DF8C_s3, {0xD09, 0x10});
-    EXPECT_EQ(read_u32(slot_background + 12), 0xD09u);
-    EXPECT_EQ(read_u32(slot_controls + 12), 0x35u);
     EXPECT_EQ(read_u32(slot_positions + 12), 3u);
 }
 

@@ -25,7 +25,8 @@ namespace sn = tvn2::scene_node;
 
 class Section3Entry : public tvn2_test::Section3Test {
 protected:
-    // Init in `mode` after power-on checks already made, then run in screen state `state`.
+    // Init in `mode` after power-on checks already made, then run in screen state `state` (30
+    // runs no logic of its own: it only hands the pads to port 5).
     void start(std::uint32_t mode, std::uint32_t state = 0) {
         write_u32(game_mode_word, mode);
         write_u8(checks_done, 1);
@@ -108,7 +109,7 @@ TEST_F(Section3Entry, FadeToWhiteHoldsOneFrameMoreAt255ThanFadeToBlack) {
     tables.script({ScriptEntry{}});
     int frames_at_end[2] = {};
     for (int side = 0; side < 2; ++side) {
-        start(0, 5);
+        start(0, 30);
         write_u32(fade_level, side == 0 ? 200u : static_cast<std::uint32_t>(-200));
         write_u32(exit_code_word, 1);
         int frames = 0;
@@ -150,7 +151,7 @@ TEST_F(Section3Entry, AOrStartLeavesOnlyInStateZeroWhenAllowedOutsideVariants10A
 }
 
 TEST_F(Section3Entry, TheFinishingFrameBuildsItsListsButAgesNoResource) {
-    start(0, 5);
+    start(0, 30);
     write_u32(text_image_budget, 5);
     EXPECT_EQ(step(), 0);
     EXPECT_EQ(read_u32(text_image_budget), 0u); // aged
@@ -174,7 +175,7 @@ TEST_F(Section3Entry, ExitCodesGiveTheNextGameMode) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.mode << " " << c.code);
-        start(0, 5);
+        start(0, 30);
         write_u32(game_mode_word, c.mode);
         write_u32(exit_code_word, static_cast<std::uint32_t>(c.code));
         write_u32(flash_alpha, 99);
@@ -217,13 +218,13 @@ TEST_F(Section3Entry, WithoutADisplayListBlockNoListIsBuiltAndTheLogicRuns) {
     for (int i = 0; i < 4096 && call(func_80000898, {0x100u}).v0 != 0; ++i) {
     }
     testing::internal::CaptureStderr();
-    start(0, 5);
+    start(0, 30);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("no block of 65536 bytes"), std::string::npos) << err;
     EXPECT_EQ(read_u32(dl_block_word), 0u);
     EXPECT_EQ(step(), 0);
     EXPECT_EQ(count_of(later::camera_point_matrix), 0u); // no layer list was started
-    EXPECT_EQ(count_of(later::screen_states), 1u);
+    EXPECT_EQ(read_u32(controlling_port), 5u); // the screen state ran
     EXPECT_EQ(read_u32(half_in_use), 1u);
 }
 

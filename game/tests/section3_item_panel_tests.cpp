@@ -235,8 +235,9 @@ TEST_F(Section3ItemPanel, CameraScheduleActsOncePerThresholdAndTheCaptionAlterna
     EXPECT_EQ(at(96), std::vector<std::uint32_t>{});
     EXPECT_EQ(s32(flash_alpha), 156);
     EXPECT_EQ(at(210), std::vector<std::uint32_t>{packed(38, 33)});
-    // The heading is the pair's name text; the caption switches with bit 0x80 of t.
-    EXPECT_TRUE(requested(tvn2_testing::item_name_text(first_index)));
+    // The heading is the pair's name text (its text slot, which a second call finds again); the
+    // caption switches with bit 0x80 of t.
+    EXPECT_TRUE(requested(call(func_8011B78C, {first_index}).v0));
     EXPECT_TRUE(requested(0xF601)); // 210 has bit 0x80
     at(0xFF);
     EXPECT_TRUE(requested(0xF601));

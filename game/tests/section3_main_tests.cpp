@@ -70,7 +70,9 @@ TEST_F(Section3Main, PowerOnChecksChooseTheOpeningStateAndCountColdPowerOns) {
         write_u32(sub_state, 77);
         write_u8(notice_list, 200);
         main_logic();
-        EXPECT_EQ(read_u32(screen_state), c.state);
+        // The opening state runs in the same frame: 31 starts the panel sequence, state 32 at
+        // frame 0.
+        EXPECT_EQ(read_u32(screen_state), c.state == 31 ? 32u : c.state);
         EXPECT_EQ(read_u32(state_arg_a), c.arg_a);
         EXPECT_EQ(read_u32(sub_state), c.sub);
         EXPECT_EQ(read_u32(game_mode_word), c.mode);
@@ -86,7 +88,7 @@ TEST_F(Section3Main, PowerOnChecksChooseTheOpeningStateAndCountColdPowerOns) {
         }
         // A new opening state starts its frame count at 0 and is run (and counted) at once.
         if (c.state != 0) {
-            EXPECT_EQ(read_u32(state_frames), c.state == 31 ? 41u : 1u);
+            EXPECT_EQ(read_u32(state_frames), c.state == 31 ? 0u : 1u);
         }
     }
 }
@@ -103,33 +105,39 @@ TEST_F(Section3Main, ChecksRunOnceAndEveryFrameRunsTheState) {
     ASSERT_EQ(fakes().calls_to(later::shell_dispatcher).size(), 1u);
     EXPECT_EQ(fakes().calls_to(later::shell_dispatcher)[0].args[0], 87u);
 
+    // States 1-36 run sub-overlay A's own screen states (30 only hands the pads to port 5, 36
+    // leaves with exit code -1), 37 on the shell's dispatcher.
     struct Case {
         std::int32_t state;
-        std::uint32_t runner; // 0: none
+        bool shell;
+        std::uint32_t port;
+        std::int32_t state_after, exit_code;
     };
-    const Case cases[] = {{0, 0},
-                          {1, later::screen_states},
-                          {36, later::screen_states},
-                          {37, later::shell_dispatcher},
-                          {70, later::shell_dispatcher}};
+    const Case cases[] = {{30, false, 5, 30, 7}, {36, false, 0, 0, -1}, {37, true, 0, 37, 7}, {70, true, 0, 70, 7}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state);
         fakes().clear_calls();
         write_u32(screen_state, static_cast<std::uint32_t>(c.state));
         write_u32(state_frames, 5);
+        write_u32(exit_code_word, 7);
         main_logic();
-        EXPECT_EQ(read_u32(screen_state), static_cast<std::uint32_t>(c.state)); // no new checks
-        const std::size_t calls = fakes().calls().size();
-        if (c.runner == 0) {
-            EXPECT_EQ(calls, 0u);
-            EXPECT_EQ(read_u32(state_frames), 5u);
-        } else {
-            ASSERT_EQ(calls, 1u);
-            EXPECT_EQ(fakes().calls()[0].vram, c.runner);
-            EXPECT_EQ(fakes().calls()[0].args[0], static_cast<std::uint32_t>(c.state));
-            EXPECT_EQ(read_u32(state_frames), 6u);
+        EXPECT_EQ(s32(screen_state), c.state_after); // no new checks
+        EXPECT_EQ(read_u32(state_frames), 6u);
+        EXPECT_EQ(read_u32(controlling_port), c.port);
+        EXPECT_EQ(s32(exit_code_word), c.exit_code);
+        const auto shell = fakes().calls_to(later::shell_dispatcher);
+        ASSERT_EQ(shell.size(), c.shell ? 1u : 0u);
+        if (c.shell) {
+            EXPECT_EQ(shell[0].args[0], static_cast<std::uint32_t>(c.state));
         }
     }
+    // State 0 runs nothing and counts no frame.
+    fakes().clear_calls();
+    write_u32(screen_state, 0);
+    write_u32(state_frames, 5);
+    main_logic();
+    EXPECT_EQ(read_u32(state_frames), 5u);
+    EXPECT_TRUE(fakes().calls().empty());
 }
 
 } // namespace

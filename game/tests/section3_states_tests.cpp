@@ -261,7 +261,8 @@ TEST_F(Section3States, PanelTimerFallsBackAndTheNoticeListDrainsOnePerPanel) {
     frame();
     EXPECT_EQ(s32(state_frames), 0x3000);
 
-    // Each panel of sub-state 9 removes the list's head; after the last the state is 36.
+    // Each panel of sub-state 9 (which never finishes by itself) removes the list's head when
+    // its time is up; after the last the state is 36.
     write_u8(notice_list, 54);
     write_u8(notice_list + 1, 53);
     write_u8(notice_list + 2, 255);
@@ -270,7 +271,7 @@ TEST_F(Section3States, PanelTimerFallsBackAndTheNoticeListDrainsOnePerPanel) {
     std::vector<std::int32_t> next;
     for (int n = 0; n < 2; ++n) {
         write_u32(screen_state, 32);
-        fakes().script(later::panel_frame, {1});
+        write_u32(state_frames, 0x4000);
         frame();
         next.push_back(state());
     }
@@ -428,11 +429,16 @@ TEST_F(Section3States, SceneSetUpAndPanelStartEnterTheirFirstStates) {
     frame();
     EXPECT_EQ(state(), 32);
     EXPECT_EQ(s32(scene_mode), 3);
-    EXPECT_EQ(count_of(later::panel_setup), 1u);
+    // The panel of sub-state 0 was set up: its music 17 and the camera from view 2 to 36.
+    EXPECT_EQ(s32(panels::music), 17);
+    EXPECT_EQ(pairs(later::camera_view), (std::vector<std::uint32_t>{0x224}));
     EXPECT_EQ(first_args(later::bank_a_load), (std::vector<std::uint32_t>{1}));
     EXPECT_EQ(s32(fade_level), -255);
     EXPECT_EQ(read_u32(fade_target_word), 0u);
-    // State 32 fades toward the target word; a press once the fade is complete cuts the panel.
+    // State 32 fades toward the target word; a press once the fade is complete cuts a panel that
+    // does not finish by itself (sub-state 2, past its first 8 frames, which hold the screen dark).
+    write_u32(sub_state, 2);
+    write_u32(state_frames, 8);
     write_u32(fade_level, 0);
     press(0x8000);
     frame();

@@ -9,9 +9,11 @@
 #include "tvn2/guest_float.h"
 #include "tvn2/sdk.h"
 #include "tvn2/subovl_a.h"
+#include "tvn2_testing/section3_panel_fakes.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -169,6 +171,7 @@ TEST_F(Section3Tracks, SetUpShowsPackedParticipantsAndTheFirstKeyOfAList) {
     for (std::uint32_t n = 1; n < 3; ++n) {
         write_u16(tracks + n * track_bytes + track::key_index, 0xFFFFu);
     }
+    fakes().install(tvn2_testing::section3_panel_fake_table()); // the engine's slot prop and effect
     call(func_8011A5AC);
 
     EXPECT_EQ(slot_half(slot::participant), 0x123);
@@ -186,9 +189,13 @@ TEST_F(Section3Tracks, SetUpShowsPackedParticipantsAndTheFirstKeyOfAList) {
     const std::uint32_t s2 = slot_area + 2 * slot_bytes;
     EXPECT_EQ(read_u16(s2 + slot::appearance), 0x12u | 0x8000u | 0x30u);
     EXPECT_EQ(read_u16(s2 + slot::restarted), 1u);
-    const auto idle = fakes().calls_to(later::idle_effect);
-    ASSERT_EQ(idle.size(), 1u);
-    EXPECT_EQ(idle[0].args[0], 2u);
+    // Slot 2's idle effect: its prop released, then effect 2 of its appearance kind 0x30.
+    const auto prop = fakes().calls_to(later_slots::slot_prop);
+    ASSERT_EQ(prop.size(), 1u);
+    EXPECT_EQ(prop[0].args, (std::array<std::uint32_t, 4>{2, 2, 0xFFFFFFFFu, 0}));
+    const auto effect = fakes().calls_to(later_slots::slot_effect);
+    ASSERT_EQ(effect.size(), 1u);
+    EXPECT_EQ(effect[0].args, (std::array<std::uint32_t, 4>{2, 2, 2, 0}));
 
     EXPECT_EQ(read_u32(slot_area + 3 * slot_bytes + slot::visibility), 0x80u);
 }

@@ -64,8 +64,8 @@ protected:
             f);
         install_fakes<e::play_sound, e::music_step>(f);
         namespace a = tvn2::frontend::shell::actor;
-        install_fakes<a::ground_heights, a::model_start, a::model_step, a::part_display, a::reinit, a::overlay_elements,
-                      a::prop, a::set_light_vector>(f);
+        install_fakes<a::ground_heights, a::model_start, a::model_step, a::part_display, a::reinit, a::prop,
+                      a::set_light_vector>(f);
         run(::func_800E9878);
         f.clear_calls();
     }

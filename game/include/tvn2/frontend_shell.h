@@ -245,7 +245,6 @@ inline constexpr std::uint32_t model_start = 0x80014CE0u;
 inline constexpr std::uint32_t model_step = 0x80014E4Cu;
 inline constexpr std::uint32_t part_display = 0x80014F24u;
 inline constexpr std::uint32_t reinit = 0x8001504Cu;
-inline constexpr std::uint32_t overlay_elements = 0x80021D94u;
 inline constexpr std::uint32_t prop = 0x80022450u;
 inline constexpr std::uint32_t set_light_vector = 0x800F3F00u;
 } // namespace actor

@@ -292,10 +292,6 @@ inline constexpr std::uint32_t close_static_list = 0x800ED320u;
 inline constexpr std::uint32_t fade_band = 0x800EAD58u;
 inline constexpr std::uint32_t effect_layer = 0x800EADECu;
 inline constexpr std::uint32_t backdrop_element = 0x800EB0E0u;
-// Later work of this sub-overlay.
-inline constexpr std::uint32_t idle_effect = 0x80123ED8u;
-inline constexpr std::uint32_t first_state = 0x8011DDFCu;
-inline constexpr std::uint32_t screen_states = 0x801211A0u;
 } // namespace later
 
 
@@ -416,9 +412,6 @@ inline constexpr std::uint32_t record_unpack = 0x800F6DD0u;
 inline constexpr std::uint32_t restore_records = 0x800F8110u;
 inline constexpr std::uint32_t clear_area_1 = 0x800F8808u;
 inline constexpr std::uint32_t clear_area_2 = 0x800F8E1Cu;
-// Panel sequence of states 31 and 32, built with the display slots' participants.
-inline constexpr std::uint32_t panel_setup = 0x8011FB4Cu;
-inline constexpr std::uint32_t panel_frame = 0x80120614u;
 } // namespace later
 
 } // namespace tvn2::subovl_a
@@ -512,8 +505,7 @@ inline constexpr std::uint32_t partner_field = 34u;             // profile field
 } // namespace display
 
 namespace later_slots {
-// Sound and music of the shell's glue, the engine's animation and prop routines, and the item
-// name text of this sub-overlay's presentation work.
+// Sound and music of the shell's glue, and the engine's animation and prop routines.
 inline constexpr std::uint32_t scene_tint = 0x800F04D8u;
 inline constexpr std::uint32_t sound_effect = 0x80015DC0u;
 inline constexpr std::uint32_t ambient_sound = 0x80015EACu;
@@ -522,6 +514,5 @@ inline constexpr std::uint32_t animation_length = 0x80011690u;
 inline constexpr std::uint32_t animation_start = 0x800123FCu;
 inline constexpr std::uint32_t slot_effect = 0x80021D94u;
 inline constexpr std::uint32_t slot_prop = 0x80022450u;
-inline constexpr std::uint32_t item_name = 0x8011B78Cu;
 } // namespace later_slots
 } // namespace tvn2::subovl_a

@@ -63,10 +63,6 @@ const std::array rows = {
     TVN2_FAKE_ROW(0x800FC72Cu, "the slot model's x and z into the point at a1", nullptr),
     TVN2_FAKE_ROW(0x800FC94Cu, "display-slot lighting (a0 slot, a1-a3, sp+16, sp+20)", nullptr),
     TVN2_FAKE_ROW(0x80102D14u, "shell screen dispatcher (a0 state)", nullptr),
-    // Later routines of sub-overlay A.
-    TVN2_FAKE_ROW(0x8011DDFCu, "first screen state (v0, 0 unless scripted)", nullptr),
-    TVN2_FAKE_ROW(0x801211A0u, "sub-overlay A screen states (a0 state)", nullptr),
-    TVN2_FAKE_ROW(0x80123ED8u, "idle effect of display slot a0", nullptr),
 };
 
 // No bank-A voice playing: the low halfword negative.
@@ -75,7 +71,7 @@ std::uint32_t voice_idle(std::uint8_t*, GuestContext*) {
 }
 
 // Rows of the screen states, introduction cycles and presentation routines: sound and camera
-// calls they make are observed, and the panel routines of states 31 and 32 are later work.
+// calls they make are observed.
 const std::array screen_state_rows = {
     TVN2_FAKE_ROW(0x80015DC0u, "play sound effect a0", nullptr),
     TVN2_FAKE_ROW(0x80015E54u, "stop sound handle a0", nullptr),
@@ -96,8 +92,6 @@ const std::array screen_state_rows = {
     TVN2_FAKE_ROW(0x800F8808u, "clear save area 1 and write the save", nullptr),
     TVN2_FAKE_ROW(0x800F8E1Cu, "clear save area 2 and write the save", nullptr),
     TVN2_FAKE_ROW(0x800FE424u, "packed profile field a1 of the block a0 (v0, 0 unless scripted)", nullptr),
-    TVN2_FAKE_ROW(0x8011FB4Cu, "panel set-up by the sub-state", nullptr),
-    TVN2_FAKE_ROW(0x80120614u, "panel frame (v0 1 when finished, 0 unless scripted)", nullptr),
 };
 
 } // namespace

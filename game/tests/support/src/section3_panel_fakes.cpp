@@ -10,10 +10,6 @@ std::uint32_t voice(std::uint8_t* /*rdram*/, GuestContext* ctx) {
     return static_cast<std::uint32_t>(ctx->r4) == 0xFFFFFFFFu ? 0xFFFFFFFFu : 0u;
 }
 
-std::uint32_t item_name(std::uint8_t* /*rdram*/, GuestContext* ctx) {
-    return item_name_text(static_cast<std::uint32_t>(ctx->r4));
-}
-
 const std::array rows = {
     TVN2_FAKE_ROW(0x80011690u, "animation length of id a0 (v0, 0 unless scripted)", nullptr),
     TVN2_FAKE_ROW(0x800123FCu, "start animation a1 of slot a0 at frame a2", nullptr),
@@ -26,7 +22,6 @@ const std::array rows = {
     TVN2_FAKE_ROW(0x80021D94u, "slot effect (a0 prop, a1 owner slot, a2 effect, a3 record)", nullptr),
     TVN2_FAKE_ROW(0x80022450u, "slot prop (a0 prop, a1 slot, a2 variant, a3 attach)", nullptr),
     TVN2_FAKE_ROW(0x800F04D8u, "scene tint target (a0 on, a1 step)", nullptr),
-    TVN2_FAKE_ROW(0x8011B78Cu, "name text of the pair value a0", item_name),
 };
 
 } // namespace
