@@ -161,13 +161,7 @@ void step_setup(std::uint8_t* rdram, GuestContext* ctx, std::int32_t c, std::int
     case 4:
         sw(rdram, background_set, 7);
         call(rdram, ctx, func_8011DE70, 0);
-        call_vram(rdram, ctx, later::record_unpack, record_buffer, u32(v));
-        call_vram(rdram, ctx, later::camera_restart, 37, 19);
-        sw(rdram, camera_word, 256);
-        sw(rdram, shade_word, 255);
-        sw(rdram, slot_positions, 24);
-        sw(rdram, time_limit, u32(v - 1));
-        sw(rdram, camera_cycle, 0);
+        start_record_show(rdram, ctx, v);
         break;
     default: break;
     }

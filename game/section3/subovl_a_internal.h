@@ -97,6 +97,19 @@ inline void layout_code(std::uint8_t* rdram, std::int32_t c) {
     }
 }
 
+// The record show of edit record v: its texts unpacked into the record buffer, the camera
+// restarted on (37, 19), camera and shade full, slot 0 at position 24, a demo clock of v - 1 and
+// the first camera cycle.
+inline void start_record_show(std::uint8_t* rdram, GuestContext* ctx, std::int32_t v) {
+    call_vram(rdram, ctx, later::record_unpack, record_buffer, u32(v));
+    call_vram(rdram, ctx, later::camera_restart, 37, 19);
+    sw(rdram, camera_word, 256);
+    sw(rdram, shade_word, 255);
+    sw(rdram, slot_positions, 24);
+    sw(rdram, time_limit, u32(v - 1));
+    sw(rdram, camera_cycle, 0);
+}
+
 } // namespace tvn2::subovl_a::detail
 
 // --- Panels, item panel and display slots ---------------------------------------------------------

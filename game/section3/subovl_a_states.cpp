@@ -445,13 +445,7 @@ void record_pick(std::uint8_t* rdram, GuestContext* ctx) {
         go_to(rdram, 0);
         return;
     }
-    call_vram(rdram, ctx, later::record_unpack, record_buffer, u32(v));
-    call_vram(rdram, ctx, later::camera_restart, 37, 19);
-    sw(rdram, camera_word, 256);
-    sw(rdram, shade_word, 255);
-    sw(rdram, slot_positions, 24);
-    sw(rdram, time_limit, u32(v - 1));
-    sw(rdram, camera_cycle, 0);
+    start_record_show(rdram, ctx, v);
     go_to(rdram, st::record_show);
     sw(rdram, state_arg_a, 0);
     sw(rdram, state_frames, 0);

@@ -144,6 +144,20 @@ std::uint32_t record_name(std::uint32_t b) {
     return record_names + user_record_bytes * (b & 15u);
 }
 
+// The text a0 behind `prefix` in the slot keyed (a0, key2); the empty text for an empty text.
+void prefixed(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t prefix, std::uint32_t key2) {
+    const std::uint32_t t = reg32(ctx->r4);
+    StackFrame frame(ctx, 0x20);
+    if (empty_at(rdram, t)) {
+        set_result32(ctx, tx::empty_text);
+        return;
+    }
+    keyed(rdram, ctx, t, key2, [&](Out& o) {
+        o.text(prefix);
+        o.text(t);
+    });
+}
+
 } // namespace
 
 // Joined names (a0 text A, a1 text B or 0): A, then B between the two separators when B is a
@@ -169,31 +183,13 @@ void func_801265B0(std::uint8_t* rdram, GuestContext* ctx) {
 // The text a0 behind the first prefix (slot keyed (a0, 6)); the empty text for an empty text.
 // @size 0x84
 void func_80126670(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t t = reg32(ctx->r4);
-    StackFrame frame(ctx, 0x20);
-    if (empty_at(rdram, t)) {
-        set_result32(ctx, tx::empty_text);
-        return;
-    }
-    keyed(rdram, ctx, t, 6, [&](Out& o) {
-        o.text(prefix_6);
-        o.text(t);
-    });
+    prefixed(rdram, ctx, prefix_6, 6);
 }
 
 // The text a0 behind the second prefix (slot keyed (a0, 28)); the empty text for an empty text.
 // @size 0x78
 void func_801266F4(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t t = reg32(ctx->r4);
-    StackFrame frame(ctx, 0x20);
-    if (empty_at(rdram, t)) {
-        set_result32(ctx, tx::empty_text);
-        return;
-    }
-    keyed(rdram, ctx, t, 28, [&](Out& o) {
-        o.text(prefix_28);
-        o.text(t);
-    });
+    prefixed(rdram, ctx, prefix_28, 28);
 }
 
 // Labelled value (a0 destination, a1 label kind f, a2 value v): a labelled number (f & 0x10 half
