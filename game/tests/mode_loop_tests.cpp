@@ -513,7 +513,7 @@ TEST_F(SceneOnTheRuntime, TheArenaRopesPropsAndASlotRunFrameAfterFrameAndLeaveTh
 // the mode's entry, frame loop, fades, pause screen, 3D step, cameras, HUD and music on the real frame system, with
 // pad 3 read through the runtime's controller path. The match flow is a fake that places two participants and sets
 // the leave bit in the second run; the scene set-up and teardown are fakes that make only the frame system's part,
-// the view records and the fade rectangle.
+// the view records, the fade rectangle and a backdrop fill, and release the caption ribbon's node.
 
 namespace pm = tvn2::play::mode;
 namespace cam = tvn2::play::camera;
@@ -527,6 +527,7 @@ struct MatchSeen {
     int teardowns = 0;
     std::vector<int> steps_per_run;
     std::vector<std::uint32_t> heap_at_setup; // live heap blocks as each run's match set-up begins
+    std::uint32_t heap_before_entry = 0, heap_after_entry = 0;
 };
 MatchSeen* match = nullptr;
 
@@ -550,6 +551,15 @@ void match_step_fake(std::uint8_t* rdram, GuestContext*) {
 void nothing(std::uint8_t*, GuestContext* ctx) {
     set_result32(ctx, 0);
 }
+constexpr std::uint32_t backdrop = 0x80500000u; // the fake scene's screen fill node, above the frame buffers
+
+// The mode's entry as the mode loop enters it: the live heap blocks before and after.
+void play_mode_entry(std::uint8_t* rdram, GuestContext* ctx) {
+    match->heap_before_entry = lw(rdram, heap_live_count);
+    func_800E6AF0_s5(rdram, ctx);
+    match->heap_after_entry = lw(rdram, heap_live_count);
+}
+
 // The scene set-up's frame part: the frame system's start and the two view records.
 void scene_setup_fake(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
@@ -568,11 +578,22 @@ void scene_setup_fake(std::uint8_t* rdram, GuestContext* ctx) {
         set_stack_arg(rdram, ctx, 6, 0);
         call(rdram, ctx, func_8000DF88, cam::view_records + 8 * v, 0, bits_of(400.0f), bits_of(500.0f));
     }
+    // A dark backdrop behind the fade, in place of the arena: once the fade-in has taken the fade
+    // rectangle out of the draw order, a frame with nothing to draw would give the renderer no task.
+    set_stack_arg(rdram, ctx, 4, 0);
+    call(rdram, ctx, func_80001800, backdrop, 5, 0, 0);
+    set_stack_arg(rdram, ctx, 4, 255);
+    call(rdram, ctx, func_8000FCC8, backdrop, 16, 16, 16);
+    call(rdram, ctx, func_80002568, backdrop);
 }
 void scene_teardown_fake(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x18);
     call(rdram, ctx, func_80003374);
     call(rdram, ctx, func_8000FE60, tvn2::play::fade_rectangle);
+    call(rdram, ctx, func_8000FE60, backdrop);
+    // The caption ribbon is the HUD's, which this scene does not set up: its first message gives
+    // its node a list block of its own, released here as the HUD's teardown does.
+    call(rdram, ctx, func_8000FE60, tvn2::play::ribbon::node);
     ++match->teardowns;
     match->steps_per_run.push_back(match->this_run);
 }
@@ -614,6 +635,7 @@ protected:
         put(tvn2::play::abandon_match_routine, nothing);
         put(pm::routine::scene_setup, scene_setup_fake);
         put(pm::routine::scene_teardown, scene_teardown_fake);
+        put(shell_vram, play_mode_entry);
         std::sort(play_table.begin(), play_table.end(),
                   [](const auto& a, const auto& b) { return a.offset < b.offset; });
         for (quorix::SectionTableEntry& s : table) {
@@ -710,9 +732,12 @@ TEST_F(PlayModeOnTheRuntime, AMatchFadesInPausesFromPadThreeRestartsAndReturnsTo
     EXPECT_GE(seen_match.steps_per_run[1], seen_match.leave_at); // the second run ended on the leave bit
     EXPECT_EQ(read_u32(pm::restart_flag), 0u);
     EXPECT_EQ(read_u16(tvn2::play::pause::pad), 3u); // player 4's pause
-    // The restarted run and its teardown leave the heap as they found it.
+    // Each run and its teardown leave the heap as they found it, and so does the whole mode.
     ASSERT_EQ(seen_match.heap_at_setup.size(), 2u);
-    EXPECT_EQ(heap_seen[2], seen_match.heap_at_setup[1]);
+    EXPECT_EQ(seen_match.heap_at_setup[0], seen_match.heap_before_entry);
+    EXPECT_EQ(seen_match.heap_at_setup[1], seen_match.heap_before_entry);
+    EXPECT_EQ(seen_match.heap_after_entry, seen_match.heap_before_entry);
+    EXPECT_EQ(heap_seen[2], seen_match.heap_before_entry);
 
     std::vector<Point> first;
     for (const Point& p : points) {
@@ -724,12 +749,12 @@ TEST_F(PlayModeOnTheRuntime, AMatchFadesInPausesFromPadThreeRestartsAndReturnsTo
     // The fade-in: from white down, step by step, before the pause.
     EXPECT_GT(first[1].fade, first[20].fade);
     EXPECT_LT(first[60].fade, 32);
-    // Every 3D step of the first run submits a frame that is shown (the display is at most one
-    // frame behind), and nowhere is more than one frame shown in two retraces.
-    const int lag = static_cast<int>(first[2].steps) - first[2].swaps;
-    for (std::size_t i = 2; i < first.size(); ++i) {
-        SCOPED_TRACE("retrace " + std::to_string(i) + " of the first run");
-        EXPECT_LE(std::abs(static_cast<int>(first[i].steps) - first[i].swaps - lag), 1);
+    // Every 3D step of both runs submits a frame that is shown (the display is at most one frame
+    // behind), and nowhere is more than one frame shown in two retraces.
+    const int lag = static_cast<int>(points[2].steps) - points[2].swaps;
+    for (std::size_t i = 2; i < points.size(); ++i) {
+        SCOPED_TRACE("retrace " + std::to_string(i) + " of the match");
+        EXPECT_LE(std::abs(static_cast<int>(points[i].steps) - points[i].swaps - lag), 1);
     }
     for (std::size_t i = 2; i < points.size(); ++i) {
         EXPECT_LE(points[i].swaps - points[i - 2].swaps, 1) << "retrace " << i;
