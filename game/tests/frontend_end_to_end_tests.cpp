@@ -51,12 +51,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -691,6 +693,7 @@ struct MenuPicture {
     std::vector<TiledBackdrop> backdrops;
     std::int32_t group = -1;
     std::int32_t white = -1;
+    bool calls_block = false; // a G_DL into the menus' display-list block
     std::vector<std::uint32_t> ids() const {
         std::vector<std::uint32_t> out;
         for (const TiledBackdrop& b : backdrops) {
@@ -747,6 +750,7 @@ struct MenuStep {
 std::vector<MenuStep> menu_steps;
 std::vector<MenuPicture> menu_tasks; // one per graphics task, read on the frame thread
 std::uint32_t menu_group_entry = 0;  // the display group's entry in the shell's group table
+std::atomic<std::uint32_t> menu_block{0}; // the menus' display-list block
 
 void hold_port0(std::uint16_t buttons) {
     quorix_testing::CallbackLog& log = quorix_testing::callback_log();
@@ -763,6 +767,7 @@ void presentation_stand_in(std::uint8_t* rdram, GuestContext* ctx) {
 // backdrop shown, no sound asked, game mode 5 and one display group of 60 losing 8 a frame.
 void menu_init(std::uint8_t* rdram, GuestContext* ctx) {
     func_80119450_s4(rdram, ctx);
+    menu_block = lw(rdram, m4::dl_block_word);
     sh(rdram, m4::current_screen, 1);
     sw(rdram, m4::sound_request, 0xFFFFFFFFu);
     sw(rdram, m4::game_mode_word, 5);
@@ -811,6 +816,11 @@ void menu_step(std::uint8_t* rdram, GuestContext* ctx) {
 
 void read_menu_task(const std::uint8_t* rdram, const std::vector<DlCommand>& commands) {
     MenuPicture p = picture_of(rdram, commands);
+    const std::uint32_t block = menu_block;
+    p.calls_block = std::any_of(commands.begin(), commands.end(), [&](const DlCommand& c) {
+        const std::uint32_t at = c.w1 | 0x80000000u;
+        return c.opcode() == 0xDE && at >= block && at < block + m4::dl_block_bytes;
+    });
     std::lock_guard lock(seen_mutex);
     menu_tasks.push_back(std::move(p));
 }
@@ -865,6 +875,7 @@ protected:
         menu_steps.clear();
         menu_tasks.clear();
         menu_group_entry = 0;
+        menu_block = 0;
         before_pass = map_section4;
         on_task = read_menu_task;
         walk_heap_lists = true;
@@ -896,6 +907,75 @@ TEST_F(MenuEndToEnd, NinetyFramesCrossFadeReleaseTheGroupAndTheExitRaisesTheWhit
         const std::uint16_t expected = f == right_frame ? m4::button::d_right : f == a_frame ? m4::button::a : 0;
         EXPECT_EQ(menu_steps[f].pressed, expected) << f;
         EXPECT_EQ(menu_steps[f].screen, f < a_frame ? 1u : 2u) << f;
+    }
+
+    // Backdrop 3 (kind 1) once its files are in: its palette file on the first step, which
+    // also holds tile 0's texels, the other tiles one step later. A enters screen 2 (kind 2):
+    // the cross-fade starts on that step while backdrop 1's files load, then backdrop 1 lies in
+    // full under 3, which wipes off, and is alone from the sixteenth step of the change.
+    auto full = [](const TiledBackdrop& b) {
+        return b.alpha == std::vector<std::uint32_t>(md::backdrop_tiles, 255);
+    };
+    auto only_tile_0 = [](const TiledBackdrop& b) {
+        return b.alpha[0] == 255 && std::count(b.alpha.begin(), b.alpha.end(), 0u) == md::backdrop_tiles - 1;
+    };
+    EXPECT_TRUE(menu_steps[0].picture.backdrops.empty());
+    ASSERT_EQ(menu_steps[1].picture.ids(), (std::vector<std::uint32_t>{3}));
+    EXPECT_TRUE(only_tile_0(menu_steps[1].picture.backdrops[0]));
+    for (int f = 2; f <= a_frame; ++f) {
+        ASSERT_EQ(menu_steps[f].picture.ids(), (std::vector<std::uint32_t>{3})) << f;
+        EXPECT_TRUE(full(menu_steps[f].picture.backdrops[0])) << f;
+    }
+    std::uint32_t old_left = 255 * md::backdrop_tiles;
+    for (int f = a_frame + 1; f < a_frame + 16; ++f) {
+        const MenuPicture& p = menu_steps[f].picture;
+        ASSERT_EQ(p.ids(), (std::vector<std::uint32_t>{1, 3})) << f;
+        EXPECT_TRUE(f == a_frame + 1 ? only_tile_0(p.backdrops[0]) : full(p.backdrops[0])) << f;
+        const std::uint32_t left = std::accumulate(p.backdrops[1].alpha.begin(), p.backdrops[1].alpha.end(), 0u);
+        EXPECT_LE(left, old_left) << f;
+        old_left = left;
+    }
+    EXPECT_LT(menu_steps[a_frame + 1].picture.backdrops[1].alpha[0], 255u);
+    EXPECT_EQ(old_left, 0u);
+    for (int f = a_frame + 16; f < frames; ++f) {
+        ASSERT_EQ(menu_steps[f].picture.ids(), (std::vector<std::uint32_t>{1})) << f;
+        EXPECT_TRUE(full(menu_steps[f].picture.backdrops[0])) << f;
+    }
+
+    // The group (60, losing 8 a step) is drawn at its level on its first eight builds and
+    // released on the fourteenth.
+    for (int f = 0; f < 20; ++f) {
+        EXPECT_EQ(menu_steps[f].picture.group, f < 8 ? 60 - 8 * f : -1) << f;
+        EXPECT_EQ(menu_steps[f].group_held, f < 13) << f;
+    }
+
+    // The menus fade in from white; then no band until the exit countdown's last steps, where
+    // the white band rises to 255.
+    std::vector<std::int32_t> white;
+    for (const MenuStep& s : menu_steps) {
+        white.push_back(s.picture.white);
+    }
+    EXPECT_EQ(std::vector<std::int32_t>(white.begin(), white.begin() + 7),
+              (std::vector<std::int32_t>{223, 191, 159, 127, 95, 63, 31}));
+    for (int f = 7; f < frames - 9; ++f) {
+        EXPECT_EQ(white[f], -1) << f;
+    }
+    EXPECT_EQ(std::vector<std::int32_t>(white.end() - 9, white.end()),
+              (std::vector<std::int32_t>{1, 33, 65, 97, 129, 161, 193, 225, 255}));
+
+    // Every step but the finishing one built a frame; the frame thread got each with the scene's
+    // calls into the menus' block and, following them, the same layer lists.
+    std::vector<MenuPicture> tasks;
+    {
+        std::lock_guard lock(seen_mutex);
+        tasks = menu_tasks;
+    }
+    ASSERT_EQ(tasks.size(), static_cast<std::size_t>(frames - 1));
+    for (std::size_t k = 0; k < tasks.size(); ++k) {
+        EXPECT_TRUE(tasks[k].calls_block) << k;
+        EXPECT_EQ(tasks[k].ids(), menu_steps[k].picture.ids()) << k;
+        EXPECT_EQ(tasks[k].group, menu_steps[k].picture.group) << k;
+        EXPECT_EQ(tasks[k].white, menu_steps[k].picture.white) << k;
     }
 }
 
