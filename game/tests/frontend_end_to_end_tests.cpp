@@ -758,11 +758,6 @@ void hold_port0(std::uint16_t buttons) {
     log.ports[0] = {true, buttons, 0.0f, 0.0f};
 }
 
-// The presentation step of a screen (later menu work): the kind it is handed is requested.
-void presentation_stand_in(std::uint8_t* rdram, GuestContext* ctx) {
-    sw(rdram, md::requested_kind, reg32(ctx->r4));
-}
-
 // The menus' real init, then the state the test starts from: screen 1 (kind 1) current with its
 // backdrop shown, no sound asked, game mode 5 and one display group of 60 losing 8 a frame.
 void menu_init(std::uint8_t* rdram, GuestContext* ctx) {
@@ -830,7 +825,6 @@ void read_menu_task(const std::uint8_t* rdram, const std::vector<DlCommand>& com
 // shape, screen 0, screen 1 (two nodes, D-right then A enters screen 2, presentation kind 1)
 // and screen 2 (five nodes, kind 2); kinds 1 and 2 show backdrops 3 and 1.
 void map_section4(std::uint8_t* rdram, GuestContext* ctx) {
-    using tvn2_test::NodeSpec;
     if (!quorix::map_section_for_dma(section4_rom, sub_overlay_init)) {
         ADD_FAILURE() << "section 4 is not in the section table";
         return;
@@ -839,7 +833,7 @@ void map_section4(std::uint8_t* rdram, GuestContext* ctx) {
     const std::pair<std::uint32_t, NativeFunction> routines[] = {
         {m4::later::layer_scene, func_80128230},  {m4::later::fade_layer, func_8012AB68},
         {0x8012B1D8u, func_8012B1D8},             {m4::later::layer_lists, func_8012B514},
-        {md::later::group_drawer, func_8012A734},        {0x80165F30u, presentation_stand_in},
+        {md::later::group_drawer, func_8012A734},        {0x80165F30u, tvn2_test::request_presented_kind},
         {sub_overlay_init, menu_init},            {sub_overlay_step, menu_step},
         {sub_overlay_exit, func_80119488_s4},
     };
@@ -850,13 +844,7 @@ void map_section4(std::uint8_t* rdram, GuestContext* ctx) {
     call(rdram, ctx, func_800044D0); // the controllers, as the game thread starts them
 
     tvn2_test::MenuTables tables(rdram);
-    tables.shape(0, {{-10, -5}, {10, 5}, {-20, -10}, {20, 10}}, 0, 5);
-    tables.screen(0, {NodeSpec{}});
-    tables.screen(1, {NodeSpec{.right = 1}, NodeSpec{.left = 0, .action = 2}}, 1);
-    tables.screen(2, std::vector<NodeSpec>(5), 2);
-    for (std::uint32_t s = 3; s < m4::screen_count; ++s) {
-        tables.screen_raw(s, 0, 0);
-    }
+    tvn2_test::three_screen_menu(tables);
     tvn2_test::put_pose_constants(rdram);
     for (const std::uint32_t b : {1u, 3u}) {
         sh(rdram, md::backdrop_assets + 2 * b, static_cast<std::uint16_t>(first_tile_file(b)));
@@ -866,7 +854,7 @@ void map_section4(std::uint8_t* rdram, GuestContext* ctx) {
     m4::reset_menu_room_reports();
 }
 
-class MenuEndToEnd : public FrontEndEndToEnd {
+class MenuShellEndToEnd : public FrontEndEndToEnd {
 protected:
     void SetUp() override {
         extra_asset_files = backdrop_files(1);
@@ -891,7 +879,7 @@ protected:
     InputCallbackTable input{};
 };
 
-TEST_F(MenuEndToEnd, NinetyFramesCrossFadeReleaseTheGroupAndTheExitRaisesTheWhiteBand) {
+TEST_F(MenuShellEndToEnd, NinetyFramesCrossFadeReleaseTheGroupAndTheExitRaisesTheWhiteBand) {
     Observed seen;
     ASSERT_TRUE(run(seen)) << "the pass did not finish";
     EXPECT_EQ(seen.heap_after, seen.heap_before);
