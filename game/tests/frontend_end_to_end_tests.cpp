@@ -3,7 +3,9 @@
 // image resource and a text image into a scene node of its own every frame and runs the resource
 // cache's ageing pass; the real frame thread, scheduler, gfx thread and a list-walking renderer
 // carry the frames. The asset files (the font, the character table, the image) are read from the
-// ROM by the real asset routines; the routines of later work are recording stand-ins.
+// ROM by the real asset routines; the routines of later work are recording stand-ins. With a
+// real sub-overlay resident: section 3's scene sequence, and section 4's menus over 90 frames of
+// scripted pads and their exit.
 #include "support/frontend_fixtures.h"
 #include "support/menu_fixture.h"
 #include "support/runtime_boot_fixture.h"
