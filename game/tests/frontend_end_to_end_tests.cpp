@@ -3,8 +3,11 @@
 // image resource and a text image into a scene node of its own every frame and runs the resource
 // cache's ageing pass; the real frame thread, scheduler, gfx thread and a list-walking renderer
 // carry the frames. The asset files (the font, the character table, the image) are read from the
-// ROM by the real asset routines; the routines of later work are recording stand-ins.
+// ROM by the real asset routines; the routines of later work are recording stand-ins. With a
+// real sub-overlay resident: section 3's scene sequence, and section 4's menus over 90 frames of
+// scripted pads and their exit.
 #include "support/frontend_fixtures.h"
+#include "support/menu_fixture.h"
 #include "support/runtime_boot_fixture.h"
 #include "support/stage_fixtures.h"
 #include "support/text_fixtures.h"
@@ -17,12 +20,16 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/main_segment.h"
+#include "tvn2/menu.h"
+#include "tvn2/menu_display.h"
 #include "tvn2/registration.h"
 #include "tvn2/scene.h"
 #include "tvn2/section_table.h"
 #include "tvn2/subovl_a.h"
 #include "tvn2/text.h"
 #include "tvn2_testing/display_list.h"
+#include "tvn2_testing/fake_table.h"
+#include "tvn2_testing/menu_fakes.h"
 
 #include "guestos/callbacks.h"
 #include "guestos/errors.h"
@@ -46,12 +53,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -70,6 +79,12 @@ constexpr std::uint32_t image_file = 20;
 constexpr int asking_frames = 6;
 constexpr int steps_in_pass = 12;
 
+// Whether the walk also follows calls into the game heap (the menus build their lists there).
+bool walk_heap_lists = false;
+bool in_heap(std::uint32_t physical) {
+    return physical >= (heap_arena & 0x1FFFFFFFu) && physical < (heap_arena_end & 0x1FFFFFFFu);
+}
+
 // Every command reachable from a task's list, following G_DL calls into RDRAM (physical
 // addresses), at most 4096 commands a list and 4 calls deep.
 void walk(const std::uint8_t* rdram, std::uint32_t list, int depth, std::vector<DlCommand>& out) {
@@ -84,7 +99,8 @@ void walk(const std::uint8_t* rdram, std::uint32_t list, int depth, std::vector<
         if (c.opcode() == 0xDF) {
             return;
         }
-        if (c.opcode() == 0xDE && depth < 4 && (c.w1 >> 24) == 0 && c.w1 >= 0x00400000u) {
+        if (c.opcode() == 0xDE && depth < 4 && (c.w1 >> 24) == 0 &&
+            (c.w1 >= 0x00400000u || (walk_heap_lists && in_heap(c.w1)))) {
             walk(rdram, c.w1 | 0x80000000u, depth + 1, out);
         }
     }
@@ -92,12 +108,17 @@ void walk(const std::uint8_t* rdram, std::uint32_t list, int depth, std::vector<
 
 std::mutex seen_mutex;
 std::vector<std::vector<DlCommand>> seen_lists; // per graphics task
+// Run on the frame thread with each task's commands, while the memory they name is live.
+void (*on_task)(const std::uint8_t* rdram, const std::vector<DlCommand>& commands) = nullptr;
 
 class ListWalkingRenderer : public quorix_testing::FakeRendererContext {
 public:
     void run_graphics_task(const OSTask& task) override {
         std::vector<DlCommand> commands;
         walk(quorix_testing::test_rdram(), task.data_ptr, 0, commands);
+        if (on_task != nullptr) {
+            on_task(quorix_testing::test_rdram(), commands);
+        }
         {
             std::lock_guard lock(seen_mutex);
             seen_lists.push_back(std::move(commands));
@@ -203,6 +224,8 @@ void stage_step_stand_in(std::uint8_t* rdram, GuestContext* ctx) {
 }
 
 NativeFunction step_stand_in = sub_overlay_step_stand_in;
+// Asset files a test adds to the synthetic ROM (file number -> contents).
+std::map<std::uint32_t, tvn2_test::Bytes> extra_asset_files;
 // Run by the stand-in game thread after its stand-ins are registered (a test's own mapping).
 void (*before_pass)(std::uint8_t* rdram, GuestContext* ctx) = nullptr;
 
@@ -305,6 +328,8 @@ protected:
         stage_frames.clear();
         step_stand_in = sub_overlay_step_stand_in;
         before_pass = nullptr;
+        on_task = nullptr;
+        walk_heap_lists = false;
         quorix_testing::callback_log().renderer_factory = [] { return std::make_unique<ListWalkingRenderer>(); };
         const quorix_testing::RomBuilder rom = synthetic_rom();
         clear_test_rdram_for_boot();
@@ -321,6 +346,7 @@ protected:
         files[asset_character_table] = read_bytes(wide_character_table, 16);
         files[asset_small_font] = read_bytes(small_font_glyphs, 7 * small_glyph_bytes);
         files[image_file] = tvn2_test::image_resource(32, 16, 4, 16);
+        files.insert(extra_asset_files.begin(), extra_asset_files.end());
         for (const auto& [n, file] : tvn2_test::write_synthetic_scene(rdram, 0, stage_placements())) {
             files[n + scene_file_base] = file;
         }
@@ -620,6 +646,327 @@ TEST_F(Section3EndToEnd, WithStartHeldState70RunsInstead) {
     ASSERT_FALSE(dispatched_states.empty());
     EXPECT_EQ(dispatched_states.front(), 70u);
     EXPECT_EQ(read_u8(a3::power_on_count), 0u);
+}
+
+// --- Sub-overlay B resident: the menus run, change screen and finish ----------------------------
+
+namespace m4 = tvn2::menu;
+namespace md = tvn2::menu::display;
+
+constexpr std::uint32_t section4_rom = 0x84710u;      // its ROM address in the section table
+constexpr std::uint32_t group_elements = 0x80480000u; // the display group's ElementList (no elements)
+constexpr int right_frame = 35;                       // D-right is pressed on this step
+constexpr int a_frame = 50;                           // then A
+constexpr int exit_frame = 90;                        // ExitCodeWord 1 before this step
+constexpr int menu_step_limit = 400;                  // the pass is ended here if the menus do not
+
+// Backdrop b's 40 tiles are asset files first_tile_file(b) on; every word of tile i's file (its
+// palette and texels) is tile_tag(b, i), so a list's texture addresses name the tile they load.
+std::uint32_t first_tile_file(std::uint32_t b) {
+    return 100u + 40u * b;
+}
+std::uint32_t tile_tag(std::uint32_t b, std::uint32_t i) {
+    return 0xB0000000u | b << 8 | i;
+}
+std::map<std::uint32_t, tvn2_test::Bytes> backdrop_files(std::uint32_t b) {
+    std::map<std::uint32_t, tvn2_test::Bytes> files;
+    for (std::uint32_t i = 0; i < md::backdrop_tiles; ++i) {
+        const std::uint32_t bytes = md::tile_texel_bytes + (i == 0 ? md::palette_bytes : 0u);
+        tvn2_test::Bytes f;
+        for (std::uint32_t k = 0; k < bytes / 4; ++k) {
+            for (int sh = 24; sh >= 0; sh -= 8) {
+                f.push_back(static_cast<std::uint8_t>(tile_tag(b, i) >> sh));
+            }
+        }
+        files[first_tile_file(b) + i] = f;
+    }
+    return files;
+}
+
+// One drawn backdrop: which one and the alpha of each tile (0 = not drawn).
+struct TiledBackdrop {
+    std::uint32_t backdrop = 0;
+    std::vector<std::uint32_t> alpha = std::vector<std::uint32_t>(md::backdrop_tiles, 0);
+};
+
+// What a menu frame's lists show: the backdrops in drawing order, the display group's level (-1
+// not drawn) and the white band over the groups (-1 none).
+struct MenuPicture {
+    std::vector<TiledBackdrop> backdrops;
+    std::int32_t group = -1;
+    std::int32_t white = -1;
+    bool calls_block = false; // a G_DL into the menus' display-list block
+    std::vector<std::uint32_t> ids() const {
+        std::vector<std::uint32_t> out;
+        for (const TiledBackdrop& b : backdrops) {
+            out.push_back(b.backdrop);
+        }
+        return out;
+    }
+};
+
+std::uint32_t tag_at(const std::uint8_t* rdram, std::uint32_t w1) {
+    const std::uint64_t a = guestos::sign_extend_addr(w1 | 0x80000000u);
+    return guestos::guest_range_ok(a, 4) ? guestos::load_u32(rdram, a) : 0u;
+}
+
+// Reads the picture from commands: a palette load (G_SETTIMG 0xFD10) of a tagged file starts a
+// backdrop, a texel load (0xFD50) of one of its tiles takes the primitive colour before it as the
+// tile's alpha; the group drawer opens with black at the group's level over a white environment;
+// the white band is a primitive colour of white.
+MenuPicture picture_of(const std::uint8_t* rdram, const std::vector<DlCommand>& l) {
+    MenuPicture p;
+    for (std::size_t k = 0; k < l.size(); ++k) {
+        const DlCommand& c = l[k];
+        if (c.w0 == 0xFD100000u) {
+            const std::uint32_t t = tag_at(rdram, c.w1);
+            if ((t & 0xFFFF0000u) == 0xB0000000u) {
+                p.backdrops.push_back({(t >> 8) & 0xFFu});
+            }
+        } else if (c.w0 == 0xFD500000u && k > 0 && !p.backdrops.empty()) {
+            const std::uint32_t t = tag_at(rdram, c.w1);
+            if ((t & 0xFFFF0000u) == 0xB0000000u && ((t >> 8) & 0xFFu) == p.backdrops.back().backdrop &&
+                (t & 0xFFu) < md::backdrop_tiles) {
+                p.backdrops.back().alpha[t & 0xFFu] = l[k - 1].w1;
+            }
+        } else if (c.w0 == 0xFA000000u && (c.w1 & 0xFFFFFF00u) == 0xFFFFFF00u) {
+            p.white = static_cast<std::int32_t>(c.w1 & 0xFFu);
+        } else if (c.w0 == 0xFA000000u && c.w1 <= 0xFFu && k + 1 < l.size() &&
+                   l[k + 1] == DlCommand{0xFB000000u, 0xFFFFFF00u}) {
+            p.group = static_cast<std::int32_t>(c.w1);
+        }
+    }
+    return p;
+}
+
+// What each menu step saw and left: the pad copy it read, the screen and the pictures of its
+// layer lists (decoded at once), whether the group still held its list, its answer.
+struct MenuStep {
+    std::uint16_t pressed = 0;
+    std::uint16_t screen = 0;
+    MenuPicture picture;
+    bool group_held = false;
+    std::int32_t result = 0;
+    std::uint32_t block = 0; // the display-list block
+};
+std::vector<MenuStep> menu_steps;
+std::vector<MenuPicture> menu_tasks; // one per graphics task, read on the frame thread
+std::uint32_t menu_group_entry = 0;  // the display group's entry in the shell's group table
+std::atomic<std::uint32_t> menu_block{0}; // the menus' display-list block
+
+void hold_port0(std::uint16_t buttons) {
+    quorix_testing::CallbackLog& log = quorix_testing::callback_log();
+    std::lock_guard lock(log.mutex);
+    log.ports[0] = {true, buttons, 0.0f, 0.0f};
+}
+
+// The menus' real init, then the state the test starts from: screen 1 (kind 1) current with its
+// backdrop shown, no sound asked, game mode 5 and one display group of 60 losing 8 a frame.
+void menu_init(std::uint8_t* rdram, GuestContext* ctx) {
+    func_80119450_s4(rdram, ctx);
+    menu_block = lw(rdram, m4::dl_block_word);
+    sh(rdram, m4::current_screen, 1);
+    sw(rdram, m4::sound_request, 0xFFFFFFFFu);
+    sw(rdram, m4::game_mode_word, 5);
+    sw(rdram, md::requested_kind, 1);
+    sw(rdram, md::current_kind, 1);
+    const std::uint32_t table = lw(rdram, md::group_table_word);
+    if (table == 0) {
+        ADD_FAILURE() << "the shell made no group table";
+        return;
+    }
+    menu_group_entry = table;
+    sw(rdram, table + md::group::list, group_elements);
+    sh(rdram, table + md::group::countdown, 60);
+    sh(rdram, table + md::group::flags, 2);
+    sw(rdram, table + md::group::shown, 0);
+}
+
+// The menus' real frame step, scripted and observed: the exit code set before step 90, the
+// pad of the next step held after each, the layer lists decoded after it.
+void menu_step(std::uint8_t* rdram, GuestContext* ctx) {
+    const int n = static_cast<int>(menu_steps.size());
+    if (n == exit_frame) {
+        sw(rdram, m4::exit_code_word, 1);
+    }
+    MenuStep s;
+    s.pressed = lhu(rdram, m4::pad_pressed);
+    func_8011946C_s4(rdram, ctx);
+    s.result = static_cast<std::int32_t>(reg32(ctx->r2));
+    s.screen = lhu(rdram, m4::current_screen);
+    s.block = lw(rdram, m4::dl_block_word);
+    const std::uint32_t overlay = lw(rdram, md::overlay_node + sn::display_list);
+    const std::uint32_t backdrop = lw(rdram, md::backdrop_node + sn::display_list);
+    const std::uint32_t second = lw(rdram, md::second_backdrop_node + sn::display_list);
+    MenuPicture over = picture_of(rdram, tvn2_testing::decode_list(rdram, overlay, backdrop));
+    s.picture = picture_of(rdram, tvn2_testing::decode_list(rdram, backdrop, second));
+    s.picture.group = over.group;
+    s.picture.white = over.white;
+    s.group_held = menu_group_entry != 0 && lw(rdram, menu_group_entry + md::group::list) != 0;
+    menu_steps.push_back(s);
+    // The controller step reads what the previous one asked for: a pad held now reaches step n + 2.
+    hold_port0(n + 2 == right_frame ? m4::button::d_right : n + 2 == a_frame ? m4::button::a : 0);
+    if (s.result == 0 && n + 1 >= menu_step_limit) {
+        set_result32(ctx, 1);
+    }
+}
+
+void read_menu_task(const std::uint8_t* rdram, const std::vector<DlCommand>& commands) {
+    MenuPicture p = picture_of(rdram, commands);
+    const std::uint32_t block = menu_block;
+    p.calls_block = std::any_of(commands.begin(), commands.end(), [&](const DlCommand& c) {
+        const std::uint32_t at = c.w1 | 0x80000000u;
+        return c.opcode() == 0xDE && at >= block && at < block + m4::dl_block_bytes;
+    });
+    std::lock_guard lock(seen_mutex);
+    menu_tasks.push_back(std::move(p));
+}
+
+// Section 4 mapped as the resident sub-overlay with the menu fakes for its later work and its
+// own layers, group drawer and entries real; the controllers started; the synthetic menu: a
+// shape, screen 0, screen 1 (two nodes, D-right then A enters screen 2, presentation kind 1)
+// and screen 2 (five nodes, kind 2); kinds 1 and 2 show backdrops 3 and 1.
+void map_section4(std::uint8_t* rdram, GuestContext* ctx) {
+    if (!quorix::map_section_for_dma(section4_rom, sub_overlay_init)) {
+        ADD_FAILURE() << "section 4 is not in the section table";
+        return;
+    }
+    tvn2_testing::TableFakes::instance().install(tvn2_testing::menu_fake_table());
+    const std::pair<std::uint32_t, NativeFunction> routines[] = {
+        {m4::later::layer_scene, func_80128230},  {m4::later::fade_layer, func_8012AB68},
+        {0x8012B1D8u, func_8012B1D8},             {m4::later::layer_lists, func_8012B514},
+        {md::later::group_drawer, func_8012A734},        {0x80165F30u, tvn2_test::request_presented_kind},
+        {sub_overlay_init, menu_init},            {sub_overlay_step, menu_step},
+        {sub_overlay_exit, func_80119488_s4},
+    };
+    for (const auto& [vram, fn] : routines) {
+        quorix::add_loaded_function(vram, fn);
+    }
+    hold_port0(0);
+    call(rdram, ctx, func_800044D0); // the controllers, as the game thread starts them
+
+    tvn2_test::MenuTables tables(rdram);
+    tvn2_test::three_screen_menu(tables);
+    tvn2_test::put_pose_constants(rdram);
+    for (const std::uint32_t b : {1u, 3u}) {
+        sh(rdram, md::backdrop_assets + 2 * b, static_cast<std::uint16_t>(first_tile_file(b)));
+    }
+    sw(rdram, group_elements + texture_slot::items, 0);
+    sw(rdram, group_elements + texture_slot::item_count, 0);
+    m4::reset_menu_room_reports();
+}
+
+class MenuShellEndToEnd : public FrontEndEndToEnd {
+protected:
+    void SetUp() override {
+        extra_asset_files = backdrop_files(1);
+        extra_asset_files.merge(backdrop_files(3));
+        FrontEndEndToEnd::SetUp();
+        menu_steps.clear();
+        menu_tasks.clear();
+        menu_group_entry = 0;
+        menu_block = 0;
+        before_pass = map_section4;
+        on_task = read_menu_task;
+        walk_heap_lists = true;
+        input = quorix_testing::fake_input_callbacks();
+        guestos::set_input_callbacks(&input);
+    }
+    void TearDown() override {
+        FrontEndEndToEnd::TearDown();
+        guestos::set_input_callbacks(nullptr);
+        tvn2_testing::TableFakes::instance().reset();
+        extra_asset_files.clear();
+    }
+    InputCallbackTable input{};
+};
+
+TEST_F(MenuShellEndToEnd, NinetyFramesCrossFadeReleaseTheGroupAndTheExitRaisesTheWhiteBand) {
+    Observed seen;
+    ASSERT_TRUE(run(seen)) << "the pass did not finish";
+    EXPECT_EQ(seen.heap_after, seen.heap_before);
+    ASSERT_FALSE(menu_steps.empty());
+    const int frames = static_cast<int>(menu_steps.size());
+    EXPECT_EQ(frames, exit_frame + 1 + 32);
+    EXPECT_EQ(menu_steps.back().result, -1);
+    EXPECT_EQ(read_u32(m4::game_mode_word), 5u);
+    EXPECT_EQ(menu_steps.back().screen, 2u);
+
+    // The pads arrive through the shell's controller step on the step they were scripted for.
+    for (int f = 0; f < frames; ++f) {
+        const std::uint16_t expected = f == right_frame ? m4::button::d_right : f == a_frame ? m4::button::a : 0;
+        EXPECT_EQ(menu_steps[f].pressed, expected) << f;
+        EXPECT_EQ(menu_steps[f].screen, f < a_frame ? 1u : 2u) << f;
+    }
+
+    // Backdrop 3 (kind 1) once its files are in: its palette file on the first step, which
+    // also holds tile 0's texels, the other tiles one step later. A enters screen 2 (kind 2):
+    // the cross-fade starts on that step while backdrop 1's files load, then backdrop 1 lies in
+    // full under 3, which wipes off, and is alone from the sixteenth step of the change.
+    auto full = [](const TiledBackdrop& b) {
+        return b.alpha == std::vector<std::uint32_t>(md::backdrop_tiles, 255);
+    };
+    auto only_tile_0 = [](const TiledBackdrop& b) {
+        return b.alpha[0] == 255 && std::count(b.alpha.begin(), b.alpha.end(), 0u) == md::backdrop_tiles - 1;
+    };
+    EXPECT_TRUE(menu_steps[0].picture.backdrops.empty());
+    ASSERT_EQ(menu_steps[1].picture.ids(), (std::vector<std::uint32_t>{3}));
+    EXPECT_TRUE(only_tile_0(menu_steps[1].picture.backdrops[0]));
+    for (int f = 2; f <= a_frame; ++f) {
+        ASSERT_EQ(menu_steps[f].picture.ids(), (std::vector<std::uint32_t>{3})) << f;
+        EXPECT_TRUE(full(menu_steps[f].picture.backdrops[0])) << f;
+    }
+    std::uint32_t old_left = 255 * md::backdrop_tiles;
+    for (int f = a_frame + 1; f < a_frame + 16; ++f) {
+        const MenuPicture& p = menu_steps[f].picture;
+        ASSERT_EQ(p.ids(), (std::vector<std::uint32_t>{1, 3})) << f;
+        EXPECT_TRUE(f == a_frame + 1 ? only_tile_0(p.backdrops[0]) : full(p.backdrops[0])) << f;
+        const std::uint32_t left = std::accumulate(p.backdrops[1].alpha.begin(), p.backdrops[1].alpha.end(), 0u);
+        EXPECT_LE(left, old_left) << f;
+        old_left = left;
+    }
+    EXPECT_LT(menu_steps[a_frame + 1].picture.backdrops[1].alpha[0], 255u);
+    EXPECT_EQ(old_left, 0u);
+    for (int f = a_frame + 16; f < frames; ++f) {
+        ASSERT_EQ(menu_steps[f].picture.ids(), (std::vector<std::uint32_t>{1})) << f;
+        EXPECT_TRUE(full(menu_steps[f].picture.backdrops[0])) << f;
+    }
+
+    // The group (60, losing 8 a step) is drawn at its level on its first eight builds and
+    // released on the fourteenth.
+    for (int f = 0; f < 20; ++f) {
+        EXPECT_EQ(menu_steps[f].picture.group, f < 8 ? 60 - 8 * f : -1) << f;
+        EXPECT_EQ(menu_steps[f].group_held, f < 13) << f;
+    }
+
+    // The menus fade in from white; then no band until the exit countdown's last steps, where
+    // the white band rises to 255.
+    std::vector<std::int32_t> white;
+    for (const MenuStep& s : menu_steps) {
+        white.push_back(s.picture.white);
+    }
+    EXPECT_EQ(std::vector<std::int32_t>(white.begin(), white.begin() + 7),
+              (std::vector<std::int32_t>{223, 191, 159, 127, 95, 63, 31}));
+    for (int f = 7; f < frames - 9; ++f) {
+        EXPECT_EQ(white[f], -1) << f;
+    }
+    EXPECT_EQ(std::vector<std::int32_t>(white.end() - 9, white.end()),
+              (std::vector<std::int32_t>{1, 33, 65, 97, 129, 161, 193, 225, 255}));
+
+    // Every step but the finishing one built a frame; the frame thread got each with the scene's
+    // calls into the menus' block and, following them, the same layer lists.
+    std::vector<MenuPicture> tasks;
+    {
+        std::lock_guard lock(seen_mutex);
+        tasks = menu_tasks;
+    }
+    ASSERT_EQ(tasks.size(), static_cast<std::size_t>(frames - 1));
+    for (std::size_t k = 0; k < tasks.size(); ++k) {
+        EXPECT_TRUE(tasks[k].calls_block) << k;
+        EXPECT_EQ(tasks[k].ids(), menu_steps[k].picture.ids()) << k;
+        EXPECT_EQ(tasks[k].group, menu_steps[k].picture.group) << k;
+        EXPECT_EQ(tasks[k].white, menu_steps[k].picture.white) << k;
+    }
 }
 
 } // namespace

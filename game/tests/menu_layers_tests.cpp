@@ -500,29 +500,17 @@ TEST_F(MenuLayers, TheBackdropLayersCarryTheCrossFadeAndTheSecondBackdrop) {
 constexpr std::uint32_t texture_table = 0x80478000u;
 constexpr std::uint32_t text_slots = 0x8047C000u;
 
-// The presentation step's effect on the backdrop state: the kind it is handed is requested.
-void presentation(std::uint8_t* rdram, GuestContext* ctx) {
-    tvn2::sw(rdram, requested_kind, static_cast<std::uint32_t>(ctx->r4));
-}
-
 class MenuEndToEnd : public MenuOverlay {};
 
 TEST_F(MenuEndToEnd, NinetyFramesCrossFadeReleaseTheGroupAndTheExitRaisesTheWhiteBand) {
     namespace m = tvn2::menu;
-    using tvn2_test::NodeSpec;
-    tables.shape(0, {{-10, -5}, {10, 5}, {-20, -10}, {20, 10}}, 0, 5);
-    tables.screen(0, {NodeSpec{}});
-    tables.screen(1, {NodeSpec{.right = 1}, NodeSpec{.left = 0, .action = 2}}, 1);
-    tables.screen(2, std::vector<NodeSpec>(5), 2);
-    for (std::uint32_t s = 3; s < m::screen_count; ++s) {
-        tables.screen_raw(s, 0, 0);
-    }
+    tvn2_test::three_screen_menu(tables);
     const std::uint32_t live = read_u32(heap_live_count);
     for (const auto& [vram, fn] : std::vector<std::pair<std::uint32_t, NativeFunction>>{{0x80128230u, func_80128230},
                                                                                         {0x8012AB68u, func_8012AB68},
                                                                                         {0x8012B1D8u, func_8012B1D8},
                                                                                         {0x8012B514u, func_8012B514},
-                                                                                        {0x80165F30u, presentation}}) {
+                                                                                        {0x80165F30u, tvn2_test::request_presented_kind}}) {
         quorix::add_loaded_function(vram, fn);
     }
     init();

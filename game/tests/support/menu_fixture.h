@@ -10,6 +10,7 @@
 #include "tvn2/guest_float.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_display.h"
 #include "tvn2/scene.h"
 #include "tvn2/text.h"
 #include "tvn2_testing/display_list.h"
@@ -129,6 +130,25 @@ private:
     std::uint32_t next_descriptor_ = descriptor_area;
     std::uint32_t next_point_ = point_area;
 };
+
+// The three-screen menu of the end-to-end runs: one shape; screen 0 with one node; screen 1
+// (presentation kind 1) whose node 0 leads right to node 1, whose action enters screen 2; screen 2
+// (kind 2) with five nodes; the other screens empty.
+inline void three_screen_menu(MenuTables& tables) {
+    tables.shape(0, {{-10, -5}, {10, 5}, {-20, -10}, {20, 10}}, 0, 5);
+    tables.screen(0, {NodeSpec{}});
+    tables.screen(1, {NodeSpec{.right = 1}, NodeSpec{.left = 0, .action = 2}}, 1);
+    tables.screen(2, std::vector<NodeSpec>(5), 2);
+    for (std::uint32_t s = 3; s < tvn2::menu::screen_count; ++s) {
+        tables.screen_raw(s, 0, 0);
+    }
+}
+
+// Stand-in of a screen's presentation step (later menu work) with the one effect the backdrops
+// rely on: the kind it is handed (a0) is requested.
+inline void request_presented_kind(std::uint8_t* rdram, GuestContext* ctx) {
+    tvn2::sw(rdram, tvn2::menu::display::requested_kind, static_cast<std::uint32_t>(ctx->r4));
+}
 
 // A stand-in ImageCache record at `at`: pixels, stored width W, height H, visible width V and the
 // format word; also the image-resource width and height at +4/+6 read by the rectangle loaders.
