@@ -168,7 +168,7 @@ tvn2_add_fuzz_target(tvn2_menu_fuzz CORPUS menu SECONDS 10 RUNS 100
 # drawers and the information panel, checked for where each list ends.
 tvn2_add_fuzz_target(tvn2_menu_groups_fuzz CORPUS menu_groups SECONDS 10 RUNS 300
     SOURCES fuzz/menu_groups_fuzz.cpp section4/menu_groups.cpp section4/menu_elements.cpp
-        section4/menu_text_images.cpp
+        section4/menu_text_images.cpp section4/menu_texts.cpp
     LIBFUZZER_ARGS -max_len=8192)
 # The menu's text builders and page texts: arbitrary asset-4 bytes ending at the last readable
 # byte of guest memory, message texts, page codes, scroll positions, label values, codes and dates,
