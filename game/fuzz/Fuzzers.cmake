@@ -162,7 +162,8 @@ tvn2_add_fuzz_target(tvn2_menu_fuzz CORPUS menu SECONDS 10 RUNS 100
         section4/menu_step_tables.cpp section4/menu_screen_access.cpp section4/menu_back.cpp
         section4/menu_buttons.cpp section4/menu_picks.cpp section4/menu_prompts.cpp section4/menu_music.cpp
         section4/menu_navigation.cpp section4/menu_pages.cpp section4/menu_start.cpp
-        section4/menu_post_match.cpp section4/menu_commands.cpp)
+        section4/menu_post_match.cpp section4/menu_commands.cpp section4/menu_layers.cpp
+        section4/menu_backdrops.cpp)
 # The menu's display groups and text images: arbitrary element lists, section-4 tables, match
 # records, set-up bytes, message texts and text image sizes through the group drawer, the element
 # drawers and the information panel, checked for where each list ends.

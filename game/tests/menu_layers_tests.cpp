@@ -526,13 +526,7 @@ TEST_F(MenuEndToEnd, NinetyFramesCrossFadeReleaseTheGroupAndTheExitRaisesTheWhit
         tables.screen_raw(s, 0, 0);
     }
     const std::uint32_t live = read_u32(heap_live_count);
-    for (const auto& [vram, fn] : std::vector<std::pair<std::uint32_t, NativeFunction>>{{0x80128230u, func_80128230},
-                                                                                        {0x8012AB68u, func_8012AB68},
-                                                                                        {0x8012B1D8u, func_8012B1D8},
-                                                                                        {0x8012B514u, func_8012B514},
-                                                                                        {0x80165F30u, presentation}}) {
-        quorix::add_loaded_function(vram, fn);
-    }
+    quorix::add_loaded_function(m::step::presentation, presentation);
     init();
     EXPECT_EQ(read_u32(tvn2::menu::root_scene_node + scene_node::first_child), second_backdrop_node);
     write_u16(m::current_screen, 1);

@@ -375,9 +375,6 @@ inline constexpr std::uint32_t set_screen_32_state = 0x80165EE0u; // (state)
 inline constexpr std::uint32_t overlay_reset = 0x80165EF0u;       // screen 31's first nodes
 inline constexpr std::uint32_t screen_music_step = 0x80166498u;   // (22)
 inline constexpr std::uint32_t joined_glyphs = 0x801265B0u;
-inline constexpr std::uint32_t layer_scene = 0x80128230u;
-inline constexpr std::uint32_t fade_layer = 0x8012AB68u;
-inline constexpr std::uint32_t layer_lists = 0x8012B514u;
 // Node drawers and set-up steps of the menu's other parts.
 inline constexpr std::uint32_t text_drawer = 0x80134E94u;
 inline constexpr std::uint32_t pick_accepts = 0x8014CFF0u;
@@ -409,7 +406,6 @@ inline constexpr std::uint32_t member_fill = 0x8011C028u;  // (byte): 0 when don
 inline constexpr std::uint32_t screen8_list = 0x8011C1BCu;
 inline constexpr std::uint32_t commands = 0x80120A84u;   // (record, code, node): next code
 inline constexpr std::uint32_t post_match = 0x801238E8u; // s1 = -1 passed on as a2
-inline constexpr std::uint32_t screen18_check = 0x8012B1D8u;
 // Node and screen set-up, input and command steps.
 inline constexpr std::uint32_t highlight = 0x80142BF0u; // (node, 6, 0x90, 0x60)
 inline constexpr std::uint32_t enter_1 = 0x80142C3Cu;

@@ -15,10 +15,6 @@ std::uint32_t accept(std::uint8_t*, GuestContext*) {
 std::uint32_t first_argument(std::uint8_t*, GuestContext* ctx) {
     return static_cast<std::uint32_t>(ctx->r4);
 }
-// v0 = a1.
-std::uint32_t second_argument(std::uint8_t*, GuestContext* ctx) {
-    return static_cast<std::uint32_t>(ctx->r5);
-}
 // Nothing happened: v0 = -1.
 std::uint32_t none(std::uint8_t*, GuestContext*) {
     return 0xFFFFFFFFu;
@@ -31,11 +27,6 @@ std::uint32_t name_cursor(std::uint8_t*, GuestContext*) {
 const std::array rows = {
     // The music step, which the shell's state dispatcher reaches through the function lookup.
     TVN2_FAKE_ROW(0x800164FCu, "music step", nullptr),
-    // Later menu work.
-    TVN2_FAKE_ROW(0x80128230u, "layer scene node: v0 = the screen nodes' first", second_argument),
-    TVN2_FAKE_ROW(0x8012AB68u, "fade layer", nullptr),
-    TVN2_FAKE_ROW(0x8012B1D8u, "screen 18 check (0: go on)", nullptr),
-    TVN2_FAKE_ROW(0x8012B514u, "frame layer lists", nullptr),
     // Node drawers.
     TVN2_FAKE_ROW(0x8012EF90u, "drawer 0x09", nullptr),
     TVN2_FAKE_ROW(0x8012F51Cu, "drawer 0x32", nullptr),
