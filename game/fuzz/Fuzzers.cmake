@@ -162,13 +162,14 @@ tvn2_add_fuzz_target(tvn2_menu_fuzz CORPUS menu SECONDS 10 RUNS 100
         section4/menu_step_tables.cpp section4/menu_screen_access.cpp section4/menu_back.cpp
         section4/menu_buttons.cpp section4/menu_picks.cpp section4/menu_prompts.cpp section4/menu_music.cpp
         section4/menu_navigation.cpp section4/menu_pages.cpp section4/menu_start.cpp
-        section4/menu_post_match.cpp section4/menu_commands.cpp)
+        section4/menu_post_match.cpp section4/menu_commands.cpp section4/menu_layers.cpp
+        section4/menu_backdrops.cpp)
 # The menu's display groups and text images: arbitrary element lists, section-4 tables, match
 # records, set-up bytes, message texts and text image sizes through the group drawer, the element
 # drawers and the information panel, checked for where each list ends.
 tvn2_add_fuzz_target(tvn2_menu_groups_fuzz CORPUS menu_groups SECONDS 10 RUNS 300
     SOURCES fuzz/menu_groups_fuzz.cpp section4/menu_groups.cpp section4/menu_elements.cpp
-        section4/menu_text_images.cpp
+        section4/menu_text_images.cpp section4/menu_texts.cpp
     LIBFUZZER_ARGS -max_len=8192)
 # The menu's text builders and page texts: arbitrary asset-4 bytes ending at the last readable
 # byte of guest memory, message texts, page codes, scroll positions, label values, codes and dates,

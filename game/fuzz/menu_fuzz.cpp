@@ -119,10 +119,6 @@ guestos::RdramRegion& region() {
 void no_effect(std::uint8_t*, GuestContext* ctx) {
     ctx->r2 = 0;
 }
-// The layer routine answers the screen nodes' first as the root's child.
-void layer_scene(std::uint8_t*, GuestContext* ctx) {
-    ctx->r2 = ctx->r5;
-}
 // A step of the menu's other parts: an arbitrary signed halfword as its result code.
 void arbitrary_answer(std::uint8_t*, GuestContext* ctx) {
     if (answer_count == 0) {
@@ -141,8 +137,6 @@ constexpr std::uint32_t stand_ins[] = {
     later::set_screen_32_state,
     later::overlay_reset,
     later::screen_music_step,
-    later::fade_layer,
-    later::layer_lists,
     later::text_drawer,
     later::count_byte,
     0x8012EF90u,
@@ -201,7 +195,6 @@ constexpr std::uint32_t answering[] = {
     later::series_results,
     later::member_resume,
     later::other_resume,
-    step::screen18_check,
     step::highlight,
     step::enter_1,
     step::enter_4,
@@ -390,7 +383,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const std::uint32_t vram : stand_ins) {
             quorix::add_loaded_function(vram, no_effect);
         }
-        quorix::add_loaded_function(later::layer_scene, layer_scene);
         for (const std::uint32_t vram : answering) {
             quorix::add_loaded_function(vram, arbitrary_answer);
         }

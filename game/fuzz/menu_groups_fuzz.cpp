@@ -65,19 +65,6 @@ guestos::RdramRegion& region() {
     return tvn2_fuzz::game_side_rdram("menu groups fuzz");
 }
 
-// Stand-ins of the menu's text builders and the joined glyph text (other work).
-void setup_code_text(std::uint8_t* rdram, GuestContext* ctx) {
-    sb(rdram, reg32(ctx->r4), 'S');
-    sb(rdram, reg32(ctx->r4) + 1, 0);
-    set_result32(ctx, reg32(ctx->r4));
-}
-void fixed_text(std::uint8_t*, GuestContext* ctx) {
-    set_result32(ctx, texts + 16u * (reg32(ctx->r4) & 63u));
-}
-void first_argument(std::uint8_t*, GuestContext* ctx) {
-    set_result32(ctx, reg32(ctx->r4));
-}
-
 // A text image the image cache holds for `key` in `style`, hashed as the cache does.
 void plant(std::uint8_t* rdram, std::uint32_t i, std::uint32_t key, std::uint16_t style, std::uint16_t stride,
            std::uint16_t height, std::uint16_t width) {
@@ -120,10 +107,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::uint8_t* rdram = region().base();
     static const bool installed = [] {
-        quorix::add_loaded_function(m::texts::stored_name, fixed_text);
-        quorix::add_loaded_function(m::texts::setup_code, setup_code_text);
-        quorix::add_loaded_function(m::texts::bracketed_label, fixed_text);
-        quorix::add_loaded_function(m::later::joined_glyphs, first_argument);
         quorix::add_loaded_function(frontend_read_field50, func_800FE424);
         return true;
     }();

@@ -36,14 +36,5 @@ inline std::uint32_t call_args(std::uint8_t* rdram, GuestContext* ctx, NativeFun
     }
     return call(rdram, ctx, fn, a0, a1, a2, a3);
 }
-inline std::uint32_t call_args_vram(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t vram, std::uint32_t a0,
-                                    std::uint32_t a1, std::uint32_t a2, std::uint32_t a3,
-                                    std::initializer_list<std::uint32_t> stack) {
-    int i = 4;
-    for (const std::uint32_t w : stack) {
-        set_stack_arg(rdram, ctx, i++, w);
-    }
-    return call_vram(rdram, ctx, vram, a0, a1, a2, a3);
-}
 
 } // namespace tvn2::menu::detail

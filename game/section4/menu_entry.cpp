@@ -233,8 +233,8 @@ void func_8011B648(std::uint8_t* rdram, GuestContext* ctx) {
     draw_screens(rdram, ctx, frame.at(pose_offset));
 
     exit_countdown(rdram);
-    call_vram(rdram, ctx, later::fade_layer, dl_cursor, lw(rdram, fade_level));
-    call_vram(rdram, ctx, later::layer_lists, dl_cursor);
+    call(rdram, ctx, func_8012AB68, dl_cursor, lw(rdram, fade_level));
+    call(rdram, ctx, func_8012B514, dl_cursor);
 
     const std::int32_t w = s32(lw(rdram, exit_code_word));
     bool finish = false;

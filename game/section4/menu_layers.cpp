@@ -76,7 +76,7 @@ void draw_groups(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl) {
             dl.store();
             if (dl_room(rdram, dl.word()) >= node_dl_room + overlay_tail_room) {
                 dl.nested([&](std::uint32_t w) {
-                    call_vram(rdram, ctx, later::group_drawer, w, lw(rdram, e + group::list),
+                    call(rdram, ctx, func_8012A734, w, lw(rdram, e + group::list),
                               u32(lh(rdram, e + group::countdown)), lhu(rdram, e + group::flags));
                 });
             } else {
@@ -102,10 +102,10 @@ void draw_panel(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl) {
     dl.call_list(panel_open_list_phys);
     dl.nested([&](std::uint32_t w) {
         call(rdram, ctx, func_80009628, w);
-        call_vram(rdram, ctx, later::panel_title, w, 240, 54);
-        const std::uint32_t t = call_vram(rdram, ctx, later::panel_label);
-        call_args_vram(rdram, ctx, later::text_drawer, w, t, 240, 76, {344, 3});
-        call_vram(rdram, ctx, later::panel_names, w, 240, 160);
+        call(rdram, ctx, func_801288B4, w, 240, 54);
+        const std::uint32_t t = call(rdram, ctx, func_801277AC);
+        call_args(rdram, ctx, func_80128620, w, t, 240, 76, {344, 3});
+        call(rdram, ctx, func_80128C00, w, 240, 160);
         call_args(rdram, ctx, func_800E8B6C, w, lhu(rdram, panel_frame_key), 240, 160, {255, 0, 0xC00});
     });
     dl.call_list(panel_close_list_phys);

@@ -285,7 +285,7 @@ void func_8011B018(std::uint8_t* rdram, GuestContext* ctx) {
     call(rdram, ctx, func_801194A4_s4);
     scene_node_setup(rdram, ctx, root_scene_node, 0);
     const std::uint32_t child =
-        call_vram(rdram, ctx, later::layer_scene, root_scene_node, screen_record(0) + screen::scene);
+        call(rdram, ctx, func_80128230, root_scene_node, screen_record(0) + screen::scene);
     sw(rdram, root_scene_node + sn::first_child, child);
     for (std::uint32_t id = 0; id < screen_count; ++id) {
         const std::uint32_t r = screen_record(id);

@@ -411,7 +411,7 @@ bool input_step(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f) {
             sw(rdram, state_sub, 0);
             sh(rdram, f.rec + screen::state, 1);
             f.r = 18;
-        } else if (via(rdram, ctx, step::screen18_check) != 0) {
+        } else if (s32(call(rdram, ctx, func_8012B1D8)) != 0) {
             f.r = 18;
         } else if (cur != 0) {
             via(rdram, ctx, step::input_3_18, 18);

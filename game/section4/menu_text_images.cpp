@@ -43,7 +43,7 @@ std::uint32_t built_title(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t 
         return g::empty_text;
     }
     if (s.fresh) {
-        call_vram(rdram, ctx, texts::setup_code, s.address, v);
+        call(rdram, ctx, func_801273C0, s.address, v);
     }
     return s.address;
 }
@@ -73,7 +73,7 @@ std::uint32_t title_text(std::uint8_t* rdram, GuestContext* ctx) {
         return built_title(rdram, ctx, b | high);
     }
     case 6: return built_title(rdram, ctx, lw(rdram, setup_code_word) | 0x700u);
-    case 7: return call_vram(rdram, ctx, texts::stored_name, lw(rdram, g::kind7_title_value));
+    case 7: return call(rdram, ctx, func_80127144, lw(rdram, g::kind7_title_value));
     default: {
         const std::int32_t w = s32(lw(rdram, g::chosen_entry));
         if (w >= 0) {
@@ -276,7 +276,7 @@ void func_80128FF8(std::uint8_t* rdram, GuestContext* ctx) {
     dl.nested([&](std::uint32_t c) {
         call(rdram, ctx, func_80009628, c);
         call(rdram, ctx, func_801288B4, c, 240, 54);
-        const std::uint32_t header = call_vram(rdram, ctx, texts::bracketed_label);
+        const std::uint32_t header = call(rdram, ctx, func_801277AC);
         draw_text(rdram, ctx, c, header, 240, 76, 344, 3);
         call(rdram, ctx, func_80128C00, c, 240, 160);
         call_stack(rdram, ctx, func_800E8B6C, c, lhu(rdram, g::panel_frame_image), 240, 160, {scale, 0, 0xC00u});

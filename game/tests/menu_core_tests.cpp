@@ -11,6 +11,7 @@
 #include "tvn2/guest_float.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_display.h"
 #include "tvn2/scene.h"
 #include "tvn2_testing/display_list.h"
 
@@ -171,7 +172,9 @@ TEST_F(Menu, InitBuildsRecordsNodesAndSlotsAndExitLeavesTheHeapAsFound) {
     EXPECT_EQ(read_u16(record(1) + screen::slide_speed), 16);
     EXPECT_EQ(read_u32(record(4) + screen::scene_sibling), record(5) + screen::scene);
     EXPECT_EQ(read_u32(record(7) + screen::scene_parent), root_scene_node);
-    EXPECT_EQ(read_u32(root_scene_node + sn::first_child), record(0) + screen::scene); // the layer fake's answer
+    // The three layer nodes come first under the root, the screens' scene nodes after them.
+    EXPECT_EQ(read_u32(root_scene_node + sn::first_child), tvn2::menu::display::second_backdrop_node);
+    EXPECT_EQ(read_u32(tvn2::menu::display::overlay_node + sn::next_sibling), record(0) + screen::scene);
     for (std::uint32_t i = 0; i < slot_capacity; ++i) {
         const std::uint32_t s = read_u32(slot_block_word) + slot_bytes * i;
         EXPECT_EQ(read_u32(s + slot::owner), 0u);

@@ -1,8 +1,8 @@
 // Fixture of the display-group, text-image and element-drawer tests: the menu fixture with a
 // display list to append to, text images held by the main segment's image cache (each with texels
 // of its own, so a decoded list tells which text was drawn), image resources in the resource
-// cache (no other text gets an image), message texts in the section-2 pointer table, a text slot table, and fakes of
-// the menu's text builders that these drawers reach through the function lookup.
+// cache (no other text gets an image), message texts in the section-2 pointer table and a text slot
+// table, where the menu's real text builders keep the texts they build.
 #pragma once
 
 #include "support/menu_fixture.h"
@@ -13,40 +13,15 @@
 #include "tvn2/menu.h"
 #include "tvn2/text.h"
 #include "tvn2_testing/display_list.h"
-#include "tvn2_testing/fake_table.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace tvn2_test {
-
-// What the fakes of the text builders answer.
-inline constexpr std::uint32_t kind7_title_text = 0x80590000u;
-inline constexpr std::uint32_t header_label_text = 0x80590100u;
-
-// Fakes of the menu's text builders. The set-up code text writes "S" and answers its destination.
-inline std::uint32_t fake_setup_code(std::uint8_t* rdram, GuestContext* ctx) {
-    const auto dest = static_cast<std::uint32_t>(ctx->r4);
-    tvn2::sb(rdram, dest, 'S');
-    tvn2::sb(rdram, dest + 1, 0);
-    return dest;
-}
-inline std::uint32_t fake_kind7_title(std::uint8_t*, GuestContext*) {
-    return kind7_title_text;
-}
-inline std::uint32_t fake_header_label(std::uint8_t*, GuestContext*) {
-    return header_label_text;
-}
-inline const std::array menu_text_fake_rows = {
-    TVN2_FAKE_ROW(tvn2::menu::texts::stored_name, "mode-kind-7 title: (value): a fixed text", fake_kind7_title),
-    TVN2_FAKE_ROW(tvn2::menu::texts::setup_code, "set-up code text: (destination, code): writes S", fake_setup_code),
-    TVN2_FAKE_ROW(tvn2::menu::texts::bracketed_label, "bracketed header label: a fixed text", fake_header_label),
-};
 
 class MenuGroupTest : public MenuTest {
 protected:
@@ -67,7 +42,6 @@ protected:
         prepare_groups();
     }
     void prepare_groups() {
-        fakes().install(menu_text_fake_rows);
         write_u32(cursor, list);
         tvn2::sdf(rdram, tvn2::frontend::vertical_scale_constant, 1.0);
         write_u32(tvn2::text_slot_table_pointer, slot_table);

@@ -303,25 +303,30 @@ protected:
         call(func_8012AB68, {cursor, static_cast<std::uint32_t>(level)});
         return appended();
     }
-    // The countdowns that the group drawer was handed, by its markers.
+    // Where the group drawer began a group: its black at alpha n & 0xFF over a white environment.
+    static bool group_at(const std::vector<DlCommand>& l, std::size_t k) {
+        return k + 1 < l.size() && l[k].w0 == 0xFA000000u && l[k + 1] == DlCommand{0xFB000000u, 0xFFFFFF00u};
+    }
+    // The countdowns (low bytes) that the group drawer was handed, by the groups' opening colours.
     static std::vector<std::int16_t> drawn(const std::vector<DlCommand>& l) {
         std::vector<std::int16_t> out;
-        for (const DlCommand& c : l) {
-            if (c.opcode() == 0 && c.w1 >= elements) {
-                out.push_back(static_cast<std::int16_t>(c.w0 & 0xFFFFu));
+        for (std::size_t k = 0; k < l.size(); ++k) {
+            if (group_at(l, k)) {
+                out.push_back(static_cast<std::int16_t>(l[k].w1));
             }
         }
         return out;
     }
-    // The primitive colours of the fade bands before and after the first group marker.
+    // The primitive colours of the fade bands before and after the first group.
     static std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>> bands(const std::vector<DlCommand>& l) {
         std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>> out;
         bool after = false;
-        for (const DlCommand& c : l) {
-            if (c.opcode() == 0 && c.w1 >= elements) {
+        for (std::size_t k = 0; k < l.size(); ++k) {
+            if (group_at(l, k)) {
                 after = true;
-            } else if (c.opcode() == 0xFA) {
-                (after ? out.second : out.first).push_back(c.w1);
+                ++k;
+            } else if (l[k].opcode() == 0xFA) {
+                (after ? out.second : out.first).push_back(l[k].w1);
             }
         }
         return out;
@@ -332,10 +337,13 @@ TEST_F(MenuOverlay, WithoutPanelAndEffectTheListIsTheOpeningCallTheGroupsAndTheE
     write_u32(layer_serial, 7);
     group(4, 0x40, 3);
     const std::vector<DlCommand> l = overlay(0);
-    EXPECT_EQ(l,
-              (std::vector<DlCommand>{{0xDE000000u, 0x001055B0u}, {0x00030040u, elements + 0x400}, {0xDF000000u, 0}}));
+    // Group 4's list holds no element: the group drawer appends its colours alone.
+    EXPECT_EQ(l, (std::vector<DlCommand>{{0xDE000000u, 0x001055B0u},
+                                         {0xFA000000u, 0x40u},
+                                         {0xFB000000u, 0xFFFFFF00u},
+                                         {0xDF000000u, 0}}));
     EXPECT_EQ(read_u32(overlay_node + scene_node::display_list), list);
-    EXPECT_EQ(read_u32(cursor), list + 24);
+    EXPECT_EQ(read_u32(cursor), list + 32);
     EXPECT_EQ(read_u32(layer_serial), 0u);
     // Without a group table the groups are left out.
     write_u32(group_table_word, 0);
@@ -405,8 +413,10 @@ TEST_F(MenuOverlay, GroupsCountDownBySpeedAndAreReleasedOnTheSixthBuildAfterZero
 }
 
 TEST_F(MenuOverlay, ThePanelShadeAndEffectLayerFollowTheirWords) {
+    // The panel's texts are built in text slots; none of them has an image.
+    write_u32(text_slot_table_pointer, 0x80620000u);
+    write_u32(text_image_budget, text_image_budget_limit);
     write_u32(panel_flag, 1);
-    fakes().script(later::panel_label, {0x80345678u});
     std::vector<DlCommand> l = overlay(0);
     const std::vector<DlCommand> head = {
         {0xDE000000u, 0x001055B0u}, {0xFA000000u, 0x000000FFu}, {0xFB000000u, 0x00000000u}, {0xDE000000u, 0x00105668u}};
@@ -414,21 +424,19 @@ TEST_F(MenuOverlay, ThePanelShadeAndEffectLayerFollowTheirWords) {
     EXPECT_EQ(std::vector<DlCommand>(l.begin(), l.begin() + 4), head);
     EXPECT_EQ(l[l.size() - 2], (DlCommand{0xDE000000u, 0x00105698u}));
     EXPECT_EQ(l.back(), (DlCommand{0xDF000000u, 0}));
-    std::vector<std::uint32_t> order;
-    for (const auto& c : fakes().calls()) {
-        order.push_back(c.vram);
-    }
-    EXPECT_EQ(order, (std::vector<std::uint32_t>{later::panel_title, later::panel_label, later::text_drawer,
-                                                 later::panel_names}));
-    const auto text = fakes().calls_to(later::text_drawer).at(0);
-    EXPECT_EQ(text.args[1], 0x80345678u);
-    EXPECT_EQ(text.args[2], 240u);
-    EXPECT_EQ(text.args[3], 76u);
-    EXPECT_EQ(text.stack, (std::array<std::uint32_t, 2>{344, 3}));
-    EXPECT_EQ(fakes().calls_to(later::panel_names).at(0).args[1], 240u);
-    EXPECT_EQ(fakes().calls_to(later::panel_names).at(0).args[2], 160u);
-    EXPECT_EQ(fakes().calls_to(later::panel_title).at(0).args[1], 240u);
-    EXPECT_EQ(fakes().calls_to(later::panel_title).at(0).args[2], 54u);
+    // Between its lists the panel is the title at (240, 54), the bracketed label drawn at (240, 76)
+    // no wider than 344 in style 3, the name list and the frame at (240, 160), as those drawers
+    // append them on their own.
+    constexpr std::uint32_t word = cursor + 0x10, own = 0x80610000u;
+    write_u32(word, own);
+    call(func_80009628, {word});
+    call(func_801288B4, {word, 240, 54});
+    call(func_80128620, {word, v0(func_801277AC), 240, 76, 344, 3});
+    call(func_80128C00, {word, 240, 160});
+    call(func_800E8B6C, {word, read_u16(panel_frame_key), 240, 160, 255, 0, 0xC00});
+    const std::vector<DlCommand> panel = tvn2_testing::decode_list(rdram, own, read_u32(word));
+    ASSERT_GT(panel.size(), 1u);
+    EXPECT_EQ(std::vector<DlCommand>(l.begin() + 4, l.end() - 2), panel);
 
     write_u32(panel_flag, 0);
     const std::size_t plain = overlay(0).size();
@@ -506,13 +514,7 @@ TEST_F(MenuEndToEnd, NinetyFramesCrossFadeReleaseTheGroupAndTheExitRaisesTheWhit
     namespace m = tvn2::menu;
     tvn2_test::three_screen_menu(tables);
     const std::uint32_t live = read_u32(heap_live_count);
-    for (const auto& [vram, fn] : std::vector<std::pair<std::uint32_t, NativeFunction>>{{0x80128230u, func_80128230},
-                                                                                        {0x8012AB68u, func_8012AB68},
-                                                                                        {0x8012B1D8u, func_8012B1D8},
-                                                                                        {0x8012B514u, func_8012B514},
-                                                                                        {0x80165F30u, tvn2_test::request_presented_kind}}) {
-        quorix::add_loaded_function(vram, fn);
-    }
+    quorix::add_loaded_function(m::step::presentation, tvn2_test::request_presented_kind);
     init();
     EXPECT_EQ(read_u32(tvn2::menu::root_scene_node + scene_node::first_child), second_backdrop_node);
     write_u16(m::current_screen, 1);

@@ -27,13 +27,6 @@ protected:
         return v0(func_80128620, {cursor, t, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
                                   static_cast<std::uint32_t>(max), flags});
     }
-    std::vector<std::uint32_t> recorded(std::uint32_t vram) const {
-        std::vector<std::uint32_t> a0s;
-        for (const auto& c : fakes().calls_to(vram)) {
-            a0s.push_back(c.args[0]);
-        }
-        return a0s;
-    }
 };
 
 TEST_F(MenuTextImages, WideImageIsSqueezedThroughTheTileDrawer) {
@@ -102,9 +95,14 @@ TEST_F(MenuTextImages, NothingWithoutATextAnImageOrRowsToScale) {
 TEST_F(MenuTextImages, TitleByModeAndKind) {
     const std::uint32_t f0ec = message_text(0xF0EC, "a"), f0ed = message_text(0xF0ED, "b");
     const std::uint32_t f0f0 = message_text(0xF0F0, "c"), f0ee = message_text(0xF0EE, "d");
+    // Kind 7's title is the stored name's text, built in its slot before the title asks for it.
+    put_string(0x800A3410u, "N"); // the stored string
+    message_text(0xF1C1, "e");
+    const std::uint32_t name = v0(func_80127144, {0});
+    ASSERT_EQ(string_at(name), "Ne");
     const std::vector<std::uint32_t> known = {text_image(f0ec, 0x8030, 40), text_image(f0ed, 0x8030, 40),
                                               text_image(f0f0, 0x8030, 40), text_image(f0ee, 0x8030, 40),
-                                              text_image(tvn2_test::kind7_title_text, 0x8030, 40)};
+                                              text_image(name, 0x8030, 40)};
     struct Case {
         std::uint16_t mode;
         std::int32_t chosen;
@@ -118,25 +116,28 @@ TEST_F(MenuTextImages, TitleByModeAndKind) {
         call(func_801288B4, {cursor, 240, 54});
         EXPECT_EQ(drawn(appended(), known), std::vector<int>{c.title}) << c.mode;
     }
-    EXPECT_EQ(recorded(texts::stored_name), std::vector<std::uint32_t>{0});
 }
 
 TEST_F(MenuTextImages, BuiltTitleFilledOnceInItsSlot) {
+    // Kind 6: code 0x712 is message 0xF0FE, the number 19 and message 0xF0FF.
+    message_text(0xF0FE, "No");
+    message_text(0xF0FF, "!");
     write_u16(mode_half, 0x0006);
     write_u32(setup_code_word, 0x12);
     call(func_801288B4, {cursor, 240, 54});
-    call(func_801288B4, {cursor, 240, 54});
-    const std::vector<tvn2_testing::RecordedCall> built = fakes().calls_to(texts::setup_code);
-    ASSERT_EQ(built.size(), 1u);
     const std::uint32_t slot = slot_keyed(0x10712, 23);
     ASSERT_NE(slot, 0u);
-    EXPECT_EQ(built[0].args[0], slot);
-    EXPECT_EQ(built[0].args[1], 0x712u);
-    EXPECT_EQ(string_at(slot), "S");
+    const std::string built = string_at(slot);
+    ASSERT_GE(built.size(), 3u); // the number between the messages
+    EXPECT_EQ(built.substr(0, 2), "No");
+    EXPECT_EQ(built.back(), '!');
+    // A second title finds the slot filled and leaves its text alone.
+    put_string(slot, "X");
+    call(func_801288B4, {cursor, 240, 54});
+    EXPECT_EQ(string_at(slot), "X");
 
     // Kinds 4 and 5 take the chosen entry's byte with the side's high code.
     for (const auto& [mode, side, value] : {std::tuple{4u, 0, 0x503u}, {4u, 1, 0x603u}, {5u, 1, 0x203u}}) {
-        fakes().clear_calls();
         write_u16(mode_half, static_cast<std::uint16_t>(mode));
         write_u32(groups::chosen_entry, 0x03);
         write_u16(member_count, 3);
@@ -220,6 +221,7 @@ TEST_F(MenuTextImages, SecondLinesJoinTwoTextsInSeparators) {
 
 TEST_F(MenuTextImages, PanelGreyAlphaAndFrame) {
     image_resource(0x40, 64, 32);
+    image_resource(12, 8, 8); // the bracketed label's resource
     write_u16(groups::panel_frame_image, 0x40);
     call(func_80128FF8, {cursor, 0x1FF, 0x180, 0x0100});
     const std::vector<DlCommand> l = appended();
@@ -228,7 +230,7 @@ TEST_F(MenuTextImages, PanelGreyAlphaAndFrame) {
     EXPECT_EQ(l[1], (DlCommand{0xFB000000u, 0}));
     EXPECT_EQ(l[2], (DlCommand{0xDE000000u, 0x00105668u}));
     EXPECT_EQ(l.back(), (DlCommand{0xDE000000u, 0x00105698u}));
-    EXPECT_EQ(recorded(texts::bracketed_label).size(), 1u);
+    EXPECT_NE(slot_keyed(0x10000u, 21), 0u); // the bracketed label was built
     // The frame image at full size, centred on (240, 160), widened to the 480-wide screen.
     const Extent e = quad_extent(l);
     EXPECT_EQ(e.x0, 240 - 48);

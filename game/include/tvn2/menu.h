@@ -374,10 +374,6 @@ inline constexpr std::uint32_t other_resume = 0x8015EFA8u;        // (slot answe
 inline constexpr std::uint32_t set_screen_32_state = 0x80165EE0u; // (state)
 inline constexpr std::uint32_t overlay_reset = 0x80165EF0u;       // screen 31's first nodes
 inline constexpr std::uint32_t screen_music_step = 0x80166498u;   // (22)
-inline constexpr std::uint32_t joined_glyphs = 0x801265B0u;
-inline constexpr std::uint32_t layer_scene = 0x80128230u;
-inline constexpr std::uint32_t fade_layer = 0x8012AB68u;
-inline constexpr std::uint32_t layer_lists = 0x8012B514u;
 // Node drawers and set-up steps of the menu's other parts.
 inline constexpr std::uint32_t text_drawer = 0x80134E94u;
 inline constexpr std::uint32_t pick_accepts = 0x8014CFF0u;
@@ -401,15 +397,6 @@ inline constexpr std::uint32_t slot_half = 0x800FD208u;    // (slot, value): hal
 inline constexpr std::uint32_t list_value = 0x800FF8BCu;   // (group, entry)
 inline constexpr std::uint32_t list_entry = 0x800FF9F8u;   // (g): list entry of g
 inline constexpr std::uint32_t list_icons = 0x800FFF78u;   // (g): icon bits of g
-// The next menu work of section 4.
-inline constexpr std::uint32_t list_scroll = 0x8011BDB8u;  // member list scroll step
-inline constexpr std::uint32_t list_arrow = 0x8011BE8Cu;   // (-1 or +1): result code
-inline constexpr std::uint32_t page_refresh = 0x8011BC24u; // (flag)
-inline constexpr std::uint32_t member_fill = 0x8011C028u;  // (byte): 0 when done
-inline constexpr std::uint32_t screen8_list = 0x8011C1BCu;
-inline constexpr std::uint32_t commands = 0x80120A84u;   // (record, code, node): next code
-inline constexpr std::uint32_t post_match = 0x801238E8u; // s1 = -1 passed on as a2
-inline constexpr std::uint32_t screen18_check = 0x8012B1D8u;
 // Node and screen set-up, input and command steps.
 inline constexpr std::uint32_t highlight = 0x80142BF0u; // (node, 6, 0x90, 0x60)
 inline constexpr std::uint32_t enter_1 = 0x80142C3Cu;

@@ -147,13 +147,4 @@ inline constexpr std::uint32_t match_appearances = 0x800A35B8u;
 inline constexpr std::uint32_t part_bits = 0x1F00u;
 inline constexpr std::int32_t written_count = 6;
 
-// --- Routines of other work, reached through the function lookup --------------------------------
-namespace later {
-inline constexpr std::uint32_t group_drawer = 0x8012A734u; // (cursor, list, countdown, flags)
-inline constexpr std::uint32_t panel_title = 0x801288B4u;  // (cursor, x, y)
-inline constexpr std::uint32_t text_drawer = 0x80128620u;  // (cursor, text, x, y, max width, flags)
-inline constexpr std::uint32_t panel_label = 0x801277ACu;  // bracketed label text
-inline constexpr std::uint32_t panel_names = 0x80128C00u;  // (cursor, x, y)
-} // namespace later
-
 } // namespace tvn2::menu::display

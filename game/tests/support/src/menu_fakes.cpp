@@ -15,10 +15,6 @@ std::uint32_t accept(std::uint8_t*, GuestContext*) {
 std::uint32_t first_argument(std::uint8_t*, GuestContext* ctx) {
     return static_cast<std::uint32_t>(ctx->r4);
 }
-// v0 = a1.
-std::uint32_t second_argument(std::uint8_t*, GuestContext* ctx) {
-    return static_cast<std::uint32_t>(ctx->r5);
-}
 // Nothing happened: v0 = -1.
 std::uint32_t none(std::uint8_t*, GuestContext*) {
     return 0xFFFFFFFFu;
@@ -26,27 +22,11 @@ std::uint32_t none(std::uint8_t*, GuestContext*) {
 std::uint32_t name_cursor(std::uint8_t*, GuestContext*) {
     return fake_name_cursor;
 }
-// Appends one marker at the cursor word a0: G_NOOP with the countdown a2 in its low half and the
-// flags a3 above it, the ElementList a1 in the second word.
-std::uint32_t group_marker(std::uint8_t* rdram, GuestContext* ctx) {
-    const auto word = static_cast<std::uint32_t>(ctx->r4);
-    const std::uint32_t at = tvn2::lw(rdram, word);
-    tvn2::sw(rdram, at,
-             (static_cast<std::uint32_t>(ctx->r7) & 0xFFu) << 16 | (static_cast<std::uint32_t>(ctx->r6) & 0xFFFFu));
-    tvn2::sw(rdram, at + 4, static_cast<std::uint32_t>(ctx->r5));
-    tvn2::sw(rdram, word, at + 8);
-    return 0;
-}
 
 // The drawers append nothing unless a test gives them an effect through a script of its own.
 const std::array rows = {
     // The music step, which the shell's state dispatcher reaches through the function lookup.
     TVN2_FAKE_ROW(0x800164FCu, "music step", nullptr),
-    // Later menu work.
-    TVN2_FAKE_ROW(0x80128230u, "layer scene node: v0 = the screen nodes' first", second_argument),
-    TVN2_FAKE_ROW(0x8012AB68u, "fade layer", nullptr),
-    TVN2_FAKE_ROW(0x8012B1D8u, "screen 18 check (0: go on)", nullptr),
-    TVN2_FAKE_ROW(0x8012B514u, "frame layer lists", nullptr),
     // Node drawers.
     TVN2_FAKE_ROW(0x8012EF90u, "drawer 0x09", nullptr),
     TVN2_FAKE_ROW(0x8012F51Cu, "drawer 0x32", nullptr),
@@ -191,12 +171,6 @@ const std::array rows = {
     TVN2_FAKE_ROW(0x80166498u, "screen music step: (22)", nullptr),
     TVN2_FAKE_ROW(0x801671FCu, "mirror node: (node, 0 = nothing)", nullptr),
     TVN2_FAKE_ROW(0x8016777Cu, "row action: (node, row, code)", nullptr),
-    // Menu drawing built alongside: the group drawer, the panel's drawers and its label text.
-    TVN2_FAKE_ROW(0x8012A734u, "group drawer: (cursor, list, countdown, flags), appends a G_NOOP marker", group_marker),
-    TVN2_FAKE_ROW(0x801277ACu, "panel label text: v0 = its address", nullptr),
-    TVN2_FAKE_ROW(0x80128620u, "text drawer: (cursor, text, x, y, sp+16 maximum width, sp+20 flags)", nullptr),
-    TVN2_FAKE_ROW(0x801288B4u, "panel title: (cursor, x, y)", nullptr),
-    TVN2_FAKE_ROW(0x80128C00u, "panel names: (cursor, x, y)", nullptr),
     // The post-match step's callees of other menu work.
     TVN2_FAKE_ROW(0x801442E4u, "elimination step", nullptr),
     TVN2_FAKE_ROW(0x801447E8u, "play out: (entry)", nullptr),
