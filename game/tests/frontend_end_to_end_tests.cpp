@@ -823,7 +823,7 @@ void read_menu_task(const std::uint8_t* rdram, const std::vector<DlCommand>& com
 }
 
 // Section 4 mapped as the resident sub-overlay with the menu fakes for its later work and its
-// own layers, group drawer and entries real; the controllers started; the synthetic menu: a
+// entries real; the controllers started; the synthetic menu: a
 // shape, screen 0, screen 1 (two nodes, D-right then A enters screen 2, presentation kind 1)
 // and screen 2 (five nodes, kind 2); kinds 1 and 2 show backdrops 3 and 1.
 void map_section4(std::uint8_t* rdram, GuestContext* ctx) {
@@ -833,10 +833,9 @@ void map_section4(std::uint8_t* rdram, GuestContext* ctx) {
     }
     tvn2_testing::TableFakes::instance().install(tvn2_testing::menu_fake_table());
     const std::pair<std::uint32_t, NativeFunction> routines[] = {
-        {m4::later::layer_scene, func_80128230},  {m4::later::fade_layer, func_8012AB68},
-        {0x8012B1D8u, func_8012B1D8},             {m4::later::layer_lists, func_8012B514},
-        {md::later::group_drawer, func_8012A734},        {0x80165F30u, tvn2_test::request_presented_kind},
-        {sub_overlay_init, menu_init},            {sub_overlay_step, menu_step},
+        {0x80165F30u, tvn2_test::request_presented_kind},
+        {sub_overlay_init, menu_init},
+        {sub_overlay_step, menu_step},
         {sub_overlay_exit, func_80119488_s4},
     };
     for (const auto& [vram, fn] : routines) {
