@@ -144,6 +144,20 @@ std::uint32_t record_name(std::uint32_t b) {
     return record_names + user_record_bytes * (b & 15u);
 }
 
+// The set-up code text of c in the slot keyed (c | 0x10000, 23), built on first use; v0 = the
+// slot, or the empty text when no slot can be had.
+void code_slot(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t c) {
+    const std::uint32_t slot = slot_for(rdram, ctx, c | 0x10000u, 23);
+    if (slot == 0) {
+        set_result32(ctx, tx::empty_text);
+        return;
+    }
+    if (unfilled(rdram, slot)) {
+        call(rdram, ctx, func_801273C0, slot, c);
+    }
+    set_result32(ctx, slot);
+}
+
 // The text a0 behind `prefix` in the slot keyed (a0, key2); the empty text for an empty text.
 void prefixed(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t prefix, std::uint32_t key2) {
     const std::uint32_t t = reg32(ctx->r4);
@@ -550,15 +564,7 @@ void func_80127678(std::uint8_t* rdram, GuestContext* ctx) {
         set_result32(ctx, message(rdram, ctx, lhu(rdram, code_messages + 2u * (c & 3u))));
         return;
     }
-    const std::uint32_t slot = slot_for(rdram, ctx, c | 0x10000u, 23);
-    if (slot == 0) {
-        set_result32(ctx, tx::empty_text);
-        return;
-    }
-    if (unfilled(rdram, slot)) {
-        call(rdram, ctx, func_801273C0, slot, c);
-    }
-    set_result32(ctx, slot);
+    code_slot(rdram, ctx, c);
 }
 
 // Set-up code c | 0x300 (a0 c) in the slot that func_80127678 uses for that code.
@@ -566,15 +572,7 @@ void func_80127678(std::uint8_t* rdram, GuestContext* ctx) {
 void func_80127710(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t c = reg32(ctx->r4) | 0x300u;
     StackFrame frame(ctx, 0x20);
-    const std::uint32_t slot = slot_for(rdram, ctx, c | 0x10000u, 23);
-    if (slot == 0) {
-        set_result32(ctx, tx::empty_text);
-        return;
-    }
-    if (unfilled(rdram, slot)) {
-        call(rdram, ctx, func_801273C0, slot, c);
-    }
-    set_result32(ctx, slot);
+    code_slot(rdram, ctx, c);
 }
 
 // Bracketed label (no arguments): "<", the label messages chosen by the main flags and three
