@@ -14,6 +14,7 @@
 
 #include "quorix/sections.h"
 
+#include <cmath>
 #include <cstdint>
 
 using namespace tvn2;
@@ -49,6 +50,31 @@ void ease_roll(std::uint8_t* rdram, GuestContext* ctx) {
 }
 
 } // namespace
+
+void tvn2::play::camera::ease_and_output(std::uint8_t* rdram, const float goals[6], bool cut,
+                                         std::uint32_t factors) {
+    for (std::uint32_t j = 0; j < 6; ++j) {
+        const float q = goals[j];
+        float c = q;
+        if (!cut) {
+            const double kj = ldf(rdram, factors + 8 * j);
+            c = at(rdram, field::smooth_eye + 4 * j);
+            const float e = static_cast<float>(kj * static_cast<double>(c - q));
+            c = static_cast<double>(std::fabs(e)) >= kj ? c - e : q;
+        }
+        put(rdram, field::smooth_eye + 4 * j, c);
+    }
+    for (std::uint32_t j = 0; j < 6; ++j) {
+        put(rdram, field::last_eye + 4 * j, at(rdram, field::smooth_eye + 4 * j));
+    }
+    for (std::uint32_t p = 0; p < 2; ++p) {
+        const std::uint32_t from = field::smooth_eye + 12 * p;
+        const std::uint32_t to = p == 0 ? field::eye : field::target;
+        put(rdram, to, at(rdram, from));
+        put(rdram, to + 4, at(rdram, from + 4));
+        put(rdram, to + 8, -at(rdram, from + 8));
+    }
+}
 
 // 3D step (a0 the frame's screen-step result): the camera step, the view of this frame from the
 // camera's eye, target and roll, the participants' models and one light refresh in turn, the

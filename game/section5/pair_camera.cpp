@@ -118,27 +118,11 @@ void pair_camera_finish(std::uint8_t* rdram, GuestContext* ctx, float aw) {
     }
     const std::uint32_t sp = reg32(ctx->r29);
     const bool cut = (lhu(rdram, sp + pair::saved_request) & 0x80u) != 0;
+    float goals[6];
     for (std::uint32_t j = 0; j < 6; ++j) {
-        const float q = at(rdram, field::goal_eye + 4 * j);
-        float c = q;
-        if (!cut) {
-            const double kj = k(rdram, 0xAA8 + 8 * j);
-            c = at(rdram, field::smooth_eye + 4 * j);
-            const float e = static_cast<float>(kj * static_cast<double>(c - q));
-            c = static_cast<double>(std::fabs(e)) >= kj ? c - e : q;
-        }
-        put(rdram, field::smooth_eye + 4 * j, c);
+        goals[j] = at(rdram, field::goal_eye + 4 * j);
     }
-    for (std::uint32_t j = 0; j < 6; ++j) {
-        put(rdram, field::last_eye + 4 * j, at(rdram, field::smooth_eye + 4 * j));
-    }
-    for (std::uint32_t p = 0; p < 2; ++p) {
-        const std::uint32_t from = field::smooth_eye + 12 * p;
-        const std::uint32_t to = p == 0 ? field::eye : field::target;
-        put(rdram, to, at(rdram, from));
-        put(rdram, to + 4, at(rdram, from + 4));
-        put(rdram, to + 8, -at(rdram, from + 8));
-    }
+    ease_and_output(rdram, goals, cut, pair::k(0xAA8));
     for (unsigned n = 0; n < 6; ++n) {
         set_fpr_f64(ctx, 20 + 2 * n, ldf(rdram, sp + saved_fpr + 8 * n));
     }

@@ -243,27 +243,7 @@ void sequence_body(std::uint8_t* rdram, GuestContext* ctx, float ac) {
     for (std::uint32_t j = 0; j < 6; ++j) {
         put(rdram, field::goal_eye + 4 * j, goals[j]);
     }
-    for (std::uint32_t j = 0; j < 6; ++j) {
-        const float q = goals[j];
-        float c = q;
-        if ((r & 0x80) == 0) {
-            const double kj = k(rdram, 0xC38 + 8 * j);
-            c = at(rdram, field::smooth_eye + 4 * j);
-            const float e = static_cast<float>(kj * static_cast<double>(c - q));
-            c = static_cast<double>(std::fabs(e)) >= kj ? c - e : q;
-        }
-        put(rdram, field::smooth_eye + 4 * j, c);
-    }
-    for (std::uint32_t j = 0; j < 6; ++j) {
-        put(rdram, field::last_eye + 4 * j, at(rdram, field::smooth_eye + 4 * j));
-    }
-    for (std::uint32_t q = 0; q < 2; ++q) {
-        const std::uint32_t from = field::smooth_eye + 12 * q;
-        const std::uint32_t to = q == 0 ? field::eye : field::target;
-        put(rdram, to, at(rdram, from));
-        put(rdram, to + 4, at(rdram, from + 4));
-        put(rdram, to + 8, -at(rdram, from + 8));
-    }
+    ease_and_output(rdram, goals, (r & 0x80) != 0, sq::k(0xC38));
 
     const std::uint32_t sp = reg32(ctx->r29);
     for (unsigned m = 0; m < 6; ++m) {

@@ -130,6 +130,11 @@ inline constexpr std::uint32_t camera_mask = 0x801284C8u;     // v0 mask of the 
 inline constexpr std::uint32_t camera_near = 0x80128580u;     // (slot) v0 0 or 1
 } // namespace routine
 
+// Eases the six smoothed values (eye, then target) toward `goals` by the six double factors from
+// `factors` on (a step smaller than its factor arrives), or takes the goals when `cut`; keeps the
+// result as the last values and hands it out as eye and target with z negated.
+void ease_and_output(std::uint8_t* rdram, const float goals[6], bool cut, std::uint32_t factors);
+
 } // namespace tvn2::play::camera
 
 namespace tvn2::play {
