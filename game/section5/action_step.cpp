@@ -12,6 +12,7 @@
 #include "tvn2/play/actor_records.h"
 
 #include "guestos/errors.h"
+#include "guestos/guest_memory.h"
 #include "quorix/sections.h"
 
 #include <cstdint>
@@ -22,6 +23,8 @@ using namespace tvn2::play;
 namespace sf = tvn2::play::slot_field;
 namespace cf = tvn2::play::control_field;
 namespace xf = tvn2::play::context_field;
+
+static_assert(scratch_actor_slot == guestos::game_scratch_vram, "the scratch slot lies in the game's scratch area");
 
 namespace {
 

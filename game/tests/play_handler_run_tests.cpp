@@ -15,6 +15,7 @@
 #include "tvn2_testing/action_harness.h"
 #include "tvn2_testing/handler_fakes.h"
 
+#include "guestos/guest_memory.h"
 #include "quorix/sections.h"
 #include "quorix_testing/child_process.h"
 
@@ -40,7 +41,18 @@ namespace xf = tvn2::play::context_field;
 constexpr std::uint32_t table_ids = (counted_offsets - action_handler_table) / 4;
 constexpr std::uint32_t stand_in_base = 0x81F20000u;
 constexpr int run_frames = 600;
-constexpr std::uint32_t memory_checked = 0x00900000u; // the game's 8 MiB and the scratch slot
+// The game's 8 MiB and the scratch slot.
+std::vector<std::uint8_t> checked_memory(const std::uint8_t* rdram) {
+    std::vector<std::uint8_t> m(rdram, rdram + guestos::game_rdram_size);
+    const std::uint8_t* scratch = rdram + guestos::host_offset(guestos::sign_extend_addr(scratch_actor_slot));
+    m.insert(m.end(), scratch, scratch + scratch_bytes);
+    return m;
+}
+void restore_memory(std::uint8_t* rdram, const std::vector<std::uint8_t>& m) {
+    std::memcpy(rdram, m.data(), guestos::game_rdram_size);
+    std::memcpy(rdram + guestos::host_offset(guestos::sign_extend_addr(scratch_actor_slot)),
+                m.data() + guestos::game_rdram_size, scratch_bytes);
+}
 
 std::set<std::int16_t> stand_in_ids;
 
@@ -193,7 +205,7 @@ protected:
             }
         }
         r.ids.insert(stand_in_ids.begin(), stand_in_ids.end());
-        r.memory.assign(rdram, rdram + memory_checked);
+        r.memory = checked_memory(rdram);
         return r;
     }
 };
@@ -224,14 +236,14 @@ TEST_F(PlayHandlerRun, EveryFamilyOccursAndEveryActionReachedHasAHandler) {
 }
 
 TEST_F(PlayHandlerRun, TwoRunsWithTheSameSeedLeaveEqualMemory) {
-    const std::vector<std::uint8_t> start(rdram, rdram + memory_checked);
+    const std::vector<std::uint8_t> start = checked_memory(rdram);
     const Run first = play();
-    std::memcpy(rdram, start.data(), start.size());
+    restore_memory(rdram, start);
     const Run second = play();
     EXPECT_EQ(first.ids, second.ids);
     EXPECT_TRUE(first.memory == second.memory);
     // A different seed plays differently.
-    std::memcpy(rdram, start.data(), start.size());
+    restore_memory(rdram, start);
     run(func_80140808, {11});
     const Run third = play();
     EXPECT_FALSE(first.memory == third.memory);

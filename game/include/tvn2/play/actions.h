@@ -43,11 +43,12 @@ inline constexpr std::uint32_t action_handler_table = 0x80152130u; // u32 handle
 inline constexpr std::uint32_t replay_trigger_masks = 0x801543BCu; // u32 per slot
 inline constexpr std::uint32_t match_flags = 0x80174EF4u;          // u32 MatchFlags
 // A slot word outside 0-3 names this record instead of memory next to the slots: past the
-// game's 8 MiB, with its own zeroed profile, descriptor and pose block; reset every step.
-inline constexpr std::uint32_t scratch_actor_slot = 0x80800000u;
-inline constexpr std::uint32_t scratch_profile = 0x80800400u;
-inline constexpr std::uint32_t scratch_descriptor = 0x80800440u;
-inline constexpr std::uint32_t scratch_pose = 0x80800480u;
+// game's 8 MiB in the game code's own scratch area (not the runtime's records, which hold the
+// cartridge handle), with its own zeroed profile, descriptor and pose block; reset every step.
+inline constexpr std::uint32_t scratch_actor_slot = 0x80F00000u;
+inline constexpr std::uint32_t scratch_profile = 0x80F00400u;
+inline constexpr std::uint32_t scratch_descriptor = 0x80F00440u;
+inline constexpr std::uint32_t scratch_pose = 0x80F00480u;
 inline constexpr std::uint32_t scratch_bytes = 0x600u;
 
 // --- Effect elements -----------------------------------------------------------------------------------

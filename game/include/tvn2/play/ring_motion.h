@@ -7,13 +7,13 @@
 // swap; resting actions and points; routines reached through the function lookup.
 #pragma once
 
+#include "tvn2/play/match_words.h"
+
 #include <cstdint>
 
 namespace tvn2::play {
 
 // --- Match words (main segment) -------------------------------------------------------------------
-inline constexpr std::uint32_t match_rule_word = 0x800980A0u; // u32 MatchRuleWord
-inline constexpr std::uint32_t match_mode_word = 0x800A44D8u; // u32 MatchModeWord
 inline constexpr std::uint32_t pair_rule_bit = 0x200u;        // MatchRuleWord: pair rule on
 inline constexpr std::uint32_t pair_tests_off_bit = 0x40u;    // MatchModeWord: pair-rule tests off
 inline constexpr std::uint32_t points_rule_bit = 0x10000u;    // MatchModeWord: points rule

@@ -7,6 +7,8 @@
 // overlay constants; routines reached through the function lookup.
 #pragma once
 
+#include "tvn2/play/match_words.h"
+
 #include <cstdint>
 
 namespace tvn2::play {
@@ -167,8 +169,6 @@ inline constexpr std::uint32_t result_scripts = 0x80151B9Cu;      // seven words
 inline constexpr std::uint32_t result_scripts_team = 0x80151BB8u; // under MatchRuleWord bit 0x400
 
 // --- Main-segment words -------------------------------------------------------------------------
-inline constexpr std::uint32_t match_rule_word = 0x800980A0u;
-inline constexpr std::uint32_t match_mode_word = 0x800A44D8u;
 inline constexpr std::uint32_t match_result_word = 0x8009D5DCu;
 inline constexpr std::uint32_t option_bytes = 0x800A4050u;
 inline constexpr std::uint32_t pad_state = 0x8009B150u; // 12 bytes per pad, +6 newly pressed

@@ -1,0 +1,12 @@
+// The main segment's two words that say what kind of match the 3D play overlay runs: the rules
+// (MatchRuleWord) and the mode (MatchModeWord). Each reader names the bits it tests.
+#pragma once
+
+#include <cstdint>
+
+namespace tvn2::play {
+
+inline constexpr std::uint32_t match_rule_word = 0x800980A0u; // u32 MatchRuleWord
+inline constexpr std::uint32_t match_mode_word = 0x800A44D8u; // u32 MatchModeWord
+
+} // namespace tvn2::play
