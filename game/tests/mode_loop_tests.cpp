@@ -18,7 +18,11 @@
 #include "tvn2/guest_float.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/mode_loop.h"
+#include "tvn2/play/actions.h"
 #include "tvn2/play/actor_records.h"
+#include "tvn2/play/handlers.h"
+#include "tvn2/play/replay.h"
+#include "tvn2/play/ring_motion.h"
 #include "tvn2/play/camera_record.h"
 #include "tvn2/play/play_mode.h"
 #include "tvn2/play/screen.h"
@@ -32,7 +36,11 @@
 #include "quorix_testing/fake_clock.h"
 #include "rsp/rsp.h"
 #include "rsp/tvn2_audio.h"
+#include "tvn2_testing/action_harness.h"
+#include "tvn2_testing/handler_fakes.h"
 #include "tvn2_testing/play_data.h"
+#include "tvn2_testing/play_fakes.h"
+#include "tvn2_testing/ring_motion_fakes.h"
 
 #include <gtest/gtest.h>
 
@@ -429,6 +437,8 @@ protected:
     void drive(std::future<void>& done) override {
         auto finished = [&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
         for (std::uint64_t n = 1; !finished(); ++n) {
+            // A game that never reaches its end (a mode entered again and again) stops the test.
+            ASSERT_LT(n, max_retraces) << "the game did not finish within " << max_retraces << " retraces";
             // The VI thread ends without another wait once the shell has asked the runtime to exit.
             const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
             while (!vi_clock.wait_for_sleep(n, 10)) {
@@ -455,6 +465,8 @@ protected:
 
     // At every settled point, before the next retrace (the game waits).
     virtual void at_settled() {}
+
+    static constexpr std::uint64_t max_retraces = 5000;
 
     quorix_testing::SteppedClock vi_clock;
     std::vector<Settled> settled;
@@ -511,9 +523,14 @@ TEST_F(SceneOnTheRuntime, TheArenaRopesPropsAndASlotRunFrameAfterFrameAndLeaveTh
 // --- The 3D play mode on the runtime -----------------------------------------------------------
 // The real section-5 code in a synthetic image (the overlay's constants at nominal values), entered by the mode loop:
 // the mode's entry, frame loop, fades, pause screen, 3D step, cameras, HUD and music on the real frame system, with
-// pad 3 read through the runtime's controller path. The match flow is a fake that places two participants and sets
-// the leave bit in the second run; the scene set-up and teardown are fakes that make only the frame system's part,
-// the view records, the fade rectangle and a backdrop fill, and release the caption ribbon's node.
+// pads 1 and 4 read through the runtime's controller path. The match flow is a fake: its set-up places two facing
+// participants, and its step runs the real action step of both on the pads' buttons, the real animation step and the
+// real replay recorder, or a frame of the real playback while one runs; it sets the leave bit in the second run. The
+// action handlers are the real ones for standing, settling, going down, rising and the directed move, and a stand-in
+// that returns to standing for every other action. The engine's model and animation-file services, which need
+// character models this scene does not load, are fakes, as are the match flow's own services. The scene set-up and
+// teardown are fakes that make only the frame system's part, the view records, the fade rectangle and a backdrop
+// fill, and release the caption ribbon's node.
 
 namespace pm = tvn2::play::mode;
 namespace cam = tvn2::play::camera;
@@ -523,13 +540,43 @@ constexpr std::uint32_t play_image_end = 0x80160000u; // the synthetic section-5
 // What the fake match flow and the test saw.
 struct MatchSeen {
     int runs = 0, steps = 0, this_run = 0;
-    int leave_run = 2, leave_at = 60; // the run and its match-flow step that set the leave bit
+    int leave_run = 2, leave_at = 150; // the run and its match-flow step that set the leave bit
     int teardowns = 0;
     std::vector<int> steps_per_run;
     std::vector<std::uint32_t> heap_at_setup; // live heap blocks as each run's match set-up begins
     std::uint32_t heap_before_entry = 0, heap_after_entry = 0;
+    // The replay: the match-flow step (of its run) at which playback began, the playback frames
+    // shown, the camera request of the first, and the action ids slot 0 went through.
+    int replay_run = 0, playback_frames = 0;
+    std::int16_t replay_action = 0, replay_frame = 0, frame_after_replay = 0; // slot 0's
+    std::uint32_t playback_camera = 0;
+    std::vector<std::int16_t> slot0_actions;
 };
 MatchSeen* match = nullptr;
+
+namespace sf = tvn2::play::slot_field;
+namespace cf = tvn2::play::control_field;
+namespace rp = tvn2::play::replay;
+
+constexpr std::uint32_t featured_animation = 8278; // the directed move's first animation
+constexpr std::uint8_t featured_mark = 10;         // its AnimationRecord byte +0x1A: landing at frame 25
+constexpr std::uint32_t stand_in_vram = 0x8015FFF0u;
+constexpr std::uint32_t animation_entries = 0x80600000u, animation_records = 0x80608000u; // above the frame buffers
+
+// Every action without a handler of its own: a few steps, then standing.
+void stand_in_handler(std::uint8_t* rdram, GuestContext* ctx) {
+    const std::uint32_t a = lw(rdram, static_cast<std::uint32_t>(ctx->r4) + tvn2::play::context_field::actor);
+    if (lh(rdram, a + sf::action_steps) >= 6) {
+        call(rdram, ctx, func_800F8EE0, a, 1);
+    }
+}
+
+struct Handler {
+    std::int16_t id;
+    std::uint32_t vram;
+};
+const Handler handlers[] = {{1, 0x800F3F64u},  {51, 0x800F597Cu}, {52, 0x800F5C34u},
+                            {82, 0x800F57ECu}, {83, 0x800F45A0u}};
 
 void match_setup_fake(std::uint8_t* rdram, GuestContext*) {
     match->heap_at_setup.push_back(lw(rdram, heap_live_count));
@@ -540,14 +587,94 @@ void match_setup_fake(std::uint8_t* rdram, GuestContext*) {
     for (std::uint32_t i = 0; i < 4; ++i) {
         sh(rdram, cam::participant_table + 2 * i, i < 2 ? static_cast<std::uint16_t>(1 + i) : 0xFFFFu);
     }
+    // A match whose featured moves are replayed.
+    sw(rdram, tvn2::play::match_rule_word, lw(rdram, tvn2::play::match_rule_word) | 0x100u);
+    // Every animation lasts 8 frames but the directed move's, whose landing comes at frame 25.
+    tvn2_testing::AnimationTableBuilder animations(rdram, animation_entries, animation_records);
+    for (std::int16_t id = 6800; id < 8400; ++id) {
+        tvn2_testing::AnimationEntry e;
+        e.id = id;
+        e.length = id == featured_animation ? 40 : 8;
+        e.height_class = 1;
+        e.raw[15] = id == featured_animation ? featured_mark : 0;
+        animations.add(e);
+    }
+    // Slots 0 and 1 stand facing each other 120 apart; 2 and 3 are empty.
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        const std::uint32_t s = tvn2::play::actor_slot(k);
+        guestos::fill_guest(rdram, guestos::sign_extend_addr(s), 0, tvn2::play::actor_slot_size);
+        sh(rdram, s + sf::slot_number, static_cast<std::uint16_t>(k));
+        sh(rdram, s + sf::in_use, k < 2 ? 0 : 0xFFFFu);
+        sw(rdram, s + sf::holder, 0xFFFFFFFFu);
+        sw(rdram, s + sf::faced, k ^ 1u);
+        sw(rdram, s + sf::pair_mate, k);
+        sw(rdram, s + sf::link_first, 0xFFFFFFFFu);
+        sw(rdram, s + sf::link_second, 0xFFFFFFFFu);
+        sh(rdram, s + sf::animation, 0xFFFF);
+        sw(rdram, s + sf::pose_array, tvn2::play::pose_blocks + tvn2::play::pose_block_size * k);
+        sw(rdram, s + sf::profile, tvn2::play::participant_profile(k));
+        sw(rdram, s + 0x2F0, tvn2::play::scratch_descriptor);
+        sh(rdram, s + sf::action, 1);
+        sh(rdram, s + sf::state_flags, 0x08);
+        sb(rdram, s + 0x6A, 0x08); // both in the featured count
+        const float x = k == 0 ? -60.0f : 60.0f;
+        swf(rdram, s + sf::position, x);
+        for (std::uint32_t j = 0; j < 20; ++j) {
+            swf(rdram, tvn2::play::joint_point(s, j), x);
+        }
+        sw(rdram, s + sf::heading, static_cast<std::uint32_t>(k == 0 ? 1024 : -1024));
+    }
 }
-void match_step_fake(std::uint8_t* rdram, GuestContext*) {
+
+// The match flow's frame: a frame of playback while one runs; else the slot update of both
+// participants (their pads' buttons, then the action step again while it asks for it), the
+// animation step and the recorder.
+void match_step_fake(std::uint8_t* rdram, GuestContext* ctx) {
+    StackFrame frame(ctx, 0x20);
     ++match->steps;
     ++match->this_run;
+    const std::uint32_t slot0 = tvn2::play::actor_slot(0);
+    if ((lw(rdram, rp::match_flags) & rp::flag::running) != 0) {
+        call(rdram, ctx, func_8014261C);
+        if (match->playback_frames++ == 0) {
+            match->playback_camera = lhu(rdram, rp::camera_request);
+        }
+        match->frame_after_replay = lh(rdram, slot0 + sf::frame);
+    } else {
+        for (std::uint32_t k = 0; k < 2; ++k) {
+            const std::uint32_t c = tvn2::play::actor_control(k);
+            sh(rdram, c + cf::held, lhu(rdram, tvn2::play::pad_state + 12 * k + 4));
+            sh(rdram, c + cf::pressed, lhu(rdram, tvn2::play::pad_state + 12 * k + 6));
+            for (int n = 0; n < 16; ++n) {
+                call(rdram, ctx, func_800F3A00, k);
+                if ((lhu(rdram, tvn2::play::actor_slot(k) + sf::update_flags) & 1u) == 0) {
+                    break;
+                }
+            }
+        }
+        call(rdram, ctx, func_80140D18);
+        call(rdram, ctx, func_80141E40);
+        const auto id = static_cast<std::int16_t>(lh(rdram, slot0 + sf::action));
+        if (match->slot0_actions.empty() || match->slot0_actions.back() != id) {
+            match->slot0_actions.push_back(id);
+        }
+        if ((lw(rdram, rp::match_flags) & rp::flag::running) != 0 && match->replay_run == 0) {
+            match->replay_run = match->runs; // the recorder has just started a playback
+            match->replay_action = id;
+            match->replay_frame = lh(rdram, slot0 + sf::frame);
+        }
+    }
     if (match->runs == match->leave_run && match->this_run == match->leave_at) {
         sh(rdram, tvn2::play::match_state_flags, pm::leave_bit);
     }
 }
+// The engine's model and element services the action step and playback reach, which need
+// character models and prop records this scene does not load.
+const tvn2_testing::FakeRow engine_fakes[] = {
+    TVN2_FAKE_ROW(0x800159A8u, "show model", nullptr),
+    TVN2_FAKE_ROW(0x800123FCu, "restart animation", nullptr),
+};
+
 void nothing(std::uint8_t*, GuestContext* ctx) {
     set_result32(ctx, 0);
 }
@@ -614,10 +741,14 @@ protected:
         put_play_image(rom);
         use_rom(rom);
         // The section-5 routines are the real ones; the match flow's are fakes at their vrams, and
-        // so are the scene set-up and teardown.
+        // so are the scene set-up and teardown and the engine's model services.
         const quorix::SectionTableEntry& real = table[5];
         play_table.assign(real.funcs, real.funcs + real.num_funcs);
         auto put = [this](std::uint32_t vram, NativeFunction fn) {
+            if (vram < shell_vram) {
+                put_engine(vram, fn);
+                return;
+            }
             const std::uint32_t offset = vram - shell_vram;
             for (quorix::FunctionTableEntry& e : play_table) {
                 if (e.offset == offset) {
@@ -627,6 +758,16 @@ protected:
             }
             play_table.push_back({fn, offset, 4});
         };
+        ASSERT_EQ(quorix::lookup_loaded_function(stand_in_vram), nullptr);
+        for (const auto rows : {tvn2_testing::play_fake_table(), tvn2_testing::ring_motion_fake_table(),
+                                tvn2_testing::handler_fake_table(), tvn2_testing::action_fake_table(),
+                                std::span<const tvn2_testing::FakeRow>(engine_fakes)}) {
+            tvn2_testing::TableFakes::instance().install(rows);
+            for (const tvn2_testing::FakeRow& row : rows) {
+                put(row.vram, row.entry);
+            }
+        }
+        put(stand_in_vram, stand_in_handler);
         put(pm::routine::match_setup, match_setup_fake);
         put(pm::routine::match_step, match_step_fake);
         put(pm::routine::record_result, nothing);
@@ -649,9 +790,30 @@ protected:
         }
         quorix::register_section_table({table.data(), tvn2::num_sections, tvn2::num_sections});
     }
+    // A fake in place of the main segment's routine at `vram`, in a copy of its section's table.
+    void put_engine(std::uint32_t vram, NativeFunction fn) {
+        for (quorix::SectionTableEntry& s : table) {
+            if (s.ram_addr >= shell_vram || vram < s.ram_addr || vram >= s.ram_addr + s.size) {
+                continue;
+            }
+            auto& copy = engine_tables[s.index];
+            if (copy.empty()) {
+                copy.assign(s.funcs, s.funcs + s.num_funcs);
+                s.funcs = copy.data();
+            }
+            for (quorix::FunctionTableEntry& e : copy) {
+                if (e.offset == vram - s.ram_addr) {
+                    e.func = fn;
+                    return;
+                }
+            }
+        }
+        FAIL() << "no main-segment routine at " << std::hex << vram;
+    }
     void TearDown() override {
         match = nullptr;
         SceneOnTheRuntime::TearDown();
+        tvn2_testing::TableFakes::instance().reset();
         guestos::set_input_callbacks(nullptr);
     }
     // Pad 3's buttons for the coming reads, by the 3D steps done so far; what the match showed.
@@ -662,6 +824,9 @@ protected:
             auto& log = quorix_testing::callback_log();
             std::lock_guard lock(log.mutex);
             log.ports[3].buttons = it != pad3.end() ? it->second : 0;
+            // Pad 1 presses A early in the second run: slot 0's directed move.
+            log.ports[0].buttons =
+                seen_match.runs == 2 && seen_match.this_run >= 5 && seen_match.this_run < 8 ? 0x8000 : 0;
         }
         const std::uint32_t fb = guestos::get_next_framebuffer();
         swaps += fb != last_fb ? 1 : 0;
@@ -692,6 +857,30 @@ protected:
         for (std::uint32_t n = 0; n < 7; ++n) {
             tvn2::sb(rdram, tvn2::play::pause::panel_table + n, static_cast<std::uint8_t>(growth[n]));
         }
+        tvn2_testing::put_ring_motion_constants(rdram);
+        // A ring 200 from the centre each way, no action zones.
+        for (std::uint32_t zone = 0; zone < 16; ++zone) {
+            const std::uint32_t e = tvn2::play::ring_zone_table + 16 * zone;
+            for (std::uint32_t c = 0; c < 4; ++c) {
+                swf(rdram, e + 4 * c, c < 2 ? 200.0f : -200.0f);
+            }
+        }
+        sh(rdram, tvn2::play::action_zone_table, 0xFFFF);
+        // The action handlers, and the replay's per-slot masks and camera requests.
+        for (std::uint32_t a = tvn2::play::action_handler_table; a < tvn2::play::counted_offsets; a += 4) {
+            sw(rdram, a, stand_in_vram);
+        }
+        for (const Handler& h : handlers) {
+            sw(rdram, tvn2::play::action_handler_table + 4u * static_cast<std::uint32_t>(h.id), h.vram);
+        }
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            sw(rdram, rp::trigger_masks + 4 * k, 0x10000000u << k);
+            sw(rdram, rp::restart_masks + 4 * k, 0x01000000u << k);
+            sh(rdram, rp::camera_table + 2 * k, 0);
+        }
+        for (const std::uint32_t c : {rp::c30, rp::c31, rp::c32, rp::c33}) {
+            tvn2::sdf(rdram, c, 1.0);
+        }
         for (std::uint32_t a = tvn2::entrypoint_vram; a < tvn2::entrypoint_vram + boot_size; a += 4) {
             if (const std::uint32_t w = lw(rdram, a); w != 0) {
                 rom.put_u32(rom_offset(a), w);
@@ -707,6 +896,7 @@ protected:
 
     MatchSeen seen_match;
     std::vector<quorix::FunctionTableEntry> play_table;
+    std::map<std::size_t, std::vector<quorix::FunctionTableEntry>> engine_tables; // by section index
     std::map<std::uint32_t, std::uint16_t> pad3; // 3D steps done -> buttons held
     struct Point {
         std::uint32_t steps; // 3D steps so far
@@ -719,8 +909,9 @@ protected:
     int swaps = 0; // changes of the framebuffer the display shows next
 };
 
-TEST_F(PlayModeOnTheRuntime, AMatchFadesInPausesFromPadThreeRestartsAndReturnsToTheModeLoop) {
-    // Pad 3: Start after the fade-in, then down to the restart entry, A, up to "yes", A.
+TEST_F(PlayModeOnTheRuntime, AMatchFadesInPausesRestartsReplaysAFeaturedMoveAndReturnsToTheModeLoop) {
+    // Pad 4: Start after the fade-in, then down to the restart entry, A, up to "yes", A. Pad 1
+    // presses A early in the second run.
     pad3 = {{40, 0x1000}, {60, 0x0400}, {64, 0x8000}, {68, 0x0800}, {72, 0x8000}};
     const std::vector<Entry> entries = run({0, 0, 0});
     // Pass 1 ran A, B and the real 3D overlay, and the loop came back to A.
@@ -738,6 +929,20 @@ TEST_F(PlayModeOnTheRuntime, AMatchFadesInPausesFromPadThreeRestartsAndReturnsTo
     EXPECT_EQ(seen_match.heap_at_setup[1], seen_match.heap_before_entry);
     EXPECT_EQ(seen_match.heap_after_entry, seen_match.heap_before_entry);
     EXPECT_EQ(heap_seen[2], seen_match.heap_before_entry);
+
+    // Pad 1's A started slot 0's directed move through the standing handler; its landing frame
+    // (the animation's mark + 15) started the automatic replay in the recorder, which played the
+    // 15 frames before it twice at full speed while the participants stood still, with the
+    // playback's camera request cut to from the first frame; then the move went on.
+    EXPECT_EQ(seen_match.slot0_actions, (std::vector<std::int16_t>{1, 83, 1}));
+    EXPECT_EQ(seen_match.replay_run, 2);
+    EXPECT_EQ(seen_match.replay_action, 83);
+    EXPECT_EQ(seen_match.replay_frame, featured_mark + 15);
+    EXPECT_EQ(read_u32(rp::record + rp::record_field::featured), 0u);
+    EXPECT_EQ(read_u32(rp::record + rp::record_field::other), 1u);
+    EXPECT_EQ(seen_match.playback_frames, 30);
+    EXPECT_EQ(seen_match.frame_after_replay, featured_mark + 15);
+    EXPECT_EQ(seen_match.playback_camera, 0xDEu);
 
     std::vector<Point> first;
     for (const Point& p : points) {

@@ -78,20 +78,21 @@ void put_ring_motion_constants(std::uint8_t* rdram, const RingMotionConstants& c
     sdf(rdram, no_contact_marker, c.no_contact_marker);
 }
 
-AnimationTableBuilder::AnimationTableBuilder(std::uint8_t* rdram) : rdram_(rdram) {}
+AnimationTableBuilder::AnimationTableBuilder(std::uint8_t* rdram, std::uint32_t entries_at, std::uint32_t records_at)
+    : rdram_(rdram), entries_(entries_at), records_(records_at) {}
 
 void AnimationTableBuilder::add(const AnimationEntry& anim) {
-    sw(rdram_, animation_entries_pointer, entries);
-    sw(rdram_, animation_records_pointer, records);
+    sw(rdram_, animation_entries_pointer, entries_);
+    sw(rdram_, animation_records_pointer, records_);
     const auto index = static_cast<std::uint32_t>(anim.id - first_recorded_animation);
-    const std::uint32_t entry = entries + 4 * index;
+    const std::uint32_t entry = entries_ + 4 * index;
     sh(rdram_, entry, static_cast<std::uint16_t>((anim.posture << 10) | ((anim.turn / 4) & 0x3FFu)));
     sh(rdram_, entry + 2, anim.length);
     std::array<std::uint8_t, 36> r = anim.raw;
     r[0] = static_cast<std::uint8_t>((r[0] & 0xF0u) | (anim.height_class & 0x0Fu));
     r[1] = static_cast<std::uint8_t>((r[1] & 0x7Fu) | (anim.loops ? 0x80u : 0u));
     for (std::uint32_t i = 0; i < r.size(); ++i) {
-        sb(rdram_, records + 36 * index + i, r[i]);
+        sb(rdram_, records_ + 36 * index + i, r[i]);
     }
 }
 

@@ -41,16 +41,19 @@ struct AnimationEntry {
 };
 
 // The synthetic AnimationTable: entries at `entries`, records at `records`, ids 6800 upward;
-// each add also points the main segment's two pointer words at them.
+// each add also points the main segment's two pointer words at them. A run on the runtime puts
+// the table where the game's heap and frame buffers are not.
 class AnimationTableBuilder {
 public:
     static constexpr std::uint32_t entries = 0x80300000u;
     static constexpr std::uint32_t records = 0x80308000u;
-    explicit AnimationTableBuilder(std::uint8_t* rdram);
+    explicit AnimationTableBuilder(std::uint8_t* rdram, std::uint32_t entries_at = entries,
+                                   std::uint32_t records_at = records);
     void add(const AnimationEntry& anim);
 
 private:
     std::uint8_t* rdram_;
+    std::uint32_t entries_, records_;
 };
 
 // The values written for the ring-motion constants: the path constants C20-C26, the walking
