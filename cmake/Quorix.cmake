@@ -21,23 +21,29 @@ endif()
 #   QUORIX_SANITIZER above); there it carries the CTest label "sanitize".
 #   [TIMEOUT <seconds>]: how long CTest lets it run before failing it by name (default 600,
 #   several times the slowest run on a 2-core machine; three times that in a sanitizer build).
+#   [COMPILE_OPTIONS <options...>]: further compile options of the test's sources (a sanitizer
+#   of its own, say); the test then precompiles GoogleTest's header with them itself.
 function(quorix_add_test name)
     if(NOT QUORIX_BUILD_TESTS)
         return()
     endif()
-    cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;ENV;SANITIZE" ${ARGN})
+    cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;ENV;SANITIZE;COMPILE_OPTIONS" ${ARGN})
     if(QUORIX_SANITIZER AND NOT QUORIX_SANITIZER IN_LIST T_SANITIZE)
         return()
     endif()
     add_executable(${name} ${T_SOURCES})
-    if(NOT QUORIX_SANITIZER AND NOT MSVC)
-        # Test sources are most of the build's compile time, and most of that goes to debug
-        # information and optimisation of assertion code: compile them at -O1 without debug
-        # information. The libraries under test keep the build type's flags; crash reports name
-        # functions from the symbol table, which this keeps.
-        target_compile_options(${name} PRIVATE -O1 -g0)
-    endif()
+    _quorix_test_compile_options(${name})
     target_link_libraries(${name} PRIVATE ${T_LIBS} quorix_testing GTest::gmock GTest::gtest_main)
+    # Every test source parses GoogleTest's header, about a second each: the test programs share
+    # one precompiled copy of it, built with their flags (gcc checks that they match and warns,
+    # through -Winvalid-pch, when it cannot use the copy).
+    if(T_COMPILE_OPTIONS)
+        target_compile_options(${name} PRIVATE ${T_COMPILE_OPTIONS})
+        target_precompile_headers(${name} PRIVATE ${QUORIX_TEST_PCH_HEADERS})
+    else()
+        _quorix_test_pch_target()
+        target_precompile_headers(${name} REUSE_FROM quorix_test_pch)
+    endif()
     add_test(NAME ${name} COMMAND ${name})
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 600)
@@ -52,6 +58,41 @@ function(quorix_add_test name)
         set_tests_properties(${name} PROPERTIES LABELS sanitize)
         add_dependencies(quorix_sanitizer_tests ${name})
     endif()
+endfunction()
+
+# The headers precompiled for the test programs: GoogleTest's, which every test source includes.
+# A larger set costs each source more to load than the few that use it save.
+set(QUORIX_TEST_PCH_HEADERS <gtest/gtest.h>)
+
+# The compile options of test program <target> beyond the build's own.
+function(_quorix_test_compile_options target)
+    if(NOT QUORIX_SANITIZER AND NOT MSVC)
+        # Test sources are most of the build's compile time, and most of that goes to debug
+        # information and optimisation of assertion code: compile them at -O1 without debug
+        # information. The libraries under test keep the build type's flags; crash reports name
+        # functions from the symbol table, which this keeps.
+        target_compile_options(${target} PRIVATE -O1 -g0)
+    endif()
+endfunction()
+
+# The target quorix_test_pch, made on first use: the precompiled headers that the test programs
+# reuse. It is compiled as their sources are (position-independent executable code, the test
+# programs' options and GoogleTest's definitions); gcc refuses a precompiled header made with
+# other -fpic/-fpie settings.
+function(_quorix_test_pch_target)
+    if(TARGET quorix_test_pch)
+        return()
+    endif()
+    set(source ${CMAKE_BINARY_DIR}/quorix_test_pch/quorix_test_pch.cpp)
+    file(CONFIGURE OUTPUT ${source} CONTENT "// Holds the test programs' precompiled headers.\n")
+    add_library(quorix_test_pch OBJECT ${source})
+    set_target_properties(quorix_test_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+    if(CMAKE_POSITION_INDEPENDENT_CODE)
+        target_compile_options(quorix_test_pch PRIVATE ${CMAKE_CXX_COMPILE_OPTIONS_PIE})
+    endif()
+    _quorix_test_compile_options(quorix_test_pch)
+    target_link_libraries(quorix_test_pch PRIVATE GTest::gtest)
+    target_precompile_headers(quorix_test_pch PRIVATE ${QUORIX_TEST_PCH_HEADERS})
 endfunction()
 
 # quorix_register_fuzz_target(<target> <corpus-dir>)
@@ -82,11 +123,16 @@ function(quorix_add_clang_fuzzer target)
     if(F_DEPENDS)
         set(depends DEPENDS ${F_DEPENDS})
     endif()
+    # The launchers may be lists (a program and its settings): passed through with "|" between
+    # their items, which ExternalProject turns back into a list.
+    string(REPLACE ";" "|" cxx_launcher "${CMAKE_CXX_COMPILER_LAUNCHER}")
+    string(REPLACE ";" "|" c_launcher "${CMAKE_C_COMPILER_LAUNCHER}")
     ExternalProject_Add(${target}
         SOURCE_DIR ${F_SOURCE_DIR}
         BINARY_DIR ${dir}
+        LIST_SEPARATOR |
         CMAKE_ARGS -DCMAKE_CXX_COMPILER=${QUORIX_FUZZ_CLANGXX} -DCMAKE_BUILD_TYPE=RelWithDebInfo
-            -DCMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER} -DCMAKE_C_COMPILER_LAUNCHER=${CMAKE_C_COMPILER_LAUNCHER}
+            -DCMAKE_CXX_COMPILER_LAUNCHER=${cxx_launcher} -DCMAKE_C_COMPILER_LAUNCHER=${c_launcher}
             ${F_CMAKE_ARGS}
         BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> -j 2
         BUILD_ALWAYS ON

@@ -5,6 +5,8 @@
 #include "quorixinput/profiles.h"
 #include "internal.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 #include <limits>
 #include <optional>

@@ -3,6 +3,8 @@
 
 #include "guestos/errors.h"
 
+#include <nlohmann/json.hpp>
+
 #include <iomanip>
 
 namespace quorixinput {

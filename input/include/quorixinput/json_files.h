@@ -3,7 +3,7 @@
 // Any thread; the caller serialises access to one path.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <filesystem>
 #include <fstream>

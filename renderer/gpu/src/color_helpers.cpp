@@ -1,6 +1,8 @@
 // Colour, depth and JSON helpers shared by texture dumps, the framebuffer renderer and presets.
 #include "prism/gpu/color_helpers.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>

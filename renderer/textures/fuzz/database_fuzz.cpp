@@ -2,6 +2,8 @@
 #include "fuzz_target.h"
 #include "prism/textures/replacement_database.h"
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

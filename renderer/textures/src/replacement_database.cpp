@@ -3,6 +3,8 @@
 
 #include "prism/textures/file_system.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cerrno>
 #include <cinttypes>

@@ -9,6 +9,8 @@
 
 #include "guestos/renderer_context.h"
 
+#include <nlohmann/json.hpp>
+
 #include <atomic>
 #include <stdexcept>
 #include <vector>

@@ -1,6 +1,8 @@
 // Readers of option values from settings files that never fail.
 #include "option_values.h"
 
+#include <nlohmann/json.hpp>
+
 namespace quorixui::config {
 
 quorix::config::OptionValueParser number_in_range_parser(double min, double max, double fallback) {

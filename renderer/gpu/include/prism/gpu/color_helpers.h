@@ -7,7 +7,7 @@
 #include "prism/math_types.h"
 #include "prism/presets/presets.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <string>

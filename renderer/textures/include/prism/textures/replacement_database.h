@@ -3,7 +3,7 @@
 // of a pack. A plain value without locks.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <string>

@@ -2,6 +2,8 @@
 // dependency re-evaluation and the notices queued for the options page.
 #include "quorix/config/config.h"
 
+#include <nlohmann/json.hpp>
+
 #include <stdexcept>
 
 namespace quorix::config {

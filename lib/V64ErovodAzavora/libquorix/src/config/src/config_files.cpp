@@ -9,6 +9,8 @@
 
 #include "guestos/errors.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 #include <cstdio>
 #include <fstream>

@@ -4,6 +4,8 @@
 #include "quorix/config/config.h"
 #include "quorix/mods/manifest.h"
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -4,6 +4,8 @@
 #include "quorix/config/config.h"
 #include "quorix/config/file_names.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <limits>
 #include <unordered_set>

@@ -10,7 +10,7 @@
 
 #include "quorix/config/schema.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <filesystem>

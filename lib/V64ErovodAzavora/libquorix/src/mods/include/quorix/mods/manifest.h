@@ -7,7 +7,7 @@
 #include "quorix/mods/mod_file_handle.h"
 #include "quorix/version.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <filesystem>
