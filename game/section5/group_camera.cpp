@@ -115,22 +115,9 @@ void func_800F08E8(std::uint8_t* rdram, GuestContext* ctx) {
     if (std::fabs(at(rdram, field::smooth_target + 4) - u) >= 40.0f) {
         put(rdram, field::goal_target + 4, u);
     }
+    float goals[6];
     for (std::uint32_t j = 0; j < 6; ++j) {
-        const double k = ldf(rdram, group::k_easing + 8 * j);
-        float c = at(rdram, field::smooth_eye + 4 * j);
-        const float q = at(rdram, field::goal_eye + 4 * j);
-        const float e = static_cast<float>(k * static_cast<double>(c - q));
-        c = static_cast<double>(std::fabs(e)) >= k ? c - e : q;
-        put(rdram, field::smooth_eye + 4 * j, c);
+        goals[j] = at(rdram, field::goal_eye + 4 * j);
     }
-    for (std::uint32_t j = 0; j < 6; ++j) {
-        put(rdram, field::last_eye + 4 * j, at(rdram, field::smooth_eye + 4 * j));
-    }
-    for (std::uint32_t p = 0; p < 2; ++p) {
-        const std::uint32_t from = field::smooth_eye + 12 * p;
-        const std::uint32_t to = p == 0 ? field::eye : field::target;
-        put(rdram, to, at(rdram, from));
-        put(rdram, to + 4, at(rdram, from + 4));
-        put(rdram, to + 8, -at(rdram, from + 8));
-    }
+    ease_and_output(rdram, goals, false, group::k_easing);
 }
