@@ -603,16 +603,8 @@ void match_setup_fake(std::uint8_t* rdram, GuestContext*) {
     for (std::uint32_t k = 0; k < 4; ++k) {
         const std::uint32_t s = tvn2::play::actor_slot(k);
         guestos::fill_guest(rdram, guestos::sign_extend_addr(s), 0, tvn2::play::actor_slot_size);
-        sh(rdram, s + sf::slot_number, static_cast<std::uint16_t>(k));
+        tvn2_testing::put_actor_slot_defaults(rdram, k);
         sh(rdram, s + sf::in_use, k < 2 ? 0 : 0xFFFFu);
-        sw(rdram, s + sf::holder, 0xFFFFFFFFu);
-        sw(rdram, s + sf::faced, k ^ 1u);
-        sw(rdram, s + sf::pair_mate, k);
-        sw(rdram, s + sf::link_first, 0xFFFFFFFFu);
-        sw(rdram, s + sf::link_second, 0xFFFFFFFFu);
-        sh(rdram, s + sf::animation, 0xFFFF);
-        sw(rdram, s + sf::pose_array, tvn2::play::pose_blocks + tvn2::play::pose_block_size * k);
-        sw(rdram, s + sf::profile, tvn2::play::participant_profile(k));
         sw(rdram, s + 0x2F0, tvn2::play::scratch_descriptor);
         sh(rdram, s + sf::action, 1);
         sh(rdram, s + sf::state_flags, 0x08);

@@ -3,6 +3,7 @@
 #include "../sdk_math_constants.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
+#include "tvn2/play/actor_records.h"
 #include "tvn2/play/ring_motion.h"
 #include "tvn2/scene.h"
 #include "tvn2/slot_display.h"
@@ -94,6 +95,21 @@ void AnimationTableBuilder::add(const AnimationEntry& anim) {
     for (std::uint32_t i = 0; i < r.size(); ++i) {
         sb(rdram_, records_ + 36 * index + i, r[i]);
     }
+}
+
+void put_actor_slot_defaults(std::uint8_t* rdram, std::uint32_t k) {
+    namespace sf = tvn2::play::slot_field;
+    const std::uint32_t s = tvn2::play::actor_slot(k);
+    sh(rdram, s + sf::slot_number, static_cast<std::uint16_t>(k));
+    sh(rdram, s + sf::in_use, 0);
+    sw(rdram, s + sf::holder, 0xFFFFFFFFu);
+    sw(rdram, s + sf::faced, k ^ 1u);
+    sw(rdram, s + sf::pair_mate, k);
+    sw(rdram, s + sf::link_first, 0xFFFFFFFFu);
+    sw(rdram, s + sf::link_second, 0xFFFFFFFFu);
+    sh(rdram, s + sf::animation, 0xFFFF);
+    sw(rdram, s + sf::pose_array, tvn2::play::pose_blocks + tvn2::play::pose_block_size * k);
+    sw(rdram, s + sf::profile, tvn2::play::participant_profile(k));
 }
 
 } // namespace tvn2_testing

@@ -68,4 +68,8 @@ struct RingMotionConstants {
 // Every constant above at its guest address.
 void put_ring_motion_constants(std::uint8_t* rdram, const RingMotionConstants& constants = {});
 
+// ActorSlot k in use with its slot words (facing k ^ 1, no holder or links), no animation, and
+// its pose block and ParticipantProfile.
+void put_actor_slot_defaults(std::uint8_t* rdram, std::uint32_t k);
+
 } // namespace tvn2_testing

@@ -26,18 +26,7 @@ protected:
         put_play_constants(rdram);
         animations_ = AnimationTableBuilder(rdram);
         for (std::uint32_t k = 0; k < tvn2::play::slot_count; ++k) {
-            const std::uint32_t s = slot(k);
-            namespace sf = tvn2::play::slot_field;
-            write_u16(s + sf::slot_number, static_cast<std::uint16_t>(k));
-            write_u16(s + sf::in_use, 0);
-            write_u32(s + sf::holder, 0xFFFFFFFFu);
-            write_u32(s + sf::faced, k ^ 1u);
-            write_u32(s + sf::pair_mate, k);
-            write_u32(s + sf::link_first, 0xFFFFFFFFu);
-            write_u32(s + sf::link_second, 0xFFFFFFFFu);
-            write_u16(s + sf::animation, 0xFFFF);
-            write_u32(s + sf::pose_array, tvn2::play::pose_blocks + tvn2::play::pose_block_size * k);
-            write_u32(s + sf::profile, tvn2::play::participant_profile(k));
+            put_actor_slot_defaults(rdram, k);
         }
         fakes().install(play_fake_table());
     }
