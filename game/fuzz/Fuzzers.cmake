@@ -1,8 +1,9 @@
 # Fuzz targets of the game code. Built with Clang each is a libFuzzer program; with another
 # compiler the mods' replay driver runs its seeds, the kept corpus (crash inputs kept with their
-# fixes) and seeded mutations of them. The routines under test are compiled into each target with
-# AddressSanitizer and UBSan, standing in for the library's copies; CTest runs each for a bounded
-# time (<NAME>_SECONDS with libFuzzer, <NAME>_RUNS inputs with the driver, both cache settings).
+# fixes) and seeded mutations of them. The routines under test are compiled with AddressSanitizer
+# and UBSan and linked into each target, standing in for the library's copies; CTest runs each for
+# a bounded time (<NAME>_SECONDS with libFuzzer, <NAME>_RUNS inputs with the driver, both cache
+# settings).
 if(NOT QUORIX_BUILD_TESTS OR QUORIX_SANITIZER)
     return()
 endif()
@@ -18,6 +19,29 @@ else()
     set(TVN2_FUZZ_LINK_FLAGS -fsanitize=address,undefined)
 endif()
 
+# Each game source under test is compiled once with the sanitizers, into an object library of its
+# own that every fuzz program testing it links, so a program still holds sanitized copies of just
+# the routines it tests. They share one precompiled copy of the headers every game source reads.
+set(TVN2_FUZZ_PCH_SOURCE ${CMAKE_CURRENT_BINARY_DIR}/tvn2_fuzz_pch/tvn2_fuzz_pch.cpp)
+file(CONFIGURE OUTPUT ${TVN2_FUZZ_PCH_SOURCE} CONTENT "// Holds the sanitized game sources' precompiled headers.\n")
+add_library(tvn2_fuzz_pch OBJECT ${TVN2_FUZZ_PCH_SOURCE})
+target_compile_options(tvn2_fuzz_pch PRIVATE ${TVN2_FUZZ_COMPILE_FLAGS})
+target_link_libraries(tvn2_fuzz_pch PRIVATE tvn2_game)
+target_precompile_headers(tvn2_fuzz_pch PRIVATE ${TVN2_PRECOMPILED_HEADERS})
+
+# _tvn2_fuzz_object(<source> <out-var>): the object library of <source> (relative to game/).
+function(_tvn2_fuzz_object source out_var)
+    string(MAKE_C_IDENTIFIER ${source} id)
+    set(lib tvn2_fuzz_obj_${id})
+    if(NOT TARGET ${lib})
+        add_library(${lib} OBJECT ${TVN2_FUZZ_DIR}/../${source})
+        target_compile_options(${lib} PRIVATE ${TVN2_FUZZ_COMPILE_FLAGS})
+        target_link_libraries(${lib} PRIVATE tvn2_game)
+        target_precompile_headers(${lib} REUSE_FROM tvn2_fuzz_pch)
+    endif()
+    set(${out_var} ${lib} PARENT_SCOPE)
+endfunction()
+
 # tvn2_add_fuzz_target(<target> CORPUS <name> SECONDS <n> RUNS <n> SOURCES <files...>
 #                      [LIBS <targets...>] [LIBFUZZER_ARGS <args...>])
 # <files> are the fuzz program and the game sources it tests (relative to game/); the kept
@@ -27,15 +51,21 @@ function(tvn2_add_fuzz_target target)
     string(TOUPPER ${target} upper)
     set(${upper}_SECONDS ${F_SECONDS} CACHE STRING "Seconds ${target} runs under CTest with libFuzzer")
     set(${upper}_RUNS ${F_RUNS} CACHE STRING "Inputs ${target} replays under CTest with the driver")
-    set(sources "")
+    set(programs "")
+    set(objects "")
     foreach(source ${F_SOURCES})
-        list(APPEND sources ${TVN2_FUZZ_DIR}/../${source})
+        if(source MATCHES "^fuzz/")
+            list(APPEND programs ${TVN2_FUZZ_DIR}/../${source})
+        else()
+            _tvn2_fuzz_object(${source} lib)
+            list(APPEND objects ${lib})
+        endif()
     endforeach()
-    add_executable(${target} ${sources})
+    add_executable(${target} ${programs})
     target_include_directories(${target} PRIVATE ${TVN2_FUZZ_MODS_FUZZ_DIR})
     target_compile_options(${target} PRIVATE ${TVN2_FUZZ_COMPILE_FLAGS})
     target_link_options(${target} PRIVATE ${TVN2_FUZZ_LINK_FLAGS})
-    target_link_libraries(${target} PRIVATE tvn2_game quorix_fuzz_main ${F_LIBS})
+    target_link_libraries(${target} PRIVATE ${objects} tvn2_game quorix_fuzz_main ${F_LIBS})
     set(kept ${TVN2_FUZZ_DIR}/corpus/${F_CORPUS})
     quorix_register_fuzz_target(${target} ${kept})
     if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
