@@ -525,6 +525,96 @@ TEST_F(EndToEndTest, TheGameEditorAnswersClicksWithNoGameRunning) {
     EXPECT_EQ(guiFrameCount(), answered) << "the answer done, no more GUI frames";
 }
 
+// With no game running, the game editor's tabs switch in the window itself: "Debugger", then
+// "Configuration", then "Debugger" again, each click an SDL event through the application's
+// event filter and the frames those of the launcher's screen updates (the idle VI alternates
+// between two framebuffers, so each update presents). Which panel is drawn is read back from
+// the window: the Debugger panel's first button, blue over the dark window, is there only while
+// that panel is on screen.
+TEST_F(EndToEndTest, TheGameEditorsTabsSwitchInTheWindowWithNoGameRunning) {
+    setenv("JTN_INSPECTOR", "1", 1);
+    setUpOverWindow(ColorFormat::Standard);
+    if (IsSkipped() || HasFatalFailure()) {
+        unsetenv("JTN_INSPECTOR");
+        return;
+    }
+    app->setPlaceholderShown(true);
+    testing::internal::CaptureStderr();
+    app->updateScreen(); // opens the inspector
+    testing::internal::GetCapturedStderr();
+    unsetenv("JTN_INSPECTOR");
+    ASSERT_NE(app->currentInspector(), nullptr);
+    {
+        std::lock_guard lock(app->presentQueue->inspectorSlot.mutex);
+        ImGui::GetIO().IniFilename = nullptr; // no layout file from this test
+        ImGui::SetWindowPos("Game editor", ImVec2(0.0f, 0.0f));
+        ImGui::SetWindowSize("Game editor", ImVec2(static_cast<float>(width), static_cast<float>(height)));
+    }
+    Prism::EditorUi::Recording recording;
+    std::vector<Prism::EditorUi::DrawnItem> lastFrame;
+    uint32_t origin = colorAddress;
+    const auto screenUpdates = [&](int count) {
+        for (int i = 0; i < count; i++) {
+            const int before = guiFrameCount();
+            recording.clear();
+            origin ^= 0x40000;
+            *core.VI_ORIGIN_REG = origin;
+            app->updateScreen();
+            if (guiFrameCount() != before) {
+                lastFrame = recording.items;
+            }
+        }
+        app->presentQueue->waitForPresentId(app->state->presentId);
+    };
+    const auto find = [&](Prism::EditorUi::ItemKind kind, const std::string& label) -> const Prism::EditorUi::DrawnItem* {
+        for (const Prism::EditorUi::DrawnItem& item : lastFrame) {
+            if (item.kind == kind && item.label == label) {
+                return &item;
+            }
+        }
+        return nullptr;
+    };
+    // Clicks the tab's header until the last GUI frame has it open (a click a loaded X server
+    // lost is sent again, a few times at most).
+    const auto openTab = [&](const std::string& label) {
+        for (int attempt = 0; attempt < 3; attempt++) {
+            const Prism::EditorUi::DrawnItem* tab = find(Prism::EditorUi::ItemKind::Tab, label);
+            if (tab == nullptr || tab->open) {
+                return tab != nullptr;
+            }
+            const int x = static_cast<int>((tab->x0 + tab->x1) / 2);
+            const int y = static_cast<int>((tab->y0 + tab->y1) / 2);
+            if (!moveMouse(x, y)) {
+                return false;
+            }
+            pushButton(SDL_BUTTON_LEFT, x, y);
+            screenUpdates(8);
+        }
+        const Prism::EditorUi::DrawnItem* tab = find(Prism::EditorUi::ItemKind::Tab, label);
+        return tab != nullptr && tab->open;
+    };
+    const auto blue = [](uint32_t v) { return (v & 0xFF) > ((v >> 16) & 0xFF) + 40; };
+    const auto notBlue = [&](uint32_t v) { return !blue(v); };
+
+    screenUpdates(8);
+    ASSERT_TRUE(openTab("Debugger")) << "the first click on \"Debugger\"";
+    const Prism::EditorUi::DrawnItem* pause = find(Prism::EditorUi::ItemKind::Button, "Pause (F4)");
+    ASSERT_NE(pause, nullptr);
+    const int px = static_cast<int>(pause->x0) + 2;
+    const int py = static_cast<int>(pause->y0) + 2;
+    uint32_t shown = facet_testing::windowPixelWhen(hostWindow, px, py, blue);
+    EXPECT_TRUE(blue(shown)) << "the Debugger panel in the window: " << std::hex << shown;
+
+    ASSERT_TRUE(openTab("Configuration")) << "the click away from \"Debugger\"";
+    EXPECT_EQ(find(Prism::EditorUi::ItemKind::Button, "Pause (F4)"), nullptr) << "the GUI drew no Debugger panel";
+    shown = facet_testing::windowPixelWhen(hostWindow, px, py, notBlue);
+    EXPECT_FALSE(blue(shown)) << "the window still shows the Debugger panel: " << std::hex << shown;
+
+    ASSERT_TRUE(openTab("Debugger")) << "the click back";
+    shown = facet_testing::windowPixelWhen(hostWindow, px, py, blue);
+    EXPECT_TRUE(blue(shown)) << "the Debugger panel in the window again: " << std::hex << shown;
+}
+
 TEST_F(EndToEndTest, HighColourWritesTheSameWordsAsStandard) {
     runFrame(ColorFormat::Standard);
     if (IsSkipped() || HasFatalFailure()) {
