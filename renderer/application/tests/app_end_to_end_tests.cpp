@@ -12,8 +12,11 @@
 
 #include <cstdlib>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -613,6 +616,46 @@ TEST_F(EndToEndTest, TheGameEditorsTabsSwitchInTheWindowWithNoGameRunning) {
     ASSERT_TRUE(openTab("Debugger")) << "the click back";
     shown = facet_testing::windowPixelWhen(hostWindow, px, py, blue);
     EXPECT_TRUE(blue(shown)) << "the Debugger panel in the window again: " << std::hex << shown;
+
+    // As in the running program: the screen updates come from their own thread at the VI's
+    // rate while this thread pumps the window's events, and only the window tells the panels apart.
+    const Prism::EditorUi::DrawnItem* configuration = find(Prism::EditorUi::ItemKind::Tab, "Configuration");
+    const Prism::EditorUi::DrawnItem* debuggerTab = find(Prism::EditorUi::ItemKind::Tab, "Debugger");
+    ASSERT_NE(configuration, nullptr);
+    ASSERT_NE(debuggerTab, nullptr);
+    const auto centre = [](const Prism::EditorUi::DrawnItem& item) {
+        return std::pair<int, int>{static_cast<int>((item.x0 + item.x1) / 2), static_cast<int>((item.y0 + item.y1) / 2)};
+    };
+    const auto [configurationX, configurationY] = centre(*configuration);
+    const auto [debuggerX, debuggerY] = centre(*debuggerTab);
+    std::atomic<bool> ticking{true};
+    std::thread vi([&] {
+        while (ticking) {
+            origin ^= 0x40000;
+            *core.VI_ORIGIN_REG = origin;
+            app->updateScreen();
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        }
+    });
+    // One click once the pointer is there (a loaded server may take a few tries to put it there),
+    // then the window's pixel once it shows what `wanted` accepts, or after ten seconds.
+    const auto clickUntil = [&](int x, int y, const std::function<bool(uint32_t)>& wanted) {
+        bool there = false;
+        for (int attempt = 0; attempt < 3 && !there; attempt++) {
+            there = moveMouse(x, y);
+        }
+        EXPECT_TRUE(there) << "the pointer never reached the tab";
+        pushButton(SDL_BUTTON_LEFT, x, y);
+        return facet_testing::windowPixelWhen(hostWindow, px, py, wanted, std::chrono::seconds(10));
+    };
+    shown = clickUntil(configurationX, configurationY, notBlue);
+    EXPECT_FALSE(blue(shown)) << "with the program's threads, the click away: " << std::hex << shown;
+    shown = clickUntil(debuggerX, debuggerY, blue);
+    EXPECT_TRUE(blue(shown)) << "with the program's threads, the click back: " << std::hex << shown;
+    shown = clickUntil(configurationX, configurationY, notBlue);
+    EXPECT_FALSE(blue(shown)) << "with the program's threads, away again: " << std::hex << shown;
+    ticking = false;
+    vi.join();
 }
 
 TEST_F(EndToEndTest, HighColourWritesTheSameWordsAsStandard) {
