@@ -12,8 +12,11 @@
 
 #include <cstdlib>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -523,6 +526,136 @@ TEST_F(EndToEndTest, TheGameEditorAnswersClicksWithNoGameRunning) {
     const int answered = guiFrameCount();
     screenUpdates(4);
     EXPECT_EQ(guiFrameCount(), answered) << "the answer done, no more GUI frames";
+}
+
+// With no game running, the game editor's tabs switch in the window itself: "Debugger", then
+// "Configuration", then "Debugger" again, each click an SDL event through the application's
+// event filter and the frames those of the launcher's screen updates (the idle VI alternates
+// between two framebuffers, so each update presents). Which panel is drawn is read back from
+// the window: the Debugger panel's first button, blue over the dark window, is there only while
+// that panel is on screen.
+TEST_F(EndToEndTest, TheGameEditorsTabsSwitchInTheWindowWithNoGameRunning) {
+    setenv("JTN_INSPECTOR", "1", 1);
+    setUpOverWindow(ColorFormat::Standard);
+    if (IsSkipped() || HasFatalFailure()) {
+        unsetenv("JTN_INSPECTOR");
+        return;
+    }
+    app->setPlaceholderShown(true);
+    testing::internal::CaptureStderr();
+    app->updateScreen(); // opens the inspector
+    testing::internal::GetCapturedStderr();
+    unsetenv("JTN_INSPECTOR");
+    ASSERT_NE(app->currentInspector(), nullptr);
+    {
+        std::lock_guard lock(app->presentQueue->inspectorSlot.mutex);
+        ImGui::GetIO().IniFilename = nullptr; // no layout file from this test
+        ImGui::SetWindowPos("Game editor", ImVec2(0.0f, 0.0f));
+        ImGui::SetWindowSize("Game editor", ImVec2(static_cast<float>(width), static_cast<float>(height)));
+    }
+    Prism::EditorUi::Recording recording;
+    std::vector<Prism::EditorUi::DrawnItem> lastFrame;
+    uint32_t origin = colorAddress;
+    const auto screenUpdates = [&](int count) {
+        for (int i = 0; i < count; i++) {
+            const int before = guiFrameCount();
+            recording.clear();
+            origin ^= 0x40000;
+            *core.VI_ORIGIN_REG = origin;
+            app->updateScreen();
+            if (guiFrameCount() != before) {
+                lastFrame = recording.items;
+            }
+        }
+        app->presentQueue->waitForPresentId(app->state->presentId);
+    };
+    const auto find = [&](Prism::EditorUi::ItemKind kind, const std::string& label) -> const Prism::EditorUi::DrawnItem* {
+        for (const Prism::EditorUi::DrawnItem& item : lastFrame) {
+            if (item.kind == kind && item.label == label) {
+                return &item;
+            }
+        }
+        return nullptr;
+    };
+    // Clicks the tab's header until the last GUI frame has it open (a click a loaded X server
+    // lost is sent again, a few times at most).
+    const auto openTab = [&](const std::string& label) {
+        for (int attempt = 0; attempt < 3; attempt++) {
+            const Prism::EditorUi::DrawnItem* tab = find(Prism::EditorUi::ItemKind::Tab, label);
+            if (tab == nullptr || tab->open) {
+                return tab != nullptr;
+            }
+            const int x = static_cast<int>((tab->x0 + tab->x1) / 2);
+            const int y = static_cast<int>((tab->y0 + tab->y1) / 2);
+            if (!moveMouse(x, y)) {
+                return false;
+            }
+            pushButton(SDL_BUTTON_LEFT, x, y);
+            screenUpdates(8);
+        }
+        const Prism::EditorUi::DrawnItem* tab = find(Prism::EditorUi::ItemKind::Tab, label);
+        return tab != nullptr && tab->open;
+    };
+    const auto blue = [](uint32_t v) { return (v & 0xFF) > ((v >> 16) & 0xFF) + 40; };
+    const auto notBlue = [&](uint32_t v) { return !blue(v); };
+
+    screenUpdates(8);
+    ASSERT_TRUE(openTab("Debugger")) << "the first click on \"Debugger\"";
+    const Prism::EditorUi::DrawnItem* pause = find(Prism::EditorUi::ItemKind::Button, "Pause (F4)");
+    ASSERT_NE(pause, nullptr);
+    const int px = static_cast<int>(pause->x0) + 2;
+    const int py = static_cast<int>(pause->y0) + 2;
+    uint32_t shown = facet_testing::windowPixelWhen(hostWindow, px, py, blue);
+    EXPECT_TRUE(blue(shown)) << "the Debugger panel in the window: " << std::hex << shown;
+
+    ASSERT_TRUE(openTab("Configuration")) << "the click away from \"Debugger\"";
+    EXPECT_EQ(find(Prism::EditorUi::ItemKind::Button, "Pause (F4)"), nullptr) << "the GUI drew no Debugger panel";
+    shown = facet_testing::windowPixelWhen(hostWindow, px, py, notBlue);
+    EXPECT_FALSE(blue(shown)) << "the window still shows the Debugger panel: " << std::hex << shown;
+
+    ASSERT_TRUE(openTab("Debugger")) << "the click back";
+    shown = facet_testing::windowPixelWhen(hostWindow, px, py, blue);
+    EXPECT_TRUE(blue(shown)) << "the Debugger panel in the window again: " << std::hex << shown;
+
+    // As in the running program: the screen updates come from their own thread at the VI's
+    // rate while this thread pumps the window's events, and only the window tells the panels apart.
+    const Prism::EditorUi::DrawnItem* configuration = find(Prism::EditorUi::ItemKind::Tab, "Configuration");
+    const Prism::EditorUi::DrawnItem* debuggerTab = find(Prism::EditorUi::ItemKind::Tab, "Debugger");
+    ASSERT_NE(configuration, nullptr);
+    ASSERT_NE(debuggerTab, nullptr);
+    const auto centre = [](const Prism::EditorUi::DrawnItem& item) {
+        return std::pair<int, int>{static_cast<int>((item.x0 + item.x1) / 2), static_cast<int>((item.y0 + item.y1) / 2)};
+    };
+    const auto [configurationX, configurationY] = centre(*configuration);
+    const auto [debuggerX, debuggerY] = centre(*debuggerTab);
+    std::atomic<bool> ticking{true};
+    std::thread vi([&] {
+        while (ticking) {
+            origin ^= 0x40000;
+            *core.VI_ORIGIN_REG = origin;
+            app->updateScreen();
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        }
+    });
+    // One click once the pointer is there (a loaded server may take a few tries to put it there),
+    // then the window's pixel once it shows what `wanted` accepts, or after ten seconds.
+    const auto clickUntil = [&](int x, int y, const std::function<bool(uint32_t)>& wanted) {
+        bool there = false;
+        for (int attempt = 0; attempt < 3 && !there; attempt++) {
+            there = moveMouse(x, y);
+        }
+        EXPECT_TRUE(there) << "the pointer never reached the tab";
+        pushButton(SDL_BUTTON_LEFT, x, y);
+        return facet_testing::windowPixelWhen(hostWindow, px, py, wanted, std::chrono::seconds(10));
+    };
+    shown = clickUntil(configurationX, configurationY, notBlue);
+    EXPECT_FALSE(blue(shown)) << "with the program's threads, the click away: " << std::hex << shown;
+    shown = clickUntil(debuggerX, debuggerY, blue);
+    EXPECT_TRUE(blue(shown)) << "with the program's threads, the click back: " << std::hex << shown;
+    shown = clickUntil(configurationX, configurationY, notBlue);
+    EXPECT_FALSE(blue(shown)) << "with the program's threads, away again: " << std::hex << shown;
+    ticking = false;
+    vi.join();
 }
 
 TEST_F(EndToEndTest, HighColourWritesTheSameWordsAsStandard) {

@@ -1,5 +1,6 @@
 // An application set up for real on the software driver, over an X display (Xvfb in the test
-// runs); skips without a display or a device.
+// runs); skips without a display (DISPLAY unset) or a device, and fails when a display is named
+// but SDL's X video driver does not start on it.
 #pragma once
 
 #include "prism/application/application.h"
@@ -17,6 +18,25 @@
 
 namespace app_testing {
 
+enum class VideoStart { Started, Skip, Fail };
+
+// Starts SDL's X video for a window test. Without a display on purpose (DISPLAY unset) the test
+// skips; with one named, a driver that does not start is a failure, since a skip would hide the
+// window's checks. `why` says which display and what went wrong.
+inline VideoStart startVideo(std::string& why) {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr) {
+        why = "no display";
+        return VideoStart::Skip;
+    }
+    const std::string problem = facet_testing::startX11Video();
+    if (problem.empty()) {
+        return VideoStart::Started;
+    }
+    why = std::string("the X video driver did not start on display ") + display + ": " + problem;
+    return VideoStart::Fail;
+}
+
 class GpuApplicationTest : public facet_testing::GpuTest {
 protected:
     static constexpr uint32_t rdramSize = 0x800000;
@@ -26,9 +46,14 @@ protected:
         if (IsSkipped()) {
             return;
         }
-        const std::string why = facet_testing::startX11Video();
-        if (!why.empty()) {
+        std::string why;
+        switch (startVideo(why)) {
+        case VideoStart::Started:
+            break;
+        case VideoStart::Skip:
             GTEST_SKIP() << why;
+        case VideoStart::Fail:
+            FAIL() << why;
         }
         videoStarted = true;
         rdram.assign(rdramSize, 0);

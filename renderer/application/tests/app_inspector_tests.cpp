@@ -98,4 +98,22 @@ TEST_F(InspectorApplicationTest, TogglesCreateDestroyAndCreateAndTheLayoutIsKept
     app->end();
 }
 
+// A display named but unusable fails the window tests with the reason; only an unset DISPLAY
+// skips them.
+TEST(WindowTestVideo, ANamedDisplayThatCannotBeUsedFailsAndOnlyNoDisplaySkips) {
+    const char* display = std::getenv("DISPLAY");
+    const std::string saved = display != nullptr ? display : "";
+    std::string why;
+    setenv("DISPLAY", ":65000", 1); // no X server there
+    EXPECT_EQ(app_testing::startVideo(why), app_testing::VideoStart::Fail);
+    EXPECT_NE(why.find(":65000"), std::string::npos) << why;
+    unsetenv("DISPLAY");
+    EXPECT_EQ(app_testing::startVideo(why), app_testing::VideoStart::Skip);
+    EXPECT_EQ(why, "no display");
+    if (display != nullptr) {
+        setenv("DISPLAY", saved.c_str(), 1);
+    }
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+}
+
 } // namespace

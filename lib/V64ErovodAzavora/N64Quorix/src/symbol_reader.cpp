@@ -4,6 +4,7 @@
 #include "n64quorix/code_context.h"
 
 #include <cinttypes>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -15,11 +16,28 @@ constexpr std::size_t section_header_size = 28;
 constexpr std::size_t func_entry_size = 8;
 constexpr std::size_t reloc_entry_size = 16;
 
+// Prints one refusal to standard output and keeps it, without its line break, in `reason` when
+// the caller asked for it.
+__attribute__((format(printf, 2, 3))) void report(std::string* reason, const char* format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    std::fputs(text, stdout);
+    if (reason != nullptr) {
+        *reason = text;
+        while (!reason->empty() && reason->back() == '\n') {
+            reason->pop_back();
+        }
+    }
+}
+
 class Reader {
 public:
     Reader(std::span<const std::uint8_t> data, const std::unordered_map<std::uint32_t, std::uint16_t>& vrom_map,
-           CodeContext& ctx)
-        : data_(data), vrom_map_(vrom_map), ctx_(ctx) {}
+           CodeContext& ctx, std::string* reason)
+        : data_(data), vrom_map_(vrom_map), ctx_(ctx), reason_(reason) {}
 
     bool read_body();
 
@@ -47,6 +65,7 @@ private:
     std::span<const std::uint8_t> data_;
     const std::unordered_map<std::uint32_t, std::uint16_t>& vrom_map_;
     CodeContext& ctx_;
+    std::string* reason_; // may be null
     std::uint64_t pos_ = 0;
     std::uint64_t string_size_ = 0;
     std::uint32_t counts_[10] = {};
@@ -63,7 +82,7 @@ bool Reader::read_body() {
     }
     string_size_ = counts_[Strings];
     if (string_size_ % 4 != 0) {
-        std::printf("String data size of %zu is not a multiple of 4\n", static_cast<std::size_t>(string_size_));
+        report(reason_, "String data size of %zu is not a multiple of 4\n", static_cast<std::size_t>(string_size_));
         return false;
     }
     if (header_size + string_size_ > data_.size()) {
@@ -100,22 +119,22 @@ bool Reader::read_sections(std::uint32_t count) {
         sec.fixed_address = (flags & 1) != 0;
         sec.globally_loaded = (flags & 2) != 0;
         if (sec.fixed_address && !sec.globally_loaded) {
-            std::puts("Fixed address sections that aren't globally loaded aren't currently supported");
+            report(reason_, "Fixed address sections that aren't globally loaded aren't currently supported\n");
             return false;
         }
         if (sec.globally_loaded && !sec.fixed_address) {
-            std::puts("A globally loaded section must have a fixed address");
+            report(reason_, "A globally loaded section must have a fixed address\n");
             return false;
         }
         pos_ += section_header_size;
         if (!fits(num_funcs, func_entry_size)) {
-            std::printf("Failed to read funcs (count: %d)\n", static_cast<int>(num_funcs));
+            report(reason_, "Failed to read funcs (count: %d)\n", static_cast<int>(num_funcs));
             return false;
         }
         const std::uint64_t funcs_pos = pos_;
         pos_ += static_cast<std::uint64_t>(num_funcs) * func_entry_size;
         if (!fits(num_relocs, reloc_entry_size)) {
-            std::printf("Failed to read relocs (count: %d)\n", static_cast<int>(num_relocs));
+            report(reason_, "Failed to read relocs (count: %d)\n", static_cast<int>(num_relocs));
             return false;
         }
         const std::uint64_t relocs_pos = pos_;
@@ -127,15 +146,15 @@ bool Reader::read_sections(std::uint32_t count) {
             const std::uint32_t size = u32(funcs_pos + 8 * k + 4);
             const std::uint64_t file_offset = static_cast<std::uint64_t>(sec.file_offset) + offset;
             if (file_offset % 4 != 0) {
-                std::printf("Function %zu in section %zu file offset is not a multiple of 4\n", k, i);
+                report(reason_, "Function %zu in section %zu file offset is not a multiple of 4\n", k, i);
                 return false;
             }
             if (size % 4 != 0) {
-                std::printf("Function %zu in section %zu size is not a multiple of 4\n", k, i);
+                report(reason_, "Function %zu in section %zu size is not a multiple of 4\n", k, i);
                 return false;
             }
             if (static_cast<std::uint64_t>(offset) + size > sec.size || file_offset > 0xFFFFFFFFull) {
-                std::printf("Function %zu in section %zu (offset 0x%X, size 0x%X) extends beyond its section\n", k, i,
+                report(reason_, "Function %zu in section %zu (offset 0x%X, size 0x%X) extends beyond its section\n", k, i,
                             offset, size);
                 return false;
             }
@@ -158,7 +177,7 @@ bool Reader::read_sections(std::uint32_t count) {
             const std::uint32_t target = u32(at + 8);
             const std::uint32_t code = u32(at + 12);
             if (static_cast<std::uint64_t>(offset) + 4 > sec.size) {
-                std::printf("Reloc %zu in section %zu has an offset of 0x%X outside the section's 0x%X bytes\n", j, i,
+                report(reason_, "Reloc %zu in section %zu has an offset of 0x%X outside the section's 0x%X bytes\n", j, i,
                             offset, sec.size);
                 return false;
             }
@@ -176,7 +195,7 @@ bool Reader::read_sections(std::uint32_t count) {
             } else if ((code & 0x80000000u) != 0) {
                 const std::uint16_t local = static_cast<std::uint16_t>(code);
                 if (local >= count) {
-                    std::printf("Reloc %zu in section %zu references local section %u, but only %zu exist\n", j, i,
+                    report(reason_, "Reloc %zu in section %zu references local section %u, but only %zu exist\n", j, i,
                                 static_cast<unsigned>(local), static_cast<std::size_t>(count));
                     return false;
                 }
@@ -185,7 +204,7 @@ bool Reader::read_sections(std::uint32_t count) {
             } else {
                 const auto it = vrom_map_.find(code);
                 if (it == vrom_map_.end()) {
-                    std::printf("Reloc %zu in section %zu has a target section vrom (%08X) that doesn't match any "
+                    report(reason_, "Reloc %zu in section %zu has a target section vrom (%08X) that doesn't match any "
                                 "original section\n",
                                 j, i, code);
                     return false;
@@ -204,7 +223,7 @@ bool Reader::read_tables() {
 
     // Dependencies.
     if (!fits(counts_[Dependencies], 12)) {
-        std::printf("Failed to read dependencies (count: %zu)\n", static_cast<std::size_t>(counts_[Dependencies]));
+        report(reason_, "Failed to read dependencies (count: %zu)\n", static_cast<std::size_t>(counts_[Dependencies]));
         return false;
     }
     ctx_.dependency_indices.reserve(counts_[Dependencies]);
@@ -212,7 +231,7 @@ bool Reader::read_tables() {
         const std::uint32_t start = u32(pos_ + 4);
         const std::uint32_t size = u32(pos_ + 8);
         if (!name_ok(start, size)) {
-            std::printf("Dependency %zu has a name start of %u and size of %u, which extend beyond the string data's "
+            report(reason_, "Dependency %zu has a name start of %u and size of %u, which extend beyond the string data's "
                         "total size of %zu\n",
                         d, start, size, static_cast<std::size_t>(string_size_));
             return false;
@@ -220,7 +239,7 @@ bool Reader::read_tables() {
         const std::string dep = name(start, size);
         if (ctx_.dependency_indices.count(dep) != 0) {
             // Later tables index dependencies by file position; a repeat would shift them.
-            std::printf("Dependency %zu repeats the name %s\n", d, dep.c_str());
+            report(reason_, "Dependency %zu repeats the name %s\n", d, dep.c_str());
             return false;
         }
         ctx_.add_dependency(dep);
@@ -228,7 +247,7 @@ bool Reader::read_tables() {
 
     // Imports.
     if (!fits(counts_[Imports], 12)) {
-        std::printf("Failed to read imports (count: %zu)\n", static_cast<std::size_t>(counts_[Imports]));
+        report(reason_, "Failed to read imports (count: %zu)\n", static_cast<std::size_t>(counts_[Imports]));
         return false;
     }
     ctx_.imports.reserve(counts_[Imports]);
@@ -237,13 +256,13 @@ bool Reader::read_tables() {
         const std::uint32_t size = u32(pos_ + 4);
         const std::uint32_t dep = u32(pos_ + 8);
         if (!name_ok(start, size)) {
-            std::printf("Import %zu has a name start of %u and size of %u, which extend beyond the string data's "
+            report(reason_, "Import %zu has a name start of %u and size of %u, which extend beyond the string data's "
                         "total size of %zu\n",
                         n, start, size, static_cast<std::size_t>(string_size_));
             return false;
         }
         if (dep >= ctx_.dependencies.size()) {
-            std::printf("Import %zu belongs to dependency %u, but only %zu dependencies were specified\n", n, dep,
+            report(reason_, "Import %zu belongs to dependency %u, but only %zu dependencies were specified\n", n, dep,
                         ctx_.dependencies.size());
             return false;
         }
@@ -252,7 +271,7 @@ bool Reader::read_tables() {
 
     // Dependency events.
     if (!fits(counts_[DepEvents], 12)) {
-        std::printf("Failed to read dependency events (count: %zu)\n", static_cast<std::size_t>(counts_[DepEvents]));
+        report(reason_, "Failed to read dependency events (count: %zu)\n", static_cast<std::size_t>(counts_[DepEvents]));
         return false;
     }
     ctx_.dependency_events.reserve(counts_[DepEvents]);
@@ -261,7 +280,7 @@ bool Reader::read_tables() {
         const std::uint32_t size = u32(pos_ + 4);
         const std::uint32_t dep = u32(pos_ + 8);
         if (!name_ok(start, size)) {
-            std::printf("Dependency event %zu has a name start of %u and size of %u, which extend beyond the string "
+            report(reason_, "Dependency event %zu has a name start of %u and size of %u, which extend beyond the string "
                         "data's total size of %zu\n",
                         e, start, size, static_cast<std::size_t>(string_size_));
             return false;
@@ -270,7 +289,7 @@ bool Reader::read_tables() {
         const std::size_t before = ctx_.dependency_events.size();
         if (!ctx_.add_dependency_event(name(start, size), dep, index) || index != before) {
             // Callbacks index dependency events by file position; refuse what would shift them.
-            std::printf("Dependency event %zu is a repeat or belongs to dependency %u, but only %zu dependencies "
+            report(reason_, "Dependency event %zu is a repeat or belongs to dependency %u, but only %zu dependencies "
                         "were specified\n",
                         e, dep, ctx_.dependencies.size());
             return false;
@@ -279,7 +298,7 @@ bool Reader::read_tables() {
 
     // Replacements.
     if (!fits(counts_[Replacements], 16)) {
-        std::printf("Failed to read replacements (count: %zu)\n", static_cast<std::size_t>(counts_[Replacements]));
+        report(reason_, "Failed to read replacements (count: %zu)\n", static_cast<std::size_t>(counts_[Replacements]));
         return false;
     }
     ctx_.replacements.resize(counts_[Replacements]);
@@ -287,7 +306,7 @@ bool Reader::read_tables() {
         ReplacementRecord& rec = ctx_.replacements[r];
         rec = ReplacementRecord{u32(pos_), u32(pos_ + 4), u32(pos_ + 8), u32(pos_ + 12)};
         if (rec.func_index >= num_functions) {
-            std::printf("Replacement %zu has a function index of %u, but the symbol file only has %zu functions\n", r,
+            report(reason_, "Replacement %zu has a function index of %u, but the symbol file only has %zu functions\n", r,
                         rec.func_index, num_functions);
             return false;
         }
@@ -295,7 +314,7 @@ bool Reader::read_tables() {
 
     // Exports.
     if (!fits(counts_[Exports], 12)) {
-        std::printf("Failed to read exports (count: %zu)\n", static_cast<std::size_t>(counts_[Exports]));
+        report(reason_, "Failed to read exports (count: %zu)\n", static_cast<std::size_t>(counts_[Exports]));
         return false;
     }
     ctx_.exported_functions.resize(counts_[Exports]);
@@ -304,12 +323,12 @@ bool Reader::read_tables() {
         const std::uint32_t start = u32(pos_ + 4);
         const std::uint32_t size = u32(pos_ + 8);
         if (func >= num_functions) {
-            std::printf("Export %zu has a function index of %u, but the symbol file only has %zu functions\n", x, func,
+            report(reason_, "Export %zu has a function index of %u, but the symbol file only has %zu functions\n", x, func,
                         num_functions);
             return false;
         }
         if (!name_ok(start, size)) {
-            std::printf("Export %zu has a name start of %u and size of %u, which extend beyond the string data's "
+            report(reason_, "Export %zu has a name start of %u and size of %u, which extend beyond the string data's "
                         "total size of %zu\n",
                         x, start, size, static_cast<std::size_t>(string_size_));
             return false;
@@ -317,7 +336,7 @@ bool Reader::read_tables() {
         CodeFunction& fn = ctx_.functions[func];
         const std::string export_name = name(start, size);
         if (!fn.name.empty()) {
-            std::printf("Function %u is exported twice (%s and %s)\n", func, fn.name.c_str(), export_name.c_str());
+            report(reason_, "Function %u is exported twice (%s and %s)\n", func, fn.name.c_str(), export_name.c_str());
             return false;
         }
         ctx_.exported_functions[x] = func;
@@ -326,7 +345,7 @@ bool Reader::read_tables() {
 
     // Callbacks.
     if (!fits(counts_[Callbacks], 8)) {
-        std::printf("Failed to read callbacks (count: %zu)\n", static_cast<std::size_t>(counts_[Callbacks]));
+        report(reason_, "Failed to read callbacks (count: %zu)\n", static_cast<std::size_t>(counts_[Callbacks]));
         return false;
     }
     ctx_.callbacks.reserve(counts_[Callbacks]);
@@ -334,13 +353,13 @@ bool Reader::read_tables() {
         const std::uint32_t dep_event = u32(pos_);
         const std::uint32_t func = u32(pos_ + 4);
         if (dep_event >= ctx_.dependency_events.size()) {
-            std::printf("Callback %zu is connected to dependency event %u, but only %zu dependency events were "
+            report(reason_, "Callback %zu is connected to dependency event %u, but only %zu dependency events were "
                         "specified\n",
                         c, dep_event, ctx_.dependency_events.size());
             return false;
         }
         if (func >= num_functions) {
-            std::printf("Callback %zu uses function %u, but only %zu functions were specified\n", c, func,
+            report(reason_, "Callback %zu uses function %u, but only %zu functions were specified\n", c, func,
                         num_functions);
             return false;
         }
@@ -349,7 +368,7 @@ bool Reader::read_tables() {
 
     // Events.
     if (!fits(counts_[Events], 8)) {
-        std::printf("Failed to read events (count: %zu)\n", static_cast<std::size_t>(counts_[Events]));
+        report(reason_, "Failed to read events (count: %zu)\n", static_cast<std::size_t>(counts_[Events]));
         return false;
     }
     ctx_.events.reserve(counts_[Events]);
@@ -357,7 +376,7 @@ bool Reader::read_tables() {
         const std::uint32_t start = u32(pos_);
         const std::uint32_t size = u32(pos_ + 4);
         if (!name_ok(start, size)) {
-            std::printf("Event %zu has a name start of %u and size of %u, which extend beyond the string data's total "
+            report(reason_, "Event %zu has a name start of %u and size of %u, which extend beyond the string data's total "
                         "size of %zu\n",
                         e, start, size, static_cast<std::size_t>(string_size_));
             return false;
@@ -367,14 +386,14 @@ bool Reader::read_tables() {
 
     // Hooks.
     if (!fits(counts_[Hooks], 16)) {
-        std::printf("Failed to read hooks (count: %zu)\n", static_cast<std::size_t>(counts_[Hooks]));
+        report(reason_, "Failed to read hooks (count: %zu)\n", static_cast<std::size_t>(counts_[Hooks]));
         return false;
     }
     ctx_.hooks.reserve(counts_[Hooks]);
     for (std::size_t h = 0; h < counts_[Hooks]; ++h, pos_ += 16) {
         const HookRecord rec{u32(pos_), u32(pos_ + 4), u32(pos_ + 8), u32(pos_ + 12)};
         if (rec.func_index >= num_functions) {
-            std::printf("Hook %zu has a function index of %u, but the symbol file only has %zu functions\n", h,
+            report(reason_, "Hook %zu has a function index of %u, but the symbol file only has %zu functions\n", h,
                         rec.func_index, num_functions);
             return false;
         }
@@ -388,7 +407,7 @@ bool Reader::read_tables() {
 
 std::uint8_t parse_mod_symbols(std::span<const std::uint8_t> syms, std::span<const std::uint8_t> binary,
                                const std::unordered_map<std::uint32_t, std::uint16_t>& vrom_to_section,
-                               CodeContext& context) {
+                               CodeContext& context, std::string* reason) {
     context = CodeContext{};
     if (syms.data() == nullptr || syms.size() < 12 || std::memcmp(syms.data(), "N64QSYMS", 8) != 0) {
         return static_cast<std::uint8_t>(ModSymbolsResult::NotASymbolFile);
@@ -399,15 +418,15 @@ std::uint8_t parse_mod_symbols(std::span<const std::uint8_t> syms, std::span<con
     if (version != 1) {
         return static_cast<std::uint8_t>(ModSymbolsResult::UnknownVersion);
     }
-    Reader reader(syms, vrom_to_section, context);
+    Reader reader(syms, vrom_to_section, context, reason);
     if (!reader.read_body()) {
         context = CodeContext{};
         return static_cast<std::uint8_t>(ModSymbolsResult::CorruptSymbolFile);
     }
     for (const CodeSection& sec : context.sections) {
         if (static_cast<std::uint64_t>(sec.file_offset) + sec.size > binary.size() && sec.size != 0) {
-            std::printf("Section %s (file offset 0x%X, size 0x%X) extends beyond the code binary's %zu bytes\n",
-                        sec.name.c_str(), sec.file_offset, sec.size, binary.size());
+            report(reason, "Section %s (file offset 0x%X, size 0x%X) extends beyond the code binary's %zu bytes\n",
+                   sec.name.c_str(), sec.file_offset, sec.size, binary.size());
             context = CodeContext{};
             return static_cast<std::uint8_t>(ModSymbolsResult::FunctionOutOfBounds);
         }

@@ -45,6 +45,11 @@ std::filesystem::path get_saves_folder_path() {
     return get_config_path() / "saves";
 }
 
+std::string path_text(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
 std::filesystem::path stored_rom_path(std::string_view game_id) {
     const std::string name = std::string(game_id) + ".z64";
     return get_config_path() / std::filesystem::path(std::u8string(name.begin(), name.end()));

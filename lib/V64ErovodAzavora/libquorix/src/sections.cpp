@@ -238,6 +238,19 @@ std::uint32_t get_section_ram_addr(std::uint16_t position) {
     return position < st.num_sections ? st.sections[position].ram_addr : 0xFFFFFFFFu;
 }
 
+bool section_table_holds(std::uint32_t vram, std::uint32_t length) {
+    const SectionState& st = state();
+    const std::uint64_t end = std::uint64_t{vram} + length;
+    for (std::size_t i = 0; i < st.num_sections; ++i) {
+        const SectionTableEntry& s = st.sections[i];
+        const std::uint64_t section_end = std::uint64_t{s.ram_addr} + s.size;
+        if (vram >= s.ram_addr && vram < section_end && end <= section_end) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::pair<const RelocEntry*, std::size_t> get_section_relocs(std::uint16_t position) {
     SectionState& st = state();
     if (position >= st.num_sections) {

@@ -136,9 +136,11 @@ enum class ModSymbolsResult : std::uint8_t {
 
 // Parses a symbol file describing `binary` into `context` (reset first). Game relocations are
 // resolved through `vrom_to_section` (ROM address of a game section to its index). On any
-// failure the context is left empty. Messages go to standard output. Thread: any; no state.
+// failure the context is left empty. Messages go to standard output; when `reason` is not null
+// it also receives the message of a refusal (left alone where the result code says it all).
+// Thread: any; no state.
 std::uint8_t parse_mod_symbols(std::span<const std::uint8_t> syms, std::span<const std::uint8_t> binary,
                                const std::unordered_map<std::uint32_t, std::uint16_t>& vrom_to_section,
-                               CodeContext& context);
+                               CodeContext& context, std::string* reason = nullptr);
 
 } // namespace N64Quorix

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace quorix {
@@ -20,5 +21,8 @@ std::filesystem::path get_saves_folder_path();      // <config>/saves
 
 // The stored copy of a game's ROM: <config>/<game id>.z64.
 std::filesystem::path stored_rom_path(std::string_view game_id);
+
+// `path` as UTF-8 text, for messages and narrow names. Never fails.
+std::string path_text(const std::filesystem::path& path);
 
 } // namespace quorix

@@ -107,6 +107,10 @@ const std::unordered_map<std::uint32_t, std::uint16_t>& get_vrom_to_section_map(
 // The section's vram; `position` must be below the section count.
 std::uint32_t get_section_ram_addr(std::uint16_t position);
 
+// True when one section of the table, mapped or not, spans the whole guest range
+// [vram, vram + length) (for an empty range: holds `vram`).
+bool section_table_holds(std::uint32_t vram, std::uint32_t length);
+
 // {relocation pointer, count}; {null, 0} for a position out of range.
 std::pair<const RelocEntry*, std::size_t> get_section_relocs(std::uint16_t position);
 

@@ -1,7 +1,8 @@
 // Fuzz target: a mod's "mod_syms.bin" and "mod_binary.bin" through the loading of its symbols
 // into guest memory. The first two bytes give the symbol file's length, it follows, and the rest
-// is the binary. Fails when the load writes below the mod code's start or claims room past the
-// 512 MiB mark.
+// is the binary. Fails when the load writes anywhere outside the room it reports (all of guest
+// memory below the mod code's start, and the first MiB of the mod area past its end, are
+// guarded), writes at all when it fails, or claims room past the 512 MiB mark.
 #include "fuzz_target.h"
 
 #include "quorix/mods/mod_context.h"
@@ -9,6 +10,7 @@
 
 #include "guestos/guest_memory.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -16,8 +18,29 @@
 namespace {
 
 constexpr std::uint32_t code_start = 0x81000000u;
-constexpr std::uint32_t guard_vram = code_start - 16;
-constexpr std::uint32_t guard_word = 0x5AFE5AFEu;
+constexpr std::size_t below_bytes = code_start - 0x80000000u; // the game's memory and the runtime's records
+constexpr std::size_t above_bytes = 0x100000;                 // the mod area's first MiB
+constexpr std::uint8_t guard_byte = 0xA5;                     // the same in every byte, so the swizzle is moot
+
+// True when every byte of [from, from + size) is the guard.
+bool guarded(const std::uint8_t* from, std::size_t size) {
+    std::uint64_t pattern;
+    std::memset(&pattern, guard_byte, sizeof(pattern));
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, from + i, sizeof(word));
+        if (word != pattern) {
+            return false;
+        }
+    }
+    for (; i < size; ++i) {
+        if (from[i] != guard_byte) {
+            return false;
+        }
+    }
+    return true;
+}
 
 // The package: two files from memory.
 class MemoryFiles final : public quorix::mods::ModFileHandle {
@@ -67,21 +90,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     quorix::mods::ModHandle mod(context, std::move(manifest), quorix::config::Config(), {}, {}, {});
 
     std::uint8_t* memory = rdram();
-    for (std::uint32_t at = guard_vram; at < code_start; at += 4) {
-        guestos::store_u32(memory, static_cast<std::int32_t>(at), guard_word);
-    }
+    // Below the mod area the guard is laid once: a write there ends the run at once.
+    static const bool laid = (std::memset(memory, guard_byte, below_bytes), true);
+    (void)laid;
+    std::uint8_t* const area = memory + below_bytes;
+    std::memset(area, guard_byte, above_bytes);
     const std::unordered_map<std::uint32_t, std::uint16_t> vrom_to_section{{0x1000, 0}};
     std::int32_t used = 0;
+    std::string reason;
     const auto result = context.load_mod_symbols(memory, vrom_to_section, mod, static_cast<std::int32_t>(code_start),
-                                                 true, used);
-    for (std::uint32_t at = guard_vram; at < code_start; at += 4) {
-        if (guestos::load_u32(memory, static_cast<std::int32_t>(at)) != guard_word) {
-            std::abort(); // written below the mod region
-        }
+                                                 true, used, reason);
+    if (!guarded(memory, below_bytes)) {
+        std::abort(); // written below the mod area
     }
-    if (result == quorix::mods::CodeModLoadError::Good &&
-        (used < 0 || std::uint64_t{code_start} + static_cast<std::uint32_t>(used) > 0xA0000000ull)) {
+    const bool good = result == quorix::mods::CodeModLoadError::Good;
+    if (good && (used < 0 || std::uint64_t{code_start} + static_cast<std::uint32_t>(used) > 0xA0000000ull)) {
         std::abort(); // claims room past the end of guest memory
+    }
+    // A failed load writes nothing; a good one nothing past the room it reports.
+    const std::size_t owned = good ? std::min<std::size_t>(static_cast<std::uint32_t>(used), above_bytes) : 0;
+    if (!guarded(area + owned, above_bytes - owned)) {
+        std::abort(); // written outside the mod's room
     }
     return 0;
 }

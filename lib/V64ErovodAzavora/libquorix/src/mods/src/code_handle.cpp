@@ -5,6 +5,7 @@
 #include "quorix/config/file_names.h"
 #include "quorix/mods/mod_context.h"
 #include "quorix/mods/mod_events.h"
+#include "quorix/paths.h"
 #include "quorix/sections.h"
 
 #include "guestos/errors.h"
@@ -22,11 +23,6 @@ constexpr std::uint8_t reloc_mips_26 = 4;
 
 std::uint32_t status_read_u32(GuestContext* ctx) {
     return static_cast<std::uint32_t>(::cop0_status_read(ctx));
-}
-
-std::string path_text(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "quorix/mods/mod_events.h"
 #include "quorix/mods/mod_file_handle.h"
 #include "quorix/mods/mod_hooks.h"
+#include "quorix/paths.h"
 #include "quorix/rom_store.h"
 #include "quorix/sections.h"
 
@@ -27,20 +28,8 @@ constexpr std::uint8_t reloc_mips_32 = 2;
 constexpr std::uint64_t section_gap = 1024;
 constexpr std::uint64_t guest_memory_end = 0xA0000000ull; // the 512 MiB mark as a guest address
 
-std::string narrow(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
 bool ends_with(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-std::string replacement_place(std::uint32_t section_rom, std::uint32_t vram) {
-    char text[64];
-    std::snprintf(text, sizeof(text), "section: 0x%x func: 0x%08x", static_cast<unsigned>(section_rom),
-                  static_cast<unsigned>(vram));
-    return text;
 }
 
 // The three version numbers compared; the suffix takes no part.
@@ -56,6 +45,30 @@ bool older_than(const quorix::Version& found, const quorix::Version& required) {
 
 std::string version_numbers(const quorix::Version& v) {
     return std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.patch);
+}
+
+// A byte count as the user reads it: 6352 is "6,352".
+std::string grouped(std::uint64_t value) {
+    const std::string digits = std::to_string(value);
+    std::string text;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) {
+            text += ',';
+        }
+        text += digits[i];
+    }
+    return text;
+}
+
+std::string hex32(std::uint64_t value) {
+    char text[16];
+    std::snprintf(text, sizeof(text), "0x%08X", static_cast<unsigned>(value));
+    return text;
+}
+
+// The guest range [start, end) of a section as the user reads it, the last byte inclusive.
+std::string guest_range(std::uint64_t start, std::uint64_t end) {
+    return end > start ? hex32(start) + "-" + hex32(end - 1) : hex32(start);
 }
 
 } // namespace
@@ -90,7 +103,8 @@ void ModContext::check_dependencies(ModHandle& mod, std::vector<DependencyProble
 
 CodeModLoadError ModContext::load_mod_symbols(std::uint8_t* rdram, const VromToSectionMap& vrom_to_section,
                                               ModHandle& mod, std::int32_t address, bool rom_available,
-                                              std::int32_t& used) {
+                                              std::int32_t& used, std::string& error_param) {
+    error_param.clear();
     bool syms_found = false;
     bool binary_found = false;
     const std::vector<std::uint8_t> syms = mod.manifest.file_handle->read_file("mod_syms.bin", syms_found);
@@ -102,7 +116,9 @@ CodeModLoadError ModContext::load_mod_symbols(std::uint8_t* rdram, const VromToS
         return CodeModLoadError::BinaryWithoutSymbolFile;
     }
     N64Quorix::CodeContext& context = *mod.code_context;
-    if (N64Quorix::parse_mod_symbols(syms, binary, vrom_to_section, context) != 0) {
+    // The reader's own words say what is wrong with the file (a section past the binary, a
+    // relocation into no section); without them the code's text stands.
+    if (N64Quorix::parse_mod_symbols(syms, binary, vrom_to_section, context, &error_param) != 0) {
         return CodeModLoadError::SymbolFileParseFailed;
     }
     if (!context.hooks.empty() && !rom_available) {
@@ -127,45 +143,64 @@ CodeModLoadError ModContext::load_mod_symbols(std::uint8_t* rdram, const VromToS
         }
     }
 
-    // Placement, checked in 64 bits against the binary and the end of guest memory first.
+    // Placement, checked in 64 bits against the binary and the end of guest memory first. A
+    // fixed-address section is not copied: it names game memory, so it must lie inside one of
+    // the game's sections, or the mod would run on whatever happens to be there.
     const auto start = static_cast<std::uint64_t>(static_cast<std::uint32_t>(address));
     std::uint64_t current = start;
     std::vector<std::uint64_t> placed(context.sections.size());
     for (std::size_t i = 0; i < context.sections.size(); ++i) {
         const N64Quorix::CodeSection& section = context.sections[i];
+        const std::uint64_t length = std::uint64_t{section.size} + section.bss_size;
         if (section.fixed_address) {
+            if (length > 0xFFFFFFFFull || !quorix::section_table_holds(section.vram, static_cast<std::uint32_t>(length))) {
+                error_param = "section " + std::to_string(i) + " is fixed at " +
+                              guest_range(section.vram, std::uint64_t{section.vram} + length) +
+                              ", which no section of the game holds";
+                return CodeModLoadError::SymbolFileParseFailed;
+            }
             placed[i] = section.vram;
             continue;
         }
         if (std::uint64_t{section.file_offset} + section.size > binary.size()) {
-            std::fprintf(stderr, "[mods] %s: section %zu lies outside the binary\n", mod.manifest.id.c_str(), i);
+            error_param = "binary is " + grouped(binary.size()) + " bytes, section " + std::to_string(i) + " needs " +
+                          grouped(std::uint64_t{section.file_offset} + section.size);
             return CodeModLoadError::SymbolFileParseFailed;
         }
-        const std::uint64_t end = current + section.size + section.bss_size;
+        const std::uint64_t end = current + length;
         if (current < guestos::rdram_base_vram || end > guest_memory_end) {
-            std::fprintf(stderr, "[mods] %s: the code does not fit below the end of guest memory\n",
-                         mod.manifest.id.c_str());
+            error_param = "the code does not fit below " + hex32(guest_memory_end) + ": section " + std::to_string(i) +
+                          " needs " + guest_range(current, end);
             return CodeModLoadError::SymbolFileParseFailed;
         }
         placed[i] = current;
         current = ((end + 15) & ~std::uint64_t{15}) + section_gap;
     }
     if (current > guest_memory_end) {
+        error_param = "the code does not fit below " + hex32(guest_memory_end) + ": it needs " + guest_range(start, current);
         return CodeModLoadError::SymbolFileParseFailed;
     }
     // Relocations are checked before any byte is written.
-    for (const N64Quorix::CodeSection& section : context.sections) {
-        for (const N64Quorix::CodeReloc& reloc : section.relocs) {
+    for (std::size_t i = 0; i < context.sections.size(); ++i) {
+        const N64Quorix::CodeSection& section = context.sections[i];
+        for (std::size_t r = 0; r < section.relocs.size(); ++r) {
+            const N64Quorix::CodeReloc& reloc = section.relocs[r];
             if (reloc.type != reloc_mips_32 || reloc.reference) {
                 continue;
             }
+            const std::string which = "relocation " + std::to_string(r) + " of section " + std::to_string(i);
             if (reloc.target_section >= context.sections.size()) {
+                error_param = which + " targets section " + std::to_string(reloc.target_section) +
+                              ", which the mod does not have";
                 return CodeModLoadError::SymbolFileParseFailed;
             }
             const std::uint64_t offset = std::uint64_t{reloc.address} - section.vram;
-            if (reloc.address < section.vram || offset % 4 != 0 || offset + 4 > section.size) {
-                std::fprintf(stderr, "[mods] %s: a 32-bit relocation at 0x%08X lies outside its section\n",
-                             mod.manifest.id.c_str(), reloc.address);
+            if (reloc.address < section.vram || offset + 4 > section.size) {
+                error_param = which + " points outside its section";
+                return CodeModLoadError::SymbolFileParseFailed;
+            }
+            if (offset % 4 != 0) {
+                error_param = which + " is not on a word boundary";
                 return CodeModLoadError::SymbolFileParseFailed;
             }
         }
@@ -224,7 +259,7 @@ CodeModLoadError ModContext::load_mod_code(ModHandle& mod, std::uint32_t base_ev
         }
     }
     const ModCodeHandleInputs inputs = runtime_code_handle_inputs(base_event_index);
-    const std::string file_name = narrow(mod.manifest.package_path.filename());
+    const std::string file_name = path_text(mod.manifest.package_path.filename());
     if (ends_with(file_name, ".offline.nqm")) {
         if (!entry_hooks.empty() || !return_hooks.empty()) {
             return CodeModLoadError::OfflineModFunctionHooked;
@@ -234,13 +269,13 @@ CodeModLoadError ModContext::load_mod_code(ModHandle& mod, std::uint32_t base_ev
         mod.code_handle = std::make_unique<DynamicLibraryCodeHandle>(library_path, context, inputs);
         if (!mod.code_handle->good()) {
             mod.code_handle.reset();
-            error_param = narrow(library_path);
+            error_param = path_text(library_path);
             return CodeModLoadError::OfflineLibraryLoadFailed;
         }
         std::string version_text;
         const CodeModLoadError version = validate_api_version(mod.code_handle->get_api_version(), version_text);
         if (version != CodeModLoadError::Good) {
-            error_param = narrow(library_path.filename());
+            error_param = path_text(library_path.filename());
             if (!version_text.empty()) {
                 error_param += ":" + version_text;
             }
@@ -267,8 +302,22 @@ CodeModLoadError ModContext::load_mod_code(ModHandle& mod, std::uint32_t base_ev
         if (function.section_index >= context.sections.size()) {
             return CodeModLoadError::SymbolFileParseFailed;
         }
-        const std::uint32_t address = function.vram - context.sections[function.section_index].vram +
-                                      mod.section_load_addresses[function.section_index];
+        const N64Quorix::CodeSection& section = context.sections[function.section_index];
+        const std::uint32_t address =
+            function.vram - section.vram + mod.section_load_addresses[function.section_index];
+        if (section.fixed_address) {
+            // A function at a fixed game address takes that address over in the lookup, as a
+            // replacement takes a game function over: one mod may claim it. The entry it hides
+            // comes back when the mods are unloaded.
+            if (const auto claim = fixed_claims_.find(address); claim != fixed_claims_.end()) {
+                if (claim->second.mod_id != mod.manifest.id) {
+                    error_param = claim->second.mod_id;
+                    return CodeModLoadError::ConflictsWithOtherMod;
+                }
+            } else {
+                fixed_claims_.emplace(address, FixedClaim{mod.manifest.id, quorix::lookup_loaded_function(address)});
+            }
+        }
         quorix::add_loaded_function(address, native_function(mod.code_handle->get_function_handle(i)));
     }
     return CodeModLoadError::Good;
@@ -399,7 +448,7 @@ CodeModLoadError ModContext::link_mod_code(ModHandle& mod, std::size_t mod_index
     for (const N64Quorix::ReplacementRecord& replacement : context.replacements) {
         const NativeFunction target =
             quorix::get_function_by_vrom(replacement.original_section_vrom, replacement.original_vram);
-        const std::string place = replacement_place(replacement.original_section_vrom, replacement.original_vram);
+        const std::string place = function_place_text(replacement.original_section_vrom, replacement.original_vram);
         if (target == nullptr) {
             error_param = place;
             return CodeModLoadError::ReplacedFunctionNotFound;
@@ -410,6 +459,11 @@ CodeModLoadError ModContext::link_mod_code(ModHandle& mod, std::size_t mod_index
         }
         if (const auto other = replaced_functions_.find(target); other != replaced_functions_.end()) {
             error_param = other->second.mod_id;
+            return CodeModLoadError::ConflictsWithOtherMod;
+        }
+        if (const auto claim = fixed_claims_.find(replacement.original_vram);
+            claim != fixed_claims_.end() && claim->second.mod_id != mod.manifest.id) {
+            error_param = claim->second.mod_id;
             return CodeModLoadError::ConflictsWithOtherMod;
         }
         const NativeFunction function = native_function(code.get_function_handle(replacement.func_index));
@@ -597,13 +651,17 @@ std::vector<ModLoadErrorDetails> ModContext::load_mods(const quorix::GameEntry& 
         ModHandle& mod = opened_mods_[index];
         base_event_indices[index] = static_cast<std::uint32_t>(num_events_);
         std::int32_t mod_used = 0;
+        std::string detail;
         const CodeModLoadError e = load_mod_symbols(rdram, vrom_to_section, mod, static_cast<std::int32_t>(address),
-                                                    !rom.empty(), mod_used);
+                                                    !rom.empty(), mod_used, detail);
         if (e == CodeModLoadError::Good) {
             used += mod_used;
             address += mod_used;
         } else {
-            errors.push_back({mod.manifest.id, ModLoadError::CodeLoadFailed, code_mod_load_error_text(e)});
+            // The detail of a refused placement or relocation is the whole reason; a code's own
+            // text alone would call a short binary a symbol file that did not parse.
+            errors.push_back({mod.manifest.id, ModLoadError::CodeLoadFailed,
+                              detail.empty() ? code_mod_load_error_text(e) : detail});
         }
     }
     if (!errors.empty()) {
@@ -670,6 +728,10 @@ void ModContext::unload_mods() {
     }
     restore_redirected_functions(redirected_functions_);
     replaced_functions_.clear();
+    for (const auto& [vram, claim] : fixed_claims_) {
+        quorix::add_loaded_function(vram, claim.hidden);
+    }
+    fixed_claims_.clear();
     loaded_mods_by_id_.clear();
     hook_slots_.clear();
     mod_hooked_slots_.clear();

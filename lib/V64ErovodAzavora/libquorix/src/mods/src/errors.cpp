@@ -2,6 +2,7 @@
 #include "quorix/mods/errors.h"
 
 #include <array>
+#include <cstdio>
 #include <string_view>
 
 namespace quorix::mods {
@@ -101,6 +102,13 @@ CodeModLoadError validate_api_version(std::int32_t api_version, std::string& err
     }
     error_param = std::to_string(static_cast<std::uint32_t>(api_version));
     return CodeModLoadError::ApiVersionUnsupported;
+}
+
+std::string function_place_text(std::uint32_t section_rom, std::uint32_t vram) {
+    char text[48];
+    std::snprintf(text, sizeof(text), "section: 0x%x func: 0x%08x", static_cast<unsigned>(section_rom),
+                  static_cast<unsigned>(vram));
+    return text;
 }
 
 } // namespace quorix::mods

@@ -107,8 +107,13 @@ ModOpenError read_native_libraries(const json& value, ModManifest& manifest, std
     }
     for (const auto& [name, functions] : value.items()) {
         NativeLibraryEntry entry;
-        // The name becomes a file name beside the mod: it must not name a path.
-        if (!quorix::config::is_safe_file_component(name) || !get_string_array(functions, entry.function_names)) {
+        // The name becomes a file name beside the mod: one that names a path is refused for what it
+        // is, not as a type fault, so the user sees why the mod does not open.
+        if (!quorix::config::is_safe_file_component(name)) {
+            error_param = unsafe_library_name_text + name;
+            return ModOpenError::InvalidManifestSchema;
+        }
+        if (!get_string_array(functions, entry.function_names)) {
             return fail();
         }
         entry.name = name;

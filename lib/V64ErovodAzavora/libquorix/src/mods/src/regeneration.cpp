@@ -23,10 +23,8 @@ struct SectionSource {
 };
 
 std::vector<ModLoadErrorDetails> plan_failure(CodeModLoadError code, const GameHookRequest& request) {
-    char place[64];
-    std::snprintf(place, sizeof(place), "section: 0x%x func: 0x%08x", static_cast<unsigned>(request.section_rom),
-                  static_cast<unsigned>(request.vram));
-    return {{"", ModLoadError::CodeLoadFailed, code_mod_load_error_text(code) + ":" + place}};
+    return {{"", ModLoadError::CodeLoadFailed,
+             code_mod_load_error_text(code) + ":" + function_place_text(request.section_rom, request.vram)}};
 }
 
 std::vector<ModLoadErrorDetails> plan_hooks(const std::vector<GameHookRequest>& requests, const SectionSource& source,

@@ -248,14 +248,29 @@ TEST_F(LoadTest, SectionsAreCopiedBackToBackWithTheirGapsAndWordsRelocated) {
     EXPECT_EQ(call(::get_function(second_start)), 7);
 }
 
-TEST_F(LoadTest, ModDataOutsideTheBinaryOrItsSectionIsRefused) {
+TEST_F(LoadTest, ModDataOutsideTheBinaryOrItsSectionIsRefusedWithItsReason) {
     struct Case {
         const char* name;
         void (*spoil)(CodeMod&);
+        const char* reason;
     } cases[] = {
-        {"section past the binary", [](CodeMod& m) { m.syms.sections[0].file_offset = 0x100; }},
-        {"code past the 512 MiB mark", [](CodeMod& m) { m.syms.sections[0].bss = 0x20000000u; }},
-        {"relocation not aligned", [](CodeMod& m) { m.syms.sections[0].relocs = {{2, 2, 0, reloc_local(0)}}; }},
+        {"section past the binary", [](CodeMod& m) { m.syms.sections[0].file_offset = 0x1000; },
+         "Section mod_section_0 (file offset 0x1000, size 0xC) extends beyond the code binary's 12 bytes"},
+        {"code past the 512 MiB mark", [](CodeMod& m) { m.syms.sections[0].bss = 0x20000000u; },
+         "the code does not fit below 0xA0000000: section 0 needs 0x81000000-0xA100000B"},
+        {"relocation not aligned", [](CodeMod& m) { m.syms.sections[0].relocs = {{2, 2, 0, reloc_local(0)}}; },
+         "relocation 0 of section 0 is not on a word boundary"},
+        {"relocation into a missing section", [](CodeMod& m) { m.syms.sections[0].relocs = {{4, 2, 0, reloc_local(3)}}; },
+         "Reloc 0 in section 0 references local section 3, but only 1 exist"},
+        {"fixed section in no game section",
+         [](CodeMod& m) { m.syms.sections[0].flags = 3; }, // at 0x80400000, past the fake game's sections
+         "section 0 is fixed at 0x80400000-0x8040000B, which no section of the game holds"},
+        {"fixed section reaching past its game section",
+         [](CodeMod& m) {
+             m.syms.sections[0].flags = 3;
+             m.syms.sections[0].vram = fake_game::main_vram + 0xFF8; // the main section's last 8 bytes
+         },
+         "section 0 is fixed at 0x800013F8-0x80001403, which no section of the game holds"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -263,11 +278,24 @@ TEST_F(LoadTest, ModDataOutsideTheBinaryOrItsSectionIsRefused) {
         CodeMod m = one_function(mips::returns_seven());
         c.spoil(m);
         add_mod("bad.nqm", "bad", &m);
-        const auto errors = load();
-        ASSERT_EQ(errors.size(), 1u) << printed_;
-        EXPECT_EQ(errors[0].error, ModLoadError::CodeLoadFailed);
+        EXPECT_EQ(flat(load()), (Flat{{"bad", ModLoadError::CodeLoadFailed, c.reason}})) << printed_;
         EXPECT_EQ(guestos::load_u32(rdram_, static_cast<std::int32_t>(kCodeStart)), 0u); // nothing written
     }
+}
+
+TEST_F(LoadTest, AFixedSectionInAGameSectionTakesNoRoomAndGivesItsAddressBackOnUnload) {
+    constexpr std::uint32_t at = fake_game::main_vram + 0x800;
+    const NativeFunction before = quorix::lookup_loaded_function(at);
+    CodeMod m = one_function(mips::returns_seven());
+    m.syms.sections[0].flags = 3;
+    m.syms.sections[0].vram = at;
+    add_mod("fixed.nqm", "fixed", &m);
+    ASSERT_TRUE(load().empty()) << printed_;
+    EXPECT_EQ(used_, 0);
+    EXPECT_EQ(context_->mod_at(0).section_load_addresses, std::vector<std::uint32_t>{at});
+    EXPECT_EQ(call(::get_function(at)), 7);
+    context_->unload_mods();
+    EXPECT_EQ(quorix::lookup_loaded_function(at), before);
 }
 
 TEST_F(LoadTest, TheSymbolStepNamesWhatIsMissingOrUndeclared) {
@@ -420,10 +448,10 @@ TEST_F(LoadTest, ABasePatchedFunctionIsReplacedOnlyWithForce) {
         // The steps of a load, by hand, with a base-patched map this game does not have.
         ModHandle& mod = context_->mod_at(0);
         std::int32_t used = 0;
-        ASSERT_EQ(context_->load_mod_symbols(rdram_, quorix::get_vrom_to_section_map(), mod,
-                                             static_cast<std::int32_t>(kCodeStart), true, used),
-                  CodeModLoadError::Good);
         std::string param;
+        ASSERT_EQ(context_->load_mod_symbols(rdram_, quorix::get_vrom_to_section_map(), mod,
+                                             static_cast<std::int32_t>(kCodeStart), true, used, param),
+                  CodeModLoadError::Good);
         ASSERT_EQ(context_->load_mod_code(mod, 0, param), CodeModLoadError::Good) << param;
         const CodeModLoadError linked = context_->link_mod_code(mod, 0, base_patched, param);
         if (force == 0) {
@@ -478,29 +506,32 @@ TEST_F(LoadTest, ASecondLoadWhileLoadedIsRefusedAndChangesNothing) {
     m.syms.events = {"e"};
     add_mod("r.nqm", "r", &m);
     ASSERT_TRUE(load().empty());
-    const std::int32_t first_used = used_;
-    const auto errors = load();
+    ASSERT_EQ(used_, 0x410);
+    const auto errors = load(); // passes `used` as -1
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].error_param, "Mods already loaded!");
+    EXPECT_EQ(used_, -1) << "the refused load leaves `used` alone";
     EXPECT_EQ(context_->num_events(), 1u);
     EXPECT_EQ(context_->code_mods().size(), 1u);
     EXPECT_EQ(context_->num_replaced_functions(), 1u);
     EXPECT_EQ(call(&fake_game::game_replaceable), 7);
-    (void)first_used;
 }
 
 // --- Hooked game functions -----------------------------------------------------------------------
 
 TEST_F(LoadTest, AHookedGameFunctionRunsTheModsHookThenItsOwnCode) {
     const auto before = first_bytes(&fake_game::game_seven);
-    // The hook stores a marker through a0 = 0 ... and is a tiny MIPS function of its own.
-    CodeMod m = one_function({mips::addiu(mips::v0, mips::zero, 99), mips::jr_ra, mips::nop});
+    // The hook stores 0x55 at 0x80100000 and returns 99: lui v1, 0x8010; addiu t0, zero, 0x55;
+    // sw t0, 0(v1); jr ra; addiu v0, zero, 99.
+    CodeMod m = one_function(
+        {0x3C038010u, 0x24080055u, 0xAC680000u, mips::jr_ra, mips::addiu(mips::v0, mips::zero, 99)});
     m.syms.hooks = {{0, fake_game::main_rom, fake_game::seven_vram, 0}};
     add_mod("h.nqm", "h", &m);
     ASSERT_TRUE(load().empty()) << printed_;
     EXPECT_NE(first_bytes(&fake_game::game_seven), before);
-    // The regenerated function runs the hook (whose v0 is discarded), then returns 7.
+    // The regenerated function runs the hook, whose v0 it discards, then its own code: 7.
     EXPECT_EQ(call(&fake_game::game_seven), 7);
+    EXPECT_EQ(guestos::load_u32(rdram_, static_cast<std::int32_t>(0x80100000u)), 0x55u) << "the hook ran";
     context_->unload_mods();
     EXPECT_EQ(first_bytes(&fake_game::game_seven), before);
 }

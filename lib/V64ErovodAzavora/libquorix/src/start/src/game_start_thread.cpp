@@ -55,11 +55,6 @@ void write_boot_variables(std::uint8_t* rdram) {
     guestos::store_u32(rdram, memory_size_vram, 0x800000u);    // 8 MiB
 }
 
-std::string path_text(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
 std::string saves_folder_message(const std::filesystem::filesystem_error& e) {
     return "The saves folder \"" + path_text(get_saves_folder_path()) + "\" cannot be used: " + e.code().message() +
            ".\nMake sure it is a folder you may write to, then start the program again.";

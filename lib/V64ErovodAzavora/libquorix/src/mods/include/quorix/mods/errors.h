@@ -88,4 +88,8 @@ std::string code_mod_load_error_text(CodeModLoadError error);
 // supported; an unsupported version is written to `error_param` as an unsigned number.
 CodeModLoadError validate_api_version(std::int32_t api_version, std::string& error_param);
 
+// The place of a game function in an error parameter: "section: 0x" and the section's ROM address
+// in lower-case hexadecimal, " func: 0x" and the vram as eight lower-case hexadecimal digits.
+std::string function_place_text(std::uint32_t section_rom, std::uint32_t vram);
+
 } // namespace quorix::mods

@@ -57,6 +57,11 @@ struct ModManifest {
     ModManifest& operator=(const ModManifest&) = delete;
 };
 
+// The error parameter of a "native_libraries" key that is not a plain file name (it names a
+// path, or holds characters other than letters, digits, '_', '-' and '.'); the key follows it.
+// Reported with InvalidManifestSchema.
+inline constexpr const char* unsafe_library_name_text = "library name must be a plain file name: ";
+
 // Fills `manifest` from the bytes of "mod.json" and, when `config` is not null, that store's
 // option schema and dependencies. On failure `manifest` and `config` keep what was read before
 // the fault. `error_param` is left alone on success.

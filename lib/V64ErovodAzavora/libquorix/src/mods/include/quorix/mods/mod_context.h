@@ -292,9 +292,12 @@ public:
     void check_dependencies(ModHandle& mod, std::vector<DependencyProblem>& problems);
     // Reads the mod's symbols and binary, places its sections at guest `address` onward and
     // applies its 32-bit relocations; `used` receives the bytes it takes. Mod data that would
-    // reach outside the binary, the mod's sections or the 512 MiB mark is refused.
+    // reach outside the binary, the mod's sections or the 512 MiB mark is refused, and so is a
+    // fixed-address section that no game section holds; `error_param` then says why (empty for
+    // the other failures).
     CodeModLoadError load_mod_symbols(std::uint8_t* rdram, const VromToSectionMap& vrom_to_section, ModHandle& mod,
-                                      std::int32_t address, bool rom_available, std::int32_t& used);
+                                      std::int32_t address, bool rom_available, std::int32_t& used,
+                                      std::string& error_param);
     // Builds the mod's code handle (native library or live translation), loads its native
     // libraries and registers its functions at their guest addresses.
     CodeModLoadError load_mod_code(ModHandle& mod, std::uint32_t base_event_index, std::string& error_param);
@@ -421,6 +424,12 @@ private:
     std::unique_ptr<ModCodeHandle> live_code_handle_; // regenerated game functions
     std::unique_ptr<ModCodeHandle> hook_code_handle_; // regenerated patch functions
     std::vector<RedirectedFunction> redirected_functions_;
+    // Guest addresses that functions of fixed-address mod sections took over in the lookup.
+    struct FixedClaim {
+        std::string mod_id;
+        NativeFunction hidden; // the lookup's entry before, put back by unload_mods; may be null
+    };
+    std::unordered_map<std::uint32_t, FixedClaim> fixed_claims_;
     quorix::config::ConfigSchema empty_schema_;
     std::vector<std::uint8_t> empty_bytes_;
     std::size_t num_events_ = 0;
