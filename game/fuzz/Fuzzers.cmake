@@ -134,13 +134,16 @@ tvn2_add_fuzz_target(tvn2_save_areas_fuzz CORPUS save_areas SECONDS 10 RUNS 150
 
 # The sound driver: arbitrary sound tables, wave banks, sequence headers and streams registered
 # and started, then a bounded number of frames of the synthesizer's frame builder with the driver
-# as its client; each command list must stay within its buffer.
+# as its client; each command list must stay within its buffer and run to its end on the audio
+# microcode.
 tvn2_add_fuzz_target(tvn2_sound_fuzz CORPUS sound SECONDS 10 RUNS 300
     SOURCES fuzz/sound_fuzz.cpp section1/sound_driver.cpp section1/sound_update.cpp section1/sound_channels.cpp
             section1/sequence_commands.cpp section1/audio_dma.cpp section1/audio_effects.cpp section1/audio_frame.cpp
             section1/audio_library.cpp section1/audio_manager.cpp section1/audio_synth.cpp section1/audio_voices.cpp
-    LIBS tvn2_test_support
+            ../rsp/tests/audio_ucode_image.cpp
+    LIBS tvn2_test_support quorix_rsp
     LIBFUZZER_ARGS -max_len=12300)
+target_include_directories(tvn2_sound_fuzz PRIVATE ${PROJECT_SOURCE_DIR}/rsp/tests)
 
 # The front end's image resources, bundles and text banks: arbitrary files through the image
 # loads, the bundle reader and the message lookup.

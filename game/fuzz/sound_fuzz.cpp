@@ -2,14 +2,13 @@
 // their streams are registered, a sound and the sequence are started, and the synthesizer's frame
 // builder runs a bounded number of frames with the driver as its client, every command byte
 // selecting one of the driver's stream commands. Whatever the input, nothing may crash, hang or
-// trip a sanitizer, and every command list stays within its buffer.
+// trip a sanitizer, every command list stays within its buffer, and every list runs to its end
+// on the native audio microcode (a list the microcode refuses would end the program).
 //
 // Input: byte 0 flags (bit 0 starts the sequence, bit 1 the mono flag, bit 2 the restart flag),
 // bytes 1-2 the sound id, bytes 3-4 the table's length, bytes 5-6 the bank's length (each at most
-// 4 KiB), then the table, the bank and the sequence, each placed at its own block. The
-// synthesizer takes a wave's length, loop record and codebook as they are, so after the bank's
-// registration those of its first 64 waves are replaced by sane ones; everything else the input
-// gives reaches the driver unchanged.
+// 4 KiB), then the table, the bank and the sequence, each placed at its own block. Everything the
+// input gives, wave lengths, loop records and codebooks included, reaches the driver unchanged.
 #include "fuzz_rdram.h"
 #include "fuzz_target.h"
 
@@ -21,18 +20,26 @@
 #include "tvn2_testing/sound_data.h"
 #include "tvn2_testing/sound_stack.h"
 
+#include "audio_ucode_image.h"
+
+#include "guestos/callbacks.h"
 #include "guestos/external_messages.h"
+#include "guestos/os_task.h"
 #include "guestos/guest_memory.h"
 #include "guestos/runtime_exit.h"
 #include "guestos/threads.h"
 #include "quorix/pi.h"
 #include "quorix/rom_store.h"
 #include "quorix/sections.h"
+#include "rsp/dmem.h"
+#include "rsp/rsp.h"
+#include "rsp/tvn2_audio.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -51,8 +58,11 @@ constexpr std::uint32_t max_blob = 0x1000u;
 constexpr std::uint32_t frames = 24;
 constexpr std::uint32_t frame_samples = 552;
 constexpr std::uint32_t rom_size = 0x100000u;
-constexpr std::uint32_t sane_loop = 0x80730000u;
-constexpr std::uint32_t sane_book = 0x80730100u;
+constexpr std::uint32_t ucode_image_at = 0x80740000u;
+
+RspUcodeFunc audio_lookup(const OSTask*) {
+    return tvn2_audio_ucode;
+}
 
 guestos::RdramRegion& region() {
     static guestos::RdramRegion r = [] {
@@ -71,6 +81,8 @@ guestos::RdramRegion& region() {
             rom[i] = static_cast<std::uint8_t>(i * 7 + (i >> 9));
         }
         quorix::set_rom_contents(std::move(rom));
+        static const RspCallbackTable lookup{audio_lookup};
+        set_rsp_ucode_lookup(&lookup);
         return made;
     }();
     return r;
@@ -131,28 +143,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     call(func_800243D0, {table_at});
     call(func_80024208, {bank_at, 0x1000});
     call(func_80024480, {table_at, bank_at});
-    // Sane lengths, loops and codebooks for the synthesizer (see the head of this file).
-    put(rdram, sane_loop + 0x0, 0);
-    put(rdram, sane_loop + 0x4, 0x400);
-    put(rdram, sane_loop + 0x8, 0xFFFFFFFFu);
-    put(rdram, sane_book + 0x0, 2);
-    put(rdram, sane_book + 0x4, 1);
-    const auto get = [rdram](std::uint32_t a) {
-        return (a & 3u) == 0 && guestos::guest_range_ok(guestos::sign_extend_addr(a), 0x40)
-                   ? guestos::load_u32(rdram, guestos::sign_extend_addr(a))
-                   : 0u;
-    };
-    const std::uint32_t waves = get(bank_at + snd::bank::waves);
-    const std::uint32_t count = std::min<std::uint32_t>(get(bank_at + snd::bank::count), 64);
-    for (std::uint32_t i = 0; i < count && waves != 0; ++i) {
-        const std::uint32_t w = get(waves + 4 * i);
-        if ((w & 3u) != 0 || !guestos::guest_range_ok(guestos::sign_extend_addr(w), 0x40)) {
-            continue;
-        }
-        put(rdram, w + 0x04, get(w + 0x04) & 0xFFF0u);
-        put(rdram, w + 0x0C, sane_loop);
-        put(rdram, w + 0x10, sane_book);
-    }
     call(func_800263F4, {(flags & 2u) != 0 ? 1u : 0u});
     call(func_80023C44, {id, 128, 128, (flags & 4u) != 0 ? 1u : 0u, 0xFFFFFFFFu});
     if ((flags & 1u) != 0) {
@@ -164,6 +154,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint32_t count = guestos::load_u32(rdram, guestos::sign_extend_addr(count_at));
         if (end < list_at || end - list_at > command_capacity() * 8u || count > command_capacity()) {
             std::fprintf(stderr, "sound fuzz: the command list left its buffer (%u commands)\n", count);
+            std::abort();
+        }
+        // The list as the audio thread hands it to the microcode.
+        std::memset(dmem, 0, sizeof dmem);
+        rsp_testing::write_image(rdram, ucode_image_at, rsp_testing::UcodeDataImage{});
+        OSTask task{};
+        task.type = os_task_type_audio;
+        task.ucode_data = ucode_image_at;
+        task.ucode_data_size = rsp_testing::ucode_data_len;
+        task.data_ptr = list_at & 0x1FFFFFFFu;
+        task.data_size = end - list_at;
+        if (!run_rsp_ucode_task(rdram, &task)) {
+            std::fprintf(stderr, "sound fuzz: frame %u gave an audio task the microcode refuses\n", f);
             std::abort();
         }
         call(func_8002ADBC);
@@ -204,5 +207,40 @@ std::vector<std::vector<std::uint8_t>> quorix_fuzz_seeds() {
         out.insert(out.end(), sequence.begin(), sequence.end());
         return out;
     };
-    return {seed(1, 0), seed(7, 1), seed(0, 0xFFFF), Bytes(7, 0), Bytes(40, 0xFF)};
+    std::vector<Bytes> seeds{seed(1, 0), seed(7, 1), seed(0, 0xFFFF), Bytes(7, 0), Bytes(40, 0xFF)};
+    // A compressed looped wave as it comes, then with its loop inverted and with a codebook of
+    // 16 x 16 predictors (bank words are big-endian, offsets from the bank's start).
+    wave.type = 0;
+    const Bytes compressed = build_bank({wave});
+    const auto word = [](const Bytes& b, std::uint32_t at) {
+        return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) |
+               b[at + 3];
+    };
+    const auto set = [](Bytes& b, std::uint32_t at, std::uint32_t v) {
+        for (std::uint32_t i = 0; i < 4; ++i) {
+            b[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+        }
+    };
+    const std::uint32_t wave_at = word(compressed, word(compressed, 0x2C));
+    const auto with_bank = [&](const Bytes& b) {
+        Bytes out = seed(0, 0);
+        out[5] = static_cast<std::uint8_t>(b.size() >> 8);
+        out[6] = static_cast<std::uint8_t>(b.size());
+        out.erase(out.begin() + 7 + static_cast<std::ptrdiff_t>(table.size()),
+                  out.begin() + 7 + static_cast<std::ptrdiff_t>(table.size() + bank.size()));
+        out.insert(out.begin() + 7 + static_cast<std::ptrdiff_t>(table.size()), b.begin(), b.end());
+        return out;
+    };
+    seeds.push_back(with_bank(compressed));
+    Bytes inverted = compressed;
+    const std::uint32_t loop_at = word(inverted, wave_at + 0x0C);
+    set(inverted, loop_at, 0x600);
+    set(inverted, loop_at + 4, 0x100);
+    seeds.push_back(with_bank(inverted));
+    Bytes big_book = compressed;
+    const std::uint32_t book_at = word(big_book, wave_at + 0x10);
+    set(big_book, book_at, 16);
+    set(big_book, book_at + 4, 16);
+    seeds.push_back(with_bank(big_book));
+    return seeds;
 }

@@ -4,9 +4,9 @@
 // use and then return to the free list.
 //
 // The lists live in guest memory: every walk is bounded by the buffer count and checks each
-// link, and the I/O message index never leaves its array. When every buffer is in use within
-// one pass the request is answered in place, as for resident sample data, so the address handed
-// back never points into a buffer that holds other samples.
+// link, and the I/O message index never leaves its array. When no buffer is free the one used
+// longest ago (fewest frames left to live, the first in address order among equals) is read
+// into again, so the address handed back always holds the requested sample bytes.
 #include "audio_internal.h"
 
 #include "guestos/os_thread_routines.h"
@@ -47,6 +47,59 @@ bool is_tagged(std::uint32_t addr) {
 }
 std::uint32_t untag(std::uint32_t addr) {
     return (addr & 0xFFFFFFu) + tagged_rom_base;
+}
+
+// Walks the in-use list for [addr, end): returns the record that holds it, or 0 with `after` set
+// to the record a new one goes behind (0 = at the head).
+std::uint32_t find_place(const std::uint8_t* rdram, std::uint32_t addr, std::uint64_t end, std::uint32_t s,
+                         std::uint32_t& after) {
+    after = 0;
+    std::uint32_t r = lw(rdram, dma_in_use_head);
+    for (std::uint32_t steps = 0; record_ok(r) && steps < walk_bound(rdram); ++steps) {
+        const std::uint32_t start = lw(rdram, r + db::start);
+        if (addr < start) {
+            break;
+        }
+        if (end <= static_cast<std::uint64_t>(start) + s) {
+            return r;
+        }
+        after = r;
+        r = lw(rdram, r + db::next);
+    }
+    return 0;
+}
+
+// Moves the in-use record used longest ago to the free list; false when there is none.
+bool free_least_recent(std::uint8_t* rdram) {
+    std::uint32_t victim = 0;
+    std::int32_t fewest = 0;
+    std::uint32_t r = lw(rdram, dma_in_use_head);
+    for (std::uint32_t steps = 0; record_ok(r) && steps < walk_bound(rdram); ++steps) {
+        const std::int32_t frames = s32(lw(rdram, r + db::frames));
+        if (victim == 0 || frames < fewest) {
+            victim = r;
+            fewest = frames;
+        }
+        r = lw(rdram, r + db::next);
+    }
+    if (victim == 0) {
+        return false;
+    }
+    const std::uint32_t prev = lw(rdram, victim + db::prev);
+    const std::uint32_t next = lw(rdram, victim + db::next);
+    if (record_ok(prev)) {
+        sw(rdram, prev + db::next, next);
+    } else {
+        sw(rdram, dma_in_use_head, next);
+    }
+    if (record_ok(next)) {
+        sw(rdram, next + db::prev, prev);
+    }
+    sw(rdram, victim + db::prev, 0);
+    sw(rdram, victim + db::next, 0);
+    sw(rdram, victim + db::frames, 0);
+    sw(rdram, dma_free_head, victim);
+    return true;
 }
 
 } // namespace
@@ -130,7 +183,7 @@ void func_800277E4(std::uint8_t* /*rdram*/, GuestContext* ctx) {
 }
 
 // Sample DMA (a0 sample address, a1 length, a2 loader state): v0 = the physical address of the
-// requested bytes, in a cache buffer or, for resident data and a full cache, in place.
+// requested bytes, in a cache buffer or, for resident data, in place.
 void func_800277F0(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t addr = reg32(ctx->r4);
     const std::uint32_t len = reg32(ctx->r5);
@@ -145,7 +198,8 @@ void func_800277F0(std::uint8_t* rdram, GuestContext* ctx) {
 }
 
 // Look-up and fill (a0 address, a1 length): v0 = the buffer that holds [address, address +
-// length), read now when no buffer did; 0 for resident data and when every buffer is in use.
+// length), read now when no buffer did (into the buffer used longest ago when none is free); 0 for
+// resident data.
 void func_8002785C(std::uint8_t* rdram, GuestContext* ctx) {
     std::uint32_t addr = reg32(ctx->r4);
     const std::uint32_t len = reg32(ctx->r5);
@@ -167,26 +221,19 @@ void func_8002785C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t s = lw(rdram, dma_buffer_size);
     const std::uint64_t end = static_cast<std::uint64_t>(addr) + len;
 
-    // Where a new record goes: after `after` (0 = at the head).
     std::uint32_t after = 0;
-    std::uint32_t r = lw(rdram, dma_in_use_head);
-    for (std::uint32_t steps = 0; record_ok(r) && steps < walk_bound(rdram); ++steps) {
-        const std::uint32_t start = lw(rdram, r + db::start);
-        if (addr < start) {
-            break;
-        }
-        if (end <= static_cast<std::uint64_t>(start) + s) {
-            sw(rdram, r + db::frames, 2);
-            set_result32(ctx, r);
-            return;
-        }
-        after = r;
-        r = lw(rdram, r + db::next);
+    if (const std::uint32_t hit = find_place(rdram, addr, end, s, after); hit != 0) {
+        sw(rdram, hit + db::frames, 2);
+        set_result32(ctx, hit);
+        return;
+    }
+    if (!record_ok(lw(rdram, dma_free_head)) && free_least_recent(rdram)) {
+        find_place(rdram, addr, end, s, after); // the freed record may have been the place
     }
 
     const std::uint32_t fresh = lw(rdram, dma_free_head);
     if (!record_ok(fresh)) {
-        set_result32(ctx, 0); // every buffer is in use this pass: read in place
+        set_result32(ctx, 0); // no record at all (the lists were overwritten): read in place
         return;
     }
     sw(rdram, dma_free_head, lw(rdram, fresh + db::next));

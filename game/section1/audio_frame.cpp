@@ -9,8 +9,9 @@
 // The list is kept within its capacity: before each step and each voice the builder checks the
 // room left; a voice that does not fit waits for a later step, every step that is built still
 // closes with its mixes and its save, and the first overflow is reported on stderr. Update
-// walks, loop runs and client calls are bounded, and a delay line too short for one step's
-// transfer is not written to.
+// walks, loop runs and client calls are bounded, a loop without length (its end at or before its
+// start or the position) plays as no loop, and a delay line too short for one step's transfer is
+// not written to.
 #include "audio_internal.h"
 
 #include "tvn2/guest_float.h"
@@ -105,7 +106,10 @@ void decode(std::uint8_t* rdram, GuestContext* ctx, CommandWriter& w, std::uint3
     const std::int32_t position = s32(lw(rdram, v + pv::position));
     std::int32_t in_frame = s32(lw(rdram, v + pv::in_frame));
     const std::int32_t first = s32(lw(rdram, v + pv::decoder_first));
-    const bool looping = loop_end < u32(position + s) && lw(rdram, v + pv::loop_count) != 0;
+    // A loop whose end is not past both its start and the current position has no run to play
+    // (the runs would go negative and wrap the output offset): the wave plays as if unlooped.
+    const bool loop_sound = loop_start < loop_end && u32(position) <= loop_end;
+    const bool looping = loop_sound && loop_end < u32(position + s) && lw(rdram, v + pv::loop_count) != 0;
     std::int32_t n = looping ? s32(loop_end) - position : s;
     const std::int32_t left = in_frame == 0 ? 0 : 16 - in_frame;
     std::int32_t t = std::max(n - left, 0);

@@ -296,7 +296,12 @@ void func_800294B8(std::uint8_t* rdram, GuestContext* ctx) {
     } else if (kind == 0) {
         sw(rdram, table + wave::length, lw(rdram, table + wave::length) / 9u * 9u);
         const std::uint32_t b = lw(rdram, table + wave::book);
-        sw(rdram, v + pv::book_size, lw(rdram, b + book::order) * lw(rdram, b + book::predictors) * 16u);
+        const std::uint32_t order = lw(rdram, b + book::order), predictors = lw(rdram, b + book::predictors);
+        if (!book::fits(order, predictors)) {
+            sw(rdram, v + pv::wave, 0); // a book the microcode cannot hold: the voice renders nothing
+            return;
+        }
+        sw(rdram, v + pv::book_size, order * predictors * 16u);
         for (const std::uint32_t f : {wave_loop::start, wave_loop::end, wave_loop::count}) {
             sw(rdram, v + pv::loop_start + f, loop != 0 ? lw(rdram, loop + f) : 0);
         }

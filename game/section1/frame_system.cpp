@@ -17,9 +17,11 @@
 #include "tvn2/main_segment.h"
 #include "tvn2/scene.h"
 
+#include "guestos/external_messages.h"
 #include "guestos/guest_memory.h"
 #include "guestos/os_device_routines.h"
 #include "guestos/os_thread_routines.h"
+#include "guestos/threads.h"
 #include "quorix/sections.h"
 
 #include <cstdint>
@@ -28,9 +30,8 @@ using namespace tvn2;
 
 namespace {
 
-// Sound-driver routines (not part of this build yet): fade out channels, count active ones.
-constexpr std::uint32_t sound_fade_out_channels = 0x80023D5Cu;
-constexpr std::uint32_t sound_count_active_channels = 0x80023E28u;
+// Checks of the channels' end before the pre-reset stop gives up waiting for the audio thread.
+constexpr std::uint32_t max_sound_waits = 4096;
 
 constexpr std::uint32_t band_count = 60;
 constexpr std::uint32_t band_colour_a = 0x1BFE1BFEu;
@@ -341,10 +342,16 @@ void func_800036B4(std::uint8_t* rdram, GuestContext* ctx) {
 }
 
 // Stops every sound channel of both kinds with the shortest fade and waits until none is
-// active.
+// active. The channels end in the audio thread's driver updates, so between two checks the
+// waiting thread delivers the runtime's messages and lets higher threads run; after
+// max_sound_waits checks it goes on, so a driver that never updates cannot hang it.
 void func_800039A4(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x18);
-    call(rdram, ctx, get_function(sound_fade_out_channels), 3, 0);
-    while (call(rdram, ctx, get_function(sound_count_active_channels), 3) != 0) {
+    call(rdram, ctx, func_80023D5C, 3, 0);
+    for (std::uint32_t waits = 0; call(rdram, ctx, func_80023E28, 3) != 0 && waits < max_sound_waits; ++waits) {
+        if (guestos::is_game_side_thread()) {
+            guestos::deliver_external_messages(rdram);
+        }
+        guestos::yield_to_higher_priority(rdram);
     }
 }

@@ -12,6 +12,7 @@
 #include "tvn2/sdk.h"
 
 #include "guestos/errors.h"
+#include "guestos/message_queue.h"
 #include "guestos/os_device_routines.h"
 #include "guestos/os_thread_routines.h"
 
@@ -300,7 +301,9 @@ void func_80033710(std::uint8_t* rdram, GuestContext* ctx) {
 // Empty.
 void func_80033820(std::uint8_t* /*rdram*/, GuestContext* /*ctx*/) {}
 
-// The SDK's VI manager loop, which the runtime's VI thread replaces.
+// The SDK's VI manager loop, which the runtime's VI thread replaces. Its retrace message makes
+// the next VI context current by writing the VI registers (func_80033F60), which this system
+// does not map, so it cannot run a single retrace here.
 void func_80033B00(std::uint8_t* /*rdram*/, GuestContext* /*ctx*/) {
     replaced_machinery_fatal("func_80033B00", "the VI manager, which the runtime's VI thread replaces");
 }
@@ -324,9 +327,39 @@ void func_80037560(std::uint8_t* /*rdram*/, GuestContext* /*ctx*/) {}
 void func_80037AA4(std::uint8_t* /*rdram*/, GuestContext* /*ctx*/) {}
 void func_80037ABC(std::uint8_t* /*rdram*/, GuestContext* /*ctx*/) {}
 
-// Event dispatch of the console's interrupt handler, which the runtime replaces.
-void func_80037AEC(std::uint8_t* /*rdram*/, GuestContext* /*ctx*/) {
-    replaced_machinery_fatal("func_80037AEC", "the console's interrupt handler, which the runtime replaces");
+// Event dispatch of the console's interrupt handler, entered with a0 = the event's offset in the
+// event table (event number x 8): when the event's queue has room, its message goes in at slot
+// (first + count) mod capacity, the count grows by one and the first thread waiting to receive
+// moves to the run queue. The handler goes on at the address it keeps in s2; here the routine
+// returns. An offset outside the table, or a queue or ring outside guest memory, sends nothing.
+void func_80037AEC(std::uint8_t* rdram, GuestContext* ctx) {
+    const std::uint32_t offset = reg32(ctx->r4);
+    if ((offset & 7u) != 0 || offset >= 8u * kernel_event_count) {
+        return;
+    }
+    const std::uint32_t queue = lw(rdram, kernel_event_table + offset);
+    const std::uint32_t message = lw(rdram, kernel_event_table + offset + 4);
+    if (!word_ok(queue)) {
+        return;
+    }
+    const auto valid = static_cast<std::int32_t>(lw(rdram, queue + guestos::mq_valid_offset));
+    const auto capacity = static_cast<std::int32_t>(lw(rdram, queue + guestos::mq_count_offset));
+    if (capacity <= 0 || valid < 0 || valid >= capacity) {
+        return;
+    }
+    const auto first = static_cast<std::int32_t>(lw(rdram, queue + guestos::mq_first_offset));
+    const std::uint32_t slot = static_cast<std::uint32_t>((first + valid) % capacity);
+    const std::uint32_t ring = lw(rdram, queue + guestos::mq_buffer_offset);
+    if (!word_ok(ring + 4u * slot)) {
+        return;
+    }
+    sw(rdram, ring + 4u * slot, message);
+    sw(rdram, queue + guestos::mq_valid_offset, static_cast<std::uint32_t>(valid + 1));
+    if (word_ok(lw(rdram, queue + guestos::mq_recv_wait_offset))) {
+        StackFrame frame(ctx, 0x18);
+        const std::uint32_t t = call(rdram, ctx, func_80037D2C, queue + guestos::mq_recv_wait_offset);
+        call(rdram, ctx, func_80037CE4, kernel_run_queue, t);
+    }
 }
 
 // Empty (in place of the enqueue-and-reschedule step).

@@ -4,14 +4,21 @@
 //
 // A damaged index (PakInconsistent) does not stop the check: its bytes are used as read. Chains
 // are walked at most once over every page of every bank, so a looping chain cannot hang it.
+// Before the check first changes the pak (an entry removed, a damaged index or one whose pages
+// change rewritten) the pak image is kept in a copy beside its file, once per check, and the log
+// says where.
 #include "sdk_internal.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/sdk.h"
 
+#include "guestos/si.h"
+
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <vector>
 
 using namespace tvn2;
@@ -80,6 +87,20 @@ bool entry_in_use_start(const std::uint8_t* rdram, std::uint32_t entry, std::uin
     return lw(rdram, entry + pak_dir::game_code) != 0 && lhu(rdram, entry + pak_dir::company) != 0 && start >= first0;
 }
 
+// Keeps the pak image as it is before the check's first change to it, once per `kept` flag.
+void keep_before_repair(bool& kept) {
+    if (kept) {
+        return;
+    }
+    kept = true;
+    const std::filesystem::path copy = guestos::keep_pak_image_copy();
+    if (!copy.empty()) {
+        std::fprintf(stderr, "[tvn2] the Controller Pak's directory or page index is repaired; the pak as it was is "
+                             "kept as %s\n",
+                     copy.string().c_str());
+    }
+}
+
 // Removes directory entry j: zeroes it and writes it back.
 std::uint32_t remove_entry(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t rec, std::uint32_t entry,
                            std::uint32_t j) {
@@ -118,6 +139,7 @@ void func_80038920(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t limit = walk_limit(rdram, rec);
 
     // First pass: remove the entries whose chains are broken or shared.
+    bool kept = false;
     std::uint32_t repairs = 0;
     std::uint32_t index_bank = no_bank;
     for (std::uint32_t j = 0; j < pak_directory_entries; ++j) {
@@ -159,6 +181,7 @@ void func_80038920(std::uint8_t* rdram, GuestContext* ctx) {
             remove = true;
         }
         if (remove) {
+            keep_before_repair(kept);
             if ((r = remove_entry(rdram, ctx, rec, entry, j)) != PakOk) {
                 return finish(r);
             }
@@ -181,10 +204,12 @@ void func_80038920(std::uint8_t* rdram, GuestContext* ctx) {
     // with exactly those pages in use.
     std::vector<std::uint16_t> old(static_cast<std::size_t>(banks) * pak_pages_per_bank);
     std::vector<bool> reached(old.size(), false);
+    std::vector<bool> damaged(banks, false);
     for (std::uint32_t b = 0; b < banks; ++b) {
         if (!tolerated(r = index_read(rdram, ctx, rec, index, b))) {
             return finish(r);
         }
+        damaged[b] = r == PakInconsistent;
         for (std::uint32_t p = 0; p < pak_pages_per_bank; ++p) {
             old[b * pak_pages_per_bank + p] = page_entry(rdram, index, p);
         }
@@ -202,9 +227,15 @@ void func_80038920(std::uint8_t* rdram, GuestContext* ctx) {
     }
     for (std::uint32_t b = 0; b < banks; ++b) {
         const std::uint32_t first = bank_first_page(rdram, rec, b);
+        bool changes = damaged[b];
         for (std::uint32_t p = 0; p < pak_pages_per_bank; ++p) {
             const std::size_t at = b * pak_pages_per_bank + p;
-            set_page_entry(rdram, rebuilt, p, p < first || reached[at] ? old[at] : pak_page_free);
+            const std::uint32_t value = p < first || reached[at] ? old[at] : pak_page_free;
+            changes = changes || value != old[at];
+            set_page_entry(rdram, rebuilt, p, value);
+        }
+        if (changes) {
+            keep_before_repair(kept);
         }
         if ((r = index_write(rdram, ctx, rec, rebuilt, b)) != PakOk) {
             return finish(r);

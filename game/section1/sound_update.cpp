@@ -10,13 +10,18 @@
 // without sounding them.
 #include "sound_internal.h"
 
+#include "tvn2/audio.h"
 #include "tvn2/sdk_math.h"
 #include "tvn2/sound_effects.h"
 
 #include "quorix/sections.h"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
+#include <mutex>
 
 using namespace tvn2;
 using namespace tvn2::sound;
@@ -98,7 +103,36 @@ bool wave_usable(const std::uint8_t* rdram, std::uint32_t w) {
         return false;
     }
     const std::uint32_t order = get32(rdram, book), predictors = get32(rdram, book + 4);
-    return order <= 16 && predictors <= 16 && in_guest(book + 8, 32u * order * predictors);
+    return audio::book::fits(order, predictors) && in_guest(book + 8, 32u * order * predictors);
+}
+
+// True when wave w is compressed and its codebook is larger than the audio microcode holds.
+bool book_too_large(const std::uint8_t* rdram, std::uint32_t w) {
+    if (!word_ok(w) || !in_guest(w, 0x14) || get8(rdram, w + wave::type) != 0) {
+        return false;
+    }
+    const std::uint32_t book = get32(rdram, w + wave::book);
+    return word_ok(book) && in_guest(book, 8) && !audio::book::fits(get32(rdram, book), get32(rdram, book + 4));
+}
+
+// Reports a bank with a codebook the audio microcode cannot hold, once per bank (the first 64
+// banks seen; later ones silently).
+void report_book_once(const std::uint8_t* rdram, std::uint32_t bank, std::uint32_t w) {
+    static std::mutex mutex;
+    static std::array<std::uint32_t, 64> reported{};
+    static std::size_t count = 0;
+    std::lock_guard lock(mutex);
+    if (std::find(reported.begin(), reported.begin() + static_cast<std::ptrdiff_t>(count), bank) !=
+            reported.begin() + static_cast<std::ptrdiff_t>(count) ||
+        count == reported.size()) {
+        return;
+    }
+    reported[count++] = bank;
+    const std::uint32_t book = get32(rdram, w + wave::book);
+    std::fprintf(stderr,
+                 "[tvn2] sound bank 0x%08X: a wave's codebook (order %u, %u predictors) is larger than the %u bytes "
+                 "the audio microcode holds; its notes are not played\n",
+                 bank, get32(rdram, book), get32(rdram, book + 4), audio::book::max_bytes);
 }
 
 // Elapsed envelope steps for the time difference t.
@@ -302,6 +336,9 @@ void func_800249F0(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t b = get32(rdram, k + ch::bank);
     const std::uint32_t table = get32(rdram, get32(rdram, b + bank::waves) + 4u * x);
     if (b == 0 || x >= u32(std::max(gets32(rdram, b + bank::count), 0)) || !wave_usable(rdram, table)) {
+        if (b != 0 && book_too_large(rdram, table)) {
+            report_book_once(rdram, b, table);
+        }
         release_now(rdram, k); // no such wave: the note is a rest
         return;
     }

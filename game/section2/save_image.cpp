@@ -18,7 +18,9 @@
 #include "quorix/pi.h"
 #include "quorix/saves.h"
 
+#include <atomic>
 #include <cstdio>
+#include <filesystem>
 
 using namespace tvn2;
 using namespace tvn2::fesave;
@@ -42,6 +44,25 @@ void release(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t block) {
 } // namespace tvn2::fesave
 
 namespace {
+
+constexpr std::uint32_t last_default_block = 10;
+
+// Whether this start-up has kept the save file before a repair wrote over it; the load clears it.
+std::atomic<bool> g_repair_copy_kept{false};
+
+// Keeps the save file as the player left it beside it before the first repair of a start-up
+// writes over it: a block can fail its checksum while the player's data in it is intact.
+void keep_before_first_repair() {
+    if (g_repair_copy_kept.exchange(true)) {
+        return;
+    }
+    const std::filesystem::path kept = quorix::keep_save_file_copy();
+    if (!kept.empty()) {
+        std::fprintf(stderr, "[tvn2] save blocks failed their checksums and are rebuilt; the save as it was is "
+                             "kept as %s\n",
+                     kept.string().c_str());
+    }
+}
 
 // Offset and covered length of block i, false when its data and checksum do not fit the image.
 bool block_range(const std::uint8_t* rdram, std::uint32_t i, std::uint32_t& offset, std::uint32_t& covered) {
@@ -267,7 +288,9 @@ void func_800F505C(std::uint8_t* rdram, GuestContext* ctx) {
 
 // Validates block a0 (blocks 0-10 when a0 < 0): a block whose checksum is wrong is rebuilt from
 // its defaults (block 0 record by record); then, when any was, the whole cartridge part is
-// written once. v0 = the number of blocks rebuilt, -1 when a0 = 14 and the extra block is bad.
+// written once, the save file as it was kept beside it first (once per start-up). Entries
+// without defaults (11-13, 15 and above) are not rebuilt and not written. v0 = the number of
+// blocks rebuilt, -1 when a0 = 14 and the extra block is bad.
 void func_800F5088(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t a0 = static_cast<std::int32_t>(reg32(ctx->r4));
     const std::uint32_t img = image(rdram);
@@ -293,10 +316,14 @@ void func_800F5088(std::uint8_t* rdram, GuestContext* ctx) {
             set_result32(ctx, 0xFFFFFFFFu);
             return;
         }
+        if (b > last_default_block) {
+            continue; // no default to rebuild it from: nothing changes, so nothing is written
+        }
         call(rdram, ctx, b == 0 ? func_800F4338 : func_800F46F0, b);
         ++repaired;
     }
     if (repaired != 0) {
+        keep_before_first_repair();
         call(rdram, ctx, func_800F5CF4, whole_part_entry);
     }
     set_result32(ctx, static_cast<std::uint32_t>(repaired));
@@ -369,6 +396,7 @@ void func_800F5D6C(std::uint8_t* rdram, GuestContext* ctx) {
 // The load: reads the header; a wrong one formats the save, a right one reads the cartridge part
 // into the image and validates every block.
 void func_800FBE70(std::uint8_t* rdram, GuestContext* ctx) {
+    g_repair_copy_kept.store(false);
     const std::uint32_t img = image(rdram);
     if (img == 0) {
         return;

@@ -107,20 +107,37 @@ TEST_F(SampleDma, TaggedAddressesReadTheRomAbove0x140000) {
     EXPECT_EQ(read_u32(buffer_of(s)), 0x5A190000u);
 }
 
-TEST_F(SampleDma, ResidentDataAndAFullCacheAreReadInPlace) {
+TEST_F(SampleDma, ResidentDataIsReadInPlace) {
     write_u32(audio_flags, 1);
     EXPECT_EQ(lookup(0x80500000u, 16), 0u);
     EXPECT_EQ(dma(0x80500010u, 16), 0x00500010u);
     EXPECT_EQ(dma_replies, 0);
-    write_u32(audio_flags, 0);
+}
+
+// With no buffer free the one used longest ago is read into again, so the answer always holds
+// the requested sample bytes; buffers used since stay as they are.
+TEST_F(SampleDma, AFullCacheReusesTheLeastRecentlyUsedBuffer) {
     for (std::uint32_t i = 0; i < 4; ++i) {
         EXPECT_NE(lookup(0x1000 + 0x1000 * i, 16), 0u);
     }
-    // Every buffer is in use this pass: the answer points at the sample itself, not into a
-    // buffer that holds other data.
-    EXPECT_EQ(lookup(0x9000, 16), 0u);
-    EXPECT_EQ(dma(0x9000, 16), 0x9000u);
-    EXPECT_EQ(dma_replies, 4);
+    upkeep();
+    const std::uint32_t kept = lookup(0x3000, 16); // used again this pass
+    const std::uint32_t r = lookup(0x9000, 16);
+    ASSERT_NE(r, 0u);
+    EXPECT_EQ(read_u32(buffer_of(r)), 0x5A009000u);
+    EXPECT_EQ(dma(0x9004, 4), (buffer_of(r) + 4) & 0x1FFFFFFFu);
+    EXPECT_EQ(in_use(), (std::vector<std::uint32_t>{0x2000, 0x3000, 0x4000, 0x9000}));
+    EXPECT_EQ(lookup(0x3000, 16), kept);
+    EXPECT_EQ(read_u32(buffer_of(kept)), 0x5A003000u);
+    // Every buffer used this pass: the oldest in address order is read into; the answer is
+    // still the requested bytes.
+    lookup(0x2000, 16);
+    lookup(0x4000, 16);
+    const std::uint32_t s = lookup(0x500, 16);
+    EXPECT_EQ(read_u32(buffer_of(s)), 0x5A000500u);
+    EXPECT_EQ(dma(0x600, 8), (buffer_of(read_u32(dma_in_use_head)) + 0x100) & 0x1FFFFFFFu);
+    EXPECT_EQ(in_use().size(), 4u);
+    EXPECT_EQ(dma_replies, 6);
 }
 
 TEST_F(SampleDma, ACircularInUseListEndsTheWalks) {

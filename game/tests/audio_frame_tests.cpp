@@ -458,6 +458,37 @@ TEST_F(Render, ALoopedWavePlaysItsLoopAgainAndAgain) {
     }
 }
 
+// A loop record that cannot be looped (its end at or before its start, so the first run or the
+// loop itself has no length) plays as the same wave without a loop, in tasks the microcode runs.
+TEST_F(Render, ALoopWithoutLengthPlaysAsNoLoop) {
+    const auto frames_of = [this](std::uint32_t start, std::uint32_t end, std::uint32_t count) {
+        quorix_testing::clear_test_rdram();
+        std::memset(dmem, 0, sizeof dmem);
+        Frame::TearDown();
+        Frame::SetUp();
+        write_preset(2000, {});
+        build_synth();
+        add_client();
+        put_looped_wave();
+        write_words(loop_record, {start, end, count});
+        start_voice(0, 32, 127);
+        std::vector<std::int16_t> all;
+        for (int f = 0; f < 4; ++f) {
+            const std::vector<std::int16_t> out = render(184);
+            all.insert(all.end(), out.begin(), out.end());
+        }
+        return all;
+    };
+    const std::vector<std::int16_t> plain = frames_of(16, 64, 0);
+    struct Case {
+        std::uint32_t start, end;
+    };
+    for (const Case c : {Case{64, 16}, Case{16, 16}, Case{200, 100}, Case{0, 0}}) {
+        EXPECT_EQ(frames_of(c.start, c.end, 0xFFFFFFFFu), plain) << c.start << ".." << c.end;
+    }
+    EXPECT_NE(frames_of(16, 64, 0xFFFFFFFFu), plain); // a sound loop still loops
+}
+
 TEST_F(Render, ADelaySectionDelaysTheEffectBusByItsTapDistance) {
     const std::vector<std::int16_t> direct = render_through_delay(0);
     const std::vector<std::int16_t> delayed = render_through_delay(100);

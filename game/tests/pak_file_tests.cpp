@@ -727,4 +727,26 @@ TEST_F(PakEndToEnd, AFlippedParticipantByteIsSkippedAndAFlippedBlockBringsTheDef
     EXPECT_EQ(read_file(kept[0]), pak); // later writes leave the copy alone
 }
 
+// Both copies of the page index damaged: the mount's check rebuilds the index and drops the
+// entries whose chains it cannot follow, so the pak as it was is kept beside its file first.
+TEST_F(PakEndToEnd, APakWithBothIndexCopiesDamagedIsKeptBeforeTheMountRepairsIt) {
+    ASSERT_EQ(call(func_800F5808), 0);
+    fill_participants();
+    EXPECT_EQ(call(func_800FB7F0, {0}), 0);
+    Bytes pak = settled_pak();
+    const std::uint32_t first = pak[0x300 + 7];
+    pak[0x100 + 2 * first + 1] ^= 0x01; // main copy
+    pak[0x200 + 2 * first + 1] ^= 0x01; // mirror copy
+    reload_pak(pak);
+    write_u8(fs::pak_port_byte, 0xFF);
+    testing::internal::CaptureStderr();
+    call(func_800F5DDC, {0});
+    const std::string log = testing::internal::GetCapturedStderr();
+    const std::vector<std::filesystem::path> kept = kept_paks();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(read_file(kept[0]), pak);
+    EXPECT_NE(log.find(kept[0].string()), std::string::npos) << log;
+    EXPECT_NE(settled_pak(), pak); // the repair went ahead
+}
+
 } // namespace

@@ -126,7 +126,36 @@ TEST_F(SaveEndToEnd, AFlippedByteOfBlock5InTheSaveFileIsRepairedWithOneWrite) {
     file = read_file(save_file());
     EXPECT_EQ(file[0x20 + 0x76D0 + 5], 0);
     EXPECT_EQ(file[0x20 + 0x7240], 0x5A);
-    EXPECT_TRUE(kept_files().empty());
+    ASSERT_EQ(kept_files().size(), 1u); // the file as the player left it, before the repair
+    EXPECT_EQ(read_file(kept_files()[0])[0x20 + 0x76D0 + 5], 0x10);
+}
+
+// Every stored block checksum flipped while the data is intact: every block is rebuilt, and the
+// player's file is kept beside the repaired one, once for the whole start-up.
+TEST_F(SaveEndToEnd, ASaveWithEveryChecksumFlippedIsKeptOnceBeforeItsRepair) {
+    call(func_800FC1B0);
+    write_bytes(image() + 0x7240, {0x5A});
+    call(func_800F5CF4, {3});
+    settle();
+    std::vector<std::uint8_t> file = read_file(save_file());
+    for (const BlockShape& b : block_shapes) {
+        file[0x20 + b.offset + b.size] ^= 0xFF;
+    }
+    write_file(save_file(), file);
+    ASSERT_TRUE(quorix::change_save_file("", "test.fesave.game"));
+
+    restart();
+    EXPECT_EQ(locked_writes(), 1u);
+    settle();
+    const std::vector<std::filesystem::path> kept = kept_files();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(read_file(kept[0]), file);
+    EXPECT_NE(read_file(save_file()), file);
+    // A later validation of the same start-up that repairs again keeps no second copy.
+    write_bytes(image() + block_shapes[7].offset + block_shapes[7].size, {0x00, 0x00, 0x00, 0x01});
+    EXPECT_EQ(call(func_800F5088, {7}), 1);
+    settle();
+    EXPECT_EQ(kept_files().size(), 1u);
 }
 
 } // namespace

@@ -221,6 +221,20 @@ TEST_F(SaveImage, BadBlocksAreRebuiltAloneAndTheWholePartIsWrittenOnce) {
     }
 }
 
+// Entries 11-13 and 15 on have no defaults: a checksum that does not match over them repairs
+// nothing, so nothing is written.
+TEST_F(SaveImage, ValidatingAnEntryWithoutDefaultsWritesNothing) {
+    start_formatted();
+    set_image(0, {0x12, 0x34, 0x56, 0x78}); // entries 11 on cover nothing: 0 against these bytes
+    const std::vector<std::uint8_t> before = image_bytes(0, 0x8000);
+    for (const std::uint32_t b : {11u, 12u, 13u, 15u, 40u}) {
+        EXPECT_EQ(call(func_800F5088, {b}), 0) << b;
+        EXPECT_EQ(locked_writes(), 0u) << b;
+        EXPECT_TRUE(transfers().empty()) << b;
+    }
+    EXPECT_EQ(image_bytes(0, 0x8000), before);
+}
+
 TEST_F(SaveImage, Block0IsRepairedRecordByRecord) {
     start_formatted();
     const std::vector<std::uint8_t> built5 = image_bytes(215 * 4, 215);

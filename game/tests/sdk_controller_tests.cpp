@@ -136,6 +136,65 @@ TEST_F(ControllerReads, TheTokenIsCreatedOnceAndLeftFreeAfterEveryTransaction) {
 
 // The game's own controller code over these routines: the main segment is mapped as the boot
 // maps it, so the per-frame read reaches the SDK routines through the function lookup.
+// --- The voice-recognition unit, which no port of the runtime has ---------------------------
+
+using VoiceUnit = tvn2_test::SdkSerialTest;
+
+// The status routines answer as the console's do without a unit: nothing on the port is
+// PakNone, a standard controller PakWrongDevice; the start stops at its first query, and the
+// reads and writes find no unit. Each leaves the SI token free and its messages taken.
+TEST_F(VoiceUnit, WithoutAUnitTheStatusRoutinesAnswerNoDevice) {
+    set_port(0, true);
+    set_port(1, false);
+    const std::uint32_t status = 0x80310000u;
+    const std::uint32_t handle = 0x80310010u;
+    const std::uint32_t bytes = 0x80310020u;
+    write_u8(status, 0x5A);
+    struct Case {
+        std::uint32_t port, expected;
+    };
+    for (const Case c : {Case{0, tvn2::PakWrongDevice}, Case{1, tvn2::PakNone}, Case{7, tvn2::PakNone}}) {
+        EXPECT_EQ(v0(func_8002C3C0, {si_queue, c.port, status}), c.expected) << c.port;
+        EXPECT_EQ(v0(func_8002BBF0, {si_queue, handle, c.port}), c.expected) << c.port;
+        EXPECT_EQ(v0(func_8002BD10, {si_queue, c.port, bytes}), c.expected) << c.port;
+    }
+    EXPECT_EQ(read_u8(status), 0x5A); // no status stored without a unit
+    for (const std::uint32_t port : {0u, 1u}) {
+        EXPECT_EQ(v0(func_8002BDB0, {si_queue, port, 0x10, bytes}), tvn2::PakNone) << port;
+        EXPECT_EQ(v0(func_8002BFA0, {si_queue, port, 0x1E}), tvn2::PakNone) << port;
+        EXPECT_EQ(v0(func_8002C1D0, {si_queue, port, 0x10, bytes}), tvn2::PakNone) << port;
+    }
+    EXPECT_EQ(drain_si_queue(), 0);
+    // The token is free: another serial user takes it at once.
+    EXPECT_EQ(v0(func_800304D0, {si_queue}), 0u);
+}
+
+// The channel reset sends the port's skip bytes, 0xFD and the end byte in one write.
+TEST_F(VoiceUnit, TheChannelResetSendsTheResetFrameForItsPort) {
+    const int before = serial_log().transfers;
+    EXPECT_EQ(v0(func_8002C580, {si_queue, 2}), 0u);
+    EXPECT_EQ(serial_log().transfers - before, 1);
+    EXPECT_EQ(read_bytes(tvn2::pak_command_buffer, 4), (std::vector<std::uint8_t>{0, 0, 0xFD, 0xFE}));
+    EXPECT_EQ(read_u32(tvn2::pak_command_buffer + tvn2::si_buffer_status), 1u);
+    EXPECT_EQ(drain_si_queue(), 0);
+    EXPECT_EQ(v0(func_8002C580, {si_queue, 4}), tvn2::PakNone); // the console has four ports
+    EXPECT_EQ(serial_log().transfers - before, 1);
+}
+
+// The transfer check byte is the pak's data check over the given length.
+TEST_F(VoiceUnit, TheDataCheckIsThePaksOverTheGivenLength) {
+    const std::uint32_t data = 0x80310100u;
+    for (std::uint32_t i = 0; i < 32; ++i) {
+        write_u8(data + i, static_cast<std::uint8_t>(i));
+    }
+    EXPECT_EQ(v0(func_8002C150, {data, 32}), v0(func_80032F4C, {data}));
+    EXPECT_EQ(v0(func_8002C150, {data, 32}), 0x33u);
+    EXPECT_EQ(v0(func_8002C150, {data, 0}), 0u);
+    write_u8(data, 1);
+    EXPECT_EQ(v0(func_8002C150, {data, 1}), v0(func_8002C150, {data, 1}));
+    EXPECT_EQ(v0(func_8002C150, {data, 0xFFFFFFFFu}), v0(func_8002C150, {data, 64})); // at most the buffer
+}
+
 class GameControllers : public tvn2_test::SdkSerialTest {
 protected:
     void SetUp() override {

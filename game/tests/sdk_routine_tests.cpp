@@ -7,6 +7,7 @@
 #include "tvn2/sdk.h"
 #include "tvn2/section_table.h"
 
+#include "guestos/message_queue.h"
 #include "guestos/si.h"
 #include "quorix_testing/child_process.h"
 #include "quorix_testing/guest_call.h"
@@ -286,6 +287,40 @@ TEST_F(SdkRoutines, KernelListsAndWordsOnGuestMemory) {
 
 // Every routine that would reach a device register window ends the program naming itself and
 // the address.
+// The interrupt handler's event dispatch: the event's message goes into its queue's ring after
+// the ones held, and the first thread waiting to receive moves to the run queue; a full queue
+// and an offset outside the event table take nothing.
+TEST_F(SdkRoutines, TheEventDispatchPostsTheMessageAndWakesTheFirstReceiver) {
+    const std::uint32_t queue = 0x80300000u;
+    const std::uint32_t ring = 0x80300040u;
+    const std::uint32_t waiter = 0x80300100u;
+    const std::uint32_t other = 0x80300200u;
+    write_u32(kernel_event_table + 8 * 4, queue);
+    write_u32(kernel_event_table + 8 * 4 + 4, 0x1234u);
+    write_u32(queue + guestos::mq_recv_wait_offset, waiter);
+    write_u32(waiter, other); // the next waiter
+    write_u32(waiter + 4, 10);
+    write_u32(queue + guestos::mq_valid_offset, 1);
+    write_u32(queue + guestos::mq_first_offset, 2);
+    write_u32(queue + guestos::mq_count_offset, 3);
+    write_u32(queue + guestos::mq_buffer_offset, ring);
+    quorix_testing::GuestCall c(rdram);
+    c.call(func_80037AEC, {8 * 4});
+    EXPECT_EQ(read_u32(ring), 0x1234u); // slot (2 + 1) mod 3
+    EXPECT_EQ(read_u32(queue + guestos::mq_valid_offset), 2u);
+    EXPECT_EQ(read_u32(queue + guestos::mq_recv_wait_offset), other);
+    EXPECT_EQ(read_u32(kernel_run_queue), waiter);
+    EXPECT_EQ(read_u32(waiter + 8), kernel_run_queue);
+
+    write_u32(queue + guestos::mq_valid_offset, 3); // full
+    c.call(func_80037AEC, {8 * 4});
+    EXPECT_EQ(read_u32(queue + guestos::mq_valid_offset), 3u);
+    EXPECT_EQ(read_u32(queue + guestos::mq_recv_wait_offset), other);
+    for (const std::uint32_t offset : {8u * 15, 3u, 0xFFFFFFF8u}) {
+        c.call(func_80037AEC, {offset});
+    }
+}
+
 TEST_F(SdkRoutines, DeviceRegisterRoutinesEndWithAClearMessage) {
     struct Case {
         NativeFunction fn;
@@ -313,14 +348,11 @@ TEST_F(SdkRoutines, DeviceRegisterRoutinesEndWithAClearMessage) {
     }
 }
 
-// Routines of machinery the runtime replaces, or of a unit this system lacks, end the program
-// naming themselves instead of running half of it.
+// The PI device manager's loop and the VI manager's loop end the program naming themselves
+// instead of running half of their machinery.
 TEST_F(SdkRoutines, ReplacedMachineryEndsWithAClearMessage) {
     const std::pair<NativeFunction, const char*> cases[] = {{func_8002B740, "func_8002B740"},
-                                                            {func_80033B00, "func_80033B00"},
-                                                            {func_80037AEC, "func_80037AEC"},
-                                                            {func_8002BBF0, "func_8002BBF0"},
-                                                            {func_8002C150, "func_8002C150"}};
+                                                            {func_80033B00, "func_80033B00"}};
     for (const auto& [fn, name] : cases) {
         const quorix_testing::ChildResult r = quorix_testing::run_in_child([&] {
             quorix_testing::GuestCall c(rdram);

@@ -264,6 +264,19 @@ TEST_F(SoundDriver, AFadeScalesTheVolumeDownAndEndsTheChannel) {
     EXPECT_EQ(count(h2), 0u);
 }
 
+// The frame system's pre-reset stop: every channel gets the shortest fade, and with no driver
+// update to end them (no audio thread here) the wait gives up instead of spinning for ever.
+TEST_F(SoundDriver, ThePreResetStopFadesEveryChannelAndItsWaitIsBounded) {
+    load_sounds({held_note()});
+    const std::uint32_t h = start(0);
+    update();
+    ASSERT_EQ(count(h), 1u);
+    call(func_800039A4, {});
+    EXPECT_EQ(count(h), 1u); // still running: only an update ends it
+    update();
+    EXPECT_EQ(count(h), 0u);
+}
+
 TEST_F(SoundDriver, PitchIsSentAsARatioAndTooHighARatioSilencesTheNote) {
     load_sounds({held_note(0x7F, 0, note_c), held_note(0x7F, 0, note_c - 12), held_note(0x7F, 0, note_c + 20)});
     start(0);

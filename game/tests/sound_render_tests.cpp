@@ -130,4 +130,51 @@ TEST_F(SoundRender, AOneNoteSoundReachesTheOutputAtItsPeriod) {
     EXPECT_EQ(call(func_80023F5C, {h}), 1u);
 }
 
+// A codebook larger than the microcode's 256 bytes for it: the note does not start, every task
+// stays one the microcode runs, and the bank is reported once however often it is played.
+TEST_F(SoundRender, ACodebookTooLargeForTheMicrocodeStartsNoVoice) {
+    Wave wave;
+    wave.sample = wave_rom;
+    wave.length = 9 * wave_frames;
+    wave.type = 0;
+    wave.root = 244;
+    const std::uint32_t bank = 0x80700000u;
+    const std::uint32_t table = 0x80710000u;
+    write_bytes(bank, build_bank({wave}));
+    write_bytes(table,
+                build_table({{Bytes{cmd::envelope, 1, 127, 1, 127, 1, 127, 20, 0x3C, 0x81, 0x00, cmd::end}, 0}}, {0}));
+    install_command_table(rdram);
+    call(func_800243D0, {table});
+    call(func_80024208, {bank, 0});
+    call(func_80024480, {table, bank});
+    write_u32(snd::default_table, table);
+    const std::uint32_t book = read_u32(read_u32(read_u32(bank + 0x2C)) + 0x10);
+    struct Case {
+        std::uint32_t order, predictors;
+        bool plays;
+    };
+    for (const Case c : {Case{16, 16, false}, Case{2, 9, false}, Case{2, 8, true}}) {
+        write_words(book, {c.order, c.predictors});
+        testing::internal::CaptureStderr();
+        std::int32_t peak = 0;
+        for (int start = 0; start < 2; ++start) {
+            const std::uint32_t h = call(func_80003944, {0});
+            ASSERT_NE(h, 0u);
+            call(func_80024180, {h, 127}); // all of it dry
+            for (int f = 0; f < 10; ++f) {
+                for (const std::int16_t v : render_frame()) {
+                    peak = std::max<std::int32_t>(peak, std::abs(v));
+                }
+            }
+        }
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(peak != 0, c.plays) << c.order << "x" << c.predictors;
+        std::size_t messages = 0;
+        for (std::size_t at = log.find("codebook"); at != std::string::npos; at = log.find("codebook", at + 1)) {
+            ++messages;
+        }
+        EXPECT_EQ(messages, c.plays ? 0u : (c.order == 16 ? 1u : 0u)) << log;
+    }
+}
+
 } // namespace

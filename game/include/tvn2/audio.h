@@ -204,6 +204,11 @@ namespace book {
 inline constexpr std::uint32_t order = 0x00u;
 inline constexpr std::uint32_t predictors = 0x04u;
 inline constexpr std::uint32_t coefficients = 0x08u;
+// The audio microcode holds at most this many bytes of a book (order x predictors x 16).
+inline constexpr std::uint32_t max_bytes = 256u;
+inline constexpr bool fits(std::uint32_t order, std::uint32_t predictors) {
+    return order <= max_bytes && predictors <= max_bytes && order * predictors * 16u <= max_bytes;
+}
 } // namespace book
 namespace synth_config { // SynthConfig, 36 bytes
 inline constexpr std::uint32_t voices_a = 0x00u;

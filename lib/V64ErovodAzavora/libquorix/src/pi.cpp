@@ -82,12 +82,11 @@ void rom_read(std::uint8_t* rdram, std::uint32_t vram, std::uint32_t phys, std::
     const bool out_of_range = below_base || past_end;
     const int call = quorix::rom_read_calls.fetch_add(1) + 1;
     if (call <= 30 || out_of_range) {
+        // Guest addresses and ROM offsets only: host addresses would tell where the process lies.
         std::fprintf(stderr,
-                     "[jtn][rom_read#%d] rdram=%p dest=%p ram=0x%llX phys=0x%08X off=0x%zX nbytes=0x%zX "
-                     "rom.size=0x%zX rom_base=0x%X%s\n",
-                     call, static_cast<void*>(rdram),
-                     static_cast<void*>(rdram + guestos::host_offset(guestos::sign_extend_addr(vram))),
-                     static_cast<unsigned long long>(vram), phys, offset, length, rom.size(), quorix::pi_rom_base,
+                     "[jtn][rom_read#%d] ram=0x%08X phys=0x%08X off=0x%zX nbytes=0x%zX rom.size=0x%zX "
+                     "rom_base=0x%X%s\n",
+                     call, vram, phys, offset, length, rom.size(), quorix::pi_rom_base,
                      out_of_range ? "  <<< OUT OF RANGE" : "");
     }
     if (out_of_range) {

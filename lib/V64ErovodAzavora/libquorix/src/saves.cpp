@@ -293,11 +293,9 @@ std::filesystem::path keep_save_file_copy() {
     // No file write may run meanwhile, so the copy and the save file never race for the folder.
     std::lock_guard file_lock(s.file_mutex);
     std::filesystem::path path;
-    std::vector<std::uint8_t> image;
     {
         std::lock_guard lock(s.mutex);
         path = s.path;
-        image = s.image;
     }
     std::error_code ec;
     if (path.empty() || !std::filesystem::exists(path, ec)) {
@@ -309,13 +307,13 @@ std::filesystem::path keep_save_file_copy() {
         if (std::filesystem::exists(copy, ec)) {
             continue;
         }
-        // The image, not the file: it also holds changes the save thread has not written yet.
-        std::ofstream out(copy, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-        out.close();
-        if (out.fail()) {
-            std::fprintf(stderr, "[quorix] could not keep a copy of the save file in %s\n", copy.string().c_str());
-            std::filesystem::remove(copy, ec);
+        // The file's own bytes, whatever their length: the image is padded to the save size and
+        // would keep a short or empty file as zeros.
+        if (!std::filesystem::copy_file(path, copy, std::filesystem::copy_options::none, ec)) {
+            std::fprintf(stderr, "[quorix] could not keep a copy of the save file in %s (%s)\n",
+                         copy.string().c_str(), ec.message().c_str());
+            std::error_code ignored;
+            std::filesystem::remove(copy, ignored);
             return {};
         }
         return copy;

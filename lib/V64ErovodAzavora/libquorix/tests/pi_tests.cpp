@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -90,7 +92,15 @@ TEST_F(PiDma, AReadEndingAtTheLastByteWorksOneMoreIsRefusedAndStillAnswered) {
 }
 
 TEST_F(PiDma, ReadsBelowTheRomBaseOrIntoNoGuestMemoryCopyNothing) {
+    testing::internal::CaptureStderr();
     rom_read(rdram, 0x80200000u, 0x0FFFFFF0u, 0x10);
+    const std::string log = testing::internal::GetCapturedStderr();
+    // The trace line names guest addresses only, never where the host keeps guest memory.
+    EXPECT_NE(log.find("ram=0x80200000 phys=0x0FFFFFF0"), std::string::npos) << log;
+    char host[32];
+    std::snprintf(host, sizeof host, "%p", static_cast<void*>(rdram));
+    EXPECT_EQ(log.find(host), std::string::npos) << log;
+    EXPECT_EQ(log.find("rdram="), std::string::npos) << log;
     EXPECT_EQ(read_bytes(0x80200000u, 0x10), std::vector<std::uint8_t>(0x10, 0));
     rom_read(rdram, 0x9FFFFFF0u, 0x10000000u, 0x100); // would run off the readable region
 }

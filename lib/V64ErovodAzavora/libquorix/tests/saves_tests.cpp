@@ -136,7 +136,7 @@ TEST_F(Saves, AKeptCopyHoldsTheSaveAsItWasAndLaterWritesLeaveIt) {
     EXPECT_EQ(first, save_path().string() + ".kept1");
     store(0x20, 0x22);
     ASSERT_TRUE(wait_writes(2));
-    store(0x20, 0x33); // not yet written: the copy still takes it from the image
+    store(0x20, 0x33); // not yet written: the copy holds the file as it is
     const std::filesystem::path second = quorix::keep_save_file_copy();
     EXPECT_EQ(second, save_path().string() + ".kept2");
     ASSERT_TRUE(wait_writes(3));
@@ -146,8 +146,23 @@ TEST_F(Saves, AKeptCopyHoldsTheSaveAsItWasAndLaterWritesLeaveIt) {
     ASSERT_EQ(kept1.size(), save_size);
     ASSERT_EQ(kept2.size(), save_size);
     EXPECT_EQ(kept1[0x20], 0x11);
-    EXPECT_EQ(kept2[0x20], 0x33);
+    EXPECT_EQ(kept2[0x20], 0x22);
     EXPECT_EQ(read_file(save_path())[0x20], 0x33);
+}
+
+// A save file shorter than the save (empty, or cut off) is kept as the bytes it holds, not as the
+// zero-padded image the game sees.
+TEST_F(Saves, AShortOrEmptySaveFileIsKeptAsItsOwnBytes) {
+    for (const std::vector<std::uint8_t>& bytes : {std::vector<std::uint8_t>{}, std::vector<std::uint8_t>{1, 2, 3}}) {
+        quorix::finish_save_thread();
+        std::filesystem::create_directories(save_path().parent_path());
+        write_file(save_path(), bytes);
+        quorix::start_saving(nullptr);
+        const std::filesystem::path kept = quorix::keep_save_file_copy();
+        ASSERT_FALSE(kept.empty());
+        EXPECT_EQ(read_file(kept), bytes);
+        std::filesystem::remove(kept);
+    }
 }
 
 TEST_F(Saves, UnsafeSaveNamesAreRefused) {

@@ -41,9 +41,10 @@ bool fetch_save_to_rdram(std::uint8_t* rdram, std::uint32_t vram, std::uint32_t 
 // Bytes of the current save image (0 before start_saving).
 std::size_t current_save_image_size();
 
-// Keeps the save as it is now in a file of its own beside the save file, "<save file>.kept<N>"
-// with the first free N from 1, which no later save write replaces (unlike the ".bak" that every
-// write renews). Called before the game overwrites a whole save it did not recognise. Returns
+// Keeps the save file's bytes as they are on disk in a file of its own beside it, "<save
+// file>.kept<N>" with the first free N from 1, which no later save write replaces (unlike the
+// ".bak" that every write renews). Called before the game overwrites a save it did not
+// recognise or repairs one. Returns
 // the copy's path; an empty path when there is no save file yet (nothing to keep) or the copy
 // cannot be written (a message on stderr says so). Game threads; waits for a file write in
 // progress.
