@@ -6,7 +6,9 @@
 // is not being decoded; the in-flight flag says whether the other buffer's request was issued, so
 // a receive never waits on a queue whose request was never made. A stream whose remaining byte
 // count is 0 or below (a seek past the animation's end) requests nothing. Frame records are guest
-// data: the decoder reads byte by byte and never more than 8 bytes per entry.
+// data: the decoder reads byte by byte and never more than 8 bytes per entry. Animation ids come
+// from slot records and ROM tables: an id outside the table's 6291 animations reads as an
+// animation of length 0 with no attributes, so no read leaves AnimationTable or AnimationInfo.
 #include "tvn2/assets.h"
 #include "tvn2/engine.h"
 #include "tvn2/game_functions.h"
@@ -31,6 +33,11 @@ std::uint32_t stream_of(std::uint32_t slot) {
     return animation_stream(slot & 0xFFFFu);
 }
 
+bool known_animation(std::int32_t id) {
+    return id >= first_animation_id && id - first_animation_id < static_cast<std::int32_t>(animation_count);
+}
+
+// The table entry and AnimationInfo record of a known animation id.
 std::uint32_t table_entry(const std::uint8_t* rdram, std::int32_t id) {
     return lw(rdram, animation_table_pointer) + static_cast<std::uint32_t>(4 * (id - first_animation_id));
 }
@@ -137,27 +144,34 @@ void func_800115E0(std::uint8_t* rdram, GuestContext* ctx) {
 // v0 = the animation's length in game frames (h1, sign-extended).
 void func_80011690(std::uint8_t* rdram, GuestContext* ctx) {
     const auto id = static_cast<std::int16_t>(reg32(ctx->r4));
-    set_result32(ctx, static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, table_entry(rdram, id) + 2))));
+    set_result32(ctx, known_animation(id) ? static_cast<std::uint32_t>(static_cast<std::int32_t>(
+                                                lh(rdram, table_entry(rdram, id) + 2)))
+                                          : 0u);
 }
 
 // f0 = (h0 & 0x3FF) scaled by the double at 0x8004AA60.
 void func_800116AC(std::uint8_t* rdram, GuestContext* ctx) {
     const auto id = static_cast<std::int16_t>(reg32(ctx->r4));
-    const std::uint32_t a = lhu(rdram, table_entry(rdram, id)) & 0x3FFu;
+    const std::uint32_t a = known_animation(id) ? lhu(rdram, table_entry(rdram, id)) & 0x3FFu : 0u;
     set_fpr_f32(ctx, 0, static_cast<float>(static_cast<double>(a) * ldf(rdram, animation_length_factor)));
 }
 
 // v0 = h0 >> 10.
 void func_800116EC(std::uint8_t* rdram, GuestContext* ctx) {
     const auto id = static_cast<std::int16_t>(reg32(ctx->r4));
-    set_result32(ctx, static_cast<std::uint32_t>(lhu(rdram, table_entry(rdram, id)) >> 10));
+    set_result32(ctx, known_animation(id) ? static_cast<std::uint32_t>(lhu(rdram, table_entry(rdram, id)) >> 10) : 0u);
 }
 
 // Phase value of the slot's current animation (a0 slot): the record's byte 14 from its threshold
 // frame (byte 13, 0 = none) on, else the high nibble of byte 0.
 void func_8001170C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t r = stream_of(reg32(ctx->r4));
-    const std::uint32_t info = info_of(rdram, lh(rdram, r + as::id));
+    const std::int32_t id = lh(rdram, r + as::id);
+    if (!known_animation(id)) {
+        set_result32(ctx, 0);
+        return;
+    }
+    const std::uint32_t info = info_of(rdram, id);
     const std::uint32_t threshold = lbu(rdram, info + 13);
     if (threshold != 0 && lh(rdram, r + as::frame) >= static_cast<std::int32_t>(threshold)) {
         set_result32(ctx, lbu(rdram, info + 14));
@@ -167,11 +181,11 @@ void func_8001170C(std::uint8_t* rdram, GuestContext* ctx) {
 }
 
 // Attributes of an animation (a0 27-byte output, a1 id): v0 = 1 and nothing written for ids below
-// 6800; otherwise v0 = 0 and the output is filled from the table entry and AnimationInfo.
+// 6800 (and past the table); otherwise v0 = 0 and the output is filled from the table entry and AnimationInfo.
 void func_8001178C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t out = reg32(ctx->r4);
     const auto id = static_cast<std::int16_t>(reg32(ctx->r5));
-    if (id < first_animation_id) {
+    if (!known_animation(id)) {
         set_result32(ctx, 1);
         return;
     }
@@ -199,7 +213,8 @@ void func_8001178C(std::uint8_t* rdram, GuestContext* ctx) {
 // v0 = the address of the eight {frame, code} events of the animation's AnimationInfo.
 void func_800118C0(std::uint8_t* rdram, GuestContext* ctx) {
     const auto id = static_cast<std::int16_t>(reg32(ctx->r4));
-    set_result32(ctx, info_of(rdram, id) + animation_info_events);
+    // An id outside the table reads the first animation's events.
+    set_result32(ctx, info_of(rdram, known_animation(id) ? id : first_animation_id) + animation_info_events);
 }
 
 // Loader start: loads AnimationInfo, gives every slot's stream its two buffers and queues and

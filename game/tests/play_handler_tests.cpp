@@ -590,6 +590,24 @@ TEST_F(PlayHandlers, HeldButtonWindowLastsSixtyOneSteps) {
     EXPECT_EQ(phase_of(0), 3);
 }
 
+TEST_F(PlayHandlers, ATurnOverAnAnimationOfLengthZeroIsMadeInOneFrame) {
+    animations().add({.id = 7539, .length = 0});
+    start(0, 0x8014FDB0u, func_8014FDB0, 3);
+    write_u32(slot(0) + sf::heading, 0);
+    for (const std::uint32_t point : {sf::position, 0xC8u}) { // the opponent stands along +x
+        write_f32(slot(0) + point, 0.0f);
+        write_f32(slot(0) + point + 8, 0.0f);
+        write_f32(slot(1) + point, 100.0f);
+        write_f32(slot(1) + point + 8, 0.0f);
+    }
+    update(0);
+    EXPECT_EQ(phase_of(0), 4);
+    EXPECT_EQ(s16(0, sf::animation), 7539);
+    const auto to_opponent = static_cast<std::int32_t>(read_u32(action_context + context_field::heading));
+    EXPECT_NE(to_opponent, 0);
+    EXPECT_EQ(static_cast<std::int32_t>(read_u32(slot(0) + 0x288)), to_opponent); // the whole turn at once
+}
+
 TEST_F(PlayHandlers, WindowAnimationByMeterAndCounter) {
     struct Case {
         std::int16_t action, w3a, m26;

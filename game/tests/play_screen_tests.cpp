@@ -1144,5 +1144,35 @@ TEST_F(MatchHud, SetUpAndReleaseLeaveTheHeapAsItWas) {
     EXPECT_EQ(read_u16(commentary_offset), 0u);
 }
 
+TEST_F(MatchHud, AFullMeterDrawsItsPreparedFrameElementPlainAndBoosted) {
+    tvn2_testing::AssetTableBuilder assets;
+    assets.add_stored(tvn2_testing::palette_file(std::vector<std::uint16_t>(16, 0x0842)));
+    start_assets(assets);
+    write_u8(0x80152028u + 2, 2);
+    run(func_800EAA28, {2});
+    const std::uint32_t layer = match_hud::full_layers;
+    for (const bool boosted : {false, true}) {
+        SCOPED_TRACE(boosted);
+        write_u16(slot(0) + 0x2A, 100);
+        write_u8(slot(0) + 0x6F, boosted ? 0x0C : 0x04); // bit 2: the timer counts, bit 3: boosted
+        write_u16(slot(0) + 0x2E, 200);                  // past the blinking
+        panels();
+        EXPECT_FALSE(hidden(layer));
+        const std::uint32_t element = (boosted ? match_hud::full_elements : match_hud::plain_full_elements);
+        EXPECT_EQ(read_u8(element + hud_element::prepared), 1);
+        const std::uint32_t list = read_u32(layer + layer_list);
+        ASSERT_EQ(list, read_u32(element + hud_element::material_list));
+        const std::vector<Command> material = list_at(list);
+        ASSERT_FALSE(material.empty());
+        const std::uint32_t geometry = read_u32(element + hud_element::geometry_list);
+        EXPECT_EQ(material.back(), (Command{0xDE010000u, geometry - 0x80000000u}));
+        const std::vector<Command> quad = list_at(geometry);
+        ASSERT_GE(quad.size(), 2u);
+        EXPECT_EQ(quad[1], (Command{0x01004008u, read_u32(element + hud_element::vertices) & 0x1FFFFFFFu}));
+        EXPECT_NE(vertex(element, 3).x, vertex(element, 0).x); // laid out as a quad
+    }
+    run(func_800EC85C);
+}
+
 } // namespace
 } // namespace tvn2_test
