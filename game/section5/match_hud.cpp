@@ -253,7 +253,7 @@ void func_800ED020(std::uint8_t* rdram, GuestContext* ctx) {
                 }
             }
         } else if ((lw(rdram, mh::panel_counter) & 8u) != 0 ||
-                   call(rdram, ctx, get_function(pair_rule_routine), i) == 0) {
+                   call(rdram, ctx, func_80149450, i) == 0) {
             hide_layer(rdram, points_layer);
         } else {
             show_layer(rdram, points_layer);

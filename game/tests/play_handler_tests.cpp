@@ -254,6 +254,11 @@ TEST_F(PlayHandlers, HitReactionSearchesTheEscapeChanceTable) {
         update(0);
         EXPECT_EQ((u16(0, sf::action_options) & 1u) != 0, c.escapes) << c.damage;
         EXPECT_EQ(s16(0, sf::animation), c.escapes ? 7617 : 7603) << c.damage;
+        // At the animation's end an escape rises without the follow-up; a failed one takes it.
+        end_animation(0);
+        fakes().clear_calls();
+        update(0);
+        EXPECT_EQ(fakes().calls_to(routine::follow_up_start).size(), c.escapes ? 0u : 1u) << c.damage;
     }
 }
 

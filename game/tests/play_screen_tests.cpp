@@ -2,6 +2,8 @@
 // commentary panels and their script player, and the screen fades.
 #include "play_screen_fixture.h"
 
+#include "tvn2/play/actions.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -473,9 +475,10 @@ TEST_F(Captions, PostersLeaveABusyPointerAndAReplayAlone) {
     run(func_800EF93C, {2});
     EXPECT_EQ(read_u32(commentary_pointer), 0x80630000u);
     write_u32(commentary_pointer, 0);
-    fakes().script(replay_event_routine, {1});
+    write_u32(match_flags, 0x0002u); // a replay plays back
     run(func_800EF93C, {2});
     EXPECT_EQ(read_u32(commentary_pointer), 0u);
+    write_u32(match_flags, 0);
     run(func_800EF93C, {2});
     EXPECT_EQ(read_u32(commentary_pointer), 0x80640000u);
     EXPECT_EQ(read_u16(commentary_offset), 4);
@@ -611,8 +614,9 @@ TEST_F(TextElements, UnderPlaybackCountsHideButResultAndTimedCallsRun) {
     run(func_800EF294, {0x40000u}); // kind 2, timer 30
     write_u16(result_timer, 0);
     set_hidden(count123::layer_a, false);
-    fakes().script(replay_event_routine, {1});
+    write_u32(match_flags, 0x0002u); // a replay plays back
     step();
+    write_u32(match_flags, 0);
     EXPECT_TRUE(hidden(count123::layer_a));
     EXPECT_TRUE(slot_hidden(0));
     EXPECT_TRUE(slot_hidden(1));

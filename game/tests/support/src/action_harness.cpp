@@ -36,10 +36,8 @@ std::uint32_t slot_update(std::uint8_t* rdram, GuestContext* ctx) {
     return 0;
 }
 
-// The element service's own end flag and kind stay as the tests set them; the call is logged.
 const FakeRow table[] = {
     TVN2_FAKE_ROW(0x80014658u, "participant image entry", nullptr),
-    TVN2_FAKE_ROW(0x80021D94u, "element service", nullptr),
     TVN2_FAKE_ROW(0x8012AC30u, "participant update", slot_update),
 };
 

@@ -324,6 +324,7 @@ std::uint32_t marker_value(std::uint8_t* rdram, GuestContext* ctx) { // 0x8010CF
 const FakeRow table[] = {
     TVN2_FAKE_ROW(0x8001178Cu, "load animation record", load_animation_record),
     TVN2_FAKE_ROW(0x80011CFCu, "model update", nullptr),
+    TVN2_FAKE_ROW(0x80021D94u, "element service (the element's end flag and kind stay as set)", nullptr),
     TVN2_FAKE_ROW(0x8010CF88u, "opponent marker value", marker_value),
     TVN2_FAKE_ROW(0x801242A4u, "held-move step", nullptr),
     TVN2_FAKE_ROW(0x80124F14u, "placement start test", nullptr),
