@@ -809,6 +809,28 @@ TEST_F(MoveSets, OutOfRangeChoicesTakeEntry0) {
     EXPECT_EQ(pool_copy(7), 0u);
 }
 
+TEST_F(MoveSets, AChoiceNamesOnlyEntriesOfTheListItPicks) {
+    // Move 7 chooses among list 0 (width 0: one entry) and list 3 (width 2: four entries), so its
+    // choice reads 2 + 5 bits. Index 3 of list 0 lies past that list: entry 0 is taken; the same
+    // index of list 3 is its last entry.
+    start_assets();
+    write_u16(candidate_widths + 2 * 3, 2);
+    struct Case {
+        std::uint8_t k;
+        std::uint32_t animation;
+    };
+    for (const Case c : {Case{0, 8 * 0 + 1}, Case{1, 8 * 3 + 3 + 1}}) {
+        choices(0, {{7, 0, 3, 0, 0}});
+        for (std::uint32_t i = 0; i < 0x10; ++i) {
+            write_u8(stream + i, 0);
+        }
+        const std::uint32_t v = 3u | (static_cast<std::uint32_t>(c.k) << 2); // 7 bits, MSB first
+        write_u8(stream, static_cast<std::uint8_t>(v << 1));
+        build();
+        EXPECT_EQ(animation(7), c.animation) << int(c.k);
+    }
+}
+
 TEST_F(MoveSets, AHeapWithoutRoomEndsTheSetUpWithAMessage) {
     start_assets();
     ASSERT_NE(run(func_80000898, {0x1F0000}).v0, 0u); // leaves less than the pool's block

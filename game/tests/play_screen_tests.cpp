@@ -837,6 +837,13 @@ TEST_F(PauseScreen, ConfirmingGivesTheEntrysResult) {
         EXPECT_EQ(read_u16(pause::confirmation), 1);
         EXPECT_EQ(step(1, 0x8000), c.result);
         EXPECT_EQ(fakes().calls_to(abandon_match_routine).size(), c.abandons ? 1u : 0u);
+        // The abandoned match is recorded with the result flags 0x100800.
+        const auto recorded = fakes().calls_to(0x8012B1F8u);
+        ASSERT_EQ(recorded.size(), c.abandons ? 1u : 0u);
+        if (c.abandons) {
+            EXPECT_EQ(recorded[0].args[2], 0x100800u);
+            EXPECT_EQ(recorded[0].args[3], 1u);
+        }
         EXPECT_EQ(read_u32(match_result_word), c.abandons ? 0u : 0x123u);
         EXPECT_EQ(read_u16(0x80056FD4u), (100u << 8) | 0xFFu); // the volume is back at once
         run(func_800E7FFC);
