@@ -51,9 +51,7 @@ protected:
         fakes().install(tvn2_testing::handler_fake_table());
         tvn2_testing::put_ring_motion_constants(rdram);
         entered.clear();
-        for (std::int32_t id = 0; id < 256; ++id) {
-            set_handler(id, stand_in_base + 4u * static_cast<std::uint32_t>(id), stand_in);
-        }
+        set_stand_ins(stand_in_base, stand_in);
         use_slots(2);
     }
     // Slot k runs `fn` (registered at the test id, vram from its name) from phase `phase`.
