@@ -387,15 +387,19 @@ TEST_F(MenuLogic, PickAdvanceByModeKind) {
 }
 
 TEST_F(MenuLogic, TheModeKindTenPickWritesItsGlyphOnlyInsideItsTable) {
-    build({{28, std::vector<NodeSpec>(24)}});
+    build({{28, std::vector<NodeSpec>(24)}}, 10); // 24 nodes on screen 28 still fit the pool
     on(19, 0);
     write_u16(mode_half, 10);
     for (const std::uint16_t v : {1, 2, 0x7FFF, 0xFFFF}) {
         write_u32(pick_flags, 128);
         write_u16(node_of(28, 23) + node::state, v);
-        write_u16(glyph_slots + 2u * v, 0xBEEF);
+        const std::uint32_t at = glyph_slots + 2u * v;
+        if (v < glyph_slot_count) {
+            write_u16(at, 0xBEEF);
+        }
+        const std::uint16_t before = read_u16(at);
         v0_of(func_8011F268, {0});
-        EXPECT_EQ(read_u16(glyph_slots + 2u * v), v < glyph_slot_count ? 0 : 0xBEEF) << v;
+        EXPECT_EQ(read_u16(at), v < glyph_slot_count ? 0 : before) << v; // the glyph of no entry is 0
     }
 }
 

@@ -253,10 +253,22 @@ TEST_F(PlayHandlers, HitReactionSearchesTheEscapeChanceTable) {
         EXPECT_EQ((u16(0, sf::action_options) & 1u) != 0, c.escapes) << c.damage;
         EXPECT_EQ(s16(0, sf::animation), c.escapes ? 7617 : 7603) << c.damage;
         // At the animation's end an escape rises without the follow-up; a failed one takes it.
+        // (Both slots are put back afterwards, so the next case starts where this one did.)
+        std::vector<std::uint32_t> kept;
+        for (std::uint32_t k = 0; k < 2; ++k) {
+            for (std::uint32_t o = 0; o < actor_slot_size; o += 4) {
+                kept.push_back(read_u32(slot(k) + o));
+            }
+        }
         end_animation(0);
         fakes().clear_calls();
         update(0);
         EXPECT_EQ(fakes().calls_to(routine::follow_up_start).size(), c.escapes ? 0u : 1u) << c.damage;
+        for (std::uint32_t k = 0, i = 0; k < 2; ++k) {
+            for (std::uint32_t o = 0; o < actor_slot_size; o += 4) {
+                write_u32(slot(k) + o, kept[i++]);
+            }
+        }
     }
 }
 

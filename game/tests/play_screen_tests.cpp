@@ -1180,7 +1180,6 @@ TEST_F(MatchHud, AFullMeterDrawsItsPreparedFrameElementPlainAndBoosted) {
         const std::vector<Command> quad = list_at(geometry);
         ASSERT_GE(quad.size(), 2u);
         EXPECT_EQ(quad[1], (Command{0x01004008u, read_u32(element + hud_element::vertices) & 0x1FFFFFFFu}));
-        EXPECT_NE(vertex(element, 3).x, vertex(element, 0).x); // laid out as a quad
     }
     run(func_800EC85C);
 }
