@@ -7,14 +7,16 @@
 // a receive never waits on a queue whose request was never made. A stream whose remaining byte
 // count is 0 or below (a seek past the animation's end) requests nothing. Frame records are guest
 // data: the decoder reads byte by byte and never more than 8 bytes per entry. Animation ids come
-// from slot records and ROM tables: an id outside the table's 6291 animations reads as an
-// animation of length 0 with no attributes, so no read leaves AnimationTable or AnimationInfo.
+// from slot records and ROM tables: an id outside the table's 6291 animations, or any id while
+// the table or AnimationInfo is not there (pointer 0), reads as an animation of length 0 with no
+// attributes, so no read leaves AnimationTable or AnimationInfo.
 #include "tvn2/assets.h"
 #include "tvn2/engine.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
 
+#include "guestos/guest_memory.h"
 #include "guestos/os_thread_routines.h"
 #include "quorix/pi.h"
 
@@ -33,11 +35,11 @@ std::uint32_t stream_of(std::uint32_t slot) {
     return animation_stream(slot & 0xFFFFu);
 }
 
-bool known_animation(std::int32_t id) {
+bool in_table(std::int32_t id) {
     return id >= first_animation_id && id - first_animation_id < static_cast<std::int32_t>(animation_count);
 }
 
-// The table entry and AnimationInfo record of a known animation id.
+// The table entry and AnimationInfo record of an animation id in the table.
 std::uint32_t table_entry(const std::uint8_t* rdram, std::int32_t id) {
     return lw(rdram, animation_table_pointer) + static_cast<std::uint32_t>(4 * (id - first_animation_id));
 }
@@ -45,6 +47,19 @@ std::uint32_t table_entry(const std::uint8_t* rdram, std::int32_t id) {
 std::uint32_t info_of(const std::uint8_t* rdram, std::int32_t id) {
     return lw(rdram, animation_info_pointer) +
            static_cast<std::uint32_t>(static_cast<std::int32_t>(animation_info_size) * (id - first_animation_id));
+}
+
+bool readable(std::uint32_t addr, std::uint32_t bytes) {
+    return addr != 0 && guestos::guest_range_ok(guestos::sign_extend_addr(addr), bytes);
+}
+
+// True for an id of the table whose entry can be read (the table is built at power-on).
+bool known_animation(const std::uint8_t* rdram, std::int32_t id) {
+    return in_table(id) && lw(rdram, animation_table_pointer) != 0 && readable(table_entry(rdram, id), 4);
+}
+// True for an id of the table whose AnimationInfo record can be read (loaded with the loader).
+bool known_info(const std::uint8_t* rdram, std::int32_t id) {
+    return in_table(id) && lw(rdram, animation_info_pointer) != 0 && readable(info_of(rdram, id), animation_info_size);
 }
 
 std::uint32_t queue_of(std::uint32_t r, std::uint32_t w) {
@@ -144,7 +159,7 @@ void func_800115E0(std::uint8_t* rdram, GuestContext* ctx) {
 // v0 = the animation's length in game frames (h1, sign-extended).
 void func_80011690(std::uint8_t* rdram, GuestContext* ctx) {
     const auto id = static_cast<std::int16_t>(reg32(ctx->r4));
-    set_result32(ctx, known_animation(id) ? static_cast<std::uint32_t>(static_cast<std::int32_t>(
+    set_result32(ctx, known_animation(rdram, id) ? static_cast<std::uint32_t>(static_cast<std::int32_t>(
                                                 lh(rdram, table_entry(rdram, id) + 2)))
                                           : 0u);
 }
@@ -152,14 +167,15 @@ void func_80011690(std::uint8_t* rdram, GuestContext* ctx) {
 // f0 = (h0 & 0x3FF) scaled by the double at 0x8004AA60.
 void func_800116AC(std::uint8_t* rdram, GuestContext* ctx) {
     const auto id = static_cast<std::int16_t>(reg32(ctx->r4));
-    const std::uint32_t a = known_animation(id) ? lhu(rdram, table_entry(rdram, id)) & 0x3FFu : 0u;
+    const std::uint32_t a = known_animation(rdram, id) ? lhu(rdram, table_entry(rdram, id)) & 0x3FFu : 0u;
     set_fpr_f32(ctx, 0, static_cast<float>(static_cast<double>(a) * ldf(rdram, animation_length_factor)));
 }
 
 // v0 = h0 >> 10.
 void func_800116EC(std::uint8_t* rdram, GuestContext* ctx) {
     const auto id = static_cast<std::int16_t>(reg32(ctx->r4));
-    set_result32(ctx, known_animation(id) ? static_cast<std::uint32_t>(lhu(rdram, table_entry(rdram, id)) >> 10) : 0u);
+    set_result32(ctx,
+                 known_animation(rdram, id) ? static_cast<std::uint32_t>(lhu(rdram, table_entry(rdram, id)) >> 10) : 0u);
 }
 
 // Phase value of the slot's current animation (a0 slot): the record's byte 14 from its threshold
@@ -167,7 +183,7 @@ void func_800116EC(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8001170C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t r = stream_of(reg32(ctx->r4));
     const std::int32_t id = lh(rdram, r + as::id);
-    if (!known_animation(id)) {
+    if (!known_info(rdram, id)) {
         set_result32(ctx, 0);
         return;
     }
@@ -185,7 +201,7 @@ void func_8001170C(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8001178C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t out = reg32(ctx->r4);
     const auto id = static_cast<std::int16_t>(reg32(ctx->r5));
-    if (!known_animation(id)) {
+    if (!known_animation(rdram, id) || !known_info(rdram, id)) {
         set_result32(ctx, 1);
         return;
     }
@@ -214,7 +230,7 @@ void func_8001178C(std::uint8_t* rdram, GuestContext* ctx) {
 void func_800118C0(std::uint8_t* rdram, GuestContext* ctx) {
     const auto id = static_cast<std::int16_t>(reg32(ctx->r4));
     // An id outside the table reads the first animation's events.
-    set_result32(ctx, info_of(rdram, known_animation(id) ? id : first_animation_id) + animation_info_events);
+    set_result32(ctx, info_of(rdram, in_table(id) ? id : first_animation_id) + animation_info_events);
 }
 
 // Loader start: loads AnimationInfo, gives every slot's stream its two buffers and queues and

@@ -266,6 +266,14 @@ TEST_F(AnimationStreams, IdsOutsideTheTableReadAsNoAnimation) {
         write_u16(stream(1) + as::id, static_cast<std::uint16_t>(id));
         EXPECT_EQ(run(func_8001170C, {1}), 0u) << id;
     }
+    // Before the table is built (pointer 0) every id reads the same way.
+    write_u32(animation_table_pointer, 0);
+    write_u32(animation_info_pointer, 0);
+    EXPECT_EQ(run(func_80011690, {6800}), 0u);
+    EXPECT_EQ(run(func_800116EC, {6800}), 0u);
+    EXPECT_EQ(run(func_8001178C, {out, 6800}), 1u);
+    write_u16(stream(1) + as::id, 6800);
+    EXPECT_EQ(run(func_8001170C, {1}), 0u);
 }
 
 TEST_F(AnimationStreams, PhaseValueUsesTheThresholdFrame) {

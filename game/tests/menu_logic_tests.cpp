@@ -394,7 +394,7 @@ TEST_F(MenuLogic, TheModeKindTenPickWritesItsGlyphOnlyInsideItsTable) {
         write_u32(pick_flags, 128);
         write_u16(node_of(28, 23) + node::state, v);
         const std::uint32_t at = glyph_slots + 2u * v;
-        if (v < glyph_slot_count) {
+        if (v != 0xFFFF) { // planted where a stray write of glyph 0 would show
             write_u16(at, 0xBEEF);
         }
         const std::uint16_t before = read_u16(at);

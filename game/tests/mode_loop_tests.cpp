@@ -659,8 +659,12 @@ void match_step_fake(std::uint8_t* rdram, GuestContext* ctx) {
     if (match->runs == match->leave_run && match->this_run == match->leave_at) {
         sh(rdram, tvn2::play::match_state_flags, pm::leave_bit);
     }
-    // The match flow shows the HUD's panels once the match is under way.
+    // The match flow shows the HUD's panels once the match is under way, and early in the first
+    // run asks the camera to present slot 0, which opens the name panel.
     sh(rdram, tvn2::play::hud_shown_flag, 1);
+    if (match->runs == 1 && match->this_run >= 5 && match->this_run < 25) {
+        sh(rdram, cam::request, 33 | (1 << 8));
+    }
     namespace mh = tvn2::play::match_hud;
     if (match->runs == 1 && match->this_run == 30) {
         match->hud_body_shown = layer_shown(rdram, mh::body_layers);
