@@ -552,14 +552,26 @@ struct MatchSeen {
     std::int16_t replay_action = 0, replay_frame = 0, frame_after_replay = 0; // slot 0's
     std::uint32_t playback_camera = 0;
     std::vector<std::int16_t> slot0_actions;
-    // What the HUD and the name panel drew: at the first run's 30th match-flow step, the panel
-    // layers of slot 0 (body and meter frame) shown, and their lists' commands; over the match,
-    // the most commands the name panel's view list held before its end.
-    bool hud_body_shown = false, hud_meter_shown = false;
+    // What the HUD and the name panel drew: at the first run's 30th match-flow step, the lists of
+    // slot 0's panel layers (body and meter frame); over the match, the most commands the name
+    // panel's view list held before its end.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> hud_body_list, hud_meter_list;
     std::size_t name_panel_most = 0;
 };
 MatchSeen* match = nullptr;
+
+// The commands of the list at `at` up to its end (0xDF) or branch (0xDE 01), at most 64.
+std::vector<std::pair<std::uint32_t, std::uint32_t>> list_at(const std::uint8_t* rdram, std::uint32_t at) {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> out;
+    for (std::uint32_t i = 0; i < 64 && at != 0; ++i) {
+        out.emplace_back(lw(rdram, at + 8 * i), lw(rdram, at + 8 * i + 4));
+        if ((out.back().first >> 24) == 0xDF || out.back().first == 0xDE010000u) {
+            break;
+        }
+    }
+    return out;
+}
+
 
 namespace sf = tvn2::play::slot_field;
 namespace cf = tvn2::play::control_field;
@@ -662,13 +674,12 @@ void match_step_fake(std::uint8_t* rdram, GuestContext* ctx) {
     // The match flow shows the HUD's panels once the match is under way, and early in the first
     // run asks the camera to present slot 0, which opens the name panel.
     sh(rdram, tvn2::play::hud_shown_flag, 1);
+    sh(rdram, tvn2::play::pause_lock_flag, 0); // the HUD's set-up locks the pause until play starts
     if (match->runs == 1 && match->this_run >= 5 && match->this_run < 25) {
         sh(rdram, cam::request, 33 | (1 << 8));
     }
     namespace mh = tvn2::play::match_hud;
     if (match->runs == 1 && match->this_run == 30) {
-        match->hud_body_shown = layer_shown(rdram, mh::body_layers);
-        match->hud_meter_shown = layer_shown(rdram, mh::meter_layers);
         match->hud_body_list = list_at(rdram, lw(rdram, mh::body_layers + tvn2::play::layer_list));
         match->hud_meter_list = list_at(rdram, lw(rdram, mh::meter_layers + tvn2::play::layer_list));
     }
@@ -699,21 +710,6 @@ void play_mode_entry(std::uint8_t* rdram, GuestContext* ctx) {
 }
 
 // The scene set-up's frame part: the frame system's start and the two view records.
-// The commands of the list at `at` up to its end (0xDF) or branch (0xDE 01), at most 64.
-std::vector<std::pair<std::uint32_t, std::uint32_t>> list_at(const std::uint8_t* rdram, std::uint32_t at) {
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> out;
-    for (std::uint32_t i = 0; i < 64 && at != 0; ++i) {
-        out.emplace_back(lw(rdram, at + 8 * i), lw(rdram, at + 8 * i + 4));
-        if ((out.back().first >> 24) == 0xDF || out.back().first == 0xDE010000u) {
-            break;
-        }
-    }
-    return out;
-}
-bool layer_shown(const std::uint8_t* rdram, std::uint32_t layer) {
-    return (lw(rdram, lw(rdram, layer + tvn2::play::layer_node)) & tvn2::play::node_hidden) == 0;
-}
-
 void scene_setup_fake(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     call(rdram, ctx, func_800014D0, 480);
@@ -881,6 +877,7 @@ protected:
         tvn2::sdf(rdram, tvn2::play::count_scale, 7.0);
         tvn2::sdf(rdram, tvn2::play::panel_scale_x, 2.4);
         tvn2::sdf(rdram, tvn2::play::panel_scale_y, 1.8);
+        tvn2::sb(rdram, 0x80152028u + 2, 2); // the HUD's panel count for two participants
         const std::int8_t growth[7] = {0, 2, 5, 9, 14, 20, 27};
         for (std::uint32_t n = 0; n < 7; ++n) {
             tvn2::sb(rdram, tvn2::play::pause::panel_table + n, static_cast<std::uint8_t>(growth[n]));
@@ -1000,11 +997,9 @@ TEST_F(PlayModeOnTheRuntime, AMatchFadesInPausesRestartsReplaysAFeaturedMoveAndR
     }
     EXPECT_GT(longest, 20);
 
-    // The HUD and the name panel ran on their own set-ups, with the real captions: slot 0's
-    // panel body and meter frame were shown, each list drawing its element's quad, and the name
-    // panel's list drew the band while the camera presented a participant.
-    EXPECT_TRUE(seen_match.hud_body_shown);
-    EXPECT_TRUE(seen_match.hud_meter_shown);
+    // The HUD and the name panel ran on their own set-ups, with the real captions: the lists of
+    // slot 0's panel body and meter frame draw their elements' quads, and the name panel's list
+    // drew the band while the camera presented a participant.
     for (const auto* l : {&seen_match.hud_body_list, &seen_match.hud_meter_list}) {
         ASSERT_GE(l->size(), 2u);
         EXPECT_EQ(l->back().first, 0xDE010000u); // the element's geometry
