@@ -214,7 +214,7 @@ tvn2_add_fuzz_target(tvn2_menu_texts_fuzz CORPUS menu_texts SECONDS 10 RUNS 1000
 # track keys through the init, 300 frames of state 0 and the exit, checked for heap blocks left;
 # then arbitrary path tables, placements and slot words through 300 frames of layouts -10 and -4,
 # checked for writes past the slot records.
-tvn2_add_fuzz_target(tvn2_section3_fuzz CORPUS section3 SECONDS 10 RUNS 400
+tvn2_add_fuzz_target(tvn2_section3_fuzz CORPUS section3 SECONDS 10 RUNS 800
     SOURCES fuzz/section3_fuzz.cpp section3/subovl_a_entry.cpp section3/subovl_a_main.cpp
         section3/subovl_a_sequencer.cpp section3/subovl_a_tracks.cpp section3/subovl_a_overlay_items.cpp
         section3/subovl_a_presentation.cpp section3/subovl_a_layers.cpp section3/subovl_a_slots.cpp

@@ -1,11 +1,15 @@
 // Fuzz target of the menu system's core and its screen logic: arbitrary screen, descriptor and
 // shape tables (ROM data a mod's patch can change) and arbitrary values in the fields restored
 // from the save image (member count, the option bytes of screens 2 and 14, the name records) run
-// through the init, up to 200 frames of arbitrary pad words and the exit. Node actions and the
+// through the init, up to 200 frames of arbitrary pad words and the exit. The input also sets the
+// set-up mode (two-entry series bit 0x1000 included), the post-match word before the first frame
+// and before some later ones, and the screen the menu start resumes on, so the resume roads and
+// the post-match step run with arbitrary step answers. Node actions and the
 // answers of the steps run through the real command dispatcher. The routines of the menu's other
 // parts and the shell's save and message routines are stand-ins; those that answer a result code
 // answer arbitrary codes from the input. Before some frames a command of 0x400-0x459 chosen by
-// the input runs on the current screen. After every frame the current screen must be one of 0-33; after the exit the heap
+// the input runs on the current screen. After the init and after every frame the current screen
+// must be one of 0-33; after the exit the heap
 // must hold as many blocks as before, and no byte of guest memory may have changed outside the
 // menu's records and buffers, the set-up block and screen-state words it drives, the resident
 // services' tables (scene draw table and records, resource cache, texture and text slots, sound
@@ -14,7 +18,8 @@
 // Input: 34 x 2 bytes of ScreenInfoTable (node count mod 24; descriptor offset in units of 22
 // bytes, or with bit 7 an address outside guest memory), 16 control bytes (the first screen mod
 // 34, the camera's answer frame by frame; the first byte's low bits choose the exit code set at
-// frame 150), 4 bytes of restored fields (member count, option bytes 0x800A4056 and 0x800A4059),
+// frame 150), 8 bytes of restored fields (member count, option bytes 0x800A4056 and 0x800A4059,
+// the set-up mode half, the post-match word, the return screen),
 // then the bytes the descriptor array, the NodeShapeTable, the point lists, the name records, the
 // pad words, the commands frame by frame and the stand-ins' answers are taken from (repeated to fill them; shape point-list
 // words with bit 31 of the entry's first byte clear point into the point area, otherwise outside
@@ -58,7 +63,7 @@ constexpr std::uint32_t stack_top = 0x807FFF00u;
 constexpr std::uint32_t watched_begin = 0x80000000u;
 constexpr std::uint32_t watched_bytes = 0x800000u;
 constexpr std::uint32_t text_slot_area = 0x80630000u;
-constexpr std::size_t header = 34 * 2 + 16 + 4;
+constexpr std::size_t header = 34 * 2 + 16 + 8;
 constexpr int frames = 200;
 constexpr std::uint32_t setup_block_end = setup_entries + setup_entry_bytes * setup_entry_count;
 
@@ -421,6 +426,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sh(rdram, member_count, static_cast<std::uint16_t>(restored[0] << 8 | restored[1]));
     sb(rdram, option_sound, restored[2]);
     sb(rdram, option_cursor, restored[3]);
+    const auto mode = static_cast<std::uint16_t>(restored[4] << 8 | restored[5]);
+    sh(rdram, mode_half, mode);
+    sh(rdram, return_screen_half, restored[7]);
     sw(rdram, text_slot_table_pointer, text_slot_area);
     for (std::uint32_t r = 0; r < 32; ++r) {
         sh(rdram, sfx::music_tracks + 2u * r, 0xFFFF); // no music track: its blocks outlive the menus
@@ -435,7 +443,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint32_t live = lw(rdram, heap_live_count);
 
     run(rdram, func_80119450_s4);
-    sh(rdram, current_screen, static_cast<std::uint16_t>(controls[0] % screen_count));
+    if (lhu(rdram, current_screen) >= screen_count) {
+        std::fprintf(stderr, "menu fuzz: the menu start left the current screen at %u\n", lhu(rdram, current_screen));
+        std::abort();
+    }
+    if (restored[7] < 2) {
+        sh(rdram, current_screen, static_cast<std::uint16_t>(controls[0] % screen_count));
+    }
+    sh(rdram, mode_half, mode);
+    sw(rdram, post_match_flag, restored[6] & 7u);
     for (frame_number = 0; frame_number < frames; ++frame_number) {
         if (frame_number == 150) {
             static constexpr std::int32_t codes[] = {0, 1, 2000, -2};
@@ -453,6 +469,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::uint32_t s = lhu(rdram, current_screen);
             if (c < 0x5A && s < screen_count) {
                 dispatch(rdram, s, 0x400u + c);
+            } else if (c >= 0xF8) { // a match came back: the post-match step replaces the input
+                sh(rdram, mode_half, mode);
+                sw(rdram, post_match_flag, c & 7u);
             }
         }
         const bool finished = run(rdram, func_8011946C_s4) != 0;
@@ -507,6 +526,10 @@ std::vector<std::vector<std::uint8_t>> quorix_fuzz_seeds() {
                                      static_cast<std::uint8_t>(40 * control)}) {
             s.push_back(r); // member count, option bytes 0x800A4056 and 0x800A4059
         }
+        // The set-up mode, the post-match word and the return screen: a league, a bracket and a
+        // two-entry series resumed after their match, or a fresh start.
+        static constexpr std::uint8_t modes[][4] = {{0, 0, 0, 0}, {0, 4, 1, 8}, {0x10, 5, 2, 9}, {0x10, 1, 1, 12}};
+        s.insert(s.end(), std::begin(modes[control & 3]), std::end(modes[control & 3]));
         s.insert(s.end(), tables.begin(), tables.end());
         return s;
     };

@@ -2,9 +2,12 @@
 // record (move-choice stream at +0, profile stream at +200) is unpacked into slot 1's profile and
 // its move set is built from small synthetic asset files 631 (descriptor pool) and 633 (pool
 // index table) taken from the input, with choice, candidate and overlay lists of fixed synthetic
-// content whose index widths reach past their lists. The build may write only slot 1's tables
-// and its profile and must give the heap back as it found it: canaries fill the other slots'
-// tables and the memory around them and are checked after every input.
+// content: candidate lists of widths 0-7 hold 2^width entries each and are followed by poison
+// entries, and the choices of a record may name entries past the list they pick (their width is
+// that of the widest of their four lists). The build may write only slot 1's tables and its
+// profile and must give the heap back as it found it: canaries fill the other slots' tables and
+// the memory around them and are checked after every input. No entry may be read outside its
+// list: a poison value in slot 1's animation indexes fails the input.
 //
 // Input: 305 bytes of the record, then up to 512 bytes of file 631 and up to 256 of file 633.
 #include "fuzz_rdram.h"
@@ -42,6 +45,7 @@ constexpr std::uint32_t candidates = 0x80650000u;
 constexpr std::uint32_t pool_limit = 512, index_limit = 256;
 constexpr std::uint32_t file_area = 0x1000u;
 constexpr std::uint8_t canary = 0xA5;
+constexpr std::uint16_t poison = 0x7F00; // candidate entries past a list; derived moves add < 0x100
 
 guestos::RdramRegion& region() {
     return tvn2_fuzz::game_side_rdram("move set fuzz");
@@ -83,8 +87,9 @@ constexpr Table tables[] = {
     {participant_profiles, participant_profile_size, "ParticipantProfile"},
 };
 
-// Choice lists of 40 moves each, candidate lists 0-7 of four entries with widths 0-7 (so
-// indexes reach past them), the fixed and derived lists with targets outside 0-547, and flag lists.
+// Choice lists of 40 moves each, candidate lists 0-7 of widths 0-7 and 2^width entries each
+// followed by poison, the fixed and derived lists with targets and entries outside their ranges,
+// and flag lists.
 void put_lists(std::uint8_t* rdram) {
     for (std::uint32_t l = 0; l < 3; ++l) {
         put(rdram, choice_lists + 4 * l, lists + 0x400 * l);
@@ -100,8 +105,10 @@ void put_lists(std::uint8_t* rdram) {
     for (std::uint32_t c = 0; c < 8; ++c) {
         put(rdram, candidate_lists + 4 * c, candidates + 0x200 * c);
         put16(rdram, candidate_widths + 2 * c, static_cast<std::uint16_t>(c));
-        for (std::uint32_t e = 0; e < 4; ++e) {
-            put16(rdram, candidates + 0x200 * c + 2 * e, static_cast<std::uint16_t>(40 * c + 37 * e));
+        const std::uint32_t entries = 1u << c;
+        for (std::uint32_t e = 0; e < 0x100; ++e) {
+            put16(rdram, candidates + 0x200 * c + 2 * e,
+                  static_cast<std::uint16_t>(e < entries ? (40 * c + 37 * e) % 600 : poison));
         }
     }
     const std::int16_t fixed[][3] = {{90, 1, 2}, {91, 7, 60}, {-1, 0, 0}};
@@ -173,6 +180,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (guestos::load_u32(rdram, guestos::sign_extend_addr(heap_live_count)) != live) {
         std::fprintf(stderr, "move set fuzz: the heap's live blocks changed\n");
         std::abort();
+    }
+    for (std::uint32_t m = 0; m < moves_per_slot; ++m) {
+        const std::uint32_t at = move_animation_index_table + 2 * (moves_per_slot * slot + m);
+        const std::uint16_t a = guestos::load_u16(rdram, guestos::sign_extend_addr(at));
+        if ((a & 0xFF00u) == poison) {
+            std::fprintf(stderr, "move set fuzz: move %u took entry 0x%04X from past its candidate list\n", m, a);
+            std::abort();
+        }
     }
     for (const Table& t : tables) {
         check(rdram, t.start - 64, 64 + t.per_slot * slot, t.name);

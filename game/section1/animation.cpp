@@ -6,13 +6,17 @@
 // is not being decoded; the in-flight flag says whether the other buffer's request was issued, so
 // a receive never waits on a queue whose request was never made. A stream whose remaining byte
 // count is 0 or below (a seek past the animation's end) requests nothing. Frame records are guest
-// data: the decoder reads byte by byte and never more than 8 bytes per entry.
+// data: the decoder reads byte by byte and never more than 8 bytes per entry. Animation ids come
+// from slot records and ROM tables: an id outside the table's 6291 animations, or any id while
+// the table or AnimationInfo is not there (pointer 0), reads as an animation of length 0 with no
+// attributes, so no read leaves AnimationTable or AnimationInfo.
 #include "tvn2/assets.h"
 #include "tvn2/engine.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
 
+#include "guestos/guest_memory.h"
 #include "guestos/os_thread_routines.h"
 #include "quorix/pi.h"
 
@@ -31,6 +35,11 @@ std::uint32_t stream_of(std::uint32_t slot) {
     return animation_stream(slot & 0xFFFFu);
 }
 
+bool in_table(std::int32_t id) {
+    return id >= first_animation_id && id - first_animation_id < static_cast<std::int32_t>(animation_count);
+}
+
+// The table entry and AnimationInfo record of an animation id in the table.
 std::uint32_t table_entry(const std::uint8_t* rdram, std::int32_t id) {
     return lw(rdram, animation_table_pointer) + static_cast<std::uint32_t>(4 * (id - first_animation_id));
 }
@@ -38,6 +47,19 @@ std::uint32_t table_entry(const std::uint8_t* rdram, std::int32_t id) {
 std::uint32_t info_of(const std::uint8_t* rdram, std::int32_t id) {
     return lw(rdram, animation_info_pointer) +
            static_cast<std::uint32_t>(static_cast<std::int32_t>(animation_info_size) * (id - first_animation_id));
+}
+
+bool readable(std::uint32_t addr, std::uint32_t bytes) {
+    return addr != 0 && guestos::guest_range_ok(guestos::sign_extend_addr(addr), bytes);
+}
+
+// True for an id of the table whose entry can be read (the table is built at power-on).
+bool known_animation(const std::uint8_t* rdram, std::int32_t id) {
+    return in_table(id) && lw(rdram, animation_table_pointer) != 0 && readable(table_entry(rdram, id), 4);
+}
+// True for an id of the table whose AnimationInfo record can be read (loaded with the loader).
+bool known_info(const std::uint8_t* rdram, std::int32_t id) {
+    return in_table(id) && lw(rdram, animation_info_pointer) != 0 && readable(info_of(rdram, id), animation_info_size);
 }
 
 std::uint32_t queue_of(std::uint32_t r, std::uint32_t w) {
@@ -137,27 +159,35 @@ void func_800115E0(std::uint8_t* rdram, GuestContext* ctx) {
 // v0 = the animation's length in game frames (h1, sign-extended).
 void func_80011690(std::uint8_t* rdram, GuestContext* ctx) {
     const auto id = static_cast<std::int16_t>(reg32(ctx->r4));
-    set_result32(ctx, static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, table_entry(rdram, id) + 2))));
+    set_result32(ctx, known_animation(rdram, id) ? static_cast<std::uint32_t>(static_cast<std::int32_t>(
+                                                lh(rdram, table_entry(rdram, id) + 2)))
+                                          : 0u);
 }
 
 // f0 = (h0 & 0x3FF) scaled by the double at 0x8004AA60.
 void func_800116AC(std::uint8_t* rdram, GuestContext* ctx) {
     const auto id = static_cast<std::int16_t>(reg32(ctx->r4));
-    const std::uint32_t a = lhu(rdram, table_entry(rdram, id)) & 0x3FFu;
+    const std::uint32_t a = known_animation(rdram, id) ? lhu(rdram, table_entry(rdram, id)) & 0x3FFu : 0u;
     set_fpr_f32(ctx, 0, static_cast<float>(static_cast<double>(a) * ldf(rdram, animation_length_factor)));
 }
 
 // v0 = h0 >> 10.
 void func_800116EC(std::uint8_t* rdram, GuestContext* ctx) {
     const auto id = static_cast<std::int16_t>(reg32(ctx->r4));
-    set_result32(ctx, static_cast<std::uint32_t>(lhu(rdram, table_entry(rdram, id)) >> 10));
+    set_result32(ctx,
+                 known_animation(rdram, id) ? static_cast<std::uint32_t>(lhu(rdram, table_entry(rdram, id)) >> 10) : 0u);
 }
 
 // Phase value of the slot's current animation (a0 slot): the record's byte 14 from its threshold
 // frame (byte 13, 0 = none) on, else the high nibble of byte 0.
 void func_8001170C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t r = stream_of(reg32(ctx->r4));
-    const std::uint32_t info = info_of(rdram, lh(rdram, r + as::id));
+    const std::int32_t id = lh(rdram, r + as::id);
+    if (!known_info(rdram, id)) {
+        set_result32(ctx, 0);
+        return;
+    }
+    const std::uint32_t info = info_of(rdram, id);
     const std::uint32_t threshold = lbu(rdram, info + 13);
     if (threshold != 0 && lh(rdram, r + as::frame) >= static_cast<std::int32_t>(threshold)) {
         set_result32(ctx, lbu(rdram, info + 14));
@@ -167,11 +197,11 @@ void func_8001170C(std::uint8_t* rdram, GuestContext* ctx) {
 }
 
 // Attributes of an animation (a0 27-byte output, a1 id): v0 = 1 and nothing written for ids below
-// 6800; otherwise v0 = 0 and the output is filled from the table entry and AnimationInfo.
+// 6800 (and past the table); otherwise v0 = 0 and the output is filled from the table entry and AnimationInfo.
 void func_8001178C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t out = reg32(ctx->r4);
     const auto id = static_cast<std::int16_t>(reg32(ctx->r5));
-    if (id < first_animation_id) {
+    if (!known_animation(rdram, id) || !known_info(rdram, id)) {
         set_result32(ctx, 1);
         return;
     }
@@ -199,7 +229,8 @@ void func_8001178C(std::uint8_t* rdram, GuestContext* ctx) {
 // v0 = the address of the eight {frame, code} events of the animation's AnimationInfo.
 void func_800118C0(std::uint8_t* rdram, GuestContext* ctx) {
     const auto id = static_cast<std::int16_t>(reg32(ctx->r4));
-    set_result32(ctx, info_of(rdram, id) + animation_info_events);
+    // An id outside the table reads the first animation's events.
+    set_result32(ctx, info_of(rdram, in_table(id) ? id : first_animation_id) + animation_info_events);
 }
 
 // Loader start: loads AnimationInfo, gives every slot's stream its two buffers and queues and

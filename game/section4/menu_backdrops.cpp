@@ -68,7 +68,31 @@ void draw_backdrop(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t c, std:
     call(rdram, ctx, func_8012AE40, c, b, u32(level), direction);
 }
 
+// The two layers' own commands: open, close and the second layer's colour.
+constexpr std::uint32_t layer_pair_bytes = 8u * 12u;
+
 } // namespace
+
+namespace tvn2::menu::detail {
+
+std::uint32_t backdrop_layers_room(const std::uint8_t* rdram) {
+    // The backdrops that the cross-fade step and the second layer draw, as they choose them.
+    const std::int32_t k = s32(lw(rdram, requested_kind));
+    const std::int32_t current = s32(lw(rdram, current_kind));
+    const std::uint32_t n = backdrop_of(k);
+    std::uint32_t second = backdrop_of(negated(k));
+    std::uint32_t o = 0;
+    if (k != current) {
+        o = backdrop_of(current);
+        if (second == 0) {
+            second = backdrop_of(negated(current));
+        }
+    }
+    const std::uint32_t drawn = (n != 0 ? 1u : 0u) + (o != 0 && o != n ? 1u : 0u) + (second != 0 ? 1u : 0u);
+    return layer_pair_bytes + drawn * (backdrop_bytes + backdrop_tail_room);
+}
+
+} // namespace tvn2::menu::detail
 
 // Backdrop b with the wipe of a level (a0 cursor word, a1 b, a2 level 0-1023, a3 direction: 0
 // shows the first tiles first, 1 keeps the last tiles longest). Nothing without tile 0's file.

@@ -35,36 +35,6 @@ bool entry_ok(std::int32_t i) {
     return i >= 0 && u32(i) < setup_entry_count;
 }
 
-// True when some set-up entry holds member m in slot k (in any slot for k < 0).
-bool holds(const std::uint8_t* rdram, std::uint16_t m, std::int32_t k) {
-    for (std::int32_t i = 0; i < static_cast<std::int32_t>(setup_entry_count); ++i) {
-        if (static_cast<std::uint16_t>(entry_id(rdram, i)) == m &&
-            (k < 0 || lbu(rdram, setup_entry(i) + entry::variant) == u32(k))) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// Outside mode kind 1 and while bit 0x80 of the list state is clear a member may be picked once
-// per slot 0-3 (the free-slot rule); otherwise once only, always in slot 0 (the fixed rule).
-bool fixed_rule(const std::uint8_t* rdram) {
-    return menu_mode_kind(rdram) == 1 || (lw(rdram, pick_flags) & 0x80u) != 0;
-}
-
-// The slot member m can take next, -1 when none.
-std::int32_t free_slot(const std::uint8_t* rdram, std::uint16_t m) {
-    if (fixed_rule(rdram)) {
-        return holds(rdram, m, -1) ? -1 : 0;
-    }
-    for (std::int32_t k = 0; k < 4; ++k) {
-        if (!holds(rdram, m, k)) {
-            return k;
-        }
-    }
-    return -1;
-}
-
 // One command as the rows see it: the record R3 passed in (with its screen id, or screen_count
 // when it is no screen record), the code, the selected node N (0 when it is no node) and the
 // current screen id S, the default answer.
@@ -221,7 +191,7 @@ std::int32_t pick_member(const Command& c) {
         return c.undo_stay();
     }
     const std::int16_t slot = lh(rdram, slot_under_cursor);
-    if (slot >= 0 && slot <= 3 && (holds(rdram, m, slot) || (fixed_rule(rdram) && holds(rdram, m, -1)))) {
+    if (slot >= 0 && slot <= 3 && (entry_holds(rdram, m, slot) || (fixed_pick_rule(rdram) && entry_holds(rdram, m, -1)))) {
         return c.undo_stay();
     }
     const std::int32_t e = s32(lw(rdram, edit_index));

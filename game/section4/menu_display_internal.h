@@ -13,8 +13,9 @@
 namespace tvn2::menu::detail {
 
 // Bytes that a builder may still append at `cursor_word`'s position: up to the end of the menu's
-// current display-list half when the cursor lies in that half, unbounded for a list elsewhere
-// (a caller's own buffer). A cursor past the half's end leaves no room.
+// current display-list half when the cursor lies in that half (less what the frame step keeps for
+// the lists that follow), unbounded for a list elsewhere (a caller's own buffer). A cursor past
+// the half's end leaves no room.
 inline std::uint32_t dl_room(const std::uint8_t* rdram, std::uint32_t cursor_word) {
     const std::uint32_t at = lw(rdram, cursor_word);
     const std::uint32_t block = lw(rdram, dl_block_word);
@@ -23,7 +24,9 @@ inline std::uint32_t dl_room(const std::uint8_t* rdram, std::uint32_t cursor_wor
     if (block == 0 || at < block || at - block > dl_block_bytes) {
         return 0xFFFFFFFFu;
     }
-    return at < start || at >= end ? 0u : end - at;
+    const std::uint32_t room = at < start || at >= end ? 0u : end - at;
+    const std::uint32_t limit = tvn2::frontend::dl_limit_room(at);
+    return limit < room ? limit : room;
 }
 
 // Calls fn with a0-a3 and the stack words from sp+16 on.

@@ -89,9 +89,40 @@ void leave_undrawn(std::uint8_t* rdram, std::uint32_t n) {
     }
 }
 
+// The frame's display-list half: its first byte and its end.
+std::uint32_t half_start(const std::uint8_t* rdram) {
+    return lw(rdram, dl_block_word) + dl_half_bytes * (lw(rdram, half_in_use) & 1u);
+}
+
+// Draws node n inside the limit `end`: a node whose drawing does not fit is left out whole (both
+// cursors back where they were, its slot undrawn), so no list of it is left half-written.
+void draw_node(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t n, std::uint32_t pose_buffer, std::uint32_t i,
+               std::uint32_t f, std::uint32_t end) {
+    const std::uint32_t dl = lw(rdram, dl_cursor);
+    const std::uint32_t vtx = lw(rdram, vtx_cursor);
+    const std::uint32_t start = half_start(rdram);
+    bool refused = false;
+    {
+        frontend::DlLimitScope limit(start, end, start + dl_half_bytes);
+        call(rdram, ctx, func_8011A084, n, pose_buffer, i, f);
+        refused = limit.refused();
+    }
+    const std::uint32_t at = lw(rdram, dl_cursor);
+    if (refused || at < dl || at > end) {
+        sw(rdram, dl_cursor, dl);
+        sw(rdram, vtx_cursor, vtx);
+        leave_undrawn(rdram, n);
+        report_drop(Drop::display_list);
+    }
+}
+
 void draw_screens(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t pose_buffer) {
     const std::uint32_t current = lhu(rdram, current_screen);
     const std::uint32_t scale_bits = lw(rdram, node_scale);
+    // The nodes leave room for the overlay layer and for the backdrops that the layers draw.
+    const std::uint32_t keep = overlay_dl_room + backdrop_layers_room(rdram);
+    const std::uint32_t start = half_start(rdram);
+    const std::uint32_t end = keep < dl_half_bytes ? start + dl_half_bytes - keep : start;
     for (std::uint32_t i = 0; i < screen_count; ++i) {
         const std::uint32_t r = screen_record(i);
         std::uint32_t flags = i == current ? draw_flag::current : 0u;
@@ -118,9 +149,23 @@ void draw_screens(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t pose_buf
                 leave_undrawn(rdram, n);
                 continue;
             }
-            call(rdram, ctx, func_8011A084, n, pose_buffer, i, f);
+            draw_node(rdram, ctx, n, pose_buffer, i, f, end);
         }
     }
+}
+
+// The overlay and backdrop layers, bounded by the half: the overlay leaves the backdrops' room.
+void draw_layers(std::uint8_t* rdram, GuestContext* ctx) {
+    const std::uint32_t start = half_start(rdram);
+    const std::uint32_t half_end = start + dl_half_bytes;
+    const std::uint32_t keep = backdrop_layers_room(rdram);
+    {
+        frontend::DlLimitScope limit(start, keep < dl_half_bytes ? half_end - keep : start, half_end);
+        call(rdram, ctx, func_8012AB68, dl_cursor, lw(rdram, fade_level));
+    }
+    // Each of the two backdrop layers ends with one end-of-list command past the bound.
+    frontend::DlLimitScope limit(start, half_end - 16u, half_end);
+    call(rdram, ctx, func_8012B514, dl_cursor);
 }
 
 void exit_countdown(std::uint8_t* rdram) {
@@ -233,8 +278,7 @@ void func_8011B648(std::uint8_t* rdram, GuestContext* ctx) {
     draw_screens(rdram, ctx, frame.at(pose_offset));
 
     exit_countdown(rdram);
-    call(rdram, ctx, func_8012AB68, dl_cursor, lw(rdram, fade_level));
-    call(rdram, ctx, func_8012B514, dl_cursor);
+    draw_layers(rdram, ctx);
 
     const std::int32_t w = s32(lw(rdram, exit_code_word));
     bool finish = false;

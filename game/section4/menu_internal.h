@@ -24,6 +24,28 @@ inline std::uint32_t u32(std::int32_t v) {
     return static_cast<std::uint32_t>(v);
 }
 
+// Keeps the callee-saved registers s0-s7 for a scope: a routine that sets them to fall into a
+// second entry restores them on return, as the routine's own epilogue does.
+class SavedRegisters {
+public:
+    explicit SavedRegisters(GuestContext* ctx) : ctx_(ctx) {
+        for (int i = 0; i < 8; ++i) {
+            saved_[i] = ctx->r[16 + i];
+        }
+    }
+    ~SavedRegisters() {
+        for (int i = 0; i < 8; ++i) {
+            ctx_->r[16 + i] = saved_[i];
+        }
+    }
+    SavedRegisters(const SavedRegisters&) = delete;
+    SavedRegisters& operator=(const SavedRegisters&) = delete;
+
+private:
+    GuestContext* ctx_;
+    std::int64_t saved_[8];
+};
+
 // True when `len` bytes from guest address `addr` lie in readable guest memory.
 inline bool readable(std::uint32_t addr, std::uint32_t len) {
     return guestos::guest_range_ok(guestos::sign_extend_addr(addr), len);
@@ -40,16 +62,20 @@ inline std::uint32_t screen_record(std::uint32_t s) {
     return screen_records + screen_record_bytes * s;
 }
 
-// Room that a node's drawing may use at most, and room kept for the frame's closing lists.
+// Room that a display group's drawing is given at most, room a node's drawing may take from the
+// vertex half, and the room kept for the overlay layer and the frame's closing vertices.
 inline constexpr std::uint32_t node_dl_room = 0x800u;
 inline constexpr std::uint32_t node_vertex_room = 128u * vertex_bytes;
-inline constexpr std::uint32_t closing_dl_room = 0x1000u;
+inline constexpr std::uint32_t overlay_dl_room = 0x1000u;
 inline constexpr std::uint32_t closing_vertex_room = 256u * vertex_bytes;
-// True when the current halves have room for one more node (the frame's closing lists kept).
+// True when the vertex half has room for one more node (the frame's closing vertices kept).
 bool node_fits(const std::uint8_t* rdram);
+// The display-list bytes that the two backdrop layers take this frame, by the backdrops they draw.
+std::uint32_t backdrop_layers_room(const std::uint8_t* rdram);
 
-enum class Drop { display_list, vertices, pool, descriptors, count };
-// Prints one line the first time the menu drops something for want of room.
+enum class Drop { display_list, vertices, pool, descriptors, screen_id, count };
+// Prints one line the first time the menu drops something (for want of room, or an answer that
+// names no screen).
 void report_drop(Drop what);
 
 // The F3DEX2 vertex load of n vertices into slots first .. first + n - 1.
@@ -114,6 +140,10 @@ inline std::uint32_t status_node(const std::uint8_t* rdram) {
 inline std::uint32_t current_id(const std::uint8_t* rdram) {
     return lhu(rdram, current_screen);
 }
+// Makes screen `id` current when it is one of the 34 screens. Any other answer keeps screen
+// `from` (screen 0 when `from` names none either) and is reported once, so the current screen
+// word never leaves 0-33.
+void set_current_screen(std::uint8_t* rdram, std::uint32_t id, std::uint32_t from);
 inline std::uint32_t menu_mode_kind(const std::uint8_t* rdram) {
     return lhu(rdram, mode_half) & 0xFu;
 }
@@ -122,6 +152,13 @@ inline std::uint32_t setup_entry(std::int32_t i) {
 }
 // The id of set-up entry i; 0 for an index outside 0-49.
 std::int32_t entry_id(const std::uint8_t* rdram, std::int32_t i);
+// Outside mode kind 1 and while bit 0x80 of the pick flags is clear a member may be picked once
+// per slot 0-3 (the free-slot rule); otherwise once only, always in slot 0 (the fixed rule).
+bool fixed_pick_rule(const std::uint8_t* rdram);
+// True when some set-up entry holds member m in slot k (in any slot for k < 0).
+bool entry_holds(const std::uint8_t* rdram, std::uint16_t m, std::int32_t k);
+// The slot that member m can take next by the rule in force, -1 when none.
+std::int32_t free_slot(const std::uint8_t* rdram, std::uint16_t m);
 // The group key of set-up entry index i by the mode kind and bits.
 std::int32_t group_key(std::uint8_t* rdram, GuestContext* ctx, std::int32_t i);
 // Sets the four display slots' participants to v.

@@ -115,7 +115,9 @@ void func_8011F268(std::uint8_t* rdram, GuestContext* ctx) {
                 const std::uint32_t v = node_u16(rdram, node_at(rdram, 28, 23), node::state);
                 const std::uint32_t glyph =
                     action_of(rdram, n) == 0x417 ? call(rdram, ctx, func_8000A2B0, u32(entry_id(rdram, e))) : 0u;
-                sh(rdram, glyph_slots + 2u * v, static_cast<std::uint16_t>(glyph));
+                if (v < glyph_slot_count) { // a node value past the table writes nothing
+                    sh(rdram, glyph_slots + 2u * v, static_cast<std::uint16_t>(glyph));
+                }
                 call_vram(rdram, ctx, step::turn_member, 0);
                 sw(rdram, pick_flags, 1);
                 if (lh(rdram, history_count) > 0) {

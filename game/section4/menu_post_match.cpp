@@ -89,8 +89,10 @@ std::int32_t mode_kind_of(const std::uint8_t* rdram) {
 bool series_on(const std::uint8_t* rdram) {
     return (lhu(rdram, mode_half) & 0x1000u) != 0;
 }
+// The current screen from a step's answer; an answer that names no screen keeps the one the
+// post-match step runs on.
 void set_screen(std::uint8_t* rdram, std::uint32_t id) {
-    sh(rdram, current_screen, static_cast<std::uint16_t>(id));
+    set_current_screen(rdram, id, current_id(rdram));
 }
 
 // The entries of the next match from pairing record p: 0x800A4174 = byte +5, 0x800A4176 = byte +4.
@@ -372,7 +374,7 @@ void func_80123674_s4(std::uint8_t* /*rdram*/, GuestContext* /*ctx*/) {}
 // entries 2n and 2n + 1) goes into the match slots; in the series entry 1 moves the second side
 // into slot 0. v0 = the option byte, also copied for the match.
 // @size 0x268
-void func_80123680(std::uint8_t* rdram, GuestContext* ctx) {
+void func_80123680_s4(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t n = s32(reg32(ctx->r4));
     const std::uint32_t m = lhu(rdram, mode_half);
     const bool pairs = (m & pair_mode) != 0;
@@ -489,7 +491,7 @@ void func_801238E8(std::uint8_t* rdram, GuestContext* ctx) {
                 set_screen(rdram,
                            call5_vram(rdram, ctx, later::sub_menu, 3, 2, 1, lw(rdram, state_arg_b), current_id(rdram)));
             } else {
-                call(rdram, ctx, func_80123680, u32(r));
+                call(rdram, ctx, func_80123680_s4, u32(r));
                 set_screen(rdram, call5_vram(rdram, ctx, later::sub_menu, 3, 0, s, 0, current_id(rdram)));
             }
         }
@@ -508,7 +510,7 @@ void func_801238E8(std::uint8_t* rdram, GuestContext* ctx) {
                 sw(rdram, screen_state_word, pm::shell_results_state);
                 sw(rdram, state_sub, u32(r) | 2u);
             } else if (!series_on(rdram)) {
-                call(rdram, ctx, func_80123680, u32(r));
+                call(rdram, ctx, func_80123680_s4, u32(r));
                 set_screen(rdram, call_vram(rdram, ctx, later::series_results, u32(r) | 0x80u));
                 call(rdram, ctx, func_800F9810, 0);
                 const std::uint32_t flags = lbu(rdram, pm::match_flags);

@@ -140,6 +140,7 @@ void func_80123EC8(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t icons = reg32(ctx->r5);
     const std::uint32_t row = row_of(s32(reg32(ctx->r6)));
     StackFrame frame(ctx, 0x28);
+    const SavedRegisters saved(ctx);
     if (a0 < 0) {
         const std::uint32_t i = u32(-a0 - 1);
         const std::uint32_t index_at = prompt_messages + 10u * i;

@@ -132,6 +132,7 @@ void report_drop(Drop what) {
         "a node's drawing does not fit the vertex half; it stays undrawn",
         "the screens' nodes do not fit the 384-node pool; a screen that does not fit gets none",
         "a screen's node descriptors lie outside guest memory; the screen gets no nodes",
+        "a step answered a screen id outside 0-33; the menus stay on the screen they were on",
     };
     if (!reported[static_cast<int>(what)].exchange(true)) {
         std::fprintf(stderr, "[jtn] menu: %s\n", text[static_cast<int>(what)]);
@@ -162,14 +163,8 @@ std::uint32_t screen_node_count(const std::uint8_t* rdram, std::uint32_t r) {
 
 bool node_fits(const std::uint8_t* rdram) {
     const std::uint32_t half = lw(rdram, half_in_use) & 1u;
-    const std::uint32_t dl_end = lw(rdram, dl_block_word) + dl_half_bytes * half + dl_half_bytes;
     const std::uint32_t vtx_end = lw(rdram, vertex_block_word) + vertex_half_bytes * half + vertex_half_bytes;
-    const std::uint32_t dl = lw(rdram, dl_cursor);
     const std::uint32_t vtx = lw(rdram, vtx_cursor);
-    if (dl > dl_end || dl_end - dl < node_dl_room + closing_dl_room) {
-        report_drop(Drop::display_list);
-        return false;
-    }
     if (vtx > vtx_end || vtx_end - vtx < node_vertex_room + closing_vertex_room) {
         report_drop(Drop::vertices);
         return false;

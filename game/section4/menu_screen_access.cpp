@@ -12,6 +12,40 @@
 
 namespace tvn2::menu::detail {
 
+bool fixed_pick_rule(const std::uint8_t* rdram) {
+    return menu_mode_kind(rdram) == 1 || (lw(rdram, pick_flags) & 0x80u) != 0;
+}
+
+bool entry_holds(const std::uint8_t* rdram, std::uint16_t m, std::int32_t k) {
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(setup_entry_count); ++i) {
+        if (static_cast<std::uint16_t>(entry_id(rdram, i)) == m &&
+            (k < 0 || lbu(rdram, setup_entry(i) + entry::variant) == u32(k))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::int32_t free_slot(const std::uint8_t* rdram, std::uint16_t m) {
+    if (fixed_pick_rule(rdram)) {
+        return entry_holds(rdram, m, -1) ? -1 : 0;
+    }
+    for (std::int32_t k = 0; k < 4; ++k) {
+        if (!entry_holds(rdram, m, k)) {
+            return k;
+        }
+    }
+    return -1;
+}
+
+void set_current_screen(std::uint8_t* rdram, std::uint32_t id, std::uint32_t from) {
+    if (id >= screen_count) {
+        report_drop(Drop::screen_id);
+        id = from < screen_count ? from : 0u;
+    }
+    sh(rdram, current_screen, static_cast<std::uint16_t>(id));
+}
+
 std::uint32_t node_at(const std::uint8_t* rdram, std::uint32_t s, std::int32_t k) {
     if (s >= screen_count || k < 0) {
         return 0;

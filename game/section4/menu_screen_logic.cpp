@@ -7,7 +7,10 @@
 // Every result code goes through one classifier, whichever stage made it, so the current screen
 // id never leaves 0-33: codes 34-255 are nothing, 0x01xx moves the cursor (to a node of the
 // screen only), 0x02xx undoes the last push and goes back, 0x04xx runs the command dispatcher
-// (at most a bounded number of chained commands) and the rest lead to screen 33.
+// (at most a bounded number of chained commands) and the rest lead to screen 33. A 0x01xx answer
+// of the confirm and cancel stages moves the cursor to the node that the selected node's
+// descriptor names in its action code's low byte (+0x13), whatever the handler's low byte; an
+// 0x01xx answer of an input step moves it to the code's own low byte.
 #include "menu_internal.h"
 #include "menu_steps.h"
 
@@ -28,9 +31,21 @@ constexpr std::uint32_t max_chained_commands = 64;
 constexpr std::int32_t catch_all_screen = 33;
 
 enum class Back { undo_push, plain };
+// Where an 0x01xx code takes the cursor: the selected node's descriptor byte +0x13, or the code.
+enum class Target { descriptor, code };
+
+// The node that an 0x01xx code v selects, -1 when no descriptor names one.
+std::int32_t cursor_target(const std::uint8_t* rdram, const LogicFrame& f, std::int32_t v, Target from) {
+    if (from == Target::code) {
+        return v & 0xFF;
+    }
+    const std::uint32_t e = f.n == 0 ? 0u : lw(rdram, f.n + node::descriptor);
+    return f.n != 0 && readable(e, descriptor_bytes) ? lbu(rdram, e + descriptor::action + 1) : -1;
+}
 
 // Turns result code v into what the frame does: -1 nothing, 0-33 a screen, 512 back.
-std::int32_t classify(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f, std::int32_t v, Back back) {
+std::int32_t classify(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f, std::int32_t v, Back back,
+                      Target from) {
     if (v < first_non_screen) {
         return v;
     }
@@ -40,8 +55,8 @@ std::int32_t classify(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f, std
     switch ((v >> 8) & 0x7F) {
     case 0: return -1;
     case 1: {
-        const std::int32_t target = v & 0xFF;
-        if (node_at(rdram, f.s, target) != 0) {
+        const std::int32_t target = cursor_target(rdram, f, v, from);
+        if (target >= 0 && node_at(rdram, f.s, target) != 0) {
             sh(rdram, f.rec + screen::selected, static_cast<std::uint16_t>(target));
         }
         return -1;
@@ -65,8 +80,9 @@ std::int32_t classify(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f, std
             return -1;
         }
         // The last command's answer is the frame's result as it stands: its 512 is a plain step
-        // back (the command took back the A press's push itself when it meant to).
-        return classify(rdram, ctx, f, v, Back::plain);
+        // back (the command took back the A press's push itself when it meant to), and its
+        // 0x01xx names the node itself.
+        return classify(rdram, ctx, f, v, Back::plain, Target::code);
     }
     default: return catch_all_screen;
     }
@@ -162,7 +178,7 @@ void confirm(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f, bool start) 
         call(rdram, ctx, func_8011E2BC, f.s, u32(lh(rdram, f.rec + screen::selected)) & 0xFFu);
         v = action;
     }
-    const std::int32_t result = classify(rdram, ctx, f, v, Back::undo_push);
+    const std::int32_t result = classify(rdram, ctx, f, v, Back::undo_push, Target::descriptor);
     sh(rdram, hook_flag, 1);
     f.r = result;
     if (!start && lh(rdram, history_count) != h0 && s32(lw(rdram, sound_request)) < 0) {
@@ -178,7 +194,7 @@ void cancel(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f) {
             request_sound(rdram, sound::back);
         }
     } else if (v >= 0 && u32(v) != f.s) {
-        f.r = classify(rdram, ctx, f, v, Back::plain);
+        f.r = classify(rdram, ctx, f, v, Back::plain, Target::descriptor);
         sh(rdram, hook_flag, 1);
     }
 }
@@ -282,7 +298,7 @@ void func_80124810(std::uint8_t* rdram, GuestContext* ctx) {
     }
     // A code that no stage classified (an input step's answer) is classified here.
     if (f.r >= first_non_screen && f.r != back_code) {
-        f.r = classify(rdram, ctx, f, f.r, Back::plain);
+        f.r = classify(rdram, ctx, f, f.r, Back::plain, Target::code);
     }
     if (f.r == back_code) {
         f.r = -1;
@@ -290,7 +306,7 @@ void func_80124810(std::uint8_t* rdram, GuestContext* ctx) {
             f.r = s32(call(rdram, ctx, func_8011E354, f.rec));
             f.n = selected_of(rdram, f.rec);
             if (f.r >= first_non_screen) {
-                f.r = classify(rdram, ctx, f, f.r, Back::plain);
+                f.r = classify(rdram, ctx, f, f.r, Back::plain, Target::code);
                 f.r = f.r == back_code ? -1 : f.r;
             }
         }
@@ -303,7 +319,7 @@ void func_80124810(std::uint8_t* rdram, GuestContext* ctx) {
         if (lhu(rdram, hook_flag) != 0) {
             enter_hook(rdram, ctx, next, f.s);
         }
-        sh(rdram, current_screen, static_cast<std::uint16_t>(next));
+        set_current_screen(rdram, next, f.s);
     } else {
         late_step(rdram, ctx, f);
         call_vram(rdram, ctx, step::mirror_node, selected_of(rdram, f.rec));

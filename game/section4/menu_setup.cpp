@@ -34,33 +34,6 @@ std::uint32_t mode_kind(const std::uint8_t* rdram) {
     return lhu(rdram, mode_half) & 0xFu;
 }
 
-bool has_entry(const std::uint8_t* rdram, std::int32_t id, std::int32_t variant) {
-    for (std::uint32_t k = 0; k < setup_entry_count; ++k) {
-        if (lh(rdram, entry_at(k) + entry::id) == static_cast<std::int16_t>(id) &&
-            (variant < 0 || lbu(rdram, entry_at(k) + entry::variant) == variant)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// Variants do not count while bit 0x80 of the pick flags is set or in mode kind 1.
-bool without_variants(const std::uint8_t* rdram) {
-    return (lw(rdram, pick_flags) & 0x80u) != 0 || mode_kind(rdram) == 1;
-}
-
-std::int32_t free_variant(const std::uint8_t* rdram, std::int32_t id) {
-    if (without_variants(rdram)) {
-        return has_entry(rdram, id, -1) ? -1 : 0;
-    }
-    for (std::int32_t v = 0; v < 4; ++v) {
-        if (!has_entry(rdram, id, v)) {
-            return v;
-        }
-    }
-    return -1;
-}
-
 std::int32_t wrap_variant(std::int32_t v) {
     return v > 3 ? 0 : v < 0 ? 3 : v;
 }
@@ -203,7 +176,7 @@ void func_8011CB24(std::uint8_t* rdram, GuestContext* ctx) {
 // without variants 0 when the member has no entry, else -1.
 // @size 0xA8
 void func_8011D4E0(std::uint8_t* rdram, GuestContext* ctx) {
-    set_result32(ctx, u32(free_variant(rdram, s32(reg32(ctx->r4)))));
+    set_result32(ctx, u32(free_slot(rdram, static_cast<std::uint16_t>(reg32(ctx->r4)))));
 }
 
 // Variant cycling (a0 member, a1 variant, a2 step): v0 = the next variant in steps of a2 (mod 4)
@@ -214,14 +187,14 @@ void func_8011D588(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t id = s32(reg32(ctx->r4));
     const std::int32_t v = s32(reg32(ctx->r5));
     const std::int32_t step = s32(reg32(ctx->r6));
-    if (without_variants(rdram)) {
-        set_result32(ctx, u32(has_entry(rdram, id, -1) ? v : wrap_variant(v + step)));
+    if (fixed_pick_rule(rdram)) {
+        set_result32(ctx, u32(entry_holds(rdram, static_cast<std::uint16_t>(id), -1) ? v : wrap_variant(v + step)));
         return;
     }
     std::int32_t c = v;
     for (int turn = 0; turn < 4; ++turn) {
         c = wrap_variant(c + step);
-        if (c == v || !has_entry(rdram, id, c)) {
+        if (c == v || !entry_holds(rdram, static_cast<std::uint16_t>(id), c)) {
             set_result32(ctx, u32(c));
             return;
         }
@@ -251,7 +224,7 @@ void func_8011D6E0(std::uint8_t* rdram, GuestContext* ctx) {
             call_vram(rdram, ctx, later::member_accepts, member) == 0) {
             continue;
         }
-        if (free_variant(rdram, s32(member)) == -1) {
+        if (free_slot(rdram, static_cast<std::uint16_t>(member)) == -1) {
             continue;
         }
         found = call_vram(rdram, ctx, later::pick_accepts, member) != 0;

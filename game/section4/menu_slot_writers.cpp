@@ -3,6 +3,8 @@
 // from the match set-up words. The shell's screen states reach them through the function lookup.
 // Under the single-slot edit layout the edited slot also claims its participant's glyph image,
 // and an appearance that asks for its part value to be looked up gets it from the saved records.
+// Slot, entry and match-slot numbers come from records: one outside its table (4 slots, 50
+// entries, 4 match slots) writes nothing and answers the count as a refused write does.
 #include "menu_display_internal.h"
 
 #include "tvn2/game_functions.h"
@@ -17,13 +19,16 @@ using namespace tvn2::menu::display;
 
 namespace {
 
+constexpr std::uint32_t display_slot_count = 4u;
+constexpr std::uint32_t match_slot_count = 4u;
+
 // Writes slot s from (p, a) unless the count c is below 6 or the slots are not shown: v0 = 6
 // after a write, else c.
 void write_slot(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t s, std::uint32_t p, std::uint32_t a,
                 std::int32_t c) {
     StackFrame frame(ctx, 0x28);
     const std::int32_t layout = s32(lw(rdram, layout_code));
-    if (c < written_count || layout == -1) {
+    if (c < written_count || layout == -1 || s >= display_slot_count) {
         set_result32(ctx, u32(c));
         return;
     }
@@ -53,7 +58,12 @@ void func_8011DE94_s4(std::uint8_t* rdram, GuestContext* ctx) {
 // and its appearance byte OR a2.
 // @size 0x118
 void func_8011DF8C_s4(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t e = setup_entries + 12u * reg32(ctx->r5);
+    const std::uint32_t n = reg32(ctx->r5);
+    if (n >= tvn2::menu::setup_entry_count) {
+        set_result32(ctx, reg32(ctx->r7));
+        return;
+    }
+    const std::uint32_t e = setup_entries + 12u * n;
     write_slot(rdram, ctx, reg32(ctx->r4), u32(lh(rdram, e)), lbu(rdram, e + 2) | reg32(ctx->r6), s32(reg32(ctx->r7)));
 }
 
@@ -62,6 +72,10 @@ void func_8011DF8C_s4(std::uint8_t* rdram, GuestContext* ctx) {
 // @size 0x110
 void func_8011E0A4(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t n = reg32(ctx->r5);
+    if (n >= match_slot_count) {
+        set_result32(ctx, reg32(ctx->r7));
+        return;
+    }
     write_slot(rdram, ctx, reg32(ctx->r4), lw(rdram, match_participants + 4u * n),
                lw(rdram, match_appearances + 4u * n) | reg32(ctx->r6), s32(reg32(ctx->r7)));
 }

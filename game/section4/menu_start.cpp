@@ -98,7 +98,7 @@ std::uint32_t return_screen(std::uint8_t* rdram, GuestContext* ctx) {
         sw(rdram, post_match_flag, v);
         if ((m & 0x1000u) != 0 && count(rdram) == 2) {
             sw(rdram, state_arg_b, v != 1 ? 1u : 0u);
-            call(rdram, ctx, func_80123680, lw(rdram, state_arg_b));
+            call(rdram, ctx, func_80123680_s4, lw(rdram, state_arg_b));
             std::uint32_t h = 1;
             if (s32(lw(rdram, user_record_index)) >= 0) {
                 sw(rdram, outcome_slot, 0);
@@ -247,7 +247,10 @@ void func_8011CFFC(std::uint8_t* rdram, GuestContext* ctx) {
     } else {
         resume(rdram, ctx, s);
     }
-    sh(rdram, current_screen, static_cast<std::uint16_t>(s));
+    // The resume answers come from other steps and the save image: one that names no screen
+    // starts the menus on screen 0.
+    set_current_screen(rdram, s, 0);
+    s = current_id(rdram);
     call(rdram, ctx, func_800F3800, 1, 1);
     sw(rdram, reported_node, 0xFFFFFFFFu);
     call_vram(rdram, ctx, later::overlay_reset);

@@ -190,30 +190,6 @@ void member_step(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f) {
     }
 }
 
-// The slot a member can take: the free-slot rule or the fixed rule.
-std::int32_t member_slot(const std::uint8_t* rdram, std::uint32_t m) {
-    const bool free_rule = menu_mode_kind(rdram) != 1 && (lw(rdram, pick_flags) & 0x80u) == 0;
-    if (!free_rule) {
-        for (std::int32_t i = 0; i < static_cast<std::int32_t>(setup_entry_count); ++i) {
-            if (u32(static_cast<std::uint16_t>(entry_id(rdram, i))) == m) {
-                return -1;
-            }
-        }
-        return 0;
-    }
-    for (std::uint32_t k = 0; k < 4; ++k) {
-        bool taken = false;
-        for (std::int32_t i = 0; i < static_cast<std::int32_t>(setup_entry_count) && !taken; ++i) {
-            taken = u32(static_cast<std::uint16_t>(entry_id(rdram, i))) == m &&
-                    lbu(rdram, setup_entry(i) + entry::variant) == k;
-        }
-        if (!taken) {
-            return s32(k);
-        }
-    }
-    return -1;
-}
-
 void set_kind_bits(std::uint8_t* rdram, std::uint32_t n, std::uint32_t low) {
     set_node_u16(rdram, n, node::kind, static_cast<std::uint16_t>((node_u16(rdram, n, node::kind) & ~3u) | low));
 }
@@ -251,11 +227,11 @@ void member_display(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f) {
             sw(rdram, rest_frames, lw(rdram, rest_frames) + 1);
             steady = !changed;
         } else {
-            const std::int32_t mine = member_slot(rdram, node_u16(rdram, n, node::state));
+            const std::int32_t mine = free_slot(rdram, node_u16(rdram, n, node::state));
             if (mine >= 0) {
                 set_kind_bits(rdram, n, u32(mine));
             }
-            const std::int32_t theirs = member_slot(rdram, node_u16(rdram, u, node::state));
+            const std::int32_t theirs = free_slot(rdram, node_u16(rdram, u, node::state));
             sh(rdram, slot_under_cursor, static_cast<std::uint16_t>(theirs));
             set_node_u16(rdram, u, node::kind,
                          static_cast<std::uint16_t>((node_u16(rdram, u, node::kind) & ~3u) |

@@ -83,20 +83,27 @@ void func_80140BB4(std::uint8_t* rdram, GuestContext* ctx) {
 
 // Changes the animation of the ActorSlot a0 to the id a1 with the option word a2. The same id
 // changes nothing; a new one loads its record (ids from 6800; lower ids keep the old record),
-// normalises the frame marks and restarts at frame 0 with the record's length.
+// normalises the frame marks and restarts at frame 0 with the record's length. The per-slot id
+// copy and option word belong to slots 0-3: for the scratch slot (slot number -1) they are not
+// written.
 void func_80140BC0(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t s = reg32(ctx->r4);
     const auto id = static_cast<std::int16_t>(ctx->r5);
     const std::uint32_t option = reg32(ctx->r6);
     const std::uint32_t slot = slot_of(rdram, s);
+    const bool own_tables = slot < static_cast<std::uint32_t>(slot_count);
     const std::uint32_t copy = animation_id_copies + 2u * slot;
     const std::int16_t old = lh(rdram, s + sf::animation);
-    sh(rdram, copy, static_cast<std::uint16_t>(old));
+    if (own_tables) {
+        sh(rdram, copy, static_cast<std::uint16_t>(old));
+    }
     sh(rdram, s + sf::animation, static_cast<std::uint16_t>(id));
     if (old == id) {
         return;
     }
-    sh(rdram, copy, static_cast<std::uint16_t>(id));
+    if (own_tables) {
+        sh(rdram, copy, static_cast<std::uint16_t>(id));
+    }
     call(rdram, ctx, get_function(routine::load_animation_record), s + sf::animation_record,
          static_cast<std::uint32_t>(static_cast<std::int32_t>(id)));
     const int length = lbu(rdram, record_at(s, af::length));
@@ -108,7 +115,9 @@ void func_80140BC0(std::uint8_t* rdram, GuestContext* ctx) {
     normalise_mark(rdram, record_at(s, af::mark_1a), length, -1);
     sh(rdram, s + sf::frame, 0);
     sh(rdram, s + sf::frames_left, static_cast<std::uint16_t>(length));
-    sw(rdram, animation_option_words + 4u * slot, option);
+    if (own_tables) {
+        sw(rdram, animation_option_words + 4u * slot, option);
+    }
 }
 
 // As func_80140BC0, but the animation always restarts (the current id is forgotten first).

@@ -198,6 +198,8 @@ void func_800ED020(std::uint8_t* rdram, GuestContext* ctx) {
         } else {
             show_layer(rdram, full_layer);
             if (v == 100) {
+                // The full meter draws one of the two elements that the set-up prepares in this
+                // layer, each with its own full-meter image (boosted 973, plain 975).
                 const bool boosted = call(rdram, ctx, get_function(meter_boosted_routine), i) != 0;
                 lay_out(rdram, ctx, full_layer, element_of(boosted ? mh::full_elements : mh::plain_full_elements, i),
                         panel_style(rdram, st, 1.0f, 1.0f));
@@ -251,7 +253,7 @@ void func_800ED020(std::uint8_t* rdram, GuestContext* ctx) {
                 }
             }
         } else if ((lw(rdram, mh::panel_counter) & 8u) != 0 ||
-                   call(rdram, ctx, get_function(pair_rule_routine), i) == 0) {
+                   call(rdram, ctx, func_80149450, i) == 0) {
             hide_layer(rdram, points_layer);
         } else {
             show_layer(rdram, points_layer);

@@ -5,7 +5,9 @@
 //
 // The participant faced by the receiver, read for contact code 11, may be none: only a slot
 // 0-3 gets the temporary stretched-out bit, and every bit set for the call gets its previous
-// value back afterwards. A reached slot outside 0-3 counts as no contact.
+// value back afterwards. A reached slot outside 0-3 counts as no contact. The same holds for the
+// faced participant of a held receiver: a faced word outside 0-3 names no participant, so the
+// hit marks nobody's action work and the hold's move reads as a move without flags.
 #include "play_math.h"
 #include "tvn2/play/actions.h"
 #include "tvn2/play/actor_records.h"
@@ -416,7 +418,10 @@ void func_8014A740(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     if (is_one_of(a, {72, 76, 78, 97})) {
-        or16(rdram, actor_slot(lw(rdram, r + sf::faced)) + sf::action_work, 0x10);
+        const std::uint32_t faced = lw(rdram, r + sf::faced);
+        if (faced < static_cast<std::uint32_t>(slot_count)) {
+            or16(rdram, actor_slot(faced) + sf::action_work, 0x10);
+        }
         return;
     }
     sw(rdram, r + sf::holder, number(rdram, p));
@@ -510,8 +515,10 @@ void func_8014A9FC(std::uint8_t* rdram, GuestContext* ctx) {
     if ((hold & 3u) == 0) {
         second = (bf & 0x200u) != 0;
     } else if (ba >= 75 && ba <= 78) {
-        const std::uint32_t owner = (hold & 1u) != 0 ? b : actor_slot(lw(rdram, b + sf::faced));
-        second = (lw(rdram, descriptor(rdram, owner) + df::flags) & 0x800000u) == 0;
+        const std::uint32_t faced = lw(rdram, b + sf::faced);
+        const std::uint32_t owner =
+            (hold & 1u) != 0 ? b : faced < static_cast<std::uint32_t>(slot_count) ? actor_slot(faced) : 0u;
+        second = ((owner == 0 ? 0u : lw(rdram, descriptor(rdram, owner) + df::flags)) & 0x800000u) == 0;
     } else {
         second = is_one_of(ba, {71, 72, 96, 97});
     }

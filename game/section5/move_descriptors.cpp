@@ -154,23 +154,28 @@ void func_800FA2D8(std::uint8_t* rdram, GuestContext* ctx) {
     ctx->r5 = sign_extend32(descriptor);
 }
 
-// Clears the three statistic counters of the slot a0.
+// Clears the three statistic counters of the slot a0 (a slot outside 0-3 has none).
 void func_800FA2FC(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t s = reg32(ctx->r4);
+    if (s >= static_cast<std::uint32_t>(slot_count)) {
+        return;
+    }
     for (std::uint32_t kind = 0; kind < 3; ++kind) {
         sh(rdram, move_stat_counters + 8u * kind + 2u * s, 0);
     }
 }
 
 // Counts the statistic a1 (0-2) of the ActorSlot a0's slot: v0 = the new count; a counter at
-// 0xFFFF stays there and answers 0x10000. Another kind counts nothing (v0 = 0).
+// 0xFFFF stays there and answers 0x10000. Another kind, or the scratch slot (slot number -1, no
+// counters of its own), counts nothing (v0 = 0).
 void func_800FA338(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t a = reg32(ctx->r4), kind = reg32(ctx->r5);
-    if (kind > 2) {
+    const std::uint32_t slot = sext16(lh(rdram, a + sf::slot_number));
+    if (kind > 2 || slot >= static_cast<std::uint32_t>(slot_count)) {
         set_result32(ctx, 0);
         return;
     }
-    const std::uint32_t at = move_stat_counters + 8u * kind + 2u * sext16(lh(rdram, a + sf::slot_number));
+    const std::uint32_t at = move_stat_counters + 8u * kind + 2u * slot;
     const std::uint32_t v = lhu(rdram, at) + 1u;
     if (v <= 0xFFFFu) {
         sh(rdram, at, static_cast<std::uint16_t>(v));

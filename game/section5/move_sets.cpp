@@ -5,7 +5,9 @@
 //
 // The choices of an edited record are outside input: a move index outside 0-547, a candidate
 // entry, pool index or descriptor outside its list or loaded file takes entry 0 (each kind of
-// fault is reported once). An allocation the build cannot have ends the program with a message.
+// fault is reported once). A record's choice names an entry of one of four candidate lists in
+// as many bits as the widest of them has, so the entry is checked against the list it picks:
+// that list holds as many entries as its own index width can name (2^width, one for width 0). An allocation the build cannot have ends the program with a message.
 #include "play_math.h"
 #include "tvn2/assets.h"
 #include "tvn2/play/actor_records.h"
@@ -78,11 +80,13 @@ struct Build {
             move_descriptor_size);
     }
 
-    // Entry `e` of candidate list `c`.
-    std::int32_t candidate(std::int32_t c, std::uint32_t e) const {
+    // Entry `e` of candidate list `c`; a record's choice (`chosen`) also within the list's width.
+    std::int32_t candidate(std::int32_t c, std::uint32_t e, bool chosen) const {
         const std::uint32_t list = lw(rdram, candidate_lists + 4u * static_cast<std::uint32_t>(c));
+        const std::int32_t width = lh(rdram, candidate_widths + 2u * static_cast<std::uint32_t>(c));
+        const std::uint32_t entries = width <= 0 ? 1u : 1u << (width > max_index_bits ? max_index_bits : width);
         const std::uint32_t at = list + 2u * e;
-        if (!guestos::guest_range_ok(guestos::sign_extend_addr(at), 2)) {
+        if ((chosen && e >= entries) || !guestos::guest_range_ok(guestos::sign_extend_addr(at), 2)) {
             report_once(bad_entry_reported, "candidate entry", static_cast<std::int32_t>(e));
             return lh(rdram, list);
         }
@@ -184,7 +188,7 @@ void func_8014D03C(std::uint8_t* rdram, GuestContext* ctx) {
         const std::uint32_t index = v & ((1u << n) - 1u);
         const std::uint32_t k = (v >> n) & 3u;
         const std::uint32_t flags = (v >> (n + 2)) & 7u;
-        build.fill(m, build.candidate(lists[k], index));
+        build.fill(m, build.candidate(lists[k], index, true));
         const std::uint32_t d = slot_move_table + move_descriptor_size * build.entry(m);
         set_byte_flag(rdram, d + df::follow_flag, (flags & 1u) != 0);
         set_byte_flag(rdram, d + df::result_flag, (flags & 2u) != 0);
@@ -198,7 +202,7 @@ void func_8014D03C(std::uint8_t* rdram, GuestContext* ctx) {
         if (m == -1 || (at >= fixed_move_styled && (style & 0x4u) == 0)) {
             break;
         }
-        build.fill(m, build.candidate(lh(rdram, at + 2), static_cast<std::uint16_t>(lh(rdram, at + 4))));
+        build.fill(m, build.candidate(lh(rdram, at + 2), static_cast<std::uint16_t>(lh(rdram, at + 4)), false));
     }
     for (std::uint32_t e = 0; e < list_walk_limit; ++e) {
         const std::uint32_t at = derived_move_list + 6u * e;

@@ -498,7 +498,9 @@ void func_800F71E4(std::uint8_t* rdram, GuestContext* ctx) {
     case 2:
         f.m(f.a, fb::four, 0, all_joints_but_root);
         if (f.frames_left() <= 0) {
-            // The escape mark is read before the action change clears +0x58.
+            // The escape mark is read before the action change, which clears +0x58: read after it
+            // the mark would always be clear, and an escape would take the follow-up like a
+            // failed one.
             const bool escaped = f.has16(f.a, sf::action_options, 0x01);
             f.settle(f.a);
             f.sa(f.a, 52);

@@ -237,10 +237,8 @@ void func_800FBC98(std::uint8_t* rdram, GuestContext* ctx) {
             set16(rdram, a + 0x68, points_out, true);
         }
         if (d != 0 && (lhu(rdram, a + 0x68) & points_out) == 0) {
-            const std::uint32_t caption = kind == 1   ? routine::points_caption_1
-                                          : kind == 2 ? routine::points_caption_2
-                                                      : routine::points_caption_0;
-            call(rdram, ctx, get_function(caption), static_cast<std::uint32_t>(abs_s32(d)));
+            const NativeFunction caption = kind == 1 ? func_800EF93C : kind == 2 ? func_800EFA0C : func_800EFADC;
+            call(rdram, ctx, caption, static_cast<std::uint32_t>(abs_s32(d)));
         }
         if (b1 >= 1 && b1 <= 3 &&
             static_cast<std::int32_t>(static_cast<std::int8_t>(lbu(rdram, deduction_table_1 + b1))) >= points) {
@@ -264,7 +262,7 @@ void func_800FBEF8(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     const std::uint32_t code = f == (warning_low | warning_marked) ? 0u : f == warning_low ? 2u : 1u;
-    call(rdram, ctx, get_function(routine::points_warning), code);
+    call(rdram, ctx, func_800EFBD4, code);
     set16(rdram, a + sf::handler_flags, warning_low | warning_marked, false);
 }
 

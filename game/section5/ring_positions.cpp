@@ -2,15 +2,13 @@
 // break a hold), the two window handlers (an animation during which the participant may
 // grapple, hold a button or leave by the stick, then turns to its opponent), the class-3
 // ring-side placement, an empty handler and the meter reset on button 0x2000. A turn spread
-// over an animation of length 0 is an error of the game data and ends the program with a
-// message. Slot words read from guest records that name no slot 0-3 reach the scratch slot.
+// over an animation of length 0 (game data) is made in one frame, as a timed placement of 0
+// frames arrives in one. Slot words read from guest records that name no slot 0-3 reach the
+// scratch slot.
 #include "handler_frame.h"
 #include "tvn2/play/handlers.h"
 
-#include "guestos/errors.h"
-
 #include <cstdint>
-#include <cstdio>
 
 using namespace tvn2;
 using namespace tvn2::play;
@@ -38,12 +36,8 @@ void speed_ramp(const HandlerFrame& f, std::uint32_t ca, std::uint32_t cb, std::
 // The turn per frame toward the opponent over the current animation (7539).
 void turn_over_animation(const HandlerFrame& f) {
     f.an(f.a, 7539, 1);
-    const std::int32_t n = f.length(f.a);
-    if (n == 0) {
-        std::fprintf(stderr, "[jtn] Animation %d has length 0; the turn of slot %u cannot be spread over it\n",
-                     static_cast<int>(f.animation(f.a)), f.own_slot());
-        GUESTOS_FATAL_EXIT(1);
-    }
+    const std::int32_t length = f.length(f.a);
+    const std::int32_t n = length != 0 ? length : 1; // a length of 0 turns the whole way at once
     f.put32(f.a, 0x288, static_cast<std::uint32_t>(f.angle_diff(f.heading_to_opponent(), f.heading(f.a)) / n));
     f.set_phase(4);
 }

@@ -87,7 +87,7 @@ inline std::uint32_t play_sound(std::uint8_t* rdram, GuestContext* ctx, std::uin
     return call(rdram, ctx, get_function(play_sound_routine), id);
 }
 inline std::uint32_t replay_event(std::uint8_t* rdram, GuestContext* ctx) {
-    return call(rdram, ctx, get_function(replay_event_routine));
+    return call(rdram, ctx, func_80142BA0);
 }
 inline std::int16_t s16_at(const std::uint8_t* rdram, std::uint32_t at) {
     return lh(rdram, at);

@@ -247,6 +247,35 @@ TEST_F(AnimationStreams, TableAndAttributeAccessors) {
     EXPECT_EQ(run(func_800118C0, {6802}), read_u32(animation_info_pointer) + 72 + 20);
 }
 
+TEST_F(AnimationStreams, IdsOutsideTheTableReadAsNoAnimation) {
+    write_u32(animation_table_pending, 1);
+    run(func_800115E0);
+    run(func_800118F4);
+    const std::uint32_t table = read_u32(animation_table_pointer);
+    // Words planted just past the table and before it: neither may be read.
+    write_u32(table + animation_table_bytes, 0x7FFF7FFFu);
+    write_u32(table - 4, 0x7FFF7FFFu);
+    for (const std::uint32_t id : {13091u, 0x7FFFu, 0xFFFFu, 6799u, 0x8000u}) {
+        EXPECT_EQ(run(func_80011690, {id}), 0u) << id;
+        EXPECT_EQ(run(func_800116EC, {id}), 0u) << id;
+        quorix_testing::GuestCall c(rdram);
+        EXPECT_EQ(c.call(func_800116AC, {id}).f0, 0.0f) << id;
+        write_bytes(out, Bytes(27, 0xEE));
+        EXPECT_EQ(run(func_8001178C, {out, id}), 1u) << id;
+        EXPECT_EQ(read_bytes(out, 27), Bytes(27, 0xEE)) << id;
+        write_u16(stream(1) + as::id, static_cast<std::uint16_t>(id));
+        EXPECT_EQ(run(func_8001170C, {1}), 0u) << id;
+    }
+    // Before the table is built (pointer 0) every id reads the same way.
+    write_u32(animation_table_pointer, 0);
+    write_u32(animation_info_pointer, 0);
+    EXPECT_EQ(run(func_80011690, {6800}), 0u);
+    EXPECT_EQ(run(func_800116EC, {6800}), 0u);
+    EXPECT_EQ(run(func_8001178C, {out, 6800}), 1u);
+    write_u16(stream(1) + as::id, 6800);
+    EXPECT_EQ(run(func_8001170C, {1}), 0u);
+}
+
 TEST_F(AnimationStreams, PhaseValueUsesTheThresholdFrame) {
     run(func_800118F4);
     const std::uint32_t info = read_u32(animation_info_pointer);

@@ -5,6 +5,7 @@
 #include "support/menu_fixture.h"
 
 #include "tvn2/frontend.h"
+#include "tvn2/frontend_dl.h"
 #include "tvn2/frontend_save.h"
 #include "tvn2/frontend_stage.h"
 #include "tvn2/game_functions.h"
@@ -567,6 +568,64 @@ TEST_F(Menu, NodesThatDoNotFitTheirHalfStayUndrawnAndListsStayTerminated) {
         EXPECT_EQ(tvn2_testing::decode_list(rdram, end, end + 8).front(), end_cmd);
         exit();
     }
+}
+
+TEST_F(Menu, ADrawerThatAsksForMoreThanItsHalfWritesNothingPastIt) {
+    // A drawer that appends 0x3000 bytes per node through the drawers' cursor.
+    static constexpr tvn2_testing::FakeContract greedy = [](std::uint8_t* rdram, GuestContext* ctx) {
+        tvn2::frontend::DlCursor dl(rdram, static_cast<std::uint32_t>(ctx->r4));
+        for (std::uint32_t k = 0; k < 0x3000; k += 8) {
+            dl.pipe_sync();
+        }
+        dl.store();
+        return 0u;
+    };
+    const tvn2_testing::FakeRow row = TVN2_FAKE_ROW(0x8013EC84u, "greedy drawer", greedy);
+    fakes().install({&row, 1});
+    tables.shape(0, {{0, 0}});
+    tables.screen(0, std::vector<NodeSpec>(6, NodeSpec{.kind = 0x0700}));
+    init();
+    const std::uint32_t block = read_u32(dl_block_word);
+    constexpr std::uint32_t canary = 0x5A5A5A5Au;
+    constexpr std::uint32_t guard = 64;
+    std::vector<std::uint32_t> past_block(guard / 4);
+    for (std::uint32_t k = 0; k < guard; k += 4) {
+        past_block[k / 4] = read_u32(block + dl_block_bytes + k);
+    }
+    for (int f = 0; f < 4; ++f) {
+        const std::uint32_t next = read_u32(half_in_use) ^ 1u; // the half this frame draws into
+        if (next == 0) {
+            for (std::uint32_t k = 0; k < guard; k += 4) {
+                write_u32(block + dl_half_bytes + k, canary);
+            }
+        }
+        step();
+        const std::uint32_t half = block + dl_half_bytes * next;
+        EXPECT_LE(read_u32(dl_cursor), half + dl_half_bytes);
+        for (std::uint32_t k = 0; k < guard; k += 4) {
+            if (next == 0) {
+                EXPECT_EQ(read_u32(block + dl_half_bytes + k), canary) << "frame " << f << " +" << k;
+            } else {
+                EXPECT_EQ(read_u32(block + dl_block_bytes + k), past_block[k / 4]) << "frame " << f << " +" << k;
+            }
+        }
+        // Two nodes fit whole, each list ending with its end command; the rest are left out.
+        for (std::uint32_t i = 0; i < 6; ++i) {
+            const std::uint32_t slot = slot_of(0, i);
+            ASSERT_NE(slot, 0u);
+            const std::uint32_t list = read_u32(slot + sn::display_list);
+            if (i >= 2) {
+                EXPECT_EQ(list, undrawn_model) << i;
+                continue;
+            }
+            ASSERT_GE(list, half);
+            ASSERT_LT(list, half + dl_half_bytes);
+            const std::uint32_t end = list + 0x28 + 0x3000;
+            EXPECT_EQ(tvn2_testing::decode_list(rdram, end, end + 8).front(), end_cmd) << i;
+        }
+        EXPECT_EQ(half_list().back(), end_cmd); // the last layer's list is closed
+    }
+    exit();
 }
 
 class MenuPose : public Menu {

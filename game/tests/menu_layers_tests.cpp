@@ -4,6 +4,7 @@
 #include "support/menu_fixture.h"
 
 #include "tvn2/frontend.h"
+#include "tvn2/frontend_dl.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/menu.h"
@@ -183,6 +184,41 @@ TEST_F(MenuLayers, ABackdropThatDoesNotFitTheFramesHalfIsLeftOut) {
     write_u32(cursor, block + m::dl_half_bytes);
     draw(3, 1023, 0);
     EXPECT_EQ(read_u32(cursor), block + m::dl_half_bytes + 8 * (8 + 14 * 40));
+}
+
+// A busy screen whose nodes leave less than a backdrop's room still gets its backdrop: the nodes
+// leave room for what the layers draw this frame.
+TEST_F(MenuLayers, ABusyScreenKeepsItsBackdrop) {
+    static std::uint32_t per_node = 0;
+    static constexpr tvn2_testing::FakeContract drawer = [](std::uint8_t* rdram, GuestContext* ctx) {
+        frontend::DlCursor dl(rdram, static_cast<std::uint32_t>(ctx->r4));
+        for (std::uint32_t k = 0; k < per_node; k += 8) {
+            dl.pipe_sync();
+        }
+        dl.store();
+        return 0u;
+    };
+    for (const std::uint32_t bytes : {0x400u, 0x600u, 0x700u, 0x7C0u}) {
+        SCOPED_TRACE(bytes);
+        restart();
+        next_entry_ = 0;
+        per_node = bytes;
+        const tvn2_testing::FakeRow row = TVN2_FAKE_ROW(0x8013EC84u, "busy drawer", drawer);
+        fakes().install({&row, 1});
+        tables.shape(0, {{0, 0}});
+        tables.screen(0, std::vector<tvn2_test::NodeSpec>(40, tvn2_test::NodeSpec{.kind = 0x0700}));
+        init();
+        backdrop(1);
+        write_u32(requested_kind, 2); // backdrop 1, shown
+        write_u32(current_kind, 2);
+        step();
+        const std::vector<Drawn> drawn = backdrops_of(half_list());
+        ASSERT_EQ(drawn.size(), 1u);
+        EXPECT_EQ(drawn[0].backdrop, 1u);
+        EXPECT_EQ(read_u32(read_u32(node_of(0, 39) + menu::node::slot) + scene_node::display_list),
+                  menu::undrawn_model); // the nodes gave way
+        exit();
+    }
 }
 
 // The kind map, read through the second layer's backdrop, which follows the negated kind.

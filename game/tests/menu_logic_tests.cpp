@@ -386,6 +386,23 @@ TEST_F(MenuLogic, PickAdvanceByModeKind) {
     EXPECT_EQ(fakes().calls_to(step::member_pick).front().args[0], 0u);
 }
 
+TEST_F(MenuLogic, TheModeKindTenPickWritesItsGlyphOnlyInsideItsTable) {
+    build({{28, std::vector<NodeSpec>(24)}}, 10); // 24 nodes on screen 28 still fit the pool
+    on(19, 0);
+    write_u16(mode_half, 10);
+    for (const std::uint16_t v : {1, 2, 0x7FFF, 0xFFFF}) {
+        write_u32(pick_flags, 128);
+        write_u16(node_of(28, 23) + node::state, v);
+        const std::uint32_t at = glyph_slots + 2u * v;
+        if (v != 0xFFFF) { // planted where a stray write of glyph 0 would show
+            write_u16(at, 0xBEEF);
+        }
+        const std::uint16_t before = read_u16(at);
+        v0_of(func_8011F268, {0});
+        EXPECT_EQ(read_u16(at), v < glyph_slot_count ? 0 : before) << v; // the glyph of no entry is 0
+    }
+}
+
 TEST_F(MenuLogic, ControllingPortOnScreen9FollowsTheOutcomeSlotWhenThereIsOne) {
     struct Case {
         std::uint16_t node10;
@@ -423,6 +440,16 @@ TEST_F(MenuLogic, PromptAnswersAndWhatItShows) {
     write_u16(pad_pressed, b::c_left);
     EXPECT_EQ(v0_of(func_80124074, {node_of(26, 0)}), 0xFFFFFFFFu);
     EXPECT_TRUE(keys().empty());
+}
+
+TEST_F(MenuLogic, TheIconPromptKeepsTheCallersS0AndS1) {
+    build();
+    quorix_testing::GuestCall c(rdram, tvn2_test::menu_stack_top);
+    c.ctx().r16 = 0x1111;
+    c.ctx().r17 = 0x2222;
+    c.call(func_80123EC8, {0xF0CD, 0xE0, 1});
+    EXPECT_EQ(c.ctx().r16, 0x1111);
+    EXPECT_EQ(c.ctx().r17, 0x2222);
 }
 
 TEST_F(MenuLogic, PromptTextWithoutAFreeSlotIsTheEmptyTextAndStillShown) {

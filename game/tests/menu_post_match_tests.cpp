@@ -182,6 +182,39 @@ TEST_F(PostMatch, BracketFinalSetsThePairingIndexToCountMinusOne) {
     EXPECT_EQ(read_u32(post_match_flag), 0u);
 }
 
+TEST_F(PostMatch, AScreenAnswerOutsideTheScreensKeepsTheScreenItCameFrom) {
+    // Each road that takes the screen from a step: the bracket winner's sub menu (mode kind 5),
+    // the mode kind 1 series results, and the elimination's pair screen (mode kind 7).
+    struct Road {
+        std::uint16_t mode;
+        std::uint32_t answering;
+    };
+    for (const Road road : {Road{5, later::sub_menu}, Road{1, later::series_results}, Road{7, later::pair_screen}}) {
+        for (const std::uint32_t answer : {0x1234u, 40u, 34u, 0xFFFFFFFFu, 33u}) {
+            SCOPED_TRACE(testing::Message() << road.mode << " answers " << answer);
+            write_u16(current_screen, 8);
+            write_u16(mode_half, road.mode);
+            write_u8(pm::match_flags, 0x40);
+            write_u32(screen13_count, 0);
+            write_u16(member_count, road.mode == 7 ? 2 : 8);
+            set_pairing(3, 6, 2);
+            write_u32(pm::phase, 2);
+            write_u32(pm::progress, road.mode == 7 ? 0 : 250);
+            write_u32(pm::progress_step, 10);
+            write_u32(post_match_flag, 1);
+            write_u32(user_record_index, 0xFFFFFFFFu);
+            write_u16(selected_a, 1); // the elimination's winner
+            fakes().clear_calls();
+            fakes().script(pm::next_match_due, {0});
+            fakes().script(road.answering, {answer});
+            step_once();
+            ASSERT_EQ(calls(road.answering), 1u);
+            EXPECT_EQ(read_u16(current_screen), answer == 33u ? 33 : 8);
+            EXPECT_EQ(read_u32(post_match_flag), 0u);
+        }
+    }
+}
+
 TEST_F(PostMatch, BracketWinnerGoesToItsNextPositionAndTheNextMatchFollows) {
     write_u16(mode_half, 5);
     write_u16(member_count, 8);

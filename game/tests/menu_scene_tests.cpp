@@ -434,6 +434,35 @@ TEST_F(MenuScene, WritersWriteOnlyFromACountOfSixAndWhileTheSlotsAreShown) {
     EXPECT_EQ(read_u32(slot_appearances), 0x0281u);
 }
 
+TEST_F(MenuScene, WritersWriteNothingForASlotEntryOrMatchSlotOutsideItsTable) {
+    layout(-13, -13);
+    // The words around both slot arrays, as planted; nothing of them may change.
+    const auto snapshot = [&] {
+        std::vector<std::uint32_t> w;
+        for (const std::uint32_t base : {slot_participants, slot_appearances}) {
+            for (std::uint32_t a = base - 0x40; a < base + 0x10000; a += 4) {
+                w.push_back(read_u32(a));
+            }
+        }
+        return w;
+    };
+    for (std::uint32_t a = slot_participants - 0x40; a < slot_participants + 0x10000; a += 4) {
+        write_u32(a, 0xC0DE0000u + a);
+    }
+    for (std::uint32_t a = slot_appearances - 0x40; a < slot_appearances + 0x10000; a += 4) {
+        write_u32(a, 0xC0DE0000u + a);
+    }
+    const std::vector<std::uint32_t> before = snapshot();
+    EXPECT_EQ(v0(func_8011DE94_s4, {4, 77, 1, 6}), 6u);
+    EXPECT_EQ(v0(func_8011DE94_s4, {0xFFFFu, 77, 1, 7}), 7u); // a 16-bit record word
+    EXPECT_EQ(v0(func_8011DF8C_s4, {0x1000u, 1, 0, 6}), 6u);
+    EXPECT_EQ(v0(func_8011DF8C_s4, {1, 50, 0, 8}), 8u);
+    EXPECT_EQ(v0(func_8011DF8C_s4, {1, 0xFFFFu, 0, 8}), 8u);
+    EXPECT_EQ(v0(func_8011E0A4, {0, 4, 0, 9}), 9u);
+    EXPECT_EQ(v0(func_8011E0A4, {0, 0xFFFFFFFFu, 0, 9}), 9u);
+    EXPECT_EQ(snapshot(), before);
+}
+
 TEST_F(MenuScene, UnderTheEditLayoutOnlyTheEditedSlotClaimsItsImage) {
     layout(-2, -2);
     write_u32(featured_slot, 1);

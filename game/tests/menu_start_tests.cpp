@@ -75,6 +75,18 @@ TEST_F(MenuStart, ResumeWithoutAnOutcomeGoesStraightToTheReturnScreen) {
     EXPECT_EQ(static_cast<std::int32_t>(read_u32(fade_level)), 255);
 }
 
+TEST_F(MenuStart, AResumeAnswerOutsideTheScreensStartsOnScreenZero) {
+    write_u16(mode_half, 6);
+    write_u32(tvn2::menu::main_flag_word, 0x80000u);
+    for (const std::uint32_t answer : {0x1234u, 40u, 0xFFFFFFFFu}) {
+        fakes().clear_calls();
+        fakes().script(later::standings_screen, {answer});
+        start(5);
+        EXPECT_EQ(read_u16(current_screen), 0) << answer;
+        EXPECT_EQ(presented(), 100u) << answer; // screen 0's presentation
+    }
+}
+
 TEST_F(MenuStart, ResumeThroughTheMemberScreensKeepsThatScreenDrawn) {
     write_u16(mode_half, 3); // bit 0x40 clear
     write_u32(match_outcome, 1);
@@ -160,7 +172,7 @@ TEST_F(MenuStart, MatchSlotCopyPutsTheEntryOrPairIntoTheSlots) {
         }
         write_u16(mode_half, c.mode);
         write_u16(member_count, static_cast<std::uint16_t>(c.count));
-        EXPECT_EQ(v0(func_80123680, {c.n}), 6u);
+        EXPECT_EQ(v0(func_80123680_s4, {c.n}), 6u);
         EXPECT_EQ(read_u32(slot_words_a), c.slot0) << c.mode << " " << c.n;
         EXPECT_EQ(read_u32(slot_words_a + 4), c.slot1) << c.mode << " " << c.n;
         EXPECT_EQ(read_u32(appearances), c.appearance0) << c.mode << " " << c.n;

@@ -44,6 +44,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -551,8 +552,26 @@ struct MatchSeen {
     std::int16_t replay_action = 0, replay_frame = 0, frame_after_replay = 0; // slot 0's
     std::uint32_t playback_camera = 0;
     std::vector<std::int16_t> slot0_actions;
+    // What the HUD and the name panel drew: at the first run's 30th match-flow step, the lists of
+    // slot 0's panel layers (body and meter frame); over the match, the most commands the name
+    // panel's view list held before its end.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> hud_body_list, hud_meter_list;
+    std::size_t name_panel_most = 0;
 };
 MatchSeen* match = nullptr;
+
+// The commands of the list at `at` up to its end (0xDF) or branch (0xDE 01), at most 64.
+std::vector<std::pair<std::uint32_t, std::uint32_t>> list_at(const std::uint8_t* rdram, std::uint32_t at) {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> out;
+    for (std::uint32_t i = 0; i < 64 && at != 0; ++i) {
+        out.emplace_back(lw(rdram, at + 8 * i), lw(rdram, at + 8 * i + 4));
+        if ((out.back().first >> 24) == 0xDF || out.back().first == 0xDE010000u) {
+            break;
+        }
+    }
+    return out;
+}
+
 
 namespace sf = tvn2::play::slot_field;
 namespace cf = tvn2::play::control_field;
@@ -563,13 +582,6 @@ constexpr std::uint8_t featured_mark = 10;         // its AnimationRecord byte +
 constexpr std::uint32_t stand_in_vram = 0x8015FFF0u;
 constexpr std::uint32_t animation_entries = 0x80600000u, animation_records = 0x80608000u; // above the frame buffers
 
-// Every action without a handler of its own: a few steps, then standing.
-void stand_in_handler(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = lw(rdram, static_cast<std::uint32_t>(ctx->r4) + tvn2::play::context_field::actor);
-    if (lh(rdram, a + sf::action_steps) >= 6) {
-        call(rdram, ctx, func_800F8EE0, a, 1);
-    }
-}
 
 struct Handler {
     std::int16_t id;
@@ -659,6 +671,24 @@ void match_step_fake(std::uint8_t* rdram, GuestContext* ctx) {
     if (match->runs == match->leave_run && match->this_run == match->leave_at) {
         sh(rdram, tvn2::play::match_state_flags, pm::leave_bit);
     }
+    // The match flow shows the HUD's panels once the match is under way, and early in the first
+    // run asks the camera to present slot 0, which opens the name panel.
+    sh(rdram, tvn2::play::hud_shown_flag, 1);
+    sh(rdram, tvn2::play::pause_lock_flag, 0); // the HUD's set-up locks the pause until play starts
+    if (match->runs == 1 && match->this_run >= 5 && match->this_run < 25) {
+        sh(rdram, cam::request, 33 | (1 << 8));
+    }
+    namespace mh = tvn2::play::match_hud;
+    if (match->runs == 1 && match->this_run == 30) {
+        match->hud_body_list = list_at(rdram, lw(rdram, mh::body_layers + tvn2::play::layer_list));
+        match->hud_meter_list = list_at(rdram, lw(rdram, mh::meter_layers + tvn2::play::layer_list));
+    }
+    const auto view = list_at(rdram, lw(rdram, tvn2::play::name_panel::view + tvn2::play::layer_list));
+    match->name_panel_most = std::max(match->name_panel_most, view.empty() ? 0 : view.size() - 1);
+}
+// The slots in play for the camera and the HUD: the two participants.
+void two_participants(std::uint8_t*, GuestContext* ctx) {
+    set_result32(ctx, 0x3);
 }
 // The engine's model and element services the action step and playback reach, which need
 // character models and prop records this scene does not load.
@@ -704,15 +734,17 @@ void scene_setup_fake(std::uint8_t* rdram, GuestContext* ctx) {
     set_stack_arg(rdram, ctx, 4, 255);
     call(rdram, ctx, func_8000FCC8, backdrop, 16, 16, 16);
     call(rdram, ctx, func_80002568, backdrop);
+    // The HUD and the name panel, as the real set-up makes them for the two participants.
+    call(rdram, ctx, func_800EAA28, 2);
+    call(rdram, ctx, func_800E8AAC);
 }
 void scene_teardown_fake(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x18);
     call(rdram, ctx, func_80003374);
     call(rdram, ctx, func_8000FE60, tvn2::play::fade_rectangle);
     call(rdram, ctx, func_8000FE60, backdrop);
-    // The caption ribbon is the HUD's, which this scene does not set up: its first message gives
-    // its node a list block of its own, released here as the HUD's teardown does.
-    call(rdram, ctx, func_8000FE60, tvn2::play::ribbon::node);
+    call(rdram, ctx, func_800EC85C);
+    call(rdram, ctx, func_800E8CAC);
     ++match->teardowns;
     match->steps_per_run.push_back(match->this_run);
 }
@@ -759,11 +791,11 @@ protected:
                 put(row.vram, row.entry);
             }
         }
-        put(stand_in_vram, stand_in_handler);
+        put(stand_in_vram, tvn2_testing::stand_after_six_steps); // every action without its own handler
         put(pm::routine::match_setup, match_setup_fake);
         put(pm::routine::match_step, match_step_fake);
         put(pm::routine::record_result, nothing);
-        put(cam::routine::camera_mask, nothing);
+        put(cam::routine::camera_mask, two_participants);
         put(cam::routine::camera_near, nothing);
         put(tvn2::play::abandon_match_routine, nothing);
         put(pm::routine::scene_setup, scene_setup_fake);
@@ -845,6 +877,7 @@ protected:
         tvn2::sdf(rdram, tvn2::play::count_scale, 7.0);
         tvn2::sdf(rdram, tvn2::play::panel_scale_x, 2.4);
         tvn2::sdf(rdram, tvn2::play::panel_scale_y, 1.8);
+        tvn2::sb(rdram, 0x80152028u + 2, 2); // the HUD's panel count for two participants
         const std::int8_t growth[7] = {0, 2, 5, 9, 14, 20, 27};
         for (std::uint32_t n = 0; n < 7; ++n) {
             tvn2::sb(rdram, tvn2::play::pause::panel_table + n, static_cast<std::uint8_t>(growth[n]));
@@ -963,6 +996,15 @@ TEST_F(PlayModeOnTheRuntime, AMatchFadesInPausesRestartsReplaysAFeaturedMoveAndR
         longest = std::max(longest, current);
     }
     EXPECT_GT(longest, 20);
+
+    // The HUD and the name panel ran on their own set-ups, with the real captions: the lists of
+    // slot 0's panel body and meter frame draw their elements' quads, and the name panel's list
+    // drew the band while the camera presented a participant.
+    for (const auto* l : {&seen_match.hud_body_list, &seen_match.hud_meter_list}) {
+        ASSERT_GE(l->size(), 2u);
+        EXPECT_EQ(l->back().first, 0xDE010000u); // the element's geometry
+    }
+    EXPECT_GT(seen_match.name_panel_most, 0u);
 }
 
 } // namespace

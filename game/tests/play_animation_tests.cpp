@@ -3,6 +3,8 @@
 // update, look angles, the joint copy, turns, postures, height classes, the turning list, settle,
 // the animation limit, and the locomotion animation of every mode at its thresholds.
 #include "tvn2/game_functions.h"
+#include "tvn2/play/actions.h"
+#include "tvn2/play/moves.h"
 #include "tvn2_testing/play_fixture.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +31,29 @@ protected:
         run(fn, {slot(k), u(id), option});
     }
 };
+
+TEST_F(PlayAnimation, TheScratchSlotWritesNoPerSlotTable) {
+    animations().add({.id = 6802, .length = 40});
+    write_u16(scratch_actor_slot + sf::slot_number, 0xFFFF);
+    write_u16(scratch_actor_slot + sf::animation, 6800);
+    // The words around the per-slot tables the change and the counters write, planted.
+    const std::uint32_t from[] = {animation_id_copies - 8, animation_option_words - 16, move_stat_counters - 8};
+    for (const std::uint32_t f : from) {
+        for (std::uint32_t k = 0; k < 48; k += 4) {
+            write_u32(f + k, 0xA5A5A5A5u);
+        }
+    }
+    run(func_80140BC0, {scratch_actor_slot, 6802, 0x1234});
+    EXPECT_EQ(s16(scratch_actor_slot + sf::animation), 6802);
+    for (const std::uint32_t kind : {0u, 1u, 2u}) {
+        EXPECT_EQ(run(func_800FA338, {scratch_actor_slot, kind}).v0, 0u);
+    }
+    for (const std::uint32_t f : from) {
+        for (std::uint32_t k = 0; k < 48; k += 4) {
+            EXPECT_EQ(read_u32(f + k), 0xA5A5A5A5u) << std::hex << f + k;
+        }
+    }
+}
 
 TEST_F(PlayAnimation, ChangeLoadsTheRecordAndNormalisesItsMarks) {
     AnimationEntry anim;

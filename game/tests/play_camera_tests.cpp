@@ -88,9 +88,13 @@ protected:
         write_f32(record + cf::zoom, 16.0f);
         put_pair_constants(rdram);
         put_sequence_constants(rdram);
-        // The engine's animation phases read a zeroed AnimationInfo block: phase 0 for everyone.
-        write_u32(tvn2::animation_info_pointer,
-                  0x80600000u + tvn2::animation_info_size * static_cast<std::uint32_t>(tvn2::first_animation_id));
+        // Every participant's stream plays the first animation, whose AnimationInfo record lies at
+        // 0x80600000 (zeroed: phase 0 for everyone unless a test writes its byte 0).
+        write_u32(tvn2::animation_info_pointer, 0x80600000u);
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            write_u16(tvn2::animation_stream(k) + tvn2::anim_stream::id,
+                      static_cast<std::uint16_t>(tvn2::first_animation_id));
+        }
     }
     // Participants 0..n-1 present and framed (active members of their pairs), the rest empty.
     void framed(std::uint32_t n) {

@@ -37,8 +37,7 @@ using tvn2_testing::Pad;
 namespace sf = tvn2::play::slot_field;
 namespace xf = tvn2::play::context_field;
 
-// ActionHandlerTable ends where the overlay's next table begins.
-constexpr std::uint32_t table_ids = (counted_offsets - action_handler_table) / 4;
+constexpr std::uint32_t table_ids = tvn2_testing::action_table_ids;
 constexpr std::uint32_t stand_in_base = 0x81F20000u;
 constexpr int run_frames = 600;
 // The game's 8 MiB and the scratch slot.
@@ -56,13 +55,11 @@ void restore_memory(std::uint8_t* rdram, const std::vector<std::uint8_t>& m) {
 
 std::set<std::int16_t> stand_in_ids;
 
-// Every id without a handler of its own: a few steps, then standing from the next frame.
+// Every id without a handler of its own: recorded, a few steps, then standing from the next frame.
 void stand_in(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t a = lw(rdram, static_cast<std::uint32_t>(ctx->r4) + xf::actor);
     stand_in_ids.insert(lh(rdram, a + sf::action));
-    if (lh(rdram, a + sf::action_steps) >= 6) {
-        call(rdram, ctx, func_800F8EE0, a, 1);
-    }
+    tvn2_testing::stand_after_six_steps(rdram, ctx);
 }
 
 // The match flow's move-result test, drawn from the per-mille pool: one success in two.
@@ -120,9 +117,7 @@ protected:
         quorix::add_loaded_function(routine::move_result_test, move_result_entry);
         quorix::add_loaded_function(routine::count_value, count_entry);
         stand_in_ids.clear();
-        for (std::uint32_t id = 0; id < table_ids; ++id) {
-            set_handler(static_cast<std::int32_t>(id), stand_in_base + 4 * id, stand_in);
-        }
+        set_stand_ins(stand_in_base, stand_in);
         for (const Handler& h : handlers) {
             set_handler(h.id, h.vram, h.fn);
         }
@@ -218,11 +213,17 @@ TEST_F(PlayHandlerRun, SixHundredFramesEndWithoutAFatalError) {
 
 TEST_F(PlayHandlerRun, EveryFamilyOccursAndEveryActionReachedHasAHandler) {
     const Run r = play();
+    // Every action reached runs its real handler through the table and the lookup: no stand-in.
     for (const std::int16_t id : r.ids) {
         ASSERT_GE(id, 0);
         ASSERT_LT(static_cast<std::uint32_t>(id), table_ids);
-        EXPECT_NE(quorix::lookup_loaded_function(read_u32(action_handler_table + 4u * static_cast<std::uint32_t>(id))),
-                  nullptr)
+        const Handler* real = nullptr;
+        for (const Handler& h : handlers) {
+            real = h.id == id ? &h : real;
+        }
+        ASSERT_NE(real, nullptr) << "action " << id << " was reached but has no handler of its own";
+        EXPECT_EQ(quorix::lookup_loaded_function(read_u32(action_handler_table + 4u * static_cast<std::uint32_t>(id))),
+                  real->fn)
             << id;
     }
     const auto reached = [&](std::int16_t id) { return r.ids.count(id) != 0; };

@@ -51,9 +51,7 @@ protected:
         fakes().install(tvn2_testing::handler_fake_table());
         tvn2_testing::put_ring_motion_constants(rdram);
         entered.clear();
-        for (std::int32_t id = 0; id < 256; ++id) {
-            set_handler(id, stand_in_base + 4u * static_cast<std::uint32_t>(id), stand_in);
-        }
+        set_stand_ins(stand_in_base, stand_in);
         use_slots(2);
     }
     // Slot k runs `fn` (registered at the test id, vram from its name) from phase `phase`.
@@ -254,6 +252,23 @@ TEST_F(PlayHandlers, HitReactionSearchesTheEscapeChanceTable) {
         update(0);
         EXPECT_EQ((u16(0, sf::action_options) & 1u) != 0, c.escapes) << c.damage;
         EXPECT_EQ(s16(0, sf::animation), c.escapes ? 7617 : 7603) << c.damage;
+        // At the animation's end an escape rises without the follow-up; a failed one takes it.
+        // (Both slots are put back afterwards, so the next case starts where this one did.)
+        std::vector<std::uint32_t> kept;
+        for (std::uint32_t k = 0; k < 2; ++k) {
+            for (std::uint32_t o = 0; o < actor_slot_size; o += 4) {
+                kept.push_back(read_u32(slot(k) + o));
+            }
+        }
+        end_animation(0);
+        fakes().clear_calls();
+        update(0);
+        EXPECT_EQ(fakes().calls_to(routine::follow_up_start).size(), c.escapes ? 0u : 1u) << c.damage;
+        for (std::uint32_t k = 0, i = 0; k < 2; ++k) {
+            for (std::uint32_t o = 0; o < actor_slot_size; o += 4) {
+                write_u32(slot(k) + o, kept[i++]);
+            }
+        }
     }
 }
 
@@ -588,6 +603,24 @@ TEST_F(PlayHandlers, HeldButtonWindowLastsSixtyOneSteps) {
     }
     EXPECT_EQ(steps, 61);
     EXPECT_EQ(phase_of(0), 3);
+}
+
+TEST_F(PlayHandlers, ATurnOverAnAnimationOfLengthZeroIsMadeInOneFrame) {
+    animations().add({.id = 7539, .length = 0});
+    start(0, 0x8014FDB0u, func_8014FDB0, 3);
+    write_u32(slot(0) + sf::heading, 0);
+    for (const std::uint32_t point : {sf::position, 0xC8u}) { // the opponent stands along +x
+        write_f32(slot(0) + point, 0.0f);
+        write_f32(slot(0) + point + 8, 0.0f);
+        write_f32(slot(1) + point, 100.0f);
+        write_f32(slot(1) + point + 8, 0.0f);
+    }
+    update(0);
+    EXPECT_EQ(phase_of(0), 4);
+    EXPECT_EQ(s16(0, sf::animation), 7539);
+    const auto to_opponent = static_cast<std::int32_t>(read_u32(action_context + context_field::heading));
+    EXPECT_NE(to_opponent, 0);
+    EXPECT_EQ(static_cast<std::int32_t>(read_u32(slot(0) + 0x288)), to_opponent); // the whole turn at once
 }
 
 TEST_F(PlayHandlers, WindowAnimationByMeterAndCounter) {

@@ -409,6 +409,35 @@ TEST_F(PlayMoves, PickUpChoiceNeedsTheProfileBit) {
     EXPECT_EQ(v0(func_8014A9FC, {slot(0), slot(1)}), 264);
 }
 
+// A faced word of -1 names no participant: the hit marks nobody, and the hold's move of the held
+// participant's faced holder reads as a move without flags, as that of a holder whose move has none.
+TEST_F(PlayMoves, AFacedWordOfMinusOneNamesNoParticipant) {
+    const std::uint32_t phantom = actor_slot(0xFFFFFFFFu); // where slot -1 would lie
+    constexpr std::uint32_t flagged = 0x80640000u;
+    write_u32(flagged + df::flags, 0x800000u);
+    write_u32(phantom + mf::descriptor, flagged);
+    write_u16(phantom + sf::action_work, 0x0100);
+
+    write_u16(slot(1) + sf::action, 72);
+    write_u32(slot(1) + sf::faced, 0xFFFFFFFFu);
+    run(func_8014A740, {slot(0), slot(1)});
+    EXPECT_EQ(read_u16(phantom + sf::action_work), 0x0100);
+
+    write_u32(participant_profile(0) + move_profile::availability, 0xFFFFFFFFu);
+    give_move(2, 0, 0); // a holder whose move has no flags
+    for (const std::int16_t action : {75, 76}) {
+        write_u16(slot(1) + sf::action, static_cast<std::uint16_t>(action));
+        write_u16(slot(1) + sf::state_flags, 0x0008);
+        write_u8(slot(1) + 0x72, 2); // held, the holder is the faced participant
+        write_u32(slot(1) + sf::faced, 2);
+        const std::int32_t pick_up = v0(func_8014A9FC, {slot(0), slot(1)});
+        const std::int32_t code = v0(func_8014C050, {slot(0), slot(1)});
+        write_u32(slot(1) + sf::faced, 0xFFFFFFFFu);
+        EXPECT_EQ(v0(func_8014A9FC, {slot(0), slot(1)}), pick_up) << action;
+        EXPECT_EQ(v0(func_8014C050, {slot(0), slot(1)}), code) << action;
+    }
+}
+
 // --- Effect elements -----------------------------------------------------------------------------------
 
 class PlayElements : public PlayMoves {
@@ -778,6 +807,28 @@ TEST_F(MoveSets, OutOfRangeChoicesTakeEntry0) {
     EXPECT_EQ(animation(0), 20000u); // move 600 lands on entry 0
     EXPECT_EQ(selector(7), 0u);      // X[0]
     EXPECT_EQ(pool_copy(7), 0u);
+}
+
+TEST_F(MoveSets, AChoiceNamesOnlyEntriesOfTheListItPicks) {
+    // Move 7 chooses among list 0 (width 0: one entry) and list 3 (width 2: four entries), so its
+    // choice reads 2 + 5 bits. Index 3 of list 0 lies past that list: entry 0 is taken; the same
+    // index of list 3 is its last entry.
+    start_assets();
+    write_u16(candidate_widths + 2 * 3, 2);
+    struct Case {
+        std::uint8_t k;
+        std::uint32_t animation;
+    };
+    for (const Case c : {Case{0, 8 * 0 + 1}, Case{1, 8 * 3 + 3 + 1}}) {
+        choices(0, {{7, 0, 3, 0, 0}});
+        for (std::uint32_t i = 0; i < 0x10; ++i) {
+            write_u8(stream + i, 0);
+        }
+        const std::uint32_t v = 3u | (static_cast<std::uint32_t>(c.k) << 2); // 7 bits, MSB first
+        write_u8(stream, static_cast<std::uint8_t>(v << 1));
+        build();
+        EXPECT_EQ(animation(7), c.animation) << int(c.k);
+    }
 }
 
 TEST_F(MoveSets, AHeapWithoutRoomEndsTheSetUpWithAMessage) {

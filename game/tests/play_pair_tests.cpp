@@ -4,6 +4,7 @@
 // by posture, the ring edge, the special-move condition and the points deduction and warning.
 #include "tvn2/game_functions.h"
 #include "tvn2/play/ring_motion.h"
+#include "tvn2/play/screen.h"
 #include "tvn2_testing/play_fixture.h"
 #include "tvn2_testing/ring_motion_fakes.h"
 
@@ -469,26 +470,55 @@ protected:
             write_u8(deduction_table_2 + i, static_cast<std::uint8_t>(i));
         }
         write_u32(slot(0) + sf::points, 10);
+        // The captions post on the message ribbon and start a commentary script: distinct script
+        // words show which caption ran.
+        write_u16(message_display_flag, 1);
+        for (std::uint32_t w = 0; w < 8; ++w) {
+            write_u32(script_words + 4 * w, 0x80650000u + 0x100u * w);
+        }
+        clear_posts();
     }
     std::int32_t points() const { return static_cast<std::int32_t>(read_u32(slot(0) + sf::points)); }
     std::size_t calls(std::uint32_t vram) const { return fakes().calls_to(vram).size(); }
+    struct Posted {
+        std::int32_t message;
+        std::uint32_t script;
+        std::uint16_t offset;
+        bool operator==(const Posted&) const = default;
+    };
+    // The ribbon message and the commentary the last caption posted.
+    Posted posted() const {
+        return {static_cast<std::int8_t>(read_u8(ribbon::message)), read_u32(commentary_pointer),
+                read_u16(commentary_offset)};
+    }
+    void clear_posts() {
+        write_u8(ribbon::message, 0);
+        write_u32(commentary_pointer, 0);
+        write_u16(commentary_offset, 0);
+    }
+    // The caption of kind 1 (script word 5), 2 (word 6) and 0 (word 7) of an amount.
+    static Posted caption(std::uint32_t kind, std::uint16_t amount) {
+        const std::uint32_t word = kind == 1 ? 5 : kind == 2 ? 6 : 7;
+        return {kind == 1 ? 6 : 8, 0x80650000u + 0x100u * word, static_cast<std::uint16_t>(4 * (amount - 1))};
+    }
+    static constexpr Posted none{0, 0, 0};
 };
 
 TEST_F(PlayPoints, DeductionPostsTheAmount) {
     write_u8(points_setting_1, 2);
     run(func_800FBC98, {slot(0), 1});
     EXPECT_EQ(points(), 7);
-    ASSERT_EQ(calls(routine::points_caption_1), 1u);
-    EXPECT_EQ(fakes().calls_to(routine::points_caption_1)[0].args[0], 3u);
+    EXPECT_EQ(posted(), caption(1, 3));
     EXPECT_EQ(read_u16(slot(0) + sf::handler_flags), 0x0800u);
     // At 3 points or less the kind-1 warning mark joins it.
     run(func_800FBC98, {slot(0), 1});
     run(func_800FBC98, {slot(0), 0}); // kind-0 setting 0: nothing deducted
     EXPECT_EQ(points(), 4);
     write_u8(points_setting_0, 1);
+    clear_posts();
     run(func_800FBC98, {slot(0), 0});
     EXPECT_EQ(points(), 2);
-    EXPECT_EQ(calls(routine::points_caption_0), 1u);
+    EXPECT_EQ(posted(), caption(0, 2));
     EXPECT_EQ(read_u16(slot(0) + sf::handler_flags), 0x1800u);
     EXPECT_EQ(calls(routine::play_sound), 0u);
 }
@@ -501,7 +531,7 @@ TEST_F(PlayPoints, ReachingZeroPlaysTheSoundAndPostsNoCaption) {
     ASSERT_EQ(calls(routine::play_sound), 1u);
     EXPECT_EQ(fakes().calls_to(routine::play_sound)[0].args[0], 1u);
     EXPECT_NE(read_u16(slot(0) + 0x68) & 0x0200u, 0u);
-    EXPECT_EQ(calls(routine::points_caption_1), 0u);
+    EXPECT_EQ(posted(), none);
 }
 
 TEST_F(PlayPoints, KindTwoSettingOutsideItsTableDeductsNothing) {
@@ -512,10 +542,11 @@ TEST_F(PlayPoints, KindTwoSettingOutsideItsTableDeductsNothing) {
     for (const Case c : {Case{1, 9}, Case{7, 3}, Case{0, 10}, Case{8, 10}, Case{0x80, 10}, Case{0xFF, 10}}) {
         write_u32(slot(0) + sf::points, 10);
         write_u8(points_setting_2, c.setting);
-        fakes().reset();
+        clear_posts();
         run(func_800FBC98, {slot(0), 2});
         EXPECT_EQ(points(), c.points) << int(c.setting);
-        EXPECT_EQ(calls(routine::points_caption_2), c.points == 10 ? 0u : 1u) << int(c.setting);
+        EXPECT_EQ(posted(), c.points == 10 ? none : caption(2, static_cast<std::uint16_t>(10 - c.points)))
+            << int(c.setting);
     }
 }
 
@@ -543,19 +574,20 @@ TEST_F(PlayPoints, SwitchedOffOrSuspended) {
 }
 
 TEST_F(PlayPoints, WarningCodesByMarks) {
+    // Codes 0 and 1 post message 9 with the last count value (0: its commentary mark cleared);
+    // code 2 (the low mark alone) posts nothing.
     struct Case {
         std::uint16_t marks;
-        std::int32_t code; // -1: no call
+        bool posts;
     };
-    for (const Case c : {Case{0x1800, 0}, Case{0x1000, 2}, Case{0x0800, 1}, Case{0, -1}}) {
-        fakes().reset();
+    for (const Case c : {Case{0x1800, true}, Case{0x1000, false}, Case{0x0800, true}, Case{0, false}}) {
+        clear_posts();
+        write_u16(count_value, 0);
+        write_u16(count_commented, 5);
         write_u16(slot(0) + sf::handler_flags, static_cast<std::uint16_t>(c.marks | 0x0001));
         run(func_800FBEF8, {slot(0)});
-        const auto made = fakes().calls_to(routine::points_warning);
-        ASSERT_EQ(made.size(), c.code < 0 ? 0u : 1u) << std::hex << c.marks;
-        if (c.code >= 0) {
-            EXPECT_EQ(made[0].args[0], u(c.code));
-        }
+        EXPECT_EQ(read_u8(ribbon::message), c.posts ? 9 : 0) << std::hex << c.marks;
+        EXPECT_EQ(read_u16(count_commented), c.posts ? 0xFFFFu : 5u) << std::hex << c.marks;
         EXPECT_EQ(read_u16(slot(0) + sf::handler_flags), 0x0001u);
     }
 }

@@ -7,6 +7,7 @@
 #include "tvn2/main_segment.h"
 #include "tvn2/play/screen.h"
 #include "tvn2_testing/play_fixture.h"
+#include "tvn2_testing/ring_motion_fakes.h"
 #include "tvn2_testing/screen_fakes.h"
 
 #include "tvn2/assets.h"
@@ -46,6 +47,7 @@ protected:
     void SetUp() override {
         PlayFixture::SetUp();
         guestos::mark_game_side_thread();
+        fakes().install(tvn2_testing::ring_motion_fake_table());
         fakes().install(tvn2_testing::screen_fake_table());
         write_u32(tvn2::draw_record_pool_word, record_pool);
         write_f64(quad_far_edge, 1.0);

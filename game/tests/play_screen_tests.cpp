@@ -2,6 +2,8 @@
 // commentary panels and their script player, and the screen fades.
 #include "play_screen_fixture.h"
 
+#include "tvn2/play/actions.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -473,9 +475,10 @@ TEST_F(Captions, PostersLeaveABusyPointerAndAReplayAlone) {
     run(func_800EF93C, {2});
     EXPECT_EQ(read_u32(commentary_pointer), 0x80630000u);
     write_u32(commentary_pointer, 0);
-    fakes().script(replay_event_routine, {1});
+    write_u32(match_flags, 0x0002u); // a replay plays back
     run(func_800EF93C, {2});
     EXPECT_EQ(read_u32(commentary_pointer), 0u);
+    write_u32(match_flags, 0);
     run(func_800EF93C, {2});
     EXPECT_EQ(read_u32(commentary_pointer), 0x80640000u);
     EXPECT_EQ(read_u16(commentary_offset), 4);
@@ -611,8 +614,9 @@ TEST_F(TextElements, UnderPlaybackCountsHideButResultAndTimedCallsRun) {
     run(func_800EF294, {0x40000u}); // kind 2, timer 30
     write_u16(result_timer, 0);
     set_hidden(count123::layer_a, false);
-    fakes().script(replay_event_routine, {1});
+    write_u32(match_flags, 0x0002u); // a replay plays back
     step();
+    write_u32(match_flags, 0);
     EXPECT_TRUE(hidden(count123::layer_a));
     EXPECT_TRUE(slot_hidden(0));
     EXPECT_TRUE(slot_hidden(1));
@@ -833,6 +837,13 @@ TEST_F(PauseScreen, ConfirmingGivesTheEntrysResult) {
         EXPECT_EQ(read_u16(pause::confirmation), 1);
         EXPECT_EQ(step(1, 0x8000), c.result);
         EXPECT_EQ(fakes().calls_to(abandon_match_routine).size(), c.abandons ? 1u : 0u);
+        // The abandoned match is recorded with the result flags 0x100800.
+        const auto recorded = fakes().calls_to(0x8012B1F8u);
+        ASSERT_EQ(recorded.size(), c.abandons ? 1u : 0u);
+        if (c.abandons) {
+            EXPECT_EQ(recorded[0].args[2], 0x100800u);
+            EXPECT_EQ(recorded[0].args[3], 1u);
+        }
         EXPECT_EQ(read_u32(match_result_word), c.abandons ? 0u : 0x123u);
         EXPECT_EQ(read_u16(0x80056FD4u), (100u << 8) | 0xFFu); // the volume is back at once
         run(func_800E7FFC);
@@ -1142,6 +1153,35 @@ TEST_F(MatchHud, SetUpAndReleaseLeaveTheHeapAsItWas) {
     EXPECT_EQ(live_blocks(), before);
     EXPECT_EQ(read_u32(commentary_pointer), 0u); // a restart never resumes a stale script
     EXPECT_EQ(read_u16(commentary_offset), 0u);
+}
+
+TEST_F(MatchHud, AFullMeterDrawsItsPreparedFrameElementPlainAndBoosted) {
+    tvn2_testing::AssetTableBuilder assets;
+    assets.add_stored(tvn2_testing::palette_file(std::vector<std::uint16_t>(16, 0x0842)));
+    start_assets(assets);
+    write_u8(0x80152028u + 2, 2);
+    run(func_800EAA28, {2});
+    const std::uint32_t layer = match_hud::full_layers;
+    for (const bool boosted : {false, true}) {
+        SCOPED_TRACE(boosted);
+        write_u16(slot(0) + 0x2A, 100);
+        write_u8(slot(0) + 0x6F, boosted ? 0x0C : 0x04); // bit 2: the timer counts, bit 3: boosted
+        write_u16(slot(0) + 0x2E, 200);                  // past the blinking
+        panels();
+        EXPECT_FALSE(hidden(layer));
+        const std::uint32_t element = (boosted ? match_hud::full_elements : match_hud::plain_full_elements);
+        EXPECT_EQ(read_u8(element + hud_element::prepared), 1);
+        const std::uint32_t list = read_u32(layer + layer_list);
+        ASSERT_EQ(list, read_u32(element + hud_element::material_list));
+        const std::vector<Command> material = list_at(list);
+        ASSERT_FALSE(material.empty());
+        const std::uint32_t geometry = read_u32(element + hud_element::geometry_list);
+        EXPECT_EQ(material.back(), (Command{0xDE010000u, geometry - 0x80000000u}));
+        const std::vector<Command> quad = list_at(geometry);
+        ASSERT_GE(quad.size(), 2u);
+        EXPECT_EQ(quad[1], (Command{0x01004008u, read_u32(element + hud_element::vertices) & 0x1FFFFFFFu}));
+    }
+    run(func_800EC85C);
 }
 
 } // namespace

@@ -148,26 +148,27 @@ TEST(GameTable, RealTableHoldsTheSixSectionsAndTheEntry) {
 TEST(GameTable, VramsSharedBySections3And4AnswerWithTheResidentSection) {
     quorix::register_section_table(tvn2::section_table_data());
     quorix::clear_loaded_sections();
-    const std::pair<std::uint32_t, NativeFunction> shared[] = {
-        {0x80119450u, func_80119450_s4}, {0x8011946Cu, func_8011946C_s4}, {0x80119488u, func_80119488_s4},
-        {0x801194A4u, func_801194A4_s4}, {0x8011BB50u, func_8011BB50_s4}, {0x8011D980u, func_8011D980_s4},
-        {0x8011DA70u, func_8011DA70_s4}, {0x8011DAA8u, func_8011DAA8_s4}, {0x8011DB60u, func_8011DB60_s4},
+    struct Shared {
+        std::uint32_t vram;
+        NativeFunction s3, s4;
+    };
+    const Shared shared[] = {
+        {0x80119450u, func_80119450_s3, func_80119450_s4}, {0x8011946Cu, func_8011946C_s3, func_8011946C_s4},
+        {0x80119488u, func_80119488_s3, func_80119488_s4}, {0x801194A4u, func_801194A4_s3, func_801194A4_s4},
+        {0x8011BB50u, func_8011BB50_s3, func_8011BB50_s4}, {0x8011D980u, func_8011D980_s3, func_8011D980_s4},
+        {0x8011DA70u, func_8011DA70_s3, func_8011DA70_s4}, {0x8011DAA8u, func_8011DAA8_s3, func_8011DAA8_s4},
+        {0x8011DB60u, func_8011DB60_s3, func_8011DB60_s4}, {0x8011DE94u, func_8011DE94_s3, func_8011DE94_s4},
+        {0x8011DF8Cu, func_8011DF8C_s3, func_8011DF8C_s4}, {0x80123674u, func_80123674_s3, func_80123674_s4},
+        {0x80123680u, func_80123680_s3, func_80123680_s4}, {0x80123C10u, func_80123C10_s3, func_80123C10_s4},
+        {0x80123E80u, func_80123E80_s3, func_80123E80_s4}, {0x80123FA4u, func_80123FA4_s3, func_80123FA4_s4},
     };
     ASSERT_TRUE(quorix::map_section_for_dma(0x84710, 0x80119450u));
-    for (const auto& [vram, fn] : shared) {
-        EXPECT_EQ(quorix::lookup_loaded_function(vram), fn) << std::hex << vram;
+    for (const Shared& f : shared) {
+        EXPECT_EQ(quorix::lookup_loaded_function(f.vram), f.s4) << std::hex << f.vram;
     }
     ASSERT_TRUE(quorix::map_section_for_dma(0x71A90, 0x80119450u)); // sub-overlay A replaces B
-    for (const auto& [vram, fn] : shared) {
-        EXPECT_NE(quorix::lookup_loaded_function(vram), fn) << std::hex << vram;
-    }
-    const std::pair<std::uint32_t, NativeFunction> section3[] = {
-        {0x80119450u, func_80119450_s3}, {0x8011946Cu, func_8011946C_s3}, {0x80119488u, func_80119488_s3},
-        {0x801194A4u, func_801194A4_s3}, {0x8011BB50u, func_8011BB50_s3}, {0x8011D980u, func_8011D980_s3},
-        {0x8011DAA8u, func_8011DAA8_s3}, {0x8011DB60u, func_8011DB60_s3},
-    };
-    for (const auto& [vram, fn] : section3) {
-        EXPECT_EQ(quorix::lookup_loaded_function(vram), fn) << std::hex << vram;
+    for (const Shared& f : shared) {
+        EXPECT_EQ(quorix::lookup_loaded_function(f.vram), f.s3) << std::hex << f.vram;
     }
     ASSERT_TRUE(quorix::map_section_for_dma(0x84710, 0x80119450u));
     EXPECT_EQ(get_function(0x8011946Cu), &func_8011946C_s4);

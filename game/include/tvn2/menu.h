@@ -275,6 +275,7 @@ inline constexpr std::uint32_t slot_appearances = 0x801192A0u;   // 4 s32
 inline constexpr std::uint32_t edited_slot = 0x801181B8u;        // s32, display slot being edited
 inline constexpr std::uint32_t copied_value = 0x801181C8u;       // s16 the B handler copies into a node
 inline constexpr std::uint32_t glyph_slots = 0x801181C4u;        // s16 array by node value
+inline constexpr std::uint32_t glyph_slot_count = 2u;            // up to the copied value below
 inline constexpr std::uint32_t edit_index = 0x800B62E8u;         // s32 entry the next pick goes to
 inline constexpr std::uint32_t edit_group = 0x8017911Cu;         // s32 group key of the edit index
 inline constexpr std::uint32_t picks_needed = 0x800A4164u;       // s16

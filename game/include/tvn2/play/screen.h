@@ -196,8 +196,10 @@ inline constexpr std::uint32_t points_layers = 0x8015C328u;
 inline constexpr std::uint32_t meter_layers = 0x8015C988u;
 inline constexpr std::uint32_t marker_layers = 0x8015CDC8u;
 inline constexpr std::uint32_t bar_elements = 0x8015CCF8u;
-inline constexpr std::uint32_t full_elements = 0x8015BEA8u;
-inline constexpr std::uint32_t plain_full_elements = 0x8015BF78u;
+// The full-meter frame's elements, prepared by the set-up inside the HUD records after the three
+// full-meter images: boosted (image 973) and plain (image 975).
+inline constexpr std::uint32_t full_elements = 0x8015C0A8u;
+inline constexpr std::uint32_t plain_full_elements = 0x8015C178u;
 inline constexpr std::uint32_t empty_elements = 0x8015C248u;
 inline constexpr std::uint32_t points_elements = 0x8015C698u;
 inline constexpr std::uint32_t marker_elements = 0x8015D1D8u;

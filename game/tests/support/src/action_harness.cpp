@@ -36,10 +36,8 @@ std::uint32_t slot_update(std::uint8_t* rdram, GuestContext* ctx) {
     return 0;
 }
 
-// The element service's own end flag and kind stay as the tests set them; the call is logged.
 const FakeRow table[] = {
     TVN2_FAKE_ROW(0x80014658u, "participant image entry", nullptr),
-    TVN2_FAKE_ROW(0x80021D94u, "element service", nullptr),
     TVN2_FAKE_ROW(0x8012AC30u, "participant update", slot_update),
 };
 
@@ -67,6 +65,19 @@ void ActionHarness::SetUp() {
 void ActionHarness::set_handler(std::int32_t id, std::uint32_t vram, NativeFunction fn) {
     quorix::add_loaded_function(vram, fn);
     write_u32(action_handler_table + 4u * static_cast<std::uint32_t>(id), vram);
+}
+
+void ActionHarness::set_stand_ins(std::uint32_t base, NativeFunction fn) {
+    for (std::uint32_t id = 0; id < action_table_ids; ++id) {
+        set_handler(static_cast<std::int32_t>(id), base + 4u * id, fn);
+    }
+}
+
+void stand_after_six_steps(std::uint8_t* rdram, GuestContext* ctx) {
+    const std::uint32_t a = lw(rdram, static_cast<std::uint32_t>(ctx->r4) + tvn2::play::context_field::actor);
+    if (lh(rdram, a + sf::action_steps) >= 6) {
+        call(rdram, ctx, func_800F8EE0, a, 1);
+    }
 }
 
 void ActionHarness::set_action(std::uint32_t k, std::int16_t id, std::int16_t phase) {

@@ -181,7 +181,7 @@ const std::array rows = {
     TVN2_FAKE_ROW(0x801467ECu, "pair final screen: screen id", nullptr),
     TVN2_FAKE_ROW(0x80146A78u, "bracket shown: (2)", nullptr),
     TVN2_FAKE_ROW(0x8015821Cu, "next match due: (byte): non-zero starts it", nullptr),
-    TVN2_FAKE_ROW(0x80168110u, "league points", nullptr),
+    TVN2_FAKE_ROW(0x80168110u, "league points (the dispatcher's score recount)", nullptr),
     TVN2_FAKE_ROW(0x801687BCu, "league settled: non-zero", nullptr),
     TVN2_FAKE_ROW(0x8016A0BCu, "marker points: (buffer, pairing, case) fills four s16", nullptr),
 };

@@ -120,7 +120,15 @@ std::uint32_t slot_points(std::uint8_t* rdram, GuestContext* ctx) { // 0x801286C
     return in_use(rdram, s) ? lw(rdram, s + sf::points) : 0xFFFFFFFFu;
 }
 
-std::uint32_t abandon_match(std::uint8_t* rdram, GuestContext*) { // 0x80128708
+// Records the abandoned match through the match-result routine (both slot lists four entries of
+// -1, result flags 0x100800, a3 = 1), then sets the word 0x8015DBB0.
+std::uint32_t abandon_match(std::uint8_t* rdram, GuestContext* ctx) { // 0x80128708
+    StackFrame frame(ctx, 0x28);
+    const std::uint32_t lists = frame.at(0x10);
+    for (std::uint32_t i = 0; i < 8; ++i) {
+        sw(rdram, lists + 4 * i, 0xFFFFFFFFu);
+    }
+    call(rdram, ctx, get_function(0x8012B1F8u), lists, lists + 16, 0x100800u, 1);
     sw(rdram, 0x8015DBB0u, 1);
     return 0;
 }
@@ -324,6 +332,7 @@ std::uint32_t marker_value(std::uint8_t* rdram, GuestContext* ctx) { // 0x8010CF
 const FakeRow table[] = {
     TVN2_FAKE_ROW(0x8001178Cu, "load animation record", load_animation_record),
     TVN2_FAKE_ROW(0x80011CFCu, "model update", nullptr),
+    TVN2_FAKE_ROW(0x80021D94u, "element service (the element's end flag and kind stay as set)", nullptr),
     TVN2_FAKE_ROW(0x8010CF88u, "opponent marker value", marker_value),
     TVN2_FAKE_ROW(0x801242A4u, "held-move step", nullptr),
     TVN2_FAKE_ROW(0x80124F14u, "placement start test", nullptr),

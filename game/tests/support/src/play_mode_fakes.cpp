@@ -11,7 +11,6 @@ const std::array rows = {
     TVN2_FAKE_ROW(0x800123FCu, "restart animation", nullptr),
     TVN2_FAKE_ROW(0x800159A8u, "show model", nullptr),
     TVN2_FAKE_ROW(0x8001F6ACu, "scene records", nullptr),
-    TVN2_FAKE_ROW(0x80021D94u, "element update", nullptr),
     TVN2_FAKE_ROW(0x800EFC10u, "scene set-up", nullptr),
     TVN2_FAKE_ROW(0x800F032Cu, "scene teardown", nullptr),
 };

@@ -1,15 +1,16 @@
 #include "tvn2_testing/ring_motion_fakes.h"
+#include "tvn2_testing/screen_fakes.h"
 
 namespace tvn2_testing {
 namespace {
 
-// Each routine's callers rely on nothing but the call itself: no effect, v0 = 0 unless scripted.
+// Plays effect a0: v0 = a non-zero handle naming the id.
+std::uint32_t play_sound(std::uint8_t*, GuestContext* ctx) {
+    return fake_sound_handle(static_cast<std::uint32_t>(ctx->r4));
+}
+
 const FakeRow table[] = {
-    TVN2_FAKE_ROW(0x80015DC0u, "play sound effect", nullptr),
-    TVN2_FAKE_ROW(0x800EF93Cu, "points caption, kind 1", nullptr),
-    TVN2_FAKE_ROW(0x800EFA0Cu, "points caption, kind 2", nullptr),
-    TVN2_FAKE_ROW(0x800EFADCu, "points caption, kind 0", nullptr),
-    TVN2_FAKE_ROW(0x800EFBD4u, "points warning", nullptr),
+    TVN2_FAKE_ROW(0x80015DC0u, "play sound effect: v0 a handle naming the id", play_sound),
 };
 
 } // namespace

@@ -6,6 +6,8 @@
 // lookup. Handler tests of later work build on it.
 #pragma once
 
+#include "tvn2/play/actions.h"
+#include "tvn2/play/handlers.h"
 #include "tvn2_testing/play_fixture.h"
 #include "tvn2_testing/ring_motion_fakes.h"
 
@@ -16,8 +18,16 @@
 
 namespace tvn2_testing {
 
-// Rows of the element service, the participant image rewrite and the slot update.
+// Rows of the participant image rewrite and the slot update.
 std::span<const FakeRow> action_fake_table();
+
+// Ids of ActionHandlerTable: it ends where the overlay's next table begins.
+inline constexpr std::uint32_t action_table_ids =
+    (tvn2::play::counted_offsets - tvn2::play::action_handler_table) / 4;
+
+// The stand-in of an action without a handler of its own in the run tests: after six steps of
+// the action the participant stands again (action 1 from the next frame).
+void stand_after_six_steps(std::uint8_t* rdram, GuestContext* ctx);
 
 // One slot's input of a frame, as the slot update puts it into ActorControl.
 struct Pad {
@@ -35,6 +45,8 @@ protected:
 
     // ActionHandlerTable[id] = vram, with `fn` (a real handler or a test one) at that vram.
     void set_handler(std::int32_t id, std::uint32_t vram, NativeFunction fn);
+    // Every id of the table runs `fn`, registered at base + 4 x id; real handlers go on top.
+    void set_stand_ins(std::uint32_t base, NativeFunction fn);
     void set_action(std::uint32_t slot, std::int16_t id, std::int16_t phase = 0);
     // Uses only slots 0 .. count - 1.
     void use_slots(std::uint32_t count);

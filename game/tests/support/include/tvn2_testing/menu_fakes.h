@@ -5,7 +5,8 @@
 // being built (save areas, camera path, pair texts, list tables, the screen-state dispatcher and its
 // music). The menus' layers, group drawer, panel and text builders are called directly and have no
 // row. Each row states its contract as the menu core relies on it; tests script answers and read the
-// calls through TableFakes. Shared by the menu tests and the 3D play tests.
+// calls through TableFakes. Used by the menu tests and the front-end end to end; the dispatcher's
+// own callees are in menu_command_fakes.h, installed on top.
 #pragma once
 
 #include "tvn2_testing/fake_table.h"

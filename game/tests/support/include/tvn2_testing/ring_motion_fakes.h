@@ -1,7 +1,6 @@
-// Fakes for the routines the ring-motion helpers of the 3D play overlay reach through the
-// function lookup before their translation lands: the sound driver and the points captions and
-// warning. Installed on top of the play-fake
-// table by the tests that need them; scripted and logged through TableFakes.
+// The fake of the sound effect that the 3D play overlay reaches through the function lookup (the
+// only one of that vram in the play tables). Installed on top of the play-fake table by the tests
+// that need it; scripted and logged through TableFakes.
 #pragma once
 
 #include "tvn2_testing/fake_table.h"

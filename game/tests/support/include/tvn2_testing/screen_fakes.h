@@ -1,8 +1,7 @@
-// The fake table of the 3D play mode's screen routines: the sound glue and sound driver calls
-// (effects, pan, group volume, ambience, banner sounds), the replay event of the replay recorder, the pair-rule
-// exclusion test and the participant id look-up, each with its contract as the screen code relies
-// on it. Installed by the screen tests next to the play-fake table; scripted and logged through
-// TableFakes.
+// The fake table of the 3D play mode's screen routines: the sound driver calls (pan, group
+// volume, ambience, banner sounds) and the participant id look-up, each with its contract as the
+// screen code relies on it. Installed by the screen tests next to the play-fake table and the
+// sound effect's fake (ring_motion_fakes.h); scripted and logged through TableFakes.
 #pragma once
 
 #include "tvn2_testing/fake_table.h"
