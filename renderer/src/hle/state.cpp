@@ -364,13 +364,18 @@ uint64_t State::wordsAvailable(const DisplayList* cursor) const {
     return within(rdp->carryBuffer, sizeof(rdp->carryBuffer));
 }
 
-DisplayList* State::displayListTarget(uint32_t address) const {
+DisplayList* State::displayListStart(uint32_t address) const {
     const uint32_t aligned = address & ~7u;
     if (RDRAM == nullptr || static_cast<uint64_t>(aligned) + sizeof(DisplayList) > rdramSize) {
         return nullptr;
     }
+    return reinterpret_cast<DisplayList*>(RDRAM + aligned);
+}
+
+DisplayList* State::displayListTarget(uint32_t address) const {
+    DisplayList* start = displayListStart(address);
     // One command before the target: the interpreter's own advance lands on it.
-    return reinterpret_cast<DisplayList*>(RDRAM + aligned) - 1;
+    return start != nullptr ? start - 1 : nullptr;
 }
 
 bool State::pushReturnAddressBounded(DisplayList* cursor) {

@@ -173,8 +173,12 @@ public:
     // The number of whole 64-bit commands from `cursor` to the end of RDRAM (or of the RDP's
     // carry buffer when the cursor lies there); 0 for any other pointer.
     uint64_t wordsAvailable(const DisplayList* cursor) const;
+    // The command at RDRAM `address` (aligned down to a command), where a run starts; null when
+    // the address holds no command inside RDRAM.
+    DisplayList* displayListStart(uint32_t address) const;
     // The cursor value that makes the interpreter continue at RDRAM `address` (aligned down to a
-    // command); null, which ends the run, when the address holds no command inside RDRAM.
+    // command): one command before it, which the interpreter's own advance steps over. Null,
+    // which ends the run, when the address holds no command inside RDRAM.
     DisplayList* displayListTarget(uint32_t address) const;
     // Pushes a return address; false (nothing pushed) at the call-depth limit.
     bool pushReturnAddressBounded(DisplayList* cursor);
