@@ -333,7 +333,8 @@ uint64_t replayBytes(LoadKind kind, const LoadTile& t, const LoadQuantities& q) 
     return 0;
 }
 
-// Charges a load to the workload's budget; false (the load dropped, the lists stopped) past it.
+// Charges a load to the workload's budgets, of replayed bytes and of loads; false (the load
+// dropped, the lists stopped) past either.
 bool chargeLoad(State& state, uint64_t bytes) {
     Workload& w = state.currentWorkload();
     if (w.loadBytes + bytes > Workload::maxLoadBytes) {
@@ -343,6 +344,17 @@ bool chargeLoad(State& state, uint64_t bytes) {
                          "Display list stopped: the texture loads of one frame passed %llu MiB. The frame is closed "
                          "and the rest of its display lists is skipped.\n",
                          static_cast<unsigned long long>(Workload::maxLoadBytes >> 20));
+        }
+        state.listsStopped = true;
+        return false;
+    }
+    if (w.drawData.loadOperations.size() >= Workload::maxLoadOperations) {
+        if (!state.loadCountReported) {
+            state.loadCountReported = true;
+            std::fprintf(stderr,
+                         "Display list stopped: one frame passed %u texture loads. The frame is closed and the rest "
+                         "of its display lists is skipped.\n",
+                         Workload::maxLoadOperations);
         }
         state.listsStopped = true;
         return false;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace Prism {
@@ -75,6 +76,17 @@ void State::flush() {
     drawCall.drawStatus = drawStatus;
     drawCall.drawIndex = w.drawCallCount++;
     pair.addDrawCall(drawCall);
+    if (w.drawCallCount >= Workload::maxDrawCalls && !listsStopped) {
+        // The call is kept; the command that made it ends, then the workload is closed.
+        if (!drawBudgetReported) {
+            drawBudgetReported = true;
+            std::fprintf(stderr,
+                         "Display list stopped: one frame passed %u draw calls. The frame is closed and the rest of "
+                         "its display lists is skipped.\n",
+                         Workload::maxDrawCalls);
+        }
+        listsStopped = true;
+    }
 
     if (drawGroup.open) {
         S2DCommand& command = drawGroup.command;

@@ -77,10 +77,13 @@ public:
     uint16_t refreshRateOverride = 0xFFFF;
     int8_t renderToRAMOverride = -1;
     bool inVertexTest = false;
-    // Set when the current workload's texture loads passed their budget: the interpreter then
-    // closes the workload with a full sync and skips the rest of the task's lists.
+    // Set when the current workload's texture loads or draw calls passed a budget: the interpreter
+    // then closes the workload with a full sync and skips the rest of the task's lists.
     bool listsStopped = false;
-    bool loadBudgetReported = false; // the message is printed once
+    // Each budget's message is printed once.
+    bool loadBudgetReported = false;
+    bool loadCountReported = false;
+    bool drawBudgetReported = false;
     float frameScalar = 1.0f;
     bool extendedAddressing = false;
     uint32_t rdpHalf1 = 0;
