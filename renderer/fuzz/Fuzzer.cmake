@@ -13,12 +13,14 @@ quorix_add_clang_fuzzer(prism_display_list_fuzzer
 if(NOT prism_display_list_fuzzer_FOUND)
     return()
 endif()
+quorix_register_fuzz_target(prism_display_list_fuzzer ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/seeds)
 
 set(prism_fuzz_dir ${prism_display_list_fuzzer_BINARY_DIR})
-# TMEM loads copy only the rows that survive, with word copies, and a frame's loads have a
-# budget: a unit past ten seconds under the sanitizers counts as a hang. The seed
-# "tmem_overlapping_rows" is a list of loads whose rows overlap, once a slow unit, and
-# "tmem_load_budget" one whose loads fill the frame's budget twice.
+# TMEM loads copy only the rows that survive, with word copies from any source alignment, and a
+# frame's loads and draw calls have budgets: a unit past ten seconds under the sanitizers counts
+# as a hang. The seed "tmem_overlapping_rows" is a list of loads whose rows overlap, once a slow
+# unit, "tmem_load_budget" one whose loads fill the frame's budget twice, and "bg_strip_loads"
+# backgrounds copied in thousands of one-row strips, whose loads fill the frame's count of loads.
 set(prism_fuzz_corpus ${prism_fuzz_dir}/corpus)
 file(MAKE_DIRECTORY ${prism_fuzz_corpus})
 file(COPY ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/seeds/ DESTINATION ${prism_fuzz_corpus})

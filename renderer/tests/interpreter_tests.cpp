@@ -229,6 +229,60 @@ TEST_F(InterpreterTest, TextureLoadsPastTheFrameBudgetCloseTheFrame) {
     EXPECT_EQ(workload().drawData.loadOperations.size(), 1u);
 }
 
+// Loads of one texel each stay far below the byte budget; past the frame's count of loads the
+// frame is closed with one line and the rest of the list is skipped.
+TEST_F(InterpreterTest, TextureLoadsPastTheFrameCountCloseTheFrame) {
+    makeInterpreter("F3DEX2.fifo 2.07", 0x1390, 0x420);
+    interpreter->loadUCodeGBI(textAddress, dataAddress, true);
+    command(0xFD000000u | (2u << 19) | 15u, 0x100000);
+    command(0xF5000000u | (2u << 19) | (1u << 9), 0x07000000u);
+    for (uint32_t i = 0; i <= Workload::maxLoadOperations; i++) {
+        command(0xF4000000u, 0x07000000u);
+    }
+    command(0xF5000000u, 0x03000000u | 0x10u); // tile 3: never reached
+    command(0xDF000000, 0);
+    const uint64_t syncs = state->workloadIdCounter;
+    testing::internal::CaptureStderr();
+    run();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Display list stopped: one frame passed 65536 texture loads"), std::string::npos) << err;
+    EXPECT_EQ(state->workloadIdCounter, syncs + 1);
+    EXPECT_EQ(state->rdp->tiles[3].masks, 0);
+}
+
+// Rectangles between combiner changes, each its own draw call: past the frame's budget the frame
+// is closed with one line and the rest of the list is skipped.
+TEST_F(InterpreterTest, DrawCallsPastTheFrameBudgetCloseTheFrame) {
+    makeInterpreter("F3DEX2.fifo 2.07", 0x1390, 0x420);
+    interpreter->loadUCodeGBI(textAddress, dataAddress, true);
+    command(0xFF100000u | 319u, 0x100000); // a colour image
+    for (uint32_t i = 0; i <= Workload::maxDrawCalls; i++) {
+        command(0xFC000000u, i & 1u);
+        command(0xF6000000u | (40u << 14) | (40u << 2), (8u << 14) | (8u << 2));
+    }
+    command(0xF5000000u, 0x03000000u | 0x10u); // tile 3: never reached
+    command(0xDF000000, 0);
+    const uint64_t syncs = state->workloadIdCounter;
+    testing::internal::CaptureStderr();
+    run();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Display list stopped: one frame passed 65536 draw calls"), std::string::npos) << err;
+    EXPECT_EQ(state->workloadIdCounter, syncs + 1); // the frame was closed
+    EXPECT_EQ(state->rdp->tiles[3].masks, 0);
+
+    // The next task draws again, and the line is not repeated.
+    list.clear();
+    for (uint32_t i = 2; i < 4; i++) {
+        command(0xFC000000u, i);
+        command(0xF6000000u | (40u << 14) | (40u << 2), (8u << 14) | (8u << 2));
+    }
+    command(0xDF000000, 0);
+    testing::internal::CaptureStderr();
+    run();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(workload().drawCallCount, 1u);
+}
+
 TEST_F(InterpreterTest, UnimplementedMoveMemIsRateLimited) {
     makeInterpreter("F3DEX2.fifo 2.07", 0x1390, 0x420);
     DisplayList cmd{0xDC000002, 0x1234};

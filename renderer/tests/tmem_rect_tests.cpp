@@ -77,6 +77,72 @@ TEST_F(TmemTest, BlockDxtTogglesOddLines) {
     }
 }
 
+TEST_F(TmemTest, LoadBlockMatchesAWordByWordByteCopy) {
+    for (uint32_t i = 0; i < rdramSize; i++) {
+        rdram[i] = static_cast<uint8_t>(i * 11 + (i >> 8) * 5 + 3);
+    }
+    const struct {
+        const char* name;
+        uint8_t siz;
+        uint16_t line, tmem, lrs, dxt;
+        uint32_t address;
+    } cases[] = {
+        {"no odd lines", 2, 2, 0, 1023, 0, 0x1000},
+        {"an odd line every three words", 2, 3, 5, 1023, 700, 0x1000},
+        {"a toggle after every word", 2, 1, 0, 255, 2048, 0x1000},
+        {"several lines at once", 2, 2, 0, 511, 4095, 0x1000},
+        {"odd source", 2, 3, 7, 1023, 700, 0x1003},
+        {"rgba32 split", 3, 2, 0, 511, 300, 0x2002},
+        {"wraps inside TMEM", 2, 0, 400, 2047, 0, 0x1000},
+        {"crosses the end of RDRAM", 2, 2, 0, 1023, 700, rdramSize - 0x401},
+        {"past the end of RDRAM", 2, 2, 0, 255, 0, rdramSize + 0x100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::fill(std::begin(rdp().tmemData), std::end(rdp().tmemData), 0xEE);
+        LoadTile t;
+        t.fmt = 0;
+        t.siz = c.siz;
+        t.line = c.line;
+        t.tmem = c.tmem;
+        t.lrs = c.lrs;
+        t.lrt = c.dxt;
+        ImageDescription image;
+        image.address = c.address;
+        image.fmt = 0;
+        image.siz = c.siz;
+        image.width = 64;
+
+        // The load word by word, byte by byte.
+        std::vector<uint8_t> expected(std::begin(rdp().tmemData), std::end(rdp().tmemData));
+        const auto guest = [&](uint32_t a) { return a < rdramSize ? rdram[a ^ 3u] : uint8_t(0); };
+        const bool split = c.siz == 3;
+        const uint32_t mask = split ? 0x7FF : 0xFFF, step = split ? 4 : 8;
+        const uint32_t words = ((uint32_t(c.lrs) >> (4 - c.siz)) + 1);
+        uint32_t d = (8u * c.tmem) & (split ? 0x7F8u : 0xFF8u), x = 0, accumulator = 0, source = c.address;
+        for (uint32_t i = 0; i < words; i++) {
+            for (uint32_t k = 0; k < step; k++) {
+                const uint32_t to = (((d + k) & mask) ^ x) & 0xFFF;
+                if (split) {
+                    static constexpr uint32_t low[4] = {0, 1, 4, 5}, high[4] = {2, 3, 6, 7};
+                    expected[to] = guest(source + low[k]);
+                    expected[to | 0x800] = guest(source + high[k]);
+                } else {
+                    expected[to] = guest(source + k);
+                }
+            }
+            source += 8;
+            for (accumulator += c.dxt; accumulator >= 2048; accumulator -= 2048) {
+                x ^= 4;
+                d += 8u * c.line;
+            }
+            d = (d + step) & mask;
+        }
+        rdp().executeLoadBlock(t, image, false);
+        EXPECT_EQ(std::vector<uint8_t>(std::begin(rdp().tmemData), std::end(rdp().tmemData)), expected);
+    }
+}
+
 TEST_F(TmemTest, TallTileKeepsOnlyTheRowsThatSurvive) {
     // 32 16-bit texels a row (8 words), 20 rows, a stride of 64 words: 8 rows fit.
     for (uint32_t row = 0; row < 20; row++) {
@@ -147,7 +213,10 @@ TEST_F(TmemTest, LoadTileMatchesARowByRowByteCopy) {
         {"split rows longer than their stride", 0, 3, 512, 2, 0, 511, 100, 0x3000},
         {"row stride 0", 2, 1, 64, 0, 0, 63, 9, 0x1000},
         {"unaligned source", 0, 2, 64, 16, 0, 63, 7, 0x1002},
+        {"odd source", 0, 2, 64, 16, 0, 63, 7, 0x1001},
+        {"odd source, rgba32 split", 0, 3, 32, 8, 0, 31, 15, 0x2003},
         {"past the end of RDRAM", 0, 2, 64, 16, 0, 63, 31, rdramSize - 0x800},
+        {"odd source past the end of RDRAM", 0, 2, 64, 16, 0, 63, 31, rdramSize - 0x7FF},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

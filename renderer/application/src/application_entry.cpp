@@ -85,7 +85,7 @@ void Application::processDisplayLists(uint8_t*, uint32_t start, uint32_t end, bo
     } else if (state != nullptr && interpreter != nullptr) {
         if (hle) {
             frameTimer.logAndRestart();
-            if (DisplayList* first = state->displayListTarget(start)) {
+            if (DisplayList* first = state->displayListStart(start)) {
                 interpreter->processDisplayLists(start, first);
             }
             raiseInterrupt(core, spInterrupt);

@@ -4,6 +4,9 @@
 #include "app_fakes.h"
 
 #include <gtest/gtest.h>
+#include <xxhash.h>
+
+#include <cstring>
 
 namespace {
 
@@ -165,6 +168,41 @@ TEST_F(WindowTest, PausedGraphicsTasksOnlyRaiseInterrupts) {
     app->processDisplayLists(rdram.data(), 0x100, 0, true);
     EXPECT_EQ(miInterrupt, 0x01u);
     counter = nullptr;
+}
+
+TEST_F(WindowTest, GraphicsTaskStartsAtTheListsFirstCommand) {
+    auto app = coreApplication(false);
+    // A synthetic F3DEX2 microcode the database knows.
+    constexpr uint32_t text = 0x80000, data = 0x81000, length = 0x100;
+    for (uint32_t i = 0; i < 2 * length; i++) {
+        rdram[text + i] = static_cast<uint8_t>(i * 13 + 3);
+        rdram[data + i] = static_cast<uint8_t>(i * 29 + 7);
+    }
+    Prism::GBIDatabase db = app->interpreter->gbiManager.getDatabase();
+    ASSERT_TRUE(db.addRow(Prism::GBIDatabase::Table::Text, length, XXH3_64bits(&rdram[text], length),
+                          {"F3DEX2.fifo 2.07"}));
+    ASSERT_TRUE(db.addRow(Prism::GBIDatabase::Table::Data, length, XXH3_64bits(&rdram[data], length),
+                          {"F3DEX2.fifo 2.07"}));
+    app->interpreter->gbiManager.setDatabase(std::move(db));
+    app->interpreter->loadUCodeGBI(text, data, true);
+    ASSERT_NE(app->interpreter->currentGBI, nullptr);
+
+    // The word before the list sets the fill colour; the list itself only ends.
+    const auto command = [&](uint32_t address, uint32_t w0, uint32_t w1) {
+        std::memcpy(&rdram[address], &w0, 4);
+        std::memcpy(&rdram[address + 4], &w1, 4);
+    };
+    constexpr uint32_t listAddress = 0x200;
+    command(listAddress - 8, 0xF7000000, 0x12345678);
+    command(listAddress, 0xDF000000, 0);
+    app->processDisplayLists(rdram.data(), listAddress, 0, true);
+    EXPECT_EQ(app->state->rdp->currentFillColor(), 0u) << "the command before the list ran";
+
+    // The list's own first command runs, also for a list at address 0.
+    command(0, 0xF7000000, 0x0BADF00D);
+    command(8, 0xDF000000, 0);
+    app->processDisplayLists(rdram.data(), 0, 0, true);
+    EXPECT_EQ(app->state->rdp->currentFillColor(), 0x0BADF00Du);
 }
 
 } // namespace

@@ -96,35 +96,71 @@ public:
 
     // `count` 64-bit source words from `source` to TMEM from byte address `d` on, `step` TMEM
     // bytes apart (8, or 4 when split), wrapping inside TMEM. Whole host words are moved with
-    // their byte swaps when the source is word-aligned and inside RDRAM; else byte by byte.
+    // their byte swaps, from RDRAM itself or from a staged copy (see stage); only a TMEM address
+    // that is not a multiple of the step goes byte by byte.
     void words(uint32_t source, uint32_t d, uint32_t x, uint32_t count) const {
         const uint32_t step = split ? 4u : 8u;
-        // Past the end of RDRAM every byte reads as 0, whatever the swizzle.
-        static constexpr uint8_t zeros[8 * maxRowWords] = {};
-        // (Addresses wrap at 4 GiB, back into RDRAM: such a row goes byte by byte.)
-        const bool outside = uint64_t(source) >= state.rdramSize && count <= maxRowWords &&
-                             uint64_t(source) + 8ull * count <= (uint64_t{1} << 32);
-        if (!outside &&
-            ((source & 3u) != 0 || (d & (step - 1u)) != 0 || uint64_t(source) + 8ull * count > state.rdramSize)) {
+        if ((d & (step - 1u)) != 0) {
             for (uint32_t i = 0; i < count; i++) {
                 word(source + 8u * i, (d + step * i) & mask, x);
             }
             return;
         }
-        const uint8_t* from = outside ? zeros : state.RDRAM + source;
         d &= mask;
+        uint32_t staged[2 * stageWords];
         while (count > 0) {
-            // Up to the end of TMEM (or of its lower half when split), then on from its start.
-            const uint32_t run = std::min(count, (mask + 1u - d) / step);
-            if (split) {
-                splitRun(from, d, x, run);
-            } else {
-                wholeRun(from, d, x, run);
+            const uint32_t chunk = std::min(count, stageWords);
+            const uint8_t* from = stage(source, chunk, staged);
+            for (uint32_t left = chunk; left > 0;) {
+                // Up to the end of TMEM (or of its lower half when split), then on from its start.
+                const uint32_t run = std::min(left, (mask + 1u - d) / step);
+                if (split) {
+                    splitRun(from, d, x, run);
+                } else {
+                    wholeRun(from, d, x, run);
+                }
+                from += 8u * run;
+                d = (d + step * run) & mask;
+                left -= run;
             }
-            from += 8u * run;
-            d = (d + step * run) & mask;
-            count -= run;
+            source += 8u * chunk;
+            count -= chunk;
         }
+    }
+
+    // 64-bit words staged at a time.
+    static constexpr uint32_t stageWords = 256;
+
+    // The guest bytes [source, source + 8 * count) in RDRAM's host form (each 32-bit word in
+    // host order), count <= stageWords: RDRAM itself for an aligned range inside it, zeros past
+    // its end, else a copy in `staged`. An unaligned source joins each pair of neighbouring
+    // host words; only a range that crosses the end of RDRAM or wraps at 4 GiB goes byte by byte.
+    const uint8_t* stage(uint32_t source, uint32_t count, uint32_t* staged) const {
+        static constexpr uint8_t zeros[8 * stageWords] = {};
+        const uint64_t end = uint64_t(source) + 8ull * count;
+        const uint32_t shift = 8u * (source & 3u);
+        if (end <= state.rdramSize && (shift == 0 || end + 4u <= state.rdramSize)) {
+            if (shift == 0) {
+                return state.RDRAM + source;
+            }
+            const uint8_t* base = state.RDRAM + (source & ~3u);
+            uint32_t next;
+            std::memcpy(&next, base, 4);
+            for (uint32_t k = 0; k < 2 * count; k++) {
+                const uint32_t current = next;
+                std::memcpy(&next, base + 4u * (k + 1u), 4);
+                staged[k] = (current << shift) | (next >> (32u - shift));
+            }
+            return reinterpret_cast<const uint8_t*>(staged);
+        }
+        if (source >= state.rdramSize && end <= (uint64_t{1} << 32)) {
+            return zeros;
+        }
+        auto* bytes = reinterpret_cast<uint8_t*>(staged);
+        for (uint32_t i = 0; i < 8u * count; i++) {
+            bytes[i ^ 3u] = guest(source + i);
+        }
+        return bytes;
     }
 
     // RDRAM holds each 32-bit word in host order, so the big-endian guest bytes of a word are its
@@ -297,7 +333,8 @@ uint64_t replayBytes(LoadKind kind, const LoadTile& t, const LoadQuantities& q) 
     return 0;
 }
 
-// Charges a load to the workload's budget; false (the load dropped, the lists stopped) past it.
+// Charges a load to the workload's budgets, of replayed bytes and of loads; false (the load
+// dropped, the lists stopped) past either.
 bool chargeLoad(State& state, uint64_t bytes) {
     Workload& w = state.currentWorkload();
     if (w.loadBytes + bytes > Workload::maxLoadBytes) {
@@ -307,6 +344,17 @@ bool chargeLoad(State& state, uint64_t bytes) {
                          "Display list stopped: the texture loads of one frame passed %llu MiB. The frame is closed "
                          "and the rest of its display lists is skipped.\n",
                          static_cast<unsigned long long>(Workload::maxLoadBytes >> 20));
+        }
+        state.listsStopped = true;
+        return false;
+    }
+    if (w.drawData.loadOperations.size() >= Workload::maxLoadOperations) {
+        if (!state.loadCountReported) {
+            state.loadCountReported = true;
+            std::fprintf(stderr,
+                         "Display list stopped: one frame passed %u texture loads. The frame is closed and the rest "
+                         "of its display lists is skipped.\n",
+                         Workload::maxLoadOperations);
         }
         state.listsStopped = true;
         return false;
@@ -483,16 +531,22 @@ void RDP::executeLoadBlock(const LoadTile& t, const ImageDescription& image, boo
     // fields that no command could have produced.
     const uint32_t words = std::min<uint32_t>(q.words, 2048);
     const uint32_t dxt = t.lrt;
-    for (uint32_t i = 0; i < words; i++) {
-        out.word(source, d, x);
-        source += 8;
-        accumulator += dxt;
+    for (uint32_t i = 0; i < words;) {
+        // The words up to the one after which the odd-line swizzle changes go as one run.
+        uint32_t run = words - i;
+        if (dxt != 0) {
+            run = std::min(run, (2048u - accumulator + dxt - 1u) / dxt);
+        }
+        out.words(source, d, x, run);
+        source += 8u * run;
+        i += run;
+        accumulator += run * dxt;
         while (accumulator >= 2048) {
             accumulator -= 2048;
             x ^= 4u;
             d += 8u * t.line;
         }
-        d = (d + step) & out.mask;
+        d = (d + step * run) & out.mask;
     }
 }
 

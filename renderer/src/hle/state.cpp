@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace Prism {
@@ -75,6 +76,17 @@ void State::flush() {
     drawCall.drawStatus = drawStatus;
     drawCall.drawIndex = w.drawCallCount++;
     pair.addDrawCall(drawCall);
+    if (w.drawCallCount >= Workload::maxDrawCalls && !listsStopped) {
+        // The call is kept; the command that made it ends, then the workload is closed.
+        if (!drawBudgetReported) {
+            drawBudgetReported = true;
+            std::fprintf(stderr,
+                         "Display list stopped: one frame passed %u draw calls. The frame is closed and the rest of "
+                         "its display lists is skipped.\n",
+                         Workload::maxDrawCalls);
+        }
+        listsStopped = true;
+    }
 
     if (drawGroup.open) {
         S2DCommand& command = drawGroup.command;
@@ -364,13 +376,18 @@ uint64_t State::wordsAvailable(const DisplayList* cursor) const {
     return within(rdp->carryBuffer, sizeof(rdp->carryBuffer));
 }
 
-DisplayList* State::displayListTarget(uint32_t address) const {
+DisplayList* State::displayListStart(uint32_t address) const {
     const uint32_t aligned = address & ~7u;
     if (RDRAM == nullptr || static_cast<uint64_t>(aligned) + sizeof(DisplayList) > rdramSize) {
         return nullptr;
     }
+    return reinterpret_cast<DisplayList*>(RDRAM + aligned);
+}
+
+DisplayList* State::displayListTarget(uint32_t address) const {
+    DisplayList* start = displayListStart(address);
     // One command before the target: the interpreter's own advance lands on it.
-    return reinterpret_cast<DisplayList*>(RDRAM + aligned) - 1;
+    return start != nullptr ? start - 1 : nullptr;
 }
 
 bool State::pushReturnAddressBounded(DisplayList* cursor) {

@@ -77,10 +77,13 @@ public:
     uint16_t refreshRateOverride = 0xFFFF;
     int8_t renderToRAMOverride = -1;
     bool inVertexTest = false;
-    // Set when the current workload's texture loads passed their budget: the interpreter then
-    // closes the workload with a full sync and skips the rest of the task's lists.
+    // Set when the current workload's texture loads or draw calls passed a budget: the interpreter
+    // then closes the workload with a full sync and skips the rest of the task's lists.
     bool listsStopped = false;
-    bool loadBudgetReported = false; // the message is printed once
+    // Each budget's message is printed once.
+    bool loadBudgetReported = false;
+    bool loadCountReported = false;
+    bool drawBudgetReported = false;
     float frameScalar = 1.0f;
     bool extendedAddressing = false;
     uint32_t rdpHalf1 = 0;
@@ -173,8 +176,12 @@ public:
     // The number of whole 64-bit commands from `cursor` to the end of RDRAM (or of the RDP's
     // carry buffer when the cursor lies there); 0 for any other pointer.
     uint64_t wordsAvailable(const DisplayList* cursor) const;
+    // The command at RDRAM `address` (aligned down to a command), where a run starts; null when
+    // the address holds no command inside RDRAM.
+    DisplayList* displayListStart(uint32_t address) const;
     // The cursor value that makes the interpreter continue at RDRAM `address` (aligned down to a
-    // command); null, which ends the run, when the address holds no command inside RDRAM.
+    // command): one command before it, which the interpreter's own advance steps over. Null,
+    // which ends the run, when the address holds no command inside RDRAM.
     DisplayList* displayListTarget(uint32_t address) const;
     // Pushes a return address; false (nothing pushed) at the call-depth limit.
     bool pushReturnAddressBounded(DisplayList* cursor);
