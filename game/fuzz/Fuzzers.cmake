@@ -3,7 +3,7 @@
 # fixes) and seeded mutations of them. The routines under test are compiled into each target with
 # AddressSanitizer and UBSan, standing in for the library's copies; CTest runs each for a bounded
 # time (<NAME>_SECONDS with libFuzzer, <NAME>_RUNS inputs with the driver, both cache settings).
-if(NOT QUORIX_BUILD_TESTS OR QUORIX_SANITIZER)
+if(NOT QUORIX_BUILD_TESTS OR QUORIX_SANITIZER STREQUAL "thread")
     return()
 endif()
 
