@@ -1,10 +1,15 @@
-# Helpers shared by every library's CMakeLists.
-
-# QUORIX_SANITIZER: "thread" or "address" builds the whole tree with that sanitizer; only the
-# tests that name it in SANITIZE are defined, and the target quorix_sanitizer_tests builds just
-# those (scripts/test runs them in build-thread/ and build-address/).
+# QUORIX_SANITIZER: "thread" or "address" builds the whole tree with that sanitizer.
+# "thread" defines only the tests that name it in SANITIZE. "address" adds UBSan
+# (-fno-sanitize-recover, so a UBSan report fails its test) and defines every test; tests that
+# name "address" in SANITIZE also run it in their own ordinary build. The target
+# quorix_sanitizer_tests builds the tests of a sanitizer build (scripts/test runs them in
+# build-thread/ and build-address/).
 set(QUORIX_SANITIZER "" CACHE STRING "Sanitizer of this build: empty, thread or address")
-if(QUORIX_SANITIZER)
+if(QUORIX_SANITIZER STREQUAL "address")
+    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+    add_custom_target(quorix_sanitizer_tests)
+elseif(QUORIX_SANITIZER)
     add_compile_options(-fsanitize=${QUORIX_SANITIZER} -fno-omit-frame-pointer)
     add_link_options(-fsanitize=${QUORIX_SANITIZER})
     if(QUORIX_SANITIZER STREQUAL "thread")
@@ -17,8 +22,9 @@ endif()
 # quorix_add_test(<name> SOURCES <files...> LIBS <targets...>)
 # One test executable, run by CTest as one test. Tests run headless: SDL gets its dummy
 # audio and video drivers unless a test sets others.
-#   [SANITIZE <thread|address>...]: the test also runs in the sanitizer builds named (see
-#   QUORIX_SANITIZER above); there it carries the CTest label "sanitize".
+#   [SANITIZE <thread|address>...]: the test also runs in the thread sanitizer build when it
+#   names "thread" (the address build runs every test; see QUORIX_SANITIZER above). In a
+#   sanitizer build a test carries the CTest label "sanitize".
 #   [TIMEOUT <seconds>]: how long CTest lets it run before failing it by name (default 600,
 #   several times the slowest run on a 2-core machine; three times that in a sanitizer build).
 #   [COMPILE_OPTIONS <options...>]: further compile options of the test's sources (a sanitizer
@@ -28,7 +34,8 @@ function(quorix_add_test name)
         return()
     endif()
     cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;ENV;SANITIZE;COMPILE_OPTIONS" ${ARGN})
-    if(QUORIX_SANITIZER AND NOT QUORIX_SANITIZER IN_LIST T_SANITIZE)
+    if(QUORIX_SANITIZER AND NOT QUORIX_SANITIZER STREQUAL "address"
+            AND NOT QUORIX_SANITIZER IN_LIST T_SANITIZE)
         return()
     endif()
     add_executable(${name} ${T_SOURCES})
@@ -109,7 +116,7 @@ endfunction()
 function(quorix_add_clang_fuzzer target)
     cmake_parse_arguments(F "" "SOURCE_DIR" "CMAKE_ARGS;DEPENDS" ${ARGN})
     set(${target}_FOUND FALSE PARENT_SCOPE)
-    if(QUORIX_SANITIZER)
+    if(QUORIX_SANITIZER STREQUAL "thread")
         return()
     endif()
     find_program(QUORIX_FUZZ_CLANGXX NAMES clang++ clang++-14)

@@ -4,7 +4,7 @@
 # and UBSan and linked into each target, standing in for the library's copies; CTest runs each for
 # a bounded time (<NAME>_SECONDS with libFuzzer, <NAME>_RUNS inputs with the driver, both cache
 # settings).
-if(NOT QUORIX_BUILD_TESTS OR QUORIX_SANITIZER)
+if(NOT QUORIX_BUILD_TESTS OR QUORIX_SANITIZER STREQUAL "thread")
     return()
 endif()
 

@@ -190,9 +190,14 @@ struct TextImage {
     std::int32_t width = 0;
 };
 
+// A record whose address is not word-aligned is bad data (the console would stop on its first
+// word read): it counts as no record, and nothing is drawn.
 TextImage fetch_text(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t key, std::uint32_t load_flags) {
     TextImage t;
     t.record = call(rdram, ctx, func_800F0C80, key, load_flags);
+    if ((t.record & 3u) != 0) {
+        t.record = 0;
+    }
     if (t.record != 0) {
         t.pixels = lw(rdram, t.record + text_image::pixels);
         t.stride = lh(rdram, t.record + text_image::stride);

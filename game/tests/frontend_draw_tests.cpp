@@ -227,6 +227,22 @@ TEST_F(FrontEndDrawing, ADrawnHeightOfZeroDrawsNothing) {
     EXPECT_TRUE(tvn2_testing::commands_named(appended(), 0xE4).empty());
 }
 
+TEST_F(FrontEndDrawing, ATextImageRecordAtAnUnalignedAddressDrawsNothing) {
+    // An image cache whose table starts off a word boundary hands out unaligned records: bad
+    // data, on which the console would stop. Every text path draws nothing and keeps the cursor.
+    const std::uint32_t table = image_table + 1;
+    write_u32(text_image_cache, table);
+    write_u32(table + ti::key, packed_image_key | 7);
+    write_u32(table + ti::pixels, 0x80640000u);
+    write_u16(table + ti::stride, 32);
+    write_u16(table + ti::height, 14);
+    write_u16(table + ti::width, 30);
+    for (const NativeFunction fn : {func_800E8E9C, func_800E95C8, func_800E9064}) {
+        run(fn, {cursor, packed_image_key | 7, 10, 10, 255, 0, 0});
+        EXPECT_EQ(read_u32(cursor), list);
+    }
+}
+
 TEST_F(FrontEndDrawing, APlacementWithAScaleWhoseLowHalfIs0AppendsNothing) {
     cache_image(tvn2_test::image_resource(32, 16, 4, 16));
     for (const std::uint32_t scale : {0u, 0x10000u}) {

@@ -260,8 +260,16 @@ TEST_F(Events, ControllerDatabase) {
     EXPECT_EQ(std::count(note.begin(), note.end(), '\n'), 1) << note;
     EXPECT_NE(note.find("missing.txt"), std::string::npos);
     EXPECT_NE(note.find("built-in"), std::string::npos);
-    // A file that is there but unreadable as a database is still an error.
-    EXPECT_EQ(load_controller_database(dir.path()), -1);
+    // A file that is there but unreadable as a database is still an error, and SDL never sees a
+    // folder, a device (its size is no size) or a file past the size limit.
+    const std::filesystem::path oversized = dir.file("oversized.txt");
+    write_file(oversized, "");
+    std::filesystem::resize_file(oversized, max_controller_database_bytes + 1);
+    for (const std::filesystem::path& refused : {dir.path(), std::filesystem::path("/dev/zero"), oversized}) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(load_controller_database(refused), -1) << refused;
+        EXPECT_NE(testing::internal::GetCapturedStderr().find(refused.string()), std::string::npos) << refused;
+    }
 }
 
 } // namespace

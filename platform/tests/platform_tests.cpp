@@ -53,10 +53,17 @@ TEST(ThreadSignalStack, EveryThreadThatAsksGetsItsOwnOnce) {
         sigaltstack(nullptr, &second);
     });
     t.join();
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer gives every thread a small alternate signal stack of its own before the
+    // thread's code runs, so here the thread has one already and the call keeps it.
+    EXPECT_EQ(before.ss_flags & SS_DISABLE, 0);
+    EXPECT_EQ(first.ss_sp, before.ss_sp);
+#else
     EXPECT_NE(before.ss_flags & SS_DISABLE, 0); // a new thread has none
+    EXPECT_GE(first.ss_size, 64u * 1024u);
+#endif
     ASSERT_TRUE(installed);
     EXPECT_EQ(first.ss_flags & SS_DISABLE, 0);
-    EXPECT_GE(first.ss_size, 64u * 1024u);
     EXPECT_TRUE(again);
     EXPECT_EQ(second.ss_sp, first.ss_sp);
 }
@@ -191,6 +198,9 @@ TEST(CodePatch, AJumpAcrossAPageBoundaryRedirectsAndLeavesBothPagesExecutableOnl
     for (std::uint8_t* at : {function, code + page}) {
         const pid_t child = fork();
         if (child == 0) {
+            // The fault must end the child by its signal; a handler (a sanitizer's) would report it
+            // and exit instead.
+            std::signal(SIGSEGV, SIG_DFL);
             *static_cast<volatile std::uint8_t*>(at) = 0;
             _exit(0);
         }

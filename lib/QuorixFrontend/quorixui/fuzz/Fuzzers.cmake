@@ -3,7 +3,7 @@
 # them. The option store and the option readers are compiled into it with AddressSanitizer and
 # UBSan; CTest runs it for a bounded time (QUORIXUI_CONFIG_FUZZ_SECONDS with libFuzzer,
 # QUORIXUI_CONFIG_FUZZ_RUNS inputs with the driver).
-if(NOT QUORIX_BUILD_TESTS OR QUORIX_SANITIZER)
+if(NOT QUORIX_BUILD_TESTS OR QUORIX_SANITIZER STREQUAL "thread")
     return()
 endif()
 set(QUORIXUI_CONFIG_FUZZ_SECONDS 20 CACHE STRING "Seconds the settings-file libFuzzer target runs under CTest")

@@ -22,6 +22,9 @@ ElementDocument::~ElementDocument() {
     // Children detach first so that nothing asks this half-destroyed document for its context.
     context_ = nullptr;
     while (!children_.empty()) RemoveChild(children_.back().get());
+    // The element destructor that runs next sees only an Element: it must not reach this
+    // document through document_ (which points at itself) once this part is gone.
+    document_ = nullptr;
 }
 
 ElementPtr ElementDocument::CreateElement(const std::string& tag) { return Factory::InstanceElement(nullptr, tag); }

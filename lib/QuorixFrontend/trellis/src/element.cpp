@@ -400,7 +400,10 @@ bool Element::DispatchEvent(EventId id, const Dictionary& parameters, bool inter
             const bool attached = std::any_of(live->listeners_.begin(), live->listeners_.end(), [&](const Listener& x) {
                 return x.id == l.id && x.listener == l.listener && x.capture == l.capture;
             });
-            if (attached) l.listener->ProcessEvent(event);
+            if (attached) {
+                event.set_target(self.get()); // null once a listener has destroyed the target
+                l.listener->ProcessEvent(event);
+            }
         }
     };
     for (auto it = path.rbegin(); it != path.rend() && event.IsPropagating(); ++it) {

@@ -22,7 +22,9 @@ struct RecordedEvent {
 class Recorder : public trellis::EventListener {
 public:
     void ProcessEvent(trellis::Event& event) override {
-        log.push_back({std::string(event.GetType()), event.GetTargetElement()->GetId(),
+        // A target destroyed by an earlier listener is gone: its id reads "".
+        trellis::Element* target = event.GetTargetElement();
+        log.push_back({std::string(event.GetType()), target ? target->GetId() : std::string(),
                        event.GetCurrentElement()->GetId(), event.GetPhase(),
                        event.GetParameter<std::string>("value", ""), event.GetParameter<int>("button", -1)});
     }

@@ -312,6 +312,7 @@ TEST_F(InputTest, ListenerDestroyingThePathEndsTheEventSafely) {
     destroyer.victim = outer;
     click(100, 100);
     EXPECT_EQ(late.types(), (std::vector<std::string>{"click"})); // the live document still hears it
+    EXPECT_EQ(late.log[0].target, ""); // without the destroyed target
     EXPECT_EQ(context->GetHoverElement(), nullptr);
     click(100, 100); // nothing left there but the document
     click(550, 50);

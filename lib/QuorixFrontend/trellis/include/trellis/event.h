@@ -38,6 +38,7 @@ public:
     EventId GetId() const { return id_; }
     std::string_view GetType() const { return event_name(id_); }
     EventPhase GetPhase() const { return phase_; }
+    // The target, or null once a listener has destroyed it.
     Element* GetTargetElement() const { return target_; }
     Element* GetCurrentElement() const { return current_; }
     const Dictionary& GetParameters() const { return parameters_; }
@@ -53,6 +54,7 @@ public:
     // Set by the dispatcher.
     void set_phase(EventPhase p) { phase_ = p; }
     void set_current(Element* e) { current_ = e; }
+    void set_target(Element* e) { target_ = e; }
 
 private:
     Element* target_;

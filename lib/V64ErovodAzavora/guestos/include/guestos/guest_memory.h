@@ -40,25 +40,31 @@ inline constexpr bool guest_range_ok(std::int64_t addr, std::uint64_t len) {
 
 // --- Typed loads and stores ---------------------------------------------------------------
 // Word and doubleword addresses must be 4-aligned, halfwords 2-aligned, as on the console.
+// The host access goes through memcpy (one load or store once compiled), so a caller that
+// hands an unaligned address reads the bytes there instead of invoking undefined behaviour.
 
 inline std::uint32_t load_u32(const std::uint8_t* rdram, std::int64_t addr) {
-    return *reinterpret_cast<const std::uint32_t*>(rdram + host_offset(addr));
+    std::uint32_t v;
+    std::memcpy(&v, rdram + host_offset(addr), sizeof v);
+    return v;
 }
 inline std::int32_t load_s32(const std::uint8_t* rdram, std::int64_t addr) {
     return static_cast<std::int32_t>(load_u32(rdram, addr));
 }
 inline void store_u32(std::uint8_t* rdram, std::int64_t addr, std::uint32_t v) {
-    *reinterpret_cast<std::uint32_t*>(rdram + host_offset(addr)) = v;
+    std::memcpy(rdram + host_offset(addr), &v, sizeof v);
 }
 
 inline std::uint16_t load_u16(const std::uint8_t* rdram, std::int64_t addr) {
-    return *reinterpret_cast<const std::uint16_t*>(rdram + host_offset(addr ^ 2));
+    std::uint16_t v;
+    std::memcpy(&v, rdram + host_offset(addr ^ 2), sizeof v);
+    return v;
 }
 inline std::int16_t load_s16(const std::uint8_t* rdram, std::int64_t addr) {
     return static_cast<std::int16_t>(load_u16(rdram, addr));
 }
 inline void store_u16(std::uint8_t* rdram, std::int64_t addr, std::uint16_t v) {
-    *reinterpret_cast<std::uint16_t*>(rdram + host_offset(addr ^ 2)) = v;
+    std::memcpy(rdram + host_offset(addr ^ 2), &v, sizeof v);
 }
 
 inline std::uint8_t load_u8(const std::uint8_t* rdram, std::int64_t addr) {

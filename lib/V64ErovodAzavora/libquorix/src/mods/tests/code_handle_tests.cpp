@@ -15,9 +15,20 @@
 #include <filesystem>
 #include <vector>
 
-// The test program exports this name, as the game program exports its own symbols.
+// The test program exports the names that the fixtures "full" and "interposed" define too, as the
+// game program exports its own symbols.
 extern "C" {
-__attribute__((visibility("default"))) int quorix_fixture_shared_name = 0;
+__attribute__((visibility("default"))) int quorix_fixture_shared_name_full = 0;
+__attribute__((visibility("default"))) int quorix_fixture_shared_name_interposed = 0;
+
+#if defined(__SANITIZE_ADDRESS__)
+// The fixture "interposed" defines the program's name on purpose, and its code binds to the
+// program's definition (the case under test); AddressSanitizer reports every such pair as an ODR
+// violation. Only that one name is exempt.
+const char* __asan_default_suppressions() {
+    return "odr_violation:quorix_fixture_shared_name_interposed\n";
+}
+#endif
 }
 
 namespace quorix::mods {
@@ -156,8 +167,9 @@ TEST_F(CodeHandleTest, TheLibrarysOwnNamesBindInsideIt) {
     EXPECT_EQ(size, sizeof(void*));
     EXPECT_EQ(slot_of(lib, "fixture_get_function_slot"), own);
     // A name the program exports as well: the library's code still uses its own.
-    EXPECT_EQ(slot_of(lib, "fixture_shared_name_slot"), platform::find_own_symbol(lib, "quorix_fixture_shared_name", size));
-    EXPECT_NE(slot_of(lib, "fixture_shared_name_slot"), &quorix_fixture_shared_name);
+    EXPECT_EQ(slot_of(lib, "fixture_shared_name_slot"),
+              platform::find_own_symbol(lib, "quorix_fixture_shared_name_full", size));
+    EXPECT_NE(slot_of(lib, "fixture_shared_name_slot"), &quorix_fixture_shared_name_full);
     // A name only a dependency defines (the C library's) is not taken for the library's own.
     EXPECT_EQ(platform::find_own_symbol(lib, "malloc", size), nullptr);
     platform::close_shared_library(lib);
@@ -165,7 +177,7 @@ TEST_F(CodeHandleTest, TheLibrarysOwnNamesBindInsideIt) {
     // Linked without -Bsymbolic, the library's code would bind to the program's definition.
     lib = platform::open_shared_library(kFixtures / "interposed.dll", error);
     ASSERT_NE(lib, nullptr) << error;
-    EXPECT_EQ(slot_of(lib, "fixture_shared_name_slot"), &quorix_fixture_shared_name);
+    EXPECT_EQ(slot_of(lib, "fixture_shared_name_slot"), &quorix_fixture_shared_name_interposed);
     platform::close_shared_library(lib);
 }
 
