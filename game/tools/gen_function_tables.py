@@ -29,7 +29,15 @@ SIZE_RE = re.compile(r"^// @size (0x[0-9A-Fa-f]+|[0-9]+)\s*$")
 FOLDER_RE = re.compile(r"(?:^|[/\\])section([0-9]+)[/\\][^/\\]+$")
 # Any line that begins to define (or declare) a function named func_...: a return type, then the
 # name and its parameter list. Calls have no type before the name, and "return f(...)" is a call.
-CANDIDATE_RE = re.compile(r"^\s*(?!(?:return|else|co_return|throw|case|default)\b)[A-Za-z_][\w:<>\s\"\[\]]*?[\s*&]func_\w*\s*\(")
+CANDIDATE_RE = re.compile(r"^\s*(?!(?:return|else|co_return|throw|case|default)\b)[A-Za-z_\[][\w:<>\s\"\[\]]*?[\s*&]func_\w*\s*\(")
+# A further definition after a statement or a body on the same line: "...} void func_...(".
+LATER_DEFINITION_RE = re.compile(
+    r"[;{}]\s*(?!(?:return|else|co_return|throw|case|default|do)\b)(?:\[\[[^\]]*\]\]\s*)?(?:[A-Za-z_][\w:<>]*[\s*&]+)+func_\w*\s*\(")
+# A line that starts with the name: the rest of a definition whose return type stands on the line before.
+NAME_FIRST_RE = re.compile(r"^\s*func_\w*\s*\(")
+# A line that holds nothing but a return type (words, "::", "*", "&", attributes).
+TYPE_ONLY_RE = re.compile(r"^\s*(?!(?:return|else|co_return|throw|case|default|do|goto)\b)(?:\[\[[^\]]*\]\]\s*)?[A-Za-z_][\w:<>\s*&]*$")
+BLOCK_COMMENT_RE = re.compile(r"/\*.*?\*/")
 # A declaration on one line; it registers nothing and needs no table entry.
 DECLARATION_RE = re.compile(r"\)\s*(?:noexcept\s*)?;\s*(?://.*)?$")
 ANNOTATION_RE = re.compile(r"^\s*//\s*@size\b")
@@ -91,9 +99,25 @@ def candidate_name(line):
     return m.group(0) if m else "func_"
 
 
-def is_unread_definition(line):
-    """True for a line that begins a func_ definition the table reader would not see."""
-    return CANDIDATE_RE.match(line) is not None and DECLARATION_RE.search(line) is None
+def strip_block_comments(line):
+    return BLOCK_COMMENT_RE.sub(" ", line)
+
+
+def is_unread_definition(line, next_line=""):
+    """True for a line that begins a func_ definition the table reader would not see: a candidate in
+    another form (comments between its words included), or a lone return type whose next line starts
+    with the name and is no call."""
+    code = strip_block_comments(line)
+    if CANDIDATE_RE.match(code) is not None and DECLARATION_RE.search(code) is None:
+        return True
+    rest = strip_block_comments(next_line)
+    return (TYPE_ONLY_RE.match(code) is not None and NAME_FIRST_RE.match(rest) is not None
+            and DECLARATION_RE.search(rest) is None)
+
+
+def has_later_definition(text):
+    """True when a definition follows a statement or a body on the same line."""
+    return LATER_DEFINITION_RE.search(strip_block_comments(text)) is not None
 
 
 def scan_source(sections, names, path):
@@ -103,7 +127,9 @@ def scan_source(sections, names, path):
     section = int(m.group(1))
     found = []
     annotation = None  # (line number, size) of a size annotation waiting for its definition
-    for n, line in enumerate(read_lines(path), 1):
+    lines = read_lines(path)
+    for n, line in enumerate(lines, 1):
+        next_line = lines[n] if n < len(lines) else ""
         d = DEF_RE.match(line)
         if annotation is not None and d is None:
             fail(f"{path}:{annotation[0]}", "a \"// @size\" line must stand directly above its func_ definition")
@@ -113,6 +139,9 @@ def scan_source(sections, names, path):
                 fail(f"{path}:{n}", "malformed size annotation; the form is \"// @size 0xNN\"")
             annotation = (n, int(size_m.group(1), 0))
             continue
+        if d and has_later_definition(line[d.end() - 1:]):
+            fail(f"{path}:{n}", f"{d.group(1)}: not in the form the function tables are read from; a second "
+                 "definition follows on its line, and each definition stands on a line of its own")
         if d:
             name, hexdigits, suffix = d.group(1), d.group(2), d.group(3)
             if suffix is not None and int(suffix) != section:
@@ -124,8 +153,8 @@ def scan_source(sections, names, path):
                 fail(f"{path}:{n}", f"{name}: functions of a file go in ascending vram order")
             found.append(vram)
             add(sections, names, section, name, vram, size, f"{path}:{n}")
-        elif is_unread_definition(line):
-            fail(f"{path}:{n}", f"{candidate_name(line)}: not in the form the function tables are read from; a "
+        elif is_unread_definition(line, next_line) or has_later_definition(line):
+            fail(f"{path}:{n}", f"{candidate_name(line + ' ' + next_line)}: not in the form the function tables are read from; a "
                  "definition is one line \"void func_XXXXXXXX(std::uint8_t* rdram, GuestContext* ctx) {\"")
     if annotation is not None:
         fail(f"{path}:{annotation[0]}", "a \"// @size\" line must stand directly above its func_ definition")
@@ -133,9 +162,11 @@ def scan_source(sections, names, path):
 
 def check_other_source(path):
     """A game source outside the tables' reach (not a section's .cpp) may declare but not define."""
-    for n, line in enumerate(read_lines(path), 1):
-        if DEF_RE.match(line) or is_unread_definition(line):
-            fail(f"{path}:{n}", f"{candidate_name(line)}: a translated function is defined only in a section "
+    lines = read_lines(path)
+    for n, line in enumerate(lines, 1):
+        next_line = lines[n] if n < len(lines) else ""
+        if DEF_RE.match(line) or is_unread_definition(line, next_line) or has_later_definition(line):
+            fail(f"{path}:{n}", f"{candidate_name(line + ' ' + next_line)}: a translated function is defined only in a section "
                  "folder's .cpp file, where its table entry is made")
 
 

@@ -63,6 +63,13 @@ class Generator(unittest.TestCase):
             ("other parameter types", "void func_80000460(uint8_t* rdram, GuestContext* ctx) {\n}\n"),
             ("no space before the brace", "void func_80000460(std::uint8_t* rdram, GuestContext* ctx){\n}\n"),
             ("inline", "inline void func_80000460(std::uint8_t* rdram, GuestContext* ctx) {\n}\n"),
+            ("return type on the line before", "void\nfunc_80000460(std::uint8_t* rdram, GuestContext* ctx) {\n}\n"),
+            ("an attribute", "[[maybe_unused]] void func_80000460(std::uint8_t* rdram, GuestContext* ctx) {\n}\n"),
+            ("a comment between type and name",
+             "void /* entry */ func_80000460(std::uint8_t* rdram, GuestContext* ctx) {\n}\n"),
+            ("two definitions on one line",
+             "void func_80000460(std::uint8_t* rdram, GuestContext* ctx) {} "
+             "void func_80000470(std::uint8_t* rdram, GuestContext* ctx) {}\n"),
         ]
         for label, text in cases:
             with self.subTest(label):

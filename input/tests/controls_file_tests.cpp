@@ -6,6 +6,10 @@
 #define XXH_INLINE_ALL
 #include <xxhash.h>
 
+#ifdef __linux__
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 using namespace quorixinput;
@@ -184,6 +188,23 @@ TEST_F(ControlsFile, FailedWriteKeepsTheGoodFile) {
     }
 #endif
 }
+
+#ifdef __linux__
+// A FIFO in the file's place is never opened (a read would block until a writer came) nor replaced; the
+// backup still serves, and a refused write leaves no temporary file.
+TEST_F(ControlsFile, AFifoInTheFilesPlaceIsNeitherOpenedNorReplaced) {
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    json value;
+    EXPECT_FALSE(read_json_with_backup(path, value));
+    EXPECT_FALSE(load_input_profiles(path));
+    write_file(path.string() + ".bak", "{\"n\": 4}");
+    ASSERT_TRUE(read_json_with_backup(path, value));
+    EXPECT_EQ(value["n"], 4);
+    EXPECT_FALSE(write_json_with_backup(path, json{{"n", 5}}));
+    EXPECT_FALSE(std::filesystem::exists(path.string() + ".temp"));
+    EXPECT_EQ(std::filesystem::status(path).type(), std::filesystem::file_type::fifo);
+}
+#endif
 
 TEST_F(ControlsFile, ControllerIdentities) {
     const ControllerGuid none = get_controller_guid(nullptr);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The backports detection of scripts/install-deps over sample sources files, one-line and deb822:
-# a commented-out backports line is no backports source.
+# a commented-out backports line, a disabled stanza and a source-package entry are no backports source.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 # Sourcing defines the script's functions and runs nothing else.
@@ -48,6 +48,27 @@ expect no "deb822 stanza commented out whole" "# Types: deb
 # URIs: http://deb.debian.org/debian
 # Suites: bookworm-backports
 # Components: main"
+expect no "deb822 stanza that is not enabled" "Types: deb
+URIs: http://deb.debian.org/debian
+Suites: bookworm-backports
+Components: main
+Enabled: no"
+expect yes "an enabled stanza after a disabled one" "Types: deb
+URIs: http://m/debian
+Suites: bookworm-backports
+Enabled: no
+
+Types: deb
+URIs: http://deb.debian.org/debian
+Suites: bookworm-backports
+Enabled: yes"
+expect no "deb822 source packages only" "Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm-backports"
+expect yes "deb822 binary and source packages" "Types: deb deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm-backports"
+expect no "a deb-src line" "deb-src http://deb.debian.org/debian bookworm-backports main"
 
 # Several files: found in any of them; a missing one is skipped.
 printf '# deb http://m/debian bookworm-backports main\n' > "$tmp/a.list"

@@ -9,6 +9,7 @@
 #include "entry_options.h"
 #include "mod_wiring.h"
 #include "render_context.h"
+#include "shutdown_signals.h"
 #include "texture_pack_mods.h"
 #include "ui_wiring.h"
 #include "window_callbacks.h"
@@ -83,6 +84,7 @@ quorix::StartCallbacks callback_tables() {
 } // namespace
 
 int main(int argc, char** argv) {
+    install_quit_signal_handling();
     const bool show_console = has_show_console(argc, argv);
     quorixui::programconfig::set_program_name("Torvane 2: Quorixiled");
     quorixui::programconfig::set_program_id("Tvn2Quorixiled");

@@ -1,6 +1,7 @@
 #include "window_callbacks.h"
 
 #include "entry_options.h"
+#include "shutdown_signals.h"
 #include "guestos/errors.h"
 #include "platform/thread.h"
 #include "quorixinput/events.h"
@@ -57,6 +58,9 @@ void* create_gfx() {
     }
     const char* driver = SDL_GetCurrentVideoDriver();
     std::printf("SDL Video Driver: %s\n", driver != nullptr ? driver : "(none)");
+    if (driver != nullptr && SDL_strcmp(driver, "x11") == 0) {
+        install_display_loss_handler();
+    }
     return nullptr;
 }
 

@@ -22,8 +22,8 @@ std::vector<std::wstring> shaderCompileArguments(std::wstring_view targetProfile
 }
 
 ShaderCompiler::ShaderCompiler() {
-    // No compiler library can be created here (E_NOINTERFACE): the DXIL path stays off.
-    std::fprintf(stderr, "DxcCreateInstance(DxcCompiler) failed with error code 0x%lX.\n", 0x80004002UL);
+    // This build carries no compiler library and tries none: the DXIL path stays off. Only that is said.
+    std::fputs("no DXIL compiler on this platform; shaders come from SPIR-V\n", stderr);
 }
 
 } // namespace Prism

@@ -65,6 +65,6 @@ TEST(ShaderCompiler, ArgumentLists) {
 TEST(ShaderCompiler, ReportsMissingCompiler) {
     testing::internal::CaptureStderr();
     Prism::ShaderCompiler compiler;
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "DxcCreateInstance(DxcCompiler) failed with error code 0x80004002.\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "no DXIL compiler on this platform; shaders come from SPIR-V\n");
     EXPECT_FALSE(compiler.available());
 }

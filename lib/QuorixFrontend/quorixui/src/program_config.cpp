@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <stdexcept>
@@ -18,12 +19,38 @@ namespace {
 std::string program_name;
 std::string program_id;
 
+// Columns of message text that fit the screen: the box's font is about 9 pixels wide, and the box
+// keeps a margin; 80 when the screen size is unknown.
+std::size_t message_columns() {
+    SDL_DisplayMode mode{};
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || SDL_GetDesktopDisplayMode(0, &mode) != 0 || mode.w <= 0) return 80;
+    constexpr int glyph_px = 9;
+    constexpr int margin_px = 160;
+    return static_cast<std::size_t>(std::clamp((mode.w - margin_px) / glyph_px, 40, 160));
+}
+
 class SdlMessageBox final : public MessageBoxPresenter {
 public:
     void show_error(const std::string& title, const std::string& text) override {
-        platform::show_error_message_box(title, text);
+        // The box does not wrap: a long line would run off the screen.
+        platform::show_error_message_box(title, wrap_message_text(text, message_columns()));
     }
 };
+
+bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+std::size_t code_points(std::string_view text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return !is_continuation_byte(c); }));
+}
+
+// The byte length of the first `n` code points of `text`.
+std::size_t prefix_bytes(std::string_view text, std::size_t n) {
+    std::size_t at = 0;
+    for (std::size_t seen = 0; at < text.size(); ++at) {
+        if (!is_continuation_byte(text[at]) && seen++ == n) break;
+    }
+    return at;
+}
 SdlMessageBox sdl_box;
 MessageBoxPresenter* presenter = &sdl_box;
 
@@ -59,6 +86,34 @@ std::filesystem::path get_program_path() {
     return path;
 }
 std::filesystem::path get_asset_path(const char* name) { return get_program_path() / "assets" / name; }
+
+std::string wrap_message_text(std::string_view text, std::size_t columns) {
+    if (columns == 0) return std::string(text);
+    std::string out;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        while (code_points(line) > columns) {
+            const std::size_t limit = prefix_bytes(line, columns);
+            std::size_t cut = line.rfind(' ', limit);
+            std::size_t skip = 1;
+            if (cut == std::string_view::npos || cut == 0) {
+                cut = limit; // one word longer than a line: cut it
+                skip = 0;
+            }
+            out.append(line.substr(0, cut));
+            out += '\n';
+            line.remove_prefix(cut + skip);
+        }
+        out.append(line);
+        if (end == text.size()) break;
+        out += '\n';
+        start = end + 1;
+    }
+    return out;
+}
 
 void set_message_box_presenter(MessageBoxPresenter* p) { presenter = p ? p : &sdl_box; }
 

@@ -162,6 +162,28 @@ TEST(ContextError, FallsBackToAFixedTitleWithoutAProgramName) {
     EXPECT_NE(r.out.find("title=Error\n"), std::string::npos) << r.out;
 }
 
+// Message boxes do not wrap by themselves: long lines are broken to the screen's width.
+TEST(ProgramConfig, MessageTextIsWrappedAtSpacesToTheColumns) {
+    struct Case {
+        const char* text;
+        std::size_t columns;
+        const char* wrapped;
+    };
+    const Case cases[] = {
+        {"short", 10, "short"},
+        {"one two three four", 9, "one two\nthree\nfour"},
+        {"exactly 10", 10, "exactly 10"},
+        {"first line\nsecond line here", 11, "first line\nsecond line\nhere"},
+        {"abcdefghijkl x", 5, "abcde\nfghij\nkl x"},                  // a word longer than a line is cut
+        {"\xC3\xA4\xC3\xA4\xC3\xA4 b", 3, "\xC3\xA4\xC3\xA4\xC3\xA4\nb"}, // columns count characters
+        {"keep\n\nblank", 5, "keep\n\nblank"},
+        {"no limit at all", 0, "no limit at all"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(wrap_message_text(c.text, c.columns), c.wrapped) << c.text;
+    }
+}
+
 TEST(ProgramConfig, IdentityAndFolders) {
     EXPECT_THROW(programconfig::get_program_name(), std::runtime_error);
     programconfig::set_program_id("tvn2test");

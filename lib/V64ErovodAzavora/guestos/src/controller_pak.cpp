@@ -4,7 +4,8 @@
 // Pak writes only change the image in memory and mark it dirty. The pak save thread writes the
 // image to its file (temporary file, sync, rename) at most once per write interval, at once
 // for a pak left behind by a save-file switch, and once more when it is finished at exit. A pak
-// whose write fails stays pending and is tried again, so a switch never drops its changes.
+// whose write fails stays pending and is tried again, so a switch never drops its changes; the wait
+// between attempts grows while they fail, and each kind of failure is logged once until a write succeeds.
 #include "guestos/si.h"
 
 #include "guestos/callbacks.h"
@@ -75,7 +76,20 @@ struct PakStore {
     bool running = false;
     bool stop = false;
     std::uint64_t writes = 0;     // image files written
+    int failed_attempts = 0;      // attempts in a row with a failed write; each doubles the wait
+    unsigned logged_failures = 0; // PakWriteFailure kinds logged since the last good write
 };
+
+// The wait before the next attempt: the write interval, doubled for each failed attempt in a row, at
+// most 10 s, so a pak that cannot be written is not retried ten times a second for ever.
+std::int64_t retry_interval_ns(const PakStore& s) {
+    constexpr std::int64_t longest_ns = 10'000'000'000;
+    std::int64_t wait = write_interval_ns;
+    for (int i = 0; i < s.failed_attempts && wait < longest_ns; ++i) {
+        wait *= 2;
+    }
+    return std::min(wait, longest_ns);
+}
 
 void wake_save_thread();
 
@@ -99,24 +113,35 @@ std::filesystem::path current_pak_path() {
     return s.save_path_source != nullptr ? pak_path_for_save(s.save_path_source()) : std::filesystem::path{};
 }
 
-bool write_pak_file(const std::filesystem::path& path, const PakImage& image) {
-    if (path.empty()) {
-        return true; // no save file yet: the image lives in memory
+// Why a pak image file could not be written; each kind is logged once until a write succeeds.
+enum class PakWriteFailure : unsigned { None = 0, Create = 1, Write = 2, Replace = 4 };
+
+const char* failure_text(PakWriteFailure failure) {
+    switch (failure) {
+    case PakWriteFailure::Create: return "the temporary file could not be created";
+    case PakWriteFailure::Write: return "the temporary file could not be written";
+    case PakWriteFailure::Replace: return "the file could not be replaced";
+    case PakWriteFailure::None: break;
     }
-    bool ok = false;
+    return "";
+}
+
+PakWriteFailure write_pak_file(const std::filesystem::path& path, const PakImage& image) {
+    if (path.empty()) {
+        return PakWriteFailure::None; // no save file yet: the image lives in memory
+    }
     {
         std::ofstream out = open_output_file_with_backup(path, std::ios::out | std::ios::binary);
-        if (out.good()) {
-            out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-            out.close();
-            ok = !out.fail();
+        if (!out.good()) {
+            return PakWriteFailure::Create;
+        }
+        out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+        out.close();
+        if (out.fail()) {
+            return PakWriteFailure::Write;
         }
     }
-    ok = ok && finalize_output_file_with_backup(path);
-    if (!ok) {
-        std::fprintf(stderr, "[jtn2k][pak] FAILED to write pak image %s\n", path.string().c_str());
-    }
-    return ok;
+    return finalize_output_file_with_backup(path) ? PakWriteFailure::None : PakWriteFailure::Replace;
 }
 
 bool has_pending(const PakStore& s) {
@@ -144,14 +169,25 @@ void write_pending(PakStore& s, std::unique_lock<std::mutex>& lock) {
     }
     std::vector<PendingImage> batch = s.writing;
     lock.unlock();
-    std::vector<bool> written(batch.size());
+    std::vector<PakWriteFailure> failures(batch.size());
     for (std::size_t i = 0; i < batch.size(); ++i) {
-        written[i] = write_pak_file(batch[i].path, batch[i].image);
+        failures[i] = write_pak_file(batch[i].path, batch[i].image);
     }
     lock.lock();
     s.writing.clear();
+    bool any_failed = false;
     for (std::size_t i = 0; i < batch.size(); ++i) {
-        if (written[i]) {
+        const PakWriteFailure failure = failures[i];
+        if (failure != PakWriteFailure::None) {
+            any_failed = true;
+            const unsigned kind = static_cast<unsigned>(failure);
+            if ((s.logged_failures & kind) == 0) {
+                s.logged_failures |= kind;
+                std::fprintf(stderr, "[jtn2k][pak] FAILED to write pak image %s (%s); it stays pending and is retried\n",
+                             batch[i].path.string().c_str(), failure_text(failure));
+            }
+        }
+        if (failure == PakWriteFailure::None) {
             s.writes += batch[i].path.empty() ? 0 : 1;
         } else if (s.loaded && batch[i].path == s.path) {
             s.dirty = true; // the pak held again carries these changes or newer ones
@@ -159,6 +195,12 @@ void write_pending(PakStore& s, std::unique_lock<std::mutex>& lock) {
                                 [&](const PendingImage& p) { return p.path == batch[i].path; })) {
             s.left_behind.push_back(std::move(batch[i])); // kept for the next attempt
         }
+    }
+    if (any_failed) {
+        ++s.failed_attempts;
+    } else if (!batch.empty()) {
+        s.failed_attempts = 0;
+        s.logged_failures = 0;
     }
 }
 
@@ -179,7 +221,7 @@ void save_thread_body() {
             continue;
         }
         if (!finishing && !s.urgent && s.attempted) {
-            const std::int64_t wait_ns = s.last_attempt_ns + write_interval_ns - platform::current_clock().now_ns();
+            const std::int64_t wait_ns = s.last_attempt_ns + retry_interval_ns(s) - platform::current_clock().now_ns();
             if (wait_ns > 0) {
                 s.wake.wait_for(lock, std::chrono::nanoseconds(wait_ns));
                 continue;

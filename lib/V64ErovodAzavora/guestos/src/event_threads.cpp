@@ -12,8 +12,10 @@
 namespace guestos {
 namespace {
 
-std::thread gfx_thread;
-std::thread vi_thread;
+// Never destroyed: an exit() while it runs (Xlib's exit when the display is lost) would otherwise
+// destroy a joinable thread, which ends the process through std::terminate.
+std::thread& gfx_thread = *new std::thread();
+std::thread& vi_thread = *new std::thread();
 
 moodycamel::LightweightSemaphore& renderer_shutdown() {
     static auto* s = new moodycamel::LightweightSemaphore(0, 10000);

@@ -25,7 +25,9 @@ constexpr std::uint32_t watch_block_b = 0x80083900u;
 constexpr int watch_words = 12;
 
 std::uint32_t task_runs = 0;
-std::thread sp_thread;
+// Never destroyed: an exit() while it runs (Xlib's exit when the display is lost) would otherwise
+// destroy a joinable thread, which ends the process through std::terminate.
+std::thread& sp_thread = *new std::thread();
 
 void snapshot(const std::uint8_t* rdram, std::array<std::uint32_t, 2 * watch_words>& out) {
     for (int i = 0; i < watch_words; ++i) {

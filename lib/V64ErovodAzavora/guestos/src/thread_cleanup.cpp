@@ -43,7 +43,9 @@ void wake_cleanup() {
 }
 
 std::mutex cleanup_mutex;
-std::thread cleanup_thread;
+// Never destroyed: an exit() while it runs (Xlib's exit when the display is lost) would otherwise
+// destroy a joinable thread, which ends the process through std::terminate.
+std::thread& cleanup_thread = *new std::thread();
 std::atomic<int> contexts_alive{0};
 
 void free_context(UltraThreadContext* context) {

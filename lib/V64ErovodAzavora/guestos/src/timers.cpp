@@ -35,7 +35,9 @@ TimerQueue& timer_queue() {
 
 std::atomic<bool> stop_requested{false};
 std::mutex timer_thread_mutex;
-std::thread timer_thread;
+// Never destroyed: an exit() while it runs (Xlib's exit when the display is lost) would otherwise
+// destroy a joinable thread, which ends the process through std::terminate.
+std::thread& timer_thread = *new std::thread();
 
 void wake_timer_thread() {
     timer_queue().enqueue(TimerAction{});

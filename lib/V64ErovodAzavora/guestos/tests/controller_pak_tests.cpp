@@ -170,6 +170,36 @@ TEST_F(PakTest, AFailedWriteStaysPendingUntilItSucceeds) {
     EXPECT_EQ(read_file(pak_file())[0x200], 0x42);
 }
 
+TEST_F(PakTest, AWriteThatKeepsFailingIsLoggedOnceUntilAWriteSucceeds) {
+    const auto failure_lines = [](const std::string& err) {
+        int n = 0;
+        for (std::size_t at = err.find("FAILED to write pak image"); at != std::string::npos;
+             at = err.find("FAILED to write pak image", at + 1)) {
+            ++n;
+        }
+        return n;
+    };
+    save_path = dir / "missing" / "tvn.tvn2.jp.bin";
+    testing::internal::CaptureStderr();
+    pak_write(0x0200, 0x42);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_FALSE(guestos::finish_pak_writes());
+    }
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(failure_lines(err), 1) << err;
+    EXPECT_NE(err.find("the temporary file could not be created"), std::string::npos) << err;
+
+    fs::create_directories(dir / "missing");
+    EXPECT_TRUE(guestos::finish_pak_writes());
+    // After a good write a new failure is told again.
+    fs::remove_all(dir / "missing");
+    testing::internal::CaptureStderr();
+    pak_write(0x0200, 0x43);
+    EXPECT_FALSE(guestos::finish_pak_writes());
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(failure_lines(err), 1) << err;
+}
+
 TEST_F(PakTest, AKeptCopyHoldsThePakAsItWasAndLaterWritesLeaveIt) {
     pak_write(0x0200, 0x42); // not written to its file yet: the copy takes it from the image
     const fs::path first = guestos::keep_pak_image_copy();

@@ -7,10 +7,13 @@
 #include "guestos/message_queue.h"
 #include "guestos/os_thread_routines.h"
 #include "guestos/timers.h"
+#include "quorix_testing/child_process.h"
 #include "quorix_testing/fake_clock.h"
 #include "quorix_testing/guest_call.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -108,6 +111,18 @@ TEST_F(TimerTest, TimerThreadSendsAnExpiredTimer) {
     std::uint32_t out = 0x80300000u;
     ASSERT_EQ(guestos::recv_message(rdram, mq, out, 0), 0);
     EXPECT_EQ(read_u32(out), 0x53u);
+}
+
+// An exit() while the runtime's threads run (Xlib's exit when the display is lost) ends with its own
+// status, not through std::terminate.
+TEST_F(TimerTest, AnExitWhileTheTimerAndCleanupThreadsRunEndsWithItsStatus) {
+    const auto r = quorix_testing::run_in_child([&] {
+        guestos::start_timer_thread(rdram);
+        guestos::init_thread_cleanup();
+        std::exit(7);
+    });
+    EXPECT_TRUE(r.exited) << r.err;
+    EXPECT_EQ(r.exit_status, 7) << r.err;
 }
 
 TEST_F(TimerTest, ClockShims) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace quorixui {
 
@@ -35,6 +36,9 @@ public:
 };
 // Installs the presenter (not owned); null restores the SDL one.
 void set_message_box_presenter(MessageBoxPresenter* presenter);
+// `text` with each line broken at spaces so that none holds more than `columns` characters (code
+// points); a word longer than a line is cut, and the text's own line breaks stay. 0 leaves it as it is.
+std::string wrap_message_text(std::string_view text, std::size_t columns);
 // An error box titled with the program name (a fixed title while it is unset), then "[ERROR] %s\n" on
 // stdout. Blocks until dismissed; never throws.
 void message_box(const char* text);

@@ -98,10 +98,46 @@ trellis::Input::KeyIdentifier menu_key_identifier(std::int32_t keycode) {
     return static_cast<trellis::Input::KeyIdentifier>(identifier);
 }
 
+// The topmost shown document when no element of a shown document has focus (a click in mouse mode
+// blurs the focus), else null: a key then reaches only that document's root.
+trellis::ElementDocument* unfocused_key_document(const trellis::Context& context) {
+    const trellis::Element* focus = context.GetFocusElement();
+    if (focus) {
+        const trellis::ElementDocument* owner = focus->GetOwnerDocument();
+        if (owner && owner->IsShown() && focus != owner) return nullptr;
+    }
+    for (int i = context.GetNumDocuments() - 1; i >= 0; --i) {
+        trellis::ElementDocument* document = context.GetDocument(i);
+        if (document && document->IsShown()) return document;
+    }
+    return nullptr;
+}
+
+// A menu key other than Accept, when nothing is focused, goes to the top-level elements of the topmost
+// document (a modal fills its context alone), whose menu-action listeners sit below the document root:
+// Escape and the pad's back and menu buttons close or step the top modal whatever has focus. False when
+// the key is left to the engine's own routing.
+bool send_unfocused_menu_key(UiState& s, trellis::Input::KeyIdentifier key) {
+    const MenuAction action = get_menu_action_for_key(key);
+    if (action == MenuAction::None || action == MenuAction::Accept) return false;
+    trellis::ElementDocument* document = unfocused_key_document(*s.context);
+    if (!document) return false;
+    std::vector<trellis::ElementHandle> targets;
+    for (int i = 0; i < document->GetNumChildren(); ++i) targets.push_back(document->GetChild(i)->GetHandle());
+    const trellis::Dictionary parameters{{"key_identifier", static_cast<int>(key)}};
+    // Handles: a handler may close the modal and change the tree.
+    for (const trellis::ElementHandle& handle : targets) {
+        if (trellis::Element* target = handle.get()) target->DispatchEvent(trellis::EventId::Keydown, parameters, true, false);
+    }
+    return true;
+}
+
 // A menu key press; a `repeat` of a held button or stick performs no second default action (a press of
 // Return clicks the focused element only once).
 void send_key(UiState& s, std::int32_t keycode, bool repeat) {
-    s.context->ProcessKeyDown(menu_key_identifier(keycode), 0, repeat);
+    const trellis::Input::KeyIdentifier key = menu_key_identifier(keycode);
+    if (send_unfocused_menu_key(s, key)) return;
+    s.context->ProcessKeyDown(key, 0, repeat);
 }
 
 void start_repeat(std::int32_t keycode) {
@@ -166,7 +202,7 @@ void route_event(UiState& s, const SDL_Event& event, FrameFlags& f, bool capture
     }
     case SDL_KEYDOWN:
         if (event.key.keysym.scancode == escape_scancode) {
-            feed(s, event, takes_input);
+            if (!takes_input || !send_unfocused_menu_key(s, trellis::Input::KI_ESCAPE)) feed(s, event, takes_input);
             break;
         }
         f.key_seen = true;

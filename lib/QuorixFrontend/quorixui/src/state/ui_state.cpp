@@ -9,6 +9,7 @@
 #include "quorixui/ui_tasks.h"
 
 #include "facet/render_interface.h"
+#include "guestos/errors.h"
 #include "trellis/trellis.h"
 
 #include <SDL.h>
@@ -43,8 +44,12 @@ bool list_contains(const UiState& s, ContextId id) {
                        [&](const ShownContext& c) { return c.id == id; });
 }
 
+// Set when a font or the style sheet could not be read; the UI then ends the program after saying which.
+bool assets_missing = false;
+
 void load_font(const std::filesystem::path& path, bool fallback, const std::string& family = {}) {
     if (!trellis::LoadFontFace(path.string(), fallback, family)) {
+        assets_missing = true;
         std::fprintf(stderr, "[jtn][ui] Failed to load font %s\n", path.string().c_str());
         // Without its fonts the UI draws no text at all: say which file is missing instead.
         message_box(("Could not load the font file \"" + path.string() +
@@ -159,9 +164,16 @@ void init_ui(facet::RenderInterface* interface, facet::RenderDevice* device) {
 void init_ui_contexts() {
     const std::filesystem::path sheet = get_asset_path("quorix.rcss");
     if (!std::ifstream(sheet)) {
+        assets_missing = true;
         // Without it the menus lose their look and layout: say which file is missing.
         message_box(("Could not read the style sheet \"" + sheet.string() +
                      "\". The program's assets folder must sit next to the program.").c_str());
+    }
+    if (assets_missing) {
+        // Without its fonts and styles the launcher would show no entries at all: after the messages
+        // that named each missing file, the program ends.
+        std::fputs("[jtn][ui] the program's assets are missing; exiting\n", stderr);
+        guestos::quick_exit_process(1);
     }
     load_base_styles(sheet);
     for (void (*init)() : {hooks.init_launcher_menu, hooks.init_prompt_context, hooks.init_assign_players_modal,

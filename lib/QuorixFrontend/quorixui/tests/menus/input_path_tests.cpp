@@ -465,3 +465,57 @@ TEST_F(UiDriverTest, AnOpenDropDownTakesTheClickOnItsFirstOptionOverTheButtonUnd
     EXPECT_EQ(select->get_selected_index(), 0);
     hide_context(c);
 }
+
+// A click that switches to mouse mode leaves nothing focused (the switch blurs the element the click
+// focused); the menu keys still reach the modal: Escape, or the pad's menu button, closes it.
+TEST_F(UiDriverTest, MenuKeysReachTheModalAfterAClickLeftNothingFocused) {
+    struct Case {
+        const char* name;
+        bool pad;
+    };
+    const Case cases[] = {{"Escape", false}, {"pad menu button", true}};
+    build(&program_launcher_init);
+    ContextId c = config::get_modal_context();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        press_down();
+        focus(column()->get_options()[2]);
+        press_return();
+        ASSERT_TRUE(modal_shown());
+        frames(2);
+        ASSERT_TRUE(press_until(SDLK_DOWN, SDL_SCANCODE_DOWN, [&] { return focused_as(c, "Slider") != nullptr; }));
+        press_right();
+        // The pointer moves onto the Graphics tab and clicks it within one frame, as a quick user does.
+        TabSet* tabs = modal()->get_tab_set();
+        const trellis::Rectanglef r = laid_out_box(tabs->get_tabs()[1]);
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = static_cast<int>(r.x + r.width / 2);
+        e.motion.y = static_cast<int>(r.y + r.height / 2);
+        send(e);
+        const int x = e.motion.x;
+        const int y = e.motion.y;
+        e = SDL_Event{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = SDL_PRESSED;
+        e.button.x = x;
+        e.button.y = y;
+        send(e);
+        e.type = SDL_MOUSEBUTTONUP;
+        e.button.state = SDL_RELEASED;
+        send(e);
+        frames(2);
+        ASSERT_EQ(tabs->get_selected_index(), 1) << "the click selected the Graphics tab";
+        ASSERT_TRUE(engine_focus() == nullptr || engine_focus() == engine_focus()->GetOwnerDocument())
+            << "nothing is focused after the switch to mouse mode";
+
+        if (k.pad) {
+            pad(SDL_CONTROLLER_BUTTON_BACK);
+        } else {
+            key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+        }
+        EXPECT_FALSE(modal_shown());
+        ASSERT_TRUE(is_context_shown(get_launcher_context_id()));
+    }
+}

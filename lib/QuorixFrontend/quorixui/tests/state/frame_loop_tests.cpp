@@ -7,6 +7,7 @@
 #include "quorixui/render/render_hooks.h"
 #include "quorixui/ui_event_listeners.h"
 #include "quorixui/ui_tasks.h"
+#include "quorix_testing/child_process.h"
 #include "quorixinput/game_input.h"
 #include "trellis/trellis.h"
 
@@ -143,19 +144,23 @@ TEST_F(UiStateTest, InitWithoutPrimaryFontThrowsAndLeavesNoState) {
     EXPECT_TRUE(is_ui_initialized());
 }
 
-TEST_F(UiStateTest, AFontThatCannotBeLoadedIsNamedInAnErrorBox) {
+// A missing asset is named in an error box, and the program then ends with status 1 rather than run
+// on with an empty launcher.
+TEST_F(UiStateTest, AFontThatCannotBeLoadedIsNamedInAnErrorBoxAndTheProgramEnds) {
     EXPECT_TRUE(box.texts().empty()) << "the fonts and the style sheet are found next to the test program";
-    shutdown_ui();
-    register_primary_font("NoSuchFont.ttf", "Inter Variable");
-    testing::internal::CaptureStderr();
-    init_ui(nullptr, nullptr);
-    testing::internal::GetCapturedStderr();
-    ASSERT_EQ(box.texts().size(), 1u);
-    EXPECT_NE(box.texts()[0].find((get_program_path() / "assets" / "NoSuchFont.ttf").string()), std::string::npos)
-        << box.texts()[0];
-    shutdown_ui();
-    register_primary_font("InterVariable.ttf", "Inter Variable");
-    init_ui(nullptr, nullptr);
+    const auto r = quorix_testing::run_in_child([&] {
+        shutdown_ui();
+        register_primary_font("NoSuchFont.ttf", "Inter Variable");
+        init_ui(nullptr, nullptr);
+        std::fputs("ran on\n", stdout);
+    });
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_NE(r.out.find("[ERROR] Could not load the font file \"" +
+                         (get_program_path() / "assets" / "NoSuchFont.ttf").string()),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("ran on"), std::string::npos) << r.out;
 }
 
 TEST_F(UiStateTest, ImagesGoToTheRendererAndReleaseReportsWhetherAnyWasLoaded) {

@@ -207,6 +207,11 @@ bool write_config_file(const std::filesystem::path& path, const json& document) 
     if (path.empty()) {
         return false;
     }
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        return false; // a folder or a FIFO in the file's place is never replaced
+    }
     std::ofstream out = guestos::open_output_file_with_backup(path);
     if (!out.good()) {
         return false;
@@ -216,7 +221,6 @@ bool write_config_file(const std::filesystem::path& path, const json& document) 
     out.flush();
     const bool written = out.good();
     out.close();
-    std::error_code ec;
     if (!written || out.fail()) {
         // A failed write (a full disk) leaves a partial ".temp" that must not replace the file.
         std::filesystem::remove(guestos::temp_file_path(path), ec);
@@ -232,7 +236,11 @@ bool write_config_file(const std::filesystem::path& path, const json& document) 
             return false;
         }
     }
-    return guestos::finalize_output_file_with_backup(path);
+    if (!guestos::finalize_output_file_with_backup(path)) {
+        std::filesystem::remove(guestos::temp_file_path(path), ec); // no temporary file outlives a failed save
+        return false;
+    }
+    return true;
 }
 
 bool Config::save_config_json(const json& document) {

@@ -15,6 +15,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
+
 namespace quorix::config {
 namespace {
 
@@ -242,6 +244,20 @@ TEST_F(ConfigFiles, AFailedWriteLeavesTheFileAndBackupAlone) {
     quorix::set_config_path(folder_ / "absent");
     EXPECT_FALSE(store.save_config());
     EXPECT_EQ(saved, 2);
+}
+
+// A FIFO in the file's place is never opened (a read would block) nor replaced, and a refused save
+// leaves no temporary file behind.
+TEST_F(ConfigFiles, AFifoInTheFilesPlaceGivesDefaultsAndASaveThatLeavesNoTemporaryFile) {
+    const fs::path main = folder_ / "general.json";
+    ASSERT_EQ(::mkfifo(main.c_str(), 0600), 0);
+    Config store("General", "general", false);
+    add_general_options(store);
+    (void)store.load_config();
+    EXPECT_EQ(std::get<bool>(store.get_option_value("debug_mode")), false);
+    EXPECT_FALSE(store.save_config());
+    EXPECT_FALSE(fs::exists(folder_ / "general.json.temp"));
+    EXPECT_EQ(fs::status(main).type(), fs::file_type::fifo);
 }
 
 TEST_F(ConfigFiles, ConfirmationStoreSaveAppliesOnlyChangedOptions) {

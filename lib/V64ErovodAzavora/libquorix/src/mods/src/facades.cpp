@@ -77,8 +77,14 @@ void scan_mods() {
     ModContext& context = process_mod_context();
     const std::vector<ModScanError> errors = context.scan_mods_folder(get_mods_folder_path());
     for (const ModScanError& e : errors) {
-        std::printf("Error opening mod %s: %s (%s)\n", reinterpret_cast<const char*>(e.path.u8string().c_str()),
-                    mod_open_error_text(e.error).c_str(), e.error_param.c_str());
+        // The parameter names the reason or the id; without one there is nothing to add.
+        if (e.error_param.empty()) {
+            std::printf("Error opening mod %s: %s\n", reinterpret_cast<const char*>(e.path.u8string().c_str()),
+                        mod_open_error_text(e.error).c_str());
+        } else {
+            std::printf("Error opening mod %s: %s (%s)\n", reinterpret_cast<const char*>(e.path.u8string().c_str()),
+                        mod_open_error_text(e.error).c_str(), e.error_param.c_str());
+        }
     }
     context.load_mods_config();
 }

@@ -3,12 +3,16 @@
 #include "quorix/mods/mod_context.h"
 
 #include "quorix/game_registry.h"
+#include "quorix/mods/manifest.h"
 #include "quorix/mods/mod_file_handle.h"
 
 #include "n64quorix/code_context.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <unordered_map>
 
 namespace quorix::mods {
 
@@ -144,6 +148,11 @@ ModOpenError ModContext::open_mod_from_path(const fs::path& path, std::string& e
     } else {
         return ModOpenError::NotAFileOrFolder;
     }
+    if (error == ModOpenError::InvalidZipFile) {
+        error_param = "not a zip archive, or one too damaged to read";
+    } else if (error == ModOpenError::FileReadError) {
+        error_param = "the file could not be opened for reading";
+    }
     if (error != ModOpenError::Good) {
         return error;
     }
@@ -157,6 +166,7 @@ ModOpenError ModContext::open_mod_from_memory(std::span<const std::uint8_t> imag
     ModOpenError error = ModOpenError::Good;
     manifest.file_handle = std::make_unique<ZipModFileHandle>(image, error);
     if (error != ModOpenError::Good) {
+        error_param = "not a zip archive, or one too damaged to read";
         return ModOpenError::InvalidZipFile;
     }
     return open_mod(std::move(manifest), error_param, content_types, requires_manifest);
@@ -266,18 +276,60 @@ void ModContext::add_opened_mod(ModManifest&& manifest, quorix::config::Config&&
 
 // --- Scanning and closing ------------------------------------------------------------------
 
+namespace {
+
+// An entry of the mods folder, as the listing classified it.
+struct ScanEntry {
+    fs::path path;
+    std::vector<ModContentTypeId> types;
+    bool requires_manifest = true;
+    bool status_failed = false; // the entry's status could not be read: its failure, nothing is opened
+    std::string status_error;
+};
+
+// The id and version a package would open with; nullopt when it would not open that far.
+std::optional<std::pair<std::string, quorix::Version>> package_identity(const ScanEntry& entry) {
+    ModOpenError error = ModOpenError::Good;
+    std::unique_ptr<ModFileHandle> handle;
+    std::error_code ec;
+    if (fs::is_directory(entry.path, ec)) {
+        handle = std::make_unique<LooseModFileHandle>(entry.path, error);
+    } else {
+        handle = std::make_unique<ZipModFileHandle>(entry.path, error);
+    }
+    if (error != ModOpenError::Good) {
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> bytes;
+    const ModFileReadStatus read = handle->read("mod.json", kMaxManifestBytes, bytes);
+    if (read == ModFileReadStatus::NotFound && !entry.requires_manifest) {
+        const std::u8string stem = entry.path.stem().u8string();
+        return std::pair{std::string(stem.begin(), stem.end()), quorix::Version{}};
+    }
+    if (read != ModFileReadStatus::Ok) {
+        return std::nullopt;
+    }
+    ModManifest manifest;
+    std::string param;
+    if (parse_manifest(manifest, bytes, param, nullptr) != ModOpenError::Good) {
+        return std::nullopt;
+    }
+    return std::pair{manifest.id, manifest.version};
+}
+
+std::string file_name_text(const fs::path& path) {
+    return reinterpret_cast<const char*>(path.filename().u8string().c_str());
+}
+
+} // namespace
+
 std::vector<ModScanError> ModContext::scan_mods_folder(const fs::path& mods_folder) {
     close_mods();
     std::vector<ModScanError> errors;
-    auto open_entry = [&](const fs::path& path, const std::vector<ModContentTypeId>& types, bool requires_manifest) {
-        std::printf("Opening mod %s\n", reinterpret_cast<const char*>(path.stem().u8string().c_str()));
-        std::string param;
-        const ModOpenError result = open_mod_from_path(path, param, types, requires_manifest);
-        if (result != ModOpenError::Good) {
-            errors.push_back({path, result, std::move(param)});
-        }
-    };
+    // One line per entry only when asked for: a large mods folder would otherwise fill the log.
+    const bool verbose = std::getenv("JTN_MOD_LOG") != nullptr;
 
+    std::vector<ScanEntry> entries;
     std::error_code ec;
     fs::directory_iterator it(mods_folder, ec);
     if (ec) {
@@ -293,7 +345,7 @@ std::vector<ModScanError> ModContext::scan_mods_folder(const fs::path& mods_fold
         const fs::file_status status = fs::status(path, status_ec);
         if (status_ec && status.type() != fs::file_type::not_found) {
             // A link loop or a denied entry is this entry's failure, not the scan's.
-            errors.push_back({path, ModOpenError::FileReadError, status_ec.message()});
+            entries.push_back({path, {}, true, true, status_ec.message()});
             continue;
         }
         const std::u8string extension = path.extension().u8string();
@@ -302,15 +354,59 @@ std::vector<ModScanError> ModContext::scan_mods_folder(const fs::path& mods_fold
             if (container != container_types_.end()) {
                 // Copied: a content callback may register further kinds while mods open.
                 const ModContainerType kind = container->second;
-                open_entry(path, kind.supported_content_types, kind.requires_manifest);
+                entries.push_back({path, kind.supported_content_types, kind.requires_manifest, false, {}});
                 continue;
             }
         } else if (fs::is_directory(status)) {
-            open_entry(path, {}, true);
+            entries.push_back({path, {}, true, false, {}});
             continue;
         }
         std::printf("Skipping non-mod %s%s\n", reinterpret_cast<const char*>(path.stem().u8string().c_str()),
                     reinterpret_cast<const char*>(extension.c_str()));
+    }
+
+    // Packages of one id: the highest version opens, whatever the names and the listing order; at equal
+    // versions the first listed does. The others are reported as shadowed by it.
+    std::vector<std::optional<std::pair<std::string, quorix::Version>>> identities(entries.size());
+    std::unordered_map<std::string, std::size_t> chosen;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].status_failed) {
+            continue;
+        }
+        identities[i] = package_identity(entries[i]);
+        if (!identities[i]) {
+            continue;
+        }
+        const auto [at, added] = chosen.try_emplace(identities[i]->first, i);
+        if (!added && identities[at->second]->second < identities[i]->second) {
+            at->second = i;
+        }
+    }
+
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const ScanEntry& entry = entries[i];
+        if (entry.status_failed) {
+            errors.push_back({entry.path, ModOpenError::FileReadError, entry.status_error});
+            continue;
+        }
+        if (identities[i]) {
+            const std::size_t winner = chosen.at(identities[i]->first);
+            if (winner != i && identities[winner]->second != identities[i]->second) {
+                errors.push_back({entry.path, ModOpenError::DuplicateMod,
+                                  identities[i]->first + ": shadowed by " + file_name_text(entries[winner].path) +
+                                      ", version " + identities[winner]->second.to_string() + " over " +
+                                      identities[i]->second.to_string()});
+                continue;
+            }
+        }
+        if (verbose) {
+            std::printf("Opening mod %s\n", reinterpret_cast<const char*>(entry.path.stem().u8string().c_str()));
+        }
+        std::string param;
+        const ModOpenError result = open_mod_from_path(entry.path, param, entry.types, entry.requires_manifest);
+        if (result != ModOpenError::Good) {
+            errors.push_back({entry.path, result, std::move(param)});
+        }
     }
     if (ec) {
         errors.push_back({mods_folder, ModOpenError::FileReadError, ec.message()});

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <numeric>
 
@@ -17,35 +18,73 @@ using nlohmann::json;
 
 namespace {
 
-bool read_json(std::istream& in, json& out) {
+// What reading one list file gave: its JSON, or why it gave nothing.
+struct ListFile {
+    bool opened = false; // false: missing, or no regular file (a folder or a FIFO is never opened)
+    bool parsed = false;
+    std::string problem; // the parser's message
+    json document;
+};
+
+ListFile read_list_file(const fs::path& path) {
+    ListFile result;
+    std::error_code ec;
+    // Opening a FIFO would block until a writer comes, holding the mod context.
+    if (!fs::is_regular_file(path, ec)) {
+        return result;
+    }
+    std::ifstream in(path, std::ios::binary);
     if (!in.good()) {
-        return false;
+        return result;
     }
-    json parsed = json::parse(in, nullptr, false, false);
-    if (parsed.is_discarded()) {
-        return false;
+    result.opened = true;
+    try {
+        result.document = json::parse(in, nullptr, true, false);
+        result.parsed = true;
+    } catch (const json::exception& e) {
+        result.problem = e.what();
     }
-    out = std::move(parsed);
-    return true;
+    return result;
+}
+
+std::string path_text(const fs::path& path) {
+    return reinterpret_cast<const char*>(path.u8string().c_str());
+}
+
+// Says that the list at `path` could not be read and what is used instead, and moves it aside as
+// "<path>.bad" so that no later write loses it or makes it the backup.
+void report_damaged_list(const fs::path& path, const std::string& problem, bool backup_used) {
+    const fs::path bad = quorix::config::damaged_file_path(path);
+    const std::string outcome = backup_used ? "the backup " + path_text(guestos::backup_file_path(path)) + " is used instead"
+                                            : std::string("the mods start from an empty list");
+    std::error_code ec;
+    fs::rename(path, bad, ec);
+    if (ec) {
+        std::fprintf(stderr, "Could not read the mod list %s (%s), and could not keep it as %s: %s; %s.\n",
+                     path_text(path).c_str(), problem.c_str(), path_text(bad).c_str(), ec.message().c_str(),
+                     outcome.c_str());
+        return;
+    }
+    std::fprintf(stderr, "Could not read the mod list %s (%s). It was kept as %s; %s.\n", path_text(path).c_str(),
+                 problem.c_str(), path_text(bad).c_str(), outcome.c_str());
 }
 
 } // namespace
 
 bool read_mod_list(const fs::path& path, std::string& latest_game_mode, std::unordered_set<std::string>& enabled_mods,
                    std::vector<std::string>& mod_order) {
-    json document;
-    bool parsed = false;
-    {
-        std::ifstream in(path, std::ios::binary);
-        parsed = read_json(in, document);
+    const ListFile main = read_list_file(path);
+    ListFile used = main;
+    if (!main.parsed) {
+        used = read_list_file(guestos::backup_file_path(path));
+        if (main.opened) {
+            report_damaged_list(path, main.problem, used.parsed);
+        }
     }
-    if (!parsed) {
-        std::ifstream backup(guestos::backup_file_path(path), std::ios::binary);
-        parsed = read_json(backup, document);
-    }
-    if (!parsed) {
+    if (!used.parsed) {
         return false;
     }
+    const json& document = used.document;
     if (!document.is_object()) {
         return true; // counts as an object with none of the keys
     }

@@ -152,6 +152,7 @@ TEST(ModFacades, ScanPreparationAndQueriesOverTheProcessContext) {
     EXPECT_TRUE(fs::is_directory(data / "mod_config"));
     ZipWriter().add("mod.json", manifest_text("a")).write_to(data / "mods" / "a.nqm");
     ZipWriter().add("mod.json", manifest_text("bad", "", "elsewhere")).write_to(data / "mods" / "bad.nqm");
+    std::ofstream(data / "mods" / "broken.nqm") << "not a zip";
 
     ::testing::internal::CaptureStdout();
     scan_mods();
@@ -160,6 +161,12 @@ TEST(ModFacades, ScanPreparationAndQueriesOverTheProcessContext) {
                        ": Mod is for a different game (elsewhere)\n"),
               std::string::npos)
         << out;
+    // A failure says why; no line ends in empty parentheses.
+    EXPECT_NE(out.find("Error opening mod " + (data / "mods" / "broken.nqm").string() +
+                       ": Mod is an invalid zip file (not a zip archive, or one too damaged to read)\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("()"), std::string::npos) << out;
     EXPECT_TRUE(is_mod_enabled("a"));
     EXPECT_EQ(get_mod_id(0), "a"); // through the runtime's link
     EXPECT_EQ(get_mod_id(7), "");

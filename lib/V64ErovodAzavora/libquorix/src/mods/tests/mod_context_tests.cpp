@@ -61,9 +61,51 @@ TEST_F(ContextTest, ScanOpensPackagesAndFoldersAndReportsEachFailure) {
                        {duplicate, ModOpenError::DuplicateMod, "x"},
                        {"other.nqm", ModOpenError::WrongGame, "elsewhere"},
                        {"empty", ModOpenError::MissingManifest, ""}}));
-    EXPECT_NE(out.find("Opening mod my\n"), std::string::npos);
+    // One line per opened entry only in the verbose mode; skips and failures are always told.
+    EXPECT_EQ(out.find("Opening mod"), std::string::npos) << out;
+    ::setenv("JTN_MOD_LOG", "1", 1);
+    ::testing::internal::CaptureStdout();
+    (void)context_->scan_mods_folder(mods_);
+    const std::string verbose = ::testing::internal::GetCapturedStdout();
+    ::unsetenv("JTN_MOD_LOG");
+    EXPECT_NE(verbose.find("Opening mod my\n"), std::string::npos) << verbose;
     for (const char* skipped : {"Skipping non-mod readme.txt\n", "Skipping non-mod x.NQM\n", "Skipping non-mod x.zip\n"}) {
         EXPECT_NE(out.find(skipped), std::string::npos) << skipped;
+    }
+}
+
+// Two packages of one id: the higher version opens whatever the names and the listing order, and the
+// other is reported as shadowed by it.
+TEST_F(ContextTest, OfTwoPackagesWithOneIdTheHigherVersionOpens) {
+    const auto manifest = [](const char* version) {
+        std::string text = manifest_text("x");
+        return text.replace(text.find("1.0.0"), 5, version);
+    };
+    struct Case {
+        const char* folder_version;
+        const char* archive_version;
+        const char* winner;
+        const char* shadowed;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"1.0.0", "2.0.0", "x.nqm", "old copy", "x: shadowed by x.nqm, version 2.0.0 over 1.0.0"},
+        {"1.2.0", "1.1.9", "old copy", "x.nqm", "x: shadowed by old copy, version 1.2.0 over 1.1.9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.winner);
+        TearDown();
+        SetUp();
+        write(mods_ / "old copy" / "mod.json", manifest(c.folder_version));
+        ZipWriter().add("mod.json", manifest(c.archive_version)).write_to(mods_ / "x.nqm");
+        ::testing::internal::CaptureStdout();
+        const std::vector<ModScanError> errors = context_->scan_mods_folder(mods_);
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(context_->get_mod_path_by_id("x"), mods_ / c.winner);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].path, mods_ / c.shadowed);
+        EXPECT_EQ(errors[0].error, ModOpenError::DuplicateMod);
+        EXPECT_EQ(errors[0].error_param, c.reason);
     }
 }
 

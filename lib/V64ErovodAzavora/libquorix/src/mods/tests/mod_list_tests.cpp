@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -111,6 +113,42 @@ TEST_F(ModList, AWriteOverADamagedListKeepsTheGoodBackup) {
     ids.clear();
     ASSERT_TRUE(read_mod_list(folder_ / "mods.json.bak", latest, ids, listed));
     EXPECT_EQ(listed, (std::vector<std::string>{"x", "y", "z"}));
+}
+
+TEST_F(ModList, ADamagedListIsReportedAndKeptAside) {
+    struct Case {
+        const char* backup;
+        const char* outcome;
+        std::vector<std::string> enabled;
+    };
+    const Case cases[] = {
+        {R"({"enabled_mods":["x"]})", "the backup", {"x", "y"}},
+        {nullptr, "the mods start from an empty list", {"y"}},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        write(folder_ / "mods.json", "{\"mod_order\": [");
+        if (c.backup != nullptr) {
+            write(folder_ / "mods.json.bak", c.backup);
+        }
+        ::testing::internal::CaptureStderr();
+        open_xyz();
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("Could not read the mod list " + (folder_ / "mods.json").string()), std::string::npos) << said;
+        EXPECT_NE(said.find(c.outcome), std::string::npos) << said;
+        EXPECT_EQ(enabled(), c.enabled);
+        EXPECT_EQ(read_text(folder_ / "mods.json.bad"), "{\"mod_order\": [");
+        EXPECT_FALSE(fs::exists(folder_ / "mods.json"));
+    }
+}
+
+// A FIFO in the list's place would block the read (and the mod context) until a writer came.
+TEST_F(ModList, AFifoInTheListsPlaceIsNotOpened) {
+    ASSERT_EQ(::mkfifo((folder_ / "mods.json").c_str(), 0600), 0);
+    open_xyz();
+    EXPECT_EQ(order(), (std::vector<std::string>{"x", "y", "z"}));
+    EXPECT_EQ(enabled(), std::vector<std::string>{"y"});
 }
 
 TEST_F(ModList, MovesCountOnlyTheGivenGamesMods) {

@@ -1,0 +1,13 @@
+// Ctrl+C, the termination signal and the loss of the X display end the program through the
+// runtime's orderly shutdown.
+#pragma once
+
+// Blocks SIGINT and SIGTERM for every thread and starts the thread that takes them: the first
+// requests the orderly shutdown (quorix::quit_game) whatever the program is doing, a second one ends
+// the process at once. Call first in main, before any other thread starts.
+void install_quit_signal_handling();
+
+// Makes the loss of the X display write the pending saves and pak images, join the runtime's
+// threads and end the process with status 1 and a message (never through Xlib's exit, whose static
+// destructors would meet running threads). Main thread, after the video subsystem started.
+void install_display_loss_handler();

@@ -1,0 +1,201 @@
+// Ending the program from outside, each in a child process: the interrupt and termination signals
+// request the orderly shutdown (a second one ends at once), and an X server that goes away under the
+// program leaves the pending pak image written and a status of 1, without Xlib's exit.
+#include "shutdown_signals.h"
+#include "window_callbacks.h"
+
+#include "guestos/guest_memory.h"
+#include "guestos/os_device_routines.h"
+#include "guestos/runtime_exit.h"
+#include "guestos/si.h"
+#include "quorix_testing/child_process.h"
+#include "quorix_testing/fake_clock.h"
+#include "quorix_testing/guest_call.h"
+#include "quorix_testing/guest_memory_fixture.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Waits up to `limit` (real time: the child runs on its own) for `done`.
+template <typename Done>
+bool within(std::chrono::seconds limit, Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+TEST(QuitSignals, TheFirstRequestsTheOrderlyShutdownAndASecondEndsAtOnce) {
+    for (int sig : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(sig);
+        const auto r = quorix_testing::run_in_child([sig] {
+            install_quit_signal_handling();
+            // A start-up message box starts and stops SDL's video and events; the signals stay ours.
+            setenv("SDL_VIDEODRIVER", "dummy", 1);
+            SDL_InitSubSystem(SDL_INIT_VIDEO);
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            kill(getpid(), sig);
+            if (!within(std::chrono::seconds(10), [] { return guestos::exit_requested(); })) {
+                std::_Exit(3);
+            }
+            std::fputs("shutdown requested\n", stdout);
+            std::fflush(stdout);
+            kill(getpid(), sig);
+            std::this_thread::sleep_for(std::chrono::seconds(10));
+            std::_Exit(4);
+        });
+        EXPECT_TRUE(r.exited) << r.err;
+        EXPECT_EQ(r.exit_status, 128 + sig) << r.out << r.err;
+        EXPECT_NE(r.out.find("shutdown requested"), std::string::npos) << r.out << r.err;
+        EXPECT_NE(r.err.find("received; shutting down"), std::string::npos) << r.err;
+    }
+}
+
+// A display number no server uses yet, with its server started; -1 when Xvfb cannot start.
+struct PrivateServer {
+    pid_t pid = -1;
+    int display = -1;
+};
+
+PrivateServer start_xvfb() {
+    for (int n = 90 + static_cast<int>(getpid() % 50); n < 200; ++n) {
+        const fs::path lock = "/tmp/.X" + std::to_string(n) + "-lock";
+        const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(n);
+        if (fs::exists(lock) || fs::exists(socket)) {
+            continue;
+        }
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const std::string name = ":" + std::to_string(n);
+            execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        if (within(std::chrono::seconds(20), [&] { return fs::exists(socket) || waitpid(pid, nullptr, WNOHANG) == pid; }) &&
+            fs::exists(socket)) {
+            return {pid, n};
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return {};
+    }
+    return {};
+}
+
+constexpr std::uint32_t block_vram = 0x8009B080u;
+
+// One pak write of 32 bytes of `value` at `address` through the PIF RAM routine.
+void pak_write(std::uint16_t address, std::uint8_t value) {
+    std::vector<std::uint8_t> b = {0x23, 0x01, 0x03, static_cast<std::uint8_t>(address >> 8),
+                                   static_cast<std::uint8_t>(address)};
+    b.resize(5 + 32, value);
+    b.push_back(0);
+    b.push_back(0xFE);
+    b.resize(64, 0);
+    std::uint8_t* rdram = quorix_testing::test_rdram();
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        guestos::store_u8(rdram, static_cast<std::int32_t>(block_vram + i), b[i]);
+    }
+    quorix_testing::GuestCall call{rdram};
+    call.call(pif_ram_dma, {1, block_vram});
+}
+
+fs::path save_file;
+fs::path current_save() {
+    return save_file;
+}
+
+TEST(DisplayLoss, WritesThePendingPakImageAndEndsWithStatusOneWithoutXlibsExit) {
+    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "no Xvfb";
+    }
+    const fs::path dir = fs::temp_directory_path() / ("entry_display_loss_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    save_file = dir / "tvn.tvn2.jp.bin";
+    const fs::path pak_file = guestos::pak_path_for_save(save_file);
+    const PrivateServer server = start_xvfb();
+    ASSERT_GE(server.display, 0) << "Xvfb did not start";
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(ready[0]);
+        const std::string output = (dir / "output.txt").string();
+        if (std::freopen(output.c_str(), "w", stderr) == nullptr) {
+            _exit(7);
+        }
+        setenv("DISPLAY", (":" + std::to_string(server.display)).c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        // The pak interval never passes: only the shutdown's last attempt writes the second change.
+        static quorix_testing::FakeClock clock;
+        static quorix_testing::ScopedClock scope{clock};
+        guestos::set_save_path_source(&current_save);
+        guestos::set_pak_in_own_image(true);
+        create_gfx();
+        SDL_Window* window = SDL_CreateWindow("loss", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
+        if (window == nullptr) {
+            _exit(6);
+        }
+        pak_write(0x0200, 0x41);
+        pak_write(0x0200, 0x42);
+        (void)!write(ready[1], "r", 1);
+        for (int i = 0; i < 3000; ++i) { // 30 s at most
+            SDL_PumpEvents();
+            SDL_Event event;
+            while (SDL_PollEvent(&event)) {
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        _exit(5);
+    }
+    close(ready[1]);
+    char byte = 0;
+    const bool child_ready = read(ready[0], &byte, 1) == 1;
+    close(ready[0]);
+    kill(server.pid, SIGKILL);
+    waitpid(server.pid, nullptr, 0);
+    int status = 0;
+    const bool ended = within(std::chrono::seconds(40), [&] { return waitpid(child, &status, WNOHANG) == child; });
+    if (!ended) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    std::ifstream log(dir / "output.txt");
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(child_ready) << text;
+    EXPECT_TRUE(ended) << text;
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n" << text;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << text;
+    EXPECT_NE(text.find("lost the connection to the X display"), std::string::npos) << text;
+    EXPECT_EQ(text.find("terminate called"), std::string::npos) << text;
+    std::ifstream pak(pak_file, std::ios::binary);
+    const std::vector<char> image((std::istreambuf_iterator<char>(pak)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(image.size(), guestos::pak_size) << text;
+    EXPECT_EQ(image[0x200], 0x42) << "the change still pending at the loss is on disk\n" << text;
+    fs::remove_all(dir);
+}
+
+} // namespace
