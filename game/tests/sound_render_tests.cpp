@@ -62,6 +62,27 @@ protected:
         AudioTest::TearDown();
     }
 
+    // Registers one sound of one note (note 60 at a pitch ratio of 1) over a bank of one wave as
+    // the default table, and returns the address of the wave's codebook header.
+    std::uint32_t install_one_note_sound() {
+        Wave wave;
+        wave.sample = wave_rom;
+        wave.length = 9 * wave_frames;
+        wave.type = 0;
+        wave.root = 244;
+        const std::uint32_t bank = 0x80700000u;
+        const std::uint32_t table = 0x80710000u;
+        write_bytes(bank, build_bank({wave}));
+        write_bytes(table, build_table({{Bytes{cmd::envelope, 1, 127, 1, 127, 1, 127, 20, 0x3C, 0x81, 0x00, cmd::end}, 0}},
+                                       {0}));
+        install_command_table(rdram);
+        call(func_800243D0, {table});
+        call(func_80024208, {bank, 0});
+        call(func_80024480, {table, bank});
+        write_u32(snd::default_table, table);
+        return read_u32(read_u32(read_u32(bank + 0x2C)) + 0x10);
+    }
+
     // One frame built and rendered; its interleaved samples.
     std::vector<std::int16_t> render_frame() {
         const std::uint32_t end =
@@ -84,22 +105,7 @@ protected:
 };
 
 TEST_F(SoundRender, AOneNoteSoundReachesTheOutputAtItsPeriod) {
-    Wave wave;
-    wave.sample = wave_rom;
-    wave.length = 9 * wave_frames;
-    wave.type = 0;
-    wave.root = 244; // note 60 at a pitch ratio of 1
-    const std::uint32_t bank = 0x80700000u;
-    const std::uint32_t table = 0x80710000u;
-    write_bytes(bank, build_bank({wave}));
-    write_bytes(table,
-                build_table({{Bytes{cmd::envelope, 1, 127, 1, 127, 1, 127, 20, 0x3C, 0x81, 0x00, cmd::end}, 0}}, {0}));
-    install_command_table(rdram);
-    call(func_800243D0, {table});
-    call(func_80024208, {bank, 0});
-    call(func_80024480, {table, bank});
-    write_u32(snd::default_table, table);
-    const std::uint32_t book = read_u32(read_u32(read_u32(bank + 0x2C)) + 0x10);
+    const std::uint32_t book = install_one_note_sound();
     write_words(book, {2, 1}); // all-zero predictors: the nibbles alone
 
     const std::uint32_t h = call(func_80003944, {0});
@@ -133,22 +139,7 @@ TEST_F(SoundRender, AOneNoteSoundReachesTheOutputAtItsPeriod) {
 // A codebook larger than the microcode's 256 bytes for it: the note does not start, every task
 // stays one the microcode runs, and the bank is reported once however often it is played.
 TEST_F(SoundRender, ACodebookTooLargeForTheMicrocodeStartsNoVoice) {
-    Wave wave;
-    wave.sample = wave_rom;
-    wave.length = 9 * wave_frames;
-    wave.type = 0;
-    wave.root = 244;
-    const std::uint32_t bank = 0x80700000u;
-    const std::uint32_t table = 0x80710000u;
-    write_bytes(bank, build_bank({wave}));
-    write_bytes(table,
-                build_table({{Bytes{cmd::envelope, 1, 127, 1, 127, 1, 127, 20, 0x3C, 0x81, 0x00, cmd::end}, 0}}, {0}));
-    install_command_table(rdram);
-    call(func_800243D0, {table});
-    call(func_80024208, {bank, 0});
-    call(func_80024480, {table, bank});
-    write_u32(snd::default_table, table);
-    const std::uint32_t book = read_u32(read_u32(read_u32(bank + 0x2C)) + 0x10);
+    const std::uint32_t book = install_one_note_sound();
     struct Case {
         std::uint32_t order, predictors;
         bool plays;
