@@ -14,10 +14,18 @@ std::string startX11Video() {
         return "no display";
     }
     setenv("SDL_VIDEODRIVER", "x11", 1);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        return std::string("SDL video: ") + SDL_GetError();
+    // A busy X server can refuse a connection for a moment (its listen queue is full while many
+    // test programs connect at once), which SDL reports as "x11 not available": try again for a
+    // few seconds before giving up.
+    std::string why;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            return {};
+        }
+        why = std::string("SDL video: ") + SDL_GetError();
+        SDL_Delay(250);
     }
-    return {};
+    return why;
 }
 
 void stopX11Video() {
