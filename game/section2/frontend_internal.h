@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tvn2/guest_abi.h"
+#include "tvn2/saved_registers.h"
 
 #include "quorix/sections.h"
 
@@ -15,27 +16,8 @@ namespace tvn2::frontend::detail {
 
 using tvn2::call_vram;
 
-// The saved registers s0-s6 of a routine whose second entries take their inputs there: restored
-// when the routine returns, as its epilogue does.
-class SavedRegisters {
-public:
-    explicit SavedRegisters(GuestContext* ctx) : ctx_(ctx) {
-        for (int i = 0; i < 7; ++i) {
-            saved_[i] = ctx->r[16 + i];
-        }
-    }
-    ~SavedRegisters() {
-        for (int i = 0; i < 7; ++i) {
-            ctx_->r[16 + i] = saved_[i];
-        }
-    }
-    SavedRegisters(const SavedRegisters&) = delete;
-    SavedRegisters& operator=(const SavedRegisters&) = delete;
-
-private:
-    GuestContext* ctx_;
-    std::int64_t saved_[7];
-};
+// The saved registers s0-s6 of a routine whose second entries take their inputs there.
+using SavedRegisters = tvn2::CalleeSavedRegisters<7>;
 
 // The places whose failed allocations are reported.
 enum class HeapUser { texture_tables, resource_load, count };

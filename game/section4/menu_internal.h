@@ -7,6 +7,7 @@
 #include "tvn2/frontend_dl.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
+#include "tvn2/saved_registers.h"
 
 #include "guestos/guest_memory.h"
 #include "quorix/sections.h"
@@ -24,27 +25,8 @@ inline std::uint32_t u32(std::int32_t v) {
     return static_cast<std::uint32_t>(v);
 }
 
-// Keeps the callee-saved registers s0-s7 for a scope: a routine that sets them to fall into a
-// second entry restores them on return, as the routine's own epilogue does.
-class SavedRegisters {
-public:
-    explicit SavedRegisters(GuestContext* ctx) : ctx_(ctx) {
-        for (int i = 0; i < 8; ++i) {
-            saved_[i] = ctx->r[16 + i];
-        }
-    }
-    ~SavedRegisters() {
-        for (int i = 0; i < 8; ++i) {
-            ctx_->r[16 + i] = saved_[i];
-        }
-    }
-    SavedRegisters(const SavedRegisters&) = delete;
-    SavedRegisters& operator=(const SavedRegisters&) = delete;
-
-private:
-    GuestContext* ctx_;
-    std::int64_t saved_[8];
-};
+// The callee-saved registers s0-s7 of a routine that falls into a second entry.
+using SavedRegisters = tvn2::CalleeSavedRegisters<8>;
 
 // True when `len` bytes from guest address `addr` lie in readable guest memory.
 inline bool readable(std::uint32_t addr, std::uint32_t len) {
