@@ -31,7 +31,7 @@ protected:
             GTEST_SKIP() << why;
         }
         videoStarted = true;
-        window = SDL_CreateWindow("facet swap chain", 0, 0, 64, 48, SDL_WINDOW_VULKAN | SDL_WINDOW_SHOWN);
+        window = facet_testing::createReadableWindow("facet swap chain", 64, 48, SDL_WINDOW_VULKAN | SDL_WINDOW_SHOWN);
         if (window == nullptr) {
             GTEST_SKIP() << "SDL window: " << SDL_GetError();
         }

@@ -32,6 +32,24 @@ void stopX11Video() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+SDL_Window* createReadableWindow(const char* title, int width, int height, std::uint32_t flags) {
+    SDL_Window* window = SDL_CreateWindow(title, 0, 0, width, height, flags);
+    if (window == nullptr) {
+        return nullptr;
+    }
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+        // A backing store that is always kept makes the server hold the window's own image,
+        // which is then what a read of it returns even where another window lies over it.
+        XSetWindowAttributes attributes{};
+        attributes.backing_store = Always;
+        XChangeWindowAttributes(info.info.x11.display, info.info.x11.window, CWBackingStore, &attributes);
+        XSync(info.info.x11.display, False);
+    }
+    return window;
+}
+
 std::uint32_t windowPixel(SDL_Window* window, int x, int y) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);

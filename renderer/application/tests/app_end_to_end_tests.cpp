@@ -154,7 +154,7 @@ protected:
     // The application over a shown 320 x 240 host window, its microcode database knowing the
     // frame's synthetic microcode; no list has run.
     void setUpOverWindow(ColorFormat format) {
-        hostWindow = SDL_CreateWindow("host", 0, 0, width, height, SDL_WINDOW_VULKAN | SDL_WINDOW_SHOWN);
+        hostWindow = facet_testing::createReadableWindow("host", width, height, SDL_WINDOW_VULKAN | SDL_WINDOW_SHOWN);
         ASSERT_NE(hostWindow, nullptr) << SDL_GetError();
         // A frame presented before the X server exposes the window would be cleared by the expose.
         SDL_Event event;

@@ -24,7 +24,7 @@ protected:
             GTEST_SKIP() << why;
         }
         videoStarted = true;
-        window = SDL_CreateWindow("prism present", 0, 0, 64, 48, SDL_WINDOW_VULKAN | SDL_WINDOW_SHOWN);
+        window = facet_testing::createReadableWindow("prism present", 64, 48, SDL_WINDOW_VULKAN | SDL_WINDOW_SHOWN);
         if (window == nullptr) {
             GTEST_SKIP() << "SDL window: " << SDL_GetError();
         }
@@ -84,6 +84,17 @@ TEST_F(WindowPresentTest, EntriesArePresentedIntoTheWindow) {
     }
     EXPECT_EQ(facet_testing::windowPixelWhen(window, 32, 24, [](uint32_t v) { return v == 0xFF00FFu; }), 0xFF00FFu)
         << "the window's pixel as seen last";
+
+    // The test programs share one X display, so another program's window can lie over this one:
+    // what is read back is still this window's own picture.
+    SDL_Window* cover = SDL_CreateWindow("cover", 0, 0, 64, 48, SDL_WINDOW_SHOWN);
+    ASSERT_NE(cover, nullptr) << SDL_GetError();
+    SDL_Surface* surface = SDL_GetWindowSurface(cover);
+    ASSERT_NE(surface, nullptr) << SDL_GetError();
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0x20, 0x20, 0x20));
+    SDL_UpdateWindowSurface(cover);
+    EXPECT_EQ(windowPixel(32, 24), 0xFF00FFu) << "the covered window's pixel";
+    SDL_DestroyWindow(cover);
 }
 
 } // namespace

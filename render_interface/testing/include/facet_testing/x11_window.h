@@ -17,6 +17,11 @@ std::string startX11Video();
 // Stops what startX11Video started.
 void stopX11Video();
 
+// Creates a window at the top-left corner whose X window keeps its contents while other windows
+// cover it: the tests share one X display and run at once, and without that the pixels read back
+// from a covered window are whatever covers it. Null when SDL cannot create the window.
+SDL_Window* createReadableWindow(const char* title, int width, int height, std::uint32_t flags);
+
 // The window's pixel at (x, y) as 0xRRGGBB, read back from the X server; 0xFFFFFFFF when the
 // window is not an X window or cannot be read.
 std::uint32_t windowPixel(SDL_Window* window, int x, int y);
