@@ -577,23 +577,22 @@ TEST_F(EndToEndTest, TheGameEditorsTabsSwitchInTheWindowWithNoGameRunning) {
         }
         return nullptr;
     };
-    // Clicks the tab's header until the last GUI frame has it open (a click a loaded X server
-    // lost is sent again, a few times at most).
+    // Moves the pointer onto the tab's header and clicks it at once, as a quick hand does: the
+    // motion and the press reach the GUI between the same two frames, with the pointer coming
+    // from the tab clicked before.
     const auto openTab = [&](const std::string& label) {
-        for (int attempt = 0; attempt < 3; attempt++) {
-            const Prism::EditorUi::DrawnItem* tab = find(Prism::EditorUi::ItemKind::Tab, label);
-            if (tab == nullptr || tab->open) {
-                return tab != nullptr;
-            }
-            const int x = static_cast<int>((tab->x0 + tab->x1) / 2);
-            const int y = static_cast<int>((tab->y0 + tab->y1) / 2);
-            if (!moveMouse(x, y)) {
-                return false;
-            }
-            pushButton(SDL_BUTTON_LEFT, x, y);
-            screenUpdates(8);
-        }
         const Prism::EditorUi::DrawnItem* tab = find(Prism::EditorUi::ItemKind::Tab, label);
+        if (tab == nullptr || tab->open) {
+            return tab != nullptr;
+        }
+        const int x = static_cast<int>((tab->x0 + tab->x1) / 2);
+        const int y = static_cast<int>((tab->y0 + tab->y1) / 2);
+        if (!moveMouse(x, y)) {
+            return false;
+        }
+        pushButton(SDL_BUTTON_LEFT, x, y);
+        screenUpdates(8);
+        tab = find(Prism::EditorUi::ItemKind::Tab, label);
         return tab != nullptr && tab->open;
     };
     const auto blue = [](uint32_t v) { return (v & 0xFF) > ((v >> 16) & 0xFF) + 40; };

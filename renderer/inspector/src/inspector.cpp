@@ -9,6 +9,7 @@
 #include <imgui.h>
 #include <imgui_impl_sdl.h>
 
+#include <cfloat>
 #include <string>
 
 namespace Prism {
@@ -60,7 +61,33 @@ void Inspector::newFrame() {
     frameMutex.lock();
     ImGuiIO& io = ImGui::GetIO();
     if (sdlBackend) {
+        bool holdButtons = false;
+        if (pressWaiting && pressDue) {
+            SDL_Event press{};
+            press.button.type = SDL_MOUSEBUTTONDOWN;
+            press.button.windowID = waitingWindowId;
+            press.button.button = waitingButton;
+            press.button.state = SDL_PRESSED;
+            press.button.clicks = waitingClicks;
+            press.button.x = static_cast<int32_t>(pointerX);
+            press.button.y = static_cast<int32_t>(pointerY);
+            ImGui_ImplSDL2_ProcessEvent(&press);
+            pressWaiting = pressDue = false;
+        } else if (pressWaiting) {
+            pressDue = true;
+            holdButtons = true;
+        }
         ImGui_ImplSDL2_NewFrame();
+        if (pointerSeen) {
+            io.MousePos = pointerInside ? ImVec2(pointerX, pointerY) : ImVec2(-FLT_MAX, -FLT_MAX);
+        }
+        if (holdButtons) {
+            for (bool& down : io.MouseDown) {
+                down = false;
+            }
+        }
+        framePointerX = io.MousePos.x;
+        framePointerY = io.MousePos.y;
     } else {
         // Without a platform back end the picture's size and a steady clock stand in.
         io.DisplaySize = ImVec2(static_cast<float>(swapChain != nullptr ? swapChain->getWidth() : 0),
@@ -101,7 +128,19 @@ bool Inspector::handleSdlEvent(const SDL_Event& event) {
     if (!sdlBackend) {
         return false; // without an SDL window there is no back end to take the event
     }
-    bool processed = ImGui_ImplSDL2_ProcessEvent(&event);
+    trackPointer(event);
+    bool processed = false;
+    if (event.type == SDL_MOUSEBUTTONDOWN && !pressWaiting &&
+        (static_cast<float>(event.button.x) != framePointerX || static_cast<float>(event.button.y) != framePointerY)) {
+        waitingWindowId = event.button.windowID;
+        waitingButton = event.button.button;
+        waitingClicks = event.button.clicks;
+        pressWaiting = true;
+        pressDue = false;
+        processed = true;
+    } else {
+        processed = ImGui_ImplSDL2_ProcessEvent(&event);
+    }
     // This back end reads the mouse position and releases by polling, so it calls motion and
     // button-up events unprocessed: they still belong to the GUI when it has the mouse.
     if (event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEBUTTONUP) {
@@ -122,6 +161,34 @@ bool Inspector::handleSdlEvent(const SDL_Event& event) {
         return io.WantCaptureKeyboard;
     default:
         return false;
+    }
+}
+
+void Inspector::trackPointer(const SDL_Event& event) {
+    const uint32_t windowId = sdlWindow != nullptr ? SDL_GetWindowID(sdlWindow) : 0;
+    switch (event.type) {
+    case SDL_MOUSEMOTION:
+        if (event.motion.windowID == windowId) {
+            pointerSeen = pointerInside = true;
+            pointerX = static_cast<float>(event.motion.x);
+            pointerY = static_cast<float>(event.motion.y);
+        }
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.windowID == windowId) {
+            pointerSeen = pointerInside = true;
+            pointerX = static_cast<float>(event.button.x);
+            pointerY = static_cast<float>(event.button.y);
+        }
+        break;
+    case SDL_WINDOWEVENT:
+        if (event.window.windowID == windowId && event.window.event == SDL_WINDOWEVENT_LEAVE) {
+            pointerInside = false;
+        }
+        break;
+    default:
+        break;
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include "facet/render_interface.h"
 
+#include <cfloat>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -59,6 +60,7 @@ private:
     struct VulkanBackend;
 
     bool setupVulkan();
+    void trackPointer(const SDL_Event& event);
 
     facet::RenderDevice* device;
     facet::RenderSwapChain* swapChain;
@@ -68,6 +70,24 @@ private:
     std::unique_ptr<VulkanBackend> vulkan;
     bool sdlBackend = false;
     uint32_t drawnFrames = 0;
+    // The pointer as the window's own mouse events place it. The SDL back end reads the pointer's
+    // global position, which SDL's X11 driver answers from a cache it refreshes only now and
+    // then; each frame takes the events' position instead.
+    bool pointerSeen = false;
+    bool pointerInside = false;
+    float pointerX = 0.0f;
+    float pointerY = 0.0f;
+    // A press where the pointer was not in the last frame waits one frame: the GUI takes a click
+    // only on the item it saw under the pointer in the frame before, and with the pointer moved
+    // and pressed between two frames the click fell on nothing (the tab under it lit up, the old
+    // tab stayed open). The frame between shows the pointer at the press with the buttons up.
+    bool pressWaiting = false;
+    bool pressDue = false;
+    uint32_t waitingWindowId = 0;
+    uint8_t waitingButton = 0;
+    uint8_t waitingClicks = 0;
+    float framePointerX = -FLT_MAX;
+    float framePointerY = -FLT_MAX;
 };
 
 } // namespace Prism
