@@ -6,9 +6,12 @@
 #include "uiVS.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
+#include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace quorixui {
 
@@ -307,6 +310,96 @@ std::uint32_t RmlRenderInterface_Prism_impl::append(UploadBuffer& upload, const 
     return offset;
 }
 
+std::optional<RmlRenderInterface_Prism_impl::SolidRect> RmlRenderInterface_Prism_impl::solid_rect(
+    const trellis::Vertex* vertices, int num_vertices, const int* indices, int num_indices,
+    const trellis::Vector2f& translation) const {
+    if (num_vertices != 4 || num_indices != 6 || transform != Identity) {
+        return std::nullopt;
+    }
+    const trellis::Colourb colour = vertices[0].colour;
+    if (colour.alpha != 255) {
+        return std::nullopt;
+    }
+    float x[4];
+    float y[4];
+    for (int i = 0; i < 4; i++) {
+        if (!(vertices[i].colour == colour)) {
+            return std::nullopt;
+        }
+        x[i] = vertices[i].position.x + translation.x;
+        y[i] = vertices[i].position.y + translation.y;
+        // Whole pixel edges only: then the pixels the rectangle covers are exactly those a clear of it writes.
+        if (!(std::abs(x[i]) < 1.0e6f && std::abs(y[i]) < 1.0e6f) || x[i] != std::floor(x[i]) || y[i] != std::floor(y[i])) {
+            return std::nullopt;
+        }
+    }
+    const float left = *std::min_element(x, x + 4);
+    const float right = *std::max_element(x, x + 4);
+    const float top = *std::min_element(y, y + 4);
+    const float bottom = *std::max_element(y, y + 4);
+    // The four vertices are the four corners, each once.
+    unsigned corners = 0;
+    for (int i = 0; i < 4; i++) {
+        if ((x[i] != left && x[i] != right) || (y[i] != top && y[i] != bottom)) {
+            return std::nullopt;
+        }
+        corners |= 1u << ((x[i] == right ? 1 : 0) + (y[i] == bottom ? 2 : 0));
+    }
+    if (corners != 0xF || left == right || top == bottom) {
+        return std::nullopt;
+    }
+    // Two triangles that share a diagonal: together they cover the rectangle once.
+    unsigned first = 0;
+    unsigned second = 0;
+    for (int i = 0; i < 6; i++) {
+        if (indices[i] < 0 || indices[i] > 3) {
+            return std::nullopt;
+        }
+        (i < 3 ? first : second) |= 1u << indices[i];
+    }
+    const unsigned shared = first & second;
+    if (std::popcount(first) != 3 || std::popcount(second) != 3 || std::popcount(shared) != 2) {
+        return std::nullopt;
+    }
+    int a = -1;
+    int b = -1;
+    for (int i = 0; i < 4; i++) {
+        if ((shared & (1u << i)) != 0) {
+            (a < 0 ? a : b) = i;
+        }
+    }
+    if (x[a] == x[b] || y[a] == y[b]) {
+        return std::nullopt; // the shared edge is a side: the triangles overlap
+    }
+    SolidRect solid;
+    solid.colour = colour;
+    solid.left = static_cast<std::int64_t>(left);
+    solid.top = static_cast<std::int64_t>(top);
+    solid.right = static_cast<std::int64_t>(right);
+    solid.bottom = static_cast<std::int64_t>(bottom);
+    return solid;
+}
+
+void RmlRenderInterface_Prism_impl::clear_solid_rect(facet::RenderCommandList* list, const SolidRect& solid) {
+    std::int64_t left = std::max<std::int64_t>(solid.left, 0);
+    std::int64_t top = std::max<std::int64_t>(solid.top, 0);
+    std::int64_t right = std::min<std::int64_t>(solid.right, window_width);
+    std::int64_t bottom = std::min<std::int64_t>(solid.bottom, window_height);
+    if (scissor_enabled) {
+        left = std::max<std::int64_t>(left, scissor_rect.x);
+        top = std::max<std::int64_t>(top, scissor_rect.y);
+        right = std::min<std::int64_t>(right, std::int64_t(scissor_rect.x) + std::max(scissor_rect.width, 0));
+        bottom = std::min<std::int64_t>(bottom, std::int64_t(scissor_rect.y) + std::max(scissor_rect.height, 0));
+    }
+    if (left >= right || top >= bottom) {
+        return;
+    }
+    const facet::RenderRect rect{std::int32_t(left), std::int32_t(top), std::int32_t(right), std::int32_t(bottom)};
+    const facet::RenderColor colour{solid.colour.red / 255.0f, solid.colour.green / 255.0f,
+                                    solid.colour.blue / 255.0f, 1.0f};
+    list->clearColor(0, colour, &rect, 1);
+}
+
 void RmlRenderInterface_Prism_impl::RenderGeometry(trellis::Vertex* vertices, int num_vertices, int* indices,
                                                    int num_indices, trellis::TextureHandle texture,
                                                    const trellis::Vector2f& translation) {
@@ -329,6 +422,13 @@ void RmlRenderInterface_Prism_impl::RenderGeometry(trellis::Vertex* vertices, in
     auto found = textures.find(texture);
     if (found == textures.end()) {
         return; // a handle never issued or already released draws nothing
+    }
+
+    if (texture == WhiteTexture) {
+        if (const std::optional<SolidRect> solid = solid_rect(vertices, num_vertices, indices, num_indices, translation)) {
+            clear_solid_rect(list, *solid);
+            return;
+        }
     }
 
     UploadBuffer& vertex = vertex_upload();

@@ -120,6 +120,27 @@ TEST_F(UiGpuTest, ScissorClipsTheDraw) {
     expect_near(pixel(8, 10), {0, 0, 0, 255}, "below it");
 }
 
+// An opaque one-colour rectangle on whole pixels is written as a clear of its pixels: it keeps its
+// place among the blended draws, and a rectangle on half pixels is still drawn.
+TEST_F(UiGpuTest, OpaqueRectanglesKeepTheirPlaceAmongBlendedDraws) {
+    frame({0, 0, 0, 1}, [&] {
+        quad(0, 0, 16, 16, {255, 255, 255, 128}, 0);
+        quad(4, 4, 8, 8, {0, 255, 0, 255}, 0);
+        quad(6, 6, 4, 4, {255, 0, 0, 128}, 0);
+        quad(20.5f, 20, 4, 4, {0, 0, 255, 255}, 0);
+        quad(28, 28, 8, 8, {255, 255, 0, 255}, 0); // partly off the frame
+    });
+    expect_near(pixel(2, 2), {128, 128, 128, 255}, "under the first blend only");
+    expect_near(pixel(5, 5), {0, 255, 0, 255}, "the opaque rectangle over it");
+    expect_near(pixel(11, 11), {0, 255, 0, 255}, "its last pixel");
+    expect_near(pixel(12, 12), {128, 128, 128, 255}, "past it");
+    expect_near(pixel(7, 7), {128, 127, 0, 255}, "the blend drawn after it");
+    expect_near(pixel(22, 21), {0, 0, 255, 255}, "inside the half-pixel rectangle");
+    expect_near(pixel(24, 21), {0, 0, 0, 255}, "past its right edge at 24.5");
+    expect_near(pixel(31, 31), {255, 255, 0, 255}, "the frame's last pixel");
+    expect_near(pixel(27, 27), {0, 0, 0, 255}, "before the clipped rectangle");
+}
+
 TEST_F(UiGpuTest, GrownBuffersAndReleasedTexturesSurviveTheirFrame) {
     std::uint8_t red[4] = {255, 0, 0, 255};
     trellis::TextureHandle handle = 0;

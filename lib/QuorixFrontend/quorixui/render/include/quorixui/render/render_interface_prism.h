@@ -123,6 +123,12 @@ private:
         std::uint8_t* mapped = nullptr;
         std::uint32_t kind = 0; // facet::RenderBufferFlag bits
     };
+    // An opaque one-colour rectangle with whole-pixel edges, in frame pixels (the sides open at
+    // right and bottom, as the pixels a draw of it covers).
+    struct SolidRect {
+        trellis::Colourb colour;
+        std::int64_t left = 0, top = 0, right = 0, bottom = 0;
+    };
     // An object kept alive until the frame that may use it has finished.
     struct Retired {
         std::uint64_t frame = 0;
@@ -138,6 +144,13 @@ private:
     bool submit_copy_list_and_wait();
     void insert_texture(trellis::TextureHandle handle, std::unique_ptr<facet::RenderTexture> texture);
     std::uint32_t append(UploadBuffer& upload, const void* bytes, std::uint32_t size);
+    // An untextured draw that is one opaque colour over an axis-aligned rectangle with whole-pixel
+    // edges and no transform: the software rasteriser shades a full-screen quad like that for
+    // several milliseconds, where clearing the same pixels writes the same bytes in a fraction.
+    std::optional<SolidRect> solid_rect(const trellis::Vertex* vertices, int num_vertices, const int* indices,
+                                        int num_indices, const trellis::Vector2f& translation) const;
+    // Clears the rectangle within the frame and the scissor region to its colour.
+    void clear_solid_rect(facet::RenderCommandList* list, const SolidRect& solid);
     void rebuild_msaa_targets(std::uint32_t width, std::uint32_t height);
     void update_mvp();
     UploadBuffer& vertex_upload() { return vertex_uploads[frame_slot]; }
