@@ -17,7 +17,9 @@ struct Quad {
     std::vector<int> indices;
 };
 
-inline Quad quad(float x, float y, float w, float h, trellis::Colourb colour = {255, 255, 255, 255}) {
+// Translucent by default, so that it is drawn: an opaque one-colour rectangle on whole pixels is
+// written as a clear instead.
+inline Quad quad(float x, float y, float w, float h, trellis::Colourb colour = {255, 255, 255, 200}) {
     Quad q;
     q.vertices = {{{x, y}, colour, {0, 0}}, {{x + w, y}, colour, {1, 0}}, {{x + w, y + h}, colour, {1, 1}},
                   {{x, y + h}, colour, {0, 1}}};

@@ -69,6 +69,73 @@ TEST_F(GeometryTest, ScissorFollowsTheEngineAndStaysOnTheFrame) {
     finish();
 }
 
+// Only an untextured opaque one-colour rectangle on whole pixels, with no transform, is written as
+// a clear of its pixels (within the frame and the scissor region); every other draw is drawn.
+TEST_F(GeometryTest, OpaqueOneColourRectanglesOnWholePixelsBecomeClears) {
+    const trellis::Colourb opaque{10, 20, 30, 255};
+    Quad skewed = quad(0, 0, 10, 10, opaque);
+    skewed.vertices[2].position.x = 12; // not a rectangle
+    Quad two_colours = quad(0, 0, 10, 10, opaque);
+    two_colours.vertices[1].colour = {10, 20, 31, 255};
+    Quad overlapping = quad(0, 0, 10, 10, opaque);
+    overlapping.indices = {0, 1, 2, 0, 1, 3}; // two triangles on one side: not the whole rectangle
+    struct Case {
+        const char* what;
+        Quad q;
+        trellis::TextureHandle texture;
+        trellis::Vector2f translation;
+        bool scissor;
+        bool cleared;
+        facet::RenderRect rect;
+    };
+    const Case cases[] = {
+        {"whole frame", quad(0, 0, 640, 480, opaque), 0, {}, false, true, {0, 0, 640, 480}},
+        {"translated", quad(0, 0, 8, 4, opaque), 0, {3, 5}, false, true, {3, 5, 11, 9}},
+        {"off the frame's edges", quad(-20, 470, 50, 50, opaque), 0, {}, false, true, {0, 470, 30, 480}},
+        {"in the scissor region", quad(0, 0, 100, 100, opaque), 0, {}, true, true, {10, 20, 40, 60}},
+        {"wholly off the frame", quad(700, 0, 10, 10, opaque), 0, {}, false, true, {}},
+        {"translucent", quad(0, 0, 10, 10, {10, 20, 30, 254}), 0, {}, false, false, {}},
+        {"on half pixels", quad(0.5f, 0, 10, 10, opaque), 0, {}, false, false, {}},
+        {"textured", quad(0, 0, 10, 10, opaque), 1, {}, false, false, {}},
+        {"not a rectangle", skewed, 0, {}, false, false, {}},
+        {"two colours", two_colours, 0, {}, false, false, {}},
+        {"overlapping triangles", overlapping, 0, {}, false, false, {}},
+    };
+    for (const Case& c : cases) {
+        begin();
+        ui->SetScissorRegion(10, 20, 30, 40);
+        ui->EnableScissorRegion(c.scissor);
+        const std::size_t draws = log().draws.size();
+        const std::size_t clears = log().count_calls("clearColor");
+        list.last_clear_rects.clear();
+        draw(c.q, c.texture, c.translation);
+        ui->EnableScissorRegion(false);
+        finish();
+        const bool nothing = c.cleared && c.rect.right == 0;
+        EXPECT_EQ(log().draws.size() - draws, c.cleared ? 0u : 1u) << c.what;
+        EXPECT_EQ(log().count_calls("clearColor") - clears, c.cleared && !nothing ? 1u : 0u) << c.what;
+        if (c.cleared && !nothing) {
+            ASSERT_EQ(list.last_clear_rects.size(), 1u) << c.what;
+            const facet::RenderRect& r = list.last_clear_rects[0];
+            EXPECT_EQ(r.left, c.rect.left) << c.what;
+            EXPECT_EQ(r.top, c.rect.top) << c.what;
+            EXPECT_EQ(r.right, c.rect.right) << c.what;
+            EXPECT_EQ(r.bottom, c.rect.bottom) << c.what;
+            EXPECT_EQ(list.last_clear.r, 10.0f / 255.0f) << c.what;
+            EXPECT_EQ(list.last_clear.a, 1.0f) << c.what;
+        }
+    }
+    // With a transform set the rectangle's place is the transform's: it is drawn.
+    begin();
+    const trellis::Matrix4f scale{2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    ui->SetTransform(&scale);
+    const std::size_t draws = log().draws.size();
+    draw(quad(0, 0, 10, 10, opaque));
+    ui->SetTransform(nullptr);
+    finish();
+    EXPECT_EQ(log().draws.size() - draws, 1u) << "transformed";
+}
+
 TEST_F(GeometryTest, HandleZeroMakesTheWhiteTextureOnceAndBarriersItOnce) {
     begin();
     draw(quad(0, 0, 4, 4), 0);

@@ -170,9 +170,11 @@ void FakeCommandList::setFramebuffer(const facet::RenderFramebuffer* framebuffer
     state.framebuffer = framebuffer;
 }
 
-void FakeCommandList::clearColor(std::uint32_t, facet::RenderColor color, const facet::RenderRect*, std::uint32_t) {
+void FakeCommandList::clearColor(std::uint32_t, facet::RenderColor color, const facet::RenderRect* rects,
+                                 std::uint32_t count) {
     log.calls.push_back("clearColor");
     last_clear = color;
+    last_clear_rects.assign(rects, rects + (rects != nullptr ? count : 0));
 }
 
 void FakeCommandList::copyTextureRegion(const facet::RenderTextureCopyLocation& dst,

@@ -211,6 +211,7 @@ public:
     bool isValid() const override { return true; }
 
     facet::RenderColor last_clear;
+    std::vector<facet::RenderRect> last_clear_rects; // empty for a clear of the whole framebuffer
     bool open = false;
 
 private:
