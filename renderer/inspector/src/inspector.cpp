@@ -166,29 +166,20 @@ bool Inspector::handleSdlEvent(const SDL_Event& event) {
 
 void Inspector::trackPointer(const SDL_Event& event) {
     const uint32_t windowId = sdlWindow != nullptr ? SDL_GetWindowID(sdlWindow) : 0;
-    switch (event.type) {
-    case SDL_MOUSEMOTION:
-        if (event.motion.windowID == windowId) {
+    const auto place = [&](uint32_t eventWindow, int32_t x, int32_t y) {
+        if (eventWindow == windowId) {
             pointerSeen = pointerInside = true;
-            pointerX = static_cast<float>(event.motion.x);
-            pointerY = static_cast<float>(event.motion.y);
+            pointerX = static_cast<float>(x);
+            pointerY = static_cast<float>(y);
         }
-        break;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-        if (event.button.windowID == windowId) {
-            pointerSeen = pointerInside = true;
-            pointerX = static_cast<float>(event.button.x);
-            pointerY = static_cast<float>(event.button.y);
-        }
-        break;
-    case SDL_WINDOWEVENT:
-        if (event.window.windowID == windowId && event.window.event == SDL_WINDOWEVENT_LEAVE) {
-            pointerInside = false;
-        }
-        break;
-    default:
-        break;
+    };
+    if (event.type == SDL_MOUSEMOTION) {
+        place(event.motion.windowID, event.motion.x, event.motion.y);
+    } else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
+        place(event.button.windowID, event.button.x, event.button.y);
+    } else if (event.type == SDL_WINDOWEVENT && event.window.windowID == windowId &&
+               event.window.event == SDL_WINDOWEVENT_LEAVE) {
+        pointerInside = false;
     }
 }
 
