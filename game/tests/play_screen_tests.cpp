@@ -1166,7 +1166,7 @@ TEST_F(MatchHud, AFullMeterDrawsItsPreparedFrameElementPlainAndBoosted) {
         SCOPED_TRACE(boosted);
         write_u16(slot(0) + 0x2A, 100);
         write_u8(slot(0) + 0x6F, boosted ? 0x0C : 0x04); // bit 2: the timer counts, bit 3: boosted
-        write_u16(slot(0) + 0x2E, 200);                  // past the blinking
+        write_u16(slot(0) + 0x2C, 200);                  // the state timer: past the blinking
         panels();
         EXPECT_FALSE(hidden(layer));
         const std::uint32_t element = (boosted ? match_hud::full_elements : match_hud::plain_full_elements);

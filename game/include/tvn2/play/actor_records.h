@@ -1,10 +1,10 @@
 // The participant records of the 3D play mode, which the match flow owns and every helper and
 // action handler of the overlay reads and writes: `ActorSlot` (one per slot), `ActorControl`
-// (the slot's control input), the `ParticipantProfile` each slot points to, and the match-flow
-// routines the helpers reach through the function lookup.
+// (the slot's control input), the `ParticipantProfile` each slot points to, and the
+// engine routines the helpers reach through the function lookup.
 //
 // Index: slot records; ActorSlot fields; ActorControl fields; ParticipantProfile; match-flow
-// words; match-flow and engine routines.
+// words; engine routines.
 #pragma once
 
 #include <cstdint>
@@ -181,13 +181,10 @@ inline constexpr std::uint32_t special_flags = 0x38;  // u16
 inline constexpr std::uint32_t hit_chain_timers = 0x8015DC10u;  // s32 per slot
 inline constexpr std::uint32_t match_state_flags = 0x80175790u; // u16 MatchStateFlags
 
-// --- Match-flow, computer-opponent and engine routines (reached through the function lookup) ----
+// --- Engine routines of the main segment (reached through the function lookup) ------------------
 namespace routine {
-// Engine services of the main segment.
 inline constexpr std::uint32_t load_animation_record = 0x8001178Cu; // (record, id)
 inline constexpr std::uint32_t update_model = 0x80011CFCu;          // (slot, id, frame, position; look, option)
-// Match flow.
-inline constexpr std::uint32_t hurt_factor = 0x80130650u; // (ActorSlot, index) -> f0
 } // namespace routine
 
 } // namespace tvn2::play

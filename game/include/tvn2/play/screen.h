@@ -306,9 +306,6 @@ inline constexpr std::uint32_t active_mask_routine = 0x80128660u; // v0 mask of 
 inline constexpr std::uint32_t abandon_match_routine = 0x80128708u;
 inline constexpr std::uint32_t camera_mask_routine = 0x801284C8u; // v0 participants present
 inline constexpr std::uint32_t slot_points_routine = 0x801286C0u;
-inline constexpr std::uint32_t meter_readout_routine = 0x80130C68u;
-inline constexpr std::uint32_t meter_full_routine = 0x80130D00u;
-inline constexpr std::uint32_t meter_boosted_routine = 0x80130D34u;
 inline constexpr std::uint32_t pair_rule_routine = 0x80149450u; // v0 0 while the slot is excluded
 inline constexpr std::uint32_t marker_value_routine = 0x8010CF88u;
 
