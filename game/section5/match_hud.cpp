@@ -110,7 +110,7 @@ void func_800ED020(std::uint8_t* rdram, GuestContext* ctx) {
         std::uint32_t base = (flags & 2u) != 0 ? 5u : 3u;
         std::uint32_t present = 1;
         if (four) {
-            const std::uint32_t mask = call(rdram, ctx, get_function(camera_mask_routine)) & 15u;
+            const std::uint32_t mask = call(rdram, ctx, func_801284C8) & 15u;
             if (mask != lhu(rdram, mh::present_mask)) {
                 sh(rdram, mh::present_mask, static_cast<std::uint16_t>(mask));
             }
@@ -224,7 +224,7 @@ void func_800ED020(std::uint8_t* rdram, GuestContext* ctx) {
         const std::uint32_t points_layer = layer_of(mh::points_layers, i);
         const std::uint32_t points_element = element_of(mh::points_elements, i);
         if ((lw(rdram, match_mode_word) & 0x10000u) != 0) {
-            const std::int32_t p = static_cast<std::int32_t>(call(rdram, ctx, get_function(slot_points_routine), i));
+            const std::int32_t p = static_cast<std::int32_t>(call(rdram, ctx, func_801286C0, i));
             if (p != s8_at(rdram, mh::cached_points + i)) {
                 sb(rdram, mh::cached_points + i, static_cast<std::uint8_t>(p));
                 if (p >= 0 && p < 16) {

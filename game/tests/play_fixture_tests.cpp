@@ -67,15 +67,13 @@ TEST_F(PlayFixtureTests, FakeTableIsOrderedAndInstalled) {
 }
 
 TEST_F(PlayFixtureTests, FakesFollowTheirContractsUntilScripted) {
+    // Contact reached: -1 (no one) unless scripted; a scripted answer replaces the contract's once.
     quorix_testing::GuestCall c(rdram);
-    // Slot points: -1 for an empty slot; a scripted answer replaces the contract's once.
-    write_u32(slot(1) + sf::points, 7);
-    empty_slot(3);
-    EXPECT_EQ(c.call(get_function(0x801286C0u), {1}).v0, 7);
-    EXPECT_EQ(c.call(get_function(0x801286C0u), {3}).v0, -1);
-    fakes().script(0x801286C0u, {42});
-    EXPECT_EQ(c.call(get_function(0x801286C0u), {1}).v0, 42);
-    EXPECT_EQ(c.call(get_function(0x801286C0u), {1}).v0, 7);
+    EXPECT_EQ(c.call(get_function(0x80133D2Cu), {slot(0), 15}).v0, -1);
+    fakes().script(0x80133D2Cu, {2});
+    EXPECT_EQ(c.call(get_function(0x80133D2Cu), {slot(0), 15}).v0, 2);
+    EXPECT_EQ(c.call(get_function(0x80133D2Cu), {slot(0), 15}).v0, -1);
+    EXPECT_EQ(fakes().calls_to(0x80133D2Cu).size(), 3u);
 }
 
 TEST_F(PlayFixtureTests, APoolScriptSetsTheNextDrawsAndCountsThem) {

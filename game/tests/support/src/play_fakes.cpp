@@ -60,69 +60,6 @@ std::uint32_t load_animation_record(std::uint8_t* rdram, GuestContext* ctx) {
 
 // --- Match flow ---------------------------------------------------------------------------------
 
-std::uint32_t camera_mask(std::uint8_t* rdram, GuestContext*) {
-    std::uint32_t mask = 0;
-    for (std::uint32_t i = 0; i < slot_count; ++i) {
-        const std::uint32_t s = actor_slot(i);
-        if (!in_use(rdram, s)) {
-            continue;
-        }
-        if ((lbu(rdram, s + 0x69) & 1u) != 0) {
-            mask |= 1u << (6 + i);
-        } else if ((lbu(rdram, s + 0x6A) & 8u) != 0) {
-            mask |= 1u << i;
-            if ((lbu(rdram, s + 0x72) & 3u) != 0) {
-                mask |= 0x10;
-            }
-            if ((lbu(rdram, s + 0x5D) & 0x20u) != 0) {
-                mask |= 0x20;
-            }
-        }
-    }
-    return mask;
-}
-
-std::uint32_t camera_near(std::uint8_t* rdram, GuestContext* ctx) { // 0x80128580
-    const std::uint32_t s = slot_address(a(ctx, 0));
-    if (lh(rdram, s + sf::action) == 76) {
-        const std::uint32_t target = slot_address(lw(rdram, s + sf::faced));
-        const auto k = static_cast<std::int8_t>(lbu(rdram, lw(rdram, target + 0x2F0) + 0x0C));
-        return static_cast<double>(lwf(rdram, s + 0x2A4 + 4u * static_cast<std::uint32_t>(k))) < ldf(rdram, 0x80157040u)
-                   ? 1u
-                   : 0u;
-    }
-    return static_cast<std::int32_t>(call(rdram, ctx, func_8013070C, s)) < 25 ? 1u : 0u;
-}
-
-std::uint32_t active_mask(std::uint8_t* rdram, GuestContext*) { // 0x80128660
-    std::uint32_t mask = 0;
-    for (std::uint32_t i = 0; i < slot_count; ++i) {
-        const std::uint32_t s = actor_slot(i);
-        if (in_use(rdram, s) && (lbu(rdram, s + 0x6A) & 0x0Cu) == 0x08u) {
-            mask |= 1u << i;
-        }
-    }
-    return mask;
-}
-
-std::uint32_t slot_points(std::uint8_t* rdram, GuestContext* ctx) { // 0x801286C0
-    const std::uint32_t s = slot_address(a(ctx, 0));
-    return in_use(rdram, s) ? lw(rdram, s + sf::points) : 0xFFFFFFFFu;
-}
-
-// Records the abandoned match through the match-result routine (both slot lists four entries of
-// -1, result flags 0x100800, a3 = 1), then sets the word 0x8015DBB0.
-std::uint32_t abandon_match(std::uint8_t* rdram, GuestContext* ctx) { // 0x80128708
-    StackFrame frame(ctx, 0x28);
-    const std::uint32_t lists = frame.at(0x10);
-    for (std::uint32_t i = 0; i < 8; ++i) {
-        sw(rdram, lists + 4 * i, 0xFFFFFFFFu);
-    }
-    call(rdram, ctx, get_function(0x8012B1F8u), lists, lists + 16, 0x100800u, 1);
-    sw(rdram, 0x8015DBB0u, 1);
-    return 0;
-}
-
 // Knocks over every other participant in use within 66.0 of the ActorSlot a0: action 121,
 // +0x4C = 0x80000 OR a2, +0x04 = a0's slot.
 std::uint32_t knock_over_close(std::uint8_t* rdram, GuestContext* ctx) { // 0x80134AA0
@@ -175,6 +112,14 @@ std::uint32_t reach_contact_none(std::uint8_t*, GuestContext*) { // 0x80133D2C d
 
 // --- Computer opponents ---------------------------------------------------------------------------
 
+// The per-slot computer step: leaves the slot's virtual pad as it is and clears +0x5E bit 0, as
+// the step does on entry, so the slot update does not run it again.
+std::uint32_t computer_step(std::uint8_t* rdram, GuestContext* ctx) { // 0x800FC1D4
+    const std::uint32_t s = slot_address(a(ctx, 0));
+    sh(rdram, s + sf::update_flags, static_cast<std::uint16_t>(lhu(rdram, s + sf::update_flags) & ~1u));
+    return 0;
+}
+
 std::uint32_t marker_value(std::uint8_t* rdram, GuestContext* ctx) { // 0x8010CF88
     const std::uint32_t s = slot_address(a(ctx, 0));
     return lh(rdram, s + sf::action) == 90
@@ -186,20 +131,11 @@ const FakeRow table[] = {
     TVN2_FAKE_ROW(0x8001178Cu, "load animation record", load_animation_record),
     TVN2_FAKE_ROW(0x80011CFCu, "model update", nullptr),
     TVN2_FAKE_ROW(0x80021D94u, "element service (the element's end flag and kind stay as set)", nullptr),
+    TVN2_FAKE_ROW(0x800FBFA0u, "computer record set-up (nothing)", nullptr),
+    TVN2_FAKE_ROW(0x800FC1D4u, "computer step (virtual pad kept)", computer_step),
     TVN2_FAKE_ROW(0x8010CF88u, "opponent marker value", marker_value),
     TVN2_FAKE_ROW(0x801242A4u, "held-move step", nullptr),
     TVN2_FAKE_ROW(0x80124F14u, "placement start test", nullptr),
-    TVN2_FAKE_ROW(0x801275C0u, "match set-up", nullptr),
-    TVN2_FAKE_ROW(0x80127AA0u, "match-flow step", nullptr),
-    TVN2_FAKE_ROW(0x801284C8u, "camera mask", camera_mask),
-    TVN2_FAKE_ROW(0x80128580u, "camera near test", camera_near),
-    TVN2_FAKE_ROW(0x80128660u, "active mask", active_mask),
-    TVN2_FAKE_ROW(0x801286C0u, "slot points", slot_points),
-    TVN2_FAKE_ROW(0x80128708u, "abandon match", abandon_match),
-    TVN2_FAKE_ROW(0x80129F5Cu, "reach probe", nullptr),
-    TVN2_FAKE_ROW(0x8012AC30u, "participant update", nullptr),
-    TVN2_FAKE_ROW(0x8012B1F8u, "match result", nullptr),
-    TVN2_FAKE_ROW(0x8012C36Cu, "close match", nullptr),
     TVN2_FAKE_ROW(0x80131048u, "reach probe step", nullptr),
     TVN2_FAKE_ROW(0x80133834u, "rope response", nullptr),
     TVN2_FAKE_ROW(0x80133C00u, "step vector from joints", nullptr),

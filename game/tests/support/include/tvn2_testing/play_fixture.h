@@ -2,17 +2,20 @@
 // ActorSlots in use (slot words, ParticipantProfiles through +0x2C4, pose arrays through
 // +0x248, no links), a synthetic AnimationTable served by the fake record loader, and every
 // fake of the play-fake table installed. Helpers call translated routines with integer and
-// float arguments the way guest code does.
+// float arguments the way guest code does. The match flow's set-up, step, state mask and result
+// simulation, which the mode and the cameras reach through the lookup, are the real routines.
 #pragma once
 
 #include "tvn2_testing/play_data.h"
 #include "tvn2_testing/play_fakes.h"
 
+#include "tvn2/game_functions.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/helper_data.h"
 
+#include "quorix/sections.h"
 #include "quorix_testing/guest_call.h"
 #include "quorix_testing/guest_memory_fixture.h"
 
@@ -35,6 +38,11 @@ protected:
             put_actor_slot_defaults(rdram, k);
         }
         fakes().install(play_fake_table());
+        // The match flow's routines that the mode and the cameras still reach through the lookup.
+        quorix::add_loaded_function(0x801275C0u, func_801275C0);
+        quorix::add_loaded_function(0x80127AA0u, func_80127AA0);
+        quorix::add_loaded_function(0x801284C8u, func_801284C8);
+        quorix::add_loaded_function(0x8012C36Cu, func_8012C36C);
     }
     void TearDown() override {
         fakes().reset();
