@@ -4,6 +4,7 @@
 // result simulation's grouping and simulated time.
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
+#include "tvn2/main_segment.h"
 #include "tvn2/play/match_records.h"
 #include "tvn2/play/screen.h"
 #include "tvn2_testing/action_harness.h"
@@ -360,6 +361,28 @@ TEST_F(PlayMatch, TheFallbackGroupTakesOnlySlotsInUse) {
     EXPECT_EQ(read_u32(match::first_winner), 0u);
     EXPECT_EQ(result() & 0x1100000u, 0x1100000u);
     EXPECT_EQ(read_u16(slot(1) + sf::result_flags) & 1, 0);
+}
+
+TEST_F(PlayMatch, WithoutHeapBlocksTheSimulationChoosesNoFinishingMove) {
+    // A heap whose rover the game overwrote gives no blocks. Only a win by count is allowed, and
+    // both participants have a candidate (move 5) for it.
+    write_u32(tvn2::heap_rover, 0xFFFFFFF0u);
+    write_u32(match::rule_flags, 0x10);
+    write_u32(0x8003D924u, 0x80200100u);
+    write_u16(0x80200100u, 5);
+    write_u16(0x8020010Au, 0xFFFF);
+    for (std::uint32_t k = 0; k < 2; ++k) {
+        write_u16(0x800906B0u + 0x448 * k + 10, 77);
+        write_u32(0x800A4AC0u + 0x4480 * k + 32 * 5 + 0x1C, 0x80);
+    }
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        write_u8(slot(k) + sf::control, k < 2 ? 0x08 : 0);
+        write_u16(slot(k) + sf::finishing_move, 0x1234);
+    }
+    run(func_8012C36C);
+    EXPECT_EQ(result() & 0x1101000u, 0x1101000u);
+    const std::int32_t loser = static_cast<std::int32_t>(read_u32(match::first_winner)) == 0 ? 1 : 0;
+    EXPECT_EQ(read_u16(slot(static_cast<std::uint32_t>(loser)) + sf::finishing_move), 0xFFFFu);
 }
 
 } // namespace
