@@ -136,11 +136,11 @@ void func_800F3A00(std::uint8_t* rdram, GuestContext* ctx) {
     sh(rdram, a + sf::ring_quarter, static_cast<std::uint16_t>(call(rdram, ctx, func_800F9D88, a + sf::position)));
 
     call(rdram, ctx, get_function(routine::hit_chain_timer), a, 1);
-    call(rdram, ctx, get_function(routine::meter_operation), a, 2);
+    call(rdram, ctx, func_801309F4, a, 2);
     call(rdram, ctx, func_801487D8, a);
     call(rdram, ctx, func_80148838, a);
-    call(rdram, ctx, get_function(routine::flash_countdown), a, 1);
-    call(rdram, ctx, get_function(routine::partner_bit), a);
+    call(rdram, ctx, func_801306C0, a, 1);
+    call(rdram, ctx, func_8013100C, a);
     call(rdram, ctx, func_80144414, a, lhu(rdram, k + xf::held), lhu(rdram, k + xf::pressed), 0);
     call(rdram, ctx, func_8013E660, k);
 

@@ -221,7 +221,7 @@ void func_800F0528(std::uint8_t* rdram, GuestContext* ctx) {
         if (lhu(rdram, request) == 0 && v != 0 && !(low >= 8 && low <= 11)) {
             sh(rdram, request, static_cast<std::uint16_t>((v + 19) | ((u + 1) << 8)));
         }
-        sb(rdram, near_bytes + u, static_cast<std::uint8_t>(call(rdram, ctx, get_function(camera::routine::camera_near), u)));
+        sb(rdram, near_bytes + u, static_cast<std::uint8_t>(call(rdram, ctx, func_80128580, u)));
     }
     if ((s & 0xFFFFu) == 0) {
         const auto now = static_cast<std::int16_t>(lhu(rdram, request));

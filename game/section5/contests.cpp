@@ -89,7 +89,7 @@ void func_800F7B2C(std::uint8_t* rdram, GuestContext* ctx) {
         if (!f.pf(f.a)) {
             return;
         }
-        if (f.lookup(routine::meter_chance, f.a) != 0) {
+        if (f.c(func_8013591C, f.a) != 0) {
             f.or16(f.a, marks, by_chance);
         } else {
             f.put16(f.a, sf::work_counter, f.has8(f.o, 0x6F, 0x04) ? 30 : 90);

@@ -254,7 +254,7 @@ void func_800FB160(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     StackFrame frame(ctx, 0x18);
-    if (call(rdram, ctx, get_function(routine::move_result_test), x, y, reversal_kind) != 0) {
+    if (call(rdram, ctx, func_80126050, x, y, reversal_kind) != 0) {
         sb(rdram, x + exchange_marks, 2);
         set_result32(ctx, 1);
         return;

@@ -382,7 +382,7 @@ void func_80145558(std::uint8_t* rdram, GuestContext* ctx) {
             return;
         }
         f.an(f.a, follow(), 6);
-        if (!f.has8(f.a, 0x6A, 0x01) && static_cast<std::int32_t>(f.lookup(routine::meter_of, f.a)) <= 128 &&
+        if (!f.has8(f.a, 0x6A, 0x01) && static_cast<std::int32_t>(f.c(func_8013070C, f.a)) <= 128 &&
             f.move_result(f.a, 0, 13)) {
             f.or16(f.o, marks, follower_won);
         }

@@ -139,7 +139,7 @@ public:
     void bs(std::uint32_t p, std::uint32_t index) const { c(func_800FA2D8, p, index); }
     void ct(std::uint32_t p, std::uint32_t kind) const { c(func_800FA338, p, kind); }
     std::uint32_t ap(std::uint32_t m, std::uint32_t x, std::uint32_t y) const {
-        return lookup(routine::apply_move, m, x, y);
+        return c(func_801256C4, m, x, y);
     }
     void settle(std::uint32_t p) const { c(func_8014133C, p); }
     std::uint32_t m(std::uint32_t p, std::uint32_t divisor, std::uint32_t directions, std::uint32_t joints) const {
@@ -182,27 +182,23 @@ public:
     void set_heading(std::uint32_t p, std::int32_t h) const {
         put32(p, slot_field::heading, static_cast<std::uint32_t>(h));
     }
-    // The move-result test and the follow-up start of the match flow.
+    // The outcome test of the match flow.
     bool move_result(std::uint32_t x, std::uint32_t y, std::uint32_t kind) const {
-        return lookup(routine::move_result_test, x, y, kind) != 0;
+        return c(func_80126050, x, y, kind) != 0;
     }
-    // The follow-up start acts on the participant in the caller's s0: u, the handler's own A.
+    // The follow-up start of u after a move of s landed (t credited with it).
     std::uint32_t follow_up(std::uint32_t s, std::uint32_t t, std::uint32_t u, std::uint32_t kind) const {
-        const std::int64_t saved = ctx->r16;
-        ctx->r16 = sign_extend32(u);
-        const std::uint32_t r = lookup(routine::follow_up_start, s, t, u, kind);
-        ctx->r16 = saved;
-        return r;
+        return c(func_80135B60, s, t, u, kind);
     }
     std::uint32_t count_value(std::uint32_t p, std::uint32_t q, std::uint32_t kind) const {
-        return lookup(0x80125B08u, p, q, kind);
+        return c(func_80125B08, p, q, kind);
     }
     bool chance(std::uint32_t per_mille) const { return c(func_801408D8, per_mille) != 0; }
     std::uint32_t meter_operation(std::uint32_t p, std::uint32_t op) const {
-        return lookup(routine::meter_operation, p, op);
+        return c(func_801309F4, p, op);
     }
     void add_meter(std::uint32_t p, std::int32_t amount) const {
-        lookup(routine::add_meter, p, static_cast<std::uint32_t>(amount));
+        c(func_80130968, p, static_cast<std::uint32_t>(amount));
     }
     bool halted() const { return c(func_800FB8A8) != 0; }
 };

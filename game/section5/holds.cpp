@@ -233,7 +233,7 @@ void func_80147830(std::uint8_t* rdram, GuestContext* ctx) {
         if (f.frames_left() <= 0) {
             f.settle(f.a);
             f.c(func_800F9074, f.a);
-            if (static_cast<std::int32_t>(f.lookup(routine::meter_of, f.a)) < 49) {
+            if (static_cast<std::int32_t>(f.c(func_8013070C, f.a)) < 49) {
                 f.add_meter(f.a, 3);
             }
             if ((flags & 0x02u) != 0 || f.has16(f.a, marks, broken)) {

@@ -77,8 +77,8 @@ struct Step {
         set_stack_arg(rdram, ctx, 4, mode);
         return call(rdram, ctx, func_800F937C, p, o, bits_of(r), heading_out) != 0;
     }
-    bool permission() const { return call(rdram, ctx, get_function(routine::pair_permission), p) != 0; }
-    bool replay_permission() const { return call(rdram, ctx, get_function(routine::replay_permission), p) != 0; }
+    bool permission() const { return call(rdram, ctx, func_80133A6C, p) != 0; }
+    bool replay_permission() const { return call(rdram, ctx, func_80133A34, p) != 0; }
     bool corner_free() const { return call(rdram, ctx, func_8014F914, p) == 1; }
     std::int32_t diff(std::int32_t a, std::int32_t b) const {
         return static_cast<std::int32_t>(

@@ -34,7 +34,7 @@ constexpr std::uint32_t resting_action = 51;
 constexpr std::uint16_t kept_option = 0x0200;
 
 void apply_move(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t m, std::uint32_t x, std::uint32_t y) {
-    call(rdram, ctx, get_function(routine::apply_move), m, x, y);
+    call(rdram, ctx, func_801256C4, m, x, y);
 }
 
 // Applies m's move to y and reports the hit on y when m's move reports hits and a is not in
@@ -82,7 +82,7 @@ void func_801409B0(std::uint8_t* rdram, GuestContext* ctx) {
     if ((flags & landing::rest_by_posture) != 0) {
         call(rdram, ctx, func_800FB3D4, a);
         if ((flags & landing::follow_up) != 0) {
-            call(rdram, ctx, get_function(routine::follow_up_start), (flags & landing::follow_up_opponent) != 0 ? d : a,
+            call(rdram, ctx, func_80135B60, (flags & landing::follow_up_opponent) != 0 ? d : a,
                  d, a, 2);
         }
     } else {

@@ -3,7 +3,7 @@
 // state, the distance to its opponent and the direction of movement against its facing; and the
 // animation ids of the current move.
 //
-// The hurt factor is the match flow's (0x80130650, through the function lookup). Thresholds
+// The hurt factor is the match flow's (0x80130650). Thresholds
 // C11-C19 and the three style tables are game data of the overlay.
 #include "play_math.h"
 #include "tvn2/play/actor_records.h"
@@ -44,7 +44,7 @@ double c(const std::uint8_t* rdram, int n) {
 }
 
 float hurt_factor(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a) {
-    return call_f0(rdram, ctx, get_function(routine::hurt_factor), a, lbu(rdram, a + sf::hurt_index));
+    return call_f0(rdram, ctx, func_80130650, a, lbu(rdram, a + sf::hurt_index));
 }
 
 float opponent_distance(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, std::uint32_t d) {

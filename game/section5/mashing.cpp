@@ -197,7 +197,7 @@ void func_80144414(std::uint8_t* rdram, GuestContext* ctx) {
     } else {
         return;
     }
-    if (call(rdram, ctx, get_function(routine::move_result_test), a, 0, kind) != 0) {
+    if (call(rdram, ctx, func_80126050, a, 0, kind) != 0) {
         set_result32(ctx, 1);
     }
 }

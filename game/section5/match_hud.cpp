@@ -110,7 +110,7 @@ void func_800ED020(std::uint8_t* rdram, GuestContext* ctx) {
         std::uint32_t base = (flags & 2u) != 0 ? 5u : 3u;
         std::uint32_t present = 1;
         if (four) {
-            const std::uint32_t mask = call(rdram, ctx, get_function(camera_mask_routine)) & 15u;
+            const std::uint32_t mask = call(rdram, ctx, func_801284C8) & 15u;
             if (mask != lhu(rdram, mh::present_mask)) {
                 sh(rdram, mh::present_mask, static_cast<std::uint16_t>(mask));
             }
@@ -120,7 +120,7 @@ void func_800ED020(std::uint8_t* rdram, GuestContext* ctx) {
         }
         std::uint32_t code = base;
         if (lbu(rdram, st + hp::number) <= 1 &&
-            (call(rdram, ctx, get_function(meter_full_routine), i) != 0 || lh(rdram, st + hp::meter) == 100)) {
+            (call(rdram, ctx, func_80130D00, i) != 0 || lh(rdram, st + hp::meter) == 100)) {
             code = four ? base + 10 : ((flags & 2u) | 13u);
         }
         if (code != lbu(rdram, mh::styles + i)) {
@@ -134,7 +134,7 @@ void func_800ED020(std::uint8_t* rdram, GuestContext* ctx) {
         // 2. Meter.
         const std::int16_t old = lh(rdram, st + hp::meter);
         const std::uint32_t changing =
-            call(rdram, ctx, get_function(meter_readout_routine), i, st + hp::meter, st + hp::timer);
+            call(rdram, ctx, func_80130C68, i, st + hp::meter, st + hp::timer);
         const std::int32_t v = lh(rdram, st + hp::meter);
         if (changing != 0 && v != old) {
             flags |= v > old ? 0x40u : 0x80u;
@@ -200,7 +200,7 @@ void func_800ED020(std::uint8_t* rdram, GuestContext* ctx) {
             if (v == 100) {
                 // The full meter draws one of the two elements that the set-up prepares in this
                 // layer, each with its own full-meter image (boosted 973, plain 975).
-                const bool boosted = call(rdram, ctx, get_function(meter_boosted_routine), i) != 0;
+                const bool boosted = call(rdram, ctx, func_80130D34, i) != 0;
                 lay_out(rdram, ctx, full_layer, element_of(boosted ? mh::full_elements : mh::plain_full_elements, i),
                         panel_style(rdram, st, 1.0f, 1.0f));
                 const std::int16_t timer = lh(rdram, st + hp::timer);
@@ -224,7 +224,7 @@ void func_800ED020(std::uint8_t* rdram, GuestContext* ctx) {
         const std::uint32_t points_layer = layer_of(mh::points_layers, i);
         const std::uint32_t points_element = element_of(mh::points_elements, i);
         if ((lw(rdram, match_mode_word) & 0x10000u) != 0) {
-            const std::int32_t p = static_cast<std::int32_t>(call(rdram, ctx, get_function(slot_points_routine), i));
+            const std::int32_t p = static_cast<std::int32_t>(call(rdram, ctx, func_801286C0, i));
             if (p != s8_at(rdram, mh::cached_points + i)) {
                 sb(rdram, mh::cached_points + i, static_cast<std::uint8_t>(p));
                 if (p >= 0 && p < 16) {

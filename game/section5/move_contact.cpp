@@ -440,7 +440,7 @@ void func_8014A740(std::uint8_t* rdram, GuestContext* ctx) {
         sw(rdram, r + sf::hit_animation, lw(rdram, r + sf::hit_animation) | 0x800000u);
     }
     if (lh(rdram, r + sf::action) == 27) {
-        call(rdram, ctx, get_function(routine::add_meter), r, static_cast<std::uint32_t>(-10));
+        call(rdram, ctx, func_80130968, r, static_cast<std::uint32_t>(-10));
     }
     if ((lhu(rdram, r + sf::state_flags) & 0x10u) != 0) {
         call(rdram, ctx, func_800F8FF0, r, 121);
@@ -477,7 +477,7 @@ void func_8014A740(std::uint8_t* rdram, GuestContext* ctx) {
     }
     const std::int64_t saved_s0 = ctx->r16;
     ctx->r16 = sign_extend32(r);
-    const std::uint32_t started = call(rdram, ctx, get_function(routine::follow_up_start), p, p, r, 0);
+    const std::uint32_t started = call(rdram, ctx, func_80135B60, p, p, r, 0);
     ctx->r16 = saved_s0;
     if (started == 0) {
         call(rdram, ctx, func_800F8FF0, r, 48);

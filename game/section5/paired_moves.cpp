@@ -271,7 +271,7 @@ void func_800F746C(std::uint8_t* rdram, GuestContext* ctx) {
         } else if ((flags & 0x001u) != 0) {
             index = 183 + f.c(func_8014088C) % 2;
         } else {
-            index = f.lookup(routine::meter_chance, f.a) != 0 ? 181 : 180;
+            index = f.c(func_8013591C, f.a) != 0 ? 181 : 180;
         }
         f.bm(f.a, table_slot, index);
         f.c(func_800F955C, f.a);

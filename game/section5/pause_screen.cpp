@@ -132,7 +132,7 @@ void func_800E7374(std::uint8_t* rdram, GuestContext* ctx) {
         draw_at_own(rdram, ctx, c, 1312, 1300);
         if ((rule & 0x1000u) == 0) {
             draw_at_own(rdram, ctx, c, 1315, 1300);
-        } else if ((call(rdram, ctx, get_function(active_mask_routine)) & 0xFFu) != 0) {
+        } else if ((call(rdram, ctx, func_80128660) & 0xFFu) != 0) {
             draw_at_own(rdram, ctx, c, 1314, 1301);
         } else {
             draw_at_own(rdram, ctx, c, 1314, 1300);
@@ -262,7 +262,7 @@ void func_800E8078(std::uint8_t* rdram, GuestContext* ctx) {
                             result = 5;
                         } else {
                             result = entry + 2;
-                            call(rdram, ctx, get_function(abandon_match_routine));
+                            call(rdram, ctx, func_80128708);
                             sw(rdram, match_result_word, 0);
                         }
                         call(rdram, ctx, func_80003BD4, static_cast<std::uint32_t>(s8_at(rdram, pause::saved_volume)));

@@ -322,7 +322,7 @@ void func_801477A8(std::uint8_t* rdram, GuestContext* ctx) {
     if ((x_boosted || !y_boosted) && (lbu(rdram, x + 0x6A) & 0x01u) == 0 &&
         (lbu(rdram, y + grapple_bits) & tried) == 0 && (b & 0xC030u) != 0) {
         sb(rdram, y + grapple_bits, static_cast<std::uint8_t>(lbu(rdram, y + grapple_bits) | tried));
-        if (call(rdram, ctx, get_function(routine::move_result_test), x, 0, 0) != 0) {
+        if (call(rdram, ctx, func_80126050, x, 0, 0) != 0) {
             sb(rdram, y + grapple_bits, static_cast<std::uint8_t>(lbu(rdram, y + grapple_bits) | reversed));
         }
     }

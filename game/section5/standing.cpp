@@ -129,7 +129,7 @@ void func_800F3F64(std::uint8_t* rdram, GuestContext* ctx) {
             return;
         }
     }
-    if ((lbu(rdram, a + 0x6A) & 3u) != 0 && call(rdram, ctx, get_function(routine::pair_permission), a) == 0) {
+    if ((lbu(rdram, a + 0x6A) & 3u) != 0 && call(rdram, ctx, func_80133A6C, a) == 0) {
         if ((state() & 0x08u) != 0) {
             set_action(168);
             return;
@@ -153,8 +153,8 @@ void func_800F3F64(std::uint8_t* rdram, GuestContext* ctx) {
     sw(rdram, a + sf::aim, 0xFFFFFFFFu);
     sh(rdram, a + 0x38, 0xFFFF);
     turn();
-    call(rdram, ctx, get_function(routine::meter_bookkeeping), a, 1);
-    call(rdram, ctx, get_function(routine::meter_operation), a, 1);
+    call(rdram, ctx, func_801308E0, a, 1);
+    call(rdram, ctx, func_801309F4, a, 1);
     call(rdram, ctx, func_80148884, a);
     call(rdram, ctx, func_800FBEF8, a);
     const std::uint32_t w = walk(lhu(rdram, k + xf::held));

@@ -51,7 +51,7 @@ Speeds speed_pair(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a) {
         const std::uint32_t tables[3] = {speed_thresholds_1, speed_thresholds_2, speed_thresholds_3};
         std::uint32_t entry = tables[build - 1];
         i = build;
-        while (i > 0 && lwf(rdram, entry) > call_f0(rdram, ctx, get_function(routine::hurt_factor), a, 3)) {
+        while (i > 0 && lwf(rdram, entry) > call_f0(rdram, ctx, func_80130650, a, 3)) {
             entry += 4;
             --i;
         }

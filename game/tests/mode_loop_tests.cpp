@@ -796,8 +796,6 @@ protected:
         put(pm::routine::match_step, match_step_fake);
         put(pm::routine::record_result, nothing);
         put(cam::routine::camera_mask, two_participants);
-        put(cam::routine::camera_near, nothing);
-        put(tvn2::play::abandon_match_routine, nothing);
         put(pm::routine::scene_setup, scene_setup_fake);
         put(pm::routine::scene_teardown, scene_teardown_fake);
         put(shell_vram, play_mode_entry);

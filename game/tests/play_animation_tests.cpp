@@ -381,7 +381,6 @@ TEST_F(PlayLocomotion, ModeZeroAndOneBases) {
     write_f32(slot(0) + 0x2A4 + 8, 10.0f); // hurt
     EXPECT_EQ(id(0), 6846 + 8);
     EXPECT_EQ(id(1), 6811);
-    EXPECT_EQ(fakes().calls_to(routine::hurt_factor).back().args[1], 2u);
     write_u8(slot(0) + slot_field::carrying, 1);
     EXPECT_EQ(id(0), 7781);
     EXPECT_EQ(id(1), 7780);
@@ -398,10 +397,11 @@ TEST_F(PlayLocomotion, ModesTwoToSix) {
     write_u16(run_style_table + 12, 6891);
     EXPECT_EQ(id(2), 6936);
     EXPECT_EQ(id(3), 6946);
-    fakes().script_f0(routine::hurt_factor, {5.0f, 5.0f});
+    write_f32(slot(0) + 0x2A4 + 4, 5.0f); // factor 1 hurt
     write_u8(slot(0) + slot_field::hurt_index, 1);
     EXPECT_EQ(id(2), 6931);
     EXPECT_EQ(id(3), 6941);
+    write_f32(slot(0) + 0x2A4 + 4, 0.0f);
     EXPECT_EQ(id(4), 6865);
     EXPECT_EQ(id(5), 6890);
     EXPECT_EQ(id(6), 6902);

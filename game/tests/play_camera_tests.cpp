@@ -407,10 +407,12 @@ TEST_F(PairCamera, RandomShotsNeverRepeatTheLastPick) {
     // start a random shot 7 + r mod 5; a phase of 9 starts 15 + r mod 4.
     write_u8(0x80600000u, 0x30);
     write_u32(tvn2::random_seed, 12345u);
+    for (std::uint32_t k = 0; k < 4; ++k) { // every participant active: the state mask names all four
+        write_u8(slot(k) + 0x6A, 0x08);
+    }
     std::vector<int> seen;
     for (int k = 0; k < 40; ++k) {
         write_u16(tvn2::play::camera::pair::shot_active, 0);
-        fakes().script(cr::camera_mask, {0xFFFFFFFFu});
         pair_step(0);
         const int s = shot();
         ASSERT_GE(s, 7);
@@ -423,13 +425,11 @@ TEST_F(PairCamera, RandomShotsNeverRepeatTheLastPick) {
     }
     EXPECT_GT(std::count(seen.begin(), seen.end(), seen.front()), 1); // the picks come back later
     // A shot that is active only counts its frames.
-    fakes().script(cr::camera_mask, {0xFFFFFFFFu});
     pair_step(0);
     EXPECT_EQ(shot(), seen.back());
     EXPECT_EQ(read_u16(tvn2::play::camera::pair::shot_frames), 1);
     write_u8(0x80600000u, 0x90);
     write_u16(tvn2::play::camera::pair::shot_active, 0);
-    fakes().script(cr::camera_mask, {0xFFFFFFFFu});
     pair_step(0);
     EXPECT_GE(shot(), 15);
     EXPECT_LE(shot(), 18);

@@ -1,10 +1,12 @@
 // The participant records' layout where records abut, the section-5 fixture's slots and data,
 // and the contracts of the play-fake table that other tests rely on.
 #include "tvn2/game_functions.h"
+#include "tvn2/play/match_records.h"
 #include "tvn2_testing/play_fixture.h"
 
 #include "quorix/sections.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -29,6 +31,15 @@ static_assert(look_angles == animation_id_copies + 2 * slot_count, "look angles 
 static_assert(animation_option_words == look_angles + look_angles_size * slot_count,
               "the option words follow the look angles");
 static_assert(look_constant(10) + 8 <= animation_limit_table, "C1-C10 end before the animation limit table");
+static_assert(actor_slot(2) + sf::state_flags == 0x8016CAD4u, "+0x5C of slot 2");
+static_assert(actor_slot(3) + sf::counted_actions == 0x8016D09Cu, "+0x310 of slot 3 is the last word");
+static_assert(match::carry_over + match::carry_over_size * slot_count == 0x800980C8u, "four carry-over records");
+static_assert(match::slot_stats + match::slot_stats_size * slot_count == 0x8009FD50u, "four stats records");
+static_assert(match::stats_field::record_index + 4 == match::slot_stats_size, "the record index ends the stats");
+static_assert(match::ai_records + match::ai_record_size * slot_count <= actor_slots, "AiRecords lie below the slots");
+static_assert(match::tally_rings + match::tally_ring_size * slot_count == 0x8015DB80u, "the tally rings end at the hold counters");
+static_assert(match::match_clock == match::count_clocks + match::clock_size * slot_count + 4,
+              "the match clock follows the count clocks");
 static_assert(angle_factor::rotated_placement + 8 == ellipse_constant::units_to_radians,
               "the ellipse constants follow the angle factors");
 
@@ -56,25 +67,34 @@ TEST_F(PlayFixtureTests, FakeTableIsOrderedAndInstalled) {
 }
 
 TEST_F(PlayFixtureTests, FakesFollowTheirContractsUntilScripted) {
-    // Hurt factor: 50.0 in meter states 0x0C, else the factor of the index.
-    write_f32(slot(2) + 0x2A4 + 12, 12.5f);
+    // Contact reached: -1 (no one) unless scripted; a scripted answer replaces the contract's once.
     quorix_testing::GuestCall c(rdram);
-    EXPECT_EQ(c.call(get_function(routine::hurt_factor), {slot(2), 3}).f0, 12.5f);
-    write_u8(slot(2) + 0x6F, 0x04);
-    EXPECT_EQ(c.call(get_function(routine::hurt_factor), {slot(2), 3}).f0, 50.0f);
-    fakes().script_f0(routine::hurt_factor, {1.0f});
-    EXPECT_EQ(c.call(get_function(routine::hurt_factor), {slot(2), 3}).f0, 1.0f);
-    EXPECT_EQ(c.call(get_function(routine::hurt_factor), {slot(2), 3}).f0, 50.0f);
-    EXPECT_EQ(fakes().calls_to(routine::hurt_factor).size(), 4u);
+    EXPECT_EQ(c.call(get_function(0x80133D2Cu), {slot(0), 15}).v0, -1);
+    fakes().script(0x80133D2Cu, {2});
+    EXPECT_EQ(c.call(get_function(0x80133D2Cu), {slot(0), 15}).v0, 2);
+    EXPECT_EQ(c.call(get_function(0x80133D2Cu), {slot(0), 15}).v0, -1);
+    EXPECT_EQ(fakes().calls_to(0x80133D2Cu).size(), 3u);
+}
 
-    // Slot points: -1 for an empty slot; a scripted answer replaces the contract's once.
-    write_u32(slot(1) + sf::points, 7);
-    empty_slot(3);
-    EXPECT_EQ(c.call(get_function(0x801286C0u), {1}).v0, 7);
-    EXPECT_EQ(c.call(get_function(0x801286C0u), {3}).v0, -1);
-    fakes().script(0x801286C0u, {42});
-    EXPECT_EQ(c.call(get_function(0x801286C0u), {1}).v0, 42);
-    EXPECT_EQ(c.call(get_function(0x801286C0u), {1}).v0, 7);
+TEST_F(PlayFixtureTests, APoolScriptSetsTheNextDrawsAndCountsThem) {
+    write_u32(random_seed, 0x1234u);
+    ASSERT_TRUE(script_pool({7, 999, 500}));
+    EXPECT_EQ(pool_draws(), 0);
+    EXPECT_EQ(v0(func_8014088C), 7);
+    EXPECT_EQ(v0(func_801408D8, {998}), 0); // 999 is above the chance
+    EXPECT_EQ(v0(func_801408D8, {0}), 0);   // no draw
+    EXPECT_EQ(v0(func_801408D8, {500}), 1);
+    EXPECT_EQ(pool_draws(), 3);
+}
+
+TEST_F(PlayFixtureTests, APoolScriptThatTakesASlotTwiceIsRefused) {
+    write_u32(random_seed, 0x1234u);
+    const std::uint16_t before = read_u16(pool_values);
+    // 33 draws over 32 slots must take one slot twice.
+    EXPECT_NONFATAL_FAILURE(EXPECT_FALSE(script_pool({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
+                                                      20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33})),
+                            "again");
+    EXPECT_EQ(read_u16(pool_values), before);
 }
 
 } // namespace

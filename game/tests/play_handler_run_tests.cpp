@@ -62,18 +62,6 @@ void stand_in(std::uint8_t* rdram, GuestContext* ctx) {
     tvn2_testing::stand_after_six_steps(rdram, ctx);
 }
 
-// The match flow's move-result test, drawn from the per-mille pool: one success in two.
-std::uint32_t move_result_by_pool(std::uint8_t* rdram, GuestContext* ctx) {
-    return call(rdram, ctx, func_801408D8, 500);
-}
-void move_result_entry(std::uint8_t* rdram, GuestContext* ctx) {
-    set_result32(ctx, move_result_by_pool(rdram, ctx));
-}
-// The match flow's counts (hold counter start, escape gauge): 40.
-void count_entry(std::uint8_t* /*rdram*/, GuestContext* ctx) {
-    set_result32(ctx, 40);
-}
-
 struct Handler {
     std::int16_t id;
     std::uint32_t vram;
@@ -114,8 +102,15 @@ protected:
         ActionHarness::SetUp();
         fakes().install(tvn2_testing::handler_fake_table());
         tvn2_testing::put_ring_motion_constants(rdram);
-        quorix::add_loaded_function(routine::move_result_test, move_result_entry);
-        quorix::add_loaded_function(routine::count_value, count_entry);
+        // The outcome test of the reversal try (kind 0, keyed by meter 2) passes one time in
+        // two; meters of 200 and 50 give holds and gauges of about 55 counts.
+        write_u16(0x801535F8u, 0);
+        write_u16(0x801535FAu, 500);
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            write_u16(slot(k) + sf::meter1, 200);
+            write_u16(slot(k) + sf::meter1_max, 200);
+            write_u16(slot(k) + sf::meter2, 50);
+        }
         stand_in_ids.clear();
         set_stand_ins(stand_in_base, stand_in);
         for (const Handler& h : handlers) {

@@ -68,6 +68,14 @@ protected:
         write_u16(slot(k) + field, static_cast<std::uint16_t>(v));
     }
     void end_animation(std::uint32_t k) { put16(k, sf::frames_left, 0); }
+    // A move effect marks both participants in +0x6F bit 4, which slot k's own step clears first.
+    bool effect_applied(std::uint32_t k) const { return (read_u8(slot(k) + sf::meter_state) & 0x10u) != 0; }
+    // Meter 2 at 0 outside a timed state: any meter-2 change, even of 0, starts the empty state.
+    void clear_meter2(std::uint32_t k) {
+        put16(k, sf::meter2, 0);
+        write_u8(slot(k) + sf::meter_state, 0);
+    }
+    bool meter2_changed(std::uint32_t k) const { return (read_u8(slot(k) + sf::meter_state) & 0x01u) != 0; }
     void fill_pool(std::uint16_t value) {
         for (std::uint32_t i = 0; i < pool_size; ++i) {
             write_u16(pool_values + 2u * i, value);
@@ -219,6 +227,7 @@ TEST_F(PlayHandlers, PostureSettleOfPosture3EntersAction54WithoutAnAnimation) {
 }
 
 TEST_F(PlayHandlers, HitReactionSearchesTheEscapeChanceTable) {
+    constexpr std::uint32_t holder_move = 0x80210000u;
     struct Case {
         std::vector<std::int16_t> table; // limit, chance, ...
         std::int32_t damage;
@@ -247,7 +256,11 @@ TEST_F(PlayHandlers, HitReactionSearchesTheEscapeChanceTable) {
         write_u8(slot(0) + 0x7A, 0);
         put16(0, sf::state_flags, 0x400);
         write_u32(slot(0) + sf::holder, 1);
-        fakes().script(routine::apply_move, {static_cast<std::uint32_t>(c.damage)});
+        // The holder's move takes exactly the damage: power 1, K1 = damage, K2 = 1.0, no factor.
+        write_u32(slot(1) + move_field::descriptor, holder_move);
+        write_u8(holder_move + 0x06, 1);
+        write_f64(0x80156EE0u, c.damage);
+        write_f64(0x80156EE8u, 1.0);
         update(0);
         update(0);
         EXPECT_EQ((u16(0, sf::action_options) & 1u) != 0, c.escapes) << c.damage;
@@ -261,9 +274,9 @@ TEST_F(PlayHandlers, HitReactionSearchesTheEscapeChanceTable) {
             }
         }
         end_animation(0);
-        fakes().clear_calls();
+        put16(0, sf::finishing_move, 0x7777); // the follow-up start writes it
         update(0);
-        EXPECT_EQ(fakes().calls_to(routine::follow_up_start).size(), c.escapes ? 0u : 1u) << c.damage;
+        EXPECT_EQ(s16(0, sf::finishing_move) != 0x7777, !c.escapes) << c.damage;
         for (std::uint32_t k = 0, i = 0; k < 2; ++k) {
             for (std::uint32_t o = 0; o < actor_slot_size; o += 4) {
                 write_u32(slot(k) + o, kept[i++]);
@@ -328,11 +341,11 @@ TEST_F(PlayHandlers, DefenderSeesTheReversalAndBindsBothWithoutLanding) {
         set_action(1, 2);
         write_u8(slot(1) + 0x71, 0x03);
         end_animation(0);
-        fakes().clear_calls();
+        put16(0, 0x30, 0x5555); // a count would be stored here
         update(0);
         EXPECT_EQ(action_of(0), c.own);
         EXPECT_EQ(action_of(1), c.theirs);
-        EXPECT_TRUE(fakes().calls_to(routine::count_value).empty());
+        EXPECT_EQ(s16(0, 0x30), 0x5555);
         EXPECT_FALSE(entered_action(0, 51, 0));
     }
 }
@@ -536,16 +549,15 @@ TEST_F(PlayHandlers, HoldDamageTicksEvery31StepsAndTheCounterRunsOut) {
     start(0, 0x80147B20u, func_80147B20);
     set_action(1, 71, 1);
     write_u32(slot(1) + move_field::descriptor, slot_move(1, 10));
-    fakes().script(routine::count_value, {70});
+    put16(0, sf::meter1, 160); // the contest count (300 - 160) / 2
     update(0); // phase 0: the counter starts at 70
     ASSERT_EQ(phase_of(0), 1);
     EXPECT_EQ(s16(0, 0x30), 70);
     std::vector<int> ticks;
     int escaped_at = 0;
     for (int step = 1; step <= 100 && escaped_at == 0; ++step) {
-        fakes().clear_calls();
         update(0);
-        if (!fakes().calls_to(routine::apply_move).empty()) {
+        if (effect_applied(0)) {
             ticks.push_back(step);
         }
         if ((u16(1, sf::action_work) & 0x02u) != 0) {
@@ -586,9 +598,9 @@ TEST_F(PlayHandlers, BoundMove267SkipsToPhase4AndLandsWithItsEffect) {
     update(0);
     EXPECT_EQ(phase_of(0), 4);
     end_animation(0);
-    fakes().clear_calls();
+    write_u8(slot(1) + sf::meter_state, 0);
     update(0);
-    EXPECT_EQ(fakes().calls_to(routine::apply_move).size(), 1u); // landing flag 0x2000
+    EXPECT_TRUE(effect_applied(1)); // landing flag 0x2000: the opponent receives the effect
     EXPECT_TRUE(entered_action(0, 51, 0));
 }
 
@@ -682,11 +694,14 @@ TEST_F(PlayPositioned, ReceiverHasOneReversalTry) {
                          Case{0x0001, 1, false, false}}) {
         SetUp();
         begin(4, 0);
-        fakes().script(routine::move_result_test, {c.result});
+        // The try is outcome kind 0 with a chance of 500: a draw of 0 passes, 999 fails.
+        write_u16(0x801535F8u, 0);
+        write_u16(0x801535FAu, 500);
+        ASSERT_TRUE(script_pool({static_cast<std::int16_t>(c.result != 0 ? 0 : 999)}));
         update(1, Pad{0, c.press}); // the receiver's set-up and its try
         EXPECT_EQ(grapple_bits() & 0x0Cu, (c.tried ? 0x04u : 0u) | (c.reversed ? 0x08u : 0u)) << c.press;
         update(1, Pad{0, c.press}); // a second press is no second try
-        EXPECT_EQ(fakes().calls_to(routine::move_result_test).size(), c.tried ? 1u : 0u) << c.press;
+        EXPECT_EQ(pool_draws(), c.tried ? 1 : 0) << c.press;
         update(0); // the doer binds its move and marks the outcome
         EXPECT_EQ(s16(0, move_field::index), 100);
         update(1); // the receiver reads the mark
@@ -839,9 +854,9 @@ TEST_F(PlayFlying, FreeParticipantReachedIsHitAndTheMoveEndsInAction51) {
 TEST_F(PlayFlying, MissEndsWithTheSelfDamageAndARestingAction) {
     begin(2, 135, 0);
     end_animation(0);
-    fakes().clear_calls();
+    clear_meter2(0);
     update(0);
-    EXPECT_EQ(fakes().calls_to(routine::add_meter).size(), 1u);
+    EXPECT_TRUE(meter2_changed(0));
     EXPECT_NE(action_of(0), 135);
     EXPECT_TRUE(fakes().calls_to(0x800FA338u).empty());
 }
@@ -949,12 +964,12 @@ TEST_F(PlayHandlers, FamilyMoveThatMissesRunsItsAnimationOutThenTheMissPathOnce)
             EXPECT_EQ(action_of(0), 126) << left;
         }
         EXPECT_EQ(phase_of(0), c.missed ? 1 : 2);
-        EXPECT_TRUE(fakes().calls_to(routine::add_meter).empty());
+        clear_meter2(0);
         for (int i = 0; i < 3; ++i) {
             put16(0, sf::frames_left, 0);
             update(0);
         }
-        EXPECT_EQ(fakes().calls_to(routine::add_meter).size(), c.missed ? 1u : 0u);
+        EXPECT_EQ(meter2_changed(0), c.missed);
         if (!c.missed) {
             EXPECT_TRUE(entered_action(0, 51, 0));
         }
@@ -978,21 +993,20 @@ TEST_F(PlayHandlers, PlacementWithoutTheApproachBitLandsWithFlags75FromPhase5) {
         EXPECT_EQ(phase_of(0), c.phase) << c.profile_bits;
         EXPECT_EQ(s16(0, sf::animation), c.animation) << c.profile_bits;
     }
-    // Phase 5: the landing runs every frame and acts at FL <= 1; no contact is looked for.
+    // Phase 5: the landing runs every frame and acts at FL <= 1; no contact is looked for. The
+    // effect is credited to the opponent (the participant's own mark is cleared again by the
+    // resting action's step in the same frame).
     fakes().clear_calls();
+    write_u8(slot(1) + sf::meter_state, 0);
     for (std::int16_t left = 4; left >= 2; --left) {
         put16(0, sf::frames_left, left);
         update(0);
         EXPECT_EQ(phase_of(0), 5);
     }
-    EXPECT_TRUE(fakes().calls_to(routine::apply_move).empty());
+    EXPECT_FALSE(effect_applied(1));
     put16(0, sf::frames_left, 1);
     update(0);
-    const auto applied = fakes().calls_to(routine::apply_move);
-    ASSERT_EQ(applied.size(), 1u);
-    EXPECT_EQ(applied[0].args[0], slot(0));
-    EXPECT_EQ(applied[0].args[1], slot(1));
-    EXPECT_EQ(applied[0].args[2], slot(0));
+    EXPECT_TRUE(effect_applied(1));
     EXPECT_TRUE(entered_action(0, 51, 0));
     EXPECT_TRUE(fakes().calls_to(routine::contact_reached).empty());
 }

@@ -128,44 +128,43 @@ TEST_F(PlayMash, HoldCounterSteps) {
 }
 
 TEST_F(PlayMash, ShortTapsGiveKinds15To18) {
+    // The kinds' chances tell them apart: kind 15 the press table's 100, then 700, 500 and 600.
+    write_u16(0x80153728u, 0);
+    write_u16(0x8015372Au, 100);
     struct Case {
         std::int16_t action, frame;
         std::uint32_t button, ask;
-        std::uint32_t kind;
+        std::int16_t chance;
     };
     const Case cases[] = {
-        {53, 1, r_button, 2, 15},
-        {53, 2, l_button, 3, 16},
-        {56, 0, a_button, 4, 17},
-        {54, 0, r_button | a_button, 2, 18},
+        {53, 1, r_button, 2, 100},
+        {53, 2, l_button, 3, 700},
+        {56, 0, a_button, 4, 500},
+        {54, 0, r_button | a_button, 2, 600},
     };
     for (const Case& c : cases) {
-        write_u16(slot(1) + sf::action, static_cast<std::uint16_t>(c.action));
-        write_u16(slot(1) + sf::phase, static_cast<std::uint16_t>(c.frame));
-        fakes().clear_calls();
-        fakes().script(routine::move_result_test, {1});
-        tap(c.button, c.button, 1);
-        tap(c.button, 0, 1); // held one more frame
-        EXPECT_EQ(tap(0, 0, c.ask), 1) << c.action;
-        const auto calls = fakes().calls_to(routine::move_result_test);
-        ASSERT_EQ(calls.size(), 1u);
-        EXPECT_EQ(calls[0].args[0], slot(1));
-        EXPECT_EQ(calls[0].args[1], 0u);
-        EXPECT_EQ(calls[0].args[2], c.kind) << c.action;
+        for (const std::int16_t draw : {c.chance, static_cast<std::int16_t>(c.chance + 1)}) {
+            write_u16(slot(1) + sf::action, static_cast<std::uint16_t>(c.action));
+            write_u16(slot(1) + sf::phase, static_cast<std::uint16_t>(c.frame));
+            tap(c.button, c.button, 1);
+            tap(c.button, 0, 1); // held one more frame
+            ASSERT_TRUE(script_pool({draw}));
+            EXPECT_EQ(tap(0, 0, c.ask), draw == c.chance ? 1 : 0) << c.action << " " << draw;
+            EXPECT_EQ(pool_draws(), 1) << c.action;
+        }
     }
 }
 
 TEST_F(PlayMash, WhatIsNotATap) {
     write_u16(slot(1) + sf::action, 56);
     // Taps R, runs `prepare`, then asks with operation `ask`: 1 per tap found and applied, 10 per
-    // call of the move-result test.
+    // draw of the outcome test (kind 17, which a draw of 0 passes).
     const auto asks_after = [&](auto prepare, std::uint32_t ask = 2) {
-        fakes().reset();
-        fakes().script(routine::move_result_test, {1});
         tap(r_button, r_button, 1);
         prepare();
+        script_pool({0});
         const std::int32_t r = tap(0, 0, ask);
-        return r + 10 * static_cast<std::int32_t>(fakes().calls_to(routine::move_result_test).size());
+        return r + 10 * pool_draws();
     };
     EXPECT_EQ(asks_after([] {}), 11);
     // Held for three frames.
@@ -187,11 +186,11 @@ TEST_F(PlayMash, WhatIsNotATap) {
     // Released: the flags are cleared and only the activity and action bits come back.
     EXPECT_EQ(asks_after([&] { tap(0, 0, 1); }), 0);
     EXPECT_EQ(read_u16(tap_flags + 2), 0x0081);
-    // The move-result test failing gives 0.
-    fakes().reset();
+    // The outcome test failing gives 0.
     tap(r_button, r_button, 1);
+    script_pool({501});
     EXPECT_EQ(tap(0, 0, 2), 0);
-    EXPECT_EQ(fakes().calls_to(routine::move_result_test).size(), 1u);
+    EXPECT_EQ(pool_draws(), 1);
 }
 
 constexpr std::uint32_t pair = 0x80200000u, target = 0x80200100u, edge = 0x80200140u;

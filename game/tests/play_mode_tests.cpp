@@ -157,7 +157,7 @@ TEST_F(PlayMode, AHeadlessRunStepsOnlyTheMatchFlowAndLeavesWithoutAFadeOut) {
     EXPECT_EQ(script_.frames, 0);                     // no 3D step
     EXPECT_EQ(read_u8(pause::buffer_index), 0);       // no pause step
     EXPECT_EQ(read_u16(tvn2::play::fade_level), 255); // no fade
-    EXPECT_EQ(calls(mr::record_result), 0);
+    EXPECT_EQ(read_u32(tvn2::play::match_result_word) & 0x1000000u, 0u); // no simulated result
     EXPECT_EQ(calls(mr::scene_teardown), 1);
     EXPECT_EQ(live_blocks(), heap);
 }
@@ -194,22 +194,26 @@ TEST_F(PlayMode, PauseResultsEndRestartOrRecordTheMatch) {
         int runs, recorded;
         std::uint32_t result_after;
     };
+    // A recorded result is the simulation's: decided (0x100000) and simulated (0x1000000).
     const Case cases[] = {
-        {1, 0, 2, 0, 0},           // restart: the body runs again
-        {2, 0, 1, 0, 0},           // quit
-        {1, 0x1000, 1, 1, 0x0Fu}, // quit with the result recorded
+        {1, 0, 2, 0, 0},                  // restart: the body runs again
+        {2, 0, 1, 0, 0},                  // quit
+        {1, 0x1000, 1, 1, 0x01100000u},   // quit with the result recorded
     };
     for (const Case& c : cases) {
         script_ = Script{};
         fakes().clear_calls();
         write_u32(tvn2::play::match_rule_word, c.rule);
         write_u32(tvn2::play::match_result_word, 0x0Fu);
+        // An abandon of the case before posted its decided result, which locks the pause.
+        write_u16(tvn2::play::pause_lock_flag, 0);
         script_.leave_at_step = 120; // the second run ends by the match flow
         choose(40, c.entry);
         enter();
         EXPECT_EQ(script_.runs, c.runs) << c.entry;
-        EXPECT_EQ(calls(mr::record_result), c.recorded) << c.entry;
-        EXPECT_EQ(read_u32(tvn2::play::match_result_word), c.result_after) << c.entry;
+        const std::uint32_t result = read_u32(tvn2::play::match_result_word);
+        EXPECT_EQ((result & 0x01000000u) != 0, c.recorded != 0) << c.entry;
+        EXPECT_EQ(c.recorded != 0 ? result & 0x01100000u : result, c.result_after) << c.entry;
         EXPECT_EQ(read_u32(restart_flag), 0u);
         // The countdown of 60 frames and the fade-out follow the choice.
         EXPECT_GT(script_.frames, 40 + 12 + c.entry + 3 + 60);

@@ -36,8 +36,6 @@ namespace mf = tvn2::play::move_field;
 namespace df = tvn2::play::descriptor_field;
 namespace ef = tvn2::play::element_field;
 
-constexpr std::uint32_t move_result_test = 0x80126050u;
-
 class PlayMoves : public ActionHarness {
 protected:
     std::uint32_t counter(std::uint32_t kind, std::uint32_t k) const {
@@ -258,8 +256,10 @@ TEST_F(PlayMoves, NoReversalRightNeverRebindsToTheReversalMove) {
     give_move(0, 73, 0);
     write_u32(participant_profile(1) + move_profile::style, move_profile::may_reverse);
     write_u32(slot_move(0, 161) + df::flags, move_flag::reversible);
-    fakes().script(move_result_test, {1});
+    // The move drawn (0: move 73), then the reversal test (equal meters 2: a chance of 800).
+    ASSERT_TRUE(script_pool({0, 800}));
     run(func_800FA8B8, {context(0, 1)});
+    EXPECT_EQ(pool_draws(), 2);
     EXPECT_EQ(u16_of(0, mf::index), 161u);
     EXPECT_EQ(u16_of(1, mf::index), 162u);
     EXPECT_EQ(action_of(1), 104);
@@ -688,7 +688,9 @@ TEST_F(PlayElements, FetchHandlerPlacesThenShowsTheElement) {
     write_u8(participant_profile(0) + 6, 1);
     set_action(0, 30);
     write_u16(slot(0) + 0x2E, 1); // the placement arrives at its first frame
-    fakes().script(move_result_test, {1});
+    // The fetch test (outcome kind 11): 3000 / (4 - 1) x 1.0 = 1000, a certain chance.
+    write_f64(0x80156FA0u, 3000.0);
+    write_f64(0x80156FA8u, 1.0);
     run(func_8015134C, {context(0, 1)});
     EXPECT_EQ(phase_of(0), 2);
     EXPECT_EQ(read_u16(slot(0) + sf::animation), 7773u);

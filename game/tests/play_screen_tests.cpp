@@ -797,13 +797,15 @@ TEST_F(PauseScreen, EntryOneUnlocksOnceNoParticipantIsActiveAndStaysUnlocked) {
     set_up();
     EXPECT_EQ(read_u8(pause::locks + 1), 0xFF);
     open_panel();
-    fakes().script(active_mask_routine, {1});
+    // The active mask: pad-controlled participants active in the match (+0x6A bit 3).
+    write_u8(slot(0) + 0x6A, 0x08);
     step(1);
     EXPECT_EQ(read_u8(pause::locks + 1), 0xFF);
-    fakes().script(active_mask_routine, {0});
+    write_u8(slot(0) + 0x6A, 0x0C); // now computer-controlled
     step(1);
     EXPECT_EQ(read_u8(pause::locks + 1), 0);
-    fakes().script(active_mask_routine, {3});
+    write_u8(slot(0) + 0x6A, 0x08);
+    write_u8(slot(1) + 0x6A, 0x08);
     step(1, 0x0400);
     EXPECT_EQ(read_u8(pause::locks + 1), 0);
     EXPECT_EQ(cursor(), 1);
@@ -821,6 +823,8 @@ TEST_F(PauseScreen, ConfirmingGivesTheEntrysResult) {
         write_u32(match_rule_word, c.rule);
         write_u8(pause::panel_step, 0);
         write_u32(match_result_word, 0x123u);
+        write_u32(0x8015DBB0u, 0); // the abandoned word
+        write_u32(0x800A3150u, 0); // the result entry's flags
         set_up();
         write_u8(pause::locks + 1, 0);
         fakes().clear_calls();
@@ -836,14 +840,9 @@ TEST_F(PauseScreen, ConfirmingGivesTheEntrysResult) {
         step(1, 0x0800); // to "yes"
         EXPECT_EQ(read_u16(pause::confirmation), 1);
         EXPECT_EQ(step(1, 0x8000), c.result);
-        EXPECT_EQ(fakes().calls_to(abandon_match_routine).size(), c.abandons ? 1u : 0u);
-        // The abandoned match is recorded with the result flags 0x100800.
-        const auto recorded = fakes().calls_to(0x8012B1F8u);
-        ASSERT_EQ(recorded.size(), c.abandons ? 1u : 0u);
-        if (c.abandons) {
-            EXPECT_EQ(recorded[0].args[2], 0x100800u);
-            EXPECT_EQ(recorded[0].args[3], 1u);
-        }
+        // The abandoned match is recorded with the result flags 0x100800 and marked abandoned.
+        EXPECT_EQ(read_u32(0x8015DBB0u), c.abandons ? 1u : 0u);
+        EXPECT_EQ(read_u32(0x800A3150u), c.abandons ? 0x100800u : 0u);
         EXPECT_EQ(read_u32(match_result_word), c.abandons ? 0u : 0x123u);
         EXPECT_EQ(read_u16(0x80056FD4u), (100u << 8) | 0xFFu); // the volume is back at once
         run(func_800E7FFC);
@@ -1082,7 +1081,9 @@ TEST_F(MatchHud, APanelThatLeavesTheFourPanelLayoutIsDrawnAtHalfBrightness) {
     for (std::uint32_t i = 0; i < 4; ++i) {
         set_meter(i, 30, false);
     }
-    fakes().script(camera_mask_routine, {0xD, 0xD, 0xD, 0xD});
+    for (const std::uint32_t i : {0u, 2u, 3u}) { // the participant-state mask 0xD: slots 0, 2, 3 active
+        write_u8(slot(i) + 0x6A, 0x08);
+    }
     panels();
     const std::vector<int> full = {0, c255(30.0 / 40.0), c255(10.0 / 40.0)};
     EXPECT_EQ(colour(0), full);
@@ -1166,7 +1167,7 @@ TEST_F(MatchHud, AFullMeterDrawsItsPreparedFrameElementPlainAndBoosted) {
         SCOPED_TRACE(boosted);
         write_u16(slot(0) + 0x2A, 100);
         write_u8(slot(0) + 0x6F, boosted ? 0x0C : 0x04); // bit 2: the timer counts, bit 3: boosted
-        write_u16(slot(0) + 0x2E, 200);                  // past the blinking
+        write_u16(slot(0) + 0x2C, 200);                  // the state timer: past the blinking
         panels();
         EXPECT_FALSE(hidden(layer));
         const std::uint32_t element = (boosted ? match_hud::full_elements : match_hud::plain_full_elements);

@@ -106,12 +106,6 @@ inline constexpr std::uint32_t k0 = 0x80158600u, k1 = 0x80158608u, k2 = 0x801586
 // --- Match-flow routines reached through the function lookup ---------------------------------------
 namespace routine {
 inline constexpr std::uint32_t hit_chain_timer = 0x80135E28u;   // (ActorSlot, 1)
-inline constexpr std::uint32_t meter_operation = 0x801309F4u;   // (ActorSlot, op)
-inline constexpr std::uint32_t flash_countdown = 0x801306C0u;   // (ActorSlot, 1)
-inline constexpr std::uint32_t partner_bit = 0x8013100Cu;       // (ActorSlot)
-inline constexpr std::uint32_t meter_bookkeeping = 0x801308E0u; // (ActorSlot, 1)
-inline constexpr std::uint32_t pair_permission = 0x80133A6Cu;   // (ActorSlot) -> v0
-inline constexpr std::uint32_t replay_permission = 0x80133A34u; // (ActorSlot) -> v0
 inline constexpr std::uint32_t image_entry = 0x80014658u;       // (slot, entry)
 } // namespace routine
 

@@ -1,10 +1,10 @@
 // The participant records of the 3D play mode, which the match flow owns and every helper and
 // action handler of the overlay reads and writes: `ActorSlot` (one per slot), `ActorControl`
-// (the slot's control input), the `ParticipantProfile` each slot points to, and the match-flow
-// routines the helpers reach through the function lookup.
+// (the slot's control input), the `ParticipantProfile` each slot points to, and the
+// engine routines the helpers reach through the function lookup.
 //
 // Index: slot records; ActorSlot fields; ActorControl fields; ParticipantProfile; match-flow
-// words; match-flow and engine routines.
+// words; engine routines.
 #pragma once
 
 #include <cstdint>
@@ -48,7 +48,19 @@ inline constexpr std::uint32_t animation = 0x1E;      // s16 animation id, -1 fo
 inline constexpr std::uint32_t action = 0x20;         // s16 action id
 inline constexpr std::uint32_t phase = 0x22;          // s16 handler's phase counter
 inline constexpr std::uint32_t action_steps = 0x24;   // s16 steps run in the action
+inline constexpr std::uint32_t meter1 = 0x26;         // s16 meter 1 (low byte carried)
+inline constexpr std::uint32_t meter1_max = 0x28;     // s16 its maximum, not below 64 after damage
+inline constexpr std::uint32_t meter2 = 0x2A;         // s16 0..100
+inline constexpr std::uint32_t meter2_timer = 0x2C;   // s16 frames of the meter-2 state
 inline constexpr std::uint32_t work_counter = 0x2E;   // s16
+inline constexpr std::uint32_t press_counter = 0x30;  // s16 counted down by presses
+inline constexpr std::uint32_t side_changes = 0x32;   // s16
+inline constexpr std::uint32_t contests = 0x36;       // s16
+inline constexpr std::uint32_t countdown = 0x38;      // s16, -1 at reset
+inline constexpr std::uint32_t last_change = 0x3A;    // s16 size of the last meter-1 change
+inline constexpr std::uint32_t flash_counter = 0x3C;  // s16 frames
+inline constexpr std::uint32_t regeneration = 0x44;   // s16 frames
+inline constexpr std::uint32_t hit_flags = 0x48;      // u32
 inline constexpr std::uint32_t hit_animation = 0x4C;  // u32
 inline constexpr std::uint32_t action_options = 0x58; // u16, cleared by every action change
 inline constexpr std::uint32_t move_flags = 0x5A;     // u16
@@ -56,12 +68,34 @@ inline constexpr std::uint32_t state_flags = 0x5C;    // u16 (height class bits 
 inline constexpr std::uint32_t update_flags = 0x5E;   // u16 (bit 0 run again, 1 pair, 2 link)
 inline constexpr std::uint32_t body_flags = 0x60;     // u16
 inline constexpr std::uint32_t handler_flags = 0x62;  // u16
+inline constexpr std::uint32_t reason_copy = 0x64;    // u16 +0x68 when a reason bit was consumed
+inline constexpr std::uint32_t follow_up_flags = 0x66; // u16
+inline constexpr std::uint32_t result_flags = 0x68;   // u16 bit 0 out, bit 2 winner, reason bits
+inline constexpr std::uint32_t control = 0x6A;        // u8 bit 0/1 partner waiting/away, 2 computer, 3 active, 4 team
+inline constexpr std::uint32_t press_bits = 0x6D;     // u8
+inline constexpr std::uint32_t meter_state = 0x6F;    // u8 meter-2 states (bits 0-3), 4 effect, 5 flash
 inline constexpr std::uint32_t carrying = 0x70;       // u8
+inline constexpr std::uint32_t escape_bits = 0x71;    // u8
+inline constexpr std::uint32_t hold_bits = 0x72;      // u8
+inline constexpr std::uint32_t pool_bits = 0x73;      // u8 bit 0 replacement due, 1 partner outside, 2 last of group, 3 partner in
+inline constexpr std::uint32_t marker_bits = 0x74;    // u8
+inline constexpr std::uint32_t carried_flags = 0x75;  // u8 bits 0-1 carried over, 2 boost used
 inline constexpr std::uint32_t posture_copy = 0x77;   // u8
-inline constexpr std::uint32_t hurt_index = 0x7C;     // u8
+inline constexpr std::uint32_t hit_chain = 0x78;      // u8 0..4
+inline constexpr std::uint32_t placed_count = 0x79;   // s8
+inline constexpr std::uint32_t handler_count = 0x7A;  // u8
+inline constexpr std::uint32_t hurt_index = 0x7C;     // u8 weakest factor (carried)
+inline constexpr std::uint32_t record_index = 0x7D;   // u8 305-byte data record (pool index, group start)
+inline constexpr std::uint32_t record_end = 0x7E;     // u8 end of the slot's group, exclusive
+inline constexpr std::uint32_t reset_word = 0x80;     // s16
 inline constexpr std::uint32_t ring_quarter = 0x82;   // s16 0-3
 inline constexpr std::uint32_t target_code = 0x84;    // s16
+inline constexpr std::uint32_t escape_step = 0x86;    // s16
 inline constexpr std::uint32_t glide_counter = 0x88;  // s16
+inline constexpr std::uint32_t finishing_move = 0x8E; // s16 side value of the last move received, -1 none
+inline constexpr std::uint32_t kept_id = 0x90;        // s16 selection id kept for an entry
+inline constexpr std::uint32_t partner_frames = 0x94; // s16
+inline constexpr std::uint32_t meter1_start = 0x96;   // s16 +0x26 at reset
 inline constexpr std::uint32_t position = 0xA8;       // 3 x f32
 inline constexpr std::uint32_t heading = 0xB4;        // s32, 4096-unit turn
 inline constexpr std::uint32_t joints = 0xB8;         // 20 x 16-byte points
@@ -70,12 +104,20 @@ inline constexpr std::uint32_t reference_point = 0xC8;   // joint 1
 inline constexpr std::uint32_t look_point = 0x108;       // joint 5
 inline constexpr std::uint32_t pose_array = 0x248;       // u32 address of 20 x 16-byte entries
 inline constexpr std::uint32_t step_vector = 0x27C;      // 3 x f32
+inline constexpr std::uint32_t factors = 0x2A4;          // 5 x f32, carried, never below 0.0
+inline constexpr std::uint32_t factor_count = 5;
 inline constexpr std::uint32_t action_work = 0x2BA;      // u16, cleared by every action change
 inline constexpr std::uint32_t link_first = 0x2BC;       // s32 slot held, -1 none
 inline constexpr std::uint32_t link_second = 0x2C0;      // s32 slot held, -1 none
 inline constexpr std::uint32_t profile = 0x2C4;          // u32 address of the ParticipantProfile
 inline constexpr std::uint32_t animation_record = 0x2C8; // AnimationRecord, 27 bytes
+inline constexpr std::uint32_t posture_code = 0x2CE;     // u8 (AnimationRecord height class)
+inline constexpr std::uint32_t range_first = 0x2D6;      // u8 first frame of the range test
+inline constexpr std::uint32_t range_last = 0x2D7;       // u8 last frame of the range test
+inline constexpr std::uint32_t threshold_frame = 0x2DC;  // u8 frame of the threshold test
 inline constexpr std::uint32_t move_animation = 0x2EA;   // s16 animation entry of the move
+inline constexpr std::uint32_t tally_position = 0x2F4;   // s32 0..29
+inline constexpr std::uint32_t tally_ring = 0x2F8;       // u32 address of 30 x {count, total}
 inline constexpr std::uint32_t points = 0x30C;           // s32
 inline constexpr std::uint32_t counted_actions = 0x310;  // s32, last field
 } // namespace slot_field
@@ -116,21 +158,33 @@ inline constexpr std::uint32_t held_previous = 0x36;   // u16, last field
 } // namespace control_field
 
 // --- ParticipantProfile -------------------------------------------------------------------------
+// The landed ParticipantProfile is the match's participant definition; bytes are signed.
 namespace profile_field {
+inline constexpr std::uint32_t divisor_term = 0x02;   // s8 (outcome kind 4, follow-up start)
+inline constexpr std::uint32_t regen_short = 0x03;    // s8 meter-1 regeneration every 60 frames
+inline constexpr std::uint32_t regen_long = 0x04;     // s8 every 90 frames
+inline constexpr std::uint32_t adjustment = 0x05;     // s8 index of the meter-2 adjustment table
+inline constexpr std::uint32_t class_value = 0x06;    // s8
+inline constexpr std::uint32_t chance_index = 0x07;   // s8
+inline constexpr std::uint32_t performer_values = 0x0A; // 5 x s8 by factor index
+inline constexpr std::uint32_t receiver_values = 0x0F;  // 5 x s8 by factor index
+inline constexpr std::uint32_t weight = 0x15;         // s8, compared in thirds
+inline constexpr std::uint32_t bonus_index = 0x16;    // s8 row or column of the factor-bonus table
+inline constexpr std::uint32_t level = 0x22;          // s8
+inline constexpr std::uint32_t partner_id = 0x2E;     // s16 partner starting at the ring side
 inline constexpr std::uint32_t style_flags = 0x30; // u32
+inline constexpr std::uint32_t move_flags = 0x34;     // u32
+inline constexpr std::uint32_t special_flags = 0x38;  // u16
 } // namespace profile_field
 
 // --- Match-flow words ---------------------------------------------------------------------------
 inline constexpr std::uint32_t hit_chain_timers = 0x8015DC10u;  // s32 per slot
 inline constexpr std::uint32_t match_state_flags = 0x80175790u; // u16 MatchStateFlags
 
-// --- Match-flow, computer-opponent and engine routines (reached through the function lookup) ----
+// --- Engine routines of the main segment (reached through the function lookup) ------------------
 namespace routine {
-// Engine services of the main segment.
 inline constexpr std::uint32_t load_animation_record = 0x8001178Cu; // (record, id)
 inline constexpr std::uint32_t update_model = 0x80011CFCu;          // (slot, id, frame, position; look, option)
-// Match flow.
-inline constexpr std::uint32_t hurt_factor = 0x80130650u; // (ActorSlot, index) -> f0
 } // namespace routine
 
 } // namespace tvn2::play

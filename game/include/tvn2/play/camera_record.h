@@ -124,10 +124,9 @@ constexpr std::uint32_t k(std::uint32_t low) {
 }
 } // namespace sequence
 
-// The match flow's camera masks, reached through the function lookup.
+// The match flow's participant-state mask, reached through the function lookup.
 namespace routine {
 inline constexpr std::uint32_t camera_mask = 0x801284C8u;     // v0 mask of the four slots
-inline constexpr std::uint32_t camera_near = 0x80128580u;     // (slot) v0 0 or 1
 } // namespace routine
 
 // Eases the six smoothed values (eye, then target) toward `goals` by the six double factors from

@@ -47,15 +47,12 @@ inline constexpr std::uint32_t match_message_kind = 0x800A4048u;  // s8
 
 // --- Routines reached through the function lookup -----------------------------------------------
 namespace routine {
-inline constexpr std::uint32_t count_value = 0x80125B08u;       // (ActorSlot, ActorSlot or 0, kind) -> v0
 inline constexpr std::uint32_t held_move_step = 0x801242A4u;    // (ActionContext, 1)
 inline constexpr std::uint32_t placement_start = 0x80124F14u;   // (ActionContext) -> v0
 inline constexpr std::uint32_t rope_response = 0x80133834u;     // (ActorSlot, buttons) -> v0
 inline constexpr std::uint32_t step_from_joints = 0x80133C00u;  // (ActorSlot)
 inline constexpr std::uint32_t knock_over_close = 0x80134AA0u;  // (ActorSlot, 1, bits)
-inline constexpr std::uint32_t meter_chance = 0x8013591Cu;      // (ActorSlot) -> v0
 inline constexpr std::uint32_t grip_turn = 0x8013B4F4u;         // (A, O)
-inline constexpr std::uint32_t meter_of = 0x8013070Cu;          // (ActorSlot) -> v0
 inline constexpr std::uint32_t model_data_first = 0x800140FCu;  // (slot)
 inline constexpr std::uint32_t model_data_second = 0x80014594u; // (slot)
 } // namespace routine

@@ -302,13 +302,6 @@ inline constexpr std::uint32_t sound_pan_routine = 0x80024180u;    // a0 handle,
 inline constexpr std::uint32_t stop_ambience_routine = 0x8001600Cu;
 inline constexpr std::uint32_t banner_sound_routine = 0x80016C88u; // a0 id
 inline constexpr std::uint32_t participant_id_routine = 0x800140CCu;
-inline constexpr std::uint32_t active_mask_routine = 0x80128660u; // v0 mask of active slots
-inline constexpr std::uint32_t abandon_match_routine = 0x80128708u;
-inline constexpr std::uint32_t camera_mask_routine = 0x801284C8u; // v0 participants present
-inline constexpr std::uint32_t slot_points_routine = 0x801286C0u;
-inline constexpr std::uint32_t meter_readout_routine = 0x80130C68u;
-inline constexpr std::uint32_t meter_full_routine = 0x80130D00u;
-inline constexpr std::uint32_t meter_boosted_routine = 0x80130D34u;
 inline constexpr std::uint32_t pair_rule_routine = 0x80149450u; // v0 0 while the slot is excluded
 inline constexpr std::uint32_t marker_value_routine = 0x8010CF88u;
 

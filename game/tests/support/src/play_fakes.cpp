@@ -28,9 +28,6 @@ std::uint32_t slot_address(std::uint32_t slot) {
 bool in_use(const std::uint8_t* rdram, std::uint32_t s) {
     return lh(rdram, s + sf::in_use) != -1;
 }
-std::uint8_t status_byte(const std::uint8_t* rdram, std::uint32_t s) {
-    return lbu(rdram, s + 0x6F);
-}
 
 // --- Engine services -------------------------------------------------------
 
@@ -63,192 +60,6 @@ std::uint32_t load_animation_record(std::uint8_t* rdram, GuestContext* ctx) {
 
 // --- Match flow ---------------------------------------------------------------------------------
 
-std::uint32_t camera_mask(std::uint8_t* rdram, GuestContext*) {
-    std::uint32_t mask = 0;
-    for (std::uint32_t i = 0; i < slot_count; ++i) {
-        const std::uint32_t s = actor_slot(i);
-        if (!in_use(rdram, s)) {
-            continue;
-        }
-        if ((lbu(rdram, s + 0x69) & 1u) != 0) {
-            mask |= 1u << (6 + i);
-        } else if ((lbu(rdram, s + 0x6A) & 8u) != 0) {
-            mask |= 1u << i;
-            if ((lbu(rdram, s + 0x72) & 3u) != 0) {
-                mask |= 0x10;
-            }
-            if ((lbu(rdram, s + 0x5D) & 0x20u) != 0) {
-                mask |= 0x20;
-            }
-        }
-    }
-    return mask;
-}
-
-std::uint32_t meter_of(std::uint8_t* rdram, GuestContext* ctx) { // 0x8013070C
-    const std::uint32_t s = a(ctx, 0);
-    return static_cast<std::uint32_t>(
-        static_cast<std::int32_t>(lh(rdram, s + ((status_byte(rdram, s) & 0x0Cu) != 0 ? 0x28u : 0x26u))));
-}
-
-std::uint32_t camera_near(std::uint8_t* rdram, GuestContext* ctx) { // 0x80128580
-    const std::uint32_t s = slot_address(a(ctx, 0));
-    if (lh(rdram, s + sf::action) == 76) {
-        const std::uint32_t target = slot_address(lw(rdram, s + sf::faced));
-        const auto k = static_cast<std::int8_t>(lbu(rdram, lw(rdram, target + 0x2F0) + 0x0C));
-        return static_cast<double>(lwf(rdram, s + 0x2A4 + 4u * static_cast<std::uint32_t>(k))) < ldf(rdram, 0x80157040u)
-                   ? 1u
-                   : 0u;
-    }
-    ctx->r4 = static_cast<std::int32_t>(s);
-    return static_cast<std::int32_t>(meter_of(rdram, ctx)) < 25 ? 1u : 0u;
-}
-
-std::uint32_t active_mask(std::uint8_t* rdram, GuestContext*) { // 0x80128660
-    std::uint32_t mask = 0;
-    for (std::uint32_t i = 0; i < slot_count; ++i) {
-        const std::uint32_t s = actor_slot(i);
-        if (in_use(rdram, s) && (lbu(rdram, s + 0x6A) & 0x0Cu) == 0x08u) {
-            mask |= 1u << i;
-        }
-    }
-    return mask;
-}
-
-std::uint32_t slot_points(std::uint8_t* rdram, GuestContext* ctx) { // 0x801286C0
-    const std::uint32_t s = slot_address(a(ctx, 0));
-    return in_use(rdram, s) ? lw(rdram, s + sf::points) : 0xFFFFFFFFu;
-}
-
-// Records the abandoned match through the match-result routine (both slot lists four entries of
-// -1, result flags 0x100800, a3 = 1), then sets the word 0x8015DBB0.
-std::uint32_t abandon_match(std::uint8_t* rdram, GuestContext* ctx) { // 0x80128708
-    StackFrame frame(ctx, 0x28);
-    const std::uint32_t lists = frame.at(0x10);
-    for (std::uint32_t i = 0; i < 8; ++i) {
-        sw(rdram, lists + 4 * i, 0xFFFFFFFFu);
-    }
-    call(rdram, ctx, get_function(0x8012B1F8u), lists, lists + 16, 0x100800u, 1);
-    sw(rdram, 0x8015DBB0u, 1);
-    return 0;
-}
-
-std::uint32_t hurt_factor(std::uint8_t* rdram, GuestContext* ctx) { // 0x80130650
-    const std::uint32_t s = a(ctx, 0);
-    const float f = (status_byte(rdram, s) & 0x0Cu) != 0 ? 50.0f : lwf(rdram, s + 0x2A4 + 4u * a(ctx, 1));
-    set_fpr_f32(ctx, 0, f);
-    return 0;
-}
-
-std::uint32_t flash_countdown(std::uint8_t* rdram, GuestContext* ctx) { // 0x801306C0
-    const std::uint32_t s = a(ctx, 0);
-    if (a(ctx, 1) == 0) {
-        sh(rdram, s + 0x3E, 0);
-        return 0;
-    }
-    const auto v = static_cast<std::int16_t>(lh(rdram, s + 0x3E) - 1);
-    if (v >= 0) {
-        sh(rdram, s + 0x3E, static_cast<std::uint16_t>(v));
-        sb(rdram, s + 0x6F, static_cast<std::uint8_t>(status_byte(rdram, s) | 0x20u));
-    } else {
-        sh(rdram, s + 0x3E, 0);
-        sb(rdram, s + 0x6F, static_cast<std::uint8_t>(status_byte(rdram, s) & ~0x20u));
-    }
-    return 0;
-}
-
-std::uint32_t add_meter(std::uint8_t* rdram, GuestContext* ctx) { // 0x80130968
-    const std::uint32_t s = a(ctx, 0);
-    if ((status_byte(rdram, s) & 0x0Fu) != 0) {
-        return 0;
-    }
-    const auto v = static_cast<std::int16_t>(lh(rdram, s + 0x2A) + static_cast<std::int16_t>(a(ctx, 1)));
-    sh(rdram, s + 0x2A, static_cast<std::uint16_t>(v));
-    if (v >= 100) {
-        if ((lbu(rdram, s + 0x6A) & 1u) == 0) {
-            sh(rdram, s + 0x2A, 99);
-        } else {
-            sh(rdram, s + 0x2A, 100);
-            sh(rdram, s + 0x2C, 600);
-            sb(rdram, s + 0x6F, static_cast<std::uint8_t>(status_byte(rdram, s) | 2u));
-        }
-    }
-    return 0;
-}
-
-std::uint32_t meter_operation(std::uint8_t* rdram, GuestContext* ctx) { // 0x801309F4
-    const std::uint32_t s = a(ctx, 0);
-    const std::uint32_t op = a(ctx, 1);
-    const std::uint8_t st = status_byte(rdram, s);
-    if (op == 5) {
-        if ((st & 2u) != 0) {
-            sh(rdram, s + 0x2C, 600);
-            sb(rdram, s + 0x6F, 4);
-            return 1;
-        }
-        return 0;
-    }
-    if (op == 2 && (st & 7u) != 0) {
-        const auto left = static_cast<std::int16_t>(lh(rdram, s + 0x2C) - 1);
-        sh(rdram, s + 0x2C, static_cast<std::uint16_t>(left));
-        if (left <= 0 || ((st & 2u) != 0 && lh(rdram, s + 0x2A) < 100)) {
-            std::uint16_t meter = lhu(rdram, s + 0x2A);
-            if ((st & 1u) != 0)
-                meter = 40;
-            if ((st & 2u) != 0)
-                meter = 70;
-            if ((st & 4u) != 0)
-                meter = 60;
-            sh(rdram, s + 0x2A, meter);
-            sh(rdram, s + 0x2C, 120);
-            sb(rdram, s + 0x6F, 0);
-        }
-    }
-    return 0;
-}
-
-std::uint32_t meter_readout(std::uint8_t* rdram, GuestContext* ctx) { // 0x80130C68
-    const std::uint32_t s = slot_address(a(ctx, 0));
-    const std::uint8_t st = status_byte(rdram, s);
-    if ((st & 4u) != 0) {
-        sh(rdram, a(ctx, 1), 100);
-        sh(rdram, a(ctx, 2), lhu(rdram, s + 0x2E));
-    } else {
-        std::int16_t m = lh(rdram, s + 0x2A);
-        if (m <= 0) {
-            m = (st & 1u) != 0 ? 0 : 1;
-        } else if (m > 99) {
-            m = 99;
-        }
-        sh(rdram, a(ctx, 1), static_cast<std::uint16_t>(m));
-        sh(rdram, a(ctx, 2), 0);
-    }
-    return (st >> 4) & 1u;
-}
-
-std::uint32_t status_bit1(std::uint8_t* rdram, GuestContext* ctx) { // 0x80130D00
-    return (status_byte(rdram, slot_address(a(ctx, 0))) >> 1) & 1u;
-}
-std::uint32_t status_bit3(std::uint8_t* rdram, GuestContext* ctx) { // 0x80130D34
-    return (status_byte(rdram, slot_address(a(ctx, 0))) >> 3) & 1u;
-}
-
-std::uint32_t clear_pool_bit(std::uint8_t* rdram, GuestContext* ctx) { // 0x8013100C
-    const std::uint32_t s = a(ctx, 0);
-    if ((lbu(rdram, s + 0x6A) & 2u) != 0 && (lbu(rdram, s + 0x73) & 2u) != 0 && lh(rdram, s + 0x28) <= 247) {
-        sb(rdram, s + 0x73, static_cast<std::uint8_t>(lbu(rdram, s + 0x73) & ~2u));
-    }
-    return 0;
-}
-
-std::uint32_t replay_permission(std::uint8_t* rdram, GuestContext* ctx) { // 0x80133A34
-    const std::uint32_t s = a(ctx, 0);
-    if ((lbu(rdram, s + 0x6A) & 3u) != 0 || (lhu(rdram, s + 0x68) & 1u) != 0) {
-        return 1;
-    }
-    return (lw(rdram, 0x800A44D8u) & 0x404u) == 0 ? 1u : 0u;
-}
-
 // Knocks over every other participant in use within 66.0 of the ActorSlot a0: action 121,
 // +0x4C = 0x80000 OR a2, +0x04 = a0's slot.
 std::uint32_t knock_over_close(std::uint8_t* rdram, GuestContext* ctx) { // 0x80134AA0
@@ -265,27 +76,6 @@ std::uint32_t knock_over_close(std::uint8_t* rdram, GuestContext* ctx) { // 0x80
             call(rdram, ctx, func_800F8F88, o, 121);
             sw(rdram, o + sf::hit_animation, 0x80000u | bits);
             sw(rdram, o + sf::holder, static_cast<std::uint32_t>(static_cast<std::int32_t>(own)));
-        }
-    }
-    return 0;
-}
-
-// v0 = 1 with the per-mille chance of the first entry of the table 0x80153B70 whose meter
-// limit is not below the participant's meter 2; 0 when the table (ended by -1) has none.
-std::uint32_t meter_chance(std::uint8_t* rdram, GuestContext* ctx) { // 0x8013591C
-    const std::uint32_t s = a(ctx, 0);
-    std::int16_t d = lh(rdram, s + 0x2A);
-    if (d == 100 && (status_byte(rdram, s) & 4u) == 0) {
-        d = 99;
-    }
-    for (std::uint32_t e = 0x80153B70u; e < 0x80153B70u + 4u * 256u; e += 4) {
-        const std::int16_t limit = lh(rdram, e);
-        if (limit == -1) {
-            return 0;
-        }
-        if (limit >= d) {
-            return call(rdram, ctx, func_801408D8,
-                        static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, e + 2))));
         }
     }
     return 0;
@@ -322,6 +112,14 @@ std::uint32_t reach_contact_none(std::uint8_t*, GuestContext*) { // 0x80133D2C d
 
 // --- Computer opponents ---------------------------------------------------------------------------
 
+// The per-slot computer step: leaves the slot's virtual pad as it is and clears +0x5E bit 0, as
+// the step does on entry, so the slot update does not run it again.
+std::uint32_t computer_step(std::uint8_t* rdram, GuestContext* ctx) { // 0x800FC1D4
+    const std::uint32_t s = slot_address(a(ctx, 0));
+    sh(rdram, s + sf::update_flags, static_cast<std::uint16_t>(lhu(rdram, s + sf::update_flags) & ~1u));
+    return 0;
+}
+
 std::uint32_t marker_value(std::uint8_t* rdram, GuestContext* ctx) { // 0x8010CF88
     const std::uint32_t s = slot_address(a(ctx, 0));
     return lh(rdram, s + sf::action) == 90
@@ -333,43 +131,17 @@ const FakeRow table[] = {
     TVN2_FAKE_ROW(0x8001178Cu, "load animation record", load_animation_record),
     TVN2_FAKE_ROW(0x80011CFCu, "model update", nullptr),
     TVN2_FAKE_ROW(0x80021D94u, "element service (the element's end flag and kind stay as set)", nullptr),
+    TVN2_FAKE_ROW(0x800FBFA0u, "computer record set-up (nothing)", nullptr),
+    TVN2_FAKE_ROW(0x800FC1D4u, "computer step (virtual pad kept)", computer_step),
     TVN2_FAKE_ROW(0x8010CF88u, "opponent marker value", marker_value),
     TVN2_FAKE_ROW(0x801242A4u, "held-move step", nullptr),
     TVN2_FAKE_ROW(0x80124F14u, "placement start test", nullptr),
-    TVN2_FAKE_ROW(0x801256C4u, "apply move", nullptr),
-    TVN2_FAKE_ROW(0x80125B08u, "count value", nullptr),
-    TVN2_FAKE_ROW(0x80126050u, "move-result test", nullptr),
-    TVN2_FAKE_ROW(0x801275C0u, "match set-up", nullptr),
-    TVN2_FAKE_ROW(0x80127AA0u, "match-flow step", nullptr),
-    TVN2_FAKE_ROW(0x801284C8u, "camera mask", camera_mask),
-    TVN2_FAKE_ROW(0x80128580u, "camera near test", camera_near),
-    TVN2_FAKE_ROW(0x80128660u, "active mask", active_mask),
-    TVN2_FAKE_ROW(0x801286C0u, "slot points", slot_points),
-    TVN2_FAKE_ROW(0x80128708u, "abandon match", abandon_match),
-    TVN2_FAKE_ROW(0x80129F5Cu, "reach probe", nullptr),
-    TVN2_FAKE_ROW(0x8012AC30u, "participant update", nullptr),
-    TVN2_FAKE_ROW(0x8012B1F8u, "match result", nullptr),
-    TVN2_FAKE_ROW(0x8012C36Cu, "close match", nullptr),
-    TVN2_FAKE_ROW(0x80130650u, "hurt factor", hurt_factor),
-    TVN2_FAKE_ROW(0x801306C0u, "flash countdown", flash_countdown),
-    TVN2_FAKE_ROW(0x8013070Cu, "meter", meter_of),
-    TVN2_FAKE_ROW(0x801308E0u, "meter bookkeeping", nullptr),
-    TVN2_FAKE_ROW(0x80130968u, "add to meter 2", add_meter),
-    TVN2_FAKE_ROW(0x801309F4u, "meter-2 operation", meter_operation),
-    TVN2_FAKE_ROW(0x80130C68u, "meter readout", meter_readout),
-    TVN2_FAKE_ROW(0x80130D00u, "meter full", status_bit1),
-    TVN2_FAKE_ROW(0x80130D34u, "meter boosted", status_bit3),
-    TVN2_FAKE_ROW(0x8013100Cu, "partner-outside bit", clear_pool_bit),
     TVN2_FAKE_ROW(0x80131048u, "reach probe step", nullptr),
     TVN2_FAKE_ROW(0x80133834u, "rope response", nullptr),
-    TVN2_FAKE_ROW(0x80133A34u, "replay permission", replay_permission),
-    TVN2_FAKE_ROW(0x80133A6Cu, "pair-rule permission", nullptr),
     TVN2_FAKE_ROW(0x80133C00u, "step vector from joints", nullptr),
     TVN2_FAKE_ROW(0x80133D2Cu, "contact reached", reach_contact_none),
     TVN2_FAKE_ROW(0x80134AA0u, "knock over close", knock_over_close),
-    TVN2_FAKE_ROW(0x8013591Cu, "meter-2 chance", meter_chance),
     TVN2_FAKE_ROW(0x80135A34u, "follow-up placement", follow_up_placement),
-    TVN2_FAKE_ROW(0x80135B60u, "follow-up start", nullptr),
     TVN2_FAKE_ROW(0x80135E28u, "hit-chain timer", hit_chain_timer),
     TVN2_FAKE_ROW(0x8013B4F4u, "grip turn", nullptr),
 };

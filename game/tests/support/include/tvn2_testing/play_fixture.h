@@ -2,20 +2,29 @@
 // ActorSlots in use (slot words, ParticipantProfiles through +0x2C4, pose arrays through
 // +0x248, no links), a synthetic AnimationTable served by the fake record loader, and every
 // fake of the play-fake table installed. Helpers call translated routines with integer and
-// float arguments the way guest code does.
+// float arguments the way guest code does. The match flow's set-up, step, state mask and result
+// simulation, which the mode and the cameras reach through the lookup, are the real routines.
 #pragma once
 
 #include "tvn2_testing/play_data.h"
 #include "tvn2_testing/play_fakes.h"
 
+#include "tvn2/game_functions.h"
 #include "tvn2/guest_float.h"
+#include "tvn2/main_segment.h"
 #include "tvn2/play/actor_records.h"
+#include "tvn2/play/helper_data.h"
 
+#include "quorix/sections.h"
 #include "quorix_testing/guest_call.h"
 #include "quorix_testing/guest_memory_fixture.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <initializer_list>
+#include <set>
+#include <vector>
 
 namespace tvn2_testing {
 
@@ -29,6 +38,11 @@ protected:
             put_actor_slot_defaults(rdram, k);
         }
         fakes().install(play_fake_table());
+        // The match flow's routines that the mode and the cameras still reach through the lookup.
+        quorix::add_loaded_function(0x801275C0u, func_801275C0);
+        quorix::add_loaded_function(0x80127AA0u, func_80127AA0);
+        quorix::add_loaded_function(0x801284C8u, func_801284C8);
+        quorix::add_loaded_function(0x8012C36Cu, func_8012C36C);
     }
     void TearDown() override {
         fakes().reset();
@@ -70,10 +84,50 @@ protected:
         return static_cast<std::int32_t>(run(fn, args).v0);
     }
     static std::uint32_t bits(float f) { return tvn2::bits_of(f); }
+
+    // Pool script: from the SDK seed (tvn2::random_seed), writes each value into the pool slot
+    // the next draws of the per-mille pool take, in order, so they return these values (a chance
+    // test of c passes for a value of at most c). A script whose draws would take one slot twice
+    // is refused: the test fails and nothing is written. pool_draws() then counts the draws
+    // taken since the script (SDK steps from the seed it started at; -1 when the seed has moved
+    // otherwise).
+    bool script_pool(std::initializer_list<std::int16_t> values) {
+        std::uint32_t seed = read_u32(tvn2::random_seed);
+        script_seed_ = seed;
+        std::set<std::uint32_t> taken;
+        std::vector<std::uint32_t> slots;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            seed = next_sdk_seed(seed);
+            const std::uint32_t k = seed & (tvn2::play::pool_size - 1);
+            if (!taken.insert(k).second) {
+                ADD_FAILURE() << "pool script: draw " << i << " takes slot " << k << " again";
+                return false;
+            }
+            slots.push_back(k);
+        }
+        std::size_t i = 0;
+        for (const std::int16_t v : values) {
+            write_u16(tvn2::play::pool_values + 2 * slots[i++], static_cast<std::uint16_t>(v));
+        }
+        return true;
+    }
+    int pool_draws() const {
+        std::uint32_t seed = script_seed_;
+        const std::uint32_t now = read_u32(tvn2::random_seed);
+        for (int n = 0; n < 4096; ++n) {
+            if (seed == now) {
+                return n;
+            }
+            seed = next_sdk_seed(seed);
+        }
+        return -1;
+    }
+    static std::uint32_t next_sdk_seed(std::uint32_t s) { return ((4u * s + 3u) * (4u * s + 2u)) >> 2; }
     static std::uint32_t u(std::int32_t v) { return static_cast<std::uint32_t>(v); }
 
 private:
     AnimationTableBuilder animations_{nullptr};
+    std::uint32_t script_seed_ = 0;
 };
 
 } // namespace tvn2_testing
