@@ -68,7 +68,9 @@ protected:
         install_all<later::character_records_load, later::save_image_setup, later::save_image_release,
                     later::save_scene_setup, later::save_scene_teardown, later::display_slot_frame, later::model_step,
                     later::data_start, later::data_release>(f);
-        // The text system's asset files: all empty.
+        // The text system's asset files, read by the real asset routines: all empty. The character
+        // data's reads go through the lookup to the stand-ins below.
+        tvn2_test::install_asset_rom(rdram, {});
         install_all<asset_lookup_vram, asset_load_vram>(f);
         for (const std::uint32_t v : {asset_lookup_vram, asset_load_vram}) {
             f.on_call(v, [](std::uint8_t* rdram, GuestContext* ctx) {

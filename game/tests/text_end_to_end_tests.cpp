@@ -99,7 +99,8 @@ protected:
         GuestCall c(rdram);
         write_u32(cart_handle_pointer, static_cast<std::uint32_t>(c.call(cart_rom_init_shim).v0));
         c.call(func_80003CB0);
-        // The real asset routines behind a record of their calls.
+        fonts_ = {files[asset_character_table], files[asset_small_font], files[asset_text_icons]};
+        // The real asset routines behind a record of the character data's calls.
         tvn2_test::fakes().install<asset_lookup_vram>();
         tvn2_test::fakes().install<asset_load_vram>();
         tvn2_test::fakes().on_call(asset_lookup_vram, [](std::uint8_t* rdram, GuestContext* ctx) {
@@ -117,6 +118,8 @@ protected:
         guestos::reset_external_messages();
         GuestMemoryTest::TearDown();
     }
+    // The character table, small font and icon files, as the ROM holds them.
+    std::vector<std::vector<std::uint8_t>> fonts_;
     std::vector<std::uint32_t> files_looked_up_or_loaded(std::uint32_t vram) const {
         std::vector<std::uint32_t> out;
         for (const auto& k : tvn2_test::calls()) {
@@ -134,8 +137,14 @@ TEST_F(TextEndToEnd, StartsMakeAnOutlinedSlantedTextWithANameAndShutdownsFreeEve
     const std::uint32_t blocks_before = read_u32(heap_live_count);
 
     c.call(func_800096E0, {0});
-    EXPECT_EQ(files_looked_up_or_loaded(asset_load_vram), (std::vector<std::uint32_t>{3, 15, 2, 1}));
-    EXPECT_EQ(files_looked_up_or_loaded(asset_lookup_vram), (std::vector<std::uint32_t>{1}));
+    EXPECT_EQ(read_bytes(wide_character_table, 16), fonts_[0]);
+    EXPECT_EQ(read_bytes(small_font_glyphs, 7 * small_glyph_bytes), fonts_[1]);
+    EXPECT_EQ(read_bytes(text_icons, 2 * text_icon_bytes),
+              std::vector<std::uint8_t>(fonts_[2].begin(), fonts_[2].begin() + 2 * text_icon_bytes));
+    ASSERT_NE(read_u32(large_font_block), 0u);
+    EXPECT_EQ(read_bytes(read_u32(large_font_block), 7 * large_glyph_bytes),
+              std::vector<std::uint8_t>(7 * large_glyph_bytes, 0xFF));
+    EXPECT_TRUE(tvn2_test::calls().empty()); // the text start calls the asset routines directly
     tvn2_test::clear_calls();
     c.call(func_8000A970);
     c.call(func_8000B3E4);

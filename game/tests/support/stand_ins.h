@@ -1,17 +1,24 @@
-// Stand-ins for the routines the text and character code reaches through the function lookup:
-// the asset routines, served from host-side file images, and the front-end overlay's card and
-// profile routines, which only record their calls. Both are FakeRoutines fakes.
+// Stand-ins for the routines the character code reaches through the function lookup: the asset
+// routines, served from host-side file images, and the front-end overlay's card and profile
+// routines, which only record their calls. Both are FakeRoutines fakes. The text system calls the
+// real asset routines, which serve_asset_files() feeds from a synthetic ROM.
 #pragma once
 
 #include "tvn2/characters.h"
 #include "tvn2/game_functions.h"
+#include "tvn2/main_segment.h"
 #include "tvn2/section_table.h"
 #include "tvn2/text.h"
+#include "tvn2_testing/asset_rom.h"
 #include "tvn2_testing/fake_routines.h"
 
 #include "guestos/guest_context.h"
 #include "guestos/guest_memory.h"
+#include "quorix/pi.h"
+#include "quorix/rom_store.h"
 #include "quorix/sections.h"
+#include "quorix_testing/guest_call.h"
+#include "quorix_testing/rom_builder.h"
 
 #include <array>
 #include <cstdint>
@@ -45,6 +52,26 @@ inline void fill_asset_info(std::uint8_t* rdram, std::uint32_t info, std::uint32
     for (std::uint32_t i = 0; i < 4; ++i) {
         guestos::store_u32(rdram, guestos::sign_extend_addr(info + 4 * i), words[i]);
     }
+}
+
+// Puts asset_files() (stored, every number up to the highest; the others empty) into a synthetic
+// ROM and starts the asset table as the boot does, so that the real asset routines, which the
+// text system calls, serve them. The table start takes two heap blocks. Call on a game-side
+// thread.
+inline void serve_asset_files(std::uint8_t* rdram) {
+    tvn2_testing::AssetTableBuilder assets;
+    const std::uint32_t last = asset_files().empty() ? 1 : asset_files().rbegin()->first;
+    for (std::uint32_t number = 1; number <= last; ++number) {
+        const auto it = asset_files().find(number);
+        assets.add_stored(it == asset_files().end() ? std::vector<std::uint8_t>{} : it->second);
+    }
+    quorix_testing::RomBuilder rom(tvn2_testing::AssetTableBuilder::rom_size());
+    assets.write(rom);
+    quorix::set_rom_contents(std::vector<std::uint8_t>(rom.big_endian()));
+    quorix_testing::GuestCall c(rdram);
+    guestos::store_u32(rdram, guestos::sign_extend_addr(tvn2::cart_handle_pointer),
+                       static_cast<std::uint32_t>(c.call(cart_rom_init_shim).v0));
+    c.call(func_80003CB0);
 }
 
 // Registers the game's section table with an empty function map. Without `real_assets` the
