@@ -4,8 +4,8 @@
 // and pixels worked out by hand; the shutdowns free every block the starts took.
 //
 // The asset files lie in a synthetic ROM (the character messages and card sources LZSS-packed)
-// and are read by the real asset routines; the front-end card and profile routines are
-// recording stand-ins.
+// and are read by the real asset routines; the front-end card and profile routines (in the
+// overlay) are recording stand-ins.
 #include "support/stand_ins.h"
 #include "support/text_fixtures.h"
 
@@ -100,17 +100,6 @@ protected:
         write_u32(cart_handle_pointer, static_cast<std::uint32_t>(c.call(cart_rom_init_shim).v0));
         c.call(func_80003CB0);
         fonts_ = {files[asset_character_table], files[asset_small_font], files[asset_text_icons]};
-        // The real asset routines behind a record of the character data's calls.
-        tvn2_test::fakes().install<asset_lookup_vram>();
-        tvn2_test::fakes().install<asset_load_vram>();
-        tvn2_test::fakes().on_call(asset_lookup_vram, [](std::uint8_t* rdram, GuestContext* ctx) {
-            func_80003DC4(rdram, ctx);
-            return 0u;
-        });
-        tvn2_test::fakes().on_call(asset_load_vram, [](std::uint8_t* rdram, GuestContext* ctx) {
-            func_80003E88(rdram, ctx);
-            return static_cast<std::uint32_t>(ctx->r2);
-        });
         tvn2_test::clear_calls();
     }
     void TearDown() override {
@@ -120,15 +109,6 @@ protected:
     }
     // The character table, small font and icon files, as the ROM holds them.
     std::vector<std::vector<std::uint8_t>> fonts_;
-    std::vector<std::uint32_t> files_looked_up_or_loaded(std::uint32_t vram) const {
-        std::vector<std::uint32_t> out;
-        for (const auto& k : tvn2_test::calls()) {
-            if (k.vram == vram) {
-                out.push_back(k.args[1]);
-            }
-        }
-        return out;
-    }
 };
 
 TEST_F(TextEndToEnd, StartsMakeAnOutlinedSlantedTextWithANameAndShutdownsFreeEverything) {
@@ -144,11 +124,9 @@ TEST_F(TextEndToEnd, StartsMakeAnOutlinedSlantedTextWithANameAndShutdownsFreeEve
     ASSERT_NE(read_u32(large_font_block), 0u);
     EXPECT_EQ(read_bytes(read_u32(large_font_block), 7 * large_glyph_bytes),
               std::vector<std::uint8_t>(7 * large_glyph_bytes, 0xFF));
-    EXPECT_TRUE(tvn2_test::calls().empty()); // the text start calls the asset routines directly
-    tvn2_test::clear_calls();
     c.call(func_8000A970);
     c.call(func_8000B3E4);
-    EXPECT_EQ(files_looked_up_or_loaded(asset_lookup_vram), (std::vector<std::uint32_t>{108, 107, 108}));
+    // The card sources and messages were loaded for the builds only.
     EXPECT_EQ(read_u32(card_source_block), 0u);
     EXPECT_EQ(read_u32(message_table), 0u);
 

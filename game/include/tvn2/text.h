@@ -132,10 +132,6 @@ inline constexpr std::uint32_t asset_large_font = 1;
 inline constexpr std::uint32_t asset_small_font = 2;
 inline constexpr std::uint32_t asset_character_table = 3;
 inline constexpr std::uint32_t asset_text_icons = 15;
-// The asset routines, reached by the character data through the function lookup: look-up (a0
-// info, a1 number) and load (a0 info, a1 number, a2 destination).
-inline constexpr std::uint32_t asset_lookup_vram = 0x80003DC4u;
-inline constexpr std::uint32_t asset_load_vram = 0x80003E88u;
 inline constexpr std::uint32_t asset_info_bytes = 16;
 inline constexpr std::uint32_t asset_info_unpacked_size = 0x8u;
 
