@@ -10,8 +10,8 @@
 
 #include "../tests/support/save_tables.h"
 
-#include "tvn2/characters.h"
 #include "tvn2/assets.h"
+#include "tvn2/characters.h"
 #include "tvn2/controllers.h"
 #include "tvn2/frontend_save.h"
 #include "tvn2/frontend_save_areas.h"

@@ -11,7 +11,6 @@
 
 #include "tvn2/sound_effects.h"
 
-
 #include <cstdint>
 #include <mutex>
 #include <vector>
