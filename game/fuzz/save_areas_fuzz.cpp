@@ -10,6 +10,7 @@
 
 #include "../tests/support/save_tables.h"
 
+#include "tvn2/assets.h"
 #include "tvn2/characters.h"
 #include "tvn2/controllers.h"
 #include "tvn2/frontend_save.h"
@@ -44,6 +45,7 @@ constexpr std::uint32_t edited_cards = 0x80640000u;
 constexpr std::uint32_t edited_profiles = 0x80650000u;
 constexpr std::uint32_t outcome_table = 0x80660000u;
 constexpr std::uint32_t outcome_order = 0x80661000u;
+constexpr std::uint32_t empty_asset_table = 0x80700000u; // zero words: every file empty
 
 // Blocks 2-6 and 9 in the order the input fills them.
 struct Area {
@@ -52,13 +54,6 @@ struct Area {
 constexpr Area areas[] = {{0x6ED0, 0x360}, {0x7240, 0x140}, {0x7390, 0x336},
                           {0x76D0, 0x157}, {0x7830, 0x167}, {0x7B70, 0x20F}};
 
-void empty_asset_lookup(std::uint8_t* rdram, GuestContext* ctx) {
-    guestos::fill_guest(rdram, ctx->r4, 0, 16);
-}
-void empty_asset_load(std::uint8_t* rdram, GuestContext* ctx) {
-    guestos::fill_guest(rdram, ctx->r4, 0, 16);
-    ctx->r2 = ctx->r4;
-}
 // The controller read that gives the SI access lock back completes at once.
 void read_start(std::uint8_t* rdram, GuestContext* ctx) {
     guestos::send_message(rdram, static_cast<std::uint32_t>(ctx->r4), 0, 0);
@@ -84,8 +79,6 @@ guestos::RdramRegion& region() {
         guestos::mark_game_side_thread();
         guestos::set_save_path_source(nullptr); // the pak lives in memory
         guestos::set_input_callbacks(&input());
-        quorix::add_loaded_function(asset_lookup_vram, empty_asset_lookup);
-        quorix::add_loaded_function(asset_load_vram, empty_asset_load);
         quorix::add_loaded_function(controllers::sdk::read_start, read_start);
         quorix::add_loaded_function(fs::setup_entry_id_vram, setup_entry_id);
         quorix::add_loaded_function(fs::setup_entry_set_vram, does_nothing);
@@ -187,6 +180,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input_bytes, std::size
     }
     memory.clear();
     guestos::reset_external_messages();
+    // An empty asset table (every file empty) for the real asset routines.
+    guestos::store_u32(rdram, guestos::sign_extend_addr(asset_file_table_word), empty_asset_table);
+    guestos::store_u32(rdram, guestos::sign_extend_addr(asset_size_table_word), empty_asset_table);
     guestos::reset_si_state();
     guestos::set_pak_in_own_image(true);
     set_up(rdram);

@@ -9,10 +9,10 @@
 
 #include "../tests/support/save_tables.h"
 
+#include "tvn2/assets.h"
 #include "tvn2/controllers.h"
 #include "tvn2/frontend_save.h"
 #include "tvn2/game_functions.h"
-#include "tvn2/text.h"
 
 #include "guestos/events.h"
 #include "guestos/external_messages.h"
@@ -39,21 +39,14 @@ namespace fs = tvn2::fesave;
 
 constexpr std::uint32_t lock_ring = 0x80600000u;
 constexpr std::uint32_t buffer = 0x80500000u;
+constexpr std::uint32_t empty_asset_table = 0x80700000u; // zero words: every file empty
 
 ScratchFolder& scratch() {
     static ScratchFolder folder{scratch_root() / ("tvn2_save_fuzz_" + std::to_string(::getpid()))};
     return folder;
 }
 
-// The asset look-up and load answer an empty file; the controller read that gives the SI access
-// lock back completes at once.
-void empty_asset_lookup(std::uint8_t* rdram, GuestContext* ctx) {
-    guestos::fill_guest(rdram, ctx->r4, 0, 16);
-}
-void empty_asset_load(std::uint8_t* rdram, GuestContext* ctx) {
-    guestos::fill_guest(rdram, ctx->r4, 0, 16);
-    ctx->r2 = ctx->r4;
-}
+// The controller read that gives the SI access lock back completes at once.
 void read_start(std::uint8_t* rdram, GuestContext* ctx) {
     guestos::send_message(rdram, static_cast<std::uint32_t>(ctx->r4), 0, 0);
     ctx->r2 = 0;
@@ -69,8 +62,6 @@ guestos::RdramRegion& region() {
         quorix::set_save_type(3);
         quorix::start_saving(made.base());
         std::atexit([] { quorix::finish_save_thread(); }); // the save thread ends before the statics
-        quorix::add_loaded_function(asset_lookup_vram, empty_asset_lookup);
-        quorix::add_loaded_function(asset_load_vram, empty_asset_load);
         quorix::add_loaded_function(controllers::sdk::read_start, read_start);
         return made;
     }();
@@ -130,6 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     }
     memory.clear();
     guestos::reset_external_messages();
+    // An empty asset table (every file empty) for the real asset routines.
+    guestos::store_u32(rdram, guestos::sign_extend_addr(asset_file_table_word), empty_asset_table);
+    guestos::store_u32(rdram, guestos::sign_extend_addr(asset_size_table_word), empty_asset_table);
     quorix::store_save_bytes(image.data(), 0, image.size());
     tvn2_test::install_save_tables(rdram);
     guestos::create_message_queue(rdram, controllers::si_access_lock, lock_ring, 1);

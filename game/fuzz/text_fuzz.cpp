@@ -18,7 +18,6 @@
 #include "tvn2/text.h"
 
 #include "guestos/guest_memory.h"
-#include "quorix/sections.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -109,8 +108,6 @@ std::uint8_t* memory() {
                             "\x82\x61"
                             "C");
         put32(rdram, player_character_ids, 0x123);
-        // The SDK's debug print, which the slot packer calls, prints nothing.
-        quorix::add_loaded_function(sdk_debug_print_vram, [](std::uint8_t*, GuestContext*) {});
         return made;
     }();
     return region.base();

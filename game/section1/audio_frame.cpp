@@ -79,6 +79,7 @@ void load_and_decode(std::uint8_t* rdram, GuestContext* ctx, CommandWriter& w, s
                      std::int32_t bytes, std::uint32_t out, std::uint32_t in, std::uint32_t flags) {
     std::uint32_t align = 0;
     if (bytes > 0) {
+        // The voice's DMA routine, called through a register.
         const std::uint32_t a = call_vram(rdram, ctx, lw(rdram, v + pv::dma_routine), lw(rdram, v + pv::next_byte),
                                           u32(bytes), v + pv::dma_state);
         align = a & 7u;
@@ -613,6 +614,7 @@ void func_8002AC10(std::uint8_t* rdram, GuestContext* ctx) {
             break;
         }
         sw(rdram, d + driver::param_time, next_time & ~15u);
+        // The client's callback, called through a register.
         const std::uint32_t usec = call_vram(rdram, ctx, lw(rdram, c + client::callback), c);
         const std::uint32_t samples = call(rdram, ctx, func_8002AE54, usec);
         sw(rdram, c + client::next_time, lw(rdram, c + client::next_time) + samples);
@@ -673,6 +675,7 @@ void func_8002AFA0(std::uint8_t* rdram, GuestContext* ctx) {
         g_active_limit = hard - keep;
     }
     const std::uint32_t routine = lw(rdram, lw(rdram, d + driver::output) + output_routine);
+    // The output's routine, called through a register.
     w.p = call_vram(rdram, ctx, routine, t, w.p);
     g_active_limit = saved_limit;
     if (w.p > hard - keep && g_list_end != 0) {

@@ -34,6 +34,7 @@ void call_callback(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t offset,
         call(rdram, ctx, stand_in, a0);
         return;
     }
+    // A routine of the callback table, called through a register.
     call_vram(rdram, ctx, lw(rdram, table + offset), a0);
 }
 

@@ -92,6 +92,7 @@ void func_8002CE24(std::uint8_t* rdram, GuestContext* ctx) {
     header(rdram, ctx, l, loader_adpcm_pull, loader_params, 0);
     sw(rdram, l + loader::decoder_state, heap_take(rdram, ctx, h, 1, 32));
     sw(rdram, l + loader::loop_state, heap_take(rdram, ctx, h, 1, 32));
+    // The caller's DMA set-up routine (a1), called through a register.
     sw(rdram, l + loader::dma_routine, call_vram(rdram, ctx, dma_new, l + loader::dma_state));
     sw(rdram, l + loader::position, 0);
     sw(rdram, l + loader::first, 1);
@@ -521,6 +522,7 @@ void func_8002FE2C(std::uint8_t* rdram, GuestContext* ctx) {
         next &= ~15u;
         sw(rdram, d + std_driver::next_time, next);
         const std::uint32_t c = lw(rdram, due_word);
+        // The client's callback, called through a register.
         const std::uint32_t usec = call_vram(rdram, ctx, lw(rdram, c + client::callback), c);
         const std::uint32_t samples = call(rdram, ctx, func_800300B4, d, usec);
         sw(rdram, c + client::next_time, lw(rdram, c + client::next_time) + samples);

@@ -213,7 +213,7 @@ void func_8002DC80(std::uint8_t* rdram, GuestContext* ctx) {
     sh(rdram, in_addr, 0);
     sh(rdram, out_addr, 0);
     std::int32_t last = offset;
-    const std::uint32_t params = lw(rdram, m + filter::parameter);
+    const std::uint32_t params = lw(rdram, m + filter::parameter); // called through a register
     for (std::uint32_t n = 0; n < 65536u; ++n) {
         const std::uint32_t u = lw(rdram, m + mixer::head);
         if (u == 0 || !word_ok(u)) {

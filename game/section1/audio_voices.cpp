@@ -204,6 +204,7 @@ void func_8002856C(std::uint8_t* rdram, GuestContext* ctx) {
     sw(rdram, v + pv::loop_state, heap_take(rdram, ctx, heap_record, 1, 32));
     sw(rdram, v + pv::resampler_state, heap_take(rdram, ctx, heap_record, 1, 32));
     sw(rdram, v + pv::mixer_state, heap_take(rdram, ctx, heap_record, 1, 80));
+    // The caller's DMA set-up routine (a1), called through a register.
     sw(rdram, v + pv::dma_routine, call_vram(rdram, ctx, dma_new, v + pv::dma_state));
     sw(rdram, v + pv::in_frame, 0);
     sw(rdram, v + pv::next_byte, 0);

@@ -3,8 +3,8 @@
 // of every character's four cards and its profile, the edited characters set up from their
 // templates, and message copies for other code.
 //
-// The asset routines and the four front-end overlay routines that turn sources into card data
-// and profile fields are called through the function lookup; the builders therefore run only
+// The four front-end overlay routines that turn sources into card data and profile fields are
+// called through the function lookup, being in the overlay; the builders therefore run only
 // while the front-end overlay is mapped. A builder whose data is not there writes nothing
 // through a null block: a card without a loaded card source gets a zero CardWork, names without
 // a loaded MessageTable stay empty, and a rebuild skips a block that is not allocated. Names are
@@ -86,7 +86,7 @@ void free_word(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t word) {
 
 void load_asset(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t info, std::uint32_t number,
                 std::uint32_t destination) {
-    call(rdram, ctx, get_function(asset_load_vram), info, number, destination);
+    call(rdram, ctx, func_80003E88, info, number, destination);
 }
 
 // Loads asset file `number` into a new heap block of its unpacked size, stored in `word`, when
@@ -97,7 +97,7 @@ void load_into_new_block(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t w
     }
     StackFrame frame(ctx, 0x20 + asset_info_bytes);
     const std::uint32_t info = frame.at(0x20);
-    call(rdram, ctx, get_function(asset_lookup_vram), info, number);
+    call(rdram, ctx, func_80003DC4, info, number);
     const std::uint32_t block = alloc_block(rdram, ctx, lw(rdram, info + asset_info_unpacked_size));
     sw(rdram, word, block);
     if (block != 0) {

@@ -424,6 +424,7 @@ void func_80026CD4(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t callback = lw(rdram, marker_callback);
     if ((get32(rdram, k + ch::flags) & (flag_held | flag_conductor)) == flag_conductor && callback != 0) {
         StackFrame frame(ctx, 0x18);
+        // The marker callback, called through a register.
         call(rdram, ctx, get_function(callback), get32(rdram, k + ch::handle), id);
     }
     set_result32(ctx, p);

@@ -14,7 +14,6 @@
 #include "tvn2/text.h"
 
 #include "guestos/guest_memory.h"
-#include "quorix/sections.h"
 
 #include <array>
 #include <cstdint>
@@ -142,7 +141,7 @@ bool flag(std::uint32_t word, std::uint32_t bit) {
 // nothing. The game's message text is not known here, so a0 is 0; a1 is the value, a2 the slot.
 void report_out_of_range(std::uint8_t* rdram, GuestContext* ctx, std::int32_t value, std::uint32_t slot) {
     StackFrame frame(ctx, 0x20);
-    call(rdram, ctx, get_function(sdk_debug_print_vram), 0, static_cast<std::uint32_t>(value), slot);
+    call(rdram, ctx, func_800325E8, 0, static_cast<std::uint32_t>(value), slot);
 }
 
 // The descriptor list that settings entry 0 selects.

@@ -11,8 +11,6 @@
 
 #include "tvn2/sound_effects.h"
 
-#include "quorix/sections.h"
-
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -222,7 +220,7 @@ void func_80016478(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t selector = reg32(ctx->r5) & 0xFFFFu;
     StackFrame frame(ctx, 0x18);
     const std::uint32_t code = lhu(rdram, participant_codes + 2u * slot);
-    const std::uint32_t w = call(rdram, ctx, get_function(code_record_routine), code) & 0xFFFFu;
+    const std::uint32_t w = call(rdram, ctx, func_80009E90, code) & 0xFFFFu;
     std::uint32_t request = 0;
     if (selector != 0) {
         const std::uint32_t high = w >> 8;

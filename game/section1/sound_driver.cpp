@@ -299,6 +299,7 @@ void func_80023974(std::uint8_t* rdram, GuestContext* ctx) {
                 break;
             }
             if (b >= 0x80u) {
+                // The command's handler from the ROM's table, called through a register.
                 p = call(rdram, ctx, get_function(lw(rdram, command_table + 4u * (b & 0x7Fu))), k, p + 1);
                 put32(rdram, k + ch::position, p);
                 continue;

@@ -261,6 +261,7 @@ void func_800249F0(std::uint8_t* rdram, GuestContext* ctx) {
             break;
         }
         const std::uint32_t handler = lw(rdram, command_table + 4u * (b & 0x7Fu));
+        // Called through a register.
         p = call(rdram, ctx, get_function(handler), k, p + 1);
         put32(rdram, k + ch::position, p);
     }

@@ -4,9 +4,9 @@
 // formatter, the palette-load display-list fragment and the start and shutdown of the 2D text
 // system (the font asset files, the cache table and the text slot table).
 //
-// The asset routines are called through the function lookup. Key 0 names no text: making an
-// image for it gives 0, and looking it up reads no text. The budget test is done without
-// wrapping, so a huge charge is refused rather than slipping under the limit.
+// Key 0 names no text: making an image for it gives 0, and looking it up reads no text. The
+// budget test is done without wrapping, so a huge charge is refused rather than slipping under
+// the limit.
 #include "text_support.h"
 
 #include "tvn2/game_functions.h"
@@ -14,7 +14,6 @@
 #include "tvn2/text.h"
 
 #include "guestos/guest_memory.h"
-#include "quorix/sections.h"
 
 #include <array>
 #include <cstdint>
@@ -106,11 +105,11 @@ std::uint32_t alloc_block(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t 
     return call(rdram, ctx, func_80000898, bytes);
 }
 
-// Loads asset file `number` to `destination` through the asset routines; `info` is a 16-byte
-// AssetFileInfo the caller provides.
+// Loads asset file `number` to `destination`; `info` is a 16-byte AssetFileInfo the caller
+// provides.
 void load_asset(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t info, std::uint32_t number,
                 std::uint32_t destination) {
-    call(rdram, ctx, get_function(asset_load_vram), info, number, destination);
+    call(rdram, ctx, func_80003E88, info, number, destination);
 }
 
 } // namespace
@@ -323,7 +322,7 @@ void func_800096E0(std::uint8_t* rdram, GuestContext* ctx) {
     if (no_large_font) {
         sw(rdram, large_font_block, 0);
     } else {
-        call(rdram, ctx, get_function(asset_lookup_vram), info, asset_large_font);
+        call(rdram, ctx, func_80003DC4, info, asset_large_font);
         const std::uint32_t block = alloc_block(rdram, ctx, lw(rdram, info + asset_info_unpacked_size));
         sw(rdram, large_font_block, block);
         if (block != 0) {

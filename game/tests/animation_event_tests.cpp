@@ -1,6 +1,7 @@
 // Animation events by code range, slot effects on the placement table, body measurements and the
 // slot's scale and shape; and the participant shape and nibble look-ups.
 #include "tvn2/arena.h"
+#include "tvn2/characters.h"
 #include "tvn2/engine.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_float.h"
@@ -10,7 +11,6 @@
 #include "quorix_testing/guest_call.h"
 #include "quorix_testing/guest_memory_fixture.h"
 #include "support/sdk_math_constants.h"
-#include "tvn2_testing/fake_routines.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +20,6 @@
 namespace {
 
 using namespace tvn2;
-using tvn2_testing::recorded;
-
-tvn2_testing::FakeRoutines& fakes() {
-    return tvn2_testing::FakeRoutines::instance();
-}
 
 constexpr std::uint32_t info_block = 0x80700000u;
 constexpr std::uint32_t slot = 2;
@@ -34,10 +29,8 @@ class AnimationEvents : public quorix_testing::GuestMemoryTest {
 protected:
     void SetUp() override {
         GuestMemoryTest::SetUp();
-        fakes().reset();
-        // The sound glue, the arena kick, the rope reactions and contacts are real; the seam left
-        // is the participant's code record that a slot sound asks for.
-        fakes().install<sfx::code_record_routine>();
+        // The sound glue, the arena kick, the rope reactions and contacts and the participant's
+        // code record are real.
         for (std::uint32_t side = 0; side < 4; ++side) {
             write_u8(rope_table::side_groups + side, static_cast<std::uint8_t>(side)); // group = side
         }
@@ -124,17 +117,20 @@ TEST_F(AnimationEvents, EventsOfOneFrameFireInTableOrder) {
 }
 
 // Codes 190..199 ask the slot sound for the participant's request (through its code record) and
-// pass it to the set-C sounds.
+// pass it to the set-C sounds, which play nothing while set C is not loaded; with the event
+// sounds switched off the code record is not read either.
 TEST_F(AnimationEvents, EventSoundsGoThroughTheSlotSound) {
     events({{1, 193}});
     write_u16(sfx::participant_codes + 2 * slot, 77);
-    fakes().answer(sfx::code_record_routine, 0x0500u);
-    fire(1);
-    EXPECT_EQ(fakes().calls_to(sfx::code_record_routine), (std::vector{recorded(sfx::code_record_routine, 77)}));
-    write_u16(event_sound_switch, 0);
-    fakes().clear_calls();
-    fire(1);
-    EXPECT_TRUE(fakes().calls().empty());
+    write_u16(active_ids, 77);
+    write_u8(active_slots + active_slot::attribute_c_high, 0x05); // request 68
+    write_u16(sfx::set_c_current, 0xFFFF);
+    for (const std::uint16_t sounds : {1, 0}) {
+        write_u16(event_sound_switch, sounds);
+        fire(1);
+        EXPECT_EQ(read_u16(sfx::set_c_current), 0xFFFFu) << sounds;
+        EXPECT_EQ(read_u32(sfx::set_c_handle), 0u) << sounds;
+    }
 }
 
 TEST_F(AnimationEvents, EffectSpawnSideIsAlwaysZeroToThree) {

@@ -7,6 +7,8 @@
 #include "tvn2/game_functions.h"
 #include "tvn2/main_segment.h"
 
+#include "guestos/external_messages.h"
+#include "guestos/threads.h"
 #include "quorix_testing/guest_call.h"
 #include "quorix_testing/guest_memory_fixture.h"
 
@@ -352,11 +354,30 @@ protected:
             sources[i] = static_cast<std::uint8_t>(i % 49);
         }
         tvn2_test::asset_files()[asset_card_sources] = sources;
+        // The profile sources: file n begins with its number. Index 0 builds from the default pairs.
+        write_words(default_profile_sources, {(3001u << 16) | 4001u, (3002u << 16) | 4002u, (3003u << 16) | 4003u});
+        for (const std::uint32_t n : {1009u, 2009u, 3001u, 3002u, 3003u, 4001u, 4002u, 4003u}) {
+            tvn2_test::asset_files()[n] = {static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n), 0xA5};
+        }
+        guestos::reset_external_messages();
+        guestos::mark_game_side_thread();
+        tvn2_test::serve_asset_files(rdram);
+        table_blocks_ = read_u32(heap_live_count);
+        tvn2_test::clear_calls();
     }
-    std::uint32_t live_blocks() const { return read_u32(heap_live_count); }
+    void TearDown() override {
+        guestos::unmark_game_side_thread();
+        guestos::reset_external_messages();
+        Characters::TearDown();
+    }
+    // Live heap blocks, not counting the asset table's.
+    std::uint32_t live_blocks() const { return read_u32(heap_live_count) - table_blocks_; }
     std::string text_at(std::uint32_t addr) const {
         return guestos::read_guest_string(rdram, guestos::sign_extend_addr(addr), 64);
     }
+
+private:
+    std::uint32_t table_blocks_ = 0;
 };
 
 TEST_F(CharacterData, StartingTwiceAllocatesOnceButRebuildsTheGroupTable) {
@@ -404,6 +425,7 @@ TEST_F(CharacterData, ACardGetsItsWorkFromTheSourceAndNamesCutToTheirFields) {
     }
     // A source whose byte 29 is 0 takes the other set.
     tvn2_test::asset_files()[asset_card_sources][49 * 29 + 29] = 0;
+    tvn2_test::write_asset_rom();
     c.call(func_8000A8B4);
     EXPECT_EQ(read_u32(card_source_block), 0u);
     EXPECT_EQ(read_u32(message_table), 0u);
@@ -415,26 +437,47 @@ TEST_F(CharacterData, ACardGetsItsWorkFromTheSourceAndNamesCutToTheirFields) {
     c.call(func_8000A8B4);
 }
 
+// The two profile sources that the profile build was given (the first three bytes of each: the
+// 40-byte source, then the 200-byte one).
+std::vector<std::vector<std::uint8_t>>& built_sources() {
+    static std::vector<std::vector<std::uint8_t>> sources;
+    return sources;
+}
+
+std::uint32_t capture_profile_sources(std::uint8_t* rdram, GuestContext* ctx) {
+    std::vector<std::uint8_t> b(6);
+    guestos::copy_from_guest(rdram, ctx->r5, b.data(), 3);
+    guestos::copy_from_guest(rdram, ctx->r6, b.data() + 3, 3);
+    built_sources().push_back(b);
+    return 0;
+}
+
+std::vector<std::uint8_t> sources_of(std::uint32_t n40, std::uint32_t n200) {
+    return {static_cast<std::uint8_t>(n40 >> 8),  static_cast<std::uint8_t>(n40),  0xA5,
+            static_cast<std::uint8_t>(n200 >> 8), static_cast<std::uint8_t>(n200), 0xA5};
+}
+
 TEST_F(CharacterData, ProfilesAreBuiltWithTheFrontEndRoutinesInOrder) {
     GuestCall c(rdram);
     c.call(func_8000A970);
     const std::uint32_t base = read_u32(profile_block);
-    write_words(default_profile_sources, {(3001u << 16) | 4001u, (3002u << 16) | 4002u, (3003u << 16) | 4003u});
+    tvn2_test::fakes().on_call(frontend_profile_build, capture_profile_sources);
+    built_sources().clear();
     tvn2_test::clear_calls();
     c.call(func_8000B1A4, {0, base});
     const auto& calls = tvn2_test::calls();
-    ASSERT_EQ(calls.size(), 11u);
+    ASSERT_EQ(calls.size(), 5u);
     EXPECT_EQ(calls[0].vram, 0x800FE33Cu);
     EXPECT_EQ(calls[0].args[1], base + 173);
     EXPECT_EQ(calls[1].vram, 0x800FE188u);
     EXPECT_EQ(calls[1].args[1], base + 12);
+    const std::uint32_t buf40 = calls[2].args[1];
     const std::uint32_t buf200 = calls[2].args[2];
-    const std::uint32_t buf40 = calls[3].args[2];
+    // Each default pair is loaded (the 200-byte source, then the 40-byte one) for one build.
+    ASSERT_EQ(built_sources().size(), 3u);
     for (std::uint32_t k = 0; k < 3; ++k) {
-        EXPECT_EQ(calls[2 + 3 * k].vram, asset_load_vram);
-        EXPECT_EQ(calls[2 + 3 * k].args[1], 3001u + k);
-        EXPECT_EQ(calls[3 + 3 * k].args[1], 4001u + k);
-        EXPECT_EQ(calls[4 + 3 * k], (StandInCall{0x800FE490u, {base, buf40, buf200, 0}}));
+        EXPECT_EQ(calls[2 + k], (StandInCall{0x800FE490u, {base, buf40, buf200, 0}}));
+        EXPECT_EQ(built_sources()[k], sources_of(4001 + k, 3001 + k)) << k;
     }
     EXPECT_EQ(buf40, buf200 + 200);
     const std::uint32_t r0 = records;
@@ -444,13 +487,13 @@ TEST_F(CharacterData, ProfilesAreBuiltWithTheFrontEndRoutinesInOrder) {
     // A listed character copies index 0's packed fields and builds from its own two files.
     write_bytes(base + 12, std::vector<std::uint8_t>(161, 0x5A));
     const std::uint32_t p = base + 192 * 9;
+    built_sources().clear();
     tvn2_test::clear_calls();
     c.call(func_8000B1A4, {0x109, p});
-    ASSERT_EQ(calls.size(), 3u);
-    EXPECT_EQ(calls[0].args[1], 1009u);
-    EXPECT_EQ(calls[1].args[1], 2009u);
-    EXPECT_EQ(calls[2].vram, 0x800FE490u);
-    EXPECT_EQ(calls[2].args[0], p);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].vram, 0x800FE490u);
+    EXPECT_EQ(calls[0].args[0], p);
+    EXPECT_EQ(built_sources(), std::vector<std::vector<std::uint8_t>>{sources_of(2009, 1009)});
     EXPECT_EQ(read_bytes(p + 12, 161), std::vector<std::uint8_t>(161, 0x5A));
     EXPECT_EQ(read_bytes(p, 12), (std::vector<std::uint8_t>{0, 11, 0, 12, 13, 14, 0, 1, 4, 5, 1, 10}));
     c.call(func_8000AA6C);
@@ -463,22 +506,22 @@ TEST_F(CharacterData, RebuildAndEditedCharactersLoadTheirFilesForTheBuildOnly) {
     tvn2_test::clear_calls();
     c.call(func_8000B3E4);
     EXPECT_EQ(live_blocks(), blocks);
+    EXPECT_EQ(read_u32(card_source_block), 0u);
+    EXPECT_EQ(read_u32(message_table), 0u);
     std::size_t card_builds = 0;
     std::size_t profile_builds = 0;
-    std::vector<std::uint32_t> loads;
     for (const auto& k : tvn2_test::calls()) {
         card_builds += k.vram == 0x800FDC40u;
         profile_builds += k.vram == 0x800FE490u;
-        if (k.vram == asset_lookup_vram) {
-            loads.push_back(k.args[1]);
-        }
     }
     EXPECT_EQ(card_builds, 4u * 115);
     EXPECT_EQ(profile_builds, 3u + 114);
-    EXPECT_EQ(loads, (std::vector<std::uint32_t>{asset_card_sources, asset_message_table}));
+    // The cards were built from the loaded card sources, their names from the loaded messages.
+    ASSERT_EQ(captured_card_work().size(), 62u);
+    EXPECT_EQ(captured_card_work()[3], 2); // source byte 2 of the last card built
     const std::uint32_t cards_block = read_u32(card_block);
     EXPECT_EQ(text_at(cards_block + 62 * (4 * 7 + 3) + 25), "abcdefghijklmn");
-    EXPECT_EQ(tvn2_test::calls()[4].vram, 0x800FDC40u); // after the two files, index 0's cards first
+    EXPECT_EQ(tvn2_test::calls()[0].vram, 0x800FDC40u); // index 0's cards first
 
     // Variant names: variant 0's copied to 1..3; an id without cards changes nothing.
     write_string(cards_block + 62 * (4 * 9) + 25, "Zed");

@@ -68,17 +68,8 @@ protected:
         install_all<later::character_records_load, later::save_image_setup, later::save_image_release,
                     later::save_scene_setup, later::save_scene_teardown, later::display_slot_frame, later::model_step,
                     later::data_start, later::data_release>(f);
-        // The text system's asset files: all empty.
-        install_all<asset_lookup_vram, asset_load_vram>(f);
-        for (const std::uint32_t v : {asset_lookup_vram, asset_load_vram}) {
-            f.on_call(v, [](std::uint8_t* rdram, GuestContext* ctx) {
-                const std::uint32_t info = static_cast<std::uint32_t>(ctx->r4);
-                for (std::uint32_t k = 0; k < 16; k += 4) {
-                    guestos::store_u32(rdram, guestos::sign_extend_addr(info + k), 0);
-                }
-                return info;
-            });
-        }
+        // The text system's and the character data's asset files: all empty.
+        tvn2_test::install_asset_rom(rdram, {});
         // Pad reads are skipped while the access lock is held; tests write PadState themselves.
         write_u8(controllers::si_lock_held, 1);
         // The frame thread's queues with room for every hand-over of a test, answers ready.
@@ -135,12 +126,7 @@ TEST_F(FrontEndShell, APassRunsSetUpFramesReleasesAndTeardownInOrder) {
         recorded(save_image_setup),       recorded(character_records_load),  recorded(sub_overlay_init),
         recorded(scene_sprites_start, 1), recorded(streaming_start),         recorded(save_scene_setup),
         recorded(overlay_elements_start)};
-    std::vector<RecordedCall> all; // the text system's asset reads left out
-    for (const RecordedCall& c : fakes().calls()) {
-        if (c.vram != asset_lookup_vram && c.vram != asset_load_vram) {
-            all.push_back(c);
-        }
-    }
+    const std::vector<RecordedCall>& all = fakes().calls();
     ASSERT_GE(all.size(), setup.size());
     EXPECT_EQ(std::vector<RecordedCall>(all.begin(), all.begin() + 10), setup);
     const std::vector<RecordedCall> actors = calls_among({actor_setup, actor_part_display});

@@ -543,7 +543,6 @@ protected:
     static constexpr std::uint32_t tables = 0x803B0000u;
     void SetUp() override {
         ListTables::SetUp();
-        fakes().install<sdk_debug_print_vram>();
         write_words(settings_flags::entry0, {1u << 0, 1u << 1, 1u << 2});
         write_words(settings_flags::entry1, {1u << 3, 1u << 5, 1u << 4, 1u << 7, 1u << 9});
         write_words(settings_flags::entry2, {1u << 10, 1u << 11, 1u << 12});

@@ -175,6 +175,8 @@ TEST_F(PakManagerEndToEnd, OnTheShellPassTheSecondFileIsDeleted) {
         guestos::send_message(rdram, tvn2::frame_answer_queue, 0, 0);
     }
     write_u32(loop_sound_handle, 0xFFFFFFFFu);
+    // The text start's font files, read by the real asset routines: all empty.
+    tvn2_test::serve_asset_files(rdram);
     // The draw-record pool that the frame system's one-time start leaves: the stage's nodes take
     // their records from it.
     write_u32(tvn2::draw_record_pool_word, call(func_80000898, {tvn2::draw_record_capacity * tvn2::draw_record::size}));

@@ -144,6 +144,7 @@ TEST_F(SaveImage, TheFormatFillsNamesFromTheMessageTableAndEmptyNamesElsewhere) 
     add(4, {wide_lead, static_cast<std::uint8_t>(wide_first + 2)});
     add(5, {wide_lead, static_cast<std::uint8_t>(wide_first + 4)});
     asset_files()[tvn2::asset_message_table] = messages;
+    serve_asset_files(rdram);
     for (std::uint32_t k = 0; k < 5; ++k) {
         write_u16(fs::short_name_messages + 2 * k, 3);
     }

@@ -4,6 +4,7 @@
 #include "sound_test_support.h"
 
 #include "tvn2/camera.h"
+#include "tvn2/characters.h"
 #include "tvn2/controllers.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/main_segment.h"
@@ -12,7 +13,6 @@
 
 #include "quorix/pi.h"
 #include "quorix/rom_store.h"
-#include "quorix/sections.h"
 #include "quorix_testing/guest_call.h"
 #include "quorix_testing/rom_builder.h"
 
@@ -326,16 +326,19 @@ TEST_F(SoundBankSets, UnloadingStopsTheSetsSoundsAndFreesItsBlocksAfterTheDriver
     EXPECT_FALSE(allocated(t2));
 }
 
+// The request comes from attribute C of the participant's code, read here from the active
+// character slot that holds the code (no profile block is loaded).
 TEST_F(SoundBankSets, ParticipantRequestsComeFromTheCodeRecord) {
-    static std::uint32_t answer = 0;
-    quorix::add_loaded_function(sfx::code_record_routine,
-                                [](std::uint8_t*, GuestContext* c) { c->r2 = static_cast<std::int32_t>(answer); });
+    write_u16(sfx::participant_codes + 2 * 1, 0x177);
+    write_u16(active_ids + 2 * 2, 0x177);
+    const std::uint32_t record = active_slots + active_slot_bytes * 2;
     struct Case {
         std::uint32_t w, selector, request;
     } cases[] = {{0x0105, 1, 64}, {0x3E05, 1, 125}, {0x3F05, 1, 0}, {0x0005, 1, 0},
                  {0x0105, 0, 5},  {0x013E, 0, 62},  {0x013F, 0, 0}};
     for (const Case& c : cases) {
-        answer = c.w;
+        write_u8(record + active_slot::attribute_c_high, static_cast<std::uint8_t>(c.w >> 8));
+        write_u8(record + active_slot::attribute_c_low, static_cast<std::uint8_t>(c.w));
         EXPECT_EQ(run(func_80016478, {1, c.selector}), c.request) << std::hex << c.w << " " << c.selector;
     }
 }

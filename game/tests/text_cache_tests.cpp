@@ -8,6 +8,8 @@
 #include "tvn2/main_segment.h"
 #include "tvn2/text.h"
 
+#include "guestos/external_messages.h"
+#include "guestos/threads.h"
 #include "quorix_testing/guest_call.h"
 #include "quorix_testing/guest_memory_fixture.h"
 
@@ -36,6 +38,11 @@ protected:
         tvn2_test::install_number_text(rdram);
         write_u32(text_image_cache, cache);
         write_u32(text_slot_table_pointer, slot_table);
+    }
+    void TearDown() override {
+        guestos::unmark_game_side_thread();
+        guestos::reset_external_messages();
+        GuestMemoryTest::TearDown();
     }
     std::uint32_t make(std::uint32_t key, std::uint32_t style) {
         GuestCall c(rdram);
@@ -204,28 +211,27 @@ TEST_F(TextCache, PaletteLoadFragmentIsSevenCommands) {
 }
 
 TEST_F(TextCache, StartLoadsTheFontFilesAndShutdownFreesEveryBlockItTook) {
+    guestos::reset_external_messages();
+    guestos::mark_game_side_thread();
     tvn2_test::install_stand_ins(false);
-    tvn2_test::asset_files()[1] = std::vector<std::uint8_t>(660, 0x11);
-    tvn2_test::asset_files()[3] = {0x82, 0x60, 0x82, 0x61};
+    tvn2_test::asset_files()[asset_large_font] = std::vector<std::uint8_t>(660, 0x11);
+    tvn2_test::asset_files()[asset_small_font] = read_bytes(small_font_glyphs, 64);
+    tvn2_test::asset_files()[asset_character_table] = {0x82, 0x60, 0x82, 0x61};
+    tvn2_test::asset_files()[asset_text_icons] = {0x0F, 0x1E, 0x2D, 0x3C};
+    tvn2_test::serve_asset_files(rdram);
     GuestCall c(rdram);
     c.call(func_80000898, {16}); // the heap in use before the start
     const std::uint32_t blocks = live_blocks();
     write_u32(wide_character_table + 100, 0xFFFFFFFFu);
+    write_bytes(small_font_glyphs, std::vector<std::uint8_t>(64, 0));
     c.call(func_800096E0, {0});
     EXPECT_EQ(read_u32(wide_character_table + 100), 0u); // zeroed before the load
-    const auto& calls = tvn2_test::calls();
-    ASSERT_EQ(calls.size(), 5u);
-    EXPECT_EQ(calls[0].args[1], asset_character_table);
-    EXPECT_EQ(calls[0].args[2], wide_character_table);
-    EXPECT_EQ(calls[1].args[1], asset_text_icons);
-    EXPECT_EQ(calls[1].args[2], text_icons);
-    EXPECT_EQ(calls[2].args[1], asset_small_font);
-    EXPECT_EQ(calls[2].args[2], small_font_glyphs);
-    EXPECT_EQ(calls[3].vram, asset_lookup_vram);
-    EXPECT_EQ(calls[3].args[1], asset_large_font);
+    EXPECT_EQ(read_bytes(wide_character_table, 4), tvn2_test::asset_files()[asset_character_table]);
+    EXPECT_EQ(read_bytes(text_icons, 4), tvn2_test::asset_files()[asset_text_icons]);
+    EXPECT_EQ(read_bytes(small_font_glyphs, 64), tvn2_test::asset_files()[asset_small_font]);
+    // The large font goes to a block of its looked-up size.
     const std::uint32_t large = read_u32(large_font_block);
     ASSERT_NE(large, 0u);
-    EXPECT_EQ(calls[4].args[2], large);
     EXPECT_EQ(read_u32(large + 656), 0x11111111u);
     EXPECT_EQ(live_blocks(), blocks + 3);
 
@@ -239,11 +245,12 @@ TEST_F(TextCache, StartLoadsTheFontFilesAndShutdownFreesEveryBlockItTook) {
     EXPECT_EQ(live_blocks(), blocks);
     EXPECT_EQ(read_u32(large_font_block), 0u);
 
-    // Without the large font: no look-up, no block.
-    tvn2_test::clear_calls();
+    // Without the large font: the other files, no block.
+    write_bytes(text_icons, std::vector<std::uint8_t>(4, 0));
     c.call(func_800096E0, {1});
-    EXPECT_EQ(tvn2_test::calls().size(), 3u);
+    EXPECT_EQ(read_bytes(text_icons, 4), tvn2_test::asset_files()[asset_text_icons]);
     EXPECT_EQ(read_u32(large_font_block), 0u);
+    EXPECT_EQ(live_blocks(), blocks + 2);
     c.call(func_800097F4);
     EXPECT_EQ(live_blocks(), blocks);
 }

@@ -4,8 +4,8 @@
 // and pixels worked out by hand; the shutdowns free every block the starts took.
 //
 // The asset files lie in a synthetic ROM (the character messages and card sources LZSS-packed)
-// and are read by the real asset routines; the front-end card and profile routines are
-// recording stand-ins.
+// and are read by the real asset routines; the front-end card and profile routines (in the
+// overlay) are recording stand-ins.
 #include "support/stand_ins.h"
 #include "support/text_fixtures.h"
 
@@ -99,17 +99,7 @@ protected:
         GuestCall c(rdram);
         write_u32(cart_handle_pointer, static_cast<std::uint32_t>(c.call(cart_rom_init_shim).v0));
         c.call(func_80003CB0);
-        // The real asset routines behind a record of their calls.
-        tvn2_test::fakes().install<asset_lookup_vram>();
-        tvn2_test::fakes().install<asset_load_vram>();
-        tvn2_test::fakes().on_call(asset_lookup_vram, [](std::uint8_t* rdram, GuestContext* ctx) {
-            func_80003DC4(rdram, ctx);
-            return 0u;
-        });
-        tvn2_test::fakes().on_call(asset_load_vram, [](std::uint8_t* rdram, GuestContext* ctx) {
-            func_80003E88(rdram, ctx);
-            return static_cast<std::uint32_t>(ctx->r2);
-        });
+        fonts_ = {files[asset_character_table], files[asset_small_font], files[asset_text_icons]};
         tvn2_test::clear_calls();
     }
     void TearDown() override {
@@ -117,15 +107,8 @@ protected:
         guestos::reset_external_messages();
         GuestMemoryTest::TearDown();
     }
-    std::vector<std::uint32_t> files_looked_up_or_loaded(std::uint32_t vram) const {
-        std::vector<std::uint32_t> out;
-        for (const auto& k : tvn2_test::calls()) {
-            if (k.vram == vram) {
-                out.push_back(k.args[1]);
-            }
-        }
-        return out;
-    }
+    // The character table, small font and icon files, as the ROM holds them.
+    std::vector<std::vector<std::uint8_t>> fonts_;
 };
 
 TEST_F(TextEndToEnd, StartsMakeAnOutlinedSlantedTextWithANameAndShutdownsFreeEverything) {
@@ -134,12 +117,16 @@ TEST_F(TextEndToEnd, StartsMakeAnOutlinedSlantedTextWithANameAndShutdownsFreeEve
     const std::uint32_t blocks_before = read_u32(heap_live_count);
 
     c.call(func_800096E0, {0});
-    EXPECT_EQ(files_looked_up_or_loaded(asset_load_vram), (std::vector<std::uint32_t>{3, 15, 2, 1}));
-    EXPECT_EQ(files_looked_up_or_loaded(asset_lookup_vram), (std::vector<std::uint32_t>{1}));
-    tvn2_test::clear_calls();
+    EXPECT_EQ(read_bytes(wide_character_table, 16), fonts_[0]);
+    EXPECT_EQ(read_bytes(small_font_glyphs, 7 * small_glyph_bytes), fonts_[1]);
+    EXPECT_EQ(read_bytes(text_icons, 2 * text_icon_bytes),
+              std::vector<std::uint8_t>(fonts_[2].begin(), fonts_[2].begin() + 2 * text_icon_bytes));
+    ASSERT_NE(read_u32(large_font_block), 0u);
+    EXPECT_EQ(read_bytes(read_u32(large_font_block), 7 * large_glyph_bytes),
+              std::vector<std::uint8_t>(7 * large_glyph_bytes, 0xFF));
     c.call(func_8000A970);
     c.call(func_8000B3E4);
-    EXPECT_EQ(files_looked_up_or_loaded(asset_lookup_vram), (std::vector<std::uint32_t>{108, 107, 108}));
+    // The card sources and messages were loaded for the builds only.
     EXPECT_EQ(read_u32(card_source_block), 0u);
     EXPECT_EQ(read_u32(message_table), 0u);
 

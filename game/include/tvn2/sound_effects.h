@@ -72,8 +72,7 @@ inline constexpr std::uint32_t set_b_handle = 0x8004089Cu;
 inline constexpr std::uint32_t set_b_current = 0x800408A0u;
 inline constexpr std::uint32_t set_c_handle = 0x800408A4u;
 inline constexpr std::uint32_t set_c_current = 0x800408A8u;
-inline constexpr std::uint32_t participant_codes = 0x8007F430u;   // u16 per slot
-inline constexpr std::uint32_t code_record_routine = 0x80009E90u; // through the lookup
+inline constexpr std::uint32_t participant_codes = 0x8007F430u; // u16 per slot
 
 // --- Rumble -------------------------------------------------------------------------------------
 inline constexpr std::uint32_t rumble_requests = 0x8007FA58u; // 4 records of 4 bytes

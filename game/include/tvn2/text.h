@@ -29,8 +29,6 @@ inline constexpr std::uint32_t slot_class_widths = 0x8003D930u;     // s16 per c
 inline constexpr std::uint32_t slot_class_bounds = 0x8003DD3Cu;     // s16 per class
 inline constexpr std::uint32_t slot_class_values = 0x8003EA8Cu;     // word per class
 inline constexpr std::uint32_t slot_descriptor_bytes = 10;
-// The SDK's debug print, which the slot packer calls for a value it cannot store.
-inline constexpr std::uint32_t sdk_debug_print_vram = 0x800325E8u;
 namespace settings_flags { // word tables: the bits of SettingsRecord +48 standing for each value
 inline constexpr std::uint32_t entry0 = 0x8003ECA0u;
 inline constexpr std::uint32_t entry1 = 0x8003ECACu;
@@ -134,9 +132,6 @@ inline constexpr std::uint32_t asset_large_font = 1;
 inline constexpr std::uint32_t asset_small_font = 2;
 inline constexpr std::uint32_t asset_character_table = 3;
 inline constexpr std::uint32_t asset_text_icons = 15;
-// The asset routines: look-up (a0 info, a1 number) and load (a0 info, a1 number, a2 destination).
-inline constexpr std::uint32_t asset_lookup_vram = 0x80003DC4u;
-inline constexpr std::uint32_t asset_load_vram = 0x80003E88u;
 inline constexpr std::uint32_t asset_info_bytes = 16;
 inline constexpr std::uint32_t asset_info_unpacked_size = 0x8u;
 

@@ -49,7 +49,9 @@ inline std::vector<Transfer>& transfers() {
 
 inline void record_transfer(std::uint8_t* rdram, std::uint32_t queue, std::uint32_t message) {
     const auto word = [&](std::uint32_t a) { return guestos::load_u32(rdram, guestos::sign_extend_addr(a)); };
-    transfers().push_back({word(fs::io_message + fs::io::device), word(fs::io_message + fs::io::length)});
+    if (queue == word(fs::io_message + fs::io::queue)) { // the save's own transfers, not ROM reads
+        transfers().push_back({word(fs::io_message + fs::io::device), word(fs::io_message + fs::io::length)});
+    }
     guestos::enqueue_external_message(queue, message, false, true);
 }
 
@@ -75,6 +77,8 @@ protected:
         quorix::set_save_quiet_period(std::chrono::milliseconds(1));
         quorix::start_saving(rdram);
         install_tables();
+        // The character data reads its files through the real asset routines: every file empty.
+        serve_asset_files(rdram);
     }
     void TearDown() override {
         quorix::finish_save_thread();

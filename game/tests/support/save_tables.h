@@ -94,6 +94,12 @@ inline void install_save_tables(std::uint8_t* rdram) {
         const std::uint32_t r = character_records + 0x20 * i;
         put32(rdram, tvn2::character_code_list + 4 * i, r);
         put16(rdram, r, static_cast<std::uint16_t>(i == 0 ? 0 : code_of(i)));
+        // Profile source files that exist (a number outside 1..13090 parks the loading thread).
+        put16(rdram, r + tvn2::static_record::profile_source_200, 1);
+        put16(rdram, r + tvn2::static_record::profile_source_40, 1);
+    }
+    for (std::uint32_t k = 0; k < 3; ++k) {
+        put32(rdram, tvn2::default_profile_sources + 4 * k, 0x00010001u);
     }
     install_character_set(rdram);
 }

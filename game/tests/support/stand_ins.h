@@ -1,17 +1,24 @@
-// Stand-ins for the routines the text and character code reaches through the function lookup:
-// the asset routines, served from host-side file images, and the front-end overlay's card and
-// profile routines, which only record their calls. Both are FakeRoutines fakes.
+// Stand-ins for the routines the character code reaches through the function lookup: the
+// front-end overlay's card and profile routines, which only record their calls (FakeRoutines
+// fakes). The text and character code call the real asset routines, which serve_asset_files()
+// feeds from a synthetic ROM.
 #pragma once
 
 #include "tvn2/characters.h"
 #include "tvn2/game_functions.h"
+#include "tvn2/main_segment.h"
 #include "tvn2/section_table.h"
 #include "tvn2/text.h"
+#include "tvn2_testing/asset_rom.h"
 #include "tvn2_testing/fake_routines.h"
 
 #include "guestos/guest_context.h"
 #include "guestos/guest_memory.h"
+#include "quorix/pi.h"
+#include "quorix/rom_store.h"
 #include "quorix/sections.h"
+#include "quorix_testing/guest_call.h"
+#include "quorix_testing/rom_builder.h"
 
 #include <array>
 #include <cstdint>
@@ -32,27 +39,40 @@ inline void clear_calls() {
     fakes().clear_calls();
 }
 
-// The asset files the asset stand-ins serve, by file number.
+// The asset files serve_asset_files() puts in the synthetic ROM, by file number.
 inline std::map<std::uint32_t, std::vector<std::uint8_t>>& asset_files() {
     static std::map<std::uint32_t, std::vector<std::uint8_t>> files;
     return files;
 }
 
-inline void fill_asset_info(std::uint8_t* rdram, std::uint32_t info, std::uint32_t number) {
-    const auto it = asset_files().find(number & 0xFFFFu);
-    const std::uint32_t size = it == asset_files().end() ? 0 : static_cast<std::uint32_t>(it->second.size());
-    const std::uint32_t words[4] = {0x152DF0u + 0x100u * number, 0x152DF0u + 0x100u * number + size, size, 0};
-    for (std::uint32_t i = 0; i < 4; ++i) {
-        guestos::store_u32(rdram, guestos::sign_extend_addr(info + 4 * i), words[i]);
+// Puts asset_files() (stored, every number up to the highest; the others empty) into a synthetic
+// ROM. Call again after changing a file's contents (its size kept).
+inline void write_asset_rom() {
+    tvn2_testing::AssetTableBuilder assets;
+    const std::uint32_t last = asset_files().empty() ? 1 : asset_files().rbegin()->first;
+    for (std::uint32_t number = 1; number <= last; ++number) {
+        const auto it = asset_files().find(number);
+        assets.add_stored(it == asset_files().end() ? std::vector<std::uint8_t>{} : it->second);
     }
+    quorix_testing::RomBuilder rom(tvn2_testing::AssetTableBuilder::rom_size());
+    assets.write(rom);
+    quorix::set_rom_contents(std::vector<std::uint8_t>(rom.big_endian()));
 }
 
-// Registers the game's section table with an empty function map. Without `real_assets` the
-// asset routines are stand-ins serving asset_files() (the look-up writes the size at info +8, the
-// load copies the file and fills the info record); with it the main segment is mapped, so that
-// the lookup finds the real asset routines. With `front_end`, section 2 is mapped and the
-// front-end routines are recording stand-ins.
-inline void install_stand_ins(bool front_end, bool real_assets = false) {
+// Writes the synthetic ROM and starts the asset table as the boot does, so that the real asset
+// routines serve asset_files(). The table start takes two heap blocks. Call on a game-side thread.
+inline void serve_asset_files(std::uint8_t* rdram) {
+    write_asset_rom();
+    quorix_testing::GuestCall c(rdram);
+    guestos::store_u32(rdram, guestos::sign_extend_addr(tvn2::cart_handle_pointer),
+                       static_cast<std::uint32_t>(c.call(cart_rom_init_shim).v0));
+    c.call(func_80003CB0);
+}
+
+// Registers the game's section table with an empty function map. With `main_segment` the main
+// segment is mapped, so that the lookup finds its routines. With `front_end`, section 2 is mapped
+// and the front-end routines are recording stand-ins.
+inline void install_stand_ins(bool front_end, bool main_segment = false) {
     static std::array<quorix::SectionTableEntry, tvn2::num_sections> table{};
     const quorix::SectionTableData real = tvn2::section_table_data();
     std::copy(real.code_sections, real.code_sections + tvn2::num_sections, table.begin());
@@ -60,25 +80,8 @@ inline void install_stand_ins(bool front_end, bool real_assets = false) {
     quorix::clear_loaded_sections();
     fakes().reset();
     asset_files().clear();
-    if (real_assets) {
+    if (main_segment) {
         quorix::map_sections_in_rom_range(0x1000, 0x80000400u, 0x100000);
-    } else {
-        fakes().install<tvn2::asset_lookup_vram>();
-        fakes().install<tvn2::asset_load_vram>();
-        fakes().on_call(tvn2::asset_lookup_vram, [](std::uint8_t* rdram, GuestContext* ctx) {
-            fill_asset_info(rdram, static_cast<std::uint32_t>(ctx->r4), static_cast<std::uint32_t>(ctx->r5));
-            return 0u;
-        });
-        fakes().on_call(tvn2::asset_load_vram, [](std::uint8_t* rdram, GuestContext* ctx) {
-            const std::uint32_t info = static_cast<std::uint32_t>(ctx->r4);
-            const std::uint32_t number = static_cast<std::uint32_t>(ctx->r5) & 0xFFFFu;
-            fill_asset_info(rdram, info, number);
-            const auto it = asset_files().find(number);
-            if (it != asset_files().end()) {
-                guestos::copy_to_guest(rdram, ctx->r6, it->second.data(), it->second.size());
-            }
-            return info;
-        });
     }
     if (front_end) {
         quorix::map_section_for_dma(0x4BF40, 0x800E6AF0);
