@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -220,6 +223,146 @@ TEST_F(NodeDrawers, ListPrimitives) {
     call(func_8013CBA0, {cursor, n, 0x5C00, 20, 0});
     EXPECT_TRUE(appended().empty());
     EXPECT_EQ(read_u32(cursor), list);
+}
+
+} // namespace
+
+namespace {
+
+class NodeDrawerLists : public NodeDrawers {
+protected:
+    // A text image for message `id` in load style `style`; v0 = its texels.
+    std::uint32_t message_image(std::uint32_t id, std::uint16_t style, std::int16_t width = 20) {
+        return text_image(message_text(id, "m" + std::to_string(id)), style, width);
+    }
+};
+
+TEST_F(NodeDrawerLists, CaptionPairShowsTheVariantsMessages) {
+    const std::vector<std::uint32_t> known = {message_image(0xF0FA, 0x8030), message_image(0xF103, 0x8020),
+                                              message_image(0xF0F9, 0x8030), message_image(0xF0F4, 0x8020)};
+    const std::uint32_t n = make_node(0x098F, {{0, 0}, {64, 10}, {0, 20}, {64, 30}});
+    draw(func_8012EF90, n);
+    EXPECT_EQ(drawn(appended(), known), (std::vector<int>{0, 1}));
+    reset_lists();
+    write_u16(n + node::kind, 0x0900);
+    draw(func_8012EF90, n);
+    EXPECT_EQ(drawn(appended(), known), (std::vector<int>{2, 3}));
+    // Without +0x74 = 1 no frame; with it and the frame texture the frame's list is called first.
+    EXPECT_EQ(tvn2_testing::commands_named(appended(), 0xDE).front(), (DlCommand{0xDE000000u, 0x0003EE68u}));
+    reset_lists();
+    write_u16(dr::frame_image_key, 800);
+    image_resource(800, 16, 16);
+    write_u16(n + 0x74, 1);
+    draw(func_8012EF90, n);
+    const std::vector<DlCommand> l = appended();
+    EXPECT_EQ(tvn2_testing::commands_named(l, 0xDE).front(), (DlCommand{0xDE000000u, dr::frame_list}));
+    EXPECT_EQ(tvn2_testing::commands_named(l, 0x01).front().w0, 0x01010020u);
+}
+
+TEST_F(NodeDrawerLists, TextBoxLimitsAndCaptionKinds) {
+    // A 10-wide text centred in 0..100: limit 24 narrowed to 14 by flag 0x0004, kept by 0x8004.
+    put_string(a_name, "t");
+    text_image(a_name, 0x0000, 10);
+    text_image(a_name, 0x8000, 10);
+    tables.shape(1, {{0, 0, 0, 0}, {100, 10, 24, 0}});
+    const std::uint32_t layout = tables.points_of(1);
+    for (const auto& [flags, x0, x1] : {std::tuple{0x0005u, 14, 86}, {0x8005u, 29, 71}, {0x0001u, 29, 71}}) {
+        reset_lists();
+        call(func_80134C8C, {cursor, 0, layout, a_name, flags, 0});
+        EXPECT_EQ(xs_of(0, 2), (std::vector<std::int32_t>{x0, x1})) << flags;
+        EXPECT_EQ(vx(1, 8), std::max(10, 0) << 5) << flags;
+    }
+    // Right-aligned: the box keeps its right end.
+    reset_lists();
+    call(func_80134C8C, {cursor, 0, layout, a_name, 0x8002, 0});
+    EXPECT_EQ(xs_of(0, 2), (std::vector<std::int32_t>{59, 100}));
+
+    // The renderer's caption kinds: 0xF0BE through CaptionEntryTable entry 0xBE, 0xF0BF itself.
+    const std::vector<std::uint32_t> known = {message_image(0xF0C5, 0x0030), message_image(0xF0BF, 0x0000)};
+    tables.text_kind(0xF0BE, 0xF0C5, 0x0031);
+    for (const auto& [kind, which] : {std::pair{0xF0BEu, 0}, {0xF0BFu, 1}}) {
+        reset_lists();
+        const std::uint32_t n = make_node(static_cast<std::uint16_t>(kind), {{0, 0, 64, 0}, {100, 10}});
+        call(func_801197D8, {cursor, n, n});
+        EXPECT_EQ(drawn(appended(), known), (std::vector<int>{which})) << kind;
+    }
+}
+
+TEST_F(NodeDrawerLists, AnOpenedOptionDrawsItsGridAroundTheEditedValue) {
+    // Option 5: nine values from label 0, panel entry 3 with plate 700.
+    const std::uint32_t r = dr::option_values + dr::option_value::bytes * 5;
+    write_u16(r + dr::option_value::label_base, 0);
+    write_u16(r + dr::option_value::count, 9);
+    write_u8(r + dr::option_value::panel, 3);
+    write_u16(dr::panel_entries + 4 * 3, 700);
+    image_resource(700, 32, 16);
+    sdf(rdram, dr::grid_scale, 0.5);
+    sdf(rdram, dr::grid_row_pitch, 0.1);
+    sdf(rdram, dr::grid_column_pitch, 0.5);
+    std::vector<std::uint32_t> labels;
+    for (std::uint32_t i = 0; i < 9; ++i) {
+        write_u16(dr::value_labels + 4 * i, static_cast<std::uint16_t>(0xF0C0 + i));
+        labels.push_back(message_image(0xF0C0 + i, 0x8000));
+    }
+    std::vector<tvn2_test::ShapePoint> points(16, tvn2_test::ShapePoint{0, 0, 0, 0});
+    points[0] = {10, 10, 0, 0};
+    points[1] = {50, 20, 28, 0};
+    const std::uint32_t n = make_node(0x6205, points);
+    write_u16(n + dr::node_field::parameter, 1); // open
+    write_u16(n + dr::node_field::opening, 0);   // fully open: a = 127
+    write_u8(n + dr::node_field::cursor_row, 0);
+    draw(func_80135694, n);
+    // The second column holds only value 8, drawn first; the edited value 0 comes last.
+    EXPECT_EQ(drawn(appended(), labels), (std::vector<int>{8, 7, 6, 5, 4, 3, 2, 1, 0}));
+    // Only the edited value at full opening gets the frame (none here: no frame texture), and
+    // value 8's plate lies one column (trunc(63.5 x 0.5) = 31) to the right.
+    const std::vector<DlCommand> l = appended();
+    bool seen = false;
+    for (std::uint32_t i = 0; i < 4 * 30 && !seen; i += 4) {
+        seen = vx(i) == 41 && vx(i + 1) == 81;
+    }
+    EXPECT_TRUE(seen);
+}
+
+TEST_F(NodeDrawerLists, CellGrids) {
+    // Kind 0x07: variant 2 takes cell record 3 {1, 2, -1, 0}: two cells from pair 0, 12 vertices.
+    write_u8(0x8016F899u + 6 * 2, 3);
+    for (const auto& [i, b] : {std::pair{0u, 1}, {1u, 2}, {2u, -1}, {3u, 0}}) {
+        write_u8(0x8016F82Cu + 12 + i, static_cast<std::uint8_t>(b));
+    }
+    write_u8(0x8016F7F8u, static_cast<std::uint8_t>(-7)); // pair 0: cx -7, cy 0
+    std::uint32_t n = make_node(0x0702, {{0, 0}, {127, 16, 127, 16}});
+    draw(func_8013EC84, n);
+    std::vector<DlCommand> l = appended();
+    EXPECT_EQ(tvn2_testing::commands_named(l, 0x01), (std::vector<DlCommand>{{0x0100C018u, pool - 0x80000000u}}));
+    EXPECT_EQ(tvn2_testing::commands_named(l, 0x07),
+              (std::vector<DlCommand>{quad, {0x07080A0Eu, 0x00080E0Cu}, {0x07101216u, 0x00101614u}}));
+    EXPECT_EQ(xs_of(4, 2), (std::vector<std::int32_t>{-14, 3}));
+    EXPECT_EQ(vx(4, 8), 768);
+    EXPECT_EQ(vx(8, 8), 1536);
+
+    // Kind 0x82 mode 4 takes its cell count from the set-up block (selection 0x80: entries from
+    // 125, the count at 0x800A4172): a count of 9 is held to 4 highlighted cells, so the one load
+    // stays at 20 vertices; modes 11-15 draw the background only.
+    reset_lists();
+    write_u16(0x800A4172u, 9);
+    n = make_node(0x8280, {{0, 0}, {127, 16}});
+    write_u16(n + dr::node_field::parameter, 4);
+    draw(func_8013DEC8, n);
+    l = appended();
+    ASSERT_EQ(tvn2_testing::commands_named(l, 0x01).size(), 1u);
+    EXPECT_EQ(tvn2_testing::commands_named(l, 0x01)[0].w0, 0x01014028u);
+    EXPECT_EQ(read_u32(vtx_cursor), pool + 20 * 16);
+    EXPECT_EQ(tvn2_testing::commands_named(l, 0x07).size(), 5u);
+    for (const std::uint16_t mode : {11, 15}) {
+        reset_lists();
+        write_u16(n + dr::node_field::parameter, mode);
+        draw(func_8013DEC8, n);
+        l = appended();
+        EXPECT_EQ(tvn2_testing::commands_named(l, 0x01), (std::vector<DlCommand>{vtx4(pool)})) << mode;
+        EXPECT_EQ(tvn2_testing::commands_named(l, 0x07), (std::vector<DlCommand>{quad})) << mode;
+        EXPECT_EQ(l.back(), quad) << mode;
+    }
 }
 
 } // namespace

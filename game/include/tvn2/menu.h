@@ -376,7 +376,6 @@ inline constexpr std::uint32_t set_screen_32_state = 0x80165EE0u; // (state)
 inline constexpr std::uint32_t overlay_reset = 0x80165EF0u;       // screen 31's first nodes
 inline constexpr std::uint32_t screen_music_step = 0x80166498u;   // (22)
 // Node drawers and set-up steps of the menu's other parts.
-inline constexpr std::uint32_t text_drawer = 0x80134E94u;
 inline constexpr std::uint32_t pick_accepts = 0x8014CFF0u;
 inline constexpr std::uint32_t member_accepts = 0x8014D030u;
 inline constexpr std::uint32_t record_has_room = 0x8014D0E0u;
