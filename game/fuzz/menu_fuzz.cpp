@@ -174,7 +174,6 @@ constexpr std::uint32_t stand_ins[] = {
     0x801414E4u,
     0x80142544u,
     0x80142654u,
-    0x80142848u,
 };
 
 // The menu's screen and command steps: arbitrary answers.

@@ -365,4 +365,39 @@ TEST_F(NodeDrawerLists, CellGrids) {
     }
 }
 
+TEST_F(NodeDrawerLists, PictureMeshTilesPicture21) {
+    const std::uint32_t n = make_node(0x0B00, {{0, 0}});
+    draw(func_80142848, n);
+    EXPECT_EQ(appended(), (std::vector<DlCommand>{{end_list, 0}}));
+    EXPECT_EQ(read_u32(vtx_cursor), pool);
+
+    fresh(); // the miss above took a cache entry
+    write_u32(vtx_cursor, pool);
+    make_node(0x0B00, {{0, 0}});
+    sdf(rdram, 0x801752D8u, 1.0);
+    image_resource(21, 320, 240);
+    draw(func_80142848, n);
+    const std::vector<DlCommand> l = appended();
+    const std::vector<DlCommand> loads = tvn2_testing::commands_named(l, 0x01);
+    ASSERT_EQ(loads.size(), 11u);
+    for (std::uint32_t r = 0; r < 11; ++r) {
+        EXPECT_EQ(loads[r].w0, r % 2 == 0 ? 0x0100600Cu : 0x01006018u) << r;
+        EXPECT_EQ(loads[r].w1, pool + 96 * r - 0x80000000u) << r;
+    }
+    EXPECT_EQ(read_u32(vtx_cursor), pool + 66 * 16);
+    EXPECT_EQ(tvn2_testing::commands_named(l, 0x07).size(), 50u);
+    EXPECT_EQ(tvn2_testing::commands_named(l, 0x07).front(), (DlCommand{0x0700020Eu, 0x00000E0Cu}));
+    // Tile sizes (10.2 fixed point): column 0 from texel 0, column 4 to 319, row 1 from 0, row 10 to 239.
+    const std::vector<DlCommand> tiles = tvn2_testing::commands_named(l, 0xF2);
+    ASSERT_EQ(tiles.size(), 50u);
+    EXPECT_EQ(tiles.front().w0, 0xF2000000u);
+    EXPECT_EQ(tiles.front().w1, (65u * 4) << 12 | (25u * 4));
+    EXPECT_EQ(tiles[4].w0 >> 12 & 0xFFFu, 255u * 4);
+    EXPECT_EQ(tiles[4].w1 >> 12 & 0xFFFu, 319u * 4);
+    EXPECT_EQ(tiles.back().w1, (319u * 4) << 12 | (239u * 4));
+    EXPECT_EQ(vx(65), 160);
+    EXPECT_EQ(vx(65, 2), 136);
+    EXPECT_EQ(l.back(), (DlCommand{end_list, 0}));
+}
+
 } // namespace

@@ -59,7 +59,6 @@ const std::array rows = {
     TVN2_FAKE_ROW(0x801414E4u, "drawer 0x69 and 0x6C", nullptr),
     TVN2_FAKE_ROW(0x80142544u, "drawer 0x6D", nullptr),
     TVN2_FAKE_ROW(0x80142654u, "drawer 0x6B", nullptr),
-    TVN2_FAKE_ROW(0x80142848u, "drawer 0x0B", nullptr),
     // Screen, set-up and command steps of the menu's other parts.
     TVN2_FAKE_ROW(0x80142BF0u, "highlight: (node, 6, 0x90, 0x60)", nullptr),
     TVN2_FAKE_ROW(0x80142C3Cu, "enter hook of screen 1", nullptr),
