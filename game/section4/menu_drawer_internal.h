@@ -122,3 +122,10 @@ void list_cursor_frame(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std
                        std::uint32_t table, std::int32_t y, std::uint32_t n);
 
 } // namespace tvn2::menu::detail
+
+namespace tvn2::menu::detail {
+
+// The name text of NameTable entry e (its 17 entries), 0 for an entry past the table.
+std::uint32_t name_table_text(std::uint32_t e);
+
+} // namespace tvn2::menu::detail

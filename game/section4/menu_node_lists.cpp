@@ -83,6 +83,9 @@ NativeFunction drawer_function(std::uint32_t vram) {
     case 0x80135CFCu: return func_80135CFC;
     case 0x8013DEC8u: return func_8013DEC8;
     case 0x8013EC84u: return func_8013EC84;
+    case 0x8012F51Cu: return func_8012F51C;
+    case 0x80132B24u: return func_80132B24;
+    case 0x80132B68u: return func_80132B68;
     case 0x80142848u: return func_80142848;
     default: return get_function(vram);
     }

@@ -400,4 +400,47 @@ TEST_F(NodeDrawerLists, PictureMeshTilesPicture21) {
     EXPECT_EQ(l.back(), (DlCommand{end_list, 0}));
 }
 
+TEST_F(NodeDrawerLists, NameTilesShowTheirNameTableEntries) {
+    image_resource(0x46, 128, 16);
+    const auto name = [&](std::uint32_t entry) {
+        const std::uint32_t at = name_table + name_record_bytes * entry + 0x22;
+        put_string(at, "e" + std::to_string(entry));
+        return text_image(at, 0x8030, 30);
+    };
+    const std::vector<std::uint32_t> known = {name(3), name(5), name(31)}; // 31 lies past the 17 entries
+    const std::vector<tvn2_test::ShapePoint> points = {{0, 0}, {16, 16}, {112, 0}, {128, 16}, {20, 2}, {108, 14}};
+    const std::uint32_t n = make_node(0x3205, points);
+    for (const std::uint16_t kind : {0x3205, 0x3225, 0x3245, 0x3265}) {
+        reset_lists();
+        write_u16(n + node::kind, kind);
+        draw(func_8012F51C, n);
+        EXPECT_EQ(drawn(appended(), known), (std::vector<int>{1})) << kind;
+    }
+    // A single tile whose variant names an entry past the table shows no name.
+    reset_lists();
+    write_u16(n + node::kind, 0x321F);
+    draw(func_8012F51C, n);
+    EXPECT_EQ(drawn(appended(), known), (std::vector<int>{}));
+    EXPECT_EQ(tvn2_testing::commands_named(appended(), 0x07).size(), 3u); // the plate only
+
+    // A grid with an empty first column: the selected item (1) at the first place, drawn last.
+    for (std::uint32_t k = 0; k < 6; ++k) {
+        sdf(rdram, 0x80175058u + 8 * k, 1.0);
+    }
+    write_u16(0x80178FD8u, 3);
+    write_u16(0x80178FDAu, 5);
+    reset_lists();
+    write_u16(n + node::kind, 0x3280);
+    write_u16(n + dr::node_field::first, 0);
+    write_u16(n + dr::node_field::count, 2);
+    write_u16(n + dr::node_field::index, 1);
+    write_u16(n + dr::node_field::opening, 0);
+    draw(func_8012F51C, n);
+    EXPECT_EQ(drawn(appended(), known), (std::vector<int>{0, 1}));
+    const std::vector<DlCommand> vertex_loads = tvn2_testing::commands_named(appended(), 0x01);
+    ASSERT_FALSE(vertex_loads.empty());
+    // The selected tile's plate piece: the last 4-vertex load but the name's.
+    EXPECT_EQ(xs_of(8, 2), (std::vector<std::int32_t>{16, 112}));
+}
+
 } // namespace

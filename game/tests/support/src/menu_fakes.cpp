@@ -28,14 +28,11 @@ const std::array rows = {
     // The music step, which the shell's state dispatcher reaches through the function lookup.
     TVN2_FAKE_ROW(0x800164FCu, "music step", nullptr),
     // Node drawers.
-    TVN2_FAKE_ROW(0x8012F51Cu, "drawer 0x32", nullptr),
     TVN2_FAKE_ROW(0x80130128u, "drawer 0x73", nullptr),
     TVN2_FAKE_ROW(0x801308E8u, "drawer 0x74", nullptr),
     TVN2_FAKE_ROW(0x80131030u, "drawer 0x79", nullptr),
     TVN2_FAKE_ROW(0x801318C0u, "drawer 0x78", nullptr),
     TVN2_FAKE_ROW(0x801318FCu, "drawer 0x7A", nullptr),
-    TVN2_FAKE_ROW(0x80132B24u, "drawer 0x31", nullptr),
-    TVN2_FAKE_ROW(0x80132B68u, "drawer 0x33", nullptr),
     TVN2_FAKE_ROW(0x80132C78u, "drawer 0x34", nullptr),
     TVN2_FAKE_ROW(0x80132D9Cu, "drawer 0x7C (a2 = the node)", nullptr),
     TVN2_FAKE_ROW(0x8013394Cu, "drawer 0x7D", nullptr),
