@@ -443,4 +443,29 @@ TEST_F(NodeDrawerLists, NameTilesShowTheirNameTableEntries) {
     EXPECT_EQ(xs_of(8, 2), (std::vector<std::int32_t>{16, 112}));
 }
 
+// The set-up records where they meet: the core's names and the set-up state's are one address.
+TEST(SetupState, RecordsAbutAndTheCoresNamesAreTheirs) {
+    namespace su = tvn2::menu::setup;
+    EXPECT_EQ(su::entry_table + su::entry_bytes * su::entry_count, su::member_stage_bytes);
+    EXPECT_EQ(su::member_stage_bytes + su::member_count_max, su::member_index_map);
+    EXPECT_EQ(su::pairing_state + su::state::table, 0x8009D610u);
+    EXPECT_EQ(su::pairing_state + su::state::bytes, 0x8009D614u);
+    EXPECT_EQ(su::selection_record + su::selection_record_bytes, 0x800A4A94u);
+    EXPECT_EQ(su::pairing_table + su::pairing_bytes * su::pairing_entries, 0x800A3540u);
+    EXPECT_EQ(su::pairing_scroll + su::scroll::second_speed + 2, su::member_record);
+    EXPECT_EQ(su::member_record + 4, su::entry_table);
+    EXPECT_EQ(post_match::phase, su::pairing_state + su::state::phase);
+    EXPECT_EQ(post_match::progress, su::pairing_state + su::state::progress);
+    EXPECT_EQ(post_match::progress_step, su::pairing_state + su::state::progress_step);
+    EXPECT_EQ(post_match::pairing_index, setup_code_word);
+    EXPECT_EQ(post_match::standings, groups::entry_bytes_table);
+    EXPECT_EQ(groups::match_records, pair_records);
+    EXPECT_EQ(groups::kind7_title_value, screen13_count);
+    EXPECT_EQ(groups::member_names, su::member_index_map);
+    EXPECT_EQ(post_match::first_member, su::pairing::first_member);
+    EXPECT_EQ(dr::option_values, su::option_values);
+    EXPECT_EQ(dr::caption_entries, text_kind_table);
+    EXPECT_EQ(dr::frame_boxes, frame_box_table);
+}
+
 } // namespace

@@ -5,21 +5,23 @@
 // Index: section-4 tables | section-2 tables | rules
 #pragma once
 
+#include "tvn2/menu.h"
+
 #include <cstdint>
 
 namespace tvn2::menu::drawers {
 
 // --- Section-4 tables ---------------------------------------------------------------------------
-inline constexpr std::uint32_t frame_image_key = 0x8016A5C2u;   // u16, the selection frame's texture
+inline constexpr std::uint32_t frame_image_key = menu::frame_image_key; // u16, the selection frame's texture
 inline constexpr std::uint32_t frame_list = 0x0016B460u;        // physical, the nine-part frame's list
 inline constexpr std::uint32_t panel_entries = 0x8016A5D0u;     // PanelEntryTable, 4 bytes
-inline constexpr std::uint32_t caption_entries = 0x8016A8C0u;   // CaptionEntryTable, 4 bytes
+inline constexpr std::uint32_t caption_entries = text_kind_table; // CaptionEntryTable, 4 bytes
 inline constexpr std::uint32_t value_labels = 0x8016F984u;      // ValueLabelTable, 4 bytes
-inline constexpr std::uint32_t frame_boxes = 0x8016E1E4u;       // FrameBoxTable, 4 s16 {t, b, l, r}
+inline constexpr std::uint32_t frame_boxes = frame_box_table;    // FrameBoxTable, 4 s16 {t, b, l, r}
 inline constexpr std::uint32_t caption_frame = 0x8016E234u;     // 4 s16, kind 0x09's frame
 inline constexpr std::uint32_t panel_brightness = 0x80170048u;  // words by direction & 15, kind 0x21
 inline constexpr std::uint32_t band_images = 0x8016E444u;       // u16 image keys, kind 0x75
-inline constexpr std::uint32_t option_values = 0x8016FCECu;     // OptionValueTable, 10 bytes
+inline constexpr std::uint32_t option_values = setup::option_values; // OptionValueTable, 10 bytes
 inline constexpr std::uint32_t grid_scale = 0x80175100u;        // f64 C0
 inline constexpr std::uint32_t grid_row_pitch = 0x80175108u;    // f64 C1
 inline constexpr std::uint32_t grid_column_pitch = 0x80175110u; // f64 C2
