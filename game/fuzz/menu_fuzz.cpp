@@ -151,7 +151,6 @@ constexpr std::uint32_t stand_ins[] = {
     0x80132C78u,
     0x80132D9Cu,
     0x8013394Cu,
-    0x801344E8u,
     0x80136540u,
     0x80136B90u,
     0x80137174u,

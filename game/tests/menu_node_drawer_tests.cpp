@@ -468,4 +468,32 @@ TEST(SetupState, RecordsAbutAndTheCoresNamesAreTheirs) {
     EXPECT_EQ(dr::frame_boxes, frame_box_table);
 }
 
+TEST_F(NodeDrawerLists, TenRowListTextsByRowCode) {
+    write_u32(0x801041ACu, 1); // list 0 available, list 1 not
+    const std::uint32_t n = make_node(0x6401, std::vector<tvn2_test::ShapePoint>(14, {0, 0, 8, 8}));
+    draw(func_801344E8, n);
+    EXPECT_EQ(appended(), (std::vector<DlCommand>{{0xE7000000u, 0},
+                                                  {0x01004010u, pool - 0x80000000u},
+                                                  {combine_shade_w0, combine_shade_w1},
+                                                  {0xE7000000u, 0},
+                                                  {0xFA000000u, 255 / 4},
+                                                  {0x07080A0Eu, 0x00080E0Cu}}));
+    EXPECT_EQ(read_u32(pool + 12), 0xFFFFFFFFu);
+    EXPECT_EQ(read_u32(pool + 16 + 12), 0x000000FFu);
+
+    // Codes 0 and 16: the main messages of h = 0 and 1 alone; code 32 a main and a side text.
+    reset_lists();
+    for (std::uint32_t h = 0; h < 3; ++h) {
+        write_u16(0x8016E3CCu + 2 * h, static_cast<std::uint16_t>(0xF0C0 + h));
+    }
+    write_u16(0x8016E3E0u, 0xF0D0);
+    const std::vector<std::uint32_t> known = {message_image(0xF0C0, 0x8020), message_image(0xF0C1, 0x8020),
+                                              message_image(0xF0C2, 0x8030), message_image(0xF0D0, 0x0030)};
+    write_u16(0x80178FD8u + 2, 16);
+    write_u16(0x80178FD8u + 4, 32);
+    write_u16(n + node::kind, 0x6400);
+    draw(func_801344E8, n);
+    EXPECT_EQ(drawn(appended(), known), (std::vector<int>{0, 1, 2, 3, 0}));
+}
+
 } // namespace
