@@ -147,7 +147,6 @@ constexpr std::uint32_t stand_ins[] = {
     0x801308E8u,
     0x80131030u,
     0x801318C0u,
-    0x801318FCu,
     0x80132C78u,
     0x80132D9Cu,
     0x8013394Cu,

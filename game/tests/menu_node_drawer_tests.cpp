@@ -496,4 +496,33 @@ TEST_F(NodeDrawerLists, TenRowListTextsByRowCode) {
     EXPECT_EQ(drawn(appended(), known), (std::vector<int>{0, 1, 2, 3, 0}));
 }
 
+TEST_F(NodeDrawerLists, RecordPickerDimsTheSelectedItemAndRedrawsTheHighlightedOne) {
+    // Page 0, one column: records 0-7, record 2's name empty (message 0xF1A6).
+    std::vector<std::uint32_t> known;
+    for (std::uint32_t m = 0; m < 8; ++m) {
+        const std::uint32_t name = user_records + user_record_bytes * m + 0x78;
+        if (m == 2) {
+            known.push_back(text_image(message_text(0xF1A6, "none"), 0x30, 40));
+        } else {
+            put_string(name, "r" + std::to_string(m));
+            known.push_back(text_image(name, 0x30, 40));
+        }
+    }
+    write_u32(0x8017656Cu, 5); // highlighted
+    write_u32(0x80176574u, 3); // selected
+    const std::uint32_t n = make_node(0x7A00, std::vector<tvn2_test::ShapePoint>(6, {0, 0, 4, 4}));
+    write_u16(tables.points_of(node_shape_index) + 3 * 8, 160);
+    draw(func_801318FC, n);
+    std::vector<DlCommand> l = appended();
+    EXPECT_EQ(l.front(), (DlCommand{0x0100600Cu, pool - 0x80000000u}));
+    EXPECT_EQ(drawn(l, known), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 5}));
+    EXPECT_EQ(std::count(l.begin(), l.end(), DlCommand{0xFA000000u, 255 / 2}), 2); // the selected item, both passes
+
+    // With a grey level there is no highlight.
+    reset_lists();
+    write_u8(n + node::grey, 0x80);
+    draw(func_801318FC, n);
+    EXPECT_EQ(drawn(appended(), known), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+}
+
 } // namespace

@@ -32,7 +32,6 @@ const std::array rows = {
     TVN2_FAKE_ROW(0x801308E8u, "drawer 0x74", nullptr),
     TVN2_FAKE_ROW(0x80131030u, "drawer 0x79", nullptr),
     TVN2_FAKE_ROW(0x801318C0u, "drawer 0x78", nullptr),
-    TVN2_FAKE_ROW(0x801318FCu, "drawer 0x7A", nullptr),
     TVN2_FAKE_ROW(0x80132C78u, "drawer 0x34", nullptr),
     TVN2_FAKE_ROW(0x80132D9Cu, "drawer 0x7C (a2 = the node)", nullptr),
     TVN2_FAKE_ROW(0x8013394Cu, "drawer 0x7D", nullptr),
