@@ -144,7 +144,6 @@ constexpr std::uint32_t stand_ins[] = {
     later::screen_music_step,
     later::count_byte,
     0x80130128u,
-    0x801308E8u,
     0x80131030u,
     0x801318C0u,
     0x80132C78u,

@@ -88,6 +88,7 @@ NativeFunction drawer_function(std::uint32_t vram) {
     case 0x80132B68u: return func_80132B68;
     case 0x801344E8u: return func_801344E8;
     case 0x801318FCu: return func_801318FC;
+    case 0x801308E8u: return func_801308E8;
     case 0x80142848u: return func_80142848;
     default: return get_function(vram);
     }

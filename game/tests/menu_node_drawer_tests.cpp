@@ -525,4 +525,20 @@ TEST_F(NodeDrawerLists, RecordPickerDimsTheSelectedItemAndRedrawsTheHighlightedO
     EXPECT_EQ(drawn(appended(), known), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
 }
 
+TEST_F(NodeDrawerLists, RowLabelsOnTenShadedBars) {
+    std::vector<std::uint32_t> known;
+    for (std::uint32_t r = 0; r < 10; ++r) {
+        known.push_back(message_image(0xF138 + r, 0x30));
+    }
+    const std::uint32_t n = make_node(0x7400, {{0, 60}, {40, 70}, {80, 72}});
+    draw(func_801308E8, n);
+    const std::vector<DlCommand> l = appended();
+    EXPECT_EQ(l[1], (DlCommand{0xFA000000u, 255 * 96 / 256}));
+    EXPECT_EQ(tvn2_testing::commands_named(l, 0x07).size(), 20u);
+    EXPECT_EQ(drawn(l, known), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(vx(36, 2), 108); // bar 9: y0 = 60 - 60 + 12 x 9
+    EXPECT_EQ(vx(39, 2), 120);
+    EXPECT_EQ(read_u32(pool + 16 + 12), 0x000000FFu);
+}
+
 } // namespace

@@ -29,7 +29,6 @@ const std::array rows = {
     TVN2_FAKE_ROW(0x800164FCu, "music step", nullptr),
     // Node drawers.
     TVN2_FAKE_ROW(0x80130128u, "drawer 0x73", nullptr),
-    TVN2_FAKE_ROW(0x801308E8u, "drawer 0x74", nullptr),
     TVN2_FAKE_ROW(0x80131030u, "drawer 0x79", nullptr),
     TVN2_FAKE_ROW(0x801318C0u, "drawer 0x78", nullptr),
     TVN2_FAKE_ROW(0x80132C78u, "drawer 0x34", nullptr),
