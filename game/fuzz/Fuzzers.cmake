@@ -188,7 +188,8 @@ tvn2_add_fuzz_target(tvn2_lists_fuzz CORPUS lists SECONDS 10 RUNS 2000
     LIBFUZZER_ARGS -max_len=65536)
 # The menu system's core and screen logic: arbitrary screen, descriptor and shape tables, restored
 # save fields and pad words through the init, 200 frames and the exit, checked for heap blocks
-# left, writes outside the menu's records and a current screen outside 0-33.
+# left, writes outside the menu's records and a current screen outside 0-33; the node drawers
+# that exist run on the arbitrary kinds of the nodes.
 tvn2_add_fuzz_target(tvn2_menu_fuzz CORPUS menu SECONDS 10 RUNS 100
     SOURCES fuzz/menu_fuzz.cpp section4/menu_entry.cpp section4/menu_records.cpp section4/menu_node_lists.cpp
         section4/menu_pose.cpp section4/menu_vertices.cpp section4/menu_drawers.cpp section4/menu_screen_logic.cpp
@@ -196,7 +197,10 @@ tvn2_add_fuzz_target(tvn2_menu_fuzz CORPUS menu SECONDS 10 RUNS 100
         section4/menu_buttons.cpp section4/menu_picks.cpp section4/menu_prompts.cpp section4/menu_music.cpp
         section4/menu_navigation.cpp section4/menu_pages.cpp section4/menu_start.cpp
         section4/menu_post_match.cpp section4/menu_commands.cpp section4/menu_layers.cpp
-        section4/menu_backdrops.cpp)
+        section4/menu_backdrops.cpp section4/menu_drawer_shared.cpp section4/menu_list_cells.cpp
+        section4/menu_captions.cpp section4/menu_options.cpp section4/menu_cell_grids.cpp
+        section4/menu_picture.cpp section4/menu_name_tiles.cpp section4/menu_glyph_lines.cpp
+        section4/menu_ten_rows.cpp section4/menu_record_picker.cpp section4/menu_row_labels.cpp)
 # The menu's display groups and text images: arbitrary element lists, section-4 tables, match
 # records, set-up bytes, message texts and text image sizes through the group drawer, the element
 # drawers and the information panel, checked for where each list ends.

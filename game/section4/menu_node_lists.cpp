@@ -3,7 +3,7 @@
 // depth key from the node depth; the list sets the render state, runs the kind's drawer (or the
 // text or image path) and the shape's own list, and ends.
 //
-// Drawers of the menu's other parts are reached through the function lookup. A slot is used only
+// Drawers of the menu's parts still being built are reached through the function lookup. A slot is used only
 // when it is one of the 96 display slots, and its draw record only when it has one.
 #include "menu_internal.h"
 
@@ -64,13 +64,32 @@ constexpr Drawer drawers[] = {
     {0x8400, 0x801325C0u, Call::variant},
 };
 
-// The drawers of the menu core are called directly, the others through the function lookup.
+// The drawers of section 4 that exist are called directly, the others through the function lookup.
 NativeFunction drawer_function(std::uint32_t vram) {
     switch (vram) {
     case 0x8012D93Cu: return func_8012D93C;
     case 0x8012E280u: return func_8012E280;
     case 0x8012E500u: return func_8012E500;
     case 0x8012E8DCu: return func_8012E8DC;
+    case 0x8012EF90u: return func_8012EF90;
+    case 0x8012FB1Cu: return func_8012FB1C;
+    case 0x8012FBE4u: return func_8012FBE4;
+    case 0x80130BF4u: return func_80130BF4;
+    case 0x80132308u: return func_80132308;
+    case 0x8013242Cu: return func_8013242C;
+    case 0x801325C0u: return func_801325C0;
+    case 0x801351ECu: return func_801351EC;
+    case 0x80135694u: return func_80135694;
+    case 0x80135CFCu: return func_80135CFC;
+    case 0x8013DEC8u: return func_8013DEC8;
+    case 0x8013EC84u: return func_8013EC84;
+    case 0x8012F51Cu: return func_8012F51C;
+    case 0x80132B24u: return func_80132B24;
+    case 0x80132B68u: return func_80132B68;
+    case 0x801344E8u: return func_801344E8;
+    case 0x801318FCu: return func_801318FC;
+    case 0x801308E8u: return func_801308E8;
+    case 0x80142848u: return func_80142848;
     default: return get_function(vram);
     }
 }
@@ -122,7 +141,7 @@ void func_801197D8(std::uint8_t* rdram, GuestContext* ctx) {
         set_stack_arg(rdram, ctx, 4, table ? lhu(rdram, entry + 2) : 0u);
         set_stack_arg(rdram, ctx, 5,
                       static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, n + node::highlight))));
-        call_vram(rdram, ctx, later::text_drawer, local, n, points, table ? lhu(rdram, entry) : kind);
+        call(rdram, ctx, func_80134E94, local, n, points, table ? lhu(rdram, entry) : kind);
         own_end = true;
     } else if (high == 0xFF00u) {
         DlCursor dl(rdram, local);

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -472,38 +473,38 @@ TEST_F(MenuNodeList, AlphaZeroOrNoSlotDrawsNothing) {
 }
 
 TEST_F(MenuNodeList, DispatchByKind) {
-    // Kind 0x0600: the dispatcher's own end and the node list's, no shape trailer.
+    // Kind 0x0600 (a caption on the shaded panel of entry 0x12): the dispatcher's own end and the
+    // node list's, no shape trailer.
     std::uint32_t n = attached_node(NodeSpec{.kind = 0x0612, .shape = 2});
     std::vector<DlCommand> l = node_list(n);
-    ASSERT_EQ(l.size(), 7u);
-    EXPECT_EQ(l[5], end_cmd);
-    EXPECT_EQ(l[6], end_cmd);
-    const auto drawn = fakes().calls_to(0x801351ECu);
-    ASSERT_EQ(drawn.size(), 1u);
-    EXPECT_EQ(drawn[0].args[1], n);
-    EXPECT_EQ(drawn[0].args[2], 0x12u);
-    EXPECT_EQ(drawn[0].args[3], n);
+    ASSERT_GE(l.size(), 13u);
+    EXPECT_EQ(l[5], (DlCommand{combine_shade_w0, combine_shade_w1}));
+    EXPECT_EQ(l[6].opcode(), 0x01);
+    EXPECT_EQ(l[7], (DlCommand{0x07000206u, 0x00000604u}));
+    EXPECT_EQ(l[9], (DlCommand{combine_texture_w0, combine_texture_w1}));
+    EXPECT_EQ(l[10], (DlCommand{0xDE000000u, 0x0003EE68u})); // the caption's text follows
+    EXPECT_EQ(l[l.size() - 2], end_cmd);
+    EXPECT_EQ(l.back(), end_cmd);
+    EXPECT_EQ(std::count(l.begin(), l.end(), DlCommand{0xDE000000u, shape_list - 0x80000000u}), 0);
 
-    // A drawer with the trailer: the shape's list by physical address.
+    // A drawer with the trailer (kind 0x07's four cells, 20 vertices in one load): the shape's
+    // list by physical address after it.
     n = attached_node(NodeSpec{.kind = 0x0700, .shape = 2});
     l = node_list(n);
-    ASSERT_EQ(l.size(), 7u);
-    EXPECT_EQ(l[5], (DlCommand{0xDE000000u, shape_list - 0x80000000u}));
+    ASSERT_GE(l.size(), 8u);
+    EXPECT_EQ(l[6], (DlCommand{0x01014028u, read_u32(vertex_block_word) - 0x80000000u}));
+    EXPECT_EQ(tvn2_testing::commands_named(l, 0x07).size(), 5u);
+    EXPECT_EQ(l[l.size() - 2], (DlCommand{0xDE000000u, shape_list - 0x80000000u}));
+    EXPECT_EQ(l.back(), end_cmd);
 
-    // Text kinds: from TextKindTable below 0xF0BF, the kind itself above.
-    tables.text_kind(0xF050, 0x1234, 0x5678);
-    for (const auto& [kind, a3, second] : {std::tuple{0xF050u, 0x1234u, 0x5678u}, std::tuple{0xF150u, 0xF150u, 0u}}) {
-        fakes().clear_calls();
+    // Text kinds: the caption drawer and no trailer after it.
+    tables.text_kind(0xF050, 0xF0C5, 0x0030);
+    for (const std::uint32_t kind : {0xF050u, 0xF150u}) {
         n = attached_node(NodeSpec{.kind = static_cast<std::uint16_t>(kind), .shape = 2});
         write_u16(n + node::highlight, 9);
         l = node_list(n);
-        EXPECT_EQ(l.size(), 6u); // no trailer after the text drawer
-        const auto text = fakes().calls_to(later::text_drawer);
-        ASSERT_EQ(text.size(), 1u);
-        EXPECT_EQ(text[0].args[2], tables.points_of(2));
-        EXPECT_EQ(text[0].args[3], a3);
-        EXPECT_EQ(text[0].stack[0], second);
-        EXPECT_EQ(text[0].stack[1], 9u);
+        EXPECT_EQ(std::count(l.begin(), l.end(), DlCommand{0xDE000000u, shape_list - 0x80000000u}), 0) << kind;
+        EXPECT_EQ(l.back(), end_cmd) << kind;
     }
 
     // An unlisted kind reads ImageKindTable by the whole kind (0x0100: entry 256).
@@ -528,8 +529,7 @@ TEST_F(MenuNodeList, DispatchByKind) {
 }
 
 TEST_F(Menu, NodesThatDoNotFitTheirHalfStayUndrawnAndListsStayTerminated) {
-    // A drawer that uses 0x400 bytes of display list, or 64 vertices.
-    static constexpr tvn2_testing::FakeContract heavy_list = [](std::uint8_t* rdram, GuestContext* ctx) {
+    static constexpr tvn2_testing::FakeContract heavy = [](std::uint8_t* rdram, GuestContext* ctx) {
         const std::uint32_t word = static_cast<std::uint32_t>(ctx->r4);
         const std::uint32_t at = lw(rdram, word);
         for (std::uint32_t k = 0; k < 0x400; k += 8) {
@@ -539,16 +539,15 @@ TEST_F(Menu, NodesThatDoNotFitTheirHalfStayUndrawnAndListsStayTerminated) {
         sw(rdram, word, at + 0x400);
         return 0u;
     };
-    static constexpr tvn2_testing::FakeContract heavy_vertices = [](std::uint8_t* rdram, GuestContext*) {
-        sw(rdram, vtx_cursor, lw(rdram, vtx_cursor) + 64 * vertex_bytes);
-        return 0u;
-    };
-    for (const tvn2_testing::FakeContract contract : {heavy_list, heavy_vertices}) {
+    // A drawer still reached through the lookup that uses 0x400 bytes of list per node, and the
+    // cell grid of kind 0x07, which takes 20 vertices per node.
+    for (const bool heavy_list : {true, false}) {
+        SCOPED_TRACE(heavy_list);
         restart();
-        const tvn2_testing::FakeRow row = TVN2_FAKE_ROW(0x8013EC84u, "heavy drawer", contract);
+        const tvn2_testing::FakeRow row = TVN2_FAKE_ROW(0x80136B90u, "heavy drawer", heavy);
         fakes().install({&row, 1});
         tables.shape(0, {{0, 0}});
-        tables.screen(0, std::vector<NodeSpec>(80, NodeSpec{.kind = 0x0700}));
+        tables.screen(0, std::vector<NodeSpec>(80, NodeSpec{.kind = static_cast<std::uint16_t>(heavy_list ? 0x1000 : 0x0700)}));
         init();
         for (int f = 0; f < 3; ++f) {
             step();
@@ -564,8 +563,16 @@ TEST_F(Menu, NodesThatDoNotFitTheirHalfStayUndrawnAndListsStayTerminated) {
         const std::uint32_t first = slot_of(0, 0);
         const std::uint32_t list = read_u32(first + sn::display_list);
         ASSERT_NE(list, undrawn_model);
-        const std::uint32_t end = list + 0x28 + (contract == heavy_list ? 0x400u : 0u);
-        EXPECT_EQ(tvn2_testing::decode_list(rdram, end, end + 8).front(), end_cmd);
+        // The first node's list is whole: the drawer's commands, then its end.
+        const std::vector<DlCommand> drawn = tvn2_testing::decode_list(rdram, list + 0x28, list + 0x28 + 0x800);
+        const auto end = std::find(drawn.begin(), drawn.end(), end_cmd);
+        ASSERT_NE(end, drawn.end());
+        if (heavy_list) {
+            EXPECT_EQ(end - drawn.begin(), 0x400 / 8);
+        } else {
+            EXPECT_EQ(drawn.front(), (DlCommand{combine_texture_w0, combine_texture_w1}));
+            EXPECT_EQ(std::count(drawn.begin(), end, DlCommand{0x07080A0Eu, 0x00080E0Cu}), 1);
+        }
         exit();
     }
 }
@@ -580,10 +587,10 @@ TEST_F(Menu, ADrawerThatAsksForMoreThanItsHalfWritesNothingPastIt) {
         dl.store();
         return 0u;
     };
-    const tvn2_testing::FakeRow row = TVN2_FAKE_ROW(0x8013EC84u, "greedy drawer", greedy);
+    const tvn2_testing::FakeRow row = TVN2_FAKE_ROW(0x80136B90u, "greedy drawer", greedy);
     fakes().install({&row, 1});
     tables.shape(0, {{0, 0}});
-    tables.screen(0, std::vector<NodeSpec>(6, NodeSpec{.kind = 0x0700}));
+    tables.screen(0, std::vector<NodeSpec>(6, NodeSpec{.kind = 0x1000}));
     init();
     const std::uint32_t block = read_u32(dl_block_word);
     constexpr std::uint32_t canary = 0x5A5A5A5Au;

@@ -203,10 +203,10 @@ TEST_F(MenuLayers, ABusyScreenKeepsItsBackdrop) {
         restart();
         next_entry_ = 0;
         per_node = bytes;
-        const tvn2_testing::FakeRow row = TVN2_FAKE_ROW(0x8013EC84u, "busy drawer", drawer);
+        const tvn2_testing::FakeRow row = TVN2_FAKE_ROW(0x80136B90u, "busy drawer", drawer);
         fakes().install({&row, 1});
         tables.shape(0, {{0, 0}});
-        tables.screen(0, std::vector<tvn2_test::NodeSpec>(40, tvn2_test::NodeSpec{.kind = 0x0700}));
+        tables.screen(0, std::vector<tvn2_test::NodeSpec>(40, tvn2_test::NodeSpec{.kind = 0x1000}));
         init();
         backdrop(1);
         write_u32(requested_kind, 2); // backdrop 1, shown

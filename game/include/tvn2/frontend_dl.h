@@ -89,6 +89,10 @@ public:
         at_ = lw(rdram_, word_);
     }
 
+    // Goes on from `at`, where commands appended through another cursor word end (the copy of a
+    // part that is kept only when it was drawn whole).
+    void resume_at(std::uint32_t at) { at_ = at; }
+
     std::uint32_t word() const { return word_; }
     std::uint32_t at() const { return at_; }
 

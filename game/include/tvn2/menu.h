@@ -206,17 +206,111 @@ inline constexpr std::uint32_t scale = 0x18u;
 inline constexpr std::uint32_t size = 28u;
 } // namespace pose
 
+// --- Set-up state -------------------------------------------------------------------------------
+// The records that hold a set-up (members, pairings, the current pairing, the selection record)
+// and the section-4 tables the set-up steps fill them from. One definition per address; the names
+// the core's subjects use further down stand for these.
+namespace setup {
+// The set-up block in main-segment BSS.
+inline constexpr std::uint32_t mode_half = 0x800A4160u;        // u16 FrontEndModeHalf
+inline constexpr std::uint32_t offset_direction = 0x800A4162u; // s16 OffsetDirectionHalf
+inline constexpr std::uint32_t slot_count = 0x800A4164u;       // s16 SetupSlotCount: 2 or 4 (1, 8)
+inline constexpr std::uint32_t member_count = 0x800A4170u;     // s16 SetupMemberCount, 1-16
+inline constexpr std::uint32_t roster_count = 0x800A4172u;     // s16 SetupRosterCount, 16 .. 40
+inline constexpr std::uint32_t pair_first = 0x800A4174u;       // s16 SetupPairFirst, -1 none
+inline constexpr std::uint32_t pair_second = 0x800A4176u;      // s16 SetupPairSecond, -1 none
+inline constexpr std::uint32_t pairing_scroll = 0x800A4178u;   // PairingScroll, four s16
+namespace scroll {
+inline constexpr std::uint32_t x = 0x0u;
+inline constexpr std::uint32_t second = 0x2u;
+inline constexpr std::uint32_t x_speed = 0x4u;
+inline constexpr std::uint32_t second_speed = 0x6u;
+} // namespace scroll
+inline constexpr std::uint32_t member_record = 0x800A4180u; // the NameTable entry of the name index
+inline constexpr std::uint32_t entry_table = 0x800A4184u;   // SetupEntryTable
+inline constexpr std::uint32_t entry_bytes = 12u;
+inline constexpr std::uint32_t entry_count = 50u;
+// Further main-segment records.
+inline constexpr std::uint32_t member_stage_bytes = 0x800A43DCu; // MemberStageBytes (LeaguePointsTable), 16 u8
+inline constexpr std::uint32_t member_count_max = 16u;
+inline constexpr std::uint32_t member_index_map = 0x800A43ECu; // MemberIndexMap, 16 u8
+inline constexpr std::uint32_t name_table = 0x800A4510u;       // NameTable, 17 records of 56 bytes
+inline constexpr std::uint32_t name_entries = 17u;
+inline constexpr std::uint32_t name_bytes = 56u;
+inline constexpr std::uint32_t stage_word = 0x800A35ACu;         // s32 SetupStageWord
+inline constexpr std::uint32_t pairing_table = 0x800A3180u;      // PairingTable (MatchRecord)
+inline constexpr std::uint32_t pairing_bytes = 8u;
+inline constexpr std::uint32_t pairing_entries = 120u;
+namespace pairing {
+inline constexpr std::uint32_t outcome = 0x3u;       // u8: 0 open, 1 and 2 decisive, 3 the third
+inline constexpr std::uint32_t first_entry = 0x4u;   // u8
+inline constexpr std::uint32_t second_entry = 0x5u;  // u8
+inline constexpr std::uint32_t first_member = 0x6u;  // s8, -1 none
+inline constexpr std::uint32_t second_member = 0x7u; // s8, -1 none
+} // namespace pairing
+inline constexpr std::uint32_t member_entry_copy = 0x800A3438u; // MemberEntryCopy, 24 per member
+inline constexpr std::uint32_t member_entry_copy_bytes = 24u;
+namespace member_entry {
+inline constexpr std::uint32_t first_id = 0x0u;      // u16
+inline constexpr std::uint32_t second_id = 0x2u;     // u16, 0 in single mode
+inline constexpr std::uint32_t first_byte = 0x4u;    // u8, byte +2 of the first entry
+inline constexpr std::uint32_t second_byte = 0x5u;   // u8
+} // namespace member_entry
+inline constexpr std::uint32_t pairing_state = 0x8009D5F0u; // PairingState (CompetitionRecord)
+namespace state {
+inline constexpr std::uint32_t kind = 0x00u;          // 0 bracket, 1 all pairs, 2 two groups
+inline constexpr std::uint32_t first_column = 0x04u;
+inline constexpr std::uint32_t second_column = 0x08u;
+inline constexpr std::uint32_t line_alpha = 0x0Cu;
+inline constexpr std::uint32_t phase = 0x10u;
+inline constexpr std::uint32_t progress = 0x14u;      // 0-256
+inline constexpr std::uint32_t progress_step = 0x18u;
+inline constexpr std::uint32_t current = 0x1Cu;       // PairingTable entry, -1 none
+inline constexpr std::uint32_t table = 0x20u;         // the PairingTable's address
+inline constexpr std::uint32_t bytes = 0x24u;
+} // namespace state
+inline constexpr std::uint32_t selection_record = 0x800A4A80u; // SelectionRecord
+inline constexpr std::uint32_t selection_record_bytes = 20u;
+inline constexpr std::uint32_t option_bytes = 0x800A4051u; // OptionBytes, 8 u8 (screens 14, 15)
+inline constexpr std::uint32_t option_byte_count = 8u;
+// Section-4 BSS: the swap of two members on screen 8 and the button row.
+namespace swap {
+inline constexpr std::uint32_t first = 0x801764B8u;        // s32 member, -1 none
+inline constexpr std::uint32_t first_other = 0x801764BCu;  // s32, -1 after the set-up
+inline constexpr std::uint32_t first_x = 0x801764C0u;      // s32
+inline constexpr std::uint32_t first_y = 0x801764C4u;      // s32
+inline constexpr std::uint32_t frames_left = 0x80176568u;  // s32, 12 .. 0
+inline constexpr std::uint32_t blend = 0x8017656Cu;        // f32
+inline constexpr std::uint32_t second = 0x80178FC0u;       // s32 member, -1 none
+inline constexpr std::uint32_t second_other = 0x80178FC4u; // s32, -1 after the set-up
+inline constexpr std::uint32_t second_x = 0x80178FC8u;     // s32
+inline constexpr std::uint32_t second_y = 0x80178FCCu;     // s32
+} // namespace swap
+inline constexpr std::uint32_t button_row_code = 0x80179064u;  // s16 ButtonRowCode, 129-135
+inline constexpr std::uint32_t stage_focus_word = 0x801764DCu; // s32 StageFocusWord
+// Section-4 tables the set-up steps read.
+inline constexpr std::uint32_t bracket_starts = 0x801707A4u;    // BracketStartTable, u8 by count
+inline constexpr std::uint32_t bracket_rows = 0x801707B8u;      // BracketRowTable, 4-byte rows
+inline constexpr std::uint32_t button_rows = 0x8017058Au;       // ButtonRowTable, 3 u16 by code - 129
+inline constexpr std::uint32_t stage_node_kinds = 0x80170634u;  // StageNodeKindTable, 2 u16 by code & 0x7F
+inline constexpr std::uint32_t stage_group_ranges = 0x8016FE40u; // StageGroupRangeTable, 2 u8 by group
+inline constexpr std::uint32_t stage_value_lists = 0x801700E8u; // StageValueListTable, words by stage
+inline constexpr std::uint32_t selection_match = 0x8017028Cu;   // SelectionMatchTable
+inline constexpr std::uint32_t option_values = 0x8016FCECu;     // OptionValueTable, 10-byte rows
+inline constexpr std::uint32_t pairing_layout = 0x801752F8u;    // PairingLayoutConstants, f64
+} // namespace setup
+
 // --- Set-up block -------------------------------------------------------------------------------
-inline constexpr std::uint32_t mode_half = 0x800A4160u; // u16 FrontEndModeHalf
-inline constexpr std::uint32_t setup_frame_counter = 0x800A4162u;
+inline constexpr std::uint32_t mode_half = setup::mode_half; // u16 FrontEndModeHalf
+inline constexpr std::uint32_t setup_frame_counter = setup::offset_direction;
 inline constexpr std::uint32_t name_cursor = 0x800A4166u;
 inline constexpr std::uint32_t page_index = 0x800A4168u;   // s16, 0-16
-inline constexpr std::uint32_t member_count = 0x800A4170u; // s16
-inline constexpr std::uint32_t selected_a = 0x800A4174u;   // s16
-inline constexpr std::uint32_t selected_b = 0x800A4176u;   // s16
-inline constexpr std::uint32_t setup_entries = 0x800A4184u;
-inline constexpr std::uint32_t setup_entry_bytes = 12u;
-inline constexpr std::uint32_t setup_entry_count = 50u;
+inline constexpr std::uint32_t member_count = setup::member_count; // s16
+inline constexpr std::uint32_t selected_a = setup::pair_first;   // s16
+inline constexpr std::uint32_t selected_b = setup::pair_second;  // s16
+inline constexpr std::uint32_t setup_entries = setup::entry_table;
+inline constexpr std::uint32_t setup_entry_bytes = setup::entry_bytes;
+inline constexpr std::uint32_t setup_entry_count = setup::entry_count;
 namespace entry {
 inline constexpr std::uint32_t id = 0x0u;      // s16, > 0 used
 inline constexpr std::uint32_t variant = 0x2u; // u8, 255 none
@@ -224,7 +318,7 @@ inline constexpr std::uint32_t byte3 = 0x3u;
 inline constexpr std::uint32_t reset_bytes = 0x4u; // 8 bytes
 } // namespace entry
 inline constexpr std::uint16_t pair_mode = 0x20u;
-inline constexpr std::uint32_t pair_records = 0x800A3180u; // 8 bytes each
+inline constexpr std::uint32_t pair_records = setup::pairing_table; // 8 bytes each
 namespace pair {
 inline constexpr std::uint32_t a = 0x0u;
 inline constexpr std::uint32_t b = 0x1u;
@@ -241,7 +335,7 @@ inline constexpr std::uint32_t pages_word = 0x8017649Cu;
 inline constexpr std::uint32_t reset_cleared[] = {0x800B62E8u, 0x8017911Cu};
 inline constexpr std::uint32_t slot_words_a = 0x800A0730u; // 4 s32
 inline constexpr std::uint32_t slot_words_b = 0x800A3EB8u; // 4 s32
-inline constexpr std::uint32_t name_table = 0x800A4510u;   // 17 records of 56 bytes
+inline constexpr std::uint32_t name_table = setup::name_table; // 17 records of 56 bytes
 
 // --- Navigation ---------------------------------------------------------------------------------
 inline constexpr std::uint32_t history = 0x801764E8u; // 64 u16
@@ -279,11 +373,11 @@ inline constexpr std::uint32_t glyph_slot_count = 2u;            // up to the co
 inline constexpr std::uint32_t edit_index = 0x800B62E8u;         // s32 entry the next pick goes to
 inline constexpr std::uint32_t edit_group = 0x8017911Cu;         // s32 group key of the edit index
 inline constexpr std::uint32_t picks_needed = 0x800A4164u;       // s16
-inline constexpr std::uint32_t second_side = 0x800A4172u;        // s16
-inline constexpr std::uint32_t scroll_half = 0x800A4178u;        // s16
+inline constexpr std::uint32_t second_side = setup::roster_count; // s16
+inline constexpr std::uint32_t scroll_half = setup::pairing_scroll + setup::scroll::x; // s16
 inline constexpr std::uint32_t slot_under_cursor = 0x800A416Au;  // s16, -1 none
 inline constexpr std::uint32_t scroll_speeds = 0x800A417Cu;      // two s16 read as one word
-inline constexpr std::uint32_t member_record = 0x800A4180u;      // address of a 56-byte name record
+inline constexpr std::uint32_t member_record = setup::member_record; // address of a 56-byte name record
 inline constexpr std::uint32_t scroll_half_2 = 0x800A417Au;      // s16 scroll 2 (list A)
 inline constexpr std::uint32_t scroll_speed_1 = 0x800A417Cu;     // s16 speed of scroll_half
 inline constexpr std::uint32_t scroll_speed_2 = 0x800A417Eu;     // s16 speed of scroll_half_2
@@ -292,8 +386,8 @@ inline constexpr std::uint32_t list_bases = 0x801743D0u;         // 5 doubles: s
 inline constexpr std::int32_t name_page_count = 17;
 inline constexpr std::uint32_t name_record_bytes = 56u;
 inline constexpr std::uint32_t rest_frames = 0x8017646Cu;    // s32
-inline constexpr std::uint32_t screen13_count = 0x800A35ACu; // s32
-inline constexpr std::uint32_t screen13_extra = 0x801764DCu; // s32
+inline constexpr std::uint32_t screen13_count = setup::stage_word; // s32
+inline constexpr std::uint32_t screen13_extra = setup::stage_focus_word; // s32
 inline constexpr std::uint32_t side_byte = 0x800A41C3u;      // u8
 inline constexpr std::uint32_t user_records = 0x8009FDD0u;   // 148-byte records
 inline constexpr std::uint32_t user_record_bytes = 148u;
@@ -303,9 +397,9 @@ inline constexpr std::uint32_t screen14_option = 0x80176634u;    // s32
 inline constexpr std::uint32_t option_sound = 0x800A4056u;       // u8
 inline constexpr std::uint32_t option_cursor = 0x800A4059u;      // u8, screen 2's cursor
 inline constexpr std::uint32_t screen30_half = 0x800B5D32u;      // s16
-inline constexpr std::uint32_t setup_step_word = 0x8009D5F0u;    // s32
-inline constexpr std::uint32_t setup_code_word = 0x8009D60Cu;    // s32
-inline constexpr std::uint32_t list_flags = 0x80179064u;         // u16 of screens 8 and 12
+inline constexpr std::uint32_t setup_step_word = setup::pairing_state + setup::state::kind; // s32
+inline constexpr std::uint32_t setup_code_word = setup::pairing_state + setup::state::current; // s32
+inline constexpr std::uint32_t list_flags = setup::button_row_code; // u16 of screens 8 and 12
 inline constexpr std::uint32_t screen8_word = 0x801764B8u;       // s32
 inline constexpr std::uint32_t page_half = 0x801784BCu;          // s16
 inline constexpr std::uint32_t screen18_half = 0x80177C3Au;      // u16
@@ -313,7 +407,7 @@ inline constexpr std::uint32_t screen18_node_ptr = 0x80177C44u;  // word, a UiNo
 inline constexpr std::uint32_t member_list_half = 0x80177D74u;   // u16
 inline constexpr std::uint32_t screen7_record_ptr = 0x80177014u; // word
 inline constexpr std::uint32_t screen23_word = 0x80176570u;      // s32
-inline constexpr std::uint32_t selection_record = 0x800A4A80u;   // 20 bytes
+inline constexpr std::uint32_t selection_record = setup::selection_record; // 20 bytes
 inline constexpr std::uint32_t selection_index = 0x800A1B90u;    // s8
 inline constexpr std::uint32_t selection_store = 0x800B5D3Fu;    // 58-byte records
 inline constexpr std::uint32_t music_number = 0x80176470u;       // s32, -1 none
@@ -376,7 +470,6 @@ inline constexpr std::uint32_t set_screen_32_state = 0x80165EE0u; // (state)
 inline constexpr std::uint32_t overlay_reset = 0x80165EF0u;       // screen 31's first nodes
 inline constexpr std::uint32_t screen_music_step = 0x80166498u;   // (22)
 // Node drawers and set-up steps of the menu's other parts.
-inline constexpr std::uint32_t text_drawer = 0x80134E94u;
 inline constexpr std::uint32_t pick_accepts = 0x8014CFF0u;
 inline constexpr std::uint32_t member_accepts = 0x8014D030u;
 inline constexpr std::uint32_t record_has_room = 0x8014D0E0u;
@@ -512,19 +605,19 @@ inline constexpr std::uint32_t word = 0x8u; // argument word w
 inline constexpr std::uint32_t half = 0xAu; // u16, the low half of w
 } // namespace element
 inline constexpr std::uint32_t text_kind_base = 0x8012E8C0u;    // + 4 x code: TextKindTable for 0xF0vv
-inline constexpr std::uint32_t entry_bytes_table = 0x800A43DCu; // u8 per set-up entry
+inline constexpr std::uint32_t entry_bytes_table = setup::member_stage_bytes; // u8 per set-up entry
 inline constexpr std::uint32_t first_message_code = 0xF0C0u;
 inline constexpr std::uint32_t message_codes = 1494u;
 // Name texts and the set-up words the title and the name list read.
 inline constexpr std::uint32_t name_rows = 0x800A342Au; // 24-byte rows
 inline constexpr std::uint32_t name_row_bytes = 24u;
-inline constexpr std::uint32_t member_names = 0x800A43ECu; // u8 member id to name index
+inline constexpr std::uint32_t member_names = setup::member_index_map; // u8 member id to name index
 inline constexpr std::uint32_t chosen_entry = 0x800A4AB0u; // s32 SelectionRecord +0x30
 inline constexpr std::uint32_t chosen_entry_byte = 0x800A4AB3u;
 inline constexpr std::uint32_t title_rows = 0x800B5D3Eu; // bytes every 58 by the row index
 inline constexpr std::uint32_t title_row_bytes = 58u;
 inline constexpr std::uint32_t title_row_index = 0x800A1B90u; // s8
-inline constexpr std::uint32_t kind7_title_value = 0x800A35ACu;
+inline constexpr std::uint32_t kind7_title_value = setup::stage_word;
 inline constexpr std::uint32_t title_messages = 0x8016AF84u;      // 4 u16 message ids
 inline constexpr std::uint32_t list_layout_members = 0x8016B0B8u; // NameLayoutTable rows {s8 dx, s8 dy, u16 f}
 inline constexpr std::uint32_t list_layout_order = 0x8016B0C4u;
@@ -539,7 +632,7 @@ inline constexpr std::uint32_t panel_frame_image = 0x8016A5C8u; // u16, ImageKin
 inline constexpr std::uint32_t bracket_texture = 0x8016AFACu; // 16 x 32 4-bit texels
 inline constexpr std::uint32_t card_list = 0x0016B1F0u;       // physical, called with G_DL
 inline constexpr std::uint32_t panel_colours = 0x8016B0ACu;   // 3-byte rows {R, G, B}
-inline constexpr std::uint32_t match_records = 0x800A3180u;   // 8 bytes each, n < 128
+inline constexpr std::uint32_t match_records = setup::pairing_table; // 8 bytes each, n < 128
 inline constexpr std::uint32_t custom_rows = 0x800A313Cu;     // 12-byte rows by the 1-based index
 inline constexpr std::uint32_t custom_row_index = 0x800A33E4u;
 inline constexpr std::uint32_t custom_rule = 0x80178FB4u;
@@ -564,19 +657,19 @@ inline constexpr std::uint32_t kind11_name_bytes = 34u;
 // The outcome is entered into the standings of the mode, animated on one shared counter and then
 // the next match, a shell screen state or another screen follows.
 namespace post_match {
-inline constexpr std::uint32_t style_word = 0x8009D5F0u;    // s32: 1 league, 2 set-up step, else bracket
+inline constexpr std::uint32_t style_word = setup::pairing_state + setup::state::kind; // s32: 1 league, 2 set-up step, else bracket
 inline constexpr std::uint32_t wins_needed = 0x8009D5F4u;   // s32
 inline constexpr std::uint32_t score_limit = 0x8009D5F8u;   // s32
 inline constexpr std::uint32_t phase = 0x8009D600u;         // s32: 1 idle, 2 outcome, 3 table
 inline constexpr std::uint32_t progress = 0x8009D604u;      // s32, 0 not animating .. 255
 inline constexpr std::uint32_t progress_step = 0x8009D608u; // s32
-inline constexpr std::uint32_t pairing_index = 0x8009D60Cu; // s32, pairing record k
-inline constexpr std::uint32_t pairing_count = 120u;        // records at pair_records
+inline constexpr std::uint32_t pairing_index = setup::pairing_state + setup::state::current; // s32, pairing record k
+inline constexpr std::uint32_t pairing_count = setup::pairing_entries; // records at pair_records
 inline constexpr std::uint32_t first_entry = 0x4u;          // u8 of a pairing record
 inline constexpr std::uint32_t second_entry = 0x5u;         // u8
 inline constexpr std::uint32_t first_member = 0x6u;         // s8: member index or count
 inline constexpr std::uint32_t second_member = 0x7u;        // s8
-inline constexpr std::uint32_t standings = 0x800A43DCu;     // u8 by member, 14 = out
+inline constexpr std::uint32_t standings = setup::member_stage_bytes; // u8 by member, 14 = out
 inline constexpr std::uint32_t standings_count = 16u;
 inline constexpr std::uint32_t match_flags = 0x800B5D3Eu;      // u8; 0x40 pairings one by one
 inline constexpr std::uint32_t first_side_bytes = 0x800980A8u; // 8 bytes copied to an entry's +4
