@@ -344,9 +344,10 @@ void func_80129F5C(std::uint8_t* rdram, GuestContext* ctx) {
 void func_80130D70(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t type = type_flags(rdram);
     if ((type & match::type_bit::partner_team) != 0 && (rule_flags(rdram) & match::rule_bit::late_partner) != 0) {
+        // The order lives in a named array: a list chosen by ?: would not outlive the loop's head.
         const bool two_first = call(rdram, ctx, func_801408D8, 500) != 0;
-        for (const std::uint32_t s : two_first ? std::initializer_list<std::uint32_t>{2, 3}
-                                               : std::initializer_list<std::uint32_t>{3, 2}) {
+        const std::uint32_t order[2] = {two_first ? 2u : 3u, two_first ? 3u : 2u};
+        for (const std::uint32_t s : order) {
             if (call(rdram, ctx, func_80130EC8, s) == 1) {
                 return;
             }

@@ -271,6 +271,24 @@ TEST_F(PlayMatch, WinnersAverageTheirMeterOneIntoThePointsDifference) {
     EXPECT_EQ(read_u16(match::result_entry_count), 1u);
 }
 
+TEST_F(PlayMatch, ALatePartnerEntersWhenItsLeaderAllows) {
+    // Slot 3 waits away; its leader, slot 1, stands, and the partner-entry event is up. Slot 2 is
+    // in use, so whichever of the two the draw tries first, slot 3 is the one that enters.
+    set_type(match::type_bit::partner_team);
+    set_rules(match::rule_bit::late_partner);
+    empty_slot(3);
+    write_u8(slot(3) + sf::control, 0x02);
+    write_u16(slot(1) + sf::action, 1);
+    write_u16(slot(1) + sf::kept_id, 7);
+    write_u16(match::partner_entry_bits + 2, 0x10);
+    write_u16(match::event_bits, 0x10);
+    run(func_80130D70);
+    EXPECT_EQ(read_u16(slot(3) + sf::in_use), 7);
+    EXPECT_EQ(read_u16(slot(3) + sf::phase), 10);
+    EXPECT_NE(read_u8(slot(1) + sf::pool_bits) & 0x08, 0);
+    EXPECT_EQ(read_u16(match::event_bits) & 0x30, 0);
+}
+
 TEST_F(PlayMatch, TheEntryTakesTheCarriedResultBits) {
     write_u32(match::carried_result_bits + 4, 0x40000000u);
     write_u8(slot(1) + sf::carried_flags, 0x02);
