@@ -29,11 +29,8 @@ const std::array rows = {
     TVN2_FAKE_ROW(0x800164FCu, "music step", nullptr),
     // Node drawers.
     TVN2_FAKE_ROW(0x80130128u, "drawer 0x73", nullptr),
-    TVN2_FAKE_ROW(0x80131030u, "drawer 0x79", nullptr),
     TVN2_FAKE_ROW(0x801318C0u, "drawer 0x78", nullptr),
     TVN2_FAKE_ROW(0x80132C78u, "drawer 0x34", nullptr),
-    TVN2_FAKE_ROW(0x80132D9Cu, "drawer 0x7C (a2 = the node)", nullptr),
-    TVN2_FAKE_ROW(0x8013394Cu, "drawer 0x7D", nullptr),
     TVN2_FAKE_ROW(0x80136540u, "drawer 0x13", nullptr),
     TVN2_FAKE_ROW(0x80136B90u, "drawer 0x10", nullptr),
     TVN2_FAKE_ROW(0x80137174u, "drawer 0x14", nullptr),
