@@ -680,3 +680,25 @@ TEST_F(NodeDrawerLists, SavedRecordLinesLatestFirstAndTheFirstAQuarterStepApart)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NodeDrawers, ListRecordFieldTexts) {
+    const std::uint32_t r3 = dr::list_records + dr::list_record::bytes * 3;
+    write_u8(r3 + dr::list_record::eighths, 12);
+    EXPECT_EQ(v0(func_80139290, {0x510D, 3}), r3);
+    const std::uint32_t eighths = v0(func_800EA4A4, {12, 0});
+    EXPECT_EQ(v0(func_80139290, {0x510F, 3}), eighths);
+    EXPECT_EQ(v0(func_80139290, {0x5100, 3}), eighths); // other codes as 0x510F
+    for (const auto& [index, expected] : {std::pair{5u, dr::no_short_record_text}, {200u, dr::no_short_record_text},
+                                          {2u, v0(func_800F6ADC, {2})}}) {
+        write_u8(r3 + dr::list_record::short_record, static_cast<std::uint8_t>(index));
+        EXPECT_EQ(v0(func_80139290, {0x5110, 3}), expected) << index;
+    }
+    // The eighths case entered with v0 = 17 x i.
+    quorix_testing::GuestCall tail(rdram, tvn2_test::menu_stack_top);
+    tail.ctx().r2 = 17 * 3;
+    EXPECT_EQ(static_cast<std::uint32_t>(tail.call(func_8013937C).v0), eighths);
+}
+
+} // namespace

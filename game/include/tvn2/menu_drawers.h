@@ -78,6 +78,17 @@ inline constexpr std::uint32_t lines = 0x90u;    // u16
 inline constexpr std::uint32_t line_step_open = 0x80175098u; // f64, level 1 or more
 inline constexpr std::uint32_t line_step_rest = 0x801750A0u; // f64, level 0 or below
 
+// ListRecordTable: the listed records whose fields the value cells show.
+inline constexpr std::uint32_t list_records = groups::kind11_names;
+namespace list_record {
+inline constexpr std::uint32_t bytes = 34u;
+inline constexpr std::uint32_t number = 0x1Au;       // u16
+inline constexpr std::uint32_t date = 0x1Cu;         // u16
+inline constexpr std::uint32_t eighths = 0x1Eu;      // u8
+inline constexpr std::uint32_t short_record = 0x1Fu; // u8, 0-4, larger none
+} // namespace list_record
+inline constexpr std::uint32_t no_short_record_text = 0x80175158u;
+
 // UiNode fields as the drawers read them (beside the core's names in tvn2/menu.h).
 namespace node_field {
 inline constexpr std::uint32_t opening = 0x48u;    // s16
