@@ -161,7 +161,6 @@ constexpr std::uint32_t stand_ins[] = {
     0x8013B9B4u,
     0x8013BE18u,
     0x8013D0CCu,
-    0x8013DBA8u,
     0x8013F368u,
     0x8013FE10u,
     0x801414E4u,

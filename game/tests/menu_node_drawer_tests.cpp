@@ -702,3 +702,38 @@ TEST_F(NodeDrawers, ListRecordFieldTexts) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NodeDrawerLists, RowTableEndsItsListAndLeavesOutHiddenAndEmptyRows) {
+    // Option 0: rows at 0x80650000, bar image 0x40.
+    constexpr std::uint32_t rows = 0x80650000u;
+    write_u32(dr::row_table_0, rows);
+    write_u16(dr::row_table_0 + 4, 0x40);
+    image_resource(0x40, 32, 16);
+    const std::uint32_t n = make_node(0x5C00, {{0, 0}, {40, 10}, {0, 0}, {100, 12}, {50, 0}, {90, 10}});
+    draw(func_8013DBA8, n);
+    EXPECT_EQ(appended(), (std::vector<DlCommand>{{end_list, 0}}));
+
+    // Rows 1, 2 and 4 have messages; row 2 is hidden. Row 4 at position 3 lies trunc(3 x 13 x 127 / 127) lower.
+    for (const std::uint32_t r : {1u, 2u, 4u}) {
+        write_u16(rows + 4 * r, static_cast<std::uint16_t>(0xF200 + r));
+        write_u16(rows + 4 * r + 2, static_cast<std::uint16_t>(r == 4 ? 3 : 0));
+    }
+    write_u16(n + dr::node_field::first, 2);
+    write_u8(n + dr::node_field::cursor_row, static_cast<std::uint8_t>(-1));
+    reset_lists();
+    draw(func_8013DBA8, n);
+    const std::vector<DlCommand> l = appended();
+    EXPECT_EQ(l.back(), (DlCommand{end_list, 0}));
+    // The bars (over P[2].x..P[3].x) of rows 4 and 1, in that order.
+    std::vector<std::int32_t> bar_tops;
+    for (std::uint32_t v = 0; pool + 16 * v < read_u32(vtx_cursor); v += 4) {
+        if (vx(v) == 0 && vx(v + 1) == 100) {
+            bar_tops.push_back(vx(v, 2));
+        }
+    }
+    EXPECT_EQ(bar_tops, (std::vector<std::int32_t>{39, 0}));
+}
+
+} // namespace

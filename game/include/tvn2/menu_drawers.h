@@ -89,6 +89,13 @@ inline constexpr std::uint32_t short_record = 0x1Fu; // u8, 0-4, larger none
 } // namespace list_record
 inline constexpr std::uint32_t no_short_record_text = 0x80175158u;
 
+// The row table (kind 0x5C): descriptors by option 0, 1, 2 and more ({word rows, u16 bar image,
+// u16 content flags}; rows of 4 bytes: u16 message, 0 none, u16 position) and the row values.
+inline constexpr std::uint32_t row_table_0 = 0x8016E144u;
+inline constexpr std::uint32_t row_table_1 = 0x8016E14Cu;
+inline constexpr std::uint32_t row_table_2 = 0x8016E154u;
+inline constexpr std::uint32_t marked_rows = copied_value; // u16 by row
+
 // UiNode fields as the drawers read them (beside the core's names in tvn2/menu.h).
 namespace node_field {
 inline constexpr std::uint32_t opening = 0x48u;    // s16

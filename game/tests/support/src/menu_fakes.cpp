@@ -44,7 +44,6 @@ const std::array rows = {
     TVN2_FAKE_ROW(0x8013B9B4u, "drawer 0x55", nullptr),
     TVN2_FAKE_ROW(0x8013BE18u, "drawer 0x57", nullptr),
     TVN2_FAKE_ROW(0x8013D0CCu, "drawer 0x58-0x5B", nullptr),
-    TVN2_FAKE_ROW(0x8013DBA8u, "drawer 0x5C (ends its list)", nullptr),
     TVN2_FAKE_ROW(0x8013F368u, "drawer 0x6A", nullptr),
     TVN2_FAKE_ROW(0x8013FE10u, "drawer 0x68", nullptr),
     TVN2_FAKE_ROW(0x801414E4u, "drawer 0x69 and 0x6C", nullptr),
