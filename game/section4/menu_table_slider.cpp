@@ -86,9 +86,8 @@ void func_80132D9C(std::uint8_t* rdram, GuestContext* ctx) {
     dl.pipe_sync();
     dl.append(combine_texture_w0, combine_texture_w1);
     dl.append(set_prim, alpha / 2);
-    if (load_texture(rdram, ctx, dl, 53) != 0) {
-        pool_quad(rdram, ctx, dl, p.x(0), p.x(1), p.y(0), p.y(1), 0, p.s(1) << 5, 0, p.t(1) << 5);
-    }
+    load_texture(rdram, ctx, dl, 53);
+    pool_quad(rdram, ctx, dl, p.x(0), p.x(1), p.y(0), p.y(1), 0, p.s(1) << 5, 0, p.t(1) << 5);
     const std::uint32_t page = v == 0x45 ? u32(lh(rdram, n + dr::node_field::first))
                                          : lhu(rdram, n + dr::node_field::parameter);
 

@@ -555,18 +555,20 @@ TEST_F(NodeDrawerLists, TextTableCursorCellAndItsPulse) {
         reset_lists();
         call(func_80132D9C, {cursor, n, n, n});
         const std::vector<DlCommand> l = appended();
-        ASSERT_EQ(tvn2_testing::commands_named(l, 0x01), (std::vector<DlCommand>{{0x0100C040u, pool - 0x80000000u}}));
+        // The backdrop quad first, then the cell's twelve vertices.
+        ASSERT_EQ(tvn2_testing::commands_named(l, 0x01),
+                  (std::vector<DlCommand>{vtx4(pool), {0x0100C040u, pool + 64 - 0x80000000u}}));
         const std::vector<DlCommand> calls = tvn2_testing::commands_named(l, 0xDE);
         EXPECT_EQ(std::count(calls.begin(), calls.end(), DlCommand{0xDE000000u, dr::ring_list}), 1);
         // Variant 0x40 rings the cell without the translucent fill.
-        EXPECT_TRUE(tvn2_testing::commands_named(l, 0x07).empty());
-        EXPECT_EQ(xs_of(0, 2), (std::vector<std::int32_t>{83 - 5, 124 + 5}));
-        EXPECT_EQ(vx(0, 2), 14 - 5);
-        EXPECT_EQ(vx(3, 10), 0x300);
-        pulses.push_back(83 - vx(4));
-        EXPECT_EQ(vx(5), 124 + pulses.back());
-        EXPECT_EQ(vx(8), 83 - pulses.back() + 1);
-        EXPECT_EQ(read_u32(pool + 16 * 4 + 12), 0xFF0000FFu);
+        EXPECT_EQ(tvn2_testing::commands_named(l, 0x07), (std::vector<DlCommand>{quad}));
+        EXPECT_EQ(xs_of(4, 2), (std::vector<std::int32_t>{83 - 5, 124 + 5}));
+        EXPECT_EQ(vx(4, 2), 14 - 5);
+        EXPECT_EQ(vx(7, 10), 0x300);
+        pulses.push_back(83 - vx(8));
+        EXPECT_EQ(vx(9), 124 + pulses.back());
+        EXPECT_EQ(vx(12), 83 - pulses.back() + 1);
+        EXPECT_EQ(read_u32(pool + 16 * 8 + 12), 0xFF0000FFu);
     }
     EXPECT_EQ(pulses, (std::vector<std::int32_t>{3, 3, 4, 4, 5, 5, 6, 6}));
     EXPECT_EQ(static_cast<std::int32_t>(read_u32(dr::table_frames)), 15);
@@ -576,10 +578,10 @@ TEST_F(NodeDrawerLists, TextTableCursorCellAndItsPulse) {
     write_u32(dr::table_column, 15);
     write_u32(dr::table_lines, 9);
     call(func_80132D9C, {cursor, n, n, n});
-    EXPECT_TRUE(tvn2_testing::commands_named(appended(), 0x01).empty());
+    EXPECT_EQ(tvn2_testing::commands_named(appended(), 0x01), (std::vector<DlCommand>{vtx4(pool)}));
     const std::vector<DlCommand> calls = tvn2_testing::commands_named(appended(), 0xDE);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), DlCommand{0xDE000000u, dr::ring_list}), 0);
-    EXPECT_EQ(read_u32(vtx_cursor), pool);
+    EXPECT_EQ(read_u32(vtx_cursor), pool + 64);
 }
 
 TEST(TextTable, CursorColumns) {
