@@ -90,6 +90,10 @@ NativeFunction drawer_function(std::uint32_t vram) {
     case 0x801318FCu: return func_801318FC;
     case 0x801308E8u: return func_801308E8;
     case 0x80142848u: return func_80142848;
+    case 0x80132D9Cu: return func_80132D9C;
+    case 0x8013394Cu: return func_8013394C;
+    case 0x80131030u: return func_80131030;
+    case 0x8013DBA8u: return func_8013DBA8;
     default: return get_function(vram);
     }
 }

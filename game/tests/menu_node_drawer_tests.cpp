@@ -542,3 +542,200 @@ TEST_F(NodeDrawerLists, RowLabelsOnTenShadedBars) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NodeDrawerLists, TextTableCursorCellAndItsPulse) {
+    const std::uint32_t n = make_node(0x7C40, {{0, 0}, {208, 84, 208, 84}, {200, 0}, {208, 84}, {0, 0}, {200, 0}});
+    write_u32(dr::table_column, 2);
+    write_u32(dr::table_row, 1);
+    write_u32(dr::table_frames, 7);
+    std::vector<std::int32_t> pulses;
+    for (int frame = 0; frame < 8; ++frame) {
+        reset_lists();
+        call(func_80132D9C, {cursor, n, n, n});
+        const std::vector<DlCommand> l = appended();
+        // The backdrop quad first, then the cell's twelve vertices.
+        ASSERT_EQ(tvn2_testing::commands_named(l, 0x01),
+                  (std::vector<DlCommand>{vtx4(pool), {0x0100C040u, pool + 64 - 0x80000000u}}));
+        const std::vector<DlCommand> calls = tvn2_testing::commands_named(l, 0xDE);
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), DlCommand{0xDE000000u, dr::ring_list}), 1);
+        // Variant 0x40 rings the cell without the translucent fill.
+        EXPECT_EQ(tvn2_testing::commands_named(l, 0x07), (std::vector<DlCommand>{quad}));
+        EXPECT_EQ(xs_of(4, 2), (std::vector<std::int32_t>{83 - 5, 124 + 5}));
+        EXPECT_EQ(vx(4, 2), 14 - 5);
+        EXPECT_EQ(vx(7, 10), 0x300);
+        pulses.push_back(83 - vx(8));
+        EXPECT_EQ(vx(9), 124 + pulses.back());
+        EXPECT_EQ(vx(12), 83 - pulses.back() + 1);
+        EXPECT_EQ(read_u32(pool + 16 * 8 + 12), 0xFF0000FFu);
+    }
+    EXPECT_EQ(pulses, (std::vector<std::int32_t>{3, 3, 4, 4, 5, 5, 6, 6}));
+    EXPECT_EQ(static_cast<std::int32_t>(read_u32(dr::table_frames)), 15);
+
+    // Column 15: no cursor cell, ring or scroll bar.
+    reset_lists();
+    write_u32(dr::table_column, 15);
+    write_u32(dr::table_lines, 9);
+    call(func_80132D9C, {cursor, n, n, n});
+    EXPECT_EQ(tvn2_testing::commands_named(appended(), 0x01), (std::vector<DlCommand>{vtx4(pool)}));
+    const std::vector<DlCommand> calls = tvn2_testing::commands_named(appended(), 0xDE);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), DlCommand{0xDE000000u, dr::ring_list}), 0);
+    EXPECT_EQ(read_u32(vtx_cursor), pool + 64);
+}
+
+TEST(TextTable, CursorColumns) {
+    struct Case {
+        std::uint32_t v;
+        std::int32_t t, half, x0, x1;
+    };
+    for (const Case& c : {Case{0x00, 4, 8, 52, 65}, Case{0x00, 5, 11, 71, 84}, Case{0x00, 10, 22, 143, 156},
+                          Case{0x80, 3, 8, 52, 65}, Case{0x40, 2, -1, 83, 124}, Case{0x49, 1, -1, 69, 138}}) {
+        if (c.half >= 0) {
+            EXPECT_EQ(dr::table_column_half(c.v, c.t), c.half) << c.v << " " << c.t;
+        }
+        const dr::Span s = dr::table_cell_span(c.v, c.t);
+        EXPECT_EQ(s.x0, c.x0) << c.v << " " << c.t;
+        EXPECT_EQ(s.x1, c.x1) << c.v << " " << c.t;
+    }
+}
+
+TEST_F(NodeDrawerLists, SliderFillFollowsTheLevel) {
+    put_string(dr::slider_text, "7");
+    const std::uint32_t picture = text_image(dr::slider_text, 0x0034, 12);
+    const std::uint32_t n = make_node(0x7D00, {{0, 0}, {100, 10}, {20, -7}, {80, 7}});
+    for (const auto& [level, fill_x, ticks] : {std::tuple{0u, 20, 0u}, {32u, 80, 16u}, {7u, 20 + 60 * 7 / 32, 4u}}) {
+        reset_lists();
+        fakes().script(later::slider_level, {level});
+        draw(func_8013394C, n);
+        const std::vector<DlCommand> l = appended();
+        EXPECT_EQ(vx(4), fill_x) << level;
+        EXPECT_EQ(vx(5), fill_x) << level;
+        EXPECT_EQ(vx(4, 2), -7) << level;
+        EXPECT_EQ(vx(5, 2), 7) << level;
+        const std::vector<DlCommand> loads = tvn2_testing::commands_named(l, 0x01);
+        ASSERT_GE(loads.size(), 1u + ticks) << level;
+        EXPECT_EQ(loads[0], (DlCommand{0x0100600Cu, pool - 0x80000000u})) << level;
+        EXPECT_EQ(std::count_if(loads.begin(), loads.end(), [](const DlCommand& c) { return c.w0 == 0x01004018u; }),
+                  static_cast<std::ptrdiff_t>(ticks))
+            << level;
+        EXPECT_EQ(drawn(l, {picture}), (std::vector<int>{0})) << level;
+    }
+    // Without its value picture the slider leaves the list as it was; its vertices stay taken.
+    fresh();
+    write_u32(vtx_cursor, pool);
+    make_node(0x7D00, {{0, 0}, {100, 10}, {20, -7}, {80, 7}});
+    draw(func_8013394C, n);
+    EXPECT_TRUE(appended().empty());
+    EXPECT_EQ(read_u32(cursor), list);
+    EXPECT_EQ(read_u32(vtx_cursor), pool + 6 * 16);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NodeDrawerLists, SavedRecordLinesLatestFirstAndTheFirstAQuarterStepApart) {
+    // The top y of the quad drawn after each texel load of `known`, in order.
+    const auto tops_after = [&](const std::vector<DlCommand>& l, const std::vector<std::uint32_t>& known) {
+        std::vector<std::int32_t> out;
+        for (std::size_t i = 0; i < l.size(); ++i) {
+            if (l[i].w0 >> 24 != 0xFD ||
+                std::find(known.begin(), known.end(), l[i].w1 + 0x80000000u) == known.end()) {
+                continue;
+            }
+            for (std::size_t j = i + 1; j < l.size(); ++j) {
+                if (l[j].w0 >> 24 == 0x01) {
+                    out.push_back(static_cast<std::int16_t>(read_u16(l[j].w1 + 0x80000000u + 2)));
+                    break;
+                }
+            }
+        }
+        return out;
+    };
+    sdf(rdram, dr::line_step_rest, 0.1); // level 0: s = 127, step trunc(12.7) = 12
+    const std::uint32_t record = user_records + user_record_bytes * 2;
+    std::vector<std::uint32_t> names;
+    for (std::uint32_t j = 0; j < 6; ++j) {
+        const std::uint32_t at = record + dr::saved_record::line_bytes * j + 7;
+        put_string(at, "line" + std::to_string(j));
+        names.push_back(text_image(at, 0x8030, 20));
+    }
+    std::vector<tvn2_test::ShapePoint> points(11, tvn2_test::ShapePoint{0, 0, 0, 0});
+    points[0] = {0, 10};
+    points[9] = {200, 20};
+    const std::uint32_t n = make_node(0x7982, points);
+    struct Case {
+        std::uint16_t count;
+        std::vector<int> lines;
+        std::vector<std::int32_t> tops;
+    };
+    for (const Case& c : {Case{7, {5, 4, 3, 2, 1, 0}, {10, 22, 34, 46, 58, 10 + 5 * 12 + 3}},
+                          Case{6, {5, 4, 3, 2, 1, 0}, {10, 22, 34, 46, 58, 70}}, Case{1, {0}, {10}},
+                          Case{0, {}, {}}}) {
+        reset_lists();
+        write_u16(record + dr::saved_record::lines, c.count);
+        draw(func_80131030, n);
+        EXPECT_EQ(drawn(appended(), names), c.lines) << c.count;
+        EXPECT_EQ(tops_after(appended(), names), c.tops) << c.count;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NodeDrawers, ListRecordFieldTexts) {
+    const std::uint32_t r3 = dr::list_records + dr::list_record::bytes * 3;
+    write_u8(r3 + dr::list_record::eighths, 12);
+    EXPECT_EQ(v0(func_80139290, {0x510D, 3}), r3);
+    const std::uint32_t eighths = v0(func_800EA4A4, {12, 0});
+    EXPECT_EQ(v0(func_80139290, {0x510F, 3}), eighths);
+    EXPECT_EQ(v0(func_80139290, {0x5100, 3}), eighths); // other codes as 0x510F
+    for (const auto& [index, expected] : {std::pair{5u, dr::no_short_record_text}, {200u, dr::no_short_record_text},
+                                          {2u, v0(func_800F6ADC, {2})}}) {
+        write_u8(r3 + dr::list_record::short_record, static_cast<std::uint8_t>(index));
+        EXPECT_EQ(v0(func_80139290, {0x5110, 3}), expected) << index;
+    }
+    // The eighths case entered with v0 = 17 x i.
+    quorix_testing::GuestCall tail(rdram, tvn2_test::menu_stack_top);
+    tail.ctx().r2 = 17 * 3;
+    EXPECT_EQ(static_cast<std::uint32_t>(tail.call(func_8013937C).v0), eighths);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NodeDrawerLists, RowTableEndsItsListAndLeavesOutHiddenAndEmptyRows) {
+    // Option 0: rows at 0x80650000, bar image 0x40.
+    constexpr std::uint32_t rows = 0x80650000u;
+    write_u32(dr::row_table_0, rows);
+    write_u16(dr::row_table_0 + 4, 0x40);
+    image_resource(0x40, 32, 16);
+    const std::uint32_t n = make_node(0x5C00, {{0, 0}, {40, 10}, {0, 0}, {100, 12}, {50, 0}, {90, 10}});
+    draw(func_8013DBA8, n);
+    EXPECT_EQ(appended(), (std::vector<DlCommand>{{end_list, 0}}));
+
+    // Rows 1, 2 and 4 have messages; row 2 is hidden. Row 4 at position 3 lies trunc(3 x 13 x 127 / 127) lower.
+    for (const std::uint32_t r : {1u, 2u, 4u}) {
+        write_u16(rows + 4 * r, static_cast<std::uint16_t>(0xF200 + r));
+        write_u16(rows + 4 * r + 2, static_cast<std::uint16_t>(r == 4 ? 3 : 0));
+    }
+    write_u16(n + dr::node_field::first, 2);
+    write_u8(n + dr::node_field::cursor_row, static_cast<std::uint8_t>(-1));
+    reset_lists();
+    draw(func_8013DBA8, n);
+    const std::vector<DlCommand> l = appended();
+    EXPECT_EQ(l.back(), (DlCommand{end_list, 0}));
+    // The bars (over P[2].x..P[3].x) of rows 4 and 1, in that order.
+    std::vector<std::int32_t> bar_tops;
+    for (std::uint32_t v = 0; pool + 16 * v < read_u32(vtx_cursor); v += 4) {
+        if (vx(v) == 0 && vx(v + 1) == 100) {
+            bar_tops.push_back(vx(v, 2));
+        }
+    }
+    EXPECT_EQ(bar_tops, (std::vector<std::int32_t>{39, 0}));
+}
+
+} // namespace

@@ -475,6 +475,8 @@ inline constexpr std::uint32_t member_accepts = 0x8014D030u;
 inline constexpr std::uint32_t record_has_room = 0x8014D0E0u;
 inline constexpr std::uint32_t name_screen_cursor = 0x8014D1E4u;
 inline constexpr std::uint32_t count_byte = 0x8015BF60u;
+inline constexpr std::uint32_t slider_level = 0x8015BF78u; // (0x5100 | e): byte 1 of entry e
+inline constexpr std::uint32_t cell_text = 0x8015C5D4u;    // the table cursor cell's text, 0 none
 } // namespace later
 
 // Routines of the menu's screen and command steps, of section 2 and of the next menu work that the
