@@ -62,18 +62,15 @@ void Inspector::newFrame() {
     ImGuiIO& io = ImGui::GetIO();
     if (sdlBackend) {
         bool holdButtons = false;
-        if (pressWaiting && pressDue) {
+        if (waitingButton != 0 && pressDue) {
+            // The back end takes only the button from a press; the pointer is set below.
             SDL_Event press{};
             press.button.type = SDL_MOUSEBUTTONDOWN;
-            press.button.windowID = waitingWindowId;
             press.button.button = waitingButton;
             press.button.state = SDL_PRESSED;
-            press.button.clicks = waitingClicks;
-            press.button.x = static_cast<int32_t>(pointerX);
-            press.button.y = static_cast<int32_t>(pointerY);
             ImGui_ImplSDL2_ProcessEvent(&press);
-            pressWaiting = pressDue = false;
-        } else if (pressWaiting) {
+            waitingButton = 0;
+        } else if (waitingButton != 0) {
             pressDue = true;
             holdButtons = true;
         }
@@ -130,12 +127,9 @@ bool Inspector::handleSdlEvent(const SDL_Event& event) {
     }
     trackPointer(event);
     bool processed = false;
-    if (event.type == SDL_MOUSEBUTTONDOWN && !pressWaiting &&
+    if (event.type == SDL_MOUSEBUTTONDOWN && waitingButton == 0 && event.button.button != 0 &&
         (static_cast<float>(event.button.x) != framePointerX || static_cast<float>(event.button.y) != framePointerY)) {
-        waitingWindowId = event.button.windowID;
         waitingButton = event.button.button;
-        waitingClicks = event.button.clicks;
-        pressWaiting = true;
         pressDue = false;
         processed = true;
     } else {

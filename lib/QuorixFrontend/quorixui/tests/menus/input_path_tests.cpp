@@ -493,18 +493,7 @@ TEST_F(UiDriverTest, MenuKeysReachTheModalAfterAClickLeftNothingFocused) {
         e.motion.x = static_cast<int>(r.x + r.width / 2);
         e.motion.y = static_cast<int>(r.y + r.height / 2);
         send(e);
-        const int x = e.motion.x;
-        const int y = e.motion.y;
-        e = SDL_Event{};
-        e.type = SDL_MOUSEBUTTONDOWN;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = SDL_PRESSED;
-        e.button.x = x;
-        e.button.y = y;
-        send(e);
-        e.type = SDL_MOUSEBUTTONUP;
-        e.button.state = SDL_RELEASED;
-        send(e);
+        press_release_at(e.motion.x, e.motion.y);
         frames(2);
         ASSERT_EQ(tabs->get_selected_index(), 1) << "the click selected the Graphics tab";
         ASSERT_TRUE(engine_focus() == nullptr || engine_focus() == engine_focus()->GetOwnerDocument())

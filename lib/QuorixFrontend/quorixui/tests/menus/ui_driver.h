@@ -94,8 +94,8 @@ protected:
         send(e);
         frame();
     }
-    void click_at(int x, int y) {
-        move_mouse(x, y);
+    // A left press and release at (x, y), with no frame between them or after them.
+    void press_release_at(int x, int y) {
         SDL_Event e{};
         e.type = SDL_MOUSEBUTTONDOWN;
         e.button.button = SDL_BUTTON_LEFT;
@@ -106,6 +106,10 @@ protected:
         e.type = SDL_MOUSEBUTTONUP;
         e.button.state = SDL_RELEASED;
         send(e);
+    }
+    void click_at(int x, int y) {
+        move_mouse(x, y);
+        press_release_at(x, y);
         frame();
     }
     void wheel(int steps_down) {

@@ -81,11 +81,8 @@ private:
     // only on the item it saw under the pointer in the frame before, and with the pointer moved
     // and pressed between two frames the click fell on nothing (the tab under it lit up, the old
     // tab stayed open). The frame between shows the pointer at the press with the buttons up.
-    bool pressWaiting = false;
-    bool pressDue = false;
-    uint32_t waitingWindowId = 0;
-    uint8_t waitingButton = 0;
-    uint8_t waitingClicks = 0;
+    uint8_t waitingButton = 0; // the waiting press's button; 0 when none waits
+    bool pressDue = false;     // its frame between has begun
     float framePointerX = -FLT_MAX;
     float framePointerY = -FLT_MAX;
 };
