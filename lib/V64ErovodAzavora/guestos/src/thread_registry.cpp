@@ -4,6 +4,8 @@
 
 #include "guestos/runtime_exit.h"
 
+#include <array>
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <unordered_map>
@@ -16,7 +18,28 @@ struct Registry {
     std::mutex mutex;
     std::unordered_map<std::uint32_t, ThreadRegistryEntry> entries;
     std::unordered_set<UltraThreadContext*> live;
+    // Moves on with every change of `entries`, under the mutex. A host thread keeps the entries
+    // it looked up with the generation they were read at, and uses them again while the
+    // generation stands: a guest thread switch then looks up both threads without taking the
+    // mutex, whose cache line would otherwise pass between the two cores on every switch.
+    std::atomic<std::uint64_t> generation{1};
 };
+
+// The entries this host thread looked up last, each with the generation it was read at.
+struct CachedEntry {
+    std::uint32_t t = 0;
+    std::uint64_t generation = 0; // 0: empty
+    bool found = false;
+    ThreadRegistryEntry entry;
+};
+constexpr std::size_t cached_entries = 4;
+thread_local std::array<CachedEntry, cached_entries> lookup_cache;
+thread_local std::size_t next_cache_slot = 0;
+
+// Called with the mutex held, after a change of `entries`.
+void entries_changed(Registry& r) {
+    r.generation.fetch_add(1, std::memory_order_release);
+}
 
 void wake_live_threads();
 
@@ -48,6 +71,7 @@ void registry_set(std::uint32_t t, const ThreadRegistryEntry& entry) {
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
     r.entries[t] = entry;
+    entries_changed(r);
 }
 
 std::optional<ThreadRegistryEntry> registry_find(std::uint32_t t) {
@@ -68,6 +92,7 @@ bool registry_remove_if(std::uint32_t t, UltraThreadContext* context) {
         return false;
     }
     r.entries.erase(it);
+    entries_changed(r);
     return true;
 }
 
@@ -77,6 +102,7 @@ void registry_set_priority(std::uint32_t t, std::int32_t priority) {
     auto it = r.entries.find(t);
     if (it != r.entries.end()) {
         it->second.priority = priority;
+        entries_changed(r);
     }
 }
 
@@ -85,12 +111,29 @@ UltraThreadContext* lookup_thread_context(std::uint8_t* rdram, std::uint32_t t) 
         return nullptr;
     }
     Registry& r = registry();
-    std::lock_guard lock(r.mutex);
-    auto it = r.entries.find(t);
-    if (it == r.entries.end()) {
+    const CachedEntry* cached = nullptr;
+    const std::uint64_t now = r.generation.load(std::memory_order_acquire);
+    for (const CachedEntry& c : lookup_cache) {
+        if (c.generation == now && c.t == t) {
+            cached = &c;
+            break;
+        }
+    }
+    if (cached == nullptr) {
+        std::lock_guard lock(r.mutex);
+        CachedEntry& c = lookup_cache[next_cache_slot];
+        next_cache_slot = (next_cache_slot + 1) % cached_entries;
+        auto it = r.entries.find(t);
+        c.t = t;
+        c.generation = r.generation.load(std::memory_order_relaxed);
+        c.found = it != r.entries.end();
+        c.entry = c.found ? it->second : ThreadRegistryEntry{};
+        cached = &c;
+    }
+    if (!cached->found) {
         return nullptr;
     }
-    const ThreadRegistryEntry& entry = it->second;
+    const ThreadRegistryEntry& entry = cached->entry;
     const std::uint64_t record_context = thread_context_field(rdram, t);
     const std::int32_t record_priority = thread_priority(rdram, t);
     const std::int32_t record_id = thread_id(rdram, t);
@@ -132,6 +175,7 @@ void detail::reset_registry() {
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
     r.entries.clear();
+    entries_changed(r);
 }
 
 } // namespace guestos

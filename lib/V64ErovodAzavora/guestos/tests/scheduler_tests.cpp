@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -197,6 +198,30 @@ TEST_F(SchedulerTest, RegistryRepairsARecordTheGameOverwrote) {
     EXPECT_EQ(read_u32(t + 4), 20u);
     EXPECT_EQ(read_u32(t + 0x14), 6u);
     EXPECT_EQ(guestos::thread_context_field(rdram, t), reinterpret_cast<std::uintptr_t>(context));
+}
+
+// A host thread keeps the entries it looked up; every change of the registry, from whatever
+// thread, must still show in its next lookup.
+TEST_F(SchedulerTest, LookupsSeeEveryRegistryChange) {
+    const std::uint32_t t = thread_addr(1), other = thread_addr(2);
+    guestos::UltraThreadContext* first = make_thread(t, 20, 6);
+    make_thread(other, 10, 7);
+    ASSERT_EQ(guestos::lookup_thread_context(rdram, t), first);
+    ASSERT_NE(guestos::lookup_thread_context(rdram, other), nullptr);
+
+    // A priority change made on another host thread: the record is repaired to the new value.
+    std::thread([t] { guestos::registry_set_priority(t, 30); }).join();
+    EXPECT_EQ(guestos::lookup_thread_context(rdram, t), first);
+    EXPECT_EQ(read_u32(t + 4), 30u);
+
+    // Removed, then registered again with another host record.
+    std::thread([t, first] { guestos::registry_remove_if(t, first); }).join();
+    EXPECT_EQ(guestos::lookup_thread_context(rdram, t), nullptr);
+    guestos::UltraThreadContext second;
+    guestos::set_thread_context_field(rdram, t, reinterpret_cast<std::uintptr_t>(&second));
+    std::thread([t, &second] { guestos::registry_set(t, guestos::ThreadRegistryEntry{&second, 30, 6}); }).join();
+    EXPECT_EQ(guestos::lookup_thread_context(rdram, t), &second);
+    guestos::registry_remove_if(t, &second);
 }
 
 TEST_F(SchedulerTest, PriorityShimsAndHostLevels) {
