@@ -372,8 +372,10 @@ TEST_F(PanelDrawers, TileGridAndGauge) {
         std::int8_t count;
         std::uint32_t quads;
     };
-    // Pass 0 draws the background and the tiles; pass 1 the label box and the glyphs that load (none here).
-    for (const Grid& g : {Grid{7, 9}, Grid{0, 2}, Grid{-3, 2}}) {
+    // Every set-up entry here holds character 0, whose glyph is the name of character slot 0.
+    named(active_slots + active_slot::second_name, "g", 0x30, 20);
+    // Pass 0 draws the background and the tiles; pass 1 the label box and the glyphs.
+    for (const Grid& g : {Grid{7, 16}, Grid{0, 2}, Grid{-3, 2}}) {
         reset_lists();
         write_u8(n + dr::node_field::cursor_row, static_cast<std::uint8_t>(g.count));
         draw(func_8013F368, n);
@@ -388,6 +390,11 @@ TEST_F(PanelDrawers, TileGridAndGauge) {
     EXPECT_EQ(vtx(tile6 + 48, 0), 45 + 48);
     EXPECT_EQ(vtx(tile6, 2), 52);
     EXPECT_EQ(vtx(tile6 + 48, 8), 64 << 5);
+    // Glyph 6 (the last quad) in the same place, its 20 of 80 texels centred: 53 + 15 .. 93 - 15.
+    const std::uint32_t glyph6 = read_u32(vtx_cursor) - 64;
+    EXPECT_EQ(vtx(glyph6, 0), 68);
+    EXPECT_EQ(vtx(glyph6 + 48, 0), 78);
+    EXPECT_EQ(vtx(glyph6, 2), 52);
 
     // The gauge: 6 per unit of +0x62's high byte, three ticks; index 0 shows the fixed label.
     image_resource(0x33, 32, 16);
