@@ -356,6 +356,54 @@ TEST_F(EntryLists, EmptyEntriesSavedNamesAndThePlate) {
     EXPECT_EQ(drawn(appended(), {plate, number}), (std::vector<int>{0, 1}));
 }
 
+TEST_F(PanelDrawers, NameStripNarrowsOnlyTheRightColumnAndIconsDrawWithoutImages) {
+    std::vector<tvn2_test::ShapePoint> points(18, {0, 0});
+    points[0] = {0, 10};
+    points[1] = {0, 20};
+    points[2] = {206, 0};
+    points[5] = {10, 0};
+    points[14] = {110, 0};
+    points[15] = {106, 0};
+    tables.shape(node_shape_index, points);
+    // Type 0's two rows: the left column (P[5]..P[15]), then the right one (P[14]..P[2]).
+    write_words(0x8016E428u, {0x00010100u, 0x01000000u});
+    const std::uint32_t rec = entry_record(0);
+    write_u16(rec + 18, 0x101);
+    write_u16(rec + 20, 0x101);
+    named(active_slots + active_slot::card, "nm", 0x30, 40); // the glyph of code 0x101
+    EXPECT_EQ(v0(func_80140BF8, {cursor, layout(), rec, 0}), 0u);
+    EXPECT_EQ(vtx(pool, 0), 10); // 40 of 96 texels, kept whole on the left
+    EXPECT_EQ(vtx(pool + 16, 0), 106);
+    EXPECT_EQ(vtx(pool + 64, 0), 206 - 40); // kept to the right end on the right
+    EXPECT_EQ(vtx(pool + 64 + 16, 0), 206);
+    // Type 2 with a block byte draws the special block instead.
+    write_u8(rec + 30, 2);
+    write_u8(rec + 0x37, 5);
+    EXPECT_EQ(v0(func_80140BF8, {cursor, layout(), rec, 0}), 1u);
+
+    // Block 1 of a type other than 3: icons 0 and 1 on quad rows 0 and 1, their images missing.
+    write_words(0x8016E1D4u, {0x00010001u, 0x05020001u});
+    points[1] = {30, 20};
+    points[2] = {40, 0};
+    tables.shape(node_shape_index, points);
+    reset_lists();
+    write_u8(rec + 0x37, 1);
+    call(func_801403F0, {cursor, layout(), rec, 4});
+    EXPECT_EQ(tvn2_testing::commands_named(appended(), 0x07).size(), 2u);
+    EXPECT_EQ(vtx(pool, 0), 0);
+    EXPECT_EQ(vtx(pool + 16, 0), 30);
+    EXPECT_EQ(vtx(pool, 2), 14); // P[0].y + 4
+    EXPECT_EQ(vtx(pool + 64, 0), 10);
+    EXPECT_EQ(vtx(pool + 64 + 16, 0), 40);
+    EXPECT_EQ(vtx(pool + 64, 8), 0);
+    EXPECT_EQ(vtx(pool + 64 + 48, 8), 448);
+    // A plain entry (block 0) shows its picture only, and nothing without it.
+    reset_lists();
+    write_u8(rec + 0x37, 0);
+    call(func_801403F0, {cursor, layout(), rec, 0});
+    EXPECT_TRUE(appended().empty());
+}
+
 TEST_F(PanelDrawers, TileGridAndGauge) {
     std::vector<tvn2_test::ShapePoint> points(9, {0, 0});
     points[0] = {0, 0};
