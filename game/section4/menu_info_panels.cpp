@@ -29,10 +29,10 @@ constexpr std::uint32_t centred = 1u;
 constexpr std::uint32_t right = 2u;
 
 // Match information shown (main segment).
-constexpr std::uint32_t codes = 0x8009C1C8u;        // 2 x u16 character codes
+constexpr std::uint32_t codes = 0x8009C1C8u;         // 2 x u16 character codes
 constexpr std::uint32_t code_variants = 0x8009C1D0u; // 2 x u8
-constexpr std::uint32_t item_byte = 0x8009C1D2u;    // u8, 0 none
-constexpr std::uint32_t change_bytes = 0x8009C1D6u; // 3 x u8
+constexpr std::uint32_t item_byte = 0x8009C1D2u;     // u8, 0 none
+constexpr std::uint32_t change_bytes = 0x8009C1D6u;  // 3 x u8
 constexpr std::uint32_t figure_half_a = 0x8009C388u;
 constexpr std::uint32_t figure_half_b = 0x8009C38Eu;
 constexpr std::uint32_t figure_bytes = 0x8009C390u; // 3 x u8
@@ -40,7 +40,7 @@ constexpr std::uint32_t figure_half_c = 0x8009C394u;
 constexpr std::uint32_t pair_bytes = 0x8009C396u;  // 3 x 2 u8
 constexpr std::uint32_t glyph_bytes = 0x8009C39Cu; // 5 x u8 glyph indexes
 // Section data.
-constexpr std::uint32_t row_keys = 0x8016E1BCu;       // 3 x u16
+constexpr std::uint32_t row_keys = 0x8016E1BCu;        // 3 x u16
 constexpr std::uint32_t item_attributes = 0x80105A80u; // words by item 1-44
 constexpr std::uint32_t item_count = 44u;
 constexpr std::uint32_t kind_bytes = 0x80105B44u; // u8 by attribute bits 18-19
@@ -129,7 +129,7 @@ void func_80141A3C(std::uint8_t* rdram, GuestContext* ctx) {
     const Layout p = Layout::at(rdram, reg32(ctx->r7));
     const std::uint32_t ys = arg(rdram, ctx, 4);
     const std::uint32_t placement = arg(rdram, ctx, 5);
-    const std::uint32_t image = s32(key) < 0      ? call(rdram, ctx, func_800F0C80, key, f)
+    const std::uint32_t image = s32(key) < 0       ? call(rdram, ctx, func_800F0C80, key, f)
                                 : message_key(key) ? call(rdram, ctx, func_800E9EB8, key, f)
                                                    : call(rdram, ctx, func_800F0E44, key, f);
     if (image == 0) {

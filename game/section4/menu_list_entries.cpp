@@ -41,9 +41,9 @@ constexpr std::uint32_t row_step_d0 = 0x801752B8u; // f64 pairs: unselected rows
 constexpr std::uint32_t row_step_d1 = 0x801752C0u;
 constexpr std::uint32_t row_step_d2 = 0x801752C8u;
 constexpr std::uint32_t row_step_d3 = 0x801752D0u;
-constexpr std::uint32_t frame_words = 0x8016E2FCu;      // 4 s16: top, bottom, left, right of row 0
-constexpr std::uint32_t icon_quads = 0x8016E1D4u;       // 4 point indexes by quad row
-constexpr std::uint32_t name_rows_two = 0x8016E428u;    // 3-byte rows {top point, bottom point, column}
+constexpr std::uint32_t frame_words = 0x8016E2FCu;   // 4 s16: top, bottom, left, right of row 0
+constexpr std::uint32_t icon_quads = 0x8016E1D4u;    // 4 point indexes by quad row
+constexpr std::uint32_t name_rows_two = 0x8016E428u; // 3-byte rows {top point, bottom point, column}
 constexpr std::uint32_t name_rows_four = 0x8016E42Eu;
 constexpr std::uint32_t name_rows_three = 0x8016E43Au;
 constexpr std::uint32_t plain_picture_key = groups::panel_frame_image; // u16
@@ -94,8 +94,8 @@ void func_80140250(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t dy = s32(arg(rdram, ctx, 4));
     DlCursor dl(rdram, word);
     dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_800E9E64, w, 0xF1D4u + icon, 0x80000030u); });
-    pool_quad(rdram, ctx, dl, p.x(lbu(rdram, row)), p.x(lbu(rdram, row + 1)), dr::wrap_add(p.y(lbu(rdram, row + 2)), dy),
-              dr::wrap_add(p.y(lbu(rdram, row + 3)), dy), 0, 448, 0, 448);
+    pool_quad(rdram, ctx, dl, p.x(lbu(rdram, row)), p.x(lbu(rdram, row + 1)),
+              dr::wrap_add(p.y(lbu(rdram, row + 2)), dy), dr::wrap_add(p.y(lbu(rdram, row + 3)), dy), 0, 448, 0, 448);
     dl.store();
 }
 
@@ -123,8 +123,9 @@ void func_801403F0(std::uint8_t* rdram, GuestContext* ctx) {
     if (const std::uint32_t t = call(rdram, ctx, func_80126BE4, lhu(rdram, rec + entry_field::title)); t != 0) {
         const std::uint32_t u = call(rdram, ctx, func_80006CD4, t);
         const bool two = readable(u, 1) && lbu(rdram, u) != 0;
-        const std::uint32_t value = call(rdram, ctx, func_800EA11C, lbu(rdram, rec + entry_field::values),
-                                         lbu(rdram, rec + entry_field::values + 1), lbu(rdram, rec + entry_field::values + 2));
+        const std::uint32_t value =
+            call(rdram, ctx, func_800EA11C, lbu(rdram, rec + entry_field::values),
+                 lbu(rdram, rec + entry_field::values + 1), lbu(rdram, rec + entry_field::values + 2));
         put_pair(rdram, xs, p.x(3), p.x(4));
         if (two) {
             put_pair(rdram, ys, y(2, -2), y(16, 2));
@@ -215,7 +216,8 @@ void func_80140BF8(std::uint8_t* rdram, GuestContext* ctx) {
         put_pair(rdram, xs, left ? p.x(5) : p.x(14), left ? p.x(15) : p.x(2));
         const std::uint32_t look = lbu(rdram, rec + entry_field::looks + j);
         const std::uint32_t flags = (look & 0x30u) != 0 ? 0x430u : (look & 0x40u) != 0 ? 0x330u : 0x30u;
-        const std::uint32_t glyph = call(rdram, ctx, func_80009A7C, lhu(rdram, rec + entry_field::codes + 2u * j), look & 3u);
+        const std::uint32_t glyph =
+            call(rdram, ctx, func_80009A7C, lhu(rdram, rec + entry_field::codes + 2u * j), look & 3u);
         const std::uint32_t image = image_of(rdram, ctx, dl, glyph, flags);
         if (left) {
             fixed_text(rdram, ctx, dl, image, xs, ys, 96);

@@ -29,8 +29,8 @@ constexpr std::uint32_t slot_record_bytes = 28u;
 constexpr std::uint32_t slot_name_index = 0x18u;
 constexpr std::uint32_t slot_values = 0x80179068u; // SlotValueTable: s32 by slot (44 bytes) and row
 constexpr std::uint32_t slot_value_bytes = 44u;
-constexpr std::uint32_t row_icon_name = 0x80175088u;  // text, the icon between two cells
-constexpr std::uint32_t no_value_name = 0x8017508Cu;  // text, a row without a value
+constexpr std::uint32_t row_icon_name = 0x80175088u; // text, the icon between two cells
+constexpr std::uint32_t no_value_name = 0x8017508Cu; // text, a row without a value
 constexpr std::uint32_t no_value = 0x80000000u;
 constexpr std::uint32_t two_cells = 0x01000000u;
 
@@ -135,9 +135,7 @@ void func_80130128(std::uint8_t* rdram, GuestContext* ctx) {
 
     dl.append(set_prim, alpha);
     const std::uint32_t record = slot_records + slot_record_bytes * s;
-    const std::uint32_t caption = lbu(rdram, record) == 0       ? 0xF5E3u
-                                  : lbu(rdram, record + 1) != 0 ? 0xF5E4u
-                                                                : 0xF5E2u;
+    const std::uint32_t caption = lbu(rdram, record) == 0 ? 0xF5E3u : lbu(rdram, record + 1) != 0 ? 0xF5E4u : 0xF5E2u;
     put_pair(rdram, xs, p.x(10), p.x(11));
     put_pair(rdram, ys, p.y(10), p.y(11));
     text_in_box(rdram, ctx, dl, call(rdram, ctx, func_800E9EB8, caption, 0x30), xs, ys, 96, 4);

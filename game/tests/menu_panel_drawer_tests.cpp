@@ -96,8 +96,8 @@ protected:
 
 // After every drawer of these kinds the renderer calls the node's own list.
 TEST_F(PanelDrawers, TheNodesOwnListFollowsTheDrawer) {
-    for (const std::uint16_t kind : {0x7300, 0x7800, 0x3400, 0x6A00, 0x6A80, 0x6800, 0x6880, 0x6C00, 0x6980, 0x6D00,
-                                     0x6D02, 0x6B00}) {
+    for (const std::uint16_t kind :
+         {0x7300, 0x7800, 0x3400, 0x6A00, 0x6A80, 0x6800, 0x6880, 0x6C00, 0x6980, 0x6D00, 0x6D02, 0x6B00}) {
         reset_lists();
         const std::uint32_t n = make_node(kind, {{0, 0}, {40, 20}, {0, 10}, {40, 30}}, own_list);
         call(func_801197D8, {cursor, n, n});
@@ -510,8 +510,8 @@ TEST_F(PanelDrawers, ImageInABoxKeysAndPlacement) {
         std::uint32_t point, placement;
         std::int32_t x0, x1;
     };
-    for (const Case& c : {Case{0, 1, 37, 63}, Case{0, 2, 75, 100}, Case{0, 0, 0, 100}, Case{2, 1, 0, 100},
-                          Case{2, 2, 0, 100}}) {
+    for (const Case& c :
+         {Case{0, 1, 37, 63}, Case{0, 2, 75, 100}, Case{0, 0, 0, 100}, Case{2, 1, 0, 100}, Case{2, 2, 0, 100}}) {
         reset_lists();
         call(func_80141A3C, {cursor, 0x0FFF, 0, layout() + 8 * c.point, ys, c.placement});
         const std::uint32_t v = vertices_after(appended(), n0fff);
