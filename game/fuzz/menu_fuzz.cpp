@@ -145,9 +145,6 @@ constexpr std::uint32_t stand_ins[] = {
     later::count_byte,
     later::slider_level,
     later::cell_text,
-    0x80130128u,
-    0x801318C0u,
-    0x80132C78u,
     0x80136540u,
     0x80136B90u,
     0x80137174u,
@@ -161,11 +158,6 @@ constexpr std::uint32_t stand_ins[] = {
     0x8013B9B4u,
     0x8013BE18u,
     0x8013D0CCu,
-    0x8013F368u,
-    0x8013FE10u,
-    0x801414E4u,
-    0x80142544u,
-    0x80142654u,
 };
 
 // The menu's screen and command steps: arbitrary answers.

@@ -1,6 +1,7 @@
 // Sub-overlay B: the glyph lines. One line of a glyph index (its plate, the date of its record,
-// its NameTable name in the short form and the glyph itself) for kind 0x31, and a page of eight
-// long lines with a scroll bar for kind 0x33.
+// its NameTable name in the short form and the glyph itself) for kind 0x31, a page of eight
+// long lines with a scroll bar for kind 0x33, and a page of up to four entry-list rows with a
+// scroll bar for kind 0x34.
 //
 // A character code that NameTable does not hold shows no name.
 #include "menu_drawer_internal.h"
@@ -9,6 +10,7 @@
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_commands.h"
 #include "tvn2/menu_drawers.h"
 
 #include <cstdint>
@@ -114,5 +116,34 @@ void func_80132B68(std::uint8_t* rdram, GuestContext* ctx) {
     dl.nested([&](std::uint32_t w) {
         call6(rdram, ctx, func_8012DE64, w, v, 8, lhu(rdram, n + dr::node_field::parameter), xs, ys);
     });
+    dl.store();
+}
+
+// Entry page (kind 0x34; a0 cursor word, a1 node, a2 variant: the first entry): the present
+// entries of the four from the variant on, 38 apart, grey and unnumbered, and the scroll bar over
+// +0x62 entries from five on. Entries past the list are absent.
+// @size 0x124
+void func_80132C78(std::uint8_t* rdram, GuestContext* ctx) {
+    const std::uint32_t word = reg32(ctx->r4);
+    const std::uint32_t n = reg32(ctx->r5);
+    const std::uint32_t v = reg32(ctx->r6) & 0xFFu;
+    const Layout p = Layout::of(rdram, n);
+    StackFrame frame(ctx, 0x38);
+    const std::uint32_t xs = frame.at(0x20), ys = frame.at(0x28);
+    DlCursor dl(rdram, word);
+    for (std::uint32_t j = 0; j < 4; ++j) {
+        const std::uint32_t e = v + j;
+        if (e >= u32(commands::slot_row_count) ||
+            lhu(rdram, commands::slot_rows + commands::slot_row_bytes * e + commands::slot_row_present) == 0) {
+            continue;
+        }
+        dl.nested([&](std::uint32_t w) { call5(rdram, ctx, func_80140E94, w, n, e, u32(-38 + 38 * s32(j)), 0x81); });
+    }
+    const std::uint32_t total = lhu(rdram, n + dr::node_field::parameter);
+    if (total >= 5) {
+        put_pair(rdram, xs, p.x(12), p.x(13));
+        put_pair(rdram, ys, p.y(12) - 38, p.y(12) + 114);
+        dl.nested([&](std::uint32_t w) { call6(rdram, ctx, func_8012DE64, w, v, 4, total, xs, ys); });
+    }
     dl.store();
 }

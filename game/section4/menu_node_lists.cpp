@@ -94,6 +94,14 @@ NativeFunction drawer_function(std::uint32_t vram) {
     case 0x8013394Cu: return func_8013394C;
     case 0x80131030u: return func_80131030;
     case 0x8013DBA8u: return func_8013DBA8;
+    case 0x80130128u: return func_80130128;
+    case 0x801318C0u: return func_801318C0;
+    case 0x80132C78u: return func_80132C78;
+    case 0x8013F368u: return func_8013F368;
+    case 0x8013FE10u: return func_8013FE10;
+    case 0x801414E4u: return func_801414E4;
+    case 0x80142544u: return func_80142544;
+    case 0x80142654u: return func_80142654;
     default: return get_function(vram);
     }
 }

@@ -1,8 +1,10 @@
-// Sub-overlay B: the lines of a saved record (kind 0x79) as numbered rows on plates, with the row
-// and line-text routines that the record header shares.
+// Sub-overlay B: the lines of a saved record (kind 0x79) as numbered rows on plates, and the
+// record header (kind 0x78: plate, wide-image cells, name and latest line, or the caption of an
+// empty slot, and an extra line kept by the menu), which share the row and line-text routines.
 //
 // A SavedRecord (148 bytes) holds six 20-byte lines: +0 u16 date, +2 and +3 glyph indexes (+3 0 =
-// one glyph), +4 and +5 their variants, +6 icon (0 = none), +7 name text.
+// one glyph), +4 and +5 their variants, +6 icon (0 = none), +7 name text. A header whose variant
+// names a record past the 16 records counts as an empty slot.
 #include "menu_drawer_internal.h"
 
 #include "tvn2/game_functions.h"
@@ -145,4 +147,97 @@ void func_80131030(std::uint8_t* rdram, GuestContext* ctx) {
         number -= 1;
     }
     dl.store();
+}
+
+namespace {
+
+constexpr std::uint32_t extra_layout_word = 0x8016C3ECu; // address of the extra line's layout
+constexpr std::uint32_t extra_line = 0x80179120u;        // SavedRecordLine
+constexpr std::uint32_t extra_number = 0x801764D8u;      // s32
+constexpr std::uint32_t no_record = 0xFFu;
+
+} // namespace
+
+// Record header (a0 cursor word, a1 node, a2 vertical offset; the node's variant & 0x3F is the
+// record, 0xFF none, bit 6 adds the extra line, bit 7 leaves out the latest line). Without a
+// record and with a non-zero +0x62 nothing is drawn.
+// @size 0x478
+void func_80131448(std::uint8_t* rdram, GuestContext* ctx) {
+    const std::uint32_t word = reg32(ctx->r4);
+    const std::uint32_t n = reg32(ctx->r5);
+    const std::int32_t dy = s32(reg32(ctx->r6));
+    const std::uint32_t v = lbu(rdram, n + node::variant);
+    const std::uint32_t index = v & 0x3Fu;
+    const std::uint32_t record = user_records + user_record_bytes * index;
+    const bool present =
+        v != no_record && index < dr::saved_record::count && lbu(rdram, record + dr::saved_record::name) != 0;
+    if (!present && lhu(rdram, n + dr::node_field::parameter) != 0) {
+        return;
+    }
+    const std::uint32_t lines = present ? lhu(rdram, record + dr::saved_record::lines) : 0u;
+    const std::uint32_t latest = present ? call(rdram, ctx, func_800F79D0, record, lines) : 0u;
+    const Layout p = Layout::of(rdram, n);
+    const std::uint32_t alpha = lbu(rdram, n + node::alpha);
+    StackFrame frame(ctx, 0x48);
+    const std::uint32_t xs = frame.at(0x28), ys = frame.at(0x30);
+    DlCursor dl(rdram, word);
+    dl.append(set_prim, grey_prim(lbu(rdram, n + node::grey), alpha));
+    dl.append(combine_texture_w0, combine_texture_w1);
+
+    const std::uint32_t plate = !present ? 0x35u : lbu(rdram, record + dr::saved_record::plate) == 0 ? 0x33u : 0x34u;
+    put_pair(rdram, xs, p.x(0), p.x(9));
+    put_pair(rdram, ys, dr::wrap_add(p.y(0), dy), dr::wrap_add(p.y(9), dy));
+    if (!present || (v & 0x40u) == 0) {
+        shift_pairs(rdram, ctx, u32(lh(rdram, n + dr::node_field::direction)), xs, ys);
+    } else {
+        put_pair(rdram, ys, pair_a(rdram, ys), dr::wrap_add(pair_b(rdram, ys), 16));
+    }
+    dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_8013509C, w, plate, xs, ys); });
+
+    put_pair(rdram, ys, dr::wrap_add(p.y(0), dy), dr::wrap_add(p.y(9), dy));
+    if (present) {
+        if (const std::uint32_t k = lbu(rdram, record + dr::saved_record::cells); k < dr::saved_record::cell_limit) {
+            if ((v & 0x80u) != 0) {
+                dl.append(set_prim, alpha);
+            }
+            put_pair(rdram, xs, p.x(0), p.x(2));
+            dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_801311B8, w, k, xs, ys); });
+        }
+    }
+    dl.append(set_prim, alpha);
+    text_palette(rdram, ctx, dl);
+
+    if (!present) {
+        put_pair(rdram, xs, p.x(0), p.x(7));
+        text_in_box(rdram, ctx, dl, call(rdram, ctx, func_800E9EB8, 0xF199, 0x30), xs, ys, 256);
+        dl.store();
+        return;
+    }
+    put_pair(rdram, xs, p.x(3), p.x(4));
+    text_in_box(rdram, ctx, dl, call(rdram, ctx, func_800F0C80, record + dr::saved_record::name, 0x8030), xs, ys, 144,
+                0, true);
+    if (lines != 0 && (v & 0x80u) == 0) {
+        dl.nested([&](std::uint32_t w) {
+            StackFrame out(ctx, 0x18);
+            set_stack_arg(rdram, ctx, 4, lines);
+            call(rdram, ctx, func_80130CD0, w, p.address(), ys, latest);
+        });
+    }
+    if ((v & 0x40u) != 0) {
+        const std::uint32_t number = lw(rdram, extra_number) - (lbu(rdram, extra_line + 6) != 0 ? 1u : 0u);
+        dl.nested([&](std::uint32_t w) {
+            StackFrame out(ctx, 0x20);
+            set_stack_arg(rdram, ctx, 4, 16);
+            set_stack_arg(rdram, ctx, 5, number);
+            set_stack_arg(rdram, ctx, 6, u32(-1));
+            call(rdram, ctx, func_80130E40, w, n, lw(rdram, extra_layout_word), extra_line);
+        });
+    }
+    dl.store();
+}
+
+// Record header (kind 0x78; a0 cursor word, a1 node): the header at vertical offset 0.
+// @size 0x3C
+void func_801318C0(std::uint8_t* rdram, GuestContext* ctx) {
+    call(rdram, ctx, func_80131448, reg32(ctx->r4), reg32(ctx->r5), 0);
 }

@@ -74,6 +74,8 @@ inline constexpr std::uint32_t name = 0x78u;     // text, first byte 0 = empty
 inline constexpr std::uint32_t plate = 0x8Du;    // u8, 0 plate 0x33, else 0x34
 inline constexpr std::uint32_t cells = 0x8Eu;    // u8 wide-image selector, below 23 drawn
 inline constexpr std::uint32_t lines = 0x90u;    // u16
+inline constexpr std::uint32_t count = 16u;      // records 0-7 on the cartridge save, 8-15 on the pak
+inline constexpr std::uint32_t cell_limit = 23u; // selectors of the wide-image cells' table
 } // namespace saved_record
 inline constexpr std::uint32_t line_step_open = 0x80175098u; // f64, level 1 or more
 inline constexpr std::uint32_t line_step_rest = 0x801750A0u; // f64, level 0 or below

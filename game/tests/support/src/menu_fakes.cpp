@@ -28,9 +28,6 @@ const std::array rows = {
     // The music step, which the shell's state dispatcher reaches through the function lookup.
     TVN2_FAKE_ROW(0x800164FCu, "music step", nullptr),
     // Node drawers.
-    TVN2_FAKE_ROW(0x80130128u, "drawer 0x73", nullptr),
-    TVN2_FAKE_ROW(0x801318C0u, "drawer 0x78", nullptr),
-    TVN2_FAKE_ROW(0x80132C78u, "drawer 0x34", nullptr),
     TVN2_FAKE_ROW(0x80136540u, "drawer 0x13", nullptr),
     TVN2_FAKE_ROW(0x80136B90u, "drawer 0x10", nullptr),
     TVN2_FAKE_ROW(0x80137174u, "drawer 0x14", nullptr),
@@ -44,11 +41,6 @@ const std::array rows = {
     TVN2_FAKE_ROW(0x8013B9B4u, "drawer 0x55", nullptr),
     TVN2_FAKE_ROW(0x8013BE18u, "drawer 0x57", nullptr),
     TVN2_FAKE_ROW(0x8013D0CCu, "drawer 0x58-0x5B", nullptr),
-    TVN2_FAKE_ROW(0x8013F368u, "drawer 0x6A", nullptr),
-    TVN2_FAKE_ROW(0x8013FE10u, "drawer 0x68", nullptr),
-    TVN2_FAKE_ROW(0x801414E4u, "drawer 0x69 and 0x6C", nullptr),
-    TVN2_FAKE_ROW(0x80142544u, "drawer 0x6D", nullptr),
-    TVN2_FAKE_ROW(0x80142654u, "drawer 0x6B", nullptr),
     // Screen, set-up and command steps of the menu's other parts.
     TVN2_FAKE_ROW(0x80142BF0u, "highlight: (node, 6, 0x90, 0x60)", nullptr),
     TVN2_FAKE_ROW(0x80142C3Cu, "enter hook of screen 1", nullptr),
