@@ -524,12 +524,14 @@ TEST_F(SceneOnTheRuntime, TheArenaRopesPropsAndASlotRunFrameAfterFrameAndLeaveTh
 // --- The 3D play mode on the runtime -----------------------------------------------------------
 // The real section-5 code in a synthetic image (the overlay's constants at nominal values), entered by the mode loop:
 // the mode's entry, frame loop, fades, pause screen, 3D step, cameras, HUD and music on the real frame system, with
-// pads 1 and 4 read through the runtime's controller path. The match flow is a fake: its set-up places two facing
-// participants, and its step runs the real action step of both on the pads' buttons, the real animation step and the
-// real replay recorder, or a frame of the real playback while one runs; it sets the leave bit in the second run. The
+// pads 1 and 4 read through the runtime's controller path. The match flow's set-up and step are fakes: the set-up
+// places two facing participants, and the step runs the real action step of both on the pads' buttons, the real
+// animation step and the real replay recorder, or a frame of the real playback while one runs; it sets the leave bit
+// in the second run. The participant-state mask the camera and the HUD read and the result simulation are the real
+// ones. The
 // action handlers are the real ones for standing, settling, going down, rising and the directed move, and a stand-in
 // that returns to standing for every other action. The engine's model and animation-file services, which need
-// character models this scene does not load, are fakes, as are the match flow's own services. The scene set-up and
+// character models this scene does not load, are fakes. The scene set-up and
 // teardown are fakes that make only the frame system's part, the view records, the fade rectangle and a backdrop
 // fill, and release the caption ribbon's node.
 
@@ -686,10 +688,6 @@ void match_step_fake(std::uint8_t* rdram, GuestContext* ctx) {
     const auto view = list_at(rdram, lw(rdram, tvn2::play::name_panel::view + tvn2::play::layer_list));
     match->name_panel_most = std::max(match->name_panel_most, view.empty() ? 0 : view.size() - 1);
 }
-// The slots in play for the camera and the HUD: the two participants.
-void two_participants(std::uint8_t*, GuestContext* ctx) {
-    set_result32(ctx, 0x3);
-}
 // The engine's model and element services the action step and playback reach, which need
 // character models and prop records this scene does not load.
 const tvn2_testing::FakeRow engine_fakes[] = {
@@ -697,9 +695,6 @@ const tvn2_testing::FakeRow engine_fakes[] = {
     TVN2_FAKE_ROW(0x800123FCu, "restart animation", nullptr),
 };
 
-void nothing(std::uint8_t*, GuestContext* ctx) {
-    set_result32(ctx, 0);
-}
 constexpr std::uint32_t backdrop = 0x80500000u; // the fake scene's screen fill node, above the frame buffers
 
 // The mode's entry as the mode loop enters it: the live heap blocks before and after.
@@ -764,8 +759,8 @@ protected:
         quorix_testing::RomBuilder rom = synthetic_rom();
         put_play_image(rom);
         use_rom(rom);
-        // The section-5 routines are the real ones; the match flow's are fakes at their vrams, and
-        // so are the scene set-up and teardown and the engine's model services.
+        // The section-5 routines are the real ones; the match flow's set-up and step are fakes at
+        // their vrams, and so are the scene set-up and teardown and the engine's model services.
         const quorix::SectionTableEntry& real = table[5];
         play_table.assign(real.funcs, real.funcs + real.num_funcs);
         auto put = [this](std::uint32_t vram, NativeFunction fn) {
@@ -794,8 +789,6 @@ protected:
         put(stand_in_vram, tvn2_testing::stand_after_six_steps); // every action without its own handler
         put(pm::routine::match_setup, match_setup_fake);
         put(pm::routine::match_step, match_step_fake);
-        put(pm::routine::record_result, nothing);
-        put(cam::routine::camera_mask, two_participants);
         put(pm::routine::scene_setup, scene_setup_fake);
         put(pm::routine::scene_teardown, scene_teardown_fake);
         put(shell_vram, play_mode_entry);
