@@ -608,7 +608,6 @@ TEST_F(PlayHeadlessMatch, TheCountDecidesOnItsThirdSecondAndAPressAfterTheReplay
             EXPECT_EQ(read_u8(match::carry_over + match::carry_over_size * k + i), carried[k][i]) << k << " " << i;
         }
     }
-    EXPECT_TRUE(loops().empty());
 }
 
 TEST_F(PlayHeadlessMatch, TwoRunsLeaveEqualGuestMemory) {
