@@ -159,13 +159,14 @@ void func_80128A8C(std::uint8_t* rdram, GuestContext* ctx) {
     sw(rdram, match::countdown_value, static_cast<std::uint32_t>(countdown_start(rdram)));
 }
 
-// The countdown while an active participant is in posture 0x20: steps of 2 seconds from 6 up, 3
-// from 5 to 3, 4 from 2 down; at 0 the judgment decides. v0 = its result, else 0.
-void func_80128AD8(std::uint8_t* rdram, GuestContext* ctx) {
-    set_result32(ctx, 0);
+namespace {
+
+// The body of func_80128AD8: its answer, which the routine puts in v0 last, so that no callee's v0
+// is taken for it.
+std::uint32_t countdown_check(std::uint8_t* rdram, GuestContext* ctx) {
     if (s8_at(rdram, match::countdown_rule) == 0 || (rule_flags(rdram) & match::rule_bit::no_countdown) != 0 ||
         word(rdram, match::counting_slot) != -1) {
-        return;
+        return 0;
     }
     std::int32_t found = -1;
     for (std::uint32_t i = 0; i < 4 && found < 0; ++i) {
@@ -177,17 +178,17 @@ void func_80128AD8(std::uint8_t* rdram, GuestContext* ctx) {
     }
     if (found < 0) {
         call(rdram, ctx, func_80128A8C);
-        return;
+        return 0;
     }
     if (call(rdram, ctx, func_800FB8A8, static_cast<std::uint32_t>(found)) != 0) {
-        return;
+        return 0;
     }
     std::int32_t value = word(rdram, match::countdown_value);
     if (value != 0) {
         tick(rdram, ctx, match::countdown_clock, 30);
         const std::int32_t step = value <= 2 ? 4 : (value <= 5 ? 3 : 2);
         if (word(rdram, match::countdown_clock + cl::seconds) != step) {
-            return;
+            return 0;
         }
         --value;
         sw(rdram, match::countdown_value, static_cast<std::uint32_t>(value));
@@ -195,23 +196,32 @@ void func_80128AD8(std::uint8_t* rdram, GuestContext* ctx) {
         call(rdram, ctx, func_800EEF44,
              static_cast<std::uint32_t>(static_cast<std::int16_t>(countdown_start(rdram) - value)));
         if (value != 0) {
-            return;
+            return 0;
         }
     }
     const std::uint32_t r = judge(rdram, ctx, 0x10000);
     if (r == 1) {
         call(rdram, ctx, func_80015DC0, 1);
     }
-    set_result32(ctx, r);
+    return r;
 }
 
-// The time limit: advances the clocks (stopped at a period's end), runs the hit tallies and the
-// late partner chance each second, and decides at the limit; v0 = 1 on a decision, else 0.
-void func_80128CD4(std::uint8_t* rdram, GuestContext* ctx) {
+} // namespace
+
+// The countdown while an active participant is in posture 0x20: steps of 2 seconds from 6 up, 3
+// from 5 to 3, 4 from 2 down; at 0 the judgment decides. v0 = its result, else 0.
+void func_80128AD8(std::uint8_t* rdram, GuestContext* ctx) {
+    set_result32(ctx, countdown_check(rdram, ctx));
+}
+
+namespace {
+
+// The body of func_80128CD4: its answer, which the routine puts in v0 last, so that no callee's v0
+// is taken for it.
+std::uint32_t time_limit_check(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t a = match::match_clock, b = match::untimed_clock;
     const std::uint32_t type = type_flags(rdram);
     const bool demo = (type & match::type_bit::demonstration) != 0;
-    set_result32(ctx, 0);
     std::int32_t code;
     std::uint32_t limits;
     if ((rule_flags(rdram) & match::rule_bit::periods) == 0) {
@@ -252,21 +262,19 @@ void func_80128CD4(std::uint8_t* rdram, GuestContext* ctx) {
             set_clock(rdram, ctx, b, 0);
         }
         show_clock(rdram, ctx, b);
-        return;
+        return 0;
     }
     show_clock(rdram, ctx, a);
     if (word(rdram, a + cl::minutes) != s8_at(rdram, limits + static_cast<std::uint32_t>(code))) {
-        return;
+        return 0;
     }
     if (demo) {
         set_status(rdram, match::status_bit::demo_time_over);
-        set_result32(ctx, 1);
-        return;
+        return 1;
     }
     if ((rule_flags(rdram) & match::rule_bit::periods) == 0) {
         call(rdram, ctx, func_80015DC0, 1);
-        set_result32(ctx, judge(rdram, ctx, 0x4000));
-        return;
+        return judge(rdram, ctx, 0x4000);
     }
     set_status(rdram, match::status_bit::period_time_over);
     const auto finishing = [&](std::uint32_t i) {
@@ -277,28 +285,36 @@ void func_80128CD4(std::uint8_t* rdram, GuestContext* ctx) {
     const bool counted = ((lhu(rdram, actor_slot(0) + sf::result_flags) | lhu(rdram, actor_slot(1) + sf::result_flags)) &
                           0x40u) != 0;
     if (!may_end || counted) {
-        return;
+        return 0;
     }
     const std::int32_t last =
         s8_at(rdram, match::period_counts + static_cast<std::uint32_t>(s8_at(rdram, match::period_count_code)));
     if (word(rdram, match::period_counter) != last) {
         set_status(rdram, match::status_bit::next_period);
         call(rdram, ctx, func_80015DC0, 1);
-        set_result32(ctx, 1);
-        return;
+        return 1;
     }
     call(rdram, ctx, func_80015DC0, 1);
-    set_result32(ctx, judge(rdram, ctx, 0x4000));
+    return judge(rdram, ctx, 0x4000);
 }
 
-// Reason check: a0 = one reason bit of +0x68. Records the eliminations and decisions it stands
-// for; v0 = 1 when the match is decided, else 0.
-void func_8012901C(std::uint8_t* rdram, GuestContext* ctx) {
+} // namespace
+
+// The time limit: advances the clocks (stopped at a period's end), runs the hit tallies and the
+// late partner chance each second, and decides at the limit; v0 = 1 on a decision, else 0.
+void func_80128CD4(std::uint8_t* rdram, GuestContext* ctx) {
+    set_result32(ctx, time_limit_check(rdram, ctx));
+}
+
+namespace {
+
+// The body of func_8012901C: its answer, which the routine puts in v0 last, so that no callee's v0
+// is taken for it.
+std::uint32_t reason_check(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t reason = reg32(ctx->r4);
     const std::uint32_t kind = kind_of(reason);
     StackFrame frame(ctx, 0x30);
     const Lists lists{frame.at(0x10), frame.at(0x18)};
-    set_result32(ctx, 0);
     const auto has = [&](std::uint32_t i) { return (lhu(rdram, actor_slot(i) + sf::result_flags) & reason) != 0; };
     if (reason == 0x08 || reason == 0x40 || reason == 0x20 || reason == 0x200) {
         for (std::uint32_t i = 0; i < 4; ++i) {
@@ -312,12 +328,11 @@ void func_8012901C(std::uint8_t* rdram, GuestContext* ctx) {
             if (call(rdram, ctx, func_80129428, i) != 0) {
                 call(rdram, ctx, func_8012B1F8, lists.winners, lists.losers, kind | 0x100000u, 1);
                 call(rdram, ctx, func_80142340, winner, i, kind);
-                set_result32(ctx, 1);
-                return;
+                return 1;
             }
             call(rdram, ctx, func_8012B1F8, lists.winners, lists.losers, kind, 1);
         }
-        return;
+        return 0;
     }
     if (reason == 0x10) {
         bool any = false;
@@ -325,7 +340,7 @@ void func_8012901C(std::uint8_t* rdram, GuestContext* ctx) {
             any = any || (in_use(rdram, actor_slot(i)) && has(i));
         }
         if (!any) {
-            return;
+            return 0;
         }
         for (std::uint32_t i = 0; i < 4; ++i) {
             const std::uint32_t p = actor_slot(i);
@@ -341,7 +356,7 @@ void func_8012901C(std::uint8_t* rdram, GuestContext* ctx) {
                 settled = lbu(rdram, p + sf::posture_code) != 2;
             }
             if (!settled) {
-                return;
+                return 0;
             }
         }
         for (std::uint32_t i = 0; i < 4; ++i) {
@@ -361,14 +376,13 @@ void func_8012901C(std::uint8_t* rdram, GuestContext* ctx) {
             }
         }
         if (call(rdram, ctx, func_80129428, last) == 0) {
-            return;
+            return 0;
         }
         const std::uint32_t r = judge(rdram, ctx, 0x10000);
         if (r == 1) {
             call(rdram, ctx, func_80015DC0, 1);
         }
-        set_result32(ctx, r);
-        return;
+        return r;
     }
     if (reason == 0x100) {
         for (std::uint32_t i = 0; i < 4; ++i) {
@@ -379,10 +393,18 @@ void func_8012901C(std::uint8_t* rdram, GuestContext* ctx) {
             sh(rdram, p + sf::result_flags, static_cast<std::uint16_t>(lhu(rdram, p + sf::result_flags) & ~reason));
             lists.put(rdram, i, 0xFFFFFFFFu);
             call(rdram, ctx, func_8012B1F8, lists.winners, lists.losers, 0x100400u, 0);
-            set_result32(ctx, 1);
-            return;
+            return 1;
         }
     }
+    return 0;
+}
+
+} // namespace
+
+// Reason check: a0 = one reason bit of +0x68. Records the eliminations and decisions it stands
+// for; v0 = 1 when the match is decided, else 0.
+void func_8012901C(std::uint8_t* rdram, GuestContext* ctx) {
+    set_result32(ctx, reason_check(rdram, ctx));
 }
 
 // Marks slot a0 out; v0 = 1 when that decides the match (one elimination in team and placed

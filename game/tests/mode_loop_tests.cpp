@@ -11,7 +11,9 @@
 #include "support/runtime_boot_fixture.h"
 #include "support/sdk_math_constants.h"
 #include "tvn2/arena.h"
+#include "tvn2/assets.h"
 #include "tvn2/audio.h"
+#include "tvn2/engine.h"
 #include "tvn2/frame_system.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
@@ -21,6 +23,9 @@
 #include "tvn2/play/actions.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/handlers.h"
+#include "tvn2/play/helper_data.h"
+#include "tvn2/play/match_records.h"
+#include "tvn2/play/moves.h"
 #include "tvn2/play/replay.h"
 #include "tvn2/play/ring_motion.h"
 #include "tvn2/play/camera_record.h"
@@ -524,24 +529,26 @@ TEST_F(SceneOnTheRuntime, TheArenaRopesPropsAndASlotRunFrameAfterFrameAndLeaveTh
 // --- The 3D play mode on the runtime -----------------------------------------------------------
 // The real section-5 code in a synthetic image (the overlay's constants at nominal values), entered by the mode loop:
 // the mode's entry, frame loop, fades, pause screen, 3D step, cameras, HUD and music on the real frame system, with
-// pads 1 and 4 read through the runtime's controller path. The match flow is a fake: its set-up places two facing
-// participants, and its step runs the real action step of both on the pads' buttons, the real animation step and the
-// real replay recorder, or a frame of the real playback while one runs; it sets the leave bit in the second run. The
-// action handlers are the real ones for standing, settling, going down, rising and the directed move, and a stand-in
-// that returns to standing for every other action. The engine's model and animation-file services, which need
-// character models this scene does not load, are fakes, as are the match flow's own services. The scene set-up and
-// teardown are fakes that make only the frame system's part, the view records, the fade rectangle and a backdrop
-// fill, and release the caption ribbon's node.
+// pads 1 and 4 read through the runtime's controller path. The match is the real one: the set-up takes over what the
+// front end left (a partner-team match of two participants, their records, carried values and pads) and loads its
+// asset files from the synthetic ROM; the flow resets and places the participants and runs the real participant
+// update, end checks, replay recorder and playback; the participant-state mask and the result routines are the real
+// ones. The test only watches the set-up and the flow's steps. The action handlers are the real ones for standing,
+// settling, going down, rising and the directed move, and a stand-in that returns to standing for every other
+// action. The engine's model and animation-file services, which need character models this scene does not load,
+// are fakes (the model update stands every joint at the participant's placement). The scene set-up and teardown
+// are fakes that make only the frame system's part, the view records, the fade rectangle, a backdrop fill and the
+// animation streams' buffers, and release them and the caption ribbon's node.
 
 namespace pm = tvn2::play::mode;
 namespace cam = tvn2::play::camera;
 
 constexpr std::uint32_t play_image_end = 0x80160000u; // the synthetic section-5 image: code, data and BSS
 
-// What the fake match flow and the test saw.
+// What the test saw of the match.
 struct MatchSeen {
     int runs = 0, steps = 0, this_run = 0;
-    int leave_run = 2, leave_at = 150; // the run and its match-flow step that set the leave bit
+    std::vector<bool> files_loaded; // per run: the set-up's asset files reached their places
     int teardowns = 0;
     std::vector<int> steps_per_run;
     std::vector<std::uint32_t> heap_at_setup; // live heap blocks as each run's match set-up begins
@@ -552,7 +559,7 @@ struct MatchSeen {
     std::int16_t replay_action = 0, replay_frame = 0, frame_after_replay = 0; // slot 0's
     std::uint32_t playback_camera = 0;
     std::vector<std::int16_t> slot0_actions;
-    // What the HUD and the name panel drew: at the first run's 30th match-flow step, the lists of
+    // What the HUD and the name panel drew: at the first run's 40th match-flow step, the lists of
     // slot 0's panel layers (body and meter frame); over the match, the most commands the name
     // panel's view list held before its end.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> hud_body_list, hud_meter_list;
@@ -574,14 +581,30 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> list_at(const std::uint8_t*
 
 
 namespace sf = tvn2::play::slot_field;
-namespace cf = tvn2::play::control_field;
 namespace rp = tvn2::play::replay;
 
 constexpr std::uint32_t featured_animation = 8278; // the directed move's first animation
 constexpr std::uint8_t featured_mark = 10;         // its AnimationRecord byte +0x1A: landing at frame 25
 constexpr std::uint32_t stand_in_vram = 0x8015FFF0u;
+constexpr std::int16_t probe_animation = 6800; // the placement's reach probe poses the models on it
 constexpr std::uint32_t animation_entries = 0x80600000u, animation_records = 0x80608000u; // above the frame buffers
 
+
+// Where the match set-up loads asset files 630, 632 and 634-639; each file's last byte is its
+// number's low byte.
+constexpr std::uint32_t shared_moves_at = 0x800A24C0u, move_animations_at = 0x8016D0B0u, answer_rows_at = 0x800917D0u;
+tvn2_testing::Bytes marked_file(std::size_t size, std::uint32_t number) {
+    tvn2_testing::Bytes b(size, 0);
+    b.back() = static_cast<std::uint8_t>(number);
+    return b;
+}
+
+// Pad 4 in the second run, by the 3D steps since its match flow's step 150 (the flow stands while
+// the pause is open): Start, down twice to "quit", A, up to "yes", A.
+constexpr int quit_from_step = 150;
+constexpr int hud_check_step = 40; // the first run's match-flow step whose HUD lists are kept
+const std::map<std::uint32_t, std::uint16_t> quit_script = {{0, 0x1000},  {20, 0x0400}, {24, 0x0400},
+                                                            {28, 0x8000}, {32, 0x0800}, {36, 0x8000}};
 
 struct Handler {
     std::int16_t id;
@@ -590,74 +613,35 @@ struct Handler {
 const Handler handlers[] = {{1, 0x800F3F64u},  {51, 0x800F597Cu}, {52, 0x800F5C34u},
                             {82, 0x800F57ECu}, {83, 0x800F45A0u}};
 
-void match_setup_fake(std::uint8_t* rdram, GuestContext*) {
+// The match set-up as the mode calls it: the live heap blocks and the run are noted, the real
+// set-up runs, and the files it loaded are checked.
+void match_setup_seen(std::uint8_t* rdram, GuestContext* ctx) {
     match->heap_at_setup.push_back(lw(rdram, heap_live_count));
     ++match->runs;
     match->this_run = 0;
-    sh(rdram, tvn2::play::match_state_flags, 0);
-    sh(rdram, tvn2::play::match_decided_flag, 0);
-    for (std::uint32_t i = 0; i < 4; ++i) {
-        sh(rdram, cam::participant_table + 2 * i, i < 2 ? static_cast<std::uint16_t>(1 + i) : 0xFFFFu);
+    func_801275C0(rdram, ctx);
+    bool loaded = lbu(rdram, shared_moves_at + 31) == 630 % 256 && lbu(rdram, move_animations_at + 63) == 632 % 256;
+    for (std::uint32_t k = 0; k < 6; ++k) {
+        loaded = loaded && lbu(rdram, answer_rows_at + 720 * k + 719) == (634 + k) % 256;
     }
-    // A match whose featured moves are replayed.
-    sw(rdram, tvn2::play::match_rule_word, lw(rdram, tvn2::play::match_rule_word) | 0x100u);
-    // Every animation lasts 8 frames but the directed move's, whose landing comes at frame 25.
-    tvn2_testing::AnimationTableBuilder animations(rdram, animation_entries, animation_records);
-    for (std::int16_t id = 6800; id < 8400; ++id) {
-        tvn2_testing::AnimationEntry e;
-        e.id = id;
-        e.length = id == featured_animation ? 40 : 8;
-        e.height_class = 1;
-        e.raw[15] = id == featured_animation ? featured_mark : 0;
-        animations.add(e);
-    }
-    // Slots 0 and 1 stand facing each other 120 apart; 2 and 3 are empty.
-    for (std::uint32_t k = 0; k < 4; ++k) {
-        const std::uint32_t s = tvn2::play::actor_slot(k);
-        guestos::fill_guest(rdram, guestos::sign_extend_addr(s), 0, tvn2::play::actor_slot_size);
-        tvn2_testing::put_actor_slot_defaults(rdram, k);
-        sh(rdram, s + sf::in_use, k < 2 ? 0 : 0xFFFFu);
-        sw(rdram, s + 0x2F0, tvn2::play::scratch_descriptor);
-        sh(rdram, s + sf::action, 1);
-        sh(rdram, s + sf::state_flags, 0x08);
-        sb(rdram, s + 0x6A, 0x08); // both in the featured count
-        const float x = k == 0 ? -60.0f : 60.0f;
-        swf(rdram, s + sf::position, x);
-        for (std::uint32_t j = 0; j < 20; ++j) {
-            swf(rdram, tvn2::play::joint_point(s, j), x);
-        }
-        sw(rdram, s + sf::heading, static_cast<std::uint32_t>(k == 0 ? 1024 : -1024));
-    }
+    match->files_loaded.push_back(loaded);
 }
 
-// The match flow's frame: a frame of playback while one runs; else the slot update of both
-// participants (their pads' buttons, then the action step again while it asks for it), the
-// animation step and the recorder.
-void match_step_fake(std::uint8_t* rdram, GuestContext* ctx) {
-    StackFrame frame(ctx, 0x20);
+// The match flow's frame as the mode calls it: the real step, and what the test watches of it
+// (the frames of a playback and its camera request, slot 0's actions, the start of a replay, the
+// HUD's and the name panel's lists).
+void match_step_seen(std::uint8_t* rdram, GuestContext* ctx) {
     ++match->steps;
     ++match->this_run;
     const std::uint32_t slot0 = tvn2::play::actor_slot(0);
-    if ((lw(rdram, rp::match_flags) & rp::flag::running) != 0) {
-        call(rdram, ctx, func_8014261C);
+    const bool playing = (lw(rdram, rp::match_flags) & rp::flag::running) != 0;
+    func_80127AA0(rdram, ctx);
+    if (playing) {
         if (match->playback_frames++ == 0) {
             match->playback_camera = lhu(rdram, rp::camera_request);
         }
         match->frame_after_replay = lh(rdram, slot0 + sf::frame);
     } else {
-        for (std::uint32_t k = 0; k < 2; ++k) {
-            const std::uint32_t c = tvn2::play::actor_control(k);
-            sh(rdram, c + cf::held, lhu(rdram, tvn2::play::pad_state + 12 * k + 4));
-            sh(rdram, c + cf::pressed, lhu(rdram, tvn2::play::pad_state + 12 * k + 6));
-            for (int n = 0; n < 16; ++n) {
-                call(rdram, ctx, func_800F3A00, k);
-                if ((lhu(rdram, tvn2::play::actor_slot(k) + sf::update_flags) & 1u) == 0) {
-                    break;
-                }
-            }
-        }
-        call(rdram, ctx, func_80140D18);
-        call(rdram, ctx, func_80141E40);
         const auto id = static_cast<std::int16_t>(lh(rdram, slot0 + sf::action));
         if (match->slot0_actions.empty() || match->slot0_actions.back() != id) {
             match->slot0_actions.push_back(id);
@@ -668,27 +652,13 @@ void match_step_fake(std::uint8_t* rdram, GuestContext* ctx) {
             match->replay_frame = lh(rdram, slot0 + sf::frame);
         }
     }
-    if (match->runs == match->leave_run && match->this_run == match->leave_at) {
-        sh(rdram, tvn2::play::match_state_flags, pm::leave_bit);
-    }
-    // The match flow shows the HUD's panels once the match is under way, and early in the first
-    // run asks the camera to present slot 0, which opens the name panel.
-    sh(rdram, tvn2::play::hud_shown_flag, 1);
-    sh(rdram, tvn2::play::pause_lock_flag, 0); // the HUD's set-up locks the pause until play starts
-    if (match->runs == 1 && match->this_run >= 5 && match->this_run < 25) {
-        sh(rdram, cam::request, 33 | (1 << 8));
-    }
     namespace mh = tvn2::play::match_hud;
-    if (match->runs == 1 && match->this_run == 30) {
+    if (match->runs == 1 && match->this_run == hud_check_step) {
         match->hud_body_list = list_at(rdram, lw(rdram, mh::body_layers + tvn2::play::layer_list));
         match->hud_meter_list = list_at(rdram, lw(rdram, mh::meter_layers + tvn2::play::layer_list));
     }
     const auto view = list_at(rdram, lw(rdram, tvn2::play::name_panel::view + tvn2::play::layer_list));
     match->name_panel_most = std::max(match->name_panel_most, view.empty() ? 0 : view.size() - 1);
-}
-// The slots in play for the camera and the HUD: the two participants.
-void two_participants(std::uint8_t*, GuestContext* ctx) {
-    set_result32(ctx, 0x3);
 }
 // The engine's model and element services the action step and playback reach, which need
 // character models and prop records this scene does not load.
@@ -697,14 +667,62 @@ const tvn2_testing::FakeRow engine_fakes[] = {
     TVN2_FAKE_ROW(0x800123FCu, "restart animation", nullptr),
 };
 
-void nothing(std::uint8_t*, GuestContext* ctx) {
-    set_result32(ctx, 0);
+// The model update without character models: every joint of slot a0's model stands at its
+// placement a3, which the participant update takes as the participant's joint points.
+void pose_at_placement(std::uint8_t* rdram, GuestContext* ctx) {
+    const std::uint32_t slot = static_cast<std::uint32_t>(ctx->r4) & 3u;
+    const std::uint32_t at = static_cast<std::uint32_t>(ctx->r7);
+    for (std::uint32_t j = 1; j < 20; ++j) {
+        const std::uint32_t bone =
+            tvn2::play::skeletons + tvn2::play::skeleton_size * slot + tvn2::play::skeleton_joint_size * j;
+        for (std::uint32_t w = 0; w < 12; w += 4) {
+            sw(rdram, bone + w, lw(rdram, at + w));
+            sw(rdram, bone + 0x18 + w, lw(rdram, at + w));
+        }
+    }
 }
 constexpr std::uint32_t backdrop = 0x80500000u; // the fake scene's screen fill node, above the frame buffers
+
+// What the front end leaves for a match: a partner-team match (whose featured moves are replayed)
+// of participants 1 and 2 in slots 0 and 1, their partners away; the participants' records (their
+// packed definitions all zero), the carried meters and factors, slot k on pad k with every
+// button passing its mapping unchanged. Also the engine's animations: every one lasts 8 frames
+// but the directed move's, whose landing comes at frame 25.
+void hand_over(std::uint8_t* rdram) {
+    namespace mr = tvn2::play::match;
+    sw(rdram, mr::type_flags, mr::type_bit::partner_team);
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        sw(rdram, mr::selection_words + 4 * k, k < 2 ? 1 + k : 0xFFFFu);
+        sw(rdram, mr::pad_indexes + 4 * k, k);
+        constexpr std::uint8_t pass_through[9] = {0, 1, 8, 2, 3, 4, 5, 6, 7};
+        for (std::uint32_t i = 0; i < 9; ++i) {
+            sb(rdram, tvn2::play::button_configurations + 9 * k + i, pass_through[i]);
+        }
+        const std::uint32_t c = mr::carry_over + mr::carry_over_size * k;
+        const std::uint8_t carried[8] = {200, 50, 50, 50, 50, 50, 0, 0};
+        for (std::uint32_t i = 0; i < 8; ++i) {
+            sb(rdram, c + i, carried[i]);
+        }
+    }
+    guestos::fill_guest(rdram, guestos::sign_extend_addr(mr::data_records), 0, 2 * mr::data_record_size);
+    tvn2_testing::AnimationTableBuilder animations(rdram, animation_entries, animation_records);
+    for (std::int16_t id = 6800; id < 8400; ++id) {
+        tvn2_testing::AnimationEntry e;
+        e.id = id;
+        e.length = id == featured_animation ? 40 : 8;
+        e.height_class = 1;
+        e.raw[15] = id == featured_animation ? featured_mark : 0;
+        // The probe animation, which the placement leaves in each model's stream, cues the camera
+        // to present its participant (phase 14: request 33).
+        e.raw[0] = id == probe_animation ? 0xE0 : 0;
+        animations.add(e);
+    }
+}
 
 // The mode's entry as the mode loop enters it: the live heap blocks before and after.
 void play_mode_entry(std::uint8_t* rdram, GuestContext* ctx) {
     match->heap_before_entry = lw(rdram, heap_live_count);
+    hand_over(rdram);
     func_800E6AF0_s5(rdram, ctx);
     match->heap_after_entry = lw(rdram, heap_live_count);
 }
@@ -737,6 +755,19 @@ void scene_setup_fake(std::uint8_t* rdram, GuestContext* ctx) {
     // The HUD and the name panel, as the real set-up makes them for the two participants.
     call(rdram, ctx, func_800EAA28, 2);
     call(rdram, ctx, func_800E8AAC);
+    // The participants' animation streams get their two frame buffers, as the engine's animation
+    // loader gives them (the placement's reach probe poses the models through them).
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        const std::uint32_t r = animation_stream(k);
+        for (std::uint32_t w = 0; w < 2; ++w) {
+            const std::uint32_t b = call(rdram, ctx, func_80000898, frame_buffer_size);
+            guestos::fill_guest(rdram, guestos::sign_extend_addr(b), 0, frame_buffer_size);
+            sw(rdram, r + anim_stream::buffers + 4 * w, b);
+        }
+        sb(rdram, r + anim_stream::fresh, 1);
+        sh(rdram, r + anim_stream::id, 0xFFFFu);
+        sh(rdram, r + anim_stream::frame, 0xFFFFu);
+    }
 }
 void scene_teardown_fake(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x18);
@@ -745,6 +776,13 @@ void scene_teardown_fake(std::uint8_t* rdram, GuestContext* ctx) {
     call(rdram, ctx, func_8000FE60, backdrop);
     call(rdram, ctx, func_800EC85C);
     call(rdram, ctx, func_800E8CAC);
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        for (std::uint32_t w = 0; w < 2; ++w) {
+            const std::uint32_t at = animation_stream(k) + anim_stream::buffers + 4 * w;
+            call(rdram, ctx, func_80000A00, lw(rdram, at));
+            sw(rdram, at, 0);
+        }
+    }
     ++match->teardowns;
     match->steps_per_run.push_back(match->this_run);
 }
@@ -762,10 +800,23 @@ protected:
             log.ports[0].connected = log.ports[3].connected = true;
         }
         quorix_testing::RomBuilder rom = synthetic_rom();
+        // The match set-up's files in place of the scene's models of those numbers.
+        tvn2_testing::AssetTableBuilder assets = scene_assets();
+        // (The synthetic overlay image reaches into the first files: file 629 fills the rest of it.)
+        const std::uint32_t image_end = play_rom + (play_image_end - shell_vram) - tvn2::asset_base_rom;
+        assets.replace_stored(629, tvn2_testing::Bytes(image_end - assets.position(629), 0));
+        assets.replace_stored(630, marked_file(32, 630));
+        assets.replace_stored(631, tvn2_testing::Bytes(32, 0));
+        assets.replace_stored(633, tvn2_testing::Bytes(32, 0));
+        assets.replace_stored(632, marked_file(64, 632));
+        for (std::uint32_t k = 0; k < 6; ++k) {
+            assets.replace_stored(634 + k, marked_file(720, 634 + k));
+        }
+        assets.write(rom);
         put_play_image(rom);
         use_rom(rom);
-        // The section-5 routines are the real ones; the match flow's are fakes at their vrams, and
-        // so are the scene set-up and teardown and the engine's model services.
+        // The section-5 routines are the real ones; the match flow's set-up and step are watched at
+        // their vrams, the scene set-up and teardown and the engine's model services are fakes.
         const quorix::SectionTableEntry& real = table[5];
         play_table.assign(real.funcs, real.funcs + real.num_funcs);
         auto put = [this](std::uint32_t vram, NativeFunction fn) {
@@ -792,10 +843,9 @@ protected:
             }
         }
         put(stand_in_vram, tvn2_testing::stand_after_six_steps); // every action without its own handler
-        put(pm::routine::match_setup, match_setup_fake);
-        put(pm::routine::match_step, match_step_fake);
-        put(pm::routine::record_result, nothing);
-        put(cam::routine::camera_mask, two_participants);
+        put(tvn2::play::routine::update_model, pose_at_placement);
+        put(pm::routine::match_setup, match_setup_seen);
+        put(pm::routine::match_step, match_step_seen);
         put(pm::routine::scene_setup, scene_setup_fake);
         put(pm::routine::scene_teardown, scene_teardown_fake);
         put(shell_vram, play_mode_entry);
@@ -845,10 +895,15 @@ protected:
         {
             auto& log = quorix_testing::callback_log();
             std::lock_guard lock(log.mutex);
-            log.ports[3].buttons = it != pad3.end() ? it->second : 0;
-            // Pad 1 presses A early in the second run: slot 0's directed move.
+            if (seen_match.runs == 2 && seen_match.this_run >= quit_from_step && quit_start == 0) {
+                quit_start = steps;
+            }
+            const auto quit = quit_start != 0 ? quit_script.find(steps - quit_start) : quit_script.end();
+            log.ports[3].buttons = seen_match.runs == 2 ? (quit != quit_script.end() ? quit->second : 0)
+                                                        : (it != pad3.end() ? it->second : 0);
+            // Pad 1 presses A once play has begun in the second run: slot 0's directed move.
             log.ports[0].buttons =
-                seen_match.runs == 2 && seen_match.this_run >= 5 && seen_match.this_run < 8 ? 0x8000 : 0;
+                seen_match.runs == 2 && seen_match.this_run >= 40 && seen_match.this_run < 43 ? 0x8000 : 0;
         }
         const std::uint32_t fb = guestos::get_next_framebuffer();
         swaps += fb != last_fb ? 1 : 0;
@@ -889,6 +944,22 @@ protected:
             }
         }
         sh(rdram, tvn2::play::action_zone_table, 0xFFFF);
+        // The match set-up and placement: empty move lists (fixed, derived and flag lists, and the
+        // choice lists, whose words name the fixed list's end marker), the reach probe's plain entry
+        // on an animation of the table, and the two active slots of a partner-team match 300 apart
+        // (out of grappling reach).
+        for (const std::uint32_t list : {tvn2::play::fixed_move_list, tvn2::play::derived_move_list,
+                                         tvn2::play::special_flag_list, tvn2::play::availability_flag_list}) {
+            sh(rdram, list, 0xFFFF);
+        }
+        for (std::uint32_t i = 0; i < 3; ++i) {
+            sw(rdram, tvn2::play::choice_lists + 4 * i, tvn2::play::fixed_move_list);
+        }
+        sh(rdram, tvn2::play::reach_probe_moves + 2 * 14, static_cast<std::uint16_t>(probe_animation));
+        for (std::uint32_t k = 0; k < 2; ++k) {
+            swf(rdram, tvn2::play::match::partner_places + 8 * k, k == 0 ? -150.0f : 150.0f);
+            swf(rdram, tvn2::play::match::partner_places + 8 * k + 4, 0.0f);
+        }
         // The action handlers, and the replay's per-slot masks and camera requests.
         for (std::uint32_t a = tvn2::play::action_handler_table; a < tvn2::play::counted_offsets; a += 4) {
             sw(rdram, a, stand_in_vram);
@@ -929,12 +1000,13 @@ protected:
     };
     std::vector<Point> points; // one per settled retrace
     std::uint32_t last_fb = 0;
+    std::uint32_t quit_start = 0; // the 3D step at which pad 4's quit begins
     int swaps = 0; // changes of the framebuffer the display shows next
 };
 
 TEST_F(PlayModeOnTheRuntime, AMatchFadesInPausesRestartsReplaysAFeaturedMoveAndReturnsToTheModeLoop) {
-    // Pad 4: Start after the fade-in, then down to the restart entry, A, up to "yes", A. Pad 1
-    // presses A early in the second run.
+    // Pad 4: Start after the fade-in, then down to the restart entry, A, up to "yes", A; in the
+    // second run it quits the same way. Pad 1 presses A once play has begun in the second run.
     pad3 = {{40, 0x1000}, {60, 0x0400}, {64, 0x8000}, {68, 0x0800}, {72, 0x8000}};
     const std::vector<Entry> entries = run({0, 0, 0});
     // Pass 1 ran A, B and the real 3D overlay, and the loop came back to A.
@@ -943,7 +1015,9 @@ TEST_F(PlayModeOnTheRuntime, AMatchFadesInPausesRestartsReplaysAFeaturedMoveAndR
     EXPECT_EQ(seen_match.runs, 2); // the restart ran the body again
     EXPECT_EQ(seen_match.teardowns, 2);
     ASSERT_EQ(seen_match.steps_per_run.size(), 2u);
-    EXPECT_GE(seen_match.steps_per_run[1], seen_match.leave_at); // the second run ended on the leave bit
+    EXPECT_GT(seen_match.steps_per_run[1], quit_from_step); // the second run ended on the quit
+    EXPECT_EQ(read_u32(tvn2::play::match::abandoned), 1u);   // which the match recorded as abandoned
+    EXPECT_EQ(seen_match.files_loaded, (std::vector<bool>{true, true}));
     EXPECT_EQ(read_u32(pm::restart_flag), 0u);
     EXPECT_EQ(read_u16(tvn2::play::pause::pad), 3u); // player 4's pause
     // Each run and its teardown leave the heap as they found it, and so does the whole mode.
@@ -953,11 +1027,13 @@ TEST_F(PlayModeOnTheRuntime, AMatchFadesInPausesRestartsReplaysAFeaturedMoveAndR
     EXPECT_EQ(seen_match.heap_after_entry, seen_match.heap_before_entry);
     EXPECT_EQ(heap_seen[2], seen_match.heap_before_entry);
 
-    // Pad 1's A started slot 0's directed move through the standing handler; its landing frame
-    // (the animation's mark + 15) started the automatic replay in the recorder, which played the
-    // 15 frames before it twice at full speed while the participants stood still, with the
-    // playback's camera request cut to from the first frame; then the move went on.
-    EXPECT_EQ(seen_match.slot0_actions, (std::vector<std::int16_t>{1, 83, 1}));
+    // Slot 0 entered (action 0, whose stand-in stands it after six frames of the action; the reset
+    // leaves that count, so in the second run at once). Pad 1's A started its directed move through
+    // the standing handler; its landing frame (the animation's mark + 15) started the automatic
+    // replay in the recorder, which played the 15 frames before it twice at full speed while the
+    // participants stood still, with the playback's camera request cut to from the first frame;
+    // then the move went on.
+    EXPECT_EQ(seen_match.slot0_actions, (std::vector<std::int16_t>{0, 1, 83, 1}));
     EXPECT_EQ(seen_match.replay_run, 2);
     EXPECT_EQ(seen_match.replay_action, 83);
     EXPECT_EQ(seen_match.replay_frame, featured_mark + 15);

@@ -91,7 +91,6 @@ Pad pad_of(std::uint32_t slot, int n) {
     }
     if (slot == 0 && n % 150 >= 130 && n % 150 <= 132) {
         p.stick_x = 80;
-        p.deflected = true;
     }
     return p;
 }

@@ -96,7 +96,7 @@ protected:
 TEST_F(PlayHandlers, StickDirection2TakesTheTurnAwayBranch) {
     start(0, 0x800F45A0u, func_800F45A0);
     std::vector<std::int16_t> phases;
-    const Pad down{0, 0, 0, -80, true};
+    const Pad down{0, 0, 0, -80};
     for (int i = 0; i < 4; ++i) {
         end_animation(0);
         update(0, down);

@@ -1,13 +1,22 @@
 // The match as the mode sees it: the flow states and their frame counts, the rotating slot
 // update with its control input, the countdown and count, the recording of results with its
 // draws and averages, the elimination credit, the carry-over records, the order words and the
-// result simulation's grouping and simulated time.
+// result simulation's grouping and simulated time; and a whole match from its reset to the end
+// of the result display.
+#include "tvn2/engine.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/main_segment.h"
+#include "tvn2/play/helper_data.h"
 #include "tvn2/play/match_records.h"
+#include "tvn2/play/moves.h"
+#include "tvn2/play/ring_motion.h"
 #include "tvn2/play/screen.h"
+#include "tvn2/scene.h"
 #include "tvn2_testing/action_harness.h"
+#include "tvn2_testing/play_mode_fakes.h"
+
+#include "guestos/guest_memory.h"
 
 #include <gtest/gtest.h>
 
@@ -70,8 +79,6 @@ protected:
     }
 };
 
-// (State 0 places the participants, whose move probes pose the models through the engine's
-// animation streams; it runs on the runtime, not here.)
 TEST_F(PlayMatch, TheOpeningLastsThirtyOneFramesAndStartsPlay) {
     write_u32(match::flow_state, 1);
     EXPECT_EQ(steps_until_state_changes(), 31);
@@ -255,6 +262,38 @@ TEST_F(PlayMatch, TheCountdownStepShortensAsItRunsDown) {
     EXPECT_EQ(read_u32(match::countdown_value), 8u);
 }
 
+TEST_F(PlayMatch, ChecksThatDecideNothingAnswerZeroWhateverTheirCalleesLeft) {
+    // The untimed clock over its first second, its digits drawn.
+    write_u32(tvn2::draw_record_pool_word, 0x80680000u);
+    for (int n = 0; n < 31; ++n) {
+        EXPECT_EQ(v0(func_80128CD4), 0) << "time limit, frame " << n;
+    }
+    // The countdown: running between its numbers, paused while the result is shown, and reset
+    // when no one is down.
+    write_u8(match::countdown_rule, 1);
+    write_u8(match::countdown_starts + 1, 8);
+    write_u32(match::counting_slot, 0xFFFFFFFFu);
+    write_u32(match::countdown_value, 8);
+    write_u16(slot(2) + sf::state_flags, 0x20);
+    write_u8(slot(2) + sf::control, 0x08);
+    for (int n = 0; n < 31; ++n) {
+        EXPECT_EQ(v0(func_80128AD8), 0) << "countdown, frame " << n;
+    }
+    write_u8(match::status, match::status_bit::result_shown);
+    EXPECT_EQ(v0(func_80128AD8), 0) << "paused";
+    write_u8(match::status, 0);
+    write_u16(slot(2) + sf::state_flags, 0);
+    EXPECT_EQ(v0(func_80128AD8), 0) << "reset";
+    // An elimination in a pool match that still has participants to come.
+    set_type(match::type_bit::pool);
+    write_u32(match::pool_size, 6);
+    write_u32(match::pool_next, 4);
+    write_u16(slot(3) + sf::result_flags, 0x08);
+    write_u32(slot(3) + sf::holder, 0);
+    EXPECT_EQ(v0(func_8012901C, {0x08}), 0);
+    EXPECT_EQ(read_u16(slot(3) + sf::result_flags) & 1, 1) << "recorded as out";
+}
+
 TEST_F(PlayMatch, WinnersAverageTheirMeterOneIntoThePointsDifference) {
     write_f64(match::difference_scale, 1.0);
     write_u16(slot(0) + sf::meter1, 40);
@@ -401,6 +440,185 @@ TEST_F(PlayMatch, WithoutHeapBlocksTheSimulationChoosesNoFinishingMove) {
     EXPECT_EQ(result() & 0x1101000u, 0x1101000u);
     const std::int32_t loser = static_cast<std::int32_t>(read_u32(match::first_winner)) == 0 ? 1 : 0;
     EXPECT_EQ(read_u16(slot(static_cast<std::uint32_t>(loser)) + sf::finishing_move), 0xFFFFu);
+}
+
+// A whole match on the real flow, update, action step and standing handler: two pad-controlled
+// participants in a match placed like a pool match, where the first elimination decides.
+// Slot 1's entry holds it in the counted condition; slot 0 stands, walking for a while on its
+// pad. Pad 4 presses A in the result display.
+constexpr std::uint32_t entry_vram = 0x81F30000u, held_vram = 0x81F30010u;
+constexpr std::int16_t held_action = 9;
+
+// Action 0 (every participant's first after the reset): slot 1 goes into the held action, the
+// others stand.
+void enter(std::uint8_t* rdram, GuestContext* ctx) {
+    const std::uint32_t a = lw(rdram, static_cast<std::uint32_t>(ctx->r4) + context_field::actor);
+    call(rdram, ctx, func_800F8F34, a, lh(rdram, a + sf::slot_number) == 1 ? held_action : 1);
+}
+// The held action: +0x60 bit 10, the counted condition, every step.
+void hold_counted(std::uint8_t* rdram, GuestContext* ctx) {
+    const std::uint32_t a = lw(rdram, static_cast<std::uint32_t>(ctx->r4) + context_field::actor);
+    sh(rdram, a + sf::body_flags, static_cast<std::uint16_t>(lhu(rdram, a + sf::body_flags) | 0x400u));
+}
+
+class PlayHeadlessMatch : public ActionHarness {
+protected:
+    // The record of slot k that the front end left: meter 1, five factors, flags and hurt index.
+    static constexpr std::uint8_t carried[4][8] = {{200, 50, 51, 52, 53, 54, 0x01, 1},
+                                                   {150, 60, 61, 62, 63, 64, 0x02, 2},
+                                                   {90, 10, 11, 12, 13, 14, 0x00, 0},
+                                                   {80, 20, 21, 22, 23, 24, 0x03, 3}};
+
+    void SetUp() override {
+        ActionHarness::SetUp();
+        fakes().install(tvn2_testing::play_mode_fake_table()); // the replay's engine services
+        set_stand_ins(0x81F40000u, tvn2_testing::stand_after_six_steps); // actions without a handler here
+        set_handler(0, entry_vram, enter);
+        set_handler(1, 0x800F3F64u, func_800F3F64);
+        set_handler(held_action, held_vram, hold_counted);
+        tvn2_testing::put_ring_motion_constants(rdram);
+        for (std::uint32_t zone = 0; zone < 16; ++zone) {
+            const float box[4] = {250.0f, 250.0f, -250.0f, -250.0f}; // zmax, xmax, zmin, xmin
+            for (std::uint32_t i = 0; i < 4; ++i) {
+                write_f32(ring_zone_table + 16 * zone + 4 * i, box[i]);
+            }
+        }
+        write_f32(speed_pair_table, 4.0f);
+        write_f32(speed_pair_table + 4, 2.5f);
+        write_u32(pool_state, 12345);
+        write_u32(pool_increment, 7);
+        // What the match set-up leaves: the type, the selection ids (slots 2 and 3 empty), the
+        // flow at state 0; the tables of the section's data.
+        write_u32(match::type_flags, match::type_bit::pool_placed);
+        const std::uint16_t ids[4] = {3, 5, 0xFFFF, 0xFFFF};
+        const float xs[4] = {-60.0f, 60.0f, 0.0f, 0.0f};
+        const std::uint8_t opponents[4] = {1, 0, 3, 2};
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            write_u16(match::selection_ids + 2 * k, ids[k]);
+            write_f32(match::pool_places + 8 * k, xs[k]);
+            write_f32(match::pool_places + 8 * k + 4, 0.0f);
+            write_u8(match::pool_opponents + k, opponents[k]);
+            write_u16(match::winner_bits + 2 * k, static_cast<std::uint16_t>(0x0001u << k));
+            write_u16(match::loser_bits + 2 * k, static_cast<std::uint16_t>(0x0010u << k));
+            write_u32(match::carried_result_bits + 4 * k, 0x10000000u << k);
+            for (std::uint32_t i = 0; i < 8; ++i) {
+                write_u8(match::carry_over + match::carry_over_size * k + i, carried[k][i]);
+            }
+        }
+        write_f64(match::difference_scale, 2.0);
+        write_u32(match::flow_state, 0);
+        // The clock caption's digits take draw records from the pool.
+        write_u32(tvn2::draw_record_pool_word, 0x80680000u);
+        // The placement's reach probe poses each model on its move's first animation (8278 with
+        // no move tables, and the probe list's plain entry is 8278 too); the engine's streams
+        // already hold it at frame 0, so no animation file is read.
+        write_u16(reach_probe_moves + 2 * 14, 8278);
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            write_u16(animation_stream(k) + anim_stream::id, 8278);
+            write_u16(animation_stream(k) + anim_stream::frame, 0);
+        }
+    }
+
+    struct Run {
+        std::vector<std::int32_t> states; // the flow state after each step
+        std::uint32_t flags_when_pressed = 0, flags_at_second_press = 0;
+    };
+    // The match, step by step, until it is over (at most 400 steps). Pad 1 walks +z in steps
+    // 40-59; pad 4 newly presses A in display frames 91 and 95.
+    Run play_match() {
+        Run r;
+        int display = 0;
+        for (int n = 1; n <= 400 && (read_u8(match::status) & match::status_bit::match_over) == 0; ++n) {
+            const bool walking = n >= 40 && n < 60;
+            write_u16(match::pad_states + 4, walking ? 0x0800 : 0);
+            write_u16(match::pad_states + 6, n == 40 ? 0x0800 : 0);
+            display = state() == 4 ? display + 1 : 0;
+            const bool press = display == 91 || display == 95;
+            write_u16(match::pad_states + 3 * match::pad_state_size + 6, press ? 0x8000 : 0);
+            if (press) {
+                (display == 91 ? r.flags_when_pressed : r.flags_at_second_press) = read_u32(tvn2::play::match_flags);
+            }
+            run(func_80127AA0);
+            r.states.push_back(state());
+            if (n == 1) { // the reset has read the records: what the end writes is its own
+                for (std::uint32_t i = 0; i < 4 * match::carry_over_size; ++i) {
+                    write_u8(match::carry_over + i, 0xEE);
+                }
+            }
+        }
+        return r;
+    }
+    std::int32_t state() const { return static_cast<std::int32_t>(read_u32(match::flow_state)); }
+    // The first step (1-based) after which the flow was in state `s`.
+    static int first_step_in(const Run& r, std::int32_t s) {
+        for (std::size_t i = 0; i < r.states.size(); ++i) {
+            if (r.states[i] == s) {
+                return static_cast<int>(i) + 1;
+            }
+        }
+        return -1;
+    }
+};
+
+TEST_F(PlayHeadlessMatch, TheCountDecidesOnItsThirdSecondAndAPressAfterTheReplayEndsTheDisplay) {
+    const Run r = play_match();
+    // Step 1 resets and places, 31 frames of opening, play from step 33: slot 1 is counted from
+    // there, one count frame a step from step 34, so its third second falls on step 123.
+    EXPECT_EQ(r.states.front(), 1);
+    EXPECT_EQ(first_step_in(r, 2), 32);
+    EXPECT_EQ(first_step_in(r, 3), 123);
+    EXPECT_EQ(first_step_in(r, 4), 124);
+    // The display counts from step 125; frame 91 (step 215) takes the press, which asks for the
+    // replay of the decision (MatchFlags 0x900 from the count's win); the press of frame 95, with
+    // the replay running, ends the match.
+    EXPECT_EQ(r.flags_when_pressed & 0x903u, 0x900u);
+    EXPECT_EQ(r.flags_at_second_press & 0x903u, 0x902u);
+    ASSERT_EQ(r.states.size(), 219u);
+    EXPECT_EQ(r.states.back(), 4);
+    EXPECT_NE(read_u8(match::status) & match::status_bit::match_over, 0);
+
+    // Slot 1 is out by the count (kind 0x2000) in a decided match; slot 0, its opponent and the
+    // credited slot (+0x04 is 0 after the reset), wins. Bits: the decision, slot 0's winner bit,
+    // slot 1's loser bit, and slot 0's carried word (its record's flag bit 0 gave +0x75 bit 1).
+    const std::uint32_t flags = 0x102000u | 0x0001u | 0x0020u | 0x10000000u;
+    EXPECT_EQ(read_u32(match::result_flags), flags);
+    EXPECT_EQ(read_u32(match::first_winner), 0u);
+    EXPECT_EQ(read_u32(match::decided_slot), 0u);
+    EXPECT_EQ(read_u16(match::result_entry_count), 1u);
+    const std::uint32_t e = match::result_entries;
+    namespace ef = match::entry_field;
+    EXPECT_EQ(read_u16(e + ef::period), 0u);
+    EXPECT_EQ(read_u16(e + ef::minutes), 0u);
+    EXPECT_EQ(read_u16(e + ef::seconds), 3u); // 91 frames of play at 30 a second
+    EXPECT_EQ(read_u16(e + ef::finishing), 0xFFFFu) << "no move landed on the loser";
+    EXPECT_EQ(read_u32(e + ef::flags), flags);
+    EXPECT_EQ(read_u32(match::points_difference), 100u); // (200 - 150) x 2.0
+    EXPECT_EQ(read_u16(slot(0) + sf::result_flags) & 0x05u, 0x04u);
+    EXPECT_EQ(read_u16(slot(1) + sf::result_flags) & 0x0Du, 0x01u);
+    EXPECT_EQ(read_u8(slot(1) + sf::control) & 0x08u, 0u) << "no replacement: inactive";
+    const std::uint8_t summary[6] = {0, 0, 0, 3, 200, 150};
+    for (std::uint32_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(read_u8(match::summary + i), summary[i]) << i;
+    }
+
+    // The carry-over records, overwritten after the reset, are written again from the four slots:
+    // what the reset took from them comes back in the same order, empty slots included.
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        for (std::uint32_t i = 0; i < 8; ++i) {
+            EXPECT_EQ(read_u8(match::carry_over + match::carry_over_size * k + i), carried[k][i]) << k << " " << i;
+        }
+    }
+}
+
+TEST_F(PlayHeadlessMatch, TwoRunsLeaveEqualGuestMemory) {
+    play_match();
+    const auto first = read_bytes(0x80000000u, 0x00800000u);
+    const auto scratch = read_bytes(guestos::game_scratch_vram, 0x00100000u);
+    TearDown();
+    SetUp();
+    play_match();
+    EXPECT_TRUE(read_bytes(0x80000000u, 0x00800000u) == first);
+    EXPECT_TRUE(read_bytes(guestos::game_scratch_vram, 0x00100000u) == scratch);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // The action step, the standing handler and its idle command steps, and a scenario run of four
-// participants on the real action step through the harness's slot update.
+// participants on the real action step through the match flow's slot update.
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/play/actions.h"
@@ -90,7 +90,7 @@ protected:
 TEST_F(PlayStanding, HeldBit2000MarksTheSlotEvenWhenTheHaltSilencesInput) {
     set_action(0, 6);
     write_u16(match_state_flags, 0x0008);
-    update(0, Pad{0x2000, 0x8000, -30, 45, true});
+    update(0, Pad{0x2000, 0x8000, -30, 45});
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(read_u16(slot(0) + sf::handler_flags) & 0x8u, 0x8u);
     EXPECT_EQ(seen[0].held, 0u);
@@ -127,12 +127,13 @@ TEST_F(PlayStanding, MarkedChangeRunsTheNewHandlerInTheSameFrame) {
     EXPECT_TRUE(loops().empty());
 }
 
-TEST_F(PlayStanding, HarnessReportsAHandlerThatNeverSettles) {
+TEST_F(PlayStanding, AHandlerThatNeverSettlesStopsAtTheRepeatLimit) {
     set_action(1, 9);
     update(1);
     ASSERT_EQ(loops().size(), 1u);
     EXPECT_EQ(loops()[0], 1u);
-    EXPECT_EQ(steps_of(1), loop_limit + 1);
+    EXPECT_EQ(steps_of(1), loop_limit);
+    EXPECT_NE(read_u16(slot(1) + sf::update_flags) & 2u, 0u) << "the slot is still marked updated";
 }
 
 TEST_F(PlayStanding, NoOpponentNamesTheScratchSlot) {

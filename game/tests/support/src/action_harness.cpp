@@ -4,6 +4,8 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/play/actions.h"
 #include "tvn2/play/actor_records.h"
+#include "tvn2/play/helper_data.h"
+#include "tvn2/play/match_records.h"
 
 #include "quorix/sections.h"
 
@@ -16,30 +18,24 @@ using namespace tvn2;
 using namespace tvn2::play;
 namespace sf = tvn2::play::slot_field;
 
-std::vector<std::uint32_t> loop_reports;
-int last_steps = 0;
-
-// The match flow's slot update: the action step of slot a0, again while +0x5E bit 0 is set;
-// after 16 repeats the slot is reported and the frame ends for it.
-std::uint32_t slot_update(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t n = static_cast<std::uint32_t>(ctx->r4) & 3u;
-    int steps = 0;
-    do {
-        call(rdram, ctx, func_800F3A00, n);
-        ++steps;
-        if (steps > ActionHarness::loop_limit) {
-            loop_reports.push_back(n);
-            break;
-        }
-    } while ((lhu(rdram, actor_slot(n) + sf::update_flags) & 1u) != 0);
-    last_steps = steps;
-    return 0;
-}
+// The physical button each mapping byte names, so that every button comes out as itself under
+// the nominal command table (entries 0x8000, 0x4000, 0x2000, 0x20, 0x10, 0x08, 0x04, 0x02; the
+// unnamed 0x01 takes the "any other button" entry, 0x0001).
+constexpr std::uint8_t pass_through[9] = {0, 1, 8, 2, 3, 4, 5, 6, 7};
 
 const FakeRow table[] = {
     TVN2_FAKE_ROW(0x80014658u, "participant image entry", nullptr),
-    TVN2_FAKE_ROW(0x8012AC30u, "participant update", slot_update),
 };
+
+// Calls of the hit-chain timer for `actor` logged from call `from` on.
+int timer_calls_of(std::uint32_t actor, std::size_t from) {
+    const std::vector<RecordedCall>& calls = TableFakes::instance().calls();
+    int n = 0;
+    for (std::size_t i = from; i < calls.size(); ++i) {
+        n += calls[i].vram == routine::hit_chain_timer && calls[i].args[0] == actor ? 1 : 0;
+    }
+    return n;
+}
 
 } // namespace
 
@@ -53,12 +49,17 @@ void ActionHarness::SetUp() {
     fakes().install(action_fake_table());
     // The walking step reaches the sound effect through the lookup; the real one runs here.
     quorix::add_loaded_function(0x80015DC0u, func_80015DC0);
-    loop_reports.clear();
+    loops_.clear();
     // Points the animation table's words at the synthetic table: ids not added read as empty.
     animations().add(AnimationEntry{});
     for (std::uint32_t k = 0; k < 4; ++k) {
         write_u16(slot(k) + sf::action, 1);
         write_u32(slot(k) + 0x2F0, tvn2::play::scratch_descriptor);
+        // Slot k reads pad k, whose buttons pass the mapping unchanged.
+        write_u32(match::pad_indexes + 4 * k, k);
+        for (std::uint32_t i = 0; i < 9; ++i) {
+            write_u8(button_configurations + button_configuration_size * k + i, pass_through[i]);
+        }
     }
 }
 
@@ -92,16 +93,17 @@ void ActionHarness::use_slots(std::uint32_t count) {
 }
 
 void ActionHarness::update(std::uint32_t k, const Pad& pad) {
-    namespace cf = tvn2::play::control_field;
-    const std::uint32_t c = actor_control(k);
-    write_u16(c + cf::held, pad.held);
-    write_u16(c + cf::pressed, pad.pressed);
-    write_u16(c + cf::stick_x, static_cast<std::uint16_t>(pad.stick_x));
-    write_u16(c + cf::stick_y, static_cast<std::uint16_t>(pad.stick_y));
-    write_u8(c + cf::stick_deflected, pad.deflected ? 1 : 0);
-    quorix_testing::GuestCall call_(rdram);
-    call_.call(get_function(0x8012AC30u), {k});
-    steps_[k & 3u] = last_steps;
+    const std::uint32_t state = match::pad_states + match::pad_state_size * (k & 3u);
+    write_u16(state + 4, pad.held);
+    write_u16(state + 6, pad.pressed);
+    write_u8(state + 10, static_cast<std::uint8_t>(pad.stick_x));
+    write_u8(state + 11, static_cast<std::uint8_t>(pad.stick_y));
+    const std::size_t from = fakes().calls().size();
+    run(func_8012AC30, {k});
+    steps_[k & 3u] = timer_calls_of(slot(k), from);
+    if (steps_[k & 3u] == loop_limit && (read_u16(slot(k) + sf::update_flags) & 1u) != 0) {
+        loops_.push_back(k);
+    }
 }
 
 void ActionHarness::frame(std::initializer_list<Pad> pads) {
@@ -112,10 +114,6 @@ void ActionHarness::frame(std::initializer_list<Pad> pads) {
         }
         ++k;
     }
-}
-
-const std::vector<std::uint32_t>& ActionHarness::loops() const {
-    return loop_reports;
 }
 
 } // namespace tvn2_testing

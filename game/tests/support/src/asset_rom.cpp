@@ -29,6 +29,17 @@ std::uint32_t AssetTableBuilder::add_packed_file(const std::vector<std::uint8_t>
     return add(file, true);
 }
 
+void AssetTableBuilder::replace_stored(std::uint32_t number, const std::vector<std::uint8_t>& bytes) {
+    File& f = files_.at(number - 1);
+    f.packed = false;
+    f.bytes = bytes;
+    end_ = f.position;
+    for (std::size_t i = number - 1; i < files_.size(); ++i) {
+        files_[i].position = end_;
+        end_ += static_cast<std::uint32_t>((files_[i].bytes.size() + 1) & ~std::size_t{1});
+    }
+}
+
 AssetTableBuilder& AssetTableBuilder::set_word(std::uint32_t index, std::uint32_t word) {
     overrides_[index] = word;
     return *this;

@@ -1,9 +1,9 @@
 // Scenario harness of the 3D play overlay's action machinery: the real action step run frame by
-// frame on two to four slots by a fake of the match flow's slot update (which repeats the step
-// while +0x5E bit 0 is set and reports a loop after 16 repeats), an ActionHandlerTable written
-// per test (real handlers or test handlers by vram), scripted pads, and the fake rows of the
-// routines the moves, elements, action step and standing handler reach through the function
-// lookup. Handler tests of later work build on it.
+// frame on two to four slots by the match flow's real slot update (which maps each slot's pad
+// through a pass-through button mapping and repeats the step while +0x5E bit 0 is set, at most
+// 16 times), an ActionHandlerTable written per test (real handlers or test handlers by vram),
+// scripted pads, and the fake rows of the routines the moves, elements, action step and standing
+// handler reach through the function lookup. Handler tests of later work build on it.
 #pragma once
 
 #include "tvn2/play/actions.h"
@@ -18,7 +18,7 @@
 
 namespace tvn2_testing {
 
-// Rows of the participant image rewrite and the slot update.
+// The row of the participant image rewrite.
 std::span<const FakeRow> action_fake_table();
 
 // Ids of ActionHandlerTable: it ends where the overlay's next table begins.
@@ -29,16 +29,16 @@ inline constexpr std::uint32_t action_table_ids =
 // the action the participant stands again (action 1 from the next frame).
 void stand_after_six_steps(std::uint8_t* rdram, GuestContext* ctx);
 
-// One slot's input of a frame, as the slot update puts it into ActorControl.
+// One pad's input of a frame, as the controller read leaves it in PadState: the raw buttons
+// (which the pass-through mapping hands on unchanged) and the stick.
 struct Pad {
     std::uint16_t held = 0, pressed = 0;
-    std::int16_t stick_x = 0, stick_y = 0;
-    bool deflected = false;
+    std::int8_t stick_x = 0, stick_y = 0;
 };
 
 class ActionHarness : public PlayFixture {
 public:
-    static constexpr int loop_limit = 16; // repeats of one slot's step within a frame
+    static constexpr int loop_limit = 16; // runs of one slot's step within a frame
 
 protected:
     void SetUp() override;
@@ -51,13 +51,14 @@ protected:
     // Uses only slots 0 .. count - 1.
     void use_slots(std::uint32_t count);
 
-    // The slot update of `slot` (the fake through the function lookup) with this pad.
+    // Slot k's pad (pad k) gets `pad`, then the slot update of k runs.
     void update(std::uint32_t slot, const Pad& pad = {});
     // One frame: every slot in use, in slot order.
     void frame(std::initializer_list<Pad> pads);
-    // Steps run by the last update of each slot, and the slots that reported a loop.
+    // Action steps run by the last update of each slot (each step runs the hit-chain timer once),
+    // and the slots whose update stopped at the limit still asking to run again.
     int steps_of(std::uint32_t slot) const { return steps_[slot & 3u]; }
-    const std::vector<std::uint32_t>& loops() const;
+    const std::vector<std::uint32_t>& loops() const { return loops_; }
 
     std::int16_t action_of(std::uint32_t slot) const {
         return static_cast<std::int16_t>(read_u16(slot_address(slot) + tvn2::play::slot_field::action));
@@ -69,6 +70,7 @@ protected:
 
 private:
     int steps_[4] = {};
+    std::vector<std::uint32_t> loops_;
 };
 
 } // namespace tvn2_testing

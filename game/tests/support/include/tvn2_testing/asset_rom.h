@@ -19,6 +19,9 @@ public:
     // Adds a packed file exactly as given (size header and token stream).
     std::uint32_t add_packed_file(const std::vector<std::uint8_t>& file);
 
+    // Replaces file `number` (already added) by these stored bytes; the files after it move along.
+    void replace_stored(std::uint32_t number, const std::vector<std::uint8_t>& bytes);
+
     // Sets table word `index` (0..13090) to `word`, in place of what the files give it.
     AssetTableBuilder& set_word(std::uint32_t index, std::uint32_t word);
 
