@@ -1,8 +1,9 @@
-// The match as the mode sees it: the flow states and their frame counts, the rotating slot
-// update with its control input, the countdown and count, the recording of results with its
-// draws and averages, the elimination credit, the carry-over records, the order words and the
-// result simulation's grouping and simulated time; and a whole match from its reset to the end
-// of the result display.
+// The match as the mode sees it: the set-up's pool groups, the flow states and their frame
+// counts with the new period's headings, the rotating slot update with its control input, the
+// countdown and the count with its near miss, the recording of results with its draws and
+// averages, the elimination credit and the pool's last elimination, the carry-over records, the
+// order words and the result simulation's grouping and simulated time; and whole matches from
+// their reset, played to the end of the result display or simulated.
 #include "tvn2/engine.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
@@ -13,14 +14,23 @@
 #include "tvn2/play/ring_motion.h"
 #include "tvn2/play/screen.h"
 #include "tvn2/scene.h"
+#include "tvn2/sound_effects.h"
 #include "tvn2_testing/action_harness.h"
+#include "tvn2_testing/asset_rom.h"
 #include "tvn2_testing/play_mode_fakes.h"
 
+#include "guestos/external_messages.h"
 #include "guestos/guest_memory.h"
+#include "guestos/runtime_exit.h"
+#include "guestos/threads.h"
+#include "quorix/pi.h"
+#include "quorix/rom_store.h"
+#include "quorix_testing/rom_builder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -152,6 +162,107 @@ TEST_F(PlayMatch, TheResultDisplayWritesNoCaptionForNoSlotAndEndsOnAPress) {
     write_u16(match::pad_states + 12 * 2 + 6, 0x8000); // A on pad 2
     step();
     EXPECT_NE(status() & match::status_bit::match_over, 0);
+}
+
+TEST_F(PlayMatch, ANewPeriodTurnsOnlyParticipantsInUseTowardASlot) {
+    // Slot 0 faces slot 1; slot 1 is empty with a stale +0x0C; slots 2 and 3 face no slot.
+    set_rules(match::rule_bit::periods);
+    write_u32(tvn2::draw_record_pool_word, 0x80680000u);
+    write_u32(match::flow_state, 6);
+    const float places[4][2] = {{0.0f, -100.0f}, {0.0f, 100.0f}, {100.0f, 0.0f}, {-100.0f, 0.0f}};
+    const std::int32_t faced[4] = {1, 0, 7, -1};
+    constexpr std::int32_t unturned = 0x7000;
+    empty_slot(1);
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        write_f32(match::period_places + 8 * k, places[k][0]);
+        write_f32(match::period_places + 8 * k + 4, places[k][1]);
+        write_u32(slot(k) + sf::faced, u(faced[k]));
+        put_heading(k, unturned + static_cast<std::int32_t>(k));
+    }
+    for (int n = 0; n < 14; ++n) {
+        step();
+    }
+    EXPECT_EQ(read_u32(slot(0) + sf::heading), u(unturned)) << "nothing before frame 15";
+    step();
+    EXPECT_EQ(read_f32(slot(1) + sf::position + 8), 100.0f) << "every slot is placed";
+    const std::uint32_t record = 0x80200000u;
+    run(func_8013F880, {slot(0) + sf::position, slot(1) + sf::position, record});
+    EXPECT_EQ(read_u32(slot(0) + sf::heading), read_u32(record + 0xC));
+    for (std::uint32_t k = 1; k < 4; ++k) {
+        EXPECT_EQ(read_u32(slot(k) + sf::heading), u(unturned + static_cast<std::int32_t>(k))) << k;
+    }
+    EXPECT_EQ(state(), 6);
+    EXPECT_EQ(steps_until_state_changes(), 16) << "state 7 on frame 31";
+    EXPECT_EQ(state(), 7);
+}
+
+TEST_F(PlayMatch, LeavingTheCountLateInItsSecondSecondPlaysTheNearMiss) {
+    // The near miss is its caption's commentary script and, below 50 in meter 1, sounds 48 and
+    // 226 for the slot: without a sound driver each request leaves its id's handle word at 0.
+    constexpr std::uint32_t near_miss_script = 0x80123450u, untouched = 0x12345678u;
+    write_u32(script_words + 4, near_miss_script);
+    const std::uint32_t clock = match::count_clocks + match::clock_size * 1;
+    struct Case {
+        bool fast;
+        std::uint32_t seconds, frames;
+        std::int16_t meter1;
+        bool near_miss, sounds;
+    };
+    const Case cases[] = {{false, 2, 19, 40, false, false}, {false, 2, 20, 40, true, true},
+                          {true, 2, 44, 40, false, false},  {true, 2, 45, 40, true, true},
+                          {false, 1, 29, 40, false, false}, {true, 1, 59, 40, false, false},
+                          {false, 2, 25, 50, true, false}};
+    for (const Case& c : cases) {
+        set_rules(c.fast ? match::rule_bit::fast_count : 0);
+        write_u32(commentary_pointer, 0);
+        write_u32(sfx::id_handles + 4 * 48, untouched);
+        write_u32(sfx::id_handles + 4 * 226, untouched);
+        write_u16(slot(1) + sf::meter1, static_cast<std::uint16_t>(c.meter1));
+        write_u32(match::counting_slot, 1);
+        write_u32(match::last_count, c.seconds);
+        write_u32(clock + 4, c.seconds);
+        write_u32(clock + 8, c.frames);
+        run(func_8012875C); // slot 1 has left the counted condition (+0x60 bit 10 clear)
+        const std::string what = std::to_string(c.fast) + " " + std::to_string(c.seconds) + ":" +
+                                 std::to_string(c.frames) + " meter " + std::to_string(c.meter1);
+        EXPECT_EQ(read_u32(commentary_pointer), c.near_miss ? near_miss_script : 0u) << what;
+        for (const std::uint32_t id : {48u, 226u}) {
+            EXPECT_EQ(read_u32(sfx::id_handles + 4 * id), c.sounds ? 0u : untouched) << what << " sound " << id;
+        }
+        EXPECT_EQ(read_u32(match::counting_slot), 0xFFFFFFFFu);
+        EXPECT_EQ(read_u32(match::last_count), 0u);
+        EXPECT_EQ(read_u32(clock + 4) | read_u32(clock + 8), 0u);
+    }
+}
+
+TEST_F(PlayMatch, ThePoolsLastEliminationCountsOnlySlotsInUse) {
+    // Slot 1 goes out with the pool spent; slot 0 stays; slot 3 is empty and its stale flags say
+    // not out. Slot 2 is in use (two left: no decision) or empty.
+    struct Case {
+        std::uint32_t type;
+        bool slot2_in_use;
+        std::int32_t decided;
+    };
+    const Case cases[] = {{match::type_bit::pool, false, 1},
+                          {match::type_bit::pool, true, 0},
+                          {match::type_bit::pool | match::type_bit::grouped, false, 1},
+                          {match::type_bit::pool | match::type_bit::grouped, true, 0}};
+    for (const Case& c : cases) {
+        set_type(c.type);
+        write_u32(match::pool_size, 4);
+        write_u32(match::pool_next, 4);
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            write_u16(slot(k) + sf::in_use, static_cast<std::uint16_t>(k + 1));
+            write_u16(slot(k) + sf::result_flags, 0);
+            write_u8(slot(k) + sf::pool_bits, 0x04); // each the last of its group
+        }
+        if (!c.slot2_in_use) {
+            empty_slot(2);
+        }
+        empty_slot(3);
+        EXPECT_EQ(v0(func_80129428, {1}), c.decided) << std::hex << c.type << " " << c.slot2_in_use;
+        EXPECT_EQ(read_u16(slot(1) + sf::result_flags) & 1, 1);
+    }
 }
 
 TEST_F(PlayMatch, TheCarryOverRecordRoundTripsInItsFactorOrder) {
@@ -442,6 +553,59 @@ TEST_F(PlayMatch, WithoutHeapBlocksTheSimulationChoosesNoFinishingMove) {
     EXPECT_EQ(read_u16(slot(static_cast<std::uint32_t>(loser)) + sf::finishing_move), 0xFFFFu);
 }
 
+// The match set-up on a synthetic ROM whose asset files are all empty: the loads leave their
+// destinations alone, and the move-set build finds its choice and move lists empty.
+class PlayMatchSetUp : public PlayMatch {
+protected:
+    void SetUp() override {
+        PlayMatch::SetUp();
+        guestos::reset_external_messages();
+        guestos::mark_game_side_thread();
+        quorix_testing::RomBuilder rom(tvn2_testing::AssetTableBuilder::rom_size());
+        tvn2_testing::AssetTableBuilder().write(rom);
+        quorix::set_rom_contents(std::vector<std::uint8_t>(rom.big_endian()));
+        quorix_testing::GuestCall c(rdram);
+        write_u32(tvn2::cart_handle_pointer, static_cast<std::uint32_t>(c.call(cart_rom_init_shim).v0));
+        c.call(func_80003CB0);
+        for (std::uint32_t l = 0; l < 3; ++l) {
+            write_u32(choice_lists + 4 * l, empty_list);
+        }
+        write_u16(empty_list, 0xFFFF);
+        for (const std::uint32_t l : {fixed_move_list, derived_move_list, special_flag_list, availability_flag_list}) {
+            write_u16(l, 0xFFFF);
+        }
+    }
+    void TearDown() override {
+        guestos::clear_exit_request();
+        guestos::unmark_game_side_thread();
+        guestos::reset_external_messages();
+        PlayMatch::TearDown();
+    }
+    static constexpr std::uint32_t empty_list = 0x80640000u;
+};
+
+TEST_F(PlayMatchSetUp, GroupSizesGiveEachSlotItsRangeOfDataRecords) {
+    set_type(match::type_bit::pool);
+    const std::uint8_t sizes[4] = {2, 1, 3, 1};
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        write_u8(match::group_sizes + k, sizes[k]);
+        write_u32(match::selection_words + 4 * k, 10 + k);
+    }
+    // Record j's packed definition starts with j + 1 in its first three bits: profile +0x00.
+    for (std::uint32_t j = 0; j < 7; ++j) {
+        write_u8(match::data_records + match::data_record_size * j + match::packed_definition_offset,
+                 static_cast<std::uint8_t>((j + 1) << 5));
+    }
+    run(func_801275C0);
+    EXPECT_NE(read_u32(match::type_flags) & match::type_bit::grouped, 0u) << "a pool with groups";
+    const std::uint8_t first[4] = {0, 2, 3, 6}, end[4] = {2, 3, 6, 7};
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(read_u8(slot(k) + sf::record_index), first[k]) << k;
+        EXPECT_EQ(read_u8(slot(k) + sf::record_end), end[k]) << k;
+        EXPECT_EQ(read_u8(participant_profile(k)), first[k] + 1) << "data record of slot " << k;
+    }
+}
+
 // A whole match on the real flow, update, action step and standing handler: two pad-controlled
 // participants in a match placed like a pool match, where the first elimination decides.
 // Slot 1's entry holds it in the counted condition; slot 0 stands, walking for a while on its
@@ -606,6 +770,51 @@ TEST_F(PlayHeadlessMatch, TheCountDecidesOnItsThirdSecondAndAPressAfterTheReplay
     for (std::uint32_t k = 0; k < 4; ++k) {
         for (std::uint32_t i = 0; i < 8; ++i) {
             EXPECT_EQ(read_u8(match::carry_over + match::carry_over_size * k + i), carried[k][i]) << k << " " << i;
+        }
+    }
+}
+
+TEST_F(PlayHeadlessMatch, ASimulatedMatchIsPlacedAndUpdatedOnceBeforeItsResult) {
+    write_u32(match::type_flags, match::type_bit::pool_placed | match::type_bit::simulated);
+    run(func_80127AA0);
+    EXPECT_EQ(state(), 9);
+    for (std::uint32_t k = 0; k < 2; ++k) {
+        EXPECT_EQ(read_u8(slot(k) + sf::control) & 0x08u, 0x08u) << "placed, slot " << k;
+        EXPECT_EQ(read_u16(slot(k) + sf::update_flags) & 0x02u, 0x02u) << "updated, slot " << k;
+    }
+    EXPECT_EQ(read_u32(match::update_start_slot), 1u) << "one update frame after the reset";
+    EXPECT_EQ(read_u8(match::status) & match::status_bit::match_over, 0);
+    run(func_80127AA0);
+    EXPECT_EQ(state(), 10);
+    EXPECT_NE(read_u8(match::status) & match::status_bit::match_over, 0);
+    EXPECT_EQ(read_u32(match::result_flags) & 0x1100000u, 0x1100000u) << "decided and simulated";
+    run(func_80127AA0);
+    EXPECT_EQ(state(), 10);
+}
+
+TEST_F(PlayHeadlessMatch, TheOrderWordsMoveOnByMatchType) {
+    struct Case {
+        std::uint32_t type;
+        std::int32_t before[4], after[4];
+    };
+    // Pool-type matches: each word falls by one, and those below 0 go to the back from the
+    // largest word m on (m counts the first word as at least 0, and the last two only when not
+    // 0). Other matches clamp at 0; a partner-team match puts its partners at 2 and 3.
+    const Case cases[] = {
+        {match::type_bit::pool_placed, {0, 3, 0, 1}, {3, 2, 4, 0}},
+        {match::type_bit::pool, {-2, 0, 5, 0}, {5, 6, 4, 7}},
+        {0, {0, 3, 0, 1}, {0, 2, 0, 0}},
+        {match::type_bit::partner_team, {0, 3, 0, 1}, {0, 2, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        write_u32(match::type_flags, c.type);
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            write_u32(match::order_words + 4 * k, static_cast<std::uint32_t>(c.before[k]));
+        }
+        run(func_80129F5C);
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            EXPECT_EQ(static_cast<std::int32_t>(read_u32(match::order_words + 4 * k)), c.after[k])
+                << std::hex << c.type << " word " << k;
         }
     }
 }
