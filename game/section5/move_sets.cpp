@@ -88,7 +88,8 @@ struct Build {
         const std::uint32_t at = list + 2u * e;
         if ((chosen && e >= entries) || !guestos::guest_range_ok(guestos::sign_extend_addr(at), 2)) {
             report_once(bad_entry_reported, "candidate entry", static_cast<std::int32_t>(e));
-            return lh(rdram, list);
+            // Entry 0 stands in, when the list itself can be read at all.
+            return guestos::guest_range_ok(guestos::sign_extend_addr(list), 2) ? lh(rdram, list) : 0;
         }
         return lh(rdram, at);
     }

@@ -811,6 +811,19 @@ TEST_F(MoveSets, OutOfRangeChoicesTakeEntry0) {
     EXPECT_EQ(pool_copy(7), 0u);
 }
 
+// A candidate list word that points nowhere in guest memory gives animation 0, whichever entry
+// the choice names, and nothing is read there.
+TEST_F(MoveSets, ACandidateListOutsideGuestMemoryGivesAnimationZero) {
+    start_assets();
+    choices(0, {{5, 0, 0, 0, 0}});
+    choice_stream({0});
+    for (const std::uint32_t list : {0u, 0x7FFFFFF0u, 0xFFFFFFF0u}) {
+        write_u32(candidate_lists, list);
+        build();
+        EXPECT_EQ(animation(5), 0u) << std::hex << list;
+    }
+}
+
 TEST_F(MoveSets, AChoiceNamesOnlyEntriesOfTheListItPicks) {
     // Move 7 chooses among list 0 (width 0: one entry) and list 3 (width 2: four entries), so its
     // choice reads 2 + 5 bits. Index 3 of list 0 lies past that list: entry 0 is taken; the same
