@@ -211,7 +211,8 @@ tvn2_add_fuzz_target(tvn2_menu_fuzz CORPUS menu SECONDS 10 RUNS 100
         section4/menu_picture.cpp section4/menu_name_tiles.cpp section4/menu_glyph_lines.cpp
         section4/menu_ten_rows.cpp section4/menu_record_picker.cpp section4/menu_row_labels.cpp
         section4/menu_table_slider.cpp section4/menu_saved_lines.cpp
-        section4/menu_list_record_texts.cpp section4/menu_row_table.cpp)
+        section4/menu_list_record_texts.cpp section4/menu_row_table.cpp section4/menu_value_cells.cpp
+        section4/menu_swatch_rows.cpp section4/menu_table_lists.cpp)
 # The menu's display groups and text images: arbitrary element lists, section-4 tables, match
 # records, set-up bytes, message texts and text image sizes through the group drawer, the element
 # drawers and the information panel, checked for where each list ends.

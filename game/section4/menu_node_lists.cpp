@@ -94,6 +94,11 @@ NativeFunction drawer_function(std::uint32_t vram) {
     case 0x8013394Cu: return func_8013394C;
     case 0x80131030u: return func_80131030;
     case 0x8013DBA8u: return func_8013DBA8;
+    case 0x8013A278u: return func_8013A278;
+    case 0x8013B540u: return func_8013B540;
+    case 0x8013B9B4u: return func_8013B9B4;
+    case 0x8013BE18u: return func_8013BE18;
+    case 0x8013D0CCu: return func_8013D0CC;
     default: return get_function(vram);
     }
 }
