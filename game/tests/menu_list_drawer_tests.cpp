@@ -339,6 +339,60 @@ TEST_F(ListDrawers, ValueCellShowsItsValueAndLeavesUnknownVariantsAlone) {
     }
 }
 
+TEST_F(ListDrawers, ValueTextsOfClosedAndOpenedCells) {
+    // Kind 4 (variant 0x08) reads its message through the value's byte: value 3, byte 2, message
+    // 0xF150 at record 2's +2.
+    write_u8(dr::value_bytes + 3, 2);
+    write_u16(dr::value_records + 6 * 2 + 2, 0xF150);
+    const std::uint32_t closed = text_image(message_text(0xF150, "v3"), 0x8030, 20);
+    const std::uint32_t n = make_node(0x5108, points(6, {{4, {10, 0}}, {5, {110, 12, 100, 0}}}));
+    write_u16(n + dr::node_field::first, 3);
+    fakes().script(later::count_byte, {24});
+    draw(func_8013A278, n);
+    EXPECT_EQ(drawn(appended(), {closed}), (std::vector<int>{0}));
+
+    // Opened kind 5 (variant 0x09): eight rows from the first shown value 10, the selected one
+    // last; a selection outside the eight rows draws none; nine values or more add the scroll bar.
+    std::vector<std::uint32_t> known;
+    for (std::uint32_t value = 10; value < 20; ++value) {
+        write_u16(dr::value_messages + 4 * value, static_cast<std::uint16_t>(0xF160 + value));
+        known.push_back(text_image(message_text(0xF160 + value, "w" + std::to_string(value)), 0x8030, 20));
+    }
+    known.push_back(resource(93));
+    write_u16(n + node::kind, 0x5109);
+    write_u16(n + dr::node_field::parameter, 1);
+    write_u8(n + dr::node_field::cursor_row, 10);
+    struct Case {
+        std::int16_t t, count;
+        std::vector<int> order; // value - 10, 10 the scroll bar
+    };
+    for (const Case& c : {Case{12, 8, {0, 1, 3, 4, 5, 6, 7, 2}}, Case{19, 8, {0, 1, 2, 3, 4, 5, 6, 7}},
+                          Case{19, 9, {0, 1, 2, 3, 4, 5, 6, 7, 10}}}) {
+        reset_lists();
+        fakes().script(later::count_byte, {24});
+        write_u16(n + dr::node_field::first, static_cast<std::uint16_t>(c.t));
+        write_u16(n + dr::node_field::count, static_cast<std::uint16_t>(c.count));
+        draw(func_8013A278, n);
+        EXPECT_EQ(drawn(appended(), known), c.order) << c.t << " " << c.count;
+    }
+
+    // Opened pictures (variant 0x04): the row's own picture, else picture t up to 250, else
+    // message 0xF340.
+    write_u16(dr::value_cell::picture_rows + 6 * 1 + 2, 7);
+    const std::uint32_t no_picture = v0(func_800E9EE8, {0xF340});
+    const std::vector<std::uint32_t> pictures = {text_image(0xC0000000u | 250u, 0x8830, 30),
+                                                 text_image(0xC0000000u | 7u, 0x8830, 30),
+                                                 text_image(no_picture, 0x8830, 30)};
+    write_u16(n + node::kind, 0x5104);
+    for (const auto& [t, order] : {std::pair{250, std::vector<int>{0, 1, 0}}, {251, std::vector<int>{2, 1, 2}}}) {
+        reset_lists();
+        fakes().script(later::count_byte, {24});
+        write_u16(n + dr::node_field::first, static_cast<std::uint16_t>(t));
+        draw(func_8013A278, n);
+        EXPECT_EQ(drawn(appended(), pictures), order) << t;
+    }
+}
+
 TEST_F(ListDrawers, OpenedGridDrawsTheSelectedRowLastAndOnlyInsideItsEightRows) {
     // Grid texts of rows 0-8 (row 8 lies past the table), two columns each.
     std::vector<std::uint32_t> known;
