@@ -117,6 +117,13 @@ template <typename Fn> void visit_rows(std::int32_t n_rows, std::int32_t c, std:
     }
 }
 
+// The bar of a row-bar list's row at offset y: image `key` stretched over P[2]..P[3] moved down by
+// y through the pairs at xs and ys; the cursor row moved by the node's direction at the colour in
+// force, any other row at half brightness with the node's alpha restored after it; then the text
+// palette for the row's content.
+void row_bar_image(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::uint32_t n, const Layout& p,
+                   std::uint32_t xs, std::uint32_t ys, std::int32_t y, std::uint32_t key, bool cursor_row);
+
 // The cursor frame of a list row at offset y, its box from the four s16 at `table`.
 void list_cursor_frame(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::uint32_t temp, std::uint32_t box,
                        std::uint32_t table, std::int32_t y, std::uint32_t n);

@@ -130,6 +130,23 @@ void wide_cells(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t word, std:
     dl.store();
 }
 
+void row_bar_image(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::uint32_t n, const Layout& p,
+                   std::uint32_t xs, std::uint32_t ys, std::int32_t y, std::uint32_t key, bool cursor_row) {
+    const std::uint32_t alpha = lbu(rdram, n + node::alpha);
+    put_pair(rdram, xs, p.x(2), p.x(3));
+    put_pair(rdram, ys, dr::wrap_add(p.y(2), y), dr::wrap_add(p.y(3), y));
+    if (cursor_row) {
+        shift_pairs(rdram, ctx, u32(lh(rdram, n + dr::node_field::direction)), xs, ys);
+    } else {
+        dl.append(set_prim, half_bright | alpha);
+    }
+    dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_8013509C, w, key, xs, ys); });
+    if (!cursor_row) {
+        dl.append(set_prim, alpha);
+    }
+    text_palette(rdram, ctx, dl);
+}
+
 } // namespace tvn2::menu::detail
 
 // Wide-image cells (a0 cursor word, a1 cell selector k, a2 x pair, a3 y pair): k = 21 three cells

@@ -219,7 +219,6 @@ void func_8013BE18(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t v = reg32(ctx->r6) & 0xFFu;
     const Layout p = Layout::of(rdram, n);
     const ListNode l = list_node(rdram, n, v);
-    const std::uint32_t alpha = lbu(rdram, n + node::alpha);
     const std::uint32_t d = tl::choice_entries + dr::choice_entry::bytes * v;
     const std::uint32_t record_index =
         u32(dr::wrap_add(lh(rdram, n + dr::node_field::page), s32(lhu(rdram, d + dr::choice_entry::first))));
@@ -251,18 +250,7 @@ void func_8013BE18(std::uint8_t* rdram, GuestContext* ctx) {
         if (l.a == 0 && r == l.c) {
             list_cursor_frame(rdram, ctx, dl, temp, box, dr::list_frame_57, y, n);
         }
-        put_pair(rdram, xs, p.x(2), p.x(3));
-        put_pair(rdram, ys, dr::wrap_add(p.y(2), y), dr::wrap_add(p.y(3), y));
-        if (r == l.c) {
-            shift_pairs(rdram, ctx, u32(lh(rdram, n + dr::node_field::direction)), xs, ys);
-        } else {
-            dl.append(set_prim, half_bright | alpha);
-        }
-        dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_8013509C, w, bar_image_57, xs, ys); });
-        if (r != l.c) {
-            dl.append(set_prim, alpha);
-        }
-        text_palette(rdram, ctx, dl);
+        row_bar_image(rdram, ctx, dl, n, p, xs, ys, y, bar_image_57, r == l.c);
         const std::uint32_t i = u32(dr::wrap_add(l.first, r));
         const std::uint32_t b = i < frontend::shell::options::value_list_bytes ? lbu(rdram, tl::entries_57 + i) : 0u;
         if (item_count == 0) {
