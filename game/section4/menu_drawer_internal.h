@@ -124,6 +124,10 @@ template <typename Fn> void visit_rows(std::int32_t n_rows, std::int32_t c, std:
 void row_bar_image(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::uint32_t n, const Layout& p,
                    std::uint32_t xs, std::uint32_t ys, std::int32_t y, std::uint32_t key, bool cursor_row);
 
+// The first of the `count` 6-byte choice items at `items` whose id is `id`, else the first item;
+// the search stops at the end of guest memory.
+std::uint32_t choice_item(const std::uint8_t* rdram, std::uint32_t items, std::uint32_t count, std::uint32_t id);
+
 // The cursor frame of a list row at offset y, its box from the four s16 at `table`.
 void list_cursor_frame(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::uint32_t temp, std::uint32_t box,
                        std::uint32_t table, std::int32_t y, std::uint32_t n);

@@ -147,6 +147,19 @@ void row_bar_image(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::ui
     text_palette(rdram, ctx, dl);
 }
 
+std::uint32_t choice_item(const std::uint8_t* rdram, std::uint32_t items, std::uint32_t count, std::uint32_t id) {
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t at = items + dr::choice_item::bytes * i;
+        if (!readable(at, dr::choice_item::bytes)) {
+            break;
+        }
+        if (lhu(rdram, at + dr::choice_item::id) == id) {
+            return at;
+        }
+    }
+    return items;
+}
+
 } // namespace tvn2::menu::detail
 
 // Wide-image cells (a0 cursor word, a1 cell selector k, a2 x pair, a3 y pair): k = 21 three cells

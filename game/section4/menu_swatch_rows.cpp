@@ -334,18 +334,7 @@ void func_8013B9B4(std::uint8_t* rdram, GuestContext* ctx) {
             text_over(rdram, ctx, dl, image, xs, ys, 48);
         }
     } else {
-        const std::uint32_t items = lw(rdram, r + dr::choice_record::items);
-        std::uint32_t chosen = items;
-        for (std::uint32_t i = 0; i < count; ++i) {
-            const std::uint32_t at = items + dr::choice_item::bytes * i;
-            if (!readable(at, dr::choice_item::bytes)) {
-                break;
-            }
-            if (lhu(rdram, at + dr::choice_item::id) == option) {
-                chosen = at;
-                break;
-            }
-        }
+        const std::uint32_t chosen = choice_item(rdram, lw(rdram, r + dr::choice_record::items), count, option);
         dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_8013B5B4, w, n, chosen, 0); });
     }
     dl.store();

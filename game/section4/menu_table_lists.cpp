@@ -262,17 +262,7 @@ void func_8013BE18(std::uint8_t* rdram, GuestContext* ctx) {
             }
             return;
         }
-        std::uint32_t e = items;
-        for (std::uint32_t i = 0; i < item_count; ++i) {
-            const std::uint32_t at = items + dr::choice_item::bytes * i;
-            if (!readable(at, dr::choice_item::bytes)) {
-                break;
-            }
-            if (lhu(rdram, at + dr::choice_item::id) == b) {
-                e = at;
-                break;
-            }
-        }
+        const std::uint32_t e = choice_item(rdram, items, item_count, b);
         dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_8013B5B4, w, n, e, u32(y)); });
     });
     dl.store();
