@@ -228,6 +228,36 @@ TEST_F(ListDrawers, RowBarListWindowPicturesAndScrollBar) {
     }
 }
 
+TEST_F(ListDrawers, EntriesPastTheirListsReadAsNone) {
+    namespace shell_lists = tvn2::frontend::shell::lists;
+    // Kind 0x57's entry bytes are the 128 option values: entry 130 lies past them.
+    const std::vector<std::uint32_t> kind57 = {text_image(0xC0000000u, 0, 12), text_image(0xC0000000u | 9u, 0, 12)};
+    std::uint32_t n = make_node(0x5700, points(8, {{3, {100, 10}}, {4, {20, 0}}}));
+    write_u16(n + dr::node_field::count, 1);
+    for (const auto& [first, which] : {std::pair{100, 1}, {130, 0}}) {
+        reset_lists();
+        write_u8(tl::entries_57 + static_cast<std::uint32_t>(first), 9);
+        write_u16(n + dr::node_field::first, static_cast<std::uint16_t>(first));
+        draw(func_8013BE18, n);
+        EXPECT_EQ(drawn(appended(), kind57), (std::vector<int>{which})) << first;
+    }
+    // Kind 0x5B's picture ids are as many as the list tables' entry count (here 3).
+    const std::vector<std::uint32_t> kind5b = {text_image(0xC0000000u, 0x30, 12),
+                                               text_image(0xC0000000u | 9u, 0x30, 12)};
+    write_u32(tl::picture_ids_word, lists);
+    write_u16(shell_lists::entry_count, 3);
+    write_u16(lists + 2 * 2, 9);
+    write_u16(lists + 2 * 3, 9);
+    n = make_node(0x5B00, points(12, {{6, {30, 0}}}));
+    write_u16(n + dr::node_field::count, 1);
+    for (const auto& [first, which] : {std::pair{2, 1}, {3, 0}}) {
+        reset_lists();
+        write_u16(n + dr::node_field::first, static_cast<std::uint16_t>(first));
+        draw(func_8013D0CC, n);
+        EXPECT_EQ(drawn(appended(), kind5b), (std::vector<int>{which})) << first;
+    }
+}
+
 TEST_F(ListDrawers, ChosenItemsFallBackToTheFirst) {
     // Choice entry 0 names record 0: two items, ids 5 and 9, numbered 3 and 4.
     write_u32(tl::choice_records + dr::choice_record::items, lists);
