@@ -287,6 +287,31 @@ TEST_F(ListDrawers, ChosenItemsFallBackToTheFirst) {
     }
 }
 
+TEST_F(ListDrawers, ChoiceEndCapsOnlyWithTwoChoicesOrMore) {
+    // Variant 5's option list always has 7 values; its choice entry's count decides.
+    resource(dr::swatch::cap_image);
+    const std::uint32_t n = make_node(0x5505, points(12, {{2, {0, 0}}, {3, {100, 16}}, {10, {16, 0}}, {11, {84, 0}}}));
+    const std::uint32_t entry = tl::choice_entries + dr::choice_entry::bytes * 5;
+    const auto caps = [&] {
+        std::vector<std::int32_t> s;
+        for (std::uint32_t v = 0; v < vertices(); ++v) {
+            if (vx(v, 8) == 3584) {
+                s.push_back(vx(v));
+            }
+        }
+        return s;
+    };
+    for (const auto& [option, count, expected] : {std::tuple{0x8000, 2, std::vector<std::int32_t>{84, 84}},
+                                                  {0x8000, 1, std::vector<std::int32_t>{}},
+                                                  {0x0000, 2, std::vector<std::int32_t>{}}}) {
+        reset_lists();
+        write_u16(n + dr::node_field::parameter, static_cast<std::uint16_t>(option));
+        write_u8(entry + dr::choice_entry::count, static_cast<std::uint8_t>(count));
+        draw(func_8013B9B4, n);
+        EXPECT_EQ(caps(), expected) << option << " " << count;
+    }
+}
+
 TEST_F(ListDrawers, SwatchShadesAndMovesItsPairs) {
     write_words(pairs, {10, 20, 30, 40});
     call(func_8013AAC4, {cursor, pairs, pairs + 8, 5, static_cast<std::uint32_t>(-3), 0x7FFF});
