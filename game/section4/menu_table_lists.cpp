@@ -4,7 +4,7 @@
 // list cells, row bars, passes and scroll bar, with the two row drawers of kinds 0x5B and 0x5A.
 //
 // The entry lists, group words, item and picture ids are read through words of the list tables:
-// an entry past its list (kind 0x57's 128 values, kind 0x5A's 256 bytes, the 172 groups, the
+// an entry past its list (kind 0x57's 128 values, the 256 bytes of kinds 0x59 and 0x5A, the 172 groups, the
 // tables' entry count) and a list or record outside guest memory read as 0, and the sub-entry
 // search of kind 0x57 stops at the end of guest memory.
 #include "menu_drawer_internal.h"
@@ -35,6 +35,7 @@ constexpr std::uint32_t ys_at = 0x40u;
 constexpr std::uint32_t frame_bytes = 0x48u;
 
 constexpr std::uint32_t bar_image_57 = 0x37u;
+constexpr std::uint32_t entry_bytes_59 = 256u; // a list of each kind's lists, numbered by a byte
 constexpr std::uint32_t entry_bytes_5a = 256u;
 
 std::uint32_t u8_at(const std::uint8_t* rdram, std::uint32_t a) {
@@ -131,7 +132,8 @@ void table_59(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::uint32_
         }
         row_bar(rdram, ctx, dl, n, 0x5900u, y, r != l.c ? 2u : l.a == 0 ? 0u : 1u);
         pass(rdram, ctx, dl, n, 1);
-        const std::uint32_t id = base + lbu(rdram, tl::entries_59 + u32(dr::wrap_add(l.first, r)));
+        const std::uint32_t i = u32(dr::wrap_add(l.first, r));
+        const std::uint32_t id = base + (i < entry_bytes_59 ? lbu(rdram, tl::entries_59 + i) : 0u);
         cell(rdram, ctx, dl, p, 14, 1, call(rdram, ctx, func_800E9EE8, id), 0x90, y, 0x8031u);
     });
     if (l.count >= 9) {

@@ -241,6 +241,20 @@ TEST_F(ListDrawers, EntriesPastTheirListsReadAsNone) {
         draw(func_8013BE18, n);
         EXPECT_EQ(drawn(appended(), kind57), (std::vector<int>{which})) << first;
     }
+    // Kind 0x59's entry bytes are a list of 256: entry 300 adds 0 to the rows' base message.
+    const std::vector<std::uint32_t> kind59 = {text_image(message_text(0xF150, "e0"), 0x8030, 12),
+                                               text_image(message_text(0xF152, "e2"), 0x8030, 12)};
+    write_u16(tl::row_messages, 0xF150);
+    n = make_node(0x5900, points(16, {{15, {100, 12}}}));
+    write_u16(n + dr::node_field::opening, 64); // animating: no header
+    write_u16(n + dr::node_field::count, 1);
+    for (const auto& [first, which] : {std::pair{200, 1}, {300, 0}}) {
+        reset_lists();
+        write_u8(tl::entries_59 + static_cast<std::uint32_t>(first), 2);
+        write_u16(n + dr::node_field::first, static_cast<std::uint16_t>(first));
+        draw(func_8013D0CC, n);
+        EXPECT_EQ(drawn(appended(), kind59), (std::vector<int>{which})) << first;
+    }
     // Kind 0x5B's picture ids are as many as the list tables' entry count (here 3).
     const std::vector<std::uint32_t> kind5b = {text_image(0xC0000000u, 0x30, 12),
                                                text_image(0xC0000000u | 9u, 0x30, 12)};
