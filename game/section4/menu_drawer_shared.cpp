@@ -4,6 +4,7 @@
 #include "menu_drawer_internal.h"
 
 #include "tvn2/frontend.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
@@ -145,6 +146,20 @@ void row_bar_image(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::ui
         dl.append(set_prim, alpha);
     }
     text_palette(rdram, ctx, dl);
+}
+
+Choice choice_of(const std::uint8_t* rdram, std::uint32_t v, std::int32_t page) {
+    namespace tl = dr::table_list;
+    std::uint32_t title = 0, first = 0;
+    std::int32_t count = 0;
+    if (v < frontend::shell::options::lists) {
+        const std::uint32_t e = tl::choice_entries + dr::choice_entry::bytes * v;
+        title = lhu(rdram, e + dr::choice_entry::title);
+        first = lhu(rdram, e + dr::choice_entry::first);
+        count = static_cast<std::int8_t>(lbu(rdram, e + dr::choice_entry::count));
+    }
+    const std::uint32_t index = u32(dr::wrap_add(page, s32(first)));
+    return {title, tl::choice_records + dr::choice_record::bytes * index, count};
 }
 
 std::uint32_t choice_item(const std::uint8_t* rdram, std::uint32_t items, std::uint32_t count, std::uint32_t id) {

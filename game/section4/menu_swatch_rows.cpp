@@ -289,10 +289,8 @@ void func_8013B9B4(std::uint8_t* rdram, GuestContext* ctx) {
     const Layout p = Layout::of(rdram, n);
     const std::uint32_t option = lhu(rdram, n + dr::node_field::parameter);
     const std::uint32_t g = lbu(rdram, n + node::grey), alpha = lbu(rdram, n + node::alpha);
-    const std::uint32_t e = tl::choice_entries + dr::choice_entry::bytes * v;
-    const std::uint32_t index =
-        u32(dr::wrap_add(lh(rdram, n + dr::node_field::page), s32(lhu(rdram, e + dr::choice_entry::first))));
-    const std::uint32_t r = tl::choice_records + dr::choice_record::bytes * index;
+    const Choice choice = choice_of(rdram, v, lh(rdram, n + dr::node_field::page));
+    const std::uint32_t r = choice.record;
     const bool record = readable(r, dr::choice_record::bytes);
     StackFrame frame(ctx, frame_bytes);
     const std::uint32_t xs = frame.at(xs_at), ys = frame.at(ys_at);
@@ -309,13 +307,11 @@ void func_8013B9B4(std::uint8_t* rdram, GuestContext* ctx) {
         dl.append(set_prim, alpha);
     }
     const bool heading = (option & 0x8000u) != 0;
-    if (heading && static_cast<std::int8_t>(lbu(rdram, e + dr::choice_entry::count)) >= 2 &&
-        s32(call(rdram, ctx, func_800FD680, v)) >= 2) {
+    if (heading && choice.count >= 2 && s32(call(rdram, ctx, func_800FD680, v)) >= 2) {
         dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_8013B74C, w, n); });
     }
     text_palette(rdram, ctx, dl);
-    if (const std::uint32_t title = call(rdram, ctx, func_800E9EB8, lhu(rdram, e + dr::choice_entry::title), 0x8030);
-        title != 0) {
+    if (const std::uint32_t title = call(rdram, ctx, func_800E9EB8, choice.title, 0x8030); title != 0) {
         put_pair(rdram, xs, p.x(0), p.x(1));
         put_pair(rdram, ys, p.y(0), p.y(1));
         text_in_box(rdram, ctx, dl, title, xs, ys, 80);

@@ -221,11 +221,9 @@ void func_8013BE18(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t v = reg32(ctx->r6) & 0xFFu;
     const Layout p = Layout::of(rdram, n);
     const ListNode l = list_node(rdram, n, v);
-    const std::uint32_t d = tl::choice_entries + dr::choice_entry::bytes * v;
-    const std::uint32_t record_index =
-        u32(dr::wrap_add(lh(rdram, n + dr::node_field::page), s32(lhu(rdram, d + dr::choice_entry::first))));
-    const std::uint32_t q = tl::choice_records + dr::choice_record::bytes * record_index;
-    const std::int32_t h = static_cast<std::int8_t>(lbu(rdram, d + dr::choice_entry::count)) >= 2 ? 1 : 0;
+    const Choice choice = choice_of(rdram, v, lh(rdram, n + dr::node_field::page));
+    const std::uint32_t q = choice.record;
+    const std::int32_t h = choice.count >= 2 ? 1 : 0;
     StackFrame frame(ctx, frame_bytes);
     const std::uint32_t temp = frame.at(temp_at), box = frame.at(box_at);
     const std::uint32_t xs = frame.at(xs_at), ys = frame.at(ys_at);

@@ -290,6 +290,19 @@ TEST_F(ListDrawers, ChosenItemsFallBackToTheFirst) {
         draw(func_8013B9B4, n);
         EXPECT_EQ(drawn(appended(), numbers), (std::vector<int>{which})) << option;
     }
+    // A variant past the 26 choice entries has none: its title (message 0xF151 in entry 26's place)
+    // is not drawn, and it takes choice record 0.
+    const std::vector<std::uint32_t> title = {text_image(message_text(0xF151, "t"), 0x8030, 8)};
+    write_u16(tl::choice_entries + dr::choice_entry::bytes * 26 + dr::choice_entry::title, 0xF151);
+    write_u16(tl::choice_entries + dr::choice_entry::bytes * 26 + dr::choice_entry::first, 5);
+    for (const auto& [kind, shown] : {std::pair{0x5519, 0}, {0x551A, -1}}) {
+        reset_lists();
+        write_u16(tl::choice_entries + dr::choice_entry::bytes * 25 + dr::choice_entry::title, 0xF151);
+        write_u16(n + node::kind, static_cast<std::uint16_t>(kind));
+        draw(func_8013B9B4, n);
+        EXPECT_EQ(drawn(appended(), title), shown < 0 ? std::vector<int>{} : std::vector<int>{shown}) << kind;
+        EXPECT_EQ(drawn(appended(), numbers), (std::vector<int>{0})) << kind;
+    }
     // Kind 0x57 the sub-entry of its row's entry byte, the first for a byte found nowhere.
     write_u16(n + node::kind, 0x5700);
     write_u16(n + dr::node_field::count, 1);
