@@ -212,7 +212,17 @@ tvn2_add_fuzz_target(tvn2_menu_fuzz CORPUS menu SECONDS 10 RUNS 100
         section4/menu_ten_rows.cpp section4/menu_record_picker.cpp section4/menu_row_labels.cpp
         section4/menu_table_slider.cpp section4/menu_saved_lines.cpp
         section4/menu_list_record_texts.cpp section4/menu_row_table.cpp section4/menu_panels.cpp
-        section4/menu_list_entries.cpp section4/menu_info_panels.cpp)
+        section4/menu_list_entries.cpp section4/menu_info_panels.cpp section4/menu_value_cells.cpp
+        section4/menu_swatch_rows.cpp section4/menu_table_lists.cpp)
+# The menu's list and cell drawers: arbitrary nodes, layouts, section-4 tables, section-2 list
+# tables, listed records and image sizes through the value cells, swatch rows, choice row, row-bar
+# list and table lists, checked for where the list and the vertex cursor end and for writes
+# outside the list, the pool, the stack and the services' tables.
+tvn2_add_fuzz_target(tvn2_menu_list_drawers_fuzz CORPUS menu_list_drawers SECONDS 10 RUNS 300
+    SOURCES fuzz/menu_list_drawers_fuzz.cpp section4/menu_value_cells.cpp section4/menu_swatch_rows.cpp
+        section4/menu_table_lists.cpp section4/menu_list_cells.cpp section4/menu_drawer_shared.cpp
+        section4/menu_list_record_texts.cpp
+    LIBFUZZER_ARGS -max_len=16384)
 # The menu's display groups and text images: arbitrary element lists, section-4 tables, match
 # records, set-up bytes, message texts and text image sizes through the group drawer, the element
 # drawers and the information panel, checked for where each list ends.

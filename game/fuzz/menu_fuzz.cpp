@@ -153,11 +153,6 @@ constexpr std::uint32_t stand_ins[] = {
     0x80138288u,
     0x80138D28u,
     0x80138ED0u,
-    0x8013A278u,
-    0x8013B540u,
-    0x8013B9B4u,
-    0x8013BE18u,
-    0x8013D0CCu,
 };
 
 // The menu's screen and command steps: arbitrary answers.

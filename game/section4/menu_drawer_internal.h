@@ -117,6 +117,25 @@ template <typename Fn> void visit_rows(std::int32_t n_rows, std::int32_t c, std:
     }
 }
 
+// The bar of a row-bar list's row at offset y: image `key` stretched over P[2]..P[3] moved down by
+// y through the pairs at xs and ys; the cursor row moved by the node's direction at the colour in
+// force, any other row at half brightness with the node's alpha restored after it; then the text
+// palette for the row's content.
+void row_bar_image(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::uint32_t n, const Layout& p,
+                   std::uint32_t xs, std::uint32_t ys, std::int32_t y, std::uint32_t key, bool cursor_row);
+
+// The choice entry of variant v (its title message and count) and the address of its choice record
+// on page `page`; a variant past the 26 entries has an all-zero entry.
+struct Choice {
+    std::uint32_t title, record;
+    std::int32_t count;
+};
+Choice choice_of(const std::uint8_t* rdram, std::uint32_t v, std::int32_t page);
+
+// The first of the `count` 6-byte choice items at `items` whose id is `id`, else the first item;
+// the search stops at the end of guest memory.
+std::uint32_t choice_item(const std::uint8_t* rdram, std::uint32_t items, std::uint32_t count, std::uint32_t id);
+
 // The cursor frame of a list row at offset y, its box from the four s16 at `table`.
 void list_cursor_frame(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::uint32_t temp, std::uint32_t box,
                        std::uint32_t table, std::int32_t y, std::uint32_t n);

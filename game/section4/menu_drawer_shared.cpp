@@ -4,6 +4,7 @@
 #include "menu_drawer_internal.h"
 
 #include "tvn2/frontend.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
@@ -128,6 +129,50 @@ void wide_cells(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t word, std:
                   0x3E0);
     }
     dl.store();
+}
+
+void row_bar_image(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::uint32_t n, const Layout& p,
+                   std::uint32_t xs, std::uint32_t ys, std::int32_t y, std::uint32_t key, bool cursor_row) {
+    const std::uint32_t alpha = lbu(rdram, n + node::alpha);
+    put_pair(rdram, xs, p.x(2), p.x(3));
+    put_pair(rdram, ys, dr::wrap_add(p.y(2), y), dr::wrap_add(p.y(3), y));
+    if (cursor_row) {
+        shift_pairs(rdram, ctx, u32(lh(rdram, n + dr::node_field::direction)), xs, ys);
+    } else {
+        dl.append(set_prim, half_bright | alpha);
+    }
+    dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_8013509C, w, key, xs, ys); });
+    if (!cursor_row) {
+        dl.append(set_prim, alpha);
+    }
+    text_palette(rdram, ctx, dl);
+}
+
+Choice choice_of(const std::uint8_t* rdram, std::uint32_t v, std::int32_t page) {
+    namespace tl = dr::table_list;
+    std::uint32_t title = 0, first = 0;
+    std::int32_t count = 0;
+    if (v < frontend::shell::options::lists) {
+        const std::uint32_t e = tl::choice_entries + dr::choice_entry::bytes * v;
+        title = lhu(rdram, e + dr::choice_entry::title);
+        first = lhu(rdram, e + dr::choice_entry::first);
+        count = static_cast<std::int8_t>(lbu(rdram, e + dr::choice_entry::count));
+    }
+    const std::uint32_t index = u32(dr::wrap_add(page, s32(first)));
+    return {title, tl::choice_records + dr::choice_record::bytes * index, count};
+}
+
+std::uint32_t choice_item(const std::uint8_t* rdram, std::uint32_t items, std::uint32_t count, std::uint32_t id) {
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t at = items + dr::choice_item::bytes * i;
+        if (!readable(at, dr::choice_item::bytes)) {
+            break;
+        }
+        if (lhu(rdram, at + dr::choice_item::id) == id) {
+            return at;
+        }
+    }
+    return items;
 }
 
 } // namespace tvn2::menu::detail

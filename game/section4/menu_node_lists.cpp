@@ -102,6 +102,11 @@ NativeFunction drawer_function(std::uint32_t vram) {
     case 0x801414E4u: return func_801414E4;
     case 0x80142544u: return func_80142544;
     case 0x80142654u: return func_80142654;
+    case 0x8013A278u: return func_8013A278;
+    case 0x8013B540u: return func_8013B540;
+    case 0x8013B9B4u: return func_8013B9B4;
+    case 0x8013BE18u: return func_8013BE18;
+    case 0x8013D0CCu: return func_8013D0CC;
     default: return get_function(vram);
     }
 }

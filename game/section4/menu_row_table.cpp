@@ -63,7 +63,6 @@ void func_8013DBA8(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t n = reg32(ctx->r5);
     const std::uint32_t v = reg32(ctx->r6);
     const Layout p = Layout::of(rdram, n);
-    const std::uint32_t alpha = lbu(rdram, n + node::alpha);
     const std::uint32_t option = lhu(rdram, n + dr::node_field::parameter);
     const std::uint32_t d = option == 0 ? dr::row_table_0 : option == 1 ? dr::row_table_1 : dr::row_table_2;
     const std::int32_t s = dr::opening_scale(lh(rdram, n + dr::node_field::opening));
@@ -85,18 +84,7 @@ void func_8013DBA8(std::uint8_t* rdram, GuestContext* ctx) {
         const std::int32_t y = dr::wrap_mul(dr::wrap_mul(lhu(rdram, e + 2), 13), s) / 127;
         dl.pipe_sync();
         dl.append(0xE3001001u, 0x00008000u);
-        put_pair(rdram, xs, p.x(2), p.x(3));
-        put_pair(rdram, ys, dr::wrap_add(p.y(2), y), dr::wrap_add(p.y(3), y));
-        if (r == c) {
-            shift_pairs(rdram, ctx, u32(lh(rdram, n + dr::node_field::direction)), xs, ys);
-        } else {
-            dl.append(set_prim, half_bright | alpha);
-        }
-        dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_8013509C, w, lhu(rdram, d + 4), xs, ys); });
-        if (r != c) {
-            dl.append(set_prim, alpha);
-        }
-        text_palette(rdram, ctx, dl);
+        row_bar_image(rdram, ctx, dl, n, p, xs, ys, y, lhu(rdram, d + 4), r == c);
         std::uint32_t u = lhu(rdram, dr::marked_rows + 2u * u32(r));
         std::uint32_t k2 = 0, o = 0x30;
         if (option < 2) {

@@ -5,7 +5,9 @@
 // Index: section-4 tables | section-2 tables | rules
 #pragma once
 
+#include "tvn2/frontend_shell.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_commands.h"
 
 #include <cstdint>
 
@@ -111,9 +113,99 @@ inline constexpr std::uint32_t page = 0x78u;       // s16
 inline constexpr std::uint32_t index = 0x7Au;      // s16
 } // namespace node_field
 
+// The table lists (kinds 0x58-0x5B) and the row-bar list (kind 0x57).
+namespace table_list {
+inline constexpr std::uint32_t line_messages = 0x8016E15Cu;     // u16 by variant, kind 0x58's line
+inline constexpr std::uint32_t header_message = 0xF2CDu;        // + variant, kind 0x59's header
+inline constexpr std::uint32_t row_messages = 0x80109386u;      // u16 by 4 x variant, kind 0x59's base
+inline constexpr std::uint32_t entries_59 = frontend::shell::lists::kind_lists; // bytes by first + row
+inline constexpr std::uint32_t entries_5a_word = frontend::shell::lists::scratch_word; // kind 0x5A's 256 entry bytes
+inline constexpr std::uint32_t group_words_word = frontend::shell::lists::group_values_word; // u16 by group
+inline constexpr std::uint32_t item_ids_word = frontend::shell::lists::entries_word; // kind 0x5B's u16 item ids
+inline constexpr std::uint32_t picture_ids_word = frontend::shell::lists::positions_word; // and picture ids
+inline constexpr std::uint32_t collapsed_grade_text = 0x8016E16Cu;
+inline constexpr std::uint32_t group_mark_text = 0x8016E170u;
+inline constexpr std::uint32_t flag_text = 0x8016E174u;
+inline constexpr std::uint32_t second_mark_text = 0x8016E178u;
+inline constexpr std::uint32_t first_mark_text = 0x8016E17Cu;
+inline constexpr std::uint32_t marker_texts = 0x8016E180u;      // texts of record bits 0x80, 0x200, neither
+inline constexpr std::uint32_t grade_texts = 0x8016E1A4u;       // six text words by grade
+// Kind 0x57: choice entries by variant (10 bytes: u16 title, u16 first record, s8 count), choice
+// records (8 bytes: word item list, u16 heading, u16 item count), entry bytes by first + row and
+// the overlay's doubles K1-K5.
+inline constexpr std::uint32_t choice_entries = frontend::shell::options::list_table;  // ChoiceEntry
+inline constexpr std::uint32_t choice_records = frontend::shell::options::group_table; // ChoiceRecord
+inline constexpr std::uint32_t entries_57 = frontend::shell::options::value_list;
+inline constexpr std::uint32_t k1 = 0x80175258u;
+inline constexpr std::uint32_t k2 = 0x80175260u;
+inline constexpr std::uint32_t k3 = 0x80175268u;
+inline constexpr std::uint32_t k4 = 0x80175270u;
+inline constexpr std::uint32_t k5 = 0x80175278u;
+} // namespace table_list
+namespace choice_entry {
+inline constexpr std::uint32_t bytes = 10u;
+inline constexpr std::uint32_t title = 0x0u;  // u16 message id
+inline constexpr std::uint32_t first = 0x2u;  // u16 first choice record
+inline constexpr std::uint32_t count = 0x4u;  // s8
+} // namespace choice_entry
+namespace choice_record {
+inline constexpr std::uint32_t bytes = 8u;
+inline constexpr std::uint32_t items = 0x0u;   // word, address of 6-byte items
+inline constexpr std::uint32_t heading = 0x4u; // u16 message id
+inline constexpr std::uint32_t count = 0x6u;   // u16
+} // namespace choice_record
+namespace choice_item {
+inline constexpr std::uint32_t bytes = 6u;
+inline constexpr std::uint32_t id = 0x0u;     // u16
+inline constexpr std::uint32_t number = 0x2u; // u16
+inline constexpr std::uint32_t text = 0x4u;   // u16, text of asset file 106's bank
+} // namespace choice_item
+
+// The colour swatch rows (kind 0x54): colour tables of 12, 4 and 8 colour words (5 bits each of
+// red, green, blue from bit 0; 16 words per colour group), picture numbers by colour byte and
+// the overlay's doubles G0-G2 (label rows), H0-H2 (swatch strips), J0-J2 (current swatches).
+namespace swatch {
+inline constexpr std::uint32_t colours_12 = 0x8016E320u;
+inline constexpr std::uint32_t colours_4 = 0x8016E380u;
+inline constexpr std::uint32_t colours_8 = 0x8016E38Au;
+inline constexpr std::uint32_t pictures = 0x8016E39Cu;
+inline constexpr std::uint32_t g0 = 0x80175210u;
+inline constexpr std::uint32_t h0 = 0x80175228u;
+inline constexpr std::uint32_t j0 = 0x80175240u;
+inline constexpr std::uint32_t label_image = 52u;
+inline constexpr std::uint32_t plate_image = 55u; // kind 0x55's plate
+inline constexpr std::uint32_t cap_image = 70u;   // kind 0x55's end caps
+} // namespace swatch
+
+// The value cells (kind 0x51): panel entries by variant, picture rows (6 bytes: s16 vertical
+// factor, u16 pictures of variants 0x04 and 0x05), the frame of a selected list row (4 s16 top,
+// bottom, left, right), the grid's marker messages and the overlay's doubles A0-A1 (frame width),
+// B0-B5 (grid cells), C0-C1 (picture rows), D0-D3 (list rows), E0-E1 (scroll bar).
+namespace value_cell {
+inline constexpr std::uint32_t panels = 0x8016ABBCu;         // u16 by variant, low byte a PanelEntryTable index
+inline constexpr std::uint32_t picture_rows = 0x8016E4B8u;
+inline constexpr std::uint32_t row_frame = 0x8016E25Cu;
+inline constexpr std::uint32_t marker_messages = 0x8016E3E8u; // u16 by marker 0-3
+inline constexpr std::uint32_t a0 = 0x80175160u;
+inline constexpr std::uint32_t b0 = 0x80175170u;
+inline constexpr std::uint32_t c0 = 0x801751A0u;
+inline constexpr std::uint32_t d0 = 0x801751B0u;
+inline constexpr std::uint32_t e0 = 0x801751D0u;
+inline constexpr std::uint32_t record_index = commands::slot_record_byte; // s8, the listed record shown
+inline constexpr std::uint32_t plate_image = 57u;
+inline constexpr std::uint32_t no_picture_message = 0xF340u;
+} // namespace value_cell
+
 // --- Section-2 tables ---------------------------------------------------------------------------
 inline constexpr std::uint32_t cell_entries = 0x80108C58u; // 4 bytes: u16 image key, s8 +3
 inline constexpr std::uint32_t caption_text_word = 0x80119170u;
+inline constexpr std::uint32_t swatch_fallbacks = 0x8011912Cu; // u16 colour word by shown row
+inline constexpr std::uint32_t value_text_2 = 0x80118E18u;     // the value cell's text of variant 0x02
+inline constexpr std::uint32_t value_text_3 = 0x80118E3Au;     // and of 0x03
+inline constexpr std::uint32_t value_bytes = slot_value_table; // u8 by value: kind 4's record
+inline constexpr std::uint32_t value_records = slot_state_table; // 6 bytes: u16 message id at +2
+inline constexpr std::uint32_t value_messages = sound_id_table;  // 4 bytes: u16 message id at +0
+inline constexpr std::uint32_t grid_texts = 0x80119398u;       // text words, 8 bytes a row, 4 a column
 inline constexpr std::uint32_t slider_text_wide = 0x801189E0u; // value text of variants with 0x80
 inline constexpr std::uint32_t slider_text = 0x80118A02u;      // of the others
 
@@ -172,6 +264,12 @@ inline constexpr std::int32_t opening_scale(std::int32_t a) {
 // A list row's vertical offset.
 inline constexpr std::int32_t row_offset(std::int32_t pitch, std::int32_t scale, std::int32_t row) {
     return wrap_mul(wrap_mul(pitch, scale), row) / 127;
+}
+
+// The grade (0-5) of a listed entry's record byte: 0 is 5, below 6 (negatives too) 4, then one
+// less for every ten up to 36 and above, 0.
+inline constexpr std::int32_t record_grade(std::int8_t b) {
+    return b == 0 ? 5 : b < 6 ? 4 : b < 16 ? 3 : b < 26 ? 2 : b < 36 ? 1 : 0;
 }
 
 // The text table's cursor: half-column h of column t for the variants without their own divisor

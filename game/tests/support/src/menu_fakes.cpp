@@ -36,11 +36,6 @@ const std::array rows = {
     TVN2_FAKE_ROW(0x80138288u, "drawer 0x11", nullptr),
     TVN2_FAKE_ROW(0x80138D28u, "drawer 0x66", nullptr),
     TVN2_FAKE_ROW(0x80138ED0u, "drawer 0x67", nullptr),
-    TVN2_FAKE_ROW(0x8013A278u, "drawer 0x51", nullptr),
-    TVN2_FAKE_ROW(0x8013B540u, "drawer 0x54", nullptr),
-    TVN2_FAKE_ROW(0x8013B9B4u, "drawer 0x55", nullptr),
-    TVN2_FAKE_ROW(0x8013BE18u, "drawer 0x57", nullptr),
-    TVN2_FAKE_ROW(0x8013D0CCu, "drawer 0x58-0x5B", nullptr),
     // Screen, set-up and command steps of the menu's other parts.
     TVN2_FAKE_ROW(0x80142BF0u, "highlight: (node, 6, 0x90, 0x60)", nullptr),
     TVN2_FAKE_ROW(0x80142C3Cu, "enter hook of screen 1", nullptr),
