@@ -53,8 +53,6 @@ protected:
         input = quorix_testing::fake_input_callbacks();
         guestos::set_input_callbacks(&input);
         serial_log() = SerialLog{};
-        tvn2::set_serial_device(&recording_device);
-        guestos::set_os_event_message(guestos::event_si, tvn2::controllers::si_access_lock, 0);
         call(controller_init_shim, {0, 0x80300200u, tvn2::controller_status_records});
         call(func_800309C0, {4});
         write_bytes(fs::pak_game_name, game_name);
@@ -65,10 +63,9 @@ protected:
         write_bytes(fs::pak_separator, {0x81, 0x5B});
         call(func_800FC1B0);
         fakes().install<tvn2::frontend::engine::play_sound>();
-        fakes().clear_calls();
+        clear_log();
     }
     void TearDown() override {
-        tvn2::set_serial_device(nullptr);
         guestos::reset_si_state();
         guestos::clear_callbacks();
         SaveTest::TearDown();
