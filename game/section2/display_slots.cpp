@@ -363,7 +363,7 @@ void func_800FCE68(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int16_t shown = lh(rdram, r + sl::shown);
     if (shown >= 0) {
         if (m == -6) {
-            call_vram(rdram, ctx, intro::slot_fill, r);
+            call_vram(rdram, ctx, intro::slot_fill, r); // sub-overlay A
         } else if (m >= -11) {
             const std::uint32_t card = call(rdram, ctx, func_8000ACB4, u32(shown), h(rdram, r + sl::built_variant));
             call(rdram, ctx, func_800FDC04, card, r + sl::parts);
@@ -424,22 +424,22 @@ void func_800FD3A4(std::uint8_t* rdram, GuestContext* ctx) {
          255);
     sw(rdram, slot_build_busy, 0);
     switch (load_s32(rdram, scene_mode)) {
-    case 1: call_vram(rdram, ctx, intro::slots_update); break;
+    case 1: call_vram(rdram, ctx, intro::slots_update); break; // sub-overlay A
     case 2: {
         sw(rdram, slot_build_at_once, 1);
-        call_vram(rdram, ctx, intro::slot_update, 0, participant(rdram, 0), appearance(rdram, 0));
+        call_vram(rdram, ctx, intro::slot_update, 0, participant(rdram, 0), appearance(rdram, 0)); // sub-overlay A
         std::uint32_t first_free = 1;
         if (s32(participant(rdram, 1)) >= 0) {
-            call_vram(rdram, ctx, intro::slot_update, 1, participant(rdram, 1), appearance(rdram, 1));
+            call_vram(rdram, ctx, intro::slot_update, 1, participant(rdram, 1), appearance(rdram, 1)); // sub-overlay A
             first_free = 2;
         }
-        call_vram(rdram, ctx, intro::background_slots, first_free);
+        call_vram(rdram, ctx, intro::background_slots, first_free); // sub-overlay A
         break;
     }
     case 3:
         sw(rdram, slot_build_at_once, (load_s32(rdram, scene_layout) & ~4) == -13 ? 0u : 1u);
         for (std::uint32_t i = 0; i < slot_count; ++i) {
-            call_vram(rdram, ctx, intro::slot_update, i, participant(rdram, i), appearance(rdram, i));
+            call_vram(rdram, ctx, intro::slot_update, i, participant(rdram, i), appearance(rdram, i)); // sub-overlay A
         }
         break;
     default: call(rdram, ctx, func_800FD518); return;
@@ -454,7 +454,7 @@ void func_800FD518(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t layout = load_s32(rdram, scene_layout);
     sw(rdram, slot_build_at_once, layout == -12 || layout == -7 ? 1u : 0u);
     for (std::uint32_t i = 0; i < slot_count; ++i) {
-        call_vram(rdram, ctx, menu::slot_update, i, participant(rdram, i), appearance(rdram, i));
+        call_vram(rdram, ctx, menu::slot_update, i, participant(rdram, i), appearance(rdram, i)); // menus' overlay
     }
     call(rdram, ctx, func_800FD588);
 }

@@ -117,7 +117,7 @@ void func_800E6BA0(std::uint8_t* rdram, GuestContext* ctx) {
     call(rdram, ctx, func_800F303C, frame_slot_table);
     call(rdram, ctx, func_800EED7C, stage_node, stage_root);
     call(rdram, ctx, func_800E9878);
-    call_vram(rdram, ctx, sub_overlay_init);
+    call_vram(rdram, ctx, sub_overlay_init); // sub-overlay
     call(rdram, ctx, func_80002568, stage_root);
 
     sw(rdram, setup_word_8, 8);
@@ -363,11 +363,11 @@ void func_800E7548(std::uint8_t* rdram, GuestContext* ctx) {
     sw(rdram, elapsed_frame_pairs, static_cast<std::uint32_t>(div_s32(elapsed + 1, 2)));
     call(rdram, ctx, func_800E9E5C, static_cast<std::uint32_t>(elapsed), 400, 8);
     call(rdram, ctx, func_800E7318);
-    const std::uint32_t finished = call_vram(rdram, ctx, sub_overlay_step);
+    const std::uint32_t finished = call_vram(rdram, ctx, sub_overlay_step); // sub-overlay
     if (finished != 0) {
         call(rdram, ctx, func_80003390);
         call(rdram, ctx, func_800E70FC, 0);
-        call_vram(rdram, ctx, sub_overlay_exit);
+        call_vram(rdram, ctx, sub_overlay_exit); // sub-overlay
         call(rdram, ctx, func_800F0F0C);
         call(rdram, ctx, func_800097F4);
         call_vram(rdram, ctx, later::save_image_release);
