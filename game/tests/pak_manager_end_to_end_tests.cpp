@@ -3,6 +3,7 @@
 // to the dispatcher, once frame by frame and once inside the shell's whole front-end pass;
 // scripted pads select the second of two files, answer yes on the delete prompt and leave
 // through state 75. The pak image then holds one file.
+#include "support/arena_tables.h"
 #include "support/save_fixture.h"
 #include "support/sdk_serial_fixture.h"
 
@@ -13,6 +14,7 @@
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
+#include "tvn2/registration.h"
 #include "tvn2/scene.h"
 #include "tvn2/sdk.h"
 
@@ -20,6 +22,7 @@
 #include "guestos/os_device_routines.h"
 #include "guestos/os_thread_routines.h"
 #include "guestos/si.h"
+#include "quorix/sections.h"
 #include "quorix_testing/fake_callbacks.h"
 
 #include <gtest/gtest.h>
@@ -145,9 +148,10 @@ template <std::uint32_t... V> void install_all(tvn2_testing::FakeRoutines& f) {
 }
 
 constexpr std::uint32_t queue_buffers = 0x80690000u;
+constexpr std::uint32_t arena_tables = 0x806E0000u;
 
-// The same on the shell's pass: every routine of other work the pass reaches is a recording
-// stand-in, the frame thread's queues are pre-filled, and the stand-in sub-overlay's step scripts
+// The same on the shell's pass: the pass runs the engine's and the front end's routines on a small
+// scene, the frame thread's queues are pre-filled, and the stand-in sub-overlay's step scripts
 // FrontEndPadCopy after the controller step and calls the dispatcher while a state runs.
 TEST_F(PakManagerEndToEnd, OnTheShellPassTheSecondFileIsDeleted) {
     using namespace tvn2::frontend;
@@ -155,25 +159,22 @@ TEST_F(PakManagerEndToEnd, OnTheShellPassTheSecondFileIsDeleted) {
     create_other_file();
     ASSERT_EQ(files_on_pak(), 2);
     auto& f = fakes();
-    install_all<sub_overlay_init, sub_overlay_step, sub_overlay_exit, engine::animation_table_start,
-                engine::streaming_start, engine::streaming_stop, engine::actor_setup, engine::actor_release,
-                engine::actor_part_display, engine::lighting_mode, engine::stop_sound, engine::music_step,
-                engine::scene_sprites_start, engine::scene_sprites_release, engine::scene_triangle_lists,
-                engine::scene_objects_build, engine::scene_camera_object, engine::scene_objects_release,
-                engine::scene_effect_start, engine::effect_objects_start, engine::effect_objects_step,
-                engine::effect_objects_release, engine::reference_points, engine::overlay_elements_start,
-                engine::overlay_elements_release, engine::scene_objects_step, engine::set_handle_volume>(f);
-    install_all<later::character_records_load, later::save_image_setup, later::save_image_release,
-                later::save_scene_setup, later::save_scene_teardown, later::display_slot_frame, later::model_step,
-                later::data_start, later::data_release>(f);
+    // The main segment mapped: the display slots still reach its routines through the lookup.
+    quorix::map_sections_in_rom_range(0x1000, tvn2::entrypoint_vram, 0x100000);
+    // The sub-overlay and the menus' slot routine the display slots call: stand-ins of overlays.
+    install_all<sub_overlay_init, sub_overlay_step, sub_overlay_exit, sh::menu::slot_update>(f);
     call(osCreateMesgQueue, {tvn2::frame_request_queue, queue_buffers, 64});
     call(osCreateMesgQueue, {tvn2::frame_answer_queue, queue_buffers + 0x100, 64});
     for (int i = 0; i < 64; ++i) {
         guestos::send_message(rdram, tvn2::frame_answer_queue, 0, 0);
     }
     write_u32(loop_sound_handle, 0xFFFFFFFFu);
-    // The text start's font files, read by the real asset routines: all empty.
+    // The scene's files, read by the real asset routines (the text start's font files empty), its
+    // tables and the props' part lists.
+    tvn2_test::asset_files() = tvn2_test::scene_files();
     tvn2_test::serve_asset_files(rdram);
+    tvn2_test::put_arena_tables(rdram, arena_tables);
+    tvn2_test::put_prop_part_lists(rdram);
     // The draw-record pool that the frame system's one-time start leaves: the stage's nodes take
     // their records from it.
     write_u32(tvn2::draw_record_pool_word, call(func_80000898, {tvn2::draw_record_capacity * tvn2::draw_record::size}));

@@ -94,17 +94,6 @@ inline constexpr std::uint32_t overlay_elements_release = 0x800218ACu;
 inline constexpr std::uint32_t scene_objects_step = 0x80022754u;
 inline constexpr std::uint32_t set_handle_volume = 0x80023FB4u;
 } // namespace engine
-namespace later { // front-end routines of later work (save, records, slots)
-inline constexpr std::uint32_t character_records_load = 0x800F7504u;
-inline constexpr std::uint32_t save_image_setup = 0x800FC1B0u;
-inline constexpr std::uint32_t save_image_release = 0x800FC254u;
-inline constexpr std::uint32_t save_scene_setup = 0x800FC3B0u;
-inline constexpr std::uint32_t save_scene_teardown = 0x800FC454u;
-inline constexpr std::uint32_t display_slot_frame = 0x800FC9C8u;
-inline constexpr std::uint32_t model_step = 0x800FD3A4u;
-inline constexpr std::uint32_t data_start = 0x800FDD2Cu;
-inline constexpr std::uint32_t data_release = 0x800FDEA8u;
-} // namespace later
 
 // --- 2D drawing -----------------------------------------------------------------------------------
 inline constexpr std::uint32_t quad_setup_list = 0x00105630u; // physical, called with G_DL
