@@ -57,7 +57,7 @@ std::int32_t check_box(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t cod
         return 1;
     }
     if (answer > 0) {
-        const std::uint32_t r = call_vram(rdram, ctx, pak::confirmed_operation);
+        const std::uint32_t r = call(rdram, ctx, func_800F61BC);
         if (r != 0) {
             sw(rdram, argument_b, r | (code & 0xF00u));
             const std::uint32_t low = r & 0xFFu;
@@ -84,7 +84,7 @@ void func_801002DC(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     if (answer > 0) {
-        const std::uint32_t r = call_vram(rdram, ctx, pak::prompt_operation, 0);
+        const std::uint32_t r = call(rdram, ctx, func_800F5808, 0);
         sw(rdram, argument_b, r);
         if (r == 0) {
             call(rdram, ctx, func_800F5CF4, 11);

@@ -276,15 +276,15 @@ void run_state(std::uint8_t* rdram, GuestContext* ctx, std::int32_t s) {
         }
         return;
     case 70:
-        sw(rdram, pak_check_result, call_vram(rdram, ctx, pak::check, 0));
+        sw(rdram, pak_check_result, call(rdram, ctx, func_800F53D8, 0));
         sw(rdram, pak_check_port, 0);
         if (load_s32(rdram, sub_state) == 0) {
             store_s32(rdram, fade_level, -256);
         } else {
-            call_vram(rdram, ctx, pak::free_table);
+            call(rdram, ctx, func_800F603C);
             store_s32(rdram, fade_level, -128);
         }
-        call_vram(rdram, ctx, pak::read_table, lw(rdram, pak_check_port));
+        call(rdram, ctx, func_800F5DDC, lw(rdram, pak_check_port));
         store_s32(rdram, argument_b, pak_files(rdram, ctx) == 0 ? -1 : 0);
         go_to(rdram, 71);
         return;

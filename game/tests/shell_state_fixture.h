@@ -1,7 +1,7 @@
 // Fixture of the screen-state tests: real guest memory with the texture-slot tables started (so
 // that drawn images can be read back from the slot table), scripted FrontEndPadCopy frames, and
-// recording stand-ins for the menu, sub-overlay A, Controller Pak, sound and music routines that
-// the shell's second half reaches through the function lookup.
+// recording stand-ins for the menu, sub-overlay A, sound and music routines that the shell's
+// second half reaches through the function lookup.
 #pragma once
 
 #include "tvn2/frontend.h"
@@ -50,7 +50,6 @@ protected:
         f.reset();
         namespace m = tvn2::frontend::shell::menu;
         namespace i = tvn2::frontend::shell::intro;
-        namespace p = tvn2::frontend::shell::pak;
         namespace e = tvn2::frontend::engine;
         install_fakes<m::mode_kind, m::member_image, m::member_actor, m::member_scene, m::results_continue,
                       m::scene_busy, m::slot_update, m::results_next_screen, m::member_screen_setup, m::setup_copy_out,
@@ -59,9 +58,6 @@ protected:
                       m::browser_leave, m::screen32_value, m::presentation, m::overlay_update, m::node_values,
                       m::page_end, m::results_fill>(f);
         install_fakes<i::slot_update, i::background_slots, i::slots_update, i::slot_fill>(f);
-        install_fakes<p::idle, p::l_action, p::check, p::prompt_operation, p::read_table, p::free_table, p::file_name,
-                      p::file_pages, p::file_count, p::capacity, p::free_pages, p::delete_file, p::confirmed_operation>(
-            f);
         install_fakes<e::play_sound, e::music_step>(f);
         namespace a = tvn2::frontend::shell::actor;
         install_fakes<a::ground_heights, a::model_start, a::model_step, a::part_display, a::reinit, a::prop,
