@@ -224,7 +224,7 @@ void run_state(std::uint8_t* rdram, GuestContext* ctx, std::int32_t s) {
     case 53:
         image(rdram, ctx, 0xA00, 240, 120, 0, 4);
         if (n == 5) {
-            call_vram(rdram, ctx, engine::play_sound, sound::title);
+            call(rdram, ctx, func_80015DC0, sound::title);
         }
         store_s32(rdram, prompt_flag, 1);
         if ((pressed(rdram) & button::confirm) != 0) {
@@ -522,7 +522,7 @@ void func_80102C7C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t s = state(rdram);
     const std::uint32_t row = u32(s - music_first_state);
     auto silence = [&](std::uint32_t speed) {
-        call_vram(rdram, ctx, engine::music_step, 0, speed, 0);
+        call(rdram, ctx, func_800164FC, 0, speed, 0);
         set_result32(ctx, -1);
     };
     if (row >= static_cast<std::uint32_t>(music_states)) {
@@ -565,6 +565,6 @@ void func_80102D14(std::uint8_t* rdram, GuestContext* ctx) {
     }
     const std::int32_t request = load_s32(rdram, sound_request);
     if (request >= 0) {
-        call_vram(rdram, ctx, engine::play_sound, u32(static_cast<std::int16_t>(request)));
+        call(rdram, ctx, func_80015DC0, u32(static_cast<std::int16_t>(request)));
     }
 }

@@ -157,7 +157,7 @@ TEST_F(DisplaySlots, Kind23TakesThreePropSlotsOrTheOneThatIsFree) {
     EXPECT_EQ(calls_to(actor::prop),
               (std::vector<RecordedCall>{recorded(actor::prop, 0, 2, 10, 0), recorded(actor::prop, 1, 2, 11, 1),
                                          recorded(actor::prop, 2, 2, 12, 2)}));
-    fakes().clear_calls();
+    clear_calls();
     run(func_800FCCAC, {2, 0xFFFFFFFFu});
     EXPECT_EQ(calls_to(actor::prop).size(), 3u);
     EXPECT_EQ(read_u32(prop_slots), 0xFFFFFFFFu);
@@ -165,7 +165,7 @@ TEST_F(DisplaySlots, Kind23TakesThreePropSlotsOrTheOneThatIsFree) {
     for (std::uint32_t p = 0; p < 3; ++p) {
         write_u32(prop_slots + 4 * p, 1);
     }
-    fakes().clear_calls();
+    clear_calls();
     run(func_800FCCAC, {2, 23});
     EXPECT_EQ(calls_to(actor::prop), std::vector<RecordedCall>{recorded(actor::prop, 3, 2, 10, 0)});
 }
@@ -223,18 +223,18 @@ TEST_F(DisplaySlots, TheSceneUpdateHandsTheSlotsToTheResidentRoutine) {
     EXPECT_EQ(read_u16(rec(1) + sl::light_request), 0u);
     EXPECT_EQ(s32_at(previous_layout), -9);
 
-    fakes().clear_calls();
+    clear_calls();
     write_u32(scene_participants + 4, 11);
     run(func_800FD3A4);
     EXPECT_EQ(calls_to(intro::background_slots), std::vector<RecordedCall>{recorded(intro::background_slots, 2)});
 
-    fakes().clear_calls();
+    clear_calls();
     set_s32(scene_mode, 3);
     run(func_800FD3A4);
     EXPECT_EQ(calls_to(intro::slot_update).size(), 4u);
     EXPECT_EQ(read_u32(slot_build_at_once), 0u); // layout -9
 
-    fakes().clear_calls();
+    clear_calls();
     set_s32(scene_mode, 0);
     set_s32(scene_layout, -7);
     run(func_800FD3A4);

@@ -44,14 +44,14 @@ TEST_F(MessageBoxes, TwoChoicePromptAnswers) {
         std::uint32_t sound;
     };
     const Case cases[] = {
-        {0, button::a, 1, 0, sound::yes},   {1, button::a, -1, 1, sound::back},   {0, button::b, 0, 1, sound::flip},
-        {1, button::b, -1, 1, sound::back}, {0, button::down, 0, 1, sound::flip}, {1, button::up, 0, 0, sound::flip},
+        {0, button::a, 1, 0, shell::sound::yes},   {1, button::a, -1, 1, shell::sound::back},   {0, button::b, 0, 1, shell::sound::flip},
+        {1, button::b, -1, 1, shell::sound::back}, {0, button::down, 0, 1, shell::sound::flip}, {1, button::up, 0, 0, shell::sound::flip},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.cursor << " " << c.press);
         open(0x403);
         set_s32(message_cursor, c.cursor);
-        fakes().clear_calls();
+        clear_calls();
         clear_drawn();
         pad(c.press);
         frame();
@@ -91,7 +91,7 @@ TEST_F(MessageBoxes, AYesOnMessage0x40ARunsItsClosingActionWithArgumentA) {
         frame();
     }
     EXPECT_EQ(calls_to(menu::close_40a), std::vector<RecordedCall>{recorded(menu::close_40a, 0x55)});
-    EXPECT_EQ(sounds().back(), sound::done);
+    EXPECT_EQ(sounds().back(), shell::sound::done);
 }
 
 } // namespace

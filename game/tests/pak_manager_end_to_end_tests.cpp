@@ -68,7 +68,6 @@ protected:
         }
         write_bytes(fs::pak_separator, {0x81, 0x5B});
         call(func_800FC1B0);
-        fakes().install<tvn2::frontend::engine::play_sound>();
         clear_log();
     }
     void TearDown() override {
