@@ -22,7 +22,6 @@
 #include "tvn2/model_slots.h"
 #include "tvn2/models.h"
 #include "tvn2/participants.h"
-#include "tvn2/registration.h"
 #include "tvn2/scene.h"
 #include "tvn2/sound_glue.h"
 #include "tvn2/text.h"
@@ -67,8 +66,6 @@ protected:
         install_all<sub_overlay_init, sub_overlay_step, sub_overlay_exit>(f);
         // The menus' slot routine that the display slots call each frame.
         install_all<shell::menu::slot_update>(f);
-        // The main segment mapped: the display slots still reach its routines through the lookup.
-        quorix::map_sections_in_rom_range(0x1000, tvn2::entrypoint_vram, 0x100000);
         // The scene's files and tables: the arena, the props and their part lists.
         tvn2_test::asset_files() = tvn2_test::scene_files();
         tvn2_test::serve_asset_files(rdram);

@@ -16,7 +16,6 @@
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
-#include "tvn2/registration.h"
 #include "tvn2/scene.h"
 #include "tvn2/sdk.h"
 
@@ -24,7 +23,6 @@
 #include "guestos/os_device_routines.h"
 #include "guestos/os_thread_routines.h"
 #include "guestos/si.h"
-#include "quorix/sections.h"
 #include "quorix_testing/fake_callbacks.h"
 
 #include <gtest/gtest.h>
@@ -189,8 +187,6 @@ TEST_F(PakManagerEndToEnd, OnTheShellPassTheSecondFileIsDeleted) {
     create_other_file();
     ASSERT_EQ(files_on_pak(), 2);
     auto& f = fakes();
-    // The main segment mapped: the display slots still reach its routines through the lookup.
-    quorix::map_sections_in_rom_range(0x1000, tvn2::entrypoint_vram, 0x100000);
     // The sub-overlay and the menus' slot routine the display slots call: stand-ins of overlays.
     install_all<sub_overlay_init, sub_overlay_step, sub_overlay_exit, sh::menu::slot_update>(f);
     call(osCreateMesgQueue, {tvn2::frame_request_queue, queue_buffers, 64});

@@ -70,9 +70,6 @@ protected:
                       m::browser_leave, m::screen32_value, m::presentation, m::overlay_update, m::node_values,
                       m::page_end, m::results_fill>(f);
         install_fakes<i::slot_update, i::background_slots, i::slots_update, i::slot_fill>(f);
-        namespace a = tvn2::frontend::shell::actor;
-        install_fakes<a::ground_heights, a::model_start, a::model_step, a::part_display, a::reinit, a::prop,
-                      a::set_light_vector>(f);
         run(::func_800E9878);
         clear_calls();
     }

@@ -238,16 +238,6 @@ inline constexpr std::uint32_t light_direction = 0x30Eu; // 3 s16
 inline constexpr std::uint32_t part_entries = 20u;
 inline constexpr std::uint32_t hidden = 0x80u;
 } // namespace slot
-// Engine routines of the display (reached through the function lookup until they are translated).
-namespace actor {
-inline constexpr std::uint32_t ground_heights = 0x80014A40u;
-inline constexpr std::uint32_t model_start = 0x80014CE0u;
-inline constexpr std::uint32_t model_step = 0x80014E4Cu;
-inline constexpr std::uint32_t part_display = 0x80014F24u;
-inline constexpr std::uint32_t reinit = 0x8001504Cu;
-inline constexpr std::uint32_t prop = 0x80022450u;
-inline constexpr std::uint32_t set_light_vector = 0x800F3F00u;
-} // namespace actor
 
 // --- Packed group and field records -------------------------------------------------------------
 namespace packed {
