@@ -45,7 +45,6 @@ ScratchFolder& scratch() {
     return folder;
 }
 
-
 guestos::RdramRegion& region() {
     static guestos::RdramRegion r = [] {
         guestos::RdramRegion made = tvn2_fuzz::reserve_rdram("save fuzz");

@@ -276,7 +276,7 @@ void func_8002DC80(std::uint8_t* rdram, GuestContext* ctx) {
                 call_vram(rdram, ctx, params, m, req_set_unity, 0); // through a register
             }
             call_vram(rdram, ctx, params, m, req_set_wave, lw(rdram, u + param::wave)); // through a register
-            call_vram(rdram, ctx, params, m, req_start, 0); // through a register
+            call_vram(rdram, ctx, params, m, req_start, 0);                             // through a register
             sw(rdram, m + mixer::first, 1);
             sw(rdram, m + mixer::time, 0);
             const std::int32_t segment = s32(lw(rdram, u + param::attack));
@@ -304,7 +304,7 @@ void func_8002DC80(std::uint8_t* rdram, GuestContext* ctx) {
                 call_vram(rdram, ctx, params, m, req_set_unity, 0); // through a register
             }
             call_vram(rdram, ctx, params, m, req_set_wave, data); // through a register
-            call_vram(rdram, ctx, params, m, req_start, 0); // through a register
+            call_vram(rdram, ctx, params, m, req_start, 0);       // through a register
             break;
         case 15:
             subframe(rdram, ctx, m, in_addr, out_addr, s, offset, cmds);

@@ -44,8 +44,9 @@ TEST_F(MessageBoxes, TwoChoicePromptAnswers) {
         std::uint32_t sound;
     };
     const Case cases[] = {
-        {0, button::a, 1, 0, shell::sound::yes},   {1, button::a, -1, 1, shell::sound::back},   {0, button::b, 0, 1, shell::sound::flip},
-        {1, button::b, -1, 1, shell::sound::back}, {0, button::down, 0, 1, shell::sound::flip}, {1, button::up, 0, 0, shell::sound::flip},
+        {0, button::a, 1, 0, shell::sound::yes},     {1, button::a, -1, 1, shell::sound::back},
+        {0, button::b, 0, 1, shell::sound::flip},    {1, button::b, -1, 1, shell::sound::back},
+        {0, button::down, 0, 1, shell::sound::flip}, {1, button::up, 0, 0, shell::sound::flip},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.cursor << " " << c.press);

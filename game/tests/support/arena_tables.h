@@ -43,9 +43,9 @@ struct ArenaFiles {
     std::uint32_t model = arena_model_file, palette = arena_palette, image = arena_image;
 };
 
-// The arena's files (the glare models 1564..1575), then those of the props, carried objects and markers: palettes 2257..2269,
-// effect images 2270..2295, the marker images and palettes 2327..2330, the carried object's model
-// 6726 and its texture 6744 / 6745 (file number -> contents; the numbers between are empty).
+// The arena's files (the glare models 1564..1575), then those of the props, carried objects and markers: palettes
+// 2257..2269, effect images 2270..2295, the marker images and palettes 2327..2330, the carried object's model 6726 and
+// its texture 6744 / 6745 (file number -> contents; the numbers between are empty).
 inline std::map<std::uint32_t, std::vector<std::uint8_t>> scene_files(ArenaFiles f = {}) {
     std::map<std::uint32_t, std::vector<std::uint8_t>> files;
     tvn2_testing::ModelFileSpec arena;
