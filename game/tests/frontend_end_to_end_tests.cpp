@@ -2,9 +2,9 @@
 // does it, and a stand-in game thread runs one front-end pass. Its stand-in sub-overlay draws an
 // image resource and a text image into a scene node of its own every frame and runs the resource
 // cache's ageing pass; the real frame thread, scheduler, gfx thread and a list-walking renderer
-// carry the frames. The asset files (the font, the character table, the image) are read from the
-// ROM by the real asset routines; the routines of later work are recording stand-ins. With a
-// real sub-overlay resident: section 3's scene sequence, and section 4's menus over 90 frames of
+// carry the frames. The asset files (the font, the character table, the image, a small arena
+// scene) are read from the ROM by the real asset routines, and the engine's and the save code's
+// routines run on them. With a real sub-overlay resident: section 3's scene sequence, and section 4's menus over 90 frames of
 // scripted pads and their exit.
 #include "support/arena_tables.h"
 #include "support/frontend_fixtures.h"
@@ -253,7 +253,7 @@ void sub_overlay_init_stand_in(std::uint8_t* rdram, GuestContext* ctx) {
     }
 }
 
-// A routine of later work that does nothing here; v0 = 0.
+// A routine that does nothing here; v0 = 0.
 void nothing_stand_in(std::uint8_t*, GuestContext* ctx) {
     set_result32(ctx, 0);
 }
