@@ -54,11 +54,6 @@ struct Area {
 constexpr Area areas[] = {{0x6ED0, 0x360}, {0x7240, 0x140}, {0x7390, 0x336},
                           {0x76D0, 0x157}, {0x7830, 0x167}, {0x7B70, 0x20F}};
 
-// The controller read that gives the SI access lock back completes at once.
-void read_start(std::uint8_t* rdram, GuestContext* ctx) {
-    guestos::send_message(rdram, static_cast<std::uint32_t>(ctx->r4), 0, 0);
-    ctx->r2 = 0;
-}
 // Section 4's set-up routines: the reader answers an entry's id, the others do nothing.
 void setup_entry_id(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t e = static_cast<std::uint32_t>(ctx->r4);
@@ -79,7 +74,6 @@ guestos::RdramRegion& region() {
         guestos::mark_game_side_thread();
         guestos::set_save_path_source(nullptr); // the pak lives in memory
         guestos::set_input_callbacks(&input());
-        quorix::add_loaded_function(controllers::sdk::read_start, read_start);
         quorix::add_loaded_function(fs::setup_entry_id_vram, setup_entry_id);
         quorix::add_loaded_function(fs::setup_entry_set_vram, does_nothing);
         quorix::add_loaded_function(fs::recount_points_vram, does_nothing);

@@ -22,7 +22,6 @@
 #include "quorix/game_state.h"
 #include "quorix/paths.h"
 #include "quorix/saves.h"
-#include "quorix/sections.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -46,12 +45,6 @@ ScratchFolder& scratch() {
     return folder;
 }
 
-// The controller read that gives the SI access lock back completes at once.
-void read_start(std::uint8_t* rdram, GuestContext* ctx) {
-    guestos::send_message(rdram, static_cast<std::uint32_t>(ctx->r4), 0, 0);
-    ctx->r2 = 0;
-}
-
 guestos::RdramRegion& region() {
     static guestos::RdramRegion r = [] {
         guestos::RdramRegion made = tvn2_fuzz::reserve_rdram("save fuzz");
@@ -62,7 +55,6 @@ guestos::RdramRegion& region() {
         quorix::set_save_type(3);
         quorix::start_saving(made.base());
         std::atexit([] { quorix::finish_save_thread(); }); // the save thread ends before the statics
-        quorix::add_loaded_function(controllers::sdk::read_start, read_start);
         return made;
     }();
     return r;
@@ -128,6 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     tvn2_test::install_save_tables(rdram);
     guestos::create_message_queue(rdram, controllers::si_access_lock, lock_ring, 1);
     guestos::send_message(rdram, controllers::si_access_lock, 0, 0);
+    // The controller read that gives the lock back completes on the SI event.
+    guestos::set_os_event_message(guestos::event_si, controllers::si_access_lock, 0);
 
     call(rdram, func_800FC1B0);
     call(rdram, func_800F7504);

@@ -23,6 +23,7 @@
 #include "fuzz_rdram.h"
 #include "fuzz_target.h"
 
+#include "tvn2/assets.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/main_segment.h"
@@ -51,6 +52,7 @@ constexpr std::uint32_t caption_area_bytes = 0x200u;
 constexpr std::uint32_t slot_area = 0x80520000u;
 constexpr std::uint32_t record_pool = 0x80600000u;
 constexpr std::uint32_t image_cache_table = 0x80620000u;
+constexpr std::uint32_t empty_asset_table = 0x80700000u; // zero words: every file empty
 constexpr std::uint32_t stack_top = 0x807FFF00u;
 constexpr std::uint32_t path_area = 0x80530000u;
 constexpr std::uint32_t path_area_bytes = 0x400u;
@@ -87,9 +89,6 @@ constexpr std::uint32_t slot_stand_ins[] = {
     later_slots::animation_start,
     later_slots::slot_effect,
     later_slots::slot_prop,
-    0x80014CE0u,
-    0x80014E4Cu,
-    0x80014F24u,
 };
 
 std::uint32_t u32_of(std::int32_t v) {
@@ -255,6 +254,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sw(rdram, slot_table_word, slot_area);
     sw(rdram, draw_record_pool_word, record_pool);
     sw(rdram, text_image_cache, image_cache_table);
+    // An empty asset table (every file empty) for the engine's model and prop routines that the
+    // display slots call.
+    sw(rdram, asset_file_table_word, empty_asset_table);
+    sw(rdram, asset_size_table_word, empty_asset_table);
     run(rdram, func_800F0C40);
     const std::uint32_t live = lw(rdram, heap_live_count);
 

@@ -273,10 +273,10 @@ void func_8002DC80(std::uint8_t* rdram, GuestContext* ctx) {
         }
         case 13: {
             if (lh(rdram, u + param::unity) != 0) {
-                call_vram(rdram, ctx, params, m, req_set_unity, 0);
+                call_vram(rdram, ctx, params, m, req_set_unity, 0); // through a register
             }
-            call_vram(rdram, ctx, params, m, req_set_wave, lw(rdram, u + param::wave));
-            call_vram(rdram, ctx, params, m, req_start, 0);
+            call_vram(rdram, ctx, params, m, req_set_wave, lw(rdram, u + param::wave)); // through a register
+            call_vram(rdram, ctx, params, m, req_start, 0);                             // through a register
             sw(rdram, m + mixer::first, 1);
             sw(rdram, m + mixer::time, 0);
             const std::int32_t segment = s32(lw(rdram, u + param::attack));
@@ -301,17 +301,18 @@ void func_8002DC80(std::uint8_t* rdram, GuestContext* ctx) {
         }
         case 14:
             if (lh(rdram, u + param::unity) != 0) {
-                call_vram(rdram, ctx, params, m, req_set_unity, 0);
+                call_vram(rdram, ctx, params, m, req_set_unity, 0); // through a register
             }
-            call_vram(rdram, ctx, params, m, req_set_wave, data);
-            call_vram(rdram, ctx, params, m, req_start, 0);
+            call_vram(rdram, ctx, params, m, req_set_wave, data); // through a register
+            call_vram(rdram, ctx, params, m, req_start, 0);       // through a register
             break;
         case 15:
             subframe(rdram, ctx, m, in_addr, out_addr, s, offset, cmds);
-            call_vram(rdram, ctx, params, m, req_reset, 0);
+            call_vram(rdram, ctx, params, m, req_reset, 0); // through a register
             break;
         default:
             subframe(rdram, ctx, m, in_addr, out_addr, s, offset, cmds);
+            // Through a register.
             call_vram(rdram, ctx, params, m, static_cast<std::uint32_t>(static_cast<std::int32_t>(kind)), data);
             break;
         }

@@ -148,7 +148,7 @@ void build_profile(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t c, std:
     sb(rdram, p + 9, 5);
     sb(rdram, p + 10, lbu(rdram, record + static_record::profile_row));
     sb(rdram, p + 11, lbu(rdram, record + static_record::attribute_d));
-    const NativeFunction build = get_function(frontend_profile_build);
+    const NativeFunction build = get_function(frontend_profile_build); // front-end overlay
     if (c != 0) {
         const std::uint32_t base = lw(rdram, profile_block);
         if (base != 0) {
@@ -166,9 +166,9 @@ void build_profile(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t c, std:
     }
     sh(rdram, values + 2 * 40, 9);
     sh(rdram, values + 2 * 43, 123);
-    call(rdram, ctx, get_function(frontend_pack_fields50), values, p + profile_fields50);
+    call(rdram, ctx, get_function(frontend_pack_fields50), values, p + profile_fields50); // front-end overlay
     zero(rdram, values, 2 * fields172_count);
-    call(rdram, ctx, get_function(frontend_pack_fields172), values, p + profile_fields172);
+    call(rdram, ctx, get_function(frontend_pack_fields172), values, p + profile_fields172); // front-end overlay
     for (std::uint32_t k = 0; k < 3; ++k) {
         const std::uint32_t sources = default_profile_sources + 4 * k;
         load_asset(rdram, ctx, info, lhu(rdram, sources), source200);
@@ -301,7 +301,7 @@ void func_8000AEA0(std::uint8_t* rdram, GuestContext* ctx) {
             put(card_work_marked);
         }
     }
-    call(rdram, ctx, get_function(frontend_card_build), work, card);
+    call(rdram, ctx, get_function(frontend_card_build), work, card); // front-end overlay
 }
 
 // Builds card a2 of id a0, variant a1: its card data from the card sources, its two names from

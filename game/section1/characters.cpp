@@ -183,7 +183,7 @@ void func_8000A014(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t profile = profile_of_id(rdram, reg32(ctx->r4));
     const std::uint32_t field = reg32(ctx->r5);
     StackFrame frame(ctx, 0x18);
-    call(rdram, ctx, get_function(frontend_read_field50), profile + profile_fields50, field);
+    call(rdram, ctx, get_function(frontend_read_field50), profile + profile_fields50, field); // front-end overlay
 }
 
 // v0 = field a1 of the 172 packed profile fields of id a0 (front-end reader).
@@ -191,7 +191,7 @@ void func_8000A04C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t profile = profile_of_id(rdram, reg32(ctx->r4));
     const std::uint32_t field = reg32(ctx->r5);
     StackFrame frame(ctx, 0x18);
-    call(rdram, ctx, get_function(frontend_read_field172), profile + profile_fields172, field);
+    call(rdram, ctx, get_function(frontend_read_field172), profile + profile_fields172, field); // front-end overlay
 }
 
 // v0 = the CharacterId of index a0.
@@ -233,6 +233,7 @@ void func_8000ADEC(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8000B184(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t profile = reg32(ctx->r4);
     StackFrame frame(ctx, 0x20 + 352);
+    // Into the front-end overlay.
     call(rdram, ctx, get_function(frontend_unpack_fields172), frame.at(0x20), profile + profile_fields172);
 }
 
@@ -253,6 +254,7 @@ void func_8000B748(std::uint8_t* rdram, GuestContext* ctx) {
     sb(rdram, slot + active_slot::attribute_c_high, lbu(rdram, p + 5));
     sb(rdram, slot + active_slot::curve, static_cast<std::uint8_t>(attribute_curve(lhu(rdram, p) + 150)));
     sb(rdram, slot + active_slot::row_value, static_cast<std::uint8_t>(row_value(rdram, p)));
+    // Into the front-end overlay.
     call(rdram, ctx, get_function(frontend_slot_fields), p + profile_fields50, p + profile_fields172, slot);
     copy_bytes(rdram, slot + active_slot::card, k + card_name, 25);
     copy_bytes(rdram, slot + active_slot::second_name, k + card_second_name, 15);

@@ -5,8 +5,7 @@
 // completion of the last controller read, and whoever takes it owns the bus until it starts a new
 // read.
 //
-// The SDK's controller and motor routines are reached through the function lookup (their entry
-// points in tvn2/controllers.h). Port numbers are signed 16-bit; a port outside 0..3 only
+// Port numbers are signed 16-bit; a port outside 0..3 only
 // shifts its bit out of the byte, as the console's variable shift does.
 #include "tvn2/controllers.h"
 #include "tvn2/game_functions.h"
@@ -14,7 +13,6 @@
 
 #include "guestos/os_device_routines.h"
 #include "guestos/os_thread_routines.h"
-#include "quorix/sections.h"
 
 #include <array>
 #include <cstdint>
@@ -24,10 +22,9 @@ using namespace tvn2::controllers;
 
 namespace {
 
-std::uint32_t sdk_call(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t vram, std::uint32_t a0 = 0,
-                       std::uint32_t a1 = 0, std::uint32_t a2 = 0) {
-    return call(rdram, ctx, get_function(vram), a0, a1, a2);
-}
+// The Controller Pak file-system entry points, in the order the pak routine calls them.
+constexpr NativeFunction pak_routines[] = {func_80034A20, func_80034E50, func_800354B0, func_80035650, func_80035AF0,
+                                           func_80035D00, func_80035C00, func_80035FD0, func_80035070, func_8002BBF0};
 
 std::int32_t port_of(std::uint32_t a0) {
     return static_cast<std::int16_t>(a0);
@@ -55,9 +52,9 @@ void set_timer(std::uint8_t* rdram, std::int32_t port, std::int32_t t) {
 
 // Queries all controllers' status into the status entries, waiting for the answers.
 void query_status(std::uint8_t* rdram, GuestContext* ctx) {
-    sdk_call(rdram, ctx, sdk::status_query_start, si_access_lock);
+    call(rdram, ctx, func_80030430, si_access_lock);
     call(rdram, ctx, receive_message_shim, si_access_lock, 0, 1);
-    sdk_call(rdram, ctx, sdk::status_fetch, status);
+    call(rdram, ctx, func_800304B0, status);
 }
 
 // One motor-off step of a port whose timer is negative: counts the timer down once and ends the
@@ -79,7 +76,7 @@ void rumble_step(std::uint8_t* rdram, GuestContext* ctx, std::int32_t p) {
     const std::uint32_t record = record_of(p);
     if ((lbu(rdram, rumble_pak_bits) & bit_of(p)) != 0) {
         if (request != 0 && t == 0) {
-            sdk_call(rdram, ctx, sdk::motor_command, record, 1);
+            call(rdram, ctx, func_80034690, record, 1);
             const std::int8_t again = timer_of(rdram, p);
             if (again < 0) {
                 call(rdram, ctx, func_80004B74, static_cast<std::uint32_t>(p));
@@ -90,16 +87,16 @@ void rumble_step(std::uint8_t* rdram, GuestContext* ctx, std::int32_t p) {
             set_timer(rdram, p, t + 1);
         } else if (t < 0) {
             if (reinit == 1) {
-                sdk_call(rdram, ctx, sdk::motor_init, si_access_lock, record, static_cast<std::uint32_t>(p));
+                call(rdram, ctx, func_800347D4, si_access_lock, record, static_cast<std::uint32_t>(p));
             }
-            if (sdk_call(rdram, ctx, sdk::motor_command, record, 0) == motor_check_failed) {
+            if (call(rdram, ctx, func_80034690, record, 0) == motor_check_failed) {
                 return; // tried again on the next read, without counting
             }
             count_off_step(rdram, p);
         }
     } else if (t < 0 && reinit == 1) {
-        sdk_call(rdram, ctx, sdk::motor_init, si_access_lock, record, static_cast<std::uint32_t>(p));
-        sdk_call(rdram, ctx, sdk::motor_command, record, 0);
+        call(rdram, ctx, func_800347D4, si_access_lock, record, static_cast<std::uint32_t>(p));
+        call(rdram, ctx, func_80034690, record, 0);
         count_off_step(rdram, p);
     }
 }
@@ -144,7 +141,7 @@ void func_800044D0(std::uint8_t* rdram, GuestContext* ctx) {
     call(rdram, ctx, osCreateMesgQueue, queue, frame.at(0x30), 1);
     call(rdram, ctx, osSetEventMesg, si_event, queue, 1);
     const std::uint32_t result = call(rdram, ctx, controller_init_shim, queue, present_bits, status);
-    sdk_call(rdram, ctx, sdk::set_port_count, port_count);
+    call(rdram, ctx, func_800309C0, port_count);
 
     call(rdram, ctx, osCreateMesgQueue, si_access_lock, si_lock_buffer, 1);
     call(rdram, ctx, osSetEventMesg, si_event, si_access_lock, 0);
@@ -153,13 +150,13 @@ void func_800044D0(std::uint8_t* rdram, GuestContext* ctx) {
     for (std::uint32_t p = 0; p < port_count; ++p) {
         call(rdram, ctx, func_80004A64, p);
         if ((lbu(rdram, rumble_pak_bits) & (1u << p)) != 0) {
-            sdk_call(rdram, ctx, sdk::motor_command, record_of(static_cast<std::int32_t>(p)), 0);
+            call(rdram, ctx, func_80034690, record_of(static_cast<std::int32_t>(p)), 0);
         }
         sb(rdram, rumble_timer + p, 0);
         sb(rdram, rumble_request + p, 0);
         sb(rdram, rumble_reinit + p, 0);
     }
-    sdk_call(rdram, ctx, sdk::read_start, si_access_lock);
+    call(rdram, ctx, func_800304D0, si_access_lock);
     sb(rdram, si_lock_held, 0);
     set_result32(ctx, result);
 }
@@ -180,7 +177,7 @@ void func_80004628(std::uint8_t* rdram, GuestContext* ctx) {
     for (std::uint32_t i = 0; i < previous.size(); ++i) {
         previous[i] = lbu(rdram, raw_data + i);
     }
-    sdk_call(rdram, ctx, sdk::read_fetch, raw_data);
+    call(rdram, ctx, func_80030558, raw_data);
     if (lbu(rdram, enable_mask) != lbu(rdram, present_bits)) {
         sb(rdram, present_bits, lbu(rdram, enable_mask));
     }
@@ -204,7 +201,7 @@ void func_80004628(std::uint8_t* rdram, GuestContext* ctx) {
             sb(rdram, probe_counter, 0);
         }
     }
-    sdk_call(rdram, ctx, sdk::read_start, si_access_lock);
+    call(rdram, ctx, func_800304D0, si_access_lock);
     fill_pad_states(rdram, previous);
 }
 
@@ -225,7 +222,7 @@ void func_800049F4(std::uint8_t* rdram, GuestContext* ctx) {
 // message; v0 = the result of the read start.
 void func_80004A38(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x18);
-    const std::uint32_t result = sdk_call(rdram, ctx, sdk::read_start, si_access_lock);
+    const std::uint32_t result = call(rdram, ctx, func_800304D0, si_access_lock);
     sb(rdram, si_lock_held, 0);
     set_result32(ctx, result);
 }
@@ -243,7 +240,7 @@ void func_80004A64(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     StackFrame frame(ctx, 0x20);
-    if (sdk_call(rdram, ctx, sdk::motor_init, si_access_lock, record_of(p), static_cast<std::uint32_t>(p)) != 0) {
+    if (call(rdram, ctx, func_800347D4, si_access_lock, record_of(p), static_cast<std::uint32_t>(p)) != 0) {
         return;
     }
     if ((before & bit) == 0) {
@@ -285,10 +282,10 @@ void func_80004BB4(std::uint8_t* rdram, GuestContext* ctx) {
 // calls it.
 void func_80004BF8(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x28);
-    for (const std::uint32_t vram : sdk::pak_routines) {
+    for (const NativeFunction routine : pak_routines) {
         for (int i = 4; i < 8; ++i) {
             set_stack_arg(rdram, ctx, i, 0);
         }
-        call(rdram, ctx, get_function(vram));
+        call(rdram, ctx, routine);
     }
 }

@@ -104,7 +104,7 @@ void func_80000870(std::uint8_t* rdram, GuestContext* ctx) {
         sw(rdram, sp + 4u * i, reg32(ctx->r[4 + i]));
     }
     StackFrame frame(ctx, 0x18);
-    get_function(overlay_entry_vram)(rdram, ctx);
+    get_function(overlay_entry_vram)(rdram, ctx); // the mapped overlay
 }
 
 // v0 = the save-RAM PI handle, set up and linked on the first call after boot.

@@ -214,7 +214,7 @@ void func_800FC9C8(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x28);
     const std::uint32_t r = slot_record(rdram, s);
     sw(rdram, r + sl::heading, lw(rdram, r + sl::heading) & 0xFFFu);
-    call_vram(rdram, ctx, actor::part_display, s, lhu(rdram, r + sl::part_display));
+    call(rdram, ctx, func_80014F24, s, lhu(rdram, r + sl::part_display));
     const std::uint32_t state = lw(rdram, r + sl::draw_state);
     if (state == sl::hidden) {
         return;
@@ -236,7 +236,7 @@ void func_800FC9C8(std::uint8_t* rdram, GuestContext* ctx) {
     const float y = lwf(rdram, r + sl::y);
     const std::int32_t m = load_s32(rdram, scene_layout);
     if (state == 4) {
-        call_vram(rdram, ctx, actor::reinit, s);
+        call(rdram, ctx, func_8001504C, s);
         h1 = 90.0f;
         h2 = lwf(rdram, r + sl::z) > 550.0f ? y : 0.0f;
     } else if (m == -4 || m == -3) {
@@ -244,7 +244,7 @@ void func_800FC9C8(std::uint8_t* rdram, GuestContext* ctx) {
     } else if (m == -6) {
         h1 = h2 = y;
     }
-    call_vram(rdram, ctx, actor::ground_heights, s, bits_of(h1), bits_of(h2));
+    call(rdram, ctx, func_80014A40, s, bits_of(h1), bits_of(h2));
 
     const std::uint16_t next = static_cast<std::uint16_t>(lh(rdram, r + sl::frame) + 1);
     sh(rdram, r + sl::frame, next);
@@ -253,8 +253,8 @@ void func_800FC9C8(std::uint8_t* rdram, GuestContext* ctx) {
     if (lh(rdram, r + sl::light_request) != 0) {
         if (lh(rdram, r + sl::variant) < 0) {
             const std::uint32_t dir = r + sl::light_direction;
-            call_vram(rdram, ctx, actor::set_light_vector, light_vector, bits_of(static_cast<float>(lh(rdram, dir))),
-                      bits_of(static_cast<float>(lh(rdram, dir + 2))), bits_of(static_cast<float>(lh(rdram, dir + 4))));
+            call(rdram, ctx, func_800F3F00, light_vector, bits_of(static_cast<float>(lh(rdram, dir))),
+                 bits_of(static_cast<float>(lh(rdram, dir + 2))), bits_of(static_cast<float>(lh(rdram, dir + 4))));
             sb(rdram, light_byte_1, lbu(rdram, r + sl::light_1));
             sb(rdram, light_byte_2, lbu(rdram, r + sl::light_2));
         } else {
@@ -283,7 +283,7 @@ void func_800FCCAC(std::uint8_t* rdram, GuestContext* ctx) {
         for (std::uint32_t p = 0; p < 4; ++p) {
             if (lw(rdram, prop_slots + 4 * p) == key) {
                 sw(rdram, prop_slots + 4 * p, 0xFFFFFFFFu);
-                call_vram(rdram, ctx, actor::prop, p, key, 0xFFFFFFFFu, 0);
+                call(rdram, ctx, func_80022450, p, key, 0xFFFFFFFFu, 0);
             }
         }
         return;
@@ -316,7 +316,7 @@ void func_800FCCAC(std::uint8_t* rdram, GuestContext* ctx) {
         } else {
             model = lbu(rdram, prop_kind_models + 4 * u32(model_kind) + 2);
         }
-        call_vram(rdram, ctx, actor::prop, p, key, model, lbu(rdram, prop_attach_points + i));
+        call(rdram, ctx, func_80022450, p, key, model, lbu(rdram, prop_attach_points + i));
     }
 }
 
@@ -338,7 +338,7 @@ void func_800FCE68(std::uint8_t* rdram, GuestContext* ctx) {
         if (next == 2) {
             call(rdram, ctx, func_800FEC2C, r);
         } else {
-            call_vram(rdram, ctx, actor::model_step, s, u32(next));
+            call(rdram, ctx, func_80014E4C, s, u32(next));
         }
         if (lh(rdram, r + sl::countdown) != 0) {
             return;
@@ -363,7 +363,7 @@ void func_800FCE68(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int16_t shown = lh(rdram, r + sl::shown);
     if (shown >= 0) {
         if (m == -6) {
-            call_vram(rdram, ctx, intro::slot_fill, r);
+            call_vram(rdram, ctx, intro::slot_fill, r); // sub-overlay A
         } else if (m >= -11) {
             const std::uint32_t card = call(rdram, ctx, func_8000ACB4, u32(shown), h(rdram, r + sl::built_variant));
             call(rdram, ctx, func_800FDC04, card, r + sl::parts);
@@ -376,11 +376,11 @@ void func_800FCE68(std::uint8_t* rdram, GuestContext* ctx) {
         sh(rdram, r + sl::built_property, lhu(rdram, r + sl::property));
     }
     sw(rdram, r + sl::draw_state, sl::hidden);
-    call_vram(rdram, ctx, actor::part_display, s, 0x80);
+    call(rdram, ctx, func_80014F24, s, 0x80);
     call(rdram, ctx, func_800FCCAC, s, 0xFFFFFFFFu);
     if (shown >= 0) {
         call(rdram, ctx, func_80021D94, s, s, 0xFFFFFFFFu, 0);
-        call_vram(rdram, ctx, actor::model_start, s, r + sl::built_parts, h(rdram, r + sl::built_property));
+        call(rdram, ctx, func_80014CE0, s, r + sl::built_parts, h(rdram, r + sl::built_property));
         call(rdram, ctx, func_80018550, s, u32(shown));
         sh(rdram, r + sl::countdown, 3);
     }
@@ -424,22 +424,22 @@ void func_800FD3A4(std::uint8_t* rdram, GuestContext* ctx) {
          255);
     sw(rdram, slot_build_busy, 0);
     switch (load_s32(rdram, scene_mode)) {
-    case 1: call_vram(rdram, ctx, intro::slots_update); break;
+    case 1: call_vram(rdram, ctx, intro::slots_update); break; // sub-overlay A
     case 2: {
         sw(rdram, slot_build_at_once, 1);
-        call_vram(rdram, ctx, intro::slot_update, 0, participant(rdram, 0), appearance(rdram, 0));
+        call_vram(rdram, ctx, intro::slot_update, 0, participant(rdram, 0), appearance(rdram, 0)); // sub-overlay A
         std::uint32_t first_free = 1;
         if (s32(participant(rdram, 1)) >= 0) {
-            call_vram(rdram, ctx, intro::slot_update, 1, participant(rdram, 1), appearance(rdram, 1));
+            call_vram(rdram, ctx, intro::slot_update, 1, participant(rdram, 1), appearance(rdram, 1)); // sub-overlay A
             first_free = 2;
         }
-        call_vram(rdram, ctx, intro::background_slots, first_free);
+        call_vram(rdram, ctx, intro::background_slots, first_free); // sub-overlay A
         break;
     }
     case 3:
         sw(rdram, slot_build_at_once, (load_s32(rdram, scene_layout) & ~4) == -13 ? 0u : 1u);
         for (std::uint32_t i = 0; i < slot_count; ++i) {
-            call_vram(rdram, ctx, intro::slot_update, i, participant(rdram, i), appearance(rdram, i));
+            call_vram(rdram, ctx, intro::slot_update, i, participant(rdram, i), appearance(rdram, i)); // sub-overlay A
         }
         break;
     default: call(rdram, ctx, func_800FD518); return;
@@ -454,7 +454,7 @@ void func_800FD518(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t layout = load_s32(rdram, scene_layout);
     sw(rdram, slot_build_at_once, layout == -12 || layout == -7 ? 1u : 0u);
     for (std::uint32_t i = 0; i < slot_count; ++i) {
-        call_vram(rdram, ctx, menu::slot_update, i, participant(rdram, i), appearance(rdram, i));
+        call_vram(rdram, ctx, menu::slot_update, i, participant(rdram, i), appearance(rdram, i)); // menus' overlay
     }
     call(rdram, ctx, func_800FD588);
 }

@@ -57,7 +57,7 @@ std::int32_t check_box(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t cod
         return 1;
     }
     if (answer > 0) {
-        const std::uint32_t r = call_vram(rdram, ctx, pak::confirmed_operation);
+        const std::uint32_t r = call(rdram, ctx, func_800F61BC);
         if (r != 0) {
             sw(rdram, argument_b, r | (code & 0xF00u));
             const std::uint32_t low = r & 0xFFu;
@@ -84,7 +84,7 @@ void func_801002DC(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     if (answer > 0) {
-        const std::uint32_t r = call_vram(rdram, ctx, pak::prompt_operation, 0);
+        const std::uint32_t r = call(rdram, ctx, func_800F5808, 0);
         sw(rdram, argument_b, r);
         if (r == 0) {
             call(rdram, ctx, func_800F5CF4, 11);
@@ -192,14 +192,14 @@ void func_8010107C(std::uint8_t* rdram, GuestContext* ctx) {
     case 0x401:
     case 0x402:
         set_screen(rdram, a);
-        call_vram(rdram, ctx, menu::presentation,
+        call_vram(rdram, ctx, menu::presentation, // menus' overlay
                   u32(static_cast<std::int8_t>(lbu(rdram, presentation_table + 8 * a))));
         break;
     case 0x403:
         if (answer >= 0) {
-            call_vram(rdram, ctx, menu::node_values, 0xFFFFFFFFu);
-            call_vram(rdram, ctx, menu::setup_copy_out);
-            call_vram(rdram, ctx, menu::setup_records_fill, 1);
+            call_vram(rdram, ctx, menu::node_values, 0xFFFFFFFFu); // menus' overlay
+            call_vram(rdram, ctx, menu::setup_copy_out);           // menus' overlay
+            call_vram(rdram, ctx, menu::setup_records_fill, 1);    // menus' overlay
             set_screen(rdram, 18);
             sw(rdram, argument_a, 0);
         }
@@ -210,11 +210,11 @@ void func_8010107C(std::uint8_t* rdram, GuestContext* ctx) {
             call(rdram, ctx, func_800F716C, a & 0xFFFu);
         }
         if ((lhu(rdram, mode_half) & 0xFu) != 10) {
-            call_vram(rdram, ctx, menu::overlay_update, 24);
+            call_vram(rdram, ctx, menu::overlay_update, 24); // menus' overlay
         }
         const std::uint32_t screen = static_cast<std::int16_t>(a & 0xFFFFu) < 0 ? 20u : 19u;
         set_screen(rdram, screen);
-        call_vram(rdram, ctx, menu::member_screen_setup, screen);
+        call_vram(rdram, ctx, menu::member_screen_setup, screen); // menus' overlay
         break;
     }
     case 0x405:
@@ -226,7 +226,7 @@ void func_8010107C(std::uint8_t* rdram, GuestContext* ctx) {
         if (answer > 0) {
             static constexpr std::uint32_t actions[] = {menu::close_407, menu::close_408, menu::close_409,
                                                         menu::close_40a};
-            call_vram(rdram, ctx, actions[code - 0x407], code == 0x40A ? a : 0u);
+            call_vram(rdram, ctx, actions[code - 0x407], code == 0x40A ? a : 0u); // into the menus' overlay
             request_sound(rdram, sound::done);
         }
         break;

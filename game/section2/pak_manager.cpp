@@ -22,8 +22,8 @@ namespace {
 
 constexpr std::int32_t visible_rows = 8;
 
-std::int32_t pages_of(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t routine, std::uint32_t a0 = 0) {
-    const std::int32_t s = s32(call_vram(rdram, ctx, routine, a0));
+std::int32_t pages_of(std::uint8_t* rdram, GuestContext* ctx, NativeFunction routine, std::uint32_t a0 = 0) {
+    const std::int32_t s = s32(call(rdram, ctx, routine, a0));
     return s < 0 ? s + 255 : s;
 }
 
@@ -77,13 +77,13 @@ void func_801012BC(std::uint8_t* rdram, GuestContext* ctx) {
             const std::int32_t f = top + k;
             const std::int32_t y = 56 + 16 * k;
             number_image(rdram, ctx, u32(f + 1) + u32(k + 1) * 0x4000000u, 88, y, 48, 0x101);
-            image(rdram, ctx, call_vram(rdram, ctx, pak::file_name, u32(f)), 96, y, 48, 1);
-            const std::int32_t s = pages_of(rdram, ctx, pak::file_pages, u32(f));
+            image(rdram, ctx, call(rdram, ctx, func_800F606C, u32(f)), 96, y, 48, 1);
+            const std::int32_t s = pages_of(rdram, ctx, func_800F60AC, u32(f));
             number_image(rdram, ctx, u32(s + 1) + u32(k + 1) * 0x400000u, 380, y, 48, 0x101);
         }
-        const std::int32_t p = pages_of(rdram, ctx, pak::free_pages);
+        const std::int32_t p = pages_of(rdram, ctx, func_800F6100);
         number_image(rdram, ctx, u32(p + 1), 340, 184, 48, 0x101);
-        const std::int32_t capacity = s32(call_vram(rdram, ctx, pak::capacity));
+        const std::int32_t capacity = s32(call(rdram, ctx, func_800F60F4));
         if (capacity != n) {
             image_list(rdram, ctx, list_word(0xEC));
             number_image(rdram, ctx, u32(capacity - n), 260, 184, 48, 1);
@@ -98,7 +98,7 @@ void func_801012BC(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8010160C(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     sw(rdram, pak_check_port, 0);
-    const std::uint32_t check = call_vram(rdram, ctx, pak::check, 0);
+    const std::uint32_t check = call(rdram, ctx, func_800F53D8, 0);
     if (check != lw(rdram, pak_check_result)) {
         sw(rdram, pak_check_result, check);
         if (check == 10) {
@@ -129,10 +129,10 @@ void func_8010160C(std::uint8_t* rdram, GuestContext* ctx) {
         store_s32(rdram, argument_b, -1);
         const std::uint16_t h = held(rdram);
         if ((h & button::z) != 0) {
-            call_vram(rdram, ctx, pak::idle, h & button::r);
+            call(rdram, ctx, func_800F3F20, h & button::r);
             reload_pak_table(rdram, ctx);
         } else if ((h & button::l) != 0) {
-            call_vram(rdram, ctx, pak::l_action);
+            call(rdram, ctx, func_800F3F28);
         }
     } else {
         const std::uint16_t f = fired(rdram);
@@ -156,15 +156,15 @@ void func_8010160C(std::uint8_t* rdram, GuestContext* ctx) {
 void func_801018EC(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     const std::int32_t cursor = load_s32(rdram, argument_b);
-    image(rdram, ctx, call_vram(rdram, ctx, pak::file_name, u32(cursor)), 96, 56, 48, 1);
-    const std::int32_t s = s32(call_vram(rdram, ctx, pak::file_pages, u32(cursor)));
+    image(rdram, ctx, call(rdram, ctx, func_800F606C, u32(cursor)), 96, 56, 48, 1);
+    const std::int32_t s = s32(call(rdram, ctx, func_800F60AC, u32(cursor)));
     number_image(rdram, ctx, u32(s + 1) + u32(cursor) * 0x1000000u, 380, 56, 48, 0x101);
     image(rdram, ctx, delete_question_image, 240, 100, 48, 0xC00);
     const std::int32_t answer = two_choice(rdram, ctx, choice_image, 120);
     if (answer < 0) {
         go_to_kept(rdram, 72);
     } else if (answer > 0) {
-        call_vram(rdram, ctx, pak::delete_file, u32(cursor));
+        call(rdram, ctx, func_800F610C, u32(cursor));
         reload_pak_table(rdram, ctx);
         store_s32(rdram, argument_b, pak_files(rdram, ctx) == 0 ? -1 : 0);
         go_to_kept(rdram, 72);

@@ -226,7 +226,7 @@ void func_801026E0(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t first = index_of(rdram, 0);
     const std::uint32_t second = index_of(rdram, 1);
     const std::uint32_t code = has_second ? (0x180u | (second << 4) | first) : 0x188u;
-    const std::uint32_t r = call_vram(rdram, ctx, menu::results_setup, code);
+    const std::uint32_t r = call_vram(rdram, ctx, menu::results_setup, code); // menus' overlay
     const std::uint32_t stride = (lhu(rdram, mode_half) & 0x20u) != 0 ? 24u : 12u;
     sh(rdram, saved_pair + 4, has_first ? lhu(rdram, setup_entry_table + stride * first) : 0);
     sh(rdram, saved_pair + 6, has_second ? lhu(rdram, setup_entry_table + stride * second) : 0);

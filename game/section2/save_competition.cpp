@@ -162,7 +162,7 @@ void store_block(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t block) {
     sb(rdram, block + setup_mode, static_cast<std::uint8_t>(mode));
     if (mode == 2) {
         for (std::uint32_t k = 0; k < 4; ++k) {
-            const std::uint32_t id = call(rdram, ctx, get_function(setup_entry_id_vram), k);
+            const std::uint32_t id = call(rdram, ctx, get_function(setup_entry_id_vram), k); // menus' overlay
             sb(rdram, block + setup_data + k, static_cast<std::uint8_t>(glyph_of(rdram, ctx, id)));
         }
     } else if (mode == 0) {
@@ -235,11 +235,11 @@ void apply_setup(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t block) {
     const std::uint32_t m = lbu(rdram, block + setup_mode);
     if (m == 0) {
         call(rdram, ctx, func_800F6608, block + setup_data, 8);
-        call(rdram, ctx, get_function(recount_points_vram));
+        call(rdram, ctx, get_function(recount_points_vram)); // menus' overlay
     } else if (m == 2) {
         for (std::uint32_t k = 0; k < 4; ++k) {
             const std::uint32_t code = code_of(rdram, ctx, lbu(rdram, block + setup_data + k));
-            call(rdram, ctx, get_function(setup_entry_set_vram), k, code, 0, 0);
+            call(rdram, ctx, get_function(setup_entry_set_vram), k, code, 0, 0); // menus' overlay
         }
     } else {
         call(rdram, ctx, func_800F6334, block + setup_data, 8);

@@ -5,8 +5,8 @@
 // thread) until the sub-overlay answers non-zero; then its exit, the releases and the scene
 // teardown. Also the looping sound and the empty hook the sub-overlays call.
 //
-// The sub-overlay is reached only through the function lookup (section 3 or 4 may be resident),
-// as are the engine routines and the front-end routines of later work. PadState's status links
+// The sub-overlay is reached through the function lookup (section 3 or 4 may be resident); the
+// engine's routines and the front end's own are called directly. PadState's status links
 // and the actors' display objects are guest data: a link outside guest memory counts as absent.
 #include "frontend_internal.h"
 
@@ -84,11 +84,11 @@ void func_800E6AF0_s2(std::uint8_t* rdram, GuestContext* ctx) {
 // frame-thread flushes and the scene teardown.
 void func_800E6B0C(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x18);
-    call_vram(rdram, ctx, engine::animation_table_start);
-    call_vram(rdram, ctx, engine::music_step, 0xFFFFFFFFu, 0, 0);
+    call(rdram, ctx, func_800115E0);
+    call(rdram, ctx, func_800164FC, 0xFFFFFFFFu, 0, 0);
     call(rdram, ctx, func_80003390);
     call(rdram, ctx, func_800E6BA0);
-    call_vram(rdram, ctx, engine::scene_sprites_start, 1);
+    call(rdram, ctx, func_80017EF4, 1);
     call(rdram, ctx, func_800E6D20);
     call(rdram, ctx, func_80003390);
     while (call(rdram, ctx, func_800E7548) == 0) {
@@ -97,7 +97,7 @@ void func_800E6B0C(std::uint8_t* rdram, GuestContext* ctx) {
     call(rdram, ctx, func_80003390);
     call(rdram, ctx, func_800E6DB4);
     call(rdram, ctx, func_80003390);
-    call_vram(rdram, ctx, engine::scene_sprites_release);
+    call(rdram, ctx, func_80018158);
 }
 
 // Shell set-up: frame system, controllers, fonts, front-end data, resource cache, 2D/text, save
@@ -109,15 +109,15 @@ void func_800E6BA0(std::uint8_t* rdram, GuestContext* ctx) {
     call(rdram, ctx, func_800014D0, shell_screen_width);
     call(rdram, ctx, func_800049E8, 15);
     call(rdram, ctx, func_8000A970);
-    call_vram(rdram, ctx, later::data_start);
+    call(rdram, ctx, func_800FDD2C);
     call(rdram, ctx, func_800F0C40);
     call(rdram, ctx, func_800096E0, 0);
-    call_vram(rdram, ctx, later::save_image_setup);
-    call_vram(rdram, ctx, later::character_records_load);
+    call(rdram, ctx, func_800FC1B0);
+    call(rdram, ctx, func_800F7504);
     call(rdram, ctx, func_800F303C, frame_slot_table);
     call(rdram, ctx, func_800EED7C, stage_node, stage_root);
     call(rdram, ctx, func_800E9878);
-    call_vram(rdram, ctx, sub_overlay_init);
+    call_vram(rdram, ctx, sub_overlay_init); // sub-overlay
     call(rdram, ctx, func_80002568, stage_root);
 
     sw(rdram, setup_word_8, 8);
@@ -143,18 +143,18 @@ void func_800E6BA0(std::uint8_t* rdram, GuestContext* ctx) {
 // objects, lighting and the scene effect.
 void func_800E6D20(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
-    call_vram(rdram, ctx, engine::streaming_start);
+    call(rdram, ctx, func_800118F4);
     sh(rdram, scene_words, 0);
-    call_vram(rdram, ctx, later::save_scene_setup);
-    call_vram(rdram, ctx, engine::overlay_elements_start);
+    call(rdram, ctx, func_800FC3B0);
+    call(rdram, ctx, func_8002122C);
     for (std::uint32_t i = 0; i < 4; ++i) {
-        call_vram(rdram, ctx, engine::actor_setup, i, 0, 0);
-        call_vram(rdram, ctx, engine::actor_part_display, i, 128);
+        call(rdram, ctx, func_80014730, i, 0, 0);
+        call(rdram, ctx, func_80014F24, i, 128);
     }
-    call_vram(rdram, ctx, engine::effect_objects_start);
-    call_vram(rdram, ctx, engine::scene_objects_build, 2, 0);
-    call_vram(rdram, ctx, engine::lighting_mode, 1);
-    call_vram(rdram, ctx, engine::scene_effect_start, 0);
+    call(rdram, ctx, func_8001FFCC);
+    call(rdram, ctx, func_8001CAD0, 2, 0);
+    call(rdram, ctx, func_80015D14, 1);
+    call(rdram, ctx, func_8001E5E4, 0);
 }
 
 // Scene teardown: actors 0-3, overlay elements, streaming loader, effect and scene objects, save
@@ -162,13 +162,13 @@ void func_800E6D20(std::uint8_t* rdram, GuestContext* ctx) {
 void func_800E6DB4(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     for (std::uint32_t i = 0; i < 4; ++i) {
-        call_vram(rdram, ctx, engine::actor_release, i);
+        call(rdram, ctx, func_80014AAC, i);
     }
-    call_vram(rdram, ctx, engine::overlay_elements_release);
-    call_vram(rdram, ctx, engine::streaming_stop);
-    call_vram(rdram, ctx, engine::effect_objects_release);
-    call_vram(rdram, ctx, engine::scene_objects_release);
-    call_vram(rdram, ctx, later::save_scene_teardown);
+    call(rdram, ctx, func_800218AC);
+    call(rdram, ctx, func_80011AA8);
+    call(rdram, ctx, func_800204FC);
+    call(rdram, ctx, func_8001D408);
+    call(rdram, ctx, func_800FC454);
 }
 
 // ShellTimeUs = the count since start (46.875 MHz) x 64 / 3000.
@@ -191,14 +191,14 @@ void func_800E6E60(std::uint8_t* rdram, GuestContext* ctx) {
     call(rdram, ctx, func_80002568, stage_root);
     call(rdram, ctx, func_80002568, second_tree);
     call(rdram, ctx, func_800EBF6C, 0);
-    call_vram(rdram, ctx, engine::reference_points);
+    call(rdram, ctx, func_800205CC);
     for (std::uint32_t i = 0; i < 4; ++i) {
-        call_vram(rdram, ctx, later::display_slot_frame, i, counter, counter & 3u);
+        call(rdram, ctx, func_800FC9C8, i, counter, counter & 3u);
     }
-    call_vram(rdram, ctx, engine::effect_objects_step);
-    call_vram(rdram, ctx, engine::scene_objects_step);
+    call(rdram, ctx, func_80020104);
+    call(rdram, ctx, func_80022754);
     set_fpr_f32(ctx, 12, -1.0f);
-    call_vram(rdram, ctx, engine::scene_camera_object);
+    call(rdram, ctx, func_8001D2F0);
     call(rdram, ctx, func_800025D8);
     call(rdram, ctx, func_80002700, 1);
 
@@ -224,9 +224,9 @@ void func_800E6E60(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint64_t elapsed = load_u64(rdram, shell_time_us) - load_u64(rdram, shell_prev_time_us);
     sw(rdram, elapsed_video_frames, static_cast<std::uint32_t>(divide64(rdram, ctx, elapsed + 8333u, 16666u)));
 
-    call_vram(rdram, ctx, later::model_step);
+    call(rdram, ctx, func_800FD3A4);
     call(rdram, ctx, func_800F10C8);
-    call_vram(rdram, ctx, engine::scene_triangle_lists);
+    call(rdram, ctx, func_800182F0);
 
     call(rdram, ctx, func_800032EC, record);
     sw(rdram, current_frame_buffer, lw(rdram, record));
@@ -242,8 +242,7 @@ void func_800E70C4(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     const std::int32_t volume = std::clamp(s32(reg32(ctx->r5)), 0, 127);
-    call_vram(rdram, ctx, engine::set_handle_volume, static_cast<std::uint32_t>(handle),
-              static_cast<std::uint32_t>(volume));
+    call(rdram, ctx, func_80023FB4, static_cast<std::uint32_t>(handle), static_cast<std::uint32_t>(volume));
 }
 
 // Looping sound, a0 level: non-zero starts it when none plays, a positive level becomes its
@@ -253,7 +252,7 @@ void func_800E70FC(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t level = s32(reg32(ctx->r4));
     if (level != 0) {
         if (s32(lw(rdram, loop_sound_handle)) < 0) {
-            sw(rdram, loop_sound_handle, call_vram(rdram, ctx, engine::play_sound, shell_sound_id));
+            sw(rdram, loop_sound_handle, call(rdram, ctx, func_80015DC0, shell_sound_id));
         }
         if (level > 0) {
             sw(rdram, loop_sound_volume, static_cast<std::uint32_t>(level));
@@ -267,7 +266,7 @@ void func_800E70FC(std::uint8_t* rdram, GuestContext* ctx) {
     }
     const std::uint32_t handle = lw(rdram, loop_sound_handle);
     if (s32(handle) >= 0) {
-        call_vram(rdram, ctx, engine::stop_sound, handle);
+        call(rdram, ctx, func_80015E54, handle);
         sw(rdram, loop_sound_handle, 0xFFFFFFFFu);
         set_result32(ctx, -1);
         return;
@@ -363,17 +362,17 @@ void func_800E7548(std::uint8_t* rdram, GuestContext* ctx) {
     sw(rdram, elapsed_frame_pairs, static_cast<std::uint32_t>(div_s32(elapsed + 1, 2)));
     call(rdram, ctx, func_800E9E5C, static_cast<std::uint32_t>(elapsed), 400, 8);
     call(rdram, ctx, func_800E7318);
-    const std::uint32_t finished = call_vram(rdram, ctx, sub_overlay_step);
+    const std::uint32_t finished = call_vram(rdram, ctx, sub_overlay_step); // sub-overlay
     if (finished != 0) {
         call(rdram, ctx, func_80003390);
         call(rdram, ctx, func_800E70FC, 0);
-        call_vram(rdram, ctx, sub_overlay_exit);
+        call_vram(rdram, ctx, sub_overlay_exit); // sub-overlay
         call(rdram, ctx, func_800F0F0C);
         call(rdram, ctx, func_800097F4);
-        call_vram(rdram, ctx, later::save_image_release);
+        call(rdram, ctx, func_800FC254);
         call(rdram, ctx, func_800E9920);
         call(rdram, ctx, func_800EF040);
-        call_vram(rdram, ctx, later::data_release);
+        call(rdram, ctx, func_800FDEA8);
         call(rdram, ctx, func_8000AA6C);
     } else {
         call(rdram, ctx, func_800EFCE8, stage_node, stage_root, lw(rdram, shell_frame_counter));

@@ -145,11 +145,11 @@ inline std::int32_t two_choice(std::uint8_t* rdram, GuestContext* ctx, std::uint
 
 // Reads the pak's file table again: the old table freed, the table of `pak_check_port` read.
 inline void reload_pak_table(std::uint8_t* rdram, GuestContext* ctx) {
-    call_vram(rdram, ctx, pak::free_table);
-    call_vram(rdram, ctx, pak::read_table, lw(rdram, pak_check_port));
+    call(rdram, ctx, func_800F603C);
+    call(rdram, ctx, func_800F5DDC, lw(rdram, pak_check_port));
 }
 inline std::int32_t pak_files(std::uint8_t* rdram, GuestContext* ctx) {
-    return s32(call_vram(rdram, ctx, pak::file_count));
+    return s32(call(rdram, ctx, func_800F60E8));
 }
 
 } // namespace tvn2::frontend::shell::detail

@@ -45,12 +45,12 @@ std::uint32_t listed_entry(const std::uint8_t* rdram, std::int32_t index) {
 void scene_refresh(std::uint8_t* rdram, GuestContext* ctx) {
     set_scene_slots(rdram, -12);
     if (lw(rdram, waypoint_word) != 0) {
-        call_vram(rdram, ctx, menu::member_scene, 0, lhu(rdram, menu_member_half), 0, 6);
+        call_vram(rdram, ctx, menu::member_scene, 0, lhu(rdram, menu_member_half), 0, 6); // menus' overlay
     }
     if (lw(rdram, path_words) != 0) {
-        call_vram(rdram, ctx, menu::member_actor, 1, 0xC01, 3, 6);
+        call_vram(rdram, ctx, menu::member_actor, 1, 0xC01, 3, 6); // menus' overlay
         if ((lw(rdram, step_target) & 0x800u) != 0) {
-            call_vram(rdram, ctx, menu::member_actor, 2, 0xC01, 2, 6);
+            call_vram(rdram, ctx, menu::member_actor, 2, 0xC01, 2, 6); // menus' overlay
         }
     }
 }
@@ -71,17 +71,18 @@ void list_browser(std::uint8_t* rdram, GuestContext* ctx) {
     const bool moved = cursor != old;
     if (moved) {
         store_s32(rdram, argument_a, cursor);
+        // Into the menus' overlay.
         call_vram(rdram, ctx, menu::browser_nodes, lw(rdram, menu_nodes_word) + 0x440u, 9, u32(cursor));
         call(rdram, ctx, func_80101C84, listed_entry(rdram, cursor));
         request_sound(rdram, sound::browse);
     }
-    if (moved || call_vram(rdram, ctx, menu::scene_busy) != 0) {
+    if (moved || call_vram(rdram, ctx, menu::scene_busy) != 0) { // menus' overlay
         return;
     }
     if ((pressed(rdram) & button::confirm_or_c_left) != 0) {
         go_to(rdram, 82);
         request_sound(rdram, sound::back);
-        call_vram(rdram, ctx, menu::presentation, load_s32(rdram, menu_mode_word) == 4 ? 5u : 15u);
+        call_vram(rdram, ctx, menu::presentation, load_s32(rdram, menu_mode_word) == 4 ? 5u : 15u); // menus' overlay
     } else {
         store_s32(rdram, flash_alpha, (held(rdram) & button::z) != 0 ? 160 : 0);
     }
@@ -94,7 +95,7 @@ void results_row(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     if (r < 0) {
-        if (call_vram(rdram, ctx, menu::mode_kind) == 4) {
+        if (call_vram(rdram, ctx, menu::mode_kind) == 4) { // menus' overlay
             call(rdram, ctx, func_800F85AC);
         }
         // The chosen pair record's two members (+6 and +7 of an 8-byte PairRecordTable record).
@@ -105,12 +106,12 @@ void results_row(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     if (load_s32(rdram, argument_b) < 0) {
-        set_screen(rdram, call_vram(rdram, ctx, menu::screen32_value, 39));
+        set_screen(rdram, call_vram(rdram, ctx, menu::screen32_value, 39)); // menus' overlay
         go_to(rdram, 39);
     } else if ((lw(rdram, sub_state) & 0x2u) == 0) {
-        call_vram(rdram, ctx, menu::results_continue);
+        call_vram(rdram, ctx, menu::results_continue); // menus' overlay
         set_stack_arg(rdram, ctx, 4, lhu(rdram, screen_id));
-        set_screen(rdram, call_vram(rdram, ctx, menu::series_step, 3, 0, lw(rdram, argument_a), 0));
+        set_screen(rdram, call_vram(rdram, ctx, menu::series_step, 3, 0, lw(rdram, argument_a), 0)); // menus' overlay
         go_to(rdram, 0);
     } else {
         call(rdram, ctx, func_801026E0);
@@ -154,7 +155,7 @@ void run_state(std::uint8_t* rdram, GuestContext* ctx, std::int32_t s) {
         if (fade_step(rdram, -192, 16)) {
             go_to(rdram, 38);
             sw(rdram, results_flag, 1u - (lw(rdram, sub_state) & 1u));
-            call_vram(rdram, ctx, menu::results_fill, results_array);
+            call_vram(rdram, ctx, menu::results_fill, results_array); // menus' overlay
             sw(rdram, argument_b, call(rdram, ctx, func_801025DC));
         }
         return;
@@ -176,10 +177,11 @@ void run_state(std::uint8_t* rdram, GuestContext* ctx, std::int32_t s) {
     case 40:
         if (n >= 32) {
             if ((lw(rdram, sub_state) & 0x8u) == 0) {
+                // Into the menus' overlay.
                 set_screen(rdram,
                            call_vram(rdram, ctx, menu::results_next_screen, lw(rdram, argument_b), results_array));
             } else {
-                const std::int32_t r = s32(call_vram(rdram, ctx, menu::list_step, 0x612));
+                const std::int32_t r = s32(call_vram(rdram, ctx, menu::list_step, 0x612)); // menus' overlay
                 set_screen(rdram, r < 0 ? 12u : u32(r));
             }
             if (state(rdram) == 40) {
@@ -191,7 +193,7 @@ void run_state(std::uint8_t* rdram, GuestContext* ctx, std::int32_t s) {
         return;
     case 41:
         if (fade_step(rdram, -255, 16)) {
-            call_vram(rdram, ctx, menu::results_league);
+            call_vram(rdram, ctx, menu::results_league); // menus' overlay
             go_to(rdram, 42);
             sw(rdram, sub_state, lw(rdram, sub_state) | 8u);
         }
@@ -199,10 +201,11 @@ void run_state(std::uint8_t* rdram, GuestContext* ctx, std::int32_t s) {
     case 42:
         image(rdram, ctx, 0xF694, 240, 80, 0x8030, 0xC22);
         set_stack_arg(rdram, ctx, 4, 0xC22);
+        // The member image from the menus' overlay.
         call(rdram, ctx, func_800E9C74, call_vram(rdram, ctx, menu::member_image, 0), 240, 120, 0x8030);
         image(rdram, ctx, 0xF695, 240, 150, 0x8030, 0xC22);
         {
-            const std::uint32_t second = call_vram(rdram, ctx, menu::member_image, 1);
+            const std::uint32_t second = call_vram(rdram, ctx, menu::member_image, 1); // menus' overlay
             set_stack_arg(rdram, ctx, 4, 0xC22);
             call(rdram, ctx, func_800E9C74, second, 240, 180, 0x8030);
         }
@@ -221,12 +224,12 @@ void run_state(std::uint8_t* rdram, GuestContext* ctx, std::int32_t s) {
     case 53:
         image(rdram, ctx, 0xA00, 240, 120, 0, 4);
         if (n == 5) {
-            call_vram(rdram, ctx, engine::play_sound, sound::title);
+            call(rdram, ctx, func_80015DC0, sound::title);
         }
         store_s32(rdram, prompt_flag, 1);
         if ((pressed(rdram) & button::confirm) != 0) {
             go_to(rdram, 59);
-            call_vram(rdram, ctx, menu::presentation, 4);
+            call_vram(rdram, ctx, menu::presentation, 4); // menus' overlay
             set_screen(rdram, 17);
         }
         return;
@@ -273,15 +276,15 @@ void run_state(std::uint8_t* rdram, GuestContext* ctx, std::int32_t s) {
         }
         return;
     case 70:
-        sw(rdram, pak_check_result, call_vram(rdram, ctx, pak::check, 0));
+        sw(rdram, pak_check_result, call(rdram, ctx, func_800F53D8, 0));
         sw(rdram, pak_check_port, 0);
         if (load_s32(rdram, sub_state) == 0) {
             store_s32(rdram, fade_level, -256);
         } else {
-            call_vram(rdram, ctx, pak::free_table);
+            call(rdram, ctx, func_800F603C);
             store_s32(rdram, fade_level, -128);
         }
-        call_vram(rdram, ctx, pak::read_table, lw(rdram, pak_check_port));
+        call(rdram, ctx, func_800F5DDC, lw(rdram, pak_check_port));
         store_s32(rdram, argument_b, pak_files(rdram, ctx) == 0 ? -1 : 0);
         go_to(rdram, 71);
         return;
@@ -326,8 +329,8 @@ void run_state(std::uint8_t* rdram, GuestContext* ctx, std::int32_t s) {
         go_to(rdram, 80);
         const std::int32_t a = load_s32(rdram, argument_a);
         call(rdram, ctx, func_80101C84, load_s32(rdram, argument_b) < 0 ? u32(a) : listed_entry(rdram, a));
-        call_vram(rdram, ctx, menu::member_turn, 1, 0xC01, 7);
-        call_vram(rdram, ctx, menu::member_turn, 2, 0xC01, 6);
+        call_vram(rdram, ctx, menu::member_turn, 1, 0xC01, 7); // menus' overlay
+        call_vram(rdram, ctx, menu::member_turn, 2, 0xC01, 6); // menus' overlay
         request_sound(rdram, sound::cursor);
         return;
     }
@@ -335,6 +338,7 @@ void run_state(std::uint8_t* rdram, GuestContext* ctx, std::int32_t s) {
         if (n >= 8) {
             scene_refresh(rdram, ctx);
             go_to(rdram, 81);
+            // Into the menus' overlay.
             call_vram(rdram, ctx, menu::presentation, load_s32(rdram, menu_mode_word) == 4 ? 6u : 16u);
         }
         return;
@@ -353,7 +357,7 @@ void run_state(std::uint8_t* rdram, GuestContext* ctx, std::int32_t s) {
                 sh(rdram, history_count, static_cast<std::uint16_t>(count - 1));
             }
             set_scene_slots(rdram, -1);
-            call_vram(rdram, ctx, menu::browser_leave, load_s32(rdram, argument_b) < 0 ? 3u : 1u);
+            call_vram(rdram, ctx, menu::browser_leave, load_s32(rdram, argument_b) < 0 ? 3u : 1u); // menus' overlay
         }
         return;
     case 83: {
@@ -362,7 +366,7 @@ void run_state(std::uint8_t* rdram, GuestContext* ctx, std::int32_t s) {
             kind = 13;
             fill_words(rdram, path_words, 0);
         }
-        call_vram(rdram, ctx, menu::presentation, kind);
+        call_vram(rdram, ctx, menu::presentation, kind); // menus' overlay
         if (n >= 8) {
             go_to(rdram, 0);
         }
@@ -371,12 +375,12 @@ void run_state(std::uint8_t* rdram, GuestContext* ctx, std::int32_t s) {
     case 84: return;
     case 85: {
         const std::int32_t kind = s32(presentation_of(rdram, lhu(rdram, screen_id)));
-        call_vram(rdram, ctx, menu::presentation, kind < 0 ? 12u : u32(kind));
+        call_vram(rdram, ctx, menu::presentation, kind < 0 ? 12u : u32(kind)); // menus' overlay
         go_to(rdram, 86);
         return;
     }
     case 86:
-        if (call_vram(rdram, ctx, menu::scene_busy) == 0) {
+        if (call_vram(rdram, ctx, menu::scene_busy) == 0) { // menus' overlay
             const std::int32_t b = load_s32(rdram, argument_b);
             if (b == -2) {
                 go_to(rdram, 31);
@@ -421,7 +425,7 @@ void run_state(std::uint8_t* rdram, GuestContext* ctx, std::int32_t s) {
         const bool go = waiting_release ? (held(rdram) & button::z) == 0 : (pressed(rdram) & 0xF000u) != 0;
         if (go) {
             go_to_kept(rdram, 94);
-            call_vram(rdram, ctx, menu::page_end);
+            call_vram(rdram, ctx, menu::page_end); // menus' overlay
             request_sound(rdram, sound::close);
         }
         return;
@@ -518,7 +522,7 @@ void func_80102C7C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t s = state(rdram);
     const std::uint32_t row = u32(s - music_first_state);
     auto silence = [&](std::uint32_t speed) {
-        call_vram(rdram, ctx, engine::music_step, 0, speed, 0);
+        call(rdram, ctx, func_800164FC, 0, speed, 0);
         set_result32(ctx, -1);
     };
     if (row >= static_cast<std::uint32_t>(music_states)) {
@@ -561,6 +565,6 @@ void func_80102D14(std::uint8_t* rdram, GuestContext* ctx) {
     }
     const std::int32_t request = load_s32(rdram, sound_request);
     if (request >= 0) {
-        call_vram(rdram, ctx, engine::play_sound, u32(static_cast<std::int16_t>(request)));
+        call(rdram, ctx, func_80015DC0, u32(static_cast<std::int16_t>(request)));
     }
 }

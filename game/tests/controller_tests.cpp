@@ -1,37 +1,33 @@
-// The controller reads against recording fakes of the SDK's controller and motor routines: the
-// start-up, PadState from successive samples, the SI access lock, the probe cycle, mode 1's status
-// queries, the rumble timeline with its retries and the reset that switches every motor off.
+// The controller reads on the SDK's controller and motor routines and the runtime's serial
+// device: the start-up, PadState from successive samples, the SI access lock, the probe cycle,
+// mode 1's status queries, the rumble timeline with its retries and the reset that switches every
+// motor off. The runtime's port 0 has a rumble pak; the other ports have none.
+//
+// A read's answer is taken when the read starts, at the end of a frame's read: PadState after a
+// read shows the input of the read before it.
+#include "support/sdk_serial_fixture.h"
+
 #include "tvn2/controllers.h"
 #include "tvn2/game_functions.h"
+#include "tvn2/sdk.h"
 
-#include "guestos/callbacks.h"
 #include "guestos/events.h"
 #include "guestos/external_messages.h"
 #include "guestos/message_queue.h"
-#include "guestos/threads.h"
-#include "quorix_testing/fake_callbacks.h"
-#include "quorix_testing/guest_call.h"
-#include "quorix_testing/guest_memory_fixture.h"
-#include "tvn2_testing/fake_routines.h"
+#include "quorix_testing/child_process.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
+#include <csignal>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace {
 
 using namespace tvn2::controllers;
-using tvn2_testing::recorded;
-using tvn2_testing::RecordedCall;
-
-struct Sample {
-    std::uint16_t buttons = 0;
-    std::int8_t x = 0;
-    std::int8_t y = 0;
-    std::uint8_t error = 0;
-};
+using tvn2_test::SentCommand;
+using tvn2_test::serial_log;
 
 struct Pad {
     std::uint16_t held, pressed, released;
@@ -39,72 +35,31 @@ struct Pad {
     bool operator==(const Pad&) const = default;
 };
 
-class Controllers : public quorix_testing::GuestMemoryTest {
+// One accessory command: 0x02 read or 0x03 write, its port and block, and a write's data byte.
+struct Accessory {
+    std::uint8_t command;
+    int channel;
+    std::uint32_t block;
+    bool operator==(const Accessory&) const = default;
+};
+
+class Controllers : public tvn2_test::SdkSerialTest {
 protected:
     void SetUp() override {
-        GuestMemoryTest::SetUp();
-        guestos::reset_external_messages();
-        guestos::mark_game_side_thread();
-        static const InputCallbackTable input = quorix_testing::fake_input_callbacks();
-        guestos::set_input_callbacks(&input);
-        auto& f = fakes();
-        f.reset();
-        f.install<sdk::status_query_start>();
-        f.install<sdk::status_fetch>();
-        f.install<sdk::read_start>();
-        f.install<sdk::read_fetch>();
-        f.install<sdk::set_port_count>();
-        f.install<sdk::motor_command>();
-        f.install<sdk::motor_init>();
-        // The read and query starts complete at once: their SI event message reaches the queue.
-        for (const std::uint32_t start : {sdk::read_start, sdk::status_query_start}) {
-            f.on_call(start, [this](std::uint8_t*, GuestContext* ctx) {
-                guestos::send_message(rdram, static_cast<std::uint32_t>(ctx->r4), 0, 0);
-                return 0u;
-            });
-        }
-        f.on_call(sdk::read_fetch, [this](std::uint8_t*, GuestContext* ctx) {
-            const std::uint32_t to = static_cast<std::uint32_t>(ctx->r4);
-            for (std::uint32_t p = 0; p < 4; ++p) {
-                const std::uint32_t s = to + raw::size * p;
-                write_u16(s + raw::buttons, samples[p].buttons);
-                write_u8(s + raw::stick_x, static_cast<std::uint8_t>(samples[p].x));
-                write_u8(s + raw::stick_y, static_cast<std::uint8_t>(samples[p].y));
-                write_u8(s + raw::error, samples[p].error);
-            }
-            return 0u;
-        });
-        f.on_call(sdk::motor_init, [this](std::uint8_t*, GuestContext* ctx) {
-            return motor_init_result[static_cast<std::size_t>(ctx->r6 & 3)];
-        });
-        f.on_call(sdk::motor_command, [this](std::uint8_t*, GuestContext*) {
-            if (motor_answers.empty()) {
-                return 0u;
-            }
-            const std::uint32_t a = motor_answers.front();
-            motor_answers.erase(motor_answers.begin());
-            return a;
-        });
+        SdkSerialTest::SetUp();
+        set_port(0, true);
+        set_port(1, true);
+        set_port(2, true);
+        set_port(3, true);
     }
-    void TearDown() override {
-        fakes().reset();
-        guestos::set_input_callbacks(nullptr);
-        guestos::unmark_game_side_thread();
-        guestos::reset_external_messages();
-        guestos::reset_events();
-        GuestMemoryTest::TearDown();
-    }
-    static tvn2_testing::FakeRoutines& fakes() { return tvn2_testing::FakeRoutines::instance(); }
 
-    std::uint32_t run(NativeFunction fn, std::initializer_list<std::uint32_t> args = {}) {
-        quorix_testing::GuestCall c(rdram);
-        return static_cast<std::uint32_t>(c.call(fn, args).v0);
-    }
-    // The start-up with every port wanted, then a clean call log.
+    void run(NativeFunction fn, std::initializer_list<std::uint32_t> args = {}) { call(fn, args); }
+    std::uint32_t result(NativeFunction fn, std::initializer_list<std::uint32_t> args = {}) { return v0(fn, args); }
+    // The start-up with every port wanted, then a clean log.
     void start() {
         run(func_800044D0);
         run(func_800049E8, {15});
-        fakes().clear_calls();
+        serial_log().sent.clear();
     }
     void read(std::uint32_t mode = 0) { run(func_80004628, {mode}); }
 
@@ -114,35 +69,78 @@ protected:
                 static_cast<std::int8_t>(read_u8(at + pad::stick_x)),
                 static_cast<std::int8_t>(read_u8(at + pad::stick_y))};
     }
+    static Pad pad_of(std::uint16_t held, std::uint16_t pressed, std::uint16_t released, float x, float y) {
+        const guestos::StickBytes s = guestos::map_stick(x, y);
+        return {held, pressed, released, s.x, s.y};
+    }
     std::int8_t timer(std::uint32_t port) const { return static_cast<std::int8_t>(read_u8(rumble_timer + port)); }
-    std::int32_t lock_messages() const {
+    std::int32_t lock_messages() {
+        guestos::deliver_external_messages(rdram);
         return static_cast<std::int32_t>(read_u32(si_access_lock + guestos::mq_valid_offset));
     }
-    static std::uint32_t record(std::uint32_t port) { return accessory_records + accessory_record_size * port; }
-    std::vector<RecordedCall> motor_calls() const {
-        std::vector<RecordedCall> out;
-        for (const RecordedCall& c : fakes().calls()) {
-            if (c.vram == sdk::motor_command || c.vram == sdk::motor_init) {
-                out.push_back(c);
+    // Accessory commands sent since the log was last cleared (then cleared).
+    std::vector<Accessory> accessory() {
+        std::vector<Accessory> out;
+        for (const SentCommand& c : serial_log().sent) {
+            if (c.command == 0x02 || c.command == 0x03) {
+                out.push_back({c.command, c.channel, c.block});
             }
         }
+        serial_log().sent.clear();
         return out;
     }
-
-    std::array<Sample, 4> samples{};
-    std::array<std::uint32_t, 4> motor_init_result{0, 1, 1, 1}; // a rumble pak on port 0 only
-    std::vector<std::uint32_t> motor_answers;                   // motor command answers, then 0
+    // The commands of the all-port lists sent since the log was last cleared (then cleared):
+    // 0x00 status query, 0x01 read.
+    std::vector<std::uint8_t> port_lists() {
+        std::vector<std::uint8_t> out;
+        for (const SentCommand& c : serial_log().sent) {
+            if (c.command == 0x00 || c.command == 0x01) {
+                out.push_back(c.command);
+            }
+        }
+        serial_log().sent.clear();
+        return out;
+    }
+    // Motor commands to port 0 sent since the log was last cleared, 1 on and 0 off, with -1 for
+    // each motor set-up (its bank select of the rumble pak); then cleared.
+    std::vector<int> motor() {
+        std::vector<int> out;
+        for (const SentCommand& c : serial_log().sent) {
+            if (c.channel != 0) {
+                continue;
+            }
+            if (c.command == 0x03 && c.block == tvn2::pak_motor_block) {
+                out.push_back(c.data);
+            } else if (c.command == 0x03 && c.block == tvn2::pak_bank_register_block && c.data == 0xFE) {
+                out.push_back(-1);
+            }
+        }
+        serial_log().sent.clear();
+        return out;
+    }
+    // The next `n` motor answers of port 0 fail their data check.
+    void fail_motor_answers(int n) {
+        failures = n;
+        serial_log().after_read = [this](std::uint8_t* r, std::uint32_t buffer) {
+            if (buffer == tvn2::motor_command_buffers && failures > 0) {
+                --failures;
+                const std::int64_t check = guestos::sign_extend_addr(buffer + 38);
+                guestos::store_u8(r, check, static_cast<std::uint8_t>(guestos::load_u8(r, check) ^ 0x5A));
+            }
+        };
+    }
+    int failures = 0;
 };
 
 TEST_F(Controllers, StartUpLinksTheStatusProbesForPaksAndStartsTheFirstRead) {
-    motor_init_result = {0, 1, 0, 1};
     for (std::uint32_t p = 0; p < 4; ++p) {
         write_u8(rumble_timer + p, 5);
         write_u8(rumble_request + p, 1);
         write_u8(rumble_reinit + p, 1);
     }
     write_u8(si_lock_held, 1);
-    EXPECT_EQ(run(func_800044D0), 0u);
+    write_u8(tvn2::si_port_count, 1);
+    EXPECT_EQ(result(func_800044D0), 0u);
 
     for (std::uint32_t p = 0; p < 4; ++p) {
         EXPECT_EQ(read_u32(pad_state + pad::size * p + pad::status_entry), status + 4 * p);
@@ -151,22 +149,28 @@ TEST_F(Controllers, StartUpLinksTheStatusProbesForPaksAndStartsTheFirstRead) {
         EXPECT_EQ(read_u8(rumble_request + p), 0u);
         EXPECT_EQ(read_u8(rumble_reinit + p), 0u);
     }
+    EXPECT_EQ(read_u8(tvn2::si_port_count), 4u);
     EXPECT_EQ(read_u8(present_bits), 0x0Fu);
-    EXPECT_EQ(read_u8(rumble_pak_bits), 0x05u);
+    EXPECT_EQ(read_u8(rumble_pak_bits), 0x01u);
     EXPECT_EQ(read_u8(si_lock_held), 0u);
     EXPECT_EQ(guestos::os_event_binding(guestos::event_si).queue, si_access_lock);
     EXPECT_EQ(guestos::os_event_binding(guestos::event_si).message, 0u);
     EXPECT_EQ(lock_messages(), 1); // the first read's completion
-    EXPECT_EQ(fakes().calls(), (std::vector<RecordedCall>{
-                                   recorded(sdk::set_port_count, 4),
-                                   recorded(sdk::motor_init, si_access_lock, record(0), 0),
-                                   recorded(sdk::motor_command, record(0), 0),
-                                   recorded(sdk::motor_init, si_access_lock, record(1), 1),
-                                   recorded(sdk::motor_init, si_access_lock, record(2), 2),
-                                   recorded(sdk::motor_command, record(2), 0),
-                                   recorded(sdk::motor_init, si_access_lock, record(3), 3),
-                                   recorded(sdk::read_start, si_access_lock),
-                               }));
+    EXPECT_EQ(read_u8(tvn2::si_last_command), tvn2::si_cmd_read);
+    // Every port is probed in turn; only port 0's rumble pak answers and gets its motor off.
+    std::vector<int> probed;
+    std::vector<std::pair<int, int>> motor_writes;
+    for (const SentCommand& c : serial_log().sent) {
+        if (c.command == 0x03 && c.block == tvn2::pak_bank_register_block &&
+            (probed.empty() || probed.back() != c.channel)) {
+            probed.push_back(c.channel);
+        }
+        if (c.command == 0x03 && c.block == tvn2::pak_motor_block) {
+            motor_writes.emplace_back(c.channel, c.data);
+        }
+    }
+    EXPECT_EQ(probed, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(motor_writes, (std::vector<std::pair<int, int>>{{0, 0}}));
 }
 
 TEST_F(Controllers, AButtonIsPressedOnceHeldAndReleasedAfterItIsLetGo) {
@@ -174,35 +178,42 @@ TEST_F(Controllers, AButtonIsPressedOnceHeldAndReleasedAfterItIsLetGo) {
     const std::uint16_t a = 0x8000, b = 0x4000;
     struct Step {
         std::uint16_t buttons;
-        Pad expected;
+        Pad expected; // after the read that follows
     } steps[] = {
-        {a, {a, a, 0, 10, -20}}, {a, {a, 0, 0, 10, -20}}, {a | b, {a | b, b, 0, 10, -20}},
-        {b, {b, 0, a, 10, -20}}, {0, {0, 0, b, 10, -20}}, {0, {0, 0, 0, 10, -20}},
+        {a, pad_of(a, a, 0, 0.5f, -0.25f)},         {a, pad_of(a, 0, 0, 0.5f, -0.25f)},
+        {a | b, pad_of(a | b, b, 0, 0.5f, -0.25f)}, {b, pad_of(b, 0, a, 0.5f, -0.25f)},
+        {0, pad_of(0, 0, b, 0.5f, -0.25f)},         {0, pad_of(0, 0, 0, 0.5f, -0.25f)},
     };
-    for (const Step& s : steps) {
-        samples[1] = {s.buttons, 10, -20, 0};
+    set_port(1, true, a, 0.5f, -0.25f);
+    read(); // takes the start-up's sample and the first step's
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        if (i + 1 < std::size(steps)) {
+            set_port(1, true, steps[i + 1].buttons, 0.5f, -0.25f);
+        }
         read();
-        EXPECT_EQ(pad(1), s.expected) << s.buttons;
-        EXPECT_EQ(lock_messages(), 1); // the next read is started
+        EXPECT_EQ(pad(1), steps[i].expected) << i;
+        EXPECT_EQ(lock_messages(), 1) << i; // the next read is started
     }
 }
 
 TEST_F(Controllers, PortsWithErrorsOrNotWantedReadAsZero) {
     start();
-    for (std::uint32_t p = 0; p < 4; ++p) {
-        samples[p] = {0x1000, 5, 6, 0};
+    for (int p = 0; p < 4; ++p) {
+        set_port(p, true, 0x1000, 0.25f, 0.5f);
     }
     read();
-    EXPECT_EQ(pad(2), (Pad{0x1000, 0x1000, 0, 5, 6}));
-    samples[2].error = 0x80; // unplugged
+    read();
+    EXPECT_EQ(pad(2), pad_of(0x1000, 0x1000, 0, 0.25f, 0.5f));
+    set_port(2, false); // unplugged
+    read();
     read();
     EXPECT_EQ(pad(2), (Pad{0, 0, 0, 0, 0}));
-    EXPECT_EQ(pad(3), (Pad{0x1000, 0, 0, 5, 6}));
+    EXPECT_EQ(pad(3), pad_of(0x1000, 0, 0, 0.25f, 0.5f));
 
     run(func_800049E8, {1}); // only port 0 wanted from the next read on
     read();
     EXPECT_EQ(read_u8(present_bits), 1u);
-    EXPECT_EQ(pad(0), (Pad{0x1000, 0, 0, 5, 6}));
+    EXPECT_EQ(pad(0), pad_of(0x1000, 0, 0, 0.25f, 0.5f));
     for (std::uint32_t p = 1; p < 4; ++p) {
         EXPECT_EQ(pad(p), (Pad{0, 0, 0, 0, 0})) << p;
     }
@@ -210,41 +221,49 @@ TEST_F(Controllers, PortsWithErrorsOrNotWantedReadAsZero) {
 
 TEST_F(Controllers, WhileTheLockIsHeldReadsLeavePadStateAlone) {
     start();
-    samples[0] = {0x0020, 1, 2, 0};
+    set_port(0, true, 0x0020, 0.1f, 0.2f);
+    read();
     read();
     const Pad before = pad(0);
     EXPECT_EQ(before.pressed, 0x0020u);
 
-    EXPECT_EQ(run(func_800049F4), si_access_lock);
+    EXPECT_EQ(result(func_800049F4), si_access_lock);
     EXPECT_EQ(read_u8(si_lock_held), 1u);
     EXPECT_EQ(lock_messages(), 0); // the holder took the read's completion
-    fakes().clear_calls();
-    samples[0] = {0x0010, 3, 4, 0};
+    const int transfers = serial_log().transfers;
+    set_port(0, true, 0x0010, 0.3f, 0.4f);
     read();
     read();
     EXPECT_EQ(pad(0), before);
-    EXPECT_TRUE(fakes().calls().empty());
+    EXPECT_EQ(serial_log().transfers, transfers); // nothing reached the serial device
 
-    run(func_80004A38);
+    run(func_80004A38); // the release starts a read, which takes the new input
     EXPECT_EQ(read_u8(si_lock_held), 0u);
-    EXPECT_EQ(fakes().calls(), (std::vector<RecordedCall>{recorded(sdk::read_start, si_access_lock)}));
+    EXPECT_EQ(serial_log().transfers, transfers + 1);
     EXPECT_EQ(lock_messages(), 1);
     read();
-    EXPECT_EQ(pad(0), (Pad{0x0010, 0x0010, 0x0020, 3, 4}));
+    EXPECT_EQ(pad(0), pad_of(0x0010, 0x0010, 0x0020, 0.3f, 0.4f));
 }
 
 TEST_F(Controllers, ModeZeroProbesOnePortPerReadThenQueriesTheStatus) {
     start();
-    std::vector<std::vector<std::uint32_t>> per_read;
+    std::vector<std::vector<int>> probed;
+    std::vector<std::vector<std::uint8_t>> lists;
     for (int i = 0; i < 6; ++i) {
-        fakes().clear_calls();
         read(0);
-        per_read.push_back(fakes().order());
+        std::vector<int> channels;
+        for (const SentCommand& c : serial_log().sent) {
+            if ((c.command == 0x02 || c.command == 0x03) && (channels.empty() || channels.back() != c.channel)) {
+                channels.push_back(c.channel);
+            }
+        }
+        probed.push_back(channels);
+        lists.push_back(port_lists());
     }
-    const std::uint32_t rs = sdk::read_start, rf = sdk::read_fetch, mi = sdk::motor_init;
-    const std::uint32_t qs = sdk::status_query_start, qf = sdk::status_fetch;
-    EXPECT_EQ(per_read, (std::vector<std::vector<std::uint32_t>>{
-                            {rf, mi, rs}, {rf, mi, rs}, {rf, mi, rs}, {rf, mi, rs}, {rf, qs, qf, rs}, {rf, mi, rs}}));
+    EXPECT_EQ(probed, (std::vector<std::vector<int>>{{0}, {1}, {2}, {3}, {}, {0}}));
+    // After a probe the read list is built again; the status query replaces it once.
+    using L = std::vector<std::uint8_t>;
+    EXPECT_EQ(lists, (std::vector<L>{{1}, {1}, {1}, {1}, {0, 1}, {1}}));
     EXPECT_EQ(read_u8(probe_counter), 1u);
     EXPECT_EQ(read_u8(rumble_pak_bits), 1u);
 }
@@ -253,12 +272,10 @@ TEST_F(Controllers, ModeOneQueriesTheStatusEveryReadAndNeverDrivesRumble) {
     start();
     run(func_80004B44, {0});
     for (int i = 0; i < 3; ++i) {
-        fakes().clear_calls();
+        write_u16(status + 4, 0);
         read(1);
-        EXPECT_EQ(fakes().order(), (std::vector<std::uint32_t>{sdk::read_fetch, sdk::status_query_start,
-                                                               sdk::status_fetch, sdk::read_start}));
-        EXPECT_EQ(fakes().calls()[1].args[0], si_access_lock);
-        EXPECT_EQ(fakes().calls()[2].args[0], status);
+        EXPECT_EQ(read_u16(status + 4), 5u) << i; // the status query's answer
+        EXPECT_TRUE(accessory().empty()) << i;
     }
     EXPECT_EQ(read_u8(probe_counter), 0u);
     EXPECT_EQ(timer(0), 0);
@@ -266,60 +283,55 @@ TEST_F(Controllers, ModeOneQueriesTheStatusEveryReadAndNeverDrivesRumble) {
 
 TEST_F(Controllers, TheRumbleTimelineRunsOnCountsAndSwitchesOffInThreeReads) {
     start();
-    write_u8(probe_counter, 4); // keep the probe of port 0 out of this read's calls
-    EXPECT_EQ(run(func_80004B44, {0}), 1u);
-    EXPECT_EQ(run(func_80004B44, {0}), 1u); // already requested: unchanged
+    write_u8(probe_counter, 4); // keep the probe of port 0 out of this read's commands
+    EXPECT_EQ(result(func_80004B44, {0}), 1u);
+    EXPECT_EQ(result(func_80004B44, {0}), 1u); // already requested: unchanged
     struct Step {
-        std::vector<RecordedCall> motor;
+        std::vector<int> motor;
         std::int8_t timer_after;
         std::uint8_t reinit_after;
     };
     auto step = [&](const Step& s, int line) {
-        fakes().clear_calls();
         read(0);
         write_u8(probe_counter, 4);
-        EXPECT_EQ(motor_calls(), s.motor) << "line " << line;
+        EXPECT_EQ(motor(), s.motor) << "line " << line;
         EXPECT_EQ(timer(0), s.timer_after) << "line " << line;
         EXPECT_EQ(read_u8(rumble_reinit), s.reinit_after) << "line " << line;
     };
-    const RecordedCall on = recorded(sdk::motor_command, record(0), 1);
-    const RecordedCall off = recorded(sdk::motor_command, record(0), 0);
-    step({{on}, 1, 0}, __LINE__);
+    step({{1}, 1, 0}, __LINE__);
     step({{}, 2, 0}, __LINE__);
     step({{}, 3, 0}, __LINE__);
     run(func_80004B74, {0});
     EXPECT_EQ(timer(0), -1);
-    step({{off}, -2, 0}, __LINE__);
-    motor_answers = {4}; // the accessory's answer failed its check: repeated without counting
-    step({{off}, -2, 0}, __LINE__);
-    step({{off}, -3, 0}, __LINE__);
-    step({{off}, 0, 0}, __LINE__);
+    step({{0}, -2, 0}, __LINE__);
+    fail_motor_answers(1); // the accessory's answer failed its check: repeated without counting
+    step({{0}, -2, 0}, __LINE__);
+    step({{0}, -3, 0}, __LINE__);
+    step({{0}, 0, 0}, __LINE__);
     step({{}, 0, 0}, __LINE__);
 
     // An off request with nothing requested changes nothing, the timer included.
     run(func_80004B74, {0});
     EXPECT_EQ(timer(0), 0);
 
-    // With the re-init flag each motor off is preceded by a motor initialisation.
+    // With the re-init flag each motor off is preceded by a motor set-up.
     write_u8(rumble_reinit, 1);
     write_u8(rumble_timer, 0xFF);
-    step({{recorded(sdk::motor_init, si_access_lock, record(0), 0), off}, -2, 1}, __LINE__);
+    step({{-1, 0}, -2, 1}, __LINE__);
 }
 
 TEST_F(Controllers, ARequestNeverSwitchedOffWrapsAndSendsMotorOffEverySecondRead) {
     start();
     write_u8(rumble_request, 1);
     write_u8(rumble_timer, 126);
-    const RecordedCall off = recorded(sdk::motor_command, record(0), 0);
-    const std::vector<std::pair<std::int8_t, std::vector<RecordedCall>>> expected = {
-        {127, {}}, {-128, {}}, {127, {off}}, {-128, {}}, {127, {off}},
+    const std::vector<std::pair<std::int8_t, std::vector<int>>> expected = {
+        {127, {}}, {-128, {}}, {127, {0}}, {-128, {}}, {127, {0}},
     };
-    for (const auto& [t, motor] : expected) {
+    for (const auto& [t, sent] : expected) {
         write_u8(probe_counter, 4);
-        fakes().clear_calls();
         read(0);
         EXPECT_EQ(timer(0), t);
-        EXPECT_EQ(motor_calls(), motor) << int(t);
+        EXPECT_EQ(motor(), sent) << int(t);
     }
 }
 
@@ -329,14 +341,17 @@ TEST_F(Controllers, AResetSwitchesEveryMotorOffOnEveryRead) {
     run(func_80004B44, {2});
     for (const std::uint32_t mode : {0u, 1u, 0u}) {
         write_u8(probe_counter, 4);
-        fakes().clear_calls();
         read(mode);
-        std::vector<RecordedCall> expected;
-        for (std::uint32_t p = 0; p < 4; ++p) {
-            expected.push_back(recorded(sdk::motor_init, si_access_lock, record(p), p));
-            expected.push_back(recorded(sdk::motor_command, record(p), 0));
+        // Each port is set up and sent its motor off; only port 0's pak takes the command.
+        std::vector<int> set_up;
+        for (const SentCommand& c : serial_log().sent) {
+            if (c.command == 0x03 && c.block == tvn2::pak_bank_register_block &&
+                (set_up.empty() || set_up.back() != c.channel)) {
+                set_up.push_back(c.channel);
+            }
         }
-        EXPECT_EQ(motor_calls(), expected) << mode;
+        EXPECT_EQ(set_up, (std::vector<int>{0, 1, 2, 3})) << mode;
+        EXPECT_EQ(motor(), (std::vector<int>{-1, 0})) << mode;
         for (std::uint32_t p = 0; p < 4; ++p) {
             EXPECT_EQ(timer(p), -2) << p;
             EXPECT_EQ(read_u8(rumble_reinit + p), 1u) << p;
@@ -348,63 +363,52 @@ TEST_F(Controllers, AResetSwitchesEveryMotorOffOnEveryRead) {
 TEST_F(Controllers, AProbeSetsThePakBitOnlyForAnAnsweringAccessory) {
     start();
     struct Case {
+        std::uint32_t port;
         std::uint8_t present;
         std::uint16_t type;
-        std::uint32_t init_result;
-        bool init_called;
+        bool set_up_sent;
         bool bit_after;
     } cases[] = {
-        {0x0F, 5, 0, true, true},
-        {0x0F, 5, 1, true, false},
-        {0x0D, 5, 0, false, false},
-        {0x0F, 1, 0, false, false},
+        {0, 0x0F, 5, true, true},   // the rumble pak answers
+        {1, 0x0F, 5, true, false},  // nothing behind port 1
+        {0, 0x0E, 5, false, false}, // not present
+        {0, 0x0F, 1, false, false}, // no accessory connector
     };
     for (const Case& c : cases) {
+        const std::uint32_t bit = 1u << c.port;
         write_u8(present_bits, c.present);
-        write_u16(status + 4 * 1, c.type);
+        write_u16(status + 4 * c.port, c.type);
         write_u8(rumble_pak_bits, 0);
-        write_u8(rumble_request + 1, 1);
-        write_u8(rumble_timer + 1, 0);
-        motor_init_result[1] = c.init_result;
-        fakes().clear_calls();
-        run(func_80004A64, {1});
-        EXPECT_EQ(!fakes().calls_to(sdk::motor_init).empty(), c.init_called) << c.type;
-        EXPECT_EQ((read_u8(rumble_pak_bits) & 2) != 0, c.bit_after) << c.type;
+        write_u8(rumble_request + c.port, 1);
+        write_u8(rumble_timer + c.port, 0);
+        serial_log().sent.clear();
+        run(func_80004A64, {c.port});
+        EXPECT_EQ(!accessory().empty(), c.set_up_sent) << c.port << " " << c.type;
+        EXPECT_EQ((read_u8(rumble_pak_bits) & bit) != 0, c.bit_after) << c.port << " " << c.type;
         // A pak found anew gets the off request; a port without one keeps its request.
-        EXPECT_EQ(read_u8(rumble_request + 1), c.bit_after ? 0u : 1u) << c.type;
-        EXPECT_EQ(timer(1), c.bit_after ? -1 : 0) << c.type;
+        EXPECT_EQ(read_u8(rumble_request + c.port), c.bit_after ? 0u : 1u) << c.port << " " << c.type;
+        EXPECT_EQ(timer(c.port), c.bit_after ? -1 : 0) << c.port << " " << c.type;
     }
     // A pak already known keeps its request.
-    write_u16(status + 4 * 1, 5);
-    write_u8(rumble_pak_bits, 2);
-    write_u8(rumble_request + 1, 1);
-    motor_init_result[1] = 0;
-    run(func_80004A64, {1});
-    EXPECT_EQ(read_u8(rumble_request + 1), 1u);
-    EXPECT_EQ(read_u8(rumble_pak_bits), 2u);
+    write_u8(present_bits, 0x0F);
+    write_u16(status, 5);
+    write_u8(rumble_pak_bits, 1);
+    write_u8(rumble_request, 1);
+    run(func_80004A64, {0});
+    EXPECT_EQ(read_u8(rumble_request), 1u);
+    EXPECT_EQ(read_u8(rumble_pak_bits), 1u);
 }
 
-TEST_F(Controllers, ThePakRoutineCallsEachFileSystemEntryOnceWithZeros) {
-    std::vector<RecordedCall> expected;
-    fakes().install<sdk::pak_routines[0]>();
-    fakes().install<sdk::pak_routines[1]>();
-    fakes().install<sdk::pak_routines[2]>();
-    fakes().install<sdk::pak_routines[3]>();
-    fakes().install<sdk::pak_routines[4]>();
-    fakes().install<sdk::pak_routines[5]>();
-    fakes().install<sdk::pak_routines[6]>();
-    fakes().install<sdk::pak_routines[7]>();
-    fakes().install<sdk::pak_routines[8]>();
-    fakes().install<sdk::pak_routines[9]>();
-    for (const std::uint32_t vram : sdk::pak_routines) {
-        expected.push_back(recorded(vram));
-    }
-    quorix_testing::GuestCall c(rdram);
-    c.call(func_80004BF8);
-    EXPECT_EQ(fakes().calls(), expected);
-    for (const RecordedCall& call : fakes().calls()) {
-        EXPECT_EQ(call.stack, (std::array<std::uint32_t, 2>{0, 0}));
-    }
+// The pak routine passes a null file-system record to the first entry (the file create), whose
+// read of the record lands in the guest reservation's no-access part: the call ends there, as
+// it would on the console.
+TEST_F(Controllers, ThePakRoutineEndsAtTheNullRecordOfItsFirstEntry) {
+    const quorix_testing::ChildResult r = quorix_testing::run_in_child([this] {
+        quorix_testing::GuestCall c(rdram);
+        c.call(func_80004BF8);
+    });
+    EXPECT_FALSE(r.exited);
+    EXPECT_EQ(r.signal, SIGSEGV);
 }
 
 } // namespace

@@ -1,12 +1,16 @@
-// The display slots and the shell's scene update: the build spread over four frames under
-// SlotBuildBusy, what asks for a rebuild, animation requests, floor heights, props, the draw's
-// frame counter, the slot compare and the scene update's routines by SceneModeWord.
+// The display slots and the shell's scene update, on the engine's model, prop and display
+// routines: the build spread over four frames under SlotBuildBusy, what asks for a rebuild,
+// animation requests, floor heights, carried objects, the draw's frame counter, the slot compare
+// and the scene update's routines by SceneModeWord.
 #include "shell_state_fixture.h"
+#include "support/stand_ins.h"
 
 #include "tvn2/arena.h"
 #include "tvn2/engine.h"
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
+#include "tvn2/model_slots.h"
+#include "tvn2/scene.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +32,10 @@ class DisplaySlots : public tvn2_test::ShellStateTest {
 protected:
     void SetUp() override {
         ShellStateTest::SetUp();
+        // The engine's model and prop routines take draw records from the frame system's pool
+        // and read their files (all empty) through the asset routines.
+        write_u32(draw_record_pool_word, run(func_80000898, {draw_record_capacity * draw_record::size}));
+        tvn2_test::serve_asset_files(rdram);
         write_u32(slots_word, slots);
         for (std::uint32_t s = 0; s < 4; ++s) {
             const std::uint32_t r = rec(s);
@@ -40,7 +48,16 @@ protected:
             write_u32(prop_slots + 4 * p, 0xFFFFFFFFu);
         }
         set_s32(scene_layout, -13); // a full build that compares the part tables
+        // Marks that the engine's model rebuild (the body shape from the description's first
+        // byte) and its second pass load (the slot image flag, cleared without slot colours)
+        // overwrite.
+        for (std::uint32_t s = 0; s < 4; ++s) {
+            write_u16(body_shape_selectors + 2 * s, unbuilt_shape);
+            write_u8(slot_image_loaded + s, 7);
+        }
     }
+    static constexpr std::uint16_t unbuilt_shape = 0x7777;
+    std::uint16_t body_shape(std::uint32_t s) const { return read_u16(body_shape_selectors + 2 * s); }
     static std::uint32_t rec(std::uint32_t s) { return slots + slot_bytes * s; }
     // One frame of the screens: SlotBuildBusy cleared, then every slot's build step.
     void build_frame() {
@@ -59,25 +76,32 @@ protected:
 };
 
 TEST_F(DisplaySlots, ABuildTakesOneFrameToStartAndThreeMore) {
+    write_u8(rec(0) + sl::parts, 3); // the description's first byte: the body shape
     write_u16(rec(0) + sl::pending, 7);
     build_frame(); // the pending code becomes current
     EXPECT_EQ(read_u16(rec(0) + sl::shown), 7u);
-    EXPECT_TRUE(calls_to(actor::model_start).empty());
+    EXPECT_EQ(body_shape(0), unbuilt_shape);
     write_u8(tvn2::prop_records + tvn2::prop::type, 3); // a prop of kind 3 on slot 0
-    build_frame(); // the rebuild starts
-    EXPECT_EQ(calls_to(actor::model_start),
-              std::vector<RecordedCall>{recorded(actor::model_start, 0, rec(0) + sl::built_parts, 0)});
+    build_frame();                                      // the rebuild starts from the built part table
+    EXPECT_EQ(body_shape(0), 3u);
+    EXPECT_EQ(read_u8(rec(0) + sl::built_parts), 3u);
     EXPECT_EQ(read_u8(tvn2::prop_records + tvn2::prop::type), 0xFFu); // the rebuild took it away
     EXPECT_EQ(read_u16(rec(0) + sl::countdown), 3u);
     EXPECT_EQ(read_u32(rec(0) + sl::draw_state), sl::hidden);
+    // The second pass loads at countdown 1, the first at 0 (with no parts in the description it
+    // loads nothing that shows).
+    const std::uint8_t image_flag[] = {7, 0};
     for (int i = 0; i < 2; ++i) {
         build_frame();
         EXPECT_EQ(static_cast<std::int16_t>(read_u16(rec(0) + sl::built)), -1);
+        EXPECT_EQ(read_u8(slot_image_loaded), image_flag[i]) << i;
     }
     build_frame();
     EXPECT_EQ(read_u16(rec(0) + sl::built), 7u);
-    EXPECT_EQ(calls_to(actor::model_step),
-              (std::vector<RecordedCall>{recorded(actor::model_step, 0, 1), recorded(actor::model_step, 0, 0)}));
+    EXPECT_EQ(read_u16(rec(0) + sl::countdown), 0u);
+    for (std::uint32_t s = 1; s < 4; ++s) {
+        EXPECT_EQ(body_shape(s), unbuilt_shape) << s;
+    }
 }
 
 TEST_F(DisplaySlots, ASecondSlotChangedInTheSameFrameWaitsWhileTheFirstLoads) {
@@ -98,10 +122,10 @@ TEST_F(DisplaySlots, OnlyEntries0To18AndThePropertyAskForARebuild) {
     built_slot(0, 5);
     write_u8(rec(0) + sl::parts + 3 * 19 + 1, 9); // entry 19 alone
     build_frame();
-    EXPECT_TRUE(calls_to(actor::model_start).empty());
+    EXPECT_EQ(body_shape(0), unbuilt_shape); // no rebuild
     write_u8(rec(0) + sl::parts + 3 * 4 + 2, 9);
     build_frame();
-    EXPECT_EQ(calls_to(actor::model_start).size(), 1u);
+    EXPECT_EQ(body_shape(0), 0u); // rebuilt
     // The built table takes the shown one.
     EXPECT_EQ(read_u8(rec(0) + sl::built_parts + 3 * 4 + 2), 9u);
 }
@@ -148,26 +172,35 @@ TEST_F(DisplaySlots, FloorHeights) {
     }
 }
 
+// A carried object put on slot 2 hangs on the actor node of its attach type; taken away, it has
+// no parent and no slot.
 TEST_F(DisplaySlots, Kind23TakesThreePropSlotsOrTheOneThatIsFree) {
     for (std::uint32_t i = 0; i < 3; ++i) {
         write_u8(prop_attach_points + i, static_cast<std::uint8_t>(i));
         write_u8(prop_models_21 + i, static_cast<std::uint8_t>(10 + i));
+        write_u8(carry_nodes + i, static_cast<std::uint8_t>(5 + i));
     }
+    const auto parent = [&](std::uint32_t k) { return read_u32(carried_nodes + 220 * k + scene_node::parent); };
     run(func_800FCCAC, {2, 23});
-    EXPECT_EQ(calls_to(actor::prop),
-              (std::vector<RecordedCall>{recorded(actor::prop, 0, 2, 10, 0), recorded(actor::prop, 1, 2, 11, 1),
-                                         recorded(actor::prop, 2, 2, 12, 2)}));
-    fakes().clear_calls();
+    for (std::uint32_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(parent(k), actor_node(2, 5 + k)) << k;
+    }
+    EXPECT_EQ(parent(3), 0u);
     run(func_800FCCAC, {2, 0xFFFFFFFFu});
-    EXPECT_EQ(calls_to(actor::prop).size(), 3u);
+    for (std::uint32_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(parent(k), 0u) << k;
+        EXPECT_EQ(read_u8(carried_slots + 2 * k), 0xFFu) << k;
+    }
     EXPECT_EQ(read_u32(prop_slots), 0xFFFFFFFFu);
 
     for (std::uint32_t p = 0; p < 3; ++p) {
         write_u32(prop_slots + 4 * p, 1);
     }
-    fakes().clear_calls();
     run(func_800FCCAC, {2, 23});
-    EXPECT_EQ(calls_to(actor::prop), std::vector<RecordedCall>{recorded(actor::prop, 3, 2, 10, 0)});
+    EXPECT_EQ(parent(3), actor_node(2, 5)); // the one free object, on attach type 0
+    for (std::uint32_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(parent(k), 0u) << k;
+    }
 }
 
 // The draw of a shown slot runs the engine's real pose update, which needs loaded animation
@@ -177,11 +210,17 @@ TEST_F(DisplaySlots, AHiddenSlotWrapsItsHeadingAndIsNotDrawn) {
     const std::uint32_t r = rec(1);
     write_u32(r + sl::heading, 0x1801);
     write_u16(r + sl::frame, 6);
+    write_u16(r + sl::animation, 0x1234);
+    for (std::uint32_t n = 1; n < 25; ++n) {
+        write_u8(actor_node(1, n) + scene_node::kind, 0x11);
+    }
     run(func_800FC9C8, {1, 0});
     EXPECT_EQ(read_u32(r + sl::heading), 0x801u);
-    EXPECT_EQ(calls_to(actor::part_display), std::vector<RecordedCall>{recorded(actor::part_display, 1, 0x80)});
+    for (std::uint32_t n = 1; n < 25; ++n) {
+        EXPECT_EQ(read_u8(actor_node(1, n) + scene_node::kind), 0x80u) << n; // the part display
+    }
     EXPECT_EQ(read_u16(r + sl::frame), 6u);
-    EXPECT_TRUE(calls_to(actor::ground_heights).empty());
+    EXPECT_EQ(read_u16(r + sl::animation), 0x1234u); // the draw (animation, pose, heights) skipped
 }
 
 TEST_F(DisplaySlots, TheCompareIgnoresEntry19AndAppliesTheEntry18Rule) {
@@ -223,18 +262,18 @@ TEST_F(DisplaySlots, TheSceneUpdateHandsTheSlotsToTheResidentRoutine) {
     EXPECT_EQ(read_u16(rec(1) + sl::light_request), 0u);
     EXPECT_EQ(s32_at(previous_layout), -9);
 
-    fakes().clear_calls();
+    clear_calls();
     write_u32(scene_participants + 4, 11);
     run(func_800FD3A4);
     EXPECT_EQ(calls_to(intro::background_slots), std::vector<RecordedCall>{recorded(intro::background_slots, 2)});
 
-    fakes().clear_calls();
+    clear_calls();
     set_s32(scene_mode, 3);
     run(func_800FD3A4);
     EXPECT_EQ(calls_to(intro::slot_update).size(), 4u);
     EXPECT_EQ(read_u32(slot_build_at_once), 0u); // layout -9
 
-    fakes().clear_calls();
+    clear_calls();
     set_s32(scene_mode, 0);
     set_s32(scene_layout, -7);
     run(func_800FD3A4);

@@ -2,19 +2,22 @@
 // does it, and a stand-in game thread runs one front-end pass. Its stand-in sub-overlay draws an
 // image resource and a text image into a scene node of its own every frame and runs the resource
 // cache's ageing pass; the real frame thread, scheduler, gfx thread and a list-walking renderer
-// carry the frames. The asset files (the font, the character table, the image) are read from the
-// ROM by the real asset routines; the routines of later work are recording stand-ins. With a
-// real sub-overlay resident: section 3's scene sequence, and section 4's menus over 90 frames of
+// carry the frames. The asset files (the font, the character table, the image, a small arena
+// scene) are read from the ROM by the real asset routines, and the engine's and the save code's
+// routines run on them. With a real sub-overlay resident: section 3's scene sequence, and section 4's menus over 90 frames of
 // scripted pads and their exit.
+#include "support/arena_tables.h"
 #include "support/frontend_fixtures.h"
 #include "support/menu_fixture.h"
 #include "support/runtime_boot_fixture.h"
+#include "support/save_tables.h"
 #include "support/stage_fixtures.h"
 #include "support/text_fixtures.h"
 
 #include "tvn2/camera.h"
 #include "tvn2/frame_system.h"
 #include "tvn2/frontend.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/frontend_stage.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
@@ -42,12 +45,15 @@
 #include "guestos/runtime_exit.h"
 #include "guestos/threads.h"
 #include "guestos/vi.h"
+#include "quorix/game_state.h"
 #include "quorix/pi.h"
 #include "quorix/rom_store.h"
+#include "quorix/saves.h"
 #include "quorix/sections.h"
 #include "quorix_testing/fake_callbacks.h"
 #include "quorix_testing/guest_memory_fixture.h"
 #include "quorix_testing/rom_builder.h"
+#include "quorix_testing/temp_config_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +82,9 @@ constexpr std::uint32_t node_lists = 0x80501000u; // two lists of 0x800 bytes, o
 constexpr std::uint32_t cursor_word = 0x80503000u;
 constexpr std::uint32_t text = 0x80504000u;
 constexpr std::uint32_t image_file = 20;
+// The engine's scene: the arena's files away from the text's, and its tables' helper arrays.
+constexpr tvn2_test::ArenaFiles arena_files{10, 11, 12};
+constexpr std::uint32_t arena_tables_at = 0x80530000u;
 constexpr int asking_frames = 6;
 constexpr int steps_in_pass = 12;
 
@@ -244,7 +253,7 @@ void sub_overlay_init_stand_in(std::uint8_t* rdram, GuestContext* ctx) {
     }
 }
 
-// A routine of later work that does nothing here; v0 = 0.
+// A routine that does nothing here; v0 = 0.
 void nothing_stand_in(std::uint8_t*, GuestContext* ctx) {
     set_result32(ctx, 0);
 }
@@ -252,43 +261,10 @@ void nothing_stand_in(std::uint8_t*, GuestContext* ctx) {
 void stand_in_game_thread(std::uint8_t* rdram, GuestContext* ctx) {
     Observed observed;
     observing = &observed;
-    // Every routine of later work, recording only.
-    for (const std::uint32_t v : {engine::animation_table_start,
-                                  engine::streaming_start,
-                                  engine::streaming_stop,
-                                  engine::actor_setup,
-                                  engine::actor_release,
-                                  engine::actor_part_display,
-                                  engine::lighting_mode,
-                                  engine::play_sound,
-                                  engine::stop_sound,
-                                  engine::music_step,
-                                  engine::scene_sprites_start,
-                                  engine::scene_sprites_release,
-                                  engine::scene_triangle_lists,
-                                  engine::scene_objects_build,
-                                  engine::scene_camera_object,
-                                  engine::scene_objects_release,
-                                  engine::scene_effect_start,
-                                  engine::effect_objects_start,
-                                  engine::effect_objects_step,
-                                  engine::effect_objects_release,
-                                  engine::reference_points,
-                                  engine::overlay_elements_start,
-                                  engine::overlay_elements_release,
-                                  engine::scene_objects_step,
-                                  engine::set_handle_volume,
-                                  later::character_records_load,
-                                  later::save_image_setup,
-                                  later::save_image_release,
-                                  later::save_scene_setup,
-                                  later::save_scene_teardown,
-                                  later::display_slot_frame,
-                                  later::model_step,
-                                  later::data_start,
-                                  later::data_release,
-                                  sub_overlay_exit,
-                                  0x80023918u}) {
+    // The sub-overlay's exit and the menus' slot routine that the display slots call (both in
+    // overlays a test's own mapping replaces), and the sound driver's client callback (reached
+    // through a register): nothing here.
+    for (const std::uint32_t v : {sub_overlay_exit, shell::menu::slot_update, 0x80023918u}) {
         quorix::add_loaded_function(v, nothing_stand_in);
     }
     quorix::add_loaded_function(sub_overlay_init, sub_overlay_init_stand_in);
@@ -299,7 +275,8 @@ void stand_in_game_thread(std::uint8_t* rdram, GuestContext* ctx) {
 
     {
         StackFrame frame(ctx, 0x40);
-        call(rdram, ctx, func_80003CB0); // the asset table, as the game thread starts it
+        call(rdram, ctx, func_800044D0); // the controllers and the asset table, as the game thread
+        call(rdram, ctx, func_80003CB0); // starts them
         // The frame system's one-time start, whose blocks live on: the pass then takes the heap
         // as a later pass does.
         call(rdram, ctx, func_800014D0, shell_screen_width);
@@ -334,6 +311,15 @@ protected:
         const quorix_testing::RomBuilder rom = synthetic_rom();
         clear_test_rdram_for_boot();
         use_rom(rom);
+        // The save code's save RAM in a temporary data folder.
+        quorix::set_current_game("test.frontend.game");
+        quorix::set_save_type(3);
+        quorix::set_save_quiet_period(std::chrono::milliseconds(1));
+        quorix::start_saving(rdram);
+    }
+    void TearDown() override {
+        quorix::finish_save_thread();
+        RuntimeBootTest::TearDown();
     }
     void clear_test_rdram_for_boot() { quorix_testing::clear_test_rdram(); }
 
@@ -346,6 +332,9 @@ protected:
         files[asset_character_table] = read_bytes(wide_character_table, 16);
         files[asset_small_font] = read_bytes(small_font_glyphs, 7 * small_glyph_bytes);
         files[image_file] = tvn2_test::image_resource(32, 16, 4, 16);
+        for (const auto& [n, file] : tvn2_test::scene_files(arena_files)) {
+            files[n] = file;
+        }
         files.insert(extra_asset_files.begin(), extra_asset_files.end());
         for (const auto& [n, file] : tvn2_test::write_synthetic_scene(rdram, 0, stage_placements())) {
             files[n + scene_file_base] = file;
@@ -377,6 +366,11 @@ protected:
     }
     void write_stage_data() {
         namespace st = tvn2::frontend::stage;
+        // The save code's tables and the character list; the engine's scene: the arena's tables
+        // and the props' part lists.
+        tvn2_test::install_save_tables(rdram);
+        tvn2_test::put_arena_tables(rdram, arena_tables_at, arena_files);
+        tvn2_test::put_prop_part_lists(rdram, arena_files);
         tvn2_test::write_synthetic_scene(rdram, 0, stage_placements());
         write_u16(st::scene_table + st::scene::model_bundle, tvn2_test::synthetic_scene::model_file + scene_file_base);
         write_u16(st::scene_table + st::scene::texture_bundle,
@@ -393,6 +387,8 @@ protected:
         tvn2_test::write_camera_table(rdram, camera_table_at,
                                       {tvn2_test::uniform_transition(1, 2, {{0, 0}, {300, 60}})});
     }
+
+    quorix_testing::TempConfigDir config_dir;
 
     bool run(Observed& observed) {
         std::promise<Observed> promise;

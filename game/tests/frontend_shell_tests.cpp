@@ -1,16 +1,27 @@
-// The front-end shell against recording stand-ins of the sub-overlay, the engine and the later
-// front-end routines: one whole pass in its order with the heap left as found, the frame build's
-// timing and depth average, the controller step's auto-repeat, port count, copy and merge, and the
-// looping sound. The frame thread's queues are pre-filled so that the hand-overs return at once;
-// the pass on the real frame thread is the end-to-end test's.
+// The front-end shell on the engine's and the front end's own routines, with recording stand-ins
+// of the sub-overlay: one whole pass in its order, seen from the sub-overlay's entries, with the
+// heap left as found, the frame build's timing and depth average, the controller step's
+// auto-repeat, port count, copy and merge, and the looping sound on the sound driver. The frame
+// thread's queues are pre-filled so that the hand-overs return at once; the pass on the real frame
+// thread is the end-to-end test's.
+#include "sound_test_support.h"
+#include "support/arena_tables.h"
 #include "support/frontend_fixtures.h"
+#include "support/save_fixture.h"
 
+#include "tvn2/arena.h"
 #include "tvn2/controllers.h"
+#include "tvn2/engine.h"
 #include "tvn2/frame_system.h"
 #include "tvn2/frontend.h"
+#include "tvn2/frontend_save.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/frontend_stage.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_float.h"
+#include "tvn2/model_slots.h"
+#include "tvn2/models.h"
+#include "tvn2/participants.h"
 #include "tvn2/scene.h"
 #include "tvn2/sound_glue.h"
 #include "tvn2/text.h"
@@ -36,42 +47,31 @@ namespace {
 
 using namespace tvn2;
 using namespace tvn2::frontend;
-using tvn2_testing::recorded;
-using tvn2_testing::RecordedCall;
+using tvn2_test::fakes;
 namespace pc = tvn2::frontend::pad_copy_field;
 
 constexpr std::uint32_t queue_buffers = 0x80690000u;
+constexpr std::uint32_t arena_tables = 0x806E0000u;
 
-// Every routine the shell reaches through the function lookup.
+// Stand-ins of routines in the overlays.
 template <std::uint32_t... V> void install_all(tvn2_testing::FakeRoutines& f) {
     (f.install<V>(), ...);
 }
 
-class FrontEndShell : public quorix_testing::GuestMemoryTest {
+class FrontEndShell : public tvn2_test::SaveTest {
 protected:
     void SetUp() override {
-        GuestMemoryTest::SetUp();
-        guestos::reset_external_messages();
-        guestos::mark_game_side_thread();
-        quorix::clear_loaded_sections();
+        SaveTest::SetUp();
         auto& f = fakes();
-        f.reset();
-        install_all<sub_overlay_init, sub_overlay_step, sub_overlay_exit, engine::animation_table_start,
-                    engine::streaming_start, engine::streaming_stop, engine::actor_setup, engine::actor_release,
-                    engine::actor_part_display, engine::lighting_mode, engine::play_sound, engine::stop_sound,
-                    engine::music_step, engine::scene_sprites_start, engine::scene_sprites_release,
-                    engine::scene_triangle_lists, engine::scene_objects_build, engine::scene_camera_object,
-                    engine::scene_objects_release, engine::scene_effect_start, engine::effect_objects_start,
-                    engine::effect_objects_step, engine::effect_objects_release, engine::reference_points,
-                    engine::overlay_elements_start, engine::overlay_elements_release, engine::scene_objects_step,
-                    engine::set_handle_volume>(f);
-        install_all<later::character_records_load, later::save_image_setup, later::save_image_release,
-                    later::save_scene_setup, later::save_scene_teardown, later::display_slot_frame, later::model_step,
-                    later::data_start, later::data_release>(f);
-        // The text system's and the character data's asset files: all empty.
-        tvn2_test::install_asset_rom(rdram, {});
-        // Pad reads are skipped while the access lock is held; tests write PadState themselves.
-        write_u8(controllers::si_lock_held, 1);
+        install_all<sub_overlay_init, sub_overlay_step, sub_overlay_exit>(f);
+        // The menus' slot routine that the display slots call each frame.
+        install_all<shell::menu::slot_update>(f);
+        // The scene's files and tables: the arena, the props and their part lists.
+        tvn2_test::asset_files() = tvn2_test::scene_files();
+        tvn2_test::serve_asset_files(rdram);
+        tvn2_test::put_arena_tables(rdram, arena_tables);
+        tvn2_test::put_prop_part_lists(rdram);
+        hold_pad_reads();
         // The frame thread's queues with room for every hand-over of a test, answers ready.
         run(osCreateMesgQueue, {frame_request_queue, queue_buffers, 64});
         run(osCreateMesgQueue, {frame_answer_queue, queue_buffers + 0x100, 64});
@@ -83,27 +83,12 @@ protected:
         // take their records from it.
         write_u32(draw_record_pool_word, run(func_80000898, {draw_record_capacity * draw_record::size}));
     }
-    void TearDown() override {
-        fakes().reset();
-        quorix::clear_loaded_sections();
-        guestos::unmark_game_side_thread();
-        guestos::reset_external_messages();
-        GuestMemoryTest::TearDown();
-    }
-    static tvn2_testing::FakeRoutines& fakes() { return tvn2_testing::FakeRoutines::instance(); }
+    // Pad reads are skipped while the access lock is held; tests write PadState themselves. (The
+    // save start-up of the shell's set-up releases the lock.)
+    void hold_pad_reads() { write_u8(controllers::si_lock_held, 1); }
     std::uint32_t run(NativeFunction fn, std::initializer_list<std::uint32_t> args = {}) {
         quorix_testing::GuestCall c(rdram);
         return static_cast<std::uint32_t>(c.call(fn, args).v0);
-    }
-    // The calls to the given routines only, in order.
-    std::vector<RecordedCall> calls_among(std::initializer_list<std::uint32_t> vrams) const {
-        std::vector<RecordedCall> out;
-        for (const RecordedCall& c : fakes().calls()) {
-            if (std::find(vrams.begin(), vrams.end(), c.vram) != vrams.end()) {
-                out.push_back(c);
-            }
-        }
-        return out;
     }
     std::uint16_t fire() const { return read_u16(pad_copy + pc::fire); }
     std::vector<std::uint8_t> pool_passes() const {
@@ -112,63 +97,110 @@ protected:
     }
 };
 
+// What the pass had done when the sub-overlay was entered.
+struct PassState {
+    bool animation_table = false, save_image = false, list_blocks = false, scene_slots = false;
+    bool scene_resources = false, streaming = false, props = false, ropes = false, arena = false;
+    bool actors = false, lighting_mode_1 = false, arena_hidden = false;
+    bool operator==(const PassState&) const = default;
+};
+PassState pass_state(const std::uint8_t* rdram) {
+    const auto w = [&](std::uint32_t a) { return guestos::load_u32(rdram, guestos::sign_extend_addr(a)); };
+    const auto b = [&](std::uint32_t a) { return guestos::load_u8(rdram, guestos::sign_extend_addr(a)); };
+    PassState s;
+    s.animation_table = w(animation_table_pending) == 0 && w(animation_table_pointer) != 0;
+    s.save_image = w(fesave::image_pointer_copy) != 0;
+    s.list_blocks = w(shell::lists::compact_word) != 0;
+    s.scene_slots = w(fesave::scene_slot_pointer) != 0;
+    s.scene_resources = w(scene_resource_state) == 1;
+    s.streaming = w(animation_info_pointer) != 0;
+    s.props = w(prop_list_results) != 0;
+    s.ropes = w(rope_object(0) + scene_node::first_record) != 0 || w(rope_object(0) + scene_node::display_list) != 0;
+    s.arena = guestos::load_u16(rdram, guestos::sign_extend_addr(arena_variant)) != 0xFFFFu;
+    s.actors = true;
+    for (std::uint32_t a = 0; a < 4; ++a) {
+        s.actors = s.actors && guestos::load_u16(rdram, guestos::sign_extend_addr(loaded_character_ids + 2 * a)) == 0 &&
+                   b(actor_node(a, 1) + scene_node::kind) == 128;
+    }
+    s.lighting_mode_1 = guestos::load_u16(rdram, guestos::sign_extend_addr(greyscale_flag)) == 0;
+    s.arena_hidden = (b(fixed_node(0) + scene_node::kind) & 0x80u) != 0;
+    return s;
+}
+
 TEST_F(FrontEndShell, APassRunsSetUpFramesReleasesAndTeardownInOrder) {
     run(func_80000898, {64}); // the heap in use before the pass
     const std::uint32_t live = read_u32(heap_live_count);
+    // The animation table is built once per power-on; marks the routines of the scene set-up
+    // overwrite.
+    write_u32(animation_table_pending, 1);
+    write_u16(arena_variant, 0xFFFF);
+    write_u16(greyscale_flag, 1);
+    for (std::uint32_t a = 0; a < 4; ++a) {
+        write_u16(loaded_character_ids + 2 * a, 0x7777);
+    }
+    PassState at_init, at_first_step, at_exit;
     int steps = 0;
-    fakes().on_call(sub_overlay_step, [&steps](std::uint8_t*, GuestContext*) { return ++steps == 6 ? 1u : 0u; });
+    fakes().on_call(sub_overlay_init, [&](std::uint8_t* r, GuestContext*) {
+        at_init = pass_state(r);
+        return 0u;
+    });
+    fakes().on_call(sub_overlay_step, [&](std::uint8_t* r, GuestContext*) {
+        if (++steps == 1) {
+            at_first_step = pass_state(r);
+        }
+        return steps == 6 ? 1u : 0u;
+    });
+    fakes().on_call(sub_overlay_exit, [&](std::uint8_t* r, GuestContext*) {
+        at_exit = pass_state(r);
+        return 0u;
+    });
     run(func_800E6AF0_s2);
 
-    using namespace engine;
-    using namespace later;
-    const std::vector<RecordedCall> setup = {
-        recorded(animation_table_start),  recorded(music_step, 0xFFFFFFFFu), recorded(data_start),
-        recorded(save_image_setup),       recorded(character_records_load),  recorded(sub_overlay_init),
-        recorded(scene_sprites_start, 1), recorded(streaming_start),         recorded(save_scene_setup),
-        recorded(overlay_elements_start)};
-    const std::vector<RecordedCall>& all = fakes().calls();
-    ASSERT_GE(all.size(), setup.size());
-    EXPECT_EQ(std::vector<RecordedCall>(all.begin(), all.begin() + 10), setup);
-    const std::vector<RecordedCall> actors = calls_among({actor_setup, actor_part_display});
-    ASSERT_EQ(actors.size(), 8u);
-    EXPECT_EQ(actors[6], recorded(actor_setup, 3));
-    EXPECT_EQ(actors[7], recorded(actor_part_display, 3, 128));
-    EXPECT_EQ(calls_among({effect_objects_start, scene_objects_build, lighting_mode, scene_effect_start}),
-              (std::vector<RecordedCall>{recorded(effect_objects_start), recorded(scene_objects_build, 2),
-                                         recorded(lighting_mode, 1), recorded(scene_effect_start)}));
+    // The shell's set-up runs before the sub-overlay's init, the scene set-up after it.
+    PassState setup;
+    setup.animation_table = setup.save_image = setup.list_blocks = true;
+    EXPECT_EQ(at_init, setup);
+    PassState scene = setup;
+    scene.scene_slots = scene.scene_resources = scene.streaming = scene.props = scene.ropes = scene.arena = true;
+    scene.actors = scene.lighting_mode_1 = scene.arena_hidden = true;
+    EXPECT_EQ(at_first_step, scene);
+    // The sub-overlay's exit comes before the releases.
+    EXPECT_EQ(at_exit, scene);
+    // Everything the pass set up is released; the animation table lives on.
+    const PassState end = pass_state(rdram);
+    EXPECT_FALSE(end.save_image);
+    EXPECT_FALSE(end.list_blocks);
+    EXPECT_FALSE(end.scene_resources);
     // Five frames built, the sixth step ends the pass: the stage stepped five times.
-    EXPECT_EQ(fakes().calls_to(model_step).size(), 5u);
     EXPECT_EQ(read_u32(stage::parity), 1u);
-    EXPECT_EQ(calls_among({sub_overlay_exit, save_image_release, data_release, actor_release, overlay_elements_release,
-                           streaming_stop, effect_objects_release, scene_objects_release, save_scene_teardown,
-                           scene_sprites_release}),
-              (std::vector<RecordedCall>{recorded(sub_overlay_exit), recorded(save_image_release),
-                                         recorded(data_release), recorded(actor_release, 0), recorded(actor_release, 1),
-                                         recorded(actor_release, 2), recorded(actor_release, 3),
-                                         recorded(overlay_elements_release), recorded(streaming_stop),
-                                         recorded(effect_objects_release), recorded(scene_objects_release),
-                                         recorded(save_scene_teardown), recorded(scene_sprites_release)}));
+    EXPECT_EQ(fakes().calls_to(sub_overlay_init).size(), 1u);
     EXPECT_EQ(fakes().calls_to(sub_overlay_step).size(), 6u);
+    EXPECT_EQ(fakes().calls_to(sub_overlay_exit).size(), 1u);
     EXPECT_EQ(read_u32(shell_frame_counter), 6u);
     EXPECT_EQ(read_u32(frames_submitted), 5u);
     EXPECT_EQ(read_u32(frame_slot_index), 1u);
     EXPECT_EQ(read_u32(control_pad_selector_seen), 0u);
     EXPECT_EQ(read_u32(model_step_words), 0xFFFFFFFFu);
     EXPECT_EQ(read_u8(setup_byte_64), 64u);
-    EXPECT_EQ(read_u32(heap_live_count), live); // everything the pass took went back
+    // Everything the pass took went back but the animation table, which lives until power-off.
+    EXPECT_EQ(read_u32(heap_live_count), live + 1);
 }
 
 TEST_F(FrontEndShell, TheFrameBuildTimesFramesAndAveragesThePresentActorsDepth) {
     quorix_testing::FakeClock clock;
     quorix_testing::ScopedClock scoped(clock);
+    run(func_800FC3B0); // the display slots' block, as the scene set-up leaves it
     // Actor 0 at depth 100.7, actor 1 hidden, actor 2 at 50, actor 3 without a display object.
     const std::uint32_t objects = 0x806A0000u;
     for (std::uint32_t a = 0; a < 3; ++a) {
-        write_u32(actor_records + actor_record_bytes * a + actor_display_object, objects + 0x40 * a);
+        write_u32(frontend::actor_records + actor_record_bytes * a + actor_display_object, objects + 0x40 * a);
     }
     write_u32(objects + display_object_depth, bits_of(100.7f));
     write_u32(objects + 0x40 + display_object_depth, bits_of(10.0f));
-    write_u8(actor_records + actor_record_bytes + actor_hidden_byte, 0x80);
+    // The display slots give each actor its part display: actor 1's hides it.
+    for (std::uint32_t a = 0; a < 4; ++a) {
+        write_u16(read_u32(shell::slots_word) + shell::slot_bytes * a + shell::slot::part_display, a == 1 ? 0x80 : 0);
+    }
     write_u32(objects + 0x80 + display_object_depth, bits_of(50.0f));
     write_u16(depth_mode_half, 0xFFFE);
     // A stage scene of two placements on pool nodes whose draw records hold view depths 74.5
@@ -199,8 +231,8 @@ TEST_F(FrontEndShell, TheFrameBuildTimesFramesAndAveragesThePresentActorsDepth) 
     EXPECT_EQ(pool_passes(), (std::vector<std::uint8_t>{6, 0}));
 
     // Nobody present: the depth is the largest value, so both are near.
-    write_u32(actor_records + actor_display_object, 0);
-    write_u32(actor_records + 2 * actor_record_bytes + actor_display_object, 0);
+    write_u32(frontend::actor_records + actor_display_object, 0);
+    write_u32(frontend::actor_records + 2 * actor_record_bytes + actor_display_object, 0);
     run(func_800E6E60);
     EXPECT_EQ(pool_passes(), (std::vector<std::uint8_t>{6, 6}));
 }
@@ -209,6 +241,7 @@ TEST_F(FrontEndShell, ControllerStepRepeatsCopiesAndMerges) {
     constexpr std::uint16_t a = 0x8000;
     constexpr std::uint16_t b = 0x4000;
     run(func_800E6BA0); // the fixed values; every repeat counter 0
+    hold_pad_reads();
     struct Frame {
         std::int32_t selector;
         tvn2_test::PadStates pads;
@@ -251,6 +284,7 @@ TEST_F(FrontEndShell, ControllerStepRepeatsCopiesAndMerges) {
 
 TEST_F(FrontEndShell, ASelectorChangeClearsEveryRepeatCounter) {
     run(func_800E6BA0);
+    hold_pad_reads();
     write_u32(control_pad_selector, 0);
     for (int f = 0; f < 2; ++f) { // held from 0: counters -1, then 1
         tvn2_test::PadStates().present(0).present(1).held(0, 0xFFFF).held(1, 0x00FF).write(rdram);
@@ -264,20 +298,57 @@ TEST_F(FrontEndShell, ASelectorChangeClearsEveryRepeatCounter) {
     EXPECT_EQ(read_u32(control_pad_selector_seen), 1u);
 }
 
-TEST_F(FrontEndShell, TheLoopingSoundStartsOnceSetsItsClampedVolumeAndStops) {
-    fakes().answer(engine::play_sound, 7);
+// The looping sound on the real sound driver: request 1039 is remapped to sound 3.
+class ShellSound : public sound_testing::SoundDriverTest {
+protected:
+    void SetUp() override {
+        SoundDriverTest::SetUp();
+        tvn2_testing::Bytes held = sound_testing::full_envelope();
+        held.insert(held.end(), {0x3C, 0x7F, tvn2_testing::cmd::end});
+        load_sounds(std::vector<tvn2_testing::Sound>(8, tvn2_testing::Sound{held, 0}));
+        write_u16(sfx::remap_table + 2 * (shell_sound_id - 1025), 3);
+        write_u32(loop_sound_handle, 0xFFFFFFFFu);
+    }
+    std::uint32_t run(NativeFunction fn, std::initializer_list<std::uint32_t> args = {}) {
+        quorix_testing::GuestCall c(rdram);
+        return static_cast<std::uint32_t>(c.call(fn, args).v0);
+    }
+    // The channels playing sound 3, with their volume and fade.
+    struct Playing {
+        std::uint32_t handle, volume, fade;
+        bool operator==(const Playing&) const = default;
+    };
+    std::vector<Playing> playing() const {
+        std::vector<Playing> out;
+        for (std::uint32_t i = 4; i < 28; ++i) {
+            if (field32(i, sound::ch::position) != 0 && field16(i, sound::ch::sound_id) == 3) {
+                out.push_back(
+                    {field32(i, sound::ch::handle), field16(i, sound::ch::volume), field32(i, sound::ch::fade)});
+            }
+        }
+        return out;
+    }
+};
+
+TEST_F(ShellSound, TheLoopingSoundStartsOnceSetsItsClampedVolumeAndStops) {
     EXPECT_EQ(run(func_800E70FC, {200}), 1u);
-    EXPECT_EQ(run(func_800E70FC, {0xFFFFFFFFu}), 1u); // a negative level keeps the volume
-    EXPECT_EQ(fakes().calls_to(engine::play_sound), (std::vector<RecordedCall>{recorded(engine::play_sound, 1039)}));
-    EXPECT_EQ(fakes().calls_to(engine::set_handle_volume),
-              (std::vector<RecordedCall>{recorded(engine::set_handle_volume, 7, 127),
-                                         recorded(engine::set_handle_volume, 7, 127)}));
+    const std::uint32_t h = read_u32(loop_sound_handle);
+    ASSERT_NE(h, 0xFFFFFFFFu);
+    ASSERT_NE(h, 0u);
+    const std::uint32_t none = 0xFFFFFFFFu;
+    EXPECT_EQ(playing(), (std::vector<Playing>{{h, 127, none}}));
+    EXPECT_EQ(run(func_800E70FC, {0xFFFFFFFFu}), 1u); // a negative level keeps the volume, no second start
+    EXPECT_EQ(read_u32(loop_sound_handle), h);
+    EXPECT_EQ(playing(), (std::vector<Playing>{{h, 127, none}}));
+    write_u32(loop_sound_volume, 50);
+    run(func_800E70FC, {0xFFFFFFFFu});
+    EXPECT_EQ(playing(), (std::vector<Playing>{{h, 50, none}}));
     EXPECT_EQ(run(func_800E70FC, {0}), 0xFFFFFFFFu);
-    EXPECT_EQ(fakes().calls_to(engine::stop_sound), (std::vector<RecordedCall>{recorded(engine::stop_sound, 7)}));
+    EXPECT_EQ(playing(), (std::vector<Playing>{{h, 50, 2}})); // fading out over two updates
     EXPECT_EQ(read_u32(loop_sound_handle), 0xFFFFFFFFu);
     EXPECT_EQ(run(func_800E70FC, {0}), 0u);
-    run(func_800E70C4, {0xFFFFFFFFu, 50});
-    EXPECT_EQ(fakes().calls_to(engine::set_handle_volume).size(), 2u);
+    run(func_800E70C4, {0xFFFFFFFFu, 90}); // no handle: nothing changes
+    EXPECT_EQ(playing(), (std::vector<Playing>{{h, 50, 2}}));
 }
 
 } // namespace

@@ -90,8 +90,6 @@ protected:
         input = quorix_testing::fake_input_callbacks();
         guestos::set_input_callbacks(&input);
         serial_log() = SerialLog{};
-        tvn2::set_serial_device(&recording_device);
-        guestos::set_os_event_message(guestos::event_si, tvn2::controllers::si_access_lock, 0);
         start_ports();
         write_bytes(fs::pak_game_name, game_name);
         write_bytes(fs::pak_extension, game_ext);
@@ -104,11 +102,10 @@ protected:
         write_u32(tvn2::edited_card_block, edited_cards);
         write_u32(tvn2::edited_profile_block, edited_profiles);
         call(func_800FAFC0);
-        fakes().clear_calls();
+        clear_log();
         serial_log() = SerialLog{};
     }
     void TearDown() override {
-        tvn2::set_serial_device(nullptr);
         guestos::reset_si_state(); // the pak save thread ends before its folder goes
         guestos::set_save_path_source(nullptr);
         guestos::clear_callbacks();
@@ -587,7 +584,7 @@ TEST_F(PakFile, TheWriteTestReadsThreeCopiesAndNeverWritesThePak) {
             // The lock already taken: waiting for it again would never end.
             write_u32(fs::lock_word, static_cast<std::uint32_t>(call(func_800049F4)));
         }
-        fakes().clear_calls();
+        clear_log();
         serial_log().sent.clear();
         call(func_800F3F28);
         EXPECT_EQ(std::count_if(serial_log().sent.begin(), serial_log().sent.end(),

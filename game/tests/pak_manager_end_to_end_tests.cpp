@@ -2,7 +2,10 @@
 // pak routines and the game's SDK code: a stand-in sub-overlay sets state 70 and hands each frame
 // to the dispatcher, once frame by frame and once inside the shell's whole front-end pass;
 // scripted pads select the second of two files, answer yes on the delete prompt and leave
-// through state 75. The pak image then holds one file.
+// through state 75. The pak image then holds one file. Also the manager's rows and their number
+// keys, its check on every frame against a pak whose identity breaks, B with Z held, and a pak
+// without files.
+#include "support/arena_tables.h"
 #include "support/save_fixture.h"
 #include "support/sdk_serial_fixture.h"
 
@@ -24,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -53,8 +57,6 @@ protected:
         input = quorix_testing::fake_input_callbacks();
         guestos::set_input_callbacks(&input);
         serial_log() = SerialLog{};
-        tvn2::set_serial_device(&recording_device);
-        guestos::set_os_event_message(guestos::event_si, tvn2::controllers::si_access_lock, 0);
         call(controller_init_shim, {0, 0x80300200u, tvn2::controller_status_records});
         call(func_800309C0, {4});
         write_bytes(fs::pak_game_name, game_name);
@@ -64,11 +66,9 @@ protected:
         }
         write_bytes(fs::pak_separator, {0x81, 0x5B});
         call(func_800FC1B0);
-        fakes().install<tvn2::frontend::engine::play_sound>();
-        fakes().clear_calls();
+        clear_log();
     }
     void TearDown() override {
-        tvn2::set_serial_device(nullptr);
         guestos::reset_si_state();
         guestos::clear_callbacks();
         SaveTest::TearDown();
@@ -100,6 +100,33 @@ protected:
         call(func_80102D14, {read_u32(sh::state_word)});
     }
     std::int32_t s32_at(std::uint32_t a) const { return static_cast<std::int32_t>(read_u32(a)); }
+    // The keys of the images requested since the texture slots were last cleared, in slot order
+    // (the table's stored-key bit removed); then cleared.
+    std::vector<std::uint32_t> drawn_keys() {
+        namespace ts = tvn2::frontend::texture_slot;
+        std::vector<std::uint32_t> out;
+        const std::uint32_t table = read_u32(tvn2::frontend::texture_slot_table_word);
+        for (std::uint32_t k = 0; k < tvn2::frontend::texture_slots; ++k) {
+            const std::uint32_t at = table + tvn2::frontend::texture_slot_bytes * k + ts::key;
+            if (read_u32(at) != 0) {
+                out.push_back(read_u32(at) & ~0x10000000u);
+                write_u32(at, 0);
+            }
+        }
+        return out;
+    }
+    // Flips a byte of every copy of the pak's identity under the lock: none is good any more.
+    void break_pak_identity() {
+        write_u32(fs::lock_word, static_cast<std::uint32_t>(call(func_800049F4)));
+        for (const std::uint32_t b : {1u, 3u, 4u, 6u}) {
+            ASSERT_EQ(call(func_80036D40, {tvn2::controllers::si_access_lock, 0, b, block_buffer}), 0);
+            write_u8(block_buffer, static_cast<std::uint8_t>(read_u8(block_buffer) ^ 1));
+            ASSERT_EQ(call(func_80036F30, {tvn2::controllers::si_access_lock, 0, b, block_buffer, 1}), 0); // forced
+        }
+        call(func_80004A38);
+        write_u32(fs::lock_word, 0);
+    }
+    static constexpr std::uint32_t block_buffer = 0x80500500u;
 
     InputCallbackTable input{};
 };
@@ -122,7 +149,8 @@ TEST_F(PakManagerEndToEnd, TheSecondFileIsDeletedAndTheManagerLeavesThroughState
     EXPECT_EQ(s32_at(sh::argument_b), 1);
     frame(sh::button::a);
     EXPECT_EQ(s32_at(sh::state_word), 73);
-    frame(sh::button::up); // the prompt's cursor to yes
+    EXPECT_EQ(s32_at(sh::message_cursor), 1); // the prompt opens on its second choice
+    frame(sh::button::up);                    // the prompt's cursor to yes
     EXPECT_EQ(s32_at(sh::message_cursor), 0);
     frame(sh::button::a);
     EXPECT_EQ(s32_at(sh::state_word), 72);
@@ -148,9 +176,10 @@ template <std::uint32_t... V> void install_all(tvn2_testing::FakeRoutines& f) {
 }
 
 constexpr std::uint32_t queue_buffers = 0x80690000u;
+constexpr std::uint32_t arena_tables = 0x806E0000u;
 
-// The same on the shell's pass: every routine of other work the pass reaches is a recording
-// stand-in, the frame thread's queues are pre-filled, and the stand-in sub-overlay's step scripts
+// The same on the shell's pass: the pass runs the engine's and the front end's routines on a small
+// scene, the frame thread's queues are pre-filled, and the stand-in sub-overlay's step scripts
 // FrontEndPadCopy after the controller step and calls the dispatcher while a state runs.
 TEST_F(PakManagerEndToEnd, OnTheShellPassTheSecondFileIsDeleted) {
     using namespace tvn2::frontend;
@@ -158,25 +187,20 @@ TEST_F(PakManagerEndToEnd, OnTheShellPassTheSecondFileIsDeleted) {
     create_other_file();
     ASSERT_EQ(files_on_pak(), 2);
     auto& f = fakes();
-    install_all<sub_overlay_init, sub_overlay_step, sub_overlay_exit, engine::animation_table_start,
-                engine::streaming_start, engine::streaming_stop, engine::actor_setup, engine::actor_release,
-                engine::actor_part_display, engine::lighting_mode, engine::stop_sound, engine::music_step,
-                engine::scene_sprites_start, engine::scene_sprites_release, engine::scene_triangle_lists,
-                engine::scene_objects_build, engine::scene_camera_object, engine::scene_objects_release,
-                engine::scene_effect_start, engine::effect_objects_start, engine::effect_objects_step,
-                engine::effect_objects_release, engine::reference_points, engine::overlay_elements_start,
-                engine::overlay_elements_release, engine::scene_objects_step, engine::set_handle_volume>(f);
-    install_all<later::character_records_load, later::save_image_setup, later::save_image_release,
-                later::save_scene_setup, later::save_scene_teardown, later::display_slot_frame, later::model_step,
-                later::data_start, later::data_release>(f);
+    // The sub-overlay and the menus' slot routine the display slots call: stand-ins of overlays.
+    install_all<sub_overlay_init, sub_overlay_step, sub_overlay_exit, sh::menu::slot_update>(f);
     call(osCreateMesgQueue, {tvn2::frame_request_queue, queue_buffers, 64});
     call(osCreateMesgQueue, {tvn2::frame_answer_queue, queue_buffers + 0x100, 64});
     for (int i = 0; i < 64; ++i) {
         guestos::send_message(rdram, tvn2::frame_answer_queue, 0, 0);
     }
     write_u32(loop_sound_handle, 0xFFFFFFFFu);
-    // The text start's font files, read by the real asset routines: all empty.
+    // The scene's files, read by the real asset routines (the text start's font files empty), its
+    // tables and the props' part lists.
+    tvn2_test::asset_files() = tvn2_test::scene_files();
     tvn2_test::serve_asset_files(rdram);
+    tvn2_test::put_arena_tables(rdram, arena_tables);
+    tvn2_test::put_prop_part_lists(rdram);
     // The draw-record pool that the frame system's one-time start leaves: the stage's nodes take
     // their records from it.
     write_u32(tvn2::draw_record_pool_word, call(func_80000898, {tvn2::draw_record_capacity * tvn2::draw_record::size}));
@@ -227,6 +251,97 @@ TEST_F(PakManagerEndToEnd, OnTheShellPassTheSecondFileIsDeleted) {
     EXPECT_EQ(fakes().calls_to(sub_overlay_exit).size(), 1u);
     EXPECT_EQ(files_on_pak(), 1);
     ASSERT_TRUE(guestos::finish_pak_writes());
+}
+
+// The manager's rows on the real pak: per file its number and its size (a negative size in the
+// file table counts 255 up), then the free space, each image key the value plus one in its low
+// bits, and the number of files the pak still has room for; the names are the file table's
+// display names.
+TEST_F(PakManagerEndToEnd, TheManagerListsFilesWithNumberKeysReducedToTheirIds) {
+    ASSERT_EQ(call(func_800F5808), 0);
+    create_other_file();
+    call(func_800E9878); // the texture-slot tables
+    write_u32(sh::state_word, 70);
+    frame(); // 70: the check and the file table
+    const std::uint32_t list = read_u32(fs::pak_directory_list);
+    ASSERT_NE(list, 0u);
+    write_u32(list + fs::pak_list_entry_bytes + tvn2::pak_state::size, static_cast<std::uint32_t>(-250));
+    const auto pages = [&](std::uint32_t f) { return static_cast<std::uint32_t>(call(func_800F60AC, {f})); };
+    const std::uint32_t free_pages = static_cast<std::uint32_t>(call(func_800F6100));
+    const std::uint32_t capacity = static_cast<std::uint32_t>(call(func_800F60F4));
+    drawn_keys();
+    frame(); // 71 draws the manager
+    std::vector<std::uint32_t> numbers, names;
+    for (const std::uint32_t key : drawn_keys()) {
+        if ((key & 0xC0000000u) == 0xC0000000u) {
+            numbers.push_back(key & 0x3FFFFFu);
+        } else if (key >= list && key < list + 2 * fs::pak_list_entry_bytes) {
+            names.push_back(key);
+        }
+    }
+    EXPECT_EQ(numbers, (std::vector<std::uint32_t>{1, pages(0) + 1, 2, 5 + 1, free_pages + 1, capacity - 2}));
+    EXPECT_EQ(names, (std::vector<std::uint32_t>{static_cast<std::uint32_t>(call(func_800F606C, {0})),
+                                                 static_cast<std::uint32_t>(call(func_800F606C, {1}))}));
+}
+
+// A pak whose identity can no longer be recovered, found by the check on a later frame, reopens
+// the retry box of message 0x10A.
+TEST_F(PakManagerEndToEnd, ACheckResultOf10OnALaterFrameReopensTheRetryBox) {
+    ASSERT_EQ(call(func_800F5808), 0);
+    write_u32(sh::state_word, 70);
+    frame();
+    frame();
+    frame();
+    EXPECT_EQ(s32_at(sh::state_word), 72);
+    break_pak_identity();
+    frame();
+    EXPECT_EQ(read_u32(fs::result_word), tvn2::PakIdUnrecoverable);
+    EXPECT_EQ(s32_at(sh::state_word), 61);
+    EXPECT_EQ(read_u32(sh::argument_b), 0x10Au);
+    EXPECT_EQ(s32_at(sh::sub_state), -2);
+    EXPECT_EQ(s32_at(sh::argument_a), 14);
+    EXPECT_EQ(s32_at(sh::state_frames), 0);
+}
+
+// B with Z held calls the save code's idle hook (which does nothing) and leaves the cursor on row
+// -1, from where A leaves the manager through state 75.
+TEST_F(PakManagerEndToEnd, BWithZHeldPutsTheCursorOnRowMinusOneAndALeaves) {
+    ASSERT_EQ(call(func_800F5808), 0);
+    write_u32(sh::state_word, 70);
+    frame();
+    frame();
+    write_u16(tvn2::frontend::pad_copy + pc::held, sh::button::z | sh::button::r);
+    frame(sh::button::b);
+    EXPECT_EQ(s32_at(sh::argument_b), -1);
+    write_u16(tvn2::frontend::pad_copy + pc::held, 0);
+    frame(sh::button::a);
+    EXPECT_EQ(s32_at(sh::state_word), 75);
+    for (int i = 0; i < 24; ++i) {
+        frame();
+    }
+    EXPECT_EQ(s32_at(sh::state_word), 0);
+    EXPECT_EQ(s32_at(sh::fade_level), 0);
+}
+
+// On a pak without the game's file the check finds nothing to list: the cursor walks between the
+// two rows below the list and the no-files notice is drawn.
+TEST_F(PakManagerEndToEnd, WithNoFilesTheCursorWalksBetweenTheTwoRows) {
+    call(func_800E9878); // the texture-slot tables
+    write_u32(sh::state_word, 70);
+    frame();
+    EXPECT_EQ(s32_at(sh::argument_b), -1);
+    frame(); // 71
+    EXPECT_EQ(s32_at(sh::state_word), 72);
+    std::vector<std::int32_t> cursors;
+    for (int i = 0; i < 2; ++i) {
+        frame(0, sh::button::down);
+        cursors.push_back(s32_at(sh::argument_b));
+    }
+    EXPECT_EQ(cursors, (std::vector<std::int32_t>{-2, -1}));
+    frame(0, sh::button::up);
+    EXPECT_EQ(s32_at(sh::argument_b), -2);
+    const std::vector<std::uint32_t> keys = drawn_keys();
+    EXPECT_NE(std::find(keys.begin(), keys.end(), 0xF5A6u), keys.end()); // the no-files notice
 }
 
 } // namespace

@@ -79,7 +79,7 @@ TEST_F(Results, TheHandOverPacksTheIndexesAndStoresTheEntryIds) {
     EXPECT_EQ(read_u16(saved_pair + 4), 0x0A0Au);
     EXPECT_EQ(read_u16(saved_pair + 6), 0x0B0Bu);
 
-    fakes().clear_calls();
+    clear_calls();
     set_s32(argument_b, -2);
     write_u16(mode_half, 0x20); // 24-byte entries
     run(func_801026E0);
@@ -89,7 +89,7 @@ TEST_F(Results, TheHandOverPacksTheIndexesAndStoresTheEntryIds) {
 }
 
 TEST_F(Results, ALineThatStartsWithALineFeedCostsNoFrame) {
-    constexpr std::uint32_t text = 0x80420000u;
+    constexpr std::uint32_t text = 0x80690000u;
     write_string(text, std::string("AA\n\nBB\nCC"));
     write_u32(message_pointer_table + 4 * (0xF0C0u - first_table_message), text);
     set_s32(state_frames, 1);

@@ -42,7 +42,7 @@ protected:
         SaveTest::SetUp();
         call(func_800FC1B0); // a format over blank save RAM
         ASSERT_NE(image(), 0u);
-        fakes().clear_calls();
+        clear_log();
         transfers().clear();
     }
     std::uint8_t image_u8(std::uint32_t offset) const { return read_u8(image() + offset); }

@@ -43,7 +43,7 @@ protected:
     }
     void restart() {
         call(func_800FC254);
-        fakes().clear_calls();
+        clear_log();
         transfers().clear();
         call(func_800FC1B0);
     }

@@ -21,7 +21,7 @@ protected:
     void start_formatted() {
         call(func_800FC1B0);
         ASSERT_NE(image(), 0u);
-        fakes().clear_calls();
+        clear_log();
         transfers().clear();
     }
     std::vector<std::uint8_t> image_bytes(std::uint32_t offset, std::size_t n) const {
@@ -201,7 +201,7 @@ TEST_F(SaveImage, BadBlocksAreRebuiltAloneAndTheWholePartIsWrittenOnce) {
         for (const std::uint32_t b : k.bad) {
             set_image(block_shapes[b].offset + 1, {0x01}); // after the checksum: now wrong
         }
-        fakes().clear_calls();
+        clear_log();
         transfers().clear();
         EXPECT_EQ(call(func_800F5088, {0xFFFFFFFFu}), k.repaired);
         EXPECT_EQ(image_u8(0x7240), 0x5A);
@@ -317,7 +317,7 @@ TEST_F(SaveImage, ACharacterStoreWritesTheAlignedRangesAroundItsRecordsAndBlock0
     };
     for (const auto& k : cases) {
         transfers().clear();
-        fakes().clear_calls();
+        clear_log();
         const std::vector<std::uint8_t> before = image_bytes(0, 0x8000);
         EXPECT_EQ(call(func_800F716C, {k.code}), 0);
         EXPECT_EQ(transfers(), k.writes) << std::hex << k.code;

@@ -4,11 +4,7 @@
 
 #include "tvn2/controllers.h"
 #include "tvn2/game_functions.h"
-#include "tvn2/registration.h"
 #include "tvn2/sdk.h"
-#include "tvn2/section_table.h"
-
-#include "quorix/sections.h"
 
 #include <gtest/gtest.h>
 
@@ -134,8 +130,6 @@ TEST_F(ControllerReads, TheTokenIsCreatedOnceAndLeftFreeAfterEveryTransaction) {
     EXPECT_EQ(read_u32(si_access_queue + 8), 1u);
 }
 
-// The game's own controller code over these routines: the main segment is mapped as the boot
-// maps it, so the per-frame read reaches the SDK routines through the function lookup.
 // --- The voice-recognition unit, which no port of the runtime has ---------------------------
 
 using VoiceUnit = tvn2_test::SdkSerialTest;
@@ -195,19 +189,9 @@ TEST_F(VoiceUnit, TheDataCheckIsThePaksOverTheGivenLength) {
     EXPECT_EQ(v0(func_8002C150, {data, 0xFFFFFFFFu}), v0(func_8002C150, {data, 64})); // at most the buffer
 }
 
+// The game's own controller code over these routines.
 class GameControllers : public tvn2_test::SdkSerialTest {
 protected:
-    void SetUp() override {
-        SdkSerialTest::SetUp();
-        quorix::register_section_table(tvn2::section_table_data());
-        quorix::clear_loaded_sections();
-        quorix::map_sections_in_rom_range(0x1000, tvn2::entrypoint_vram, 0x100000);
-        quorix::map_boot_resident_sections(0x1000, tvn2::entrypoint_vram, 0x100000);
-    }
-    void TearDown() override {
-        quorix::clear_loaded_sections();
-        SdkSerialTest::TearDown();
-    }
     struct Pad {
         std::uint16_t held, pressed, released;
         bool operator==(const Pad&) const = default;

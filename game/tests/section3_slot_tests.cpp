@@ -7,6 +7,7 @@
 
 #include "tvn2/characters.h"
 #include "tvn2/game_functions.h"
+#include "tvn2/model_slots.h"
 #include "tvn2/sdk.h"
 #include "tvn2/subovl_a.h"
 
@@ -418,9 +419,10 @@ TEST_F(Section3Slots, TheDisplayBuildIsRepeatedWhileTheSlotIsBusy) {
     set_s32(scene_layout, -9);
     built(0, 5);
     write_u16(record(0) + slot::busy, 2);
+    write_u8(tvn2::slot_image_loaded, 7); // the model's second pass clears it (no slot colours)
     call(func_80123674_s3, {0, 5, 0});
     EXPECT_EQ(s16(record(0) + slot::busy), 0);
-    EXPECT_EQ(count_of(0x80014E4Cu), 2u);
+    EXPECT_EQ(read_u8(tvn2::slot_image_loaded), 0u);
     EXPECT_EQ(count_of(ls::slot_effect), 1u);
 }
 

@@ -1,12 +1,17 @@
 // Fixture of the screen-state tests: real guest memory with the texture-slot tables started (so
-// that drawn images can be read back from the slot table), scripted FrontEndPadCopy frames, and
-// recording stand-ins for the menu, sub-overlay A, Controller Pak, sound and music routines that
-// the shell's second half reaches through the function lookup.
+// that drawn images can be read back from the slot table), scripted FrontEndPadCopy frames, the
+// sound driver with a table of held sounds (requests 1025..1052 remapped to sounds 100..127, so
+// that the sounds played can be read back from its channels), and recording stand-ins for the
+// menu and sub-overlay A routines that the shell's second half reaches through the function
+// lookup.
 #pragma once
+
+#include "sound_test_support.h"
 
 #include "tvn2/frontend.h"
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
+#include "tvn2/sound_effects.h"
 #include "tvn2_testing/fake_routines.h"
 
 #include "guestos/guest_memory.h"
@@ -41,17 +46,23 @@ template <std::uint32_t... V> void install_fakes(tvn2_testing::FakeRoutines& f) 
     (f.install<V>(), ...);
 }
 
-class ShellStateTest : public quorix_testing::GuestMemoryTest {
+class ShellStateTest : public sound_testing::SoundDriverTest {
 protected:
+    static constexpr std::uint32_t first_remapped = 1025, remapped_sounds = 28, first_remapped_sound = 100;
+
     void SetUp() override {
-        GuestMemoryTest::SetUp();
-        quorix::clear_loaded_sections();
+        SoundDriverTest::SetUp();
+        tvn2_testing::Bytes held = sound_testing::full_envelope();
+        held.insert(held.end(), {0x3C, 0x7F, tvn2_testing::cmd::end});
+        load_sounds(std::vector<tvn2_testing::Sound>(first_remapped_sound + remapped_sounds, {held, 0}));
+        for (std::uint32_t k = 0; k < remapped_sounds; ++k) {
+            write_u16(tvn2::sfx::remap_table + 2 * k, static_cast<std::uint16_t>(first_remapped_sound + k));
+        }
+        write_u16(tvn2::sfx::music_hold, 0xFFFF);
         auto& f = fakes();
         f.reset();
         namespace m = tvn2::frontend::shell::menu;
         namespace i = tvn2::frontend::shell::intro;
-        namespace p = tvn2::frontend::shell::pak;
-        namespace e = tvn2::frontend::engine;
         install_fakes<m::mode_kind, m::member_image, m::member_actor, m::member_scene, m::results_continue,
                       m::scene_busy, m::slot_update, m::results_next_screen, m::member_screen_setup, m::setup_copy_out,
                       m::setup_records_fill, m::close_407, m::results_league, m::series_step, m::close_408,
@@ -59,20 +70,17 @@ protected:
                       m::browser_leave, m::screen32_value, m::presentation, m::overlay_update, m::node_values,
                       m::page_end, m::results_fill>(f);
         install_fakes<i::slot_update, i::background_slots, i::slots_update, i::slot_fill>(f);
-        install_fakes<p::idle, p::l_action, p::check, p::prompt_operation, p::read_table, p::free_table, p::file_name,
-                      p::file_pages, p::file_count, p::capacity, p::free_pages, p::delete_file, p::confirmed_operation>(
-            f);
-        install_fakes<e::play_sound, e::music_step>(f);
-        namespace a = tvn2::frontend::shell::actor;
-        install_fakes<a::ground_heights, a::model_start, a::model_step, a::part_display, a::reinit, a::prop,
-                      a::set_light_vector>(f);
         run(::func_800E9878);
-        f.clear_calls();
+        clear_calls();
     }
     void TearDown() override {
         fakes().reset();
-        quorix::clear_loaded_sections();
-        GuestMemoryTest::TearDown();
+        SoundDriverTest::TearDown();
+    }
+    // Forgets the calls the stand-ins recorded and the sounds played so far.
+    void clear_calls() {
+        fakes().clear_calls();
+        sounds_from_ = read_u32(tvn2::sound::next_handle);
     }
     static tvn2_testing::FakeRoutines& fakes() { return tvn2_testing::FakeRoutines::instance(); }
 
@@ -123,13 +131,27 @@ protected:
     }
 
     std::vector<RecordedCall> calls_to(std::uint32_t vram) const { return fakes().calls_to(vram); }
+    // The sound requests played since the calls were last cleared, in the order they started
+    // (the remapped ones by their request number).
     std::vector<std::uint32_t> sounds() const {
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> started; // handle, sound
+        for (std::uint32_t i = 4; i < 28; ++i) {
+            const std::uint32_t h = field32(i, tvn2::sound::ch::handle);
+            if (field32(i, tvn2::sound::ch::position) != 0 && h >= sounds_from_) {
+                started.emplace_back(h, field16(i, tvn2::sound::ch::sound_id));
+            }
+        }
+        std::sort(started.begin(), started.end());
         std::vector<std::uint32_t> out;
-        for (const RecordedCall& c : calls_to(tvn2::frontend::engine::play_sound)) {
-            out.push_back(c.args[0]);
+        for (const auto& [h, id] : started) {
+            const bool remapped = id >= first_remapped_sound && id < first_remapped_sound + remapped_sounds;
+            out.push_back(remapped ? id - first_remapped_sound + first_remapped : id);
         }
         return out;
     }
+
+private:
+    std::uint32_t sounds_from_ = 0;
 };
 
 } // namespace tvn2_test

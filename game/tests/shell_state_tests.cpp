@@ -5,6 +5,7 @@
 
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
+#include "tvn2/sound_glue.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +65,7 @@ TEST_F(ScreenStates, TheMessageBoxFadesInFifteenFramesAndOpensWithTheSecondChoic
     EXPECT_EQ(levels.front(), -8);
     EXPECT_EQ(levels.back(), -120);
     EXPECT_EQ(s32_at(state_word), 60);
-    EXPECT_EQ(sounds(), std::vector<std::uint32_t>{sound::open}); // once, at frame 1
+    EXPECT_EQ(sounds(), std::vector<std::uint32_t>{shell::sound::open}); // once, at frame 1
     frame();
     EXPECT_EQ(s32_at(state_word), 61);
     EXPECT_EQ(s32_at(state_frames), 0);
@@ -134,8 +135,8 @@ TEST_F(ScreenStates, RequestedSoundsPlayOnceAtTheEndAndState53PlaysItsOwnAtFrame
     EXPECT_TRUE(sounds().empty());
     EXPECT_TRUE(drew(0xA00));
     frame();
-    EXPECT_EQ(sounds(), std::vector<std::uint32_t>{sound::title});
-    fakes().clear_calls();
+    EXPECT_EQ(sounds(), std::vector<std::uint32_t>{shell::sound::title});
+    clear_calls();
     pad(button::a);
     frame();
     EXPECT_TRUE(sounds().empty());
@@ -145,15 +146,15 @@ TEST_F(ScreenStates, RequestedSoundsPlayOnceAtTheEndAndState53PlaysItsOwnAtFrame
 
     // A request of a state row is played after the row ran, exactly once.
     start(87);
-    fakes().clear_calls();
+    clear_calls();
     run(func_80102D14, {87});
-    EXPECT_EQ(sounds(), std::vector<std::uint32_t>{sound::open});
+    EXPECT_EQ(sounds(), std::vector<std::uint32_t>{shell::sound::open});
     EXPECT_EQ(s32_at(state_word), 88);
     EXPECT_EQ(s32_at(fade_level), -256);
 }
 
 TEST_F(ScreenStates, TheListBrowserIgnoresAConfirmInTheFrameOfACursorMove) {
-    constexpr std::uint32_t list = 0x80400000u;
+    constexpr std::uint32_t list = 0x80680000u;
     write_u32(lists::entries_word, list);
     write_u16(list, 100);
     write_u16(list + 2, 110);
@@ -165,15 +166,15 @@ TEST_F(ScreenStates, TheListBrowserIgnoresAConfirmInTheFrameOfACursorMove) {
     frame();
     EXPECT_EQ(s32_at(argument_a), 1);
     EXPECT_EQ(s32_at(state_word), 81);
-    EXPECT_EQ(sounds(), std::vector<std::uint32_t>{sound::browse});
+    EXPECT_EQ(sounds(), std::vector<std::uint32_t>{shell::sound::browse});
     EXPECT_EQ(calls_to(menu::browser_nodes).size(), 1u);
     EXPECT_EQ(calls_to(menu::browser_nodes)[0].args[2], 1u);
 
-    fakes().clear_calls();
+    clear_calls();
     pad(button::a);
     frame();
     EXPECT_EQ(s32_at(state_word), 82);
-    EXPECT_EQ(sounds(), std::vector<std::uint32_t>{sound::back});
+    EXPECT_EQ(sounds(), std::vector<std::uint32_t>{shell::sound::back});
     EXPECT_EQ(calls_to(menu::presentation), std::vector<tvn2_test::RecordedCall>{recorded(menu::presentation, 15)});
 }
 
@@ -191,33 +192,37 @@ TEST_F(ScreenStates, State38LeavesWithThePairRecordsMembersOnADecline) {
     EXPECT_EQ(read_u16(setup_second), 5u);
 }
 
+// A track plays (sound 5 under the music handle, request 3); a state with music fades it out over
+// its speed (at least two updates), the others leave it playing.
 TEST_F(ScreenStates, MusicByState) {
+    constexpr std::int32_t none = -1;
     struct Case {
         std::int32_t state;
         std::int32_t a;
         std::int32_t result;
-        std::vector<tvn2_test::RecordedCall> music;
+        std::int32_t fade; // of the playing track afterwards
     };
     const Case cases[] = {
-        {0, 0, -1, {recorded(engine::music_step, 0, 0, 0)}},
-        {76, -3, -3, {}},
-        {77, 5, 5, {}},
-        {46, 0, 17, {}},
-        {50, 0, 17, {}},
-        {70, 0, 0, {}},
-        {78, 0, -1, {recorded(engine::music_step, 0, 8, 0)}},
-        {99, 0, -1, {recorded(engine::music_step, 0, 16, 0)}},
-        {79, 0, -1, {}},
-        {101, 0, -1, {recorded(engine::music_step, 0, 0, 0)}},
-        {-1000, 0, -1, {recorded(engine::music_step, 0, 0, 0)}},
+        {0, 0, -1, 2},  {76, -3, -3, none}, {77, 5, 5, none},  {46, 0, 17, none}, {50, 0, 17, none}, {70, 0, 0, none},
+        {78, 0, -1, 8}, {99, 0, -1, 16},    {79, 0, -1, none}, {101, 0, -1, 2},   {-1000, 0, -1, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state);
-        fakes().clear_calls();
+        const std::uint32_t track = SoundDriverTest::start(5);
+        write_u32(tvn2::music_handle_word, track);
+        write_u16(tvn2::sfx::music_request, 3);
         set_s32(state_word, c.state);
         set_s32(argument_a, c.a);
         EXPECT_EQ(run_s(func_80102C7C), c.result);
-        EXPECT_EQ(calls_to(engine::music_step), c.music);
+        std::int32_t fade = none - 1;
+        for (std::uint32_t i = 4; i < 28; ++i) {
+            if (field32(i, tvn2::sound::ch::handle) == track) {
+                fade = static_cast<std::int32_t>(field32(i, tvn2::sound::ch::fade));
+            }
+        }
+        EXPECT_EQ(fade, c.fade);
+        EXPECT_EQ(static_cast<std::int16_t>(read_u16(tvn2::sfx::music_request)), c.fade == none ? 3 : -1);
+        run(func_80023EA8, {track, 0}); // the track stops before the next case
     }
 }
 

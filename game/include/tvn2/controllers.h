@@ -1,7 +1,5 @@
 // Fixed guest addresses of the controller reads, rumble and the SI access lock: the raw samples,
-// the lock queue, the per-port status and accessory records, the rumble state and PadState, and
-// the SDK's controller and motor routines they call (through the function lookup until the SDK
-// code is translated).
+// the lock queue, the per-port status and accessory records, the rumble state and PadState.
 #pragma once
 
 #include "tvn2/frame_system.h"
@@ -53,19 +51,5 @@ inline constexpr std::uint32_t probe_counter = 0x8003C8D0u;      // s8: next por
 // --- The SI event and the motor answer that asks for a retry -------------------------------------
 inline constexpr std::uint32_t si_event = 5u;
 inline constexpr std::uint32_t motor_check_failed = 4u;
-
-// --- SDK routines --------------------------------------------------------------------------------
-namespace sdk {
-inline constexpr std::uint32_t status_query_start = 0x80030430u; // (queue) -> result
-inline constexpr std::uint32_t status_fetch = 0x800304B0u;       // (4 status entries)
-inline constexpr std::uint32_t read_start = 0x800304D0u;         // (queue) -> result
-inline constexpr std::uint32_t read_fetch = 0x80030558u;         // (4 samples)
-inline constexpr std::uint32_t set_port_count = 0x800309C0u;     // (count) -> 0
-inline constexpr std::uint32_t motor_command = 0x80034690u;      // (accessory record, 1 on / 0 off) -> 0 ok
-inline constexpr std::uint32_t motor_init = 0x800347D4u;         // (queue, accessory record, port) -> 0 ok
-// The Controller Pak file-system entry points, in the order the pak routine calls them.
-inline constexpr std::uint32_t pak_routines[] = {0x80034A20u, 0x80034E50u, 0x800354B0u, 0x80035650u, 0x80035AF0u,
-                                                 0x80035D00u, 0x80035C00u, 0x80035FD0u, 0x80035070u, 0x8002BBF0u};
-} // namespace sdk
 
 } // namespace tvn2::controllers

@@ -66,46 +66,6 @@ inline constexpr std::uint32_t sub_overlay_init = 0x80119450u;
 inline constexpr std::uint32_t sub_overlay_step = 0x8011946Cu;
 inline constexpr std::uint32_t sub_overlay_exit = 0x80119488u;
 
-// --- Routines of other work, reached through the function lookup --------------------------------
-namespace engine {
-inline constexpr std::uint32_t animation_table_start = 0x800115E0u;
-inline constexpr std::uint32_t streaming_start = 0x800118F4u;
-inline constexpr std::uint32_t streaming_stop = 0x80011AA8u;
-inline constexpr std::uint32_t actor_setup = 0x80014730u;
-inline constexpr std::uint32_t actor_release = 0x80014AACu;
-inline constexpr std::uint32_t actor_part_display = 0x80014F24u;
-inline constexpr std::uint32_t lighting_mode = 0x80015D14u;
-inline constexpr std::uint32_t play_sound = 0x80015DC0u;
-inline constexpr std::uint32_t stop_sound = 0x80015E54u;
-inline constexpr std::uint32_t music_step = 0x800164FCu;
-inline constexpr std::uint32_t scene_sprites_start = 0x80017EF4u;
-inline constexpr std::uint32_t scene_sprites_release = 0x80018158u;
-inline constexpr std::uint32_t scene_triangle_lists = 0x800182F0u;
-inline constexpr std::uint32_t scene_objects_build = 0x8001CAD0u;
-inline constexpr std::uint32_t scene_camera_object = 0x8001D2F0u;
-inline constexpr std::uint32_t scene_objects_release = 0x8001D408u;
-inline constexpr std::uint32_t scene_effect_start = 0x8001E5E4u;
-inline constexpr std::uint32_t effect_objects_start = 0x8001FFCCu;
-inline constexpr std::uint32_t effect_objects_step = 0x80020104u;
-inline constexpr std::uint32_t effect_objects_release = 0x800204FCu;
-inline constexpr std::uint32_t reference_points = 0x800205CCu;
-inline constexpr std::uint32_t overlay_elements_start = 0x8002122Cu;
-inline constexpr std::uint32_t overlay_elements_release = 0x800218ACu;
-inline constexpr std::uint32_t scene_objects_step = 0x80022754u;
-inline constexpr std::uint32_t set_handle_volume = 0x80023FB4u;
-} // namespace engine
-namespace later { // front-end routines of later work (save, records, slots)
-inline constexpr std::uint32_t character_records_load = 0x800F7504u;
-inline constexpr std::uint32_t save_image_setup = 0x800FC1B0u;
-inline constexpr std::uint32_t save_image_release = 0x800FC254u;
-inline constexpr std::uint32_t save_scene_setup = 0x800FC3B0u;
-inline constexpr std::uint32_t save_scene_teardown = 0x800FC454u;
-inline constexpr std::uint32_t display_slot_frame = 0x800FC9C8u;
-inline constexpr std::uint32_t model_step = 0x800FD3A4u;
-inline constexpr std::uint32_t data_start = 0x800FDD2Cu;
-inline constexpr std::uint32_t data_release = 0x800FDEA8u;
-} // namespace later
-
 // --- 2D drawing -----------------------------------------------------------------------------------
 inline constexpr std::uint32_t quad_setup_list = 0x00105630u; // physical, called with G_DL
 inline constexpr std::uint32_t image_setup_list = 0x00105668u;

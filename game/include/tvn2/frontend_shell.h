@@ -238,16 +238,6 @@ inline constexpr std::uint32_t light_direction = 0x30Eu; // 3 s16
 inline constexpr std::uint32_t part_entries = 20u;
 inline constexpr std::uint32_t hidden = 0x80u;
 } // namespace slot
-// Engine routines of the display (reached through the function lookup until they are translated).
-namespace actor {
-inline constexpr std::uint32_t ground_heights = 0x80014A40u;
-inline constexpr std::uint32_t model_start = 0x80014CE0u;
-inline constexpr std::uint32_t model_step = 0x80014E4Cu;
-inline constexpr std::uint32_t part_display = 0x80014F24u;
-inline constexpr std::uint32_t reinit = 0x8001504Cu;
-inline constexpr std::uint32_t prop = 0x80022450u;
-inline constexpr std::uint32_t set_light_vector = 0x800F3F00u;
-} // namespace actor
 
 // --- Packed group and field records -------------------------------------------------------------
 namespace packed {
@@ -312,21 +302,5 @@ inline constexpr std::uint32_t background_slots = 0x80123C10u;
 inline constexpr std::uint32_t slots_update = 0x80123FA4u;
 inline constexpr std::uint32_t slot_fill = 0x80123E80u;
 } // namespace intro
-// The Controller Pak routines of the save code.
-namespace pak {
-inline constexpr std::uint32_t idle = 0x800F3F20u;
-inline constexpr std::uint32_t l_action = 0x800F3F28u;
-inline constexpr std::uint32_t check = 0x800F53D8u;
-inline constexpr std::uint32_t prompt_operation = 0x800F5808u;
-inline constexpr std::uint32_t read_table = 0x800F5DDCu;
-inline constexpr std::uint32_t free_table = 0x800F603Cu;
-inline constexpr std::uint32_t file_name = 0x800F606Cu;
-inline constexpr std::uint32_t file_pages = 0x800F60ACu;
-inline constexpr std::uint32_t file_count = 0x800F60E8u;
-inline constexpr std::uint32_t capacity = 0x800F60F4u;
-inline constexpr std::uint32_t free_pages = 0x800F6100u;
-inline constexpr std::uint32_t delete_file = 0x800F610Cu;
-inline constexpr std::uint32_t confirmed_operation = 0x800F61BCu;
-} // namespace pak
 
 } // namespace tvn2::frontend::shell

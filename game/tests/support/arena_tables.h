@@ -12,6 +12,7 @@
 #include "tvn2_testing/model_files.h"
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 namespace tvn2_test {
@@ -37,7 +38,68 @@ inline tvn2_testing::AssetTableBuilder arena_assets() {
     return assets;
 }
 
-inline void put_arena_tables(std::uint8_t* rdram) {
+// The file numbers of the arena's model, palette and image.
+struct ArenaFiles {
+    std::uint32_t model = arena_model_file, palette = arena_palette, image = arena_image;
+};
+
+// The arena's files (the glare models 1564..1575), then those of the props, carried objects and markers: palettes
+// 2257..2269, effect images 2270..2295, the marker images and palettes 2327..2330, the carried object's model 6726 and
+// its texture 6744 / 6745 (file number -> contents; the numbers between are empty).
+inline std::map<std::uint32_t, std::vector<std::uint8_t>> scene_files(ArenaFiles f = {}) {
+    std::map<std::uint32_t, std::vector<std::uint8_t>> files;
+    tvn2_testing::ModelFileSpec arena;
+    for (int i = 0; i < 3; ++i) {
+        arena.vertices.push_back(
+            tvn2_testing::FileVertex{static_cast<std::int8_t>(i), 5, static_cast<std::int8_t>(7 + i), 0, 0, {1, 2, 3}});
+    }
+    arena.triangles.push_back({0, 1, 2});
+    files[f.model] = arena.bytes();
+    files[f.palette] = tvn2_testing::palette_file(std::vector<std::uint16_t>(16, 0x1235));
+    tvn2_testing::ImageFileSpec img;
+    img.eight_bit = false;
+    files[f.image] = img.bytes();
+    for (std::uint32_t n = 1564; n < 1564 + tvn2::glare_count; ++n) {
+        files[n] = files[f.model];
+    }
+    tvn2_testing::ModelFileSpec m;
+    for (int i = 0; i < 3; ++i) {
+        m.vertices.push_back(tvn2_testing::FileVertex{static_cast<std::int8_t>(i), 0, 0, 0, 0, {1, 2, 3}});
+    }
+    m.triangles.push_back({0, 1, 2});
+    const std::vector<std::uint8_t> palette = tvn2_testing::palette_file(std::vector<std::uint16_t>(16, 0x2345));
+    const std::vector<std::uint8_t> image = img.bytes();
+    for (std::uint32_t n = 2257; n <= 2330; ++n) {
+        const bool is_palette = n < 2270 || n == 2327 || n == 2329;
+        if (n <= 2295 || n >= 2327) {
+            files[n] = is_palette ? palette : image;
+        }
+    }
+    files[6726] = m.bytes();
+    files[6744] = palette;
+    files[6745] = image;
+    return files;
+}
+
+// The props' part lists: the arena's model, textured with its palette in every other entry; and
+// the list of each prop type.
+inline void put_prop_part_lists(std::uint8_t* rdram, ArenaFiles f = {}) {
+    for (std::uint32_t a = 0x80047C0Cu; a < 0x80047C50u; a += 2) {
+        const bool models = (a >= 0x80047C0Cu && a < 0x80047C10u) || (a >= 0x80047C18u && a < 0x80047C1Eu) ||
+                            (a >= 0x80047C28u && a < 0x80047C2Eu) || a == 0x80047C38u || a == 0x80047C40u ||
+                            a == 0x80047C42u || a == 0x80047C48u;
+        guestos::store_u16(rdram, guestos::sign_extend_addr(a),
+                           static_cast<std::uint16_t>(models ? f.model : ((a & 2) == 0 ? f.palette : 0)));
+    }
+    constexpr std::uint32_t list_of_type[7] = {5, 4, 6, 1, 0, 2, 3}; // positions in prop_lists
+    for (std::uint32_t t = 0; t < 7; ++t) {
+        guestos::store_u32(rdram, guestos::sign_extend_addr(tvn2::prop_list_table + 4 * t),
+                           tvn2::prop_lists[list_of_type[t]].list);
+    }
+}
+
+// The arena's tables in guest memory; their helper arrays from `base` on (0x240 bytes).
+inline void put_arena_tables(std::uint8_t* rdram, std::uint32_t base = arena_table_base, ArenaFiles f = {}) {
     using namespace tvn2;
     namespace at = tvn2::arena_table;
     auto w16 = [&](std::uint32_t a, std::uint32_t v) {
@@ -47,13 +109,13 @@ inline void put_arena_tables(std::uint8_t* rdram) {
     auto w8 = [&](std::uint32_t a, std::uint32_t v) {
         guestos::store_u8(rdram, guestos::sign_extend_addr(a), static_cast<std::uint8_t>(v));
     };
-    const std::uint32_t ones = arena_table_base, textures = arena_table_base + 0x10;
-    const std::uint32_t counts = arena_table_base + 0x20, words = arena_table_base + 0x100;
-    const std::uint32_t corner_args = arena_table_base + 0x200;
+    const std::uint32_t ones = base, textures = base + 0x10;
+    const std::uint32_t counts = base + 0x20, words = base + 0x100;
+    const std::uint32_t corner_args = base + 0x200;
     for (std::uint32_t i = 0; i < 5; ++i) {
-        w16(ones + 2 * i, arena_model_file);
-        w16(textures + 2 * i, (i & 1) == 0 ? 2 : 0);
-        w16(corner_model_data + 2 * i, arena_model_file);
+        w16(ones + 2 * i, f.model);
+        w16(textures + 2 * i, (i & 1) == 0 ? f.palette : 0);
+        w16(corner_model_data + 2 * i, f.model);
     }
     for (std::uint32_t i = 0; i < 4; ++i) {
         w32(words + 4 * i, ones);
@@ -61,12 +123,12 @@ inline void put_arena_tables(std::uint8_t* rdram) {
         w32(at::corner_model_args + 4 * i, corner_args);
     }
     for (std::uint32_t k = 0; k < 3; ++k) {
-        w16(at::corner_bind_kinds + 2 * k, arena_model_file);
-        w16(at::corner_node_models + 2 * k, k == 1 ? 0 : arena_image);
-        w16(corner_args + 2 * k, arena_palette);
+        w16(at::corner_bind_kinds + 2 * k, f.model);
+        w16(at::corner_node_models + 2 * k, k == 1 ? 0 : f.image);
+        w16(corner_args + 2 * k, f.palette);
     }
     for (std::uint32_t k = 0; k < glare_count; ++k) {
-        w16(glare_models + 2 * k, arena_palette);
+        w16(glare_models + 2 * k, f.palette);
     }
     for (std::uint32_t v = 0; v < 6; ++v) {
         for (std::uint32_t i = 0; i < 4; ++i) {

@@ -1,6 +1,5 @@
 // Fixtures of the front-end library's tests: the asset files of a synthetic ROM read by the real
-// asset routines (image resources, bundles and text banks made here), PadState records, and the
-// recording stand-ins of the routines the shell reaches through the function lookup.
+// asset routines (image resources, bundles and text banks made here) and PadState records.
 #pragma once
 
 #include "tvn2/controllers.h"

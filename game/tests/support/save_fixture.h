@@ -3,7 +3,7 @@
 // SaveBlockTable built from the blocks' default sizes, width tables whose sums fit their fields,
 // descriptor lists, built-in selections, defaults and a small character list. Every PI transfer
 // is recorded (device offset and length, from the I/O message), and every locked write can be
-// counted by the lock releases it causes.
+// counted by the controller read that its lock release starts on the runtime's serial device.
 #pragma once
 
 #include "tvn2/characters.h"
@@ -24,6 +24,7 @@
 #include "quorix_testing/guest_memory_fixture.h"
 #include "quorix_testing/temp_config_dir.h"
 #include "save_tables.h"
+#include "sdk_serial_fixture.h"
 #include "stand_ins.h"
 #include "text_fixtures.h"
 
@@ -47,6 +48,21 @@ inline std::vector<Transfer>& transfers() {
     return t;
 }
 
+// Transfers back of the all-port list (one per controller read started), since the count was
+// last cleared.
+inline std::size_t& all_port_reads() {
+    static std::size_t n = 0;
+    return n;
+}
+
+// The recording serial device, counting the controller reads.
+inline void save_serial_device(std::uint8_t* rdram, GuestContext* ctx) {
+    if (static_cast<std::uint32_t>(ctx->r4) == 0 && static_cast<std::uint32_t>(ctx->r5) == tvn2::si_command_buffer) {
+        ++all_port_reads();
+    }
+    recording_device(rdram, ctx);
+}
+
 inline void record_transfer(std::uint8_t* rdram, std::uint32_t queue, std::uint32_t message) {
     const auto word = [&](std::uint32_t a) { return guestos::load_u32(rdram, guestos::sign_extend_addr(a)); };
     if (queue == word(fs::io_message + fs::io::queue)) { // the save's own transfers, not ROM reads
@@ -62,13 +78,13 @@ protected:
         guestos::reset_external_messages();
         guestos::mark_game_side_thread();
         install_stand_ins(true);
-        fakes().install<tvn2::controllers::sdk::read_start>();
-        // Releasing the lock starts a controller read, whose completion gives the lock back.
-        fakes().on_call(tvn2::controllers::sdk::read_start, [](std::uint8_t* r, GuestContext* ctx) {
-            guestos::send_message(r, static_cast<std::uint32_t>(ctx->r4), 0, 0);
-            return 0u;
-        });
+        // Releasing the lock starts a controller read, whose completion on the SI event gives the
+        // lock back.
+        serial_log() = SerialLog{};
+        all_port_reads() = 0;
+        tvn2::set_serial_device(&save_serial_device);
         call(osCreateMesgQueue, {tvn2::controllers::si_access_lock, lock_buffer, 1});
+        guestos::set_os_event_message(guestos::event_si, tvn2::controllers::si_access_lock, 0);
         guestos::send_message(rdram, tvn2::controllers::si_access_lock, 0, 0);
         transfers().clear();
         quorix::set_dma_reply_sender(record_transfer);
@@ -83,6 +99,7 @@ protected:
     void TearDown() override {
         quorix::finish_save_thread();
         quorix::set_dma_reply_sender(nullptr);
+        tvn2::set_serial_device(nullptr);
         fakes().reset();
         guestos::unmark_game_side_thread();
         guestos::reset_external_messages();
@@ -135,8 +152,13 @@ protected:
         return g == (static_cast<std::uint32_t>(read_u8(s)) << 24 | static_cast<std::uint32_t>(read_u8(s + 1)) << 16 |
                      static_cast<std::uint32_t>(read_u8(s + 2)) << 8 | read_u8(s + 3));
     }
+    // Clears the recorded calls of the fakes and the count of locked writes.
+    void clear_log() {
+        fakes().clear_calls();
+        all_port_reads() = 0;
+    }
     // Locked writes since the calls were last cleared (each releases the SI lock once).
-    std::size_t locked_writes() const { return fakes().calls_to(tvn2::controllers::sdk::read_start).size(); }
+    std::size_t locked_writes() const { return all_port_reads(); }
 
     quorix_testing::TempConfigDir dir;
 };

@@ -37,6 +37,7 @@ struct SentCommand {
     std::uint8_t command = 0;
     std::uint32_t block = 0; // pak commands: the block number
     std::uint8_t data = 0;   // pak writes: the first data byte (not compared)
+    int channel = 0;         // the port, counted by the skip bytes before the command (not compared)
     bool operator==(const SentCommand& o) const { return command == o.command && block == o.block; }
 };
 
@@ -59,17 +60,19 @@ inline void recording_device(std::uint8_t* rdram, GuestContext* ctx) {
     ++log.transfers;
     if (direction == 1) {
         std::uint32_t pos = 0;
+        int channel = 0;
         while (pos < 60) {
             const std::uint8_t b = guestos::load_u8(rdram, guestos::sign_extend_addr(buffer + pos));
             if (b != 0x00 && b != 0xFF) {
                 break;
             }
+            channel += b == 0x00 ? 1 : 0;
             ++pos;
         }
         const auto byte = [&](std::uint32_t i) {
             return guestos::load_u8(rdram, guestos::sign_extend_addr(buffer + pos + i));
         };
-        SentCommand c{byte(2), 0, 0};
+        SentCommand c{byte(2), 0, 0, channel};
         if (c.command == 0x02 || c.command == 0x03) {
             c.block = (static_cast<std::uint32_t>(byte(3)) << 3) | (byte(4) >> 5);
         }

@@ -13,9 +13,6 @@ std::uint32_t voice(std::uint8_t* /*rdram*/, GuestContext* ctx) {
 const std::array rows = {
     TVN2_FAKE_ROW(0x80011690u, "animation length of id a0 (v0, 0 unless scripted)", nullptr),
     TVN2_FAKE_ROW(0x800123FCu, "start animation a1 of slot a0 at frame a2", nullptr),
-    TVN2_FAKE_ROW(0x80014CE0u, "model start of slot a0 (a1 parts, a2 property)", nullptr),
-    TVN2_FAKE_ROW(0x80014E4Cu, "model build step of slot a0 (a1 step)", nullptr),
-    TVN2_FAKE_ROW(0x80014F24u, "part display of slot a0 (a1 flags)", nullptr),
     TVN2_FAKE_ROW(0x80015DC0u, "sound effect a0", nullptr),
     TVN2_FAKE_ROW(0x80015EACu, "looped ambient sound a0", nullptr),
     TVN2_FAKE_ROW(0x800169C8u, "bank-A voice a0 (-1: query, low half negative when idle)", voice),
