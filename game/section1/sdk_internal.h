@@ -41,6 +41,12 @@ inline bool port_ok(std::uint32_t channel) {
     return channel < si_ports;
 }
 
+// An accessory record is guest data: one that does not lie whole in guest memory is never read,
+// and the routines refuse it as they refuse an unmounted pak.
+inline bool record_in_memory(std::uint32_t rec) {
+    return (rec & 3u) == 0 && guestos::guest_range_ok(guestos::sign_extend_addr(rec), accessory::size);
+}
+
 inline std::uint32_t rec_queue(const std::uint8_t* rdram, std::uint32_t rec) {
     return lw(rdram, rec + accessory::queue);
 }

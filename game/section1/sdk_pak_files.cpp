@@ -22,7 +22,7 @@ constexpr std::uint32_t no_bank = 0xFFFFFFFFu;
 constexpr std::uint32_t not_found = 0xFFFFFFFFu;
 
 bool mounted(const std::uint8_t* rdram, std::uint32_t rec) {
-    return (lw(rdram, rec + accessory::status) & accessory::status_mounted) != 0;
+    return record_in_memory(rec) && (lw(rdram, rec + accessory::status) & accessory::status_mounted) != 0;
 }
 
 std::uint32_t dir_block(const std::uint8_t* rdram, std::uint32_t rec, std::uint32_t entry) {
@@ -30,7 +30,7 @@ std::uint32_t dir_block(const std::uint8_t* rdram, std::uint32_t rec, std::uint3
 }
 
 bool file_number_ok(const std::uint8_t* rdram, std::uint32_t rec, std::int32_t file) {
-    return file >= 0 && file < static_cast<std::int32_t>(lw(rdram, rec + accessory::dir_size));
+    return record_in_memory(rec) && file >= 0 && file < static_cast<std::int32_t>(lw(rdram, rec + accessory::dir_size));
 }
 
 bool entry_in_use(const std::uint8_t* rdram, std::uint32_t entry) {

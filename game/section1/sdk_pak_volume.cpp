@@ -68,6 +68,9 @@ void func_80035D00(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t rebuilt = frame.at(out_args + 0x20);
     const std::uint32_t scratch = frame.at(out_args + 0x40);
     const auto finish = [&](std::uint32_t result) { set_result32(ctx, result); };
+    if (!record_in_memory(rec)) {
+        return finish(PakInvalid);
+    }
 
     call(rdram, ctx, func_80032E44);
     std::uint32_t r = call(rdram, ctx, func_80036030, queue, channel);
@@ -147,6 +150,10 @@ void func_80035EF8(std::uint8_t* rdram, GuestContext* ctx) {
 // is set; otherwise the identity re-read's result, clearing the broken bit on success.
 void func_80035FD0(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t rec = reg32(ctx->r4);
+    if (!record_in_memory(rec)) {
+        set_result32(ctx, PakInvalid);
+        return;
+    }
     const std::uint32_t status = lw(rdram, rec + accessory::status);
     if ((status & (accessory::status_mounted | accessory::status_id_broken)) == 0) {
         set_result32(ctx, PakInvalid);

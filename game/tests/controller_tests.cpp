@@ -399,16 +399,22 @@ TEST_F(Controllers, AProbeSetsThePakBitOnlyForAnAnsweringAccessory) {
     EXPECT_EQ(read_u8(rumble_pak_bits), 1u);
 }
 
-// The pak routine passes a null file-system record to the first entry (the file create), whose
-// read of the record lands in the guest reservation's no-access part: the call ends there, as
-// it would on the console.
-TEST_F(Controllers, ThePakRoutineEndsAtTheNullRecordOfItsFirstEntry) {
+// The pak routine calls each Controller Pak routine with all arguments zero. The file-system
+// record is guest data: a record outside guest memory is refused like an unmounted pak, so
+// every routine answers "invalid" and the call returns (it ran into a host fault before).
+TEST_F(Controllers, ThePakRoutineReturnsAndEachRoutineRefusesTheNullRecord) {
     const quorix_testing::ChildResult r = quorix_testing::run_in_child([this] {
         quorix_testing::GuestCall c(rdram);
         c.call(func_80004BF8);
     });
-    EXPECT_FALSE(r.exited);
-    EXPECT_EQ(r.signal, SIGSEGV);
+    EXPECT_TRUE(r.exited) << r.err;
+    EXPECT_EQ(r.exit_status, 0);
+    for (const NativeFunction routine : {func_80034A20, func_80034E50, func_800354B0, func_80035650, func_80035AF0,
+                                         func_80035C00, func_80035FD0, func_80035070}) {
+        EXPECT_EQ(static_cast<std::uint32_t>(call(routine, {0, 0, 0, 0}).v0), tvn2::PakInvalid);
+    }
+    // The mount takes the record second.
+    EXPECT_EQ(static_cast<std::uint32_t>(call(func_80035D00, {0x80300000u, 0, 0}).v0), tvn2::PakInvalid);
 }
 
 } // namespace
