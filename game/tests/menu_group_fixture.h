@@ -173,4 +173,41 @@ private:
     std::uint32_t messages_ = 0;
 };
 
+// Fixture of the node-drawer tests: one node at `a_node` whose shape is entry `node_shape_index`
+// of the shape table, and a vertex pool at `pool` that the drawers take their vertices from.
+class MenuDrawerTest : public MenuGroupTest {
+protected:
+    static constexpr std::uint32_t pool = 0x80620000u;
+    static constexpr std::uint32_t a_node = 0x80640000u;
+    static constexpr std::uint8_t node_shape_index = 7;
+
+    void SetUp() override {
+        MenuGroupTest::SetUp();
+        write_u32(tvn2::menu::vtx_cursor, pool);
+    }
+    // An empty display list and vertex pool again.
+    void reset_lists() {
+        restart_list();
+        write_u32(tvn2::menu::vtx_cursor, pool);
+    }
+    // Field `field` (0 x, 2 y, ...) of pool vertex `i`, signed.
+    std::int32_t vx(std::uint32_t i, std::uint32_t field = 0) const {
+        return static_cast<std::int16_t>(read_u16(pool + 16 * i + field));
+    }
+    std::uint32_t vertices() const { return (read_u32(tvn2::menu::vtx_cursor) - pool) / 16; }
+    // A node of `kind` with its layout, alpha 255 and grey 0.
+    std::uint32_t make_node(std::uint16_t kind, const std::vector<ShapePoint>& points, std::uint32_t own_list = 0) {
+        tables.shape(node_shape_index, points, own_list);
+        write_u16(a_node + tvn2::menu::node::kind, kind);
+        write_u8(a_node + tvn2::menu::node::alpha, 255);
+        write_u8(a_node + tvn2::menu::node::grey, 0);
+        write_u32(a_node + tvn2::menu::node::shape,
+                  tvn2::menu::node_shape_table + tvn2::menu::node_shape_bytes * node_shape_index);
+        return a_node;
+    }
+    // Runs drawer `fn` on node `n` as the renderer does.
+    void draw(NativeFunction fn, std::uint32_t n) { call(fn, {cursor, n, read_u8(n + tvn2::menu::node::variant), n}); }
+};
+
+
 } // namespace tvn2_test

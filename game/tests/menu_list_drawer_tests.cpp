@@ -24,38 +24,12 @@ using tvn2_testing::DlCommand;
 namespace dr = tvn2::menu::drawers;
 namespace tl = tvn2::menu::drawers::table_list;
 
-constexpr std::uint32_t pool = 0x80620000u;
 constexpr std::uint32_t pairs = 0x80630000u; // x pair, y pair
-constexpr std::uint32_t a_node = 0x80640000u;
 constexpr std::uint32_t strings = 0x80648000u; // 0x20 per planted string
 constexpr std::uint32_t lists = 0x80660000u;   // guest lists that table words point at
-constexpr std::uint8_t node_shape_index = 7;
 
-class ListDrawers : public tvn2_test::MenuGroupTest {
+class ListDrawers : public tvn2_test::MenuDrawerTest {
 protected:
-    void SetUp() override {
-        MenuGroupTest::SetUp();
-        write_u32(vtx_cursor, pool);
-    }
-    void reset_lists() {
-        restart_list();
-        write_u32(vtx_cursor, pool);
-    }
-    std::int32_t vx(std::uint32_t i, std::uint32_t field = 0) const {
-        return static_cast<std::int16_t>(read_u16(pool + 16 * i + field));
-    }
-    std::uint32_t vertices() const { return (read_u32(vtx_cursor) - pool) / 16; }
-    // A node of `kind` with its layout, alpha 255 and grey 0.
-    std::uint32_t make_node(std::uint16_t kind, const std::vector<tvn2_test::ShapePoint>& points,
-                            std::uint32_t own_list = 0) {
-        tables.shape(node_shape_index, points, own_list);
-        write_u16(a_node + node::kind, kind);
-        write_u8(a_node + node::alpha, 255);
-        write_u8(a_node + node::grey, 0);
-        write_u32(a_node + node::shape, node_shape_table + node_shape_bytes * node_shape_index);
-        return a_node;
-    }
-    void draw(NativeFunction fn, std::uint32_t n) { call(fn, {cursor, n, read_u8(n + node::variant), n}); }
     // The top y of every quad of the pool whose left and right x are x0 and x1, in drawing order.
     std::vector<std::int32_t> tops_of(std::int32_t x0, std::int32_t x1) const {
         std::vector<std::int32_t> out;

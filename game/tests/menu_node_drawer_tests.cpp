@@ -25,46 +25,20 @@ using namespace tvn2::menu;
 using tvn2_testing::DlCommand;
 namespace dr = tvn2::menu::drawers;
 
-constexpr std::uint32_t pool = 0x80620000u;
 constexpr std::uint32_t pairs = 0x80630000u; // x pair, y pair
-constexpr std::uint32_t a_node = 0x80640000u;
 constexpr std::uint32_t a_name = 0x80648000u;
-constexpr std::uint8_t node_shape_index = 7;
 
 constexpr DlCommand vtx4(std::uint32_t at) {
     return {0x01004008u, at - 0x80000000u};
 }
 constexpr DlCommand quad{0x07000206u, 0x00000604u};
 
-class NodeDrawers : public tvn2_test::MenuGroupTest {
+class NodeDrawers : public tvn2_test::MenuDrawerTest {
 protected:
-    void SetUp() override {
-        MenuGroupTest::SetUp();
-        write_u32(vtx_cursor, pool);
-    }
-    void reset_lists() {
-        restart_list();
-        write_u32(vtx_cursor, pool);
-    }
-    std::int32_t vx(std::uint32_t i, std::uint32_t field = 0) const {
-        return static_cast<std::int16_t>(read_u16(pool + 16 * i + field));
-    }
     void put_pairs(std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1) {
         write_words(pairs, {static_cast<std::uint32_t>(x0), static_cast<std::uint32_t>(x1),
                             static_cast<std::uint32_t>(y0), static_cast<std::uint32_t>(y1)});
     }
-    // A node of `kind` with its layout, alpha 255 and grey 0.
-    std::uint32_t make_node(std::uint16_t kind, const std::vector<tvn2_test::ShapePoint>& points,
-                            std::uint32_t own_list = 0) {
-        tables.shape(node_shape_index, points, own_list);
-        write_u16(a_node + node::kind, kind);
-        write_u8(a_node + node::alpha, 255);
-        write_u8(a_node + node::grey, 0);
-        write_u32(a_node + node::shape, node_shape_table + node_shape_bytes * node_shape_index);
-        return a_node;
-    }
-    // Runs drawer `fn` on the node as the renderer does.
-    void draw(NativeFunction fn, std::uint32_t n) { call(fn, {cursor, n, read_u8(n + node::variant), n}); }
     // The vertex x positions of the pool from vertex `first`, `count` of them.
     std::vector<std::int32_t> xs_of(std::uint32_t first, std::uint32_t count) const {
         std::vector<std::int32_t> out;

@@ -28,10 +28,7 @@ using namespace tvn2::menu;
 using tvn2_testing::DlCommand;
 namespace dr = tvn2::menu::drawers;
 
-constexpr std::uint32_t pool = 0x80620000u;
-constexpr std::uint32_t a_node = 0x80640000u;
 constexpr std::uint32_t own_list = 0x80660000u;
-constexpr std::uint8_t node_shape_index = 9;
 constexpr std::uint32_t entry_records = commands::slot_rows;
 
 std::uint32_t entry_record(std::uint32_t i) {
@@ -41,30 +38,11 @@ std::uint32_t saved_record(std::uint32_t i) {
     return user_records + user_record_bytes * i;
 }
 
-class PanelDrawers : public tvn2_test::MenuGroupTest {
+class PanelDrawers : public tvn2_test::MenuDrawerTest {
 protected:
-    void SetUp() override {
-        MenuGroupTest::SetUp();
-        write_u32(vtx_cursor, pool);
-    }
-    void reset_lists() {
-        restart_list();
-        write_u32(vtx_cursor, pool);
-    }
     std::int32_t vtx(std::uint32_t v, std::uint32_t field) const {
         return static_cast<std::int16_t>(read_u16(v + field));
     }
-    // A node of `kind` with its layout, alpha 255 and grey 0.
-    std::uint32_t make_node(std::uint16_t kind, const std::vector<tvn2_test::ShapePoint>& points,
-                            std::uint32_t list = 0) {
-        tables.shape(node_shape_index, points, list);
-        write_u16(a_node + node::kind, kind);
-        write_u8(a_node + node::alpha, 255);
-        write_u8(a_node + node::grey, 0);
-        write_u32(a_node + node::shape, node_shape_table + node_shape_bytes * node_shape_index);
-        return a_node;
-    }
-    void draw(NativeFunction fn, std::uint32_t n) { call(fn, {cursor, n, read_u8(n + node::variant), n}); }
     std::uint32_t layout() const { return tables.points_of(node_shape_index); }
 
     // A text image of the string `text` put at `at`, in load style `style`; v0 = its texels.
