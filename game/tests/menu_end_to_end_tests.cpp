@@ -52,10 +52,10 @@ struct CalledList {
 
 // What one graphics task came to on the frame thread.
 struct TaskRun {
-    std::vector<CalledList> called;  // every list reached, in the order they were called
-    std::set<std::uint8_t> unknown;  // opcodes the interpreter ran that its microcode has no handler for
-    std::uint32_t quads = 0;         // G_QUADs the interpreter ran
-    std::uint32_t quads_not_two = 0; // of them, those that did not give exactly two triangles
+    std::vector<CalledList> called;   // every list reached, in the order they were called
+    std::set<std::uint8_t> unknown;   // opcodes the interpreter ran that its microcode has no handler for
+    std::uint32_t quads = 0;          // G_QUADs the interpreter ran
+    std::uint32_t quads_not_two = 0;  // of them, those that did not give exactly two triangles
     std::uint32_t quads_unloaded = 0; // of them, those over a vertex slot no G_VTX of the task loaded
 };
 
@@ -265,9 +265,9 @@ void write_menu_data(std::uint8_t* rdram) {
     // The static lists of the overlays' data that the frames call, and the frame system's set-up
     // list in segment 1: each ends at once, but the nine-part frame's list, which draws one quad
     // over the frame vertices loaded before it.
-    for (const std::uint32_t l : {text_image_display_list, md::layer_open_list, md::layer_close_list,
-                                  0x80000000u | quad_setup_list, 0x80000000u | image_setup_list,
-                                  0x80000000u | end_2d_list, 0x80000000u | dr::ring_list}) {
+    for (const std::uint32_t l :
+         {text_image_display_list, md::layer_open_list, md::layer_close_list, 0x80000000u | quad_setup_list,
+          0x80000000u | image_setup_list, 0x80000000u | end_2d_list, 0x80000000u | dr::ring_list}) {
         sw(rdram, l, 0xDF000000u);
         sw(rdram, l + 4, 0);
     }
@@ -283,7 +283,7 @@ void write_menu_data(std::uint8_t* rdram) {
     sdf(rdram, dr::grid_row_pitch, 0.1);
     sdf(rdram, dr::grid_column_pitch, 0.5);
     sdf(rdram, 0x801752D8u, 1.0); // the mesh's scale
-    sh(rdram, 0x800A4172u, 3);     // the cell grid's count in mode 4
+    sh(rdram, 0x800A4172u, 3);    // the cell grid's count in mode 4
 }
 
 // The menus' real init over the screen above, then screen 1 current; the option opened at rest,
@@ -294,7 +294,8 @@ void drawer_menu_init(std::uint8_t* rdram, GuestContext* ctx) {
     sh(rdram, m4::current_screen, menu_screen);
     sw(rdram, m4::sound_request, 0xFFFFFFFFu);
     sw(rdram, m4::game_mode_word, 5);
-    const std::uint32_t nodes = lw(rdram, m4::screen_records + m4::screen_record_bytes * menu_screen + m4::screen::nodes);
+    const std::uint32_t nodes =
+        lw(rdram, m4::screen_records + m4::screen_record_bytes * menu_screen + m4::screen::nodes);
     const auto node = [&](std::uint32_t j) { return nodes + m4::node_bytes * j; };
     sh(rdram, node(0) + dr::node_field::first, 1); // the caption pair with its selection frame
     sh(rdram, node(2) + dr::node_field::parameter, 1);
@@ -312,7 +313,8 @@ void drawer_menu_step(std::uint8_t* rdram, GuestContext* ctx) {
     func_8011946C_s4(rdram, ctx);
     const std::int32_t result = static_cast<std::int32_t>(reg32(ctx->r2));
     NodeLists lists;
-    const std::uint32_t nodes = lw(rdram, m4::screen_records + m4::screen_record_bytes * menu_screen + m4::screen::nodes);
+    const std::uint32_t nodes =
+        lw(rdram, m4::screen_records + m4::screen_record_bytes * menu_screen + m4::screen::nodes);
     for (std::uint32_t j = 0; j < node_count; ++j) {
         const std::uint32_t slot = lw(rdram, nodes + m4::node_bytes * j + m4::node::slot);
         const std::uint32_t list = slot == 0 ? 0u : lw(rdram, slot + sn::display_list);
