@@ -305,15 +305,16 @@ void func_8012E384(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t box = reg32(ctx->r5);
     const std::uint32_t phase = reg32(ctx->r6);
     StackFrame frame(ctx, 0x20);
-    const std::int32_t grow[4] = {-4, 4, -4, 4};
+    // 32-bit sums that wrap, as the processor's do.
+    const std::uint32_t grow[4] = {u32(-4), 4u, u32(-4), 4u};
     for (std::uint32_t i = 0; i < 4; ++i) {
-        sw(rdram, box + 4 * i, u32(s32(lw(rdram, box + 4 * i)) + grow[i]));
+        sw(rdram, box + 4 * i, lw(rdram, box + 4 * i) + grow[i]);
     }
     call(rdram, ctx, func_800E76D0, phase, box + 8, box);
-    const std::int32_t top = s32(lw(rdram, box)), bottom = s32(lw(rdram, box + 4));
-    const std::int32_t left = s32(lw(rdram, box + 8)), right = s32(lw(rdram, box + 12));
-    const std::int32_t xs[4] = {left, left + 12, right - 12, right};
-    const std::int32_t ys[4] = {top, top + 12, bottom - 12, bottom};
+    const std::uint32_t top = lw(rdram, box), bottom = lw(rdram, box + 4);
+    const std::uint32_t left = lw(rdram, box + 8), right = lw(rdram, box + 12);
+    const std::int32_t xs[4] = {s32(left), s32(left + 12u), s32(right - 12u), s32(right)};
+    const std::int32_t ys[4] = {s32(top), s32(top + 12u), s32(bottom - 12u), s32(bottom)};
     DlCursor dl(rdram, word);
     const std::uint32_t v = take_vertices(rdram, 16);
     dl.append(0x01010020u, physical_of(rdram, ctx, v));
