@@ -80,7 +80,8 @@ std::uint32_t call6(std::uint8_t* rdram, GuestContext* ctx, NativeFunction fn, s
 
 // The texture load of image `key` at the cursor: the image record or 0.
 std::uint32_t load_texture(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::uint32_t key);
-// The text palette and 2D state.
+// The text palette and 2D state; refused, with nothing appended, where the display-list bound in
+// force leaves no room for it.
 void text_palette(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl);
 // Shifts the pairs at xs and ys by direction d.
 void shift_pairs(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t d, std::uint32_t xs, std::uint32_t ys);

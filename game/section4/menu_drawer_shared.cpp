@@ -77,6 +77,13 @@ std::uint32_t load_texture(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl,
 }
 
 void text_palette(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl) {
+    // The main segment writes these seven commands knowing no bound: where the bound in force
+    // leaves less room, they are refused as an append would be.
+    constexpr std::uint32_t palette_bytes = 7u * 8u;
+    if (frontend::dl_limit_room(dl.at()) < palette_bytes) {
+        frontend::active_dl_limit->refused = true;
+        return;
+    }
     dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_80009628, w); });
 }
 
