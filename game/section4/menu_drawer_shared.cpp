@@ -35,7 +35,8 @@ std::int32_t Layout::field(std::uint32_t k, std::uint32_t off) const {
 bool pool_room(const std::uint8_t* rdram, std::uint32_t n) {
     const std::uint32_t block = lw(rdram, vertex_block_word);
     const std::uint32_t v = lw(rdram, vtx_cursor);
-    if (block == 0 || v < block || v - block >= vertex_block_bytes) {
+    // A cursor at the block's end is in the pool, with no room left.
+    if (block == 0 || v < block || v - block > vertex_block_bytes) {
         return true;
     }
     return vertex_block_bytes - (v - block) >= n * vertex_bytes;
@@ -77,11 +78,7 @@ std::uint32_t load_texture(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl,
 }
 
 void text_palette(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl) {
-    // The main segment writes these seven commands knowing no bound: where the bound in force
-    // leaves less room, they are refused as an append would be.
-    constexpr std::uint32_t palette_bytes = 7u * 8u;
-    if (frontend::dl_limit_room(dl.at()) < palette_bytes) {
-        frontend::active_dl_limit->refused = true;
+    if (!dl_fits(dl.at(), text_palette_bytes)) {
         return;
     }
     dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_80009628, w); });
@@ -105,6 +102,11 @@ void text_in_box(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::uint
 
 void selection_frame(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::uint32_t temp, std::uint32_t box,
                      std::int32_t top, std::int32_t bottom, std::int32_t left, std::int32_t right, std::uint32_t d) {
+    // The frame's 16 vertices are left out whole where the pool has no room for them.
+    if (!pool_room(rdram, 16)) {
+        report_drop(Drop::vertices);
+        return;
+    }
     sw(rdram, temp, dl.at());
     if (call(rdram, ctx, func_800F1F30, temp, lhu(rdram, dr::frame_image_key)) == 0) {
         return;

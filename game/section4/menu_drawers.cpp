@@ -136,7 +136,11 @@ void func_8012D93C(std::uint8_t* rdram, GuestContext* ctx) {
     if (key != 0) {
         const std::uint32_t glyph = call(rdram, ctx, func_800F0C80, key, 0x8030u);
         if (glyph != 0 && readable(glyph, 0x1C)) {
-            dl.nested([&](std::uint32_t cw) { call(rdram, ctx, func_80009628, cw); });
+            dl.nested([&](std::uint32_t cw) {
+                if (dl_fits(lw(rdram, cw), text_palette_bytes)) {
+                    call(rdram, ctx, func_80009628, cw);
+                }
+            });
             std::int32_t ix0 = lh(rdram, points + 0x00), ix1 = lh(rdram, points + 0x08);
             const std::int32_t visible = lh(rdram, glyph + 0x10);
             const std::int32_t box = lh(rdram, points + 0x0C);

@@ -166,7 +166,8 @@ void func_8012CE4C(std::uint8_t* rdram, GuestContext* ctx) {
 
 // Banded image (a0 cursor word, a1 image record or 0, a2 x pair, a3 y pair, sp+16 first vertex
 // slot of the banded path, sp+20 scale width m): v0 = the vertices loaded, 0 when nothing is
-// drawn (no image, more than seven splits, a scale width of 0 or less).
+// drawn (no image, more than seven splits, a scale width of 0 or less, no room in the vertex
+// pool for its vertices).
 // @size 0x824
 void func_8012CEB4(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t word = reg32(ctx->r4);
@@ -201,6 +202,10 @@ void func_8012CEB4(std::uint8_t* rdram, GuestContext* ctx) {
         dl.pipe_sync();
         dl.append(0xF5400000u | (u32(W * 32 + 448) & 0x3FE00u), 0);
         dl.append(0xF2000000u, (u32(4 * W - 4) & 0xFFFu) << 12 | (u32(4 * H - 4) & 0xFFFu));
+        if (!pool_room(rdram, 4)) {
+            report_drop(Drop::vertices);
+            return;
+        }
         const std::uint32_t v = take_vertices(rdram, 4);
         dl.append(0x01004008u, physical_of(rdram, ctx, v));
         put_vertex(rdram, v, x0, y0, 0, 0);
@@ -225,6 +230,10 @@ void func_8012CEB4(std::uint8_t* rdram, GuestContext* ctx) {
     }
     const std::int32_t xr = x0 + div_s32(mul_s32(V, x1 - x0), S);
     const std::uint32_t count = 4u + 2u * k;
+    if (!pool_room(rdram, count)) {
+        report_drop(Drop::vertices);
+        return;
+    }
     DlCursor dl(rdram, word);
     const std::uint32_t v = take_vertices(rdram, count);
     dl.append(0x01000000u | (count & 0xFFu) << 12 | (((count + f) * 2u) & 0xFFu), physical_of(rdram, ctx, v));
