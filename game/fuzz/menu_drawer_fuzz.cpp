@@ -1,25 +1,27 @@
 // Fuzz target of the menu's node drawers: arbitrary section-4 tables and BSS, the records the
 // save restores (SlotRecords, the RecordTable's SavedRecords, the set-up block with the NameTable,
-// the pairing records, the SlotRowTable's EntryListRecords), the section-2 tables the drawers read,
-// message texts, a node with its shape and layout, and images of arbitrary sizes, through every
-// drawer of the node renderer's kind table that is a translated routine (kinds whose drawer the
-// renderer still reaches through the function lookup are skipped, so drawers that land later are
-// fuzzed as they come) and the renderer's caption path of kinds 0xF0-0xF3. Each kind runs through
-// the node renderer under the display-list bound that the frame step sets, with the vertex half
-// at the least room the frame step draws a node with.
+// the pairing records, the SlotRowTable's EntryListRecords), the section-2 tables the drawers read
+// and the blocks of its lists, message texts, a node with its shape and layout, and images of
+// arbitrary sizes, through every drawer of the node renderer's kind table that is a translated
+// routine (kinds whose drawer the renderer still reaches through the function lookup are skipped,
+// so drawers that land later are fuzzed as they come) and the renderer's caption path of kinds
+// 0xF0-0xF3. Each kind runs through the node renderer under the display-list bound that the frame
+// step sets, from a cursor no further than the bound, with the vertex half at the least room the
+// frame step draws a node with.
 //
 // Whatever the input, nothing may crash, hang or trip a sanitizer; the guard bytes around the
 // display-list block and the vertex block must stay as they were after each drawer, both cursors
 // must stay inside their blocks, and no byte of the first 8 MiB may change outside the
 // display-list half from the cursor on, the vertex block, the stack (the drawers' frames) and the
-// image caches the loads age.
+// state the services keep (resource and text image caches, text slots, the page texts' buffer,
+// the text table's frame count).
 //
-// Input: 16 header bytes (image width, height, format; text image stride, height and width, kept
-// to -1024..1023 as the cache makes them; the display-list cursor's offset in its half in
-// commands, up to the bound; bit 0 of byte 15: the layout lies outside guest memory, bit 1: so does the shape),
+// Input: 16 header bytes (image width, height, format and colours; text image stride, height and
+// width, kept to -1024..1023 as the cache makes them; the display-list cursor's offset in its half
+// in commands; bit 0 of byte 15: the layout lies outside guest memory, bit 1: so does the shape),
 // then the bytes the node (136), its shape (12) and layout (32 points), the section-4 data and
-// BSS, the restored records, the section-2 tables, the message texts and the stand-ins' answers
-// are taken from, repeated to fill them.
+// BSS, the restored records, the section-2 tables and list blocks, the message texts and the
+// stand-ins' answers are taken from, repeated to fill them.
 #include "fuzz_rdram.h"
 #include "fuzz_target.h"
 #include "menu_fuzz_support.h"
