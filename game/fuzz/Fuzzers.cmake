@@ -230,6 +230,20 @@ tvn2_add_fuzz_target(tvn2_menu_groups_fuzz CORPUS menu_groups SECONDS 10 RUNS 30
     SOURCES fuzz/menu_groups_fuzz.cpp section4/menu_groups.cpp section4/menu_elements.cpp
         section4/menu_text_images.cpp section4/menu_texts.cpp
     LIBFUZZER_ARGS -max_len=8192)
+# The menu's node drawers: arbitrary section-4 tables, restored records, section-2 tables, texts,
+# nodes, layouts and image sizes through every translated drawer of the node renderer's kind table
+# and its caption path, checked for guard bytes around the display-list and vertex blocks and for
+# writes outside the half, the vertex block, the drawers' frames and the image caches.
+tvn2_add_fuzz_target(tvn2_menu_drawer_fuzz CORPUS menu_drawer SECONDS 10 RUNS 300
+    SOURCES fuzz/menu_drawer_fuzz.cpp section4/menu_node_lists.cpp section4/menu_records.cpp
+        section4/menu_vertices.cpp section4/menu_drawers.cpp section4/menu_text_images.cpp
+        section4/menu_drawer_shared.cpp section4/menu_list_cells.cpp section4/menu_captions.cpp
+        section4/menu_options.cpp section4/menu_cell_grids.cpp section4/menu_picture.cpp
+        section4/menu_name_tiles.cpp section4/menu_glyph_lines.cpp section4/menu_ten_rows.cpp
+        section4/menu_record_picker.cpp section4/menu_row_labels.cpp section4/menu_table_slider.cpp
+        section4/menu_saved_lines.cpp section4/menu_list_record_texts.cpp section4/menu_row_table.cpp
+        section2/resource_cache.cpp section2/image_loads.cpp section2/messages.cpp
+    LIBFUZZER_ARGS -max_len=4096)
 # The menu's text builders and page texts: arbitrary asset-4 bytes ending at the last readable
 # byte of guest memory, message texts, page codes, scroll positions, label values, codes and dates,
 # checked for writes outside the page buffer and the text slots and for changes to the asset.

@@ -26,6 +26,7 @@
 // guest memory).
 #include "fuzz_rdram.h"
 #include "fuzz_target.h"
+#include "menu_fuzz_support.h"
 
 #include "tvn2/frontend_stage.h"
 #include "tvn2/game_functions.h"
@@ -67,10 +68,10 @@ constexpr std::size_t header = 34 * 2 + 16 + 8;
 constexpr int frames = 200;
 constexpr std::uint32_t setup_block_end = setup_entries + setup_entry_bytes * setup_entry_count;
 
+using tvn2_fuzz::fill_cyclic;
+using tvn2_fuzz::Range;
+
 // Guest ranges [begin, end) the run may write.
-struct Range {
-    std::uint32_t begin, end;
-};
 constexpr Range writable[] = {
     {heap_rover & ~15u, (heap_rover & ~15u) + 16},                  // the heap's rover
     {exit_code_word, setup_side_word + 4},                          // FrontEndState words
@@ -330,18 +331,6 @@ void dispatch(std::uint8_t* rdram, std::uint32_t s, std::uint32_t code) {
     func_80120A84(rdram, &ctx);
 }
 
-void fill_cyclic(std::uint8_t* rdram, std::uint32_t at, std::uint32_t bytes, const std::uint8_t* data, std::size_t size,
-                 std::size_t& offset) {
-    for (std::uint32_t i = 0; i < bytes; ++i) {
-        sb(rdram, at + i, size == 0 ? 0 : data[offset++ % size]);
-    }
-}
-
-bool writable_at(std::uint32_t a) {
-    return std::any_of(std::begin(writable), std::end(writable),
-                       [a](const Range& r) { return a >= r.begin && a < r.end; });
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -403,8 +392,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sw(rdram, text_image_cache, image_cache_table);
     run(rdram, func_800F0C40);
 
-    std::vector<std::uint8_t> before(watched_bytes);
-    guestos::copy_from_guest(rdram, guestos::sign_extend_addr(watched_begin), before.data(), watched_bytes);
+    static std::vector<std::uint8_t> before;
+    tvn2_fuzz::snapshot(rdram, watched_begin, watched_bytes, before);
     const std::uint32_t live = lw(rdram, heap_live_count);
 
     run(rdram, func_80119450_s4);
@@ -460,17 +449,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      lw(rdram, heap_live_count), live);
         std::abort();
     }
-    std::vector<std::uint8_t> after(watched_bytes);
-    guestos::copy_from_guest(rdram, guestos::sign_extend_addr(watched_begin), after.data(), watched_bytes);
-    int outside = 0;
-    for (std::uint32_t i = 0; i < watched_bytes && outside < 16; ++i) {
-        if (before[i] != after[i] && !writable_at(watched_begin + i)) {
-            std::fprintf(stderr, "menu fuzz: a write outside the menu's records and buffers at 0x%08X\n",
-                         watched_begin + i);
-            ++outside;
-        }
-    }
-    if (outside != 0) {
+    if (tvn2_fuzz::report_writes_outside(rdram, watched_begin, before, writable, "menu fuzz") != 0) {
         std::abort();
     }
     return 0;

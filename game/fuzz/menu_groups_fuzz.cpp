@@ -12,6 +12,7 @@
 // match and custom records, the set-up block and 1 KiB of message texts.
 #include "fuzz_rdram.h"
 #include "fuzz_target.h"
+#include "menu_fuzz_support.h"
 
 #include "tvn2/characters.h"
 #include "tvn2/frontend.h"
@@ -63,31 +64,6 @@ std::uint32_t be32(const std::uint8_t* p) {
 
 guestos::RdramRegion& region() {
     return tvn2_fuzz::game_side_rdram("menu groups fuzz");
-}
-
-// A text image the image cache holds for `key` in `style`, hashed as the cache does.
-void plant(std::uint8_t* rdram, std::uint32_t i, std::uint32_t key, std::uint16_t style, std::uint16_t stride,
-           std::uint16_t height, std::uint16_t width) {
-    namespace ti = text_image;
-    std::uint32_t hash = 0;
-    std::uint16_t length = 0;
-    for (std::uint32_t p = key; length < 0x400u; ++p) {
-        const std::uint8_t c = lbu(rdram, p);
-        if (c == 0) {
-            break;
-        }
-        hash += static_cast<std::uint32_t>(c) << ((length + c) & 15u);
-        ++length;
-    }
-    const std::uint32_t r = image_table + text_image_record_bytes * i;
-    sw(rdram, r + ti::key, key);
-    sw(rdram, r + ti::pixels, 0x80700000u + 0x100u * i);
-    sh(rdram, r + ti::stride, stride);
-    sh(rdram, r + ti::height, height);
-    sh(rdram, r + ti::width, width);
-    sh(rdram, r + ti::style, style);
-    sh(rdram, r + ti::key_length, length);
-    sw(rdram, r + ti::key_hash, hash);
 }
 
 void check_list(const std::uint8_t* rdram, std::uint32_t room, const char* what) {
@@ -144,7 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint16_t width = small(be16(data + 26));
     const std::uint16_t styles[] = {0x30, 0x31, 0x8030, 0x8031};
     for (std::uint32_t i = 0; i < 32; ++i) {
-        plant(rdram, i, texts + 16u * i, styles[i & 3u], stride, height, width);
+        tvn2_fuzz::plant_text_image(rdram, image_table, i, texts + 16u * i, styles[i & 3u], stride, height, width,
+                                    0x80700000u + 0x100u * i);
     }
 
     const std::uint32_t count = be16(data + 16) & 0x3FFu;

@@ -267,7 +267,12 @@ void func_8002ECAC(std::uint8_t* rdram, GuestContext* ctx) {
 }
 // Effect unit pull: the aux mix into the delay line and the sections back into the aux bus.
 void func_8002ED70(std::uint8_t* rdram, GuestContext* ctx) {
-    auto [e, pos_addr, c, offset, cmds] = pull_args(rdram, ctx);
+    // Plain variables rather than a structured binding: the lambdas below capture them, which
+    // clang 14 (the fuzz build's compiler) does not allow for bindings.
+    PullArgs args = pull_args(rdram, ctx);
+    const std::uint32_t e = args.self, pos_addr = args.pos_addr;
+    const std::int32_t c = args.count, offset = args.offset;
+    Cmds& cmds = args.cmds;
     StackFrame frame(ctx, 0x28);
     auto transfer = [&](NativeFunction fn, std::uint32_t a1, std::uint32_t a2, std::uint32_t a3) {
         set_stack_arg(rdram, ctx, 4, cmds.p);

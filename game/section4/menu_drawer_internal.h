@@ -63,9 +63,6 @@ inline std::int32_t pair_b(const std::uint8_t* rdram, std::uint32_t at) {
     return s32(lw(rdram, at + 4));
 }
 
-// True when the vertex pool has room for n more vertices (a cursor outside the pool is not bound).
-bool pool_room(const std::uint8_t* rdram, std::uint32_t n);
-
 // The quad from the pool: G_VTX of four vertices (x0, y0), (x1, y0), (x0, y1), (x1, y1) with S
 // s0..s1 and T t0..t1, then G_QUAD. Nothing when the pool has no room.
 void pool_quad(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::int32_t x0, std::int32_t x1,
@@ -80,7 +77,8 @@ std::uint32_t call6(std::uint8_t* rdram, GuestContext* ctx, NativeFunction fn, s
 
 // The texture load of image `key` at the cursor: the image record or 0.
 std::uint32_t load_texture(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::uint32_t key);
-// The text palette and 2D state.
+// The text palette and 2D state; refused, with nothing appended, where the display-list bound in
+// force leaves no room for it.
 void text_palette(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl);
 // Shifts the pairs at xs and ys by direction d.
 void shift_pairs(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t d, std::uint32_t xs, std::uint32_t ys);
@@ -93,7 +91,7 @@ void text_in_box(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::uint
 
 // The selection frame around {top, bottom, left, right} with direction d, drawn through the
 // frame's own cursor word `temp` and four words at `box` (both in the drawer's frame): nothing
-// when the frame's texture is missing.
+// when the frame's texture is missing or the vertex pool has no room for its 16 vertices.
 void selection_frame(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::uint32_t temp, std::uint32_t box,
                      std::int32_t top, std::int32_t bottom, std::int32_t left, std::int32_t right, std::uint32_t d);
 

@@ -36,7 +36,8 @@ std::int32_t Layout::field(std::uint32_t k, std::uint32_t off) const {
 bool pool_room(const std::uint8_t* rdram, std::uint32_t n) {
     const std::uint32_t block = lw(rdram, vertex_block_word);
     const std::uint32_t v = lw(rdram, vtx_cursor);
-    if (block == 0 || v < block || v - block >= vertex_block_bytes) {
+    // A cursor at the block's end is in the pool, with no room left.
+    if (block == 0 || v < block || v - block > vertex_block_bytes) {
         return true;
     }
     return vertex_block_bytes - (v - block) >= n * vertex_bytes;
@@ -78,6 +79,9 @@ std::uint32_t load_texture(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl,
 }
 
 void text_palette(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl) {
+    if (!dl_fits(dl.at(), text_palette_bytes)) {
+        return;
+    }
     dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_80009628, w); });
 }
 
@@ -99,6 +103,11 @@ void text_in_box(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::uint
 
 void selection_frame(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::uint32_t temp, std::uint32_t box,
                      std::int32_t top, std::int32_t bottom, std::int32_t left, std::int32_t right, std::uint32_t d) {
+    // The frame's 16 vertices are left out whole where the pool has no room for them.
+    if (!pool_room(rdram, 16)) {
+        report_drop(Drop::vertices);
+        return;
+    }
     sw(rdram, temp, dl.at());
     if (call(rdram, ctx, func_800F1F30, temp, lhu(rdram, dr::frame_image_key)) == 0) {
         return;

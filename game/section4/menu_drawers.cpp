@@ -136,7 +136,11 @@ void func_8012D93C(std::uint8_t* rdram, GuestContext* ctx) {
     if (key != 0) {
         const std::uint32_t glyph = call(rdram, ctx, func_800F0C80, key, 0x8030u);
         if (glyph != 0 && readable(glyph, 0x1C)) {
-            dl.nested([&](std::uint32_t cw) { call(rdram, ctx, func_80009628, cw); });
+            dl.nested([&](std::uint32_t cw) {
+                if (dl_fits(lw(rdram, cw), text_palette_bytes)) {
+                    call(rdram, ctx, func_80009628, cw);
+                }
+            });
             std::int32_t ix0 = lh(rdram, points + 0x00), ix1 = lh(rdram, points + 0x08);
             const std::int32_t visible = lh(rdram, glyph + 0x10);
             const std::int32_t box = lh(rdram, points + 0x0C);
@@ -284,12 +288,13 @@ void func_8012E500(std::uint8_t* rdram, GuestContext* ctx) {
                 dl.append(0xFA000000u, (254u - 2u * a) & 0xFFu);
                 f = static_cast<std::int32_t>(a);
             }
-            const std::int32_t dy = ((box[1] - box[0]) / 2 * f) / 128;
-            const std::int32_t dx = ((box[3] - box[2]) / 2 * f) / 128;
-            box[0] -= dy;
-            box[1] += dy;
-            box[2] -= dx;
-            box[3] += dx;
+            // The box comes from doubles of any size: 32-bit steps that wrap.
+            const std::int32_t dy = mul_s32(frontend::sub_s32(box[1], box[0]) / 2, f) / 128;
+            const std::int32_t dx = mul_s32(frontend::sub_s32(box[3], box[2]) / 2, f) / 128;
+            box[0] = frontend::sub_s32(box[0], dy);
+            box[1] = frontend::add_s32(box[1], dy);
+            box[2] = frontend::sub_s32(box[2], dx);
+            box[3] = frontend::add_s32(box[3], dx);
         }
     }
     const std::uint32_t b = frame.at(0x18);

@@ -327,7 +327,8 @@ void func_80129440(std::uint8_t* rdram, GuestContext* ctx) {
         }
         if (s.i0 >= 0) {
             const std::int32_t sides[2][2] = {{s.i0, 176}, {s.i1, 272}};
-            for (const auto& [index, x] : sides) {
+            for (const auto& side : sides) {
+                const std::int32_t index = side[0], x = side[1];
                 std::uint32_t rows = 0;
                 dl.nested([&](std::uint32_t c) {
                     rows = call(rdram, ctx, func_800F2298, c, u32(mul_s32(16, index)), 32, side_mark_image);

@@ -78,6 +78,21 @@ inline void put_colour(std::uint8_t* rdram, std::uint32_t v, std::uint32_t rgba)
     sw(rdram, v + 12, rgba);
 }
 
+// The main segment's text palette set-up (func_80009628) writes these bytes knowing no bound.
+inline constexpr std::uint32_t text_palette_bytes = 7u * 8u;
+// True when the display-list bound in force leaves `bytes` of room at `at`; otherwise the drawing
+// is marked refused, as an append that does not fit is. For the routines that write unbounded.
+inline bool dl_fits(std::uint32_t at, std::uint32_t bytes) {
+    if (frontend::dl_limit_room(at) >= bytes) {
+        return true;
+    }
+    frontend::active_dl_limit->refused = true;
+    return false;
+}
+
+// True when the vertex pool has room for n more vertices (a cursor outside the pool is not bound).
+bool pool_room(const std::uint8_t* rdram, std::uint32_t n);
+
 // Takes n vertices from the pool: v = their first address, the cursor moved on.
 inline std::uint32_t take_vertices(std::uint8_t* rdram, std::uint32_t n) {
     const std::uint32_t v = lw(rdram, vtx_cursor);

@@ -26,7 +26,7 @@ namespace {
 constexpr std::uint32_t strip = 0x46u;
 constexpr std::uint32_t name_indexes = 0x80178FD8u; // u16 by grid item
 constexpr std::uint32_t name_entries = 17u;
-constexpr std::uint32_t name_field = 0x22u; // the name text of a NameTable entry
+constexpr std::uint32_t name_field = 0x22u;           // the name text of a NameTable entry
 constexpr std::uint32_t grid_constants = 0x80175058u; // C0-C5, f64
 // What one tile may take from the pool: the plate piece and a name of up to eight stripes.
 constexpr std::uint32_t tile_vertices = 4u + 18u;
@@ -36,8 +36,8 @@ double constant(const std::uint8_t* rdram, std::uint32_t k) {
 }
 
 // The tile body: func_8012F264 with its stack words.
-void tile(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::uint32_t n, std::uint32_t d,
-          std::uint32_t entry, std::int32_t dx, std::int32_t dy) {
+void tile(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::uint32_t n, std::uint32_t d, std::uint32_t entry,
+          std::int32_t dx, std::int32_t dy) {
     dl.nested([&](std::uint32_t w) { call6(rdram, ctx, func_8012F264, w, n, d, entry, u32(dx), u32(dy)); });
 }
 
@@ -65,15 +65,15 @@ void func_8012F264(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x38);
     const std::uint32_t xs = frame.at(0x20), ys = frame.at(0x28);
     DlCursor dl(rdram, word);
-    put_pair(rdram, xs, p.x(1) + dx, p.x(2) + dx);
-    put_pair(rdram, ys, p.y(2) + dy, p.y(1) + dy);
+    put_pair(rdram, xs, dr::wrap_add(p.x(1), dx), dr::wrap_add(p.x(2), dx));
+    put_pair(rdram, ys, dr::wrap_add(p.y(2), dy), dr::wrap_add(p.y(1), dy));
     shift_pairs(rdram, ctx, d, xs, ys);
     pool_quad_over(rdram, ctx, dl, xs, ys, 0x1E0, 0xDE0, 0, 0x1E0);
     const std::uint32_t key = name_table_text(entry);
     const std::uint32_t image = key == 0 ? 0u : call(rdram, ctx, func_800F0C80, key, 0x8030);
     if (image != 0) {
-        put_pair(rdram, xs, p.x(4) + dx, p.x(5) + dx);
-        put_pair(rdram, ys, p.y(4) + dy, p.y(5) + dy);
+        put_pair(rdram, xs, dr::wrap_add(p.x(4), dx), dr::wrap_add(p.x(5), dx));
+        put_pair(rdram, ys, dr::wrap_add(p.y(4), dy), dr::wrap_add(p.y(5), dy));
         text_palette(rdram, ctx, dl);
         dl.append(set_prim, lbu(rdram, n + node::alpha));
         text_in_box(rdram, ctx, dl, image, xs, ys, 0xA0, 4);
@@ -142,7 +142,8 @@ void func_8012F51C(std::uint8_t* rdram, GuestContext* ctx) {
         dy = trunc_s32(constant(rdram, 5) * (constant(rdram, 4) * s) * m);
         entry = lhu(rdram, name_indexes + 2u * u32(selected));
         if (level == 0) {
-            selection_frame(rdram, ctx, dl, temp, box, p.y(2) + dy, p.y(1) + dy, p.x(1) + dx, p.x(2) + dx,
+            selection_frame(rdram, ctx, dl, temp, box, dr::wrap_add(p.y(2), dy), dr::wrap_add(p.y(1), dy),
+                            dr::wrap_add(p.x(1), dx), dr::wrap_add(p.x(2), dx),
                             u32(lh(rdram, n + dr::node_field::direction)));
         }
     }

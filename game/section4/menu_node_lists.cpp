@@ -238,3 +238,27 @@ void func_8011A084(std::uint8_t* rdram, GuestContext* ctx) {
     dl.append(end_list, 0);
     dl.store();
 }
+
+namespace {
+
+std::vector<tvn2::menu::KindDrawer> table_kinds() {
+    std::vector<tvn2::menu::KindDrawer> out;
+    for (const Drawer& d : drawers) {
+        out.push_back({d.kind, d.vram});
+    }
+    return out;
+}
+
+} // namespace
+
+namespace tvn2::menu {
+
+std::vector<KindDrawer> kind_drawers() {
+    return table_kinds();
+}
+
+NativeFunction kind_drawer(std::uint32_t vram) {
+    return drawer_function(vram);
+}
+
+} // namespace tvn2::menu

@@ -211,8 +211,8 @@ void func_801353A8(std::uint8_t* rdram, GuestContext* ctx) {
     DlCursor dl(rdram, word);
     if ((state & 4u) != 0) {
         const std::uint32_t f = dr::frame_boxes + 8u * 2u;
-        selection_frame(rdram, ctx, dl, temp, box, lh(rdram, f) + dy, lh(rdram, f + 2) + dy, lh(rdram, f + 4) + dx,
-                        lh(rdram, f + 6) + dx, direction_of(rdram, n));
+        selection_frame(rdram, ctx, dl, temp, box, dr::wrap_add(lh(rdram, f), dy), dr::wrap_add(lh(rdram, f + 2), dy),
+                        dr::wrap_add(lh(rdram, f + 4), dx), dr::wrap_add(lh(rdram, f + 6), dx), direction_of(rdram, n));
     }
     const std::uint32_t label = dr::value_labels + 4u * j;
     const std::uint32_t image = call(rdram, ctx, func_800E9EB8, lhu(rdram, label + dr::caption_entry::message),
@@ -221,8 +221,8 @@ void func_801353A8(std::uint8_t* rdram, GuestContext* ctx) {
         dl.store();
         return;
     }
-    put_pair(rdram, xs, p.x(0) + dx, p.x(1) + dx);
-    put_pair(rdram, ys, p.y(0) + dy, p.y(1) + dy);
+    put_pair(rdram, xs, dr::wrap_add(p.x(0), dx), dr::wrap_add(p.x(1), dx));
+    put_pair(rdram, ys, dr::wrap_add(p.y(0), dy), dr::wrap_add(p.y(1), dy));
     const std::int32_t limit = dr::wrap_mul(12, p.s(1)) / 7;
     if ((state & 1u) != 0) {
         shift_pairs(rdram, ctx, direction_of(rdram, n), xs, ys);

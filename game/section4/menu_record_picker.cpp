@@ -56,11 +56,12 @@ void item_box(std::uint8_t* rdram, const Layout& p, const Page& pg, std::int32_t
         }
     }
     put_pair(rdram, xs, x0, x1);
-    put_pair(rdram, ys, p.y(0) + item_pitch * (r + 1), p.y(3) + item_pitch * (r + 1));
+    const std::int32_t dy = dr::wrap_mul(item_pitch, dr::wrap_add(r, 1));
+    put_pair(rdram, ys, dr::wrap_add(p.y(0), dy), dr::wrap_add(p.y(3), dy));
 }
 
-void item_text(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, const Page& pg, std::int32_t m,
-               std::uint32_t xs, std::uint32_t ys) {
+void item_text(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, const Page& pg, std::int32_t m, std::uint32_t xs,
+               std::uint32_t ys) {
     const std::uint32_t key = item_key(rdram, ctx, pg, m);
     const std::uint32_t image = key == 0 ? 0u : call(rdram, ctx, func_800F0C80, key, 0x30);
     if (image == 0) {
@@ -143,7 +144,7 @@ void func_801318FC(std::uint8_t* rdram, GuestContext* ctx) {
         shift_pairs(rdram, ctx, d, xs, ys);
         dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_8013509C, w, plate, xs, ys); });
         text_palette(rdram, ctx, dl);
-        item_text(rdram, ctx, dl, pg, first + h, xs, ys);
+        item_text(rdram, ctx, dl, pg, dr::wrap_add(first, h), xs, ys);
     }
     dl.store();
 }

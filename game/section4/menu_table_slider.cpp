@@ -81,7 +81,7 @@ void func_80132D9C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t xs = frame.at(0x20), ys = frame.at(0x28);
     DlCursor dl(rdram, word);
 
-    const std::int32_t c = s32(lw(rdram, dr::table_frames)) + 1;
+    const std::int32_t c = s32(lw(rdram, dr::table_frames) + 1u); // wraps as the 32-bit counter does
     sw(rdram, dr::table_frames, u32(c));
     dl.pipe_sync();
     dl.append(combine_texture_w0, combine_texture_w1);

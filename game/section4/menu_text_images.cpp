@@ -274,7 +274,9 @@ void func_80128FF8(std::uint8_t* rdram, GuestContext* ctx) {
     dl.append(0xFB000000u, 0);
     dl.call_list(frontend::image_setup_list);
     dl.nested([&](std::uint32_t c) {
-        call(rdram, ctx, func_80009628, c);
+        if (dl_fits(lw(rdram, c), text_palette_bytes)) {
+            call(rdram, ctx, func_80009628, c);
+        }
         call(rdram, ctx, func_801288B4, c, 240, 54);
         const std::uint32_t header = call(rdram, ctx, func_801277AC);
         draw_text(rdram, ctx, c, header, 240, 76, 344, 3);

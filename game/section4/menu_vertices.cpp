@@ -166,7 +166,8 @@ void func_8012CE4C(std::uint8_t* rdram, GuestContext* ctx) {
 
 // Banded image (a0 cursor word, a1 image record or 0, a2 x pair, a3 y pair, sp+16 first vertex
 // slot of the banded path, sp+20 scale width m): v0 = the vertices loaded, 0 when nothing is
-// drawn (no image, more than seven splits, a scale width of 0 or less).
+// drawn (no image, more than seven splits, a scale width of 0 or less, no room in the vertex
+// pool for its vertices).
 // @size 0x824
 void func_8012CEB4(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t word = reg32(ctx->r4);
@@ -201,6 +202,10 @@ void func_8012CEB4(std::uint8_t* rdram, GuestContext* ctx) {
         dl.pipe_sync();
         dl.append(0xF5400000u | (u32(W * 32 + 448) & 0x3FE00u), 0);
         dl.append(0xF2000000u, (u32(4 * W - 4) & 0xFFFu) << 12 | (u32(4 * H - 4) & 0xFFFu));
+        if (!pool_room(rdram, 4)) {
+            report_drop(Drop::vertices);
+            return;
+        }
         const std::uint32_t v = take_vertices(rdram, 4);
         dl.append(0x01004008u, physical_of(rdram, ctx, v));
         put_vertex(rdram, v, x0, y0, 0, 0);
@@ -225,6 +230,10 @@ void func_8012CEB4(std::uint8_t* rdram, GuestContext* ctx) {
     }
     const std::int32_t xr = x0 + div_s32(mul_s32(V, x1 - x0), S);
     const std::uint32_t count = 4u + 2u * k;
+    if (!pool_room(rdram, count)) {
+        report_drop(Drop::vertices);
+        return;
+    }
     DlCursor dl(rdram, word);
     const std::uint32_t v = take_vertices(rdram, count);
     dl.append(0x01000000u | (count & 0xFFu) << 12 | (((count + f) * 2u) & 0xFFu), physical_of(rdram, ctx, v));
@@ -305,15 +314,16 @@ void func_8012E384(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t box = reg32(ctx->r5);
     const std::uint32_t phase = reg32(ctx->r6);
     StackFrame frame(ctx, 0x20);
-    const std::int32_t grow[4] = {-4, 4, -4, 4};
+    // 32-bit sums that wrap, as the processor's do.
+    const std::uint32_t grow[4] = {u32(-4), 4u, u32(-4), 4u};
     for (std::uint32_t i = 0; i < 4; ++i) {
-        sw(rdram, box + 4 * i, u32(s32(lw(rdram, box + 4 * i)) + grow[i]));
+        sw(rdram, box + 4 * i, lw(rdram, box + 4 * i) + grow[i]);
     }
     call(rdram, ctx, func_800E76D0, phase, box + 8, box);
-    const std::int32_t top = s32(lw(rdram, box)), bottom = s32(lw(rdram, box + 4));
-    const std::int32_t left = s32(lw(rdram, box + 8)), right = s32(lw(rdram, box + 12));
-    const std::int32_t xs[4] = {left, left + 12, right - 12, right};
-    const std::int32_t ys[4] = {top, top + 12, bottom - 12, bottom};
+    const std::uint32_t top = lw(rdram, box), bottom = lw(rdram, box + 4);
+    const std::uint32_t left = lw(rdram, box + 8), right = lw(rdram, box + 12);
+    const std::int32_t xs[4] = {s32(left), s32(left + 12u), s32(right - 12u), s32(right)};
+    const std::int32_t ys[4] = {s32(top), s32(top + 12u), s32(bottom - 12u), s32(bottom)};
     DlCursor dl(rdram, word);
     const std::uint32_t v = take_vertices(rdram, 16);
     dl.append(0x01010020u, physical_of(rdram, ctx, v));

@@ -7,7 +7,10 @@
 // navigation | vertex pool and drawing | routines of other work | capacities
 #pragma once
 
+#include "guestos/guest_context.h"
+
 #include <cstdint>
+#include <vector>
 
 namespace tvn2::menu {
 
@@ -586,6 +589,18 @@ inline constexpr std::uint32_t end_list = 0xDF000000u;
 // Reports that the menu drops a node or a screen's nodes for want of room: the first drop of each
 // kind prints one line per process until this clears them (tests do). Game thread.
 void reset_menu_room_reports();
+
+// One kind of the node renderer's table (func_801197D8): the high byte of the kind halfword and
+// the vram of the drawer it calls for it.
+struct KindDrawer {
+    std::uint16_t kind;
+    std::uint32_t vram;
+};
+// The renderer's kind table, in its order; kinds not in it take the text or image path.
+std::vector<KindDrawer> kind_drawers();
+// The drawer the renderer calls at `vram`: the translated routine where it exists, otherwise the
+// function lookup's (so, as in the renderer, a vram that nothing is loaded at ends the program).
+NativeFunction kind_drawer(std::uint32_t vram);
 
 // --- Display groups, text images, the information panel and the element drawers ---------------
 namespace groups {

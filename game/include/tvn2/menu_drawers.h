@@ -242,7 +242,7 @@ inline constexpr Fit fit_centred(std::int32_t x0, std::int32_t x1, std::int32_t 
     }
     const std::int32_t span = wrap_sub(x1, x0);
     const std::int32_t e = wrap_sub(span, trunc_div(wrap_mul(span, w), m)) / 2;
-    return {x0 + e, x1 - e, w};
+    return {wrap_add(x0, e), wrap_sub(x1, e), w};
 }
 // Right-aligned: a narrower image keeps the right end of the box.
 inline constexpr Fit fit_right(std::int32_t x0, std::int32_t x1, std::int32_t w, std::int32_t m) {
@@ -250,7 +250,7 @@ inline constexpr Fit fit_right(std::int32_t x0, std::int32_t x1, std::int32_t w,
         return {x0, x1, m};
     }
     const std::int32_t span = wrap_sub(x1, x0);
-    return {x0 + wrap_sub(span, trunc_div(wrap_mul(span, w), m)), x1, w};
+    return {wrap_add(x0, wrap_sub(span, trunc_div(wrap_mul(span, w), m))), x1, w};
 }
 // The row of step n (n = L .. 1) of a list visit around the cursor row c: the rows farthest from
 // the cursor come first and the cursor row last.

@@ -1,0 +1,100 @@
+// What the menu fuzz programs share: guest bytes filled from an input, text images planted in
+// the image cache as the cache itself would key them, and the check that a run wrote guest memory
+// only inside the ranges it may write.
+#pragma once
+
+#include "tvn2/guest_abi.h"
+#include "tvn2/text.h"
+
+#include "guestos/guest_memory.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace tvn2_fuzz {
+
+// Fills `bytes` guest bytes from `at` with the input's bytes from `offset` on, repeated as often as
+// needed (zeros for an empty input); `offset` moves past what was taken.
+inline void fill_cyclic(std::uint8_t* rdram, std::uint32_t at, std::uint32_t bytes, const std::uint8_t* data,
+                        std::size_t size, std::size_t& offset) {
+    for (std::uint32_t i = 0; i < bytes; ++i) {
+        tvn2::sb(rdram, at + i, size == 0 ? 0 : data[offset++ % size]);
+    }
+}
+
+// A text image that the image cache at `table` holds in record i for the text at `key` in
+// `style`, hashed over the text as the cache does (at most 0x400 characters); its texels at
+// `pixels`.
+inline void plant_text_image(std::uint8_t* rdram, std::uint32_t table, std::uint32_t i, std::uint32_t key,
+                             std::uint16_t style, std::uint16_t stride, std::uint16_t height, std::uint16_t width,
+                             std::uint32_t pixels) {
+    namespace ti = tvn2::text_image;
+    std::uint32_t hash = 0;
+    std::uint16_t length = 0;
+    for (std::uint32_t p = key; length < 0x400u; ++p) {
+        const std::uint8_t c = tvn2::lbu(rdram, p);
+        if (c == 0) {
+            break;
+        }
+        hash += static_cast<std::uint32_t>(c) << ((length + c) & 15u);
+        ++length;
+    }
+    const std::uint32_t r = table + tvn2::text_image_record_bytes * i;
+    tvn2::sw(rdram, r + ti::key, key);
+    tvn2::sw(rdram, r + ti::pixels, pixels);
+    tvn2::sh(rdram, r + ti::stride, stride);
+    tvn2::sh(rdram, r + ti::height, height);
+    tvn2::sh(rdram, r + ti::width, width);
+    tvn2::sh(rdram, r + ti::style, style);
+    tvn2::sh(rdram, r + ti::key_length, length);
+    tvn2::sw(rdram, r + ti::key_hash, hash);
+}
+
+// Guest bytes [begin, end).
+struct Range {
+    std::uint32_t begin, end;
+};
+
+// The host bytes behind guest memory from `begin` (word aligned, inside the readable region):
+// guest memory is one block of host-order words, byte a at host offset a ^ 3.
+inline const std::uint8_t* host_bytes(const std::uint8_t* rdram, std::uint32_t begin) {
+    return rdram + (begin - 0x80000000u);
+}
+
+// Keeps a copy of `bytes` guest bytes from `begin` (word aligned) in `into`, to compare a run's
+// memory with; `into` is reused from run to run.
+inline void snapshot(const std::uint8_t* rdram, std::uint32_t begin, std::uint32_t bytes,
+                     std::vector<std::uint8_t>& into) {
+    into.resize(bytes);
+    std::memcpy(into.data(), host_bytes(rdram, begin), bytes);
+}
+
+// Prints (as `program`, at most 16 lines) every guest byte that differs from the copy `before`
+// of the memory from `begin` outside the `writable` ranges, and returns how many were printed.
+template <typename Ranges>
+int report_writes_outside(const std::uint8_t* rdram, std::uint32_t begin, const std::vector<std::uint8_t>& before,
+                          const Ranges& writable, const char* program) {
+    constexpr std::size_t block = 4096;
+    const std::uint8_t* now = host_bytes(rdram, begin);
+    int outside = 0;
+    for (std::size_t b = 0; b < before.size() && outside < 16; b += block) {
+        const std::size_t n = std::min(block, before.size() - b);
+        if (std::memcmp(before.data() + b, now + b, n) == 0) {
+            continue;
+        }
+        for (std::size_t i = b; i < b + n && outside < 16; ++i) {
+            const std::uint32_t a = begin + static_cast<std::uint32_t>(i ^ 3u);
+            if (before[i] != now[i] && std::none_of(std::begin(writable), std::end(writable),
+                                                    [a](const Range& r) { return a >= r.begin && a < r.end; })) {
+                std::fprintf(stderr, "%s: a write outside the ranges it may write at 0x%08X\n", program, a);
+                ++outside;
+            }
+        }
+    }
+    return outside;
+}
+
+} // namespace tvn2_fuzz
