@@ -242,6 +242,8 @@ tvn2_add_fuzz_target(tvn2_menu_drawer_fuzz CORPUS menu_drawer SECONDS 10 RUNS 30
         section4/menu_name_tiles.cpp section4/menu_glyph_lines.cpp section4/menu_ten_rows.cpp
         section4/menu_record_picker.cpp section4/menu_row_labels.cpp section4/menu_table_slider.cpp
         section4/menu_saved_lines.cpp section4/menu_list_record_texts.cpp section4/menu_row_table.cpp
+        section4/menu_panels.cpp section4/menu_list_entries.cpp section4/menu_info_panels.cpp
+        section4/menu_value_cells.cpp section4/menu_swatch_rows.cpp section4/menu_table_lists.cpp
         section2/resource_cache.cpp section2/image_loads.cpp section2/messages.cpp
     LIBFUZZER_ARGS -max_len=4096)
 # The menu's text builders and page texts: arbitrary asset-4 bytes ending at the last readable

@@ -12,6 +12,7 @@
 #include "tvn2/frontend.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
+#include "tvn2/text.h"
 
 #include <cstdint>
 
@@ -22,6 +23,42 @@ namespace {
 
 constexpr std::uint8_t new_slot_mark = 0xFF;
 
+// The end of the text slot a cached form is being formatted into, 0 when no slot is. A message's
+// text is guest data of any length: in a slot, the pieces are cut where the slot's text space ends
+// (its last byte kept for the NUL), so a long text never runs into the next slot or past the table.
+thread_local std::uint32_t slot_end = 0;
+
+class SlotBound {
+public:
+    explicit SlotBound(std::uint32_t slot) : saved_(slot_end) { slot_end = slot + text_slot_contents; }
+    ~SlotBound() { slot_end = saved_; }
+    SlotBound(const SlotBound&) = delete;
+    SlotBound& operator=(const SlotBound&) = delete;
+
+private:
+    std::uint32_t saved_;
+};
+
+// Copies the text at `text` to `dest`, within the slot bound when one is set; the address of the
+// copied NUL (the bound's last byte when the text was cut).
+std::uint32_t bounded_copy(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t dest, std::uint32_t text) {
+    if (slot_end == 0) {
+        return call(rdram, ctx, func_80006C78, dest, text);
+    }
+    std::uint32_t d = dest;
+    for (std::uint32_t s = text; d + 1 < slot_end; ++s, ++d) {
+        const std::uint8_t c = lbu(rdram, s);
+        if (c == 0) {
+            break;
+        }
+        sb(rdram, d, c);
+    }
+    if (d < slot_end) {
+        sb(rdram, d, 0);
+    }
+    return d;
+}
+
 std::uint32_t message_text(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t id) {
     return call(rdram, ctx, func_800E9EE8, id);
 }
@@ -29,19 +66,29 @@ std::uint32_t message_text(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t
 // Appends the text of message `id` at `dest`; the address of the copied NUL.
 std::uint32_t put_message(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t dest, std::uint32_t id) {
     const std::uint32_t text = message_text(rdram, ctx, id);
-    return call(rdram, ctx, func_80006C78, dest, text);
+    return bounded_copy(rdram, ctx, dest, text);
 }
 
 std::uint32_t put_text(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t dest, std::uint32_t text) {
-    return call(rdram, ctx, func_80006C78, dest, text);
+    return bounded_copy(rdram, ctx, dest, text);
 }
 
-// The plain decimal digits of `value`; the address of the NUL.
+// The plain decimal digits of `value`; the address of the NUL. Within a slot bound the digits are
+// made on the stack first and copied in as a text.
 std::uint32_t put_number(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t dest, std::int32_t value) {
-    return call(rdram, ctx, func_80008424, dest, static_cast<std::uint32_t>(value), 0);
+    if (slot_end == 0) {
+        return call(rdram, ctx, func_80008424, dest, static_cast<std::uint32_t>(value), 0);
+    }
+    StackFrame frame(ctx, 0x30);
+    const std::uint32_t digits = frame.at(0x10);
+    call(rdram, ctx, func_80008424, digits, static_cast<std::uint32_t>(value), 0);
+    return bounded_copy(rdram, ctx, dest, digits);
 }
 
 std::uint32_t put_char(std::uint8_t* rdram, std::uint32_t dest, std::uint8_t c) {
+    if (slot_end != 0 && dest + 1 >= slot_end) {
+        return dest;
+    }
     sb(rdram, dest, c);
     sb(rdram, dest + 1, 0);
     return dest + 1;
@@ -71,6 +118,7 @@ std::uint32_t cached(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t k1, s
         return empty_text;
     }
     if (lbu(rdram, slot) == new_slot_mark) {
+        SlotBound bound(slot);
         format(slot);
     }
     return slot;

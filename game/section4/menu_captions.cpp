@@ -73,7 +73,7 @@ void func_8012FB1C(std::uint8_t* rdram, GuestContext* ctx) {
     std::int32_t b = 255;
     if ((v & 15u) == 0) {
         const std::uint32_t step = dr::panel_brightness + 4u * (lhu(rdram, n + dr::node_field::direction) & 15u);
-        b = dr::wrap_sub(255, dr::wrap_mul(24, s32(lw(rdram, step))));
+        b = dr::sub_s32(255, dr::mul_s32(24, s32(lw(rdram, step))));
     }
     DlCursor dl(rdram, word);
     text_palette(rdram, ctx, dl);

@@ -68,7 +68,7 @@ Box shifted(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t xs, std::uint3
 // Cell i's vertices (slots 4 + 4i ..) over the box with frame f.
 void cell_vertices(std::uint8_t* rdram, std::uint32_t v, std::uint32_t i, const Box& b, std::int32_t f) {
     const std::uint32_t at = v + vertex_bytes * (4u + 4u * i);
-    const std::int32_t s0 = dr::wrap_mul(768, f), s1 = dr::wrap_mul(768, f) + 768;
+    const std::int32_t s0 = dr::mul_s32(768, f), s1 = dr::mul_s32(768, f) + 768;
     put_vertex(rdram, at, b.x0, b.y0, s0, 0x200);
     put_vertex(rdram, at + 16, b.x1, b.y0, s1, 0x200);
     put_vertex(rdram, at + 32, b.x0, b.y1, s0, 0x400);

@@ -124,7 +124,7 @@ void wide_cells(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t word, std:
                 std::uint32_t first, std::uint32_t n, std::int32_t h) {
     DlCursor dl(rdram, word);
     const std::int32_t x0 = pair_a(rdram, xs), x1 = pair_b(rdram, xs);
-    const std::int32_t span = dr::wrap_sub(x1, x0);
+    const std::int32_t span = dr::sub_s32(x1, x0);
     for (std::uint32_t i = 0; i < n; ++i) {
         const std::uint32_t key = lhu(rdram, dr::cell_entries + 4u * (first + i));
         std::uint32_t image = 0;
@@ -132,8 +132,8 @@ void wide_cells(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t word, std:
         if (image == 0) {
             continue;
         }
-        const std::int32_t c0 = x0 + dr::trunc_div(dr::wrap_mul(span, s32(i)), s32(n));
-        const std::int32_t c1 = x0 + dr::trunc_div(dr::wrap_mul(span, s32(i + 1)), s32(n));
+        const std::int32_t c0 = x0 + dr::trunc_div(dr::mul_s32(span, s32(i)), s32(n));
+        const std::int32_t c1 = x0 + dr::trunc_div(dr::mul_s32(span, s32(i + 1)), s32(n));
         pool_quad(rdram, ctx, dl, c0, c1, pair_a(rdram, ys), pair_b(rdram, ys), (64 - h) << 5, (63 + h) << 5, 0,
                   0x3E0);
     }
@@ -144,7 +144,7 @@ void row_bar_image(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::ui
                    std::uint32_t xs, std::uint32_t ys, std::int32_t y, std::uint32_t key, bool cursor_row) {
     const std::uint32_t alpha = lbu(rdram, n + node::alpha);
     put_pair(rdram, xs, p.x(2), p.x(3));
-    put_pair(rdram, ys, dr::wrap_add(p.y(2), y), dr::wrap_add(p.y(3), y));
+    put_pair(rdram, ys, dr::add_s32(p.y(2), y), dr::add_s32(p.y(3), y));
     if (cursor_row) {
         shift_pairs(rdram, ctx, u32(lh(rdram, n + dr::node_field::direction)), xs, ys);
     } else {
@@ -167,7 +167,7 @@ Choice choice_of(const std::uint8_t* rdram, std::uint32_t v, std::int32_t page) 
         first = lhu(rdram, e + dr::choice_entry::first);
         count = static_cast<std::int8_t>(lbu(rdram, e + dr::choice_entry::count));
     }
-    const std::uint32_t index = u32(dr::wrap_add(page, s32(first)));
+    const std::uint32_t index = u32(dr::add_s32(page, s32(first)));
     return {title, tl::choice_records + dr::choice_record::bytes * index, count};
 }
 

@@ -20,9 +20,11 @@
 using namespace tvn2;
 using namespace tvn2::menu;
 using namespace tvn2::menu::detail;
+using tvn2::frontend::add_s32;
 using tvn2::frontend::div_s32;
 using tvn2::frontend::DlCursor;
 using tvn2::frontend::mul_s32;
+using tvn2::frontend::sub_s32;
 
 namespace {
 
@@ -182,15 +184,18 @@ void func_8012DE64(std::uint8_t* rdram, GuestContext* ctx) {
     }
     const std::int32_t x0 = word_at(rdram, xs), x1 = word_at(rdram, xs + 4);
     const std::int32_t y0 = word_at(rdram, ys), y1 = word_at(rdram, ys + 4);
-    const std::int32_t wd = x1 - x0;
-    std::int32_t it = y0 + wd, ib = y1 - wd;
-    if (y1 - y0 < wd) {
+    const std::int32_t wd = sub_s32(x1, x0);
+    std::int32_t it = add_s32(y0, wd), ib = sub_s32(y1, wd);
+    if (sub_s32(y1, y0) < wd) {
         it = y1;
         ib = y0;
     }
-    const std::int32_t length = ib - it;
-    const std::int32_t ty0 = it + div_s32(mul_s32(length, p), t);
-    const std::int32_t ty1 = it + div_s32(mul_s32(length, p + n), t);
+    const std::int32_t length = sub_s32(ib, it);
+    const std::int32_t ty0 = add_s32(it, div_s32(mul_s32(length, p), t));
+    const std::int32_t ty1 = add_s32(it, div_s32(mul_s32(length, add_s32(p, n)), t));
+    if (!pool_room(rdram, 16)) {
+        return;
+    }
     const std::uint32_t v = take_vertices(rdram, 16);
     dl.append(0x01010020u, physical_of(rdram, ctx, v));
     rectangle(rdram, v, x0, it, x1, ib, 32 * 32, 47 * 32, 0, 15 * 32);
@@ -205,7 +210,7 @@ void func_8012DE64(std::uint8_t* rdram, GuestContext* ctx) {
     if (p != 0) {
         dl.append(0x07101216u, 0x00101614u);
     }
-    if (p + n < t) {
+    if (add_s32(p, n) < t) {
         dl.append(0x07181A1Eu, 0x00181E1Cu);
     }
     dl.store();

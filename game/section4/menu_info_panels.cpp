@@ -71,8 +71,8 @@ struct Item {
 // The rows' pair for step k at level v: L[2].y and L[3].y moved down by k x v / 127.
 void row_pair(std::uint8_t* rdram, const Layout& p, std::uint32_t ys, std::uint32_t top, std::uint32_t bottom,
               std::int32_t k, std::int32_t v) {
-    const std::int32_t off = dr::wrap_mul(k, v) / 127;
-    put_pair(rdram, ys, dr::wrap_add(p.y(top), off), dr::wrap_add(p.y(bottom), off));
+    const std::int32_t off = dr::mul_s32(k, v) / 127;
+    put_pair(rdram, ys, dr::add_s32(p.y(top), off), dr::add_s32(p.y(bottom), off));
 }
 
 void draw_items(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t word, const Layout& p, std::uint32_t ys,
@@ -110,7 +110,7 @@ void func_801418F8(std::uint8_t* rdram, GuestContext* ctx) {
     dl.append(combine_texture_w0, combine_texture_w1);
     dl.append(set_prim, grey_prim(lbu(rdram, n + node::grey), alpha));
     put_pair(rdram, xs, p.x(0), p.x(1));
-    put_pair(rdram, ys, p.y(0), dr::wrap_add(p.y(1), h));
+    put_pair(rdram, ys, p.y(0), dr::add_s32(p.y(1), h));
     shift_pairs(rdram, ctx, u32(lh(rdram, n + dr::node_field::direction)), xs, ys);
     dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_8013509C, w, key, xs, ys); });
     dl.append(set_prim, alpha);

@@ -95,7 +95,7 @@ void func_80140250(std::uint8_t* rdram, GuestContext* ctx) {
     DlCursor dl(rdram, word);
     dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_800E9E64, w, 0xF1D4u + icon, 0x80000030u); });
     pool_quad(rdram, ctx, dl, p.x(lbu(rdram, row)), p.x(lbu(rdram, row + 1)),
-              dr::wrap_add(p.y(lbu(rdram, row + 2)), dy), dr::wrap_add(p.y(lbu(rdram, row + 3)), dy), 0, 448, 0, 448);
+              dr::add_s32(p.y(lbu(rdram, row + 2)), dy), dr::add_s32(p.y(lbu(rdram, row + 3)), dy), 0, 448, 0, 448);
     dl.store();
 }
 
@@ -112,7 +112,7 @@ void func_801403F0(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x48);
     const std::uint32_t xs = frame.at(0x20), ys = frame.at(0x28), icons = frame.at(0x30);
     DlCursor dl(rdram, word);
-    const auto y = [&](std::uint32_t k, std::int32_t d) { return dr::wrap_add(p.y(k), dr::wrap_add(dy, d)); };
+    const auto y = [&](std::uint32_t k, std::int32_t d) { return dr::add_s32(p.y(k), dr::add_s32(dy, d)); };
     if (block == 0) {
         if (load_texture(rdram, ctx, dl, lhu(rdram, plain_picture_key)) != 0) {
             pool_quad(rdram, ctx, dl, p.x(10), p.x(11), y(10, 0), y(11, 0), 0, 992, 0, 992);
@@ -174,7 +174,7 @@ void func_80140968(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x38);
     const std::uint32_t xs = frame.at(0x20), ys = frame.at(0x28);
     DlCursor dl(rdram, word);
-    put_pair(rdram, ys, dr::wrap_add(p.y(4), dy), dr::wrap_add(p.y(5), dy));
+    put_pair(rdram, ys, dr::add_s32(p.y(4), dy), dr::add_s32(p.y(5), dy));
     if (block == 5) {
         put_pair(rdram, xs, p.x(2), p.x(9));
         text_in_box(rdram, ctx, dl, message_image(rdram, ctx, dl, 0xF1B1, 0x30), xs, ys, 144);
@@ -212,7 +212,7 @@ void func_80140BF8(std::uint8_t* rdram, GuestContext* ctx) {
     for (std::uint32_t j = 0; j < rows; ++j) {
         const std::uint32_t row = table + 3u * j;
         const bool left = lbu(rdram, row + 2) != 0;
-        put_pair(rdram, ys, dr::wrap_add(p.y(lbu(rdram, row)), dy), dr::wrap_add(p.y(lbu(rdram, row + 1)), dy));
+        put_pair(rdram, ys, dr::add_s32(p.y(lbu(rdram, row)), dy), dr::add_s32(p.y(lbu(rdram, row + 1)), dy));
         put_pair(rdram, xs, left ? p.x(5) : p.x(14), left ? p.x(15) : p.x(2));
         const std::uint32_t look = lbu(rdram, rec + entry_field::looks + j);
         const std::uint32_t flags = (look & 0x30u) != 0 ? 0x430u : (look & 0x40u) != 0 ? 0x330u : 0x30u;
@@ -249,7 +249,7 @@ void func_80140E94(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x40);
     const std::uint32_t xs = frame.at(0x20), ys = frame.at(0x28);
     DlCursor dl(rdram, word);
-    const auto y = [&](std::uint32_t k) { return dr::wrap_add(p.y(k), dy); };
+    const auto y = [&](std::uint32_t k) { return dr::add_s32(p.y(k), dy); };
     dl.append(set_prim, grey_prim(f & 0x80u, alpha));
     put_pair(rdram, xs, p.x(0), p.x(1));
     put_pair(rdram, ys, y(0), y(1));
@@ -366,9 +366,9 @@ void func_801414E4(std::uint8_t* rdram, GuestContext* ctx) {
         }
     }
     if (lbu(rdram, n + node::grey) == 0) {
-        const std::int32_t shift = dr::wrap_mul(row_pitch, sel);
-        selection_frame(rdram, ctx, dl, temp, box, dr::wrap_add(lh(rdram, frame_words), shift),
-                        dr::wrap_add(lh(rdram, frame_words + 2), shift), lh(rdram, frame_words + 4),
+        const std::int32_t shift = dr::mul_s32(row_pitch, sel);
+        selection_frame(rdram, ctx, dl, temp, box, dr::add_s32(lh(rdram, frame_words), shift),
+                        dr::add_s32(lh(rdram, frame_words + 2), shift), lh(rdram, frame_words + 4),
                         lh(rdram, frame_words + 6), u32(lh(rdram, n + dr::node_field::direction)));
     }
     if (sel_byte < 3) {

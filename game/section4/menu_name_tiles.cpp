@@ -65,15 +65,15 @@ void func_8012F264(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x38);
     const std::uint32_t xs = frame.at(0x20), ys = frame.at(0x28);
     DlCursor dl(rdram, word);
-    put_pair(rdram, xs, dr::wrap_add(p.x(1), dx), dr::wrap_add(p.x(2), dx));
-    put_pair(rdram, ys, dr::wrap_add(p.y(2), dy), dr::wrap_add(p.y(1), dy));
+    put_pair(rdram, xs, dr::add_s32(p.x(1), dx), dr::add_s32(p.x(2), dx));
+    put_pair(rdram, ys, dr::add_s32(p.y(2), dy), dr::add_s32(p.y(1), dy));
     shift_pairs(rdram, ctx, d, xs, ys);
     pool_quad_over(rdram, ctx, dl, xs, ys, 0x1E0, 0xDE0, 0, 0x1E0);
     const std::uint32_t key = name_table_text(entry);
     const std::uint32_t image = key == 0 ? 0u : call(rdram, ctx, func_800F0C80, key, 0x8030);
     if (image != 0) {
-        put_pair(rdram, xs, dr::wrap_add(p.x(4), dx), dr::wrap_add(p.x(5), dx));
-        put_pair(rdram, ys, dr::wrap_add(p.y(4), dy), dr::wrap_add(p.y(5), dy));
+        put_pair(rdram, xs, dr::add_s32(p.x(4), dx), dr::add_s32(p.x(5), dx));
+        put_pair(rdram, ys, dr::add_s32(p.y(4), dy), dr::add_s32(p.y(5), dy));
         text_palette(rdram, ctx, dl);
         dl.append(set_prim, lbu(rdram, n + node::alpha));
         text_in_box(rdram, ctx, dl, image, xs, ys, 0xA0, 4);
@@ -119,7 +119,7 @@ void func_8012F51C(std::uint8_t* rdram, GuestContext* ctx) {
         bool room = true;
         for (std::int32_t c = 0; c < 2 && room; ++c) {
             for (std::int32_t r = 0; r < counts[c]; ++r) {
-                const std::int32_t m = dr::wrap_mul(count0, c) + r;
+                const std::int32_t m = dr::mul_s32(count0, c) + r;
                 if (m == selected) {
                     continue;
                 }
@@ -137,13 +137,13 @@ void func_8012F51C(std::uint8_t* rdram, GuestContext* ctx) {
         }
         // An empty first column has no rows to divide the selection into: its first place.
         const std::int32_t q = count0 == 0 ? 0 : dr::trunc_div(selected, count0);
-        const std::int32_t m = count0 == 0 ? 0 : selected - dr::wrap_mul(q, count0);
+        const std::int32_t m = count0 == 0 ? 0 : selected - dr::mul_s32(q, count0);
         dx = trunc_s32(constant(rdram, 5) * (q * (constant(rdram, 3) * s)));
         dy = trunc_s32(constant(rdram, 5) * (constant(rdram, 4) * s) * m);
         entry = lhu(rdram, name_indexes + 2u * u32(selected));
         if (level == 0) {
-            selection_frame(rdram, ctx, dl, temp, box, dr::wrap_add(p.y(2), dy), dr::wrap_add(p.y(1), dy),
-                            dr::wrap_add(p.x(1), dx), dr::wrap_add(p.x(2), dx),
+            selection_frame(rdram, ctx, dl, temp, box, dr::add_s32(p.y(2), dy), dr::add_s32(p.y(1), dy),
+                            dr::add_s32(p.x(1), dx), dr::add_s32(p.x(2), dx),
                             u32(lh(rdram, n + dr::node_field::direction)));
         }
     }

@@ -91,7 +91,7 @@ void func_80134C8C(std::uint8_t* rdram, GuestContext* ctx) {
     text_palette(rdram, ctx, dl);
     std::int32_t limit = p.s(1) != 0 ? p.s(1) : p.s(0);
     if ((flags & (dr::text_box::keep_width | dr::text_box::narrow)) == dr::text_box::narrow) {
-        limit = dr::wrap_mul(7, limit) / 12;
+        limit = dr::mul_s32(7, limit) / 12;
     }
     const std::int32_t w = lh(rdram, image + 0x10);
     dr::Fit fit{p.x(0), p.x(1), limit};
@@ -211,8 +211,8 @@ void func_801353A8(std::uint8_t* rdram, GuestContext* ctx) {
     DlCursor dl(rdram, word);
     if ((state & 4u) != 0) {
         const std::uint32_t f = dr::frame_boxes + 8u * 2u;
-        selection_frame(rdram, ctx, dl, temp, box, dr::wrap_add(lh(rdram, f), dy), dr::wrap_add(lh(rdram, f + 2), dy),
-                        dr::wrap_add(lh(rdram, f + 4), dx), dr::wrap_add(lh(rdram, f + 6), dx), direction_of(rdram, n));
+        selection_frame(rdram, ctx, dl, temp, box, dr::add_s32(lh(rdram, f), dy), dr::add_s32(lh(rdram, f + 2), dy),
+                        dr::add_s32(lh(rdram, f + 4), dx), dr::add_s32(lh(rdram, f + 6), dx), direction_of(rdram, n));
     }
     const std::uint32_t label = dr::value_labels + 4u * j;
     const std::uint32_t image = call(rdram, ctx, func_800E9EB8, lhu(rdram, label + dr::caption_entry::message),
@@ -221,9 +221,9 @@ void func_801353A8(std::uint8_t* rdram, GuestContext* ctx) {
         dl.store();
         return;
     }
-    put_pair(rdram, xs, dr::wrap_add(p.x(0), dx), dr::wrap_add(p.x(1), dx));
-    put_pair(rdram, ys, dr::wrap_add(p.y(0), dy), dr::wrap_add(p.y(1), dy));
-    const std::int32_t limit = dr::wrap_mul(12, p.s(1)) / 7;
+    put_pair(rdram, xs, dr::add_s32(p.x(0), dx), dr::add_s32(p.x(1), dx));
+    put_pair(rdram, ys, dr::add_s32(p.y(0), dy), dr::add_s32(p.y(1), dy));
+    const std::int32_t limit = dr::mul_s32(12, p.s(1)) / 7;
     if ((state & 1u) != 0) {
         shift_pairs(rdram, ctx, direction_of(rdram, n), xs, ys);
     }

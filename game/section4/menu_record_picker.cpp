@@ -56,8 +56,8 @@ void item_box(std::uint8_t* rdram, const Layout& p, const Page& pg, std::int32_t
         }
     }
     put_pair(rdram, xs, x0, x1);
-    const std::int32_t dy = dr::wrap_mul(item_pitch, dr::wrap_add(r, 1));
-    put_pair(rdram, ys, dr::wrap_add(p.y(0), dy), dr::wrap_add(p.y(3), dy));
+    const std::int32_t dy = dr::mul_s32(item_pitch, dr::add_s32(r, 1));
+    put_pair(rdram, ys, dr::add_s32(p.y(0), dy), dr::add_s32(p.y(3), dy));
 }
 
 void item_text(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, const Page& pg, std::int32_t m, std::uint32_t xs,
@@ -144,7 +144,7 @@ void func_801318FC(std::uint8_t* rdram, GuestContext* ctx) {
         shift_pairs(rdram, ctx, d, xs, ys);
         dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_8013509C, w, plate, xs, ys); });
         text_palette(rdram, ctx, dl);
-        item_text(rdram, ctx, dl, pg, dr::wrap_add(first, h), xs, ys);
+        item_text(rdram, ctx, dl, pg, dr::add_s32(first, h), xs, ys);
     }
     dl.store();
 }

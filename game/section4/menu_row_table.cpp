@@ -33,7 +33,7 @@ void func_8013D9C8(std::uint8_t* rdram, GuestContext* ctx) {
     DlCursor dl(rdram, word);
     if (const std::uint32_t img1 = call(rdram, ctx, func_800F0C80, k1, f & 0xFFFEu); img1 != 0) {
         put_pair(rdram, xs, p.x(0), p.x(1));
-        put_pair(rdram, ys, dr::wrap_add(p.y(0), y), dr::wrap_add(p.y(1), y));
+        put_pair(rdram, ys, dr::add_s32(p.y(0), y), dr::add_s32(p.y(1), y));
         dl.nested([&](std::uint32_t w) { call6(rdram, ctx, func_8012CEB4, w, img1, xs, ys, 0, 0x50); });
     }
     if ((o & 0x100u) != 0) {
@@ -41,7 +41,7 @@ void func_8013D9C8(std::uint8_t* rdram, GuestContext* ctx) {
     }
     if (const std::uint32_t img2 = call(rdram, ctx, func_800F0C80, k2, f & 0xFFFEu); img2 != 0) {
         put_pair(rdram, xs, p.x(4), p.x(5));
-        put_pair(rdram, ys, dr::wrap_add(p.y(4), y), dr::wrap_add(p.y(5), y));
+        put_pair(rdram, ys, dr::add_s32(p.y(4), y), dr::add_s32(p.y(5), y));
         if ((f & 1u) != 0) {
             shift_pairs(rdram, ctx, u32(lh(rdram, n + dr::node_field::direction)), xs, ys);
         }
@@ -81,7 +81,7 @@ void func_8013DBA8(std::uint8_t* rdram, GuestContext* ctx) {
         if (id == 0 || r == hidden) {
             continue;
         }
-        const std::int32_t y = dr::wrap_mul(dr::wrap_mul(lhu(rdram, e + 2), 13), s) / 127;
+        const std::int32_t y = dr::mul_s32(dr::mul_s32(lhu(rdram, e + 2), 13), s) / 127;
         dl.pipe_sync();
         dl.append(0xE3001001u, 0x00008000u);
         row_bar_image(rdram, ctx, dl, n, p, xs, ys, y, lhu(rdram, d + 4), r == c);

@@ -75,7 +75,7 @@ void func_80130E40(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t xs = frame.at(0x20), ys = frame.at(0x28);
     DlCursor dl(rdram, word);
     dl.append(combine_texture_w0, combine_texture_w1);
-    put_pair(rdram, ys, dr::wrap_add(p.y(0), dy), dr::wrap_add(p.y(9), dy));
+    put_pair(rdram, ys, dr::add_s32(p.y(0), dy), dr::add_s32(p.y(9), dy));
     if (plate >= 0) {
         dl.append(set_prim, half_bright | alpha);
         put_pair(rdram, xs, p.x(0), p.x(9));
@@ -133,7 +133,7 @@ void func_80131030(std::uint8_t* rdram, GuestContext* ctx) {
     for (std::int32_t j = last; j >= 0; --j) {
         if (j == 0) {
             if (is_long) {
-                off = dr::wrap_add(off, step / 4);
+                off = dr::add_s32(off, step / 4);
             }
             number = 1;
         }
@@ -143,7 +143,7 @@ void func_80131030(std::uint8_t* rdram, GuestContext* ctx) {
             set_stack_arg(rdram, ctx, 6, plate);
             call(rdram, ctx, func_80130E40, w, n, layout, record + dr::saved_record::line_bytes * u32(j));
         });
-        off = dr::wrap_add(off, step);
+        off = dr::add_s32(off, step);
         number -= 1;
     }
     dl.store();
@@ -186,15 +186,15 @@ void func_80131448(std::uint8_t* rdram, GuestContext* ctx) {
 
     const std::uint32_t plate = !present ? 0x35u : lbu(rdram, record + dr::saved_record::plate) == 0 ? 0x33u : 0x34u;
     put_pair(rdram, xs, p.x(0), p.x(9));
-    put_pair(rdram, ys, dr::wrap_add(p.y(0), dy), dr::wrap_add(p.y(9), dy));
+    put_pair(rdram, ys, dr::add_s32(p.y(0), dy), dr::add_s32(p.y(9), dy));
     if (!present || (v & 0x40u) == 0) {
         shift_pairs(rdram, ctx, u32(lh(rdram, n + dr::node_field::direction)), xs, ys);
     } else {
-        put_pair(rdram, ys, pair_a(rdram, ys), dr::wrap_add(pair_b(rdram, ys), 16));
+        put_pair(rdram, ys, pair_a(rdram, ys), dr::add_s32(pair_b(rdram, ys), 16));
     }
     dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_8013509C, w, plate, xs, ys); });
 
-    put_pair(rdram, ys, dr::wrap_add(p.y(0), dy), dr::wrap_add(p.y(9), dy));
+    put_pair(rdram, ys, dr::add_s32(p.y(0), dy), dr::add_s32(p.y(9), dy));
     if (present) {
         if (const std::uint32_t k = lbu(rdram, record + dr::saved_record::cells); k < dr::saved_record::cell_limit) {
             if ((v & 0x80u) != 0) {

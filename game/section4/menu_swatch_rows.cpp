@@ -105,8 +105,8 @@ void func_8013AAC4(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t dx = s32(reg32(ctx->r7));
     const std::int32_t dy = s32(arg(rdram, ctx, 4));
     const Shades c = shades_of(arg(rdram, ctx, 5));
-    const std::int32_t x0 = dr::wrap_add(pair_a(rdram, xs), dx), x1 = dr::wrap_add(pair_b(rdram, xs), dx);
-    const std::int32_t y0 = dr::wrap_add(pair_a(rdram, ys), dy), y1 = dr::wrap_add(pair_b(rdram, ys), dy);
+    const std::int32_t x0 = dr::add_s32(pair_a(rdram, xs), dx), x1 = dr::add_s32(pair_b(rdram, xs), dx);
+    const std::int32_t y0 = dr::add_s32(pair_a(rdram, ys), dy), y1 = dr::add_s32(pair_b(rdram, ys), dy);
     put_pair(rdram, xs, x0, x1);
     put_pair(rdram, ys, y0, y1);
     DlCursor dl(rdram, word);
@@ -146,8 +146,8 @@ void func_8013AD0C(std::uint8_t* rdram, GuestContext* ctx) {
     for (std::uint32_t r = 0; r < (a == 0 ? (shown != 0 ? 1u : 0u) : shown); ++r) {
         const std::int32_t y = trunc_s32(dbl(sw::g0, 0) * a * r * dbl(sw::g0, 1));
         const std::int32_t x = trunc_s32((127 - a) * dbl(sw::g0, 2));
-        put_pair(rdram, xs, p.x(2), dr::wrap_add(p.x(4), x));
-        put_pair(rdram, ys, dr::wrap_add(p.y(2), y), dr::wrap_add(p.y(4), y));
+        put_pair(rdram, xs, p.x(2), dr::add_s32(p.x(4), x));
+        put_pair(rdram, ys, dr::add_s32(p.y(2), y), dr::add_s32(p.y(4), y));
         const bool on_cursor = s32(r) == cursor_row;
         if (on_cursor) {
             shift_pairs(rdram, ctx, direction_of(rdram, n), xs, ys);
@@ -163,7 +163,7 @@ void func_8013AD0C(std::uint8_t* rdram, GuestContext* ctx) {
             if (const std::uint32_t image = call(rdram, ctx, func_800F0E44, picture, 0x30); image != 0) {
                 text_palette(rdram, ctx, dl);
                 put_pair(rdram, xs, p.x(2), p.x(3));
-                put_pair(rdram, ys, dr::wrap_add(p.y(2), y), dr::wrap_add(p.y(3), y));
+                put_pair(rdram, ys, dr::add_s32(p.y(2), y), dr::add_s32(p.y(3), y));
                 text_over(rdram, ctx, dl, image, xs, ys, 24);
             }
         }
@@ -202,8 +202,8 @@ void func_8013AD0C(std::uint8_t* rdram, GuestContext* ctx) {
         const std::int32_t y = trunc_s32(j1 * a * ri * j0);
         const std::int32_t dx = trunc_s32(j2 * a * c * j0 + (8 * ri - 16) - j2 * a * (ri - 2) * j0);
         if (framed) {
-            const std::int32_t x0 = dx + p.x(0) - 1, x1 = dx + p.x(1) + 1;
-            const std::int32_t y0 = y + p.y(0) - 1, y1 = y + p.y(1) + 1;
+            const std::int32_t x0 = dr::sub_s32(dr::add_s32(dx, p.x(0)), 1), x1 = dr::add_s32(dr::add_s32(dx, p.x(1)), 1);
+            const std::int32_t y0 = dr::sub_s32(dr::add_s32(y, p.y(0)), 1), y1 = dr::add_s32(dr::add_s32(y, p.y(1)), 1);
             colour_quad(rdram, ctx, dl, x0, x1, y0, y1, {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu});
         }
         put_pair(rdram, xs, p.x(0), p.x(1));
@@ -240,7 +240,7 @@ void func_8013B5B4(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, frame_bytes);
     const std::uint32_t xs = frame.at(xs_at), ys = frame.at(ys_at);
     DlCursor dl(rdram, word);
-    put_pair(rdram, ys, dr::wrap_add(p.y(0), dy), dr::wrap_add(p.y(1), dy));
+    put_pair(rdram, ys, dr::add_s32(p.y(0), dy), dr::add_s32(p.y(1), dy));
     const std::uint32_t number = call(rdram, ctx, func_80126F34, u16_at(rdram, item + dr::choice_item::number));
     if (const std::uint32_t image = call(rdram, ctx, func_800F0C80, number, 0x30); image != 0) {
         put_pair(rdram, xs, p.x(5), p.x(4));

@@ -132,12 +132,12 @@ void table_59(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::uint32_
         }
         row_bar(rdram, ctx, dl, n, 0x5900u, y, r != l.c ? 2u : l.a == 0 ? 0u : 1u);
         pass(rdram, ctx, dl, n, 1);
-        const std::uint32_t i = u32(dr::wrap_add(l.first, r));
+        const std::uint32_t i = u32(dr::add_s32(l.first, r));
         const std::uint32_t id = base + (i < entry_bytes_59 ? lbu(rdram, tl::entries_59 + i) : 0u);
         cell(rdram, ctx, dl, p, 14, 1, call(rdram, ctx, func_800E9EE8, id), 0x90, y, 0x8031u);
     });
     if (l.count >= 9) {
-        scroll_bar(rdram, ctx, dl, n, dr::wrap_mul(152, l.s) / 127);
+        scroll_bar(rdram, ctx, dl, n, dr::mul_s32(152, l.s) / 127);
     }
 }
 
@@ -148,7 +148,7 @@ struct Window {
 };
 Window window_of(const ListNode& l, std::int32_t visible) {
     if (((l.option & 0x8000u) != 0 && l.a == 0) || l.count == 0) {
-        return {1, dr::wrap_add(l.first, l.c), 0};
+        return {1, dr::add_s32(l.first, l.c), 0};
     }
     return {std::min(l.count, visible), l.first, l.count};
 }
@@ -168,12 +168,12 @@ void table_5b(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::uint32_
             pass(rdram, ctx, dl, n, p);
             dl.nested([&](std::uint32_t cw) {
                 set_stack_arg(rdram, ctx, 4, 0x30u | p);
-                call(rdram, ctx, func_8013C984, cw, n, u32(dr::wrap_add(w.first, r)), u32(y));
+                call(rdram, ctx, func_8013C984, cw, n, u32(dr::add_s32(w.first, r)), u32(y));
             });
         }
     });
     if (w.count >= 10) {
-        scroll_bar(rdram, ctx, dl, n, dr::wrap_mul(117, l.s) / 127);
+        scroll_bar(rdram, ctx, dl, n, dr::mul_s32(117, l.s) / 127);
     }
 }
 
@@ -187,7 +187,7 @@ void table_5a(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::uint32_
             list_cursor_frame(rdram, ctx, dl, temp, box, dr::list_frame_5a, y, n);
         }
         std::uint32_t f = collapsed_bits ? 3u : r != l.c ? 2u : l.a != 0 ? 1u : 0u;
-        const std::int32_t e = dr::wrap_add(w.first, r);
+        const std::int32_t e = dr::add_s32(w.first, r);
         const std::uint32_t b = u32(e) < entry_bytes_5a ? u8_at(rdram, lw(rdram, tl::entries_5a_word) + u32(e)) : 0u;
         if ((group_word(rdram, b) & 0x1000u) != 0) {
             f |= 4u;
@@ -199,12 +199,12 @@ void table_5a(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::uint32_
             dl.nested([&](std::uint32_t cw) {
                 set_stack_arg(rdram, ctx, 4, u32(y));
                 set_stack_arg(rdram, ctx, 5, p);
-                call(rdram, ctx, func_8013C614, cw, n, u32(dr::wrap_add(e, 1)), b);
+                call(rdram, ctx, func_8013C614, cw, n, u32(dr::add_s32(e, 1)), b);
             });
         }
     });
     if (w.count >= 7) {
-        scroll_bar(rdram, ctx, dl, n, dr::wrap_mul(150, l.s) / 127);
+        scroll_bar(rdram, ctx, dl, n, dr::mul_s32(150, l.s) / 127);
     }
 }
 
@@ -251,13 +251,13 @@ void func_8013BE18(std::uint8_t* rdram, GuestContext* ctx) {
             list_cursor_frame(rdram, ctx, dl, temp, box, dr::list_frame_57, y, n);
         }
         row_bar_image(rdram, ctx, dl, n, p, xs, ys, y, bar_image_57, r == l.c);
-        const std::uint32_t i = u32(dr::wrap_add(l.first, r));
+        const std::uint32_t i = u32(dr::add_s32(l.first, r));
         const std::uint32_t b = i < frontend::shell::options::value_list_bytes ? lbu(rdram, tl::entries_57 + i) : 0u;
         if (item_count == 0) {
             const std::uint32_t image = call(rdram, ctx, func_800F0E44, b, 0);
             if (image != 0) {
                 put_pair(rdram, xs, p.x(4), p.x(3));
-                put_pair(rdram, ys, dr::wrap_add(p.y(4), y), dr::wrap_add(p.y(3), y));
+                put_pair(rdram, ys, dr::add_s32(p.y(4), y), dr::add_s32(p.y(3), y));
                 dl.nested([&](std::uint32_t w) { call6(rdram, ctx, func_8012CEB4, w, image, xs, ys, 0, 0x30); });
             }
             return;
@@ -281,7 +281,7 @@ void func_8013C614(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t y = s32(arg(rdram, ctx, 4));
     const std::uint32_t p = arg(rdram, ctx, 5);
     const Layout pts = Layout::of(rdram, n);
-    const std::int32_t y2 = dr::wrap_add(y, 12);
+    const std::int32_t y2 = dr::add_s32(y, 12);
     const std::uint32_t f = p | 0x30u;
     StackFrame frame(ctx, 0x28);
     DlCursor dl(rdram, word);

@@ -54,7 +54,7 @@ std::uint32_t take_if_room(std::uint8_t* rdram, std::uint32_t n) {
 
 // The block load of a text image's 4-bit texels, w x h, into tile 7 and its tile 0.
 void load_text_texels(DlCursor& dl, std::uint32_t texels, std::int32_t w, std::int32_t h) {
-    const std::int32_t n = std::min<std::int32_t>(2048, (dr::wrap_mul(w, h) + 3) >> 2);
+    const std::int32_t n = std::min<std::int32_t>(2048, (dr::mul_s32(w, h) + 3) >> 2);
     const std::int32_t dxt = w < 16 ? 2048 : (2047 + w / 16) / (w / 16);
     dl.append(0xFD500000u, texels - 0x80000000u);
     dl.append(0xF5500000u, 0x07000000u);
@@ -96,12 +96,12 @@ void func_80132D9C(std::uint8_t* rdram, GuestContext* ctx) {
     if (t <= 14) {
         const dr::Span sx = dr::table_cell_span(v, t);
         const std::int32_t z = s32(lw(rdram, dr::table_row));
-        const std::int32_t y0 = dr::wrap_mul(14, z), y1 = dr::wrap_add(y0, 14);
+        const std::int32_t y0 = dr::mul_s32(14, z), y1 = dr::add_s32(y0, 14);
         const std::int32_t s = dr::table_pulse(c);
         if (const std::uint32_t at = take_if_room(rdram, 12); at != 0) {
             dl.append(vtx_command(12, 20), physical_of(rdram, ctx, at));
             // Positions are stored as their low halves; the sums wrap as the guest's do.
-            const auto grown = [&](std::int32_t a, std::int32_t g) { return dr::wrap_add(a, g); };
+            const auto grown = [&](std::int32_t a, std::int32_t g) { return dr::add_s32(a, g); };
             put_vertex(rdram, at, sx.x0 - 5, grown(y0, -5), 0, 0);
             put_vertex(rdram, at + vertex_bytes, sx.x1 + 5, grown(y0, -5), 0x300, 0);
             put_vertex(rdram, at + 2 * vertex_bytes, sx.x0 - 5, grown(y1, 5), 0, 0x300);
@@ -187,8 +187,8 @@ void func_8013394C(std::uint8_t* rdram, GuestContext* ctx) {
         caption = call(rdram, ctx, func_800E9EE8, dr::slider_caption(e));
     }
     const std::int32_t level = s32(call_vram(rdram, ctx, later::slider_level, e | 0x5100u) & 0xFFu);
-    const std::int32_t span = dr::wrap_sub(p.x(3), p.x(2));
-    const std::int32_t fill = level < 32 ? dr::wrap_mul(span, level) / 32 : span;
+    const std::int32_t span = dr::sub_s32(p.x(3), p.x(2));
+    const std::int32_t fill = level < 32 ? dr::mul_s32(span, level) / 32 : span;
     const std::int32_t d = 7 * level + 4;
 
     const std::uint32_t track = take_if_room(rdram, 6);
@@ -223,7 +223,7 @@ void func_8013394C(std::uint8_t* rdram, GuestContext* ctx) {
     }
     // x of tick position k along the fill.
     const auto along = [&](std::int32_t k) {
-        return dr::wrap_add(p.x(2) + 1, dr::trunc_div(dr::wrap_mul(dr::wrap_mul(7, k), fill), d));
+        return dr::add_s32(p.x(2) + 1, dr::trunc_div(dr::mul_s32(dr::mul_s32(7, k), fill), d));
     };
     std::uint32_t ring = 0;
     std::int32_t xa = 0, xz = 0;
@@ -234,20 +234,20 @@ void func_8013394C(std::uint8_t* rdram, GuestContext* ctx) {
                 break;
             }
             dl.append(vtx_command(4, 8), physical_of(rdram, ctx, at));
-            put_corners(rdram, at, along(k), -6, along(dr::wrap_add(k, 2)), 8, {white, black, black, white});
+            put_corners(rdram, at, along(k), -6, along(dr::add_s32(k, 2)), 8, {white, black, black, white});
             dl.append(0x07101216u, 0x00101614u);
         }
         if (s32(lw(rdram, dr::table_column)) <= 14 && lbu(rdram, dr::slider_range_gate) >= 0x40) {
             const std::uint32_t b = call_vram(rdram, ctx, dr::slider_range_bits, e | 0x5100u);
             const std::int32_t w = s32(lw(rdram, dr::slider_range_at));
-            std::int32_t a = w, z = dr::wrap_add(w, 2);
+            std::int32_t a = w, z = dr::add_s32(w, 2);
             if ((b & 1u) != 0) {
                 const std::uint32_t pair = dr::slider_range_pairs + 2u * u32(w);
                 a = readable(pair, 2) ? lbu(rdram, pair) : 0;
                 z = readable(pair, 2) ? lbu(rdram, pair + 1) : 0;
             } else if ((b & 2u) != 0) {
-                a = dr::wrap_mul(6, w);
-                z = dr::wrap_add(a, 4);
+                a = dr::mul_s32(6, w);
+                z = dr::add_s32(a, 4);
             }
             xa = along(a);
             xz = along(z);
@@ -280,7 +280,7 @@ void func_8013394C(std::uint8_t* rdram, GuestContext* ctx) {
     if (ring != 0) {
         if (const std::uint32_t at = take_if_room(rdram, 8); at != 0) {
             dl.append(vtx_command(8, 24), physical_of(rdram, ctx, at));
-            put_corners(rdram, at, dr::wrap_add(xa, -1), -7, dr::wrap_add(xz, 1), 9, {red, red, red, red});
+            put_corners(rdram, at, dr::add_s32(xa, -1), -7, dr::add_s32(xz, 1), 9, {red, red, red, red});
             put_corners(rdram, at + 4 * vertex_bytes, xa, -6, xz, 8, {red, red, red, red});
             dl.call_list(dr::ring_list);
         }

@@ -119,13 +119,13 @@ void func_801393A0(std::uint8_t* rdram, GuestContext* ctx) {
             const double a0 = dbl(rdram, vc::a0, 0), a1 = dbl(rdram, vc::a0, 1);
             right = trunc_s32(a1 * ((right + a0) * v) - a0);
         }
-        selection_frame(rdram, ctx, dl, frame.at(temp_at), frame.at(box_at), dr::wrap_add(lh(rdram, vc::row_frame), dy),
-                        dr::wrap_add(lh(rdram, vc::row_frame + 2), dy), dr::wrap_add(lh(rdram, vc::row_frame + 4), dx),
-                        dr::wrap_add(right, dx), direction_of(rdram, n));
+        selection_frame(rdram, ctx, dl, frame.at(temp_at), frame.at(box_at), dr::add_s32(lh(rdram, vc::row_frame), dy),
+                        dr::add_s32(lh(rdram, vc::row_frame + 2), dy), dr::add_s32(lh(rdram, vc::row_frame + 4), dx),
+                        dr::add_s32(right, dx), direction_of(rdram, n));
     }
-    const std::int32_t y0 = dr::wrap_add(p.y(4), dy), y1 = dr::wrap_add(p.y(5), dy);
+    const std::int32_t y0 = dr::add_s32(p.y(4), dy), y1 = dr::add_s32(p.y(5), dy);
     if ((mode & 2u) == 0) {
-        put_pair(rdram, xs, dr::wrap_add(dx - 4, p.x(4)), dr::wrap_add(dx, w));
+        put_pair(rdram, xs, dr::add_s32(dr::sub_s32(dx, 4), p.x(4)), dr::add_s32(dx, w));
         put_pair(rdram, ys, y0, y1);
         if ((mode & 1u) == 0) {
             dl.append(set_prim, grey_prim(g, alpha));
@@ -137,7 +137,7 @@ void func_801393A0(std::uint8_t* rdram, GuestContext* ctx) {
     }
     dl.append(set_prim, alpha);
     text_palette(rdram, ctx, dl);
-    put_pair(rdram, xs, dr::wrap_add(dx, p.x(4)), dr::wrap_add(dr::wrap_add(dx, w), -4));
+    put_pair(rdram, xs, dr::add_s32(dx, p.x(4)), dr::add_s32(dr::add_s32(dx, w), -4));
     put_pair(rdram, ys, y0, y1);
     if (image != 0) {
         text_over(rdram, ctx, dl, image, xs, ys, m);
@@ -170,29 +170,29 @@ void func_80139694(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t xs = frame.at(xs_at), ys = frame.at(ys_at);
     DlCursor dl(rdram, word);
     if (k == 0) {
-        const std::int32_t y0 = dr::wrap_add(p.y(4), dy), y1 = dr::wrap_add(p.y(5), dy);
-        const std::int32_t x = dr::wrap_add(dx - 4, p.x(4));
+        const std::int32_t y0 = dr::add_s32(p.y(4), dy), y1 = dr::add_s32(p.y(5), dy);
+        const std::int32_t x = dr::add_s32(dr::sub_s32(dx, 4), p.x(4));
         put_pair(rdram, ys, y0, y1);
         if (option == 2 || (mode & 1u) != 0) {
             dl.append(set_prim, half_bright | alpha);
-            put_pair(rdram, xs, x - 14, x);
+            put_pair(rdram, xs, dr::sub_s32(x, 14), x);
             image_quad(rdram, ctx, dl, vc::plate_image, xs, ys);
             dl.append(set_prim, grey_prim(g, alpha));
         } else {
             dl.append(set_prim, grey_prim(g, alpha));
             const std::int32_t right = trunc_s32(w + w * b4 * o * b3);
-            selection_frame(rdram, ctx, dl, frame.at(temp_at), frame.at(box_at), y0, y1, x - 14, right,
+            selection_frame(rdram, ctx, dl, frame.at(temp_at), frame.at(box_at), y0, y1, dr::sub_s32(x, 14), right,
                             direction_of(rdram, n));
-            put_pair(rdram, xs, x - 14, right);
+            put_pair(rdram, xs, dr::sub_s32(x, 14), right);
             shift_pairs(rdram, ctx, direction_of(rdram, n), xs, ys);
             const std::int32_t left = pair_a(rdram, xs), shifted_right = pair_b(rdram, xs);
             put_pair(rdram, xs, trunc_s32(w - b5 + x), shifted_right);
             image_quad(rdram, ctx, dl, vc::plate_image, xs, ys);
             const std::int32_t sy0 = pair_a(rdram, ys), sy1 = pair_b(rdram, ys);
-            pool_quad(rdram, ctx, dl, x, dr::wrap_add(x, w), sy0, sy1, 0, 4096, 0, 1024);
+            pool_quad(rdram, ctx, dl, x, dr::add_s32(x, w), sy0, sy1, 0, 4096, 0, 1024);
             pool_quad(rdram, ctx, dl, left, x, sy0, sy1, 0, 4096, 0, 1024);
             put_pair(rdram, ys, y0, y1);
-            put_pair(rdram, xs, x - 14, x);
+            put_pair(rdram, xs, dr::sub_s32(x, 14), x);
         }
         if (option != 2) {
             for (std::uint32_t marker = 0; marker < 4; ++marker) {
@@ -295,7 +295,7 @@ void func_80139CBC(std::uint8_t* rdram, GuestContext* ctx) {
         }
         if (const std::int32_t count = lh(rdram, n + dr::node_field::count); count >= 9) {
             const double e0 = dbl(rdram, vc::e0, 0), e1 = dbl(rdram, vc::e0, 1);
-            put_pair(rdram, xs, dr::wrap_add(w, 4), dr::wrap_add(w, 12));
+            put_pair(rdram, xs, dr::add_s32(w, 4), dr::add_s32(w, 12));
             put_pair(rdram, ys, -7, trunc_s32(e0 * o + e1));
             dl.nested(
                 [&](std::uint32_t cw) { call6(rdram, ctx, func_8012DE64, cw, u32(first), 8, u32(count), xs, ys); });
@@ -370,7 +370,7 @@ void func_8013A278(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t xs = frame.at(xs_at), ys = frame.at(ys_at);
     std::int32_t x0 = p.x(4), x1 = p.x(5);
     if (v < 24) {
-        x1 = x0 + dr::trunc_div(dr::wrap_mul(v, dr::wrap_sub(x1, x0)), 24);
+        x1 = x0 + dr::trunc_div(dr::mul_s32(v, dr::sub_s32(x1, x0)), 24);
     }
     const std::int32_t right_edge = x1;
     put_pair(rdram, xs, x0, x1);
@@ -411,7 +411,7 @@ void func_8013A278(std::uint8_t* rdram, GuestContext* ctx) {
     std::uint32_t image = 0;
     if (variant != 0) {
         if (v < 24) {
-            m = dr::wrap_mul(v, m) / 24;
+            m = dr::mul_s32(v, m) / 24;
         }
     } else {
         image = text != 0 ? call(rdram, ctx, func_800F0C80, text, flags) : 0u;
@@ -419,8 +419,8 @@ void func_8013A278(std::uint8_t* rdram, GuestContext* ctx) {
             const std::int32_t w = lh(rdram, image + 0x10);
             if (m != 0 && w < m) {
                 const std::int32_t a = pair_a(rdram, xs), b = pair_b(rdram, xs);
-                const std::int32_t span = dr::wrap_sub(b, a);
-                put_pair(rdram, xs, a, b - dr::wrap_sub(span, dr::trunc_div(dr::wrap_mul(span, w), m)) / 2);
+                const std::int32_t span = dr::sub_s32(b, a);
+                put_pair(rdram, xs, a, b - dr::sub_s32(span, dr::trunc_div(dr::mul_s32(span, w), m)) / 2);
                 m = w;
             }
         }
@@ -437,7 +437,7 @@ void func_8013A278(std::uint8_t* rdram, GuestContext* ctx) {
         }
         if (image != 0) {
             text_palette(rdram, ctx, dl);
-            put_pair(rdram, xs, p.x(4), dr::wrap_add(pair_b(rdram, xs), -4));
+            put_pair(rdram, xs, p.x(4), dr::add_s32(pair_b(rdram, xs), -4));
             text_over(rdram, ctx, dl, image, xs, ys, m);
         }
     }

@@ -425,4 +425,29 @@ TEST_F(Messages, CachedTextsAreFormattedOnceAndKeepTheirFirstForm) {
     EXPECT_EQ(run(func_800EA744, {99, 0}), empty_text);
 }
 
+// Message texts are guest data of any length: a cached form keeps within its slot's 80 bytes of
+// text (cut there, with its NUL) and leaves the next slot's keys alone; the plain formatter, whose
+// caller owns the destination, copies the whole text.
+TEST_F(Messages, ALongMessageInACachedFormIsCutAtItsSlotsEnd) {
+    const std::string long_text(200, 'M');
+    const std::uint32_t text = 0x80671000u;
+    tvn2_test::put_text(rdram, text, long_text);
+    write_u32(message_pointer_table + 4 * (message_hours - first_table_message), text);
+    // Every slot but the last is taken, so the form goes into the table's last slot.
+    for (std::uint32_t i = 0; i + 1 < text_slot_count; ++i) {
+        write_u32(text_slots + text_slot_bytes * i + text_slot_key1, 0x7000 + i);
+        write_u32(text_slots + text_slot_bytes * i + text_slot_key2, 1);
+    }
+    const std::uint32_t after = text_slots + text_slot_bytes * text_slot_count;
+    write_u32(after, 0xA5A5A5A5u);
+    const std::uint32_t slot = run(func_800EA11C, {1, 2, 3});
+    ASSERT_EQ(slot, text_slots + text_slot_bytes * (text_slot_count - 1));
+    EXPECT_EQ(text_at(slot), "1" + long_text.substr(0, 78));
+    EXPECT_EQ(read_u8(slot + text_slot_contents - 1), 0u);
+    EXPECT_EQ(read_u32(slot + text_slot_key1), (6000u + 120u + 3u) | 0x10000u); // its own keys kept
+    EXPECT_EQ(read_u32(after), 0xA5A5A5A5u);
+
+    EXPECT_EQ(run(func_800E9FB0, {scratch, message_hours}), scratch + 200);
+}
+
 } // namespace

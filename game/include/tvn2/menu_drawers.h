@@ -5,6 +5,7 @@
 // Index: section-4 tables | section-2 tables | rules
 #pragma once
 
+#include "tvn2/frontend.h"
 #include "tvn2/frontend_shell.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_commands.h"
@@ -215,22 +216,17 @@ inline constexpr std::uint32_t slider_text = 0x80118A02u;      // of the others
 struct Fit {
     std::int32_t x0, x1, width;
 };
-inline constexpr std::int32_t wrap_mul(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
-}
-inline constexpr std::int32_t wrap_sub(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
-}
-inline constexpr std::int32_t wrap_add(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
+// 32-bit arithmetic that wraps as the console's does (the front end's own).
+using tvn2::frontend::add_s32;
+using tvn2::frontend::mul_s32;
+using tvn2::frontend::sub_s32;
 // Truncating division; a divisor of 0 gives 0 and the one overflowing quotient wraps.
 inline constexpr std::int32_t trunc_div(std::int32_t a, std::int32_t b) {
     if (b == 0) {
         return 0;
     }
     if (b == -1) {
-        return wrap_sub(0, a);
+        return sub_s32(0, a);
     }
     return a / b;
 }
@@ -240,17 +236,17 @@ inline constexpr Fit fit_centred(std::int32_t x0, std::int32_t x1, std::int32_t 
     if (m == 0 || w >= m) {
         return {x0, x1, m};
     }
-    const std::int32_t span = wrap_sub(x1, x0);
-    const std::int32_t e = wrap_sub(span, trunc_div(wrap_mul(span, w), m)) / 2;
-    return {wrap_add(x0, e), wrap_sub(x1, e), w};
+    const std::int32_t span = sub_s32(x1, x0);
+    const std::int32_t e = sub_s32(span, trunc_div(mul_s32(span, w), m)) / 2;
+    return {add_s32(x0, e), sub_s32(x1, e), w};
 }
 // Right-aligned: a narrower image keeps the right end of the box.
 inline constexpr Fit fit_right(std::int32_t x0, std::int32_t x1, std::int32_t w, std::int32_t m) {
     if (m == 0 || w >= m) {
         return {x0, x1, m};
     }
-    const std::int32_t span = wrap_sub(x1, x0);
-    return {wrap_add(x0, wrap_sub(span, trunc_div(wrap_mul(span, w), m))), x1, w};
+    const std::int32_t span = sub_s32(x1, x0);
+    return {add_s32(x0, sub_s32(span, trunc_div(mul_s32(span, w), m))), x1, w};
 }
 // The row of step n (n = L .. 1) of a list visit around the cursor row c: the rows farthest from
 // the cursor come first and the cursor row last.
@@ -263,7 +259,7 @@ inline constexpr std::int32_t opening_scale(std::int32_t a) {
 }
 // A list row's vertical offset.
 inline constexpr std::int32_t row_offset(std::int32_t pitch, std::int32_t scale, std::int32_t row) {
-    return wrap_mul(wrap_mul(pitch, scale), row) / 127;
+    return mul_s32(mul_s32(pitch, scale), row) / 127;
 }
 
 // The grade (0-5) of a listed entry's record byte: 0 is 5, below 6 (negatives too) 4, then one
@@ -275,11 +271,11 @@ inline constexpr std::int32_t record_grade(std::int8_t b) {
 // The text table's cursor: half-column h of column t for the variants without their own divisor
 // (a half column skipped after columns 4 and 9; variants with 0x80 have none).
 inline constexpr std::int32_t table_column_half(std::uint32_t v, std::int32_t t) {
-    const std::int32_t h = wrap_mul(2, t);
+    const std::int32_t h = mul_s32(2, t);
     if ((v & 0x80u) != 0) {
-        return wrap_add(h, 2);
+        return add_s32(h, 2);
     }
-    return wrap_add(h, (t > 4 ? 1 : 0) + (t > 9 ? 1 : 0));
+    return add_s32(h, (t > 4 ? 1 : 0) + (t > 9 ? 1 : 0));
 }
 struct Span {
     std::int32_t x0, x1;
@@ -289,10 +285,10 @@ struct Span {
 inline constexpr Span table_cell_span(std::uint32_t v, std::int32_t t) {
     const std::int32_t divisor = v == 0x40 ? 5 : v == 0x44 || v == 0x48 ? 6 : v == 0x45 ? 7 : v == 0x49 ? 3 : 0;
     if (divisor != 0) {
-        return {wrap_mul(208, t) / divisor, wrap_mul(208, wrap_add(t, 1)) / divisor};
+        return {mul_s32(208, t) / divisor, mul_s32(208, add_s32(t, 1)) / divisor};
     }
     const std::int32_t h = table_column_half(v, t);
-    return {wrap_mul(208, h) / 32, wrap_mul(208, wrap_add(h, 2)) / 32};
+    return {mul_s32(208, h) / 32, mul_s32(208, add_s32(h, 2)) / 32};
 }
 // The ring's pulse for frame count c: 3 .. 6, changing every two frames.
 inline constexpr std::int32_t table_pulse(std::int32_t c) {
