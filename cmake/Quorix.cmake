@@ -184,3 +184,16 @@ function(quorix_glsl_shader list_var source_dir output_dir name source stage ent
         VERBATIM)
     set(${list_var} ${${list_var}} ${header} PARENT_SCOPE)
 endfunction()
+
+# quorix_unity_build(<targets...>)
+# Compiles the sources of each target in batches of up to 16, one translation unit per batch.
+# The sources of these targets share heavy headers (the JSON library above all), whose parsing and
+# template code otherwise cost each source again: a batch pays for them once. The sources' names
+# must not clash within a target (file-local helpers included).
+function(quorix_unity_build)
+    foreach(target IN LISTS ARGN)
+        if(TARGET ${target})
+            set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+        endif()
+    endforeach()
+endfunction()
