@@ -15,6 +15,10 @@ elseif(QUORIX_SANITIZER)
     if(QUORIX_SANITIZER STREQUAL "thread")
         # The standard library's fences are not seen by the sanitizer; the warning says only that.
         add_compile_options(-Wno-tsan)
+        # The thread build only runs tests: -O1 compiles in far less time than the build type's
+        # -O2, keeps the races the sanitizer sees, and with -g1's line tables its reports still
+        # name file and line.
+        add_compile_options(-O1)
     endif()
     add_custom_target(quorix_sanitizer_tests)
 endif()
