@@ -15,6 +15,10 @@ elseif(QUORIX_SANITIZER)
     if(QUORIX_SANITIZER STREQUAL "thread")
         # The standard library's fences are not seen by the sanitizer; the warning says only that.
         add_compile_options(-Wno-tsan)
+        # The thread build only runs tests: -O1 compiles in far less time than the build type's
+        # -O2, keeps the races the sanitizer sees, and with -g1's line tables its reports still
+        # name file and line.
+        add_compile_options(-O1)
     endif()
     add_custom_target(quorix_sanitizer_tests)
 endif()
@@ -183,4 +187,17 @@ function(quorix_glsl_shader list_var source_dir output_dir name source stage ent
         COMMENT "Compiling shader ${name}"
         VERBATIM)
     set(${list_var} ${${list_var}} ${header} PARENT_SCOPE)
+endfunction()
+
+# quorix_unity_build(<targets...>)
+# Compiles the sources of each target in batches of up to 16, one translation unit per batch.
+# The sources of these targets share heavy headers (the JSON library above all), whose parsing and
+# template code otherwise cost each source again: a batch pays for them once. The sources' names
+# must not clash within a target (file-local helpers included).
+function(quorix_unity_build)
+    foreach(target IN LISTS ARGN)
+        if(TARGET ${target})
+            set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+        endif()
+    endforeach()
 endfunction()

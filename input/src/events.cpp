@@ -22,7 +22,7 @@ bool stop_pumping = false;
 bool game_started_noticed = false;
 std::vector<std::filesystem::path> dropped_files;
 
-constexpr float rad_to_deg = 57.29578f;
+constexpr float sensor_rad_to_deg = 57.29578f;
 constexpr float standard_gravity = 9.80665f;
 
 bool scan_excludes_sticks(GameInput input) {
@@ -72,9 +72,9 @@ void controller_removed(int instance_id) {
 void sensor_update(const SDL_ControllerSensorEvent& sensor) {
     const auto state = get_motion_state(sensor.which);
     if (sensor.sensor == SDL_SENSOR_GYRO) {
-        const float gx = sensor.data[0] * rad_to_deg;
-        const float gy = sensor.data[1] * rad_to_deg;
-        const float gz = sensor.data[2] * rad_to_deg;
+        const float gx = sensor.data[0] * sensor_rad_to_deg;
+        const float gy = sensor.data[1] * sensor_rad_to_deg;
+        const float gz = sensor.data[2] * sensor_rad_to_deg;
         const float dt = static_cast<float>(static_cast<std::uint32_t>(sensor.timestamp - state->last_sensor_timestamp)) * 0.001f;
         state->motion.process_motion(gx, gy, gz, state->accel_x, state->accel_y, state->accel_z, dt);
         state->last_sensor_timestamp = sensor.timestamp;

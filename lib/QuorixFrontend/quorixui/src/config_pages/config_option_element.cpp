@@ -64,7 +64,7 @@ ResourceId checked(ResourceId id, const Config& config, std::size_t index, Confi
     return id;
 }
 
-constexpr std::uint32_t option_events = event_bit(EventType::Focus) | event_bit(EventType::Hover);
+constexpr std::uint32_t config_option_events = event_bit(EventType::Focus) | event_bit(EventType::Hover);
 
 } // namespace
 
@@ -74,7 +74,7 @@ ConfigOptionElement::ConfigOptionElement(ResourceId id, Element* parent, std::st
                                          std::size_t option_index, const Config& config,
                                          OptionUpdateCallback on_option_update, OptionHoverCallback on_option_hover,
                                          ConfigOptionType kind)
-    : Element(checked(id, config, option_index, kind), parent, option_events, "div", false),
+    : Element(checked(id, config, option_index, kind), parent, config_option_events, "div", false),
       option_id(std::move(option_id)), option_index(option_index), config(config),
       on_option_update(std::move(on_option_update)), on_option_hover(std::move(on_option_hover)) {
     set_display(Display::Flex);

@@ -11,7 +11,7 @@ namespace {
 
 using theme::color;
 
-constexpr std::string_view hover_disabled_states[] = {"hover", "disabled"};
+constexpr std::string_view pill_hover_disabled_states[] = {"hover", "disabled"};
 
 struct PillGeometry {
     float padding, icon_height;
@@ -87,7 +87,7 @@ PillButton::PillButton(ResourceId rid, Element* parent_element, const std::strin
     add_style(&hover_style, "hover");
     add_style(&focus_style, "focus");
     add_style(&disabled_style, "disabled");
-    add_style(&hover_disabled_style, std::span<const std::string_view>(hover_disabled_states));
+    add_style(&hover_disabled_style, std::span<const std::string_view>(pill_hover_disabled_states));
 }
 
 PillButton::~PillButton() = default;

@@ -13,7 +13,7 @@ namespace {
 
 using theme::color;
 
-constexpr std::uint32_t option_events = controls::button_events | event_bit(EventType::Update) |
+constexpr std::uint32_t radio_option_events = controls::button_events | event_bit(EventType::Update) |
                                         event_bit(EventType::MouseButton);
 constexpr std::uint32_t radio_events =
     event_bit(EventType::Focus) | event_bit(EventType::Enable) | event_bit(EventType::Update);
@@ -37,7 +37,7 @@ bool index_from(T v, std::uint32_t& out) {
 // ---- RadioOption ----
 
 RadioOption::RadioOption(ResourceId rid, Element* parent_element, std::string_view text, std::uint32_t option_index)
-    : Element(rid, parent_element, option_events, "label", true), index(option_index) {
+    : Element(rid, parent_element, radio_option_events, "label", true), index(option_index) {
     enable_focus();
     set_text(text);
     set_cursor(Cursor::Pointer);

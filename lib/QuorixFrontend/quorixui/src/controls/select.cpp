@@ -15,7 +15,7 @@ namespace {
 using theme::color;
 
 constexpr std::uint32_t select_events = controls::button_events | event_bit(EventType::Text);
-constexpr std::string_view hover_disabled_states[] = {"hover", "disabled"};
+constexpr std::string_view select_hover_disabled_states[] = {"hover", "disabled"};
 
 // The integer value of an engine element's attribute; 0 when absent or not a number.
 int attribute_int(const Element& e, const std::string& name) {
@@ -182,7 +182,7 @@ Select::Select(ResourceId rid, Element* parent_element, std::vector<SelectOption
     add_style(&hover_style, "hover");
     add_style(&focus_style, "focus");
     add_style(&disabled_style, "disabled");
-    add_style(&hover_disabled_style, std::span<const std::string_view>(hover_disabled_states));
+    add_style(&hover_disabled_style, std::span<const std::string_view>(select_hover_disabled_states));
     wrapper->add_style(&wrapper_focus_style, "focus");
 }
 

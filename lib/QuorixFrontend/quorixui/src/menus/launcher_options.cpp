@@ -20,10 +20,10 @@ using theme::color;
 
 namespace {
 
-constexpr std::uint32_t option_events = event_bit(EventType::Click) | event_bit(EventType::Focus) |
+constexpr std::uint32_t launcher_option_events = event_bit(EventType::Click) | event_bit(EventType::Focus) |
                                         event_bit(EventType::Hover) | event_bit(EventType::Enable);
 
-constexpr std::string_view hover_disabled_states[] = {"hover", "disabled"};
+constexpr std::string_view launcher_hover_disabled_states[] = {"hover", "disabled"};
 
 JustifyContent justify_for(int alignment) {
     switch (alignment) {
@@ -39,7 +39,7 @@ JustifyContent justify_for(int alignment) {
 
 GameOption::GameOption(ResourceId id, Element* parent, const std::string& text, std::function<void()> pressed,
                        int alignment)
-    : Element(id, parent, option_events, "button"), label_text(text), pressed_callback(std::move(pressed)) {
+    : Element(id, parent, launcher_option_events, "button"), label_text(text), pressed_callback(std::move(pressed)) {
     set_opacity(1.0f);
     set_cursor(Cursor::Pointer);
     enable_focus();
@@ -69,7 +69,7 @@ GameOption::GameOption(ResourceId id, Element* parent, const std::string& text, 
     add_style(&hover_style, "hover");
     add_style(&focus_style, "focus");
     add_style(&disabled_style, "disabled");
-    add_style(&hover_disabled_style, hover_disabled_states);
+    add_style(&hover_disabled_style, launcher_hover_disabled_states);
 }
 
 void GameOption::set_label(const std::string& text) {

@@ -24,7 +24,7 @@ constexpr float gap_height = 128.0f;
 // The menu the hooks reach; read and written only on the UI thread.
 ModMenu* live_menu = nullptr;
 
-bool game_started() {
+bool menu_game_started() {
     const auto started = frontend_hooks().is_game_started;
     return started != nullptr && started();
 }
@@ -120,7 +120,7 @@ void ModMenu::refresh_mods(bool rescan) {
         release_image(source);
     }
     registered_thumbnails.clear();
-    if (rescan && !game_started()) {
+    if (rescan && !menu_game_started()) {
         quorix::mods::scan_mods();
     }
     mods = quorix::mods::get_all_mod_details(mod_game_id);
@@ -183,7 +183,7 @@ void ModMenu::mod_selected(int index) {
     const bool enabled = quorix::mods::is_mod_enabled(mod.id) || auto_enabled;
     const bool locked = auto_enabled || quorix::mods::is_mod_blocked(mod.id, mod.version);
     const int reason = quorix::mods::get_mod_block_reason(mod.id);
-    const bool toggle_allowed = !locked && (mod.runtime_toggleable || !game_started());
+    const bool toggle_allowed = !locked && (mod.runtime_toggleable || !menu_game_started());
     const bool has_config = !schema.options.empty();
     details_panel->set_mod_details(mod, source, enabled, toggle_allowed, locked, has_config, reason);
 

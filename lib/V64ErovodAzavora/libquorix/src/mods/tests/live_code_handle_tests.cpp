@@ -38,9 +38,9 @@ void add_function(N64Quorix::CodeContext& c, std::vector<std::uint32_t> words) {
     c.functions.push_back(std::move(f));
 }
 
-std::vector<std::uint32_t> g_triggered;
+std::vector<std::uint32_t> g_live_triggered;
 void record_trigger(std::uint8_t*, GuestContext*, std::uint32_t event_index) {
-    g_triggered.push_back(event_index);
+    g_live_triggered.push_back(event_index);
 }
 std::vector<std::int64_t> g_hooked;
 void record_hook(std::uint8_t*, GuestContext* ctx) {
@@ -52,7 +52,7 @@ protected:
     static void SetUpTestSuite() { N64Quorix::init_live_generator(); }
     void SetUp() override {
         GuestMemoryTest::SetUp();
-        g_triggered.clear();
+        g_live_triggered.clear();
         g_hooked.clear();
         inputs_ = runtime_code_handle_inputs(10);
         inputs_.quorix_trigger_event = &record_trigger;
@@ -125,7 +125,7 @@ TEST_F(LiveHandleTest, EventsAreRaisedAtTheBaseEventIndexPlusTheLocalOne) {
     ASSERT_TRUE(handle->good());
     EXPECT_EQ(handle->get_base_event_index(), 10u);
     run(*handle, 0);
-    EXPECT_EQ(g_triggered, std::vector<std::uint32_t>{12});
+    EXPECT_EQ(g_live_triggered, std::vector<std::uint32_t>{12});
 }
 
 } // namespace

@@ -16,7 +16,7 @@ using testing::ZipWriter;
 
 class ModFiles : public testing::TempFolderTest {};
 
-std::string text_of(const std::vector<std::uint8_t>& v) {
+std::string file_text_of(const std::vector<std::uint8_t>& v) {
     return std::string(v.begin(), v.end());
 }
 
@@ -38,7 +38,7 @@ TEST_F(ModFiles, ZipFindsOnlyExactRootNamesAndEmptyEntries) {
     EXPECT_TRUE(handle->file_exists("sub/mod.json"));
     EXPECT_TRUE(handle->read_file("empty.bin", exists).empty());
     EXPECT_TRUE(exists);
-    EXPECT_EQ(text_of(handle->read_file("./mod.json", exists)), "dot");
+    EXPECT_EQ(file_text_of(handle->read_file("./mod.json", exists)), "dot");
 
     // A file larger than the caller's limit is refused with its own status.
     std::vector<std::uint8_t> out;
@@ -53,7 +53,7 @@ TEST_F(ModFiles, ZipOverMemoryAndOpeningErrors) {
         ZipModFileHandle handle(std::span<const std::uint8_t>(image), error);
         ASSERT_EQ(error, ModOpenError::Good);
         bool exists = false;
-        EXPECT_EQ(text_of(handle.read_file("mod.json", exists)), "{}");
+        EXPECT_EQ(file_text_of(handle.read_file("mod.json", exists)), "{}");
         EXPECT_TRUE(exists);
     }
     write(folder_ / "text.nqm", "not a zip archive, only text");
@@ -78,9 +78,9 @@ TEST_F(ModFiles, FolderReadsRegularFilesOnly) {
     LooseModFileHandle handle(root, error);
     ASSERT_EQ(error, ModOpenError::Good);
     bool exists = false;
-    EXPECT_EQ(text_of(handle.read_file("mod.json", exists)), "{\"a\":1}");
+    EXPECT_EQ(file_text_of(handle.read_file("mod.json", exists)), "{\"a\":1}");
     EXPECT_TRUE(exists);
-    EXPECT_EQ(text_of(handle.read_file("data/x.bin", exists)), "xyz");
+    EXPECT_EQ(file_text_of(handle.read_file("data/x.bin", exists)), "xyz");
     EXPECT_TRUE(handle.read_file("empty", exists).empty());
     EXPECT_TRUE(exists);
     EXPECT_TRUE(handle.read_file("data", exists).empty());
