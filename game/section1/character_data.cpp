@@ -11,7 +11,7 @@
 // copied at most 24 and 14 bytes into their fields, so a long message never overwrites the rest
 // of the card.
 #include "character_support.h"
-#include "text_support.h"
+#include "tvn2/text_support.h"
 
 #include "tvn2/characters.h"
 #include "tvn2/game_functions.h"

@@ -6,7 +6,7 @@
 // cut to fit its 22 bytes, a group's count is taken as at most eight, and the two byte lists
 // end at their 0 key or after 256 entries.
 #include "character_support.h"
-#include "text_support.h"
+#include "tvn2/text_support.h"
 
 #include "tvn2/characters.h"
 #include "tvn2/game_functions.h"

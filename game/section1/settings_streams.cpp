@@ -7,7 +7,7 @@
 // longer fit the 200-byte stream; a descriptor naming no slot of the table is read and written
 // as an empty slot; a value list ends at its -1 entry or at the end of guest memory. A settings
 // entry 0 outside 0..2 selects list 0 in both directions.
-#include "text_support.h"
+#include "tvn2/text_support.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"

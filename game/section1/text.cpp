@@ -7,7 +7,7 @@
 // inside the image the record describes (its stride and height), and the measurer sizes the
 // pixel block from the same 16-bit stride and height it stores, so a text too wide or too tall
 // for those fields still never draws outside its block.
-#include "text_support.h"
+#include "tvn2/text_support.h"
 
 #include "tvn2/characters.h"
 #include "tvn2/game_functions.h"

@@ -7,7 +7,7 @@
 // Key 0 names no text: making an image for it gives 0, and looking it up reads no text. The
 // budget test is done without wrapping, so a huge charge is refused rather than slipping under
 // the limit.
-#include "text_support.h"
+#include "tvn2/text_support.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"

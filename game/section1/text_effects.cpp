@@ -6,7 +6,7 @@
 // inside the block those fields describe. The slant moves every byte of a row, its first one
 // included, so that ink in the first two pixel columns is shifted like the rest and not lost. The position map writes
 // no entry at or beyond four past its limit, and its fixed-array wrapper clamps the limit to what that array holds.
-#include "text_support.h"
+#include "tvn2/text_support.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"

@@ -4,7 +4,7 @@
 //
 // Texts are guest data: a lead byte is stepped over with its second byte, except that a NUL
 // there still ends the text, and every walk stops at the end of guest memory.
-#include "text_support.h"
+#include "tvn2/text_support.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"

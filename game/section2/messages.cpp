@@ -13,6 +13,7 @@
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/text.h"
+#include "tvn2/text_support.h"
 
 #include <cstdint>
 
@@ -45,18 +46,10 @@ std::uint32_t bounded_copy(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t
     if (slot_end == 0) {
         return call(rdram, ctx, func_80006C78, dest, text);
     }
-    std::uint32_t d = dest;
-    for (std::uint32_t s = text; d + 1 < slot_end; ++s, ++d) {
-        const std::uint8_t c = lbu(rdram, s);
-        if (c == 0) {
-            break;
-        }
-        sb(rdram, d, c);
+    if (dest >= slot_end) {
+        return dest;
     }
-    if (d < slot_end) {
-        sb(rdram, d, 0);
-    }
-    return d;
+    return text::copy_text(rdram, dest, text, slot_end - dest - 1);
 }
 
 std::uint32_t message_text(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t id) {
