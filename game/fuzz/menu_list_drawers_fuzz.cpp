@@ -14,6 +14,7 @@
 // records, the marked rows and the set-up bytes.
 #include "fuzz_rdram.h"
 #include "fuzz_target.h"
+#include "menu_fuzz_support.h"
 
 #include "tvn2/frontend.h"
 #include "tvn2/frontend_dl.h"
@@ -55,9 +56,7 @@ constexpr std::uint32_t stack_top = 0x807FFF00u;
 
 constexpr std::uint32_t drawers[] = {0x5100, 0x5400, 0x5500, 0x5700, 0x5800, 0x5900, 0x5A00, 0x5B00};
 
-struct Range {
-    std::uint32_t begin, end;
-};
+using tvn2_fuzz::Range;
 // Tables filled from the input.
 constexpr Range filled[] = {
     {node, node + m::node_bytes},
@@ -101,11 +100,6 @@ guestos::RdramRegion& region() {
 void width_fraction(std::uint8_t*, GuestContext* ctx) {
     static std::uint32_t at = 0;
     ctx->r2 = fractions == nullptr ? 0 : fractions[at++ % 8];
-}
-
-bool writable_at(std::uint32_t a) {
-    return std::any_of(std::begin(writable), std::end(writable),
-                       [a](const Range& r) { return a >= r.begin && a < r.end; });
 }
 
 void image_resource(std::uint8_t* rdram, std::uint32_t i, std::uint32_t key, std::uint16_t w, std::uint16_t h) {
@@ -168,8 +162,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sw(rdram, m::vtx_cursor, pool);
     sw(rdram, cursor, list);
 
-    static std::vector<std::uint8_t> before(0x800000u);
-    guestos::copy_from_guest(rdram, guestos::sign_extend_addr(0x80000000u), before.data(), before.size());
+    static std::vector<std::uint8_t> before;
+    tvn2_fuzz::snapshot(rdram, 0x80000000u, 0x800000u, before);
     {
         frontend::DlLimitScope limit(list, list + list_bytes - 8, list + list_bytes);
         tvn2_fuzz::call(rdram, func_801197D8, {cursor, node, node});
@@ -184,19 +178,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fprintf(stderr, "menu list drawers fuzz: kind 0x%04X left the vertex cursor at 0x%08X\n", kind, v);
         std::abort();
     }
-    static std::vector<std::uint8_t> after(before.size());
-    guestos::copy_from_guest(rdram, guestos::sign_extend_addr(0x80000000u), after.data(), after.size());
-    constexpr std::uint32_t block = 0x1000u;
-    for (std::uint32_t b = 0; b < after.size(); b += block) {
-        if (std::memcmp(before.data() + b, after.data() + b, block) == 0) {
-            continue;
-        }
-        for (std::uint32_t i = b; i < b + block; ++i) {
-            if (before[i] != after[i] && !writable_at(0x80000000u + i)) {
-                std::fprintf(stderr, "menu list drawers fuzz: kind 0x%04X wrote 0x%08X\n", kind, 0x80000000u + i);
-                std::abort();
-            }
-        }
+    if (tvn2_fuzz::report_writes_outside(rdram, 0x80000000u, before, writable, "menu list drawers fuzz") != 0) {
+        std::fprintf(stderr, "menu list drawers fuzz: kind 0x%04X\n", kind);
+        std::abort();
     }
     return 0;
 }
