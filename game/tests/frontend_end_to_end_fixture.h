@@ -421,4 +421,27 @@ inline void hold_port0(std::uint16_t buttons) {
     log.ports[0] = {true, buttons, 0.0f, 0.0f};
 }
 
+// Maps section 4 as the resident sub-overlay with the menu fakes for its later work, the test's
+// own `init` and `step` and its real exit, then starts the controllers with no button held, as the
+// game thread does. False when section 4 is not in the section table.
+inline bool map_menu_section(std::uint8_t* rdram, GuestContext* ctx, NativeFunction init, NativeFunction step) {
+    if (!quorix::map_section_for_dma(section4_rom, sub_overlay_init)) {
+        ADD_FAILURE() << "section 4 is not in the section table";
+        return false;
+    }
+    tvn2_testing::TableFakes::instance().install(tvn2_testing::menu_fake_table());
+    const std::pair<std::uint32_t, NativeFunction> routines[] = {
+        {0x80165F30u, tvn2_test::request_presented_kind},
+        {sub_overlay_init, init},
+        {sub_overlay_step, step},
+        {sub_overlay_exit, func_80119488_s4},
+    };
+    for (const auto& [vram, fn] : routines) {
+        quorix::add_loaded_function(vram, fn);
+    }
+    hold_port0(0);
+    call(rdram, ctx, func_800044D0);
+    return true;
+}
+
 } // namespace

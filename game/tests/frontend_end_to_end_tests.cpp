@@ -414,22 +414,9 @@ void read_menu_task(const std::uint8_t* rdram, const std::vector<DlCommand>& com
 // shape, screen 0, screen 1 (two nodes, D-right then A enters screen 2, presentation kind 1)
 // and screen 2 (five nodes, kind 2); kinds 1 and 2 show backdrops 3 and 1.
 void map_section4(std::uint8_t* rdram, GuestContext* ctx) {
-    if (!quorix::map_section_for_dma(section4_rom, sub_overlay_init)) {
-        ADD_FAILURE() << "section 4 is not in the section table";
+    if (!map_menu_section(rdram, ctx, menu_init, menu_step)) {
         return;
     }
-    tvn2_testing::TableFakes::instance().install(tvn2_testing::menu_fake_table());
-    const std::pair<std::uint32_t, NativeFunction> routines[] = {
-        {0x80165F30u, tvn2_test::request_presented_kind},
-        {sub_overlay_init, menu_init},
-        {sub_overlay_step, menu_step},
-        {sub_overlay_exit, func_80119488_s4},
-    };
-    for (const auto& [vram, fn] : routines) {
-        quorix::add_loaded_function(vram, fn);
-    }
-    hold_port0(0);
-    call(rdram, ctx, func_800044D0); // the controllers, as the game thread starts them
 
     tvn2_test::MenuTables tables(rdram);
     tvn2_test::three_screen_menu(tables);

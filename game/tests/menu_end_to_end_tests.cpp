@@ -329,25 +329,11 @@ void drawer_menu_step(std::uint8_t* rdram, GuestContext* ctx) {
     }
 }
 
-// Section 4 as the resident sub-overlay, with its init and step above and its real exit; the
-// menu fakes for its later work; the controllers started with no button held.
+// Section 4 as the resident sub-overlay, with its init and step above.
 void map_drawer_menu(std::uint8_t* rdram, GuestContext* ctx) {
-    if (!quorix::map_section_for_dma(section4_rom, sub_overlay_init)) {
-        ADD_FAILURE() << "section 4 is not in the section table";
+    if (!map_menu_section(rdram, ctx, drawer_menu_init, drawer_menu_step)) {
         return;
     }
-    tvn2_testing::TableFakes::instance().install(tvn2_testing::menu_fake_table());
-    const std::pair<std::uint32_t, NativeFunction> routines[] = {
-        {0x80165F30u, tvn2_test::request_presented_kind},
-        {sub_overlay_init, drawer_menu_init},
-        {sub_overlay_step, drawer_menu_step},
-        {sub_overlay_exit, func_80119488_s4},
-    };
-    for (const auto& [vram, fn] : routines) {
-        quorix::add_loaded_function(vram, fn);
-    }
-    hold_port0(0);
-    call(rdram, ctx, func_800044D0);
     m4::reset_menu_room_reports();
 }
 
