@@ -71,6 +71,11 @@ void pool_quad(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::int32_
 void pool_quad_over(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::uint32_t xs, std::uint32_t ys,
                     std::int32_t s0, std::int32_t s1, std::int32_t t0, std::int32_t t1);
 
+// A quad of four coloured vertices (x0, y0), (x1, y0), (x0, y1), (x1, y1) from the pool, in that
+// order of `rgba`, texture coordinates untouched; nothing when the pool has no room.
+void colour_quad(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::int32_t x0, std::int32_t x1,
+                 std::int32_t y0, std::int32_t y1, const std::uint32_t (&rgba)[4]);
+
 // Calls with stack words 5 and 6 (sp+16, sp+20).
 std::uint32_t call6(std::uint8_t* rdram, GuestContext* ctx, NativeFunction fn, std::uint32_t a0, std::uint32_t a1,
                     std::uint32_t a2, std::uint32_t a3, std::uint32_t a4, std::uint32_t a5);

@@ -184,6 +184,25 @@ std::uint32_t choice_item(const std::uint8_t* rdram, std::uint32_t items, std::u
     return items;
 }
 
+void colour_quad(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::int32_t x0, std::int32_t x1,
+                 std::int32_t y0, std::int32_t y1, const std::uint32_t (&rgba)[4]) {
+    if (!pool_room(rdram, 4)) {
+        report_drop(Drop::vertices);
+        return;
+    }
+    const std::uint32_t v = take_vertices(rdram, 4);
+    dl.append(vtx_command(4, 0), physical_of(rdram, ctx, v));
+    const std::int32_t xy[4][2] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}};
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        const std::uint32_t at = v + vertex_bytes * i;
+        sh(rdram, at, static_cast<std::uint16_t>(xy[i][0]));
+        sh(rdram, at + 2, static_cast<std::uint16_t>(xy[i][1]));
+        sh(rdram, at + 4, 0);
+        put_colour(rdram, at, rgba[i]);
+    }
+    dl.append(textured_quad_w0, textured_quad_w1);
+}
+
 } // namespace tvn2::menu::detail
 
 // Wide-image cells (a0 cursor word, a1 cell selector k, a2 x pair, a3 y pair): k = 21 three cells

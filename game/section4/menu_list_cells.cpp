@@ -69,21 +69,8 @@ void func_8013C35C(std::uint8_t* rdram, GuestContext* ctx) {
     std::int32_t x0 = p.x(0), x1 = p.x(span), y0 = y - 6, y1 = y + p.y(span);
     DlCursor dl(rdram, word);
     if ((f & 1u) == 0) {
-        if (!pool_room(rdram, 4)) {
-            report_drop(Drop::vertices);
-            return;
-        }
-        const std::uint32_t v = take_vertices(rdram, 4);
-        dl.append(vtx_command(4, 0), physical_of(rdram, ctx, v));
-        const std::int32_t xy[4][2] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}};
-        for (std::uint32_t i = 0; i < 4; ++i) {
-            const std::uint32_t at = v + vertex_bytes * i;
-            sh(rdram, at, static_cast<std::uint16_t>(xy[i][0]));
-            sh(rdram, at + 2, static_cast<std::uint16_t>(xy[i][1]));
-            sh(rdram, at + 4, 0);
-            put_colour(rdram, at, (i == 0 || i == 3 ? panel_dark : panel_light) << 8 | panel_alpha);
-        }
-        dl.append(textured_quad_w0, textured_quad_w1);
+        const std::uint32_t dark = panel_dark << 8 | panel_alpha, light = panel_light << 8 | panel_alpha;
+        colour_quad(rdram, ctx, dl, x0, x1, y0, y1, {dark, light, light, dark});
         dl.store();
         return;
     }
