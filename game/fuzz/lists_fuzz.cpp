@@ -162,7 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     call(rdram, func_800FE3B4, {block_at(out), rec + 161});
     call(rdram, func_800FE2C4, {rec, data[7]});
     call(rdram, func_800FE424, {rec + 161, data[8]});
-    call(rdram, func_800FE884, {rec + 161, rec, block_at(out)});
+    call(rdram, func_800FE884_s2, {rec + 161, rec, block_at(out)});
 
     for (std::size_t i = 0; i < std::size(blocks); ++i) {
         if (get(block_at(i) + blocks[i].bytes) != guard) {

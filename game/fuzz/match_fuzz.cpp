@@ -156,6 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         quorix::add_loaded_function(0x80127AA0u, func_80127AA0);
         quorix::add_loaded_function(0x801284C8u, func_801284C8);
         quorix::add_loaded_function(0x8012C36Cu, func_8012C36C);
+        quorix::add_loaded_function(tvn2_testing::idle_command_handler, func_8010DF38);
         quorix::add_loaded_function(stand_in_handler, hold_action);
         return true;
     }();
@@ -178,6 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     put_move_lists(rdram);
     put_handlers(rdram);
+    tvn2_testing::put_ai_command_table(rdram, tvn2_testing::idle_command_handler);
     // The screen's draw records and constants, which the captions draw with.
     put(rdram, draw_record_pool_word, record_pool);
     guestos::store_f64(rdram, guestos::sign_extend_addr(quad_far_edge), 1.0);

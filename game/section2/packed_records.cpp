@@ -378,7 +378,7 @@ void func_800FE490(std::uint8_t* rdram, GuestContext* ctx) {
 // Record export: unpacks field block a0 and group block a1 into the editable form and writes it
 // (field stream to a2 + 4, record-block stream to a2 + 204).
 // @size 0x3A8
-void func_800FE884(std::uint8_t* rdram, GuestContext* ctx) {
+void func_800FE884_s2(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t field_block = reg32(ctx->r4);
     const std::uint32_t group_block = reg32(ctx->r5);
     const std::uint32_t dest = reg32(ctx->r6);

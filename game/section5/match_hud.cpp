@@ -259,7 +259,7 @@ void func_800ED020(std::uint8_t* rdram, GuestContext* ctx) {
             show_layer(rdram, points_layer);
         }
         // 9. Computer-opponent marker.
-        const std::int32_t c = static_cast<std::int32_t>(call(rdram, ctx, get_function(marker_value_routine), i));
+        const std::int32_t c = static_cast<std::int32_t>(call(rdram, ctx, func_8010CF88, i));
         if (c != s8_at(rdram, mh::cached_markers + i)) {
             sb(rdram, mh::cached_markers + i, static_cast<std::uint8_t>(c));
             const std::uint32_t marker_layer = layer_of(mh::marker_layers, i);

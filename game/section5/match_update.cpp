@@ -26,7 +26,6 @@ namespace cf = tvn2::play::control_field;
 
 namespace {
 
-constexpr std::uint32_t ai_step = 0x800FC1D4u; // per-slot computer step (computer-opponent logic)
 constexpr int repeat_limit = 16;
 constexpr std::int16_t exempt_animation = 0x1E92;
 
@@ -253,7 +252,7 @@ void func_8012AC30(std::uint8_t* rdram, GuestContext* ctx) {
         }
     }
     if ((control(rdram, p) & 0x04u) != 0) {
-        repeat(rdram, s, "computer step", [&] { call(rdram, ctx, get_function(ai_step), s); });
+        repeat(rdram, s, "computer step", [&] { call(rdram, ctx, func_800FC1D4, s); });
         const std::uint32_t ai = match::ai_records + match::ai_record_size * s;
         sh(rdram, c + cf::held, lhu(rdram, ai + match::ai_field::held));
         sh(rdram, c + cf::pressed, lhu(rdram, ai + match::ai_field::pressed));

@@ -23,8 +23,6 @@ namespace cf = tvn2::play::match::carry_field;
 
 namespace {
 
-constexpr std::uint32_t ai_setup = 0x800FBFA0u; // the slot's AiRecord set-up (computer-opponent logic)
-
 std::int16_t s16(const std::uint8_t* rdram, std::uint32_t p, std::uint32_t off) {
     return lh(rdram, p + off);
 }
@@ -260,7 +258,7 @@ void func_80129C74(std::uint8_t* rdram, GuestContext* ctx) {
         sw(rdram, p + sf::profile, participant_profile(s));
         sw(rdram, p + sf::pose_array, pose_blocks + pose_block_size * s);
         put16(rdram, p, sf::meter1_start, s16(rdram, p, sf::meter1));
-        call(rdram, ctx, get_function(ai_setup), s);
+        call(rdram, ctx, func_800FBFA0, s);
         call(rdram, ctx, func_800FA2FC, s);
     }
     call(rdram, ctx, func_80125510, p);

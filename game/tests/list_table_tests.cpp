@@ -613,7 +613,7 @@ TEST_F(RecordRoundTrip, AnImportThenAnExportReturnsTheFieldsAndTheRecordBlock) {
 
     run(func_800FE490, {character, settings_stream, slot_stream});
     EXPECT_EQ(run(func_800FE2C4, {character + pk::record_groups, 1}), 4u); // entry 21's position
-    run(func_800FE884, {character + pk::record_fields, character + pk::record_groups, out});
+    run(func_800FE884_s2, {character + pk::record_fields, character + pk::record_groups, out});
     run(func_80004D0C, {out + 204, records_back, out + 4, settings_back});
     EXPECT_EQ(read_bytes(settings_back, 100), want_settings);
     EXPECT_EQ(read_bytes(records_back, pk::record_block_bytes), want_records);

@@ -303,6 +303,5 @@ inline constexpr std::uint32_t stop_ambience_routine = 0x8001600Cu;
 inline constexpr std::uint32_t banner_sound_routine = 0x80016C88u; // a0 id
 inline constexpr std::uint32_t participant_id_routine = 0x800140CCu;
 inline constexpr std::uint32_t pair_rule_routine = 0x80149450u; // v0 0 while the slot is excluded
-inline constexpr std::uint32_t marker_value_routine = 0x8010CF88u;
 
 } // namespace tvn2::play

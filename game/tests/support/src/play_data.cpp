@@ -4,6 +4,7 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/play/actor_records.h"
+#include "tvn2/play/ai.h"
 #include "tvn2/play/ring_motion.h"
 #include "tvn2/scene.h"
 #include "tvn2/slot_display.h"
@@ -111,6 +112,12 @@ void put_actor_slot_defaults(std::uint8_t* rdram, std::uint32_t k) {
     sw(rdram, s + sf::pose_array, tvn2::play::pose_blocks + tvn2::play::pose_block_size * k);
     sw(rdram, s + sf::profile, tvn2::play::participant_profile(k));
     sw(rdram, s + sf::tally_ring, 0x8015DA90u + 60u * k); // as the participant reset leaves it
+}
+
+void put_ai_command_table(std::uint8_t* rdram, std::uint32_t handler) {
+    for (std::int32_t c = 0; c < tvn2::play::ai::command_count; ++c) {
+        sw(rdram, tvn2::play::ai::command_table + 4u * static_cast<std::uint32_t>(c), handler);
+    }
 }
 
 } // namespace tvn2_testing

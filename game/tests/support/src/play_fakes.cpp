@@ -22,9 +22,6 @@ namespace sf = tvn2::play::slot_field;
 std::uint32_t a(const GuestContext* ctx, int i) {
     return static_cast<std::uint32_t>(ctx->r[4 + i]);
 }
-std::uint32_t slot_address(std::uint32_t slot) {
-    return actor_slot(slot & 3u);
-}
 bool in_use(const std::uint8_t* rdram, std::uint32_t s) {
     return lh(rdram, s + sf::in_use) != -1;
 }
@@ -110,30 +107,11 @@ std::uint32_t reach_contact_none(std::uint8_t*, GuestContext*) { // 0x80133D2C d
     return 0xFFFFFFFFu;
 }
 
-// --- Computer opponents ---------------------------------------------------------------------------
-
-// The per-slot computer step: leaves the slot's virtual pad as it is and clears +0x5E bit 0, as
-// the step does on entry, so the slot update does not run it again.
-std::uint32_t computer_step(std::uint8_t* rdram, GuestContext* ctx) { // 0x800FC1D4
-    const std::uint32_t s = slot_address(a(ctx, 0));
-    sh(rdram, s + sf::update_flags, static_cast<std::uint16_t>(lhu(rdram, s + sf::update_flags) & ~1u));
-    return 0;
-}
-
-std::uint32_t marker_value(std::uint8_t* rdram, GuestContext* ctx) { // 0x8010CF88
-    const std::uint32_t s = slot_address(a(ctx, 0));
-    return lh(rdram, s + sf::action) == 90
-               ? static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, s + sf::glide_counter)))
-               : 0xFFFFFFFFu;
-}
-
 const FakeRow table[] = {
     TVN2_FAKE_ROW(0x8001178Cu, "load animation record", load_animation_record),
     TVN2_FAKE_ROW(0x80011CFCu, "model update", nullptr),
     TVN2_FAKE_ROW(0x80021D94u, "element service (the element's end flag and kind stay as set)", nullptr),
-    TVN2_FAKE_ROW(0x800FBFA0u, "computer record set-up (nothing)", nullptr),
-    TVN2_FAKE_ROW(0x800FC1D4u, "computer step (virtual pad kept)", computer_step),
-    TVN2_FAKE_ROW(0x8010CF88u, "opponent marker value", marker_value),
+    TVN2_FAKE_ROW(0x800FCD10u, "computer decision routine (the command stays)", nullptr),
     TVN2_FAKE_ROW(0x801242A4u, "held-move step", nullptr),
     TVN2_FAKE_ROW(0x80124F14u, "placement start test", nullptr),
     TVN2_FAKE_ROW(0x80131048u, "reach probe step", nullptr),

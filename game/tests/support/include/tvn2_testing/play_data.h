@@ -72,4 +72,9 @@ void put_ring_motion_constants(std::uint8_t* rdram, const RingMotionConstants& c
 // its pose block and ParticipantProfile.
 void put_actor_slot_defaults(std::uint8_t* rdram, std::uint32_t k);
 
+// The computer opponents' command table with every command run by `handler` (the play tests put
+// the idle command's handler there, whose decision routine is faked).
+void put_ai_command_table(std::uint8_t* rdram, std::uint32_t handler);
+inline constexpr std::uint32_t idle_command_handler = 0x8010DF38u;
+
 } // namespace tvn2_testing

@@ -1,0 +1,227 @@
+// 3D play overlay: what a computer participant perceives before it decides. The situation code
+// of an actor's action (0..65), the ring quarter of a point, the perception update of the
+// current AiRecord (estimates of meters, distance and damage factors whose error narrows as the
+// skill grows, the relative-posture bit, and commandFlags bits 4-6), and the estimate itself.
+#include "ai_internal.h"
+
+#include <cstdint>
+
+using namespace tvn2;
+using namespace tvn2::play;
+using namespace tvn2::play::ai;
+namespace sf = tvn2::play::slot_field;
+namespace pf = tvn2::play::profile_field;
+
+namespace {
+
+constexpr std::uint8_t with_mode_bits = 0x40;
+
+bool has(std::uint32_t v, std::uint32_t bits) {
+    return (v & bits) != 0;
+}
+
+// The code of action `a` of actor p, seen by the self q; `previous` for action 51.
+std::int32_t situation(const std::uint8_t* rdram, std::uint32_t p, std::uint32_t q, std::int32_t previous) {
+    const std::uint16_t a = lhu(rdram, p + sf::action);
+    const std::uint16_t moves = lhu(rdram, p + sf::move_flags);
+    const std::int16_t frame = lh(rdram, p + sf::phase);
+    const bool is_self = lh(rdram, p + sf::slot_number) == lh(rdram, q + sf::slot_number);
+    switch (a) {
+    case 1: case 2: case 138: return 1;
+    case 3: case 30:
+        if (!has(moves, 0x20)) return 2;
+        if (is_self || !has(moves, 0x08)) return 3;
+        return has(moves, 0x40) ? 32 : 31;
+    case 4: return has(moves, 0x20) ? 3 : 4;
+    case 6: return 5;
+    case 7: case 8: case 26: case 31: case 32: case 33: case 35: case 36: case 37: case 38: case 39: case 41:
+    case 42: case 43: case 44: case 45: case 46: case 47: case 172: case 173: return 8;
+    case 9: case 79: case 80: case 116: return 14;
+    case 10: return has(lbu(rdram, p + 0x76), 0x0B) ? 26 : 0;
+    case 11: return 29;
+    case 12: return 30;
+    case 17: case 19: return 33;
+    case 18: case 20: return 34;
+    case 21: case 22: case 23: case 48: return 51;
+    case 24: case 55: return 21;
+    case 27: case 28: return 48;
+    case 29: return 63;
+    case 34: return is_self || frame >= 2 ? 8 : 0;
+    case 40: case 106: return 9;
+    case 49: case 72: case 74: case 76: case 78: case 86: case 87: return 7;
+    case 51: return previous;
+    case 52: return frame <= 3 ? 15 : frame <= 6 ? 20 : 0;
+    case 53: return 16;
+    case 54: case 118: return 18;
+    case 56: return 17;
+    case 57: return 58;
+    case 59: return 59;
+    case 63: return 22;
+    case 69: case 71: case 77: return 61;
+    case 73: case 75: return 62;
+    case 81: return 52;
+    case 82: return 25;
+    case 83: {
+        if (is_self) return 11;
+        const auto f = static_cast<std::uint16_t>(frame);
+        if (f <= 3) return 1;
+        if (f == 4 || f == 7 || f == 8) return 11;
+        return f == 5 ? 17 : 0;
+    }
+    case 84: return 13;
+    case 85: return frame == 2 ? 6 : 0;
+    case 88: case 102: case 104: return 49;
+    case 89: case 103: case 105: return 50;
+    case 90: return 37;
+    case 91: return 38;
+    case 92: case 94: return 39;
+    case 93: case 95: return 41;
+    case 96: return 40;
+    case 97: return 42;
+    case 99: case 101: return 12;
+    case 107: return 10;
+    case 108: return 15;
+    case 114: return 35;
+    case 115: return 36;
+    case 119: case 156: return 54;
+    case 120: case 157: return 53;
+    case 121:
+        return has(lbu(rdram, current(rdram) + field::command_flags), with_mode_bits) &&
+                       has(lhu(rdram, p + sf::state_flags), 0x10)
+                   ? 46
+                   : 0;
+    case 122: case 123: case 126: case 127: case 128: case 129: case 174: return 27;
+    case 124: case 125: return 28;
+    case 130: case 131: case 132: case 133: case 134: return 26;
+    case 136: return 44;
+    case 137: return 45;
+    case 139: return 43;
+    case 147: return 55;
+    case 153: return 56;
+    case 160: case 161: return 47;
+    case 167: return 57;
+    case 169: return 60;
+    case 170: return 65;
+    case 171: return 64;
+    case 176: return 6;
+    case 177: return 19;
+    default: return 0;
+    }
+}
+
+float estimate(std::uint8_t* rdram, GuestContext* ctx, float x, float k) {
+    set_fpr_f32(ctx, 12, x);
+    set_fpr_f32(ctx, 14, k);
+    func_8010DC6C(rdram, ctx);
+    return fpr_f32(ctx, 0);
+}
+
+std::int16_t estimate16(std::uint8_t* rdram, GuestContext* ctx, std::int16_t x, float k) {
+    return static_cast<std::int16_t>(trunc_s32(estimate(rdram, ctx, static_cast<float>(x), k)));
+}
+
+// The first of the posture bits 0x08, 0x10, 0x20 (and 0x40 when `rows`) set in `flags`, as an
+// index; the count of bits tested when none is set.
+std::uint32_t posture_index(std::uint16_t flags, std::uint32_t tested) {
+    for (std::uint32_t i = 0; i < tested; ++i) {
+        if ((flags & (0x08u << i)) != 0) {
+            return i;
+        }
+    }
+    return tested;
+}
+
+} // namespace
+
+// v0 = the situation code of actor a0 as the self a1 sees it (a2: the previous code, which
+// action 51 keeps). +0x62 bit 0x40 gives 24 and bit 0x20 23, whatever the action.
+void func_8010D030(std::uint8_t* rdram, GuestContext* ctx) {
+    const std::uint32_t p = reg32(ctx->r4);
+    std::int32_t code = situation(rdram, p, reg32(ctx->r5), static_cast<std::int32_t>(reg32(ctx->r6)));
+    const std::uint16_t h = lhu(rdram, p + sf::handler_flags);
+    if (has(h, 0x40)) {
+        code = 24;
+    } else if (has(h, 0x20)) {
+        code = 23;
+    }
+    set_result32(ctx, static_cast<std::uint32_t>(code));
+}
+
+// v0 = the ring quarter 0-3 of actor a0's joint point +0xC8: x > 0 and z > 0 is 0, then 1, 2, 3
+// around the origin; a point on an axis counts on its non-positive side.
+void func_8010D6B4(std::uint8_t* rdram, GuestContext* ctx) {
+    const std::uint32_t p = reg32(ctx->r4);
+    const float x = lwf(rdram, p + sf::reference_point), z = lwf(rdram, p + sf::reference_point + 8);
+    std::uint32_t q = 0;
+    if (x > 0.0f) {
+        q = z > 0.0f ? 0 : 1;
+    } else {
+        q = z > 0.0f ? 3 : 2;
+    }
+    set_result32(ctx, q);
+}
+
+// The perception update of the current AiRecord for AiSelfActor against AiOpponentActor: the
+// estimates (one draw each, in field order), the damage factors, the opponent's state value,
+// the relative-posture bit and commandFlags bits 4-6.
+void func_8010D714(std::uint8_t* rdram, GuestContext* ctx) {
+    const std::uint32_t r = current(rdram), s = self(rdram), o = opponent(rdram);
+    sh(rdram, r + field::perceived_self_value26, static_cast<std::uint16_t>(estimate16(rdram, ctx, lh(rdram, s + sf::meter1), 0.1f)));
+    sh(rdram, r + field::perceived_self_meter, static_cast<std::uint16_t>(estimate16(rdram, ctx, lh(rdram, s + sf::meter2), 0.1f)));
+    sh(rdram, r + field::perceived_opponent_value26,
+       static_cast<std::uint16_t>(estimate16(rdram, ctx, lh(rdram, o + sf::meter1), 0.3f)));
+    sh(rdram, r + field::perceived_opponent_meter,
+       static_cast<std::uint16_t>(estimate16(rdram, ctx, lh(rdram, o + sf::meter2), 0.2f)));
+    swf(rdram, r + field::perceived_distance, estimate(rdram, ctx, lwf(rdram, r + field::distance), 0.2f));
+    for (std::uint32_t i = 0; i < sf::factor_count; ++i) {
+        swf(rdram, r + field::perceived_factors + 4 * i, estimate(rdram, ctx, lwf(rdram, s + sf::factors + 4 * i), 0.1f));
+    }
+    std::int16_t state = 0;
+    switch (lhu(rdram, o + sf::action)) {
+    case 24: case 52: case 53: case 55: state = estimate16(rdram, ctx, lh(rdram, o + sf::press_counter), 0.3f); break;
+    case 49: state = 60; break;
+    default: break;
+    }
+    sh(rdram, r + field::opponent_state_value, static_cast<std::uint16_t>(state));
+
+    std::uint16_t reaction = 0;
+    const std::uint32_t row = posture_index(lhu(rdram, s + sf::state_flags), 4);
+    if (row < 4) {
+        reaction = static_cast<std::uint16_t>(1u << (4 * row + posture_index(lhu(rdram, o + sf::state_flags), 3)));
+    }
+    sh(rdram, r + field::reaction_flags, reaction);
+
+    std::uint8_t flags = lbu(rdram, r + field::command_flags) & 0x8Fu;
+    const std::uint32_t own_style = lw(rdram, lw(rdram, s + sf::profile) + pf::style_flags);
+    const std::uint32_t their_style = lw(rdram, lw(rdram, o + sf::profile) + pf::style_flags);
+    if (has(own_style, 0x2000) && (has(their_style, 0x2000) || has(lbu(rdram, s + sf::meter_state), 0x04))) {
+        flags |= 0x10;
+    }
+    const std::uint32_t type = lw(rdram, match_rule_word), rules = lw(rdram, match_mode_word);
+    if (has(type, 0x200) && !has(rules, 0x40) && !has(lbu(rdram, s + sf::control), 0x08)) {
+        flags |= 0x20;
+    }
+    if (has(type, 0x400) && has(rules, 0x400)) {
+        flags |= 0x40;
+    }
+    sb(rdram, r + field::command_flags, flags);
+}
+
+// f0 = the estimate of x (f12) with fraction k (f14): the error bound a = (C2 - skill * C1) * x,
+// at most k * x, and one draw r give x + C1 * a * r - C3 * a; a negative estimate is 0.0.
+void func_8010DC6C(std::uint8_t* rdram, GuestContext* ctx) {
+    const float x = fpr_f32(ctx, 12), k = fpr_f32(ctx, 14);
+    const double c1 = ldf(rdram, estimate_scale);
+    const auto skill = static_cast<std::int32_t>(lw(rdram, current(rdram) + field::skill));
+    float a = static_cast<float>(ldf(rdram, estimate_base) - static_cast<double>(skill) * c1) * x;
+    if (a > k * x) {
+        a = k * x;
+    }
+    const std::int32_t r = draw(rdram, ctx);
+    auto e = static_cast<float>(static_cast<double>(x) + c1 * static_cast<double>(a) * static_cast<double>(r) -
+                                ldf(rdram, estimate_centre) * static_cast<double>(a));
+    if (e < 0.0f) {
+        e = 0.0f;
+    }
+    set_fpr_f32(ctx, 0, e);
+}
