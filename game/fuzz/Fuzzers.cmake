@@ -170,14 +170,24 @@ tvn2_add_fuzz_target(tvn2_move_set_fuzz CORPUS move_set SECONDS 10 RUNS 300
             section1/bitstream.cpp section1/settings_streams.cpp
     LIBFUZZER_ARGS -max_len=1100)
 # The match set-up and flow: arbitrary hand-over records from the front end through the set-up and
-# 3,000 flow frames from state 1, checked for the flow state and the match's slot words
-# (match_fuzz.cpp gives the input).
+# 3,000 flow frames from state 1 (computer slots run their set-up and slot step), checked for the
+# flow state and the match's slot words (match_fuzz.cpp gives the input).
 tvn2_add_fuzz_target(tvn2_match_fuzz CORPUS match SECONDS 10 RUNS 150
     SOURCES fuzz/match_fuzz.cpp section5/match_setup.cpp section5/match_flow.cpp section5/match_update.cpp
             section5/match_clock.cpp section5/end_checks.cpp section5/match_results.cpp
-            section5/result_simulation.cpp section5/participant_setup.cpp
+            section5/result_simulation.cpp section5/participant_setup.cpp section5/ai_step.cpp
+            section5/ai_commands.cpp section5/ai_perception.cpp section5/ai_moves.cpp section5/ai_handlers.cpp
     LIBS tvn2_test_support
     LIBFUZZER_ARGS -max_len=456)
+# The computer opponents' picks and slot step: arbitrary command, value and move button lists,
+# counters, slot states and command words through the picks and the slot step's dispatch, each list
+# ending at the last readable byte, and every dispatch checked against the command table
+# (ai_fuzz.cpp gives the input).
+tvn2_add_fuzz_target(tvn2_ai_fuzz CORPUS ai SECONDS 10 RUNS 3000
+    SOURCES fuzz/ai_fuzz.cpp section5/ai_step.cpp section5/ai_commands.cpp section5/ai_perception.cpp
+            section5/ai_moves.cpp section5/ai_handlers.cpp section5/ai_reaction.cpp
+    LIBS tvn2_test_support
+    LIBFUZZER_ARGS -max_len=1024)
 # The front-end stage and the camera path: arbitrary scene records, group descriptors, placement
 # lists, bundles and sprite tables through the scene load, frame steps, billboards and layering,
 # and arbitrary transition tables and tracks through the camera path (stage_fuzz.cpp gives the

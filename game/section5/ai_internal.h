@@ -42,8 +42,12 @@ inline void hand_over(std::uint8_t* rdram, std::int32_t command) {
     set_command(rdram, command, set_by::plain);
 }
 
-// True when bit 15 of the flags of move `m` is set in the MoveDescriptor table `table`.
+// True when bit 15 of the flags of move `m` is set in the MoveDescriptor table `table`. Move
+// indexes come from section-5 lists: one outside the table's 548 entries is not marked.
 inline bool move_marked(const std::uint8_t* rdram, std::uint32_t table, std::int32_t m) {
+    if (m < 0 || m >= static_cast<std::int32_t>(move_entries)) {
+        return false;
+    }
     return (lw(rdram, table + descriptor_size * static_cast<std::uint32_t>(m) + descriptor_flags) & marked_move) != 0;
 }
 
