@@ -829,6 +829,13 @@ TEST_F(PlayAi, TheStickPickPushesOneWay) {
     run(func_8011E864);
     EXPECT_EQ(stick(), (std::pair<int, int>(80, 0)));
     EXPECT_EQ(pool_draws(), 1);
+    // Move indexes outside the move table's 548 entries count as unmarked.
+    write_u16(ai::stick_moves, static_cast<std::uint16_t>(-30000));
+    write_u16(ai::stick_moves + 2, 548);
+    write_u16(ai::stick_moves + 4, 0x7FFF);
+    ASSERT_TRUE(script_pool({0, 1}));
+    run(func_8011E864);
+    EXPECT_EQ(stick(), (std::pair<int, int>(0, -80)));
 }
 
 TEST_F(PlayAi, TheSituationFifteenHandlerEndsWhenTheOpponentLeavesIt) {

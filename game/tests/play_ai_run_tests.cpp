@@ -1,0 +1,125 @@
+// A headless run of a pad participant against a computer participant: the real per-slot control
+// with the computer's slot step, the real action step and standing handler, for 1,800 frames.
+// Faked: the decision routine (it sets the next command of a script) and the command handlers
+// (recording fakes that press the script's buttons); actions without a handler of their own stand
+// again after six steps.
+#include "tvn2/game_functions.h"
+#include "tvn2/guest_abi.h"
+#include "tvn2/play/actor_records.h"
+#include "tvn2/play/ai.h"
+#include "tvn2/play/ring_motion.h"
+#include "tvn2_testing/action_harness.h"
+#include "tvn2_testing/fake_routines.h"
+
+#include "quorix/sections.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+using namespace tvn2;
+using namespace tvn2::play;
+using tvn2_testing::FakeRoutines;
+using tvn2_testing::Pad;
+namespace sf = tvn2::play::slot_field;
+namespace af = tvn2::play::ai::field;
+namespace cf = tvn2::play::control_field;
+
+constexpr std::uint32_t right_handler = 0x81E00040u, left_handler = 0x81E00044u;
+constexpr std::int32_t right = 40, left = 41; // the script's two commands
+
+// The decisions so far, and what the command handlers pressed in the current frame.
+std::vector<int> decisions;
+std::uint16_t pressed_now = 0;
+int frame_now = 0;
+
+// The decision routine's stand-in: the next command alternates between the script's two.
+void decide(std::uint8_t* rdram, GuestContext* ctx) {
+    decisions.push_back(frame_now);
+    call(rdram, ctx, func_8010D374, static_cast<std::uint32_t>(decisions.size() % 2 == 1 ? right : left));
+}
+
+class PlayAiRun : public tvn2_testing::ActionHarness {
+protected:
+    void SetUp() override {
+        ActionHarness::SetUp();
+        decisions.clear();
+        use_slots(2);
+        set_stand_ins(0x81F10000u, tvn2_testing::stand_after_six_steps);
+        set_handler(1, 0x800F3F64u, func_800F3F64);
+        tvn2_testing::put_ring_motion_constants(rdram);
+        for (std::uint32_t zone = 0; zone < 16; ++zone) {
+            const float box[4] = {250.0f, 250.0f, -250.0f, -250.0f};
+            for (std::uint32_t i = 0; i < 4; ++i) {
+                write_f32(ring_zone_table + 16 * zone + 4 * i, box[i]);
+            }
+        }
+        write_f32(speed_pair_table, 4.0f);
+        write_f32(speed_pair_table + 4, 2.5f);
+        const float xs[2] = {-150.0f, 50.0f};
+        for (std::uint32_t k = 0; k < 2; ++k) {
+            put_reference_point(k, xs[k], 0.0f);
+            write_f32(slot(k) + sf::position, xs[k]);
+            write_u16(slot(k) + sf::state_flags, 0x08);
+        }
+        write_u8(slot(1) + sf::control, 0x04);
+        write_u32(pool_state, 4321);
+        write_u32(pool_increment, 9);
+
+        FakeRoutines& r = FakeRoutines::instance();
+        r.reset();
+        r.install<right_handler>();
+        r.install<left_handler>();
+        const auto press = [](std::uint16_t b) {
+            return [b](std::uint8_t* m, GuestContext*) {
+                sh(m, ai::record(1) + af::buttons_held, b);
+                pressed_now = b;
+                return 0u;
+            };
+        };
+        r.on_call(right_handler, press(0x0100));
+        r.on_call(left_handler, press(0x0200));
+        write_u32(ai::command_table + 4 * right, right_handler);
+        write_u32(ai::command_table + 4 * left, left_handler);
+        quorix::add_loaded_function(ai::decision_routine, decide);
+    }
+    void TearDown() override {
+        FakeRoutines::instance().reset();
+        ActionHarness::TearDown();
+    }
+
+    // Plays `frames` frames, the pad slot pressing nothing; counts frames whose ActorControl
+    // differs from what the command handler pressed.
+    int play(int frames) {
+        int mismatches = 0;
+        for (frame_now = 1; frame_now <= frames; ++frame_now) {
+            pressed_now = 0;
+            frame({Pad{}, Pad{}});
+            mismatches += read_u16(actor_control(1) + cf::held) != pressed_now ? 1 : 0;
+        }
+        return mismatches;
+    }
+};
+
+TEST_F(PlayAiRun, TheWatchdogHandsOverEvery301FramesAndTheVirtualPadReachesTheControl) {
+    EXPECT_EQ(play(1800), 0);
+    // A decision in the first frame; then each command runs unchanged until the watchdog ends it
+    // on its 301st step, and the idle command decides again in that frame.
+    EXPECT_EQ(decisions, (std::vector<int>{1, 302, 603, 904, 1205, 1506}));
+    EXPECT_EQ(static_cast<std::int32_t>(read_u32(ai::record(1) + af::command)), left);
+    EXPECT_TRUE(loops().empty());
+}
+
+TEST_F(PlayAiRun, TwoRunsLeaveEqualGuestMemory) {
+    play(1800);
+    const auto first = read_bytes(0x80000000u, 0x00800000u);
+    TearDown();
+    SetUp();
+    play(1800);
+    EXPECT_TRUE(read_bytes(0x80000000u, 0x00800000u) == first);
+}
+
+} // namespace
