@@ -46,8 +46,8 @@ std::int32_t command_seen = 0;
 
 template <std::size_t I> void record_handler(std::uint8_t* rdram, GuestContext*) {
     dispatched = static_cast<std::int32_t>(I);
-    command_seen = static_cast<std::int32_t>(guestos::load_u32(
-        rdram, guestos::sign_extend_addr(ai::record(0) + ai::field::command)));
+    command_seen = static_cast<std::int32_t>(
+        guestos::load_u32(rdram, guestos::sign_extend_addr(ai::record(0) + ai::field::command)));
 }
 template <std::size_t... I> void install_handlers(std::index_sequence<I...>) {
     (quorix::add_loaded_function(handler_base + 4u * static_cast<std::uint32_t>(I), &record_handler<I>), ...);
@@ -115,7 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         tvn2_testing::put_actor_slot_defaults(rdram, k);
     }
     for (std::int32_t c = 0; c < ai::command_count; ++c) {
-        put(rdram, ai::command_table + 4u * static_cast<std::uint32_t>(c), handler_base + 4u * static_cast<std::uint32_t>(c));
+        put(rdram, ai::command_table + 4u * static_cast<std::uint32_t>(c),
+            handler_base + 4u * static_cast<std::uint32_t>(c));
     }
     put(rdram, ai::self_actor, actor_slot(0));
     put(rdram, ai::opponent_actor, actor_slot(1));

@@ -20,9 +20,9 @@ struct ButtonList {
     std::uint32_t count;
 };
 constexpr ButtonList button_lists[8] = {
-    {move_button_lists, 4},          {move_button_lists + 0x20, 3}, {move_button_lists + 0x38, 2},
-    {move_button_lists + 0x48, 4},   {move_button_lists + 0x68, 2}, {move_button_lists + 0x78, 2},
-    {move_button_lists + 0x88, 2},   {move_button_lists + 0x98, 1},
+    {move_button_lists, 4},        {move_button_lists + 0x20, 3}, {move_button_lists + 0x38, 2},
+    {move_button_lists + 0x48, 4}, {move_button_lists + 0x68, 2}, {move_button_lists + 0x78, 2},
+    {move_button_lists + 0x88, 2}, {move_button_lists + 0x98, 1},
 };
 constexpr std::uint32_t button_entry_size = 8;
 
@@ -183,8 +183,8 @@ void func_801114F4(std::uint8_t* rdram, GuestContext* ctx) {
         if (c.opponent_situation() != 3) {
             c.end();
         }
-        const std::int32_t d = static_cast<std::int32_t>(
-            call(rdram, ctx, func_8013F67C, lw(rdram, self(rdram) + sf::heading), lw(rdram, opponent(rdram) + sf::heading)));
+        const std::int32_t d = static_cast<std::int32_t>(call(
+            rdram, ctx, func_8013F67C, lw(rdram, self(rdram) + sf::heading), lw(rdram, opponent(rdram) + sf::heading)));
         if (static_cast<std::int32_t>(call(rdram, ctx, func_8013F4A0, static_cast<std::uint32_t>(d))) > 1792) {
             c.to_phase(c.phase() + 1);
         }

@@ -18,38 +18,33 @@ std::uint32_t definition(const std::uint8_t* rdram, std::uint32_t k) {
     return lw(rdram, actor_slot(k) + sf::profile);
 }
 
+// Key moves and their behaviour classes: `plain`, or `styled` when the definition's style word has
+// bit 2.
+struct KeyClass {
+    std::int16_t first, last;
+    std::int8_t plain, styled;
+};
+constexpr KeyClass key_classes[] = {
+    {5, 5, 0, 0},       {10, 10, 0, 0},     {15, 15, 0, 0},     {20, 20, 0, 0},     {25, 25, 1, 0},
+    {30, 30, 1, 0},     {35, 35, 1, 0},     {40, 40, 1, 0},     {45, 45, 1, 0},     {50, 50, 1, 0},
+    {55, 55, 1, 0},     {60, 60, 1, 0},     {65, 65, 1, 0},     {70, 72, 2, 3},     {73, 76, 4, 4},
+    {77, 80, 5, 5},     {81, 83, 6, 6},     {86, 86, 7, 7},     {94, 94, 7, 7},     {90, 90, 8, 8},
+    {98, 98, 8, 8},     {102, 102, 9, 9},   {108, 108, 10, 10}, {113, 113, 10, 10}, {118, 118, 11, 11},
+    {123, 123, 11, 11}, {128, 129, 12, 12}, {130, 130, 13, 13}, {132, 132, 13, 13}, {134, 134, 14, 14},
+    {136, 136, 14, 14}, {138, 139, 15, 15}, {186, 186, 16, 16}, {188, 188, 16, 16}, {190, 190, 16, 16},
+    {192, 192, 17, 17}, {194, 194, 17, 17}, {196, 196, 17, 17}, {198, 198, 17, 17}, {104, 104, 18, 18},
+    {105, 105, 19, 19}, {200, 200, 20, 20}, {202, 202, 20, 20}, {205, 205, 21, 21}, {256, 256, 22, 22},
+    {257, 257, 23, 23}, {278, 278, 24, 24}, {273, 273, 25, 25}, {275, 275, 26, 26},
+};
+
 // The behaviour class of key move m (-1: none), with the definition's style word.
 std::int32_t behaviour_class(std::int32_t m, std::uint32_t style) {
-    const bool bit2 = (style & 0x04u) != 0;
-    switch (m) {
-    case 5: case 10: case 15: case 20: return 0;
-    case 25: case 30: case 35: case 40: case 45: case 50: case 55: case 60: case 65: return bit2 ? 0 : 1;
-    case 70: case 71: case 72: return bit2 ? 3 : 2;
-    case 73: case 74: case 75: case 76: return 4;
-    case 77: case 78: case 79: case 80: return 5;
-    case 81: case 82: case 83: return 6;
-    case 86: case 94: return 7;
-    case 90: case 98: return 8;
-    case 102: return 9;
-    case 108: case 113: return 10;
-    case 118: case 123: return 11;
-    case 128: case 129: return 12;
-    case 130: case 132: return 13;
-    case 134: case 136: return 14;
-    case 138: case 139: return 15;
-    case 186: case 188: case 190: return 16;
-    case 192: case 194: case 196: case 198: return 17;
-    case 104: return 18;
-    case 105: return 19;
-    case 200: case 202: return 20;
-    case 205: return 21;
-    case 256: return 22;
-    case 257: return 23;
-    case 278: return 24;
-    case 273: return 25;
-    case 275: return 26;
-    default: return -1;
+    for (const KeyClass& k : key_classes) {
+        if (k.first <= m && m <= k.last) {
+            return (style & 0x04u) != 0 ? k.styled : k.plain;
+        }
     }
+    return -1;
 }
 
 } // namespace
@@ -105,8 +100,8 @@ void func_8010A7B0(std::uint8_t* rdram, GuestContext* ctx) {
         }
         const std::uint32_t def = definition(rdram, k);
         const std::uint32_t mask = lw(rdram, e + 4);
-        const std::uint32_t have = lw(rdram, e + 8) == 1 ? sext(lh(rdram, def + pf::special_flags))
-                                                         : lw(rdram, def + pf::move_flags);
+        const std::uint32_t have =
+            lw(rdram, e + 8) == 1 ? sext(lh(rdram, def + pf::special_flags)) : lw(rdram, def + pf::move_flags);
         if ((mask & have) == 0) {
             sw(rdram, key, 0);
         }

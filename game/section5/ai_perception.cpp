@@ -20,93 +20,77 @@ bool has(std::uint32_t v, std::uint32_t bits) {
     return (v & bits) != 0;
 }
 
-// The code of action `a` of actor p, seen by the self q; `previous` for action 51.
+// Actions whose code follows from the action id alone: ids first..last give code.
+struct Span {
+    std::uint16_t first, last;
+    std::int8_t code;
+};
+constexpr Span plain_codes[] = {
+    {1, 2, 1},      {138, 138, 1},  {6, 6, 5},      {7, 8, 8},      {26, 26, 8},    {31, 33, 8},    {35, 39, 8},
+    {41, 47, 8},    {172, 173, 8},  {9, 9, 14},     {79, 80, 14},   {116, 116, 14}, {11, 11, 29},   {12, 12, 30},
+    {17, 17, 33},   {19, 19, 33},   {18, 18, 34},   {20, 20, 34},   {21, 23, 51},   {48, 48, 51},   {24, 24, 21},
+    {55, 55, 21},   {27, 28, 48},   {29, 29, 63},   {40, 40, 9},    {106, 106, 9},  {49, 49, 7},    {72, 72, 7},
+    {74, 74, 7},    {76, 76, 7},    {78, 78, 7},    {86, 87, 7},    {53, 53, 16},   {54, 54, 18},   {118, 118, 18},
+    {56, 56, 17},   {57, 57, 58},   {59, 59, 59},   {63, 63, 22},   {69, 69, 61},   {71, 71, 61},   {77, 77, 61},
+    {73, 73, 62},   {75, 75, 62},   {81, 81, 52},   {82, 82, 25},   {84, 84, 13},   {88, 88, 49},   {102, 102, 49},
+    {104, 104, 49}, {89, 89, 50},   {103, 103, 50}, {105, 105, 50}, {90, 90, 37},   {91, 91, 38},   {92, 92, 39},
+    {94, 94, 39},   {93, 93, 41},   {95, 95, 41},   {96, 96, 40},   {97, 97, 42},   {99, 99, 12},   {101, 101, 12},
+    {107, 107, 10}, {108, 108, 15}, {114, 114, 35}, {115, 115, 36}, {119, 119, 54}, {156, 156, 54}, {120, 120, 53},
+    {157, 157, 53}, {122, 123, 27}, {126, 129, 27}, {174, 174, 27}, {124, 125, 28}, {130, 134, 26}, {136, 136, 44},
+    {137, 137, 45}, {139, 139, 43}, {147, 147, 55}, {153, 153, 56}, {160, 161, 47}, {167, 167, 57}, {169, 169, 60},
+    {170, 170, 65}, {171, 171, 64}, {176, 176, 6},  {177, 177, 19},
+};
+
+// The code of the action of actor p, seen by the self q; `previous` for action 51.
 std::int32_t situation(const std::uint8_t* rdram, std::uint32_t p, std::uint32_t q, std::int32_t previous) {
     const std::uint16_t a = lhu(rdram, p + sf::action);
     const std::uint16_t moves = lhu(rdram, p + sf::move_flags);
     const std::int16_t frame = lh(rdram, p + sf::phase);
     const bool is_self = lh(rdram, p + sf::slot_number) == lh(rdram, q + sf::slot_number);
-    switch (a) {
-    case 1: case 2: case 138: return 1;
-    case 3: case 30:
-        if (!has(moves, 0x20)) return 2;
-        if (is_self || !has(moves, 0x08)) return 3;
+    if (a == 3 || a == 30) {
+        if (!has(moves, 0x20)) {
+            return 2;
+        }
+        if (is_self || !has(moves, 0x08)) {
+            return 3;
+        }
         return has(moves, 0x40) ? 32 : 31;
-    case 4: return has(moves, 0x20) ? 3 : 4;
-    case 6: return 5;
-    case 7: case 8: case 26: case 31: case 32: case 33: case 35: case 36: case 37: case 38: case 39: case 41:
-    case 42: case 43: case 44: case 45: case 46: case 47: case 172: case 173: return 8;
-    case 9: case 79: case 80: case 116: return 14;
-    case 10: return has(lbu(rdram, p + 0x76), 0x0B) ? 26 : 0;
-    case 11: return 29;
-    case 12: return 30;
-    case 17: case 19: return 33;
-    case 18: case 20: return 34;
-    case 21: case 22: case 23: case 48: return 51;
-    case 24: case 55: return 21;
-    case 27: case 28: return 48;
-    case 29: return 63;
-    case 34: return is_self || frame >= 2 ? 8 : 0;
-    case 40: case 106: return 9;
-    case 49: case 72: case 74: case 76: case 78: case 86: case 87: return 7;
-    case 51: return previous;
-    case 52: return frame <= 3 ? 15 : frame <= 6 ? 20 : 0;
-    case 53: return 16;
-    case 54: case 118: return 18;
-    case 56: return 17;
-    case 57: return 58;
-    case 59: return 59;
-    case 63: return 22;
-    case 69: case 71: case 77: return 61;
-    case 73: case 75: return 62;
-    case 81: return 52;
-    case 82: return 25;
-    case 83: {
-        if (is_self) return 11;
+    }
+    if (a == 4) {
+        return has(moves, 0x20) ? 3 : 4;
+    }
+    if (a == 10) {
+        return has(lbu(rdram, p + 0x76), 0x0B) ? 26 : 0;
+    }
+    if (a == 34) {
+        return is_self || frame >= 2 ? 8 : 0;
+    }
+    if (a == 51) {
+        return previous;
+    }
+    if (a == 52) {
+        return frame <= 3 ? 15 : frame <= 6 ? 20 : 0;
+    }
+    if (a == 83) {
         const auto f = static_cast<std::uint16_t>(frame);
-        if (f <= 3) return 1;
-        if (f == 4 || f == 7 || f == 8) return 11;
-        return f == 5 ? 17 : 0;
+        if (is_self || f == 4 || f == 7 || f == 8) {
+            return 11;
+        }
+        return f <= 3 ? 1 : f == 5 ? 17 : 0;
     }
-    case 84: return 13;
-    case 85: return frame == 2 ? 6 : 0;
-    case 88: case 102: case 104: return 49;
-    case 89: case 103: case 105: return 50;
-    case 90: return 37;
-    case 91: return 38;
-    case 92: case 94: return 39;
-    case 93: case 95: return 41;
-    case 96: return 40;
-    case 97: return 42;
-    case 99: case 101: return 12;
-    case 107: return 10;
-    case 108: return 15;
-    case 114: return 35;
-    case 115: return 36;
-    case 119: case 156: return 54;
-    case 120: case 157: return 53;
-    case 121:
-        return has(lbu(rdram, current(rdram) + field::command_flags), with_mode_bits) &&
-                       has(lhu(rdram, p + sf::state_flags), 0x10)
-                   ? 46
-                   : 0;
-    case 122: case 123: case 126: case 127: case 128: case 129: case 174: return 27;
-    case 124: case 125: return 28;
-    case 130: case 131: case 132: case 133: case 134: return 26;
-    case 136: return 44;
-    case 137: return 45;
-    case 139: return 43;
-    case 147: return 55;
-    case 153: return 56;
-    case 160: case 161: return 47;
-    case 167: return 57;
-    case 169: return 60;
-    case 170: return 65;
-    case 171: return 64;
-    case 176: return 6;
-    case 177: return 19;
-    default: return 0;
+    if (a == 85) {
+        return frame == 2 ? 6 : 0;
     }
+    if (a == 121) {
+        const bool mode = has(lbu(rdram, current(rdram) + field::command_flags), with_mode_bits);
+        return mode && has(lhu(rdram, p + sf::state_flags), 0x10) ? 46 : 0;
+    }
+    for (const Span& span : plain_codes) {
+        if (span.first <= a && a <= span.last) {
+            return span.code;
+        }
+    }
+    return 0;
 }
 
 float estimate(std::uint8_t* rdram, GuestContext* ctx, float x, float k) {
@@ -166,19 +150,25 @@ void func_8010D6B4(std::uint8_t* rdram, GuestContext* ctx) {
 // the relative-posture bit and commandFlags bits 4-6.
 void func_8010D714(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t r = current(rdram), s = self(rdram), o = opponent(rdram);
-    sh(rdram, r + field::perceived_self_value26, static_cast<std::uint16_t>(estimate16(rdram, ctx, lh(rdram, s + sf::meter1), 0.1f)));
-    sh(rdram, r + field::perceived_self_meter, static_cast<std::uint16_t>(estimate16(rdram, ctx, lh(rdram, s + sf::meter2), 0.1f)));
+    sh(rdram, r + field::perceived_self_value26,
+       static_cast<std::uint16_t>(estimate16(rdram, ctx, lh(rdram, s + sf::meter1), 0.1f)));
+    sh(rdram, r + field::perceived_self_meter,
+       static_cast<std::uint16_t>(estimate16(rdram, ctx, lh(rdram, s + sf::meter2), 0.1f)));
     sh(rdram, r + field::perceived_opponent_value26,
        static_cast<std::uint16_t>(estimate16(rdram, ctx, lh(rdram, o + sf::meter1), 0.3f)));
     sh(rdram, r + field::perceived_opponent_meter,
        static_cast<std::uint16_t>(estimate16(rdram, ctx, lh(rdram, o + sf::meter2), 0.2f)));
     swf(rdram, r + field::perceived_distance, estimate(rdram, ctx, lwf(rdram, r + field::distance), 0.2f));
     for (std::uint32_t i = 0; i < sf::factor_count; ++i) {
-        swf(rdram, r + field::perceived_factors + 4 * i, estimate(rdram, ctx, lwf(rdram, s + sf::factors + 4 * i), 0.1f));
+        swf(rdram, r + field::perceived_factors + 4 * i,
+            estimate(rdram, ctx, lwf(rdram, s + sf::factors + 4 * i), 0.1f));
     }
     std::int16_t state = 0;
     switch (lhu(rdram, o + sf::action)) {
-    case 24: case 52: case 53: case 55: state = estimate16(rdram, ctx, lh(rdram, o + sf::press_counter), 0.3f); break;
+    case 24:
+    case 52:
+    case 53:
+    case 55: state = estimate16(rdram, ctx, lh(rdram, o + sf::press_counter), 0.3f); break;
     case 49: state = 60; break;
     default: break;
     }

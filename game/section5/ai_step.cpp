@@ -42,8 +42,8 @@ void change(std::uint8_t* rdram, std::uint32_t r, std::int32_t c) {
 
 // How many of the first 16 entries of slot k's action history are `action`.
 std::int32_t history_count(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t k, std::int32_t action) {
-    return static_cast<std::int32_t>(call(rdram, ctx, func_800FCC98, k, static_cast<std::uint32_t>(action),
-                                          history_counted, 0));
+    return static_cast<std::int32_t>(
+        call(rdram, ctx, func_800FCC98, k, static_cast<std::uint32_t>(action), history_counted, 0));
 }
 
 void pick_when_idle(std::uint8_t* rdram, GuestContext* ctx) {
@@ -55,7 +55,8 @@ void pick_when_idle(std::uint8_t* rdram, GuestContext* ctx) {
 void opponent_reactions(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t s, std::uint32_t o, std::uint32_t r) {
     const std::int16_t v = lh(rdram, o + sf::action);
     if (v == 27 || v == 28) {
-        if (static_cast<std::int32_t>(lw(rdram, r + field::level)) == 6 || lw(rdram, s + sf::faced) == lw(rdram, s + sf::pair_mate) ||
+        if (static_cast<std::int32_t>(lw(rdram, r + field::level)) == 6 ||
+            lw(rdram, s + sf::faced) == lw(rdram, s + sf::pair_mate) ||
             (lhu(rdram, r + field::reaction_flags) & 0x8413u) == 0) {
             return;
         }
@@ -93,13 +94,19 @@ void situation_reactions(std::uint8_t* rdram, std::uint32_t r) {
     case 3: plain(rdram, 33); break;
     case 6: plain(rdram, 32); break;
     case 38: plain(rdram, 31); break;
-    case 7: case 15: case 21: case 43: case 45: change(rdram, r, 34); break;
+    case 7:
+    case 15:
+    case 21:
+    case 43:
+    case 45: change(rdram, r, 34); break;
     case 13:
         if (!command_in(c, {29, 113, 114, 124, 125, 130, 135})) {
             change(rdram, r, 28);
         }
         break;
-    case 16: case 17: case 18: change(rdram, r, 63); break;
+    case 16:
+    case 17:
+    case 18: change(rdram, r, 63); break;
     case 25: change(rdram, r, 64); break;
     case 26:
         if (c != 75 && c != 76) {
@@ -114,8 +121,10 @@ void situation_reactions(std::uint8_t* rdram, std::uint32_t r) {
         break;
     case 35: change(rdram, r, 79); break;
     case 36: change(rdram, r, 80); break;
-    case 39: case 40: change(rdram, r, 116); break;
-    case 41: case 42: change(rdram, r, 117); break;
+    case 39:
+    case 40: change(rdram, r, 116); break;
+    case 41:
+    case 42: change(rdram, r, 117); break;
     default: break;
     }
 }
@@ -244,7 +253,8 @@ void func_800FC1D4(std::uint8_t* rdram, GuestContext* ctx) {
         }
         call(rdram, ctx, func_801400F8, o, ellipse, 0);
         const float radius = call_f0(rdram, ctx, func_8013FEF0, ellipse, self_joint);
-        swf(rdram, r + field::edge_distance, static_cast<float>(ldf(rdram, reach_margin) + static_cast<double>(radius)));
+        swf(rdram, r + field::edge_distance,
+            static_cast<float>(ldf(rdram, reach_margin) + static_cast<double>(radius)));
     }
     sh(rdram, r + field::self_quarter, static_cast<std::uint16_t>(call(rdram, ctx, func_8010D6B4, s)));
     sh(rdram, r + field::opponent_quarter, static_cast<std::uint16_t>(call(rdram, ctx, func_8010D6B4, o)));
@@ -342,7 +352,8 @@ void func_800FCC2C(std::uint8_t* rdram, GuestContext* ctx) {
     auto n = static_cast<std::int32_t>(reg32(ctx->r5));
     n = n > 10 ? 10 : n;
     const std::uint32_t h =
-        command_history + command_history_size * (static_cast<std::uint32_t>(lh(rdram, self(rdram) + sf::slot_number)) & 3u);
+        command_history +
+        command_history_size * (static_cast<std::uint32_t>(lh(rdram, self(rdram) + sf::slot_number)) & 3u);
     for (std::int32_t i = 0; i < n; ++i) {
         if (lh(rdram, h + 2u * static_cast<std::uint32_t>(i)) == c) {
             set_result32(ctx, 1);

@@ -63,7 +63,9 @@ protected:
         write_u32(ai::current_record, rec(k));
         write_u32(ai::opponent_actor, slot(k ^ 1u));
     }
-    std::int32_t command(std::uint32_t k = 0) const { return static_cast<std::int32_t>(read_u32(rec(k) + af::command)); }
+    std::int32_t command(std::uint32_t k = 0) const {
+        return static_cast<std::int32_t>(read_u32(rec(k) + af::command));
+    }
     std::int32_t phase(std::uint32_t k = 0) const { return static_cast<std::int32_t>(read_u32(rec(k) + af::phase)); }
     std::uint8_t flags(std::uint32_t k = 0) const { return read_u8(rec(k) + af::command_flags); }
     void set(std::int32_t c, std::int32_t ph = 0) {
@@ -287,28 +289,144 @@ TEST_F(PlayAi, TheSituationCodeOfEveryAction) {
         std::uint16_t state = 0;
     };
     const Case cases[] = {
-        {0, 0}, {178, 0}, {1, 1}, {2, 1}, {138, 1},
-        {3, 2}, {30, 3, false, 0, 0x28}, {3, 3, true, 0, 0x20}, {3, 32, true, 0, 0x68}, {30, 31, true, 0, 0x28},
-        {4, 4}, {4, 3, false, 0, 0x20}, {6, 5},
-        {7, 8}, {8, 8}, {26, 8}, {31, 8}, {33, 8}, {35, 8}, {39, 8}, {41, 8}, {47, 8}, {172, 8}, {173, 8},
-        {9, 14}, {79, 14}, {80, 14}, {116, 14},
-        {10, 0}, {10, 26, false, 0, 0, 0x08}, {10, 26, false, 0, 0, 0x01}, {10, 0, false, 0, 0, 0x04},
-        {11, 29}, {12, 30}, {17, 33}, {19, 33}, {18, 34}, {20, 34}, {21, 51}, {23, 51}, {48, 51},
-        {24, 21}, {55, 21}, {27, 48}, {28, 48}, {29, 63},
-        {34, 8}, {34, 0, true, 1}, {34, 8, true, 2},
-        {40, 9}, {106, 9}, {49, 7}, {72, 7}, {74, 7}, {76, 7}, {78, 7}, {86, 7}, {87, 7},
-        {52, 15, false, 3}, {52, 20, false, 4}, {52, 20, false, 6}, {52, 0, false, 7}, {53, 16}, {54, 18}, {118, 18},
-        {56, 17}, {57, 58}, {59, 59}, {63, 22}, {69, 61}, {71, 61}, {77, 61}, {73, 62}, {75, 62}, {81, 52}, {82, 25},
-        {83, 11, false, 6}, {83, 1, true, 3}, {83, 11, true, 4}, {83, 17, true, 5}, {83, 0, true, 6}, {83, 11, true, 8},
-        {83, 0, true, 9}, {83, 0, true, -1},
-        {84, 13}, {85, 6, false, 2}, {85, 0, false, 3}, {88, 49}, {102, 49}, {104, 49}, {89, 50}, {103, 50}, {105, 50},
-        {90, 37}, {91, 38}, {92, 39}, {94, 39}, {93, 41}, {95, 41}, {96, 40}, {97, 42}, {99, 12}, {101, 12},
-        {107, 10}, {108, 15}, {114, 35}, {115, 36}, {119, 54}, {156, 54}, {120, 53}, {157, 53},
-        {121, 0}, {121, 0, false, 0, 0, 0, 0, 0x40}, {121, 46, false, 0, 0, 0, 0, 0x40, 0x10},
-        {122, 27}, {126, 27}, {129, 27}, {174, 27}, {124, 28}, {125, 28}, {130, 26}, {134, 26},
-        {136, 44}, {137, 45}, {139, 43}, {147, 55}, {153, 56}, {160, 47}, {161, 47}, {167, 57}, {169, 60},
-        {170, 65}, {171, 64}, {176, 6}, {177, 19},
-        {1, 24, false, 0, 0, 0, 0x60}, {51, 24, false, 0, 0, 0, 0x40}, {0, 23, false, 0, 0, 0, 0x20},
+        {0, 0},
+        {178, 0},
+        {1, 1},
+        {2, 1},
+        {138, 1},
+        {3, 2},
+        {30, 3, false, 0, 0x28},
+        {3, 3, true, 0, 0x20},
+        {3, 32, true, 0, 0x68},
+        {30, 31, true, 0, 0x28},
+        {4, 4},
+        {4, 3, false, 0, 0x20},
+        {6, 5},
+        {7, 8},
+        {8, 8},
+        {26, 8},
+        {31, 8},
+        {33, 8},
+        {35, 8},
+        {39, 8},
+        {41, 8},
+        {47, 8},
+        {172, 8},
+        {173, 8},
+        {9, 14},
+        {79, 14},
+        {80, 14},
+        {116, 14},
+        {10, 0},
+        {10, 26, false, 0, 0, 0x08},
+        {10, 26, false, 0, 0, 0x01},
+        {10, 0, false, 0, 0, 0x04},
+        {11, 29},
+        {12, 30},
+        {17, 33},
+        {19, 33},
+        {18, 34},
+        {20, 34},
+        {21, 51},
+        {23, 51},
+        {48, 51},
+        {24, 21},
+        {55, 21},
+        {27, 48},
+        {28, 48},
+        {29, 63},
+        {34, 8},
+        {34, 0, true, 1},
+        {34, 8, true, 2},
+        {40, 9},
+        {106, 9},
+        {49, 7},
+        {72, 7},
+        {74, 7},
+        {76, 7},
+        {78, 7},
+        {86, 7},
+        {87, 7},
+        {52, 15, false, 3},
+        {52, 20, false, 4},
+        {52, 20, false, 6},
+        {52, 0, false, 7},
+        {53, 16},
+        {54, 18},
+        {118, 18},
+        {56, 17},
+        {57, 58},
+        {59, 59},
+        {63, 22},
+        {69, 61},
+        {71, 61},
+        {77, 61},
+        {73, 62},
+        {75, 62},
+        {81, 52},
+        {82, 25},
+        {83, 11, false, 6},
+        {83, 1, true, 3},
+        {83, 11, true, 4},
+        {83, 17, true, 5},
+        {83, 0, true, 6},
+        {83, 11, true, 8},
+        {83, 0, true, 9},
+        {83, 0, true, -1},
+        {84, 13},
+        {85, 6, false, 2},
+        {85, 0, false, 3},
+        {88, 49},
+        {102, 49},
+        {104, 49},
+        {89, 50},
+        {103, 50},
+        {105, 50},
+        {90, 37},
+        {91, 38},
+        {92, 39},
+        {94, 39},
+        {93, 41},
+        {95, 41},
+        {96, 40},
+        {97, 42},
+        {99, 12},
+        {101, 12},
+        {107, 10},
+        {108, 15},
+        {114, 35},
+        {115, 36},
+        {119, 54},
+        {156, 54},
+        {120, 53},
+        {157, 53},
+        {121, 0},
+        {121, 0, false, 0, 0, 0, 0, 0x40},
+        {121, 46, false, 0, 0, 0, 0, 0x40, 0x10},
+        {122, 27},
+        {126, 27},
+        {129, 27},
+        {174, 27},
+        {124, 28},
+        {125, 28},
+        {130, 26},
+        {134, 26},
+        {136, 44},
+        {137, 45},
+        {139, 43},
+        {147, 55},
+        {153, 56},
+        {160, 47},
+        {161, 47},
+        {167, 57},
+        {169, 60},
+        {170, 65},
+        {171, 64},
+        {176, 6},
+        {177, 19},
+        {1, 24, false, 0, 0, 0, 0x60},
+        {51, 24, false, 0, 0, 0, 0x40},
+        {0, 23, false, 0, 0, 0, 0x20},
     };
     for (const Case& c : cases) {
         const std::uint32_t p = slot(c.opponent ? 1 : 0);
@@ -319,7 +437,8 @@ TEST_F(PlayAi, TheSituationCodeOfEveryAction) {
         write_u16(p + sf::handler_flags, c.flags62);
         write_u16(p + sf::state_flags, c.state);
         write_u8(rec() + af::command_flags, c.command_flags);
-        EXPECT_EQ(v0(func_8010D030, {p, slot(0), 99}), c.code) << "action " << c.action << (c.opponent ? " (opponent)" : "");
+        EXPECT_EQ(v0(func_8010D030, {p, slot(0), 99}), c.code)
+            << "action " << c.action << (c.opponent ? " (opponent)" : "");
         write_u16(p + sf::handler_flags, 0);
     }
     // Action 51 keeps the previous code.
@@ -345,8 +464,13 @@ TEST_F(PlayAi, SkillAfterSetUpStaysWithinItsBand) {
         std::int32_t table;
         std::int16_t draw;
         std::int32_t skill;
-    } cases[] = {{500, 0, 480}, {500, 39, 519}, {5, 0, 10}, {2000, 39, 990}, {-50, 10, 10},
-                 {0x7FFFFFF0, 39, 10} /* wraps below zero */, {static_cast<std::int32_t>(0x80000000u), 0, 990}};
+    } cases[] = {{500, 0, 480},
+                 {500, 39, 519},
+                 {5, 0, 10},
+                 {2000, 39, 990},
+                 {-50, 10, 10},
+                 {0x7FFFFFF0, 39, 10} /* wraps below zero */,
+                 {static_cast<std::int32_t>(0x80000000u), 0, 990}};
     for (const auto& c : cases) {
         write_u16(match::computer_levels, 2);
         write_u32(ai::skill_by_level + 8, static_cast<std::uint32_t>(c.table));
@@ -667,13 +791,16 @@ TEST_F(PlayAiReaction, TheChanceFollowsTheMarkedGroups) {
         std::int32_t first, second; // marked move of each group, -1 none
         std::int8_t level;
         std::int16_t chance;
-    } cases[] = {{12, 21, 0, 500}, {10, -1, 0, 800}, {13, -1, 2, 800}, {-1, 20, 0, 200}, {-1, -1, 0, 50}, {-1, -1, 2, 70}};
+    } cases[] = {{12, 21, 0, 500}, {10, -1, 0, 800}, {13, -1, 2, 800},
+                 {-1, 20, 0, 200}, {-1, -1, 0, 50},  {-1, -1, 2, 70}};
     for (const auto& c : cases) {
         for (std::int32_t m = 0; m < 32; ++m) {
             write_u32(ai::move_tables + 32u * static_cast<std::uint32_t>(m) + 0x1C, 0);
         }
-        if (c.first >= 0) mark(0, c.first);
-        if (c.second >= 0) mark(0, c.second);
+        if (c.first >= 0)
+            mark(0, c.first);
+        if (c.second >= 0)
+            mark(0, c.second);
         write_u8(ai::level_byte, static_cast<std::uint8_t>(c.level));
         ASSERT_TRUE(script_pool({c.chance, static_cast<std::int16_t>(c.chance + 1)}));
         run(func_800FE854, {1});
@@ -740,8 +867,8 @@ protected:
         write_u32(rec() + af::move_table, ai::move_tables);
         write_u32(rec() + af::slot_record120, ai::slot_records120);
         for (std::uint32_t i = 0; i < 4; ++i) {
-            put_entry(ai::move_button_lists, i, 30 + static_cast<std::int32_t>(i), static_cast<std::uint16_t>(0x10 << i),
-                      static_cast<std::int8_t>(i));
+            put_entry(ai::move_button_lists, i, 30 + static_cast<std::int32_t>(i),
+                      static_cast<std::uint16_t>(0x10 << i), static_cast<std::int8_t>(i));
         }
         put_entry(ai::move_button_lists + 0x98, 0, 40, 0x8001, 5);
     }
@@ -937,7 +1064,8 @@ TEST_F(PlayAi, AHandlerThatAsksForEveryPassStopsAtSixteen) {
     EXPECT_TRUE(r.exited);
     EXPECT_EQ(r.out, "16 16 16 ");
     std::size_t lines = 0;
-    for (std::size_t at = r.err.find("computer step"); at != std::string::npos; at = r.err.find("computer step", at + 1)) {
+    for (std::size_t at = r.err.find("computer step"); at != std::string::npos;
+         at = r.err.find("computer step", at + 1)) {
         ++lines;
     }
     EXPECT_EQ(lines, 1u) << r.err;
