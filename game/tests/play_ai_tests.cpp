@@ -625,6 +625,33 @@ TEST_F(PlayAi, SituationCodesLeadToTheirCommands) {
     EXPECT_EQ(phase(), 0);
 }
 
+TEST_F(PlayAi, TheOpponentsSituationAndAHeldOpponentLeadToTheirCommands) {
+    // An opponent in action 121 with +0x5C bit 0x10 in the mode of both 0x400 bits: code 46, 128.
+    write_u32(match_rule_word, 0x400);
+    write_u32(match_mode_word, 0x400);
+    write_u16(slot(0) + sf::action, 1);
+    write_u16(slot(1) + sf::action, 121);
+    write_u16(slot(1) + sf::state_flags, 0x10);
+    set(5);
+    step();
+    EXPECT_EQ(read_u32(rec() + af::opponent_situation), 46u);
+    EXPECT_EQ(command(), 128);
+    // The self in action 169 against an opponent in action 52 with +0x58 bit 1, both in posture
+    // 0x08: 129.
+    write_u16(slot(0) + sf::action, 169);
+    write_u16(slot(0) + sf::state_flags, 0x08);
+    write_u16(slot(1) + sf::state_flags, 0x08);
+    write_u16(slot(1) + sf::action, 52);
+    write_u16(slot(1) + sf::action_options, 0x02);
+    set(5);
+    step();
+    EXPECT_EQ(command(), 129);
+    write_u16(slot(1) + sf::action_options, 0);
+    set(5);
+    step();
+    EXPECT_EQ(command(), 5);
+}
+
 TEST_F(PlayAi, TheHeldDownCounterSetsCommandZeroOnItsHundredFiftyFirstStep) {
     write_u16(slot(0) + sf::action, 4);
     set(7, 1);
@@ -640,6 +667,17 @@ TEST_F(PlayAi, TheHeldDownCounterSetsCommandZeroOnItsHundredFiftyFirstStep) {
     write_u16(slot(0) + sf::action, 1);
     step();
     EXPECT_EQ(read_u16(rec() + af::stuck_counter), 0);
+    // So does the counter of +0x6A bit 3 with +0x5C bit 4, which then starts again.
+    write_u8(slot(0) + sf::control, 0x0C);
+    write_u16(slot(0) + sf::state_flags, 0x10);
+    set(7, 1);
+    for (int n = 1; n <= 150; ++n) {
+        step();
+    }
+    EXPECT_EQ(command(), 7);
+    step();
+    EXPECT_EQ(command(), 0);
+    EXPECT_EQ(read_u32(rec() + af::hold_counter), 0u);
 }
 
 TEST_F(PlayAi, TheWatchdogEndsAnUnchangedCommandOnItsThreeHundredFirstStep) {
