@@ -254,7 +254,7 @@ void func_8011E864(std::uint8_t* rdram, GuestContext* ctx) {
         }
     }
     if (k < 0) {
-        k = draw(rdram, ctx) % 4;
+        k = draw(rdram, ctx) & 3; // the draw modulo 4, a direction 0-3 whatever the pool holds
     }
     sb(rdram, r + field::stick_x, static_cast<std::uint8_t>(sticks[k][0]));
     sb(rdram, r + field::stick_y, static_cast<std::uint8_t>(sticks[k][1]));
