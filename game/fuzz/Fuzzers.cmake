@@ -188,6 +188,15 @@ tvn2_add_fuzz_target(tvn2_ai_fuzz CORPUS ai SECONDS 10 RUNS 3000
             section5/ai_moves.cpp section5/ai_handlers.cpp section5/ai_reaction.cpp
     LIBS tvn2_test_support
     LIBFUZZER_ARGS -max_len=1024)
+# The computer opponents' deciders: synthetic records, slot states, definitions, offers, lists and
+# section-5 tables through every decider, checked for guest writes outside the command fields,
+# the virtual pad, the self's target word and the random pool (ai_decider_fuzz.cpp gives the input).
+tvn2_add_fuzz_target(tvn2_ai_decider_fuzz CORPUS ai_decider SECONDS 10 RUNS 200
+    SOURCES fuzz/ai_decider_fuzz.cpp section5/ai_close_range.cpp section5/ai_sectors.cpp section5/ai_partners.cpp
+            section5/ai_ring_edge.cpp section5/ai_situations.cpp section5/ai_far_range.cpp section5/ai_offers.cpp
+            section5/ai_key_moves.cpp section5/ai_ring_position.cpp section5/ai_reaction.cpp section5/ai_commands.cpp
+    LIBS tvn2_test_support
+    LIBFUZZER_ARGS -max_len=64)
 # The front-end stage and the camera path: arbitrary scene records, group descriptors, placement
 # lists, bundles and sprite tables through the scene load, frame steps, billboards and layering,
 # and arbitrary transition tables and tracks through the camera path (stage_fuzz.cpp gives the

@@ -158,10 +158,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         call(rdram, func_800FFB5C, {position});
     }
     const std::uint32_t rec = block_at(record);
-    call(rdram, func_800FE224, {block_at(out), rec});
+    call(rdram, func_800FE224_s2, {block_at(out), rec});
     call(rdram, func_800FE3B4, {block_at(out), rec + 161});
-    call(rdram, func_800FE2C4, {rec, data[7]});
-    call(rdram, func_800FE424, {rec + 161, data[8]});
+    call(rdram, func_800FE2C4_s2, {rec, data[7]});
+    call(rdram, func_800FE424_s2, {rec + 161, data[8]});
     call(rdram, func_800FE884_s2, {rec + 161, rec, block_at(out)});
 
     for (std::size_t i = 0; i < std::size(blocks); ++i) {

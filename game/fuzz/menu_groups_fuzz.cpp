@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::uint8_t* rdram = region().base();
     static const bool installed = [] {
-        quorix::add_loaded_function(frontend_read_field50, func_800FE424);
+        quorix::add_loaded_function(frontend_read_field50, func_800FE424_s2);
         return true;
     }();
     (void)installed;

@@ -202,16 +202,16 @@ void func_800FE0C8(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x2D8);
     const std::uint32_t from = reg32(ctx->r29) + 0x18;
     const std::uint32_t to = from + pk::list_bytes;
-    call(rdram, ctx, func_800FE224, from, source);
-    call(rdram, ctx, func_800FE224, to, target);
+    call(rdram, ctx, func_800FE224_s2, from, source);
+    call(rdram, ctx, func_800FE224_s2, to, target);
     for_kind_groups(rdram, kind, [&](std::uint32_t g) { sh(rdram, to + 2 * g, lhu(rdram, from + 2 * g)); });
-    call(rdram, ctx, func_800FE188, to, target);
+    call(rdram, ctx, func_800FE188_s2, to, target);
 }
 
 // Packs the 172 u16 at a0 into the 161-byte group block at a1: each value in its group's width,
 // then its three flag bits.
 // @size 0x9C
-void func_800FE188(std::uint8_t* rdram, GuestContext* ctx) {
+void func_800FE188_s2(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t list = reg32(ctx->r4);
     const std::uint32_t block = reg32(ctx->r5);
     StackFrame frame(ctx, 0x20);
@@ -226,7 +226,7 @@ void func_800FE188(std::uint8_t* rdram, GuestContext* ctx) {
 
 // Unpacks the group block at a1 into the 344 bytes at a0 (cleared first).
 // @size 0xA0
-void func_800FE224(std::uint8_t* rdram, GuestContext* ctx) {
+void func_800FE224_s2(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t list = reg32(ctx->r4);
     const std::uint32_t block = reg32(ctx->r5);
     StackFrame frame(ctx, 0x20);
@@ -241,7 +241,7 @@ void func_800FE224(std::uint8_t* rdram, GuestContext* ctx) {
 
 // v0 = the value of group a1 in group block a0 (no flags); 0 for a1 >= 172.
 // @size 0x78
-void func_800FE2C4(std::uint8_t* rdram, GuestContext* ctx) {
+void func_800FE2C4_s2(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t block = reg32(ctx->r4);
     const std::uint32_t i = reg32(ctx->r5);
     StackFrame frame(ctx, 0x20);
@@ -258,7 +258,7 @@ void func_800FE2C4(std::uint8_t* rdram, GuestContext* ctx) {
 
 // Packs the 50 u16 fields at a0 into the 19-byte field block at a1 (cleared first).
 // @size 0x78
-void func_800FE33C(std::uint8_t* rdram, GuestContext* ctx) {
+void func_800FE33C_s2(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t list = reg32(ctx->r4);
     const std::uint32_t block = reg32(ctx->r5);
     StackFrame frame(ctx, 0x20);
@@ -283,7 +283,7 @@ void func_800FE3B4(std::uint8_t* rdram, GuestContext* ctx) {
 
 // v0 = field a1 of the field block a0; 0 for a1 >= 50.
 // @size 0x6C
-void func_800FE424(std::uint8_t* rdram, GuestContext* ctx) {
+void func_800FE424_s2(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t block = reg32(ctx->r4);
     const std::uint32_t i = reg32(ctx->r5);
     StackFrame frame(ctx, 0x20);
@@ -301,7 +301,7 @@ void func_800FE424(std::uint8_t* rdram, GuestContext* ctx) {
 // Record import: packs the editable record (field stream a1, record-block stream a2) into the
 // field block (+173) and group block (+12) of character record a0.
 // @size 0x3F4
-void func_800FE490(std::uint8_t* rdram, GuestContext* ctx) {
+void func_800FE490_s2(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t dest = reg32(ctx->r4);
     const std::uint32_t field_stream = reg32(ctx->r5);
     const std::uint32_t record_stream = reg32(ctx->r6);
@@ -352,10 +352,10 @@ void func_800FE490(std::uint8_t* rdram, GuestContext* ctx) {
         }
         sh(rdram, fields + 2 * i, static_cast<std::uint16_t>(v));
     }
-    call(rdram, ctx, func_800FE33C, fields, dest + pk::record_fields);
+    call(rdram, ctx, func_800FE33C_s2, fields, dest + pk::record_fields);
 
     call(rdram, ctx, func_800FDFA8, 3, 1);
-    call(rdram, ctx, func_800FE224, work, dest + pk::record_groups);
+    call(rdram, ctx, func_800FE224_s2, work, dest + pk::record_groups);
     if (lists_loaded(rdram)) {
         for_kind_groups(rdram, kind, [&](std::uint32_t g) {
             const std::uint32_t index = record_index_of(rdram, g);
@@ -370,7 +370,7 @@ void func_800FE490(std::uint8_t* rdram, GuestContext* ctx) {
             sh(rdram, work + 2 * g, static_cast<std::uint16_t>(v));
         });
     }
-    call(rdram, ctx, func_800FE188, work, dest + pk::record_groups);
+    call(rdram, ctx, func_800FE188_s2, work, dest + pk::record_groups);
     call(rdram, ctx, func_80000A00, field_array);
     call(rdram, ctx, func_80000A00, records);
 }
@@ -402,7 +402,7 @@ void func_800FE884_s2(std::uint8_t* rdram, GuestContext* ctx) {
     }
     const std::uint32_t kind = lhu(rdram, field_array);
     call(rdram, ctx, func_800FDFA8, kind, lhu(rdram, field_array + 12));
-    call(rdram, ctx, func_800FE224, work, group_block);
+    call(rdram, ctx, func_800FE224_s2, work, group_block);
     fill(rdram, records, 0, pk::record_block_bytes);
     if (lists_loaded(rdram)) {
         for_kind_groups(rdram, kind, [&](std::uint32_t g) {
@@ -478,7 +478,7 @@ void func_800FED04(std::uint8_t* rdram, GuestContext* ctx) {
 void func_800FED0C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t fields = reg32(ctx->r20);
     call(rdram, ctx, func_800FDFA8, lhu(rdram, fields), lhu(rdram, fields + 12));
-    call(rdram, ctx, func_800FE224, reg32(ctx->r17), reg32(ctx->r19) + pk::record_groups);
+    call(rdram, ctx, func_800FE224_s2, reg32(ctx->r17), reg32(ctx->r19) + pk::record_groups);
     func_800FED8C(rdram, ctx);
 }
 

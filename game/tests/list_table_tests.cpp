@@ -347,29 +347,29 @@ TEST_F(PackedRecords, RandomListsRoundTripAndTheReadersEndAtZero) {
             values[g] = static_cast<std::uint16_t>((random() & ((1u << (g % 6)) - 1)) | (random() & 7u) << 13);
             write_u16(list + 2 * g, values[g]);
         }
-        run(func_800FE188, {list, block});
+        run(func_800FE188_s2, {list, block});
         write_u8(block + pk::group_block_bytes, 0xEE);
-        run(func_800FE224, {back, block});
+        run(func_800FE224_s2, {back, block});
         for (std::uint32_t g = 0; g < ls::groups; ++g) {
             ASSERT_EQ(read_u16(back + 2 * g), values[g]) << g;
-            ASSERT_EQ(run(func_800FE2C4, {block, g}), values[g] & 0x1FFFu) << g;
+            ASSERT_EQ(run(func_800FE2C4_s2, {block, g}), values[g] & 0x1FFFu) << g;
         }
         EXPECT_EQ(read_u8(block + pk::group_block_bytes), 0xEEu); // 161 bytes written, no more
     }
-    EXPECT_EQ(run(func_800FE2C4, {block, 172}), 0u);
+    EXPECT_EQ(run(func_800FE2C4_s2, {block, 172}), 0u);
 
     std::vector<std::uint16_t> fields(pk::fields);
     for (std::uint32_t i = 0; i < pk::fields; ++i) {
         fields[i] = static_cast<std::uint16_t>(random() & ((1u << (i % 4)) - 1));
         write_u16(list + 2 * i, fields[i]);
     }
-    run(func_800FE33C, {list, block});
+    run(func_800FE33C_s2, {list, block});
     run(func_800FE3B4, {back, block});
     for (std::uint32_t i = 0; i < pk::fields; ++i) {
         EXPECT_EQ(read_u16(back + 2 * i), fields[i]) << i;
-        EXPECT_EQ(run(func_800FE424, {block, i}), fields[i]) << i;
+        EXPECT_EQ(run(func_800FE424_s2, {block, i}), fields[i]) << i;
     }
-    EXPECT_EQ(run(func_800FE424, {block, 50}), 0u);
+    EXPECT_EQ(run(func_800FE424_s2, {block, 50}), 0u);
 }
 
 TEST_F(PackedRecords, ASixthMarkIsRefused) {
@@ -444,12 +444,12 @@ TEST_F(ListTables, TheSlotSetUpFillsFlagsGroupHalfwordsAndValuesAndRestoresTheGr
     for (const auto& [f, v] : std::vector<std::pair<std::uint32_t, std::uint16_t>>{{0, 1}, {1, 3}, {2, 1}, {8, 2}}) {
         write_u16(scratch_list + 2 * f, v);
     }
-    run(func_800FE33C, {scratch_list, profile + pk::record_fields});
+    run(func_800FE33C_s2, {scratch_list, profile + pk::record_fields});
     write_bytes(scratch_list, Bytes(pk::list_bytes, 0));
     write_u16(scratch_list + 2 * 122, 5);
     write_u16(scratch_list + 2 * 123, 6);
     write_u16(scratch_list + 2 * 124, 7);
-    run(func_800FE188, {scratch_list, profile + pk::record_groups});
+    run(func_800FE188_s2, {scratch_list, profile + pk::record_groups});
     write_u16(ls::slot_value_index + 2 * 2, 7);
     write_u32(compact(0) + 4, 0x1000000u); // the record of groups 122 and 124's entries
     run(func_800FDFA8, {3, 1});
@@ -512,8 +512,8 @@ TEST_F(PackedRecords, AKindsGroupsAreCopiedBetweenGroupBlocks) {
         for (std::uint32_t g = 0; g < ls::groups; ++g) {
             write_u16(list + 2 * g, static_cast<std::uint16_t>(((base + g) & ((1u << (g % 6)) - 1)) | 0x6000u));
         }
-        run(func_800FE188, {list, block});
-        run(func_800FE224, {back, block});
+        run(func_800FE188_s2, {list, block});
+        run(func_800FE224_s2, {back, block});
         return read_bytes(back, pk::list_bytes);
     };
     const Bytes from = pack(source, 7);
@@ -521,7 +521,7 @@ TEST_F(PackedRecords, AKindsGroupsAreCopiedBetweenGroupBlocks) {
         SCOPED_TRACE(kind);
         const Bytes to = pack(target, 0);
         run(func_800FE0C8, {source, target, kind});
-        run(func_800FE224, {back, target});
+        run(func_800FE224_s2, {back, target});
         const Bytes got = read_bytes(back, pk::list_bytes);
         for (std::uint32_t g = 0; g < ls::groups; ++g) {
             const bool copied = kind == 1 ? (g == 3 || g == 5) : g >= 1;
@@ -611,8 +611,8 @@ TEST_F(RecordRoundTrip, AnImportThenAnExportReturnsTheFieldsAndTheRecordBlock) {
     const Bytes want_records = read_bytes(records, pk::record_block_bytes);
     ASSERT_EQ(read_u16(records + 6 * 3), 21u);
 
-    run(func_800FE490, {character, settings_stream, slot_stream});
-    EXPECT_EQ(run(func_800FE2C4, {character + pk::record_groups, 1}), 4u); // entry 21's position
+    run(func_800FE490_s2, {character, settings_stream, slot_stream});
+    EXPECT_EQ(run(func_800FE2C4_s2, {character + pk::record_groups, 1}), 4u); // entry 21's position
     run(func_800FE884_s2, {character + pk::record_fields, character + pk::record_groups, out});
     run(func_80004D0C, {out + 204, records_back, out + 4, settings_back});
     EXPECT_EQ(read_bytes(settings_back, 100), want_settings);

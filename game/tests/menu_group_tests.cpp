@@ -217,7 +217,7 @@ TEST_F(MenuGroups, MatchCardSideMarksOrRuleTextsAndTitle) {
 }
 
 TEST_F(MenuGroups, CharacterCardTintAndIconCell) {
-    quorix::add_loaded_function(tvn2::frontend_read_field50, func_800FE424); // the profile reader of section 2
+    quorix::add_loaded_function(tvn2::frontend_read_field50, func_800FE424_s2); // the profile reader of section 2
     write_bytes(groups::panel_colours + 6, {0x10, 0x20, 0x30});
     call(func_801283D4, {cursor, 0, 2, 0, 0, 0x81});
     const std::vector<DlCommand> want = {

@@ -1,0 +1,280 @@
+// Fuzz target of the computer opponents' deciders: each input seeds a synthetic state (the
+// AiRecord of slot 0 and the four ActorSlots' flags, actions, counters and positions, their
+// participant definitions, the rating bytes, the mode words, the key move, the command offers and
+// move lists with their counts, the command history and stance clocks, the random pool and the
+// section-5 tables, pick lists and constants the deciders read), then runs every decider on it.
+// Around each call the guest memory from the participant definitions to the end of section 5's
+// data and BSS is compared: only the AiRecord's command fields and virtual pad, the self's target
+// word (the default behaviour) and the random pool may change. Plans are written outside it.
+//
+// Input: any bytes; they seed the state generator, and the first four choose the situation code,
+// the self's and the opponent's stances and the key move.
+#include "fuzz_rdram.h"
+#include "fuzz_target.h"
+
+#include "tvn2/game_functions.h"
+#include "tvn2/main_segment.h"
+#include "tvn2/play/actor_records.h"
+#include "tvn2/play/ai.h"
+#include "tvn2/play/ai_deciders.h"
+#include "tvn2/play/helper_data.h"
+#include "tvn2_testing/play_data.h"
+
+#include "guestos/guest_memory.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using namespace tvn2;
+using namespace tvn2::play;
+
+constexpr std::uint32_t watched_first = 0x80090000u, watched_end = 0x80180000u;
+constexpr std::uint32_t plan = 0x80400000u;
+
+guestos::RdramRegion& region() {
+    static guestos::RdramRegion r = [] {
+        guestos::RdramRegion made = tvn2_fuzz::reserve_rdram("ai decider fuzz");
+        guestos::mark_game_side_thread();
+        return made;
+    }();
+    return r;
+}
+
+struct Random {
+    std::uint64_t s;
+    std::uint64_t next() {
+        s += 0x9E3779B97F4A7C15ull;
+        std::uint64_t z = s;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    std::uint32_t word() { return static_cast<std::uint32_t>(next()); }
+    std::uint32_t below(std::uint32_t n) { return word() % n; }
+    float coordinate() { return static_cast<float>(static_cast<std::int32_t>(below(700)) - 350); }
+};
+
+void put(std::uint8_t* rdram, std::uint32_t a, std::uint32_t v) { guestos::store_u32(rdram, guestos::sign_extend_addr(a), v); }
+void put16(std::uint8_t* rdram, std::uint32_t a, std::uint32_t v) {
+    guestos::store_u16(rdram, guestos::sign_extend_addr(a), static_cast<std::uint16_t>(v));
+}
+void put8(std::uint8_t* rdram, std::uint32_t a, std::uint32_t v) {
+    guestos::store_u8(rdram, guestos::sign_extend_addr(a), static_cast<std::uint8_t>(v));
+}
+void putf(std::uint8_t* rdram, std::uint32_t a, float v) {
+    std::uint32_t b;
+    std::memcpy(&b, &v, 4);
+    put(rdram, a, b);
+}
+void putd(std::uint8_t* rdram, std::uint32_t a, double v) { guestos::store_f64(rdram, guestos::sign_extend_addr(a), v); }
+
+void fill(std::uint8_t* rdram, Random& g, std::uint32_t at, std::uint32_t bytes) {
+    for (std::uint32_t i = 0; i < bytes; i += 4) {
+        put(rdram, at + i, g.word());
+    }
+}
+// s16 values: mostly chances 0..1000, sometimes anything.
+void fill_chances(std::uint8_t* rdram, Random& g, std::uint32_t at, std::uint32_t bytes) {
+    for (std::uint32_t i = 0; i < bytes; i += 2) {
+        put16(rdram, at + i, g.below(8) == 0 ? g.word() : g.below(1001));
+    }
+}
+
+constexpr std::uint16_t stances[] = {0x08, 0x10, 0x20, 0x40, 0x48, 0x21, 0x00, 0x60};
+
+void make_state(std::uint8_t* rdram, Random& g, const std::uint8_t* data, std::size_t size) {
+    auto in = [&](std::size_t i) -> std::uint32_t { return i < size ? data[i] : g.below(256); };
+    tvn2_testing::put_play_constants(rdram);
+    for (std::uint32_t k = 0; k < slot_count; ++k) {
+        tvn2_testing::put_actor_slot_defaults(rdram, k);
+        const std::uint32_t s = actor_slot(k);
+        if (k >= 2 && g.below(4) == 0) {
+            put16(rdram, s + slot_field::in_use, 0xFFFF);
+        }
+        put(rdram, s + slot_field::faced, g.below(8) == 0 ? g.word() : g.below(4));
+        put(rdram, s + slot_field::pair_mate, g.below(8) == 0 ? g.word() : g.below(4));
+        put16(rdram, s + slot_field::action, g.below(8) == 0 ? g.word() : g.below(180));
+        put16(rdram, s + slot_field::phase, g.below(8));
+        for (const std::uint32_t off : {0x26u, 0x2Cu, 0x3Au, 0x84u, 0x94u, 0x96u, 0x2E8u}) {
+            put16(rdram, s + off, g.below(4) == 0 ? g.word() : g.below(400));
+        }
+        put(rdram, s + 0x50, g.word());
+        put16(rdram, s + slot_field::state_flags, stances[g.below(8)] | (g.word() & 0x0607u));
+        for (const std::uint32_t off : {0x60u, 0x62u, 0x68u}) {
+            put16(rdram, s + off, g.word());
+        }
+        for (std::uint32_t off = 0x6A; off <= 0x76; ++off) {
+            put8(rdram, s + off, g.word());
+        }
+        put16(rdram, s + slot_field::ring_quarter, g.below(6));
+        put8(rdram, s + 0x2B8, g.word());
+        put(rdram, s + slot_field::heading, g.below(8) == 0 ? g.word() : g.below(4096));
+        putf(rdram, s + slot_field::reference_point, g.coordinate());
+        putf(rdram, s + slot_field::reference_point + 8, g.coordinate());
+        fill(rdram, g, participant_profile(k), participant_profile_size);
+    }
+    put16(rdram, actor_slot(0) + slot_field::state_flags, stances[in(1) % 8] | (g.word() & 0x0607u));
+    put16(rdram, actor_slot(1) + slot_field::state_flags, stances[in(2) % 8] | (g.word() & 0x0607u));
+    put(rdram, ai::self_actor, actor_slot(0));
+    put(rdram, ai::opponent_actor, actor_slot(1));
+    put(rdram, ai::current_record, ai::record(0));
+    put(rdram, ai::first_actor, actor_slot(0));
+    put(rdram, ai::second_actor, actor_slot(2 + g.below(2)));
+    put(rdram, ai::opponent_partner, actor_slot(g.below(4)));
+    put(rdram, ai::second_target, actor_slot(g.below(4)));
+    for (std::uint32_t i = 0; i < 16; i += 4) {
+        put(rdram, ai::self_point + i, guestos::load_u32(rdram, guestos::sign_extend_addr(actor_slot(0) + 0xC8 + i)));
+        put(rdram, ai::opponent_point + i,
+            guestos::load_u32(rdram, guestos::sign_extend_addr(actor_slot(1) + 0xC8 + i)));
+    }
+
+    // The record: every field, then the pointers and the perceived values in their ranges.
+    const std::uint32_t r = ai::record(0);
+    fill(rdram, g, r, ai::record_size);
+    put(rdram, r + ai::field::move_table, ai::move_tables);
+    put(rdram, r + ai::field::slot_record120, ai::slot_records120);
+    put(rdram, r + ai::field::skill, g.below(6) == 0 ? g.word() : g.below(1001));
+    put(rdram, r + ai::field::opponent_situation, g.below(8) == 0 ? g.word() : in(0) % 40);
+    for (const std::uint32_t off : {0x3Cu, 0x3Eu, 0x4Cu, 0x4Eu, 0x50u}) {
+        put16(rdram, r + off, g.below(6) == 0 ? g.word() : g.below(300));
+    }
+    for (const std::uint32_t off : {0x40u, 0x42u, 0x52u, 0x54u}) {
+        put16(rdram, r + off, g.below(6));
+    }
+    for (const std::uint32_t off : {0x60u, 0x68u, 0x74u, 0x78u, 0x7Cu, 0x80u, 0x84u}) {
+        putf(rdram, r + off, static_cast<float>(g.below(400)));
+    }
+    put16(rdram, r + ai::field::reaction_flags, 1u << g.below(16));
+
+    // Ratings, mode words, key move, offers, history, clocks, pool.
+    for (const ai::RatingByte& b : ai::rating_bytes) {
+        put8(rdram, b.at, g.below(4) == 0 ? g.word() : g.below(4));
+    }
+    put(rdram, ai::match_type_flags, g.word());
+    put(rdram, ai::match_rule_flags, g.word());
+    put8(rdram, ai::mode_byte, g.below(4));
+    put8(rdram, ai::match_setting, g.below(3));
+    put8(rdram, ai::arena_byte, g.below(6));
+    put(rdram, ai::flow_counter, g.below(4) == 0 ? g.word() : g.below(20));
+    put(rdram, ai::clock_minutes, g.below(4) == 0 ? g.word() : g.below(30));
+    static constexpr std::uint32_t keys[] = {0,   71,  82,  104, 105, 192, 194, 209, 212, 216, 236, 244,
+                                             252, 254, 256, 257, 261, 262, 273, 274, 275, 278};
+    put(rdram, ai::key_moves, in(3) < 200 ? keys[in(3) % 22] : g.word());
+    put8(rdram, ai::key_move_flags, g.below(2));
+    for (std::uint32_t i = 0; i < 6; ++i) {
+        put16(rdram, ai::move_list_counts + 2 * i, g.below(6) == 0 ? g.word() : g.below(ai::move_lists[i].capacity + 1));
+        const ai::MoveList& l = ai::move_lists[i];
+        for (std::uint32_t e = 0; e < l.capacity; ++e) {
+            put16(rdram, l.entries + 4 * e, g.below(3) == 0 ? g.word() : 200 + g.below(80));
+            put8(rdram, l.entries + 4 * e + 2, g.word());
+        }
+    }
+    fill_chances(rdram, g, ai::command_history, ai::command_history_size);
+    fill(rdram, g, ai::stance_clocks, 12);
+    fill_chances(rdram, g, pool_values, 2 * pool_size);
+    fill(rdram, g, ai::move_tables, 548 * 32);
+    fill(rdram, g, ai::slot_records120, ai::slot_record120_size);
+    fill(rdram, g, 0x80090888u, 4);
+    // Section-5 tables and pick lists, then constants: distances 0..400, factors 0..2, sometimes
+    // anything (NaN and infinities included).
+    fill_chances(rdram, g, 0x801525C0u, 0x80152E20u - 0x801525C0u);
+    fill(rdram, g, 0x80153BF0u, 0x20);
+    fill(rdram, g, 0x80153C20u, 0x10);
+    for (std::uint32_t a = 0x80155090u; a < 0x80155A00u; a += 8) {
+        const std::uint32_t kind = g.below(8);
+        putd(rdram, a, kind == 0 ? static_cast<double>(static_cast<std::int32_t>(g.word())) :
+                       (kind < 3 ? static_cast<double>(g.below(2000)) / 1000.0 : static_cast<double>(g.below(400))));
+    }
+    for (std::uint32_t a = 0x801562E0u; a < 0x80156318u; a += 8) {
+        putd(rdram, a, static_cast<double>(g.below(400)));
+    }
+    for (std::uint32_t a = 0x80152764u; a < 0x8015278Cu; a += 4) {
+        putf(rdram, a, static_cast<float>(g.below(2000)) / 1000.0f);
+    }
+}
+
+struct Decider {
+    NativeFunction fn;
+    std::uint32_t a0;
+    const char* name;
+};
+const Decider deciders[] = {
+    {func_800FDB50, 0, "close range"}, {func_800FDC40_s5, 0, "close range entry"},
+    {func_800FE188_s5, 2, "general pick entry"}, {func_800FE1DC, 0, "sectors"}, {func_800FE224_s5, ai::record(0), "sectors entry"},
+    {func_800FE2C4_s5, 0, "sectors step"}, {func_800FE2CC, 0, "sectors step"}, {func_800FE33C_s5, 0, "sectors history"},
+    {func_800FE418, 0, "attack"}, {func_800FE424_s5, 0x10000, "attack entry"}, {func_800FE490_s5, 0, "attack scaling"},
+    {func_800FE798, 0, "meter chance"}, {func_800FE9E4, 0, "turning"}, {func_801000FC, 0, "approach"},
+    {func_8010355C, 0, "partner chain"}, {func_801040D0, 0, "button step"}, {func_80104A84, 0, "combinable"},
+    {func_80104E74, 0x28, "relation"}, {func_80104F7C, 0, "clock"}, {func_801052C0, 0, "rating"},
+    {func_80105338, 0, "corner push"}, {func_801054EC, 0, "edge push"}, {func_801055CC, 0, "edge answer"},
+    {func_80105950, 0, "edge variant 0"}, {func_80105950, 1, "edge variant 1"}, {func_80105950, 2, "edge variant 2"},
+    {func_80105B5C, 0, "situation 11"}, {func_80105DD0, 0, "situation 8"}, {func_8010619C, 0, "situation 17"},
+    {func_80106284, 0, "situation 18"}, {func_8010638C, 0, "situation 25"}, {func_801064B0, 0, "far range"},
+    {func_80106A04, 0, "corner"}, {func_80106B9C, 0, "aimed at"}, {func_80106D68, 0, "closing in"},
+    {func_80107148, 0, "sister sectors"}, {func_80107498, plan, "facing edge"}, {func_801075B4, plan, "edge run"},
+    {func_801077C4, 0, "follow-up"}, {func_801079EC, 0, "situation 15"}, {func_80107CC4, 0, "pair chance"},
+    {func_80107D70, 0, "special move"}, {func_80108118, 0, "plan 15"}, {func_80108478, 0, "exchange"},
+    {func_801087D4, 0, "orientation"}, {func_801088F8, 0, "offers 2"}, {func_80108AC0, 0, "offers 1"},
+    {func_80108CB0, 0, "offers 3"}, {func_80108EAC, 0, "command 22"}, {func_80108EDC, 0, "busy"},
+    {func_80108FB4, 0, "special attack 0"}, {func_80108FB4, 2, "special attack 2"}, {func_80108FB4, 7, "special attack 7"},
+    {func_80109084, 0, "situation 16"}, {func_80109354, 0, "plan 16"}, {func_801096C0, 0, "key move"},
+    {func_80109B08, 0, "plan 0"}, {func_80109CF0, 0, "plan 1"}, {func_80109E48, 0, "list 3"},
+    {func_8010A034, 0, "command 77"}, {func_8010A0DC, 0, "list 4"}, {func_8010A2F0, 0, "list 5"},
+    {func_8010AA38, 0, "tag test"}, {func_8010ABE4, 0, "side test"}, {func_8010DC20, 0, "facing"},
+    {func_8010DDB8, 0, "default behaviour"},
+};
+
+// True when the byte at guest address a may change in a decision.
+bool may_change(std::uint32_t a) {
+    const std::uint32_t r = ai::record(0);
+    if (a >= r && a < r + 0x10) { // command, phase, second step word, virtual pad
+        return true;
+    }
+    if ((a >= r + 0x56 && a < r + 0x58) || a == r + 0x88 || (a >= r + 0x8E && a < r + 0x90)) {
+        return true;
+    }
+    if (a >= actor_slot(0) + slot_field::faced && a < actor_slot(0) + slot_field::faced + 4) {
+        return true;
+    }
+    return a >= pool_state && a < pool_values + 2 * pool_size;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    region().clear();
+    std::uint8_t* rdram = region().base();
+    std::uint64_t seed = 0xCBF29CE484222325ull;
+    for (std::size_t i = 0; i < size; ++i) {
+        seed = (seed ^ data[i]) * 0x100000001B3ull;
+    }
+    Random g{seed};
+    static std::vector<std::uint8_t> before(watched_end - watched_first);
+    const std::uint8_t* watched = rdram + (watched_first - 0x80000000u);
+    for (const Decider& d : deciders) {
+        make_state(rdram, g, data, size);
+        std::memcpy(before.data(), watched, before.size());
+        const std::uint32_t a0 = d.fn == func_8010AA38 ? actor_slot(0) : d.a0;
+        tvn2_fuzz::call(rdram, d.fn, {a0, 0, 0, 0});
+        constexpr std::uint32_t chunk = 4096;
+        for (std::uint32_t i = 0; i < before.size(); ++i) {
+            if (i % chunk == 0 && std::memcmp(watched + i, before.data() + i, chunk) == 0) {
+                i += chunk - 1;
+                continue;
+            }
+            if (watched[i] != before[i] && !may_change((watched_first + i) ^ 3u)) {
+                std::fprintf(stderr, "ai decider fuzz: %s changed guest byte 0x%08X\n", d.name, (watched_first + i) ^ 3u);
+                std::abort();
+            }
+        }
+    }
+    return 0;
+}
+
+std::vector<std::vector<std::uint8_t>> quorix_fuzz_seeds() {
+    return {{15, 0, 0, 5}, {2, 1, 2, 12}, {16, 3, 1, 13}, {25, 2, 2, 0}, {11, 0, 1, 255, 7}, {20, 4, 5, 19, 1, 2}};
+}
