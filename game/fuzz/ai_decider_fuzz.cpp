@@ -258,8 +258,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const Decider& d : deciders) {
         make_state(rdram, g, data, size);
         std::memcpy(before.data(), watched, before.size());
-        const std::uint32_t a0 = d.fn == func_8010AA38 ? actor_slot(0) : d.a0;
-        tvn2_fuzz::call(rdram, d.fn, {a0, 0, 0, 0});
+        // The actor arguments: the self (and for the facing test the opponent).
+        const bool actors = d.fn == func_8010AA38 || d.fn == func_8010DC20;
+        tvn2_fuzz::call(rdram, d.fn, {actors ? actor_slot(0) : d.a0, actors ? actor_slot(1) : g.below(8), g.below(4), 0});
         constexpr std::uint32_t chunk = 4096;
         for (std::uint32_t i = 0; i < before.size(); ++i) {
             if (i % chunk == 0 && std::memcmp(watched + i, before.data() + i, chunk) == 0) {

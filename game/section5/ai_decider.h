@@ -170,6 +170,21 @@ inline SplitList split_list(std::uint8_t* rdram, GuestContext* ctx, std::uint32_
     return out;
 }
 
+// The list entry a draw r takes among n (n > 0): r mod n. The pool holds 0..999, but it is guest
+// data: a negative value still takes an entry of the list.
+inline std::int32_t entry_of(std::int32_t r, std::int32_t n) {
+    const std::int32_t e = r % n;
+    return e < 0 ? e + n : e;
+}
+
+// Integer steps on guest words wrap as the processor's do.
+inline std::int32_t wrap_mul(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
+}
+inline std::int32_t wrap_add(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
 // truncate(factor * value) in double, as the chance scalings do.
 inline std::int32_t scaled(double factor, std::int32_t value) {
     return trunc_s32(factor * static_cast<double>(value));

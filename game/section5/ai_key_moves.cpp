@@ -35,12 +35,12 @@ void list_decider(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t list, bo
         return;
     }
     const SplitList l = split_list(rdram, ctx, list, slot);
-    if (l.n_ready > 0 && d.chance(c) && act(d, l.ready[d.draw() % l.n_ready])) {
+    if (l.n_ready > 0 && d.chance(c) && act(d, l.ready[entry_of(d.draw(), l.n_ready)])) {
         d.result(1);
         return;
     }
     if (l.n_other > 0) {
-        d.result(act(d, l.other[d.draw() % l.n_other]) ? 1 : 0);
+        d.result(act(d, l.other[entry_of(d.draw(), l.n_other)]) ? 1 : 0);
         return;
     }
     d.result(0);

@@ -221,8 +221,19 @@ void func_80108118(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t byte = d.opp26() >= 100 ? rating::b30 : rating::b31;
     std::int32_t p = d.chance(400) ? d.s8(byte) : d.draw() % 4;
     if (d.bit16(d.s, sf::state_flags, 0x60) && p == 2) {
-        static constexpr std::int32_t by_rest[3] = {0, 1, 3};
-        p = by_rest[d.draw() % 3];
+        switch (d.draw() % 3) {
+        case 0:
+            p = 0;
+            break;
+        case 1:
+            p = 1;
+            break;
+        case 2:
+            p = 3;
+            break;
+        default:
+            break;
+        }
     }
     const std::uint32_t slot = d.self_slot();
     const std::uint8_t m = d.u8(d.s, sf::meter_state);
@@ -290,7 +301,7 @@ void func_80108478(std::uint8_t* rdram, GuestContext* ctx) {
     if (!at_once) {
         const bool setting = d.u8(match_setting) == 1;
         const std::int32_t minutes = d.s32(clock_minutes);
-        if (d.opp26() >= 40 || !d.chance((setting ? 200 : 100) * minutes)) {
+        if (d.opp26() >= 40 || !d.chance(wrap_mul(setting ? 200 : 100, minutes))) {
             d.result(0);
             return;
         }
@@ -303,7 +314,7 @@ void func_80108478(std::uint8_t* rdram, GuestContext* ctx) {
             d.result(0);
             return;
         }
-        std::int32_t l = (setting ? 25 : 15) * minutes * 2 + 20 * change;
+        std::int32_t l = wrap_add(wrap_mul(wrap_mul(setting ? 25 : 15, minutes), 2), 20 * change);
         if ((hf & 0x01) != 0) {
             l = scaled(d.f64(of::exchange_scale_a), l);
         }
@@ -353,10 +364,10 @@ void func_801088F8(std::uint8_t* rdram, GuestContext* ctx) {
     const SplitList l = split_list(rdram, ctx, 1, reg32(ctx->r4));
     std::int32_t id = -1;
     if (l.n_ready > 0 && d.chance(l.n_other > 0 ? 400 : 1000)) {
-        id = l.ready[d.draw() % l.n_ready];
+        id = l.ready[entry_of(d.draw(), l.n_ready)];
     }
     if (!in_special_range(id) && l.n_other > 0) {
-        id = l.other[d.draw() % l.n_other];
+        id = l.other[entry_of(d.draw(), l.n_other)];
     }
     switch (id) {
     case 209:
@@ -398,7 +409,7 @@ void func_80108AC0(std::uint8_t* rdram, GuestContext* ctx) {
     const bool m252 = d.marked(252), m254 = d.marked(254);
     if (d.chance(400)) {
         if (l.n_ready > 0 && d.chance(m252 || m254 ? 500 : 1000)) {
-            const std::int32_t id = l.ready[d.draw() % l.n_ready];
+            const std::int32_t id = l.ready[entry_of(d.draw(), l.n_ready)];
             for (std::int32_t i = 0; i < n; ++i) {
                 const std::uint32_t e = of::argument_pairs + 4u * static_cast<std::uint32_t>(i);
                 if (d.s16(e) == id) {
@@ -433,13 +444,13 @@ void func_80108CB0(std::uint8_t* rdram, GuestContext* ctx) {
     }
     const SplitList l = split_list(rdram, ctx, 2, slot);
     if (l.n_ready > 0 && d.chance(500)) {
-        if (carry_out_offer(d, l.ready[d.draw() % l.n_ready])) {
+        if (carry_out_offer(d, l.ready[entry_of(d.draw(), l.n_ready)])) {
             d.result(1);
             return;
         }
     }
     if (l.n_other > 0) {
-        d.result(carry_out_offer(d, l.other[d.draw() % l.n_other]) ? 1 : 0);
+        d.result(carry_out_offer(d, l.other[entry_of(d.draw(), l.n_other)]) ? 1 : 0);
         return;
     }
     d.result(0);

@@ -509,8 +509,14 @@ void func_80104A84(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     if ((a == 73 && d.s16(t, sf::phase) == 5) || a == 88 || a == 102 || a == 104) {
-        const std::uint32_t entry = move_entries * static_cast<std::uint32_t>(d.s16(t, sf::slot_number)) +
-                                    static_cast<std::uint32_t>(static_cast<std::int32_t>(d.s16(t, move_index)));
+        // A move index outside the table reads as a move without those bits.
+        const std::int16_t m = d.s16(t, move_index);
+        if (m < 0 || m >= static_cast<std::int32_t>(move_entries)) {
+            d.result(0);
+            return;
+        }
+        const std::uint32_t entry =
+            move_entries * (static_cast<std::uint32_t>(d.s16(t, sf::slot_number)) & 3u) + static_cast<std::uint32_t>(m);
         const std::uint32_t w = d.u32(move_tables + descriptor_size * entry + descriptor_flags);
         d.result((w & 0x600u) != 0 ? 1 : 0);
         return;

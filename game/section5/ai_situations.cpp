@@ -25,7 +25,7 @@ bool top_levels(const Decider& d) {
 
 // truncate((double)(skill + perceived self meter) * D * (double) f).
 std::int32_t meter_chance(const Decider& d, std::uint32_t factor, float f) {
-    return trunc_s32(static_cast<double>(d.skill() + d.self_meter()) * d.f64(factor) * static_cast<double>(f));
+    return trunc_s32(static_cast<double>(wrap_add(d.skill(), d.self_meter())) * d.f64(factor) * static_cast<double>(f));
 }
 
 } // namespace
@@ -59,7 +59,7 @@ void func_80105B5C(std::uint8_t* rdram, GuestContext* ctx) {
         if (top_levels(d) && d.opp26() - d.self26() >= 41) {
             d.pick(st::s11_lists[5]);
         } else {
-            d.pick(d.chance(c * base) ? st::s11_lists[4] : st::s11_lists[3]);
+            d.pick(d.chance(wrap_mul(c, base)) ? st::s11_lists[4] : st::s11_lists[3]);
         }
     }
 }

@@ -332,6 +332,74 @@ TEST_F(PlayAiDecider, ASpecialMoveOfZeroDecidesNothing) {
     EXPECT_EQ(v0(func_80107D70), 0);
 }
 
+TEST_F(PlayAiDecider, SituationFifteensRepliesAndTheSeizedOpponent) {
+    situation(15);
+    skill(0); // the plan's first chance then draws nothing
+    write_u16(ai::offers::reply_chances, 300);
+    write_u16(ai::offers::seize_chances, 200);
+    write_u16(rec() + af::opponent_state_value, 100);
+    ASSERT_TRUE(script_pool({300}));
+    run(func_801079EC);
+    EXPECT_EQ(command(), 59);
+    write_u32(ai::match_type_flags, 0x100);
+    reaction(0x0001);
+    ASSERT_TRUE(script_pool({300, 50}));
+    run(func_801079EC);
+    EXPECT_EQ(command(), 126);
+    // A seized opponent: the reply chance, then the seize chance.
+    write_u16(rec() + af::opponent_state_value, 50);
+    write_u16(slot(1) + sf::action, 49);
+    ASSERT_TRUE(script_pool({301, 200}));
+    run(func_801079EC);
+    EXPECT_EQ(command(), 65);
+    EXPECT_EQ(pool_draws(), 2);
+    // Low value, not seized: no reply chance; the plan decides nothing.
+    write_u16(slot(1) + sf::action, 0);
+    reaction(0);
+    set(untouched);
+    ASSERT_TRUE(script_pool({}));
+    run(func_801079EC);
+    EXPECT_EQ(command(), untouched);
+    EXPECT_EQ(pool_draws(), 0);
+    // With meter-2 bit 1 the last step sets 60.
+    write_u8(slot(0) + sf::meter_state, 0x02);
+    run(func_801079EC);
+    EXPECT_EQ(command(), 60);
+}
+
+TEST_F(PlayAiDecider, TheFirstOfferPicker) {
+    ground(10.0f, 50.0f);
+    offers(0, {{5, true}});
+    write_u16(ai::offers::argument_pairs, 5);
+    write_u16(ai::offers::argument_pairs + 2, 77);
+    ASSERT_TRUE(script_pool({400, 999, 0}));
+    EXPECT_EQ(v0(func_80108AC0, {0}), 1);
+    EXPECT_EQ(command(), 123);
+    EXPECT_EQ(read_u16(rec() + af::command_argument), 77);
+    EXPECT_EQ(pool_draws(), 3);
+    ASSERT_TRUE(script_pool({401}));
+    EXPECT_EQ(v0(func_80108AC0, {0}), 1);
+    EXPECT_EQ(command(), 26);
+    write_u32(def() + 0x30, 0x4000);
+    ASSERT_TRUE(script_pool({401, 500}));
+    run(func_80108AC0, {0});
+    EXPECT_EQ(command(), 9);
+    mark(252);
+    ASSERT_TRUE(script_pool({400, 501}));
+    run(func_80108AC0, {0});
+    EXPECT_EQ(command(), 10);
+    ground(60.0f, 50.0f);
+    run(func_80108AC0, {0});
+    EXPECT_EQ(command(), 58);
+    // Another participant busy on the self's target: nothing.
+    write_u32(slot(0) + sf::faced, 1);
+    write_u32(slot(2) + sf::faced, 1);
+    write_u16(slot(2) + sf::action, 125);
+    set(untouched);
+    EXPECT_EQ(v0(func_80108AC0, {0}), 0);
+    EXPECT_EQ(command(), untouched);
+}
+
 TEST_F(PlayAiDecider, TheSecondOfferPickerWithOnlyPreferredEntriesAlwaysPasses) {
     offers(1, {{211, true}, {209, true}});
     ground(10.0f, 50.0f);
