@@ -479,6 +479,231 @@ TEST_F(PlayAiDecider, ThePlanOfSituationsSixteenToTwentyFour) {
     EXPECT_EQ(command(), untouched);
 }
 
+TEST_F(PlayAiDecider, ThePlanDecidersOfSituationsSixteenToTwentyFour) {
+    for (std::uint32_t d = ai::key_move_data::d2; d <= ai::key_move_data::d6; d += 8) {
+        put_double(d, 100.0);
+    }
+    situation(20);
+    run(func_80109B08);
+    EXPECT_EQ(command(), 65);
+    set(untouched);
+    run(func_80109CF0);
+    EXPECT_EQ(command(), 65);
+    situation(0);
+    write_u16(ai::key_move_data::near_chances, 300);
+    perceived(200.0f);
+    ASSERT_TRUE(script_pool({600, 300}));
+    run(func_80109B08);
+    EXPECT_EQ(command(), 13);
+    write_u16(rec() + af::perceived_opponent_value26, 100);
+    ASSERT_TRUE(script_pool({999, 0}));
+    run(func_80109B08);
+    EXPECT_EQ(command(), 58) << "chance(500) passes: far";
+    perceived(50.0f);
+    ASSERT_TRUE(script_pool({501}));
+    run(func_80109B08);
+    EXPECT_EQ(command(), 6) << "chance(500) fails and near";
+    write_u16(rec() + af::perceived_opponent_value26, 0);
+    reaction(0x0001);
+    mark(228);
+    ASSERT_TRUE(script_pool({250}));
+    run(func_80109B08);
+    EXPECT_EQ(command(), 16);
+    mark(105);
+    ASSERT_TRUE(script_pool({250}));
+    run(func_80109CF0);
+    EXPECT_EQ(command(), 5);
+    reaction(0);
+    ASSERT_TRUE(script_pool({900, 901}));
+    run(func_80109CF0);
+    EXPECT_EQ(command(), 2);
+    run(func_80109CF0);
+    EXPECT_EQ(command(), 1);
+}
+
+TEST_F(PlayAiDecider, TheFarRangeDecidersSpecialMoveAndSituation31) {
+    for (std::uint32_t d = ai::far_range::special; d < ai::far_range::special + 0x58; d += 8) {
+        put_double(d, 100.0);
+    }
+    end_list(ai::far_range::list_far, 44);
+    ground(10.0f);
+    situation(31);
+    write_u16(ai::far_range::s31_chances, 400);
+    ASSERT_TRUE(script_pool({400, 401, 0}));
+    run(func_801064B0);
+    EXPECT_EQ(command(), 49);
+    run(func_801064B0);
+    EXPECT_EQ(command(), 44);
+    // With the special move at hand and no behaviour bits: near, so 23.
+    write_u8(ai::key_move_flags, 1);
+    run(func_801064B0);
+    EXPECT_EQ(command(), 23);
+    ground(150.0f);
+    run(func_801064B0);
+    EXPECT_EQ(command(), 50);
+    situation(21);
+    write_u8(slot(0) + sf::meter_state, 0x02);
+    run(func_801064B0);
+    EXPECT_EQ(command(), 60);
+}
+
+TEST_F(PlayAiDecider, TheSituationDeciders17To25) {
+    for (const std::uint32_t d : {ai::situation::s17_d0, ai::situation::s17_d1, ai::situation::s18_d0,
+                                  ai::situation::s18_d1, ai::situation::s25_d0}) {
+        put_double(d, 100.0);
+    }
+    end_list(ai::situation::s17_list_a, 31);
+    end_list(ai::situation::s17_list_b, 32);
+    end_list(ai::situation::s25_list_rule, 33);
+    end_list(ai::situation::s25_list_far, 34);
+    end_list(ai::situation::s25_list_near, 35);
+    write_u16(ai::situation::s17_chances, 30);
+    skill(500);
+    perceived(200.0f);
+    ASSERT_TRUE(script_pool({0, 501}));
+    run(func_8010619C);
+    EXPECT_EQ(command(), 13) << "the reaction test without a reacting pair";
+    run(func_8010619C);
+    EXPECT_EQ(command(), 58);
+    perceived(50.0f);
+    ASSERT_TRUE(script_pool({300, 0, 301, 0}));
+    run(func_8010619C);
+    EXPECT_EQ(command(), 31);
+    run(func_8010619C);
+    EXPECT_EQ(command(), 32);
+    perceived(100.0f);
+    run(func_8010619C);
+    EXPECT_EQ(command(), 58);
+    ASSERT_TRUE(script_pool({501}));
+    run(func_80106284);
+    EXPECT_EQ(command(), 58);
+    // Situation 25: the rule's list, or a further chance before the distance.
+    write_u32(ai::match_rule_flags, 0x10000);
+    ASSERT_TRUE(script_pool({0, 0}));
+    run(func_8010638C);
+    EXPECT_EQ(command(), 33);
+    set(untouched);
+    ASSERT_TRUE(script_pool({501, 501}));
+    run(func_8010638C);
+    EXPECT_EQ(command(), untouched);
+    EXPECT_EQ(pool_draws(), 2);
+    write_u32(ai::match_rule_flags, 0);
+    perceived(200.0f);
+    ASSERT_TRUE(script_pool({0, 0}));
+    run(func_8010638C);
+    EXPECT_EQ(command(), 34);
+    perceived(50.0f);
+    ASSERT_TRUE(script_pool({0, 0}));
+    run(func_8010638C);
+    EXPECT_EQ(command(), 35);
+    write_u8(slot(0) + sf::meter_state, 0x02);
+    run(func_80106284);
+    EXPECT_EQ(command(), 60);
+}
+
+TEST_F(PlayAiDecider, TheFollowUpDeciderOfSituationsFifteenSixteenAndTwenty) {
+    skill(500);
+    situation(2);
+    ASSERT_TRUE(script_pool({0}));
+    EXPECT_EQ(v0(func_801077C4), 0);
+    EXPECT_EQ(pool_draws(), 1);
+    skill(0);
+    ASSERT_TRUE(script_pool({}));
+    EXPECT_EQ(v0(func_801077C4), 0);
+    EXPECT_EQ(pool_draws(), 0);
+    skill(500);
+    situation(15);
+    write_u8(rt::b31, 2);
+    offers(2, {{270, false}});
+    reaction(0x0001);
+    write_u16(rec() + af::opponent_state_value, 100);
+    write_u32(def() + 0x34, 0x4000);
+    ASSERT_TRUE(script_pool({0, 501}));
+    EXPECT_EQ(v0(func_801077C4), 0) << "chance 500 fails";
+    ASSERT_TRUE(script_pool({0, 500, 0}));
+    EXPECT_EQ(v0(func_801077C4), 1);
+    EXPECT_EQ(command(), 103);
+    write_u8(rt::b31, 0);
+    ASSERT_TRUE(script_pool({0, 51}));
+    EXPECT_EQ(v0(func_801077C4), 0) << "chance 50 fails";
+}
+
+TEST_F(PlayAiDecider, TheDeciderOfSituationSixteenRepliesOrPlans) {
+    situation(16);
+    put_double(ai::offers::s16_d0, 100.0);
+    write_u16(ai::offers::s16_chances, 300);
+    write_u16(rec() + af::opponent_state_value, 100);
+    ASSERT_TRUE(script_pool({300}));
+    run(func_80109084);
+    EXPECT_EQ(command(), 59);
+    // Below 81 no chance; situation 20 far away gives 58.
+    write_u16(rec() + af::opponent_state_value, 80);
+    situation(20);
+    ground(150.0f);
+    ASSERT_TRUE(script_pool({}));
+    run(func_80109084);
+    EXPECT_EQ(command(), 58);
+    EXPECT_EQ(pool_draws(), 0);
+    write_u8(slot(0) + sf::meter_state, 0x02);
+    run(func_80109084);
+    EXPECT_EQ(command(), 60);
+}
+
+TEST_F(PlayAiDecider, TheCornerPushAndCommand77) {
+    reaction(0x0001);
+    write_u32(def() + 0x34, 0x400000);
+    ASSERT_TRUE(script_pool({500, 501}));
+    EXPECT_EQ(v0(func_80106A04), 1);
+    EXPECT_EQ(command(), 77);
+    put_double(ai::far_range::special + 0x50, 50.0);
+    write_f32(ai::ring_points, 200.0f);
+    write_f32(ai::ring_points + 4, 200.0f);
+    put_point(ai::opponent_point, 180.0f, 0.0f, 180.0f);
+    set(untouched);
+    EXPECT_EQ(v0(func_80106A04), 0) << "no capability for the opponent's stance";
+    write_u16(slot(1) + sf::state_flags, 0x08);
+    write_u32(def() + 0x34, 0x500000);
+    reaction(0);
+    EXPECT_EQ(v0(func_80106A04), 1);
+    EXPECT_EQ(command(), 76);
+    // Command 77 in situation 16.
+    set(untouched);
+    reaction(0x0010);
+    situation(16);
+    write_u32(def() + 0x34, 0x20000);
+    write_u16(rec() + af::opponent_state_value, 30);
+    EXPECT_EQ(v0(func_8010A034), 0);
+    write_u16(rec() + af::opponent_state_value, 31);
+    EXPECT_EQ(v0(func_8010A034), 1);
+    EXPECT_EQ(command(), 77);
+}
+
+TEST_F(PlayAiDecider, TheExchangeAtOnceAndItsOrientationTest) {
+    reaction(0x0001);
+    write_u32(ai::match_rule_flags, 0x20);
+    write_u8(slot(0) + sf::control, 0x08);
+    write_u8(slot(1) + sf::control, 0x08);
+    write_u16(slot(0) + 0x62, 0x04);
+    EXPECT_EQ(v0(func_80108478), 1);
+    EXPECT_EQ(command(), 123);
+    EXPECT_EQ(read_u16(rec() + af::command_argument), 8);
+    write_u16(slot(1) + sf::state_flags, 0x200);
+    for (std::uint32_t g = 0; g < 8; ++g) {
+        write_u16(ai::offers::orientation_moves + 2 * g, 50);
+    }
+    write_u32(ai::move_tables + 32u * 50 + 0x1C, 0x8200);
+    ASSERT_TRUE(script_pool({999}));
+    EXPECT_EQ(v0(func_80108478), 1);
+    EXPECT_EQ(command(), 27);
+    // Not at once: the minutes word scales the chance; 0 minutes never passes.
+    write_u16(slot(0) + 0x62, 0);
+    set(untouched);
+    ASSERT_TRUE(script_pool({}));
+    EXPECT_EQ(v0(func_80108478), 0);
+    EXPECT_EQ(pool_draws(), 0);
+    EXPECT_EQ(command(), untouched);
+}
+
 // --- Partners and third participants --------------------------------------------------------------------
 
 TEST_F(PlayAiDecider, TheChainStopsAtItsFirstDecider) {
