@@ -763,6 +763,139 @@ TEST_F(PlayAiDecider, TheButtonStepAcceptsEvenWhenItPressesNothing) {
     EXPECT_EQ(v0(func_80104B3C), 0);
 }
 
+TEST_F(PlayAiDecider, PartnerMovesAndCombinableActions) {
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        write_u8(slot(k) + sf::control, 0);
+        write_u8(slot(k) + sf::pool_bits, 0);
+    }
+    write_u32(ai::match_type_flags, 0x200);
+    EXPECT_EQ(v0(func_80104148), 1);
+    write_u8(slot(0) + sf::control, 0x08);
+    EXPECT_EQ(v0(func_80104148), 0);
+    write_u32(ai::match_type_flags, 0x100);
+    write_u8(slot(0) + sf::control, 0x02);
+    EXPECT_EQ(v0(func_80104148), 0);
+    write_u8(slot(3) + sf::control, 0x02);
+    write_u8(slot(3) + sf::pool_bits, 0x02);
+    EXPECT_EQ(v0(func_80104148), 1) << "another slot's partner is outside";
+    write_u8(slot(0) + sf::control, 0x01);
+    EXPECT_EQ(v0(func_80104148), 1);
+    write_u8(slot(3) + sf::pool_bits, 0);
+    EXPECT_EQ(v0(func_80104148), 0);
+    // The partner (slot 2) in stance 0x08.
+    write_u16(slot(2) + sf::state_flags, 0x08);
+    write_u16(slot(2) + sf::action, 69);
+    EXPECT_EQ(v0(func_80104A84), 1);
+    write_u16(slot(2) + sf::action, 73);
+    write_u16(slot(2) + sf::phase, 4);
+    EXPECT_EQ(v0(func_80104A84), 0);
+    write_u16(slot(2) + sf::phase, 5);
+    write_u16(slot(2) + 0x2E8, 5);
+    write_u32(ai::move_tables + 32u * (548 * 2 + 5) + 0x1C, 0x400);
+    EXPECT_EQ(v0(func_80104A84), 1);
+    write_u16(slot(2) + 0x2E8, 600);
+    EXPECT_EQ(v0(func_80104A84), 0) << "a move index outside the table";
+    write_u16(slot(2) + 0x2E8, 5);
+    write_u16(slot(2) + sf::state_flags, 0);
+    EXPECT_EQ(v0(func_80104A84), 0);
+}
+
+TEST_F(PlayAiDecider, SteppingBackJoiningAndThePartnerDecider) {
+    // A fourth participant in action 137 that is nobody's: accepted.
+    write_u32(slot(0) + sf::pair_mate, 2);
+    write_u16(slot(3) + sf::action, 137);
+    EXPECT_EQ(v0(func_801035DC), 1);
+    write_u32(slot(0) + sf::pair_mate, 3);
+    EXPECT_EQ(v0(func_801035DC), 0);
+    // Joining: the self in stance 0x10 against an opponent in another stance.
+    write_u32(ai::match_type_flags, 0x200);
+    write_u16(slot(0) + sf::state_flags, 0x10);
+    EXPECT_EQ(v0(func_80103B98), 1);
+    write_u16(slot(1) + sf::state_flags, 0x10);
+    put_double(ai::partners::join + 0x08, 100.0);
+    perceived(50.0f);
+    EXPECT_EQ(v0(func_80103B98), 0);
+    write_u8(slot(0) + 0x2B8, 0x01);
+    EXPECT_EQ(v0(func_80103B98), 1);
+    // The partner decider with a shared stance 0x08: relation 2, then chance(650).
+    write_u16(slot(0) + sf::state_flags, 0x08);
+    write_u16(slot(2) + sf::state_flags, 0x08);
+    write_u16(slot(0) + sf::action, 5);
+    ASSERT_TRUE(script_pool({650, 651}));
+    EXPECT_EQ(v0(func_801042A4), 1);
+    EXPECT_EQ(command(), 49);
+    EXPECT_EQ(v0(func_801042A4), 1);
+    EXPECT_EQ(command(), 51);
+    write_u8(slot(0) + 0x2B8, 0x02);
+    set(untouched);
+    EXPECT_EQ(v0(func_801042A4), 1) << "the button step";
+    EXPECT_EQ(command(), untouched);
+    write_u8(slot(0) + 0x2B8, 0);
+    EXPECT_EQ(v0(func_801042A4), 0);
+}
+
+TEST_F(PlayAiDecider, TheApproachDecider) {
+    put_double(ai::sectors::approach + 0x08, 100.0);
+    put_double(ai::sectors::approach + 0x10, 100.0);
+    put_double(ai::sectors::approach + 0x18, 80.0);
+    end_list(ai::sectors::approach_list, 29);
+    situation(5);
+    perceived(50.0f);
+    ASSERT_TRUE(script_pool({}));
+    run(func_801000FC);
+    EXPECT_EQ(command(), untouched);
+    EXPECT_EQ(pool_draws(), 0);
+    // A participant in action 3 close by and facing the self: chance 800.
+    skill(500);
+    place(0, 0.0f, 0.0f);
+    put_reference_point(2, 10.0f, 0.0f);
+    write_u16(slot(2) + sf::action, 3);
+    write_u32(slot(0) + sf::pair_mate, 3);
+    put_heading(2, heading_between(slot(2) + sf::reference_point, ai::self_point));
+    ASSERT_TRUE(script_pool({0, 800}));
+    run(func_801000FC);
+    EXPECT_EQ(command(), 7);
+    // Situation 15: the reply chance or the list.
+    skill(0);
+    situation(15);
+    write_u16(ai::sectors::reply_chances, 300);
+    ASSERT_TRUE(script_pool({300, 301, 0}));
+    run(func_801000FC);
+    EXPECT_EQ(command(), 59);
+    run(func_801000FC);
+    EXPECT_EQ(command(), 29);
+}
+
+TEST_F(PlayAiDecider, TheEdgeAnswerAndTheFacingEdgeTest) {
+    put_double(ai::ring_edge::answer_depth, 1000.0);
+    put_double(ai::ring_edge::answer_depth + 0x30, 50.0);  // other situations: v above it answers 99
+    put_double(ai::ring_edge::answer_depth + 0x48, 150.0); // the last edge test's limit
+    place(0, 0.0f, 0.0f);
+    place(1, 100.0f, 20.0f);
+    situation(5);
+    EXPECT_EQ(v0(func_801055CC), 0);
+    write_u32(def() + 0x34, 0x10000);
+    EXPECT_EQ(v0(func_801055CC), 1);
+    EXPECT_EQ(command(), 99);
+    write_u32(def() + 0x34, 0x8000);
+    EXPECT_EQ(v0(func_801055CC), 1);
+    EXPECT_EQ(command(), 97);
+    write_u16(rec() + af::opponent_zone, 1);
+    set(untouched);
+    EXPECT_EQ(v0(func_801055CC), 0) << "different sectors";
+    // The self near the edge away from the opponent.
+    put_double(ai::ring_position::far_side, 230.0);
+    put_double(ai::ring_position::near_side, 230.0);
+    put_double(ai::ring_edge::facing_base, -1000.0);
+    put_double(ai::ring_edge::facing_limit, 1000.0);
+    constexpr std::uint32_t out = 0x80410400u;
+    const std::uint32_t side = (run(func_8013F5B0, {ai::self_point, ai::opponent_point}).v0 / 2) ^ 2;
+    EXPECT_EQ(v0(func_80107498, {out}), 1);
+    EXPECT_EQ(read_u32(out), side);
+    put_double(ai::ring_edge::facing_limit, 230.0);
+    EXPECT_EQ(v0(func_80107498, {0}), 0);
+}
+
 // --- Sectors, facing and approach --------------------------------------------------------------------------
 
 TEST_F(PlayAiDecider, TheTurningOpponentIsAcceptedUpTo169Units) {
