@@ -1019,6 +1019,46 @@ TEST_F(PlayAiDecider, ClosingInReturnsZeroWithoutADrawWithinItsFirstThreshold) {
     EXPECT_EQ(command(), 50);
 }
 
+TEST_F(PlayAiDecider, ClosingInEndsInAPushOrItsList) {
+    put_double(ai::far_range::first, 100.0);
+    put_double(ai::far_range::far, 1000.0);
+    put_double(ai::far_range::push, 100.0);
+    write_u8(def() + 0x15, 0);
+    write_u16(ai::far_range::weight_chances, 500);
+    end_list(ai::far_range::list_close, 45);
+    perceived(200.0f);
+    situation(5);
+    write_u8(slot(1) + sf::meter_state, 0x04);
+    ASSERT_TRUE(script_pool({}));
+    EXPECT_EQ(v0(func_80106D68), 1);
+    EXPECT_EQ(command(), 51);
+    write_u8(slot(1) + sf::meter_state, 0);
+    reaction(0x0001);
+    ASSERT_TRUE(script_pool({100, 101, 0}));
+    EXPECT_EQ(v0(func_80106D68), 1);
+    EXPECT_EQ(command(), 50) << "chance(q / 5) = 100 passes";
+    EXPECT_EQ(v0(func_80106D68), 1);
+    EXPECT_EQ(command(), 45);
+}
+
+TEST_F(PlayAiDecider, ThePlanOfSituationFifteen) {
+    skill(500);
+    write_u8(rt::b31, 1);
+    write_u8(slot(0) + sf::meter_state, 0x04);
+    ASSERT_TRUE(script_pool({0, 400, 100}));
+    run(func_80108118);
+    EXPECT_EQ(command(), 26);
+    write_u8(rt::b31, 3);
+    write_u8(slot(0) + sf::meter_state, 0);
+    ASSERT_TRUE(script_pool({0, 400}));
+    run(func_80108118);
+    EXPECT_EQ(command(), 22);
+    set(untouched);
+    ASSERT_TRUE(script_pool({501}));
+    run(func_80108118);
+    EXPECT_EQ(command(), untouched);
+}
+
 TEST_F(PlayAiDecider, TheReplyToAnAimingOpponentAlwaysSetsACommand) {
     put_double(ai::far_range::reply, 100.0);
     write_u32(slot(1) + sf::faced, 1);
@@ -1147,6 +1187,24 @@ TEST_F(PlayAiDecider, TheEdgeAnswersByVariant) {
     set(untouched);
     EXPECT_EQ(v0(func_80105950, {0}), 0);
     EXPECT_EQ(command(), untouched);
+}
+
+TEST_F(PlayAiDecider, TheRatingTestBySituationAndPerceivedValue) {
+    const struct {
+        std::int32_t situation;
+        std::int16_t value;
+        std::uint32_t byte;
+    } cases[] = {{15, 50, rt::b31}, {15, 150, rt::b30}, {5, 50, rt::b26}, {5, 100, rt::b25}};
+    for (const auto& c : cases) {
+        situation(c.situation);
+        write_u16(rec() + af::perceived_opponent_value26, static_cast<std::uint16_t>(c.value));
+        for (const std::uint32_t b : {rt::b25, rt::b26, rt::b30, rt::b31}) {
+            write_u8(b, b == c.byte ? 2 : 1);
+        }
+        EXPECT_EQ(v0(func_801052C0), 1) << c.situation << " " << c.value;
+        write_u8(c.byte, 3);
+        EXPECT_EQ(v0(func_801052C0), 0) << c.situation << " " << c.value;
+    }
 }
 
 // --- Key moves and ring position ----------------------------------------------------------------------------
