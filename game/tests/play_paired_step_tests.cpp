@@ -1,4 +1,5 @@
-// The paired-move step handlers of the 3D play overlay, run on the real action step through the
+// The paired-move step handlers and the side-change and turning-walk handlers of the 3D play
+// overlay, run on the real action step through the
 // harness: each handler registered at a test id, every other id a stand-in that keeps its action.
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
@@ -110,6 +111,44 @@ TEST_F(PlayPairedSteps, RingPointPlacementFollowsTheMirrorBit) {
             EXPECT_EQ(read_f32(slot(0) + sf::position + 8), m != 0 ? 103.0f : 13.0f);
             EXPECT_EQ(heading(), set != 0 ? (m != 0 ? 111 : 222) : 5);
         }
+    }
+}
+
+TEST_F(PlayPairedSteps, TheTurningWalkTakesThePreviousSideBelow682HoweverNegative) {
+    struct Case {
+        std::int32_t opponent_heading;
+        std::int16_t side;
+    };
+    // Facing +z from the centre: the line meets side 0 (heading 0).
+    for (const Case c : {Case{681, 3}, Case{682, 0}, Case{-2000, 3}, Case{2000, 0}}) {
+        start(0x80122A48u, func_80122A48);
+        put_reference_point(0, 0.0f, 0.0f);
+        put_heading(0, 0);
+        put_heading(1, c.opponent_heading);
+        update(0);
+        EXPECT_EQ(static_cast<std::int16_t>(read_u16(slot(0) + sf::target_code)), c.side) << c.opponent_heading;
+        EXPECT_EQ(phase_of(0), 1);
+    }
+}
+
+TEST_F(PlayPairedSteps, ASideChangeHoldsANegativeCountdownAtMinus1) {
+    struct Case {
+        std::int16_t countdown, held_at;
+        std::int16_t phase;
+    };
+    // A countdown of 0 ends the walk at step 3; a negative one never gets there.
+    for (const Case c : {Case{-5, -1, 2}, Case{-1, -1, 2}, Case{0, 0, 3}, Case{2, 2, 2}}) {
+        start(0x80122328u, func_80122328, 2);
+        put16(sf::frames_left, 0);
+        put16(sf::move_flags, 0);
+        put16(sf::countdown, c.countdown);
+        put16(sf::target_code, 1);
+        update(0);
+        EXPECT_EQ(action_of(0), 3) << c.countdown;
+        EXPECT_EQ(phase_of(0), c.phase) << c.countdown;
+        EXPECT_EQ(static_cast<std::int16_t>(read_u16(slot(0) + sf::countdown)), c.held_at) << c.countdown;
+        EXPECT_EQ(read_u16(slot(0) + sf::target_code), 3u); // over to the opposite side
+        EXPECT_EQ(read_u16(slot(0) + sf::move_flags) & 0x3u, 0x3u);
     }
 }
 
