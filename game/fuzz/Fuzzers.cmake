@@ -197,6 +197,13 @@ tvn2_add_fuzz_target(tvn2_ai_decider_fuzz CORPUS ai_decider SECONDS 10 RUNS 200
             section5/ai_key_moves.cpp section5/ai_ring_position.cpp section5/ai_reaction.cpp section5/ai_commands.cpp
     LIBS tvn2_test_support
     LIBFUZZER_ARGS -max_len=64)
+# The strikes: arbitrary zone and reaction bytes, zone-list pointers and joint lists, classes,
+# windows, joint points and flags through the strike-target search and the landed-strike
+# resolution, checked for the slots' related slot words (strike_fuzz.cpp gives the input).
+tvn2_add_fuzz_target(tvn2_strike_fuzz CORPUS strike SECONDS 10 RUNS 2000
+    SOURCES fuzz/strike_fuzz.cpp section5/strike_search.cpp section5/landed_strikes.cpp section5/handler_shared.cpp
+    LIBS tvn2_test_support
+    LIBFUZZER_ARGS -max_len=200)
 # The front-end stage and the camera path: arbitrary scene records, group descriptors, placement
 # lists, bundles and sprite tables through the scene load, frame steps, billboards and layering,
 # and arbitrary transition tables and tracks through the camera path (stage_fuzz.cpp gives the

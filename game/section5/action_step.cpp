@@ -135,7 +135,7 @@ void func_800F3A00(std::uint8_t* rdram, GuestContext* ctx) {
     call(rdram, ctx, func_800F9320, a, lw(rdram, k + xf::opponent_actor), k + xf::heading, k + xf::distance);
     sh(rdram, a + sf::ring_quarter, static_cast<std::uint16_t>(call(rdram, ctx, func_800F9D88, a + sf::position)));
 
-    call(rdram, ctx, get_function(routine::hit_chain_timer), a, 1);
+    call(rdram, ctx, func_80135E28, a, 1);
     call(rdram, ctx, func_801309F4, a, 2);
     call(rdram, ctx, func_801487D8, a);
     call(rdram, ctx, func_80148838, a);

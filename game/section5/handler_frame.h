@@ -201,6 +201,11 @@ public:
         c(func_80130968, p, static_cast<std::uint32_t>(amount));
     }
     bool halted() const { return c(func_800FB8A8) != 0; }
+    // Clears the acting slot's replay trigger bits in MatchFlags.
+    void clear_replay_trigger() const {
+        const std::uint32_t mask = lw(rdram, replay_trigger_masks + 4u * own_slot());
+        sw(rdram, match_flags, lw(rdram, match_flags) & ~mask);
+    }
 };
 
 } // namespace tvn2::play

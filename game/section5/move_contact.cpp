@@ -327,7 +327,6 @@ void func_8014A3DC(std::uint8_t* rdram, GuestContext* ctx) {
     case 281: c = 16; break;
     default: break;
     }
-    const NativeFunction reached_fn = get_function(routine::contact_reached);
     std::uint32_t r = 0;
     if (c == 11 && (lbu(rdram, q + 0x72) & 3u) != 0) {
         // Both stretch out for the call; each bit then gets back the value it had.
@@ -343,14 +342,14 @@ void func_8014A3DC(std::uint8_t* rdram, GuestContext* ctx) {
                 or16(rdram, stretched[i] + sf::state_flags, 0x200);
             }
         }
-        r = call(rdram, ctx, reached_fn, p, c);
+        r = call(rdram, ctx, func_80133D2C, p, c);
         for (int i = 1; i >= 0; --i) {
             if (stretched[i] != 0 && !was_set[i]) {
                 and16(rdram, stretched[i] + sf::state_flags, static_cast<std::uint16_t>(~0x200u));
             }
         }
     } else {
-        r = call(rdram, ctx, reached_fn, p, c);
+        r = call(rdram, ctx, func_80133D2C, p, c);
     }
     if (r >= static_cast<std::uint32_t>(slot_count)) {
         set_result32(ctx, 0);
@@ -370,7 +369,7 @@ void func_8014A3DC(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8014A600(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t r = reg32(ctx->r4), p = reg32(ctx->r5);
     StackFrame frame(ctx, 0x20);
-    call(rdram, ctx, get_function(routine::follow_up_placement), p, r);
+    call(rdram, ctx, func_80135A34, p, r);
     if (lw(rdram, p + sf::pair_mate) == number(rdram, r)) {
         set_result32(ctx, 0);
         return;
@@ -435,7 +434,7 @@ void func_8014A740(std::uint8_t* rdram, GuestContext* ctx) {
     }
     sw(rdram, r + 0x48, 0x800);
     sw(rdram, r + sf::hit_animation, 0);
-    call(rdram, ctx, get_function(routine::follow_up_placement), p, r);
+    call(rdram, ctx, func_80135A34, p, r);
     if ((lhu(rdram, r + sf::body_flags) & 0x2u) != 0) {
         sw(rdram, r + sf::hit_animation, lw(rdram, r + sf::hit_animation) | 0x800000u);
     }

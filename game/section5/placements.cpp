@@ -56,7 +56,7 @@ void finish(const HandlerFrame& f, std::uint32_t constants, std::int16_t contact
     }
     f.c(func_8014A0B0, f.a, f.o, 1);
     if (knock_over) {
-        f.lookup(routine::knock_over_close, f.a, 1, 0x400);
+        f.c(func_80134AA0, f.a, 1, 0x400);
     }
     if (f.frames_left() > 0) {
         return;
@@ -362,7 +362,7 @@ void func_8014BDFC(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x28);
     const HandlerFrame f(rdram, ctx);
     if (f.phase() == 0) {
-        if (f.lookup(routine::placement_start, f.k) == 0) {
+        if (f.c(func_80124F14, f.k) == 0) {
             return;
         }
         bind_and_start(f, 278, 1);

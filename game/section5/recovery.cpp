@@ -340,7 +340,7 @@ void func_800F6384(std::uint8_t* rdram, GuestContext* ctx) {
     }
     const std::uint32_t r = f.m(f.a, fb::two, 0, 46);
     if (f.has16(f.a, sf::state_flags, 0x08) && (r & 0xFFFFu) != 0) {
-        if (f.frame() <= 10 && f.lookup(routine::rope_response, f.a, r & 0xFFFFu) != 0) {
+        if (f.frame() <= 10 && f.c(func_80133834, f.a, r & 0xFFFFu, sext(f.s16(f.a, sf::target_code))) != 0) {
             f.sa(f.a, 121);
             return;
         }
@@ -369,7 +369,7 @@ void func_800F6384(std::uint8_t* rdram, GuestContext* ctx) {
             }
         }
         const std::uint32_t low = r & 0xFFFFu;
-        if ((low & 0x400u) != 0 && f.frame() < 11 && f.lookup(routine::rope_response, f.a, low) != 0) {
+        if ((low & 0x400u) != 0 && f.frame() < 11 && f.c(func_80133834, f.a, low, sext(f.s16(f.a, sf::target_code))) != 0) {
             f.sa(f.a, 121);
         } else {
             f.land(0x200);

@@ -80,7 +80,7 @@ void func_8014C1B4(std::uint8_t* rdram, GuestContext* ctx) {
         [[fallthrough]];
     case 3: {
         f.or16(f.a, sf::body_flags, 0x40);
-        f.lookup(routine::knock_over_close, f.a, 1, 1024);
+        f.c(func_80134AA0, f.a, 1, 1024);
         const std::uint8_t mark = f.record_byte(f.a, animation_field::mark_end);
         if (f.frame() >= mark) {
             f.clear16(f.a, sf::body_flags, 0x40);
@@ -166,7 +166,7 @@ void func_8014C54C(std::uint8_t* rdram, GuestContext* ctx) {
         const std::int16_t action = f.action(f.a);
         if (!f.has8(f.a, contact, 0x02)) {
             const bool flying = action == 133 || action == 134;
-            const std::uint32_t r = f.lookup(routine::contact_reached, f.a, flying ? 15 : 13);
+            const std::uint32_t r = f.c(func_80133D2C, f.a, flying ? 15 : 13);
             f.put32(f.a, reached_slot, r);
             if (r != 0xFFFFFFFFu) {
                 const std::uint32_t rs = slot_or_scratch(r);
@@ -185,7 +185,7 @@ void func_8014C54C(std::uint8_t* rdram, GuestContext* ctx) {
                 f.or16(f.o, sf::state_flags, 0x200);
                 f.or16(partner, sf::state_flags, 0x200);
             }
-            const std::uint32_t r = f.lookup(routine::contact_reached, f.a, 14);
+            const std::uint32_t r = f.c(func_80133D2C, f.a, 14);
             if (o_held) {
                 f.put16(partner, sf::state_flags, (f.u16(partner, sf::state_flags) & ~0x200u) | (p_before & 0x200u));
                 f.put16(f.o, sf::state_flags, (f.u16(f.o, sf::state_flags) & ~0x200u) | (o_before & 0x200u));

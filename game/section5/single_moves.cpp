@@ -86,7 +86,7 @@ void func_800F50E0(std::uint8_t* rdram, GuestContext* ctx) {
         f.advance();
         [[fallthrough]];
     case 1:
-        f.lookup(routine::held_move_step, f.k, 1);
+        f.c(func_801242A4, f.k, 1);
         if (f.frames_left() <= 0) {
             f.clear16(f.a, sf::move_flags, 0x100);
             if (f.s16(f.a, 0x34) <= 0) {

@@ -67,13 +67,14 @@ TEST_F(PlayFixtureTests, FakeTableIsOrderedAndInstalled) {
 }
 
 TEST_F(PlayFixtureTests, FakesFollowTheirContractsUntilScripted) {
-    // Contact reached: -1 (no one) unless scripted; a scripted answer replaces the contract's once.
+    // Opponent marker: -1 (no marker) outside action 90 unless scripted; a scripted answer
+    // replaces the contract's once.
     quorix_testing::GuestCall c(rdram);
-    EXPECT_EQ(c.call(get_function(0x80133D2Cu), {slot(0), 15}).v0, -1);
-    fakes().script(0x80133D2Cu, {2});
-    EXPECT_EQ(c.call(get_function(0x80133D2Cu), {slot(0), 15}).v0, 2);
-    EXPECT_EQ(c.call(get_function(0x80133D2Cu), {slot(0), 15}).v0, -1);
-    EXPECT_EQ(fakes().calls_to(0x80133D2Cu).size(), 3u);
+    EXPECT_EQ(c.call(get_function(0x8010CF88u), {0}).v0, -1);
+    fakes().script(0x8010CF88u, {2});
+    EXPECT_EQ(c.call(get_function(0x8010CF88u), {0}).v0, 2);
+    EXPECT_EQ(c.call(get_function(0x8010CF88u), {0}).v0, -1);
+    EXPECT_EQ(fakes().calls_to(0x8010CF88u).size(), 3u);
 }
 
 TEST_F(PlayFixtureTests, APoolScriptSetsTheNextDrawsAndCountsThem) {

@@ -216,8 +216,7 @@ TEST_F(PlayHandlerRun, EveryFamilyOccursAndEveryActionReachedHasAHandler) {
             real = h.id == id ? &h : real;
         }
         ASSERT_NE(real, nullptr) << "action " << id << " was reached but has no handler of its own";
-        EXPECT_EQ(quorix::lookup_loaded_function(read_u32(action_handler_table + 4u * static_cast<std::uint32_t>(id))),
-                  real->fn)
+        EXPECT_EQ(handler_at(read_u32(action_handler_table + 4u * static_cast<std::uint32_t>(id))), real->fn)
             << id;
     }
     const auto reached = [&](std::int16_t id) { return r.ids.count(id) != 0; };

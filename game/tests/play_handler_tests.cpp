@@ -821,26 +821,32 @@ protected:
     }
 };
 
-TEST_F(PlayFlying, ContactCodeByBoundBitAndAction) {
+TEST_F(PlayFlying, ContactClassByBoundBitAndAction) {
     struct Case {
         std::uint8_t bits;
         std::int16_t id;
-        std::uint32_t code;
+        std::int32_t klass; // 13, 14 or 15
     };
+    // Two candidates tell the classes apart: one in action 138 outside the window's end (only
+    // class 13 takes it; class 15 refuses it and class 14 wants +0x5C bit 9), and one with bit 9
+    // (classes 14 and 15 take it, class 13 leaves it out).
     for (const Case c : {Case{0x00, 133, 15}, Case{0x00, 134, 15}, Case{0x00, 135, 13}, Case{0x02, 133, 14}}) {
-        begin(2, c.id, c.bits);
-        fakes().clear_calls();
-        update(0);
-        const auto calls = fakes().calls_to(routine::contact_reached);
-        ASSERT_EQ(calls.size(), 1u) << c.id;
-        EXPECT_EQ(calls[0].args[1], c.code) << c.id;
-        EXPECT_EQ(phase_of(0), 2) << c.id; // nothing reached: the search goes on
+        for (const bool bit9 : {false, true}) {
+            begin(2, c.id, c.bits);
+            make_reachable(0, 1);
+            set_action(1, bit9 ? 1 : 138, 0);
+            put16(1, sf::state_flags, bit9 ? 0x0208 : 0x0008);
+            update(0);
+            const bool hit = bit9 ? c.klass != 13 : c.klass == 13;
+            EXPECT_EQ(read_u32(slot(0) + reached), hit ? 1u : 0xFFFFFFFFu) << c.id << " " << bit9;
+            EXPECT_EQ(phase_of(0), hit ? 3 : 2) << c.id << " " << bit9; // nothing reached: the search goes on
+        }
     }
 }
 
 TEST_F(PlayFlying, FreeParticipantReachedIsHitAndTheMoveEndsInAction51) {
     begin(2, 133, 0);
-    fakes().script(routine::contact_reached, {1});
+    make_reachable(0, 1);
     update(0);
     EXPECT_EQ(read_u32(slot(0) + reached), 1u);
     EXPECT_EQ(read_u8(slot(0) + contact_bits), 0x08u);
@@ -880,7 +886,9 @@ TEST_F(PlayFlying, BoundMoveReachingAHoldBreaksItOrAddsToTheWorkCounter) {
         put16(1, sf::work_counter, 0);
         put16(1, sf::action_work, 0);
         put16(2, sf::action_work, 0);
-        fakes().script(routine::contact_reached, {1});
+        make_reachable(0, 1);
+        put16(1, sf::state_flags, 0x08);
+        put16(2, sf::state_flags, 0);
         update(0);
         EXPECT_EQ(read_u8(slot(0) + contact_bits), c.bits) << c.action;
         EXPECT_EQ(u16(1, sf::action_work), c.held_marks) << c.action;
@@ -957,7 +965,9 @@ TEST_F(PlayHandlers, FamilyMoveThatMissesRunsItsAnimationOutThenTheMissPathOnce)
         EXPECT_EQ(s16(0, move_field::index), 271);
         EXPECT_EQ(phase_of(0), 1);
         fakes().clear_calls();
-        fakes().script(routine::contact_reached, {c.reached});
+        if (c.reached != 0xFFFFFFFFu) {
+            make_reachable(0, 1);
+        }
         for (std::int16_t left = 3; left >= 1; --left) {
             put16(0, sf::frames_left, left);
             update(0);
@@ -1008,7 +1018,6 @@ TEST_F(PlayHandlers, PlacementWithoutTheApproachBitLandsWithFlags75FromPhase5) {
     update(0);
     EXPECT_TRUE(effect_applied(1));
     EXPECT_TRUE(entered_action(0, 51, 0));
-    EXPECT_TRUE(fakes().calls_to(routine::contact_reached).empty());
 }
 
 TEST_F(PlayHandlers, HoldingC004DelaysTheWaitingHandlerUpTo150Frames) {

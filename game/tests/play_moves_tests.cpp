@@ -343,13 +343,14 @@ TEST_F(PlayMoves, ContactWithThePairMateGoesStraightToTheHit) {
     write_u32(slot(0) + sf::pair_mate, 2);
     write_u32(slot(2) + sf::faced, 3);
     write_u16(slot(2) + sf::action, 5);
-    fakes().script(0x80133D2Cu, {2});
+    // Move 273 strikes by class 10, whose candidates lack +0x5C bits 0x205: slot 1 is left out.
+    make_reachable(0, 2);
+    make_reachable(0, 1);
+    write_u16(slot(1) + sf::state_flags, 0x0208);
     EXPECT_EQ(v0(func_8014A3DC, {slot(0), slot(1), 0}), 1);
     EXPECT_EQ(read_u32(slot(2) + sf::holder), 0u);
     EXPECT_EQ(read_u32(slot(2) + sf::faced), 3u); // the pair-mate keeps its target
     EXPECT_EQ(action_of(2), 48);                  // no follow-up started
-    ASSERT_EQ(fakes().calls_to(0x80133D2Cu).size(), 1u);
-    EXPECT_EQ(fakes().calls_to(0x80133D2Cu)[0].args[1], 10u);
 }
 
 TEST_F(PlayMoves, ContactCode11RestoresTheStretchedBits) {

@@ -105,7 +105,6 @@ inline constexpr std::uint32_t k0 = 0x80158600u, k1 = 0x80158608u, k2 = 0x801586
 
 // --- Match-flow routines reached through the function lookup ---------------------------------------
 namespace routine {
-inline constexpr std::uint32_t hit_chain_timer = 0x80135E28u;   // (ActorSlot, 1)
 inline constexpr std::uint32_t image_entry = 0x80014658u;       // (slot, entry)
 } // namespace routine
 

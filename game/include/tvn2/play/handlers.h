@@ -25,6 +25,8 @@ inline constexpr std::uint32_t side_heading_table_c = 0x80153C40u;  // s32 by ri
 inline constexpr std::uint32_t circling_long_lists = 0x801544B0u;   // 4 lists of 5 s16 ids
 inline constexpr std::uint32_t circling_short_lists = 0x801544D8u;  // 4 lists of 3 s16 ids
 inline constexpr std::uint32_t positioned_move_table = 0x801544F0u; // s16 x 8
+inline constexpr std::uint32_t ring_points = 0x80153520u;          // {f32 x, f32 z} by side; +32 mirrored
+inline constexpr std::uint32_t paired_points = 0x80153500u;        // {f32 x, f32 z} by side
 
 // --- Double constants (overlay data) -----------------------------------------------------------
 inline constexpr std::uint32_t stagger_height_limit = 0x80154D50u;
@@ -47,11 +49,7 @@ inline constexpr std::uint32_t match_message_kind = 0x800A4048u;  // s8
 
 // --- Routines reached through the function lookup -----------------------------------------------
 namespace routine {
-inline constexpr std::uint32_t held_move_step = 0x801242A4u;    // (ActionContext, 1)
-inline constexpr std::uint32_t placement_start = 0x80124F14u;   // (ActionContext) -> v0
-inline constexpr std::uint32_t rope_response = 0x80133834u;     // (ActorSlot, buttons) -> v0
 inline constexpr std::uint32_t step_from_joints = 0x80133C00u;  // (ActorSlot)
-inline constexpr std::uint32_t knock_over_close = 0x80134AA0u;  // (ActorSlot, 1, bits)
 inline constexpr std::uint32_t grip_turn = 0x8013B4F4u;         // (A, O)
 inline constexpr std::uint32_t model_data_first = 0x800140FCu;  // (slot)
 inline constexpr std::uint32_t model_data_second = 0x80014594u; // (slot)

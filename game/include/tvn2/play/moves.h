@@ -126,8 +126,6 @@ inline constexpr std::uint32_t corner_length_bits = 0x43F06A93u; // f32 480.8326
 
 // --- Routines reached through the lookup ------------------------------------------------------------
 namespace routine {
-inline constexpr std::uint32_t contact_reached = 0x80133D2Cu;     // (doer, code) -> slot or -1
-inline constexpr std::uint32_t follow_up_placement = 0x80135A34u; // (P, R)
 inline constexpr std::uint32_t element_service = 0x80021D94u;     // (index, holder, kind, block)
 } // namespace routine
 

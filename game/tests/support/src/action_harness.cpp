@@ -9,6 +9,9 @@
 
 #include "quorix/sections.h"
 
+#include <array>
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace tvn2_testing {
@@ -27,15 +30,24 @@ const FakeRow table[] = {
     TVN2_FAKE_ROW(0x80014658u, "participant image entry", nullptr),
 };
 
-// Calls of the hit-chain timer for `actor` logged from call `from` on.
-int timer_calls_of(std::uint32_t actor, std::size_t from) {
-    const std::vector<RecordedCall>& calls = TableFakes::instance().calls();
-    int n = 0;
-    for (std::size_t i = from; i < calls.size(); ++i) {
-        n += calls[i].vram == routine::hit_chain_timer && calls[i].args[0] == actor ? 1 : 0;
-    }
-    return n;
+// Handlers are registered through a pool of trampolines, one per vram, which count the handler
+// calls of each slot (one per action step) and run the registered handler.
+constexpr std::size_t trampoline_count = 512;
+NativeFunction targets[trampoline_count];
+std::map<std::uint32_t, std::size_t> trampoline_of;
+int handler_calls[4];
+
+template <std::size_t N>
+void trampoline(std::uint8_t* rdram, GuestContext* ctx) {
+    ++handler_calls[lw(rdram, action_context + context_field::slot) & 3u];
+    targets[N](rdram, ctx);
 }
+template <std::size_t... N>
+constexpr std::array<NativeFunction, sizeof...(N)> make_trampolines(std::index_sequence<N...>) {
+    return {&trampoline<N>...};
+}
+const std::array<NativeFunction, trampoline_count> trampolines =
+    make_trampolines(std::make_index_sequence<trampoline_count>{});
 
 } // namespace
 
@@ -50,6 +62,7 @@ void ActionHarness::SetUp() {
     // The walking step reaches the sound effect through the lookup; the real one runs here.
     quorix::add_loaded_function(0x80015DC0u, func_80015DC0);
     loops_.clear();
+    trampoline_of.clear();
     // Points the animation table's words at the synthetic table: ids not added read as empty.
     animations().add(AnimationEntry{});
     for (std::uint32_t k = 0; k < 4; ++k) {
@@ -64,8 +77,16 @@ void ActionHarness::SetUp() {
 }
 
 void ActionHarness::set_handler(std::int32_t id, std::uint32_t vram, NativeFunction fn) {
-    quorix::add_loaded_function(vram, fn);
+    auto [it, added] = trampoline_of.try_emplace(vram, trampoline_of.size());
+    ASSERT_LT(it->second, trampoline_count) << "too many handler vrams";
+    targets[it->second] = fn;
+    quorix::add_loaded_function(vram, trampolines[it->second]);
     write_u32(action_handler_table + 4u * static_cast<std::uint32_t>(id), vram);
+}
+
+NativeFunction ActionHarness::handler_at(std::uint32_t vram) {
+    const auto it = trampoline_of.find(vram);
+    return it == trampoline_of.end() ? quorix::lookup_loaded_function(vram) : targets[it->second];
 }
 
 void ActionHarness::set_stand_ins(std::uint32_t base, NativeFunction fn) {
@@ -98,9 +119,9 @@ void ActionHarness::update(std::uint32_t k, const Pad& pad) {
     write_u16(state + 6, pad.pressed);
     write_u8(state + 10, static_cast<std::uint8_t>(pad.stick_x));
     write_u8(state + 11, static_cast<std::uint8_t>(pad.stick_y));
-    const std::size_t from = fakes().calls().size();
+    handler_calls[k & 3u] = 0;
     run(func_8012AC30, {k});
-    steps_[k & 3u] = timer_calls_of(slot(k), from);
+    steps_[k & 3u] = handler_calls[k & 3u];
     if (steps_[k & 3u] == loop_limit && (read_u16(slot(k) + sf::update_flags) & 1u) != 0) {
         loops_.push_back(k);
     }

@@ -45,6 +45,8 @@ protected:
 
     // ActionHandlerTable[id] = vram, with `fn` (a real handler or a test one) at that vram.
     void set_handler(std::int32_t id, std::uint32_t vram, NativeFunction fn);
+    // The handler registered at `vram` (the lookup finds a trampoline that counts its calls).
+    static NativeFunction handler_at(std::uint32_t vram);
     // Every id of the table runs `fn`, registered at base + 4 x id; real handlers go on top.
     void set_stand_ins(std::uint32_t base, NativeFunction fn);
     void set_action(std::uint32_t slot, std::int16_t id, std::int16_t phase = 0);
@@ -55,7 +57,7 @@ protected:
     void update(std::uint32_t slot, const Pad& pad = {});
     // One frame: every slot in use, in slot order.
     void frame(std::initializer_list<Pad> pads);
-    // Action steps run by the last update of each slot (each step runs the hit-chain timer once),
+    // Action steps run by the last update of each slot (each step calls one registered handler),
     // and the slots whose update stopped at the limit still asking to run again.
     int steps_of(std::uint32_t slot) const { return steps_[slot & 3u]; }
     const std::vector<std::uint32_t>& loops() const { return loops_; }

@@ -14,6 +14,7 @@
 #include "tvn2/main_segment.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/helper_data.h"
+#include "tvn2/play/strikes.h"
 
 #include "quorix/sections.h"
 #include "quorix_testing/guest_call.h"
@@ -70,6 +71,33 @@ protected:
     void put_heading(std::uint32_t k, std::int32_t h) {
         write_u32(slot(k) + tvn2::play::slot_field::heading, static_cast<std::uint32_t>(h));
     }
+
+    // Makes a strike of the participant k by a zone-list class (5-16, 25) reach the participant t:
+    // k's animation frame 0 inside its move's window 0-10, zone 0 (the zone bytes of a cleared
+    // move) naming joint 1, both in posture 0x08, t's joint points 1 and 5 on k's joint point 1,
+    // and joint radii 1 and 5 of 10.0 for both.
+    void make_reachable(std::uint32_t k, std::uint32_t t) {
+        namespace sf = tvn2::play::slot_field;
+        for (const std::uint32_t p : {k, t}) {
+            write_f32(tvn2::play::strike::joint_radius(p, 1), 10.0f);
+            write_f32(tvn2::play::strike::joint_radius(p, 5), 10.0f);
+        }
+        write_u32(tvn2::play::strike::zone_lists, strike_joint_list);
+        write_u8(strike_joint_list, 1);
+        write_u8(strike_joint_list + 1, tvn2::play::strike::joint_list_end);
+        write_u16(slot(k) + sf::frame, 0);
+        write_u8(slot(k) + 0x2D0, 0);
+        write_u8(slot(k) + 0x2D1, 10);
+        for (const std::uint32_t p : {k, t}) {
+            write_u16(slot(p) + sf::state_flags,
+                      static_cast<std::uint16_t>((read_u16(slot(p) + sf::state_flags) & ~0x78u) | 0x08u));
+        }
+        const std::uint32_t from = tvn2::play::joint_point(slot(k), 1);
+        for (const std::uint32_t j : {1u, 5u}) {
+            put_point(tvn2::play::joint_point(slot(t), j), read_f32(from), read_f32(from + 4), read_f32(from + 8));
+        }
+    }
+    static constexpr std::uint32_t strike_joint_list = 0x80151600u; // in the overlay's data
 
     // Calls `fn` with integer arguments; `f12`/`f14` set the float argument registers first.
     quorix_testing::CallResult run(NativeFunction fn, std::initializer_list<std::uint32_t> args = {}) {
