@@ -34,6 +34,7 @@
 #include "tvn2/main_segment.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_commands.h"
+#include "tvn2/menu_drawers.h"
 #include "tvn2/scene.h"
 #include "tvn2/sound_effects.h"
 #include "tvn2/text.h"
@@ -146,20 +147,11 @@ constexpr std::uint32_t stand_ins[] = {
     later::count_byte,
     later::slider_level,
     later::cell_text,
-    0x80136540u,
-    0x80136B90u,
-    0x80137174u,
-    0x8013772Cu,
-    0x80137E64u,
-    0x80138288u,
-    0x80138D28u,
-    0x80138ED0u,
+    drawers::bracket_lines,
 };
 
 // The menu's screen and command steps: arbitrary answers.
 constexpr std::uint32_t answering[] = {
-    later::pair_screen,
-    later::standings_screen,
     later::outcome_value,
     later::elimination_screen,
     later::sub_menu,
@@ -173,8 +165,6 @@ constexpr std::uint32_t answering[] = {
     step::mode_data,
     step::input_6,
     step::input_7,
-    step::command_450,
-    step::series_next,
     step::input_8,
     step::setup_lists,
     step::leave_14,
@@ -268,7 +258,6 @@ constexpr std::uint32_t answering[] = {
     commands::confirm_first,
     commands::display_step,
     commands::fill_18_step,
-    commands::match_start,
     commands::mode_11_confirm,
     commands::mode_screen,
     commands::nearest_member,
@@ -278,7 +267,6 @@ constexpr std::uint32_t answering[] = {
     commands::option_values,
     commands::options_confirm,
     commands::push_check,
-    commands::roster_step,
     commands::roster_store,
     commands::score_recount,
     commands::selection_check,
@@ -291,13 +279,6 @@ constexpr std::uint32_t answering[] = {
     later::record_has_room,
     later::pick_accepts,
     later::member_accepts,
-    post_match::next_pairing,
-    post_match::bracket_next,
-    post_match::next_match,
-    post_match::bracket_shown,
-    post_match::play_out,
-    post_match::elimination_end,
-    post_match::elimination_step,
     post_match::pair_final_screen,
     post_match::league_points,
     post_match::league_settled,

@@ -296,7 +296,7 @@ void enter(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t current, std::u
         break;
     case 13:
         if (t == 0x450 && lw(rdram, screen13_count) == 0x40u && current == 13) {
-            call_vram(rdram, ctx, step::command_450, u32(-0x450));
+            call(rdram, ctx, func_80145034, u32(-0x450));
         }
         break;
     case 18:

@@ -135,7 +135,7 @@ std::int32_t continue_stored(const Command& c, bool area1) {
     c.entry_reset();
     c.mode(area1 ? 4 : 5);
     if (c.via(area1 ? cmd::area1_values : cmd::area2_values) != 0) {
-        c.via(step::series_next);
+        c.direct(func_80145CF8);
         if (area1) {
             c.via(cmd::area1_restore);
             c.via(cmd::score_recount);
@@ -288,7 +288,7 @@ std::int32_t confirm_setup(const Command& c) {
         return 18;
     }
     const auto start_match = [&c] {
-        const std::int32_t r = c.via(cmd::match_start);
+        const std::int32_t r = c.direct(func_80146340);
         c.set_count(0);
         return r;
     };
@@ -318,8 +318,8 @@ std::int32_t confirm_setup(const Command& c) {
         } else {
             sw(rdram, screen13_count, 16);
             c.via(cmd::roster_store, m & pair_mode);
-            c.via(cmd::roster_step);
-            const std::int32_t r = c.via(step::series_next);
+            c.direct(func_80144420);
+            const std::int32_t r = c.direct(func_80145CF8);
             c.set_count(0);
             return r;
         }
@@ -692,7 +692,7 @@ std::int32_t run(const Command& c) {
     case 0x44E: return c.via(step::list_10, 5);
     case 0x44F: return c.via(step::sub_screen, 0x5116);
     case 0x450:
-    case 0x451: return c.via(step::command_450, ucode);
+    case 0x451: return c.direct(func_80145034, ucode);
     case 0x452:
     case 0x453: return setup_list_step(c);
     case 0x454: return open_slot_row(c);

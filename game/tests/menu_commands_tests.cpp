@@ -125,6 +125,7 @@ TEST_F(MenuCommands, ContinuingAStoredSetUpRestoresItOrStartsTheModeAfresh) {
         write_u16(member_count, 9);
         write_u16(selected_a, 3);
         put_entry(5, 12, 1);
+        write_u32(setup::pairing_state + setup::state::table, 0);
         const bool area1 = c.code == 0x404;
         if (c.stored) {
             fakes().script(area1 ? cmd::area1_values : cmd::area2_values, {all_ones});
@@ -135,8 +136,10 @@ TEST_F(MenuCommands, ContinuingAStoredSetUpRestoresItOrStartsTheModeAfresh) {
         EXPECT_EQ(static_cast<std::int16_t>(read_u16(member_count)), c.members) << c.code << " " << c.stored;
         EXPECT_TRUE(entry_is_reset(5));
         EXPECT_EQ(calls_to(area1 ? cmd::area1_restore : cmd::area2_restore), c.stored ? 1u : 0u);
-        EXPECT_EQ(calls_to(cmd::score_recount), c.stored && area1 ? 1u : 0u);
-        EXPECT_EQ(calls_to(step::series_next), c.stored ? 1u : 0u);
+        // The recount after the restore, and the all-pairs set-up's own point count.
+        EXPECT_EQ(calls_to(cmd::score_recount), c.stored && area1 ? 2u : 0u);
+        // The pairing set-up runs for a stored set-up.
+        EXPECT_EQ(read_u32(setup::pairing_state + setup::state::table), c.stored ? setup::pairing_table : 0u);
         if (c.stored) {
             EXPECT_EQ(first_arg(step::setup_lists), static_cast<std::uint32_t>(-1553));
             ASSERT_EQ(calls_to(cmd::display_step), 2u);
@@ -259,15 +262,15 @@ TEST_F(MenuCommands, ListAnswerOfTheReturnScreenFallsBackToTheReturnScreenChoice
     write_u32(match_outcome, 1);
     history_of({0x0004, 0x0005});
     fakes().script(step::list_screens, {0x458});
-    fakes().script(later::standings_screen, {26});
-    EXPECT_EQ(run(0x44B), 26);
+    EXPECT_EQ(run(0x44B), 8); // the pairing screen laid out again
     EXPECT_EQ(first_arg(step::list_screens), 0x0C0Du);
     EXPECT_EQ(count(), 0); // the return screen leaves an empty history
     EXPECT_EQ(sound(), 0x401);
 
+    write_u16(record(8) + screen::selected, 5);
     fakes().script(step::list_screens, {12});
     EXPECT_EQ(run(0x44B), 12);
-    EXPECT_EQ(calls_to(later::standings_screen), 1u);
+    EXPECT_EQ(read_u16(record(8) + screen::selected), 5); // not laid out again
 }
 
 TEST_F(MenuCommands, CommonEndingsNeverTakeTheCountBelowZero) {
@@ -318,16 +321,16 @@ TEST_F(MenuCommands, SetUpConfirmationByModeKind) {
         std::uint16_t mode;
         std::uint32_t counter; // 0x800A35AC
         std::int32_t result;
-        std::uint32_t called; // a routine the kind runs
+        std::uint32_t called; // a routine the kind runs, 0 none checked
         std::int16_t history_after;
     };
     const Case cases[] = {
         {0x2004, 0, 18, cmd::setup_copy_out, 3},
-        {4, 0, 41, cmd::area1_store, 0},
-        {5, 0, 41, cmd::area2_store, 0},
-        {6, 0, 41, cmd::match_start, 0},
+        {4, 0, 8, cmd::area1_store, 0}, // then the first pairing
+        {5, 0, 8, cmd::area2_store, 0},
+        {6, 0, 8, 0, 0}, // the first pairing
         {7 | pair_mode, 20, 512, cmd::roster_store, 2}, // stored already: back
-        {7, 3, 42, cmd::roster_step, 0},
+        {7, 3, 8, cmd::roster_store, 0},                // the stage progression and the pairing set-up
         {3, 0, 18, cmd::setup_copy_out, 3},
     };
     build();
@@ -337,10 +340,15 @@ TEST_F(MenuCommands, SetUpConfirmationByModeKind) {
         write_u16(mode_half, c.mode);
         write_u32(screen13_count, c.counter);
         history_of({0x0004, 0x0005, 0x0006});
-        fakes().script(cmd::match_start, {41});
-        fakes().script(step::series_next, {42});
+        write_u32(setup::pairing_state + setup::state::phase, 0);
+        write_u16(setup::roster_count, 2); // the progression picks both
         EXPECT_EQ(run(0x41D), c.result) << c.mode;
-        EXPECT_EQ(calls_to(c.called), 1u) << c.mode;
+        if (c.called != 0) {
+            EXPECT_EQ(calls_to(c.called), 1u) << c.mode;
+        }
+        if (c.mode == 6) {
+            EXPECT_EQ(read_u32(setup::pairing_state + setup::state::phase), 1u);
+        }
         EXPECT_EQ(count(), c.history_after) << c.mode;
         EXPECT_EQ(first_arg(cmd::confirm_first), 0u);
         if ((c.mode & 0xF) == 7) {
@@ -352,11 +360,12 @@ TEST_F(MenuCommands, SetUpConfirmationByModeKind) {
     fakes().reset();
     write_u16(mode_half, 6);
     fakes().script(cmd::selection_check, {1});
+    write_u32(setup::pairing_state + setup::state::phase, 0);
     EXPECT_EQ(run(0x41D), 9);
     ASSERT_EQ(calls_to(cmd::open_message), 1u);
     EXPECT_EQ(fakes().calls_to(cmd::open_message)[0].args[1], 18u);
     EXPECT_EQ(first_arg(cmd::open_message), 1027u);
-    EXPECT_EQ(calls_to(cmd::match_start), 0u);
+    EXPECT_EQ(read_u32(setup::pairing_state + setup::state::phase), 0u); // no pairing started
 }
 
 TEST_F(MenuCommands, OptionsConfirmationGoesBackToScreen17AndKeepsTheCursorInTheSlotRecord) {

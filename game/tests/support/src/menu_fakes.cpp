@@ -27,15 +27,6 @@ std::uint32_t name_cursor(std::uint8_t*, GuestContext*) {
 const std::array rows = {
     // The music step, which the shell's state dispatcher reaches through the function lookup.
     TVN2_FAKE_ROW(0x800164FCu, "music step", nullptr),
-    // Node drawers.
-    TVN2_FAKE_ROW(0x80136540u, "drawer 0x13", nullptr),
-    TVN2_FAKE_ROW(0x80136B90u, "drawer 0x10", nullptr),
-    TVN2_FAKE_ROW(0x80137174u, "drawer 0x14", nullptr),
-    TVN2_FAKE_ROW(0x8013772Cu, "drawer 0x15", nullptr),
-    TVN2_FAKE_ROW(0x80137E64u, "drawer 0x12", nullptr),
-    TVN2_FAKE_ROW(0x80138288u, "drawer 0x11", nullptr),
-    TVN2_FAKE_ROW(0x80138D28u, "drawer 0x66", nullptr),
-    TVN2_FAKE_ROW(0x80138ED0u, "drawer 0x67", nullptr),
     // Screen, set-up and command steps of the menu's other parts.
     TVN2_FAKE_ROW(0x80142BF0u, "highlight: (node, 6, 0x90, 0x60)", nullptr),
     TVN2_FAKE_ROW(0x80142C3Cu, "enter hook of screen 1", nullptr),
@@ -44,10 +35,6 @@ const std::array rows = {
     TVN2_FAKE_ROW(0x80143748u, "mode data: (0 or 1): screen id (v0 -1 unless scripted)", none),
     TVN2_FAKE_ROW(0x80143924u, "input step of screen 6 (v0 -1 unless scripted)", none),
     TVN2_FAKE_ROW(0x80143EB4u, "input step of screen 7 (v0 -1 unless scripted)", none),
-    TVN2_FAKE_ROW(0x80145034u, "command step 0x450 (v0 -1 unless scripted)", none),
-    TVN2_FAKE_ROW(0x801449BCu, "pair screen: (0): screen id", nullptr),
-    TVN2_FAKE_ROW(0x80146910u, "standings screen: screen id", nullptr),
-    TVN2_FAKE_ROW(0x80145CF8u, "series next: screen id, negative none (v0 -1 unless scripted)", none),
     TVN2_FAKE_ROW(0x80147FD8u, "input step of screen 8 (v0 -1 unless scripted)", none),
     TVN2_FAKE_ROW(0x80148498u, "setup lists (v0 -1 unless scripted)", none),
     TVN2_FAKE_ROW(0x80148DC0u, "leave step of screen 14", nullptr),
@@ -137,17 +124,11 @@ const std::array rows = {
     TVN2_FAKE_ROW(0x801671FCu, "mirror node: (node, 0 = nothing)", nullptr),
     TVN2_FAKE_ROW(0x8016777Cu, "row action: (node, row, code)", nullptr),
     // The post-match step's callees of other menu work.
-    TVN2_FAKE_ROW(0x801442E4u, "elimination step", nullptr),
-    TVN2_FAKE_ROW(0x801447E8u, "play out: (entry)", nullptr),
-    TVN2_FAKE_ROW(0x80144F20u, "elimination end: (-1)", nullptr),
-    TVN2_FAKE_ROW(0x80145278u, "next pairing: (record): index, negative none (v0 -1 unless scripted)", none),
-    TVN2_FAKE_ROW(0x80145718u, "bracket next: (index): 0 final, else position", nullptr),
-    TVN2_FAKE_ROW(0x80146208u, "next match set up", nullptr),
     TVN2_FAKE_ROW(0x801467ECu, "pair final screen: screen id", nullptr),
-    TVN2_FAKE_ROW(0x80146A78u, "bracket shown: (2)", nullptr),
     TVN2_FAKE_ROW(0x8015821Cu, "next match due: (byte): non-zero starts it", nullptr),
     TVN2_FAKE_ROW(0x80168110u, "league points (the dispatcher's score recount)", nullptr),
     TVN2_FAKE_ROW(0x801687BCu, "league settled: non-zero", nullptr),
+    TVN2_FAKE_ROW(0x80168D40u, "bracket lines: (cursor word, vertex cursor word, PairingState)", nullptr),
     TVN2_FAKE_ROW(0x8016A0BCu, "marker points: (buffer, pairing, case) fills four s16", nullptr),
 };
 
