@@ -119,10 +119,10 @@ Command make(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t rec, std::int
 std::int32_t restart(const Command& c) {
     sw(c.rdram, idle_frame_counter, 0);
     c.via(cmd::settings_load);
-    c.via(step::enter_1);
+    c.direct(func_80142C3C);
     c.set_count(0);
     c.entry_reset();
-    c.via(step::enter_1);
+    c.direct(func_80142C3C);
     c.set_count(0);
     c.via(step::presentation, 2);
     c.sound(sound::confirm);
@@ -163,7 +163,7 @@ std::int32_t confirm_options(const Command& c) {
         return c.undo_back();
     }
     switch (menu_mode_kind(rdram)) {
-    case 7: return c.via(cmd::mode_screen);
+    case 7: return c.direct(func_80143B9C);
     case 11: {
         const auto slot = static_cast<std::int8_t>(lbu(rdram, cmd::slot_record_byte));
         if (slot >= 0 && slot < cmd::slot_summary_count) {
@@ -177,7 +177,7 @@ std::int32_t confirm_options(const Command& c) {
     }
     case 4:
     case 5: return c.via(step::resume_45, all_ones);
-    default: c.via(cmd::settings_store); return c.via(cmd::options_confirm, 0);
+    default: c.via(cmd::settings_store); return c.direct(func_80143260, 0);
     }
 }
 
@@ -588,12 +588,12 @@ std::int32_t run(const Command& c) {
         c.entry_reset();
         c.mode(9);
         return 14;
-    case 0x40C: c.entry_reset(); return c.via(cmd::command_40c);
-    case 0x40D: return c.via(cmd::option_values, kind);
-    case 0x411: c.mode(0x243); return c.via(cmd::mode_screen);
-    case 0x412: c.mode(0x143); return c.via(cmd::mode_screen);
-    case 0x413: return c.param() != 0 ? 17 : c.via(cmd::command_413, all_ones);
-    case 0x414: return c.via(cmd::command_414);
+    case 0x40C: c.entry_reset(); return c.direct(func_80142E90);
+    case 0x40D: return c.direct(func_80143670, kind);
+    case 0x411: c.mode(0x243); return c.direct(func_80143B9C);
+    case 0x412: c.mode(0x143); return c.direct(func_80143B9C);
+    case 0x413: return c.param() != 0 ? 17 : c.direct(func_80143A94, all_ones);
+    case 0x414: return c.direct(func_80144020_s4);
     case 0x416: return confirm_options(c);
     case 0x417: return pick_member(c);
     case 0x418: return member_list_action(c);

@@ -82,7 +82,7 @@ void func_8011F268(std::uint8_t* rdram, GuestContext* ctx) {
                 sw(rdram, setup_side_word, u32(lh(rdram, second_side)));
                 r = 17;
                 if ((lhu(rdram, mode_half) & 0x200u) == 0 && lh(rdram, second_side) != 4) {
-                    r = s32(call_vram(rdram, ctx, step::mode_data, 1));
+                    r = s32(call(rdram, ctx, func_80143748, 1));
                 }
             }
             break;

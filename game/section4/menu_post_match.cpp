@@ -278,7 +278,7 @@ void func_80122E70(std::uint8_t* rdram, GuestContext* ctx) {
             swf(rdram, nd + node::x, static_cast<float>(lh(rdram, d + descriptor::x)));
             swf(rdram, nd + node::y, static_cast<float>(lh(rdram, d + descriptor::y)));
         }
-        call_vram(rdram, ctx, step::highlight, nd, 5, 80, 160);
+        call(rdram, ctx, func_80142BF0, nd, 5, 80, 160);
     }
     sw(rdram, pm::phase, 3);
     sw(rdram, pm::progress, 1);

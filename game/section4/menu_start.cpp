@@ -132,7 +132,7 @@ std::uint32_t return_screen(std::uint8_t* rdram, GuestContext* ctx) {
         if (lw(rdram, match_outcome) != 0) {
             return call5_vram(rdram, ctx, later::sub_menu, 0, 9, 1, 0, 1);
         }
-        call_vram(rdram, ctx, step::enter_1);
+        call(rdram, ctx, func_80142C3C);
         return 1;
     }
 }
@@ -143,7 +143,7 @@ void fresh_start(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t r, std::u
         sh(rdram, page_index, 0);
     } else {
         s = 1;
-        call_vram(rdram, ctx, step::enter_1);
+        call(rdram, ctx, func_80142C3C);
     }
     sw(rdram, fade_level, 255);
     sh(rdram, name_cursor, 0);

@@ -89,6 +89,7 @@ TEST_F(MenuCommands, RestartFromAnyScreenEmptiesTheHistoryAndTheSetUp) {
         write_u32(edit_index, 3);
         write_u32(edit_group, 2);
         write_u32(idle_frame_counter, 77);
+        write_u16(setup::slot_count, 7);
         EXPECT_EQ(run(0x400), 1) << s;
         EXPECT_EQ(count(), 0);
         EXPECT_TRUE(entry_is_reset(0) && entry_is_reset(49)) << s;
@@ -97,7 +98,7 @@ TEST_F(MenuCommands, RestartFromAnyScreenEmptiesTheHistoryAndTheSetUp) {
         EXPECT_EQ(read_u32(idle_frame_counter), 0u);
         EXPECT_EQ(sound(), 0x402);
         EXPECT_EQ(calls_to(cmd::settings_load), 1u);
-        EXPECT_EQ(calls_to(step::enter_1), 2u);
+        EXPECT_EQ(read_u16(setup::slot_count), 0u); // the reset of screen 1 ran
         ASSERT_EQ(calls_to(step::presentation), 1u);
         EXPECT_EQ(first_arg(step::presentation), 2u);
         EXPECT_EQ(first_arg(cmd::display_step), 0x400u); // the overlay's update of every command

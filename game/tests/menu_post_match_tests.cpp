@@ -347,6 +347,7 @@ TEST_F(PostMatch, EliminationWinnerTakesTheLosersStandingAndTheNodesSlide) {
     write_u16(selected_a, 3); // member 3 (standing 3) beats member 1 (standing 1)
     write_u16(selected_b, 1);
     write_u32(post_match_flag, 1);
+    write_u8(0x80171094u + 2 * 5 + 1, 4); // the look byte of node look row 5
     step_once();
     const std::uint8_t after[] = {0, 2, 3, 1};
     // The stage screen lists the members by their new standing: 0, 3, 1, 2.
@@ -358,7 +359,9 @@ TEST_F(PostMatch, EliminationWinnerTakesTheLosersStandingAndTheNodesSlide) {
         EXPECT_FLOAT_EQ(tvn2::lwf(rdram, node_of(13, i) + node::x), 100.0f + 10.0f * (3 - shown[i])) << i;
         EXPECT_FLOAT_EQ(tvn2::lwf(rdram, node_of(13, i) + node::y), 20.0f * (3 - shown[i])) << i;
     }
-    EXPECT_EQ(fakes().calls_to(step::highlight).size(), 4u);
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(read_u8(node_of(13, i) + node::bounce_step), 4u) << i; // node look row 5
+    }
     EXPECT_EQ(read_u32(pm::phase), 3u);
     EXPECT_EQ(frames_to_finish(), 17); // step 0: 1 + f(f - 1) reaches 256 on frame 17
 }

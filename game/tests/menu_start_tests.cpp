@@ -41,9 +41,10 @@ TEST_F(MenuStart, FreshStartShowsScreenZeroOrEntersScreenOne) {
         write_u16(member_count, 30);
         write_u32(match_outcome, 9);
         write_u16(history_count, 4);
+        write_u32(main_flag_word, 5);
         start(r);
         EXPECT_EQ(read_u16(current_screen), r);
-        EXPECT_EQ(calls(step::enter_1), r) << r; // screen 1 through its enter step
+        EXPECT_EQ(read_u32(main_flag_word), r == 1 ? 0u : 5u) << r; // screen 1 through its reset
         EXPECT_EQ(calls(step::presentation), 1u);
         EXPECT_EQ(presented(), 100u + r); // also at screen 0
         EXPECT_EQ(static_cast<std::int32_t>(read_u32(fade_level)), 255);

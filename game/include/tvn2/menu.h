@@ -495,13 +495,6 @@ inline constexpr std::uint32_t list_value = 0x800FF8BCu;   // (group, entry)
 inline constexpr std::uint32_t list_entry = 0x800FF9F8u;   // (g): list entry of g
 inline constexpr std::uint32_t list_icons = 0x800FFF78u;   // (g): icon bits of g
 // Node and screen set-up, input and command steps.
-inline constexpr std::uint32_t highlight = 0x80142BF0u; // (node, 6, 0x90, 0x60)
-inline constexpr std::uint32_t enter_1 = 0x80142C3Cu;
-inline constexpr std::uint32_t enter_4 = 0x80142D48u;
-inline constexpr std::uint32_t input_3_18 = 0x80143158u;
-inline constexpr std::uint32_t mode_data = 0x80143748u; // (0 or 1): screen id
-inline constexpr std::uint32_t input_6 = 0x80143924u;
-inline constexpr std::uint32_t input_7 = 0x80143EB4u;
 inline constexpr std::uint32_t input_8 = 0x80147FD8u;
 inline constexpr std::uint32_t setup_lists = 0x80148498u;
 inline constexpr std::uint32_t leave_14 = 0x80148DC0u;

@@ -24,12 +24,6 @@ const std::array rows = {
     TVN2_FAKE_ROW(0x800FAF14u, "roster store: (0: block 5, else block 6)", nullptr),
     TVN2_FAKE_ROW(0x8010128Cu, "message box: (message code, argument)", nullptr),
     // Command steps of the menu's other parts.
-    TVN2_FAKE_ROW(0x80142E90u, "command step 0x40C (v0 -1 unless scripted)", none),
-    TVN2_FAKE_ROW(0x80143260u, "options confirm: (0) (v0 -1 unless scripted)", none),
-    TVN2_FAKE_ROW(0x80143670u, "option values: (node kind) (v0 -1 unless scripted)", none),
-    TVN2_FAKE_ROW(0x80143A94u, "command step 0x413: (-1) (v0 -1 unless scripted)", none),
-    TVN2_FAKE_ROW(0x80143B9Cu, "mode screen (v0 -1 unless scripted)", none),
-    TVN2_FAKE_ROW(0x80144020u, "command step 0x414 (v0 -1 unless scripted)", none),
     TVN2_FAKE_ROW(0x801491F8u, "option 0x62F (v0 -1 unless scripted)", none),
     TVN2_FAKE_ROW(0x80149248u, "option 0x633 (v0 -1 unless scripted)", none),
     TVN2_FAKE_ROW(0x801493E0u, "selection check: (record): non-zero asks first (0 unless scripted)", nullptr),

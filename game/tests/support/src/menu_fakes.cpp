@@ -28,13 +28,6 @@ const std::array rows = {
     // The music step, which the shell's state dispatcher reaches through the function lookup.
     TVN2_FAKE_ROW(0x800164FCu, "music step", nullptr),
     // Screen, set-up and command steps of the menu's other parts.
-    TVN2_FAKE_ROW(0x80142BF0u, "highlight: (node, 6, 0x90, 0x60)", nullptr),
-    TVN2_FAKE_ROW(0x80142C3Cu, "enter hook of screen 1", nullptr),
-    TVN2_FAKE_ROW(0x80142D48u, "enter hook of screen 4", nullptr),
-    TVN2_FAKE_ROW(0x80143158u, "input step of screens 3 and 18", nullptr),
-    TVN2_FAKE_ROW(0x80143748u, "mode data: (0 or 1): screen id (v0 -1 unless scripted)", none),
-    TVN2_FAKE_ROW(0x80143924u, "input step of screen 6 (v0 -1 unless scripted)", none),
-    TVN2_FAKE_ROW(0x80143EB4u, "input step of screen 7 (v0 -1 unless scripted)", none),
     TVN2_FAKE_ROW(0x80147FD8u, "input step of screen 8 (v0 -1 unless scripted)", none),
     TVN2_FAKE_ROW(0x80148498u, "setup lists (v0 -1 unless scripted)", none),
     TVN2_FAKE_ROW(0x80148DC0u, "leave step of screen 14", nullptr),
