@@ -158,8 +158,8 @@ constexpr std::uint32_t answering[] = {
     later::series_results,
     later::member_resume,
     later::other_resume,
-    step::input_8,
-    step::setup_lists,
+    0x8014EAD8u, // the start check of a pairing
+    commands::save_area_pack,
     step::leave_14,
     step::enter_14,
     step::input_15,

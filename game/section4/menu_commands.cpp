@@ -142,7 +142,7 @@ std::int32_t continue_stored(const Command& c, bool area1) {
         } else {
             c.via(cmd::area2_restore);
         }
-        const std::int32_t r = c.via(step::setup_lists, u32(-1553));
+        const std::int32_t r = c.direct(func_80148498, u32(-1553));
         c.via(cmd::display_step, u32(-c.code));
         return r;
     }
@@ -657,12 +657,12 @@ std::int32_t run(const Command& c) {
         if (lw(rdram, scroll_speeds) != 0) {
             return c.undo_stay();
         } else {
-            const std::int32_t r = c.via(step::setup_lists, kind);
+            const std::int32_t r = c.direct(func_80148498, kind);
             c.sound(sound::start);
             return r;
         }
     case 0x440:
-    case 0x441: return lw(rdram, scroll_speeds) != 0 ? c.undo_stay() : c.via(step::setup_lists, ucode);
+    case 0x441: return lw(rdram, scroll_speeds) != 0 ? c.undo_stay() : c.direct(func_80148498, ucode);
     case 0x442:
         c.via(step::update_values, all_ones);
         c.via(cmd::setup_copy_out);

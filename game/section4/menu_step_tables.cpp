@@ -352,7 +352,7 @@ bool input_step(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f) {
             f.r = s32(call(rdram, ctx, func_80143EB4));
         }
         break;
-    case 8: f.r = lw(rdram, scroll_speeds) != 0 ? s32(f.s) : via(rdram, ctx, step::input_8, held(rdram)); break;
+    case 8: f.r = lw(rdram, scroll_speeds) != 0 ? s32(f.s) : s32(call(rdram, ctx, func_80147FD8, held(rdram))); break;
     case 10:
         keep_resource(rdram, ctx, 53);
         keep_resource(rdram, ctx, 52);

@@ -116,8 +116,8 @@ TEST_F(MenuCommands, ContinuingAStoredSetUpRestoresItOrStartsTheModeAfresh) {
     const Case cases[] = {
         {0x403, false, 5, 4, 16},
         {0x404, false, 4, 4, 12},
-        {0x403, true, 5, 7, 9},
-        {0x404, true, 4, 7, 9},
+        {0x403, true, 5, 8, 9},
+        {0x404, true, 4, 8, 9},
     };
     build();
     for (const Case& c : cases) {
@@ -130,19 +130,19 @@ TEST_F(MenuCommands, ContinuingAStoredSetUpRestoresItOrStartsTheModeAfresh) {
         const bool area1 = c.code == 0x404;
         if (c.stored) {
             fakes().script(area1 ? cmd::area1_values : cmd::area2_values, {all_ones});
-            fakes().script(step::setup_lists, {7});
         }
         EXPECT_EQ(run(c.code), c.result) << c.code << " " << c.stored;
         EXPECT_EQ(read_u16(mode_half), c.mode);
         EXPECT_EQ(static_cast<std::int16_t>(read_u16(member_count)), c.members) << c.code << " " << c.stored;
         EXPECT_TRUE(entry_is_reset(5));
         EXPECT_EQ(calls_to(area1 ? cmd::area1_restore : cmd::area2_restore), c.stored ? 1u : 0u);
-        // The recount after the restore, and the all-pairs set-up's own point count.
-        EXPECT_EQ(calls_to(cmd::score_recount), c.stored && area1 ? 2u : 0u);
+        // The recount after the restore, then the point counts of the all-pairs set-up and of its
+        // first pairing.
+        EXPECT_EQ(calls_to(cmd::score_recount), c.stored && area1 ? 3u : 0u);
         // The pairing set-up runs for a stored set-up.
         EXPECT_EQ(read_u32(setup::pairing_state + setup::state::table), c.stored ? setup::pairing_table : 0u);
         if (c.stored) {
-            EXPECT_EQ(first_arg(step::setup_lists), static_cast<std::uint32_t>(-1553));
+            EXPECT_EQ(read_u16(setup::button_row_code), 129u); // the pairing screen's -1553
             ASSERT_EQ(calls_to(cmd::display_step), 2u);
             EXPECT_EQ(fakes().calls_to(cmd::display_step)[1].args[0], static_cast<std::uint32_t>(-c.code));
         } else {
@@ -243,14 +243,14 @@ TEST_F(MenuCommands, AnAPressOnACommandThatAnswersBackReturnsOneScreen) {
     write_u16(read_u32(node_of(9, 0) + node::descriptor) + descriptor::action, 0x42E);
     write_u8(node_of(9, 0) + node::alpha, 255); // takes input
     on(9);
-    history_of({0x0005, 0x0106, 0x0007});
+    history_of({0x0003, 0x0105, 0x0007});
     write_u16(pad_pressed, button::a);
     write_u16(pad_repeat, 0);
     call(func_80124810);
-    // A pushed a fourth entry, 0x42E took two of the four, the back step popped screen 6 at node 1.
-    EXPECT_EQ(read_u16(current_screen), 6);
+    // A pushed a fourth entry, 0x42E took two of the four, the back step popped screen 5 at node 1.
+    EXPECT_EQ(read_u16(current_screen), 5);
     EXPECT_EQ(count(), 1);
-    EXPECT_EQ(read_u16(record(6) + screen::selected), 1);
+    EXPECT_EQ(read_u16(record(5) + screen::selected), 1);
     EXPECT_EQ(calls_to(step::command_42e), 1u);
 }
 

@@ -248,19 +248,19 @@ TEST_F(MenuLogic, ForwardChangesRunEnterHooksAndTheBackPathRunsNone) {
     EXPECT_TRUE(played());
     EXPECT_EQ(calls_to(step::presentation), 1u);
 
-    // Screen 4's entry step (the mode menu) clears the set-up variant bits 0x10-0x400.
+    // Screen 4's entry step (the mode menu) fills its nodes from an empty list: the cursor goes to 0.
+    write_u8(0x80170510u, 0xFF);
     on(5, 0);
-    write_u16(mode_half, 0x0070);
+    write_u16(record(4) + screen::selected, 3);
     logic(b::a, 0);
     EXPECT_EQ(read_u16(current_screen), 4);
-    EXPECT_EQ(read_u16(mode_half), 0u);
+    EXPECT_EQ(read_u16(record(4) + screen::selected), 0);
 
-    history_of({0x0004});
+    history_of({0x0304});
     on(5, 0);
-    write_u16(mode_half, 0x0070);
     logic(b::b, 0);
     EXPECT_EQ(read_u16(current_screen), 4);
-    EXPECT_EQ(read_u16(mode_half), 0x0070u); // not run again on the way back
+    EXPECT_EQ(read_u16(record(4) + screen::selected), 3); // not run again on the way back
 }
 
 TEST_F(MenuLogic, CodesThatNameNoScreenNeverBecomeTheCurrentScreen) {

@@ -35,6 +35,9 @@ protected:
             for (std::size_t i = 0; i < nodes.size(); ++i) {
                 nodes[i].x = static_cast<std::int16_t>(10 * i);
                 nodes[i].y = static_cast<std::int16_t>(100 + i);
+                if (s == 8) {
+                    nodes[i].action = i >= 1 && i <= 16 ? 1088 : i >= 20 ? 1087 : 0;
+                }
             }
             tables.screen(s, nodes);
         }
@@ -276,6 +279,148 @@ TEST_F(Pairing, GreyingKeepsOnlyTheStagesInTheGroupsRange) {
     for (std::uint32_t k = 0; k < stages.size(); ++k) {
         EXPECT_EQ((flags(n13(k)) & 0x0008) != 0, k < 5) << "stage " << int(stages[k]);
     }
+}
+
+TEST_F(Pairing, SwapOfTwoMembersRunsTwelveFrames) {
+    write_u16(mode_half, 2);
+    members(4);
+    call(func_80145CF8);
+    const std::uint32_t a = n8(1), b = n8(3); // members 0 and 2
+    tvn2::swf(rdram, a + node::x, 0.0f), tvn2::swf(rdram, a + node::y, 0.0f);
+    tvn2::swf(rdram, b + node::x, 120.0f), tvn2::swf(rdram, b + node::y, 24.0f);
+    write_u16(history_count, 1);
+    write_u16(record(8) + screen::selected, 1);
+    EXPECT_EQ(v0(func_80148498, {1088}), 8u); // member 0 picked
+    write_u16(record(8) + screen::selected, 3);
+    EXPECT_EQ(v0(func_80148498, {1088}), 8u); // member 2: the swap starts
+    EXPECT_EQ(read_u16(history_count), 0u);
+    EXPECT_EQ(read_u32(setup::swap::frames_left), 12u);
+    call(func_80147FD8, {0});
+    EXPECT_EQ(x_of(a), 10.0f); // 1/12 of the way to the partner
+    EXPECT_EQ(y_of(a), 2.0f);
+    EXPECT_EQ(x_of(b), 110.0f);
+    for (int f = 2; f < 12; ++f) {
+        call(func_80147FD8, {0});
+    }
+    EXPECT_EQ(read_u32(setup::swap::frames_left), 1u);
+    call(func_80147FD8, {0}); // frame 12 completes it: both back at their places, entries exchanged
+    EXPECT_EQ(read_u32(setup::swap::frames_left), 0u);
+    EXPECT_EQ(x_of(a), 0.0f);
+    EXPECT_EQ(x_of(b), 120.0f);
+    EXPECT_EQ(static_cast<std::int32_t>(read_u32(setup::swap::first)), -1);
+}
+
+TEST_F(Pairing, BracketInputMovesBetweenColumnsWithLAndR) {
+    write_u16(mode_half, 2);
+    members(9);
+    call(func_80145CF8);
+    write_u16(setup::pair_first, 2);
+    write_u16(record(8) + screen::selected, 3);
+    write_u16(pad_repeat, button::r);
+    EXPECT_EQ(v0(func_801470F8, {button::r}), 8u);
+    EXPECT_EQ(s16(setup::pair_first), 7);
+    EXPECT_EQ(s16(record(8) + screen::selected), 11);
+}
+
+TEST_F(Pairing, AllPairsChoicePassesOverTheEqualPair) {
+    write_u16(mode_half, 4);
+    members(5);
+    write_u8(0x80108ED4u + 1, 4), write_u8(0x80108ED4u + 2, 7), write_u8(0x80108ED4u + 3, 9);
+    call(func_80145CF8);
+    write_u32(setup::pairing_state + setup::state::current, 0);
+    write_u16(n8(1) + node::flags, 0x0008);
+    write_u16(record(8) + screen::selected, 20);
+    write_u16(n8(20) + node::kind, 0x0700);
+    write_u16(setup::pair_first, 2);
+    write_u16(setup::pair_second, 3);
+    EXPECT_EQ(v0(func_80146D7C, {button::c_left}), 8u);
+    EXPECT_EQ(s16(setup::pair_second), 1); // 2 is passed over
+    EXPECT_EQ(s32(setup::pairing_state + setup::state::current), 4 + 2); // T[1] + 2
+}
+
+TEST_F(Pairing, ScreenStepOnANodeItCannotLeaveEndsTheFrame) {
+    write_u16(mode_half, 2);
+    members(4);
+    call(func_80145CF8);
+    write_u16(record(8) + screen::selected, 1);
+    write_u16(n8(1) + node::flags, 0x0008); // not selectable, and no key moves the cursor
+    write_u16(setup::pair_first, 0);
+    write_u16(pad_repeat, 0);
+    call(func_80147FD8, {0});
+    EXPECT_EQ(s16(record(8) + screen::selected), 1);
+}
+
+TEST_F(Pairing, CommandStepConfirmsAndWritesTheEntryBytes) {
+    write_u16(mode_half, 4);
+    members(3);
+    for (std::uint32_t k = 0; k < 3; ++k) {
+        write_u16(n8(1 + k) + node::kind, static_cast<std::uint16_t>(0x1360 + k));
+        const std::uint8_t options[] = {3, 1, 0};
+        write_u8(n8(1 + k) + node::edited, options[k]);
+    }
+    for (std::uint32_t k = 4; k <= 16; ++k) {
+        write_u16(n8(k) + node::kind, 0);
+    }
+    EXPECT_EQ(v0(func_80148498, {1591}), 17u);
+    for (std::uint32_t k = 0; k < 3; ++k) {
+        const std::uint8_t want[] = {1, 1, 0};
+        EXPECT_EQ(read_u8(setup::entry_table + 12 * k + 3), want[k]) << k;
+    }
+    // 1564 on a bracket whose view is not the current pairing's: the view snaps, one history
+    // entry goes, nothing is chosen.
+    write_u32(setup::pairing_state + setup::state::kind, 0);
+    write_u32(setup::pairing_state + setup::state::current, 1);
+    write_u8(setup::bracket_rows + 4 * 1 + 3, 2);
+    write_u8(n8(0) + node::edited, 0);
+    write_u16(history_count, 2);
+    EXPECT_EQ(static_cast<std::int32_t>(v0(func_80148498, {1564})), -1);
+    EXPECT_EQ(read_u8(n8(0) + node::edited), 2u);
+    EXPECT_EQ(read_u16(history_count), 1u);
+    EXPECT_TRUE(fakes().calls_to(step::setup_refill).empty());
+}
+
+TEST_F(Pairing, TwoGroupPadsPickSwapAndConfirm) {
+    write_u16(mode_half, 6);
+    members(4);
+    roster(4);
+    write_u8(setup::entry_table + 12 * 5 + 3, 1); // the group-choice node
+    call(func_80145CF8);
+    call(func_80146340);
+    write_u16(record(8) + screen::selected, 17);
+    const std::uint32_t n17 = n8(17);
+    EXPECT_EQ(read_u16(n17 + 0x74), 5u);
+    // Pad 0: choice on member 1, A picks it (the choice moves on to member 2), down to member 3,
+    // A swaps them.
+    write_u16(n17 + 0x74, 1);
+    write_u16(0x8011928Cu, button::a);
+    EXPECT_EQ(v0(func_801476B8, {0}), 8u);
+    EXPECT_EQ(read_u16(n17 + 0x78), 1u);
+    EXPECT_EQ(read_u16(n17 + 0x74), 2u);
+    write_u16(0x8011928Cu, button::d_down);
+    v0(func_801476B8, {0});
+    EXPECT_EQ(read_u16(n17 + 0x74), 3u);
+    write_u16(0x8011928Cu, button::a);
+    write_u16(0x8011928Eu, button::a); // pad 1 is not handled while the swap starts
+    write_u16(n17 + 0x76, 5);
+    EXPECT_EQ(v0(func_801476B8, {0}), 8u);
+    EXPECT_EQ(read_u32(setup::swap::first), 1u);
+    EXPECT_EQ(read_u32(setup::swap::second), 3u);
+    EXPECT_EQ(read_u32(setup::swap::frames_left), 12u);
+    EXPECT_EQ(read_u16(n17 + 0x76), 5u);
+
+    // Both pads on the done place: the pairing is confirmed and both choices return there.
+    write_u32(setup::swap::frames_left, 0);
+    write_u16(n17 + 0x74, 5), write_u16(n17 + 0x76, 5);
+    write_u16(n17 + 0x78, 0xFFFF), write_u16(n17 + 0x7A, 0xFFFF);
+    write_u16(n8(0) + node::state, 0);
+    write_u16(0x8011928Cu, button::a), write_u16(0x8011928Eu, button::a);
+    EXPECT_EQ(v0(func_801476B8, {0}), 17u); // 1591 in mode kind 6, node 0 already set
+    EXPECT_EQ(read_u16(n17 + 0x74), 5u);
+    EXPECT_EQ(read_u16(n17 + 0x76), 5u);
+    EXPECT_EQ(read_u16(n8(0) + node::state), 1u);
+    // B on the done place goes back.
+    write_u16(0x8011928Cu, button::b), write_u16(0x8011928Eu, 0);
+    EXPECT_EQ(v0(func_801476B8, {0}), 512u);
 }
 
 } // namespace

@@ -495,8 +495,6 @@ inline constexpr std::uint32_t list_value = 0x800FF8BCu;   // (group, entry)
 inline constexpr std::uint32_t list_entry = 0x800FF9F8u;   // (g): list entry of g
 inline constexpr std::uint32_t list_icons = 0x800FFF78u;   // (g): icon bits of g
 // Node and screen set-up, input and command steps.
-inline constexpr std::uint32_t input_8 = 0x80147FD8u;
-inline constexpr std::uint32_t setup_lists = 0x80148498u;
 inline constexpr std::uint32_t leave_14 = 0x80148DC0u;
 inline constexpr std::uint32_t enter_14 = 0x80148E60u;
 inline constexpr std::uint32_t input_15 = 0x801492E0u;

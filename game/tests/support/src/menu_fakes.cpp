@@ -28,8 +28,6 @@ const std::array rows = {
     // The music step, which the shell's state dispatcher reaches through the function lookup.
     TVN2_FAKE_ROW(0x800164FCu, "music step", nullptr),
     // Screen, set-up and command steps of the menu's other parts.
-    TVN2_FAKE_ROW(0x80147FD8u, "input step of screen 8 (v0 -1 unless scripted)", none),
-    TVN2_FAKE_ROW(0x80148498u, "setup lists (v0 -1 unless scripted)", none),
     TVN2_FAKE_ROW(0x80148DC0u, "leave step of screen 14", nullptr),
     TVN2_FAKE_ROW(0x80148E60u, "enter hook of screen 14", nullptr),
     TVN2_FAKE_ROW(0x801492E0u, "input step of screen 15 (v0 -1 unless scripted)", none),
@@ -52,6 +50,7 @@ const std::array rows = {
     TVN2_FAKE_ROW(0x8014D0E0u, "name record can take a member", accept),
     TVN2_FAKE_ROW(0x8014E0F4u, "outcome step: (v)", nullptr),
     TVN2_FAKE_ROW(0x8014E994u, "outcome value of the last match", nullptr),
+    TVN2_FAKE_ROW(0x8014EAD8u, "start check: non-zero when the match cannot start", nullptr),
     TVN2_FAKE_ROW(0x8014FE88u, "elimination screen: (v): screen id", nullptr),
     TVN2_FAKE_ROW(0x8014D1E4u, "cursor of the name screen for a record and member", name_cursor),
     TVN2_FAKE_ROW(0x8014D5E8u, "member screen: (19 or 20)", nullptr),
