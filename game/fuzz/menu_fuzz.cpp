@@ -105,7 +105,12 @@ constexpr Range writable[] = {
     // The post-match step: pairing records, standings, competition words and the match slots.
     {pair_records, pair_records + 8 * post_match::pairing_count},
     {post_match::standings, post_match::standings + post_match::standings_count},
-    {post_match::style_word, post_match::pairing_index + 4},
+    {post_match::style_word, setup::pairing_state + setup::state::bytes},
+    // The set-up steps: the member index map, the stage records the counts step clears (the member
+    // entry copies among them) and the group sizes of the unit distribution.
+    {setup::member_index_map, setup::member_index_map + setup::member_count_max},
+    {0x800A3410u, setup::stage_word},
+    {roster_sizes, roster_sizes + 4},
     {slot_words_a, slot_words_a + 16},
     {0x800A35B8u, 0x800A35C8u},
     {port_words, port_words + 16},

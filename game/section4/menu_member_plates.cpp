@@ -3,7 +3,8 @@
 // which highlights the current pairing's members, frames the selected one and, in all-pairs
 // pairing, clips the plates to the list's band of the screen.
 //
-// A plate whose pictures the vertex pool has no room for leaves them out; the name is still drawn.
+// A plate whose pictures or highlight the vertex pool has no room for leaves them out; the name is
+// still drawn.
 #include "menu_drawer_internal.h"
 #include "menu_setup_internal.h"
 
@@ -67,7 +68,11 @@ void func_80135F34(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     if ((state & plate::highlighted) != 0) {
-        dl.nested([&](std::uint32_t w) { call6(rdram, ctx, func_8012D6D8, w, n, xs, ys, 0, 1); });
+        if (pool_room(rdram, 4)) {
+            dl.nested([&](std::uint32_t w) { call6(rdram, ctx, func_8012D6D8, w, n, xs, ys, 0, 1); });
+        } else {
+            report_drop(Drop::vertices);
+        }
     }
     if ((state & plate::dimmed) != 0) {
         dl.append(set_prim, 0x40404000u | alpha);

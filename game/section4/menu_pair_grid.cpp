@@ -61,7 +61,7 @@ void func_80136908(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t r = s32(lw(rdram, setup::pairing_state + setup::state::progress));
     DlCursor dl(rdram, word);
     dl.append(set_prim, u32(r) & 0xFFu);
-    const std::int32_t g = drawers::trunc_div(3570 - cell * r, 255);
+    const std::int32_t g = drawers::trunc_div(drawers::sub_s32(3570, drawers::mul_s32(cell, r)), 255);
     const std::int32_t cells[2][2] = {{b, a}, {a, b}};
     for (const auto& c : cells) {
         const std::int32_t p = pair_result(rdram, ctx, c[0], c[1]);

@@ -3,8 +3,9 @@
 // members of every pairing, the current pairing marked, its outcome shown), the member plate at a
 // point that the bracket places, and the shaded connector band.
 //
-// A pairing whose points the bracket geometry does not give (it answers 0) gets no plate, and the
-// outcome markers of the first pairing, which has no pairing before it, are left out.
+// A pairing whose points the bracket geometry does not give (it answers 0) gets no plate, the
+// outcome markers of the first pairing, which has no pairing before it, are left out, and a
+// current entry outside the 120 pairing entries counts as none.
 #include "menu_drawer_internal.h"
 #include "menu_setup_internal.h"
 
@@ -37,17 +38,21 @@ constexpr std::uint32_t band_colour_bright = 0xC0C0C0FFu;
 constexpr std::uint32_t white = 0xFFFFFFFFu;
 constexpr std::int32_t left_x = -26, right_x = 26;
 
+// An entry outside the table's 120 has no members and no outcome.
+bool in_table(std::int32_t i) {
+    return i >= 0 && u32(i) < setup::pairing_entries;
+}
 std::uint32_t entry_of(std::int32_t i) {
     return setup::pairing_table + setup::pairing_bytes * u32(i);
 }
 std::int32_t first_of(const std::uint8_t* rdram, std::int32_t i) {
-    return static_cast<std::int8_t>(lbu(rdram, entry_of(i) + setup::pairing::first_member));
+    return in_table(i) ? static_cast<std::int8_t>(lbu(rdram, entry_of(i) + setup::pairing::first_member)) : -1;
 }
 std::int32_t second_of(const std::uint8_t* rdram, std::int32_t i) {
-    return static_cast<std::int8_t>(lbu(rdram, entry_of(i) + setup::pairing::second_member));
+    return in_table(i) ? static_cast<std::int8_t>(lbu(rdram, entry_of(i) + setup::pairing::second_member)) : -1;
 }
 std::uint32_t outcome_of(const std::uint8_t* rdram, std::int32_t i) {
-    return lbu(rdram, entry_of(i) + setup::pairing::outcome);
+    return in_table(i) ? lbu(rdram, entry_of(i) + setup::pairing::outcome) : 0u;
 }
 
 // Six pool vertices of a band between (-26, ya) and (26, yb) (or the ends given), in slot order
@@ -65,11 +70,11 @@ void band(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::int32_t xl,
         const std::uint32_t colour = k == 1 ? band_colour_bright : edge_colour;
         const std::uint32_t at = v + 2u * vertex_bytes * k;
         sh(rdram, at + 0, static_cast<std::uint16_t>(xl));
-        sh(rdram, at + 2, static_cast<std::uint16_t>(yl + dy[k]));
+        sh(rdram, at + 2, static_cast<std::uint16_t>(drawers::add_s32(yl, dy[k])));
         sh(rdram, at + 4, 0);
         put_colour(rdram, at, colour);
         sh(rdram, at + vertex_bytes + 0, static_cast<std::uint16_t>(xr));
-        sh(rdram, at + vertex_bytes + 2, static_cast<std::uint16_t>(yr + dy[k]));
+        sh(rdram, at + vertex_bytes + 2, static_cast<std::uint16_t>(drawers::add_s32(yr, dy[k])));
         sh(rdram, at + vertex_bytes + 4, 0);
         put_colour(rdram, at + vertex_bytes, colour);
     }
@@ -158,9 +163,9 @@ void func_80137C20(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t x2 = s32(reg32(ctx->r7)), y2 = s32(arg(rdram, ctx, 4));
     DlCursor dl(rdram, word);
     if (x1 < x2) {
-        band(rdram, ctx, dl, x1 + 48, y1, x2 - 48, y2, band_colour_dim_opaque);
+        band(rdram, ctx, dl, drawers::add_s32(x1, 48), y1, drawers::sub_s32(x2, 48), y2, band_colour_dim_opaque);
     } else {
-        band(rdram, ctx, dl, x2 + 48, y2, x1 - 48, y1, band_colour_dim_opaque);
+        band(rdram, ctx, dl, drawers::add_s32(x2, 48), y2, drawers::sub_s32(x1, 48), y1, band_colour_dim_opaque);
     }
     dl.store();
 }
@@ -254,7 +259,7 @@ void func_80138288(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t word = reg32(ctx->r4);
     const std::uint32_t n = reg32(ctx->r5);
     const std::int32_t cur = s32(lw(rdram, setup::pairing_state + st::current));
-    if (cur < 0) {
+    if (cur < 0 || !in_table(cur)) {
         return;
     }
     DlCursor dl(rdram, word);
@@ -274,23 +279,27 @@ void func_80138288(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     dl.append(combine_shade_w0, combine_shade_w1);
+    // Console arithmetic: 32-bit sums and products that wrap.
+    using drawers::add_s32, drawers::sub_s32, drawers::mul_s32, drawers::trunc_div;
     std::int32_t ya = diagram_y(rdram, ea, 1), yb = diagram_y(rdram, eb - 5, 1);
     const bool phase3 = s32(lw(rdram, setup::pairing_state + st::phase)) == 3;
     const std::int32_t r = s32(lw(rdram, setup::pairing_state + st::progress));
     if (phase3) {
-        const std::int32_t h = drawers::trunc_div(3 * r, 256);
-        const std::int32_t w = 26 - drawers::trunc_div(26 * r, 256);
-        const std::int32_t mid = drawers::trunc_div(ya + yb, 2);
-        const std::int32_t ta = ya + drawers::trunc_div((mid - ya) * r, 256);
-        const std::int32_t tb = yb + drawers::trunc_div((mid - yb) * r, 256);
+        const std::int32_t h = trunc_div(mul_s32(3, r), 256);
+        const std::int32_t w = sub_s32(26, trunc_div(mul_s32(26, r), 256));
+        const std::int32_t mid = trunc_div(add_s32(ya, yb), 2);
+        const std::int32_t ta = add_s32(ya, trunc_div(mul_s32(sub_s32(mid, ya), r), 256));
+        const std::int32_t tb = add_s32(yb, trunc_div(mul_s32(sub_s32(mid, yb), r), 256));
         two_quads(rdram, ctx, dl,
-                  {{{-26, ya - h, 0, 0}, {-w, ta - h, 0, 0}, {-26, ya + h, 0, 0}, {-w, ta + h, 0, 0},
-                    {w, tb - h, 0, 0}, {26, yb - h, 0, 0}, {w, tb + h, 0, 0}, {26, yb + h, 0, 0}}},
+                  {{{-26, sub_s32(ya, h), 0, 0}, {-w, sub_s32(ta, h), 0, 0}, {-26, add_s32(ya, h), 0, 0},
+                    {-w, add_s32(ta, h), 0, 0}, {w, sub_s32(tb, h), 0, 0}, {26, sub_s32(yb, h), 0, 0},
+                    {w, add_s32(tb, h), 0, 0}, {26, add_s32(yb, h), 0, 0}}},
                   white, false);
     } else if (pool_room(rdram, 4)) {
         const std::uint32_t v = take_vertices(rdram, 4);
         dl.append(vtx_command(4, 0), physical_of(rdram, ctx, v));
-        const std::int32_t xy[4][2] = {{-26, ya - 3}, {26, yb - 3}, {-26, ya + 3}, {26, yb + 3}};
+        const std::int32_t xy[4][2] = {
+            {-26, sub_s32(ya, 3)}, {26, sub_s32(yb, 3)}, {-26, add_s32(ya, 3)}, {26, add_s32(yb, 3)}};
         for (std::uint32_t i = 0; i < 4; ++i) {
             sh(rdram, v + vertex_bytes * i, static_cast<std::uint16_t>(xy[i][0]));
             sh(rdram, v + vertex_bytes * i + 2, static_cast<std::uint16_t>(xy[i][1]));
@@ -324,14 +333,15 @@ void func_80138288(std::uint8_t* rdram, GuestContext* ctx) {
             const std::int32_t l = outcome == 3 ? 48 : outcome == 1 ? 16 : 32;
             const std::int32_t rr = outcome == 3 ? 48 : outcome == 1 ? 32 : 16;
             two_quads(rdram, ctx, dl,
-                      {{{-26, ya - 8, 0, l << 5}, {-10, ya - 8, 480, l << 5}, {-26, ya + 8, 0, (l << 5) + 480},
-                        {-10, ya + 8, 480, (l << 5) + 480}, {10, yb - 8, 0, rr << 5}, {26, yb - 8, 480, rr << 5},
-                        {10, yb + 8, 0, (rr << 5) + 480}, {26, yb + 8, 480, (rr << 5) + 480}}},
+                      {{{-26, sub_s32(ya, 8), 0, l << 5}, {-10, sub_s32(ya, 8), 480, l << 5},
+                        {-26, add_s32(ya, 8), 0, (l << 5) + 480}, {-10, add_s32(ya, 8), 480, (l << 5) + 480},
+                        {10, sub_s32(yb, 8), 0, rr << 5}, {26, sub_s32(yb, 8), 480, rr << 5},
+                        {10, add_s32(yb, 8), 0, (rr << 5) + 480}, {26, add_s32(yb, 8), 480, (rr << 5) + 480}}},
                       0, true);
         }
     } else if (load_texture(rdram, ctx, dl, lhu(rdram, open_marker_key)) != 0) {
-        const std::int32_t mid = drawers::trunc_div(ya + yb, 2);
-        pool_quad(rdram, ctx, dl, -12, 12, mid - 12, mid + 12, 0, 992, 0, 992);
+        const std::int32_t mid = trunc_div(add_s32(ya, yb), 2);
+        pool_quad(rdram, ctx, dl, -12, 12, sub_s32(mid, 12), add_s32(mid, 12), 0, 992, 0, 992);
     }
     dl.store();
 }

@@ -44,10 +44,14 @@ std::uint32_t pairing_entry(std::int32_t i) {
     return setup::pairing_table + setup::pairing_bytes * u32(i);
 }
 std::int32_t pairing_first(const std::uint8_t* rdram, std::int32_t i) {
-    return static_cast<std::int8_t>(lbu(rdram, pairing_entry(i) + setup::pairing::first_member));
+    return i >= 0 && u32(i) < setup::pairing_entries
+               ? static_cast<std::int8_t>(lbu(rdram, pairing_entry(i) + setup::pairing::first_member))
+               : -1;
 }
 std::int32_t pairing_second(const std::uint8_t* rdram, std::int32_t i) {
-    return static_cast<std::int8_t>(lbu(rdram, pairing_entry(i) + setup::pairing::second_member));
+    return i >= 0 && u32(i) < setup::pairing_entries
+               ? static_cast<std::int8_t>(lbu(rdram, pairing_entry(i) + setup::pairing::second_member))
+               : -1;
 }
 void set_pairing(std::uint8_t* rdram, std::int32_t i, std::int32_t a, std::int32_t b) {
     if (i < 0 || u32(i) >= setup::pairing_entries) {
@@ -69,7 +73,9 @@ std::int32_t pairing_kind(const std::uint8_t* rdram) {
 std::uint32_t bracket_row(const std::uint8_t* rdram, std::int32_t k) {
     const std::int32_t n = lh(rdram, setup::member_count);
     const std::uint32_t start = readable(setup::bracket_starts + u32(n), 1) ? lbu(rdram, setup::bracket_starts + u32(n)) : 0;
-    return setup::bracket_rows + 4u * (start + u32(k));
+    // A row past the table's reach reads as the first row.
+    const std::uint32_t row = setup::bracket_rows + 4u * (start + u32(k));
+    return readable(row, 4) ? row : setup::bracket_rows;
 }
 void take_pair_of(std::uint8_t* rdram, std::int32_t i) {
     sh(rdram, setup::pair_first, static_cast<std::uint16_t>(pairing_first(rdram, i)));
