@@ -239,7 +239,8 @@ tvn2_add_fuzz_target(tvn2_menu_fuzz CORPUS menu SECONDS 10 RUNS 100
         section4/menu_table_slider.cpp section4/menu_saved_lines.cpp
         section4/menu_list_record_texts.cpp section4/menu_row_table.cpp section4/menu_panels.cpp
         section4/menu_list_entries.cpp section4/menu_info_panels.cpp section4/menu_value_cells.cpp
-        section4/menu_swatch_rows.cpp section4/menu_table_lists.cpp)
+        section4/menu_swatch_rows.cpp section4/menu_table_lists.cpp section4/menu_member_plates.cpp
+        section4/menu_pair_grid.cpp section4/menu_member_strip.cpp section4/menu_pairing_diagrams.cpp)
 # The menu's list and cell drawers: arbitrary nodes, layouts, section-4 tables, section-2 list
 # tables, listed records and image sizes through the value cells, swatch rows, choice row, row-bar
 # list and table lists, checked for where the list and the vertex cursor end and for writes
@@ -270,7 +271,8 @@ tvn2_add_fuzz_target(tvn2_menu_drawer_fuzz CORPUS menu_drawer SECONDS 10 RUNS 30
         section4/menu_saved_lines.cpp section4/menu_list_record_texts.cpp section4/menu_row_table.cpp
         section4/menu_panels.cpp section4/menu_list_entries.cpp section4/menu_info_panels.cpp
         section4/menu_value_cells.cpp section4/menu_swatch_rows.cpp section4/menu_table_lists.cpp
-        section2/resource_cache.cpp section2/image_loads.cpp section2/messages.cpp
+        section4/menu_member_plates.cpp section4/menu_pair_grid.cpp section4/menu_member_strip.cpp
+        section4/menu_pairing_diagrams.cpp section2/resource_cache.cpp section2/image_loads.cpp section2/messages.cpp
     LIBFUZZER_ARGS -max_len=4096)
 # The menu's text builders and page texts: arbitrary asset-4 bytes ending at the last readable
 # byte of guest memory, message texts, page codes, scroll positions, label values, codes and dates,

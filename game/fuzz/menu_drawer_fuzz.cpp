@@ -176,7 +176,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             quorix::add_loaded_function(k.vram, not_translated);
         }
         for (const std::uint32_t vram :
-             {m::later::member_accepts, m::later::count_byte, m::later::slider_level, m::drawers::slider_range_bits}) {
+             {m::later::member_accepts, m::later::count_byte, m::later::slider_level, m::drawers::slider_range_bits,
+              m::post_match::marker_points, m::drawers::bracket_lines}) {
             quorix::add_loaded_function(vram, arbitrary_answer);
         }
         quorix::add_loaded_function(m::later::cell_text, cell_text_answer);
@@ -291,6 +292,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {image_table, image_table + text_image_record_bytes * 128u},           // the text image cache
         {slot_table, slot_table + text_slot_bytes * text_slot_count},          // the texts the builders keep
         {m::drawers::table_frames, m::drawers::table_frames + 4},              // the text table's frame count
+        // The bracket's plate highlight mask and the alpha it hands the bracket lines.
+        {0x801760F0u, 0x801760F4u},
+        {m::setup::pairing_state + m::setup::state::line_alpha, m::setup::pairing_state + m::setup::state::line_alpha + 4},
         {node + m::node::kind, node + m::node::kind + 2},                      // the kind each run draws
         // The page texts' buffer, cache key and character table.
         {m::page_texts::buffer, m::page_texts::buffer + m::page_texts::line_bytes * m::page_texts::line_count},

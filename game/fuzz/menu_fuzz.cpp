@@ -34,6 +34,7 @@
 #include "tvn2/main_segment.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_commands.h"
+#include "tvn2/menu_drawers.h"
 #include "tvn2/scene.h"
 #include "tvn2/sound_effects.h"
 #include "tvn2/text.h"
@@ -104,7 +105,12 @@ constexpr Range writable[] = {
     // The post-match step: pairing records, standings, competition words and the match slots.
     {pair_records, pair_records + 8 * post_match::pairing_count},
     {post_match::standings, post_match::standings + post_match::standings_count},
-    {post_match::style_word, post_match::pairing_index + 4},
+    {post_match::style_word, setup::pairing_state + setup::state::bytes},
+    // The set-up steps: the member index map, the stage records the counts step clears (the member
+    // entry copies among them) and the group sizes of the unit distribution.
+    {setup::member_index_map, setup::member_index_map + setup::member_count_max},
+    {0x800A3410u, setup::stage_word},
+    {roster_sizes, roster_sizes + 4},
     {slot_words_a, slot_words_a + 16},
     {0x800A35B8u, 0x800A35C8u},
     {port_words, port_words + 16},
@@ -146,37 +152,19 @@ constexpr std::uint32_t stand_ins[] = {
     later::count_byte,
     later::slider_level,
     later::cell_text,
-    0x80136540u,
-    0x80136B90u,
-    0x80137174u,
-    0x8013772Cu,
-    0x80137E64u,
-    0x80138288u,
-    0x80138D28u,
-    0x80138ED0u,
+    drawers::bracket_lines,
 };
 
 // The menu's screen and command steps: arbitrary answers.
 constexpr std::uint32_t answering[] = {
-    later::pair_screen,
-    later::standings_screen,
     later::outcome_value,
     later::elimination_screen,
     later::sub_menu,
     later::series_results,
     later::member_resume,
     later::other_resume,
-    step::highlight,
-    step::enter_1,
-    step::enter_4,
-    step::input_3_18,
-    step::mode_data,
-    step::input_6,
-    step::input_7,
-    step::command_450,
-    step::series_next,
-    step::input_8,
-    step::setup_lists,
+    0x8014EAD8u, // the start check of a pairing
+    commands::save_area_pack,
     step::leave_14,
     step::enter_14,
     step::input_15,
@@ -255,9 +243,6 @@ constexpr std::uint32_t answering[] = {
     commands::area2_values,
     commands::command_405,
     commands::command_407,
-    commands::command_40c,
-    commands::command_413,
-    commands::command_414,
     commands::command_427,
     commands::command_42f,
     commands::command_434,
@@ -268,17 +253,12 @@ constexpr std::uint32_t answering[] = {
     commands::confirm_first,
     commands::display_step,
     commands::fill_18_step,
-    commands::match_start,
     commands::mode_11_confirm,
-    commands::mode_screen,
     commands::nearest_member,
     commands::open_message,
     commands::option_62f,
     commands::option_633,
-    commands::option_values,
-    commands::options_confirm,
     commands::push_check,
-    commands::roster_step,
     commands::roster_store,
     commands::score_recount,
     commands::selection_check,
@@ -291,13 +271,6 @@ constexpr std::uint32_t answering[] = {
     later::record_has_room,
     later::pick_accepts,
     later::member_accepts,
-    post_match::next_pairing,
-    post_match::bracket_next,
-    post_match::next_match,
-    post_match::bracket_shown,
-    post_match::play_out,
-    post_match::elimination_end,
-    post_match::elimination_step,
     post_match::pair_final_screen,
     post_match::league_points,
     post_match::league_settled,

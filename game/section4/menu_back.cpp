@@ -254,7 +254,7 @@ void enter(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t current, std::u
     const std::uint32_t k = menu_mode_kind(rdram);
     switch (r) {
     case 1:
-        call_vram(rdram, ctx, step::enter_1);
+        call(rdram, ctx, func_80142C3C);
         sh(rdram, history_count, 0);
         break;
     case 4:
@@ -273,7 +273,7 @@ void enter(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t current, std::u
         break;
     case 6:
         if (current != 17) {
-            call_vram(rdram, ctx, step::mode_data, 0);
+            call(rdram, ctx, func_80143748, 0);
         }
         break;
     case 7: sw(rdram, edit_index, 0); break;
@@ -296,7 +296,7 @@ void enter(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t current, std::u
         break;
     case 13:
         if (t == 0x450 && lw(rdram, screen13_count) == 0x40u && current == 13) {
-            call_vram(rdram, ctx, step::command_450, u32(-0x450));
+            call(rdram, ctx, func_80145034, u32(-0x450));
         }
         break;
     case 18:

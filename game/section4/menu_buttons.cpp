@@ -247,10 +247,10 @@ void b_table(Handler& h) {
                 h.k = lw(rdram, setup_step_word) == 2 && h.val(h.n(0)) != 0 ? 22 : 20;
                 sh(rdram, selected_a, 0xFFFF);
             } else {
-                h.r = h.via(step::setup_lists, u32(-0x440));
+                h.r = s32(call(rdram, h.ctx, func_80148498, u32(-0x440)));
             }
         } else if (h.kind(sel) == 0x637) {
-            h.r = h.via(step::setup_lists, u32(-0x43F));
+            h.r = s32(call(rdram, h.ctx, func_80148498, u32(-0x43F)));
         } else if (h.kind(sel) == 0x63D || h.kind(sel) == 0x63E) {
             h.k = 20;
         } else if (lh(rdram, history_count) != 0) {

@@ -119,10 +119,10 @@ Command make(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t rec, std::int
 std::int32_t restart(const Command& c) {
     sw(c.rdram, idle_frame_counter, 0);
     c.via(cmd::settings_load);
-    c.via(step::enter_1);
+    c.direct(func_80142C3C);
     c.set_count(0);
     c.entry_reset();
-    c.via(step::enter_1);
+    c.direct(func_80142C3C);
     c.set_count(0);
     c.via(step::presentation, 2);
     c.sound(sound::confirm);
@@ -135,14 +135,14 @@ std::int32_t continue_stored(const Command& c, bool area1) {
     c.entry_reset();
     c.mode(area1 ? 4 : 5);
     if (c.via(area1 ? cmd::area1_values : cmd::area2_values) != 0) {
-        c.via(step::series_next);
+        c.direct(func_80145CF8);
         if (area1) {
             c.via(cmd::area1_restore);
             c.via(cmd::score_recount);
         } else {
             c.via(cmd::area2_restore);
         }
-        const std::int32_t r = c.via(step::setup_lists, u32(-1553));
+        const std::int32_t r = c.direct(func_80148498, u32(-1553));
         c.via(cmd::display_step, u32(-c.code));
         return r;
     }
@@ -163,7 +163,7 @@ std::int32_t confirm_options(const Command& c) {
         return c.undo_back();
     }
     switch (menu_mode_kind(rdram)) {
-    case 7: return c.via(cmd::mode_screen);
+    case 7: return c.direct(func_80143B9C);
     case 11: {
         const auto slot = static_cast<std::int8_t>(lbu(rdram, cmd::slot_record_byte));
         if (slot >= 0 && slot < cmd::slot_summary_count) {
@@ -177,7 +177,7 @@ std::int32_t confirm_options(const Command& c) {
     }
     case 4:
     case 5: return c.via(step::resume_45, all_ones);
-    default: c.via(cmd::settings_store); return c.via(cmd::options_confirm, 0);
+    default: c.via(cmd::settings_store); return c.direct(func_80143260, 0);
     }
 }
 
@@ -288,7 +288,7 @@ std::int32_t confirm_setup(const Command& c) {
         return 18;
     }
     const auto start_match = [&c] {
-        const std::int32_t r = c.via(cmd::match_start);
+        const std::int32_t r = c.direct(func_80146340);
         c.set_count(0);
         return r;
     };
@@ -318,8 +318,8 @@ std::int32_t confirm_setup(const Command& c) {
         } else {
             sw(rdram, screen13_count, 16);
             c.via(cmd::roster_store, m & pair_mode);
-            c.via(cmd::roster_step);
-            const std::int32_t r = c.via(step::series_next);
+            c.direct(func_80144420);
+            const std::int32_t r = c.direct(func_80145CF8);
             c.set_count(0);
             return r;
         }
@@ -588,12 +588,12 @@ std::int32_t run(const Command& c) {
         c.entry_reset();
         c.mode(9);
         return 14;
-    case 0x40C: c.entry_reset(); return c.via(cmd::command_40c);
-    case 0x40D: return c.via(cmd::option_values, kind);
-    case 0x411: c.mode(0x243); return c.via(cmd::mode_screen);
-    case 0x412: c.mode(0x143); return c.via(cmd::mode_screen);
-    case 0x413: return c.param() != 0 ? 17 : c.via(cmd::command_413, all_ones);
-    case 0x414: return c.via(cmd::command_414);
+    case 0x40C: c.entry_reset(); return c.direct(func_80142E90);
+    case 0x40D: return c.direct(func_80143670, kind);
+    case 0x411: c.mode(0x243); return c.direct(func_80143B9C);
+    case 0x412: c.mode(0x143); return c.direct(func_80143B9C);
+    case 0x413: return c.param() != 0 ? 17 : c.direct(func_80143A94, all_ones);
+    case 0x414: return c.direct(func_80144020_s4);
     case 0x416: return confirm_options(c);
     case 0x417: return pick_member(c);
     case 0x418: return member_list_action(c);
@@ -657,12 +657,12 @@ std::int32_t run(const Command& c) {
         if (lw(rdram, scroll_speeds) != 0) {
             return c.undo_stay();
         } else {
-            const std::int32_t r = c.via(step::setup_lists, kind);
+            const std::int32_t r = c.direct(func_80148498, kind);
             c.sound(sound::start);
             return r;
         }
     case 0x440:
-    case 0x441: return lw(rdram, scroll_speeds) != 0 ? c.undo_stay() : c.via(step::setup_lists, ucode);
+    case 0x441: return lw(rdram, scroll_speeds) != 0 ? c.undo_stay() : c.direct(func_80148498, ucode);
     case 0x442:
         c.via(step::update_values, all_ones);
         c.via(cmd::setup_copy_out);
@@ -692,7 +692,7 @@ std::int32_t run(const Command& c) {
     case 0x44E: return c.via(step::list_10, 5);
     case 0x44F: return c.via(step::sub_screen, 0x5116);
     case 0x450:
-    case 0x451: return c.via(step::command_450, ucode);
+    case 0x451: return c.direct(func_80145034, ucode);
     case 0x452:
     case 0x453: return setup_list_step(c);
     case 0x454: return open_slot_row(c);

@@ -2,6 +2,7 @@
 // two or three cells of mirrored 64-texel images) and the image quad, with the helpers behind every
 // drawer: layout points, the pool quad, the text image fitted into a box and the selection frame.
 #include "menu_drawer_internal.h"
+#include "menu_setup_internal.h"
 
 #include "tvn2/frontend.h"
 #include "tvn2/frontend_shell.h"
@@ -199,6 +200,19 @@ void colour_quad(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::int3
         sh(rdram, at + 2, static_cast<std::uint16_t>(xy[i][1]));
         sh(rdram, at + 4, 0);
         put_colour(rdram, at, rgba[i]);
+    }
+    dl.append(textured_quad_w0, textured_quad_w1);
+}
+
+void pool_vertices_quad(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, const std::array<QuadVertex, 4>& q) {
+    if (!pool_room(rdram, 4)) {
+        report_drop(Drop::vertices);
+        return;
+    }
+    const std::uint32_t v = take_vertices(rdram, 4);
+    dl.append(vtx_command(4, 0), physical_of(rdram, ctx, v));
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        put_vertex(rdram, v + vertex_bytes * i, q[i].x, q[i].y, q[i].s, q[i].t);
     }
     dl.append(textured_quad_w0, textured_quad_w1);
 }

@@ -3,7 +3,8 @@
 // long lines with a scroll bar for kind 0x33, and a page of up to four entry-list rows with a
 // scroll bar for kind 0x34.
 //
-// A character code that NameTable does not hold shows no name.
+// A character code that NameTable does not hold shows no name; a glyph index outside guest memory
+// shows no line.
 #include "menu_drawer_internal.h"
 
 #include "tvn2/frontend.h"
@@ -92,7 +93,7 @@ void func_80132B24(std::uint8_t* rdram, GuestContext* ctx) {
 }
 
 // Glyph page (kind 0x33): eight long lines of the glyph indexes from the variant on, 16 apart,
-// and the scroll bar over +0x62 items.
+// and the scroll bar over +0x62 items. A line whose index lies outside guest memory is not drawn.
 // @size 0x110
 void func_80132B68(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t word = reg32(ctx->r4);
@@ -104,6 +105,9 @@ void func_80132B68(std::uint8_t* rdram, GuestContext* ctx) {
     DlCursor dl(rdram, word);
     const std::uint32_t indexes = lw(rdram, index_block_word) + v;
     for (std::uint32_t j = 0; j < 8; ++j) {
+        if (!readable(indexes + j, 1)) {
+            continue; // the block word is guest data: an index outside guest memory has no line
+        }
         const std::uint32_t i = lbu(rdram, indexes + j);
         dl.nested([&](std::uint32_t w) {
             StackFrame out(ctx, 0x18);

@@ -3,8 +3,8 @@
 // depth key from the node depth; the list sets the render state, runs the kind's drawer (or the
 // text or image path) and the shape's own list, and ends.
 //
-// Drawers of the menu's parts still being built are reached through the function lookup. A slot is used only
-// when it is one of the 96 display slots, and its draw record only when it has one.
+// A slot is used only when it is one of the 96 display slots, and its draw record only when it has
+// one.
 #include "menu_internal.h"
 
 #include "tvn2/frontend_dl.h"
@@ -64,7 +64,8 @@ constexpr Drawer drawers[] = {
     {0x8400, 0x801325C0u, Call::variant},
 };
 
-// The drawers of section 4 that exist are called directly, the others through the function lookup.
+// Every drawer of the kind table is called directly; a vram outside it goes through the function
+// lookup.
 NativeFunction drawer_function(std::uint32_t vram) {
     switch (vram) {
     case 0x8012D93Cu: return func_8012D93C;
@@ -107,6 +108,14 @@ NativeFunction drawer_function(std::uint32_t vram) {
     case 0x8013B9B4u: return func_8013B9B4;
     case 0x8013BE18u: return func_8013BE18;
     case 0x8013D0CCu: return func_8013D0CC;
+    case 0x80136540u: return func_80136540;
+    case 0x80136B90u: return func_80136B90;
+    case 0x80137174u: return func_80137174;
+    case 0x8013772Cu: return func_8013772C;
+    case 0x80137E64u: return func_80137E64;
+    case 0x80138288u: return func_80138288;
+    case 0x80138D28u: return func_80138D28;
+    case 0x80138ED0u: return func_80138ED0;
     default: return get_function(vram);
     }
 }

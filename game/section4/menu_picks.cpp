@@ -82,7 +82,7 @@ void func_8011F268(std::uint8_t* rdram, GuestContext* ctx) {
                 sw(rdram, setup_side_word, u32(lh(rdram, second_side)));
                 r = 17;
                 if ((lhu(rdram, mode_half) & 0x200u) == 0 && lh(rdram, second_side) != 4) {
-                    r = s32(call_vram(rdram, ctx, step::mode_data, 1));
+                    r = s32(call(rdram, ctx, func_80143748, 1));
                 }
             }
             break;
@@ -90,7 +90,7 @@ void func_8011F268(std::uint8_t* rdram, GuestContext* ctx) {
         case 5:
             if (done) {
                 set_node_flags(rdram, status_node(rdram), node::fade_out, 0);
-                r = s32(call_vram(rdram, ctx, step::series_next));
+                r = s32(call(rdram, ctx, func_80145CF8));
             }
             break;
         case 6:
@@ -99,7 +99,7 @@ void func_8011F268(std::uint8_t* rdram, GuestContext* ctx) {
                     sw(rdram, edit_index, 5); // the second side starts at entry 5
                 }
             } else {
-                r = s32(call_vram(rdram, ctx, step::series_next));
+                r = s32(call(rdram, ctx, func_80145CF8));
                 set_node_flags(rdram, status_node(rdram), node::fade_out, 0);
             }
             break;

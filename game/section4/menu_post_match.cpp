@@ -118,7 +118,7 @@ void func_801229CC(std::uint8_t* rdram, GuestContext* ctx) {
         if (!advance(rdram)) {
             return;
         }
-        const std::int32_t r = s32(call_vram(rdram, ctx, pm::next_pairing, p));
+        const std::int32_t r = s32(call(rdram, ctx, func_80145278));
         if (r >= 0) {
             sw(rdram, pm::pairing_index, u32(r));
         }
@@ -268,7 +268,7 @@ void func_80122E70(std::uint8_t* rdram, GuestContext* ctx) {
     }
     sb(rdram, pm::standings + u32(a), static_cast<std::uint8_t>(sb_old));
     sb(rdram, pm::standings + u32(b), static_cast<std::uint8_t>(sb_old + 1 > 10 ? 14 : sb_old + 1));
-    call_vram(rdram, ctx, later::pair_screen, 0);
+    call(rdram, ctx, func_801449BC);
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint32_t nd = node_at(rdram, pm::standings_screen, s32(i));
         const std::int32_t from = node_of_member[lbu(rdram, nd + node::variant)];
@@ -278,7 +278,7 @@ void func_80122E70(std::uint8_t* rdram, GuestContext* ctx) {
             swf(rdram, nd + node::x, static_cast<float>(lh(rdram, d + descriptor::x)));
             swf(rdram, nd + node::y, static_cast<float>(lh(rdram, d + descriptor::y)));
         }
-        call_vram(rdram, ctx, step::highlight, nd, 5, 80, 160);
+        call(rdram, ctx, func_80142BF0, nd, 5, 80, 160);
     }
     sw(rdram, pm::phase, 3);
     sw(rdram, pm::progress, 1);
@@ -314,11 +314,11 @@ void func_801232E4(std::uint8_t* rdram, GuestContext* ctx) {
     std::int32_t result = -1;
     if (word(rdram, pm::phase) == 2) {
         if (advance(rdram)) {
-            const std::uint32_t r = call_vram(rdram, ctx, pm::bracket_next, lw(rdram, pm::pairing_index));
+            const std::uint32_t r = call(rdram, ctx, func_80145718, lw(rdram, pm::pairing_index));
             if (r != 0) {
                 const std::uint32_t next = pair_records + 8u * (r & 15u);
                 sb(rdram, next + ((r & 0x80u) != 0 ? pm::first_entry : pm::second_entry), static_cast<std::uint8_t>(e));
-                call_vram(rdram, ctx, pm::bracket_shown, 2);
+                call(rdram, ctx, func_80146A78, 2);
             } else {
                 sw(rdram, pm::pairing_index, u32(lh(rdram, member_count) - 1));
                 sb(rdram, p + pm::second_entry, static_cast<std::uint8_t>(e));
@@ -454,16 +454,16 @@ void func_801238E8(std::uint8_t* rdram, GuestContext* ctx) {
     if (k == 7) {
         if (r < 0) {
             next_entries_from(rdram, p);
-            call_vram(rdram, ctx, pm::next_match);
+            call(rdram, ctx, func_80146208);
             call(rdram, ctx, func_800FAF14, pair_bit);
         } else if ((lw(rdram, screen13_count) & 0x10u) != 0) {
-            call_vram(rdram, ctx, pm::play_out, u32(r));
+            call(rdram, ctx, func_801447E8, u32(r));
             func_80123C10_s4(rdram, ctx);
             return;
         } else {
             sh(rdram, selected_a, 0xFFFFu);
             sh(rdram, selected_b, 0xFFFFu);
-            set_screen(rdram, call_vram(rdram, ctx, later::pair_screen, lw(rdram, screen13_count) & 0x40u));
+            set_screen(rdram, call(rdram, ctx, func_801449BC));
             call(rdram, ctx, func_800FAF14, pair_bit);
         }
     } else if (k >= 4 && k <= 6) {
@@ -474,7 +474,7 @@ void func_801238E8(std::uint8_t* rdram, GuestContext* ctx) {
                 call(rdram, ctx, func_800F85AC);
             }
             next_entries_from(rdram, p);
-            call_vram(rdram, ctx, pm::next_match);
+            call(rdram, ctx, func_80146208);
         } else {
             sw(rdram, state_arg_b, u32(r));
             std::uint32_t s = 1;
@@ -544,9 +544,9 @@ void func_80123C10_s4(std::uint8_t* rdram, GuestContext* ctx) {
                     sb(rdram, at, 14);
                 }
             }
-            call_vram(rdram, ctx, pm::elimination_end, 0xFFFFFFFFu);
+            call(rdram, ctx, func_80144F20, 0xFFFFFFFFu);
         }
-        call_vram(rdram, ctx, pm::elimination_step);
+        call(rdram, ctx, func_801442E4);
         set_node_flags(rdram, status_node(rdram), node::off, 0);
         if (word(rdram, screen13_count) == 64 || lh(rdram, member_count) >= 2) {
             break;
@@ -554,7 +554,7 @@ void func_80123C10_s4(std::uint8_t* rdram, GuestContext* ctx) {
     }
     sh(rdram, selected_a, 0xFFFFu);
     sh(rdram, selected_b, 0xFFFFu);
-    set_screen(rdram, call_vram(rdram, ctx, later::pair_screen, lw(rdram, screen13_count) & 0x40u));
+    set_screen(rdram, call(rdram, ctx, func_801449BC));
     call(rdram, ctx, func_800FAF14, lhu(rdram, mode_half) & pair_mode);
     sw(rdram, post_match_flag, 0);
 }
@@ -565,7 +565,7 @@ void func_80123C10_s4(std::uint8_t* rdram, GuestContext* ctx) {
 // @size 0x48
 void func_80123E80_s4(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x18);
-    call_vram(rdram, ctx, pm::next_match);
+    call(rdram, ctx, func_80146208);
     if (!series_on(rdram)) {
         call(rdram, ctx, func_800F9810, 0);
     }

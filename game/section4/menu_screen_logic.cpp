@@ -215,7 +215,7 @@ void walk_cursor(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f) {
     const bool quiet = readable(e, descriptor_bytes) && (lhu(rdram, e + descriptor::flags) & 0x0700u) != 0;
     const bool open_list = action_of(rdram, j) == 0x41C && lhu(rdram, j + node::state) != 0;
     if (!quiet && !open_list) {
-        call_vram(rdram, ctx, step::highlight, j, 6, 0x90, 0x60);
+        call(rdram, ctx, func_80142BF0, j, 6, 0x90, 0x60);
     }
 }
 

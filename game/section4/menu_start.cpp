@@ -80,7 +80,7 @@ std::uint32_t series_return(std::uint8_t* rdram, GuestContext* ctx, std::uint32_
         return 32;
     }
     sw(rdram, post_match_flag, v);
-    const std::uint32_t r = call_vram(rdram, ctx, later::standings_screen);
+    const std::uint32_t r = call(rdram, ctx, func_80146910);
     settle(rdram, ctx);
     call_vram(rdram, ctx, later::series_step, lw(rdram, post_match_flag) | 0x40u);
     return r;
@@ -106,24 +106,24 @@ std::uint32_t return_screen(std::uint8_t* rdram, GuestContext* ctx) {
             }
             return call5_vram(rdram, ctx, later::sub_menu, 3, 0, h, 0, h);
         }
-        const std::uint32_t r = call_vram(rdram, ctx, later::standings_screen);
+        const std::uint32_t r = call(rdram, ctx, func_80146910);
         settle(rdram, ctx);
         return r;
     }
     case 5: {
         sw(rdram, post_match_flag, v);
-        const std::uint32_t r = call_vram(rdram, ctx, later::standings_screen);
+        const std::uint32_t r = call(rdram, ctx, func_80146910);
         settle_strip(rdram, ctx);
         return r;
     }
-    case 6: sw(rdram, post_match_flag, v); return call_vram(rdram, ctx, later::standings_screen);
+    case 6: sw(rdram, post_match_flag, v); return call(rdram, ctx, func_80146910);
     case 7: {
         sw(rdram, post_match_flag, v);
         call(rdram, ctx, func_800FAB28, m & pair_mode);
         if (count(rdram) == 2) {
-            return call_vram(rdram, ctx, later::pair_screen, 0);
+            return call(rdram, ctx, func_801449BC);
         }
-        const std::uint32_t r = call_vram(rdram, ctx, later::standings_screen);
+        const std::uint32_t r = call(rdram, ctx, func_80146910);
         settle_strip(rdram, ctx);
         return r;
     }
@@ -132,7 +132,7 @@ std::uint32_t return_screen(std::uint8_t* rdram, GuestContext* ctx) {
         if (lw(rdram, match_outcome) != 0) {
             return call5_vram(rdram, ctx, later::sub_menu, 0, 9, 1, 0, 1);
         }
-        call_vram(rdram, ctx, step::enter_1);
+        call(rdram, ctx, func_80142C3C);
         return 1;
     }
 }
@@ -143,7 +143,7 @@ void fresh_start(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t r, std::u
         sh(rdram, page_index, 0);
     } else {
         s = 1;
-        call_vram(rdram, ctx, step::enter_1);
+        call(rdram, ctx, func_80142C3C);
     }
     sw(rdram, fade_level, 255);
     sh(rdram, name_cursor, 0);

@@ -341,18 +341,18 @@ bool input_step(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f) {
     const std::uint32_t state = lhu(rdram, f.rec + screen::state);
     switch (f.s) {
     case 0: return attract_timer(rdram, ctx);
-    case 3: via(rdram, ctx, step::input_3_18, 3); break;
+    case 3: call(rdram, ctx, func_80143158, 3); break;
     case 6:
         if (cur < 4) {
-            f.r = via(rdram, ctx, step::input_6);
+            f.r = s32(call(rdram, ctx, func_80143924));
         }
         break;
     case 7:
         if (node_u16(rdram, node_k(rdram, f, 2), node::home_x) != 0) {
-            f.r = via(rdram, ctx, step::input_7);
+            f.r = s32(call(rdram, ctx, func_80143EB4));
         }
         break;
-    case 8: f.r = lw(rdram, scroll_speeds) != 0 ? s32(f.s) : via(rdram, ctx, step::input_8, held(rdram)); break;
+    case 8: f.r = lw(rdram, scroll_speeds) != 0 ? s32(f.s) : s32(call(rdram, ctx, func_80147FD8, held(rdram))); break;
     case 10:
         keep_resource(rdram, ctx, 53);
         keep_resource(rdram, ctx, 52);
@@ -390,7 +390,7 @@ bool input_step(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f) {
         } else if (s32(call(rdram, ctx, func_8012B1D8)) != 0) {
             f.r = 18;
         } else if (cur != 0) {
-            via(rdram, ctx, step::input_3_18, 18);
+            call(rdram, ctx, func_80143158, 18);
         } else {
             f.r = via(rdram, ctx, step::input_18);
         }
@@ -452,7 +452,7 @@ void enter_hook(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t next, std:
     const std::uint32_t rec = screen_record(next);
     switch (next) {
     case 1:
-        via(rdram, ctx, step::enter_1);
+        call(rdram, ctx, func_80142C3C);
         sh(rdram, history_count, 0);
         break;
     case 2: {
@@ -468,7 +468,7 @@ void enter_hook(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t next, std:
         }
         break;
     }
-    case 4: via(rdram, ctx, step::enter_4); break;
+    case 4: call(rdram, ctx, func_80142D48); break;
     case 11: via(rdram, ctx, step::enter_11); break;
     case 14: {
         via(rdram, ctx, step::enter_14);

@@ -89,6 +89,7 @@ TEST_F(MenuCommands, RestartFromAnyScreenEmptiesTheHistoryAndTheSetUp) {
         write_u32(edit_index, 3);
         write_u32(edit_group, 2);
         write_u32(idle_frame_counter, 77);
+        write_u16(setup::slot_count, 7);
         EXPECT_EQ(run(0x400), 1) << s;
         EXPECT_EQ(count(), 0);
         EXPECT_TRUE(entry_is_reset(0) && entry_is_reset(49)) << s;
@@ -97,7 +98,7 @@ TEST_F(MenuCommands, RestartFromAnyScreenEmptiesTheHistoryAndTheSetUp) {
         EXPECT_EQ(read_u32(idle_frame_counter), 0u);
         EXPECT_EQ(sound(), 0x402);
         EXPECT_EQ(calls_to(cmd::settings_load), 1u);
-        EXPECT_EQ(calls_to(step::enter_1), 2u);
+        EXPECT_EQ(read_u16(setup::slot_count), 0u); // the reset of screen 1 ran
         ASSERT_EQ(calls_to(step::presentation), 1u);
         EXPECT_EQ(first_arg(step::presentation), 2u);
         EXPECT_EQ(first_arg(cmd::display_step), 0x400u); // the overlay's update of every command
@@ -115,8 +116,8 @@ TEST_F(MenuCommands, ContinuingAStoredSetUpRestoresItOrStartsTheModeAfresh) {
     const Case cases[] = {
         {0x403, false, 5, 4, 16},
         {0x404, false, 4, 4, 12},
-        {0x403, true, 5, 7, 9},
-        {0x404, true, 4, 7, 9},
+        {0x403, true, 5, 8, 9},
+        {0x404, true, 4, 8, 9},
     };
     build();
     for (const Case& c : cases) {
@@ -125,20 +126,23 @@ TEST_F(MenuCommands, ContinuingAStoredSetUpRestoresItOrStartsTheModeAfresh) {
         write_u16(member_count, 9);
         write_u16(selected_a, 3);
         put_entry(5, 12, 1);
+        write_u32(setup::pairing_state + setup::state::table, 0);
         const bool area1 = c.code == 0x404;
         if (c.stored) {
             fakes().script(area1 ? cmd::area1_values : cmd::area2_values, {all_ones});
-            fakes().script(step::setup_lists, {7});
         }
         EXPECT_EQ(run(c.code), c.result) << c.code << " " << c.stored;
         EXPECT_EQ(read_u16(mode_half), c.mode);
         EXPECT_EQ(static_cast<std::int16_t>(read_u16(member_count)), c.members) << c.code << " " << c.stored;
         EXPECT_TRUE(entry_is_reset(5));
         EXPECT_EQ(calls_to(area1 ? cmd::area1_restore : cmd::area2_restore), c.stored ? 1u : 0u);
-        EXPECT_EQ(calls_to(cmd::score_recount), c.stored && area1 ? 1u : 0u);
-        EXPECT_EQ(calls_to(step::series_next), c.stored ? 1u : 0u);
+        // The recount after the restore, then the point counts of the all-pairs set-up and of its
+        // first pairing.
+        EXPECT_EQ(calls_to(cmd::score_recount), c.stored && area1 ? 3u : 0u);
+        // The pairing set-up runs for a stored set-up.
+        EXPECT_EQ(read_u32(setup::pairing_state + setup::state::table), c.stored ? setup::pairing_table : 0u);
         if (c.stored) {
-            EXPECT_EQ(first_arg(step::setup_lists), static_cast<std::uint32_t>(-1553));
+            EXPECT_EQ(read_u16(setup::button_row_code), 129u); // the pairing screen's -1553
             ASSERT_EQ(calls_to(cmd::display_step), 2u);
             EXPECT_EQ(fakes().calls_to(cmd::display_step)[1].args[0], static_cast<std::uint32_t>(-c.code));
         } else {
@@ -239,14 +243,14 @@ TEST_F(MenuCommands, AnAPressOnACommandThatAnswersBackReturnsOneScreen) {
     write_u16(read_u32(node_of(9, 0) + node::descriptor) + descriptor::action, 0x42E);
     write_u8(node_of(9, 0) + node::alpha, 255); // takes input
     on(9);
-    history_of({0x0005, 0x0106, 0x0007});
+    history_of({0x0003, 0x0105, 0x0007});
     write_u16(pad_pressed, button::a);
     write_u16(pad_repeat, 0);
     call(func_80124810);
-    // A pushed a fourth entry, 0x42E took two of the four, the back step popped screen 6 at node 1.
-    EXPECT_EQ(read_u16(current_screen), 6);
+    // A pushed a fourth entry, 0x42E took two of the four, the back step popped screen 5 at node 1.
+    EXPECT_EQ(read_u16(current_screen), 5);
     EXPECT_EQ(count(), 1);
-    EXPECT_EQ(read_u16(record(6) + screen::selected), 1);
+    EXPECT_EQ(read_u16(record(5) + screen::selected), 1);
     EXPECT_EQ(calls_to(step::command_42e), 1u);
 }
 
@@ -259,15 +263,15 @@ TEST_F(MenuCommands, ListAnswerOfTheReturnScreenFallsBackToTheReturnScreenChoice
     write_u32(match_outcome, 1);
     history_of({0x0004, 0x0005});
     fakes().script(step::list_screens, {0x458});
-    fakes().script(later::standings_screen, {26});
-    EXPECT_EQ(run(0x44B), 26);
+    EXPECT_EQ(run(0x44B), 8); // the pairing screen laid out again
     EXPECT_EQ(first_arg(step::list_screens), 0x0C0Du);
     EXPECT_EQ(count(), 0); // the return screen leaves an empty history
     EXPECT_EQ(sound(), 0x401);
 
+    write_u16(record(8) + screen::selected, 5);
     fakes().script(step::list_screens, {12});
     EXPECT_EQ(run(0x44B), 12);
-    EXPECT_EQ(calls_to(later::standings_screen), 1u);
+    EXPECT_EQ(read_u16(record(8) + screen::selected), 5); // not laid out again
 }
 
 TEST_F(MenuCommands, CommonEndingsNeverTakeTheCountBelowZero) {
@@ -318,16 +322,16 @@ TEST_F(MenuCommands, SetUpConfirmationByModeKind) {
         std::uint16_t mode;
         std::uint32_t counter; // 0x800A35AC
         std::int32_t result;
-        std::uint32_t called; // a routine the kind runs
+        std::uint32_t called; // a routine the kind runs, 0 none checked
         std::int16_t history_after;
     };
     const Case cases[] = {
         {0x2004, 0, 18, cmd::setup_copy_out, 3},
-        {4, 0, 41, cmd::area1_store, 0},
-        {5, 0, 41, cmd::area2_store, 0},
-        {6, 0, 41, cmd::match_start, 0},
+        {4, 0, 8, cmd::area1_store, 0}, // then the first pairing
+        {5, 0, 8, cmd::area2_store, 0},
+        {6, 0, 8, 0, 0}, // the first pairing
         {7 | pair_mode, 20, 512, cmd::roster_store, 2}, // stored already: back
-        {7, 3, 42, cmd::roster_step, 0},
+        {7, 3, 8, cmd::roster_store, 0},                // the stage progression and the pairing set-up
         {3, 0, 18, cmd::setup_copy_out, 3},
     };
     build();
@@ -337,10 +341,15 @@ TEST_F(MenuCommands, SetUpConfirmationByModeKind) {
         write_u16(mode_half, c.mode);
         write_u32(screen13_count, c.counter);
         history_of({0x0004, 0x0005, 0x0006});
-        fakes().script(cmd::match_start, {41});
-        fakes().script(step::series_next, {42});
+        write_u32(setup::pairing_state + setup::state::phase, 0);
+        write_u16(setup::roster_count, 2); // the progression picks both
         EXPECT_EQ(run(0x41D), c.result) << c.mode;
-        EXPECT_EQ(calls_to(c.called), 1u) << c.mode;
+        if (c.called != 0) {
+            EXPECT_EQ(calls_to(c.called), 1u) << c.mode;
+        }
+        if (c.mode == 6) {
+            EXPECT_EQ(read_u32(setup::pairing_state + setup::state::phase), 1u);
+        }
         EXPECT_EQ(count(), c.history_after) << c.mode;
         EXPECT_EQ(first_arg(cmd::confirm_first), 0u);
         if ((c.mode & 0xF) == 7) {
@@ -352,11 +361,12 @@ TEST_F(MenuCommands, SetUpConfirmationByModeKind) {
     fakes().reset();
     write_u16(mode_half, 6);
     fakes().script(cmd::selection_check, {1});
+    write_u32(setup::pairing_state + setup::state::phase, 0);
     EXPECT_EQ(run(0x41D), 9);
     ASSERT_EQ(calls_to(cmd::open_message), 1u);
     EXPECT_EQ(fakes().calls_to(cmd::open_message)[0].args[1], 18u);
     EXPECT_EQ(first_arg(cmd::open_message), 1027u);
-    EXPECT_EQ(calls_to(cmd::match_start), 0u);
+    EXPECT_EQ(read_u32(setup::pairing_state + setup::state::phase), 0u); // no pairing started
 }
 
 TEST_F(MenuCommands, OptionsConfirmationGoesBackToScreen17AndKeepsTheCursorInTheSlotRecord) {

@@ -529,23 +529,11 @@ TEST_F(MenuNodeList, DispatchByKind) {
 }
 
 TEST_F(Menu, NodesThatDoNotFitTheirHalfStayUndrawnAndListsStayTerminated) {
-    static constexpr tvn2_testing::FakeContract heavy = [](std::uint8_t* rdram, GuestContext* ctx) {
-        const std::uint32_t word = static_cast<std::uint32_t>(ctx->r4);
-        const std::uint32_t at = lw(rdram, word);
-        for (std::uint32_t k = 0; k < 0x400; k += 8) {
-            sw(rdram, at + k, 0xE7000000u);
-            sw(rdram, at + k + 4, 0);
-        }
-        sw(rdram, word, at + 0x400);
-        return 0u;
-    };
-    // A drawer still reached through the lookup that uses 0x400 bytes of list per node, and the
-    // cell grid of kind 0x07, which takes 20 vertices per node.
+    // The pair grid of kind 0x10, which takes 121 vertices and, with the overlay's eight members,
+    // 190 commands per node, and the cell grid of kind 0x07, which takes 20 vertices per node.
     for (const bool heavy_list : {true, false}) {
         SCOPED_TRACE(heavy_list);
         restart();
-        const tvn2_testing::FakeRow row = TVN2_FAKE_ROW(0x80136B90u, "heavy drawer", heavy);
-        fakes().install({&row, 1});
         tables.shape(0, {{0, 0}});
         tables.screen(0, std::vector<NodeSpec>(80, NodeSpec{.kind = static_cast<std::uint16_t>(heavy_list ? 0x1000 : 0x0700)}));
         init();
@@ -568,7 +556,7 @@ TEST_F(Menu, NodesThatDoNotFitTheirHalfStayUndrawnAndListsStayTerminated) {
         const auto end = std::find(drawn.begin(), drawn.end(), end_cmd);
         ASSERT_NE(end, drawn.end());
         if (heavy_list) {
-            EXPECT_EQ(end - drawn.begin(), 0x400 / 8);
+            EXPECT_EQ(end - drawn.begin(), 190);
         } else {
             EXPECT_EQ(drawn.front(), (DlCommand{combine_texture_w0, combine_texture_w1}));
             EXPECT_EQ(std::count(drawn.begin(), end, DlCommand{0x07080A0Eu, 0x00080E0Cu}), 1);
@@ -577,21 +565,15 @@ TEST_F(Menu, NodesThatDoNotFitTheirHalfStayUndrawnAndListsStayTerminated) {
     }
 }
 
-TEST_F(Menu, ADrawerThatAsksForMoreThanItsHalfWritesNothingPastIt) {
-    // A drawer that appends 0x3000 bytes per node through the drawers' cursor.
-    static constexpr tvn2_testing::FakeContract greedy = [](std::uint8_t* rdram, GuestContext* ctx) {
-        tvn2::frontend::DlCursor dl(rdram, static_cast<std::uint32_t>(ctx->r4));
-        for (std::uint32_t k = 0; k < 0x3000; k += 8) {
-            dl.pipe_sync();
-        }
-        dl.store();
-        return 0u;
-    };
-    const tvn2_testing::FakeRow row = TVN2_FAKE_ROW(0x80136B90u, "greedy drawer", greedy);
-    fakes().install({&row, 1});
+TEST_F(Menu, DrawersThatAskForMoreThanTheHalfWriteNothingPastIt) {
+    // The pair grid in its scrolled view of sixteen members, every pair with a result: about
+    // 0x1700 bytes of list per node, so the list room runs out before the vertices do.
     tables.shape(0, {{0, 0}});
-    tables.screen(0, std::vector<NodeSpec>(6, NodeSpec{.kind = 0x1000}));
+    tables.screen(0, std::vector<NodeSpec>(12, NodeSpec{.kind = 0x1000}));
     init();
+    for (std::uint32_t i = 0; i < 16; ++i) {
+        write_u8(tvn2::menu::setup::pairing_table + 8 * i + 3, 1);
+    }
     const std::uint32_t block = read_u32(dl_block_word);
     constexpr std::uint32_t canary = 0x5A5A5A5Au;
     constexpr std::uint32_t guard = 64;
@@ -600,6 +582,10 @@ TEST_F(Menu, ADrawerThatAsksForMoreThanItsHalfWritesNothingPastIt) {
         past_block[k / 4] = read_u32(block + dl_block_bytes + k);
     }
     for (int f = 0; f < 4; ++f) {
+        write_u16(tvn2::menu::setup::member_count, 16);
+        for (std::uint32_t i = 0; i < 12; ++i) {
+            write_u16(node_of(0, i) + node::state, 0x8001);
+        }
         const std::uint32_t next = read_u32(half_in_use) ^ 1u; // the half this frame draws into
         if (next == 0) {
             for (std::uint32_t k = 0; k < guard; k += 4) {
@@ -616,20 +602,25 @@ TEST_F(Menu, ADrawerThatAsksForMoreThanItsHalfWritesNothingPastIt) {
                 EXPECT_EQ(read_u32(block + dl_block_bytes + k), past_block[k / 4]) << "frame " << f << " +" << k;
             }
         }
-        // Two nodes fit whole, each list ending with its end command; the rest are left out.
-        for (std::uint32_t i = 0; i < 6; ++i) {
+        // The nodes that fit are drawn whole, each list ending with its end command; the rest
+        // are left out.
+        std::uint32_t drawn = 0;
+        for (std::uint32_t i = 0; i < 12; ++i) {
             const std::uint32_t slot = slot_of(0, i);
             ASSERT_NE(slot, 0u);
             const std::uint32_t list = read_u32(slot + sn::display_list);
-            if (i >= 2) {
-                EXPECT_EQ(list, undrawn_model) << i;
+            if (list == undrawn_model) {
                 continue;
             }
+            EXPECT_EQ(drawn, i) << "the drawn nodes come first";
+            ++drawn;
             ASSERT_GE(list, half);
             ASSERT_LT(list, half + dl_half_bytes);
-            const std::uint32_t end = list + 0x28 + 0x3000;
-            EXPECT_EQ(tvn2_testing::decode_list(rdram, end, end + 8).front(), end_cmd) << i;
+            const std::vector<DlCommand> l = tvn2_testing::decode_list(rdram, list, half + dl_half_bytes);
+            EXPECT_NE(std::find(l.begin(), l.end(), end_cmd), l.end()) << i;
         }
+        EXPECT_GE(drawn, 1u);
+        EXPECT_LT(drawn, 12u);
         EXPECT_EQ(half_list().back(), end_cmd); // the last layer's list is closed
     }
     exit();

@@ -221,19 +221,20 @@ TEST_F(MenuLogic, CursorWalkPassesSkippedNodesAndHighlightsUnlessTheDescriptorSa
     EXPECT_EQ(read_u16(record(1) + screen::selected), 0);
     EXPECT_FALSE(played());
 
+    // The node look of row 6 (opening level 5, look byte 9) with the bits 0x90 set and 0x60 cleared.
+    write_u8(0x80171094u + 2 * 6, 5);
+    write_u8(0x80171094u + 2 * 6 + 1, 9);
+    write_u16(node_of(2, 2) + node::flags, 0x0060);
     on(2);
     logic(b::d_right); // to node 1, whose descriptor forbids the highlight
     EXPECT_EQ(read_u16(record(2) + screen::selected), 1);
     EXPECT_TRUE(played());
-    EXPECT_EQ(calls_to(step::highlight), 0u);
+    EXPECT_EQ(read_u8(node_of(2, 1) + node::bounce_step), 0u);
     logic(b::d_right);
     EXPECT_EQ(read_u16(record(2) + screen::selected), 2);
-    ASSERT_EQ(calls_to(step::highlight), 1u);
-    const auto h = fakes().calls_to(step::highlight).front();
-    EXPECT_EQ(h.args[0], node_of(2, 2));
-    EXPECT_EQ(h.args[1], 6u);
-    EXPECT_EQ(h.args[2], 0x90u);
-    EXPECT_EQ(h.args[3], 0x60u);
+    EXPECT_EQ(read_u16(node_of(2, 2) + node::bounce), 5u);
+    EXPECT_EQ(read_u8(node_of(2, 2) + node::bounce_step), 9u);
+    EXPECT_EQ(read_u16(node_of(2, 2) + node::flags) & 0xF0u, 0x90u);
 }
 
 TEST_F(MenuLogic, ForwardChangesRunEnterHooksAndTheBackPathRunsNone) {
@@ -247,16 +248,19 @@ TEST_F(MenuLogic, ForwardChangesRunEnterHooksAndTheBackPathRunsNone) {
     EXPECT_TRUE(played());
     EXPECT_EQ(calls_to(step::presentation), 1u);
 
+    // Screen 4's entry step (the mode menu) fills its nodes from an empty list: the cursor goes to 0.
+    write_u8(0x80170510u, 0xFF);
     on(5, 0);
+    write_u16(record(4) + screen::selected, 3);
     logic(b::a, 0);
     EXPECT_EQ(read_u16(current_screen), 4);
-    EXPECT_EQ(calls_to(step::enter_4), 1u);
+    EXPECT_EQ(read_u16(record(4) + screen::selected), 0);
 
-    history_of({0x0004});
+    history_of({0x0304});
     on(5, 0);
     logic(b::b, 0);
     EXPECT_EQ(read_u16(current_screen), 4);
-    EXPECT_EQ(calls_to(step::enter_4), 1u); // not run again on the way back
+    EXPECT_EQ(read_u16(record(4) + screen::selected), 3); // not run again on the way back
 }
 
 TEST_F(MenuLogic, CodesThatNameNoScreenNeverBecomeTheCurrentScreen) {

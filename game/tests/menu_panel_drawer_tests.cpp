@@ -237,6 +237,34 @@ TEST_F(PanelDrawers, EntryPagePresentEntriesAndItsScrollBar) {
     EXPECT_EQ(vtx(vertices_after(l, names[1]), 2), 0);
 }
 
+// The glyph page reads its eight indexes through a block word of guest data: indexes outside
+// guest memory draw no line (the block word just below guest memory leaves the last four), and
+// the scroll bar stays.
+TEST_F(PanelDrawers, GlyphPageIndexesOutsideGuestMemoryDrawNoLine) {
+    std::vector<tvn2_test::ShapePoint> points(17, {0, 0});
+    points[9] = {100, 20};
+    points[16] = {110, 30};
+    const std::uint32_t n = make_node(0x3300, points);
+    write_u16(n + dr::node_field::parameter, 20);
+    const std::uint32_t bar = image_resource(93, 16, 16) + 0x10 + 32;
+    auto lines_and_bar = [&](std::uint32_t block) {
+        write_u32(0x80108CBCu, block);
+        reset_lists();
+        draw(func_80132B68, n);
+        const std::vector<DlCommand> l = appended();
+        const auto prims = std::count_if(l.begin(), l.end(), [](const DlCommand& c) { return c.w0 == 0xFA000000u; });
+        return std::pair{static_cast<std::size_t>(prims), drawn(l, {bar}).size()};
+    };
+    const auto [inside, bar_inside] = lines_and_bar(0x80400000u);
+    const auto [half, bar_half] = lines_and_bar(0x7FFFFFFCu);
+    const auto [outside, bar_outside] = lines_and_bar(0xA0000000u);
+    EXPECT_EQ(bar_inside, 1u);
+    EXPECT_EQ(bar_half, 1u);
+    EXPECT_EQ(bar_outside, 1u);
+    ASSERT_GT(inside, half);
+    EXPECT_EQ(inside - half, half - outside); // four lines each
+}
+
 class EntryLists : public PanelDrawers {
 protected:
     void SetUp() override {

@@ -6,6 +6,8 @@
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_commands.h"
+#include "tvn2_testing/menu_command_fakes.h"
 
 #include "quorix/sections.h"
 
@@ -46,7 +48,9 @@ protected:
             tables.screen(s, nodes);
         }
         init();
+        fakes().install(tvn2_testing::menu_command_fake_table());
         fakes().clear_calls();
+        write_u16(setup::button_row_code, 0);
         marker_points[0] = 0, marker_points[1] = 0, marker_points[2] = 100, marker_points[3] = 50;
         quorix::add_loaded_function(pm::marker_points, write_marker_points);
         write_u32(pm::phase, 1);
@@ -75,6 +79,11 @@ protected:
         return -1;
     }
     std::size_t calls(std::uint32_t vram) const { return fakes().calls_to(vram).size(); }
+    // The next match was set up: the button row of screen 8 chosen for it.
+    bool next_match_set_up() const {
+        const std::uint16_t code = read_u16(setup::button_row_code);
+        return code == 134 || code == 135;
+    }
     std::int32_t s32_at(std::uint32_t a) const { return static_cast<std::int32_t>(read_u32(a)); }
     std::int16_t s16_at(std::uint32_t a) const { return static_cast<std::int16_t>(read_u16(a)); }
 };
@@ -88,7 +97,7 @@ TEST_F(PostMatch, OutcomeFourEntersNothingAndFinishesAtOnce) {
     EXPECT_EQ(frames_to_finish(), 1);
     EXPECT_EQ(read_u8(pair_records + 3), 0u); // stored as not played
     EXPECT_EQ(read_u32(pm::progress), 0u);
-    EXPECT_EQ(calls(pm::next_match), 1u); // the next match follows
+    EXPECT_TRUE(next_match_set_up()); // the next match follows
 }
 
 TEST_F(PostMatch, LeaguePairStoredInReverseOrderGetsOutcomesExchanged) {
@@ -145,11 +154,10 @@ TEST_F(PostMatch, LeagueEndChoosesTheNextPairingAndCountsPoints) {
     write_u32(pm::progress, 250);
     write_u32(pm::progress_step, 10);
     write_u32(post_match_flag, 1);
-    fakes().script(pm::next_pairing, {7});
     fakes().script(pm::league_settled, {1});
     write_u32(user_record_index, 0xFFFFFFFFu);
     step_once(); // settled with a next pairing: v0 1, the results state of the shell
-    EXPECT_EQ(read_u32(pm::pairing_index), 7u);
+    EXPECT_EQ(read_u32(pm::pairing_index), 1u); // every pair open: member 0's first, with member 1
     EXPECT_EQ(calls(pm::league_points), 1u);
     EXPECT_EQ(read_u32(screen_state_word), pm::shell_results_state);
     EXPECT_EQ(read_u32(state_sub), 1u);
@@ -184,12 +192,12 @@ TEST_F(PostMatch, BracketFinalSetsThePairingIndexToCountMinusOne) {
 
 TEST_F(PostMatch, AScreenAnswerOutsideTheScreensKeepsTheScreenItCameFrom) {
     // Each road that takes the screen from a step: the bracket winner's sub menu (mode kind 5),
-    // the mode kind 1 series results, and the elimination's pair screen (mode kind 7).
+    // and the mode kind 1 series results.
     struct Road {
         std::uint16_t mode;
         std::uint32_t answering;
     };
-    for (const Road road : {Road{5, later::sub_menu}, Road{1, later::series_results}, Road{7, later::pair_screen}}) {
+    for (const Road road : {Road{5, later::sub_menu}, Road{1, later::series_results}}) {
         for (const std::uint32_t answer : {0x1234u, 40u, 34u, 0xFFFFFFFFu, 33u}) {
             SCOPED_TRACE(testing::Message() << road.mode << " answers " << answer);
             write_u16(current_screen, 8);
@@ -225,14 +233,15 @@ TEST_F(PostMatch, BracketWinnerGoesToItsNextPositionAndTheNextMatchFollows) {
     write_u32(post_match_flag, 2); // the second side (member 5) won
     write_u8(pairing(1) + pm::first_entry, 9);
     write_u8(pairing(1) + pm::second_entry, 10);
-    fakes().script(pm::bracket_next, {0x86}); // record 6, first side
+    write_u8(setup::bracket_starts + 8, 0);
+    write_u8(setup::bracket_rows + 4 * 1 + 2, 0x86); // pairing 1 leads to record 6, first side
     step_once();
     EXPECT_EQ(read_u8(pairing(6) + pm::first_entry), 5u);
-    EXPECT_EQ(calls(pm::bracket_shown), 1u);
+    EXPECT_EQ(read_u32(pm::pairing_index), 0u); // the first open pairing is current now
     // Not the final: the next entries come from pairing k (+5 first, +4 second).
     EXPECT_EQ(s16_at(selected_a), 10);
     EXPECT_EQ(s16_at(selected_b), 9);
-    EXPECT_EQ(calls(pm::next_match), 1u);
+    EXPECT_TRUE(next_match_set_up());
     EXPECT_EQ(read_u32(post_match_flag), 0u);
 }
 
@@ -329,6 +338,7 @@ TEST_F(PostMatch, EliminationWinnerTakesTheLosersStandingAndTheNodesSlide) {
     write_u16(mode_half, 7);
     write_u32(screen13_count, 0x40);
     write_u16(member_count, 4);
+    write_u16(second_side, 4);
     const std::uint8_t before[] = {0, 1, 2, 3};
     for (std::uint32_t i = 0; i < 4; ++i) {
         write_u8(pm::standings + i, before[i]);
@@ -337,23 +347,21 @@ TEST_F(PostMatch, EliminationWinnerTakesTheLosersStandingAndTheNodesSlide) {
     write_u16(selected_a, 3); // member 3 (standing 3) beats member 1 (standing 1)
     write_u16(selected_b, 1);
     write_u32(post_match_flag, 1);
-    // The standings screen routine puts member 0 on node 0 from now on.
-    quorix::add_loaded_function(later::pair_screen, [](std::uint8_t* rdram, GuestContext* ctx) {
-        const std::uint32_t nodes = tvn2::lw(rdram, screen_records + screen_record_bytes * 13 + screen::nodes);
-        for (std::uint32_t i = 0; i < 4; ++i) {
-            tvn2::sb(rdram, nodes + node_bytes * i + node::variant, static_cast<std::uint8_t>(i));
-        }
-        ctx->r2 = 13;
-    });
+    write_u8(0x80171094u + 2 * 5 + 1, 4); // the look byte of node look row 5
     step_once();
     const std::uint8_t after[] = {0, 2, 3, 1};
+    // The stage screen lists the members by their new standing: 0, 3, 1, 2.
+    const std::uint32_t shown[] = {0, 3, 1, 2};
     for (std::uint32_t i = 0; i < 4; ++i) {
         EXPECT_EQ(read_u8(pm::standings + i), after[i]) << i;
-        // Node i now shows member i and starts where member i stood: node 3 - i's place.
-        EXPECT_FLOAT_EQ(tvn2::lwf(rdram, node_of(13, i) + node::x), 100.0f + 10.0f * (3 - i)) << i;
-        EXPECT_FLOAT_EQ(tvn2::lwf(rdram, node_of(13, i) + node::y), 20.0f * (3 - i)) << i;
+        EXPECT_EQ(read_u8(node_of(13, i) + node::variant), shown[i]) << i;
+        // Node i starts where its member stood: member m was on node 3 - m.
+        EXPECT_FLOAT_EQ(tvn2::lwf(rdram, node_of(13, i) + node::x), 100.0f + 10.0f * (3 - shown[i])) << i;
+        EXPECT_FLOAT_EQ(tvn2::lwf(rdram, node_of(13, i) + node::y), 20.0f * (3 - shown[i])) << i;
     }
-    EXPECT_EQ(fakes().calls_to(step::highlight).size(), 4u);
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(read_u8(node_of(13, i) + node::bounce_step), 4u) << i; // node look row 5
+    }
     EXPECT_EQ(read_u32(pm::phase), 3u);
     EXPECT_EQ(frames_to_finish(), 17); // step 0: 1 + f(f - 1) reaches 256 on frame 17
 }
@@ -368,47 +376,40 @@ TEST_F(PostMatch, EliminationPlayOutEndsTheRoundAtTwentyTwo) {
         write_u8(pm::standings + i, before[i]);
     }
     write_u16(selected_a, 1);
+    write_u16(selected_b, 0);
+    // The stage values that stage 0x15 hands out by rank: 5 to the winner, 12 to the other.
+    write_u32(setup::stage_value_lists + 4 * 0x15, 0x80500000u);
+    write_u8(0x80500000u, 5);
+    write_u8(0x80500001u, 12);
     write_u32(post_match_flag, 1);
     step_once();
-    EXPECT_EQ(fakes().calls_to(pm::play_out).at(0).args[0], 1u);
     EXPECT_EQ(read_u32(screen13_count), 64u);
-    EXPECT_EQ(calls(pm::elimination_step), 1u);
-    EXPECT_EQ(calls(pm::elimination_end), 1u);
+    EXPECT_EQ(calls(tvn2::menu::commands::setup_copy_out), 1u); // the two left go to play
     const std::uint8_t after[] = {14, 5, 14, 11}; // 11-13 of the first three become 14
     for (std::uint32_t i = 0; i < 4; ++i) {
         EXPECT_EQ(read_u8(pm::standings + i), after[i]) << i;
     }
     EXPECT_EQ(s16_at(selected_a), -1);
     EXPECT_EQ(s16_at(selected_b), -1);
-    EXPECT_EQ(fakes().calls_to(later::pair_screen).back().args[0], 0x40u);
+    EXPECT_EQ(read_u16(current_screen), 13); // the stage screen laid out
     EXPECT_EQ(read_u16(node_of(31, 9) + node::flags) & node::off, node::off);
     EXPECT_EQ(read_u32(post_match_flag), 0u);
 }
 
-TEST_F(PostMatch, EliminationPlayOutStopsAfterBoundedPassesOnACorruptedCounter) {
-    static int steps = 0;
-    steps = 0;
-    // Each match step leaves fewer than two members, so the loop runs on until the counter is 64.
-    quorix::add_loaded_function(pm::elimination_step, [](std::uint8_t* rdram, GuestContext*) {
-        ++steps;
-        tvn2::sh(rdram, member_count, 1);
-    });
-    write_u16(mode_half, 7);
-    write_u16(member_count, 2);
-    write_u32(screen13_count, 0x80000010u);
-    write_u32(post_match_flag, 1);
-    step_once();
-    EXPECT_EQ(steps, 64);
-    EXPECT_EQ(read_u32(post_match_flag), 0u);
-
-    steps = 0;
-    write_u16(member_count, 2);
-    write_u16(selected_a, 0);
-    write_u32(screen13_count, 0x10);
-    write_u32(post_match_flag, 1);
-    step_once();
-    EXPECT_EQ(steps, 6); // 17 .. 22
-    EXPECT_EQ(read_u32(screen13_count), 64u);
+TEST_F(PostMatch, EliminationPlayOutEndsWhenTheProgressionCloses) {
+    // No member holds the stage the counter names: the progression closes at once with two
+    // members left, on a corrupted counter as on a plain one.
+    for (const std::uint32_t counter : {0x80000010u, 0x10u}) {
+        write_u16(mode_half, 7);
+        write_u16(member_count, 2);
+        write_u16(selected_a, 0);
+        write_u32(screen13_count, counter);
+        write_u32(post_match_flag, 1);
+        step_once();
+        EXPECT_EQ(read_u32(screen13_count), 64u) << counter;
+        EXPECT_EQ(read_u16(member_count), 2u) << counter;
+        EXPECT_EQ(read_u32(post_match_flag), 0u) << counter;
+    }
 }
 
 TEST_F(PostMatch, ModeKindOneBracketFinishPassesTheCallersS1AsA2) {
@@ -448,7 +449,7 @@ TEST_F(PostMatch, SecondEntryAtTheModeKindOneFinishSetsUpTheNextMatch) {
     write_u16(mode_half, 0x1001);
     write_u32(post_match_flag, 1);
     call(func_80123E80_s4);
-    EXPECT_EQ(calls(pm::next_match), 1u);
+    EXPECT_TRUE(next_match_set_up());
     EXPECT_EQ(read_u32(post_match_flag), 0u);
 }
 
@@ -463,12 +464,14 @@ class MenuResumeRun : public tvn2_test::MenuTest {};
 
 TEST_F(MenuResumeRun, LeagueResumePlaysTheAnimationAndEntersTheOutcome) {
     tables.shape(0, {{-10, -5}, {10, 5}, {-20, -10}, {20, 10}}, 0, 5);
+    // Screen 8 has 23 nodes: its button row (nodes 20-22) takes the cursor after the re-layout.
+    const auto nodes_of = [](std::uint32_t s) { return s == 8 ? 23u : 10u; };
     for (std::uint32_t s = 0; s < screen_count; ++s) {
-        tables.screen(s, std::vector<NodeSpec>(11));
+        tables.screen(s, std::vector<NodeSpec>(nodes_of(s)));
     }
     init();
     for (std::uint32_t s = 0; s < screen_count; ++s) {
-        for (std::uint32_t i = 0; i < 11; ++i) {
+        for (std::uint32_t i = 0; i < nodes_of(s); ++i) {
             write_u8(node_of(s, i) + node::alpha, 255);
         }
     }
@@ -485,7 +488,6 @@ TEST_F(MenuResumeRun, LeagueResumePlaysTheAnimationAndEntersTheOutcome) {
     write_u16(return_screen_half, 8);
     write_u16(history_count, 3);
     fakes().script(later::outcome_value, {1, 1}); // the first side won (asked twice)
-    fakes().script(later::standings_screen, {8}); // the return table's screen
     call(func_8011CFFC);
     EXPECT_EQ(read_u16(current_screen), 8);
     EXPECT_EQ(read_u32(post_match_flag), 1u);
@@ -505,7 +507,8 @@ TEST_F(MenuResumeRun, LeagueResumePlaysTheAnimationAndEntersTheOutcome) {
     EXPECT_GT(highest, 200u);
     EXPECT_EQ(read_u8(pair_records + 8 * 13 + 3), 2u); // 2: the higher-numbered member (3) won
     EXPECT_EQ(read_u32(pm::phase), 1u);
-    EXPECT_EQ(fakes().calls_to(pm::next_match).size(), 1u);
+    const std::uint16_t code = read_u16(setup::button_row_code);
+    EXPECT_TRUE(code == 134 || code == 135); // the next match set up
     EXPECT_EQ(read_u16(current_screen), 8);
     EXPECT_EQ(read_u16(history_count), 0);
 }

@@ -41,9 +41,10 @@ TEST_F(MenuStart, FreshStartShowsScreenZeroOrEntersScreenOne) {
         write_u16(member_count, 30);
         write_u32(match_outcome, 9);
         write_u16(history_count, 4);
+        write_u32(main_flag_word, 5);
         start(r);
         EXPECT_EQ(read_u16(current_screen), r);
-        EXPECT_EQ(calls(step::enter_1), r) << r; // screen 1 through its enter step
+        EXPECT_EQ(read_u32(main_flag_word), r == 1 ? 0u : 5u) << r; // screen 1 through its reset
         EXPECT_EQ(calls(step::presentation), 1u);
         EXPECT_EQ(presented(), 100u + r); // also at screen 0
         EXPECT_EQ(static_cast<std::int32_t>(read_u32(fade_level)), 255);
@@ -60,27 +61,27 @@ TEST_F(MenuStart, ResumeWithoutAnOutcomeGoesStraightToTheReturnScreen) {
     write_u32(match_outcome, 0);
     write_u32(last_outcome_code, 77);
     write_u32(tvn2::menu::main_flag_word, 0x80000u);
-    fakes().script(later::standings_screen, {12});
     start(5);
-    EXPECT_EQ(read_u16(current_screen), 12);
+    // The pairing screen laid out again, its cursor on the button row.
+    EXPECT_EQ(read_u16(current_screen), 8);
+    EXPECT_EQ(read_u16(record(8) + screen::selected), 20);
     EXPECT_EQ(read_u32(last_outcome_code), 77u); // no outcome code set
     EXPECT_EQ(read_u32(post_match_flag), 0u);    // the fake's v
     EXPECT_EQ(static_cast<std::int32_t>(read_u32(fade_level)), 0);
-    EXPECT_EQ(presented(), 112u);
+    EXPECT_EQ(presented(), 108u);
     EXPECT_EQ(calls(later::screen_music_step), 1u);
 
     write_u32(tvn2::menu::main_flag_word, 0);
-    fakes().script(later::standings_screen, {12});
     start(5);
     EXPECT_EQ(static_cast<std::int32_t>(read_u32(fade_level)), 255);
 }
 
 TEST_F(MenuStart, AResumeAnswerOutsideTheScreensStartsOnScreenZero) {
-    write_u16(mode_half, 6);
+    write_u16(mode_half, 11);
     write_u32(tvn2::menu::main_flag_word, 0x80000u);
     for (const std::uint32_t answer : {0x1234u, 40u, 0xFFFFFFFFu}) {
         fakes().clear_calls();
-        fakes().script(later::standings_screen, {answer});
+        fakes().script(later::elimination_screen, {answer});
         start(5);
         EXPECT_EQ(read_u16(current_screen), 0) << answer;
         EXPECT_EQ(presented(), 100u) << answer; // screen 0's presentation
@@ -105,14 +106,14 @@ TEST_F(MenuStart, EveryReturnScreenRoadEndsWithAnEmptyHistory) {
         std::uint32_t return_screen;
         std::uint16_t mode;
         std::int16_t count;
-        std::uint32_t answering; // the fake whose answer is the screen
+        std::uint32_t answering; // the fake whose answer is the screen, 0: a real step's screen
         std::uint32_t expected;
     };
     const Case cases[] = {
         {9, 4, 8, step::list_screens, 21},         {5, 1 | 0x2000, 8, later::series_results, 22},
-        {5, 4 | 0x1000, 2, later::sub_menu, 23},   {5, 4, 8, later::standings_screen, 24},
-        {5, 5, 8, later::standings_screen, 25},    {5, 6, 8, later::standings_screen, 26},
-        {5, 7, 2, later::pair_screen, 27},         {5, 7, 8, later::standings_screen, 28},
+        {5, 4 | 0x1000, 2, later::sub_menu, 23},   {5, 4, 8, 0, 8}, // the pairing screen again
+        {5, 5, 8, 0, 8},                           {5, 6, 8, 0, 8},
+        {5, 7, 2, 0, 13}, /* the stage screen */   {5, 7, 8, 0, 8},
         {5, 11, 8, later::elimination_screen, 29}, {5, 3, 8, later::sub_menu, 30}, // an outcome is set
     };
     for (const Case& c : cases) {
@@ -121,7 +122,9 @@ TEST_F(MenuStart, EveryReturnScreenRoadEndsWithAnEmptyHistory) {
         write_u16(member_count, static_cast<std::uint16_t>(c.count));
         write_u32(match_outcome, 1);
         write_u16(history_count, 3);
-        fakes().script(c.answering, {c.expected});
+        if (c.answering != 0) {
+            fakes().script(c.answering, {c.expected});
+        }
         EXPECT_EQ(v0(func_8011CC30), c.expected) << c.mode;
         EXPECT_EQ(read_u16(history_count), 0) << c.mode;
     }

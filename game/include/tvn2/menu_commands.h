@@ -45,6 +45,7 @@ inline constexpr std::uint32_t area2_restore = 0x800F8A38u;
 inline constexpr std::uint32_t area1_store = 0x800F85ACu;
 inline constexpr std::uint32_t area2_store = 0x800F8BC0u;
 inline constexpr std::uint32_t roster_store = 0x800FAF14u; // (0: block 5, else block 6)
+inline constexpr std::uint32_t save_area_pack = 0x800FAB28u; // (0 or 1): one of the two packers
 inline constexpr std::uint32_t open_message = 0x8010128Cu; // (message code, argument)
 
 // --- Command steps of the menu's other parts ----------------------------------------------------
@@ -52,14 +53,6 @@ inline constexpr std::uint32_t open_message = 0x8010128Cu; // (message code, arg
 inline constexpr std::uint32_t display_step = later::screen_music_step;
 inline constexpr std::uint32_t command_405 = 0x8014FB80u;     // result code
 inline constexpr std::uint32_t command_407 = step::enter_12;  // result code
-inline constexpr std::uint32_t command_40c = 0x80142E90u;     // result code
-inline constexpr std::uint32_t option_values = 0x80143670u;   // (node kind): result code
-inline constexpr std::uint32_t command_413 = 0x80143A94u;     // (-1): result code
-inline constexpr std::uint32_t mode_screen = 0x80143B9Cu;     // result code
-inline constexpr std::uint32_t command_414 = 0x80144020u;     // result code
-inline constexpr std::uint32_t options_confirm = 0x80143260u; // (0): result code
-inline constexpr std::uint32_t roster_step = 0x80144420u;
-inline constexpr std::uint32_t match_start = 0x80146340u; // result code
 inline constexpr std::uint32_t setup_leave = step::leave_14;
 inline constexpr std::uint32_t option_62f = 0x801491F8u;      // result code
 inline constexpr std::uint32_t option_633 = 0x80149248u;      // result code
