@@ -34,10 +34,6 @@ function(_tvn2_fuzz_object source out_var)
     string(MAKE_C_IDENTIFIER ${source} id)
     set(lib tvn2_fuzz_obj_${id})
     if(NOT TARGET ${lib})
-        # The program links this copy before the library, so the library's object of the source
-        # must define nothing else: the source stays out of the library's unity batches.
-        set_source_files_properties(${TVN2_FUZZ_DIR}/../${source} TARGET_DIRECTORY tvn2_game
-            PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
         add_library(${lib} OBJECT ${TVN2_FUZZ_DIR}/../${source})
         target_compile_options(${lib} PRIVATE ${TVN2_FUZZ_COMPILE_FLAGS})
         target_link_libraries(${lib} PRIVATE tvn2_game)
