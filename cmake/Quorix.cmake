@@ -201,30 +201,3 @@ function(quorix_unity_build)
         endif()
     endforeach()
 endfunction()
-
-# quorix_unity_groups(<target> <list-file>)
-# Compiles the sources of <target> in the batches that <list-file> names, one translation unit
-# per batch: lines "name: source source ...", paths relative to the list's folder, as
-# scripts/unity-groups writes them after checking that each batch compiles as one unit. Sources
-# the list does not name are compiled on their own. -DQUORIX_UNITY_GROUPS=OFF compiles every
-# source on its own (scripts/unity-groups needs such a build's compile commands).
-option(QUORIX_UNITY_GROUPS "Compile the sources of targets with unity group lists in their batches" ON)
-function(quorix_unity_groups target list_file)
-    if(NOT QUORIX_UNITY_GROUPS OR NOT TARGET ${target})
-        return()
-    endif()
-    get_filename_component(base ${list_file} DIRECTORY)
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${list_file})
-    file(STRINGS ${list_file} lines REGEX "^[A-Za-z0-9_]+:")
-    foreach(line IN LISTS lines)
-        string(REGEX MATCH "^([A-Za-z0-9_]+):(.*)$" _ "${line}")
-        set(group ${target}_${CMAKE_MATCH_1})
-        separate_arguments(files UNIX_COMMAND "${CMAKE_MATCH_2}")
-        set(paths "")
-        foreach(f IN LISTS files)
-            list(APPEND paths ${base}/${f})
-        endforeach()
-        set_source_files_properties(${paths} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP ${group})
-    endforeach()
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
-endfunction()
