@@ -67,14 +67,14 @@ TEST_F(PlayFixtureTests, FakeTableIsOrderedAndInstalled) {
 }
 
 TEST_F(PlayFixtureTests, FakesFollowTheirContractsUntilScripted) {
-    // Opponent marker: -1 (no marker) outside action 90 unless scripted; a scripted answer
-    // replaces the contract's once.
+    // Reach probe step: no effect and v0 = 0 unless scripted; a scripted answer replaces the
+    // contract's once.
     quorix_testing::GuestCall c(rdram);
-    EXPECT_EQ(c.call(get_function(0x8010CF88u), {0}).v0, -1);
-    fakes().script(0x8010CF88u, {2});
-    EXPECT_EQ(c.call(get_function(0x8010CF88u), {0}).v0, 2);
-    EXPECT_EQ(c.call(get_function(0x8010CF88u), {0}).v0, -1);
-    EXPECT_EQ(fakes().calls_to(0x8010CF88u).size(), 3u);
+    EXPECT_EQ(c.call(get_function(0x80131048u), {slot(0)}).v0, 0);
+    fakes().script(0x80131048u, {2});
+    EXPECT_EQ(c.call(get_function(0x80131048u), {slot(0)}).v0, 2);
+    EXPECT_EQ(c.call(get_function(0x80131048u), {slot(0)}).v0, 0);
+    EXPECT_EQ(fakes().calls_to(0x80131048u).size(), 3u);
 }
 
 TEST_F(PlayFixtureTests, APoolScriptSetsTheNextDrawsAndCountsThem) {
