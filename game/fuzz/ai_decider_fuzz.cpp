@@ -58,18 +58,10 @@ struct Random {
     float coordinate() { return static_cast<float>(static_cast<std::int32_t>(below(700)) - 350); }
 };
 
-void put(std::uint8_t* rdram, std::uint32_t a, std::uint32_t v) { guestos::store_u32(rdram, guestos::sign_extend_addr(a), v); }
-void put16(std::uint8_t* rdram, std::uint32_t a, std::uint32_t v) {
-    guestos::store_u16(rdram, guestos::sign_extend_addr(a), static_cast<std::uint16_t>(v));
-}
-void put8(std::uint8_t* rdram, std::uint32_t a, std::uint32_t v) {
-    guestos::store_u8(rdram, guestos::sign_extend_addr(a), static_cast<std::uint8_t>(v));
-}
-void putf(std::uint8_t* rdram, std::uint32_t a, float v) {
-    std::uint32_t b;
-    std::memcpy(&b, &v, 4);
-    put(rdram, a, b);
-}
+using tvn2_fuzz::put;
+using tvn2_fuzz::put16;
+using tvn2_fuzz::put8;
+using tvn2_fuzz::putf;
 void putd(std::uint8_t* rdram, std::uint32_t a, double v) { guestos::store_f64(rdram, guestos::sign_extend_addr(a), v); }
 
 void fill(std::uint8_t* rdram, Random& g, std::uint32_t at, std::uint32_t bytes) {

@@ -62,15 +62,9 @@ guestos::RdramRegion& region() {
     return r;
 }
 
-void put(std::uint8_t* rdram, std::uint32_t addr, std::uint32_t v) {
-    guestos::store_u32(rdram, guestos::sign_extend_addr(addr), v);
-}
-void put16(std::uint8_t* rdram, std::uint32_t addr, std::uint16_t v) {
-    guestos::store_u16(rdram, guestos::sign_extend_addr(addr), v);
-}
-void put8(std::uint8_t* rdram, std::uint32_t addr, std::uint8_t v) {
-    guestos::store_u8(rdram, guestos::sign_extend_addr(addr), v);
-}
+using tvn2_fuzz::put;
+using tvn2_fuzz::put16;
+using tvn2_fuzz::put8;
 
 // Reads the input as a stream; past its end every byte is 0.
 struct Reader {

@@ -53,4 +53,19 @@ inline std::uint32_t call(std::uint8_t* rdram, NativeFunction fn, const std::vec
     return static_cast<std::uint32_t>(ctx.r2);
 }
 
+// Stores of guest words, halfwords, bytes and floats at 32-bit guest addresses, which the fuzz
+// programs use to lay out their inputs.
+inline void put(std::uint8_t* rdram, std::uint32_t addr, std::uint32_t v) {
+    guestos::store_u32(rdram, guestos::sign_extend_addr(addr), v);
+}
+inline void put16(std::uint8_t* rdram, std::uint32_t addr, std::uint16_t v) {
+    guestos::store_u16(rdram, guestos::sign_extend_addr(addr), v);
+}
+inline void put8(std::uint8_t* rdram, std::uint32_t addr, std::uint8_t v) {
+    guestos::store_u8(rdram, guestos::sign_extend_addr(addr), v);
+}
+inline void putf(std::uint8_t* rdram, std::uint32_t addr, float v) {
+    guestos::store_f32(rdram, guestos::sign_extend_addr(addr), v);
+}
+
 } // namespace tvn2_fuzz

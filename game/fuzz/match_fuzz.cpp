@@ -61,15 +61,9 @@ guestos::RdramRegion& region() {
     return tvn2_fuzz::game_side_rdram("match fuzz");
 }
 
-void put(std::uint8_t* rdram, std::uint32_t addr, std::uint32_t v) {
-    guestos::store_u32(rdram, guestos::sign_extend_addr(addr), v);
-}
-void put16(std::uint8_t* rdram, std::uint32_t addr, std::uint16_t v) {
-    guestos::store_u16(rdram, guestos::sign_extend_addr(addr), v);
-}
-void put8(std::uint8_t* rdram, std::uint32_t addr, std::uint8_t v) {
-    guestos::store_u8(rdram, guestos::sign_extend_addr(addr), v);
-}
+using tvn2_fuzz::put;
+using tvn2_fuzz::put16;
+using tvn2_fuzz::put8;
 std::int32_t word(const std::uint8_t* rdram, std::uint32_t addr) {
     return static_cast<std::int32_t>(guestos::load_u32(rdram, guestos::sign_extend_addr(addr)));
 }

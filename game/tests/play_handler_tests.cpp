@@ -30,19 +30,8 @@ namespace xf = tvn2::play::context_field;
 constexpr std::int16_t test_id = 200;
 constexpr std::uint32_t stand_in_base = 0x81F10000u;
 
-// A follow-on action's first run: which slot, action and phase it was entered at.
-struct Entered {
-    std::int16_t slot, action, phase;
-};
-std::vector<Entered> entered;
-
-// The stand-in handler of every id but the test id: logs each (slot, action) once per entry.
-void stand_in(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = lw(rdram, static_cast<std::uint32_t>(ctx->r4) + xf::actor);
-    if (lh(rdram, a + sf::action_steps) == 1) {
-        entered.push_back({lh(rdram, a + sf::slot_number), lh(rdram, a + sf::action), lh(rdram, a + sf::phase)});
-    }
-}
+using Entered = tvn2_testing::EnteredAction;
+std::vector<Entered>& entered = tvn2_testing::entered_actions();
 
 class PlayHandlers : public ActionHarness {
 protected:
@@ -51,7 +40,7 @@ protected:
         fakes().install(tvn2_testing::handler_fake_table());
         tvn2_testing::put_ring_motion_constants(rdram);
         entered.clear();
-        set_stand_ins(stand_in_base, stand_in);
+        set_stand_ins(stand_in_base, tvn2_testing::log_entered_action);
         use_slots(2);
     }
     // Slot k runs `fn` (registered at the test id, vram from its name) from phase `phase`.

@@ -29,17 +29,8 @@ namespace st = tvn2::play::strike;
 constexpr std::uint32_t stand_in_base = 0x81F10000u;
 constexpr std::int16_t strike_animation = 8278; // the move animation of an empty move table
 
-struct Entered {
-    std::int16_t slot, action, phase;
-};
-std::vector<Entered> entered;
-
-void stand_in(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = lw(rdram, static_cast<std::uint32_t>(ctx->r4) + xf::actor);
-    if (lh(rdram, a + sf::action_steps) == 1) {
-        entered.push_back({lh(rdram, a + sf::slot_number), lh(rdram, a + sf::action), lh(rdram, a + sf::phase)});
-    }
-}
+using Entered = tvn2_testing::EnteredAction;
+std::vector<Entered>& entered = tvn2_testing::entered_actions();
 
 class PlayStrikeHandlers : public ActionHarness {
 protected:
@@ -47,7 +38,7 @@ protected:
         ActionHarness::SetUp();
         fakes().install(tvn2_testing::handler_fake_table());
         entered.clear();
-        set_stand_ins(stand_in_base, stand_in);
+        set_stand_ins(stand_in_base, tvn2_testing::log_entered_action);
         use_slots(2);
     }
     void start(std::uint32_t k, std::int16_t id, std::uint32_t vram, NativeFunction fn, std::int16_t phase = 0) {

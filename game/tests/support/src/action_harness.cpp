@@ -95,6 +95,18 @@ void ActionHarness::set_stand_ins(std::uint32_t base, NativeFunction fn) {
     }
 }
 
+std::vector<EnteredAction>& entered_actions() {
+    static std::vector<EnteredAction> log;
+    return log;
+}
+
+void log_entered_action(std::uint8_t* rdram, GuestContext* ctx) {
+    const std::uint32_t a = lw(rdram, static_cast<std::uint32_t>(ctx->r4) + context_field::actor);
+    if (lh(rdram, a + sf::action_steps) == 1) {
+        entered_actions().push_back({lh(rdram, a + sf::slot_number), lh(rdram, a + sf::action), lh(rdram, a + sf::phase)});
+    }
+}
+
 void stand_after_six_steps(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t a = lw(rdram, static_cast<std::uint32_t>(ctx->r4) + tvn2::play::context_field::actor);
     if (lh(rdram, a + sf::action_steps) >= 6) {

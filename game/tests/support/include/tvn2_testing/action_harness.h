@@ -75,4 +75,14 @@ private:
     std::vector<std::uint32_t> loops_;
 };
 
+// A follow-on action's first run: which slot, action and phase it was entered at.
+struct EnteredAction {
+    std::int16_t slot, action, phase;
+};
+// The log `log_entered_action` appends to; tests clear it in their set-up.
+std::vector<EnteredAction>& entered_actions();
+// A stand-in handler (for `ActionHarness::set_stand_ins`) that logs each (slot, action, phase)
+// once per entry, on the action's first step.
+void log_entered_action(std::uint8_t* rdram, GuestContext* ctx);
+
 } // namespace tvn2_testing
