@@ -12,6 +12,7 @@ namespace tvn2::play {
 
 // --- Per-slot records (overlay BSS) ------------------------------------------------------------
 inline constexpr std::uint32_t stick_heading_words = 0x8015D9C0u; // s32 per slot, directed move
+inline constexpr std::uint32_t walk_target_headings = 0x8015DA80u; // s32 per slot, the walk's target
 inline constexpr std::uint32_t carry_offsets = 0x8016BEC0u;       // HeadingRecord (16 bytes) per slot
 inline constexpr std::uint32_t hold_ticks = 0x8016BF00u;          // s32 per slot
 
