@@ -116,12 +116,53 @@ TEST_F(PlayWalk, NoDirectionHeldTurnsTowardTheOpponentAndStillBuildsAStep) {
     }
 }
 
-TEST_F(PlayWalk, Posture10WithoutAMatchingMaskGetsNoWalk) {
+TEST_F(PlayWalk, Posture10WithoutAMatchingMaskGetsNoWalkAndStandsInAnimation6808) {
     put16(0, sf::state_flags, 0x10);
     put16(0, sf::ring_quarter, 0);
     hold(0x0100);
     EXPECT_EQ(v0(func_80122C50, {action_context, target_word}), 0);
     EXPECT_EQ(read_u16(slot(0) + sf::move_flags), 0x0003u);
+    // The walk then ends before it starts, in the standing animation unless it walks in 6843.
+    for (const std::int16_t playing : {6801, 6843}) {
+        put16(0, sf::action, 3);
+        put16(0, sf::phase, 0);
+        put16(0, sf::animation, playing);
+        put16(0, sf::state_flags, 0x11);
+        run(func_80121CE0, {action_context});
+        EXPECT_EQ(action_of(0), 1);
+        EXPECT_EQ(s16(0, sf::animation), playing == 6843 ? 6843 : 6808);
+        EXPECT_EQ(read_u16(slot(0) + sf::state_flags) & 0x0001u, 0u);
+        EXPECT_EQ(read_u16(slot(0) + sf::update_flags) & 0x0001u, 0u); // action 1 runs next frame
+    }
+}
+
+TEST_F(PlayWalk, OverItsSideLineTheWalkHandsOverToAction4AtStep5) {
+    write_f64(0x80156D00u, 150.0);
+    write_u32(0x80153C20u, 0);
+    put16(0, sf::action, 3);
+    put16(0, sf::phase, 0);
+    put16(0, sf::state_flags, 0x08);
+    place(0, 0.0f, 160.0f);
+    put_heading(0, 100);
+    hold(0x0800); // +z: side 0, beyond its line and facing out
+    run(func_80121CE0, {action_context});
+    EXPECT_EQ(read_u16(slot(0) + sf::move_flags) & 0x2003u, 0x2003u);
+    EXPECT_EQ(s16(0, sf::target_code), 0);
+    EXPECT_EQ(action_of(0), 4);
+    EXPECT_EQ(phase_of(0), 5);
+    EXPECT_EQ(s16(0, sf::countdown), -1);
+}
+
+TEST_F(PlayWalk, TheEndStepLandsOnceTheAnimationHasRunOut) {
+    put16(0, sf::state_flags, 0x20);
+    for (const std::int16_t left : {3, 0}) {
+        put16(0, sf::action, 3);
+        put16(0, sf::phase, 3);
+        put16(0, sf::animation, static_cast<std::int16_t>(v0(func_8014173C, {action_context, 6, 0})));
+        put16(0, sf::frames_left, left);
+        run(func_80121CE0, {action_context});
+        EXPECT_EQ(action_of(0), left == 0 ? 51 : 3) << left;
+    }
 }
 
 TEST_F(PlayWalk, ADiagonalAtItsOwnCornerEndsInAction1OnTheNextFrame) {
@@ -226,6 +267,38 @@ TEST_F(PlayWalk, Step5MarksAPassingOpponentOnlyInItsHeadingWindow) {
     put16(0, sf::frames_left, 0);
     run(func_80121CE0, {action_context});
     EXPECT_EQ(phase_of(0), 2);
+}
+
+// --- Step checks ---------------------------------------------------------------------------------
+
+TEST_F(PlayWalk, TheTurnTestAcceptsHeadingDifferencesFrom23To2025) {
+    // Side mask 0 takes every motion flag; its heading is 0.
+    write_u32(0x80153560u, 0xFFFFFFFFu);
+    write_u32(0x80153564u, 0);
+    write_u32(0x80153568u, 0);
+    write_u32(0x8015356Cu, 0);
+    for (const std::int32_t off : {22, 23, 2025, 2026, -23, -22, -2025, -2026}) {
+        put16(0, sf::action, 3);
+        put16(0, sf::phase, 2);
+        put16(0, sf::state_flags, 0x08);
+        put16(0, sf::move_flags, 0x0004); // nothing held: the turn test is reached at once
+        put16(0, sf::action_options, 0);
+        place(0, 250.0f, 0.0f); // outside the ring: the motion step reports it
+        write_f32(slot(0) + sf::step_vector, 0.0f);
+        write_f32(slot(0) + sf::step_vector + 8, 0.0f);
+        put_heading(0, heading_off(0, off));
+        const bool inside = std::abs(off) >= 23 && std::abs(off) <= 2025;
+        EXPECT_EQ(v0(func_801242A4, {action_context, 1}), inside ? 1 : 0) << off;
+        if (!inside) {
+            EXPECT_EQ(action_of(0), 3) << off;
+            EXPECT_EQ(phase_of(0), 2) << off;
+        }
+    }
+    // While turning (mode 0) the motion result starts nothing.
+    put16(0, sf::move_flags, 0x0004);
+    place(0, 250.0f, 0.0f);
+    put_heading(0, heading_off(0, 500));
+    EXPECT_EQ(v0(func_801242A4, {action_context, 0}), 0);
 }
 
 // --- Side-line test -------------------------------------------------------------------------------
