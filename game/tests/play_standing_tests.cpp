@@ -64,6 +64,18 @@ void again(std::uint8_t* rdram, GuestContext* ctx) { // action 9: never settles
     call(rdram, ctx, func_800F8F34, actor_of(ctx, rdram), 9);
 }
 
+// Action 10: what the per-frame upkeep left for the handler.
+struct Upkept {
+    std::uint8_t meter_state, hit_chain;
+    std::int16_t meter2, flash_counter;
+};
+std::vector<Upkept> upkept;
+void record_upkeep(std::uint8_t* rdram, GuestContext* ctx) {
+    const std::uint32_t a = actor_of(ctx, rdram);
+    upkept.push_back({lbu(rdram, a + sf::meter_state), lbu(rdram, a + sf::hit_chain), lh(rdram, a + sf::meter2),
+                      lh(rdram, a + sf::flash_counter)});
+}
+
 class PlayStanding : public ActionHarness {
 protected:
     void SetUp() override {
@@ -74,6 +86,8 @@ protected:
         set_handler(7, 0x81F00020u, hand_over_plain);
         set_handler(8, 0x81F00030u, hand_over_at_phase);
         set_handler(9, 0x81F00040u, again);
+        set_handler(10, 0x81F00050u, record_upkeep);
+        upkept.clear();
     }
     // The context of slot a against d, for steps called directly.
     std::uint32_t context(std::uint32_t a, std::uint32_t d, std::uint16_t held = 0, std::uint16_t pressed = 0) {
@@ -99,6 +113,29 @@ TEST_F(PlayStanding, HeldBit2000MarksTheSlotEvenWhenTheHaltSilencesInput) {
     EXPECT_EQ(static_cast<std::int32_t>(seen[0].stick_x), -30);
     EXPECT_EQ(static_cast<std::int32_t>(seen[0].stick_y), 45);
     EXPECT_EQ(seen[0].state_flags & 1u, 1u);
+}
+
+TEST_F(PlayStanding, UpkeepRunsBeforeTheHandlerAndTheMeterStepBeforeTheFlashStep) {
+    // A full meter 2 whose timed state ends this frame (the meter step clears the whole state
+    // byte), a flash still showing, and a hit chain whose timer has run out. The other upkeep
+    // routines keep state of their own, so these are the orders the step's effects can show.
+    for (const std::int32_t timer : {0, 5}) {
+        upkept.clear();
+        set_action(0, 10);
+        write_u8(slot(0) + sf::meter_state, 0x22);
+        write_u16(slot(0) + sf::meter2_timer, 1);
+        write_u16(slot(0) + sf::meter2, 100);
+        write_u16(slot(0) + sf::flash_counter, 10);
+        write_u8(slot(0) + sf::hit_chain, 3);
+        write_u32(hit_chain_timers, static_cast<std::uint32_t>(timer));
+        update(0);
+        ASSERT_EQ(upkept.size(), 1u);
+        EXPECT_EQ(upkept[0].meter_state, 0x20u); // flash shown again after the state ended
+        EXPECT_EQ(upkept[0].meter2, 70);
+        EXPECT_EQ(upkept[0].flash_counter, 9);
+        EXPECT_EQ(upkept[0].hit_chain, timer == 0 ? 0u : 3u) << timer;
+        EXPECT_EQ(static_cast<std::int32_t>(read_u32(hit_chain_timers)), timer == 0 ? 0 : timer - 1);
+    }
 }
 
 TEST_F(PlayStanding, MarkedChangeRunsTheNewHandlerInTheSameFrame) {
