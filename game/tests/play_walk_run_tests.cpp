@@ -1,0 +1,236 @@
+// A long run of the walk on the real action step: four slots, 900 frames of scripted pads that
+// hold the walk button with directions and diagonals, and now and then the edge button, over a
+// ring 200 from the centre. The standing handler starts the walk (action 3); the walk's step
+// checks hand over to the side change (action 4) at the ring's sides and its edge test to the
+// ring-edge handlers (actions 156 and 157); every other id the run reaches runs a stand-in that
+// stands again after six steps. The animation clock of the match flow is played by the test.
+#include "tvn2/game_functions.h"
+#include "tvn2/guest_abi.h"
+#include "tvn2/play/actions.h"
+#include "tvn2/play/handlers.h"
+#include "tvn2/play/helper_data.h"
+#include "tvn2/play/match_records.h"
+#include "tvn2/play/ring_motion.h"
+#include "tvn2_testing/action_harness.h"
+#include "tvn2_testing/handler_fakes.h"
+
+#include "guestos/guest_memory.h"
+#include "quorix/sections.h"
+#include "quorix_testing/child_process.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <set>
+#include <vector>
+
+namespace {
+
+using namespace tvn2;
+using namespace tvn2::play;
+using tvn2_testing::ActionHarness;
+using tvn2_testing::AnimationEntry;
+using tvn2_testing::Pad;
+namespace sf = tvn2::play::slot_field;
+namespace xf = tvn2::play::context_field;
+
+constexpr std::uint32_t stand_in_base = 0x81F40000u;
+constexpr int run_frames = 900;
+
+std::vector<std::uint8_t> checked_memory(const std::uint8_t* rdram) {
+    std::vector<std::uint8_t> m(rdram, rdram + guestos::game_rdram_size);
+    const std::uint8_t* scratch = rdram + guestos::host_offset(guestos::sign_extend_addr(scratch_actor_slot));
+    m.insert(m.end(), scratch, scratch + scratch_bytes);
+    return m;
+}
+void restore_memory(std::uint8_t* rdram, const std::vector<std::uint8_t>& m) {
+    std::memcpy(rdram, m.data(), guestos::game_rdram_size);
+    std::memcpy(rdram + guestos::host_offset(guestos::sign_extend_addr(scratch_actor_slot)),
+                m.data() + guestos::game_rdram_size, scratch_bytes);
+}
+
+std::set<std::int16_t> stand_in_ids;
+void stand_in(std::uint8_t* rdram, GuestContext* ctx) {
+    const std::uint32_t a = lw(rdram, static_cast<std::uint32_t>(ctx->r4) + xf::actor);
+    stand_in_ids.insert(lh(rdram, a + sf::action));
+    tvn2_testing::stand_after_six_steps(rdram, ctx);
+}
+
+struct Handler {
+    std::int16_t id;
+    std::uint32_t vram;
+    NativeFunction fn;
+};
+const Handler handlers[] = {
+    {1, 0x800F3F64u, func_800F3F64},   // standing
+    {3, 0x80121CE0u, func_80121CE0},   // the walk
+    {4, 0x80122328u, func_80122328},   // side change
+    {156, 0x80132428u, func_80132428}, // ring edge
+    {157, 0x801333C4u, func_801333C4}, // ring edge, turned or moved
+};
+
+// The pads of slot k at frame n: in a 160-frame cycle (shifted by slot), the walk button with a
+// side direction, then with a diagonal, then with the edge button and a direction, with pauses.
+std::uint16_t held_of(std::uint32_t k, int n) {
+    static constexpr std::uint16_t sides[4] = {0x0800, 0x0100, 0x0400, 0x0200};
+    static constexpr std::uint16_t diagonals[4] = {0x0900, 0x0500, 0x0600, 0x0A00};
+    const int t = (n + 37 * static_cast<int>(k)) % 160;
+    const std::uint32_t turn = static_cast<std::uint32_t>((n / 160 + static_cast<int>(k)) & 3);
+    if (t < 40) {
+        return static_cast<std::uint16_t>(0x0004 | sides[turn]);
+    }
+    if (t >= 55 && t < 95) {
+        return static_cast<std::uint16_t>(0x0004 | diagonals[turn]);
+    }
+    if (t >= 110 && t < 150) {
+        return static_cast<std::uint16_t>(0x0004 | 0x0008 | sides[(turn + 2) & 3]);
+    }
+    return 0;
+}
+
+class PlayWalkRun : public ActionHarness {
+protected:
+    void SetUp() override {
+        ActionHarness::SetUp();
+        fakes().install(tvn2_testing::handler_fake_table());
+        tvn2_testing::put_ring_motion_constants(rdram);
+        stand_in_ids.clear();
+        set_stand_ins(stand_in_base, stand_in);
+        for (const Handler& h : handlers) {
+            set_handler(h.id, h.vram, h.fn);
+        }
+        for (std::int16_t id = 6800; id < 8400; ++id) {
+            AnimationEntry e;
+            e.id = id;
+            e.length = 8;
+            animations().add(e);
+        }
+        for (std::uint32_t zone = 0; zone < 16; ++zone) {
+            const std::uint32_t e = ring_zone_table + 16 * zone;
+            write_f32(e, 200.0f);
+            write_f32(e + 4, 200.0f);
+            write_f32(e + 8, -200.0f);
+            write_f32(e + 12, -200.0f);
+        }
+        write_u16(action_zone_table, 0xFFFF);
+        // The two ranges of the animation limit table hold no animation.
+        for (std::uint32_t e = 0; e < 2; ++e) {
+            write_u16(animation_limit_table + 8 * e, 1);
+            write_u16(animation_limit_table + 8 * e + 2, 0);
+        }
+        write_f32(speed_pair_table, 3.0f);
+        write_f32(speed_pair_table + 4, 2.0f);
+        const float corners[4][2] = {{180, 180}, {180, -180}, {-180, -180}, {-180, 180}};
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            write_f32(corner_points + 8 * k, corners[k][0]);
+            write_f32(corner_points + 8 * k + 4, corners[k][1]);
+        }
+        // The side headings and the side masks of the step checks: any ring flag is a side.
+        const std::int32_t quarter[4] = {0, 1024, 2048, -1024};
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            write_u32(0x80153C20u + 4 * k, static_cast<std::uint32_t>(quarter[k]));
+            write_u32(0x80153C30u + 4 * k, static_cast<std::uint32_t>(quarter[k] + 512));
+        }
+        write_u32(0x80153560u, 0xFFFFFFFFu);
+        write_u32(0x80153564u, 0xFFFFFFFFu);
+        // The edge band of the edge button near the +z and +x sides, and the side lines.
+        write_f64(0x80156D68u, 150.0);
+        write_f64(0x80156D70u, 195.0);
+        write_f64(0x80156D00u, 190.0);
+        write_f64(0x80156D08u, 190.0);
+        write_f64(0x80156D10u, -190.0);
+        const float x[4] = {-60.0f, 60.0f, -60.0f, 60.0f}, z[4] = {-60.0f, -60.0f, 60.0f, 60.0f};
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            put_point(slot(k) + sf::position, x[k], 0.0f, z[k]);
+            for (std::uint32_t j = 0; j < 20; ++j) {
+                put_point(tvn2::play::joint_point(slot(k), j), x[k], 0.0f, z[k]);
+            }
+            // Slots 0 and 1 walk in posture 0x08, slots 2 and 3 in posture 0x20.
+            write_u16(slot(k) + sf::state_flags, k < 2 ? 0x08 : 0x20);
+        }
+        // The band of posture 0x20's edge test, which the match type allows.
+        write_u32(match::type_flags, 0x400);
+        write_u8(slot(2) + sf::control, 0x08);
+        write_u8(slot(3) + sf::control, 0x08);
+        write_f64(0x80156DA0u, 20.0);
+        write_f64(0x80156D98u, 190.0);
+        write_f64(0x80156DA8u, 190.0);
+        run(func_80140808, {7}); // seeds the per-mille pool
+    }
+
+    struct Run {
+        std::set<std::int16_t> ids;
+        std::set<std::int16_t> walk_steps;
+        int side_change_returns = 0; // side changes that went back to the walk or to standing
+        std::vector<std::uint8_t> memory;
+    };
+
+    Run play() {
+        Run r;
+        std::uint16_t previous[4] = {};
+        std::int16_t last[4] = {1, 1, 1, 1};
+        for (int n = 0; n < run_frames; ++n) {
+            for (std::uint32_t k = 0; k < 4; ++k) {
+                const std::uint16_t held = held_of(k, n);
+                update(k, Pad{held, static_cast<std::uint16_t>(held & ~previous[k])});
+                previous[k] = held;
+                for (std::uint32_t j = 0; j < 4; ++j) {
+                    const std::int16_t id = action_of(j);
+                    r.ids.insert(id);
+                    if (id == 3) {
+                        r.walk_steps.insert(phase_of(j));
+                    }
+                    if (last[j] == 4 && (id == 3 || id == 1)) {
+                        ++r.side_change_returns;
+                    }
+                    last[j] = id;
+                }
+            }
+            for (std::uint32_t k = 0; k < 4; ++k) {
+                const auto left = static_cast<std::int16_t>(read_u16(slot(k) + sf::frames_left));
+                if (left > 0) {
+                    write_u16(slot(k) + sf::frames_left, static_cast<std::uint16_t>(left - 1));
+                    write_u16(slot(k) + sf::frame, static_cast<std::uint16_t>(read_u16(slot(k) + sf::frame) + 1));
+                }
+            }
+        }
+        r.ids.insert(stand_in_ids.begin(), stand_in_ids.end());
+        r.memory = checked_memory(rdram);
+        return r;
+    }
+};
+
+TEST_F(PlayWalkRun, NineHundredFramesEndWithoutAFatalError) {
+    const auto result = quorix_testing::run_in_child([this] { play(); });
+    EXPECT_TRUE(result.exited) << result.err;
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+}
+
+TEST_F(PlayWalkRun, WalksSideChangesAndRingEdgesOccurAndEveryActionResolves) {
+    const Run r = play();
+    for (const std::int16_t id : r.ids) {
+        ASSERT_GE(id, 0);
+        ASSERT_LT(static_cast<std::uint32_t>(id), tvn2_testing::action_table_ids);
+        const NativeFunction fn = get_function(read_u32(action_handler_table + 4u * static_cast<std::uint32_t>(id)));
+        ASSERT_NE(fn, nullptr) << id;
+    }
+    for (const Handler& h : handlers) {
+        EXPECT_TRUE(r.ids.count(h.id) != 0) << "action " << h.id << " never occurred";
+        EXPECT_EQ(handler_at(h.vram), h.fn) << h.id;
+    }
+    EXPECT_TRUE(r.walk_steps.count(2) != 0); // walking
+    EXPECT_GT(r.side_change_returns, 0);
+    EXPECT_TRUE(loops().empty());
+}
+
+TEST_F(PlayWalkRun, TwoRunsWithTheSameSeedLeaveEqualMemory) {
+    const std::vector<std::uint8_t> start = checked_memory(rdram);
+    const Run first = play();
+    restore_memory(rdram, start);
+    const Run second = play();
+    EXPECT_EQ(first.ids, second.ids);
+    EXPECT_TRUE(first.memory == second.memory);
+}
+
+} // namespace
