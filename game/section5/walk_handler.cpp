@@ -357,7 +357,8 @@ void func_80123004(std::uint8_t* rdram, GuestContext* ctx) {
     const double x = static_cast<double>(lwf(rdram, a + sf::position));
     const double z = static_cast<double>(lwf(rdram, a + sf::position + 8));
     const auto facing = [&](std::uint32_t word, std::int32_t within) {
-        const auto d = static_cast<std::int32_t>(call(rdram, ctx, func_8013F67C, lw(rdram, word), lw(rdram, a + sf::heading)));
+        const auto d =
+            static_cast<std::int32_t>(call(rdram, ctx, func_8013F67C, lw(rdram, word), lw(rdram, a + sf::heading)));
         return abs_s32(d) <= within;
     };
     bool beyond = false;

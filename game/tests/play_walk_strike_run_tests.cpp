@@ -140,7 +140,7 @@ protected:
             AnimationEntry e;
             e.id = id;
             e.length = 8;
-            e.raw[3] = 1;    // the active window: frames 1-6
+            e.raw[3] = 1; // the active window: frames 1-6
             e.raw[4] = 6;
             e.raw[17] = 200; // no threshold frame: the participant is never stretched out
             animations().add(e);

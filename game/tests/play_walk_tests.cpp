@@ -59,8 +59,12 @@ protected:
         write_u32(action_context + xf::actor, slot(0));
         write_u32(action_context + xf::opponent_actor, slot(1));
     }
-    void put16(std::uint32_t k, std::uint32_t f, std::int32_t v) { write_u16(slot(k) + f, static_cast<std::uint16_t>(v)); }
-    std::int16_t s16(std::uint32_t k, std::uint32_t f) const { return static_cast<std::int16_t>(read_u16(slot(k) + f)); }
+    void put16(std::uint32_t k, std::uint32_t f, std::int32_t v) {
+        write_u16(slot(k) + f, static_cast<std::uint16_t>(v));
+    }
+    std::int16_t s16(std::uint32_t k, std::uint32_t f) const {
+        return static_cast<std::int16_t>(read_u16(slot(k) + f));
+    }
     std::int32_t s32(std::uint32_t at) const { return static_cast<std::int32_t>(read_u32(at)); }
     // Slot k's position and every joint point at (x, z).
     void place(std::uint32_t k, float x, float z) {
@@ -319,14 +323,12 @@ TEST_F(PlayWalk, SideLineNeedsTheLineCrossedAndAFacingWithin966) {
         std::int32_t off; // from the side's heading
         bool beyond;
     };
-    for (const Case c : {Case{0x08, 0, 0, 151, 966, true}, Case{0x08, 0, 0, 151, -966, true},
-                         Case{0x08, 0, 0, 151, 967, false}, Case{0x08, 0, 0, 150, 0, false},
-                         Case{0x08, 1, 141, 0, 0, true}, Case{0x08, 1, 140, 0, 0, false},
-                         Case{0x08, 2, 0, -151, 0, true}, Case{0x08, 3, -151, 0, 0, true},
-                         Case{0x08, 3, -150, 0, 0, false}, Case{0x08, 4, 500, 500, 0, false},
-                         Case{0x40, 2, 0, -101, 966, true}, Case{0x40, 2, 0, -101, 967, false},
-                         Case{0x40, 2, 0, -100, 0, false}, Case{0x40, 0, 0, -101, 0, false},
-                         Case{0x10, 0, 0, 151, 0, false}}) {
+    for (const Case c :
+         {Case{0x08, 0, 0, 151, 966, true}, Case{0x08, 0, 0, 151, -966, true}, Case{0x08, 0, 0, 151, 967, false},
+          Case{0x08, 0, 0, 150, 0, false}, Case{0x08, 1, 141, 0, 0, true}, Case{0x08, 1, 140, 0, 0, false},
+          Case{0x08, 2, 0, -151, 0, true}, Case{0x08, 3, -151, 0, 0, true}, Case{0x08, 3, -150, 0, 0, false},
+          Case{0x08, 4, 500, 500, 0, false}, Case{0x40, 2, 0, -101, 966, true}, Case{0x40, 2, 0, -101, 967, false},
+          Case{0x40, 2, 0, -100, 0, false}, Case{0x40, 0, 0, -101, 0, false}, Case{0x10, 0, 0, 151, 0, false}}) {
         put16(0, sf::state_flags, c.posture);
         put16(0, sf::target_code, c.side);
         put_point(slot(0) + sf::position, c.x, 0.0f, c.z);
