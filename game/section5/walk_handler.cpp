@@ -111,15 +111,15 @@ struct Walk {
         } else {
             f.an(f.a, f.la(5), 1);
         }
-        std::int32_t h = target();
-        if (f.has16(f.a, sf::move_flags, 0x0008)) { // the step goes toward a corner point
-            h = static_cast<std::int32_t>(f.c(func_80142F20, f.a, sext(f.s16(f.a, sf::target_code))));
+        if (f.has16(f.a, sf::move_flags, 0x0008)) { // the step goes toward a corner point: face it
+            f.set_heading(f.a, static_cast<std::int32_t>(f.c(func_80142F20, f.a, sext(f.s16(f.a, sf::target_code)))));
             const float speed = call_f0(f.rdram, f.ctx, func_80142D40, f.a, 0, 2);
-            f.c(func_8013F7B8, static_cast<std::uint32_t>(h), bits_of(speed), f.a + sf::step_vector);
+            f.c(func_8013F7B8, static_cast<std::uint32_t>(f.heading(f.a)), bits_of(speed), f.a + sf::step_vector);
         }
         if (checks(1)) {
             return;
         }
+        const std::int32_t h = f.heading(f.a);
         if (edge(h)) {
             f.put32(f.a, turn_step, static_cast<std::uint32_t>(h));
             return;

@@ -234,6 +234,22 @@ TEST_F(PlayWalk, TheTurnIsSpreadOverTheStartAnimationAndAnEmptyOneGivesNone) {
     }
 }
 
+TEST_F(PlayWalk, ACornerStepFacesTheCornerAndStepsTowardIt) {
+    put16(0, sf::action, 3);
+    put16(0, sf::phase, 2);
+    put16(0, sf::state_flags, 0x08);
+    put16(0, sf::move_flags, 0x0009);
+    put16(0, sf::target_code, 1); // corner 1 at (180, -180)
+    put_heading(0, 0);
+    const std::int32_t toward = v0(func_80142F20, {slot(0), 1});
+    run(func_80121CE0, {action_context});
+    EXPECT_EQ(s32(slot(0) + sf::heading), toward);
+    // Moved by the step along that heading: +x and -z alike.
+    EXPECT_GT(read_f32(slot(0) + sf::position), 0.0f);
+    EXPECT_NEAR(read_f32(slot(0) + sf::position), -read_f32(slot(0) + sf::position + 8), 1e-3f);
+    EXPECT_EQ(action_of(0), 3);
+}
+
 // --- The run course -----------------------------------------------------------------------------
 
 TEST_F(PlayWalk, Step5MarksAPassingOpponentOnlyInItsHeadingWindow) {
