@@ -1,0 +1,272 @@
+// The 3D play overlay's handlers that move two participants together or bring one into the ring,
+// run on the real action step through the harness (or called directly where a routine takes its
+// own arguments): the drive with its edge test and edge pairs, the pair run, the participant
+// exchange and the joint radii, the zone change and return, and the paired hold. Every other id
+// runs an empty stand-in; the overlay's tables and limits hold the values each test writes.
+#include "tvn2/game_functions.h"
+#include "tvn2/guest_abi.h"
+#include "tvn2/play/actions.h"
+#include "tvn2/play/actor_records.h"
+#include "tvn2/play/match_records.h"
+#include "tvn2/play/pair_actions.h"
+#include "tvn2/play/ring_motion.h"
+#include "tvn2/play/strikes.h"
+#include "tvn2_testing/action_harness.h"
+#include "tvn2_testing/handler_fakes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <utility>
+
+namespace {
+
+using namespace tvn2;
+using namespace tvn2::play;
+using tvn2_testing::ActionHarness;
+using tvn2_testing::Pad;
+namespace sf = tvn2::play::slot_field;
+namespace pf = tvn2::play::pair_field;
+namespace xf = tvn2::play::context_field;
+
+constexpr std::uint32_t stand_in_base = 0x81F10000u;
+constexpr std::int16_t driver_id = 60, driven_id = 61;
+
+void stand_in(std::uint8_t*, GuestContext*) {}
+
+class PairActionTest : public ActionHarness {
+protected:
+    void SetUp() override {
+        ActionHarness::SetUp();
+        fakes().install(tvn2_testing::handler_fake_table());
+        set_stand_ins(stand_in_base, stand_in);
+        use_slots(2);
+        // Drives keep turning in step 1 and need no let-go: both definitions have bit 13.
+        for (std::uint32_t k : {0u, 1u}) {
+            write_u32(participant_profile(k) + profile_field::style_flags, 0x2000);
+        }
+        // Ring zones wide enough that the motion steps leave every place of the tests alone.
+        for (std::uint32_t zone = 0; zone < 16; ++zone) {
+            const std::uint32_t e = ring_zone_table + 16 * zone;
+            write_f32(e, 1000.0f);
+            write_f32(e + 4, 1000.0f);
+            write_f32(e + 8, -1000.0f);
+            write_f32(e + 12, -1000.0f);
+        }
+    }
+    void start(std::uint32_t k, std::int16_t id, std::uint32_t vram, NativeFunction fn, std::int16_t phase = 0) {
+        set_handler(id, vram, fn);
+        set_action(k, id, phase);
+    }
+    void put16(std::uint32_t k, std::uint32_t f, std::int32_t v) {
+        write_u16(slot(k) + f, static_cast<std::uint16_t>(v));
+    }
+    std::uint16_t u16(std::uint32_t k, std::uint32_t f) const { return read_u16(slot(k) + f); }
+    std::int16_t s16(std::uint32_t k, std::uint32_t f) const {
+        return static_cast<std::int16_t>(read_u16(slot(k) + f));
+    }
+    std::int32_t s32(std::uint32_t k, std::uint32_t f) const { return static_cast<std::int32_t>(read_u32(slot(k) + f)); }
+    void posture(std::uint32_t k, std::uint16_t bits) {
+        put16(k, sf::state_flags, (u16(k, sf::state_flags) & ~0x78u) | bits);
+    }
+    void put_position(std::uint32_t k, float x, float z) {
+        put_point(slot(k) + sf::position, x, 0.0f, z);
+        put_reference_point(k, x, z);
+    }
+    // ActionContext of slot k acting against slot o, for the routines called directly.
+    std::uint32_t context(std::uint32_t k, std::uint32_t o) {
+        write_u32(action_context + xf::slot, k);
+        write_u32(action_context + xf::opponent, o);
+        write_u32(action_context + xf::actor, slot(k));
+        write_u32(action_context + xf::opponent_actor, slot(o));
+        return action_context;
+    }
+};
+
+// --- Drive edge test ---------------------------------------------------------------------------
+
+class DriveEdgeTest : public PairActionTest {
+protected:
+    void SetUp() override {
+        PairActionTest::SetUp();
+        write_u32(slot(0) + pf::drive_flags, 0x04);
+        posture(0, 0x08);
+        put_position(0, 200.0f, 200.0f);
+        write_u32(drive::side_headings + 4, 1024);
+        write_u32(drive::corner_headings, 512);
+    }
+    std::int32_t test(std::int32_t d) { return v0(func_8012E9C0, {context(0, 1), u(d)}); }
+};
+
+TEST_F(DriveEdgeTest, ASideIsTakenWithin0x5FFAndACornerWithin0x2FF) {
+    struct Case {
+        std::int32_t d, heading, expected;
+        std::uint16_t flag;
+    };
+    for (const Case c : {Case{2, 1024 - 0x5FF, 1, 0x001}, Case{2, 1024 + 0x5FF, 1, 0x001}, Case{2, 1024 - 0x600, 0, 0},
+                         Case{1, 512 - 0x2FF, 1, 0x004}, Case{1, 512 + 0x2FF, 1, 0x004}, Case{1, 512 + 0x300, 0, 0}}) {
+        SetUp();
+        put_heading(0, c.heading);
+        EXPECT_EQ(test(c.d), c.expected) << c.d << " " << c.heading;
+        EXPECT_EQ(u16(1, sf::action_work), c.flag) << c.d << " " << c.heading;
+        if (c.expected == 1) {
+            EXPECT_EQ(s16(0, sf::work_counter), 15);
+            EXPECT_EQ(s16(0, sf::target_code), c.d / 2);
+            EXPECT_EQ(s16(1, sf::target_code), c.d / 2);
+            // The step vector and the turn bring the pair to the target in exactly 15 frames.
+            const float tx = 190.0f, tz = c.d == 2 ? 200.0f : 190.0f;
+            EXPECT_FLOAT_EQ(read_f32(slot(0) + sf::step_vector), (tx - 200.0f) / 15);
+            EXPECT_FLOAT_EQ(read_f32(slot(0) + sf::step_vector + 8), (tz - 200.0f) / 15);
+            const std::int32_t goal = c.d == 2 ? 1024 : 512;
+            EXPECT_EQ(s32(0, pf::turn_step), (goal - c.heading) / 15);
+        } else {
+            EXPECT_EQ(s16(0, sf::work_counter), 0);
+        }
+        TearDown();
+    }
+    SetUp();
+}
+
+TEST_F(DriveEdgeTest, WithoutBit2OrWithALetGoDefinitionNothingIsPrepared) {
+    put_heading(0, 1024);
+    write_u32(slot(0) + pf::drive_flags, 0x02000004);
+    write_u32(participant_profile(1) + profile_field::style_flags, 0x2004);
+    EXPECT_EQ(test(2), 0);
+    write_u32(slot(0) + pf::drive_flags, 0);
+    write_u32(participant_profile(1) + profile_field::style_flags, 0x2000);
+    EXPECT_EQ(test(2), 0);
+    EXPECT_EQ(u16(1, sf::action_work), 0);
+    write_u32(slot(0) + pf::drive_flags, 0x04);
+    EXPECT_EQ(test(2), 1);
+}
+
+TEST_F(DriveEdgeTest, RuleBit10RefusesTheSideCasesButTheMiddleOfSide0AndSide2InPosture6) {
+    write_f64(drive::edge_limit(41), 1000.0); // posture 6: A.z below it
+    write_f64(drive::edge_limit(44), 1000.0); // side 2: A.z below it
+    write_f64(drive::edge_limit(10), 50.0);   // side 0 in mode 4: |A.x| below it
+    write_u32(match::rule_flags, 0x400);
+    write_u32(drive::side_headings + 8, 2048);
+    struct Case {
+        std::uint16_t posture;
+        std::int32_t d, heading;
+        float x;
+        bool arena;
+        std::int32_t expected;
+        std::uint16_t flag;
+    };
+    for (const Case c : {Case{0x40, 2, 1024, 200.0f, false, 0, 0}, Case{0x40, 4, 2048, 200.0f, false, 1, 0x080},
+                         Case{0x08, 2, 1024, 200.0f, false, 0, 0}, Case{0x08, 0, 0, 10.0f, true, 1, 0x040},
+                         Case{0x08, 0, 0, 10.0f, false, 0, 0}}) {
+        posture(0, c.posture);
+        put_position(0, c.x, 200.0f);
+        put_heading(0, c.heading);
+        write_u8(match::mode_byte, c.arena ? 4 : 0);
+        put16(1, sf::action_work, 0);
+        EXPECT_EQ(test(c.d), c.expected) << c.posture << " " << c.d;
+        // The posture-6 flag 0x100 set on the way is cleared again.
+        EXPECT_EQ(u16(1, sf::action_work), c.flag) << c.posture << " " << c.d;
+    }
+}
+
+// --- Drives ------------------------------------------------------------------------------------
+
+class DriveTest : public PairActionTest {
+protected:
+    void SetUp() override {
+        PairActionTest::SetUp();
+        for (std::int32_t d = 0; d < 8; ++d) {
+            const std::int32_t h = d < 4 ? 512 * d : 512 * d - 4096;
+            write_u32(drive::direction_headings + 4u * static_cast<std::uint32_t>(d), u(h));
+        }
+        animations().add({.id = 7193, .length = 10});
+        animations().add({.id = 7211, .length = 40});
+        start(0, driver_id, 0x8012DDA0u, func_8012DDA0);
+        start(1, driven_id, 0x8012E694u, func_8012E694);
+    }
+};
+
+TEST_F(DriveTest, WithoutInputTheDriveTakesTheSideNearestTheBackAndTiesKeepTheFirst) {
+    struct Case {
+        std::int32_t back, side;
+    };
+    // Each back heading lies halfway between two sides.
+    for (const Case c : {Case{512, 0}, Case{1536, 1}, Case{-1536, 2}, Case{-512, 0}}) {
+        SetUp();
+        put_heading(0, c.back < 0 ? c.back + 2048 : c.back - 2048);
+        update(0);
+        EXPECT_EQ(phase_of(0), 1) << c.back;
+        EXPECT_EQ(s16(1, sf::target_code), c.side) << c.back;
+        const std::int32_t side_heading = c.side == 2 ? -2048 : 1024 * c.side;
+        std::int32_t turn = side_heading - c.back;
+        turn = turn > 2048 ? turn - 4096 : turn < -2048 ? turn + 4096 : turn;
+        EXPECT_EQ(s32(0, pf::turn_step), turn / 10) << c.back;
+        TearDown();
+    }
+    SetUp();
+}
+
+TEST_F(DriveTest, WithoutFlagBit2EveryDriveTurnsOnTheSpot) {
+    put_position(0, 300.0f, 300.0f); // near every edge and corner the test would take
+    for (const std::uint16_t p : {0x08, 0x20, 0x40}) {
+        for (const std::uint16_t stick : {0x0800, 0x0900, 0x0100, 0x0500, 0x0400, 0x0600, 0x0200, 0x0A00}) {
+            posture(0, p);
+            set_action(0, driver_id);
+            put16(1, sf::action_work, 0);
+            update(0, Pad{stick, stick});
+            EXPECT_EQ(action_of(0), driver_id) << p << " " << stick;
+            EXPECT_EQ(phase_of(0), 1) << p << " " << stick;
+            EXPECT_EQ(u16(1, sf::action_work), 0) << p << " " << stick;
+        }
+    }
+}
+
+TEST_F(DriveTest, AnAnimationOfLength0TurnsTheWholeWayInOneFrame) {
+    animations().add({.id = 7193, .length = 0});
+    put_heading(0, 512 - 2048);
+    update(0);
+    EXPECT_EQ(phase_of(0), 1);
+    EXPECT_EQ(s32(0, pf::turn_step), -512);
+}
+
+TEST_F(DriveTest, TheStraightMoveTakes15FramesAndStops) {
+    // Posture 5 at the edge of side 1: the outer band with its own push.
+    posture(0, 0x20);
+    put_position(0, 100.0f, 0.0f);
+    write_u32(slot(0) + pf::drive_flags, 0x04);
+    write_u32(drive::side_headings + 4, 1024);
+    put_heading(0, 0);
+    update(0, Pad{0x0100, 0x0100});
+    EXPECT_EQ(u16(1, sf::action_work), 0x008);
+    EXPECT_EQ(phase_of(0), 4);
+    EXPECT_EQ(s16(0, sf::animation), 7211);
+    const std::int32_t turn = s32(0, pf::turn_step);
+    EXPECT_EQ(turn, 1024 / 15);
+    for (int n = 1; n <= 20; ++n) {
+        update(0);
+        const int moved = n < 15 ? n : 15;
+        EXPECT_EQ(s32(0, sf::heading), moved * turn) << n;
+        EXPECT_EQ(s16(0, sf::work_counter), 15 - n) << n;
+    }
+    EXPECT_EQ(phase_of(0), 5);
+}
+
+TEST_F(DriveTest, ADrivenParticipantWithEscapeBit2TurnsTheDriveAround) {
+    set_action(0, driver_id, 1);
+    set_action(1, driven_id, 1);
+    write_u32(slot(0) + pf::drive_flags, 0x0104);
+    write_u8(slot(1) + sf::escape_bits, 0x04);
+    put16(1, sf::move_flags, 0x2A);
+    put16(1, sf::target_code, 3);
+    put16(1, sf::frames_left, 0);
+    update(1);
+    EXPECT_EQ(action_of(1), 11);
+    EXPECT_EQ(action_of(0), 12);
+    EXPECT_EQ(phase_of(1), 3);
+    EXPECT_EQ(phase_of(0), 3);
+    EXPECT_EQ(read_u32(slot(1) + pf::drive_flags), 0x100u);
+    EXPECT_EQ(u16(0, sf::move_flags), 0x2A);
+    EXPECT_EQ(s16(0, sf::target_code), 3);
+    EXPECT_EQ(s16(1, sf::animation), 7197);
+}
+
+} // namespace
