@@ -269,4 +269,48 @@ TEST_F(DriveTest, ADrivenParticipantWithEscapeBit2TurnsTheDriveAround) {
     EXPECT_EQ(s16(1, sf::animation), 7197);
 }
 
+// --- Edge pairs --------------------------------------------------------------------------------
+
+TEST_F(PairActionTest, TheEdgePairMovesFor15FramesWhileTheAnimationRunsOn) {
+    animations().add({.id = 8229, .length = 40});
+    start(0, 13, 0x8012F7C4u, func_8012F7C4);
+    start(1, 14, 0x81F20000u, stand_in);
+    put16(0, sf::action_options, 0x01);
+    put16(0, sf::work_counter, 15);
+    write_u32(slot(0) + pf::turn_step, 10);
+    for (int n = 1; n <= 20; ++n) {
+        update(0);
+        const int moved = n < 15 ? n : 15;
+        EXPECT_EQ(s32(0, sf::heading), 10 * moved) << n;
+        EXPECT_EQ(s32(1, sf::heading), 10 * moved - 2048) << n; // facing back, wrapped
+    }
+    EXPECT_EQ(s16(0, sf::animation), 8229);
+    EXPECT_EQ(action_of(0), 13);
+}
+
+TEST_F(PairActionTest, TheFastDrivenSideTakesPosture5AfterFrame34) {
+    struct Case {
+        std::int16_t action;
+        std::uint16_t driver_options, posture_before, posture_after;
+    };
+    for (const Case c : {Case{14, 0x00, 0x08, 0x20}, Case{14, 0x01, 0x40, 0x40}, Case{16, 0x10, 0x40, 0x40},
+                         Case{16, 0x00, 0x08, 0x08}}) {
+        SetUp();
+        animations().add({.id = 7208, .length = 60});
+        set_action(0, c.action - 1);
+        put16(0, sf::animation, 7207);
+        put16(0, sf::action_options, c.driver_options);
+        start(1, c.action, 0x8012F980u, func_8012F980);
+        posture(1, 0x08);
+        update(1);
+        EXPECT_EQ(s16(1, sf::animation), 7208) << c.action;
+        EXPECT_EQ(u16(1, sf::state_flags) & 0x78u, c.posture_before) << c.action << " " << c.driver_options;
+        put16(1, sf::frame, 35);
+        update(1);
+        EXPECT_EQ(u16(1, sf::state_flags) & 0x78u, c.posture_after) << c.action << " " << c.driver_options;
+        TearDown();
+    }
+    SetUp();
+}
+
 } // namespace
