@@ -313,4 +313,70 @@ TEST_F(PairActionTest, TheFastDrivenSideTakesPosture5AfterFrame34) {
     SetUp();
 }
 
+// --- Pair runs ---------------------------------------------------------------------------------
+
+class PairRunTest : public PairActionTest {
+protected:
+    void SetUp() override {
+        PairActionTest::SetUp();
+        const std::uint16_t first[4] = {0x100, 0x400, 0x100, 0x400}, second[4] = {0x200, 0x800, 0x200, 0x800};
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            write_u16(pair_run::first_directions + 2 * k, first[k]);
+            write_u16(pair_run::second_directions + 2 * k, second[k]);
+        }
+        put_position(0, 0.0f, 0.0f);
+        put_position(1, 0.0f, 40.0f);
+    }
+    // The direction chosen for the runner on side k from `bits`, and the routine's result.
+    std::pair<std::uint16_t, std::int32_t> choose(std::uint32_t k, std::uint16_t bits) {
+        put16(0, sf::target_code, static_cast<std::int32_t>(k));
+        write_u16(pair_run::run_directions, bits);
+        const std::int32_t r = v0(func_8013000C, {slot(0), slot(1), pair_run::run_directions});
+        return {read_u16(pair_run::run_directions), r};
+    }
+};
+
+TEST_F(PairRunTest, WithNoInputAtExactlyZeroEachSideTakesItsDirection) {
+    const std::uint16_t expected[4] = {0x100, 0x400, 0x200, 0x800};
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(choose(k, 0).first, expected[k]) << k;
+    }
+}
+
+TEST_F(PairRunTest, WithBothDirectionsPressedTheActionsTableDecides) {
+    set_action(0, 17);
+    EXPECT_EQ(choose(0, 0x300), (std::pair<std::uint16_t, std::int32_t>{0x100, 0}));
+    set_action(0, 40);
+    EXPECT_EQ(choose(0, 0x300), (std::pair<std::uint16_t, std::int32_t>{0x200, 0}));
+    EXPECT_EQ(choose(0, 0x100), (std::pair<std::uint16_t, std::int32_t>{0x100, 1}));
+}
+
+TEST_F(PairRunTest, AnEdgeReachedWithAParticipantBeyondItEndsAsACollision) {
+    write_f64(pair_run::edge_high, 100.0);
+    write_f64(pair_run::beyond_high, 200.0);
+    for (const bool beyond : {false, true}) {
+        SetUp();
+        put16(2, sf::in_use, 0); // a third participant in the ring
+        write_f64(pair_run::edge_high, 100.0);
+        write_f64(pair_run::beyond_high, 200.0);
+        put_position(0, 150.0f, 0.0f);
+        put_position(1, 150.0f, 40.0f);
+        put_position(2, 500.0f, 300.0f);
+        posture(2, beyond ? 0x08 : 0x20); // postures 0x20 and 0x40 are not counted
+        start(0, 40, 0x8012FB44u, func_8012FB44, 2);
+        start(1, 41, 0x8012FE74u, func_8012FE74, 2);
+        put16(0, sf::target_code, 0);
+        write_u16(pair_run::run_directions, 0x100);
+        EXPECT_EQ(v0(func_80130488, {slot(0), slot(1), 0x100}), beyond ? 2 : 1);
+        EXPECT_EQ(v0(func_801305B4, {slot(0), slot(1)}), 0);
+        update(0);
+        EXPECT_EQ(u16(0, sf::action_work), beyond ? 0x04 : 0x02) << beyond;
+        EXPECT_EQ(phase_of(0), beyond ? 4 : 3) << beyond;
+        update(1);
+        EXPECT_EQ(phase_of(1), beyond ? 4 : 3) << beyond;
+        TearDown();
+    }
+    SetUp();
+}
+
 } // namespace
