@@ -379,4 +379,67 @@ TEST_F(PairRunTest, AnEdgeReachedWithAParticipantBeyondItEndsAsACollision) {
     SetUp();
 }
 
+// --- Participant exchange ----------------------------------------------------------------------
+
+class ExchangeTest : public PairActionTest {
+protected:
+    static constexpr std::int16_t exchange_id = 62;
+    void SetUp() override {
+        PairActionTest::SetUp();
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            write_u16(exchange::lock_bits + 2 * k, static_cast<std::uint16_t>(1u << k));
+            write_u32(exchange::caption_bits + 4 * k, 0x100u * (k + 1));
+        }
+        put_position(0, 0.0f, 0.0f);
+        put_position(1, 0.0f, 400.0f);
+    }
+};
+
+TEST_F(ExchangeTest, ASecondSlotIdlesUntilTheLockIsFreeAndSkipsItsFirstWait) {
+    start(0, exchange_id, 0x80131048u, func_80131048, 12);
+    start(1, exchange_id, 0x80131048u, func_80131048);
+    put16(1, pf::leave_flags, 0x10);
+    put16(0, sf::frames_left, 5);
+    update(0);
+    EXPECT_EQ(read_u16(match::event_bits), 0x201);
+    for (int n = 0; n < 3; ++n) {
+        update(1);
+        EXPECT_EQ(phase_of(1), 0);
+        EXPECT_EQ(u16(1, pf::leave_flags) & 0x10u, 0);
+    }
+    put16(0, sf::frames_left, 0);
+    update(0); // the landing ends the exchange and frees the lock
+    EXPECT_NE(action_of(0), exchange_id);
+    EXPECT_EQ(read_u16(match::event_bits), 0);
+    update(1);
+    EXPECT_EQ(phase_of(1), 2);
+    EXPECT_EQ(read_u16(match::event_bits), 0x2);
+}
+
+TEST_F(ExchangeTest, TheWalkInSetsTheJointRadiiOnItsFifthFrameAndTurnsTheCaption) {
+    write_f64(exchange::radius_factor, 0.5);
+    for (std::uint32_t j = 0; j < 20; ++j) {
+        const std::uint32_t e = exchange::joint_shapes + exchange::joint_shape_size * j;
+        write_f32(e, 0.0f);
+        write_f32(e + 0x0C, 10.0f + static_cast<float>(j)); // the x extent wins
+        write_f32(e + 0x08, 1.0f);
+        write_f32(e + 0x14, 2.0f);
+        write_f32(exchange::joint_factors + 4 * j, 2.0f);
+    }
+    write_f32(exchange::walk_targets + 4, 800.0f); // entry point 0 walks toward +z, far off
+    write_f64(exchange::walk_speed, 0.0);
+    start(0, exchange_id, 0x80131048u, func_80131048, 10);
+    update(0);
+    EXPECT_EQ(phase_of(0), 11);
+    EXPECT_EQ(read_u16(match::caption_word), 0x124);
+    for (int n = 1; n <= 5; ++n) {
+        update(0);
+        EXPECT_EQ(read_u16(match::caption_word), 0x121);
+        EXPECT_EQ(phase_of(0), 11) << n;
+        EXPECT_FLOAT_EQ(read_f32(strike::joint_radius(0, 1)), n < 5 ? 0.0f : 11.0f) << n;
+    }
+    EXPECT_FLOAT_EQ(read_f32(strike::joint_radius(0, 19)), 29.0f);
+    EXPECT_FLOAT_EQ(read_f32(strike::joint_radius(0, 0)), 0.0f);
+}
+
 } // namespace
