@@ -442,4 +442,40 @@ TEST_F(ExchangeTest, TheWalkInSetsTheJointRadiiOnItsFifthFrameAndTurnsTheCaption
     EXPECT_FLOAT_EQ(read_f32(strike::joint_radius(0, 0)), 0.0f);
 }
 
+// --- Zone change and zone return ---------------------------------------------------------------
+
+TEST_F(PairActionTest, TheZoneChanceOf200PassesForDraws0To200) {
+    struct Case {
+        std::int16_t draw, animation;
+        std::uint16_t posture;
+    };
+    for (const Case c : {Case{0, 7532, 0x20}, Case{200, 7532, 0x20}, Case{201, 7534, 0x10}, Case{999, 7534, 0x10}}) {
+        SetUp();
+        start(0, 69, 0x80131840u, func_80131840);
+        posture(0, 0x08);
+        ASSERT_TRUE(script_pool({c.draw}));
+        update(0);
+        EXPECT_EQ(pool_draws(), 1) << c.draw;
+        EXPECT_EQ(s16(0, sf::animation), c.animation) << c.draw;
+        EXPECT_EQ(u16(0, sf::state_flags) & 0x78u, c.posture) << c.draw;
+        TearDown();
+    }
+    SetUp();
+}
+
+TEST_F(PairActionTest, AReturningParticipantMarkedOutTakesTheSecondFollowOn) {
+    animations().add({.id = 7464, .length = 10});
+    animations().add({.id = 7466, .length = 10});
+    start(0, 64, 0x80131E54u, func_80131E54, 2);
+    put16(0, sf::animation, 7464);
+    put16(0, sf::result_flags, 0x01);
+    posture(0, 0x10);
+    const std::uint16_t before = u16(0, sf::state_flags);
+    update(0);
+    EXPECT_EQ(phase_of(0), 4);
+    EXPECT_EQ(s16(0, sf::animation), 7466);
+    // The borrowed posture bit was seen only by the motion call.
+    EXPECT_EQ(u16(0, sf::state_flags) & 0x78u, before & 0x78u);
+}
+
 } // namespace
