@@ -478,4 +478,63 @@ TEST_F(PairActionTest, AReturningParticipantMarkedOutTakesTheSecondFollowOn) {
     EXPECT_EQ(u16(0, sf::state_flags) & 0x78u, before & 0x78u);
 }
 
+// --- Paired hold -------------------------------------------------------------------------------
+
+TEST_F(PairActionTest, BothSidesOfThePairedHoldTestTheFlagsInTheOrder01_10_04_02) {
+    struct Case {
+        std::uint16_t flags;
+        std::int16_t holder_phase, holder_animation, held_phase, held_animation;
+    };
+    for (const Case c : {Case{0x13, 3, 7949, 3, 7950}, Case{0x16, 4, 7955, 4, 7956}, Case{0x06, 5, 7951, 5, 7952}}) {
+        SetUp();
+        start(0, 65, 0x801385A0u, func_801385A0, 2);
+        start(1, 66, 0x801388D8u, func_801388D8, 2);
+        put16(0, sf::action_work, c.flags);
+        write_u32(paired_hold::partners, 1);
+        frame({{}, {}});
+        EXPECT_EQ(phase_of(0), c.holder_phase) << c.flags;
+        EXPECT_EQ(s16(0, sf::animation), c.holder_animation) << c.flags;
+        EXPECT_EQ(phase_of(1), c.held_phase) << c.flags;
+        EXPECT_EQ(s16(1, sf::animation), c.held_animation) << c.flags;
+        TearDown();
+    }
+    SetUp();
+    // Broken (0x02 alone): the holder keeps holding and the held side starts the pair 104/105.
+    start(0, 65, 0x801385A0u, func_801385A0, 2);
+    start(1, 66, 0x801388D8u, func_801388D8, 2);
+    put16(0, sf::action_work, 0x02);
+    write_u32(paired_hold::partners, 1);
+    update(0);
+    EXPECT_EQ(phase_of(0), 2);
+    update(1);
+    EXPECT_EQ(action_of(1), 104);
+    EXPECT_EQ(action_of(0), 105);
+}
+
+TEST_F(PairActionTest, TheHoldWalkKeepsTheLaterBitOfAnAxisAndTurnsByTheTurnBits) {
+    write_f64(paired_hold::step_scale, 0.5);
+    put_position(0, 0.0f, 0.0f);
+    put_position(1, 0.0f, 60.0f);
+    const float s = run(func_80142D40, {slot(0), 0, 3}).f0;
+    ASSERT_GT(s, 0.0f);
+    struct Case {
+        std::uint16_t c;
+        float dx, dz;
+        std::int32_t turn;
+    };
+    // 0x0C00 holds two bits of one axis: the later, 0x400, wins, and the direction code 0 scales it.
+    for (const Case k : {Case{0x0C00, 0.0f, -0.5f, 0}, Case{0x8900, 0.5f, 0.5f, 34}, Case{0xC100, 1.0f, 0.0f, 0}}) {
+        put_position(0, 0.0f, 0.0f);
+        put_position(1, 0.0f, 60.0f);
+        put_heading(0, 100);
+        put_heading(1, 100);
+        run(func_80138B5C, {slot(0), slot(1), k.c});
+        EXPECT_FLOAT_EQ(read_f32(slot(0) + sf::position), k.dx * s) << k.c;
+        EXPECT_FLOAT_EQ(read_f32(slot(0) + sf::position + 8), k.dz * s) << k.c;
+        EXPECT_FLOAT_EQ(read_f32(slot(1) + sf::position + 8), 60.0f + k.dz * s) << k.c;
+        EXPECT_EQ(s32(0, sf::heading), 100 + k.turn) << k.c;
+        EXPECT_EQ(s32(1, sf::heading), 100 + k.turn) << k.c;
+    }
+}
+
 } // namespace
