@@ -351,10 +351,16 @@ TEST_F(PairRunTest, WithBothDirectionsPressedTheActionsTableDecides) {
     EXPECT_EQ(choose(0, 0x100), (std::pair<std::uint16_t, std::int32_t>{0x100, 1}));
 }
 
-TEST_F(PairRunTest, AnEdgeReachedWithAParticipantBeyondItEndsAsACollision) {
-    write_f64(pair_run::edge_high, 100.0);
-    write_f64(pair_run::beyond_high, 200.0);
-    for (const bool beyond : {false, true}) {
+TEST_F(PairRunTest, AnEdgeReachedWithAParticipantBeyondItOrARefusingPartnerEndsAsACollision) {
+    struct Case {
+        bool beyond;
+        std::uint8_t escape;
+        std::uint32_t style;
+        bool collision;
+    };
+    // The taken participant refuses the edge with +0x71 bit 2, or with definition bit 2 but not 13.
+    for (const Case c : {Case{false, 0, 0x2000, false}, Case{true, 0, 0x2000, true}, Case{false, 0x04, 0x2000, true},
+                         Case{false, 0, 0x0004, true}, Case{false, 0, 0x2004, false}}) {
         SetUp();
         put16(2, sf::in_use, 0); // a third participant in the ring
         write_f64(pair_run::edge_high, 100.0);
@@ -362,18 +368,20 @@ TEST_F(PairRunTest, AnEdgeReachedWithAParticipantBeyondItEndsAsACollision) {
         put_position(0, 150.0f, 0.0f);
         put_position(1, 150.0f, 40.0f);
         put_position(2, 500.0f, 300.0f);
-        posture(2, beyond ? 0x08 : 0x20); // postures 0x20 and 0x40 are not counted
+        posture(2, c.beyond ? 0x08 : 0x20); // postures 0x20 and 0x40 are not counted
+        write_u8(slot(1) + sf::escape_bits, c.escape);
+        write_u32(participant_profile(1) + profile_field::style_flags, c.style);
         start(0, 40, 0x8012FB44u, func_8012FB44, 2);
         start(1, 41, 0x8012FE74u, func_8012FE74, 2);
         put16(0, sf::target_code, 0);
         write_u16(pair_run::run_directions, 0x100);
-        EXPECT_EQ(v0(func_80130488, {slot(0), slot(1), 0x100}), beyond ? 2 : 1);
+        EXPECT_EQ(v0(func_80130488, {slot(0), slot(1), 0x100}), c.beyond ? 2 : 1);
         EXPECT_EQ(v0(func_801305B4, {slot(0), slot(1)}), 0);
         update(0);
-        EXPECT_EQ(u16(0, sf::action_work), beyond ? 0x04 : 0x02) << beyond;
-        EXPECT_EQ(phase_of(0), beyond ? 4 : 3) << beyond;
+        EXPECT_EQ(u16(0, sf::action_work), c.collision ? 0x04 : 0x02) << c.beyond << c.escape << c.style;
+        EXPECT_EQ(phase_of(0), c.collision ? 4 : 3) << c.beyond << c.escape << c.style;
         update(1);
-        EXPECT_EQ(phase_of(1), beyond ? 4 : 3) << beyond;
+        EXPECT_EQ(phase_of(1), c.collision ? 4 : 3) << c.beyond << c.escape << c.style;
         TearDown();
     }
     SetUp();
