@@ -471,6 +471,22 @@ TEST_F(PairActionTest, TheZoneChanceOf200PassesForDraws0To200) {
     SetUp();
 }
 
+TEST_F(PairActionTest, FromPosture4TheZoneChangeStandsStillForItsFirst22FramesOutsideMode4) {
+    animations().add({.id = 8167, .length = 40});
+    start(0, 69, 0x80131840u, func_80131840);
+    posture(0, 0x10);
+    update(0);
+    EXPECT_EQ(s16(0, sf::animation), 8167);
+    EXPECT_EQ(u16(0, sf::state_flags) & 0x78u, 0x20u);
+    EXPECT_EQ(phase_of(0), 1);
+    for (const std::int16_t frame : {0, 21, 22, 30}) {
+        put16(0, sf::frame, frame);
+        update(0);
+        // The push apart from the others (+0x60 bits 13-14) runs only from frame 22 on.
+        EXPECT_EQ(u16(0, sf::body_flags) & 0x6000u, frame > 21 ? 0x6000u : 0u) << frame;
+    }
+}
+
 TEST_F(PairActionTest, AReturningParticipantMarkedOutTakesTheSecondFollowOn) {
     animations().add({.id = 7464, .length = 10});
     animations().add({.id = 7466, .length = 10});
