@@ -25,6 +25,7 @@ namespace {
 constexpr std::uint32_t pair_flags = sf::action_work;
 
 // The limits by their place in the table (0 = 0x801570E0, 8 bytes apart).
+// clang-format off
 enum Limit : std::uint32_t {
     corner_0 = 0, corner_1x, corner_1z, corner_2, corner_3x, corner_3z = 5,
     side3_0 = 6, side3_1, side3_2, side3_3, side3_middle,
@@ -36,6 +37,7 @@ enum Limit : std::uint32_t {
     outer_z = 32, inner_1x, inner_3x, outer_0z, outer_0x_low, outer_0x_high, outer_1x, outer_2z, outer_3x,
     side6_z = 41, side6_1x, side6_3x, side6_2z = 44,
 };
+// clang-format on
 
 } // namespace
 
@@ -63,7 +65,9 @@ void func_8012E9C0(std::uint8_t* rdram, GuestContext* ctx) {
     const bool rule_bit_10 = (lw(rdram, match::rule_flags) & 0x400u) != 0;
     const bool arena = lbu(rdram, match::mode_byte) == 4;
     const bool odd = (d & 1) != 0;
-    const auto side_heading = [&](std::uint32_t n) { return static_cast<std::int32_t>(lw(rdram, drive::side_headings + 4u * n)); };
+    const auto side_heading = [&](std::uint32_t n) {
+        return static_cast<std::int32_t>(lw(rdram, drive::side_headings + 4u * n));
+    };
     const auto off_by = [&](std::int32_t goal) { return abs_s32(f.angle_diff(goal, f.heading(a))); };
     float px = static_cast<float>(ax), pz = static_cast<float>(az);
     std::int32_t goal = 0;
@@ -128,7 +132,8 @@ void func_8012E9C0(std::uint8_t* rdram, GuestContext* ctx) {
             }
         }
         if (bits == 0) {
-            if (q == 1 && lim(far_1x_low) < jx && jx < lim(far_1x_high) && lim(far_1z_low) < jz && jz < lim(far_1z_high)) {
+            if (q == 1 && lim(far_1x_low) < jx && jx < lim(far_1x_high) && lim(far_1z_low) < jz &&
+                jz < lim(far_1z_high)) {
                 px = -320.0f, bits = 0x002;
             } else if (q == 0 && lim(far_0z_low) < jz && jz < lim(far_0z_high) && lim(far_0x_low) < jx &&
                        jx < lim(far_0x_high)) {
@@ -192,7 +197,8 @@ void func_8012E9C0(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t target = frame.at(0x18);
     swf(rdram, target, px);
     swf(rdram, target + 8, pz);
-    f.c(func_8013F830, a + sf::position, target, static_cast<std::uint32_t>(drive::straight_frames), a + sf::step_vector);
+    f.c(func_8013F830, a + sf::position, target, static_cast<std::uint32_t>(drive::straight_frames),
+        a + sf::step_vector);
     f.put16(b, sf::target_code, static_cast<std::int32_t>(q));
     f.put16(a, sf::target_code, static_cast<std::int32_t>(q));
     f.put32(a, pf::turn_step, static_cast<std::uint32_t>(f.angle_diff(goal, f.heading(a)) / drive::straight_frames));

@@ -22,9 +22,9 @@ namespace fb = tvn2::play::float_bits;
 
 namespace {
 
-constexpr std::uint32_t aligned = 0x100;        // drive flag bit 8: direction from the driven side
+constexpr std::uint32_t aligned = 0x100;         // drive flag bit 8: direction from the driven side
 constexpr std::uint32_t fixed_turn = 0x01000000; // bit 24: no turning in step 1, other animations
-constexpr std::uint32_t let_go = 0x02000000;    // bit 25: a drive without an edge target ends in step 7
+constexpr std::uint32_t let_go = 0x02000000;     // bit 25: a drive without an edge target ends in step 7
 constexpr std::uint32_t pair_flags = sf::action_work;
 
 std::uint32_t drive_flags(const HandlerFrame& f, std::uint32_t p) {
@@ -179,7 +179,8 @@ void func_8012DDA0(std::uint8_t* rdram, GuestContext* ctx) {
         if ((flags & fixed_turn) == 0) {
             if (f.has16(b, sf::move_flags, 0x08)) {
                 const auto toward = static_cast<std::int32_t>(
-                    f.c(func_80142F20, b, static_cast<std::uint32_t>(static_cast<std::int32_t>(f.s16(b, sf::target_code)))));
+                    f.c(func_80142F20, b,
+                        static_cast<std::uint32_t>(static_cast<std::int32_t>(f.s16(b, sf::target_code)))));
                 const std::int32_t left = f.frames_left() != 0 ? f.frames_left() : 1;
                 f.put32(a, pf::turn_step, static_cast<std::uint32_t>(f.angle_diff(toward, f.heading(b)) / left));
             }

@@ -257,7 +257,8 @@ void func_801305B4(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x30);
     const std::uint32_t a = reg32(ctx->r4), b = reg32(ctx->r5);
     const auto i = static_cast<std::int32_t>(
-        call(rdram, ctx, func_8013E35C, a, 0, static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, b + sf::slot_number)))));
+        call(rdram, ctx, func_8013E35C, a, 0,
+             static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, b + sf::slot_number)))));
     if (i == -1) {
         set_result32(ctx, 0);
         return;

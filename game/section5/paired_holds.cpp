@@ -217,6 +217,7 @@ void func_80138B5C(std::uint8_t* rdram, GuestContext* ctx) {
     }
     const std::int32_t turn = ((c & 0x8000u) != 0 ? 34 : 0) + ((c & 0x4000u) != 0 ? -34 : 0);
     for (const std::uint32_t q : {a, p}) {
-        sw(rdram, q + sf::heading, call(rdram, ctx, func_8013F500, lw(rdram, q + sf::heading), static_cast<std::uint32_t>(turn)));
+        sw(rdram, q + sf::heading,
+           call(rdram, ctx, func_8013F500, lw(rdram, q + sf::heading), static_cast<std::uint32_t>(turn)));
     }
 }

@@ -194,8 +194,7 @@ void func_80131048(std::uint8_t* rdram, GuestContext* ctx) {
         f.c(func_800159A8, s, 0);
         // The replacement has already put the newcomer's record index in +0x7D: its packed
         // definition becomes the slot's.
-        f.c(func_8014CFC0, s,
-            match::data_records + match::packed_definition_offset + match::data_record_size * record);
+        f.c(func_8014CFC0, s, match::data_records + match::packed_definition_offset + match::data_record_size * record);
         f.advance();
         break;
     case 6:

@@ -65,7 +65,9 @@ protected:
     std::int16_t s16(std::uint32_t k, std::uint32_t f) const {
         return static_cast<std::int16_t>(read_u16(slot(k) + f));
     }
-    std::int32_t s32(std::uint32_t k, std::uint32_t f) const { return static_cast<std::int32_t>(read_u32(slot(k) + f)); }
+    std::int32_t s32(std::uint32_t k, std::uint32_t f) const {
+        return static_cast<std::int32_t>(read_u32(slot(k) + f));
+    }
     void posture(std::uint32_t k, std::uint16_t bits) {
         put16(k, sf::state_flags, (u16(k, sf::state_flags) & ~0x78u) | bits);
     }

@@ -45,22 +45,22 @@ inline constexpr std::uint32_t edge_high = 0x80157298u;         // f64
 
 // --- Participant exchange and joint radii ------------------------------------------------------
 namespace exchange {
-inline constexpr std::uint32_t lock_bits = 0x80153914u;      // u16 by slot
-inline constexpr std::uint32_t caption_bits = 0x80153760u;   // u32 by slot
-inline constexpr std::uint32_t pool_entries = 0x8015391Cu;   // u8 entry point by slot
-inline constexpr std::uint32_t entry_points = 0x80153920u;   // {f32 x, f32 z} by entry point
-inline constexpr std::uint32_t walk_targets = 0x80153940u;   // {f32 x, f32 z} by entry point
-inline constexpr std::uint32_t arena_speed = 0x801572F8u;    // f64
-inline constexpr std::uint32_t arena_z_limit = 0x80157300u;  // f64
-inline constexpr std::uint32_t walk_speed = 0x80157308u;     // f64
-inline constexpr std::uint32_t arrival = 0x80157310u;        // f64
-inline constexpr std::uint32_t radius_factor = 0x80157390u;  // f64
-inline constexpr std::uint32_t joint_factors = 0x80153990u;  // f32 by joint
-inline constexpr std::uint32_t joint_shapes = 0x8009D650u;   // 124-byte records, 20 per slot
+inline constexpr std::uint32_t lock_bits = 0x80153914u;     // u16 by slot
+inline constexpr std::uint32_t caption_bits = 0x80153760u;  // u32 by slot
+inline constexpr std::uint32_t pool_entries = 0x8015391Cu;  // u8 entry point by slot
+inline constexpr std::uint32_t entry_points = 0x80153920u;  // {f32 x, f32 z} by entry point
+inline constexpr std::uint32_t walk_targets = 0x80153940u;  // {f32 x, f32 z} by entry point
+inline constexpr std::uint32_t arena_speed = 0x801572F8u;   // f64
+inline constexpr std::uint32_t arena_z_limit = 0x80157300u; // f64
+inline constexpr std::uint32_t walk_speed = 0x80157308u;    // f64
+inline constexpr std::uint32_t arrival = 0x80157310u;       // f64
+inline constexpr std::uint32_t radius_factor = 0x80157390u; // f64
+inline constexpr std::uint32_t joint_factors = 0x80153990u; // f32 by joint
+inline constexpr std::uint32_t joint_shapes = 0x8009D650u;  // 124-byte records, 20 per slot
 inline constexpr std::uint32_t joint_shape_slot = 2480;
 inline constexpr std::uint32_t joint_shape_size = 124;
-inline constexpr std::uint32_t engine_states = 0x800A3FA0u;  // u8 by record index
-inline constexpr std::uint32_t lock_held = 0x200;            // bit of the partner-entry halfword
+inline constexpr std::uint32_t engine_states = 0x800A3FA0u; // u8 by record index
+inline constexpr std::uint32_t lock_held = 0x200;           // bit of the partner-entry halfword
 inline constexpr std::uint16_t caption_leaving = 0x24, caption_entering = 0x21;
 } // namespace exchange
 
@@ -81,10 +81,10 @@ inline constexpr std::uint32_t step_scale = 0x801577E0u; // f64 diagonal factor
 
 // --- ActorSlot fields these handlers name ------------------------------------------------------
 namespace pair_field {
-inline constexpr std::uint32_t drive_flags = 0x50;  // u32 driver's flag word
-inline constexpr std::uint32_t leave_flags = 0x64;  // u16 bit 4: wait before leaving
-inline constexpr std::uint32_t entry_point = 0x7B;  // s8 0-3
-inline constexpr std::uint32_t turn_step = 0x288;   // s32 turn per frame
+inline constexpr std::uint32_t drive_flags = 0x50; // u32 driver's flag word
+inline constexpr std::uint32_t leave_flags = 0x64; // u16 bit 4: wait before leaving
+inline constexpr std::uint32_t entry_point = 0x7B; // s8 0-3
+inline constexpr std::uint32_t turn_step = 0x288;  // s32 turn per frame
 } // namespace pair_field
 
 } // namespace tvn2::play
