@@ -76,7 +76,7 @@ void func_800F3E88(std::uint8_t* rdram, GuestContext* ctx) {
     }
     case 1:
         if ((lhu(rdram, match_state_flags) & 0x0100u) != 0) {
-            f.lookup(routine::step_from_joints, f.a);
+            f.c(func_80133C00, f.a);
             f.sn(f.a, 1);
         }
         break;

@@ -67,14 +67,14 @@ TEST_F(PlayFixtureTests, FakeTableIsOrderedAndInstalled) {
 }
 
 TEST_F(PlayFixtureTests, FakesFollowTheirContractsUntilScripted) {
-    // Reach probe step: no effect and v0 = 0 unless scripted; a scripted answer replaces the
+    // Model update: no effect and v0 = 0 unless scripted; a scripted answer replaces the
     // contract's once.
     quorix_testing::GuestCall c(rdram);
-    EXPECT_EQ(c.call(get_function(0x80131048u), {slot(0)}).v0, 0);
-    fakes().script(0x80131048u, {2});
-    EXPECT_EQ(c.call(get_function(0x80131048u), {slot(0)}).v0, 2);
-    EXPECT_EQ(c.call(get_function(0x80131048u), {slot(0)}).v0, 0);
-    EXPECT_EQ(fakes().calls_to(0x80131048u).size(), 3u);
+    EXPECT_EQ(c.call(get_function(0x80011CFCu), {slot(0)}).v0, 0);
+    fakes().script(0x80011CFCu, {2});
+    EXPECT_EQ(c.call(get_function(0x80011CFCu), {slot(0)}).v0, 2);
+    EXPECT_EQ(c.call(get_function(0x80011CFCu), {slot(0)}).v0, 0);
+    EXPECT_EQ(fakes().calls_to(0x80011CFCu).size(), 3u);
 }
 
 TEST_F(PlayFixtureTests, APoolScriptSetsTheNextDrawsAndCountsThem) {
