@@ -1,6 +1,6 @@
 // A headless run of a pad participant against a computer participant: the real per-slot control
 // with the computer's slot step, the real action step and standing handler, for 1,800 frames.
-// Faked: the decision routine (it sets the next command of a script) and the command handlers
+// Faked: the idle command's handler (it sets the next command of a script) and the command handlers
 // (recording fakes that press the script's buttons); actions without a handler of their own stand
 // again after six steps.
 #include "tvn2/game_functions.h"
@@ -10,6 +10,7 @@
 #include "tvn2/play/ring_motion.h"
 #include "tvn2_testing/action_harness.h"
 #include "tvn2_testing/fake_routines.h"
+#include "tvn2_testing/play_data.h"
 
 #include "quorix/sections.h"
 
@@ -28,7 +29,7 @@ namespace sf = tvn2::play::slot_field;
 namespace af = tvn2::play::ai::field;
 namespace cf = tvn2::play::control_field;
 
-constexpr std::uint32_t right_handler = 0x81E00040u, left_handler = 0x81E00044u;
+constexpr std::uint32_t right_handler = 0x81E00040u, left_handler = 0x81E00044u, idle_handler = 0x81E00048u;
 constexpr std::int32_t right = 40, left = 41; // the script's two commands
 
 // The decisions so far, and what the command handlers pressed in the current frame.
@@ -36,7 +37,7 @@ std::vector<int> decisions;
 std::uint16_t pressed_now = 0;
 int frame_now = 0;
 
-// The decision routine's stand-in: the next command alternates between the script's two.
+// The idle command's stand-in: the next command alternates between the script's two.
 void decide(std::uint8_t* rdram, GuestContext* ctx) {
     decisions.push_back(frame_now);
     call(rdram, ctx, func_8010D374, static_cast<std::uint32_t>(decisions.size() % 2 == 1 ? right : left));
@@ -82,9 +83,10 @@ protected:
         };
         r.on_call(right_handler, press(0x0100));
         r.on_call(left_handler, press(0x0200));
+        tvn2_testing::put_ai_command_table(rdram, idle_handler);
         write_u32(ai::command_table + 4 * right, right_handler);
         write_u32(ai::command_table + 4 * left, left_handler);
-        quorix::add_loaded_function(ai::decision_routine, decide);
+        quorix::add_loaded_function(idle_handler, decide);
     }
     void TearDown() override {
         FakeRoutines::instance().reset();
