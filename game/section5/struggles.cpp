@@ -172,7 +172,7 @@ void first_answer(const HandlerFrame& f) {
         return;
     }
     f.put16(f.a, count, f.s16(f.a, count) + 1);
-    const auto pushed = static_cast<std::uint16_t>(f.u16(f.a, pushes) | (1u << (direction_index(f) & 15u)));
+    const auto pushed = static_cast<std::uint16_t>(f.u16(f.a, pushes) | (1u << (direction_index(f) & 31u)));
     f.put16(f.a, pushes, pushed);
     const std::uint32_t rules = lw(f.rdram, match_mode_word);
     if (std::popcount(pushed) > 3 &&

@@ -346,6 +346,37 @@ TEST_F(PlayPairExchange, TenOneDirectionCyclesEndInAnimation7985) {
     SetUp();
 }
 
+TEST_F(PlayPairExchange, AllFourDirectionsGiveTheEscapeWhenTheRulesAllowIt) {
+    for (const bool allowed : {true, false}) {
+        SetUp();
+        start(0, first_id, 0x8010BC00u, func_8010BC00, 4);
+        start(1, second_id, 0x81F20000u, stand_in);
+        put16(0, sf::frames_left, 1);
+        write_u8(slot(0) + xf::exchange_index, 1);
+        put16(0, 0x64, 0x001C); // the other three directions pushed before
+        write_u32(match_mode_word, allowed ? 0x110u : 0x100u);
+        for (const std::uint32_t k : {0u, 1u}) {
+            write_u8(slot(k) + sf::control, 0x08);
+        }
+        put_double(ex::escape_factor, 1.0);
+        write_f32(slot(1) + sf::factors, 0.5f);
+        ASSERT_TRUE(script_pool({500}));
+        update(0);
+        if (allowed) {
+            EXPECT_EQ(phase_of(0), 9);
+            EXPECT_EQ(u16(0, xf::pair_flags) & 0x400, 0x400);
+            EXPECT_EQ(u16(0, sf::animation), 7987);
+            EXPECT_EQ(s16(0, 0x8C), 0) << "no cycle counted";
+        } else {
+            EXPECT_EQ(phase_of(0), 1);
+            EXPECT_EQ(s16(0, 0x8C), 1);
+        }
+        EXPECT_EQ(u16(0, 0x64), 0x001E);
+        TearDown();
+    }
+    SetUp();
+}
+
 TEST_F(PlayPairExchange, TheBreakOffTestAnswersTheOtherSidesFlag) {
     start(0, second_id, 0x81F20000u, stand_in);
     start(1, first_id, 0x81F20000u, stand_in);
