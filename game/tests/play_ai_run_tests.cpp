@@ -135,10 +135,11 @@ struct Started {
 };
 std::vector<Started> started;
 constexpr std::uint32_t command_fake = 0x81E00050u;
+constexpr std::uint32_t command_steps = 20; // steps a faked command runs before it ends
 
 // Two computer participants with the real slot step, decision routine, situation routines and
 // deciders, the real standing handler and stand-ins for the other actions; every command other
-// than the idle one runs a recording fake that presses nothing (the watchdog ends it).
+// than the idle one runs a recording fake that presses nothing and ends the command after 20 steps.
 class PlayAiTwoComputers : public tvn2_testing::ActionHarness {
 protected:
     void SetUp() override {
@@ -180,10 +181,14 @@ protected:
         r.install<command_fake>();
         r.on_call(command_fake, [](std::uint8_t* m, GuestContext*) {
             const std::uint32_t rec = lw(m, ai::current_record);
-            if (lw(m, rec + af::phase) == 0) {
+            const std::uint32_t steps = lw(m, rec + af::phase);
+            if (steps == 0) {
                 started.push_back({frame_now, static_cast<int>((rec - ai::records) / ai::record_size),
                                    static_cast<int>(lw(m, rec + af::command))});
-                sw(m, rec + af::phase, 1);
+            }
+            sw(m, rec + af::phase, steps + 1);
+            if (steps + 1 == command_steps) {
+                sw(m, rec + af::command, 0); // the command ends: the idle command decides again
             }
             return 0u;
         });
@@ -204,16 +209,15 @@ protected:
 
 TEST_F(PlayAiTwoComputers, ThreeThousandSixHundredFramesDecideWithinTheCommandTableAndRepeatExactly) {
     play(3600);
-    // The fakes never end a command: the watchdog does, on its 301st step, and the idle command
-    // decides again.
+    // Each faked command ends after 20 steps and the idle command decides again.
     int per_slot[2] = {0, 0};
     for (const Started& s : started) {
         ++per_slot[s.slot & 1];
         EXPECT_GE(s.command, 1) << s.frame;
         EXPECT_LT(s.command, ai::command_count) << s.frame;
     }
-    EXPECT_GE(per_slot[0], 11);
-    EXPECT_GE(per_slot[1], 11);
+    EXPECT_GE(per_slot[0], 100);
+    EXPECT_GE(per_slot[1], 100);
     EXPECT_TRUE(loops().empty());
     const std::vector<Started> first_commands = started;
     const auto first = read_bytes(0x80000000u, 0x00800000u);
