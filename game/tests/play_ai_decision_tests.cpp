@@ -316,8 +316,10 @@ protected:
             return script_pool({v[0]});
         case 2:
             return script_pool({v[0], v[1]});
+        case 3:
+            return script_pool({v[0], v[1], v[2]});
         default:
-            return v.size() == 3 && script_pool({v[0], v[1], v[2]});
+            return v.size() == 4 && script_pool({v[0], v[1], v[2], v[3]});
         }
     }
     void far_opponent() { perceived(1000.0f); }
@@ -450,6 +452,102 @@ TEST_F(PlayAiSituations, EachSituationBitGivesItsCommandAndDrawCount) {
         rows.push_back({"stance 0x40 out of play: 45 before any draw", bit,
                         [&] { write_u16(slot(0) + sf::result_flags, 0x01); }, {}, 45, 0});
     }
+    run_rows(rows);
+}
+
+TEST_F(PlayAiSituations, EdgeCasesOfTheRoutines) {
+    const std::int32_t general = pick_command(st::general_list);
+    const std::vector<Row> rows = {
+        {"0x0001: an ally whose chance fails does not stop the scan", 0x0001,
+         [&] {
+             perceived(1000.0f);
+             put_double(st::low::ally_scan, 500.0);
+             for (const std::uint32_t k : {2u, 3u}) {
+                 write_u16(slot(k) + sf::action, 83);
+                 write_u32(slot(k) + 0x50, 0x04);
+             }
+             write_u32(slot(2) + sf::faced, 3);
+             write_u32(slot(3) + sf::faced, 2);
+             for (const std::uint32_t k : {0u, 2u, 3u}) {
+                 write_u16(slot(k) + sf::state_flags, 0x08);
+             }
+             write_u8(slot(0) + sf::control, 0x04);
+         },
+         // Slot 2's ally chance (250) fails, slot 3's passes: the button step, no command.
+         {251, 250}, untouched, 2},
+        {"0x0100: near, the opponent in stance 0x10 but not 0x08 passes the chance", 0x0100,
+         [&] {
+             perceived(10.0f);
+             put_double(st::high::near, 100.0);
+             write_u16(st::high::near_chances, 500);
+             write_u16(slot(1) + sf::state_flags, 0x20);
+         },
+         {0, 0}, untouched, 2},
+        {"0x0800: code 26 falls to the default branch", 0x0800,
+         [&] {
+             situation(26);
+             far_opponent();
+         },
+         {0, 999, 0}, general, 3},
+        {"0x0800: a far carrying self in quarter 1 never reaches 13", 0x0800,
+         [&] {
+             situation(5);
+             far_opponent();
+             write_u8(slot(0) + sf::carrying, 1);
+             write_u16(rec() + af::self_quarter, 1);
+             write_u16(st::near_chances, 500);
+             write_u16(st::level_chances, 500);
+             write_u16(slot(1) + 0xA4, 0xFFFF); // the upper half of the contact word
+             put_double(st::mode4::high_near, 100.0);
+             put_double(st::mode4::high_far, 100.0);
+         },
+         {0, 0, 0, 999}, general, 5},
+        {"0x0800: in quarter 0 the same gives 13", 0x0800,
+         [&] {
+             situation(5);
+             far_opponent();
+             write_u8(slot(0) + sf::carrying, 1);
+             write_u16(st::near_chances, 500);
+             write_u16(st::level_chances, 500);
+             write_u16(slot(1) + 0xA4, 0x0100);
+             put_double(st::mode4::high_near, 100.0);
+             put_double(st::mode4::high_far, 100.0);
+         },
+         {0, 0, 0}, 13, 3},
+        {"0x4000: code 8 draws its chance before the distance", 0x4000,
+         [&] {
+             rule(0x4);
+             situation(8);
+             far_opponent();
+             write_u16(st::attack_chances, 500);
+             put_double(st::mode4::top_s8, 100.0);
+             put_double(st::mode4::top_near, 100.0);
+         },
+         {0, 0, 0}, general, 3},
+        {"0x4000: a carried self always gets 45 from the thousand chance", 0x4000,
+         [&] { write_u8(slot(0) + sf::carrying, 1); }, {999}, 45, 1},
+        {"0x4000: with rule bit 0x400 the first draw is the base chance", 0x4000,
+         [&] {
+             rule(0x400);
+             write_u8(slot(0) + sf::carrying, 1);
+         },
+         {501, 0}, general, 2},
+        {"0x8000: without 44 in the history one draw gives 39", 0x8000,
+         [&] {
+             history({38});
+             write_u16(st::mode4::open_chances, 500);
+             write_u16(slot(1) + sf::state_flags, 0x80);
+         },
+         {500}, 39, 1},
+        {"0x8000: in situation 15 the chance is halved", 0x8000,
+         [&] {
+             situation(15);
+             write_u16(st::mode4::open_chances, 500);
+             write_u16(slot(1) + sf::state_flags, 0x80);
+             write_u8(slot(1) + sf::meter_state, 0x04);
+         },
+         {250}, 39, 1},
+    };
     run_rows(rows);
 }
 
