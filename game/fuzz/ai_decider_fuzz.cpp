@@ -218,6 +218,11 @@ const Decider deciders[] = {
     {func_8010A034, 0, "command 77"}, {func_8010A0DC, 0, "list 4"}, {func_8010A2F0, 0, "list 5"},
     {func_8010AA38, 0, "tag test"}, {func_8010ABE4, 0, "side test"}, {func_8010DC20, 0, "facing"},
     {func_8010DDB8, 0, "default behaviour"},
+    {func_800FCD10, 0, "decision"}, {func_800FD3DC, 0, "stance 0x08 low"}, {func_800FEAA0, 0, "stance 0x08 high"},
+    {func_800FF168, 0, "stance 0x10 high"}, {func_800FF798, 0, "stance 0x10 low"}, {func_8010057C, 0, "stance 0x20"},
+    {func_80100BD0, 0, "stance 0x10 same"}, {func_80101110, 0, "stance 0x20 same"}, {func_80101334, 0, "mode 4 0x08"},
+    {func_80101A68, 0, "mode 4 0x10"}, {func_80101CAC, 0, "mode 4 0x20"}, {func_8010232C, 0, "stance 0x40 low"},
+    {func_80102970, 0, "stance 0x40 middle"}, {func_80102DCC, 0, "stance 0x40 high"}, {func_8010325C, 0, "stance 0x40 open"},
 };
 
 // True when the byte at guest address a may change in a decision.
@@ -227,6 +232,10 @@ bool may_change(std::uint32_t a) {
         return true;
     }
     if ((a >= r + 0x56 && a < r + 0x58) || a == r + 0x88 || (a >= r + 0x8E && a < r + 0x90)) {
+        return true;
+    }
+    // The decision routine's partner fields and the slot's key-move flag.
+    if ((a >= r + 0x44 && a < r + 0x46) || (a >= r + 0x5E && a < r + 0x60) || a == ai::key_move_flags) {
         return true;
     }
     if (a >= actor_slot(0) + slot_field::faced && a < actor_slot(0) + slot_field::faced + 4) {

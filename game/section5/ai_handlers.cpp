@@ -49,7 +49,7 @@ struct Command {
 
 // The idle command's handler: the decision routine chooses the next command.
 void func_8010DF38(std::uint8_t* rdram, GuestContext* ctx) {
-    call(rdram, ctx, get_function(decision_routine));
+    call(rdram, ctx, func_800FCD10);
 }
 
 // v0 = the buttons of an entry of move button list a1 (0-7), chosen with the rule mask a0

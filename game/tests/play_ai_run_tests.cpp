@@ -1,7 +1,9 @@
-// A headless run of a pad participant against a computer participant: the real per-slot control
-// with the computer's slot step, the real action step and standing handler, for 1,800 frames.
-// Faked: the decision routine (it sets the next command of a script) and the command handlers
-// (recording fakes that press the script's buttons); actions without a handler of their own stand
+// Headless runs on the real per-slot control with the computer's slot step, the real action step
+// and standing handler: a pad participant against a computer participant for 1,800 frames, and
+// two computer participants with the real decision routine and deciders for 3,600 frames.
+// Faked in the first: the idle command's handler (it sets the next command of a script) and the
+// command handlers (recording fakes that press the script's buttons); in the second the command
+// handlers only (recording fakes that press nothing). Actions without a handler of their own stand
 // again after six steps.
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
@@ -10,6 +12,7 @@
 #include "tvn2/play/ring_motion.h"
 #include "tvn2_testing/action_harness.h"
 #include "tvn2_testing/fake_routines.h"
+#include "tvn2_testing/play_data.h"
 
 #include "quorix/sections.h"
 
@@ -28,7 +31,7 @@ namespace sf = tvn2::play::slot_field;
 namespace af = tvn2::play::ai::field;
 namespace cf = tvn2::play::control_field;
 
-constexpr std::uint32_t right_handler = 0x81E00040u, left_handler = 0x81E00044u;
+constexpr std::uint32_t right_handler = 0x81E00040u, left_handler = 0x81E00044u, idle_handler = 0x81E00048u;
 constexpr std::int32_t right = 40, left = 41; // the script's two commands
 
 // The decisions so far, and what the command handlers pressed in the current frame.
@@ -36,7 +39,7 @@ std::vector<int> decisions;
 std::uint16_t pressed_now = 0;
 int frame_now = 0;
 
-// The decision routine's stand-in: the next command alternates between the script's two.
+// The idle command's stand-in: the next command alternates between the script's two.
 void decide(std::uint8_t* rdram, GuestContext* ctx) {
     decisions.push_back(frame_now);
     call(rdram, ctx, func_8010D374, static_cast<std::uint32_t>(decisions.size() % 2 == 1 ? right : left));
@@ -82,9 +85,10 @@ protected:
         };
         r.on_call(right_handler, press(0x0100));
         r.on_call(left_handler, press(0x0200));
+        tvn2_testing::put_ai_command_table(rdram, idle_handler);
         write_u32(ai::command_table + 4 * right, right_handler);
         write_u32(ai::command_table + 4 * left, left_handler);
-        quorix::add_loaded_function(ai::decision_routine, decide);
+        quorix::add_loaded_function(idle_handler, decide);
     }
     void TearDown() override {
         FakeRoutines::instance().reset();
@@ -119,6 +123,108 @@ TEST_F(PlayAiRun, TwoRunsLeaveEqualGuestMemory) {
     TearDown();
     SetUp();
     play(1800);
+    EXPECT_TRUE(read_bytes(0x80000000u, 0x00800000u) == first);
+}
+
+// --- Two computer participants ----------------------------------------------------------------------------
+
+// The commands the two computer slots start, in order: {frame, slot, command}.
+struct Started {
+    int frame, slot, command;
+    bool operator==(const Started&) const = default;
+};
+std::vector<Started> started;
+constexpr std::uint32_t command_fake = 0x81E00050u;
+constexpr std::uint32_t command_steps = 20; // steps a faked command runs before it ends
+
+// Two computer participants with the real slot step, decision routine, situation routines and
+// deciders, the real standing handler and stand-ins for the other actions; every command other
+// than the idle one runs a recording fake that presses nothing and ends the command after 20 steps.
+class PlayAiTwoComputers : public tvn2_testing::ActionHarness {
+protected:
+    void SetUp() override {
+        ActionHarness::SetUp();
+        started.clear();
+        use_slots(2);
+        set_stand_ins(0x81F10000u, tvn2_testing::stand_after_six_steps);
+        set_handler(1, 0x800F3F64u, func_800F3F64);
+        tvn2_testing::put_ring_motion_constants(rdram);
+        for (std::uint32_t zone = 0; zone < 16; ++zone) {
+            const float box[4] = {250.0f, 250.0f, -250.0f, -250.0f};
+            for (std::uint32_t i = 0; i < 4; ++i) {
+                write_f32(ring_zone_table + 16 * zone + 4 * i, box[i]);
+            }
+        }
+        write_f32(speed_pair_table, 4.0f);
+        write_f32(speed_pair_table + 4, 2.5f);
+        const float xs[2] = {-60.0f, 40.0f};
+        for (std::uint32_t k = 0; k < 2; ++k) {
+            put_reference_point(k, xs[k], 0.0f);
+            write_f32(slot(k) + sf::position, xs[k]);
+            write_u16(slot(k) + sf::state_flags, 0x08);
+            write_u8(slot(k) + sf::control, 0x04);
+            set_action(k, 1);
+        }
+        write_u32(pool_state, 4321);
+        write_u32(pool_increment, 9);
+        for (std::uint32_t k = 0; k < 2; ++k) {
+            run(func_800FBFA0, {k});
+            write_u32(ai::record(k) + af::skill, 500);
+        }
+        // The deciders' chance tables and pick lists: every pick ends at its first entry in
+        // command 36, every table chance is 36 or -1 (never passes).
+        for (std::uint32_t a = 0x80152694u; a < ai::command_table; a += 4) {
+            write_u32(a, 0xFFFF0024u);
+        }
+        FakeRoutines& r = FakeRoutines::instance();
+        r.reset();
+        r.install<command_fake>();
+        r.on_call(command_fake, [](std::uint8_t* m, GuestContext*) {
+            const std::uint32_t rec = lw(m, ai::current_record);
+            const std::uint32_t steps = lw(m, rec + af::phase);
+            if (steps == 0) {
+                started.push_back({frame_now, static_cast<int>((rec - ai::records) / ai::record_size),
+                                   static_cast<int>(lw(m, rec + af::command))});
+            }
+            sw(m, rec + af::phase, steps + 1);
+            if (steps + 1 == command_steps) {
+                sw(m, rec + af::command, 0); // the command ends: the idle command decides again
+            }
+            return 0u;
+        });
+        for (std::int32_t c = 1; c < ai::command_count; ++c) {
+            write_u32(ai::command_table + 4u * static_cast<std::uint32_t>(c), command_fake);
+        }
+    }
+    void TearDown() override {
+        FakeRoutines::instance().reset();
+        ActionHarness::TearDown();
+    }
+    void play(int frames) {
+        for (frame_now = 1; frame_now <= frames; ++frame_now) {
+            frame({Pad{}, Pad{}});
+        }
+    }
+};
+
+TEST_F(PlayAiTwoComputers, ThreeThousandSixHundredFramesDecideWithinTheCommandTableAndRepeatExactly) {
+    play(3600);
+    // Each faked command ends after 20 steps and the idle command decides again.
+    int per_slot[2] = {0, 0};
+    for (const Started& s : started) {
+        ++per_slot[s.slot & 1];
+        EXPECT_GE(s.command, 1) << s.frame;
+        EXPECT_LT(s.command, ai::command_count) << s.frame;
+    }
+    EXPECT_GE(per_slot[0], 100);
+    EXPECT_GE(per_slot[1], 100);
+    EXPECT_TRUE(loops().empty());
+    const std::vector<Started> first_commands = started;
+    const auto first = read_bytes(0x80000000u, 0x00800000u);
+    TearDown();
+    SetUp();
+    play(3600);
+    EXPECT_TRUE(started == first_commands);
     EXPECT_TRUE(read_bytes(0x80000000u, 0x00800000u) == first);
 }
 

@@ -882,8 +882,11 @@ TEST_F(PlayAiReaction, TheEntryInsideTheTestReadsTheSelfFromV1AndTheRecordFromA0
 // --- Handlers and picks -------------------------------------------------------------------------------
 
 TEST_F(PlayAi, TheDecisionHandlerRunsTheDecisionRoutine) {
+    // Held down for 151 frames outside the listed codes, the decision presses the four directions.
+    write_u16(slot(0) + sf::action, 4);
+    write_u16(rec() + af::stuck_counter, 151);
     run(func_8010DF38);
-    EXPECT_EQ(fakes().calls_to(ai::decision_routine).size(), 1u);
+    EXPECT_EQ(read_u16(rec() + af::buttons_pressed), 0x0F00);
 }
 
 class PlayAiButtons : public PlayAi {

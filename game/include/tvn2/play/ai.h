@@ -173,7 +173,4 @@ inline constexpr std::uint16_t c_left = 0x0002;
 inline constexpr std::uint16_t directions = 0x0F00;
 } // namespace button
 
-// The decision routine, reached through the lookup.
-inline constexpr std::uint32_t decision_routine = 0x800FCD10u;
-
 } // namespace tvn2::play::ai

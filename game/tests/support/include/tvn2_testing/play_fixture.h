@@ -44,7 +44,7 @@ protected:
         quorix::add_loaded_function(0x80127AA0u, func_80127AA0);
         quorix::add_loaded_function(0x801284C8u, func_801284C8);
         quorix::add_loaded_function(0x8012C36Cu, func_8012C36C);
-        // Every computer command decides, through the faked decision routine.
+        // Every computer command decides, through the decision routine.
         put_ai_command_table(rdram, idle_command_handler);
         quorix::add_loaded_function(idle_command_handler, func_8010DF38);
     }

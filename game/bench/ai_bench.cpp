@@ -1,0 +1,85 @@
+// The computer's decision for four computer slots over 10,000 frames of the real slot step:
+// every command runs the idle handler, so each step perceives, reacts and decides. Slots 0 and 2
+// are held in a long chain (partner rules engaged, close range, the mode-4 bit 0x1000 against an
+// opponent in situation 15); slots 1 and 3, that opponent, stand in action 108. Prints the mean
+// and worst time of a frame (the four slot steps) as a share of the 16.7 ms frame (the goal is
+// below 1 %).
+#include "tvn2/game_functions.h"
+#include "tvn2/play/actor_records.h"
+#include "tvn2/play/ai.h"
+#include "tvn2/play/ai_deciders.h"
+#include "tvn2_testing/play_fixture.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using namespace tvn2;
+using namespace tvn2::play;
+namespace sf = tvn2::play::slot_field;
+namespace af = tvn2::play::ai::field;
+using Clock = std::chrono::steady_clock;
+
+constexpr int frames = 10000;
+constexpr double frame_ms = 1000.0 / 60.0;
+
+class AiBench : public tvn2_testing::PlayFixture {
+public:
+    void TestBody() override {}
+
+    void prepare() {
+        SetUp();
+        write_u8(ai::arena_byte, 4);
+        const float xs[4] = {0.0f, 50.0f, 0.0f, 50.0f}, zs[4] = {0.0f, 0.0f, 100.0f, 100.0f};
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            const bool deciding = (k & 1u) == 0;
+            write_u8(slot(k) + sf::control, 0x05);
+            write_u16(slot(k) + sf::action, deciding ? 1 : 108);
+            write_u16(slot(k) + sf::state_flags, deciding ? 0x40 : 0x48);
+            put_reference_point(k, xs[k], zs[k]);
+            write_u32(ai::record(k) + af::skill, 500);
+            write_u8(ai::record(k) + af::command_flags, 0x0C); // partner rules engaged
+        }
+    }
+
+    void measure() {
+        double total = 0.0, worst = 0.0;
+        std::vector<double> times;
+        times.reserve(frames);
+        for (int f = 0; f < frames; ++f) {
+            const auto t0 = Clock::now();
+            for (std::uint32_t k = 0; k < 4; ++k) {
+                run(func_800FC1D4, {k});
+            }
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            fakes().clear_calls(); // the test fakes' call log, outside the measure
+            total += ms;
+            worst = std::max(worst, ms);
+            times.push_back(ms);
+        }
+        std::sort(times.begin(), times.end());
+        const double mean = total / frames;
+        std::printf("ai decision, 4 computer slots, %d frames: mean %.4f ms (%.3f %% of a frame), worst %.4f ms "
+                    "(%.3f %%)\n",
+                    frames, mean, 100.0 * mean / frame_ms, worst, 100.0 * worst / frame_ms);
+        // On a shared machine the worst frame is mostly the scheduler's: the 99.9th percentile too.
+        const double p999 = times[static_cast<std::size_t>(frames * 0.999)];
+        std::printf("99.9th percentile %.4f ms (%.3f %%)\n", p999, 100.0 * p999 / frame_ms);
+        std::printf("slot 0: situation bits 0x%04X, opponent code %d, command %d\n",
+                    read_u16(ai::record(0) + af::reaction_flags),
+                    static_cast<int>(read_u32(ai::record(0) + af::opponent_situation)),
+                    static_cast<int>(read_u32(ai::record(0) + af::command)));
+    }
+};
+
+} // namespace
+
+int main() {
+    AiBench bench;
+    bench.prepare();
+    bench.measure();
+    return 0;
+}
