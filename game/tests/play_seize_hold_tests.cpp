@@ -1,0 +1,241 @@
+// The seizing action, its contact test and resolution, the hold pair with its follow-up
+// selection, the press contest, the side carry and the short paired moves of the 3D play overlay.
+// Handlers run on the real action step through the harness (every other id runs an empty
+// stand-in); the routines that take participants are called directly, with the ActionContext
+// written by the test where they read it.
+#include "tvn2/game_functions.h"
+#include "tvn2/guest_abi.h"
+#include "tvn2/play/actions.h"
+#include "tvn2/play/actor_records.h"
+#include "tvn2/play/handlers.h"
+#include "tvn2/play/helper_data.h"
+#include "tvn2/play/moves.h"
+#include "tvn2/play/ring_motion.h"
+#include "tvn2/play/strikes.h"
+#include "tvn2_testing/action_harness.h"
+#include "tvn2_testing/handler_fakes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstdint>
+
+namespace {
+
+using namespace tvn2;
+using namespace tvn2::play;
+using tvn2_testing::ActionHarness;
+using tvn2_testing::Pad;
+namespace sf = tvn2::play::slot_field;
+namespace xf = tvn2::play::context_field;
+
+constexpr std::uint32_t stand_in_base = 0x81F10000u;
+constexpr std::uint32_t seize_flags = 0x50, window_first = 0x2D0, window_last = 0x2D1, frame_flags = 0x76;
+constexpr std::int16_t seize_id = 60;
+
+void stand_in(std::uint8_t*, GuestContext*) {}
+
+class PlaySeizeHolds : public ActionHarness {
+protected:
+    void SetUp() override {
+        ActionHarness::SetUp();
+        fakes().install(tvn2_testing::handler_fake_table());
+        tvn2_testing::put_ring_motion_constants(rdram);
+        set_stand_ins(stand_in_base, stand_in);
+        use_slots(2);
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            bind(k, k, 1);
+            put16(k, sf::state_flags, 0x08);
+        }
+        // The seizer at the origin facing +z, the other 100 ahead of it, facing it.
+        place(0, 0.0f, 0.0f, 0);
+        place(1, 0.0f, 100.0f, 2048);
+    }
+    void start(std::uint32_t k, std::int16_t id, std::uint32_t vram, NativeFunction fn, std::int16_t phase = 0) {
+        set_handler(id, vram, fn);
+        set_action(k, id, phase);
+    }
+    void bind(std::uint32_t k, std::uint32_t table, std::uint32_t m) { run(func_800FA104, {slot(k), table, m}); }
+    void place(std::uint32_t k, float x, float z, std::int32_t h) {
+        put_reference_point(k, x, z);
+        put_point(slot(k) + sf::position, x, 0.0f, z);
+        put_heading(k, h);
+    }
+    void put16(std::uint32_t k, std::uint32_t f, std::int32_t v) {
+        write_u16(slot(k) + f, static_cast<std::uint16_t>(v));
+    }
+    void put32(std::uint32_t k, std::uint32_t f, std::uint32_t v) { write_u32(slot(k) + f, v); }
+    std::uint16_t u16(std::uint32_t k, std::uint32_t f) const { return read_u16(slot(k) + f); }
+    std::int16_t s16(std::uint32_t k, std::uint32_t f) const {
+        return static_cast<std::int16_t>(read_u16(slot(k) + f));
+    }
+    std::uint32_t u32(std::uint32_t k, std::uint32_t f) const { return read_u32(slot(k) + f); }
+    std::uint32_t flags_of(std::uint32_t k) const { return u32(k, seize_flags); }
+    void style(std::uint32_t k, std::uint32_t bits) { write_u32(participant_profile(k) + profile_field::style_flags, bits); }
+    std::uint32_t descriptor_of(std::uint32_t k) const { return u32(k, move_field::descriptor); }
+    // The ActionContext of slot a acting against slot o, for the routines that read it directly.
+    void context(std::uint32_t a, std::uint32_t o, std::uint16_t held = 0, std::uint16_t recent = 0) {
+        write_u32(action_context + xf::slot, a);
+        write_u32(action_context + xf::opponent, o);
+        write_u32(action_context + xf::actor, slot(a));
+        write_u32(action_context + xf::opponent_actor, slot(o));
+        write_u16(action_context + xf::held, held);
+        write_u16(action_context + xf::pressed_recent, recent);
+    }
+    std::int32_t resolve() { return v0(func_80139AD4, {slot(0), slot(1)}); }
+};
+
+// --- Seizing handler -------------------------------------------------------------------------
+
+TEST_F(PlaySeizeHolds, SeizeSetUpAndFlagsRunInTheFirstCallAndItTurnsAtOnce) {
+    write_u8(slot(0) + sf::meter_state, 0x04);
+    style(0, 0x04);
+    place(1, 100.0f, 0.0f, 0); // a quarter turn off the seizer's heading
+    start(0, seize_id, 0x80138D30u, func_80138D30);
+    update(0, Pad{0x8000, 0x8000}); // the input still held: the approach goes on
+    EXPECT_EQ(phase_of(0), 2);
+    // Bit 0 copies the meter-2 state the handler saw (the frame's meter step runs before it).
+    const std::uint32_t charged = (read_u8(slot(0) + sf::meter_state) & 0x04u) != 0 ? 1u : 0u;
+    EXPECT_EQ(flags_of(0), 0x10000000u | charged);
+    const auto h = static_cast<std::int32_t>(u32(0, sf::heading));
+    EXPECT_EQ(std::abs(h), 341); // turned toward the opponent by the largest step
+}
+
+TEST_F(PlaySeizeHolds, LettingGoReachesUnlessTheHeldInputHadBit14) {
+    struct Case {
+        std::uint16_t held;
+        std::int16_t action, phase, animation;
+    };
+    for (const Case c : {Case{0x4000, 34, 1, -1}, Case{0x8000, seize_id, 4, 6974}}) {
+        SetUp();
+        start(0, seize_id, 0x80138D30u, func_80138D30, 2);
+        update(0, Pad{c.held, c.held});
+        EXPECT_EQ(phase_of(0), 2) << c.held;
+        update(0); // let go
+        EXPECT_EQ(action_of(0), c.action) << c.held;
+        EXPECT_EQ(phase_of(0), c.phase) << c.held;
+        if (c.animation >= 0) {
+            EXPECT_EQ(s16(0, sf::animation), c.animation) << c.held;
+        }
+        TearDown();
+    }
+    SetUp();
+}
+
+// --- Contact test ----------------------------------------------------------------------------
+
+TEST_F(PlaySeizeHolds, ProximityModeWinsOverTheMoveZoneMode) {
+    // The other stands 15 behind the seizer: inside every reach, but not in front of it.
+    place(1, 0.0f, -15.0f, 0);
+    put16(1, sf::state_flags, 0x0808);
+    write_u8(slot(0) + window_first, 0);
+    write_u8(slot(0) + window_last, 10);
+    for (std::uint32_t j = 0; j < 3; ++j) {
+        write_u8(descriptor_of(0) + descriptor_field::strike_joint + j, 1);
+    }
+    write_f32(strike::joint_radius(0, 1), 10.0f);
+    write_f32(strike::joint_radius(1, 1), 10.0f);
+    struct Case {
+        std::uint32_t flags;
+        std::int32_t touched;
+    };
+    for (const Case c : {Case{0x48, -1}, Case{0x40, 1}, Case{0x08, -1}}) {
+        put32(0, seize_flags, c.flags);
+        EXPECT_EQ(v0(func_801395BC, {slot(0)}), c.touched) << std::hex << c.flags;
+    }
+    put16(0, sf::frame, 11); // outside the window nothing is touched
+    put32(0, seize_flags, 0x40);
+    EXPECT_EQ(v0(func_801395BC, {slot(0)}), -1);
+}
+
+// --- Seize resolution ------------------------------------------------------------------------
+
+TEST_F(PlaySeizeHolds, ProximitySeizeFromBehindGivesNothingFromTheFrontPair100) {
+    struct Case {
+        std::int32_t heading;
+        std::int32_t result;
+        std::int16_t a_action, d_action;
+    };
+    for (const Case c : {Case{2048, 1, 100, 101}, Case{0, 0, 7, 7}}) {
+        SetUp();
+        set_action(0, 7);
+        set_action(1, 7);
+        put_heading(1, c.heading);
+        put32(0, seize_flags, 0x08);
+        EXPECT_EQ(resolve(), c.result) << c.heading;
+        EXPECT_EQ(action_of(0), c.a_action) << c.heading;
+        EXPECT_EQ(action_of(1), c.d_action) << c.heading;
+        EXPECT_EQ((flags_of(0) & 0x80u) != 0, c.heading == 0) << c.heading;
+        TearDown();
+    }
+    SetUp();
+}
+
+TEST_F(PlaySeizeHolds, TheGrabRuleComesFirst) {
+    write_u8(slot(1) + frame_flags, 0x02);
+    put32(0, seize_flags, 0x08); // would be a proximity seize
+    struct Case {
+        std::uint16_t posture;
+        std::int32_t result;
+        std::int16_t d_action;
+    };
+    for (const Case c : {Case{0x10, 0, 7}, Case{0x08, 1, 146}}) {
+        set_action(0, 7);
+        set_action(1, 7);
+        put16(0, sf::state_flags, c.posture);
+        EXPECT_EQ(resolve(), c.result) << c.posture;
+        EXPECT_EQ(action_of(1), c.d_action) << c.posture;
+    }
+    EXPECT_EQ(flags_of(0), 0x08000000u); // the grab variant of +0x76 bit 1
+}
+
+TEST_F(PlaySeizeHolds, CounterSeizeNeedsActionEightyThreeAtStepFourAndAtMostTwoFramesEarly) {
+    for (std::uint32_t k : {0u, 1u}) {
+        write_u32(participant_profile(k) + profile_field::move_flags, 0x10);
+        put16(k, sf::meter1, 151);
+    }
+    write_u8(slot(1) + window_first, 10);
+    write_u8(slot(1) + window_last, 20);
+    struct Case {
+        std::int16_t action, phase, frame, seizer_action;
+    };
+    for (const Case c : {Case{83, 4, 7, 84}, Case{83, 4, 8, 86}, Case{83, 4, 20, 86}, Case{83, 4, 21, 84},
+                         Case{83, 3, 8, 84}}) {
+        set_action(0, 7);
+        set_action(1, c.action, c.phase);
+        put16(1, sf::state_flags, 0x08);
+        put16(1, sf::frame, c.frame);
+        put32(0, seize_flags, 0);
+        write_u8(slot(0) + 0x75, 0);
+        resolve();
+        EXPECT_EQ(action_of(0), c.seizer_action) << c.frame << " " << c.phase;
+        EXPECT_EQ((flags_of(0) & 0x80000u) != 0, c.seizer_action == 86) << c.frame;
+    }
+}
+
+TEST_F(PlaySeizeHolds, BothMixedThreeWayCasesGiveKind4000) {
+    put16(2, sf::in_use, 0);
+    put16(2, sf::state_flags, 0x08);
+    set_action(1, 85);
+    put32(1, seize_flags, 0x800);
+    put32(1, sf::faced, 2);
+    struct Case {
+        bool third_behind, seizer_behind;
+        std::uint32_t kind;
+    };
+    for (const Case c : {Case{true, false, 0x4000}, Case{false, true, 0x4000}, Case{true, true, 0x2000},
+                         Case{false, false, 0x1000}}) {
+        set_action(1, 85);
+        put32(2, seize_flags, c.third_behind ? 0x80 : 0);
+        put32(0, seize_flags, c.seizer_behind ? 0x80 : 0);
+        EXPECT_EQ(v0(func_8013A584, {slot(0), slot(1)}), 1);
+        EXPECT_EQ(flags_of(2) & 0x7000u, c.kind);
+        EXPECT_EQ(flags_of(0) & 0x7000u, c.kind);
+        EXPECT_EQ(action_of(2), 140);
+        EXPECT_EQ(action_of(0), 141);
+        EXPECT_EQ(action_of(1), 142);
+    }
+}
+
+} // namespace
