@@ -238,4 +238,175 @@ TEST_F(PlaySeizeHolds, BothMixedThreeWayCasesGiveKind4000) {
     }
 }
 
+// --- Hold --------------------------------------------------------------------------------------
+
+TEST_F(PlaySeizeHolds, HoldTimeIs90WheneverTheHeldOneIsChargedOrBoosted) {
+    struct Case {
+        std::uint8_t held_meter;
+        std::uint32_t flags;
+        std::int32_t frames;
+    };
+    for (const Case c : {Case{0x04, 4, 90}, Case{0x08, 0, 90}, Case{0x00, 4, 210}, Case{0x00, 0, 150}}) {
+        write_u8(slot(1) + sf::meter_state, c.held_meter);
+        put32(0, seize_flags, c.flags);
+        EXPECT_EQ(v0(func_8013B7BC, {slot(0), slot(1)}), c.frames);
+    }
+}
+
+TEST_F(PlaySeizeHolds, WalkingOpensOnTheSeventhFrameOfAHeldDirection) {
+    put32(0, seize_flags, 0x800);
+    const std::uint32_t record = 0x8015DC30u;
+    write_f32(record + 4, 73.5f);
+    const auto walk = [&](std::uint16_t held) {
+        context(0, 1, held);
+        run(func_8013B7F0, {action_context, record});
+        return (u16(0, sf::action_options) & 0x02u) != 0;
+    };
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(walk(0x0800));
+    }
+    EXPECT_FALSE(walk(0)); // a frame without a direction starts the count again
+    for (int i = 1; i <= 6; ++i) {
+        EXPECT_FALSE(walk(0x0800)) << i;
+    }
+    EXPECT_TRUE(walk(0x0800));
+    EXPECT_TRUE(walk(0)); // open for the rest of the action
+}
+
+TEST_F(PlaySeizeHolds, PlainHoldWalksForwardBackwardOrTurns45) {
+    struct Case {
+        std::int32_t direction;
+        float dz;
+        std::int32_t turn, held_heading;
+    };
+    // The ring-zone motion step after the walk moves the pair as well, alike in every case: the
+    // walk shows as the difference to a turning frame.
+    float moved[4] = {};
+    int i = 0;
+    for (const Case c : {Case{227, 2.0f, 0, 2048}, Case{1821, -2.0f, 0, 2048}, Case{228, 0.0f, -45, 2003},
+                         Case{-1820, 0.0f, 45, -2003}}) {
+        SetUp();
+        for (std::uint32_t code = 1; code <= 8; ++code) {
+            write_u32(0x80153C6Cu + 4 * code, static_cast<std::uint32_t>(c.direction));
+        }
+        context(0, 1, 0x0800);
+        put32(0, seize_flags, 0x800);
+        put16(0, sf::action_options, 0x03);
+        const std::uint32_t record = 0x8015DC30u;
+        write_f32(record + 4, 100.0f);
+        write_u32(record + 12, static_cast<std::uint32_t>(-2048)); // the holder stands behind the held one's -z
+        const float z = read_f32(slot(1) + sf::position + 8);
+        run(func_8013B7F0, {action_context, record});
+        moved[i++] = read_f32(slot(1) + sf::position + 8) - z;
+        EXPECT_EQ(static_cast<std::int32_t>(u32(0, sf::heading)), c.turn) << c.direction;
+        EXPECT_EQ(static_cast<std::int32_t>(u32(1, sf::heading)), c.held_heading) << c.direction;
+        TearDown();
+    }
+    SetUp();
+    EXPECT_GT(moved[0], moved[2]);
+    EXPECT_LT(moved[1], moved[2]);
+    EXPECT_FLOAT_EQ(moved[2], moved[3]);
+}
+
+TEST_F(PlaySeizeHolds, FollowUpTablePicksTheSameEntryForBothButtonsAsForBit15Alone) {
+    const std::uint32_t table = 0x80153BB0u;
+    write_u16(table + 0, 200); // bit 15 pressed
+    write_u16(table + 8, 201); // bit 15 not pressed
+    struct Case {
+        std::uint16_t recent;
+        std::int16_t move;
+    };
+    for (const Case c : {Case{0xC000, 200}, Case{0x8000, 200}, Case{0x4000, 201}}) {
+        context(0, 1, 0, c.recent);
+        put32(0, seize_flags, 0x800);
+        EXPECT_EQ(v0(func_8013BD88, {action_context}), 0) << std::hex << c.recent;
+        EXPECT_EQ(s16(0, move_field::index), c.move) << std::hex << c.recent;
+    }
+}
+
+TEST_F(PlaySeizeHolds, StyledHolderFromBehindAlwaysTakesMove73) {
+    style(0, 0x04);
+    for (const std::uint16_t recent : {0x0000, 0x0020, 0x0008, 0xC000}) {
+        context(0, 1, 0, recent);
+        put32(0, seize_flags, 0x880);
+        bind(0, 0, 1);
+        EXPECT_EQ(v0(func_8013BD88, {action_context}), 0) << recent;
+        EXPECT_EQ(s16(0, move_field::index), 73) << recent;
+    }
+}
+
+TEST_F(PlaySeizeHolds, EscapeCheckFromTheFrontGivesAReactionOnly) {
+    write_u32(descriptor_of(0) + descriptor_field::flags, 0x01); // an escapable move
+    write_u8(slot(1) + sf::escape_bits, 0x04);
+    struct Case {
+        std::uint32_t flags;
+        std::int32_t escaped;
+        std::uint8_t bits;
+        std::int16_t move;
+    };
+    for (const Case c : {Case{0x880, 1, 0x04, 84}, Case{0x884, 1, 0x04, 85}, Case{0x800, 0, 0x06, -1}, Case{0x100, 0, 0x06, -1},
+                         Case{0x200, 1, 0x04, 148}, Case{0x600, 1, 0x04, 152}, Case{0x000, 0, 0x04, 1}}) {
+        bind(1, 1, 1);
+        write_u8(slot(1) + sf::escape_bits, 0x04);
+        put32(0, seize_flags, c.flags);
+        EXPECT_EQ(v0(func_8013C360, {slot(0), slot(1)}), c.escaped) << std::hex << c.flags;
+        EXPECT_EQ(read_u8(slot(1) + sf::escape_bits), c.bits) << std::hex << c.flags;
+        if (c.move >= 0) {
+            EXPECT_EQ(s16(1, move_field::index), c.move) << std::hex << c.flags;
+        } else {
+            EXPECT_EQ(static_cast<std::int8_t>(read_u8(slot(1) + move_field::table_slot)), 0) << std::hex << c.flags;
+        }
+    }
+}
+
+TEST_F(PlaySeizeHolds, HeldApproachEndsOnTheSeventhCallAndTheEscapeIsTriedOnce) {
+    start(0, 84, 0x81F20000u, stand_in);
+    put32(0, seize_flags, 0x800);
+    start(1, 85, 0x8013AD34u, func_8013AD34);
+    update(1, Pad{0x10, 0x10});
+    EXPECT_EQ(s16(1, 0x8A), 6);
+    EXPECT_EQ(read_u8(slot(1) + sf::escape_bits) & 0x08u, 0x08u); // the press made the one attempt
+    for (int call = 2; call <= 7; ++call) {
+        write_u8(slot(1) + sf::escape_bits, 0x08); // whatever the attempt gave, no escape is earned later
+        update(1, Pad{0x10, 0x10});
+        EXPECT_EQ(phase_of(1), call < 7 ? 1 : 2) << call;
+        EXPECT_EQ(read_u8(slot(1) + sf::escape_bits), 0x08u) << call;
+    }
+}
+
+TEST_F(PlaySeizeHolds, EscapeAttemptNeedsAPressUnlessSlippery) {
+    struct Case {
+        std::uint32_t style;
+        std::uint16_t pressed;
+        bool tried;
+    };
+    for (const Case c : {Case{0, 0x0001, false}, Case{0, 0x4000, true}, Case{0x1000, 0, true}}) {
+        style(1, c.style);
+        write_u8(slot(1) + sf::escape_bits, 0);
+        run(func_8013C46C, {slot(1), slot(0), c.pressed});
+        EXPECT_EQ((read_u8(slot(1) + sf::escape_bits) & 0x08u) != 0, c.tried) << c.style << " " << c.pressed;
+    }
+    // A charged holder cannot be escaped by a participant that is not.
+    write_u8(slot(0) + sf::meter_state, 0x04);
+    write_u8(slot(1) + sf::escape_bits, 0);
+    run(func_8013C46C, {slot(1), slot(0), 0x4000});
+    EXPECT_EQ(read_u8(slot(1) + sf::escape_bits), 0u);
+}
+
+TEST_F(PlaySeizeHolds, ReversalOfAJoinedSeizeIsAPlainHoldFromBehind) {
+    // The old holder held with the pressed kind (bit 11 clear), long-held and joined.
+    start(0, 84, 0x81F20000u, stand_in);
+    put32(0, seize_flags, 0x200104);
+    start(1, 85, 0x8013AD34u, func_8013AD34, 8);
+    put16(1, sf::frames_left, 0);
+    update(1);
+    EXPECT_EQ(action_of(1), 84);
+    EXPECT_EQ(action_of(0), 85);
+    EXPECT_EQ(phase_of(1), 2);
+    EXPECT_EQ(phase_of(0), 2);
+    EXPECT_EQ(flags_of(0), 0x004u);
+    EXPECT_EQ(flags_of(1), 0x884u);
+    EXPECT_EQ(s16(1, sf::work_counter), 210);
+}
+
 } // namespace

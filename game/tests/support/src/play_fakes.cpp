@@ -59,7 +59,6 @@ const FakeRow table[] = {
     TVN2_FAKE_ROW(0x800FCD10u, "computer decision routine (the command stays)", nullptr),
     TVN2_FAKE_ROW(0x80131048u, "reach probe step", nullptr),
     TVN2_FAKE_ROW(0x80133C00u, "step vector from joints", nullptr),
-    TVN2_FAKE_ROW(0x8013B4F4u, "grip turn", nullptr),
 };
 
 } // namespace
