@@ -409,4 +409,62 @@ TEST_F(PlaySeizeHolds, ReversalOfAJoinedSeizeIsAPlainHoldFromBehind) {
     EXPECT_EQ(s16(1, sf::work_counter), 210);
 }
 
+// --- Press contest -----------------------------------------------------------------------------
+
+TEST_F(PlaySeizeHolds, PressTieGoesToTheInitiatorAndAPartnerFirstAtStepFiveLeads) {
+    struct Case {
+        std::int32_t initiator_presses, partner_presses;
+        bool partner_first;
+        std::int16_t initiator_action, partner_action;
+    };
+    for (const Case c : {Case{3, 3, false, 104, 105}, Case{1, 5, false, 61, 62}, Case{5, 1, true, 105, 104}}) {
+        SetUp();
+        start(0, 61, 0x8013C528u, func_8013C528, 5);
+        start(1, 62, 0x8013C888u, func_8013C888, 5);
+        write_u32(mash_totals, static_cast<std::uint32_t>(c.initiator_presses));
+        write_u32(mash_totals + 4, static_cast<std::uint32_t>(c.partner_presses));
+        update(c.partner_first ? 1 : 0);
+        EXPECT_EQ(action_of(0), c.initiator_action) << c.initiator_presses << c.partner_presses;
+        EXPECT_EQ(action_of(1), c.partner_action) << c.initiator_presses << c.partner_presses;
+        if (c.initiator_action == 61) {
+            // The partner took move 153 and starts the pair itself.
+            EXPECT_EQ(s16(1, move_field::index), 153);
+            update(1);
+            EXPECT_EQ(action_of(1), 104);
+            EXPECT_EQ(action_of(0), 105);
+        }
+        TearDown();
+    }
+    SetUp();
+}
+
+TEST_F(PlaySeizeHolds, ContestResultAnimationsGoToTheLowerMeter) {
+    for (const std::int16_t id : {7093, 7094}) {
+        animations().add({.id = id, .length = 10});
+    }
+    // The initiator's meter 2 starts at 50; the partner's decides which of the two is lower (a
+    // tie makes the partner the lower one).
+    struct Case {
+        std::int16_t partner_meter;
+        std::uint32_t partner_style;
+        std::uint16_t bits;
+        std::int16_t animation, phase;
+    };
+    for (const Case c : {Case{100, 0, 0x0F, 7094, 4}, Case{0, 0, 0x07, 7093, 4}, Case{0, 0x02, 0x03, -1, 5}}) {
+        start(0, 61, 0x8013C528u, func_8013C528, 3);
+        put16(0, sf::meter2, 50);
+        put16(0, sf::action_work, 0);
+        put16(1, sf::meter2, c.partner_meter);
+        style(1, c.partner_style);
+        put16(0, sf::work_counter, 0);
+        put16(0, sf::frames_left, 0);
+        update(0);
+        EXPECT_EQ(u16(0, sf::action_work) & 0x0Fu, c.bits) << c.partner_meter;
+        if (c.animation >= 0) {
+            EXPECT_EQ(s16(0, sf::animation), c.animation) << c.partner_meter;
+        }
+        EXPECT_EQ(phase_of(0), c.phase) << c.partner_meter;
+    }
+}
+
 } // namespace
