@@ -467,4 +467,63 @@ TEST_F(PlaySeizeHolds, ContestResultAnimationsGoToTheLowerMeter) {
     }
 }
 
+// --- Side carry --------------------------------------------------------------------------------
+
+TEST_F(PlaySeizeHolds, OccupiedCarrySidesFallBackToTheNextThenThePrevious) {
+    for (const std::uint32_t k : {2u, 3u}) {
+        put16(k, sf::in_use, 0);
+    }
+    write_u32(descriptor_of(0) + descriptor_field::flags, 0x1000); // fixed-point move
+    for (std::uint32_t s = 0; s < 4; ++s) {
+        write_u32(side_heading_table_a + 4 * s, 1024 * s);
+    }
+    put_heading(0, 0); // faces side 0
+    struct Case {
+        std::int32_t first, second; // sides held by slots 2 and 3 (-1 free)
+        std::int16_t side;
+    };
+    for (const Case c : {Case{-1, -1, 0}, Case{0, -1, 1}, Case{0, 1, 3}, Case{0, 3, 1}, Case{1, 3, 0}}) {
+        set_action(2, c.first < 0 ? 1 : 24);
+        put16(2, sf::target_code, c.first < 0 ? 0 : c.first);
+        set_action(3, c.second < 0 ? 1 : 24);
+        put16(3, sf::target_code, c.second < 0 ? 0 : c.second);
+        run(func_8013D3C4, {slot(0), slot(1)});
+        EXPECT_EQ(s16(0, sf::target_code), c.side) << c.first << " " << c.second;
+        EXPECT_EQ(s16(1, sf::target_code), c.side) << c.first << " " << c.second;
+    }
+}
+
+TEST_F(PlaySeizeHolds, CarrierInAnimation12480MovesNobody) {
+    write_u32(descriptor_of(0) + descriptor_field::flags, 0x1000);
+    put16(0, sf::animation, 12480);
+    put16(0, sf::ring_quarter, 0);
+    run(func_8013D3C4, {slot(0), slot(1)});
+    EXPECT_EQ(u16(0, sf::action_work) & 0x40u, 0x40u);
+    EXPECT_EQ(s16(0, sf::target_code), 3);
+    EXPECT_EQ(s16(1, sf::target_code), 3);
+    start(0, 61, 0x8013CA9Cu, func_8013CA9C, 1);
+    put16(0, sf::animation, 12480);
+    put16(0, sf::frames_left, 5);
+    put16(0, sf::action_work, 0x40);
+    write_u32(slot(0) + 0x288, 100);
+    const float x = read_f32(slot(1) + sf::position), z = read_f32(slot(1) + sf::position + 8);
+    update(0);
+    EXPECT_EQ(u32(0, sf::heading), 0u);
+    EXPECT_EQ(u32(1, sf::heading), 2048u);
+    EXPECT_EQ(read_f32(slot(1) + sf::position), x);
+    EXPECT_EQ(read_f32(slot(1) + sf::position + 8), z);
+}
+
+TEST_F(PlaySeizeHolds, CarrierWithAnEndedLiftAnimationNeitherTurnsNorSteps) {
+    start(0, 61, 0x8013CA9Cu, func_8013CA9C);
+    const float x = read_f32(slot(1) + sf::position), z = read_f32(slot(1) + sf::position + 8);
+    update(0); // the move's animation is not in the table: no frames left
+    EXPECT_EQ(s16(0, sf::frames_left), 0);
+    EXPECT_EQ(phase_of(0), 1);
+    EXPECT_EQ(u32(0, 0x288), 0u);
+    EXPECT_EQ(u32(0, sf::heading), 0u);
+    EXPECT_EQ(read_f32(slot(1) + sf::position), x);
+    EXPECT_EQ(read_f32(slot(1) + sf::position + 8), z);
+}
+
 } // namespace
