@@ -526,4 +526,22 @@ TEST_F(PlaySeizeHolds, CarrierWithAnEndedLiftAnimationNeitherTurnsNorSteps) {
     EXPECT_EQ(read_f32(slot(1) + sf::position + 8), z);
 }
 
+// --- Short paired moves ------------------------------------------------------------------------
+
+TEST_F(PlaySeizeHolds, ChainedMoveWrittenByTheShortMoveHoldsForTheNextBinder) {
+    bind(0, 0, 104);
+    const std::uint32_t d = descriptor_of(0);
+    write_u16(d + descriptor_field::kind, 5);
+    put32(0, seize_flags, 0x80);
+    animations().add({.id = 7003, .length = 10});
+    start(0, 61, 0x8013D764u, func_8013D764);
+    put16(0, sf::animation, 7000);
+    update(0);
+    EXPECT_EQ(s16(0, sf::animation), 7003);
+    EXPECT_EQ(read_u16(d + descriptor_field::kind), 73u);
+    bind(1, 0, 104);
+    EXPECT_EQ(descriptor_of(1), d);
+    EXPECT_EQ(read_u16(descriptor_of(1) + descriptor_field::kind), 73u);
+}
+
 } // namespace
