@@ -123,6 +123,20 @@ TEST_F(PlaySeizeHolds, LettingGoReachesUnlessTheHeldInputHadBit14) {
     SetUp();
 }
 
+TEST_F(PlaySeizeHolds, ReachTouchingALowOpponentStartsPair143) {
+    start(0, seize_id, 0x80138D30u, func_80138D30, 4);
+    put16(0, sf::state_flags, 0x20);
+    put16(1, sf::state_flags, 0x08);
+    write_u8(slot(0) + window_first, 0);
+    write_u8(slot(0) + window_last, 10);
+    put_point(joint_point(slot(0), 17), 0.0f, 0.0f, 90.0f); // the hand 10 short of the opponent
+    update(0);
+    EXPECT_EQ(action_of(0), 143);
+    EXPECT_EQ(action_of(1), 144);
+    EXPECT_EQ(flags_of(0) & 0x40000u, 0x40000u);
+    EXPECT_EQ(flags_of(1), flags_of(0));
+}
+
 // --- Contact test ----------------------------------------------------------------------------
 
 TEST_F(PlaySeizeHolds, ProximityModeWinsOverTheMoveZoneMode) {
@@ -407,6 +421,30 @@ TEST_F(PlaySeizeHolds, ReversalOfAJoinedSeizeIsAPlainHoldFromBehind) {
     EXPECT_EQ(flags_of(0), 0x004u);
     EXPECT_EQ(flags_of(1), 0x884u);
     EXPECT_EQ(s16(1, sf::work_counter), 210);
+}
+
+TEST_F(PlaySeizeHolds, PlainSeizeEndsInTheHoldAndAPressOfBit4LetsGoOnThatFrame) {
+    set_handler(84, 0x8013A80Cu, func_8013A80C);
+    set_handler(85, 0x8013AD34u, func_8013AD34);
+    set_action(0, seize_id, 4);
+    set_action(1, 7);
+    put16(1, sf::state_flags, 0x08);
+    EXPECT_EQ(resolve(), 1);
+    EXPECT_EQ(action_of(0), 84);
+    EXPECT_EQ(action_of(1), 85);
+    EXPECT_EQ(flags_of(0), 0x800u);
+    EXPECT_EQ(flags_of(1), 0x800u);
+    for (int i = 0; i < 7; ++i) {
+        frame({{}, {}});
+    }
+    EXPECT_EQ(phase_of(0), 2);
+    EXPECT_EQ(phase_of(1), 2);
+    frame({Pad{0x10, 0x10}, {}});
+    EXPECT_EQ(phase_of(0), 7);
+    EXPECT_EQ(s16(0, sf::animation), 6991);
+    EXPECT_EQ(u16(0, sf::action_work) & 0x01u, 0x01u);
+    EXPECT_EQ(phase_of(1), 7); // the held participant follows in the same frame
+    EXPECT_EQ(s16(1, sf::animation), 6992);
 }
 
 // --- Press contest -----------------------------------------------------------------------------
