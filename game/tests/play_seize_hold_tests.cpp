@@ -447,6 +447,28 @@ TEST_F(PlaySeizeHolds, PlainSeizeEndsInTheHoldAndAPressOfBit4LetsGoOnThatFrame) 
     EXPECT_EQ(s16(1, sf::animation), 6992);
 }
 
+TEST_F(PlaySeizeHolds, EarnedEscapeFromBehindEndsTheHoldInActions88And89) {
+    start(0, 84, 0x8013A80Cu, func_8013A80C, 2);
+    start(1, 85, 0x8013AD34u, func_8013AD34, 2);
+    put32(0, seize_flags, 0x880);
+    put32(1, seize_flags, 0x880);
+    put16(0, sf::work_counter, 100);
+    write_u8(slot(1) + sf::escape_bits, 0x04); // earned earlier in the hold
+    write_u16(0x80153BD0u, 210);               // the follow-up of a press of bit 15 from behind
+    write_u32(slot_move_table + 32 * 210 + descriptor_field::flags, 0x01);
+    frame({Pad{0x8000, 0x8000}, {}});
+    EXPECT_EQ(phase_of(0), 3);
+    EXPECT_EQ(phase_of(1), 2);
+    frame({{}, {}}); // the press of the previous frame still counts for the follow-up
+    EXPECT_EQ(s16(0, move_field::index), 210);
+    EXPECT_EQ(s16(1, move_field::index), 84); // the held participant's escape move
+    EXPECT_EQ(action_of(1), 88);
+    EXPECT_EQ(action_of(0), 89);
+    EXPECT_EQ(flags_of(1), 0x880u);
+    EXPECT_EQ(u32(1, sf::link_first), 0u);
+    EXPECT_EQ(u32(0, sf::holder), 1u);
+}
+
 // --- Press contest -----------------------------------------------------------------------------
 
 TEST_F(PlaySeizeHolds, PressTieGoesToTheInitiatorAndAPartnerFirstAtStepFiveLeads) {
