@@ -553,6 +553,23 @@ TEST_F(PlaySeizeHolds, OccupiedCarrySidesFallBackToTheNextThenThePrevious) {
     }
 }
 
+TEST_F(PlaySeizeHolds, ReversedSideMoveKeepsTheReversedSideButTurnsTowardTheSideAhead) {
+    for (std::uint32_t s = 0; s < 4; ++s) {
+        write_u32(ring_side_headings + 4 * s, 100 + s);
+    }
+    const auto ahead = static_cast<std::uint32_t>(v0(func_80143B00, {slot(0) + sf::position, 0, 0x80151700u}));
+    ASSERT_LT(ahead, 4u);
+    struct Case {
+        std::uint32_t flags;
+        std::uint32_t side;
+    };
+    for (const Case c : {Case{0, ahead}, Case{0x20000, ahead ^ 2u}}) {
+        write_u32(descriptor_of(0) + descriptor_field::flags, c.flags);
+        EXPECT_EQ(static_cast<std::uint32_t>(v0(func_8013D3C4, {slot(0), slot(1)})), 100 + ahead) << c.flags;
+        EXPECT_EQ(static_cast<std::uint32_t>(s16(0, sf::target_code)), c.side) << c.flags;
+    }
+}
+
 TEST_F(PlaySeizeHolds, CarrierInAnimation12480MovesNobody) {
     write_u32(descriptor_of(0) + descriptor_field::flags, 0x1000);
     put16(0, sf::animation, 12480);
