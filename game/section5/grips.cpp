@@ -45,7 +45,7 @@ void func_8013DAC4(std::uint8_t* rdram, GuestContext* ctx) {
     const HandlerFrame f(rdram, ctx);
     switch (f.phase()) {
     case 0:
-        f.lookup(routine::grip_turn, f.a, f.o);
+        f.c(func_8013B4F4, f.a, f.o);
         f.put16(f.a, sf::work_counter, 0);
         f.an(f.a, f.ma(f.o, 1), 2);
         f.set_phase(1);

@@ -38,6 +38,10 @@ public:
     HandlerFrame(std::uint8_t* rdram, GuestContext* ctx)
         : rdram(rdram), ctx(ctx), k(reg32(ctx->r4)), a(lw(rdram, k + context_field::actor)),
           o(lw(rdram, k + context_field::opponent_actor)) {}
+    // For a routine that takes its two participants in registers rather than the ActionContext:
+    // `a` and `o` are those two, and the frame's context is the one the running handler got.
+    HandlerFrame(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, std::uint32_t o)
+        : rdram(rdram), ctx(ctx), k(action_context), a(a), o(o) {}
 
     std::uint8_t* const rdram;
     GuestContext* const ctx;

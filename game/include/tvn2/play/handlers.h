@@ -50,7 +50,6 @@ inline constexpr std::uint32_t match_message_kind = 0x800A4048u;  // s8
 
 // --- Routines reached through the function lookup -----------------------------------------------
 namespace routine {
-inline constexpr std::uint32_t grip_turn = 0x8013B4F4u;         // (A, O)
 inline constexpr std::uint32_t model_data_first = 0x800140FCu;  // (slot)
 inline constexpr std::uint32_t model_data_second = 0x80014594u; // (slot)
 } // namespace routine

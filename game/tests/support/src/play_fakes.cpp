@@ -56,7 +56,6 @@ const FakeRow table[] = {
     TVN2_FAKE_ROW(0x8001178Cu, "load animation record", load_animation_record),
     TVN2_FAKE_ROW(0x80011CFCu, "model update", nullptr),
     TVN2_FAKE_ROW(0x80021D94u, "element service (the element's end flag and kind stay as set)", nullptr),
-    TVN2_FAKE_ROW(0x8013B4F4u, "grip turn", nullptr),
 };
 
 } // namespace
