@@ -30,8 +30,8 @@
 #include "quorix/sections.h"
 
 #include <cstdio>
-#include <iterator>
 #include <cstdlib>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -56,29 +56,29 @@ using tvn2_fuzz::Range;
 
 // Guest ranges [begin, end) the run may write.
 constexpr Range writable[] = {
-    {exit_code_word, setup_side_word + 4},                                          // FrontEndState words
-    {flash_alpha, flash_alpha + 4},         // section-2 data the screen logic lowers
-    {state_frames, state_frames + 4},       // screen-state words
-    {state_arg_a, state_arg_a + 4},         //
+    {exit_code_word, setup_side_word + 4}, // FrontEndState words
+    {flash_alpha, flash_alpha + 4},        // section-2 data the screen logic lowers
+    {state_frames, state_frames + 4},      // screen-state words
+    {state_arg_a, state_arg_a + 4},        //
     {screen_state_word, screen_state_word + 4},
-    {state_arg_b, state_arg_b + 4},         //
-    {state_sub, state_sub + 4},             //
+    {state_arg_b, state_arg_b + 4}, //
+    {state_sub, state_sub + 4},     //
     {user_record_index, user_record_index + 4},
-    {outcome_slot, outcome_slot + 4},       // the outcome slot the commands look up
+    {outcome_slot, outcome_slot + 4},           // the outcome slot the commands look up
     {text_slot_area, text_slot_area + 40 * 88}, // the text slots of the prompts
     {text_default_colour, text_default_colour + 8},
-    {image_cache_table, text_slot_area},    // the image cache the text images use
+    {image_cache_table, text_slot_area}, // the image cache the text images use
     {text_image_budget, text_image_budget + 4},
-    {draw_table, draw_table_count + 2},     // DrawTable and its counts
+    {draw_table, draw_table_count + 2}, // DrawTable and its counts
     {heap_rover & ~15u, (heap_rover & ~15u) + 16},
     {heap_live_count, heap_live_count + 4},
     {roster_sizes, roster_sizes + 4},
     {slot_words_a, slot_words_a + 16},
     {port_words, port_words + 16},
     {0x8009B0C2u, 0x8009B0C3u},
-    {setup::mode_half, setup::entry_table + setup::entry_bytes * setup::entry_count}, // the set-up block
+    {setup::mode_half, setup::entry_table + setup::entry_bytes* setup::entry_count}, // the set-up block
     {setup::member_stage_bytes, setup::member_index_map + setup::member_count_max},  // stages and index map
-    {setup::pairing_table, setup::pairing_table + setup::pairing_bytes * setup::pairing_entries},
+    {setup::pairing_table, setup::pairing_table + setup::pairing_bytes* setup::pairing_entries},
     {setup::member_entry_copy, setup::stage_word + 4}, // member entry copies and the stage word
     {setup::pairing_state, setup::pairing_state + setup::state::bytes},
     {setup::selection_record, setup::selection_record + setup::selection_record_bytes},
@@ -88,9 +88,9 @@ constexpr Range writable[] = {
     {0x800A35B8u, 0x800A35C8u},                                                //
     {main_flag_word, main_flag_word + 4},                                      //
     {edit_index, edit_index + 4},                                              //
-    {0x80040878u, 0x800408A0u},                      // the sound glue's music and sound words
-    {0x80118000u, 0x80119450u},                      // section-2 BSS the screen logic drives
-    {node_pool_word, heap_arena_end},                // section-4 BSS: screen records, nodes, swap state
+    {0x80040878u, 0x800408A0u},                                                // the sound glue's music and sound words
+    {0x80118000u, 0x80119450u},                                                // section-2 BSS the screen logic drives
+    {node_pool_word, heap_arena_end}, // section-4 BSS: screen records, nodes, swap state
     {record_pool, record_pool + 600 * draw_record::size},
     {0x807F0000u, 0x80800000u}, // the stack
 };
@@ -205,8 +205,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::uint32_t s : {8u, 13u}) {
         const std::uint32_t count = s == 8 ? 23u : 19u;
         for (std::uint32_t k = 0; k < count; ++k) {
-            sb(rdram, lw(rdram, screen_records + screen_record_bytes * s + screen::nodes) + node_bytes * k + node::alpha,
-               255);
+            sb(rdram,
+               lw(rdram, screen_records + screen_record_bytes * s + screen::nodes) + node_bytes * k + node::alpha, 255);
         }
     }
 
@@ -215,7 +215,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sh(rdram, setup::roster_count, static_cast<std::uint16_t>(data[2] << 8 | data[3]));
     sh(rdram, setup::mode_half, static_cast<std::uint16_t>(data[4] << 8 | data[5]));
     sw(rdram, setup::stage_word, static_cast<std::uint32_t>(data[6] << 24 | data[7] << 16 | data[8] << 8 | data[9]));
-    sw(rdram, setup::pairing_state + setup::state::current, static_cast<std::uint32_t>(static_cast<std::int8_t>(data[10])));
+    sw(rdram, setup::pairing_state + setup::state::current,
+       static_cast<std::uint32_t>(static_cast<std::int8_t>(data[10])));
     const bool lists_move = (data[11] & 1u) != 0; // else the screen-8 lists are at rest every frame
     fill_cyclic(rdram, setup::pairing_table, setup::pairing_bytes * setup::pairing_entries, rest, rest_size, offset);
     fill_cyclic(rdram, setup::member_stage_bytes, 2 * setup::member_count_max, rest, rest_size, offset);

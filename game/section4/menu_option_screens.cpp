@@ -25,14 +25,14 @@ namespace {
 
 constexpr std::uint32_t screen14 = 14, screen15 = 15;
 constexpr std::int32_t screen14_options = 5, screen15_options = 3;
-constexpr std::uint32_t option_row_bytes = 10u;           // OptionValueTable rows, +2 u16 value count
-constexpr std::uint32_t button_rows = 0x80170648u;        // 8-byte rows {kind 7, prompt 7, kind 8/9, prompt}
-constexpr std::uint32_t opened_value = 0x801181C8u;       // s16, the value a node had when it was opened
-constexpr std::uint32_t normal_look = 0x8017109Cu;        // {s8 level, u8 look} of a closed node
-constexpr std::uint32_t edit_look = 0x80171096u;          // {s8 level, u8 look} of an opened node
-constexpr std::uint32_t choice_setup_vram = 0x8015FAF0u;  // the grid's set-up of screen 15
+constexpr std::uint32_t option_row_bytes = 10u;          // OptionValueTable rows, +2 u16 value count
+constexpr std::uint32_t button_rows = 0x80170648u;       // 8-byte rows {kind 7, prompt 7, kind 8/9, prompt}
+constexpr std::uint32_t opened_value = 0x801181C8u;      // s16, the value a node had when it was opened
+constexpr std::uint32_t normal_look = 0x8017109Cu;       // {s8 level, u8 look} of a closed node
+constexpr std::uint32_t edit_look = 0x80171096u;         // {s8 level, u8 look} of an opened node
+constexpr std::uint32_t choice_setup_vram = 0x8015FAF0u; // the grid's set-up of screen 15
 constexpr std::int32_t unlock_fourth_option = 59, unlock_wide_option = 58;
-constexpr std::uint16_t opened_kind = 0x510Au;            // list code 25's node that keeps its place
+constexpr std::uint16_t opened_kind = 0x510Au; // list code 25's node that keeps its place
 
 // UiNode fields of the grid node of screen 15 and the look fields of the toggle.
 constexpr std::uint32_t grid_row = 0x74u, grid_column = 0x76u, grid_pick_a = 0x78u, grid_pick_b = 0x7Au;

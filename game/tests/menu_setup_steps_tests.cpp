@@ -26,8 +26,8 @@ class SetupSteps : public tvn2_test::MenuTest {
 protected:
     void SetUp() override {
         MenuTest::SetUp();
-        const std::pair<std::uint32_t, std::uint32_t> screens[] = {{1, 8}, {3, 6}, {4, 5}, {6, 6}, {7, 4},
-                                                                   {13, 19}, {14, 10}, {15, 5}, {19, 9}, {20, 9}, {31, 10}};
+        const std::pair<std::uint32_t, std::uint32_t> screens[] = {
+            {1, 8}, {3, 6}, {4, 5}, {6, 6}, {7, 4}, {13, 19}, {14, 10}, {15, 5}, {19, 9}, {20, 9}, {31, 10}};
         for (const auto& [s, count] : screens) {
             std::vector<NodeSpec> nodes(count);
             for (std::size_t i = 0; i < nodes.size(); ++i) {
@@ -60,7 +60,8 @@ protected:
             write_u32(tvn2::fesave::selection_descriptors + 4 * k, 0x80310000u); // no fields
         }
         for (std::uint32_t k = 0; k < tvn2::fesave::builtin_selection_count; ++k) {
-            write_u8(tvn2::fesave::builtin_selections + tvn2::fesave::selection_bytes * k, static_cast<std::uint8_t>(100 + k));
+            write_u8(tvn2::fesave::builtin_selections + tvn2::fesave::selection_bytes * k,
+                     static_cast<std::uint8_t>(100 + k));
         }
     }
 };
@@ -166,7 +167,7 @@ TEST_F(SetupSteps, UnitsMoveBetweenAGroupAndThePool) {
     EXPECT_EQ(v0(func_80143924), 6u);
     EXPECT_EQ(read_u8(node(6, 0) + node::edited), 2u);
     EXPECT_EQ(read_u8(node(6, 4) + node::edited), 0u);
-    EXPECT_EQ(flags(node(6, 5)) & 0x0004, 0); // no unit left: not marked ready-to-give
+    EXPECT_EQ(flags(node(6, 5)) & 0x0004, 0);                    // no unit left: not marked ready-to-give
     EXPECT_EQ(static_cast<std::int32_t>(v0(func_80143924)), -1); // the pool is empty
 }
 
@@ -199,10 +200,14 @@ TEST_F(SetupSteps, OptionValueStepWrapsAndMovesBetweenTheColumns) {
         std::int8_t to;
     };
     const Case cases[] = {
-        {"right from 3", 12, 3, button::d_right, 11}, {"right from 5 stops at the last", 12, 5, button::d_right, 11},
-        {"left from 9", 12, 9, button::d_left, 1},    {"left in the first column", 12, 4, button::d_left, 4},
-        {"up wraps", 3, 0, button::d_up, 2},          {"C-down wraps", 3, 2, button::c_down, 0},
-        {"R raises", 3, 1, button::r, 2},             {"one column", 8, 2, button::d_right, 2},
+        {"right from 3", 12, 3, button::d_right, 11},
+        {"right from 5 stops at the last", 12, 5, button::d_right, 11},
+        {"left from 9", 12, 9, button::d_left, 1},
+        {"left in the first column", 12, 4, button::d_left, 4},
+        {"up wraps", 3, 0, button::d_up, 2},
+        {"C-down wraps", 3, 2, button::c_down, 0},
+        {"R raises", 3, 1, button::r, 2},
+        {"one column", 8, 2, button::d_right, 2},
     };
     const std::uint32_t n = node(14, 1);
     write_u16(n + node::kind, 0x6205);
@@ -402,7 +407,7 @@ TEST_F(SetupSteps, SelectionRecordByMode) {
         const char* what;
         std::uint16_t mode;
         std::uint32_t a0;
-        std::uint8_t option; // 0x800A405A
+        std::uint8_t option;  // 0x800A405A
         std::uint32_t answer; // the look-up's row
         std::uint8_t byte0;   // the record's byte 0 after the step
     };
@@ -519,4 +524,3 @@ TEST_F(SetupSteps, SelectionTestByPattern) {
 }
 
 } // namespace
-
