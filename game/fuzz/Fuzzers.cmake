@@ -243,6 +243,18 @@ tvn2_add_fuzz_target(tvn2_menu_fuzz CORPUS menu SECONDS 10 RUNS 100
         section4/menu_list_entries.cpp section4/menu_info_panels.cpp section4/menu_value_cells.cpp
         section4/menu_swatch_rows.cpp section4/menu_table_lists.cpp section4/menu_member_plates.cpp
         section4/menu_pair_grid.cpp section4/menu_member_strip.cpp section4/menu_pairing_diagrams.cpp)
+# The menu's set-up steps: arbitrary counts, mode, stage word, pairing, stage and entry records,
+# section-4 pairing tables and node actions through the pairing set-up, the stage layout and 200
+# frames of the screen logic with arbitrary pads on screens 8 and 13, checked for writes outside
+# the set-up records, the screen records and nodes and a current screen outside 0-33.
+tvn2_add_fuzz_target(tvn2_menu_setup_fuzz CORPUS menu_setup SECONDS 10 RUNS 100
+    SOURCES fuzz/menu_setup_fuzz.cpp section4/menu_screen_logic.cpp section4/menu_step_tables.cpp
+        section4/menu_buttons.cpp section4/menu_back.cpp section4/menu_commands.cpp
+        section4/menu_setup_screens.cpp section4/menu_setup_commands.cpp section4/menu_stage_progression.cpp
+        section4/menu_stage_screen.cpp section4/menu_pairing_setup.cpp section4/menu_pairing_layouts.cpp
+        section4/menu_pairing_input.cpp section4/menu_pairing_commands.cpp section4/menu_option_screens.cpp
+        section4/menu_selection_copy.cpp section4/menu_screen_access.cpp section4/menu_navigation.cpp
+        section4/menu_records.cpp)
 # The menu's list and cell drawers: arbitrary nodes, layouts, section-4 tables, section-2 list
 # tables, listed records and image sizes through the value cells, swatch rows, choice row, row-bar
 # list and table lists, checked for where the list and the vertex cursor end and for writes

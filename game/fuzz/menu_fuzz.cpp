@@ -26,6 +26,7 @@
 // guest memory).
 #include "fuzz_rdram.h"
 #include "fuzz_target.h"
+#include "menu_fuzz_stand_ins.h"
 #include "menu_fuzz_support.h"
 
 #include "tvn2/frontend_stage.h"
@@ -116,6 +117,11 @@ constexpr Range writable[] = {
     {port_words, port_words + 16},
     {0x8009B0C2u, 0x8009B0C3u},
     {outcome_slot, outcome_slot + 4},
+    // The option screens' write-back and the copy-outs: the option bytes, the SelectionRecord and
+    // the pair's ids with the change bytes of the match record.
+    {setup::option_bytes, setup::option_bytes + setup::option_byte_count},
+    {setup::selection_record, setup::selection_record + setup::selection_record_bytes},
+    {0x8009C1C8u, 0x8009C1D8u},
 };
 
 std::uint8_t controls[16];
@@ -141,142 +147,6 @@ void arbitrary_answer(std::uint8_t*, GuestContext* ctx) {
     const std::uint8_t lo = answers[answer_at++ % answer_count];
     ctx->r2 = static_cast<std::int16_t>(static_cast<std::uint16_t>(hi << 8 | lo));
 }
-
-// Every routine the menu core reaches through the function lookup.
-constexpr std::uint32_t stand_ins[] = {
-    later::outcome_step,
-    later::series_step,
-    later::set_screen_32_state,
-    later::overlay_reset,
-    later::screen_music_step,
-    later::count_byte,
-    later::slider_level,
-    later::cell_text,
-    drawers::bracket_lines,
-};
-
-// The menu's screen and command steps: arbitrary answers.
-constexpr std::uint32_t answering[] = {
-    later::outcome_value,
-    later::elimination_screen,
-    later::sub_menu,
-    later::series_results,
-    later::member_resume,
-    later::other_resume,
-    0x8014EAD8u, // the start check of a pairing
-    commands::save_area_pack,
-    step::leave_14,
-    step::enter_14,
-    step::input_15,
-    step::place_nodes,
-    step::list_check,
-    step::selection_store,
-    step::enter_17,
-    step::input_17,
-    step::start_17,
-    step::enter_16,
-    step::input_16,
-    step::input_18,
-    step::fill_18,
-    step::setup_refill,
-    step::attract,
-    step::slot_fill,
-    step::late_33,
-    step::member_screen,
-    step::start_members,
-    step::member_step,
-    step::start_other,
-    step::list_commands,
-    step::input_12,
-    step::enter_12,
-    step::series_screen,
-    step::resume_45,
-    step::list_screens,
-    step::list_10_state,
-    step::list_10,
-    step::mode_10,
-    step::enter_11,
-    step::input_11,
-    step::music_flags,
-    step::input_23,
-    step::input_21,
-    step::member_state,
-    step::turn_member,
-    step::next_pick,
-    step::leave_24,
-    step::member_pick,
-    step::sound_check,
-    step::leave_25,
-    step::input_25,
-    step::sub_screen,
-    step::late_26,
-    step::enter_24,
-    step::b_26,
-    step::enter_26,
-    step::command_429,
-    step::prompt_answer,
-    step::command_42c,
-    step::stay_42d,
-    step::input_26,
-    step::command_42e,
-    step::enter_27,
-    step::command_430,
-    step::input_27,
-    step::state_79,
-    step::enter_28,
-    step::input_28,
-    step::command_436,
-    step::enter_29,
-    step::command_43b,
-    step::input_29,
-    step::presentation,
-    step::update_values,
-    step::row_action,
-    step::mirror_node,
-    later::name_screen_cursor,
-    // The command dispatcher's callees: the shell's save and message routines, the command steps.
-    commands::area1_restore,
-    commands::area1_store,
-    commands::area1_values,
-    commands::area2_restore,
-    commands::area2_store,
-    commands::area2_values,
-    commands::command_405,
-    commands::command_407,
-    commands::command_427,
-    commands::command_42f,
-    commands::command_434,
-    commands::command_435,
-    commands::command_43a,
-    commands::command_43d,
-    commands::command_455,
-    commands::confirm_first,
-    commands::display_step,
-    commands::fill_18_step,
-    commands::mode_11_confirm,
-    commands::nearest_member,
-    commands::open_message,
-    commands::option_62f,
-    commands::option_633,
-    commands::push_check,
-    commands::roster_store,
-    commands::score_recount,
-    commands::selection_check,
-    commands::series_lists,
-    commands::settings_load,
-    commands::settings_store,
-    commands::setup_copy_out,
-    commands::setup_leave,
-    commands::sub_screen_65c,
-    later::record_has_room,
-    later::pick_accepts,
-    later::member_accepts,
-    post_match::pair_final_screen,
-    post_match::league_points,
-    post_match::league_settled,
-    post_match::marker_points,
-    post_match::next_match_due,
-};
 
 std::int32_t run(std::uint8_t* rdram, NativeFunction fn) {
     GuestContext ctx;
@@ -312,10 +182,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::uint8_t* rdram = region().base();
     static const bool installed = [] {
-        for (const std::uint32_t vram : stand_ins) {
+        for (const std::uint32_t vram : tvn2_fuzz::menu_stand_ins) {
             quorix::add_loaded_function(vram, no_effect);
         }
-        for (const std::uint32_t vram : answering) {
+        for (const std::uint32_t vram : tvn2_fuzz::menu_answering) {
             quorix::add_loaded_function(vram, arbitrary_answer);
         }
         return true;

@@ -104,7 +104,7 @@ bool leave(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t current, std::u
             r = call_vram(rdram, ctx, step::sub_screen, 0x5117);
         }
         break;
-    case 14: call_vram(rdram, ctx, step::leave_14); break;
+    case 14: call(rdram, ctx, func_80148DC0); break;
     case 15:
         if (lhu(rdram, rec + screen::state) != 0) {
             call(rdram, ctx, func_800F6D20, lw(rdram, screen14_block));
@@ -145,7 +145,7 @@ bool leave(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t current, std::u
     case 25:
         if (node_u16(rdram, node_at(rdram, current, 8), node::state) != 0) {
             sh(rdram, page_half, 8);
-            call_vram(rdram, ctx, step::place_nodes, 25);
+            call(rdram, ctx, func_801494CC, 25, 25);
             request_sound(rdram, sound::back);
             r = 25;
             return false;

@@ -108,7 +108,7 @@ void start_table(Handler& h, std::int32_t a1) {
             h.push();
             h.r = 0x41F;
         } else if (h.val(sel) != 0) {
-            h.via(step::place_nodes, 14);
+            call(h.rdram, h.ctx, func_801494CC, 14, 14);
         } else {
             h.k = h.kind(h.n(8)) == 0x634 ? 8 : 9;
         }
@@ -120,7 +120,7 @@ void start_table(Handler& h, std::int32_t a1) {
         } else if (h.flags10() != 0 || h.val(sel) == 0) {
             h.k = 4;
         } else {
-            h.via(step::place_nodes, 15);
+            call(h.rdram, h.ctx, func_801494CC, 15, 15);
         }
         break;
     case 17:
@@ -230,7 +230,7 @@ void b_table(Handler& h) {
     const std::uint32_t sel = h.sel;
     const auto copy_and_place = [&](std::uint32_t screen_id) {
         h.copy_value_into(sel);
-        h.via(step::place_nodes, screen_id);
+        call(h.rdram, h.ctx, func_801494CC, screen_id, screen_id);
         request_sound(rdram, sound::back);
     };
     switch (h.s) {
@@ -403,7 +403,7 @@ void b_table(Handler& h) {
         } else if (h.cmd(sel) == 0x41C && h.val(sel) != 0 && h.kind(sel) != 0x510A) {
             set_node_u16(rdram, sel, node::home_x, lhu(rdram, copied_value));
             h.r = 25;
-            h.via(step::place_nodes, 25);
+            call(h.rdram, h.ctx, func_801494CC, 25, 25);
             request_sound(rdram, sound::back);
         } else {
             if (h.kind(sel) == 0x510A && h.val(sel) != 0) {

@@ -271,7 +271,7 @@ std::int32_t list_action(const Command& c) {
         }
         c.sound(sound::cursor);
     } else {
-        c.via(step::place_nodes, u32(c.s));
+        c.direct(func_801494CC, u32(c.s), u32(c.s));
     }
     c.drop();
     return r;
@@ -295,7 +295,7 @@ std::int32_t confirm_setup(const Command& c) {
     // True when the selection asks for a confirmation first (its message box opened).
     const auto asks_first = [&c] {
         c.via(cmd::confirm_first, 1);
-        if (c.via(cmd::selection_check, selection_record) == 0) {
+        if (c.direct(func_801493E0, selection_record) == 0) {
             return false;
         }
         c.via(cmd::open_message, 1027, 18);
@@ -346,12 +346,12 @@ std::int32_t option_list_action(const Command& c) {
         return r;
     };
     switch (c.kind(c.n)) {
-    case 0x062F: return closed(c.via(cmd::option_62f));
+    case 0x062F: return closed(c.direct(func_801491F8));
     case 0x0630: return closed(16);
     case 0x0631: return 17;
     case 0x0632: c.entry_reset(); return closed(30);
-    case 0x0633: return closed(c.via(cmd::option_633));
-    case 0x0634: c.via(cmd::setup_leave); return c.undo_back();
+    case 0x0633: return closed(c.direct(func_80149248));
+    case 0x0634: c.direct(func_80148DC0); return c.undo_back();
     case 0x0635: sw(c.rdram, screen_state_word, 102); return c.s;
     default: return c.undo_stay();
     }
@@ -441,7 +441,7 @@ std::int32_t take_pair(const Command& c) {
             c.screen_cursor(25, 8);
             set_node_u16(rdram, n8, cmd::node_pair_a, packed(cmd::pair_halves));
             set_node_u16(rdram, n8, cmd::node_pair_b, packed(cmd::pair_halves + 4));
-            c.via(step::place_nodes, 25);
+            c.direct(func_801494CC, 25, 25);
         } else {
             c.via(cmd::command_427);
         }

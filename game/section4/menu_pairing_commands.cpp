@@ -95,7 +95,7 @@ void func_80148498(std::uint8_t* rdram, GuestContext* ctx) {
     case 1564:
         if (kind != 0 || view_holds(rdram)) {
             if (pairing_open(rdram)) {
-                call_vram(rdram, ctx, step::selection_store, m == 1 ? 1u : 0u);
+                call(rdram, ctx, func_8014982C, m == 1 ? 1u : 0u);
                 call_vram(rdram, ctx, step::setup_refill, 0);
                 call_vram(rdram, ctx, step::slot_fill, 1);
                 if (call_vram(rdram, ctx, start_check_vram) != 0) {
@@ -128,7 +128,7 @@ void func_80148498(std::uint8_t* rdram, GuestContext* ctx) {
                     sh(rdram, setup::slot_count, paired ? 4 : 2);
                     r = 19;
                 } else {
-                    call_vram(rdram, ctx, step::selection_store, m == 1 ? 1u : 0u);
+                    call(rdram, ctx, func_8014982C, m == 1 ? 1u : 0u);
                     call_vram(rdram, ctx, step::setup_refill, 0);
                     sw(rdram, main_flag_word, lw(rdram, main_flag_word) & ~0x80000u);
                     call_vram(rdram, ctx, commands::setup_copy_out);

@@ -143,7 +143,7 @@ void func_8011F268(std::uint8_t* rdram, GuestContext* ctx) {
         }
         case 11:
             if (done) {
-                call_vram(rdram, ctx, step::selection_store, all_ones);
+                call(rdram, ctx, func_8014982C, all_ones);
                 const auto i = static_cast<std::int8_t>(lbu(rdram, selection_index));
                 call(rdram, ctx, func_80032220, selection_record, selection_store + 58u * u32(i), 20);
                 finish_setup(rdram, ctx);

@@ -497,7 +497,7 @@ void func_801238E8(std::uint8_t* rdram, GuestContext* ctx) {
         }
     } else if (k == 1) {
         if (series_on(rdram) && lh(rdram, member_count) == 2) {
-            set_screen(rdram, call_vram(rdram, ctx, pm::pair_final_screen));
+            set_screen(rdram, call(rdram, ctx, func_801467EC));
         } else if (r < 0) {
             if ((lbu(rdram, pm::match_flags) & 0x40u) != 0) {
                 next_entries_from(rdram, p);
@@ -518,7 +518,7 @@ void func_801238E8(std::uint8_t* rdram, GuestContext* ctx) {
                     set_screen(rdram, call5_vram(rdram, ctx, later::sub_menu, 2, 6, s1, flags, current_id(rdram)));
                 }
             } else {
-                set_screen(rdram, call_vram(rdram, ctx, pm::pair_final_screen));
+                set_screen(rdram, call(rdram, ctx, func_801467EC));
             }
         }
     }

@@ -63,7 +63,7 @@ void presentation_of(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t s) {
 // The list check of screens 14, 15 and 17: S when the list node took the input.
 void list_check(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f) {
     if (action_of(rdram, f.n) == 0x41C && node_u16(rdram, f.n, node::state) != 0 &&
-        via(rdram, ctx, step::list_check, f.n) != 0) {
+        call(rdram, ctx, func_801496EC, f.n) != 0) {
         f.r = s32(f.s);
     }
 }
@@ -371,7 +371,7 @@ bool input_step(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f) {
     case 14: list_check(rdram, ctx, f); break;
     case 15:
         if (state != 0) {
-            f.r = via(rdram, ctx, step::input_15);
+            f.r = s32(call(rdram, ctx, func_801492E0));
         } else {
             list_check(rdram, ctx, f);
         }
@@ -471,7 +471,7 @@ void enter_hook(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t next, std:
     case 4: call(rdram, ctx, func_80142D48); break;
     case 11: via(rdram, ctx, step::enter_11); break;
     case 14: {
-        via(rdram, ctx, step::enter_14);
+        call(rdram, ctx, func_80148E60);
         const std::uint8_t b = lbu(rdram, option_sound);
         sw(rdram, screen14_option, b);
         call(rdram, ctx, func_800039D4, b == 0 ? 1u : 0u);

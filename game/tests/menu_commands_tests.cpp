@@ -360,7 +360,11 @@ TEST_F(MenuCommands, SetUpConfirmationByModeKind) {
     // A selection that asks first opens the message box and stays.
     fakes().reset();
     write_u16(mode_half, 6);
-    fakes().script(cmd::selection_check, {1});
+    // A selection of the second pattern: bytes 4-6 at 1, byte 1 at 12 and byte 3 above 1.
+    for (const auto& [i, v] : {std::pair{1u, 12u}, std::pair{3u, 2u}, std::pair{4u, 1u}, std::pair{5u, 1u},
+                               std::pair{6u, 1u}}) {
+        write_u8(selection_record + i, static_cast<std::uint8_t>(v));
+    }
     write_u32(setup::pairing_state + setup::state::phase, 0);
     EXPECT_EQ(run(0x41D), 9);
     ASSERT_EQ(calls_to(cmd::open_message), 1u);
@@ -458,7 +462,6 @@ TEST_F(MenuCommands, BranchingRowsRunTheStepOfTheirNodeKindScreenOrState) {
         {"list 17", 17, 0x41C, 0, 0, 0, 0, 17, step::start_17, 0, 1},
         {"list 25 closed", 25, 0x41C, 0x0700, 0, 0, 0, 25, step::sub_screen, 25, 1},
         {"list 25 push", 25, 0x41C, 0x510A, 0, 0, 44, 44, step::sub_screen, 25, 2},
-        {"list other", 9, 0x41C, 0, 0, 0, 0, 9, step::place_nodes, 9, 1},
         {"sub-screen 65C", 9, 0x422, 0x065C, 0, 0, 45, 45, cmd::sub_screen_65c, 0, 2},
         {"page back node", 9, 0x423, 0x0638, 0, 4, 0, back_code, cmd::display_step, 0x423, 1}, // the B handler
         {"page list state 4", 9, 0x423, 0, 0, 4, 0, back_code, cmd::display_step, 0x423, 1},
@@ -485,6 +488,15 @@ TEST_F(MenuCommands, BranchingRowsRunTheStepOfTheirNodeKindScreenOrState) {
         EXPECT_EQ(fakes().calls_to(c.step).back().args[0], c.arg) << c.what;
         EXPECT_EQ(count(), c.history_after) << c.what;
     }
+    // Any other screen's list opens its cursor node for editing and fades the rest of the list.
+    on(14, 1);
+    history_of({0x0004, 0x0005});
+    EXPECT_EQ(run(0x41C), 14);
+    EXPECT_EQ(read_u16(node_of(14, 1) + node::state), 1u);
+    for (const std::uint32_t k : {0u, 2u, 3u}) {
+        EXPECT_NE(read_u16(node_of(14, k) + node::flags) & node::fade_out, 0) << k;
+    }
+    EXPECT_EQ(count(), 1);
 }
 
 TEST_F(MenuCommands, LeavingAPageThatAsksFirstNamesTheEntrysMemberToTheMessageBox) {

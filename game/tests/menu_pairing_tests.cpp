@@ -92,7 +92,8 @@ TEST_F(Pairing, StageProgressionByStageCode) {
         write_u32(setup::stage_word, c.code);
         for (std::size_t i = 0; i < c.stages.size(); ++i) {
             write_u8(setup::member_stage_bytes + static_cast<std::uint32_t>(i), c.stages[i]);
-            write_u16(setup::member_entry_copy + 24 * static_cast<std::uint32_t>(i), static_cast<std::uint16_t>(100 + i));
+            write_u16(setup::member_entry_copy + 24 * static_cast<std::uint32_t>(i),
+                      static_cast<std::uint16_t>(100 + i));
         }
         call(func_80144420);
         EXPECT_EQ(s16(setup::member_count), c.count) << c.name;
@@ -334,7 +335,7 @@ TEST_F(Pairing, AllPairsChoicePassesOverTheEqualPair) {
     write_u16(setup::pair_first, 2);
     write_u16(setup::pair_second, 3);
     EXPECT_EQ(v0(func_80146D7C, {button::c_left}), 8u);
-    EXPECT_EQ(s16(setup::pair_second), 1); // 2 is passed over
+    EXPECT_EQ(s16(setup::pair_second), 1);                               // 2 is passed over
     EXPECT_EQ(s32(setup::pairing_state + setup::state::current), 4 + 2); // T[1] + 2
 }
 
@@ -421,6 +422,119 @@ TEST_F(Pairing, TwoGroupPadsPickSwapAndConfirm) {
     // B on the done place goes back.
     write_u16(0x8011928Cu, button::b), write_u16(0x8011928Eu, 0);
     EXPECT_EQ(v0(func_801476B8, {0}), 512u);
+}
+
+} // namespace
+
+namespace {
+
+// Headless run of a bracket pairing on the real screen logic and command dispatcher: from a
+// nine-member set-up the pairing set-up runs, scripted pads pick two members of screen 8 and swap
+// them, the first pairing runs and the pads confirm it with the button 1564 of the button row. The
+// copy-outs of other work (0x8014B3C0, 0x8014C81C) and the start check (0x8014EAD8) are fakes.
+class PairingRun : public tvn2_test::MenuTest {
+protected:
+    void SetUp() override {
+        MenuTest::SetUp();
+        tables.shape(0, {{-10, -5}, {10, 5}, {-20, -10}, {20, 10}}, 0, 5);
+        for (std::uint32_t s = 0; s < screen_count; ++s) {
+            std::vector<NodeSpec> nodes(nodes_of(s));
+            for (std::size_t i = 0; i < nodes.size(); ++i) {
+                nodes[i].x = static_cast<std::int16_t>(10 * i);
+                nodes[i].y = static_cast<std::int16_t>(100 + i);
+                if (s == 8) {
+                    nodes[i].action = i >= 1 && i <= 16 ? 1088 : i >= 20 ? 1087 : 0;
+                }
+            }
+            tables.screen(s, nodes);
+        }
+        init();
+        for (std::uint32_t s = 0; s < screen_count; ++s) {
+            for (std::uint32_t i = 0; i < nodes_of(s); ++i) {
+                write_u8(node_of(s, i) + node::alpha, 255);
+            }
+        }
+        fakes().clear_calls();
+    }
+    static std::uint32_t nodes_of(std::uint32_t s) { return s == 8 ? 23u : s == 13 ? 19u : 10u; }
+    // One frame of the screen logic with these buttons newly pressed and repeated.
+    void frame(std::uint16_t buttons = 0) {
+        for (std::uint32_t s = 0; s < screen_count; ++s) {
+            write_u16(record(s) + screen::slide, 0);
+            write_u16(record(s) + screen::slide_speed, 0);
+        }
+        write_u16(pad_pressed, buttons);
+        write_u16(pad_repeat, buttons);
+        call(func_80124810);
+    }
+    std::int16_t s16(std::uint32_t a) const { return static_cast<std::int16_t>(read_u16(a)); }
+    std::uint32_t n8(std::uint32_t k) const { return node_of(8, k); }
+};
+
+TEST_F(PairingRun, PadsSwapTwoMembersAndConfirmThePairing) {
+    write_u16(mode_half, 2);
+    write_u16(setup::member_count, 9);
+    for (std::uint32_t k = 0; k < 9; ++k) {
+        write_u16(setup::entry_table + 12 * k, static_cast<std::uint16_t>(k + 1));
+    }
+    for (const std::uint32_t code : {134u, 135u}) {
+        write_u16(setup::button_rows + 6 * (code - 129), 1564); // the confirm button in node 20
+    }
+    write_u16(current_screen, 8);
+    EXPECT_EQ(v0(func_80145CF8), 8u);
+    const auto settle = [this] {
+        for (int f = 0; f < 60; ++f) {
+            frame(); // the list scrolls into place
+        }
+        ASSERT_EQ(read_u32(scroll_speeds), 0u);
+    };
+    settle();
+
+    // A on member 0 (the cursor steps on to member 1), down twice to member 3, A: the swap of
+    // members 0 and 3 runs for 12 frames.
+    write_u16(record(8) + screen::selected, 1);
+    write_u16(setup::pair_first, 0);
+    frame(button::a);
+    EXPECT_EQ(static_cast<std::int32_t>(read_u32(setup::swap::first)), 0);
+    frame(button::d_down);
+    frame(button::d_down);
+    const std::int16_t partner = 3; // the pick steps on to member 1 by itself
+    ASSERT_EQ(s16(record(8) + screen::selected), partner + 1);
+    const float x0 = tvn2::lwf(rdram, n8(1) + node::x), x2 = tvn2::lwf(rdram, n8(1 + partner) + node::x);
+    ASSERT_NE(x0, x2);
+    frame(button::a);
+    EXPECT_EQ(read_u32(setup::swap::frames_left), 12u);
+    for (int f = 0; f < 12; ++f) {
+        frame();
+    }
+    EXPECT_EQ(read_u32(setup::swap::frames_left), 0u);
+    EXPECT_EQ(read_u16(setup::entry_table + 12 * 0), partner + 1); // the members' entries exchanged
+    EXPECT_EQ(read_u16(setup::entry_table + 12 * partner), 1u);
+    EXPECT_EQ(tvn2::lwf(rdram, n8(1) + node::x), x0); // both nodes back at their places
+    EXPECT_EQ(tvn2::lwf(rdram, n8(1 + partner) + node::x), x2);
+
+    // The first pairing: the cursor on the button row.
+    EXPECT_EQ(v0(func_80146340), 8u);
+    EXPECT_EQ(read_u32(setup::pairing_state + setup::state::phase), 1u);
+    settle();
+    ASSERT_EQ(read_u16(n8(20) + node::kind), 1564u);
+
+    // A on 1564: the copy-outs run, and a start check that answers non-zero sends the menu to
+    // screen 18.
+    ASSERT_EQ(s16(record(8) + screen::selected), 20);
+    fakes().clear_calls();
+    fakes().script(0x8014EAD8u, {1});
+    frame(button::a);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> order; // (vram, a0)
+    for (const auto& c : fakes().calls()) {
+        if (c.vram == step::setup_refill || c.vram == step::slot_fill) {
+            order.emplace_back(c.vram, c.args[0]);
+        }
+    }
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>> want = {{step::setup_refill, 0}, {step::slot_fill, 1}};
+    EXPECT_EQ(order, want);
+    EXPECT_EQ(read_u16(current_screen), 18u);
+    EXPECT_NE(read_u32(main_flag_word) & 0x80000u, 0u);
 }
 
 } // namespace

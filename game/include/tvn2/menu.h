@@ -495,12 +495,6 @@ inline constexpr std::uint32_t list_value = 0x800FF8BCu;   // (group, entry)
 inline constexpr std::uint32_t list_entry = 0x800FF9F8u;   // (g): list entry of g
 inline constexpr std::uint32_t list_icons = 0x800FFF78u;   // (g): icon bits of g
 // Node and screen set-up, input and command steps.
-inline constexpr std::uint32_t leave_14 = 0x80148DC0u;
-inline constexpr std::uint32_t enter_14 = 0x80148E60u;
-inline constexpr std::uint32_t input_15 = 0x801492E0u;
-inline constexpr std::uint32_t place_nodes = 0x801494CCu; // (14, 15 or 25)
-inline constexpr std::uint32_t list_check = 0x801496ECu;  // (node): non-zero handled
-inline constexpr std::uint32_t selection_store = 0x8014982Cu;
 inline constexpr std::uint32_t enter_17 = 0x80149C04u;
 inline constexpr std::uint32_t input_17 = 0x8014A234u;
 inline constexpr std::uint32_t start_17 = 0x8014A348u;
@@ -683,7 +677,6 @@ inline constexpr std::uint32_t bracket_screen = 8u;           // node 1 is the w
 inline constexpr std::uint32_t standings_screen = 13u;
 inline constexpr std::uint32_t shell_results_state = 37u;
 // Routines of other menu work reached through the function lookup.
-inline constexpr std::uint32_t pair_final_screen = 0x801467ECu;
 inline constexpr std::uint32_t league_points = 0x80168110u;
 inline constexpr std::uint32_t league_settled = 0x801687BCu; // non-zero when settled
 inline constexpr std::uint32_t marker_points = 0x8016A0BCu;  // (buffer, pairing, case)

@@ -24,9 +24,6 @@ const std::array rows = {
     TVN2_FAKE_ROW(0x800FAF14u, "roster store: (0: block 5, else block 6)", nullptr),
     TVN2_FAKE_ROW(0x8010128Cu, "message box: (message code, argument)", nullptr),
     // Command steps of the menu's other parts.
-    TVN2_FAKE_ROW(0x801491F8u, "option 0x62F (v0 -1 unless scripted)", none),
-    TVN2_FAKE_ROW(0x80149248u, "option 0x633 (v0 -1 unless scripted)", none),
-    TVN2_FAKE_ROW(0x801493E0u, "selection check: (record): non-zero asks first (0 unless scripted)", nullptr),
     TVN2_FAKE_ROW(0x8014A43Cu, "set-up confirm, first step: (0 or 1)", nullptr),
     TVN2_FAKE_ROW(0x8014AF5Cu, "command step 0x444: (node kind)", nullptr),
     TVN2_FAKE_ROW(0x8014BE08u, "set-up copy-out", nullptr),

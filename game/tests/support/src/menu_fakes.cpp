@@ -28,12 +28,6 @@ const std::array rows = {
     // The music step, which the shell's state dispatcher reaches through the function lookup.
     TVN2_FAKE_ROW(0x800164FCu, "music step", nullptr),
     // Screen, set-up and command steps of the menu's other parts.
-    TVN2_FAKE_ROW(0x80148DC0u, "leave step of screen 14", nullptr),
-    TVN2_FAKE_ROW(0x80148E60u, "enter hook of screen 14", nullptr),
-    TVN2_FAKE_ROW(0x801492E0u, "input step of screen 15 (v0 -1 unless scripted)", none),
-    TVN2_FAKE_ROW(0x801494CCu, "place nodes: (14, 15 or 25)", nullptr),
-    TVN2_FAKE_ROW(0x801496ECu, "list check: (node): non-zero handled", nullptr),
-    TVN2_FAKE_ROW(0x8014982Cu, "selection store", nullptr),
     TVN2_FAKE_ROW(0x80149C04u, "enter hook of screen 17", nullptr),
     TVN2_FAKE_ROW(0x8014A234u, "input step of screen 17 (v0 -1 unless scripted)", none),
     TVN2_FAKE_ROW(0x8014A348u, "START step of screen 17", nullptr),
@@ -62,6 +56,7 @@ const std::array rows = {
     TVN2_FAKE_ROW(0x80151B10u, "enter hook of screen 12", nullptr),
     TVN2_FAKE_ROW(0x80151DCCu, "series screen (v0 -1 unless scripted)", none),
     TVN2_FAKE_ROW(0x80155710u, "series step: (word | 0x40)", nullptr),
+    TVN2_FAKE_ROW(0x801577C4u, "look-up row of the first participant's glyph: row address, 0 none", nullptr),
     TVN2_FAKE_ROW(0x80157A34u, "sub menu: (a0-a3, sp+16): screen id", nullptr),
     TVN2_FAKE_ROW(0x80158FBCu, "series results: (v, 0 or -1): screen id", nullptr),
     TVN2_FAKE_ROW(0x80159678u, "resume 45", nullptr),
@@ -81,6 +76,7 @@ const std::array rows = {
     TVN2_FAKE_ROW(0x8015EEBCu, "member resume: (slot answer): screen id", nullptr),
     TVN2_FAKE_ROW(0x8015EFA8u, "other resume: (slot answer): screen id", nullptr),
     TVN2_FAKE_ROW(0x8015F9CCu, "turn member: (-1, 0 or 1)", nullptr),
+    TVN2_FAKE_ROW(0x8015FAF0u, "choice grid set-up of screen 15", nullptr),
     TVN2_FAKE_ROW(0x8015FB70u, "next pick: (previous index): screen id (v0 -1 unless scripted)", none),
     TVN2_FAKE_ROW(0x8015FE50u, "leave step of screen 24", nullptr),
     TVN2_FAKE_ROW(0x8015FEE0u, "member pick (v0 -1 unless scripted)", none),
@@ -116,7 +112,6 @@ const std::array rows = {
     TVN2_FAKE_ROW(0x801671FCu, "mirror node: (node, 0 = nothing)", nullptr),
     TVN2_FAKE_ROW(0x8016777Cu, "row action: (node, row, code)", nullptr),
     // The post-match step's callees of other menu work.
-    TVN2_FAKE_ROW(0x801467ECu, "pair final screen: screen id", nullptr),
     TVN2_FAKE_ROW(0x8015821Cu, "next match due: (byte): non-zero starts it", nullptr),
     TVN2_FAKE_ROW(0x80168110u, "league points (the dispatcher's score recount)", nullptr),
     TVN2_FAKE_ROW(0x801687BCu, "league settled: non-zero", nullptr),

@@ -1,0 +1,143 @@
+// The routines of the menu's other parts, of the shell and of later work that the menu core, its
+// screen logic and command dispatcher reach through the function lookup, for the menu fuzz
+// programs to put stand-ins at: those without a result a stand-in of no effect, the steps and
+// routines that answer an arbitrary result. A routine leaves these lists when it lands.
+#pragma once
+
+#include "tvn2/menu.h"
+#include "tvn2/menu_commands.h"
+#include "tvn2/menu_drawers.h"
+
+#include <cstdint>
+
+namespace tvn2_fuzz {
+
+// Every routine the menu core reaches through the function lookup.
+inline constexpr std::uint32_t menu_stand_ins[] = {
+    tvn2::menu::later::outcome_step,
+    tvn2::menu::later::series_step,
+    tvn2::menu::later::set_screen_32_state,
+    tvn2::menu::later::overlay_reset,
+    tvn2::menu::later::screen_music_step,
+    tvn2::menu::later::count_byte,
+    tvn2::menu::later::slider_level,
+    tvn2::menu::later::cell_text,
+    tvn2::menu::drawers::bracket_lines,
+    0x801577C4u, // the look-up row of the selection record: none
+    0x8015FAF0u, // the choice grid of screen 15
+};
+
+// The menu's screen and command steps, the shell's save and message routines and the post-match
+// step's callees: arbitrary answers.
+inline constexpr std::uint32_t menu_answering[] = {
+    tvn2::menu::later::outcome_value,
+    tvn2::menu::later::elimination_screen,
+    tvn2::menu::later::sub_menu,
+    tvn2::menu::later::series_results,
+    tvn2::menu::later::member_resume,
+    tvn2::menu::later::other_resume,
+    0x8014EAD8u, // the start check of a pairing
+    tvn2::menu::commands::save_area_pack,
+    tvn2::menu::step::enter_17,
+    tvn2::menu::step::input_17,
+    tvn2::menu::step::start_17,
+    tvn2::menu::step::enter_16,
+    tvn2::menu::step::input_16,
+    tvn2::menu::step::input_18,
+    tvn2::menu::step::fill_18,
+    tvn2::menu::step::setup_refill,
+    tvn2::menu::step::attract,
+    tvn2::menu::step::slot_fill,
+    tvn2::menu::step::late_33,
+    tvn2::menu::step::member_screen,
+    tvn2::menu::step::start_members,
+    tvn2::menu::step::member_step,
+    tvn2::menu::step::start_other,
+    tvn2::menu::step::list_commands,
+    tvn2::menu::step::input_12,
+    tvn2::menu::step::enter_12,
+    tvn2::menu::step::series_screen,
+    tvn2::menu::step::resume_45,
+    tvn2::menu::step::list_screens,
+    tvn2::menu::step::list_10_state,
+    tvn2::menu::step::list_10,
+    tvn2::menu::step::mode_10,
+    tvn2::menu::step::enter_11,
+    tvn2::menu::step::input_11,
+    tvn2::menu::step::music_flags,
+    tvn2::menu::step::input_23,
+    tvn2::menu::step::input_21,
+    tvn2::menu::step::member_state,
+    tvn2::menu::step::turn_member,
+    tvn2::menu::step::next_pick,
+    tvn2::menu::step::leave_24,
+    tvn2::menu::step::member_pick,
+    tvn2::menu::step::sound_check,
+    tvn2::menu::step::leave_25,
+    tvn2::menu::step::input_25,
+    tvn2::menu::step::sub_screen,
+    tvn2::menu::step::late_26,
+    tvn2::menu::step::enter_24,
+    tvn2::menu::step::b_26,
+    tvn2::menu::step::enter_26,
+    tvn2::menu::step::command_429,
+    tvn2::menu::step::prompt_answer,
+    tvn2::menu::step::command_42c,
+    tvn2::menu::step::stay_42d,
+    tvn2::menu::step::input_26,
+    tvn2::menu::step::command_42e,
+    tvn2::menu::step::enter_27,
+    tvn2::menu::step::command_430,
+    tvn2::menu::step::input_27,
+    tvn2::menu::step::state_79,
+    tvn2::menu::step::enter_28,
+    tvn2::menu::step::input_28,
+    tvn2::menu::step::command_436,
+    tvn2::menu::step::enter_29,
+    tvn2::menu::step::command_43b,
+    tvn2::menu::step::input_29,
+    tvn2::menu::step::presentation,
+    tvn2::menu::step::update_values,
+    tvn2::menu::step::row_action,
+    tvn2::menu::step::mirror_node,
+    tvn2::menu::later::name_screen_cursor,
+    // The command dispatcher's callees: the shell's save and message routines, the command steps.
+    tvn2::menu::commands::area1_restore,
+    tvn2::menu::commands::area1_store,
+    tvn2::menu::commands::area1_values,
+    tvn2::menu::commands::area2_restore,
+    tvn2::menu::commands::area2_store,
+    tvn2::menu::commands::area2_values,
+    tvn2::menu::commands::command_405,
+    tvn2::menu::commands::command_407,
+    tvn2::menu::commands::command_427,
+    tvn2::menu::commands::command_42f,
+    tvn2::menu::commands::command_434,
+    tvn2::menu::commands::command_435,
+    tvn2::menu::commands::command_43a,
+    tvn2::menu::commands::command_43d,
+    tvn2::menu::commands::command_455,
+    tvn2::menu::commands::confirm_first,
+    tvn2::menu::commands::display_step,
+    tvn2::menu::commands::fill_18_step,
+    tvn2::menu::commands::mode_11_confirm,
+    tvn2::menu::commands::nearest_member,
+    tvn2::menu::commands::open_message,
+    tvn2::menu::commands::push_check,
+    tvn2::menu::commands::roster_store,
+    tvn2::menu::commands::score_recount,
+    tvn2::menu::commands::series_lists,
+    tvn2::menu::commands::settings_load,
+    tvn2::menu::commands::settings_store,
+    tvn2::menu::commands::setup_copy_out,
+    tvn2::menu::commands::sub_screen_65c,
+    tvn2::menu::later::record_has_room,
+    tvn2::menu::later::pick_accepts,
+    tvn2::menu::later::member_accepts,
+    tvn2::menu::post_match::league_points,
+    tvn2::menu::post_match::league_settled,
+    tvn2::menu::post_match::marker_points,
+    tvn2::menu::post_match::next_match_due,
+};
+
+} // namespace tvn2_fuzz
