@@ -35,6 +35,7 @@
 #include "tvn2/menu.h"
 #include "tvn2/menu_commands.h"
 #include "tvn2/menu_drawers.h"
+#include "tvn2/play/match_words.h"
 #include "tvn2/scene.h"
 #include "tvn2/sound_effects.h"
 #include "tvn2/text.h"
@@ -116,6 +117,25 @@ constexpr Range writable[] = {
     {port_words, port_words + 16},
     {0x8009B0C2u, 0x8009B0C3u},
     {outcome_slot, outcome_slot + 4},
+    // The slot fills and the copy-out: the match records the play overlay reads.
+    {play::slot_settings, play::slot_settings + play::slot_setting_bytes * play::match_slots},
+    {play::match_mode_word, play::match_mode_word + 4},
+    {play::match_format_word, play::match_format_word + 4},
+    {play::glyph_codes, play::glyph_codes + 2 * play::glyph_count},
+    {play::glyph_variants, play::glyph_variants + play::glyph_count},
+    {play::round_time_byte, play::round_time_byte + 1},
+    {play::rule_byte_12, play::rule_byte_12 + 1},
+    {play::stage_option_byte, play::rule_byte_0e + 1},
+    {play::rule_byte_10, play::rule_byte_10 + 1},
+    {play::rule_byte_0f, play::rule_byte_0f + 1},
+    {play::rule_byte_11, play::rule_byte_11 + 1},
+    {play::team_rule_byte, play::team_rule_byte + 1},
+    {play::rule_byte_01, play::rule_byte_01 + 1},
+    {play::decision_option, play::decision_option + 1},
+    {play::music_byte, play::music_byte + 1},
+    {random_seed, random_seed + 4},
+    {user_records, user_records + 16 * user_record_bytes}, // the record list reloads the table
+    {0x80178FD8u, 0x80178FD8u + 4 * 32},                  // the group list and button rows
 };
 
 std::uint8_t controls[16];
@@ -144,6 +164,9 @@ void arbitrary_answer(std::uint8_t*, GuestContext* ctx) {
 
 // Every routine the menu core reaches through the function lookup.
 constexpr std::uint32_t stand_ins[] = {
+    0x800FE2C4u, // the front-end overlay's profile readers and slot fields (main-segment lookups)
+    0x800FE424u,
+    0x800FE884u,
     later::outcome_step,
     later::series_step,
     later::set_screen_32_state,
@@ -164,6 +187,15 @@ constexpr std::uint32_t answering[] = {
     later::member_resume,
     later::other_resume,
     0x8014EAD8u, // the start check of a pairing
+    0x800F461Cu, // a control layout reset
+    0x800F7834u, // the selection into the save
+    0x800F8E90u, // a control layout into the save
+    0x800F7B0Cu, // the available built-in records
+    0x800F8110u, // the user records from the save
+    0x800F8144u, // the user records into the save
+    0x800F459Cu, // a built-in or user record into the selection record
+    0x800F6F9Cu, // the member groups into the save
+    0x801577C4u, // the unlock match entry of slot 0's character
     commands::save_area_pack,
     step::leave_14,
     step::enter_14,
@@ -171,32 +203,14 @@ constexpr std::uint32_t answering[] = {
     step::place_nodes,
     step::list_check,
     step::selection_store,
-    step::enter_17,
-    step::input_17,
-    step::start_17,
-    step::enter_16,
-    step::input_16,
-    step::input_18,
-    step::fill_18,
-    step::setup_refill,
-    step::attract,
-    step::slot_fill,
-    step::late_33,
-    step::member_screen,
-    step::start_members,
-    step::member_step,
-    step::start_other,
     step::list_commands,
     step::input_12,
     step::enter_12,
     step::series_screen,
-    step::resume_45,
     step::list_screens,
     step::list_10_state,
     step::list_10,
     step::mode_10,
-    step::enter_11,
-    step::input_11,
     step::music_flags,
     step::input_23,
     step::input_21,
@@ -233,7 +247,6 @@ constexpr std::uint32_t answering[] = {
     step::update_values,
     step::row_action,
     step::mirror_node,
-    later::name_screen_cursor,
     // The command dispatcher's callees: the shell's save and message routines, the command steps.
     commands::area1_restore,
     commands::area1_store,
@@ -250,11 +263,8 @@ constexpr std::uint32_t answering[] = {
     commands::command_43a,
     commands::command_43d,
     commands::command_455,
-    commands::confirm_first,
     commands::display_step,
-    commands::fill_18_step,
     commands::mode_11_confirm,
-    commands::nearest_member,
     commands::open_message,
     commands::option_62f,
     commands::option_633,
@@ -265,12 +275,8 @@ constexpr std::uint32_t answering[] = {
     commands::series_lists,
     commands::settings_load,
     commands::settings_store,
-    commands::setup_copy_out,
     commands::setup_leave,
     commands::sub_screen_65c,
-    later::record_has_room,
-    later::pick_accepts,
-    later::member_accepts,
     post_match::pair_final_screen,
     post_match::league_points,
     post_match::league_settled,

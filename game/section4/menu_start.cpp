@@ -162,7 +162,7 @@ void fresh_start(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t r, std::u
     for (std::uint32_t i = 0; i < pair_code_count; ++i) {
         sh(rdram, pair_codes + 2u * i, 0);
     }
-    call_vram(rdram, ctx, step::setup_refill, 0);
+    call(rdram, ctx, func_8014B3C0, 0);
     sh(rdram, picks_needed, 8);
     sw(rdram, match_outcome, 0);
 }

@@ -215,8 +215,9 @@ TEST_F(Pairing, CompactionWithNoStateKeptGoesToPlayWithThePairZeroOne) {
     EXPECT_EQ(s16(setup::pair_first), 0);
     EXPECT_EQ(s16(setup::pair_second), 1);
     EXPECT_NE(read_u16(mode_half) & 0x1000u, 0u);
-    EXPECT_EQ(fakes().calls_to(step::setup_refill).size(), 1u);
-    EXPECT_EQ(fakes().calls_to(step::slot_fill).size(), 1u);
+    // The slots are filled and the match words composed.
+    EXPECT_EQ(read_u8(tvn2::play::slot_settings), 255u);
+    EXPECT_NE(read_u32(tvn2::play::match_rule_word), 0u);
 }
 
 TEST_F(Pairing, PairingCursorWrapsAndEndsWithoutAnAcceptableEntry) {
@@ -373,10 +374,11 @@ TEST_F(Pairing, CommandStepConfirmsAndWritesTheEntryBytes) {
     write_u8(setup::bracket_rows + 4 * 1 + 3, 2);
     write_u8(n8(0) + node::edited, 0);
     write_u16(history_count, 2);
+    write_u8(tvn2::play::slot_settings, 0);
     EXPECT_EQ(static_cast<std::int32_t>(v0(func_80148498, {1564})), -1);
     EXPECT_EQ(read_u8(n8(0) + node::edited), 2u);
     EXPECT_EQ(read_u16(history_count), 1u);
-    EXPECT_TRUE(fakes().calls_to(step::setup_refill).empty());
+    EXPECT_EQ(read_u8(tvn2::play::slot_settings), 0u); // no slot filled
 }
 
 TEST_F(Pairing, TwoGroupPadsPickSwapAndConfirm) {

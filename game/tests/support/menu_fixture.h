@@ -184,6 +184,17 @@ inline void put_pose_constants(std::uint8_t* rdram, double fade_in = 8.0, double
     }
 }
 
+// Stand-ins of the front-end overlay's profile readers and slot fields, which the main segment's
+// character routines reach through the function lookup: every field reads 0, no slot field is set.
+inline void no_profile_field(std::uint8_t*, GuestContext* ctx) {
+    ctx->r2 = 0;
+}
+inline void install_profile_readers() {
+    for (const std::uint32_t vram : {0x800FE2C4u, 0x800FE424u, 0x800FE884u}) {
+        quorix::add_loaded_function(vram, no_profile_field);
+    }
+}
+
 inline void seed_random(std::uint8_t* rdram, std::uint32_t seed) {
     tvn2::sw(rdram, tvn2::random_seed, seed);
 }
@@ -204,6 +215,7 @@ protected:
     void prepare() {
         tables = MenuTables(rdram);
         fakes().install(tvn2_testing::menu_fake_table());
+        install_profile_readers();
         write_u32(tvn2::draw_record_pool_word, draw_record_area);
         write_u32(tvn2::text_image_cache, text_image_area); // the image cache the resource cache ages
         put_pose_constants(rdram);

@@ -1,0 +1,162 @@
+// The record list of screen 9 on a screen built by the real menu init.
+#include "support/menu_fixture.h"
+
+#include "tvn2/game_functions.h"
+#include "tvn2/guest_abi.h"
+#include "tvn2/menu.h"
+#include "tvn2_testing/menu_command_fakes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+using namespace tvn2::menu;
+using tvn2_test::NodeSpec;
+
+class RecordList : public tvn2_test::MenuTest {
+protected:
+    void SetUp() override {
+        MenuTest::SetUp();
+        std::vector<NodeSpec> nodes(11);
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            nodes[i].x = static_cast<std::int16_t>(10 * i);
+            nodes[i].y = static_cast<std::int16_t>(5 * i);
+        }
+        tables.screen(9, nodes);
+        init();
+        fakes().install(tvn2_testing::menu_command_fake_table());
+    }
+    void use(std::uint32_t k) { write_u8(user_records + user_record_bytes * k + 0x78, 1); }
+    std::uint16_t kind(std::uint32_t k) const { return read_u16(node_of(9, k) + node::kind); }
+};
+
+TEST_F(RecordList, NewRecordNodeFollowsTheRecordsInUse) {
+    for (const std::uint32_t used : {0u, 3u, 8u}) {
+        for (std::uint32_t k = 0; k < 8; ++k) {
+            write_u8(user_records + user_record_bytes * k + 0x78, k < used ? 1 : 0);
+        }
+        // Only the nodes are rebuilt: the table stays.
+        EXPECT_EQ(v0(func_80159678, {0x80}), 9u);
+        for (std::uint32_t k = 0; k < 8; ++k) {
+            const std::uint16_t want = k < used ? 0x7800 + k : k == used ? 0x78FF : 0xFFFF;
+            EXPECT_EQ(kind(k), want) << used << " " << k;
+        }
+        EXPECT_EQ(read_u16(record(9) + screen::selected), used > 0 ? 0u : 8u) << used; // record 0's node
+        EXPECT_TRUE(fakes().calls_to(0x800F8110u).empty());
+    }
+    // -1 reloads the table from the save and focuses the first option.
+    EXPECT_EQ(v0(func_80159678, {0xFFFFFFFFu}), 9u);
+    EXPECT_EQ(fakes().calls_to(0x800F8110u).size(), 1u);
+    EXPECT_EQ(kind(0), 0x78FFu); // the table was cleared
+    EXPECT_EQ(read_u16(record(9) + screen::selected), 8u);
+    EXPECT_FLOAT_EQ(tvn2::lwf(rdram, node_of(9, 3) + node::x), 30.0f);
+}
+
+TEST_F(RecordList, MarksOfFlagsFormatAndSlotRows) {
+    const std::uint32_t rec = user_records + user_record_bytes * 2;
+    write_u16(rec + 0x92, 0x0084);
+    EXPECT_EQ(v0(func_801593C4, {2, 1}), 0x84u);
+    write_u16(rec + 0x92, 2);
+    EXPECT_EQ(v0(func_801593C4, {2, 1}), 2u);
+    write_u16(mode_half, 5);
+    EXPECT_EQ(v0(func_801593C4, {2, 1}), 2u); // bits 0x06 with a1
+    EXPECT_EQ(v0(func_801593C4, {2, 0}), 0u);
+    // Mode kind 11: a slot row naming the record marks it though its flags are 0.
+    write_u16(rec + 0x92, 0);
+    write_u16(mode_half, 11);
+    write_u8(0x800A4AB4u, 1);
+    const std::uint32_t row1 = 0x800B5D20u + 58;
+    write_u16(0x800B5D20u + 0x12, 5);
+    write_u16(row1 + 0x12, 5);
+    write_u8(row1 + 0, 0xFF);
+    write_u8(row1 + 1, 2);
+    EXPECT_EQ(v0(func_801593C4, {2, 1}), 0x90u);
+    // With a1 = 0 a format other than the set-up's adds bit 1.
+    write_u8(rec + 0x8D, 1);
+    EXPECT_EQ(v0(func_801593C4, {2, 0}), 0x91u);
+}
+
+TEST_F(RecordList, DeletingWithoutACurrentRecordClearsNoRecord) {
+    use(7);
+    write_u8(user_records + user_record_bytes * 7 + 0x10, 0x5A);
+    write_u32(user_record_index, 0xFFFFFFFFu);
+    write_u16(history_count, 3);
+    EXPECT_EQ(v0(func_801597F0), 2u);
+    EXPECT_EQ(read_u8(user_records + user_record_bytes * 7 + 0x10), 0x5Au);
+    // The word before the table is untouched too.
+    EXPECT_EQ(read_u8(user_records - 1), 0u);
+    write_u32(user_record_index, 7);
+    EXPECT_EQ(v0(func_801597F0), 1u);
+    EXPECT_EQ(read_u8(user_records + user_record_bytes * 7 + 0x10), 0u);
+    EXPECT_EQ(kind(0), 0x78FFu);
+    EXPECT_EQ(fakes().calls_to(0x800F8144u).size(), 2u);
+    EXPECT_EQ(fakes().calls_to(step::list_screens).front().args[0], 0xDu);
+}
+
+// --- Screen 11 ----------------------------------------------------------------------------------
+
+class BuiltinRecords : public tvn2_test::MenuTest {
+protected:
+    void SetUp() override {
+        MenuTest::SetUp();
+        tables.screen(11, std::vector<NodeSpec>(8));
+        init();
+        fakes().install(tvn2_testing::menu_command_fake_table());
+        write_u32(sound_request, 0xFFFFFFFFu);
+    }
+    void available(std::uint32_t mask) {
+        fakes().reset();
+        for (int i = 0; i < 8; ++i) {
+            fakes().script(0x800F7B0Cu, {mask});
+        }
+    }
+    std::int16_t focus() const { return static_cast<std::int16_t>(read_u16(record(11) + screen::selected)); }
+    std::uint16_t first() const { return read_u16(record(11) + screen::state); }
+    std::int32_t frame(std::uint16_t pad) {
+        write_u16(pad_repeat, pad);
+        return static_cast<std::int32_t>(v0(func_8015BCFC));
+    }
+};
+
+TEST_F(BuiltinRecords, FocusAndFirstPositionMoveAtTheEnds) {
+    available(0x3FFu); // ten entries
+    write_u32(user_record_index, 3);
+    call(func_8015BC60);
+    EXPECT_EQ(read_u32(0x80176488u), 10u);
+    EXPECT_EQ(read_u16(node_of(11, 6) + node::kind), 0x7803u);
+    EXPECT_EQ(read_u16(node_of(11, 7) + node::state), (10u << 8) | 6u);
+    EXPECT_EQ(read_u16(node_of(11, 5) + node::kind), 0x7B05u);
+    EXPECT_EQ(frame(button::c_down), -1);
+    EXPECT_EQ(focus(), 5);
+    EXPECT_EQ(first(), 1u); // min(0 + 6 - 5, 4)
+    EXPECT_EQ(read_u16(node_of(11, 0) + node::kind), 0x7B01u);
+    EXPECT_EQ(read_u16(node_of(11, 7) + node::kind), 0x0C01u);
+    EXPECT_EQ(read_u32(sound_request), sound::value);
+    write_u16(record(11) + screen::state, 4);
+    frame(button::d_down);
+    EXPECT_EQ(focus(), 5);
+    EXPECT_EQ(first(), 4u);
+    write_u16(record(11) + screen::state, 3);
+    write_u16(record(11) + screen::selected, 2);
+    frame(button::c_up);
+    EXPECT_EQ(focus(), 0);
+    EXPECT_EQ(first(), 0u);
+}
+
+TEST_F(BuiltinRecords, EntryTwentyOneNeverShowsInThePairsFormat) {
+    write_u16(mode_half, 0x20);
+    available((1u << 21) | (1u << 3) | (1u << 22) | 0x7u);
+    call(func_8015BC60);
+    EXPECT_EQ(read_u32(0x80176488u), 5u);
+    for (std::uint32_t k = 0; k < 5; ++k) {
+        EXPECT_NE(read_u16(node_of(11, k) + node::kind), 0x7B15u) << k;
+    }
+    EXPECT_EQ(read_u16(node_of(11, 4) + node::kind), 0x7B16u);
+    EXPECT_EQ(read_u16(node_of(11, 5) + node::flags) & node::off, node::off);
+    EXPECT_EQ(read_u16(node_of(11, 7) + node::flags) & node::off, node::off); // fewer than 7
+}
+
+} // namespace
