@@ -251,6 +251,14 @@ tvn2_add_fuzz_target(tvn2_menu_list_drawers_fuzz CORPUS menu_list_drawers SECOND
         section4/menu_table_lists.cpp section4/menu_list_cells.cpp section4/menu_drawer_shared.cpp
         section4/menu_list_record_texts.cpp
     LIBFUZZER_ARGS -max_len=16384)
+# The menu's set-up hand-over: arbitrary member groups, selection, option bytes, set-up entries,
+# slot controllers, user records and screen nodes through the slot fills, the copy-out, screen 18,
+# the member group screens and screen 9's list, checked for writes outside their records.
+tvn2_add_fuzz_target(tvn2_menu_steps_fuzz CORPUS menu_steps SECONDS 10 RUNS 300
+    SOURCES fuzz/menu_steps_fuzz.cpp section4/menu_match_copy_out.cpp section4/menu_participant_slots.cpp
+        section4/menu_player_confirm.cpp section4/menu_attract_images.cpp section4/menu_member_availability.cpp
+        section4/menu_member_groups.cpp section4/menu_record_list.cpp
+    LIBFUZZER_ARGS -max_len=8192)
 # The menu's display groups and text images: arbitrary element lists, section-4 tables, match
 # records, set-up bytes, message texts and text image sizes through the group drawer, the element
 # drawers and the information panel, checked for where each list ends.
