@@ -34,6 +34,7 @@
 #include "tvn2/main_segment.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_commands.h"
+#include "tvn2/menu_display.h"
 #include "tvn2/menu_drawers.h"
 #include "tvn2/play/match_words.h"
 #include "tvn2/scene.h"
@@ -134,6 +135,7 @@ constexpr Range writable[] = {
     {play::decision_option, play::decision_option + 1},
     {play::music_byte, play::music_byte + 1},
     {random_seed, random_seed + 4},
+    {display::requested_kind, display::crossfade_step + 4}, // the backdrop asked for and its cross-fade
     {user_records, user_records + 16 * user_record_bytes}, // the record list reloads the table
     {0x80178FD8u, 0x80178FD8u + 4 * 32},                  // the group list and button rows
 };
@@ -169,7 +171,6 @@ constexpr std::uint32_t stand_ins[] = {
     0x800FE884u,
     later::outcome_step,
     later::series_step,
-    later::set_screen_32_state,
     later::overlay_reset,
     later::screen_music_step,
     later::count_byte,
@@ -243,7 +244,6 @@ constexpr std::uint32_t answering[] = {
     step::enter_29,
     step::command_43b,
     step::input_29,
-    step::presentation,
     step::update_values,
     step::row_action,
     step::mirror_node,

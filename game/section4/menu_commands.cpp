@@ -124,7 +124,7 @@ std::int32_t restart(const Command& c) {
     c.entry_reset();
     c.direct(func_80142C3C);
     c.set_count(0);
-    c.via(step::presentation, 2);
+    c.direct(func_80165F30, 2);
     c.sound(sound::confirm);
     return 1;
 }

@@ -315,7 +315,7 @@ void func_80124810(std::uint8_t* rdram, GuestContext* ctx) {
         const std::uint32_t next = u32(f.r);
         const auto kind = static_cast<std::int8_t>(
             lbu(rdram, screen_info_table + screen_info_bytes * next + screen_info::presentation));
-        call_vram(rdram, ctx, step::presentation, u32(kind));
+        call(rdram, ctx, func_80165F30, u32(kind));
         if (lhu(rdram, hook_flag) != 0) {
             enter_hook(rdram, ctx, next, f.s);
         }

@@ -76,7 +76,7 @@ std::uint32_t series_return(std::uint8_t* rdram, GuestContext* ctx, std::uint32_
         if (v == 2) {
             sw(rdram, slot_words_a, lw(rdram, (m & pair_mode) != 0 ? pair_mode_word : single_mode_word));
         }
-        call_vram(rdram, ctx, later::set_screen_32_state, 41);
+        call(rdram, ctx, func_80165EE0, 41);
         return 32;
     }
     sw(rdram, post_match_flag, v);
@@ -260,5 +260,5 @@ void func_8011CFFC(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t kind =
         s < screen_count ? u32(static_cast<std::int8_t>(lbu(rdram, screen_info_table + screen_info_bytes * s + 5)))
                          : 0u;
-    call_vram(rdram, ctx, step::presentation, kind);
+    call(rdram, ctx, func_80165F30, kind);
 }

@@ -57,7 +57,7 @@ void point_member_record(std::uint8_t* rdram) {
 void presentation_of(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t s) {
     const auto kind =
         static_cast<std::int8_t>(lbu(rdram, screen_info_table + screen_info_bytes * s + screen_info::presentation));
-    call_vram(rdram, ctx, step::presentation, u32(kind));
+    call(rdram, ctx, func_80165F30, u32(kind));
 }
 
 // The list check of screens 14, 15 and 17: S when the list node took the input.

@@ -99,8 +99,7 @@ TEST_F(MenuCommands, RestartFromAnyScreenEmptiesTheHistoryAndTheSetUp) {
         EXPECT_EQ(sound(), 0x402);
         EXPECT_EQ(calls_to(cmd::settings_load), 1u);
         EXPECT_EQ(read_u16(setup::slot_count), 0u); // the reset of screen 1 ran
-        ASSERT_EQ(calls_to(step::presentation), 1u);
-        EXPECT_EQ(first_arg(step::presentation), 2u);
+        EXPECT_EQ(read_u32(tvn2::menu::display::requested_kind), 2u); // the backdrop of request 2
         EXPECT_EQ(first_arg(cmd::display_step), 0x400u); // the overlay's update of every command
     }
 }

@@ -242,11 +242,12 @@ TEST_F(MenuLogic, ForwardChangesRunEnterHooksAndTheBackPathRunsNone) {
     write_u16(record(33) + screen::selected, 2);
     on(5, 1);
     arm({msound::confirm});
+    write_u32(tvn2::menu::display::requested_kind, 77);
     logic(b::a, 0); // a code of group 3 leads to 33, whose hook selects node 0
     EXPECT_EQ(read_u16(current_screen), 33);
     EXPECT_EQ(read_u16(record(33) + screen::selected), 0);
     EXPECT_TRUE(played());
-    EXPECT_EQ(calls_to(step::presentation), 1u);
+    EXPECT_EQ(read_u32(tvn2::menu::display::requested_kind), 0u); // screen 33's backdrop request
 
     // Screen 4's entry step (the mode menu) fills its nodes from an empty list: the cursor goes to 0.
     write_u8(0x80170510u, 0xFF);

@@ -160,3 +160,45 @@ TEST_F(BuiltinRecords, EntryTwentyOneNeverShowsInThePairsFormat) {
 }
 
 } // namespace
+
+namespace {
+
+// --- Backdrop choice and the event hand-off -----------------------------------------------------
+
+class Backdrop : public tvn2_test::MenuTest {};
+
+TEST_F(Backdrop, RequestsMapByModeAndHistoryAndANegativeOneKeepsTheBackdrop) {
+    struct Case {
+        std::uint16_t mode;
+        std::uint16_t last_screen; // the last history entry, 0 none
+        std::int32_t request, backdrop;
+    };
+    const Case cases[] = {
+        {0, 0, 4, 1},   {0, 14, 4, 3},  {11, 0, 4, 18},  {1, 0, 4, 20},  {1, 0, 12, 20}, {11, 0, 1, 18},
+        {0, 0, 1, 1},   {11, 0, 9, 18}, {10, 0, 10, 16}, {11, 0, 10, 19}, {1, 0, 10, 21}, {1, 0, 18, 20},
+        {0, 0, 0, 0},   {0, 0, 25, 25},
+    };
+    for (const Case& c : cases) {
+        write_u16(mode_half, c.mode);
+        write_u16(history_count, c.last_screen != 0 ? 1 : 0);
+        write_u16(history, c.last_screen);
+        call(func_80165F30, {static_cast<std::uint32_t>(c.request)});
+        EXPECT_EQ(static_cast<std::int32_t>(read_u32(display::requested_kind)), c.backdrop)
+            << c.mode << " " << c.request;
+    }
+    call(func_80165F30, {0xFFFFFFFFu});
+    EXPECT_EQ(read_u32(display::requested_kind), 25u);
+    // Requests 15 and 16 in the group-pick use, and 8 from the variant table.
+    write_u32(pick_flags, 4);
+    call(func_80165F30, {16});
+    EXPECT_EQ(read_u32(display::requested_kind), 6u);
+    write_u32(0x80176570u, 0x83);
+    write_u8(0x80170994u + 4 * 3 + 3, 42);
+    call(func_80165F30, {8});
+    EXPECT_EQ(read_u32(display::requested_kind), 42u);
+    // The event for screen 32 to post.
+    EXPECT_EQ(v0(func_80165EE0, {0x10029}), 32u);
+    EXPECT_EQ(read_u16(0x80178D4Au), 0x29u);
+}
+
+} // namespace

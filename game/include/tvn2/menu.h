@@ -468,7 +468,6 @@ inline constexpr std::uint32_t sub_menu = 0x80157A34u;            // (a0-a3, sp+
 inline constexpr std::uint32_t series_results = 0x80158FBCu;      // (v, 0 or -1): screen id
 inline constexpr std::uint32_t member_resume = 0x8015EEBCu;       // (slot answer): screen id
 inline constexpr std::uint32_t other_resume = 0x8015EFA8u;        // (slot answer): screen id
-inline constexpr std::uint32_t set_screen_32_state = 0x80165EE0u; // (state)
 inline constexpr std::uint32_t overlay_reset = 0x80165EF0u;       // screen 31's first nodes
 inline constexpr std::uint32_t screen_music_step = 0x80166498u;   // (22)
 // Node drawers and set-up steps of the menu's other parts.
@@ -538,7 +537,6 @@ inline constexpr std::uint32_t command_436 = 0x80164CCCu;
 inline constexpr std::uint32_t enter_29 = 0x80165838u;
 inline constexpr std::uint32_t command_43b = 0x80165920u;
 inline constexpr std::uint32_t input_29 = 0x80165C58u;
-inline constexpr std::uint32_t presentation = 0x80165F30u;  // (ScreenInfoTable byte +5)
 inline constexpr std::uint32_t update_values = 0x80166C34u; // (selector, node)
 inline constexpr std::uint32_t row_action = 0x8016777Cu;    // (node, row, code)
 inline constexpr std::uint32_t mirror_node = 0x801671FCu;   // (node, 0 = nothing)

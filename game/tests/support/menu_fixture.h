@@ -144,12 +144,6 @@ inline void three_screen_menu(MenuTables& tables) {
     }
 }
 
-// Stand-in of a screen's presentation step (later menu work) with the one effect the backdrops
-// rely on: the kind it is handed (a0) is requested.
-inline void request_presented_kind(std::uint8_t* rdram, GuestContext* ctx) {
-    tvn2::sw(rdram, tvn2::menu::display::requested_kind, static_cast<std::uint32_t>(ctx->r4));
-}
-
 // A stand-in ImageCache record at `at`: pixels, stored width W, height H, visible width V and the
 // format word; also the image-resource width and height at +4/+6 read by the rectangle loaders.
 inline std::uint32_t image_cache_record(std::uint8_t* rdram, std::uint32_t at, std::uint32_t pixels, std::int16_t w,
