@@ -202,3 +202,82 @@ TEST_F(Backdrop, RequestsMapByModeAndHistoryAndANegativeOneKeepsTheBackdrop) {
 }
 
 } // namespace
+
+namespace {
+
+// --- The message display on screen 31 -----------------------------------------------------------
+
+class MessageDisplay : public tvn2_test::MenuTest {
+protected:
+    void SetUp() override {
+        MenuTest::SetUp();
+        tables.screen(31, std::vector<NodeSpec>(17));
+        tables.screen(9, std::vector<NodeSpec>(4));
+        init();
+        for (std::uint32_t k = 13; k <= 16; ++k) {
+            write_u16(node_of(31, k) + node::flags, 0x0A0F);
+        }
+        write_u16(node_of(31, 16) + node::kind, 0x8133);
+        tvn2::swf(rdram, node_of(31, 16) + node::x, -12.7f);
+        tvn2::swf(rdram, node_of(31, 16) + node::y, 300.9f);
+        write_u8(0x8017109Cu, 0xF0); // opening style: speed -16, step 3
+        write_u8(0x8017109Du, 3);
+        write_u8(0x80171096u, 5); // closing style
+        write_u8(0x80171097u, 1);
+    }
+    // The focused node: kind, shape entry e and position.
+    std::uint32_t focused(std::uint16_t kind, std::uint32_t e) {
+        const std::uint32_t n = node_of(9, 1);
+        write_u16(n + node::kind, kind);
+        write_u32(n + node::shape, node_shape_table + node_shape_bytes * e);
+        tvn2::swf(rdram, n + node::x, 40.5f);
+        tvn2::swf(rdram, n + node::y, -3.5f);
+        return n;
+    }
+};
+
+TEST_F(MessageDisplay, OpeningFramesTheMessageAndCopiesTheNodeByItsShape) {
+    const std::uint32_t n = focused(0x6237, 7);
+    call(func_8016777C, {n, 0xF200, 9});
+    EXPECT_EQ(read_u32(screen_state_word), 90u);
+    EXPECT_EQ(read_u32(state_arg_a), 0xF200u);
+    EXPECT_EQ(read_u32(state_sub), 9u);
+    const std::uint32_t f = node_of(31, 15);
+    EXPECT_EQ(read_u16(f + node::kind), 0x8126u);
+    EXPECT_EQ(read_u16(f + node::state), 0x8133u);
+    EXPECT_EQ(static_cast<std::int16_t>(read_u16(f + 0x74)), -12); // truncated toward zero
+    EXPECT_EQ(static_cast<std::int16_t>(read_u16(f + 0x76)), 300);
+    EXPECT_EQ(read_u16(f + node::flags), 0x0A50u);
+    EXPECT_EQ(static_cast<std::int16_t>(read_u16(f + node::bounce)), -16);
+    const std::uint32_t c = node_of(31, 14);
+    EXPECT_EQ(read_u16(c + node::kind), 0x069Fu);
+    EXPECT_EQ(static_cast<std::int16_t>(read_u16(c + 0x74)), 40);
+    EXPECT_EQ(read_u16(node_of(31, 13) + node::flags), 0x0A0Fu); // not the copy
+    // With id 0xF47B the copy goes to node 14 whatever the shape.
+    call(func_8016777C, {focused(0x1234, 2), 0xF47B, 0});
+    EXPECT_EQ(read_u16(c + node::kind), 0x06BAu);
+    EXPECT_EQ(read_u16(node_of(31, 13) + node::flags), 0x0A0Fu);
+    // A shape pointer below the table gives no copy.
+    write_u16(c + node::kind, 0);
+    const std::uint32_t low = focused(0x1234, 0);
+    write_u32(low + node::shape, node_shape_table - node_shape_bytes);
+    call(func_8016777C, {low, 0xF200, 0});
+    EXPECT_EQ(read_u16(c + node::kind), 0u);
+}
+
+TEST_F(MessageDisplay, ClosingPutsTheFrameBackAndLeavesAHeldCopy) {
+    call(func_8016777C, {focused(0x1234, 2), 0xF200, 0}); // copied into node 13
+    const std::uint32_t f = node_of(31, 15), c13 = node_of(31, 13), c14 = node_of(31, 14);
+    tvn2::swf(rdram, f + node::x, 99.0f);
+    tvn2::swf(rdram, c13 + node::x, 99.0f);
+    tvn2::swf(rdram, c14 + node::x, 77.0f);
+    write_u16(c14 + node::flags, 0x0001); // held
+    call(func_80167FBC);
+    EXPECT_FLOAT_EQ(tvn2::lwf(rdram, f + node::x), -12.0f);
+    EXPECT_FLOAT_EQ(tvn2::lwf(rdram, c13 + node::x), 40.0f);
+    EXPECT_EQ(read_u16(f + node::flags) & 0xFFu, 0x30u | (0x50u & 0x0Fu));
+    EXPECT_FLOAT_EQ(tvn2::lwf(rdram, c14 + node::x), 77.0f);
+    EXPECT_EQ(static_cast<std::int16_t>(read_u16(f + node::bounce)), 5);
+}
+
+} // namespace
