@@ -245,7 +245,6 @@ constexpr std::uint32_t answering[] = {
     step::command_43b,
     step::input_29,
     step::update_values,
-    step::mirror_node,
     // The command dispatcher's callees: the shell's save and message routines, the command steps.
     commands::area1_restore,
     commands::area1_store,

@@ -281,3 +281,77 @@ TEST_F(MessageDisplay, ClosingPutsTheFrameBackAndLeavesAHeldCopy) {
 }
 
 } // namespace
+
+namespace {
+
+// --- The cursor node ----------------------------------------------------------------------------
+
+class Cursor : public tvn2_test::MenuTest {
+protected:
+    void SetUp() override {
+        MenuTest::SetUp();
+        std::vector<NodeSpec> nodes(4);
+        nodes[1].x = 50;
+        nodes[1].y = 60;
+        tables.screen(5, nodes);
+        tables.screen(31, std::vector<NodeSpec>(17));
+        init();
+        write_u16(current_screen, 5);
+    }
+    std::uint32_t focus(std::uint16_t kind, std::uint8_t alpha) {
+        const std::uint32_t n = node_of(5, 1);
+        write_u16(n + node::kind, kind);
+        write_u8(n + node::alpha, alpha);
+        write_u16(n + node::flags, 0);
+        tvn2::swf(rdram, n + node::x, 12.9f);
+        tvn2::swf(rdram, n + node::y, -7.9f);
+        return n;
+    }
+    std::uint32_t cursor() const { return node_of(31, 16); }
+};
+
+TEST_F(Cursor, FollowsAVisibleNodeWithTheLookOfItsKind) {
+    const std::uint32_t n = focus(0x5902, 200);
+    write_u8(n + node::edited, 2); // row 2 of a 19-high list
+    call(func_801671FC, {n});
+    EXPECT_EQ(read_u16(cursor() + node::kind), 0x8116u);
+    EXPECT_FLOAT_EQ(tvn2::lwf(rdram, cursor() + node::x), 50.0f);
+    EXPECT_FLOAT_EQ(tvn2::lwf(rdram, cursor() + node::y), 98.0f);
+    EXPECT_EQ(read_u16(cursor() + node::state), 0x5902u);
+    EXPECT_EQ(read_u8(cursor() + node::alpha), 200u);
+    // A kind-0x06 node whose shape pointer lies outside the table: the plain look at its place.
+    write_u32(n + node::shape, node_shape_table - 12);
+    write_u16(n + node::kind, 0x0612);
+    call(func_801671FC, {n});
+    EXPECT_EQ(read_u16(cursor() + node::kind), 0x8100u);
+    EXPECT_FLOAT_EQ(tvn2::lwf(rdram, cursor() + node::x), 12.0f); // truncated
+    EXPECT_FLOAT_EQ(tvn2::lwf(rdram, cursor() + node::y), -7.0f);
+    EXPECT_EQ(read_u8(cursor() + node::edited), 0u);
+}
+
+TEST_F(Cursor, ABarelyVisibleNodeLeavesPositionAndLookButScreenZeroMarksAtOnce) {
+    const std::uint32_t n = focus(0x0700, 200);
+    call(func_801671FC, {n});
+    EXPECT_EQ(read_u16(cursor() + node::kind), 0x8107u);
+    write_u8(n + node::alpha, 100);
+    tvn2::swf(rdram, n + node::x, 80.0f);
+    write_u16(n + node::kind, 0x3000);
+    call(func_801671FC, {n});
+    EXPECT_EQ(read_u8(cursor() + node::alpha), 100u);
+    EXPECT_EQ(read_u16(cursor() + node::kind), 0x8107u);
+    EXPECT_FLOAT_EQ(tvn2::lwf(rdram, cursor() + node::x), 12.0f);
+    write_u16(current_screen, 0);
+    call(func_801671FC, {n});
+    EXPECT_EQ(read_u16(cursor() + node::kind), 0x8109u);
+    EXPECT_EQ(read_u16(cursor() + node::state), 0xFFFFu);
+    // A running motion gives the moving look at once too.
+    write_u16(current_screen, 5);
+    write_u16(n + node::flags, 0x0010);
+    write_u16(n + node::bounce, 3);
+    write_u16(cursor() + node::kind, 0);
+    call(func_801671FC, {n});
+    EXPECT_EQ(read_u16(cursor() + node::kind), 0x8109u);
+    call(func_801671FC, {0}); // no node: nothing
+}
+
+} // namespace

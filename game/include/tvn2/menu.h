@@ -538,7 +538,6 @@ inline constexpr std::uint32_t enter_29 = 0x80165838u;
 inline constexpr std::uint32_t command_43b = 0x80165920u;
 inline constexpr std::uint32_t input_29 = 0x80165C58u;
 inline constexpr std::uint32_t update_values = 0x80166C34u; // (selector, node)
-inline constexpr std::uint32_t mirror_node = 0x801671FCu;   // (node, 0 = nothing)
 } // namespace step
 
 // --- Vertex pool and drawing --------------------------------------------------------------------

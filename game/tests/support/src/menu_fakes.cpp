@@ -88,7 +88,6 @@ const std::array rows = {
     TVN2_FAKE_ROW(0x80165EF0u, "overlay reset: screen 31's first 16 nodes", nullptr),
     TVN2_FAKE_ROW(0x80166C34u, "update values: (selector, node)", nullptr),
     TVN2_FAKE_ROW(0x80166498u, "screen music step: (22)", nullptr),
-    TVN2_FAKE_ROW(0x801671FCu, "mirror node: (node, 0 = nothing)", nullptr),
     // The post-match step's callees of other menu work.
     TVN2_FAKE_ROW(0x801467ECu, "pair final screen: screen id", nullptr),
     TVN2_FAKE_ROW(0x8015821Cu, "next match due: (byte): non-zero starts it", nullptr),
