@@ -242,7 +242,9 @@ tvn2_add_fuzz_target(tvn2_menu_fuzz CORPUS menu SECONDS 10 RUNS 100
         section4/menu_list_record_texts.cpp section4/menu_row_table.cpp section4/menu_panels.cpp
         section4/menu_list_entries.cpp section4/menu_info_panels.cpp section4/menu_value_cells.cpp
         section4/menu_swatch_rows.cpp section4/menu_table_lists.cpp section4/menu_member_plates.cpp
-        section4/menu_pair_grid.cpp section4/menu_member_strip.cpp section4/menu_pairing_diagrams.cpp)
+        section4/menu_pair_grid.cpp section4/menu_member_strip.cpp section4/menu_pairing_diagrams.cpp
+        section4/menu_match_copy_out.cpp section4/menu_participant_slots.cpp section4/menu_player_confirm.cpp
+        section4/menu_message_display.cpp section4/menu_backdrop_choice.cpp section4/menu_cursor_node.cpp)
 # The menu's set-up steps: arbitrary counts, mode, stage word, pairing, stage and entry records,
 # section-4 pairing tables and node actions through the pairing set-up, the stage layout and 200
 # frames of the screen logic with arbitrary pads on screens 8 and 13, checked for writes outside
@@ -264,6 +266,14 @@ tvn2_add_fuzz_target(tvn2_menu_list_drawers_fuzz CORPUS menu_list_drawers SECOND
         section4/menu_table_lists.cpp section4/menu_list_cells.cpp section4/menu_drawer_shared.cpp
         section4/menu_list_record_texts.cpp
     LIBFUZZER_ARGS -max_len=16384)
+# The menu's set-up hand-over: arbitrary member groups, selection, option bytes, set-up entries,
+# slot controllers, user records and screen nodes through the slot fills, the copy-out, screen 18,
+# the member group screens and screen 9's list, checked for writes outside their records.
+tvn2_add_fuzz_target(tvn2_menu_steps_fuzz CORPUS menu_steps SECONDS 10 RUNS 300
+    SOURCES fuzz/menu_steps_fuzz.cpp section4/menu_match_copy_out.cpp section4/menu_participant_slots.cpp
+        section4/menu_player_confirm.cpp section4/menu_attract_images.cpp section4/menu_member_availability.cpp
+        section4/menu_member_groups.cpp section4/menu_record_list.cpp
+    LIBFUZZER_ARGS -max_len=8192)
 # The menu's display groups and text images: arbitrary element lists, section-4 tables, match
 # records, set-up bytes, message texts and text image sizes through the group drawer, the element
 # drawers and the information panel, checked for where each list ends.

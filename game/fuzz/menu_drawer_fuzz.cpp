@@ -176,7 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             quorix::add_loaded_function(k.vram, not_translated);
         }
         for (const std::uint32_t vram :
-             {m::later::member_accepts, m::later::count_byte, m::later::slider_level, m::drawers::slider_range_bits,
+             {m::later::count_byte, m::later::slider_level, m::drawers::slider_range_bits,
               m::post_match::marker_points, m::drawers::bracket_lines}) {
             quorix::add_loaded_function(vram, arbitrary_answer);
         }

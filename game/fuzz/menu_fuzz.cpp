@@ -35,7 +35,9 @@
 #include "tvn2/main_segment.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_commands.h"
+#include "tvn2/menu_display.h"
 #include "tvn2/menu_drawers.h"
+#include "tvn2/play/match_words.h"
 #include "tvn2/scene.h"
 #include "tvn2/sound_effects.h"
 #include "tvn2/text.h"
@@ -122,6 +124,26 @@ constexpr Range writable[] = {
     {setup::option_bytes, setup::option_bytes + setup::option_byte_count},
     {setup::selection_record, setup::selection_record + setup::selection_record_bytes},
     {0x8009C1C8u, 0x8009C1D8u},
+    // The slot fills and the copy-out: the match records the play overlay reads.
+    {play::slot_settings, play::slot_settings + play::slot_setting_bytes * play::match_slots},
+    {play::match_mode_word, play::match_mode_word + 4},
+    {play::match_format_word, play::match_format_word + 4},
+    {play::glyph_codes, play::glyph_codes + 2 * play::glyph_count},
+    {play::glyph_variants, play::glyph_variants + play::glyph_count},
+    {play::round_time_byte, play::round_time_byte + 1},
+    {play::rule_byte_12, play::rule_byte_12 + 1},
+    {play::stage_option_byte, play::rule_byte_0e + 1},
+    {play::rule_byte_10, play::rule_byte_10 + 1},
+    {play::rule_byte_0f, play::rule_byte_0f + 1},
+    {play::rule_byte_11, play::rule_byte_11 + 1},
+    {play::team_rule_byte, play::team_rule_byte + 1},
+    {play::rule_byte_01, play::rule_byte_01 + 1},
+    {play::decision_option, play::decision_option + 1},
+    {play::music_byte, play::music_byte + 1},
+    {random_seed, random_seed + 4},
+    {display::requested_kind, display::crossfade_step + 4}, // the backdrop asked for and its cross-fade
+    {user_records, user_records + 16 * user_record_bytes}, // the record list reloads the table
+    {0x80178FD8u, 0x80178FD8u + 4 * 32},                  // the group list and button rows
 };
 
 std::uint8_t controls[16];
@@ -187,6 +209,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         for (const std::uint32_t vram : tvn2_fuzz::menu_answering) {
             quorix::add_loaded_function(vram, arbitrary_answer);
+        }
+        // The menu's own routines that the shell reaches through the lookup, as the mapped
+        // section has them.
+        const std::pair<std::uint32_t, NativeFunction> resident[] = {
+            {0x8014AFBCu, func_8014AFBC}, {0x8014BE08u, func_8014BE08}, {0x8014D5E8u, func_8014D5E8},
+            {0x801597F0u, func_801597F0}, {0x80165EE0u, func_80165EE0}, {0x80165F30u, func_80165F30},
+            {0x80167FBCu, func_80167FBC},
+        };
+        for (const auto& [vram, fn] : resident) {
+            quorix::add_loaded_function(vram, fn);
         }
         return true;
     }();

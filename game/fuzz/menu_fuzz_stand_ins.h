@@ -14,9 +14,11 @@ namespace tvn2_fuzz {
 
 // Every routine the menu core reaches through the function lookup.
 inline constexpr std::uint32_t menu_stand_ins[] = {
+    0x800FE2C4u, // the front-end overlay's profile readers and slot fields (main-segment lookups)
+    0x800FE424u,
+    0x800FE884u,
     tvn2::menu::later::outcome_step,
     tvn2::menu::later::series_step,
-    tvn2::menu::later::set_screen_32_state,
     tvn2::menu::later::overlay_reset,
     tvn2::menu::later::screen_music_step,
     tvn2::menu::later::count_byte,
@@ -37,33 +39,23 @@ inline constexpr std::uint32_t menu_answering[] = {
     tvn2::menu::later::member_resume,
     tvn2::menu::later::other_resume,
     0x8014EAD8u, // the start check of a pairing
+    0x800F461Cu, // a control layout reset
+    0x800F7834u, // the selection into the save
+    0x800F8E90u, // a control layout into the save
+    0x800F7B0Cu, // the available built-in records
+    0x800F8110u, // the user records from the save
+    0x800F8144u, // the user records into the save
+    0x800F459Cu, // a built-in or user record into the selection record
+    0x800F6F9Cu, // the member groups into the save
     tvn2::menu::commands::save_area_pack,
-    tvn2::menu::step::enter_17,
-    tvn2::menu::step::input_17,
-    tvn2::menu::step::start_17,
-    tvn2::menu::step::enter_16,
-    tvn2::menu::step::input_16,
-    tvn2::menu::step::input_18,
-    tvn2::menu::step::fill_18,
-    tvn2::menu::step::setup_refill,
-    tvn2::menu::step::attract,
-    tvn2::menu::step::slot_fill,
-    tvn2::menu::step::late_33,
-    tvn2::menu::step::member_screen,
-    tvn2::menu::step::start_members,
-    tvn2::menu::step::member_step,
-    tvn2::menu::step::start_other,
     tvn2::menu::step::list_commands,
     tvn2::menu::step::input_12,
     tvn2::menu::step::enter_12,
     tvn2::menu::step::series_screen,
-    tvn2::menu::step::resume_45,
     tvn2::menu::step::list_screens,
     tvn2::menu::step::list_10_state,
     tvn2::menu::step::list_10,
     tvn2::menu::step::mode_10,
-    tvn2::menu::step::enter_11,
-    tvn2::menu::step::input_11,
     tvn2::menu::step::music_flags,
     tvn2::menu::step::input_23,
     tvn2::menu::step::input_21,
@@ -96,11 +88,7 @@ inline constexpr std::uint32_t menu_answering[] = {
     tvn2::menu::step::enter_29,
     tvn2::menu::step::command_43b,
     tvn2::menu::step::input_29,
-    tvn2::menu::step::presentation,
     tvn2::menu::step::update_values,
-    tvn2::menu::step::row_action,
-    tvn2::menu::step::mirror_node,
-    tvn2::menu::later::name_screen_cursor,
     // The command dispatcher's callees: the shell's save and message routines, the command steps.
     tvn2::menu::commands::area1_restore,
     tvn2::menu::commands::area1_store,
@@ -117,11 +105,8 @@ inline constexpr std::uint32_t menu_answering[] = {
     tvn2::menu::commands::command_43a,
     tvn2::menu::commands::command_43d,
     tvn2::menu::commands::command_455,
-    tvn2::menu::commands::confirm_first,
     tvn2::menu::commands::display_step,
-    tvn2::menu::commands::fill_18_step,
     tvn2::menu::commands::mode_11_confirm,
-    tvn2::menu::commands::nearest_member,
     tvn2::menu::commands::open_message,
     tvn2::menu::commands::push_check,
     tvn2::menu::commands::roster_store,
@@ -129,11 +114,7 @@ inline constexpr std::uint32_t menu_answering[] = {
     tvn2::menu::commands::series_lists,
     tvn2::menu::commands::settings_load,
     tvn2::menu::commands::settings_store,
-    tvn2::menu::commands::setup_copy_out,
     tvn2::menu::commands::sub_screen_65c,
-    tvn2::menu::later::record_has_room,
-    tvn2::menu::later::pick_accepts,
-    tvn2::menu::later::member_accepts,
     tvn2::menu::post_match::league_points,
     tvn2::menu::post_match::league_settled,
     tvn2::menu::post_match::marker_points,

@@ -227,7 +227,7 @@ bool restore_name_edit(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t cur
     const std::uint32_t g = call(rdram, ctx, func_8000A178, u32(entry_id(rdram, index())));
     sh(rdram, page_index, static_cast<std::uint16_t>(g));
     sh(rdram, name_cursor,
-       static_cast<std::uint16_t>(call_vram(rdram, ctx, later::name_screen_cursor, g, u32(entry_id(rdram, index())))));
+       static_cast<std::uint16_t>(call(rdram, ctx, func_8014D1E4, g, u32(entry_id(rdram, index())))));
     sw(rdram, member_record, name_table + name_record_bytes * u32(static_cast<std::int16_t>(g)));
     // An index of -1 (the edit was at entry 0) names no entry: it reads as empty and is not written.
     if (index() != 0 && entry_id(rdram, index()) >= 1) {
@@ -237,7 +237,7 @@ bool restore_name_edit(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t cur
         sw(rdram, edit_index, 0);
         sw(rdram, edit_group, 0);
     }
-    call_vram(rdram, ctx, step::member_screen, r);
+    call(rdram, ctx, func_8014D5E8, r);
     call(rdram, ctx, func_8011BC24, lw(rdram, pages_word));
     const std::uint16_t cursor = lhu(rdram, name_cursor);
     sh(rdram, screen_record(r) + screen::selected, cursor);
@@ -285,7 +285,7 @@ void enter(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t current, std::u
                 sw(rdram, user_record_index, all_ones);
                 call(rdram, ctx, func_800FB030);
             }
-            call_vram(rdram, ctx, step::resume_45, lw(rdram, user_record_index));
+            call(rdram, ctx, func_80159678, lw(rdram, user_record_index));
         }
         break;
     case 12:
@@ -302,16 +302,16 @@ void enter(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t current, std::u
     case 18:
         if (current == 18) {
             call_vram(rdram, ctx, step::update_values, 0x444);
-            call_vram(rdram, ctx, step::fill_18, 0);
+            call(rdram, ctx, func_8014AFBC, 0);
         } else if (t == 17) {
             sw(rdram, edit_index, u32(lh(rdram, picks_needed)));
-            call_vram(rdram, ctx, step::setup_refill, 0);
+            call(rdram, ctx, func_8014B3C0, 0);
             const std::uint32_t n = lw(rdram, screen18_node_ptr);
             if (node_ok(rdram, n)) {
                 set_node_flags(rdram, n, 0, node::skip_mask);
             }
         } else if (lw(rdram, edit_index) == 0) {
-            call_vram(rdram, ctx, step::setup_refill, 1);
+            call(rdram, ctx, func_8014B3C0, 1);
         }
         break;
     case 19:

@@ -54,6 +54,7 @@ struct Handler {
         }
     }
     std::int32_t via(std::uint32_t vram, std::uint32_t a0 = 0) { return s32(call_vram(rdram, ctx, vram, a0)); }
+    std::int32_t direct(NativeFunction fn, std::uint32_t a0 = 0) { return s32(call(rdram, ctx, fn, a0)); }
     std::int32_t finish() {
         if (r == 14) {
             request_sound(rdram, sound::start);
@@ -128,13 +129,13 @@ void start_table(Handler& h, std::int32_t a1) {
             h.push(12);
             h.r = 0x41D;
         } else if (h.cmd(sel) == 0x41C && h.val(sel) != 0) {
-            h.via(step::start_17);
+            h.direct(func_8014A348);
         } else if (h.nib(12) == 0) {
             h.k = 12;
         }
         break;
     case 19:
-    case 20: h.via(step::start_members, h.s); break;
+    case 20: h.direct(func_8014D830, h.s); break;
     case 24:
         if (h.cur == 7) {
             h.push(7);
@@ -337,7 +338,7 @@ void b_table(Handler& h) {
             h.r = back_code;
         } else if (h.cmd(sel) == 0x41C && h.val(sel) != 0) {
             h.copy_value_into(sel);
-            h.via(step::start_17);
+            h.direct(func_8014A348);
         } else if (h.nib(12) == 0) {
             h.k = 12;
         } else {
@@ -348,7 +349,7 @@ void b_table(Handler& h) {
     case 20:
         if (h.kind(sel) >= 0x3280 && h.kind(sel) <= 0x32FF) {
             set_node_u16(rdram, sel, 0x7A, node_u16(rdram, sel, 0x7C));
-            h.via(step::start_members, h.s);
+            h.direct(func_8014D830, h.s);
             h.r = s32(h.s);
             request_sound(rdram, sound::back);
         } else {
@@ -359,7 +360,7 @@ void b_table(Handler& h) {
                 sw(rdram, pick_flags, u32(-s));
                 sw(rdram, layout_code, u32(-2));
                 sw(rdram, slot_participants + 4u, u32(-2));
-                h.via(step::start_other, h.s);
+                h.direct(func_8014DE8C, h.s);
                 if (lw(rdram, pick_flags) == 129) {
                     h.r = back_code;
                 }

@@ -124,7 +124,7 @@ std::int32_t restart(const Command& c) {
     c.entry_reset();
     c.direct(func_80142C3C);
     c.set_count(0);
-    c.via(step::presentation, 2);
+    c.direct(func_80165F30, 2);
     c.sound(sound::confirm);
     return 1;
 }
@@ -176,7 +176,7 @@ std::int32_t confirm_options(const Command& c) {
         return r;
     }
     case 4:
-    case 5: return c.via(step::resume_45, all_ones);
+    case 5: return c.direct(func_80159678, all_ones);
     default: c.via(cmd::settings_store); return c.direct(func_80143260, 0);
     }
 }
@@ -204,7 +204,7 @@ std::int32_t pick_member(const Command& c) {
     std::int32_t t = 0;
     if ((r & 0x8000) != 0) {
         set_node_flags(rdram, p, node::half_alpha, 0);
-        const std::int32_t v = c.via(cmd::nearest_member, u32(s32(c.cursor())), c.rec);
+        const std::int32_t v = c.direct(func_8014D530, u32(s32(c.cursor())), c.rec);
         if (v >= 0) {
             c.set_cursor(v);
             t = -2;
@@ -235,14 +235,14 @@ std::int32_t member_list_action(const Command& c) {
     const std::uint16_t k = c.kind(c.n);
     if ((k & 0xFF00u) == 0x3200u) {
         if ((k & 0x80u) != 0) {
-            c.via(step::start_members, u32(c.s));
+            c.direct(func_8014D830, u32(c.s));
             return c.undo_stay();
         }
         set_participants(c.rdram, all_ones);
         return c.via(step::sub_screen, 0x510B);
     }
     if (c.state(c.n) != 0x8000u) {
-        c.via(step::start_other, u32(c.s));
+        c.direct(func_8014DE8C, u32(c.s));
         c.drop();
         c.sound(sound::confirm);
         return c.s;
@@ -258,7 +258,7 @@ std::int32_t list_action(const Command& c) {
         c.screen_cursor(24, 7);
         c.sound(sound::cursor);
     } else if (c.s == 17) {
-        c.via(step::start_17);
+        c.direct(func_8014A348);
     } else if (c.s == 25) {
         if (c.kind(c.n) != cmd::list_kind) {
             c.via(step::sub_screen, 25);
@@ -281,10 +281,10 @@ std::int32_t list_action(const Command& c) {
 std::int32_t confirm_setup(const Command& c) {
     std::uint8_t* rdram = c.rdram;
     c.sound(sound::confirm);
-    c.via(cmd::confirm_first, 0);
+    c.direct(func_8014A43C, 0);
     const std::uint16_t m = lhu(rdram, mode_half);
     if ((m & 0x2000u) != 0) {
-        c.via(cmd::setup_copy_out);
+        c.direct(func_8014BE08);
         return 18;
     }
     const auto start_match = [&c] {
@@ -294,7 +294,7 @@ std::int32_t confirm_setup(const Command& c) {
     };
     // True when the selection asks for a confirmation first (its message box opened).
     const auto asks_first = [&c] {
-        c.via(cmd::confirm_first, 1);
+        c.direct(func_8014A43C, 1);
         if (c.direct(func_801493E0, selection_record) == 0) {
             return false;
         }
@@ -306,7 +306,7 @@ std::int32_t confirm_setup(const Command& c) {
         if ((lbu(rdram, cmd::series_flag_byte) & 0x40u) != 0) {
             return start_match();
         }
-        c.via(cmd::setup_copy_out);
+        c.direct(func_8014BE08);
         return 18;
     case 4: c.via(cmd::area1_store); return start_match();
     case 5: c.via(cmd::area2_store); return start_match();
@@ -325,7 +325,7 @@ std::int32_t confirm_setup(const Command& c) {
         }
     case 11:
         if (lhu(rdram, screen_record(12) + screen::state) == 2) {
-            c.via(cmd::setup_copy_out);
+            c.direct(func_8014BE08);
             return 18;
         }
         return s32(lw(rdram, user_record_index)) < 0 ? c.via(step::sub_screen, 0x5112) : c.via(cmd::mode_11_confirm);
@@ -334,7 +334,7 @@ std::int32_t confirm_setup(const Command& c) {
             return c.s;
         }
         c.via(step::update_values, all_ones);
-        c.via(cmd::setup_copy_out);
+        c.direct(func_8014BE08);
         return 18;
     }
 }
@@ -665,7 +665,7 @@ std::int32_t run(const Command& c) {
     case 0x441: return lw(rdram, scroll_speeds) != 0 ? c.undo_stay() : c.direct(func_80148498, ucode);
     case 0x442:
         c.via(step::update_values, all_ones);
-        c.via(cmd::setup_copy_out);
+        c.direct(func_8014BE08);
         return camera_screen;
     case 0x444:
         if (kind == cmd::exit_list_kind) {
@@ -673,8 +673,8 @@ std::int32_t run(const Command& c) {
             sw(rdram, main_flag_word, lw(rdram, main_flag_word) | no_fade_in);
         } else {
             c.screen_cursor(18, 0);
-            c.via(cmd::fill_18_step, kind);
-            c.via(step::fill_18, 0);
+            c.direct(func_8014AF5C, kind);
+            c.direct(func_8014AFBC, 0);
         }
         return c.s;
     case 0x44A: return c.via(step::list_screens, kind & 0x7Fu);
@@ -698,8 +698,8 @@ std::int32_t run(const Command& c) {
     case 0x454: return open_slot_row(c);
     case 0x455: return c.via(cmd::command_455, u32(s32(c.cursor())));
     case 0x456:
-        c.via(step::setup_refill, 0);
-        c.via(step::slot_fill, 1);
+        c.direct(func_8014B3C0, 0);
+        c.direct(func_8014C81C, 1);
         c.sound(sound::start);
         return 18;
     case 0x458: {

@@ -167,7 +167,7 @@ void func_8011BE8C(std::uint8_t* rdram, GuestContext* ctx) {
     for (std::int32_t tries = 0; tries < name_page_count && !found; ++tries) {
         p = d >= 0 ? (p + 1 >= name_page_count ? 0 : p + 1) : (p - 1 < 0 ? name_page_count - 1 : p - 1);
         put(rdram, page_index, p);
-        found = call_vram(rdram, ctx, later::record_has_room, u32(p)) != 0;
+        found = call(rdram, ctx, func_8014D0E0, u32(p)) != 0;
     }
     if (!found) {
         p = start;

@@ -96,8 +96,8 @@ void func_80148498(std::uint8_t* rdram, GuestContext* ctx) {
         if (kind != 0 || view_holds(rdram)) {
             if (pairing_open(rdram)) {
                 call(rdram, ctx, func_8014982C, m == 1 ? 1u : 0u);
-                call_vram(rdram, ctx, step::setup_refill, 0);
-                call_vram(rdram, ctx, step::slot_fill, 1);
+                call(rdram, ctx, func_8014B3C0, 0);
+                call(rdram, ctx, func_8014C81C, 1);
                 if (call_vram(rdram, ctx, start_check_vram) != 0) {
                     sw(rdram, main_flag_word, lw(rdram, main_flag_word) | 0x80000u);
                     r = 18;
@@ -120,7 +120,7 @@ void func_80148498(std::uint8_t* rdram, GuestContext* ctx) {
         if (m != 6 || view_holds(rdram)) {
             if (pairing_open(rdram)) {
                 if (m == 7) {
-                    call_vram(rdram, ctx, commands::setup_copy_out);
+                    call(rdram, ctx, func_8014BE08);
                     call(rdram, ctx, func_8011BB8C);
                     const std::uint32_t status = status_node(rdram);
                     set_node_u16(rdram, status, node::state, paired ? 10 : 9);
@@ -129,9 +129,9 @@ void func_80148498(std::uint8_t* rdram, GuestContext* ctx) {
                     r = 19;
                 } else {
                     call(rdram, ctx, func_8014982C, m == 1 ? 1u : 0u);
-                    call_vram(rdram, ctx, step::setup_refill, 0);
+                    call(rdram, ctx, func_8014B3C0, 0);
                     sw(rdram, main_flag_word, lw(rdram, main_flag_word) & ~0x80000u);
-                    call_vram(rdram, ctx, commands::setup_copy_out);
+                    call(rdram, ctx, func_8014BE08);
                     request_sound(rdram, sound::confirm);
                     r = 18;
                 }

@@ -148,7 +148,7 @@ void func_801442E4(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t paired = lhu(rdram, setup::mode_half) & pair_mode;
     std::uint32_t r = current_id(rdram);
     if (n == 2 && !kept) {
-        call_vram(rdram, ctx, commands::setup_copy_out);
+        call(rdram, ctx, func_8014BE08);
         sw(rdram, main_flag_word, lw(rdram, main_flag_word) & ~0x80000u);
         call(rdram, ctx, func_8011BB8C);
         const std::uint32_t status = status_node(rdram);
@@ -401,9 +401,9 @@ void func_80146584(std::uint8_t* rdram, GuestContext* ctx) {
     }
     sh(rdram, setup::pair_first, 0);
     sh(rdram, setup::pair_second, 1);
-    call_vram(rdram, ctx, step::setup_refill, 0);
-    call_vram(rdram, ctx, step::slot_fill, 1);
-    call_vram(rdram, ctx, step::fill_18, 1);
+    call(rdram, ctx, func_8014B3C0, 0);
+    call(rdram, ctx, func_8014C81C, 1);
+    call(rdram, ctx, func_8014AFBC, 1);
     set_result32(ctx, 18);
 }
 

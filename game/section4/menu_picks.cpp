@@ -30,8 +30,8 @@ std::int32_t used_entries(const std::uint8_t* rdram) {
 }
 
 void finish_setup(std::uint8_t* rdram, GuestContext* ctx) {
-    call_vram(rdram, ctx, step::setup_refill, 1);
-    call_vram(rdram, ctx, step::slot_fill, 0);
+    call(rdram, ctx, func_8014B3C0, 1);
+    call(rdram, ctx, func_8014C81C, 0);
 }
 
 // The port of the last match's outcome slot, kept when that slot is none.
@@ -105,7 +105,7 @@ void func_8011F268(std::uint8_t* rdram, GuestContext* ctx) {
             break;
         case 7:
             if (done) {
-                call_vram(rdram, ctx, step::setup_refill, 0);
+                call(rdram, ctx, func_8014B3C0, 0);
                 r = 18;
             }
             break;
@@ -130,7 +130,7 @@ void func_8011F268(std::uint8_t* rdram, GuestContext* ctx) {
                     sw(rdram, slot_participants, u32(-2));
                     sw(rdram, slot_participants + 4u, u32(-2));
                 }
-                call_vram(rdram, ctx, step::start_other, s);
+                call(rdram, ctx, func_8014DE8C, s);
             } else if (flags == 2) {
                 call_vram(rdram, ctx, step::member_pick, 0);
                 sw(rdram, layout_code, u32(-14));

@@ -94,7 +94,7 @@ std::int32_t screen_prompts(std::uint8_t* rdram, GuestContext* ctx, std::uint32_
                 } else if (w < 0x50000000u && code == menu_mode_kind(rdram) && g == lbu(rdram, results_bytes + 2)) {
                     code = 3;
                 }
-                call_vram(rdram, ctx, step::row_action, n, 0xF0CF, code | (u32(lbu(rdram, results_bytes + 5)) << 8));
+                call(rdram, ctx, func_8016777C, n, 0xF0CF, code | (u32(lbu(rdram, results_bytes + 5)) << 8));
                 return 0;
             }
         }
@@ -193,7 +193,7 @@ void func_80124074(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint16_t row_word = lhu(rdram, n + node::prompt);
     const std::int32_t row = row_word;
     if (row_word != 0 && prompt(rdram, ctx, 0xF0C0, 0, 0) == -1) {
-        call_vram(rdram, ctx, step::row_action, n, row_word, 0);
+        call(rdram, ctx, func_8016777C, n, row_word, 0);
         set_result32(ctx, 0);
         return;
     }

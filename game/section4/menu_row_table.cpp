@@ -94,7 +94,7 @@ void func_8013DBA8(std::uint8_t* rdram, GuestContext* ctx) {
             k2 = call(rdram, ctx, func_800E9EE8, 0xF33Fu);
         } else {
             const std::uint32_t ch = call(rdram, ctx, func_8000A270, u);
-            if (call_vram(rdram, ctx, later::member_accepts, ch) == 0) {
+            if (call(rdram, ctx, func_8014D030, ch) == 0) {
                 k2 = call(rdram, ctx, func_800E9EE8, 0xF340u);
             } else {
                 k2 = call(rdram, ctx, func_80009B10, call(rdram, ctx, func_8000A270, u), 0);

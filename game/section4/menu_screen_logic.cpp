@@ -258,7 +258,7 @@ void func_80124810(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
 
-    call_vram(rdram, ctx, step::mirror_node, f.n);
+    call(rdram, ctx, func_801671FC, f.n);
     early_step(rdram, ctx, f);
     const bool takes_input =
         f.n != 0 && ((lhu(rdram, f.n + node::flags) & node::off) != 0 || lbu(rdram, f.n + node::alpha) == 255);
@@ -315,14 +315,14 @@ void func_80124810(std::uint8_t* rdram, GuestContext* ctx) {
         const std::uint32_t next = u32(f.r);
         const auto kind = static_cast<std::int8_t>(
             lbu(rdram, screen_info_table + screen_info_bytes * next + screen_info::presentation));
-        call_vram(rdram, ctx, step::presentation, u32(kind));
+        call(rdram, ctx, func_80165F30, u32(kind));
         if (lhu(rdram, hook_flag) != 0) {
             enter_hook(rdram, ctx, next, f.s);
         }
         set_current_screen(rdram, next, f.s);
     } else {
         late_step(rdram, ctx, f);
-        call_vram(rdram, ctx, step::mirror_node, selected_of(rdram, f.rec));
+        call(rdram, ctx, func_801671FC, selected_of(rdram, f.rec));
     }
     play_requested_sound(rdram, ctx);
 }

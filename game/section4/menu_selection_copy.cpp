@@ -27,7 +27,6 @@ constexpr std::uint32_t paired_change = 0x8009C1D7u;     // u8
 constexpr std::uint32_t participant_first = 0x800A0730u; // s32
 constexpr std::uint32_t participant_second = 0x800A0734u;
 constexpr std::uint32_t screen_fields_vram = later::series_results; // (-1)
-constexpr std::uint32_t screen_32_field_vram = later::set_screen_32_state;
 constexpr std::uint32_t glyph_row_vram = 0x801577C4u;       // the look-up row of the first participant, 0 none
 constexpr std::uint32_t entry_list_type = 0x800B5D3Eu;      // u8 +0x1E of the 58-byte EntryListRecords
 constexpr std::uint32_t entry_list_selection = 0x800B5D3Fu; // their 20 selection bytes
@@ -72,7 +71,7 @@ void func_801467EC(std::uint8_t* rdram, GuestContext* ctx) {
     if (lhu(rdram, match_second) != a && lhu(rdram, match_other) != a) {
         sb(rdram, (mode & single_bit) != 0 ? single_change : paired_change, 3);
     }
-    call_vram(rdram, ctx, screen_32_field_vram, 41);
+    call(rdram, ctx, func_80165EE0, 41);
     set_result32(ctx, 32);
 }
 

@@ -220,20 +220,20 @@ void func_8011D6E0(std::uint8_t* rdram, GuestContext* ctx) {
         if (record > 16) {
             continue;
         }
-        if (call_vram(rdram, ctx, later::record_has_room, record) == 0 ||
-            call_vram(rdram, ctx, later::member_accepts, member) == 0) {
+        if (call(rdram, ctx, func_8014D0E0, record) == 0 ||
+            call(rdram, ctx, func_8014D030, member) == 0) {
             continue;
         }
         if (free_slot(rdram, static_cast<std::uint16_t>(member)) == -1) {
             continue;
         }
-        found = call_vram(rdram, ctx, later::pick_accepts, member) != 0;
+        found = call(rdram, ctx, func_8014CFF0_s4, member) != 0;
     }
     if (!found) {
         set_result32(ctx, s);
         return;
     }
-    const std::uint32_t cursor = call_vram(rdram, ctx, later::name_screen_cursor, record, member);
+    const std::uint32_t cursor = call(rdram, ctx, func_8014D1E4, record, member);
     sh(rdram, name_cursor, static_cast<std::uint16_t>(cursor));
     std::uint32_t result = s;
     if (static_cast<std::int32_t>(record) == lh(rdram, page_index)) {

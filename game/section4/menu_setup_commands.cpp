@@ -147,7 +147,7 @@ void func_80142E90(std::uint8_t* rdram, GuestContext* ctx) {
         break;
     }
     if (mode_kind_of(rdram, ctx) == 11) {
-        set_result32(ctx, call_vram(rdram, ctx, step::resume_45, 0xFFFFFFFFu));
+        set_result32(ctx, call(rdram, ctx, func_80159678, 0xFFFFFFFFu));
         return;
     }
     set_result32(ctx, 2);
@@ -228,7 +228,7 @@ void func_80143670(std::uint8_t* rdram, GuestContext* ctx) {
         set_result32(ctx, call(rdram, ctx, func_801434A8));
         return;
     }
-    set_result32(ctx, call_vram(rdram, ctx, step::resume_45, 0xFFFFFFFFu));
+    set_result32(ctx, call(rdram, ctx, func_80159678, 0xFFFFFFFFu));
 }
 
 // End of the unit distribution (a0 negative, command 0x413) or its start (a0 = 0). v0 = the

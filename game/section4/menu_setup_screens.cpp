@@ -29,7 +29,6 @@ constexpr std::uint32_t option_gate_rows = 0x8016F898u; // 6-byte rows, +0 u8 le
 constexpr std::uint32_t available_count = 0x801041ACu;  // s32, section 2
 constexpr std::uint32_t pad_of_controller = 0x8011928Cu; // u16 by controller
 constexpr std::uint32_t name_records_word = 0x800A4180u;
-constexpr std::uint32_t names_search_vram = 0x8014D0E0u; // (NameTable index): -1 acceptable, 0 not
 
 constexpr std::uint32_t screen1 = 1, screen3 = 3, screen4 = 4, screen6 = 6, screen7 = 7;
 constexpr std::int32_t screen3_nodes = 6, screen4_nodes = 5;
@@ -91,7 +90,7 @@ void func_80142C3C(std::uint8_t* rdram, GuestContext* ctx) {
     std::int32_t index = lh(rdram, page_index);
     for (std::int32_t tries = 0; tries < s32(setup::name_entries); ++tries) {
         const std::int32_t at = (index + tries) % s32(setup::name_entries);
-        if (call_vram(rdram, ctx, names_search_vram, u32(at < 0 ? at + s32(setup::name_entries) : at)) != 0) {
+        if (call(rdram, ctx, func_8014D0E0, u32(at < 0 ? at + s32(setup::name_entries) : at)) != 0) {
             index = at < 0 ? at + s32(setup::name_entries) : at;
             break;
         }

@@ -76,7 +76,7 @@ std::uint32_t series_return(std::uint8_t* rdram, GuestContext* ctx, std::uint32_
         if (v == 2) {
             sw(rdram, slot_words_a, lw(rdram, (m & pair_mode) != 0 ? pair_mode_word : single_mode_word));
         }
-        call_vram(rdram, ctx, later::set_screen_32_state, 41);
+        call(rdram, ctx, func_80165EE0, 41);
         return 32;
     }
     sw(rdram, post_match_flag, v);
@@ -162,7 +162,7 @@ void fresh_start(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t r, std::u
     for (std::uint32_t i = 0; i < pair_code_count; ++i) {
         sh(rdram, pair_codes + 2u * i, 0);
     }
-    call_vram(rdram, ctx, step::setup_refill, 0);
+    call(rdram, ctx, func_8014B3C0, 0);
     sh(rdram, picks_needed, 8);
     sw(rdram, match_outcome, 0);
 }
@@ -260,5 +260,5 @@ void func_8011CFFC(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t kind =
         s < screen_count ? u32(static_cast<std::int8_t>(lbu(rdram, screen_info_table + screen_info_bytes * s + 5)))
                          : 0u;
-    call_vram(rdram, ctx, step::presentation, kind);
+    call(rdram, ctx, func_80165F30, kind);
 }

@@ -57,7 +57,7 @@ void point_member_record(std::uint8_t* rdram) {
 void presentation_of(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t s) {
     const auto kind =
         static_cast<std::int8_t>(lbu(rdram, screen_info_table + screen_info_bytes * s + screen_info::presentation));
-    call_vram(rdram, ctx, step::presentation, u32(kind));
+    call(rdram, ctx, func_80165F30, u32(kind));
 }
 
 // The list check of screens 14, 15 and 17: S when the list node took the input.
@@ -86,8 +86,10 @@ bool attract_timer(std::uint8_t* rdram, GuestContext* ctx) {
     if ((b & 1u) != 0) {
         sw(rdram, exit_code_word, 1);
     } else {
-        sb(rdram, attract_counter, static_cast<std::uint8_t>(via(rdram, ctx, step::attract, b)));
-        sw(rdram, screen_state_word, 97);
+        sb(rdram, attract_counter, static_cast<std::uint8_t>(call(rdram, ctx, func_8014C4A0, b)));
+        if (!demo_group_empty(rdram, b)) {
+            sw(rdram, screen_state_word, 97);
+        }
     }
     sh(rdram, return_screen_half, 0);
     sw(rdram, idle_frame_counter, 0xFFFFFFFFu);
@@ -152,7 +154,7 @@ void member_step(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f) {
     const std::int16_t cur = cursor(rdram, f);
     const std::uint32_t slot = lw(rdram, edited_slot);
     if (cur == 8 && (node_u16(rdram, node_k(rdram, f, 8), node::kind) & 0x80u) != 0) {
-        f.r = via(rdram, ctx, step::member_step, f.s);
+        f.r = s32(call(rdram, ctx, func_8014DC70, f.s));
         return;
     }
     if (lw(rdram, pick_flags) == 2) {
@@ -363,7 +365,7 @@ bool input_step(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f) {
             mode_step_10(rdram, ctx, f);
         }
         break;
-    case 11: f.r = via(rdram, ctx, step::input_11); break;
+    case 11: f.r = s32(call(rdram, ctx, func_8015BCFC)); break;
     case 12:
         f.r = via(rdram, ctx, step::input_12);
         call(rdram, ctx, func_800E9EE8, 0xF1D9);
@@ -376,9 +378,9 @@ bool input_step(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f) {
             list_check(rdram, ctx, f);
         }
         break;
-    case 16: f.r = via(rdram, ctx, step::input_16); break;
+    case 16: f.r = s32(call(rdram, ctx, func_8014A55C)); break;
     case 17:
-        via(rdram, ctx, step::input_17);
+        call(rdram, ctx, func_8014A234);
         list_check(rdram, ctx, f);
         break;
     case 18:
@@ -392,7 +394,7 @@ bool input_step(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f) {
         } else if (cur != 0) {
             call(rdram, ctx, func_80143158, 18);
         } else {
-            f.r = via(rdram, ctx, step::input_18);
+            f.r = s32(call(rdram, ctx, func_8014AE10));
         }
         break;
     case 19:
@@ -469,7 +471,7 @@ void enter_hook(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t next, std:
         break;
     }
     case 4: call(rdram, ctx, func_80142D48); break;
-    case 11: via(rdram, ctx, step::enter_11); break;
+    case 11: call(rdram, ctx, func_8015BC60); break;
     case 14: {
         call(rdram, ctx, func_80148E60);
         const std::uint8_t b = lbu(rdram, option_sound);
@@ -477,16 +479,16 @@ void enter_hook(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t next, std:
         call(rdram, ctx, func_800039D4, b == 0 ? 1u : 0u);
         break;
     }
-    case 16: via(rdram, ctx, step::enter_16); break;
-    case 17: via(rdram, ctx, step::enter_17); break;
+    case 16: call(rdram, ctx, func_8014A4D8); break;
+    case 17: call(rdram, ctx, func_80149C04); break;
     case 18:
-        via(rdram, ctx, step::fill_18, 1);
+        call(rdram, ctx, func_8014AFBC, 1);
         sw(rdram, state_arg_a, 0);
         break;
     case 19:
     case 20:
         point_member_record(rdram);
-        via(rdram, ctx, step::member_screen, next);
+        call(rdram, ctx, func_8014D5E8, next);
         if (previous != 19 && previous != 20) {
             sw(rdram, pages_word, 0);
             set_node_u16(rdram, status_node(rdram), node::kind,
@@ -564,7 +566,7 @@ void late_step(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f) {
     }
     case 33:
         sw(rdram, screen_state_word, 1);
-        via(rdram, ctx, step::late_33, 0);
+        call(rdram, ctx, func_8014CD98, 0);
         sw(rdram, state_frames, 0);
         break;
     default: break;

@@ -24,4 +24,7 @@ bool input_step(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f);
 void enter_hook(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t next, std::uint32_t previous);
 void late_step(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f);
 
+// True when the attract demo for counter value d has no record to play, so none is started.
+bool demo_group_empty(const std::uint8_t* rdram, std::uint32_t d);
+
 } // namespace tvn2::menu::detail

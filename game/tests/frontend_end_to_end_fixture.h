@@ -431,7 +431,6 @@ inline bool map_menu_section(std::uint8_t* rdram, GuestContext* ctx, NativeFunct
     }
     tvn2_testing::TableFakes::instance().install(tvn2_testing::menu_fake_table());
     const std::pair<std::uint32_t, NativeFunction> routines[] = {
-        {0x80165F30u, tvn2_test::request_presented_kind},
         {sub_overlay_init, init},
         {sub_overlay_step, step},
         {sub_overlay_exit, func_80119488_s4},

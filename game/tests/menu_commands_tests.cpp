@@ -99,8 +99,7 @@ TEST_F(MenuCommands, RestartFromAnyScreenEmptiesTheHistoryAndTheSetUp) {
         EXPECT_EQ(sound(), 0x402);
         EXPECT_EQ(calls_to(cmd::settings_load), 1u);
         EXPECT_EQ(read_u16(setup::slot_count), 0u); // the reset of screen 1 ran
-        ASSERT_EQ(calls_to(step::presentation), 1u);
-        EXPECT_EQ(first_arg(step::presentation), 2u);
+        EXPECT_EQ(read_u32(tvn2::menu::display::requested_kind), 2u); // the backdrop of request 2
         EXPECT_EQ(first_arg(cmd::display_step), 0x400u); // the overlay's update of every command
     }
 }
@@ -322,17 +321,19 @@ TEST_F(MenuCommands, SetUpConfirmationByModeKind) {
         std::uint16_t mode;
         std::uint32_t counter; // 0x800A35AC
         std::int32_t result;
-        std::uint32_t called; // a routine the kind runs, 0 none checked
+        std::uint32_t called; // a routine the kind runs, 0 none checked, copied_out the copy-out
         std::int16_t history_after;
     };
+    // The copy-out is real: it leaves the two-participant format's mode bits in the match word.
+    constexpr std::uint32_t copied_out = 1;
     const Case cases[] = {
-        {0x2004, 0, 18, cmd::setup_copy_out, 3},
+        {0x2004, 0, 18, copied_out, 3},
         {4, 0, 8, cmd::area1_store, 0}, // then the first pairing
         {5, 0, 8, cmd::area2_store, 0},
         {6, 0, 8, 0, 0}, // the first pairing
         {7 | pair_mode, 20, 512, cmd::roster_store, 2}, // stored already: back
         {7, 3, 8, cmd::roster_store, 0},                // the stage progression and the pairing set-up
-        {3, 0, 18, cmd::setup_copy_out, 3},
+        {3, 0, 18, copied_out, 3},
     };
     build();
     for (const Case& c : cases) {
@@ -343,15 +344,19 @@ TEST_F(MenuCommands, SetUpConfirmationByModeKind) {
         history_of({0x0004, 0x0005, 0x0006});
         write_u32(setup::pairing_state + setup::state::phase, 0);
         write_u16(setup::roster_count, 2); // the progression picks both
+        write_u32(tvn2::play::match_rule_word, 0);
+        write_u8(0x80176130u + 19, 0x77); // the rule screen's copy
         EXPECT_EQ(run(0x41D), c.result) << c.mode;
-        if (c.called != 0) {
+        if (c.called == copied_out) {
+            EXPECT_EQ(read_u32(tvn2::play::match_rule_word) & 0x120u, 0x120u) << c.mode;
+        } else if (c.called != 0) {
             EXPECT_EQ(calls_to(c.called), 1u) << c.mode;
         }
         if (c.mode == 6) {
             EXPECT_EQ(read_u32(setup::pairing_state + setup::state::phase), 1u);
         }
         EXPECT_EQ(count(), c.history_after) << c.mode;
-        EXPECT_EQ(first_arg(cmd::confirm_first), 0u);
+        EXPECT_EQ(read_u8(setup::selection_record + 19), 0x77u) << c.mode; // the edited rules copied back
         if ((c.mode & 0xF) == 7) {
             EXPECT_EQ(first_arg(cmd::roster_store), c.mode & pair_mode);
             EXPECT_EQ(read_u32(screen13_count), c.counter > 15 ? c.counter : 16u);
@@ -360,10 +365,11 @@ TEST_F(MenuCommands, SetUpConfirmationByModeKind) {
     // A selection that asks first opens the message box and stays.
     fakes().reset();
     write_u16(mode_half, 6);
-    // A selection of the second pattern: bytes 4-6 at 1, byte 1 at 12 and byte 3 above 1.
+    // A selection of the second pattern: bytes 4-6 at 1, byte 1 at 12 and byte 3 above 1, edited
+    // on the rule screen, whose copy goes back to the selection before the test.
     for (const auto& [i, v] : {std::pair{1u, 12u}, std::pair{3u, 2u}, std::pair{4u, 1u}, std::pair{5u, 1u},
                                std::pair{6u, 1u}}) {
-        write_u8(selection_record + i, static_cast<std::uint8_t>(v));
+        write_u8(0x80176130u + i, static_cast<std::uint8_t>(v));
     }
     write_u32(setup::pairing_state + setup::state::phase, 0);
     EXPECT_EQ(run(0x41D), 9);
@@ -456,10 +462,10 @@ TEST_F(MenuCommands, BranchingRowsRunTheStepOfTheirNodeKindScreenOrState) {
         std::int16_t history_after;
     };
     const Case cases[] = {
-        {"member START", 19, 0x418, 0x3281, 0, 0, 0, 19, step::start_members, 19, 1},
+        {"member START", 19, 0x418, 0x3281, 0, 0, 0, 19, 0, 19, 1}, // the group list opens
         {"member sub-screen", 19, 0x418, 0x3201, 0, 0, 40, 40, step::sub_screen, 0x510B, 2},
-        {"other START", 19, 0x418, 0x0700, 1, 0, 0, 19, step::start_other, 19, 1},
-        {"list 17", 17, 0x41C, 0, 0, 0, 0, 17, step::start_17, 0, 1},
+        {"other START", 19, 0x418, 0x0700, 1, 0, 0, 19, 0, 19, 1}, // the member nodes refreshed
+        {"list 17", 17, 0x41C, 0, 0, 0, 0, 17, 0, 0, 1}, // the rule screen places its nodes
         {"list 25 closed", 25, 0x41C, 0x0700, 0, 0, 0, 25, step::sub_screen, 25, 1},
         {"list 25 push", 25, 0x41C, 0x510A, 0, 0, 44, 44, step::sub_screen, 25, 2},
         {"sub-screen 65C", 9, 0x422, 0x065C, 0, 0, 45, 45, cmd::sub_screen_65c, 0, 2},
@@ -483,9 +489,19 @@ TEST_F(MenuCommands, BranchingRowsRunTheStepOfTheirNodeKindScreenOrState) {
         if (c.scripted != 0) {
             fakes().script(c.step, {c.scripted});
         }
+        write_u16(node_of(19, 8) + node::kind, 0x3200);
         EXPECT_EQ(run(c.code), c.result) << c.what;
-        ASSERT_FALSE(fakes().calls_to(c.step).empty()) << c.what;
-        EXPECT_EQ(fakes().calls_to(c.step).back().args[0], c.arg) << c.what;
+        if (c.step == 0 && c.screen == 17) {
+            // The toggle opened the rule screen's cursor node for editing.
+            EXPECT_EQ(read_u16(node_of(17, 1) + node::state), 1u) << c.what;
+        } else if (c.step == 0 && c.kind == 0x3281) {
+            EXPECT_NE(read_u16(node_of(19, 8) + node::kind) & 0x80u, 0u) << c.what;
+        } else if (c.step == 0) {
+            EXPECT_EQ(read_u16(node_of(19, 1) + node::kind), 0x3000u) << c.what; // the members filled again
+        } else {
+            ASSERT_FALSE(fakes().calls_to(c.step).empty()) << c.what;
+            EXPECT_EQ(fakes().calls_to(c.step).back().args[0], c.arg) << c.what;
+        }
         EXPECT_EQ(count(), c.history_after) << c.what;
     }
     // Any other screen's list opens its cursor node for editing and fades the rest of the list.

@@ -154,6 +154,7 @@ TEST_F(Menu, InitBuildsRecordsNodesAndSlotsAndExitLeavesTheHeapAsFound) {
     call(func_80000A00, {probe});
     const std::uint32_t live = read_u32(heap_live_count);
 
+    write_u32(tvn2::menu::display::requested_kind, 77);
     init();
     const std::uint32_t n = node_of(0, 0);
     EXPECT_EQ(read_f32(n + node::x), 30.0f);
@@ -183,7 +184,7 @@ TEST_F(Menu, InitBuildsRecordsNodesAndSlotsAndExitLeavesTheHeapAsFound) {
         EXPECT_NE(read_u8(s + sn::kind) & 0x80, 0);
         EXPECT_EQ(read_u32(s + sn::display_list), undrawn_model);
     }
-    EXPECT_EQ(fakes().calls_to(step::presentation).size(), 1u); // the menu start ran
+    EXPECT_EQ(read_u32(tvn2::menu::display::requested_kind), 0u); // the menu start asked for screen 0's backdrop
     EXPECT_EQ(read_u32(tvn2::frontend::stage::camera_table), camera_path); // the camera path started on the menu's table
 
     exit();

@@ -550,7 +550,6 @@ TEST_F(MenuEndToEnd, NinetyFramesCrossFadeReleaseTheGroupAndTheExitRaisesTheWhit
     namespace m = tvn2::menu;
     tvn2_test::three_screen_menu(tables);
     const std::uint32_t live = read_u32(heap_live_count);
-    quorix::add_loaded_function(m::step::presentation, tvn2_test::request_presented_kind);
     init();
     EXPECT_EQ(read_u32(tvn2::menu::root_scene_node + scene_node::first_child), second_backdrop_node);
     write_u16(m::current_screen, 1);

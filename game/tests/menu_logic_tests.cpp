@@ -242,11 +242,12 @@ TEST_F(MenuLogic, ForwardChangesRunEnterHooksAndTheBackPathRunsNone) {
     write_u16(record(33) + screen::selected, 2);
     on(5, 1);
     arm({msound::confirm});
+    write_u32(tvn2::menu::display::requested_kind, 77);
     logic(b::a, 0); // a code of group 3 leads to 33, whose hook selects node 0
     EXPECT_EQ(read_u16(current_screen), 33);
     EXPECT_EQ(read_u16(record(33) + screen::selected), 0);
     EXPECT_TRUE(played());
-    EXPECT_EQ(calls_to(step::presentation), 1u);
+    EXPECT_EQ(read_u32(tvn2::menu::display::requested_kind), 0u); // screen 33's backdrop request
 
     // Screen 4's entry step (the mode menu) fills its nodes from an empty list: the cursor goes to 0.
     write_u8(0x80170510u, 0xFF);
@@ -265,16 +266,16 @@ TEST_F(MenuLogic, ForwardChangesRunEnterHooksAndTheBackPathRunsNone) {
 
 TEST_F(MenuLogic, CodesThatNameNoScreenNeverBecomeTheCurrentScreen) {
     // Input step answers, a dispatcher's last answer and a back step's answer alike.
-    build({{11, {NodeSpec{.action = 0x44C}}}});
-    on(11);
-    fakes().script(step::input_11, {0x0102});
+    build({{26, {NodeSpec{.action = 0x44C}}}});
+    on(26);
+    fakes().script(step::input_26, {0x0102});
     logic();
-    EXPECT_EQ(read_u16(current_screen), 11);
-    EXPECT_EQ(read_u16(record(11) + screen::selected), 0); // node 2 is outside the screen
-    fakes().script(step::input_11, {77});
+    EXPECT_EQ(read_u16(current_screen), 26);
+    EXPECT_EQ(read_u16(record(26) + screen::selected), 0); // node 2 is outside the screen
+    fakes().script(step::input_26, {77});
     logic();
-    EXPECT_EQ(read_u16(current_screen), 11);
-    fakes().script(step::input_11, {0xFFFFFFFFu});
+    EXPECT_EQ(read_u16(current_screen), 26);
+    fakes().script(step::input_26, {0xFFFFFFFFu});
     fakes().script(step::list_screens, {0x44C, 0x0300}); // command 0x44C chains into itself once
     logic(b::a, 0);
     EXPECT_EQ(calls_to(step::list_screens), 2u);
@@ -286,19 +287,49 @@ TEST_F(MenuLogic, AttractTimeoutStartsTheAttractStateAndPlaysNothing) {
     on(0, 1);
     write_u32(idle_frame_counter, 899);
     write_u8(attract_counter, 2);
-    fakes().script(step::attract, {0x107});
+    write_u8(0x80171087u, 1); // demo 2: one record, whose empty slots need no character
     write_u32(sound_request, msound::confirm);
     arm_all();
     logic();
-    EXPECT_EQ(read_u8(attract_counter), 8);
-    ASSERT_EQ(calls_to(step::attract), 1u);
-    EXPECT_EQ(fakes().calls_to(step::attract).front().args[0], 2u);
+    EXPECT_EQ(read_u8(attract_counter), 3);
     EXPECT_EQ(read_u32(screen_state_word), 97u);
     EXPECT_EQ(read_u32(idle_frame_counter), 0xFFFFFFFFu);
     EXPECT_EQ(read_u32(exit_code_word), 0u);
     EXPECT_FALSE(played());
     EXPECT_EQ(read_u32(sound_request), msound::confirm);            // kept for the next full frame
     EXPECT_EQ(keys(), std::vector<std::uint32_t>{stored_key | 22}); // bit 4 of 900 is clear
+}
+
+TEST_F(MenuLogic, AttractCycleAlternatesDemosZeroTwoFourWithLeaving) {
+    build();
+    for (std::uint32_t d = 0; d < 6; ++d) {
+        write_u8(0x80171085u + d, 1); // one record each, its slots empty
+    }
+    struct Period {
+        std::uint8_t counter;
+        bool demo, left;
+    };
+    const Period periods[] = {{1, true, false}, {2, false, true}, {3, true, false}, {4, false, true},
+                              {5, true, false}, {6, false, true}, {1, true, false}};
+    for (const Period& p : periods) {
+        on(0, 0);
+        write_u32(idle_frame_counter, 899);
+        write_u32(screen_state_word, 0);
+        write_u32(exit_code_word, 0);
+        logic();
+        EXPECT_EQ(read_u8(attract_counter), p.counter);
+        EXPECT_EQ(read_u32(screen_state_word), p.demo ? 97u : 0u) << int{p.counter};
+        EXPECT_EQ(read_u32(exit_code_word), p.left ? 1u : 0u) << int{p.counter};
+    }
+    // A demo group without records starts no demo.
+    write_u8(0x80171085u, 0);
+    write_u8(attract_counter, 0);
+    on(0, 0);
+    write_u32(idle_frame_counter, 899);
+    write_u32(screen_state_word, 0);
+    logic();
+    EXPECT_EQ(read_u8(attract_counter), 1);
+    EXPECT_EQ(read_u32(screen_state_word), 0u);
 }
 
 TEST_F(MenuLogic, ScreenTenListClampsToItsBoundsAndScreen24TurnsTheMember) {
@@ -344,9 +375,11 @@ TEST_F(MenuLogic, BackStepLeavingAndReturning) {
     history_of({0x0213});
     on(23);
     write_u32(edit_index, 5);
+    write_u16(name_cursor, 5);
+    write_u16(record(19) + screen::selected, 2);
     EXPECT_EQ(v0_of(func_8011E354, {record(23)}), 19u);
     EXPECT_EQ(read_u32(edit_index), 0u);
-    EXPECT_EQ(calls_to(step::member_screen), 0u);
+    EXPECT_EQ(read_u16(record(19) + screen::selected), 2u); // the screen was not built again
     EXPECT_EQ(read_u16(record(19) + screen::slide), 136);
 }
 

@@ -95,17 +95,17 @@ TEST_F(MenuPages, PageMatricesFollowThePageOffsetOnlyWithThePagesWord) {
 TEST_F(MenuPages, PageTurnWrapsSkipsRefusedPagesAndSlidesTheOtherScreenIn) {
     write_u16(current_screen, 19);
     set_half(page_index, 16);
-    fakes().script(later::record_has_room, {0, 1}); // page 0 refused, page 1 taken
+    // Page 0 offers no member, the others an available one (an edited code), so page 1 is taken.
+    for (std::uint32_t g = 1; g < 17; ++g) {
+        write_u16(name_table + name_record_bytes * g, 0xD01);
+        write_u16(name_table + name_record_bytes * g + 0x20, 1);
+    }
     EXPECT_EQ(turn(1), 20);
     EXPECT_EQ(half(page_index), 1);
     EXPECT_EQ(read_u32(member_record), name_table + name_record_bytes * 1);
     EXPECT_EQ(half(scroll_half), 96);
     EXPECT_EQ(half(record(19) + screen::page_x), 96);
     EXPECT_EQ(half(record(20) + screen::page_x), 0);
-    const auto asked = fakes().calls_to(later::record_has_room);
-    ASSERT_EQ(asked.size(), 2u);
-    EXPECT_EQ(asked[0].args[0], 0u);
-    EXPECT_EQ(asked[1].args[0], 1u);
 
     // Backward from page 0 wraps to 16, from screen 20 to screen 19.
     write_u16(current_screen, 20);
@@ -126,11 +126,9 @@ TEST_F(MenuPages, PageTurnWrapsSkipsRefusedPagesAndSlidesTheOtherScreenIn) {
 TEST_F(MenuPages, PageTurnKeepsThePageWhenNoPageIsAccepted) {
     write_u16(current_screen, 19);
     set_half(page_index, 7);
-    fakes().script(later::record_has_room,
-                   std::initializer_list<std::uint32_t>({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    // No group offers a member.
     EXPECT_EQ(turn(1), 20);
     EXPECT_EQ(half(page_index), 7);
-    EXPECT_EQ(fakes().calls_to(later::record_has_room).size(), 17u);
     EXPECT_EQ(read_u32(member_record), name_table + name_record_bytes * 7);
 }
 

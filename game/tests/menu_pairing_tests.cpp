@@ -6,6 +6,7 @@
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
+#include "tvn2/play/match_words.h"
 
 #include <gtest/gtest.h>
 
@@ -216,8 +217,9 @@ TEST_F(Pairing, CompactionWithNoStateKeptGoesToPlayWithThePairZeroOne) {
     EXPECT_EQ(s16(setup::pair_first), 0);
     EXPECT_EQ(s16(setup::pair_second), 1);
     EXPECT_NE(read_u16(mode_half) & 0x1000u, 0u);
-    EXPECT_EQ(fakes().calls_to(step::setup_refill).size(), 1u);
-    EXPECT_EQ(fakes().calls_to(step::slot_fill).size(), 1u);
+    // The slots are filled and the match words composed.
+    EXPECT_EQ(read_u8(tvn2::play::slot_settings), 255u);
+    EXPECT_NE(read_u32(tvn2::play::match_rule_word), 0u);
 }
 
 TEST_F(Pairing, PairingCursorWrapsAndEndsWithoutAnAcceptableEntry) {
@@ -374,10 +376,11 @@ TEST_F(Pairing, CommandStepConfirmsAndWritesTheEntryBytes) {
     write_u8(setup::bracket_rows + 4 * 1 + 3, 2);
     write_u8(n8(0) + node::edited, 0);
     write_u16(history_count, 2);
+    write_u8(tvn2::play::slot_settings, 0);
     EXPECT_EQ(static_cast<std::int32_t>(v0(func_80148498, {1564})), -1);
     EXPECT_EQ(read_u8(n8(0) + node::edited), 2u);
     EXPECT_EQ(read_u16(history_count), 1u);
-    EXPECT_TRUE(fakes().calls_to(step::setup_refill).empty());
+    EXPECT_EQ(read_u8(tvn2::play::slot_settings), 0u); // no slot filled
 }
 
 TEST_F(Pairing, TwoGroupPadsPickSwapAndConfirm) {
@@ -519,20 +522,20 @@ TEST_F(PairingRun, PadsSwapTwoMembersAndConfirmThePairing) {
     settle();
     ASSERT_EQ(read_u16(n8(20) + node::kind), 1564u);
 
-    // A on 1564: the copy-outs run, and a start check that answers non-zero sends the menu to
-    // screen 18.
+    // A on 1564: the copy-outs run (the slot fill resets screen 18's record, the match words are
+    // composed again: mode 2 is format 0 with a cleared mode word), and a start check that answers
+    // non-zero sends the menu to screen 18.
     ASSERT_EQ(s16(record(8) + screen::selected), 20);
+    write_u16(record(18) + screen::state, 7);
+    write_u16(record(18) + screen::selected, 5);
+    write_u32(tvn2::play::match_format_word, 0xFFFFFFFFu);
+    write_u32(tvn2::play::match_mode_word, 0xFFFFFFFFu);
     fakes().clear_calls();
     fakes().script(0x8014EAD8u, {1});
     frame(button::a);
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> order; // (vram, a0)
-    for (const auto& c : fakes().calls()) {
-        if (c.vram == step::setup_refill || c.vram == step::slot_fill) {
-            order.emplace_back(c.vram, c.args[0]);
-        }
-    }
-    const std::vector<std::pair<std::uint32_t, std::uint32_t>> want = {{step::setup_refill, 0}, {step::slot_fill, 1}};
-    EXPECT_EQ(order, want);
+    EXPECT_EQ(read_u16(record(18) + screen::selected), 0u);
+    EXPECT_EQ(read_u32(tvn2::play::match_format_word), 0u);
+    EXPECT_NE(read_u32(tvn2::play::match_mode_word), 0xFFFFFFFFu);
     EXPECT_EQ(read_u16(current_screen), 18u);
     EXPECT_NE(read_u32(main_flag_word) & 0x80000u, 0u);
 }

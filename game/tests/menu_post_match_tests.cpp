@@ -384,7 +384,8 @@ TEST_F(PostMatch, EliminationPlayOutEndsTheRoundAtTwentyTwo) {
     write_u32(post_match_flag, 1);
     step_once();
     EXPECT_EQ(read_u32(screen13_count), 64u);
-    EXPECT_EQ(calls(tvn2::menu::commands::setup_copy_out), 1u); // the two left go to play
+    // The two left go to play: the copy-out composed the match words.
+    EXPECT_EQ(read_u32(tvn2::play::match_rule_word) & 0x120u, 0x120u);
     const std::uint8_t after[] = {14, 5, 14, 11}; // 11-13 of the first three become 14
     for (std::uint32_t i = 0; i < 4; ++i) {
         EXPECT_EQ(read_u8(pm::standings + i), after[i]) << i;

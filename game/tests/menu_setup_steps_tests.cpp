@@ -174,19 +174,15 @@ TEST_F(SetupSteps, UnitsMoveBetweenAGroupAndThePool) {
 TEST_F(SetupSteps, ResetKeepsTheNameIndexWhenNoEntryIsAcceptable) {
     write_u16(page_index, 3);
     write_u32(main_flag_word, 9);
-    for (int i = 0; i < 17; ++i) {
-        fakes().script(0x8014D0E0u, {0});
-    }
-    call(func_80142C3C);
-    EXPECT_EQ(fakes().calls_to(0x8014D0E0u).size(), 17u);
+    call(func_80142C3C); // no group offers a member
     EXPECT_EQ(s16(page_index), 3);
     EXPECT_EQ(read_u32(member_record), setup::name_table + 56 * 3);
     EXPECT_EQ(read_u32(main_flag_word), 0u);
 
     // The first acceptable entry from the index on, wrapping past entry 16.
-    fakes().clear_calls();
     write_u16(page_index, 15);
-    fakes().script(0x8014D0E0u, {0, 0, 1});
+    write_u16(setup::name_table + 56 * 0, 0xD01); // group 0 offers an available edited code
+    write_u16(setup::name_table + 56 * 0 + 0x20, 1);
     call(func_80142C3C);
     EXPECT_EQ(s16(page_index), 0);
 }
@@ -472,8 +468,7 @@ TEST_F(SetupSteps, PairCopyMarksAPairThatDiffersFromTheFirstId) {
     EXPECT_EQ(read_u16(mode_half), 0x0022u);
     ASSERT_EQ(fakes().calls_to(later::series_results).size(), 1u);
     EXPECT_EQ(fakes().calls_to(later::series_results)[0].args[0], 0xFFFFFFFFu);
-    ASSERT_EQ(fakes().calls_to(later::set_screen_32_state).size(), 1u);
-    EXPECT_EQ(fakes().calls_to(later::set_screen_32_state)[0].args[0], 41u);
+    EXPECT_EQ(read_u16(record(32) + screen::state), 41u); // event 41 left for screen 32's step
 
     // A pair whose first id is A marks nothing.
     write_u8(0x8009C1D7u, 0);

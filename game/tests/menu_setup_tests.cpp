@@ -127,7 +127,7 @@ protected:
     }
     // Every roster index 1-114 names member 0x41, which is in name record 5.
     void roster() {
-        for (std::uint32_t i = 0; i < character_list_count; ++i) {
+        for (std::uint32_t i = 1; i < character_list_count; ++i) {
             write_u32(character_code_list + 4 * i, character_record);
         }
         write_u16(character_record + static_record::id, 0x41);
@@ -144,18 +144,14 @@ TEST_F(MenuPick, APickOnTheOtherPageTurnsToIt) {
     EXPECT_EQ(read_u16(record(19) + screen::selected), 9);
     EXPECT_EQ(read_u16(record(19) + screen::page_x), 0);
     EXPECT_EQ(read_u16(page_index), 5);
-    EXPECT_EQ(read_u16(name_cursor), tvn2_testing::fake_name_cursor);
-    const auto named = fakes().calls_to(later::name_screen_cursor);
-    ASSERT_EQ(named.size(), 1u);
-    EXPECT_EQ(named[0].args[0], 5u);
-    EXPECT_EQ(named[0].args[1], 0x41u);
+    EXPECT_EQ(read_u16(name_cursor), 0u); // 0x41 is the first available member of record 5
 }
 
 TEST_F(MenuPick, APickOnTheCurrentPageMovesTheCursor) {
     roster();
     write_u16(page_index, 5);
     EXPECT_EQ(v0(func_8011D6E0), 19u);
-    EXPECT_EQ(read_u16(record(19) + screen::selected), tvn2_testing::fake_name_cursor);
+    EXPECT_EQ(read_u16(record(19) + screen::selected), 0u);
 }
 
 TEST_F(MenuPick, WithoutACandidateThePickReturnsTheScreenAndChangesNothing) {
@@ -168,7 +164,7 @@ TEST_F(MenuPick, WithoutACandidateThePickReturnsTheScreenAndChangesNothing) {
     EXPECT_EQ(v0(func_8011D6E0), 19u);
     EXPECT_EQ(read_u16(record(19) + screen::selected), 4);
     EXPECT_EQ(read_u16(page_index), 2);
-    EXPECT_TRUE(fakes().calls_to(later::name_screen_cursor).empty());
+    EXPECT_EQ(read_u16(name_cursor), 0u);
 }
 
 TEST_F(MenuSetup, HistoryPushRestartsAfterIts64thEntryAndPeekReadsBack) {

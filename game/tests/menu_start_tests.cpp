@@ -31,7 +31,7 @@ protected:
         call(func_8011CFFC);
     }
     std::size_t calls(std::uint32_t vram) const { return fakes().calls_to(vram).size(); }
-    std::uint32_t presented() const { return fakes().calls_to(step::presentation).back().args[0]; }
+    std::uint32_t presented() const { return read_u32(tvn2::menu::display::requested_kind); }
 };
 
 TEST_F(MenuStart, FreshStartShowsScreenZeroOrEntersScreenOne) {
@@ -45,7 +45,6 @@ TEST_F(MenuStart, FreshStartShowsScreenZeroOrEntersScreenOne) {
         start(r);
         EXPECT_EQ(read_u16(current_screen), r);
         EXPECT_EQ(read_u32(main_flag_word), r == 1 ? 0u : 5u) << r; // screen 1 through its reset
-        EXPECT_EQ(calls(step::presentation), 1u);
         EXPECT_EQ(presented(), 100u + r); // also at screen 0
         EXPECT_EQ(static_cast<std::int32_t>(read_u32(fade_level)), 255);
         EXPECT_EQ(read_u16(member_count), 8);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "guestos/guest_context.h"
+#include "tvn2/play/match_words.h"
 
 #include <cstdint>
 #include <vector>
@@ -336,7 +337,7 @@ inline constexpr std::uint32_t outcome_slot = 0x800906A0u;      // s32 OutcomeSl
 inline constexpr std::uint32_t pick_flags = 0x80179060u;        // word; bit 0x80: variants do not count
 inline constexpr std::uint32_t pages_word = 0x8017649Cu;
 inline constexpr std::uint32_t reset_cleared[] = {0x800B62E8u, 0x8017911Cu};
-inline constexpr std::uint32_t slot_words_a = 0x800A0730u; // 4 s32
+inline constexpr std::uint32_t slot_words_a = play::slot_codes; // 4 s32 SlotCodeTable
 inline constexpr std::uint32_t slot_words_b = 0x800A3EB8u; // 4 s32
 inline constexpr std::uint32_t name_table = setup::name_table; // 17 records of 56 bytes
 
@@ -347,7 +348,7 @@ inline constexpr std::int16_t history_capacity = 64;
 inline constexpr std::uint32_t roster_sizes = 0x8009B0D0u; // 4 u8
 inline constexpr std::uint32_t user_record_index = 0x800A4AB0u;
 inline constexpr std::uint32_t outcome_option_byte = 0x800A44DAu;
-inline constexpr std::uint32_t port_words = 0x800A24B0u; // 4 s32
+inline constexpr std::uint32_t port_words = play::slot_controllers; // 4 s32 SlotControllerTable
 
 // --- Screen logic, buttons, back step, picks, prompts and music ---------------------------------
 inline constexpr std::uint32_t return_screen_half = 0x8003ED36u; // u16
@@ -467,14 +468,9 @@ inline constexpr std::uint32_t sub_menu = 0x80157A34u;            // (a0-a3, sp+
 inline constexpr std::uint32_t series_results = 0x80158FBCu;      // (v, 0 or -1): screen id
 inline constexpr std::uint32_t member_resume = 0x8015EEBCu;       // (slot answer): screen id
 inline constexpr std::uint32_t other_resume = 0x8015EFA8u;        // (slot answer): screen id
-inline constexpr std::uint32_t set_screen_32_state = 0x80165EE0u; // (state)
 inline constexpr std::uint32_t overlay_reset = 0x80165EF0u;       // screen 31's first nodes
 inline constexpr std::uint32_t screen_music_step = 0x80166498u;   // (22)
 // Node drawers and set-up steps of the menu's other parts.
-inline constexpr std::uint32_t pick_accepts = 0x8014CFF0u;
-inline constexpr std::uint32_t member_accepts = 0x8014D030u;
-inline constexpr std::uint32_t record_has_room = 0x8014D0E0u;
-inline constexpr std::uint32_t name_screen_cursor = 0x8014D1E4u;
 inline constexpr std::uint32_t count_byte = 0x8015BF60u;
 inline constexpr std::uint32_t slider_level = 0x8015BF78u; // (0x5100 | e): byte 1 of entry e
 inline constexpr std::uint32_t cell_text = 0x8015C5D4u;    // the table cursor cell's text, 0 none
@@ -495,32 +491,14 @@ inline constexpr std::uint32_t list_value = 0x800FF8BCu;   // (group, entry)
 inline constexpr std::uint32_t list_entry = 0x800FF9F8u;   // (g): list entry of g
 inline constexpr std::uint32_t list_icons = 0x800FFF78u;   // (g): icon bits of g
 // Node and screen set-up, input and command steps.
-inline constexpr std::uint32_t enter_17 = 0x80149C04u;
-inline constexpr std::uint32_t input_17 = 0x8014A234u;
-inline constexpr std::uint32_t start_17 = 0x8014A348u;
-inline constexpr std::uint32_t enter_16 = 0x8014A4D8u;
-inline constexpr std::uint32_t input_16 = 0x8014A55Cu;
-inline constexpr std::uint32_t input_18 = 0x8014AE10u;
-inline constexpr std::uint32_t fill_18 = 0x8014AFBCu;      // (0 or 1)
-inline constexpr std::uint32_t setup_refill = 0x8014B3C0u; // (0 or 1)
-inline constexpr std::uint32_t attract = 0x8014C4A0u;      // (byte): next byte
-inline constexpr std::uint32_t slot_fill = 0x8014C81Cu;    // (0 or 1)
-inline constexpr std::uint32_t late_33 = 0x8014CD98u;
-inline constexpr std::uint32_t member_screen = 0x8014D5E8u; // (19 or 20)
-inline constexpr std::uint32_t start_members = 0x8014D830u;
-inline constexpr std::uint32_t member_step = 0x8014DC70u;
-inline constexpr std::uint32_t start_other = 0x8014DE8Cu;
 inline constexpr std::uint32_t list_commands = 0x801504B4u;
 inline constexpr std::uint32_t input_12 = 0x8015137Cu;
 inline constexpr std::uint32_t enter_12 = 0x80151B10u;
 inline constexpr std::uint32_t series_screen = 0x80151DCCu;
-inline constexpr std::uint32_t resume_45 = 0x80159678u;
 inline constexpr std::uint32_t list_screens = 0x80159874u;
 inline constexpr std::uint32_t list_10_state = 0x8015ACE0u;
 inline constexpr std::uint32_t list_10 = 0x8015AD70u;
 inline constexpr std::uint32_t mode_10 = 0x8015B7E8u;
-inline constexpr std::uint32_t enter_11 = 0x8015BC60u;
-inline constexpr std::uint32_t input_11 = 0x8015BCFCu;
 inline constexpr std::uint32_t music_flags = 0x8015BF90u; // (word): flags byte
 inline constexpr std::uint32_t input_23 = 0x8015D8C4u;
 inline constexpr std::uint32_t input_21 = 0x8015F380u;
@@ -553,10 +531,7 @@ inline constexpr std::uint32_t command_436 = 0x80164CCCu;
 inline constexpr std::uint32_t enter_29 = 0x80165838u;
 inline constexpr std::uint32_t command_43b = 0x80165920u;
 inline constexpr std::uint32_t input_29 = 0x80165C58u;
-inline constexpr std::uint32_t presentation = 0x80165F30u;  // (ScreenInfoTable byte +5)
 inline constexpr std::uint32_t update_values = 0x80166C34u; // (selector, node)
-inline constexpr std::uint32_t row_action = 0x8016777Cu;    // (node, row, code)
-inline constexpr std::uint32_t mirror_node = 0x801671FCu;   // (node, 0 = nothing)
 } // namespace step
 
 // --- Vertex pool and drawing --------------------------------------------------------------------
@@ -644,7 +619,7 @@ inline constexpr std::uint32_t caption_table = 0x8016AD30u;   // 8-byte rows of 
 inline constexpr std::uint32_t caption_gap_id = 0x80174D2Cu;  // looked up as a message id: the empty text
 inline constexpr std::uint32_t character_index = 0x8003EFB4u; // s32
 inline constexpr std::uint32_t character_codes = 0x800A0730u; // s32 by index (and +4 the partner)
-inline constexpr std::uint32_t character_variants = 0x800A35B8u;
+inline constexpr std::uint32_t character_variants = play::slot_variants;
 inline constexpr std::uint32_t save_prefix = 0x80174CD8u;
 inline constexpr std::uint32_t save_suffix = 0x80174CE0u;
 inline constexpr std::uint32_t kind11_names = 0x80176400u; // 34-byte records

@@ -144,12 +144,6 @@ inline void three_screen_menu(MenuTables& tables) {
     }
 }
 
-// Stand-in of a screen's presentation step (later menu work) with the one effect the backdrops
-// rely on: the kind it is handed (a0) is requested.
-inline void request_presented_kind(std::uint8_t* rdram, GuestContext* ctx) {
-    tvn2::sw(rdram, tvn2::menu::display::requested_kind, static_cast<std::uint32_t>(ctx->r4));
-}
-
 // A stand-in ImageCache record at `at`: pixels, stored width W, height H, visible width V and the
 // format word; also the image-resource width and height at +4/+6 read by the rectangle loaders.
 inline std::uint32_t image_cache_record(std::uint8_t* rdram, std::uint32_t at, std::uint32_t pixels, std::int16_t w,
@@ -184,6 +178,17 @@ inline void put_pose_constants(std::uint8_t* rdram, double fade_in = 8.0, double
     }
 }
 
+// Stand-ins of the front-end overlay's profile readers and slot fields, which the main segment's
+// character routines reach through the function lookup: every field reads 0, no slot field is set.
+inline void no_profile_field(std::uint8_t*, GuestContext* ctx) {
+    ctx->r2 = 0;
+}
+inline void install_profile_readers() {
+    for (const std::uint32_t vram : {0x800FE2C4u, 0x800FE424u, 0x800FE884u}) {
+        quorix::add_loaded_function(vram, no_profile_field);
+    }
+}
+
 inline void seed_random(std::uint8_t* rdram, std::uint32_t seed) {
     tvn2::sw(rdram, tvn2::random_seed, seed);
 }
@@ -204,6 +209,7 @@ protected:
     void prepare() {
         tables = MenuTables(rdram);
         fakes().install(tvn2_testing::menu_fake_table());
+        install_profile_readers();
         write_u32(tvn2::draw_record_pool_word, draw_record_area);
         write_u32(tvn2::text_image_cache, text_image_area); // the image cache the resource cache ages
         put_pose_constants(rdram);

@@ -1,14 +1,55 @@
-// The main segment's two words that say what kind of match the 3D play overlay runs: the rules
-// (MatchRuleWord) and the mode (MatchModeWord). Each reader names the bits it tests.
+// The main-segment records through which the front end hands a match to the 3D play overlay: the
+// four participant slots, the two match words (rules and mode), the format and the bytes the
+// options give, and the participant images cached before a match. The menus write them, the play
+// code reads them; each reader names the bits it tests.
+//
+// Index: participant slots | match words | option-derived bytes | participant images
 #pragma once
 
 #include <cstdint>
 
 namespace tvn2::play {
 
+// --- Participant slots (k = 0..3) ---------------------------------------------------------------
+inline constexpr std::uint32_t match_slots = 4u;
+inline constexpr std::uint32_t slot_codes = 0x800A0730u;       // s32 SlotCodeTable, character code, -1 none
+inline constexpr std::uint32_t slot_controllers = 0x800A24B0u; // s32 SlotControllerTable: 1-4, 0 computer, -1 cleared
+inline constexpr std::uint32_t slot_variants = 0x800A35B8u;    // s32 SlotVariantTable: 0-3, -1 cleared
+inline constexpr std::uint32_t slot_settings = 0x800980A8u;    // SlotSettingRecords: 8 u8 per slot
+inline constexpr std::uint32_t slot_setting_bytes = 8u;
+inline constexpr std::uint32_t slot_levels = 0x8009B0C0u;      // u16 SlotLevelHalves
+// Controllers present, counted from port 1 up to the first absent pad (section-2 data).
+inline constexpr std::uint32_t controller_count_word = 0x801041ACu;
+
+// --- Match words --------------------------------------------------------------------------------
 // The match flow calls the first MatchTypeFlags and the second MatchRuleFlags (their bits are
-// named in tvn2/play/match_records.h).
+// named in tvn2/play/match_records.h). The front end composes the first from the format, the
+// computer-controlled slots and the mode kind, the second from the selection's rule bytes.
 inline constexpr std::uint32_t match_rule_word = 0x800980A0u; // u32 MatchRuleWord (MatchTypeFlags)
 inline constexpr std::uint32_t match_mode_word = 0x800A44D8u; // u32 MatchModeWord (MatchRuleFlags)
+inline constexpr std::uint32_t match_format_word = 0x800A3140u; // s32: 0 two, 1 format 0x20, 2 0x80, 3 0x40
+
+// --- Option-derived bytes -----------------------------------------------------------------------
+inline constexpr std::uint32_t round_time_byte = 0x800A1B91u;  // from the selection's +0x02
+inline constexpr std::uint32_t rule_byte_12 = 0x8009FDC4u;     // from +0x12
+inline constexpr std::uint32_t rule_byte_0e = 0x800B5D15u;     // from +0x0E
+inline constexpr std::uint32_t rule_byte_10 = 0x800A2430u;     // from +0x10
+inline constexpr std::uint32_t rule_byte_0f = 0x800A4048u;     // from +0x0F
+inline constexpr std::uint32_t rule_byte_11 = 0x8009D5C0u;     // from +0x11
+inline constexpr std::uint32_t team_rule_byte = 0x800B62CAu;   // from +0x0D, format 0x20 only
+inline constexpr std::uint32_t rule_byte_01 = 0x8009C1C0u;     // from +0x01; 0 in format 0x40
+inline constexpr std::uint32_t decision_option = 0x800A4050u;  // OptionBytes byte 0: 0, 1 or 2
+inline constexpr std::uint32_t stage_option_byte = 0x800B5D14u; // copy of OptionBytes 0x800A4059
+inline constexpr std::uint32_t music_byte = 0x8009D5E8u;       // copy of OptionBytes 0x800A4057, 7 random
+
+// --- Participant images -------------------------------------------------------------------------
+inline constexpr std::uint32_t glyph_count = 40u;
+inline constexpr std::uint32_t glyph_codes = 0x800B5CC0u;    // u16 GlyphCache codes, 0x00FF none
+inline constexpr std::uint32_t glyph_variants = 0x800A3FA0u; // u8 GlyphVariantBytes, 0xFF none
+inline constexpr std::uint32_t glyph_records = 0x800980D0u;  // GlyphRecords, 305 bytes each
+inline constexpr std::uint32_t glyph_record_bytes = 305u;
+inline constexpr std::uint32_t glyph_levels = 0x800A44A8u;   // u8 GlyphLevelBytes
+inline constexpr std::uint16_t no_glyph_code = 0x00FFu;
+inline constexpr std::uint8_t no_glyph_variant = 0xFFu;
 
 } // namespace tvn2::play

@@ -24,10 +24,6 @@ const std::array rows = {
     TVN2_FAKE_ROW(0x800FAF14u, "roster store: (0: block 5, else block 6)", nullptr),
     TVN2_FAKE_ROW(0x8010128Cu, "message box: (message code, argument)", nullptr),
     // Command steps of the menu's other parts.
-    TVN2_FAKE_ROW(0x8014A43Cu, "set-up confirm, first step: (0 or 1)", nullptr),
-    TVN2_FAKE_ROW(0x8014AF5Cu, "command step 0x444: (node kind)", nullptr),
-    TVN2_FAKE_ROW(0x8014BE08u, "set-up copy-out", nullptr),
-    TVN2_FAKE_ROW(0x8014D530u, "nearest member node: (index, record): index, -1 (v0 -1 unless scripted)", none),
     TVN2_FAKE_ROW(0x8014FB80u, "command step 0x405 (v0 -1 unless scripted)", none),
     TVN2_FAKE_ROW(0x80151840u, "mode 11 confirm (v0 -1 unless scripted)", none),
     TVN2_FAKE_ROW(0x80158318u, "series lists: (node kind) (v0 -1 unless scripted)", none),

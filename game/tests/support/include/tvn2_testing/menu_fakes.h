@@ -11,13 +11,9 @@
 
 #include "tvn2_testing/fake_table.h"
 
-#include <cstdint>
 #include <span>
 
 namespace tvn2_testing {
-
-// The cursor that the fake of the screen-name step answers.
-inline constexpr std::uint32_t fake_name_cursor = 3;
 
 // Every fake, in ascending vram.
 std::span<const FakeRow> menu_fake_table();
