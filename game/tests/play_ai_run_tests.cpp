@@ -1,6 +1,7 @@
 // Headless runs on the real per-slot control with the computer's slot step, the real action step
 // and standing handler: a pad participant against a computer participant for 1,800 frames, and
-// two computer participants with the real decision routine and deciders for 3,600 frames.
+// two computer participants with the real decision routine, situation routines, deciders and the
+// real handlers of the actions they reach for 3,600 frames.
 // Faked in the first: the idle command's handler (it sets the next command of a script) and the
 // command handlers (recording fakes that press the script's buttons); in the second the command
 // handlers only (recording fakes that press nothing). Actions without a handler of their own stand
@@ -9,6 +10,7 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/ai.h"
+#include "tvn2/play/match_records.h"
 #include "tvn2/play/ring_motion.h"
 #include "tvn2_testing/action_harness.h"
 #include "tvn2_testing/fake_routines.h"
@@ -18,7 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <set>
 #include <vector>
 
 namespace {
@@ -136,18 +141,43 @@ struct Started {
 std::vector<Started> started;
 constexpr std::uint32_t command_fake = 0x81E00050u;
 constexpr std::uint32_t command_steps = 20; // steps a faked command runs before it ends
+constexpr std::uint32_t stand_in_base = 0x81F10000u;
+
+// Every command the deciders, situation routines and command handlers can set (0 is the idle one).
+constexpr std::int32_t named_commands[] = {
+    0,   1,   2,   3,   4,   5,   6,   7,   8,   9,   10,  11,  12,  13,  14,  16,  18,  19,  20,  21,  22,  23,
+    24,  25,  26,  29,  30,  35,  36,  37,  38,  39,  40,  41,  42,  43,  44,  45,  46,  47,  49,  51,  52,  53,
+    54,  56,  57,  58,  59,  60,  65,  67,  68,  72,  73,  74,  75,  77,  78,  81,  82,  83,  84,  85,  86,  87,
+    88,  89,  90,  91,  92,  93,  94,  95,  97,  98,  99,  100, 101, 104, 105, 107, 108, 109, 110, 111, 113, 114,
+    115, 116, 118, 119, 120, 121, 122, 123, 124, 125, 126, 127, 128, 129, 130, 132, 133, 135};
+bool named(std::int32_t c) {
+    return std::find(std::begin(named_commands), std::end(named_commands), c) != std::end(named_commands);
+}
+
+// The postures the run holds in turn, 200 frames each: the self's four rows against the
+// opponent's three columns and no posture of theirs, so that each situation bit comes up; the
+// mode byte is 4 in the second half, where the bits without an opponent posture act. A segment
+// also starts an action of its own: slot 1 strikes (34) in every third from the second, slot 0
+// walks (3) in the next, and slot 1 takes the guarded stance (79) in every sixth.
+constexpr int segment_frames = 200;
+constexpr std::uint16_t own_postures[4] = {0x08, 0x10, 0x20, 0x40};
+constexpr std::uint16_t their_postures[4] = {0x08, 0x10, 0x20, 0x80};
 
 // Two computer participants with the real slot step, decision routine, situation routines and
-// deciders, the real standing handler and stand-ins for the other actions; every command other
-// than the idle one runs a recording fake that presses nothing and ends the command after 20 steps.
+// deciders, and the real handlers of the actions they reach (a stand-in that stands again after six
+// steps for any other); every command other than the idle one runs a recording fake that presses
+// nothing and ends the command after 20 steps.
 class PlayAiTwoComputers : public tvn2_testing::ActionHarness {
 protected:
     void SetUp() override {
         ActionHarness::SetUp();
         started.clear();
+        tvn2_testing::stand_in_ids().clear();
         use_slots(2);
-        set_stand_ins(0x81F10000u, tvn2_testing::stand_after_six_steps);
-        set_handler(1, 0x800F3F64u, func_800F3F64);
+        set_stand_ins(stand_in_base, tvn2_testing::recording_stand_in);
+        for (const tvn2_testing::HandlerAt& h : tvn2_testing::real_action_handlers()) {
+            set_handler(h.id, h.vram, h.fn);
+        }
         tvn2_testing::put_ring_motion_constants(rdram);
         for (std::uint32_t zone = 0; zone < 16; ++zone) {
             const float box[4] = {250.0f, 250.0f, -250.0f, -250.0f};
@@ -171,10 +201,12 @@ protected:
             run(func_800FBFA0, {k});
             write_u32(ai::record(k) + af::skill, 500);
         }
-        // The deciders' chance tables and pick lists: every pick ends at its first entry in
-        // command 36, every table chance is 36 or -1 (never passes).
+        // The deciders' chance tables and pick lists: each word is an end entry (-1, which as a
+        // chance never passes) whose command goes round a few named ones by address, so that
+        // each list picks its own command.
+        static constexpr std::uint16_t picks[] = {1, 6, 13, 23, 24, 29, 36, 42, 43, 45, 52, 98, 111, 124, 132};
         for (std::uint32_t a = 0x80152694u; a < ai::command_table; a += 4) {
-            write_u32(a, 0xFFFF0024u);
+            write_u32(a, 0xFFFF0000u | picks[((a - 0x80152694u) / 4) % std::size(picks)]);
         }
         FakeRoutines& r = FakeRoutines::instance();
         r.reset();
@@ -200,32 +232,66 @@ protected:
         FakeRoutines::instance().reset();
         ActionHarness::TearDown();
     }
-    void play(int frames) {
+
+    struct Run {
+        std::set<std::int16_t> actions; // every action a participant was in after a frame
+        std::set<std::int32_t> unnamed; // commands outside the named list, left after a frame
+    };
+    Run play(int frames) {
+        Run run;
         for (frame_now = 1; frame_now <= frames; ++frame_now) {
+            if (frame_now % segment_frames == 1) {
+                const int n = frame_now / segment_frames;
+                write_u16(slot(0) + sf::state_flags, own_postures[n % 4]);
+                write_u16(slot(1) + sf::state_flags, their_postures[(n / 4 + n) % 4]);
+                write_u8(match::mode_byte, frame_now > frames / 2 ? 4 : 0);
+                if (n % 3 == 1) {
+                    set_action(1, 34);
+                } else if (n % 3 == 2) {
+                    set_action(0, 3);
+                } else if (n % 6 == 0) {
+                    set_action(1, 79);
+                }
+            }
             frame({Pad{}, Pad{}});
+            for (std::uint32_t k = 0; k < 2; ++k) {
+                run.actions.insert(action_of(k));
+                const auto c = static_cast<std::int32_t>(read_u32(ai::record(k) + af::command));
+                if (!named(c)) {
+                    run.unnamed.insert(c);
+                }
+            }
         }
+        return run;
     }
 };
 
-TEST_F(PlayAiTwoComputers, ThreeThousandSixHundredFramesDecideWithinTheCommandTableAndRepeatExactly) {
-    play(3600);
-    // Each faked command ends after 20 steps and the idle command decides again.
+TEST_F(PlayAiTwoComputers, ThreeThousandSixHundredFramesDecideNamedCommandsAndRepeatExactly) {
+    const Run run = play(3600);
     int per_slot[2] = {0, 0};
+    std::set<int> commands;
     for (const Started& s : started) {
         ++per_slot[s.slot & 1];
-        EXPECT_GE(s.command, 1) << s.frame;
-        EXPECT_LT(s.command, ai::command_count) << s.frame;
+        commands.insert(s.command);
+        EXPECT_TRUE(named(s.command)) << s.frame << " " << s.command;
     }
-    EXPECT_GE(per_slot[0], 100);
-    EXPECT_GE(per_slot[1], 100);
+    EXPECT_TRUE(run.unnamed.empty());
+    EXPECT_GE(per_slot[0], 80);
+    EXPECT_GE(per_slot[1], 80);
+    // The postures lead the situation routines to several commands.
+    EXPECT_EQ(commands, (std::set<int>{1, 13, 23, 36, 38, 39, 43, 45, 111, 115, 133}));
+    // Standing, the walk, the posture settle after the strike, and the guarded stance, all on
+    // their real handlers: no action the run reaches falls to the stand-in.
+    EXPECT_EQ(run.actions, (std::set<std::int16_t>{1, 3, 51, 79}));
+    EXPECT_TRUE(tvn2_testing::stand_in_ids().empty());
     EXPECT_TRUE(loops().empty());
     const std::vector<Started> first_commands = started;
-    const auto first = read_bytes(0x80000000u, 0x00800000u);
+    const auto first = tvn2_testing::checked_memory(rdram);
     TearDown();
     SetUp();
     play(3600);
     EXPECT_TRUE(started == first_commands);
-    EXPECT_TRUE(read_bytes(0x80000000u, 0x00800000u) == first);
+    EXPECT_TRUE(tvn2_testing::checked_memory(rdram) == first);
 }
 
 } // namespace
