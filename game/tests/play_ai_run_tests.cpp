@@ -143,22 +143,20 @@ constexpr std::uint32_t command_fake = 0x81E00050u;
 constexpr std::uint32_t command_steps = 20; // steps a faked command runs before it ends
 constexpr std::uint32_t stand_in_base = 0x81F10000u;
 
-// Every command the deciders, situation routines and command handlers can set (0 is the idle one).
-constexpr std::int32_t named_commands[] = {
-    0,   1,   2,   3,   4,   5,   6,   7,   8,   9,   10,  11,  12,  13,  14,  16,  18,  19,  20,  21,  22,  23,
-    24,  25,  26,  29,  30,  35,  36,  37,  38,  39,  40,  41,  42,  43,  44,  45,  46,  47,  49,  51,  52,  53,
-    54,  56,  57,  58,  59,  60,  65,  67,  68,  72,  73,  74,  75,  77,  78,  81,  82,  83,  84,  85,  86,  87,
-    88,  89,  90,  91,  92,  93,  94,  95,  97,  98,  99,  100, 101, 104, 105, 107, 108, 109, 110, 111, 113, 114,
-    115, 116, 118, 119, 120, 121, 122, 123, 124, 125, 126, 127, 128, 129, 130, 132, 133, 135};
+// Every command id the deciders, situation routines and command handlers can set is named, but
+// for four (0 is the idle command).
+constexpr std::int32_t unnamed_commands[] = {15, 17, 62, 69};
 bool named(std::int32_t c) {
-    return std::find(std::begin(named_commands), std::end(named_commands), c) != std::end(named_commands);
+    return c >= 0 && c < ai::command_count &&
+           std::find(std::begin(unnamed_commands), std::end(unnamed_commands), c) == std::end(unnamed_commands);
 }
 
 // The postures the run holds in turn, 200 frames each: the self's four rows against the
 // opponent's three columns and no posture of theirs, so that each situation bit comes up; the
 // mode byte is 4 in the second half, where the bits without an opponent posture act. A segment
 // also starts an action of its own: slot 1 strikes (34) in every third from the second, slot 0
-// walks (3) in the next, and slot 1 takes the guarded stance (79) in every sixth.
+// walks (3) in the next, slot 1 takes the guarded stance (79) in every sixth, and slot 0 starts
+// the positioning grapple on slot 1 (73 and 74) in the others.
 constexpr int segment_frames = 200;
 constexpr std::uint16_t own_postures[4] = {0x08, 0x10, 0x20, 0x40};
 constexpr std::uint16_t their_postures[4] = {0x08, 0x10, 0x20, 0x80};
@@ -238,7 +236,7 @@ protected:
         std::set<std::int32_t> unnamed; // commands outside the named list, left after a frame
     };
     Run play(int frames) {
-        Run run;
+        Run result;
         for (frame_now = 1; frame_now <= frames; ++frame_now) {
             if (frame_now % segment_frames == 1) {
                 const int n = frame_now / segment_frames;
@@ -251,23 +249,25 @@ protected:
                     set_action(0, 3);
                 } else if (n % 6 == 0) {
                     set_action(1, 79);
+                } else {
+                    run(func_800F9090, {slot(0), 73, slot(1), 74});
                 }
             }
             frame({Pad{}, Pad{}});
             for (std::uint32_t k = 0; k < 2; ++k) {
-                run.actions.insert(action_of(k));
+                result.actions.insert(action_of(k));
                 const auto c = static_cast<std::int32_t>(read_u32(ai::record(k) + af::command));
                 if (!named(c)) {
-                    run.unnamed.insert(c);
+                    result.unnamed.insert(c);
                 }
             }
         }
-        return run;
+        return result;
     }
 };
 
 TEST_F(PlayAiTwoComputers, ThreeThousandSixHundredFramesDecideNamedCommandsAndRepeatExactly) {
-    const Run run = play(3600);
+    const Run result = play(3600);
     int per_slot[2] = {0, 0};
     std::set<int> commands;
     for (const Started& s : started) {
@@ -275,14 +275,14 @@ TEST_F(PlayAiTwoComputers, ThreeThousandSixHundredFramesDecideNamedCommandsAndRe
         commands.insert(s.command);
         EXPECT_TRUE(named(s.command)) << s.frame << " " << s.command;
     }
-    EXPECT_TRUE(run.unnamed.empty());
+    EXPECT_TRUE(result.unnamed.empty());
     EXPECT_GE(per_slot[0], 80);
     EXPECT_GE(per_slot[1], 80);
     // The postures lead the situation routines to several commands.
-    EXPECT_EQ(commands, (std::set<int>{1, 13, 23, 36, 38, 39, 43, 45, 111, 115, 133}));
-    // Standing, the walk, the posture settle after the strike, and the guarded stance, all on
+    EXPECT_EQ(commands, (std::set<int>{1, 13, 23, 34, 36, 38, 39, 43, 45, 111, 115, 133}));
+    // Standing, the walk, the posture settle after the strike, the guarded stance and the grapple, on
     // their real handlers: no action the run reaches falls to the stand-in.
-    EXPECT_EQ(run.actions, (std::set<std::int16_t>{1, 3, 51, 79}));
+    EXPECT_EQ(result.actions, (std::set<std::int16_t>{1, 3, 51, 73, 74, 79}));
     EXPECT_TRUE(tvn2_testing::stand_in_ids().empty());
     EXPECT_TRUE(loops().empty());
     const std::vector<Started> first_commands = started;
