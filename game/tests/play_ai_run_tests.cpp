@@ -14,6 +14,7 @@
 #include "tvn2/play/ring_motion.h"
 #include "tvn2_testing/action_harness.h"
 #include "tvn2_testing/fake_routines.h"
+#include "tvn2_testing/handler_fakes.h"
 #include "tvn2_testing/play_data.h"
 
 #include "quorix/sections.h"
@@ -155,8 +156,9 @@ bool named(std::int32_t c) {
 // opponent's three columns and no posture of theirs, so that each situation bit comes up; the
 // mode byte is 4 in the second half, where the bits without an opponent posture act. A segment
 // also starts an action of its own: slot 1 strikes (34) in every third from the second, slot 0
-// walks (3) in the next, slot 1 takes the guarded stance (79) in every sixth, and slot 0 starts
-// the positioning grapple on slot 1 (73 and 74) in the others.
+// walks (3) or slot 1 lies down struggling to rise (52) in the next, slot 1 takes the guarded
+// stance (79) in every sixth, and slot 0 starts the positioning grapple on slot 1 (73 and 74) in
+// the others.
 constexpr int segment_frames = 200;
 constexpr std::uint16_t own_postures[4] = {0x08, 0x10, 0x20, 0x40};
 constexpr std::uint16_t their_postures[4] = {0x08, 0x10, 0x20, 0x80};
@@ -169,6 +171,7 @@ class PlayAiTwoComputers : public tvn2_testing::ActionHarness {
 protected:
     void SetUp() override {
         ActionHarness::SetUp();
+        fakes().install(tvn2_testing::handler_fake_table());
         started.clear();
         tvn2_testing::stand_in_ids().clear();
         use_slots(2);
@@ -245,6 +248,9 @@ protected:
                 write_u8(match::mode_byte, frame_now > frames / 2 ? 4 : 0);
                 if (n % 3 == 1) {
                     set_action(1, 34);
+                } else if (n % 6 == 5) {
+                    set_action(1, 52, 3);
+                    write_u8(slot(1) + sf::posture_copy, 30);
                 } else if (n % 3 == 2) {
                     set_action(0, 3);
                 } else if (n % 6 == 0) {
@@ -252,6 +258,9 @@ protected:
                 } else {
                     run(func_800F9090, {slot(0), 73, slot(1), 74});
                 }
+            }
+            for (std::uint32_t k = 0; k < 2; ++k) {
+                result.actions.insert(action_of(k));
             }
             frame({Pad{}, Pad{}});
             for (std::uint32_t k = 0; k < 2; ++k) {
@@ -279,10 +288,11 @@ TEST_F(PlayAiTwoComputers, ThreeThousandSixHundredFramesDecideNamedCommandsAndRe
     EXPECT_GE(per_slot[0], 80);
     EXPECT_GE(per_slot[1], 80);
     // The postures lead the situation routines to several commands.
-    EXPECT_EQ(commands, (std::set<int>{1, 13, 23, 34, 36, 38, 39, 43, 45, 111, 115, 133}));
-    // Standing, the walk, the posture settle after the strike, the guarded stance and the grapple, on
-    // their real handlers: no action the run reaches falls to the stand-in.
-    EXPECT_EQ(result.actions, (std::set<std::int16_t>{1, 3, 51, 73, 74, 79}));
+    EXPECT_EQ(commands, (std::set<int>{1, 13, 23, 34, 36, 38, 43, 45, 64, 111, 115, 133}));
+    // Standing, the walk, the strike and the posture settle after it, the down and the rising from
+    // it, the guarded stance and the grapple, on their real handlers: no action the run reaches
+    // falls to the stand-in.
+    EXPECT_EQ(result.actions, (std::set<std::int16_t>{1, 3, 34, 51, 52, 73, 74, 79, 82}));
     EXPECT_TRUE(tvn2_testing::stand_in_ids().empty());
     EXPECT_TRUE(loops().empty());
     const std::vector<Started> first_commands = started;
