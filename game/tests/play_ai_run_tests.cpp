@@ -235,7 +235,7 @@ protected:
     }
 
     struct Run {
-        std::set<std::int16_t> actions; // every action a participant was in after a frame
+        std::set<std::int16_t> actions; // every action a participant was in before or after a frame
         std::set<std::int32_t> unnamed; // commands outside the named list, left after a frame
     };
     Run play(int frames) {
@@ -287,7 +287,8 @@ TEST_F(PlayAiTwoComputers, ThreeThousandSixHundredFramesDecideNamedCommandsAndRe
     EXPECT_TRUE(result.unnamed.empty());
     EXPECT_GE(per_slot[0], 80);
     EXPECT_GE(per_slot[1], 80);
-    // The postures lead the situation routines to several commands.
+    // The postures and the started actions lead the situation routines and the slot step's
+    // reactions to twelve commands.
     EXPECT_EQ(commands, (std::set<int>{1, 13, 23, 34, 36, 38, 43, 45, 64, 111, 115, 133}));
     // Standing, the walk, the strike and the posture settle after it, the down and the rising from
     // it, the guarded stance and the grapple, on their real handlers: no action the run reaches
