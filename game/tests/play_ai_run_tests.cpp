@@ -1,6 +1,7 @@
 // Headless runs on the real per-slot control with the computer's slot step, the real action step
 // and standing handler: a pad participant against a computer participant for 1,800 frames, and
-// two computer participants with the real decision routine and deciders for 3,600 frames.
+// two computer participants with the real decision routine, situation routines, deciders and the
+// real handlers of the actions they reach for 3,600 frames.
 // Faked in the first: the idle command's handler (it sets the next command of a script) and the
 // command handlers (recording fakes that press the script's buttons); in the second the command
 // handlers only (recording fakes that press nothing). Actions without a handler of their own stand
@@ -9,16 +10,21 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/ai.h"
+#include "tvn2/play/match_records.h"
 #include "tvn2/play/ring_motion.h"
 #include "tvn2_testing/action_harness.h"
 #include "tvn2_testing/fake_routines.h"
+#include "tvn2_testing/handler_fakes.h"
 #include "tvn2_testing/play_data.h"
 
 #include "quorix/sections.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <set>
 #include <vector>
 
 namespace {
@@ -136,18 +142,43 @@ struct Started {
 std::vector<Started> started;
 constexpr std::uint32_t command_fake = 0x81E00050u;
 constexpr std::uint32_t command_steps = 20; // steps a faked command runs before it ends
+constexpr std::uint32_t stand_in_base = 0x81F10000u;
+
+// Every command id the deciders, situation routines and command handlers can set is named, but
+// for four (0 is the idle command).
+constexpr std::int32_t unnamed_commands[] = {15, 17, 62, 69};
+bool named(std::int32_t c) {
+    return c >= 0 && c < ai::command_count &&
+           std::find(std::begin(unnamed_commands), std::end(unnamed_commands), c) == std::end(unnamed_commands);
+}
+
+// The postures the run holds in turn, 200 frames each: the self's four rows against the
+// opponent's three columns and no posture of theirs, so that each situation bit comes up; the
+// mode byte is 4 in the second half, where the bits without an opponent posture act. A segment
+// also starts an action of its own: slot 1 strikes (34) in every third from the second, slot 0
+// walks (3) or slot 1 lies down struggling to rise (52) in the next, slot 1 takes the guarded
+// stance (79) in every sixth, and slot 0 starts the positioning grapple on slot 1 (73 and 74) in
+// the others.
+constexpr int segment_frames = 200;
+constexpr std::uint16_t own_postures[4] = {0x08, 0x10, 0x20, 0x40};
+constexpr std::uint16_t their_postures[4] = {0x08, 0x10, 0x20, 0x80};
 
 // Two computer participants with the real slot step, decision routine, situation routines and
-// deciders, the real standing handler and stand-ins for the other actions; every command other
-// than the idle one runs a recording fake that presses nothing and ends the command after 20 steps.
+// deciders, and the real handlers of the actions they reach (a stand-in that stands again after six
+// steps for any other); every command other than the idle one runs a recording fake that presses
+// nothing and ends the command after 20 steps.
 class PlayAiTwoComputers : public tvn2_testing::ActionHarness {
 protected:
     void SetUp() override {
         ActionHarness::SetUp();
+        fakes().install(tvn2_testing::handler_fake_table());
         started.clear();
+        tvn2_testing::stand_in_ids().clear();
         use_slots(2);
-        set_stand_ins(0x81F10000u, tvn2_testing::stand_after_six_steps);
-        set_handler(1, 0x800F3F64u, func_800F3F64);
+        set_stand_ins(stand_in_base, tvn2_testing::recording_stand_in);
+        for (const tvn2_testing::HandlerAt& h : tvn2_testing::real_action_handlers()) {
+            set_handler(h.id, h.vram, h.fn);
+        }
         tvn2_testing::put_ring_motion_constants(rdram);
         for (std::uint32_t zone = 0; zone < 16; ++zone) {
             const float box[4] = {250.0f, 250.0f, -250.0f, -250.0f};
@@ -171,10 +202,12 @@ protected:
             run(func_800FBFA0, {k});
             write_u32(ai::record(k) + af::skill, 500);
         }
-        // The deciders' chance tables and pick lists: every pick ends at its first entry in
-        // command 36, every table chance is 36 or -1 (never passes).
+        // The deciders' chance tables and pick lists: each word is an end entry (-1, which as a
+        // chance never passes) whose command goes round a few named ones by address, so that
+        // each list picks its own command.
+        static constexpr std::uint16_t picks[] = {1, 6, 13, 23, 24, 29, 36, 42, 43, 45, 52, 98, 111, 124, 132};
         for (std::uint32_t a = 0x80152694u; a < ai::command_table; a += 4) {
-            write_u32(a, 0xFFFF0024u);
+            write_u32(a, 0xFFFF0000u | picks[((a - 0x80152694u) / 4) % std::size(picks)]);
         }
         FakeRoutines& r = FakeRoutines::instance();
         r.reset();
@@ -200,32 +233,76 @@ protected:
         FakeRoutines::instance().reset();
         ActionHarness::TearDown();
     }
-    void play(int frames) {
+
+    struct Run {
+        std::set<std::int16_t> actions; // every action a participant was in before or after a frame
+        std::set<std::int32_t> unnamed; // commands outside the named list, left after a frame
+    };
+    Run play(int frames) {
+        Run result;
         for (frame_now = 1; frame_now <= frames; ++frame_now) {
+            if (frame_now % segment_frames == 1) {
+                const int n = frame_now / segment_frames;
+                write_u16(slot(0) + sf::state_flags, own_postures[n % 4]);
+                write_u16(slot(1) + sf::state_flags, their_postures[(n / 4 + n) % 4]);
+                write_u8(match::mode_byte, frame_now > frames / 2 ? 4 : 0);
+                if (n % 3 == 1) {
+                    set_action(1, 34);
+                } else if (n % 6 == 5) {
+                    set_action(1, 52, 3);
+                    write_u8(slot(1) + sf::posture_copy, 30);
+                } else if (n % 3 == 2) {
+                    set_action(0, 3);
+                } else if (n % 6 == 0) {
+                    set_action(1, 79);
+                } else {
+                    run(func_800F9090, {slot(0), 73, slot(1), 74});
+                }
+            }
+            for (std::uint32_t k = 0; k < 2; ++k) {
+                result.actions.insert(action_of(k));
+            }
             frame({Pad{}, Pad{}});
+            for (std::uint32_t k = 0; k < 2; ++k) {
+                result.actions.insert(action_of(k));
+                const auto c = static_cast<std::int32_t>(read_u32(ai::record(k) + af::command));
+                if (!named(c)) {
+                    result.unnamed.insert(c);
+                }
+            }
         }
+        return result;
     }
 };
 
-TEST_F(PlayAiTwoComputers, ThreeThousandSixHundredFramesDecideWithinTheCommandTableAndRepeatExactly) {
-    play(3600);
-    // Each faked command ends after 20 steps and the idle command decides again.
+TEST_F(PlayAiTwoComputers, ThreeThousandSixHundredFramesDecideNamedCommandsAndRepeatExactly) {
+    const Run result = play(3600);
     int per_slot[2] = {0, 0};
+    std::set<int> commands;
     for (const Started& s : started) {
         ++per_slot[s.slot & 1];
-        EXPECT_GE(s.command, 1) << s.frame;
-        EXPECT_LT(s.command, ai::command_count) << s.frame;
+        commands.insert(s.command);
+        EXPECT_TRUE(named(s.command)) << s.frame << " " << s.command;
     }
-    EXPECT_GE(per_slot[0], 100);
-    EXPECT_GE(per_slot[1], 100);
+    EXPECT_TRUE(result.unnamed.empty());
+    EXPECT_GE(per_slot[0], 80);
+    EXPECT_GE(per_slot[1], 80);
+    // The postures and the started actions lead the situation routines and the slot step's
+    // reactions to twelve commands.
+    EXPECT_EQ(commands, (std::set<int>{1, 13, 23, 34, 36, 38, 43, 45, 64, 111, 115, 133}));
+    // Standing, the walk, the strike and the posture settle after it, the down and the rising from
+    // it, the guarded stance and the grapple, on their real handlers: no action the run reaches
+    // falls to the stand-in.
+    EXPECT_EQ(result.actions, (std::set<std::int16_t>{1, 3, 34, 51, 52, 73, 74, 79, 82}));
+    EXPECT_TRUE(tvn2_testing::stand_in_ids().empty());
     EXPECT_TRUE(loops().empty());
     const std::vector<Started> first_commands = started;
-    const auto first = read_bytes(0x80000000u, 0x00800000u);
+    const auto first = tvn2_testing::checked_memory(rdram);
     TearDown();
     SetUp();
     play(3600);
     EXPECT_TRUE(started == first_commands);
-    EXPECT_TRUE(read_bytes(0x80000000u, 0x00800000u) == first);
+    EXPECT_TRUE(tvn2_testing::checked_memory(rdram) == first);
 }
 
 } // namespace

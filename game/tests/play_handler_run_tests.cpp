@@ -15,14 +15,12 @@
 #include "tvn2_testing/action_harness.h"
 #include "tvn2_testing/handler_fakes.h"
 
-#include "guestos/guest_memory.h"
 #include "quorix/sections.h"
 #include "quorix_testing/child_process.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <set>
 #include <utility>
 #include <vector>
@@ -33,41 +31,17 @@ using namespace tvn2;
 using namespace tvn2::play;
 using tvn2_testing::ActionHarness;
 using tvn2_testing::AnimationEntry;
+using tvn2_testing::checked_memory;
+using tvn2_testing::HandlerAt;
 using tvn2_testing::Pad;
+using tvn2_testing::restore_memory;
 namespace sf = tvn2::play::slot_field;
 namespace xf = tvn2::play::context_field;
 
 constexpr std::uint32_t table_ids = tvn2_testing::action_table_ids;
 constexpr std::uint32_t stand_in_base = 0x81F20000u;
 constexpr int run_frames = 600;
-// The game's 8 MiB and the scratch slot.
-std::vector<std::uint8_t> checked_memory(const std::uint8_t* rdram) {
-    std::vector<std::uint8_t> m(rdram, rdram + guestos::game_rdram_size);
-    const std::uint8_t* scratch = rdram + guestos::host_offset(guestos::sign_extend_addr(scratch_actor_slot));
-    m.insert(m.end(), scratch, scratch + scratch_bytes);
-    return m;
-}
-void restore_memory(std::uint8_t* rdram, const std::vector<std::uint8_t>& m) {
-    std::memcpy(rdram, m.data(), guestos::game_rdram_size);
-    std::memcpy(rdram + guestos::host_offset(guestos::sign_extend_addr(scratch_actor_slot)),
-                m.data() + guestos::game_rdram_size, scratch_bytes);
-}
-
-std::set<std::int16_t> stand_in_ids;
-
-// Every id without a handler of its own: recorded, a few steps, then standing from the next frame.
-void stand_in(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = lw(rdram, static_cast<std::uint32_t>(ctx->r4) + xf::actor);
-    stand_in_ids.insert(lh(rdram, a + sf::action));
-    tvn2_testing::stand_after_six_steps(rdram, ctx);
-}
-
-struct Handler {
-    std::int16_t id;
-    std::uint32_t vram;
-    NativeFunction fn;
-};
-const Handler handlers[] = {
+const HandlerAt handlers[] = {
     {1, 0x800F3F64u, func_800F3F64},  // standing
     {51, 0x800F597Cu, func_800F597C}, // posture settle
     {52, 0x800F5C34u, func_800F5C34}, // down
@@ -110,9 +84,9 @@ protected:
             write_u16(slot(k) + sf::meter1_max, 200);
             write_u16(slot(k) + sf::meter2, 50);
         }
-        stand_in_ids.clear();
-        set_stand_ins(stand_in_base, stand_in);
-        for (const Handler& h : handlers) {
+        tvn2_testing::stand_in_ids().clear();
+        set_stand_ins(stand_in_base, tvn2_testing::recording_stand_in);
+        for (const HandlerAt& h : handlers) {
             set_handler(h.id, h.vram, h.fn);
         }
         // Every animation lasts 8 frames in height class 1; the receiver's and the held
@@ -193,7 +167,7 @@ protected:
                 }
             }
         }
-        r.ids.insert(stand_in_ids.begin(), stand_in_ids.end());
+        r.ids.insert(tvn2_testing::stand_in_ids().begin(), tvn2_testing::stand_in_ids().end());
         r.memory = checked_memory(rdram);
         return r;
     }
@@ -211,13 +185,12 @@ TEST_F(PlayHandlerRun, EveryFamilyOccursAndEveryActionReachedHasAHandler) {
     for (const std::int16_t id : r.ids) {
         ASSERT_GE(id, 0);
         ASSERT_LT(static_cast<std::uint32_t>(id), table_ids);
-        const Handler* real = nullptr;
-        for (const Handler& h : handlers) {
+        const HandlerAt* real = nullptr;
+        for (const HandlerAt& h : handlers) {
             real = h.id == id ? &h : real;
         }
         ASSERT_NE(real, nullptr) << "action " << id << " was reached but has no handler of its own";
-        EXPECT_EQ(handler_at(read_u32(action_handler_table + 4u * static_cast<std::uint32_t>(id))), real->fn)
-            << id;
+        EXPECT_EQ(handler_at(read_u32(action_handler_table + 4u * static_cast<std::uint32_t>(id))), real->fn) << id;
     }
     const auto reached = [&](std::int16_t id) { return r.ids.count(id) != 0; };
     EXPECT_TRUE(reached(1));                 // standing

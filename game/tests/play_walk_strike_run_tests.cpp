@@ -22,14 +22,12 @@
 #include "tvn2_testing/action_harness.h"
 #include "tvn2_testing/handler_fakes.h"
 
-#include "guestos/guest_memory.h"
 #include "quorix/sections.h"
 #include "quorix_testing/child_process.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <set>
 #include <vector>
 
@@ -39,7 +37,10 @@ using namespace tvn2;
 using namespace tvn2::play;
 using tvn2_testing::ActionHarness;
 using tvn2_testing::AnimationEntry;
+using tvn2_testing::checked_memory;
+using tvn2_testing::HandlerAt;
 using tvn2_testing::Pad;
+using tvn2_testing::restore_memory;
 namespace sf = tvn2::play::slot_field;
 namespace xf = tvn2::play::context_field;
 
@@ -48,31 +49,7 @@ constexpr int run_frames = 900;
 constexpr std::int16_t return_to_play = 178; // the test's id of the return to play
 constexpr std::int16_t strike = 34;
 
-std::vector<std::uint8_t> checked_memory(const std::uint8_t* rdram) {
-    std::vector<std::uint8_t> m(rdram, rdram + guestos::game_rdram_size);
-    const std::uint8_t* scratch = rdram + guestos::host_offset(guestos::sign_extend_addr(scratch_actor_slot));
-    m.insert(m.end(), scratch, scratch + scratch_bytes);
-    return m;
-}
-void restore_memory(std::uint8_t* rdram, const std::vector<std::uint8_t>& m) {
-    std::memcpy(rdram, m.data(), guestos::game_rdram_size);
-    std::memcpy(rdram + guestos::host_offset(guestos::sign_extend_addr(scratch_actor_slot)),
-                m.data() + guestos::game_rdram_size, scratch_bytes);
-}
-
-std::set<std::int16_t> stand_in_ids;
-void stand_in(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = lw(rdram, static_cast<std::uint32_t>(ctx->r4) + xf::actor);
-    stand_in_ids.insert(lh(rdram, a + sf::action));
-    tvn2_testing::stand_after_six_steps(rdram, ctx);
-}
-
-struct Handler {
-    std::int16_t id;
-    std::uint32_t vram;
-    NativeFunction fn;
-};
-const Handler handlers[] = {
+const HandlerAt handlers[] = {
     {1, 0x800F3F64u, func_800F3F64},   // standing
     {3, 0x80121CE0u, func_80121CE0},   // the walk
     {4, 0x80122328u, func_80122328},   // side change
@@ -131,9 +108,9 @@ protected:
         ActionHarness::SetUp();
         fakes().install(tvn2_testing::handler_fake_table());
         tvn2_testing::put_ring_motion_constants(rdram);
-        stand_in_ids.clear();
-        set_stand_ins(stand_in_base, stand_in);
-        for (const Handler& h : handlers) {
+        tvn2_testing::stand_in_ids().clear();
+        set_stand_ins(stand_in_base, tvn2_testing::recording_stand_in);
+        for (const HandlerAt& h : handlers) {
             set_handler(h.id, h.vram, h.fn);
         }
         for (std::int16_t id = 6800; id < 8400; ++id) {
@@ -261,7 +238,7 @@ protected:
                 }
             }
         }
-        r.ids.insert(stand_in_ids.begin(), stand_in_ids.end());
+        r.ids.insert(tvn2_testing::stand_in_ids().begin(), tvn2_testing::stand_in_ids().end());
         r.memory = checked_memory(rdram);
         return r;
     }
@@ -281,7 +258,7 @@ TEST_F(PlayWalkStrikeRun, EveryFamilyOccursAndEveryActionResolves) {
         const NativeFunction fn = get_function(read_u32(action_handler_table + 4u * static_cast<std::uint32_t>(id)));
         ASSERT_NE(fn, nullptr) << id;
     }
-    for (const Handler& h : handlers) {
+    for (const HandlerAt& h : handlers) {
         EXPECT_TRUE(r.ids.count(h.id) != 0) << "action " << h.id << " never occurred";
         EXPECT_EQ(handler_at(h.vram), h.fn) << h.id;
     }

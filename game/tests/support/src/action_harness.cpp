@@ -7,9 +7,11 @@
 #include "tvn2/play/helper_data.h"
 #include "tvn2/play/match_records.h"
 
+#include "guestos/guest_memory.h"
 #include "quorix/sections.h"
 
 #include <array>
+#include <cstring>
 #include <map>
 #include <utility>
 #include <vector>
@@ -37,8 +39,7 @@ NativeFunction targets[trampoline_count];
 std::map<std::uint32_t, std::size_t> trampoline_of;
 int handler_calls[4];
 
-template <std::size_t N>
-void trampoline(std::uint8_t* rdram, GuestContext* ctx) {
+template <std::size_t N> void trampoline(std::uint8_t* rdram, GuestContext* ctx) {
     ++handler_calls[lw(rdram, action_context + context_field::slot) & 3u];
     targets[N](rdram, ctx);
 }
@@ -103,7 +104,8 @@ std::vector<EnteredAction>& entered_actions() {
 void log_entered_action(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t a = lw(rdram, static_cast<std::uint32_t>(ctx->r4) + context_field::actor);
     if (lh(rdram, a + sf::action_steps) == 1) {
-        entered_actions().push_back({lh(rdram, a + sf::slot_number), lh(rdram, a + sf::action), lh(rdram, a + sf::phase)});
+        entered_actions().push_back(
+            {lh(rdram, a + sf::slot_number), lh(rdram, a + sf::action), lh(rdram, a + sf::phase)});
     }
 }
 
@@ -112,6 +114,54 @@ void stand_after_six_steps(std::uint8_t* rdram, GuestContext* ctx) {
     if (lh(rdram, a + sf::action_steps) >= 6) {
         call(rdram, ctx, func_800F8EE0, a, 1);
     }
+}
+
+std::set<std::int16_t>& stand_in_ids() {
+    static std::set<std::int16_t> ids;
+    return ids;
+}
+
+void recording_stand_in(std::uint8_t* rdram, GuestContext* ctx) {
+    const std::uint32_t a = lw(rdram, static_cast<std::uint32_t>(ctx->r4) + tvn2::play::context_field::actor);
+    stand_in_ids().insert(lh(rdram, a + sf::action));
+    stand_after_six_steps(rdram, ctx);
+}
+
+std::span<const HandlerAt> real_action_handlers() {
+    static const HandlerAt handlers[] = {
+        {1, 0x800F3F64u, func_800F3F64},   // standing
+        {3, 0x80121CE0u, func_80121CE0},   // the walk
+        {4, 0x80122328u, func_80122328},   // side change
+        {34, 0x8013614Cu, func_8013614C},  // strike
+        {48, 0x80137F50u, func_80137F50},  // struck reaction
+        {51, 0x800F597Cu, func_800F597C},  // posture settle
+        {52, 0x800F5C34u, func_800F5C34},  // down
+        {73, 0x80146CB0u, func_80146CB0},  // positioning grapple, doer
+        {74, 0x80147414u, func_80147414},  // positioning grapple, receiver
+        {75, 0x80147830u, func_80147830},  // counter hold, holder
+        {76, 0x80147B20u, func_80147B20},  // counter hold, held
+        {79, 0x801366F0u, func_801366F0},  // guarded stance
+        {82, 0x800F57ECu, func_800F57EC},  // rising
+        {83, 0x800F45A0u, func_800F45A0},  // directed move
+        {156, 0x80132428u, func_80132428}, // ring edge
+        {157, 0x801333C4u, func_801333C4}, // ring edge, turned or moved
+    };
+    return handlers;
+}
+
+std::vector<std::uint8_t> checked_memory(const std::uint8_t* rdram) {
+    std::vector<std::uint8_t> m(guestos::game_rdram_size + tvn2::play::scratch_bytes);
+    std::memcpy(m.data(), rdram, guestos::game_rdram_size);
+    std::memcpy(m.data() + guestos::game_rdram_size,
+                rdram + guestos::host_offset(guestos::sign_extend_addr(tvn2::play::scratch_actor_slot)),
+                tvn2::play::scratch_bytes);
+    return m;
+}
+
+void restore_memory(std::uint8_t* rdram, const std::vector<std::uint8_t>& m) {
+    std::memcpy(rdram, m.data(), guestos::game_rdram_size);
+    std::memcpy(rdram + guestos::host_offset(guestos::sign_extend_addr(tvn2::play::scratch_actor_slot)),
+                m.data() + guestos::game_rdram_size, tvn2::play::scratch_bytes);
 }
 
 void ActionHarness::set_action(std::uint32_t k, std::int16_t id, std::int16_t phase) {

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <set>
 #include <span>
 #include <vector>
 
@@ -22,12 +23,27 @@ namespace tvn2_testing {
 std::span<const FakeRow> action_fake_table();
 
 // Ids of ActionHandlerTable: it ends where the overlay's next table begins.
-inline constexpr std::uint32_t action_table_ids =
-    (tvn2::play::counted_offsets - tvn2::play::action_handler_table) / 4;
+inline constexpr std::uint32_t action_table_ids = (tvn2::play::counted_offsets - tvn2::play::action_handler_table) / 4;
 
 // The stand-in of an action without a handler of its own in the run tests: after six steps of
 // the action the participant stands again (action 1 from the next frame).
 void stand_after_six_steps(std::uint8_t* rdram, GuestContext* ctx);
+// The same stand-in, recording the id of every action it runs for in stand_in_ids().
+void recording_stand_in(std::uint8_t* rdram, GuestContext* ctx);
+std::set<std::int16_t>& stand_in_ids();
+
+// A real action handler at the id its callers set.
+struct HandlerAt {
+    std::int16_t id;
+    std::uint32_t vram;
+    NativeFunction fn;
+};
+// The handlers of the standing, walking, ring-edge, strike and grapple families at their ids.
+std::span<const HandlerAt> real_action_handlers();
+
+// The game's 8 MiB and the scratch slot, the memory two equal runs leave alike.
+std::vector<std::uint8_t> checked_memory(const std::uint8_t* rdram);
+void restore_memory(std::uint8_t* rdram, const std::vector<std::uint8_t>& m);
 
 // One pad's input of a frame, as the controller read leaves it in PadState: the raw buttons
 // (which the pass-through mapping hands on unchanged) and the stick.
