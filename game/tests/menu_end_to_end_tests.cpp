@@ -7,9 +7,16 @@
 // later menu work are the menu fakes; a drawer still behind them draws nothing, and the checks
 // hold for whatever a node draws. The static lists of the overlays' data that the frames call
 // (ROM data the synthetic ROM lacks) are written as short lists of their own.
+//
+// Then a headless pairing run on the real screen logic, whose frames of screen 8, drawn by the real
+// frame step before and after two members swap, go through the same interpreter.
 #include "frontend_end_to_end_fixture.h"
+#include "menu_group_fixture.h"
 
+#include "tvn2/characters.h"
 #include "tvn2/menu_drawers.h"
+#include "tvn2/play/match_words.h"
+#include "tvn2_testing/display_list_walker.h"
 
 #include "prism/hle/gbi.h"
 #include "prism/hle/gbi_manager.h"
@@ -20,6 +27,7 @@
 #include <xxhash.h>
 
 #include <bitset>
+#include <map>
 #include <set>
 #include <string>
 
@@ -139,33 +147,37 @@ void unknown_command(Prism::State*, Prism::DisplayList** cursor) {
     running->unknown.insert(static_cast<std::uint8_t>((*cursor)->w0 >> 24));
 }
 
-// The renderer context of the run: each graphics task's lists as they stand on the frame thread,
-// then the task through the interpreter over the same guest memory, as the renderer runs it.
-class InterpretingRenderer : public quorix_testing::FakeRendererContext {
+// The interpreter over the test's guest memory with the task microcode's handlers observed: the
+// first microcode it meets is entered in its database as F3DEX2 by the hashes of its segments.
+class ListInterpreter {
 public:
-    InterpretingRenderer() : state_(quorix_testing::test_rdram(), rdram_bytes, nullptr, nullptr) {}
+    ListInterpreter() : state_(quorix_testing::test_rdram(), rdram_bytes, nullptr, nullptr) {}
 
-    void run_graphics_task(const OSTask& task) override {
-        const std::uint8_t* rdram = quorix_testing::test_rdram();
-        TaskRun run;
-        reach(rdram, task.data_ptr & 0x1FFFFFFFu, 0, run.called);
-        interpret(task, run);
-        {
-            std::lock_guard lock(seen_mutex);
-            task_runs.push_back(std::move(run));
+    // Runs the lists from `start` (physical) under the microcode at (text, data), into `run`.
+    void interpret(std::uint32_t text, std::uint32_t data, std::uint32_t start, TaskRun& run) {
+        identify(text, data);
+        if (interpreter_ == nullptr || interpreter_->currentGBI == nullptr) {
+            return;
         }
-        FakeRendererContext::run_graphics_task(task);
+        running = &run;
+        loaded_slots.reset();
+        state_.rsp->reset();
+        interpreter_->loadUCodeGBI(text, data, true);
+        if (Prism::DisplayList* first = state_.displayListStart(start)) {
+            interpreter_->processDisplayLists(start, first);
+        }
+        state_.fullSync();
+        running = nullptr;
     }
 
 private:
-    // The microcode of the task known to the database as F3DEX2, by the hashes of its segments.
-    void identify(const OSTask& task) {
+    void identify(std::uint32_t ucode, std::uint32_t ucode_data) {
         if (interpreter_ != nullptr) {
             return;
         }
         const std::uint8_t* rdram = quorix_testing::test_rdram();
-        const std::uint32_t text = task.ucode & 0xFFFFF8u;
-        const std::uint32_t data = task.ucode_data & 0xFFFFF8u;
+        const std::uint32_t text = ucode & 0xFFFFF8u;
+        const std::uint32_t data = ucode_data & 0xFFFFF8u;
         Prism::GBIDatabase db = Prism::GBIDatabase::builtIn();
         const bool known = db.addRow(Prism::GBIDatabase::Table::Text, text_length,
                                      XXH3_64bits(rdram + text, text_length), {"F3DEX2.fifo 2.07"}) &&
@@ -191,27 +203,30 @@ private:
         }
     }
 
-    void interpret(const OSTask& task, TaskRun& run) {
-        identify(task);
-        if (interpreter_ == nullptr || interpreter_->currentGBI == nullptr) {
-            return;
-        }
-        running = &run;
-        loaded_slots.reset();
-        state_.rsp->reset();
-        interpreter_->loadUCodeGBI(task.ucode, task.ucode_data, true);
-        const std::uint32_t start = task.data_ptr & 0x1FFFFFFFu;
-        if (Prism::DisplayList* first = state_.displayListStart(start)) {
-            interpreter_->processDisplayLists(start, first);
-        }
-        state_.fullSync();
-        running = nullptr;
-    }
-
     static constexpr std::uint32_t text_length = 0x1000;
     static constexpr std::uint32_t data_length = 0x800;
     Prism::State state_;
     std::unique_ptr<Prism::Interpreter> interpreter_;
+};
+
+// The renderer context of the run: each graphics task's lists as they stand on the frame thread,
+// then the task through the interpreter over the same guest memory, as the renderer runs it.
+class InterpretingRenderer : public quorix_testing::FakeRendererContext {
+public:
+    void run_graphics_task(const OSTask& task) override {
+        const std::uint8_t* rdram = quorix_testing::test_rdram();
+        TaskRun run;
+        reach(rdram, task.data_ptr & 0x1FFFFFFFu, 0, run.called);
+        interpreter_.interpret(task.ucode, task.ucode_data, task.data_ptr & 0x1FFFFFFFu, run);
+        {
+            std::lock_guard lock(seen_mutex);
+            task_runs.push_back(std::move(run));
+        }
+        FakeRendererContext::run_graphics_task(task);
+    }
+
+private:
+    ListInterpreter interpreter_;
 };
 
 // Message `id` of the section-2 table reads `text`.
@@ -222,6 +237,23 @@ void put_message(std::uint8_t* rdram, std::uint32_t id, std::uint32_t k, const c
     }
     sb(rdram, at + static_cast<std::uint32_t>(std::char_traits<char>::length(text)), 0);
     sw(rdram, message_pointer_table + 4u * (id - first_table_message), at);
+}
+
+// The static lists of the overlays' data that the menu's lists call (ROM data the synthetic ROM
+// lacks): each ends at once, but the nine-part frame's list, which draws one quad over the frame
+// vertices loaded before it.
+void write_static_lists(std::uint8_t* rdram) {
+    for (const std::uint32_t l :
+         {text_image_display_list, md::layer_open_list, md::layer_close_list, 0x80000000u | quad_setup_list,
+          0x80000000u | image_setup_list, 0x80000000u | end_2d_list, 0x80000000u | dr::ring_list}) {
+        sw(rdram, l, 0xDF000000u);
+        sw(rdram, l + 4, 0);
+    }
+    const std::uint32_t frame = 0x80000000u | dr::frame_list;
+    sw(rdram, frame, 0x07000206u);
+    sw(rdram, frame + 4, 0x00000604u);
+    sw(rdram, frame + 8, 0xDF000000u);
+    sw(rdram, frame + 12, 0);
 }
 
 // The screen and the data its drawers read, written once section 4 is in place: one shape of 16
@@ -262,20 +294,8 @@ void write_menu_data(std::uint8_t* rdram) {
     }
     put_message(rdram, 0xF0F9, 9, "AB");
     put_message(rdram, 0xF0F4, 10, "BA");
-    // The static lists of the overlays' data that the frames call, and the frame system's set-up
-    // list in segment 1: each ends at once, but the nine-part frame's list, which draws one quad
-    // over the frame vertices loaded before it.
-    for (const std::uint32_t l :
-         {text_image_display_list, md::layer_open_list, md::layer_close_list, 0x80000000u | quad_setup_list,
-          0x80000000u | image_setup_list, 0x80000000u | end_2d_list, 0x80000000u | dr::ring_list}) {
-        sw(rdram, l, 0xDF000000u);
-        sw(rdram, l + 4, 0);
-    }
-    const std::uint32_t frame = 0x80000000u | dr::frame_list;
-    sw(rdram, frame, 0x07000206u);
-    sw(rdram, frame + 4, 0x00000604u);
-    sw(rdram, frame + 8, 0xDF000000u);
-    sw(rdram, frame + 12, 0);
+    write_static_lists(rdram);
+    // The frame system's set-up list in segment 1 ends at once.
     const std::uint32_t setup = lw(rdram, segment_one_block_word) + 0x10u;
     sw(rdram, setup, 0xDF000000u);
     sw(rdram, setup + 4, 0);
@@ -412,3 +432,226 @@ TEST_F(MenuDrawersEndToEnd, SixtyFramesReachTheFrameThreadInNodeOrderAndInterpre
 }
 
 } // namespace
+
+namespace pairing_run {
+
+using namespace tvn2::menu;
+using tvn2_test::NodeSpec;
+namespace button = tvn2::menu::button;
+
+// Headless run of a bracket pairing on the real screen logic and command dispatcher: from a
+// nine-member set-up the pairing set-up runs, scripted pads pick two members of screen 8 and swap
+// them, the first pairing runs and the pads confirm it with the button 1564 of the button row. The
+// start check of other work (0x8014EAD8) is a fake.
+class PairingRun : public tvn2_test::MenuGroupTest {
+protected:
+    void SetUp() override {
+        MenuGroupTest::SetUp();
+        tables.shape(0, {{-10, -5}, {10, 5}, {-20, -10}, {20, 10}}, 0, 5);
+        for (std::uint32_t s = 0; s < screen_count; ++s) {
+            std::vector<NodeSpec> nodes(nodes_of(s));
+            for (std::size_t i = 0; i < nodes.size(); ++i) {
+                nodes[i].x = static_cast<std::int16_t>(10 * i);
+                nodes[i].y = static_cast<std::int16_t>(100 + i);
+                if (s == 8) {
+                    nodes[i].action = i >= 1 && i <= 16 ? 1088 : i >= 20 ? 1087 : 0;
+                }
+            }
+            tables.screen(s, nodes);
+        }
+        init();
+        for (std::uint32_t s = 0; s < screen_count; ++s) {
+            for (std::uint32_t i = 0; i < nodes_of(s); ++i) {
+                write_u8(node_of(s, i) + node::alpha, 255);
+            }
+        }
+        fakes().clear_calls();
+    }
+    static std::uint32_t nodes_of(std::uint32_t s) { return s == 8 ? 23u : s == 13 ? 19u : 10u; }
+    // One frame of the screen logic with these buttons newly pressed and repeated.
+    void frame(std::uint16_t buttons = 0) {
+        for (std::uint32_t s = 0; s < screen_count; ++s) {
+            write_u16(record(s) + screen::slide, 0);
+            write_u16(record(s) + screen::slide_speed, 0);
+        }
+        write_u16(pad_pressed, buttons);
+        write_u16(pad_repeat, buttons);
+        call(func_80124810);
+    }
+    std::int16_t s16(std::uint32_t a) const { return static_cast<std::int16_t>(read_u16(a)); }
+    std::uint32_t n8(std::uint32_t k) const { return node_of(8, k); }
+
+    // Screen 8's nodes as one frame step draws them: each drawn list's run through the interpreter
+    // and the member whose name it draws.
+    struct DrawnFrame {
+        std::array<TaskRun, 23> runs;
+        std::array<std::int32_t, 23> names{}; // the id whose name the node's list draws, -1 for none
+    };
+    // The frame step draws screen 8 on guest memory that is put back afterwards, so the run goes on
+    // from the state it had: the other screens at alpha 0 give their slots up to screen 8, which
+    // attaches on the first step and is drawn on the second.
+    DrawnFrame drawn_frame() {
+        const std::vector<std::uint8_t> saved(rdram, rdram + rdram_bytes);
+        for (std::uint32_t s = 0; s < screen_count; ++s) {
+            for (std::uint32_t i = 0; s != 8 && i < nodes_of(s); ++i) {
+                write_u8(node_of(s, i) + node::alpha, 0);
+            }
+        }
+        write_static_lists(rdram);
+        // A plate shape with room for the name between its second and third columns.
+        tables.shape(0, {{-40, -8}, {-30, 8}, {40, -8}, {50, 8}}, 0, 5);
+        // Ids 1-9 in active slots 1-9, each with name text images of its own (plain and marked).
+        std::map<std::uint32_t, std::int32_t> name_texels; // physical texels -> id
+        for (std::uint32_t id = 1; id <= 9; ++id) {
+            write_u16(tvn2::active_ids + 2 * id, static_cast<std::uint16_t>(id));
+            const std::uint32_t name = tvn2::active_slots + tvn2::active_slot_bytes * id + tvn2::active_slot::card;
+            put_string(name, "MEMBER " + std::to_string(id));
+            for (const std::uint16_t style : {0x0030, 0x0430}) {
+                name_texels[text_image(name, style, 24) & 0x1FFFFFFFu] = static_cast<std::int32_t>(id);
+            }
+        }
+        for (std::uint32_t k = 0; k < 0x1800; ++k) { // a microcode image for the interpreter to take
+            write_u8(microcode_text + k, static_cast<std::uint8_t>(k * 7 + 1));
+        }
+        step();
+        step();
+        DrawnFrame out;
+        ListInterpreter interpreter;
+        out.names.fill(-1);
+        for (std::uint32_t k = 0; k < nodes_of(8); ++k) {
+            const std::uint32_t slot = slot_of(8, k);
+            const std::uint32_t list = slot == 0 ? 0u : read_u32(slot + sn::display_list);
+            if (list == 0 || list == undrawn_model || (read_u8(slot + sn::kind) & sn::never_drawn) != 0) {
+                continue;
+            }
+            for (const tvn2_testing::WalkedCommand& c : tvn2_testing::walk_display_list(rdram, list).commands) {
+                const auto at = name_texels.find(c.w1);
+                if (c.op() == 0xFD && at != name_texels.end()) {
+                    out.names[k] = at->second;
+                }
+            }
+            interpreter.interpret(microcode_text, microcode_text + 0x1000, list & 0x1FFFFFFFu, out.runs[k]);
+        }
+        std::copy(saved.begin(), saved.end(), rdram);
+        return out;
+    }
+    static constexpr std::uint32_t microcode_text = 0x80780000u;
+
+    // Every drawn list ran through the interpreter with no unknown command and whole quads.
+    static void expect_interpreted(const DrawnFrame& f) {
+        std::uint32_t quads = 0;
+        for (std::uint32_t k = 0; k < f.runs.size(); ++k) {
+            EXPECT_TRUE(f.runs[k].unknown.empty()) << "node " << k << ": opcode 0x" << std::hex
+                                                   << int(f.runs[k].unknown.empty() ? 0 : *f.runs[k].unknown.begin());
+            EXPECT_EQ(f.runs[k].quads_not_two, 0u) << "node " << k;
+            EXPECT_EQ(f.runs[k].quads_unloaded, 0u) << "node " << k;
+            quads += f.runs[k].quads;
+        }
+        EXPECT_GT(quads, 0u);
+    }
+
+    // Marks what the copy-outs rewrite: the slot fill resets screen 18's record, and the match
+    // words are composed again (mode 2 is format 0).
+    void mark_copy_outs() {
+        write_u16(record(18) + screen::selected, 5);
+        write_u32(tvn2::play::match_format_word, 0xFFFFFFFFu);
+        write_u32(tvn2::play::match_mode_word, 0xFFFFFFFFu);
+    }
+    void expect_copy_outs_ran() {
+        EXPECT_EQ(read_u16(record(18) + screen::selected), 0u);
+        EXPECT_EQ(read_u32(tvn2::play::match_format_word), 0u);
+        EXPECT_NE(read_u32(tvn2::play::match_mode_word), 0xFFFFFFFFu);
+    }
+    void swap_and_reach_the_confirm_button();
+};
+
+// From the nine-member set-up to the cursor on 1564 after the swap and the first pairing, with
+// the frames drawn before and after the swap checked.
+void PairingRun::swap_and_reach_the_confirm_button() {
+    write_u16(mode_half, 2);
+    write_u16(setup::member_count, 9);
+    for (std::uint32_t k = 0; k < 9; ++k) {
+        write_u16(setup::entry_table + 12 * k, static_cast<std::uint16_t>(k + 1));
+    }
+    for (const std::uint32_t code : {134u, 135u}) {
+        write_u16(setup::button_rows + 6 * (code - 129), 1564); // the confirm button in node 20
+    }
+    write_u16(current_screen, 8);
+    EXPECT_EQ(v0(func_80145CF8), 8u);
+    const auto settle = [this] {
+        for (int f = 0; f < 60; ++f) {
+            frame(); // the list scrolls into place
+        }
+        ASSERT_EQ(read_u32(scroll_speeds), 0u);
+    };
+    settle();
+    const DrawnFrame before = drawn_frame();
+    expect_interpreted(before);
+
+    // A on member 0 (the cursor steps on to member 1), down twice to member 3, A: the swap of
+    // members 0 and 3 runs for 12 frames.
+    write_u16(record(8) + screen::selected, 1);
+    write_u16(setup::pair_first, 0);
+    frame(button::a);
+    EXPECT_EQ(static_cast<std::int32_t>(read_u32(setup::swap::first)), 0);
+    frame(button::d_down);
+    frame(button::d_down);
+    const std::int16_t partner = 3; // the pick steps on to member 1 by itself
+    ASSERT_EQ(s16(record(8) + screen::selected), partner + 1);
+    const float x0 = tvn2::lwf(rdram, n8(1) + node::x), x2 = tvn2::lwf(rdram, n8(1 + partner) + node::x);
+    ASSERT_NE(x0, x2);
+    frame(button::a);
+    EXPECT_EQ(read_u32(setup::swap::frames_left), 12u);
+    for (int f = 0; f < 12; ++f) {
+        frame();
+    }
+    EXPECT_EQ(read_u32(setup::swap::frames_left), 0u);
+    EXPECT_EQ(read_u16(setup::entry_table + 12 * 0), partner + 1); // the members' entries exchanged
+    EXPECT_EQ(read_u16(setup::entry_table + 12 * partner), 1u);
+    EXPECT_EQ(tvn2::lwf(rdram, n8(1) + node::x), x0); // both nodes back at their places
+    EXPECT_EQ(tvn2::lwf(rdram, n8(1 + partner) + node::x), x2);
+    // The drawn frame: the plates of the two members changed places, the others stayed.
+    const DrawnFrame after = drawn_frame();
+    expect_interpreted(after);
+    EXPECT_EQ(before.names[1], 1);
+    EXPECT_EQ(before.names[1 + partner], partner + 1);
+    for (std::uint32_t k = 0; k < nodes_of(8); ++k) {
+        const std::uint32_t was = k == 1 ? 1u + partner : k == 1u + partner ? 1u : k;
+        EXPECT_EQ(after.names[k], before.names[was]) << "node " << k;
+    }
+
+    // The first pairing: the cursor on the button row.
+    EXPECT_EQ(v0(func_80146340), 8u);
+    EXPECT_EQ(read_u32(setup::pairing_state + setup::state::phase), 1u);
+    settle();
+    ASSERT_EQ(read_u16(n8(20) + node::kind), 1564u);
+
+    ASSERT_EQ(s16(record(8) + screen::selected), 20);
+    fakes().clear_calls();
+}
+
+// A on 1564: the copy-outs run, and a start check that answers non-zero sends the menu to screen 18.
+TEST_F(PairingRun, PadsSwapTwoMembersAndConfirmThePairing) {
+    ASSERT_NO_FATAL_FAILURE(swap_and_reach_the_confirm_button());
+    mark_copy_outs();
+    fakes().script(0x8014EAD8u, {1});
+    frame(button::a);
+    expect_copy_outs_ran();
+    EXPECT_EQ(read_u16(current_screen), 18u);
+    EXPECT_NE(read_u32(main_flag_word) & 0x80000u, 0u);
+}
+
+// A start check that answers 0 keeps screen 8 and takes the last match's outcome as the state.
+TEST_F(PairingRun, AStartCheckOfZeroKeepsTheScreenAndTakesTheOutcome) {
+    ASSERT_NO_FATAL_FAILURE(swap_and_reach_the_confirm_button());
+    fakes().script(0x8014EAD8u, {0});
+    fakes().script(later::outcome_value, {7});
+    mark_copy_outs();
+    frame(button::a);
+    expect_copy_outs_ran();
+    EXPECT_EQ(read_u16(current_screen), 8u);
+    EXPECT_EQ(read_u32(0x80176638u), 7u); // the state number
+    EXPECT_EQ(read_u32(main_flag_word) & 0x80000u, 0u);
+}
+
+} // namespace pairing_run
