@@ -3,7 +3,7 @@
 // are held in a long chain (partner rules engaged, close range, the mode-4 bit 0x1000 against an
 // opponent in situation 15); slots 1 and 3, that opponent, stand in action 108. Prints the mean
 // and worst time of a frame (the four slot steps) as a share of the 16.7 ms frame (the goal is
-// below 1 %).
+// below 1 %) after a second of warm-up, and the cold first frame apart.
 #include "tvn2/game_functions.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/ai.h"
@@ -24,6 +24,7 @@ namespace af = tvn2::play::ai::field;
 using Clock = std::chrono::steady_clock;
 
 constexpr int frames = 10000;
+constexpr int warm_up_frames = 60;
 constexpr double frame_ms = 1000.0 / 60.0;
 
 class AiBench : public tvn2_testing::PlayFixture {
@@ -46,7 +47,24 @@ public:
     }
 
     void measure() {
+        // The first frames touch the records' memory and the code for the first time (a page fault
+        // costs tens of microseconds on a virtual machine): a second of play runs before the
+        // measure, and the cold first frame is reported apart.
+        const auto c0 = Clock::now();
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            run(func_800FC1D4, {k});
+        }
+        const double cold = std::chrono::duration<double, std::milli>(Clock::now() - c0).count();
+        for (int f = 1; f < warm_up_frames; ++f) {
+            for (std::uint32_t k = 0; k < 4; ++k) {
+                run(func_800FC1D4, {k});
+            }
+        }
+        fakes().clear_calls();
+        std::printf("first (cold) frame %.4f ms (%.3f %% of a frame), then %d frames before the measure\n", cold,
+                    100.0 * cold / frame_ms, warm_up_frames - 1);
         double total = 0.0, worst = 0.0;
+        int worst_frame = 0;
         std::vector<double> times;
         times.reserve(frames);
         for (int f = 0; f < frames; ++f) {
@@ -57,14 +75,17 @@ public:
             const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
             fakes().clear_calls(); // the test fakes' call log, outside the measure
             total += ms;
-            worst = std::max(worst, ms);
+            if (ms > worst) {
+                worst = ms;
+                worst_frame = f;
+            }
             times.push_back(ms);
         }
         std::sort(times.begin(), times.end());
         const double mean = total / frames;
         std::printf("ai decision, 4 computer slots, %d frames: mean %.4f ms (%.3f %% of a frame), worst %.4f ms "
-                    "(%.3f %%)\n",
-                    frames, mean, 100.0 * mean / frame_ms, worst, 100.0 * worst / frame_ms);
+                    "(%.3f %%, frame %d)\n",
+                    frames, mean, 100.0 * mean / frame_ms, worst, 100.0 * worst / frame_ms, worst_frame);
         // On a shared machine the worst frame is mostly the scheduler's: the 99.9th percentile too.
         const double p999 = times[static_cast<std::size_t>(frames * 0.999)];
         std::printf("99.9th percentile %.4f ms (%.3f %%)\n", p999, 100.0 * p999 / frame_ms);
