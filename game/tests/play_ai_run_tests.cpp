@@ -60,12 +60,7 @@ protected:
         set_stand_ins(0x81F10000u, tvn2_testing::stand_after_six_steps);
         set_handler(1, 0x800F3F64u, func_800F3F64);
         tvn2_testing::put_ring_motion_constants(rdram);
-        for (std::uint32_t zone = 0; zone < 16; ++zone) {
-            const float box[4] = {250.0f, 250.0f, -250.0f, -250.0f};
-            for (std::uint32_t i = 0; i < 4; ++i) {
-                write_f32(ring_zone_table + 16 * zone + 4 * i, box[i]);
-            }
-        }
+        put_square_ring(250.0f);
         write_f32(speed_pair_table, 4.0f);
         write_f32(speed_pair_table + 4, 2.5f);
         const float xs[2] = {-150.0f, 50.0f};
@@ -180,12 +175,7 @@ protected:
             set_handler(h.id, h.vram, h.fn);
         }
         tvn2_testing::put_ring_motion_constants(rdram);
-        for (std::uint32_t zone = 0; zone < 16; ++zone) {
-            const float box[4] = {250.0f, 250.0f, -250.0f, -250.0f};
-            for (std::uint32_t i = 0; i < 4; ++i) {
-                write_f32(ring_zone_table + 16 * zone + 4 * i, box[i]);
-            }
-        }
+        put_square_ring(250.0f);
         write_f32(speed_pair_table, 4.0f);
         write_f32(speed_pair_table + 4, 2.5f);
         const float xs[2] = {-60.0f, 40.0f};

@@ -210,13 +210,7 @@ class PlayZones : public PlayContact {
 protected:
     void SetUp() override {
         PlayContact::SetUp();
-        for (std::uint32_t zone = 0; zone < 16; ++zone) {
-            const std::uint32_t e = ring_zone_table + 16 * zone;
-            write_f32(e, 100.0f);
-            write_f32(e + 4, 100.0f);
-            write_f32(e + 8, -100.0f);
-            write_f32(e + 12, -100.0f);
-        }
+        put_square_ring(100.0f);
     }
     std::uint32_t step(std::uint32_t mask = 0, std::uint32_t joints = 0, float divisor = 1.0f) {
         return static_cast<std::uint32_t>(run(func_8013EAF8, {slot(0), bits(divisor), mask, joints}).v0);

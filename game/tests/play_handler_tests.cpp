@@ -659,13 +659,7 @@ protected:
     }
     // Every ring zone 1000 wide each way: the motion steps correct nobody.
     void wide_ring() {
-        for (std::uint32_t zone = 0; zone < 16; ++zone) {
-            const std::uint32_t e = ring_zone_table + 16 * zone;
-            write_f32(e, 1000.0f);
-            write_f32(e + 4, 1000.0f);
-            write_f32(e + 8, -1000.0f);
-            write_f32(e + 12, -1000.0f);
-        }
+        put_square_ring(1000.0f);
     }
     std::uint8_t grapple_bits() const { return read_u8(slot(0) + 0x6C); }
     std::int32_t heading_of(std::uint32_t k) const {

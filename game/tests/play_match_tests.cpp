@@ -641,12 +641,7 @@ protected:
         set_handler(1, 0x800F3F64u, func_800F3F64);
         set_handler(held_action, held_vram, hold_counted);
         tvn2_testing::put_ring_motion_constants(rdram);
-        for (std::uint32_t zone = 0; zone < 16; ++zone) {
-            const float box[4] = {250.0f, 250.0f, -250.0f, -250.0f}; // zmax, xmax, zmin, xmin
-            for (std::uint32_t i = 0; i < 4; ++i) {
-                write_f32(ring_zone_table + 16 * zone + 4 * i, box[i]);
-            }
-        }
+        put_square_ring(250.0f);
         write_f32(speed_pair_table, 4.0f);
         write_f32(speed_pair_table + 4, 2.5f);
         write_u32(pool_state, 12345);

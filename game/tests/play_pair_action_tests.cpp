@@ -46,17 +46,7 @@ protected:
             write_u32(participant_profile(k) + profile_field::style_flags, 0x2000);
         }
         // Ring zones wide enough that the motion steps leave every place of the tests alone.
-        for (std::uint32_t zone = 0; zone < 16; ++zone) {
-            const std::uint32_t e = ring_zone_table + 16 * zone;
-            write_f32(e, 1000.0f);
-            write_f32(e + 4, 1000.0f);
-            write_f32(e + 8, -1000.0f);
-            write_f32(e + 12, -1000.0f);
-        }
-    }
-    void start(std::uint32_t k, std::int16_t id, std::uint32_t vram, NativeFunction fn, std::int16_t phase = 0) {
-        set_handler(id, vram, fn);
-        set_action(k, id, phase);
+        put_square_ring(1000.0f);
     }
     void put16(std::uint32_t k, std::uint32_t f, std::int32_t v) {
         write_u16(slot(k) + f, static_cast<std::uint16_t>(v));
@@ -182,8 +172,8 @@ protected:
         }
         animations().add({.id = 7193, .length = 10});
         animations().add({.id = 7211, .length = 40});
-        start(0, driver_id, 0x8012DDA0u, func_8012DDA0);
-        start(1, driven_id, 0x8012E694u, func_8012E694);
+        start_action(0, driver_id, 0x8012DDA0u, func_8012DDA0);
+        start_action(1, driven_id, 0x8012E694u, func_8012E694);
     }
 };
 
@@ -275,8 +265,8 @@ TEST_F(DriveTest, ADrivenParticipantWithEscapeBit2TurnsTheDriveAround) {
 
 TEST_F(PairActionTest, TheEdgePairMovesFor15FramesWhileTheAnimationRunsOn) {
     animations().add({.id = 8229, .length = 40});
-    start(0, 13, 0x8012F7C4u, func_8012F7C4);
-    start(1, 14, 0x81F20000u, stand_in);
+    start_action(0, 13, 0x8012F7C4u, func_8012F7C4);
+    start_action(1, 14, 0x81F20000u, stand_in);
     put16(0, sf::action_options, 0x01);
     put16(0, sf::work_counter, 15);
     write_u32(slot(0) + pf::turn_step, 10);
@@ -302,7 +292,7 @@ TEST_F(PairActionTest, TheFastDrivenSideTakesPosture5AfterFrame34) {
         set_action(0, c.action - 1);
         put16(0, sf::animation, 7207);
         put16(0, sf::action_options, c.driver_options);
-        start(1, c.action, 0x8012F980u, func_8012F980);
+        start_action(1, c.action, 0x8012F980u, func_8012F980);
         posture(1, 0x08);
         update(1);
         EXPECT_EQ(s16(1, sf::animation), 7208) << c.action;
@@ -373,8 +363,8 @@ TEST_F(PairRunTest, AnEdgeReachedWithAParticipantBeyondItOrARefusingPartnerEndsA
         posture(2, c.beyond ? 0x08 : 0x20); // postures 0x20 and 0x40 are not counted
         write_u8(slot(1) + sf::escape_bits, c.escape);
         write_u32(participant_profile(1) + profile_field::style_flags, c.style);
-        start(0, 40, 0x8012FB44u, func_8012FB44, 2);
-        start(1, 41, 0x8012FE74u, func_8012FE74, 2);
+        start_action(0, 40, 0x8012FB44u, func_8012FB44, 2);
+        start_action(1, 41, 0x8012FE74u, func_8012FE74, 2);
         put16(0, sf::target_code, 0);
         write_u16(pair_run::run_directions, 0x100);
         EXPECT_EQ(v0(func_80130488, {slot(0), slot(1), 0x100}), c.beyond ? 2 : 1);
@@ -406,8 +396,8 @@ protected:
 };
 
 TEST_F(ExchangeTest, ASecondSlotIdlesUntilTheLockIsFreeAndSkipsItsFirstWait) {
-    start(0, exchange_id, 0x80131048u, func_80131048, 12);
-    start(1, exchange_id, 0x80131048u, func_80131048);
+    start_action(0, exchange_id, 0x80131048u, func_80131048, 12);
+    start_action(1, exchange_id, 0x80131048u, func_80131048);
     put16(1, pf::leave_flags, 0x10);
     put16(0, sf::frames_left, 5);
     update(0);
@@ -438,7 +428,7 @@ TEST_F(ExchangeTest, TheWalkInSetsTheJointRadiiOnItsFifthFrameAndTurnsTheCaption
     }
     write_f32(exchange::walk_targets + 4, 800.0f); // entry point 0 walks toward +z, far off
     write_f64(exchange::walk_speed, 0.0);
-    start(0, exchange_id, 0x80131048u, func_80131048, 10);
+    start_action(0, exchange_id, 0x80131048u, func_80131048, 10);
     update(0);
     EXPECT_EQ(phase_of(0), 11);
     EXPECT_EQ(read_u16(match::caption_word), 0x124);
@@ -461,7 +451,7 @@ TEST_F(PairActionTest, TheZoneChanceOf200PassesForDraws0To200) {
     };
     for (const Case c : {Case{0, 7532, 0x20}, Case{200, 7532, 0x20}, Case{201, 7534, 0x10}, Case{999, 7534, 0x10}}) {
         SetUp();
-        start(0, 69, 0x80131840u, func_80131840);
+        start_action(0, 69, 0x80131840u, func_80131840);
         posture(0, 0x08);
         ASSERT_TRUE(script_pool({c.draw}));
         update(0);
@@ -475,7 +465,7 @@ TEST_F(PairActionTest, TheZoneChanceOf200PassesForDraws0To200) {
 
 TEST_F(PairActionTest, FromPosture4TheZoneChangeStandsStillForItsFirst22FramesOutsideMode4) {
     animations().add({.id = 8167, .length = 40});
-    start(0, 69, 0x80131840u, func_80131840);
+    start_action(0, 69, 0x80131840u, func_80131840);
     posture(0, 0x10);
     update(0);
     EXPECT_EQ(s16(0, sf::animation), 8167);
@@ -492,7 +482,7 @@ TEST_F(PairActionTest, FromPosture4TheZoneChangeStandsStillForItsFirst22FramesOu
 TEST_F(PairActionTest, AReturningParticipantMarkedOutTakesTheSecondFollowOn) {
     animations().add({.id = 7464, .length = 10});
     animations().add({.id = 7466, .length = 10});
-    start(0, 64, 0x80131E54u, func_80131E54, 2);
+    start_action(0, 64, 0x80131E54u, func_80131E54, 2);
     put16(0, sf::animation, 7464);
     put16(0, sf::result_flags, 0x01);
     posture(0, 0x10);
@@ -513,8 +503,8 @@ TEST_F(PairActionTest, BothSidesOfThePairedHoldTestTheFlagsInTheOrder01_10_04_02
     };
     for (const Case c : {Case{0x13, 3, 7949, 3, 7950}, Case{0x16, 4, 7955, 4, 7956}, Case{0x06, 5, 7951, 5, 7952}}) {
         SetUp();
-        start(0, 65, 0x801385A0u, func_801385A0, 2);
-        start(1, 66, 0x801388D8u, func_801388D8, 2);
+        start_action(0, 65, 0x801385A0u, func_801385A0, 2);
+        start_action(1, 66, 0x801388D8u, func_801388D8, 2);
         put16(0, sf::action_work, c.flags);
         write_u32(paired_hold::partners, 1);
         frame({{}, {}});
@@ -526,8 +516,8 @@ TEST_F(PairActionTest, BothSidesOfThePairedHoldTestTheFlagsInTheOrder01_10_04_02
     }
     SetUp();
     // Broken (0x02 alone): the holder keeps holding and the held side starts the pair 104/105.
-    start(0, 65, 0x801385A0u, func_801385A0, 2);
-    start(1, 66, 0x801388D8u, func_801388D8, 2);
+    start_action(0, 65, 0x801385A0u, func_801385A0, 2);
+    start_action(1, 66, 0x801388D8u, func_801388D8, 2);
     put16(0, sf::action_work, 0x02);
     write_u32(paired_hold::partners, 1);
     update(0);

@@ -44,16 +44,7 @@ protected:
         fakes().install(tvn2_testing::handler_fake_table());
         set_stand_ins(stand_in_base, stand_in);
         use_slots(2);
-        for (std::uint32_t zone = 0; zone < 16; ++zone) {
-            const float box[4] = {250.0f, 250.0f, -250.0f, -250.0f};
-            for (std::uint32_t i = 0; i < 4; ++i) {
-                write_f32(ring_zone_table + 16 * zone + 4 * i, box[i]);
-            }
-        }
-    }
-    void start(std::uint32_t k, std::int16_t id, std::uint32_t vram, NativeFunction fn, std::int16_t phase = 0) {
-        set_handler(id, vram, fn);
-        set_action(k, id, phase);
+        put_square_ring(250.0f);
     }
     void put16(std::uint32_t k, std::uint32_t f, std::int32_t v) {
         write_u16(slot(k) + f, static_cast<std::uint16_t>(v));
@@ -96,8 +87,8 @@ TEST_F(PlayPairExchange, TheAttackerWritesItsHoldTablesAndGetsTenExchangesWithBi
             write_u16(0x800906B0u + 2u * (284 + i), static_cast<std::uint16_t>(1 + i));
             write_u16(0x8016D0B0u + 2u * (1 + i), static_cast<std::uint16_t>(100 * (1 + i)));
         }
-        start(0, attacker_id, 0x8010AC90u, func_8010AC90);
-        start(1, defender_id, 0x81F20000u, stand_in);
+        start_action(0, attacker_id, 0x8010AC90u, func_8010AC90);
+        start_action(1, defender_id, 0x81F20000u, stand_in);
         write_u32(slot(0) + 0x50, bits);
         update(0);
         EXPECT_EQ(s16(0, xf::exchanges_left), bits != 0 ? 10 : 6);
@@ -113,8 +104,8 @@ TEST_F(PlayPairExchange, TheAttackerWritesItsHoldTablesAndGetsTenExchangesWithBi
 }
 
 TEST_F(PlayPairExchange, EachPassThroughPhase4TakesOneExchangeAndSendsTheDefenderOn) {
-    start(0, attacker_id, 0x8010AC90u, func_8010AC90, 4);
-    start(1, defender_id, 0x81F20000u, stand_in);
+    start_action(0, attacker_id, 0x8010AC90u, func_8010AC90, 4);
+    start_action(1, defender_id, 0x81F20000u, stand_in);
     put16(0, xf::exchanges_left, 6);
     put16(1, xf::pair_flags, ex::pair::in_time);
     update(0, Pad{0x0800, 0});
@@ -124,7 +115,7 @@ TEST_F(PlayPairExchange, EachPassThroughPhase4TakesOneExchangeAndSendsTheDefende
     EXPECT_EQ(phase_of(1), 4);
     EXPECT_EQ(u16(1, xf::pair_flags) & ex::pair::in_time, 0);
     // On the last exchange the move is the one two further.
-    start(0, attacker_id, 0x8010AC90u, func_8010AC90, 4);
+    start_action(0, attacker_id, 0x8010AC90u, func_8010AC90, 4);
     put16(0, xf::exchanges_left, 1);
     update(0, Pad{0x0200, 0});
     EXPECT_EQ(s16(0, xf::move_index), 62);
@@ -134,8 +125,8 @@ TEST_F(PlayPairExchange, EachPassThroughPhase4TakesOneExchangeAndSendsTheDefende
 TEST_F(PlayPairExchange, TheHoldSoundPlaysExactlyForTheKindsOf0xAAAABF) {
     for (std::int16_t k = 176; k <= 206; ++k) {
         SetUp();
-        start(0, attacker_id, 0x81F20000u, stand_in);
-        start(1, defender_id, 0x8010B1B8u, func_8010B1B8, 4);
+        start_action(0, attacker_id, 0x81F20000u, stand_in);
+        start_action(1, defender_id, 0x8010B1B8u, func_8010B1B8, 4);
         put16(0, xf::exchanges_left, 0);
         move(1, 40, k, 0);
         put16(1, xf::pair_flags, ex::pair::in_time | ex::pair::hit);
@@ -157,8 +148,8 @@ TEST_F(PlayPairExchange, TheHoldSoundPlaysExactlyForTheKindsOf0xAAAABF) {
 TEST_F(PlayPairExchange, ADefenderThatNeverPressesLetsEveryExchangeLandAndTheHoldEndsAfterTheLast) {
     for (const std::int16_t left : {3, 1, 0}) {
         SetUp();
-        start(0, attacker_id, 0x81F20000u, stand_in);
-        start(1, defender_id, 0x8010B1B8u, func_8010B1B8, 4);
+        start_action(0, attacker_id, 0x81F20000u, stand_in);
+        start_action(1, defender_id, 0x8010B1B8u, func_8010B1B8, 4);
         put16(0, xf::exchanges_left, left);
         move(0, 45, 1, 0);
         put16(1, xf::pair_flags, ex::pair::hit); // the attacker's hit frame, the defender not in time
@@ -226,8 +217,8 @@ TEST_F(PlayPairExchange, TheInputTestTakesAOrBAndTheStickByTheRules) {
 // --- Pair approach ----------------------------------------------------------------------------------------
 
 TEST_F(PlayPairExchange, TheGlideReachesItsPointAndHeadingInSixFramesAndKeepsAligning) {
-    start(0, approach_id, 0x8010B750u, func_8010B750);
-    start(1, partner_id, 0x81F20000u, stand_in);
+    start_action(0, approach_id, 0x8010B750u, func_8010B750);
+    start_action(1, partner_id, 0x81F20000u, stand_in);
     put_reference_point(0, 0.0f, 0.0f);
     write_f32(slot(0) + sf::position, 0.0f);
     write_f32(slot(0) + sf::position + 8, 0.0f);
@@ -254,8 +245,8 @@ TEST_F(PlayPairExchange, TheGlideReachesItsPointAndHeadingInSixFramesAndKeepsAli
 }
 
 TEST_F(PlayPairExchange, ASideApproachWithNoHeadingDifferenceTakesSide1AndTurnsMinus1024) {
-    start(0, approach_id, 0x8010B8D0u, func_8010B8D0, 1);
-    start(1, partner_id, 0x81F20000u, stand_in);
+    start_action(0, approach_id, 0x8010B8D0u, func_8010B8D0, 1);
+    start_action(1, partner_id, 0x81F20000u, stand_in);
     put_reference_point(0, 0.0f, 0.0f);
     put_reference_point(1, 0.0f, 100.0f);
     put_heading(1, 0); // the heading from slot 0 to slot 1 is 0 too
@@ -264,7 +255,7 @@ TEST_F(PlayPairExchange, ASideApproachWithNoHeadingDifferenceTakesSide1AndTurnsM
     EXPECT_EQ(s32(0, xf::target_heading), -1024);
     EXPECT_EQ(phase_of(0), 2);
     // Behind an opponent with +0x60 bit 0: side + 2.
-    start(0, approach_id, 0x8010B8D0u, func_8010B8D0, 1);
+    start_action(0, approach_id, 0x8010B8D0u, func_8010B8D0, 1);
     put16(1, sf::body_flags, 0x01);
     put_heading(1, -100);
     update(0);
@@ -273,8 +264,8 @@ TEST_F(PlayPairExchange, ASideApproachWithNoHeadingDifferenceTakesSide1AndTurnsM
 }
 
 TEST_F(PlayPairExchange, ThePartnerWaitsForTheLeadersStep) {
-    start(0, partner_id, 0x8010BB2Cu, func_8010BB2C);
-    start(1, approach_id, 0x81F20000u, stand_in);
+    start_action(0, partner_id, 0x8010BB2Cu, func_8010BB2C);
+    start_action(1, approach_id, 0x81F20000u, stand_in);
     put16(1, sf::animation, 7000);
     for (int n = 0; n < 3; ++n) {
         update(0);
@@ -290,8 +281,8 @@ TEST_F(PlayPairExchange, ThePartnerWaitsForTheLeadersStep) {
 // --- Struggle -----------------------------------------------------------------------------------------------
 
 TEST_F(PlayPairExchange, TheFirstSideGivesUpWithFlags0x2CWhenItsTimeRunsOut) {
-    start(0, first_id, 0x8010BC00u, func_8010BC00, 2);
-    start(1, second_id, 0x81F20000u, stand_in);
+    start_action(0, first_id, 0x8010BC00u, func_8010BC00, 2);
+    start_action(1, second_id, 0x81F20000u, stand_in);
     put16(0, xf::frames, 1);
     update(0);
     EXPECT_EQ(phase_of(0), 2);
@@ -326,8 +317,8 @@ TEST_F(PlayPairExchange, TheResistanceDivisorIs1BelowMinus6ElseCPlus8) {
 TEST_F(PlayPairExchange, TenOneDirectionCyclesEndInAnimation7985) {
     for (const std::int16_t before : {8, 9}) {
         SetUp();
-        start(0, first_id, 0x8010BC00u, func_8010BC00, 4);
-        start(1, second_id, 0x81F20000u, stand_in);
+        start_action(0, first_id, 0x8010BC00u, func_8010BC00, 4);
+        start_action(1, second_id, 0x81F20000u, stand_in);
         put16(0, sf::frames_left, 1);
         write_u8(slot(0) + xf::exchange_index, 1);
         put16(0, 0x64, 0x0002); // the same direction pushed before
@@ -349,8 +340,8 @@ TEST_F(PlayPairExchange, TenOneDirectionCyclesEndInAnimation7985) {
 TEST_F(PlayPairExchange, AllFourDirectionsGiveTheEscapeWhenTheRulesAllowIt) {
     for (const bool allowed : {true, false}) {
         SetUp();
-        start(0, first_id, 0x8010BC00u, func_8010BC00, 4);
-        start(1, second_id, 0x81F20000u, stand_in);
+        start_action(0, first_id, 0x8010BC00u, func_8010BC00, 4);
+        start_action(1, second_id, 0x81F20000u, stand_in);
         put16(0, sf::frames_left, 1);
         write_u8(slot(0) + xf::exchange_index, 1);
         put16(0, 0x64, 0x001C); // the other three directions pushed before
@@ -378,8 +369,8 @@ TEST_F(PlayPairExchange, AllFourDirectionsGiveTheEscapeWhenTheRulesAllowIt) {
 }
 
 TEST_F(PlayPairExchange, TheBreakOffTestAnswersTheOtherSidesFlag) {
-    start(0, second_id, 0x81F20000u, stand_in);
-    start(1, first_id, 0x81F20000u, stand_in);
+    start_action(0, second_id, 0x81F20000u, stand_in);
+    start_action(1, first_id, 0x81F20000u, stand_in);
     put16(1, sf::animation, 8010);
     context(0);
     EXPECT_EQ(test(func_8010C808), 0);

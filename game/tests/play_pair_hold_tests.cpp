@@ -39,10 +39,6 @@ protected:
             animations().add({.id = id, .length = 10});
         }
     }
-    void start(std::uint32_t k, std::int16_t id, std::uint32_t vram, NativeFunction fn, std::int16_t phase = 0) {
-        set_handler(id, vram, fn);
-        set_action(k, id, phase);
-    }
     void put16(std::uint32_t k, std::uint32_t f, std::int32_t v) {
         write_u16(slot(k) + f, static_cast<std::uint16_t>(v));
     }
@@ -53,8 +49,8 @@ protected:
 };
 
 TEST_F(PlayPairPositions, FollowerCopiesTheLeaderAndThePairStartsOnlyOnTheLastFrameSignal) {
-    start(0, positioning_id, 0x80126820u, func_80126820, 5);
-    start(1, follower_id, 0x80126B30u, func_80126B30);
+    start_action(0, positioning_id, 0x80126820u, func_80126820, 5);
+    start_action(1, follower_id, 0x80126B30u, func_80126B30);
     put16(0, sf::target_code, 1);
     frame({{}, {}});
     EXPECT_EQ(s16(0, sf::animation), 7665); // 7655 + 10 x side 1
@@ -75,8 +71,8 @@ TEST_F(PlayPairPositions, FollowerCopiesTheLeaderAndThePairStartsOnlyOnTheLastFr
 }
 
 TEST_F(PlayPairPositions, HolderLetsGoOnAPressAndEndsInAction51) {
-    start(0, 71, 0x80126C90u, func_80126C90, 1);
-    start(1, 72, 0x81F20000u, stand_in);
+    start_action(0, 71, 0x80126C90u, func_80126C90, 1);
+    start_action(1, 72, 0x81F20000u, stand_in);
     put16(0, sf::animation, 7000);
     put16(0, sf::frames_left, 20);
     update(0);
@@ -100,8 +96,8 @@ TEST_F(PlayPairPositions, HeldCounterBelowZeroSignalsTheHolderOnlyWithoutEarlier
     };
     for (const Case c : {Case{0x00, 0x02}, Case{0x08, 0x08}}) {
         SetUp();
-        start(0, 71, 0x81F20000u, stand_in);
-        start(1, 72, 0x8012705Cu, func_8012705C, 1);
+        start_action(0, 71, 0x81F20000u, stand_in);
+        start_action(1, 72, 0x8012705Cu, func_8012705C, 1);
         put16(1, sf::press_counter, 0);
         put16(1, sf::frames_left, 20);
         put16(0, sf::action_work, c.holder_signals);
@@ -122,8 +118,8 @@ TEST_F(PlayPairPositions, HeldContestCounterStartsAtLeast15) {
     for (std::uint32_t k : {0u, 1u}) {
         write_u8(slot(k) + sf::control, 0x08);
     }
-    start(0, 71, 0x81F20000u, stand_in);
-    start(1, 72, 0x8012705Cu, func_8012705C);
+    start_action(0, 71, 0x81F20000u, stand_in);
+    start_action(1, 72, 0x8012705Cu, func_8012705C);
     update(1);
     EXPECT_EQ(phase_of(1), 1);
     EXPECT_EQ(s16(1, sf::contests), 1);
@@ -139,7 +135,7 @@ TEST_F(PlayPairPositions, CarryReleaseAnimationDependsOnThePressAndTheHeldAction
     };
     for (const Case c : {Case{0x10, 137, 7939}, Case{0x00, 50, 7941}}) {
         SetUp();
-        start(0, 136, 0x8012D470u, func_8012D470, 2);
+        start_action(0, 136, 0x8012D470u, func_8012D470, 2);
         set_action(1, c.held_action);
         update(0, Pad{c.pressed, c.pressed});
         if (c.pressed == 0) {
@@ -154,7 +150,7 @@ TEST_F(PlayPairPositions, CarryReleaseAnimationDependsOnThePressAndTheHeldAction
 }
 
 TEST_F(PlayPairPositions, CarryTurnsMinus34WithBothTurnBits) {
-    start(0, 136, 0x8012D470u, func_8012D470, 2);
+    start_action(0, 136, 0x8012D470u, func_8012D470, 2);
     set_action(1, 137);
     write_u32(slot(0) + sf::heading, 1000);
     write_u32(slot(1) + sf::heading, 3000);
@@ -167,8 +163,8 @@ TEST_F(PlayPairPositions, CarryTurnsMinus34WithBothTurnBits) {
 }
 
 TEST_F(PlayPairPositions, BreakingFreeEndsTheCarryOnBothSides) {
-    start(0, 136, 0x8012D470u, func_8012D470, 2);
-    start(1, 137, 0x8012D6F4u, func_8012D6F4, 3);
+    start_action(0, 136, 0x8012D470u, func_8012D470, 2);
+    start_action(1, 137, 0x8012D6F4u, func_8012D6F4, 3);
     put16(1, sf::press_counter, -1);
     update(1, Pad{0x10, 0x10});
     EXPECT_EQ(u16(0, sf::action_work), 0x02u);

@@ -52,10 +52,6 @@ protected:
         place(0, 0.0f, 0.0f, 0);
         place(1, 0.0f, 100.0f, 2048);
     }
-    void start(std::uint32_t k, std::int16_t id, std::uint32_t vram, NativeFunction fn, std::int16_t phase = 0) {
-        set_handler(id, vram, fn);
-        set_action(k, id, phase);
-    }
     void bind(std::uint32_t k, std::uint32_t table, std::uint32_t m) { run(func_800FA104, {slot(k), table, m}); }
     void place(std::uint32_t k, float x, float z, std::int32_t h) {
         put_reference_point(k, x, z);
@@ -92,7 +88,7 @@ TEST_F(PlaySeizeHolds, SeizeSetUpAndFlagsRunInTheFirstCallAndItTurnsAtOnce) {
     write_u8(slot(0) + sf::meter_state, 0x04);
     style(0, 0x04);
     place(1, 100.0f, 0.0f, 0); // a quarter turn off the seizer's heading
-    start(0, seize_id, 0x80138D30u, func_80138D30);
+    start_action(0, seize_id, 0x80138D30u, func_80138D30);
     update(0, Pad{0x8000, 0x8000}); // the input still held: the approach goes on
     EXPECT_EQ(phase_of(0), 2);
     // Bit 0 copies the meter-2 state the handler saw (the frame's meter step runs before it).
@@ -109,7 +105,7 @@ TEST_F(PlaySeizeHolds, LettingGoReachesUnlessTheHeldInputHadBit14) {
     };
     for (const Case c : {Case{0x4000, 34, 1, -1}, Case{0x8000, seize_id, 4, 6974}}) {
         SetUp();
-        start(0, seize_id, 0x80138D30u, func_80138D30, 2);
+        start_action(0, seize_id, 0x80138D30u, func_80138D30, 2);
         update(0, Pad{c.held, c.held});
         EXPECT_EQ(phase_of(0), 2) << c.held;
         update(0); // let go
@@ -124,7 +120,7 @@ TEST_F(PlaySeizeHolds, LettingGoReachesUnlessTheHeldInputHadBit14) {
 }
 
 TEST_F(PlaySeizeHolds, ReachTouchingALowOpponentStartsPair143) {
-    start(0, seize_id, 0x80138D30u, func_80138D30, 4);
+    start_action(0, seize_id, 0x80138D30u, func_80138D30, 4);
     put16(0, sf::state_flags, 0x20);
     put16(1, sf::state_flags, 0x08);
     write_u8(slot(0) + window_first, 0);
@@ -374,9 +370,9 @@ TEST_F(PlaySeizeHolds, EscapeCheckFromTheFrontGivesAReactionOnly) {
 }
 
 TEST_F(PlaySeizeHolds, HeldApproachEndsOnTheSeventhCallAndTheEscapeIsTriedOnce) {
-    start(0, 84, 0x81F20000u, stand_in);
+    start_action(0, 84, 0x81F20000u, stand_in);
     put32(0, seize_flags, 0x800);
-    start(1, 85, 0x8013AD34u, func_8013AD34);
+    start_action(1, 85, 0x8013AD34u, func_8013AD34);
     update(1, Pad{0x10, 0x10});
     EXPECT_EQ(s16(1, 0x8A), 6);
     EXPECT_EQ(read_u8(slot(1) + sf::escape_bits) & 0x08u, 0x08u); // the press made the one attempt
@@ -409,9 +405,9 @@ TEST_F(PlaySeizeHolds, EscapeAttemptNeedsAPressUnlessSlippery) {
 
 TEST_F(PlaySeizeHolds, ReversalOfAJoinedSeizeIsAPlainHoldFromBehind) {
     // The old holder held with the pressed kind (bit 11 clear), long-held and joined.
-    start(0, 84, 0x81F20000u, stand_in);
+    start_action(0, 84, 0x81F20000u, stand_in);
     put32(0, seize_flags, 0x200104);
-    start(1, 85, 0x8013AD34u, func_8013AD34, 8);
+    start_action(1, 85, 0x8013AD34u, func_8013AD34, 8);
     put16(1, sf::frames_left, 0);
     update(1);
     EXPECT_EQ(action_of(1), 84);
@@ -448,8 +444,8 @@ TEST_F(PlaySeizeHolds, PlainSeizeEndsInTheHoldAndAPressOfBit4LetsGoOnThatFrame) 
 }
 
 TEST_F(PlaySeizeHolds, EarnedEscapeFromBehindEndsTheHoldInActions88And89) {
-    start(0, 84, 0x8013A80Cu, func_8013A80C, 2);
-    start(1, 85, 0x8013AD34u, func_8013AD34, 2);
+    start_action(0, 84, 0x8013A80Cu, func_8013A80C, 2);
+    start_action(1, 85, 0x8013AD34u, func_8013AD34, 2);
     put32(0, seize_flags, 0x880);
     put32(1, seize_flags, 0x880);
     put16(0, sf::work_counter, 100);
@@ -479,8 +475,8 @@ TEST_F(PlaySeizeHolds, PressTieGoesToTheInitiatorAndAPartnerFirstAtStepFiveLeads
     };
     for (const Case c : {Case{3, 3, false, 104, 105}, Case{1, 5, false, 61, 62}, Case{5, 1, true, 105, 104}}) {
         SetUp();
-        start(0, 61, 0x8013C528u, func_8013C528, 5);
-        start(1, 62, 0x8013C888u, func_8013C888, 5);
+        start_action(0, 61, 0x8013C528u, func_8013C528, 5);
+        start_action(1, 62, 0x8013C888u, func_8013C888, 5);
         write_u32(mash_totals, static_cast<std::uint32_t>(c.initiator_presses));
         write_u32(mash_totals + 4, static_cast<std::uint32_t>(c.partner_presses));
         update(c.partner_first ? 1 : 0);
@@ -511,7 +507,7 @@ TEST_F(PlaySeizeHolds, ContestResultAnimationsGoToTheLowerMeter) {
         std::int16_t animation, phase;
     };
     for (const Case c : {Case{100, 0, 0x0F, 7094, 4}, Case{0, 0, 0x07, 7093, 4}, Case{0, 0x02, 0x03, -1, 5}}) {
-        start(0, 61, 0x8013C528u, func_8013C528, 3);
+        start_action(0, 61, 0x8013C528u, func_8013C528, 3);
         put16(0, sf::meter2, 50);
         put16(0, sf::action_work, 0);
         put16(1, sf::meter2, c.partner_meter);
@@ -578,7 +574,7 @@ TEST_F(PlaySeizeHolds, CarrierInAnimation12480MovesNobody) {
     EXPECT_EQ(u16(0, sf::action_work) & 0x40u, 0x40u);
     EXPECT_EQ(s16(0, sf::target_code), 3);
     EXPECT_EQ(s16(1, sf::target_code), 3);
-    start(0, 61, 0x8013CA9Cu, func_8013CA9C, 1);
+    start_action(0, 61, 0x8013CA9Cu, func_8013CA9C, 1);
     put16(0, sf::animation, 12480);
     put16(0, sf::frames_left, 5);
     put16(0, sf::action_work, 0x40);
@@ -592,7 +588,7 @@ TEST_F(PlaySeizeHolds, CarrierInAnimation12480MovesNobody) {
 }
 
 TEST_F(PlaySeizeHolds, CarrierWithAnEndedLiftAnimationNeitherTurnsNorSteps) {
-    start(0, 61, 0x8013CA9Cu, func_8013CA9C);
+    start_action(0, 61, 0x8013CA9Cu, func_8013CA9C);
     const float x = read_f32(slot(1) + sf::position), z = read_f32(slot(1) + sf::position + 8);
     update(0); // the move's animation is not in the table: no frames left
     EXPECT_EQ(s16(0, sf::frames_left), 0);
@@ -611,7 +607,7 @@ TEST_F(PlaySeizeHolds, ChainedMoveWrittenByTheShortMoveHoldsForTheNextBinder) {
     write_u16(d + descriptor_field::kind, 5);
     put32(0, seize_flags, 0x80);
     animations().add({.id = 7003, .length = 10});
-    start(0, 61, 0x8013D764u, func_8013D764);
+    start_action(0, 61, 0x8013D764u, func_8013D764);
     put16(0, sf::animation, 7000);
     update(0);
     EXPECT_EQ(s16(0, sf::animation), 7003);

@@ -327,12 +327,7 @@ TEST_F(PlayStanding, ButtonStepsInTheirOrder) {
     };
     put_reference_point(0, 0.0f, 0.0f);
     put_reference_point(1, 0.0f, 50.0f);
-    for (std::uint32_t zone = 0; zone < 16; ++zone) { // a ring box the walking step stays inside
-        const float box[4] = {250.0f, 250.0f, -250.0f, -250.0f};
-        for (std::uint32_t i = 0; i < 4; ++i) {
-            write_f32(ring_zone_table + 16 * zone + 4 * i, box[i]);
-        }
-    }
+    put_square_ring(250.0f); // a ring box the walking step stays inside
     for (const Case& c : cases) {
         set_action(0, 1);
         set_action(1, 1);
@@ -360,12 +355,7 @@ protected:
         set_handler(1, 0x800F3F64u, func_800F3F64);
         set_handler(2, 0x81F00100u, hold_still);
         tvn2_testing::put_ring_motion_constants(rdram);
-        for (std::uint32_t zone = 0; zone < 16; ++zone) {
-            const float box[4] = {250.0f, 250.0f, -250.0f, -250.0f}; // zmax, xmax, zmin, xmin
-            for (std::uint32_t i = 0; i < 4; ++i) {
-                write_f32(ring_zone_table + 16 * zone + 4 * i, box[i]);
-            }
-        }
+        put_square_ring(250.0f);
         for (std::uint32_t q = 0; q < 4; ++q) {
             write_u16(ring_masks_first + 2 * q, 0x0100);
         }

@@ -41,10 +41,6 @@ protected:
         set_stand_ins(stand_in_base, tvn2_testing::log_entered_action);
         use_slots(2);
     }
-    void start(std::uint32_t k, std::int16_t id, std::uint32_t vram, NativeFunction fn, std::int16_t phase = 0) {
-        set_handler(id, vram, fn);
-        set_action(k, id, phase);
-    }
     void put16(std::uint32_t k, std::uint32_t f, std::int32_t v) { write_u16(slot(k) + f, static_cast<std::uint16_t>(v)); }
     std::uint16_t u16(std::uint32_t k, std::uint32_t f) const { return read_u16(slot(k) + f); }
     // Slot k already plays `id` at `frame` with 20 frames left and the window 1-10, so that the
@@ -83,7 +79,7 @@ TEST_F(PlayStrikeHandlers, SideStrikeSearchesInItsSetUpFrameWhileTheLowStrikeWai
         make_reachable(0, 1);
         write_u8(slot_move(0, 218) + 0x0D, 1);
         write_u8(element_services + 1, 1);
-        start(0, c.action, c.vram, c.fn);
+        start_action(0, c.action, c.vram, c.fn);
         playing(0, c.animation, 3);
         update(0);
         EXPECT_EQ(phase_of(0), c.phase_after_setup) << c.action;
@@ -99,7 +95,7 @@ TEST_F(PlayStrikeHandlers, SideStrikeSearchesInItsSetUpFrameWhileTheLowStrikeWai
 }
 
 TEST_F(PlayStrikeHandlers, ASearchThatFindsNoOneKeepsTheStepAndStillMoves) {
-    start(0, 31, 0x8013649Cu, func_8013649C);
+    start_action(0, 31, 0x8013649Cu, func_8013649C);
     playing(0, strike_animation, 3);
     update(0);
     EXPECT_EQ(phase_of(0), 1);
@@ -110,7 +106,7 @@ TEST_F(PlayStrikeHandlers, ASearchThatFindsNoOneKeepsTheStepAndStillMoves) {
 
 TEST_F(PlayStrikeHandlers, TheFrontStrikeMarkIsHeldByOneParticipantAtATime) {
     for (const std::uint32_t k : {0u, 1u}) {
-        start(k, 200, 0x8013614Cu, func_8013614C);
+        start_action(k, 200, 0x8013614Cu, func_8013614C);
         playing(k, strike_animation, 0);
         put16(k, sf::state_flags, 0x08);
         write_u8(slot(k) + sf::control, 0x08);
@@ -136,7 +132,7 @@ class PlayGuardedStance : public PlayStrikeHandlers {
 protected:
     // A in postures 0x20 and 0x08, O in 0x40 and 0x08 with +0x6D bit 0, O straight ahead at d.
     void begin(float d) {
-        start(0, 34, 0x801366F0u, func_801366F0, 1);
+        start_action(0, 34, 0x801366F0u, func_801366F0, 1);
         put16(0, sf::state_flags, 0x28);
         put16(1, sf::state_flags, 0x48);
         write_u8(slot(1) + sf::press_bits, 0x01);
@@ -200,7 +196,7 @@ TEST_F(PlayStrikeHandlers, SeizedReactionInPosture08CanTurnIntoAction56) {
     // Striker's move 87 with descriptor bit 6 clear: animation 7872, plus bit 23 of M.
     for (const Case c : {Case{100, 56, -1}, Case{101, 200, 7873}}) {
         SetUp();
-        start(1, 200, 0x80137F50u, func_80137F50);
+        start_action(1, 200, 0x80137F50u, func_80137F50);
         write_u32(slot(1) + sf::holder, 0);
         write_u32(slot(1) + sf::hit_flags, 0x800);
         write_u32(slot(1) + sf::hit_animation, 0x880000); // no move effect (bit 19), bit 23
@@ -231,7 +227,7 @@ TEST_F(PlayStrikeHandlers, ReactionBitsChooseTheAnimationAndItsMode) {
                           {0x0000, 0, 6900, 200}};
     for (const Case& c : cases) {
         SetUp();
-        start(1, 200, 0x80137F50u, func_80137F50);
+        start_action(1, 200, 0x80137F50u, func_80137F50);
         write_u32(slot(1) + sf::holder, 0);
         write_u32(slot(1) + sf::hit_flags, 0);
         write_u32(slot(1) + sf::hit_animation, c.m | 0x80000u);

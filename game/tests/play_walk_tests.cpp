@@ -38,13 +38,7 @@ protected:
         set_handler(3, 0x80121CE0u, func_80121CE0);
         use_slots(2);
         // A ring 200 from the centre each way; the walking speeds of build 0.
-        for (std::uint32_t zone = 0; zone < 16; ++zone) {
-            const std::uint32_t e = ring_zone_table + 16 * zone;
-            write_f32(e, 200.0f);
-            write_f32(e + 4, 200.0f);
-            write_f32(e + 8, -200.0f);
-            write_f32(e + 12, -200.0f);
-        }
+        put_square_ring(200.0f);
         write_u16(action_zone_table, 0xFFFF);
         write_f32(speed_pair_table, 4.0f);
         write_f32(speed_pair_table + 4, 2.0f);

@@ -66,6 +66,11 @@ protected:
     // Every id of the table runs `fn`, registered at base + 4 x id; real handlers go on top.
     void set_stand_ins(std::uint32_t base, NativeFunction fn);
     void set_action(std::uint32_t slot, std::int16_t id, std::int16_t phase = 0);
+    // Registers `fn` at id (as set_handler) and puts slot k in that action at `phase`.
+    void start_action(std::uint32_t k, std::int16_t id, std::uint32_t vram, NativeFunction fn, std::int16_t phase = 0) {
+        set_handler(id, vram, fn);
+        set_action(k, id, phase);
+    }
     // Uses only slots 0 .. count - 1.
     void use_slots(std::uint32_t count);
 

@@ -14,6 +14,7 @@
 #include "tvn2/main_segment.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/helper_data.h"
+#include "tvn2/play/ring_motion.h"
 #include "tvn2/play/strikes.h"
 
 #include "quorix/sections.h"
@@ -70,6 +71,16 @@ protected:
     }
     void put_heading(std::uint32_t k, std::int32_t h) {
         write_u32(slot(k) + tvn2::play::slot_field::heading, static_cast<std::uint32_t>(h));
+    }
+    // Every ring zone the square of half-width w about the centre (zmax, xmax w; zmin, xmin -w).
+    void put_square_ring(float w) {
+        for (std::uint32_t zone = 0; zone < 16; ++zone) {
+            const std::uint32_t e = tvn2::play::ring_zone_table + 16 * zone;
+            write_f32(e, w);
+            write_f32(e + 4, w);
+            write_f32(e + 8, -w);
+            write_f32(e + 12, -w);
+        }
     }
 
     // Makes a strike of the participant k by a zone-list class (5-16, 25) reach the participant t:
