@@ -42,23 +42,14 @@ using tvn2_testing::AnimationEntry;
 using tvn2_testing::Pad;
 namespace sf = tvn2::play::slot_field;
 namespace xf = tvn2::play::context_field;
+using tvn2_testing::checked_memory;
+using tvn2_testing::restore_memory;
 
 constexpr std::uint32_t stand_in_base = 0x81F40000u;
 constexpr int run_frames = 900;
 constexpr std::int16_t return_to_play = 178; // the test's id of the return to play
 constexpr std::int16_t strike = 34;
 
-std::vector<std::uint8_t> checked_memory(const std::uint8_t* rdram) {
-    std::vector<std::uint8_t> m(rdram, rdram + guestos::game_rdram_size);
-    const std::uint8_t* scratch = rdram + guestos::host_offset(guestos::sign_extend_addr(scratch_actor_slot));
-    m.insert(m.end(), scratch, scratch + scratch_bytes);
-    return m;
-}
-void restore_memory(std::uint8_t* rdram, const std::vector<std::uint8_t>& m) {
-    std::memcpy(rdram, m.data(), guestos::game_rdram_size);
-    std::memcpy(rdram + guestos::host_offset(guestos::sign_extend_addr(scratch_actor_slot)),
-                m.data() + guestos::game_rdram_size, scratch_bytes);
-}
 
 std::set<std::int16_t> stand_in_ids;
 void stand_in(std::uint8_t* rdram, GuestContext* ctx) {

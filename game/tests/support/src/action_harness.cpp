@@ -7,9 +7,11 @@
 #include "tvn2/play/helper_data.h"
 #include "tvn2/play/match_records.h"
 
+#include "guestos/guest_memory.h"
 #include "quorix/sections.h"
 
 #include <array>
+#include <cstring>
 #include <map>
 #include <utility>
 #include <vector>
@@ -105,6 +107,19 @@ void log_entered_action(std::uint8_t* rdram, GuestContext* ctx) {
     if (lh(rdram, a + sf::action_steps) == 1) {
         entered_actions().push_back({lh(rdram, a + sf::slot_number), lh(rdram, a + sf::action), lh(rdram, a + sf::phase)});
     }
+}
+
+std::vector<std::uint8_t> checked_memory(const std::uint8_t* rdram) {
+    std::vector<std::uint8_t> m(rdram, rdram + guestos::game_rdram_size);
+    const std::uint8_t* scratch = rdram + guestos::host_offset(guestos::sign_extend_addr(scratch_actor_slot));
+    m.insert(m.end(), scratch, scratch + scratch_bytes);
+    return m;
+}
+
+void restore_memory(std::uint8_t* rdram, const std::vector<std::uint8_t>& memory) {
+    std::memcpy(rdram, memory.data(), guestos::game_rdram_size);
+    std::memcpy(rdram + guestos::host_offset(guestos::sign_extend_addr(scratch_actor_slot)),
+                memory.data() + guestos::game_rdram_size, scratch_bytes);
 }
 
 void stand_after_six_steps(std::uint8_t* rdram, GuestContext* ctx) {

@@ -25,6 +25,11 @@ std::span<const FakeRow> action_fake_table();
 inline constexpr std::uint32_t action_table_ids =
     (tvn2::play::counted_offsets - tvn2::play::action_handler_table) / 4;
 
+// The guest memory a run test compares: the game's RDRAM and the scratch actor slot; and its
+// restore, so that a second run starts from the same state.
+std::vector<std::uint8_t> checked_memory(const std::uint8_t* rdram);
+void restore_memory(std::uint8_t* rdram, const std::vector<std::uint8_t>& memory);
+
 // The stand-in of an action without a handler of its own in the run tests: after six steps of
 // the action the participant stands again (action 1 from the next frame).
 void stand_after_six_steps(std::uint8_t* rdram, GuestContext* ctx);
