@@ -183,21 +183,32 @@ protected:
         write_f64(pair_run::edge_low_x, -150.0);
         write_f64(pair_run::edge_low_z, -150.0);
         write_f64(pair_run::edge_high, 150.0);
-        // Two facing pairs: 0 and 1 on the z axis, 2 and 3 on the x axis.
-        const float x[4] = {0.0f, 0.0f, -40.0f, 40.0f}, z[4] = {-40.0f, 40.0f, 100.0f, 100.0f};
-        const std::int32_t h[4] = {0, 2048, 1024, -1024};
         for (std::uint32_t k = 0; k < 4; ++k) {
             run(func_800FA104, {slot(k), k, 1});
             write_u32(participant_profile(k) + profile_field::style_flags, 0x2000);
-            put_point(slot(k) + sf::position, x[k], 0.0f, z[k]);
-            put_reference_point(k, x[k], z[k]);
-            put_heading(k, h[k]);
-            for (std::uint32_t j = 0; j < 20; ++j) {
-                put_point(tvn2::play::joint_point(slot(k), j), x[k], 0.0f, z[k]);
-            }
             write_u16(slot(k) + sf::state_flags, 0x08);
+            place(k);
         }
         run(func_80140808, {7}); // seeds the per-mille pool
+    }
+
+    // Two facing pairs: 0 and 1 on the z axis about the centre, 2 and 3 across it near the +z
+    // side. Every start puts its pair back there, as the move before it would have left them.
+    void place(std::uint32_t k) {
+        write_u16(slot(k) + sf::state_flags, 0x08);
+        static constexpr float x[4] = {0.0f, 0.0f, -40.0f, 40.0f}, z[4] = {-40.0f, 40.0f, 170.0f, 170.0f};
+        static constexpr std::int32_t h[4] = {0, 2048, 1024, -1024};
+        put_point(slot(k) + sf::position, x[k], 0.0f, z[k]);
+        put_reference_point(k, x[k], z[k]);
+        put_heading(k, h[k]);
+        for (std::uint32_t j = 0; j < 20; ++j) {
+            put_point(tvn2::play::joint_point(slot(k), j), x[k], 0.0f, z[k]);
+        }
+        // The first member's hand (joint 17) reaches to 10 short of its partner, so that its
+        // seizes touch.
+        if ((k & 1u) == 0) {
+            put_point(tvn2::play::joint_point(slot(k), 17), k == 0 ? 0.0f : 30.0f, 0.0f, k == 0 ? 30.0f : 170.0f);
+        }
     }
 
     struct Run {
@@ -215,9 +226,17 @@ protected:
             if (n % cycle_frames == 0) {
                 for (const std::uint32_t k : {0u, 2u}) {
                     const Entry e = entry_of(k, n);
+                    place(k);
+                    place(k + 1);
                     if (e.kind == Start::pair) {
                         run(func_800F9090, {slot(k), u(e.id), slot(k + 1), u(e.id + 1)});
+                        if (e.id == 11) {
+                            // The hold's flag word lets the drive look for the edge (bit 2).
+                            write_u32(slot(k) + pair_field::drive_flags, 0x04);
+                        }
                     } else if (e.kind == Start::seize) {
+                        // A low seize (posture 0x20) whose reach touches with the hand.
+                        write_u16(slot(k) + sf::state_flags, 0x20);
                         set_action(k, e.id, 2);
                     } else {
                         set_action(k + 1, e.id, exchange_walk_in);
@@ -276,6 +295,12 @@ TEST_F(PlayPairRun, EveryFamilyOccursAndEveryActionResolves) {
         }
         EXPECT_GT(r.last_step.count(h.id) != 0 ? r.last_step.at(h.id) : 0, 0) << "action " << h.id << " never went on";
     }
+    // The low seize touched its partner and started the pair 143/144.
+    EXPECT_TRUE(r.changes.count({seize, 143}) != 0);
+    // A drive reached the edge: one of the edge pairs ran and landed on both sides.
+    const bool edge_13 = r.changes.count({13, 51}) != 0 && r.changes.count({14, 51}) != 0;
+    const bool edge_15 = r.changes.count({15, 51}) != 0 && r.changes.count({16, 51}) != 0;
+    EXPECT_TRUE(edge_13 || edge_15);
     // The contest ended in the pair it leads, with either side leading.
     const bool contest_led = (r.changes.count({contest, 104}) != 0 && r.changes.count({contest + 1, 105}) != 0) ||
                              (r.changes.count({contest, 105}) != 0 && r.changes.count({contest + 1, 104}) != 0);
