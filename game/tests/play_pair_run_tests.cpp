@@ -1,12 +1,16 @@
-// A long run of the paired handlers on the real action step: four slots in two facing pairs,
-// 1,200 frames of scripted pads over a ring 200 from the centre. Every 60 frames the first
-// member of a pair starts the next paired action of a fixed cycle with the game's paired start
-// (the hold, the drive, the pair run, the carry hold), the way the follow-up selection of a hold
-// starts them; the handlers then run on their own, handing over to the actions they start (the
-// drive's edge pairs, the pair runs' collisions, landing into standing). The held members press
+// A long run of the paired handlers on the real action step: four slots in two facing pairs (one
+// about the centre, one near the +z side), 1,200 frames of scripted pads over a ring 200 from
+// the centre. Every 60 frames each pair is put back in place and its first member starts the
+// next entry of a fixed cycle: a low seize from its approach step (its reach touches with the
+// hand), or a paired start as the seize resolution and the hold's follow-up selection make them
+// (the hold, a joined hold that reverses, the drive, the pair runs, the carry hold, the
+// positioning hold, the press contest, the side carry), or the walk-in of a newcomer on the
+// second member. The handlers then run on their own and hand over to the actions they start
+// (the drive's edge pairs, the contest's pair 104/105, the landings). The second members press
 // and turn the stick now and then. The handler table is game data: the test places each real
-// handler at the id its callers set, and every other id runs a stand-in that stands again after
-// six steps. The animation clock of the match flow is played by the test.
+// handler at the id its callers set (test ids for the seize, the contest, the side carry and the
+// exchange, whose starting ids come from elsewhere), and every other id runs a stand-in that
+// stands again after six steps. The animation clock of the match flow is played by the test.
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/play/actions.h"
@@ -93,7 +97,7 @@ const Handler handlers[] = {
 // The starts of the cycle: a paired start (first member's id; the second's is id + 1), a seize
 // of the first member (taken from its approach step with the seize button held), or an exchange
 // of the second member (the newcomer's walk-in).
-enum class Start { pair, seize, exchange };
+enum class Start { pair, joined_hold, seize, exchange };
 struct Entry {
     Start kind;
     std::int16_t id;
@@ -102,7 +106,7 @@ constexpr Entry cycle[] = {
     {Start::seize, seize},      {Start::pair, 11},         {Start::pair, 17},
     {Start::pair, 136},         {Start::pair, contest},    {Start::pair, 71},
     {Start::pair, side_carry},  {Start::pair, 19},         {Start::exchange, exchange_id},
-    {Start::pair, 84},
+    {Start::pair, 84},          {Start::joined_hold, 84},
 };
 constexpr int cycle_frames = 60;
 constexpr std::size_t pair_offset = 5; // the second pair runs the cycle half a turn later
@@ -228,8 +232,14 @@ protected:
                     const Entry e = entry_of(k, n);
                     place(k);
                     place(k + 1);
-                    if (e.kind == Start::pair) {
+                    if (e.kind == Start::pair || e.kind == Start::joined_hold) {
                         run(func_800F9090, {slot(k), u(e.id), slot(k + 1), u(e.id + 1)});
+                        if (e.kind == Start::joined_hold) {
+                            // The plain hold of a seize that caught its partner while acting,
+                            // with the flags copied to both, as the seize resolution leaves them.
+                            write_u32(slot(k) + pair_field::drive_flags, 0x200800);
+                            write_u32(slot(k + 1) + pair_field::drive_flags, 0x200800);
+                        }
                         if (e.id == 11) {
                             // The hold's flag word lets the drive look for the edge (bit 2).
                             write_u32(slot(k) + pair_field::drive_flags, 0x04);
@@ -301,6 +311,8 @@ TEST_F(PlayPairRun, EveryFamilyOccursAndEveryActionResolves) {
     const bool edge_13 = r.changes.count({13, 51}) != 0 && r.changes.count({14, 51}) != 0;
     const bool edge_15 = r.changes.count({15, 51}) != 0 && r.changes.count({16, 51}) != 0;
     EXPECT_TRUE(edge_13 || edge_15);
+    // A joined hold reversed: the held participant became the holder.
+    EXPECT_TRUE(r.changes.count({85, 84}) != 0);
     // The contest ended in the pair it leads, with either side leading.
     const bool contest_led = (r.changes.count({contest, 104}) != 0 && r.changes.count({contest + 1, 105}) != 0) ||
                              (r.changes.count({contest, 105}) != 0 && r.changes.count({contest + 1, 104}) != 0);
