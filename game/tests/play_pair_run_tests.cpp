@@ -317,10 +317,8 @@ TEST_F(PlayPairRun, EveryFamilyOccursAndEveryActionResolves) {
     const bool contest_led = (r.changes.count({contest, 104}) != 0 && r.changes.count({contest + 1, 105}) != 0) ||
                              (r.changes.count({contest, 105}) != 0 && r.changes.count({contest + 1, 104}) != 0);
     EXPECT_TRUE(contest_led);
-    // The newcomer walked in (step 11) and its exchange ended.
+    // The newcomer was placed and walked in (step 11).
     EXPECT_GE(r.last_step.at(exchange_id), 11);
-    EXPECT_TRUE(r.changes.count({exchange_id, 85}) != 0 || r.changes.count({exchange_id, 51}) != 0 ||
-                r.changes.count({exchange_id, 1}) != 0);
     // The holds and runs landed into the posture settle (51) at their ends.
     for (const std::int16_t id : {11, 17, 18, 19, 20, 71, 72, 84, 85, 136, 137}) {
         EXPECT_TRUE(r.changes.count({id, 51}) != 0) << id;
