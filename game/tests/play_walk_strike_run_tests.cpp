@@ -43,6 +43,8 @@ using tvn2_testing::Pad;
 using tvn2_testing::restore_memory;
 namespace sf = tvn2::play::slot_field;
 namespace xf = tvn2::play::context_field;
+using tvn2_testing::checked_memory;
+using tvn2_testing::restore_memory;
 
 constexpr std::uint32_t stand_in_base = 0x81F40000u;
 constexpr int run_frames = 900;

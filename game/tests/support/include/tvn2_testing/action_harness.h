@@ -41,7 +41,8 @@ struct HandlerAt {
 // The handlers of the standing, walking, ring-edge, strike and grapple families at their ids.
 std::span<const HandlerAt> real_action_handlers();
 
-// The game's 8 MiB and the scratch slot, the memory two equal runs leave alike.
+// The guest memory a run test compares: the game's 8 MiB and the scratch actor slot; and its
+// restore, so that a second run starts from the same state.
 std::vector<std::uint8_t> checked_memory(const std::uint8_t* rdram);
 void restore_memory(std::uint8_t* rdram, const std::vector<std::uint8_t>& m);
 
