@@ -148,26 +148,9 @@ constexpr Range writable[] = {
 
 std::uint8_t controls[16];
 int frame_number = 0;
-const std::uint8_t* answers = nullptr;
-std::size_t answer_count = 0;
-std::size_t answer_at = 0;
 
 guestos::RdramRegion& region() {
     return tvn2_fuzz::game_side_rdram("menu fuzz");
-}
-
-void no_effect(std::uint8_t*, GuestContext* ctx) {
-    ctx->r2 = 0;
-}
-// A step of the menu's other parts: an arbitrary signed halfword as its result code.
-void arbitrary_answer(std::uint8_t*, GuestContext* ctx) {
-    if (answer_count == 0) {
-        ctx->r2 = -1;
-        return;
-    }
-    const std::uint8_t hi = answers[answer_at++ % answer_count];
-    const std::uint8_t lo = answers[answer_at++ % answer_count];
-    ctx->r2 = static_cast<std::int16_t>(static_cast<std::uint16_t>(hi << 8 | lo));
 }
 
 std::int32_t run(std::uint8_t* rdram, NativeFunction fn) {
@@ -204,12 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::uint8_t* rdram = region().base();
     static const bool installed = [] {
-        for (const std::uint32_t vram : tvn2_fuzz::menu_stand_ins) {
-            quorix::add_loaded_function(vram, no_effect);
-        }
-        for (const std::uint32_t vram : tvn2_fuzz::menu_answering) {
-            quorix::add_loaded_function(vram, arbitrary_answer);
-        }
+        tvn2_fuzz::install_menu_stand_ins();
         // The menu's own routines that the shell reaches through the lookup, as the mapped
         // section has them.
         const std::pair<std::uint32_t, NativeFunction> resident[] = {
@@ -249,9 +227,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         sb(rdram, e + screen_info::count, static_cast<std::uint8_t>(data[2 * s] % 24));
     }
     fill_cyclic(rdram, name_table, 17 * name_record_bytes, rest, rest_size, offset);
-    answers = rest;
-    answer_count = rest_size;
-    answer_at = offset;
+    tvn2_fuzz::menu_answers = {rest, rest_size, offset};
     sh(rdram, member_count, static_cast<std::uint16_t>(restored[0] << 8 | restored[1]));
     sb(rdram, option_sound, restored[2]);
     sb(rdram, option_cursor, restored[3]);

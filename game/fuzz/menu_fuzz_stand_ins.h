@@ -8,6 +8,10 @@
 #include "tvn2/menu_commands.h"
 #include "tvn2/menu_drawers.h"
 
+#include "guestos/guest_context.h"
+#include "quorix/sections.h"
+
+#include <cstddef>
 #include <cstdint>
 
 namespace tvn2_fuzz {
@@ -120,5 +124,38 @@ inline constexpr std::uint32_t menu_answering[] = {
     tvn2::menu::post_match::marker_points,
     tvn2::menu::post_match::next_match_due,
 };
+
+// The bytes of the input the answering stand-ins give, read in turn.
+struct MenuAnswers {
+    const std::uint8_t* bytes = nullptr;
+    std::size_t count = 0;
+    std::size_t at = 0;
+};
+inline MenuAnswers menu_answers;
+
+inline void menu_no_effect(std::uint8_t*, GuestContext* ctx) {
+    ctx->r2 = 0;
+}
+// A step of the menu's other parts: an arbitrary signed halfword as its result code (-1 when the
+// input has no bytes left to give).
+inline void menu_arbitrary_answer(std::uint8_t*, GuestContext* ctx) {
+    MenuAnswers& a = menu_answers;
+    if (a.count == 0) {
+        ctx->r2 = -1;
+        return;
+    }
+    const std::uint8_t hi = a.bytes[a.at++ % a.count];
+    const std::uint8_t lo = a.bytes[a.at++ % a.count];
+    ctx->r2 = static_cast<std::int16_t>(static_cast<std::uint16_t>(hi << 8 | lo));
+}
+// Puts the stand-ins at the routines of both lists.
+inline void install_menu_stand_ins() {
+    for (const std::uint32_t vram : menu_stand_ins) {
+        quorix::add_loaded_function(vram, menu_no_effect);
+    }
+    for (const std::uint32_t vram : menu_answering) {
+        quorix::add_loaded_function(vram, menu_arbitrary_answer);
+    }
+}
 
 } // namespace tvn2_fuzz

@@ -95,26 +95,9 @@ constexpr Range writable[] = {
     {0x807F0000u, 0x80800000u}, // the stack
 };
 
-const std::uint8_t* answers = nullptr;
-std::size_t answer_count = 0;
-std::size_t answer_at = 0;
 
 guestos::RdramRegion& region() {
     return tvn2_fuzz::game_side_rdram("menu setup fuzz");
-}
-
-void no_effect(std::uint8_t*, GuestContext* ctx) {
-    ctx->r2 = 0;
-}
-// A step of the menu's other parts: an arbitrary signed halfword as its result code.
-void arbitrary_answer(std::uint8_t*, GuestContext* ctx) {
-    if (answer_count == 0) {
-        ctx->r2 = -1;
-        return;
-    }
-    const std::uint8_t hi = answers[answer_at++ % answer_count];
-    const std::uint8_t lo = answers[answer_at++ % answer_count];
-    ctx->r2 = static_cast<std::int16_t>(static_cast<std::uint16_t>(hi << 8 | lo));
 }
 
 void run(std::uint8_t* rdram, NativeFunction fn, std::uint32_t a0 = 0) {
@@ -174,12 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::uint8_t* rdram = region().base();
     static const bool installed = [] {
-        for (const std::uint32_t vram : tvn2_fuzz::menu_stand_ins) {
-            quorix::add_loaded_function(vram, no_effect);
-        }
-        for (const std::uint32_t vram : tvn2_fuzz::menu_answering) {
-            quorix::add_loaded_function(vram, arbitrary_answer);
-        }
+        tvn2_fuzz::install_menu_stand_ins();
         return true;
     }();
     (void)installed;
@@ -187,9 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t* rest = data + header;
     const std::size_t rest_size = size - header;
     std::size_t offset = 0;
-    answers = rest;
-    answer_count = rest_size;
-    answer_at = 0;
+    tvn2_fuzz::menu_answers = {rest, rest_size, 0};
 
     // The menu, built by the real init.
     build_screens(rdram, rest, rest_size, offset);
@@ -230,9 +206,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::uint32_t i = 0; i < 128; ++i) {
         sw(rdram, setup::stage_value_lists + 4 * i, stage_list_area + (i & 0x3Fu) * 4u);
     }
-    answers = rest;
-    answer_count = rest_size;
-    answer_at = offset;
+    tvn2_fuzz::menu_answers = {rest, rest_size, offset};
 
     static std::vector<std::uint8_t> before;
     tvn2_fuzz::snapshot(rdram, watched_begin, watched_bytes, before);
