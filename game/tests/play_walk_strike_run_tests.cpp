@@ -232,13 +232,7 @@ protected:
                     last_phase[j] = phase;
                 }
             }
-            for (std::uint32_t k = 0; k < 4; ++k) {
-                const auto left = static_cast<std::int16_t>(read_u16(slot(k) + sf::frames_left));
-                if (left > 0) {
-                    write_u16(slot(k) + sf::frames_left, static_cast<std::uint16_t>(left - 1));
-                    write_u16(slot(k) + sf::frame, static_cast<std::uint16_t>(read_u16(slot(k) + sf::frame) + 1));
-                }
-            }
+            tick_animation_clocks();
         }
         r.ids.insert(tvn2_testing::stand_in_ids().begin(), tvn2_testing::stand_in_ids().end());
         r.memory = checked_memory(rdram);

@@ -199,4 +199,14 @@ void ActionHarness::frame(std::initializer_list<Pad> pads) {
     }
 }
 
+void ActionHarness::tick_animation_clocks() {
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        const auto left = static_cast<std::int16_t>(read_u16(slot(k) + sf::frames_left));
+        if (left > 0) {
+            write_u16(slot(k) + sf::frames_left, static_cast<std::uint16_t>(left - 1));
+            write_u16(slot(k) + sf::frame, static_cast<std::uint16_t>(read_u16(slot(k) + sf::frame) + 1));
+        }
+    }
+}
+
 } // namespace tvn2_testing

@@ -79,6 +79,9 @@ protected:
     void update(std::uint32_t slot, const Pad& pad = {});
     // One frame: every slot in use, in slot order.
     void frame(std::initializer_list<Pad> pads);
+    // The match flow's animation clock, as the run tests play it: each slot with frames left
+    // takes one more frame.
+    void tick_animation_clocks();
     // Action steps run by the last update of each slot (each step calls one registered handler),
     // and the slots whose update stopped at the limit still asking to run again.
     int steps_of(std::uint32_t slot) const { return steps_[slot & 3u]; }
