@@ -6,17 +6,19 @@
 // (the hold, a joined hold that reverses, the drive, the pair runs, the carry hold, the
 // positioning hold, the press contest, the side carry), or the walk-in of a newcomer on the
 // second member. The handlers then run on their own and hand over to the actions they start
-// (the drive's edge pairs, the contest's pair 104/105, the landings). The second members press
-// and turn the stick now and then. The handler table is game data: the test places each real
-// handler at the id its callers set (test ids for the seize, the contest, the side carry and the
-// exchange, whose starting ids come from elsewhere), and every other id runs a stand-in that
-// stands again after six steps. The animation clock of the match flow is played by the test.
+// (the drive's edge pairs, the contest's pair 104/105, the holds' escapes, the landings). The
+// second members press and turn the stick now and then; a carrier presses the release. The
+// handler table is game data: the test places each real handler at the id its callers set
+// (test ids for the seize, the contest, the side carry and the exchange, whose starting ids come
+// from elsewhere), and every other id runs a stand-in that stands again after six steps. The
+// animation clock of the match flow is played by the test.
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/play/actions.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/handlers.h"
 #include "tvn2/play/helper_data.h"
+#include "tvn2/play/match_records.h"
 #include "tvn2/play/moves.h"
 #include "tvn2/play/pair_actions.h"
 #include "tvn2/play/ring_motion.h"
@@ -125,6 +127,9 @@ std::uint16_t held_of(std::uint32_t k, int n) {
     }
     const auto turn = static_cast<std::uint32_t>((n / cycle_frames + static_cast<int>(k)) & 3);
     if ((k & 1u) == 0) {
+        if (entry_of(k, n).kind == Start::pair && entry_of(k, n).id == 136 && t == 40) {
+            return 0x0010; // the carrier lets go: the release press
+        }
         return t < 30 ? sides[turn] : 0;
     }
     std::uint16_t held = (t % 6 < 2) ? ((t / 6) % 2 ? 0x8000 : 0x4000) : 0;
@@ -187,6 +192,11 @@ protected:
         write_f64(pair_run::edge_low_x, -150.0);
         write_f64(pair_run::edge_low_z, -150.0);
         write_f64(pair_run::edge_high, 150.0);
+        // The newcomer's walk-in arrives within 1.0 of its target: the entry points and walk
+        // targets all lie at the centre, so it arrives on its first walk-in frame and lands. An
+        // exchange holds the match lock (every slot's input is ignored) until it lands, so a
+        // walk-in that never arrived would leave the rest of the run without input.
+        write_f64(exchange::arrival, 1.0);
         for (std::uint32_t k = 0; k < 4; ++k) {
             run(func_800FA104, {slot(k), k, 1});
             write_u32(participant_profile(k) + profile_field::style_flags, 0x2000);
@@ -319,11 +329,21 @@ TEST_F(PlayPairRun, EveryFamilyOccursAndEveryActionResolves) {
     EXPECT_TRUE(contest_led);
     // The newcomer was placed and walked in (step 11).
     EXPECT_GE(r.last_step.at(exchange_id), 11);
-    // The holds and runs landed into the posture settle (51) at their ends.
-    for (const std::int16_t id : {11, 17, 18, 19, 20, 71, 72, 84, 85, 136, 137}) {
+    // A hold was escaped: the held participant's escape turned the pair into 88/89.
+    EXPECT_TRUE(r.changes.count({84, 88}) != 0);
+    EXPECT_TRUE(r.changes.count({85, 89}) != 0);
+    // The runs and the other holds landed into the posture settle (51) at their ends.
+    for (const std::int16_t id : {11, 17, 18, 19, 20, 71, 72, 136, 137}) {
         EXPECT_TRUE(r.changes.count({id, 51}) != 0) << id;
     }
     EXPECT_TRUE(loops().empty());
+}
+
+TEST_F(PlayPairRun, TheExchangeLockIsFreeAfterTheRun) {
+    // The exchange halts the match (no slot reads its pad) while it holds the lock; a lock left
+    // held would run the rest of every later run without input.
+    play();
+    EXPECT_EQ(read_u16(match::event_bits) & exchange::lock_held, 0u);
 }
 
 TEST_F(PlayPairRun, TwoRunsWithTheSameSeedLeaveEqualMemory) {
