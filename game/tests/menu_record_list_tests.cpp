@@ -177,6 +177,19 @@ TEST_F(RecordList, ANewPartIsNamedWithAtMostTwelveCharacters) {
     EXPECT_EQ(fakes().calls_to(step::sub_screen).size(), 2u);
 }
 
+TEST_F(RecordList, ANewPartOfAnImageSetUpReadsTheEntrantRecords) {
+    constexpr std::uint32_t staged = 0x80179120u;
+    write_u32(user_record_index, 0);
+    write_u16(mode_half, 0x40);
+    write_u32(0x800906A0u, 1);                 // slot 1
+    write_u32(0x8009FCF8u + 28 + 0x18, 6);     // its entrant shows image entry 6
+    write_u8(0x800A3FA0u + 6, 3);              // that entry's variant
+    write_u8(staged + 3, 0x11);
+    step(0xC);
+    EXPECT_EQ(read_u8(staged + 4), 3u);
+    EXPECT_EQ(read_u8(staged + 3), 0u);
+}
+
 TEST_F(RecordList, OpeningARecordAndGoingBackKeepTheListFocus) {
     use(2);
     use(5);
