@@ -177,3 +177,271 @@ void func_801597F0(std::uint8_t* rdram, GuestContext* ctx) {
     }
     set_result32(ctx, u32(static_cast<std::int32_t>(count)));
 }
+
+// --- The command step of screen 9 ---------------------------------------------------------------
+
+namespace {
+
+constexpr std::uint32_t open_options = 0x801705C4u;  // nodes 8 and 9 while a record is open
+constexpr std::uint32_t motion_styles = 0x80171094u; // {s8 speed, u8 step}
+constexpr std::uint32_t staging_part = 0x80179120u;  // the part being prepared
+constexpr std::uint32_t staging_bytes = 20u;
+constexpr std::uint32_t name_buffer = 0x80118E18u;   // 13 bytes: 12 characters and the NUL
+constexpr std::uint32_t name_bytes = 13u;
+constexpr std::uint32_t part_number = 0x801764D8u;   // s32, -1 none
+constexpr std::uint32_t record_parts = 0x90u;        // u16
+constexpr std::uint32_t record_variant = 0x8Eu;      // u8
+constexpr std::uint32_t record_close = 0x800F677Cu;  // (word)
+constexpr std::uint32_t slot_names = 0x8009B0C0u;    // s16 per slot, a name message
+constexpr std::uint32_t entrant_names = 0x800A44A8u; // u8 per image entry
+constexpr std::uint32_t entrant_bytes = 28u;
+constexpr std::uint32_t entrant_flags = 0x8009FCE0u; // byte per 28-byte entrant, non-zero = no name
+constexpr std::uint32_t glyph_codes = 0x800B5CC0u;   // u16 per image entry
+constexpr std::uint32_t glyph_variants = 0x800A3FA0u; // u8 per image entry
+constexpr std::uint32_t close_word = 0x80178FCCu;    // s32 handed to the record close
+constexpr std::uint32_t builtin_screen = 11u;
+constexpr std::uint32_t held_value = 0x800u;         // node 10 +0x62 after a value was taken
+constexpr std::uint32_t overlay_lock = 0x8017811Au;
+constexpr std::uint32_t kept = 9u;
+
+// The current record's address, or 0 when no record (a negative number) or one past the table
+// is current.
+std::uint32_t current_record(const std::uint8_t* rdram) {
+    const std::int32_t k = s32(lw(rdram, user_record_index));
+    return k >= 0 && u32(k) < listed_records * 2 ? record(u32(k)) : 0u;
+}
+
+void motion(std::uint8_t* rdram, std::uint32_t n, std::uint32_t k) {
+    if (n == 0) {
+        return;
+    }
+    sh(rdram, n + node::bounce, static_cast<std::uint16_t>(static_cast<std::int8_t>(lbu(rdram, motion_styles + 2 * k))));
+    sb(rdram, n + node::bounce_step, lbu(rdram, motion_styles + 2 * k + 1));
+}
+
+// The s16 y of node n's resource record as a float, 0 when it has none.
+float home_y_of(const std::uint8_t* rdram, std::uint32_t n) {
+    const std::uint32_t d = n != 0 ? lw(rdram, n + node::descriptor) : 0u;
+    return readable(d, 4) ? static_cast<float>(lh(rdram, d + descriptor::y)) : 0.0f;
+}
+
+void pop_history(std::uint8_t* rdram) {
+    const std::int16_t count = lh(rdram, history_count);
+    if (count > 0) {
+        sh(rdram, history_count, static_cast<std::uint16_t>(count - 1));
+    }
+}
+
+// Copies the text at guest address src into the name buffer: at most 12 characters and the NUL.
+void copy_name(std::uint8_t* rdram, std::uint32_t src) {
+    for (std::uint32_t i = 0; i + 1 < name_bytes && readable(src + i, 1); ++i) {
+        const std::uint8_t c = lbu(rdram, src + i);
+        if (c == 0) {
+            break;
+        }
+        sb(rdram, name_buffer + i, c);
+    }
+}
+
+// Action 0xC: stages a new part of the open record from the set-up's first slot (or pair) and
+// names it. v0-style result: what the part editor returns.
+std::uint32_t prepare_part(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t rec) {
+    const std::uint16_t parts = lhu(rdram, rec + record_parts);
+    const std::uint32_t part = call(rdram, ctx, func_800F79D0, rec, parts);
+    sw(rdram, part_number, u32(parts) + 1u);
+    guestos::fill_guest(rdram, guestos::sign_extend_addr(staging_part), 0, staging_bytes);
+    const std::uint32_t w = lw(rdram, outcome_slot);
+    const std::uint16_t mode = lhu(rdram, setup::mode_half);
+    std::int32_t n = -1;
+    if ((mode & 0x40u) == 0) {
+        sb(rdram, staging_part + 2,
+           static_cast<std::uint8_t>(call(rdram, ctx, func_8000A2B0, lw(rdram, slot_words_a + 4 * w))));
+        sb(rdram, staging_part + 4, static_cast<std::uint8_t>(lw(rdram, play::slot_variants + 4 * w)));
+        if ((mode & 0x20u) != 0) {
+            sb(rdram, staging_part + 3,
+               static_cast<std::uint8_t>(call(rdram, ctx, func_8000A2B0, lw(rdram, slot_words_a + 4 * (w + 1)))));
+            sb(rdram, staging_part + 5, static_cast<std::uint8_t>(lw(rdram, play::slot_variants + 4 * (w + 1))));
+        }
+        if (lw(rdram, port_words + 4 * w) == 0) {
+            n = lh(rdram, slot_names + 2 * w);
+        }
+    } else {
+        const std::uint32_t q = lw(rdram, participant_records + entrant_bytes * w + 0x18);
+        sb(rdram, staging_part + 2,
+           static_cast<std::uint8_t>(call(rdram, ctx, func_8000A2B0, lhu(rdram, glyph_codes + 2 * q))));
+        sb(rdram, staging_part + 4, lbu(rdram, glyph_variants + q));
+        if (lbu(rdram, entrant_flags + entrant_bytes * w) == 0) {
+            n = lbu(rdram, entrant_names + q);
+        }
+    }
+    guestos::fill_guest(rdram, guestos::sign_extend_addr(name_buffer), 0, name_bytes);
+    if (n >= 0) {
+        copy_name(rdram, call(rdram, ctx, func_800E9EE8, 0xF109u + u32(n)));
+    } else if (s32(lw(rdram, part_number)) >= 2) {
+        copy_name(rdram, part + 7);
+    }
+    return call_vram(rdram, ctx, step::sub_screen, 0x5114);
+}
+
+// Action 0xD: the list back in front of the open record, the focus on the record it showed.
+void back_to_list(std::uint8_t* rdram, GuestContext* ctx) {
+    const std::uint32_t focus = lhu(rdram, screen_record(list_screen) + screen::selected);
+    for (std::uint32_t i = 0; i < listed_records; ++i) {
+        const std::uint32_t n = n9(rdram, i);
+        if (i == focus) {
+            set_node_u16(rdram, n, node::kind, static_cast<std::uint16_t>(node_u16(rdram, n, node::kind) & 0xFF7Fu));
+            set_node_flags(rdram, n, 0, 0x0008);
+        } else if (node_u16(rdram, n, node::kind) != no_kind) {
+            if (call(rdram, ctx, func_801593C4, node_u16(rdram, n, node::kind) & 0xFFu, 0) != 0) {
+                set_node_flags(rdram, n, marked, 0);
+            }
+            set_node_flags(rdram, n, 0, 0x000A);
+        }
+        motion(rdram, n, 3);
+        set_node_flags(rdram, n, 0x50, 0xA0);
+    }
+    set_node_u16(rdram, n9(rdram, option_node), node::kind, 0x622);
+    set_node_u16(rdram, n9(rdram, option_node + 1), node::kind, 0x624);
+    const std::uint32_t n10 = n9(rdram, open_node);
+    motion(rdram, n10, 0);
+    set_node_flags(rdram, n10, 0x30, 0xC0);
+    const std::uint16_t shown = node_u16(rdram, n10, node::state);
+    if (n10 != 0) {
+        swf(rdram, n10 + node::y, home_y_of(rdram, n9(rdram, shown)));
+    }
+    sh(rdram, screen_record(list_screen) + screen::selected, shown);
+    set_node_u16(rdram, n10, node::state, 0);
+}
+
+} // namespace
+
+// The command step of screen 9 (a0 = the action: a record number, 0x7F new, 0xC new part, 0xD
+// back to the list, 0xE store the variant, or an option node's kind). s0 keeps the result, 9
+// unless the action gives another; v0 = it.
+void func_80159874(std::uint8_t* rdram, GuestContext* ctx) {
+    const std::uint32_t a0 = reg32(ctx->r4);
+    const auto caller_s0 = ctx->r16;
+    ctx->r16 = kept;
+    switch (a0) {
+    case 0x7F:
+        for (std::uint32_t k = 0; k < listed_records; ++k) {
+            if (lbu(rdram, record(k) + record_in_use) == 0) {
+                sw(rdram, user_record_index, k);
+                sh(rdram, record(k) + record_parts, 0);
+                ctx->r16 = call_vram(rdram, ctx, step::sub_screen, 0x5113);
+                break;
+            }
+        }
+        break;
+    case 0xC:
+        if (const std::uint32_t rec = current_record(rdram); rec != 0) {
+            ctx->r16 = prepare_part(rdram, ctx, rec);
+        }
+        break;
+    case 0xD:
+        back_to_list(rdram, ctx);
+        break;
+    case 0xE: {
+        if (const std::uint32_t rec = current_record(rdram); rec != 0) {
+            const std::uint32_t chosen = selected_of(rdram, screen_record(builtin_screen));
+            sb(rdram, rec + record_variant, static_cast<std::uint8_t>(node_u16(rdram, chosen, node::kind)));
+            sb(rdram, rec + record_pairs, (lhu(rdram, setup::mode_half) & 0x20u) != 0 ? 1 : 0);
+            call_vram(rdram, ctx, write_records);
+        }
+        // The list was two screens back: the built-in list and the record's own.
+        std::int16_t count = lh(rdram, history_count);
+        if (count > 0 && --count > 0) {
+            --count;
+        }
+        sh(rdram, history_count, static_cast<std::uint16_t>(count));
+        ctx->r16 = 0x200;
+        break;
+    }
+    case 0xB:
+    case 0x623:
+    case 0x637: {
+        const std::uint32_t n10 = n9(rdram, open_node);
+        if (node_u16(rdram, n10, node::state) == held_value) {
+            call_vram(rdram, ctx, write_records);
+            call_vram(rdram, ctx, record_close, lw(rdram, close_word));
+            set_node_u16(rdram, n10, node::state, 0);
+            sh(rdram, overlay_lock, 0);
+            set_node_flags(rdram, node_at(rdram, overlay_screen, 12), node::fade_out, 0);
+            const std::uint32_t kind = call(rdram, ctx, func_8011BB50_s4);
+            ctx->r16 = kind == 4 || kind == 5 ? 1u : 0x458u;
+        } else {
+            call_vram(rdram, ctx, later::screen_music_step, u32(-0x44A));
+            ctx->r16 = call(rdram, ctx, func_801434A8);
+            pop_history(rdram);
+        }
+        request_sound(rdram, sound::confirm);
+        break;
+    }
+    case 0x622:
+        sw(rdram, part_number, 0xFFFFFFFFu);
+        sw(rdram, user_record_index, 0xFFFFFFFFu);
+        ctx->r16 = call(rdram, ctx, func_801434A8);
+        request_sound(rdram, sound::confirm);
+        break;
+    case 0x624:
+        call_vram(rdram, ctx, later::screen_music_step, u32(-0x44B));
+        ctx->r16 = call_vram(rdram, ctx, commands::command_455, 0);
+        request_sound(rdram, sound::confirm);
+        break;
+    case 0x628:
+        call_vram(rdram, ctx, commands::open_message, 0x409, 0);
+        break;
+    default:
+        func_80159F88(rdram, ctx);
+        ctx->r16 = caller_s0;
+        return;
+    }
+    func_8015A120(rdram, ctx);
+    ctx->r16 = caller_s0;
+}
+
+// The step's default path: opens record a0, moving the list aside and node 10 in. v0 = 9.
+void func_80159F88(std::uint8_t* rdram, GuestContext* ctx) {
+    const std::uint32_t a0 = reg32(ctx->r4);
+    sw(rdram, user_record_index, a0);
+    const std::uint32_t focus = lhu(rdram, screen_record(list_screen) + screen::selected);
+    for (std::uint32_t i = 0; i < listed_records; ++i) {
+        const std::uint32_t n = n9(rdram, i);
+        if (n == 0) {
+            continue;
+        }
+        if (i == focus) {
+            set_node_flags(rdram, n, 0x0008, 0);
+            set_node_u16(rdram, n, node::kind, static_cast<std::uint16_t>(node_u16(rdram, n, node::kind) | 0x80u));
+            call(rdram, ctx, func_8011A2E0, n, 0xFFFFFFFFu);
+        } else {
+            set_node_flags(rdram, n, 0x000A, 0);
+            call(rdram, ctx, func_8011A2E0, n, 0);
+        }
+        motion(rdram, n, 0);
+        set_node_flags(rdram, n, 0x10, 0xE0);
+        swf(rdram, n + node::y, -32.0f);
+    }
+    option_nodes(rdram, open_options);
+    const std::uint32_t n10 = n9(rdram, open_node);
+    set_node_u16(rdram, n10, node::kind, static_cast<std::uint16_t>(a0 | 0x7900u));
+    set_node_u16(rdram, n10, node::state, static_cast<std::uint16_t>(focus));
+    set_node_u8(rdram, n10, node::alpha, 0xFF);
+    set_node_flags(rdram, n10, 0x50, 0xAF);
+    motion(rdram, n10, 3);
+    if (n10 != 0) {
+        swf(rdram, n10 + node::y, home_y_of(rdram, n9(rdram, focus)));
+    }
+    sh(rdram, screen_record(list_screen) + screen::selected, static_cast<std::uint16_t>(option_node));
+    ctx->r16 = kept;
+    func_8015A120(rdram, ctx);
+}
+
+// The step's return with its kept result (s0).
+void func_8015A120(std::uint8_t* rdram, GuestContext* ctx) {
+    set_result32(ctx, reg32(ctx->r16));
+    func_8015A124(rdram, ctx);
+}
+
+// The step's return with the result already in v0.
+void func_8015A124(std::uint8_t*, GuestContext*) {}

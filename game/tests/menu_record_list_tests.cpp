@@ -26,9 +26,11 @@ protected:
             nodes[i].y = static_cast<std::int16_t>(5 * i);
         }
         tables.screen(9, nodes);
+        tables.screen(11, std::vector<NodeSpec>(8));
         init();
         fakes().install(tvn2_testing::menu_command_fake_table());
     }
+    std::uint32_t step(std::uint32_t action) { return v0(func_80159874, {action}); }
     void use(std::uint32_t k) { write_u8(user_records + user_record_bytes * k + 0x78, 1); }
     std::uint16_t kind(std::uint32_t k) const { return read_u16(node_of(9, k) + node::kind); }
 };
@@ -94,6 +96,124 @@ TEST_F(RecordList, DeletingWithoutACurrentRecordClearsNoRecord) {
     EXPECT_EQ(kind(0), 0x78FFu);
     EXPECT_EQ(fakes().calls_to(0x800F8144u).size(), 2u);
     EXPECT_EQ(fakes().calls_to(step::list_screens).front().args[0], 0xDu);
+}
+
+TEST_F(RecordList, NewRecordTakesTheFirstFreeOneOrChangesNothing) {
+    for (std::uint32_t k = 0; k < 8; ++k) {
+        use(k);
+    }
+    write_u32(user_record_index, 5);
+    EXPECT_EQ(step(0x7F), 9u);
+    EXPECT_EQ(read_u32(user_record_index), 5u);
+    EXPECT_TRUE(fakes().calls_to(step::sub_screen).empty());
+    write_u8(user_records + user_record_bytes * 3 + 0x78, 0);
+    write_u16(user_records + user_record_bytes * 3 + 0x90, 4);
+    fakes().script(step::sub_screen, {23});
+    EXPECT_EQ(step(0x7F), 23u);
+    EXPECT_EQ(read_u32(user_record_index), 3u);
+    EXPECT_EQ(read_u16(user_records + user_record_bytes * 3 + 0x90), 0u);
+    EXPECT_EQ(fakes().calls_to(step::sub_screen).front().args[0], 0x5113u);
+}
+
+TEST_F(RecordList, StoringTheVariantLeavesTwoScreensAndNeedsARecord) {
+    struct Case {
+        std::uint16_t before, after;
+    };
+    for (const Case c : {Case{3, 1}, Case{2, 0}, Case{1, 0}, Case{0, 0}}) {
+        write_u16(history_count, c.before);
+        EXPECT_EQ(step(0xE), 0x200u);
+        EXPECT_EQ(read_u16(history_count), c.after) << c.before;
+    }
+    const std::uint32_t rec = user_records + user_record_bytes * 2;
+    write_u32(user_record_index, 2);
+    write_u16(mode_half, 0x20);
+    write_u16(record(11) + screen::selected, 4);
+    write_u16(node_of(11, 4) + node::kind, 0x7B16);
+    step(0xE);
+    EXPECT_EQ(read_u8(rec + 0x8E), 0x16u);
+    EXPECT_EQ(read_u8(rec + 0x8D), 1u);
+    EXPECT_EQ(fakes().calls_to(0x800F8144u).size(), 5u);
+    // No current record: nothing stored before the table or in it, nothing written.
+    write_u32(user_record_index, 0xFFFFFFFFu);
+    write_u16(node_of(11, 4) + node::kind, 0x7B21);
+    step(0xE);
+    EXPECT_EQ(read_u8(user_records - 0x94 + 0x8E), 0u);
+    EXPECT_EQ(read_u8(rec + 0x8E), 0x16u);
+    EXPECT_EQ(fakes().calls_to(0x800F8144u).size(), 5u);
+}
+
+TEST_F(RecordList, ANewPartIsNamedWithAtMostTwelveCharacters) {
+    constexpr std::uint32_t name = 0x80118E18u, staged = 0x80179120u;
+    const std::uint32_t rec = user_records + user_record_bytes * 1;
+    write_u32(user_record_index, 1);
+    write_u16(rec + 0x90, 1); // the next part is number 2: the name comes from the part
+    write_u32(port_words, 1);  // a human slot has no name message
+    const char text[] = "ABCDEFGHIJKLMNOPQRST";
+    for (std::uint32_t i = 0; i < sizeof text; ++i) {
+        write_u8(rec + 7 + i, static_cast<std::uint8_t>(text[i]));
+    }
+    write_u8(name + 13, 0x77); // the byte after the buffer
+    write_u8(staged + 19, 0x55);
+    fakes().script(step::sub_screen, {41});
+    EXPECT_EQ(step(0xC), 41u);
+    EXPECT_EQ(read_u32(0x801764D8u), 2u);
+    for (std::uint32_t i = 0; i < 12; ++i) {
+        EXPECT_EQ(read_u8(name + i), static_cast<std::uint8_t>(text[i])) << i;
+    }
+    EXPECT_EQ(read_u8(name + 12), 0u);
+    EXPECT_EQ(read_u8(name + 13), 0x77u);
+    EXPECT_EQ(read_u8(staged + 19), 0u);
+    EXPECT_EQ(fakes().calls_to(step::sub_screen).front().args[0], 0x5114u);
+    // A first part (count 0) with no name message leaves the buffer empty.
+    write_u16(rec + 0x90, 0);
+    step(0xC);
+    EXPECT_EQ(read_u8(name), 0u);
+    EXPECT_EQ(read_u32(0x801764D8u), 1u);
+    // No current record: nothing is prepared.
+    write_u32(user_record_index, 0xFFFFFFFFu);
+    write_u32(0x801764D8u, 7);
+    EXPECT_EQ(step(0xC), 9u);
+    EXPECT_EQ(read_u32(0x801764D8u), 7u);
+    EXPECT_EQ(fakes().calls_to(step::sub_screen).size(), 2u);
+}
+
+TEST_F(RecordList, ANewPartOfAnImageSetUpReadsTheEntrantRecords) {
+    constexpr std::uint32_t staged = 0x80179120u;
+    write_u32(user_record_index, 0);
+    write_u16(mode_half, 0x40);
+    write_u32(0x800906A0u, 1);                 // slot 1
+    write_u32(0x8009FCF8u + 28 + 0x18, 6);     // its entrant shows image entry 6
+    write_u8(0x800A3FA0u + 6, 3);              // that entry's variant
+    write_u8(staged + 3, 0x11);
+    step(0xC);
+    EXPECT_EQ(read_u8(staged + 4), 3u);
+    EXPECT_EQ(read_u8(staged + 3), 0u);
+}
+
+TEST_F(RecordList, OpeningARecordAndGoingBackKeepTheListFocus) {
+    use(2);
+    use(5);
+    v0(func_80159678, {0x80});
+    write_u16(record(9) + screen::selected, 1); // record 5's node
+    EXPECT_EQ(step(5), 9u);
+    EXPECT_EQ(read_u32(user_record_index), 5u);
+    EXPECT_EQ(read_u16(record(9) + screen::selected), 8u);
+    EXPECT_EQ(kind(1), 0x7885u);
+    EXPECT_EQ(read_u16(node_of(9, 10) + node::kind), 0x7905u);
+    EXPECT_EQ(read_u16(node_of(9, 10) + node::state), 1u);
+    EXPECT_FLOAT_EQ(tvn2::lwf(rdram, node_of(9, 10) + node::y), 5.0f); // node 1's home
+    EXPECT_FLOAT_EQ(tvn2::lwf(rdram, node_of(9, 0) + node::y), -32.0f);
+    EXPECT_EQ(read_u16(node_of(9, 0) + node::flags) & 0x000Au, 0x000Au);
+    EXPECT_EQ(step(0xD), 9u);
+    EXPECT_EQ(read_u16(record(9) + screen::selected), 1u);
+    EXPECT_EQ(read_u16(node_of(9, 10) + node::state), 0u);
+    EXPECT_EQ(read_u16(node_of(9, 8) + node::kind), 0x622u);
+    EXPECT_EQ(read_u16(node_of(9, 9) + node::kind), 0x624u);
+    EXPECT_EQ(read_u16(node_of(9, 0) + node::flags) & 0x000Au, 0u);
+    // Closing forgets the record.
+    step(0x622);
+    EXPECT_EQ(read_u32(user_record_index), 0xFFFFFFFFu);
+    EXPECT_EQ(read_u32(sound_request), sound::confirm);
 }
 
 // --- Screen 11 ----------------------------------------------------------------------------------
