@@ -21,6 +21,7 @@ inline constexpr std::uint32_t menu_stand_ins[] = {
     0x800FE2C4u, // the front-end overlay's profile readers and slot fields (main-segment lookups)
     0x800FE424u,
     0x800FE884u,
+    0x800F677Cu, // the record close of screen 9
     tvn2::menu::later::outcome_step,
     tvn2::menu::later::series_step,
     tvn2::menu::later::overlay_reset,
@@ -56,7 +57,6 @@ inline constexpr std::uint32_t menu_answering[] = {
     tvn2::menu::step::input_12,
     tvn2::menu::step::enter_12,
     tvn2::menu::step::series_screen,
-    tvn2::menu::step::list_screens,
     tvn2::menu::step::list_10_state,
     tvn2::menu::step::list_10,
     tvn2::menu::step::mode_10,

@@ -279,7 +279,7 @@ void enter(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t current, std::u
     case 7: sw(rdram, edit_index, 0); break;
     case 9:
         if (current == 9) {
-            r = call_vram(rdram, ctx, step::list_screens, 13);
+            r = call(rdram, ctx, func_80159874, 13);
         } else {
             if (current == 10) {
                 sw(rdram, user_record_index, all_ones);

@@ -677,13 +677,13 @@ std::int32_t run(const Command& c) {
             c.direct(func_8014AFBC, 0);
         }
         return c.s;
-    case 0x44A: return c.via(step::list_screens, kind & 0x7Fu);
+    case 0x44A: return c.direct(func_80159874, kind & 0x7Fu);
     case 0x44B: {
         c.sound(sound::cursor);
-        const std::int32_t v = c.via(step::list_screens, kind);
+        const std::int32_t v = c.direct(func_80159874, kind);
         return v == 0x458 ? c.direct(func_8011CC30) : v;
     }
-    case 0x44C: return c.via(step::list_screens, 14);
+    case 0x44C: return c.direct(func_80159874, 14);
     case 0x44D: {
         const std::int32_t r = c.via(step::list_10, kind);
         c.sound(sound::confirm);
@@ -703,7 +703,7 @@ std::int32_t run(const Command& c) {
         c.sound(sound::start);
         return 18;
     case 0x458: {
-        const std::int32_t r = c.direct(func_8011DD4C) != 0 ? c.via(step::list_screens, 12) : c.direct(func_8011CC30);
+        const std::int32_t r = c.direct(func_8011DD4C) != 0 ? c.direct(func_80159874, 12) : c.direct(func_8011CC30);
         c.sound(sound::start);
         return r;
     }

@@ -167,7 +167,7 @@ void func_801597F0(std::uint8_t* rdram, GuestContext* ctx) {
     if (current >= 0 && u32(current) < listed_records * 2) {
         guestos::fill_guest(rdram, guestos::sign_extend_addr(record(u32(current))), 0, user_record_bytes);
     }
-    call_vram(rdram, ctx, step::list_screens, 0xD);
+    call(rdram, ctx, func_80159874, 0xD);
     call(rdram, ctx, func_80159550);
     call_vram(rdram, ctx, write_records);
     sh(rdram, screen_record(list_screen) + screen::selected, static_cast<std::uint16_t>(option_node));

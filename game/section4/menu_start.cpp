@@ -88,7 +88,7 @@ std::uint32_t series_return(std::uint8_t* rdram, GuestContext* ctx, std::uint32_
 
 std::uint32_t return_screen(std::uint8_t* rdram, GuestContext* ctx) {
     if (lhu(rdram, return_screen_half) == 9) {
-        return call_vram(rdram, ctx, step::list_screens, 12);
+        return call(rdram, ctx, func_80159874, 12);
     }
     const std::uint32_t v = outcome_value(rdram, ctx);
     const std::uint32_t m = mode(rdram);

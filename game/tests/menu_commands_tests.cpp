@@ -256,20 +256,26 @@ TEST_F(MenuCommands, AnAPressOnACommandThatAnswersBackReturnsOneScreen) {
 TEST_F(MenuCommands, ListAnswerOfTheReturnScreenFallsBackToTheReturnScreenChoice) {
     build();
     on(9, 2);
-    write_u16(node_of(9, 2) + node::kind, 0x0C0D);
+    // Leaving the open record after a value was taken on it answers 0x458 in this mode.
+    write_u16(node_of(9, 2) + node::kind, 0x0623);
+    write_u16(node_of(9, 10) + node::state, 0x0800);
+    write_u32(0x80178FCCu, 0x1234); // the word the record close is handed
     write_u16(return_screen_half, 5);
     write_u16(mode_half, 6);
     write_u32(match_outcome, 1);
     history_of({0x0004, 0x0005});
-    fakes().script(step::list_screens, {0x458});
     EXPECT_EQ(run(0x44B), 8); // the pairing screen laid out again
-    EXPECT_EQ(first_arg(step::list_screens), 0x0C0Du);
+    EXPECT_EQ(first_arg(0x800F677Cu), 0x1234u);
+    EXPECT_EQ(read_u16(node_of(9, 10) + node::state), 0u);
     EXPECT_EQ(count(), 0); // the return screen leaves an empty history
-    EXPECT_EQ(sound(), 0x401);
+    EXPECT_EQ(sound(), 0x402); // the step's confirm after the command's cursor sound
 
     write_u16(record(8) + screen::selected, 5);
-    fakes().script(step::list_screens, {12});
+    // A new record answers what its sub screen answers.
+    write_u16(node_of(9, 2) + node::kind, 0x007F);
+    fakes().script(step::sub_screen, {12});
     EXPECT_EQ(run(0x44B), 12);
+    EXPECT_EQ(first_arg(step::sub_screen), 0x5113u);
     EXPECT_EQ(read_u16(record(8) + screen::selected), 5); // not laid out again
 }
 

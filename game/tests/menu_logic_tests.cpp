@@ -276,10 +276,16 @@ TEST_F(MenuLogic, CodesThatNameNoScreenNeverBecomeTheCurrentScreen) {
     logic();
     EXPECT_EQ(read_u16(current_screen), 26);
     fakes().script(step::input_26, {0xFFFFFFFFu});
-    fakes().script(step::list_screens, {0x44C, 0x0300}); // command 0x44C chains into itself once
+    // Command 0x44C stores the record's variant and takes the record's two screens off the
+    // history; its 512 is then a plain step back to the list's screen before.
+    history_of({0x0003, 0x0105, 0x0007});
+    write_u16(node_of(11, 0) + node::kind, 0x0005);
+    write_u16(record(11) + screen::selected, 0);
     logic(b::a, 0);
-    EXPECT_EQ(calls_to(step::list_screens), 2u);
-    EXPECT_EQ(read_u16(current_screen), 33);
+    EXPECT_EQ(read_u8(user_records + 0x8E), 5u); // record 0's variant
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(read_u16(current_screen), 5);
+    EXPECT_EQ(read_u16(record(5) + screen::selected), 1);
 }
 
 TEST_F(MenuLogic, AttractTimeoutStartsTheAttractStateAndPlaysNothing) {

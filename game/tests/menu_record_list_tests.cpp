@@ -91,11 +91,12 @@ TEST_F(RecordList, DeletingWithoutACurrentRecordClearsNoRecord) {
     // The word before the table is untouched too.
     EXPECT_EQ(read_u8(user_records - 1), 0u);
     write_u32(user_record_index, 7);
+    write_u16(node_of(9, 10) + node::state, 0x0800);
     EXPECT_EQ(v0(func_801597F0), 1u);
     EXPECT_EQ(read_u8(user_records + user_record_bytes * 7 + 0x10), 0u);
     EXPECT_EQ(kind(0), 0x78FFu);
     EXPECT_EQ(fakes().calls_to(0x800F8144u).size(), 2u);
-    EXPECT_EQ(fakes().calls_to(step::list_screens).front().args[0], 0xDu);
+    EXPECT_EQ(read_u16(node_of(9, 10) + node::state), 0u); // the list came back in front of the record
 }
 
 TEST_F(RecordList, NewRecordTakesTheFirstFreeOneOrChangesNothing) {

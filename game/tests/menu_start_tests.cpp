@@ -109,7 +109,8 @@ TEST_F(MenuStart, EveryReturnScreenRoadEndsWithAnEmptyHistory) {
         std::uint32_t expected;
     };
     const Case cases[] = {
-        {9, 4, 8, step::list_screens, 21},         {5, 1 | 0x2000, 8, later::series_results, 22},
+        {9, 4, 8, step::sub_screen, 21}, // screen 9: a new part of record 0
+        {5, 1 | 0x2000, 8, later::series_results, 22},
         {5, 4 | 0x1000, 2, later::sub_menu, 23},   {5, 4, 8, 0, 8}, // the pairing screen again
         {5, 5, 8, 0, 8},                           {5, 6, 8, 0, 8},
         {5, 7, 2, 0, 13}, /* the stage screen */   {5, 7, 8, 0, 8},

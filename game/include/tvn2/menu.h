@@ -495,7 +495,6 @@ inline constexpr std::uint32_t list_commands = 0x801504B4u;
 inline constexpr std::uint32_t input_12 = 0x8015137Cu;
 inline constexpr std::uint32_t enter_12 = 0x80151B10u;
 inline constexpr std::uint32_t series_screen = 0x80151DCCu;
-inline constexpr std::uint32_t list_screens = 0x80159874u;
 inline constexpr std::uint32_t list_10_state = 0x8015ACE0u;
 inline constexpr std::uint32_t list_10 = 0x8015AD70u;
 inline constexpr std::uint32_t mode_10 = 0x8015B7E8u;

@@ -25,6 +25,7 @@ const std::array rows = {
     TVN2_FAKE_ROW(0x800F8144u, "user records 0-7 into the save image, written", nullptr),
     TVN2_FAKE_ROW(0x800F459Cu, "selection record from a built-in (<= 22) or user record", nullptr),
     TVN2_FAKE_ROW(0x800F6F9Cu, "member group table into the save image, written", nullptr),
+    TVN2_FAKE_ROW(0x800F677Cu, "record close: (word)", nullptr),
     // Screen, set-up and command steps of the menu's other parts.
     TVN2_FAKE_ROW(0x8014E0F4u, "outcome step: (v)", nullptr),
     TVN2_FAKE_ROW(0x8014E994u, "outcome value of the last match", nullptr),
@@ -38,7 +39,6 @@ const std::array rows = {
     TVN2_FAKE_ROW(0x801577C4u, "look-up row of the first participant's glyph: row address, 0 none", nullptr),
     TVN2_FAKE_ROW(0x80157A34u, "sub menu: (a0-a3, sp+16): screen id", nullptr),
     TVN2_FAKE_ROW(0x80158FBCu, "series results: (v, 0 or -1): screen id", nullptr),
-    TVN2_FAKE_ROW(0x80159874u, "list screens (v0 -1 unless scripted)", none),
     TVN2_FAKE_ROW(0x8015ACE0u, "list 10 state (v0 -1 unless scripted)", none),
     TVN2_FAKE_ROW(0x8015AD70u, "list 10 (v0 -1 unless scripted)", none),
     TVN2_FAKE_ROW(0x8015B7E8u, "mode 10 (v0 -1 unless scripted)", none),
