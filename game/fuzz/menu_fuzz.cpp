@@ -188,16 +188,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint8_t* rdram = region().base();
     static const bool installed = [] {
         tvn2_fuzz::install_menu_stand_ins();
-        // The menu's own routines that the shell reaches through the lookup, as the mapped
-        // section has them.
-        const std::pair<std::uint32_t, NativeFunction> resident[] = {
-            {0x8014AFBCu, func_8014AFBC}, {0x8014BE08u, func_8014BE08}, {0x8014D5E8u, func_8014D5E8},
-            {0x801597F0u, func_801597F0}, {0x80165EE0u, func_80165EE0}, {0x80165F30u, func_80165F30},
-            {0x80167FBCu, func_80167FBC},
-        };
-        for (const auto& [vram, fn] : resident) {
-            quorix::add_loaded_function(vram, fn);
-        }
         return true;
     }();
     (void)installed;

@@ -4,6 +4,7 @@
 // routines that answer an arbitrary result. A routine leaves these lists when it lands.
 #pragma once
 
+#include "tvn2/game_functions.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_commands.h"
 #include "tvn2/menu_drawers.h"
@@ -13,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 namespace tvn2_fuzz {
 
@@ -148,13 +150,22 @@ inline void menu_arbitrary_answer(std::uint8_t*, GuestContext* ctx) {
     const std::uint8_t lo = a.bytes[a.at++ % a.count];
     ctx->r2 = static_cast<std::int16_t>(static_cast<std::uint16_t>(hi << 8 | lo));
 }
-// Puts the stand-ins at the routines of both lists.
+// Puts the stand-ins at the routines of both lists, and the menu's own routines that the shell
+// reaches through the lookup at their vrams, as the mapped section has them.
 inline void install_menu_stand_ins() {
     for (const std::uint32_t vram : menu_stand_ins) {
         quorix::add_loaded_function(vram, menu_no_effect);
     }
     for (const std::uint32_t vram : menu_answering) {
         quorix::add_loaded_function(vram, menu_arbitrary_answer);
+    }
+    const std::pair<std::uint32_t, NativeFunction> resident[] = {
+        {0x8014AFBCu, func_8014AFBC}, {0x8014BE08u, func_8014BE08}, {0x8014D5E8u, func_8014D5E8},
+        {0x801597F0u, func_801597F0}, {0x80165EE0u, func_80165EE0}, {0x80165F30u, func_80165F30},
+        {0x80167FBCu, func_80167FBC},
+    };
+    for (const auto& [vram, fn] : resident) {
+        quorix::add_loaded_function(vram, fn);
     }
 }
 
