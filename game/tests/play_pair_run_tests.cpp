@@ -54,23 +54,13 @@ constexpr int run_frames = 1200;
 constexpr std::int16_t exchange_walk_in = 10;
 constexpr std::int16_t seize = 60, contest = 61, side_carry = 63, exchange_id = 69;
 
-std::set<std::int16_t> stand_in_ids;
-void stand_in(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t a = lw(rdram, static_cast<std::uint32_t>(ctx->r4) + xf::actor);
-    stand_in_ids.insert(lh(rdram, a + sf::action));
-    tvn2_testing::stand_after_six_steps(rdram, ctx);
-}
+using tvn2_testing::HandlerAt;
 
-struct Handler {
-    std::int16_t id;
-    std::uint32_t vram;
-    NativeFunction fn;
-};
 // The ids the handlers' callers set: the hold 84/85 of the seize resolution, the drive 11/12 of
 // the follow-up selection (the driven side turning it around takes 11), the edge pairs 13/14 and
 // 15/16 of the drive, the pair runs 17/18 and 19/20 and the carry hold 136/137 of the follow-up
 // selection, the positioning hold 71/72.
-const Handler handlers[] = {
+const HandlerAt handlers[] = {
     {1, 0x800F3F64u, func_800F3F64},   // standing
     {11, 0x8012DDA0u, func_8012DDA0},  // drive, driver
     {12, 0x8012E694u, func_8012E694},  // drive, driven
@@ -145,9 +135,9 @@ protected:
         ActionHarness::SetUp();
         fakes().install(tvn2_testing::handler_fake_table());
         tvn2_testing::put_ring_motion_constants(rdram);
-        stand_in_ids.clear();
-        set_stand_ins(stand_in_base, stand_in);
-        for (const Handler& h : handlers) {
+        tvn2_testing::stand_in_ids().clear();
+        set_stand_ins(stand_in_base, tvn2_testing::recording_stand_in);
+        for (const HandlerAt& h : handlers) {
             set_handler(h.id, h.vram, h.fn);
         }
         for (std::int16_t id = 6800; id < 8600; ++id) {
@@ -284,7 +274,7 @@ protected:
                 }
             }
         }
-        r.ids.insert(stand_in_ids.begin(), stand_in_ids.end());
+        r.ids.insert(tvn2_testing::stand_in_ids().begin(), tvn2_testing::stand_in_ids().end());
         r.memory = tvn2_testing::checked_memory(rdram);
         return r;
     }
@@ -298,18 +288,13 @@ TEST_F(PlayPairRun, TwelveHundredFramesEndWithoutAFatalError) {
 
 TEST_F(PlayPairRun, EveryFamilyOccursAndEveryActionResolves) {
     const Run r = play();
-    for (const std::int16_t id : r.ids) {
-        ASSERT_GE(id, 0);
-        ASSERT_LT(static_cast<std::uint32_t>(id), tvn2_testing::action_table_ids);
-        const NativeFunction fn = get_function(read_u32(action_handler_table + 4u * static_cast<std::uint32_t>(id)));
-        ASSERT_NE(fn, nullptr) << id;
-    }
-    for (const Handler& h : handlers) {
+    ASSERT_NO_FATAL_FAILURE(expect_ids_resolve(r.ids));
+    for (const HandlerAt& h : handlers) {
         EXPECT_EQ(handler_at(h.vram), h.fn) << h.id;
     }
     // Every paired handler ran past its first step (standing has one step; the edge pairs are
     // checked below).
-    for (const Handler& h : handlers) {
+    for (const HandlerAt& h : handlers) {
         if (h.id == 1 || (h.id >= 13 && h.id <= 16)) {
             continue;
         }

@@ -248,12 +248,7 @@ TEST_F(PlayWalkStrikeRun, NineHundredFramesEndWithoutAFatalError) {
 
 TEST_F(PlayWalkStrikeRun, EveryFamilyOccursAndEveryActionResolves) {
     const Run r = play();
-    for (const std::int16_t id : r.ids) {
-        ASSERT_GE(id, 0);
-        ASSERT_LT(static_cast<std::uint32_t>(id), tvn2_testing::action_table_ids);
-        const NativeFunction fn = get_function(read_u32(action_handler_table + 4u * static_cast<std::uint32_t>(id)));
-        ASSERT_NE(fn, nullptr) << id;
-    }
+    ASSERT_NO_FATAL_FAILURE(expect_ids_resolve(r.ids));
     for (const HandlerAt& h : handlers) {
         EXPECT_TRUE(r.ids.count(h.id) != 0) << "action " << h.id << " never occurred";
         EXPECT_EQ(handler_at(h.vram), h.fn) << h.id;

@@ -209,4 +209,13 @@ void ActionHarness::tick_animation_clocks() {
     }
 }
 
+void ActionHarness::expect_ids_resolve(const std::set<std::int16_t>& ids) const {
+    for (const std::int16_t id : ids) {
+        ASSERT_GE(id, 0);
+        ASSERT_LT(static_cast<std::uint32_t>(id), action_table_ids);
+        const std::uint32_t vram = read_u32(tvn2::play::action_handler_table + 4u * static_cast<std::uint32_t>(id));
+        ASSERT_NE(get_function(vram), nullptr) << id;
+    }
+}
+
 } // namespace tvn2_testing

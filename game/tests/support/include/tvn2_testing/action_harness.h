@@ -82,6 +82,8 @@ protected:
     // The match flow's animation clock, as the run tests play it: each slot with frames left
     // takes one more frame.
     void tick_animation_clocks();
+    // Fails unless every id is one of the table's and its entry resolves through the lookup.
+    void expect_ids_resolve(const std::set<std::int16_t>& ids) const;
     // Action steps run by the last update of each slot (each step calls one registered handler),
     // and the slots whose update stopped at the limit still asking to run again.
     int steps_of(std::uint32_t slot) const { return steps_[slot & 3u]; }
