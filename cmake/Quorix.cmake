@@ -55,6 +55,7 @@ function(quorix_add_test name)
         _quorix_test_pch_target()
         target_precompile_headers(${name} REUSE_FROM quorix_test_pch)
     endif()
+    quorix_unity_batches(${name} 8)
     add_test(NAME ${name} COMMAND ${name})
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 600)
@@ -190,14 +191,102 @@ function(quorix_glsl_shader list_var source_dir output_dir name source stage ent
 endfunction()
 
 # quorix_unity_build(<targets...>)
-# Compiles the sources of each target in batches of up to 16, one translation unit per batch.
-# The sources of these targets share heavy headers (the JSON library above all), whose parsing and
-# template code otherwise cost each source again: a batch pays for them once. The sources' names
-# must not clash within a target (file-local helpers included).
+# Compiles the sources of each target in checked unity batches of up to 16 (see
+# quorix_unity_batches). The sources of these targets share heavy headers (the JSON library above
+# all), whose parsing and template code otherwise cost each source again: a batch pays for them once.
 function(quorix_unity_build)
     foreach(target IN LISTS ARGN)
         if(TARGET ${target})
-            set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+            quorix_unity_batches(${target} 16)
         endif()
     endforeach()
+endfunction()
+
+# quorix_unity_batches(<target> <size>)
+# Compiles the target's C++ sources in batches of up to <size>, each batch one translation unit
+# that includes its sources in turn. Most of a test source's compile time goes to the templates
+# and inline code of the headers it shares with the others, which a batch instantiates once.
+# cmake/unity_groups.py chooses the batches so that no source can see anything of another that
+# changes what it means (a file-local helper of the same name, a using-directive it lacks): only
+# such sources share one. A source with compile properties of its own stays alone. The groups are
+# chosen at configure time and checked before every build of the target; when an edit makes two
+# sources of a batch clash, the check regroups, fails the build with the reason, and the next
+# build configures again with the new batches.
+# The build's scripts run on the distribution's Python (the one install-deps sets up), which starts
+# in milliseconds where a version manager's shim in PATH takes over a second a call.
+if(NOT DEFINED Python3_EXECUTABLE AND EXISTS /usr/bin/python3)
+    set(Python3_EXECUTABLE /usr/bin/python3)
+endif()
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(QUORIX_UNITY_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/unity_groups.py)
+function(quorix_unity_batches target size)
+    if(TARGET ${target}_unity_check) # batched already (a test program made by quorix_add_test)
+        return()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(dir ${target} SOURCE_DIR)
+    set(batchable)
+    foreach(source IN LISTS sources)
+        if(source MATCHES "\\$<" OR NOT source MATCHES "\\.(cpp|cc|cxx)$")
+            continue()
+        endif()
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir} NORMALIZE OUTPUT_VARIABLE path)
+        if(NOT EXISTS ${path})
+            continue()
+        endif()
+        set(own FALSE)
+        foreach(property COMPILE_OPTIONS COMPILE_DEFINITIONS COMPILE_FLAGS INCLUDE_DIRECTORIES
+                OBJECT_DEPENDS SKIP_UNITY_BUILD_INCLUSION GENERATED HEADER_FILE_ONLY)
+            get_source_file_property(value ${path} TARGET_DIRECTORY ${target} ${property})
+            if(value)
+                set(own TRUE)
+            endif()
+        endforeach()
+        if(NOT own)
+            list(APPEND batchable ${path})
+        endif()
+    endforeach()
+    list(LENGTH batchable count)
+    if(count LESS 2)
+        return()
+    endif()
+    set(out ${CMAKE_BINARY_DIR}/unity/${target})
+    set(groups ${out}/groups.txt)
+    execute_process(
+        COMMAND ${Python3_EXECUTABLE} ${QUORIX_UNITY_SCRIPT} --target ${target} --size ${size}
+            --groups ${groups} --batch-dir ${out} ${batchable}
+        RESULT_VARIABLE status)
+    if(status)
+        message(FATAL_ERROR "unity batches of ${target}: cmake/unity_groups.py failed")
+    endif()
+    file(STRINGS ${groups} lines)
+    set(members)
+    set(batches)
+    set(n 0)
+    foreach(line IN LISTS lines)
+        string(REPLACE "|" ";" files "${line}")
+        list(APPEND members ${files})
+        list(APPEND batches ${out}/${target}_unity_${n}.cpp)
+        math(EXPR n "${n} + 1")
+    endforeach()
+    set(kept)
+    foreach(source IN LISTS sources)
+        set(path ${source})
+        if(NOT source MATCHES "\\$<")
+            cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir} NORMALIZE OUTPUT_VARIABLE path)
+        endif()
+        if(NOT path IN_LIST members)
+            list(APPEND kept ${source})
+        endif()
+    endforeach()
+    set_property(TARGET ${target} PROPERTY SOURCES ${kept} ${batches})
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${groups})
+    add_custom_command(OUTPUT ${out}/checked.stamp
+        COMMAND ${Python3_EXECUTABLE} ${QUORIX_UNITY_SCRIPT} --target ${target} --size ${size}
+            --groups ${groups} --check --stamp ${out}/checked.stamp ${batchable}
+        DEPENDS ${batchable} ${QUORIX_UNITY_SCRIPT}
+        COMMENT "Checking the unity batches of ${target}"
+        VERBATIM)
+    add_custom_target(${target}_unity_check DEPENDS ${out}/checked.stamp)
+    add_dependencies(${target} ${target}_unity_check)
 endfunction()
