@@ -80,6 +80,9 @@ int on_display_lost(Display*) {
     // Saves first: they matter most, and need no thread of the display.
     guestos::finish_pak_writes();
     quorix::finish_save_thread();
+    // The gfx thread leaves its loop on the exit request and then waits for this before it
+    // stops its renderer; without it the join below would wait for ever.
+    guestos::signal_renderer_shutdown();
     guestos::join_event_threads();
     guestos::stop_timer_thread();
     guestos::join_thread_cleanup();

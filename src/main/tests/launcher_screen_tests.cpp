@@ -2,6 +2,8 @@
 // own: with no ROM stored it presents frames with the launcher and its entries' text on top, and a
 // close request quits it at once. The screen is captured
 // into a PNG beside the test binary; skipped without a display.
+#include "quorix_testing/private_x_server.h"
+
 #include <gtest/gtest.h>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -208,6 +210,61 @@ TEST(LauncherScreen, StartedFromAnotherFolderTheLauncherIsPresentedWithItsTextAn
         }
     }
     EXPECT_EQ(logs.find("Validation Error"), std::string::npos) << logs;
+    fs::remove_all(data);
+}
+
+// The X server goes away under the program while it presents the launcher: it says so, runs its
+// whole shutdown (the gfx thread stops its renderer and every thread is joined) and ends with
+// status 1, without Xlib's exit (whose static destructors met the still running threads: a
+// terminate report and status 2) and without the fallback that ends a shutdown that hangs.
+TEST(LauncherScreen, WhenTheXServerGoesAwayTheProgramEndsWithStatusOneAndAMessage) {
+    if (!quorix_testing::xvfb_available()) {
+        GTEST_SKIP() << "no Xvfb";
+    }
+    quorix_testing::PrivateXServer server(1280, 960);
+    ASSERT_TRUE(server.running()) << "Xvfb did not start";
+    const fs::path data = fs::temp_directory_path() / ("quorix_display_loss_" + std::to_string(getpid()));
+    fs::remove_all(data);
+    fs::create_directories(data);
+    const fs::path output = data / "output.txt";
+    const fs::path program(PROGRAM_PATH);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (chdir(data.c_str()) != 0) {
+            _exit(127);
+        }
+        const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, 1);
+        dup2(out, 2);
+        setenv("XDG_DATA_HOME", data.c_str(), 1);
+        setenv("DISPLAY", server.display_name().c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Until the launcher is on the screen the renderer may still be building its first pipelines on the
+    // software driver, which a shutdown waits for.
+    Display* display = XOpenDisplay(server.display_name().c_str());
+    ASSERT_NE(display, nullptr);
+    bool seen = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (!seen && std::chrono::steady_clock::now() < deadline && waitpid(child, nullptr, WNOHANG) != child) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        seen = shows_launcher(capture(display));
+    }
+    XCloseDisplay(display); // before the server goes: this process must not lose a display itself
+    ASSERT_TRUE(seen) << read_file(output);
+    server.kill_now();
+    const int status = wait_for_exit(child, std::chrono::seconds(40));
+    const std::string text = read_file(output);
+    EXPECT_EQ(status, 1) << text;
+    EXPECT_NE(text.find("lost the connection to the X display"), std::string::npos) << text;
+    EXPECT_NE(text.find("saved; exiting after the loss of the X display"), std::string::npos)
+        << "the shutdown ran to its end, the threads joined\n" << text;
+    EXPECT_EQ(text.find("terminate handler called"), std::string::npos) << text;
+    EXPECT_EQ(text.find("unhandled exception"), std::string::npos) << text;
     fs::remove_all(data);
 }
 

@@ -12,6 +12,7 @@
 #include "quorix_testing/fake_clock.h"
 #include "quorix_testing/guest_call.h"
 #include "quorix_testing/guest_memory_fixture.h"
+#include "quorix_testing/private_x_server.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -71,37 +72,6 @@ TEST(QuitSignals, TheFirstRequestsTheOrderlyShutdownAndASecondEndsAtOnce) {
     }
 }
 
-// A display number no server uses yet, with its server started; -1 when Xvfb cannot start.
-struct PrivateServer {
-    pid_t pid = -1;
-    int display = -1;
-};
-
-PrivateServer start_xvfb() {
-    for (int n = 90 + static_cast<int>(getpid() % 50); n < 200; ++n) {
-        const fs::path lock = "/tmp/.X" + std::to_string(n) + "-lock";
-        const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(n);
-        if (fs::exists(lock) || fs::exists(socket)) {
-            continue;
-        }
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const std::string name = ":" + std::to_string(n);
-            execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        if (within(std::chrono::seconds(20), [&] { return fs::exists(socket) || waitpid(pid, nullptr, WNOHANG) == pid; }) &&
-            fs::exists(socket)) {
-            return {pid, n};
-        }
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        return {};
-    }
-    return {};
-}
-
 constexpr std::uint32_t block_vram = 0x8009B080u;
 
 // One pak write of 32 bytes of `value` at `address` through the PIF RAM routine.
@@ -126,7 +96,7 @@ fs::path current_save() {
 }
 
 TEST(DisplayLoss, WritesThePendingPakImageAndEndsWithStatusOneWithoutXlibsExit) {
-    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) {
+    if (!quorix_testing::xvfb_available()) {
         GTEST_SKIP() << "no Xvfb";
     }
     const fs::path dir = fs::temp_directory_path() / ("entry_display_loss_" + std::to_string(getpid()));
@@ -134,8 +104,8 @@ TEST(DisplayLoss, WritesThePendingPakImageAndEndsWithStatusOneWithoutXlibsExit) 
     fs::create_directories(dir);
     save_file = dir / "tvn.tvn2.jp.bin";
     const fs::path pak_file = guestos::pak_path_for_save(save_file);
-    const PrivateServer server = start_xvfb();
-    ASSERT_GE(server.display, 0) << "Xvfb did not start";
+    quorix_testing::PrivateXServer server(640, 480);
+    ASSERT_TRUE(server.running()) << "Xvfb did not start";
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
 
@@ -147,7 +117,7 @@ TEST(DisplayLoss, WritesThePendingPakImageAndEndsWithStatusOneWithoutXlibsExit) 
         if (std::freopen(output.c_str(), "w", stderr) == nullptr) {
             _exit(7);
         }
-        setenv("DISPLAY", (":" + std::to_string(server.display)).c_str(), 1);
+        setenv("DISPLAY", server.display_name().c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
         // The pak interval never passes: only the shutdown's last attempt writes the second change.
         static quorix_testing::FakeClock clock;
@@ -175,8 +145,7 @@ TEST(DisplayLoss, WritesThePendingPakImageAndEndsWithStatusOneWithoutXlibsExit) 
     char byte = 0;
     const bool child_ready = read(ready[0], &byte, 1) == 1;
     close(ready[0]);
-    kill(server.pid, SIGKILL);
-    waitpid(server.pid, nullptr, 0);
+    server.kill_now();
     int status = 0;
     const bool ended = within(std::chrono::seconds(40), [&] { return waitpid(child, &status, WNOHANG) == child; });
     if (!ended) {

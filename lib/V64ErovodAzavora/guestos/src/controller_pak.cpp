@@ -455,6 +455,12 @@ std::uint64_t pak_image_writes() {
     return s.writes;
 }
 
+std::int64_t pak_next_write_attempt_ns() {
+    PakStore& s = store();
+    std::lock_guard lock(s.mutex);
+    return s.attempted ? s.last_attempt_ns + retry_interval_ns(s) : platform::current_clock().now_ns();
+}
+
 void set_save_path_source(std::filesystem::path (*source)()) {
     pak().save_path_source = source;
 }

@@ -200,6 +200,30 @@ TEST_F(PakTest, AWriteThatKeepsFailingIsLoggedOnceUntilAWriteSucceeds) {
     EXPECT_EQ(failure_lines(err), 1) << err;
 }
 
+// The waits follow the injected clock, which stands still here: each failed attempt doubles the wait
+// before the next one, up to 10 s, and a good write starts again from the shortest.
+TEST_F(PakTest, TheWaitBetweenFailingAttemptsGrowsToTenSecondsAndAGoodWriteEndsIt) {
+    constexpr std::int64_t ms = 1'000'000;
+    const auto wait = [&] { return guestos::pak_next_write_attempt_ns() - clock.now_ns(); };
+    save_path = dir / "missing" / "tvn.tvn2.jp.bin";
+    testing::internal::CaptureStderr();
+    pak_write(0x0200, 0x42);
+    EXPECT_FALSE(guestos::finish_pak_writes()); // the save thread may have tried once already
+    std::int64_t previous = wait();
+    EXPECT_GE(previous, 2 * guestos::pak_write_interval_ms * ms);
+    EXPECT_LE(previous, 4 * guestos::pak_write_interval_ms * ms);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        EXPECT_FALSE(guestos::finish_pak_writes());
+        EXPECT_EQ(wait(), std::min<std::int64_t>(2 * previous, 10'000 * ms)) << "attempt " << attempt;
+        previous = wait();
+    }
+    EXPECT_EQ(previous, 10'000 * ms);
+    fs::create_directories(dir / "missing");
+    EXPECT_TRUE(guestos::finish_pak_writes());
+    EXPECT_EQ(wait(), guestos::pak_write_interval_ms * ms);
+    testing::internal::GetCapturedStderr();
+}
+
 TEST_F(PakTest, AKeptCopyHoldsThePakAsItWasAndLaterWritesLeaveIt) {
     pak_write(0x0200, 0x42); // not written to its file yet: the copy takes it from the image
     const fs::path first = guestos::keep_pak_image_copy();

@@ -14,6 +14,7 @@
 #include "quorixinput/scan.h"
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 using namespace quorixui;
@@ -467,26 +468,37 @@ TEST_F(UiDriverTest, AnOpenDropDownTakesTheClickOnItsFirstOptionOverTheButtonUnd
 }
 
 // A click that switches to mouse mode leaves nothing focused (the switch blurs the element the click
-// focused); the menu keys still reach the modal: Escape, or the pad's menu button, closes it.
+// focused); the menu keys still reach the modal: Escape, or the pad's menu button, closes it, and the
+// pad's B (the game's B, bound to the Back action) steps back to the tab row, as Back does on the
+// config modal.
 TEST_F(UiDriverTest, MenuKeysReachTheModalAfterAClickLeftNothingFocused) {
     struct Case {
         const char* name;
-        bool pad;
+        std::function<void()> press;
+        bool closes;
     };
-    const Case cases[] = {{"Escape", false}, {"pad menu button", true}};
+    const Case cases[] = {
+        {"Escape", [this] { key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE); }, true},
+        {"pad menu button", [this] { pad(SDL_CONTROLLER_BUTTON_BACK); }, true},
+        {"pad B", [this] { pad(SDL_CONTROLLER_BUTTON_X); }, false},
+    };
     build(&program_launcher_init);
     ContextId c = config::get_modal_context();
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        press_down();
-        focus(column()->get_options()[2]);
-        press_return();
+        if (!modal_shown()) {
+            press_down();
+            focus(column()->get_options()[2]);
+            press_return();
+        }
         ASSERT_TRUE(modal_shown());
+        frames(2);
+        TabSet* tabs = modal()->get_tab_set();
+        tabs->set_selected_tab(0, true);
         frames(2);
         ASSERT_TRUE(press_until(SDLK_DOWN, SDL_SCANCODE_DOWN, [&] { return focused_as(c, "Slider") != nullptr; }));
         press_right();
         // The pointer moves onto the Graphics tab and clicks it within one frame, as a quick user does.
-        TabSet* tabs = modal()->get_tab_set();
         const trellis::Rectanglef r = laid_out_box(tabs->get_tabs()[1]);
         SDL_Event e{};
         e.type = SDL_MOUSEMOTION;
@@ -499,12 +511,13 @@ TEST_F(UiDriverTest, MenuKeysReachTheModalAfterAClickLeftNothingFocused) {
         ASSERT_TRUE(engine_focus() == nullptr || engine_focus() == engine_focus()->GetOwnerDocument())
             << "nothing is focused after the switch to mouse mode";
 
-        if (k.pad) {
-            pad(SDL_CONTROLLER_BUTTON_BACK);
+        k.press();
+        if (k.closes) {
+            EXPECT_FALSE(modal_shown());
+            ASSERT_TRUE(is_context_shown(get_launcher_context_id()));
         } else {
-            key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+            ASSERT_TRUE(modal_shown());
+            EXPECT_EQ(focused_as(c, "Tab"), tabs->get_tabs()[1]) << "Back focused the selected tab";
         }
-        EXPECT_FALSE(modal_shown());
-        ASSERT_TRUE(is_context_shown(get_launcher_context_id()));
     }
 }

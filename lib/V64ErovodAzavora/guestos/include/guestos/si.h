@@ -77,6 +77,12 @@ std::filesystem::path keep_pak_image_copy();
 // Pak image files written since the process started (diagnostics, tests). Any thread.
 std::uint64_t pak_image_writes();
 
+// The platform-clock time from which the pak save thread makes its next write attempt: the last
+// attempt plus a wait that starts at the write interval and doubles with each failed attempt in a
+// row, at most 10 s, so a pak that cannot be written is not retried ten times a second for ever.
+// Before any attempt, the current time. Diagnostics, tests; any thread.
+std::int64_t pak_next_write_attempt_ns();
+
 // --- Seams to the runtime start ------------------------------------------------------------
 
 // Where the current save file is; the pak file follows it. Without a source the pak lives in
