@@ -202,7 +202,7 @@ function(quorix_unity_build)
     endforeach()
 endfunction()
 
-# quorix_unity_batches(<target> <size>)
+# quorix_unity_batches(<target> <size> [PUBLIC <regex>])
 # Compiles the target's C++ sources in batches of up to <size>, each batch one translation unit
 # that includes its sources in turn. Most of a test source's compile time goes to the templates
 # and inline code of the headers it shares with the others, which a batch instantiates once.
@@ -211,7 +211,9 @@ endfunction()
 # such sources share one. A source with compile properties of its own stays alone. The groups are
 # chosen at configure time and checked before every build of the target; when an edit makes two
 # sources of a batch clash, the check regroups, fails the build with the reason, and the next
-# build configures again with the new batches.
+# build configures again with the new batches. PUBLIC names a pattern of names that one header
+# every source includes declares once with one signature, so a batch adds nothing to what they
+# resolve to (the translated functions).
 # The build's scripts run on the distribution's Python (the one install-deps sets up), which starts
 # in milliseconds where a version manager's shim in PATH takes over a second a call.
 if(NOT DEFINED Python3_EXECUTABLE AND EXISTS /usr/bin/python3)
@@ -220,8 +222,13 @@ endif()
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(QUORIX_UNITY_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/unity_groups.py)
 function(quorix_unity_batches target size)
+    cmake_parse_arguments(U "" "PUBLIC" "" ${ARGN})
     if(TARGET ${target}_unity_check) # batched already (a test program made by quorix_add_test)
         return()
+    endif()
+    set(public)
+    if(U_PUBLIC)
+        set(public --public ${U_PUBLIC})
     endif()
     get_target_property(sources ${target} SOURCES)
     get_target_property(dir ${target} SOURCE_DIR)
@@ -254,7 +261,7 @@ function(quorix_unity_batches target size)
     set(groups ${out}/groups.txt)
     execute_process(
         COMMAND ${Python3_EXECUTABLE} ${QUORIX_UNITY_SCRIPT} --target ${target} --size ${size}
-            --groups ${groups} --batch-dir ${out} ${batchable}
+            --groups ${groups} --batch-dir ${out} ${public} ${batchable}
         RESULT_VARIABLE status)
     if(status)
         message(FATAL_ERROR "unity batches of ${target}: cmake/unity_groups.py failed")
@@ -283,10 +290,34 @@ function(quorix_unity_batches target size)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${groups})
     add_custom_command(OUTPUT ${out}/checked.stamp
         COMMAND ${Python3_EXECUTABLE} ${QUORIX_UNITY_SCRIPT} --target ${target} --size ${size}
-            --groups ${groups} --check --stamp ${out}/checked.stamp ${batchable}
+            --groups ${groups} --check --stamp ${out}/checked.stamp ${public} ${batchable}
         DEPENDS ${batchable} ${QUORIX_UNITY_SCRIPT}
         COMMENT "Checking the unity batches of ${target}"
         VERBATIM)
     add_custom_target(${target}_unity_check DEPENDS ${out}/checked.stamp)
     add_dependencies(${target} ${target}_unity_check)
+endfunction()
+
+# quorix_unity_batch_libraries(<size>)
+# Batches the sources of every library of the tree that is not batched yet (see
+# quorix_unity_batches), but for those whose property QUORIX_UNITY is OFF: a library whose single
+# sources a fuzz program links in sanitized copies beside it must keep them apart, as a batch
+# object pulled in for another symbol would define those sources' functions a second time.
+function(quorix_unity_batch_libraries size)
+    set(dirs ${CMAKE_SOURCE_DIR})
+    while(dirs)
+        list(POP_FRONT dirs dir)
+        get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+        list(APPEND dirs ${subdirs})
+        get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+        foreach(target IN LISTS targets)
+            get_target_property(type ${target} TYPE)
+            if(type MATCHES "^(STATIC|SHARED|OBJECT)_LIBRARY$")
+                get_target_property(unity ${target} QUORIX_UNITY)
+                if(NOT unity STREQUAL "OFF")
+                    quorix_unity_batches(${target} ${size})
+                endif()
+            endif()
+        endforeach()
+    endwhile()
 endfunction()

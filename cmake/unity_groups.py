@@ -5,21 +5,23 @@ A unity batch compiles several sources as one translation unit, so a name one so
 namespace scope (a file-local helper above all) is visible to the sources after it, and a
 using-directive of one source applies to the others. Two sources share a batch only when neither
 can see anything of the other that it did not see alone:
-  - no name declared at namespace scope in one (function, variable, type, alias, enumerator, macro)
-    appears anywhere in the other, so no call or use of the other can resolve to it;
+  - no name declared at namespace scope in one (function, variable, type, enumerator, macro)
+    appears anywhere in the other, so no call or use of the other can resolve to it (or become
+    ambiguous); an alias of the same name must name the same namespace or class in both;
   - both have the same using-directives and using-declarations at namespace scope;
   - neither declares a free operator or another overload found by argument lookup alone.
 The scan is conservative: anything it is unsure of counts as declared, which only makes batches
 smaller.
 
 Usage:
-  unity_groups.py --target T --size N --out FILE SOURCES...
-      writes FILE, a CMake script setting UNITY_GROUP on the sources that share a batch
-      (greedy first fit in the given order); sources left alone get no group.
-  unity_groups.py --target T --check FILE SOURCES...
-      exits 0 when the groups in FILE still hold for the sources as they are now. Otherwise it
-      rewrites FILE with new groups (so the next build configures again) and exits 1, naming the
-      sources and the shared name.
+  unity_groups.py --target T --size N --groups FILE --batch-dir DIR [--public RE] SOURCES...
+      writes FILE, one line a batch naming its sources in order ("|" between them; greedy first
+      fit in the given order), and DIR/T_unity_<n>.cpp, the batch sources. Sources left alone are
+      in no batch.
+  unity_groups.py --target T --size N --groups FILE --check [--stamp F] [--public RE] SOURCES...
+      exits 0 (and writes F) when the batches in FILE still hold for the sources as they are now.
+      Otherwise it rewrites FILE with new batches (so the next build configures again) and exits
+      1, naming the sources and the shared name.
 """
 import argparse
 import os
@@ -94,7 +96,11 @@ class Scan:
         self.unbatchable = None
         self.index = 0
         with open(path, encoding="utf-8", errors="replace") as f:
-            text = strip(f.read())
+            raw = f.read()
+        text = strip(raw)
+        quoted = re.findall(r'^[ \t]*#[ \t]*include[ \t]*"([^"]+)"', raw, re.M)
+        self.includes = []
+        self.macros = set()
         code = []
         for line in text.split("\n"):
             s = line.strip()
@@ -102,6 +108,10 @@ class Scan:
                 m = re.match(r"#\s*define\s+([A-Za-z_][A-Za-z0-9_]*)", s)
                 if m:
                     self.declared.add(m.group(1))
+                    self.macros.add(m.group(1))
+                m = re.match(r'#\s*include\s*[<"]([^>"]+)[>"]', line.strip())
+                if m:
+                    self.includes.append(m.group(1))
                 self.mentioned.update(re.findall(r"[A-Za-z_][A-Za-z0-9_]*", s))
                 code.append("")
             else:
@@ -110,6 +120,7 @@ class Scan:
         self.tokens = TOKEN.findall(code)
         self.mentioned.update(IDENT.findall(code))
         self.mentioned -= KEYWORDS
+        self.includes += quoted
         self.scope(0, len(self.tokens))
         self.finish()
 
@@ -352,6 +363,71 @@ def skip_statement(toks, i, end):
     return i + 1
 
 
+class Headers:
+    """The project's headers that sources include, found in the source tree by the path they are
+    included by, each scanned once."""
+
+    def __init__(self, root):
+        self.by_name = {}
+        self.scans = {}
+        for dirpath, dirnames, files in os.walk(root):
+            dirnames[:] = [d for d in dirnames if not d.startswith((".", "build"))]
+            for f in files:
+                if f.endswith((".h", ".hpp", ".hxx", ".inc")):
+                    self.by_name.setdefault(f, []).append(os.path.join(dirpath, f))
+
+    def resolve(self, including, name):
+        local = os.path.normpath(os.path.join(os.path.dirname(including), name))
+        if os.path.isfile(local):
+            return [local]
+        tail = "/" + name.lstrip("./")
+        return [p for p in self.by_name.get(os.path.basename(name), []) if p.endswith(tail)]
+
+    def scan(self, path):
+        if path not in self.scans:
+            self.scans[path] = Scan(path)
+        return self.scans[path]
+
+    def closure(self, source):
+        """Every project header the source includes, directly or through another."""
+        seen = set()
+        todo = [(source.path, name) for name in source.includes]
+        while todo:
+            including, name = todo.pop()
+            for path in self.resolve(including, name):
+                if path not in seen:
+                    seen.add(path)
+                    todo += [(path, n) for n in self.scan(path).includes]
+        return seen
+
+
+def attach_headers(scans, headers):
+    """Gives each source its headers; their directives become the source's own."""
+    for s in scans:
+        s.headers = headers.closure(s)
+        for h in s.headers:
+            s.directives |= headers.scan(h).directives
+        s.header_scans = headers
+
+
+def seen_by(y, x):
+    """The names y's code and the headers it parses after x can resolve: y's own and those of
+    the headers y includes that x does not (a header both include is parsed before either
+    source's own declarations)."""
+    names = set(y.mentioned)
+    for h in getattr(y, "headers", set()) - getattr(x, "headers", set()):
+        names |= y.header_scans.scan(h).mentioned
+    return names
+
+
+def hidden_macros(x, y):
+    """Macros of the headers x includes and y does not: they would expand in y's code."""
+    names = set()
+    for h in getattr(x, "headers", set()) - getattr(y, "headers", set()):
+        names |= x.header_scans.scan(h).macros
+    return names
+
+
 def conflict(a, b):
     """Why sources a and b may not share a batch whatever their order, or None."""
     for s in (a, b):
@@ -362,7 +438,9 @@ def conflict(a, b):
     if clash:
         return f"both declare `{clash[0]}`"
     for x, y in ((a, b), (b, a)):
-        shared = sorted(x.declared & y.mentioned)
+        # A function of one that the other names may win its overload resolution; a variable or
+        # type of one that the other names makes the name ambiguous.
+        shared = sorted((x.declared | x.names | hidden_macros(x, y)) & seen_by(y, x))
         if shared:
             return f"{os.path.basename(x.path)} declares `{shared[0]}`, which {os.path.basename(y.path)} names"
     return None
@@ -444,13 +522,22 @@ def main(argv):
     p.add_argument("--batch-dir", help="write the groups and the batch sources there")
     p.add_argument("--check", action="store_true", help="check the written groups against the sources")
     p.add_argument("--stamp")
+    p.add_argument("--public", help="a pattern of names that one header every source includes declares, "
+                   "once and with one signature (a batch adds nothing to what they resolve to)")
+    p.add_argument("--root", help="the source tree whose headers the sources include (default: the project)")
     p.add_argument("sources", nargs="*")
     args = p.parse_args(argv)
     sources = [os.path.abspath(s) for s in args.sources]
+    public = re.compile(args.public) if args.public else None
+    root = args.root or os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     scans = {}
     for n, path in enumerate(sources):
-        scans[path] = Scan(path)
-        scans[path].index = n
+        scan = scans[path] = Scan(path)
+        scan.index = n
+        if public:
+            scan.declared = {d for d in scan.declared if not public.fullmatch(d)}
+            scan.names = {d for d in scan.names if not public.fullmatch(d)}
+    attach_headers(scans.values(), Headers(root))
     if not args.check:
         write_batches(args.target, make_groups([scans[s] for s in sources], args.size), args.groups, args.batch_dir)
         return 0

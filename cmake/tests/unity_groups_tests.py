@@ -29,7 +29,7 @@ class Grouping(unittest.TestCase):
         return path
 
     def run_script(self, sources, *extra, size=8):
-        args = [sys.executable, SCRIPT, "--target", "t", "--size", str(size),
+        args = [sys.executable, SCRIPT, "--target", "t", "--size", str(size), "--root", self.root,
                 "--groups", os.path.join(self.root, "out", "groups.txt")]
         if "--check" not in extra:
             args += ["--batch-dir", os.path.join(self.root, "out")]
@@ -56,6 +56,9 @@ class Grouping(unittest.TestCase):
             ("a lambda object of a that b calls",
              "namespace { const auto next = [](int v) { return v + 1; }; }\n",
              "int next(double v);\nint r = next(2);\n"),
+            ("a class of a that b names for one of a header's",
+             "struct Recorder { int n; };\n",
+             "using namespace trellis_test;\nint f() { Recorder r; return 0; }\n"),
             ("one variable name in both",
              "namespace { constexpr int record = 1; }\n",
              "namespace { constexpr int record = 2; }\n"),
@@ -107,6 +110,26 @@ class Grouping(unittest.TestCase):
         for why, a, b in shared:
             with self.subTest(why):
                 self.assertTrue(self.together(a, b))
+
+    def test_headers_parsed_after_a_source_count_as_the_next_sources_code(self):
+        self.write("support.h", "#pragma once\ninline int next() { return stream(1); }\n")
+        self.write("macros.h", "#pragma once\n#define SLOTS 4\n")
+        a = "namespace { constexpr int stream = 2; }\n"
+        self.assertFalse(self.together(a, '#include "support.h"\nint x;\n'),
+                         "support.h is parsed after a's stream when only b includes it")
+        self.assertTrue(self.together('#include "support.h"\n' + a, '#include "support.h"\nint x;\n'),
+                        "a header both include is parsed before either's own names")
+        self.assertFalse(self.together('#include "macros.h"\nint a;\n', "int b[SLOTS];\n"),
+                         "a macro of a header only a includes would expand in b")
+
+    def test_public_names_are_declared_once_for_every_source(self):
+        a = self.write("a.cpp", "void func_80001000(std::uint8_t* rdram, GuestContext* ctx) {}\n")
+        b = self.write("b.cpp", "void func_80002000(std::uint8_t* rdram, GuestContext* ctx) { func_80001000(rdram, ctx); }\n")
+        self.assertEqual(self.groups([a, b]), [])
+        result = self.run_script([a, b], "--public", "func_[0-9A-F]{8}")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(os.path.join(self.root, "out", "groups.txt"), encoding="utf-8") as f:
+            self.assertEqual(f.read().count("|"), 1)
 
     def test_directives_are_ordered_so_that_each_source_sees_only_its_own(self):
         sources = [self.write("play.cpp", "using namespace tvn2;\nusing namespace tvn2::play;\n"),
