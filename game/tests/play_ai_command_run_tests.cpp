@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -54,6 +55,9 @@ constexpr std::uint32_t scheduler_vram = 0x81E00060u, keep_base = 0x81F20000u, s
 constexpr int segment_frames = 40;
 // The opponent's script: an action of each situation in turn (1, 2, 13, 15, 37, 38, 53, 54).
 constexpr std::int16_t opponent_actions[] = {1, 3, 84, 108, 90, 91, 120, 119};
+// The self's posture row, one for each round of the script: the relative-posture bits 0x0001,
+// 0x0010 and 0x0100 in turn.
+constexpr std::uint16_t own_postures[] = {0x08, 0x10, 0x20};
 constexpr int watchdog_steps = 300;
 
 std::size_t next_bound = 0;
@@ -88,6 +92,11 @@ protected:
         }
         place_run_pair(-60.0f, 40.0f);
         write_u8(slot(0) + sf::control, 0x04);
+        write_u32(participant_profile(0) + 0x34, 0x880000); // partner specials of the edge walk and run
+        // The walk's animation limits name no animation (an empty range in each entry).
+        for (std::uint32_t e = 0; e < 2; ++e) {
+            write_u16(animation_limit_table + 8 * e, 1);
+        }
         run(func_800FBFA0, {0});
         write_u32(ai::record(0) + af::skill, 500);
         tvn2_testing::put_ai_command_table(rdram, scheduler_vram);
@@ -104,6 +113,7 @@ protected:
         std::set<std::int32_t> finished;    // bound commands that ended or handed over
         std::set<std::int32_t> outlasted;   // bound commands the watchdog ended
         std::map<std::int32_t, int> starts; // starts of each bound command
+        std::map<std::int32_t, int> deepest; // the highest phase a bound command was left in
     };
     Run play(int frames) {
         Run result;
@@ -111,7 +121,12 @@ protected:
         int since = 0;
         for (int f = 0; f < frames; ++f) {
             if (f % segment_frames == 0) {
-                set_action(1, opponent_actions[(f / segment_frames) % std::size(opponent_actions)]);
+                const int n = f / segment_frames;
+                set_action(1, opponent_actions[n % std::size(opponent_actions)]);
+                if (n % std::size(opponent_actions) == 0) {
+                    const std::uint32_t row = static_cast<std::uint32_t>(n / std::size(opponent_actions)) % 3u;
+                    write_u16(slot(0) + sf::state_flags, own_postures[row]);
+                }
             }
             frame({Pad{}, Pad{}});
             const std::uint32_t control = actor_control(0);
@@ -122,6 +137,9 @@ protected:
             const auto now = static_cast<std::int32_t>(read_u32(ai::record(0) + af::command));
             const auto phase = static_cast<std::int32_t>(read_u32(ai::record(0) + af::phase));
             ++since;
+            if (is_bound(now)) {
+                result.deepest[now] = std::max(result.deepest[now], phase);
+            }
             if (now != running || (phase == 0 && since > 1)) {
                 if (is_bound(running)) {
                     (since > watchdog_steps ? result.outlasted : result.finished).insert(running);
@@ -153,6 +171,12 @@ TEST_F(PlayAiCommandRun, SixThousandFramesRunEveryCommandToItsEndAndRepeatExactl
         EXPECT_GT(first.starts.count(b.id), 0u) << b.id;
     }
     EXPECT_EQ(first.finished, all);
+    // The edge walks and the listed strikes get past their first steps: to the level walk (3)
+    // and to the strike phase (3).
+    for (const std::int32_t c : {4, 5, 16, 118, 119, 120}) {
+        EXPECT_GE(first.deepest.at(c), 3) << c;
+    }
+
     EXPECT_TRUE(loops().empty());
     const auto memory = tvn2_testing::checked_memory(rdram);
     TearDown();
