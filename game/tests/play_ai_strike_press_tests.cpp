@@ -818,6 +818,23 @@ TEST_F(PlayAiResume, TheDragResumesAtOnceOutOfPostureOneAndDragsWhenWorthIt) {
     set(50);
     step(func_8011EEE4);
     EXPECT_EQ(command(), 77);
+    // Kept 92 with the special side value of move 236: the drag, no draw.
+    points(0.0f, 0.0f, 0.0f, 100.0f);
+    write_u16(ai::side_tables + 2 * 236, 3);
+    write_u16(ai::side_values + 6, static_cast<std::uint16_t>(ai::special_value));
+    put_argument(92);
+    set(50);
+    ASSERT_TRUE(script_pool({}));
+    step(func_8011EEE4);
+    EXPECT_EQ(phase(), 1);
+    EXPECT_EQ(pool_draws(), 0);
+    // Kept 8 against an opponent state below 31: a chance of 0, so the resume, with no draw.
+    put_argument(8);
+    write_u16(rec() + af::opponent_state_value, 30);
+    set(50);
+    step(func_8011EEE4);
+    EXPECT_EQ(command(), 8);
+    EXPECT_EQ(pool_draws(), 0);
 }
 
 TEST_F(PlayAiResume, TheFollowUpPickGivesTwentyOneBeforeAnyDraw) {
@@ -895,6 +912,20 @@ TEST_F(PlayAiResume, TheEdgeHandlerWaitsAndHandsOver) {
     EXPECT_EQ(command(), 60);
     EXPECT_EQ(pool_draws(), 0);
     flags5c(0, 0);
+    // Command 127: the mode bit, the partner's style, not among the last five commands, room
+    // behind the opponent's side, level 2 and a chance of 150.
+    write_u32(ai::match_type_flags, 0x100);
+    write_u32(def() + 0x30, 0x100000);
+    write_u32(rec() + af::level, 2);
+    write_u16(ai::command_history, 0xFFFF);
+    points(0.0f, 0.0f, 0.0f, 50.0f); // side 0: room 100 - 0
+    for (const auto& [draw, c] : {std::pair<std::int16_t, int>{151, 60}, {150, 127}}) {
+        set(60, 1);
+        ASSERT_TRUE(script_pool({draw}));
+        step(func_80110CF4);
+        EXPECT_EQ(command(), c) << draw;
+    }
+    write_u32(ai::match_type_flags, 0);
     // Command 101 is certain with the key move 278.
     write_u32(def() + 0x34, 0x80000);
     put_double(ai::ring_edge::facing_base, -1.0e9);
@@ -902,6 +933,7 @@ TEST_F(PlayAiResume, TheEdgeHandlerWaitsAndHandsOver) {
     ASSERT_EQ(v0(func_80107498, {0}), 1) << "the run room fits";
     key_move(278);
     write_u16(slot(1) + sf::move_flags, 0);
+    set(60, 1);
     ASSERT_TRUE(script_pool({999}));
     step(func_80110CF4);
     EXPECT_EQ(command(), 101);
