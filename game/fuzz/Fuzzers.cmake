@@ -199,6 +199,15 @@ tvn2_add_fuzz_target(tvn2_ai_decider_fuzz CORPUS ai_decider SECONDS 10 RUNS 200
             section5/ai_stance_high.cpp section5/ai_stance_mode4.cpp
     LIBS tvn2_test_support
     LIBFUZZER_ARGS -max_len=64)
+# The computer opponents' strike, press, hand-over, frame-timed and situation-13 command handlers
+# and their pickers: arbitrary records, slot states, definitions, section-5 tables and work words
+# through every handler from each phase, checked for guest writes outside the record, the work
+# words and the random pool (ai_command_fuzz.cpp gives the input).
+tvn2_add_fuzz_target(tvn2_ai_command_fuzz CORPUS ai_command SECONDS 10 RUNS 200
+    SOURCES fuzz/ai_command_fuzz.cpp section5/ai_strike_commands.cpp section5/ai_press_commands.cpp
+            section5/ai_resume_commands.cpp section5/ai_timed_responses.cpp section5/ai_situation13.cpp
+    LIBS tvn2_test_support
+    LIBFUZZER_ARGS -max_len=64)
 # The strikes: arbitrary zone and reaction bytes, zone-list pointers and joint lists, classes,
 # windows, joint points and flags through the strike-target search and the landed-strike
 # resolution, checked for the slots' related slot words (strike_fuzz.cpp gives the input).

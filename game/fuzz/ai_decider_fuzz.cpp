@@ -9,6 +9,7 @@
 //
 // Input: any bytes; they seed the state generator, and the first four choose the situation code,
 // the self's and the opponent's stances and the key move.
+#include "ai_fuzz_state.h"
 #include "fuzz_rdram.h"
 #include "fuzz_target.h"
 
@@ -44,31 +45,14 @@ guestos::RdramRegion& region() {
     return r;
 }
 
-struct Random {
-    std::uint64_t s;
-    std::uint64_t next() {
-        s += 0x9E3779B97F4A7C15ull;
-        std::uint64_t z = s;
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    std::uint32_t word() { return static_cast<std::uint32_t>(next()); }
-    std::uint32_t below(std::uint32_t n) { return word() % n; }
-    float coordinate() { return static_cast<float>(static_cast<std::int32_t>(below(700)) - 350); }
-};
-
+using tvn2_fuzz::Random;
 using tvn2_fuzz::put;
 using tvn2_fuzz::put16;
 using tvn2_fuzz::put8;
 using tvn2_fuzz::putf;
 void putd(std::uint8_t* rdram, std::uint32_t a, double v) { guestos::store_f64(rdram, guestos::sign_extend_addr(a), v); }
 
-void fill(std::uint8_t* rdram, Random& g, std::uint32_t at, std::uint32_t bytes) {
-    for (std::uint32_t i = 0; i < bytes; i += 4) {
-        put(rdram, at + i, g.word());
-    }
-}
+using tvn2_fuzz::fill;
 // s16 values: mostly chances 0..1000, sometimes anything.
 void fill_chances(std::uint8_t* rdram, Random& g, std::uint32_t at, std::uint32_t bytes) {
     for (std::uint32_t i = 0; i < bytes; i += 2) {
@@ -249,30 +233,15 @@ bool may_change(std::uint32_t a) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     region().clear();
     std::uint8_t* rdram = region().base();
-    std::uint64_t seed = 0xCBF29CE484222325ull;
-    for (std::size_t i = 0; i < size; ++i) {
-        seed = (seed ^ data[i]) * 0x100000001B3ull;
-    }
-    Random g{seed};
-    static std::vector<std::uint8_t> before(watched_end - watched_first);
-    const std::uint8_t* watched = rdram + (watched_first - 0x80000000u);
+    Random g = Random::of(data, size);
+    static tvn2_fuzz::WatchedMemory watched(watched_first, watched_end);
     for (const Decider& d : deciders) {
         make_state(rdram, g, data, size);
-        std::memcpy(before.data(), watched, before.size());
+        watched.take(rdram);
         // The actor arguments: the self (and for the facing test the opponent).
         const bool actors = d.fn == func_8010AA38 || d.fn == func_8010DC20;
         tvn2_fuzz::call(rdram, d.fn, {actors ? actor_slot(0) : d.a0, actors ? actor_slot(1) : g.below(8), g.below(4), 0});
-        constexpr std::uint32_t chunk = 4096;
-        for (std::uint32_t i = 0; i < before.size(); ++i) {
-            if (i % chunk == 0 && std::memcmp(watched + i, before.data() + i, chunk) == 0) {
-                i += chunk - 1;
-                continue;
-            }
-            if (watched[i] != before[i] && !may_change((watched_first + i) ^ 3u)) {
-                std::fprintf(stderr, "ai decider fuzz: %s changed guest byte 0x%08X\n", d.name, (watched_first + i) ^ 3u);
-                std::abort();
-            }
-        }
+        watched.check(rdram, "ai decider fuzz", d.name, may_change);
     }
     return 0;
 }

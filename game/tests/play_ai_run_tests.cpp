@@ -59,19 +59,8 @@ protected:
         use_slots(2);
         set_stand_ins(0x81F10000u, tvn2_testing::stand_after_six_steps);
         set_handler(1, 0x800F3F64u, func_800F3F64);
-        tvn2_testing::put_ring_motion_constants(rdram);
-        put_square_ring(250.0f);
-        write_f32(speed_pair_table, 4.0f);
-        write_f32(speed_pair_table + 4, 2.5f);
-        const float xs[2] = {-150.0f, 50.0f};
-        for (std::uint32_t k = 0; k < 2; ++k) {
-            put_reference_point(k, xs[k], 0.0f);
-            write_f32(slot(k) + sf::position, xs[k]);
-            write_u16(slot(k) + sf::state_flags, 0x08);
-        }
+        place_run_pair(-150.0f, 50.0f);
         write_u8(slot(1) + sf::control, 0x04);
-        write_u32(pool_state, 4321);
-        write_u32(pool_increment, 9);
 
         FakeRoutines& r = FakeRoutines::instance();
         r.reset();
@@ -174,20 +163,10 @@ protected:
         for (const tvn2_testing::HandlerAt& h : tvn2_testing::real_action_handlers()) {
             set_handler(h.id, h.vram, h.fn);
         }
-        tvn2_testing::put_ring_motion_constants(rdram);
-        put_square_ring(250.0f);
-        write_f32(speed_pair_table, 4.0f);
-        write_f32(speed_pair_table + 4, 2.5f);
-        const float xs[2] = {-60.0f, 40.0f};
+        place_run_pair(-60.0f, 40.0f);
         for (std::uint32_t k = 0; k < 2; ++k) {
-            put_reference_point(k, xs[k], 0.0f);
-            write_f32(slot(k) + sf::position, xs[k]);
-            write_u16(slot(k) + sf::state_flags, 0x08);
             write_u8(slot(k) + sf::control, 0x04);
-            set_action(k, 1);
         }
-        write_u32(pool_state, 4321);
-        write_u32(pool_increment, 9);
         for (std::uint32_t k = 0; k < 2; ++k) {
             run(func_800FBFA0, {k});
             write_u32(ai::record(k) + af::skill, 500);

@@ -6,6 +6,8 @@
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/helper_data.h"
 #include "tvn2/play/match_records.h"
+#include "tvn2/play/ring_motion.h"
+#include "tvn2_testing/play_data.h"
 
 #include "guestos/guest_memory.h"
 #include "quorix/sections.h"
@@ -173,6 +175,21 @@ void ActionHarness::use_slots(std::uint32_t count) {
     for (std::uint32_t k = count; k < 4; ++k) {
         empty_slot(k);
     }
+}
+
+void ActionHarness::place_run_pair(float x0, float x1) {
+    put_ring_motion_constants(rdram);
+    put_square_ring(250.0f);
+    write_f32(speed_pair_table, 4.0f);
+    write_f32(speed_pair_table + 4, 2.5f);
+    const float xs[2] = {x0, x1};
+    for (std::uint32_t k = 0; k < 2; ++k) {
+        put_reference_point(k, xs[k], 0.0f);
+        write_f32(slot(k) + sf::position, xs[k]);
+        write_u16(slot(k) + sf::state_flags, 0x08);
+    }
+    write_u32(pool_state, 4321);
+    write_u32(pool_increment, 9);
 }
 
 void ActionHarness::update(std::uint32_t k, const Pad& pad) {

@@ -74,6 +74,10 @@ protected:
     }
     // Uses only slots 0 .. count - 1.
     void use_slots(std::uint32_t count);
+    // The ground of the run tests: the ring's motion constants in a square ring of half-width
+    // 250, the walking speeds 4.0 and 2.5, slots 0 and 1 on the line z = 0 at x0 and x1 in
+    // posture row 0x08, and the random pool seeded alike for every run.
+    void place_run_pair(float x0, float x1);
 
     // Slot k's pad (pad k) gets `pad`, then the slot update of k runs.
     void update(std::uint32_t slot, const Pad& pad = {});

@@ -1,0 +1,178 @@
+// Fuzz target of the computer opponents' strike, press, hand-over, frame-timed and situation-13
+// command handlers and their pickers: each input seeds a state in which every field the handlers
+// read is arbitrary (the AiRecord of slot 0 with its situations, phase, timer and posture bits,
+// the four ActorSlots' flags, actions, frames, headings and points, their participant
+// definitions, the key move, the section-5 tables, lists and constants and the handlers' work
+// words), only the pointer words the slot step sets are kept valid. Every handler runs from each
+// phase 0-7, and every picker once. Around each call the guest memory from the participant
+// definitions to the end of section 5's data and BSS is compared: only the AiRecord, the
+// handlers' work words, the stack scratch and the random pool may change.
+//
+// Input: any bytes; they seed the state generator.
+#include "ai_fuzz_state.h"
+#include "fuzz_rdram.h"
+
+#include "tvn2/game_functions.h"
+#include "tvn2/play/actor_records.h"
+#include "tvn2/play/ai.h"
+#include "tvn2/play/ai_command_data.h"
+#include "tvn2/play/ai_deciders.h"
+#include "tvn2/play/helper_data.h"
+#include "tvn2_testing/play_data.h"
+
+#include "quorix/sections.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+using namespace tvn2;
+using namespace tvn2::play;
+using tvn2_fuzz::put;
+using tvn2_fuzz::put16;
+
+constexpr std::uint32_t watched_first = 0x80090000u, watched_end = 0x80180000u;
+
+struct Named {
+    NativeFunction fn;
+    const char* name;
+};
+constexpr Named handlers[] = {
+    {func_8010DF54, "8010DF54"}, {func_8010E108, "8010E108"}, {func_8010E4F0, "8010E4F0"},
+    {func_8010E7A8, "8010E7A8"}, {func_8010F0A8, "8010F0A8"}, {func_8010F68C, "8010F68C"},
+    {func_8010F9D8, "8010F9D8"}, {func_8010FBF8, "8010FBF8"}, {func_801100D8, "801100D8"},
+    {func_801104E4, "801104E4"}, {func_80110CF4, "80110CF4"}, {func_80111794, "80111794"},
+    {func_801118C4, "801118C4"}, {func_801119A4, "801119A4"}, {func_80111B74, "80111B74"},
+    {func_80111C80, "80111C80"}, {func_80111FE0, "80111FE0"}, {func_8011E540, "8011E540"},
+    {func_8011E9A8, "8011E9A8"}, {func_8011EBA4, "8011EBA4"}, {func_8011EEE4, "8011EEE4"},
+};
+constexpr Named pickers[] = {
+    {func_8010FFE0, "8010FFE0"}, {func_8011113C, "8011113C"}, {func_80111E88, "80111E88"},
+    {func_80112AD8, "80112AD8"}, {func_80113380, "80113380"}, {func_8011361C, "8011361C"},
+    {func_80113764, "80113764"}, {func_801139AC, "801139AC"}, {func_80113B5C, "80113B5C"},
+    {func_80113CA0, "80113CA0"}, {func_80113E78, "80113E78"}, {func_80113EE8, "80113EE8"},
+    {func_8011E6DC, "8011E6DC"}, {func_8011E7E4, "8011E7E4"},
+};
+
+using tvn2_fuzz::fill;
+using tvn2_fuzz::Random;
+
+// f32 or double words: mostly coordinates and limits of the ring's size, sometimes any bits.
+void fill_numbers(std::uint8_t* rdram, Random& g, std::uint32_t at, std::uint32_t bytes, bool doubles) {
+    for (std::uint32_t i = 0; i < bytes; i += doubles ? 8 : 4) {
+        const double v = static_cast<double>(static_cast<std::int32_t>(g.below(801)) - 400);
+        if (g.below(8) == 0) {
+            put(rdram, at + i, g.word());
+            if (doubles) {
+                put(rdram, at + i + 4, g.word());
+            }
+        } else if (doubles) {
+            guestos::store_f64(rdram, guestos::sign_extend_addr(at + i), v);
+        } else {
+            tvn2_fuzz::putf(rdram, at + i, static_cast<float>(v));
+        }
+    }
+}
+
+// The hold-partner test of the press-and-wait half, reached through the lookup.
+std::uint32_t hold_partner_answer = 0;
+void hold_partner(std::uint8_t*, GuestContext* ctx) {
+    ctx->r2 = hold_partner_answer;
+}
+
+void make_state(std::uint8_t* rdram, Random& g) {
+    tvn2_testing::put_play_constants(rdram);
+    // Section-5 tables and lists the handlers read, and their work words.
+    fill(rdram, g, 0x80153040u, 0x80153400u - 0x80153040u);
+    fill(rdram, g, 0x80153BF0u, 0x80153CA0u - 0x80153BF0u);
+    fill_numbers(rdram, g, 0x80156300u, 0x80156530u - 0x80156300u, true);
+    fill_numbers(rdram, g, 0x80156AD0u, 0x80156AF8u - 0x80156AD0u, true);
+    fill_numbers(rdram, g, 0x8015DA00u, 0x8015DA60u - 0x8015DA00u, false);
+    fill(rdram, g, ai::side_tables, ai::side_table_size);
+    fill(rdram, g, ai::side_values, 0x400);
+    fill(rdram, g, ai::move_tables, 600 * 32);
+    fill_numbers(rdram, g, ai::slot_records120, ai::slot_record120_size, false);
+    for (std::uint32_t k = 0; k < slot_count; ++k) {
+        tvn2_testing::put_actor_slot_defaults(rdram, k);
+        const std::uint32_t s = actor_slot(k);
+        if (k >= 2 && g.below(4) == 0) {
+            put16(rdram, s + slot_field::in_use, 0xFFFF);
+        }
+        put16(rdram, s + slot_field::action, g.below(8) == 0 ? g.word() : g.below(130));
+        put16(rdram, s + slot_field::phase, g.below(8) == 0 ? g.word() : g.below(12));
+        for (std::uint32_t off = 0x50; off < 0x80; off += 4) {
+            put(rdram, s + off, g.word());
+        }
+        put(rdram, s + 0x88, g.word());
+        put(rdram, s + 0xA4, g.word());
+        put(rdram, s + slot_field::heading, g.below(8) == 0 ? g.word() : g.below(4096));
+        fill_numbers(rdram, g, s + slot_field::reference_point, 12, false);
+        put(rdram, s + slot_field::action_work - 2, g.word());
+        fill(rdram, g, participant_profile(k), participant_profile_size);
+    }
+    const std::uint32_t r = ai::record(0);
+    fill(rdram, g, r, ai::record_size);
+    fill_numbers(rdram, g, r + ai::field::perceived_distance, 0x88 - 0x60, false);
+    put(rdram, r + ai::field::self_situation, g.below(8) == 0 ? g.word() : g.below(66));
+    put(rdram, r + ai::field::opponent_situation, g.below(8) == 0 ? g.word() : g.below(66));
+    put16(rdram, r + ai::field::reaction_flags, 1u << g.below(16));
+    put(rdram, r + ai::field::move_table, ai::move_tables);
+    put(rdram, r + ai::field::slot_record120, ai::slot_records120);
+    put(rdram, ai::self_actor, actor_slot(0));
+    put(rdram, ai::opponent_actor, actor_slot(1));
+    put(rdram, ai::current_record, r);
+    put(rdram, ai::first_actor, actor_slot(0));
+    put(rdram, ai::second_actor, actor_slot(2 + g.below(2)));
+    fill_numbers(rdram, g, ai::self_point, 12, false);
+    fill_numbers(rdram, g, ai::opponent_point, 12, false);
+    put(rdram, ai::key_moves, g.below(2) == 0 ? g.below(300) : g.word());
+    tvn2_fuzz::put8(rdram, ai::key_move_flags, static_cast<std::uint8_t>(g.below(2)));
+    for (const ai::RatingByte& b : ai::rating_bytes) {
+        tvn2_fuzz::put8(rdram, b.at, static_cast<std::uint8_t>(g.word()));
+    }
+    put(rdram, ai::match_type_flags, g.word());
+    put(rdram, ai::match_rule_flags, g.word());
+    hold_partner_answer = g.below(2);
+}
+
+bool may_change(std::uint32_t a) {
+    const std::uint32_t r = ai::record(0);
+    return (a >= r && a < r + ai::record_size) || (a >= 0x8015DA00u && a < 0x8015DA60u) ||
+           (a >= pool_state && a < pool_values + 2 * pool_size);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    guestos::RdramRegion& region = tvn2_fuzz::game_side_rdram("ai command fuzz");
+    static const bool mapped = [] {
+        quorix::add_loaded_function(ai::press_data::drag_test, hold_partner);
+        return true;
+    }();
+    (void)mapped;
+    region.clear();
+    std::uint8_t* rdram = region.base();
+    Random g = Random::of(data, size);
+    static tvn2_fuzz::WatchedMemory watched(watched_first, watched_end);
+    for (const Named& h : handlers) {
+        for (std::uint32_t phase = 0; phase < 8; ++phase) {
+            make_state(rdram, g);
+            put(rdram, ai::record(0) + ai::field::phase, g.below(16) == 0 ? g.word() : phase);
+            watched.take(rdram);
+            tvn2_fuzz::call(rdram, h.fn, {});
+            watched.check(rdram, "ai command fuzz", h.name, may_change);
+        }
+    }
+    for (const Named& p : pickers) {
+        make_state(rdram, g);
+        watched.take(rdram);
+        tvn2_fuzz::call(rdram, p.fn, {g.below(3), 0, 0, 0});
+        watched.check(rdram, "ai command fuzz", p.name, may_change);
+    }
+    return 0;
+}
+
+std::vector<std::vector<std::uint8_t>> quorix_fuzz_seeds() {
+    return {{0}, {1, 2, 3}, {13, 40, 42}, {255, 7}, {9, 9, 9, 9}};
+}

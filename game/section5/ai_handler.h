@@ -1,0 +1,85 @@
+// What the computer opponents' command handlers share: one Handler lives for one handler call,
+// with the Decider's readers, chances and setters and the handler's own words (phase, timer,
+// virtual pad, prepared buttons, argument), the hand-over that keeps the running command in the
+// argument and the resume that sets it again, and the ring measures the handlers take.
+#pragma once
+
+#include "ai_decider.h"
+
+#include <cstdint>
+
+namespace tvn2::play::ai {
+
+class Handler : public Decider {
+public:
+    using Decider::Decider;
+
+    std::int32_t command() const { return s32(r, field::command); }
+    std::int32_t phase() const { return s32(r, field::phase); }
+    void to_phase(std::int32_t p) const { sw(rdram, r + field::phase, static_cast<std::uint32_t>(p)); }
+    std::int32_t own() const { return s32(r, field::self_situation); } // the self's situation
+    std::int32_t timer() const { return s32(r, field::timer); }
+    void put_timer(std::int32_t t) const { sw(rdram, r + field::timer, static_cast<std::uint32_t>(t)); }
+    // timer - 1, stored.
+    std::int32_t count_down() const {
+        const std::int32_t t = wrap_add(timer(), -1);
+        put_timer(t);
+        return t;
+    }
+
+    void hold(std::uint16_t b) const { sh(rdram, r + field::buttons_held, b); }
+    void add_held(std::uint16_t b) const { hold(static_cast<std::uint16_t>(u16(r, field::buttons_held) | b)); }
+    void press(std::uint16_t b) const { sh(rdram, r + field::buttons_pressed, b); }
+    void prepare(std::uint16_t b) const { sh(rdram, r + field::prepared_buttons, b); }
+    std::uint16_t prepared() const { return u16(r, field::prepared_buttons); }
+    void stick_y(std::int8_t v) const { sb(rdram, r + field::stick_y, static_cast<std::uint8_t>(v)); }
+
+    std::int16_t argument() const { return s16(r, field::command_argument); }
+    void put_argument(std::int32_t a) const { sh(rdram, r + field::command_argument, static_cast<std::uint16_t>(a)); }
+    void end() const { set(0); }
+    // Hands over to n, keeping the running command in the argument.
+    void hand_over_to(std::int32_t n) const {
+        put_argument(command());
+        set(n);
+    }
+    // Sets the kept command again; the argument stays.
+    void resume() const { set(argument()); }
+
+    std::int16_t frame_of(std::uint32_t p) const { return s16(p, slot_field::phase); }
+    std::int16_t actor_flags(std::uint32_t p) const { return s16(p, slot_field::state_flags); }
+    bool key_flag() const { return special_available(); }
+    std::int32_t key_move() const { return special_move(); }
+    std::int32_t move_flags(std::int32_t m) const {
+        if (m < 0 || m >= static_cast<std::int32_t>(move_entries)) {
+            return 0; // a move outside the table has no flags
+        }
+        return s32(moves(), descriptor_size * static_cast<std::uint32_t>(m) + descriptor_flags);
+    }
+    // The side value of move m in the self slot's side table.
+    std::int16_t side_value(std::int32_t m) const {
+        const std::uint32_t v = u16(side_tables + side_table_size * self_slot() + 2u * static_cast<std::uint32_t>(m));
+        return s16(side_values + 2u * v);
+    }
+    float reach_of(std::int32_t k) const { return f32(record120(), 8u * static_cast<std::uint32_t>(k)); }
+
+    // The 8-direction index 0-7 of the heading from point a to point b.
+    std::uint32_t direction(std::uint32_t a, std::uint32_t b) const { return c(func_8013F5B0, a, b) & 7u; }
+    std::uint16_t direction_button(std::uint32_t d) const { return u16(direction_buttons + 2u * (d & 7u)); }
+    // |wrap(heading from the self centre joint to the opponent's - the opponent's facing)|.
+    std::int32_t facing_gap() const {
+        return turn(measure(s + slot_field::reference_point, o + slot_field::reference_point).heading,
+                    s32(o, slot_field::heading));
+    }
+    // The room toward side s of a point (x, z): 0: k0 - z, 1: k0 - x, 2: k1 + z, 3: k1 + x.
+    double room(std::uint32_t point, std::int32_t side, std::uint32_t k0, std::uint32_t k1) const {
+        const double x = f32(point), z = f32(point, 8);
+        switch (side) {
+        case 0: return f64(k0) - z;
+        case 1: return f64(k0) - x;
+        case 2: return f64(k1) + z;
+        default: return f64(k1) + x;
+        }
+    }
+};
+
+} // namespace tvn2::play::ai
