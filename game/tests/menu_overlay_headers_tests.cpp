@@ -43,6 +43,9 @@ protected:
         write_u8(0x8017109Fu, style_step);
         write_u16(current_screen, item_screen);
         write_u32(user_record_index, 0xFFFFFFFFu);
+        write_u16(panel_kinds + 2 * 0x23, 0x0671);
+        write_u16(setup_entries + setup_entry_bytes * 3, 0x2A); // screen 24's entry 3 holds 0x2A
+        write_u16(0x8017838Au, 3);
     }
     std::uint32_t header(std::uint32_t k) const { return node_of(overlay_screen, k); }
     // The focused item of the current screen: node 2 at (12.5, -7.25) with this kind and value.
@@ -89,9 +92,6 @@ TEST_F(Headers, ALaunchedHeaderStartsAtItsItemAndHeadsHomeOrToTheCasesPlace) {
         std::int16_t x, y;    // its destination
         bool held;            // the item held
     };
-    write_u16(panel_kinds + 2 * 0x23, 0x0671);
-    write_u16(setup_entries + setup_entry_bytes * 3, 0x2A);
-    write_u16(0x8017838Au, 3);
     const Case cases[] = {
         {"0x401", 0x401, 0, 0, -1, 0x0705, 0, 0, 0, 0x0705, home, home, true},
         {"0x40A", 0x40A, 0, 0, -1, 0x0705, 0, 0, 0, 0x0705, home, home, true},
@@ -173,8 +173,6 @@ TEST_F(Headers, EachCaseCarriesItsValues) {
     EXPECT_EQ(read_u16(header(11) + node::state), 0x77u);
     // 0x417 for an entry: the member of screen 24's set-up entry.
     write_u32(pick_flags, 4);
-    write_u16(setup_entries + setup_entry_bytes * 3, 0x2A);
-    write_u16(0x8017838Au, 3);
     launch(0x417);
     EXPECT_EQ(read_u16(header(10) + node::state), 0x2Au);
     // 0x435 records the row in the item; -1098 launches the record header from record 2's node.
