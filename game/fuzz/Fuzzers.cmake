@@ -253,7 +253,8 @@ tvn2_add_fuzz_target(tvn2_menu_fuzz CORPUS menu SECONDS 10 RUNS 100
         section4/menu_swatch_rows.cpp section4/menu_table_lists.cpp section4/menu_member_plates.cpp
         section4/menu_pair_grid.cpp section4/menu_member_strip.cpp section4/menu_pairing_diagrams.cpp
         section4/menu_match_copy_out.cpp section4/menu_participant_slots.cpp section4/menu_player_confirm.cpp
-        section4/menu_message_display.cpp section4/menu_backdrop_choice.cpp section4/menu_cursor_node.cpp)
+        section4/menu_message_display.cpp section4/menu_backdrop_choice.cpp section4/menu_cursor_node.cpp
+        section4/menu_overlay_headers.cpp)
 # The menu's set-up steps: arbitrary counts, mode, stage word, pairing, stage and entry records,
 # section-4 pairing tables and node actions through the pairing set-up, the stage layout and 200
 # frames of the screen logic with arbitrary pads on screens 8 and 13, checked for writes outside
@@ -281,7 +282,7 @@ tvn2_add_fuzz_target(tvn2_menu_list_drawers_fuzz CORPUS menu_list_drawers SECOND
 tvn2_add_fuzz_target(tvn2_menu_steps_fuzz CORPUS menu_steps SECONDS 10 RUNS 300
     SOURCES fuzz/menu_steps_fuzz.cpp section4/menu_match_copy_out.cpp section4/menu_participant_slots.cpp
         section4/menu_player_confirm.cpp section4/menu_attract_images.cpp section4/menu_member_availability.cpp
-        section4/menu_member_groups.cpp section4/menu_record_list.cpp
+        section4/menu_member_groups.cpp section4/menu_record_list.cpp section4/menu_overlay_headers.cpp
     LIBFUZZER_ARGS -max_len=8192)
 # The menu's display groups and text images: arbitrary element lists, section-4 tables, match
 # records, set-up bytes, message texts and text image sizes through the group drawer, the element

@@ -26,8 +26,6 @@ inline constexpr std::uint32_t menu_stand_ins[] = {
     0x800F677Cu, // the record close of screen 9
     tvn2::menu::later::outcome_step,
     tvn2::menu::later::series_step,
-    tvn2::menu::later::overlay_reset,
-    tvn2::menu::later::screen_music_step,
     tvn2::menu::later::count_byte,
     tvn2::menu::later::slider_level,
     tvn2::menu::later::cell_text,
@@ -94,7 +92,6 @@ inline constexpr std::uint32_t menu_answering[] = {
     tvn2::menu::step::enter_29,
     tvn2::menu::step::command_43b,
     tvn2::menu::step::input_29,
-    tvn2::menu::step::update_values,
     // The command dispatcher's callees: the shell's save and message routines, the command steps.
     tvn2::menu::commands::area1_restore,
     tvn2::menu::commands::area1_store,
@@ -111,7 +108,6 @@ inline constexpr std::uint32_t menu_answering[] = {
     tvn2::menu::commands::command_43a,
     tvn2::menu::commands::command_43d,
     tvn2::menu::commands::command_455,
-    tvn2::menu::commands::display_step,
     tvn2::menu::commands::mode_11_confirm,
     tvn2::menu::commands::open_message,
     tvn2::menu::commands::push_check,
@@ -162,7 +158,7 @@ inline void install_menu_stand_ins() {
     const std::pair<std::uint32_t, NativeFunction> resident[] = {
         {0x8014AFBCu, func_8014AFBC}, {0x8014BE08u, func_8014BE08}, {0x8014D5E8u, func_8014D5E8},
         {0x801597F0u, func_801597F0}, {0x80165EE0u, func_80165EE0}, {0x80165F30u, func_80165F30},
-        {0x80167FBCu, func_80167FBC},
+        {0x80166498u, func_80166498}, {0x80166C34u, func_80166C34}, {0x80167FBCu, func_80167FBC},
     };
     for (const auto& [vram, fn] : resident) {
         quorix::add_loaded_function(vram, fn);

@@ -64,7 +64,7 @@ void leave_member_screens(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t 
         const std::uint32_t n7 = node_at(rdram, 24, 7);
         if (node_u16(rdram, n7, node::state) != 0 || lw(rdram, pick_flags) == 2) {
             set_node_u16(rdram, n7, node::state, 0);
-            call_vram(rdram, ctx, step::update_values, 24);
+            call(rdram, ctx, func_80166C34, 24);
             sw(rdram, pick_flags, 1);
             call_vram(rdram, ctx, step::turn_member, 0);
         }
@@ -155,7 +155,7 @@ bool leave(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t current, std::u
     case 26: {
         const std::int32_t s = s32(lw(rdram, pick_flags));
         if (s == 2) {
-            call_vram(rdram, ctx, step::update_values, u32(-0x422));
+            call(rdram, ctx, func_80166C34, u32(-0x422));
         }
         if (s != 2 && s != 4) {
             sw(rdram, pick_flags, 1);
@@ -264,7 +264,7 @@ void enter(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t current, std::u
             sh(rdram, mode_half, static_cast<std::uint16_t>(lhu(rdram, mode_half) & ~0x07F0u));
         }
         if (current == 13) {
-            call_vram(rdram, ctx, step::update_values, u32(-0x406));
+            call(rdram, ctx, func_80166C34, u32(-0x406));
         }
         break;
     case 5:
@@ -301,7 +301,7 @@ void enter(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t current, std::u
         break;
     case 18:
         if (current == 18) {
-            call_vram(rdram, ctx, step::update_values, 0x444);
+            call(rdram, ctx, func_80166C34, 0x444);
             call(rdram, ctx, func_8014AFBC, 0);
         } else if (t == 17) {
             sw(rdram, edit_index, u32(lh(rdram, picks_needed)));
@@ -361,7 +361,7 @@ void func_8011E354(std::uint8_t* rdram, GuestContext* ctx) {
     }
     sh(rdram, screen_record(r) + screen::selected, static_cast<std::uint16_t>(c));
     const std::uint32_t back_node = node_at(rdram, r, s32(c));
-    call_vram(rdram, ctx, step::update_values, r, c);
+    call(rdram, ctx, func_80166C34, r);
     if (!leave(rdram, ctx, current, rec, r)) {
         set_result32(ctx, r);
         return;

@@ -98,7 +98,7 @@ void start_table(Handler& h, std::int32_t a1) {
             h.via(step::list_10, 7);
         } else if (h.kind(sel) == 0x634 || (h.nib(4) != 0 && h.nib(5) != 0)) {
             h.push();
-            h.via(step::update_values, 30);
+            h.direct(func_80166C34, 30);
             h.r = back_code;
         } else {
             h.k = 4;

@@ -143,7 +143,7 @@ std::int32_t continue_stored(const Command& c, bool area1) {
             c.via(cmd::area2_restore);
         }
         const std::int32_t r = c.direct(func_80148498, u32(-1553));
-        c.via(cmd::display_step, u32(-c.code));
+        c.direct(func_80166498, u32(-c.code));
         return r;
     }
     sh(c.rdram, member_count, area1 ? 12 : 16);
@@ -171,7 +171,7 @@ std::int32_t confirm_options(const Command& c) {
         }
         c.drop();
         const std::int32_t r = c.via(step::list_commands, u32(-20752));
-        c.via(step::update_values, u32(-2));
+        c.direct(func_80166C34, u32(-2));
         c.sound(sound::confirm);
         return r;
     }
@@ -333,7 +333,7 @@ std::int32_t confirm_setup(const Command& c) {
         if (asks_first()) {
             return c.s;
         }
-        c.via(step::update_values, all_ones);
+        c.direct(func_80166C34, all_ones);
         c.direct(func_8014BE08);
         return 18;
     }
@@ -342,7 +342,7 @@ std::int32_t confirm_setup(const Command& c) {
 // 0x41F: the option list's action by the kind of the selected node.
 std::int32_t option_list_action(const Command& c) {
     const auto closed = [&c](std::int32_t r) {
-        c.via(cmd::display_step, u32(-1055));
+        c.direct(func_80166498, u32(-1055));
         return r;
     };
     switch (c.kind(c.n)) {
@@ -362,7 +362,7 @@ std::int32_t sub_screen_choice(const Command& c) {
     if (c.state(c.node(7)) != 0) {
         const std::uint32_t x = c.node(c.cursor() + 9);
         set_node_u16(c.rdram, x, node::flags, static_cast<std::uint16_t>(node_u16(c.rdram, x, node::flags) ^ 4u));
-        c.via(cmd::display_step, u32(-1058));
+        c.direct(func_80166498, u32(-1058));
         c.drop();
         c.sound(sound::value);
         return c.s;
@@ -406,7 +406,7 @@ std::int32_t leave_setup_page(const Command& c) {
         return c.s;
     }
     if (menu_mode_kind(rdram) != 10) {
-        c.via(cmd::display_step, 24);
+        c.direct(func_80166498, 24);
     }
     c.drop();
     c.sound(sound::confirm);
@@ -664,7 +664,7 @@ std::int32_t run(const Command& c) {
     case 0x440:
     case 0x441: return lw(rdram, scroll_speeds) != 0 ? c.undo_stay() : c.direct(func_80148498, ucode);
     case 0x442:
-        c.via(step::update_values, all_ones);
+        c.direct(func_80166C34, all_ones);
         c.direct(func_8014BE08);
         return camera_screen;
     case 0x444:
@@ -742,6 +742,6 @@ std::int32_t run(const Command& c) {
 void func_80120A84(std::uint8_t* rdram, GuestContext* ctx) {
     const Command c = make(rdram, ctx, reg32(ctx->r4), s32(reg32(ctx->r5)), reg32(ctx->r6));
     StackFrame frame(ctx, 0x28);
-    call_vram(rdram, ctx, cmd::display_step, u32(c.code));
+    call(rdram, ctx, func_80166498, u32(c.code));
     set_result32(ctx, u32(run(c)));
 }

@@ -26,7 +26,6 @@ constexpr std::uint32_t group_node = 8u;
 constexpr std::uint32_t option_node = 11u;
 constexpr std::uint32_t focus_slot_group = 0x800A416Au; // u16: slot group of the focused member
 constexpr std::uint32_t group_list = 0x80178FD8u;       // GroupListHalves, 17 u16
-constexpr std::uint32_t motion_styles = 0x80171094u;    // MotionStyleTable, {s8 speed, u8 step}
 constexpr std::uint32_t entries_in_use = edit_index;    // word 0x800B62E8
 constexpr std::uint32_t save_groups = 0x800F6F9Cu;      // the group table into the save
 constexpr std::uint32_t all_ones = 0xFFFFFFFFu;
@@ -82,9 +81,8 @@ void motion_style(std::uint8_t* rdram, std::uint32_t n, std::uint32_t k) {
     if (n == 0) {
         return;
     }
-    sh(rdram, n + node::bounce, static_cast<std::uint16_t>(static_cast<std::int8_t>(lbu(rdram, motion_styles + 2 * k))));
+    set_motion_style(rdram, n, k);
     sh(rdram, n + node::flags, static_cast<std::uint16_t>((lhu(rdram, n + node::flags) & 0xFF0Fu) | 0x10u));
-    sb(rdram, n + node::bounce_step, lbu(rdram, motion_styles + 2 * k + 1));
 }
 // Fades the member and fixed nodes out (or back in).
 void fade_others(std::uint8_t* rdram, std::uint32_t id, bool out) {
@@ -359,17 +357,17 @@ void func_8014DE8C(std::uint8_t* rdram, GuestContext* ctx) {
         set_node_flags(rdram, n8, 0, read_only);
         set_node_flags(rdram, n11, 0, node::skip_mask);
         set_focus(rdram, id, s32(option_node));
-        call_vram(rdram, ctx, step::update_values, 0x418);
+        call(rdram, ctx, func_80166C34, 0x418);
         sw(rdram, pick_flags, u32(single_mode));
         break;
     case -exchange_mode:
         sw(rdram, pick_flags, u32(pick_mode));
-        call_vram(rdram, ctx, step::update_values, 0x417);
+        call(rdram, ctx, func_80166C34, 0x417);
         break;
     case pick_mode: sw(rdram, pick_flags, u32(exchange_mode)); break;
     case exchange_mode: {
         call(rdram, ctx, func_8014DD64);
-        call_vram(rdram, ctx, step::update_values, 0x417);
+        call(rdram, ctx, func_80166C34, 0x417);
         const std::int16_t count = lh(rdram, history_count);
         if (count >= 2) {
             sh(rdram, history_count, static_cast<std::uint16_t>(count - 2));

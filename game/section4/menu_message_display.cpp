@@ -18,7 +18,6 @@ using namespace tvn2::menu::detail;
 namespace {
 
 constexpr std::uint32_t message_event = 90u;
-constexpr std::uint32_t motion_styles = 0x80171094u; // {s8 speed, u8 step}
 constexpr std::uint32_t open_style = 4u, close_style = 1u;
 constexpr std::uint32_t row_kinds = 0x8016FCF4u;     // u16 every 10 bytes by the node's variant
 constexpr std::uint32_t pair_kinds = 0x8016ABBCu;    // u16 by (2 x kind) & 0xFF
@@ -27,10 +26,6 @@ constexpr std::uint32_t start_x = 0x74u, start_y = 0x76u, start_scale = 0x78u;
 
 std::uint32_t overlay(const std::uint8_t* rdram, std::uint32_t k) {
     return node_at(rdram, overlay_screen, s32(k));
-}
-void style(std::uint8_t* rdram, std::uint32_t n, std::uint32_t k) {
-    sh(rdram, n + node::bounce, static_cast<std::uint16_t>(static_cast<std::int8_t>(lbu(rdram, motion_styles + 2 * k))));
-    sb(rdram, n + node::bounce_step, lbu(rdram, motion_styles + 2 * k + 1));
 }
 void record_start(std::uint8_t* rdram, std::uint32_t n) {
     sh(rdram, n + start_x, static_cast<std::uint16_t>(trunc_s32(lwf(rdram, n + node::x))));
@@ -48,7 +43,7 @@ std::uint32_t copy_into(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t no
     sh(rdram, c + node::kind, lhu(rdram, node + node::kind));
     sb(rdram, c + node::alpha, 0xFF);
     opening_flags(rdram, c);
-    style(rdram, c, open_style);
+    set_motion_style(rdram, c, open_style);
     swf(rdram, c + node::x, lwf(rdram, node + node::x));
     swf(rdram, c + node::y, lwf(rdram, node + node::y));
     const std::uint32_t d = lw(rdram, node + node::descriptor);
@@ -59,7 +54,7 @@ std::uint32_t copy_into(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t no
     return c;
 }
 void closing(std::uint8_t* rdram, std::uint32_t n) {
-    style(rdram, n, close_style);
+    set_motion_style(rdram, n, close_style);
     swf(rdram, n + node::x, static_cast<float>(lh(rdram, n + start_x)));
     swf(rdram, n + node::y, static_cast<float>(lh(rdram, n + start_y)));
     sh(rdram, n + node::flags, static_cast<std::uint16_t>((lhu(rdram, n + node::flags) | 0x30u) & 0xFF3Fu));
@@ -80,7 +75,7 @@ void func_8016777C(std::uint8_t* rdram, GuestContext* ctx) {
         sh(rdram, f + node::kind, frame_kind);
         sb(rdram, f + node::alpha, 0xFF);
         sh(rdram, f + node::state, node_u16(rdram, n16, node::kind));
-        style(rdram, f, open_style);
+        set_motion_style(rdram, f, open_style);
         if (n16 != 0) {
             swf(rdram, f + node::x, lwf(rdram, n16 + node::x));
             swf(rdram, f + node::y, lwf(rdram, n16 + node::y));

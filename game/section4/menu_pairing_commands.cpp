@@ -88,7 +88,7 @@ void func_80148498(std::uint8_t* rdram, GuestContext* ctx) {
         sh(rdram, setup::pair_second, 0);
         sh(rdram, setup::pair_first, 0);
         history_pop(rdram);
-        call_vram(rdram, ctx, step::update_values, u32(-1028));
+        call(rdram, ctx, func_80166C34, u32(-1028));
         request_sound(rdram, sound::start);
         r = 4;
         break;

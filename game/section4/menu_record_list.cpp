@@ -183,7 +183,6 @@ void func_801597F0(std::uint8_t* rdram, GuestContext* ctx) {
 namespace {
 
 constexpr std::uint32_t open_options = 0x801705C4u;  // nodes 8 and 9 while a record is open
-constexpr std::uint32_t motion_styles = 0x80171094u; // {s8 speed, u8 step}
 constexpr std::uint32_t staging_part = 0x80179120u;  // the part being prepared
 constexpr std::uint32_t staging_bytes = 20u;
 constexpr std::uint32_t name_buffer = 0x80118E18u;   // 13 bytes: 12 characters and the NUL
@@ -209,14 +208,6 @@ constexpr std::uint32_t kept = 9u;
 std::uint32_t current_record(const std::uint8_t* rdram) {
     const std::int32_t k = s32(lw(rdram, user_record_index));
     return k >= 0 && u32(k) < listed_records * 2 ? record(u32(k)) : 0u;
-}
-
-void motion(std::uint8_t* rdram, std::uint32_t n, std::uint32_t k) {
-    if (n == 0) {
-        return;
-    }
-    sh(rdram, n + node::bounce, static_cast<std::uint16_t>(static_cast<std::int8_t>(lbu(rdram, motion_styles + 2 * k))));
-    sb(rdram, n + node::bounce_step, lbu(rdram, motion_styles + 2 * k + 1));
 }
 
 // The s16 y of node n's resource record as a float, 0 when it has none.
@@ -297,13 +288,13 @@ void back_to_list(std::uint8_t* rdram, GuestContext* ctx) {
             }
             set_node_flags(rdram, n, 0, 0x000A);
         }
-        motion(rdram, n, 3);
+        set_motion_style(rdram, n, 3);
         set_node_flags(rdram, n, 0x50, 0xA0);
     }
     set_node_u16(rdram, n9(rdram, option_node), node::kind, 0x622);
     set_node_u16(rdram, n9(rdram, option_node + 1), node::kind, 0x624);
     const std::uint32_t n10 = n9(rdram, open_node);
-    motion(rdram, n10, 0);
+    set_motion_style(rdram, n10, 0);
     set_node_flags(rdram, n10, 0x30, 0xC0);
     const std::uint16_t shown = node_u16(rdram, n10, node::state);
     if (n10 != 0) {
@@ -370,7 +361,7 @@ void func_80159874(std::uint8_t* rdram, GuestContext* ctx) {
             const std::uint32_t kind = call(rdram, ctx, func_8011BB50_s4);
             ctx->r16 = kind == 4 || kind == 5 ? 1u : 0x458u;
         } else {
-            call_vram(rdram, ctx, later::screen_music_step, u32(-0x44A));
+            call(rdram, ctx, func_80166498, u32(-0x44A));
             ctx->r16 = call(rdram, ctx, func_801434A8);
             pop_history(rdram);
         }
@@ -384,7 +375,7 @@ void func_80159874(std::uint8_t* rdram, GuestContext* ctx) {
         request_sound(rdram, sound::confirm);
         break;
     case 0x624:
-        call_vram(rdram, ctx, later::screen_music_step, u32(-0x44B));
+        call(rdram, ctx, func_80166498, u32(-0x44B));
         ctx->r16 = call_vram(rdram, ctx, commands::command_455, 0);
         request_sound(rdram, sound::confirm);
         break;
@@ -418,7 +409,7 @@ void func_80159F88(std::uint8_t* rdram, GuestContext* ctx) {
             set_node_flags(rdram, n, 0x000A, 0);
             call(rdram, ctx, func_8011A2E0, n, 0);
         }
-        motion(rdram, n, 0);
+        set_motion_style(rdram, n, 0);
         set_node_flags(rdram, n, 0x10, 0xE0);
         swf(rdram, n + node::y, -32.0f);
     }
@@ -428,7 +419,7 @@ void func_80159F88(std::uint8_t* rdram, GuestContext* ctx) {
     set_node_u16(rdram, n10, node::state, static_cast<std::uint16_t>(focus));
     set_node_u8(rdram, n10, node::alpha, 0xFF);
     set_node_flags(rdram, n10, 0x50, 0xAF);
-    motion(rdram, n10, 3);
+    set_motion_style(rdram, n10, 3);
     if (n10 != 0) {
         swf(rdram, n10 + node::y, home_y_of(rdram, n9(rdram, focus)));
     }

@@ -107,7 +107,7 @@ void func_80142E90(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint16_t kind = node_u16(rdram, n, node::kind);
     const std::uint32_t m = mode_kind_of(rdram, ctx);
     if (m == 0) {
-        call_vram(rdram, ctx, step::update_values, current_id(rdram));
+        call(rdram, ctx, func_80166C34, current_id(rdram));
         if (lh(rdram, count_screen_half) > 0) {
             sh(rdram, count_screen_half, static_cast<std::uint16_t>(lh(rdram, count_screen_half) - 1));
         }
@@ -125,7 +125,7 @@ void func_80142E90(std::uint8_t* rdram, GuestContext* ctx) {
         sh(rdram, setup::pair_first, 0xFFFF);
         sh(rdram, setup::pair_second, 0xFFFF);
         const std::uint32_t r = call(rdram, ctx, func_801449BC);
-        call_vram(rdram, ctx, later::screen_music_step, u32(-1030));
+        call(rdram, ctx, func_80166498, u32(-1030));
         set_result32(ctx, r);
         return;
     }

@@ -110,7 +110,7 @@ void func_80142C3C(std::uint8_t* rdram, GuestContext* ctx) {
     for (std::int32_t k = 0; k < 8; ++k) {
         set_node_flags(rdram, node_at(rdram, screen1, k), 0, node::skip_mask);
     }
-    call_vram(rdram, ctx, step::update_values, 0xFFFFFFFFu);
+    call(rdram, ctx, func_80166C34, 0xFFFFFFFFu);
 }
 
 // Mode menu of screen 4 (entry step): the rows of the mode kind's list in nodes 0-4.

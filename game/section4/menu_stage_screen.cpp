@@ -285,7 +285,7 @@ void func_80145034(std::uint8_t* rdram, GuestContext* ctx) {
             if (lh(rdram, history_count) > 0) {
                 sh(rdram, history_count, static_cast<std::uint16_t>(lh(rdram, history_count) - 1));
             }
-            call_vram(rdram, ctx, step::update_values, u32(-1030));
+            call(rdram, ctx, func_80166C34, u32(-1030));
             request_sound(rdram, sound::confirm);
             r = 2;
         } else if ((s & 0x80u) == 0) {

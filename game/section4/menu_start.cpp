@@ -253,9 +253,9 @@ void func_8011CFFC(std::uint8_t* rdram, GuestContext* ctx) {
     s = current_id(rdram);
     call(rdram, ctx, func_800F3800, 1, 1);
     sw(rdram, reported_node, 0xFFFFFFFFu);
-    call_vram(rdram, ctx, later::overlay_reset);
+    call(rdram, ctx, func_80165EF0);
     if (s >= 2) {
-        call_vram(rdram, ctx, later::screen_music_step, 22);
+        call(rdram, ctx, func_80166498, 22);
     }
     const std::uint32_t kind =
         s < screen_count ? u32(static_cast<std::int8_t>(lbu(rdram, screen_info_table + screen_info_bytes * s + 5)))

@@ -100,7 +100,6 @@ TEST_F(MenuCommands, RestartFromAnyScreenEmptiesTheHistoryAndTheSetUp) {
         EXPECT_EQ(calls_to(cmd::settings_load), 1u);
         EXPECT_EQ(read_u16(setup::slot_count), 0u); // the reset of screen 1 ran
         EXPECT_EQ(read_u32(tvn2::menu::display::requested_kind), 2u); // the backdrop of request 2
-        EXPECT_EQ(first_arg(cmd::display_step), 0x400u); // the overlay's update of every command
     }
 }
 
@@ -142,8 +141,9 @@ TEST_F(MenuCommands, ContinuingAStoredSetUpRestoresItOrStartsTheModeAfresh) {
         EXPECT_EQ(read_u32(setup::pairing_state + setup::state::table), c.stored ? setup::pairing_table : 0u);
         if (c.stored) {
             EXPECT_EQ(read_u16(setup::button_row_code), 129u); // the pairing screen's -1553
-            ASSERT_EQ(calls_to(cmd::display_step), 2u);
-            EXPECT_EQ(fakes().calls_to(cmd::display_step)[1].args[0], static_cast<std::uint32_t>(-c.code));
+            // The set-up's headers are shown again, launched from the mode choice's focus.
+            EXPECT_EQ(read_u16(node_of(overlay_screen, 1) + node::kind), 0x060Au) << c.code;
+            EXPECT_EQ(read_u8(node_of(overlay_screen, 2) + node::alpha), 255u) << c.code;
         } else {
             EXPECT_EQ(read_u16(selected_a), 0);
         }
@@ -307,11 +307,12 @@ TEST_F(MenuCommands, CommonEndingsNeverTakeTheCountBelowZero) {
             write_u16(node_of(9, 1) + node::state, 0);
             write_u16(history_count, static_cast<std::uint16_t>(h));
             write_u32(sound_request, all_ones);
+            write_u8(node_of(overlay_screen, 0) + node::alpha, 0);
             EXPECT_EQ(run(c.code), c.result) << c.code;
             EXPECT_EQ(count(), h == 0 ? 0 : c.from_two) << c.code << " from " << h;
             EXPECT_EQ(sound(), c.sound) << c.code;
-            ASSERT_EQ(calls_to(cmd::display_step), 1u) << c.code;
-            EXPECT_EQ(first_arg(cmd::display_step), c.code);
+            // The header layer ran for the code: only 0x401 launches header 0.
+            EXPECT_EQ(read_u8(node_of(overlay_screen, 0) + node::alpha), c.code == 0x401 ? 255u : 0u) << c.code;
         }
     }
     // 0x42F on its back node runs that node's step.
@@ -464,9 +465,12 @@ TEST_F(MenuCommands, BranchingRowsRunTheStepOfTheirNodeKindScreenOrState) {
         std::uint32_t list_state; // 0x80179060
         std::uint32_t scripted;   // the step's answer (v0 -1 or 0 by its row otherwise)
         std::int32_t result;
-        std::uint32_t step, arg; // a step that runs and its a0
+        std::uint32_t step, arg; // a step that runs and its a0, or one of the two checks below
         std::int16_t history_after;
     };
+    // Only the answer and the history are checked; or the header layer leaves the set-up's
+    // headers (header 0 the plain picture and invisible, header 9 no longer fading).
+    constexpr std::uint32_t back_only = 1u, headers_left = 2u;
     const Case cases[] = {
         {"member START", 19, 0x418, 0x3281, 0, 0, 0, 19, 0, 19, 1}, // the group list opens
         {"member sub-screen", 19, 0x418, 0x3201, 0, 0, 40, 40, step::sub_screen, 0x510B, 2},
@@ -475,10 +479,10 @@ TEST_F(MenuCommands, BranchingRowsRunTheStepOfTheirNodeKindScreenOrState) {
         {"list 25 closed", 25, 0x41C, 0x0700, 0, 0, 0, 25, step::sub_screen, 25, 1},
         {"list 25 push", 25, 0x41C, 0x510A, 0, 0, 44, 44, step::sub_screen, 25, 2},
         {"sub-screen 65C", 9, 0x422, 0x065C, 0, 0, 45, 45, cmd::sub_screen_65c, 0, 2},
-        {"page back node", 9, 0x423, 0x0638, 0, 4, 0, back_code, cmd::display_step, 0x423, 1}, // the B handler
-        {"page list state 4", 9, 0x423, 0, 0, 4, 0, back_code, cmd::display_step, 0x423, 1},
+        {"page back node", 9, 0x423, 0x0638, 0, 4, 0, back_code, back_only, 0, 1}, // the B handler
+        {"page list state 4", 9, 0x423, 0, 0, 4, 0, back_code, back_only, 0, 1},
         {"page member", 9, 0x423, 0, 0xFFFE, 0, 0, 9, step::member_pick, 0xFFFFFFFEu, 2},
-        {"page leave", 9, 0x423, 0, 0, 0, 0, back_code, cmd::display_step, 24, 1},
+        {"page leave", 9, 0x423, 0, 0, 0, 0, back_code, headers_left, 0, 1},
         {"lists 452", 9, 0x452, 0x12C4, 0, 0, 46, 46, step::list_commands, 0x1244, 2},
         {"slot list 44D", 9, 0x44D, 0x0C05, 0, 0, 47, 47, step::list_10, 0x0C05, 2},
     };
@@ -496,8 +500,17 @@ TEST_F(MenuCommands, BranchingRowsRunTheStepOfTheirNodeKindScreenOrState) {
             fakes().script(c.step, {c.scripted});
         }
         write_u16(node_of(19, 8) + node::kind, 0x3200);
+        write_u8(node_of(overlay_screen, 0) + node::alpha, 255);
+        write_u16(node_of(overlay_screen, 9) + node::flags, node::fade_out);
         EXPECT_EQ(run(c.code), c.result) << c.what;
-        if (c.step == 0 && c.screen == 17) {
+        if (c.step == back_only || c.step == headers_left) {
+            const bool left = c.step == headers_left;
+            EXPECT_EQ(read_u8(node_of(overlay_screen, 0) + node::alpha), left ? 0u : 255u) << c.what;
+            EXPECT_EQ(read_u16(node_of(overlay_screen, 9) + node::flags), left ? 0u : node::fade_out) << c.what;
+            if (left) {
+                EXPECT_EQ(read_u16(node_of(overlay_screen, 0) + node::kind), 0x0600u) << c.what;
+            }
+        } else if (c.step == 0 && c.screen == 17) {
             // The toggle opened the rule screen's cursor node for editing.
             EXPECT_EQ(read_u16(node_of(17, 1) + node::state), 1u) << c.what;
         } else if (c.step == 0 && c.kind == 0x3281) {

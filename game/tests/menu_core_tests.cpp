@@ -373,6 +373,7 @@ TEST_F(Menu, TheOverlayAndForcedMemberScreensAreDrawnBesideTheCurrentOne) {
     standard_screens();
     tables.screen(0, {NodeSpec{}, NodeSpec{.kind = 0x1305}});
     init();
+    write_u16(node_of(overlay_screen, 0) + node::flags, 0); // a header shown again after the entry's reset
     write_u16(record(19) + screen::state, 1);
     write_u16(selected_b, 5);
     set_alpha(19, 255);

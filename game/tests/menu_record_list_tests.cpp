@@ -4,6 +4,7 @@
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_commands.h"
 #include "tvn2_testing/menu_command_fakes.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@ protected:
         }
         tables.screen(9, nodes);
         tables.screen(11, std::vector<NodeSpec>(8));
+        tables.screen(overlay_screen, std::vector<NodeSpec>(17));
         init();
         fakes().install(tvn2_testing::menu_command_fake_table());
     }
@@ -97,6 +99,73 @@ TEST_F(RecordList, DeletingWithoutACurrentRecordClearsNoRecord) {
     EXPECT_EQ(kind(0), 0x78FFu);
     EXPECT_EQ(fakes().calls_to(0x800F8144u).size(), 2u);
     EXPECT_EQ(read_u16(node_of(9, 10) + node::state), 0u); // the list came back in front of the record
+}
+
+TEST_F(RecordList, ClosingAnOpenRecordWritesItOrLeavesForTheReturnScreen) {
+    const std::uint32_t n10 = node_of(9, 10), header12 = node_of(overlay_screen, 12);
+    for (const std::uint32_t action : {0xBu, 0x623u, 0x637u}) {
+        for (const std::uint16_t mode : {std::uint16_t{2}, std::uint16_t{4}}) {
+            // A value was taken into the open record: the records are written and closed.
+            fakes().clear_calls();
+            write_u16(mode_half, mode);
+            write_u16(n10 + node::state, 0x0800);
+            write_u32(0x80178FCCu, 0x1234);
+            write_u16(0x8017811Au, 7);
+            write_u16(header12 + node::flags, 0);
+            write_u16(history_count, 3);
+            write_u32(sound_request, 0xFFFFFFFFu);
+            EXPECT_EQ(step(action), mode == 4 ? 1u : 0x458u) << action;
+            EXPECT_EQ(fakes().calls_to(0x800F8144u).size(), 1u) << action;
+            ASSERT_EQ(fakes().calls_to(0x800F677Cu).size(), 1u) << action;
+            EXPECT_EQ(fakes().calls_to(0x800F677Cu).front().args[0], 0x1234u);
+            EXPECT_EQ(read_u16(n10 + node::state), 0u);
+            EXPECT_EQ(read_u16(0x8017811Au), 0u);
+            EXPECT_EQ(read_u16(header12 + node::flags), node::fade_out);
+            EXPECT_EQ(read_u16(history_count), 3u);
+            EXPECT_EQ(read_u32(sound_request), sound::confirm);
+        }
+        // Nothing taken: the record's header flies from its list node, and the step answers the
+        // return screen with one history entry dropped.
+        fakes().clear_calls();
+        write_u16(mode_half, 2);
+        write_u16(n10 + node::state, 0x0003);
+        write_u32(user_record_index, 2);
+        write_u16(node_of(9, 2) + node::flags, 0);
+        write_u16(history_count, 3);
+        EXPECT_EQ(step(action), 19u) << action; // mode kind 2 without format 0x40
+        EXPECT_TRUE(fakes().calls_to(0x800F8144u).empty());
+        EXPECT_EQ(read_u16(header12 + node::kind), 0x8302u) << action;
+        EXPECT_FLOAT_EQ(tvn2::lwf(rdram, header12 + node::x), 20.0f);
+        EXPECT_EQ(read_u16(node_of(9, 2) + node::flags), node::off);
+        EXPECT_EQ(read_u16(history_count), 2u);
+    }
+}
+
+TEST_F(RecordList, TheTransferOptionLaunchesItsHeaderAndDeletingAsksFirst) {
+    write_u16(current_screen, 9);
+    write_u16(record(9) + screen::selected, 9);
+    write_u16(node_of(9, 9) + node::kind, 0x0624);
+    fakes().script(commands::command_455, {10});
+    write_u32(sound_request, 0xFFFFFFFFu);
+    EXPECT_EQ(step(0x624), 10u);
+    EXPECT_EQ(fakes().calls_to(commands::command_455).front().args[0], 0u);
+    const std::uint32_t header4 = node_of(overlay_screen, 4);
+    EXPECT_EQ(read_u16(header4 + node::kind), 0x06B2u);
+    EXPECT_EQ(static_cast<std::int16_t>(read_u16(header4 + node::home_x)), -104);
+    EXPECT_EQ(static_cast<std::int16_t>(read_u16(header4 + node::home_y)), -62);
+    EXPECT_FLOAT_EQ(tvn2::lwf(rdram, header4 + node::x), 90.0f); // from the option node
+    EXPECT_EQ(read_u32(sound_request), sound::confirm);
+    // 0x628 only asks for the confirmation; its answer deletes later.
+    use(3);
+    write_u32(user_record_index, 3);
+    write_u32(sound_request, 0xFFFFFFFFu);
+    EXPECT_EQ(step(0x628), 9u);
+    ASSERT_EQ(fakes().calls_to(commands::open_message).size(), 1u);
+    EXPECT_EQ(fakes().calls_to(commands::open_message).front().args[0], 0x409u);
+    EXPECT_EQ(fakes().calls_to(commands::open_message).front().args[1], 0u);
+    EXPECT_EQ(read_u8(user_records + user_record_bytes * 3 + 0x78), 1u);
+    EXPECT_EQ(read_u32(sound_request), 0xFFFFFFFFu);
+    EXPECT_TRUE(fakes().calls_to(0x800F8144u).empty());
 }
 
 TEST_F(RecordList, NewRecordTakesTheFirstFreeOneOrChangesNothing) {

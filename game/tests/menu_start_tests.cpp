@@ -46,6 +46,9 @@ TEST_F(MenuStart, FreshStartShowsScreenZeroOrEntersScreenOne) {
         EXPECT_EQ(read_u16(current_screen), r);
         EXPECT_EQ(read_u32(main_flag_word), r == 1 ? 0u : 5u) << r; // screen 1 through its reset
         EXPECT_EQ(presented(), 100u + r); // also at screen 0
+        // Every header fades out; none is shown again below screen 2.
+        EXPECT_NE(read_u16(node_of(overlay_screen, 0) + node::flags) & node::fade_out, 0u) << r;
+        EXPECT_NE(read_u16(node_of(overlay_screen, 1) + node::flags) & node::fade_out, 0u) << r;
         EXPECT_EQ(static_cast<std::int32_t>(read_u32(fade_level)), 255);
         EXPECT_EQ(read_u16(member_count), 8);
         EXPECT_EQ(read_u16(setup_entries), 0xFFFF);
@@ -68,7 +71,11 @@ TEST_F(MenuStart, ResumeWithoutAnOutcomeGoesStraightToTheReturnScreen) {
     EXPECT_EQ(read_u32(post_match_flag), 0u);    // the fake's v
     EXPECT_EQ(static_cast<std::int32_t>(read_u32(fade_level)), 0);
     EXPECT_EQ(presented(), 108u);
-    EXPECT_EQ(calls(later::screen_music_step), 1u);
+    // The header layer reset and the set-up's headers shown again (mode kind 6: 0x600, 0x60D).
+    EXPECT_EQ(read_u16(node_of(overlay_screen, 0) + node::kind), 0x0600u);
+    EXPECT_EQ(read_u16(node_of(overlay_screen, 1) + node::kind), 0x060Du);
+    EXPECT_EQ(read_u8(node_of(overlay_screen, 0) + node::alpha), 255u);
+    EXPECT_EQ(read_u16(node_of(overlay_screen, 0) + node::flags) & node::skip_mask, 0u);
 
     write_u32(tvn2::menu::main_flag_word, 0);
     start(5);

@@ -468,8 +468,6 @@ inline constexpr std::uint32_t sub_menu = 0x80157A34u;            // (a0-a3, sp+
 inline constexpr std::uint32_t series_results = 0x80158FBCu;      // (v, 0 or -1): screen id
 inline constexpr std::uint32_t member_resume = 0x8015EEBCu;       // (slot answer): screen id
 inline constexpr std::uint32_t other_resume = 0x8015EFA8u;        // (slot answer): screen id
-inline constexpr std::uint32_t overlay_reset = 0x80165EF0u;       // screen 31's first nodes
-inline constexpr std::uint32_t screen_music_step = 0x80166498u;   // (22)
 // Node drawers and set-up steps of the menu's other parts.
 inline constexpr std::uint32_t count_byte = 0x8015BF60u;
 inline constexpr std::uint32_t slider_level = 0x8015BF78u; // (0x5100 | e): byte 1 of entry e
@@ -530,7 +528,6 @@ inline constexpr std::uint32_t command_436 = 0x80164CCCu;
 inline constexpr std::uint32_t enter_29 = 0x80165838u;
 inline constexpr std::uint32_t command_43b = 0x80165920u;
 inline constexpr std::uint32_t input_29 = 0x80165C58u;
-inline constexpr std::uint32_t update_values = 0x80166C34u; // (selector, node)
 } // namespace step
 
 // --- Vertex pool and drawing --------------------------------------------------------------------

@@ -49,8 +49,6 @@ inline constexpr std::uint32_t save_area_pack = 0x800FAB28u; // (0 or 1): one of
 inline constexpr std::uint32_t open_message = 0x8010128Cu; // (message code, argument)
 
 // --- Command steps of the menu's other parts ----------------------------------------------------
-// The overlay screen's display update: (code, its negation or a selector).
-inline constexpr std::uint32_t display_step = later::screen_music_step;
 inline constexpr std::uint32_t command_405 = 0x8014FB80u;     // result code
 inline constexpr std::uint32_t command_407 = step::enter_12;  // result code
 inline constexpr std::uint32_t mode_11_confirm = 0x80151840u; // result code

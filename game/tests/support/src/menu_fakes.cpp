@@ -80,9 +80,6 @@ const std::array rows = {
     TVN2_FAKE_ROW(0x80165838u, "enter hook of screen 29", nullptr),
     TVN2_FAKE_ROW(0x80165920u, "command step 0x43B (v0 -1 unless scripted)", none),
     TVN2_FAKE_ROW(0x80165C58u, "input step of screen 29 (v0 -1 unless scripted)", none),
-    TVN2_FAKE_ROW(0x80165EF0u, "overlay reset: screen 31's first 16 nodes", nullptr),
-    TVN2_FAKE_ROW(0x80166C34u, "update values: (selector, node)", nullptr),
-    TVN2_FAKE_ROW(0x80166498u, "screen music step: (22)", nullptr),
     // The post-match step's callees of other menu work.
     TVN2_FAKE_ROW(0x8015821Cu, "next match due: (byte): non-zero starts it", nullptr),
     TVN2_FAKE_ROW(0x80168110u, "league points (the dispatcher's score recount)", nullptr),
