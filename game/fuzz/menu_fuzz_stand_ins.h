@@ -32,7 +32,6 @@ inline constexpr std::uint32_t menu_stand_ins[] = {
     tvn2::menu::later::slider_level,
     tvn2::menu::later::cell_text,
     tvn2::menu::drawers::bracket_lines,
-    0x801577C4u, // the look-up row of the selection record: none
     0x8015FAF0u, // the choice grid of screen 15
 };
 
@@ -58,7 +57,6 @@ inline constexpr std::uint32_t menu_answering[] = {
     tvn2::menu::step::list_commands,
     tvn2::menu::step::input_12,
     tvn2::menu::step::enter_12,
-    tvn2::menu::step::series_screen,
     tvn2::menu::step::list_10_state,
     tvn2::menu::step::list_10,
     tvn2::menu::step::mode_10,
@@ -124,7 +122,6 @@ inline constexpr std::uint32_t menu_answering[] = {
     tvn2::menu::post_match::league_points,
     tvn2::menu::post_match::league_settled,
     tvn2::menu::post_match::marker_points,
-    tvn2::menu::post_match::next_match_due,
 };
 
 // The bytes of the input the answering stand-ins give, read in turn.

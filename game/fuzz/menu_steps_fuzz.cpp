@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const bool installed = [] {
         // Routines of other work and of the front-end overlay: no effect, v0 = 0.
         for (const std::uint32_t vram : {0x800FE2C4u, 0x800FE424u, 0x800FE884u, 0x800F459Cu, 0x800F6F9Cu,
-                                         0x800F8110u, 0x800F8144u, 0x801577C4u, 0x80166C34u, 0x800F677Cu}) {
+                                         0x800F8110u, 0x800F8144u, 0x80166C34u, 0x800F677Cu}) {
             quorix::add_loaded_function(vram, no_effect);
         }
         return true;
