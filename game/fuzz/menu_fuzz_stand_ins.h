@@ -158,8 +158,8 @@ inline void install_menu_stand_ins() {
     }
     const std::pair<std::uint32_t, NativeFunction> resident[] = {
         {0x8014AFBCu, func_8014AFBC}, {0x8014BE08u, func_8014BE08}, {0x8014D5E8u, func_8014D5E8},
-        {0x801597F0u, func_801597F0}, {0x80165EE0u, func_80165EE0}, {0x80165F30u, func_80165F30},
-        {0x80167FBCu, func_80167FBC},
+        {0x801534FCu, func_801534FC}, {0x80157EECu, func_80157EEC}, {0x801597F0u, func_801597F0},
+        {0x80165EE0u, func_80165EE0}, {0x80165F30u, func_80165F30}, {0x80167FBCu, func_80167FBC},
     };
     for (const auto& [vram, fn] : resident) {
         quorix::add_loaded_function(vram, fn);
