@@ -536,6 +536,17 @@ TEST_F(Progression, TiersSortByWinsThenTheOtherCountsAndMovesCrossThem) {
     EXPECT_EQ(read_u8(pg::singles_results + 6 * 0 + 1), 3);
 }
 
+TEST_F(Progression, ASinglesPlaceInNoPairAddsNoRecord) {
+    plain_rankings(); // indexes 1 and 2 are in no pair
+    write_bytes(pg::singles_tiers, {2, 0, 0, 0, 0, 0});
+    write_bytes(pg::pair_tiers, {0, 0, 0, 0, 0, 0, 0, 0});
+    write_bytes(pg::singles_results + 6, {0, 0, 1}); // place 1: a draw, so it goes first
+    write_bytes(pg::own_singles, {3, 0, 0});         // the record past the 18 pairs
+    call(func_80155D68, {0});
+    EXPECT_EQ(single(0), 2); // with the own record added both would have wins and the ratio would decide
+    EXPECT_EQ(single(1), 1);
+}
+
 TEST_F(Progression, TheNextStageSkipsWhereTheCharactersPlaceIsTooLow) {
     plain_rankings();
     character(5); // singles place 4; pairs: not ranked (18) until placed
