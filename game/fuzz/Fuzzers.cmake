@@ -284,6 +284,12 @@ tvn2_add_fuzz_target(tvn2_menu_steps_fuzz CORPUS menu_steps SECONDS 10 RUNS 300
         section4/menu_player_confirm.cpp section4/menu_attract_images.cpp section4/menu_member_availability.cpp
         section4/menu_member_groups.cpp section4/menu_record_list.cpp section4/menu_overlay_headers.cpp
     LIBFUZZER_ARGS -max_len=8192)
+# The unlock condition scripts: arbitrary script bytes and addresses, unlock flags, set-up entries,
+# slots, progression records, save image and character properties through the interpreter and
+# the property walk, checked for writes outside the evaluator's stack.
+tvn2_add_fuzz_target(tvn2_menu_unlock_scripts_fuzz CORPUS menu_unlock_scripts SECONDS 10 RUNS 2000
+    SOURCES fuzz/menu_unlock_scripts_fuzz.cpp section4/menu_unlock_scripts.cpp
+    LIBFUZZER_ARGS -max_len=8192)
 # The menu's display groups and text images: arbitrary element lists, section-4 tables, match
 # records, set-up bytes, message texts and text image sizes through the group drawer, the element
 # drawers and the information panel, checked for where each list ends.

@@ -30,7 +30,6 @@ inline constexpr std::uint32_t menu_stand_ins[] = {
     tvn2::menu::later::slider_level,
     tvn2::menu::later::cell_text,
     tvn2::menu::drawers::bracket_lines,
-    0x801577C4u, // the look-up row of the selection record: none
     0x8015FAF0u, // the choice grid of screen 15
 };
 
@@ -56,7 +55,6 @@ inline constexpr std::uint32_t menu_answering[] = {
     tvn2::menu::step::list_commands,
     tvn2::menu::step::input_12,
     tvn2::menu::step::enter_12,
-    tvn2::menu::step::series_screen,
     tvn2::menu::step::list_10_state,
     tvn2::menu::step::list_10,
     tvn2::menu::step::mode_10,
@@ -120,7 +118,6 @@ inline constexpr std::uint32_t menu_answering[] = {
     tvn2::menu::post_match::league_points,
     tvn2::menu::post_match::league_settled,
     tvn2::menu::post_match::marker_points,
-    tvn2::menu::post_match::next_match_due,
 };
 
 // The bytes of the input the answering stand-ins give, read in turn.
@@ -157,8 +154,9 @@ inline void install_menu_stand_ins() {
     }
     const std::pair<std::uint32_t, NativeFunction> resident[] = {
         {0x8014AFBCu, func_8014AFBC}, {0x8014BE08u, func_8014BE08}, {0x8014D5E8u, func_8014D5E8},
-        {0x801597F0u, func_801597F0}, {0x80165EE0u, func_80165EE0}, {0x80165F30u, func_80165F30},
-        {0x80166498u, func_80166498}, {0x80166C34u, func_80166C34}, {0x80167FBCu, func_80167FBC},
+        {0x801534FCu, func_801534FC}, {0x80157EECu, func_80157EEC}, {0x801597F0u, func_801597F0},
+        {0x80165EE0u, func_80165EE0}, {0x80165F30u, func_80165F30}, {0x80166498u, func_80166498},
+        {0x80166C34u, func_80166C34}, {0x80167FBCu, func_80167FBC},
     };
     for (const auto& [vram, fn] : resident) {
         quorix::add_loaded_function(vram, fn);

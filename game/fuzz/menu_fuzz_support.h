@@ -53,6 +53,24 @@ inline void plant_text_image(std::uint8_t* rdram, std::uint32_t table, std::uint
     tvn2::sw(rdram, r + ti::key_hash, hash);
 }
 
+// A guest range that an input fills.
+struct Window {
+    std::uint32_t address, bytes;
+};
+// Copies the input's bytes from `offset` on into the windows in turn (what the input does not
+// reach keeps its contents); `offset` moves past every window.
+template <typename Windows>
+void copy_windows(std::uint8_t* rdram, const Windows& windows, const std::uint8_t* data, std::size_t size,
+                  std::size_t& offset) {
+    for (const Window& w : windows) {
+        const std::size_t n = std::min<std::size_t>(w.bytes, size > offset ? size - offset : 0);
+        if (n != 0) {
+            guestos::copy_to_guest(rdram, guestos::sign_extend_addr(w.address), data + offset, n);
+        }
+        offset += w.bytes;
+    }
+}
+
 // Guest bytes [begin, end).
 struct Range {
     std::uint32_t begin, end;

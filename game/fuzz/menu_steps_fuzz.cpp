@@ -46,10 +46,7 @@ constexpr Screen screens[] = {{9, 0, 11}, {18, 11, 13}, {19, 24, 12}, {20, 24, 1
 constexpr std::uint32_t node_count = 53;
 constexpr std::uint32_t input_nodes = 40;
 
-struct Window {
-    std::uint32_t address, bytes;
-};
-constexpr Window windows[] = {
+constexpr tvn2_fuzz::Window windows[] = {
     {m::setup::name_table, 17 * 56},
     {m::setup::selection_record, 20},
     {0x800A4050u, 12},
@@ -119,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const bool installed = [] {
         // Routines of other work and of the front-end overlay: no effect, v0 = 0.
         for (const std::uint32_t vram : {0x800FE2C4u, 0x800FE424u, 0x800FE884u, 0x800F459Cu, 0x800F6F9Cu,
-                                         0x800F8110u, 0x800F8144u, 0x801577C4u, 0x800F677Cu}) {
+                                         0x800F8110u, 0x800F8144u, 0x800F677Cu}) {
             quorix::add_loaded_function(vram, no_effect);
         }
         return true;
@@ -128,13 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     guestos::fill_guest(rdram, guestos::sign_extend_addr(watched_begin), 0, watched_bytes);
 
     std::size_t offset = header;
-    for (const Window& w : windows) {
-        const std::size_t n = std::min<std::size_t>(w.bytes, size > offset ? size - offset : 0);
-        if (n != 0) {
-            guestos::copy_to_guest(rdram, guestos::sign_extend_addr(w.address), data + offset, n);
-        }
-        offset += w.bytes;
-    }
+    tvn2_fuzz::copy_windows(rdram, windows, data, size, offset);
     sw(rdram, m::node_pool_word, pool);
     for (const Screen& s : screens) {
         const std::uint32_t info = m::screen_info_table + m::screen_info_bytes * s.id;

@@ -36,7 +36,6 @@ constexpr std::uint32_t progress_indexes = 0x8009C1DBu; // u8 list indexes of en
 constexpr std::uint32_t level_option = 0x800A4051u;
 constexpr std::uint32_t default_level_class = 2u;
 constexpr std::uint32_t builtin_selection = 0x800F459Cu;  // (record): into the SelectionRecord
-constexpr std::uint32_t unlock_match_entry = 0x801577C4u; // (): UnlockMatchTable entry of slot 0, 0 none
 constexpr std::uint32_t partner_field = 34u;
 constexpr std::uint32_t last_random_index = 98u;
 // Draws of the accompanying pick before it gives up whatever indexes it has tried.
@@ -112,7 +111,7 @@ void func_8014BCC8(std::uint8_t* rdram, GuestContext* ctx) {
     std::uint32_t fixed = lbu(rdram, level_option);
     if ((mode & 0x2000u) != 0) {
         // No entry for slot 0's character: the level option, as in the other kinds.
-        const std::uint32_t entry = call_vram(rdram, ctx, unlock_match_entry);
+        const std::uint32_t entry = call(rdram, ctx, func_801577C4);
         if (entry != 0 && readable(entry + 3, 1)) {
             fixed = lbu(rdram, entry + 3) >> 4;
         }

@@ -72,7 +72,7 @@ void func_8011F268(std::uint8_t* rdram, GuestContext* ctx) {
         switch (menu_mode_kind(rdram)) {
         case 1:
             if (done) {
-                r = s32(call_vram(rdram, ctx, step::series_screen));
+                r = s32(call(rdram, ctx, func_80151DCC));
                 sh(rdram, history_count, 0);
             }
             break;

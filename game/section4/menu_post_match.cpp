@@ -514,7 +514,7 @@ void func_801238E8(std::uint8_t* rdram, GuestContext* ctx) {
                 set_screen(rdram, call_vram(rdram, ctx, later::series_results, u32(r) | 0x80u));
                 call(rdram, ctx, func_800F9810, 0);
                 const std::uint32_t flags = lbu(rdram, pm::match_flags);
-                if (call_vram(rdram, ctx, pm::next_match_due, flags) != 0) {
+                if (call(rdram, ctx, func_8015821C, flags) != 0) {
                     set_screen(rdram, call5_vram(rdram, ctx, later::sub_menu, 2, 6, s1, flags, current_id(rdram)));
                 }
             } else {

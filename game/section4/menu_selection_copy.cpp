@@ -27,7 +27,6 @@ constexpr std::uint32_t paired_change = 0x8009C1D7u;     // u8
 constexpr std::uint32_t participant_first = 0x800A0730u; // s32
 constexpr std::uint32_t participant_second = 0x800A0734u;
 constexpr std::uint32_t screen_fields_vram = later::series_results; // (-1)
-constexpr std::uint32_t glyph_row_vram = 0x801577C4u;       // the look-up row of the first participant, 0 none
 constexpr std::uint32_t entry_list_type = 0x800B5D3Eu;      // u8 +0x1E of the 58-byte EntryListRecords
 constexpr std::uint32_t entry_list_selection = 0x800B5D3Fu; // their 20 selection bytes
 constexpr std::uint32_t entry_list_bytes = 58u;
@@ -102,7 +101,7 @@ void func_801493E0(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8014982C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t first_stage = reg32(ctx->r4);
     if ((lhu(rdram, setup::mode_half) & looked_up_bit) != 0) {
-        const std::uint32_t row = call_vram(rdram, ctx, glyph_row_vram);
+        const std::uint32_t row = call(rdram, ctx, func_801577C4);
         if (row != 0 && readable(row, 4)) {
             copy_record(rdram, ctx, (lbu(rdram, row + 3) & 0x0Fu) | 0x10u);
         }

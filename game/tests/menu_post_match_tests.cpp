@@ -6,6 +6,7 @@
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_progression.h"
 #include "tvn2/menu_commands.h"
 #include "tvn2_testing/menu_command_fakes.h"
 
@@ -213,7 +214,6 @@ TEST_F(PostMatch, AScreenAnswerOutsideTheScreensKeepsTheScreenItCameFrom) {
             write_u32(user_record_index, 0xFFFFFFFFu);
             write_u16(selected_a, 1); // the elimination's winner
             fakes().clear_calls();
-            fakes().script(pm::next_match_due, {0});
             fakes().script(road.answering, {answer});
             step_once();
             ASSERT_EQ(calls(road.answering), 1u);
@@ -422,7 +422,7 @@ TEST_F(PostMatch, ModeKindOneBracketFinishPassesTheCallersS1AsA2) {
     write_u32(pm::progress, 250);
     write_u32(pm::progress_step, 10);
     write_u32(post_match_flag, 1);
-    fakes().script(pm::next_match_due, {1});
+    write_u8(tvn2::menu::progress::results + 3, tvn2::menu::progress::result_met); // the flag row flag 0x40 names
     fakes().script(later::series_results, {9});
     fakes().script(later::sub_menu, {12});
     step_once();

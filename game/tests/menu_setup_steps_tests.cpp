@@ -10,6 +10,7 @@
 #include "tvn2/guest_float.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_commands.h"
+#include "tvn2/play/match_words.h"
 #include "tvn2_testing/menu_command_fakes.h"
 
 #include <gtest/gtest.h>
@@ -396,15 +397,16 @@ TEST_F(SetupSteps, OptionWriteBackStoresTheCommittedValuesAndSaves) {
 
 TEST_F(SetupSteps, SelectionRecordByMode) {
     selection_sources();
-    constexpr std::uint32_t look_up = 0x801577C4u;
-    const std::uint32_t row = 0x80320000u;
-    write_u8(row + 3, 0x25);
+    // The unlock match table's entry of slot 0's character (index 0x73, code 0xD01): kind 0x25.
+    constexpr std::uint32_t unlock_matches = 0x80170F7Cu;
+    write_u32(tvn2::play::slot_codes, 0xD01u);
+    const std::uint32_t row = unlock_matches + 4;
     struct Case {
         const char* what;
         std::uint16_t mode;
         std::uint32_t a0;
         std::uint8_t option;  // 0x800A405A
-        std::uint32_t answer; // the look-up's row
+        std::uint32_t answer; // the table's entry of slot 0, 0 none
         std::uint8_t byte0;   // the record's byte 0 after the step
     };
     const Case cases[] = {
@@ -426,7 +428,10 @@ TEST_F(SetupSteps, SelectionRecordByMode) {
         write_u8(selection_record, 0xEE);
         write_u16(mode_half, c.mode);
         write_u8(0x800A405Au, c.option);
-        fakes().script(look_up, {c.answer});
+        write_bytes(unlock_matches, {7, 0x74, 0, 0x31, 0, 0, 0, 0});
+        if (c.answer != 0) {
+            write_bytes(c.answer, {9, 0x73, 0, 0x25});
+        }
         call(func_8014982C, {c.a0});
         EXPECT_EQ(read_u8(selection_record), c.byte0) << c.what;
         fakes().reset();

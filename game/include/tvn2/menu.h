@@ -492,7 +492,6 @@ inline constexpr std::uint32_t list_icons = 0x800FFF78u;   // (g): icon bits of 
 inline constexpr std::uint32_t list_commands = 0x801504B4u;
 inline constexpr std::uint32_t input_12 = 0x8015137Cu;
 inline constexpr std::uint32_t enter_12 = 0x80151B10u;
-inline constexpr std::uint32_t series_screen = 0x80151DCCu;
 inline constexpr std::uint32_t list_10_state = 0x8015ACE0u;
 inline constexpr std::uint32_t list_10 = 0x8015AD70u;
 inline constexpr std::uint32_t mode_10 = 0x8015B7E8u;
@@ -651,7 +650,6 @@ inline constexpr std::uint32_t shell_results_state = 37u;
 inline constexpr std::uint32_t league_points = 0x80168110u;
 inline constexpr std::uint32_t league_settled = 0x801687BCu; // non-zero when settled
 inline constexpr std::uint32_t marker_points = 0x8016A0BCu;  // (buffer, pairing, case)
-inline constexpr std::uint32_t next_match_due = 0x8015821Cu; // (byte): non-zero starts it
 } // namespace post_match
 
 // --- Text builders ------------------------------------------------------------------------------

@@ -34,9 +34,7 @@ const std::array rows = {
     TVN2_FAKE_ROW(0x801504B4u, "list commands (v0 -1 unless scripted)", none),
     TVN2_FAKE_ROW(0x8015137Cu, "input step of screen 12 (v0 -1 unless scripted)", none),
     TVN2_FAKE_ROW(0x80151B10u, "enter hook of screen 12", nullptr),
-    TVN2_FAKE_ROW(0x80151DCCu, "series screen (v0 -1 unless scripted)", none),
     TVN2_FAKE_ROW(0x80155710u, "series step: (word | 0x40)", nullptr),
-    TVN2_FAKE_ROW(0x801577C4u, "look-up row of the first participant's glyph: row address, 0 none", nullptr),
     TVN2_FAKE_ROW(0x80157A34u, "sub menu: (a0-a3, sp+16): screen id", nullptr),
     TVN2_FAKE_ROW(0x80158FBCu, "series results: (v, 0 or -1): screen id", nullptr),
     TVN2_FAKE_ROW(0x8015ACE0u, "list 10 state (v0 -1 unless scripted)", none),
@@ -81,7 +79,6 @@ const std::array rows = {
     TVN2_FAKE_ROW(0x80165920u, "command step 0x43B (v0 -1 unless scripted)", none),
     TVN2_FAKE_ROW(0x80165C58u, "input step of screen 29 (v0 -1 unless scripted)", none),
     // The post-match step's callees of other menu work.
-    TVN2_FAKE_ROW(0x8015821Cu, "next match due: (byte): non-zero starts it", nullptr),
     TVN2_FAKE_ROW(0x80168110u, "league points (the dispatcher's score recount)", nullptr),
     TVN2_FAKE_ROW(0x801687BCu, "league settled: non-zero", nullptr),
     TVN2_FAKE_ROW(0x80168D40u, "bracket lines: (cursor word, vertex cursor word, PairingState)", nullptr),
