@@ -86,9 +86,9 @@ void emit_line(std::uint8_t* rdram, frontend::DlCursor& dl, std::uint32_t item, 
         for (std::uint32_t k = 0; k < quad_vertices; ++k) {
             const std::uint32_t i = quad_vertices * q + k;
             const std::uint32_t vx = block + vertex_bytes * k;
-            const float cx = static_cast<float>(s32(lw(rdram, t.corners + 8u * i)) + s32(lw(rdram, t.offsets + 8u * i)));
-            const float cy =
-                static_cast<float>(s32(lw(rdram, t.corners + 8u * i + 4u)) + s32(lw(rdram, t.offsets + 8u * i + 4u)));
+            // The s32 sums of corner and offset (wrapping, as the guest's adds do).
+            const float cx = static_cast<float>(s32(lw(rdram, t.corners + 8u * i) + lw(rdram, t.offsets + 8u * i)));
+            const float cy = static_cast<float>(s32(lw(rdram, t.corners + 8u * i + 4u) + lw(rdram, t.offsets + 8u * i + 4u)));
             const bool at_b = horizontal(kind) ? (k & 1u) != 0 : (k & 2u) != 0;
             float x = cx + (at_b ? bx : ax);
             float y = cy + (at_b ? by : ay);
@@ -159,7 +159,7 @@ struct Bracket {
 
 // The current match slot, 0 when the step names none of the bracket's matches.
 std::uint32_t slot_at(const Bracket& b, std::int32_t i) {
-    if (i < 0 || i >= b.total - 1) {
+    if (i < 0 || i >= std::int64_t{b.total} - 1) {
         return 0;
     }
     const std::uint32_t m = b.slots + bk::match_slot_bytes * u32(i);
@@ -203,7 +203,7 @@ PathPlace path_of(std::uint8_t* rdram, const Bracket& b, std::int32_t w) {
     }
     p.first_side = !two_sided || w < b.first;
     const std::uint32_t record = p.first_side ? b.first_paths + bk::path_record_bytes * u32(w)
-                                              : b.second_paths + bk::path_record_bytes * u32(w - b.first);
+                                              : b.second_paths + bk::path_record_bytes * (u32(w) - u32(b.first));
     if (!readable(record, bk::path_record_bytes)) {
         return p;
     }
@@ -353,11 +353,8 @@ void func_8016918C(std::uint8_t* rdram, GuestContext* ctx) {
     if (c == bk::step_frames) {
         sw(rdram, bk::anim_frame, 0);
         sw(rdram, bk::anim_choice, 0);
-        std::int32_t step = s32(lw(rdram, bk::anim_step)) + 1;
-        if (step >= s32(lw(rdram, bk::anim_total)) - 1) {
-            step = -1;
-        }
-        sw(rdram, bk::anim_step, u32(step));
+        const std::int64_t step = std::int64_t{s32(lw(rdram, bk::anim_step))} + 1;
+        sw(rdram, bk::anim_step, step >= std::int64_t{s32(lw(rdram, bk::anim_total))} - 1 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(step));
     }
 }
 
@@ -489,8 +486,8 @@ void func_8016A0BC(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t m = static_cast<std::int8_t>(reg32(ctx->r5) & 0xFFu);
     const std::uint32_t out = reg32(ctx->r6);
     set_result32(ctx, 0);
-    const std::int32_t a = s32(lw(rdram, record + bk::first_size));
-    const std::int32_t b = s32(lw(rdram, record + bk::second_size));
+    const std::int64_t a = s32(lw(rdram, record + bk::first_size));
+    const std::int64_t b = s32(lw(rdram, record + bk::second_size));
     // A negative match index names no match.
     if (m < 0) {
         return;
@@ -505,7 +502,7 @@ void func_8016A0BC(std::uint8_t* rdram, GuestContext* ctx) {
         block = bk::first_anchor_blocks[a - 3];
         entry = m;
     } else {
-        const std::int32_t total = a + b;
+        const std::int64_t total = a + b;
         if (m >= total - 2 || total < 9 || total > 16) {
             return;
         }

@@ -17,6 +17,7 @@
 #include "tvn2/menu_results.h"
 #include "tvn2/play/match_words.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -164,7 +165,9 @@ void func_8014E0F4(std::uint8_t* rdram, GuestContext* ctx) {
 // @size 0x520
 void func_8014E474(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x60);
-    const std::int32_t n = s32(lw(rdram, setup_side_word));
+    // N counts the participant images: a count past their 40 is taken as 40, which also bounds
+    // the passes.
+    const std::int32_t n = std::min<std::int32_t>(s32(lw(rdram, setup_side_word)), s32(play::glyph_count));
     std::array<std::int32_t, 4> s{}, f{};
     for (std::uint32_t k = 0; k < 4; ++k) {
         s[k] = s32(lw(rdram, sim::start_words + 4u * k));
@@ -214,7 +217,7 @@ void func_8014E474(std::uint8_t* rdram, GuestContext* ctx) {
     std::uint32_t sizes = 0;
     for (std::uint32_t k = 0; k < 4; ++k) {
         sizes += lbu(rdram, sim::roster_sizes + k);
-        const std::uint32_t last = lbu(rdram, sim::roster_sizes) != 0 ? sizes - 1u : u32(n - 4) + k;
+        const std::uint32_t last = lbu(rdram, sim::roster_sizes) != 0 ? sizes - 1u : u32(n) - 4u + k;
         sw(rdram, entrant(k) + e::last_member, last);
     }
     for (std::uint32_t k = 0; k < 4; ++k) {

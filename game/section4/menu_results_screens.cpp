@@ -146,8 +146,8 @@ void func_8015E7E4(std::uint8_t* rdram, GuestContext* ctx) {
             }
         }
         f = W;
-        s = (W + 1) % 3;
-        t = (W + 2) % 3;
+        s = static_cast<std::int32_t>((std::int64_t{W} + 1) % 3);
+        t = static_cast<std::int32_t>((std::int64_t{W} + 2) % 3);
     }
     sw(rdram, rs::winner_side, u32(W));
     std::int32_t T = 60 * lbu(rdram, sim::minutes_byte) + lbu(rdram, sim::seconds_byte);
