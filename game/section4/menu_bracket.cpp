@@ -157,6 +157,23 @@ struct Bracket {
     std::int32_t choice = 0, step = 0;
 };
 
+// The bracket as the animation's routines take it: ten argument words from word i on (T, A, B,
+// the two lists, the two sides' path records, the match slots, the winner choice, the step).
+Bracket bracket_args(const std::uint8_t* rdram, const GuestContext* ctx, int i) {
+    Bracket b;
+    b.total = s32(arg(rdram, ctx, i));
+    b.first = s32(arg(rdram, ctx, i + 1));
+    b.second = s32(arg(rdram, ctx, i + 2));
+    b.first_list = arg(rdram, ctx, i + 3);
+    b.second_list = arg(rdram, ctx, i + 4);
+    b.first_paths = arg(rdram, ctx, i + 5);
+    b.second_paths = arg(rdram, ctx, i + 6);
+    b.slots = arg(rdram, ctx, i + 7);
+    b.choice = s32(arg(rdram, ctx, i + 8));
+    b.step = s32(arg(rdram, ctx, i + 9));
+    return b;
+}
+
 // The current match slot, 0 when the step names none of the bracket's matches.
 std::uint32_t slot_at(const Bracket& b, std::int32_t i) {
     if (i < 0 || i >= std::int64_t{b.total} - 1) {
@@ -404,17 +421,7 @@ void func_801696DC(std::uint8_t* rdram, GuestContext* ctx) {
 // winner moves on, the line of its segment that has grown is lit, and at 64 its path advances.
 // @size 0x22C
 void func_80169734(std::uint8_t* rdram, GuestContext* ctx) {
-    Bracket b;
-    b.total = s32(reg32(ctx->r4));
-    b.first = s32(reg32(ctx->r5));
-    b.second = s32(reg32(ctx->r6));
-    b.first_list = reg32(ctx->r7);
-    b.second_list = arg(rdram, ctx, 4);
-    b.first_paths = arg(rdram, ctx, 5);
-    b.second_paths = arg(rdram, ctx, 6);
-    b.slots = arg(rdram, ctx, 7);
-    b.choice = s32(arg(rdram, ctx, 8));
-    b.step = s32(arg(rdram, ctx, 9));
+    const Bracket b = bracket_args(rdram, ctx, 0);
     const std::uint32_t c = arg(rdram, ctx, 10);
     const PathPlace p = path_of(rdram, b, move_winner(rdram, b));
     if (!p.any) {
@@ -439,17 +446,7 @@ void func_80169734(std::uint8_t* rdram, GuestContext* ctx) {
 // @size 0x75C
 void func_80169960(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t dl_word = reg32(ctx->r4), vertex_word = reg32(ctx->r5);
-    Bracket b;
-    b.total = s32(reg32(ctx->r6));
-    b.first = s32(reg32(ctx->r7));
-    b.second = s32(arg(rdram, ctx, 4));
-    b.first_list = arg(rdram, ctx, 5);
-    b.second_list = arg(rdram, ctx, 6);
-    b.first_paths = arg(rdram, ctx, 7);
-    b.second_paths = arg(rdram, ctx, 8);
-    b.slots = arg(rdram, ctx, 9);
-    b.choice = s32(arg(rdram, ctx, 10));
-    b.step = s32(arg(rdram, ctx, 11));
+    const Bracket b = bracket_args(rdram, ctx, 2);
     const std::uint32_t bases[2][2] = {{arg(rdram, ctx, 12), arg(rdram, ctx, 13)},
                                        {arg(rdram, ctx, 14), arg(rdram, ctx, 15)}};
     const std::int32_t c = s32(arg(rdram, ctx, 17));
