@@ -141,6 +141,31 @@ TEST_F(Outcomes, RecordPutsTheMatchFirstInTheHistoryAndCountsItsEntrants) {
     EXPECT_EQ(save_calls.past_at_store, save_calls.past_at_load);
 }
 
+TEST_F(Outcomes, AFailedAllocationLeavesTheHistoryAndTheSaveAlone) {
+    write_u16(mode_half, 2);
+    write_u8(history_row(0), 0xA0);
+    // Take the heap until a block of the counters' size no longer fits.
+    std::vector<std::uint32_t> taken;
+    for (std::uint32_t size = 0x10000; size >= 0x100; size /= 2) {
+        for (int i = 0; i < 4096; ++i) {
+            const std::uint32_t b = v0(func_80000898, {size});
+            if (b == 0) {
+                break;
+            }
+            taken.push_back(b);
+        }
+    }
+    ASSERT_EQ(v0(func_80000898, {oc::counter_block_bytes}), 0u);
+    call(func_8014E0F4, {1});
+    EXPECT_EQ(save_calls.loaded, 0u);
+    EXPECT_EQ(save_calls.stored, 0u);
+    EXPECT_EQ(read_u8(history_row(0)), 0xA0u);
+    EXPECT_EQ(read_u8(history_row(1)), 0u);
+    for (const std::uint32_t b : taken) {
+        call(func_80000A00, {b});
+    }
+}
+
 TEST_F(Outcomes, ThreeEntrantRecordUsesTheLowBitsOfTheNumber) {
     write_u16(mode_half, 0x82);
     for (std::uint32_t k = 0; k < 3; ++k) {
