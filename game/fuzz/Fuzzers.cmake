@@ -254,7 +254,8 @@ tvn2_add_fuzz_target(tvn2_menu_fuzz CORPUS menu SECONDS 10 RUNS 100
         section4/menu_pair_grid.cpp section4/menu_member_strip.cpp section4/menu_pairing_diagrams.cpp
         section4/menu_match_copy_out.cpp section4/menu_participant_slots.cpp section4/menu_player_confirm.cpp
         section4/menu_message_display.cpp section4/menu_backdrop_choice.cpp section4/menu_cursor_node.cpp
-        section4/menu_overlay_headers.cpp)
+        section4/menu_overlay_headers.cpp section4/menu_outcomes.cpp section4/menu_results_screens.cpp
+        section4/menu_league.cpp section4/menu_bracket.cpp)
 # The menu's set-up steps: arbitrary counts, mode, stage word, pairing, stage and entry records,
 # section-4 pairing tables and node actions through the pairing set-up, the stage layout and 200
 # frames of the screen logic with arbitrary pads on screens 8 and 13, checked for writes outside
@@ -312,7 +313,8 @@ tvn2_add_fuzz_target(tvn2_menu_drawer_fuzz CORPUS menu_drawer SECONDS 10 RUNS 30
         section4/menu_panels.cpp section4/menu_list_entries.cpp section4/menu_info_panels.cpp
         section4/menu_value_cells.cpp section4/menu_swatch_rows.cpp section4/menu_table_lists.cpp
         section4/menu_member_plates.cpp section4/menu_pair_grid.cpp section4/menu_member_strip.cpp
-        section4/menu_pairing_diagrams.cpp section2/resource_cache.cpp section2/image_loads.cpp section2/messages.cpp
+        section4/menu_pairing_diagrams.cpp section4/menu_bracket.cpp section2/resource_cache.cpp section2/image_loads.cpp
+        section2/messages.cpp
     LIBFUZZER_ARGS -max_len=4096)
 # The menu's text builders and page texts: arbitrary asset-4 bytes ending at the last readable
 # byte of guest memory, message texts, page codes, scroll positions, label values, codes and dates,

@@ -35,6 +35,7 @@
 #include "tvn2/menu.h"
 #include "tvn2/menu_commands.h"
 #include "tvn2/menu_drawers.h"
+#include "tvn2/menu_results.h"
 #include "tvn2/text.h"
 
 #include "guestos/guest_memory.h"
@@ -176,8 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             quorix::add_loaded_function(k.vram, not_translated);
         }
         for (const std::uint32_t vram :
-             {m::later::count_byte, m::later::slider_level, m::drawers::slider_range_bits,
-              m::post_match::marker_points, m::drawers::bracket_lines}) {
+             {m::later::count_byte, m::later::slider_level, m::drawers::slider_range_bits}) {
             quorix::add_loaded_function(vram, arbitrary_answer);
         }
         quorix::add_loaded_function(m::later::cell_text, cell_text_answer);
@@ -203,6 +203,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     answer_at = offset;
     sw(rdram, node + m::node::shape, (data[15] & 2u) != 0 ? 0x00001000u : shape);
     sw(rdram, shape + m::node_shape::points, (data[15] & 1u) != 0 ? 0x00002000u : layout);
+    // The bracket's lines are drawn with the path animation off: the animation keeps its state in
+    // the section-4 tables it animates, which the write check below does not allow.
+    sw(rdram, m::bracket::toggle, lw(rdram, m::bracket::toggle) & ~1u);
 
     // The text and image services as the menus find them: message texts, text images of the first
     // texts in the styles the drawers ask for (no other text gets one), and the images of asset

@@ -37,6 +37,7 @@
 #include "tvn2/menu_commands.h"
 #include "tvn2/menu_display.h"
 #include "tvn2/menu_drawers.h"
+#include "tvn2/menu_results.h"
 #include "tvn2/play/match_words.h"
 #include "tvn2/scene.h"
 #include "tvn2/sound_effects.h"
@@ -144,6 +145,16 @@ constexpr Range writable[] = {
     {display::requested_kind, display::crossfade_step + 4}, // the backdrop asked for and its cross-fade
     {user_records, user_records + 16 * user_record_bytes}, // the record list reloads the table
     {0x80178FD8u, 0x80178FD8u + 4 * 32},                  // the group list and button rows
+    // The simulated match: the outcome word, the result entry, the time and side values and the
+    // entrant records; the outcome record's history rows; the rating's winner side.
+    {match_outcome, match_outcome + 4},
+    {0x800A313Cu, 0x800A3154u},
+    {simulation::result_index, simulation::result_index + 2},
+    {simulation::minutes_byte, simulation::side_q + 8},
+    {simulation::entrant_records, simulation::entrant_records + 4 * simulation::entrant_bytes},
+    {outcomes::history_rows, outcomes::history_rows + outcomes::history_row_bytes * outcomes::history_row_count},
+    {results::winner_side, results::winner_side + 4},
+    {bracket::toggle, bracket::anim_choice + 4}, // the bracket's toggle and animation state
 };
 
 std::uint8_t controls[16];

@@ -24,25 +24,21 @@ inline constexpr std::uint32_t menu_stand_ins[] = {
     0x800FE424u,
     0x800FE884u,
     0x800F677Cu, // the record close of screen 9
-    tvn2::menu::later::outcome_step,
+    0x800FB190u, // the outcome counters and history rows from the save
+    0x800FB324u, // both into the save
     tvn2::menu::later::series_step,
     tvn2::menu::later::count_byte,
     tvn2::menu::later::slider_level,
     tvn2::menu::later::cell_text,
-    tvn2::menu::drawers::bracket_lines,
     0x8015FAF0u, // the choice grid of screen 15
 };
 
 // The menu's screen and command steps, the shell's save and message routines and the post-match
 // step's callees: arbitrary answers.
 inline constexpr std::uint32_t menu_answering[] = {
-    tvn2::menu::later::outcome_value,
     tvn2::menu::later::elimination_screen,
     tvn2::menu::later::sub_menu,
     tvn2::menu::later::series_results,
-    tvn2::menu::later::member_resume,
-    tvn2::menu::later::other_resume,
-    0x8014EAD8u, // the start check of a pairing
     0x800F461Cu, // a control layout reset
     0x800F7834u, // the selection into the save
     0x800F8E90u, // a control layout into the save
@@ -60,7 +56,6 @@ inline constexpr std::uint32_t menu_answering[] = {
     tvn2::menu::step::mode_10,
     tvn2::menu::step::music_flags,
     tvn2::menu::step::input_23,
-    tvn2::menu::step::input_21,
     tvn2::menu::step::member_state,
     tvn2::menu::step::turn_member,
     tvn2::menu::step::next_pick,
@@ -110,14 +105,10 @@ inline constexpr std::uint32_t menu_answering[] = {
     tvn2::menu::commands::open_message,
     tvn2::menu::commands::push_check,
     tvn2::menu::commands::roster_store,
-    tvn2::menu::commands::score_recount,
     tvn2::menu::commands::series_lists,
     tvn2::menu::commands::settings_load,
     tvn2::menu::commands::settings_store,
     tvn2::menu::commands::sub_screen_65c,
-    tvn2::menu::post_match::league_points,
-    tvn2::menu::post_match::league_settled,
-    tvn2::menu::post_match::marker_points,
 };
 
 // The bytes of the input the answering stand-ins give, read in turn.
@@ -156,7 +147,8 @@ inline void install_menu_stand_ins() {
         {0x8014AFBCu, func_8014AFBC}, {0x8014BE08u, func_8014BE08}, {0x8014D5E8u, func_8014D5E8},
         {0x801534FCu, func_801534FC}, {0x80157EECu, func_80157EEC}, {0x801597F0u, func_801597F0},
         {0x80165EE0u, func_80165EE0}, {0x80165F30u, func_80165F30}, {0x80166498u, func_80166498},
-        {0x80166C34u, func_80166C34}, {0x80167FBCu, func_80167FBC},
+        {0x80166C34u, func_80166C34}, {0x80167FBCu, func_80167FBC}, {0x80168110u, func_80168110},
+        {0x80168A90u, func_80168A90}, {0x8015F2A8u, func_8015F2A8},
     };
     for (const auto& [vram, fn] : resident) {
         quorix::add_loaded_function(vram, fn);

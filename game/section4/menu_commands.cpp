@@ -138,7 +138,7 @@ std::int32_t continue_stored(const Command& c, bool area1) {
         c.direct(func_80145CF8);
         if (area1) {
             c.via(cmd::area1_restore);
-            c.via(cmd::score_recount);
+            c.direct(func_80168110);
         } else {
             c.via(cmd::area2_restore);
         }

@@ -18,7 +18,6 @@ namespace sw8 = tvn2::menu::setup::swap;
 
 namespace {
 
-constexpr std::uint32_t start_check_vram = 0x8014EAD8u; // non-zero: the match cannot start
 constexpr std::uint32_t state_number_word = 0x80176638u;
 
 std::uint32_t n8(const std::uint8_t* rdram, std::int32_t k) {
@@ -98,11 +97,11 @@ void func_80148498(std::uint8_t* rdram, GuestContext* ctx) {
                 call(rdram, ctx, func_8014982C, m == 1 ? 1u : 0u);
                 call(rdram, ctx, func_8014B3C0, 0);
                 call(rdram, ctx, func_8014C81C, 1);
-                if (call_vram(rdram, ctx, start_check_vram) != 0) {
+                if (call(rdram, ctx, func_8014EAD8) != 0) {
                     sw(rdram, main_flag_word, lw(rdram, main_flag_word) | 0x80000u);
                     r = 18;
                 } else {
-                    const std::uint32_t state = call_vram(rdram, ctx, later::outcome_value);
+                    const std::uint32_t state = call(rdram, ctx, func_8014E994);
                     sw(rdram, state_number_word, state);
                     if (m == 1) {
                         call_vram(rdram, ctx, later::series_step, state | 0x40u);

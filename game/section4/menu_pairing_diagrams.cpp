@@ -31,7 +31,6 @@ constexpr std::uint32_t diagram_constants = 0x80175128u; // K0-K5, f64
 constexpr std::uint32_t open_marker_key = groups::panel_frame_image; // u16
 constexpr std::uint32_t outcome_pictures = 24u;
 constexpr std::uint32_t cell_strip = 94u;
-constexpr std::uint32_t geometry_vram = 0x8016A0BCu; // (PairingState, pairing, out): 1, 0 none
 constexpr std::uint32_t band_colour_dim = 0x40404040u;
 constexpr std::uint32_t band_colour_dim_opaque = 0x404040FFu;
 constexpr std::uint32_t band_colour_bright = 0xC0C0C0FFu;
@@ -183,7 +182,7 @@ void func_80137E64(std::uint8_t* rdram, GuestContext* ctx) {
                                  : -1;
     sw(rdram, highlight_mask, 0);
     sw(rdram, setup::pairing_state + st::line_alpha, lbu(rdram, n + node::alpha));
-    call_vram(rdram, ctx, drawers::bracket_lines, word, vtx_cursor, setup::pairing_state);
+    call(rdram, ctx, func_80168D40, word, vtx_cursor, setup::pairing_state);
     DlCursor dl(rdram, word);
     dl.append(combine_texture_w0, combine_texture_w1);
     const bool hidden = lhu(rdram, n + node::state) != 0;
@@ -191,7 +190,7 @@ void func_80137E64(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t base = split | (hidden ? plate::plate_only : 0u);
     const auto geometry = [&](std::int32_t k) {
         dl.store();
-        const bool ok = call_vram(rdram, ctx, geometry_vram, setup::pairing_state, u32(k), out) != 0;
+        const bool ok = call(rdram, ctx, func_8016A0BC, setup::pairing_state, u32(k), out) != 0;
         dl.resume_at(lw(rdram, word));
         return ok;
     };

@@ -241,7 +241,7 @@ void func_80146910(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t cur = current_pairing(rdram);
     if (kind == 1) {
         call(rdram, ctx, func_801454AC);
-        call_vram(rdram, ctx, post_match::league_points);
+        call(rdram, ctx, func_80168110);
     } else if (kind == 2) {
         call(rdram, ctx, func_80145990);
     } else {

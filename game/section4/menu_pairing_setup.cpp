@@ -254,7 +254,7 @@ void func_80145CF8(std::uint8_t* rdram, GuestContext* ctx) {
             }
             sb(rdram, setup::member_stage_bytes + u32(i), 0);
         }
-        call_vram(rdram, ctx, post_match::league_points);
+        call(rdram, ctx, func_80168110);
     } else {
         sw(rdram, setup::pairing_state + st::first_column, u32(n > 8 ? (n + 1) / 2 : n));
         sw(rdram, setup::pairing_state + st::second_column, u32(n > 8 ? n / 2 : 0));
@@ -321,7 +321,7 @@ void func_80146340(std::uint8_t* rdram, GuestContext* ctx) {
             sh(rdram, setup::pair_first, 0xFFFF);
             sh(rdram, setup::pair_second, 0xFFFF);
         }
-        call_vram(rdram, ctx, post_match::league_points);
+        call(rdram, ctx, func_80168110);
     } else if (kind == 2) {
         sh(rdram, setup::pair_second, 5);
         sw(rdram, setup::pairing_state + st::current, 0);

@@ -123,8 +123,10 @@ void func_801229CC(std::uint8_t* rdram, GuestContext* ctx) {
             sw(rdram, pm::pairing_index, u32(r));
         }
         sw(rdram, pm::phase, 1);
-        call_vram(rdram, ctx, pm::league_points);
-        const bool settled = call_vram(rdram, ctx, pm::league_settled) != 0;
+        call(rdram, ctx, func_80168110);
+        // Only the race word's low half counts: some member is sure of first place, or the league
+        // is over.
+        const bool settled = (call(rdram, ctx, func_801687BC) & 0xFFFFu) != 0;
         set_result32(ctx, 0xFFFFFFFFu);
         if (mode_kind_of(rdram) == 1) {
             set_result32(ctx, r >= 0 ? 0xFFFFFFFFu : 0u);
@@ -286,14 +288,21 @@ void func_80122E70(std::uint8_t* rdram, GuestContext* ctx) {
 }
 
 // The marker's path for the bracket update (a0 = four s16 in the caller's frame: x0, y0, x1, y1):
-// the points themselves come from the section-4 point blocks through func_8016A0BC, given the
-// buffer, the pairing index and the case. v0 = 1 when the first side won (outcome 1), else 0.
+// the bracket's three anchor points of the current match (the first and second contestant's
+// places and the place the winner moves on to) give it. The marker starts at the winner's place
+// and ends where the winner goes on: the drawer puts the two contestants on the first two points
+// and the match's winner on the third. A match without anchor points gives an empty path at the
+// origin.
+// v0 = 1 when the first side won (outcome 1), else 0.
 // @size 0x164
 void func_80123180(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t buffer = reg32(ctx->r4);
     const std::uint32_t f = word(rdram, post_match_flag) == 1 ? 1u : 0u;
-    StackFrame frame(ctx, 0x20);
-    call_vram(rdram, ctx, pm::marker_points, buffer, lw(rdram, pm::pairing_index), f);
+    StackFrame frame(ctx, 0x28);
+    const std::uint32_t points = frame.at(0x18);
+    const bool found = call(rdram, ctx, func_8016A0BC, setup::pairing_state, lw(rdram, pm::pairing_index), points) != 0;
+    sw(rdram, buffer, found ? lw(rdram, points + (f == 1 ? 0u : 4u)) : 0u);
+    sw(rdram, buffer + 4u, found ? lw(rdram, points + 8u) : 0u);
     set_result32(ctx, f);
 }
 

@@ -40,7 +40,7 @@ std::uint32_t mode(const std::uint8_t* rdram) {
     return lhu(rdram, mode_half);
 }
 std::uint32_t outcome_value(std::uint8_t* rdram, GuestContext* ctx) {
-    return call_vram(rdram, ctx, later::outcome_value);
+    return call(rdram, ctx, func_8014E994);
 }
 
 void settle_strip(std::uint8_t* rdram, GuestContext* ctx) {
@@ -183,13 +183,13 @@ void resume(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t& s) {
     sw(rdram, last_outcome_code, call(rdram, ctx, func_8011C804, lw(rdram, match_outcome)));
     const std::uint32_t m = mode(rdram);
     if ((m & 0xFu) == 2) {
-        call_vram(rdram, ctx, later::outcome_step, lw(rdram, music_slot_selector));
+        call(rdram, ctx, func_8014E0F4, lw(rdram, music_slot_selector));
     }
     if (no_fade_in && !((m & 0x1000u) != 0 && count(rdram) == 2)) {
         s = call(rdram, ctx, func_8011CC30);
     } else if ((m & 0x40u) == 0) {
         const std::uint32_t found = call(rdram, ctx, func_8011DD4C);
-        s = call_vram(rdram, ctx, later::member_resume, found);
+        s = call(rdram, ctx, func_8015EEBC, found);
         sw(rdram, screen_state_word, 83);
         sw(rdram, state_sub, 0xFFFFFFFEu);
         sw(rdram, state_frames, 0);
@@ -200,7 +200,7 @@ void resume(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t& s) {
         s = call(rdram, ctx, func_8011CC30);
     } else {
         const std::uint32_t found = call(rdram, ctx, func_8011DD4C);
-        s = call_vram(rdram, ctx, later::other_resume, found);
+        s = call(rdram, ctx, func_8015EFA8, found);
     }
 }
 

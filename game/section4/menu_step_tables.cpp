@@ -401,7 +401,7 @@ bool input_step(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f) {
     case 20: member_step(rdram, ctx, f); break;
     case 21:
         if (cur == 5) {
-            f.r = via(rdram, ctx, step::input_21);
+            f.r = s32(call(rdram, ctx, func_8015F380));
         }
         break;
     case 23: f.r = via(rdram, ctx, step::input_23); break;

@@ -125,6 +125,7 @@ TEST_F(MenuCommands, ContinuingAStoredSetUpRestoresItOrStartsTheModeAfresh) {
         write_u16(selected_a, 3);
         put_entry(5, 12, 1);
         write_u32(setup::pairing_state + setup::state::table, 0);
+        write_u8(setup::member_stage_bytes, 7);
         const bool area1 = c.code == 0x404;
         if (c.stored) {
             fakes().script(area1 ? cmd::area1_values : cmd::area2_values, {all_ones});
@@ -134,9 +135,8 @@ TEST_F(MenuCommands, ContinuingAStoredSetUpRestoresItOrStartsTheModeAfresh) {
         EXPECT_EQ(static_cast<std::int16_t>(read_u16(member_count)), c.members) << c.code << " " << c.stored;
         EXPECT_TRUE(entry_is_reset(5));
         EXPECT_EQ(calls_to(area1 ? cmd::area1_restore : cmd::area2_restore), c.stored ? 1u : 0u);
-        // The recount after the restore, then the point counts of the all-pairs set-up and of its
-        // first pairing.
-        EXPECT_EQ(calls_to(cmd::score_recount), c.stored && area1 ? 3u : 0u);
+        // The league points are counted again after the restore (no match has a result: 0).
+        EXPECT_EQ(read_u8(setup::member_stage_bytes), c.stored && area1 ? 0u : 7u) << c.code << " " << c.stored;
         // The pairing set-up runs for a stored set-up.
         EXPECT_EQ(read_u32(setup::pairing_state + setup::state::table), c.stored ? setup::pairing_table : 0u);
         if (c.stored) {

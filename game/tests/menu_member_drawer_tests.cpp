@@ -4,6 +4,7 @@
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
+#include "tvn2/guest_float.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_drawers.h"
 #include "tvn2_testing/display_list.h"
@@ -110,24 +111,28 @@ TEST_F(MemberDrawers, PlateNodeInAllPairsWithItsStateSetLeavesTheListAsItWas) {
 TEST_F(MemberDrawers, BracketWithItsStateSetDrawsTheLinesButNoPlate) {
     members(4);
     pair(0, 0, 1), pair(1, 2, 3), pair(2, 0, 2);
-    quorix::add_loaded_function(post_match::marker_points, [](std::uint8_t* rdram, GuestContext* ctx) {
-        const std::uint32_t out = static_cast<std::uint32_t>(ctx->r6);
-        for (std::uint32_t k = 0; k < 6; ++k) {
-            tvn2::sh(rdram, out + 2 * k, static_cast<std::uint16_t>(10 * (k + 1)));
+    // A one-sided bracket of 4 with anchor points for its three matches and no line list.
+    write_u32(setup::pairing_state + st::first_column, 4);
+    for (std::uint32_t m = 0; m < 3; ++m) {
+        const std::uint32_t e = 0x80171A84u + 80 * m;
+        std::uint32_t k = 0;
+        for (const std::uint32_t at : {0x00u, 0x04u, 0x28u, 0x2Cu, 0x3Cu, 0x40u}) {
+            tvn2::swf(rdram, e + at, static_cast<float>(10 * ++k));
         }
-        ctx->r2 = 1;
-    });
+    }
     const std::uint32_t n = make_node(0x1200, {{0, 0, 0, 0}});
     write_u16(n + node::state, 1);
     write_u8(n + node::alpha, 0x80);
     draw(func_80137E64, n);
-    ASSERT_EQ(fakes().calls_to(drawers::bracket_lines).size(), 1u);
-    EXPECT_EQ(fakes().calls_to(drawers::bracket_lines)[0].args[1], vtx_cursor);
     EXPECT_EQ(read_u32(setup::pairing_state + st::line_alpha), 0x80u);
-    // Only the combines and pipe syncs of the pairings are appended: no plate, no vertex.
+    // The lines' primitive colour carries the node's alpha; then only the combines and pipe syncs
+    // of the pairings: no plate, no vertex.
+    const auto l = appended();
+    ASSERT_FALSE(l.empty());
+    EXPECT_EQ(l.front(), (DlCommand{0xFA000000u, 0x80u}));
     EXPECT_EQ(vertices(), 0u);
-    for (const DlCommand& c : appended()) {
-        EXPECT_TRUE((c.w0 >> 24) == 0xFC || (c.w0 >> 24) == 0xE7) << std::hex << c.w0;
+    for (std::size_t i = 1; i < l.size(); ++i) {
+        EXPECT_TRUE((l[i].w0 >> 24) == 0xFC || (l[i].w0 >> 24) == 0xE7) << std::hex << l[i].w0;
     }
 
     // Without the state the pairings' members are drawn as plates (their backdrops looked up).
@@ -144,11 +149,10 @@ TEST_F(MemberDrawers, BracketPairingWithoutPointsGetsNoPlate) {
     pair(0, 0, 1), pair(1, 2, 3), pair(2, 0, 2);
     image_resource(55, 16, 16);
     image_resource(57, 16, 16);
-    // The geometry answers 0 for every pairing (the fake's default): nothing is placed.
+    // A bracket of side size 0 has no anchor block: no pairing gets points, nothing is placed.
     const std::uint32_t n = make_node(0x1200, {{0, 0, 0, 0}});
     draw(func_80137E64, n);
     EXPECT_EQ(vertices(), 0u);
-    EXPECT_EQ(fakes().calls_to(post_match::marker_points).size(), 4u); // pairing 2 (final), then 2, 1, 0
 }
 
 TEST_F(MemberDrawers, TwoGroupDiagramWithNoCurrentEntryDrawsNothing) {

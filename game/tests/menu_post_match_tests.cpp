@@ -26,14 +26,8 @@ using tvn2_test::NodeSpec;
 
 constexpr std::uint32_t pair_index_table = 0x80108ED4u; // T of the triangular pair index
 
-// Marker points the fake of the point blocks writes: x0, y0, x1, y1.
-std::int16_t marker_points[4] = {0, 0, 100, 50};
-void write_marker_points(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t b = static_cast<std::uint32_t>(ctx->r4);
-    for (std::uint32_t i = 0; i < 4; ++i) {
-        tvn2::sh(rdram, b + 2 * i, static_cast<std::uint16_t>(marker_points[i]));
-    }
-}
+// The anchor block of a one-sided bracket of 8 (its first match at +0, 80 bytes a match).
+constexpr std::uint32_t anchors_of_8 = 0x80172074u;
 
 class PostMatch : public tvn2_test::MenuTest {
 protected:
@@ -52,8 +46,6 @@ protected:
         fakes().install(tvn2_testing::menu_command_fake_table());
         fakes().clear_calls();
         write_u16(setup::button_row_code, 0);
-        marker_points[0] = 0, marker_points[1] = 0, marker_points[2] = 100, marker_points[3] = 50;
-        quorix::add_loaded_function(pm::marker_points, write_marker_points);
         write_u32(pm::phase, 1);
         write_u16(current_screen, 8);
     }
@@ -80,6 +72,19 @@ protected:
         return -1;
     }
     std::size_t calls(std::uint32_t vram) const { return fakes().calls_to(vram).size(); }
+    // Anchor points of match k of a one-sided bracket of 8: both contestants at (x0, y0), the
+    // winner's next place at (x1, y1).
+    void anchors(std::uint32_t k, const std::int16_t (&p)[4]) {
+        write_u32(setup::pairing_state + setup::state::first_column, 8);
+        write_u32(setup::pairing_state + setup::state::second_column, 0);
+        const std::uint32_t e = anchors_of_8 + 80 * k;
+        for (const std::uint32_t at : {0x00u, 0x28u}) {
+            tvn2::swf(rdram, e + at, p[0]);
+            tvn2::swf(rdram, e + at + 4, p[1]);
+        }
+        tvn2::swf(rdram, e + 0x3C, p[2]);
+        tvn2::swf(rdram, e + 0x40, p[3]);
+    }
     // The next match was set up: the button row of screen 8 chosen for it.
     bool next_match_set_up() const {
         const std::uint16_t code = read_u16(setup::button_row_code);
@@ -155,11 +160,16 @@ TEST_F(PostMatch, LeagueEndChoosesTheNextPairingAndCountsPoints) {
     write_u32(pm::progress, 250);
     write_u32(pm::progress_step, 10);
     write_u32(post_match_flag, 1);
-    fakes().script(pm::league_settled, {1});
+    // Three members: member 0 beat members 1 and 2 (records 1 and 2), so it is sure of first place
+    // with the pair (1, 2) (record 12) still open.
+    write_u16(member_count, 3);
+    write_u8(pair_index_table + 1, 10);
+    write_u8(pairing(1) + 3, 1);
+    write_u8(pairing(2) + 3, 1);
     write_u32(user_record_index, 0xFFFFFFFFu);
     step_once(); // settled with a next pairing: v0 1, the results state of the shell
-    EXPECT_EQ(read_u32(pm::pairing_index), 1u); // every pair open: member 0's first, with member 1
-    EXPECT_EQ(calls(pm::league_points), 1u);
+    EXPECT_EQ(read_u32(pm::pairing_index), 12u); // the least played member's open pair
+    EXPECT_EQ(read_u8(setup::member_stage_bytes), 4u); // the points counted again
     EXPECT_EQ(read_u32(screen_state_word), pm::shell_results_state);
     EXPECT_EQ(read_u32(state_sub), 1u);
     EXPECT_EQ(read_u32(state_arg_a), 1u); // no user record: s = 1
@@ -259,7 +269,7 @@ TEST_F(PostMatch, BracketMarkerFollowsTheLPathAndStandsAtTheEndOfAnEmptyPath) {
     };
     for (const Case c : {Case{{0, 0, 100, 50}, 128, 75 + 7, 0.5f}, Case{{0, 0, 100, 50}, 230, 100 + 7, 34.5f},
                          Case{{100, 50, 0, 0}, 128, 25 + 7, 50.5f}, Case{{40, 30, 40, 30}, 100, 40 + 7, 30.5f}}) {
-        std::copy(std::begin(c.points), std::end(c.points), marker_points);
+        anchors(0, c.points);
         write_u32(pm::phase, 2);
         write_u32(pm::progress, c.progress);
         write_u32(pm::progress_step, 0);
@@ -484,11 +494,10 @@ TEST_F(MenuResumeRun, LeagueResumePlaysTheAnimationAndEntersTheOutcome) {
     write_u8(pair_records + pm::second_member, 1);
     write_u32(pm::pairing_index, 0);
     write_u32(pm::phase, 1);
-    write_u32(match_outcome, 0x11);
+    write_u32(match_outcome, 0x200); // the first side won
     write_u32(main_flag_word, 0x80000u); // straight to the return table
     write_u16(return_screen_half, 8);
     write_u16(history_count, 3);
-    fakes().script(later::outcome_value, {1, 1}); // the first side won (asked twice)
     call(func_8011CFFC);
     EXPECT_EQ(read_u16(current_screen), 8);
     EXPECT_EQ(read_u32(post_match_flag), 1u);

@@ -68,7 +68,7 @@ TEST_F(MenuStart, ResumeWithoutAnOutcomeGoesStraightToTheReturnScreen) {
     EXPECT_EQ(read_u16(current_screen), 8);
     EXPECT_EQ(read_u16(record(8) + screen::selected), 20);
     EXPECT_EQ(read_u32(last_outcome_code), 77u); // no outcome code set
-    EXPECT_EQ(read_u32(post_match_flag), 0u);    // the fake's v
+    EXPECT_EQ(read_u32(post_match_flag), 0u);    // no outcome: number 0
     EXPECT_EQ(static_cast<std::int32_t>(read_u32(fade_level)), 0);
     EXPECT_EQ(presented(), 108u);
     // The header layer reset and the set-up's headers shown again (mode kind 6: 0x600, 0x60D).
@@ -94,17 +94,19 @@ TEST_F(MenuStart, AResumeAnswerOutsideTheScreensStartsOnScreenZero) {
     }
 }
 
-TEST_F(MenuStart, ResumeThroughTheMemberScreensKeepsThatScreenDrawn) {
+TEST_F(MenuStart, ResumeWithoutTheFourEntrantFormatStartsOnTheRatingScreen) {
     write_u16(mode_half, 3); // bit 0x40 clear
-    write_u32(match_outcome, 1);
+    write_u32(match_outcome, 0x200);
     write_u32(tvn2::menu::main_flag_word, 0);
-    fakes().script(later::member_resume, {19});
     start(19);
-    EXPECT_EQ(read_u16(current_screen), 19);
-    EXPECT_EQ(read_u16(record(19) + screen::state), 1);
+    EXPECT_EQ(read_u16(current_screen), 22);
+    EXPECT_EQ(read_u16(record(22) + screen::state), 1);
     EXPECT_EQ(read_u32(screen_state_word), 83u);
     EXPECT_EQ(read_u32(state_sub), 0xFFFFFFFEu);
-    EXPECT_EQ(calls(later::outcome_value), 1u);
+    // A match under 60 seconds rates 0 + the base of the outcome code's match kind.
+    const std::uint32_t kind = read_u32(last_outcome_code);
+    EXPECT_EQ(read_u32(0x801763FCu), kind == 5 ? 8u : kind == 0 ? 3u : kind == 6 || kind == 7 ? 5u : 0u);
+    EXPECT_EQ(read_u32(music_slot_selector), 1u); // outcome number 1: the first side
 }
 
 TEST_F(MenuStart, EveryReturnScreenRoadEndsWithAnEmptyHistory) {

@@ -460,14 +460,10 @@ inline constexpr std::uint32_t camera_path_start = 0x800F2F80u;
 inline constexpr std::uint32_t camera_path_move = 0x800F3594u;
 inline constexpr std::uint32_t pair_text = 0x800FDF20u;
 // Later menu work of section 4.
-inline constexpr std::uint32_t outcome_value = 0x8014E994u;       // v of the last match
-inline constexpr std::uint32_t outcome_step = 0x8014E0F4u;        // (v)
 inline constexpr std::uint32_t elimination_screen = 0x8014FE88u;  // (v): screen id
 inline constexpr std::uint32_t series_step = 0x80155710u;         // (word | 0x40)
 inline constexpr std::uint32_t sub_menu = 0x80157A34u;            // (a0-a3, sp+16): screen id
 inline constexpr std::uint32_t series_results = 0x80158FBCu;      // (v, 0 or -1): screen id
-inline constexpr std::uint32_t member_resume = 0x8015EEBCu;       // (slot answer): screen id
-inline constexpr std::uint32_t other_resume = 0x8015EFA8u;        // (slot answer): screen id
 // Node drawers and set-up steps of the menu's other parts.
 inline constexpr std::uint32_t count_byte = 0x8015BF60u;
 inline constexpr std::uint32_t slider_level = 0x8015BF78u; // (0x5100 | e): byte 1 of entry e
@@ -497,7 +493,6 @@ inline constexpr std::uint32_t list_10 = 0x8015AD70u;
 inline constexpr std::uint32_t mode_10 = 0x8015B7E8u;
 inline constexpr std::uint32_t music_flags = 0x8015BF90u; // (word): flags byte
 inline constexpr std::uint32_t input_23 = 0x8015D8C4u;
-inline constexpr std::uint32_t input_21 = 0x8015F380u;
 inline constexpr std::uint32_t member_state = 0x8015F544u; // negative, zero or positive
 inline constexpr std::uint32_t turn_member = 0x8015F9CCu;  // (-1, 0 or 1)
 inline constexpr std::uint32_t next_pick = 0x8015FB70u;    // (previous index): screen id
@@ -646,10 +641,6 @@ inline constexpr std::uint32_t marker_y_offset = 0x80174918u; // f64
 inline constexpr std::uint32_t bracket_screen = 8u;           // node 1 is the winner marker
 inline constexpr std::uint32_t standings_screen = 13u;
 inline constexpr std::uint32_t shell_results_state = 37u;
-// Routines of other menu work reached through the function lookup.
-inline constexpr std::uint32_t league_points = 0x80168110u;
-inline constexpr std::uint32_t league_settled = 0x801687BCu; // non-zero when settled
-inline constexpr std::uint32_t marker_points = 0x8016A0BCu;  // (buffer, pairing, case)
 } // namespace post_match
 
 // --- Text builders ------------------------------------------------------------------------------

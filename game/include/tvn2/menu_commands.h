@@ -62,6 +62,5 @@ inline constexpr std::uint32_t command_434 = 0x80163834u;
 inline constexpr std::uint32_t command_435 = 0x80165440u; // (s8 node 23 +0x4C): result code
 inline constexpr std::uint32_t command_43a = 0x801652C4u; // (s16 node 21 +0x62)
 inline constexpr std::uint32_t command_43d = 0x80165DDCu;
-inline constexpr std::uint32_t score_recount = 0x80168110u;
 
 } // namespace tvn2::menu::commands

@@ -25,9 +25,6 @@ inline constexpr std::uint32_t caption_frame = 0x8016E234u;     // 4 s16, kind 0
 inline constexpr std::uint32_t panel_brightness = 0x80170048u;  // words by direction & 15, kind 0x21
 inline constexpr std::uint32_t band_images = 0x8016E444u;       // u16 image keys, kind 0x75
 inline constexpr std::uint32_t option_values = setup::option_values; // OptionValueTable, 10 bytes
-// The bracket's lines of the pairing screen's bracket drawer (a0 cursor word, a1 vertex cursor word,
-// a2 PairingState), reached through the function lookup.
-inline constexpr std::uint32_t bracket_lines = 0x80168D40u;
 inline constexpr std::uint32_t grid_scale = 0x80175100u;        // f64 C0
 inline constexpr std::uint32_t grid_row_pitch = 0x80175108u;    // f64 C1
 inline constexpr std::uint32_t grid_column_pitch = 0x80175110u; // f64 C2

@@ -26,10 +26,9 @@ const std::array rows = {
     TVN2_FAKE_ROW(0x800F459Cu, "selection record from a built-in (<= 22) or user record", nullptr),
     TVN2_FAKE_ROW(0x800F6F9Cu, "member group table into the save image, written", nullptr),
     TVN2_FAKE_ROW(0x800F677Cu, "record close: (word)", nullptr),
+    TVN2_FAKE_ROW(0x800FB190u, "outcome counters (block) and history rows from the save image", nullptr),
+    TVN2_FAKE_ROW(0x800FB324u, "outcome counters (block) and history rows into the save, written", nullptr),
     // Screen, set-up and command steps of the menu's other parts.
-    TVN2_FAKE_ROW(0x8014E0F4u, "outcome step: (v)", nullptr),
-    TVN2_FAKE_ROW(0x8014E994u, "outcome value of the last match", nullptr),
-    TVN2_FAKE_ROW(0x8014EAD8u, "start check: non-zero when the match cannot start", nullptr),
     TVN2_FAKE_ROW(0x8014FE88u, "elimination screen: (v): screen id", nullptr),
     TVN2_FAKE_ROW(0x801504B4u, "list commands (v0 -1 unless scripted)", none),
     TVN2_FAKE_ROW(0x8015137Cu, "input step of screen 12 (v0 -1 unless scripted)", none),
@@ -45,10 +44,7 @@ const std::array rows = {
     TVN2_FAKE_ROW(0x8015BF90u, "music flags: (word): flags byte", nullptr),
     TVN2_FAKE_ROW(0x8015C5D4u, "list cell text: the cursor cell's text, 0 none", nullptr),
     TVN2_FAKE_ROW(0x8015D8C4u, "input step of screen 23 (v0 -1 unless scripted)", none),
-    TVN2_FAKE_ROW(0x8015F380u, "input step of screen 21 (v0 -1 unless scripted)", none),
     TVN2_FAKE_ROW(0x8015F544u, "member state: negative, zero or positive", nullptr),
-    TVN2_FAKE_ROW(0x8015EEBCu, "member resume: (slot answer): screen id", nullptr),
-    TVN2_FAKE_ROW(0x8015EFA8u, "other resume: (slot answer): screen id", nullptr),
     TVN2_FAKE_ROW(0x8015F9CCu, "turn member: (-1, 0 or 1)", nullptr),
     TVN2_FAKE_ROW(0x8015FAF0u, "choice grid set-up of screen 15", nullptr),
     TVN2_FAKE_ROW(0x8015FB70u, "next pick: (previous index): screen id (v0 -1 unless scripted)", none),
@@ -79,10 +75,6 @@ const std::array rows = {
     TVN2_FAKE_ROW(0x80165920u, "command step 0x43B (v0 -1 unless scripted)", none),
     TVN2_FAKE_ROW(0x80165C58u, "input step of screen 29 (v0 -1 unless scripted)", none),
     // The post-match step's callees of other menu work.
-    TVN2_FAKE_ROW(0x80168110u, "league points (the dispatcher's score recount)", nullptr),
-    TVN2_FAKE_ROW(0x801687BCu, "league settled: non-zero", nullptr),
-    TVN2_FAKE_ROW(0x80168D40u, "bracket lines: (cursor word, vertex cursor word, PairingState)", nullptr),
-    TVN2_FAKE_ROW(0x8016A0BCu, "marker points: (buffer, pairing, case) fills four s16", nullptr),
 };
 
 } // namespace
