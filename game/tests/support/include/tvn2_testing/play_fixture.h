@@ -69,7 +69,9 @@ protected:
     }
 
     // Puts the builder's files in a fresh ROM and starts the asset table. From here to the end of
-    // the test the routines run as the game side, whose file loads wait for their transfers.
+    // the test the routines run as the game side, whose file loads wait for their transfers. The
+    // asset table and later loads take heap blocks: the synthetic AnimationTable's default place
+    // lies in the heap arena, so a test that loads much puts its animations elsewhere.
     void start_assets(const AssetTableBuilder& assets) {
         if (!assets_started_) {
             guestos::reset_external_messages();
