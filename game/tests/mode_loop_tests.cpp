@@ -948,13 +948,7 @@ protected:
         // choice lists, whose words name the fixed list's end marker), the reach probe's plain entry
         // on an animation of the table, and the two active slots of a partner-team match 300 apart
         // (out of grappling reach).
-        for (const std::uint32_t list : {tvn2::play::fixed_move_list, tvn2::play::derived_move_list,
-                                         tvn2::play::special_flag_list, tvn2::play::availability_flag_list}) {
-            sh(rdram, list, 0xFFFF);
-        }
-        for (std::uint32_t i = 0; i < 3; ++i) {
-            sw(rdram, tvn2::play::choice_lists + 4 * i, tvn2::play::fixed_move_list);
-        }
+        tvn2_testing::put_empty_move_lists(rdram);
         sh(rdram, tvn2::play::reach_probe_moves + 2 * 14, static_cast<std::uint16_t>(probe_animation));
         for (std::uint32_t k = 0; k < 2; ++k) {
             swf(rdram, tvn2::play::match::partner_places + 8 * k, k == 0 ? -150.0f : 150.0f);

@@ -559,29 +559,9 @@ class PlayMatchSetUp : public PlayMatch {
 protected:
     void SetUp() override {
         PlayMatch::SetUp();
-        guestos::reset_external_messages();
-        guestos::mark_game_side_thread();
-        quorix_testing::RomBuilder rom(tvn2_testing::AssetTableBuilder::rom_size());
-        tvn2_testing::AssetTableBuilder().write(rom);
-        quorix::set_rom_contents(std::vector<std::uint8_t>(rom.big_endian()));
-        quorix_testing::GuestCall c(rdram);
-        write_u32(tvn2::cart_handle_pointer, static_cast<std::uint32_t>(c.call(cart_rom_init_shim).v0));
-        c.call(func_80003CB0);
-        for (std::uint32_t l = 0; l < 3; ++l) {
-            write_u32(choice_lists + 4 * l, empty_list);
-        }
-        write_u16(empty_list, 0xFFFF);
-        for (const std::uint32_t l : {fixed_move_list, derived_move_list, special_flag_list, availability_flag_list}) {
-            write_u16(l, 0xFFFF);
-        }
+        start_assets(tvn2_testing::AssetTableBuilder());
+        tvn2_testing::put_empty_move_lists(rdram);
     }
-    void TearDown() override {
-        guestos::clear_exit_request();
-        guestos::unmark_game_side_thread();
-        guestos::reset_external_messages();
-        PlayMatch::TearDown();
-    }
-    static constexpr std::uint32_t empty_list = 0x80640000u;
 };
 
 TEST_F(PlayMatchSetUp, GroupSizesGiveEachSlotItsRangeOfDataRecords) {
@@ -668,14 +648,8 @@ protected:
         write_u32(match::flow_state, 0);
         // The clock caption's digits take draw records from the pool.
         write_u32(tvn2::draw_record_pool_word, 0x80680000u);
-        // The placement's reach probe poses each model on its move's first animation (8278 with
-        // no move tables, and the probe list's plain entry is 8278 too); the engine's streams
-        // already hold it at frame 0, so no animation file is read.
-        write_u16(reach_probe_moves + 2 * 14, 8278);
-        for (std::uint32_t k = 0; k < 4; ++k) {
-            write_u16(animation_stream(k) + anim_stream::id, 8278);
-            write_u16(animation_stream(k) + anim_stream::frame, 0);
-        }
+        // The placement's reach probe.
+        tvn2_testing::put_reach_probe_pose(rdram);
     }
 
     struct Run {

@@ -549,8 +549,6 @@ protected:
 
     void SetUp() override {
         PlayMoves::SetUp();
-        guestos::reset_external_messages();
-        guestos::mark_game_side_thread();
         for (std::uint32_t d = 0; d < 16; ++d) {
             pool_flags[d] = 0;
             pool_byte_0a[d] = 0;
@@ -569,12 +567,6 @@ protected:
         for (const std::uint32_t l : {fixed_move_list, derived_move_list, special_flag_list, availability_flag_list}) {
             write_u16(l, 0xFFFF);
         }
-    }
-    void TearDown() override {
-        guestos::clear_exit_request();
-        guestos::unmark_game_side_thread();
-        guestos::reset_external_messages();
-        PlayMoves::TearDown();
     }
     // Writes the ROM with the pool as set up in pool_flags / pool_byte_0a.
     void start_assets() {
@@ -597,12 +589,7 @@ protected:
             index[2 * a + 1] = static_cast<std::uint8_t>(a % 16);
         }
         assets.add_stored(index);
-        quorix_testing::RomBuilder rom(tvn2_testing::AssetTableBuilder::rom_size());
-        assets.write(rom);
-        quorix::set_rom_contents(std::vector<std::uint8_t>(rom.big_endian()));
-        quorix_testing::GuestCall c(rdram);
-        write_u32(tvn2::cart_handle_pointer, static_cast<std::uint32_t>(c.call(cart_rom_init_shim).v0));
-        c.call(func_80003CB0);
+        PlayMoves::start_assets(assets);
     }
     // Choice list `l` (0 default, 1 style 0x2, 2 style 0x4) as {m, c0, c1, c2, c3} entries.
     void choices(std::uint32_t l, std::initializer_list<std::array<std::int16_t, 5>> entries) {

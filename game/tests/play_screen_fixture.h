@@ -64,15 +64,6 @@ protected:
         PlayFixture::TearDown();
     }
 
-    // Puts the builder's files in a fresh ROM and starts the asset table.
-    void start_assets(const tvn2_testing::AssetTableBuilder& assets) {
-        quorix_testing::RomBuilder rom(tvn2_testing::AssetTableBuilder::rom_size());
-        assets.write(rom);
-        quorix::set_rom_contents(std::vector<std::uint8_t>(rom.big_endian()));
-        quorix_testing::GuestCall c(rdram);
-        write_u32(tvn2::cart_handle_pointer, static_cast<std::uint32_t>(c.call(cart_rom_init_shim).v0));
-        c.call(func_80003CB0);
-    }
     // func_800E9544 with a QuadStyle written at a scratch address.
     void lay_out_at(std::uint32_t layer, std::uint32_t element, std::int16_t x, std::int16_t y, float ax, float ay,
                     float sx, float sy, std::array<std::uint8_t, 4> rgba) {

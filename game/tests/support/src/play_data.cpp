@@ -2,9 +2,11 @@
 
 #include "../sdk_math_constants.h"
 #include "tvn2/guest_abi.h"
+#include "tvn2/engine.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/ai.h"
+#include "tvn2/play/moves.h"
 #include "tvn2/play/ring_motion.h"
 #include "tvn2/scene.h"
 #include "tvn2/slot_display.h"
@@ -112,6 +114,23 @@ void put_actor_slot_defaults(std::uint8_t* rdram, std::uint32_t k) {
     sw(rdram, s + sf::pose_array, tvn2::play::pose_blocks + tvn2::play::pose_block_size * k);
     sw(rdram, s + sf::profile, tvn2::play::participant_profile(k));
     sw(rdram, s + sf::tally_ring, 0x8015DA90u + 60u * k); // as the participant reset leaves it
+}
+
+void put_empty_move_lists(std::uint8_t* rdram) {
+    for (const std::uint32_t list : {fixed_move_list, derived_move_list, special_flag_list, availability_flag_list}) {
+        sh(rdram, list, 0xFFFF);
+    }
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        sw(rdram, choice_lists + 4 * i, fixed_move_list);
+    }
+}
+
+void put_reach_probe_pose(std::uint8_t* rdram) {
+    sh(rdram, reach_probe_moves + 2 * 14, static_cast<std::uint16_t>(probe_pose_animation));
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        sh(rdram, animation_stream(k) + anim_stream::id, static_cast<std::uint16_t>(probe_pose_animation));
+        sh(rdram, animation_stream(k) + anim_stream::frame, 0);
+    }
 }
 
 void put_ai_command_table(std::uint8_t* rdram, std::uint32_t handler) {

@@ -72,6 +72,16 @@ void put_ring_motion_constants(std::uint8_t* rdram, const RingMotionConstants& c
 // its pose block and ParticipantProfile.
 void put_actor_slot_defaults(std::uint8_t* rdram, std::uint32_t k);
 
+// The move-set build's lists with no entries: the fixed, derived and flag lists end at once, and
+// the three choice lists name the fixed list's end marker.
+void put_empty_move_lists(std::uint8_t* rdram);
+
+// The reach probe poses each model on its move's first animation: 8278 with no move tables, and
+// the probe list's plain entry is 8278 too. The engine's animation streams already hold it at
+// frame 0, so the pose update reads no animation file.
+inline constexpr std::int16_t probe_pose_animation = 8278;
+void put_reach_probe_pose(std::uint8_t* rdram);
+
 // The computer opponents' command table with every command run by `handler` (the play tests put
 // the idle command's handler there, whose decision routine is faked).
 void put_ai_command_table(std::uint8_t* rdram, std::uint32_t handler);

@@ -6,6 +6,7 @@
 // simulation, which the mode and the cameras reach through the lookup, are the real routines.
 #pragma once
 
+#include "tvn2_testing/asset_rom.h"
 #include "tvn2_testing/play_data.h"
 #include "tvn2_testing/play_fakes.h"
 
@@ -17,9 +18,16 @@
 #include "tvn2/play/ring_motion.h"
 #include "tvn2/play/strikes.h"
 
+#include "guestos/external_messages.h"
+#include "guestos/os_device_routines.h"
+#include "guestos/runtime_exit.h"
+#include "guestos/threads.h"
+#include "quorix/pi.h"
+#include "quorix/rom_store.h"
 #include "quorix/sections.h"
 #include "quorix_testing/guest_call.h"
 #include "quorix_testing/guest_memory_fixture.h"
+#include "quorix_testing/rom_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -50,8 +58,32 @@ protected:
         quorix::add_loaded_function(idle_command_handler, func_8010DF38);
     }
     void TearDown() override {
+        if (assets_started_) {
+            guestos::clear_exit_request();
+            guestos::unmark_game_side_thread();
+            guestos::reset_external_messages();
+            assets_started_ = false;
+        }
         fakes().reset();
         GuestMemoryTest::TearDown();
+    }
+
+    // Puts the builder's files in a fresh ROM and starts the asset table. From here to the end of
+    // the test the routines run as the game side, whose file loads wait for their transfers. The
+    // asset table and later loads take heap blocks: the synthetic AnimationTable's default place
+    // lies in the heap arena, so a test that loads much puts its animations elsewhere.
+    void start_assets(const AssetTableBuilder& assets) {
+        if (!assets_started_) {
+            guestos::reset_external_messages();
+            guestos::mark_game_side_thread();
+            assets_started_ = true;
+        }
+        quorix_testing::RomBuilder rom(AssetTableBuilder::rom_size());
+        assets.write(rom);
+        quorix::set_rom_contents(std::vector<std::uint8_t>(rom.big_endian()));
+        quorix_testing::GuestCall c(rdram);
+        write_u32(tvn2::cart_handle_pointer, static_cast<std::uint32_t>(c.call(cart_rom_init_shim).v0));
+        c.call(func_80003CB0);
     }
 
     static TableFakes& fakes() { return TableFakes::instance(); }
@@ -170,6 +202,7 @@ protected:
 private:
     AnimationTableBuilder animations_{nullptr};
     std::uint32_t script_seed_ = 0;
+    bool assets_started_ = false;
 };
 
 } // namespace tvn2_testing
