@@ -719,6 +719,91 @@ TEST_F(PlayAiPress, TheTwoRoundWaitAdvancesInSituationFourWithoutPressing) {
     EXPECT_EQ(command(), 132);
 }
 
+TEST_F(PlayAiPress, TheWalkToBCountsTheOpponentsFramesLeft) {
+    put_double(wt::walk_reach, 50.0);
+    theirs(46);
+    write_u16(slot(1) + sf::frames_left, 5);
+    write_u16(ai::slot_records120 + 4, 3);
+    step(func_8011FB20);
+    EXPECT_EQ(read_u32(rec() + af::timer), 2u);
+    EXPECT_EQ(phase(), 1);
+    write_f32(rec() + af::distance, 100.0f);
+    write_f32(ai::opponent_point, 50.0f);
+    const std::uint16_t toward =
+        read_u16(ai::direction_buttons +
+                 2 * (static_cast<std::uint32_t>(v0(func_8013F5B0, {ai::self_point, ai::opponent_point})) & 7));
+    write_u16(ai::direction_buttons +
+                  2 * (static_cast<std::uint32_t>(v0(func_8013F5B0, {ai::self_point, ai::opponent_point})) & 7),
+              static_cast<std::uint16_t>(toward | 0x0100));
+    step(func_8011FB20);
+    EXPECT_EQ(held(), toward | 0x0100) << "walks while farther than the reach";
+    write_f32(rec() + af::distance, 40.0f);
+    step(func_8011FB20);
+    EXPECT_EQ(held(), 0);
+    step(func_8011FB20);
+    EXPECT_EQ(held(), pad::b) << "the timer below 0";
+    EXPECT_EQ(phase(), 2);
+    own(8);
+    write_u16(slot(0) + sf::action, 34);
+    step(func_8011FB20);
+    EXPECT_EQ(held(), pad::b);
+    own(1);
+    step(func_8011FB20);
+    EXPECT_EQ(command(), 0);
+}
+
+TEST_F(PlayAiPress, TheSideWalkFollowsIntoSituationSixtyFour) {
+    put_double(wt::edge_reach, 100.0);
+    write_u16(slot(0) + sf::ring_quarter, 0);
+    write_u16(rec() + af::self_quarter, 1);
+    step(func_80120848);
+    EXPECT_EQ(command(), 0) << "quarters 1 and 2 do not start";
+    set(untouched);
+    write_u16(rec() + af::self_quarter, 3);
+    step(func_80120848);
+    EXPECT_EQ(prepared(), pad::right);
+    own(1);
+    step(func_80120848);
+    EXPECT_EQ(held(), pad::right);
+    own(64);
+    step(func_80120848);
+    EXPECT_EQ(phase(), 2);
+    theirs(11);
+    seen(50.0f);
+    ASSERT_TRUE(script_pool({500}));
+    step(func_80120848);
+    EXPECT_EQ(phase(), 3);
+    step(func_80120848);
+    EXPECT_EQ(held(), pad::l);
+    theirs(8);
+    step(func_80120848);
+    EXPECT_EQ(held(), pad::r);
+    own(1);
+    step(func_80120848);
+    EXPECT_EQ(command(), 0);
+}
+
+TEST_F(PlayAiPress, TheRiseHandsOverToCommandTwoWhenChargedAndNear) {
+    put_double(wt::rise_reach, 100.0);
+    step(func_8011D064);
+    EXPECT_EQ(command(), 0) << "no meter state bit 2";
+    for (const auto& [charged, after] : {std::pair{std::uint8_t{0x0C}, 2}, std::pair{std::uint8_t{0x04}, 0}}) {
+        set(untouched);
+        write_u8(slot(0) + sf::meter_state, 0x04);
+        step(func_8011D064);
+        EXPECT_EQ(stick_y(), 80);
+        own(48);
+        step(func_8011D064);
+        EXPECT_EQ(command(), untouched);
+        own(1);
+        seen(50.0f);
+        write_u8(slot(0) + sf::meter_state, charged);
+        step(func_8011D064);
+        EXPECT_EQ(command(), after);
+        own(0);
+    }
+}
+
 TEST_F(PlayAiPress, TheCDownApproachEndsOnlyInZoneZeroOfTheSpecialArena) {
     write_u8(ai::arena_byte, 4);
     write_u16(rec() + af::self_zone, 1);
