@@ -189,14 +189,17 @@ tvn2_add_fuzz_target(tvn2_ai_fuzz CORPUS ai SECONDS 10 RUNS 3000
     LIBS tvn2_test_support
     LIBFUZZER_ARGS -max_len=1024)
 # The computer opponents' deciders: synthetic records, slot states, definitions, offers, lists and
-# section-5 tables through every decider, the situation routines and the decision routine, checked for guest writes outside the command fields,
-# the virtual pad, the self's target word and the random pool (ai_decider_fuzz.cpp gives the input).
+# section-5 tables through every decider, the situation routines, the decision routine and the pressing command
+# handlers, checked for guest writes outside the command fields, the virtual pad, the kept buttons and timer, the
+# self's target word and the random pool (ai_decider_fuzz.cpp gives the input).
 tvn2_add_fuzz_target(tvn2_ai_decider_fuzz CORPUS ai_decider SECONDS 10 RUNS 200
     SOURCES fuzz/ai_decider_fuzz.cpp section5/ai_close_range.cpp section5/ai_sectors.cpp section5/ai_partners.cpp
             section5/ai_ring_edge.cpp section5/ai_situations.cpp section5/ai_far_range.cpp section5/ai_offers.cpp
             section5/ai_key_moves.cpp section5/ai_ring_position.cpp section5/ai_reaction.cpp section5/ai_commands.cpp
             section5/ai_decision.cpp section5/ai_stance_low.cpp section5/ai_stance_middle.cpp
-            section5/ai_stance_high.cpp section5/ai_stance_mode4.cpp
+            section5/ai_stance_high.cpp section5/ai_stance_mode4.cpp section5/ai_button_lists.cpp
+            section5/ai_chance_presses.cpp section5/ai_line_ups.cpp section5/ai_reaction_buttons.cpp
+            section5/ai_waits.cpp section5/ai_returns.cpp
     LIBS tvn2_test_support
     LIBFUZZER_ARGS -max_len=64)
 # The computer opponents' strike, press, hand-over, frame-timed and situation-13 command handlers

@@ -2,10 +2,11 @@
 // AiRecord of slot 0 and the four ActorSlots' flags, actions, counters and positions, their
 // participant definitions, the rating bytes, the mode words, the key move, the command offers and
 // move lists with their counts, the command history and stance clocks, the random pool and the
-// section-5 tables, pick lists and constants the deciders read), then runs every decider on it.
-// Around each call the guest memory from the participant definitions to the end of section 5's
-// data and BSS is compared: only the AiRecord's command fields and virtual pad, the self's target
-// word (the default behaviour) and the random pool may change. Plans are written outside it.
+// section-5 tables, pick lists and constants the deciders read), then runs every decider and the
+// pressing command handlers on it. Around each call the guest memory from the participant
+// definitions to the end of section 5's data and BSS is compared: only the AiRecord's command
+// fields, virtual pad, kept buttons and timer, the self's target word (the default behaviour) and
+// the random pool may change. Plans are written outside it.
 //
 // Input: any bytes; they seed the state generator, and the first four choose the situation code,
 // the self's and the opponent's stances and the key move.
@@ -79,6 +80,8 @@ void make_state(std::uint8_t* rdram, Random& g, const std::uint8_t* data, std::s
             put16(rdram, s + off, g.below(4) == 0 ? g.word() : g.below(400));
         }
         put(rdram, s + 0x50, g.word());
+        put(rdram, s + 0xA4, g.word());
+        put(rdram, s + 0x30C, g.below(8) == 0 ? g.word() : g.below(8));
         put16(rdram, s + slot_field::state_flags, stances[g.below(8)] | (g.word() & 0x0607u));
         for (const std::uint32_t off : {0x60u, 0x62u, 0x68u}) {
             put16(rdram, s + off, g.word());
@@ -207,12 +210,21 @@ const Decider deciders[] = {
     {func_80100BD0, 0, "stance 0x10 same"}, {func_80101110, 0, "stance 0x20 same"}, {func_80101334, 0, "mode 4 0x08"},
     {func_80101A68, 0, "mode 4 0x10"}, {func_80101CAC, 0, "mode 4 0x20"}, {func_8010232C, 0, "stance 0x40 low"},
     {func_80102970, 0, "stance 0x40 middle"}, {func_80102DCC, 0, "stance 0x40 high"}, {func_8010325C, 0, "stance 0x40 open"},
+    {func_80112FF0, 0, "button list"}, {func_80113284, plan, "button list choice"}, {func_80113F50, 0, "situation 37"},
+    {func_8011437C, 0, "held set"}, {func_8011444C, 0, "situation 6"}, {func_801145F8, 0, "situations 3 and 2"},
+    {func_80114758, 0, "prepared direction"}, {func_80114A44, 2, "mode press"}, {func_80114E30, 0, "line-up"},
+    {func_801155DC, 0, "zone sequence"}, {func_80115894, 0, "sequence 43 and 45"}, {func_80115E6C, 0, "axis line-up"},
+    {func_801166E8, 0, "side hand-over"}, {func_80117E10, 0, "reaction button"}, {func_8011ACB8, 0, "chance factor"},
+    {func_8011C1F8, 0, "C-down approach"}, {func_8011D064, 0, "rise"}, {func_8011D1B8, 0, "return 22"},
+    {func_8011D2D0, 0, "counter"}, {func_8011D9B0, 0, "return 56"}, {func_8011F3F8, 0, "corner condition"},
+    {func_8011F4A0, 0, "situation 13 press"}, {func_8011FB20, 0, "walk and B"}, {func_8011FC98, 0, "two rounds"},
+    {func_801207D8, 0, "all directions"}, {func_80120848, 0, "side walk"}, {func_80120A88, 0, "down hold"},
 };
 
 // True when the byte at guest address a may change in a decision.
 bool may_change(std::uint32_t a) {
     const std::uint32_t r = ai::record(0);
-    if (a >= r && a < r + 0x10) { // command, phase, second step word, virtual pad
+    if (a >= r && a < r + 0x1C) { // command, phase, second step word, virtual pad, kept buttons and timer
         return true;
     }
     if ((a >= r + 0x56 && a < r + 0x58) || a == r + 0x88 || (a >= r + 0x8E && a < r + 0x90)) {
