@@ -21,6 +21,8 @@ set(prism_fuzz_dir ${prism_display_list_fuzzer_BINARY_DIR})
 # as a hang. The seed "tmem_overlapping_rows" is a list of loads whose rows overlap, once a slow
 # unit, "tmem_load_budget" one whose loads fill the frame's budget twice, and "bg_strip_loads"
 # backgrounds copied in thousands of one-row strips, whose loads fill the frame's count of loads.
+# The seeds "slow_<reason>_<hash>" are units that took over a second under the sanitizers before
+# the budgets were cut to what a console frame can hold; <reason> names what stops their frame.
 set(prism_fuzz_corpus ${prism_fuzz_dir}/corpus)
 file(MAKE_DIRECTORY ${prism_fuzz_corpus})
 file(COPY ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/seeds/ DESTINATION ${prism_fuzz_corpus})

@@ -215,7 +215,7 @@ TEST_F(InterpreterTest, TextureLoadsPastTheFrameBudgetCloseTheFrame) {
     testing::internal::CaptureStderr();
     run();
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("Display list stopped: the texture loads of one frame passed 32 MiB"), std::string::npos)
+    EXPECT_NE(err.find("Display list stopped: the texture loads of one frame passed 16 MiB"), std::string::npos)
         << err;
     EXPECT_GT(state->workloadIdCounter, syncs); // the frame was closed
     EXPECT_TRUE(workload().drawData.loadOperations.empty());
@@ -245,7 +245,7 @@ TEST_F(InterpreterTest, TextureLoadsPastTheFrameCountCloseTheFrame) {
     testing::internal::CaptureStderr();
     run();
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("Display list stopped: one frame passed 65536 texture loads"), std::string::npos) << err;
+    EXPECT_NE(err.find("Display list stopped: one frame passed 16384 texture loads"), std::string::npos) << err;
     EXPECT_EQ(state->workloadIdCounter, syncs + 1);
     EXPECT_EQ(state->rdp->tiles[3].masks, 0);
 }
@@ -266,7 +266,7 @@ TEST_F(InterpreterTest, DrawCallsPastTheFrameBudgetCloseTheFrame) {
     testing::internal::CaptureStderr();
     run();
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("Display list stopped: one frame passed 65536 draw calls"), std::string::npos) << err;
+    EXPECT_NE(err.find("Display list stopped: one frame passed 16384 draw calls"), std::string::npos) << err;
     EXPECT_EQ(state->workloadIdCounter, syncs + 1); // the frame was closed
     EXPECT_EQ(state->rdp->tiles[3].masks, 0);
 

@@ -122,6 +122,7 @@ Application::SetupResult Application::setupGpu() {
     workloadResources.pipelines = rasterPipelines.get();
     workloadResources.shared = &sharedResources->shared;
     workloadBackend = std::make_unique<GpuWorkloadBackend>(workloadResources);
+    workloadQueue->idleWorkUseful = device->getDescription().type != facet::RenderDeviceType::CPU;
     workloadQueue->setup(workloadBackend.get(), &sharedResources->shared, presentQueue.get());
 
     // 25. Present thread.

@@ -289,7 +289,17 @@ void PresentQueue::present(Present& entry, bool& swapChainValid) {
         if (drawn && swapChainValid) {
             const uint32_t gameRate = shared->workloadRate;
             if (lastPresentTime != 0 && targetRate != 0 && targetRate > gameRate) {
-                sleepUntil(lastPresentTime + static_cast<int64_t>(1000000000u / targetRate));
+                // Each deadline is one period after the last one, so a present that woke late
+                // is made up by a shorter wait and the rate stays the target's; counting from
+                // the late present instead would lose its lateness every time. A frame that
+                // comes after its deadline starts the count again from itself.
+                const auto period = static_cast<int64_t>(1000000000u / targetRate);
+                int64_t deadline = (lastPresentDeadline != 0 ? lastPresentDeadline : lastPresentTime) + period;
+                deadline = std::max(deadline, monotonicNanoseconds());
+                sleepUntil(deadline);
+                lastPresentDeadline = deadline;
+            } else {
+                lastPresentDeadline = 0;
             }
             backend->waitForPresent();
             lastPresentTime = monotonicNanoseconds();

@@ -168,6 +168,11 @@ uint32_t WorkloadQueue::processedCursorValue() {
     return processedCursor;
 }
 
+bool WorkloadQueue::idleWorkActiveValue() {
+    std::lock_guard lock(idleMutex);
+    return idleWorkActive;
+}
+
 uint64_t WorkloadQueue::processedWorkloadIdValue() {
     std::lock_guard lock(idMutex);
     return processedWorkloadId;
@@ -461,7 +466,7 @@ void WorkloadQueue::updateConfiguration(const Workload& w, WorkloadConfiguration
         discard = sizeChanged || shared->discardFramebuffers;
         shared->discardFramebuffers = false;
         userChanged = shared->userConfigChanged;
-        idleActive = shared->userConfig.idleWorkActive;
+        idleActive = shared->userConfig.idleWorkActive && idleWorkUseful.load();
     }
     // Waits and the other locks come after the configuration lock is released: the present
     // thread takes that lock at every present.

@@ -75,7 +75,7 @@ public:
         gate.pass();
     }
     void discardTargets() override { discards++; }
-    void idleDispatch() override {}
+    void idleDispatch() override { idleDispatches++; }
 
     std::vector<RecordedFrame> recorded() {
         std::lock_guard lock(mutex);
@@ -87,6 +87,7 @@ public:
     Gate gate;
     std::atomic<int> matches{0};
     std::atomic<int> discards{0};
+    std::atomic<int> idleDispatches{0};
 
 private:
     std::mutex mutex;

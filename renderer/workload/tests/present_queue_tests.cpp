@@ -151,6 +151,42 @@ TEST_F(PresentQueueTest, PacingSleepsOnlyAboveTheGameRate) {
     EXPECT_EQ(backend.presents.load(), 3);
 }
 
+// Wake-ups that land late do not slow the rate: each deadline is one period after the last, and
+// only a frame that comes after its deadline starts the count again from itself.
+TEST_F(PresentQueueTest, PacingMakesUpForLateWakeUps) {
+    constexpr int64_t period = 16666666; // 60 presents a second
+    std::vector<int64_t> deadlines;
+    int64_t lateness = 1000000;
+    queue.sleepUntil = [&](int64_t deadline) {
+        deadlines.push_back(deadline);
+        clock.set(deadline + lateness);
+    };
+    shared.workloadRate = 0;
+    shared.targetRate = 60;
+    queue.setup(&backend, &shared, nullptr);
+    const int64_t first = clock.now_ns();
+    for (uint64_t id = 1; id <= 4; id++) {
+        write(id);
+        settle(id);
+    }
+    ASSERT_EQ(deadlines.size(), 3u);
+    EXPECT_EQ(deadlines[0], first + period);
+    EXPECT_EQ(deadlines[1], first + 2 * period);
+    EXPECT_EQ(deadlines[2], first + 3 * period);
+
+    // Two periods late: no wait, and the next deadline counts from that frame.
+    lateness = 0;
+    clock.advance(2 * period);
+    const int64_t late = clock.now_ns();
+    write(5);
+    settle(5);
+    write(6);
+    settle(6);
+    ASSERT_EQ(deadlines.size(), 5u);
+    EXPECT_EQ(deadlines[3], late);
+    EXPECT_EQ(deadlines[4], late + period);
+}
+
 } // namespace
 
 namespace {

@@ -163,4 +163,36 @@ TEST_F(WorkloadQueueTest, SwapChainResizeDiscardsTargetsAndAppliesTheConfigurati
     EXPECT_FLOAT_EQ(shared.resolutionScale[1], 2.0f); // window integer scale: 480 / 240
 }
 
+// The "High Performance State" setting starts the idle dispatch only on a device that has GPU
+// clocks to keep up; on one that runs on the processor it would only cost the frames time.
+TEST_F(WorkloadQueueTest, IdleWorkRunsOnlyWhereTheDeviceHasClocksToKeepUp) {
+    for (const bool useful : {true, false}) {
+        SCOPED_TRACE(useful ? "GPU device" : "processor device");
+        FakeWorkloadBackend idleBackend;
+        idleBackend.shared = &shared;
+        Prism::WorkloadQueue idleQueue;
+        {
+            std::lock_guard lock(shared.configurationMutex);
+            shared.userConfig.idleWorkActive = true;
+            shared.userConfigChanged = true;
+        }
+        idleQueue.idleWorkUseful = useful;
+        idleQueue.setup(&idleBackend, &shared, nullptr);
+        Prism::Workload& w = idleQueue.producer().currentWorkloadSlot();
+        w.begin(1);
+        w.workloadId = 1;
+        idleQueue.advanceToNextWorkload();
+        idleQueue.waitForWorkloadId(1);
+        idleQueue.waitForWorkloadLock();
+        EXPECT_EQ(idleQueue.idleWorkActiveValue(), useful);
+        if (useful) {
+            while (idleBackend.idleDispatches.load() == 0) {
+                std::this_thread::yield();
+            }
+        } else {
+            EXPECT_EQ(idleBackend.idleDispatches.load(), 0);
+        }
+    }
+}
+
 } // namespace

@@ -36,8 +36,10 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double MinPresentsPerSecond = 60.0;
 constexpr double MaxCostRatio = 5.0;
-// Pipelines and fonts are made during the first seconds; they are not the frame's cost.
+// Pipelines and fonts are made during the first seconds after the first present; they are not
+// the frame's cost. A loaded machine may take long to show the first frame at all.
 constexpr double WarmUpSeconds = 4.0;
+constexpr double StartUpLimitSeconds = 120.0;
 
 struct Measurement {
     bool ok = false;
@@ -85,7 +87,8 @@ double ownCpuSeconds() {
 }
 
 // Starts the program from its own folder with a fresh data folder and the present log on, and
-// measures between the first log line after the warm-up and the last one within `duration`.
+// measures between the first log line after the warm-up (counted from the first log line) and
+// the last one within `duration`.
 Measurement measureLauncher(const std::string& program, double duration) {
     Measurement m;
     const std::filesystem::path home =
@@ -122,9 +125,12 @@ Measurement measureLauncher(const std::string& program, double duration) {
     close(pipeFds[1]);
     fcntl(pipeFds[0], F_SETFL, O_NONBLOCK);
 
-    const Clock::time_point started = Clock::now();
-    const Clock::time_point deadline = started + std::chrono::duration_cast<Clock::duration>(
-                                                     std::chrono::duration<double>(WarmUpSeconds + duration + 5.0));
+    const auto after = [](Clock::time_point t, double s) {
+        return t + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
+    };
+    Clock::time_point deadline = after(Clock::now(), StartUpLimitSeconds);
+    Clock::time_point started{};
+    bool shown = false;
     std::string pending;
     int lines = 0;
     Clock::time_point firstTime, lastTime;
@@ -147,6 +153,11 @@ Measurement measureLauncher(const std::string& program, double duration) {
                 continue;
             }
             const Clock::time_point now = Clock::now();
+            if (!shown) {
+                shown = true;
+                started = now;
+                deadline = after(now, WarmUpSeconds + duration + 5.0);
+            }
             if (seconds(now - started) < WarmUpSeconds) {
                 continue;
             }

@@ -9,7 +9,8 @@
 
 namespace guestos::detail {
 
-// Takes one action; false when none is waiting (or none came within `timeout_us`).
+// Takes one action; false when none is waiting (or none came within `timeout_us`; a negative
+// time-out waits until one comes).
 bool try_take_action(Action& out);
 bool wait_take_action(Action& out, std::int64_t timeout_us);
 

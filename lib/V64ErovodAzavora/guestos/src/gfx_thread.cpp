@@ -18,6 +18,13 @@ namespace {
 
 ViRegisters last_screen_update{};
 
+// The exit's waker: a configuration check (a no-op while the configuration is unchanged) ends
+// the gfx thread's wait, so the wait needs no time-out to see the exit. A polling wait would wake
+// the process a thousand times a second for nothing.
+void wake_gfx_thread() {
+    post_update_config_action();
+}
+
 detail::CsvLog& dl_log() {
     static detail::CsvLog* log = new detail::CsvLog("jtn_dl_log.csv");
     return *log;
@@ -126,9 +133,10 @@ void gfx_thread_func(std::uint8_t* rdram, moodycamel::LightweightSemaphore* read
     GfxActionHandler handler(*context, applied);
     std::vector<Action> batch;
     batch.reserve(64);
+    add_exit_waker(&wake_gfx_thread);
     while (!exit_requested()) {
         Action action;
-        if (!wait_take_action(action, 1000)) {
+        if (!wait_take_action(action, -1)) {
             continue;
         }
         batch.clear();

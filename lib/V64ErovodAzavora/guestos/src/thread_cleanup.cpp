@@ -23,7 +23,6 @@ struct CleanupQueueTraits : moodycamel::ConcurrentQueueDefaultTraits {
 
 using CleanupQueue = moodycamel::BlockingConcurrentQueue<UltraThreadContext*, CleanupQueueTraits>;
 
-constexpr std::int64_t cleanup_poll_us = 10'000;
 constexpr std::int64_t exit_grace_us = 1'000'000;
 
 void wake_cleanup();
@@ -66,11 +65,12 @@ void cleanup_loop() {
     set_native_thread_name("Thread Cleanup");
     platform::install_thread_signal_stack();
     CleanupQueue& q = cleanup_queue();
+    // The exit's waker queues a null entry, so the wait needs no time-out to see the exit; a
+    // polling wait would wake the process a hundred times a second for nothing.
     while (!exit_requested()) {
         UltraThreadContext* context = nullptr;
-        if (q.wait_dequeue_timed(context, cleanup_poll_us)) {
-            free_context(context);
-        }
+        q.wait_dequeue(context);
+        free_context(context);
     }
 }
 

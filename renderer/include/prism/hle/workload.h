@@ -287,15 +287,17 @@ struct Workload {
     static constexpr uint32_t loadOperationsNone = 0xFFFFFFFF;
     // TMEM bytes the loads of one workload may write at most when they are replayed. The RDP
     // loads about 500 MB a second, some 17 MiB in a 30 Hz frame, and a game writes a few MiB a
-    // frame; a hostile list could ask for terabytes, and replaying 256 MiB took seconds.
-    static constexpr uint64_t maxLoadBytes = uint64_t{32} << 20;
+    // frame; a hostile list could ask for terabytes, and each replayed byte is copied twice
+    // (when the load is recorded and at the full sync).
+    static constexpr uint64_t maxLoadBytes = uint64_t{16} << 20;
     // Loads one workload may record: a game's frame makes a few thousand, and a background drawn
     // in strips makes one per strip, thousands per command.
-    static constexpr uint32_t maxLoadOperations = 1u << 16;
+    static constexpr uint32_t maxLoadOperations = 1u << 14;
     // Draw calls one workload may hold. A game's frame makes a few thousand; a hostile list
     // (a rectangle between every two state changes, or backgrounds drawn in thousands of strips)
-    // could make millions, each of which the full sync and the GPU side walk.
-    static constexpr uint32_t maxDrawCalls = 1u << 16;
+    // could make millions, each of which the full sync and the GPU side walk, and each record is
+    // some 400 bytes.
+    static constexpr uint32_t maxDrawCalls = 1u << 14;
 
     uint64_t frameCounter = 0;
     DrawData drawData;

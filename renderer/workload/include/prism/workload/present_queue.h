@@ -163,6 +163,8 @@ private:
     std::mutex presentMutex;
     std::atomic<bool> running{false};
     int64_t lastPresentTime = 0;
+    // The deadline the last paced present slept until; 0 when the last present was not paced.
+    int64_t lastPresentDeadline = 0;
     DiagnosticFile ringLog{"jtn_pring_log.csv"};
     uint32_t presentCalls = 0;
     // The statistics of the last 60 drawn presents.

@@ -119,6 +119,13 @@ public:
     uint32_t writeCursorValue();
     uint32_t processedCursorValue();
     uint64_t processedWorkloadIdValue();
+    // Whether the idle thread dispatches its empty work now, under its lock.
+    bool idleWorkActiveValue();
+
+    // The idle dispatch keeps a GPU from lowering its clocks between frames. A device that runs
+    // on the processor has no such clocks: the dispatch would only take processor time from the
+    // frames, so the application clears this for one and the setting then starts no idle work.
+    std::atomic<bool> idleWorkUseful{true};
 
     // Spins of the producer's advance on a full ring (diagnostics).
     std::atomic<uint64_t> fullRingWaits{0};
