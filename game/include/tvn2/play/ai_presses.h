@@ -8,9 +8,9 @@
 
 #include <cstdint>
 
-namespace tvn2::play::ai {
+#include "tvn2/play/ai_command_data.h" // zone_buttons, by zone or side
 
-inline constexpr std::uint32_t zone_buttons = 0x80153C50u; // u16 x 4 AiZoneButtons, by zone or side
+namespace tvn2::play::ai {
 
 // The N64 button bits the handlers press.
 namespace pad {
