@@ -86,7 +86,7 @@ bool commit(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t n) {
 } // namespace
 
 // Lays the format's rule rows out on nodes 0-11 from the edited rules; a0 non-zero shows them at
-// once. v0 = the number of rows.
+// once. v0 = the number of rows. A row list ends where guest memory ends (none when outside it).
 void func_80149A04(std::uint8_t* rdram, GuestContext* ctx) {
     const bool show = reg32(ctx->r4) != 0;
     const std::uint16_t mode = lhu(rdram, setup::mode_half);
@@ -104,6 +104,9 @@ void func_80149A04(std::uint8_t* rdram, GuestContext* ctx) {
     const bool no_record_row = s32(lw(rdram, user_record_index)) < 0 || (mode & 0x2000u) != 0;
     std::uint32_t j = 0;
     for (std::uint32_t i = 0; i < entries && j < row_nodes; ++i) {
+        if (!readable(kinds + 2u * i, 2)) {
+            break; // the list pointer is guest data: a list outside guest memory ends there
+        }
         const std::uint16_t kind = lhu(rdram, kinds + 2u * i);
         if (kind == record_row_kind && no_record_row) {
             continue;

@@ -330,7 +330,8 @@ void func_8014158C(std::uint8_t* rdram, GuestContext* ctx) {
 }
 
 // v0 = 1 when the current animation lies in one of the two ranges of the animation limit table
-// and its byte for the id is at least the current frame, else 0.
+// and its byte for the id is at least the current frame, else 0. A range whose byte for the id
+// lies outside guest memory has no entry for it.
 void func_801416A0(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t s = reg32(ctx->r4);
     const std::int16_t id = lh(rdram, s + sf::animation);
@@ -339,8 +340,11 @@ void func_801416A0(std::uint8_t* rdram, GuestContext* ctx) {
         const std::int16_t first = lh(rdram, entry);
         const std::int16_t last = lh(rdram, entry + 2);
         if (first <= id && id <= last) {
-            const auto limit =
-                static_cast<std::int8_t>(lbu(rdram, lw(rdram, entry + 4) + static_cast<std::uint32_t>(id - first)));
+            const std::uint32_t at = lw(rdram, entry + 4) + static_cast<std::uint32_t>(id - first);
+            if (!guestos::guest_range_ok(guestos::sign_extend_addr(at), 1)) {
+                continue; // the table is guest data: a byte list outside guest memory holds no limit
+            }
+            const auto limit = static_cast<std::int8_t>(lbu(rdram, at));
             set_result32(ctx, limit >= lh(rdram, s + sf::frame) ? 1u : 0u);
             return;
         }

@@ -135,6 +135,24 @@ TEST_F(Rules, ARowEditingARuleOutsideTheTwentyIsNeverWritten) {
     EXPECT_EQ(read_u8(edit_bytes + 200), 0x5Au);
 }
 
+TEST_F(Rules, ARowListOutsideGuestMemoryEndsWhereGuestMemoryEnds) {
+    // The row-list pointers are ROM data: null or wild they give no rows, and a list running off
+    // the end of guest memory keeps the rows that lie inside it.
+    constexpr std::uint32_t last_words = 0x9FFFFFFCu;
+    write_u16(last_words, 0x6200);
+    write_u16(last_words + 2, 0x6201);
+    const std::pair<std::uint32_t, std::uint32_t> lists[] = {{0, 0}, {0xDEADBEE0u, 0}, {last_words, 2}};
+    write_u16(mode_half, 0x00);
+    for (const auto& [list, rows] : lists) {
+        write_u32(row_lists, list);
+        EXPECT_EQ(v0(func_80149A04, {0}), rows) << std::hex << list;
+        for (std::uint32_t k = rows; k < 12; ++k) {
+            EXPECT_EQ(read_u16(n17(k) + node::kind), 0xFFFFu) << std::hex << list << " row " << k;
+        }
+    }
+    EXPECT_EQ(read_u16(n17(1) + node::kind), 0x6201u);
+}
+
 // --- Screen 16 ----------------------------------------------------------------------------------
 
 class Buttons : public Rules {

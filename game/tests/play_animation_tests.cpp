@@ -321,6 +321,23 @@ TEST_F(PlayAnimation, AnimationLimitByTable) {
     }
 }
 
+TEST_F(PlayAnimation, ALimitListOutsideGuestMemoryHoldsNoLimit) {
+    // A zeroed table: both ranges hold animation 0 with a null byte list.
+    write_u16(slot(0) + sf::animation, 0);
+    write_u16(slot(0) + sf::frame, 0xFFFF);
+    EXPECT_EQ(v0(func_801416A0, {slot(0)}), 0);
+    // A wild list in the first range leaves the id to the second range.
+    const std::uint32_t second = 0x80200200u;
+    write_u16(animation_limit_table + 2, 10);
+    write_u32(animation_limit_table + 4, 0xDEADBEE0u);
+    write_u16(animation_limit_table + 10, 10);
+    write_u32(animation_limit_table + 12, second);
+    write_u8(second + 3, 5);
+    write_u16(slot(0) + sf::animation, 3);
+    write_u16(slot(0) + sf::frame, 5);
+    EXPECT_EQ(v0(func_801416A0, {slot(0)}), 1);
+}
+
 class PlayLocomotion : public PlayFixture {
 protected:
     static constexpr std::uint32_t pair = 0x80200000u;
