@@ -91,6 +91,9 @@ class Scan:
         self.directives = set()
         self.types = set()
         self.aliases = {}
+        self.ns = ""  # the namespace being read
+        self.opened = set()  # the namespaces the file opens
+        self.decl_ns = {}  # each declared name: the namespaces it is declared in
         self.names = set()  # every name declared at namespace scope: two sources declaring one fail to compile
         self.hooks = []
         self.unbatchable = None
@@ -138,7 +141,13 @@ class Scan:
                 while j < end and toks[j] not in ("{", ";", "="):
                     j += 1
                 if j < end and toks[j] == "{":
+                    outer = self.ns
+                    name = "".join(t for t in toks[i + 1:j] if t != "inline")
+                    if name:  # an anonymous namespace's names are seen from the one around it
+                        self.ns = name if not outer else outer + "::" + name
+                        self.opened.add(self.ns)
                     i = self.scope(j + 1, end)
+                    self.ns = outer
                 else:  # a namespace alias: a second of the same name must name the same namespace
                     k = skip_statement(toks, i, end)
                     if i + 1 < end and is_ident(toks[i + 1]):
@@ -178,7 +187,10 @@ class Scan:
                 break
             stmt.append(t)
             j += 1
+        before = self.declared | self.names | self.types
         self.names_of(stmt)
+        for name in (self.declared | self.names | self.types) - before:
+            self.decl_ns.setdefault(name, set()).add(self.ns)
         return j
 
     def names_of(self, stmt):
@@ -420,12 +432,40 @@ def seen_by(y, x):
     return names
 
 
-def hidden_macros(x, y):
-    """Macros of the headers x includes and y does not: they would expand in y's code."""
-    names = set()
-    for h in getattr(x, "headers", set()) - getattr(y, "headers", set()):
-        names |= x.header_scans.scan(h).macros
+def reach(y):
+    """The namespaces whose names y's unqualified names can find: the global one, those y opens
+    and those its using-directives name, with the namespaces around each."""
+    spaces = {""}
+    for full in set(y.opened) | {d[len("using namespace "):].lstrip(":") for d in y.directives
+                                 if d.startswith("using namespace ")}:
+        parts = full.split("::")
+        spaces |= {"::".join(parts[:k]) for k in range(1, len(parts) + 1)}
+    return spaces
+
+
+def exclusive(x, y):
+    """The scans of the headers x includes and y does not."""
+    return [x.header_scans.scan(h) for h in getattr(x, "headers", set()) - getattr(y, "headers", set())]
+
+
+def declared_for(x, y):
+    """What x brings into the batch that y's unqualified names could find and y would not see
+    alone: x's own declarations, the macros of the headers x includes and y does not, and their
+    declarations in namespaces y reaches."""
+    names = x.declared | x.names
+    spaces = reach(y)
+    for scan in exclusive(x, y):
+        names = names | scan.macros | {n for n, nss in scan.decl_ns.items() if nss & spaces}
     return names
+
+
+def declarations(x, y):
+    """(name, namespace) of what x declares that y does not see alone: x's own and those of the
+    headers x includes and y does not."""
+    pairs = {(n, ns) for n, nss in x.decl_ns.items() for ns in nss}
+    for scan in exclusive(x, y):
+        pairs |= {(n, ns) for n, nss in scan.decl_ns.items() for ns in nss}
+    return pairs
 
 
 def conflict(a, b):
@@ -433,14 +473,15 @@ def conflict(a, b):
     for s in (a, b):
         if s.unbatchable:
             return f"{os.path.basename(s.path)} {s.unbatchable}"
-    clash = sorted((a.names & b.names) | (a.names & set(b.aliases)) | (b.names & set(a.aliases))
+    twice = {n for n, _ in declarations(a, b) & declarations(b, a)}
+    clash = sorted(twice | (a.names & b.names) | (a.names & set(b.aliases)) | (b.names & set(a.aliases))
                    | {n for n in set(a.aliases) & set(b.aliases) if a.aliases[n] != b.aliases[n]})
     if clash:
         return f"both declare `{clash[0]}`"
     for x, y in ((a, b), (b, a)):
         # A function of one that the other names may win its overload resolution; a variable or
         # type of one that the other names makes the name ambiguous.
-        shared = sorted((x.declared | x.names | hidden_macros(x, y)) & seen_by(y, x))
+        shared = sorted(declared_for(x, y) & seen_by(y, x))
         if shared:
             return f"{os.path.basename(x.path)} declares `{shared[0]}`, which {os.path.basename(y.path)} names"
     return None

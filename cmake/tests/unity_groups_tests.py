@@ -121,6 +121,13 @@ class Grouping(unittest.TestCase):
                         "a header both include is parsed before either's own names")
         self.assertFalse(self.together('#include "macros.h"\nint a;\n', "int b[SLOTS];\n"),
                          "a macro of a header only a includes would expand in b")
+        self.write("first.h", "#pragma once\nnamespace t { inline int colour() { return 1; } }\n")
+        self.write("second.h", "#pragma once\nnamespace t { inline int colour() { return 2; } }\n")
+        self.assertFalse(self.together('#include "first.h"\nint a;\n', '#include "second.h"\nint b;\n'),
+                         "two headers that define one name of one namespace")
+        self.write("named.h", "#pragma once\nnamespace far { inline int slot() { return 1; } }\n")
+        self.assertTrue(self.together('#include "named.h"\nint a;\n', "int f() { int slot = 2; return slot; }\n"),
+                        "a header's names in a namespace b never names are not found by b")
 
     def test_public_names_are_declared_once_for_every_source(self):
         a = self.write("a.cpp", "void func_80001000(std::uint8_t* rdram, GuestContext* ctx) {}\n")
