@@ -242,6 +242,7 @@ class Scan:
         # Variables: every name before "=", "[", "{", "," or ";" outside parentheses and
         # template arguments (not in a class head, whose bases are declared elsewhere).
         depth = angle = 0
+        in_init = False
         class_head = any(t in ("struct", "class", "union", "enum") for t in head)
         for idx, t in enumerate([] if class_head else head):
             if t in ("(", "["):
@@ -254,11 +255,15 @@ class Scan:
                 angle += 1
             elif depth == 0 and t == ">":
                 angle = max(0, angle - 1)
+            elif depth == 0 and in_init:
+                if t == ",":  # the next declarator of the same declaration
+                    in_init = False
+                    angle = 0
             elif depth == 0 and (t in ("=", ";") or t == "," and angle == 0):
                 if idx > 0 and is_ident(head[idx - 1]) and not qualified(head, idx - 1):
                     self.names.add(head[idx - 1])
                 if t == "=":
-                    break
+                    in_init = True
         for pos, item in enumerate(stmt):
             if isinstance(item, tuple):
                 before = [t for t in stmt[:pos] if isinstance(t, str)]
