@@ -9,8 +9,6 @@
 
 #include "tvn2/play/ai_command_data.h"
 
-#include "quorix/sections.h"
-
 #include <cstdint>
 
 using namespace tvn2;
@@ -23,9 +21,9 @@ namespace {
 
 constexpr std::uint16_t button_b = 0x4000;
 
-// The hold-partner test of the press-and-wait handlers (v0 1 or 0).
+// The corner condition of the press-and-wait handlers (v0 1 or 0).
 bool drag_test(const Handler& h) {
-    return h.c(get_function(press_data::drag_test)) == 1;
+    return h.c(func_8011F3F8) == 1;
 }
 
 // The first drag-table entry whose command is `c`: its move, or -1 when there is none.

@@ -1,16 +1,16 @@
 // A headless run of the computer participants' strike, press, hand-over, frame-timed and
 // situation-13 commands: one computer participant (slot 0) against a scripted opponent whose
 // actions step through situations 1, 2, 13, 15, 37, 38, 53 and 54, on the real control step,
-// slot step and action step, with the real handlers of the actions the self reaches. A scheduler
-// bound to the idle command and to every command without a handler of its own here sets the
-// next command of a list that goes round the bound ones. The list of bindings is a table, so
-// that further command handlers are bound by adding rows.
+// slot step and action step, with the real handlers of the actions the self reaches. The command
+// handlers are bound from AiCommandHandlerTable; a scheduler bound to the idle command and to
+// every command without a handler sets the next command of a list that goes round this run's.
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/ai.h"
 #include "tvn2/play/ai_command_data.h"
 #include "tvn2_testing/action_harness.h"
+#include "tvn2_testing/ai_command_handlers.h"
 #include "tvn2_testing/handler_fakes.h"
 #include "tvn2_testing/play_data.h"
 
@@ -33,23 +33,10 @@ namespace sf = tvn2::play::slot_field;
 namespace af = tvn2::play::ai::field;
 namespace cf = tvn2::play::control_field;
 
-// A command handler at a command id: the ids its Parts name, test ids for the rest.
-struct Bound {
-    std::int32_t id;
-    std::uint32_t vram;
-    NativeFunction fn;
-};
-constexpr Bound bound[] = {
-    {4, 0x8010E7A8u, func_8010E7A8},   {5, 0x8010E7A8u, func_8010E7A8},   {14, 0x801100D8u, func_801100D8},
-    {16, 0x801104E4u, func_801104E4},  {26, 0x80111C80u, func_80111C80},  {118, 0x8011EBA4u, func_8011EBA4},
-    {119, 0x8011EBA4u, func_8011EBA4}, {120, 0x8011EBA4u, func_8011EBA4}, {121, 0x8011EBA4u, func_8011EBA4},
-    {122, 0x8011EBA4u, func_8011EBA4}, {60, 0x8010E4F0u, func_8010E4F0},  {61, 0x8010FBF8u, func_8010FBF8},
-    {63, 0x8010DF54u, func_8010DF54},  {64, 0x8010F0A8u, func_8010F0A8},  {65, 0x8010F9D8u, func_8010F9D8},
-    {66, 0x801119A4u, func_801119A4},  {67, 0x8010F68Cu, func_8010F68C},  {68, 0x80111794u, func_80111794},
-    {70, 0x8010E108u, func_8010E108},  {71, 0x801118C4u, func_801118C4},  {72, 0x80111B74u, func_80111B74},
-    {73, 0x8011EEE4u, func_8011EEE4},  {74, 0x80110CF4u, func_80110CF4},  {75, 0x8011E540u, func_8011E540},
-    {76, 0x8011E9A8u, func_8011E9A8},  {77, 0x80111FE0u, func_80111FE0},
-};
+// The commands the scheduler goes round, bound from AiCommandHandlerTable: the strikes, presses,
+// hand-overs, frame-timed responses and the situation-13 cycle.
+constexpr std::int32_t scheduled[] = {4,  5,  14, 16, 26, 118, 119, 120, 121, 122, 60, 61, 62,
+                                      64, 65, 66, 67, 68, 70,  71,  72,  73,  74,  75, 76, 77};
 
 constexpr std::uint32_t scheduler_vram = 0x81E00060u, keep_base = 0x81F20000u, stand_in_base = 0x81F10000u;
 constexpr int segment_frames = 40;
@@ -64,16 +51,11 @@ std::size_t next_bound = 0;
 
 // The idle command and every unbound id: the next bound command of the round.
 void schedule(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::int32_t c = bound[next_bound++ % std::size(bound)].id;
+    const std::int32_t c = scheduled[next_bound++ % std::size(scheduled)];
     call(rdram, ctx, func_8010D374, static_cast<std::uint32_t>(c));
 }
 // The opponent's scripted actions last until the script changes them.
 void keep(std::uint8_t*, GuestContext*) {}
-// The hold-partner test that the press-and-wait half supplies; no partner here.
-void no_hold_partner(std::uint8_t*, GuestContext* ctx) {
-    set_result32(ctx, 0);
-}
-
 class PlayAiCommandRun : public tvn2_testing::ActionHarness {
 protected:
     void SetUp() override {
@@ -101,11 +83,7 @@ protected:
         write_u32(ai::record(0) + af::skill, 500);
         tvn2_testing::put_ai_command_table(rdram, scheduler_vram);
         quorix::add_loaded_function(scheduler_vram, schedule);
-        for (const Bound& b : bound) {
-            write_u32(ai::command_table + 4u * static_cast<std::uint32_t>(b.id), b.vram);
-            quorix::add_loaded_function(b.vram, b.fn);
-        }
-        quorix::add_loaded_function(ai::press_data::drag_test, no_hold_partner);
+        tvn2_testing::bind_ai_command_handlers(rdram);
     }
 
     struct Run {
@@ -153,22 +131,15 @@ protected:
         }
         return result;
     }
-    static bool is_bound(std::int32_t c) {
-        for (const Bound& b : bound) {
-            if (b.id == c) {
-                return true;
-            }
-        }
-        return false;
-    }
+    static bool is_bound(std::int32_t c) { return std::find(std::begin(scheduled), std::end(scheduled), c) != std::end(scheduled); }
 };
 
 TEST_F(PlayAiCommandRun, SixThousandFramesRunEveryCommandToItsEndAndRepeatExactly) {
     const Run first = play(6000);
     std::set<std::int32_t> all;
-    for (const Bound& b : bound) {
-        all.insert(b.id);
-        EXPECT_GT(first.starts.count(b.id), 0u) << b.id;
+    for (const std::int32_t c : scheduled) {
+        all.insert(c);
+        EXPECT_GT(first.starts.count(c), 0u) << c;
     }
     EXPECT_EQ(first.finished, all);
     // The edge walks and the listed strikes get past their first steps: to the level walk (3)

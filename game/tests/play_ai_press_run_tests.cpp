@@ -2,9 +2,9 @@
 // step and action step: one computer participant against a scripted opponent for 6,000 frames.
 // The script puts both participants in actions scene by scene, so that the self's and the
 // opponent's situation codes step through the ones the handlers wait for (the opponent through
-// 1, 2, 13, 15, 37, 38, 53 and 54). Faked: the idle command's handler, which starts the commands
-// of AiCommandHandlerTable in turn, and the action handlers, stand-ins that keep each scripted
-// action.
+// 1, 2, 13, 15, 37, 38, 53 and 54). The command handlers are bound from AiCommandHandlerTable.
+// Faked: the idle command's handler, which starts the scenes' commands in turn, and the action
+// handlers, stand-ins that keep each scripted action.
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/play/actor_records.h"
@@ -199,11 +199,12 @@ protected:
         write_f32(sc::by_b37, 1.0f);
         write_f32(ai::slot_records120 + 0x60, 80.0f);
 
+        // The commands the scenes start, each bound by the table.
         table_commands.clear();
         std::set<std::int32_t> seen;
-        for (const tvn2_testing::CommandHandlerAt& h : tvn2_testing::ai_command_handler_table()) {
-            if (seen.insert(h.command).second) {
-                table_commands.push_back(h.command);
+        for (const Scene& sc : scenes) {
+            if (sc.command != 0 && seen.insert(sc.command).second) {
+                table_commands.push_back(sc.command);
             }
         }
         scene_command = 0;

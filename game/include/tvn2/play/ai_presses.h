@@ -6,11 +6,11 @@
 // Index: button lists; scaled chances; line-ups; reaction factor; waits and returns.
 #pragma once
 
+#include "tvn2/play/ai_command_data.h" // the shared direction tables (AiZoneButtons)
+
 #include <cstdint>
 
 namespace tvn2::play::ai {
-
-inline constexpr std::uint32_t zone_buttons = 0x80153C50u; // u16 x 4 AiZoneButtons, by zone or side
 
 // The N64 button bits the handlers press.
 namespace pad {
