@@ -75,12 +75,6 @@ void fill_numbers(std::uint8_t* rdram, Random& g, std::uint32_t at, std::uint32_
     }
 }
 
-// The hold-partner test of the press-and-wait half, reached through the lookup.
-std::uint32_t hold_partner_answer = 0;
-void hold_partner(std::uint8_t*, GuestContext* ctx) {
-    ctx->r2 = hold_partner_answer;
-}
-
 void make_state(std::uint8_t* rdram, Random& g) {
     tvn2_testing::put_play_constants(rdram);
     // Section-5 tables and lists the handlers read, and their work words.
@@ -133,7 +127,7 @@ void make_state(std::uint8_t* rdram, Random& g) {
     }
     put(rdram, ai::match_type_flags, g.word());
     put(rdram, ai::match_rule_flags, g.word());
-    hold_partner_answer = g.below(2);
+    put(rdram, ai::opponent_partner, actor_slot(g.below(4)));
 }
 
 bool may_change(std::uint32_t a) {
@@ -146,11 +140,6 @@ bool may_change(std::uint32_t a) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     guestos::RdramRegion& region = tvn2_fuzz::game_side_rdram("ai command fuzz");
-    static const bool mapped = [] {
-        quorix::add_loaded_function(ai::press_data::drag_test, hold_partner);
-        return true;
-    }();
-    (void)mapped;
     region.clear();
     std::uint8_t* rdram = region.base();
     Random g = Random::of(data, size);

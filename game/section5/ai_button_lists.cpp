@@ -4,7 +4,7 @@
 // a fresh choice on every step among A+B, the stick, a hand-over and B with a listed set; and a
 // weighted-random held set on every step. The lists are game data: a list's length is fixed by
 // its address, and the threshold list is walked as the value pick walks (at most 64 entries).
-#include "ai_command_step.h"
+#include "ai_handler.h"
 
 #include <cstdint>
 
@@ -18,14 +18,14 @@ namespace {
 
 constexpr std::uint32_t key_entry_size = 4;
 
-std::int32_t key_of(const CommandStep& c, std::uint32_t list, std::int32_t i) {
+std::int32_t key_of(const Handler& c, std::uint32_t list, std::int32_t i) {
     return c.s16(list + key_entry_size * static_cast<std::uint32_t>(i));
 }
-std::uint16_t buttons_of(const CommandStep& c, std::uint32_t list, std::int32_t i) {
+std::uint16_t buttons_of(const Handler& c, std::uint32_t list, std::int32_t i) {
     return c.u16(list + key_entry_size * static_cast<std::uint32_t>(i) + 2);
 }
 // The first entry of the n whose key is the key move, or -1.
-std::int32_t key_move_entry(const CommandStep& c, std::uint32_t list, std::int32_t n) {
+std::int32_t key_move_entry(const Handler& c, std::uint32_t list, std::int32_t n) {
     for (std::int32_t i = 0; i < n; ++i) {
         if (key_of(c, list, i) == c.special_move()) {
             return i;
@@ -34,7 +34,7 @@ std::int32_t key_move_entry(const CommandStep& c, std::uint32_t list, std::int32
     return -1;
 }
 // The first entry of the n whose key is a favoured move, or -1.
-std::int32_t favoured_entry(const CommandStep& c, std::uint32_t list, std::int32_t n) {
+std::int32_t favoured_entry(const Handler& c, std::uint32_t list, std::int32_t n) {
     for (std::int32_t i = 0; i < n; ++i) {
         if (c.marked(key_of(c, list, i))) {
             return i;
@@ -44,7 +44,7 @@ std::int32_t favoured_entry(const CommandStep& c, std::uint32_t list, std::int32
 }
 // True when move m has the second flag (bit 19 of its descriptor flags); a key outside the move
 // table has none.
-bool second_flag(const CommandStep& c, std::int32_t m) {
+bool second_flag(const Handler& c, std::int32_t m) {
     if (m < 0 || m >= static_cast<std::int32_t>(move_entries)) {
         return false;
     }
@@ -65,7 +65,7 @@ std::int32_t clamped_parameter(std::int32_t p) {
 // move's, else a draw), then presses its buttons on every step; in situation 13 a change to 37
 // hands over to command 30.
 void func_80112FF0(std::uint8_t* rdram, GuestContext* ctx) {
-    const CommandStep c(rdram, ctx);
+    const Handler c(rdram, ctx);
     switch (c.phase()) {
     case 0: {
         StackFrame frame(ctx, 0x20);
@@ -117,7 +117,7 @@ void func_80112FF0(std::uint8_t* rdram, GuestContext* ctx) {
 // v0 = the entry count of the {move key, buttons} list for the self's situation and flag word;
 // the list's address to the word a0.
 void func_80113284(std::uint8_t* rdram, GuestContext* ctx) {
-    const CommandStep c(rdram, ctx);
+    const Handler c(rdram, ctx);
     const std::uint32_t f = c.u32(c.s, pf::flag_word);
     const bool b8 = (f & 0x100u) != 0, b7 = (f & 0x80u) != 0, b2 = (f & 0x04u) != 0;
     bl::KeyList list{};
@@ -142,7 +142,7 @@ void func_80113284(std::uint8_t* rdram, GuestContext* ctx) {
 // the two actors' action parameters, presses A+B, pushes the stick, hands over to command 29, or
 // presses B with a set of the five-entry list.
 void func_80113F50(std::uint8_t* rdram, GuestContext* ctx) {
-    const CommandStep c(rdram, ctx);
+    const Handler c(rdram, ctx);
     if (c.phase() == 0) {
         c.put_timer((c.draw() & 3) + 3);
         c.to_phase(1);
@@ -163,7 +163,7 @@ void func_80113F50(std::uint8_t* rdram, GuestContext* ctx) {
         if (c.draw() < c.s16(bl::thresholds + 2u * static_cast<std::uint32_t>(10 - p))) {
             if (c.special_available()) {
                 if (c.special_move() == 70) {
-                    c.push_y(pad::push);
+                    c.stick_y(pad::push);
                 } else if (c.special_move() == 72) {
                     c.press(pad::a | pad::b);
                 } else {
@@ -172,7 +172,7 @@ void func_80113F50(std::uint8_t* rdram, GuestContext* ctx) {
             } else if (c.opp_meter() < 10 && c.chance(100)) {
                 c.press(pad::a | pad::b);
             } else if ((c.def_word(definition_field::specials) & 0x10000u) != 0) {
-                c.push_y(pad::push);
+                c.stick_y(pad::push);
             } else {
                 c.set(29);
             }
@@ -212,7 +212,7 @@ void func_80113F50(std::uint8_t* rdram, GuestContext* ctx) {
 // The situation-38 handler: holds the buttons of a weighted-random entry of the threshold list on
 // every step (none when the list ends first); any other situation ends.
 void func_8011437C(std::uint8_t* rdram, GuestContext* ctx) {
-    const CommandStep c(rdram, ctx);
+    const Handler c(rdram, ctx);
     if (c.own() != 38) {
         c.end();
         return;

@@ -3,7 +3,7 @@
 // perceived value (situation 6), by the chance factor (situations 3 and 2), and after a prepared
 // D-pad direction (five situations), whose press step in one mode adds the four C-buttons chosen
 // by the opponent's current move. Products with `skill` are taken in f32 and truncated.
-#include "ai_command_step.h"
+#include "ai_handler.h"
 
 #include <cstdint>
 
@@ -28,7 +28,7 @@ bool in_press_situation(std::int32_t s) {
 // setting tables, by the perceived value's band and level, and by the level boost; any other
 // situation ends after the step's press.
 void func_8011444C(std::uint8_t* rdram, GuestContext* ctx) {
-    const CommandStep c(rdram, ctx);
+    const Handler c(rdram, ctx);
     float g = c.f32_by_byte(sc::by_b36, rating::b36);
     const std::int16_t a = c.self26();
     const bool low_level = c.computer_level() < 3;
@@ -53,7 +53,7 @@ void func_8011444C(std::uint8_t* rdram, GuestContext* ctx) {
 // B or A (a chance of 500 each); situation 2 with the self's +0x5C bit 3 hands over to command
 // 120 or 121, any other situation but 3 ends.
 void func_801145F8(std::uint8_t* rdram, GuestContext* ctx) {
-    const CommandStep c(rdram, ctx);
+    const Handler c(rdram, ctx);
     if (c.chance(c.skill_by(c.factor())) && c.chance(900)) {
         c.press(c.chance(500) ? pad::b : pad::a);
     }
@@ -72,7 +72,7 @@ void func_801145F8(std::uint8_t* rdram, GuestContext* ctx) {
 // it while the opponent pushes that way and presses A, B, L and R with the factor's chance (all
 // C-buttons too in the mode with bit 16), or runs the mode's press step.
 void func_80114758(std::uint8_t* rdram, GuestContext* ctx) {
-    const CommandStep c(rdram, ctx);
+    const Handler c(rdram, ctx);
     const bool in_76 = c.action(c.s) == 76;
     if (c.phase() == 0) {
         if (in_76) {
@@ -113,7 +113,7 @@ void func_80114758(std::uint8_t* rdram, GuestContext* ctx) {
 // participants' ranks, when the self pushes a direction, its points exceed a0 + 1 and the
 // opponent's current move has a damage byte whose factor the points and bonus exceed.
 void func_80114A44(std::uint8_t* rdram, GuestContext* ctx) {
-    const CommandStep c(rdram, ctx);
+    const Handler c(rdram, ctx);
     const auto a = static_cast<std::int32_t>(reg32(ctx->r4));
     const std::int32_t c1 = c.level_boost() ? 1000 : c.skill_by(c.factor());
     if (c.chance(c1)) {

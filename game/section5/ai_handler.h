@@ -1,10 +1,13 @@
 // What the computer opponents' command handlers share: one Handler lives for one handler call,
 // with the Decider's readers, chances and setters and the handler's own words (phase, timer,
 // virtual pad, prepared buttons, argument), the hand-over that keeps the running command in the
-// argument and the resume that sets it again, and the ring measures the handlers take.
+// argument and the resume that sets it again, the direction tables the handlers press from, the
+// chance factor, and the ring measures the handlers take.
 #pragma once
 
 #include "ai_decider.h"
+
+#include "tvn2/play/ai_presses.h"
 
 #include <cstdint>
 
@@ -18,6 +21,7 @@ public:
     std::int32_t phase() const { return s32(r, field::phase); }
     void to_phase(std::int32_t p) const { sw(rdram, r + field::phase, static_cast<std::uint32_t>(p)); }
     std::int32_t own() const { return s32(r, field::self_situation); } // the self's situation
+    bool opponent_in(std::int32_t a, std::int32_t b) const { return situation() == a || situation() == b; }
     std::int32_t timer() const { return s32(r, field::timer); }
     void put_timer(std::int32_t t) const { sw(rdram, r + field::timer, static_cast<std::uint32_t>(t)); }
     // timer - 1, stored.
@@ -30,6 +34,10 @@ public:
     void hold(std::uint16_t b) const { sh(rdram, r + field::buttons_held, b); }
     void add_held(std::uint16_t b) const { hold(static_cast<std::uint16_t>(u16(r, field::buttons_held) | b)); }
     void press(std::uint16_t b) const { sh(rdram, r + field::buttons_pressed, b); }
+    void press_and_hold(std::uint16_t b) const {
+        press(b);
+        hold(b);
+    }
     void prepare(std::uint16_t b) const { sh(rdram, r + field::prepared_buttons, b); }
     std::uint16_t prepared() const { return u16(r, field::prepared_buttons); }
     void stick_y(std::int8_t v) const { sb(rdram, r + field::stick_y, static_cast<std::uint8_t>(v)); }
@@ -65,6 +73,28 @@ public:
     // The 8-direction index 0-7 of the heading from point a to point b.
     std::uint32_t direction(std::uint32_t a, std::uint32_t b) const { return c(func_8013F5B0, a, b) & 7u; }
     std::uint16_t direction_button(std::uint32_t d) const { return u16(direction_buttons + 2u * (d & 7u)); }
+    // The D-pad bits toward the opponent, and those of zone or side z.
+    std::uint16_t toward_opponent() const { return direction_button(direction(self_point, opponent_point)); }
+    std::uint16_t zone_direction(std::uint32_t z) const { return u16(zone_buttons + 2u * (z & 3u)); }
+    std::uint16_t self_zone() const { return u16(r, field::self_zone); }
+    std::uint16_t opponent_zone() const { return u16(r, field::opponent_zone); }
+
+    // Points: the self and the opponent as the slot step copied them, x and z.
+    float self_x() const { return f32(self_point); }
+    float self_z() const { return f32(self_point + 8); }
+    float opponent_x() const { return f32(opponent_point); }
+    float opponent_z() const { return f32(opponent_point + 8); }
+    double seen() const { return near_distance(); }
+
+    // The chance factor of the self's perceived values, and `skill` scaled by a factor in f32.
+    float factor() const { return call_f0(rdram, ctx, func_8011ACB8, r); }
+    std::int32_t skill_by(float f) const { return trunc_s32(static_cast<float>(skill()) * f); }
+    // The level boost: a level of 5 or 6 against an opponent with +0x6A bit 2 that is ahead by
+    // more than 40 in the perceived values.
+    bool level_boost() const {
+        const std::int32_t level = computer_level();
+        return (level == 5 || level == 6) && bit8(o, slot_field::control, 0x04) && opp26() - self26() > 40;
+    }
     // |wrap(heading from the self centre joint to the opponent's - the opponent's facing)|.
     std::int32_t facing_gap() const {
         return turn(measure(s + slot_field::reference_point, o + slot_field::reference_point).heading,

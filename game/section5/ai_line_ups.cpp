@@ -4,7 +4,7 @@
 // tail presses L or R by the opponent's situation; four sequence handlers of the same shape open
 // in situation 1 toward a side or the opponent and end with the tail on situation 54, with an A
 // press on the opponent's axis, or with a hand-over to command 132.
-#include "ai_command_step.h"
+#include "ai_handler.h"
 
 #include <cmath>
 #include <cstdint>
@@ -30,7 +30,7 @@ struct StrikeTail {
     bool c_up; // the first phase holds C-up
 };
 
-void strike_tail(const CommandStep& c, const StrikeTail& t) {
+void strike_tail(const Handler& c, const StrikeTail& t) {
     if (c.own() != t.situation) {
         if (c.phase() >= t.first && c.phase() <= t.first + 2) {
             c.end();
@@ -60,7 +60,7 @@ void strike_tail(const CommandStep& c, const StrikeTail& t) {
 }
 
 // The gate of the sequences: the first option byte set and the match flow's counter below 4.
-bool gate(const CommandStep& c) {
+bool gate(const Handler& c) {
     return c.u8(mode_byte) != 0 && c.s32(flow_counter) < 4;
 }
 
@@ -70,7 +70,7 @@ bool pressing(std::int32_t command) {
 
 // Line-up phase 0: waits through situation 14; in situation 1 of the special arena switches to
 // the command for the self's place; then starts the walk, or holds R while carrying.
-void line_up_start(const CommandStep& c) {
+void line_up_start(const Handler& c) {
     const std::int32_t command = c.command();
     if (c.own() == 14) {
         return;
@@ -112,7 +112,7 @@ void line_up_start(const CommandStep& c) {
 // Line-up phase 1: re-aims when the walk timer runs out (along the edge for 40 and 41, at the
 // ring centre for the others; 37, 39 and 41 go on to hold the direction), then walks with C-up in
 // situation 1 or moves on to the strike tail in situation 53.
-void line_up_walk(const CommandStep& c) {
+void line_up_walk(const Handler& c) {
     const std::int32_t command = c.command();
     if (c.count_down() <= 0) {
         if (command == 40 || command == 41) {
@@ -129,7 +129,7 @@ void line_up_walk(const CommandStep& c) {
             set_fpr_f32(c.ctx, 12, c.f32(c.s, sf::position));
             set_fpr_f32(c.ctx, 14, c.f32(c.s, sf::position + 8));
             func_8013F6E0(c.rdram, c.ctx);
-            c.prepare(c.direction(c.c(func_8013F564, reg32(c.ctx->r2))));
+            c.prepare(c.direction_button(c.c(func_8013F564, reg32(c.ctx->r2))));
         }
         if (pressing(command)) {
             c.hold(static_cast<std::uint16_t>(c.prepared() | pad::c_down));
@@ -162,7 +162,7 @@ void line_up_walk(const CommandStep& c) {
 
 // Line-up phase 2: holds the direction with C-down (or L at the opponent's opening), hands over
 // to command 132 in situation 4 and moves on to the tail in 53 or 54.
-void line_up_hold(const CommandStep& c) {
+void line_up_hold(const Handler& c) {
     switch (c.own()) {
     case 5: break;
     case 2:
@@ -186,7 +186,7 @@ void line_up_hold(const CommandStep& c) {
 // the self not excluded from targeting, 37 becomes 36 and 38 and 39 end; then start, walk, hold
 // and the strike tail on situation 53.
 void func_80114E30(std::uint8_t* rdram, GuestContext* ctx) {
-    const CommandStep c(rdram, ctx);
+    const Handler c(rdram, ctx);
     if ((c.command_flags() & 0x20u) != 0 && c.c(func_80149450, c.slot_number(c.s)) == 0) {
         if (c.bit16(c.s, sf::state_flags, 0x10)) {
             c.end();
@@ -213,7 +213,7 @@ void func_80114E30(std::uint8_t* rdram, GuestContext* ctx) {
 // situation 54; it does not start in the modes with bit 10 (or bit 2 while the self has +0x5C bit
 // 4), behind the gate, or against an opponent with +0x5C bit 3.
 void func_801155DC(std::uint8_t* rdram, GuestContext* ctx) {
-    const CommandStep c(rdram, ctx);
+    const Handler c(rdram, ctx);
     if (c.phase() != 0) {
         strike_tail(c, {1, 54, lu::tail54_reach, true, false});
         return;
@@ -236,7 +236,7 @@ void func_801155DC(std::uint8_t* rdram, GuestContext* ctx) {
 // its zone is short (43), with C-up (phase 2) or C-down (phase 1), then the strike tail on
 // situation 54; phase 1 enters the tail directly.
 void func_80115894(std::uint8_t* rdram, GuestContext* ctx) {
-    const CommandStep c(rdram, ctx);
+    const Handler c(rdram, ctx);
     const std::int32_t command = c.command();
     const bool family = command == 43 || command == 45;
     if (family && c.rule(0x404u)) {
@@ -322,7 +322,7 @@ void func_80115894(std::uint8_t* rdram, GuestContext* ctx) {
 // out; both stop while the postures they need are missing or the opponent is near a corner or
 // the far side.
 void func_80115E6C(std::uint8_t* rdram, GuestContext* ctx) {
-    const CommandStep c(rdram, ctx);
+    const Handler c(rdram, ctx);
     const bool self_bit3 = c.bit16(c.s, sf::state_flags, 0x08);
     if (c.command() == 46) {
         if (!self_bit3 || !c.bit16(c.o, sf::state_flags, 0x20) || (c.bit8(c.s, sf::control, 0x08) && gate(c))) {
@@ -407,7 +407,7 @@ void func_80115E6C(std::uint8_t* rdram, GuestContext* ctx) {
 // set and the zones differ), then in situation 2 within reach presses all four directions as it
 // hands over to command 132, or hands over in situation 4.
 void func_801166E8(std::uint8_t* rdram, GuestContext* ctx) {
-    const CommandStep c(rdram, ctx);
+    const Handler c(rdram, ctx);
     if (c.phase() == 0) {
         c.hold(pad::c_down);
         if ((c.reaction() & 0x400u) != 0 && c.self_zone() != c.opponent_zone()) {

@@ -16,8 +16,6 @@ namespace sf = tvn2::play::slot_field;
 
 namespace {
 
-constexpr std::uint16_t button_b = 0x4000, button_ab = 0xC000;
-
 bool carrying(const Handler& h) {
     return h.bit8(h.s, sf::carrying, 0x01);
 }
@@ -45,11 +43,11 @@ void listed_follow_up(const Handler& h) {
     if (!carrying(h) && h.chance(h.skill())) {
         switch (o) {
         case 8:
-            h.hold(button::r);
+            h.hold(pad::r);
             h.end();
             break;
         case 11:
-            h.hold(h.chance(500) ? button::a : button::l);
+            h.hold(h.chance(500) ? pad::a : pad::l);
             h.end();
             break;
         case 14:
@@ -69,7 +67,7 @@ void func_8010DF54(std::uint8_t* rdram, GuestContext* ctx) {
     const Handler h(rdram, ctx);
     switch (h.phase()) {
     case 0:
-        h.hold(button::a);
+        h.hold(pad::a);
         h.to_phase(1);
         break;
     case 1:
@@ -100,7 +98,7 @@ void func_8010F0A8(std::uint8_t* rdram, GuestContext* ctx) {
     switch (h.phase()) {
     case 0: {
         if ((h.reaction() & 0x7BFEu) != 0 || carrying(h)) {
-            h.hold(button_b);
+            h.hold(pad::b);
         } else {
             std::uint32_t list = 0;
             if (h.situation() == 21) {
@@ -129,12 +127,12 @@ void func_8010F68C(std::uint8_t* rdram, GuestContext* ctx) {
     const Handler h(rdram, ctx);
     switch (h.phase()) {
     case 0:
-        h.hold(button::r);
+        h.hold(pad::r);
         h.put_timer(h.draw() & 0x0C);
         h.to_phase(1);
         break;
     case 1:
-        h.hold(button::r);
+        h.hold(pad::r);
         if (h.count_down() < 0) {
             h.end();
         }
@@ -150,7 +148,7 @@ void func_8010F9D8(std::uint8_t* rdram, GuestContext* ctx) {
     const Handler h(rdram, ctx);
     switch (h.phase()) {
     case 0:
-        h.hold(button_b);
+        h.hold(pad::b);
         h.to_phase(1);
         break;
     case 1: {
@@ -160,11 +158,11 @@ void func_8010F9D8(std::uint8_t* rdram, GuestContext* ctx) {
         }
         std::uint16_t b;
         if ((h.reaction() & 0x0200u) != 0) {
-            b = button_b;
+            b = pad::b;
         } else if (h.key_flag()) {
             b = static_cast<std::uint16_t>(h.c(func_8010F3CC, 1, 1, 0));
         } else if (carrying(h)) {
-            b = button_b;
+            b = pad::b;
         } else {
             b = static_cast<std::uint16_t>(h.c(func_8010F3CC, (h.command_flags() & 2u) != 0 ? 2u : 1u, 1, 0));
         }
@@ -210,14 +208,14 @@ void func_80111794(std::uint8_t* rdram, GuestContext* ctx) {
         }
         break;
     case 1:
-        h.hold(button::r);
+        h.hold(pad::r);
         h.to_phase(2);
         break;
     case 2:
         if (h.action(h.s) != 59) {
             h.end();
         } else if (h.frame_of(h.s) <= 3) {
-            h.hold(button::r);
+            h.hold(pad::r);
         }
         break;
     default: break;
@@ -230,7 +228,7 @@ void func_801119A4(std::uint8_t* rdram, GuestContext* ctx) {
     const Handler h(rdram, ctx);
     switch (h.phase()) {
     case 0:
-        h.hold(button::l);
+        h.hold(pad::l);
         h.to_phase(1);
         break;
     case 1:
@@ -267,7 +265,7 @@ void func_80111C80(std::uint8_t* rdram, GuestContext* ctx) {
     case 1:
         if (h.own() == 1) {
             const bool charged = h.command() == 26 && h.opp_meter() < 10 && h.bit8(h.s, sf::meter_state, 0x04);
-            h.hold(charged ? button_ab : button::a);
+            h.hold(charged ? pad::ab : pad::a);
         } else if (h.own() == 62) {
             h.to_phase(2);
         } else {
@@ -279,7 +277,7 @@ void func_80111C80(std::uint8_t* rdram, GuestContext* ctx) {
             h.end();
         } else if (h.bit16(h.s, sf::state_flags, 0x20) && !h.rule(0x100) && h.u8(mode_byte) != 0 &&
                    h.s32(flow_counter) <= 2) {
-            h.press(button::r);
+            h.press(pad::r);
         }
         break;
     default: break;

@@ -2,7 +2,7 @@
 // scales `skill` by the self's perceived value and meter. The handler decides on every step
 // whether to react, picks the button by the opponent's situation and presses it in situations 16
 // to 18 unless the self's press counters hold it back.
-#include "ai_command_step.h"
+#include "ai_handler.h"
 
 #include <cstdint>
 
@@ -23,7 +23,7 @@ constexpr std::uint16_t posture_bits = 0x7BFE; // reactionFlags that hold a pres
 // (8, 26, 27), keeps it prepared and presses it in situations 16, 17 and 18; any other situation
 // ends. A step whose first chance fails does nothing more.
 void func_80117E10(std::uint8_t* rdram, GuestContext* ctx) {
-    const CommandStep c(rdram, ctx);
+    const Handler c(rdram, ctx);
     float e = c.factor();
     if (c.level_boost()) {
         e = static_cast<float>(static_cast<double>(e) * c.f64(rf::boost));

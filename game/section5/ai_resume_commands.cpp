@@ -9,8 +9,6 @@
 
 #include "tvn2/play/ai_command_data.h"
 
-#include "quorix/sections.h"
-
 #include <cstdint>
 
 using namespace tvn2;
@@ -21,11 +19,9 @@ namespace df = tvn2::play::ai::definition_field;
 
 namespace {
 
-constexpr std::uint16_t button_b = 0x4000;
-
-// The hold-partner test of the press-and-wait handlers (v0 1 or 0).
+// The corner condition of the press-and-wait handlers (v0 1 or 0).
 bool drag_test(const Handler& h) {
-    return h.c(get_function(press_data::drag_test)) == 1;
+    return h.c(func_8011F3F8) == 1;
 }
 
 // The first drag-table entry whose command is `c`: its move, or -1 when there is none.
@@ -55,7 +51,7 @@ void centre_at_origin(const Handler& h) {
     swf(h.rdram, press_data::centre_z, 0.0f);
 }
 std::uint16_t drag_buttons(const Handler& h) {
-    return static_cast<std::uint16_t>(button::c_left | h.direction_button(h.direction(opponent_point, press_data::centre)));
+    return static_cast<std::uint16_t>(pad::c_left | h.direction_button(h.direction(opponent_point, press_data::centre)));
 }
 
 // The drag's phase-0 test: true to drag, false to resume.
@@ -174,12 +170,12 @@ void func_8010E108(std::uint8_t* rdram, GuestContext* ctx) {
     }
     case 1:
         h.put_argument(0);
-        h.hold(button::a);
+        h.hold(pad::a);
         h.to_phase(2);
         break;
     case 2:
         if (h.action(h.s) == 83) {
-            h.hold(button::a);
+            h.hold(pad::a);
         } else if (h.action(h.s) == 1) {
             h.set(1);
             h.to_phase(1);
@@ -313,7 +309,7 @@ void func_801118C4(std::uint8_t* rdram, GuestContext* ctx) {
     const Handler h(rdram, ctx);
     switch (h.phase()) {
     case 0:
-        h.hold(button::r);
+        h.hold(pad::r);
         h.to_phase(1);
         break;
     default: through_then_resume(h, 59); break;
@@ -327,7 +323,7 @@ void func_80111B74(std::uint8_t* rdram, GuestContext* ctx) {
     switch (h.phase()) {
     case 0:
         if (h.situation() == 15) {
-            h.hold(button_b);
+            h.hold(pad::b);
             h.to_phase(1);
         } else {
             end_clearing(h);

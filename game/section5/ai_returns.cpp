@@ -2,7 +2,7 @@
 // through the situation the press leads to and then sets again the command kept in
 // `commandArgument`, resuming some kept commands at a later phase. The kept id is not checked
 // here: the slot step runs command 0's handler for an id outside the command table.
-#include "ai_command_step.h"
+#include "ai_handler.h"
 
 #include <cstdint>
 
@@ -13,19 +13,19 @@ namespace wt = tvn2::play::ai::wait;
 
 namespace {
 
-std::int16_t kept(const CommandStep& c) {
+std::int16_t kept(const Handler& c) {
     return c.s16(c.r, field::command_argument);
 }
 
 // Gives up: the kept command is dropped and the command ends.
-void give_up(const CommandStep& c) {
+void give_up(const Handler& c) {
     sh(c.rdram, c.r + field::command_argument, 0);
     c.end();
 }
 
 // Sets the kept command k again as the plain setter does (commandArgument keeps k) and starts it
 // at `resume`.
-void return_to(const CommandStep& c, std::int16_t k, std::int32_t resume) {
+void return_to(const Handler& c, std::int16_t k, std::int32_t resume) {
     c.set(k);
     c.to_phase(resume);
 }
@@ -35,7 +35,7 @@ void return_to(const CommandStep& c, std::int16_t k, std::int32_t resume) {
 // Presses L, waits through situation 22 and returns to the kept command (2 resumes at phase 1,
 // any other at 0); without situation 22 right after the press it gives up.
 void func_8011D1B8(std::uint8_t* rdram, GuestContext* ctx) {
-    const CommandStep c(rdram, ctx);
+    const Handler c(rdram, ctx);
     switch (c.phase()) {
     case 0:
         c.hold(pad::l);
@@ -63,7 +63,7 @@ void func_8011D1B8(std::uint8_t* rdram, GuestContext* ctx) {
 // situation 56 and returns to the kept command (2 resumes at phase 1, 4 and 5 at phase 4, any
 // other at 0); without situation 56 right after the press it gives up.
 void func_8011D9B0(std::uint8_t* rdram, GuestContext* ctx) {
-    const CommandStep c(rdram, ctx);
+    const Handler c(rdram, ctx);
     switch (c.phase()) {
     case 0:
         if (c.ground() < c.f64(wt::return_reach)) {

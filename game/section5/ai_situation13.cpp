@@ -19,8 +19,6 @@ namespace df = tvn2::play::ai::definition_field;
 
 namespace {
 
-constexpr std::uint16_t button_a = 0x8000, button_b = 0x4000, button_ab = 0xC000, c_down = 0x0004;
-
 // The cycle's own steps on the current record.
 struct Cycle : Handler {
     using Handler::Handler;
@@ -38,14 +36,14 @@ struct Cycle : Handler {
         to_phase(phase() + 1);
     }
     void press_l_now() const {
-        press(button::l);
-        hold(button::l);
+        press(pad::l);
+        hold(pad::l);
         to_phase(3);
     }
     // 500 when move k is marked, else 100 against a low meter, else 0.
     std::int32_t favoured(std::int32_t k) const { return marked(k) ? 500 : (opp_meter() < 10 ? 100 : 0); }
     std::uint16_t zone_of_side() const {
-        return static_cast<std::uint16_t>(u16(zone_buttons + 2u * (c(func_80113764) & 3u)) | c_down);
+        return static_cast<std::uint16_t>(u16(zone_buttons + 2u * (c(func_80113764) & 3u)) | pad::c_down);
     }
     // The stick when W has bit n, else command 29.
     void stick_test(std::uint32_t n) const {
@@ -76,7 +74,7 @@ void Cycle::decide_flagged() const {
     }
     if ((w & 0x30000u) == 0x20000u && !f(0x780)) {
         if (marked(72) && chance(500)) {
-            prepare_buttons(button_ab);
+            prepare_buttons(pad::ab);
         } else {
             press_l_now();
         }
@@ -93,21 +91,21 @@ void Cycle::decide_flagged() const {
             if (b) {
                 prepare_stick();
             } else {
-                prepare_buttons(button_a);
+                prepare_buttons(pad::a);
             }
             return;
         }
         if (bit32(definition(s), df::style, 0x2) && !f(0x80) && chance(700)) {
-            prepare_buttons(button_b);
+            prepare_buttons(pad::b);
         } else if (chance(favoured(f(0x80) ? 83 : 72))) {
-            prepare_buttons(button_ab);
+            prepare_buttons(pad::ab);
         } else {
             stick_test(f(0x80) ? 17 : 16);
         }
         return;
     }
     if (chance(favoured(f(0x80) ? 139 : 129))) {
-        prepare_buttons(button_ab);
+        prepare_buttons(pad::ab);
     } else {
         stick_test(f(0x80) ? 24 : 23);
     }
@@ -123,14 +121,14 @@ void Cycle::decide_other() const {
     if ((flags() & 0x180u) == 0x100u) {
         const std::int32_t c = marked(178) || marked(179) || marked(204) ? 300 : 100;
         if (chance(c)) {
-            press(button::l);
-            hold(button::l);
+            press(pad::l);
+            hold(pad::l);
             end();
             return;
         }
     }
     if (f(0x600)) {
-        prepare_buttons(chance(f(0x4) ? 150 : 300) ? c_down : button_a);
+        prepare_buttons(chance(f(0x4) ? 150 : 300) ? pad::c_down : pad::a);
         return;
     }
     const std::uint32_t posture = flags() & 0x180u;
@@ -142,13 +140,13 @@ void Cycle::decide_other() const {
                 }
                 const auto k = static_cast<std::int32_t>(c(func_8011361C));
                 if (k != -1) {
-                    prepare(static_cast<std::uint16_t>(u16(side_buttons + 2u * (static_cast<std::uint32_t>(k) & 3u)) | c_down));
+                    prepare(static_cast<std::uint16_t>(u16(side_buttons + 2u * (static_cast<std::uint32_t>(k) & 3u)) | pad::c_down));
                     set(130);
                     return;
                 }
             }
             if (!f(0x4) && chance(75)) {
-                prepare_buttons(static_cast<std::uint16_t>(direction_button(c(func_801139AC)) | c_down));
+                prepare_buttons(static_cast<std::uint16_t>(direction_button(c(func_801139AC)) | pad::c_down));
                 return;
             }
             if (chance(250)) {
@@ -157,7 +155,7 @@ void Cycle::decide_other() const {
             }
         }
         if (f(0x4) && bit32(definition(s), df::style, 0x2) && chance(700)) {
-            prepare_buttons(button_b);
+            prepare_buttons(pad::b);
         } else {
             set(29);
         }
@@ -171,7 +169,7 @@ void Cycle::decide_other() const {
         }
     } else if (posture == 0x100u) {
         if (cmd_bit4 && chance(f(0x4) ? 0 : 50)) {
-            prepare_buttons(c_down);
+            prepare_buttons(pad::c_down);
         } else {
             set(29);
         }
@@ -280,7 +278,6 @@ bool command_113_or_114(const Cycle& h) {
     return false;
 }
 
-
 } // namespace
 
 // The press cycle of situation 13: phase 0 draws the wait, phase 1 counts it down and decides
@@ -371,7 +368,7 @@ void func_80112AD8(std::uint8_t* rdram, GuestContext* ctx) {
         if (stick) {
             h.prepare_stick();
         } else if (k == ab) {
-            h.prepare_buttons(button_ab);
+            h.prepare_buttons(pad::ab);
         } else {
             return false;
         }
@@ -410,7 +407,7 @@ void func_80112AD8(std::uint8_t* rdram, GuestContext* ctx) {
         }
         if ((h.flags() & 0x684u) == 0 && (h.command_flags() & 0x10u) != 0) {
             const auto i = static_cast<std::uint32_t>(entry_of(h.draw(), 4));
-            h.prepare_buttons(static_cast<std::uint16_t>(h.u16(side_buttons + 2u * i) | c_down));
+            h.prepare_buttons(static_cast<std::uint16_t>(h.u16(side_buttons + 2u * i) | pad::c_down));
             return result(true);
         }
         return result(false);

@@ -18,7 +18,6 @@ namespace sf = tvn2::play::slot_field;
 
 namespace {
 
-constexpr std::uint16_t button_b = 0x4000, button_ab = 0xC000, c_down = 0x0004;
 constexpr std::int32_t hand_over_command = 132;
 
 // One variant of the range strike: 1 presses A in reach, 2 the prepared move unless the
@@ -38,9 +37,9 @@ void strike_draw(const Handler& h) {
     }
     const std::int32_t d = h.draw();
     if (d < 200) {
-        h.hold(button::r);
+        h.hold(pad::r);
     } else if (d < 600) {
-        h.hold(button::l);
+        h.hold(pad::l);
     } else {
         h.set(hand_over_command);
     }
@@ -65,9 +64,9 @@ void range_strike(const Handler& h, const Strike& k) {
     }
     if (h.near_distance() < h.f64(k.close) && h.chance(h.skill()) && (h.situation() == 8 || h.situation() == 11)) {
         if (k.dpad_early && h.bit8(h.s, sf::carrying, 0x01)) {
-            h.press(button::directions);
+            h.press(pad::all_directions);
         } else {
-            h.hold(button::l);
+            h.hold(pad::l);
         }
         return;
     }
@@ -75,7 +74,7 @@ void range_strike(const Handler& h, const Strike& k) {
     if (k.variant == 1) {
         if (distance < h.f64(k.reach)) {
             if ((h.u16(h.o, sf::state_flags) & 0x03u) == 0 && h.situation() != 15) {
-                h.hold(button::a);
+                h.hold(pad::a);
             } else {
                 strike_draw(h);
             }
@@ -172,7 +171,7 @@ bool level_with_opponent(const Handler& h, const EdgeWalkData& w) {
 }
 
 std::uint16_t dash(const Handler& h, const EdgeWalkData& w) {
-    return static_cast<std::uint16_t>(h.u16(zone_buttons + 2u * (h.u32(w.selector) & 3u)) | c_down);
+    return static_cast<std::uint16_t>(h.u16(zone_buttons + 2u * (h.u32(w.selector) & 3u)) | pad::c_down);
 }
 
 } // namespace
@@ -184,7 +183,7 @@ void func_8010E4F0(std::uint8_t* rdram, GuestContext* ctx) {
     switch (h.phase()) {
     case 0:
         if (h.situation() != 15 && (h.reaction() & 0x8401u) != 0) {
-            h.hold(c_down);
+            h.hold(pad::c_down);
             h.to_phase(1);
         } else {
             h.end();
@@ -241,11 +240,11 @@ void func_8010FBF8(std::uint8_t* rdram, GuestContext* ctx) {
     const Handler h(rdram, ctx);
     switch (h.phase()) {
     case 0: {
-        h.hold(c_down);
+        h.hold(pad::c_down);
         float reach;
         if ((h.reaction() & 0x0200u) != 0) {
             reach = 175.0f;
-            h.prepare(button_b);
+            h.prepare(pad::b);
         } else if (h.key_flag() || !h.bit8(h.s, sf::carrying, 0x01)) {
             const std::int32_t d = static_cast<std::int32_t>(h.c(func_8010FFE0));
             const std::uint32_t mask = h.key_flag() || (h.command_flags() & 1u) != 0 ? 1u : 2u;
@@ -263,7 +262,7 @@ void func_8010FBF8(std::uint8_t* rdram, GuestContext* ctx) {
             }
             reach = h.reach_of(h.s32(key_at));
         } else {
-            h.prepare(button_b);
+            h.prepare(pad::b);
             reach = h.reach_of(14);
         }
         swf(rdram, strike_data::reach_prepared, reach);
@@ -336,8 +335,8 @@ void func_801100D8(std::uint8_t* rdram, GuestContext* ctx) {
         }
         const bool fourteen = h.command() == 14;
         swf(rdram, strike_data::reach_backing, h.reach_of(fourteen ? 3 : 4));
-        h.prepare(fourteen ? button_b : button_ab);
-        h.hold(c_down);
+        h.prepare(fourteen ? pad::b : pad::ab);
+        h.hold(pad::c_down);
         h.to_phase(2);
         break;
     }
@@ -366,7 +365,7 @@ void func_801104E4(std::uint8_t* rdram, GuestContext* ctx) {
             const bool sixteen = h.command() == 16;
             h.hold(dash(h, w));
             swf(rdram, strike_data::reach_axis, h.reach_of(sixteen ? 5 : 6));
-            h.prepare(sixteen ? button_b : button_ab);
+            h.prepare(sixteen ? pad::b : pad::ab);
             h.to_phase(4);
         }
         break;
@@ -388,7 +387,7 @@ void func_8011EBA4(std::uint8_t* rdram, GuestContext* ctx) {
         const std::int32_t c = h.command();
         if (c == 122) {
             swf(rdram, strike_data::reach_listed, 160.0f);
-            h.prepare(button::a);
+            h.prepare(pad::a);
         } else {
             for (std::uint32_t i = 0; i < 4; ++i) {
                 const std::uint32_t e = strike_data::listed_moves + 6u * i;
@@ -400,14 +399,14 @@ void func_8011EBA4(std::uint8_t* rdram, GuestContext* ctx) {
             }
         }
         if (c == 118 || c == 119) {
-            h.hold(c_down);
+            h.hold(pad::c_down);
             h.to_phase(3);
         } else if (c >= 120 && c <= 122) {
             if (h.action(h.s) == 3) {
                 h.to_phase(3);
             } else {
                 const std::uint32_t d = h.direction(self_point, opponent_point) / 2u;
-                h.hold(static_cast<std::uint16_t>(h.u16(main_buttons + 2u * d) | c_down));
+                h.hold(static_cast<std::uint16_t>(h.u16(main_buttons + 2u * d) | pad::c_down));
                 h.to_phase(1);
             }
         }

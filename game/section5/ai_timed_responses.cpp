@@ -16,8 +16,6 @@ namespace sf = tvn2::play::slot_field;
 
 namespace {
 
-constexpr std::uint16_t button_b = 0x4000;
-
 // A draw of the weighted button table: the buttons of the first entry whose threshold is at
 // least the draw, 0 at its end (the value pick on that table).
 std::uint16_t weighted_button(const Handler& h) {
@@ -49,11 +47,11 @@ void func_8011E540(std::uint8_t* rdram, GuestContext* ctx) {
         }
         if (h.count_down() < 0 && h.frame_of(h.s) == 2) {
             if (h.chance(static_cast<std::int32_t>(h.c(func_8011E6DC)))) {
-                h.press(button::a);
+                h.press(pad::a);
             } else if (h.chance(static_cast<std::int32_t>(h.c(func_8011E7E4)))) {
                 h.c(func_8011E864);
             } else {
-                h.press(button_b);
+                h.press(pad::b);
                 h.hold(weighted_button(h));
             }
         }

@@ -2,7 +2,7 @@
 // button or a short sequence at the right moment and then wait for the situation the press leads
 // to, and the partner-corner condition that the resume handler asks. Handlers without phases test
 // their conditions afresh on every step.
-#include "ai_command_step.h"
+#include "ai_handler.h"
 
 #include <cstdint>
 
@@ -18,7 +18,7 @@ namespace {
 constexpr std::uint32_t record120_reach = 0x60;   // f32 of slotRecord120
 constexpr std::uint32_t record120_counter = 0x04; // s16 of slotRecord120
 
-std::int16_t wait_chance(const CommandStep& c) {
+std::int16_t wait_chance(const Handler& c) {
     return c.by_byte(wt::chances, rating::b35);
 }
 
@@ -28,7 +28,7 @@ std::int16_t wait_chance(const CommandStep& c) {
 // situation 2 within the slot's reach presses A and waits through situation 27; with the opponent
 // in situation 53 it presses all four directions instead and keeps waiting.
 void func_8011C1F8(std::uint8_t* rdram, GuestContext* ctx) {
-    const CommandStep c(rdram, ctx);
+    const Handler c(rdram, ctx);
     switch (c.phase()) {
     case 0:
         if (c.u8(arena_byte) == 4 && c.self_zone() == 0) {
@@ -62,11 +62,11 @@ void func_8011C1F8(std::uint8_t* rdram, GuestContext* ctx) {
 // The rise: pushes the stick up while the self's meter state has bit 2, waits through situation
 // 48, and back in situation 1 hands over to command 2 when charged (bit 3) and near.
 void func_8011D064(std::uint8_t* rdram, GuestContext* ctx) {
-    const CommandStep c(rdram, ctx);
+    const Handler c(rdram, ctx);
     switch (c.phase()) {
     case 0:
         if (c.bit8(c.s, sf::meter_state, 0x04)) {
-            c.push_y(pad::push);
+            c.stick_y(pad::push);
             c.to_phase(1);
         } else {
             c.end();
@@ -90,7 +90,7 @@ void func_8011D064(std::uint8_t* rdram, GuestContext* ctx) {
 // (chance 300) or, with the meter-raised chance of the table, goes on to hold R, else hands over
 // to command 54; against action 8 the table's chance alone; any other action ends.
 void func_8011D2D0(std::uint8_t* rdram, GuestContext* ctx) {
-    const CommandStep c(rdram, ctx);
+    const Handler c(rdram, ctx);
     const std::int16_t action = c.action(c.o);
     switch (c.phase()) {
     case 0:
@@ -129,7 +129,7 @@ void func_8011D2D0(std::uint8_t* rdram, GuestContext* ctx) {
 // ring quarter of its side (quarter 0 for slots with bit 1, 2 for the others), and the self's
 // partner and the opponent's partner both have +0x5C bit 4; else 0.
 void func_8011F3F8(std::uint8_t* rdram, GuestContext* ctx) {
-    const CommandStep c(rdram, ctx);
+    const Handler c(rdram, ctx);
     bool yes = c.type(0x200u) && !c.rule(0x40u);
     if (yes) {
         const std::uint16_t q = c.u16(c.r, field::opponent_quarter);
@@ -145,7 +145,7 @@ void func_8011F3F8(std::uint8_t* rdram, GuestContext* ctx) {
 // In situation 13 with the self's flag word bit 7: presses and holds L under command 124, C-up
 // under any other; otherwise ends.
 void func_8011F4A0(std::uint8_t* rdram, GuestContext* ctx) {
-    const CommandStep c(rdram, ctx);
+    const Handler c(rdram, ctx);
     if (c.own() == 13 && (c.u32(c.s, pf::flag_word) & 0x80u) != 0) {
         c.press_and_hold(c.command() == 124 ? pad::l : pad::c_up);
     } else {
@@ -156,7 +156,7 @@ void func_8011F4A0(std::uint8_t* rdram, GuestContext* ctx) {
 // Against an opponent in situation 46: walks toward it for the opponent's frames left less the
 // slot's counter, then holds B and keeps holding it in situation 8 while the self strikes (34).
 void func_8011FB20(std::uint8_t* rdram, GuestContext* ctx) {
-    const CommandStep c(rdram, ctx);
+    const Handler c(rdram, ctx);
     switch (c.phase()) {
     case 0:
         if (c.situation() == 46) {
@@ -189,7 +189,7 @@ void func_8011FB20(std::uint8_t* rdram, GuestContext* ctx) {
 // hand-over to command 132 from situation 4, or a wait through situations 10 and 52 that ends in
 // the throw-like exchange's decision back in situation 1.
 void func_8011FC98(std::uint8_t* rdram, GuestContext* ctx) {
-    const CommandStep c(rdram, ctx);
+    const Handler c(rdram, ctx);
     const std::int32_t p = c.phase(), own = c.own();
     switch (p) {
     case 0:
@@ -239,7 +239,7 @@ void func_8011FC98(std::uint8_t* rdram, GuestContext* ctx) {
 
 // Presses all four directions in situation 2, does nothing in 4 and ends in any other.
 void func_801207D8(std::uint8_t* rdram, GuestContext* ctx) {
-    const CommandStep c(rdram, ctx);
+    const Handler c(rdram, ctx);
     if (c.own() == 2) {
         c.press(pad::all_directions);
     } else if (c.own() != 4) {
@@ -251,7 +251,7 @@ void func_801207D8(std::uint8_t* rdram, GuestContext* ctx) {
 // situation 64, where the opponent's opening within reach gives L (11) or R (8) with the chance of
 // `skill`, or a wait.
 void func_80120848(std::uint8_t* rdram, GuestContext* ctx) {
-    const CommandStep c(rdram, ctx);
+    const Handler c(rdram, ctx);
     const std::int32_t own = c.own();
     switch (c.phase()) {
     case 0: {
@@ -302,7 +302,7 @@ void func_80120848(std::uint8_t* rdram, GuestContext* ctx) {
 // hands over within reach against an opponent aiming at the self: to command 7 (its situations 2,
 // 3, 8) or 24 (11), with the chance of `skill`; otherwise ends.
 void func_80120A88(std::uint8_t* rdram, GuestContext* ctx) {
-    const CommandStep c(rdram, ctx);
+    const Handler c(rdram, ctx);
     c.hold(pad::down);
     if (c.own() != 1 || !c.bit16(c.s, sf::state_flags, 0x40) || (c.u32(c.s, pf::directions) & 0x400u) != 0) {
         c.end();

@@ -1,19 +1,24 @@
-// A headless run of the computer participants' strike, press, hand-over, frame-timed and
-// situation-13 commands: one computer participant (slot 0) against a scripted opponent whose
-// actions step through situations 1, 2, 13, 15, 37, 38, 53 and 54, on the real control step,
-// slot step and action step, with the real handlers of the actions the self reaches. A scheduler
-// bound to the idle command and to every command without a handler of its own here sets the
-// next command of a list that goes round the bound ones. The list of bindings is a table, so
-// that further command handlers are bound by adding rows.
+// A headless run of the computer's command handlers on the real per-slot control, slot step and
+// action step: one computer participant against a scripted opponent for 6,000 frames, every
+// handler of AiCommandHandlerTable bound at its ids. The script puts both participants in actions
+// scene by scene, so that the self's and the opponent's situation codes step through the ones the
+// handlers wait for (the opponent through 1, 2, 13, 15, 37, 38, 53 and 54): first the scenes that
+// follow the pressing handlers through their phases, then, for each other command of the table, a
+// round of the opponent's situations and a walk of the self's, then the first scenes again with
+// the self in the other quarter. Faked: the idle command's handler, which starts the scenes'
+// commands in turn, and the action handlers, stand-ins that keep each scripted action.
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/ai.h"
-#include "tvn2/play/ai_command_data.h"
+#include "tvn2/play/ai_deciders.h"
+#include "tvn2/play/ai_presses.h"
+#include "tvn2/play/ring_motion.h"
 #include "tvn2_testing/action_harness.h"
-#include "tvn2_testing/handler_fakes.h"
+#include "tvn2_testing/ai_command_handlers.h"
 #include "tvn2_testing/play_data.h"
 
+#include "guestos/guest_memory.h"
 #include "quorix/sections.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +27,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -33,157 +39,296 @@ namespace sf = tvn2::play::slot_field;
 namespace af = tvn2::play::ai::field;
 namespace cf = tvn2::play::control_field;
 
-// A command handler at a command id: the ids its Parts name, test ids for the rest.
-struct Bound {
-    std::int32_t id;
-    std::uint32_t vram;
-    NativeFunction fn;
-};
-constexpr Bound bound[] = {
-    {4, 0x8010E7A8u, func_8010E7A8},   {5, 0x8010E7A8u, func_8010E7A8},   {14, 0x801100D8u, func_801100D8},
-    {16, 0x801104E4u, func_801104E4},  {26, 0x80111C80u, func_80111C80},  {118, 0x8011EBA4u, func_8011EBA4},
-    {119, 0x8011EBA4u, func_8011EBA4}, {120, 0x8011EBA4u, func_8011EBA4}, {121, 0x8011EBA4u, func_8011EBA4},
-    {122, 0x8011EBA4u, func_8011EBA4}, {60, 0x8010E4F0u, func_8010E4F0},  {61, 0x8010FBF8u, func_8010FBF8},
-    {63, 0x8010DF54u, func_8010DF54},  {64, 0x8010F0A8u, func_8010F0A8},  {65, 0x8010F9D8u, func_8010F9D8},
-    {66, 0x801119A4u, func_801119A4},  {67, 0x8010F68Cu, func_8010F68C},  {68, 0x80111794u, func_80111794},
-    {70, 0x8010E108u, func_8010E108},  {71, 0x801118C4u, func_801118C4},  {72, 0x80111B74u, func_80111B74},
-    {73, 0x8011EEE4u, func_8011EEE4},  {74, 0x80110CF4u, func_80110CF4},  {75, 0x8011E540u, func_8011E540},
-    {76, 0x8011E9A8u, func_8011E9A8},  {77, 0x80111FE0u, func_80111FE0},
-};
+constexpr std::uint32_t idle_stand_in = 0x81E00060u;
+constexpr std::uint32_t action_stand_ins = 0x81F10000u;
 
-constexpr std::uint32_t scheduler_vram = 0x81E00060u, keep_base = 0x81F20000u, stand_in_base = 0x81F10000u;
-constexpr int segment_frames = 40;
-// The opponent's script: an action of each situation in turn (1, 2, 13, 15, 37, 38, 53, 54).
-constexpr std::int16_t opponent_actions[] = {1, 3, 84, 108, 90, 91, 120, 119};
-// The self's posture row, one for each round of the script: the relative-posture bits 0x0001,
-// 0x0010 and 0x0100 in turn.
-constexpr std::uint16_t own_postures[] = {0x08, 0x10, 0x20};
-constexpr int watchdog_steps = 300;
+std::vector<std::int32_t> table_commands;
+std::vector<struct Scene> script; // the scenes, a round for each other command of the table, the scenes again
+std::int32_t scene_command = 0; // the command the idle stand-in starts in the current scene
 
-std::size_t next_bound = 0;
-
-// The idle command and every unbound id: the next bound command of the round.
-void schedule(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::int32_t c = bound[next_bound++ % std::size(bound)].id;
-    call(rdram, ctx, func_8010D374, static_cast<std::uint32_t>(c));
+// The idle command: the scene's command, if it names one.
+void start_scene_command(std::uint8_t* rdram, GuestContext* ctx) {
+    if (scene_command != 0) {
+        call(rdram, ctx, func_8010D374, static_cast<std::uint32_t>(scene_command));
+    }
 }
-// The opponent's scripted actions last until the script changes them.
-void keep(std::uint8_t*, GuestContext*) {}
-// The hold-partner test that the press-and-wait half supplies; no partner here.
-void no_hold_partner(std::uint8_t*, GuestContext* ctx) {
-    set_result32(ctx, 0);
-}
+
+// An action that stays as the script set it.
+void keep_action(std::uint8_t*, GuestContext*) {}
+
+// A scene: the self's and the opponent's actions for a number of frames, the command the idle
+// command starts in it, and the self's and the opponent's flags that the handlers read (posture
+// bits +0x5C, the self's meter state +0x6F and flag word +0x50; the self's move flags tell its
+// walking situations apart).
+struct Scene {
+    std::int16_t self, opponent;
+    int frames;
+    std::int32_t command;
+    std::uint16_t self_state = 0x08, opponent_state = 0x08, self_moves = 0;
+    std::uint8_t meter_state = 0;
+    std::uint32_t flag_word = 0;
+};
+// Actions and the situations they give: 1 -> 1, 3 -> 2 (3 with move bit 0x20), 4 -> 4, 7 -> 8,
+// 27 -> 48, 53 -> 16, 56 -> 17, 63 -> 22, 76 -> 7, 84 -> 13, 90 -> 37, 91 -> 38, 107 -> 10,
+// 108 -> 15, 119 -> 54, 120 -> 53, 122 -> 27, 153 -> 56, 171 -> 64, 176 -> 6. Consecutive scenes
+// of one command follow its handler through its phases to its end or hand-over.
+const Scene scenes[] = {
+    // Line-ups: the walk, the hold and the strike tail.
+    {1, 1, 40, 36},
+    {120, 7, 15, 36},
+    {1, 1, 3, 36},
+    {1, 1, 8, 37},
+    {3, 1, 8, 37},
+    {120, 7, 15, 37},
+    {1, 1, 40, 38},
+    {120, 7, 10, 38},
+    {1, 1, 3, 38},
+    {1, 1, 8, 39},
+    {3, 1, 8, 39},
+    {119, 7, 15, 39},
+    {1, 1, 40, 40},
+    {1, 1, 8, 41},
+    {4, 1, 8, 41},
+    {1, 1, 5, 43},
+    {3, 1, 5, 43},
+    {119, 7, 15, 43},
+    {1, 1, 5, 45},
+    {119, 7, 15, 45},
+    {4, 1, 5, 45},
+    {1, 1, 20, 46, 0x08, 0x20},
+    {122, 1, 10, 46, 0x08, 0x20},
+    {1, 1, 20, 47, 0x08, 0x40},
+    {122, 1, 10, 47, 0x08, 0x40},
+    {1, 1, 10, 96, 0x08, 0x00},
+    {119, 7, 20, 96, 0x08, 0x00},
+    {1, 1, 3, 96},
+    {1, 1, 5, 97},
+    {3, 1, 15, 97},
+    // Button lists and chances.
+    {84, 84, 15, 28},
+    {90, 1, 5, 28},
+    {90, 90, 30, 30, 0x08, 0x08, 0, 0, 1},
+    {90, 108, 20, 30},
+    {91, 91, 15, 31},
+    {1, 1, 3, 31},
+    {176, 1, 15, 32},
+    {1, 1, 3, 32},
+    {3, 3, 15, 33, 0x08, 0x08, 0x20},
+    {3, 1, 10, 33},
+    {76, 1, 15, 34},
+    {108, 13, 10, 34},
+    {1, 1, 3, 34},
+    {53, 83, 15, 63},
+    {56, 1, 10, 63},
+    {1, 1, 5, 63},
+    // Waits and returns.
+    {3, 120, 10, 99},
+    {3, 1, 10, 99},
+    {122, 1, 10, 99},
+    {1, 1, 5, 100, 0x08, 0x08, 0, 0x0C},
+    {27, 1, 10, 100, 0x08, 0x08, 0, 0x0C},
+    {1, 1, 5, 100, 0x08, 0x08, 0, 0x0C},
+    {1, 3, 15, 101},
+    {1, 7, 10, 101},
+    {1, 1, 3, 0}, // the counter's hold rests on two chances: a second try
+    {1, 3, 15, 101},
+    {1, 7, 10, 101},
+    {1, 121, 10, 102},
+    {3, 1, 5, 103},
+    {4, 1, 5, 103},
+    {3, 1, 5, 103},
+    {4, 1, 5, 103},
+    {3, 1, 5, 103},
+    {107, 1, 5, 103},
+    {1, 1, 5, 103},
+    {3, 1, 10, 104},
+    {4, 1, 5, 104},
+    {1, 1, 3, 104},
+    {1, 1, 10, 105},
+    {171, 7, 15, 105},
+    {1, 7, 15, 106, 0x40},
+    {1, 1, 5, 107},
+    {63, 1, 10, 107},
+    {1, 1, 5, 107},
+    {1, 1, 5, 108},
+    {153, 1, 10, 108},
+    {1, 1, 5, 108},
+    // Situation 13 itself sets command 28, so 124 and 125 start on the step before it.
+    {1, 1, 1, 124, 0x08, 0x08, 0, 0, 0x80},
+    {84, 1, 15, 124, 0x08, 0x08, 0, 0, 0x80},
+    {1, 1, 3, 124},
+    {1, 1, 1, 125, 0x08, 0x08, 0, 0, 0x80},
+    {84, 1, 15, 125, 0x08, 0x08, 0, 0, 0x80},
+    {1, 1, 3, 125},
+    // The opponent through 2, 13, 15, 37, 38, 53 and 54.
+    {1, 3, 5, 0},
+    {1, 84, 5, 0},
+    {1, 108, 5, 0},
+    {1, 90, 5, 0},
+    {1, 91, 5, 0},
+    {1, 120, 5, 0},
+    {1, 119, 5, 0},
+};
 
 class PlayAiCommandRun : public tvn2_testing::ActionHarness {
 protected:
     void SetUp() override {
         ActionHarness::SetUp();
-        fakes().install(tvn2_testing::handler_fake_table());
-        next_bound = 0;
         use_slots(2);
-        set_stand_ins(stand_in_base, tvn2_testing::stand_after_six_steps);
-        for (const tvn2_testing::HandlerAt& h : tvn2_testing::real_action_handlers()) {
-            set_handler(h.id, h.vram, h.fn);
+        set_stand_ins(action_stand_ins, keep_action);
+        tvn2_testing::put_ring_motion_constants(rdram);
+        put_square_ring(250.0f);
+        const float xs[2] = {-30.0f, 30.0f};
+        for (std::uint32_t k = 0; k < 2; ++k) {
+            put_reference_point(k, xs[k], 10.0f);
+            write_f32(slot(k) + sf::position, xs[k]);
+            write_f32(slot(k) + sf::position + 8, 10.0f);
         }
-        for (const std::int16_t a : opponent_actions) {
-            if (a > 3) {
-                set_handler(a, keep_base + 4u * static_cast<std::uint32_t>(a), keep);
-            }
-        }
-        place_run_pair(-60.0f, 40.0f);
         write_u8(slot(0) + sf::control, 0x04);
         write_u32(participant_profile(0) + 0x34, 0x880000); // partner specials of the edge walk and run
-        // The walk's animation limits name no animation (an empty range in each entry).
-        for (std::uint32_t e = 0; e < 2; ++e) {
-            write_u16(animation_limit_table + 8 * e, 1);
-        }
+        write_u32(pool_state, 4321);
+        write_u32(pool_increment, 9);
         run(func_800FBFA0, {0});
-        write_u32(ai::record(0) + af::skill, 500);
-        tvn2_testing::put_ai_command_table(rdram, scheduler_vram);
-        quorix::add_loaded_function(scheduler_vram, schedule);
-        for (const Bound& b : bound) {
-            write_u32(ai::command_table + 4u * static_cast<std::uint32_t>(b.id), b.vram);
-            quorix::add_loaded_function(b.vram, b.fn);
+        write_u32(ai::record(0) + af::skill, 600);
+        // Reaches and distances the handlers compare with.
+        for (std::uint32_t a = 0x80156500u; a < 0x80156C00u; a += 8) {
+            guestos::store_f64(rdram, guestos::sign_extend_addr(a), 80.0);
         }
-        quorix::add_loaded_function(ai::press_data::drag_test, no_hold_partner);
+        namespace sc = tvn2::play::ai::scaled_chance;
+        namespace rf = tvn2::play::ai::reaction_factor;
+        for (const auto& [at, v] :
+             {std::pair{rf::slope, 0.01}, std::pair{rf::boost, 1.5}, std::pair{rf::second, 0.5},
+              std::pair{sc::low_low, 0.8}, std::pair{sc::low_high, 0.8}, std::pair{sc::middle_low, 0.8},
+              std::pair{sc::middle_high, 0.8}, std::pair{sc::boost, 1.5}}) {
+            guestos::store_f64(rdram, guestos::sign_extend_addr(at), v);
+        }
+        write_f32(sc::by_b36, 1.0f);
+        write_f32(sc::by_b37, 1.0f);
+        write_f32(ai::slot_records120 + 0x60, 80.0f);
+
+        table_commands.clear();
+        script.assign(std::begin(scenes), std::end(scenes));
+        std::set<std::int32_t> seen;
+        for (const Scene& sc : scenes) {
+            if (sc.command != 0 && seen.insert(sc.command).second) {
+                table_commands.push_back(sc.command);
+            }
+        }
+        // Every other command of the table: the opponent in an action of each situation in turn (1,
+        // 2, 13, 15, 37, 38, 53, 54), then the self walking (2), under one of three posture rows.
+        constexpr std::int16_t opponent_actions[] = {1, 3, 84, 108, 90, 91, 120, 119};
+        constexpr std::uint16_t postures[] = {0x08, 0x10, 0x20};
+        int n = 0;
+        for (const tvn2_testing::CommandHandlerAt& h : tvn2_testing::ai_command_handler_table()) {
+            if (seen.insert(h.command).second) {
+                table_commands.push_back(h.command);
+                for (const std::int16_t a : opponent_actions) {
+                    script.push_back({1, a, 6, h.command, postures[n % 3]});
+                }
+                script.push_back({3, 1, 6, h.command, postures[n % 3]});
+                ++n;
+            }
+        }
+        script.insert(script.end(), std::begin(scenes), std::end(scenes));
+        scene_command = 0;
+        tvn2_testing::put_ai_command_table(rdram, idle_stand_in);
+        quorix::add_loaded_function(idle_stand_in, start_scene_command);
+        tvn2_testing::bind_ai_command_handlers(rdram);
     }
 
     struct Run {
-        std::vector<std::uint64_t> pads;    // slot 0's ActorControl pad each frame
-        std::set<std::int32_t> finished;    // bound commands that ended or handed over
-        std::set<std::int32_t> outlasted;   // bound commands the watchdog ended
-        std::map<std::int32_t, int> starts; // starts of each bound command
-        std::map<std::int32_t, int> deepest; // the highest phase a bound command was left in
+        std::map<std::int32_t, int> started, finished;   // by command of the table
+        std::map<std::int32_t, std::int32_t> last_phase; // the highest phase each command reached
+        std::set<std::int32_t> situations_seen;          // the opponent's
+        std::vector<Pad> pads;                           // the computer's virtual pad, frame by frame
+        int mismatches = 0;                              // frames whose control differs from the record's pad
     };
     Run play(int frames) {
-        Run result;
-        std::int32_t running = static_cast<std::int32_t>(read_u32(ai::record(0) + af::command));
-        int since = 0;
+        Run out;
+        std::set<std::int32_t> mine(table_commands.begin(), table_commands.end());
+        std::size_t scene = 0;
+        int left = 0;
         for (int f = 0; f < frames; ++f) {
-            if (f % segment_frames == 0) {
-                const int n = f / segment_frames;
-                set_action(1, opponent_actions[n % std::size(opponent_actions)]);
-                if (n % std::size(opponent_actions) == 0) {
-                    const std::uint32_t row = static_cast<std::uint32_t>(n / std::size(opponent_actions)) % 3u;
-                    write_u16(slot(0) + sf::state_flags, own_postures[row]);
+            if (left == 0) {
+                const Scene& s = script[scene++ % script.size()];
+                set_action(0, s.self);
+                set_action(1, s.opponent);
+                write_u16(slot(0) + sf::move_flags, s.self_moves);
+                write_u16(slot(0) + sf::state_flags, s.self_state);
+                write_u16(slot(1) + sf::state_flags, s.opponent_state);
+                write_u8(slot(0) + sf::meter_state, s.meter_state);
+                write_u32(slot(0) + tvn2::play::ai::press_field::flag_word, s.flag_word);
+                // The second copy of the scenes stands the self in the other quarter.
+                const float x = (scene - 1) % script.size() >= script.size() - std::size(scenes) ? 30.0f : -30.0f;
+                put_reference_point(0, x, -x / 3.0f);
+                // A new command's scene interrupts the one still running, as another part of the
+                // AI would: the idle command starts the scene's command on this frame.
+                if (s.command != 0 && s.command != scene_command) {
+                    write_u32(ai::record(0) + af::command, 0);
                 }
+                scene_command = s.command;
+                left = s.frames;
             }
+            --left;
+            const auto before = static_cast<std::int32_t>(read_u32(ai::record(0) + af::command));
             frame({Pad{}, Pad{}});
-            const std::uint32_t control = actor_control(0);
-            result.pads.push_back(static_cast<std::uint64_t>(read_u16(control + cf::held)) << 48 |
-                                  static_cast<std::uint64_t>(read_u16(control + cf::pressed)) << 32 |
-                                  static_cast<std::uint64_t>(read_u16(control + cf::stick_x)) << 16 |
-                                  read_u16(control + cf::stick_y));
-            const auto now = static_cast<std::int32_t>(read_u32(ai::record(0) + af::command));
-            const auto phase = static_cast<std::int32_t>(read_u32(ai::record(0) + af::phase));
-            ++since;
-            if (is_bound(now)) {
-                result.deepest[now] = std::max(result.deepest[now], phase);
+            const auto after = static_cast<std::int32_t>(read_u32(ai::record(0) + af::command));
+            if (after != before && mine.count(before) != 0) {
+                ++out.finished[before];
             }
-            if (now != running || (phase == 0 && since > 1)) {
-                if (is_bound(running)) {
-                    (since > watchdog_steps ? result.outlasted : result.finished).insert(running);
-                }
-                if (is_bound(now) && phase == 0) {
-                    ++result.starts[now];
-                }
-                running = now;
-                since = 0;
+            if (after != before && mine.count(after) != 0) {
+                ++out.started[after];
             }
+            if (mine.count(after) != 0) {
+                auto& p = out.last_phase[after];
+                p = std::max(p, static_cast<std::int32_t>(read_u32(ai::record(0) + af::phase)));
+            }
+            out.situations_seen.insert(static_cast<std::int32_t>(read_u32(ai::record(0) + af::opponent_situation)));
+            const Pad p{read_u16(actor_control(0) + cf::held), read_u16(actor_control(0) + cf::pressed),
+                        static_cast<std::int8_t>(read_u16(actor_control(0) + cf::stick_x)),
+                        static_cast<std::int8_t>(read_u16(actor_control(0) + cf::stick_y))};
+            out.mismatches += p.held != read_u16(ai::record(0) + af::buttons_held) ? 1 : 0;
+            out.pads.push_back(p);
         }
-        return result;
-    }
-    static bool is_bound(std::int32_t c) {
-        for (const Bound& b : bound) {
-            if (b.id == c) {
-                return true;
-            }
-        }
-        return false;
+        return out;
     }
 };
 
-TEST_F(PlayAiCommandRun, SixThousandFramesRunEveryCommandToItsEndAndRepeatExactly) {
+TEST_F(PlayAiCommandRun, SixThousandFramesRunEveryHandlerToItsEndAndRepeatExactly) {
     const Run first = play(6000);
-    std::set<std::int32_t> all;
-    for (const Bound& b : bound) {
-        all.insert(b.id);
-        EXPECT_GT(first.starts.count(b.id), 0u) << b.id;
+    for (const std::int32_t c : table_commands) {
+        EXPECT_GE(first.started.count(c) ? first.started.at(c) : 0, 1) << "command " << c << " never started";
+        EXPECT_GE(first.finished.count(c) ? first.finished.at(c) : 0, 1) << "command " << c << " never ended";
     }
-    EXPECT_EQ(first.finished, all);
-    // The edge walks and the listed strikes get past their first steps: to the level walk (3)
-    // and to the strike phase (3).
-    for (const std::int32_t c : {4, 5, 16, 118, 119, 120}) {
-        EXPECT_GE(first.deepest.at(c), 3) << c;
+    // The scenes lead these handlers past their first phase, the line-ups and sequences into their
+    // strike tails, the two-round wait to its decision and the returns to their kept commands; the
+    // rounds lead the edge walks to the level walk (3) and the listed strikes to the strike (3).
+    const std::pair<std::int32_t, std::int32_t> reached[] = {
+        {28, 1}, {30, 1}, {34, 1}, {36, 5}, {37, 2},  {38, 5},  {39, 2},  {40, 1},  {41, 2},  {43, 5},
+        {45, 5}, {96, 3}, {97, 1}, {99, 2}, {100, 1}, {101, 1}, {103, 5}, {107, 2}, {108, 3},
+        {4, 3},  {5, 3},  {16, 3}, {118, 3}, {119, 3}, {120, 3},
+    };
+    for (const auto& [c, p] : reached) {
+        EXPECT_GE(first.last_phase.count(c) ? first.last_phase.at(c) : -1, p) << "command " << c;
     }
-
+    for (const std::int32_t s : {1, 2, 13, 15, 37, 38, 53, 54}) {
+        EXPECT_EQ(first.situations_seen.count(s), 1u) << "opponent situation " << s;
+    }
+    EXPECT_EQ(first.mismatches, 0);
     EXPECT_TRUE(loops().empty());
     const auto memory = tvn2_testing::checked_memory(rdram);
     TearDown();
     SetUp();
     const Run second = play(6000);
-    EXPECT_TRUE(second.pads == first.pads);
     EXPECT_TRUE(tvn2_testing::checked_memory(rdram) == memory);
+    ASSERT_EQ(second.pads.size(), first.pads.size());
+    int differ = 0;
+    for (std::size_t i = 0; i < first.pads.size(); ++i) {
+        const Pad &a = first.pads[i], &b = second.pads[i];
+        differ += a.held != b.held || a.pressed != b.pressed || a.stick_x != b.stick_x || a.stick_y != b.stick_y;
+    }
+    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(second.started, first.started);
 }
 
 } // namespace

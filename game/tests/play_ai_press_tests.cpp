@@ -3,6 +3,8 @@
 // the press-and-wait handlers with the partner-corner condition, and the return to a kept
 // command. Each case sets the AI globals of slot 0 against slot 1, the record's situations and
 // the section-5 data it needs, scripts the random pool and runs the handler once per step.
+#include "play_ai_command_fixture.h"
+
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/play/actor_records.h"
@@ -34,57 +36,19 @@ namespace wt = tvn2::play::ai::wait;
 
 constexpr std::int32_t untouched = 999; // the command each case starts from
 
-class PlayAiPress : public tvn2_testing::PlayFixture {
+class PlayAiPress : public tvn2_testing::AiCommandTest {
 protected:
     void SetUp() override {
-        PlayFixture::SetUp();
-        write_u32(ai::self_actor, slot(0));
-        write_u32(ai::current_record, rec());
-        write_u32(ai::opponent_actor, slot(1));
-        write_u32(ai::second_actor, slot(2));
+        AiCommandTest::SetUp();
         write_u32(ai::opponent_partner, slot(3));
-        write_u32(rec() + af::move_table, ai::move_tables);
-        write_u32(rec() + af::slot_record120, ai::slot_records120);
         write_u32(rec() + af::skill, 500);
         write_u32(rec() + af::level, 4);
         write_u16(rec() + af::perceived_self_meter, 50); // the chance factor at its base
         set(untouched);
     }
-    static constexpr std::uint32_t rec() { return ai::record(0); }
-    static std::uint32_t def(std::uint32_t k) { return participant_profile(k); }
-
-    void set(std::int32_t c, std::int32_t ph = 0) {
-        write_u32(rec() + af::command, static_cast<std::uint32_t>(c));
-        write_u32(rec() + af::phase, static_cast<std::uint32_t>(ph));
-    }
-    std::int32_t command() const { return static_cast<std::int32_t>(read_u32(rec() + af::command)); }
-    std::int32_t phase() const { return static_cast<std::int32_t>(read_u32(rec() + af::phase)); }
-    std::uint16_t held() const { return read_u16(rec() + af::buttons_held); }
-    std::uint16_t pressed() const { return read_u16(rec() + af::buttons_pressed); }
-    std::uint16_t prepared() const { return read_u16(rec() + af::prepared_buttons); }
-    std::int8_t stick_y() const { return static_cast<std::int8_t>(read_u8(rec() + af::stick_y)); }
-    void own(std::int32_t s) { write_u32(rec() + af::self_situation, static_cast<std::uint32_t>(s)); }
-    void theirs(std::int32_t s) { write_u32(rec() + af::opponent_situation, static_cast<std::uint32_t>(s)); }
-    void seen(float d) { write_f32(rec() + af::perceived_distance, d); }
-    void put_double(std::uint32_t at, double v) { guestos::store_f64(rdram, guestos::sign_extend_addr(at), v); }
-    // One step: the outputs cleared as the slot step does, then the handler.
-    void step(NativeFunction fn) {
-        write_u16(rec() + af::buttons_held, 0);
-        write_u16(rec() + af::buttons_pressed, 0);
-        write_u8(rec() + af::stick_x, 0);
-        write_u8(rec() + af::stick_y, 0);
-        run(fn);
-    }
     void key_entry(std::uint32_t list, std::uint32_t i, std::int16_t key, std::uint16_t buttons) {
         write_u16(list + 4 * i, static_cast<std::uint16_t>(key));
         write_u16(list + 4 * i + 2, buttons);
-    }
-    void move_flags(std::int32_t move, std::uint32_t flags) {
-        write_u32(ai::move_tables + 32u * static_cast<std::uint32_t>(move) + 0x1C, flags);
-    }
-    void key_move(std::int32_t move) {
-        write_u8(ai::key_move_flags, 1);
-        write_u32(ai::key_moves, static_cast<std::uint32_t>(move));
     }
 };
 
@@ -121,7 +85,7 @@ TEST_F(PlayAiPress, TheKeyMoveEntryIsTakenWithoutADrawAndPressedUntilTheSituatio
     key_move(77);
     key_entry(bl::plain.at, 3, 50, 0x1111);
     key_entry(bl::plain.at, 5, 77, 0x2222);
-    move_flags(50, ai::marked_move);
+    mark(50, ai::marked_move);
     own(13);
     ASSERT_TRUE(script_pool({}));
     step(func_80112FF0);
@@ -209,7 +173,7 @@ TEST_F(PlayAiPress, TheWaitingChoiceWaitsItsTimerAndHoldsTheBStepSetByTheSecondF
     write_u16(slot(1) + sf::action, 91);
     write_u16(slot(1) + 0x8A, 2);
     key_entry(bl::b_step.at, 1, 60, 0x0101);
-    move_flags(60, bl::second_flag);
+    mark(60, bl::second_flag);
     write_u16(slot(0) + sf::action, 90);
     write_u16(slot(0) + 0x88, 5);
     ASSERT_TRUE(script_pool({251, 999, 6}));
@@ -397,7 +361,7 @@ TEST_F(PlayAiChance, TheReactionButtonFollowsTheOpponentsSituation) {
     put_double(ai::reaction_factor::second, 0.5);
     put_double(ai::reaction_factor::boost, 2.0);
     own(17);
-    theirs(11);
+    opp(11);
     ASSERT_TRUE(script_pool({750, 500, 500}));
     step(func_80117E10);
     EXPECT_EQ(pressed(), pad::a);
@@ -408,7 +372,7 @@ TEST_F(PlayAiChance, TheReactionButtonFollowsTheOpponentsSituation) {
     ASSERT_TRUE(script_pool({750, 501}));
     step(func_80117E10);
     EXPECT_EQ(pressed(), pad::b) << "a failed second chance gives B";
-    theirs(26);
+    opp(26);
     ASSERT_TRUE(script_pool({750, 0}));
     step(func_80117E10);
     EXPECT_EQ(pressed(), pad::r);
@@ -530,7 +494,7 @@ TEST_F(PlayAiLineUp, TheStrikeTailHoldsByTheOpponentsSituation) {
     } cases[] = {{11, 0, pad::l}, {8, 0, pad::r}, {20, 0, 0}, {20, 0x10, pad::r}, {11, 0x10, pad::r}};
     for (const auto& c : cases) {
         set(38, 4);
-        theirs(c.theirs);
+        opp(c.theirs);
         write_u16(slot(0) + sf::state_flags, c.flags);
         step(func_80114E30);
         EXPECT_EQ(held(), c.hold) << c.theirs << " " << c.flags;
@@ -538,8 +502,8 @@ TEST_F(PlayAiLineUp, TheStrikeTailHoldsByTheOpponentsSituation) {
     }
     // Phase 3 goes on with the skill's chance once the opponent opens within reach.
     set(38, 3);
-    theirs(8);
-    seen(99.0f);
+    opp(8);
+    perceived(99.0f);
     ASSERT_TRUE(script_pool({501}));
     step(func_80114E30);
     EXPECT_EQ(phase(), 5);
@@ -575,8 +539,8 @@ TEST_F(PlayAiLineUp, TheSequencesEnterTheirTailsAndHandOver) {
     put_double(lu::entry_reach, 100.0);
     set(43, 1);
     own(54);
-    theirs(11);
-    seen(50.0f);
+    opp(11);
+    perceived(50.0f);
     ASSERT_TRUE(script_pool({500}));
     step(func_80115894);
     EXPECT_EQ(phase(), 4);
@@ -603,13 +567,13 @@ TEST_F(PlayAiLineUp, TheSideHandOverPressesAllDirectionsOnlyAsItHandsOver) {
     own(2);
     step(func_801166E8);
     EXPECT_EQ(held(), pad::c_down);
-    seen(150.0f);
+    perceived(150.0f);
     for (int i = 0; i < 3; ++i) {
         step(func_801166E8);
         EXPECT_EQ(pressed(), 0);
         EXPECT_EQ(command(), untouched);
     }
-    seen(50.0f);
+    perceived(50.0f);
     step(func_801166E8);
     EXPECT_EQ(pressed(), pad::all_directions);
     EXPECT_EQ(command(), 132);
@@ -662,14 +626,14 @@ TEST_F(PlayAiPress, TheCounterWaitsOutOfReachAndDrawsInIt) {
     put_double(wt::counter_reach, 100.0);
     write_u16(wt::chances, 100);
     write_u16(slot(1) + sf::action, 3);
-    seen(150.0f);
+    perceived(150.0f);
     ASSERT_TRUE(script_pool({}));
     step(func_8011D2D0);
     EXPECT_EQ(phase(), 0);
     EXPECT_EQ(held(), 0);
     EXPECT_EQ(pool_draws(), 0);
     // Within reach: 300 fails at 301, then the table's 100 plus twice the meter 50 passes at 200.
-    seen(50.0f);
+    perceived(50.0f);
     ASSERT_TRUE(script_pool({301, 200}));
     step(func_8011D2D0);
     EXPECT_EQ(phase(), 1);
@@ -690,8 +654,8 @@ TEST_F(PlayAiPress, TheDownHoldHoldsDownEvenAsItEndsOrHandsOver) {
     own(1);
     write_u16(slot(0) + sf::state_flags, 0x40);
     write_u32(slot(1) + sf::faced, 0);
-    seen(50.0f);
-    theirs(11);
+    perceived(50.0f);
+    opp(11);
     ASSERT_TRUE(script_pool({500}));
     step(func_80120A88);
     EXPECT_EQ(held(), pad::down);
@@ -721,7 +685,7 @@ TEST_F(PlayAiPress, TheTwoRoundWaitAdvancesInSituationFourWithoutPressing) {
 
 TEST_F(PlayAiPress, TheWalkToBCountsTheOpponentsFramesLeft) {
     put_double(wt::walk_reach, 50.0);
-    theirs(46);
+    opp(46);
     write_u16(slot(1) + sf::frames_left, 5);
     write_u16(ai::slot_records120 + 4, 3);
     step(func_8011FB20);
@@ -768,14 +732,14 @@ TEST_F(PlayAiPress, TheSideWalkFollowsIntoSituationSixtyFour) {
     own(64);
     step(func_80120848);
     EXPECT_EQ(phase(), 2);
-    theirs(11);
-    seen(50.0f);
+    opp(11);
+    perceived(50.0f);
     ASSERT_TRUE(script_pool({500}));
     step(func_80120848);
     EXPECT_EQ(phase(), 3);
     step(func_80120848);
     EXPECT_EQ(held(), pad::l);
-    theirs(8);
+    opp(8);
     step(func_80120848);
     EXPECT_EQ(held(), pad::r);
     own(1);
@@ -796,7 +760,7 @@ TEST_F(PlayAiPress, TheRiseHandsOverToCommandTwoWhenChargedAndNear) {
         step(func_8011D064);
         EXPECT_EQ(command(), untouched);
         own(1);
-        seen(50.0f);
+        perceived(50.0f);
         write_u8(slot(0) + sf::meter_state, charged);
         step(func_8011D064);
         EXPECT_EQ(command(), after);

@@ -4,8 +4,8 @@
 // real handlers of the actions they reach for 3,600 frames.
 // Faked in the first: the idle command's handler (it sets the next command of a script) and the
 // command handlers (recording fakes that press the script's buttons); in the second the command
-// handlers only (recording fakes that press nothing). Actions without a handler of their own stand
-// again after six steps.
+// handlers not built yet (fakes that press nothing), the built ones running at the ids their
+// callers set. Actions without a handler of their own stand again after six steps.
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/play/actor_records.h"
@@ -13,6 +13,7 @@
 #include "tvn2/play/match_records.h"
 #include "tvn2/play/ring_motion.h"
 #include "tvn2_testing/action_harness.h"
+#include "tvn2_testing/ai_command_handlers.h"
 #include "tvn2_testing/fake_routines.h"
 #include "tvn2_testing/handler_fakes.h"
 #include "tvn2_testing/play_data.h"
@@ -149,8 +150,9 @@ constexpr std::uint16_t their_postures[4] = {0x08, 0x10, 0x20, 0x80};
 
 // Two computer participants with the real slot step, decision routine, situation routines and
 // deciders, and the real handlers of the actions they reach (a stand-in that stands again after six
-// steps for any other); every command other than the idle one runs a recording fake that presses
-// nothing and ends the command after 20 steps.
+// steps for any other); the commands of AiCommandHandlerTable at their named ids run their
+// handlers, every other command other than the idle one a fake that presses nothing and ends the
+// command after 20 steps. A command starts when the record's command changes to it.
 class PlayAiTwoComputers : public tvn2_testing::ActionHarness {
 protected:
     void SetUp() override {
@@ -184,10 +186,6 @@ protected:
         r.on_call(command_fake, [](std::uint8_t* m, GuestContext*) {
             const std::uint32_t rec = lw(m, ai::current_record);
             const std::uint32_t steps = lw(m, rec + af::phase);
-            if (steps == 0) {
-                started.push_back({frame_now, static_cast<int>((rec - ai::records) / ai::record_size),
-                                   static_cast<int>(lw(m, rec + af::command))});
-            }
             sw(m, rec + af::phase, steps + 1);
             if (steps + 1 == command_steps) {
                 sw(m, rec + af::command, 0); // the command ends: the idle command decides again
@@ -197,6 +195,7 @@ protected:
         for (std::int32_t c = 1; c < ai::command_count; ++c) {
             write_u32(ai::command_table + 4u * static_cast<std::uint32_t>(c), command_fake);
         }
+        tvn2_testing::bind_ai_command_handlers(rdram, tvn2_testing::CommandIds::named_only);
     }
     void TearDown() override {
         FakeRoutines::instance().reset();
@@ -209,6 +208,7 @@ protected:
     };
     Run play(int frames) {
         Run result;
+        std::int32_t running[2] = {0, 0};
         for (frame_now = 1; frame_now <= frames; ++frame_now) {
             if (frame_now % segment_frames == 1) {
                 const int n = frame_now / segment_frames;
@@ -235,6 +235,10 @@ protected:
             for (std::uint32_t k = 0; k < 2; ++k) {
                 result.actions.insert(action_of(k));
                 const auto c = static_cast<std::int32_t>(read_u32(ai::record(k) + af::command));
+                if (c != running[k] && c != 0) {
+                    started.push_back({frame_now, static_cast<int>(k), c});
+                }
+                running[k] = c;
                 if (!named(c)) {
                     result.unnamed.insert(c);
                 }
@@ -257,8 +261,8 @@ TEST_F(PlayAiTwoComputers, ThreeThousandSixHundredFramesDecideNamedCommandsAndRe
     EXPECT_GE(per_slot[0], 80);
     EXPECT_GE(per_slot[1], 80);
     // The postures and the started actions lead the situation routines and the slot step's
-    // reactions to twelve commands.
-    EXPECT_EQ(commands, (std::set<int>{1, 13, 23, 34, 36, 38, 43, 45, 64, 111, 115, 133}));
+    // reactions to thirteen commands (39 among them once the line-ups run on their handler).
+    EXPECT_EQ(commands, (std::set<int>{1, 13, 23, 34, 36, 38, 39, 43, 45, 64, 111, 115, 133}));
     // Standing, the walk, the strike and the posture settle after it, the down and the rising from
     // it, the guarded stance and the grapple, on their real handlers: no action the run reaches
     // falls to the stand-in.

@@ -6,8 +6,6 @@
 // the random pool and checks the pad, the command and the draws.
 #include "play_ai_command_fixture.h"
 
-#include "quorix/sections.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -641,22 +639,14 @@ TEST_F(PlayAiPresses, TheFacingTestPicksItsMoveByGuardAndAngle) {
 
 class PlayAiResume : public tvn2_testing::AiCommandTest {
 protected:
-    void SetUp() override {
-        AiCommandTest::SetUp();
-        drag_test_answer() = 0;
-        drag_test_calls() = 0;
-        quorix::add_loaded_function(pd::drag_test, [](std::uint8_t*, GuestContext* ctx) {
-            ++drag_test_calls();
-            set_result32(ctx, drag_test_answer());
-        });
-    }
-    static std::uint32_t& drag_test_answer() {
-        static std::uint32_t v = 0;
-        return v;
-    }
-    static int& drag_test_calls() {
-        static int n = 0;
-        return n;
+    // The corner condition the drag asks of the kept commands 8 and the listed ones: the match type,
+    // the opponent (slot 1) in ring quarter 2 and both partners with +0x5C bit 4.
+    void corner(bool holds) {
+        write_u32(ai::match_type_flags, holds ? 0x200 : 0);
+        write_u32(ai::opponent_partner, slot(3));
+        write_u16(rec() + af::opponent_quarter, 2);
+        write_u16(slot(2) + sf::state_flags, 0x10);
+        write_u16(slot(3) + sf::state_flags, 0x10);
     }
 };
 
@@ -764,16 +754,15 @@ TEST_F(PlayAiResume, TheDragResumesAtOnceOutOfPostureOneAndDragsWhenWorthIt) {
     put_argument(8);
     set(50);
     reaction(0x0002);
+    corner(true); // kept 8 would drag if the corner condition were asked
     ASSERT_TRUE(script_pool({}));
     EXPECT_EQ(step(func_8011EEE4), 0);
     EXPECT_EQ(command(), 8);
     EXPECT_EQ(pool_draws(), 0);
-    EXPECT_EQ(drag_test_calls(), 0);
-    // Kept 8 with the test answering 1: the drag.
+    // Kept 8 with the corner condition holding: the drag.
     reaction(0x0001);
     points(0.0f, 0.0f, 0.0f, 100.0f);
     write_f32(pd::centre_x, 5.0f);
-    drag_test_answer() = 1;
     set(50);
     step(func_8011EEE4);
     EXPECT_EQ(phase(), 1);
@@ -793,7 +782,7 @@ TEST_F(PlayAiResume, TheDragResumesAtOnceOutOfPostureOneAndDragsWhenWorthIt) {
     step(func_8011EEE4);
     EXPECT_EQ(command(), 8);
     // An argument outside the table, not 8 or 92: the chance is 0 and it resumes.
-    drag_test_answer() = 0;
+    corner(false);
     points(0.0f, 0.0f, 0.0f, 100.0f);
     write_u32(ai::match_rule_flags, 0x2);
     write_u32(rec() + af::level, 3);

@@ -63,7 +63,6 @@ inline constexpr std::uint32_t centre = centre_x;                              /
 inline constexpr std::uint32_t drag_moves = 0x801533B4u; // 8 x {s16 move, s16 command}
 inline constexpr std::uint32_t drag_far = 0x80156AE0u, drag_near = 0x80156AE8u, drag_close = 0x80156AF0u;
 inline constexpr std::uint32_t partner_bytes[2] = {0x80174EF0u, 0x8016D0A4u};
-inline constexpr std::uint32_t drag_test = 0x8011F3F8u; // the hold-partner test, reached by lookup
 } // namespace press_data
 
 // --- Edge hand-over ------------------------------------------------------------------------------------

@@ -11,16 +11,22 @@
 
 namespace tvn2_testing {
 
+// Whether a row's id is one the handler's callers set (named) or one the tests chose (test).
+enum class CommandId { named, test };
+
 struct CommandHandlerAt {
     std::int32_t command;
     std::uint32_t vram;
     NativeFunction fn;
+    CommandId id;
 };
+
+enum class CommandIds { all, named_only };
 
 // The command handlers built so far, at their ids.
 std::span<const CommandHandlerAt> ai_command_handler_table();
-// Writes every row of the table into the command table and the function map; other ids keep
-// what the command table held.
-void bind_ai_command_handlers(std::uint8_t* rdram);
+// Writes the rows of the table (every row, or those at named ids) into the command table and the
+// function map; other ids keep what the command table held.
+void bind_ai_command_handlers(std::uint8_t* rdram, CommandIds ids = CommandIds::all);
 
 } // namespace tvn2_testing
