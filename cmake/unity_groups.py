@@ -493,13 +493,14 @@ def conflict(a, b):
 
 
 def ordered(members):
-    """The members in batch order, or None when their directives cannot be ordered so that each
-    source sees only its own: every source's directives must hold all of those before it."""
-    order = sorted(members, key=lambda s: (len(s.directives), s.index))
-    for x, y in zip(order, order[1:]):
-        if not x.directives <= y.directives:
-            return None
-    return order
+    """The members in batch order, or None when in that order a source would see directives that
+    are not its own: every source's directives must hold all of those before it."""
+    # The members keep the sources' order, in which their tests register (a test may rely on
+    # being the program's first).
+    order = sorted(members, key=lambda s: s.index)
+    if all(x.directives <= y.directives for x, y in zip(order, order[1:])):
+        return order
+    return None
 
 
 def make_groups(scans, size):

@@ -141,11 +141,13 @@ class Grouping(unittest.TestCase):
         with open(os.path.join(self.root, "out", "groups.txt"), encoding="utf-8") as f:
             self.assertEqual(f.read().count("|"), 1)
 
-    def test_directives_are_ordered_so_that_each_source_sees_only_its_own(self):
-        sources = [self.write("play.cpp", "using namespace tvn2;\nusing namespace tvn2::play;\n"),
-                   self.write("plain.cpp", "int x;\n"),
-                   self.write("base.cpp", "using namespace tvn2;\n")]
-        self.assertEqual(self.groups(sources), [["plain.cpp", "base.cpp", "play.cpp"]])
+    def test_each_source_sees_only_its_own_directives_and_the_sources_keep_their_order(self):
+        sources = [self.write("plain.cpp", "int x;\n"),
+                   self.write("base.cpp", "using namespace tvn2;\n"),
+                   self.write("play.cpp", "using namespace tvn2;\nusing namespace tvn2::play;\n"),
+                   self.write("fewer.cpp", "int y;\n")]
+        self.assertEqual(self.groups(sources), [["plain.cpp", "base.cpp", "play.cpp"]],
+                         "fewer.cpp after play.cpp would see play.cpp's directives")
         with open(os.path.join(self.root, "out", "t_unity_0.cpp"), encoding="utf-8") as f:
             text = f.read()
         self.assertEqual([line.split("/")[-1] for line in text.splitlines() if line.startswith("#include")],

@@ -1,5 +1,6 @@
 // Xvfb started and stopped by a test.
 #include "quorix_testing/private_x_server.h"
+#include "quorix_testing/wait_within.h"
 
 #include <chrono>
 #include <csignal>
@@ -13,19 +14,6 @@ namespace quorix_testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Waits up to `limit` of real time (the server starts on its own) for `done`.
-template <typename Done>
-bool within(std::chrono::seconds limit, Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
 
 } // namespace
 
@@ -52,7 +40,7 @@ PrivateXServer::PrivateXServer(int width, int height) {
                    static_cast<char*>(nullptr));
             _exit(127);
         }
-        if (within(std::chrono::seconds(20), [&] { return fs::exists(socket) || waitpid(pid, nullptr, WNOHANG) == pid; }) &&
+        if (wait_within(std::chrono::seconds(20), [&] { return fs::exists(socket) || waitpid(pid, nullptr, WNOHANG) == pid; }) &&
             fs::exists(socket)) {
             pid_ = pid;
             display_ = n;

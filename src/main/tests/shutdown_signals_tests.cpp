@@ -13,6 +13,7 @@
 #include "quorix_testing/guest_call.h"
 #include "quorix_testing/guest_memory_fixture.h"
 #include "quorix_testing/private_x_server.h"
+#include "quorix_testing/wait_within.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -33,18 +34,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Waits up to `limit` (real time: the child runs on its own) for `done`.
-template <typename Done>
-bool within(std::chrono::seconds limit, Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
+using quorix_testing::wait_within; // the child runs on its own clock
 
 TEST(QuitSignals, TheFirstRequestsTheOrderlyShutdownAndASecondEndsAtOnce) {
     for (int sig : {SIGINT, SIGTERM}) {
@@ -56,7 +46,7 @@ TEST(QuitSignals, TheFirstRequestsTheOrderlyShutdownAndASecondEndsAtOnce) {
             SDL_InitSubSystem(SDL_INIT_VIDEO);
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             kill(getpid(), sig);
-            if (!within(std::chrono::seconds(10), [] { return guestos::exit_requested(); })) {
+            if (!wait_within(std::chrono::seconds(10), [] { return guestos::exit_requested(); })) {
                 std::_Exit(3);
             }
             std::fputs("shutdown requested\n", stdout);
@@ -147,7 +137,7 @@ TEST(DisplayLoss, WritesThePendingPakImageAndEndsWithStatusOneWithoutXlibsExit) 
     close(ready[0]);
     server.kill_now();
     int status = 0;
-    const bool ended = within(std::chrono::seconds(40), [&] { return waitpid(child, &status, WNOHANG) == child; });
+    const bool ended = wait_within(std::chrono::seconds(40), [&] { return waitpid(child, &status, WNOHANG) == child; });
     if (!ended) {
         kill(child, SIGKILL);
         waitpid(child, &status, 0);
