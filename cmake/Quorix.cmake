@@ -55,7 +55,7 @@ function(quorix_add_test name)
         _quorix_test_pch_target()
         target_precompile_headers(${name} REUSE_FROM quorix_test_pch)
     endif()
-    quorix_unity_batches(${name} 8)
+    set_target_properties(${name} PROPERTIES QUORIX_UNITY ON) # batched at the end of configuring
     add_test(NAME ${name} COMMAND ${name})
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 600)
@@ -197,7 +197,7 @@ endfunction()
 function(quorix_unity_build)
     foreach(target IN LISTS ARGN)
         if(TARGET ${target})
-            quorix_unity_batches(${target} 16)
+            set_target_properties(${target} PROPERTIES QUORIX_UNITY_SIZE 16)
         endif()
     endforeach()
 endfunction()
@@ -223,7 +223,7 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(QUORIX_UNITY_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/unity_groups.py)
 function(quorix_unity_batches target size)
     cmake_parse_arguments(U "" "PUBLIC" "" ${ARGN})
-    if(TARGET ${target}_unity_check) # batched already (a test program made by quorix_add_test)
+    if(TARGET ${target}_unity_check) # batched already
         return()
     endif()
     set(public)
@@ -308,10 +308,12 @@ function(quorix_unity_batches target size)
 endfunction()
 
 # quorix_unity_batch_libraries(<size>)
-# Batches the sources of every library of the tree that is not batched yet (see
-# quorix_unity_batches), but for those whose property QUORIX_UNITY is OFF: a library whose single
-# sources a fuzz program links in sanitized copies beside it must keep them apart, as a batch
-# object pulled in for another symbol would define those sources' functions a second time.
+# Batches the sources of every library and test program of the tree (see quorix_unity_batches),
+# once every source property is set: at the end of configuring. Target properties steer it:
+# QUORIX_UNITY OFF keeps a library's sources apart (a library whose single sources a fuzz program
+# links in sanitized copies beside it, as a batch object pulled in for another symbol would define
+# those sources' functions a second time), QUORIX_UNITY_SIZE sets another batch size and
+# QUORIX_UNITY_PUBLIC the pattern of names declared once for every source.
 function(quorix_unity_batch_libraries size)
     set(dirs ${CMAKE_SOURCE_DIR})
     while(dirs)
@@ -321,10 +323,18 @@ function(quorix_unity_batch_libraries size)
         get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
         foreach(target IN LISTS targets)
             get_target_property(type ${target} TYPE)
-            if(type MATCHES "^(STATIC|SHARED|OBJECT)_LIBRARY$")
-                get_target_property(unity ${target} QUORIX_UNITY)
-                if(NOT unity STREQUAL "OFF")
-                    quorix_unity_batches(${target} ${size})
+            get_target_property(unity ${target} QUORIX_UNITY)
+            if((type MATCHES "^(STATIC|SHARED|OBJECT)_LIBRARY$" AND NOT unity STREQUAL "OFF")
+                    OR (type STREQUAL "EXECUTABLE" AND unity STREQUAL "ON"))
+                get_target_property(batch ${target} QUORIX_UNITY_SIZE)
+                if(NOT batch)
+                    set(batch ${size})
+                endif()
+                get_target_property(public ${target} QUORIX_UNITY_PUBLIC)
+                if(public)
+                    quorix_unity_batches(${target} ${batch} PUBLIC ${public})
+                else()
+                    quorix_unity_batches(${target} ${batch})
                 endif()
             endif()
         endforeach()
