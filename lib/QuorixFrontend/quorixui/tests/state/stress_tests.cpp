@@ -7,6 +7,7 @@
 #include "quorixui/ui_tasks.h"
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 using namespace quorixui;
@@ -46,13 +47,26 @@ TEST_F(UiStateTest, AnotherThreadShowsHidesAndEditsWhileFramesAreDrawn) {
         done = true;
     });
 
-    int frames = 0;
+    // Frames are drawn until the other thread is done and all its tasks ran. A count of frames says
+    // nothing about time on a loaded machine (the other thread may wait for a core for a long
+    // while), so the guard against tasks that never run is a minute without one of them running.
+    using clock = std::chrono::steady_clock;
+    int seen = 0;
+    auto last_progress = clock::now();
+    bool stalled = false;
     while (!done || edits < rounds) {
         frame();
-        ++frames;
-        ASSERT_LT(frames, 1'000'000) << "the other thread's tasks never ran";
+        std::this_thread::yield();
+        if (edits != seen) {
+            seen = edits;
+            last_progress = clock::now();
+        } else if (clock::now() - last_progress > std::chrono::minutes(1)) {
+            stalled = true;
+            break;
+        }
     }
     other.join();
+    ASSERT_FALSE(stalled) << "the other thread's tasks never ran: " << edits << " of " << rounds;
     frame();
     EXPECT_EQ(edits, rounds);
     EXPECT_TRUE(is_context_shown(edited));
