@@ -502,6 +502,30 @@ TEST_F(PlayAiMovement, TheHomeCornerWalkHoldsOnItsEndingStep) {
     EXPECT_EQ(command(), 79);
 }
 
+TEST_F(PlayAiMovement, TheApproachAndTheSideWalkHoldOnTheirEndingSteps) {
+    set(51);
+    step(func_801176C0);
+    ground(121.0f);
+    EXPECT_EQ(step(func_801176C0), direction_button(0));
+    EXPECT_EQ(command(), 51);
+    ground(119.0f);
+    EXPECT_EQ(step(func_801176C0), direction_button(0)) << "within 120.0: the end, still walking";
+    EXPECT_EQ(command(), 0);
+    // The side walk of zone 1 for slot 0 is down; pushed down (+0x5C bit 6) it stops at once.
+    write_u16(rec() + af::self_zone, 1);
+    set(55);
+    ASSERT_TRUE(script_pool({17}));
+    step(func_80118BC8);
+    EXPECT_EQ(prepared(), pad::down);
+    EXPECT_EQ(timer(), 42);
+    EXPECT_EQ(step(func_80118BC8), pad::down);
+    EXPECT_EQ(command(), 55);
+    flags5c(0, 0x40);
+    write_u16(slot(0) + mv::press_field::directions, pad::down);
+    EXPECT_EQ(step(func_80118BC8), pad::down);
+    EXPECT_EQ(command(), 0);
+}
+
 // --- Partner touch -------------------------------------------------------------------------------
 
 TEST_F(PlayAiMovement, TheTouchTriesACounterOnlyNearTheOpponent) {
@@ -696,6 +720,42 @@ TEST_F(PlayAiMovement, TheRingSideClimbPressesItsPreparedStickInSituation4) {
         flags5c(1, 0x20);
         own(1);
     }
+}
+
+TEST_F(PlayAiMovement, TheWalkOutPressesCDownAndFollowsTheRun) {
+    namespace rs = tvn2::play::ai::ring_side;
+    put_double(rs::room_k0, 200.0);
+    put_double(rs::room_limit, 50.0);
+    flags5c(1, 0x20);
+    write_u16(rec() + af::opponent_zone, 0);
+    points(0.0f, 160.0f, 0.0f, 0.0f);
+    set(126);
+    EXPECT_EQ(step(func_801190F4), 0x0100) << "the zone's direction while the room is short";
+    points(0.0f, 100.0f, 0.0f, 0.0f);
+    EXPECT_EQ(step(func_801190F4), 0);
+    EXPECT_EQ(phase(), 1);
+    EXPECT_EQ(step(func_801190F4), pad::c_down);
+    own(2);
+    EXPECT_EQ(step(func_801190F4), pad::a);
+    own(4);
+    step(func_801190F4);
+    EXPECT_EQ(phase(), 4);
+    own(2);
+    EXPECT_EQ(step(func_801190F4), pad::r);
+    EXPECT_EQ(pressed(), pad::r);
+    own(1);
+    step(func_801190F4);
+    EXPECT_EQ(command(), 0);
+    // In the special arena only zone 0 ends at once.
+    write_u8(ai::arena_byte, 4);
+    write_u16(rec() + af::opponent_zone, 1);
+    set(126);
+    step(func_801190F4);
+    EXPECT_EQ(command(), 126);
+    write_u16(rec() + af::opponent_zone, 0);
+    set(126);
+    step(func_801190F4);
+    EXPECT_EQ(command(), 0);
 }
 
 TEST_F(PlayAiMovement, TheLineUpMovesOnWhenAcrossTheSide) {
