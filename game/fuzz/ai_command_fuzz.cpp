@@ -1,6 +1,6 @@
-// Fuzz target of the computer opponents' strike, press, hand-over, frame-timed and situation-13
-// command handlers and their pickers: each input seeds a state in which every field the handlers
-// read is arbitrary (the AiRecord of slot 0 with its situations, phase, timer and posture bits,
+// Fuzz target of the computer opponents' strike, press, hand-over, frame-timed, situation-13 and
+// movement command handlers and their pickers: each input seeds a state in which every field the
+// handlers read is arbitrary (the AiRecord of slot 0 with its situations, phase, timer and posture bits,
 // the four ActorSlots' flags, actions, frames, headings and points, their participant
 // definitions, the key move, the section-5 tables, lists and constants and the handlers' work
 // words), only the pointer words the slot step sets are kept valid. Every handler runs from each
@@ -39,20 +39,25 @@ struct Named {
     const char* name;
 };
 constexpr Named handlers[] = {
-    {func_8010DF54, "8010DF54"}, {func_8010E108, "8010E108"}, {func_8010E4F0, "8010E4F0"},
-    {func_8010E7A8, "8010E7A8"}, {func_8010F0A8, "8010F0A8"}, {func_8010F68C, "8010F68C"},
-    {func_8010F9D8, "8010F9D8"}, {func_8010FBF8, "8010FBF8"}, {func_801100D8, "801100D8"},
-    {func_801104E4, "801104E4"}, {func_80110CF4, "80110CF4"}, {func_80111794, "80111794"},
-    {func_801118C4, "801118C4"}, {func_801119A4, "801119A4"}, {func_80111B74, "80111B74"},
-    {func_80111C80, "80111C80"}, {func_80111FE0, "80111FE0"}, {func_8011E540, "8011E540"},
-    {func_8011E9A8, "8011E9A8"}, {func_8011EBA4, "8011EBA4"}, {func_8011EEE4, "8011EEE4"},
+    {func_8010DF54, "8010DF54"}, {func_8010E108, "8010E108"}, {func_8010E4F0, "8010E4F0"}, {func_8010E7A8, "8010E7A8"},
+    {func_8010F0A8, "8010F0A8"}, {func_8010F68C, "8010F68C"}, {func_8010F9D8, "8010F9D8"}, {func_8010FBF8, "8010FBF8"},
+    {func_801100D8, "801100D8"}, {func_801104E4, "801104E4"}, {func_80110CF4, "80110CF4"}, {func_80111794, "80111794"},
+    {func_801118C4, "801118C4"}, {func_801119A4, "801119A4"}, {func_80111B74, "80111B74"}, {func_80111C80, "80111C80"},
+    {func_80111FE0, "80111FE0"}, {func_8011E540, "8011E540"}, {func_8011E9A8, "8011E9A8"}, {func_8011EBA4, "8011EBA4"},
+    {func_8011EEE4, "8011EEE4"}, {func_80114BF4, "80114BF4"}, {func_80116410, "80116410"}, {func_80116498, "80116498"},
+    {func_8011683C, "8011683C"}, {func_80116B5C, "80116B5C"}, {func_80116CC4, "80116CC4"}, {func_8011718C, "8011718C"},
+    {func_80117288, "80117288"}, {func_8011789C, "8011789C"}, {func_80117D84, "80117D84"}, {func_801185F4, "801185F4"},
+    {func_80118A88, "80118A88"}, {func_8011AA28, "8011AA28"}, {func_8011ABE4, "8011ABE4"}, {func_8011AD50, "8011AD50"},
+    {func_80116DD0, "80116DD0"}, {func_80116FE0, "80116FE0"}, {func_801176C0, "801176C0"}, {func_80118BC8, "80118BC8"},
+    {func_8011A758, "8011A758"}, {func_8011ADCC, "8011ADCC"}, {func_80118D60, "80118D60"}, {func_8011806C, "8011806C"},
+    {func_80117A6C, "80117A6C"}, {func_801190F4, "801190F4"}, {func_801196D0, "801196D0"},
 };
 constexpr Named pickers[] = {
-    {func_8010FFE0, "8010FFE0"}, {func_8011113C, "8011113C"}, {func_80111E88, "80111E88"},
-    {func_80112AD8, "80112AD8"}, {func_80113380, "80113380"}, {func_8011361C, "8011361C"},
-    {func_80113764, "80113764"}, {func_801139AC, "801139AC"}, {func_80113B5C, "80113B5C"},
-    {func_80113CA0, "80113CA0"}, {func_80113E78, "80113E78"}, {func_80113EE8, "80113EE8"},
-    {func_8011E6DC, "8011E6DC"}, {func_8011E7E4, "8011E7E4"},
+    {func_8010FFE0, "8010FFE0"}, {func_8011113C, "8011113C"}, {func_80111E88, "80111E88"}, {func_80112AD8, "80112AD8"},
+    {func_80113380, "80113380"}, {func_8011361C, "8011361C"}, {func_80113764, "80113764"}, {func_801139AC, "801139AC"},
+    {func_80113B5C, "80113B5C"}, {func_80113CA0, "80113CA0"}, {func_80113E78, "80113E78"}, {func_80113EE8, "80113EE8"},
+    {func_8011E6DC, "8011E6DC"}, {func_8011E7E4, "8011E7E4"}, {func_80116C50, "80116C50"}, {func_80117634, "80117634"},
+    {func_80118FC8, "80118FC8"}, {func_80119480, "80119480"},
 };
 
 using tvn2_fuzz::fill;
@@ -128,6 +133,15 @@ void make_state(std::uint8_t* rdram, Random& g) {
     put(rdram, ai::match_type_flags, g.word());
     put(rdram, ai::match_rule_flags, g.word());
     put(rdram, ai::opponent_partner, actor_slot(g.below(4)));
+    // The movement handlers' constants, the opponent's current move (inside the move table or
+    // anywhere) and the two command pairs the shared movement handlers tell apart.
+    fill_numbers(rdram, g, 0x80156530u, 0x80156850u - 0x80156530u, true);
+    fill_numbers(rdram, g, 0x80156938u, 0x80156970u - 0x80156938u, true);
+    put(rdram, actor_slot(1) + 0x2F0, g.below(4) == 0 ? g.word() : ai::move_tables + 32 * g.below(600));
+    if (g.below(2) == 0) {
+        const std::uint32_t ids[] = {59, 60, 73, 74};
+        put(rdram, r + ai::field::command, ids[g.below(4)]);
+    }
 }
 
 bool may_change(std::uint32_t a) {

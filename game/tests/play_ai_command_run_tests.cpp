@@ -9,10 +9,13 @@
 // commands in turn, and the action handlers, stand-ins that keep each scripted action.
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
+#include "tvn2/main_segment.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/ai.h"
 #include "tvn2/play/ai_deciders.h"
+#include "tvn2/play/ai_movement.h"
 #include "tvn2/play/ai_presses.h"
+#include "tvn2/play/helper_data.h"
 #include "tvn2/play/ring_motion.h"
 #include "tvn2_testing/action_harness.h"
 #include "tvn2_testing/ai_command_handlers.h"
@@ -44,7 +47,7 @@ constexpr std::uint32_t action_stand_ins = 0x81F10000u;
 
 std::vector<std::int32_t> table_commands;
 std::vector<struct Scene> script; // the scenes, a round for each other command of the table, the scenes again
-std::int32_t scene_command = 0; // the command the idle stand-in starts in the current scene
+std::int32_t scene_command = 0;   // the command the idle stand-in starts in the current scene
 
 // The idle command: the scene's command, if it names one.
 void start_scene_command(std::uint8_t* rdram, GuestContext* ctx) {
@@ -168,6 +171,14 @@ const Scene scenes[] = {
     {1, 91, 5, 0},
     {1, 120, 5, 0},
     {1, 119, 5, 0},
+    // A second try of the zone sequence's strike tail, whose last phase rests on a chance.
+    {1, 1, 10, 96, 0x08, 0x00},
+    {119, 7, 20, 96, 0x08, 0x00},
+    {1, 1, 3, 96},
+    // The home-corner walk has no home quarter among the script's places: situation 13 (the slot
+    // step's command 28) takes over from it.
+    {1, 1, 2, 79},
+    {84, 1, 3, 79},
 };
 
 class PlayAiCommandRun : public tvn2_testing::ActionHarness {
@@ -205,6 +216,8 @@ protected:
         write_f32(sc::by_b36, 1.0f);
         write_f32(sc::by_b37, 1.0f);
         write_f32(ai::slot_records120 + 0x60, 80.0f);
+        // The run-in backs away only from an opponent closer than the script's places.
+        guestos::store_f64(rdram, guestos::sign_extend_addr(tvn2::play::ai::run_in::back_away), 10.0);
 
         table_commands.clear();
         script.assign(std::begin(scenes), std::end(scenes));
@@ -248,8 +261,24 @@ protected:
         std::set<std::int32_t> mine(table_commands.begin(), table_commands.end());
         std::size_t scene = 0;
         int left = 0;
+        // The second copy of the scenes starts from a fixed random pool (the values and seed the
+        // first started from, the pool state 2), so that what the scenes reach does not hang on
+        // the draws of the rounds between them, which grow with the table.
+        constexpr std::uint32_t second_pool_state = 2;
+        std::vector<std::uint32_t> pool;
+        for (std::uint32_t a = pool_state; a < pool_values + 2 * pool_size; a += 4) {
+            pool.push_back(read_u32(a));
+        }
+        const std::uint32_t seed = read_u32(random_seed);
         for (int f = 0; f < frames; ++f) {
             if (left == 0) {
+                if (scene % script.size() == script.size() - std::size(scenes)) {
+                    for (std::size_t i = 0; i < pool.size(); ++i) {
+                        write_u32(pool_state + 4 * static_cast<std::uint32_t>(i), pool[i]);
+                    }
+                    write_u32(random_seed, seed);
+                    write_u32(pool_state, second_pool_state);
+                }
                 const Scene& s = script[scene++ % script.size()];
                 set_action(0, s.self);
                 set_action(1, s.opponent);
@@ -304,9 +333,9 @@ TEST_F(PlayAiCommandRun, SixThousandFramesRunEveryHandlerToItsEndAndRepeatExactl
     // strike tails, the two-round wait to its decision and the returns to their kept commands; the
     // rounds lead the edge walks to the level walk (3) and the listed strikes to the strike (3).
     const std::pair<std::int32_t, std::int32_t> reached[] = {
-        {28, 1}, {30, 1}, {34, 1}, {36, 5}, {37, 2},  {38, 5},  {39, 2},  {40, 1},  {41, 2},  {43, 5},
-        {45, 5}, {96, 3}, {97, 1}, {99, 2}, {100, 1}, {101, 1}, {103, 5}, {107, 2}, {108, 3},
-        {4, 3},  {5, 3},  {16, 3}, {118, 3}, {119, 3}, {120, 3},
+        {28, 1},  {30, 1}, {34, 1}, {36, 5}, {37, 2},  {38, 5},  {39, 2},  {40, 1},  {41, 2},
+        {43, 5},  {45, 5}, {96, 3}, {97, 1}, {99, 2},  {100, 1}, {101, 1}, {103, 5}, {107, 2},
+        {108, 3}, {4, 3},  {5, 3},  {16, 3}, {118, 3}, {119, 3}, {120, 3},
     };
     for (const auto& [c, p] : reached) {
         EXPECT_GE(first.last_phase.count(c) ? first.last_phase.at(c) : -1, p) << "command " << c;

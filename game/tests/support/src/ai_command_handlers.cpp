@@ -15,25 +15,29 @@ constexpr CommandId named = CommandId::named, test = CommandId::test;
 std::span<const CommandHandlerAt> ai_command_handler_table() {
     // Strikes, presses, hand-overs, frame-timed responses and the situation-13 cycle: 4 and 5
     // are the edge walk's two commands, 14, 16 and 26 the ids the handlers tell apart, 118-122 the
-    // listed strike's; 60-62 and 64-77 are test ids.
+    // listed strike's; 15, 17, 61, 62, 64-72 and 75-77 are test ids.
     //
     // Button lists, chances, line-ups, reactions, waits and returns: commands 36-41, 43, 45, 46,
     // 47 and 124 are the ids the handlers tell apart; 28, 31-34 and 63 the ids the slot step sets
     // in the situations those handlers serve (13, 38, 6, 3, 7 and 16-18), and 30 the id the
     // situation-13 list handler hands over to on 37. 96, 97, 99-108 and 125 are test ids.
+    //
+    // Movement windows, timed reactions, single presses, walks, the partner touch, situation 25,
+    // the run-in and the ring side: 59 and 60, 73 and 74 are the ids the handlers tell apart;
+    // 8-12, 19-22, 29, 35, 42, 44, 48-51, 55, 58, 79-82 and 126 are test ids.
     static const CommandHandlerAt rows[] = {
         {4, 0x8010E7A8u, func_8010E7A8, named},   {5, 0x8010E7A8u, func_8010E7A8, named},
         {14, 0x801100D8u, func_801100D8, named},  {16, 0x801104E4u, func_801104E4, named},
         {26, 0x80111C80u, func_80111C80, named},  {118, 0x8011EBA4u, func_8011EBA4, named},
         {119, 0x8011EBA4u, func_8011EBA4, named}, {120, 0x8011EBA4u, func_8011EBA4, named},
         {121, 0x8011EBA4u, func_8011EBA4, named}, {122, 0x8011EBA4u, func_8011EBA4, named},
-        {60, 0x8010E4F0u, func_8010E4F0, test},   {61, 0x8010FBF8u, func_8010FBF8, test},
+        {15, 0x8010E4F0u, func_8010E4F0, test},   {61, 0x8010FBF8u, func_8010FBF8, test},
         {62, 0x8010DF54u, func_8010DF54, test},   {64, 0x8010F0A8u, func_8010F0A8, test},
         {65, 0x8010F9D8u, func_8010F9D8, test},   {66, 0x801119A4u, func_801119A4, test},
         {67, 0x8010F68Cu, func_8010F68C, test},   {68, 0x80111794u, func_80111794, test},
         {70, 0x8010E108u, func_8010E108, test},   {71, 0x801118C4u, func_801118C4, test},
-        {72, 0x80111B74u, func_80111B74, test},   {73, 0x8011EEE4u, func_8011EEE4, test},
-        {74, 0x80110CF4u, func_80110CF4, test},   {75, 0x8011E540u, func_8011E540, test},
+        {72, 0x80111B74u, func_80111B74, test},   {17, 0x8011EEE4u, func_8011EEE4, test},
+        {69, 0x80110CF4u, func_80110CF4, test},   {75, 0x8011E540u, func_8011E540, test},
         {76, 0x8011E9A8u, func_8011E9A8, test},   {77, 0x80111FE0u, func_80111FE0, test},
 
         {36, 0x80114E30u, func_80114E30, named},  {37, 0x80114E30u, func_80114E30, named},
@@ -52,6 +56,21 @@ std::span<const CommandHandlerAt> ai_command_handler_table() {
         {104, 0x801207D8u, func_801207D8, test},  {105, 0x80120848u, func_80120848, test},
         {106, 0x80120A88u, func_80120A88, test},  {107, 0x8011D1B8u, func_8011D1B8, test},
         {108, 0x8011D9B0u, func_8011D9B0, test},
+
+        {59, 0x8011789Cu, func_8011789C, named},  {60, 0x8011789Cu, func_8011789C, named},
+        {73, 0x801196D0u, func_801196D0, named},  {74, 0x801196D0u, func_801196D0, named},
+        {8, 0x80114BF4u, func_80114BF4, test},    {9, 0x8011683Cu, func_8011683C, test},
+        {10, 0x80116498u, func_80116498, test},   {11, 0x80116410u, func_80116410, test},
+        {12, 0x80116B5Cu, func_80116B5C, test},   {19, 0x80116CC4u, func_80116CC4, test},
+        {20, 0x8011718Cu, func_8011718C, test},   {21, 0x80117288u, func_80117288, test},
+        {22, 0x80117D84u, func_80117D84, test},   {29, 0x801185F4u, func_801185F4, test},
+        {35, 0x80118A88u, func_80118A88, test},   {42, 0x8011AA28u, func_8011AA28, test},
+        {44, 0x8011ABE4u, func_8011ABE4, test},   {48, 0x8011AD50u, func_8011AD50, test},
+        {49, 0x80116DD0u, func_80116DD0, test},   {50, 0x80116FE0u, func_80116FE0, test},
+        {51, 0x801176C0u, func_801176C0, test},   {55, 0x80118BC8u, func_80118BC8, test},
+        {58, 0x8011A758u, func_8011A758, test},   {79, 0x8011ADCCu, func_8011ADCC, test},
+        {80, 0x80118D60u, func_80118D60, test},   {81, 0x8011806Cu, func_8011806C, test},
+        {82, 0x80117A6Cu, func_80117A6C, test},   {126, 0x801190F4u, func_801190F4, test},
     };
     return rows;
 }
