@@ -107,9 +107,14 @@ constexpr tvn2_fuzz::Range writable[] = {
     {m::page_texts::table_word, m::page_texts::table_word + 4},
     {frontend::resource_cache, frontend::resource_cache + frontend::resource_entry_bytes* frontend::resource_entries},
     {text_images, text_images + text_image_record_bytes* text_image_records},
-    {m::current_screen, m::current_screen + 2},      // set by the run between its parts
-    {m::pad_pressed, m::pad_repeat + 2},              // the frames' pads
-    {0x807F0000u, 0x80800000u}, // the stack
+    // The stage name's follow-up computes the set-up again: the pairings and the competition.
+    {m::setup::pairing_table, m::setup::pairing_table + m::setup::pairing_bytes* m::setup::pairing_entries},
+    {m::setup::pairing_state, m::setup::pairing_state + m::setup::state::bytes},
+    {m::setup::member_stage_bytes, m::setup::member_index_map + m::setup::member_count_max},
+    {m::list_flags, m::list_flags + 2},
+    {m::current_screen, m::current_screen + 2}, // set by the run between its parts
+    {m::pad_pressed, m::pad_repeat + 2},        // the frames' pads
+    {0x807F0000u, 0x80800000u},                 // the stack
 };
 
 guestos::RdramRegion& region() {
