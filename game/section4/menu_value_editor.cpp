@@ -66,8 +66,9 @@ void func_8015BE18(std::uint8_t* rdram, GuestContext* ctx) {
     case ve::code::part_date: p = ve::date_text; break;
     case ve::code::option_text: {
         const std::uint32_t n3 = node_at(rdram, ve::option_screen, 3);
-        const std::uint32_t at = ve::option_text_words + 8u * u32(s32(lh(rdram, n3 + node::home_x))) +
-                                 4u * u32(s32(lh(rdram, n3 + node::home_y)));
+        const auto row = static_cast<std::int16_t>(node_u16(rdram, n3, node::home_x));
+        const auto column = static_cast<std::int16_t>(node_u16(rdram, n3, node::home_y));
+        const std::uint32_t at = ve::option_text_words + 8u * u32(row) + 4u * u32(column);
         p = n3 != 0 && readable(at, 4) ? lw(rdram, at) : 0u;
         break;
     }
