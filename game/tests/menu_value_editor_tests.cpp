@@ -525,6 +525,27 @@ TEST_F(ValueEditor, AStoredTextIsCutToItsPlace) {
     EXPECT_EQ(read_u32(screen23_word), ve::code::part_date);
 }
 
+TEST_F(ValueEditor, APartNameCountsRepeatsOfTheNameBeforeIt) {
+    write_u32(user_record_index, 1);
+    const std::uint32_t before = user_records + user_record_bytes + 20; // part 2
+    put_text(before + 7, "AB");
+    const struct {
+        std::uint32_t parts;
+        const char* name;
+        std::uint8_t repeat_before, expected;
+    } cases[] = {{3, "AB", 4, 5}, {3, "AB", 99, 99}, {3, "AC", 4, 0}, {1, "AB", 4, 0x33}};
+    for (const auto& c : cases) {
+        write_u8(before + 6, c.repeat_before);
+        write_u8(ve::new_part_repeat, 0x33);
+        write_u32(ve::part_number, c.parts);
+        put_text(ve::part_text, "XX");
+        open(ve::code::part_name);
+        put_text(ve::working_text, c.name);
+        EXPECT_EQ(v0(func_8015CDE8, {23}), 23u) << c.name;
+        EXPECT_EQ(read_u8(ve::new_part_repeat), c.expected) << c.parts << " " << c.name;
+    }
+}
+
 TEST_F(ValueEditor, ANewDatedPartShiftsTheOldestWhenTheRecordIsFull) {
     write_u32(user_record_index, 1);
     const std::uint32_t r = user_records + user_record_bytes;
