@@ -261,7 +261,9 @@ tvn2_add_fuzz_target(tvn2_menu_fuzz CORPUS menu SECONDS 10 RUNS 100
         section4/menu_match_copy_out.cpp section4/menu_participant_slots.cpp section4/menu_player_confirm.cpp
         section4/menu_message_display.cpp section4/menu_backdrop_choice.cpp section4/menu_cursor_node.cpp
         section4/menu_overlay_headers.cpp section4/menu_outcomes.cpp section4/menu_results_screens.cpp
-        section4/menu_league.cpp section4/menu_bracket.cpp)
+        section4/menu_league.cpp section4/menu_bracket.cpp section4/menu_value_editor.cpp
+        section4/menu_value_pickers.cpp section4/menu_value_editor_input.cpp section4/menu_value_confirm.cpp
+        section4/menu_open_step.cpp)
 # The menu's set-up steps: arbitrary counts, mode, stage word, pairing, stage and entry records,
 # section-4 pairing tables and node actions through the pairing set-up, the stage layout and 200
 # frames of the screen logic with arbitrary pads on screens 8 and 13, checked for writes outside
@@ -290,6 +292,14 @@ tvn2_add_fuzz_target(tvn2_menu_steps_fuzz CORPUS menu_steps SECONDS 10 RUNS 300
     SOURCES fuzz/menu_steps_fuzz.cpp section4/menu_match_copy_out.cpp section4/menu_participant_slots.cpp
         section4/menu_player_confirm.cpp section4/menu_attract_images.cpp section4/menu_member_availability.cpp
         section4/menu_member_groups.cpp section4/menu_record_list.cpp section4/menu_overlay_headers.cpp
+    LIBFUZZER_ARGS -max_len=8192)
+# The save slots' screen and the value editor: arbitrary slot summaries, slot rows, user records,
+# names, editor tables, kanji list and nodes through screen 12's codes, the editor's open step, 60
+# frames of arbitrary pads and its confirm, checked for writes outside their records.
+tvn2_add_fuzz_target(tvn2_menu_slots_fuzz CORPUS menu_slots SECONDS 10 RUNS 300
+    SOURCES fuzz/menu_slots_fuzz.cpp section4/menu_value_editor.cpp section4/menu_value_pickers.cpp
+        section4/menu_value_editor_input.cpp section4/menu_value_confirm.cpp section4/menu_open_step.cpp
+        section4/menu_commands.cpp section4/menu_page_texts.cpp
     LIBFUZZER_ARGS -max_len=8192)
 # The unlock condition scripts: arbitrary script bytes and addresses, unlock flags, set-up entries,
 # slots, progression records, save image and character properties through the interpreter and

@@ -20,8 +20,8 @@
 // width, kept to -1024..1023 as the cache makes them; the display-list cursor's offset in its half
 // in commands; bit 0 of byte 15: the layout lies outside guest memory, bit 1: so does the shape),
 // then the bytes the node (136), its shape (12) and layout (32 points), the section-4 data and
-// BSS, the restored records, the section-2 tables and list blocks, the message texts and the
-// stand-ins' answers are taken from, repeated to fill them.
+// BSS, the restored records, the section-2 tables and list blocks and the message texts are taken
+// from, repeated to fill them.
 #include "fuzz_rdram.h"
 #include "fuzz_target.h"
 #include "menu_fuzz_support.h"
@@ -101,34 +101,10 @@ constexpr Range filled[] = {
     {blocks, blocks + block_bytes* std::size(block_words)},
 };
 
-const std::uint8_t* answers = nullptr;
-std::size_t answer_count = 0;
-std::size_t answer_at = 0;
-
 guestos::RdramRegion& region() {
     return tvn2_fuzz::game_side_rdram("menu drawer fuzz");
 }
 
-std::uint32_t next_answer() {
-    if (answer_count == 0) {
-        return 0;
-    }
-    std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) {
-        v = v << 8 | answers[answer_at++ % answer_count];
-    }
-    return v;
-}
-
-// The routines of the menu's later work that the drawers reach through the function lookup: an
-// arbitrary word; the table cursor cell's text, which is a text or none.
-void arbitrary_answer(std::uint8_t*, GuestContext* ctx) {
-    ctx->r2 = static_cast<std::int32_t>(next_answer());
-}
-void cell_text_answer(std::uint8_t*, GuestContext* ctx) {
-    const std::uint32_t v = next_answer();
-    ctx->r2 = (v & 1u) != 0 ? static_cast<std::int32_t>(texts + 16u * ((v >> 1) & 63u)) : 0;
-}
 // What the lookup holds at a drawer that is not translated yet: the kind is skipped.
 void not_translated(std::uint8_t*, GuestContext*) {}
 
@@ -176,11 +152,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const m::KindDrawer& k : m::kind_drawers()) {
             quorix::add_loaded_function(k.vram, not_translated);
         }
-        for (const std::uint32_t vram :
-             {m::later::count_byte, m::later::slider_level, m::drawers::slider_range_bits}) {
-            quorix::add_loaded_function(vram, arbitrary_answer);
-        }
-        quorix::add_loaded_function(m::later::cell_text, cell_text_answer);
         return m::kind_drawers();
     }();
     guestos::fill_guest(rdram, guestos::sign_extend_addr(watched_begin), 0, watched_bytes);
@@ -198,9 +169,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::uint32_t i = 0; i < std::size(block_words); ++i) {
         sw(rdram, block_words[i], blocks + block_bytes * i);
     }
-    answers = rest;
-    answer_count = rest_size;
-    answer_at = offset;
     sw(rdram, node + m::node::shape, (data[15] & 2u) != 0 ? 0x00001000u : shape);
     sw(rdram, shape + m::node_shape::points, (data[15] & 1u) != 0 ? 0x00002000u : layout);
     // The bracket's lines are drawn with the path animation off: the animation keeps its state in
@@ -297,8 +265,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {m::drawers::table_frames, m::drawers::table_frames + 4},              // the text table's frame count
         // The bracket's plate highlight mask and the alpha it hands the bracket lines.
         {0x801760F0u, 0x801760F4u},
-        {m::setup::pairing_state + m::setup::state::line_alpha, m::setup::pairing_state + m::setup::state::line_alpha + 4},
-        {node + m::node::kind, node + m::node::kind + 2},                      // the kind each run draws
+        {m::setup::pairing_state + m::setup::state::line_alpha,
+         m::setup::pairing_state + m::setup::state::line_alpha + 4},
+        {node + m::node::kind, node + m::node::kind + 2}, // the kind each run draws
         // The page texts' buffer, cache key and character table.
         {m::page_texts::buffer, m::page_texts::buffer + m::page_texts::line_bytes * m::page_texts::line_count},
         {m::page_texts::cache_key, m::page_texts::cache_key + 4},

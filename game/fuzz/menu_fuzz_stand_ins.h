@@ -27,9 +27,8 @@ inline constexpr std::uint32_t menu_stand_ins[] = {
     0x800FB190u, // the outcome counters and history rows from the save
     0x800FB324u, // both into the save
     tvn2::menu::later::series_step,
-    tvn2::menu::later::count_byte,
-    tvn2::menu::later::slider_level,
-    tvn2::menu::later::cell_text,
+    0x800F6B7Cu, // the short names into the save
+    0x801500ECu, // screen 12's slot node refresh
     0x8015FAF0u, // the choice grid of screen 15
 };
 
@@ -54,8 +53,6 @@ inline constexpr std::uint32_t menu_answering[] = {
     tvn2::menu::step::list_10_state,
     tvn2::menu::step::list_10,
     tvn2::menu::step::mode_10,
-    tvn2::menu::step::music_flags,
-    tvn2::menu::step::input_23,
     tvn2::menu::step::member_state,
     tvn2::menu::step::turn_member,
     tvn2::menu::step::next_pick,
@@ -64,7 +61,6 @@ inline constexpr std::uint32_t menu_answering[] = {
     tvn2::menu::step::sound_check,
     tvn2::menu::step::leave_25,
     tvn2::menu::step::input_25,
-    tvn2::menu::step::sub_screen,
     tvn2::menu::step::late_26,
     tvn2::menu::step::enter_24,
     tvn2::menu::step::b_26,

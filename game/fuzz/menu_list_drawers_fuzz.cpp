@@ -91,15 +91,18 @@ constexpr Range writable[] = {
 constexpr std::uint32_t list_words[] = {0x80118E00u, 0x80119110u, 0x801192B4u, 0x80119098u, 0x80119170u};
 
 const std::uint8_t* fractions = nullptr;
+constexpr std::uint32_t item_table = 0x80170994u; // 4-byte entries, byte +0 the width fraction
 
 guestos::RdramRegion& region() {
     return tvn2_fuzz::game_side_rdram("menu list drawers fuzz");
 }
 
-// The width fraction of a kind: the input's answers in turn.
-void width_fraction(std::uint8_t*, GuestContext* ctx) {
-    static std::uint32_t at = 0;
-    ctx->r2 = fractions == nullptr ? 0 : fractions[at++ % 8];
+// The width fractions of the kinds (byte +0 of the value editor's item table): the input's
+// answers in turn over the 128 entries.
+void put_width_fractions(std::uint8_t* rdram) {
+    for (std::uint32_t k = 0; k < 128; ++k) {
+        sb(rdram, item_table + 4 * k, fractions[k % 8]);
+    }
 }
 
 void image_resource(std::uint8_t* rdram, std::uint32_t i, std::uint32_t key, std::uint16_t w, std::uint16_t h) {
@@ -122,11 +125,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     std::uint8_t* rdram = region().base();
-    static const bool installed = [] {
-        quorix::add_loaded_function(m::later::count_byte, width_fraction);
-        return true;
-    }();
-    (void)installed;
     guestos::fill_guest(rdram, guestos::sign_extend_addr(0x80000000u), 0, 0x800000u);
     fractions = data + 2;
 
@@ -138,6 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             sb(rdram, a, rest_size == 0 ? 0 : rest[offset++ % rest_size]);
         }
     }
+    put_width_fractions(rdram);
     for (const std::uint32_t w : list_words) {
         const std::uint32_t v = lw(rdram, w);
         sw(rdram, w, (v & 0x80000000u) != 0 ? data_area + (v % data_area_bytes) : v & 0x7FFFFFFFu);

@@ -84,7 +84,7 @@ bool leave(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t current, std::u
                 call(rdram, ctx, func_80032220, user_records + user_record_bytes * u32(u), user_record_copy,
                      user_record_bytes);
             }
-            r = call_vram(rdram, ctx, step::sub_screen, 0x5115);
+            r = call(rdram, ctx, func_80160C94, 0x5115);
         } else {
             sw(rdram, user_record_index, all_ones);
         }
@@ -98,10 +98,10 @@ bool leave(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t current, std::u
     case 13:
         if (lw(rdram, screen13_count) == 1) {
             sw(rdram, screen13_count, 0);
-            r = call_vram(rdram, ctx, step::sub_screen, 0x5116);
+            r = call(rdram, ctx, func_80160C94, 0x5116);
         } else if (lw(rdram, screen13_count) == 0 && lw(rdram, screen13_extra) != 0) {
             sw(rdram, screen13_extra, lw(rdram, screen13_extra) - 1);
-            r = call_vram(rdram, ctx, step::sub_screen, 0x5117);
+            r = call(rdram, ctx, func_80160C94, 0x5117);
         }
         break;
     case 14: call(rdram, ctx, func_80148DC0); break;

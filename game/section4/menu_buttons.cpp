@@ -81,7 +81,7 @@ void start_table(Handler& h, std::int32_t a1) {
     case 33: break;
     case 2:
         h.push();
-        h.r = h.via(step::sub_screen, 0x510C);
+        h.r = h.direct(func_80160C94, 0x510C);
         request_sound(rdram, sound::confirm);
         break;
     case 8:
@@ -149,7 +149,7 @@ void start_table(Handler& h, std::int32_t a1) {
             h.push(9);
             h.r = 0x427;
         } else if (h.cmd(sel) == 0x41C && h.val(sel) != 0) {
-            h.r = h.via(step::sub_screen, 25);
+            h.r = h.direct(func_80160C94, 25);
         } else {
             h.k = 9;
         }

@@ -191,7 +191,8 @@ std::int32_t pick_member(const Command& c) {
         return c.undo_stay();
     }
     const std::int16_t slot = lh(rdram, slot_under_cursor);
-    if (slot >= 0 && slot <= 3 && (entry_holds(rdram, m, slot) || (fixed_pick_rule(rdram) && entry_holds(rdram, m, -1)))) {
+    if (slot >= 0 && slot <= 3 &&
+        (entry_holds(rdram, m, slot) || (fixed_pick_rule(rdram) && entry_holds(rdram, m, -1)))) {
         return c.undo_stay();
     }
     const std::int32_t e = s32(lw(rdram, edit_index));
@@ -239,7 +240,7 @@ std::int32_t member_list_action(const Command& c) {
             return c.undo_stay();
         }
         set_participants(c.rdram, all_ones);
-        return c.via(step::sub_screen, 0x510B);
+        return c.direct(func_80160C94, 0x510B);
     }
     if (c.state(c.n) != 0x8000u) {
         c.direct(func_8014DE8C, u32(c.s));
@@ -261,13 +262,13 @@ std::int32_t list_action(const Command& c) {
         c.direct(func_8014A348);
     } else if (c.s == 25) {
         if (c.kind(c.n) != cmd::list_kind) {
-            c.via(step::sub_screen, 25);
+            c.direct(func_80160C94, 25);
         } else if (c.state(c.n) != 0) {
             set_node_u16(c.rdram, c.n, node::home_x, 0xFFFFu);
             c.screen_cursor(25, 9);
         } else {
             c.direct(func_8011E2BC, 25, u32(s32(c.cursor())));
-            r = c.via(step::sub_screen, 25);
+            r = c.direct(func_80160C94, 25);
         }
         c.sound(sound::cursor);
     } else {
@@ -328,7 +329,7 @@ std::int32_t confirm_setup(const Command& c) {
             c.direct(func_8014BE08);
             return 18;
         }
-        return s32(lw(rdram, user_record_index)) < 0 ? c.via(step::sub_screen, 0x5112) : c.via(cmd::mode_11_confirm);
+        return s32(lw(rdram, user_record_index)) < 0 ? c.direct(func_80160C94, 0x5112) : c.via(cmd::mode_11_confirm);
     default:
         if (asks_first()) {
             return c.s;
@@ -601,7 +602,7 @@ std::int32_t run(const Command& c) {
     case 0x41D: return confirm_setup(c);
     case 0x41E: return 14;
     case 0x41F: return option_list_action(c);
-    case 0x421: return c.via(step::sub_screen, 0x510A);
+    case 0x421: return c.direct(func_80160C94, 0x510A);
     case 0x422: return sub_screen_choice(c);
     case 0x423: return leave_setup_page(c);
     case 0x424: {
@@ -615,7 +616,7 @@ std::int32_t run(const Command& c) {
         return 19;
     }
     case 0x425: return append_member(c);
-    case 0x426: set_participants(rdram, all_ones); return c.via(step::sub_screen, c.kind(c.cursor_node()));
+    case 0x426: set_participants(rdram, all_ones); return c.direct(func_80160C94, c.kind(c.cursor_node()));
     case 0x427: return take_pair(c);
     case 0x429:
     case 0x42A:
@@ -690,7 +691,7 @@ std::int32_t run(const Command& c) {
         return r;
     }
     case 0x44E: return c.via(step::list_10, 5);
-    case 0x44F: return c.via(step::sub_screen, 0x5116);
+    case 0x44F: return c.direct(func_80160C94, 0x5116);
     case 0x450:
     case 0x451: return c.direct(func_80145034, ucode);
     case 0x452:

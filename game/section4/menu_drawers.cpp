@@ -274,7 +274,7 @@ void func_8012E500(std::uint8_t* rdram, GuestContext* ctx) {
             box[i] = trunc_s32((target - box[i]) * weight * zoom + box[i]);
         }
     } else if (k == 0x810Eu || k == 0x810Fu) {
-        const std::uint32_t c = call_vram(rdram, ctx, later::count_byte, w);
+        const std::uint32_t c = call(rdram, ctx, func_8015BF60, w);
         if (s32(c) < 24) {
             const double offset = ldf(rdram, frame_width_offset);
             box[3] = trunc_s32(ldf(rdram, frame_width_scale) * ((box[3] + offset) * s32(c)) - offset);

@@ -40,7 +40,7 @@ std::int32_t screen_music(std::uint8_t* rdram, GuestContext* ctx) {
     case 21:
     case 22: return s32(call(rdram, ctx, func_80122734));
     case 23: {
-        const std::uint32_t r = call_vram(rdram, ctx, step::music_flags, lw(rdram, screen23_word));
+        const std::uint32_t r = call(rdram, ctx, func_8015BF90, lw(rdram, screen23_word));
         return r == 0 ? 10 : (r & 0x40u) != 0 ? 12 : 9;
     }
     case 24:

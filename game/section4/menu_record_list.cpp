@@ -271,7 +271,7 @@ std::uint32_t prepare_part(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t
     } else if (s32(lw(rdram, part_number)) >= 2) {
         copy_name(rdram, part + 7);
     }
-    return call_vram(rdram, ctx, step::sub_screen, 0x5114);
+    return call(rdram, ctx, func_80160C94, 0x5114);
 }
 
 // Action 0xD: the list back in front of the open record, the focus on the record it showed.
@@ -319,7 +319,7 @@ void func_80159874(std::uint8_t* rdram, GuestContext* ctx) {
             if (lbu(rdram, record(k) + record_in_use) == 0) {
                 sw(rdram, user_record_index, k);
                 sh(rdram, record(k) + record_parts, 0);
-                ctx->r16 = call_vram(rdram, ctx, step::sub_screen, 0x5113);
+                ctx->r16 = call(rdram, ctx, func_80160C94, 0x5113);
                 break;
             }
         }

@@ -251,7 +251,7 @@ void func_80145034(std::uint8_t* rdram, GuestContext* ctx) {
     std::uint32_t r = current_id(rdram);
     if (code == 1104) {
         if (s == 0) {
-            r = call_vram(rdram, ctx, step::sub_screen, 0x5117);
+            r = call(rdram, ctx, func_80160C94, 0x5117);
         } else if (lhu(rdram, state) != 0) {
             sh(rdram, setup::pair_second, kind & 0x000Fu);
             r = call(rdram, ctx, func_801442E4);

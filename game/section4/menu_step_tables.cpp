@@ -404,7 +404,7 @@ bool input_step(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f) {
             f.r = s32(call(rdram, ctx, func_8015F380));
         }
         break;
-    case 23: f.r = via(rdram, ctx, step::input_23); break;
+    case 23: f.r = s32(call(rdram, ctx, func_8015D8C4)); break;
     case 24:
         if (node_u16(rdram, node_k(rdram, f, 7), node::state) == 0) {
             if ((held(rdram) & (button::l | button::c_left)) != 0) {

@@ -88,8 +88,8 @@ void func_80132D9C(std::uint8_t* rdram, GuestContext* ctx) {
     dl.append(set_prim, alpha / 2);
     load_texture(rdram, ctx, dl, 53);
     pool_quad(rdram, ctx, dl, p.x(0), p.x(1), p.y(0), p.y(1), 0, p.s(1) << 5, 0, p.t(1) << 5);
-    const std::uint32_t page = v == 0x45 ? u32(lh(rdram, n + dr::node_field::first))
-                                         : lhu(rdram, n + dr::node_field::parameter);
+    const std::uint32_t page =
+        v == 0x45 ? u32(lh(rdram, n + dr::node_field::first)) : lhu(rdram, n + dr::node_field::parameter);
 
     std::int32_t m = 0;
     const std::int32_t t = s32(lw(rdram, dr::table_column));
@@ -108,8 +108,8 @@ void func_80132D9C(std::uint8_t* rdram, GuestContext* ctx) {
             put_vertex(rdram, at + 3 * vertex_bytes, sx.x1 + 5, grown(y1, 5), 0x300, 0x300);
             put_corners(rdram, at + 4 * vertex_bytes, sx.x0 - s, grown(y0, -s), sx.x1 + s, grown(y1, s),
                         {red, red, red, red});
-            put_corners(rdram, at + 8 * vertex_bytes, sx.x0 - s + 1, grown(y0, 1 - s), sx.x1 + s - 1,
-                        grown(y1, s - 1), {red, red, red, red});
+            put_corners(rdram, at + 8 * vertex_bytes, sx.x0 - s + 1, grown(y0, 1 - s), sx.x1 + s - 1, grown(y1, s - 1),
+                        {red, red, red, red});
             m = (v & 0x40u) != 0 ? -1 : 1;
         }
     }
@@ -147,7 +147,7 @@ void func_80132D9C(std::uint8_t* rdram, GuestContext* ctx) {
         dl.append(set_prim, alpha);
         dl.call_list(dr::ring_list);
         if (m == 1) {
-            const std::uint32_t key = call(rdram, ctx, func_801278A8, call_vram(rdram, ctx, later::cell_text));
+            const std::uint32_t key = call(rdram, ctx, func_801278A8, call(rdram, ctx, func_8015C5D4));
             std::uint32_t image = 0;
             dl.nested([&](std::uint32_t w) { image = call(rdram, ctx, func_800F260C, w, key, 0x8034); });
             if (image != 0) {
@@ -186,7 +186,7 @@ void func_8013394C(std::uint8_t* rdram, GuestContext* ctx) {
     } else {
         caption = call(rdram, ctx, func_800E9EE8, dr::slider_caption(e));
     }
-    const std::int32_t level = s32(call_vram(rdram, ctx, later::slider_level, e | 0x5100u) & 0xFFu);
+    const std::int32_t level = s32(call(rdram, ctx, func_8015BF78, e | 0x5100u) & 0xFFu);
     const std::int32_t span = dr::sub_s32(p.x(3), p.x(2));
     const std::int32_t fill = level < 32 ? dr::mul_s32(span, level) / 32 : span;
     const std::int32_t d = 7 * level + 4;
@@ -238,7 +238,7 @@ void func_8013394C(std::uint8_t* rdram, GuestContext* ctx) {
             dl.append(0x07101216u, 0x00101614u);
         }
         if (s32(lw(rdram, dr::table_column)) <= 14 && lbu(rdram, dr::slider_range_gate) >= 0x40) {
-            const std::uint32_t b = call_vram(rdram, ctx, dr::slider_range_bits, e | 0x5100u);
+            const std::uint32_t b = call(rdram, ctx, func_8015BF90, e | 0x5100u);
             const std::int32_t w = s32(lw(rdram, dr::slider_range_at));
             std::int32_t a = w, z = dr::add_s32(w, 2);
             if ((b & 1u) != 0) {

@@ -43,7 +43,7 @@ double dbl(const std::uint8_t* rdram, std::uint32_t base, std::uint32_t i) {
 }
 // The width fraction (in 24ths) of the node's kind.
 std::int32_t width_fraction(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t kind) {
-    return s32(call_vram(rdram, ctx, later::count_byte, kind) & 0xFFu);
+    return s32(call(rdram, ctx, func_8015BF60, kind) & 0xFFu);
 }
 
 // The message id of the value text of kind k for value t: kind 3 from 0xF266, kind 2 from 0xF226,

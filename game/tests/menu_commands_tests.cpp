@@ -98,7 +98,7 @@ TEST_F(MenuCommands, RestartFromAnyScreenEmptiesTheHistoryAndTheSetUp) {
         EXPECT_EQ(read_u32(idle_frame_counter), 0u);
         EXPECT_EQ(sound(), 0x402);
         EXPECT_EQ(calls_to(cmd::settings_load), 1u);
-        EXPECT_EQ(read_u16(setup::slot_count), 0u); // the reset of screen 1 ran
+        EXPECT_EQ(read_u16(setup::slot_count), 0u);                   // the reset of screen 1 ran
         EXPECT_EQ(read_u32(tvn2::menu::display::requested_kind), 2u); // the backdrop of request 2
     }
 }
@@ -267,15 +267,14 @@ TEST_F(MenuCommands, ListAnswerOfTheReturnScreenFallsBackToTheReturnScreenChoice
     EXPECT_EQ(run(0x44B), 8); // the pairing screen laid out again
     EXPECT_EQ(first_arg(0x800F677Cu), 0x1234u);
     EXPECT_EQ(read_u16(node_of(9, 10) + node::state), 0u);
-    EXPECT_EQ(count(), 0); // the return screen leaves an empty history
+    EXPECT_EQ(count(), 0);     // the return screen leaves an empty history
     EXPECT_EQ(sound(), 0x402); // the step's confirm after the command's cursor sound
 
     write_u16(record(8) + screen::selected, 5);
-    // A new record answers what its sub screen answers.
+    // A new record opens the value editor for its name.
     write_u16(node_of(9, 2) + node::kind, 0x007F);
-    fakes().script(step::sub_screen, {12});
-    EXPECT_EQ(run(0x44B), 12);
-    EXPECT_EQ(first_arg(step::sub_screen), 0x5113u);
+    EXPECT_EQ(run(0x44B), 23);
+    EXPECT_EQ(read_u32(screen23_word), 0x5113u);
     EXPECT_EQ(read_u16(record(8) + screen::selected), 5); // not laid out again
 }
 
@@ -337,7 +336,7 @@ TEST_F(MenuCommands, SetUpConfirmationByModeKind) {
         {0x2004, 0, 18, copied_out, 3},
         {4, 0, 8, cmd::area1_store, 0}, // then the first pairing
         {5, 0, 8, cmd::area2_store, 0},
-        {6, 0, 8, 0, 0}, // the first pairing
+        {6, 0, 8, 0, 0},                                // the first pairing
         {7 | pair_mode, 20, 512, cmd::roster_store, 2}, // stored already: back
         {7, 3, 8, cmd::roster_store, 0},                // the stage progression and the pairing set-up
         {3, 0, 18, copied_out, 3},
@@ -374,8 +373,8 @@ TEST_F(MenuCommands, SetUpConfirmationByModeKind) {
     write_u16(mode_half, 6);
     // A selection of the second pattern: bytes 4-6 at 1, byte 1 at 12 and byte 3 above 1, edited
     // on the rule screen, whose copy goes back to the selection before the test.
-    for (const auto& [i, v] : {std::pair{1u, 12u}, std::pair{3u, 2u}, std::pair{4u, 1u}, std::pair{5u, 1u},
-                               std::pair{6u, 1u}}) {
+    for (const auto& [i, v] :
+         {std::pair{1u, 12u}, std::pair{3u, 2u}, std::pair{4u, 1u}, std::pair{5u, 1u}, std::pair{6u, 1u}}) {
         write_u8(0x80176130u + i, static_cast<std::uint8_t>(v));
     }
     write_u32(setup::pairing_state + setup::state::phase, 0);
@@ -457,6 +456,37 @@ TEST_F(MenuCommands, EntryIndexesFromRecordsOutsideTheTableWriteNothing) {
     }
 }
 
+TEST_F(MenuCommands, OpenStepRowsOpenTheValueEditorOrTheListEntry) {
+    build();
+    // 0x418 on a member group node opens the editor for the current group's name.
+    on(19, 1);
+    write_u16(node_of(19, 1) + node::kind, 0x3201);
+    write_u32(member_record, name_table);
+    history_of({0x0004, 0x0005});
+    EXPECT_EQ(run(0x418), 23);
+    EXPECT_EQ(read_u32(screen23_word), 0x510Bu);
+    EXPECT_EQ(count(), 2);
+    // 0x41C on a list entry of screen 25 opens it in place; a kind 0x510A entry pushes a history
+    // entry first and takes its four slots.
+    on(25, 1);
+    const std::uint32_t n = node_of(25, 1);
+    write_u16(n + node::kind, 0x0700);
+    write_u16(n + node::home_x, 10);
+    write_u16(n + node::home_y, 40);
+    history_of({0x0004});
+    EXPECT_EQ(run(0x41C), 25);
+    EXPECT_EQ(read_u16(n + node::state), 1u);
+    EXPECT_EQ(read_u8(n + node::shown), 6u);
+    EXPECT_EQ(count(), 0);
+    write_u16(n + node::kind, 0x510A);
+    write_u16(n + node::state, 0);
+    write_u8(n + 0x79, 3);
+    history_of({0x0004});
+    EXPECT_EQ(run(0x41C), 25);
+    EXPECT_EQ(read_u16(0x801181C8u), 3u);
+    EXPECT_EQ(count(), 1);
+}
+
 TEST_F(MenuCommands, BranchingRowsRunTheStepOfTheirNodeKindScreenOrState) {
     struct Case {
         const char* what;
@@ -473,11 +503,8 @@ TEST_F(MenuCommands, BranchingRowsRunTheStepOfTheirNodeKindScreenOrState) {
     constexpr std::uint32_t back_only = 1u, headers_left = 2u;
     const Case cases[] = {
         {"member START", 19, 0x418, 0x3281, 0, 0, 0, 19, 0, 19, 1}, // the group list opens
-        {"member sub-screen", 19, 0x418, 0x3201, 0, 0, 40, 40, step::sub_screen, 0x510B, 2},
-        {"other START", 19, 0x418, 0x0700, 1, 0, 0, 19, 0, 19, 1}, // the member nodes refreshed
-        {"list 17", 17, 0x41C, 0, 0, 0, 0, 17, 0, 0, 1}, // the rule screen places its nodes
-        {"list 25 closed", 25, 0x41C, 0x0700, 0, 0, 0, 25, step::sub_screen, 25, 1},
-        {"list 25 push", 25, 0x41C, 0x510A, 0, 0, 44, 44, step::sub_screen, 25, 2},
+        {"other START", 19, 0x418, 0x0700, 1, 0, 0, 19, 0, 19, 1},  // the member nodes refreshed
+        {"list 17", 17, 0x41C, 0, 0, 0, 0, 17, 0, 0, 1},            // the rule screen places its nodes
         {"sub-screen 65C", 9, 0x422, 0x065C, 0, 0, 45, 45, cmd::sub_screen_65c, 0, 2},
         {"page back node", 9, 0x423, 0x0638, 0, 4, 0, back_code, back_only, 0, 1}, // the B handler
         {"page list state 4", 9, 0x423, 0, 0, 4, 0, back_code, back_only, 0, 1},

@@ -8,6 +8,7 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_drawers.h"
+#include "tvn2/menu_value_editor.h"
 #include "tvn2_testing/display_list.h"
 
 #include <gtest/gtest.h>
@@ -24,12 +25,18 @@ using tvn2_testing::DlCommand;
 namespace dr = tvn2::menu::drawers;
 namespace tl = tvn2::menu::drawers::table_list;
 
-constexpr std::uint32_t pairs = 0x80630000u; // x pair, y pair
+constexpr std::uint32_t pairs = 0x80630000u;   // x pair, y pair
 constexpr std::uint32_t strings = 0x80648000u; // 0x20 per planted string
 constexpr std::uint32_t lists = 0x80660000u;   // guest lists that table words point at
 
 class ListDrawers : public tvn2_test::MenuDrawerTest {
 protected:
+    // Every kind's width fraction (byte +0 of the value editor's item table), in 24ths.
+    void put_width_fractions(std::uint8_t f) {
+        for (std::uint32_t k = 0; k < 128; ++k) {
+            write_u8(tvn2::menu::value_editor::item_table + 4 * k, f);
+        }
+    }
     // The top y of every quad of the pool whose left and right x are x0 and x1, in drawing order.
     std::vector<std::int32_t> tops_of(std::int32_t x0, std::int32_t x1) const {
         std::vector<std::int32_t> out;
@@ -377,7 +384,7 @@ TEST_F(ListDrawers, ValueCellShowsItsValueAndLeavesUnknownVariantsAlone) {
     const std::uint32_t n = make_node(0x5184, points(6, {{4, {10, 0}}, {5, {110, 12, 100, 0}}}));
     for (const auto& [kind, t, which] : {std::tuple{0x5184, 250, 0}, {0x5104, 250, 0}, {0x5184, 251, 1}}) {
         reset_lists();
-        fakes().script(later::count_byte, {24});
+        put_width_fractions(24);
         write_u16(n + node::kind, static_cast<std::uint16_t>(kind));
         write_u16(n + dr::node_field::first, static_cast<std::uint16_t>(t));
         draw(func_8013A278, n);
@@ -387,7 +394,8 @@ TEST_F(ListDrawers, ValueCellShowsItsValueAndLeavesUnknownVariantsAlone) {
     for (const std::uint16_t kind : {0x510B, 0x5104}) {
         reset_lists();
         write_u32(list, 0x12345678u);
-        write_u16(n + node::kind, kind); // the width fraction answers 0 unless scripted
+        put_width_fractions(0);
+        write_u16(n + node::kind, kind);
         draw(func_8013A278, n);
         EXPECT_EQ(read_u32(cursor), list) << kind;
         EXPECT_EQ(read_u32(list), 0x12345678u) << kind;
@@ -403,7 +411,7 @@ TEST_F(ListDrawers, ValueTextsOfClosedAndOpenedCells) {
     const std::uint32_t closed = text_image(message_text(0xF150, "v3"), 0x8030, 20);
     const std::uint32_t n = make_node(0x5108, points(6, {{4, {10, 0}}, {5, {110, 12, 100, 0}}}));
     write_u16(n + dr::node_field::first, 3);
-    fakes().script(later::count_byte, {24});
+    put_width_fractions(24);
     draw(func_8013A278, n);
     EXPECT_EQ(drawn(appended(), {closed}), (std::vector<int>{0}));
 
@@ -425,7 +433,7 @@ TEST_F(ListDrawers, ValueTextsOfClosedAndOpenedCells) {
     for (const Case& c : {Case{12, 8, {0, 1, 3, 4, 5, 6, 7, 2}}, Case{19, 8, {0, 1, 2, 3, 4, 5, 6, 7}},
                           Case{19, 9, {0, 1, 2, 3, 4, 5, 6, 7, 10}}}) {
         reset_lists();
-        fakes().script(later::count_byte, {24});
+        put_width_fractions(24);
         write_u16(n + dr::node_field::first, static_cast<std::uint16_t>(c.t));
         write_u16(n + dr::node_field::count, static_cast<std::uint16_t>(c.count));
         draw(func_8013A278, n);
@@ -442,7 +450,7 @@ TEST_F(ListDrawers, ValueTextsOfClosedAndOpenedCells) {
     write_u16(n + node::kind, 0x5104);
     for (const auto& [t, order] : {std::pair{250, std::vector<int>{0, 1, 0}}, {251, std::vector<int>{2, 1, 2}}}) {
         reset_lists();
-        fakes().script(later::count_byte, {24});
+        put_width_fractions(24);
         write_u16(n + dr::node_field::first, static_cast<std::uint16_t>(t));
         draw(func_8013A278, n);
         EXPECT_EQ(drawn(appended(), pictures), order) << t;
@@ -473,7 +481,7 @@ TEST_F(ListDrawers, OpenedGridDrawsTheSelectedRowLastAndOnlyInsideItsEightRows) 
                                    {8, cells({0, 1, 2, 3, 4, 5, 6, 7})},
                                    {-1, cells({0, 1, 2, 3, 4, 5, 6, 7})}}) {
         reset_lists();
-        fakes().script(later::count_byte, {24});
+        put_width_fractions(24);
         write_u16(n + dr::node_field::first, static_cast<std::uint16_t>(t));
         draw(func_8013A278, n);
         EXPECT_EQ(drawn(appended(), known), order) << t;

@@ -8,6 +8,7 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_drawers.h"
+#include "tvn2/menu_value_editor.h"
 #include "tvn2_testing/display_list.h"
 
 #include <gtest/gtest.h>
@@ -98,7 +99,7 @@ TEST_F(NodeDrawers, WideImageCellsSplitTheBoxByTheSelector) {
             EXPECT_EQ(vx(4 * i + 3, 10), 0x3E0) << c.k;
         }
         // The one-cell case shows entry k: its texels are the ones loaded.
-        const std::vector<int> entries = c.k == 21 ? std::vector<int>{0, 1, 2}
+        const std::vector<int> entries = c.k == 21   ? std::vector<int>{0, 1, 2}
                                          : c.k == 22 ? std::vector<int>{0, 1}
                                                      : std::vector<int>{5};
         EXPECT_EQ(drawn(appended(), texel_loads), entries) << c.k;
@@ -186,9 +187,8 @@ TEST_F(NodeDrawers, ListPrimitives) {
         reset_lists();
         write_u8(n + node::alpha, static_cast<std::uint8_t>(alpha));
         call(func_8013CF54, {cursor, n, mode});
-        EXPECT_EQ(appended(), (std::vector<DlCommand>{{0xE7000000u, 0},
-                                                      {0xFA000000u, prim},
-                                                      {combine_shade_w0, combine_shade_w1}}))
+        EXPECT_EQ(appended(),
+                  (std::vector<DlCommand>{{0xE7000000u, 0}, {0xFA000000u, prim}, {combine_shade_w0, combine_shade_w1}}))
             << alpha << " " << mode;
     }
 
@@ -580,7 +580,7 @@ TEST_F(NodeDrawerLists, SliderFillFollowsTheLevel) {
     const std::uint32_t n = make_node(0x7D00, {{0, 0}, {100, 10}, {20, -7}, {80, 7}});
     for (const auto& [level, fill_x, ticks] : {std::tuple{0u, 20, 0u}, {32u, 80, 16u}, {7u, 20 + 60 * 7 / 32, 4u}}) {
         reset_lists();
-        fakes().script(later::slider_level, {level});
+        write_u8(tvn2::menu::value_editor::item_table + tvn2::menu::value_editor::item::max_length, level);
         draw(func_8013394C, n);
         const std::vector<DlCommand> l = appended();
         EXPECT_EQ(vx(4), fill_x) << level;
@@ -614,8 +614,7 @@ TEST_F(NodeDrawerLists, SavedRecordLinesLatestFirstAndTheFirstAQuarterStepApart)
     const auto tops_after = [&](const std::vector<DlCommand>& l, const std::vector<std::uint32_t>& known) {
         std::vector<std::int32_t> out;
         for (std::size_t i = 0; i < l.size(); ++i) {
-            if (l[i].w0 >> 24 != 0xFD ||
-                std::find(known.begin(), known.end(), l[i].w1 + 0x80000000u) == known.end()) {
+            if (l[i].w0 >> 24 != 0xFD || std::find(known.begin(), known.end(), l[i].w1 + 0x80000000u) == known.end()) {
                 continue;
             }
             for (std::size_t j = i + 1; j < l.size(); ++j) {
@@ -645,8 +644,7 @@ TEST_F(NodeDrawerLists, SavedRecordLinesLatestFirstAndTheFirstAQuarterStepApart)
         std::vector<std::int32_t> tops;
     };
     for (const Case& c : {Case{7, {5, 4, 3, 2, 1, 0}, {10, 22, 34, 46, 58, 10 + 5 * 12 + 3}},
-                          Case{6, {5, 4, 3, 2, 1, 0}, {10, 22, 34, 46, 58, 70}}, Case{1, {0}, {10}},
-                          Case{0, {}, {}}}) {
+                          Case{6, {5, 4, 3, 2, 1, 0}, {10, 22, 34, 46, 58, 70}}, Case{1, {0}, {10}}, Case{0, {}, {}}}) {
         reset_lists();
         write_u16(record + dr::saved_record::lines, c.count);
         draw(func_80131030, n);
@@ -666,8 +664,8 @@ TEST_F(NodeDrawers, ListRecordFieldTexts) {
     const std::uint32_t eighths = v0(func_800EA4A4, {12, 0});
     EXPECT_EQ(v0(func_80139290, {0x510F, 3}), eighths);
     EXPECT_EQ(v0(func_80139290, {0x5100, 3}), eighths); // other codes as 0x510F
-    for (const auto& [index, expected] : {std::pair{5u, dr::no_short_record_text}, {200u, dr::no_short_record_text},
-                                          {2u, v0(func_800F6ADC, {2})}}) {
+    for (const auto& [index, expected] :
+         {std::pair{5u, dr::no_short_record_text}, {200u, dr::no_short_record_text}, {2u, v0(func_800F6ADC, {2})}}) {
         write_u8(r3 + dr::list_record::short_record, static_cast<std::uint8_t>(index));
         EXPECT_EQ(v0(func_80139290, {0x5110, 3}), expected) << index;
     }

@@ -175,14 +175,13 @@ TEST_F(RecordList, NewRecordTakesTheFirstFreeOneOrChangesNothing) {
     write_u32(user_record_index, 5);
     EXPECT_EQ(step(0x7F), 9u);
     EXPECT_EQ(read_u32(user_record_index), 5u);
-    EXPECT_TRUE(fakes().calls_to(step::sub_screen).empty());
+    EXPECT_EQ(read_u32(screen23_word), 0u); // the value editor was not opened
     write_u8(user_records + user_record_bytes * 3 + 0x78, 0);
     write_u16(user_records + user_record_bytes * 3 + 0x90, 4);
-    fakes().script(step::sub_screen, {23});
     EXPECT_EQ(step(0x7F), 23u);
     EXPECT_EQ(read_u32(user_record_index), 3u);
     EXPECT_EQ(read_u16(user_records + user_record_bytes * 3 + 0x90), 0u);
-    EXPECT_EQ(fakes().calls_to(step::sub_screen).front().args[0], 0x5113u);
+    EXPECT_EQ(read_u32(screen23_word), 0x5113u); // opened on the record's name
 }
 
 TEST_F(RecordList, StoringTheVariantLeavesTwoScreensAndNeedsARecord) {
@@ -217,15 +216,14 @@ TEST_F(RecordList, ANewPartIsNamedWithAtMostTwelveCharacters) {
     const std::uint32_t rec = user_records + user_record_bytes * 1;
     write_u32(user_record_index, 1);
     write_u16(rec + 0x90, 1); // the next part is number 2: the name comes from the part
-    write_u32(port_words, 1);  // a human slot has no name message
+    write_u32(port_words, 1); // a human slot has no name message
     const char text[] = "ABCDEFGHIJKLMNOPQRST";
     for (std::uint32_t i = 0; i < sizeof text; ++i) {
         write_u8(rec + 7 + i, static_cast<std::uint8_t>(text[i]));
     }
     write_u8(name + 13, 0x77); // the byte after the buffer
     write_u8(staged + 19, 0x55);
-    fakes().script(step::sub_screen, {41});
-    EXPECT_EQ(step(0xC), 41u);
+    EXPECT_EQ(step(0xC), 23u); // the value editor opened on the part's name
     EXPECT_EQ(read_u32(0x801764D8u), 2u);
     for (std::uint32_t i = 0; i < 12; ++i) {
         EXPECT_EQ(read_u8(name + i), static_cast<std::uint8_t>(text[i])) << i;
@@ -233,27 +231,28 @@ TEST_F(RecordList, ANewPartIsNamedWithAtMostTwelveCharacters) {
     EXPECT_EQ(read_u8(name + 12), 0u);
     EXPECT_EQ(read_u8(name + 13), 0x77u);
     EXPECT_EQ(read_u8(staged + 19), 0u);
-    EXPECT_EQ(fakes().calls_to(step::sub_screen).front().args[0], 0x5114u);
+    EXPECT_EQ(read_u32(screen23_word), 0x5114u);
     // A first part (count 0) with no name message leaves the buffer empty.
     write_u16(rec + 0x90, 0);
     step(0xC);
     EXPECT_EQ(read_u8(name), 0u);
     EXPECT_EQ(read_u32(0x801764D8u), 1u);
     // No current record: nothing is prepared.
+    write_u32(screen23_word, 0);
     write_u32(user_record_index, 0xFFFFFFFFu);
     write_u32(0x801764D8u, 7);
     EXPECT_EQ(step(0xC), 9u);
     EXPECT_EQ(read_u32(0x801764D8u), 7u);
-    EXPECT_EQ(fakes().calls_to(step::sub_screen).size(), 2u);
+    EXPECT_EQ(read_u32(screen23_word), 0u);
 }
 
 TEST_F(RecordList, ANewPartOfAnImageSetUpReadsTheEntrantRecords) {
     constexpr std::uint32_t staged = 0x80179120u;
     write_u32(user_record_index, 0);
     write_u16(mode_half, 0x40);
-    write_u32(0x800906A0u, 1);                 // slot 1
-    write_u32(0x8009FCF8u + 28 + 0x18, 6);     // its entrant shows image entry 6
-    write_u8(0x800A3FA0u + 6, 3);              // that entry's variant
+    write_u32(0x800906A0u, 1);             // slot 1
+    write_u32(0x8009FCF8u + 28 + 0x18, 6); // its entrant shows image entry 6
+    write_u8(0x800A3FA0u + 6, 3);          // that entry's variant
     write_u8(staged + 3, 0x11);
     step(0xC);
     EXPECT_EQ(read_u8(staged + 4), 3u);
@@ -364,9 +363,9 @@ TEST_F(Backdrop, RequestsMapByModeAndHistoryAndANegativeOneKeepsTheBackdrop) {
         std::int32_t request, backdrop;
     };
     const Case cases[] = {
-        {0, 0, 4, 1},   {0, 14, 4, 3},  {11, 0, 4, 18},  {1, 0, 4, 20},  {1, 0, 12, 20}, {11, 0, 1, 18},
-        {0, 0, 1, 1},   {11, 0, 9, 18}, {10, 0, 10, 16}, {11, 0, 10, 19}, {1, 0, 10, 21}, {1, 0, 18, 20},
-        {0, 0, 0, 0},   {0, 0, 25, 25},
+        {0, 0, 4, 1},   {0, 14, 4, 3},  {11, 0, 4, 18}, {1, 0, 4, 20},   {1, 0, 12, 20},
+        {11, 0, 1, 18}, {0, 0, 1, 1},   {11, 0, 9, 18}, {10, 0, 10, 16}, {11, 0, 10, 19},
+        {1, 0, 10, 21}, {1, 0, 18, 20}, {0, 0, 0, 0},   {0, 0, 25, 25},
     };
     for (const Case& c : cases) {
         write_u16(mode_half, c.mode);

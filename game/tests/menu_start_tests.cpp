@@ -118,7 +118,7 @@ TEST_F(MenuStart, EveryReturnScreenRoadEndsWithAnEmptyHistory) {
         std::uint32_t expected;
     };
     const Case cases[] = {
-        {9, 4, 8, step::sub_screen, 21}, // screen 9: a new part of record 0
+        {9, 4, 8, 0, 23}, // screen 9: the value editor on a new part of record 0
         {5, 1 | 0x2000, 8, later::series_results, 22},
         {5, 4 | 0x1000, 2, later::sub_menu, 23},   {5, 4, 8, 0, 8}, // the pairing screen again
         {5, 5, 8, 0, 8},                           {5, 6, 8, 0, 8},

@@ -464,10 +464,6 @@ inline constexpr std::uint32_t elimination_screen = 0x8014FE88u;  // (v): screen
 inline constexpr std::uint32_t series_step = 0x80155710u;         // (word | 0x40)
 inline constexpr std::uint32_t sub_menu = 0x80157A34u;            // (a0-a3, sp+16): screen id
 inline constexpr std::uint32_t series_results = 0x80158FBCu;      // (v, 0 or -1): screen id
-// Node drawers and set-up steps of the menu's other parts.
-inline constexpr std::uint32_t count_byte = 0x8015BF60u;
-inline constexpr std::uint32_t slider_level = 0x8015BF78u; // (0x5100 | e): byte 1 of entry e
-inline constexpr std::uint32_t cell_text = 0x8015C5D4u;    // the table cursor cell's text, 0 none
 } // namespace later
 
 // Routines of the menu's screen and command steps, of section 2 and of the next menu work that the
@@ -491,8 +487,6 @@ inline constexpr std::uint32_t enter_12 = 0x80151B10u;
 inline constexpr std::uint32_t list_10_state = 0x8015ACE0u;
 inline constexpr std::uint32_t list_10 = 0x8015AD70u;
 inline constexpr std::uint32_t mode_10 = 0x8015B7E8u;
-inline constexpr std::uint32_t music_flags = 0x8015BF90u; // (word): flags byte
-inline constexpr std::uint32_t input_23 = 0x8015D8C4u;
 inline constexpr std::uint32_t member_state = 0x8015F544u; // negative, zero or positive
 inline constexpr std::uint32_t turn_member = 0x8015F9CCu;  // (-1, 0 or 1)
 inline constexpr std::uint32_t next_pick = 0x8015FB70u;    // (previous index): screen id
@@ -501,7 +495,6 @@ inline constexpr std::uint32_t member_pick = 0x8015FEE0u;
 inline constexpr std::uint32_t sound_check = 0x80160844u; // (0 or 1)
 inline constexpr std::uint32_t leave_25 = 0x801608E4u;
 inline constexpr std::uint32_t input_25 = 0x80160A48u;
-inline constexpr std::uint32_t sub_screen = 0x80160C94u; // (code): result code
 inline constexpr std::uint32_t late_26 = 0x80161264u;
 inline constexpr std::uint32_t enter_24 = 0x80161464u;
 inline constexpr std::uint32_t b_26 = 0x80161564u;

@@ -66,8 +66,6 @@ inline constexpr std::uint32_t slider_range_at = 0x80176574u;    // s32 w
 inline constexpr std::uint32_t slider_range_gate = 0x80176480u;  // u8, the range only from 0x40
 inline constexpr std::uint32_t slider_range_pairs = 0x8016E1CCu; // u8 start, u8 end by w
 // The slider entry's level (byte 1) and range bits (byte 2), by (kind 0x5100 | e).
-inline constexpr std::uint32_t slider_level = later::slider_level;
-inline constexpr std::uint32_t slider_range_bits = step::music_flags;
 
 // The saved record lists (kinds 0x78 and 0x79): SavedRecord fields beside the core's
 // user_records, and the row step by the node's level.
