@@ -47,13 +47,15 @@ inline constexpr std::uint32_t menu_answering[] = {
     0x800F8144u, // the user records into the save
     0x800F459Cu, // a built-in or user record into the selection record
     0x800F6F9Cu, // the member groups into the save
+    0x800F53D8u, // the Controller Pak check, reads and writes of screen 10
+    0x800FB458u,
+    0x800FB7F0u,
+    0x800FBBE8u,
+    0x800FBC9Cu,
     tvn2::menu::commands::save_area_pack,
     tvn2::menu::step::list_commands,
     tvn2::menu::step::input_12,
     tvn2::menu::step::enter_12,
-    tvn2::menu::step::list_10_state,
-    tvn2::menu::step::list_10,
-    tvn2::menu::step::mode_10,
     tvn2::menu::step::music_flags,
     tvn2::menu::step::input_23,
     tvn2::menu::step::member_state,
@@ -100,7 +102,6 @@ inline constexpr std::uint32_t menu_answering[] = {
     tvn2::menu::commands::command_435,
     tvn2::menu::commands::command_43a,
     tvn2::menu::commands::command_43d,
-    tvn2::menu::commands::command_455,
     tvn2::menu::commands::mode_11_confirm,
     tvn2::menu::commands::open_message,
     tvn2::menu::commands::push_check,

@@ -191,7 +191,8 @@ std::int32_t pick_member(const Command& c) {
         return c.undo_stay();
     }
     const std::int16_t slot = lh(rdram, slot_under_cursor);
-    if (slot >= 0 && slot <= 3 && (entry_holds(rdram, m, slot) || (fixed_pick_rule(rdram) && entry_holds(rdram, m, -1)))) {
+    if (slot >= 0 && slot <= 3 &&
+        (entry_holds(rdram, m, slot) || (fixed_pick_rule(rdram) && entry_holds(rdram, m, -1)))) {
         return c.undo_stay();
     }
     const std::int32_t e = s32(lw(rdram, edit_index));
@@ -685,18 +686,18 @@ std::int32_t run(const Command& c) {
     }
     case 0x44C: return c.direct(func_80159874, 14);
     case 0x44D: {
-        const std::int32_t r = c.via(step::list_10, kind);
+        const std::int32_t r = c.direct(func_8015AD70, kind);
         c.sound(sound::confirm);
         return r;
     }
-    case 0x44E: return c.via(step::list_10, 5);
+    case 0x44E: return c.direct(func_8015AD70, 5);
     case 0x44F: return c.via(step::sub_screen, 0x5116);
     case 0x450:
     case 0x451: return c.direct(func_80145034, ucode);
     case 0x452:
     case 0x453: return setup_list_step(c);
     case 0x454: return open_slot_row(c);
-    case 0x455: return c.via(cmd::command_455, u32(s32(c.cursor())));
+    case 0x455: return c.direct(func_8015A3D8, u32(s32(c.cursor())));
     case 0x456:
         c.direct(func_8014B3C0, 0);
         c.direct(func_8014C81C, 1);

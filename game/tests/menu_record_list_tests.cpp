@@ -145,10 +145,10 @@ TEST_F(RecordList, TheTransferOptionLaunchesItsHeaderAndDeletingAsksFirst) {
     write_u16(current_screen, 9);
     write_u16(record(9) + screen::selected, 9);
     write_u16(node_of(9, 9) + node::kind, 0x0624);
-    fakes().script(commands::command_455, {10});
     write_u32(sound_request, 0xFFFFFFFFu);
-    EXPECT_EQ(step(0x624), 10u);
-    EXPECT_EQ(fakes().calls_to(commands::command_455).front().args[0], 0u);
+    EXPECT_EQ(step(0x624), 10u); // screen 10 opened on the records: the pak checked, then read
+    EXPECT_EQ(fakes().calls_to(0x800F53D8u).size(), 1u);
+    EXPECT_EQ(fakes().calls_to(0x800FBBE8u).size(), 1u);
     const std::uint32_t header4 = node_of(overlay_screen, 4);
     EXPECT_EQ(read_u16(header4 + node::kind), 0x06B2u);
     EXPECT_EQ(static_cast<std::int16_t>(read_u16(header4 + node::home_x)), -104);
@@ -217,7 +217,7 @@ TEST_F(RecordList, ANewPartIsNamedWithAtMostTwelveCharacters) {
     const std::uint32_t rec = user_records + user_record_bytes * 1;
     write_u32(user_record_index, 1);
     write_u16(rec + 0x90, 1); // the next part is number 2: the name comes from the part
-    write_u32(port_words, 1);  // a human slot has no name message
+    write_u32(port_words, 1); // a human slot has no name message
     const char text[] = "ABCDEFGHIJKLMNOPQRST";
     for (std::uint32_t i = 0; i < sizeof text; ++i) {
         write_u8(rec + 7 + i, static_cast<std::uint8_t>(text[i]));
@@ -251,9 +251,9 @@ TEST_F(RecordList, ANewPartOfAnImageSetUpReadsTheEntrantRecords) {
     constexpr std::uint32_t staged = 0x80179120u;
     write_u32(user_record_index, 0);
     write_u16(mode_half, 0x40);
-    write_u32(0x800906A0u, 1);                 // slot 1
-    write_u32(0x8009FCF8u + 28 + 0x18, 6);     // its entrant shows image entry 6
-    write_u8(0x800A3FA0u + 6, 3);              // that entry's variant
+    write_u32(0x800906A0u, 1);             // slot 1
+    write_u32(0x8009FCF8u + 28 + 0x18, 6); // its entrant shows image entry 6
+    write_u8(0x800A3FA0u + 6, 3);          // that entry's variant
     write_u8(staged + 3, 0x11);
     step(0xC);
     EXPECT_EQ(read_u8(staged + 4), 3u);
@@ -364,9 +364,9 @@ TEST_F(Backdrop, RequestsMapByModeAndHistoryAndANegativeOneKeepsTheBackdrop) {
         std::int32_t request, backdrop;
     };
     const Case cases[] = {
-        {0, 0, 4, 1},   {0, 14, 4, 3},  {11, 0, 4, 18},  {1, 0, 4, 20},  {1, 0, 12, 20}, {11, 0, 1, 18},
-        {0, 0, 1, 1},   {11, 0, 9, 18}, {10, 0, 10, 16}, {11, 0, 10, 19}, {1, 0, 10, 21}, {1, 0, 18, 20},
-        {0, 0, 0, 0},   {0, 0, 25, 25},
+        {0, 0, 4, 1},   {0, 14, 4, 3},  {11, 0, 4, 18}, {1, 0, 4, 20},   {1, 0, 12, 20},
+        {11, 0, 1, 18}, {0, 0, 1, 1},   {11, 0, 9, 18}, {10, 0, 10, 16}, {11, 0, 10, 19},
+        {1, 0, 10, 21}, {1, 0, 18, 20}, {0, 0, 0, 0},   {0, 0, 25, 25},
     };
     for (const Case& c : cases) {
         write_u16(mode_half, c.mode);
