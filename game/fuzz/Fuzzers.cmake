@@ -263,7 +263,7 @@ tvn2_add_fuzz_target(tvn2_menu_fuzz CORPUS menu SECONDS 10 RUNS 100
         section4/menu_overlay_headers.cpp section4/menu_outcomes.cpp section4/menu_results_screens.cpp
         section4/menu_league.cpp section4/menu_bracket.cpp section4/menu_value_editor.cpp
         section4/menu_value_pickers.cpp section4/menu_value_editor_input.cpp section4/menu_value_confirm.cpp
-        section4/menu_open_step.cpp)
+        section4/menu_open_step.cpp section4/menu_record_transfer.cpp section4/menu_record_transfer_commands.cpp)
 # The menu's set-up steps: arbitrary counts, mode, stage word, pairing, stage and entry records,
 # section-4 pairing tables and node actions through the pairing set-up, the stage layout and 200
 # frames of the screen logic with arbitrary pads on screens 8 and 13, checked for writes outside

@@ -29,6 +29,7 @@
 #include "menu_fuzz_stand_ins.h"
 #include "menu_fuzz_support.h"
 
+#include "tvn2/frontend_save_areas.h"
 #include "tvn2/frontend_stage.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
@@ -155,6 +156,9 @@ constexpr Range writable[] = {
     {outcomes::history_rows, outcomes::history_rows + outcomes::history_row_bytes * outcomes::history_row_count},
     {results::winner_side, results::winner_side + 4},
     {bracket::toggle, bracket::anim_choice + 4}, // the bracket's toggle and animation state
+    // Screen 10: the save-derived blocks' words and the record marker word.
+    {fesave::outcome_table_word, fesave::outcome_order_word + 4},
+    {0x8016A584u, 0x8016A588u},
 };
 
 std::uint8_t controls[16];
@@ -291,6 +295,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     run(rdram, func_80119488_s4);
+    // The save-derived blocks that screens 10 and 30 open are given back by the back step; a run
+    // that ends on one of them leaves them to the shell, which closes them.
+    run(rdram, func_800FB030);
     // Images the drawers left in the resource cache go once the shell's aging passes them by.
     for (int i = 0; i < 4; ++i) {
         run(rdram, func_800F0FC8);

@@ -46,13 +46,14 @@ inline constexpr std::uint32_t menu_answering[] = {
     0x800F8144u, // the user records into the save
     0x800F459Cu, // a built-in or user record into the selection record
     0x800F6F9Cu, // the member groups into the save
+    0x800FB458u, // the Controller Pak reads and writes of screen 10
+    0x800FB7F0u,
+    0x800FBBE8u,
+    0x800FBC9Cu,
     tvn2::menu::commands::save_area_pack,
     tvn2::menu::step::list_commands,
     tvn2::menu::step::input_12,
     tvn2::menu::step::enter_12,
-    tvn2::menu::step::list_10_state,
-    tvn2::menu::step::list_10,
-    tvn2::menu::step::mode_10,
     tvn2::menu::step::member_state,
     tvn2::menu::step::turn_member,
     tvn2::menu::step::next_pick,
@@ -96,7 +97,6 @@ inline constexpr std::uint32_t menu_answering[] = {
     tvn2::menu::commands::command_435,
     tvn2::menu::commands::command_43a,
     tvn2::menu::commands::command_43d,
-    tvn2::menu::commands::command_455,
     tvn2::menu::commands::mode_11_confirm,
     tvn2::menu::commands::open_message,
     tvn2::menu::commands::push_check,
@@ -130,6 +130,12 @@ inline void menu_arbitrary_answer(std::uint8_t*, GuestContext* ctx) {
     const std::uint8_t lo = a.bytes[a.at++ % a.count];
     ctx->r2 = static_cast<std::int16_t>(static_cast<std::uint16_t>(hi << 8 | lo));
 }
+// The Controller Pak check of screen 10: no pak (status 1), so that the character and record
+// grids never open. Opening the character grid builds the edited characters from the asset
+// files, which the fuzz programs do not serve.
+inline void menu_no_pak(std::uint8_t*, GuestContext* ctx) {
+    ctx->r2 = 1;
+}
 // Puts the stand-ins at the routines of both lists, and the menu's own routines that the shell
 // reaches through the lookup at their vrams, as the mapped section has them.
 inline void install_menu_stand_ins() {
@@ -139,6 +145,7 @@ inline void install_menu_stand_ins() {
     for (const std::uint32_t vram : menu_answering) {
         quorix::add_loaded_function(vram, menu_arbitrary_answer);
     }
+    quorix::add_loaded_function(0x800F53D8u, menu_no_pak);
     const std::pair<std::uint32_t, NativeFunction> resident[] = {
         {0x8014AFBCu, func_8014AFBC}, {0x8014BE08u, func_8014BE08}, {0x8014D5E8u, func_8014D5E8},
         {0x801534FCu, func_801534FC}, {0x80157EECu, func_80157EEC}, {0x801597F0u, func_801597F0},

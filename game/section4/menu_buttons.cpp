@@ -95,7 +95,7 @@ void start_table(Handler& h, std::int32_t a1) {
         if (h.kind(sel) == 0x637) {
             h.path_b();
         } else if (h.cmd(sel) == 0x44E) {
-            h.via(step::list_10, 7);
+            h.direct(func_8015AD70, 7);
         } else if (h.kind(sel) == 0x634 || (h.nib(4) != 0 && h.nib(5) != 0)) {
             h.push();
             h.direct(func_80166C34, 30);
@@ -264,12 +264,12 @@ void b_table(Handler& h) {
     case 10:
         if (h.kind(sel) == 0x638) {
             h.push();
-            h.r = h.via(step::list_10, 0x638);
+            h.r = h.direct(func_8015AD70, 0x638);
         } else if (h.cmd(sel) == 0x44E) {
-            h.via(step::list_10, 7);
+            h.direct(func_8015AD70, 7);
         } else if (h.kind(sel) == 0x634) {
             if ((h.flags10() & 0xFu) == 0) {
-                h.via(step::list_10, 7);
+                h.direct(func_8015AD70, 7);
             } else {
                 h.r = back_code;
             }

@@ -686,18 +686,18 @@ std::int32_t run(const Command& c) {
     }
     case 0x44C: return c.direct(func_80159874, 14);
     case 0x44D: {
-        const std::int32_t r = c.via(step::list_10, kind);
+        const std::int32_t r = c.direct(func_8015AD70, kind);
         c.sound(sound::confirm);
         return r;
     }
-    case 0x44E: return c.via(step::list_10, 5);
+    case 0x44E: return c.direct(func_8015AD70, 5);
     case 0x44F: return c.direct(func_80160C94, 0x5116);
     case 0x450:
     case 0x451: return c.direct(func_80145034, ucode);
     case 0x452:
     case 0x453: return setup_list_step(c);
     case 0x454: return open_slot_row(c);
-    case 0x455: return c.via(cmd::command_455, u32(s32(c.cursor())));
+    case 0x455: return c.direct(func_8015A3D8, u32(s32(c.cursor())));
     case 0x456:
         c.direct(func_8014B3C0, 0);
         c.direct(func_8014C81C, 1);

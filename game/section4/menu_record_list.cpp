@@ -21,10 +21,10 @@ namespace {
 
 constexpr std::uint32_t list_screen = 9u;
 constexpr std::uint32_t listed_records = 8u;
-constexpr std::uint32_t record_in_use = 0x78u;  // u8, 0 = free
-constexpr std::uint32_t record_pairs = 0x8Du;   // u8, 1 = stored in the pairs format
-constexpr std::uint32_t record_flags = 0x92u;   // u16
-constexpr std::uint32_t all_record_bytes = 0x940u; // the sixteen records of the table
+constexpr std::uint32_t record_in_use = 0x78u;      // u8, 0 = free
+constexpr std::uint32_t record_pairs = 0x8Du;       // u8, 1 = stored in the pairs format
+constexpr std::uint32_t record_flags = 0x92u;       // u16
+constexpr std::uint32_t all_record_bytes = 0x940u;  // the sixteen records of the table
 constexpr std::uint32_t option_table = 0x801705BCu; // two {u16 kind, u16 value}
 constexpr std::uint32_t option_node = 8u;
 constexpr std::uint32_t open_node = 10u;
@@ -33,7 +33,7 @@ constexpr std::uint16_t new_record_kind = 0x78FFu;
 constexpr std::uint16_t no_kind = 0xFFFFu;
 constexpr std::uint16_t marked = 0x0004u;
 constexpr std::uint32_t slot_rows = 0x800B5D20u;
-constexpr std::uint32_t write_records = 0x800F8144u; // the records into the save, written
+constexpr std::uint32_t write_records = 0x800F8144u;  // the records into the save, written
 constexpr std::uint32_t open_slot_byte = 0x800A4AB4u; // s8
 
 std::uint32_t record(std::uint32_t k) {
@@ -182,10 +182,10 @@ void func_801597F0(std::uint8_t* rdram, GuestContext* ctx) {
 
 namespace {
 
-constexpr std::uint32_t open_options = 0x801705C4u;  // nodes 8 and 9 while a record is open
-constexpr std::uint32_t staging_part = 0x80179120u;  // the part being prepared
+constexpr std::uint32_t open_options = 0x801705C4u; // nodes 8 and 9 while a record is open
+constexpr std::uint32_t staging_part = 0x80179120u; // the part being prepared
 constexpr std::uint32_t staging_bytes = 20u;
-constexpr std::uint32_t name_buffer = 0x80118E18u;   // 13 bytes: 12 characters and the NUL
+constexpr std::uint32_t name_buffer = 0x80118E18u; // 13 bytes: 12 characters and the NUL
 constexpr std::uint32_t name_bytes = 13u;
 constexpr std::uint32_t part_number = 0x801764D8u;   // s32, -1 none
 constexpr std::uint32_t record_parts = 0x90u;        // u16
@@ -194,12 +194,12 @@ constexpr std::uint32_t record_close = 0x800F677Cu;  // (word)
 constexpr std::uint32_t slot_names = 0x8009B0C0u;    // s16 per slot, a name message
 constexpr std::uint32_t entrant_names = 0x800A44A8u; // u8 per image entry
 constexpr std::uint32_t entrant_bytes = 28u;
-constexpr std::uint32_t entrant_flags = 0x8009FCE0u; // byte per 28-byte entrant, non-zero = no name
-constexpr std::uint32_t glyph_codes = 0x800B5CC0u;   // u16 per image entry
+constexpr std::uint32_t entrant_flags = 0x8009FCE0u;  // byte per 28-byte entrant, non-zero = no name
+constexpr std::uint32_t glyph_codes = 0x800B5CC0u;    // u16 per image entry
 constexpr std::uint32_t glyph_variants = 0x800A3FA0u; // u8 per image entry
-constexpr std::uint32_t close_word = 0x80178FCCu;    // s32 handed to the record close
+constexpr std::uint32_t close_word = 0x80178FCCu;     // s32 handed to the record close
 constexpr std::uint32_t builtin_screen = 11u;
-constexpr std::uint32_t held_value = 0x800u;         // node 10 +0x62 after a value was taken
+constexpr std::uint32_t held_value = 0x800u; // node 10 +0x62 after a value was taken
 constexpr std::uint32_t overlay_lock = 0x8017811Au;
 constexpr std::uint32_t kept = 9u;
 
@@ -329,9 +329,7 @@ void func_80159874(std::uint8_t* rdram, GuestContext* ctx) {
             ctx->r16 = prepare_part(rdram, ctx, rec);
         }
         break;
-    case 0xD:
-        back_to_list(rdram, ctx);
-        break;
+    case 0xD: back_to_list(rdram, ctx); break;
     case 0xE: {
         if (const std::uint32_t rec = current_record(rdram); rec != 0) {
             const std::uint32_t chosen = selected_of(rdram, screen_record(builtin_screen));
@@ -376,12 +374,10 @@ void func_80159874(std::uint8_t* rdram, GuestContext* ctx) {
         break;
     case 0x624:
         call(rdram, ctx, func_80166498, u32(-0x44B));
-        ctx->r16 = call_vram(rdram, ctx, commands::command_455, 0);
+        ctx->r16 = call(rdram, ctx, func_8015A3D8, 0);
         request_sound(rdram, sound::confirm);
         break;
-    case 0x628:
-        call_vram(rdram, ctx, commands::open_message, 0x409, 0);
-        break;
+    case 0x628: call_vram(rdram, ctx, commands::open_message, 0x409, 0); break;
     default:
         func_80159F88(rdram, ctx);
         ctx->r16 = caller_s0;

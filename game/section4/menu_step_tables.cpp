@@ -1,7 +1,8 @@
 // Sub-overlay B: the four per-screen tables of the screen logic (early, input, enter, late) with
 // their inline rows: the attract timer of screen 0, the list of screen 10, the turn rule of screen
 // 24, the member step and member display of screens 19 and 20. The per-screen functions of the
-// menu's screens are reached through the function lookup.
+// menu's screens that are built are called directly, the others reached through the function
+// lookup.
 //
 // Entry and node indexes taken from records are guest data: a set-up entry outside the table, the
 // entry before index 0 and nodes outside their screen read as none, and screen 2's cursor, read
@@ -134,16 +135,16 @@ void list_scroll(std::uint8_t* rdram, LogicFrame& f) {
 }
 
 void mode_step_10(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f) {
-    f.r = via(rdram, ctx, step::list_10_state);
+    f.r = s32(call(rdram, ctx, func_8015ACE0));
     if ((cursor(rdram, f) & ~1) != 6) {
         return;
     }
     if (f.r >= 0) {
-        via(rdram, ctx, step::list_10, 7);
+        call(rdram, ctx, func_8015AD70, 7);
         f.r = 10;
         return;
     }
-    f.r = via(rdram, ctx, step::mode_10, held(rdram));
+    f.r = s32(call(rdram, ctx, func_8015B7E8, held(rdram)));
     const std::int32_t v = static_cast<std::int16_t>(node_u16(rdram, node_k(rdram, f, 8), node::home_x));
     if (u32(v) >= 2) {
         call5(rdram, ctx, func_800E9C74, u32(v) | 0x7900u, 0, 41, 0, 1);
@@ -253,8 +254,7 @@ void member_display(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f) {
             const std::uint32_t s = u32(lh(rdram, slot_under_cursor));
             const std::uint32_t glyph = call(rdram, ctx, func_8000A2B0, m);
             call5(rdram, ctx, func_800E9C74, ((s & 3u) << 16) | glyph | 0x3100u, 0, 0, 0, 0);
-            const std::int32_t v =
-                s32(call(rdram, ctx, func_800F7A14, m, s & 3u, lw(rdram, user_record_index)));
+            const std::int32_t v = s32(call(rdram, ctx, func_800F7A14, m, s & 3u, lw(rdram, user_record_index)));
             set_slot_word(rdram, slot_participants, slot_index, m);
             set_slot_word(rdram, slot_appearances, slot_index, appearance_with(s & ~0x1F00u, v));
         }

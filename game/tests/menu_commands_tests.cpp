@@ -500,7 +500,8 @@ TEST_F(MenuCommands, BranchingRowsRunTheStepOfTheirNodeKindScreenOrState) {
     };
     // Only the answer and the history are checked; or the header layer leaves the set-up's
     // headers (header 0 the plain picture and invisible, header 9 no longer fading).
-    constexpr std::uint32_t back_only = 1u, headers_left = 2u;
+    // Or screen 10's grid was entered with the button as the tool (the cursor on column 0).
+    constexpr std::uint32_t back_only = 1u, headers_left = 2u, grid_entered = 3u;
     const Case cases[] = {
         {"member START", 19, 0x418, 0x3281, 0, 0, 0, 19, 0, 19, 1}, // the group list opens
         {"other START", 19, 0x418, 0x0700, 1, 0, 0, 19, 0, 19, 1},  // the member nodes refreshed
@@ -511,7 +512,7 @@ TEST_F(MenuCommands, BranchingRowsRunTheStepOfTheirNodeKindScreenOrState) {
         {"page member", 9, 0x423, 0, 0xFFFE, 0, 0, 9, step::member_pick, 0xFFFFFFFEu, 2},
         {"page leave", 9, 0x423, 0, 0, 0, 0, back_code, headers_left, 0, 1},
         {"lists 452", 9, 0x452, 0x12C4, 0, 0, 46, 46, step::list_commands, 0x1244, 2},
-        {"slot list 44D", 9, 0x44D, 0x0C05, 0, 0, 47, 47, step::list_10, 0x0C05, 2},
+        {"slot list 44D", 9, 0x44D, 0x0C05, 0, 0, 0, 10, grid_entered, 0, 1}, // screen 10's grid
     };
     build();
     for (const Case& c : cases) {
@@ -537,6 +538,9 @@ TEST_F(MenuCommands, BranchingRowsRunTheStepOfTheirNodeKindScreenOrState) {
             if (left) {
                 EXPECT_EQ(read_u16(node_of(overlay_screen, 0) + node::kind), 0x0600u) << c.what;
             }
+        } else if (c.step == grid_entered) {
+            EXPECT_EQ(read_u16(record(10) + screen::selected), 6u) << c.what;
+            EXPECT_EQ(read_u32(0x80176568u), 0u) << c.what;
         } else if (c.step == 0 && c.screen == 17) {
             // The toggle opened the rule screen's cursor node for editing.
             EXPECT_EQ(read_u16(node_of(17, 1) + node::state), 1u) << c.what;

@@ -145,10 +145,10 @@ TEST_F(RecordList, TheTransferOptionLaunchesItsHeaderAndDeletingAsksFirst) {
     write_u16(current_screen, 9);
     write_u16(record(9) + screen::selected, 9);
     write_u16(node_of(9, 9) + node::kind, 0x0624);
-    fakes().script(commands::command_455, {10});
     write_u32(sound_request, 0xFFFFFFFFu);
-    EXPECT_EQ(step(0x624), 10u);
-    EXPECT_EQ(fakes().calls_to(commands::command_455).front().args[0], 0u);
+    EXPECT_EQ(step(0x624), 10u); // screen 10 opened on the records: the pak checked, then read
+    EXPECT_EQ(fakes().calls_to(0x800F53D8u).size(), 1u);
+    EXPECT_EQ(fakes().calls_to(0x800FBBE8u).size(), 1u);
     const std::uint32_t header4 = node_of(overlay_screen, 4);
     EXPECT_EQ(read_u16(header4 + node::kind), 0x06B2u);
     EXPECT_EQ(static_cast<std::int16_t>(read_u16(header4 + node::home_x)), -104);

@@ -53,7 +53,6 @@ inline constexpr std::uint32_t command_405 = 0x8014FB80u;     // result code
 inline constexpr std::uint32_t command_407 = step::enter_12;  // result code
 inline constexpr std::uint32_t mode_11_confirm = 0x80151840u; // result code
 inline constexpr std::uint32_t series_lists = 0x80158318u;    // (node kind): result code
-inline constexpr std::uint32_t command_455 = 0x8015A3D8u;     // (node index): result code
 inline constexpr std::uint32_t sub_screen_65c = 0x801605B8u;  // result code
 inline constexpr std::uint32_t push_check = 0x801603C0u;      // (node kind): non-zero asks first
 inline constexpr std::uint32_t command_427 = 0x8016092Cu;

@@ -57,13 +57,18 @@ void TableFakes::handle(std::uint32_t vram, std::uint8_t* rdram, GuestContext* c
     }
     calls_.push_back(c);
     std::uint32_t v0 = 0;
+    pending_v0_.reset();
+    if (auto q = v0_scripts_.find(vram); q != v0_scripts_.end() && !q->second.empty()) {
+        pending_v0_ = q->second.front();
+        q->second.pop_front();
+    }
     if (const auto contract = contracts_.find(vram); contract != contracts_.end() && contract->second != nullptr) {
         v0 = contract->second(rdram, ctx);
     }
-    if (auto q = v0_scripts_.find(vram); q != v0_scripts_.end() && !q->second.empty()) {
-        v0 = q->second.front();
-        q->second.pop_front();
+    if (pending_v0_) {
+        v0 = *pending_v0_;
     }
+    pending_v0_.reset();
     if (auto q = f0_scripts_.find(vram); q != f0_scripts_.end() && !q->second.empty()) {
         set_fpr_f32(ctx, 0, q->second.front());
         q->second.pop_front();

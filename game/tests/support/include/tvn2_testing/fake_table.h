@@ -15,6 +15,7 @@
 #include <deque>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -46,6 +47,9 @@ public:
     // The next calls of `vram` answer these f0 values.
     void script_f0(std::uint32_t vram, std::initializer_list<float> f0s);
 
+    // Inside a contract: the scripted v0 of the call being handled, if any (it is the call's v0).
+    std::optional<std::uint32_t> pending_v0() const { return pending_v0_; }
+
     const std::vector<RecordedCall>& calls() const { return calls_; }
     std::vector<RecordedCall> calls_to(std::uint32_t vram) const;
     void clear_calls() { calls_.clear(); }
@@ -57,6 +61,7 @@ private:
     std::vector<RecordedCall> calls_;
     std::map<std::uint32_t, std::deque<std::uint32_t>> v0_scripts_;
     std::map<std::uint32_t, std::deque<float>> f0_scripts_;
+    std::optional<std::uint32_t> pending_v0_;
 };
 
 template <std::uint32_t Vram> void table_fake_entry(std::uint8_t* rdram, GuestContext* ctx) {
