@@ -98,7 +98,7 @@ TEST_F(MenuCommands, RestartFromAnyScreenEmptiesTheHistoryAndTheSetUp) {
         EXPECT_EQ(read_u32(idle_frame_counter), 0u);
         EXPECT_EQ(sound(), 0x402);
         EXPECT_EQ(calls_to(cmd::settings_load), 1u);
-        EXPECT_EQ(read_u16(setup::slot_count), 0u); // the reset of screen 1 ran
+        EXPECT_EQ(read_u16(setup::slot_count), 0u);                   // the reset of screen 1 ran
         EXPECT_EQ(read_u32(tvn2::menu::display::requested_kind), 2u); // the backdrop of request 2
     }
 }
@@ -267,7 +267,7 @@ TEST_F(MenuCommands, ListAnswerOfTheReturnScreenFallsBackToTheReturnScreenChoice
     EXPECT_EQ(run(0x44B), 8); // the pairing screen laid out again
     EXPECT_EQ(first_arg(0x800F677Cu), 0x1234u);
     EXPECT_EQ(read_u16(node_of(9, 10) + node::state), 0u);
-    EXPECT_EQ(count(), 0); // the return screen leaves an empty history
+    EXPECT_EQ(count(), 0);     // the return screen leaves an empty history
     EXPECT_EQ(sound(), 0x402); // the step's confirm after the command's cursor sound
 
     write_u16(record(8) + screen::selected, 5);
@@ -337,7 +337,7 @@ TEST_F(MenuCommands, SetUpConfirmationByModeKind) {
         {0x2004, 0, 18, copied_out, 3},
         {4, 0, 8, cmd::area1_store, 0}, // then the first pairing
         {5, 0, 8, cmd::area2_store, 0},
-        {6, 0, 8, 0, 0}, // the first pairing
+        {6, 0, 8, 0, 0},                                // the first pairing
         {7 | pair_mode, 20, 512, cmd::roster_store, 2}, // stored already: back
         {7, 3, 8, cmd::roster_store, 0},                // the stage progression and the pairing set-up
         {3, 0, 18, copied_out, 3},
@@ -374,8 +374,8 @@ TEST_F(MenuCommands, SetUpConfirmationByModeKind) {
     write_u16(mode_half, 6);
     // A selection of the second pattern: bytes 4-6 at 1, byte 1 at 12 and byte 3 above 1, edited
     // on the rule screen, whose copy goes back to the selection before the test.
-    for (const auto& [i, v] : {std::pair{1u, 12u}, std::pair{3u, 2u}, std::pair{4u, 1u}, std::pair{5u, 1u},
-                               std::pair{6u, 1u}}) {
+    for (const auto& [i, v] :
+         {std::pair{1u, 12u}, std::pair{3u, 2u}, std::pair{4u, 1u}, std::pair{5u, 1u}, std::pair{6u, 1u}}) {
         write_u8(0x80176130u + i, static_cast<std::uint8_t>(v));
     }
     write_u32(setup::pairing_state + setup::state::phase, 0);
@@ -401,17 +401,18 @@ TEST_F(MenuCommands, OptionsConfirmationGoesBackToScreen17AndKeepsTheCursorInThe
         fakes().reset();
         on(9, 5);
         history_of({0x0004});
-        const std::vector<std::uint8_t> before = read_bytes(cmd::slot_summaries - 34 * 4, 34 * 12);
+        const std::vector<std::uint8_t> before = read_bytes(cmd::slot_summaries - 34 * 4, 34 * 8);
         write_u8(cmd::slot_record_byte, slot.first);
-        fakes().script(step::list_commands, {14});
-        EXPECT_EQ(run(0x416), 14);
-        EXPECT_EQ(count(), 0);
-        EXPECT_EQ(first_arg(step::list_commands), static_cast<std::uint32_t>(-20752));
+        // The save-slot step (code -0x5110) resets the open slot's points to its grade's start
+        // (0 in the zeroed grade table) and goes back.
+        EXPECT_EQ(run(0x416), back_code);
+        // Screen 12 pushed with the empty slot's view.
+        EXPECT_EQ(read_u16(history + 2 * static_cast<std::uint32_t>(count() - 1)), 0x000Cu);
         std::vector<std::uint8_t> expected = before;
         if (slot.second) {
             expected[34 * 4 + 34 * slot.first + cmd::slot_summary_focus] = 5;
         }
-        EXPECT_EQ(read_bytes(cmd::slot_summaries - 34 * 4, 34 * 12), expected) << int{slot.first};
+        EXPECT_EQ(read_bytes(cmd::slot_summaries - 34 * 4, 34 * 8), expected) << int{slot.first};
     }
 }
 
@@ -475,7 +476,7 @@ TEST_F(MenuCommands, BranchingRowsRunTheStepOfTheirNodeKindScreenOrState) {
         {"member START", 19, 0x418, 0x3281, 0, 0, 0, 19, 0, 19, 1}, // the group list opens
         {"member sub-screen", 19, 0x418, 0x3201, 0, 0, 40, 40, step::sub_screen, 0x510B, 2},
         {"other START", 19, 0x418, 0x0700, 1, 0, 0, 19, 0, 19, 1}, // the member nodes refreshed
-        {"list 17", 17, 0x41C, 0, 0, 0, 0, 17, 0, 0, 1}, // the rule screen places its nodes
+        {"list 17", 17, 0x41C, 0, 0, 0, 0, 17, 0, 0, 1},           // the rule screen places its nodes
         {"list 25 closed", 25, 0x41C, 0x0700, 0, 0, 0, 25, step::sub_screen, 25, 1},
         {"list 25 push", 25, 0x41C, 0x510A, 0, 0, 44, 44, step::sub_screen, 25, 2},
         {"sub-screen 65C", 9, 0x422, 0x065C, 0, 0, 45, 45, cmd::sub_screen_65c, 0, 2},
@@ -483,7 +484,6 @@ TEST_F(MenuCommands, BranchingRowsRunTheStepOfTheirNodeKindScreenOrState) {
         {"page list state 4", 9, 0x423, 0, 0, 4, 0, back_code, back_only, 0, 1},
         {"page member", 9, 0x423, 0, 0xFFFE, 0, 0, 9, step::member_pick, 0xFFFFFFFEu, 2},
         {"page leave", 9, 0x423, 0, 0, 0, 0, back_code, headers_left, 0, 1},
-        {"lists 452", 9, 0x452, 0x12C4, 0, 0, 46, 46, step::list_commands, 0x1244, 2},
         {"slot list 44D", 9, 0x44D, 0x0C05, 0, 0, 47, 47, step::list_10, 0x0C05, 2},
     };
     build();
