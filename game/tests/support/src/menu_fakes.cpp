@@ -29,13 +29,6 @@ const std::array rows = {
     TVN2_FAKE_ROW(0x800FB190u, "outcome counters (block) and history rows from the save image", nullptr),
     TVN2_FAKE_ROW(0x800FB324u, "outcome counters (block) and history rows into the save, written", nullptr),
     // Screen, set-up and command steps of the menu's other parts.
-    TVN2_FAKE_ROW(0x8014FE88u, "elimination screen: (v): screen id", nullptr),
-    TVN2_FAKE_ROW(0x801504B4u, "list commands (v0 -1 unless scripted)", none),
-    TVN2_FAKE_ROW(0x8015137Cu, "input step of screen 12 (v0 -1 unless scripted)", none),
-    TVN2_FAKE_ROW(0x80151B10u, "enter hook of screen 12", nullptr),
-    TVN2_FAKE_ROW(0x80155710u, "series step: (word | 0x40)", nullptr),
-    TVN2_FAKE_ROW(0x80157A34u, "sub menu: (a0-a3, sp+16): screen id", nullptr),
-    TVN2_FAKE_ROW(0x80158FBCu, "series results: (v, 0 or -1): screen id", nullptr),
     TVN2_FAKE_ROW(0x8015ACE0u, "list 10 state (v0 -1 unless scripted)", none),
     TVN2_FAKE_ROW(0x8015AD70u, "list 10 (v0 -1 unless scripted)", none),
     TVN2_FAKE_ROW(0x8015B7E8u, "mode 10 (v0 -1 unless scripted)", none),
