@@ -117,7 +117,7 @@ std::int32_t activate(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t code
         sb(rdram, pg::stage, static_cast<std::uint8_t>(call(rdram, ctx, func_80157F30)));
         sb(rdram, s12::stage_open, 0);
         call(rdram, ctx, func_800F9810, 0);
-        call(rdram, ctx, func_800F67F0);
+        call_vram(rdram, ctx, commands::settings_store); // the shell's save (another overlay)
         call(rdram, ctx, func_8014F748, n12(rdram, s12::row_list), 0);
         call(rdram, ctx, func_8015803C, u32(-1));
         show_stage_choice(rdram);
@@ -151,7 +151,7 @@ std::int32_t activate(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t code
         call(rdram, ctx, func_80154A3C, lbu(rdram, s12::template_byte));
         sb(rdram, s12::stage_open, 1);
         call(rdram, ctx, func_800F9810, 0);
-        call(rdram, ctx, func_800F67F0);
+        call_vram(rdram, ctx, commands::settings_store); // the shell's save (another overlay)
         call(rdram, ctx, func_801548CC, lbu(rdram, s12::template_byte));
         call(rdram, ctx, func_8014FA6C, 0);
         std::int32_t r;

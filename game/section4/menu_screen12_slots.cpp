@@ -241,7 +241,7 @@ std::int32_t activate(std::uint8_t* rdram, GuestContext* ctx, std::int32_t code)
         request_sound(rdram, sound::confirm);
         return r;
     }
-    case 0x628: call(rdram, ctx, func_8010128C, erase_question, 0); return s32(s12::screen);
+    case 0x628: call_vram(rdram, ctx, commands::open_message, erase_question, 0); return s32(s12::screen);
     case 0x637: open_row_list(rdram, ctx, slot); return s32(s12::screen);
     case 0x638: step_back(rdram, ctx, slot, sum); return s32(s12::screen);
     case 0x510D:

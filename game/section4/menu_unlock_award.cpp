@@ -148,7 +148,7 @@ void func_80157A34(std::uint8_t* rdram, GuestContext* ctx) {
             n = award_open_flags(rdram, ctx, n);
         }
         if (m == 0 && n > 0) {
-            call(rdram, ctx, func_800F67F0);
+            call_vram(rdram, ctx, commands::settings_store); // the shell's save (another overlay)
             saved = true;
         }
     } else {
@@ -173,7 +173,7 @@ void func_80157A34(std::uint8_t* rdram, GuestContext* ctx) {
         sw(rdram, pg::outcome_flags, 0);
         sh(rdram, mode_half, static_cast<std::uint16_t>(lhu(rdram, mode_half) & ~s12::unlock_match_on));
         if (n > 0) {
-            call(rdram, ctx, func_800F67F0);
+            call_vram(rdram, ctx, commands::settings_store); // the shell's save (another overlay)
             saved = true;
         }
     }
