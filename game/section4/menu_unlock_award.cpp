@@ -103,7 +103,7 @@ void func_80157A34(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t fallback = arg(rdram, ctx, 4);
     StackFrame frame(ctx, 0x30);
     if (occasion == 5) {
-        set_result32(ctx, award_open_flags(rdram, ctx, std::min(a1, s12::unlock_queue_room)));
+        set_result32(ctx, award_open_flags(rdram, ctx, a1));
         return;
     }
     const std::uint16_t mode = lhu(rdram, mode_half);
