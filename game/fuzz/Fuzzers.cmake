@@ -263,7 +263,10 @@ tvn2_add_fuzz_target(tvn2_menu_fuzz CORPUS menu SECONDS 10 RUNS 100
         section4/menu_overlay_headers.cpp section4/menu_outcomes.cpp section4/menu_results_screens.cpp
         section4/menu_league.cpp section4/menu_bracket.cpp section4/menu_value_editor.cpp
         section4/menu_value_pickers.cpp section4/menu_value_editor_input.cpp section4/menu_value_confirm.cpp
-        section4/menu_open_step.cpp section4/menu_record_transfer.cpp section4/menu_record_transfer_commands.cpp)
+        section4/menu_open_step.cpp section4/menu_record_transfer.cpp section4/menu_record_transfer_commands.cpp
+        section4/menu_screen12_nodes.cpp section4/menu_unlock_award.cpp
+        section4/menu_screen12_slots.cpp section4/menu_stage_setup.cpp section4/menu_result_recording.cpp
+        section4/menu_screen12_progress.cpp)
 # The menu's set-up steps: arbitrary counts, mode, stage word, pairing, stage and entry records,
 # section-4 pairing tables and node actions through the pairing set-up, the stage layout and 200
 # frames of the screen logic with arbitrary pads on screens 8 and 13, checked for writes outside
@@ -275,7 +278,9 @@ tvn2_add_fuzz_target(tvn2_menu_setup_fuzz CORPUS menu_setup SECONDS 10 RUNS 100
         section4/menu_stage_screen.cpp section4/menu_pairing_setup.cpp section4/menu_pairing_layouts.cpp
         section4/menu_pairing_input.cpp section4/menu_pairing_commands.cpp section4/menu_option_screens.cpp
         section4/menu_selection_copy.cpp section4/menu_screen_access.cpp section4/menu_navigation.cpp
-        section4/menu_records.cpp)
+        section4/menu_records.cpp section4/menu_screen12_nodes.cpp section4/menu_unlock_award.cpp
+        section4/menu_screen12_slots.cpp section4/menu_stage_setup.cpp section4/menu_result_recording.cpp
+        section4/menu_screen12_progress.cpp)
 # The menu's list and cell drawers: arbitrary nodes, layouts, section-4 tables, section-2 list
 # tables, listed records and image sizes through the value cells, swatch rows, choice row, row-bar
 # list and table lists, checked for where the list and the vertex cursor end and for writes

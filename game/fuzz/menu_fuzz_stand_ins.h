@@ -26,18 +26,13 @@ inline constexpr std::uint32_t menu_stand_ins[] = {
     0x800F677Cu, // the record close of screen 9
     0x800FB190u, // the outcome counters and history rows from the save
     0x800FB324u, // both into the save
-    tvn2::menu::later::series_step,
     0x800F6B7Cu, // the short names into the save
-    0x801500ECu, // screen 12's slot node refresh
     0x8015FAF0u, // the choice grid of screen 15
 };
 
 // The menu's screen and command steps, the shell's save and message routines and the post-match
 // step's callees: arbitrary answers.
 inline constexpr std::uint32_t menu_answering[] = {
-    tvn2::menu::later::elimination_screen,
-    tvn2::menu::later::sub_menu,
-    tvn2::menu::later::series_results,
     0x800F461Cu, // a control layout reset
     0x800F7834u, // the selection into the save
     0x800F8E90u, // a control layout into the save
@@ -51,9 +46,6 @@ inline constexpr std::uint32_t menu_answering[] = {
     0x800FBBE8u,
     0x800FBC9Cu,
     tvn2::menu::commands::save_area_pack,
-    tvn2::menu::step::list_commands,
-    tvn2::menu::step::input_12,
-    tvn2::menu::step::enter_12,
     tvn2::menu::step::member_state,
     tvn2::menu::step::turn_member,
     tvn2::menu::step::next_pick,
@@ -89,19 +81,15 @@ inline constexpr std::uint32_t menu_answering[] = {
     tvn2::menu::commands::area2_restore,
     tvn2::menu::commands::area2_store,
     tvn2::menu::commands::area2_values,
-    tvn2::menu::commands::command_405,
-    tvn2::menu::commands::command_407,
     tvn2::menu::commands::command_427,
     tvn2::menu::commands::command_42f,
     tvn2::menu::commands::command_434,
     tvn2::menu::commands::command_435,
     tvn2::menu::commands::command_43a,
     tvn2::menu::commands::command_43d,
-    tvn2::menu::commands::mode_11_confirm,
     tvn2::menu::commands::open_message,
     tvn2::menu::commands::push_check,
     tvn2::menu::commands::roster_store,
-    tvn2::menu::commands::series_lists,
     tvn2::menu::commands::settings_load,
     tvn2::menu::commands::settings_store,
     tvn2::menu::commands::sub_screen_65c,
@@ -151,7 +139,8 @@ inline void install_menu_stand_ins() {
         {0x801534FCu, func_801534FC}, {0x80157EECu, func_80157EEC}, {0x801597F0u, func_801597F0},
         {0x80165EE0u, func_80165EE0}, {0x80165F30u, func_80165F30}, {0x80166498u, func_80166498},
         {0x80166C34u, func_80166C34}, {0x80167FBCu, func_80167FBC}, {0x80168110u, func_80168110},
-        {0x80168A90u, func_80168A90}, {0x8015F2A8u, func_8015F2A8},
+        {0x80168A90u, func_80168A90}, {0x8015F2A8u, func_8015F2A8}, {0x80158318u, func_80158318},
+        {0x80158FBCu, func_80158FBC},
     };
     for (const auto& [vram, fn] : resident) {
         quorix::add_loaded_function(vram, fn);

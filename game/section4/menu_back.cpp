@@ -291,7 +291,7 @@ void enter(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t current, std::u
     case 12:
         if (k == 1 && (current == 19 || current == 20)) {
             set_node_flags(rdram, status_node(rdram), node::fade_out, 0);
-            call_vram(rdram, ctx, step::enter_12);
+            call(rdram, ctx, func_80151B10);
         }
         break;
     case 13:

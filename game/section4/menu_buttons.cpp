@@ -296,7 +296,7 @@ void b_table(Handler& h) {
             h.r = back_code;
         } else {
             h.push();
-            h.r = h.via(step::list_commands, 0x638);
+            h.r = s32(call(h.rdram, h.ctx, func_801504B4, 0x638));
         }
         break;
     }

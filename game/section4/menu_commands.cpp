@@ -170,7 +170,7 @@ std::int32_t confirm_options(const Command& c) {
             sb(rdram, cmd::slot_summaries + cmd::slot_summary_bytes * u32(slot) + cmd::slot_summary_focus, focus);
         }
         c.drop();
-        const std::int32_t r = c.via(step::list_commands, u32(-20752));
+        const std::int32_t r = c.direct(func_801504B4, u32(-20752));
         c.direct(func_80166C34, u32(-2));
         c.sound(sound::confirm);
         return r;
@@ -329,7 +329,7 @@ std::int32_t confirm_setup(const Command& c) {
             c.direct(func_8014BE08);
             return 18;
         }
-        return s32(lw(rdram, user_record_index)) < 0 ? c.direct(func_80160C94, 0x5112) : c.via(cmd::mode_11_confirm);
+        return s32(lw(rdram, user_record_index)) < 0 ? c.direct(func_80160C94, 0x5112) : c.direct(func_80151840);
     default:
         if (asks_first()) {
             return c.s;
@@ -524,14 +524,14 @@ std::int32_t step_then_back(const Command& c, std::uint32_t vram, std::uint32_t 
 std::int32_t setup_list_step(const Command& c) {
     const std::uint32_t code = c.kind(c.n) & 0xFF7Fu;
     if (menu_mode_kind(c.rdram) != 1) {
-        return c.via(step::list_commands, code);
+        return c.direct(func_801504B4, code);
     }
     for (std::int32_t k = 4; k <= 6; ++k) {
         if (node_u16(c.rdram, c.node(k), node::bounce) != 0) {
             return c.undo_stay();
         }
     }
-    return c.via(cmd::series_lists, code);
+    return c.direct(func_80158318, code);
 }
 
 // 0x454: mode kind 11 on the chosen slot row, with a fresh set-up.
@@ -564,7 +564,7 @@ std::int32_t run(const Command& c) {
     case 0x405:
         c.entry_reset();
         c.mode(11);
-        return c.via(cmd::command_405);
+        return c.direct(func_8014FB80);
     case 0x406:
         c.mode(7);
         sh(rdram, member_count, 16);
@@ -576,7 +576,7 @@ std::int32_t run(const Command& c) {
         sw(rdram, user_record_index, all_ones);
         c.entry_reset();
         c.mode(1);
-        return c.via(cmd::command_407);
+        return c.direct(func_80151B10);
     case 0x408:
         sw(rdram, user_record_index, all_ones);
         c.entry_reset();

@@ -104,7 +104,7 @@ void func_80148498(std::uint8_t* rdram, GuestContext* ctx) {
                     const std::uint32_t state = call(rdram, ctx, func_8014E994);
                     sw(rdram, state_number_word, state);
                     if (m == 1) {
-                        call_vram(rdram, ctx, later::series_step, state | 0x40u);
+                        call(rdram, ctx, func_80155710, state | 0x40u);
                     }
                     r = s32(current_id(rdram));
                 }

@@ -498,10 +498,10 @@ void func_801238E8(std::uint8_t* rdram, GuestContext* ctx) {
                 sw(rdram, state_arg_a, s);
             } else if (style == 2) {
                 set_screen(rdram,
-                           call5_vram(rdram, ctx, later::sub_menu, 3, 2, 1, lw(rdram, state_arg_b), current_id(rdram)));
+                           call5(rdram, ctx, func_80157A34, 3, 2, 1, lw(rdram, state_arg_b), current_id(rdram)));
             } else {
                 call(rdram, ctx, func_80123680_s4, u32(r));
-                set_screen(rdram, call5_vram(rdram, ctx, later::sub_menu, 3, 0, s, 0, current_id(rdram)));
+                set_screen(rdram, call5(rdram, ctx, func_80157A34, 3, 0, s, 0, current_id(rdram)));
             }
         }
     } else if (k == 1) {
@@ -520,11 +520,11 @@ void func_801238E8(std::uint8_t* rdram, GuestContext* ctx) {
                 sw(rdram, state_sub, u32(r) | 2u);
             } else if (!series_on(rdram)) {
                 call(rdram, ctx, func_80123680_s4, u32(r));
-                set_screen(rdram, call_vram(rdram, ctx, later::series_results, u32(r) | 0x80u));
+                set_screen(rdram, call(rdram, ctx, func_80158FBC, u32(r) | 0x80u));
                 call(rdram, ctx, func_800F9810, 0);
                 const std::uint32_t flags = lbu(rdram, pm::match_flags);
                 if (call(rdram, ctx, func_8015821C, flags) != 0) {
-                    set_screen(rdram, call5_vram(rdram, ctx, later::sub_menu, 2, 6, s1, flags, current_id(rdram)));
+                    set_screen(rdram, call5(rdram, ctx, func_80157A34, 2, 6, s1, flags, current_id(rdram)));
                 }
             } else {
                 set_screen(rdram, call(rdram, ctx, func_801467EC));

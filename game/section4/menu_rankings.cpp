@@ -280,7 +280,7 @@ void func_80151DCC(std::uint8_t* rdram, GuestContext* ctx) {
     sh(rdram, pg::stage_panel, 1);
     sb(rdram, pg::stage, 1);
     const auto slot = static_cast<std::int8_t>(lbu(rdram, pg::selected_slot));
-    set_result32(ctx, call_vram(rdram, ctx, pg::progression_step, u32(0x6B00 + slot)));
+    set_result32(ctx, call(rdram, ctx, func_80158318, u32(0x6B00 + slot)));
 }
 
 // Draws a participant of rank group (a0 >> 4) not drawn yet, from the group's places in a

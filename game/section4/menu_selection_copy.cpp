@@ -26,7 +26,6 @@ constexpr std::uint32_t single_change = 0x8009C1D6u;     // u8
 constexpr std::uint32_t paired_change = 0x8009C1D7u;     // u8
 constexpr std::uint32_t participant_first = 0x800A0730u; // s32
 constexpr std::uint32_t participant_second = 0x800A0734u;
-constexpr std::uint32_t screen_fields_vram = later::series_results; // (-1)
 constexpr std::uint32_t entry_list_type = 0x800B5D3Eu;      // u8 +0x1E of the 58-byte EntryListRecords
 constexpr std::uint32_t entry_list_selection = 0x800B5D3Fu; // their 20 selection bytes
 constexpr std::uint32_t entry_list_bytes = 58u;
@@ -48,7 +47,7 @@ void copy_record(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t number) {
 // change byte of the mode. v0 = 32.
 // @size 0x124
 void func_801467EC(std::uint8_t* rdram, GuestContext* ctx) {
-    call_vram(rdram, ctx, screen_fields_vram, 0xFFFFFFFFu);
+    call(rdram, ctx, func_80158FBC, 0xFFFFFFFFu);
     const std::uint16_t mode = lhu(rdram, setup::mode_half);
     std::uint32_t first = 0, second = 0;
     if (lh(rdram, setup::member_count) == 2) {

@@ -62,16 +62,16 @@ void settle(std::uint8_t* rdram, GuestContext* ctx) {
 std::uint32_t series_return(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t v) {
     const std::uint32_t m = mode(rdram);
     if ((m & 0x2000u) != 0) {
-        return call_vram(rdram, ctx, later::series_results, v);
+        return call(rdram, ctx, func_80158FBC, v);
     }
     if (lbu(rdram, results_flag_byte) == 0) {
-        return call_vram(rdram, ctx, later::series_results, 0);
+        return call(rdram, ctx, func_80158FBC, 0);
     }
     if ((lbu(rdram, series_flag_byte) & 0x40u) == 0) {
-        return call_vram(rdram, ctx, later::series_results, v);
+        return call(rdram, ctx, func_80158FBC, v);
     }
     if ((m & 0x1000u) != 0 && count(rdram) == 2) {
-        call_vram(rdram, ctx, later::series_results, 0xFFFFFFFFu);
+        call(rdram, ctx, func_80158FBC, 0xFFFFFFFFu);
         sw(rdram, post_match_flag, v);
         if (v == 2) {
             sw(rdram, slot_words_a, lw(rdram, (m & pair_mode) != 0 ? pair_mode_word : single_mode_word));
@@ -82,7 +82,7 @@ std::uint32_t series_return(std::uint8_t* rdram, GuestContext* ctx, std::uint32_
     sw(rdram, post_match_flag, v);
     const std::uint32_t r = call(rdram, ctx, func_80146910);
     settle(rdram, ctx);
-    call_vram(rdram, ctx, later::series_step, lw(rdram, post_match_flag) | 0x40u);
+    call(rdram, ctx, func_80155710, lw(rdram, post_match_flag) | 0x40u);
     return r;
 }
 
@@ -104,7 +104,7 @@ std::uint32_t return_screen(std::uint8_t* rdram, GuestContext* ctx) {
                 sw(rdram, outcome_slot, 0);
                 h = 9;
             }
-            return call5_vram(rdram, ctx, later::sub_menu, 3, 0, h, 0, h);
+            return call5(rdram, ctx, func_80157A34, 3, 0, h, 0, h);
         }
         const std::uint32_t r = call(rdram, ctx, func_80146910);
         settle(rdram, ctx);
@@ -127,10 +127,10 @@ std::uint32_t return_screen(std::uint8_t* rdram, GuestContext* ctx) {
         settle_strip(rdram, ctx);
         return r;
     }
-    case 11: return call_vram(rdram, ctx, later::elimination_screen, v);
+    case 11: return call(rdram, ctx, func_8014FE88, v);
     default:
         if (lw(rdram, match_outcome) != 0) {
-            return call5_vram(rdram, ctx, later::sub_menu, 0, 9, 1, 0, 1);
+            return call5(rdram, ctx, func_80157A34, 0, 9, 1, 0, 1);
         }
         call(rdram, ctx, func_80142C3C);
         return 1;

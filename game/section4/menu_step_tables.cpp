@@ -367,7 +367,7 @@ bool input_step(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f) {
         break;
     case 11: f.r = s32(call(rdram, ctx, func_8015BCFC)); break;
     case 12:
-        f.r = via(rdram, ctx, step::input_12);
+        f.r = s32(call(rdram, ctx, func_8015137C));
         call(rdram, ctx, func_800E9EE8, 0xF1D9);
         break;
     case 14: list_check(rdram, ctx, f); break;

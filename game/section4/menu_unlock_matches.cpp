@@ -117,7 +117,7 @@ void func_80157EEC(std::uint8_t* rdram, GuestContext* ctx) {
     call(rdram, ctx, func_80032540, pg::record, pg::record_bytes);
     call(rdram, ctx, func_80032540, pg::rows, pg::rows_bytes);
     call(rdram, ctx, func_800F9810, 0);
-    set_result32(ctx, call_vram(rdram, ctx, pg::progression_step, new_progression));
+    set_result32(ctx, call(rdram, ctx, func_80158318, new_progression));
 }
 
 // The occasion-6 test of row-flag byte a0: v0 = a0 when the result flag, or the opponent slot,

@@ -400,17 +400,18 @@ TEST_F(MenuCommands, OptionsConfirmationGoesBackToScreen17AndKeepsTheCursorInThe
         fakes().reset();
         on(9, 5);
         history_of({0x0004});
-        const std::vector<std::uint8_t> before = read_bytes(cmd::slot_summaries - 34 * 4, 34 * 12);
+        const std::vector<std::uint8_t> before = read_bytes(cmd::slot_summaries - 34 * 4, 34 * 8);
         write_u8(cmd::slot_record_byte, slot.first);
-        fakes().script(step::list_commands, {14});
-        EXPECT_EQ(run(0x416), 14);
-        EXPECT_EQ(count(), 0);
-        EXPECT_EQ(first_arg(step::list_commands), static_cast<std::uint32_t>(-20752));
+        // The save-slot step (code -0x5110) resets the open slot's points to its grade's start
+        // (0 in the zeroed grade table) and goes back.
+        EXPECT_EQ(run(0x416), back_code);
+        // Screen 12 pushed with the empty slot's view.
+        EXPECT_EQ(read_u16(history + 2 * static_cast<std::uint32_t>(count() - 1)), 0x000Cu);
         std::vector<std::uint8_t> expected = before;
         if (slot.second) {
             expected[34 * 4 + 34 * slot.first + cmd::slot_summary_focus] = 5;
         }
-        EXPECT_EQ(read_bytes(cmd::slot_summaries - 34 * 4, 34 * 12), expected) << int{slot.first};
+        EXPECT_EQ(read_bytes(cmd::slot_summaries - 34 * 4, 34 * 8), expected) << int{slot.first};
     }
 }
 
@@ -511,7 +512,6 @@ TEST_F(MenuCommands, BranchingRowsRunTheStepOfTheirNodeKindScreenOrState) {
         {"page list state 4", 9, 0x423, 0, 0, 4, 0, back_code, back_only, 0, 1},
         {"page member", 9, 0x423, 0, 0xFFFE, 0, 0, 9, step::member_pick, 0xFFFFFFFEu, 2},
         {"page leave", 9, 0x423, 0, 0, 0, 0, back_code, headers_left, 0, 1},
-        {"lists 452", 9, 0x452, 0x12C4, 0, 0, 46, 46, step::list_commands, 0x1244, 2},
         {"slot list 44D", 9, 0x44D, 0x0C05, 0, 0, 0, 10, grid_entered, 0, 1}, // screen 10's grid
     };
     build();

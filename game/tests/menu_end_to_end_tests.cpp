@@ -16,9 +16,12 @@
 #include "tvn2/characters.h"
 #include "tvn2/controllers.h"
 #include "tvn2/menu_drawers.h"
+#include "tvn2/menu_progression.h"
 #include "tvn2/menu_results.h"
+#include "tvn2/menu_screen12.h"
 #include "tvn2/play/match_words.h"
 #include "tvn2_testing/display_list_walker.h"
+#include "tvn2_testing/menu_command_fakes.h"
 
 #include "prism/hle/gbi.h"
 #include "prism/hle/gbi_manager.h"
@@ -460,8 +463,7 @@ protected:
     static std::uint32_t nodes_of(std::uint32_t s) { return s == 8 ? 23u : s == 13 ? 19u : 10u; }
     // Every screen with count(s) nodes of one shape at (10 i, 100 + i), which `adjust` gives
     // their links and actions; the menus' init over them, every node shown.
-    template <class Count, class Adjust>
-    void build_screens(Count count, Adjust adjust) {
+    template <class Count, class Adjust> void build_screens(Count count, Adjust adjust) {
         tables.shape(0, {{-10, -5}, {10, 5}, {-20, -10}, {20, 10}}, 0, 5);
         for (std::uint32_t s = 0; s < screen_count; ++s) {
             std::vector<NodeSpec> nodes(count(s));
@@ -665,7 +667,7 @@ TEST_F(PairingRun, ASimulatedMatchKeepsTheScreenAndTakesItsOutcome) {
     EXPECT_EQ(read_u16(current_screen), 8u);
     const std::uint32_t outcome = read_u32(match_outcome);
     EXPECT_TRUE((outcome & 0x300u) != 0 || (outcome & 0x800u) != 0) << std::hex << outcome; // two sides
-    EXPECT_EQ(read_u32(0x80176638u), v0(func_8014E994)); // the state number
+    EXPECT_EQ(read_u32(0x80176638u), v0(func_8014E994));                                    // the state number
     EXPECT_EQ(read_u32(main_flag_word) & 0x80000u, 0u);
 }
 
@@ -716,7 +718,7 @@ protected:
         }
         write_u32(bk::template_slots + 4 * 8, templates);
         write_u32(bk::working_slots + 4 * 8, working);
-        const std::int32_t slots[7][5] = {{0, 1, -1, 4, 0}, {2, 3, -1, 4, 1},  {4, 5, -1, 5, 0},  {6, 7, -1, 5, 1},
+        const std::int32_t slots[7][5] = {{0, 1, -1, 4, 0},   {2, 3, -1, 4, 1},   {4, 5, -1, 5, 0},   {6, 7, -1, 5, 1},
                                           {-1, -1, -1, 6, 0}, {-1, -1, -1, 6, 1}, {-1, -1, -1, -1, 0}};
         for (std::uint32_t m = 0; m < 7; ++m) {
             for (std::uint32_t f = 0; f < 5; ++f) {
@@ -825,7 +827,7 @@ protected:
     static constexpr std::uint32_t row_area = 0x80500000u;
     static constexpr std::uint32_t round_times = 0x80170758u;    // the round time by rule 2
     static constexpr std::uint32_t rule_18_values = 0x80170764u; // the play byte of rule 18
-    static constexpr std::uint32_t header = 10;             // the member header of screen 31
+    static constexpr std::uint32_t header = 10;                  // the member header of screen 31
     static constexpr std::int16_t header_home_x = -120, header_home_y = 40;
 
     void SetUp() override {
@@ -881,7 +883,7 @@ protected:
         write_u16(slot_under_cursor, 0);
         write_u32(pick_flags, 1);
         write_u8(setup::selection_record + 0, 1); // the rule set that reads rule 2 and rule 18
-        write_u8(0x8017109Eu, 0x81); // the headers' motion style 5: from -127 in steps from 6
+        write_u8(0x8017109Eu, 0x81);              // the headers' motion style 5: from -127 in steps from 6
         write_u8(0x8017109Fu, 6);
         write_u8(round_times + 7, 0x5A);
         write_u8(rule_18_values + 9, 0x3C);
@@ -1013,8 +1015,8 @@ TEST_F(MatchSetUpRun, PadsPickRuleAndConfirmASinglesMatch) {
     EXPECT_EQ(read_u8(play::rule_byte_12), 0x3Cu);    // rule 18 = 9, which rule 2 = 7 set
     const std::uint32_t rules = read_u32(play::match_mode_word);
     EXPECT_EQ(rules & 0x30000u, read_u8(setup::selection_record + 0x13) == 0 ? 0x30000u : 0x10000u); // rule 0 = 1
-    EXPECT_EQ(rules & 0x4000u, 0u);    // rule 11 on
-    EXPECT_EQ(rules & 0x2000u, 0x2000u); // rule 10 off
+    EXPECT_EQ(rules & 0x4000u, 0u);                                                                  // rule 11 on
+    EXPECT_EQ(rules & 0x2000u, 0x2000u);                                                             // rule 10 off
 
     // Screen 31's header was drawn in every frame from the member's place toward its home, never
     // backing off, and came to rest there.
@@ -1027,6 +1029,106 @@ TEST_F(MatchSetUpRun, PadsPickRuleAndConfirmASinglesMatch) {
     }
     EXPECT_EQ(on_its_way[on_its_way.size() - 2], on_its_way.back());
     EXPECT_EQ(tvn2::lwf(rdram, node_of(overlay_screen, header) + node::x), static_cast<float>(header_home_x));
+}
+
+// Headless progression run on the real screen logic: mode kind 1 entered by command 0x407 on a
+// synthetic progression (stage 1, one template row), the stage opened by the choice node's 0x619
+// and row 0 played by 0x61C. Its slots hold no controller-driven entrant, so the match is
+// simulated; the outcome is recorded on row 0, the unlock award checks the flags (the set-up's
+// four-entrant format asks for the check) and hands off to play.
+namespace s12 = tvn2::menu::screen12;
+namespace pg = tvn2::menu::progress;
+
+class ProgressionRun : public PairingRun {
+protected:
+    static std::uint32_t screen12_nodes(std::uint32_t s) { return s == 12 ? 13u : s == 31 ? 17u : 10u; }
+    void SetUp() override {
+        PairingRun::SetUp();
+        restart();
+        fakes().install(tvn2_testing::menu_command_fake_table()); // the shell's save and message routines
+        build_screens(screen12_nodes, [](std::uint32_t s, std::vector<NodeSpec>& nodes) {
+            for (std::size_t i = 0; s == 12 && i < nodes.size(); ++i) {
+                nodes[i].action = i >= 7 ? 0x452 : 0;
+            }
+            if (s == 1) {
+                nodes[0].action = 0x407;
+            }
+        });
+        for (std::uint32_t i = 1; i < tvn2::character_list_count; ++i) {
+            write_u32(tvn2::character_code_list + 4 * i, roster + 0x20 * i);
+            write_u16(roster + 0x20 * i, static_cast<std::uint16_t>(0x100 + i));
+        }
+        write_u16(pg::character, 0x103);
+        write_u16(pg::partner, 0x104);
+        write_u8(pg::stage, 1);
+        write_u16(s12::templates, 0); // stage 1's template 0: row 0 only
+        for (std::uint32_t j = 1; j < 10; ++j) {
+            write_u16(s12::templates + 2 * j, 0xFFFF);
+        }
+        write_u16(s12::mode_table, 0x0040); // row flags 0: the four-entrant format
+        write_u16(s12::choice_sets + 6 * 3, 0x0619);
+        write_u16(s12::choice_sets + 6 * 13, 0x061C);
+        no_unlocks();
+        write_u8(0x807E0010u, 0);
+        write_u32(pg::unlock_scripts + 4 * 5, 0x807E0010u); // flag 5's script is met
+        tvn2_test::seed_random(rdram, 99);
+        write_u16(current_screen, 1);
+        write_u16(record(1) + screen::selected, 0);
+    }
+    static constexpr std::uint32_t roster = 0x80520000u;
+};
+
+TEST_F(ProgressionRun, ThePlayedRowIsRecordedAndTheUnlockAwardHandsOff) {
+    frame(button::a); // command 0x407: mode kind 1, slot 0 activated
+    ASSERT_EQ(read_u16(current_screen), 12u);
+    EXPECT_EQ(read_u16(mode_half) & 0xFu, 1u);
+    EXPECT_EQ(read_u16(s12::panel), 2u);
+    EXPECT_EQ(read_u16(node_of(12, 10) + node::kind), 0x0619u);
+    ASSERT_EQ(read_u16(record(12) + screen::selected), 10);
+
+    frame(button::a); // 0x619: the stage laid out and opened
+    EXPECT_EQ(read_u8(s12::stage_open), 1u);
+    EXPECT_EQ(read_u8(s12::chosen_row), 0u);
+    EXPECT_EQ(read_u8(node_of(12, 4) + node::edited), 0u); // row 0 marked
+    EXPECT_EQ(read_u16(node_of(12, 4) + node::kind), 0x6900u);
+    EXPECT_EQ(read_u16(s12::choice_half), 0x000Du);
+    ASSERT_EQ(read_u16(node_of(12, 10) + node::kind), 0x061Cu);
+
+    // Screen 12's frame: the row list's entry list is drawn and runs through the interpreter.
+    {
+        const std::vector<std::uint8_t> saved(rdram, rdram + rdram_bytes);
+        for (std::uint32_t s = 0; s < screen_count; ++s) {
+            for (std::uint32_t i = 0; s != 12 && i < screen12_nodes(s); ++i) {
+                write_u8(node_of(s, i) + node::alpha, 0);
+            }
+        }
+        write_static_lists(rdram);
+        for (std::uint32_t k = 0; k < 0x1800; ++k) {
+            write_u8(microcode_text + k, static_cast<std::uint8_t>(k * 7 + 1));
+        }
+        step();
+        step();
+        const std::uint32_t slot = slot_of(12, 4);
+        const std::uint32_t list = slot == 0 ? 0u : read_u32(slot + sn::display_list);
+        ASSERT_NE(list, 0u);
+        EXPECT_FALSE(tvn2_testing::walk_display_list(rdram, list).commands.empty());
+        TaskRun run;
+        ListInterpreter interpreter;
+        interpreter.interpret(microcode_text, microcode_text + 0x1000, list & 0x1FFFFFFFu, run);
+        EXPECT_TRUE(run.unknown.empty());
+        std::copy(saved.begin(), saved.end(), rdram);
+    }
+
+    write_u32(match_outcome, 0);
+    frame(button::a); // 0x61C: row 0 simulated, recorded, awarded and handed off
+    const std::uint32_t outcome = read_u32(match_outcome);
+    EXPECT_NE(outcome, 0u);
+    EXPECT_EQ(read_u8(s12::rows + s12::row::outcome + 3), v0(func_8014E994)); // recorded on row 0
+    EXPECT_EQ(read_u8(s12::unlock_queue), 5u);                                // the check ran
+    EXPECT_EQ(read_u8(s12::unlock_queue + 1), 0xFFu);
+    EXPECT_EQ(read_u32(state_sub), 9u);
+    EXPECT_EQ(read_u16(s12::screen32_state), 0x1Fu);
+    EXPECT_EQ(read_u16(current_screen), 32u);
 }
 
 } // namespace pairing_run

@@ -6,8 +6,9 @@
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/menu.h"
-#include "tvn2/menu_progression.h"
 #include "tvn2/menu_commands.h"
+#include "tvn2/menu_progression.h"
+#include "tvn2/menu_screen12.h"
 #include "tvn2_testing/menu_command_fakes.h"
 
 #include "quorix/sections.h"
@@ -167,7 +168,7 @@ TEST_F(PostMatch, LeagueEndChoosesTheNextPairingAndCountsPoints) {
     write_u8(pairing(1) + 3, 1);
     write_u8(pairing(2) + 3, 1);
     write_u32(user_record_index, 0xFFFFFFFFu);
-    step_once(); // settled with a next pairing: v0 1, the results state of the shell
+    step_once();                                 // settled with a next pairing: v0 1, the results state of the shell
     EXPECT_EQ(read_u32(pm::pairing_index), 12u); // the least played member's open pair
     EXPECT_EQ(read_u8(setup::member_stage_bytes), 4u); // the points counted again
     EXPECT_EQ(read_u32(screen_state_word), pm::shell_results_state);
@@ -185,52 +186,20 @@ TEST_F(PostMatch, BracketFinalSetsThePairingIndexToCountMinusOne) {
     write_u32(pm::progress_step, 10);
     write_u32(post_match_flag, 1); // the first side (member 6) won
     write_u32(user_record_index, 0xFFFFFFFFu);
-    fakes().script(later::sub_menu, {11});
+    no_unlocks();
     step_once();
     EXPECT_EQ(read_u32(pm::pairing_index), 7u);
     EXPECT_EQ(read_u8(pairing(3) + pm::second_entry), 6u);
     EXPECT_EQ(read_u8(pairing(3) + pm::first_entry), 2u);
     EXPECT_EQ(s16_at(selected_a), 6);
     EXPECT_EQ(s16_at(selected_b), 2);
-    // The winner finishes the step: match slots from entry 6, then the sub menu (3, 0, 1, 0, screen).
-    const auto sub = fakes().calls_to(later::sub_menu);
-    ASSERT_EQ(sub.size(), 1u);
-    EXPECT_EQ(sub[0].args[0], 3u);
-    EXPECT_EQ(sub[0].args[2], 1u);
-    EXPECT_EQ(read_u16(current_screen), 11);
+    // The winner finishes the step: match slots from entry 6, then the unlock award of occasion 3
+    // with sub-state 0 and argument 1, which earns nothing and hands off to play.
+    EXPECT_EQ(read_u32(state_sub), 0u);
+    EXPECT_EQ(read_u32(state_arg_a), 1u);
+    EXPECT_EQ(read_u16(tvn2::menu::screen12::screen32_state), 0x1Fu);
+    EXPECT_EQ(read_u16(current_screen), 32);
     EXPECT_EQ(read_u32(post_match_flag), 0u);
-}
-
-TEST_F(PostMatch, AScreenAnswerOutsideTheScreensKeepsTheScreenItCameFrom) {
-    // Each road that takes the screen from a step: the bracket winner's sub menu (mode kind 5),
-    // and the mode kind 1 series results.
-    struct Road {
-        std::uint16_t mode;
-        std::uint32_t answering;
-    };
-    for (const Road road : {Road{5, later::sub_menu}, Road{1, later::series_results}}) {
-        for (const std::uint32_t answer : {0x1234u, 40u, 34u, 0xFFFFFFFFu, 33u}) {
-            SCOPED_TRACE(testing::Message() << road.mode << " answers " << answer);
-            write_u16(current_screen, 8);
-            write_u16(mode_half, road.mode);
-            write_u8(pm::match_flags, 0x40);
-            write_u32(screen13_count, 0);
-            write_u16(member_count, road.mode == 7 ? 2 : 8);
-            set_pairing(3, 6, 2);
-            write_u32(pm::phase, 2);
-            write_u32(pm::progress, road.mode == 7 ? 0 : 250);
-            write_u32(pm::progress_step, 10);
-            write_u32(post_match_flag, 1);
-            write_u32(user_record_index, 0xFFFFFFFFu);
-            write_u16(selected_a, 1); // the elimination's winner
-            fakes().clear_calls();
-            fakes().script(road.answering, {answer});
-            step_once();
-            ASSERT_EQ(calls(road.answering), 1u);
-            EXPECT_EQ(read_u16(current_screen), answer == 33u ? 33 : 8);
-            EXPECT_EQ(read_u32(post_match_flag), 0u);
-        }
-    }
 }
 
 TEST_F(PostMatch, BracketWinnerGoesToItsNextPositionAndTheNextMatchFollows) {
@@ -433,18 +402,16 @@ TEST_F(PostMatch, ModeKindOneBracketFinishPassesTheCallersS1AsA2) {
     write_u32(pm::progress_step, 10);
     write_u32(post_match_flag, 1);
     write_u8(tvn2::menu::progress::results + 3, tvn2::menu::progress::result_met); // the flag row flag 0x40 names
-    fakes().script(later::series_results, {9});
-    fakes().script(later::sub_menu, {12});
+    no_unlocks();
     step_once();
-    ASSERT_EQ(calls(later::series_results), 1u);
-    EXPECT_EQ(fakes().calls_to(later::series_results)[0].args[0], 3u | 0x80u);
-    const auto sub = fakes().calls_to(later::sub_menu);
-    ASSERT_EQ(sub.size(), 1u);
-    EXPECT_EQ(sub[0].args[0], 2u);
-    EXPECT_EQ(sub[0].args[1], 6u);
-    EXPECT_EQ(sub[0].args[2], 0xFFFFFFFFu); // the screen logic's s1
-    EXPECT_EQ(sub[0].args[3], 0x40u);
-    EXPECT_EQ(read_u16(current_screen), 12);
+    // Screen 12 is set up (its panel open) for the bracket's outcome 3 | 0x80, then the row flag
+    // 0x40 holds and the unlock award of occasion 2 hands off with sub-state 6, the screen logic's
+    // s1 and the flags.
+    EXPECT_EQ(read_u16(tvn2::menu::screen12::panel), 2u);
+    EXPECT_EQ(read_u32(state_sub), 6u);
+    EXPECT_EQ(read_u32(state_arg_a), 0xFFFFFFFFu);
+    EXPECT_EQ(read_u32(state_arg_b), 0x40u);
+    EXPECT_EQ(read_u16(current_screen), 32);
 }
 
 TEST_F(PostMatch, PairingIndexOutsideTheTableFinishesWithoutAnUpdate) {
@@ -494,7 +461,7 @@ TEST_F(MenuResumeRun, LeagueResumePlaysTheAnimationAndEntersTheOutcome) {
     write_u8(pair_records + pm::second_member, 1);
     write_u32(pm::pairing_index, 0);
     write_u32(pm::phase, 1);
-    write_u32(match_outcome, 0x200); // the first side won
+    write_u32(match_outcome, 0x200);     // the first side won
     write_u32(main_flag_word, 0x80000u); // straight to the return table
     write_u16(return_screen_half, 8);
     write_u16(history_count, 3);

@@ -88,7 +88,6 @@ protected:
         write_u8(setup_entries + entry::variant, 3);
         write_u16(setup_entries + setup_entry_bytes + entry::id, static_cast<std::uint16_t>(code(Q)));
         write_u8(setup_entries + setup_entry_bytes + entry::variant, 1);
-        fakes().script(pg::progression_step, {12});
         return static_cast<std::int32_t>(v0(func_80151DCC));
     }
 };
@@ -98,9 +97,10 @@ TEST_F(ProgressionStart, TheFirstStartSeedsTheRankingsAndSetsStageOne) {
     write_u8(pg::results + 2, 5);
     write_u8(pg::singles_results + 6 * 7, 9);
     ASSERT_EQ(start(3, 4), 12);
-    const auto steps = fakes().calls_to(pg::progression_step);
-    ASSERT_EQ(steps.size(), 1u);
-    EXPECT_EQ(steps[0].args[0], 0x6B02u);
+    // Slot node 2 of screen 12 activated with a chosen slot: the stage choice of stage 1, the
+    // choice row focused.
+    EXPECT_EQ(read_u16(tvn2::menu::list_flags), 0x0207u);
+    EXPECT_EQ(read_u16(record(12) + tvn2::menu::screen::selected), 10u);
     EXPECT_EQ(read_u8(pg::stage), 1);
     EXPECT_EQ(read_u16(pg::stage_panel), 1);
     EXPECT_EQ(read_u8(pg::results + 2), 0);
@@ -652,9 +652,11 @@ TEST_F(Progression, ANewProgressionClearsTheRecordAndTheRows) {
     write_u8(pg::recent_picks + 7, 9);
     write_u8(pg::rows + pg::rows_bytes - 1, 7);
     write_u8(pg::rows + pg::rows_bytes, 7);
-    fakes().script(pg::progression_step, {12});
-    EXPECT_EQ(v0(func_80157EEC), 12u);
-    EXPECT_EQ(fakes().calls_to(pg::progression_step).at(0).args[0], 0x638u);
+    write_u16(pg::stage_panel, 2);
+    write_u16(tvn2::menu::list_flags, 0x0207);
+    EXPECT_EQ(v0(func_80157EEC), 0xFFFFFFFFu); // the stage panel closed (code 0x638): no answer
+    EXPECT_EQ(read_u16(pg::stage_panel), 0u);
+    EXPECT_EQ(read_u16(tvn2::menu::list_flags), 0u);
     EXPECT_EQ(read_u8(pg::stage), 0);
     EXPECT_EQ(read_u8(pg::recent_picks + 7), 0);
     EXPECT_EQ(read_u8(pg::rows + pg::rows_bytes - 1), 0);

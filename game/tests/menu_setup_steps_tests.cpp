@@ -471,8 +471,7 @@ TEST_F(SetupSteps, PairCopyMarksAPairThatDiffersFromTheFirstId) {
     EXPECT_EQ(read_u16(c2), 9u);
     EXPECT_EQ(read_u8(0x8009C1D7u), 3u);
     EXPECT_EQ(read_u16(mode_half), 0x0022u);
-    ASSERT_EQ(fakes().calls_to(later::series_results).size(), 1u);
-    EXPECT_EQ(fakes().calls_to(later::series_results)[0].args[0], 0xFFFFFFFFu);
+    EXPECT_EQ(read_u16(record(12) + screen::state), 2u); // screen 12 set up again, no outcome recorded
     EXPECT_EQ(read_u16(record(32) + screen::state), 41u); // event 41 left for screen 32's step
 
     // A pair whose first id is A marks nothing.

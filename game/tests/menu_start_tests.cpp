@@ -45,7 +45,7 @@ TEST_F(MenuStart, FreshStartShowsScreenZeroOrEntersScreenOne) {
         start(r);
         EXPECT_EQ(read_u16(current_screen), r);
         EXPECT_EQ(read_u32(main_flag_word), r == 1 ? 0u : 5u) << r; // screen 1 through its reset
-        EXPECT_EQ(presented(), 100u + r); // also at screen 0
+        EXPECT_EQ(presented(), 100u + r);                           // also at screen 0
         // Every header fades out; none is shown again below screen 2.
         EXPECT_NE(read_u16(node_of(overlay_screen, 0) + node::flags) & node::fade_out, 0u) << r;
         EXPECT_NE(read_u16(node_of(overlay_screen, 1) + node::flags) & node::fade_out, 0u) << r;
@@ -83,12 +83,12 @@ TEST_F(MenuStart, ResumeWithoutAnOutcomeGoesStraightToTheReturnScreen) {
 }
 
 TEST_F(MenuStart, AResumeAnswerOutsideTheScreensStartsOnScreenZero) {
-    write_u16(mode_half, 11);
+    write_u16(mode_half, 4);
     write_u32(tvn2::menu::main_flag_word, 0x80000u);
     for (const std::uint32_t answer : {0x1234u, 40u, 0xFFFFFFFFu}) {
         fakes().clear_calls();
-        fakes().script(later::elimination_screen, {answer});
-        start(5);
+        fakes().script(step::sub_screen, {answer});
+        start(9);
         EXPECT_EQ(read_u16(current_screen), 0) << answer;
         EXPECT_EQ(presented(), 100u) << answer; // screen 0's presentation
     }
@@ -119,12 +119,17 @@ TEST_F(MenuStart, EveryReturnScreenRoadEndsWithAnEmptyHistory) {
     };
     const Case cases[] = {
         {9, 4, 8, 0, 23}, // screen 9: the value editor on a new part of record 0
-        {5, 1 | 0x2000, 8, later::series_results, 22},
-        {5, 4 | 0x1000, 2, later::sub_menu, 23},   {5, 4, 8, 0, 8}, // the pairing screen again
-        {5, 5, 8, 0, 8},                           {5, 6, 8, 0, 8},
-        {5, 7, 2, 0, 13}, /* the stage screen */   {5, 7, 8, 0, 8},
-        {5, 11, 8, later::elimination_screen, 29}, {5, 3, 8, later::sub_menu, 30}, // an outcome is set
+        {5, 1 | 0x2000, 8, 0, 12},       // screen 12 of the progression, the unlock match's award empty
+        {5, 4 | 0x1000, 2, 0, 32},       // the hand-off to play
+        {5, 4, 8, 0, 8},                 // the pairing screen again
+        {5, 5, 8, 0, 8},
+        {5, 6, 8, 0, 8},
+        {5, 7, 2, 0, 13},
+        /* the stage screen */ {5, 7, 8, 0, 8},
+        {5, 11, 8, 0, 12}, // the save slot, nothing earned
+        {5, 3, 8, 0, 1},   // an outcome is set, nothing earned: the award's default, screen 1
     };
+    no_unlocks();
     for (const Case& c : cases) {
         write_u16(return_screen_half, static_cast<std::uint16_t>(c.return_screen));
         write_u16(mode_half, c.mode);

@@ -459,11 +459,6 @@ inline constexpr std::uint32_t restore_records_block = 0x800F8110u;
 inline constexpr std::uint32_t camera_path_start = 0x800F2F80u;
 inline constexpr std::uint32_t camera_path_move = 0x800F3594u;
 inline constexpr std::uint32_t pair_text = 0x800FDF20u;
-// Later menu work of section 4.
-inline constexpr std::uint32_t elimination_screen = 0x8014FE88u;  // (v): screen id
-inline constexpr std::uint32_t series_step = 0x80155710u;         // (word | 0x40)
-inline constexpr std::uint32_t sub_menu = 0x80157A34u;            // (a0-a3, sp+16): screen id
-inline constexpr std::uint32_t series_results = 0x80158FBCu;      // (v, 0 or -1): screen id
 } // namespace later
 
 // Routines of the menu's screen and command steps, of section 2 and of the next menu work that the
@@ -481,9 +476,6 @@ inline constexpr std::uint32_t list_value = 0x800FF8BCu;   // (group, entry)
 inline constexpr std::uint32_t list_entry = 0x800FF9F8u;   // (g): list entry of g
 inline constexpr std::uint32_t list_icons = 0x800FFF78u;   // (g): icon bits of g
 // Node and screen set-up, input and command steps.
-inline constexpr std::uint32_t list_commands = 0x801504B4u;
-inline constexpr std::uint32_t input_12 = 0x8015137Cu;
-inline constexpr std::uint32_t enter_12 = 0x80151B10u;
 inline constexpr std::uint32_t member_state = 0x8015F544u; // negative, zero or positive
 inline constexpr std::uint32_t turn_member = 0x8015F9CCu;  // (-1, 0 or 1)
 inline constexpr std::uint32_t next_pick = 0x8015FB70u;    // (previous index): screen id

@@ -18,7 +18,7 @@ inline constexpr std::int32_t last_code = 0x458;
 
 // --- Guest data ---------------------------------------------------------------------------------
 inline constexpr std::uint32_t slot_record_byte = 0x800A4AB4u; // s8, open save slot of mode kind 11
-inline constexpr std::uint32_t slot_summaries = 0x80176400u;   // SlotSummaryTable: 3 records of 34 bytes
+inline constexpr std::uint32_t slot_summaries = groups::kind11_names; // SlotSummaryTable: 3 records of 34 bytes
 inline constexpr std::uint32_t slot_summary_bytes = 34u;
 inline constexpr std::int32_t slot_summary_count = 3;
 inline constexpr std::uint32_t slot_summary_focus = 0x1Fu; // u8 cursor kept in a record
@@ -49,10 +49,6 @@ inline constexpr std::uint32_t save_area_pack = 0x800FAB28u; // (0 or 1): one of
 inline constexpr std::uint32_t open_message = 0x8010128Cu; // (message code, argument)
 
 // --- Command steps of the menu's other parts ----------------------------------------------------
-inline constexpr std::uint32_t command_405 = 0x8014FB80u;     // result code
-inline constexpr std::uint32_t command_407 = step::enter_12;  // result code
-inline constexpr std::uint32_t mode_11_confirm = 0x80151840u; // result code
-inline constexpr std::uint32_t series_lists = 0x80158318u;    // (node kind): result code
 inline constexpr std::uint32_t sub_screen_65c = 0x801605B8u;  // result code
 inline constexpr std::uint32_t push_check = 0x801603C0u;      // (node kind): non-zero asks first
 inline constexpr std::uint32_t command_427 = 0x8016092Cu;

@@ -6,6 +6,8 @@
 // Index: progress record | ranking tables | drawn bits | stage rows | unlock scripts and matches
 #pragma once
 
+#include "tvn2/menu_commands.h"
+
 #include <cstdint>
 
 namespace tvn2::menu::progress {
@@ -90,7 +92,6 @@ inline constexpr std::uint32_t singles_stage = 0x10000u;
 inline constexpr std::uint32_t pairs_stage = 0x20000u;
 inline constexpr std::uint32_t selected_slot = 0x800A4AB4u; // s8
 inline constexpr std::uint32_t stage_panel = 0x801774EAu;   // u16 screen 12's panel state
-inline constexpr std::uint32_t progression_step = 0x80158318u; // screen 12's progression step (code): screen id
 
 // --- Unlock scripts and unlock matches (section-4 data) ------------------------------------------
 inline constexpr std::uint32_t unlock_scripts = 0x80170E80u; // UnlockScriptTable: 63 script addresses
@@ -101,8 +102,8 @@ inline constexpr std::uint32_t flag = 0u, opponent = 1u, partner = 2u, kind = 3u
 inline constexpr std::uint32_t bytes = 4u;
 } // namespace unlock_match
 inline constexpr std::uint32_t slot_row_index = 0x800A1B90u;    // s8 row of the current match
-inline constexpr std::uint32_t slot_summaries = 0x80176400u;    // SlotSummaryTable: 34-byte entries
-inline constexpr std::uint32_t slot_summary_bytes = 34u;
+inline constexpr std::uint32_t slot_summaries = commands::slot_summaries; // SlotSummaryTable: 34-byte entries
+inline constexpr std::uint32_t slot_summary_bytes = commands::slot_summary_bytes;
 inline constexpr std::uint32_t summary_class = 0x1Fu;
 inline constexpr std::uint32_t outcome_code = 0x8017661Cu;   // s32
 inline constexpr std::uint32_t outcome_number = 0x80178FB4u; // s32

@@ -249,6 +249,18 @@ protected:
         return tvn2_testing::decode_list(rdram, half, read_u32(m::dl_cursor));
     }
 
+    // Every unlock script fails (its first opcode names no operation) and the unlock match table
+    // is empty, so an unlock award earns nothing.
+    void no_unlocks() {
+        constexpr std::uint32_t failing_script = 0x807E0000u;
+        write_u8(failing_script, 0xFF);
+        write_u8(failing_script + 1, 0);
+        for (std::uint32_t f = 0; f < 63; ++f) {
+            write_u32(0x80170E80u + 4 * f, failing_script);
+        }
+        write_u8(0x80170F7Du, 0);
+    }
+
     MenuTables tables{nullptr};
 };
 
