@@ -304,7 +304,9 @@ tvn2_add_fuzz_target(tvn2_menu_steps_fuzz CORPUS menu_steps SECONDS 10 RUNS 300
 tvn2_add_fuzz_target(tvn2_menu_slots_fuzz CORPUS menu_slots SECONDS 10 RUNS 300
     SOURCES fuzz/menu_slots_fuzz.cpp section4/menu_value_editor.cpp section4/menu_value_pickers.cpp
         section4/menu_value_editor_input.cpp section4/menu_value_confirm.cpp section4/menu_open_step.cpp
-        section4/menu_commands.cpp section4/menu_page_texts.cpp
+        section4/menu_commands.cpp section4/menu_page_texts.cpp section4/menu_screen12_nodes.cpp
+        section4/menu_unlock_award.cpp section4/menu_screen12_slots.cpp section4/menu_stage_setup.cpp
+        section4/menu_result_recording.cpp section4/menu_screen12_progress.cpp
     LIBFUZZER_ARGS -max_len=8192)
 # The unlock condition scripts: arbitrary script bytes and addresses, unlock flags, set-up entries,
 # slots, progression records, save image and character properties through the interpreter and

@@ -177,7 +177,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static std::vector<std::uint8_t> before;
     tvn2_fuzz::snapshot(rdram, watched_begin, watched_bytes, before);
 
-    // Screen 12's codes: the two commands, then the list codes at the step's vram.
+    // Screen 12's codes: the two commands, then the list codes through the progression's switch
+    // and the save-slot switch.
     const std::uint32_t r12 = m::screen_records + m::screen_record_bytes * 12;
     const std::uint32_t focused = pool + m::node_bytes * (19 + data[7] % 16u);
     for (const std::uint32_t code : {0x405u, 0x407u}) {
@@ -187,7 +188,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint32_t list_codes = 1u + data[6] % 44u;
     for (std::uint32_t i = 0; i < list_codes; ++i) {
         const std::uint32_t code = i < 41 ? 0x610u + i : 0x6B00u + (i - 41);
-        tvn2_fuzz::call(rdram, ::get_function(m::step::list_commands), {code});
+        tvn2_fuzz::call(rdram, func_80158318, {code});
+        tvn2_fuzz::call(rdram, func_801504B4, {code});
     }
 
     // The value editor: opened for the item, 60 frames of pads, then the confirm key.

@@ -254,7 +254,7 @@ std::int32_t activate(std::uint8_t* rdram, GuestContext* ctx, std::int32_t code)
             const std::uint8_t v = lbu(rdram, sum + s12::summary::value);
             sw(rdram, s12::message_value, v == 0xFF ? 0x60u : v);
         }
-        const std::int32_t r = s32(call_vram(rdram, ctx, step::sub_screen, u32(code)));
+        const std::int32_t r = s32(call(rdram, ctx, func_80160C94, u32(code)));
         request_sound(rdram, sound::confirm);
         return r;
     }

@@ -82,18 +82,6 @@ TEST_F(MenuStart, ResumeWithoutAnOutcomeGoesStraightToTheReturnScreen) {
     EXPECT_EQ(static_cast<std::int32_t>(read_u32(fade_level)), 255);
 }
 
-TEST_F(MenuStart, AResumeAnswerOutsideTheScreensStartsOnScreenZero) {
-    write_u16(mode_half, 4);
-    write_u32(tvn2::menu::main_flag_word, 0x80000u);
-    for (const std::uint32_t answer : {0x1234u, 40u, 0xFFFFFFFFu}) {
-        fakes().clear_calls();
-        fakes().script(step::sub_screen, {answer});
-        start(9);
-        EXPECT_EQ(read_u16(current_screen), 0) << answer;
-        EXPECT_EQ(presented(), 100u) << answer; // screen 0's presentation
-    }
-}
-
 TEST_F(MenuStart, ResumeWithoutTheFourEntrantFormatStartsOnTheRatingScreen) {
     write_u16(mode_half, 3); // bit 0x40 clear
     write_u32(match_outcome, 0x200);

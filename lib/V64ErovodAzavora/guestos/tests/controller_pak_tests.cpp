@@ -208,10 +208,16 @@ TEST_F(PakTest, TheWaitBetweenFailingAttemptsGrowsToTenSecondsAndAGoodWriteEndsI
     save_path = dir / "missing" / "tvn.tvn2.jp.bin";
     testing::internal::CaptureStderr();
     pak_write(0x0200, 0x42);
-    EXPECT_FALSE(guestos::finish_pak_writes()); // the save thread may have tried once already
+    // The save thread, woken by the pak's formatting and by the write, may have tried before this
+    // call, more than once on a loaded machine: the wait is the interval doubled once for each
+    // failed attempt so far, one of them this call's.
+    EXPECT_FALSE(guestos::finish_pak_writes());
     std::int64_t previous = wait();
-    EXPECT_GE(previous, 2 * guestos::pak_write_interval_ms * ms);
-    EXPECT_LE(previous, 4 * guestos::pak_write_interval_ms * ms);
+    bool doubled = false;
+    for (std::int64_t w = 2 * guestos::pak_write_interval_ms * ms; w < 10'000 * ms; w *= 2) {
+        doubled = doubled || previous == w;
+    }
+    EXPECT_TRUE(doubled || previous == 10'000 * ms) << previous;
     for (int attempt = 0; attempt < 8; ++attempt) {
         EXPECT_FALSE(guestos::finish_pak_writes());
         EXPECT_EQ(wait(), std::min<std::int64_t>(2 * previous, 10'000 * ms)) << "attempt " << attempt;
