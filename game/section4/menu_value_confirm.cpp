@@ -236,7 +236,7 @@ void func_8015CDE8(std::uint8_t* rdram, GuestContext* ctx) {
             switch (item) {
             case ve::code::group_name: call_vram(rdram, ctx, ve::via::save_groups); break;
             case ve::code::short_name: call_vram(rdram, ctx, ve::via::save_short_names); break;
-            case ve::code::row_name: result = s32(call_vram(rdram, ctx, ve::via::row_confirm)); break;
+            case ve::code::row_name: result = s32(call(rdram, ctx, func_80151840)); break;
             case ve::code::record_name: result = open_record_list(rdram, ctx); break;
             case ve::code::part_name:
                 chain_part_date(rdram, ctx);
@@ -260,7 +260,7 @@ void func_8015CDE8(std::uint8_t* rdram, GuestContext* ctx) {
         }
     }
     if (result == back_code && (f & ve::item_flag::back_follow_up) != 0) {
-        call_vram(rdram, ctx, ve::via::slot_refresh, item);
+        call(rdram, ctx, func_801500EC, item);
     }
     set_result32(ctx, u32(result));
 }

@@ -476,7 +476,6 @@ TEST_F(ValueEditor, OnlyBlanksStoreAnEmptyRowNameAndKeepOtherItemsOpen) {
     const std::uint32_t row = commands::slot_rows + commands::slot_row_bytes * 2;
     put_text(row, blanks);
     open(ve::code::row_name);
-    fakes().script(commands::mode_11_confirm, {12});
     EXPECT_EQ(v0(func_8015CDE8, {23}), 12u);
     EXPECT_EQ(text(row), "");
     EXPECT_EQ(read_u32(ve::text_stored), 1u);
@@ -584,7 +583,10 @@ TEST_F(ValueEditor, ADateConfirmReachesTheSlotAndTheSave) {
     EXPECT_EQ(read_u16(commands::slot_summaries + commands::slot_summary_bytes + ve::summary_date), packed);
     ASSERT_EQ(fakes().calls_to(ve::via::save_date).size(), 1u);
     EXPECT_EQ(fakes().calls_to(ve::via::save_date).front().args[0], packed);
-    EXPECT_EQ(fakes().calls_to(ve::via::slot_refresh).size(), 1u); // the item's back follow-up
+    // The item's back follow-up: screen 12 is the newest history entry again.
+    const std::uint16_t count = read_u16(history_count);
+    ASSERT_GT(count, 0);
+    EXPECT_EQ(read_u16(history + 2u * (count - 1u)) & 0xFFu, 12u);
 }
 
 TEST_F(ValueEditor, CancelLeavesWithoutStoring) {

@@ -149,8 +149,6 @@ inline constexpr std::uint32_t restore_records = 0x800F8110u; // user records 0-
 inline constexpr std::uint32_t save_date = 0x800F677Cu;       // (value): into the save, written
 inline constexpr std::uint32_t save_short_names = 0x800F6B7Cu;
 inline constexpr std::uint32_t save_groups = 0x800F6F9Cu;
-inline constexpr std::uint32_t row_confirm = 0x80151840u; // result code
-inline constexpr std::uint32_t slot_refresh = 0x801500ECu;
 } // namespace via
 
 // --- Open step of screens 23 and 25 -----------------------------------------------------------
