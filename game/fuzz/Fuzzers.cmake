@@ -258,7 +258,8 @@ tvn2_add_fuzz_target(tvn2_menu_fuzz CORPUS menu SECONDS 10 RUNS 100
         section4/menu_match_copy_out.cpp section4/menu_participant_slots.cpp section4/menu_player_confirm.cpp
         section4/menu_message_display.cpp section4/menu_backdrop_choice.cpp section4/menu_cursor_node.cpp
         section4/menu_overlay_headers.cpp section4/menu_outcomes.cpp section4/menu_results_screens.cpp
-        section4/menu_league.cpp section4/menu_bracket.cpp)
+        section4/menu_league.cpp section4/menu_bracket.cpp section4/menu_entry_browser.cpp
+        section4/menu_value_screens.cpp section4/menu_value_screens_group.cpp)
 # The menu's set-up steps: arbitrary counts, mode, stage word, pairing, stage and entry records,
 # section-4 pairing tables and node actions through the pairing set-up, the stage layout and 200
 # frames of the screen logic with arbitrary pads on screens 8 and 13, checked for writes outside

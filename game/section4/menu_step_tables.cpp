@@ -253,8 +253,7 @@ void member_display(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f) {
             const std::uint32_t s = u32(lh(rdram, slot_under_cursor));
             const std::uint32_t glyph = call(rdram, ctx, func_8000A2B0, m);
             call5(rdram, ctx, func_800E9C74, ((s & 3u) << 16) | glyph | 0x3100u, 0, 0, 0, 0);
-            const std::int32_t v =
-                s32(call(rdram, ctx, func_800F7A14, m, s & 3u, lw(rdram, user_record_index)));
+            const std::int32_t v = s32(call(rdram, ctx, func_800F7A14, m, s & 3u, lw(rdram, user_record_index)));
             set_slot_word(rdram, slot_participants, slot_index, m);
             set_slot_word(rdram, slot_appearances, slot_index, appearance_with(s & ~0x1F00u, v));
         }
@@ -430,16 +429,16 @@ bool input_step(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f) {
         break;
     case 27:
         call(rdram, ctx, func_800FF8BC, 0xFFFFFFFFu, 0xFFFFFFFFu);
-        f.r = via(rdram, ctx, step::input_27);
+        f.r = s32(call(rdram, ctx, func_80164288));
         break;
     case 28:
         if (cur < 18 || cur > 20) {
-            f.r = via(rdram, ctx, step::input_28);
+            f.r = s32(call(rdram, ctx, func_80164A14));
         }
         break;
     case 29:
         call(rdram, ctx, func_800FF8BC, 0xFFFFFFFFu, 0xFFFFFFFFu);
-        f.r = via(rdram, ctx, step::input_29);
+        f.r = s32(call(rdram, ctx, func_80165C58));
         break;
     case 32:
         sw(rdram, state_frames, 0);
@@ -496,9 +495,9 @@ void enter_hook(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t next, std:
         }
         break;
     case 26: via(rdram, ctx, step::enter_26); break;
-    case 27: via(rdram, ctx, step::enter_27); break;
-    case 28: via(rdram, ctx, step::enter_28); break;
-    case 29: via(rdram, ctx, step::enter_29); break;
+    case 27: call(rdram, ctx, func_801634F4); break;
+    case 28: call(rdram, ctx, func_80164914); break;
+    case 29: call(rdram, ctx, func_80165838); break;
     case 30: {
         call(rdram, ctx, func_800FAFC0);
         const std::uint32_t n3 = node_at(rdram, 30, 3);
