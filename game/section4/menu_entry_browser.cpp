@@ -209,7 +209,7 @@ void func_80163870(std::uint8_t* rdram, GuestContext* ctx) {
         set_node_u16(rdram, n0, node::state, readable(base, 1) ? lbu(rdram, base) : std::uint8_t{0});
         for (std::int32_t k = 0; k <= 5; ++k) {
             set_node_flags(rdram, n27(rdram, k), node::fade_out, 0);
-            call(rdram, ctx, func_8011A2E0, n27(rdram, k), 0);
+            set_depth(rdram, ctx, n27(rdram, k), 0);
         }
         set_node_flags(rdram, n27(rdram, 9), node::fade_out, 0);
         set_node_flags(rdram, n27(rdram, 10), node::fade_out, 0);
@@ -217,7 +217,7 @@ void func_80163870(std::uint8_t* rdram, GuestContext* ctx) {
         set_pos(rdram, chosen, 0.0f, static_cast<float>(home_y(rdram, n6)));
         slide(rdram, chosen, 0, 0x30);
         set_node_flags(rdram, chosen, 0, node::fade_out);
-        call(rdram, ctx, func_8011A2E0, chosen, u32(-4));
+        set_depth(rdram, ctx, chosen, u32(-4));
         set_node_u16(rdram, n6, first_shown, 0);
         set_node_u16(rdram, n6, node::kind, static_cast<std::uint16_t>(sublist_kind + s));
         set_node_u16(rdram, n6, list_count, static_cast<std::uint16_t>(call(rdram, ctx, func_800FF1A4, u32(s))));
@@ -228,7 +228,7 @@ void func_80163870(std::uint8_t* rdram, GuestContext* ctx) {
         set_node_flags(rdram, n6, 0, 0x002F);
         slide(rdram, n6, 3, 0x50);
         set_pos(rdram, n6, static_cast<float>(home_x(rdram, chosen) - 84), static_cast<float>(home_y(rdram, chosen)));
-        call(rdram, ctx, func_8011A2E0, n6, 0);
+        set_depth(rdram, ctx, n6, 0);
         set_node_u16(rdram, n6, node::scale_base, home_scale(rdram, n6));
         set_focus(rdram, 6);
         break;
@@ -236,7 +236,7 @@ void func_80163870(std::uint8_t* rdram, GuestContext* ctx) {
     case 0x431: {
         slide(rdram, n6, 0, 0x30);
         set_node_u16(rdram, n6, node::scale_base, static_cast<std::uint16_t>(4u * home_scale(rdram, n6) / 3u));
-        call(rdram, ctx, func_8011A2E0, n6, u32(-4));
+        set_depth(rdram, ctx, n6, u32(-4));
         go_home(rdram, n6);
         set_node_flags(rdram, n6, node::fade_out, 0);
         set_node_u16(rdram, n6, node::state, 1);
@@ -394,7 +394,7 @@ void func_80164288(std::uint8_t* rdram, GuestContext* ctx) {
             result = browser;
         } else {
             sh(rdram, rec27() + screen::state, static_cast<std::uint16_t>(pick_word(rdram) & ~pick_leave));
-            call(rdram, ctx, func_8011A2E0, f, 0);
+            set_depth(rdram, ctx, f, 0);
         }
         break;
     }

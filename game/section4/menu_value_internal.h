@@ -62,6 +62,12 @@ inline void slide(std::uint8_t* rdram, std::uint32_t n, std::uint32_t k, std::ui
     set_motion_style(rdram, n, k);
     set_node_u16(rdram, n, node::flags, static_cast<std::uint16_t>((node_u16(rdram, n, node::flags) & 0xFF0Fu) | bits));
 }
+// func_8011A2E0 (the node's drawing order from its shape, plus delta) on a node that exists.
+inline void set_depth(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t n, std::uint32_t delta) {
+    if (n != 0) {
+        call(rdram, ctx, func_8011A2E0, n, delta);
+    }
+}
 inline void set_flags_to(std::uint8_t* rdram, std::uint32_t n, std::uint16_t v) {
     set_node_u16(rdram, n, node::flags, v);
 }

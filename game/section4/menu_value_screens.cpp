@@ -110,20 +110,20 @@ void open_set(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t code) {
     const std::uint32_t f = selected_of(rdram, rec28());
     for (std::int32_t i = 0; i <= 20; ++i) {
         set_node_flags(rdram, n28(rdram, i), 0x000A, 0);
-        call(rdram, ctx, func_8011A2E0, n28(rdram, i), 0);
+        set_depth(rdram, ctx, n28(rdram, i), 0);
     }
     const std::uint32_t n2 = n28(rdram, 2);
     set_node_flags(rdram, f, 0, node::fade_out);
     slide(rdram, f, 1, 0x10);
     set_pos(rdram, f, node_x(rdram, n2), node_y(rdram, n2));
-    call(rdram, ctx, func_8011A2E0, f, u32(-4));
+    set_depth(rdram, ctx, f, u32(-4));
     const std::uint32_t n23 = n28(rdram, set_editor);
     set_node_u8(rdram, n23, node::alpha, 0xFF);
     set_node_flags(rdram, n23, 0, node::skip_mask);
     slide(rdram, n23, 4, 0x50);
     set_pos(rdram, n23, static_cast<float>(home_x(rdram, f)), static_cast<float>(home_y(rdram, f)));
     set_node_u16(rdram, n23, node::kind, 0x5C00);
-    call(rdram, ctx, func_8011A2E0, n23, u32(-2));
+    set_depth(rdram, ctx, n23, u32(-2));
     set_node_u16(rdram, n23, node::state, static_cast<std::uint16_t>(k));
     if (!editable(rdram, ctx)) {
         set_node_u8(rdram, n23, node::edited, 0xFF);

@@ -145,14 +145,14 @@ void func_80165920(std::uint8_t* rdram, GuestContext* ctx) {
             set_y(rdram, p, y);
             set_node_u16(rdram, p, node::scale_base, edit_scale);
         }
-        call(rdram, ctx, func_8011A2E0, f, u32(-2));
+        set_depth(rdram, ctx, f, u32(-2));
         slide(rdram, f, 1, 0x10);
         sh(rdram, mv::rows, static_cast<std::uint16_t>(static_cast<std::int8_t>(node_u8(rdram, f, node::edited))));
         for (std::int32_t k = 0; k <= 15; ++k) {
             const std::uint32_t n = n29(rdram, k);
             if (n != f && n != p) {
                 set_node_flags(rdram, n, node::fade_out, 0);
-                call(rdram, ctx, func_8011A2E0, n, 0);
+                set_depth(rdram, ctx, n, 0);
             }
         }
     } else if (f != 0) {

@@ -453,3 +453,19 @@ TEST_F(ValueScreens, ReadOnlyGroupAcceptOnlyTakesBackItsHistoryEntry) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ValueScreens, CommandsOnAFocusThatNamesNoNodeSkipIt) {
+    // A category index past the screen's nodes: the absent node is neither moved nor given a
+    // drawing order, the rest of the level opens.
+    set_focus(27, 30);
+    EXPECT_EQ(v0(func_80163870, {0x430}), 27u);
+    EXPECT_EQ(focus(27), 6);
+    EXPECT_EQ(read_u16(node_of(27, 6) + node::kind), 0x5900u + 30);
+    set_focus(28, 40);
+    call(func_80164CCC, {0x437});
+    EXPECT_EQ(focus(28), 23);
+}
+
+} // namespace
