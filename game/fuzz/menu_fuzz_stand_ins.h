@@ -27,6 +27,7 @@ inline constexpr std::uint32_t menu_stand_ins[] = {
     0x800FB190u, // the outcome counters and history rows from the save
     0x800FB324u, // both into the save
     0x800F6B7Cu, // the short names into the save
+    0x800FE33Cu, // the record packer of screens 28 and 29 (section 2, through the lookup)
     0x8015FAF0u, // the choice grid of screen 15
 };
 
@@ -64,16 +65,7 @@ inline constexpr std::uint32_t menu_answering[] = {
     tvn2::menu::step::stay_42d,
     tvn2::menu::step::input_26,
     tvn2::menu::step::command_42e,
-    tvn2::menu::step::enter_27,
-    tvn2::menu::step::command_430,
-    tvn2::menu::step::input_27,
-    tvn2::menu::step::state_79,
-    tvn2::menu::step::enter_28,
-    tvn2::menu::step::input_28,
-    tvn2::menu::step::command_436,
-    tvn2::menu::step::enter_29,
-    tvn2::menu::step::command_43b,
-    tvn2::menu::step::input_29,
+    0x80162AC4u, // the list scroll of screens 26 and 27
     // The command dispatcher's callees: the shell's save and message routines, the command steps.
     tvn2::menu::commands::area1_restore,
     tvn2::menu::commands::area1_store,
@@ -83,10 +75,6 @@ inline constexpr std::uint32_t menu_answering[] = {
     tvn2::menu::commands::area2_values,
     tvn2::menu::commands::command_427,
     tvn2::menu::commands::command_42f,
-    tvn2::menu::commands::command_434,
-    tvn2::menu::commands::command_435,
-    tvn2::menu::commands::command_43a,
-    tvn2::menu::commands::command_43d,
     tvn2::menu::commands::open_message,
     tvn2::menu::commands::push_check,
     tvn2::menu::commands::roster_store,
@@ -137,10 +125,10 @@ inline void install_menu_stand_ins() {
     const std::pair<std::uint32_t, NativeFunction> resident[] = {
         {0x8014AFBCu, func_8014AFBC}, {0x8014BE08u, func_8014BE08}, {0x8014D5E8u, func_8014D5E8},
         {0x801534FCu, func_801534FC}, {0x80157EECu, func_80157EEC}, {0x801597F0u, func_801597F0},
-        {0x80165EE0u, func_80165EE0}, {0x80165F30u, func_80165F30}, {0x80166498u, func_80166498},
-        {0x80166C34u, func_80166C34}, {0x80167FBCu, func_80167FBC}, {0x80168110u, func_80168110},
-        {0x80168A90u, func_80168A90}, {0x8015F2A8u, func_8015F2A8}, {0x80158318u, func_80158318},
-        {0x80158FBCu, func_80158FBC},
+        {0x801645B8u, func_801645B8}, {0x80165EE0u, func_80165EE0}, {0x80165F30u, func_80165F30},
+        {0x80166498u, func_80166498}, {0x80166C34u, func_80166C34}, {0x80167FBCu, func_80167FBC},
+        {0x80168110u, func_80168110}, {0x80168A90u, func_80168A90}, {0x8015F2A8u, func_8015F2A8},
+        {0x80158318u, func_80158318}, {0x80158FBCu, func_80158FBC},
     };
     for (const auto& [vram, fn] : resident) {
         quorix::add_loaded_function(vram, fn);

@@ -331,8 +331,8 @@ void enter(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t current, std::u
             call_vram(rdram, ctx, step::command_429, u32(-t));
         }
         break;
-    case 27: call_vram(rdram, ctx, step::command_430, u32(-t)); break;
-    case 28: call_vram(rdram, ctx, step::command_436, u32(-t)); break;
+    case 27: call(rdram, ctx, func_80163870, u32(-t)); break;
+    case 28: call(rdram, ctx, func_80164CCC, u32(-t)); break;
     default: break;
     }
 }

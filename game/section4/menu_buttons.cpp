@@ -188,7 +188,7 @@ void start_table(Handler& h, std::int32_t a1) {
         if (h.cmd(sel) == 0x43A && h.kind(sel) != 0x638) {
             h.path_b();
         } else if (h.cmd(sel) == 0x436 && h.val(sel) != 0) {
-            h.via(step::command_436, 0x436);
+            h.direct(func_80164CCC, 0x436);
         } else {
             h.k = 21;
         }
@@ -199,7 +199,7 @@ void start_table(Handler& h, std::int32_t a1) {
         } else if (h.kind(sel) == 0x623A) {
             h.k = 12;
         } else if (h.cmd(sel) == 0x43B && h.val(sel) != 0) {
-            h.r = h.via(step::command_43b);
+            h.r = h.direct(func_80165920);
         } else {
             h.k = 12;
         }
@@ -437,7 +437,7 @@ void b_table(Handler& h) {
             h.r = back_code;
         } else if (h.cmd(sel) == 0x436 && h.val(sel) != 0) {
             h.copy_value_into(sel);
-            h.via(step::command_436, 0x436);
+            h.direct(func_80164CCC, 0x436);
             request_sound(rdram, sound::back);
         } else {
             if (h.cur == 23) {
@@ -451,7 +451,7 @@ void b_table(Handler& h) {
             h.r = back_code;
         } else if (h.kind(sel) != 0x623A && h.cmd(sel) == 0x43B && h.val(sel) != 0) {
             h.copy_value_into(sel);
-            h.r = h.via(step::command_43b);
+            h.r = h.direct(func_80165920);
             request_sound(rdram, sound::back);
         } else {
             h.k = h.nib(13) == 0 ? 13 : 12;

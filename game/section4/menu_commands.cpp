@@ -502,7 +502,7 @@ std::int32_t screen28_choice(const Command& c) {
     if (c.state(n23) == 2) {
         const auto edited = static_cast<std::int8_t>(node_u8(rdram, n23, node::edited));
         set_node_u16(rdram, n23, node::state, static_cast<std::uint16_t>(2 + edited));
-        return c.via(cmd::command_435, u32(std::int32_t{edited}));
+        return c.direct(func_80165440, u32(std::int32_t{edited}));
     }
     set_node_u8(rdram, n23, node::edited, 255);
     c.screen_cursor(28, 21);
@@ -512,9 +512,9 @@ std::int32_t screen28_choice(const Command& c) {
 }
 
 // 0x434, 0x43A and 0x43D: a page's step (unless the node is a back node), then back.
-std::int32_t step_then_back(const Command& c, std::uint32_t vram, std::uint32_t a0 = 0) {
+std::int32_t step_then_back(const Command& c, NativeFunction step_fn, std::uint32_t a0 = 0) {
     if (c.kind(c.n) != cmd::back_kind) {
-        c.via(vram, a0);
+        c.direct(step_fn, a0);
         c.sound(sound::start);
     }
     return c.undo_back();
@@ -637,23 +637,23 @@ std::int32_t run(const Command& c) {
         return c.undo_back_418();
     case 0x430:
     case 0x431:
-    case 0x432: return c.via(step::command_430, ucode);
+    case 0x432: return c.direct(func_80163870, ucode);
     case 0x433: return take_value(c);
-    case 0x434: return step_then_back(c, cmd::command_434);
+    case 0x434: return step_then_back(c, func_80163834);
     case 0x435: return screen28_choice(c);
-    case 0x436: c.via(step::command_436, 0x436); return c.undo_stay();
+    case 0x436: c.direct(func_80164CCC, 0x436); return c.undo_stay();
     case 0x437:
     case 0x438:
-    case 0x439: c.via(step::command_436, ucode); return c.s;
-    case 0x43A: return step_then_back(c, cmd::command_43a, u32(static_cast<std::int16_t>(c.state(c.node(21)))));
+    case 0x439: c.direct(func_80164CCC, ucode); return c.s;
+    case 0x43A: return step_then_back(c, func_801652C4, u32(static_cast<std::int16_t>(c.state(c.node(21)))));
     case 0x43B: {
-        const std::int32_t r = c.via(step::command_43b);
+        const std::int32_t r = c.direct(func_80165920);
         if (r == c.s) {
             c.drop();
         }
         return r;
     }
-    case 0x43D: return step_then_back(c, cmd::command_43d);
+    case 0x43D: return step_then_back(c, func_80165DDC);
     case 0x43F:
         if (lw(rdram, scroll_speeds) != 0) {
             return c.undo_stay();

@@ -270,7 +270,7 @@ void func_80124074(std::uint8_t* rdram, GuestContext* ctx) {
                     sw(rdram, state_arg_b, 0xFFFFFFFFu);
                     sw(rdram, state_arg_a, r);
                     open_list_state(rdram);
-                    call_vram(rdram, ctx, step::state_79, 2);
+                    call(rdram, ctx, func_801645B8, 2);
                     result = 0;
                 }
             }
@@ -284,7 +284,7 @@ void func_80124074(std::uint8_t* rdram, GuestContext* ctx) {
             open_list_state(rdram);
             sw(rdram, state_arg_a, u32(b4c + x74));
             sw(rdram, state_arg_b, u32(lh(rdram, n + node::home_y)));
-            call_vram(rdram, ctx, step::state_79, 0);
+            call(rdram, ctx, func_801645B8, 0);
             result = 0;
         }
         break;

@@ -430,16 +430,16 @@ bool input_step(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f) {
         break;
     case 27:
         call(rdram, ctx, func_800FF8BC, 0xFFFFFFFFu, 0xFFFFFFFFu);
-        f.r = via(rdram, ctx, step::input_27);
+        f.r = s32(call(rdram, ctx, func_80164288));
         break;
     case 28:
         if (cur < 18 || cur > 20) {
-            f.r = via(rdram, ctx, step::input_28);
+            f.r = s32(call(rdram, ctx, func_80164A14));
         }
         break;
     case 29:
         call(rdram, ctx, func_800FF8BC, 0xFFFFFFFFu, 0xFFFFFFFFu);
-        f.r = via(rdram, ctx, step::input_29);
+        f.r = s32(call(rdram, ctx, func_80165C58));
         break;
     case 32:
         sw(rdram, state_frames, 0);
@@ -496,9 +496,9 @@ void enter_hook(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t next, std:
         }
         break;
     case 26: via(rdram, ctx, step::enter_26); break;
-    case 27: via(rdram, ctx, step::enter_27); break;
-    case 28: via(rdram, ctx, step::enter_28); break;
-    case 29: via(rdram, ctx, step::enter_29); break;
+    case 27: call(rdram, ctx, func_801634F4); break;
+    case 28: call(rdram, ctx, func_80164914); break;
+    case 29: call(rdram, ctx, func_80165838); break;
     case 30: {
         call(rdram, ctx, func_800FAFC0);
         const std::uint32_t n3 = node_at(rdram, 30, 3);

@@ -494,16 +494,6 @@ inline constexpr std::uint32_t command_42c = 0x801624E8u;
 inline constexpr std::uint32_t stay_42d = 0x80162A24u;
 inline constexpr std::uint32_t input_26 = 0x80162BD0u;
 inline constexpr std::uint32_t command_42e = 0x8016309Cu;
-inline constexpr std::uint32_t enter_27 = 0x801634F4u;
-inline constexpr std::uint32_t command_430 = 0x80163870u;
-inline constexpr std::uint32_t input_27 = 0x80164288u;
-inline constexpr std::uint32_t state_79 = 0x801645B8u;
-inline constexpr std::uint32_t enter_28 = 0x80164914u;
-inline constexpr std::uint32_t input_28 = 0x80164A14u;
-inline constexpr std::uint32_t command_436 = 0x80164CCCu;
-inline constexpr std::uint32_t enter_29 = 0x80165838u;
-inline constexpr std::uint32_t command_43b = 0x80165920u;
-inline constexpr std::uint32_t input_29 = 0x80165C58u;
 } // namespace step
 
 // --- Vertex pool and drawing --------------------------------------------------------------------

@@ -53,9 +53,5 @@ inline constexpr std::uint32_t sub_screen_65c = 0x801605B8u;  // result code
 inline constexpr std::uint32_t push_check = 0x801603C0u;      // (node kind): non-zero asks first
 inline constexpr std::uint32_t command_427 = 0x8016092Cu;
 inline constexpr std::uint32_t command_42f = 0x80161960u;
-inline constexpr std::uint32_t command_434 = 0x80163834u;
-inline constexpr std::uint32_t command_435 = 0x80165440u; // (s8 node 23 +0x4C): result code
-inline constexpr std::uint32_t command_43a = 0x801652C4u; // (s16 node 21 +0x62)
-inline constexpr std::uint32_t command_43d = 0x80165DDCu;
 
 } // namespace tvn2::menu::commands

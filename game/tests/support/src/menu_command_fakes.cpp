@@ -44,10 +44,6 @@ const std::array rows = {
     TVN2_FAKE_ROW(0x801605B8u, "sub screen 0x65C (v0 -1 unless scripted)", none),
     TVN2_FAKE_ROW(0x8016092Cu, "command step 0x427", nullptr),
     TVN2_FAKE_ROW(0x80161960u, "command step 0x42F", nullptr),
-    TVN2_FAKE_ROW(0x80163834u, "command step 0x434", nullptr),
-    TVN2_FAKE_ROW(0x80165440u, "command step 0x435: (s8 node 23 +0x4C) (v0 -1 unless scripted)", none),
-    TVN2_FAKE_ROW(0x801652C4u, "command step 0x43A: (s16 node 21 +0x62)", nullptr),
-    TVN2_FAKE_ROW(0x80165DDCu, "command step 0x43D", nullptr),
 };
 
 } // namespace

@@ -1,0 +1,56 @@
+// Fixed guest addresses of the menus' record editors (sub-overlay B, section 4): the entry-table
+// browser of screen 27, the value screens 28 and 29 with the value-set editor, and the routines
+// of other work they reach through the function lookup.
+//
+// Index: edited record | entry tables | tables of the screens | routines of other work
+#pragma once
+
+#include "tvn2/menu.h"
+
+#include <cstdint>
+
+namespace tvn2::menu::values {
+
+// --- Edited record ------------------------------------------------------------------------------
+inline constexpr std::uint32_t edit_record_word = 0x80176630u; // EditRecordPointer: 50 u16
+inline constexpr std::uint32_t edit_record_copy = 0x801193E0u; // EditRecordCopy: 50 u16
+inline constexpr std::uint32_t record_halves = 50u;
+inline constexpr std::uint32_t group_half = 40u;          // the picked group, when it has no record entry
+inline constexpr std::uint32_t group_half_other = 43u;    // the picked group, when it has one
+inline constexpr std::uint32_t first_set_half = 21u;      // three sets of five values: 21-25, 26-30, 31-35
+inline constexpr std::uint32_t packed_word = 0x80118EB4u; // the packed record area, 19 bytes at +0xAD
+inline constexpr std::uint32_t packed_offset = 0xADu;
+inline constexpr std::uint32_t edited_entry = 0x8017838Au; // u16 screen 24 +0x0A: the SetupEntryTable entry
+inline constexpr std::uint32_t rows = copied_value;        // WorkValueHalves: five u16 rows
+inline constexpr std::uint32_t points_left = 0x801181D2u;  // u16
+inline constexpr std::uint32_t setup_backup = 0x80176148u; // SetupBackup: 600 bytes
+inline constexpr std::uint32_t setup_bytes = 600u;
+inline constexpr std::uint32_t read_only_variant = 4u; // GroupScreenMode that edits nothing
+
+// --- Entry tables -------------------------------------------------------------------------------
+inline constexpr std::uint32_t entry_table_word = 0x8017905Cu; // EntryTablePointer: 172 u16
+inline constexpr std::uint32_t work_table_word = 0x80119110u;  // WorkEntryTablePointer
+inline constexpr std::uint32_t entry_count = 172u;
+inline constexpr std::uint16_t entry_current = 0x1000u;           // mark of the entry chosen since the copy
+inline constexpr std::uint32_t group_list_word = list_table_word; // bytes: the groups of node 7's list
+inline constexpr std::uint32_t sublist_bytes = 0x80118A80u;       // bytes: the sub-lists of a category
+inline constexpr std::uint32_t category_lists = 0x80109384u;      // 4-byte records, byte +0 a base list
+
+// --- Tables of the screens ----------------------------------------------------------------------
+inline constexpr std::uint32_t kinds_28_word = 0x80170040u; // 18 u16 node kinds, 0xFFFF empty
+inline constexpr std::uint32_t kinds_29_word = 0x80170044u; // 12 u16 node kinds
+inline constexpr std::uint32_t value_kinds = 0x8016FCECu;   // ValueKindTable: 10-byte entries
+inline constexpr std::uint32_t value_kind_bytes = 10u;
+namespace value_kind {
+inline constexpr std::uint32_t count = 0x2u; // u16 number of values
+inline constexpr std::uint32_t half = 0x4u;  // u16 halfword of the record
+inline constexpr std::uint32_t prompt = 0x6u;
+} // namespace value_kind
+inline constexpr std::uint16_t no_value = 0xFFFFu;
+inline constexpr std::uint16_t group_kind = 0x623Au;
+
+// --- Routines of other work ---------------------------------------------------------------------
+inline constexpr std::uint32_t list_scroll = 0x80162AC4u; // (list node, rows shown): non-zero when moved
+inline constexpr std::uint32_t pack_record = 0x800FE33Cu; // (50 u16, 19-byte area)
+
+} // namespace tvn2::menu::values
