@@ -5,10 +5,12 @@
 // handlers wait for (the opponent through 1, 2, 13, 15, 37, 38, 53 and 54): first the scenes that
 // follow the pressing handlers through their phases, then, for each other command of the table, a
 // round of the opponent's situations and a walk of the self's, then the first scenes again with
-// the self in the other quarter. Faked: the idle command's handler, which starts the scenes'
-// commands in turn, and the action handlers, stand-ins that keep each scripted action.
+// the self in the other quarter (the rounds leave the random pool as they found it). Faked: the
+// idle command's handler, which starts the scenes' commands in turn, and the action handlers,
+// stand-ins that keep each scripted action.
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
+#include "tvn2/main_segment.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/ai.h"
 #include "tvn2/play/ai_deciders.h"
@@ -92,6 +94,14 @@ const Scene scenes[] = {
     {1, 1, 5, 43},
     {3, 1, 5, 43},
     {119, 7, 15, 43},
+    {1, 1, 3, 0}, // the strike tails' phases rest on a chance: a second try
+    {1, 1, 5, 43},
+    {3, 1, 5, 43},
+    {119, 7, 15, 43},
+    {1, 1, 5, 45},
+    {119, 7, 15, 45},
+    {4, 1, 5, 45},
+    {1, 1, 3, 0},
     {1, 1, 5, 45},
     {119, 7, 15, 45},
     {4, 1, 5, 45},
@@ -99,6 +109,10 @@ const Scene scenes[] = {
     {122, 1, 10, 46, 0x08, 0x20},
     {1, 1, 20, 47, 0x08, 0x40},
     {122, 1, 10, 47, 0x08, 0x40},
+    {1, 1, 10, 96, 0x08, 0x00},
+    {119, 7, 20, 96, 0x08, 0x00},
+    {1, 1, 3, 96},
+    {1, 1, 3, 0},
     {1, 1, 10, 96, 0x08, 0x00},
     {119, 7, 20, 96, 0x08, 0x00},
     {1, 1, 3, 96},
@@ -147,12 +161,12 @@ const Scene scenes[] = {
     {1, 1, 10, 105},
     {171, 7, 15, 105},
     {1, 7, 15, 106, 0x40},
-    {1, 1, 5, 107},
-    {63, 1, 10, 107},
-    {1, 1, 5, 107},
-    {1, 1, 5, 108},
-    {153, 1, 10, 108},
-    {1, 1, 5, 108},
+    {1, 1, 5, 129},
+    {63, 1, 10, 129},
+    {1, 1, 5, 129},
+    {1, 1, 5, 131},
+    {153, 1, 10, 131},
+    {1, 1, 5, 131},
     // Situation 13 itself sets command 28, so 124 and 125 start on the step before it.
     {1, 1, 1, 124, 0x08, 0x08, 0, 0, 0x80},
     {84, 1, 15, 124, 0x08, 0x08, 0, 0, 0x80},
@@ -236,6 +250,23 @@ protected:
         tvn2_testing::bind_ai_command_handlers(rdram);
     }
 
+    // The per-mille pool: the SDK seed that picks its slots, its state, increment and values.
+    std::vector<std::uint32_t> random_pool() const {
+        std::vector<std::uint32_t> out{read_u32(tvn2::random_seed), read_u32(pool_state), read_u32(pool_increment)};
+        for (std::uint32_t i = 0; i < pool_size; ++i) {
+            out.push_back(read_u16(pool_values + 2 * i));
+        }
+        return out;
+    }
+    void put_random_pool(const std::vector<std::uint32_t>& p) {
+        write_u32(tvn2::random_seed, p[0]);
+        write_u32(pool_state, p[1]);
+        write_u32(pool_increment, p[2]);
+        for (std::uint32_t i = 0; i < pool_size; ++i) {
+            write_u16(pool_values + 2 * i, static_cast<std::uint16_t>(p[3 + i]));
+        }
+    }
+
     struct Run {
         std::map<std::int32_t, int> started, finished;   // by command of the table
         std::map<std::int32_t, std::int32_t> last_phase; // the highest phase each command reached
@@ -248,8 +279,17 @@ protected:
         std::set<std::int32_t> mine(table_commands.begin(), table_commands.end());
         std::size_t scene = 0;
         int left = 0;
+        std::vector<std::uint32_t> pool; // the random pool as the rounds found it
         for (int f = 0; f < frames; ++f) {
             if (left == 0) {
+                // The rounds leave the random pool as they found it: the second copy of the scenes
+                // draws the same however many handlers the rounds run.
+                const std::size_t at = scene % script.size();
+                if (at == std::size(scenes)) {
+                    pool = random_pool();
+                } else if (at == script.size() - std::size(scenes) && !pool.empty()) {
+                    put_random_pool(pool);
+                }
                 const Scene& s = script[scene++ % script.size()];
                 set_action(0, s.self);
                 set_action(1, s.opponent);
@@ -305,7 +345,7 @@ TEST_F(PlayAiCommandRun, SixThousandFramesRunEveryHandlerToItsEndAndRepeatExactl
     // rounds lead the edge walks to the level walk (3) and the listed strikes to the strike (3).
     const std::pair<std::int32_t, std::int32_t> reached[] = {
         {28, 1}, {30, 1}, {34, 1}, {36, 5}, {37, 2},  {38, 5},  {39, 2},  {40, 1},  {41, 2},  {43, 5},
-        {45, 5}, {96, 3}, {97, 1}, {99, 2}, {100, 1}, {101, 1}, {103, 5}, {107, 2}, {108, 3},
+        {45, 5}, {96, 3}, {97, 1}, {99, 2}, {100, 1}, {101, 1}, {103, 5}, {129, 2}, {131, 3},
         {4, 3},  {5, 3},  {16, 3}, {118, 3}, {119, 3}, {120, 3},
     };
     for (const auto& [c, p] : reached) {
