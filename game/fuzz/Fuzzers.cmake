@@ -202,13 +202,16 @@ tvn2_add_fuzz_target(tvn2_ai_decider_fuzz CORPUS ai_decider SECONDS 10 RUNS 200
             section5/ai_waits.cpp section5/ai_returns.cpp
     LIBS tvn2_test_support
     LIBFUZZER_ARGS -max_len=64)
-# The computer opponents' strike, press, hand-over, frame-timed and situation-13 command handlers
-# and their pickers: arbitrary records, slot states, definitions, section-5 tables and work words
+# The computer opponents' strike, press, hand-over, frame-timed, situation-13, corner, sequence,
+# strike-angle, ring-axis, run-in, outward-turn and ring-run command handlers and their pickers
+# and tests: arbitrary records, slot states, definitions, section-5 tables and work words
 # through every handler from each phase, checked for guest writes outside the record, the work
 # words and the random pool (ai_command_fuzz.cpp gives the input).
 tvn2_add_fuzz_target(tvn2_ai_command_fuzz CORPUS ai_command SECONDS 10 RUNS 200
     SOURCES fuzz/ai_command_fuzz.cpp section5/ai_strike_commands.cpp section5/ai_press_commands.cpp
             section5/ai_resume_commands.cpp section5/ai_timed_responses.cpp section5/ai_situation13.cpp
+            section5/ai_corners.cpp section5/ai_sequences.cpp section5/ai_ring_axes.cpp section5/ai_run_ins.cpp
+            section5/ai_ring_runs.cpp
     LIBS tvn2_test_support
     LIBFUZZER_ARGS -max_len=64)
 # The strikes: arbitrary zone and reaction bytes, zone-list pointers and joint lists, classes,

@@ -25,6 +25,9 @@ std::uint32_t plan_side(const Course& c, std::uint32_t plan) {
 std::int32_t plan_steps(const Course& c, std::uint32_t plan) {
     return c.s32(plan + 4);
 }
+std::int32_t wrap_sub(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+}
 std::uint16_t run_buttons(const Course& c, std::uint32_t side) {
     return static_cast<std::uint16_t>(c.zone_direction(side) | pad::c_down);
 }
@@ -149,7 +152,7 @@ void func_8011C824(std::uint8_t* rdram, GuestContext* ctx) {
     const float span = static_cast<float>(c.f64(rd::timing_span) - static_cast<double>(reach));
     const float q = v > 0.0f ? span / v : 0.0f;
     const std::int32_t steps = trunc_s32(static_cast<float>(wrap_add(t, 18)) + q);
-    c.result(static_cast<std::uint32_t>(wrap_add(steps, -base)));
+    c.result(static_cast<std::uint32_t>(wrap_sub(steps, base)));
 }
 
 // The run-in against a thrown opponent (reaction bit 0): after the press of situation 13 and the
@@ -181,7 +184,7 @@ void func_8011FEDC(std::uint8_t* rdram, GuestContext* ctx) {
             const std::int32_t n = trunc_s32(c.f64(rd::quarter_factor) * static_cast<double>(c.point_distance(q)));
             const float v = call_f0(rdram, ctx, func_80142D40, c.s, 0, 2);
             const double e = c.room(self_point, q, rd::quarter_e1, rd::quarter_e2);
-            c.put_timer(wrap_add(n, -trunc_s32(per_speed(2.0 * e, v) + 18.0)));
+            c.put_timer(wrap_sub(n, trunc_s32(per_speed(2.0 * e, v) + 18.0)));
             c.to_phase(2);
             break;
         }
