@@ -417,7 +417,43 @@ TEST_F(PlayAiCornerRun, AZoneAboveThreeHasNoAxisToSteerOn) {
     EXPECT_EQ(command(), 0) << "different zones end at once";
 }
 
+TEST_F(PlayAiCornerRun, TheSideStepTurnsOffTheOpponentsAxisWithoutPressing) {
+    zones_of(1, 1);
+    own(13);
+    set(untouched);
+    step(func_8011DDF4);
+    EXPECT_EQ(prepared(), zones[1]);
+    directions_a4(1, zones[1]);
+    EXPECT_EQ(step(func_8011DDF4), 0);
+    EXPECT_EQ(pressed(), 0);
+    EXPECT_EQ(prepared(), zones[1] | pad::down) << "away from the opponent's z";
+    directions_a4(1, 0);
+    EXPECT_EQ(step(func_8011DDF4), zones[1] | pad::down);
+    directions_a4(0, pad::down);
+    step(func_8011DDF4);
+    EXPECT_EQ(phase(), 2);
+    EXPECT_EQ(step(func_8011DDF4), zones[1]);
+    EXPECT_EQ(pressed(), pad::c_down);
+}
+
 // --- Run-ins -----------------------------------------------------------------------------------------
+
+TEST_F(PlayAiCornerRun, TheEdgeRunWithAWaitOfZeroRunsAtOnceInSituationThree) {
+    write_u32(rd::edge_plan, 3);
+    set(untouched, 1);
+    put_timer(1);
+    opp(3);
+    EXPECT_EQ(step(func_8011C64C), 0);
+    EXPECT_EQ(timer(), 0);
+    EXPECT_EQ(step(func_8011C64C), zones[3] | pad::c_down);
+    EXPECT_EQ(phase(), 2);
+    own(2);
+    step(func_8011C64C);
+    EXPECT_EQ(pressed(), pad::a);
+    opp(1);
+    step(func_8011C64C);
+    EXPECT_EQ(pressed(), pad::all_directions);
+}
 
 TEST_F(PlayAiCornerRun, TheRunInWithATimerOfZeroOrBelowRunsAtItsFirstPhaseTwoStep) {
     reaction(1);
@@ -539,6 +575,27 @@ TEST_F(PlayAiCornerRun, TheCentreWalkLastsElevenPhaseSixStepsThenTurnsAgain) {
 }
 
 // --- Ring runs ---------------------------------------------------------------------------------------
+
+TEST_F(PlayAiCornerRun, TheRunToTheRingPointWaitsWhileRunning) {
+    write_u16(rec() + af::opponent_quarter, 1);
+    write_f32(ai::ring_points + 8, 0.0f);
+    write_f32(ai::ring_points + 12, 30.0f);
+    put_double(rd::point_reach, 20.0);
+    opp(15);
+    set(untouched);
+    EXPECT_EQ(step(func_8011CD84), 0x2001 | pad::c_down);
+    own(2);
+    EXPECT_EQ(step(func_8011CD84), 0);
+    EXPECT_EQ(phase(), 1);
+    own(1);
+    EXPECT_EQ(step(func_8011CD84), 0x2001 | pad::c_down) << "30 from the point";
+    points(0.0f, 15.0f, 0.0f, 50.0f);
+    step(func_8011CD84);
+    EXPECT_EQ(phase(), 2);
+    directions_a4(0, 0x2001);
+    EXPECT_EQ(step(func_8011CD84), 0x2001);
+    EXPECT_EQ(pressed(), pad::a);
+}
 
 TEST_F(PlayAiCornerRun, TheQuarterRunServesTheListedIdsOnly) {
     constexpr std::uint32_t entry = 9;
