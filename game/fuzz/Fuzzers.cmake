@@ -202,8 +202,9 @@ tvn2_add_fuzz_target(tvn2_ai_decider_fuzz CORPUS ai_decider SECONDS 10 RUNS 200
             section5/ai_waits.cpp section5/ai_returns.cpp
     LIBS tvn2_test_support
     LIBFUZZER_ARGS -max_len=64)
-# The computer opponents' strike, press, hand-over, frame-timed, situation-13 and movement command
-# handlers and their pickers: arbitrary records, slot states, definitions, section-5 tables and work words
+# The computer opponents' strike, press, hand-over, frame-timed, situation-13, movement, corner,
+# sequence, strike-angle, ring-axis, run-in, outward-turn and ring-run command handlers and their
+# pickers and tests: arbitrary records, slot states, definitions, section-5 tables and work words
 # through every handler from each phase, checked for guest writes outside the record, the work
 # words and the random pool (ai_command_fuzz.cpp gives the input).
 tvn2_add_fuzz_target(tvn2_ai_command_fuzz CORPUS ai_command SECONDS 10 RUNS 200
@@ -212,6 +213,8 @@ tvn2_add_fuzz_target(tvn2_ai_command_fuzz CORPUS ai_command SECONDS 10 RUNS 200
             section5/ai_movement_windows.cpp section5/ai_reactions_timed.cpp section5/ai_single_presses.cpp
             section5/ai_walks.cpp section5/ai_partner_touch.cpp section5/ai_situation25.cpp
             section5/ai_run_in.cpp section5/ai_ring_side.cpp
+            section5/ai_corners.cpp section5/ai_sequences.cpp section5/ai_ring_axes.cpp section5/ai_run_ins.cpp
+            section5/ai_ring_runs.cpp
     LIBS tvn2_test_support
     LIBFUZZER_ARGS -max_len=64)
 # The strikes: arbitrary zone and reaction bytes, zone-list pointers and joint lists, classes,

@@ -1,12 +1,14 @@
-// Fuzz target of the computer opponents' strike, press, hand-over, frame-timed, situation-13 and
-// movement command handlers and their pickers: each input seeds a state in which every field the
-// handlers read is arbitrary (the AiRecord of slot 0 with its situations, phase, timer and posture bits,
+// Fuzz target of the computer opponents' strike, press, hand-over, frame-timed, situation-13,
+// movement, corner, sequence, strike-angle, ring-axis, run-in, outward-turn and ring-run command
+// handlers and their pickers and tests: each input seeds a state in which every field the handlers
+// read is arbitrary (the AiRecord of slot 0 with its situations, phase, timer and posture bits,
 // the four ActorSlots' flags, actions, frames, headings and points, their participant
 // definitions, the key move, the section-5 tables, lists and constants and the handlers' work
 // words), only the pointer words the slot step sets are kept valid. Every handler runs from each
 // phase 0-7, and every picker once. Around each call the guest memory from the participant
 // definitions to the end of section 5's data and BSS is compared: only the AiRecord, the
-// handlers' work words, the stack scratch and the random pool may change.
+// handlers' work words, the stack scratch and the random pool may change (and, for the zone climb,
+// the opponent's action frame counter).
 //
 // Input: any bytes; they seed the state generator.
 #include "ai_fuzz_state.h"
@@ -39,25 +41,86 @@ struct Named {
     const char* name;
 };
 constexpr Named handlers[] = {
-    {func_8010DF54, "8010DF54"}, {func_8010E108, "8010E108"}, {func_8010E4F0, "8010E4F0"}, {func_8010E7A8, "8010E7A8"},
-    {func_8010F0A8, "8010F0A8"}, {func_8010F68C, "8010F68C"}, {func_8010F9D8, "8010F9D8"}, {func_8010FBF8, "8010FBF8"},
-    {func_801100D8, "801100D8"}, {func_801104E4, "801104E4"}, {func_80110CF4, "80110CF4"}, {func_80111794, "80111794"},
-    {func_801118C4, "801118C4"}, {func_801119A4, "801119A4"}, {func_80111B74, "80111B74"}, {func_80111C80, "80111C80"},
-    {func_80111FE0, "80111FE0"}, {func_8011E540, "8011E540"}, {func_8011E9A8, "8011E9A8"}, {func_8011EBA4, "8011EBA4"},
-    {func_8011EEE4, "8011EEE4"}, {func_80114BF4, "80114BF4"}, {func_80116410, "80116410"}, {func_80116498, "80116498"},
-    {func_8011683C, "8011683C"}, {func_80116B5C, "80116B5C"}, {func_80116CC4, "80116CC4"}, {func_8011718C, "8011718C"},
-    {func_80117288, "80117288"}, {func_8011789C, "8011789C"}, {func_80117D84, "80117D84"}, {func_801185F4, "801185F4"},
-    {func_80118A88, "80118A88"}, {func_8011AA28, "8011AA28"}, {func_8011ABE4, "8011ABE4"}, {func_8011AD50, "8011AD50"},
-    {func_80116DD0, "80116DD0"}, {func_80116FE0, "80116FE0"}, {func_801176C0, "801176C0"}, {func_80118BC8, "80118BC8"},
-    {func_8011A758, "8011A758"}, {func_8011ADCC, "8011ADCC"}, {func_80118D60, "80118D60"}, {func_8011806C, "8011806C"},
-    {func_80117A6C, "80117A6C"}, {func_801190F4, "801190F4"}, {func_801196D0, "801196D0"},
+    {func_8010DF54, "8010DF54"},
+    {func_8010E108, "8010E108"},
+    {func_8010E4F0, "8010E4F0"},
+    {func_8010E7A8, "8010E7A8"},
+    {func_8010F0A8, "8010F0A8"},
+    {func_8010F68C, "8010F68C"},
+    {func_8010F9D8, "8010F9D8"},
+    {func_8010FBF8, "8010FBF8"},
+    {func_801100D8, "801100D8"},
+    {func_801104E4, "801104E4"},
+    {func_80110CF4, "80110CF4"},
+    {func_80111794, "80111794"},
+    {func_801118C4, "801118C4"},
+    {func_801119A4, "801119A4"},
+    {func_80111B74, "80111B74"},
+    {func_80111C80, "80111C80"},
+    {func_80111FE0, "80111FE0"},
+    {func_8011E540, "8011E540"},
+    {func_8011E9A8, "8011E9A8"},
+    {func_8011EBA4, "8011EBA4"},
+    {func_8011EEE4, "8011EEE4"},
+    {func_80114BF4, "80114BF4"},
+    {func_80116410, "80116410"},
+    {func_80116498, "80116498"},
+    {func_8011683C, "8011683C"},
+    {func_80116B5C, "80116B5C"},
+    {func_80116CC4, "80116CC4"},
+    {func_8011718C, "8011718C"},
+    {func_80117288, "80117288"},
+    {func_8011789C, "8011789C"},
+    {func_80117D84, "80117D84"},
+    {func_801185F4, "801185F4"},
+    {func_80118A88, "80118A88"},
+    {func_8011AA28, "8011AA28"},
+    {func_8011ABE4, "8011ABE4"},
+    {func_8011AD50, "8011AD50"},
+    {func_80116DD0, "80116DD0"},
+    {func_80116FE0, "80116FE0"},
+    {func_801176C0, "801176C0"},
+    {func_80118BC8, "80118BC8"},
+    {func_8011A758, "8011A758"},
+    {func_8011ADCC, "8011ADCC"},
+    {func_80118D60, "80118D60"},
+    {func_8011806C, "8011806C"},
+    {func_80117A6C, "80117A6C"},
+    {func_801190F4, "801190F4"},
+    {func_801196D0, "801196D0"},
+    // Corners, C-left sequences, strike angles, ring axes, run-ins, the outward turn, ring runs.
+    {func_801186F4, "801186F4"},
+    {func_80118824, "80118824"},
+    {func_80119C78, "80119C78"},
+    {func_8011A23C, "8011A23C"},
+    {func_8011AFBC, "8011AFBC"},
+    {func_8011B278, "8011B278"},
+    {func_8011B79C, "8011B79C"},
+    {func_8011D4E4, "8011D4E4"},
+    {func_8011BC18, "8011BC18"},
+    {func_8011BE14, "8011BE14"},
+    {func_8011C9A4, "8011C9A4"},
+    {func_8011DBB0, "8011DBB0"},
+    {func_8011DDF4, "8011DDF4"},
+    {func_8011E044, "8011E044"},
+    {func_8011E3D8, "8011E3D8"},
+    {func_8011C324, "8011C324"},
+    {func_8011C64C, "8011C64C"},
+    {func_8011FEDC, "8011FEDC"},
+    {func_80120C38, "80120C38"},
+    {func_8011CD84, "8011CD84"},
+    {func_8011F538, "8011F538"},
+    {func_8011F78C, "8011F78C"},
+    {func_801203C4, "801203C4"},
 };
+// The zone climb sets the opponent's action frame counter when it is in action 139.
+constexpr NativeFunction writes_opponent_frame = func_8011A23C;
 constexpr Named pickers[] = {
     {func_8010FFE0, "8010FFE0"}, {func_8011113C, "8011113C"}, {func_80111E88, "80111E88"}, {func_80112AD8, "80112AD8"},
     {func_80113380, "80113380"}, {func_8011361C, "8011361C"}, {func_80113764, "80113764"}, {func_801139AC, "801139AC"},
     {func_80113B5C, "80113B5C"}, {func_80113CA0, "80113CA0"}, {func_80113E78, "80113E78"}, {func_80113EE8, "80113EE8"},
     {func_8011E6DC, "8011E6DC"}, {func_8011E7E4, "8011E7E4"}, {func_80116C50, "80116C50"}, {func_80117634, "80117634"},
-    {func_80118FC8, "80118FC8"}, {func_80119480, "80119480"},
+    {func_80118FC8, "80118FC8"}, {func_80119480, "80119480"}, {func_8011A170, "8011A170"}, {func_8011C824, "8011C824"},
 };
 
 using tvn2_fuzz::fill;
@@ -86,8 +149,8 @@ void make_state(std::uint8_t* rdram, Random& g) {
     fill(rdram, g, 0x80153040u, 0x80153400u - 0x80153040u);
     fill(rdram, g, 0x80153BF0u, 0x80153CA0u - 0x80153BF0u);
     fill_numbers(rdram, g, 0x80156300u, 0x80156530u - 0x80156300u, true);
-    fill_numbers(rdram, g, 0x80156AD0u, 0x80156AF8u - 0x80156AD0u, true);
-    fill_numbers(rdram, g, 0x8015DA00u, 0x8015DA60u - 0x8015DA00u, false);
+    fill_numbers(rdram, g, 0x80156780u, 0x80156C10u - 0x80156780u, true);
+    fill_numbers(rdram, g, 0x8015DA00u, 0x8015DA78u - 0x8015DA00u, false);
     fill(rdram, g, ai::side_tables, ai::side_table_size);
     fill(rdram, g, ai::side_values, 0x400);
     fill(rdram, g, ai::move_tables, 600 * 32);
@@ -142,12 +205,17 @@ void make_state(std::uint8_t* rdram, Random& g) {
         const std::uint32_t ids[] = {59, 60, 73, 74};
         put(rdram, r + ai::field::command, ids[g.below(4)]);
     }
+    put(rdram, ai::second_target, actor_slot(g.below(4)));
 }
+
+bool opponent_frame_may_change = false;
 
 bool may_change(std::uint32_t a) {
     const std::uint32_t r = ai::record(0);
-    return (a >= r && a < r + ai::record_size) || (a >= 0x8015DA00u && a < 0x8015DA60u) ||
-           (a >= pool_state && a < pool_values + 2 * pool_size);
+    const std::uint32_t frame = actor_slot(1) + slot_field::phase;
+    return (a >= r && a < r + ai::record_size) || (a >= 0x8015DA00u && a < 0x8015DA78u) ||
+           (a >= pool_state && a < pool_values + 2 * pool_size) ||
+           (opponent_frame_may_change && a >= frame && a < frame + 2);
 }
 
 } // namespace
@@ -163,10 +231,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             make_state(rdram, g);
             put(rdram, ai::record(0) + ai::field::phase, g.below(16) == 0 ? g.word() : phase);
             watched.take(rdram);
+            opponent_frame_may_change = h.fn == writes_opponent_frame;
             tvn2_fuzz::call(rdram, h.fn, {});
             watched.check(rdram, "ai command fuzz", h.name, may_change);
         }
     }
+    opponent_frame_may_change = false;
     for (const Named& p : pickers) {
         make_state(rdram, g);
         watched.take(rdram);

@@ -95,6 +95,24 @@ public:
         const std::int32_t level = computer_level();
         return (level == 5 || level == 6) && bit8(o, slot_field::control, 0x04) && opp26() - self26() > 40;
     }
+    // The retreat: the direction away from the opponent; beyond the ring-centre distance at
+    // `radius`, one that points outward within 768 units is turned by a quarter (chance 500 to
+    // one side, else the other).
+    std::uint32_t retreat(std::uint32_t radius) const {
+        std::uint32_t d = direction(opponent_point, self_point);
+        StackFrame frame(ctx, 0x20);
+        const std::uint32_t origin = frame.at(0x10);
+        for (std::uint32_t w = 0; w < 16; w += 4) {
+            sw(rdram, origin + w, 0);
+        }
+        if (static_cast<double>(measure(origin, self_point).distance) > f64(radius)) {
+            const std::uint32_t out = direction(origin, self_point);
+            if (turn(s32(direction_angles + 4u * out), s32(direction_angles + 4u * d)) < 768) {
+                d = (chance(500) ? d + 2u : d - 2u) & 7u;
+            }
+        }
+        return d;
+    }
     // |wrap(heading from the self centre joint to the opponent's - the opponent's facing)|.
     std::int32_t facing_gap() const {
         return turn(measure(s + slot_field::reference_point, o + slot_field::reference_point).heading,

@@ -19,28 +19,6 @@ bool action_held(const Handler& h) {
     return h.u16(h.o, sf::action) == h.u16(h.r, field::opponent_action_at_command);
 }
 
-std::int32_t direction_angle(const Handler& h, std::uint32_t d) {
-    return h.s32(direction_angles + 4u * (d & 7u));
-}
-
-// The direction away from the opponent; beyond the radius at `radius` from the ring centre, one
-// that points outward within 768 units is turned by a quarter either way (chance 500).
-std::uint32_t retreat_direction(const Handler& h, std::uint32_t radius) {
-    std::uint32_t d = h.direction(opponent_point, self_point);
-    StackFrame frame(h.ctx, 0x20);
-    const std::uint32_t origin = frame.at(0x10);
-    for (std::uint32_t w = 0; w < 16; w += 4) {
-        sw(h.rdram, origin + w, 0);
-    }
-    if (static_cast<double>(h.measure(origin, self_point).distance) > h.f64(radius)) {
-        const std::uint32_t c = h.direction(origin, self_point);
-        if (h.turn(direction_angle(h, c), direction_angle(h, d)) < 768) {
-            d = (h.chance(500) ? d + 2 : d - 2) & 7u;
-        }
-    }
-    return d;
-}
-
 } // namespace
 
 // Retreat with a run: C-down and the retreat direction on the first step; in situation 2 a count
@@ -50,7 +28,7 @@ void func_80116DD0(std::uint8_t* rdram, GuestContext* ctx) {
     const Handler h(rdram, ctx);
     switch (h.phase()) {
     case 0: {
-        const std::uint32_t d = retreat_direction(h, walk::retreat_run_radius);
+        const std::uint32_t d = h.retreat(walk::retreat_run_radius);
         h.hold(static_cast<std::uint16_t>(h.direction_button(d) | pad::c_down));
         h.put_timer((h.draw() & 7) | 8);
         h.to_phase(1);
@@ -78,7 +56,7 @@ void func_80116FE0(std::uint8_t* rdram, GuestContext* ctx) {
     const Handler h(rdram, ctx);
     switch (h.phase()) {
     case 0: {
-        const std::uint16_t b = h.direction_button(retreat_direction(h, walk::retreat_walk_radius));
+        const std::uint16_t b = h.direction_button(h.retreat(walk::retreat_walk_radius));
         h.prepare(b);
         h.hold(b);
         h.put_timer((h.draw() & 15) + 15);

@@ -1,12 +1,13 @@
 // A headless run of the computer's command handlers on the real per-slot control, slot step and
-// action step: one computer participant against a scripted opponent for 6,000 frames, every
+// action step: one computer participant against a scripted opponent for 9,000 frames, every
 // handler of AiCommandHandlerTable bound at its ids. The script puts both participants in actions
 // scene by scene, so that the self's and the opponent's situation codes step through the ones the
 // handlers wait for (the opponent through 1, 2, 13, 15, 37, 38, 53 and 54): first the scenes that
 // follow the pressing handlers through their phases, then, for each other command of the table, a
 // round of the opponent's situations and a walk of the self's, then the first scenes again with
-// the self in the other quarter. Faked: the idle command's handler, which starts the scenes'
-// commands in turn, and the action handlers, stand-ins that keep each scripted action.
+// the self in the other quarter (the rounds leave the random pool as they found it). Faked: the
+// idle command's handler, which starts the scenes' commands in turn, and the action handlers,
+// stand-ins that keep each scripted action.
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/main_segment.h"
@@ -44,6 +45,7 @@ namespace cf = tvn2::play::control_field;
 
 constexpr std::uint32_t idle_stand_in = 0x81E00060u;
 constexpr std::uint32_t action_stand_ins = 0x81F10000u;
+constexpr int run_frames = 9000;
 
 std::vector<std::int32_t> table_commands;
 std::vector<struct Scene> script; // the scenes, a round for each other command of the table, the scenes again
@@ -95,6 +97,14 @@ const Scene scenes[] = {
     {1, 1, 5, 43},
     {3, 1, 5, 43},
     {119, 7, 15, 43},
+    {1, 1, 3, 0}, // the strike tails' phases rest on a chance: a second try
+    {1, 1, 5, 43},
+    {3, 1, 5, 43},
+    {119, 7, 15, 43},
+    {1, 1, 5, 45},
+    {119, 7, 15, 45},
+    {4, 1, 5, 45},
+    {1, 1, 3, 0},
     {1, 1, 5, 45},
     {119, 7, 15, 45},
     {4, 1, 5, 45},
@@ -102,6 +112,10 @@ const Scene scenes[] = {
     {122, 1, 10, 46, 0x08, 0x20},
     {1, 1, 20, 47, 0x08, 0x40},
     {122, 1, 10, 47, 0x08, 0x40},
+    {1, 1, 10, 96, 0x08, 0x00},
+    {119, 7, 20, 96, 0x08, 0x00},
+    {1, 1, 3, 96},
+    {1, 1, 3, 0},
     {1, 1, 10, 96, 0x08, 0x00},
     {119, 7, 20, 96, 0x08, 0x00},
     {1, 1, 3, 96},
@@ -150,12 +164,12 @@ const Scene scenes[] = {
     {1, 1, 10, 105},
     {171, 7, 15, 105},
     {1, 7, 15, 106, 0x40},
-    {1, 1, 5, 107},
-    {63, 1, 10, 107},
-    {1, 1, 5, 107},
-    {1, 1, 5, 108},
-    {153, 1, 10, 108},
-    {1, 1, 5, 108},
+    {1, 1, 5, 129},
+    {63, 1, 10, 129},
+    {1, 1, 5, 129},
+    {1, 1, 5, 131},
+    {153, 1, 10, 131},
+    {1, 1, 5, 131},
     // Situation 13 itself sets command 28, so 124 and 125 start on the step before it.
     {1, 1, 1, 124, 0x08, 0x08, 0, 0, 0x80},
     {84, 1, 15, 124, 0x08, 0x08, 0, 0, 0x80},
@@ -249,6 +263,23 @@ protected:
         tvn2_testing::bind_ai_command_handlers(rdram);
     }
 
+    // The per-mille pool: the SDK seed that picks its slots, its state, increment and values.
+    std::vector<std::uint32_t> random_pool() const {
+        std::vector<std::uint32_t> out{read_u32(tvn2::random_seed), read_u32(pool_state), read_u32(pool_increment)};
+        for (std::uint32_t i = 0; i < pool_size; ++i) {
+            out.push_back(read_u16(pool_values + 2 * i));
+        }
+        return out;
+    }
+    void put_random_pool(const std::vector<std::uint32_t>& p) {
+        write_u32(tvn2::random_seed, p[0]);
+        write_u32(pool_state, p[1]);
+        write_u32(pool_increment, p[2]);
+        for (std::uint32_t i = 0; i < pool_size; ++i) {
+            write_u16(pool_values + 2 * i, static_cast<std::uint16_t>(p[3 + i]));
+        }
+    }
+
     struct Run {
         std::map<std::int32_t, int> started, finished;   // by command of the table
         std::map<std::int32_t, std::int32_t> last_phase; // the highest phase each command reached
@@ -261,23 +292,16 @@ protected:
         std::set<std::int32_t> mine(table_commands.begin(), table_commands.end());
         std::size_t scene = 0;
         int left = 0;
-        // The second copy of the scenes starts from a fixed random pool (the values and seed the
-        // first started from, the pool state 2), so that what the scenes reach does not hang on
-        // the draws of the rounds between them, which grow with the table.
-        constexpr std::uint32_t second_pool_state = 2;
-        std::vector<std::uint32_t> pool;
-        for (std::uint32_t a = pool_state; a < pool_values + 2 * pool_size; a += 4) {
-            pool.push_back(read_u32(a));
-        }
-        const std::uint32_t seed = read_u32(random_seed);
+        std::vector<std::uint32_t> pool; // the random pool as the rounds found it
         for (int f = 0; f < frames; ++f) {
             if (left == 0) {
-                if (scene % script.size() == script.size() - std::size(scenes)) {
-                    for (std::size_t i = 0; i < pool.size(); ++i) {
-                        write_u32(pool_state + 4 * static_cast<std::uint32_t>(i), pool[i]);
-                    }
-                    write_u32(random_seed, seed);
-                    write_u32(pool_state, second_pool_state);
+                // The rounds leave the random pool as they found it: the second copy of the scenes
+                // draws the same however many handlers the rounds run.
+                const std::size_t at = scene % script.size();
+                if (at == std::size(scenes)) {
+                    pool = random_pool();
+                } else if (at == script.size() - std::size(scenes) && !pool.empty()) {
+                    put_random_pool(pool);
                 }
                 const Scene& s = script[scene++ % script.size()];
                 set_action(0, s.self);
@@ -308,6 +332,7 @@ protected:
             if (after != before && mine.count(after) != 0) {
                 ++out.started[after];
             }
+
             if (mine.count(after) != 0) {
                 auto& p = out.last_phase[after];
                 p = std::max(p, static_cast<std::int32_t>(read_u32(ai::record(0) + af::phase)));
@@ -323,8 +348,14 @@ protected:
     }
 };
 
-TEST_F(PlayAiCommandRun, SixThousandFramesRunEveryHandlerToItsEndAndRepeatExactly) {
-    const Run first = play(6000);
+TEST_F(PlayAiCommandRun, NineThousandFramesRunEveryHandlerToItsEndAndRepeatExactly) {
+    // The run plays the whole script, the second copy of the scenes included.
+    int script_frames = 0;
+    for (const Scene& s : script) {
+        script_frames += s.frames;
+    }
+    EXPECT_LE(script_frames, run_frames);
+    const Run first = play(run_frames);
     for (const std::int32_t c : table_commands) {
         EXPECT_GE(first.started.count(c) ? first.started.at(c) : 0, 1) << "command " << c << " never started";
         EXPECT_GE(first.finished.count(c) ? first.finished.at(c) : 0, 1) << "command " << c << " never ended";
@@ -334,8 +365,8 @@ TEST_F(PlayAiCommandRun, SixThousandFramesRunEveryHandlerToItsEndAndRepeatExactl
     // rounds lead the edge walks to the level walk (3) and the listed strikes to the strike (3).
     const std::pair<std::int32_t, std::int32_t> reached[] = {
         {28, 1},  {30, 1}, {34, 1}, {36, 5}, {37, 2},  {38, 5},  {39, 2},  {40, 1},  {41, 2},
-        {43, 5},  {45, 5}, {96, 3}, {97, 1}, {99, 2},  {100, 1}, {101, 1}, {103, 5}, {107, 2},
-        {108, 3}, {4, 3},  {5, 3},  {16, 3}, {118, 3}, {119, 3}, {120, 3},
+        {43, 5},  {45, 5}, {96, 3}, {97, 1}, {99, 2},  {100, 1}, {101, 1}, {103, 5}, {129, 2},
+        {131, 3}, {4, 3},  {5, 3},  {16, 3}, {118, 3}, {119, 3}, {120, 3},
     };
     for (const auto& [c, p] : reached) {
         EXPECT_GE(first.last_phase.count(c) ? first.last_phase.at(c) : -1, p) << "command " << c;
@@ -348,7 +379,7 @@ TEST_F(PlayAiCommandRun, SixThousandFramesRunEveryHandlerToItsEndAndRepeatExactl
     const auto memory = tvn2_testing::checked_memory(rdram);
     TearDown();
     SetUp();
-    const Run second = play(6000);
+    const Run second = play(run_frames);
     EXPECT_TRUE(tvn2_testing::checked_memory(rdram) == memory);
     ASSERT_EQ(second.pads.size(), first.pads.size());
     int differ = 0;

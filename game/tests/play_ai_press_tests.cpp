@@ -852,8 +852,8 @@ protected:
 };
 
 TEST_F(PlayAiReturnStep, AKeptIdOutsideTheTableRunsCommandZero) {
-    // The return handler at its test id 107, after situation 22 has gone (the self stands: 1).
-    set(107, 2);
+    // The return handler at its test id 129, after situation 22 has gone (the self stands: 1).
+    set(129, 2);
     write_u16(rec() + af::command_argument, 136);
     run(func_800FC1D4, {0});
     EXPECT_EQ(command(), 136);

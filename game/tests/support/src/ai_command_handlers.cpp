@@ -15,16 +15,20 @@ constexpr CommandId named = CommandId::named, test = CommandId::test;
 std::span<const CommandHandlerAt> ai_command_handler_table() {
     // Strikes, presses, hand-overs, frame-timed responses and the situation-13 cycle: 4 and 5
     // are the edge walk's two commands, 14, 16 and 26 the ids the handlers tell apart, 118-122 the
-    // listed strike's; 15, 17, 61, 62, 64-72 and 75-77 are test ids.
+    // listed strike's; 6, 15, 17, 61, 62, 64-66, 69-72, 75-77 and 128 are test ids.
     //
     // Button lists, chances, line-ups, reactions, waits and returns: commands 36-41, 43, 45, 46,
     // 47 and 124 are the ids the handlers tell apart; 28, 31-34 and 63 the ids the slot step sets
     // in the situations those handlers serve (13, 38, 6, 3, 7 and 16-18), and 30 the id the
-    // situation-13 list handler hands over to on 37. 96, 97, 99-108 and 125 are test ids.
+    // situation-13 list handler hands over to on 37. 96, 97, 99-106, 125, 129 and 131 are test ids.
     //
     // Movement windows, timed reactions, single presses, walks, the partner touch, situation 25,
     // the run-in and the ring side: 59 and 60, 73 and 74 are the ids the handlers tell apart;
     // 8-12, 19-22, 29, 35, 42, 44, 48-51, 55, 58, 79-82 and 126 are test ids.
+    //
+    // Corners, C-left sequences, strike angles, ring axes, run-ins, the outward turn and ring runs:
+    // 67 and 68, 83-91, 92-95, 98 and 107-110 are the ids the handlers tell apart;
+    // 3, 7, 13, 27, 54, 111-117, 123, 127, 130 and 133-135 are test ids.
     static const CommandHandlerAt rows[] = {
         {4, 0x8010E7A8u, func_8010E7A8, named},   {5, 0x8010E7A8u, func_8010E7A8, named},
         {14, 0x801100D8u, func_801100D8, named},  {16, 0x801104E4u, func_801104E4, named},
@@ -34,7 +38,7 @@ std::span<const CommandHandlerAt> ai_command_handler_table() {
         {15, 0x8010E4F0u, func_8010E4F0, test},   {61, 0x8010FBF8u, func_8010FBF8, test},
         {62, 0x8010DF54u, func_8010DF54, test},   {64, 0x8010F0A8u, func_8010F0A8, test},
         {65, 0x8010F9D8u, func_8010F9D8, test},   {66, 0x801119A4u, func_801119A4, test},
-        {67, 0x8010F68Cu, func_8010F68C, test},   {68, 0x80111794u, func_80111794, test},
+        {6, 0x8010F68Cu, func_8010F68C, test},    {128, 0x80111794u, func_80111794, test},
         {70, 0x8010E108u, func_8010E108, test},   {71, 0x801118C4u, func_801118C4, test},
         {72, 0x80111B74u, func_80111B74, test},   {17, 0x8011EEE4u, func_8011EEE4, test},
         {69, 0x80110CF4u, func_80110CF4, test},   {75, 0x8011E540u, func_8011E540, test},
@@ -54,8 +58,8 @@ std::span<const CommandHandlerAt> ai_command_handler_table() {
         {100, 0x8011D064u, func_8011D064, test},  {101, 0x8011D2D0u, func_8011D2D0, test},
         {102, 0x8011FB20u, func_8011FB20, test},  {103, 0x8011FC98u, func_8011FC98, test},
         {104, 0x801207D8u, func_801207D8, test},  {105, 0x80120848u, func_80120848, test},
-        {106, 0x80120A88u, func_80120A88, test},  {107, 0x8011D1B8u, func_8011D1B8, test},
-        {108, 0x8011D9B0u, func_8011D9B0, test},
+        {106, 0x80120A88u, func_80120A88, test},  {129, 0x8011D1B8u, func_8011D1B8, test},
+        {131, 0x8011D9B0u, func_8011D9B0, test},
 
         {59, 0x8011789Cu, func_8011789C, named},  {60, 0x8011789Cu, func_8011789C, named},
         {73, 0x801196D0u, func_801196D0, named},  {74, 0x801196D0u, func_801196D0, named},
@@ -71,6 +75,26 @@ std::span<const CommandHandlerAt> ai_command_handler_table() {
         {58, 0x8011A758u, func_8011A758, test},   {79, 0x8011ADCCu, func_8011ADCC, test},
         {80, 0x80118D60u, func_80118D60, test},   {81, 0x8011806Cu, func_8011806C, test},
         {82, 0x80117A6Cu, func_80117A6C, test},   {126, 0x801190F4u, func_801190F4, test},
+
+        {67, 0x80118824u, func_80118824, named},  {68, 0x80118824u, func_80118824, named},
+        {83, 0x8011AFBCu, func_8011AFBC, named},  {84, 0x8011AFBCu, func_8011AFBC, named},
+        {85, 0x8011AFBCu, func_8011AFBC, named},  {86, 0x8011AFBCu, func_8011AFBC, named},
+        {87, 0x8011B278u, func_8011B278, named},  {88, 0x8011B278u, func_8011B278, named},
+        {89, 0x8011B278u, func_8011B278, named},  {90, 0x8011B278u, func_8011B278, named},
+        {91, 0x8011B278u, func_8011B278, named},  {92, 0x8011B79Cu, func_8011B79C, named},
+        {93, 0x8011B79Cu, func_8011B79C, named},  {94, 0x8011B79Cu, func_8011B79C, named},
+        {95, 0x8011B79Cu, func_8011B79C, named},  {98, 0x8011BE14u, func_8011BE14, named},
+        {107, 0x8011D4E4u, func_8011D4E4, named}, {108, 0x8011D4E4u, func_8011D4E4, named},
+        {109, 0x8011D4E4u, func_8011D4E4, named}, {110, 0x8011D4E4u, func_8011D4E4, named},
+        {116, 0x801186F4u, func_801186F4, test},  {117, 0x80119C78u, func_80119C78, test},
+        {133, 0x8011A23Cu, func_8011A23C, test},  {134, 0x8011BE14u, func_8011BE14, test},
+        {13, 0x8011BC18u, func_8011BC18, test},   {27, 0x8011C9A4u, func_8011C9A4, test},
+        {123, 0x8011DBB0u, func_8011DBB0, test},  {130, 0x8011DDF4u, func_8011DDF4, test},
+        {135, 0x8011E044u, func_8011E044, test},  {127, 0x8011E3D8u, func_8011E3D8, test},
+        {54, 0x8011C324u, func_8011C324, test},   {7, 0x8011C64Cu, func_8011C64C, test},
+        {111, 0x8011FEDCu, func_8011FEDC, test},  {112, 0x80120C38u, func_80120C38, test},
+        {3, 0x8011CD84u, func_8011CD84, test},    {113, 0x8011F538u, func_8011F538, test},
+        {114, 0x8011F78Cu, func_8011F78C, test},  {115, 0x801203C4u, func_801203C4, test},
     };
     return rows;
 }
