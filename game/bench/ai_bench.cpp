@@ -4,15 +4,25 @@
 // opponent in situation 15); slots 1 and 3, that opponent, stand in action 108. Prints the mean
 // and worst time of a frame (the four slot steps) as a share of the 16.7 ms frame (the goal is
 // below 1 %) after a second of warm-up, and the cold first frame apart.
+//
+// `tvn2_ai_bench match [set-ups]` times whole match frames instead: the computer-match soak's
+// set-ups (seeds 1 .. set-ups, 4 when omitted) of four computer participants, 10,000 frames each,
+// every frame of play the match flow with its four computer slot steps, their command handlers and
+// the four action steps (the goal is below 2 % of the frame); the frames of the other flow states
+// are printed apart.
 #include "tvn2/game_functions.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/ai.h"
 #include "tvn2/play/ai_deciders.h"
+#include "tvn2_testing/computer_match.h"
 #include "tvn2_testing/play_fixture.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -96,9 +106,78 @@ public:
     }
 };
 
+// Whole match frames over the soak's set-ups: each set-up's first second is warm-up, then every
+// frame is timed and counted under the flow state it began in. A frame of play (state 2) is the
+// measured match frame; the states around it (the reset and placement, the opening, the decision,
+// the result display) are printed apart. Prints the mean, the worst and the 99.9th percentile as
+// shares of a frame.
+void measure_matches(unsigned long setups) {
+    std::vector<double> by_state[11];
+    int decided = 0;
+    double worst_play = 0.0;
+    unsigned long worst_seed = 0;
+    int worst_frame = 0;
+    for (unsigned long seed = 1; seed <= setups; ++seed) {
+        tvn2_testing::ComputerMatch match;
+        match.start(static_cast<std::uint32_t>(seed));
+        for (int f = 0; f < warm_up_frames; ++f) {
+            match.frame();
+        }
+        for (int f = 0; f < frames; ++f) {
+            const std::int32_t state = match.flow_state();
+            const auto t0 = Clock::now();
+            match.frame();
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            tvn2_testing::TableFakes::instance().clear_calls(); // the fakes' call log, outside the measure
+            if (state >= 0 && state <= 10) {
+                by_state[state].push_back(ms);
+            }
+            if (state == 2 && ms > worst_play) {
+                worst_play = ms;
+                worst_seed = seed;
+                worst_frame = f;
+            }
+        }
+        decided += match.matches_decided();
+        match.finish();
+    }
+    const auto report = [](const char* what, std::vector<double>& times) {
+        if (times.empty()) {
+            return;
+        }
+        std::sort(times.begin(), times.end());
+        double total = 0.0;
+        for (const double t : times) {
+            total += t;
+        }
+        const double mean = total / static_cast<double>(times.size());
+        const double p999 = times[static_cast<std::size_t>(static_cast<double>(times.size() - 1) * 0.999)];
+        std::printf("%s, %zu frames: mean %.4f ms (%.3f %% of a frame), 99.9th percentile %.4f ms (%.3f %%), worst "
+                    "%.4f ms (%.3f %%)\n",
+                    what, times.size(), mean, 100.0 * mean / frame_ms, p999, 100.0 * p999 / frame_ms, times.back(),
+                    100.0 * times.back() / frame_ms);
+    };
+    std::printf("%lu set-ups x %d frames, %d matches to their result\n", setups, frames, decided);
+    report("match frame of play (flow, 4 computer slot steps and command handlers, 4 action steps)", by_state[2]);
+    std::printf("  worst play frame: set-up %lu, frame %d\n", worst_seed, worst_frame);
+    static const char* const names[11] = {"reset and placement", "opening",          nullptr,      "decision",
+                                          "result display",      "fade out",         "new period", "fade in",
+                                          "period caption",      "simulated result", "over"};
+    for (int state = 0; state <= 10; ++state) {
+        if (state != 2) {
+            report((std::string("  state ") + std::to_string(state) + " (" + names[state] + ")").c_str(),
+                   by_state[state]);
+        }
+    }
+}
+
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "match") == 0) {
+        measure_matches(argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 4);
+        return 0;
+    }
     AiBench bench;
     bench.prepare();
     bench.measure();
