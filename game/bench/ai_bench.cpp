@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -111,8 +112,20 @@ public:
 // measured match frame; the states around it (the reset and placement, the opening, the decision,
 // the result display) are printed apart. Prints the mean, the worst and the 99.9th percentile as
 // shares of a frame.
+// The calling thread's processor time in milliseconds: on a shared machine the wall-clock worst
+// frame is mostly other processes' time slices, which this leaves out.
+double thread_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return 1e3 * static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_nsec);
+}
+
 void measure_matches(unsigned long setups) {
     std::vector<double> by_state[11];
+    std::vector<double> play_cpu;
+    double worst_cpu = 0.0;
+    unsigned long worst_cpu_seed = 0;
+    int worst_cpu_frame = 0;
     int decided = 0;
     double worst_play = 0.0;
     unsigned long worst_seed = 0;
@@ -125,10 +138,20 @@ void measure_matches(unsigned long setups) {
         }
         for (int f = 0; f < frames; ++f) {
             const std::int32_t state = match.flow_state();
+            const double c0 = thread_ms();
             const auto t0 = Clock::now();
             match.frame();
             const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            const double cpu = thread_ms() - c0;
             tvn2_testing::TableFakes::instance().clear_calls(); // the fakes' call log, outside the measure
+            if (state == 2) {
+                play_cpu.push_back(cpu);
+                if (cpu > worst_cpu) {
+                    worst_cpu = cpu;
+                    worst_cpu_seed = seed;
+                    worst_cpu_frame = f;
+                }
+            }
             if (state >= 0 && state <= 10) {
                 by_state[state].push_back(ms);
             }
@@ -159,7 +182,9 @@ void measure_matches(unsigned long setups) {
     };
     std::printf("%lu set-ups x %d frames, %d matches to their result\n", setups, frames, decided);
     report("match frame of play (flow, 4 computer slot steps and command handlers, 4 action steps)", by_state[2]);
-    std::printf("  worst play frame: set-up %lu, frame %d\n", worst_seed, worst_frame);
+    report("  the same frames in the thread's processor time", play_cpu);
+    std::printf("  worst play frame: set-up %lu, frame %d; in processor time: set-up %lu, frame %d\n", worst_seed,
+                worst_frame, worst_cpu_seed, worst_cpu_frame);
     static const char* const names[11] = {"reset and placement", "opening",          nullptr,      "decision",
                                           "result display",      "fade out",         "new period", "fade in",
                                           "period caption",      "simulated result", "over"};

@@ -63,6 +63,8 @@ void ComputerMatch::start(std::uint32_t seed) {
     bind_named_command_handlers(rdram);
 
     std::mt19937 draw(seed);
+    stir_ = std::mt19937(seed ^ 0x5EEDu);
+    play_frames_ = 0;
     const auto between = [&draw](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(draw); };
     put_ring_motion_constants(rdram);
     put_square_ring(250.0f);
@@ -114,6 +116,13 @@ void ComputerMatch::start(std::uint32_t seed) {
 }
 
 void ComputerMatch::frame() {
+    // Every 300th frame of play one participant drawn from the pool of the set-up is put into the
+    // walk, a strike or the guarded stance, so that the commands meet those actions too.
+    if (flow_state() == 2 && ++play_frames_ % 300 == 0) {
+        static constexpr std::int16_t started[3] = {3, 34, 79};
+        const std::uint32_t pick = stir_();
+        set_action(pick & 3u, started[(pick >> 2) % 3]);
+    }
     run(func_80127AA0);
     if (flow_state() != 4) {
         display_frames_ = 0;

@@ -4,13 +4,15 @@
 // handler that AiCommandHandlerTable binds at a named id (every other command runs the idle
 // command's handler, which decides), and the real action handlers at the ids their callers set
 // (every other action runs the recording stand-in, which stands again after six steps and notes the
-// action in stand_in_ids()). The set-up is drawn
+// action in stand_in_ids()); every 300th frame of play puts a participant into the walk, a strike or
+// the guarded stance. The set-up and those starts are drawn
 // from a seed; a match that has reached its result display starts again from its reset.
 #pragma once
 
 #include "tvn2_testing/action_harness.h"
 
 #include <cstdint>
+#include <random>
 #include <span>
 #include <string>
 
@@ -45,6 +47,8 @@ public:
     int matches_decided() const { return decided_; }
 
 private:
+    std::mt19937 stir_;
+    int play_frames_ = 0;
     int display_frames_ = 0;
     int decided_ = 0;
 };
