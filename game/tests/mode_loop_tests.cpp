@@ -64,6 +64,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -581,6 +582,7 @@ struct MatchSeen {
     std::vector<std::pair<int, std::int32_t>> commands[2];
     std::int32_t running[2] = {0, 0};
     std::uint32_t highest_state = 0;
+    std::set<std::int16_t> actions; // every action of slots 0 and 1 after a match-flow step
 };
 MatchSeen* match = nullptr;
 
@@ -681,6 +683,9 @@ void match_step_seen(std::uint8_t* rdram, GuestContext* ctx) {
         }
     }
     match->highest_state = std::max(match->highest_state, lw(rdram, tvn2::play::match::flow_state));
+    for (std::uint32_t k = 0; k < 2; ++k) {
+        match->actions.insert(static_cast<std::int16_t>(lh(rdram, tvn2::play::actor_slot(k) + sf::action)));
+    }
 }
 // The engine's model and element services the action step and playback reach, which need
 // character models and prop records this scene does not load.
@@ -871,7 +876,8 @@ protected:
                 put(row.vram, row.entry);
             }
         }
-        put(stand_in_vram, tvn2_testing::stand_after_six_steps); // every action without its own handler
+        tvn2_testing::stand_in_ids().clear();
+        put(stand_in_vram, tvn2_testing::recording_stand_in); // every action without its own handler
         put(tvn2::play::routine::update_model, pose_at_placement);
         put(pm::routine::match_setup, match_setup_seen);
         put(pm::routine::match_step, match_step_seen);
@@ -1182,6 +1188,16 @@ protected:
             << static_cast<std::int16_t>(read_u16(e + ef::minutes)) << " seconds "
             << static_cast<std::int16_t>(read_u16(e + ef::seconds)) << " finishing " << read_u16(e + ef::finishing)
             << " flags 0x" << std::hex << read_u32(e + ef::flags) << std::dec << "\n";
+        // The actions the participants went through, and those that ran the stand-in.
+        out << "actions";
+        for (const std::int16_t a : seen_match.actions) {
+            out << " " << a;
+        }
+        out << "\nstand-in actions";
+        for (const std::int16_t a : tvn2_testing::stand_in_ids()) {
+            out << " " << a;
+        }
+        out << "\n";
         // Each slot's history: its length, an FNV-1a hash of every (step, command) in order, the first
         // 32 entries and how often each command was set.
         for (std::uint32_t k = 0; k < 2; ++k) {
