@@ -694,20 +694,6 @@ const tvn2_testing::FakeRow engine_fakes[] = {
     TVN2_FAKE_ROW(0x800123FCu, "restart animation", nullptr),
 };
 
-// The model update without character models: every joint of slot a0's model stands at its
-// placement a3, which the participant update takes as the participant's joint points.
-void pose_at_placement(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t slot = static_cast<std::uint32_t>(ctx->r4) & 3u;
-    const std::uint32_t at = static_cast<std::uint32_t>(ctx->r7);
-    for (std::uint32_t j = 1; j < 20; ++j) {
-        const std::uint32_t bone =
-            tvn2::play::skeletons + tvn2::play::skeleton_size * slot + tvn2::play::skeleton_joint_size * j;
-        for (std::uint32_t w = 0; w < 12; w += 4) {
-            sw(rdram, bone + w, lw(rdram, at + w));
-            sw(rdram, bone + 0x18 + w, lw(rdram, at + w));
-        }
-    }
-}
 constexpr std::uint32_t backdrop = 0x80500000u; // the fake scene's screen fill node, above the frame buffers
 
 // What the front end leaves for a match: a partner-team match (whose featured moves are replayed)
@@ -878,7 +864,7 @@ protected:
         }
         tvn2_testing::stand_in_ids().clear();
         put(stand_in_vram, tvn2_testing::recording_stand_in); // every action without its own handler
-        put(tvn2::play::routine::update_model, pose_at_placement);
+        put(tvn2::play::routine::update_model, tvn2_testing::pose_at_placement);
         put(pm::routine::match_setup, match_setup_seen);
         put(pm::routine::match_step, match_step_seen);
         put(pm::routine::scene_setup, scene_setup_fake);

@@ -17,6 +17,7 @@
 #include "quorix/sections.h"
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -30,7 +31,15 @@ namespace af = tvn2::play::ai::field;
 
 constexpr std::uint32_t stand_in_base = 0x81F40000u;
 constexpr int result_shown_frames = 60; // result display frames before the match starts again
-
+// The ring's sides lie at x, z = +-265; the ring-edge actions snap a participant onto them, and
+// every ring zone of the set-up is the square of half-width 250. A standing participant's walking
+// step ends in the motion step, which puts its body back inside its zone (divisor 1.0), so it never
+// stands beyond the sides. Other actions correct by a part of the overshoot per step, and a
+// positioning grapple walks to a spot 150 beyond its opponent, so any participant keeps within a
+// grapple's reach of the sides.
+constexpr float ring_side = 265.0f;
+constexpr float grapple_reach = 265.0f + 150.0f + 85.0f;
+constexpr std::int16_t standing = 1;
 } // namespace
 
 std::span<const HandlerAt> computer_match_action_handlers() {
@@ -55,6 +64,9 @@ void ComputerMatch::start(std::uint32_t seed) {
     decided_ = 0;
     fakes().install(play_mode_fake_table()); // the replay's engine services
     fakes().install(handler_fake_table());
+    // The model update stands every joint at the participant's position, as a posed model would
+    // (the play fakes' one leaves the skeletons, and so the joint points, at the origin).
+    quorix::add_loaded_function(routine::update_model, pose_at_placement);
     stand_in_ids().clear();
     set_stand_ins(stand_in_base, recording_stand_in);
     for (const HandlerAt& h : computer_match_action_handlers()) {
@@ -144,6 +156,10 @@ std::int32_t ComputerMatch::command_of(std::uint32_t k) const {
     return static_cast<std::int32_t>(read_u32(ai::record(k) + af::command));
 }
 
+float ComputerMatch::position_of(std::uint32_t k, std::uint32_t axis) const {
+    return read_f32(slot(k) + sf::position + 4 * (axis % 3u));
+}
+
 std::string ComputerMatch::breach() const {
     if (flow_state() < 0 || flow_state() > 10) {
         return "flow state " + std::to_string(flow_state());
@@ -163,6 +179,14 @@ std::string ComputerMatch::breach() const {
             const auto v = static_cast<std::int32_t>(read_u32(slot(k) + w));
             if (v < -1 || v > 3) {
                 return "slot word +0x" + std::to_string(w) + " = " + std::to_string(v) + at;
+            }
+        }
+        for (const std::uint32_t p : {slot(k) + sf::position, joint_point(slot(k), 1)}) {
+            const float x = read_f32(p), z = read_f32(p + 8);
+            const float bound = action_of(k) == standing ? ring_side : grapple_reach;
+            if (!(std::fabs(x) <= bound && std::fabs(z) <= bound)) {
+                return (p == slot(k) + sf::position ? "position (" : "joint point 1 (") + std::to_string(x) + ", " +
+                       std::to_string(z) + ") off the ring in action " + std::to_string(action_of(k)) + at;
             }
         }
         const auto command = static_cast<std::int32_t>(read_u32(ai::record(k) + af::command));
