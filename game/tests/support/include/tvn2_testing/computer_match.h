@@ -39,14 +39,14 @@ public:
     void frame();
     // The first rule the state breaks (flow state above 10, meter 2 outside 0..100, meter 1 above
     // its maximum, a related slot word outside -1..3, a command outside the table, a position or
-    // joint point 1 off the ring: x or z more than 35 beyond its sides at +-265, where the ring-edge
-    // actions stand, while every ring zone is the square of half-width 250), or "".
+    // joint point 1 off the ring: x or z beyond the sides at +-265 for a standing participant, more
+    // than a grapple's reach of 235 beyond them for any other), or "".
     std::string breach() const;
 
     std::int32_t flow_state() const;
     std::int32_t command_of(std::uint32_t slot) const;
     using ActionHarness::action_of;
-    // Slot k's position (x, y, z).
+    // Slot k's position along `axis` (0 x, 1 y, 2 z).
     float position_of(std::uint32_t slot, std::uint32_t axis) const;
     int matches_decided() const { return decided_; }
 
