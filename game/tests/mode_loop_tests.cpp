@@ -23,6 +23,7 @@
 #include "tvn2/play/actions.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/ai.h"
+#include "tvn2/play/ai_stances.h"
 #include "tvn2/play/camera_record.h"
 #include "tvn2/play/handlers.h"
 #include "tvn2/play/helper_data.h"
@@ -64,6 +65,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -583,6 +585,7 @@ struct MatchSeen {
     std::int32_t running[2] = {0, 0};
     std::uint32_t highest_state = 0;
     std::set<std::int16_t> actions; // every action of slots 0 and 1 after a match-flow step
+    float standing_farthest = 0.0f; // the largest |x| or |z| of slot 0 or 1 standing after a step
 };
 MatchSeen* match = nullptr;
 
@@ -684,7 +687,14 @@ void match_step_seen(std::uint8_t* rdram, GuestContext* ctx) {
     }
     match->highest_state = std::max(match->highest_state, lw(rdram, tvn2::play::match::flow_state));
     for (std::uint32_t k = 0; k < 2; ++k) {
-        match->actions.insert(static_cast<std::int16_t>(lh(rdram, tvn2::play::actor_slot(k) + sf::action)));
+        const std::uint32_t s = tvn2::play::actor_slot(k);
+        match->actions.insert(lh(rdram, s + sf::action));
+        if (lh(rdram, s + sf::action) == 1) {
+            for (const std::uint32_t axis : {0u, 8u}) {
+                match->standing_farthest =
+                    std::max(match->standing_farthest, std::fabs(lwf(rdram, s + sf::position + axis)));
+            }
+        }
     }
 }
 // The engine's model and element services the action step and playback reach, which need
@@ -961,9 +971,19 @@ protected:
         for (std::uint32_t k = 0; k < 2; ++k) {
             swf(rdram, mr::partner_places + 8 * k, k == 0 ? -40.0f : 40.0f);
         }
-        static constexpr std::uint16_t picks[] = {1, 6, 13, 23, 24, 29, 36, 42, 43, 45, 52, 98, 111, 124, 132};
-        for (std::uint32_t a = 0x80152694u; a < tvn2::play::ai::command_table; a += 2) {
-            sh(rdram, a, picks[((a - 0x80152694u) / 2) % std::size(picks)]);
+        // Every halfword of the chance tables and pick lists is a command whose handler is built, at
+        // its named id, drawn in turn from a fixed sequence; so each pick names a command that turns
+        // into buttons or stick, and the standing participant's steps start actions from them (with
+        // this sequence: walks, posture settles, directed moves and going down).
+        std::vector<std::uint16_t> built;
+        for (const tvn2_testing::CommandHandlerAt& h : tvn2_testing::ai_command_handler_table()) {
+            if (h.id == tvn2_testing::CommandId::named) {
+                built.push_back(static_cast<std::uint16_t>(h.command));
+            }
+        }
+        std::mt19937 draw(4); // the engine's output sequence is fixed by the standard
+        for (std::uint32_t a = tvn2::play::ai::stances::low::press_chances; a < tvn2::play::ai::command_table; a += 2) {
+            sh(rdram, a, built[draw() % built.size()]);
         }
     }
 
@@ -1237,6 +1257,11 @@ TEST_F(PlayComputersOnTheRuntime, TwoComputerParticipantsPlayToADecisionOrTheTim
     const auto minutes = static_cast<std::int16_t>(read_u16(mr::result_entries + mr::entry_field::minutes));
     const auto seconds = static_cast<std::int16_t>(read_u16(mr::result_entries + mr::entry_field::seconds));
     EXPECT_LE(60 * minutes + seconds, 180);
+    // The commands' buttons and stick start actions beyond standing (walks at least), and a standing
+    // participant's walking step keeps it inside the ring's sides at +-265.
+    EXPECT_GT(seen_match.actions.size(), 2u);
+    EXPECT_TRUE(seen_match.actions.contains(3)) << "no walk";
+    EXPECT_LE(seen_match.standing_farthest, 265.0f);
     for (std::uint32_t k = 0; k < 2; ++k) {
         EXPECT_GE(seen_match.commands[k].size(), 10u) << "slot " << k << " decides through the match";
         for (const auto& [step, command] : seen_match.commands[k]) {
