@@ -359,3 +359,19 @@ tvn2_add_fuzz_target(tvn2_section3_fuzz CORPUS section3 SECONDS 10 RUNS 800
         section3/subovl_a_presentation.cpp section3/subovl_a_layers.cpp section3/subovl_a_slots.cpp
         section3/subovl_a_states.cpp section3/subovl_a_cycle.cpp section3/subovl_a_slot_entries.cpp
         section3/subovl_a_panels.cpp section3/subovl_a_item_panel.cpp)
+
+# The computer-match soak (ai_match_soak.cpp): random set-ups of four computer participants played
+# frame by frame through the whole match flow, every section-5 source sanitized. CTest plays two
+# set-ups of 10,000 frames; the full soak is `tvn2_ai_match_soak 100` (a hundred set-ups).
+file(GLOB TVN2_SOAK_SECTION5_SOURCES CONFIGURE_DEPENDS RELATIVE ${TVN2_FUZZ_DIR}/.. ${TVN2_FUZZ_DIR}/../section5/*.cpp)
+set(soak_objects "")
+foreach(source ${TVN2_SOAK_SECTION5_SOURCES})
+    _tvn2_fuzz_object(${source} lib)
+    list(APPEND soak_objects ${lib})
+endforeach()
+add_executable(tvn2_ai_match_soak ${TVN2_FUZZ_DIR}/ai_match_soak.cpp)
+target_compile_options(tvn2_ai_match_soak PRIVATE ${TVN2_FUZZ_COMPILE_FLAGS})
+target_link_options(tvn2_ai_match_soak PRIVATE -fsanitize=address,undefined)
+target_link_libraries(tvn2_ai_match_soak PRIVATE ${soak_objects} tvn2_game tvn2_test_support)
+add_test(NAME tvn2_ai_match_soak COMMAND tvn2_ai_match_soak 2)
+set_tests_properties(tvn2_ai_match_soak PROPERTIES TIMEOUT 300)

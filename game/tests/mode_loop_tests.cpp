@@ -22,14 +22,16 @@
 #include "tvn2/mode_loop.h"
 #include "tvn2/play/actions.h"
 #include "tvn2/play/actor_records.h"
+#include "tvn2/play/ai.h"
+#include "tvn2/play/ai_stances.h"
+#include "tvn2/play/camera_record.h"
 #include "tvn2/play/handlers.h"
 #include "tvn2/play/helper_data.h"
 #include "tvn2/play/match_records.h"
 #include "tvn2/play/moves.h"
+#include "tvn2/play/play_mode.h"
 #include "tvn2/play/replay.h"
 #include "tvn2/play/ring_motion.h"
-#include "tvn2/play/camera_record.h"
-#include "tvn2/play/play_mode.h"
 #include "tvn2/play/screen.h"
 #include "tvn2/scene.h"
 #include "tvn2/sound_driver.h"
@@ -42,6 +44,8 @@
 #include "rsp/rsp.h"
 #include "rsp/tvn2_audio.h"
 #include "tvn2_testing/action_harness.h"
+#include "tvn2_testing/ai_command_handlers.h"
+#include "tvn2_testing/computer_match.h"
 #include "tvn2_testing/handler_fakes.h"
 #include "tvn2_testing/play_data.h"
 #include "tvn2_testing/play_fakes.h"
@@ -53,10 +57,17 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
-#include <map>
 #include <future>
+#include <iostream>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <random>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -87,7 +98,7 @@ void PrintTo(const Entry& e, std::ostream* os) {
 std::mutex seen_mutex;
 std::vector<Entry> seen;
 std::vector<std::uint32_t> heap_seen; // the game heap's live blocks at each entry
-std::vector<std::uint32_t> script; // GameModeWord written by entry n
+std::vector<std::uint32_t> script;    // GameModeWord written by entry n
 std::promise<void>* finished = nullptr;
 
 void record(std::uint8_t* rdram, char mode) {
@@ -429,10 +440,12 @@ protected:
         ModeLoop::SetUp();
         graphics_tasks = 0;
         quorix_testing::callback_log().renderer_factory = [] { return std::make_unique<CountingRenderer>(); };
-        guestos::set_vi_clock(&vi_clock);
+        vi_clock = std::make_unique<quorix_testing::SteppedClock>(); // a fresh count for every run
+        settled.clear();
+        guestos::set_vi_clock(vi_clock.get());
     }
     void TearDown() override {
-        vi_clock.release(); // lets the VI thread see the exit
+        vi_clock->release(); // lets the VI thread see the exit
         ModeLoop::TearDown();
         guestos::set_vi_clock(nullptr);
     }
@@ -447,7 +460,7 @@ protected:
             ASSERT_LT(n, max_retraces) << "the game did not finish within " << max_retraces << " retraces";
             // The VI thread ends without another wait once the shell has asked the runtime to exit.
             const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-            while (!vi_clock.wait_for_sleep(n, 10)) {
+            while (!vi_clock->wait_for_sleep(n, 10)) {
                 if (finished()) {
                     return;
                 }
@@ -465,16 +478,16 @@ protected:
             settled.push_back(
                 {read_u32(scheduler_record + sched::frame_counter), graphics_tasks.load(), audio_buffers()});
             at_settled();
-            vi_clock.step();
+            vi_clock->step();
         }
     }
 
     // At every settled point, before the next retrace (the game waits).
     virtual void at_settled() {}
 
-    static constexpr std::uint64_t max_retraces = 5000;
+    static constexpr std::uint64_t max_retraces = 16000; // a three-minute match and its result
 
-    quorix_testing::SteppedClock vi_clock;
+    std::unique_ptr<quorix_testing::SteppedClock> vi_clock;
     std::vector<Settled> settled;
 };
 
@@ -533,9 +546,11 @@ TEST_F(SceneOnTheRuntime, TheArenaRopesPropsAndASlotRunFrameAfterFrameAndLeaveTh
 // front end left (a partner-team match of two participants, their records, carried values and pads) and loads its
 // asset files from the synthetic ROM; the flow resets and places the participants and runs the real participant
 // update, end checks, replay recorder and playback; the participant-state mask and the result routines are the real
-// ones. The test only watches the set-up and the flow's steps. The action handlers are the real ones for standing,
-// settling, going down, rising and the directed move, and a stand-in that returns to standing for every other
-// action. The engine's model and animation-file services, which need character models this scene does not load,
+// ones. The test only watches the set-up and the flow's steps. The action handlers are the real ones of every action
+// a computer match binds (standing, walks, ring edge, strikes, grapples, settling, going down, rising, the directed
+// move and the hold exchange), and a stand-in that returns to standing for every other action; a computer
+// participant's commands run the real command handlers at their named ids and the idle command's real decision at
+// every other. The engine's model and animation-file services, which need character models this scene does not load,
 // are fakes (the model update stands every joint at the participant's placement). The scene set-up and teardown
 // are fakes that make only the frame system's part, the view records, the fade rectangle, a backdrop fill and the
 // animation streams' buffers, and release them and the caption ribbon's node.
@@ -564,6 +579,13 @@ struct MatchSeen {
     // panel's view list held before its end.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> hud_body_list, hud_meter_list;
     std::size_t name_panel_most = 0;
+    // Each slot's commands in the order they were set, with the match-flow step (of its run) that
+    // set them; the highest flow state seen.
+    std::vector<std::pair<int, std::int32_t>> commands[2];
+    std::int32_t running[2] = {0, 0};
+    std::uint32_t highest_state = 0;
+    std::set<std::int16_t> actions; // every action of slots 0 and 1 after a match-flow step
+    float standing_farthest = 0.0f; // the largest |x| or |z| of slot 0 or 1 standing after a step
 };
 MatchSeen* match = nullptr;
 
@@ -579,7 +601,6 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> list_at(const std::uint8_t*
     return out;
 }
 
-
 namespace sf = tvn2::play::slot_field;
 namespace rp = tvn2::play::replay;
 
@@ -588,7 +609,6 @@ constexpr std::uint8_t featured_mark = 10;         // its AnimationRecord byte +
 constexpr std::uint32_t stand_in_vram = 0x8015FFF0u;
 constexpr std::int16_t probe_animation = 6800; // the placement's reach probe poses the models on it
 constexpr std::uint32_t animation_entries = 0x80600000u, animation_records = 0x80608000u; // above the frame buffers
-
 
 // Where the match set-up loads asset files 630, 632 and 634-639; each file's last byte is its
 // number's low byte.
@@ -606,12 +626,11 @@ constexpr int hud_check_step = 40; // the first run's match-flow step whose HUD 
 const std::map<std::uint32_t, std::uint16_t> quit_script = {{0, 0x1000},  {20, 0x0400}, {24, 0x0400},
                                                             {28, 0x8000}, {32, 0x0800}, {36, 0x8000}};
 
-struct Handler {
-    std::int16_t id;
-    std::uint32_t vram;
-};
-const Handler handlers[] = {{1, 0x800F3F64u},  {51, 0x800F597Cu}, {52, 0x800F5C34u},
-                            {82, 0x800F57ECu}, {83, 0x800F45A0u}};
+// Whether the match's two participants are computer-controlled (PlayComputersOnTheRuntime): both
+// slots under the computer's control from the set-up, a three-minute time limit, and pad 4 pressing
+// A through the result display.
+bool computers_play = false;
+constexpr std::int8_t computer_time_limit_code = 1; // three minutes in the synthetic time-limit table
 
 // The match set-up as the mode calls it: the live heap blocks and the run are noted, the real
 // set-up runs, and the files it loaded are checked.
@@ -659,6 +678,24 @@ void match_step_seen(std::uint8_t* rdram, GuestContext* ctx) {
     }
     const auto view = list_at(rdram, lw(rdram, tvn2::play::name_panel::view + tvn2::play::layer_list));
     match->name_panel_most = std::max(match->name_panel_most, view.empty() ? 0 : view.size() - 1);
+    for (std::uint32_t k = 0; k < 2; ++k) {
+        const auto c = static_cast<std::int32_t>(lw(rdram, tvn2::play::ai::record(k) + tvn2::play::ai::field::command));
+        if (c != match->running[k]) {
+            match->commands[k].emplace_back(match->this_run, c);
+            match->running[k] = c;
+        }
+    }
+    match->highest_state = std::max(match->highest_state, lw(rdram, tvn2::play::match::flow_state));
+    for (std::uint32_t k = 0; k < 2; ++k) {
+        const std::uint32_t s = tvn2::play::actor_slot(k);
+        match->actions.insert(lh(rdram, s + sf::action));
+        if (lh(rdram, s + sf::action) == 1) {
+            for (const std::uint32_t axis : {0u, 8u}) {
+                match->standing_farthest =
+                    std::max(match->standing_farthest, std::fabs(lwf(rdram, s + sf::position + axis)));
+            }
+        }
+    }
 }
 // The engine's model and element services the action step and playback reach, which need
 // character models and prop records this scene does not load.
@@ -667,20 +704,6 @@ const tvn2_testing::FakeRow engine_fakes[] = {
     TVN2_FAKE_ROW(0x800123FCu, "restart animation", nullptr),
 };
 
-// The model update without character models: every joint of slot a0's model stands at its
-// placement a3, which the participant update takes as the participant's joint points.
-void pose_at_placement(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t slot = static_cast<std::uint32_t>(ctx->r4) & 3u;
-    const std::uint32_t at = static_cast<std::uint32_t>(ctx->r7);
-    for (std::uint32_t j = 1; j < 20; ++j) {
-        const std::uint32_t bone =
-            tvn2::play::skeletons + tvn2::play::skeleton_size * slot + tvn2::play::skeleton_joint_size * j;
-        for (std::uint32_t w = 0; w < 12; w += 4) {
-            sw(rdram, bone + w, lw(rdram, at + w));
-            sw(rdram, bone + 0x18 + w, lw(rdram, at + w));
-        }
-    }
-}
 constexpr std::uint32_t backdrop = 0x80500000u; // the fake scene's screen fill node, above the frame buffers
 
 // What the front end leaves for a match: a partner-team match (whose featured moves are replayed)
@@ -705,6 +728,12 @@ void hand_over(std::uint8_t* rdram) {
         }
     }
     guestos::fill_guest(rdram, guestos::sign_extend_addr(mr::data_records), 0, 2 * mr::data_record_size);
+    if (computers_play) {
+        sb(rdram, mr::time_limit_code, static_cast<std::uint8_t>(computer_time_limit_code));
+        for (std::uint32_t k = 0; k < 2; ++k) {
+            sh(rdram, mr::computer_levels + 2 * k, static_cast<std::uint16_t>(1 + 2 * k));
+        }
+    }
     tvn2_testing::AnimationTableBuilder animations(rdram, animation_entries, animation_records);
     for (std::int16_t id = 6800; id < 8400; ++id) {
         tvn2_testing::AnimationEntry e;
@@ -819,6 +848,7 @@ protected:
         // their vrams, the scene set-up and teardown and the engine's model services are fakes.
         const quorix::SectionTableEntry& real = table[5];
         play_table.assign(real.funcs, real.funcs + real.num_funcs);
+        engine_tables.clear(); // the fakes go into fresh copies of this set-up's tables
         auto put = [this](std::uint32_t vram, NativeFunction fn) {
             if (vram < shell_vram) {
                 put_engine(vram, fn);
@@ -842,8 +872,9 @@ protected:
                 put(row.vram, row.entry);
             }
         }
-        put(stand_in_vram, tvn2_testing::stand_after_six_steps); // every action without its own handler
-        put(tvn2::play::routine::update_model, pose_at_placement);
+        tvn2_testing::stand_in_ids().clear();
+        put(stand_in_vram, tvn2_testing::recording_stand_in); // every action without its own handler
+        put(tvn2::play::routine::update_model, tvn2_testing::pose_at_placement);
         put(pm::routine::match_setup, match_setup_seen);
         put(pm::routine::match_step, match_step_seen);
         put(pm::routine::scene_setup, scene_setup_fake);
@@ -891,6 +922,15 @@ protected:
     // Pad 3's buttons for the coming reads, by the 3D steps done so far; what the match showed.
     void at_settled() override {
         const std::uint32_t steps = read_u32(cam::frame_counter);
+        if (computers_play) {
+            // Pad 4 presses A on every eighth 3D step of the result display, and nothing else.
+            const bool shown = read_u32(tvn2::play::match::flow_state) == 4;
+            auto& log = quorix_testing::callback_log();
+            std::lock_guard lock(log.mutex);
+            log.ports[3].buttons = shown && steps % 8 < 2 ? 0x8000 : 0;
+            log.ports[0].buttons = 0;
+            return;
+        }
         const auto it = pad3.find(steps);
         {
             auto& log = quorix_testing::callback_log();
@@ -909,6 +949,42 @@ protected:
         swaps += fb != last_fb ? 1 : 0;
         last_fb = fb;
         points.push_back({steps, swaps, read_u16(tvn2::play::fade_level), seen_match.runs, seen_match.this_run});
+    }
+
+    // The section-5 data of a computer match: both slots of a partner-team match computer-controlled,
+    // the time-limit table (code 1: three minutes), the skill of each computer level, and the
+    // deciders' chance tables and pick lists: every halfword one of a few named commands in turn, so
+    // that each 6-byte list entry, wherever a list starts, has a named command and a threshold (and
+    // each chance is a small one), and the draws vary the picks.
+    void put_computer_data() {
+        namespace mr = tvn2::play::match;
+        for (std::uint32_t k = 0; k < 2; ++k) {
+            sw(rdram, mr::computer_masks + 4 * k, mr::type_bit::partner_team);
+        }
+        for (std::uint32_t code = 0; code < 4; ++code) {
+            sb(rdram, mr::time_limits + code, static_cast<std::uint8_t>(3 * code));
+        }
+        for (std::uint32_t level = 0; level < 5; ++level) {
+            sw(rdram, tvn2::play::ai::skill_by_level + 4 * level, 200 + 150 * level);
+        }
+        // The two start 80 apart, in reach of each other's strikes and grapples.
+        for (std::uint32_t k = 0; k < 2; ++k) {
+            swf(rdram, mr::partner_places + 8 * k, k == 0 ? -40.0f : 40.0f);
+        }
+        // Every halfword of the chance tables and pick lists is a command whose handler is built, at
+        // its named id, drawn in turn from a fixed sequence; so each pick names a command that turns
+        // into buttons or stick, and the standing participant's steps start actions from them (with
+        // this sequence: walks, posture settles, directed moves and going down).
+        std::vector<std::uint16_t> built;
+        for (const tvn2_testing::CommandHandlerAt& h : tvn2_testing::ai_command_handler_table()) {
+            if (h.id == tvn2_testing::CommandId::named) {
+                built.push_back(static_cast<std::uint16_t>(h.command));
+            }
+        }
+        std::mt19937 draw(4); // the engine's output sequence is fixed by the standard
+        for (std::uint32_t a = tvn2::play::ai::stances::low::press_chances; a < tvn2::play::ai::command_table; a += 2) {
+            sh(rdram, a, built[draw() % built.size()]);
+        }
     }
 
     // The overlay's constants at nominal values, staged in guest memory and written into the
@@ -958,8 +1034,19 @@ protected:
         for (std::uint32_t a = tvn2::play::action_handler_table; a < tvn2::play::counted_offsets; a += 4) {
             sw(rdram, a, stand_in_vram);
         }
-        for (const Handler& h : handlers) {
+        for (const tvn2_testing::HandlerAt& h : tvn2_testing::computer_match_action_handlers()) {
             sw(rdram, tvn2::play::action_handler_table + 4u * static_cast<std::uint32_t>(h.id), h.vram);
+        }
+        // The computer's commands: the handlers of AiCommandHandlerTable at their named ids (the
+        // real routines of the image), the idle command's handler, which decides, at every other.
+        tvn2_testing::put_ai_command_table(rdram, tvn2_testing::idle_command_handler);
+        for (const tvn2_testing::CommandHandlerAt& h : tvn2_testing::ai_command_handler_table()) {
+            if (h.id == tvn2_testing::CommandId::named) {
+                sw(rdram, tvn2::play::ai::command_table + 4u * static_cast<std::uint32_t>(h.command), h.vram);
+            }
+        }
+        if (computers_play) {
+            put_computer_data();
         }
         for (std::uint32_t k = 0; k < 4; ++k) {
             sw(rdram, rp::trigger_masks + 4 * k, 0x10000000u << k);
@@ -985,7 +1072,7 @@ protected:
     MatchSeen seen_match;
     std::vector<quorix::FunctionTableEntry> play_table;
     std::map<std::size_t, std::vector<quorix::FunctionTableEntry>> engine_tables; // by section index
-    std::map<std::uint32_t, std::uint16_t> pad3; // 3D steps done -> buttons held
+    std::map<std::uint32_t, std::uint16_t> pad3;                                  // 3D steps done -> buttons held
     struct Point {
         std::uint32_t steps; // 3D steps so far
         int swaps;           // frames shown so far
@@ -995,7 +1082,7 @@ protected:
     std::vector<Point> points; // one per settled retrace
     std::uint32_t last_fb = 0;
     std::uint32_t quit_start = 0; // the 3D step at which pad 4's quit begins
-    int swaps = 0; // changes of the framebuffer the display shows next
+    int swaps = 0;                // changes of the framebuffer the display shows next
 };
 
 TEST_F(PlayModeOnTheRuntime, AMatchFadesInPausesRestartsReplaysAFeaturedMoveAndReturnsToTheModeLoop) {
@@ -1010,7 +1097,7 @@ TEST_F(PlayModeOnTheRuntime, AMatchFadesInPausesRestartsReplaysAFeaturedMoveAndR
     EXPECT_EQ(seen_match.teardowns, 2);
     ASSERT_EQ(seen_match.steps_per_run.size(), 2u);
     EXPECT_GT(seen_match.steps_per_run[1], quit_from_step); // the second run ended on the quit
-    EXPECT_EQ(read_u32(tvn2::play::match::abandoned), 1u);   // which the match recorded as abandoned
+    EXPECT_EQ(read_u32(tvn2::play::match::abandoned), 1u);  // which the match recorded as abandoned
     EXPECT_EQ(seen_match.files_loaded, (std::vector<bool>{true, true}));
     EXPECT_EQ(read_u32(pm::restart_flag), 0u);
     EXPECT_EQ(read_u16(tvn2::play::pause::pad), 3u); // player 4's pause
@@ -1073,6 +1160,135 @@ TEST_F(PlayModeOnTheRuntime, AMatchFadesInPausesRestartsReplaysAFeaturedMoveAndR
         EXPECT_EQ(l->back().first, 0xDE010000u); // the element's geometry
     }
     EXPECT_GT(seen_match.name_panel_most, 0u);
+}
+
+// --- Two computer participants on the runtime ------------------------------------------------------
+// The same mode and match with both participants under the computer's control from the set-up and a
+// three-minute time limit: the computer's slot step, decisions and command handlers (every handler
+// AiCommandHandlerTable binds at a named id; the idle command's decision at the others) and the real
+// action handlers drive the match to a decision or to its time limit; pad 4 then presses through the
+// result display. What the match recorded and the commands each slot was given are compared with
+// the record tests/records/play_computer_match.txt; after the command handlers change, rewrite it
+// with TVN2_REWRITE_RECORDS=1 (the test then passes and names the file it wrote).
+
+class PlayComputersOnTheRuntime : public PlayModeOnTheRuntime {
+protected:
+    void SetUp() override {
+        computers_play = true;
+        PlayModeOnTheRuntime::SetUp();
+    }
+    void TearDown() override {
+        PlayModeOnTheRuntime::TearDown();
+        computers_play = false;
+    }
+
+    // MatchResultFlags, the MatchResultEntry and each slot's commands, one item a line.
+    std::string match_record() const {
+        namespace mr = tvn2::play::match;
+        namespace ef = mr::entry_field;
+        std::ostringstream out;
+        out << "result_flags 0x" << std::hex << read_u32(mr::result_flags) << std::dec << "\n";
+        out << "result_entries " << read_u16(mr::result_entry_count) << "\n";
+        const std::uint32_t e = mr::result_entries;
+        out << "entry period " << static_cast<std::int16_t>(read_u16(e + ef::period)) << " minutes "
+            << static_cast<std::int16_t>(read_u16(e + ef::minutes)) << " seconds "
+            << static_cast<std::int16_t>(read_u16(e + ef::seconds)) << " finishing " << read_u16(e + ef::finishing)
+            << " flags 0x" << std::hex << read_u32(e + ef::flags) << std::dec << "\n";
+        // The actions the participants went through, and those that ran the stand-in.
+        out << "actions";
+        for (const std::int16_t a : seen_match.actions) {
+            out << " " << a;
+        }
+        out << "\nstand-in actions";
+        for (const std::int16_t a : tvn2_testing::stand_in_ids()) {
+            out << " " << a;
+        }
+        out << "\n";
+        // Each slot's history: its length, an FNV-1a hash of every (step, command) in order, the first
+        // 32 entries and how often each command was set.
+        for (std::uint32_t k = 0; k < 2; ++k) {
+            const auto& history = seen_match.commands[k];
+            std::uint64_t hash = 0xCBF29CE484222325ull;
+            std::map<std::int32_t, int> tally;
+            for (const auto& [step, command] : history) {
+                for (const std::uint32_t v : {static_cast<std::uint32_t>(step), static_cast<std::uint32_t>(command)}) {
+                    for (std::uint32_t b = 0; b < 4; ++b) {
+                        hash = (hash ^ ((v >> (8 * b)) & 0xFFu)) * 0x100000001B3ull;
+                    }
+                }
+                ++tally[command];
+            }
+            out << "slot " << k << " commands " << history.size() << " hash 0x" << std::hex << hash << std::dec
+                << "\n  first";
+            for (std::size_t i = 0; i < std::min<std::size_t>(history.size(), 32); ++i) {
+                out << " " << history[i].first << ":" << history[i].second;
+            }
+            out << "\n  tally";
+            for (const auto& [command, n] : tally) {
+                out << " " << command << "=" << n;
+            }
+            out << "\n";
+        }
+        return out.str();
+    }
+
+    // The guest memory the match leaves that does not depend on when the runtime's threads ran: the
+    // front end's match records and the whole play overlay (code, data, BSS and the participants).
+    std::vector<std::uint8_t> match_memory() const {
+        std::vector<std::uint8_t> m = read_bytes(0x8009B000u, 0x800A5000u - 0x8009B000u);
+        const std::vector<std::uint8_t> overlay = read_bytes(shell_vram, 0x80180000u - shell_vram);
+        m.insert(m.end(), overlay.begin(), overlay.end());
+        return m;
+    }
+};
+
+TEST_F(PlayComputersOnTheRuntime, TwoComputerParticipantsPlayToADecisionOrTheTimeLimitAsRecorded) {
+    const std::vector<Entry> entries = run({0, 0, 0});
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[2].mode, 'A'); // the mode came back to the loop
+    EXPECT_EQ(seen_match.runs, 1);
+    EXPECT_EQ(seen_match.teardowns, 1);
+    EXPECT_EQ(seen_match.heap_after_entry, seen_match.heap_before_entry);
+    EXPECT_LE(seen_match.highest_state, 10u);
+    namespace mr = tvn2::play::match;
+    EXPECT_NE(read_u8(mr::status) & mr::status_bit::match_over, 0);
+    EXPECT_EQ(read_u16(mr::result_entry_count), 1u);
+    // Decided at or before the three minutes: the entry's clock is inside the limit.
+    const auto minutes = static_cast<std::int16_t>(read_u16(mr::result_entries + mr::entry_field::minutes));
+    const auto seconds = static_cast<std::int16_t>(read_u16(mr::result_entries + mr::entry_field::seconds));
+    EXPECT_LE(60 * minutes + seconds, 180);
+    // The commands' buttons and stick start actions beyond standing (walks at least), and a standing
+    // participant's walking step keeps it inside the ring's sides at +-265.
+    EXPECT_GT(seen_match.actions.size(), 2u);
+    EXPECT_TRUE(seen_match.actions.contains(3)) << "no walk";
+    EXPECT_LE(seen_match.standing_farthest, 265.0f);
+    for (std::uint32_t k = 0; k < 2; ++k) {
+        EXPECT_GE(seen_match.commands[k].size(), 10u) << "slot " << k << " decides through the match";
+        for (const auto& [step, command] : seen_match.commands[k]) {
+            EXPECT_TRUE(command >= 0 && command < tvn2::play::ai::command_count) << step << " " << command;
+        }
+    }
+
+    const std::string record = match_record();
+    const std::string path = std::string(TVN2_TEST_RECORDS_DIR) + "/play_computer_match.txt";
+    if (std::getenv("TVN2_REWRITE_RECORDS") != nullptr) {
+        std::ofstream(path) << record;
+        std::cout << "rewrote " << path << "\n";
+    } else {
+        std::ifstream in(path);
+        ASSERT_TRUE(in) << "no record at " << path << " (TVN2_REWRITE_RECORDS=1 writes it)";
+        std::stringstream stored;
+        stored << in.rdbuf();
+        EXPECT_EQ(record, stored.str()) << "TVN2_REWRITE_RECORDS=1 rewrites the record after a deliberate change";
+    }
+
+    const std::vector<std::uint8_t> first = match_memory();
+    TearDown();
+    seen_match = MatchSeen{};
+    SetUp();
+    run({0, 0, 0});
+    EXPECT_EQ(match_record(), record);
+    EXPECT_TRUE(match_memory() == first);
 }
 
 } // namespace

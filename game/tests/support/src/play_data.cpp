@@ -1,8 +1,8 @@
 #include "tvn2_testing/play_data.h"
 
 #include "../sdk_math_constants.h"
-#include "tvn2/guest_abi.h"
 #include "tvn2/engine.h"
+#include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/ai.h"
@@ -130,6 +130,18 @@ void put_reach_probe_pose(std::uint8_t* rdram) {
     for (std::uint32_t k = 0; k < 4; ++k) {
         sh(rdram, animation_stream(k) + anim_stream::id, static_cast<std::uint16_t>(probe_pose_animation));
         sh(rdram, animation_stream(k) + anim_stream::frame, 0);
+    }
+}
+
+void pose_at_placement(std::uint8_t* rdram, GuestContext* ctx) {
+    const std::uint32_t k = static_cast<std::uint32_t>(ctx->r4) & 3u;
+    const auto at = static_cast<std::uint32_t>(ctx->r7);
+    for (std::uint32_t j = 1; j < 20; ++j) {
+        const std::uint32_t bone = skeletons + skeleton_size * k + skeleton_joint_size * j;
+        for (std::uint32_t w = 0; w < 12; w += 4) {
+            sw(rdram, bone + w, lw(rdram, at + w));
+            sw(rdram, bone + 0x18 + w, lw(rdram, at + w));
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 // words.
 #pragma once
 
+#include "guestos/guest_context.h"
 #include "tvn2/play/helper_data.h"
 
 #include <array>
@@ -81,6 +82,11 @@ void put_empty_move_lists(std::uint8_t* rdram);
 // frame 0, so the pose update reads no animation file.
 inline constexpr std::int16_t probe_pose_animation = 8278;
 void put_reach_probe_pose(std::uint8_t* rdram);
+
+// The engine's model update (vram tvn2::play::routine::update_model) without character models:
+// every joint 1-19 of slot a0's model skeleton, and its pose position, stands at the placement a3,
+// so the participant update takes the participant's position as each of its joint points.
+void pose_at_placement(std::uint8_t* rdram, GuestContext* ctx);
 
 // The computer opponents' command table with every command run by `handler` (the play tests put
 // the idle command's handler there, whose decision routine is faked).

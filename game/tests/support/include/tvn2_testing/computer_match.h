@@ -1,0 +1,60 @@
+// A headless match of four computer participants on ActionHarness, shared by the computer-match
+// soak and benchmark: the real match flow from its reset (placement, opening, play with its end
+// checks and clock, decision, result display), the computer's slot step with every command
+// handler that AiCommandHandlerTable binds at a named id (every other command runs the idle
+// command's handler, which decides), and the real action handlers at the ids their callers set
+// (every other action runs the recording stand-in, which stands again after six steps and notes the
+// action in stand_in_ids()); every 300th frame of play puts a participant into the walk, a strike or
+// the guarded stance. The set-up and those starts are drawn
+// from a seed; a match that has reached its result display starts again from its reset.
+#pragma once
+
+#include "tvn2_testing/action_harness.h"
+
+#include <cstdint>
+#include <random>
+#include <span>
+#include <string>
+
+namespace tvn2_testing {
+
+// The action handlers a computer match binds: real_action_handlers() and the hold exchange's
+// attacker (90) and defender (91), the ids each side names the other by.
+std::span<const HandlerAt> computer_match_action_handlers();
+
+// AiCommandTable: every command on the idle command's handler, then the rows of
+// AiCommandHandlerTable at named ids over it (their handlers put in the function map).
+void bind_named_command_handlers(std::uint8_t* rdram);
+
+class ComputerMatch : public ActionHarness {
+public:
+    void TestBody() override {}
+
+    // A fresh fixture and a set-up drawn from `seed`: four computer participants of a placed pool
+    // match in random pairs and places, carried meters and factors, levels, a time limit of one to
+    // three minutes, the random pool, the deciders' chance and pick lists. Ends with `finish`.
+    void start(std::uint32_t seed);
+    void finish() { TearDown(); }
+    // One frame of the match flow; restarts the match once its result has been shown 60 frames.
+    void frame();
+    // The first rule the state breaks (flow state above 10, meter 2 outside 0..100, meter 1 above
+    // its maximum, a related slot word outside -1..3, a command outside the table, a position or
+    // joint point 1 off the ring: x or z beyond the sides at +-265 for a standing participant, more
+    // than a grapple's reach of 235 beyond them for any other), or "".
+    std::string breach() const;
+
+    std::int32_t flow_state() const;
+    std::int32_t command_of(std::uint32_t slot) const;
+    using ActionHarness::action_of;
+    // Slot k's position along `axis` (0 x, 1 y, 2 z).
+    float position_of(std::uint32_t slot, std::uint32_t axis) const;
+    int matches_decided() const { return decided_; }
+
+private:
+    std::mt19937 stir_;
+    int play_frames_ = 0;
+    int display_frames_ = 0;
+    int decided_ = 0;
+};
+
+} // namespace tvn2_testing

@@ -1,0 +1,200 @@
+// The headless computer match of the soak and the benchmark (tests/support).
+#include "tvn2_testing/computer_match.h"
+
+#include "tvn2/game_functions.h"
+#include "tvn2/guest_abi.h"
+#include "tvn2/play/actor_records.h"
+#include "tvn2/play/ai.h"
+#include "tvn2/play/ai_stances.h"
+#include "tvn2/play/match_records.h"
+#include "tvn2/play/ring_motion.h"
+#include "tvn2/scene.h"
+#include "tvn2_testing/ai_command_handlers.h"
+#include "tvn2_testing/handler_fakes.h"
+#include "tvn2_testing/play_data.h"
+#include "tvn2_testing/play_mode_fakes.h"
+
+#include "quorix/sections.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace tvn2_testing {
+namespace {
+
+using namespace tvn2;
+using namespace tvn2::play;
+namespace sf = tvn2::play::slot_field;
+namespace af = tvn2::play::ai::field;
+
+constexpr std::uint32_t stand_in_base = 0x81F40000u;
+constexpr int result_shown_frames = 60; // result display frames before the match starts again
+// The ring's sides lie at x, z = +-265; the ring-edge actions snap a participant onto them, and
+// every ring zone of the set-up is the square of half-width 250. A standing participant's walking
+// step ends in the motion step, which puts its body back inside its zone (divisor 1.0), so it never
+// stands beyond the sides. Other actions correct by a part of the overshoot per step, and a
+// positioning grapple walks to a spot 150 beyond its opponent, so any participant keeps within a
+// grapple's reach of the sides.
+constexpr float ring_side = 265.0f;
+constexpr float grapple_reach = 265.0f + 150.0f + 85.0f;
+constexpr std::int16_t standing = 1;
+} // namespace
+
+std::span<const HandlerAt> computer_match_action_handlers() {
+    static const std::vector<HandlerAt> handlers = [] {
+        std::vector<HandlerAt> h(real_action_handlers().begin(), real_action_handlers().end());
+        h.push_back({90, 0x8010AC90u, func_8010AC90}); // hold exchange, attacker
+        h.push_back({91, 0x8010B1B8u, func_8010B1B8}); // hold exchange, defender
+        return h;
+    }();
+    return handlers;
+}
+
+void bind_named_command_handlers(std::uint8_t* rdram) {
+    put_ai_command_table(rdram, idle_command_handler);
+    quorix::add_loaded_function(idle_command_handler, func_8010DF38);
+    bind_ai_command_handlers(rdram, CommandIds::named_only);
+}
+
+void ComputerMatch::start(std::uint32_t seed) {
+    SetUp();
+    display_frames_ = 0;
+    decided_ = 0;
+    fakes().install(play_mode_fake_table()); // the replay's engine services
+    fakes().install(handler_fake_table());
+    // The model update stands every joint at the participant's position, as a posed model would
+    // (the play fakes' one leaves the skeletons, and so the joint points, at the origin).
+    quorix::add_loaded_function(routine::update_model, pose_at_placement);
+    stand_in_ids().clear();
+    set_stand_ins(stand_in_base, recording_stand_in);
+    for (const HandlerAt& h : computer_match_action_handlers()) {
+        set_handler(h.id, h.vram, h.fn);
+    }
+    bind_named_command_handlers(rdram);
+
+    std::mt19937 draw(seed);
+    stir_ = std::mt19937(seed ^ 0x5EEDu);
+    play_frames_ = 0;
+    const auto between = [&draw](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(draw); };
+    put_ring_motion_constants(rdram);
+    put_square_ring(250.0f);
+    write_f32(speed_pair_table, 4.0f);
+    write_f32(speed_pair_table + 4, 2.5f);
+    write_u32(pool_state, static_cast<std::uint32_t>(between(1, 1 << 30)));
+    write_u32(pool_increment, static_cast<std::uint32_t>(2 * between(0, 1000) + 1));
+
+    // A placed pool match of four computer participants in one of the three pairings.
+    write_u32(match::type_flags, match::type_bit::pool_placed);
+    write_u32(match::rule_flags, between(0, 1) != 0 ? match::rule_bit::no_countdown : 0u);
+    static constexpr std::uint8_t pairings[3][4] = {{1, 0, 3, 2}, {2, 3, 0, 1}, {3, 2, 1, 0}};
+    const std::uint8_t* opponents = pairings[between(0, 2)];
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        write_u16(match::selection_ids + 2 * k, static_cast<std::uint16_t>(1 + between(0, 30)));
+        write_u32(match::computer_masks + 4 * k, match::type_bit::pool_placed);
+        write_f32(match::pool_places + 8 * k, static_cast<float>(between(-200, 200)));
+        write_f32(match::pool_places + 8 * k + 4, static_cast<float>(between(-200, 200)));
+        write_u8(match::pool_opponents + k, opponents[k]);
+        write_u16(match::winner_bits + 2 * k, static_cast<std::uint16_t>(0x0001u << k));
+        write_u16(match::loser_bits + 2 * k, static_cast<std::uint16_t>(0x0010u << k));
+        write_u32(match::carried_result_bits + 4 * k, 0x10000000u << k);
+        write_u16(match::computer_levels + 2 * k, static_cast<std::uint16_t>(between(0, 4)));
+        const std::uint32_t c = match::carry_over + match::carry_over_size * k;
+        write_u8(c, static_cast<std::uint8_t>(between(64, 255)));
+        for (std::uint32_t i = 1; i < 6; ++i) {
+            write_u8(c + i, static_cast<std::uint8_t>(between(10, 90)));
+        }
+        write_u8(c + 6, static_cast<std::uint8_t>(between(0, 3)));
+        write_u8(c + 7, static_cast<std::uint8_t>(between(0, 3)));
+    }
+    for (std::uint32_t level = 0; level < 5; ++level) {
+        write_u32(ai::skill_by_level + 4 * level, 200 + 150 * level);
+    }
+    for (std::uint32_t code = 0; code < 4; ++code) {
+        write_u8(match::time_limits + code, static_cast<std::uint8_t>(code));
+    }
+    write_u8(match::time_limit_code, static_cast<std::uint8_t>(between(1, 3)));
+    // The deciders' chance tables and pick lists: every halfword a command id drawn from the whole
+    // table, so that each 6-byte list entry, wherever a list starts, names a command of the table
+    // with a threshold below its size.
+    for (std::uint32_t a = ai::stances::low::press_chances; a < ai::command_table; a += 2) {
+        write_u16(a, static_cast<std::uint16_t>(between(0, ai::command_count - 1)));
+    }
+    write_f64(match::difference_scale, 2.0);
+    write_u32(match::flow_state, 0);
+    write_u32(tvn2::draw_record_pool_word, 0x80680000u); // the clock caption's digits
+    put_reach_probe_pose(rdram);
+}
+
+void ComputerMatch::frame() {
+    // Every 300th frame of play one participant drawn from the pool of the set-up is put into the
+    // walk, a strike or the guarded stance, so that the commands meet those actions too.
+    if (flow_state() == 2 && ++play_frames_ % 300 == 0) {
+        static constexpr std::int16_t started[3] = {3, 34, 79};
+        const std::uint32_t pick = stir_();
+        set_action(pick & 3u, started[(pick >> 2) % 3]);
+    }
+    run(func_80127AA0);
+    if (flow_state() != 4) {
+        display_frames_ = 0;
+        return;
+    }
+    if (++display_frames_ == result_shown_frames) {
+        ++decided_;
+        display_frames_ = 0;
+        write_u8(match::status, 0);
+        write_u32(match::flow_state, 0);
+    }
+}
+
+std::int32_t ComputerMatch::flow_state() const {
+    return static_cast<std::int32_t>(read_u32(match::flow_state));
+}
+
+std::int32_t ComputerMatch::command_of(std::uint32_t k) const {
+    return static_cast<std::int32_t>(read_u32(ai::record(k) + af::command));
+}
+
+float ComputerMatch::position_of(std::uint32_t k, std::uint32_t axis) const {
+    return read_f32(slot(k) + sf::position + 4 * (axis % 3u));
+}
+
+std::string ComputerMatch::breach() const {
+    if (flow_state() < 0 || flow_state() > 10) {
+        return "flow state " + std::to_string(flow_state());
+    }
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        const std::string at = " of slot " + std::to_string(k);
+        const auto meter2 = static_cast<std::int16_t>(read_u16(slot(k) + sf::meter2));
+        if (meter2 < 0 || meter2 > 100) {
+            return "meter 2 " + std::to_string(meter2) + at;
+        }
+        const auto meter1 = static_cast<std::int16_t>(read_u16(slot(k) + sf::meter1));
+        const auto meter1_max = static_cast<std::int16_t>(read_u16(slot(k) + sf::meter1_max));
+        if (meter1 > meter1_max) {
+            return "meter 1 " + std::to_string(meter1) + " above " + std::to_string(meter1_max) + at;
+        }
+        for (const std::uint32_t w : {sf::holder, sf::faced, sf::pair_mate, sf::link_first, sf::link_second}) {
+            const auto v = static_cast<std::int32_t>(read_u32(slot(k) + w));
+            if (v < -1 || v > 3) {
+                return "slot word +0x" + std::to_string(w) + " = " + std::to_string(v) + at;
+            }
+        }
+        for (const std::uint32_t p : {slot(k) + sf::position, joint_point(slot(k), 1)}) {
+            const float x = read_f32(p), z = read_f32(p + 8);
+            const float bound = action_of(k) == standing ? ring_side : grapple_reach;
+            if (!(std::fabs(x) <= bound && std::fabs(z) <= bound)) {
+                return (p == slot(k) + sf::position ? "position (" : "joint point 1 (") + std::to_string(x) + ", " +
+                       std::to_string(z) + ") off the ring in action " + std::to_string(action_of(k)) + at;
+            }
+        }
+        const auto command = static_cast<std::int32_t>(read_u32(ai::record(k) + af::command));
+        if (command < 0 || command >= ai::command_count) {
+            return "command " + std::to_string(command) + at;
+        }
+    }
+    return {};
+}
+
+} // namespace tvn2_testing
