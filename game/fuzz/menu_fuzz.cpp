@@ -140,40 +140,21 @@ constexpr Range writable[] = {
     {setup::option_bytes, setup::option_bytes + setup::option_byte_count},
     {setup::selection_record, setup::selection_record + setup::selection_record_bytes},
     {0x8009C1C8u, 0x8009C1D8u},
-    // The slot fills and the copy-out: the match records the play overlay reads.
-    {play::slot_settings, play::slot_settings + play::slot_setting_bytes * play::match_slots},
-    {play::match_mode_word, play::match_mode_word + 4},
-    {play::match_format_word, play::match_format_word + 4},
-    {play::glyph_codes, play::glyph_codes + 2 * play::glyph_count},
-    {play::glyph_variants, play::glyph_variants + play::glyph_count},
-    {play::round_time_byte, play::round_time_byte + 1},
-    {play::rule_byte_12, play::rule_byte_12 + 1},
-    {play::stage_option_byte, play::rule_byte_0e + 1},
-    {play::rule_byte_10, play::rule_byte_10 + 1},
-    {play::rule_byte_0f, play::rule_byte_0f + 1},
-    {play::rule_byte_11, play::rule_byte_11 + 1},
-    {play::team_rule_byte, play::team_rule_byte + 1},
-    {play::rule_byte_01, play::rule_byte_01 + 1},
-    {play::decision_option, play::decision_option + 1},
-    {play::music_byte, play::music_byte + 1},
     {random_seed, random_seed + 4},
     {display::requested_kind, display::crossfade_step + 4}, // the backdrop asked for and its cross-fade
     {user_records, user_records + 16 * user_record_bytes}, // the record list reloads the table
     {0x80178FD8u, 0x80178FD8u + 4 * 32},                  // the group list and button rows
-    // The simulated match: the outcome word, the result entry, the time and side values and the
-    // entrant records; the outcome record's history rows; the rating's winner side.
-    {match_outcome, match_outcome + 4},
-    {0x800A313Cu, 0x800A3154u},
-    {simulation::result_index, simulation::result_index + 2},
-    {simulation::minutes_byte, simulation::side_q + 8},
-    {simulation::entrant_records, simulation::entrant_records + 4 * simulation::entrant_bytes},
-    {outcomes::history_rows, outcomes::history_rows + outcomes::history_row_bytes * outcomes::history_row_count},
-    {results::winner_side, results::winner_side + 4},
     {bracket::toggle, bracket::anim_choice + 4}, // the bracket's toggle and animation state
     // Screen 10: the save-derived blocks' words and the record marker word.
     {fesave::outcome_table_word, fesave::outcome_order_word + 4},
     {0x8016A584u, 0x8016A588u},
 };
+
+// The ranges above and those of a match handed to play or simulated.
+const std::vector<Range>& all_writable() {
+    static const std::vector<Range> all = tvn2_fuzz::with_match_ranges(writable);
+    return all;
+}
 
 std::uint8_t controls[16];
 int frame_number = 0;
@@ -322,7 +303,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      lw(rdram, heap_live_count), live);
         std::abort();
     }
-    if (tvn2_fuzz::report_writes_outside(rdram, watched_begin, before, writable, "menu fuzz") != 0) {
+    if (tvn2_fuzz::report_writes_outside(rdram, watched_begin, before, all_writable(), "menu fuzz") != 0) {
         std::abort();
     }
     return 0;

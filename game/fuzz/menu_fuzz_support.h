@@ -4,6 +4,9 @@
 #pragma once
 
 #include "tvn2/guest_abi.h"
+#include "tvn2/menu.h"
+#include "tvn2/menu_results.h"
+#include "tvn2/play/match_words.h"
 #include "tvn2/text.h"
 
 #include "guestos/guest_memory.h"
@@ -12,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <vector>
 
 namespace tvn2_fuzz {
@@ -75,6 +79,53 @@ void copy_windows(std::uint8_t* rdram, const Windows& windows, const std::uint8_
 struct Range {
     std::uint32_t begin, end;
 };
+
+// What a match set-up handed to play or a simulated match writes, for the programs that reach
+// the hand-off or the simulation.
+namespace match_ranges {
+namespace play = tvn2::play;
+using namespace tvn2::menu;
+inline constexpr Range writable[] = {
+    // The slot fills and the copy-out: the match records the play overlay reads.
+    {play::slot_settings, play::slot_settings + play::slot_setting_bytes * play::match_slots},
+    {play::match_mode_word, play::match_mode_word + 4},
+    {play::match_format_word, play::match_format_word + 4},
+    {play::glyph_codes, play::glyph_codes + 2 * play::glyph_count},
+    {play::glyph_variants, play::glyph_variants + play::glyph_count},
+    {play::round_time_byte, play::round_time_byte + 1},
+    {play::rule_byte_12, play::rule_byte_12 + 1},
+    {play::stage_option_byte, play::rule_byte_0e + 1},
+    {play::rule_byte_10, play::rule_byte_10 + 1},
+    {play::rule_byte_0f, play::rule_byte_0f + 1},
+    {play::rule_byte_11, play::rule_byte_11 + 1},
+    {play::team_rule_byte, play::team_rule_byte + 1},
+    {play::rule_byte_01, play::rule_byte_01 + 1},
+    {play::decision_option, play::decision_option + 1},
+    {play::music_byte, play::music_byte + 1},
+    // The slots' codes, controllers, character codes and ports the fill writes.
+    {slot_words_a, slot_words_a + 16},
+    {port_words, port_words + 16},
+    {0x800A35B8u, 0x800A35C8u},
+    {0x800A0730u, 0x800A0740u},
+    {0x800A24B0u, 0x800A24C0u},
+    // The simulated match: the outcome word, the result entry, the time and side values and the
+    // entrant records; the outcome record's history rows; the rating's winner side.
+    {match_outcome, match_outcome + 4},
+    {0x800A313Cu, 0x800A3154u},
+    {simulation::result_index, simulation::result_index + 2},
+    {simulation::minutes_byte, simulation::side_q + 8},
+    {simulation::entrant_records, simulation::entrant_records + 4 * simulation::entrant_bytes},
+    {outcomes::history_rows, outcomes::history_rows + outcomes::history_row_bytes * outcomes::history_row_count},
+    {results::winner_side, results::winner_side + 4},
+};
+} // namespace match_ranges
+
+// A program's own ranges followed by those of a match.
+inline std::vector<Range> with_match_ranges(std::span<const Range> own) {
+    std::vector<Range> all(own.begin(), own.end());
+    all.insert(all.end(), std::begin(match_ranges::writable), std::end(match_ranges::writable));
+    return all;
+}
 
 // The host bytes behind guest memory from `begin` (word aligned, inside the readable region):
 // guest memory is one block of host-order words, byte a at host offset a ^ 3.

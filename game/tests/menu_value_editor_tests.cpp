@@ -476,6 +476,9 @@ TEST_F(ValueEditor, OnlyBlanksStoreAnEmptyRowNameAndKeepOtherItemsOpen) {
     const std::uint32_t row = commands::slot_rows + commands::slot_row_bytes * 2;
     put_text(row, blanks);
     open(ve::code::row_name);
+    // The row's text is edited only for a set-up without a user record; storing the set-up then
+    // leaves the text's first byte alone.
+    write_u32(user_record_index, 0xFFFFFFFFu);
     EXPECT_EQ(v0(func_8015CDE8, {23}), 12u);
     EXPECT_EQ(text(row), "");
     EXPECT_EQ(read_u32(ve::text_stored), 1u);
