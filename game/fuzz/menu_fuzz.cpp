@@ -96,19 +96,6 @@ constexpr Range writable[] = {
     {text_slot_area, text_slot_area + 40 * 88},                     // the text slots of the prompts
     {0x80040878u, 0x800408A0u},                                     // the sound glue's music and sound words
     {0x80047D60u, 0x80047D64u},                                     // the sound driver's mono flag (screens 14, 15)
-    // Screen 12's steps: the progression record and stage rows, the unlock flags, queue and kept
-    // arguments, the participant images, the grade handed to play and a simulated match's words.
-    {0x8009C194u, 0x8009C195u},
-    {0x8009C1A0u, 0x8009C3AAu},
-    {0x800B5D14u, 0x800B5D15u},
-    {0x800B5CC0u, 0x800B5F64u},
-    {0x800A440Cu, 0x800A4418u},
-    {0x800A3F90u, 0x800A3FC8u},
-    {0x800A3144u, 0x800A3158u},
-    {0x800A3408u, 0x800A3409u},
-    {0x800A33E4u, 0x800A33E6u},
-    {0x8009D5DCu, 0x8009D5E0u},
-    {0x8009FCE0u, 0x8009FD50u},
     {text_default_colour, text_default_colour + 8},                 // the text renderer's colours
     {image_cache_table, text_slot_area},                            // the image cache the text images use
     {text_image_budget, text_image_budget + 4},                     // aged by the resource cache

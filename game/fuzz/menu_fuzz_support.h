@@ -80,8 +80,8 @@ struct Range {
     std::uint32_t begin, end;
 };
 
-// What a match set-up handed to play or a simulated match writes, for the programs that reach
-// the hand-off or the simulation.
+// What screen 12's steps, a match set-up handed to play and a simulated match write, for the
+// programs that reach them.
 namespace match_ranges {
 namespace play = tvn2::play;
 using namespace tvn2::menu;
@@ -102,6 +102,19 @@ inline constexpr Range writable[] = {
     {play::rule_byte_01, play::rule_byte_01 + 1},
     {play::decision_option, play::decision_option + 1},
     {play::music_byte, play::music_byte + 1},
+    // Screen 12's steps: the progression record and stage rows, the unlock flags, queue and kept
+    // arguments, the participant images, the grade handed to play and a simulated match's words.
+    {0x8009C194u, 0x8009C195u},
+    {0x8009C1A0u, 0x8009C3AAu},
+    {0x800B5D14u, 0x800B5D15u},
+    {0x800B5CC0u, 0x800B5F64u},
+    {0x800A440Cu, 0x800A4418u},
+    {0x800A3F90u, 0x800A3FC8u},
+    {0x800A3144u, 0x800A3158u},
+    {0x800A3408u, 0x800A3409u},
+    {0x800A33E4u, 0x800A33E6u},
+    {0x8009D5DCu, 0x8009D5E0u},
+    {0x8009FCE0u, 0x8009FD50u},
     // The slots' codes, controllers, character codes and ports the fill writes.
     {slot_words_a, slot_words_a + 16},
     {port_words, port_words + 16},

@@ -115,20 +115,8 @@ constexpr tvn2_fuzz::Range writable[] = {
     {m::current_screen, m::current_screen + 2}, // set by the run between its parts
     {m::pad_pressed, m::pad_repeat + 2},        // the frames' pads
     {0x807F0000u, 0x80800000u},                 // the stack
-    // Screen 12's steps: the progression record and stage rows, the unlock flags, queue and kept
-    // arguments, the participant images, the grade handed to play, the chosen row, the message
-    // value and a simulated match's words with the random seed it draws from.
-    {0x8009C194u, 0x8009C195u},
-    {0x8009C1A0u, 0x8009C3AAu},
-    {0x800B5D14u, 0x800B5D15u},
-    {0x800B5CC0u, 0x800B5F64u},
-    {0x800A440Cu, 0x800A4418u},
-    {0x800A3F90u, 0x800A3FC8u},
-    {0x800A3144u, 0x800A3158u},
-    {0x800A3408u, 0x800A3409u},
-    {0x800A33E4u, 0x800A33E6u},
-    {0x8009D5DCu, 0x8009D5E0u},
-    {0x8009FCE0u, 0x8009FD50u},
+    // Beside the shared ranges of screen 12 and a match: the chosen row, the state words, the
+    // random seed.
     {m::selection_index, m::selection_index + 1},
     {m::state_arg_a, m::state_arg_a + 4},
     {m::state_arg_b, m::state_arg_b + 4},
