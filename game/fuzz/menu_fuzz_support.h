@@ -80,6 +80,20 @@ struct Range {
     std::uint32_t begin, end;
 };
 
+// The match rule bytes the copy-out writes for the play overlay.
+inline constexpr Range rule_bytes[] = {
+    {tvn2::play::round_time_byte, tvn2::play::round_time_byte + 1},
+    {tvn2::play::rule_byte_12, tvn2::play::rule_byte_12 + 1},
+    {tvn2::play::stage_option_byte, tvn2::play::rule_byte_0e + 1},
+    {tvn2::play::rule_byte_10, tvn2::play::rule_byte_10 + 1},
+    {tvn2::play::rule_byte_0f, tvn2::play::rule_byte_0f + 1},
+    {tvn2::play::rule_byte_11, tvn2::play::rule_byte_11 + 1},
+    {tvn2::play::team_rule_byte, tvn2::play::team_rule_byte + 1},
+    {tvn2::play::rule_byte_01, tvn2::play::rule_byte_01 + 1},
+    {tvn2::play::decision_option, tvn2::play::decision_option + 1},
+    {tvn2::play::music_byte, tvn2::play::music_byte + 1},
+};
+
 // What screen 12's steps, a match set-up handed to play and a simulated match write, for the
 // programs that reach them.
 namespace match_ranges {
@@ -92,16 +106,6 @@ inline constexpr Range writable[] = {
     {play::match_format_word, play::match_format_word + 4},
     {play::glyph_codes, play::glyph_codes + 2 * play::glyph_count},
     {play::glyph_variants, play::glyph_variants + play::glyph_count},
-    {play::round_time_byte, play::round_time_byte + 1},
-    {play::rule_byte_12, play::rule_byte_12 + 1},
-    {play::stage_option_byte, play::rule_byte_0e + 1},
-    {play::rule_byte_10, play::rule_byte_10 + 1},
-    {play::rule_byte_0f, play::rule_byte_0f + 1},
-    {play::rule_byte_11, play::rule_byte_11 + 1},
-    {play::team_rule_byte, play::team_rule_byte + 1},
-    {play::rule_byte_01, play::rule_byte_01 + 1},
-    {play::decision_option, play::decision_option + 1},
-    {play::music_byte, play::music_byte + 1},
     // Screen 12's steps: the progression record and stage rows, the unlock flags, queue and kept
     // arguments, the participant images, the grade handed to play and a simulated match's words.
     {0x8009C194u, 0x8009C195u},
@@ -136,6 +140,7 @@ inline constexpr Range writable[] = {
 // A program's own ranges followed by those of a match.
 inline std::vector<Range> with_match_ranges(std::span<const Range> own) {
     std::vector<Range> all(own.begin(), own.end());
+    all.insert(all.end(), std::begin(rule_bytes), std::end(rule_bytes));
     all.insert(all.end(), std::begin(match_ranges::writable), std::end(match_ranges::writable));
     return all;
 }

@@ -67,16 +67,6 @@ constexpr tvn2_fuzz::Range writable[] = {
     {play::glyph_variants, play::glyph_variants + 40},
     {play::glyph_records, play::slot_levels + 8},
     {play::glyph_levels, play::glyph_levels + 40},
-    {play::round_time_byte, play::round_time_byte + 1},
-    {play::rule_byte_12, play::rule_byte_12 + 1},
-    {play::stage_option_byte, play::rule_byte_0e + 1},
-    {play::rule_byte_10, play::rule_byte_10 + 1},
-    {play::rule_byte_0f, play::rule_byte_0f + 1},
-    {play::rule_byte_11, play::rule_byte_11 + 1},
-    {play::team_rule_byte, play::team_rule_byte + 1},
-    {play::rule_byte_01, play::rule_byte_01 + 1},
-    {play::decision_option, play::decision_option + 1},
-    {play::music_byte, play::music_byte + 1},
     {random_seed, random_seed + 4},
     {m::setup_side_word, m::setup_side_word + 4},
     {m::setup::mode_half, m::setup::entry_table + 50 * 12}, // the set-up block
@@ -105,6 +95,13 @@ guestos::RdramRegion& region() {
 void no_effect(std::uint8_t*, GuestContext* ctx) {
     ctx->r2 = 0;
 }
+
+// The ranges above and the match rule bytes.
+const std::vector<tvn2_fuzz::Range> all_writable = [] {
+    std::vector<tvn2_fuzz::Range> all(std::begin(writable), std::end(writable));
+    all.insert(all.end(), std::begin(tvn2_fuzz::rule_bytes), std::end(tvn2_fuzz::rule_bytes));
+    return all;
+}();
 
 } // namespace
 
@@ -174,7 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tvn2_fuzz::call(rdram, func_80159678, {0x80u | (data[15] & 7u)});
     tvn2_fuzz::call(rdram, func_801597F0, {});
 
-    if (tvn2_fuzz::report_writes_outside(rdram, watched_begin, before, writable, "menu steps fuzz") != 0) {
+    if (tvn2_fuzz::report_writes_outside(rdram, watched_begin, before, all_writable, "menu steps fuzz") != 0) {
         std::abort();
     }
     return 0;
