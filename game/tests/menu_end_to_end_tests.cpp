@@ -1094,8 +1094,18 @@ TEST_F(ProgressionRun, ThePlayedRowIsRecordedAndTheUnlockAwardHandsOff) {
     EXPECT_EQ(read_u16(s12::choice_half), 0x000Du);
     ASSERT_EQ(read_u16(node_of(12, 10) + node::kind), 0x061Cu);
 
-    // Screen 12's frame: the row list's entry list is drawn and runs through the interpreter.
-    {
+    // Screen 12's frame, drawn on guest memory that is put back afterwards, once with row 0 marked
+    // and once with no row marked. The pad is released first, or the frame would take the held A
+    // as another press of the focused 0x61C and play the row. Each entry row of the list starts
+    // with its colour (grey for a row that is not marked, then black for its texts) and draws its
+    // text box at its own height.
+    write_u16(pad_pressed, 0);
+    write_u16(pad_repeat, 0);
+    struct DrawnRow {
+        std::uint32_t colour = 0;
+        std::vector<std::int16_t> ys; // the heights of the row's first vertices
+    };
+    const auto row_list_drawn = [&](std::uint8_t cursor) {
         const std::vector<std::uint8_t> saved(rdram, rdram + rdram_bytes);
         for (std::uint32_t s = 0; s < screen_count; ++s) {
             for (std::uint32_t i = 0; s != 12 && i < screen12_nodes(s); ++i) {
@@ -1106,18 +1116,56 @@ TEST_F(ProgressionRun, ThePlayedRowIsRecordedAndTheUnlockAwardHandsOff) {
         for (std::uint32_t k = 0; k < 0x1800; ++k) {
             write_u8(microcode_text + k, static_cast<std::uint8_t>(k * 7 + 1));
         }
+        for (const std::uint32_t a : {0x801752B8u, 0x801752C0u, 0x801752C8u, 0x801752D0u}) {
+            sdf(rdram, a, a == 0x801752B8u || a == 0x801752C8u ? 0.3 : 1.0); // rows 38 apart at v = 127
+        }
+        write_u8(node_of(12, 4) + node::edited, cursor);
         step();
         step();
+        EXPECT_EQ(read_u8(node_of(12, 4) + node::edited), cursor);
         const std::uint32_t slot = slot_of(12, 4);
         const std::uint32_t list = slot == 0 ? 0u : read_u32(slot + sn::display_list);
-        ASSERT_NE(list, 0u);
-        EXPECT_FALSE(tvn2_testing::walk_display_list(rdram, list).commands.empty());
-        TaskRun run;
-        ListInterpreter interpreter;
-        interpreter.interpret(microcode_text, microcode_text + 0x1000, list & 0x1FFFFFFFu, run);
-        EXPECT_TRUE(run.unknown.empty());
+        std::vector<DrawnRow> rows;
+        if (list != 0) {
+            const auto commands = tvn2_testing::walk_display_list(rdram, list).commands;
+            for (std::size_t i = 0; i + 1 < commands.size(); ++i) {
+                const auto& c = commands[i];
+                if (c.op() == 0xFA && commands[i + 1].op() == 0xFA) {
+                    rows.push_back({c.w1, {}});
+                } else if (c.op() == 0x01 && c.depth == 0 && !rows.empty() && rows.back().ys.empty()) {
+                    for (std::uint32_t v = 0; v < ((c.w0 >> 12) & 0xFFu); ++v) {
+                        rows.back().ys.push_back(s16(0x80000000u | (c.w1 + 16 * v + 2)));
+                    }
+                }
+            }
+            TaskRun run;
+            ListInterpreter interpreter;
+            interpreter.interpret(microcode_text, microcode_text + 0x1000, list & 0x1FFFFFFFu, run);
+            EXPECT_TRUE(run.unknown.empty());
+        }
         std::copy(saved.begin(), saved.end(), rdram);
+        return rows;
+    };
+    // No row of this synthetic stage holds an entrant, so the list's last-row index is -1; the
+    // drawer reads it unsigned and fills its three-row window (rows 0-2, each an empty entry).
+    ASSERT_EQ(read_u16(node_of(12, 4) + node::state), 0xFFFFu);
+    const std::vector<DrawnRow> marked = row_list_drawn(read_u8(node_of(12, 4) + node::edited));
+    const std::vector<DrawnRow> unmarked = row_list_drawn(0xFF);
+    constexpr std::uint32_t grey = 0x808080FFu, coloured = 0x000000FFu;
+    ASSERT_EQ(unmarked.size(), 3u); // no row marked: all three grey
+    ASSERT_EQ(marked.size(), 3u);
+    for (const DrawnRow& row : unmarked) {
+        EXPECT_EQ(row.colour, grey);
+        ASSERT_FALSE(row.ys.empty());
     }
+    // Marked: rows 1 and 2 grey in their places, then row 0 in colour on top, in row 0's place.
+    EXPECT_EQ(marked[0].colour, grey);
+    EXPECT_EQ(marked[0].ys, unmarked[1].ys);
+    EXPECT_EQ(marked[1].colour, grey);
+    EXPECT_EQ(marked[1].ys, unmarked[2].ys);
+    EXPECT_EQ(marked[2].colour, coloured);
+    EXPECT_EQ(marked[2].ys, unmarked[0].ys);
+    EXPECT_NE(unmarked[0].ys, unmarked[1].ys);
 
     write_u32(match_outcome, 0);
     frame(button::a); // 0x61C: row 0 simulated, recorded, awarded and handed off
