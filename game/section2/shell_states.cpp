@@ -329,8 +329,8 @@ void run_state(std::uint8_t* rdram, GuestContext* ctx, std::int32_t s) {
         go_to(rdram, 80);
         const std::int32_t a = load_s32(rdram, argument_a);
         call(rdram, ctx, func_80101C84, load_s32(rdram, argument_b) < 0 ? u32(a) : listed_entry(rdram, a));
-        call_vram(rdram, ctx, menu::member_turn, 1, 0xC01, 7); // menus' overlay
-        call_vram(rdram, ctx, menu::member_turn, 2, 0xC01, 6); // menus' overlay
+        call_vram(rdram, ctx, menu::show_variant, 1, 0xC01, 7); // menus' overlay
+        call_vram(rdram, ctx, menu::show_variant, 2, 0xC01, 6); // menus' overlay
         request_sound(rdram, sound::cursor);
         return;
     }

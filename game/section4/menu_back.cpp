@@ -66,7 +66,7 @@ void leave_member_screens(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t 
             set_node_u16(rdram, n7, node::state, 0);
             call(rdram, ctx, func_80166C34, 24);
             sw(rdram, pick_flags, 1);
-            call_vram(rdram, ctx, step::turn_member, 0);
+            call(rdram, ctx, func_8015F9CC, 0);
         }
         break;
     }
@@ -139,7 +139,7 @@ bool leave(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t current, std::u
     }
     case 24:
         if (lw(rdram, pick_flags) != 2) {
-            call_vram(rdram, ctx, step::leave_24);
+            call(rdram, ctx, func_8015FE50);
         }
         [[fallthrough]];
     case 25:

@@ -388,11 +388,11 @@ void b_table(Handler& h) {
             if (v == 0) {
                 h.r = back_code;
             } else if (v == 3) {
-                h.r = h.via(step::member_pick, u32(-2));
+                h.r = h.direct(func_8015FEE0, u32(-2));
                 set_participants(rdram, 0xFFFFFFFFu);
             } else {
                 h.r = back_code;
-                h.via(step::member_pick, 0xFFFFFFFFu);
+                h.direct(func_8015FEE0, 0xFFFFFFFFu);
             }
         } else {
             h.k = h.nib(8) != 0 ? 7 : 8;

@@ -394,10 +394,10 @@ std::int32_t leave_setup_page(const Command& c) {
         return back_code;
     }
     if (c.state(c.n) != 0) {
-        c.via(step::member_pick, u32(static_cast<std::int16_t>(c.state(c.n))));
+        c.direct(func_8015FEE0, u32(static_cast<std::int16_t>(c.state(c.n))));
         return c.s;
     }
-    if (c.via(cmd::push_check, c.kind(c.n)) != 0) {
+    if (c.direct(func_801603C0) != 0) {
         c.via(cmd::open_message, 1028, lw(rdram, state_arg_a));
         c.drop();
         sw(rdram, state_arg_a, u32(entry_id(rdram, c.param())));
@@ -426,7 +426,7 @@ std::int32_t append_member(const Command& c) {
         sh(rdram, setup_entry(m) + entry::id, static_cast<std::uint16_t>(entry_id(rdram, e)));
     }
     sw(rdram, edit_index, u32(m + 1));
-    c.via(step::member_pick, 2);
+    c.direct(func_8015FEE0, 2);
     return c.s;
 }
 

@@ -30,7 +30,6 @@ constexpr std::uint32_t button_rows = 0x80170648u;       // 8-byte rows {kind 7,
 constexpr std::uint32_t opened_value = 0x801181C8u;      // s16, the value a node had when it was opened
 constexpr std::uint32_t normal_look = 0x8017109Cu;       // {s8 level, u8 look} of a closed node
 constexpr std::uint32_t edit_look = 0x80171096u;         // {s8 level, u8 look} of an opened node
-constexpr std::uint32_t choice_setup_vram = 0x8015FAF0u; // the grid's set-up of screen 15
 constexpr std::int32_t unlock_fourth_option = 59, unlock_wide_option = 58;
 constexpr std::uint16_t opened_kind = 0x510Au; // list code 25's node that keeps its place
 
@@ -185,7 +184,7 @@ void func_801491F8(std::uint8_t* rdram, GuestContext* ctx) {
 // @size 0x98
 void func_80149248(std::uint8_t* rdram, GuestContext* ctx) {
     sh(rdram, screen_record(screen15) + screen::state, 1);
-    call_vram(rdram, ctx, choice_setup_vram);
+    call(rdram, ctx, func_8015FAF0);
     for (std::int32_t k = 0; k < screen15_options; ++k) {
         set_node_flags(rdram, node15(rdram, k), node::off, 0);
     }

@@ -63,7 +63,7 @@ void func_8011F268(std::uint8_t* rdram, GuestContext* ctx) {
     sw(rdram, edit_index, u32(e + 1));
     const bool done = q >= lh(rdram, picks_needed);
     if (a0 != 0) {
-        r = s32(call_vram(rdram, ctx, step::next_pick, u32(e)));
+        r = s32(call(rdram, ctx, func_8015FB70, u32(e)));
         set_node_flags(rdram, node_at(rdram, overlay_screen, 1), 0x1u, 0);
         const std::uint32_t n0 = node_at(rdram, overlay_screen, 0);
         set_node_u16(rdram, n0, node::kind, 0x608);
@@ -118,7 +118,7 @@ void func_8011F268(std::uint8_t* rdram, GuestContext* ctx) {
                 if (v < glyph_slot_count) { // a node value past the table writes nothing
                     sh(rdram, glyph_slots + 2u * v, static_cast<std::uint16_t>(glyph));
                 }
-                call_vram(rdram, ctx, step::turn_member, 0);
+                call(rdram, ctx, func_8015F9CC, 0);
                 sw(rdram, pick_flags, 1);
                 if (lh(rdram, history_count) > 0) {
                     sh(rdram, history_count, static_cast<std::uint16_t>(lh(rdram, history_count) - 1));
@@ -132,12 +132,12 @@ void func_8011F268(std::uint8_t* rdram, GuestContext* ctx) {
                 }
                 call(rdram, ctx, func_8014DE8C, s);
             } else if (flags == 2) {
-                call_vram(rdram, ctx, step::member_pick, 0);
+                call(rdram, ctx, func_8015FEE0, 0);
                 sw(rdram, layout_code, u32(-14));
                 sw(rdram, rest_frames, 0);
                 r = 24;
             } else {
-                r = s32(call_vram(rdram, ctx, step::next_pick, u32(e)));
+                r = s32(call(rdram, ctx, func_8015FB70, u32(e)));
             }
             break;
         }

@@ -105,7 +105,7 @@ std::int32_t screen_prompts(std::uint8_t* rdram, GuestContext* ctx, std::uint32_
     }
     case 25:
     case 26:
-        if (s32(call_vram(rdram, ctx, step::member_state)) < 0) {
+        if (s32(call(rdram, ctx, func_8015F544)) < 0) {
             prompt(rdram, ctx, 0xF0CE, 0, 0);
         } else if (node_u16(rdram, n, node::kind) == 0x6241) {
             prompt(rdram, ctx, 0xF0C5, 0, 0);
@@ -114,7 +114,7 @@ std::int32_t screen_prompts(std::uint8_t* rdram, GuestContext* ctx, std::uint32_
     case 27:
     case 28:
     case 29:
-        if (call_vram(rdram, ctx, step::member_state) != 0) {
+        if (call(rdram, ctx, func_8015F544) != 0) {
             prompt(rdram, ctx, 0xF0CE, 0, 0);
         }
         break;
@@ -257,7 +257,7 @@ void func_80124074(std::uint8_t* rdram, GuestContext* ctx) {
         if ((flags & 0x90u) != 0x10u) {
             const bool own = lw(rdram, pick_flags) != 4;
             if (lhu(rdram, prompt_hidden_half) == 0) {
-                const std::int32_t message = call_vram(rdram, ctx, step::member_state) != 0 ? 0xF0CE : 0xF0CD;
+                const std::int32_t message = call(rdram, ctx, func_8015F544) != 0 ? 0xF0CE : 0xF0CD;
                 prompt(rdram, ctx, message, lhu(rdram, n + 0x7C), own ? 1 : 0);
             }
             const std::uint32_t at = lw(rdram, list_table_word) + u32(x74) + b4c;

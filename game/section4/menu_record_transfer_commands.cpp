@@ -138,7 +138,7 @@ std::uint32_t Step::grid_press_characters() const {
         set_word(rdram, edit_index, e + 1);
         call(rdram, ctx, func_80166498, take_header);
         request_sound(rdram, sound::start);
-        return call_vram(rdram, ctx, pick_screen_24, u32(e));
+        return call(rdram, ctx, func_8015FB70, u32(e));
     }
     const std::int32_t picked = word(rdram, picked_word);
     if (picked < 0) {

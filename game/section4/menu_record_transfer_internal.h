@@ -72,7 +72,6 @@ inline constexpr std::uint32_t records_write = 0x800F8144u;        // user recor
 inline constexpr std::uint32_t outcomes_write = 0x800FB324u;       // (outcome table) into the save, written
 inline constexpr std::uint32_t open_message = 0x8010128Cu;         // (message code, argument)
 inline constexpr std::uint32_t status_word = 0x80115EC8u;          // result of the last save or pak operation
-inline constexpr std::uint32_t pick_screen_24 = 0x8015FB70u;       // (set-up entry): screen id
 
 inline std::uint32_t node10(const std::uint8_t* rdram, std::int32_t k) {
     return node_at(rdram, screen_id, k);

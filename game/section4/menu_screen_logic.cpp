@@ -105,7 +105,7 @@ bool edit_value(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t n) {
     std::int32_t v = v0;
     std::uint32_t kind = lbu(rdram, e + descriptor::format) & 0xFu;
     if (kind == 8) {
-        kind = s32(call_vram(rdram, ctx, step::member_state)) >= 0 ? 3u : 0u;
+        kind = s32(call(rdram, ctx, func_8015F544)) >= 0 ? 3u : 0u;
     }
     switch (kind) {
     case 2:

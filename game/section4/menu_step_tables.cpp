@@ -408,10 +408,10 @@ bool input_step(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f) {
     case 24:
         if (node_u16(rdram, node_k(rdram, f, 7), node::state) == 0) {
             if ((held(rdram) & (button::l | button::c_left)) != 0) {
-                via(rdram, ctx, step::turn_member, 0xFFFFFFFFu);
+                call(rdram, ctx, func_8015F9CC, 0xFFFFFFFFu);
                 f.r = s32(f.s);
             } else if ((held(rdram) & (button::r | button::c_right)) != 0) {
-                via(rdram, ctx, step::turn_member, 1);
+                call(rdram, ctx, func_8015F9CC, 1);
                 f.r = s32(f.s);
             }
         }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <utility>
@@ -417,6 +418,7 @@ TEST_F(MenuCommands, OptionsConfirmationGoesBackToScreen17AndKeepsTheCursorInThe
 
 TEST_F(MenuCommands, EntryIndexesFromRecordsOutsideTheTableWriteNothing) {
     build();
+    empty_character_files(); // command 0x425 shows the member from the asset files
     const std::uint32_t table_end = setup_entries + setup_entry_bytes * setup_entry_count;
     for (std::uint32_t i = 0; i < 16; ++i) {
         write_u8(table_end + i, 0xA5);
@@ -502,7 +504,8 @@ TEST_F(MenuCommands, BranchingRowsRunTheStepOfTheirNodeKindScreenOrState) {
     // Only the answer and the history are checked; or the header layer leaves the set-up's
     // headers (header 0 the plain picture and invisible, header 9 no longer fading).
     // Or screen 10's grid was entered with the button as the tool (the cursor on column 0).
-    constexpr std::uint32_t back_only = 1u, headers_left = 2u, grid_entered = 3u;
+    // Or screen 24's copy dialog was cancelled (the edit mode back to 1).
+    constexpr std::uint32_t back_only = 1u, headers_left = 2u, grid_entered = 3u, copy_cancelled = 4u;
     const Case cases[] = {
         {"member START", 19, 0x418, 0x3281, 0, 0, 0, 19, 0, 19, 1}, // the group list opens
         {"other START", 19, 0x418, 0x0700, 1, 0, 0, 19, 0, 19, 1},  // the member nodes refreshed
@@ -510,7 +513,7 @@ TEST_F(MenuCommands, BranchingRowsRunTheStepOfTheirNodeKindScreenOrState) {
         {"sub-screen 65C", 9, 0x422, 0x065C, 0, 0, 45, 45, cmd::sub_screen_65c, 0, 2},
         {"page back node", 9, 0x423, 0x0638, 0, 4, 0, back_code, back_only, 0, 1}, // the B handler
         {"page list state 4", 9, 0x423, 0, 0, 4, 0, back_code, back_only, 0, 1},
-        {"page member", 9, 0x423, 0, 0xFFFE, 0, 0, 9, step::member_pick, 0xFFFFFFFEu, 2},
+        {"page member", 9, 0x423, 0, 0xFFFE, 0, 0, 9, copy_cancelled, 0, 1},
         {"page leave", 9, 0x423, 0, 0, 0, 0, back_code, headers_left, 0, 1},
         {"slot list 44D", 9, 0x44D, 0x0C05, 0, 0, 0, 10, grid_entered, 0, 1}, // screen 10's grid
     };
@@ -538,6 +541,9 @@ TEST_F(MenuCommands, BranchingRowsRunTheStepOfTheirNodeKindScreenOrState) {
             if (left) {
                 EXPECT_EQ(read_u16(node_of(overlay_screen, 0) + node::kind), 0x0600u) << c.what;
             }
+        } else if (c.step == copy_cancelled) {
+            EXPECT_EQ(read_u32(pick_flags), 1u) << c.what;
+            EXPECT_EQ(read_u32(sound_request), sound::back) << c.what;
         } else if (c.step == grid_entered) {
             EXPECT_EQ(read_u16(record(10) + screen::selected), 6u) << c.what;
             EXPECT_EQ(read_u32(0x80176568u), 0u) << c.what;
@@ -581,12 +587,16 @@ TEST_F(MenuCommands, LeavingAPageThatAsksFirstNamesTheEntrysMemberToTheMessageBo
         put_entry(3, 0x2A, 0);
         write_u32(state_arg_a, 0x77);
         history_of({popped, 0x0109});
-        fakes().script(cmd::push_check, {1});
+        // Screen 24's edited character holds a name the stored one does not: saving asks first.
+        for (std::uint32_t b = 0; b < 4; ++b) {
+            write_u32(std::array{0x8011926Cu, 0x80118EB4u, 0x80176630u, 0x8017905Cu}[b], 0x80600000u + 0x400 * b);
+        }
+        write_string(0x80600000u, "X");
+        write_u16(record(24) + screen::state, 3);
         EXPECT_EQ(run(0x423), 19);
         ASSERT_EQ(calls_to(cmd::open_message), 1u);
         EXPECT_EQ(first_arg(cmd::open_message), 1028u);
         EXPECT_EQ(fakes().calls_to(cmd::open_message)[0].args[1], 0x77u); // the argument before
-        EXPECT_EQ(first_arg(cmd::push_check), 0x0700u);
         EXPECT_EQ(count(), 0); // one entry dropped, one popped
         EXPECT_EQ(read_u32(state_arg_a), popped == 0x0014 ? 0x802Au : 0x2Au) << popped;
     }

@@ -356,13 +356,14 @@ TEST_F(MenuLogic, ScreenTenListClampsToItsBoundsAndScreen24TurnsTheMember) {
     EXPECT_FALSE(played());
 
     on(24);
+    const std::uint32_t shown = node_of(overlay_screen, 10); // names the variant shown
+    write_u16(shown + node::kind, 0x8400);
     logic(b::l | b::a, b::l);
-    ASSERT_EQ(calls_to(step::turn_member), 1u);
-    EXPECT_EQ(fakes().calls_to(step::turn_member).front().args[0], 0xFFFFFFFFu);
+    EXPECT_EQ(read_u16(shown + node::kind), 0x8403u);
     EXPECT_EQ(count(), 0); // handled: A did not confirm
     write_u16(node_of(24, 7) + node::state, 1);
     logic(b::l);
-    EXPECT_EQ(calls_to(step::turn_member), 1u);
+    EXPECT_EQ(read_u16(shown + node::kind), 0x8403u);
 }
 
 TEST_F(MenuLogic, BackStepLeavingAndReturning) {
@@ -426,7 +427,9 @@ TEST_F(MenuLogic, PickAdvanceByModeKind) {
         EXPECT_EQ(read_u32(slot_participants + 4 * i), 0xFFFFFFFFu);
     }
     EXPECT_EQ(static_cast<std::int32_t>(read_u32(layout_code)), -14);
-    EXPECT_EQ(fakes().calls_to(step::member_pick).front().args[0], 0u);
+    // The copy dialog of screen 24 opened.
+    EXPECT_EQ(read_u16(node_of(24, 7) + node::state), 1u);
+    EXPECT_EQ(read_u16(record(24) + screen::selected), 7u);
 }
 
 TEST_F(MenuLogic, TheModeKindTenPickWritesItsGlyphOnlyInsideItsTable) {

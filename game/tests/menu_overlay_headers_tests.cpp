@@ -39,6 +39,7 @@ protected:
         }
         tables.screen(overlay_screen, headers);
         init();
+        empty_character_files(); // command 0x425 shows its member from the asset files
         write_u8(0x8017109Eu, static_cast<std::uint8_t>(style_speed)); // MotionStyleTable entry 5
         write_u8(0x8017109Fu, style_step);
         write_u16(current_screen, item_screen);

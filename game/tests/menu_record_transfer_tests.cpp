@@ -36,7 +36,8 @@ constexpr std::uint32_t error_word = 0x800A3FCCu;
 constexpr std::uint32_t pak_check = 0x800F53D8u, records_read = 0x800FBBE8u, characters_read = 0x800FB458u;
 constexpr std::uint32_t records_write = 0x800FBC9Cu, characters_write = 0x800FB7F0u;
 constexpr std::uint32_t cartridge_write = 0x800F8144u, outcomes_write = 0x800FB324u;
-constexpr std::uint32_t message = 0x8010128Cu, screen_24 = 0x8015FB70u;
+constexpr std::uint32_t message = 0x8010128Cu;
+constexpr std::uint32_t edited_entry = 0x8017838Au, edited_variants = 0x8011926Cu;
 constexpr std::uint32_t button_table = 0x801705D4u;
 constexpr std::uint32_t status_entry = 0x80500000u;
 constexpr std::uint32_t all_ones = 0xFFFFFFFFu;
@@ -87,10 +88,12 @@ protected:
         tvn2_test::asset_files()[tvn2::asset_card_sources] = std::vector<std::uint8_t>(4 * 49, 0);
         tvn2_test::asset_files()[tvn2::asset_message_table] = std::vector<std::uint8_t>(8, 0);
         tvn2_test::asset_files()[1009] = {1, 2, 3};
-        for (std::uint32_t s = 0; s < 16; ++s) {
+        // Records 0-15 are the templates', record 16 index 0's (the pak side characters build from it).
+        for (std::uint32_t s = 0; s <= 16; ++s) {
             write_u16(static_records + 0x20 * s + tvn2::static_record::profile_source_200, 1009);
             write_u16(static_records + 0x20 * s + tvn2::static_record::profile_source_40, 1009);
         }
+        write_u32(tvn2::character_code_list, static_records + 0x20 * 16);
         quorix::add_loaded_function(tvn2::frontend_card_build, tvn2_test::no_profile_field);
         quorix::add_loaded_function(tvn2::frontend_profile_build, tvn2_test::no_profile_field);
         guestos::reset_external_messages();
@@ -563,26 +566,30 @@ TEST_F(RecordTransfer, ListSubmodesOpenWithoutThePak) {
 }
 
 TEST_F(RecordTransfer, TakingACharacterNeedsAFreeSetUpEntry) {
+    characters();
+    serve_characters();
     open_records();
     write_u16(mode_word, 1);
     enter(0x626);
     EXPECT_EQ(kind(8), 0x3163u);
     cursor(1, 4);
     write_u32(edit_index, 7);
-    fakes().script(screen_24, {24});
-    EXPECT_EQ(step(5), 24u);
+    const std::uint32_t before = live();
+    EXPECT_EQ(step(5), 24u); // screen 24 opened for the entry, its edit blocks held
     EXPECT_EQ(read_u16(setup_entries + 12 * 7), 0xD05u);
     EXPECT_EQ(read_u32(edit_index), 8u);
     EXPECT_EQ(read_u32(pick_flags), 4u);
-    ASSERT_EQ(fakes().calls_to(screen_24).size(), 1u);
-    EXPECT_EQ(fakes().calls_to(screen_24).front().args[0], 7u);
+    EXPECT_EQ(read_u16(edited_entry), 7u);
+    EXPECT_NE(read_u32(edited_variants), 0u);
+    EXPECT_EQ(live(), before + 6);
     // All 50 entries used: nothing is appended and screen 24 does not open.
-    fakes().clear_calls();
+    write_u16(edited_entry, 0);
     write_u32(edit_index, 50);
     write_u32(pick_flags, 0);
     const std::vector<std::uint8_t> after = read_bytes(setup_entries + 12 * 49, 24);
     EXPECT_EQ(step(5), 10u);
-    EXPECT_TRUE(fakes().calls_to(screen_24).empty());
+    EXPECT_EQ(read_u16(edited_entry), 0u);
+    EXPECT_EQ(live(), before + 6);
     EXPECT_EQ(read_u32(edit_index), 50u);
     EXPECT_EQ(read_u32(pick_flags), 0u);
     EXPECT_EQ(read_bytes(setup_entries + 12 * 49, 24), after);

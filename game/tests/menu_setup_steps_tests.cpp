@@ -260,7 +260,10 @@ TEST_F(SetupSteps, ScreenFifteenButtonsOpenAndCloseTheGrid) {
     write_u16(node(15, 3) + 0x74, 5);
     write_u16(node(15, 3) + node::flags, node::off);
     EXPECT_EQ(result(func_80149248), 15);
-    EXPECT_EQ(fakes().calls_to(0x8015FAF0u).size(), 1u);
+    // The texts of the grid: their block taken and the text words pointed at it.
+    const std::uint32_t texts = read_u32(0x80118CCCu);
+    ASSERT_NE(texts, 0u);
+    EXPECT_EQ(read_u32(0x80119398u + 8 * 7 + 4), texts + 33 * 15);
     EXPECT_EQ(read_u16(record(15) + screen::state), 1u);
     for (std::uint32_t k = 0; k < 3; ++k) {
         EXPECT_NE(flags(node(15, k)) & node::off, 0) << k;

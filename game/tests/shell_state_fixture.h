@@ -66,7 +66,7 @@ protected:
         install_fakes<m::mode_kind, m::member_image, m::member_actor, m::member_scene, m::results_continue,
                       m::scene_busy, m::slot_update, m::results_next_screen, m::member_screen_setup, m::setup_copy_out,
                       m::setup_records_fill, m::close_407, m::results_league, m::series_step, m::close_408,
-                      m::list_step, m::results_setup, m::close_409, m::close_40a, m::member_turn, m::browser_nodes,
+                      m::list_step, m::results_setup, m::close_409, m::close_40a, m::show_variant, m::browser_nodes,
                       m::browser_leave, m::screen32_value, m::presentation, m::overlay_update, m::node_values,
                       m::page_end, m::results_fill>(f);
         install_fakes<i::slot_update, i::background_slots, i::slots_update, i::slot_fill>(f);

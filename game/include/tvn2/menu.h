@@ -476,11 +476,6 @@ inline constexpr std::uint32_t list_value = 0x800FF8BCu;   // (group, entry)
 inline constexpr std::uint32_t list_entry = 0x800FF9F8u;   // (g): list entry of g
 inline constexpr std::uint32_t list_icons = 0x800FFF78u;   // (g): icon bits of g
 // Node and screen set-up, input and command steps.
-inline constexpr std::uint32_t member_state = 0x8015F544u; // negative, zero or positive
-inline constexpr std::uint32_t turn_member = 0x8015F9CCu;  // (-1, 0 or 1)
-inline constexpr std::uint32_t next_pick = 0x8015FB70u;    // (previous index): screen id
-inline constexpr std::uint32_t leave_24 = 0x8015FE50u;
-inline constexpr std::uint32_t member_pick = 0x8015FEE0u;
 inline constexpr std::uint32_t sound_check = 0x80160844u; // (0 or 1)
 inline constexpr std::uint32_t leave_25 = 0x801608E4u;
 inline constexpr std::uint32_t input_25 = 0x80160A48u;

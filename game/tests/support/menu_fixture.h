@@ -5,6 +5,8 @@
 // of the three entries. Drawing is checked with the display-list decoder.
 #pragma once
 
+#include "tvn2/assets.h"
+#include "tvn2/characters.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
@@ -259,6 +261,27 @@ protected:
             write_u32(0x80170E80u + 4 * f, failing_script);
         }
         write_u8(0x80170F7Du, 0);
+    }
+
+    // Character data of no content, for the steps that build a character from asset files (a
+    // copy's source shown on screen 24): every asset file empty (file and size tables of zeros),
+    // character index 0's static record and the default profile sources naming file 1, and the
+    // front-end overlay's card and profile builders as stand-ins of no effect.
+    void empty_character_files() {
+        quorix::add_loaded_function(tvn2::frontend_card_build, no_profile_field);
+        quorix::add_loaded_function(tvn2::frontend_profile_build, no_profile_field);
+        constexpr std::uint32_t tables = 0x807A0000u, static_record = 0x807AD000u;
+        for (std::uint32_t i = 0; i < tvn2::asset_table_words; ++i) {
+            write_u32(tables + 4 * i, 0);
+        }
+        write_u32(tvn2::asset_file_table_word, tables);
+        write_u32(tvn2::asset_size_table_word, tables);
+        write_u16(static_record + tvn2::static_record::profile_source_200, 1);
+        write_u16(static_record + tvn2::static_record::profile_source_40, 1);
+        write_u32(tvn2::character_code_list, static_record);
+        for (std::uint32_t k = 0; k < 3; ++k) {
+            write_u32(tvn2::default_profile_sources + 4 * k, 0x00010001u);
+        }
     }
 
     MenuTables tables{nullptr};

@@ -29,13 +29,12 @@ const std::array rows = {
     TVN2_FAKE_ROW(0x800F677Cu, "record close: (word)", nullptr),
     TVN2_FAKE_ROW(0x800FB190u, "outcome counters (block) and history rows from the save image", nullptr),
     TVN2_FAKE_ROW(0x800FB324u, "outcome counters (block) and history rows into the save, written", nullptr),
+    // Section-2 packers that the edited character reaches through the lookup (tests that check the
+    // packed bytes register section 2's own).
+    TVN2_FAKE_ROW(0x800FE188u, "entry table packed: (172 u16, 161-byte area)", nullptr),
+    TVN2_FAKE_ROW(0x800FE224u, "entry table unpacked: (172 u16, 161-byte area)", nullptr),
+    TVN2_FAKE_ROW(0x800FE33Cu, "fields packed: (50 u16, 19-byte area)", nullptr),
     // Screen, set-up and command steps of the menu's other parts.
-    TVN2_FAKE_ROW(0x8015F544u, "member state: negative, zero or positive", nullptr),
-    TVN2_FAKE_ROW(0x8015F9CCu, "turn member: (-1, 0 or 1)", nullptr),
-    TVN2_FAKE_ROW(0x8015FAF0u, "choice grid set-up of screen 15", nullptr),
-    TVN2_FAKE_ROW(0x8015FB70u, "next pick: (previous index): screen id (v0 -1 unless scripted)", none),
-    TVN2_FAKE_ROW(0x8015FE50u, "leave step of screen 24", nullptr),
-    TVN2_FAKE_ROW(0x8015FEE0u, "member pick (v0 -1 unless scripted)", none),
     TVN2_FAKE_ROW(0x80160844u, "sound check: (0 or 1)", nullptr),
     TVN2_FAKE_ROW(0x801608E4u, "leave step of screen 25", nullptr),
     TVN2_FAKE_ROW(0x80160A48u, "input step of screen 25 (v0 -1 unless scripted)", none),
