@@ -70,6 +70,7 @@ constexpr std::uint32_t stack_top = 0x807FFF00u;
 constexpr std::uint32_t watched_begin = 0x80000000u;
 constexpr std::uint32_t watched_bytes = 0x800000u;
 constexpr std::uint32_t text_slot_area = 0x80630000u;
+constexpr std::uint32_t character_files = 0x80700000u; // empty asset tables and a static record
 constexpr std::size_t header = 34 * 2 + 16 + 8;
 constexpr int frames = 200;
 constexpr std::uint32_t setup_block_end = setup_entries + setup_entry_bytes * setup_entry_count;
@@ -229,6 +230,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sw(rdram, draw_record_pool_word, record_pool);
     sw(rdram, text_image_cache, image_cache_table);
     run(rdram, func_800F0C40);
+    tvn2_fuzz::empty_character_files(rdram, character_files, character_files + 0x10000);
 
     static std::vector<std::uint8_t> before;
     tvn2_fuzz::snapshot(rdram, watched_begin, watched_bytes, before);
@@ -280,6 +282,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The save-derived blocks that screens 10 and 30 open are given back by the back step; a run
     // that ends on one of them leaves them to the shell, which closes them.
     run(rdram, func_800FB030);
+    // So are the edited character's blocks that screens 24 and 15 take.
+    run(rdram, func_8015FE50);
     // Images the drawers left in the resource cache go once the shell's aging passes them by.
     for (int i = 0; i < 4; ++i) {
         run(rdram, func_800F0FC8);

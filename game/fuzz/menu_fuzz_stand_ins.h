@@ -27,8 +27,11 @@ inline constexpr std::uint32_t menu_stand_ins[] = {
     0x800FB190u, // the outcome counters and history rows from the save
     0x800FB324u, // both into the save
     0x800F6B7Cu, // the short names into the save
-    0x800FE33Cu, // the record packer of screens 28 and 29 (section 2, through the lookup)
-    0x8015FAF0u, // the choice grid of screen 15
+    0x800FE33Cu, // the record packer of screens 24, 28 and 29 (section 2, through the lookup)
+    0x800FE188u, // the entry-table packers of the edited character (section 2, through the lookup)
+    0x800FE224u,
+    0x800FDC40u, // the front-end overlay's card and profile builders (main-segment lookups)
+    0x800FE490u,
 };
 
 // The menu's screen and command steps, the shell's save and message routines and the post-match
@@ -47,11 +50,6 @@ inline constexpr std::uint32_t menu_answering[] = {
     0x800FBBE8u,
     0x800FBC9Cu,
     tvn2::menu::commands::save_area_pack,
-    tvn2::menu::step::member_state,
-    tvn2::menu::step::turn_member,
-    tvn2::menu::step::next_pick,
-    tvn2::menu::step::leave_24,
-    tvn2::menu::step::member_pick,
     tvn2::menu::step::sound_check,
     tvn2::menu::step::leave_25,
     tvn2::menu::step::input_25,
@@ -76,7 +74,6 @@ inline constexpr std::uint32_t menu_answering[] = {
     tvn2::menu::commands::command_427,
     tvn2::menu::commands::command_42f,
     tvn2::menu::commands::open_message,
-    tvn2::menu::commands::push_check,
     tvn2::menu::commands::roster_store,
     tvn2::menu::commands::settings_load,
     tvn2::menu::commands::settings_store,
@@ -128,7 +125,7 @@ inline void install_menu_stand_ins() {
         {0x801645B8u, func_801645B8}, {0x80165EE0u, func_80165EE0}, {0x80165F30u, func_80165F30},
         {0x80166498u, func_80166498}, {0x80166C34u, func_80166C34}, {0x80167FBCu, func_80167FBC},
         {0x80168110u, func_80168110}, {0x80168A90u, func_80168A90}, {0x8015F2A8u, func_8015F2A8},
-        {0x80158318u, func_80158318}, {0x80158FBCu, func_80158FBC},
+        {0x80158318u, func_80158318}, {0x80158FBCu, func_80158FBC}, {0x8015FA48u, func_8015FA48},
     };
     for (const auto& [vram, fn] : resident) {
         quorix::add_loaded_function(vram, fn);

@@ -1,8 +1,10 @@
 // What the menu fuzz programs share: guest bytes filled from an input, text images planted in
-// the image cache as the cache itself would key them, and the check that a run wrote guest memory
-// only inside the ranges it may write.
+// the image cache as the cache itself would key them, character data of no content, and the check
+// that a run wrote guest memory only inside the ranges it may write.
 #pragma once
 
+#include "tvn2/assets.h"
+#include "tvn2/characters.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_results.h"
@@ -55,6 +57,24 @@ inline void plant_text_image(std::uint8_t* rdram, std::uint32_t table, std::uint
     tvn2::sh(rdram, r + ti::style, style);
     tvn2::sh(rdram, r + ti::key_length, length);
     tvn2::sw(rdram, r + ti::key_hash, hash);
+}
+
+// Character data of no content, for the programs whose runs open the edited character (screen 24,
+// a copy's source shown on an actor slot), which builds characters from asset files: the asset
+// file and size tables at `tables` all zero (every file empty), character index 0's static record
+// at `record` and the default profile sources naming file 1. Without them the character routines
+// would read the tables behind null words.
+inline void empty_character_files(std::uint8_t* rdram, std::uint32_t tables, std::uint32_t record) {
+    guestos::fill_guest(rdram, guestos::sign_extend_addr(tables), 0, tvn2::asset_file_table_bytes);
+    tvn2::sw(rdram, tvn2::asset_file_table_word, tables);
+    tvn2::sw(rdram, tvn2::asset_size_table_word, tables);
+    guestos::fill_guest(rdram, guestos::sign_extend_addr(record), 0, tvn2::static_record::bytes);
+    tvn2::sh(rdram, record + tvn2::static_record::profile_source_200, 1);
+    tvn2::sh(rdram, record + tvn2::static_record::profile_source_40, 1);
+    tvn2::sw(rdram, tvn2::character_code_list, record);
+    for (std::uint32_t k = 0; k < 3; ++k) {
+        tvn2::sw(rdram, tvn2::default_profile_sources + 4 * k, 0x00010001u);
+    }
 }
 
 // A guest range that an input fills.

@@ -44,6 +44,7 @@ constexpr std::uint32_t stage_list_area = 0x80510000u; // the stage value lists'
 constexpr std::uint32_t record_pool = 0x80600000u;
 constexpr std::uint32_t image_cache_table = 0x80620000u;
 constexpr std::uint32_t text_slot_area = 0x80630000u;
+constexpr std::uint32_t character_files = 0x80700000u; // empty asset tables and a static record
 constexpr std::uint32_t stack_top = 0x807FFF00u;
 constexpr std::uint32_t watched_begin = 0x80000000u;
 constexpr std::uint32_t watched_bytes = 0x800000u;
@@ -208,6 +209,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     tvn2_fuzz::menu_answers = {rest, rest_size, offset};
 
+    tvn2_fuzz::empty_character_files(rdram, character_files, character_files + 0x10000);
     static std::vector<std::uint8_t> before;
     tvn2_fuzz::snapshot(rdram, watched_begin, watched_bytes, before);
 
