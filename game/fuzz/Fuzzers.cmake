@@ -271,7 +271,7 @@ tvn2_add_fuzz_target(tvn2_menu_fuzz CORPUS menu SECONDS 10 RUNS 100
         section4/menu_screen12_slots.cpp section4/menu_stage_setup.cpp section4/menu_result_recording.cpp
         section4/menu_screen12_progress.cpp
         section4/menu_entry_browser.cpp section4/menu_value_screens.cpp section4/menu_value_screens_group.cpp
-        section4/menu_edit_character.cpp)
+        section4/menu_edit_character.cpp section4/menu_profile_values.cpp)
 # The menu's set-up steps: arbitrary counts, mode, stage word, pairing, stage and entry records,
 # section-4 pairing tables and node actions through the pairing set-up, the stage layout and 200
 # frames of the screen logic with arbitrary pads on screens 8 and 13, checked for writes outside
@@ -285,7 +285,7 @@ tvn2_add_fuzz_target(tvn2_menu_setup_fuzz CORPUS menu_setup SECONDS 10 RUNS 100
         section4/menu_selection_copy.cpp section4/menu_screen_access.cpp section4/menu_navigation.cpp
         section4/menu_records.cpp section4/menu_screen12_nodes.cpp section4/menu_unlock_award.cpp
         section4/menu_screen12_slots.cpp section4/menu_stage_setup.cpp section4/menu_result_recording.cpp
-        section4/menu_screen12_progress.cpp section4/menu_edit_character.cpp)
+        section4/menu_screen12_progress.cpp section4/menu_edit_character.cpp section4/menu_profile_values.cpp)
 # The menu's list and cell drawers: arbitrary nodes, layouts, section-4 tables, section-2 list
 # tables, listed records and image sizes through the value cells, swatch rows, choice row, row-bar
 # list and table lists, checked for where the list and the vertex cursor end and for writes
@@ -311,7 +311,19 @@ tvn2_add_fuzz_target(tvn2_menu_slots_fuzz CORPUS menu_slots SECONDS 10 RUNS 300
         section4/menu_value_editor_input.cpp section4/menu_value_confirm.cpp section4/menu_open_step.cpp
         section4/menu_commands.cpp section4/menu_page_texts.cpp section4/menu_screen12_nodes.cpp
         section4/menu_unlock_award.cpp section4/menu_screen12_slots.cpp section4/menu_stage_setup.cpp
-        section4/menu_result_recording.cpp section4/menu_screen12_progress.cpp
+        section4/menu_result_recording.cpp section4/menu_screen12_progress.cpp section4/menu_profile_values.cpp
+    LIBFUZZER_ARGS -max_len=8192)
+# The record transfer screen and the edited character's data: arbitrary user records, template and
+# pak-side character and variant records, save-restored records, card sources, button table,
+# nodes and edit blocks through screen 10's open, 100 frames of the screen logic on it, its leave
+# and the appearance editor's load and apply, checked for writes outside their records.
+tvn2_add_fuzz_target(tvn2_menu_characters_fuzz CORPUS menu_characters SECONDS 10 RUNS 200
+    SOURCES fuzz/menu_characters_fuzz.cpp section4/menu_record_transfer.cpp
+        section4/menu_record_transfer_commands.cpp section4/menu_screen_logic.cpp section4/menu_step_tables.cpp
+        section4/menu_commands.cpp section4/menu_buttons.cpp section4/menu_back.cpp section4/menu_prompts.cpp
+        section4/menu_screen_access.cpp section4/menu_records.cpp section4/menu_record_list.cpp
+        section4/menu_profile_values.cpp section1/character_data.cpp section1/characters.cpp
+        section2/save_outcomes.cpp section1/assets.cpp section1/heap.cpp
     LIBFUZZER_ARGS -max_len=8192)
 # The unlock condition scripts: arbitrary script bytes and addresses, unlock flags, set-up entries,
 # slots, progression records, save image and character properties through the interpreter and

@@ -21,8 +21,7 @@ namespace tvn2_fuzz {
 // Every routine the menu core reaches through the function lookup.
 inline constexpr std::uint32_t menu_stand_ins[] = {
     0x800FE2C4u, // the front-end overlay's profile readers and slot fields (main-segment lookups)
-    0x800FE424u,
-    0x800FE884u,
+    0x800FE424u, 0x800FE884u,
     0x800F677Cu, // the record close of screen 9
     0x800FB190u, // the outcome counters and history rows from the save
     0x800FB324u, // both into the save
@@ -50,9 +49,6 @@ inline constexpr std::uint32_t menu_answering[] = {
     0x800FBBE8u,
     0x800FBC9Cu,
     tvn2::menu::commands::save_area_pack,
-    tvn2::menu::step::sound_check,
-    tvn2::menu::step::leave_25,
-    tvn2::menu::step::input_25,
     tvn2::menu::step::late_26,
     tvn2::menu::step::enter_24,
     tvn2::menu::step::b_26,
@@ -71,13 +67,11 @@ inline constexpr std::uint32_t menu_answering[] = {
     tvn2::menu::commands::area2_restore,
     tvn2::menu::commands::area2_store,
     tvn2::menu::commands::area2_values,
-    tvn2::menu::commands::command_427,
     tvn2::menu::commands::command_42f,
     tvn2::menu::commands::open_message,
     tvn2::menu::commands::roster_store,
     tvn2::menu::commands::settings_load,
     tvn2::menu::commands::settings_store,
-    tvn2::menu::commands::sub_screen_65c,
 };
 
 // The bytes of the input the answering stand-ins give, read in turn.
@@ -126,6 +120,7 @@ inline void install_menu_stand_ins() {
         {0x80166498u, func_80166498}, {0x80166C34u, func_80166C34}, {0x80167FBCu, func_80167FBC},
         {0x80168110u, func_80168110}, {0x80168A90u, func_80168A90}, {0x8015F2A8u, func_8015F2A8},
         {0x80158318u, func_80158318}, {0x80158FBCu, func_80158FBC}, {0x8015FA48u, func_8015FA48},
+        {0x80160560u, func_80160560},
     };
     for (const auto& [vram, fn] : resident) {
         quorix::add_loaded_function(vram, fn);

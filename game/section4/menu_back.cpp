@@ -150,7 +150,7 @@ bool leave(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t current, std::u
             r = 25;
             return false;
         }
-        call_vram(rdram, ctx, step::leave_25);
+        call(rdram, ctx, func_801608E4);
         [[fallthrough]];
     case 26: {
         const std::int32_t s = s32(lw(rdram, pick_flags));

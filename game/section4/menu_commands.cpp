@@ -369,7 +369,7 @@ std::int32_t sub_screen_choice(const Command& c) {
         return c.s;
     }
     switch (c.kind(c.n)) {
-    case 0x065C: set_participants(c.rdram, all_ones); return c.via(cmd::sub_screen_65c);
+    case 0x065C: set_participants(c.rdram, all_ones); return c.direct(func_801605B8);
     case 0x065D: set_participants(c.rdram, all_ones); return 26;
     case 0x065E:
         sh(c.rdram, screen_record(27) + screen::state, 0);
@@ -430,21 +430,23 @@ std::int32_t append_member(const Command& c) {
     return c.s;
 }
 
-// 0x427: the pair values of node 8 taken over (or its other step), then back.
+// 0x427: screen 25's values kept, then back: while node 8 is open its four working slots are
+// packed back into it (two to a halfword, each slot its low byte, so that an empty slot, -1, does
+// not wipe its neighbour) and it is closed; otherwise the screen's values are stored.
 std::int32_t take_pair(const Command& c) {
     std::uint8_t* rdram = c.rdram;
     if (c.kind(c.n) != cmd::back_kind) {
         const std::uint32_t n8 = c.node(8);
         if (c.state(n8) != 0) {
             const auto packed = [rdram](std::uint32_t at) {
-                return static_cast<std::uint16_t>((lhu(rdram, at + 2) << 8) | lhu(rdram, at));
+                return static_cast<std::uint16_t>(((lhu(rdram, at + 2) & 0xFFu) << 8) | (lhu(rdram, at) & 0xFFu));
             };
             c.screen_cursor(25, 8);
             set_node_u16(rdram, n8, cmd::node_pair_a, packed(cmd::pair_halves));
             set_node_u16(rdram, n8, cmd::node_pair_b, packed(cmd::pair_halves + 4));
             c.direct(func_801494CC, 25, 25);
         } else {
-            c.via(cmd::command_427);
+            c.direct(func_8016092C);
         }
         c.sound(sound::start);
     }

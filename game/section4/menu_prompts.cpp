@@ -219,7 +219,7 @@ void func_80124074(std::uint8_t* rdram, GuestContext* ctx) {
                 result = 0;
             }
         } else if (kind == 0x5109) {
-            if (prompt(rdram, ctx, 0xF0C4, 0, 0) == 1 && s32(call_vram(rdram, ctx, step::sound_check, 0)) < 0) {
+            if (prompt(rdram, ctx, 0xF0C4, 0, 0) == 1 && s32(call(rdram, ctx, func_80160844, 0)) < 0) {
                 const std::uint32_t id = lhu(rdram, sound_id_table + 4u * u32(x74) + 2u);
                 call(rdram, ctx, func_800169C8, u32(static_cast<std::int16_t>(id)) | 0x2000u);
             }
@@ -231,8 +231,7 @@ void func_80124074(std::uint8_t* rdram, GuestContext* ctx) {
                 result = 0;
             }
         } else if (kind == 0x5106 || kind == 0x5107) {
-            if (x74 != 0 && prompt(rdram, ctx, 0xF0C4, 0, 0) == 1 &&
-                s32(call_vram(rdram, ctx, step::sound_check, 1)) > 0) {
+            if (x74 != 0 && prompt(rdram, ctx, 0xF0C4, 0, 0) == 1 && s32(call(rdram, ctx, func_80160844, 1)) > 0) {
                 const std::int32_t z = x74 + (kind == 0x5107 ? 63 : 0);
                 call(rdram, ctx, func_8001707C, u32(z) | 0x2000u);
             }

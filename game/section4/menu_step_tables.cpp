@@ -419,7 +419,7 @@ bool input_step(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f) {
     case 25:
         if ((action_of(rdram, f.n) == 0x41C && node_u16(rdram, f.n, node::state) != 0) ||
             node_u16(rdram, node_k(rdram, f, 8), node::state) != 0) {
-            f.r = via(rdram, ctx, step::input_25);
+            f.r = s32(call(rdram, ctx, func_80160A48));
         }
         break;
     case 26:

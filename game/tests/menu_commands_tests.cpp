@@ -507,10 +507,9 @@ TEST_F(MenuCommands, BranchingRowsRunTheStepOfTheirNodeKindScreenOrState) {
     // Or screen 24's copy dialog was cancelled (the edit mode back to 1).
     constexpr std::uint32_t back_only = 1u, headers_left = 2u, grid_entered = 3u, copy_cancelled = 4u;
     const Case cases[] = {
-        {"member START", 19, 0x418, 0x3281, 0, 0, 0, 19, 0, 19, 1}, // the group list opens
-        {"other START", 19, 0x418, 0x0700, 1, 0, 0, 19, 0, 19, 1},  // the member nodes refreshed
-        {"list 17", 17, 0x41C, 0, 0, 0, 0, 17, 0, 0, 1},            // the rule screen places its nodes
-        {"sub-screen 65C", 9, 0x422, 0x065C, 0, 0, 45, 45, cmd::sub_screen_65c, 0, 2},
+        {"member START", 19, 0x418, 0x3281, 0, 0, 0, 19, 0, 19, 1},                // the group list opens
+        {"other START", 19, 0x418, 0x0700, 1, 0, 0, 19, 0, 19, 1},                 // the member nodes refreshed
+        {"list 17", 17, 0x41C, 0, 0, 0, 0, 17, 0, 0, 1},                           // the rule screen places its nodes
         {"page back node", 9, 0x423, 0x0638, 0, 4, 0, back_code, back_only, 0, 1}, // the B handler
         {"page list state 4", 9, 0x423, 0, 0, 4, 0, back_code, back_only, 0, 1},
         {"page member", 9, 0x423, 0, 0xFFFE, 0, 0, 9, copy_cancelled, 0, 1},

@@ -649,4 +649,55 @@ TEST_F(RecordTransfer, ASlotCopyWithoutItsBlocksCopiesNothing) {
     }
 }
 
+// The core's frame stage of screen 10: while a column header is focused it moves the grid cursor
+// with the held directions and, once the pak is gone, cancels a level each frame and stays; with
+// a button focused and no pak the screen goes back.
+TEST_F(RecordTransfer, TheCoreStageMovesTheCursorAndFollowsThePak) {
+    open_records();
+    enter(0x627);
+    write_u16(current_screen, 10);
+    write_u16(record(10) + screen::slide, 0);
+    write_u16(record(10) + screen::slide_speed, 0);
+    for (std::uint32_t k = 0; k < 10; ++k) {
+        write_u8(node(k) + node::alpha, 255); // takes input
+        write_u16(node(k) + node::prompt, 0);
+    }
+    write_u16(history, 0x0009);
+    write_u16(history_count, 1);
+    const auto frame = [this](std::uint16_t repeat) {
+        write_u16(pad_pressed, 0);
+        write_u16(pad_repeat, repeat);
+        call(func_80124810);
+    };
+    frame(button::d_down);
+    EXPECT_EQ(at(), std::make_pair(0, 1));
+    EXPECT_EQ(focus(), 6);
+    EXPECT_EQ(kind(8), 0x7801u);
+    EXPECT_EQ(kind(9), 0x7901u);
+    frame(button::d_right); // row 9 is row 1 of the pak column
+    EXPECT_EQ(at(), std::make_pair(1, 1));
+    EXPECT_EQ(focus(), 7);
+    EXPECT_EQ(kind(8), 0x7809u);
+    write_u32(picked_word, 9);
+    frame(button::d_down);
+    EXPECT_EQ(at(), std::make_pair(1, 2));
+    EXPECT_EQ(read_u16(current_screen), 10u);
+
+    // The pak taken out: the picked source is dropped and the cursor goes back to it; the next
+    // frame leaves the grid for the buttons. Neither takes a history entry.
+    pak(false);
+    frame(button::d_down);
+    EXPECT_EQ(at(), std::make_pair(1, 1));
+    EXPECT_EQ(word(picked_word), -1);
+    EXPECT_EQ(read_u16(current_screen), 10u);
+    frame(0);
+    EXPECT_EQ(focus(), 1); // the tool's button
+    EXPECT_EQ(kind(4), 0x637u);
+    EXPECT_EQ(read_u16(history_count), 1u);
+    EXPECT_EQ(read_u16(current_screen), 10u);
+    frame(0);
+    EXPECT_EQ(read_u16(current_screen), 9u);
+    EXPECT_EQ(read_u16(history_count), 0u);
+}
+
 } // namespace

@@ -476,9 +476,6 @@ inline constexpr std::uint32_t list_value = 0x800FF8BCu;   // (group, entry)
 inline constexpr std::uint32_t list_entry = 0x800FF9F8u;   // (g): list entry of g
 inline constexpr std::uint32_t list_icons = 0x800FFF78u;   // (g): icon bits of g
 // Node and screen set-up, input and command steps.
-inline constexpr std::uint32_t sound_check = 0x80160844u; // (0 or 1)
-inline constexpr std::uint32_t leave_25 = 0x801608E4u;
-inline constexpr std::uint32_t input_25 = 0x80160A48u;
 inline constexpr std::uint32_t late_26 = 0x80161264u;
 inline constexpr std::uint32_t enter_24 = 0x80161464u;
 inline constexpr std::uint32_t b_26 = 0x80161564u;

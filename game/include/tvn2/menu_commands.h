@@ -17,7 +17,7 @@ inline constexpr std::int32_t first_code = 0x400;
 inline constexpr std::int32_t last_code = 0x458;
 
 // --- Guest data ---------------------------------------------------------------------------------
-inline constexpr std::uint32_t slot_record_byte = 0x800A4AB4u; // s8, open save slot of mode kind 11
+inline constexpr std::uint32_t slot_record_byte = 0x800A4AB4u;        // s8, open save slot of mode kind 11
 inline constexpr std::uint32_t slot_summaries = groups::kind11_names; // SlotSummaryTable: 3 records of 34 bytes
 inline constexpr std::uint32_t slot_summary_bytes = 34u;
 inline constexpr std::int32_t slot_summary_count = 3;
@@ -44,13 +44,11 @@ inline constexpr std::uint32_t area1_restore = 0x800F8428u;
 inline constexpr std::uint32_t area2_restore = 0x800F8A38u;
 inline constexpr std::uint32_t area1_store = 0x800F85ACu;
 inline constexpr std::uint32_t area2_store = 0x800F8BC0u;
-inline constexpr std::uint32_t roster_store = 0x800FAF14u; // (0: block 5, else block 6)
+inline constexpr std::uint32_t roster_store = 0x800FAF14u;   // (0: block 5, else block 6)
 inline constexpr std::uint32_t save_area_pack = 0x800FAB28u; // (0 or 1): one of the two packers
-inline constexpr std::uint32_t open_message = 0x8010128Cu; // (message code, argument)
+inline constexpr std::uint32_t open_message = 0x8010128Cu;   // (message code, argument)
 
 // --- Command steps of the menu's other parts ----------------------------------------------------
-inline constexpr std::uint32_t sub_screen_65c = 0x801605B8u;  // result code
-inline constexpr std::uint32_t command_427 = 0x8016092Cu;
 inline constexpr std::uint32_t command_42f = 0x80161960u;
 
 } // namespace tvn2::menu::commands

@@ -8,11 +8,6 @@
 namespace tvn2_testing {
 namespace {
 
-// Nothing happened: v0 = -1.
-std::uint32_t none(std::uint8_t*, GuestContext*) {
-    return 0xFFFFFFFFu;
-}
-
 // A Controller Pak routine: the status the test scripted (0, done, unless scripted) in the save
 // routines' status word and in v0.
 std::uint32_t pak_status(std::uint8_t* rdram, GuestContext*) {
@@ -40,8 +35,6 @@ const std::array rows = {
     TVN2_FAKE_ROW(0x800FBC9Cu, "pak records 8-15 written: (port): status", pak_status),
     TVN2_FAKE_ROW(0x8010128Cu, "message box: (message code, argument)", nullptr),
     // Command steps of the menu's other parts.
-    TVN2_FAKE_ROW(0x801605B8u, "sub screen 0x65C (v0 -1 unless scripted)", none),
-    TVN2_FAKE_ROW(0x8016092Cu, "command step 0x427", nullptr),
     TVN2_FAKE_ROW(0x80161960u, "command step 0x42F", nullptr),
 };
 

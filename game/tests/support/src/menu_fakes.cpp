@@ -35,9 +35,6 @@ const std::array rows = {
     TVN2_FAKE_ROW(0x800FE224u, "entry table unpacked: (172 u16, 161-byte area)", nullptr),
     TVN2_FAKE_ROW(0x800FE33Cu, "fields packed: (50 u16, 19-byte area)", nullptr),
     // Screen, set-up and command steps of the menu's other parts.
-    TVN2_FAKE_ROW(0x80160844u, "sound check: (0 or 1)", nullptr),
-    TVN2_FAKE_ROW(0x801608E4u, "leave step of screen 25", nullptr),
-    TVN2_FAKE_ROW(0x80160A48u, "input step of screen 25 (v0 -1 unless scripted)", none),
     TVN2_FAKE_ROW(0x80161264u, "late step of screen 26", nullptr),
     TVN2_FAKE_ROW(0x80161464u, "enter hook of screen 24", nullptr),
     TVN2_FAKE_ROW(0x80161564u, "B step of screen 26", nullptr),
