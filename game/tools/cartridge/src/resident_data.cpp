@@ -5,14 +5,19 @@
 #include "resident_data.h"
 
 #include "audio_ucode_image.h"
+#include "support/arena_tables.h"
+#include "support/frontend_fixtures.h"
+#include "support/save_tables.h"
 #include "support/sdk_math_constants.h"
 #include "support/stage_fixtures.h"
 #include "support/text_fixtures.h"
 #include "tvn2_cartridge/cartridge.h"
 
 #include "tvn2/audio.h"
+#include "tvn2/characters.h"
 #include "tvn2/frame_system.h"
 #include "tvn2/frontend.h"
+#include "tvn2/frontend_save.h"
 #include "tvn2/frontend_stage.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/mode_loop.h"
@@ -30,6 +35,16 @@ void put_word(std::uint8_t* rdram, std::uint32_t addr, std::uint32_t v) {
 void put_double(std::uint8_t* rdram, std::uint32_t addr, double v) {
     guestos::store_f64(rdram, guestos::sign_extend_addr(addr), v);
 }
+
+// The synthetic-table area: the save code's four descriptor lists, the 115 static records, the
+// arena tables' helper arrays (0x240 bytes).
+constexpr std::uint32_t descriptor_lists_at = synthetic_tables_start;
+constexpr std::uint32_t descriptor_lists_bytes = 4 * 0x20;
+constexpr std::uint32_t static_records_at = descriptor_lists_at + descriptor_lists_bytes;
+constexpr std::uint32_t arena_helpers_at =
+    (static_records_at + tvn2::character_list_count * tvn2::static_record::bytes + 0xF) & ~0xFu;
+static_assert(arena_helpers_at + 0x240 <= synthetic_tables_end);
+constexpr std::uint32_t arena_model_file = 10;
 
 // A 320-pixel NTSC mode of 525 lines, both field blocks alike; the frame system widens its copy.
 constexpr std::uint32_t vi_mode_words[20] = {0x02000000u, 0x0000311Eu, 0x00000140u, 0x03E52239u, 0x0000020Du,
@@ -114,6 +129,60 @@ void put_shell_constants(std::uint8_t* rdram) {
     tvn2_test::put_camera_constants(rdram);
 }
 
+// Moves [from, from + length) to `to`, clearing the old place.
+void move_block(ScratchMemory& memory, std::uint32_t from, std::uint32_t to, std::uint32_t length) {
+    const std::vector<std::uint8_t> bytes = memory.take(from, length);
+    guestos::fill_guest(memory.rdram(), guestos::sign_extend_addr(from), 0, length);
+    tvn2_test::put_bytes(memory.rdram(), to, bytes);
+}
+
+// The save code's tables (the shell's SaveBlockTable, widths, selections and defaults) and the
+// character list. The builder lays the descriptor lists and the static records out in free memory;
+// they move into the main segment's synthetic-table area, and their pointers with them. Every
+// character's profile comes from the generator's two profile-source files, its cards from entries
+// 0-3 of the card sources and its names from messages 0 and 1.
+void put_save_and_character_tables(ScratchMemory& memory) {
+    std::uint8_t* rdram = memory.rdram();
+    tvn2_test::install_save_tables(rdram);
+    move_block(memory, tvn2_test::descriptor_lists, descriptor_lists_at, descriptor_lists_bytes);
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        put_word(rdram, tvn2::fesave::selection_descriptors + 4 * k, descriptor_lists_at + 0x20 * k);
+    }
+    // The builder's records are 0x20 bytes apart; here they are packed at their own size.
+    for (std::uint32_t i = 0; i < tvn2::character_list_count; ++i) {
+        const std::uint32_t r = static_records_at + tvn2::static_record::bytes * i;
+        move_block(memory, tvn2_test::character_records + 0x20 * i, r, tvn2::static_record::bytes);
+        put_word(rdram, tvn2::character_code_list + 4 * i, r);
+        tvn2_test::put16(rdram, r + tvn2::static_record::profile_source_200,
+                         static_cast<std::uint16_t>(profile_source_200_file));
+        tvn2_test::put16(rdram, r + tvn2::static_record::profile_source_40,
+                         static_cast<std::uint16_t>(profile_source_40_file));
+    }
+    for (std::uint32_t k = 0; k < 3; ++k) {
+        put_word(rdram, tvn2::default_profile_sources + 4 * k, profile_source_200_file << 16 | profile_source_40_file);
+    }
+}
+
+// The arena's and the props' tables (their helper arrays in the synthetic-table area), whose
+// models, palettes and images are asset files 10-12, the glare models and the props' files.
+void put_scene_tables(std::uint8_t* rdram, std::map<std::uint32_t, std::vector<std::uint8_t>>& files) {
+    constexpr tvn2_test::ArenaFiles arena_files{arena_model_file, arena_model_file + 1, arena_model_file + 2};
+    tvn2_test::put_arena_tables(rdram, arena_helpers_at, arena_files);
+    tvn2_test::put_prop_part_lists(rdram, arena_files);
+    for (auto& [n, file] : tvn2_test::scene_files(arena_files)) {
+        files[n] = std::move(file);
+    }
+}
+
+// The characters' asset files: four card sources (entries 0-3, all values 0), the message table
+// with the two names, and the two profile sources (all fields 0).
+void add_character_files(std::map<std::uint32_t, std::vector<std::uint8_t>>& files) {
+    files[tvn2::asset_card_sources] = std::vector<std::uint8_t>(4 * tvn2::card_source_entry_bytes, 0);
+    files[tvn2::asset_message_table] = tvn2_test::text_bank({"ABC", "CAB"});
+    files[profile_source_200_file] = std::vector<std::uint8_t>(200, 0);
+    files[profile_source_40_file] = std::vector<std::uint8_t>(40, 0);
+}
+
 // Takes [addr, addr + length) out as an asset file and clears it: the game fills it at run time.
 std::vector<std::uint8_t> take_file(ScratchMemory& memory, std::uint32_t addr, std::uint32_t length) {
     std::vector<std::uint8_t> bytes = memory.take(addr, length);
@@ -144,6 +213,9 @@ ResidentData build_resident_data(ScratchMemory& memory, std::uint64_t seed) {
 
     // The text system: character list, small default glyph and number texts are main-segment data;
     // the wide character table, small font, large font and icons are the asset files it loads.
+    put_save_and_character_tables(memory);
+    add_character_files(out.asset_files);
+    put_scene_tables(rdram, out.asset_files);
     tvn2_test::install_character_set(rdram);
     tvn2_test::install_small_font(rdram);
     tvn2_test::install_number_text(rdram);

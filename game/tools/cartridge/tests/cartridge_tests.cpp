@@ -5,6 +5,7 @@
 #include "tvn2_cartridge/cartridge.h"
 
 #include "tvn2/assets.h"
+#include "tvn2/characters.h"
 #include "tvn2/frame_system.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/main_segment.h"
@@ -185,6 +186,14 @@ TEST_F(BootedCartridge, TheStartUpFindsItsFirstValuesInTheMainSegment) {
         EXPECT_EQ(read_u32(record + 0x08), 320u);
         EXPECT_EQ(read_u32(record + 0x2C), 0x400u);
     }
+    // The character list points at readable static records in the main segment's data.
+    for (std::uint32_t i = 0; i < tvn2::character_list_count; ++i) {
+        const std::uint32_t record = read_u32(tvn2::character_code_list + 4 * i);
+        EXPECT_GE(record, tvn2_cartridge::synthetic_tables_start) << i;
+        EXPECT_LE(record + tvn2::static_record::bytes, tvn2_cartridge::synthetic_tables_end) << i;
+        EXPECT_EQ(record % 2, 0u) << i;
+        EXPECT_EQ(read_u16(record + tvn2::static_record::profile_source_200), tvn2_cartridge::profile_source_200_file);
+    }
     // The BSS the boot entry clears holds the segment-one block's ROM bytes: a list that ends.
     EXPECT_EQ(be32(cartridge().image, tvn2::segment_one_rom + 0x10), 0xDF000000u);
 }
@@ -227,15 +236,17 @@ TEST_F(CartridgeAssets, TheGamesAssetRoutinesReadEveryFileBack) {
     for (std::uint32_t n = 1; n <= last + 1; ++n) {
         SCOPED_TRACE(n);
         const auto it = cartridge().asset_files.find(n);
-        const Bytes expected = it == cartridge().asset_files.end() ? Bytes{} : it->second;
+        Bytes expected = it == cartridge().asset_files.end() ? Bytes{} : it->second;
+        // Files start at even positions, so a stored file of odd length reads with its pad byte.
+        expected.resize((expected.size() + 1) & ~std::size_t{1}, 0);
         quorix_testing::GuestCall c(rdram);
         c.call(func_80003E88, {info, n, dest});
         EXPECT_EQ(read_u32(info + tvn2::asset_info::unpacked_size), expected.size());
         EXPECT_EQ(read_u32(info + tvn2::asset_info::packed_length), 0u);
         EXPECT_EQ(read_bytes(dest, expected.size()), expected);
     }
-    // The text system's files are all there.
-    for (const std::uint32_t n : {1u, 2u, 3u, 15u}) {
+    // The text system's, the characters' and the arena's files are all there.
+    for (const std::uint32_t n : {1u, 2u, 3u, 15u, 10u, 107u, 108u, 109u, 110u, 1564u, 6726u}) {
         EXPECT_FALSE(cartridge().asset_files.at(n).empty()) << n;
     }
 }

@@ -34,6 +34,15 @@ inline constexpr std::uint32_t boot_length = 0x100000u;
 inline constexpr std::uint32_t main_data_start = 0x80039620u;
 inline constexpr std::uint32_t main_data_end = 0x8004B2A0u;
 
+// Main-segment data the game's code names nothing in, where the generator puts tables whose
+// place in the game is not known: the characters' static records (CharacterCodeList points at
+// them) and the save code's selection descriptor lists.
+inline constexpr std::uint32_t synthetic_tables_start = 0x8003C900u;
+inline constexpr std::uint32_t synthetic_tables_end = 0x8003D900u;
+// Asset files the generator adds for the characters: their 200-byte and 40-byte profile sources.
+inline constexpr std::uint32_t profile_source_200_file = 109;
+inline constexpr std::uint32_t profile_source_40_file = 110;
+
 // A ROM offset inside the boot copy, for a vram it places.
 constexpr std::uint32_t boot_rom_offset(std::uint32_t vram) {
     return boot_rom + (vram - boot_vram);
