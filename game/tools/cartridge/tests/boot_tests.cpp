@@ -1,7 +1,8 @@
 // The whole game on the synthetic cartridge, headless: the runtime booted from the image as the
 // game start does it, with the real section table and the fake window, audio, input and renderer
 // callbacks. Everything that runs is the real code and the image's data: the boot, the start-up,
-// the shell with sub-overlay A's power-on run, then the shell's next pass with sub-overlay B.
+// the shell with sub-overlay A's power-on run, then the shell's next pass with sub-overlay B,
+// whose screen 0 counts its idle frames toward the attract demo.
 #include "tvn2_cartridge/cartridge.h"
 
 #include "support/runtime_boot_fixture.h"
@@ -63,7 +64,7 @@ protected:
     quorix_testing::TempConfigDir config_dir;
 };
 
-TEST_F(CartridgeBoot, PowerOnRunsSubOverlayAsScriptThenTheMenusRunFrameAfterFrame) {
+TEST_F(CartridgeBoot, PowerOnRunsSubOverlayAsScriptThenTheMenusScreenZeroCountsItsIdleFrames) {
     namespace a = tvn2::subovl_a;
     start_runtime(1);
     GuestContext ctx;
@@ -81,6 +82,12 @@ TEST_F(CartridgeBoot, PowerOnRunsSubOverlayAsScriptThenTheMenusRunFrameAfterFram
     const std::uint32_t first = shell_frames();
     ASSERT_TRUE(quorix_testing::wait_within(std::chrono::seconds(60), [&] { return shell_frames() >= first + 60; }))
         << "the menus' frames stopped at " << shell_frames();
+    // Screen 0's selected node takes input, so its attract timer counts the idle frames.
+    EXPECT_TRUE(quorix_testing::wait_within(
+        std::chrono::seconds(60),
+        [&] { return static_cast<std::int32_t>(read_u32(tvn2::menu::idle_frame_counter)) >= 30; }))
+        << "screen 0's idle count stays at " << static_cast<std::int32_t>(read_u32(tvn2::menu::idle_frame_counter));
+    EXPECT_EQ(read_u16(tvn2::menu::current_screen), 0u);
     EXPECT_EQ(read_u8(a::power_on_count), 1u);
     EXPECT_EQ(read_u32(a::game_mode_word), 0u);
 }
