@@ -14,9 +14,11 @@
 
 #include <xxhash.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 
 namespace tvn2_cartridge {
 namespace {
@@ -39,6 +41,26 @@ private:
 void fill_seeded(quorix_testing::RomBuilder& rom, SeedStream& stream, std::uint32_t begin, std::uint32_t end) {
     for (std::uint32_t at = begin; at < end; at += 4) {
         rom.put_u32(at, stream.next());
+    }
+}
+
+// Adds the main-segment words an overlay's builders wrote to the main segment's data. A word both
+// wrote must agree: the main segment holds one value for every overlay.
+void merge_main_data(std::vector<std::uint8_t>& main_data, const std::vector<std::uint8_t>& more, const char* what) {
+    for (std::size_t at = 0; at < main_data.size(); at += 4) {
+        const bool set = std::any_of(more.begin() + at, more.begin() + at + 4, [](std::uint8_t b) { return b != 0; });
+        if (!set) {
+            continue;
+        }
+        const bool empty =
+            std::all_of(main_data.begin() + at, main_data.begin() + at + 4, [](std::uint8_t b) { return b == 0; });
+        if (!empty && !std::equal(main_data.begin() + at, main_data.begin() + at + 4, more.begin() + at)) {
+            char text[160];
+            std::snprintf(text, sizeof text, "the data of %s disagrees with the main segment's at 0x%08zX", what,
+                          main_data_start + at);
+            throw std::runtime_error(text);
+        }
+        std::copy(more.begin() + at, more.begin() + at + 4, main_data.begin() + at);
     }
 }
 
@@ -108,13 +130,16 @@ Cartridge make_cartridge(std::uint64_t seed) {
 
     detail::ScratchMemory memory;
     const detail::ResidentData resident = detail::build_resident_data(memory, seed);
-    rom.put_bytes(boot_rom_offset(main_data_start), resident.main_data);
+    std::vector<std::uint8_t> main_data = resident.main_data;
     const OverlayLayout& shell = overlay_layouts()[0];
     rom.put_bytes(shell.rom_start + (shell.text_end - shell.vram), resident.shell_data);
     for (std::uint32_t i = 1; i < overlay_layouts().size(); ++i) {
         const OverlayLayout& o = overlay_layouts()[i];
-        rom.put_bytes(o.rom_start + (o.text_end - o.vram), detail::build_overlay_data(memory, i));
+        const detail::OverlayData overlay = detail::build_overlay_data(memory, i);
+        rom.put_bytes(o.rom_start + (o.text_end - o.vram), overlay.data);
+        merge_main_data(main_data, overlay.main_data, o.name);
     }
+    rom.put_bytes(boot_rom_offset(main_data_start), main_data);
     write_segment_one_block(rom);
     write_asset_files(rom, resident.asset_files);
 

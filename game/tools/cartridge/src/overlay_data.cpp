@@ -7,9 +7,11 @@
 #include "support/menu_fixture.h"
 #include "support/section3_fixture.h"
 #include "tvn2_cartridge/cartridge.h"
+#include "tvn2_testing/play_data.h"
 
 #include "tvn2/menu.h"
 #include "tvn2/subovl_a.h"
+#include "tvn2/text.h"
 
 namespace tvn2_cartridge::detail {
 namespace {
@@ -47,18 +49,34 @@ void put_sub_overlay_b_data(std::uint8_t* rdram) {
     tvn2_test::put_pose_constants(rdram);
 }
 
+// The 3D play overlay: its constants at their nominal values (with the main segment's sine,
+// cosine and arctangent tables), the ring motion's constants and the move-set build's empty lists.
+// The play constants also point the settings streams' three slot descriptor lists at a list in
+// this overlay's data; those words are left out of the image, since the main segment reads them
+// while the front end, not this overlay, is mapped there.
+void put_play_data(std::uint8_t* rdram) {
+    tvn2_testing::put_play_constants(rdram);
+    tvn2_testing::put_ring_motion_constants(rdram);
+    tvn2_testing::put_empty_move_lists(rdram);
+    guestos::fill_guest(rdram, guestos::sign_extend_addr(tvn2::slot_descriptor_lists), 0, 12);
+}
+
 } // namespace
 
-std::vector<std::uint8_t> build_overlay_data(ScratchMemory& memory, std::uint32_t index) {
+OverlayData build_overlay_data(ScratchMemory& memory, std::uint32_t index) {
     memory.clear();
+    std::uint8_t* rdram = memory.rdram();
     if (index == 1) {
-        put_sub_overlay_a_data(memory.rdram());
+        put_sub_overlay_a_data(rdram);
     } else if (index == 2) {
-        put_sub_overlay_b_data(memory.rdram());
+        put_sub_overlay_b_data(rdram);
+    } else if (index == 3) {
+        put_play_data(rdram);
     }
     const OverlayLayout& o = overlay_layouts().at(index);
-    memory.expect_only({{o.text_end, o.data_end}}, o.name);
-    return memory.take(o.text_end, o.data_end - o.text_end);
+    memory.expect_only({{o.text_end, o.data_end}, {main_data_start, main_data_end}}, o.name);
+    return {memory.take(o.text_end, o.data_end - o.text_end),
+            memory.take(main_data_start, main_data_end - main_data_start)};
 }
 
 } // namespace tvn2_cartridge::detail

@@ -10,8 +10,14 @@
 
 namespace tvn2_cartridge::detail {
 
-// The data image (text end .. data end) of overlay descriptor `index` (1-3), built in `memory`,
-// which it clears first. Throws std::runtime_error when a builder wrote outside that image.
-std::vector<std::uint8_t> build_overlay_data(ScratchMemory& memory, std::uint32_t index);
+struct OverlayData {
+    std::vector<std::uint8_t> data;      // text end .. data end
+    std::vector<std::uint8_t> main_data; // main_data_start .. main_data_end as its builders left it
+};
+
+// The data image of overlay descriptor `index` (1-3), built in `memory`, which it clears first,
+// and the main segment's data its builders also wrote (the play overlay's builders write main-
+// segment tables too). Throws std::runtime_error when a builder wrote anywhere else.
+OverlayData build_overlay_data(ScratchMemory& memory, std::uint32_t index);
 
 } // namespace tvn2_cartridge::detail

@@ -10,8 +10,11 @@
 #include "tvn2/game_functions.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/mode_loop.h"
+#include "tvn2/play/helper_data.h"
+#include "tvn2/scene.h"
 #include "tvn2/section_table.h"
 #include "tvn2/subovl_a.h"
+#include "tvn2/text.h"
 
 #include "guestos/external_messages.h"
 #include "guestos/runtime_exit.h"
@@ -207,6 +210,19 @@ TEST_F(BootedCartridge, LoadingSubOverlayAGivesItsSceneScriptAtItsAddresses) {
     EXPECT_EQ(read_u16(second + a::script::duration), 4u);
     EXPECT_EQ(read_u16(first + a::script::flags) & a::script_flag::last, 0u);
     EXPECT_NE(read_u16(second + a::script::flags) & a::script_flag::last, 0u);
+}
+
+TEST_F(BootedCartridge, LoadingThePlayOverlayGivesItsConstantsAndLeavesTheSlotListsOut) {
+    const auto& o = tvn2_cartridge::overlay_layouts()[3];
+    rom_read(rdram, o.vram, quorix::pi_rom_base + o.rom_start, o.rom_end - o.rom_start);
+    EXPECT_EQ(read_u16(tvn2::play::command_bit_table), 0x8000u);
+    EXPECT_EQ(static_cast<std::int32_t>(read_u32(tvn2::play::ring_side_headings + 8)), -2048);
+    // The main segment carries the play builders' tables, but not the slot descriptor lists they
+    // point into this overlay's data, which the front end would read while it is not mapped.
+    for (std::uint32_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(read_u32(tvn2::slot_descriptor_lists + 4 * k), 0u) << k;
+    }
+    EXPECT_EQ(read_f64(tvn2::atan_constants), 1.0); // the main segment's arctangent constants
 }
 
 class CartridgeAssets : public BootedCartridge {
