@@ -4,6 +4,8 @@
 // routines read every file back.
 #include "tvn2_cartridge/cartridge.h"
 
+#include "scratch_memory.h"
+
 #include "tvn2/assets.h"
 #include "tvn2/characters.h"
 #include "tvn2/frame_system.h"
@@ -30,6 +32,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 namespace {
 
@@ -83,6 +86,23 @@ TEST(Cartridge, OneSeedGivesOneImageAndAnotherChangesOnlyTheSeededBytes) {
     }
     EXPECT_GT(seeded_differences, 0x100000u);
     EXPECT_NE(be32(other.image, seed_word), 0u);
+}
+
+TEST(ScratchMemory, AWordWrittenOutsideTheKeptRangesFailsNamingItsAddress) {
+    tvn2_cartridge::detail::ScratchMemory memory;
+    const std::vector<tvn2_cartridge::detail::GuestRange> kept = {{0x80040000u, 0x80040010u}};
+    guestos::store_u32(memory.rdram(), guestos::sign_extend_addr(0x8004000Cu), 7);
+    EXPECT_NO_THROW(memory.expect_only(kept, "a test"));
+    EXPECT_EQ(memory.take(0x8004000Cu, 4), (Bytes{0, 0, 0, 7}));
+    guestos::store_u8(memory.rdram(), guestos::sign_extend_addr(0x80040011u), 1);
+    try {
+        memory.expect_only(kept, "a test");
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "the data of a test wrote 0x00010000 at 0x80040010, outside the image");
+    }
+    memory.clear();
+    EXPECT_NO_THROW(memory.expect_only({}, "a test"));
 }
 
 class RomCheckOfTheCartridge : public ::testing::Test {
