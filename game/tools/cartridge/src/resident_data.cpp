@@ -1,7 +1,8 @@
 // The data of the resident images: the main segment's initialised data that the boot, the frame
-// system, the sound start, the text system and the mode loop read, the front-end shell's
-// constants, and the sources of the text system's asset files. Everything is written with the
-// game tests' builders into the generator's guest memory at the addresses the game reads.
+// system, the sound start, the text system, the character data, the arena and props and the mode
+// loop read, the front-end shell's constants and save tables, and the asset files of the text
+// system, the characters and the scene. Everything is written with the game tests' builders into
+// the generator's guest memory at the addresses the game reads.
 #include "resident_data.h"
 
 #include "audio_ucode_image.h"
@@ -211,11 +212,13 @@ ResidentData build_resident_data(ScratchMemory& memory, std::uint64_t seed) {
     put_vi_modes(rdram);
     put_engine_constants(rdram);
 
-    // The text system: character list, small default glyph and number texts are main-segment data;
-    // the wide character table, small font, large font and icons are the asset files it loads.
+    // The save code's tables with the characters', and the engine's scene of arena and props.
     put_save_and_character_tables(memory);
     add_character_files(out.asset_files);
     put_scene_tables(rdram, out.asset_files);
+
+    // The text system: character list, small default glyph and number texts are main-segment data;
+    // the wide character table, small font, large font and icons are the asset files it loads.
     tvn2_test::install_character_set(rdram);
     tvn2_test::install_small_font(rdram);
     tvn2_test::install_number_text(rdram);

@@ -1,9 +1,10 @@
 // The synthetic cartridge: one big-endian image that the whole program can boot from, built from
 // the game tests' data builders. The image holds the header, the boot and main segment with the
-// data the start-up reads, the four mode overlays at their ROM offsets with the descriptors that
-// name them, and the asset files the front end loads first. The same seed always gives the same
-// bytes; the seed only fills bytes that no translated routine reads as data (the code ranges) and
-// the game's random seed word, so every seed gives a consistent image.
+// data the start-up and the front end read, the four mode overlays at their ROM offsets with the
+// descriptors that name them and their data images (sub-overlay A's power-on script, the menus'
+// screen 0, the 3D overlay's constants), and the asset files the front end loads first. The same seed always gives the
+// same bytes; the seed only fills bytes that no translated routine reads as data (the code ranges) and the game's
+// random seed word, so every seed gives a consistent image.
 //
 // Index: layout | building | checks
 #pragma once
