@@ -19,6 +19,7 @@
 #include "tvn2/frame_system.h"
 #include "tvn2/frontend.h"
 #include "tvn2/frontend_save.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/frontend_stage.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/mode_loop.h"
@@ -184,6 +185,32 @@ void add_character_files(std::map<std::uint32_t, std::vector<std::uint8_t>>& fil
     files[profile_source_40_file] = std::vector<std::uint8_t>(40, 0);
 }
 
+void put_be16(std::vector<std::uint8_t>& b, std::uint32_t v) {
+    b.push_back(static_cast<std::uint8_t>(v >> 8));
+    b.push_back(static_cast<std::uint8_t>(v));
+}
+
+// The shell's list files: the sub-lists (file 97: a count, then a start and a count per sub-list,
+// one empty sub-list here), the entry map (98: entry e maps to e, for 64 entries), 64 zeroed
+// compact-record sources (631) and the six name banks (99-104).
+void add_list_files(std::map<std::uint32_t, std::vector<std::uint8_t>>& files) {
+    namespace ls = tvn2::frontend::shell::lists;
+    std::vector<std::uint8_t> sublists;
+    for (const std::uint32_t v : {1u, 0u, 0u}) {
+        put_be16(sublists, v);
+    }
+    files[ls::sublist_file] = sublists;
+    std::vector<std::uint8_t> map;
+    for (std::uint32_t e = 0; e < 64; ++e) {
+        put_be16(map, e);
+    }
+    files[ls::entry_map_file] = map;
+    files[ls::compact_source_file] = std::vector<std::uint8_t>(64 * 32, 0);
+    for (std::uint32_t n = 0; n < 6; ++n) {
+        files[tvn2::frontend::shell::first_name_bank_file + n] = tvn2_test::text_bank({"A", "B", "C"});
+    }
+}
+
 // Takes [addr, addr + length) out as an asset file and clears it: the game fills it at run time.
 std::vector<std::uint8_t> take_file(ScratchMemory& memory, std::uint32_t addr, std::uint32_t length) {
     std::vector<std::uint8_t> bytes = memory.take(addr, length);
@@ -215,6 +242,7 @@ ResidentData build_resident_data(ScratchMemory& memory, std::uint64_t seed) {
     // The save code's tables with the characters', and the engine's scene of arena and props.
     put_save_and_character_tables(memory);
     add_character_files(out.asset_files);
+    add_list_files(out.asset_files);
     put_scene_tables(rdram, out.asset_files);
 
     // The text system: character list, small default glyph and number texts are main-segment data;
