@@ -33,6 +33,10 @@
 
 #include <SDL.h>
 
+#ifdef TVN2_TEST_CARTRIDGE_IDENTITY
+#include TVN2_TEST_CARTRIDGE_IDENTITY
+#endif
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +48,24 @@ namespace {
 
 const quorix::Version program_version{0, 1, 0, ""};
 std::vector<quorix::GameEntry> supported_games;
+
+#ifdef TVN2_TEST_CARTRIDGE_IDENTITY
+// The test build runs on the synthetic cartridge: it registers that image in place of the
+// supported ROM, under a program id of its own, so that its data folder (the stored ROM, saves and
+// settings) is never the shipped program's, whose stored ROM it would otherwise delete as invalid.
+constexpr const char* program_id = "Tvn2QuorixiledCartridge";
+quorix::GameEntry registered_game() {
+    quorix::GameEntry entry = tvn2::game_entry();
+    entry.rom_hash = tvn2_cartridge_identity::rom_hash;
+    entry.internal_name = tvn2_cartridge_identity::header_name;
+    return entry;
+}
+#else
+constexpr const char* program_id = "Tvn2Quorixiled";
+quorix::GameEntry registered_game() {
+    return tvn2::game_entry();
+}
+#endif
 
 void choose_output(bool show_console) {
     if (show_console) {
@@ -87,7 +109,7 @@ int main(int argc, char** argv) {
     install_quit_signal_handling();
     const bool show_console = has_show_console(argc, argv);
     quorixui::programconfig::set_program_name("Torvane 2: Quorixiled");
-    quorixui::programconfig::set_program_id("Tvn2Quorixiled");
+    quorixui::programconfig::set_program_id(program_id);
     choose_output(show_console);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::setvbuf(stderr, nullptr, _IONBF, 0);
@@ -107,7 +129,7 @@ int main(int argc, char** argv) {
     guestos::set_dac_rounding(true);
     guestos::set_pak_in_own_image(true);
 
-    supported_games.push_back(tvn2::game_entry());
+    supported_games.push_back(registered_game());
     for (const quorix::GameEntry& game : supported_games) {
         quorix::register_game(game);
     }

@@ -1,0 +1,96 @@
+// The synthetic cartridge: one big-endian image that the whole program can boot from, built from
+// the game tests' data builders. The image holds the header, the boot and main segment with the
+// data the start-up and the front end read, the four mode overlays at their ROM offsets with the
+// descriptors that name them and their data images (sub-overlay A's power-on script, the menus'
+// screen 0, the 3D overlay's constants), and the asset files the front end loads first. The same seed always gives the
+// same bytes; the seed only fills bytes that no translated routine reads as data (the code ranges) and the game's
+// random seed word, so every seed gives a consistent image.
+//
+// Index: layout | building | checks
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tvn2_cartridge {
+
+// --- Layout -------------------------------------------------------------------------------------
+inline constexpr std::size_t image_size = 0x2000000;         // 32 MiB
+inline constexpr std::uint32_t pi_config_word = 0x80371240u; // big-endian byte order mark
+inline constexpr std::uint32_t header_clock_rate = 0x0000000Fu;
+inline constexpr std::uint32_t header_entry = 0x80000400u; // the boot copy's load address
+inline constexpr std::uint32_t header_name_offset = 0x20u;
+inline constexpr std::size_t header_name_field = 20;         // space-padded
+inline constexpr const char* header_name = "TVN2 SYNTHETIC"; // 14 bytes, as the check compares
+inline constexpr std::uint32_t header_game_code_offset = 0x3Bu;
+inline constexpr const char* header_game_code = "NTVJ"; // the stand-in codes of the pak file
+inline constexpr std::uint32_t boot_rom = 0x1000u;      // what the game start copies
+inline constexpr std::uint32_t boot_vram = 0x80000400u;
+inline constexpr std::uint32_t boot_length = 0x100000u;
+// The main segment's initialised data: from the end of its code to the start of its BSS.
+inline constexpr std::uint32_t main_data_start = 0x80039620u;
+inline constexpr std::uint32_t main_data_end = 0x8004B2A0u;
+
+// Main-segment data the game's code names nothing in, where the generator puts tables whose
+// place in the game is not known: the characters' static records (CharacterCodeList points at
+// them) and the save code's selection descriptor lists.
+inline constexpr std::uint32_t synthetic_tables_start = 0x8003C900u;
+inline constexpr std::uint32_t synthetic_tables_end = 0x8003D900u;
+// Asset files the generator adds for the characters: their 200-byte and 40-byte profile sources.
+inline constexpr std::uint32_t profile_source_200_file = 109;
+inline constexpr std::uint32_t profile_source_40_file = 110;
+
+// A ROM offset inside the boot copy, for a vram it places.
+constexpr std::uint32_t boot_rom_offset(std::uint32_t vram) {
+    return boot_rom + (vram - boot_vram);
+}
+
+// One mode overlay: its section and the nine words of its descriptor. The ROM image is the text
+// and then the data; the BSS follows the data in memory and is cleared by the load.
+struct OverlayLayout {
+    const char* name;
+    std::uint32_t section;
+    std::uint32_t rom_start, rom_end;
+    std::uint32_t vram;
+    std::uint32_t text_end, data_end;
+    std::uint32_t bss_start, bss_end;
+};
+// Descriptors 0-3 in ModeOverlayTable order: shell, sub-overlay A, sub-overlay B, 3D play.
+const std::array<OverlayLayout, 4>& overlay_layouts();
+
+// One code range of the section table (section index, ROM start, vram, size).
+struct CodeRange {
+    std::uint32_t section, rom, vram, size;
+};
+// The six sections' code, as the game's section table lists them.
+const std::array<CodeRange, 6>& code_ranges();
+
+// --- Building -----------------------------------------------------------------------------------
+struct Cartridge {
+    std::vector<std::uint8_t> image; // big-endian, image_size bytes
+    std::uint64_t digest = 0;        // XXH3-64, as the ROM check takes it
+    // The asset files written, by file number, as stored (the numbers between them are empty).
+    std::map<std::uint32_t, std::vector<std::uint8_t>> asset_files;
+};
+
+// Builds the image for `seed`. Throws std::runtime_error when a data builder wrote outside the
+// data image it was run for (the bytes would be lost on the console and on the runtime alike).
+// Caller's thread; reserves and releases guest memory of its own.
+Cartridge make_cartridge(std::uint64_t seed);
+
+// --- Checks -------------------------------------------------------------------------------------
+// XXH3-64 of the image padded with zeros to a multiple of 4 bytes, the ROM check's digest.
+std::uint64_t image_digest(std::span<const std::uint8_t> image);
+
+// The header name field's first 14 bytes (what the ROM check compares).
+std::string image_header_name(std::span<const std::uint8_t> image);
+
+// A C++ header that names the image: its digest and header name as the program's test build
+// registers them.
+std::string identity_header(const Cartridge& cartridge);
+
+} // namespace tvn2_cartridge

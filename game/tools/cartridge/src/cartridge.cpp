@@ -1,0 +1,184 @@
+// Assembles the synthetic cartridge: header, seeded code ranges, the data images built in the
+// generator's guest memory, the segment-one block, and the asset files with their table.
+#include "tvn2_cartridge/cartridge.h"
+
+#include "overlay_data.h"
+#include "resident_data.h"
+#include "scratch_memory.h"
+
+#include "tvn2/assets.h"
+#include "tvn2/frame_system.h"
+#include "tvn2_testing/asset_rom.h"
+
+#include "quorix_testing/rom_builder.h"
+
+#include <xxhash.h>
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+namespace tvn2_cartridge {
+namespace {
+
+// SplitMix64: a stream of words from the seed for the bytes no routine reads.
+class SeedStream {
+public:
+    explicit SeedStream(std::uint64_t seed) : state_(seed) {}
+    std::uint32_t next() {
+        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return static_cast<std::uint32_t>((z ^ (z >> 31)) >> 32);
+    }
+
+private:
+    std::uint64_t state_;
+};
+
+void fill_seeded(quorix_testing::RomBuilder& rom, SeedStream& stream, std::uint32_t begin, std::uint32_t end) {
+    for (std::uint32_t at = begin; at < end; at += 4) {
+        rom.put_u32(at, stream.next());
+    }
+}
+
+// Adds the main-segment words an overlay's builders wrote to the main segment's data. A word both
+// wrote must agree: the main segment holds one value for every overlay.
+void merge_main_data(std::vector<std::uint8_t>& main_data, const std::vector<std::uint8_t>& more, const char* what) {
+    for (std::size_t at = 0; at < main_data.size(); at += 4) {
+        const bool set = std::any_of(more.begin() + at, more.begin() + at + 4, [](std::uint8_t b) { return b != 0; });
+        if (!set) {
+            continue;
+        }
+        const bool empty =
+            std::all_of(main_data.begin() + at, main_data.begin() + at + 4, [](std::uint8_t b) { return b == 0; });
+        if (!empty && !std::equal(main_data.begin() + at, main_data.begin() + at + 4, more.begin() + at)) {
+            char text[160];
+            std::snprintf(text, sizeof text, "the data of %s disagrees with the main segment's at 0x%08zX", what,
+                          main_data_start + at);
+            throw std::runtime_error(text);
+        }
+        std::copy(more.begin() + at, more.begin() + at + 4, main_data.begin() + at);
+    }
+}
+
+void write_header(quorix_testing::RomBuilder& rom) {
+    rom.put_u32(0x04, header_clock_rate);
+    rom.put_u32(0x08, header_entry);
+    rom.set_header_name(header_name);
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        rom.put_u8(header_game_code_offset + i, static_cast<std::uint8_t>(header_game_code[i]));
+    }
+}
+
+// The frame preamble calls the display list at +0x10 of this block through segment 1: a list
+// that only ends.
+void write_segment_one_block(quorix_testing::RomBuilder& rom) {
+    rom.put_u32(tvn2::segment_one_rom + 0x10, 0xDF000000u);
+    rom.put_u32(tvn2::segment_one_rom + 0x14, 0);
+}
+
+void write_asset_files(quorix_testing::RomBuilder& rom,
+                       const std::map<std::uint32_t, std::vector<std::uint8_t>>& files) {
+    tvn2_testing::AssetTableBuilder assets;
+    const std::uint32_t last = files.empty() ? 0 : files.rbegin()->first;
+    for (std::uint32_t n = 1; n <= last; ++n) {
+        const auto it = files.find(n);
+        assets.add_stored(it == files.end() ? std::vector<std::uint8_t>{} : it->second);
+    }
+    assets.write(rom);
+}
+
+} // namespace
+
+const std::array<OverlayLayout, 4>& overlay_layouts() {
+    // ROM image = text then data; the BSS ends below the next image in memory (the shell's below
+    // the sub-overlays, theirs and the 3D overlay's below the game heap).
+    static const std::array<OverlayLayout, 4> layouts{{
+        {"front-end shell", 2, 0x4BF40u, 0x71A90u, 0x800E6AF0u, 0x80104190u, 0x8010C640u, 0x8010C640u, 0x80119450u},
+        {"front-end sub-overlay A", 3, 0x71A90u, 0x84710u, 0x80119450u, 0x801240D0u, 0x8012C0D0u, 0x8012C0D0u,
+         0x80130000u},
+        {"front-end sub-overlay B", 4, 0x84710u, 0xE11A0u, 0x80119450u, 0x8016A580u, 0x80175EE0u, 0x80175EE0u,
+         0x80179200u},
+        {"3D play overlay", 5, 0xE11A0u, 0x152DF0u, 0x800E6AF0u, 0x801515F0u, 0x80158740u, 0x80158740u, 0x80179200u},
+    }};
+    return layouts;
+}
+
+const std::array<CodeRange, 6>& code_ranges() {
+    static const std::array<CodeRange, 6> ranges{{
+        {0, 0x1000u, 0x80000400u, 0x50u},
+        {1, 0x1050u, 0x80000450u, 0x391D0u},
+        {2, 0x4BF40u, 0x800E6AF0u, 0x1D6A0u},
+        {3, 0x71A90u, 0x80119450u, 0xAC80u},
+        {4, 0x84710u, 0x80119450u, 0x51130u},
+        {5, 0xE11A0u, 0x800E6AF0u, 0x6AB00u},
+    }};
+    return ranges;
+}
+
+Cartridge make_cartridge(std::uint64_t seed) {
+    quorix_testing::RomBuilder rom(image_size);
+    write_header(rom);
+    SeedStream stream(seed);
+    fill_seeded(rom, stream, 0x40, boot_rom);
+    for (const CodeRange& c : code_ranges()) {
+        fill_seeded(rom, stream, c.rom, c.rom + c.size);
+    }
+
+    detail::ScratchMemory memory;
+    const detail::ResidentData resident = detail::build_resident_data(memory, seed);
+    std::vector<std::uint8_t> main_data = resident.main_data;
+    const OverlayLayout& shell = overlay_layouts()[0];
+    rom.put_bytes(shell.rom_start + (shell.text_end - shell.vram), resident.shell_data);
+    for (std::uint32_t i = 1; i < overlay_layouts().size(); ++i) {
+        const OverlayLayout& o = overlay_layouts()[i];
+        const detail::OverlayData overlay = detail::build_overlay_data(memory, i);
+        rom.put_bytes(o.rom_start + (o.text_end - o.vram), overlay.data);
+        merge_main_data(main_data, overlay.main_data, o.name);
+    }
+    rom.put_bytes(boot_rom_offset(main_data_start), main_data);
+    write_segment_one_block(rom);
+    write_asset_files(rom, resident.asset_files);
+
+    Cartridge out;
+    out.image = rom.big_endian();
+    out.digest = image_digest(out.image);
+    out.asset_files = resident.asset_files;
+    return out;
+}
+
+std::uint64_t image_digest(std::span<const std::uint8_t> image) {
+    std::vector<std::uint8_t> padded(image.begin(), image.end());
+    padded.resize((padded.size() + 3) & ~std::size_t{3}, 0);
+    return XXH3_64bits(padded.data(), padded.size());
+}
+
+std::string image_header_name(std::span<const std::uint8_t> image) {
+    const std::size_t length = std::strlen(header_name);
+    if (image.size() < header_name_offset + length) {
+        return {};
+    }
+    return std::string(reinterpret_cast<const char*>(image.data()) + header_name_offset, length);
+}
+
+std::string identity_header(const Cartridge& cartridge) {
+    char digest[32];
+    std::snprintf(digest, sizeof digest, "0x%016" PRIX64 "ull", cartridge.digest);
+    return "// Generated by tvn2_make_cartridge: the synthetic cartridge that the program's test build\n"
+           "// accepts in place of the supported ROM.\n"
+           "#pragma once\n\n"
+           "#include <cstdint>\n\n"
+           "namespace tvn2_cartridge_identity {\n"
+           "inline constexpr std::uint64_t rom_hash = " +
+           std::string(digest) +
+           ";\n"
+           "inline constexpr const char* header_name = \"" +
+           image_header_name(cartridge.image) +
+           "\";\n"
+           "} // namespace tvn2_cartridge_identity\n";
+}
+
+} // namespace tvn2_cartridge

@@ -1,0 +1,274 @@
+// The data of the resident images: the main segment's initialised data that the boot, the frame
+// system, the sound start, the text system, the character data, the arena and props and the mode
+// loop read, the front-end shell's constants and save tables, and the asset files of the text
+// system, the characters and the scene. Everything is written with the game tests' builders into
+// the generator's guest memory at the addresses the game reads.
+#include "resident_data.h"
+
+#include "audio_ucode_image.h"
+#include "support/arena_tables.h"
+#include "support/frontend_fixtures.h"
+#include "support/save_tables.h"
+#include "support/sdk_math_constants.h"
+#include "support/stage_fixtures.h"
+#include "support/text_fixtures.h"
+#include "tvn2_cartridge/cartridge.h"
+
+#include "tvn2/audio.h"
+#include "tvn2/characters.h"
+#include "tvn2/frame_system.h"
+#include "tvn2/frontend.h"
+#include "tvn2/frontend_save.h"
+#include "tvn2/frontend_shell.h"
+#include "tvn2/frontend_stage.h"
+#include "tvn2/main_segment.h"
+#include "tvn2/mode_loop.h"
+#include "tvn2/scene.h"
+#include "tvn2/text.h"
+
+#include <utility>
+
+namespace tvn2_cartridge::detail {
+namespace {
+
+void put_word(std::uint8_t* rdram, std::uint32_t addr, std::uint32_t v) {
+    guestos::store_u32(rdram, guestos::sign_extend_addr(addr), v);
+}
+void put_double(std::uint8_t* rdram, std::uint32_t addr, double v) {
+    guestos::store_f64(rdram, guestos::sign_extend_addr(addr), v);
+}
+
+// The synthetic-table area: the save code's four descriptor lists, the 115 static records, the
+// arena tables' helper arrays (0x240 bytes).
+constexpr std::uint32_t descriptor_lists_at = synthetic_tables_start;
+constexpr std::uint32_t descriptor_lists_bytes = 4 * 0x20;
+constexpr std::uint32_t static_records_at = descriptor_lists_at + descriptor_lists_bytes;
+constexpr std::uint32_t arena_helpers_at =
+    (static_records_at + tvn2::character_list_count * tvn2::static_record::bytes + 0xF) & ~0xFu;
+static_assert(arena_helpers_at + 0x240 <= synthetic_tables_end);
+constexpr std::uint32_t arena_model_file = 10;
+
+// A 320-pixel NTSC mode of 525 lines, both field blocks alike; the frame system widens its copy.
+constexpr std::uint32_t vi_mode_words[20] = {0x02000000u, 0x0000311Eu, 0x00000140u, 0x03E52239u, 0x0000020Du,
+                                             0x00000C15u, 0x0C150C15u, 0x006C02ECu, 0x00000200u, 0x00000000u,
+                                             0x00000280u, 0x00000400u, 0x002501FFu, 0x000E0204u, 0x00000002u,
+                                             0x00000280u, 0x00000400u, 0x002501FFu, 0x000E0204u, 0x00000002u};
+
+void put_vi_mode(std::uint8_t* rdram, std::uint32_t record) {
+    for (std::uint32_t i = 0; i < 20; ++i) {
+        put_word(rdram, record + 4 * i, vi_mode_words[i]);
+    }
+}
+
+// Every record of ViModeTable (the scheduler picks one by TV type) and the frame system's three.
+void put_vi_modes(std::uint8_t* rdram) {
+    for (std::uint32_t m = 0; m < 56; ++m) {
+        put_vi_mode(rdram, tvn2::vi_mode_table + tvn2::vi_mode_record_size * m);
+    }
+    for (const std::uint32_t record : {tvn2::vi_mode_ntsc, tvn2::vi_mode_mpal, tvn2::vi_mode_pal}) {
+        put_vi_mode(rdram, record);
+    }
+}
+
+// ModeOverlayTable: the nine words of each mode overlay's descriptor.
+void put_overlay_descriptors(std::uint8_t* rdram) {
+    const auto& layouts = overlay_layouts();
+    for (std::uint32_t i = 0; i < layouts.size(); ++i) {
+        const OverlayLayout& o = layouts[i];
+        const std::uint32_t words[9] = {o.rom_start, o.rom_end,  o.vram,      o.vram,   o.text_end,
+                                        o.text_end,  o.data_end, o.bss_start, o.bss_end};
+        const std::uint32_t at = tvn2::mode_overlay_table + tvn2::overlay_descriptor_size * i;
+        for (std::uint32_t k = 0; k < 9; ++k) {
+            put_word(rdram, at + 4 * k, words[k]);
+        }
+    }
+}
+
+// The scene walk's and the audio library's doubles, the equal-power pan table, the one start-up
+// effect preset and the audio microcode's data image.
+void put_engine_constants(std::uint8_t* rdram) {
+    tvn2_test::put_sdk_math_constants(rdram);
+    put_double(rdram, tvn2::centroid_numerator, 1.0);
+    put_double(rdram, tvn2::centroid_negative_bias, 4294967296.0);
+    put_double(rdram, tvn2::depth_scale, 1.0);
+    put_double(rdram, tvn2::view_test_limit, 2.0);
+    guestos::store_f32(rdram, guestos::sign_extend_addr(tvn2::position_deg_to_rad),
+                       static_cast<float>(tvn2_test::test_pi / 180.0));
+    using namespace tvn2::audio;
+    for (const auto& [a, v] :
+         {std::pair{d_depth_divisor, 1000.0}, std::pair{d_negative_length, 4294967296.0},
+          std::pair{d_usec_divisor, 1000000.0}, std::pair{d_usec_offset, 0.5}, std::pair{d_client_divisor, 1000000.0},
+          std::pair{d_client_offset, 0.5}, std::pair{d_rate_one, 1.0}, std::pair{d_rate_scale, 8.0},
+          std::pair{d_rate_low_scale, 65536.0}, std::pair{d_rate_low_bias, 2147483648.0},
+          std::pair{d_pitch_limit, 1.99996}, std::pair{d_chorus_one, 1.0}, std::pair{d_low_pass_scale, 16384.0}}) {
+        put_double(rdram, a, v);
+    }
+    for (std::uint32_t p = 0; p < 128; ++p) {
+        guestos::store_u16(rdram, guestos::sign_extend_addr(equal_power_table + 2 * p),
+                           static_cast<std::uint16_t>(p == 127 ? 0x7FFF : 256 * p));
+    }
+    put_word(rdram, startup_preset, 0);
+    put_word(rdram, startup_preset + 4, 2000);
+    put_word(rdram, preset_count_word, 1);
+    put_word(rdram, preset_table, startup_preset);
+    const rsp_testing::UcodeDataImage image;
+    for (std::uint32_t i = 0; i < rsp_testing::ucode_data_len; ++i) {
+        guestos::store_u8(rdram, guestos::sign_extend_addr(ucode_data + i), image.bytes()[i]);
+    }
+}
+
+// The shell's constants: one texel row per screen row, the stage's steps and the camera path's.
+void put_shell_constants(std::uint8_t* rdram) {
+    namespace st = tvn2::frontend::stage;
+    put_double(rdram, tvn2::frontend::vertical_scale_constant, 1.0);
+    const std::pair<std::uint32_t, double> doubles[] = {
+        {st::growth_step, 0.25},        {st::growth_limit, 0.9},      {st::shrink_step, 0.4}, {st::phase_scale, 1.0},
+        {st::phase_base, 0.1},          {st::fade_low, 0.3},          {st::fade_high, 0.7},   {st::fade_scale, 300.0},
+        {st::sparkle_size_scale, 0.01}, {st::ellipse_angle3, 0.0245}, {st::quad_radius, 10.0}};
+    for (const auto& [at, v] : doubles) {
+        put_double(rdram, at, v);
+    }
+    tvn2_test::put_camera_constants(rdram);
+}
+
+// Moves [from, from + length) to `to`, clearing the old place.
+void move_block(ScratchMemory& memory, std::uint32_t from, std::uint32_t to, std::uint32_t length) {
+    const std::vector<std::uint8_t> bytes = memory.take(from, length);
+    guestos::fill_guest(memory.rdram(), guestos::sign_extend_addr(from), 0, length);
+    tvn2_test::put_bytes(memory.rdram(), to, bytes);
+}
+
+// The save code's tables (the shell's SaveBlockTable, widths, selections and defaults) and the
+// character list. The builder lays the descriptor lists and the static records out in free memory;
+// they move into the main segment's synthetic-table area, and their pointers with them. Every
+// character's profile comes from the generator's two profile-source files, its cards from entries
+// 0-3 of the card sources and its names from messages 0 and 1.
+void put_save_and_character_tables(ScratchMemory& memory) {
+    std::uint8_t* rdram = memory.rdram();
+    tvn2_test::install_save_tables(rdram);
+    move_block(memory, tvn2_test::descriptor_lists, descriptor_lists_at, descriptor_lists_bytes);
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        put_word(rdram, tvn2::fesave::selection_descriptors + 4 * k, descriptor_lists_at + 0x20 * k);
+    }
+    // The builder's records are 0x20 bytes apart; here they are packed at their own size.
+    for (std::uint32_t i = 0; i < tvn2::character_list_count; ++i) {
+        const std::uint32_t r = static_records_at + tvn2::static_record::bytes * i;
+        move_block(memory, tvn2_test::character_records + 0x20 * i, r, tvn2::static_record::bytes);
+        put_word(rdram, tvn2::character_code_list + 4 * i, r);
+        tvn2_test::put16(rdram, r + tvn2::static_record::profile_source_200,
+                         static_cast<std::uint16_t>(profile_source_200_file));
+        tvn2_test::put16(rdram, r + tvn2::static_record::profile_source_40,
+                         static_cast<std::uint16_t>(profile_source_40_file));
+    }
+    for (std::uint32_t k = 0; k < 3; ++k) {
+        put_word(rdram, tvn2::default_profile_sources + 4 * k, profile_source_200_file << 16 | profile_source_40_file);
+    }
+}
+
+// The arena's and the props' tables (their helper arrays in the synthetic-table area), whose
+// models, palettes and images are asset files 10-12, the glare models and the props' files.
+void put_scene_tables(std::uint8_t* rdram, std::map<std::uint32_t, std::vector<std::uint8_t>>& files) {
+    constexpr tvn2_test::ArenaFiles arena_files{arena_model_file, arena_model_file + 1, arena_model_file + 2};
+    tvn2_test::put_arena_tables(rdram, arena_helpers_at, arena_files);
+    tvn2_test::put_prop_part_lists(rdram, arena_files);
+    for (auto& [n, file] : tvn2_test::scene_files(arena_files)) {
+        files[n] = std::move(file);
+    }
+}
+
+// The characters' asset files: four card sources (entries 0-3, all values 0), the message table
+// with the two names, and the two profile sources (all fields 0).
+void add_character_files(std::map<std::uint32_t, std::vector<std::uint8_t>>& files) {
+    files[tvn2::asset_card_sources] = std::vector<std::uint8_t>(4 * tvn2::card_source_entry_bytes, 0);
+    files[tvn2::asset_message_table] = tvn2_test::text_bank({"ABC", "CAB"});
+    files[profile_source_200_file] = std::vector<std::uint8_t>(200, 0);
+    files[profile_source_40_file] = std::vector<std::uint8_t>(40, 0);
+}
+
+void put_be16(std::vector<std::uint8_t>& b, std::uint32_t v) {
+    b.push_back(static_cast<std::uint8_t>(v >> 8));
+    b.push_back(static_cast<std::uint8_t>(v));
+}
+
+// The shell's list files: the sub-lists (file 97: a count, then a start and a count per sub-list,
+// one empty sub-list here), the entry map (98: entry e maps to e, for 64 entries), 64 zeroed
+// compact-record sources (631) and the six name banks (99-104).
+void add_list_files(std::map<std::uint32_t, std::vector<std::uint8_t>>& files) {
+    namespace ls = tvn2::frontend::shell::lists;
+    std::vector<std::uint8_t> sublists;
+    for (const std::uint32_t v : {1u, 0u, 0u}) {
+        put_be16(sublists, v);
+    }
+    files[ls::sublist_file] = sublists;
+    std::vector<std::uint8_t> map;
+    for (std::uint32_t e = 0; e < 64; ++e) {
+        put_be16(map, e);
+    }
+    files[ls::entry_map_file] = map;
+    files[ls::compact_source_file] = std::vector<std::uint8_t>(64 * 32, 0);
+    for (std::uint32_t n = 0; n < 6; ++n) {
+        files[tvn2::frontend::shell::first_name_bank_file + n] = tvn2_test::text_bank({"A", "B", "C"});
+    }
+}
+
+// Takes [addr, addr + length) out as an asset file and clears it: the game fills it at run time.
+std::vector<std::uint8_t> take_file(ScratchMemory& memory, std::uint32_t addr, std::uint32_t length) {
+    std::vector<std::uint8_t> bytes = memory.take(addr, length);
+    guestos::fill_guest(memory.rdram(), guestos::sign_extend_addr(addr), 0, length);
+    return bytes;
+}
+
+// Where the large font is built before it becomes asset file 1 (free memory of the scratch).
+constexpr std::uint32_t large_font_source = 0x80400000u;
+constexpr std::uint32_t large_font_bytes = 7 * tvn2::large_glyph_bytes;
+
+} // namespace
+
+ResidentData build_resident_data(ScratchMemory& memory, std::uint64_t seed) {
+    std::uint8_t* rdram = memory.rdram();
+    ResidentData out;
+
+    // Main segment: the boot's and the frame system's first values, the mode loop's table and
+    // first GameModeWord (every mode runs), the random seed, the VI modes.
+    guestos::store_u8(rdram, guestos::sign_extend_addr(tvn2::frame_first_start_flag), 1);
+    put_word(rdram, tvn2::unblank_pending_word, 1);
+    put_word(rdram, tvn2::game_mode_word, 0);
+    // The SDK's generator never leaves 0 once there, so the seed word is never 0.
+    put_word(rdram, tvn2::random_seed, static_cast<std::uint32_t>(seed ^ (seed >> 32)) | 1u);
+    put_overlay_descriptors(rdram);
+    put_vi_modes(rdram);
+    put_engine_constants(rdram);
+
+    // The save code's tables with the characters', and the engine's scene of arena and props.
+    put_save_and_character_tables(memory);
+    add_character_files(out.asset_files);
+    add_list_files(out.asset_files);
+    put_scene_tables(rdram, out.asset_files);
+
+    // The text system: character list, small default glyph and number texts are main-segment data;
+    // the wide character table, small font, large font and icons are the asset files it loads.
+    tvn2_test::install_character_set(rdram);
+    tvn2_test::install_small_font(rdram);
+    tvn2_test::install_number_text(rdram);
+    tvn2_test::install_large_font(rdram, large_font_source);
+    put_word(rdram, tvn2::large_font_block, 0); // the text start sets it
+    for (std::uint32_t v = 0; v < 36; ++v) {
+        tvn2_test::install_icon(rdram, v);
+    }
+    out.asset_files[tvn2::asset_character_table] =
+        take_file(memory, tvn2::wide_character_table, tvn2::wide_character_table_bytes);
+    out.asset_files[tvn2::asset_small_font] = take_file(memory, tvn2::small_font_glyphs, 7 * tvn2::small_glyph_bytes);
+    out.asset_files[tvn2::asset_large_font] = take_file(memory, large_font_source, large_font_bytes);
+    out.asset_files[tvn2::asset_text_icons] = take_file(memory, tvn2::text_icons, 36 * tvn2::text_icon_bytes);
+
+    put_shell_constants(rdram);
+
+    const OverlayLayout& shell = overlay_layouts()[0];
+    memory.expect_only({{main_data_start, main_data_end}, {shell.text_end, shell.data_end}},
+                       "the main segment and the shell");
+    out.main_data = memory.take(main_data_start, main_data_end - main_data_start);
+    out.shell_data = memory.take(shell.text_end, shell.data_end - shell.text_end);
+    return out;
+}
+
+} // namespace tvn2_cartridge::detail

@@ -1,0 +1,95 @@
+// The whole game on the synthetic cartridge, headless: the runtime booted from the image as the
+// game start does it, with the real section table and the fake window, audio, input and renderer
+// callbacks. Everything that runs is the real code and the image's data: the boot, the start-up,
+// the shell with sub-overlay A's power-on run, then the shell's next pass with sub-overlay B,
+// whose screen 0 counts its idle frames toward the attract demo.
+#include "tvn2_cartridge/cartridge.h"
+
+#include "support/runtime_boot_fixture.h"
+
+#include "tvn2/frontend.h"
+#include "tvn2/menu.h"
+#include "tvn2/subovl_a.h"
+
+#include "quorix/game_state.h"
+#include "quorix/saves.h"
+#include "quorix_testing/temp_config_dir.h"
+#include "quorix_testing/wait_within.h"
+#include "rsp/rsp.h"
+#include "rsp/tvn2_audio.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace {
+
+RspUcodeFunc audio_lookup(const OSTask* task) {
+    return task->type == os_task_type_audio ? tvn2_audio_ucode : nullptr;
+}
+
+class CartridgeBoot : public tvn2_test::RuntimeBootTest {
+protected:
+    void SetUp() override {
+        RuntimeBootTest::SetUp();
+        static const AudioCallbackTable audio = quorix_testing::fake_audio_callbacks();
+        guestos::install_audio_callbacks(&audio);
+        static const RspCallbackTable rsp{audio_lookup};
+        set_rsp_ucode_lookup(&rsp);
+        static const RspRuntimeCallbacks runtime{init_rsp_tables, run_rsp_ucode_task};
+        set_rsp_runtime_callbacks(&runtime);
+        static const InputCallbackTable input = quorix_testing::fake_input_callbacks();
+        guestos::set_input_callbacks(&input);
+        {
+            quorix_testing::CallbackLog& log = quorix_testing::callback_log();
+            std::lock_guard lock(log.mutex);
+            log.ports[0] = {true, 0, 0.0f, 0.0f}; // one pad, nothing pressed
+        }
+        quorix::set_rom_contents(tvn2_cartridge::make_cartridge(1).image);
+        const quorix::SectionTableData real = tvn2::section_table_data();
+        std::copy(real.code_sections, real.code_sections + tvn2::num_sections, table.begin());
+        quorix::register_section_table({table.data(), tvn2::num_sections, tvn2::num_sections});
+        quorix::set_current_game("test.cartridge.boot");
+        quorix::set_save_type(3);
+        quorix::start_saving(rdram);
+    }
+    void TearDown() override {
+        quorix::finish_save_thread();
+        guestos::set_input_callbacks(nullptr);
+        RuntimeBootTest::TearDown();
+    }
+
+    std::uint32_t shell_frames() const { return read_u32(tvn2::frontend::shell_frame_counter); }
+
+    quorix_testing::TempConfigDir config_dir;
+};
+
+TEST_F(CartridgeBoot, PowerOnRunsSubOverlayAsScriptThenTheMenusScreenZeroCountsItsIdleFrames) {
+    namespace a = tvn2::subovl_a;
+    start_runtime(1);
+    GuestContext ctx;
+    init_guest_context(&ctx);
+    get_function(tvn2::entrypoint_vram)(rdram, &ctx);
+
+    // Sub-overlay A counts the power-on and plays the image's two-entry scene script to its end.
+    ASSERT_TRUE(quorix_testing::wait_within(std::chrono::seconds(60), [&] { return read_u8(a::power_on_count) == 1; }))
+        << "the power-on run did not start";
+    // Sub-overlay B's init allocates the menus' node pool (in its own BSS, which sub-overlay A
+    // never reaches); then the shell's frames go on under the menus.
+    ASSERT_TRUE(quorix_testing::wait_within(std::chrono::seconds(60), [&] {
+        return read_u32(tvn2::menu::node_pool_word) != 0;
+    })) << "sub-overlay B did not start";
+    const std::uint32_t first = shell_frames();
+    ASSERT_TRUE(quorix_testing::wait_within(std::chrono::seconds(60), [&] { return shell_frames() >= first + 60; }))
+        << "the menus' frames stopped at " << shell_frames();
+    // Screen 0's selected node takes input, so its attract timer counts the idle frames.
+    EXPECT_TRUE(quorix_testing::wait_within(
+        std::chrono::seconds(60),
+        [&] { return static_cast<std::int32_t>(read_u32(tvn2::menu::idle_frame_counter)) >= 30; }))
+        << "screen 0's idle count stays at " << static_cast<std::int32_t>(read_u32(tvn2::menu::idle_frame_counter));
+    EXPECT_EQ(read_u16(tvn2::menu::current_screen), 0u);
+    EXPECT_EQ(read_u8(a::power_on_count), 1u);
+    EXPECT_EQ(read_u32(a::game_mode_word), 0u);
+}
+
+} // namespace
