@@ -35,6 +35,7 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_appearance.h"
 #include "tvn2/menu_commands.h"
 #include "tvn2/menu_display.h"
 #include "tvn2/menu_drawers.h"
@@ -135,6 +136,8 @@ constexpr Range writable[] = {
     // Screen 10: the save-derived blocks' words and the record marker word.
     {fesave::outcome_table_word, fesave::outcome_order_word + 4},
     {0x8016A584u, 0x8016A588u},
+    // Screen 26: the item list's preview words.
+    {tvn2::menu::appearance::preview_frames, tvn2::menu::appearance::preview_key + 4},
 };
 
 // The ranges above and those of a match handed to play or simulated.

@@ -28,6 +28,7 @@ inline constexpr std::uint32_t menu_stand_ins[] = {
     0x800FB324u, // both into the save
     0x800F6B7Cu, // the short names into the save
     0x800FE33Cu, // the record packer of screens 28 and 29 (section 2, through the lookup)
+    0x800FDC40u, // the appearance packer of screen 26 (section 2, through the lookup)
     0x8015FAF0u, // the choice grid of screen 15
 };
 
@@ -55,17 +56,6 @@ inline constexpr std::uint32_t menu_answering[] = {
     tvn2::menu::step::sound_check,
     tvn2::menu::step::leave_25,
     tvn2::menu::step::input_25,
-    tvn2::menu::step::late_26,
-    tvn2::menu::step::enter_24,
-    tvn2::menu::step::b_26,
-    tvn2::menu::step::enter_26,
-    tvn2::menu::step::command_429,
-    tvn2::menu::step::prompt_answer,
-    tvn2::menu::step::command_42c,
-    tvn2::menu::step::stay_42d,
-    tvn2::menu::step::input_26,
-    tvn2::menu::step::command_42e,
-    0x80162AC4u, // the list scroll of screens 26 and 27
     // The command dispatcher's callees: the shell's save and message routines, the command steps.
     tvn2::menu::commands::area1_restore,
     tvn2::menu::commands::area1_store,
@@ -74,7 +64,6 @@ inline constexpr std::uint32_t menu_answering[] = {
     tvn2::menu::commands::area2_store,
     tvn2::menu::commands::area2_values,
     tvn2::menu::commands::command_427,
-    tvn2::menu::commands::command_42f,
     tvn2::menu::commands::open_message,
     tvn2::menu::commands::push_check,
     tvn2::menu::commands::roster_store,

@@ -484,16 +484,6 @@ inline constexpr std::uint32_t member_pick = 0x8015FEE0u;
 inline constexpr std::uint32_t sound_check = 0x80160844u; // (0 or 1)
 inline constexpr std::uint32_t leave_25 = 0x801608E4u;
 inline constexpr std::uint32_t input_25 = 0x80160A48u;
-inline constexpr std::uint32_t late_26 = 0x80161264u;
-inline constexpr std::uint32_t enter_24 = 0x80161464u;
-inline constexpr std::uint32_t b_26 = 0x80161564u;
-inline constexpr std::uint32_t enter_26 = 0x8016179Cu;
-inline constexpr std::uint32_t command_429 = 0x80161B88u;
-inline constexpr std::uint32_t prompt_answer = 0x80162124u;
-inline constexpr std::uint32_t command_42c = 0x801624E8u;
-inline constexpr std::uint32_t stay_42d = 0x80162A24u;
-inline constexpr std::uint32_t input_26 = 0x80162BD0u;
-inline constexpr std::uint32_t command_42e = 0x8016309Cu;
 } // namespace step
 
 // --- Vertex pool and drawing --------------------------------------------------------------------

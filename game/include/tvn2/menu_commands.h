@@ -52,6 +52,5 @@ inline constexpr std::uint32_t open_message = 0x8010128Cu; // (message code, arg
 inline constexpr std::uint32_t sub_screen_65c = 0x801605B8u;  // result code
 inline constexpr std::uint32_t push_check = 0x801603C0u;      // (node kind): non-zero asks first
 inline constexpr std::uint32_t command_427 = 0x8016092Cu;
-inline constexpr std::uint32_t command_42f = 0x80161960u;
 
 } // namespace tvn2::menu::commands

@@ -43,7 +43,6 @@ const std::array rows = {
     TVN2_FAKE_ROW(0x801603C0u, "push check: (node kind): non-zero asks first (0 unless scripted)", nullptr),
     TVN2_FAKE_ROW(0x801605B8u, "sub screen 0x65C (v0 -1 unless scripted)", none),
     TVN2_FAKE_ROW(0x8016092Cu, "command step 0x427", nullptr),
-    TVN2_FAKE_ROW(0x80161960u, "command step 0x42F", nullptr),
 };
 
 } // namespace
