@@ -242,6 +242,13 @@ TEST_F(Appearance, ColourWriterFollowsTheListRouting) {
         }
         EXPECT_EQ(written, expected) << c.name;
     }
+    // An entry index past the record's 20 entries names none: nothing is written there.
+    list(5, 2, 0);
+    write_u8(ap::list_table + ap::list_record_bytes * 5 + ap::list::entry, 25);
+    call(func_801610C8, {5, 3, 0x80305000u});
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(read_u8(entries + 3 * 25 + i), 0u) << i;
+    }
 }
 
 TEST_F(Appearance, ListScrollKeepsTheWindowInsideTheList) {
