@@ -271,7 +271,8 @@ tvn2_add_fuzz_target(tvn2_menu_fuzz CORPUS menu SECONDS 10 RUNS 100
         section4/menu_screen12_slots.cpp section4/menu_stage_setup.cpp section4/menu_result_recording.cpp
         section4/menu_screen12_progress.cpp
         section4/menu_entry_browser.cpp section4/menu_value_screens.cpp section4/menu_value_screens_group.cpp
-        section4/menu_edit_character.cpp section4/menu_profile_values.cpp)
+        section4/menu_edit_character.cpp section4/menu_profile_values.cpp
+        section4/menu_appearance_data.cpp section4/menu_appearance.cpp section4/menu_appearance_commands.cpp)
 # The menu's set-up steps: arbitrary counts, mode, stage word, pairing, stage and entry records,
 # section-4 pairing tables and node actions through the pairing set-up, the stage layout and 200
 # frames of the screen logic with arbitrary pads on screens 8 and 13, checked for writes outside

@@ -35,6 +35,7 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_appearance.h"
 #include "tvn2/menu_commands.h"
 #include "tvn2/menu_display.h"
 #include "tvn2/menu_drawers.h"
@@ -136,6 +137,13 @@ constexpr Range writable[] = {
     // Screen 10: the save-derived blocks' words and the record marker word.
     {fesave::outcome_table_word, fesave::outcome_order_word + 4},
     {0x8016A584u, 0x8016A588u},
+    // The member exchange of screens 19 and 20 moves members between the groups of the name
+    // records.
+    {name_table, name_table + 17 * name_record_bytes},
+    // The frame counter of the text table drawer (kind 0x7C, section-4 data).
+    {drawers::table_frames, drawers::table_frames + 4},
+    // Screen 26: the item list's preview words.
+    {tvn2::menu::appearance::preview_frames, tvn2::menu::appearance::preview_key + 4},
 };
 
 // The ranges above and those of a match handed to play or simulated.

@@ -29,8 +29,8 @@ inline constexpr std::uint32_t menu_stand_ins[] = {
     0x800FE33Cu, // the record packer of screens 24, 28 and 29 (section 2, through the lookup)
     0x800FE188u, // the entry-table packers of the edited character (section 2, through the lookup)
     0x800FE224u,
-    0x800FDC40u, // the front-end overlay's card and profile builders (main-segment lookups)
-    0x800FE490u,
+    0x800FDC40u, // the appearance packer of screen 26 (section 2, through the lookup)
+    0x800FE490u, // the front-end overlay's card and profile builders (main-segment lookups)
 };
 
 // The menu's screen and command steps, the shell's save and message routines and the post-match
@@ -49,17 +49,6 @@ inline constexpr std::uint32_t menu_answering[] = {
     0x800FBBE8u,
     0x800FBC9Cu,
     tvn2::menu::commands::save_area_pack,
-    tvn2::menu::step::late_26,
-    tvn2::menu::step::enter_24,
-    tvn2::menu::step::b_26,
-    tvn2::menu::step::enter_26,
-    tvn2::menu::step::command_429,
-    tvn2::menu::step::prompt_answer,
-    tvn2::menu::step::command_42c,
-    tvn2::menu::step::stay_42d,
-    tvn2::menu::step::input_26,
-    tvn2::menu::step::command_42e,
-    0x80162AC4u, // the list scroll of screens 26 and 27
     // The command dispatcher's callees: the shell's save and message routines, the command steps.
     tvn2::menu::commands::area1_restore,
     tvn2::menu::commands::area1_store,
@@ -67,7 +56,6 @@ inline constexpr std::uint32_t menu_answering[] = {
     tvn2::menu::commands::area2_restore,
     tvn2::menu::commands::area2_store,
     tvn2::menu::commands::area2_values,
-    tvn2::menu::commands::command_42f,
     tvn2::menu::commands::open_message,
     tvn2::menu::commands::roster_store,
     tvn2::menu::commands::settings_load,

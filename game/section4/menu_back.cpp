@@ -319,16 +319,16 @@ void enter(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t current, std::u
     case 22: sh(rdram, screen_record(22) + screen::state, 0); break;
     case 24:
         if (current != 24) {
-            call_vram(rdram, ctx, step::enter_24);
+            call(rdram, ctx, func_80161464);
         }
         break;
     case 26:
         if (t == 0x42C) {
-            call_vram(rdram, ctx, step::command_42e, 0);
+            call(rdram, ctx, func_8016309C, 0);
         } else if (t == 0x42D) {
-            call_vram(rdram, ctx, step::command_42c, u32(-2));
+            call(rdram, ctx, func_801624E8, u32(-2));
         } else if (t >= 0x429 && t <= 0x42B) {
-            call_vram(rdram, ctx, step::command_429, u32(-t));
+            call(rdram, ctx, func_80161B88, u32(-t));
         }
         break;
     case 27: call(rdram, ctx, func_80163870, u32(-t)); break;

@@ -160,8 +160,8 @@ void start_table(Handler& h, std::int32_t a1) {
             h.k = 14;
         } else if (v == 0x42D) {
             sw(rdram, layout_code, u32(-s32(node_u8(rdram, sel, node::variant)) - 15));
-            if (h.via(step::stay_42d, h.val(sel)) == 0) {
-                h.via(step::command_42e, 2);
+            if (h.direct(func_80162A24) == 0) {
+                h.direct(func_8016309C, 2);
                 h.push();
                 request_sound(rdram, sound::start);
                 h.r = back_code;
@@ -418,7 +418,7 @@ void b_table(Handler& h) {
             h.r = back_code;
         } else if (h.kind(sel) == 0x638) {
             h.r = back_code;
-            h.via(step::b_26);
+            h.direct(func_80161564);
         } else if (h.cur == 9 || h.cur == 10) {
             h.r = back_code;
         } else {

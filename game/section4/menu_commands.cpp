@@ -457,22 +457,22 @@ std::int32_t take_pair(const Command& c) {
 std::int32_t screen26_choice(const Command& c) {
     std::uint8_t* rdram = c.rdram;
     sw(rdram, layout_code, u32(-15 - s32(node_u8(rdram, c.cursor_node(), node::variant))));
-    if (c.via(step::stay_42d, c.state(c.n)) != 0) {
+    if (c.direct(func_80162A24) != 0) {
         return c.undo_stay();
     }
     if (node_u8(rdram, c.node(10), node::state + 1) != 0) {
-        c.via(step::command_42c, all_ones);
+        c.direct(func_801624E8, all_ones);
         c.sound(sound::start);
         return c.s;
     }
-    c.via(step::command_42e, 2);
+    c.direct(func_8016309C, 2);
     return c.undo_back_418();
 }
 
 // 0x42E: back two screens at once: the count loses two entries while it stays above 0 (one, when
 // only one is left), and the screen logic pops one more.
 std::int32_t back_twice(const Command& c) {
-    c.via(step::command_42e, 1);
+    c.direct(func_8016309C, 1);
     const std::int16_t h = c.count();
     if (h >= 1) {
         c.set_count(h - 1);
@@ -622,8 +622,8 @@ std::int32_t run(const Command& c) {
     case 0x427: return take_pair(c);
     case 0x429:
     case 0x42A:
-    case 0x42B: c.via(step::command_429, ucode); return c.s;
-    case 0x42C: c.via(step::command_42c, node_u8(rdram, c.cursor_node(), node::variant)); return c.s;
+    case 0x42B: c.direct(func_80161B88, ucode); return c.s;
+    case 0x42C: c.direct(func_801624E8, node_u8(rdram, c.cursor_node(), node::variant)); return c.s;
     case 0x42D: return screen26_choice(c);
     case 0x42E: return back_twice(c);
     case 0x42F:
@@ -631,9 +631,9 @@ std::int32_t run(const Command& c) {
             if (kind != cmd::back_kind) {
                 set_participants(rdram, all_ones);
                 sw(rdram, layout_code, all_ones);
-                c.via(cmd::command_42f);
+                c.direct(func_80161960);
             } else {
-                c.via(step::b_26);
+                c.direct(func_80161564);
             }
         }
         return c.undo_back_418();

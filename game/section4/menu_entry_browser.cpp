@@ -91,7 +91,7 @@ void window(std::uint8_t* rdram, std::uint32_t n, std::int32_t i, std::int32_t c
 
 // Scrolls list node n over `rows` visible rows, with the value sound when it moved.
 void scroll(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t n, std::uint32_t rows) {
-    if (call_vram(rdram, ctx, mv::list_scroll, n, rows) != 0) {
+    if (call(rdram, ctx, func_80162AC4, n, rows) != 0) {
         request_sound(rdram, sound::value);
     }
 }

@@ -242,7 +242,7 @@ void func_80124074(std::uint8_t* rdram, GuestContext* ctx) {
     case 0x42C: {
         const auto b = static_cast<std::int8_t>(lbu(rdram, prompt_index_bytes + 10u * b61));
         if (b >= 0 && prompt(rdram, ctx, -b - 1, 0, 0) == 1) {
-            call_vram(rdram, ctx, step::prompt_answer, u32(b), b61);
+            call(rdram, ctx, func_80162124, u32(b), b61);
             result = 0;
         }
         break;

@@ -426,7 +426,7 @@ bool input_step(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f) {
         if (action_of(rdram, f.n) == 0x42E && (node_u16(rdram, f.n, node::state) & 0xC0u) == 0) {
             call(rdram, ctx, func_80123EC8, 0xF0C9, 0, 0xFFFFFFFFu);
         }
-        f.r = via(rdram, ctx, step::input_26);
+        f.r = s32(call(rdram, ctx, func_80162BD0));
         break;
     case 27:
         call(rdram, ctx, func_800FF8BC, 0xFFFFFFFFu, 0xFFFFFFFFu);
@@ -495,7 +495,7 @@ void enter_hook(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t next, std:
                          static_cast<std::uint16_t>(0x8200u | (lw(rdram, edit_index) & 0xFFu)));
         }
         break;
-    case 26: via(rdram, ctx, step::enter_26); break;
+    case 26: call(rdram, ctx, func_8016179C); break;
     case 27: call(rdram, ctx, func_801634F4); break;
     case 28: call(rdram, ctx, func_80164914); break;
     case 29: call(rdram, ctx, func_80165838); break;
@@ -554,7 +554,7 @@ void late_step(std::uint8_t* rdram, GuestContext* ctx, LogicFrame& f) {
     }
     case 26: {
         if (action_of(rdram, f.n) == 0x429) {
-            via(rdram, ctx, step::late_26, u32(static_cast<std::int8_t>(node_u8(rdram, f.n, node::committed))));
+            call(rdram, ctx, func_80161264, u32(static_cast<std::int8_t>(node_u8(rdram, f.n, node::committed))));
         }
         const std::int16_t i = cursor(rdram, f);
         sw(rdram, rest_frames, 6);

@@ -7,6 +7,7 @@
 
 #include "tvn2/game_functions.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_appearance.h"
 #include "tvn2/menu_commands.h"
 #include "tvn2_testing/menu_command_fakes.h"
 
@@ -23,6 +24,7 @@ namespace {
 using namespace tvn2::menu;
 using tvn2_test::NodeSpec;
 namespace cmd = tvn2::menu::commands;
+namespace ap = tvn2::menu::appearance;
 
 constexpr std::uint32_t all_ones = 0xFFFFFFFFu;
 
@@ -231,10 +233,12 @@ TEST_F(MenuCommands, BackTwiceLowersTheCountByTwoWhileItStaysAboveZero) {
         fakes().reset();
         on(9);
         write_u16(history_count, static_cast<std::uint16_t>(before));
+        write_u8(ap::item_list, 5);
+        write_u8(ap::choice_bytes, 0);
         EXPECT_EQ(run(0x42E), back_code);
         EXPECT_EQ(count(), after) << before;
         EXPECT_EQ(sound(), 0x418);
-        EXPECT_EQ(first_arg(step::command_42e), 1u);
+        EXPECT_EQ(read_u8(ap::choice_bytes), 5u); // the item under the list cursor confirmed
     }
 }
 
@@ -246,12 +250,13 @@ TEST_F(MenuCommands, AnAPressOnACommandThatAnswersBackReturnsOneScreen) {
     history_of({0x0003, 0x0105, 0x0007});
     write_u16(pad_pressed, button::a);
     write_u16(pad_repeat, 0);
+    write_u8(ap::item_list, 5);
     call(func_80124810);
     // A pushed a fourth entry, 0x42E took two of the four, the back step popped screen 5 at node 1.
     EXPECT_EQ(read_u16(current_screen), 5);
     EXPECT_EQ(count(), 1);
     EXPECT_EQ(read_u16(record(5) + screen::selected), 1);
-    EXPECT_EQ(calls_to(step::command_42e), 1u);
+    EXPECT_EQ(read_u8(ap::choice_bytes), 5u); // 0x42E confirmed the listed item
 }
 
 TEST_F(MenuCommands, ListAnswerOfTheReturnScreenFallsBackToTheReturnScreenChoice) {
@@ -315,12 +320,26 @@ TEST_F(MenuCommands, CommonEndingsNeverTakeTheCountBelowZero) {
             EXPECT_EQ(read_u8(node_of(overlay_screen, 0) + node::alpha), c.code == 0x401 ? 255u : 0u) << c.code;
         }
     }
-    // 0x42F on its back node runs that node's step.
+    // 0x42F on its back node reloads the appearance editor (its choices cleared and read back
+    // from the work record, where only list 0 edits an entry) and stores nothing there.
+    constexpr std::uint32_t work = 0x80300000u;
+    for (std::uint32_t i = 1; i < ap::list_count; ++i) {
+        write_u8(ap::list_table + ap::list_record_bytes * i + ap::list::entry, 0xFF);
+    }
     fakes().reset();
+    write_u32(ap::work_record_word, work);
+    write_u8(work, 0xAA);
+    write_u8(ap::choice_bytes + 2, 7);
     write_u16(node_of(9, 1) + node::kind, 0x0638);
     run(0x42F);
-    EXPECT_EQ(calls_to(step::b_26), 1u);
-    EXPECT_EQ(calls_to(cmd::command_42f), 0u);
+    EXPECT_EQ(read_u8(ap::choice_bytes + 2), 0u);
+    EXPECT_EQ(read_u8(ap::choice_bytes), 0xAAu);
+    EXPECT_EQ(read_u8(work), 0xAAu);
+    // On another node it stores the editor: the work record's entry of list 0 takes its choice.
+    write_u16(node_of(9, 1) + node::kind, 0x0600);
+    write_u8(ap::choice_bytes, 3);
+    run(0x42F);
+    EXPECT_EQ(read_u8(work), 3u);
 }
 
 TEST_F(MenuCommands, SetUpConfirmationByModeKind) {

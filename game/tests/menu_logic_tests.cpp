@@ -265,17 +265,13 @@ TEST_F(MenuLogic, ForwardChangesRunEnterHooksAndTheBackPathRunsNone) {
 }
 
 TEST_F(MenuLogic, CodesThatNameNoScreenNeverBecomeTheCurrentScreen) {
-    // Input step answers, a dispatcher's last answer and a back step's answer alike.
+    // A dispatcher's last answer and a back step's answer alike. Screen 26's own step answers
+    // none while a property entry has the focus, so the A press reaches the dispatcher.
     build({{26, {NodeSpec{.action = 0x44C}}}});
     on(26);
-    fakes().script(step::input_26, {0x0102});
     logic();
     EXPECT_EQ(read_u16(current_screen), 26);
-    EXPECT_EQ(read_u16(record(26) + screen::selected), 0); // node 2 is outside the screen
-    fakes().script(step::input_26, {77});
-    logic();
-    EXPECT_EQ(read_u16(current_screen), 26);
-    fakes().script(step::input_26, {0xFFFFFFFFu});
+    EXPECT_EQ(read_u16(record(26) + screen::selected), 0);
     // Command 0x44C stores the record's variant and takes the record's two screens off the
     // history; its 512 is then a plain step back to the list's screen before.
     history_of({0x0003, 0x0105, 0x0007});

@@ -1,7 +1,7 @@
 // The record editors on screens built by the real menu init: screen 27's entry-table browser, the
 // value screen 28 with its value-set editor and member pick, and screen 29 with its group pick.
-// The list scroll of screen 26's work is a fake row; the record packer, which the steps reach
-// through the lookup, records its arguments.
+// The list scroll is screen 26's real one; the record packer, which the steps reach through the
+// lookup, records its arguments.
 #include "support/menu_fixture.h"
 
 #include "tvn2/game_functions.h"

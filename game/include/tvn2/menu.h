@@ -476,16 +476,6 @@ inline constexpr std::uint32_t list_value = 0x800FF8BCu;   // (group, entry)
 inline constexpr std::uint32_t list_entry = 0x800FF9F8u;   // (g): list entry of g
 inline constexpr std::uint32_t list_icons = 0x800FFF78u;   // (g): icon bits of g
 // Node and screen set-up, input and command steps.
-inline constexpr std::uint32_t late_26 = 0x80161264u;
-inline constexpr std::uint32_t enter_24 = 0x80161464u;
-inline constexpr std::uint32_t b_26 = 0x80161564u;
-inline constexpr std::uint32_t enter_26 = 0x8016179Cu;
-inline constexpr std::uint32_t command_429 = 0x80161B88u;
-inline constexpr std::uint32_t prompt_answer = 0x80162124u;
-inline constexpr std::uint32_t command_42c = 0x801624E8u;
-inline constexpr std::uint32_t stay_42d = 0x80162A24u;
-inline constexpr std::uint32_t input_26 = 0x80162BD0u;
-inline constexpr std::uint32_t command_42e = 0x8016309Cu;
 } // namespace step
 
 // --- Vertex pool and drawing --------------------------------------------------------------------

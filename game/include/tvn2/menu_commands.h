@@ -49,6 +49,5 @@ inline constexpr std::uint32_t save_area_pack = 0x800FAB28u; // (0 or 1): one of
 inline constexpr std::uint32_t open_message = 0x8010128Cu;   // (message code, argument)
 
 // --- Command steps of the menu's other parts ----------------------------------------------------
-inline constexpr std::uint32_t command_42f = 0x80161960u;
 
 } // namespace tvn2::menu::commands

@@ -50,7 +50,6 @@ inline constexpr std::uint16_t no_value = 0xFFFFu;
 inline constexpr std::uint16_t group_kind = 0x623Au;
 
 // --- Routines of other work ---------------------------------------------------------------------
-inline constexpr std::uint32_t list_scroll = 0x80162AC4u; // (list node, rows shown): non-zero when moved
 inline constexpr std::uint32_t pack_record = 0x800FE33Cu; // (50 u16, 19-byte area)
 
 } // namespace tvn2::menu::values

@@ -35,7 +35,6 @@ const std::array rows = {
     TVN2_FAKE_ROW(0x800FBC9Cu, "pak records 8-15 written: (port): status", pak_status),
     TVN2_FAKE_ROW(0x8010128Cu, "message box: (message code, argument)", nullptr),
     // Command steps of the menu's other parts.
-    TVN2_FAKE_ROW(0x80161960u, "command step 0x42F", nullptr),
 };
 
 } // namespace

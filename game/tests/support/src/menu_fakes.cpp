@@ -35,15 +35,6 @@ const std::array rows = {
     TVN2_FAKE_ROW(0x800FE224u, "entry table unpacked: (172 u16, 161-byte area)", nullptr),
     TVN2_FAKE_ROW(0x800FE33Cu, "fields packed: (50 u16, 19-byte area)", nullptr),
     // Screen, set-up and command steps of the menu's other parts.
-    TVN2_FAKE_ROW(0x80161264u, "late step of screen 26", nullptr),
-    TVN2_FAKE_ROW(0x80161464u, "enter hook of screen 24", nullptr),
-    TVN2_FAKE_ROW(0x80161564u, "B step of screen 26", nullptr),
-    TVN2_FAKE_ROW(0x8016179Cu, "enter hook of screen 26", nullptr),
-    TVN2_FAKE_ROW(0x80161B88u, "command step 0x429", nullptr), TVN2_FAKE_ROW(0x80162124u, "prompt answer", nullptr),
-    TVN2_FAKE_ROW(0x801624E8u, "command step 0x42C", nullptr), TVN2_FAKE_ROW(0x80162A24u, "stay 42d", nullptr),
-    TVN2_FAKE_ROW(0x80162AC4u, "list scroll: (list node, rows shown): non-zero when it moved", nullptr),
-    TVN2_FAKE_ROW(0x80162BD0u, "input step of screen 26 (v0 -1 unless scripted)", none),
-    TVN2_FAKE_ROW(0x8016309Cu, "command step 0x42E", nullptr),
     // The post-match step's callees of other menu work.
 };
 
