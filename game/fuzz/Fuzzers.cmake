@@ -323,8 +323,9 @@ tvn2_add_fuzz_target(tvn2_menu_characters_fuzz CORPUS menu_characters SECONDS 10
         section4/menu_record_transfer_commands.cpp section4/menu_screen_logic.cpp section4/menu_step_tables.cpp
         section4/menu_commands.cpp section4/menu_buttons.cpp section4/menu_back.cpp section4/menu_prompts.cpp
         section4/menu_screen_access.cpp section4/menu_records.cpp section4/menu_record_list.cpp
-        section4/menu_profile_values.cpp section1/character_data.cpp section1/characters.cpp
-        section2/save_outcomes.cpp section1/assets.cpp section1/heap.cpp
+        section4/menu_profile_values.cpp section4/menu_edit_character.cpp section4/menu_appearance_data.cpp
+        section4/menu_appearance.cpp section4/menu_appearance_commands.cpp section1/character_data.cpp
+        section1/characters.cpp section2/save_outcomes.cpp section1/assets.cpp section1/heap.cpp
     LIBFUZZER_ARGS -max_len=8192)
 # The unlock condition scripts: arbitrary script bytes and addresses, unlock flags, set-up entries,
 # slots, progression records, save image and character properties through the interpreter and

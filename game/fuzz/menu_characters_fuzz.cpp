@@ -77,12 +77,6 @@ constexpr EditBlock edit_blocks[] = {{0x8011926Cu, 0xF8u},  {0x80118EB4u, 0xC0u}
                                      {0x8017905Cu, 0x158u}, {0x80178FD0u, 0x3Eu}, {0x80118CCCu, 0x210u}};
 constexpr std::uint32_t edited_variant_word = 0x80119170u;
 
-// The appearance editor's load and apply, which other work builds: reached through the function
-// lookup at these vrams, where `install_appearance` puts stand-ins of no effect. Once they land,
-// `run_appearance` calls func_80161564 and func_80161464 directly and the stand-ins go.
-constexpr std::uint32_t appearance_load = 0x80161564u;
-constexpr std::uint32_t appearance_apply = 0x80161464u;
-
 constexpr tvn2_fuzz::Window fills[] = {
     {m::user_records, 16 * m::user_record_bytes}, // what the records were before the open
     {template_cards, card_block_bytes},
@@ -183,15 +177,6 @@ void no_effect(std::uint8_t*, GuestContext* ctx) {
     ctx->r2 = 0;
 }
 
-void install_appearance() {
-    quorix::add_loaded_function(appearance_load, no_effect);
-    quorix::add_loaded_function(appearance_apply, no_effect);
-}
-void run_appearance(std::uint8_t* rdram) {
-    tvn2_fuzz::call(rdram, get_function(appearance_load), {});
-    tvn2_fuzz::call(rdram, get_function(appearance_apply), {});
-}
-
 void install() {
     tvn2_fuzz::install_menu_stand_ins();
     quorix::add_loaded_function(0x800F8110u, cartridge_records);
@@ -203,7 +188,6 @@ void install() {
     quorix::add_loaded_function(0x800F53D8u, pak_check);
     quorix::add_loaded_function(frontend_card_build, no_effect);
     quorix::add_loaded_function(frontend_profile_build, no_effect);
-    install_appearance();
 }
 
 // The asset files the edited characters are built from, with arbitrary contents, in a ROM of
@@ -289,7 +273,8 @@ void edit_character(std::uint8_t* rdram, const std::uint8_t* data, std::size_t s
         }
     }
     sw(rdram, edited_variant_word, lw(rdram, edit_blocks[0].word));
-    run_appearance(rdram);
+    tvn2_fuzz::call(rdram, func_80161564, {});
+    tvn2_fuzz::call(rdram, func_80161464, {});
 }
 
 } // namespace

@@ -29,7 +29,9 @@ namespace ed = tvn2::menu::edit;
 using tvn2_test::NodeSpec;
 
 constexpr std::uint32_t all_ones = 0xFFFFFFFFu;
-constexpr std::uint32_t appearance_load = 0x80161564u;
+// The appearance editor's last choice byte (property 25), which its load clears and no list sets:
+// a test marks it first to see that the load ran.
+constexpr std::uint32_t unlisted_choice = 0x80118CC9u;
 constexpr std::uint32_t field_widths = tvn2::frontend::shell::packed::field_widths; // 50 bytes
 // Synthetic character data: indexes 1-3 hold the codes below.
 constexpr std::uint32_t static_records = 0x80500100u;
@@ -180,8 +182,9 @@ TEST_F(EditedCharacter, OpeningToLookOnlyHoldsTheSideEntriesAndFocusesTheMiddle)
     serve_characters();
     put_entry(2, edited_code, 1);
     write_u16(node(7) + node::state, 3);
+    write_u8(unlisted_choice, 0x55);
     EXPECT_EQ(v0(func_8015FB70, {2}), 24u);
-    EXPECT_EQ(fakes().calls_to(appearance_load).size(), 1u);
+    EXPECT_EQ(read_u8(unlisted_choice), 0u); // the appearance editor loaded the variant
     for (const std::uint32_t k : {5u, 6u, 8u, 9u, 10u, 11u, 12u, 13u}) {
         EXPECT_NE(flags(k) & node::off, 0) << k;
     }
@@ -237,12 +240,13 @@ TEST_F(EditedCharacter, AFailedAllocationOpensNothing) {
             call(func_80000A00, {spare});
         }
         const std::uint32_t before = live();
+        write_u8(unlisted_choice, 0x55);
         EXPECT_EQ(v0(func_8015FB70, {0}), 19u) << first_fits;
         EXPECT_EQ(live(), before) << first_fits;
         for (const std::uint32_t w : ed::block_words) {
             EXPECT_EQ(read_u32(w), 0u) << first_fits;
         }
-        EXPECT_TRUE(fakes().calls_to(appearance_load).empty());
+        EXPECT_EQ(read_u8(unlisted_choice), 0x55u); // nothing loaded
         EXPECT_EQ(read_u16(ed::entry_half), 9u) << "screen 24 took no entry";
     }
 }
@@ -394,6 +398,7 @@ TEST_F(EditedCharacter, ACopyTakesTheUnmarkedPartsReleasesTheSourceAndLowersTheH
         }
         write_u16(history_count, static_cast<std::uint16_t>(c.history_before));
         write_u32(pick_flags, 4);
+        write_u8(unlisted_choice, 0x55);
         EXPECT_EQ(v0(func_8015FEE0, {c.code}), 24u);
         if (c.code == 1) {
             EXPECT_EQ(read_bytes(edited_variant(2), 40), read_bytes(variant(1, 1), 40));
@@ -404,7 +409,7 @@ TEST_F(EditedCharacter, ACopyTakesTheUnmarkedPartsReleasesTheSourceAndLowersTheH
         EXPECT_EQ(read_u32(edit_index), 7u);
         EXPECT_EQ(static_cast<std::int16_t>(read_u16(history_count)), c.history_after) << c.code;
         EXPECT_EQ(read_u32(pick_flags), 1u);
-        EXPECT_EQ(fakes().calls_to(appearance_load).size(), 1u);
+        EXPECT_EQ(read_u8(unlisted_choice), 0u); // the appearance editor loaded the variant
         EXPECT_EQ(read_u16(node(7) + node::state), 0u); // and closed
         call(func_8015FE50);
     }
@@ -421,13 +426,14 @@ TEST_F(EditedCharacter, ACopyWithNoPartStillPacksReloadsAndReleases) {
     for (std::uint32_t k = 9; k < 14; ++k) {
         write_u16(node(k) + node::flags, node::half_alpha);
     }
+    write_u8(unlisted_choice, 0x55);
     EXPECT_EQ(v0(func_8015FEE0, {1}), 24u);
     EXPECT_EQ(read_bytes(read_u32(ed::variants_word), 248), variants);
     call(func_800FE33C_s2, {fields, 0x80700000u});
     EXPECT_EQ(read_bytes(rec + 0xAD, 19), read_bytes(0x80700000u, 19));
     call(func_800FE224_s2, {0x80700100u, rec + 0xC}); // the entry table unpacked again
     EXPECT_EQ(read_bytes(entries, 344), read_bytes(0x80700100u, 344));
-    EXPECT_EQ(fakes().calls_to(appearance_load).size(), 1u);
+    EXPECT_EQ(read_u8(unlisted_choice), 0u); // the appearance editor loaded the variant
     EXPECT_EQ(read_u32(edit_index), 0u);
     EXPECT_EQ(static_cast<std::int16_t>(read_u16(setup_entries)), -1);
 }
