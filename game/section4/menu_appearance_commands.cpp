@@ -184,8 +184,8 @@ void func_801624E8(std::uint8_t* rdram, GuestContext* ctx) {
         set_s16(rdram, n9, field::group, group);
         set_s16(rdram, n9, field::kept_group, group);
         place_window(rdram, n9, s32((v >> 16) & 0xFFu), count);
-        set_x(rdram, n9, x_of(rdram, o));
-        set_y(rdram, n9, y_of(rdram, o));
+        set_x(rdram, n9, node_x(rdram, o));
+        set_y(rdram, n9, node_y(rdram, o));
         style(rdram, n9, 3, 5);
         set_node_u16(rdram, o, node::state, static_cast<std::uint16_t>(node_u16(rdram, o, node::state) | list_owner));
         set_x(rdram, o, static_cast<float>(home_x(rdram, n9)));
@@ -206,7 +206,7 @@ void func_801624E8(std::uint8_t* rdram, GuestContext* ctx) {
         set_node_u16(rdram, n10, node::kind, static_cast<std::uint16_t>(picker_kind + p));
         call(rdram, ctx, func_80162318, n10);
         add_flags(rdram, node26(rdram, s32(second_entry_node)), node::fade_out);
-        set_y(rdram, n10, y_of(rdram, n9));
+        set_y(rdram, n10, node_y(rdram, n9));
         set_x(rdram, n10, static_cast<float>(home_x(rdram, n10)));
         style(rdram, n10, 3, 5);
         request_sound(rdram, sound::start);
@@ -214,8 +214,8 @@ void func_801624E8(std::uint8_t* rdram, GuestContext* ctx) {
     }
     const ListNodes l = list_nodes(rdram, false);
     if (a0 == -1) {
-        set_x(rdram, l.list, x_of(rdram, l.owner));
-        set_y(rdram, l.list, y_of(rdram, l.owner));
+        set_x(rdram, l.list, node_x(rdram, l.owner));
+        set_y(rdram, l.list, node_y(rdram, l.owner));
         style(rdram, l.list, 0, 3);
         const std::uint8_t item = item_under(rdram, l.list);
         set_node_u16(rdram, l.owner, node::state, item);

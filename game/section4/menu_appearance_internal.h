@@ -69,22 +69,10 @@ inline std::int16_t home_y(const std::uint8_t* rdram, std::uint32_t n) {
     const std::uint32_t d = n != 0 ? lw(rdram, n + node::descriptor) : 0u;
     return readable(d, 4) ? lh(rdram, d + descriptor::y) : std::int16_t{0};
 }
-inline float x_of(const std::uint8_t* rdram, std::uint32_t n) {
-    return n != 0 ? lwf(rdram, n + node::x) : 0.0f;
-}
-inline float y_of(const std::uint8_t* rdram, std::uint32_t n) {
-    return n != 0 ? lwf(rdram, n + node::y) : 0.0f;
-}
-inline void set_x(std::uint8_t* rdram, std::uint32_t n, float v) {
-    if (n != 0) {
-        swf(rdram, n + node::x, v);
-    }
-}
-inline void set_y(std::uint8_t* rdram, std::uint32_t n, float v) {
-    if (n != 0) {
-        swf(rdram, n + node::y, v);
-    }
-}
+using menu::detail::node_x;
+using menu::detail::node_y;
+using menu::detail::set_x;
+using menu::detail::set_y;
 // func_8011A2E0 (drawing order from the node's shape, plus delta) on a node that exists.
 inline void set_depth(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t n, std::int32_t delta) {
     if (n != 0) {

@@ -6,6 +6,7 @@
 
 #include "tvn2/frontend_dl.h"
 #include "tvn2/guest_abi.h"
+#include "tvn2/guest_float.h"
 #include "tvn2/menu.h"
 #include "tvn2/saved_registers.h"
 
@@ -136,7 +137,8 @@ inline constexpr std::uint32_t motion_styles = 0x80171094u;
 // are. An absent node is skipped.
 inline void set_motion_style(std::uint8_t* rdram, std::uint32_t n, std::uint32_t k) {
     if (n != 0) {
-        sh(rdram, n + node::bounce, static_cast<std::uint16_t>(static_cast<std::int8_t>(lbu(rdram, motion_styles + 2 * k))));
+        sh(rdram, n + node::bounce,
+           static_cast<std::uint16_t>(static_cast<std::int8_t>(lbu(rdram, motion_styles + 2 * k))));
         sb(rdram, n + node::bounce_step, lbu(rdram, motion_styles + 2 * k + 1));
     }
 }
@@ -172,6 +174,24 @@ std::int32_t group_key(std::uint8_t* rdram, GuestContext* ctx, std::int32_t i);
 void set_participants(std::uint8_t* rdram, std::uint32_t v);
 // Resets the 50 set-up entries to empty.
 void reset_setup_entries(std::uint8_t* rdram, GuestContext* ctx);
+// The position of node n (floats +0x40 and +0x44); a node that does not exist reads 0 and takes
+// no write.
+inline float node_x(const std::uint8_t* rdram, std::uint32_t n) {
+    return n != 0 ? lwf(rdram, n + node::x) : 0.0f;
+}
+inline float node_y(const std::uint8_t* rdram, std::uint32_t n) {
+    return n != 0 ? lwf(rdram, n + node::y) : 0.0f;
+}
+inline void set_x(std::uint8_t* rdram, std::uint32_t n, float x) {
+    if (n != 0) {
+        swf(rdram, n + node::x, x);
+    }
+}
+inline void set_y(std::uint8_t* rdram, std::uint32_t n, float y) {
+    if (n != 0) {
+        swf(rdram, n + node::y, y);
+    }
+}
 inline void request_sound(std::uint8_t* rdram, std::uint32_t id) {
     sw(rdram, sound_request, id);
 }

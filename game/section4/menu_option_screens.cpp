@@ -47,11 +47,6 @@ std::uint32_t node15(const std::uint8_t* rdram, std::int32_t k) {
 std::uint32_t value_count(const std::uint8_t* rdram, std::uint32_t v) {
     return lhu(rdram, setup::option_values + option_row_bytes * v + 2u);
 }
-void set_y(std::uint8_t* rdram, std::uint32_t n, float y) {
-    if (n != 0) {
-        swf(rdram, n + node::y, y);
-    }
-}
 std::int8_t s8_at(const std::uint8_t* rdram, std::uint32_t a) {
     return static_cast<std::int8_t>(lbu(rdram, a));
 }

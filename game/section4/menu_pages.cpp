@@ -98,16 +98,6 @@ void clamp_list(std::uint8_t* rdram, std::uint32_t scroll, std::uint32_t speed, 
     }
 }
 
-void set_x(std::uint8_t* rdram, std::uint32_t n, float v) {
-    if (n != 0) {
-        swf(rdram, n + node::x, v);
-    }
-}
-void set_y(std::uint8_t* rdram, std::uint32_t n, float v) {
-    if (n != 0) {
-        swf(rdram, n + node::y, v);
-    }
-}
 
 } // namespace
 

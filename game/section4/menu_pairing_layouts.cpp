@@ -33,16 +33,6 @@ void set_xy(std::uint8_t* rdram, std::uint32_t n, float x, float y) {
         swf(rdram, n + node::y, y);
     }
 }
-void set_x(std::uint8_t* rdram, std::uint32_t n, float x) {
-    if (n != 0) {
-        swf(rdram, n + node::x, x);
-    }
-}
-void set_y(std::uint8_t* rdram, std::uint32_t n, float y) {
-    if (n != 0) {
-        swf(rdram, n + node::y, y);
-    }
-}
 void blank(std::uint8_t* rdram, std::uint32_t n) {
     set_node_u16(rdram, n, node::kind, 0);
     set_node_flags(rdram, n, node::off, 0);

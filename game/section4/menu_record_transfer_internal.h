@@ -100,11 +100,6 @@ inline std::int16_t home(const std::uint8_t* rdram, std::uint32_t n, std::uint32
     const std::uint32_t d = n != 0 ? lw(rdram, n + node::descriptor) : 0u;
     return readable(d + off, 2) ? lh(rdram, d + off) : std::int16_t{0};
 }
-inline void set_y(std::uint8_t* rdram, std::uint32_t n, float y) {
-    if (n != 0) {
-        swf(rdram, n + node::y, y);
-    }
-}
 // MotionStyleTable entry k on node n with motion nibble m (flag bits 4-7), which starts it.
 inline void style(std::uint8_t* rdram, std::uint32_t n, std::uint32_t k, std::uint16_t m) {
     if (n != 0) {

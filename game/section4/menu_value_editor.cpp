@@ -28,11 +28,6 @@ float descriptor_y(const std::uint8_t* rdram, std::uint32_t n) {
     const std::uint32_t d = n != 0 ? lw(rdram, n + node::descriptor) : 0u;
     return readable(d, 4) ? static_cast<float>(lh(rdram, d + descriptor::y)) : 0.0f;
 }
-void set_y(std::uint8_t* rdram, std::uint32_t n, float y) {
-    if (n != 0) {
-        swf(rdram, n + node::y, y);
-    }
-}
 void set_shape(std::uint8_t* rdram, std::uint32_t n, std::uint32_t shape) {
     if (n != 0) {
         sw(rdram, n + node::shape, shape);

@@ -34,22 +34,6 @@ inline std::uint8_t home_byte(const std::uint8_t* rdram, std::uint32_t n, std::u
     const std::uint32_t d = n != 0 ? lw(rdram, n + node::descriptor) : 0u;
     return readable(d, off + 1) ? lbu(rdram, d + off) : std::uint8_t{0};
 }
-inline float node_x(const std::uint8_t* rdram, std::uint32_t n) {
-    return n != 0 ? lwf(rdram, n + node::x) : 0.0f;
-}
-inline float node_y(const std::uint8_t* rdram, std::uint32_t n) {
-    return n != 0 ? lwf(rdram, n + node::y) : 0.0f;
-}
-inline void set_x(std::uint8_t* rdram, std::uint32_t n, float x) {
-    if (n != 0) {
-        swf(rdram, n + node::x, x);
-    }
-}
-inline void set_y(std::uint8_t* rdram, std::uint32_t n, float y) {
-    if (n != 0) {
-        swf(rdram, n + node::y, y);
-    }
-}
 inline void set_pos(std::uint8_t* rdram, std::uint32_t n, float x, float y) {
     set_x(rdram, n, x);
     set_y(rdram, n, y);
