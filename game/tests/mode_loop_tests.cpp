@@ -179,20 +179,11 @@ tvn2_testing::AssetTableBuilder scene_assets() {
     return assets;
 }
 
-RspUcodeFunc audio_lookup(const OSTask* task) {
-    return task->type == os_task_type_audio ? tvn2_audio_ucode : nullptr;
-}
-
 class ModeLoop : public tvn2_test::RuntimeBootTest {
 protected:
     void SetUp() override {
         RuntimeBootTest::SetUp();
-        static const AudioCallbackTable audio = quorix_testing::fake_audio_callbacks();
-        guestos::install_audio_callbacks(&audio);
-        static const RspCallbackTable rsp{audio_lookup};
-        set_rsp_ucode_lookup(&rsp);
-        static const RspRuntimeCallbacks runtime{init_rsp_tables, run_rsp_ucode_task};
-        set_rsp_runtime_callbacks(&runtime);
+        run_game_audio_tasks();
         {
             std::lock_guard lock(seen_mutex);
             seen.clear();

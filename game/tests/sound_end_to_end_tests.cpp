@@ -84,12 +84,8 @@ class SoundEndToEnd : public tvn2_test::RuntimeBootTest {
 protected:
     void SetUp() override {
         RuntimeBootTest::SetUp();
-        static const AudioCallbackTable audio = quorix_testing::fake_audio_callbacks();
-        guestos::install_audio_callbacks(&audio);
         static const RspCallbackTable rsp{audio_lookup};
-        set_rsp_ucode_lookup(&rsp);
-        static const RspRuntimeCallbacks runtime{init_rsp_tables, run_rsp_ucode_task};
-        set_rsp_runtime_callbacks(&runtime);
+        run_audio_tasks(rsp);
         use_rom(synthetic_rom());
     }
 

@@ -24,20 +24,11 @@
 
 namespace {
 
-RspUcodeFunc audio_lookup(const OSTask* task) {
-    return task->type == os_task_type_audio ? tvn2_audio_ucode : nullptr;
-}
-
 class CartridgeBoot : public tvn2_test::RuntimeBootTest {
 protected:
     void SetUp() override {
         RuntimeBootTest::SetUp();
-        static const AudioCallbackTable audio = quorix_testing::fake_audio_callbacks();
-        guestos::install_audio_callbacks(&audio);
-        static const RspCallbackTable rsp{audio_lookup};
-        set_rsp_ucode_lookup(&rsp);
-        static const RspRuntimeCallbacks runtime{init_rsp_tables, run_rsp_ucode_task};
-        set_rsp_runtime_callbacks(&runtime);
+        run_game_audio_tasks();
         static const InputCallbackTable input = quorix_testing::fake_input_callbacks();
         guestos::set_input_callbacks(&input);
         {
