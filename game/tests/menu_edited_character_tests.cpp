@@ -228,12 +228,7 @@ TEST_F(EditedCharacter, AFailedAllocationOpensNothing) {
     write_u16(current_screen, 19);
     write_u16(ed::entry_half, 9);
     // Fill the heap, keeping one 0x100-byte block to give back: it holds the first block only.
-    std::uint32_t spare = 0;
-    for (std::uint32_t size = 0x100000; size >= 0x10; size >>= 4) {
-        for (std::uint32_t b = v0(func_80000898, {size}); b != 0; b = v0(func_80000898, {size})) {
-            spare = size == 0x100 ? b : spare;
-        }
-    }
+    const std::uint32_t spare = fill_heap_keeping(0x100);
     ASSERT_NE(spare, 0u);
     for (const bool first_fits : {false, true}) {
         if (first_fits) {

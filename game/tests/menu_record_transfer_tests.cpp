@@ -627,12 +627,7 @@ TEST_F(RecordTransfer, ASlotCopyWithoutItsBlocksCopiesNothing) {
     characters();
     // Fill the heap; keep one 0x100-byte block to give back, which holds the 248-byte block but
     // leaves no room for the 192-byte one.
-    std::uint32_t hundred = 0;
-    for (std::uint32_t size = 0x100000; size >= 0x10; size >>= 4) {
-        for (std::uint32_t b = v0(func_80000898, {size}); b != 0; b = v0(func_80000898, {size})) {
-            hundred = size == 0x100 ? b : hundred;
-        }
-    }
+    const std::uint32_t hundred = fill_heap_keeping(0x100);
     ASSERT_NE(hundred, 0u);
     for (const bool first_fits : {false, true}) {
         if (first_fits) {

@@ -263,6 +263,18 @@ protected:
         write_u8(0x80170F7Du, 0);
     }
 
+    // Takes every block the heap can give, from the largest size down, and returns one block of
+    // `kept` bytes taken on the way, for a test to give back as the only room left.
+    std::uint32_t fill_heap_keeping(std::uint32_t kept) {
+        std::uint32_t block = 0;
+        for (std::uint32_t size = 0x100000; size >= 0x10; size >>= 4) {
+            for (std::uint32_t b = v0(func_80000898, {size}); b != 0; b = v0(func_80000898, {size})) {
+                block = size == kept ? b : block;
+            }
+        }
+        return block;
+    }
+
     // Character data of no content, for the steps that build a character from asset files (a
     // copy's source shown on screen 24): every asset file empty (file and size tables of zeros),
     // character index 0's static record and the default profile sources naming file 1, and the
