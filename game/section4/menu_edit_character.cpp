@@ -299,7 +299,7 @@ void func_8015FB70(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t id = u32(entry_id(rdram, s32(e)));
     call(rdram, ctx, func_8015F594, id, 0xFFFFFFFFu, 0xFFFFFFFFu, part::from_asset_file | part::entry_lists);
     call(rdram, ctx, func_8015F594, id, 0xFFFFFFFFu, 0xFFFFFFFFu, part::all);
-    call_vram(rdram, ctx, appearance_load);
+    call(rdram, ctx, func_80161564);
     sh(rdram, entry_half, static_cast<std::uint16_t>(e));
     for (std::int32_t k = 0; k <= side_node; ++k) {
         const std::uint32_t n = node24(rdram, k);
@@ -385,7 +385,7 @@ void func_8015FEE0(std::uint8_t* rdram, GuestContext* ctx) {
         }
         const std::uint32_t target = node_u16(rdram, variant_node_of(rdram), node::kind) & 3u;
         call(rdram, ctx, func_8015F594, u32(source), source_variant, target, parts);
-        call_vram(rdram, ctx, appearance_load);
+        call(rdram, ctx, func_80161564);
         release_source(rdram, ctx, n);
         if (a0 != 1 || drop_history(rdram)) {
             drop_history(rdram);

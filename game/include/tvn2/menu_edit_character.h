@@ -92,7 +92,5 @@ inline constexpr std::uint32_t asset_source = 0x4u; // flags bit of func_8015FA4
 inline constexpr std::uint32_t pack_entries = 0x800FE188u;   // (172 u16, 161-byte area)
 inline constexpr std::uint32_t unpack_entries = 0x800FE224u; // (172 u16, 161-byte area)
 inline constexpr std::uint32_t pack_fields = 0x800FE33Cu;    // (50 u16, 19-byte area)
-// The appearance editor's load (screen 26's work).
-inline constexpr std::uint32_t appearance_load = 0x80161564u;
 
 } // namespace tvn2::menu::edit
