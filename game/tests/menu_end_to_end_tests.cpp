@@ -1320,7 +1320,6 @@ protected:
 };
 
 TEST_F(CharacterEditRun, ScreenTenTakesSlotC01IntoTheSetUpAndScreen24SavesIt) {
-    const std::uint32_t heap_before = live();
     frame(button::a); // 0x455 on screen 9's node 1: screen 10 in submode 1
     ASSERT_NO_FATAL_FAILURE(until_on(10));
     ASSERT_EQ(read_u16(transfer_mode) & 3u, 1u);
@@ -1378,7 +1377,6 @@ TEST_F(CharacterEditRun, ScreenTenTakesSlotC01IntoTheSetUpAndScreen24SavesIt) {
     for (const std::uint32_t w : ed::block_words) {
         EXPECT_EQ(read_u32(w), 0u) << std::hex << w;
     }
-    (void)heap_before;
 }
 
 } // namespace pairing_run
