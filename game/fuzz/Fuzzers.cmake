@@ -286,7 +286,8 @@ tvn2_add_fuzz_target(tvn2_menu_setup_fuzz CORPUS menu_setup SECONDS 10 RUNS 100
         section4/menu_selection_copy.cpp section4/menu_screen_access.cpp section4/menu_navigation.cpp
         section4/menu_records.cpp section4/menu_screen12_nodes.cpp section4/menu_unlock_award.cpp
         section4/menu_screen12_slots.cpp section4/menu_stage_setup.cpp section4/menu_result_recording.cpp
-        section4/menu_screen12_progress.cpp section4/menu_edit_character.cpp section4/menu_profile_values.cpp)
+        section4/menu_screen12_progress.cpp section4/menu_edit_character.cpp section4/menu_profile_values.cpp
+        section4/menu_appearance_data.cpp)
 # The menu's list and cell drawers: arbitrary nodes, layouts, section-4 tables, section-2 list
 # tables, listed records and image sizes through the value cells, swatch rows, choice row, row-bar
 # list and table lists, checked for where the list and the vertex cursor end and for writes

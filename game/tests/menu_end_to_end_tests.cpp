@@ -15,13 +15,22 @@
 
 #include "tvn2/characters.h"
 #include "tvn2/controllers.h"
+#include "tvn2/frontend_save.h"
+#include "tvn2/frontend_shell.h"
+#include "tvn2/game_functions.h"
 #include "tvn2/menu_drawers.h"
+#include "tvn2/menu_edit_character.h"
 #include "tvn2/menu_progression.h"
 #include "tvn2/menu_results.h"
 #include "tvn2/menu_screen12.h"
 #include "tvn2/play/match_words.h"
 #include "tvn2_testing/display_list_walker.h"
 #include "tvn2_testing/menu_command_fakes.h"
+
+#include "support/stand_ins.h"
+
+#include "guestos/external_messages.h"
+#include "guestos/threads.h"
 
 #include "prism/hle/gbi.h"
 #include "prism/hle/gbi_manager.h"
@@ -1177,6 +1186,197 @@ TEST_F(ProgressionRun, ThePlayedRowIsRecordedAndTheUnlockAwardHandsOff) {
     EXPECT_EQ(read_u32(state_sub), 9u);
     EXPECT_EQ(read_u16(s12::screen32_state), 0x1Fu);
     EXPECT_EQ(read_u16(current_screen), 32u);
+}
+
+// Headless run of the character editors on the real screen logic: screen 10, opened in its
+// character submode by A on screen 9, takes slot 0xC01 into the set-up with its open tool and
+// opens screen 24 for the new entry; A on screen 24's confirming entry saves the character and
+// goes back to screen 10. The section-2 packers are reached through the lookup as recording
+// wrappers around the real ones.
+namespace ed = tvn2::menu::edit;
+
+struct PackerCall {
+    std::uint32_t vram, from, to;
+};
+std::vector<PackerCall>& packer_calls() {
+    static std::vector<PackerCall> calls;
+    return calls;
+}
+template <std::uint32_t Vram, NativeFunction Real> void recorded_packer(std::uint8_t* rdram, GuestContext* ctx) {
+    packer_calls().push_back({Vram, static_cast<std::uint32_t>(ctx->r4), static_cast<std::uint32_t>(ctx->r5)});
+    Real(rdram, ctx);
+}
+
+class CharacterEditRun : public PairingRun {
+protected:
+    static constexpr std::uint32_t transfer_mode = 0x8017727Au, button_table = 0x801705D4u;
+    static constexpr std::uint32_t status_entry = 0x80500000u, static_records = 0x80500100u;
+    static constexpr std::uint32_t cards = 0x80510000u, profiles = 0x80520000u;
+    static constexpr std::uint32_t edited_cards = 0x80530000u, edited_profiles = 0x80540000u;
+    static constexpr std::uint32_t outcome_table = 0x80550000u, outcome_order = 0x80551000u;
+    static constexpr std::uint32_t actor_slots = 0x80560000u;
+    static constexpr std::uint32_t open_tool = 0x626u;
+    static std::uint32_t counts(std::uint32_t s) {
+        return s == 9 ? 11u : s == 10 ? 10u : s == 24 ? 14u : s == 26 ? 16u : s == overlay_screen ? 17u : 4u;
+    }
+    void SetUp() override {
+        PairingRun::SetUp();
+        restart();
+        fakes().install(tvn2_testing::menu_command_fake_table());
+        build_screens(counts, [](std::uint32_t s, std::vector<NodeSpec>& nodes) {
+            if (s == 9) {
+                nodes[1].action = 0x455; // the character submode's entry
+            } else if (s == 10) {
+                nodes[0].action = 0x44D; // the open tool's button
+                nodes[6].action = 0x44E; // the cartridge column
+                nodes[7].action = 0x44E;
+            } else if (s == 24) {
+                nodes[7].action = 0x423; // the confirming entry
+            }
+        });
+        packer_calls().clear();
+        quorix::add_loaded_function(ed::pack_entries, recorded_packer<ed::pack_entries, func_800FE188_s2>);
+        quorix::add_loaded_function(ed::unpack_entries, recorded_packer<ed::unpack_entries, func_800FE224_s2>);
+        quorix::add_loaded_function(ed::pack_fields, recorded_packer<ed::pack_fields, func_800FE33C_s2>);
+        for (std::uint32_t f = 0; f < ed::field_count; ++f) {
+            write_u8(tvn2::frontend::shell::packed::field_widths + f, f < 48 ? 3 : 4);
+        }
+        write_u32(ed::actor_slots_word, actor_slots);
+        write_u32(tvn2::controllers::pad_state, status_entry);
+        write_u8(status_entry + 2, 1); // a pak in port 0
+        // Submode 1's buttons: the open tool first.
+        for (std::uint32_t i = 0; i < 6; ++i) {
+            write_u16(button_table + 24 + 4 * i, i == 0   ? open_tool
+                                                 : i == 5 ? 0
+                                                          : static_cast<std::uint16_t>(0x627 + i));
+            write_u16(button_table + 24 + 4 * i + 2, static_cast<std::uint16_t>(0x100 + i));
+        }
+        characters();
+        serve_characters();
+        write_u16(current_screen, 9);
+        write_u16(record(9) + screen::selected, 1);
+    }
+    void TearDown() override {
+        guestos::unmark_game_side_thread();
+        guestos::reset_external_messages();
+        PairingRun::TearDown();
+    }
+    // Slots 0xC01-0xC10 at indices 1-16; variant k of slot s starts with the text "s k", its
+    // other bytes 16 s + k + i; the character record's bytes 0x40 + s + i.
+    void characters() {
+        namespace fs = tvn2::fesave;
+        write_u32(tvn2::card_block, cards);
+        write_u32(tvn2::profile_block, profiles);
+        write_u32(tvn2::edited_card_block, edited_cards);
+        write_u32(tvn2::edited_profile_block, edited_profiles);
+        write_u32(fs::outcome_table_word, outcome_table);
+        write_u32(fs::outcome_order_word, outcome_order);
+        for (std::uint32_t s = 0; s < 16; ++s) {
+            write_u32(tvn2::character_code_list + 4 * (1 + s), static_records + 0x20 * s);
+            write_u16(static_records + 0x20 * s, static_cast<std::uint16_t>(0xC01 + s));
+            for (std::uint32_t k = 0; k < 4; ++k) {
+                for (std::uint32_t i = 0; i < 62; ++i) {
+                    write_u8(variant(s, k) + i, static_cast<std::uint8_t>(16 * s + k + i));
+                }
+                put_string(variant(s, k), std::string{static_cast<char>('A' + s), ' ', static_cast<char>('0' + k)});
+                put_string(variant(s, k) + 25, std::string{static_cast<char>('a' + s)});
+            }
+            for (std::uint32_t i = 0; i < 192; ++i) {
+                write_u8(character(s) + i, static_cast<std::uint8_t>(0x40 + s + i));
+            }
+        }
+    }
+    void serve_characters() {
+        tvn2_test::asset_files().clear();
+        tvn2_test::asset_files()[tvn2::asset_card_sources] = std::vector<std::uint8_t>(4 * 49, 0);
+        tvn2_test::asset_files()[tvn2::asset_message_table] = std::vector<std::uint8_t>(8, 0);
+        tvn2_test::asset_files()[1009] = {1, 2, 3};
+        for (std::uint32_t s = 0; s <= 16; ++s) {
+            write_u16(static_records + 0x20 * s + tvn2::static_record::profile_source_200, 1009);
+            write_u16(static_records + 0x20 * s + tvn2::static_record::profile_source_40, 1009);
+        }
+        write_u32(tvn2::character_code_list, static_records + 0x20 * 16);
+        quorix::add_loaded_function(tvn2::frontend_card_build, tvn2_test::no_profile_field);
+        quorix::add_loaded_function(tvn2::frontend_profile_build, tvn2_test::no_profile_field);
+        guestos::reset_external_messages();
+        guestos::mark_game_side_thread();
+        tvn2_test::serve_asset_files(rdram);
+    }
+    static std::uint32_t variant(std::uint32_t s, std::uint32_t k) { return cards + 62 * (4 * (1 + s) + k); }
+    static std::uint32_t character(std::uint32_t s) { return profiles + 192 * (1 + s); }
+    std::uint32_t live() const { return read_u32(tvn2::heap_live_count); }
+    std::int16_t focus(std::uint32_t s) const { return s16(record(s) + screen::selected); }
+    // Frames until screen s is current and its focused node takes input.
+    void until_on(std::uint32_t s) {
+        for (int f = 0; f < 120; ++f) {
+            if (read_u16(current_screen) == s &&
+                read_u8(node_of(s, static_cast<std::uint32_t>(focus(s))) + node::alpha) == 255) {
+                return;
+            }
+            frame();
+        }
+        FAIL() << "screen " << s << " never took input (current " << read_u16(current_screen) << ")";
+    }
+};
+
+TEST_F(CharacterEditRun, ScreenTenTakesSlotC01IntoTheSetUpAndScreen24SavesIt) {
+    frame(button::a); // 0x455 on screen 9's node 1: screen 10 in submode 1
+    ASSERT_NO_FATAL_FAILURE(until_on(10));
+    ASSERT_EQ(read_u16(transfer_mode) & 3u, 1u);
+    ASSERT_EQ(read_u16(node_of(10, 0) + node::kind), open_tool);
+    const std::uint32_t heap_on_ten = live();
+
+    // A on the open tool enters the grid on the cartridge column, row 0; A there takes 0xC01.
+    frame(button::a);
+    ASSERT_EQ(focus(10), 6);
+    ASSERT_EQ(read_u16(node_of(10, 8) + node::kind), 0x3163u);
+    write_u32(edit_index, 0);
+    packer_calls().clear();
+    frame(button::a);
+    EXPECT_EQ(read_u16(setup_entries), 0xC01u);
+    EXPECT_EQ(read_u32(edit_index), 1u);
+    EXPECT_EQ(read_u32(pick_flags), 4u); // taken to look at
+    EXPECT_EQ(read_u16(ed::entry_half), 0u);
+    EXPECT_EQ(live(), heap_on_ten + 6);
+    ASSERT_NO_FATAL_FAILURE(until_on(24));
+    const std::uint32_t rec = read_u32(ed::character_word);
+    ASSERT_NE(rec, 0u);
+    EXPECT_EQ(read_bytes(read_u32(ed::variants_word), 62), read_bytes(variant(0, 0), 62));
+    EXPECT_EQ(read_bytes(rec, 12), read_bytes(character(0), 12)); // the lists are packed again
+    ASSERT_FALSE(packer_calls().empty());                         // the opening rebuilt the entry table from the record
+    EXPECT_EQ(packer_calls().back().vram, ed::unpack_entries);
+    EXPECT_EQ(packer_calls().back().from, read_u32(ed::entries_word));
+    EXPECT_EQ(packer_calls().back().to, rec + 0xC);
+    EXPECT_EQ(focus(24), 7);
+    EXPECT_EQ(read_u16(node_of(24, 7) + node::kind), 0x634u);
+
+    // The edit mode (the look-only mode 4 of a taken slot only goes back) and a changed look on
+    // the edited variant: A on the confirming entry saves the character and goes back.
+    write_u32(pick_flags, 1);
+    const std::uint32_t edited = read_u32(ed::edited_variant_word);
+    write_u8(edited + 0x29, static_cast<std::uint8_t>(read_u8(edited + 0x29) ^ 0x5A));
+    const std::vector<std::uint8_t> edited_variants = read_bytes(read_u32(ed::variants_word), 248);
+    const std::uint32_t entries = read_u32(ed::entries_word), fields = read_u32(ed::fields_word);
+    packer_calls().clear();
+    frame(button::a);
+    ASSERT_EQ(packer_calls().size(), 2u);
+    EXPECT_EQ(packer_calls()[0].vram, ed::pack_entries);
+    EXPECT_EQ(packer_calls()[0].from, entries);
+    EXPECT_EQ(packer_calls()[0].to, rec + 0xC);
+    EXPECT_EQ(packer_calls()[1].vram, ed::pack_fields);
+    EXPECT_EQ(packer_calls()[1].from, fields);
+    EXPECT_EQ(packer_calls()[1].to, rec + 0xAD);
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(read_bytes(variant(0, k), 62),
+                  std::vector<std::uint8_t>(edited_variants.begin() + 62 * k, edited_variants.begin() + 62 * (k + 1)))
+            << k;
+    }
+    ASSERT_NO_FATAL_FAILURE(until_on(10));
+    // Leaving screen 24 gave its six blocks back.
+    EXPECT_EQ(live(), heap_on_ten);
+    for (const std::uint32_t w : ed::block_words) {
+        EXPECT_EQ(read_u32(w), 0u) << std::hex << w;
+    }
 }
 
 } // namespace pairing_run
