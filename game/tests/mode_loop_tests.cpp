@@ -8,6 +8,7 @@
 // the thread.
 #include "audio_ucode_image.h"
 #include "support/arena_tables.h"
+#include "support/audio_tasks.h"
 #include "support/runtime_boot_fixture.h"
 #include "support/sdk_math_constants.h"
 #include "tvn2/arena.h"
@@ -183,7 +184,7 @@ class ModeLoop : public tvn2_test::RuntimeBootTest {
 protected:
     void SetUp() override {
         RuntimeBootTest::SetUp();
-        run_game_audio_tasks();
+        tvn2_test::run_game_audio_tasks();
         {
             std::lock_guard lock(seen_mutex);
             seen.clear();

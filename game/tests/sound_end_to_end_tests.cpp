@@ -4,6 +4,7 @@
 // audio thread sends an audio task each retrace, the native microcode renders it, and the
 // buffers the audio interface queues must carry the note at its period; they are kept as
 // "sound_end_to_end.wav" in the test's temporary folder.
+#include "support/audio_tasks.h"
 #include "support/runtime_boot_fixture.h"
 #include "tvn2_testing/wav_file.h"
 #include "audio_ucode_image.h"
@@ -85,7 +86,7 @@ protected:
     void SetUp() override {
         RuntimeBootTest::SetUp();
         static const RspCallbackTable rsp{audio_lookup};
-        run_audio_tasks(rsp);
+        tvn2_test::run_audio_tasks(rsp);
         use_rom(synthetic_rom());
     }
 

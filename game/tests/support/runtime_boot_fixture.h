@@ -24,8 +24,6 @@
 #include "quorix_testing/fake_callbacks.h"
 #include "quorix_testing/guest_memory_fixture.h"
 #include "quorix_testing/rom_builder.h"
-#include "rsp/rsp.h"
-#include "rsp/tvn2_audio.h"
 
 #include <algorithm>
 #include <array>
@@ -86,24 +84,6 @@ protected:
         guestos::set_error_callbacks(nullptr);
         quorix_testing::callback_log().renderer_factory = nullptr;
         GuestMemoryTest::TearDown();
-    }
-
-    // The audio output as a stand-in, and the RSP running the audio tasks on the microcode that
-    // `lookup` names (a table the caller keeps for the whole test).
-    static void run_audio_tasks(const RspCallbackTable& lookup) {
-        static const AudioCallbackTable audio = quorix_testing::fake_audio_callbacks();
-        guestos::install_audio_callbacks(&audio);
-        set_rsp_ucode_lookup(&lookup);
-        static const RspRuntimeCallbacks runtime{init_rsp_tables, run_rsp_ucode_task};
-        set_rsp_runtime_callbacks(&runtime);
-    }
-    // Audio tasks on the game's own audio microcode, no other task.
-    static RspUcodeFunc game_audio_microcode(const OSTask* task) {
-        return task->type == os_task_type_audio ? tvn2_audio_ucode : nullptr;
-    }
-    static void run_game_audio_tasks() {
-        static const RspCallbackTable lookup{game_audio_microcode};
-        run_audio_tasks(lookup);
     }
 
     // Makes `rom` the cartridge and registers the game's own section table.

@@ -5,6 +5,7 @@
 // whose screen 0 counts its idle frames toward the attract demo.
 #include "tvn2_cartridge/cartridge.h"
 
+#include "support/audio_tasks.h"
 #include "support/runtime_boot_fixture.h"
 
 #include "tvn2/frontend.h"
@@ -28,7 +29,7 @@ class CartridgeBoot : public tvn2_test::RuntimeBootTest {
 protected:
     void SetUp() override {
         RuntimeBootTest::SetUp();
-        run_game_audio_tasks();
+        tvn2_test::run_game_audio_tasks();
         static const InputCallbackTable input = quorix_testing::fake_input_callbacks();
         guestos::set_input_callbacks(&input);
         {
