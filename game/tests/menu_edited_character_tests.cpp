@@ -64,13 +64,6 @@ protected:
         write_u32(sound_request, all_ones);
         characters();
     }
-    void TearDown() override {
-        if (served_) {
-            guestos::unmark_game_side_thread();
-            guestos::reset_external_messages();
-        }
-        MenuTest::TearDown();
-    }
     // The three characters: variant k of character c starts with the text "c k" and its other
     // bytes hold 16c + k + i; character c's record bytes hold 0x40 c + i (its packed fields too).
     void characters() {
@@ -97,23 +90,7 @@ protected:
     }
     // Asset file 107 and the files the character routines build from, behind a synthetic ROM,
     // with stand-ins of the front-end overlay's card and profile builders.
-    void serve_characters() {
-        tvn2_test::asset_files().clear();
-        tvn2_test::asset_files()[tvn2::asset_card_sources] = std::vector<std::uint8_t>(4 * 49, 0);
-        tvn2_test::asset_files()[tvn2::asset_message_table] = std::vector<std::uint8_t>(8, 0);
-        tvn2_test::asset_files()[1009] = {1, 2, 3};
-        for (std::uint32_t c = 0; c < 3; ++c) {
-            write_u16(static_records + 0x20 * c + tvn2::static_record::profile_source_200, 1009);
-            write_u16(static_records + 0x20 * c + tvn2::static_record::profile_source_40, 1009);
-        }
-        quorix::add_loaded_function(tvn2::frontend_card_build, tvn2_test::no_profile_field);
-        quorix::add_loaded_function(tvn2::frontend_profile_build, tvn2_test::no_profile_field);
-        guestos::reset_external_messages();
-        guestos::mark_game_side_thread();
-        served_ = true;
-        tvn2_test::serve_asset_files(rdram);
-    }
-    bool served_ = false;
+    void serve_characters() { serve_character_files(static_records, 3); }
 
     static std::uint32_t variant(std::uint32_t c, std::uint32_t k) { return cards + 62 * (4 * (1 + c) + k); }
     static std::uint32_t character(std::uint32_t c) { return profiles + 192 * (1 + c); }
@@ -404,7 +381,7 @@ TEST_F(EditedCharacter, ACopyTakesTheUnmarkedPartsReleasesTheSourceAndLowersTheH
         EXPECT_EQ(read_u32(edit_index), 7u);
         EXPECT_EQ(static_cast<std::int16_t>(read_u16(history_count)), c.history_after) << c.code;
         EXPECT_EQ(read_u32(pick_flags), 1u);
-        EXPECT_EQ(read_u8(unlisted_choice), 0u); // the appearance editor loaded the variant
+        EXPECT_EQ(read_u8(unlisted_choice), 0u);        // the appearance editor loaded the variant
         EXPECT_EQ(read_u16(node(7) + node::state), 0u); // and closed
         call(func_8015FE50);
     }

@@ -1256,11 +1256,6 @@ protected:
         write_u16(current_screen, 9);
         write_u16(record(9) + screen::selected, 1);
     }
-    void TearDown() override {
-        guestos::unmark_game_side_thread();
-        guestos::reset_external_messages();
-        PairingRun::TearDown();
-    }
     // Slots 0xC01-0xC10 at indices 1-16; variant k of slot s starts with the text "s k", its
     // other bytes 16 s + k + i; the character record's bytes 0x40 + s + i.
     void characters() {
@@ -1287,20 +1282,8 @@ protected:
         }
     }
     void serve_characters() {
-        tvn2_test::asset_files().clear();
-        tvn2_test::asset_files()[tvn2::asset_card_sources] = std::vector<std::uint8_t>(4 * 49, 0);
-        tvn2_test::asset_files()[tvn2::asset_message_table] = std::vector<std::uint8_t>(8, 0);
-        tvn2_test::asset_files()[1009] = {1, 2, 3};
-        for (std::uint32_t s = 0; s <= 16; ++s) {
-            write_u16(static_records + 0x20 * s + tvn2::static_record::profile_source_200, 1009);
-            write_u16(static_records + 0x20 * s + tvn2::static_record::profile_source_40, 1009);
-        }
         write_u32(tvn2::character_code_list, static_records + 0x20 * 16);
-        quorix::add_loaded_function(tvn2::frontend_card_build, tvn2_test::no_profile_field);
-        quorix::add_loaded_function(tvn2::frontend_profile_build, tvn2_test::no_profile_field);
-        guestos::reset_external_messages();
-        guestos::mark_game_side_thread();
-        tvn2_test::serve_asset_files(rdram);
+        serve_character_files(static_records, 17);
     }
     static std::uint32_t variant(std::uint32_t s, std::uint32_t k) { return cards + 62 * (4 * (1 + s) + k); }
     static std::uint32_t character(std::uint32_t s) { return profiles + 192 * (1 + s); }

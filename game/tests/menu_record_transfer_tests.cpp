@@ -73,35 +73,14 @@ protected:
         }
         write_u32(sound_request, all_ones);
     }
-    void TearDown() override {
-        if (served_) {
-            guestos::unmark_game_side_thread();
-            guestos::reset_external_messages();
-        }
-        MenuTest::TearDown();
-    }
     // The asset files the edited characters are built from (card sources, messages and the
     // profile sources the template records name) behind a synthetic ROM, and stand-ins of the
     // front-end overlay's card and profile builders, so that the real character set-up runs.
+    // Records 0-15 are the templates', record 16 index 0's (the pak side characters build from it).
     void serve_characters() {
-        tvn2_test::asset_files().clear();
-        tvn2_test::asset_files()[tvn2::asset_card_sources] = std::vector<std::uint8_t>(4 * 49, 0);
-        tvn2_test::asset_files()[tvn2::asset_message_table] = std::vector<std::uint8_t>(8, 0);
-        tvn2_test::asset_files()[1009] = {1, 2, 3};
-        // Records 0-15 are the templates', record 16 index 0's (the pak side characters build from it).
-        for (std::uint32_t s = 0; s <= 16; ++s) {
-            write_u16(static_records + 0x20 * s + tvn2::static_record::profile_source_200, 1009);
-            write_u16(static_records + 0x20 * s + tvn2::static_record::profile_source_40, 1009);
-        }
         write_u32(tvn2::character_code_list, static_records + 0x20 * 16);
-        quorix::add_loaded_function(tvn2::frontend_card_build, tvn2_test::no_profile_field);
-        quorix::add_loaded_function(tvn2::frontend_profile_build, tvn2_test::no_profile_field);
-        guestos::reset_external_messages();
-        guestos::mark_game_side_thread();
-        served_ = true;
-        tvn2_test::serve_asset_files(rdram);
+        serve_character_files(static_records, 17);
     }
-    bool served_ = false;
     void pak(bool in) { write_u8(status_entry + 2, in ? 1 : 0); }
     std::uint32_t node(std::uint32_t k) const { return node_of(10, k); }
     std::uint16_t kind(std::uint32_t k) const { return read_u16(node(k) + node::kind); }

@@ -5,6 +5,8 @@
 // of the three entries. Drawing is checked with the display-list decoder.
 #pragma once
 
+#include "stand_ins.h"
+
 #include "tvn2/assets.h"
 #include "tvn2/characters.h"
 #include "tvn2/game_functions.h"
@@ -19,6 +21,8 @@
 #include "tvn2_testing/fake_table.h"
 #include "tvn2_testing/menu_fakes.h"
 
+#include "guestos/external_messages.h"
+#include "guestos/threads.h"
 #include "quorix/sections.h"
 #include "quorix_testing/guest_call.h"
 #include "quorix_testing/guest_memory_fixture.h"
@@ -219,9 +223,15 @@ protected:
         call(func_800F0C40); // every resource-cache entry free
     }
     void TearDown() override {
+        if (characters_served_) {
+            guestos::unmark_game_side_thread();
+            guestos::reset_external_messages();
+            characters_served_ = false;
+        }
         fakes().reset();
         GuestMemoryTest::TearDown();
     }
+    bool characters_served_ = false;
     static tvn2_testing::TableFakes& fakes() { return tvn2_testing::TableFakes::instance(); }
 
     quorix_testing::CallResult call(NativeFunction fn, std::initializer_list<std::uint32_t> args = {}) {
@@ -261,6 +271,27 @@ protected:
             write_u32(0x80170E80u + 4 * f, failing_script);
         }
         write_u8(0x80170F7Du, 0);
+    }
+
+    // The asset files the edited characters are built from (card sources, messages, and file 1009
+    // as both profile sources of the `count` template records at `records`) behind a synthetic
+    // ROM, with stand-ins of the front-end overlay's card and profile builders, so that the real
+    // character set-up runs on the game side.
+    void serve_character_files(std::uint32_t records, std::uint32_t count) {
+        tvn2_test::asset_files().clear();
+        tvn2_test::asset_files()[tvn2::asset_card_sources] = std::vector<std::uint8_t>(4 * 49, 0);
+        tvn2_test::asset_files()[tvn2::asset_message_table] = std::vector<std::uint8_t>(8, 0);
+        tvn2_test::asset_files()[1009] = {1, 2, 3};
+        for (std::uint32_t r = 0; r < count; ++r) {
+            write_u16(records + 0x20 * r + tvn2::static_record::profile_source_200, 1009);
+            write_u16(records + 0x20 * r + tvn2::static_record::profile_source_40, 1009);
+        }
+        quorix::add_loaded_function(tvn2::frontend_card_build, no_profile_field);
+        quorix::add_loaded_function(tvn2::frontend_profile_build, no_profile_field);
+        guestos::reset_external_messages();
+        guestos::mark_game_side_thread();
+        characters_served_ = true;
+        tvn2_test::serve_asset_files(rdram);
     }
 
     // Takes every block the heap can give, from the largest size down, and returns one block of
