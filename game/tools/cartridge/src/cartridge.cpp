@@ -5,6 +5,7 @@
 #include "overlay_data.h"
 #include "resident_data.h"
 #include "scratch_memory.h"
+#include "sound_image.h"
 
 #include "tvn2/assets.h"
 #include "tvn2/frame_system.h"
@@ -141,6 +142,9 @@ Cartridge make_cartridge(std::uint64_t seed) {
     }
     rom.put_bytes(boot_rom_offset(main_data_start), main_data);
     write_segment_one_block(rom);
+    for (const detail::RomBlock& b : detail::sound_rom_blocks()) {
+        rom.put_bytes(b.rom, b.bytes);
+    }
     write_asset_files(rom, resident.asset_files);
 
     Cartridge out;

@@ -31,13 +31,15 @@ constexpr std::uint32_t menu_descriptors_at = 0x8016D000u;
 // The number of records of each of the six attract demo groups.
 constexpr std::uint32_t demo_group_counts = 0x80171085u;
 
-// Sub-overlay B: screen 0 with two plain nodes, every other screen without nodes; each attract
-// demo group with one record; the pose constants at their neutral values (fades of 8 a step).
+// Sub-overlay B: screen 0 with two plain nodes, each the other's neighbour up and down (the
+// cursor sound), every other screen without nodes; each attract demo group with one record; the
+// pose constants at their neutral values (fades of 8 a step).
 void put_sub_overlay_b_data(std::uint8_t* rdram) {
     tvn2_test::MenuTables tables(rdram);
     for (std::uint32_t i = 0; i < 2; ++i) {
-        tvn2_test::MenuTables::put_descriptor(rdram, menu_descriptors_at + tvn2::menu::descriptor_bytes * i,
-                                              tvn2_test::NodeSpec{});
+        tvn2_test::NodeSpec node;
+        node.up = node.down = static_cast<std::uint8_t>(1 - i); // D-up and D-down move to the other node
+        tvn2_test::MenuTables::put_descriptor(rdram, menu_descriptors_at + tvn2::menu::descriptor_bytes * i, node);
     }
     tables.screen_raw(0, menu_descriptors_at, 2);
     for (std::uint32_t s = 1; s < tvn2::menu::screen_count; ++s) {

@@ -6,6 +6,7 @@
 #include "resident_data.h"
 
 #include "audio_ucode_image.h"
+#include "sound_image.h"
 #include "support/arena_tables.h"
 #include "support/frontend_fixtures.h"
 #include "support/save_tables.h"
@@ -237,6 +238,9 @@ ResidentData build_resident_data(ScratchMemory& memory, std::uint64_t seed) {
     put_word(rdram, tvn2::random_seed, static_cast<std::uint32_t>(seed ^ (seed >> 32)) | 1u);
     put_overlay_descriptors(rdram);
     put_vi_modes(rdram);
+    // The start-up effect list lies over the sound driver's command table from entry 0x49 on:
+    // the list is written last, so those command bytes name no handler.
+    put_sound_tables(rdram);
     put_engine_constants(rdram);
 
     // The save code's tables with the characters', and the engine's scene of arena and props.

@@ -21,7 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <mutex>
 
 namespace {
 
@@ -82,6 +85,70 @@ TEST_F(CartridgeBoot, PowerOnRunsSubOverlayAsScriptThenTheMenusScreenZeroCountsI
     EXPECT_EQ(read_u16(tvn2::menu::current_screen), 0u);
     EXPECT_EQ(read_u8(a::power_on_count), 1u);
     EXPECT_EQ(read_u32(a::game_mode_word), 0u);
+}
+
+// The loudest sample of the buffers the audio output got from buffer `first` on; `count` is the
+// number of buffers it got in all.
+std::int32_t peak_since(std::size_t first, std::size_t* count = nullptr) {
+    quorix_testing::CallbackLog& log = quorix_testing::callback_log();
+    std::lock_guard lock(log.mutex);
+    std::int32_t peak = 0;
+    for (std::size_t b = first; b < log.queued_buffers.size(); ++b) {
+        for (const std::int16_t s : log.queued_buffers[b]) {
+            peak = std::max(peak, std::abs(static_cast<std::int32_t>(s)));
+        }
+    }
+    if (count != nullptr) {
+        *count = log.queued_buffers.size();
+    }
+    return peak;
+}
+
+std::size_t buffers_queued() {
+    std::size_t n = 0;
+    peak_since(0, &n);
+    return n;
+}
+
+void hold_buttons(std::uint16_t buttons) {
+    quorix_testing::CallbackLog& log = quorix_testing::callback_log();
+    std::lock_guard lock(log.mutex);
+    log.ports[0].buttons = buttons;
+}
+
+// The image's sound blocks load at the sound start; screen 0 asks for no music, so the menus are
+// silent until D-down moves the cursor: its sound (request 0x401, remapped to a short note of the
+// sound-effect table) is mixed by the game's audio task on the game's microcode and reaches the
+// audio output, and once the note has ended the output is silent again.
+TEST_F(CartridgeBoot, TheMenusCursorSoundReachesTheAudioOutputThroughTheGamesAudioTask) {
+    start_runtime(1);
+    GuestContext ctx;
+    init_guest_context(&ctx);
+    get_function(tvn2::entrypoint_vram)(rdram, &ctx);
+    ASSERT_TRUE(quorix_testing::wait_within(std::chrono::seconds(60), [&] {
+        return static_cast<std::int32_t>(read_u32(tvn2::menu::idle_frame_counter)) >= 30;
+    })) << "screen 0 does not count its idle frames";
+    const std::size_t menus = buffers_queued();
+    ASSERT_TRUE(quorix_testing::wait_within(std::chrono::seconds(30), [&] { return buffers_queued() >= menus + 20; }))
+        << "the audio output gets no buffers in the menus";
+    EXPECT_EQ(peak_since(menus), 0) << "screen 0 plays sound before any input";
+
+    const std::size_t pressed = buffers_queued();
+    hold_buttons(tvn2::menu::button::d_down);
+    ASSERT_TRUE(quorix_testing::wait_within(std::chrono::seconds(30), [&] { return peak_since(pressed) > 500; }))
+        << "the cursor sound did not reach the audio output (peak " << peak_since(pressed) << ")";
+    hold_buttons(0);
+
+    // The short note and its release end within a second or so of buffers.
+    std::size_t quiet_from = buffers_queued();
+    EXPECT_TRUE(quorix_testing::wait_within(std::chrono::seconds(30), [&] {
+        std::size_t n = 0;
+        if (peak_since(quiet_from, &n) != 0) {
+            quiet_from = n;
+            return false;
+        }
+        return n >= quiet_from + 60;
+    })) << "the cursor sound does not end";
 }
 
 } // namespace
