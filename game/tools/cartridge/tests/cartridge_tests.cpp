@@ -5,8 +5,10 @@
 #include "tvn2_cartridge/cartridge.h"
 
 #include "scratch_memory.h"
+#include "sound_image.h"
 
 #include "tvn2/assets.h"
+#include "tvn2/audio.h"
 #include "tvn2/characters.h"
 #include "tvn2/frame_system.h"
 #include "tvn2/game_functions.h"
@@ -15,6 +17,9 @@
 #include "tvn2/play/helper_data.h"
 #include "tvn2/scene.h"
 #include "tvn2/section_table.h"
+#include "tvn2/sound_driver.h"
+#include "tvn2/sound_effects.h"
+#include "tvn2/sound_glue.h"
 #include "tvn2/subovl_a.h"
 #include "tvn2/text.h"
 
@@ -243,6 +248,88 @@ TEST_F(BootedCartridge, LoadingThePlayOverlayGivesItsConstantsAndLeavesTheSlotLi
         EXPECT_EQ(read_u32(tvn2::slot_descriptor_lists + 4 * k), 0u) << k;
     }
     EXPECT_EQ(read_f64(tvn2::atan_constants), 1.0); // the main segment's arctangent constants
+}
+
+// The sound start's and the bank sets' blocks, read from their ROM offsets as the game reads them
+// and registered by the driver's own routines: each table holds a sound for every id its callers
+// play, each stream lies in its block and opens with a command of the image's command table, and
+// each bank's one wave is ADPCM frames at the bank's sample base.
+TEST_F(BootedCartridge, TheSoundBlocksRegisterWithTheDriverWithTheirStreamsAndWavesWhereTheyPoint) {
+    namespace snd = tvn2::sound;
+    namespace sfx = tvn2::sfx;
+    struct Pair {
+        const char* what;
+        std::uint32_t table_rom, table_size, bank_rom, bank_size, samples_rom, sounds;
+    };
+    const Pair pairs[] = {
+        {"sound effects", tvn2::sound_block_s3.rom, tvn2::sound_block_s3.size, tvn2::sound_block_s2.rom,
+         tvn2::sound_block_s2.size, tvn2::sound_bank_s2_data_rom, sfx::id_count},
+        {"music", tvn2::sound_block_s5.rom, tvn2::sound_block_s5.size, tvn2::sound_block_s4.rom,
+         tvn2::sound_block_s4.size, tvn2::sound_bank_s4_data_rom, tvn2_cartridge::detail::music_sound_count},
+        {"set A part 1", sfx::set_a1.table_rom, sfx::set_a1.table_size, sfx::set_a1.bank_rom, sfx::set_a1.bank_size,
+         sfx::set_a1.samples_rom, 92},
+        {"set A part 2", sfx::set_a2.table_rom, sfx::set_a2.table_size, sfx::set_a2.bank_rom, sfx::set_a2.bank_size,
+         sfx::set_a2.samples_rom, 87},
+        {"set B", sfx::set_b.table_rom, sfx::set_b.table_size, sfx::set_b.bank_rom, sfx::set_b.bank_size,
+         sfx::set_b.samples_rom, 36},
+        {"set C part 1", sfx::set_c1.table_rom, sfx::set_c1.table_size, sfx::set_c1.bank_rom, sfx::set_c1.bank_size,
+         sfx::set_c1.samples_rom, 63},
+        {"set C part 2", sfx::set_c2.table_rom, sfx::set_c2.table_size, sfx::set_c2.bank_rom, sfx::set_c2.bank_size,
+         sfx::set_c2.samples_rom, 116},
+    };
+    const Bytes& image = cartridge().image;
+    const std::uint32_t send_entry = snd::command_table + 4u * (tvn2_cartridge::detail::effect_send_command & 0x7Fu);
+    EXPECT_EQ(read_u32(send_entry), 0x80026A64u); // the stream's effect send
+    // The start-up effect list lies over the command table's entries from 0xC9 and keeps its words.
+    EXPECT_EQ(read_u32(tvn2::audio::startup_preset), 0u);
+    EXPECT_EQ(read_u32(tvn2::audio::startup_preset + 4), 2000u);
+    // The asset files end below the first sound block.
+    EXPECT_LT(tvn2::asset_base_rom + be32(image, tvn2::asset_table_rom + 4 * tvn2::asset_file_count),
+              tvn2::sound_block_s1.rom);
+
+    constexpr std::uint32_t table = 0x80300000u, bank = 0x80310000u;
+    for (const Pair& p : pairs) {
+        SCOPED_TRACE(p.what);
+        rom_read(rdram, table, quorix::pi_rom_base + p.table_rom, p.table_size);
+        rom_read(rdram, bank, quorix::pi_rom_base + p.bank_rom, p.bank_size);
+        quorix_testing::GuestCall c(rdram);
+        c.call(func_800243D0, {table});
+        c.call(func_80024208, {bank, p.samples_rom});
+        c.call(func_80024480, {table, bank});
+        ASSERT_GE(read_u32(table + snd::table::count), p.sounds);
+        for (std::uint32_t i = 0; i < p.sounds; ++i) {
+            const std::uint32_t stream = read_u32(table + snd::table::sounds + snd::table::sound_size * i);
+            ASSERT_TRUE(stream >= table && stream < table + p.table_size) << i;
+            const std::uint8_t first = read_u8(stream);
+            ASSERT_GE(first, 0x80u) << i;
+            EXPECT_NE(read_u32(snd::command_table + 4u * (first & 0x7Fu)), 0u) << i;
+        }
+        EXPECT_EQ(read_u16(read_u32(table + snd::table::wave_map)), 0u); // program 0 plays wave 0
+        ASSERT_EQ(read_u32(bank + snd::bank::count), 1u);
+        const std::uint32_t wave = read_u32(read_u32(bank + snd::bank::waves));
+        ASSERT_TRUE(wave > bank && wave < bank + p.bank_size);
+        EXPECT_EQ(read_u32(wave + snd::wave::sample), p.samples_rom);
+        EXPECT_EQ(read_u8(wave + snd::wave::type), 0u);
+        const std::uint32_t length = read_u32(wave + 4);
+        EXPECT_EQ(length, 9 * tvn2_cartridge::detail::wave_frames);
+        EXPECT_EQ(image[p.samples_rom], 0x80u);              // scale 8, predictor 0
+        EXPECT_EQ(image[p.samples_rom + length - 9], 0x80u); // the last frame
+        EXPECT_NE(image[p.samples_rom + 1], 0u);
+    }
+
+    // The main segment's tables name sounds of those tables.
+    EXPECT_LT(static_cast<std::int16_t>(read_u16(sfx::music_tracks)), 0); // request 0: silence
+    for (std::uint32_t r = 1; r < 32; ++r) {
+        EXPECT_LT(read_u16(sfx::music_tracks + 2 * r), tvn2_cartridge::detail::music_sound_count) << r;
+        EXPECT_EQ(read_u16(sfx::music_volumes + 2 * r), 100u) << r;
+    }
+    for (std::uint32_t n = sfx::remap_first; n <= sfx::remap_last; ++n) {
+        const auto id = static_cast<std::int16_t>(read_u16(sfx::remap_table + 2 * (n - sfx::remap_first)));
+        EXPECT_TRUE(id > 0 && id < static_cast<std::int16_t>(sfx::id_count)) << n;
+    }
+    for (const std::uint32_t current : {sfx::set_a_current, sfx::set_b_current, sfx::set_c_current}) {
+        EXPECT_EQ(read_u16(current), 0xFFFFu);
+    }
 }
 
 class CartridgeAssets : public BootedCartridge {
