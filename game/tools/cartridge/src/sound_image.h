@@ -19,7 +19,7 @@ inline constexpr std::uint8_t effect_send_command = 0x9C;
 // Sounds of the resident music table and the music requests that name them: request 0 is
 // silence, every other request plays music sound (request - 1) mod music_sound_count.
 inline constexpr std::uint32_t music_sound_count = 4;
-inline constexpr std::int16_t music_volume = 100;
+inline constexpr std::int16_t music_volume = 128; // as written
 // Length of every wave in samples (ADPCM frames of 16 samples, 9 bytes each).
 inline constexpr std::uint32_t wave_frames = 2000;
 

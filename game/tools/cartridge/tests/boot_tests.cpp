@@ -9,11 +9,18 @@
 #include "support/runtime_boot_fixture.h"
 
 #include "tvn2/frontend.h"
+#include "tvn2/game_functions.h"
+#include "tvn2/guest_abi.h"
+#include "tvn2/main_segment.h"
 #include "tvn2/menu.h"
+#include "tvn2/sound_effects.h"
+#include "tvn2/sound_glue.h"
 #include "tvn2/subovl_a.h"
 
+#include "guestos/os_thread_routines.h"
 #include "quorix/game_state.h"
 #include "quorix/saves.h"
+#include "quorix/sections.h"
 #include "quorix_testing/temp_config_dir.h"
 #include "quorix_testing/wait_within.h"
 #include "rsp/rsp.h"
@@ -22,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
@@ -54,6 +62,20 @@ protected:
         RuntimeBootTest::TearDown();
     }
 
+public:
+    // Starts the runtime and enters the game; `game_thread` stands in for the game thread's entry
+    // when given.
+    void start(NativeFunction game_thread = nullptr) {
+        start_runtime(1);
+        if (game_thread != nullptr) {
+            quorix::add_loaded_function(tvn2::game_thread_entry, game_thread);
+        }
+        GuestContext ctx;
+        init_guest_context(&ctx);
+        get_function(tvn2::entrypoint_vram)(rdram, &ctx);
+    }
+
+protected:
     std::uint32_t shell_frames() const { return read_u32(tvn2::frontend::shell_frame_counter); }
 
     quorix_testing::TempConfigDir config_dir;
@@ -116,15 +138,65 @@ void hold_buttons(std::uint16_t buttons) {
     log.ports[0].buttons = buttons;
 }
 
+// What the stand-in game thread plays after the sound start: the power-on's music request, or the
+// looped sound that the event reset (and the 3D mode's rumble step) starts.
+enum class Play { music, looped };
+std::atomic<Play> play{Play::music};
+std::atomic<bool> played{false};
+
+// Stands in for the game thread: the sound start on the image's blocks, the start, then it parks.
+void play_after_the_sound_start(std::uint8_t* rdram, GuestContext* ctx) {
+    tvn2::call(rdram, ctx, func_80003720);
+    if (play == Play::music) {
+        tvn2::call(rdram, ctx, func_800164FC, 7, 1, 80); // as the power-on script's music entries do
+    } else {
+        tvn2::call(rdram, ctx, func_80015EAC, 0);
+    }
+    played = true;
+    const std::uint32_t queue = 0x80510000u;
+    tvn2::call(rdram, ctx, osCreateMesgQueue, queue, queue + 0x18, 1);
+    tvn2::call(rdram, ctx, receive_message_shim, queue, 0, 1);
+}
+
+// Boots the image with the stand-in in place of the game thread, playing `p`.
+void boot_playing(CartridgeBoot& test, Play p) {
+    play = p;
+    played = false;
+    test.start(play_after_the_sound_start);
+    ASSERT_TRUE(quorix_testing::wait_within(std::chrono::seconds(30), [&] { return played.load(); }));
+}
+
+// Five seconds of output, four times the wave's length: loud at first and still in the last
+// second, since the phrase and the looped note repeat for good.
+void expect_five_seconds_of_sound() {
+    ASSERT_TRUE(quorix_testing::wait_within(std::chrono::seconds(60), [&] { return buffers_queued() >= 300; }));
+    EXPECT_GT(peak_since(0), 500);
+    EXPECT_GT(peak_since(240), 500);
+}
+
+// The power-on script's music request plays a phrase of the resident music table through the
+// real glue, driver and audio task.
+TEST_F(CartridgeBoot, ThePowerOnsMusicRequestPlaysFromTheResidentMusicTableAndKeepsPlaying) {
+    ASSERT_NO_FATAL_FAILURE(boot_playing(*this, Play::music));
+    EXPECT_NE(read_u32(tvn2::music_handle_word), 0u);
+    EXPECT_EQ(read_u16(tvn2::sfx::music_request), 7u);
+    expect_five_seconds_of_sound();
+}
+
+// The looped sound (the event reset's, and the 3D mode's each frame while none plays) plays from
+// the sound-effect table.
+TEST_F(CartridgeBoot, TheLoopedSoundPlaysFromTheSoundEffectTableAndKeepsPlaying) {
+    ASSERT_NO_FATAL_FAILURE(boot_playing(*this, Play::looped));
+    EXPECT_NE(read_u32(tvn2::sfx::looped_handle), 0u);
+    expect_five_seconds_of_sound();
+}
+
 // The image's sound blocks load at the sound start; screen 0 asks for no music, so the menus are
 // silent until D-down moves the cursor: its sound (request 0x401, remapped to a short note of the
 // sound-effect table) is mixed by the game's audio task on the game's microcode and reaches the
 // audio output, and once the note has ended the output is silent again.
 TEST_F(CartridgeBoot, TheMenusCursorSoundReachesTheAudioOutputThroughTheGamesAudioTask) {
-    start_runtime(1);
-    GuestContext ctx;
-    init_guest_context(&ctx);
-    get_function(tvn2::entrypoint_vram)(rdram, &ctx);
+    start();
     ASSERT_TRUE(quorix_testing::wait_within(std::chrono::seconds(60), [&] {
         return static_cast<std::int32_t>(read_u32(tvn2::menu::idle_frame_counter)) >= 30;
     })) << "screen 0 does not count its idle frames";

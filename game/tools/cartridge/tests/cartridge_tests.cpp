@@ -321,7 +321,9 @@ TEST_F(BootedCartridge, TheSoundBlocksRegisterWithTheDriverWithTheirStreamsAndWa
     EXPECT_LT(static_cast<std::int16_t>(read_u16(sfx::music_tracks)), 0); // request 0: silence
     for (std::uint32_t r = 1; r < 32; ++r) {
         EXPECT_LT(read_u16(sfx::music_tracks + 2 * r), tvn2_cartridge::detail::music_sound_count) << r;
-        EXPECT_EQ(read_u16(sfx::music_volumes + 2 * r), 100u) << r;
+        EXPECT_EQ(read_u16(sfx::music_volumes + 2 * r),
+                  static_cast<std::uint16_t>(tvn2_cartridge::detail::music_volume))
+            << r;
     }
     for (std::uint32_t n = sfx::remap_first; n <= sfx::remap_last; ++n) {
         const auto id = static_cast<std::int16_t>(read_u16(sfx::remap_table + 2 * (n - sfx::remap_first)));
