@@ -110,6 +110,22 @@ TEST(ScratchMemory, AWordWrittenOutsideTheKeptRangesFailsNamingItsAddress) {
     EXPECT_NO_THROW(memory.expect_only({}, "a test"));
 }
 
+TEST(CartridgeSound, TheSoundBlocksDoNotOverlapAndStandInTheImageAsBuilt) {
+    const std::vector<tvn2_cartridge::detail::RomBlock> blocks = tvn2_cartridge::detail::sound_rom_blocks();
+    // The sound start's five blocks and three waves; a table, a bank and a wave for each set part.
+    ASSERT_EQ(blocks.size(), 8u + 3u * 5u);
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const auto& b = blocks[i];
+        SCOPED_TRACE(i);
+        ASSERT_LE(b.rom + b.bytes.size(), cartridge().image.size());
+        EXPECT_TRUE(std::equal(b.bytes.begin(), b.bytes.end(), cartridge().image.begin() + b.rom));
+        for (std::size_t j = i + 1; j < blocks.size(); ++j) {
+            const auto& o = blocks[j];
+            EXPECT_TRUE(b.rom + b.bytes.size() <= o.rom || o.rom + o.bytes.size() <= b.rom) << j;
+        }
+    }
+}
+
 class RomCheckOfTheCartridge : public ::testing::Test {
 protected:
     static constexpr const char* game_id = "test.cartridge.rom";
