@@ -109,6 +109,9 @@ TEST_F(CartridgeBoot, PowerOnRunsSubOverlayAsScriptThenTheMenusScreenZeroCountsI
     EXPECT_EQ(read_u32(a::game_mode_word), 0u);
 }
 
+// A peak that only a sounding note reaches: one of the image's notes peaks near 520 in the mix.
+constexpr std::int32_t audible = 250;
+
 // The loudest sample of the buffers the audio output got from buffer `first` on; `count` is the
 // number of buffers it got in all.
 std::int32_t peak_since(std::size_t first, std::size_t* count = nullptr) {
@@ -138,9 +141,10 @@ void hold_buttons(std::uint16_t buttons) {
     log.ports[0].buttons = buttons;
 }
 
-// What the stand-in game thread plays after the sound start: the power-on's music request, or the
-// looped sound that the event reset (and the 3D mode's rumble step) starts.
-enum class Play { music, looped };
+// What the stand-in game thread plays after the sound start: the power-on's music request, the
+// looped sound that the event reset (and the 3D mode's rumble step) starts, or the last ids of
+// bank sets B and C, loaded as the 3D mode's set-up loads them.
+enum class Play { music, looped, bank_sets };
 std::atomic<Play> play{Play::music};
 std::atomic<bool> played{false};
 
@@ -149,8 +153,13 @@ void play_after_the_sound_start(std::uint8_t* rdram, GuestContext* ctx) {
     tvn2::call(rdram, ctx, func_80003720);
     if (play == Play::music) {
         tvn2::call(rdram, ctx, func_800164FC, 7, 1, 80); // as the power-on script's music entries do
-    } else {
+    } else if (play == Play::looped) {
         tvn2::call(rdram, ctx, func_80015EAC, 0);
+    } else {
+        tvn2::call(rdram, ctx, func_80016B54);
+        tvn2::call(rdram, ctx, func_80016DC4);
+        tvn2::call(rdram, ctx, func_80016C88, 35, 0xFFFFFFFFu);
+        tvn2::call(rdram, ctx, func_8001707C, 179); // id 178: the last of part 2
     }
     played = true;
     const std::uint32_t queue = 0x80510000u;
@@ -170,8 +179,8 @@ void boot_playing(CartridgeBoot& test, Play p) {
 // second, since the phrase and the looped note repeat for good.
 void expect_five_seconds_of_sound() {
     ASSERT_TRUE(quorix_testing::wait_within(std::chrono::seconds(60), [&] { return buffers_queued() >= 300; }));
-    EXPECT_GT(peak_since(0), 500);
-    EXPECT_GT(peak_since(240), 500);
+    EXPECT_GT(peak_since(0), audible);
+    EXPECT_GT(peak_since(240), audible);
 }
 
 // The power-on script's music request plays a phrase of the resident music table through the
@@ -191,6 +200,19 @@ TEST_F(CartridgeBoot, TheLoopedSoundPlaysFromTheSoundEffectTableAndKeepsPlaying)
     expect_five_seconds_of_sound();
 }
 
+// Sets B and C load from the image's ROM offsets and play their sounds: a short note each.
+TEST_F(CartridgeBoot, TheBankSetsOfThePlayModeLoadAndPlayTheirSounds) {
+    ASSERT_NO_FATAL_FAILURE(boot_playing(*this, Play::bank_sets));
+    EXPECT_EQ(read_u16(tvn2::sfx::set_b_state), 1u);
+    EXPECT_NE(read_u16(tvn2::sfx::set_c_state), 0u);
+    EXPECT_EQ(read_u16(tvn2::sfx::set_b_current), 35u);
+    EXPECT_EQ(read_u16(tvn2::sfx::set_c_current), 178u);
+    EXPECT_NE(read_u32(tvn2::sfx::set_b_handle), 0u);
+    EXPECT_NE(read_u32(tvn2::sfx::set_c_handle), 0u);
+    ASSERT_TRUE(quorix_testing::wait_within(std::chrono::seconds(30), [&] { return peak_since(0) > audible; }))
+        << "peak " << peak_since(0);
+}
+
 // The image's sound blocks load at the sound start; screen 0 asks for no music, so the menus are
 // silent until D-down moves the cursor: its sound (request 0x401, remapped to a short note of the
 // sound-effect table) is mixed by the game's audio task on the game's microcode and reaches the
@@ -207,7 +229,7 @@ TEST_F(CartridgeBoot, TheMenusCursorSoundReachesTheAudioOutputThroughTheGamesAud
 
     const std::size_t pressed = buffers_queued();
     hold_buttons(tvn2::menu::button::d_down);
-    ASSERT_TRUE(quorix_testing::wait_within(std::chrono::seconds(30), [&] { return peak_since(pressed) > 500; }))
+    ASSERT_TRUE(quorix_testing::wait_within(std::chrono::seconds(30), [&] { return peak_since(pressed) > audible; }))
         << "the cursor sound did not reach the audio output (peak " << peak_since(pressed) << ")";
     hold_buttons(0);
 
