@@ -8,8 +8,8 @@
 //   four short phrases, each repeated for good;
 // - the three loadable bank sets: one short note for every id of their ranges.
 // The wave of each bank sits at the bank's sample base. The main segment's tables make the
-// sound-effect requests 1025-1052 play short notes, give every music request but 0 a phrase at a
-// fixed volume, and name no event sound.
+// sound-effect requests 1025-1052 play short notes, give every music request but 0 a phrase at its
+// volume as written, and name no event sound.
 #include "sound_image.h"
 
 #include "tvn2/sound_driver.h"
@@ -68,8 +68,8 @@ void put32(Bytes& b, std::size_t at, std::uint32_t v) {
 // one program, mapped to wave 0.
 template <typename Pick> Bytes shared_table(std::uint32_t count, const std::vector<Bytes>& streams, Pick pick) {
     Bytes b(tvn2::sound::table::sounds + tvn2::sound::table::sound_size * count, 0);
-    put32(b, 0x00, count);
-    put32(b, 0x14, static_cast<std::uint32_t>(b.size()));
+    put32(b, tvn2::sound::table::count, count);
+    put32(b, tvn2::sound::table::wave_map, static_cast<std::uint32_t>(b.size()));
     b.resize(b.size() + 4, 0); // wave map {0}, padded
     std::vector<std::uint32_t> at;
     for (const Bytes& s : streams) {
@@ -88,7 +88,7 @@ Bytes one_wave_bank() {
     wave.sample = 0;
     wave.length = 9 * wave_frames;
     wave.type = 0;   // compressed, with the zero codebook
-    wave.root = 244; // -12: note 60 plays the wave at its own rate
+    wave.root = 244; // a shift of (244 - 48) as a signed byte, -60: note 60 plays the wave at its rate
     return tvn2_testing::build_bank({wave});
 }
 
