@@ -4,7 +4,7 @@
 //
 // Tables and packed streams are ROM data and count as outside input. A file number outside the
 // table, or a file whose table entry is broken (it starts before the file ahead of it, ends before
-// it starts, or ends past the ROM), stops the program with a message naming the routine and the
+// it starts, or has bytes past the ROM's end), stops the program with a message naming the routine and the
 // file: the game's own check would park the calling thread for good, which leaves the program
 // hanging without a word. Once the exit is requested the thread parks as the game does, so the
 // shutdown ends it. The unpacker never writes past the unpacked size it was given
@@ -67,7 +67,8 @@ std::uint32_t checked_file_number(std::uint8_t* rdram, GuestContext* ctx, std::u
     const std::uint32_t end = table_position(rdram, number);
     const std::uint32_t previous = number > 1 ? table_position(rdram, number - 2) : 0;
     const std::uint64_t rom_end = static_cast<std::uint64_t>(asset_base_rom) + end;
-    if (start < previous || end < start || rom_end > quorix::get_rom().size()) {
+    // An empty file reads nothing, so only a file with bytes must lie inside the ROM.
+    if (start < previous || end < start || (end > start && rom_end > quorix::get_rom().size())) {
         if (!guestos::exit_requested()) {
             std::fprintf(stderr,
                          "[jtn] %s: asset file %u has a broken table entry (ROM 0x%08X-0x%08llX, the file before it "

@@ -248,6 +248,7 @@ TEST_F(AssetFiles, BadNumbersAndBrokenTableEntriesStopTheProgramNamingTheFile) {
     }
     assets.set_word(3, 0);           // file 4 zeroed: it starts before file 3
     assets.set_word(5, 0x7FFFFF00u); // file 5 ends past the ROM
+    assets.set_word(6, 0x7FFFFF00u); // file 6 is empty there, so it reads nothing
     start(assets);
     struct Case {
         std::uint32_t number;
@@ -272,8 +273,10 @@ TEST_F(AssetFiles, BadNumbersAndBrokenTableEntriesStopTheProgramNamingTheFile) {
             EXPECT_NE(result.err.find(std::string("[jtn] ") + name + c.message), std::string::npos) << result.err;
         }
     }
-    // The files before them are whole.
+    // The files before them are whole, and so is the empty one past the ROM.
     EXPECT_EQ(look_up(2), (std::array<std::uint32_t, 4>{rom_of(assets, 2), rom_of(assets, 3), 16, 0}));
+    const std::uint32_t far = asset_base_rom + 0x7FFFFF00u;
+    EXPECT_EQ(look_up(6), (std::array<std::uint32_t, 4>{far, far, 0, 0}));
 }
 
 TEST_F(AssetFiles, LoadsReadStoredFilesAndUnpackPackedOnes) {
