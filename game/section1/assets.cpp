@@ -4,13 +4,13 @@
 //
 // Tables and packed streams are ROM data and count as outside input. A file number outside the
 // table, or a file whose table entry is broken (it starts before the file ahead of it, ends before
-// it starts, or has bytes past the ROM's end), stops the program with a message naming the routine and the
-// file: the game's own check would park the calling thread for good, which leaves the program
-// hanging without a word. Once the exit is requested the thread parks as the game does, so the
-// shutdown ends it. The unpacker never writes past the unpacked size it was given
-// nor outside guest memory, and never reads past the packed block the load read (a direct call,
-// which knows no block length, reads at most to the end of guest memory): a stream that runs out
-// ends the file.
+// it starts, or has bytes past the ROM's end), stops the program with a message naming the
+// routine and the file: the game's own check would park the calling thread for good, which leaves
+// the program hanging without a word. Once the exit is requested the thread parks as the game
+// does, so the shutdown ends it. The unpacker never writes past the unpacked size it was given nor
+// outside guest memory, and never reads past the packed block the load read (a direct call, which
+// knows no block length, reads at most to the end of guest memory): a stream that runs out ends
+// the file.
 #include "tvn2/assets.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
