@@ -2,20 +2,28 @@
 // from it; a look-up fills an AssetFileInfo from the two, and a load reads a file to RAM,
 // unpacking LZSS-packed files through a temporary heap block.
 //
-// Tables and packed streams are ROM data and count as outside input. A bad file number parks the
-// calling thread as the game does; the unpacker never writes past the unpacked size it was given
-// nor outside guest memory, and never reads past the packed block the load read (a direct call,
-// which knows no block length, reads at most to the end of guest memory): a stream that runs out
-// ends the file.
+// Tables and packed streams are ROM data and count as outside input. A file number outside the
+// table, or a file whose table entry is broken (it starts before the file ahead of it, ends before
+// it starts, or has bytes past the ROM's end), stops the program with a message naming the
+// routine and the file: the game's own check would park the calling thread for good, which leaves
+// the program hanging without a word. Once the exit is requested the thread parks as the game
+// does, so the shutdown ends it. The unpacker never writes past the unpacked size it was given nor
+// outside guest memory, and never reads past the packed block the load read (a direct call, which
+// knows no block length, reads at most to the end of guest memory): a stream that runs out ends
+// the file.
 #include "tvn2/assets.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 
+#include "guestos/errors.h"
 #include "guestos/guest_memory.h"
 #include "guestos/os_thread_routines.h"
+#include "guestos/runtime_exit.h"
+#include "quorix/rom_store.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 
 using namespace tvn2;
 
@@ -29,12 +37,46 @@ std::uint64_t readable_from(std::uint32_t addr) {
     return offset < guestos::rdram_rw_size ? guestos::rdram_rw_size - offset : 0;
 }
 
-// The file number of a1 (its low 16 bits); a number outside 1..13090 parks the calling thread for
-// good, as the game's own check does.
-std::uint32_t checked_file_number(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a1) {
+// Ends the program for a look-up the game cannot go on from. While the exit is requested the
+// thread parks instead, as the game's own check does, and the shutdown ends it.
+[[noreturn]] void stop_for_bad_file(std::uint8_t* rdram, GuestContext* ctx) {
+    if (guestos::exit_requested()) {
+        idle_loop_shim(rdram, ctx);
+    }
+    GUESTOS_FATAL_EXIT(1);
+}
+
+// The table word of file position `i` (0..13090) without its packed bit: the ROM position, from
+// asset_base_rom, of file i + 1.
+std::uint32_t table_position(const std::uint8_t* rdram, std::uint32_t i) {
+    return lw(rdram, lw(rdram, asset_file_table_word) + 4u * i) & ~asset_packed_bit;
+}
+
+// The file number of a1 (its low 16 bits) when it is in 1..13090 and its table entry is whole;
+// otherwise the program stops with a message (`routine` names the caller).
+std::uint32_t checked_file_number(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a1, const char* routine) {
     const std::uint32_t number = a1 & 0xFFFFu;
     if (number == 0 || number > asset_file_count) {
-        idle_loop_shim(rdram, ctx);
+        if (!guestos::exit_requested()) {
+            std::fprintf(stderr, "[jtn] %s: asset file %u is outside the asset table (files 1-%u)\n", routine, number,
+                         asset_file_count);
+        }
+        stop_for_bad_file(rdram, ctx);
+    }
+    const std::uint32_t start = table_position(rdram, number - 1);
+    const std::uint32_t end = table_position(rdram, number);
+    const std::uint32_t previous = number > 1 ? table_position(rdram, number - 2) : 0;
+    const std::uint64_t rom_end = static_cast<std::uint64_t>(asset_base_rom) + end;
+    // An empty file reads nothing, so only a file with bytes must lie inside the ROM.
+    if (start < previous || end < start || (end > start && rom_end > quorix::get_rom().size())) {
+        if (!guestos::exit_requested()) {
+            std::fprintf(stderr,
+                         "[jtn] %s: asset file %u has a broken table entry (ROM 0x%08X-0x%08llX, the file before it "
+                         "starts at 0x%08X, the ROM ends at 0x%08zX)\n",
+                         routine, number, asset_base_rom + start, static_cast<unsigned long long>(rom_end),
+                         asset_base_rom + previous, quorix::get_rom().size());
+        }
+        stop_for_bad_file(rdram, ctx);
     }
     return number;
 }
@@ -150,19 +192,19 @@ void func_80003CB0(std::uint8_t* rdram, GuestContext* ctx) {
 }
 
 // Look-up (a0 AssetFileInfo to fill, a1 file number, low 16 bits): fills the record; a number
-// outside 1..13090 parks the calling thread and writes nothing.
+// outside 1..13090 or a broken table entry stops the program and writes nothing.
 void func_80003DC4(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t info = reg32(ctx->r4);
-    const std::uint32_t number = checked_file_number(rdram, ctx, reg32(ctx->r5));
+    const std::uint32_t number = checked_file_number(rdram, ctx, reg32(ctx->r5), "Asset look-up func_80003DC4");
     fill_info(rdram, info, number);
 }
 
 // Load (a0 AssetFileInfo to fill, a1 file number, a2 destination): reads the file to a2, unpacked,
-// and copies its record to a0; v0 = a0. A bad number parks as the look-up does. When no heap block
+// and copies its record to a0; v0 = a0. A bad number stops as the look-up does. When no heap block
 // for a packed file can be had, the record is all zero and the destination untouched.
 void func_80003E88(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t info = reg32(ctx->r4);
-    const std::uint32_t number = checked_file_number(rdram, ctx, reg32(ctx->r5));
+    const std::uint32_t number = checked_file_number(rdram, ctx, reg32(ctx->r5), "Asset load func_80003E88");
     const std::uint32_t dst = reg32(ctx->r6);
     StackFrame frame(ctx, 0x30);
     const std::uint32_t local = frame.at(0x18);

@@ -9,7 +9,9 @@
 // through a null block: a card without a loaded card source gets a zero CardWork, names without
 // a loaded MessageTable stay empty, and a rebuild skips a block that is not allocated. Names are
 // copied at most 24 and 14 bytes into their fields, so a long message never overwrites the rest
-// of the card.
+// of the card. The CharacterCodeList is guest data: a list word that names no readable static
+// record gives a blank card and profile (all zero, as the default records are), and nothing is
+// read through it.
 #include "character_support.h"
 #include "tvn2/text_support.h"
 
@@ -113,8 +115,13 @@ void copy_message(std::uint8_t* rdram, std::uint32_t dst, std::uint32_t number, 
     }
 }
 
-// Builds the card of variant v from static record R into `card`.
+// Builds the card of variant v from static record R into `card`; an unreadable R leaves the card
+// blank.
 void build_card(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t record, std::uint32_t v, std::uint32_t card) {
+    if (!record_readable(record)) {
+        zero(rdram, card, card_bytes);
+        return;
+    }
     const std::uint32_t entry = lw(rdram, card_source_block) +
                                 card_source_entry_bytes * (lhu(rdram, record + static_record::card_source_entry) + v);
     StackFrame frame(ctx, 0x20);
@@ -128,8 +135,12 @@ void build_card(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t record, st
     sb(rdram, card + card_second_name + 14, 0);
 }
 
-// Builds the profile of id c (static record R) into P.
+// Builds the profile of id c (static record R) into P; an unreadable R leaves the profile blank.
 void build_profile(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t c, std::uint32_t record, std::uint32_t p) {
+    if (!record_readable(record)) {
+        zero(rdram, p, profile_bytes);
+        return;
+    }
     StackFrame frame(ctx, 0x20 + 200 + 40 + asset_info_bytes + 2 * fields172_count);
     const std::uint32_t source200 = frame.at(0x20);
     const std::uint32_t source40 = source200 + profile_source_200_bytes;

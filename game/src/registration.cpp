@@ -1,6 +1,7 @@
 // The game's registration record.
 #include "tvn2/registration.h"
 
+#include "tvn2/jump_tables.h"
 #include "tvn2/section_table.h"
 
 namespace tvn2 {
@@ -19,6 +20,7 @@ quorix::GameEntry game_entry() {
     e.flag = true;
     e.entrypoint_address = static_cast<std::int32_t>(entrypoint_vram);
     e.entrypoint = func_80000400;
+    e.init_hook = check_image_jump_tables;
     return e;
 }
 

@@ -1,6 +1,6 @@
 // The asset files: the table start on a synthetic ROM, look-ups and loads of stored and packed
-// files, the park for bad numbers, and the LZSS unpacker on hand-made streams, including streams
-// and sizes that do not agree.
+// files, the stop (or, at shutdown, the park) for bad numbers and broken table entries, and the LZSS unpacker on
+// hand-made streams, including streams and sizes that do not agree.
 #include "tvn2/assets.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/main_segment.h"
@@ -10,6 +10,7 @@
 #include "guestos/threads.h"
 #include "quorix/pi.h"
 #include "quorix/rom_store.h"
+#include "quorix_testing/child_process.h"
 #include "quorix_testing/guest_call.h"
 #include "quorix_testing/guest_memory_fixture.h"
 #include "quorix_testing/rom_builder.h"
@@ -236,6 +237,46 @@ TEST_F(AssetFiles, BadNumbersParkTheThreadAndWriteNothing) {
         EXPECT_EQ(read_bytes(info_addr, 16), Bytes(16, 0xEE)) << number;
         EXPECT_EQ(read_bytes(dest, 16), Bytes(16, 0xEE)) << number;
     }
+}
+
+// Outside a shutdown a bad number or a broken table entry ends the program with a message that
+// names the routine and the file, in place of a silent park.
+TEST_F(AssetFiles, BadNumbersAndBrokenTableEntriesStopTheProgramNamingTheFile) {
+    AssetTableBuilder assets;
+    for (std::uint32_t i = 0; i < 6; ++i) {
+        assets.add_stored(pattern(16, i));
+    }
+    assets.set_word(3, 0);           // file 4 zeroed: it starts before file 3
+    assets.set_word(5, 0x7FFFFF00u); // file 5 ends past the ROM
+    assets.set_word(6, 0x7FFFFF00u); // file 6 is empty there, so it reads nothing
+    start(assets);
+    struct Case {
+        std::uint32_t number;
+        std::string message;
+    } cases[] = {
+        {0, "asset file 0 is outside the asset table (files 1-13090)"},
+        {13091, "asset file 13091 is outside the asset table (files 1-13090)"},
+        {3, "asset file 3 has a broken table entry"}, // ends where file 4's zeroed entry says
+        {4, "asset file 4 has a broken table entry"},
+        {5, "asset file 5 has a broken table entry"},
+    };
+    for (const Case& c : cases) {
+        const std::pair<NativeFunction, const char*> routines[] = {{func_80003DC4, "Asset look-up func_80003DC4: "},
+                                                                   {func_80003E88, "Asset load func_80003E88: "}};
+        for (const auto& [routine, name] : routines) {
+            const auto result = quorix_testing::run_in_child([&, routine = routine] {
+                quorix_testing::GuestCall call(rdram);
+                call.call(routine, {info_addr, c.number, dest});
+            });
+            EXPECT_TRUE(result.exited) << c.number;
+            EXPECT_EQ(result.exit_status, 1) << c.number;
+            EXPECT_NE(result.err.find(std::string("[jtn] ") + name + c.message), std::string::npos) << result.err;
+        }
+    }
+    // The files before them are whole, and so is the empty one past the ROM.
+    EXPECT_EQ(look_up(2), (std::array<std::uint32_t, 4>{rom_of(assets, 2), rom_of(assets, 3), 16, 0}));
+    const std::uint32_t far = asset_base_rom + 0x7FFFFF00u;
+    EXPECT_EQ(look_up(6), (std::array<std::uint32_t, 4>{far, far, 0, 0}));
 }
 
 TEST_F(AssetFiles, LoadsReadStoredFilesAndUnpackPackedOnes) {

@@ -545,6 +545,44 @@ TEST_F(CharacterData, RebuildAndEditedCharactersLoadTheirFilesForTheBuildOnly) {
     EXPECT_EQ(live_blocks(), 0u);
 }
 
+// List words that name no readable static record (outside guest memory, in the unmapped
+// reservation, odd) give blank cards and profiles and are never read through; the other
+// characters of a rebuild are built as usual.
+TEST_F(CharacterData, UnreadableStaticRecordsGiveBlankCardsAndProfiles) {
+    GuestCall c(rdram);
+    c.call(func_8000A970);
+    const std::uint32_t cards_block = read_u32(card_block);
+    const std::uint32_t profiles_block = read_u32(profile_block);
+    for (const std::uint32_t bad : {0x00000010u, 0xA0000000u, 0x7FFFFFF0u, records + 1}) {
+        write_u32(character_code_list, bad); // entry 0, which unlisted ids use too
+        write_u32(character_code_list + 4 * 9, bad);
+        c.call(func_8000A858);
+        write_bytes(scratch, std::vector<std::uint8_t>(192, 0xEE));
+        c.call(func_8000B06C, {0x999, 1, scratch});
+        EXPECT_EQ(read_bytes(scratch, 62), std::vector<std::uint8_t>(62, 0)) << std::hex << bad;
+        EXPECT_EQ(read_u8(scratch + 62), 0xEEu);
+        write_bytes(scratch, std::vector<std::uint8_t>(192, 0xEE));
+        c.call(func_8000B1A4, {0x999, scratch});
+        EXPECT_EQ(read_bytes(scratch, 192), std::vector<std::uint8_t>(192, 0)) << std::hex << bad;
+        c.call(func_8000A8B4);
+
+        write_bytes(cards_block + 62 * 4 * 9, std::vector<std::uint8_t>(62 * 4, 0xEE));
+        write_bytes(profiles_block + 192 * 9, std::vector<std::uint8_t>(192, 0xEE));
+        tvn2_test::clear_calls();
+        c.call(func_8000B3E4);
+        EXPECT_EQ(read_bytes(cards_block + 62 * 4 * 9, 62 * 4), std::vector<std::uint8_t>(62 * 4, 0));
+        EXPECT_EQ(read_bytes(profiles_block + 192 * 9, 192), std::vector<std::uint8_t>(192, 0));
+        EXPECT_EQ(text_at(cards_block + 62 * (4 * 7 + 3) + 25), "abcdefghijklmn"); // index 7 as before
+        std::size_t card_builds = 0;
+        for (const auto& k : tvn2_test::calls()) {
+            card_builds += k.vram == 0x800FDC40u;
+        }
+        EXPECT_EQ(card_builds, 4u * 113) << std::hex << bad; // not for indexes 0 and 9
+        EXPECT_EQ(read_u32(card_source_block), 0u);
+    }
+    c.call(func_8000AA6C);
+}
+
 TEST_F(CharacterData, MessagesAreCopiedWithTheirNul) {
     GuestCall c(rdram);
     c.call(func_8000A8EC);

@@ -119,7 +119,10 @@ TEST_F(SaveEndToEnd, AFlippedByteOfBlock5InTheSaveFileIsRepairedWithOneWrite) {
 
     restart();
     EXPECT_EQ(locked_writes(), 1u);
-    EXPECT_EQ(transfers(), (std::vector<Transfer>{{0, 32}, {0x20, 0x8000}, {0x20, 0x8000}}));
+    // The load's read of the whole part is 0x8000 bytes (32 past save RAM, clipped); the repair's
+    // write ends at the end of save RAM.
+    EXPECT_EQ(transfers(),
+              (std::vector<Transfer>{{0, 32}, {0x20, 0x8000}, {0x20, tvn2_test::whole_part_write_length}}));
     EXPECT_TRUE(block_valid(5));
     EXPECT_EQ(read_u8(image() + 0x7240), 0x5A);
     settle();

@@ -125,8 +125,8 @@ TEST_F(SaveImage, BlankSaveRamIsFormattedWithEveryBlockValidAndWrittenOnce) {
     EXPECT_EQ(read_bytes(fs::selection_record, 20), read_bytes(fs::builtin_selections + 40, 20));
     EXPECT_EQ(save_ram(0x20, 0x7FE0), image_bytes(0, 0x7FE0));
     EXPECT_EQ(locked_writes(), 1u);
-    // Header read, header write, the whole part (running 32 bytes past save RAM, clipped).
-    EXPECT_EQ(transfers(), (std::vector<Transfer>{{0, 32}, {0, 32}, {0x20, 0x8000}}));
+    // Header read, header write, the whole part (to the end of save RAM).
+    EXPECT_EQ(transfers(), (std::vector<Transfer>{{0, 32}, {0, 32}, {0x20, tvn2_test::whole_part_write_length}}));
     // The option bits come from the default bytes, bits 18-23 clear.
     EXPECT_EQ(image_bytes(0x6B6C, 3), (std::vector<std::uint8_t>{0x75, 0x3E, 0x03}));
 }
@@ -215,7 +215,7 @@ TEST_F(SaveImage, BadBlocksAreRebuiltAloneAndTheWholePartIsWrittenOnce) {
         }
         EXPECT_EQ(locked_writes(), k.repaired == 0 ? 0u : 1u);
         if (k.repaired != 0) {
-            EXPECT_EQ(transfers(), (std::vector<Transfer>{{0x20, 0x8000}}));
+            EXPECT_EQ(transfers(), (std::vector<Transfer>{{0x20, tvn2_test::whole_part_write_length}}));
             EXPECT_EQ(save_ram(0x20, 0x7FE0), image_bytes(0, 0x7FE0));
         }
         call(func_800FC254);

@@ -35,6 +35,10 @@
 
 #ifdef TVN2_TEST_CARTRIDGE_IDENTITY
 #include TVN2_TEST_CARTRIDGE_IDENTITY
+#include <xxhash.h>
+
+#include <fstream>
+#include <iterator>
 #endif
 
 #include <chrono>
@@ -53,11 +57,29 @@ std::vector<quorix::GameEntry> supported_games;
 // The test build runs on the synthetic cartridge: it registers that image in place of the
 // supported ROM, under a program id of its own, so that its data folder (the stored ROM, saves and
 // settings) is never the shipped program's, whose stored ROM it would otherwise delete as invalid.
+// The cartridge's mutated images are the same game: when JTN_AUTOBOOT names one of them (as the
+// generator writes it, big-endian), its digest is the one registered.
 constexpr const char* program_id = "Tvn2QuorixiledCartridge";
+std::uint64_t autoboot_image_digest() {
+    const char* path = std::getenv("JTN_AUTOBOOT");
+    if (path == nullptr || *path == '\0') {
+        return 0;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    bytes.resize((bytes.size() + 3) & ~std::size_t{3}, 0);
+    return XXH3_64bits(bytes.data(), bytes.size());
+}
 quorix::GameEntry registered_game() {
     quorix::GameEntry entry = tvn2::game_entry();
     entry.rom_hash = tvn2_cartridge_identity::rom_hash;
     entry.internal_name = tvn2_cartridge_identity::header_name;
+    const std::uint64_t autoboot = autoboot_image_digest();
+    for (const std::uint64_t mutated : tvn2_cartridge_identity::extra_rom_hashes) {
+        if (autoboot == mutated) {
+            entry.rom_hash = mutated;
+        }
+    }
     return entry;
 }
 #else

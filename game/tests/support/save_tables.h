@@ -42,6 +42,11 @@ inline void put_bytes(std::uint8_t* rdram, std::uint32_t addr, const std::vector
     }
 }
 
+// The write length of the whole-part entry (11): the 32 KiB save RAM holds the 32-byte header
+// and then image bytes 0..0x7FDF, so a write of the whole part ends at the save RAM's end.
+inline constexpr std::uint32_t whole_part_write_length = 0x8000u - fs::save_ram_image_offset;
+static_assert(0x7D90u + 0x40u + 4u <= whole_part_write_length); // block 10 and its checksum fit
+
 // SaveBlockTable entry i.
 inline void put_save_block_entry(std::uint8_t* rdram, std::uint32_t i, std::uint32_t offset, std::uint32_t write_length,
                                  std::uint32_t covered) {
@@ -58,7 +63,7 @@ inline void install_save_tables(std::uint8_t* rdram) {
     for (std::uint32_t b = 0; b < 11; ++b) {
         put_save_block_entry(rdram, b, block_shapes[b].offset, block_shapes[b].size + 4, block_shapes[b].size);
     }
-    put_save_block_entry(rdram, 11, 0, 0x8000, 0);
+    put_save_block_entry(rdram, 11, 0, whole_part_write_length, 0);
     put_save_block_entry(rdram, 14, 0x8000, 0x1D00, 0x1CFC);
     // Head widths (52 bits of 56), attribute widths (72 of 72), sequential (34 of 40) and
     // all-pairs (32 of 32).

@@ -1,9 +1,14 @@
-// tvn2_make_cartridge --seed N --out FILE [--identity HEADER]: writes the synthetic cartridge for
-// seed N (decimal or 0x hexadecimal) to FILE, and prints its header name and the XXH3-64 digest
-// the program's ROM check takes. With --identity it also writes a C++ header naming both, which
-// the program's test build registers; the header is left untouched when it already says the same,
-// so an unchanged image rebuilds nothing.
+// tvn2_make_cartridge --seed N --out FILE [--identity HEADER] [--mutate FAULT]: writes the
+// synthetic cartridge for seed N (decimal or 0x hexadecimal) to FILE, and prints its header name
+// and the XXH3-64 digest the program's ROM check takes. With --identity it also writes a C++
+// header naming both and the digests of the build's mutated images of the seed, which the
+// program's test build registers; the header is left untouched when it already says the same, so
+// an unchanged image rebuilds nothing. With --mutate the image gets one fault written in
+// ("zeroed-asset=N": asset file N's table word zeroed; "broken-jump-table": an entry of a main
+// segment jump table leading past its routine), and the message the program stops with is
+// printed too.
 #include "tvn2_cartridge/cartridge.h"
+#include "tvn2_cartridge/mutations.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -15,11 +20,13 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: tvn2_make_cartridge --seed N --out FILE [--identity HEADER]\n");
+    std::fprintf(stderr, "usage: tvn2_make_cartridge --seed N --out FILE [--identity HEADER] [--mutate "
+                         "zeroed-asset=N|broken-jump-table]\n");
     return 2;
 }
 
@@ -59,6 +66,7 @@ int main(int argc, char** argv) {
     std::optional<std::uint64_t> seed;
     std::string out_path;
     std::string identity_path;
+    std::optional<tvn2_cartridge::Mutation> mutation;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (i + 1 >= argc) {
@@ -73,17 +81,33 @@ int main(int argc, char** argv) {
             out_path = argv[++i];
         } else if (arg == "--identity") {
             identity_path = argv[++i];
+        } else if (arg == "--mutate") {
+            mutation = tvn2_cartridge::parse_mutation(argv[++i]);
+            if (!mutation) {
+                return usage();
+            }
         } else {
             return usage();
         }
     }
-    if (!seed || out_path.empty()) {
+    if (!seed || out_path.empty() || (mutation && !identity_path.empty())) {
         return usage();
     }
 
     tvn2_cartridge::Cartridge cartridge;
+    std::vector<std::uint64_t> mutated_digests;
     try {
         cartridge = tvn2_cartridge::make_cartridge(*seed);
+        if (!identity_path.empty()) {
+            for (const tvn2_cartridge::Mutation& m : tvn2_cartridge::build_mutations()) {
+                tvn2_cartridge::Cartridge mutated = cartridge;
+                tvn2_cartridge::apply_mutation(mutated, m);
+                mutated_digests.push_back(mutated.digest);
+            }
+        }
+        if (mutation) {
+            tvn2_cartridge::apply_mutation(cartridge, *mutation);
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tvn2_make_cartridge: %s\n", e.what());
         return 1;
@@ -93,11 +117,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tvn2_make_cartridge: cannot write %s\n", out_path.c_str());
         return 1;
     }
-    if (!identity_path.empty() && !write_if_changed(identity_path, tvn2_cartridge::identity_header(cartridge))) {
+    if (!identity_path.empty() &&
+        !write_if_changed(identity_path, tvn2_cartridge::identity_header(cartridge, mutated_digests))) {
         std::fprintf(stderr, "tvn2_make_cartridge: cannot write %s\n", identity_path.c_str());
         return 1;
     }
     std::printf("header name: %s\n", tvn2_cartridge::image_header_name(cartridge.image).c_str());
     std::printf("digest: 0x%016" PRIX64 "\n", cartridge.digest);
+    if (mutation) {
+        std::printf("mutation: %s\n", tvn2_cartridge::mutation_name(*mutation).c_str());
+        std::printf("stop message: %s\n", tvn2_cartridge::expected_stop_message(*mutation).c_str());
+    }
     return 0;
 }

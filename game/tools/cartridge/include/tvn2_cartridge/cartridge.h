@@ -90,7 +90,7 @@ std::uint64_t image_digest(std::span<const std::uint8_t> image);
 std::string image_header_name(std::span<const std::uint8_t> image);
 
 // A C++ header that names the image: its digest and header name as the program's test build
-// registers them.
-std::string identity_header(const Cartridge& cartridge);
+// registers them, and the digests of its mutated images (`extra_rom_hashes`).
+std::string identity_header(const Cartridge& cartridge, std::span<const std::uint64_t> extra_hashes = {});
 
 } // namespace tvn2_cartridge

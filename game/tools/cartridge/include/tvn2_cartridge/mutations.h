@@ -1,0 +1,45 @@
+// Faults written into a built synthetic cartridge, for runs that check how the program stops on
+// a broken image: one asset table entry zeroed, or one entry of a jump table of the main segment
+// leading outside its routine. Each names the message the program stops with.
+#pragma once
+
+#include "tvn2_cartridge/cartridge.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tvn2_cartridge {
+
+struct Mutation {
+    enum class Kind { zeroed_asset, broken_jump_table };
+    Kind kind = Kind::zeroed_asset;
+    std::uint32_t asset = 0; // zeroed_asset: the file whose table word is zeroed (2..13090)
+};
+
+// The jump table entry that broken-jump-table changes and what it then holds: the first vram past
+// the routine (the next routine's start).
+inline constexpr std::uint32_t broken_jump_table_entry = 3;
+
+// "zeroed-asset=N" (N decimal or 0x hexadecimal, 2..13090) or "broken-jump-table"; nothing for
+// any other text.
+std::optional<Mutation> parse_mutation(std::string_view text);
+
+// The option text that parse_mutation reads back.
+std::string mutation_name(const Mutation& mutation);
+
+// Writes the fault into the image and updates its digest. Throws std::runtime_error when the
+// mutation would change nothing (a zeroed asset whose table word is already 0).
+void apply_mutation(Cartridge& cartridge, const Mutation& mutation);
+
+// The text the program's stop message holds for the mutation (the line is on stderr, with the
+// "[jtn] " prefix and details after it).
+std::string expected_stop_message(const Mutation& mutation);
+
+// The mutated images the build writes next to the good one: a zeroed entry of the first asset
+// file the front end loads, and the broken jump table. The identity header names their digests.
+const std::vector<Mutation>& build_mutations();
+
+} // namespace tvn2_cartridge
