@@ -275,8 +275,8 @@ protected:
 
     // The asset files the edited characters are built from (card sources, messages, and file 1009
     // as both profile sources of the `count` template records at `records`) behind a synthetic
-    // ROM, with stand-ins of the front-end overlay's card and profile builders, so that the real
-    // character set-up runs on the game side.
+    // ROM, with the front-end overlay's real card build (the appearance packer) and a stand-in of
+    // its profile build, so that the real character set-up runs on the game side.
     void serve_character_files(std::uint32_t records, std::uint32_t count) {
         tvn2_test::asset_files().clear();
         tvn2_test::asset_files()[tvn2::asset_card_sources] = std::vector<std::uint8_t>(4 * 49, 0);
@@ -286,7 +286,7 @@ protected:
             write_u16(records + 0x20 * r + tvn2::static_record::profile_source_200, 1009);
             write_u16(records + 0x20 * r + tvn2::static_record::profile_source_40, 1009);
         }
-        quorix::add_loaded_function(tvn2::frontend_card_build, no_profile_field);
+        quorix::add_loaded_function(tvn2::frontend_card_build, func_800FDC40_s2);
         quorix::add_loaded_function(tvn2::frontend_profile_build, no_profile_field);
         guestos::reset_external_messages();
         guestos::mark_game_side_thread();
@@ -308,10 +308,10 @@ protected:
 
     // Character data of no content, for the steps that build a character from asset files (a
     // copy's source shown on screen 24): every asset file empty (file and size tables of zeros),
-    // character index 0's static record and the default profile sources naming file 1, and the
-    // front-end overlay's card and profile builders as stand-ins of no effect.
+    // character index 0's static record and the default profile sources naming file 1, the
+    // front-end overlay's real card build and its profile build as a stand-in of no effect.
     void empty_character_files() {
-        quorix::add_loaded_function(tvn2::frontend_card_build, no_profile_field);
+        quorix::add_loaded_function(tvn2::frontend_card_build, func_800FDC40_s2);
         quorix::add_loaded_function(tvn2::frontend_profile_build, no_profile_field);
         constexpr std::uint32_t tables = 0x807A0000u, static_record = 0x807AD000u;
         for (std::uint32_t i = 0; i < tvn2::asset_table_words; ++i) {
