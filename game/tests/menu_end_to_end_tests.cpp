@@ -30,7 +30,10 @@
 
 #include "support/stand_ins.h"
 
+#include "guestos/events.h"
 #include "guestos/external_messages.h"
+#include "guestos/message_queue.h"
+#include "guestos/os_thread_routines.h"
 #include "guestos/threads.h"
 
 #include "prism/hle/gbi.h"
@@ -1220,7 +1223,8 @@ protected:
     static constexpr std::uint32_t edited_cards = 0x80530000u, edited_profiles = 0x80540000u;
     static constexpr std::uint32_t outcome_table = 0x80550000u, outcome_order = 0x80551000u;
     static constexpr std::uint32_t actor_slots = 0x80560000u, scratch = 0x80570000u;
-    static constexpr std::uint32_t pose_area = 0x80571000u;
+    static constexpr std::uint32_t pose_area = 0x80571000u, lock_buffer = 0x80572000u;
+    static constexpr std::uint32_t save_image = 0x80580000u;
     static constexpr std::uint32_t open_tool = 0x626u;
     // Screen 24's appearance entry: its kind names screen 26 for the sub-screen command.
     static constexpr std::uint32_t appearance_entry = 1;
@@ -1274,8 +1278,13 @@ protected:
         // The appearance packer, which is also the card build of the served characters.
         quorix::add_loaded_function(ap::pack_entries, recorded_packer<ap::pack_entries, func_800FDC40_s2>);
         appearance_tables();
+        serve_save_image();
         write_u16(current_screen, 9);
         write_u16(record(9) + screen::selected, 1);
+    }
+    void TearDown() override {
+        guestos::reset_events(); // the SI event of the save image's lock
+        PairingRun::TearDown();
     }
     // Screen 26: property entries 0-7 open their item lists, the list takes an item, the picker
     // confirms; the three categories side by side, the leaving entry 14 below the second. The
@@ -1324,12 +1333,29 @@ protected:
                 write_u8(character(s) + i, static_cast<std::uint8_t>(0x40 + s + i));
             }
         }
+        call(func_800FDC40_s2, {scratch_look(first_item, first_colour), variant(0, 0)});
+    }
+    // A work record of property 1's item and colour index, all else 0, to pack into a variant.
+    std::uint32_t scratch_look(std::uint8_t item, std::uint8_t colour) {
         for (std::uint32_t i = 0; i < ap::record_bytes; ++i) {
             write_u8(scratch + i, 0);
         }
-        write_u8(scratch + 3 * property, first_item);
-        write_u8(scratch + 3 * property + 1, colour_code(first_colour));
-        call(func_800FDC40_s2, {scratch, variant(0, 0)});
+        write_u8(scratch + 3 * property, item);
+        write_u8(scratch + 3 * property + 1, colour_code(colour));
+        return scratch;
+    }
+    // A save image for the character saves: block 0's record of each character code, packed by
+    // the save routines, which write under the SI access lock (a one-message queue whose release
+    // starts a controller read that gives the lock back on the SI event). With no save RAM handle
+    // every transfer is refused and given up, so only the image shows what was saved.
+    void serve_save_image() {
+        write_u32(tvn2::fesave::image_pointer, save_image);
+        call(osCreateMesgQueue, {tvn2::controllers::si_access_lock, lock_buffer, 1});
+        guestos::set_os_event_message(guestos::event_si, tvn2::controllers::si_access_lock, 0);
+        guestos::send_message(rdram, tvn2::controllers::si_access_lock, 0, 0);
+    }
+    std::vector<std::uint8_t> image_record(std::uint32_t c) const {
+        return read_bytes(save_image + tvn2::fesave::record_bytes * (c - 1), tvn2::fesave::record_bytes);
     }
     void serve_characters() {
         write_u32(tvn2::character_code_list, static_records + 0x20 * 16);
@@ -1526,6 +1552,7 @@ TEST_F(CharacterEditRun, ScreenTenTakesSlotC01IntoTheSetUpAndScreen26EditsTheLoo
     ASSERT_EQ(focus(24), 7);
     const std::vector<std::uint8_t> edited_variants = read_bytes(read_u32(ed::variants_word), 248);
     const std::uint32_t entries = read_u32(ed::entries_word), fields = read_u32(ed::fields_word);
+    const std::vector<std::uint8_t> image_c01 = image_record(1), image_c02 = image_record(2);
     packer_calls().clear();
     frame(button::a);
     ASSERT_EQ(packer_calls().size(), 2u);
@@ -1540,8 +1567,12 @@ TEST_F(CharacterEditRun, ScreenTenTakesSlotC01IntoTheSetUpAndScreen26EditsTheLoo
                   std::vector<std::uint8_t>(edited_variants.begin() + 62 * k, edited_variants.begin() + 62 * (k + 1)))
             << k;
     }
-    // The stored variant decodes to the changed look.
-    EXPECT_EQ(look_of(variant(0, 0)), std::make_pair(first_item + 1u, std::uint32_t{colour_code(first_colour + 1)}));
+    // The stored variant decodes to the changed look, and the save image's record of 0xC01 (code
+    // list index 1) was packed again, that of 0xC02 was not.
+    const auto changed_look = std::make_pair(first_item + 1u, std::uint32_t{colour_code(first_colour + 1)});
+    EXPECT_EQ(look_of(variant(0, 0)), changed_look);
+    EXPECT_NE(image_record(1), image_c01);
+    EXPECT_EQ(image_record(2), image_c02);
     ASSERT_NO_FATAL_FAILURE(until_on(10));
     // Leaving screen 24 gave its six blocks back.
     EXPECT_EQ(live(), heap_on_ten);
@@ -1550,7 +1581,11 @@ TEST_F(CharacterEditRun, ScreenTenTakesSlotC01IntoTheSetUpAndScreen26EditsTheLoo
     }
 
     // B leaves the grid for the buttons, the fifth of which leaves screen 10 once the grid is
-    // left: right to it, A. Back on screen 9, the heap is as it was.
+    // left: right to it, A. Leaving screen 10 loads the characters again from the save image, so
+    // 0xC01's variant, put back to the first look here, shows the saved look again. Back on
+    // screen 9, the heap is as it was.
+    call(func_800FDC40_s2, {scratch_look(first_item, first_colour), variant(0, 0)});
+    ASSERT_NE(look_of(variant(0, 0)), changed_look);
     frame(button::b);
     ASSERT_NO_FATAL_FAILURE(until_on(10));
     ASSERT_EQ(focus(10), 0);
@@ -1561,6 +1596,7 @@ TEST_F(CharacterEditRun, ScreenTenTakesSlotC01IntoTheSetUpAndScreen26EditsTheLoo
     frame(button::a);
     ASSERT_EQ(read_u16(current_screen), 9u);
     EXPECT_EQ(live(), heap_at_start);
+    EXPECT_EQ(look_of(variant(0, 0)), changed_look);
 }
 
 } // namespace pairing_run
