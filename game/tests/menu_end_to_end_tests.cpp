@@ -18,6 +18,7 @@
 #include "tvn2/frontend_save.h"
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
+#include "tvn2/menu_appearance.h"
 #include "tvn2/menu_drawers.h"
 #include "tvn2/menu_edit_character.h"
 #include "tvn2/menu_progression.h"
@@ -29,7 +30,10 @@
 
 #include "support/stand_ins.h"
 
+#include "guestos/events.h"
 #include "guestos/external_messages.h"
+#include "guestos/message_queue.h"
+#include "guestos/os_thread_routines.h"
 #include "guestos/threads.h"
 
 #include "prism/hle/gbi.h"
@@ -1190,10 +1194,14 @@ TEST_F(ProgressionRun, ThePlayedRowIsRecordedAndTheUnlockAwardHandsOff) {
 
 // Headless run of the character editors on the real screen logic: screen 10, opened in its
 // character submode by A on screen 9, takes slot 0xC01 into the set-up with its open tool and
-// opens screen 24 for the new entry; A on screen 24's confirming entry saves the character and
-// goes back to screen 10. The section-2 packers are reached through the lookup as recording
-// wrappers around the real ones.
+// opens screen 24 for the new entry; screen 24's appearance entry opens the appearance editor
+// (screen 26), where the pads change one item and one colour of a category and confirm; back on
+// screen 24 A on the confirming entry saves the character and goes back to screen 10, whose
+// leaving button goes back to screen 9. The section-2 packers are reached through the lookup as
+// recording wrappers around the real ones.
 namespace ed = tvn2::menu::edit;
+namespace ap = tvn2::menu::appearance;
+namespace sl = tvn2::frontend::shell::slot;
 
 struct PackerCall {
     std::uint32_t vram, from, to;
@@ -1214,8 +1222,16 @@ protected:
     static constexpr std::uint32_t cards = 0x80510000u, profiles = 0x80520000u;
     static constexpr std::uint32_t edited_cards = 0x80530000u, edited_profiles = 0x80540000u;
     static constexpr std::uint32_t outcome_table = 0x80550000u, outcome_order = 0x80551000u;
-    static constexpr std::uint32_t actor_slots = 0x80560000u;
+    static constexpr std::uint32_t actor_slots = 0x80560000u, scratch = 0x80570000u;
+    static constexpr std::uint32_t pose_area = 0x80571000u, lock_buffer = 0x80572000u;
+    static constexpr std::uint32_t save_image = 0x80580000u;
     static constexpr std::uint32_t open_tool = 0x626u;
+    // Screen 24's appearance entry: its kind names screen 26 for the sub-screen command.
+    static constexpr std::uint32_t appearance_entry = 1;
+    static constexpr std::uint16_t appearance_kind = 0x065D;
+    // The look the pads edit: property 1 (list 1, entry 1, one colour at index byte 2).
+    static constexpr std::uint32_t property = 1, colour_byte = 2;
+    static constexpr std::uint8_t first_item = 5, first_colour = 3;
     static std::uint32_t counts(std::uint32_t s) {
         return s == 9 ? 11u : s == 10 ? 10u : s == 24 ? 14u : s == 26 ? 16u : s == overlay_screen ? 17u : 4u;
     }
@@ -1228,10 +1244,16 @@ protected:
                 nodes[1].action = 0x455; // the character submode's entry
             } else if (s == 10) {
                 nodes[0].action = 0x44D; // the open tool's button
+                nodes[0].right = 4;
+                nodes[4].action = 0x44D; // the leaving button once the grid is left
                 nodes[6].action = 0x44E; // the cartridge column
                 nodes[7].action = 0x44E;
             } else if (s == 24) {
+                nodes[appearance_entry] = {.x = 10, .y = 101, .down = 7, .kind = appearance_kind, .action = 0x422};
+                nodes[7].up = appearance_entry;
                 nodes[7].action = 0x423; // the confirming entry
+            } else if (s == 26) {
+                screen26_nodes(nodes);
             }
         });
         packer_calls().clear();
@@ -1253,11 +1275,42 @@ protected:
         }
         characters();
         serve_characters();
+        // The appearance packer, which is also the card build of the served characters.
+        quorix::add_loaded_function(ap::pack_entries, recorded_packer<ap::pack_entries, func_800FDC40_s2>);
+        appearance_tables();
+        serve_save_image();
         write_u16(current_screen, 9);
         write_u16(record(9) + screen::selected, 1);
     }
+    void TearDown() override {
+        guestos::reset_events(); // the SI event of the save image's lock
+        PairingRun::TearDown();
+    }
+    // Screen 26: property entries 0-7 open their item lists, the list takes an item, the picker
+    // confirms; the three categories side by side, the leaving entry 14 below the second. The
+    // list and the picker lead to themselves, so that the D-pad moves only their own cursors.
+    static void screen26_nodes(std::vector<NodeSpec>& nodes) {
+        for (std::uint32_t k = 0; k < ap::property_nodes; ++k) {
+            nodes[k].action = 0x42C;
+            nodes[k].down = static_cast<std::uint8_t>(k + 1);
+        }
+        for (const std::uint8_t k : {ap::list_node, ap::picker_node}) {
+            nodes[k].up = nodes[k].down = nodes[k].left = nodes[k].right = k;
+        }
+        nodes[ap::list_node].action = 0x42D;
+        nodes[ap::picker_node].action = 0x42E;
+        for (std::uint32_t k = 11; k <= 13; ++k) {
+            nodes[k].action = static_cast<std::int16_t>(0x429 + (k - 11));
+            nodes[k].right = static_cast<std::uint8_t>(k + 1 <= 13 ? k + 1 : k);
+            nodes[k].left = static_cast<std::uint8_t>(k - 1 >= 11 ? k - 1 : k);
+        }
+        nodes[12].down = ap::second_entry_node;
+        nodes[ap::second_entry_node].up = 12;
+        nodes[ap::second_entry_node].action = 0x42F;
+    }
     // Slots 0xC01-0xC10 at indices 1-16; variant k of slot s starts with the text "s k", its
-    // other bytes 16 s + k + i; the character record's bytes 0x40 + s + i.
+    // other bytes 16 s + k + i; the character record's bytes 0x40 + s + i. Variant 0 of slot 0
+    // carries the look the run edits, packed by the real packer.
     void characters() {
         namespace fs = tvn2::fesave;
         write_u32(tvn2::card_block, cards);
@@ -1280,15 +1333,90 @@ protected:
                 write_u8(character(s) + i, static_cast<std::uint8_t>(0x40 + s + i));
             }
         }
+        call(func_800FDC40_s2, {scratch_look(first_item, first_colour), variant(0, 0)});
+    }
+    // A work record of property 1's item and colour index, all else 0, to pack into a variant.
+    std::uint32_t scratch_look(std::uint8_t item, std::uint8_t colour) {
+        for (std::uint32_t i = 0; i < ap::record_bytes; ++i) {
+            write_u8(scratch + i, 0);
+        }
+        write_u8(scratch + 3 * property, item);
+        write_u8(scratch + 3 * property + 1, colour_code(colour));
+        return scratch;
+    }
+    // A save image for the character saves: block 0's record of each character code, packed by
+    // the save routines, which write under the SI access lock (a one-message queue whose release
+    // starts a controller read that gives the lock back on the SI event). With no save RAM handle
+    // every transfer is refused and given up, so only the image shows what was saved.
+    void serve_save_image() {
+        write_u32(tvn2::fesave::image_pointer, save_image);
+        call(osCreateMesgQueue, {tvn2::controllers::si_access_lock, lock_buffer, 1});
+        guestos::set_os_event_message(guestos::event_si, tvn2::controllers::si_access_lock, 0);
+        guestos::send_message(rdram, tvn2::controllers::si_access_lock, 0, 0);
+    }
+    std::vector<std::uint8_t> image_record(std::uint32_t c) const {
+        return read_bytes(save_image + tvn2::fesave::record_bytes * (c - 1), tvn2::fesave::record_bytes);
     }
     void serve_characters() {
         write_u32(tvn2::character_code_list, static_records + 0x20 * 16);
         serve_character_files(static_records, 17);
     }
+    // Colour index k stands for the code k + 4 (0 for 0), which fits the packed five bits.
+    static constexpr std::uint8_t colour_code(std::uint32_t k) { return static_cast<std::uint8_t>(k == 0 ? 0 : k + 4); }
+    // The editor's game data: lists 0-2 edit entries 0-2 and mode 0's lists 13-19 entries 3-9
+    // (the others none), each with one group of every value below its property's count (group
+    // records of no items) and no colours but list 1's one; the colour code table; property 1's
+    // colour mask of one colour on the full palette; an unlock list that ends at once.
+    void appearance_tables() {
+        for (std::uint32_t i = 0; i < ap::list_count; ++i) {
+            const std::uint32_t r = ap::list_table + ap::list_record_bytes * i;
+            write_u8(r + ap::list::groups, 1);
+            write_u8(r + ap::list::entry, static_cast<std::uint8_t>(i < 3 ? i : i < 13 ? 0xFF : i - 10));
+            write_u8(r + ap::list::routing, i < 3 || (i >= 13 && i < 20) ? 0 : ap::list::into_none);
+        }
+        const std::uint32_t r1 = ap::list_table + ap::list_record_bytes * property;
+        write_u8(r1 + ap::list::colour_offset, colour_byte);
+        write_u8(r1 + ap::list::colours, 1);
+        for (std::uint32_t k = 0; k < ap::colour_code_count; ++k) {
+            write_u8(ap::colour_codes + k, colour_code(k));
+        }
+        write_u8(ap::mask_bytes, 0x01);
+        write_u16(tvn2::frontend::shell::options::unlock_list + 2, 0xFFFF);
+    }
     static std::uint32_t variant(std::uint32_t s, std::uint32_t k) { return cards + 62 * (4 * (1 + s) + k); }
     static std::uint32_t character(std::uint32_t s) { return profiles + 192 * (1 + s); }
     std::uint32_t live() const { return read_u32(tvn2::heap_live_count); }
     std::int16_t focus(std::uint32_t s) const { return s16(record(s) + screen::selected); }
+    std::uint32_t slot_entry(std::uint32_t e, std::uint32_t b) const {
+        return read_u8(actor_slots + sl::parts + 3 * e + b);
+    }
+    // The look of a packed variant record: the item and first colour code of property 1's entry.
+    std::pair<std::uint32_t, std::uint32_t> look_of(std::uint32_t packed_variant) {
+        call(func_800FDC04, {packed_variant, scratch});
+        return {read_u8(scratch + 3 * property), read_u8(scratch + 3 * property + 1)};
+    }
+    // The shell's slot build, which runs outside the menu's frame step: the model of slot 0 is
+    // built from the entries it shows (entry 18's item left out, as in the editor's layouts).
+    void model_built() {
+        for (std::uint32_t i = 0; i < 3 * 20; ++i) {
+            write_u8(actor_slots + sl::built_parts + i, i == 3 * 18 ? 0 : read_u8(actor_slots + sl::parts + i));
+        }
+        write_u16(actor_slots + sl::built_property, read_u16(actor_slots + sl::property));
+        write_u32(actor_slots + sl::draw_state, 0);
+    }
+    // One frame of the screen logic with these buttons, then the frame step's pose of every node
+    // of the current screen (drawn as current, the focused one as selected), which runs the
+    // motions that the editors' steps start: a node in motion takes no input. The rest of the
+    // frame step draws, which this run does not look at.
+    void frame(std::uint16_t buttons = 0) {
+        PairingRun::frame(buttons);
+        const std::uint32_t s = read_u16(current_screen);
+        for (std::uint32_t j = 0; j < counts(s); ++j) {
+            const std::uint32_t f =
+                draw_flag::current | (static_cast<std::int16_t>(j) == focus(s) ? draw_flag::selected : 0u);
+            call(func_8011A378, {node_of(s, j), f, pose_area, read_u32(node_scale), record(s), 2 * s + j});
+        }
+    }
     // Frames until screen s is current and its focused node takes input.
     void until_on(std::uint32_t s) {
         for (int f = 0; f < 120; ++f) {
@@ -1302,7 +1430,8 @@ protected:
     }
 };
 
-TEST_F(CharacterEditRun, ScreenTenTakesSlotC01IntoTheSetUpAndScreen24SavesIt) {
+TEST_F(CharacterEditRun, ScreenTenTakesSlotC01IntoTheSetUpAndScreen26EditsTheLookThatScreen24Saves) {
+    const std::uint32_t heap_at_start = live();
     frame(button::a); // 0x455 on screen 9's node 1: screen 10 in submode 1
     ASSERT_NO_FATAL_FAILURE(until_on(10));
     ASSERT_EQ(read_u16(transfer_mode) & 3u, 1u);
@@ -1332,14 +1461,98 @@ TEST_F(CharacterEditRun, ScreenTenTakesSlotC01IntoTheSetUpAndScreen24SavesIt) {
     EXPECT_EQ(packer_calls().back().to, rec + 0xC);
     EXPECT_EQ(focus(24), 7);
     EXPECT_EQ(read_u16(node_of(24, 7) + node::kind), 0x634u);
-
-    // The edit mode (the look-only mode 4 of a taken slot only goes back) and a changed look on
-    // the edited variant: A on the confirming entry saves the character and goes back.
-    write_u32(pick_flags, 1);
     const std::uint32_t edited = read_u32(ed::edited_variant_word);
-    write_u8(edited + 0x29, static_cast<std::uint8_t>(read_u8(edited + 0x29) ^ 0x5A));
+    ASSERT_EQ(edited, read_u32(ed::variants_word)); // the entry's variant 0
+    const std::uint32_t work = read_u32(ap::work_record_word);
+
+    // A slot taken on screen 10 is only looked at (mode 4: screen 26 would show its look with
+    // no entry to choose and screen 24 would only go back). The game sets the edit mode 1 on the
+    // edit paths of the member screens and of screen 24's part copy, which this run does not go
+    // through, so it is set here once screen 24 is open.
+    write_u32(pick_flags, 1);
+
+    // Up to the appearance entry, A: screen 26 opens on its first category with the look loaded.
+    frame(button::d_up);
+    ASSERT_EQ(focus(24), static_cast<std::int16_t>(appearance_entry));
+    frame(button::a);
+    ASSERT_NO_FATAL_FAILURE(until_on(26));
+    EXPECT_EQ(focus(26), 11);
+    EXPECT_EQ(read_u16(node_of(26, ap::second_entry_node) + node::kind), ap::leave_kind);
+    EXPECT_EQ(read_u8(ap::choice_bytes + property), first_item);
+    EXPECT_EQ(read_u8(ap::colour_bytes + colour_byte), first_colour);
+
+    // Right to the second category, A: its properties 0-5 on nodes 0-5. Down to property 1, A:
+    // its item list opens on the chosen item.
+    frame(button::d_right);
+    ASSERT_EQ(focus(26), 12);
+    frame(button::a);
+    ASSERT_NO_FATAL_FAILURE(until_on(26));
+    ASSERT_EQ(focus(26), 0);
+    EXPECT_EQ(read_u16(node_of(26, 1) + node::kind), ap::property_kind + property);
+    frame(button::d_down);
+    ASSERT_EQ(focus(26), 1);
+    frame(button::a);
+    ASSERT_NO_FATAL_FAILURE(until_on(26));
+    ASSERT_EQ(focus(26), static_cast<std::int16_t>(ap::list_node));
+    const std::uint32_t list = node_of(26, ap::list_node);
+    EXPECT_EQ(read_u8(list + node::edited), first_item); // the cursor row
+
+    // Down one item; after seven frames at rest the model previews it.
+    frame(button::d_down);
+    for (int f = 0; f < ap::preview_delay + 1; ++f) {
+        frame();
+    }
+    EXPECT_EQ(slot_entry(property, 0), first_item + 1u);
+    // The model is built; A takes the item and the colour picker opens on the look's colour.
+    model_built();
+    frame(button::a);
+    ASSERT_EQ(focus(26), static_cast<std::int16_t>(ap::picker_node));
+    const std::uint32_t picker = node_of(26, ap::picker_node);
+    EXPECT_EQ(read_u8(picker + ap::field::colours), first_colour);
+    // Right: the next colour, shown on the model at once; A confirms item and colour.
+    frame(button::d_right);
+    EXPECT_EQ(read_u8(picker + ap::field::colours), first_colour + 1u);
+    EXPECT_EQ(slot_entry(property, 1), colour_code(first_colour + 1));
+    frame(button::a);
+    EXPECT_EQ(read_u8(ap::choice_bytes + property), first_item + 1u);
+    EXPECT_EQ(read_u8(ap::colour_bytes + colour_byte), first_colour + 1u);
+    ASSERT_NO_FATAL_FAILURE(until_on(26));
+    ASSERT_EQ(focus(26), 1); // back on the property entry, its list closed
+    EXPECT_EQ(read_u16(node_of(26, 1) + node::state), first_item + 1u);
+
+    // B moves to the category's back entry (the leaving entry while a category is open), A
+    // there closes the category. Down to the leaving entry, A stores the look into the edited
+    // variant through the section-2 packer and goes back to screen 24.
+    frame(button::b);
+    ASSERT_EQ(focus(26), static_cast<std::int16_t>(ap::second_entry_node));
+    EXPECT_EQ(read_u16(node_of(26, ap::second_entry_node) + node::kind), ap::view_kind);
+    ASSERT_NO_FATAL_FAILURE(until_on(26));
+    frame(button::a);
+    ASSERT_NO_FATAL_FAILURE(until_on(26));
+    ASSERT_EQ(focus(26), 12);
+    EXPECT_EQ(read_u16(node_of(26, ap::second_entry_node) + node::kind), ap::leave_kind);
+    frame(button::d_down);
+    ASSERT_EQ(focus(26), static_cast<std::int16_t>(ap::second_entry_node));
+    ASSERT_NO_FATAL_FAILURE(until_on(26));
+    packer_calls().clear();
+    frame(button::a);
+    ASSERT_EQ(packer_calls().size(), 1u);
+    EXPECT_EQ(packer_calls()[0].vram, ap::pack_entries);
+    EXPECT_EQ(packer_calls()[0].from, work);
+    EXPECT_EQ(packer_calls()[0].to, edited);
+    EXPECT_EQ(look_of(edited), std::make_pair(first_item + 1u, std::uint32_t{colour_code(first_colour + 1)}));
+    ASSERT_NO_FATAL_FAILURE(until_on(24));
+    EXPECT_EQ(focus(24), static_cast<std::int16_t>(appearance_entry));
+    EXPECT_EQ(read_u32(pick_flags), 1u); // leaving screen 26 keeps the edit mode
+
+    // Down to the confirming entry, A saves the character (its entry table and fields packed
+    // into the record, the edited variants stored) and goes back to screen 10.
+    frame(button::d_down);
+    ASSERT_NO_FATAL_FAILURE(until_on(24));
+    ASSERT_EQ(focus(24), 7);
     const std::vector<std::uint8_t> edited_variants = read_bytes(read_u32(ed::variants_word), 248);
     const std::uint32_t entries = read_u32(ed::entries_word), fields = read_u32(ed::fields_word);
+    const std::vector<std::uint8_t> image_c01 = image_record(1), image_c02 = image_record(2);
     packer_calls().clear();
     frame(button::a);
     ASSERT_EQ(packer_calls().size(), 2u);
@@ -1354,12 +1567,36 @@ TEST_F(CharacterEditRun, ScreenTenTakesSlotC01IntoTheSetUpAndScreen24SavesIt) {
                   std::vector<std::uint8_t>(edited_variants.begin() + 62 * k, edited_variants.begin() + 62 * (k + 1)))
             << k;
     }
+    // The stored variant decodes to the changed look, and the save image's record of 0xC01 (code
+    // list index 1) was packed again, that of 0xC02 was not.
+    const auto changed_look = std::make_pair(first_item + 1u, std::uint32_t{colour_code(first_colour + 1)});
+    EXPECT_EQ(look_of(variant(0, 0)), changed_look);
+    EXPECT_NE(image_record(1), image_c01);
+    EXPECT_EQ(image_record(2), image_c02);
     ASSERT_NO_FATAL_FAILURE(until_on(10));
     // Leaving screen 24 gave its six blocks back.
     EXPECT_EQ(live(), heap_on_ten);
     for (const std::uint32_t w : ed::block_words) {
         EXPECT_EQ(read_u32(w), 0u) << std::hex << w;
     }
+
+    // B leaves the grid for the buttons, the fifth of which leaves screen 10 once the grid is
+    // left: right to it, A. Leaving screen 10 loads the characters again from the save image, so
+    // 0xC01's variant, put back to the first look here, shows the saved look again. Back on
+    // screen 9, the heap is as it was.
+    call(func_800FDC40_s2, {scratch_look(first_item, first_colour), variant(0, 0)});
+    ASSERT_NE(look_of(variant(0, 0)), changed_look);
+    frame(button::b);
+    ASSERT_NO_FATAL_FAILURE(until_on(10));
+    ASSERT_EQ(focus(10), 0);
+    EXPECT_EQ(read_u16(node_of(10, 4) + node::kind), 0x637u);
+    frame(button::d_right);
+    ASSERT_NO_FATAL_FAILURE(until_on(10));
+    ASSERT_EQ(focus(10), 4);
+    frame(button::a);
+    ASSERT_EQ(read_u16(current_screen), 9u);
+    EXPECT_EQ(live(), heap_at_start);
+    EXPECT_EQ(look_of(variant(0, 0)), changed_look);
 }
 
 } // namespace pairing_run

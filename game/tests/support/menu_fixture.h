@@ -184,15 +184,15 @@ inline void put_pose_constants(std::uint8_t* rdram, double fade_in = 8.0, double
     }
 }
 
-// Stand-ins of the front-end overlay's profile readers and slot fields, which the main segment's
-// character routines reach through the function lookup: every field reads 0, no slot field is set.
-inline void no_profile_field(std::uint8_t*, GuestContext* ctx) {
-    ctx->r2 = 0;
-}
+// The front-end overlay's profile readers, which the main segment's character routines reach
+// through the function lookup (section 2 is an overlay), at their vrams; its slot-field export
+// as a stand-in that writes nothing, since the real one writes its 200-byte slot stream from
+// +204 of a 305-byte slot, past the slot.
+inline void no_slot_fields(std::uint8_t*, GuestContext*) {}
 inline void install_profile_readers() {
-    for (const std::uint32_t vram : {0x800FE2C4u, 0x800FE424u, 0x800FE884u}) {
-        quorix::add_loaded_function(vram, no_profile_field);
-    }
+    quorix::add_loaded_function(tvn2::frontend_read_field172, func_800FE2C4_s2);
+    quorix::add_loaded_function(tvn2::frontend_read_field50, func_800FE424_s2);
+    quorix::add_loaded_function(tvn2::frontend_slot_fields, no_slot_fields);
 }
 
 inline void seed_random(std::uint8_t* rdram, std::uint32_t seed) {
@@ -275,7 +275,7 @@ protected:
 
     // The asset files the edited characters are built from (card sources, messages, and file 1009
     // as both profile sources of the `count` template records at `records`) behind a synthetic
-    // ROM, with stand-ins of the front-end overlay's card and profile builders, so that the real
+    // ROM, with the front-end overlay's card and profile builds at their vrams, so that the real
     // character set-up runs on the game side.
     void serve_character_files(std::uint32_t records, std::uint32_t count) {
         tvn2_test::asset_files().clear();
@@ -286,8 +286,8 @@ protected:
             write_u16(records + 0x20 * r + tvn2::static_record::profile_source_200, 1009);
             write_u16(records + 0x20 * r + tvn2::static_record::profile_source_40, 1009);
         }
-        quorix::add_loaded_function(tvn2::frontend_card_build, no_profile_field);
-        quorix::add_loaded_function(tvn2::frontend_profile_build, no_profile_field);
+        quorix::add_loaded_function(tvn2::frontend_card_build, func_800FDC40_s2);
+        quorix::add_loaded_function(tvn2::frontend_profile_build, func_800FE490_s2);
         guestos::reset_external_messages();
         guestos::mark_game_side_thread();
         characters_served_ = true;
@@ -309,10 +309,10 @@ protected:
     // Character data of no content, for the steps that build a character from asset files (a
     // copy's source shown on screen 24): every asset file empty (file and size tables of zeros),
     // character index 0's static record and the default profile sources naming file 1, and the
-    // front-end overlay's card and profile builders as stand-ins of no effect.
+    // front-end overlay's card and profile builds at their vrams.
     void empty_character_files() {
-        quorix::add_loaded_function(tvn2::frontend_card_build, no_profile_field);
-        quorix::add_loaded_function(tvn2::frontend_profile_build, no_profile_field);
+        quorix::add_loaded_function(tvn2::frontend_card_build, func_800FDC40_s2);
+        quorix::add_loaded_function(tvn2::frontend_profile_build, func_800FE490_s2);
         constexpr std::uint32_t tables = 0x807A0000u, static_record = 0x807AD000u;
         for (std::uint32_t i = 0; i < tvn2::asset_table_words; ++i) {
             write_u32(tables + 4 * i, 0);
