@@ -1,7 +1,8 @@
 // The game's words that the game report (JTN_GAME_REPORT) shows once a second, which tell the
 // stages of a run apart: the mode word and front-end exit code, the menus' screen and idle count
 // (the attract timeout), sub-overlay A's power-on words, the first code word of the overlay mapped
-// at the overlay entry (it changes with each overlay loaded there) and the 3D play mode's state.
+// at the overlay entry (it changes with each overlay loaded there), the 3D play mode's state and
+// two participants' positions.
 #pragma once
 
 #include "game_report.h"
@@ -22,4 +23,9 @@ inline constexpr GameReportWord game_report_words[] = {
     {"overlay", tvn2::overlay_entry_vram, 4},
     {"play_flags", tvn2::play::match_state_flags, 2},
     {"play_restart", tvn2::play::mode::restart_flag, 4},
+    // Two participants' ground positions (x and z, f32 bits): they change while a match plays.
+    {"p0_x", tvn2::play::actor_slot(0) + tvn2::play::slot_field::position, 4},
+    {"p0_z", tvn2::play::actor_slot(0) + tvn2::play::slot_field::position + 8, 4},
+    {"p1_x", tvn2::play::actor_slot(1) + tvn2::play::slot_field::position, 4},
+    {"p1_z", tvn2::play::actor_slot(1) + tvn2::play::slot_field::position + 8, 4},
 };
