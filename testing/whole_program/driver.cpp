@@ -425,7 +425,9 @@ void follow(const Options& o, Run& run, StageFollower& follower, Display* displa
             if (run.digests.size() >= frames_wanted) {
                 break;
             }
-        } else if (follower.progress() != StageFollower::Progress::Following && !expect_stop) {
+        } else if (follower.progress() == StageFollower::Progress::Failed ||
+                   (follower.progress() == StageFollower::Progress::Passed && !expect_stop)) {
+            // A run that is to stop by itself and parks or stalls instead is over too.
             break;
         }
         const auto now = std::chrono::steady_clock::now();
@@ -469,9 +471,12 @@ void follow(const Options& o, Run& run, StageFollower& follower, Display* displa
             }
         }
     }
-    if (!run.exited && !wait_exit(run, expect_stop ? std::chrono::steady_clock::duration(0s) : exit_guard)) {
-        outcome.problem(run.name + (expect_stop ? ": the program did not stop by itself"
-                                                : ": the program did not end after its window was closed"));
+    if (!run.exited && expect_stop) {
+        outcome.problem(run.name + ": the program did not stop by itself");
+        kill(run.child, SIGTERM);
+    }
+    if (!run.exited && !wait_exit(run, exit_guard)) {
+        outcome.problem(run.name + ": the program did not end when asked to");
         kill(run.child, SIGKILL);
         waitpid(run.child, &run.status, 0);
         run.exited = true;
@@ -543,9 +548,12 @@ int main(int argc, char** argv) {
 
     if (!o.expect_stop.empty()) {
         Run run = make_run("stop");
-        StageFollower follower(Stage::SecondAttract, {});
+        StageFollower follower(Stage::SecondAttract, {Stage::MenusDrawn});
         follow(o, run, follower, display, false, 0, true, outcome);
         print_outcome(run, follower);
+        if (follower.progress() == StageFollower::Progress::Failed) {
+            outcome.problem("stop: " + follower.failure());
+        }
         std::printf("[stop] the program stopped after stage %s with status %d\n",
                     follower.last_passed() ? whole_program::stage_name(*follower.last_passed()) : "(none)",
                     WIFEXITED(run.status) ? WEXITSTATUS(run.status) : -1);
@@ -561,9 +569,8 @@ int main(int argc, char** argv) {
             outcome.problem("first: stage of the run not reached; passed: " + follower.passed_text() + "; last " +
                             follower.last_words());
         }
-        if (!validation) {
-            std::puts("[first] the Vulkan validation layer is not installed: run without it");
-        }
+        std::puts(validation ? "[first] ran under the Vulkan validation layer"
+                             : "[first] the Vulkan validation layer is not installed: ran without it");
         // The second run only digests: as many frames as the first gave, up to the compared count.
         const std::size_t wanted = std::min(o.compare_frames, first.digests.size());
         Run second = make_run("second");
