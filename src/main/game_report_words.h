@@ -1,12 +1,14 @@
 // The game's words that the game report (JTN_GAME_REPORT) shows once a second, which tell the
 // stages of a run apart: the mode word and front-end exit code, the menus' screen and idle count
-// (the attract timeout), sub-overlay A's power-on words, the first code word of the overlay mapped
-// at the overlay entry (it changes with each overlay loaded there), the 3D play mode's state and
-// two participants' positions.
+// (the attract timeout), sub-overlay A's power-on words, the first code words of the overlay mapped
+// at the overlay entry (the front-end shell or the 3D play overlay) and of the resident sub-overlay
+// (A or B), which change with each one loaded there, the 3D play mode's state and two participants'
+// positions.
 #pragma once
 
 #include "game_report.h"
 
+#include "tvn2/frontend.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/menu.h"
 #include "tvn2/play/actor_records.h"
@@ -21,6 +23,7 @@ inline constexpr GameReportWord game_report_words[] = {
     {"power_on", tvn2::subovl_a::power_on_count, 1},
     {"checks", tvn2::subovl_a::checks_done, 1},
     {"overlay", tvn2::overlay_entry_vram, 4},
+    {"sub_overlay", tvn2::frontend::sub_overlay_init, 4},
     {"play_flags", tvn2::play::match_state_flags, 2},
     {"play_restart", tvn2::play::mode::restart_flag, 4},
     // Two participants' ground positions (x and z, f32 bits): they change while a match plays.

@@ -51,7 +51,7 @@ constexpr const char* save_file = "saves/tvn.tvn2.jp.bin";
 constexpr std::size_t save_bytes = 0x8000;
 // Guards against a hung process only; the stages are judged in frames of the game's own report.
 constexpr auto run_guard = 900s;
-constexpr auto silent_report_guard = 120s;
+constexpr auto silent_report_guard = 180s;
 constexpr auto exit_guard = 90s;
 
 struct Options {
@@ -412,6 +412,9 @@ void follow(const Options& o, Run& run, StageFollower& follower, Display* displa
         }
         if (read_back_due && window != 0 && follower.wants_read_back()) {
             if (const std::optional<bool> content = window_has_content(display, window)) {
+                if (!fs::exists(run.folder / "screen0.ppm")) {
+                    save_window_picture(display, window, run.folder / "screen0.ppm");
+                }
                 follower.on_read_back(*content);
                 std::printf("[%s] window read-back at screen 0: %s\n", run.name.c_str(),
                             *content ? "content" : "one flat colour");
@@ -431,8 +434,12 @@ void follow(const Options& o, Run& run, StageFollower& follower, Display* displa
             break;
         }
         const auto now = std::chrono::steady_clock::now();
-        if (now - started > run_guard || now - last_line > silent_report_guard) {
+        if (now - last_line > silent_report_guard) {
             outcome.problem(run.name + ": the program stopped reporting (hung?) at " + follower.last_words());
+            break;
+        }
+        if (now - started > run_guard) {
+            outcome.problem(run.name + ": the run took longer than its wall-clock guard, at " + follower.last_words());
             break;
         }
         std::this_thread::sleep_for(100ms);

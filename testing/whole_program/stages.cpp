@@ -179,7 +179,7 @@ std::string StageFollower::last_words() const {
         return "no second line";
     }
     std::string text = "second " + std::to_string(last_->index) + " frames=" + std::to_string(last_->frames);
-    for (const char* name : {"mode", "screen", "exit", "overlay"}) {
+    for (const char* name : {"mode", "screen", "exit", "overlay", "sub_overlay"}) {
         const auto it = last_->words.find(name);
         text += std::string(" ") + name + "=" + (it != last_->words.end() ? it->second : "?");
     }
