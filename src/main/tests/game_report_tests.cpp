@@ -4,12 +4,21 @@
 #include "audio_output.h"
 #include "game_report.h"
 
+#include "guestos/renderer_context.h"
+#include "quorix/start.h"
+#include "quorix_testing/child_process.h"
 #include "quorix_testing/guest_memory_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -132,6 +141,74 @@ TEST_F(GameReportTest, EverySixtiethViTickWritesTheWordsAndTheSecondsAudioAndEac
                         " commands=2\n"
                         "second 2 vi=120 frames=1 audio=4 mode=0x00001002 screen=0x0021 count=0x03 odd=- outside=-\n");
     std::fclose(out);
+}
+
+// The program's renderer context as the wrapper sees it: counts the tasks it is handed.
+class CountingContext final : public guestos::renderer::RendererContext {
+public:
+    static inline int tasks = 0;
+    bool is_ready() override { return true; }
+    std::uint32_t setup_error() override { return 0; }
+    std::uint32_t active_graphics_api() override { return 2; }
+    bool apply_config(const guestos::renderer::GraphicsConfig&, const guestos::renderer::GraphicsConfig&) override {
+        return false;
+    }
+    void use_immediate_present() override {}
+    void run_graphics_task(const OSTask&) override { ++tasks; }
+    void run_placeholder_workload(std::uint32_t) override {}
+    void present_screen() override {}
+    void stop() override {}
+    std::uint32_t output_refresh_rate() override { return 60; }
+    float render_scale() override { return 1.0f; }
+};
+
+std::unique_ptr<guestos::renderer::RendererContext> create_counting(std::uint8_t*, WindowHandle, bool) {
+    return std::make_unique<CountingContext>();
+}
+int chained_ticks = 0;
+void count_tick() {
+    ++chained_ticks;
+}
+
+quorix::StartCallbacks program_tables() {
+    quorix::StartCallbacks tables;
+    tables.renderer.create_render_context = &create_counting;
+    tables.events.vi_callback = &count_tick;
+    return tables;
+}
+
+TEST_F(GameReportTest, WithoutTheVariableTheTablesStayAsTheyAreWithItTheRendererIsWrappedAndTheViChained) {
+    static constexpr GameReportWord words[] = {{"screen", 0x80100004u, 2}};
+    const std::string report =
+        (std::filesystem::temp_directory_path() / ("game_report_" + std::to_string(getpid()) + ".txt")).string();
+    std::uint8_t* memory = rdram;
+    write_words(list, {end_op, 0});
+    write_u16(0x80100004u, 7);
+    const auto r = quorix_testing::run_in_child([&] {
+        unsetenv("JTN_GAME_REPORT");
+        quorix::StartCallbacks tables = program_tables();
+        install_game_report(tables, words);
+        if (tables.renderer.create_render_context != &create_counting || tables.events.vi_callback != &count_tick) {
+            std::printf("changed without the variable\n");
+        }
+        setenv("JTN_GAME_REPORT", report.c_str(), 1);
+        install_game_report(tables, words);
+        auto context = tables.renderer.create_render_context(memory, WindowHandle{}, false);
+        OSTask task{};
+        task.data_ptr = list & 0x03FFFFFFu;
+        context->run_graphics_task(task);
+        for (int i = 0; i < 60; ++i) {
+            tables.events.vi_callback();
+        }
+        std::printf("tasks %d ticks %d ready %d\n", CountingContext::tasks, chained_ticks, context->is_ready() ? 1 : 0);
+    });
+    ASSERT_TRUE(r.exited) << r.err;
+    EXPECT_EQ(r.out, "tasks 1 ticks 60 ready 1\n");
+    std::ifstream in(report);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(report);
+    EXPECT_NE(text.find("frame 1 vi=0 digest="), std::string::npos) << text;
+    EXPECT_NE(text.find(" commands=1\nsecond 1 vi=60 frames=1 audio=0 screen=0x0007\n"), std::string::npos) << text;
 }
 
 TEST(AudioOutputSound, OnlyBatchesWithASampleThatIsNotZeroAreCountedAsSound) {
