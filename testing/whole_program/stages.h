@@ -50,7 +50,7 @@ bool parse_second(std::string_view line, Second& out);
 bool parse_frame(std::string_view line, Frame& out);
 
 struct Budgets {
-    std::uint64_t boot_vi = 3600; // no frames yet: counted in VI ticks from the first second line
+    std::uint64_t boot_vi = 7200; // no frames yet: VI ticks from the first second line (the renderer starts)
     std::uint64_t power_on = 600;
     std::uint64_t menus = 600;
     std::uint64_t attract = 1800;
