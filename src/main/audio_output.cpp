@@ -67,11 +67,18 @@ void AudioOutput::update_statistics(std::uint32_t level, const std::vector<std::
         min_level_ = level;
     }
     ++batches_;
+    int batch_peak = 0;
     for (std::int16_t s : samples) {
         const int magnitude = s < 0 ? -static_cast<int>(s) : s;
-        if (magnitude > peak_) {
-            peak_ = magnitude;
+        if (magnitude > batch_peak) {
+            batch_peak = magnitude;
         }
+    }
+    if (batch_peak > 0) {
+        sound_batches_.fetch_add(1, std::memory_order_relaxed);
+    }
+    if (batch_peak > peak_) {
+        peak_ = batch_peak;
     }
     if (now - window_start_ms_ >= 1000) {
         if (audio_log_enabled()) {

@@ -4,6 +4,7 @@
 // table; they run on game threads, one at a time.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -26,6 +27,8 @@ public:
     void reset(std::uint32_t rate);
 
     bool has_device() const { return device_ != 0; }
+    // Batches queued so far with at least one sample that is not zero. Any thread.
+    std::uint64_t sound_batches() const { return sound_batches_.load(std::memory_order_relaxed); }
     std::uint32_t frequency() const { return frequency_; }
 
 private:
@@ -47,6 +50,7 @@ private:
     std::uint32_t batches_ = 0, min_level_ = 0xFFFFFFFFu, underruns_ = 0;
     std::uint64_t max_gap_ms_ = 0;
     int peak_ = 0;
+    std::atomic<std::uint64_t> sound_batches_{0};
 };
 
 // The process's output, behind the audio callback table.

@@ -7,6 +7,8 @@
 #include "diagnostics.h"
 #include "entry_callbacks.h"
 #include "entry_options.h"
+#include "game_report.h"
+#include "game_report_words.h"
 #include "mod_wiring.h"
 #include "render_context.h"
 #include "shutdown_signals.h"
@@ -122,6 +124,7 @@ quorix::StartCallbacks callback_tables() {
     cb.events.vi_callback = &quorixinput::update_rumble;
     cb.error.show_error_message_box = &quorixui::message_box;
     cb.threads.get_game_thread_name = &name_game_thread;
+    install_game_report(cb, game_report_words);
     return cb;
 }
 

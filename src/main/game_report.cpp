@@ -1,0 +1,197 @@
+#include "game_report.h"
+
+#include "audio_output.h"
+
+#include "guestos/guest_memory.h"
+#include "guestos/renderer_context.h"
+#include "quorix/start.h"
+
+#include <xxhash.h>
+
+#include <cinttypes>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t vi_per_second = 60;
+constexpr std::size_t max_call_depth = 18;
+// The renderer takes a task's list address as a physical one.
+constexpr std::uint32_t physical_mask = 0x03FFFFFFu;
+
+std::uint32_t segmented_address(const std::uint32_t (&segments)[16], std::uint32_t address) {
+    return segments[(address >> 24) & 0xFu] + (address & 0x00FFFFFFu) + 0x80000000u;
+}
+
+// --- The report's hooks ---------------------------------------------------------------------------
+
+GameReport* active_report = nullptr;
+void (*chained_vi_callback)() = nullptr;
+std::unique_ptr<guestos::renderer::RendererContext> (*wrapped_create)(std::uint8_t*, WindowHandle, bool) = nullptr;
+
+// Forwards every operation to the program's renderer context; graphics tasks are reported first.
+class ReportingContext final : public guestos::renderer::RendererContext {
+public:
+    ReportingContext(std::unique_ptr<guestos::renderer::RendererContext> inner, GameReport& report)
+        : inner_(std::move(inner)), report_(report) {}
+
+    bool is_ready() override { return inner_->is_ready(); }
+    std::uint32_t setup_error() override { return inner_->setup_error(); }
+    std::uint32_t active_graphics_api() override { return inner_->active_graphics_api(); }
+    bool apply_config(const guestos::renderer::GraphicsConfig& old_config,
+                      const guestos::renderer::GraphicsConfig& new_config) override {
+        return inner_->apply_config(old_config, new_config);
+    }
+    void use_immediate_present() override { inner_->use_immediate_present(); }
+    void run_graphics_task(const OSTask& task) override {
+        report_.graphics_task(task);
+        inner_->run_graphics_task(task);
+    }
+    void run_placeholder_workload(std::uint32_t framebuffer_address) override {
+        inner_->run_placeholder_workload(framebuffer_address);
+    }
+    void present_screen() override { inner_->present_screen(); }
+    void stop() override { inner_->stop(); }
+    std::uint32_t output_refresh_rate() override { return inner_->output_refresh_rate(); }
+    float render_scale() override { return inner_->render_scale(); }
+
+private:
+    std::unique_ptr<guestos::renderer::RendererContext> inner_;
+    GameReport& report_;
+};
+
+std::unique_ptr<guestos::renderer::RendererContext> create_reporting_context(std::uint8_t* rdram, WindowHandle window,
+                                                                             bool developer_mode) {
+    active_report->set_rdram(rdram);
+    std::unique_ptr<guestos::renderer::RendererContext> inner = wrapped_create(rdram, window, developer_mode);
+    if (inner == nullptr) {
+        return inner;
+    }
+    return std::make_unique<ReportingContext>(std::move(inner), *active_report);
+}
+
+void report_vi_tick() {
+    active_report->vi_tick();
+    if (chained_vi_callback != nullptr) {
+        chained_vi_callback();
+    }
+}
+
+std::uint64_t output_sound_batches() {
+    return audio_output().sound_batches();
+}
+
+} // namespace
+
+DisplayListDigest digest_display_lists(const std::uint8_t* rdram, std::uint32_t start, std::uint32_t max_commands) {
+    DisplayListDigest out;
+    XXH3_state_t* state = XXH3_createState();
+    XXH3_64bits_reset(state);
+    std::uint32_t segments[16] = {};
+    std::vector<std::uint32_t> stack;
+    std::uint32_t pc = start;
+    out.truncated = true;
+    while (out.commands < max_commands) {
+        const std::int64_t address = guestos::sign_extend_addr(pc);
+        if ((pc & 7u) != 0 || !guestos::guest_range_ok(address, 8)) {
+            break;
+        }
+        const std::uint32_t words[2] = {guestos::load_u32(rdram, address), guestos::load_u32(rdram, address + 4)};
+        XXH3_64bits_update(state, words, sizeof(words));
+        ++out.commands;
+        pc += 8;
+        const std::uint32_t op = words[0] >> 24;
+        if (op == 0xDE) {
+            if (((words[0] >> 16) & 0xFFu) == 0) { // a call; 1 branches without return
+                if (stack.size() >= max_call_depth) {
+                    break;
+                }
+                stack.push_back(pc);
+            }
+            pc = segmented_address(segments, words[1]);
+        } else if (op == 0xDF) {
+            if (stack.empty()) {
+                out.truncated = false;
+                break;
+            }
+            pc = stack.back();
+            stack.pop_back();
+        } else if (op == 0xDB && ((words[0] >> 16) & 0xFFu) == 0x06) {
+            segments[((words[0] & 0xFFFFu) >> 2) & 0xFu] = words[1] & 0x00FFFFFFu;
+        }
+    }
+    out.digest = XXH3_64bits_digest(state);
+    XXH3_freeState(state);
+    return out;
+}
+
+GameReport::GameReport(std::FILE* out, std::span<const GameReportWord> words, AudioCount audio)
+    : out_(out), words_(words), audio_(audio) {}
+
+void GameReport::set_rdram(const std::uint8_t* rdram) {
+    std::lock_guard lock(mutex_);
+    rdram_ = rdram;
+}
+
+void GameReport::write_words(const std::uint8_t* rdram) {
+    for (const GameReportWord& word : words_) {
+        const std::int64_t address = guestos::sign_extend_addr(word.vram);
+        const bool aligned =
+            word.bytes == 1 || (word.bytes == 2 && (word.vram & 1u) == 0) || (word.bytes == 4 && (word.vram & 3u) == 0);
+        if (rdram == nullptr || !aligned || !guestos::guest_range_ok(address, word.bytes)) {
+            std::fprintf(out_, " %s=-", word.name);
+            continue;
+        }
+        const std::uint32_t value = word.bytes == 1   ? guestos::load_u8(rdram, address)
+                                    : word.bytes == 2 ? guestos::load_u16(rdram, address)
+                                                      : guestos::load_u32(rdram, address);
+        std::fprintf(out_, " %s=0x%0*" PRIX32, word.name, word.bytes * 2, value);
+    }
+}
+
+void GameReport::vi_tick() {
+    std::lock_guard lock(mutex_);
+    if (++vi_ % vi_per_second != 0) {
+        return;
+    }
+    const std::uint64_t audio = audio_ != nullptr ? audio_() : 0;
+    std::fprintf(out_, "second %" PRIu64 " vi=%" PRIu64 " frames=%" PRIu64 " audio=%" PRIu64, ++seconds_, vi_, frames_,
+                 audio - audio_at_last_second_);
+    audio_at_last_second_ = audio;
+    write_words(rdram_);
+    std::fputc('\n', out_);
+    std::fflush(out_);
+}
+
+void GameReport::graphics_task(const OSTask& task) {
+    std::lock_guard lock(mutex_);
+    if (rdram_ == nullptr) {
+        return;
+    }
+    const DisplayListDigest d = digest_display_lists(rdram_, 0x80000000u | (task.data_ptr & physical_mask));
+    std::fprintf(out_, "frame %" PRIu64 " vi=%" PRIu64 " digest=%016" PRIX64 " commands=%" PRIu32 "%s\n", ++frames_,
+                 vi_, d.digest, d.commands, d.truncated ? " truncated" : "");
+    std::fflush(out_);
+}
+
+void install_game_report(quorix::StartCallbacks& tables, std::span<const GameReportWord> words) {
+    const char* path = std::getenv("JTN_GAME_REPORT");
+    if (path == nullptr || *path == '\0' || active_report != nullptr) {
+        return;
+    }
+    std::FILE* out = std::fopen(path, "w");
+    if (out == nullptr) {
+        std::fprintf(stderr, "[jtn] the game report cannot be written to %s\n", path);
+        return;
+    }
+    // Lives as long as the process: the VI and gfx threads may report until the very end.
+    active_report = new GameReport(out, words, &output_sound_batches);
+    chained_vi_callback = tables.events.vi_callback;
+    tables.events.vi_callback = &report_vi_tick;
+    if (tables.renderer.create_render_context != nullptr) {
+        wrapped_create = tables.renderer.create_render_context;
+        tables.renderer.create_render_context = &create_reporting_context;
+    }
+    std::fprintf(stderr, "[jtn] game report: %s\n", path);
+}

@@ -1,0 +1,71 @@
+// The game report (JTN_GAME_REPORT=<file>), written for runs of the whole program by a test: once
+// per 60 VI ticks (a second of game time, not of the wall clock) a "second" line with the VI and
+// graphics-frame counts, the audio batches with sound in them and the game's own words, and for
+// every graphics task a "frame" line with an XXH3-64 digest of the display lists it submits. Off
+// unless the variable is set; then the renderer context is wrapped and the VI callback chained.
+//
+//   second <n> vi=<ticks> frames=<tasks> audio=<non-silent batches this second> <name>=0x<hex> ...
+//   frame <n> vi=<ticks> digest=<16 hex digits> commands=<count>[ truncated]
+#pragma once
+
+#include "guestos/os_task.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+#include <span>
+
+namespace quorix {
+struct StartCallbacks;
+}
+
+// A guest word the report shows: its name in the line, address and width (1, 2 or 4 bytes).
+struct GameReportWord {
+    const char* name;
+    std::uint32_t vram;
+    std::uint8_t bytes;
+};
+
+// The digest of a task's display lists: the words of every command in the order the renderer
+// meets them, following calls, branches and ends of F3DEX2 lists with segment bases from 0xDB06
+// move-words, at most `max_commands` commands and 18 nested calls. A command outside guest memory
+// or misaligned ends the walk (truncated).
+struct DisplayListDigest {
+    std::uint64_t digest = 0;
+    std::uint32_t commands = 0;
+    bool truncated = false;
+};
+DisplayListDigest digest_display_lists(const std::uint8_t* rdram, std::uint32_t start,
+                                       std::uint32_t max_commands = 1u << 16);
+
+class GameReport {
+public:
+    using AudioCount = std::uint64_t (*)(); // non-silent audio batches so far
+
+    GameReport(std::FILE* out, std::span<const GameReportWord> words, AudioCount audio);
+
+    // Guest memory, once the runtime has it; words read as "-" before. Any thread.
+    void set_rdram(const std::uint8_t* rdram);
+    // One VI tick; every 60th writes a second line. VI thread.
+    void vi_tick();
+    // A graphics task before the renderer takes it. Gfx thread.
+    void graphics_task(const OSTask& task);
+
+private:
+    void write_words(const std::uint8_t* rdram);
+
+    std::FILE* out_;
+    std::span<const GameReportWord> words_;
+    AudioCount audio_;
+    std::mutex mutex_;
+    const std::uint8_t* rdram_ = nullptr;
+    std::uint64_t vi_ = 0;
+    std::uint64_t seconds_ = 0;
+    std::uint64_t frames_ = 0;
+    std::uint64_t audio_at_last_second_ = 0;
+};
+
+// When JTN_GAME_REPORT names a file that can be opened: wraps the renderer callback, chains the
+// VI callback and reports `words`. Without the variable nothing changes. Main thread, before the
+// runtime starts; `words` must outlive the program's run.
+void install_game_report(quorix::StartCallbacks& tables, std::span<const GameReportWord> words);

@@ -1,0 +1,34 @@
+// The game's words that the game report (JTN_GAME_REPORT) shows once a second, which tell the
+// stages of a run apart: the mode word and front-end exit code, the menus' screen and idle count
+// (the attract timeout), sub-overlay A's power-on words, the first code words of the overlay mapped
+// at the overlay entry (the front-end shell or the 3D play overlay) and of the resident sub-overlay
+// (A or B), which change with each one loaded there, the 3D play mode's state and two participants'
+// positions.
+#pragma once
+
+#include "game_report.h"
+
+#include "tvn2/frontend.h"
+#include "tvn2/main_segment.h"
+#include "tvn2/menu.h"
+#include "tvn2/play/actor_records.h"
+#include "tvn2/play/play_mode.h"
+#include "tvn2/subovl_a.h"
+
+inline constexpr GameReportWord game_report_words[] = {
+    {"mode", tvn2::menu::game_mode_word, 4},
+    {"screen", tvn2::menu::current_screen, 2},
+    {"exit", tvn2::menu::exit_code_word, 4},
+    {"idle", tvn2::menu::idle_frame_counter, 4},
+    {"power_on", tvn2::subovl_a::power_on_count, 1},
+    {"checks", tvn2::subovl_a::checks_done, 1},
+    {"overlay", tvn2::overlay_entry_vram, 4},
+    {"sub_overlay", tvn2::frontend::sub_overlay_init, 4},
+    {"play_flags", tvn2::play::match_state_flags, 2},
+    {"play_restart", tvn2::play::mode::restart_flag, 4},
+    // Two participants' ground positions (x and z, f32 bits): they change while a match plays.
+    {"p0_x", tvn2::play::actor_slot(0) + tvn2::play::slot_field::position, 4},
+    {"p0_z", tvn2::play::actor_slot(0) + tvn2::play::slot_field::position + 8, 4},
+    {"p1_x", tvn2::play::actor_slot(1) + tvn2::play::slot_field::position, 4},
+    {"p1_z", tvn2::play::actor_slot(1) + tvn2::play::slot_field::position + 8, 4},
+};

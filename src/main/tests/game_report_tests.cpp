@@ -1,0 +1,229 @@
+// The game report: the display-list digest's walk (calls, segments, branches, ends and its bounds on
+// lists that never end or leave guest memory), the second and frame lines a test parses, and the
+// audio output's count of batches with sound.
+#include "audio_output.h"
+#include "game_report.h"
+
+#include "guestos/renderer_context.h"
+#include "quorix/start.h"
+#include "quorix_testing/child_process.h"
+#include "quorix_testing/guest_memory_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::uint32_t list = 0x80200000u;
+constexpr std::uint32_t sub_list = 0x80210000u;
+constexpr std::uint32_t end_op = 0xDF000000u;
+
+class DisplayListDigestTest : public quorix_testing::GuestMemoryTest {
+protected:
+    // A list that sets segment 1 to the sub-list's physical address and calls its command 1.
+    void write_calling_list(std::uint32_t sub_command_word) {
+        write_words(list, {0xDB060004u, sub_list & 0x00FFFFFFu, 0xDE000000u, 0x01000008u, 0xE7000000u, 0, end_op, 0});
+        write_words(sub_list, {0xFA000000u, 0xFFFFFFFFu, sub_command_word, 0x12345678u, end_op, 0});
+    }
+};
+
+TEST_F(DisplayListDigestTest, ACalledSubListIsWalkedThroughItsSegmentAndItsWordsChangeTheDigest) {
+    write_calling_list(0x01020040u);
+    const DisplayListDigest first = digest_display_lists(rdram, list);
+    EXPECT_FALSE(first.truncated);
+    // Four commands of the list and, from the sub-list's command 1, two more.
+    EXPECT_EQ(first.commands, 6u);
+    EXPECT_EQ(digest_display_lists(rdram, list).digest, first.digest);
+    write_u32(sub_list + 8, 0x01020041u);
+    EXPECT_NE(digest_display_lists(rdram, list).digest, first.digest);
+    // The sub-list's command 0 is not on the walk.
+    write_calling_list(0x01020040u);
+    write_u32(sub_list, 0xFB000000u);
+    EXPECT_EQ(digest_display_lists(rdram, list).digest, first.digest);
+}
+
+TEST_F(DisplayListDigestTest, ABranchDoesNotReturnAndTheFirstEndOfTheStartingListEndsTheWalk) {
+    write_words(list, {0xDE010000u, sub_list, 0xE7000000u, 0, end_op, 0});
+    write_words(sub_list, {0xE7000000u, 0, end_op, 0});
+    const DisplayListDigest d = digest_display_lists(rdram, list);
+    EXPECT_FALSE(d.truncated);
+    EXPECT_EQ(d.commands, 3u);
+}
+
+TEST_F(DisplayListDigestTest, GuestListsThatLoopNestTooDeepOrLeaveMemoryAreCutOffNotFollowed) {
+    struct Case {
+        const char* what;
+        std::uint32_t w0, w1;
+        std::uint32_t commands;
+    };
+    const Case cases[] = {
+        {"a branch to itself", 0xDE010000u, list, 100u},
+        {"a call to itself, 18 deep", 0xDE000000u, list, 19u},
+        {"a misaligned call", 0xDE000000u, list + 4, 1u},
+    };
+    for (const Case& c : cases) {
+        write_words(list, {c.w0, c.w1, end_op, 0});
+        const DisplayListDigest d = digest_display_lists(rdram, list, 100);
+        EXPECT_TRUE(d.truncated) << c.what;
+        EXPECT_EQ(d.commands, c.commands) << c.what;
+    }
+    // A list whose first command runs past the readable region.
+    const DisplayListDigest outside = digest_display_lists(rdram, 0x9FFFFFF8u + 8u);
+    EXPECT_TRUE(outside.truncated);
+    EXPECT_EQ(outside.commands, 0u);
+}
+
+std::string file_text(std::FILE* file) {
+    std::fflush(file);
+    std::rewind(file);
+    std::string text;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof(buffer), file) != nullptr) {
+        text += buffer;
+    }
+    return text;
+}
+
+std::uint64_t audio_batches = 0;
+std::uint64_t fake_audio() {
+    return audio_batches;
+}
+
+using GameReportTest = quorix_testing::GuestMemoryTest;
+
+TEST_F(GameReportTest, EverySixtiethViTickWritesTheWordsAndTheSecondsAudioAndEachTaskItsDigest) {
+    static constexpr GameReportWord words[] = {{"mode", 0x80100000u, 4},
+                                               {"screen", 0x80100004u, 2},
+                                               {"count", 0x80100007u, 1},
+                                               {"odd", 0x80100009u, 2},
+                                               {"outside", 0x7FFFFFFCu, 4}};
+    write_u32(0x80100000u, 0x1002u);
+    write_u16(0x80100004u, 0x21u);
+    write_u8(0x80100007u, 3u);
+    write_words(list, {0xE7000000u, 0, end_op, 0});
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    audio_batches = 5;
+    GameReport report(out, words, &fake_audio);
+    OSTask task{};
+    task.type = os_task_type_graphics;
+    task.data_ptr = list & 0x03FFFFFFu; // the renderer takes it as physical
+    report.graphics_task(task);         // no guest memory yet: not reported
+    for (int i = 0; i < 60; ++i) {
+        report.vi_tick();
+    }
+    report.set_rdram(rdram);
+    report.graphics_task(task);
+    audio_batches = 9;
+    for (int i = 0; i < 59; ++i) {
+        report.vi_tick();
+    }
+    EXPECT_EQ(file_text(out).find("second 2"), std::string::npos);
+    report.vi_tick();
+    const std::string text = file_text(out);
+    const std::string digest = [&] {
+        char hex[17];
+        std::snprintf(hex, sizeof(hex), "%016llX",
+                      static_cast<unsigned long long>(digest_display_lists(rdram, list).digest));
+        return std::string(hex);
+    }();
+    EXPECT_EQ(text, "second 1 vi=60 frames=0 audio=5 mode=- screen=- count=- odd=- outside=-\n"
+                    "frame 1 vi=60 digest=" +
+                        digest +
+                        " commands=2\n"
+                        "second 2 vi=120 frames=1 audio=4 mode=0x00001002 screen=0x0021 count=0x03 odd=- outside=-\n");
+    std::fclose(out);
+}
+
+// The program's renderer context as the wrapper sees it: counts the tasks it is handed.
+class CountingContext final : public guestos::renderer::RendererContext {
+public:
+    static inline int tasks = 0;
+    bool is_ready() override { return true; }
+    std::uint32_t setup_error() override { return 0; }
+    std::uint32_t active_graphics_api() override { return 2; }
+    bool apply_config(const guestos::renderer::GraphicsConfig&, const guestos::renderer::GraphicsConfig&) override {
+        return false;
+    }
+    void use_immediate_present() override {}
+    void run_graphics_task(const OSTask&) override { ++tasks; }
+    void run_placeholder_workload(std::uint32_t) override {}
+    void present_screen() override {}
+    void stop() override {}
+    std::uint32_t output_refresh_rate() override { return 60; }
+    float render_scale() override { return 1.0f; }
+};
+
+std::unique_ptr<guestos::renderer::RendererContext> create_counting(std::uint8_t*, WindowHandle, bool) {
+    return std::make_unique<CountingContext>();
+}
+int chained_ticks = 0;
+void count_tick() {
+    ++chained_ticks;
+}
+
+quorix::StartCallbacks program_tables() {
+    quorix::StartCallbacks tables;
+    tables.renderer.create_render_context = &create_counting;
+    tables.events.vi_callback = &count_tick;
+    return tables;
+}
+
+TEST_F(GameReportTest, WithoutTheVariableTheTablesStayAsTheyAreWithItTheRendererIsWrappedAndTheViChained) {
+    static constexpr GameReportWord words[] = {{"screen", 0x80100004u, 2}};
+    const std::string report =
+        (std::filesystem::temp_directory_path() / ("game_report_" + std::to_string(getpid()) + ".txt")).string();
+    std::uint8_t* memory = rdram;
+    write_words(list, {end_op, 0});
+    write_u16(0x80100004u, 7);
+    const auto r = quorix_testing::run_in_child([&] {
+        unsetenv("JTN_GAME_REPORT");
+        quorix::StartCallbacks tables = program_tables();
+        install_game_report(tables, words);
+        if (tables.renderer.create_render_context != &create_counting || tables.events.vi_callback != &count_tick) {
+            std::printf("changed without the variable\n");
+        }
+        setenv("JTN_GAME_REPORT", report.c_str(), 1);
+        install_game_report(tables, words);
+        auto context = tables.renderer.create_render_context(memory, WindowHandle{}, false);
+        OSTask task{};
+        task.data_ptr = list & 0x03FFFFFFu;
+        context->run_graphics_task(task);
+        for (int i = 0; i < 60; ++i) {
+            tables.events.vi_callback();
+        }
+        std::printf("tasks %d ticks %d ready %d\n", CountingContext::tasks, chained_ticks, context->is_ready() ? 1 : 0);
+    });
+    ASSERT_TRUE(r.exited) << r.err;
+    EXPECT_EQ(r.out, "tasks 1 ticks 60 ready 1\n");
+    std::ifstream in(report);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(report);
+    EXPECT_NE(text.find("frame 1 vi=0 digest="), std::string::npos) << text;
+    EXPECT_NE(text.find(" commands=1\nsecond 1 vi=60 frames=1 audio=0 screen=0x0007\n"), std::string::npos) << text;
+}
+
+TEST(AudioOutputSound, OnlyBatchesWithASampleThatIsNotZeroAreCountedAsSound) {
+    AudioOutput out([] { return std::uint64_t{0}; });
+    testing::internal::CaptureStderr();
+    out.reset(32000); // no audio subsystem: simulated
+    testing::internal::GetCapturedStderr();
+    std::int16_t silent[4] = {0, 0, 0, 0};
+    std::int16_t quiet[4] = {0, 0, -1, 0};
+    out.enqueue_stereo_samples(silent, 4);
+    EXPECT_EQ(out.sound_batches(), 0u);
+    out.enqueue_stereo_samples(quiet, 4);
+    out.enqueue_stereo_samples(silent, 4);
+    out.enqueue_stereo_samples(quiet, 4);
+    EXPECT_EQ(out.sound_batches(), 2u);
+}
+
+} // namespace

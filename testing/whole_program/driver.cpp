@@ -1,0 +1,629 @@
+// Runs the real program on a cartridge image as a player would start it (JTN_AUTOBOOT, a fresh data
+// folder, no launcher, no input) with the game report on, and follows the stages of the run
+// (stages.h) from the report. Then it closes the window as a player does (the window's close button,
+// then "Quit" in the prompt) and checks the end: exit status 0, no crash report, every thread
+// joined, the save image valid. A second run of the same image must submit the same display lists
+// for the first 600 frames; the first run has the Vulkan validation layer on when it is installed,
+// and no validation error may appear.
+//
+//   whole_program_driver --program P --image F --work DIR [--expect-through STAGE] [--skip STAGE]...
+//                        [--expect-stop TEXT] [--compare-frames N] [--digests-may-differ]
+//
+// With --expect-stop, one run must end by itself (no crash) with TEXT in its output; the stage it
+// reached is reported. --digests-may-differ reports frames whose digests differ between the runs
+// without failing. Without a display the driver exits with 77 (skipped).
+#include "stages.h"
+
+#include "tvn2/frontend_save.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+// Last: Xlib defines macros (None, Bool, Status) that clash with other headers.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using whole_program::Stage;
+using whole_program::StageFollower;
+
+const fs::path validation_layer_manifest = "/usr/share/vulkan/explicit_layer.d/VkLayer_khronos_validation.json";
+constexpr const char* program_folder = "Tvn2QuorixiledCartridge";
+constexpr const char* save_file = "saves/tvn.tvn2.jp.bin";
+constexpr std::size_t save_bytes = 0x8000;
+// Guards against a hung process only; the stages are judged in frames of the game's own report.
+constexpr auto run_guard = 900s;
+constexpr auto silent_report_guard = 180s;
+constexpr auto exit_guard = 90s;
+
+struct Options {
+    fs::path program, image, work;
+    Stage through = Stage::SecondAttract;
+    std::set<Stage> skipped;
+    std::string expect_stop;
+    std::size_t compare_frames = 600;
+    bool digests_may_differ = false;
+};
+
+[[noreturn]] void usage(const std::string& why) {
+    std::fprintf(stderr, "whole_program_driver: %s\n", why.c_str());
+    std::fprintf(stderr, "usage: whole_program_driver --program P --image F --work DIR [--expect-through STAGE] "
+                         "[--skip STAGE]... [--expect-stop TEXT] [--compare-frames N] [--digests-may-differ]\n");
+    std::exit(2);
+}
+
+Stage stage_argument(const std::string& name) {
+    const std::optional<Stage> stage = whole_program::stage_by_name(name);
+    if (!stage) {
+        usage("no stage named " + name);
+    }
+    return *stage;
+}
+
+Options parse_options(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--digests-may-differ") {
+            o.digests_may_differ = true;
+            continue;
+        }
+        if (i + 1 >= argc) {
+            usage("missing value after " + arg);
+        }
+        const std::string value = argv[++i];
+        if (arg == "--program") {
+            o.program = value;
+        } else if (arg == "--image") {
+            o.image = value;
+        } else if (arg == "--work") {
+            o.work = value;
+        } else if (arg == "--expect-through") {
+            o.through = stage_argument(value);
+        } else if (arg == "--skip") {
+            o.skipped.insert(stage_argument(value));
+        } else if (arg == "--expect-stop") {
+            o.expect_stop = value;
+        } else if (arg == "--compare-frames") {
+            o.compare_frames = static_cast<std::size_t>(std::stoul(value));
+        } else {
+            usage("unknown option " + arg);
+        }
+    }
+    if (o.program.empty() || o.image.empty() || o.work.empty()) {
+        usage("--program, --image and --work are needed");
+    }
+    // The program starts in its run's folder.
+    o.program = fs::absolute(o.program);
+    o.image = fs::absolute(o.image);
+    o.work = fs::absolute(o.work);
+    return o;
+}
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// --- The save image -------------------------------------------------------------------------------
+
+// A formatted save image: the cartridge's 32 KiB, its header the game's pattern eight times over.
+bool save_image_valid(const fs::path& path, std::string* why = nullptr) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) {
+        if (why != nullptr) {
+            *why = "no save image at " + path.string();
+        }
+        return false;
+    }
+    const std::string bytes = read_file(path);
+    if (bytes.size() != save_bytes) {
+        if (why != nullptr) {
+            *why = "save image of " + std::to_string(bytes.size()) + " bytes";
+        }
+        return false;
+    }
+    for (std::size_t i = 0; i < tvn2::fesave::header_bytes; ++i) {
+        if (static_cast<std::uint8_t>(bytes[i]) != tvn2::fesave::header_pattern[i % 4]) {
+            if (why != nullptr) {
+                *why = "save image header byte " + std::to_string(i) + " is not the format's pattern";
+            }
+            return false;
+        }
+    }
+    return true;
+}
+
+// --- The window -----------------------------------------------------------------------------------
+
+// The top-level window whose _NET_WM_PID is `pid`, or 0.
+Window find_window(Display* display, Window parent, pid_t pid, Atom pid_atom) {
+    Window root = 0, parent_out = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, parent, &root, &parent_out, &children, &count) == 0) {
+        return 0;
+    }
+    Window found = 0;
+    for (unsigned int i = 0; i < count && found == 0; ++i) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, children[i], pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
+                               &data) == Success &&
+            data != nullptr) {
+            if (items == 1 && format == 32 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid) {
+                XWindowAttributes attributes{};
+                if (XGetWindowAttributes(display, children[i], &attributes) != 0 &&
+                    attributes.map_state == IsViewable) {
+                    found = children[i];
+                }
+            }
+            XFree(data);
+        }
+        if (found == 0) {
+            found = find_window(display, children[i], pid, pid_atom);
+        }
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return found;
+}
+
+int ignore_x_errors(Display*, XErrorEvent*) {
+    return 0;
+}
+
+// True when the window's picture has more than one colour (every fourth pixel of every fourth row).
+std::optional<bool> window_has_content(Display* display, Window window) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.width <= 0 || attributes.height <= 0) {
+        return std::nullopt;
+    }
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return std::nullopt;
+    }
+    const unsigned long first = XGetPixel(image, 0, 0);
+    bool content = false;
+    for (int y = 0; y < attributes.height && !content; y += 4) {
+        for (int x = 0; x < attributes.width && !content; x += 4) {
+            content = XGetPixel(image, x, y) != first;
+        }
+    }
+    XDestroyImage(image);
+    return content;
+}
+
+// Writes the window's picture as a binary PPM (for a look at a failed run).
+void save_window_picture(Display* display, Window window, const fs::path& path) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.width <= 0 || attributes.height <= 0) {
+        return;
+    }
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return;
+    }
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << attributes.width << " " << attributes.height << "\n255\n";
+    for (int y = 0; y < attributes.height; ++y) {
+        for (int x = 0; x < attributes.width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            const char rgb[3] = {static_cast<char>((pixel & image->red_mask) >> 16),
+                                 static_cast<char>((pixel & image->green_mask) >> 8),
+                                 static_cast<char>(pixel & image->blue_mask)};
+            out.write(rgb, 3);
+        }
+    }
+    XDestroyImage(image);
+}
+
+// The window's close button: WM_DELETE_WINDOW, as a window manager sends it.
+void send_close_request(Display* display, Window window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+}
+
+void press_key(Display* display, KeySym symbol) {
+    const KeyCode code = XKeysymToKeycode(display, symbol);
+    XTestFakeKeyEvent(display, code, True, 0);
+    XTestFakeKeyEvent(display, code, False, 0);
+    XFlush(display);
+}
+
+// --- One run --------------------------------------------------------------------------------------
+
+struct Run {
+    std::string name;
+    fs::path folder, report, output;
+    pid_t child = -1;
+    int status = 0;
+    bool exited = false;
+    std::vector<std::uint64_t> digests;
+    std::string text; // the program's output, and its logs
+};
+
+pid_t start_program(const Options& o, Run& run, bool validation) {
+    std::error_code ec;
+    fs::remove_all(run.folder, ec);
+    fs::create_directories(run.folder / "data");
+    fs::create_directories(run.folder / "config");
+    fs::create_directories(run.folder / "cache");
+    const pid_t child = fork();
+    if (child != 0) {
+        return child;
+    }
+    if (chdir(run.folder.c_str()) != 0) {
+        _exit(127);
+    }
+    const int out = open(run.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, 1);
+    dup2(out, 2);
+    const int null_in = open("/dev/null", O_RDONLY);
+    dup2(null_in, 0);
+    setenv("XDG_DATA_HOME", (run.folder / "data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (run.folder / "config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (run.folder / "cache").c_str(), 1);
+    setenv("JTN_AUTOBOOT", fs::absolute(o.image).c_str(), 1);
+    setenv("JTN_GAME_REPORT", run.report.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // No controllers: the run gets no input.
+    setenv("SDL_JOYSTICK_DISABLE", "1", 1);
+    if (validation) {
+        setenv("VK_INSTANCE_LAYERS", "VK_LAYER_KHRONOS_validation", 1);
+    } else {
+        unsetenv("VK_INSTANCE_LAYERS");
+    }
+    execl(o.program.c_str(), o.program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+}
+
+bool wait_exit(Run& run, std::chrono::steady_clock::duration limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        if (waitpid(run.child, &status, WNOHANG) == run.child) {
+            run.status = status;
+            run.exited = true;
+            return true;
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    return false;
+}
+
+void collect_text(Run& run) {
+    run.text = read_file(run.output);
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(run.folder, ec)) {
+        if (entry.path().extension() == ".log") {
+            run.text += read_file(entry.path());
+        }
+    }
+}
+
+// Reads the report's new whole lines.
+class ReportReader {
+public:
+    explicit ReportReader(fs::path path) : path_(std::move(path)) {}
+    std::vector<std::string> new_lines() {
+        std::vector<std::string> lines;
+        std::ifstream in(path_, std::ios::binary);
+        if (!in) {
+            return lines;
+        }
+        in.seekg(static_cast<std::streamoff>(offset_));
+        std::string chunk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        offset_ += chunk.size();
+        partial_ += chunk;
+        std::size_t start = 0, end = 0;
+        while ((end = partial_.find('\n', start)) != std::string::npos) {
+            lines.push_back(partial_.substr(start, end - start));
+            start = end + 1;
+        }
+        partial_.erase(0, start);
+        return lines;
+    }
+
+private:
+    fs::path path_;
+    std::size_t offset_ = 0;
+    std::string partial_;
+};
+
+struct Outcome {
+    bool ok = true;
+    std::vector<std::string> problems;
+    void problem(const std::string& text) {
+        ok = false;
+        problems.push_back(text);
+    }
+};
+
+// Follows a run until the follower ends (or, with `frames_wanted`, until that many frames were
+// digested), then closes the window and waits for the end. With `expect_stop` the program must
+// end by itself.
+void follow(const Options& o, Run& run, StageFollower& follower, Display* display, bool validation,
+            std::size_t frames_wanted, bool expect_stop, Outcome& outcome) {
+    run.child = start_program(o, run, validation);
+    ReportReader reader(run.report);
+    const fs::path save = run.folder / "data" / program_folder / save_file;
+    const Atom pid_atom = XInternAtom(display, "_NET_WM_PID", False);
+    Window window = 0;
+    const auto started = std::chrono::steady_clock::now();
+    auto last_line = started;
+    bool read_back_due = false;
+    for (;;) {
+        int status = 0;
+        if (waitpid(run.child, &status, WNOHANG) == run.child) {
+            run.status = status;
+            run.exited = true;
+        }
+        for (const std::string& line : reader.new_lines()) {
+            last_line = std::chrono::steady_clock::now();
+            whole_program::Second second;
+            whole_program::Frame frame;
+            if (whole_program::parse_frame(line, frame)) {
+                follower.on_frame(frame);
+                run.digests.push_back(frame.digest);
+            } else if (whole_program::parse_second(line, second)) {
+                if (follower.wants_save_check()) {
+                    follower.set_save_valid(save_image_valid(save));
+                }
+                follower.on_second(second);
+                read_back_due = true;
+            }
+        }
+        if (window == 0) {
+            window = find_window(display, DefaultRootWindow(display), run.child, pid_atom);
+        }
+        if (read_back_due && window != 0 && follower.wants_read_back()) {
+            if (const std::optional<bool> content = window_has_content(display, window)) {
+                if (!fs::exists(run.folder / "screen0.ppm")) {
+                    save_window_picture(display, window, run.folder / "screen0.ppm");
+                }
+                follower.on_read_back(*content);
+                std::printf("[%s] window read-back at screen 0: %s\n", run.name.c_str(),
+                            *content ? "content" : "one flat colour");
+            }
+        }
+        read_back_due = false;
+        if (run.exited) {
+            break;
+        }
+        if (frames_wanted != 0) {
+            if (run.digests.size() >= frames_wanted) {
+                break;
+            }
+        } else if (follower.progress() == StageFollower::Progress::Failed ||
+                   (follower.progress() == StageFollower::Progress::Passed && !expect_stop)) {
+            // A run that is to stop by itself and parks or stalls instead is over too.
+            break;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last_line > silent_report_guard) {
+            outcome.problem(run.name + ": the program stopped reporting (hung?) at " + follower.last_words());
+            break;
+        }
+        if (now - started > run_guard) {
+            outcome.problem(run.name + ": the run took longer than its wall-clock guard, at " + follower.last_words());
+            break;
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+
+    if (!run.exited && !expect_stop) {
+        // As a player closes it: the close button, then "Quit" in the prompt a running game opens
+        // with its focus on "Cancel". Each try asks again, which opens the prompt afresh.
+        if (window == 0) {
+            window = find_window(display, DefaultRootWindow(display), run.child, pid_atom);
+        }
+        if (window == 0) {
+            outcome.problem(run.name + ": the program's window was not found");
+            kill(run.child, SIGTERM);
+        } else {
+            for (int attempt = 0; attempt < 2 && !run.exited; ++attempt) {
+                std::printf("[%s] closing the window and choosing \"Quit\"\n", run.name.c_str());
+                send_close_request(display, window);
+                if (wait_exit(run, 3s)) {
+                    break;
+                }
+                save_window_picture(display, window, run.folder / "closing.ppm");
+                XSetInputFocus(display, window, RevertToParent, CurrentTime);
+                press_key(display, XK_Left);
+                std::this_thread::sleep_for(500ms);
+                press_key(display, XK_Return);
+                wait_exit(run, 5s);
+            }
+            if (!run.exited) {
+                // While the game submits no frames the prompt is neither drawn nor answered: the
+                // program is asked to quit as the desktop does (SDL's quit on the termination signal).
+                std::printf("[%s] note: the window's close prompt was not answered (picture in %s); asking the "
+                            "program to quit by the termination signal\n",
+                            run.name.c_str(), (run.folder / "closing.ppm").c_str());
+                kill(run.child, SIGTERM);
+            }
+        }
+    }
+    if (!run.exited && expect_stop) {
+        outcome.problem(run.name + ": the program did not stop by itself");
+        kill(run.child, SIGTERM);
+    }
+    if (!run.exited && !wait_exit(run, exit_guard)) {
+        outcome.problem(run.name + ": the program did not end when asked to");
+        kill(run.child, SIGKILL);
+        waitpid(run.child, &run.status, 0);
+        run.exited = true;
+    }
+    collect_text(run);
+    const bool clean_exit = WIFEXITED(run.status);
+    if (!clean_exit) {
+        outcome.problem(run.name + ": the program ended by signal " + std::to_string(WTERMSIG(run.status)));
+    }
+    if (run.text.find("==== [jtn]") != std::string::npos) {
+        outcome.problem(run.name + ": the output holds a crash report");
+    }
+    if (expect_stop) {
+        if (run.text.find(o.expect_stop) == std::string::npos) {
+            outcome.problem(run.name + ": the output does not hold \"" + o.expect_stop + "\"");
+        }
+        return;
+    }
+    if (clean_exit && WEXITSTATUS(run.status) != 0) {
+        outcome.problem(run.name + ": exit status " + std::to_string(WEXITSTATUS(run.status)));
+    }
+    if (run.text.find("[jtn] quorix::start returned") == std::string::npos) {
+        outcome.problem(run.name + ": the runtime's shutdown did not finish (\"quorix::start returned\" missing)");
+    }
+    if (validation && run.text.find("Validation Error") != std::string::npos) {
+        outcome.problem(run.name + ": the validation layer reported an error");
+    }
+    std::string why;
+    if (!save_image_valid(save, &why)) {
+        outcome.problem(run.name + ": after the run: " + why);
+    }
+}
+
+void print_outcome(const Run& run, const StageFollower& follower) {
+    std::printf("[%s] stages passed: %s\n", run.name.c_str(), follower.passed_text().c_str());
+    std::printf("[%s] last words: %s\n", run.name.c_str(), follower.last_words().c_str());
+    std::printf("[%s] frames digested: %zu; output in %s\n", run.name.c_str(), run.digests.size(), run.output.c_str());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const Options o = parse_options(argc, argv);
+    const char* display_name = std::getenv("DISPLAY");
+    if (display_name == nullptr || *display_name == '\0') {
+        std::puts("whole_program_driver: no display; skipped");
+        return 77;
+    }
+    Display* display = XOpenDisplay(display_name);
+    if (display == nullptr) {
+        std::puts("whole_program_driver: the display cannot be opened; skipped");
+        return 77;
+    }
+    XSetErrorHandler(&ignore_x_errors);
+    for (const fs::path& file : {o.program, o.image}) {
+        if (!fs::is_regular_file(file)) {
+            usage("no file " + file.string());
+        }
+    }
+    Outcome outcome;
+    auto make_run = [&](const std::string& name) {
+        Run run;
+        run.name = name;
+        run.folder = fs::absolute(o.work) / name;
+        run.report = run.folder / "report.txt";
+        run.output = run.folder / "output.txt";
+        return run;
+    };
+
+    if (!o.expect_stop.empty()) {
+        Run run = make_run("stop");
+        StageFollower follower(Stage::SecondAttract, {Stage::MenusDrawn});
+        follow(o, run, follower, display, false, 0, true, outcome);
+        print_outcome(run, follower);
+        if (follower.progress() == StageFollower::Progress::Failed) {
+            outcome.problem("stop: " + follower.failure());
+        }
+        std::printf("[stop] the program stopped after stage %s with status %d\n",
+                    follower.last_passed() ? whole_program::stage_name(*follower.last_passed()) : "(none)",
+                    WIFEXITED(run.status) ? WEXITSTATUS(run.status) : -1);
+    } else {
+        const bool validation = fs::exists(validation_layer_manifest);
+        Run first = make_run("first");
+        StageFollower follower(o.through, o.skipped);
+        follow(o, first, follower, display, validation, 0, false, outcome);
+        print_outcome(first, follower);
+        if (follower.progress() == StageFollower::Progress::Failed) {
+            outcome.problem("first: " + follower.failure());
+        } else if (follower.progress() == StageFollower::Progress::Following) {
+            outcome.problem("first: stage of the run not reached; passed: " + follower.passed_text() + "; last " +
+                            follower.last_words());
+        }
+        std::puts(validation ? "[first] ran under the Vulkan validation layer"
+                             : "[first] the Vulkan validation layer is not installed: ran without it");
+        // The second run only digests: as many frames as the first gave, up to the compared count.
+        const std::size_t wanted = std::min(o.compare_frames, first.digests.size());
+        Run second = make_run("second");
+        StageFollower digests_only(Stage::Boot, {});
+        if (wanted > 0) {
+            follow(o, second, digests_only, display, false, wanted, false, outcome);
+            print_outcome(second, digests_only);
+        }
+        if (wanted < o.compare_frames) {
+            outcome.problem("the first run gave " + std::to_string(first.digests.size()) + " frames, fewer than the " +
+                            std::to_string(o.compare_frames) + " compared");
+        }
+        if (second.digests.size() < wanted) {
+            outcome.problem("the second run gave " + std::to_string(second.digests.size()) + " frames of " +
+                            std::to_string(wanted));
+        }
+        std::size_t same = 0, first_other = 0;
+        for (std::size_t i = 0; i < std::min(wanted, second.digests.size()); ++i) {
+            if (first.digests[i] == second.digests[i]) {
+                ++same;
+            } else if (first_other == 0) {
+                first_other = i + 1;
+            }
+        }
+        if (first_other != 0) {
+            const std::string text = std::to_string(same) + " of the first " + std::to_string(wanted) +
+                                     " frames submit the same display lists in both runs; frame " +
+                                     std::to_string(first_other) + " is the first that differs";
+            if (o.digests_may_differ) {
+                std::printf("note: %s\n", text.c_str());
+            } else {
+                outcome.problem(text);
+            }
+        } else if (wanted > 0) {
+            std::printf("the first %zu frames submit the same display lists in both runs\n", wanted);
+        }
+        const std::string save_a = read_file(first.folder / "data" / program_folder / save_file);
+        const std::string save_b = read_file(second.folder / "data" / program_folder / save_file);
+        if (wanted > 0 && save_a != save_b) {
+            std::puts("note: the two runs' save images differ");
+        }
+    }
+    XCloseDisplay(display);
+    for (const std::string& problem : outcome.problems) {
+        std::printf("FAILED: %s\n", problem.c_str());
+    }
+    std::puts(outcome.ok ? "whole_program_driver: passed" : "whole_program_driver: failed");
+    return outcome.ok ? 0 : 1;
+}

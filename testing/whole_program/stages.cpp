@@ -1,0 +1,318 @@
+#include "stages.h"
+
+#include <charconv>
+#include <cstdlib>
+
+namespace whole_program {
+
+namespace {
+
+constexpr const char* names[stage_count] = {
+    "boot",       "power-on",          "menus",         "attract-demo-start", "menus-drawn",
+    "demo-match", "front-end-returns", "second-attract"};
+
+// Splits "key=value" tokens after the line's kind and index.
+bool split_line(std::string_view line, std::string_view kind, std::uint64_t& index,
+                std::map<std::string, std::string>& fields) {
+    if (line.substr(0, kind.size() + 1) != std::string(kind) + " ") {
+        return false;
+    }
+    line.remove_prefix(kind.size() + 1);
+    const char* end = line.data() + line.size();
+    const auto [rest, error] = std::from_chars(line.data(), end, index);
+    if (error != std::errc()) {
+        return false;
+    }
+    std::string_view tail(rest, static_cast<std::size_t>(end - rest));
+    while (!tail.empty()) {
+        const std::size_t start = tail.find_first_not_of(" \n\r");
+        if (start == std::string_view::npos) {
+            break;
+        }
+        tail.remove_prefix(start);
+        const std::size_t stop = std::min(tail.find_first_of(" \n\r"), tail.size());
+        const std::string_view token = tail.substr(0, stop);
+        tail.remove_prefix(stop);
+        const std::size_t equals = token.find('=');
+        if (equals == std::string_view::npos) {
+            fields[std::string(token)] = "";
+        } else {
+            fields[std::string(token.substr(0, equals))] = std::string(token.substr(equals + 1));
+        }
+    }
+    return true;
+}
+
+std::optional<std::uint64_t> number(const std::map<std::string, std::string>& fields, const std::string& key,
+                                    int base = 10) {
+    const auto it = fields.find(key);
+    if (it == fields.end()) {
+        return std::nullopt;
+    }
+    std::string_view text = it->second;
+    if (base == 16 && text.substr(0, 2) == "0x") {
+        text.remove_prefix(2);
+    }
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+} // namespace
+
+const char* stage_name(Stage stage) {
+    return names[static_cast<int>(stage)];
+}
+
+std::optional<Stage> stage_by_name(std::string_view name) {
+    for (int i = 0; i < stage_count; ++i) {
+        if (name == names[i]) {
+            return static_cast<Stage>(i);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::uint32_t> Second::word(const std::string& name) const {
+    const auto it = words.find(name);
+    if (it == words.end() || it->second.substr(0, 2) != "0x") {
+        return std::nullopt;
+    }
+    const std::optional<std::uint64_t> value = number(words, name, 16);
+    if (!value || *value > 0xFFFFFFFFu) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(*value);
+}
+
+bool parse_second(std::string_view line, Second& out) {
+    std::map<std::string, std::string> fields;
+    Second s;
+    if (!split_line(line, "second", s.index, fields)) {
+        return false;
+    }
+    const auto vi = number(fields, "vi"), frames = number(fields, "frames"), audio = number(fields, "audio");
+    if (!vi || !frames || !audio) {
+        return false;
+    }
+    s.vi = *vi;
+    s.frames = *frames;
+    s.audio = *audio;
+    fields.erase("vi");
+    fields.erase("frames");
+    fields.erase("audio");
+    s.words = std::move(fields);
+    out = std::move(s);
+    return true;
+}
+
+bool parse_frame(std::string_view line, Frame& out) {
+    std::map<std::string, std::string> fields;
+    Frame f;
+    if (!split_line(line, "frame", f.index, fields)) {
+        return false;
+    }
+    const auto vi = number(fields, "vi"), digest = number(fields, "digest", 16);
+    if (!vi || !digest) {
+        return false;
+    }
+    f.vi = *vi;
+    f.digest = *digest;
+    out = f;
+    return true;
+}
+
+StageFollower::StageFollower(Stage through, std::set<Stage> skipped, Budgets budgets)
+    : through_(through), skipped_(std::move(skipped)), budgets_(budgets) {
+    advance_over_skipped();
+}
+
+void StageFollower::advance_over_skipped() {
+    while (skipped_.count(current_) != 0 && current_ <= through_) {
+        current_ = static_cast<Stage>(static_cast<int>(current_) + 1);
+        if (static_cast<int>(current_) >= stage_count) {
+            break;
+        }
+    }
+    if (static_cast<int>(current_) >= stage_count || current_ > through_) {
+        progress_ = Progress::Passed;
+    }
+}
+
+std::uint64_t StageFollower::budget_of(Stage stage) const {
+    switch (stage) {
+    case Stage::Boot: return budgets_.boot_vi;
+    case Stage::PowerOn: return budgets_.power_on;
+    case Stage::Menus: return budgets_.menus;
+    case Stage::AttractDemoStart: return budgets_.attract;
+    case Stage::MenusDrawn: return 0;
+    case Stage::DemoMatch: return budgets_.demo_match;
+    case Stage::FrontEndReturns: return budgets_.front_end_return;
+    case Stage::SecondAttract: return budgets_.second_attract;
+    }
+    return 0;
+}
+
+std::string StageFollower::passed_text() const {
+    if (passed_.empty()) {
+        return "none";
+    }
+    std::string text;
+    for (Stage stage : passed_) {
+        text += (text.empty() ? "" : ", ") + std::string(stage_name(stage));
+    }
+    return text;
+}
+
+std::optional<Stage> StageFollower::last_passed() const {
+    if (passed_.empty()) {
+        return std::nullopt;
+    }
+    return passed_.back();
+}
+
+std::string StageFollower::last_words() const {
+    if (!last_) {
+        return "no second line";
+    }
+    std::string text = "second " + std::to_string(last_->index) + " frames=" + std::to_string(last_->frames);
+    for (const char* name : {"mode", "screen", "exit", "overlay", "sub_overlay"}) {
+        const auto it = last_->words.find(name);
+        text += std::string(" ") + name + "=" + (it != last_->words.end() ? it->second : "?");
+    }
+    return text;
+}
+
+void StageFollower::fail(const std::string& why) {
+    progress_ = Progress::Failed;
+    failure_ = "stage " + std::string(stage_name(current_)) + ": " + why + "; passed: " + passed_text() + "; last " +
+               last_words();
+}
+
+void StageFollower::on_read_back(bool content) {
+    ++read_backs_;
+    content_seen_ = content_seen_ || content;
+}
+
+bool StageFollower::wants_read_back() const {
+    return progress_ == Progress::Following && current_ == Stage::AttractDemoStart && !content_seen_ &&
+           read_backs_ < 20;
+}
+
+bool StageFollower::reached(const Second& s) {
+    const std::optional<std::uint32_t> overlay = s.word("overlay");
+    switch (current_) {
+    case Stage::Boot: return frames_seen_ > 0 || s.frames > 0;
+    case Stage::PowerOn: {
+        const auto count = s.word("power_on"), checks = s.word("checks");
+        return count && *count >= 1 && checks && *checks != 0 && save_valid_;
+    }
+    case Stage::Menus: {
+        const auto screen = s.word("screen"), idle = s.word("idle");
+        if (!screen || *screen != 0 || !idle || !overlay) {
+            menus_idle_.reset();
+            return false;
+        }
+        if (menus_idle_ && *idle > *menus_idle_) {
+            menus_overlay_ = overlay;
+            return true;
+        }
+        menus_idle_ = idle;
+        return false;
+    }
+    case Stage::AttractDemoStart:
+        if (overlay && menus_overlay_ && *overlay != *menus_overlay_) {
+            play_overlay_ = overlay;
+            demo_start_frames_ = s.frames;
+            return true;
+        }
+        return false;
+    case Stage::MenusDrawn:
+        if (!content_seen_) {
+            fail(read_backs_ == 0
+                     ? "no window read-back was taken while screen 0 ran"
+                     : std::to_string(read_backs_) + " window read-backs while screen 0 ran, each one flat colour");
+        }
+        return content_seen_;
+    case Stage::DemoMatch: {
+        if (!overlay || !play_overlay_ || *overlay != *play_overlay_) {
+            return false;
+        }
+        std::string positions;
+        for (const char* name : {"p0_x", "p0_z", "p1_x", "p1_z"}) {
+            const auto it = s.words.find(name);
+            positions += it != s.words.end() ? it->second : "?";
+        }
+        if (!first_positions_) {
+            first_positions_ = positions;
+        } else if (positions != *first_positions_) {
+            moved_ = true;
+        }
+        sound_ = sound_ || s.audio > 0;
+        return moved_ && sound_ && s.frames - demo_start_frames_ >= budgets_.demo_frames;
+    }
+    case Stage::FrontEndReturns: {
+        const auto screen = s.word("screen");
+        return overlay && menus_overlay_ && *overlay == *menus_overlay_ && screen && *screen == 0;
+    }
+    case Stage::SecondAttract: return overlay && play_overlay_ && *overlay == *play_overlay_;
+    }
+    return false;
+}
+
+void StageFollower::pass(const Second& s) {
+    passed_.push_back(current_);
+    stage_start_frames_ = s.frames;
+    if (current_ == through_ || static_cast<int>(current_) + 1 >= stage_count) {
+        progress_ = Progress::Passed;
+        return;
+    }
+    current_ = static_cast<Stage>(static_cast<int>(current_) + 1);
+    advance_over_skipped();
+}
+
+void StageFollower::on_frame(const Frame&) {
+    ++frames_seen_;
+}
+
+void StageFollower::on_second(const Second& s) {
+    if (progress_ != Progress::Following) {
+        return;
+    }
+    if (!first_vi_) {
+        first_vi_ = s.vi;
+        last_frame_change_vi_ = s.vi;
+    }
+    if (s.frames != last_frames_) {
+        last_frames_ = s.frames;
+        last_frame_change_vi_ = s.vi;
+    }
+    last_ = s;
+    while (progress_ == Progress::Following && reached(s)) {
+        pass(s);
+    }
+    if (progress_ != Progress::Following) {
+        return;
+    }
+    if (current_ == Stage::Boot) {
+        if (s.vi - *first_vi_ > budgets_.boot_vi) {
+            fail("no graphics frame within " + std::to_string(budgets_.boot_vi) + " VI ticks");
+        }
+        return;
+    }
+    std::string detail;
+    if (current_ == Stage::DemoMatch) {
+        detail = std::string(" (participants moved: ") + (moved_ ? "yes" : "no") +
+                 ", sound: " + (sound_ ? "yes" : "no") + ")";
+    }
+    if (s.vi - last_frame_change_vi_ > budgets_.stall_vi) {
+        fail("no graphics frame for " + std::to_string(s.vi - last_frame_change_vi_) + " VI ticks" + detail);
+    } else if (s.frames - stage_start_frames_ > budget_of(current_)) {
+        fail("not reached within " + std::to_string(budget_of(current_)) + " frames" + detail);
+    }
+}
+
+} // namespace whole_program

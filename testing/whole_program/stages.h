@@ -1,0 +1,123 @@
+// The stages of a whole-program run on the synthetic cartridge, judged from the game report the
+// program writes (JTN_GAME_REPORT): its second lines (VI and graphics-frame counts, audio, the
+// game's words) and frame lines (display-list digests). Each stage has a budget in graphics frames
+// counted from the stage before it; a run whose frames stop for `stall_vi` VI ticks fails at once.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace whole_program {
+
+// In the order a run reaches them. The read-back of screen 0 (MenusDrawn) is taken while the menus
+// run and judged when the demo starts, so that a run can be followed through the demo's start
+// without it.
+enum class Stage {
+    Boot,             // the mode loop runs and the front end submits graphics tasks
+    PowerOn,          // sub-overlay A's power-on checks ran; a valid save image is in the data folder
+    Menus,            // the menus run screen 0 and its idle count rises
+    AttractDemoStart, // the attract timeout maps the 3D play overlay
+    MenusDrawn,       // a window read-back while screen 0 ran was not one flat colour
+    DemoMatch,        // the demo match plays: participants move, frames go on, audio has sound
+    FrontEndReturns,  // the menus' overlay and screen 0 come back
+    SecondAttract,    // the attract timeout starts the demo a second time
+};
+inline constexpr int stage_count = 8;
+
+const char* stage_name(Stage stage);
+std::optional<Stage> stage_by_name(std::string_view name);
+
+// One "second" line.
+struct Second {
+    std::uint64_t index = 0, vi = 0, frames = 0, audio = 0;
+    std::map<std::string, std::string> words; // name -> "0x..." or "-"
+    std::optional<std::uint32_t> word(const std::string& name) const;
+};
+
+// One "frame" line.
+struct Frame {
+    std::uint64_t index = 0, vi = 0;
+    std::uint64_t digest = 0;
+};
+
+// Parses one line of the report; false for a line of neither kind.
+bool parse_second(std::string_view line, Second& out);
+bool parse_frame(std::string_view line, Frame& out);
+
+struct Budgets {
+    std::uint64_t boot_vi = 7200; // no frames yet: VI ticks from the first second line (the renderer starts)
+    std::uint64_t power_on = 600;
+    std::uint64_t menus = 600;
+    std::uint64_t attract = 1800;
+    std::uint64_t demo_match = 1800;
+    std::uint64_t front_end_return = 7200;
+    std::uint64_t second_attract = 1800;
+    std::uint64_t stall_vi = 1200;
+    std::uint64_t demo_frames = 300; // frames the demo match must play
+};
+
+class StageFollower {
+public:
+    enum class Progress { Following, Passed, Failed };
+
+    // Follows the stages up to `through`, leaving out `skipped`.
+    StageFollower(Stage through, std::set<Stage> skipped, Budgets budgets = {});
+
+    void on_second(const Second& second);
+    void on_frame(const Frame& frame);
+    // What the driver found: the save image's check and a window read-back (true: not flat).
+    void set_save_valid(bool valid) { save_valid_ = valid; }
+    void on_read_back(bool content);
+
+    // The driver takes read-backs while this is true (screen 0 runs, the demo has not started).
+    bool wants_read_back() const;
+    // The driver checks the save image while this is true.
+    bool wants_save_check() const { return progress_ == Progress::Following && current_ == Stage::PowerOn; }
+
+    Progress progress() const { return progress_; }
+    // The stages passed, in order ("none" before the first).
+    std::string passed_text() const;
+    std::optional<Stage> last_passed() const;
+    // Why the run failed, with the stage and the last mode and screen words.
+    const std::string& failure() const { return failure_; }
+    // The last words seen, "mode=0x... screen=0x...".
+    std::string last_words() const;
+
+private:
+    bool reached(const Second& s);
+    void pass(const Second& s);
+    void fail(const std::string& why);
+    std::uint64_t budget_of(Stage stage) const;
+    void advance_over_skipped();
+
+    Stage through_;
+    std::set<Stage> skipped_;
+    Budgets budgets_;
+    Progress progress_ = Progress::Following;
+    Stage current_ = Stage::Boot;
+    std::vector<Stage> passed_;
+    std::string failure_;
+    std::optional<Second> last_;
+    std::uint64_t stage_start_frames_ = 0;
+    std::optional<std::uint64_t> first_vi_;
+    std::uint64_t frames_seen_ = 0;
+    std::uint64_t last_frame_change_vi_ = 0;
+    std::uint64_t last_frames_ = 0;
+    bool save_valid_ = false;
+    bool content_seen_ = false;
+    int read_backs_ = 0;
+    // Menus: the idle count of the second before; the menus' and the play overlay's code words.
+    std::optional<std::uint32_t> menus_idle_;
+    std::optional<std::uint32_t> menus_overlay_, play_overlay_;
+    // Demo match: the first positions in play, the frames at the demo's start, sound seen.
+    std::optional<std::string> first_positions_;
+    bool moved_ = false, sound_ = false;
+    std::uint64_t demo_start_frames_ = 0;
+};
+
+} // namespace whole_program

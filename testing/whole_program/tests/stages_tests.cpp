@@ -1,0 +1,172 @@
+// The stages of a whole-program run judged on synthetic game reports: the report's lines, the run the
+// game makes today (through the demo's start, then parked), the screen read-back's stage, frame
+// budgets and stalls that name the stage and the last words, skipped stages and the demo match.
+#include "stages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+using whole_program::Second;
+using whole_program::Stage;
+using whole_program::StageFollower;
+
+constexpr std::uint32_t menus_overlay = 0x6DBDFCABu;
+constexpr std::uint32_t play_overlay = 0x9F8BBF4Du;
+
+struct Words {
+    std::uint32_t mode = 0, screen = 0, exit = 0, idle = 0, power_on = 1, checks = 1, overlay = menus_overlay;
+    std::uint32_t p0_x = 0, p1_x = 0;
+};
+
+// One second of the report, 30 frames after the one before.
+class Report {
+public:
+    Second next(const Words& w, std::uint64_t frames_step = 30, std::uint64_t audio = 0) {
+        ++index_;
+        frames_ += frames_step;
+        char line[512];
+        std::snprintf(line, sizeof(line),
+                      "second %llu vi=%llu frames=%llu audio=%llu mode=0x%08X screen=0x%04X exit=0x%08X idle=0x%08X "
+                      "power_on=0x%02X checks=0x%02X overlay=0x%08X play_flags=0x0000 p0_x=0x%08X p0_z=0x00000000 "
+                      "p1_x=0x%08X p1_z=-\n",
+                      static_cast<unsigned long long>(index_), static_cast<unsigned long long>(index_ * 60),
+                      static_cast<unsigned long long>(frames_), static_cast<unsigned long long>(audio), w.mode,
+                      w.screen, w.exit, w.idle, w.power_on, w.checks, w.overlay, w.p0_x, w.p1_x);
+        Second s;
+        EXPECT_TRUE(whole_program::parse_second(line, s)) << line;
+        return s;
+    }
+
+private:
+    std::uint64_t index_ = 0, frames_ = 0;
+};
+
+// The game today: power-on, screen 0 counting its idle frames, then the 3D overlay is mapped and
+// no frame follows.
+void feed_todays_run(StageFollower& f, Report& r, int parked_seconds) {
+    f.set_save_valid(true);
+    Words w;
+    for (int i = 0; i < 30 && f.progress() == StageFollower::Progress::Following; ++i) {
+        w.idle = 30u * static_cast<std::uint32_t>(i);
+        f.on_second(r.next(w));
+        if (f.wants_read_back()) {
+            f.on_read_back(false); // the window is black
+        }
+    }
+    w = Words{};
+    w.mode = 1;
+    w.exit = 0xFFFFFFFAu;
+    w.overlay = play_overlay;
+    f.on_second(r.next(w, 18));
+    for (int i = 0; i < parked_seconds && f.progress() == StageFollower::Progress::Following; ++i) {
+        f.on_second(r.next(w, 0));
+    }
+}
+
+TEST(WholeProgramReport, SecondAndFrameLinesAreReadAndOtherLinesRefused) {
+    Second s;
+    ASSERT_TRUE(whole_program::parse_second("second 3 vi=180 frames=67 audio=2 mode=0x00000001 screen=- odd", s));
+    EXPECT_EQ(s.index, 3u);
+    EXPECT_EQ(s.vi, 180u);
+    EXPECT_EQ(s.frames, 67u);
+    EXPECT_EQ(s.audio, 2u);
+    EXPECT_EQ(s.word("mode"), 1u);
+    EXPECT_EQ(s.word("screen"), std::nullopt); // not read yet
+    EXPECT_EQ(s.word("missing"), std::nullopt);
+    whole_program::Frame f;
+    ASSERT_TRUE(whole_program::parse_frame("frame 12 vi=41 digest=A19BA75D73D7D40C commands=10123 truncated", f));
+    EXPECT_EQ(f.index, 12u);
+    EXPECT_EQ(f.digest, 0xA19BA75D73D7D40Cull);
+    EXPECT_FALSE(whole_program::parse_second("second x vi=1 frames=1 audio=0", s));
+    EXPECT_FALSE(whole_program::parse_second("second 1 vi=1 audio=0", s));
+    EXPECT_FALSE(whole_program::parse_frame("frame 1 vi=2 digest=XYZ", f));
+    EXPECT_FALSE(whole_program::parse_frame("[jtn] frame 1 vi=2 digest=00", f));
+}
+
+TEST(WholeProgramStages, TodaysRunPassesThroughTheDemosStartAndStopsThereNamingTheStageAndWords) {
+    {
+        StageFollower f(Stage::AttractDemoStart, {});
+        Report r;
+        feed_todays_run(f, r, 60);
+        EXPECT_EQ(f.progress(), StageFollower::Progress::Passed) << f.failure();
+        EXPECT_EQ(f.passed_text(), "boot, power-on, menus, attract-demo-start");
+    }
+    {
+        // The read-backs were flat: the stage after the demo's start fails on them.
+        StageFollower f(Stage::SecondAttract, {});
+        Report r;
+        feed_todays_run(f, r, 0);
+        ASSERT_EQ(f.progress(), StageFollower::Progress::Failed);
+        EXPECT_NE(f.failure().find("stage menus-drawn: 20 window read-backs while screen 0 ran, each one flat colour"),
+                  std::string::npos)
+            << f.failure();
+    }
+    {
+        // Without the read-back the parked game thread stops the frames: the demo match fails.
+        StageFollower f(Stage::SecondAttract, {Stage::MenusDrawn});
+        Report r;
+        feed_todays_run(f, r, 30);
+        ASSERT_EQ(f.progress(), StageFollower::Progress::Failed);
+        EXPECT_NE(f.failure().find("stage demo-match: no graphics frame for 1260 VI ticks (participants moved: no, "
+                                   "sound: no); passed: boot, power-on, menus, attract-demo-start; last second"),
+                  std::string::npos)
+            << f.failure();
+        EXPECT_NE(f.failure().find("mode=0x00000001 screen=0x0000 exit=0xFFFFFFFA overlay=0x9F8BBF4D"),
+                  std::string::npos)
+            << f.failure();
+    }
+}
+
+TEST(WholeProgramStages, AStageNotReachedWithinItsFramesFailsAndPowerOnWaitsForTheSaveImage) {
+    StageFollower f(Stage::Menus, {});
+    Report r;
+    Words w;
+    w.screen = 5; // another screen: the menus stage never comes
+    for (int i = 0; i < 10; ++i) {
+        f.on_second(r.next(w));
+    }
+    EXPECT_EQ(f.progress(), StageFollower::Progress::Following);
+    EXPECT_EQ(f.passed_text(), "boot"); // no save image yet
+    EXPECT_TRUE(f.wants_save_check());
+    f.set_save_valid(true);
+    for (int i = 0; i < 30 && f.progress() == StageFollower::Progress::Following; ++i) {
+        f.on_second(r.next(w));
+    }
+    ASSERT_EQ(f.progress(), StageFollower::Progress::Failed);
+    EXPECT_NE(f.failure().find("stage menus: not reached within 600 frames; passed: boot, power-on"), std::string::npos)
+        << f.failure();
+    EXPECT_NE(f.failure().find("screen=0x0005"), std::string::npos) << f.failure();
+}
+
+TEST(WholeProgramStages, TheDemoMatchNeedsMovingParticipantsSoundAndItsFramesThenTheFrontEndAndASecondDemo) {
+    StageFollower f(Stage::SecondAttract, {Stage::MenusDrawn});
+    f.set_save_valid(true);
+    Report r;
+    Words menus;
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        menus.idle = 30 * i;
+        f.on_second(r.next(menus));
+    }
+    Words play;
+    play.overlay = play_overlay;
+    f.on_second(r.next(play));
+    ASSERT_EQ(f.passed_text(), "boot, power-on, menus, attract-demo-start");
+    // Sound but no movement for 20 seconds: not yet.
+    for (int i = 0; i < 20; ++i) {
+        f.on_second(r.next(play, 30, 3));
+    }
+    EXPECT_EQ(f.last_passed(), Stage::AttractDemoStart);
+    play.p1_x = 0x42C80000u;
+    f.on_second(r.next(play, 30, 0));
+    EXPECT_EQ(f.last_passed(), Stage::DemoMatch);
+    f.on_second(r.next(menus));
+    EXPECT_EQ(f.last_passed(), Stage::FrontEndReturns);
+    f.on_second(r.next(play));
+    EXPECT_EQ(f.progress(), StageFollower::Progress::Passed) << f.failure();
+}
+
+} // namespace
