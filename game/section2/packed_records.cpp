@@ -376,7 +376,7 @@ void func_800FE490_s2(std::uint8_t* rdram, GuestContext* ctx) {
 }
 
 // Record export: unpacks field block a0 and group block a1 into the editable form and writes it
-// (field stream to a2 + 4, record-block stream to a2 + 204).
+// (record-block stream to a2 + 4, field stream to a2 + 204).
 // @size 0x3A8
 void func_800FE884_s2(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t field_block = reg32(ctx->r4);
@@ -418,7 +418,10 @@ void func_800FE884_s2(std::uint8_t* rdram, GuestContext* ctx) {
             sb(rdram, r + 4, (v & 0x8000u) != 0 ? 1 : 0);
         });
     }
-    call(rdram, ctx, func_80004CD0, records, dest + 204, field_array, dest + 4);
+    // The 200-byte record stream first and the 40-byte field stream behind it: together they fill
+    // +4..+243 of the destination, which is a 305-byte active character slot whose card bytes start
+    // at +244; the record stream at +204 would run 160 bytes into them and 99 past the slot.
+    call(rdram, ctx, func_80004CD0, records, dest + 4, field_array, dest + 204);
     call(rdram, ctx, func_80000A00, field_array);
     call(rdram, ctx, func_80000A00, records);
 }

@@ -613,8 +613,14 @@ TEST_F(RecordRoundTrip, AnImportThenAnExportReturnsTheFieldsAndTheRecordBlock) {
 
     run(func_800FE490_s2, {character, settings_stream, slot_stream});
     EXPECT_EQ(run(func_800FE2C4_s2, {character + pk::record_groups, 1}), 4u); // entry 21's position
+    // The export fills +4..+243 of a 305-byte active slot and leaves its card bytes from +244.
+    for (std::uint32_t i = tvn2::active_slot::card; i < 305; ++i) {
+        write_u8(out + i, 0xA5);
+    }
     run(func_800FE884_s2, {character + pk::record_fields, character + pk::record_groups, out});
-    run(func_80004D0C, {out + 204, records_back, out + 4, settings_back});
+    EXPECT_EQ(read_bytes(out + tvn2::active_slot::card, 305 - tvn2::active_slot::card),
+              Bytes(305 - tvn2::active_slot::card, 0xA5));
+    run(func_80004D0C, {out + 4, records_back, out + 204, settings_back});
     EXPECT_EQ(read_bytes(settings_back, 100), want_settings);
     EXPECT_EQ(read_bytes(records_back, pk::record_block_bytes), want_records);
 }

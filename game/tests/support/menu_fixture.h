@@ -184,15 +184,12 @@ inline void put_pose_constants(std::uint8_t* rdram, double fade_in = 8.0, double
     }
 }
 
-// The front-end overlay's profile readers, which the main segment's character routines reach
-// through the function lookup (section 2 is an overlay), at their vrams; its slot-field export
-// as a stand-in that writes nothing, since the real one writes its 200-byte slot stream from
-// +204 of a 305-byte slot, past the slot.
-inline void no_slot_fields(std::uint8_t*, GuestContext*) {}
+// The front-end overlay's profile readers and slot-field export, which the main segment's
+// character routines reach through the function lookup (section 2 is an overlay), at their vrams.
 inline void install_profile_readers() {
     quorix::add_loaded_function(tvn2::frontend_read_field172, func_800FE2C4_s2);
     quorix::add_loaded_function(tvn2::frontend_read_field50, func_800FE424_s2);
-    quorix::add_loaded_function(tvn2::frontend_slot_fields, no_slot_fields);
+    quorix::add_loaded_function(tvn2::frontend_slot_fields, func_800FE884_s2);
 }
 
 inline void seed_random(std::uint8_t* rdram, std::uint32_t seed) {
