@@ -2,6 +2,7 @@
 // generator's guest memory, the segment-one block, and the asset files with their table.
 #include "tvn2_cartridge/cartridge.h"
 
+#include "graphics_ucode.h"
 #include "overlay_data.h"
 #include "resident_data.h"
 #include "scratch_memory.h"
@@ -139,6 +140,7 @@ Cartridge make_cartridge(std::uint64_t seed) {
         rom.put_bytes(o.rom_start + (o.text_end - o.vram), overlay.data);
         merge_main_data(main_data, overlay.main_data, o.name);
     }
+    detail::put_graphics_microcode(main_data);
     rom.put_bytes(boot_rom_offset(main_data_start), main_data);
     write_segment_one_block(rom);
     write_asset_files(rom, resident.asset_files);
@@ -147,6 +149,7 @@ Cartridge make_cartridge(std::uint64_t seed) {
     out.image = rom.big_endian();
     out.digest = image_digest(out.image);
     out.asset_files = resident.asset_files;
+    out.graphics_microcode = graphics_microcode(out.image);
     return out;
 }
 
@@ -176,8 +179,7 @@ std::string identity_header(const Cartridge& cartridge) {
            std::string(digest) +
            ";\n"
            "inline constexpr const char* header_name = \"" +
-           image_header_name(cartridge.image) +
-           "\";\n"
+           image_header_name(cartridge.image) + "\";\n" + detail::graphics_microcode_identity(cartridge) +
            "} // namespace tvn2_cartridge_identity\n";
 }
 

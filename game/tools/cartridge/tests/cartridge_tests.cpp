@@ -1,7 +1,7 @@
 // The synthetic cartridge: one seed gives one image; the runtime's ROM check accepts it under its
 // digest and header name; the boot copy puts the descriptors and the start-up's data where the
-// game reads them, each overlay's image at the ROM offset of its section; and the game's own asset
-// routines read every file back.
+// game reads them, each overlay's image at the ROM offset of its section, the graphics microcode
+// where the graphics tasks name it; and the game's own asset routines read every file back.
 #include "tvn2_cartridge/cartridge.h"
 
 #include "scratch_memory.h"
@@ -28,9 +28,13 @@
 #include "quorix_testing/guest_memory_fixture.h"
 #include "quorix_testing/temp_config_dir.h"
 
+#include "prism/hle/gbi_manager.h"
+
 #include <gtest/gtest.h>
+#include <xxhash.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -243,6 +247,54 @@ TEST_F(BootedCartridge, LoadingThePlayOverlayGivesItsConstantsAndLeavesTheSlotLi
         EXPECT_EQ(read_u32(tvn2::slot_descriptor_lists + 4 * k), 0u) << k;
     }
     EXPECT_EQ(read_f64(tvn2::atan_constants), 1.0); // the main segment's arctangent constants
+}
+
+// The renderer identifies the graphics task's microcode by hashing guest memory at the task's text
+// and data addresses: after the boot copy, the bytes there hash as the identity header says, and
+// the renderer's database with those rows takes both of the frame system's microcodes for F3DEX2.
+TEST_F(BootedCartridge, TheGraphicsMicrocodeSitsWhereTheTasksNameItAndHashesAsTheIdentitySays) {
+    const auto& segments = cartridge().graphics_microcode;
+    const std::uint32_t names[4] = {tvn2::gfx_ucode_text[0], tvn2::gfx_ucode_data[0], tvn2::gfx_ucode_text[1],
+                                    tvn2::gfx_ucode_data[1]};
+    const std::string identity = tvn2_cartridge::identity_header(cartridge());
+    EXPECT_NE(identity.find(std::string("graphics_microcode_name = \"") + tvn2_cartridge::graphics_microcode_name),
+              std::string::npos);
+    Prism::GBIDatabase db = Prism::GBIDatabase::builtIn();
+    for (std::uint32_t n = 0; n < 4; ++n) {
+        const tvn2_cartridge::MicrocodeSegment& s = segments[n];
+        SCOPED_TRACE(n);
+        EXPECT_EQ(s.text, n % 2 == 0);
+        EXPECT_EQ(s.vram, names[n]);
+        EXPECT_GE(s.vram, tvn2_cartridge::main_data_start);
+        EXPECT_LE(s.vram + s.length, tvn2_cartridge::main_data_end);
+        const std::uint8_t* guest = rdram + (s.vram & 0x3FFFFFFu);
+        EXPECT_EQ(XXH3_64bits(guest, s.length), s.hash);
+        EXPECT_NE(s.hash, XXH3_64bits(Bytes(s.length, 0).data(), s.length)) << "the segment is empty";
+        char line[96];
+        std::snprintf(line, sizeof line, "{%s, 0x%08Xu, 0x%Xu, 0x%016llXull}", s.text ? "true" : "false", s.vram,
+                      s.length, static_cast<unsigned long long>(s.hash));
+        EXPECT_NE(identity.find(line), std::string::npos) << line;
+        ASSERT_TRUE(db.addRow(s.text ? Prism::GBIDatabase::Table::Text : Prism::GBIDatabase::Table::Data, s.length,
+                              s.hash, {tvn2_cartridge::graphics_microcode_name}));
+    }
+    // Each segment ends before the next data the game's code names.
+    EXPECT_LE(segments[0].vram + segments[0].length, segments[2].vram);
+    EXPECT_LE(segments[2].vram + segments[2].length, tvn2::heap_rover);
+    EXPECT_LE(segments[1].vram + segments[1].length, segments[3].vram);
+    EXPECT_LE(segments[3].vram + segments[3].length, tvn2::band_position_scale);
+
+    Prism::GBIManager manager(std::move(db));
+    testing::internal::CaptureStderr();
+    for (std::uint32_t sel = 0; sel < 2; ++sel) {
+        const Prism::GBI* gbi =
+            manager.getGBIForUCode(rdram, guestos::game_rdram_size, tvn2::gfx_ucode_text[sel] & 0x3FFFFFFu,
+                                   tvn2::gfx_ucode_data[sel] & 0x3FFFFFFu);
+        ASSERT_NE(gbi, nullptr) << sel;
+        EXPECT_EQ(gbi->ucode, static_cast<std::uint32_t>(Prism::UCodeFamily::F3DEX2)) << sel;
+    }
+    // Memory that holds no microcode is not taken for one.
+    EXPECT_EQ(manager.getGBIForUCode(rdram, guestos::game_rdram_size, 0x300000u, 0x301000u), nullptr);
+    testing::internal::GetCapturedStderr();
 }
 
 class CartridgeAssets : public BootedCartridge {
