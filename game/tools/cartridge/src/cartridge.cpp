@@ -6,6 +6,7 @@
 #include "overlay_data.h"
 #include "resident_data.h"
 #include "scratch_memory.h"
+#include "static_lists.h"
 
 #include "tvn2/assets.h"
 #include "tvn2/frame_system.h"
@@ -74,11 +75,14 @@ void write_header(quorix_testing::RomBuilder& rom) {
     }
 }
 
-// The frame preamble calls the display list at +0x10 of this block through segment 1: a list
-// that only ends.
+// The frame preamble calls the display list at +0x10 of this block through segment 1: the
+// viewport, then the frame's set-up list.
 void write_segment_one_block(quorix_testing::RomBuilder& rom) {
-    rom.put_u32(tvn2::segment_one_rom + 0x10, 0xDF000000u);
-    rom.put_u32(tvn2::segment_one_rom + 0x14, 0);
+    std::uint32_t at = tvn2::segment_one_rom;
+    for (const std::uint32_t w : detail::segment_one_block()) {
+        rom.put_u32(at, w);
+        at += 4;
+    }
 }
 
 void write_asset_files(quorix_testing::RomBuilder& rom,

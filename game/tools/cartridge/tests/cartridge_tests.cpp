@@ -221,8 +221,54 @@ TEST_F(BootedCartridge, TheStartUpFindsItsFirstValuesInTheMainSegment) {
         EXPECT_EQ(record % 2, 0u) << i;
         EXPECT_EQ(read_u16(record + tvn2::static_record::profile_source_200), tvn2_cartridge::profile_source_200_file);
     }
-    // The BSS the boot entry clears holds the segment-one block's ROM bytes: a list that ends.
-    EXPECT_EQ(be32(cartridge().image, tvn2::segment_one_rom + 0x10), 0xDF000000u);
+}
+
+// The number of commands of the list at `at` up to and with its G_ENDDL, or 0 when none comes
+// within `room` bytes.
+std::uint32_t list_length(const Bytes& image, std::uint32_t at, std::uint32_t room) {
+    for (std::uint32_t k = 0; 8 * k < room; ++k) {
+        if (be32(image, at + 8 * k) == 0xDF000000u) {
+            return k + 1;
+        }
+    }
+    return 0;
+}
+
+// The frame preamble calls the segment-one block's list at +0x10 before anything is drawn: it loads
+// the viewport the block starts with (the whole 480 x 240 frame) and ends inside the block.
+TEST(Cartridge, TheSegmentOneBlockHoldsTheViewportAndTheFramesSetUpList) {
+    const Bytes& image = cartridge().image;
+    const std::uint32_t block = tvn2::segment_one_rom;
+    EXPECT_EQ(be32(image, block + 0), 960u << 16 | 480u); // scale x, y in quarter pixels
+    EXPECT_EQ(be32(image, block + 8), 960u << 16 | 480u); // translation
+    EXPECT_EQ(be32(image, block + 0x10), 0xDC080008u);    // G_MOVEMEM of the viewport
+    EXPECT_EQ(be32(image, block + 0x14), 0x01000000u);    // from segment 1's start
+    EXPECT_NE(list_length(image, block + 0x10, 0x90), 0u);
+}
+
+// Every static list of the overlays' data that the frames call with G_DL ends before the data that
+// follows it, so no call runs on into other data.
+TEST(Cartridge, TheStaticListsTheFramesCallEndWithinTheirRoom) {
+    const Bytes& image = cartridge().image;
+    struct Case {
+        std::uint32_t overlay, vram, room;
+    };
+    const Case cases[] = {
+        {0, 0x801055B0u, 0x80}, {0, 0x80105630u, 0x38}, {0, 0x80105668u, 0x30}, {0, 0x80105698u, 0x20},
+        {0, 0x801056B8u, 0x70}, {0, 0x80105728u, 0x10}, {0, 0x80105E60u, 0x08}, {0, 0x80105F20u, 0x10},
+        {0, 0x80105F40u, 0x18}, {0, 0x80106078u, 0x10}, {0, 0x801060B0u, 0x08}, {0, 0x801088B8u, 0x08},
+        {1, 0x8012ADA8u, 0x28}, {1, 0x8012ADD0u, 0x28}, {1, 0x8012ADF8u, 0x18}, {2, 0x8016B160u, 0x08},
+        {2, 0x8016B1F0u, 0x08}, {2, 0x8016B460u, 0x10}, {2, 0x8016E480u, 0x18}, {2, 0x801700D0u, 0x08},
+    };
+    for (const Case& c : cases) {
+        const auto& o = tvn2_cartridge::overlay_layouts()[c.overlay];
+        ASSERT_GE(c.vram, o.text_end);
+        EXPECT_NE(list_length(image, o.rom_start + (c.vram - o.vram), c.room), 0u) << std::hex << c.vram;
+    }
+    // The main segment's: the text images' palette set-up and the glare sprites' list.
+    for (const std::uint32_t vram : {0x8003EE68u, 0x80047B18u}) {
+        EXPECT_NE(list_length(image, tvn2_cartridge::boot_rom_offset(vram), 0x10), 0u) << std::hex << vram;
+    }
 }
 
 TEST_F(BootedCartridge, LoadingSubOverlayAGivesItsSceneScriptAtItsAddresses) {
