@@ -11,6 +11,7 @@
 #include "tvn2/frame_system.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/main_segment.h"
+#include "tvn2/menu.h"
 #include "tvn2/mode_loop.h"
 #include "tvn2/play/helper_data.h"
 #include "tvn2/scene.h"
@@ -341,6 +342,42 @@ TEST_F(BootedCartridge, TheGraphicsMicrocodeSitsWhereTheTasksNameItAndHashesAsTh
     // Memory that holds no microcode is not taken for one.
     EXPECT_EQ(manager.getGBIForUCode(rdram, guestos::game_rdram_size, 0x300000u, 0x301000u), nullptr);
     testing::internal::GetCapturedStderr();
+}
+
+// Screen 0 of the menus shows two pictures: its two nodes have a kind without a drawer of its own,
+// whose image key names the image file, and their shape's own list draws the quad the image path
+// loads; the camera path the menus start stands the camera before the nodes' plane.
+TEST_F(BootedCartridge, TheMenusScreenZeroIsTwoPictureNodesOfTheImageFile) {
+    namespace m = tvn2::menu;
+    const auto& o = tvn2_cartridge::overlay_layouts()[2];
+    rom_read(rdram, o.vram, quorix::pi_rom_base + o.rom_start, o.rom_end - o.rom_start);
+    const std::uint32_t descriptors = read_u32(m::screen_info_table);
+    ASSERT_EQ(read_u8(m::screen_info_table + 4), 2u);
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        const std::uint32_t d = descriptors + m::descriptor_bytes * i;
+        const std::uint16_t kind = read_u16(d + 0x0A);
+        EXPECT_EQ(read_u16(m::image_kind_table + 2u * kind), 120u) << i;
+        EXPECT_EQ(read_u8(d + 0x0E), 0u) << i;  // shape 0
+        EXPECT_NE(read_u16(d + 0x04), 0u) << i; // a scale
+    }
+    const std::uint32_t list = read_u32(m::node_shape_table);
+    EXPECT_EQ(read_u32(list), 0x07000206u); // the quad of slots 0-3
+    EXPECT_EQ(read_u32(list + 8), 0xDF000000u);
+    EXPECT_EQ(read_u16(m::node_shape_table + 8), 4u);
+    // The image file: 32 x 32 texels of 4 bits over 16 opaque colours.
+    const Bytes& image = cartridge().asset_files.at(120);
+    EXPECT_EQ(image[5], 32u);
+    EXPECT_EQ(image[7], 32u);
+    EXPECT_EQ(image[8], 4u);
+    ASSERT_EQ(image[11], 16u);
+    for (std::uint32_t c = 0; c < 16; ++c) {
+        EXPECT_EQ(image[16 + 2 * c + 1] & 1u, 1u) << c;
+    }
+    // The camera path: one transition whose z track stands the camera 1200 before the plane.
+    const std::uint32_t record = read_u32(m::camera_path);
+    ASSERT_NE(record, 0u);
+    EXPECT_EQ(read_u32(m::camera_path + 8), 0u); // the table ends after it
+    EXPECT_EQ(static_cast<std::int16_t>(read_u16(read_u32(record + 8))), -1200);
 }
 
 class CartridgeAssets : public BootedCartridge {
