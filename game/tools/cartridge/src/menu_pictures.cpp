@@ -4,6 +4,7 @@
 
 #include "tvn2/frontend_stage.h"
 #include "tvn2/menu.h"
+#include "tvn2/subovl_a.h"
 
 namespace tvn2_cartridge::detail {
 namespace {
@@ -102,6 +103,18 @@ void put_menu_pictures(std::uint8_t* rdram) {
         tvn2::sh(rdram, keys + 4, 0);
         tvn2::sh(rdram, keys + 6, static_cast<std::uint16_t>(stage::track_end_time));
     }
+}
+
+void put_power_on_picture(std::uint8_t* rdram) {
+    namespace a = tvn2::subovl_a;
+    const std::uint32_t record = a::overlay_set_table + a::overlay_set_bytes * 7;
+    tvn2::sh(rdram, record + 0x00, static_cast<std::uint16_t>(menu_picture_file)); // resource-cache key
+    tvn2::sh(rdram, record + 0x02, picture_size);                                  // texels across
+    tvn2::sh(rdram, record + 0x04, picture_size);                                  // rows, drawn as many
+    tvn2::sh(rdram, record + 0x06, 104);                                           // y
+    tvn2::sh(rdram, record + 0x08, 480);                                           // drawn width
+    tvn2::sh(rdram, record + 0x0A, 0x9000); // picture from the resource cache, 4-bit
+    tvn2::sw(rdram, a::overlay_set_table, record);
 }
 
 } // namespace tvn2_cartridge::detail

@@ -23,4 +23,8 @@ void add_menu_picture_file(std::map<std::uint32_t, std::vector<std::uint8_t>>& f
 // kind's key.
 void put_menu_pictures(std::uint8_t* rdram);
 
+// Sub-overlay A's data for its power-on scenes: overlay set 0 shows the image file as a band across
+// the screen (node 0's item; the record sits in the set table's eighth set, which no scene uses).
+void put_power_on_picture(std::uint8_t* rdram);
+
 } // namespace tvn2_cartridge::detail

@@ -26,6 +26,7 @@ void put_sub_overlay_a_data(std::uint8_t* rdram) {
     second.duration = 4;
     second.flags = static_cast<std::uint16_t>(second.flags | tvn2::subovl_a::script_flag::last);
     tvn2_test::Section3Tables(rdram).script({first, second});
+    put_power_on_picture(rdram);
 }
 
 // The number of records of each of the six attract demo groups.

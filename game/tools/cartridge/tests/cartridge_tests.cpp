@@ -281,6 +281,18 @@ TEST_F(BootedCartridge, LoadingSubOverlayAGivesItsSceneScriptAtItsAddresses) {
     EXPECT_EQ(read_u16(second + a::script::duration), 4u);
     EXPECT_EQ(read_u16(first + a::script::flags) & a::script_flag::last, 0u);
     EXPECT_NE(read_u16(second + a::script::flags) & a::script_flag::last, 0u);
+    // Both entries show overlay set 0, whose node-0 item is the image file from the resource cache
+    // (4-bit), a band 480 wide at row 104; its other nodes show nothing.
+    EXPECT_EQ(read_u16(first + a::script::overlay_set), 0u);
+    const std::uint32_t record = read_u32(a::overlay_set_table);
+    ASSERT_NE(record, 0u);
+    EXPECT_EQ(read_u16(record + 0x00), 120u);
+    EXPECT_EQ(read_u16(record + 0x06), 104u);
+    EXPECT_EQ(read_u16(record + 0x08), 480u);
+    EXPECT_EQ(read_u16(record + 0x0A), 0x9000u);
+    for (std::uint32_t k = 1; k < 4; ++k) {
+        EXPECT_EQ(read_u32(a::overlay_set_table + 4 * k), 0u) << k;
+    }
 }
 
 TEST_F(BootedCartridge, LoadingThePlayOverlayGivesItsConstantsAndLeavesTheSlotListsOut) {
