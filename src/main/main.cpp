@@ -27,6 +27,7 @@
 #include "quorix/start.h"
 #include "quorixinput/controller_db.h"
 #include "quorixinput/quorixinput.h"
+#include "quorixui/prism_context.h"
 #include "quorixui/program_config.h"
 #include "quorixui/theme.h"
 #include "rsp/rsp.h"
@@ -48,6 +49,7 @@
 #include <cstdlib>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -84,11 +86,23 @@ quorix::GameEntry registered_game() {
     }
     return entry;
 }
+
+// The image's graphics microcode is synthetic: the renderer knows it only by the rows of its
+// segments' hashes.
+void register_cartridge_microcode() {
+    std::vector<quorixui::renderer::MicrocodeRow> rows;
+    for (const auto& segment : tvn2_cartridge_identity::graphics_microcode) {
+        rows.push_back({segment.text, segment.length, segment.hash, tvn2_cartridge_identity::graphics_microcode_name});
+    }
+    quorixui::renderer::set_extra_microcode_rows(std::move(rows));
+}
 #else
 constexpr const char* program_id = "Tvn2Quorixiled";
 quorix::GameEntry registered_game() {
     return tvn2::game_entry();
 }
+
+void register_cartridge_microcode() {}
 #endif
 
 void choose_output(bool show_console) {
@@ -154,6 +168,7 @@ int main(int argc, char** argv) {
     guestos::set_dac_rounding(true);
     guestos::set_pak_in_own_image(true);
 
+    register_cartridge_microcode();
     supported_games.push_back(registered_game());
     for (const quorix::GameEntry& game : supported_games) {
         quorix::register_game(game);

@@ -5,6 +5,8 @@
 #include "prism/application/application.h"
 #include "quorixui/render/render_hooks.h"
 
+#include <cstdio>
+
 namespace prism_bridge {
 
 namespace {
@@ -51,6 +53,13 @@ public:
     BridgedApplication(const quorixui::renderer::PrismApplicationCore& core,
                        const quorixui::renderer::PrismApplicationConfiguration& configuration)
         : app(toCore(core), toConfiguration(configuration)) {
+        for (const quorixui::renderer::MicrocodeRow& row : configuration.microcode_rows) {
+            const auto table = row.text ? Prism::GBIDatabase::Table::Text : Prism::GBIDatabase::Table::Data;
+            if (!app.microcodes.addRow(table, row.length, row.hash, {row.name})) {
+                std::fprintf(stderr, "[prism] no microcode is named \"%s\": its %s row is not added\n",
+                             row.name.c_str(), row.text ? "text" : "data");
+            }
+        }
         app.renderHooks.init = [](facet::RenderInterface* renderInterface, facet::RenderDevice* device) {
             if (Prism::RenderHookInit init = Prism::getRenderHookInit()) {
                 init(renderInterface, device);

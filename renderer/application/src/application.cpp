@@ -95,7 +95,7 @@ Application::SetupResult Application::setupCore(uint32_t windowThreadId) {
 
     // A second set-up keeps the device and the interface; whatever points at the old State goes.
     releaseRendering();
-    interpreter = std::make_unique<Interpreter>();
+    interpreter = std::make_unique<Interpreter>(microcodes);
     state = std::make_unique<State>(core.RDRAM, rdramSize, core.MI_INTR_REG, core.checkInterrupts);
     interpreter->setup(state.get());
     screenUpdater = std::make_unique<ScreenUpdater>(*state, screenQueues.get(), enhancementConfig);

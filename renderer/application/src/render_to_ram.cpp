@@ -323,14 +323,8 @@ void StateGpuSync::submitFramebufferPairs(uint32_t endPairIndex) {
     const DrawData& d = w.drawData;
     const uint32_t tileEnd = std::min<uint32_t>(tileCursor, static_cast<uint32_t>(d.gpuTiles.size()));
     if (uploadedTileCursor < tileEnd) {
-        BufferUpload tiles;
-        tiles.data = d.gpuTiles.data();
-        tiles.begin = uploadedTileCursor;
-        tiles.end = tileEnd;
-        tiles.stride = sizeof(GPUTile);
-        tiles.bufferFlags = facet::RenderBufferFlag::UNORDERED_ACCESS;
-        tiles.target = &wb.drawBuffers[DrawBufferPair::GpuTiles];
-        res.tileUploader->submit(worker, {tiles});
+        // The same storage buffer as the frame's pass: the raster shaders read it as one.
+        res.tileUploader->submit(worker, {gpuTileUpload(w, uploadedTileCursor, tileEnd, wb)});
         uploadedTileCursor = tileEnd;
         uploaders.push_back(res.tileUploader);
     }

@@ -170,6 +170,43 @@ TEST_F(WindowTest, PausedGraphicsTasksOnlyRaiseInterrupts) {
     counter = nullptr;
 }
 
+TEST_F(WindowTest, MicrocodeRowsAddedBeforeSetUpIdentifyTheProgramsOwnMicrocode) {
+    constexpr uint32_t text = 0x80000, data = 0x81000, textLength = 0x13A0, dataLength = 0x420;
+    for (uint32_t i = 0; i < textLength; i++) {
+        rdram[text + i] = static_cast<uint8_t>(i * 7 + 1);
+    }
+    for (uint32_t i = 0; i < dataLength; i++) {
+        rdram[data + i] = static_cast<uint8_t>(i * 11 + 5);
+    }
+    const uint64_t textHash = XXH3_64bits(&rdram[text], textLength);
+    const uint64_t dataHash = XXH3_64bits(&rdram[data], dataLength);
+
+    // The built-in database alone does not know it.
+    auto plain = coreApplication(false);
+    testing::internal::CaptureStderr();
+    plain->interpreter->loadUCodeGBI(text, data, true);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(plain->interpreter->currentGBI, nullptr);
+    plain.reset();
+
+    auto app = makeApplication();
+    ASSERT_TRUE(app->microcodes.addRow(Prism::GBIDatabase::Table::Text, textLength, textHash, {"F3DEX2.fifo 2.07"}));
+    ASSERT_TRUE(app->microcodes.addRow(Prism::GBIDatabase::Table::Data, dataLength, dataHash, {"F3DEX2.fifo 2.07"}));
+    EXPECT_FALSE(app->microcodes.addRow(Prism::GBIDatabase::Table::Data, dataLength, dataHash, {"no such microcode"}));
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(app->setupCore(0), Prism::Application::SetupResult::Success);
+    app->interpreter->loadUCodeGBI(text, data, true);
+    testing::internal::GetCapturedStderr();
+    ASSERT_NE(app->interpreter->currentGBI, nullptr);
+    EXPECT_EQ(app->interpreter->currentGBI->ucode, static_cast<uint32_t>(Prism::UCodeFamily::F3DEX2));
+    // A second set-up builds its interpreter from the same rows.
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(app->setupCore(0), Prism::Application::SetupResult::Success);
+    app->interpreter->loadUCodeGBI(text, data, true);
+    testing::internal::GetCapturedStderr();
+    EXPECT_NE(app->interpreter->currentGBI, nullptr);
+}
+
 TEST_F(WindowTest, GraphicsTaskStartsAtTheListsFirstCommand) {
     auto app = coreApplication(false);
     // A synthetic F3DEX2 microcode the database knows.

@@ -263,9 +263,13 @@ bool TextureMap::evict(uint64_t frame, std::vector<uint64_t>& evictedHashes) {
     while (node != accessList.begin()) {
         --node;
         const auto [index, lastUse] = *node;
-        const uint64_t age = lastUse - creationFrames[index];
+        // The display-list thread creates textures with the number of the workload it is building,
+        // which runs ahead of the frame it evicts at and of the frame the workload thread marks a
+        // use with: a creation or use not before `frame` is as recent as can be, and a use before
+        // the creation is one of age 0 (never a wrapped difference).
+        const uint64_t age = lastUse > creationFrames[index] ? lastUse - creationFrames[index] : 0;
         const uint64_t threshold = age < 9 ? 8 : (age >= 128 ? 128 : age);
-        if (frame - lastUse < threshold) {
+        if (lastUse >= frame || frame - lastUse < threshold) {
             if (lastUse == frame) {
                 break;
             }

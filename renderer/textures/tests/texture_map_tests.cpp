@@ -37,6 +37,23 @@ TEST(TextureMap, GracePeriodFollowsTheAgeAtLastUse) {
     }
 }
 
+// Textures are created with the number of the workload being built, which runs ahead of the frame
+// the display-list thread evicts at and of the frames uses are marked with: a texture created or
+// used after the eviction frame stays, and one never used is evicted after its grace period.
+TEST(TextureMap, ATextureFromAheadOfTheEvictionFrameIsNotEvictedAtOnce) {
+    TextureMap map;
+    map.add(1, 6, makeTexture(8, 8));
+    std::vector<uint64_t> evicted;
+    EXPECT_FALSE(map.evict(5, evicted));
+    EXPECT_TRUE(map.hashMap.contains(1));
+    TextureMap::UseResult result;
+    ASSERT_TRUE(map.use(1, 4, result)); // a use marked before the creation
+    EXPECT_FALSE(map.evict(6, evicted));
+    EXPECT_FALSE(map.evict(11, evicted));
+    EXPECT_TRUE(map.evict(12, evicted)); // 8 frames after the last use
+    EXPECT_FALSE(map.hashMap.contains(1));
+}
+
 TEST(TextureMap, ReusedIndexCountsVersionsOn) {
     TextureMap map;
     map.add(1, 0, makeTexture(8, 8));

@@ -192,6 +192,14 @@ void FramebufferRenderer::updateGPUTiles(const std::vector<DrawCallTile>& callTi
     }
 }
 
+uint32_t FramebufferRenderer::blankTextureSlots() const {
+    uint32_t n = 0;
+    for (const uint8_t b : blankSlots) {
+        n += b;
+    }
+    return n;
+}
+
 uint32_t FramebufferRenderer::textureArrayCapacity(uint32_t current, uint32_t textureCount) {
     const uint64_t needed = uint64_t(textureCount) + 1;
     if (current != 0 && current >= std::min<uint64_t>(needed, TextureArrayDescriptorSet::MaxTextures)) {
@@ -215,12 +223,26 @@ void FramebufferRenderer::uploadFrameData(RenderWorker* worker, WorkloadBuffers&
     // The texture array holds every texture of the cache plus one; it only grows, by half again,
     // up to the slots of its layout.
     const uint32_t capacity = textureArrayCapacity(textureSet != nullptr ? textureSetCapacity : 0, tables.textureCount);
+    if (blankTexture == nullptr) {
+        blankTexture = createDummy(device, facet::RenderFormat::R8G8B8A8_UNORM, Multisampling{},
+                                   facet::RenderTextureFlag::NONE, "Framebuffer Renderer Blank Texture");
+        blankTextureBarrierDone = false;
+    }
     if (textureSet == nullptr || capacity != textureSetCapacity) {
         textureSet = std::make_unique<TextureArrayDescriptorSet>(capacity, device);
         textureSetCapacity = capacity;
         boundVersions.clear();
         boundGlobalVersion = 0;
         boundReplacementMode = tables.replacementMapEnabled;
+        // A new set's slots hold nothing: each gets the stand-in until a texture takes it.
+        blankSlots.assign(capacity, 0);
+        if (textureSet->get() != nullptr && blankTexture != nullptr) {
+            for (uint32_t i = 0; i < capacity; i++) {
+                textureSet->get()->setTexture(textureSet->gTextures + i, blankTexture.get(),
+                                              facet::RenderTextureLayout::SHADER_READ);
+                blankSlots[i] = 1;
+            }
+        }
     } else if (boundReplacementMode != tables.replacementMapEnabled) {
         boundVersions.clear();
         boundGlobalVersion = 0;
@@ -270,12 +292,21 @@ void FramebufferRenderer::uploadFrameData(RenderWorker* worker, WorkloadBuffers&
             boundVersions[i] = tables.versions[i];
             const facet::RenderTexture* texture = i < tables.textures.size() ? tables.textures[i] : nullptr;
             if (texture == nullptr) {
+                // No texture (yet) in this slot: the stand-in keeps it readable.
+                if (blankTexture != nullptr && i < blankSlots.size() && blankSlots[i] == 0) {
+                    textureSet->get()->setTexture(textureSet->gTextures + i, blankTexture.get(),
+                                                  facet::RenderTextureLayout::SHADER_READ);
+                    blankSlots[i] = 1;
+                }
                 continue;
             }
             if (tables.replacementMapEnabled && i < tables.replacements.size() && tables.replacements[i] != nullptr) {
                 texture = tables.replacements[i];
             }
             textureSet->get()->setTexture(textureSet->gTextures + i, texture, facet::RenderTextureLayout::SHADER_READ);
+            if (i < blankSlots.size()) {
+                blankSlots[i] = 0;
+            }
         }
         boundGlobalVersion = tables.globalVersion;
     }
@@ -290,6 +321,9 @@ void FramebufferRenderer::uploadFrameData(RenderWorker* worker, WorkloadBuffers&
                                           facet::RenderTextureLayout::SHADER_READ);
             if (o.index < boundVersions.size()) {
                 boundVersions[o.index] = 0;
+            }
+            if (o.index < blankSlots.size()) {
+                blankSlots[o.index] = 0;
             }
         }
     }
@@ -316,6 +350,11 @@ void FramebufferRenderer::recordSetup(RenderWorker* worker, const std::vector<Bu
         const facet::RenderTextureBarrier b{dummyColorTexture.get(), facet::RenderTextureLayout::SHADER_READ};
         list->barriers(Stage::GRAPHICS | Stage::COMPUTE, nullptr, 0, &b, 1);
         dummyColorBarrierDone = true;
+    }
+    if (!blankTextureBarrierDone && blankTexture != nullptr) {
+        const facet::RenderTextureBarrier b{blankTexture.get(), facet::RenderTextureLayout::SHADER_READ};
+        list->barriers(Stage::GRAPHICS | Stage::COMPUTE, nullptr, 0, &b, 1);
+        blankTextureBarrierDone = true;
     }
     if (!dummyDepthBarrierDone && dummyDepthTexture != nullptr) {
         const facet::RenderTextureBarrier b{dummyDepthTexture.get(), facet::RenderTextureLayout::DEPTH_READ};

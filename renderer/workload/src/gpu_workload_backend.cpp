@@ -592,15 +592,7 @@ void GpuWorkloadBackend::processWorkload(const FrameRequest& request) {
         ManagerTileSources sources(fbm, res.textureCache);
         renderer->updateGPUTiles(d.callTiles, static_cast<uint32_t>(d.gpuTiles.size()), d.gpuTiles.data(), sources,
                                  w.frameCounter);
-        BufferUpload tiles;
-        tiles.data = d.gpuTiles.data();
-        tiles.begin = 0;
-        tiles.end = d.gpuTiles.size();
-        tiles.stride = sizeof(GPUTile);
-        // Read by the raster shaders as a structured buffer.
-        tiles.bufferFlags = facet::RenderBufferFlag::STORAGE;
-        tiles.target = &wb.drawBuffers[DrawBufferPair::GpuTiles];
-        tileUploader->submit(worker, {tiles});
+        tileUploader->submit(worker, {gpuTileUpload(w, 0, d.gpuTiles.size(), wb)});
         uploaders.push_back(tileUploader.get());
     }
 

@@ -179,4 +179,10 @@ std::vector<BufferUpload> transformUploads(const Workload& workload, WorkloadBuf
     return u;
 }
 
+BufferUpload gpuTileUpload(const Workload& workload, uint64_t begin, uint64_t end, WorkloadBuffers& buffers) {
+    const DrawData& d = workload.drawData;
+    return upload(d.gpuTiles, DrawData::Range{begin, end}, sizeof(GPUTile), Flag::STORAGE, {},
+                  buffers.drawBuffers[DrawBufferPair::GpuTiles]);
+}
+
 } // namespace Prism

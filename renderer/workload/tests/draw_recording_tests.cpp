@@ -306,6 +306,46 @@ TEST_F(DrawRecordingTest, TextureArrayGrowsByHalfAgainUpToItsLayout) {
     EXPECT_EQ(renderer->textureArraySize(), 25u);
 }
 
+// A tile may index any slot of the texture array: a slot the cache holds no texture for (an empty
+// cache, a texture not uploaded yet, a freed slot) holds a blank stand-in, never nothing (a driver
+// reading an unwritten slot may fault), and a texture that arrives replaces it.
+TEST_F(DrawRecordingTest, EverySlotWithoutATextureHoldsTheBlankStandIn) {
+    renderer->setTextureTables(Prism::TextureTables());
+    renderer->uploadFrameData(worker.get(), buffers);
+    renderer->waitForUploaders();
+    EXPECT_EQ(renderer->textureArraySize(), 1u);
+    EXPECT_EQ(renderer->blankTextureSlots(), 1u);
+
+    std::unique_ptr<facet::RenderTexture> texture =
+        device()->createTexture(texture2D(4, 4, facet::RenderFormat::R8G8B8A8_UNORM, facet::RenderTextureFlag::NONE));
+    Prism::TextureTables tables;
+    tables.textureCount = 10;
+    tables.versions.assign(10, 1);
+    tables.textures.assign(10, nullptr);
+    tables.textures[0] = texture.get();
+    tables.textures[3] = texture.get();
+    tables.globalVersion = 1;
+    renderer->setTextureTables(tables);
+    renderer->uploadFrameData(worker.get(), buffers);
+    renderer->waitForUploaders();
+    ASSERT_EQ(renderer->textureArraySize(), 16u);
+    EXPECT_EQ(renderer->blankTextureSlots(), 14u);
+
+    // The stand-in is made shader-readable before the first draws.
+    list->clear();
+    renderer->recordSetup(worker.get(), {}, nullptr, buffers);
+    renderer->waitForUploaders();
+    EXPECT_GE(list->count("barriers"), 1u);
+
+    // A slot whose texture goes gets the stand-in back.
+    tables.textures[3] = nullptr;
+    tables.versions[3] = 2;
+    tables.globalVersion = 2;
+    renderer->setTextureTables(tables);
+    renderer->uploadFrameData(worker.get(), buffers);
+    renderer->waitForUploaders();
+    EXPECT_EQ(renderer->blankTextureSlots(), 15u);
+}
 
 // Tile copies by id and cached textures by hash, as the framebuffer manager and the cache give them.
 class FakeTileSources final : public Prism::GpuTileSources {

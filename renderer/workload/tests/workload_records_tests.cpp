@@ -71,6 +71,24 @@ TEST(WorkloadRecordsTest, UploadTableCarriesOnlyTheNewRange) {
     EXPECT_EQ(uploads[0].begin, 2u);
 }
 
+// The raster shaders read the GPU tiles as a storage buffer, in the frame's pass and in the
+// render-to-RAM runs alike: a buffer made for one of them without storage use would be bound to a
+// storage binding by the other.
+TEST(WorkloadRecordsTest, TheGpuTileUploadIsAStorageBufferOverTheAskedRange) {
+    Prism::Workload w;
+    Prism::WorkloadBuffers buffers;
+    w.drawData.gpuTiles.resize(3);
+    Prism::BufferUpload u = Prism::gpuTileUpload(w, 1, 3, buffers);
+    EXPECT_EQ(u.target, &buffers.drawBuffers[Prism::DrawBufferPair::GpuTiles]);
+    EXPECT_EQ(u.bufferFlags, facet::RenderBufferFlag::STORAGE);
+    EXPECT_EQ(u.stride, sizeof(Prism::GPUTile));
+    EXPECT_EQ(u.data, w.drawData.gpuTiles.data());
+    EXPECT_EQ(u.begin, 1u);
+    EXPECT_EQ(u.end, 3u);
+    u = Prism::gpuTileUpload(w, 2, 9, buffers);
+    EXPECT_EQ(u.end, 3u);
+}
+
 TEST(WorkloadRecordsTest, ResetKeepsOnePairAndTheDefaults) {
     Prism::Workload w;
     for (int i = 0; i < 3; i++) {

@@ -2,10 +2,12 @@
 // generator's guest memory, the segment-one block, and the asset files with their table.
 #include "tvn2_cartridge/cartridge.h"
 
+#include "graphics_ucode.h"
 #include "overlay_data.h"
 #include "resident_data.h"
 #include "scratch_memory.h"
 #include "sound_image.h"
+#include "static_lists.h"
 
 #include "tvn2/assets.h"
 #include "tvn2/frame_system.h"
@@ -75,11 +77,14 @@ void write_header(quorix_testing::RomBuilder& rom) {
     }
 }
 
-// The frame preamble calls the display list at +0x10 of this block through segment 1: a list
-// that only ends.
+// The frame preamble calls the display list at +0x10 of this block through segment 1: the
+// viewport, then the frame's set-up list.
 void write_segment_one_block(quorix_testing::RomBuilder& rom) {
-    rom.put_u32(tvn2::segment_one_rom + 0x10, 0xDF000000u);
-    rom.put_u32(tvn2::segment_one_rom + 0x14, 0);
+    std::uint32_t at = tvn2::segment_one_rom;
+    for (const std::uint32_t w : detail::segment_one_block()) {
+        rom.put_u32(at, w);
+        at += 4;
+    }
 }
 
 // The main segment's jump tables: entry k leads to a place inside its routine, as the translated
@@ -160,6 +165,7 @@ Cartridge make_cartridge(std::uint64_t seed) {
         merge_main_data(main_data, overlay.main_data, o.name);
     }
     put_jump_tables(main_data);
+    detail::put_graphics_microcode(main_data);
     rom.put_bytes(boot_rom_offset(main_data_start), main_data);
     write_segment_one_block(rom);
     for (const detail::RomBlock& b : detail::sound_rom_blocks()) {
@@ -171,6 +177,7 @@ Cartridge make_cartridge(std::uint64_t seed) {
     out.image = rom.big_endian();
     out.digest = image_digest(out.image);
     out.asset_files = resident.asset_files;
+    out.graphics_microcode = graphics_microcode(out.image);
     return out;
 }
 
@@ -209,8 +216,7 @@ std::string identity_header(const Cartridge& cartridge, std::span<const std::uin
            std::string(digest) +
            ";\n"
            "inline constexpr const char* header_name = \"" +
-           image_header_name(cartridge.image) +
-           "\";\n"
+           image_header_name(cartridge.image) + "\";\n" + detail::graphics_microcode_identity(cartridge) +
            "// Images of the same seed with one fault written in (tvn2_make_cartridge --mutate), which the\n"
            "// test build takes as the same game.\n"
            "inline constexpr std::array<std::uint64_t, " +

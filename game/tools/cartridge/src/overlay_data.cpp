@@ -4,6 +4,9 @@
 // 5 and 4 steps, the second the last.
 #include "overlay_data.h"
 
+#include "menu_pictures.h"
+#include "static_lists.h"
+
 #include "support/menu_fixture.h"
 #include "support/section3_fixture.h"
 #include "tvn2_cartridge/cartridge.h"
@@ -23,25 +26,18 @@ void put_sub_overlay_a_data(std::uint8_t* rdram) {
     second.duration = 4;
     second.flags = static_cast<std::uint16_t>(second.flags | tvn2::subovl_a::script_flag::last);
     tvn2_test::Section3Tables(rdram).script({first, second});
+    put_power_on_picture(rdram);
 }
 
-// Where sub-overlay B's synthetic node descriptors go: data between the node shape table and the
-// ScreenInfoTable that the menus' code names nothing in.
-constexpr std::uint32_t menu_descriptors_at = 0x8016D000u;
 // The number of records of each of the six attract demo groups.
 constexpr std::uint32_t demo_group_counts = 0x80171085u;
 
-// Sub-overlay B: screen 0 with two plain nodes, each the other's neighbour up and down (the
-// cursor sound), every other screen without nodes; each attract demo group with one record; the
-// pose constants at their neutral values (fades of 8 a step).
+// Sub-overlay B: screen 0 with two picture nodes (each the other's neighbour in every direction,
+// so D-down plays the cursor sound), every other screen without nodes; each attract
+// demo group with one record; the pose constants at their neutral values (fades of 8 a step).
 void put_sub_overlay_b_data(std::uint8_t* rdram) {
     tvn2_test::MenuTables tables(rdram);
-    for (std::uint32_t i = 0; i < 2; ++i) {
-        tvn2_test::NodeSpec node;
-        node.up = node.down = static_cast<std::uint8_t>(1 - i); // D-up and D-down move to the other node
-        tvn2_test::MenuTables::put_descriptor(rdram, menu_descriptors_at + tvn2::menu::descriptor_bytes * i, node);
-    }
-    tables.screen_raw(0, menu_descriptors_at, 2);
+    put_menu_pictures(rdram);
     for (std::uint32_t s = 1; s < tvn2::menu::screen_count; ++s) {
         tables.screen_raw(s, 0, 0);
     }
@@ -75,6 +71,7 @@ OverlayData build_overlay_data(ScratchMemory& memory, std::uint32_t index) {
     } else if (index == 3) {
         put_play_data(rdram);
     }
+    put_overlay_static_lists(rdram, index);
     const OverlayLayout& o = overlay_layouts().at(index);
     memory.expect_only({{o.text_end, o.data_end}, {main_data_start, main_data_end}}, o.name);
     return {memory.take(o.text_end, o.data_end - o.text_end),

@@ -5,6 +5,9 @@
 // the generator's guest memory at the addresses the game reads.
 #include "resident_data.h"
 
+#include "menu_pictures.h"
+#include "static_lists.h"
+
 #include "audio_ucode_image.h"
 #include "sound_image.h"
 #include "support/arena_tables.h"
@@ -247,6 +250,7 @@ ResidentData build_resident_data(ScratchMemory& memory, std::uint64_t seed) {
     put_save_and_character_tables(memory);
     add_character_files(out.asset_files);
     add_list_files(out.asset_files);
+    add_menu_picture_file(out.asset_files);
     put_scene_tables(rdram, out.asset_files);
 
     // The text system: character list, small default glyph and number texts are main-segment data;
@@ -266,6 +270,7 @@ ResidentData build_resident_data(ScratchMemory& memory, std::uint64_t seed) {
     out.asset_files[tvn2::asset_text_icons] = take_file(memory, tvn2::text_icons, 36 * tvn2::text_icon_bytes);
 
     put_shell_constants(rdram);
+    put_resident_static_lists(rdram);
 
     const OverlayLayout& shell = overlay_layouts()[0];
     memory.expect_only({{main_data_start, main_data_end}, {shell.text_end, shell.data_end}},

@@ -1,7 +1,7 @@
 // The synthetic cartridge: one seed gives one image; the runtime's ROM check accepts it under its
 // digest and header name; the boot copy puts the descriptors and the start-up's data where the
-// game reads them, each overlay's image at the ROM offset of its section; and the game's own asset
-// routines read every file back.
+// game reads them, each overlay's image at the ROM offset of its section, the graphics microcode
+// where the graphics tasks name it; and the game's own asset routines read every file back.
 #include "tvn2_cartridge/cartridge.h"
 
 #include "scratch_memory.h"
@@ -13,6 +13,7 @@
 #include "tvn2/frame_system.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/main_segment.h"
+#include "tvn2/menu.h"
 #include "tvn2/mode_loop.h"
 #include "tvn2/play/helper_data.h"
 #include "tvn2/scene.h"
@@ -33,9 +34,13 @@
 #include "quorix_testing/guest_memory_fixture.h"
 #include "quorix_testing/temp_config_dir.h"
 
+#include "prism/hle/gbi_manager.h"
+
 #include <gtest/gtest.h>
+#include <xxhash.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -238,8 +243,54 @@ TEST_F(BootedCartridge, TheStartUpFindsItsFirstValuesInTheMainSegment) {
         EXPECT_EQ(record % 2, 0u) << i;
         EXPECT_EQ(read_u16(record + tvn2::static_record::profile_source_200), tvn2_cartridge::profile_source_200_file);
     }
-    // The BSS the boot entry clears holds the segment-one block's ROM bytes: a list that ends.
-    EXPECT_EQ(be32(cartridge().image, tvn2::segment_one_rom + 0x10), 0xDF000000u);
+}
+
+// The number of commands of the list at `at` up to and with its G_ENDDL, or 0 when none comes
+// within `room` bytes.
+std::uint32_t list_length(const Bytes& image, std::uint32_t at, std::uint32_t room) {
+    for (std::uint32_t k = 0; 8 * k < room; ++k) {
+        if (be32(image, at + 8 * k) == 0xDF000000u) {
+            return k + 1;
+        }
+    }
+    return 0;
+}
+
+// The frame preamble calls the segment-one block's list at +0x10 before anything is drawn: it loads
+// the viewport the block starts with (the whole 480 x 240 frame) and ends inside the block.
+TEST(Cartridge, TheSegmentOneBlockHoldsTheViewportAndTheFramesSetUpList) {
+    const Bytes& image = cartridge().image;
+    const std::uint32_t block = tvn2::segment_one_rom;
+    EXPECT_EQ(be32(image, block + 0), 960u << 16 | 480u); // scale x, y in quarter pixels
+    EXPECT_EQ(be32(image, block + 8), 960u << 16 | 480u); // translation
+    EXPECT_EQ(be32(image, block + 0x10), 0xDC080008u);    // G_MOVEMEM of the viewport
+    EXPECT_EQ(be32(image, block + 0x14), 0x01000000u);    // from segment 1's start
+    EXPECT_NE(list_length(image, block + 0x10, 0x90), 0u);
+}
+
+// Every static list of the overlays' data that the frames call with G_DL ends before the data that
+// follows it, so no call runs on into other data.
+TEST(Cartridge, TheStaticListsTheFramesCallEndWithinTheirRoom) {
+    const Bytes& image = cartridge().image;
+    struct Case {
+        std::uint32_t overlay, vram, room;
+    };
+    const Case cases[] = {
+        {0, 0x801055B0u, 0x80}, {0, 0x80105630u, 0x38}, {0, 0x80105668u, 0x30}, {0, 0x80105698u, 0x20},
+        {0, 0x801056B8u, 0x70}, {0, 0x80105728u, 0x10}, {0, 0x80105E60u, 0x08}, {0, 0x80105F20u, 0x10},
+        {0, 0x80105F40u, 0x18}, {0, 0x80106078u, 0x10}, {0, 0x801060B0u, 0x08}, {0, 0x801088B8u, 0x08},
+        {1, 0x8012ADA8u, 0x28}, {1, 0x8012ADD0u, 0x28}, {1, 0x8012ADF8u, 0x18}, {2, 0x8016B160u, 0x08},
+        {2, 0x8016B1F0u, 0x08}, {2, 0x8016B460u, 0x10}, {2, 0x8016E480u, 0x18}, {2, 0x801700D0u, 0x08},
+    };
+    for (const Case& c : cases) {
+        const auto& o = tvn2_cartridge::overlay_layouts()[c.overlay];
+        ASSERT_GE(c.vram, o.text_end);
+        EXPECT_NE(list_length(image, o.rom_start + (c.vram - o.vram), c.room), 0u) << std::hex << c.vram;
+    }
+    // The main segment's: the text images' palette set-up and the glare sprites' list.
+    for (const std::uint32_t vram : {0x8003EE68u, 0x80047B18u}) {
+        EXPECT_NE(list_length(image, tvn2_cartridge::boot_rom_offset(vram), 0x10), 0u) << std::hex << vram;
+    }
 }
 
 TEST_F(BootedCartridge, LoadingSubOverlayAGivesItsSceneScriptAtItsAddresses) {
@@ -251,6 +302,18 @@ TEST_F(BootedCartridge, LoadingSubOverlayAGivesItsSceneScriptAtItsAddresses) {
     EXPECT_EQ(read_u16(second + a::script::duration), 4u);
     EXPECT_EQ(read_u16(first + a::script::flags) & a::script_flag::last, 0u);
     EXPECT_NE(read_u16(second + a::script::flags) & a::script_flag::last, 0u);
+    // Both entries show overlay set 0, whose node-0 item is the image file from the resource cache
+    // (4-bit), a band 480 wide at row 104; its other nodes show nothing.
+    EXPECT_EQ(read_u16(first + a::script::overlay_set), 0u);
+    const std::uint32_t record = read_u32(a::overlay_set_table);
+    ASSERT_NE(record, 0u);
+    EXPECT_EQ(read_u16(record + 0x00), 120u);
+    EXPECT_EQ(read_u16(record + 0x06), 104u);
+    EXPECT_EQ(read_u16(record + 0x08), 480u);
+    EXPECT_EQ(read_u16(record + 0x0A), 0x9000u);
+    for (std::uint32_t k = 1; k < 4; ++k) {
+        EXPECT_EQ(read_u32(a::overlay_set_table + 4 * k), 0u) << k;
+    }
 }
 
 TEST_F(BootedCartridge, LoadingThePlayOverlayGivesItsConstantsAndLeavesTheSlotListsOut) {
@@ -348,6 +411,90 @@ TEST_F(BootedCartridge, TheSoundBlocksRegisterWithTheDriverWithTheirStreamsAndWa
     for (const std::uint32_t current : {sfx::set_a_current, sfx::set_b_current, sfx::set_c_current}) {
         EXPECT_EQ(read_u16(current), 0xFFFFu);
     }
+}
+
+// The renderer identifies the graphics task's microcode by hashing guest memory at the task's text
+// and data addresses: after the boot copy, the bytes there hash as the identity header says, and
+// the renderer's database with those rows takes both of the frame system's microcodes for F3DEX2.
+TEST_F(BootedCartridge, TheGraphicsMicrocodeSitsWhereTheTasksNameItAndHashesAsTheIdentitySays) {
+    const auto& segments = cartridge().graphics_microcode;
+    const std::uint32_t names[4] = {tvn2::gfx_ucode_text[0], tvn2::gfx_ucode_data[0], tvn2::gfx_ucode_text[1],
+                                    tvn2::gfx_ucode_data[1]};
+    const std::string identity = tvn2_cartridge::identity_header(cartridge());
+    EXPECT_NE(identity.find(std::string("graphics_microcode_name = \"") + tvn2_cartridge::graphics_microcode_name),
+              std::string::npos);
+    Prism::GBIDatabase db = Prism::GBIDatabase::builtIn();
+    for (std::uint32_t n = 0; n < 4; ++n) {
+        const tvn2_cartridge::MicrocodeSegment& s = segments[n];
+        SCOPED_TRACE(n);
+        EXPECT_EQ(s.text, n % 2 == 0);
+        EXPECT_EQ(s.vram, names[n]);
+        EXPECT_GE(s.vram, tvn2_cartridge::main_data_start);
+        EXPECT_LE(s.vram + s.length, tvn2_cartridge::main_data_end);
+        const std::uint8_t* guest = rdram + (s.vram & 0x3FFFFFFu);
+        EXPECT_EQ(XXH3_64bits(guest, s.length), s.hash);
+        EXPECT_NE(s.hash, XXH3_64bits(Bytes(s.length, 0).data(), s.length)) << "the segment is empty";
+        char line[96];
+        std::snprintf(line, sizeof line, "{%s, 0x%08Xu, 0x%Xu, 0x%016llXull}", s.text ? "true" : "false", s.vram,
+                      s.length, static_cast<unsigned long long>(s.hash));
+        EXPECT_NE(identity.find(line), std::string::npos) << line;
+        ASSERT_TRUE(db.addRow(s.text ? Prism::GBIDatabase::Table::Text : Prism::GBIDatabase::Table::Data, s.length,
+                              s.hash, {tvn2_cartridge::graphics_microcode_name}));
+    }
+    // Each segment ends before the next data the game's code names.
+    EXPECT_LE(segments[0].vram + segments[0].length, segments[2].vram);
+    EXPECT_LE(segments[2].vram + segments[2].length, tvn2::heap_rover);
+    EXPECT_LE(segments[1].vram + segments[1].length, segments[3].vram);
+    EXPECT_LE(segments[3].vram + segments[3].length, tvn2::band_position_scale);
+
+    Prism::GBIManager manager(std::move(db));
+    testing::internal::CaptureStderr();
+    for (std::uint32_t sel = 0; sel < 2; ++sel) {
+        const Prism::GBI* gbi =
+            manager.getGBIForUCode(rdram, guestos::game_rdram_size, tvn2::gfx_ucode_text[sel] & 0x3FFFFFFu,
+                                   tvn2::gfx_ucode_data[sel] & 0x3FFFFFFu);
+        ASSERT_NE(gbi, nullptr) << sel;
+        EXPECT_EQ(gbi->ucode, static_cast<std::uint32_t>(Prism::UCodeFamily::F3DEX2)) << sel;
+    }
+    // Memory that holds no microcode is not taken for one.
+    EXPECT_EQ(manager.getGBIForUCode(rdram, guestos::game_rdram_size, 0x300000u, 0x301000u), nullptr);
+    testing::internal::GetCapturedStderr();
+}
+
+// Screen 0 of the menus shows two pictures: its two nodes have a kind without a drawer of its own,
+// whose image key names the image file, and their shape's own list draws the quad the image path
+// loads; the camera path the menus start stands the camera before the nodes' plane.
+TEST_F(BootedCartridge, TheMenusScreenZeroIsTwoPictureNodesOfTheImageFile) {
+    namespace m = tvn2::menu;
+    const auto& o = tvn2_cartridge::overlay_layouts()[2];
+    rom_read(rdram, o.vram, quorix::pi_rom_base + o.rom_start, o.rom_end - o.rom_start);
+    const std::uint32_t descriptors = read_u32(m::screen_info_table);
+    ASSERT_EQ(read_u8(m::screen_info_table + 4), 2u);
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        const std::uint32_t d = descriptors + m::descriptor_bytes * i;
+        const std::uint16_t kind = read_u16(d + 0x0A);
+        EXPECT_EQ(read_u16(m::image_kind_table + 2u * kind), 120u) << i;
+        EXPECT_EQ(read_u8(d + 0x0E), 0u) << i;  // shape 0
+        EXPECT_NE(read_u16(d + 0x04), 0u) << i; // a scale
+    }
+    const std::uint32_t list = read_u32(m::node_shape_table);
+    EXPECT_EQ(read_u32(list), 0x07000206u); // the quad of slots 0-3
+    EXPECT_EQ(read_u32(list + 8), 0xDF000000u);
+    EXPECT_EQ(read_u16(m::node_shape_table + 8), 4u);
+    // The image file: 32 x 32 texels of 4 bits over 16 opaque colours.
+    const Bytes& image = cartridge().asset_files.at(120);
+    EXPECT_EQ(image[5], 32u);
+    EXPECT_EQ(image[7], 32u);
+    EXPECT_EQ(image[8], 4u);
+    ASSERT_EQ(image[11], 16u);
+    for (std::uint32_t c = 0; c < 16; ++c) {
+        EXPECT_EQ(image[16 + 2 * c + 1] & 1u, 1u) << c;
+    }
+    // The camera path: one transition whose z track stands the camera 1200 before the plane.
+    const std::uint32_t record = read_u32(m::camera_path);
+    ASSERT_NE(record, 0u);
+    EXPECT_EQ(read_u32(m::camera_path + 8), 0u); // the table ends after it
+    EXPECT_EQ(static_cast<std::int16_t>(read_u16(read_u32(record + 8))), -1200);
 }
 
 class CartridgeAssets : public BootedCartridge {

@@ -69,12 +69,26 @@ struct CodeRange {
 // The six sections' code, as the game's section table lists them.
 const std::array<CodeRange, 6>& code_ranges();
 
+// One segment of the graphics microcode, where the frame system's graphics tasks name it (text
+// for selector 0, its data, then selector 1's), and the XXH3-64 of its bytes as the boot copy
+// leaves them in guest memory: what the renderer hashes to identify the microcode.
+struct MicrocodeSegment {
+    bool text;
+    std::uint32_t vram, length;
+    std::uint64_t hash = 0;
+};
+// The four segments with hash 0.
+const std::array<MicrocodeSegment, 4>& graphics_microcode_layout();
+// The renderer's microcode whose handlers interpret the game's display lists.
+inline constexpr const char* graphics_microcode_name = "F3DEX2.fifo 2.07";
+
 // --- Building -----------------------------------------------------------------------------------
 struct Cartridge {
     std::vector<std::uint8_t> image; // big-endian, image_size bytes
     std::uint64_t digest = 0;        // XXH3-64, as the ROM check takes it
     // The asset files written, by file number, as stored (the numbers between them are empty).
     std::map<std::uint32_t, std::vector<std::uint8_t>> asset_files;
+    std::array<MicrocodeSegment, 4> graphics_microcode{}; // with the image's hashes
 };
 
 // Builds the image for `seed`. Throws std::runtime_error when a data builder wrote outside the
@@ -86,11 +100,16 @@ Cartridge make_cartridge(std::uint64_t seed);
 // XXH3-64 of the image padded with zeros to a multiple of 4 bytes, the ROM check's digest.
 std::uint64_t image_digest(std::span<const std::uint8_t> image);
 
+// The graphics microcode's segments with the hashes of `image`'s bytes there. Throws
+// std::runtime_error when the image is shorter than the boot copy.
+std::array<MicrocodeSegment, 4> graphics_microcode(std::span<const std::uint8_t> image);
+
 // The header name field's first 14 bytes (what the ROM check compares).
 std::string image_header_name(std::span<const std::uint8_t> image);
 
 // A C++ header that names the image: its digest and header name as the program's test build
-// registers them, and the digests of its mutated images (`extra_rom_hashes`).
+// registers them, the graphics microcode's segments with their hashes, and the digests of its
+// mutated images (`extra_rom_hashes`).
 std::string identity_header(const Cartridge& cartridge, std::span<const std::uint64_t> extra_hashes = {});
 
 } // namespace tvn2_cartridge

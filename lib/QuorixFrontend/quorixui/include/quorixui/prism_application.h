@@ -24,11 +24,21 @@ struct PrismApplicationCore {
     void (*check_interrupts)() = nullptr;
 };
 
+// A row for the renderer's microcode database: a text or data segment of `length` bytes whose
+// XXH3-64 is `hash` belongs to the microcode `name` (one the renderer describes).
+struct MicrocodeRow {
+    bool text = true;
+    std::uint32_t length = 0;
+    std::uint64_t hash = 0;
+    std::string name;
+};
+
 struct PrismApplicationConfiguration {
     std::wstring app_id;
     std::wstring user_path;
     bool use_local_app_data = true;
     bool use_config_file = false; // the renderer never reads or writes its own settings file
+    std::vector<MicrocodeRow> microcode_rows; // added to the renderer's built-in database
 };
 
 // A texture-pack folder or pack file to load replacements from.

@@ -80,6 +80,10 @@ std::unique_ptr<guestos::renderer::RendererContext> create_render_context(std::u
                                                                          ::WindowHandle window,
                                                                          bool developer_mode);
 
+// Rows that every context created afterwards hands its application beside the renderer's built-in
+// microcode database (a program's own microcodes). Call before the runtime starts the gfx thread.
+void set_extra_microcode_rows(std::vector<MicrocodeRow> rows);
+
 // 0 none, 1 2x, 2 4x, 3 8x; written once while the context is created. Any thread.
 int get_max_msaa_level();
 

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace quorixui::renderer {
 
@@ -20,6 +21,7 @@ namespace {
 using Prism::UserConfiguration;
 
 PrismApplicationFactory application_factory = nullptr;
+std::vector<MicrocodeRow> extra_microcode_rows;
 std::atomic<int> max_msaa_level{0};
 
 // The zero-filled blocks the renderer sees as the RSP header, DMEM, IMEM and register words.
@@ -46,6 +48,10 @@ int msaa_level_from(std::uint32_t counts) {
 
 void set_prism_application_factory(PrismApplicationFactory factory) {
     application_factory = factory;
+}
+
+void set_extra_microcode_rows(std::vector<MicrocodeRow> rows) {
+    extra_microcode_rows = std::move(rows);
 }
 
 int get_max_msaa_level() {
@@ -109,7 +115,7 @@ PrismContext::PrismContext(std::uint8_t* rdram, ::WindowHandle window, std::int3
     const guestos::ViRegisters* vi = guestos::get_last_screen_update();
     core.vi_registers = vi != nullptr ? vi->data() : nullptr;
     core.check_interrupts = &no_interrupt_check;
-    PrismApplicationConfiguration configuration{L"prism", L"", true, false};
+    PrismApplicationConfiguration configuration{L"prism", L"", true, false, extra_microcode_rows};
     if (application_factory == nullptr) {
         setup_result = PrismApplication::SetupResult::DynamicLibrariesNotFound;
         return;

@@ -1,6 +1,6 @@
 // The renderer context on a fake renderer application: the settings mapping, config updates, the
 // graphics task and placeholder workload calls, the resolution scale, the MSAA level, the
-// texture-pack queue and the texture-pack switch option.
+// texture-pack queue, the texture-pack switch option and the extra microcode rows.
 #include "menus_fixture.h"
 
 #include "quorixui/prism_context.h"
@@ -26,6 +26,7 @@ struct FakeLog {
     std::uint32_t refresh_rate = 0;
     std::uint32_t height = 0;
     bool developer_mode = false;
+    std::vector<MicrocodeRow> microcode_rows; // the factory's configuration
 };
 
 FakeLog* fake_log = nullptr;
@@ -87,6 +88,7 @@ private:
 
 std::unique_ptr<PrismApplication> make_fake(const PrismApplicationCore&, const PrismApplicationConfiguration& config) {
     EXPECT_FALSE(config.use_config_file);
+    fake_log->microcode_rows = config.microcode_rows;
     return std::make_unique<FakeApplication>(*fake_log);
 }
 
@@ -107,6 +109,7 @@ protected:
     }
     void TearDown() override {
         set_prism_application_factory(nullptr);
+        set_extra_microcode_rows({});
         set_mod_path_lookup({});
         fake_log = nullptr;
         MenusTest::TearDown();
@@ -227,6 +230,22 @@ TEST_F(PrismContextTest, GraphicsTaskAndPlaceholderWorkload) {
     EXPECT_EQ(context->send_dummy_workload(0x80700000u), 1.5);
     EXPECT_EQ(log.calls, (std::vector<std::string>{"begin profiling", "color image 0 2 320 80700000",
                                                    "other mode 382C30 0", "fill 0 0 1280 960", "full sync"}));
+}
+
+// The program's own microcode rows reach every application made after they are set.
+TEST_F(PrismContextTest, ExtraMicrocodeRowsReachTheApplicationsConfiguration) {
+    make_context();
+    EXPECT_TRUE(log.microcode_rows.empty());
+    set_extra_microcode_rows(
+        {{true, 0x13A0, 0x1234u, "F3DEX2.fifo 2.07"}, {false, 0x420, 0x5678u, "F3DEX2.fifo 2.07"}});
+    make_context();
+    ASSERT_EQ(log.microcode_rows.size(), 2u);
+    EXPECT_TRUE(log.microcode_rows[0].text);
+    EXPECT_EQ(log.microcode_rows[0].length, 0x13A0u);
+    EXPECT_EQ(log.microcode_rows[0].hash, 0x1234u);
+    EXPECT_EQ(log.microcode_rows[0].name, "F3DEX2.fifo 2.07");
+    EXPECT_FALSE(log.microcode_rows[1].text);
+    EXPECT_EQ(log.microcode_rows[1].hash, 0x5678u);
 }
 
 // The launcher's placeholder is drawn once per framebuffer; a graphics task, a settings change or

@@ -201,6 +201,9 @@ public:
     RenderHooks renderHooks;
     InspectorFactory inspectorFactory;
     PresetLibraryInterface* presetLibrary = nullptr; // not owned; null: the application's own presets
+    // The microcodes the interpreter identifies; rows added here before `setup` (a program's own
+    // microcodes) are known to every graphics task.
+    GBIDatabase microcodes = GBIDatabase::builtIn();
 
     // ---- Members, in declaration order ----
     Core core;

@@ -106,7 +106,8 @@ public:
     void replace(uint64_t hash, Texture* replacement, bool halfShift, bool referenced);
     // Looks the hash up and marks it used in `frame`; false (index 0) when absent.
     bool use(uint64_t hash, uint64_t frame, UseResult& result);
-    // Evicts textures not used for long enough; lists their hashes; true when any was evicted.
+    // Evicts textures not used for long enough (a last use or creation at or after `frame` is
+    // recent); lists their hashes; true when any was evicted.
     bool evict(uint64_t frame, std::vector<uint64_t>& evictedHashes);
     // Removes every replacement, raising the version of each affected index and globalVersion.
     void clearReplacements();

@@ -231,6 +231,8 @@ public:
     const PairData& pairDataAt(uint32_t index) const { return pairData[index]; }
     uint32_t getPairCount() const { return pairCount; }
     uint32_t textureArraySize() const { return textureSetCapacity; }
+    // The texture array's slots that hold the blank stand-in (no texture of the cache there).
+    uint32_t blankTextureSlots() const;
     const FrameParamsRecord& getFrameParams() const { return frameParams; }
     uint32_t textureCount() const { return tables.textureCount; }
     // The tile copies of this frame and the texture slots they take.
@@ -277,6 +279,11 @@ private:
     // Zeroed stand-in for a raster buffer a frame did not fill (a frame without texture tiles has
     // no tile buffer): every binding the ubershader reads must hold a buffer.
     std::unique_ptr<facet::RenderBuffer> dummyStorageBuffer;
+    // Blank stand-in for a texture slot the cache holds no texture for (a texture not uploaded yet,
+    // a freed slot, an empty cache): every slot a tile may index must hold a texture.
+    std::unique_ptr<facet::RenderTexture> blankTexture;
+    bool blankTextureBarrierDone = false;
+    std::vector<uint8_t> blankSlots; // per slot of the texture array: 1 while it holds the stand-in
     std::unique_ptr<facet::RenderTexture> dummyColorTexture;
     std::unique_ptr<facet::RenderTexture> dummyDepthTexture;
     std::unique_ptr<facet::RenderTextureView> dummyColorView;

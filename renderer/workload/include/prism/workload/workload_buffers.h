@@ -73,5 +73,8 @@ std::vector<BufferUpload> drawDataUploads(const Workload& workload, WorkloadBuff
 void uploadDrawData(const Workload& workload, WorkloadBuffers& buffers, RenderWorker* worker, BufferUploader& uploader);
 // The two transform uploads the producer's second uploader carries (pairs 24 and 23).
 std::vector<BufferUpload> transformUploads(const Workload& workload, WorkloadBuffers& buffers);
+// The upload of the workload's GPU tiles [begin, end) (cut to the array) into pair 18, which the
+// raster shaders read as a storage buffer. Both the frame's pass and the render-to-RAM runs use it.
+BufferUpload gpuTileUpload(const Workload& workload, uint64_t begin, uint64_t end, WorkloadBuffers& buffers);
 
 } // namespace Prism
