@@ -19,6 +19,8 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace tvn2_cartridge {
 namespace {
@@ -131,6 +133,7 @@ Cartridge make_cartridge(std::uint64_t seed) {
     detail::ScratchMemory memory;
     const detail::ResidentData resident = detail::build_resident_data(memory, seed);
     std::vector<std::uint8_t> main_data = resident.main_data;
+    std::map<std::uint32_t, std::vector<std::uint8_t>> asset_files = resident.asset_files;
     const OverlayLayout& shell = overlay_layouts()[0];
     rom.put_bytes(shell.rom_start + (shell.text_end - shell.vram), resident.shell_data);
     for (std::uint32_t i = 1; i < overlay_layouts().size(); ++i) {
@@ -138,15 +141,23 @@ Cartridge make_cartridge(std::uint64_t seed) {
         const detail::OverlayData overlay = detail::build_overlay_data(memory, i);
         rom.put_bytes(o.rom_start + (o.text_end - o.vram), overlay.data);
         merge_main_data(main_data, overlay.main_data, o.name);
+        for (const auto& [n, file] : overlay.asset_files) {
+            // A file that the resident images' readers load too must be the same file.
+            const auto [it, added] = asset_files.emplace(n, file);
+            if (!added && it->second != file) {
+                throw std::runtime_error(std::string("asset file ") + std::to_string(n) + " of " + o.name +
+                                         " disagrees with the resident images'");
+            }
+        }
     }
     rom.put_bytes(boot_rom_offset(main_data_start), main_data);
     write_segment_one_block(rom);
-    write_asset_files(rom, resident.asset_files);
+    write_asset_files(rom, asset_files);
 
     Cartridge out;
     out.image = rom.big_endian();
     out.digest = image_digest(out.image);
-    out.asset_files = resident.asset_files;
+    out.asset_files = std::move(asset_files);
     return out;
 }
 

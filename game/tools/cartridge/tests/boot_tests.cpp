@@ -10,6 +10,8 @@
 
 #include "tvn2/frontend.h"
 #include "tvn2/menu.h"
+#include "tvn2/play/actor_records.h"
+#include "tvn2/play/match_records.h"
 #include "tvn2/subovl_a.h"
 
 #include "quorix/game_state.h"
@@ -53,6 +55,24 @@ protected:
 
     std::uint32_t shell_frames() const { return read_u32(tvn2::frontend::shell_frame_counter); }
 
+    // The match clock of the 3D mode in frames (30 a second), the count its frame loop advances.
+    std::int32_t match_frames() const {
+        namespace m = tvn2::play::match;
+        return static_cast<std::int32_t>(read_u32(m::match_clock + m::clock_field::seconds)) * 30 +
+               static_cast<std::int32_t>(read_u32(m::match_clock + m::clock_field::frames));
+    }
+    // Participant k's position on the floor (x, z).
+    std::pair<float, float> floor_position(std::uint32_t k) const {
+        const std::uint32_t p = tvn2::play::actor_slot(k) + tvn2::play::slot_field::position;
+        return {read_f32(p), read_f32(p + 8)};
+    }
+    void boot() {
+        start_runtime(1);
+        GuestContext ctx;
+        init_guest_context(&ctx);
+        get_function(tvn2::entrypoint_vram)(rdram, &ctx);
+    }
+
     quorix_testing::TempConfigDir config_dir;
 };
 
@@ -82,6 +102,57 @@ TEST_F(CartridgeBoot, PowerOnRunsSubOverlayAsScriptThenTheMenusScreenZeroCountsI
     EXPECT_EQ(read_u16(tvn2::menu::current_screen), 0u);
     EXPECT_EQ(read_u8(a::power_on_count), 1u);
     EXPECT_EQ(read_u32(a::game_mode_word), 0u);
+}
+
+// Screen 0's idle timeout starts the attract demo: the menus leave for the 3D mode, whose match set-up
+// takes the demo's two computer participants from the image's move data and animations; the
+// match's frames then run (the match clock counts them) and the participants move. The demo's time
+// limit of one minute ends it, and the front end comes back to screen 0, whose idle frames count
+// toward the next attract step.
+TEST_F(CartridgeBoot, TheAttractDemoMatchPlaysToItsTimeLimitAndTheMenusComeBackToScreenZero) {
+    namespace m = tvn2::play::match;
+    boot();
+    ASSERT_TRUE(quorix_testing::wait_within(std::chrono::seconds(120),
+                                            [&] {
+                                                return static_cast<std::int32_t>(read_u32(tvn2::menu::exit_code_word)) <
+                                                           0 &&
+                                                       read_u8(tvn2::menu::attract_counter) == 1;
+                                            }))
+        << "the attract timeout did not leave the menus (exit code "
+        << static_cast<std::int32_t>(read_u32(tvn2::menu::exit_code_word)) << ")";
+
+    // The demo's selection: list characters 1 and 2 in slots 0 and 1, slots 2 and 3 empty.
+    ASSERT_TRUE(quorix_testing::wait_within(std::chrono::seconds(60), [&] { return match_frames() >= 30; }))
+        << "the demo match's frames did not run (flow state " << static_cast<std::int32_t>(read_u32(m::flow_state))
+        << ", clock " << match_frames() << ")";
+    EXPECT_NE(read_u32(m::type_flags) & m::type_bit::demonstration, 0u);
+    EXPECT_NE(static_cast<std::int16_t>(read_u16(m::selection_ids)), -1);
+    EXPECT_NE(static_cast<std::int16_t>(read_u16(m::selection_ids + 2)), -1);
+    EXPECT_EQ(static_cast<std::int16_t>(read_u16(m::selection_ids + 4)), -1);
+    EXPECT_EQ(static_cast<std::int16_t>(read_u16(m::selection_ids + 6)), -1);
+
+    // Computer participants move: a position read from the participant records changes.
+    const auto start0 = floor_position(0), start1 = floor_position(1);
+    EXPECT_TRUE(quorix_testing::wait_within(std::chrono::seconds(60),
+                                            [&] { return floor_position(0) != start0 || floor_position(1) != start1; }))
+        << "the participants stay at (" << start0.first << ", " << start0.second << ") and (" << start1.first << ", "
+        << start1.second << ")";
+
+    // The time limit ends the demo; the menus run again on screen 0.
+    const std::int32_t limit = 60 * 30;
+    ASSERT_TRUE(quorix_testing::wait_within(std::chrono::seconds(180),
+                                            [&] {
+                                                return read_u32(tvn2::menu::exit_code_word) == 0 &&
+                                                       read_u16(tvn2::menu::current_screen) == 0 &&
+                                                       read_u32(tvn2::menu::node_pool_word) != 0;
+                                            }))
+        << "the front end did not come back (exit code "
+        << static_cast<std::int32_t>(read_u32(tvn2::menu::exit_code_word)) << ", match clock " << match_frames()
+        << " of " << limit << ")";
+    EXPECT_TRUE(quorix_testing::wait_within(
+        std::chrono::seconds(60),
+        [&] { return static_cast<std::int32_t>(read_u32(tvn2::menu::idle_frame_counter)) >= 30; }))
+        << "screen 0's idle count stays at " << static_cast<std::int32_t>(read_u32(tvn2::menu::idle_frame_counter));
 }
 
 } // namespace
