@@ -2,7 +2,8 @@
 // game start does it, with the real section table and the fake window, audio, input and renderer
 // callbacks. Everything that runs is the real code and the image's data: the boot, the start-up,
 // the shell with sub-overlay A's power-on run, then the shell's next pass with sub-overlay B,
-// whose screen 0 counts its idle frames toward the attract demo.
+// whose screen 0 counts its idle frames toward the attract demo, and the demo's match in the 3D
+// mode between two computer participants.
 #include "tvn2_cartridge/cartridge.h"
 
 #include "support/audio_tasks.h"
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -55,6 +57,9 @@ protected:
 
     std::uint32_t shell_frames() const { return read_u32(tvn2::frontend::shell_frame_counter); }
 
+    // The sub-overlay's exit code: negative while the 3D mode runs, 0 while the menus run.
+    std::int32_t exit_code() const { return static_cast<std::int32_t>(read_u32(tvn2::menu::exit_code_word)); }
+    std::uint32_t attract_counter() const { return attract_counter(); }
     // The match clock of the 3D mode in frames (30 a second), the count its frame loop advances.
     std::int32_t match_frames() const {
         namespace m = tvn2::play::match;
@@ -108,18 +113,13 @@ TEST_F(CartridgeBoot, PowerOnRunsSubOverlayAsScriptThenTheMenusScreenZeroCountsI
 // takes the demo's two computer participants from the image's move data and animations; the
 // match's frames then run (the match clock counts them) and the participants move. The demo's time
 // limit of one minute ends it, and the front end comes back to screen 0, whose idle frames count
-// toward the next attract step.
-TEST_F(CartridgeBoot, TheAttractDemoMatchPlaysToItsTimeLimitAndTheMenusComeBackToScreenZero) {
+// toward the next attract step; the attract cycle goes on to its other step and then to demo 2.
+TEST_F(CartridgeBoot, TheAttractDemoPlaysToItsTimeLimitThenTheMenusComeBackAndTheAttractCycleGoesOn) {
     namespace m = tvn2::play::match;
     boot();
     ASSERT_TRUE(quorix_testing::wait_within(std::chrono::seconds(120),
-                                            [&] {
-                                                return static_cast<std::int32_t>(read_u32(tvn2::menu::exit_code_word)) <
-                                                           0 &&
-                                                       read_u8(tvn2::menu::attract_counter) == 1;
-                                            }))
-        << "the attract timeout did not leave the menus (exit code "
-        << static_cast<std::int32_t>(read_u32(tvn2::menu::exit_code_word)) << ")";
+                                            [&] { return exit_code() < 0 && attract_counter() == 1; }))
+        << "the attract timeout did not leave the menus (exit code " << exit_code() << ")";
 
     // The demo's selection: list characters 1 and 2 in slots 0 and 1, slots 2 and 3 empty.
     ASSERT_TRUE(quorix_testing::wait_within(std::chrono::seconds(60), [&] { return match_frames() >= 30; }))
@@ -138,21 +138,37 @@ TEST_F(CartridgeBoot, TheAttractDemoMatchPlaysToItsTimeLimitAndTheMenusComeBackT
         << "the participants stay at (" << start0.first << ", " << start0.second << ") and (" << start1.first << ", "
         << start1.second << ")";
 
-    // The time limit ends the demo; the menus run again on screen 0.
-    const std::int32_t limit = 60 * 30;
-    ASSERT_TRUE(quorix_testing::wait_within(std::chrono::seconds(180),
-                                            [&] {
-                                                return read_u32(tvn2::menu::exit_code_word) == 0 &&
-                                                       read_u16(tvn2::menu::current_screen) == 0 &&
-                                                       read_u32(tvn2::menu::node_pool_word) != 0;
-                                            }))
-        << "the front end did not come back (exit code "
-        << static_cast<std::int32_t>(read_u32(tvn2::menu::exit_code_word)) << ", match clock " << match_frames()
-        << " of " << limit << ")";
+    // The time limit ends the demo (the match clock reaches its minute and the demonstration's
+    // time-over status is set); the menus run again on screen 0.
+    std::int32_t last_clock = 0;
+    bool time_over = false;
+    ASSERT_TRUE(quorix_testing::wait_within(
+        std::chrono::seconds(180),
+        [&] {
+            if (exit_code() < 0) {
+                last_clock = std::max(last_clock,
+                                      static_cast<std::int32_t>(read_u32(m::match_clock)) * 60 * 30 + match_frames());
+                time_over = time_over || (read_u8(m::status) & m::status_bit::demo_time_over) != 0;
+                return false;
+            }
+            return read_u32(tvn2::menu::exit_code_word) == 0 && read_u16(tvn2::menu::current_screen) == 0 &&
+                   read_u32(tvn2::menu::node_pool_word) != 0;
+        }))
+        << "the front end did not come back (exit code " << exit_code() << ", match clock " << last_clock << ")";
+    EXPECT_GE(last_clock, 60 * 30);
+    EXPECT_TRUE(time_over);
     EXPECT_TRUE(quorix_testing::wait_within(
         std::chrono::seconds(60),
         [&] { return static_cast<std::int32_t>(read_u32(tvn2::menu::idle_frame_counter)) >= 30; }))
         << "screen 0's idle count stays at " << static_cast<std::int32_t>(read_u32(tvn2::menu::idle_frame_counter));
+
+    // The second attract cycle: the next timeout (the counter odd) leaves the menus for the other
+    // attract step, and the one after it starts demo 2.
+    EXPECT_TRUE(quorix_testing::wait_within(std::chrono::seconds(120), [&] { return attract_counter() == 2; }))
+        << "the attract counter stays at " << attract_counter();
+    EXPECT_TRUE(quorix_testing::wait_within(
+        std::chrono::seconds(180), [&] { return attract_counter() == 3 && exit_code() < 0 && match_frames() >= 30; }))
+        << "demo 2 did not play (attract counter " << attract_counter() << ", exit code " << exit_code() << ")";
 }
 
 } // namespace
