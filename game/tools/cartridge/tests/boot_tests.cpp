@@ -59,7 +59,7 @@ protected:
 
     // The sub-overlay's exit code: negative while the 3D mode runs, 0 while the menus run.
     std::int32_t exit_code() const { return static_cast<std::int32_t>(read_u32(tvn2::menu::exit_code_word)); }
-    std::uint32_t attract_counter() const { return attract_counter(); }
+    std::uint32_t attract_counter() const { return read_u8(tvn2::menu::attract_counter); }
     // The match clock of the 3D mode in frames (30 a second), the count its frame loop advances.
     std::int32_t match_frames() const {
         namespace m = tvn2::play::match;
