@@ -20,6 +20,7 @@
 #include "tvn2/play/ai.h"
 #include "tvn2/play/match_records.h"
 #include "tvn2/play/moves.h"
+#include "tvn2/play/ring_motion.h"
 
 namespace tvn2_cartridge::detail {
 namespace {
@@ -103,6 +104,28 @@ void put_skeleton_tables(std::uint8_t* rdram) {
     }
 }
 
+// The ring: every zone the square of half-width 250 about the centre, the walking speeds 4.0 and
+// 2.5 in each speed row, and the two leaders of a singles match (a partner-team match whose
+// partners are away) placed 240 apart on the line z = 0, facing each other.
+void put_ring(std::uint8_t* rdram) {
+    constexpr float half_width = 250.0f;
+    for (std::uint32_t zone = 0; zone < 16; ++zone) {
+        const std::uint32_t e = tvn2::play::ring_zone_table + 16 * zone;
+        tvn2::swf(rdram, e, half_width);
+        tvn2::swf(rdram, e + 4, half_width);
+        tvn2::swf(rdram, e + 8, -half_width);
+        tvn2::swf(rdram, e + 12, -half_width);
+    }
+    for (std::uint32_t row = 0; row < 4; ++row) {
+        tvn2::swf(rdram, tvn2::play::speed_pair_table + 8 * row, 4.0f);
+        tvn2::swf(rdram, tvn2::play::speed_pair_table + 8 * row + 4, 2.5f);
+    }
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        tvn2::swf(rdram, tvn2::play::match::partner_places + 8 * i, i == 0 ? -120.0f : 120.0f);
+        tvn2::swf(rdram, tvn2::play::match::partner_places + 8 * i + 4, 0.0f);
+    }
+}
+
 } // namespace
 
 void put_play_data(std::uint8_t* rdram) {
@@ -112,6 +135,7 @@ void put_play_data(std::uint8_t* rdram) {
     put_reach_probe_moves(rdram);
     put_action_handlers(rdram);
     put_command_handlers(rdram);
+    put_ring(rdram);
     tvn2::sb(rdram, tvn2::play::match::time_limits + demonstration_time_code,
              static_cast<std::uint8_t>(demonstration_minutes));
 
