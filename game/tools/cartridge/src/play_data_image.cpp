@@ -105,8 +105,8 @@ void put_skeleton_tables(std::uint8_t* rdram) {
 }
 
 // The ring: every zone the square of half-width 250 about the centre, the walking speeds 4.0 and
-// 2.5 in each speed row, and the two leaders of a singles match (a partner-team match whose
-// partners are away) placed 240 apart on the line z = 0, facing each other.
+// 2.5 in each speed row, the computer control of each slot by its bit, and the two leaders of a singles match (a
+// partner-team match whose partners are away) placed 240 apart on the line z = 0, facing each other.
 void put_ring(std::uint8_t* rdram) {
     constexpr float half_width = 250.0f;
     for (std::uint32_t zone = 0; zone < 16; ++zone) {
@@ -119,6 +119,11 @@ void put_ring(std::uint8_t* rdram) {
     for (std::uint32_t row = 0; row < 4; ++row) {
         tvn2::swf(rdram, tvn2::play::speed_pair_table + 8 * row, 4.0f);
         tvn2::swf(rdram, tvn2::play::speed_pair_table + 8 * row + 4, 2.5f);
+    }
+    // Slot k is computer-controlled when the match words' bit k is set (the front end sets it for
+    // a slot without a controller).
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        tvn2::sw(rdram, tvn2::play::match::computer_masks + 4 * k, 1u << k);
     }
     for (std::uint32_t i = 0; i < 2; ++i) {
         tvn2::swf(rdram, tvn2::play::match::partner_places + 8 * i, i == 0 ? -120.0f : 120.0f);
