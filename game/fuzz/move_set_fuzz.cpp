@@ -2,12 +2,12 @@
 // record (move-choice stream at +0, profile stream at +200) is unpacked into slot 1's profile and
 // its move set is built from small synthetic asset files 631 (descriptor pool) and 633 (pool
 // index table) taken from the input, with choice, candidate and overlay lists of fixed synthetic
-// content: candidate lists of widths 0-7 hold 2^width entries each and are followed by poison
-// entries, and the choices of a record may name entries past the list they pick (their width is
-// that of the widest of their four lists). The build may write only slot 1's tables and its
-// profile and must give the heap back as it found it: canaries fill the other slots' tables and
-// the memory around them and are checked after every input. No entry may be read outside its
-// list: a poison value in slot 1's animation indexes fails the input.
+// content (the second choice list's word is 0, naming no guest memory): candidate lists of widths 0-7 hold 2^width
+// entries each and are followed by poison entries, and the choices of a record may name entries past the list they pick
+// (their width is that of the widest of their four lists). The build may write only slot 1's tables and its profile and
+// must give the heap back as it found it: canaries fill the other slots' tables and the memory around them and are
+// checked after every input. No entry may be read outside its list: a poison value in slot 1's animation indexes fails
+// the input.
 //
 // Input: 305 bytes of the record, then up to 512 bytes of file 631 and up to 256 of file 633.
 #include "fuzz_rdram.h"
@@ -87,9 +87,8 @@ constexpr Table tables[] = {
     {participant_profiles, participant_profile_size, "ParticipantProfile"},
 };
 
-// Choice lists of 40 moves each, candidate lists 0-7 of widths 0-7 and 2^width entries each
-// followed by poison, the fixed and derived lists with targets and entries outside their ranges,
-// and flag lists.
+// Choice lists of 40 moves each (the second one's word left 0), candidate lists 0-7 of widths 0-7 and 2^width entries
+// each followed by poison, the fixed and derived lists with targets and entries outside their ranges, and flag lists.
 void put_lists(std::uint8_t* rdram) {
     for (std::uint32_t l = 0; l < 3; ++l) {
         put(rdram, choice_lists + 4 * l, lists + 0x400 * l);
@@ -102,6 +101,8 @@ void put_lists(std::uint8_t* rdram) {
         }
         put16(rdram, lists + 0x400 * l + 400, 0xFFFF);
     }
+    // The style-0x2 list's word names no guest memory, as in a data image that leaves it out.
+    put(rdram, choice_lists + 4, 0);
     for (std::uint32_t c = 0; c < 8; ++c) {
         put(rdram, candidate_lists + 4 * c, candidates + 0x200 * c);
         put16(rdram, candidate_widths + 2 * c, static_cast<std::uint16_t>(c));

@@ -6,13 +6,16 @@
 // The bone tables are main-segment data: a bone number outside 1..19 read from them is skipped, so
 // the pass's local-matrix array on the guest stack is never indexed outside its 20 entries. An
 // angle wrap whose period cannot bring the value inside its limits stops after a bounded number of
-// steps instead of looping forever.
+// steps instead of looping forever. Addresses read from guest data (bone 1's parent node, a class's
+// offset list) are checked before they are followed.
 #include "tvn2/engine.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/scene.h"
 #include "tvn2/sdk_math.h"
+
+#include "guestos/guest_memory.h"
 
 #include <cstdint>
 
@@ -28,6 +31,10 @@ constexpr int max_wrap_steps = 256;
 
 std::int32_t s8_at(const std::uint8_t* rdram, std::uint32_t addr) {
     return static_cast<std::int8_t>(lbu(rdram, addr));
+}
+
+bool readable(std::uint32_t addr, std::uint32_t bytes) {
+    return guestos::guest_range_ok(guestos::sign_extend_addr(addr), bytes);
 }
 
 bool is_bone(std::int32_t b) {
@@ -102,8 +109,8 @@ void func_80011CFC(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t rec0 = bone_state(s, 0);
     const std::uint32_t rec1 = bone_state(s, 1);
 
-    const float facing = static_cast<float>(
-        -(ldf(rdram, facing_factor) * static_cast<double>(lwf(rdram, p + 0xC) + 2048.0f)));
+    const float facing =
+        static_cast<float>(-(ldf(rdram, facing_factor) * static_cast<double>(lwf(rdram, p + 0xC) + 2048.0f)));
     if (lh(rdram, r + as::id) != id) {
         sh(rdram, r + as::frame, 0xFFFFu);
         f = 0;
@@ -155,9 +162,11 @@ void func_80011CFC(std::uint8_t* rdram, GuestContext* ctx) {
 
     const std::uint32_t node0 = actor_node(s, 0);
     const std::uint32_t node1 = actor_node(s, 1);
-    if ((flags & 0x01u) != 0 && anchored) {
+    // The root-motion anchor needs bone 1's parent: a model whose node 1 links to no node in guest
+    // memory (no model set up for the slot) is placed without it.
+    const std::uint32_t parent = lw(rdram, node1 + sn::parent);
+    if ((flags & 0x01u) != 0 && anchored && readable(parent + sn::world_matrix, matrix_bytes)) {
         placement_matrix(rdram, ctx, m, facing, rec0 + bone::translation);
-        const std::uint32_t parent = lw(rdram, node1 + sn::parent);
         call(rdram, ctx, func_80002108, scale, m, parent + sn::world_matrix);
         call(rdram, ctx, func_80002108, node1 + sn::local_matrix, parent + sn::world_matrix, node1 + sn::world_matrix);
         transform_point(rdram, ctx, node1 + sn::world_matrix, rec1 + bone::centre, rec1 + bone::world_centre);
@@ -210,16 +219,19 @@ void func_80012648(std::uint8_t* rdram, GuestContext* ctx) {
         }
         call(rdram, ctx, func_80010B60, local(b), lw(rdram, r + bone::rotation), lw(rdram, r + bone::rotation + 4),
              lw(rdram, r + bone::rotation + 8));
-        call(rdram, ctx, func_80010CD4, local(b), lw(rdram, r + bone::translation), lw(rdram, r + bone::translation + 4),
-             lw(rdram, r + bone::translation + 8));
+        call(rdram, ctx, func_80010CD4, local(b), lw(rdram, r + bone::translation),
+             lw(rdram, r + bone::translation + 4), lw(rdram, r + bone::translation + 8));
         const std::int32_t c = s8_at(rdram, bone_classes + static_cast<std::uint32_t>(b));
         if (c == -1) {
             call(rdram, ctx, func_80034580, a, bits_of(-static_cast<float>(jx(b))), bits_of(-static_cast<float>(jy(b))),
                  bits_of(0.0f));
         } else {
-            call(rdram, ctx, func_800344C0, a, lw(rdram, shape_scale_x + 4 * shape), lw(rdram, shape_scale_y + 4 * shape),
-                 lw(rdram, shape_scale_z + 4 * shape));
-            const float tx = lwf(rdram, lw(rdram, class_offsets_x + 4u * static_cast<std::uint32_t>(c)) + 4 * shape);
+            call(rdram, ctx, func_800344C0, a, lw(rdram, shape_scale_x + 4 * shape),
+                 lw(rdram, shape_scale_y + 4 * shape), lw(rdram, shape_scale_z + 4 * shape));
+            // The class's offsets are a list the table word points at: a word that names no list in
+            // guest memory gives offset 0.
+            const std::uint32_t offsets = lw(rdram, class_offsets_x + 4u * static_cast<std::uint32_t>(c)) + 4 * shape;
+            const float tx = readable(offsets, 4) ? lwf(rdram, offsets) : 0.0f;
             call(rdram, ctx, func_80010CD4, a, bits_of(tx - static_cast<float>(jx(b))),
                  bits_of(lwf(rdram, shape_offset_y + 4 * shape) - static_cast<float>(jy(b))),
                  lw(rdram, shape_offset_z + 4 * shape));
@@ -258,8 +270,7 @@ void func_800129C4(std::uint8_t* rdram, GuestContext* ctx) {
         if (s8_at(rdram, bone_attach + k) == 0) {
             for (std::uint32_t i = 0; i < 3; ++i) {
                 const float t = lwf(rdram, r + bone::translation + 4 * i);
-                swf(rdram, r + bone::translation + 4 * i,
-                    t + w * (lwf(rdram, r + bone::prev_translation + 4 * i) - t));
+                swf(rdram, r + bone::translation + 4 * i, t + w * (lwf(rdram, r + bone::prev_translation + 4 * i) - t));
             }
         }
         float d[3];
@@ -320,7 +331,8 @@ void func_80013034(std::uint8_t* rdram, GuestContext* ctx) {
         }
         float d[3];
         for (std::uint32_t i = 0; i < 3; ++i) {
-            d[i] = wrap(rdram, interpolation_limits, lwf(rdram, rt(bu) + 4 * i) - lwf(rdram, r + bone::rotation + 4 * i));
+            d[i] =
+                wrap(rdram, interpolation_limits, lwf(rdram, rt(bu) + 4 * i) - lwf(rdram, r + bone::rotation + 4 * i));
         }
         if (static_cast<double>(absolute(rdram, ctx, d[0])) > flip ||
             static_cast<double>(absolute(rdram, ctx, d[2])) > flip) {

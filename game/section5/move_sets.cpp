@@ -7,7 +7,9 @@
 // entry, pool index or descriptor outside its list or loaded file takes entry 0 (each kind of
 // fault is reported once). A record's choice names an entry of one of four candidate lists in
 // as many bits as the widest of them has, so the entry is checked against the list it picks:
-// that list holds as many entries as its own index width can name (2^width, one for width 0). An allocation the build cannot have ends the program with a message.
+// that list holds as many entries as its own index width can name (2^width, one for width 0). A
+// choice list whose entries lie outside guest memory ends where they leave it. An allocation the build cannot have ends
+// the program with a message.
 #include "play_math.h"
 #include "tvn2/assets.h"
 #include "tvn2/play/actor_records.h"
@@ -35,7 +37,7 @@ void report_once(bool& reported, const char* what, std::int32_t value) {
     }
 }
 bool bad_move_reported = false, bad_entry_reported = false, bad_pool_index_reported = false,
-     bad_descriptor_reported = false;
+     bad_descriptor_reported = false, bad_choice_list_reported = false;
 
 std::uint32_t allocate(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t bytes) {
     const std::uint32_t block = call(rdram, ctx, func_80000898, bytes);
@@ -172,6 +174,12 @@ void func_8014D03C(std::uint8_t* rdram, GuestContext* ctx) {
     call(rdram, ctx, func_80004F64, stream, 0, 0);
     for (std::uint32_t e = 0; e < list_walk_limit; ++e) {
         const std::uint32_t at = list + 10u * e;
+        if (!guestos::guest_range_ok(guestos::sign_extend_addr(at), 10)) {
+            // The main segment's list word names no list (or the list runs out of guest memory):
+            // the choices end there.
+            report_once(bad_choice_list_reported, "choice list entry", static_cast<std::int32_t>(e));
+            break;
+        }
         const std::int16_t m = lh(rdram, at);
         if (m == -1) {
             break;

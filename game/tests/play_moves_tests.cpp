@@ -812,6 +812,22 @@ TEST_F(MoveSets, ACandidateListOutsideGuestMemoryGivesAnimationZero) {
     }
 }
 
+// A choice list word that names no guest memory (0 in a data image that left it out) ends the
+// choices at once: the fixed lists still build, and nothing outside guest memory is read.
+TEST_F(MoveSets, AChoiceListOutsideGuestMemoryEndsTheChoices) {
+    start_assets();
+    write_u16(fixed_move_list, 9);
+    write_u16(fixed_move_list + 2, 1);
+    write_u16(fixed_move_list + 4, 2);
+    write_u16(fixed_move_list + 6, 0xFFFF);
+    for (const std::uint32_t list : {0u, 0x7FFFFFF6u, 0xA0000000u}) {
+        write_u32(choice_lists, list);
+        build();
+        EXPECT_EQ(animation(9), 11u) << std::hex << list; // candidate list 1, entry 2
+        EXPECT_EQ(animation(5), 0u) << std::hex << list;
+    }
+}
+
 TEST_F(MoveSets, AChoiceNamesOnlyEntriesOfTheListItPicks) {
     // Move 7 chooses among list 0 (width 0: one entry) and list 3 (width 2: four entries), so its
     // choice reads 2 + 5 bits. Index 3 of list 0 lies past that list: entry 0 is taken; the same

@@ -406,6 +406,27 @@ TEST_F(SkeletonPose, RootMotionKeepsBoneOneInPlaceWhenTheAnimationRestarts) {
     EXPECT_EQ(read_f32(placement + 4), 3.0f); // y only with flag 0x08
 }
 
+// Guest links that name no memory are not followed: a slot whose node 1 has no parent (no model
+// set up) is placed without the root-motion anchor, and a class whose offset list word is 0 takes
+// offset 0; both used to read host memory outside the guest's.
+TEST_F(SkeletonPose, AnUnlinkedParentOrOffsetListIsNotFollowed) {
+    write_u32(actor_node(s, 1) + sn::parent, 0);
+    write_u32(class_offsets_x, 0);
+    pose(0, 0x01);
+    pose(1, 0x01);
+    pose(0, 0x01);                                        // the restart that would anchor on the parent's world matrix
+    EXPECT_EQ(vec(placement), (Vec{12.0f, 3.0f, -6.0f})); // placed as given
+    // Bone 4 (class 0) is built as with a list that holds offset 0.
+    pose(1, 0x01);
+    pose(0, 0x01);
+    const Mat unlinked = guest_matrix(actor_node(s, 4) + sn::local_matrix);
+    write_u32(class_offsets_x, x_offsets);
+    write_f32(x_offsets + 4 * shape, 0.0f);
+    pose(1, 0x01);
+    pose(0, 0x01);
+    EXPECT_EQ(guest_matrix(actor_node(s, 4) + sn::local_matrix), unlinked);
+}
+
 class BlendLimits : public quorix_testing::GuestMemoryTest {};
 
 TEST_F(BlendLimits, TheUpperLimitIsKeptAndTheLowerLimitIsWrapped) {

@@ -23,6 +23,8 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace tvn2_cartridge {
 namespace {
@@ -156,6 +158,7 @@ Cartridge make_cartridge(std::uint64_t seed) {
     detail::ScratchMemory memory;
     const detail::ResidentData resident = detail::build_resident_data(memory, seed);
     std::vector<std::uint8_t> main_data = resident.main_data;
+    std::map<std::uint32_t, std::vector<std::uint8_t>> asset_files = resident.asset_files;
     const OverlayLayout& shell = overlay_layouts()[0];
     rom.put_bytes(shell.rom_start + (shell.text_end - shell.vram), resident.shell_data);
     for (std::uint32_t i = 1; i < overlay_layouts().size(); ++i) {
@@ -163,6 +166,14 @@ Cartridge make_cartridge(std::uint64_t seed) {
         const detail::OverlayData overlay = detail::build_overlay_data(memory, i);
         rom.put_bytes(o.rom_start + (o.text_end - o.vram), overlay.data);
         merge_main_data(main_data, overlay.main_data, o.name);
+        for (const auto& [n, file] : overlay.asset_files) {
+            // A file that the resident images' readers load too must be the same file.
+            const auto [it, added] = asset_files.emplace(n, file);
+            if (!added && it->second != file) {
+                throw std::runtime_error(std::string("asset file ") + std::to_string(n) + " of " + o.name +
+                                         " disagrees with the resident images'");
+            }
+        }
     }
     put_jump_tables(main_data);
     detail::put_graphics_microcode(main_data);
@@ -171,12 +182,12 @@ Cartridge make_cartridge(std::uint64_t seed) {
     for (const detail::RomBlock& b : detail::sound_rom_blocks()) {
         rom.put_bytes(b.rom, b.bytes);
     }
-    write_asset_files(rom, resident.asset_files);
+    write_asset_files(rom, asset_files);
 
     Cartridge out;
     out.image = rom.big_endian();
     out.digest = image_digest(out.image);
-    out.asset_files = resident.asset_files;
+    out.asset_files = std::move(asset_files);
     out.graphics_microcode = graphics_microcode(out.image);
     return out;
 }

@@ -1,16 +1,16 @@
 // The sub-overlays' and the 3D overlay's data images, written with the game tests' builders at the
-// addresses the overlays read. Sub-overlay A, the first mode after power-on, gets the two-entry
-// scene script of the front end's end-to-end run: two entries of no event with the tint kept, of
-// 5 and 4 steps, the second the last.
+// addresses the overlays read (the 3D overlay's with the play mode's asset files). Sub-overlay A, the first mode after
+// power-on, gets the two-entry scene script of the front end's end-to-end run: two entries of no event with the tint
+// kept, of 5 and 4 steps, the second the last.
 #include "overlay_data.h"
 
 #include "menu_pictures.h"
 #include "static_lists.h"
+#include "play_data_image.h"
 
 #include "support/menu_fixture.h"
 #include "support/section3_fixture.h"
 #include "tvn2_cartridge/cartridge.h"
-#include "tvn2_testing/play_data.h"
 
 #include "tvn2/menu.h"
 #include "tvn2/subovl_a.h"
@@ -29,34 +29,32 @@ void put_sub_overlay_a_data(std::uint8_t* rdram) {
     put_power_on_picture(rdram);
 }
 
-// The number of records of each of the six attract demo groups.
-constexpr std::uint32_t demo_group_counts = 0x80171085u;
+// DemoGroupTable: for demo d, byte +d the first record and byte +d + 1 the count (the attract
+// cycle reads d = 0, 2 and 4); DemoRecordTable: 5-byte records of list indexes and a format byte.
+constexpr std::uint32_t demo_groups = 0x80171084u;
+constexpr std::uint32_t demo_records = 0x80170FC0u;
 
 // Sub-overlay B: screen 0 with two picture nodes (each the other's neighbour in every direction,
-// so D-down plays the cursor sound), every other screen without nodes; each attract
-// demo group with one record; the pose constants at their neutral values (fades of 8 a step).
+// so D-down plays the cursor sound), every other screen without nodes; the attract demos (0 a
+// singles match of list characters 1 and 2, 2 and 4 the same two the other way round); the pose
+// constants at their neutral values (fades of 8 a step).
 void put_sub_overlay_b_data(std::uint8_t* rdram) {
     tvn2_test::MenuTables tables(rdram);
     put_menu_pictures(rdram);
     for (std::uint32_t s = 1; s < tvn2::menu::screen_count; ++s) {
         tables.screen_raw(s, 0, 0);
     }
+    // Bytes 0x80171084.. = {0, 1, 1, 1, 1, 1}: demo 0 is record 0, demos 2 and 4 record 1.
     for (std::uint32_t d = 0; d < 6; ++d) {
-        tvn2::sb(rdram, demo_group_counts + d, 1);
+        tvn2::sb(rdram, demo_groups + d, d == 0 ? 0 : 1);
+    }
+    const std::uint8_t records[2][5] = {{1, 2, 0, 0, 0}, {2, 1, 0, 0, 0}};
+    for (std::uint32_t r = 0; r < 2; ++r) {
+        for (std::uint32_t b = 0; b < 5; ++b) {
+            tvn2::sb(rdram, demo_records + 5 * r + b, records[r][b]);
+        }
     }
     tvn2_test::put_pose_constants(rdram);
-}
-
-// The 3D play overlay: its constants at their nominal values (with the main segment's sine,
-// cosine and arctangent tables), the ring motion's constants and the move-set build's empty lists.
-// The play constants also point the settings streams' three slot descriptor lists at a list in
-// this overlay's data; those words are left out of the image, since the main segment reads them
-// while the front end, not this overlay, is mapped there.
-void put_play_data(std::uint8_t* rdram) {
-    tvn2_testing::put_play_constants(rdram);
-    tvn2_testing::put_ring_motion_constants(rdram);
-    tvn2_testing::put_empty_move_lists(rdram);
-    guestos::fill_guest(rdram, guestos::sign_extend_addr(tvn2::slot_descriptor_lists), 0, 12);
 }
 
 } // namespace
@@ -72,10 +70,15 @@ OverlayData build_overlay_data(ScratchMemory& memory, std::uint32_t index) {
         put_play_data(rdram);
     }
     put_overlay_static_lists(rdram, index);
+    OverlayData out;
+    if (index == 3) {
+        add_play_files(out.asset_files);
+    }
     const OverlayLayout& o = overlay_layouts().at(index);
     memory.expect_only({{o.text_end, o.data_end}, {main_data_start, main_data_end}}, o.name);
-    return {memory.take(o.text_end, o.data_end - o.text_end),
-            memory.take(main_data_start, main_data_end - main_data_start)};
+    out.data = memory.take(o.text_end, o.data_end - o.text_end);
+    out.main_data = memory.take(main_data_start, main_data_end - main_data_start);
+    return out;
 }
 
 } // namespace tvn2_cartridge::detail

@@ -7,6 +7,7 @@
 
 #include "menu_pictures.h"
 #include "static_lists.h"
+#include "play_data_image.h"
 
 #include "audio_ucode_image.h"
 #include "sound_image.h"
@@ -27,6 +28,7 @@
 #include "tvn2/frontend_stage.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/mode_loop.h"
+#include "tvn2/play/moves.h"
 #include "tvn2/scene.h"
 #include "tvn2/text.h"
 
@@ -49,7 +51,7 @@ constexpr std::uint32_t descriptor_lists_bytes = 4 * 0x20;
 constexpr std::uint32_t static_records_at = descriptor_lists_at + descriptor_lists_bytes;
 constexpr std::uint32_t arena_helpers_at =
     (static_records_at + tvn2::character_list_count * tvn2::static_record::bytes + 0xF) & ~0xFu;
-static_assert(arena_helpers_at + 0x240 <= synthetic_tables_end);
+static_assert(arena_helpers_at + 0x240 <= play_lists_at); // the play data's lists lie above
 constexpr std::uint32_t arena_model_file = 10;
 
 // A 320-pixel NTSC mode of 525 lines, both field blocks alike; the frame system widens its copy.
@@ -195,8 +197,9 @@ void put_be16(std::vector<std::uint8_t>& b, std::uint32_t v) {
 }
 
 // The shell's list files: the sub-lists (file 97: a count, then a start and a count per sub-list,
-// one empty sub-list here), the entry map (98: entry e maps to e, for 64 entries), 64 zeroed
-// compact-record sources (631) and the six name banks (99-104).
+// one empty sub-list here), the entry map (98: entry e maps to e, for 64 entries), the zeroed
+// compact-record sources (631, the move-descriptor pool's 2303 records of 32 bytes) and the six
+// name banks (99-104).
 void add_list_files(std::map<std::uint32_t, std::vector<std::uint8_t>>& files) {
     namespace ls = tvn2::frontend::shell::lists;
     std::vector<std::uint8_t> sublists;
@@ -209,7 +212,8 @@ void add_list_files(std::map<std::uint32_t, std::vector<std::uint8_t>>& files) {
         put_be16(map, e);
     }
     files[ls::entry_map_file] = map;
-    files[ls::compact_source_file] = std::vector<std::uint8_t>(64 * 32, 0);
+    // The compact records' source is the move-descriptor pool the 3D overlay also loads, whole.
+    files[ls::compact_source_file] = std::vector<std::uint8_t>(tvn2::play::descriptor_pool_bytes, 0);
     for (std::uint32_t n = 0; n < 6; ++n) {
         files[tvn2::frontend::shell::first_name_bank_file + n] = tvn2_test::text_bank({"A", "B", "C"});
     }

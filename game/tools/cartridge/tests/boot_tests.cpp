@@ -2,7 +2,8 @@
 // game start does it, with the real section table and the fake window, audio, input and renderer
 // callbacks. Everything that runs is the real code and the image's data: the boot, the start-up,
 // the shell with sub-overlay A's power-on run, then the shell's next pass with sub-overlay B,
-// whose screen 0 counts its idle frames toward the attract demo.
+// whose screen 0 counts its idle frames toward the attract demo, and the demo's match in the 3D
+// mode between two computer participants.
 #include "tvn2_cartridge/cartridge.h"
 
 #include "support/audio_tasks.h"
@@ -15,6 +16,8 @@
 #include "tvn2/menu.h"
 #include "tvn2/sound_effects.h"
 #include "tvn2/sound_glue.h"
+#include "tvn2/play/actor_records.h"
+#include "tvn2/play/match_records.h"
 #include "tvn2/subovl_a.h"
 
 #include "guestos/os_thread_routines.h"
@@ -78,6 +81,20 @@ public:
 protected:
     std::uint32_t shell_frames() const { return read_u32(tvn2::frontend::shell_frame_counter); }
 
+    // The sub-overlay's exit code: negative while the 3D mode runs, 0 while the menus run.
+    std::int32_t exit_code() const { return static_cast<std::int32_t>(read_u32(tvn2::menu::exit_code_word)); }
+    std::uint32_t attract_counter() const { return read_u8(tvn2::menu::attract_counter); }
+    // The match clock of the 3D mode in frames (30 a second), the count its frame loop advances.
+    std::int32_t match_frames() const {
+        namespace m = tvn2::play::match;
+        return static_cast<std::int32_t>(read_u32(m::match_clock + m::clock_field::seconds)) * 30 +
+               static_cast<std::int32_t>(read_u32(m::match_clock + m::clock_field::frames));
+    }
+    // Participant k's position on the floor (x, z).
+    std::pair<float, float> floor_position(std::uint32_t k) const {
+        const std::uint32_t p = tvn2::play::actor_slot(k) + tvn2::play::slot_field::position;
+        return {read_f32(p), read_f32(p + 8)};
+    }
     quorix_testing::TempConfigDir config_dir;
 };
 
@@ -243,6 +260,68 @@ TEST_F(CartridgeBoot, TheMenusCursorSoundReachesTheAudioOutputThroughTheGamesAud
         }
         return n >= quiet_from + 60;
     })) << "the cursor sound does not end";
+}
+
+// Screen 0's idle timeout starts the attract demo: the menus leave for the 3D mode, whose match set-up
+// takes the demo's two computer participants from the image's move data and animations; the
+// match's frames then run (the match clock counts them) and the participants move. The demo's time
+// limit of one minute ends it, and the front end comes back to screen 0, whose idle frames count
+// toward the next attract step; the attract cycle goes on to its other step and then to demo 2.
+TEST_F(CartridgeBoot, TheAttractDemoPlaysToItsTimeLimitThenTheMenusComeBackAndTheAttractCycleGoesOn) {
+    namespace m = tvn2::play::match;
+    start();
+    ASSERT_TRUE(quorix_testing::wait_within(std::chrono::seconds(120),
+                                            [&] { return exit_code() < 0 && attract_counter() == 1; }))
+        << "the attract timeout did not leave the menus (exit code " << exit_code() << ")";
+
+    // The demo's selection: list characters 1 and 2 in slots 0 and 1, slots 2 and 3 empty.
+    ASSERT_TRUE(quorix_testing::wait_within(std::chrono::seconds(60), [&] { return match_frames() >= 30; }))
+        << "the demo match's frames did not run (flow state " << static_cast<std::int32_t>(read_u32(m::flow_state))
+        << ", clock " << match_frames() << ")";
+    EXPECT_NE(read_u32(m::type_flags) & m::type_bit::demonstration, 0u);
+    EXPECT_NE(static_cast<std::int16_t>(read_u16(m::selection_ids)), -1);
+    EXPECT_NE(static_cast<std::int16_t>(read_u16(m::selection_ids + 2)), -1);
+    EXPECT_EQ(static_cast<std::int16_t>(read_u16(m::selection_ids + 4)), -1);
+    EXPECT_EQ(static_cast<std::int16_t>(read_u16(m::selection_ids + 6)), -1);
+
+    // Computer participants move: a position read from the participant records changes.
+    const auto start0 = floor_position(0), start1 = floor_position(1);
+    EXPECT_TRUE(quorix_testing::wait_within(std::chrono::seconds(60),
+                                            [&] { return floor_position(0) != start0 || floor_position(1) != start1; }))
+        << "the participants stay at (" << start0.first << ", " << start0.second << ") and (" << start1.first << ", "
+        << start1.second << ")";
+
+    // The time limit ends the demo (the match clock reaches its minute and the demonstration's
+    // time-over status is set); the menus run again on screen 0.
+    std::int32_t last_clock = 0;
+    bool time_over = false;
+    ASSERT_TRUE(quorix_testing::wait_within(
+        std::chrono::seconds(180),
+        [&] {
+            if (exit_code() < 0) {
+                last_clock = std::max(last_clock,
+                                      static_cast<std::int32_t>(read_u32(m::match_clock)) * 60 * 30 + match_frames());
+                time_over = time_over || (read_u8(m::status) & m::status_bit::demo_time_over) != 0;
+                return false;
+            }
+            return read_u32(tvn2::menu::exit_code_word) == 0 && read_u16(tvn2::menu::current_screen) == 0 &&
+                   read_u32(tvn2::menu::node_pool_word) != 0;
+        }))
+        << "the front end did not come back (exit code " << exit_code() << ", match clock " << last_clock << ")";
+    EXPECT_GE(last_clock, 60 * 30);
+    EXPECT_TRUE(time_over);
+    EXPECT_TRUE(quorix_testing::wait_within(
+        std::chrono::seconds(60),
+        [&] { return static_cast<std::int32_t>(read_u32(tvn2::menu::idle_frame_counter)) >= 30; }))
+        << "screen 0's idle count stays at " << static_cast<std::int32_t>(read_u32(tvn2::menu::idle_frame_counter));
+
+    // The second attract cycle: the next timeout (the counter odd) leaves the menus for the other
+    // attract step, and the one after it starts demo 2.
+    EXPECT_TRUE(quorix_testing::wait_within(std::chrono::seconds(120), [&] { return attract_counter() == 2; }))
+        << "the attract counter stays at " << attract_counter();
+    EXPECT_TRUE(quorix_testing::wait_within(
+        std::chrono::seconds(180), [&] { return attract_counter() == 3 && exit_code() < 0 && match_frames() >= 30; }))
+        << "demo 2 did not play (attract counter " << attract_counter() << ", exit code " << exit_code() << ")";
 }
 
 } // namespace

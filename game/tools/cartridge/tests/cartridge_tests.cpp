@@ -6,15 +6,18 @@
 
 #include "scratch_memory.h"
 #include "sound_image.h"
+#include "tvn2_testing/action_harness.h"
 
 #include "tvn2/assets.h"
 #include "tvn2/audio.h"
 #include "tvn2/characters.h"
+#include "tvn2/engine.h"
 #include "tvn2/frame_system.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/menu.h"
 #include "tvn2/mode_loop.h"
+#include "tvn2/play/actions.h"
 #include "tvn2/play/helper_data.h"
 #include "tvn2/scene.h"
 #include "tvn2/section_table.h"
@@ -316,17 +319,25 @@ TEST_F(BootedCartridge, LoadingSubOverlayAGivesItsSceneScriptAtItsAddresses) {
     }
 }
 
-TEST_F(BootedCartridge, LoadingThePlayOverlayGivesItsConstantsAndLeavesTheSlotListsOut) {
+TEST_F(BootedCartridge, LoadingThePlayOverlayGivesItsConstantsAndTheMainSegmentHoldsTheChoiceLists) {
     const auto& o = tvn2_cartridge::overlay_layouts()[3];
     rom_read(rdram, o.vram, quorix::pi_rom_base + o.rom_start, o.rom_end - o.rom_start);
     EXPECT_EQ(read_u16(tvn2::play::command_bit_table), 0x8000u);
     EXPECT_EQ(static_cast<std::int32_t>(read_u32(tvn2::play::ring_side_headings + 8)), -2048);
-    // The main segment carries the play builders' tables, but not the slot descriptor lists they
-    // point into this overlay's data, which the front end would read while it is not mapped.
-    for (std::uint32_t k = 0; k < 3; ++k) {
-        EXPECT_EQ(read_u32(tvn2::slot_descriptor_lists + 4 * k), 0u) << k;
+    // Every action id names a handler, the standing one where none of its own is built.
+    for (std::uint32_t id = 0; id < tvn2_testing::action_table_ids; ++id) {
+        EXPECT_NE(read_u32(tvn2::play::action_handler_table + 4 * id), 0u) << id;
     }
-    EXPECT_EQ(read_f64(tvn2::atan_constants), 1.0); // the main segment's arctangent constants
+    // The three choice-list words (which the front end's settings packer reads too, while this
+    // overlay is not mapped) name one empty list of the main segment's data.
+    for (std::uint32_t k = 0; k < 3; ++k) {
+        const std::uint32_t list = read_u32(tvn2::slot_descriptor_lists + 4 * k);
+        EXPECT_GE(list, tvn2_cartridge::main_data_start) << k;
+        EXPECT_LT(list, tvn2_cartridge::main_data_end) << k;
+        EXPECT_EQ(read_u16(list), 0xFFFFu) << k;
+    }
+    EXPECT_EQ(read_u32(tvn2::animation_table_pending), 1u); // the shell builds the animation table
+    EXPECT_EQ(read_f64(tvn2::atan_constants), 1.0);         // the main segment's arctangent constants
 }
 
 // The sound start's and the bank sets' blocks, read from their ROM offsets as the game reads them
@@ -521,7 +532,8 @@ protected:
 TEST_F(CartridgeAssets, TheGamesAssetRoutinesReadEveryFileBack) {
     ASSERT_FALSE(cartridge().asset_files.empty());
     const std::uint32_t last = cartridge().asset_files.rbegin()->first;
-    for (std::uint32_t n = 1; n <= last + 1; ++n) {
+    // The file after the last one reads empty (when the table has one: the animations fill it up).
+    for (std::uint32_t n = 1; n <= std::min(last + 1, tvn2::asset_file_count); ++n) {
         SCOPED_TRACE(n);
         const auto it = cartridge().asset_files.find(n);
         Bytes expected = it == cartridge().asset_files.end() ? Bytes{} : it->second;

@@ -2,7 +2,8 @@
 // the game tests' data builders. The image holds the header, the boot and main segment with the
 // data the start-up and the front end read, the four mode overlays at their ROM offsets with the
 // descriptors that name them and their data images (sub-overlay A's power-on script, the menus'
-// screen 0, the 3D overlay's constants), and the asset files the front end loads first. The same seed always gives the
+// screen 0 and attract demos, the 3D overlay's constants and handler tables), and the asset files
+// the front end and the demo's match load (among them an animation file for every id). The same seed always gives the
 // same bytes; the seed only fills bytes that no translated routine reads as data (the code ranges) and the game's
 // random seed word, so every seed gives a consistent image.
 //

@@ -1,0 +1,173 @@
+// The 3D play mode's data on the cartridge. The overlay's constants come from the play tests'
+// builders; the move-choice lists that the main segment's three words name are main-segment data
+// here (the front end's settings packer reads the same words while the overlay is not mapped),
+// each an empty list. Every participant's moves then stay on animation index 0, whose base is 0:
+// their animations are the ids from 8278. Every animation id 6800..13090 has a file of its own
+// (the shell builds the animation table from their headers at power-on), all alike: 8 frames of
+// the rest pose.
+#include "play_data_image.h"
+
+#include "tvn2_testing/action_harness.h"
+#include "tvn2_testing/ai_command_handlers.h"
+#include "tvn2_testing/animation_files.h"
+#include "tvn2_testing/computer_match.h"
+#include "tvn2_testing/play_data.h"
+
+#include "tvn2/engine.h"
+#include "tvn2/guest_abi.h"
+#include "tvn2/guest_float.h"
+#include "tvn2/play/actions.h"
+#include "tvn2/play/ai.h"
+#include "tvn2/play/match_records.h"
+#include "tvn2/play/moves.h"
+#include "tvn2/play/ring_motion.h"
+
+namespace tvn2_cartridge::detail {
+namespace {
+
+namespace mv = tvn2::play;
+
+// The shared move table (asset file 630) fills the main segment from its address to the slots'
+// move table.
+constexpr std::uint32_t shared_moves_file = 630;
+constexpr std::uint32_t shared_moves_bytes = mv::slot_move_table - mv::shared_move_table;
+constexpr std::uint32_t move_animation_bases_file = 632;
+constexpr std::uint32_t move_animation_bases_bytes = 64;
+constexpr std::uint32_t first_variant_row_file = 634;
+constexpr std::uint32_t variant_row_files = 6;
+constexpr std::uint32_t variant_row_bytes = 720;
+
+// The one empty choice list: its end marker.
+constexpr std::uint32_t empty_choice_list = play_lists_at;
+
+// The reach probe's steps: move 0 for every step but 14, which poses on the rest animation 8278.
+void put_reach_probe_moves(std::uint8_t* rdram) {
+    for (std::uint32_t n = 0; n < static_cast<std::uint32_t>(mv::reach_probe_steps); ++n) {
+        tvn2::sh(rdram, mv::reach_probe_moves + 2 * n, 0);
+    }
+    tvn2::sh(rdram, mv::reach_probe_moves + 2 * 14, static_cast<std::uint16_t>(tvn2_testing::probe_pose_animation));
+}
+
+// ActionHandlerTable: the built action handlers at their ids; every other id runs the standing
+// handler, which takes the participant back to standing.
+constexpr std::uint32_t standing_handler = 0x800F3F64u;
+void put_action_handlers(std::uint8_t* rdram) {
+    for (std::uint32_t id = 0; id < tvn2_testing::action_table_ids; ++id) {
+        tvn2::sw(rdram, tvn2::play::action_handler_table + 4 * id, standing_handler);
+    }
+    for (const tvn2_testing::HandlerAt& h : tvn2_testing::computer_match_action_handlers()) {
+        tvn2::sw(rdram, tvn2::play::action_handler_table + 4 * static_cast<std::uint32_t>(h.id), h.vram);
+    }
+}
+
+// The computer participants' command table: the built command handlers at the ids their callers
+// set; every other command runs the idle command's handler, which decides on the next.
+void put_command_handlers(std::uint8_t* rdram) {
+    tvn2_testing::put_ai_command_table(rdram, tvn2_testing::idle_command_handler);
+    for (const tvn2_testing::CommandHandlerAt& h : tvn2_testing::ai_command_handler_table()) {
+        if (h.id == tvn2_testing::CommandId::named) {
+            tvn2::sw(rdram, tvn2::play::ai::command_table + 4u * static_cast<std::uint32_t>(h.command), h.vram);
+        }
+    }
+}
+
+// The skeleton pose tables of the main segment: bones 1-19 in order, every bone a plain joint at
+// the origin of its parent with its animated translation, each body shape at scale 1, rotations
+// in 10-bit turns (degrees after the unit), and the blend weights of the cross-fade and the
+// odd-frame interpolation.
+void put_skeleton_tables(std::uint8_t* rdram) {
+    for (std::uint32_t b = 1; b <= tvn2::bone_count; ++b) {
+        tvn2::sb(rdram, tvn2::bone_order + b, static_cast<std::uint8_t>(b));
+        tvn2::sb(rdram, tvn2::bone_classes + b, 0xFF);
+    }
+    for (std::uint32_t shape = 0; shape < 4; ++shape) {
+        for (const std::uint32_t table : {tvn2::shape_scale_x, tvn2::shape_scale_y, tvn2::shape_scale_z}) {
+            tvn2::swf(rdram, table + 4 * shape, 1.0f);
+        }
+    }
+    const float fade[5] = {0.8f, 0.6f, 0.4f, 0.2f, 0.0f};
+    for (std::uint32_t f = 0; f < 5; ++f) {
+        tvn2::swf(rdram, tvn2::transition_weights + 4 * f, fade[f]);
+    }
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        tvn2::swf(rdram, tvn2::interpolation_weights + 4 * i, 0.5f);
+    }
+    tvn2::sdf(rdram, tvn2::rotation_unit, 360.0 / 1024.0);
+    tvn2::sdf(rdram, tvn2::relative_translation_unit, 1.0);
+    tvn2::sdf(rdram, tvn2::facing_factor, tvn2_testing::radians_per_unit);
+    tvn2::sdf(rdram, tvn2::animation_length_factor, 1.0);
+    for (const tvn2::WrapLimits& k : {tvn2::transition_limits, tvn2::interpolation_limits}) {
+        tvn2::sdf(rdram, k.upper, 180.0);
+        tvn2::sdf(rdram, k.period, 360.0);
+        tvn2::sdf(rdram, k.lower, -180.0);
+        tvn2::sdf(rdram, k.flip, 180.0);
+    }
+}
+
+// The ring: every zone the square of half-width 250 about the centre, the walking speeds 4.0 and
+// 2.5 in each speed row, the computer control of each slot by its bit, and the two leaders of a singles match (a
+// partner-team match whose partners are away) placed 240 apart on the line z = 0, facing each other.
+void put_ring(std::uint8_t* rdram) {
+    constexpr float half_width = 250.0f;
+    for (std::uint32_t zone = 0; zone < 16; ++zone) {
+        const std::uint32_t e = tvn2::play::ring_zone_table + 16 * zone;
+        tvn2::swf(rdram, e, half_width);
+        tvn2::swf(rdram, e + 4, half_width);
+        tvn2::swf(rdram, e + 8, -half_width);
+        tvn2::swf(rdram, e + 12, -half_width);
+    }
+    for (std::uint32_t row = 0; row < 4; ++row) {
+        tvn2::swf(rdram, tvn2::play::speed_pair_table + 8 * row, 4.0f);
+        tvn2::swf(rdram, tvn2::play::speed_pair_table + 8 * row + 4, 2.5f);
+    }
+    // Slot k is computer-controlled when the match words' bit k is set (the front end sets it for
+    // a slot without a controller).
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        tvn2::sw(rdram, tvn2::play::match::computer_masks + 4 * k, 1u << k);
+    }
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        tvn2::swf(rdram, tvn2::play::match::partner_places + 8 * i, i == 0 ? -120.0f : 120.0f);
+        tvn2::swf(rdram, tvn2::play::match::partner_places + 8 * i + 4, 0.0f);
+    }
+}
+
+} // namespace
+
+void put_play_data(std::uint8_t* rdram) {
+    tvn2_testing::put_play_constants(rdram);
+    tvn2_testing::put_ring_motion_constants(rdram);
+    tvn2_testing::put_empty_move_lists(rdram);
+    put_reach_probe_moves(rdram);
+    put_action_handlers(rdram);
+    put_command_handlers(rdram);
+    put_ring(rdram);
+    tvn2::sb(rdram, tvn2::play::match::time_limits + demonstration_time_code,
+             static_cast<std::uint8_t>(demonstration_minutes));
+
+    // Main segment: the three choice lists on one empty list, and the animation table's build.
+    tvn2::sh(rdram, empty_choice_list, 0xFFFF);
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        tvn2::sw(rdram, mv::choice_lists + 4 * i, empty_choice_list);
+    }
+    tvn2::sw(rdram, tvn2::animation_table_pending, 1);
+    put_skeleton_tables(rdram);
+}
+
+void add_play_files(std::map<std::uint32_t, std::vector<std::uint8_t>>& files) {
+    files[shared_moves_file] = std::vector<std::uint8_t>(shared_moves_bytes, 0);
+    files[mv::descriptor_pool_file] = std::vector<std::uint8_t>(mv::descriptor_pool_bytes, 0);
+    files[move_animation_bases_file] = std::vector<std::uint8_t>(move_animation_bases_bytes, 0);
+    files[mv::pool_index_file] = std::vector<std::uint8_t>(mv::pool_index_bytes, 0);
+    for (std::uint32_t k = 0; k < variant_row_files; ++k) {
+        files[first_variant_row_file + k] = std::vector<std::uint8_t>(variant_row_bytes, 0);
+    }
+    files[tvn2::animation_info_asset] = std::vector<std::uint8_t>(tvn2::animation_count * tvn2::animation_info_size, 0);
+    const std::vector<std::uint8_t> rest = tvn2_testing::frame_record({});
+    const std::vector<std::uint8_t> animation =
+        tvn2_testing::animation_file(0, animation_frames, std::vector(animation_frames / 2, rest));
+    for (std::uint32_t n = 0; n < tvn2::animation_count; ++n) {
+        files[static_cast<std::uint32_t>(tvn2::first_animation_id) + n] = animation;
+    }
+}
+
+} // namespace tvn2_cartridge::detail
