@@ -47,11 +47,30 @@ struct Activity {
     std::atomic<std::uint64_t> queued{0};
     std::atomic<std::uint64_t> handled{0};
     std::atomic<bool> idle_waiting{false};
+    // Moves after every change that may settle the runtime (lock-step mode only), so that
+    // wait_until_settled sleeps on it instead of polling.
+    std::atomic<std::uint32_t> settle_epoch{0};
+    std::atomic<std::uint64_t> settle_sleeps{0};
 };
 
 Activity& activity() {
     static Activity* a = new Activity();
     return *a;
+}
+
+void note_settle_change() {
+    if (!lockstep_mode()) {
+        return;
+    }
+    Activity& a = activity();
+    a.settle_epoch.fetch_add(1);
+    a.settle_epoch.notify_all();
+}
+
+void wake_settle_wait() {
+    Activity& a = activity();
+    a.settle_epoch.fetch_add(1);
+    a.settle_epoch.notify_all();
 }
 
 struct KeySlot {
@@ -191,6 +210,7 @@ void wait_for_external_message(std::uint8_t* rdram) {
     if (!exit_requested()) {
         Activity& a = activity();
         a.idle_waiting.store(true);
+        note_settle_change();
         q.wait_dequeue(m);
         a.idle_waiting.store(false);
     }
@@ -227,6 +247,7 @@ void note_work_queued() {
 
 void note_work_handled(std::uint64_t items) {
     activity().handled.fetch_add(items);
+    note_settle_change();
 }
 
 bool runtime_settled() {
@@ -236,6 +257,30 @@ bool runtime_settled() {
     const std::uint64_t handled = a.handled.load();
     const bool waiting = a.idle_waiting.load();
     return waiting && handled == a.queued.load();
+}
+
+bool wait_until_settled() {
+    static const bool waker_added = [] {
+        add_exit_waker(&wake_settle_wait);
+        return true;
+    }();
+    (void)waker_added;
+    Activity& a = activity();
+    for (;;) {
+        const std::uint32_t seen = a.settle_epoch.load();
+        if (exit_requested()) {
+            return false;
+        }
+        if (runtime_settled()) {
+            return true;
+        }
+        a.settle_sleeps.fetch_add(1);
+        a.settle_epoch.wait(seen);
+    }
+}
+
+std::uint64_t settle_wait_sleeps() {
+    return activity().settle_sleeps.load();
 }
 
 void forget_unhandled_work() {

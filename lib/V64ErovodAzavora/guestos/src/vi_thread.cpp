@@ -8,9 +8,9 @@
 #include "guestos/guest_memory.h"
 #include "guestos/runtime_exit.h"
 #include "guestos/threads.h"
-#include "thread_internal.h"
 #include "platform/clock.h"
 #include "platform/thread.h"
+#include "thread_internal.h"
 
 #include <algorithm>
 #include <atomic>
@@ -214,18 +214,14 @@ void ViTicker::retrace_and_events() {
     }
 }
 
-void vi_thread_func() {
-    set_native_thread_name("VI Thread");
-    platform::install_thread_signal_stack();
-    set_native_thread_priority(4);
-    ViTicker ticker(detail::vi_trace_rdram());
-    if (platform::Clock* clock = installed_vi_clock.load()) {
-        tick_on_clock(*clock, ticker);
-        return;
-    }
+namespace {
+
+// The VI thread on the guest clock, until the exit request (or, with `until_game_starts`, until a
+// game runs).
+void tick_on_guest_clock(ViTicker& ticker, bool until_game_starts) {
     std::uint64_t tick = 0;
     std::uint32_t last_rate = 0;
-    while (!exit_requested()) {
+    while (!exit_requested() && !(until_game_starts && game_started())) {
         const std::int64_t start = get_clock_start();
         const std::int64_t now = start + time_since_start();
         const std::uint32_t rate = vi_tick_rate(game_started(), vi_speed_factor(), detail::display_refresh_rate());
@@ -235,9 +231,41 @@ void vi_thread_func() {
             last_rate = rate;
         }
         sleep_until(vi_rate_tick_target_ns(start, tick, now, rate));
+        if (until_game_starts && game_started()) {
+            break; // the game's first tick is the lock-step loop's
+        }
         tick = vi_rate_tick_number(time_since_start(), rate);
         ticker.tick(tick);
     }
+}
+
+// Lock-step mode: paced as usual while no game runs (nothing of the guest runs then, and the
+// launcher is still presented); from the game's start tick n + 1 comes as soon as the runtime has
+// settled after tick n, and the guest clock counts the ticks.
+void tick_in_lockstep(ViTicker& ticker) {
+    tick_on_guest_clock(ticker, true);
+    for (std::uint64_t tick = 1; wait_until_settled(); ++tick) {
+        set_lockstep_ticks(tick);
+        ticker.tick(tick);
+    }
+}
+
+} // namespace
+
+void vi_thread_func() {
+    set_native_thread_name("VI Thread");
+    platform::install_thread_signal_stack();
+    set_native_thread_priority(4);
+    ViTicker ticker(detail::vi_trace_rdram());
+    if (lockstep_mode()) {
+        tick_in_lockstep(ticker);
+        return;
+    }
+    if (platform::Clock* clock = installed_vi_clock.load()) {
+        tick_on_clock(*clock, ticker);
+        return;
+    }
+    tick_on_guest_clock(ticker, false);
 }
 
 void set_vi_clock(platform::Clock* clock) {

@@ -1,15 +1,19 @@
 // VI state setters, register words, the per-tick work of the VI thread and its timing.
 #include "event_test_support.h"
 
+#include "guestos/external_messages.h"
+#include "guestos/guest_clock.h"
 #include "guestos/os_device_routines.h"
-#include "guestos/vi.h"
 #include "guestos/runtime_exit.h"
+#include "guestos/threads.h"
+#include "guestos/vi.h"
 #include "quorix_testing/fake_callbacks.h"
 #include "quorix_testing/fake_clock.h"
 #include "quorix_testing/guest_call.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -109,8 +113,7 @@ TEST_F(ViTest, SpecialFeaturesChangeTheNextControlWord) {
     struct Case {
         std::uint32_t bits, expected;
     } cases[] = {
-        {0x41, 0x1301E}, {0x20, 0x310E}, {0x02, 0x3116}, {0x04, 0x311E},
-        {0x08, 0x311A},  {0x10, 0x311E}, {0x80, 0x311E},
+        {0x41, 0x1301E}, {0x20, 0x310E}, {0x02, 0x3116}, {0x04, 0x311E}, {0x08, 0x311A}, {0x10, 0x311E}, {0x80, 0x311E},
     };
     write_u32(mode_vram + 0x04, 0x311E);
     for (const Case& c : cases) {
@@ -231,6 +234,148 @@ TEST_F(ViTest, OnAnInstalledClockEveryStepIsOneTick) {
     guestos::clear_exit_request();
     EXPECT_EQ(quorix_testing::callback_log().vi_callbacks.load(), 4); // the exit ends the wait without a tick
     guestos::set_event_callbacks(nullptr);
+}
+
+// Lock-step mode against a stand-in guest: a host thread in the idle wait is the guest gone quiet
+// (no idle thread, a guest thread still runs), and the test plays the gfx thread by taking the
+// posted actions and counting them handled. The clock in force is a fake one that nobody moves.
+class LockstepViTest : public ViTest {
+protected:
+    void SetUp() override {
+        ViTest::SetUp();
+        guestos::set_lockstep_mode_for_testing(1);
+        guestos::set_lockstep_ticks(0);
+        game_running = true;
+        guestos::set_event_callbacks(&events);
+    }
+    void TearDown() override {
+        guestos::request_exit(); // ends the VI thread's settle wait and the idle wait
+        if (vi.joinable()) {
+            vi.join();
+        }
+        if (idle.joinable()) {
+            idle.join();
+        }
+        guestos::clear_exit_request();
+        guestos::set_event_callbacks(nullptr);
+        guestos::set_lockstep_ticks(0);
+        guestos::set_lockstep_mode_for_testing(-1);
+        ViTest::TearDown();
+    }
+
+    void start_idle_wait() {
+        idle = std::thread([this] {
+            guestos::mark_game_side_thread();
+            try {
+                for (;;) {
+                    guestos::wait_for_external_message(rdram);
+                }
+            } catch (const guestos::thread_terminated&) {
+            }
+        });
+    }
+    // Hands every posted action to the stand-in gfx thread; the number handled.
+    std::size_t handle_actions() {
+        const std::size_t n = take_actions().size();
+        if (n != 0) {
+            guestos::note_work_handled(n);
+        }
+        return n;
+    }
+    static int vi_ticks() { return quorix_testing::callback_log().vi_callbacks.load(); }
+    // A failing run's safety net, not pacing: false when `done` has not come within 30 s.
+    template <class Done> static bool eventually(Done done) {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > give_up) {
+                return false;
+            }
+            std::this_thread::yield();
+        }
+        return true;
+    }
+
+    const EventCallbackTable events = quorix_testing::fake_event_callbacks();
+    quorix_testing::FakeClock clock{3'000'000'000};
+    quorix_testing::ScopedClock scoped_clock{clock};
+    std::thread vi, idle;
+};
+
+TEST_F(LockstepViTest, ATickWaitsUntilTheGuestIsQuietAndTheLastTicksWorkIsHandled) {
+    vi = std::thread(guestos::vi_thread_func);
+    // A guest thread runs (nobody in the idle wait): the VI thread sleeps without a tick.
+    ASSERT_TRUE(eventually([] { return guestos::settle_wait_sleeps() >= 1; }));
+    EXPECT_EQ(vi_ticks(), 0);
+    EXPECT_EQ(guestos::lockstep_ticks(), 0u);
+
+    // The guest blocks: tick 1 comes, and its screen update is still to be handled.
+    const std::uint64_t sleeps = guestos::settle_wait_sleeps();
+    start_idle_wait();
+    ASSERT_TRUE(eventually([] { return vi_ticks() == 1; }));
+    ASSERT_TRUE(eventually([&] { return guestos::settle_wait_sleeps() > sleeps; }));
+    EXPECT_EQ(vi_ticks(), 1);
+    EXPECT_EQ(guestos::lockstep_ticks(), 1u);
+
+    // The gfx thread handles it: tick 2.
+    EXPECT_EQ(handle_actions(), 1u);
+    ASSERT_TRUE(eventually([] { return vi_ticks() == 2; }));
+    EXPECT_EQ(guestos::lockstep_ticks(), 2u);
+}
+
+TEST_F(LockstepViTest, TicksFollowEachOtherWithoutWaitingOnAnyClockWhileTheGuestIsQuiet) {
+    start_idle_wait();
+    vi = std::thread(guestos::vi_thread_func);
+    ASSERT_TRUE(eventually([this] {
+        handle_actions();
+        return vi_ticks() >= 120;
+    }));
+    EXPECT_EQ(clock.sleep_count(), 0);
+    EXPECT_EQ(clock.now_ns(), 3'000'000'000);
+    EXPECT_GE(guestos::lockstep_ticks(), 120u);
+    // The guest's time is the ticks' (at least two seconds), not the clock's (which stood still).
+    EXPECT_GE(guestos::guest_count(), 2 * guestos::count_rate_hz);
+}
+
+TEST_F(LockstepViTest, TheRetraceGoesOutOnTheTickAndTheGuestGetsItBeforeTheNextOne) {
+    const std::uint32_t q = make_queue(0);
+    guestos::set_vi_event(q, 0x29, 1);
+    vi = std::thread(guestos::vi_thread_func);
+    ASSERT_TRUE(eventually([] { return guestos::settle_wait_sleeps() >= 1; }));
+    for (int n = 1; n <= 3; ++n) {
+        // This thread is the guest: it receives tick n's retrace, then waits in the idle loop's
+        // place until the message for the next one has come.
+        guestos::wait_for_external_message(rdram);
+        EXPECT_EQ(take_messages(0), (std::vector<std::uint32_t>{0x29})) << n;
+        EXPECT_EQ(guestos::lockstep_ticks(), static_cast<std::uint64_t>(n));
+        ASSERT_TRUE(eventually([&] { return vi_ticks() == n; }));
+        handle_actions();
+    }
+}
+
+TEST_F(ViTest, WithoutLockstepTheVIThreadDoesNotWaitForTheGuest) {
+    // Nobody is in the idle wait and nothing is handled, yet the installed clock's ticks come.
+    game_running = true;
+    guestos::set_lockstep_mode_for_testing(0);
+    const EventCallbackTable events = quorix_testing::fake_event_callbacks();
+    guestos::set_event_callbacks(&events);
+    quorix_testing::SteppedClock clock(5'000'000'000);
+    guestos::set_vi_clock(&clock);
+    const std::uint64_t settle_sleeps = guestos::settle_wait_sleeps();
+    std::thread vi(guestos::vi_thread_func);
+    for (std::uint64_t n = 1; n <= 3; ++n) {
+        ASSERT_TRUE(clock.wait_for_sleep(n));
+        clock.step();
+    }
+    ASSERT_TRUE(clock.wait_for_sleep(4));
+    EXPECT_EQ(quorix_testing::callback_log().vi_callbacks.load(), 3);
+    EXPECT_EQ(guestos::settle_wait_sleeps(), settle_sleeps); // it never asked whether the guest settled
+    guestos::request_exit();
+    clock.release();
+    vi.join();
+    guestos::set_vi_clock(nullptr);
+    guestos::clear_exit_request();
+    guestos::set_event_callbacks(nullptr);
+    guestos::set_lockstep_mode_for_testing(-1);
 }
 
 TEST(ViTiming, TicksAreScheduledFromTheStartAndFollowElapsedTime) {

@@ -52,6 +52,14 @@ void note_work_handled(std::uint64_t items = 1);
 // the next. Any thread.
 bool runtime_settled();
 
+// Blocks until runtime_settled() holds or the runtime exits; true when settled. Without lock-step
+// mode nothing wakes it but the exit request and a settled runtime found at the first look: only
+// the lock-step VI thread uses it. Any host thread that is not a game thread.
+bool wait_until_settled();
+// How often wait_until_settled has gone to sleep so far (tests: a waiter that has been counted
+// sleeps or is about to). Any thread.
+std::uint64_t settle_wait_sleeps();
+
 // Forgets work that was queued and never handled (queues emptied by a reset). Only while no
 // runtime thread runs.
 void forget_unhandled_work();
