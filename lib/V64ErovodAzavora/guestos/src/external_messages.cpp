@@ -12,7 +12,10 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -48,8 +51,10 @@ struct Activity {
     std::atomic<std::uint64_t> handled{0};
     std::atomic<bool> idle_waiting{false};
     // Moves after every change that may settle the runtime (lock-step mode only), so that
-    // wait_until_settled sleeps on it instead of polling.
-    std::atomic<std::uint32_t> settle_epoch{0};
+    // wait_until_settled sleeps instead of polling.
+    std::mutex settle_mutex;
+    std::condition_variable settle_changed;
+    std::uint64_t settle_epoch = 0;
     std::atomic<std::uint64_t> settle_sleeps{0};
 };
 
@@ -58,19 +63,19 @@ Activity& activity() {
     return *a;
 }
 
-void note_settle_change() {
-    if (!lockstep_mode()) {
-        return;
-    }
-    Activity& a = activity();
-    a.settle_epoch.fetch_add(1);
-    a.settle_epoch.notify_all();
-}
-
 void wake_settle_wait() {
     Activity& a = activity();
-    a.settle_epoch.fetch_add(1);
-    a.settle_epoch.notify_all();
+    {
+        std::lock_guard lock(a.settle_mutex);
+        ++a.settle_epoch;
+    }
+    a.settle_changed.notify_all();
+}
+
+void note_settle_change() {
+    if (lockstep_mode()) {
+        wake_settle_wait();
+    }
 }
 
 struct KeySlot {
@@ -259,23 +264,27 @@ bool runtime_settled() {
     return waiting && handled == a.queued.load();
 }
 
-bool wait_until_settled() {
+SettleWait wait_until_settled(std::int64_t timeout_ms) {
     static const bool waker_added = [] {
         add_exit_waker(&wake_settle_wait);
         return true;
     }();
     (void)waker_added;
     Activity& a = activity();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    std::unique_lock lock(a.settle_mutex);
     for (;;) {
-        const std::uint32_t seen = a.settle_epoch.load();
         if (exit_requested()) {
-            return false;
+            return SettleWait::Exit;
         }
         if (runtime_settled()) {
-            return true;
+            return SettleWait::Settled;
         }
+        const std::uint64_t seen = a.settle_epoch;
         a.settle_sleeps.fetch_add(1);
-        a.settle_epoch.wait(seen);
+        if (!a.settle_changed.wait_until(lock, deadline, [&] { return a.settle_epoch != seen; })) {
+            return SettleWait::TimedOut;
+        }
     }
 }
 

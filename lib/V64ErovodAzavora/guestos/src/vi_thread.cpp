@@ -131,6 +131,16 @@ void ViTicker::tick(std::uint64_t tick_number) {
     }
 }
 
+void ViTicker::present_again() {
+    ScreenUpdateAction update;
+    update.time_ms = detail::now_ms();
+    {
+        std::lock_guard lock(events_mutex());
+        update.vi_regs = detail::vi_registers();
+    }
+    post_action(update);
+}
+
 void ViTicker::update_state() {
     std::lock_guard lock(events_mutex());
     int& cur = detail::vi_current_index();
@@ -242,11 +252,22 @@ void tick_on_guest_clock(ViTicker& ticker, bool until_game_starts) {
 // Lock-step mode: paced as usual while no game runs (nothing of the guest runs then, and the
 // launcher is still presented); from the game's start tick n + 1 comes as soon as the runtime has
 // settled after tick n, and the guest clock counts the ticks.
+// While the guest takes longer than a display period to settle (a slow frame, a parked thread),
+// the last picture is presented again, so that the window and the UI on it stay alive; the guest
+// sees none of it.
 void tick_in_lockstep(ViTicker& ticker) {
     tick_on_guest_clock(ticker, true);
-    for (std::uint64_t tick = 1; wait_until_settled(); ++tick) {
-        set_lockstep_ticks(tick);
-        ticker.tick(tick);
+    std::uint64_t tick = 1;
+    for (;;) {
+        switch (wait_until_settled(lockstep_present_ms)) {
+        case SettleWait::Exit: return;
+        case SettleWait::TimedOut: ticker.present_again(); break;
+        case SettleWait::Settled:
+            set_lockstep_ticks(tick);
+            ticker.tick(tick);
+            ++tick;
+            break;
+        }
     }
 }
 

@@ -13,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
+#include <variant>
 
 namespace {
 
@@ -237,8 +239,8 @@ TEST_F(ViTest, OnAnInstalledClockEveryStepIsOneTick) {
 }
 
 // Lock-step mode against a stand-in guest: a host thread in the idle wait is the guest gone quiet
-// (no idle thread, a guest thread still runs), and the test plays the gfx thread by taking the
-// posted actions and counting them handled. The clock in force is a fake one that nobody moves.
+// (no idle thread: a guest thread still runs), and a stand-in gfx thread takes the posted actions
+// and counts them handled while it is not held. The clock in force is a fake one nobody moves.
 class LockstepViTest : public ViTest {
 protected:
     void SetUp() override {
@@ -247,6 +249,20 @@ protected:
         guestos::set_lockstep_ticks(0);
         game_running = true;
         guestos::set_event_callbacks(&events);
+        gfx = std::thread([this] {
+            while (!gfx_stop.load()) {
+                if (!gfx_held.load()) {
+                    const std::vector<guestos::Action> actions = take_actions();
+                    for (const guestos::Action& a : actions) {
+                        updates += std::holds_alternative<guestos::ScreenUpdateAction>(a) ? 1 : 0;
+                    }
+                    if (!actions.empty()) {
+                        guestos::note_work_handled(actions.size());
+                    }
+                }
+                std::this_thread::yield();
+            }
+        });
     }
     void TearDown() override {
         guestos::request_exit(); // ends the VI thread's settle wait and the idle wait
@@ -256,6 +272,8 @@ protected:
         if (idle.joinable()) {
             idle.join();
         }
+        gfx_stop = true;
+        gfx.join();
         guestos::clear_exit_request();
         guestos::set_event_callbacks(nullptr);
         guestos::set_lockstep_ticks(0);
@@ -274,14 +292,6 @@ protected:
             }
         });
     }
-    // Hands every posted action to the stand-in gfx thread; the number handled.
-    std::size_t handle_actions() {
-        const std::size_t n = take_actions().size();
-        if (n != 0) {
-            guestos::note_work_handled(n);
-        }
-        return n;
-    }
     static int vi_ticks() { return quorix_testing::callback_log().vi_callbacks.load(); }
     // A failing run's safety net, not pacing: false when `done` has not come within 30 s.
     template <class Done> static bool eventually(Done done) {
@@ -298,37 +308,38 @@ protected:
     const EventCallbackTable events = quorix_testing::fake_event_callbacks();
     quorix_testing::FakeClock clock{3'000'000'000};
     quorix_testing::ScopedClock scoped_clock{clock};
-    std::thread vi, idle;
+    std::atomic<bool> gfx_held{false}, gfx_stop{false};
+    std::atomic<int> updates{0};
+    std::thread vi, idle, gfx;
 };
 
 TEST_F(LockstepViTest, ATickWaitsUntilTheGuestIsQuietAndTheLastTicksWorkIsHandled) {
     vi = std::thread(guestos::vi_thread_func);
-    // A guest thread runs (nobody in the idle wait): the VI thread sleeps without a tick.
-    ASSERT_TRUE(eventually([] { return guestos::settle_wait_sleeps() >= 1; }));
+    // A guest thread runs (nobody in the idle wait): no tick, only the last picture again.
+    ASSERT_TRUE(eventually([this] { return updates.load() >= 2; }));
     EXPECT_EQ(vi_ticks(), 0);
     EXPECT_EQ(guestos::lockstep_ticks(), 0u);
 
-    // The guest blocks: tick 1 comes, and its screen update is still to be handled.
-    const std::uint64_t sleeps = guestos::settle_wait_sleeps();
+    // The guest blocks: tick 1.
     start_idle_wait();
-    ASSERT_TRUE(eventually([] { return vi_ticks() == 1; }));
-    ASSERT_TRUE(eventually([&] { return guestos::settle_wait_sleeps() > sleeps; }));
-    EXPECT_EQ(vi_ticks(), 1);
-    EXPECT_EQ(guestos::lockstep_ticks(), 1u);
+    ASSERT_TRUE(eventually([] { return vi_ticks() >= 1; }));
+    EXPECT_GE(guestos::lockstep_ticks(), 1u);
 
-    // The gfx thread handles it: tick 2.
-    EXPECT_EQ(handle_actions(), 1u);
-    ASSERT_TRUE(eventually([] { return vi_ticks() == 2; }));
-    EXPECT_EQ(guestos::lockstep_ticks(), 2u);
+    // While the gfx thread has not handled a tick's screen update, the next tick waits.
+    gfx_held = true;
+    const std::uint64_t sleeps = guestos::settle_wait_sleeps();
+    ASSERT_TRUE(eventually([&] { return guestos::settle_wait_sleeps() >= sleeps + 3; }));
+    const int held_at = vi_ticks();
+    ASSERT_TRUE(eventually([&] { return guestos::settle_wait_sleeps() >= sleeps + 6; }));
+    EXPECT_EQ(vi_ticks(), held_at);
+    gfx_held = false;
+    ASSERT_TRUE(eventually([&] { return vi_ticks() > held_at; }));
 }
 
 TEST_F(LockstepViTest, TicksFollowEachOtherWithoutWaitingOnAnyClockWhileTheGuestIsQuiet) {
     start_idle_wait();
     vi = std::thread(guestos::vi_thread_func);
-    ASSERT_TRUE(eventually([this] {
-        handle_actions();
-        return vi_ticks() >= 120;
-    }));
+    ASSERT_TRUE(eventually([] { return vi_ticks() >= 120; }));
     EXPECT_EQ(clock.sleep_count(), 0);
     EXPECT_EQ(clock.now_ns(), 3'000'000'000);
     EXPECT_GE(guestos::lockstep_ticks(), 120u);
@@ -336,19 +347,19 @@ TEST_F(LockstepViTest, TicksFollowEachOtherWithoutWaitingOnAnyClockWhileTheGuest
     EXPECT_GE(guestos::guest_count(), 2 * guestos::count_rate_hz);
 }
 
-TEST_F(LockstepViTest, TheRetraceGoesOutOnTheTickAndTheGuestGetsItBeforeTheNextOne) {
+TEST_F(LockstepViTest, EveryRetraceReachesTheGuestBeforeTheNextTick) {
     const std::uint32_t q = make_queue(0);
     guestos::set_vi_event(q, 0x29, 1);
     vi = std::thread(guestos::vi_thread_func);
-    ASSERT_TRUE(eventually([] { return guestos::settle_wait_sleeps() >= 1; }));
     for (int n = 1; n <= 3; ++n) {
-        // This thread is the guest: it receives tick n's retrace, then waits in the idle loop's
-        // place until the message for the next one has come.
+        // This thread is the guest: it waits in the idle loop's place for tick n's retrace and
+        // then takes its time before it blocks again.
         guestos::wait_for_external_message(rdram);
+        EXPECT_EQ(guestos::lockstep_ticks(), static_cast<std::uint64_t>(n));
+        const int before = updates.load();
+        ASSERT_TRUE(eventually([&] { return updates.load() >= before + 2; })); // the picture again
         EXPECT_EQ(take_messages(0), (std::vector<std::uint32_t>{0x29})) << n;
         EXPECT_EQ(guestos::lockstep_ticks(), static_cast<std::uint64_t>(n));
-        ASSERT_TRUE(eventually([&] { return vi_ticks() == n; }));
-        handle_actions();
     }
 }
 

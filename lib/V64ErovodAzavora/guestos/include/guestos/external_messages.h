@@ -52,10 +52,11 @@ void note_work_handled(std::uint64_t items = 1);
 // the next. Any thread.
 bool runtime_settled();
 
-// Blocks until runtime_settled() holds or the runtime exits; true when settled. Without lock-step
-// mode nothing wakes it but the exit request and a settled runtime found at the first look: only
-// the lock-step VI thread uses it. Any host thread that is not a game thread.
-bool wait_until_settled();
+// Blocks until runtime_settled() holds, the runtime exits, or `timeout_ms` of the host's steady
+// clock have passed. Without lock-step mode nothing wakes it before the time-out but the exit
+// request: only the lock-step VI thread uses it. Any host thread that is not a game thread.
+enum class SettleWait { Settled, Exit, TimedOut };
+SettleWait wait_until_settled(std::int64_t timeout_ms);
 // How often wait_until_settled has gone to sleep so far (tests: a waiter that has been counted
 // sleeps or is about to). Any thread.
 std::uint64_t settle_wait_sleeps();

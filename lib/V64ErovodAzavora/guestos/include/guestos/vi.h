@@ -92,6 +92,8 @@ class ViTicker {
 public:
     explicit ViTicker(const std::uint8_t* rdram = nullptr) : rdram_(rdram) {}
     void tick(std::uint64_t tick_number);
+    // Only the screen update, with the register words as they are: the picture again, no tick.
+    void present_again();
 
 private:
     void update_state();
@@ -108,7 +110,12 @@ private:
 
 // --- The thread ----------------------------------------------------------------------------
 
-// The "VI Thread": ticks until the exit request. Started by init_events.
+// How long the lock-step VI thread waits for the guest to settle before it presents the last
+// picture again (host milliseconds).
+inline constexpr std::int64_t lockstep_present_ms = 16;
+
+// The "VI Thread": ticks until the exit request. Started by init_events. In lock-step mode,
+// once a game runs, it posts tick n + 1 only when the runtime has settled after tick n.
 void vi_thread_func();
 
 // Paces the VI thread by `clock` instead of the guest clock (not owned; null restores the
