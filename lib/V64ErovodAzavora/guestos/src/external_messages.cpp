@@ -163,6 +163,18 @@ void refused(const QueuedMessage& m, std::int64_t threshold, std::vector<QueuedM
 
 thread_local std::vector<QueuedMessage> kept_messages;
 
+// Lock-step mode: messages the idle thread could only keep (their rings full while no game thread
+// can run) wait here for the next VI tick, so that they do not keep the runtime from settling.
+struct Parked {
+    std::mutex mutex;
+    std::vector<QueuedMessage> messages;
+};
+
+Parked& parked() {
+    static Parked* p = new Parked();
+    return *p;
+}
+
 } // namespace
 
 bool enqueue_external_message(std::uint32_t mq, std::uint32_t message, bool jam, bool requeue) {
@@ -239,10 +251,34 @@ void wait_for_external_message(std::uint8_t* rdram) {
         }
     } while (q.try_dequeue(m));
     const bool any_kept = !kept.empty();
+    if (!delivered && any_kept && lockstep_mode()) {
+        stats().requeued.fetch_add(kept.size());
+        {
+            Parked& p = parked();
+            std::lock_guard lock(p.mutex);
+            p.messages.insert(p.messages.end(), kept.begin(), kept.end());
+        }
+        kept.clear();
+        note_work_handled(taken);
+        return;
+    }
     repost(kept);
     note_work_handled(taken);
     if (!delivered && any_kept) {
         sleep_ms(1);
+    }
+}
+
+void release_parked_messages() {
+    std::vector<QueuedMessage> messages;
+    {
+        Parked& p = parked();
+        std::lock_guard lock(p.mutex);
+        messages.swap(p.messages);
+    }
+    for (const QueuedMessage& m : messages) {
+        note_work_queued();
+        external_queue().enqueue(m);
     }
 }
 
@@ -395,6 +431,11 @@ void reset_external_messages() {
     ExternalQueue& q = external_queue();
     QueuedMessage m;
     while (q.try_dequeue(m)) {
+    }
+    {
+        Parked& p = parked();
+        std::lock_guard lock(p.mutex);
+        p.messages.clear();
     }
     forget_unhandled_work();
     Stats& s = stats();

@@ -264,6 +264,7 @@ void tick_in_lockstep(ViTicker& ticker) {
         case SettleWait::TimedOut: ticker.present_again(); break;
         case SettleWait::Settled:
             set_lockstep_ticks(tick);
+            release_parked_messages();
             ticker.tick(tick);
             ++tick;
             break;

@@ -38,6 +38,13 @@ void deliver_external_messages(std::uint8_t* rdram);
 // thread (thread_terminated) when the runtime exits.
 void wait_for_external_message(std::uint8_t* rdram);
 
+// In lock-step mode, when the idle wait delivered nothing and could only keep messages (their
+// rings full), it keeps them aside instead of retrying at once: no game thread can empty those
+// rings before the next VI tick, and the runtime counts as settled meanwhile. The lock-step VI
+// thread posts them again before each tick (they still expire after requeue_limit_ms of guest
+// time). Any thread.
+void release_parked_messages();
+
 // --- Activity ------------------------------------------------------------------------------
 
 // Work the runtime's host threads hand each other (external messages, gfx actions, SP tasks)
