@@ -129,6 +129,20 @@ void ViTicker::tick(std::uint64_t tick_number) {
     if (event_callbacks().vi_callback != nullptr) {
         event_callbacks().vi_callback();
     }
+    // In lock-step mode the guest hears of the tick only once all of it is done, the callback
+    // included, so that nothing of a tick races with what the guest does on it.
+    for (const auto& [queue, message] : held_messages_) {
+        enqueue_external_message(queue, message, false, false);
+    }
+    held_messages_.clear();
+}
+
+void ViTicker::send(std::uint32_t queue, std::uint32_t message) {
+    if (lockstep_mode()) {
+        held_messages_.emplace_back(queue, message);
+        return;
+    }
+    enqueue_external_message(queue, message, false, false);
 }
 
 void ViTicker::present_again() {
@@ -214,13 +228,13 @@ void ViTicker::retrace_and_events() {
     } else {
         if (cur.queue != 0) {
             watch_queue_post(WatchedQueue::ViRetrace, cur.queue, host_ms());
-            enqueue_external_message(cur.queue, cur.message, false, false);
+            send(cur.queue, cur.message);
         }
         retrace_countdown_ = std::max<std::int32_t>(cur.retrace_count, 1);
     }
     if (ai.queue != 0) {
         watch_queue_post(WatchedQueue::Event6, ai.queue, host_ms());
-        enqueue_external_message(ai.queue, ai.message, false, false);
+        send(ai.queue, ai.message);
     }
 }
 

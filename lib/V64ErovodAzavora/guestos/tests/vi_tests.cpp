@@ -164,6 +164,31 @@ TEST_F(ViTest, RetraceMessagesGoOutEveryRetraceCountTicksAndEvent6EveryTick) {
     }
 }
 
+// The messages a game thread running during the tick callback would have got.
+std::uint64_t delivered_at_callback = 0;
+
+TEST_F(ViTest, InLockstepTheRetraceAndEvent6GoOutOnlyAfterTheTickCallback) {
+    game_running = true;
+    guestos::set_vi_event(make_queue(0), 0x40, 1);
+    guestos::set_os_event_message(6, make_queue(1), 0x66);
+    EventCallbackTable events;
+    events.vi_callback = [] {
+        guestos::deliver_external_messages(quorix_testing::test_rdram());
+        delivered_at_callback = guestos::delivery_counters().delivered;
+    };
+    guestos::set_event_callbacks(&events);
+    for (int lockstep : {0, 1}) {
+        guestos::set_lockstep_mode_for_testing(lockstep);
+        const std::uint64_t before = guestos::delivery_counters().delivered;
+        tick();
+        EXPECT_EQ(delivered_at_callback - before, lockstep != 0 ? 0u : 2u) << lockstep;
+        EXPECT_EQ(take_messages(0), (std::vector<std::uint32_t>{0x40})) << lockstep; // out by the tick's end
+        EXPECT_EQ(take_messages(1), (std::vector<std::uint32_t>{0x66})) << lockstep;
+    }
+    guestos::set_lockstep_mode_for_testing(-1);
+    guestos::set_event_callbacks(nullptr);
+}
+
 TEST_F(ViTest, NoRetraceWhileNoGameRunsAndTheTickCallbackRunsEveryTick) {
     const std::uint32_t vi_q = make_queue(0);
     guestos::set_vi_event(vi_q, 0x40, 1);

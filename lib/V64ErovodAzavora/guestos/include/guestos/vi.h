@@ -10,6 +10,8 @@
 #include "guestos/events.h"
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace platform {
 class Clock;
@@ -87,7 +89,8 @@ std::uint64_t vi_rate_tick_number(std::int64_t since_start_ns, std::uint32_t rat
 std::uint32_t vi_tick_rate(bool game_running, std::uint32_t speed, std::uint32_t display_rate);
 
 // Steps 2 to 8 of one VI tick (idle framebuffers, screen update, state update, health and
-// scan statistics, retrace and event 6, the VI callback). VI thread; tests drive it.
+// scan statistics, retrace and event 6, the VI callback; in lock-step mode the retrace and
+// event-6 messages go out after the callback). VI thread; tests drive it.
 class ViTicker {
 public:
     explicit ViTicker(const std::uint8_t* rdram = nullptr) : rdram_(rdram) {}
@@ -99,6 +102,8 @@ private:
     void update_state();
     void scan_statistics(std::uint64_t tick_number);
     void retrace_and_events();
+    // Posts a message for a guest queue (held until the tick's end in lock-step mode).
+    void send(std::uint32_t queue, std::uint32_t message);
 
     const std::uint8_t* rdram_;
     bool idle_second_ = false;
@@ -106,6 +111,7 @@ private:
     std::uint32_t last_origin_ = 0xFFFFFFFFu;
     int scan_ticks_ = 0, origin_changes_ = 0, blank_ticks_ = 0, origin_lines_ = 0;
     int game_ticks_ = 0;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> held_messages_; // (queue, message)
 };
 
 // --- The thread ----------------------------------------------------------------------------
