@@ -8,6 +8,7 @@
 #include "guestos/guest_memory.h"
 #include "guestos/runtime_exit.h"
 #include "guestos/threads.h"
+#include "guestos/timers.h"
 #include "platform/clock.h"
 #include "platform/thread.h"
 #include "thread_internal.h"
@@ -279,6 +280,7 @@ void tick_in_lockstep(ViTicker& ticker) {
         case SettleWait::Settled:
             set_lockstep_ticks(tick);
             release_parked_messages();
+            post_lockstep_timer_tick();
             ticker.tick(tick);
             ++tick;
             break;
