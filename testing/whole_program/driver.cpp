@@ -1,6 +1,8 @@
 // Runs the real program on a cartridge image as a player would start it (JTN_AUTOBOOT, a fresh data
-// folder, no launcher, no input) with the game report on, and follows the stages of the run
-// (stages.h) from the report. Then it closes the window as a player does (the window's close button,
+// folder, no launcher, no input) with the game report on and the runtime in lock-step
+// (JTN_LOCKSTEP: the guest's time counts VI ticks, and each tick waits for the guest to settle, so
+// that a run depends on the image alone, whatever the host's speed), and follows the stages of the
+// run (stages.h) from the report. Then it closes the window as a player does (the window's close button,
 // then "Quit" in the prompt) and checks the end: exit status 0, no crash report, every thread
 // joined, the save image valid. A second run of the same image must submit the same display lists
 // for the first 600 frames; the first run has the Vulkan validation layer on when it is installed,
@@ -300,6 +302,9 @@ pid_t start_program(const Options& o, Run& run, bool validation) {
     setenv("JTN_GAME_REPORT", run.report.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // Lock-step: each VI tick waits for the guest to settle after the one before, and the guest's
+    // time counts the ticks, so both runs are the same run whatever the host's speed.
+    setenv("JTN_LOCKSTEP", "1", 1);
     // No controllers: the run gets no input.
     setenv("SDL_JOYSTICK_DISABLE", "1", 1);
     if (validation) {

@@ -3,13 +3,16 @@
 #include "events_internal.h"
 
 #include "guestos/external_messages.h"
+#include "guestos/guest_clock.h"
 #include "guestos/guest_memory.h"
+#include "guestos/runtime_exit.h"
 #include "platform/clock.h"
 #include "thread_internal.h"
 
 #include <concurrentqueue/blockingconcurrentqueue.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
 
@@ -28,6 +31,11 @@ struct EventsState {
     std::atomic<std::uint32_t> dp_completions{0};
     moodycamel::BlockingConcurrentQueue<Action, QueueTraits> actions{queue_capacity};
     moodycamel::BlockingConcurrentQueue<OSTask*, QueueTraits> sp_tasks{queue_capacity};
+    // Lock-step mode: graphics tasks posted and run so far, for the submitting thread's wait.
+    std::mutex graphics_mutex;
+    std::condition_variable graphics_done;
+    std::uint64_t graphics_posted = 0;
+    std::uint64_t graphics_run = 0;
 
     std::mutex pending_mutex;
     struct PendingEvent {
@@ -54,6 +62,27 @@ EventBinding* slot_for(EventsState& s, std::uint32_t event) {
     case event_dp: return &s.dp;
     default: return nullptr;
     }
+}
+
+void wake_graphics_wait() {
+    EventsState& s = state();
+    { std::lock_guard lock(s.graphics_mutex); }
+    s.graphics_done.notify_all();
+}
+
+// Lock-step mode: posts a graphics task and waits until the gfx thread has run it (or the runtime
+// exits), so that the renderer reads guest memory while no game thread changes it.
+void run_graphics_task_in_lockstep(const OSTask& task) {
+    static const bool waker_added = [] {
+        add_exit_waker(&wake_graphics_wait);
+        return true;
+    }();
+    (void)waker_added;
+    EventsState& s = state();
+    std::unique_lock lock(s.graphics_mutex);
+    const std::uint64_t number = ++s.graphics_posted;
+    post_action(SpTaskAction{task});
+    s.graphics_done.wait(lock, [&] { return s.graphics_run >= number || exit_requested(); });
 }
 
 void post_bound(const EventBinding& b) {
@@ -124,12 +153,32 @@ void submit_rsp_task(std::uint8_t* rdram, std::uint32_t task_vram) {
         return;
     }
     auto* task = reinterpret_cast<OSTask*>(rdram + host_offset(addr));
+    if (lockstep_mode()) {
+        // The task runs while its game thread waits: nothing else changes guest memory meanwhile.
+        if (task->type == os_task_type_graphics) {
+            run_graphics_task_in_lockstep(*task);
+        } else {
+            detail::run_sp_task(rdram, task);
+        }
+        return;
+    }
     if (task->type == os_task_type_graphics) {
         post_action(SpTaskAction{*task});
     } else {
         detail::post_sp_task(task);
     }
 }
+
+namespace detail {
+void note_graphics_task_run() {
+    EventsState& s = state();
+    {
+        std::lock_guard lock(s.graphics_mutex);
+        ++s.graphics_run;
+    }
+    s.graphics_done.notify_all();
+}
+} // namespace detail
 
 void add_pending_event(std::int32_t queue, std::int32_t message, std::uint32_t key, std::int32_t kind) {
     EventsState& s = state();
@@ -166,6 +215,10 @@ void reset_events() {
         s.sp = s.si = s.ai = s.dp = EventBinding{};
     }
     s.dp_completions = 0;
+    {
+        std::lock_guard lock(s.graphics_mutex);
+        s.graphics_posted = s.graphics_run = 0;
+    }
     Action a;
     while (s.actions.try_dequeue(a)) {
     }
@@ -175,7 +228,8 @@ void reset_events() {
     {
         std::lock_guard lock(s.pending_mutex);
         s.pending.clear();
-    }    forget_unhandled_work();
+    }
+    forget_unhandled_work();
 }
 
 namespace detail {

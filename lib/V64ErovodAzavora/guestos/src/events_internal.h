@@ -20,8 +20,13 @@ bool try_take_sp_task(OSTask*& out);
 OSTask* wait_take_sp_task();
 
 // Runs one non-graphics task through the RSP layer and posts its completion; a task the RSP
-// layer cannot run ends the program with status 1. SP task thread.
+// layer cannot run ends the program with status 1. SP task thread (in lock-step mode the game
+// thread that submits it).
 void run_sp_task(std::uint8_t* rdram, OSTask* task);
+
+// Counts a graphics task the gfx thread has run (after its completion messages) and wakes a game
+// thread that waits for it in lock-step mode. Gfx thread.
+void note_graphics_task_run();
 
 // The SP task thread alone (init_events starts it with the others).
 void start_sp_task_thread(std::uint8_t* rdram);

@@ -12,7 +12,10 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -47,11 +50,32 @@ struct Activity {
     std::atomic<std::uint64_t> queued{0};
     std::atomic<std::uint64_t> handled{0};
     std::atomic<bool> idle_waiting{false};
+    // Moves after every change that may settle the runtime (lock-step mode only), so that
+    // wait_until_settled sleeps instead of polling.
+    std::mutex settle_mutex;
+    std::condition_variable settle_changed;
+    std::uint64_t settle_epoch = 0;
+    std::atomic<std::uint64_t> settle_sleeps{0};
 };
 
 Activity& activity() {
     static Activity* a = new Activity();
     return *a;
+}
+
+void wake_settle_wait() {
+    Activity& a = activity();
+    {
+        std::lock_guard lock(a.settle_mutex);
+        ++a.settle_epoch;
+    }
+    a.settle_changed.notify_all();
+}
+
+void note_settle_change() {
+    if (lockstep_mode()) {
+        wake_settle_wait();
+    }
 }
 
 struct KeySlot {
@@ -139,6 +163,18 @@ void refused(const QueuedMessage& m, std::int64_t threshold, std::vector<QueuedM
 
 thread_local std::vector<QueuedMessage> kept_messages;
 
+// Lock-step mode: messages the idle thread could only keep (their rings full while no game thread
+// can run) wait here for the next VI tick, so that they do not keep the runtime from settling.
+struct Parked {
+    std::mutex mutex;
+    std::vector<QueuedMessage> messages;
+};
+
+Parked& parked() {
+    static Parked* p = new Parked();
+    return *p;
+}
+
 } // namespace
 
 bool enqueue_external_message(std::uint32_t mq, std::uint32_t message, bool jam, bool requeue) {
@@ -191,6 +227,7 @@ void wait_for_external_message(std::uint8_t* rdram) {
     if (!exit_requested()) {
         Activity& a = activity();
         a.idle_waiting.store(true);
+        note_settle_change();
         q.wait_dequeue(m);
         a.idle_waiting.store(false);
     }
@@ -214,10 +251,34 @@ void wait_for_external_message(std::uint8_t* rdram) {
         }
     } while (q.try_dequeue(m));
     const bool any_kept = !kept.empty();
+    if (!delivered && any_kept && lockstep_mode()) {
+        stats().requeued.fetch_add(kept.size());
+        {
+            Parked& p = parked();
+            std::lock_guard lock(p.mutex);
+            p.messages.insert(p.messages.end(), kept.begin(), kept.end());
+        }
+        kept.clear();
+        note_work_handled(taken);
+        return;
+    }
     repost(kept);
     note_work_handled(taken);
     if (!delivered && any_kept) {
         sleep_ms(1);
+    }
+}
+
+void release_parked_messages() {
+    std::vector<QueuedMessage> messages;
+    {
+        Parked& p = parked();
+        std::lock_guard lock(p.mutex);
+        messages.swap(p.messages);
+    }
+    for (const QueuedMessage& m : messages) {
+        note_work_queued();
+        external_queue().enqueue(m);
     }
 }
 
@@ -227,6 +288,7 @@ void note_work_queued() {
 
 void note_work_handled(std::uint64_t items) {
     activity().handled.fetch_add(items);
+    note_settle_change();
 }
 
 bool runtime_settled() {
@@ -236,6 +298,34 @@ bool runtime_settled() {
     const std::uint64_t handled = a.handled.load();
     const bool waiting = a.idle_waiting.load();
     return waiting && handled == a.queued.load();
+}
+
+SettleWait wait_until_settled(std::int64_t timeout_ms) {
+    static const bool waker_added = [] {
+        add_exit_waker(&wake_settle_wait);
+        return true;
+    }();
+    (void)waker_added;
+    Activity& a = activity();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    std::unique_lock lock(a.settle_mutex);
+    for (;;) {
+        if (exit_requested()) {
+            return SettleWait::Exit;
+        }
+        if (runtime_settled()) {
+            return SettleWait::Settled;
+        }
+        const std::uint64_t seen = a.settle_epoch;
+        a.settle_sleeps.fetch_add(1);
+        if (!a.settle_changed.wait_until(lock, deadline, [&] { return a.settle_epoch != seen; })) {
+            return SettleWait::TimedOut;
+        }
+    }
+}
+
+std::uint64_t settle_wait_sleeps() {
+    return activity().settle_sleeps.load();
 }
 
 void forget_unhandled_work() {
@@ -341,6 +431,11 @@ void reset_external_messages() {
     ExternalQueue& q = external_queue();
     QueuedMessage m;
     while (q.try_dequeue(m)) {
+    }
+    {
+        Parked& p = parked();
+        std::lock_guard lock(p.mutex);
+        p.messages.clear();
     }
     forget_unhandled_work();
     Stats& s = stats();

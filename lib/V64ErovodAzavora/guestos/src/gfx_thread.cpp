@@ -3,12 +3,12 @@
 #include "gfx_thread.h"
 
 #include "events_internal.h"
-#include "vi_internal.h"
 #include "guestos/errors.h"
 #include "guestos/external_messages.h"
 #include "guestos/runtime_exit.h"
 #include "guestos/threads.h"
 #include "platform/thread.h"
+#include "vi_internal.h"
 
 #include <cstdio>
 #include <exception>
@@ -80,6 +80,7 @@ void GfxActionHandler::handle_task(const SpTaskAction& action) {
     send_dp_message();
     flush_pending_events(key, 1);
     flush_pending_events(key, 2);
+    detail::note_graphics_task_run();
 }
 
 void GfxActionHandler::handle_screen_update(const ScreenUpdateAction& action) {

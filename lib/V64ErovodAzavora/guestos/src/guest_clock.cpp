@@ -3,7 +3,9 @@
 
 #include "platform/clock.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 
 namespace guestos {
 namespace {
@@ -14,6 +16,15 @@ std::int64_t take_start() {
 
 std::atomic<std::int64_t> clock_start{take_start()};
 constexpr std::uint64_t time_offset = 0;
+
+std::atomic<int> lockstep_choice{-1};
+std::atomic<std::uint64_t> ticks_posted{0};
+std::atomic<std::uint64_t> reads_this_tick{0};
+
+bool lockstep_from_environment() {
+    static const bool on = std::getenv("JTN_LOCKSTEP") != nullptr;
+    return on;
+}
 
 } // namespace
 
@@ -30,7 +41,31 @@ void restart_clock() {
 }
 
 std::uint64_t guest_count() {
+    if (lockstep_mode()) {
+        // Each read moves the count on a little within the tick, as the running CPU's would, so
+        // that two reads differ and the low bits are not always those of a tick's start.
+        const std::uint64_t step = lockstep_count_step * reads_this_tick.fetch_add(1);
+        return lockstep_ticks() * count_per_vi_tick + std::min(step, count_per_vi_tick - 1);
+    }
     return count_from_ns(time_since_start());
+}
+
+bool lockstep_mode() {
+    const int choice = lockstep_choice.load(std::memory_order_relaxed);
+    return choice < 0 ? lockstep_from_environment() : choice != 0;
+}
+
+void set_lockstep_mode_for_testing(int on) {
+    lockstep_choice.store(on < 0 ? -1 : (on != 0 ? 1 : 0), std::memory_order_relaxed);
+}
+
+std::uint64_t lockstep_ticks() {
+    return ticks_posted.load(std::memory_order_acquire);
+}
+
+void set_lockstep_ticks(std::uint64_t ticks) {
+    reads_this_tick.store(0, std::memory_order_relaxed);
+    ticks_posted.store(ticks, std::memory_order_release);
 }
 
 std::uint64_t guest_time() {

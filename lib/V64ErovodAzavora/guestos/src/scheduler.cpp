@@ -2,6 +2,7 @@
 // hand-over, yielding to higher priorities, and the ownership check on waking.
 #include "thread_internal.h"
 
+#include "guestos/guest_clock.h"
 #include "guestos/runtime_exit.h"
 #include "platform/clock.h"
 
@@ -108,6 +109,11 @@ std::uint32_t choose_next(std::uint8_t* rdram) {
 } // namespace
 
 std::int64_t host_time_ms() {
+    if (lockstep_mode()) {
+        // The guest's time: the starvation valve and the requeue limit count VI ticks, so that
+        // a slow host (a renderer's first frame, say) does not change which thread runs.
+        return static_cast<std::int64_t>(lockstep_ticks() * 1000 / 60);
+    }
     return platform::current_clock().now_ns() / 1'000'000;
 }
 

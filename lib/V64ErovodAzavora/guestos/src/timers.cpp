@@ -51,12 +51,34 @@ bool should_stop() {
     return stop_requested.load() || exit_requested();
 }
 
+// Lock-step mode: the guest's time moves only at VI ticks, so timers expire only there. Adds and
+// removes are applied as they come; a tick action fires every timer due at the tick's count and is
+// counted handled only then, so that the runtime does not settle before their messages are out.
+void lockstep_timer_loop(TimerQueue& q, TimerSchedule& schedule) {
+    TimerAction action;
+    while (!should_stop()) {
+        q.wait_dequeue(action);
+        if (action.kind != TimerActionKind::Tick) {
+            schedule.apply(action);
+            continue;
+        }
+        const std::int64_t now = get_clock_start() + ns_from_count(lockstep_ticks() * count_per_vi_tick);
+        while (schedule.fire_first_if_due(now)) {
+        }
+        note_work_handled();
+    }
+}
+
 void timer_loop(std::uint8_t* rdram) {
     set_native_thread_name("Timer Thread");
     platform::install_thread_signal_stack();
     set_native_thread_priority(3);
     TimerQueue& q = timer_queue();
     TimerSchedule schedule(rdram);
+    if (lockstep_mode()) {
+        lockstep_timer_loop(q, schedule);
+        return;
+    }
     TimerAction action;
     while (!should_stop()) {
         while (q.try_dequeue(action)) {
@@ -124,7 +146,9 @@ bool TimerSchedule::fire_first_if_due(std::int64_t now_ns) {
     // A periodic timer re-arms from the time it is sent, not from its old expiry; the record is
     // written before the message goes out so that its receiver sees the new value.
     if (interval != 0) {
-        const std::uint64_t value = guest_count() + interval;
+        // (In lock-step mode the tick's count, without a read's step: only game threads step it.)
+        const std::uint64_t now = lockstep_mode() ? lockstep_ticks() * count_per_vi_tick : guest_count();
+        const std::uint64_t value = now + interval;
         store_u64(rdram_, sign_extend_addr(t + timer_value_offset), value);
         active_.emplace(value, t);
     }
@@ -134,6 +158,17 @@ bool TimerSchedule::fire_first_if_due(std::int64_t now_ns) {
 
 bool post_timer_action(const TimerAction& action) {
     return timer_queue().enqueue(action);
+}
+
+void post_lockstep_timer_tick() {
+    std::lock_guard lock(timer_thread_mutex);
+    if (!timer_thread.joinable()) {
+        return;
+    }
+    note_work_queued();
+    if (!timer_queue().enqueue(TimerAction{0, TimerActionKind::Tick})) {
+        note_work_handled();
+    }
 }
 
 void start_timer_thread(std::uint8_t* rdram) {

@@ -8,9 +8,10 @@
 #include "guestos/guest_memory.h"
 #include "guestos/runtime_exit.h"
 #include "guestos/threads.h"
-#include "thread_internal.h"
+#include "guestos/timers.h"
 #include "platform/clock.h"
 #include "platform/thread.h"
+#include "thread_internal.h"
 
 #include <algorithm>
 #include <atomic>
@@ -129,6 +130,30 @@ void ViTicker::tick(std::uint64_t tick_number) {
     if (event_callbacks().vi_callback != nullptr) {
         event_callbacks().vi_callback();
     }
+    // In lock-step mode the guest hears of the tick only once all of it is done, the callback
+    // included, so that nothing of a tick races with what the guest does on it.
+    for (const auto& [queue, message] : held_messages_) {
+        enqueue_external_message(queue, message, false, false);
+    }
+    held_messages_.clear();
+}
+
+void ViTicker::send(std::uint32_t queue, std::uint32_t message) {
+    if (lockstep_mode()) {
+        held_messages_.emplace_back(queue, message);
+        return;
+    }
+    enqueue_external_message(queue, message, false, false);
+}
+
+void ViTicker::present_again() {
+    ScreenUpdateAction update;
+    update.time_ms = detail::now_ms();
+    {
+        std::lock_guard lock(events_mutex());
+        update.vi_regs = detail::vi_registers();
+    }
+    post_action(update);
 }
 
 void ViTicker::update_state() {
@@ -204,28 +229,24 @@ void ViTicker::retrace_and_events() {
     } else {
         if (cur.queue != 0) {
             watch_queue_post(WatchedQueue::ViRetrace, cur.queue, host_ms());
-            enqueue_external_message(cur.queue, cur.message, false, false);
+            send(cur.queue, cur.message);
         }
         retrace_countdown_ = std::max<std::int32_t>(cur.retrace_count, 1);
     }
     if (ai.queue != 0) {
         watch_queue_post(WatchedQueue::Event6, ai.queue, host_ms());
-        enqueue_external_message(ai.queue, ai.message, false, false);
+        send(ai.queue, ai.message);
     }
 }
 
-void vi_thread_func() {
-    set_native_thread_name("VI Thread");
-    platform::install_thread_signal_stack();
-    set_native_thread_priority(4);
-    ViTicker ticker(detail::vi_trace_rdram());
-    if (platform::Clock* clock = installed_vi_clock.load()) {
-        tick_on_clock(*clock, ticker);
-        return;
-    }
+namespace {
+
+// The VI thread on the guest clock, until the exit request (or, with `until_game_starts`, until a
+// game runs).
+void tick_on_guest_clock(ViTicker& ticker, bool until_game_starts) {
     std::uint64_t tick = 0;
     std::uint32_t last_rate = 0;
-    while (!exit_requested()) {
+    while (!exit_requested() && !(until_game_starts && game_started())) {
         const std::int64_t start = get_clock_start();
         const std::int64_t now = start + time_since_start();
         const std::uint32_t rate = vi_tick_rate(game_started(), vi_speed_factor(), detail::display_refresh_rate());
@@ -235,9 +256,54 @@ void vi_thread_func() {
             last_rate = rate;
         }
         sleep_until(vi_rate_tick_target_ns(start, tick, now, rate));
+        if (until_game_starts && game_started()) {
+            break; // the game's first tick is the lock-step loop's
+        }
         tick = vi_rate_tick_number(time_since_start(), rate);
         ticker.tick(tick);
     }
+}
+
+// Lock-step mode: paced as usual while no game runs (nothing of the guest runs then, and the
+// launcher is still presented); from the game's start tick n + 1 comes as soon as the runtime has
+// settled after tick n, and the guest clock counts the ticks.
+// While the guest takes longer than a display period to settle (a slow frame, a parked thread),
+// the last picture is presented again, so that the window and the UI on it stay alive; the guest
+// sees none of it.
+void tick_in_lockstep(ViTicker& ticker) {
+    tick_on_guest_clock(ticker, true);
+    std::uint64_t tick = 1;
+    for (;;) {
+        switch (wait_until_settled(lockstep_present_ms)) {
+        case SettleWait::Exit: return;
+        case SettleWait::TimedOut: ticker.present_again(); break;
+        case SettleWait::Settled:
+            set_lockstep_ticks(tick);
+            release_parked_messages();
+            post_lockstep_timer_tick();
+            ticker.tick(tick);
+            ++tick;
+            break;
+        }
+    }
+}
+
+} // namespace
+
+void vi_thread_func() {
+    set_native_thread_name("VI Thread");
+    platform::install_thread_signal_stack();
+    set_native_thread_priority(4);
+    ViTicker ticker(detail::vi_trace_rdram());
+    if (lockstep_mode()) {
+        tick_in_lockstep(ticker);
+        return;
+    }
+    if (platform::Clock* clock = installed_vi_clock.load()) {
+        tick_on_clock(*clock, ticker);
+        return;
+    }
+    tick_on_guest_clock(ticker, false);
 }
 
 void set_vi_clock(platform::Clock* clock) {

@@ -89,6 +89,33 @@ TEST_F(AudioTest, StatusAndLengthFollowTheQueuedFramesAt32006Hz) {
     }
 }
 
+TEST_F(AudioTest, InLockstepTheQueuedLengthIsPlayedAtTheRateInGuestTime) {
+    guestos::set_lockstep_mode_for_testing(1);
+    guestos::set_lockstep_ticks(0);
+    guestos::change_audio_rate(48000);       // 800 frames a tick; full above 6400, offset 9600 bytes
+    callback_log().frames_remaining = 50000; // what the host's device holds does not count
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(guestos::submit_audio_buffer(rdram, 0x80300000u, 8000)); // 2000 frames each
+    }
+    struct Case {
+        std::uint64_t ticks;
+        std::int64_t status, length;
+    } cases[] = {
+        {0, 0xC0000000LL, 8000 * 4 - 9600}, // nothing played yet
+        {2, 0, 6400 * 4 - 9600},            // two ticks' frames played
+        {10, 0, 0},                         // all played, never below nothing
+    };
+    for (const Case& c : cases) {
+        guestos::set_lockstep_ticks(c.ticks);
+        EXPECT_EQ(call.call(osAiGetStatus).v0, c.status) << c.ticks;
+        EXPECT_EQ(call.call(osAiGetLength).v0, c.length) << c.ticks;
+    }
+    ASSERT_TRUE(guestos::submit_audio_buffer(rdram, 0x80300000u, 40000)); // 10000 frames from empty
+    EXPECT_EQ(call.call(osAiGetLength).v0, 10000 * 4 - 9600);
+    guestos::set_lockstep_ticks(0);
+    guestos::set_lockstep_mode_for_testing(-1);
+}
+
 TEST(AudioWithoutCallbacks, LengthAndStatusHaveFixedAnswers) {
     guestos::clear_callbacks();
     guestos::reset_audio_state();

@@ -3,11 +3,15 @@
 
 #include "guestos/callbacks.h"
 #include "guestos/external_messages.h"
+#include "guestos/guest_clock.h"
+#include "guestos/runtime_exit.h"
 #include "quorix_testing/child_process.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -76,6 +80,51 @@ TEST_F(EventsTest, GraphicsTasksBecomeActionsAndOthersGoToTheSpTaskQueue) {
     EXPECT_EQ(types, (std::vector<std::uint32_t>{2, 7}));
 }
 
+TEST_F(EventsTest, InLockstepATaskHasRunWhenItsSubmissionReturns) {
+    guestos::set_lockstep_mode_for_testing(1);
+    static std::thread::id ran_on;
+    static const RspRuntimeCallbacks rsp{nullptr, [](std::uint8_t*, const OSTask*) {
+                                             ran_on = std::this_thread::get_id();
+                                             return true;
+                                         }};
+    set_rsp_runtime_callbacks(&rsp);
+    write_task(0x80300040u, 2);
+    guestos::submit_rsp_task(rdram, 0x80300040u); // no SP task thread: it runs here
+    EXPECT_EQ(ran_on, std::this_thread::get_id());
+    OSTask* queued = nullptr;
+    EXPECT_FALSE(guestos::detail::try_take_sp_task(queued));
+
+    // A graphics task: the submitting thread waits until the gfx thread has run it.
+    write_task(0x80300000u, 1, 0x80400000u);
+    std::atomic<bool> returned{false};
+    std::thread guest([&] {
+        guestos::submit_rsp_task(rdram, 0x80300000u);
+        returned = true;
+    });
+    std::vector<guestos::Action> actions;
+    while (actions.empty()) {
+        actions = take_actions();
+        std::this_thread::yield();
+    }
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(std::get<guestos::SpTaskAction>(actions[0]).task.data_ptr, 0x80400000u);
+    EXPECT_FALSE(returned.load()); // still waiting: the task has not run
+    guestos::detail::note_graphics_task_run();
+    guest.join();
+    EXPECT_TRUE(returned.load());
+
+    // The exit request ends such a wait too.
+    std::thread stuck([&] { guestos::submit_rsp_task(rdram, 0x80300000u); });
+    while (take_actions().empty()) {
+        std::this_thread::yield();
+    }
+    guestos::request_exit();
+    stuck.join();
+    guestos::clear_exit_request();
+    set_rsp_runtime_callbacks(nullptr);
+    guestos::set_lockstep_mode_for_testing(-1);
+}
+
 TEST_F(EventsTest, ATaskRecordOutsideGuestMemoryIsRefused) {
     testing::internal::CaptureStderr();
     guestos::submit_rsp_task(rdram, 0xA0000000u);
@@ -126,8 +175,8 @@ TEST_F(EventsTest, ATaskTheRspLayerCannotRunEndsTheProgram) {
         RspRuntimeCallbacks rsp;
         rsp.run_task = [](std::uint8_t*, const OSTask*) { return false; };
         set_rsp_runtime_callbacks(&rsp);
-        guestos::detail::run_sp_task(rdram, reinterpret_cast<OSTask*>(rdram + guestos::host_offset(
-                                                                                  guestos::sign_extend_addr(0x80300000u))));
+        guestos::detail::run_sp_task(
+            rdram, reinterpret_cast<OSTask*>(rdram + guestos::host_offset(guestos::sign_extend_addr(0x80300000u))));
     });
     EXPECT_TRUE(result.exited);
     EXPECT_EQ(result.exit_status, 1);

@@ -3,6 +3,7 @@
 #include "thread_test_support.h"
 
 #include "guestos/external_messages.h"
+#include "guestos/guest_clock.h"
 #include "guestos/message_queue.h"
 #include "guestos/runtime_exit.h"
 #include "quorix_testing/fake_clock.h"
@@ -132,6 +133,42 @@ TEST_F(ExternalMessageTest, IdleWaitPausesWhenItCouldOnlyRequeue) {
     guestos::wait_for_external_message(rdram);
     EXPECT_EQ(clock.sleep_count(), sleeps + 1);
     EXPECT_EQ(clock.last_sleep_ns(), 1'000'000);
+}
+
+TEST_F(ExternalMessageTest, InLockstepAMessageForAFullRingWaitsForTheNextTickWithoutKeepingTheRuntimeBusy) {
+    guestos::set_lockstep_mode_for_testing(1);
+    guestos::set_lockstep_ticks(1);
+    fill_ring();
+    guestos::enqueue_external_message(mq, 0x77, false, true);
+    const int sleeps = clock.sleep_count();
+    guestos::wait_for_external_message(rdram); // refused: kept aside, no retry, no pause
+    EXPECT_EQ(clock.sleep_count(), sleeps);
+    std::thread idle([this] {
+        guestos::mark_game_side_thread();
+        guestos::wait_for_external_message(rdram);
+    });
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!guestos::runtime_settled() && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::yield();
+    }
+    EXPECT_TRUE(guestos::runtime_settled()); // the kept message does not count as work in flight
+    // The ring is emptied; at the next tick the message comes again and is delivered.
+    EXPECT_EQ(guestos::recv_message(rdram, mq, 0x80300000u, 0), 0);
+    guestos::set_lockstep_ticks(2);
+    guestos::release_parked_messages();
+    idle.join();
+    EXPECT_EQ(read_u32(ring), 0x77u);
+
+    // A message kept for a second of guest time (60 ticks) or more is lost, as without lock-step.
+    guestos::enqueue_external_message(mq, 0x78, false, true); // the ring is full again
+    guestos::wait_for_external_message(rdram);
+    const std::uint64_t dropped = guestos::delivery_counters().dropped;
+    guestos::set_lockstep_ticks(2 + 61);
+    guestos::release_parked_messages();
+    guestos::wait_for_external_message(rdram);
+    EXPECT_EQ(guestos::delivery_counters().dropped, dropped + 1);
+    guestos::set_lockstep_ticks(0);
+    guestos::set_lockstep_mode_for_testing(-1);
 }
 
 TEST_F(ExternalMessageTest, TheRuntimeIsSettledOnlyWhileTheIdleWaitBlocksWithNothingUnhandled) {

@@ -2,6 +2,7 @@
 // thread, the starvation valve, yielding, priority changes and the registry's repair.
 #include "thread_test_support.h"
 
+#include "guestos/guest_clock.h"
 #include "guestos/os_thread_routines.h"
 #include "quorix_testing/fake_clock.h"
 #include "quorix_testing/guest_call.h"
@@ -67,6 +68,30 @@ TEST_F(SchedulerTest, ValveRunsAThreadQueuedBehindForMoreThan50Ms) {
     EXPECT_TRUE(guestos::is_thread_boosted(starved));
     advance_ms(1);
     EXPECT_FALSE(guestos::is_thread_boosted(starved));
+}
+
+TEST_F(SchedulerTest, InLockstepTheValveCountsViTicksNotTheHostsTime) {
+    guestos::set_lockstep_mode_for_testing(1);
+    guestos::set_lockstep_ticks(10);
+    const std::uint32_t starved = thread_addr(1), busy = thread_addr(2);
+    make_thread(starved, 10, 1);
+    make_thread(busy, 20, 2);
+    guestos::enqueue_runnable_thread(rdram, starved);
+    // A second of the host (a slow renderer frame) moves nothing.
+    advance_ms(1000);
+    guestos::enqueue_runnable_thread(rdram, busy);
+    guestos::run_next_thread(rdram);
+    EXPECT_TRUE(was_resumed(busy));
+    EXPECT_EQ(run_queue_order(), std::vector<std::uint32_t>{starved});
+    // Four ticks (66 ms of the guest) do.
+    guestos::set_lockstep_ticks(14);
+    guestos::enqueue_runnable_thread(rdram, busy);
+    testing::internal::CaptureStderr();
+    guestos::run_next_thread(rdram);
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(was_resumed(starved));
+    guestos::set_lockstep_ticks(0);
+    guestos::set_lockstep_mode_for_testing(-1);
 }
 
 TEST_F(SchedulerTest, HeadValveBoostsButNeverAtPriorityZero) {

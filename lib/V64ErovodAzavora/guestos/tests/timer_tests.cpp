@@ -6,6 +6,8 @@
 #include "guestos/guest_clock.h"
 #include "guestos/message_queue.h"
 #include "guestos/os_thread_routines.h"
+#include "guestos/runtime_exit.h"
+#include "guestos/threads.h"
 #include "guestos/timers.h"
 #include "quorix_testing/child_process.h"
 #include "quorix_testing/fake_clock.h"
@@ -13,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -111,6 +116,45 @@ TEST_F(TimerTest, TimerThreadSendsAnExpiredTimer) {
     std::uint32_t out = 0x80300000u;
     ASSERT_EQ(guestos::recv_message(rdram, mq, out, 0), 0);
     EXPECT_EQ(read_u32(out), 0x53u);
+}
+
+TEST_F(TimerTest, InLockstepATimerExpiresAtTheTickOfItsCountAndNotOnTheHostsTime) {
+    guestos::set_lockstep_mode_for_testing(1);
+    guestos::set_lockstep_ticks(0);
+    const std::uint64_t tick = guestos::count_per_vi_tick;
+    write_timer(timer_a, 2 * tick, 3 * tick, 0x54); // due at tick 2, then every third tick
+    guestos::start_timer_thread(rdram);
+    ASSERT_TRUE(guestos::post_timer_action({timer_a, guestos::TimerActionKind::Add}));
+    clock.advance(3'600'000'000'000); // an hour of the host counts for nothing
+    std::thread idle([this] {
+        guestos::mark_game_side_thread();
+        try {
+            for (;;) {
+                guestos::wait_for_external_message(rdram);
+            }
+        } catch (const guestos::thread_terminated&) {
+        }
+    });
+    std::vector<std::size_t> sent;
+    for (std::uint64_t n = 1; n <= 5; ++n) {
+        guestos::set_lockstep_ticks(n);
+        guestos::post_lockstep_timer_tick();
+        // Settled only once the tick's timers have been fired and their messages delivered.
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!guestos::runtime_settled()) {
+            ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "tick " << n;
+            std::this_thread::yield();
+        }
+        sent.push_back(ring_messages().size());
+    }
+    EXPECT_EQ(sent, (std::vector<std::size_t>{0, 1, 0, 0, 1}));
+    EXPECT_EQ(read_u64(timer_a + 16), 8 * tick); // re-armed from tick 5's count
+    guestos::request_exit();
+    idle.join();
+    guestos::stop_timer_thread();
+    guestos::clear_exit_request();
+    guestos::set_lockstep_ticks(0);
+    guestos::set_lockstep_mode_for_testing(-1);
 }
 
 // An exit() while the runtime's threads run (Xlib's exit when the display is lost) ends with its own

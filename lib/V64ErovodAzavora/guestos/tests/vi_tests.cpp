@@ -1,16 +1,22 @@
 // VI state setters, register words, the per-tick work of the VI thread and its timing.
 #include "event_test_support.h"
 
+#include "guestos/external_messages.h"
+#include "guestos/guest_clock.h"
 #include "guestos/os_device_routines.h"
-#include "guestos/vi.h"
 #include "guestos/runtime_exit.h"
+#include "guestos/threads.h"
+#include "guestos/vi.h"
 #include "quorix_testing/fake_callbacks.h"
 #include "quorix_testing/fake_clock.h"
 #include "quorix_testing/guest_call.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
+#include <variant>
 
 namespace {
 
@@ -109,8 +115,7 @@ TEST_F(ViTest, SpecialFeaturesChangeTheNextControlWord) {
     struct Case {
         std::uint32_t bits, expected;
     } cases[] = {
-        {0x41, 0x1301E}, {0x20, 0x310E}, {0x02, 0x3116}, {0x04, 0x311E},
-        {0x08, 0x311A},  {0x10, 0x311E}, {0x80, 0x311E},
+        {0x41, 0x1301E}, {0x20, 0x310E}, {0x02, 0x3116}, {0x04, 0x311E}, {0x08, 0x311A}, {0x10, 0x311E}, {0x80, 0x311E},
     };
     write_u32(mode_vram + 0x04, 0x311E);
     for (const Case& c : cases) {
@@ -157,6 +162,31 @@ TEST_F(ViTest, RetraceMessagesGoOutEveryRetraceCountTicksAndEvent6EveryTick) {
         EXPECT_EQ(take_messages(0).size(), static_cast<std::size_t>(expected)) << count;
         EXPECT_EQ(take_messages(1).size(), 6u) << count;
     }
+}
+
+// The messages a game thread running during the tick callback would have got.
+std::uint64_t delivered_at_callback = 0;
+
+TEST_F(ViTest, InLockstepTheRetraceAndEvent6GoOutOnlyAfterTheTickCallback) {
+    game_running = true;
+    guestos::set_vi_event(make_queue(0), 0x40, 1);
+    guestos::set_os_event_message(6, make_queue(1), 0x66);
+    EventCallbackTable events;
+    events.vi_callback = [] {
+        guestos::deliver_external_messages(quorix_testing::test_rdram());
+        delivered_at_callback = guestos::delivery_counters().delivered;
+    };
+    guestos::set_event_callbacks(&events);
+    for (int lockstep : {0, 1}) {
+        guestos::set_lockstep_mode_for_testing(lockstep);
+        const std::uint64_t before = guestos::delivery_counters().delivered;
+        tick();
+        EXPECT_EQ(delivered_at_callback - before, lockstep != 0 ? 0u : 2u) << lockstep;
+        EXPECT_EQ(take_messages(0), (std::vector<std::uint32_t>{0x40})) << lockstep; // out by the tick's end
+        EXPECT_EQ(take_messages(1), (std::vector<std::uint32_t>{0x66})) << lockstep;
+    }
+    guestos::set_lockstep_mode_for_testing(-1);
+    guestos::set_event_callbacks(nullptr);
 }
 
 TEST_F(ViTest, NoRetraceWhileNoGameRunsAndTheTickCallbackRunsEveryTick) {
@@ -231,6 +261,157 @@ TEST_F(ViTest, OnAnInstalledClockEveryStepIsOneTick) {
     guestos::clear_exit_request();
     EXPECT_EQ(quorix_testing::callback_log().vi_callbacks.load(), 4); // the exit ends the wait without a tick
     guestos::set_event_callbacks(nullptr);
+}
+
+// Lock-step mode against a stand-in guest: a host thread in the idle wait is the guest gone quiet
+// (no idle thread: a guest thread still runs), and a stand-in gfx thread takes the posted actions
+// and counts them handled while it is not held. The clock in force is a fake one nobody moves.
+class LockstepViTest : public ViTest {
+protected:
+    void SetUp() override {
+        ViTest::SetUp();
+        guestos::set_lockstep_mode_for_testing(1);
+        guestos::set_lockstep_ticks(0);
+        game_running = true;
+        guestos::set_event_callbacks(&events);
+        gfx = std::thread([this] {
+            while (!gfx_stop.load()) {
+                if (!gfx_held.load()) {
+                    const std::vector<guestos::Action> actions = take_actions();
+                    for (const guestos::Action& a : actions) {
+                        updates += std::holds_alternative<guestos::ScreenUpdateAction>(a) ? 1 : 0;
+                    }
+                    if (!actions.empty()) {
+                        guestos::note_work_handled(actions.size());
+                    }
+                }
+                std::this_thread::yield();
+            }
+        });
+    }
+    void TearDown() override {
+        guestos::request_exit(); // ends the VI thread's settle wait and the idle wait
+        if (vi.joinable()) {
+            vi.join();
+        }
+        if (idle.joinable()) {
+            idle.join();
+        }
+        gfx_stop = true;
+        gfx.join();
+        guestos::clear_exit_request();
+        guestos::set_event_callbacks(nullptr);
+        guestos::set_lockstep_ticks(0);
+        guestos::set_lockstep_mode_for_testing(-1);
+        ViTest::TearDown();
+    }
+
+    void start_idle_wait() {
+        idle = std::thread([this] {
+            guestos::mark_game_side_thread();
+            try {
+                for (;;) {
+                    guestos::wait_for_external_message(rdram);
+                }
+            } catch (const guestos::thread_terminated&) {
+            }
+        });
+    }
+    static int vi_ticks() { return quorix_testing::callback_log().vi_callbacks.load(); }
+    // A failing run's safety net, not pacing: false when `done` has not come within 30 s.
+    template <class Done> static bool eventually(Done done) {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > give_up) {
+                return false;
+            }
+            std::this_thread::yield();
+        }
+        return true;
+    }
+
+    const EventCallbackTable events = quorix_testing::fake_event_callbacks();
+    quorix_testing::FakeClock clock{3'000'000'000};
+    quorix_testing::ScopedClock scoped_clock{clock};
+    std::atomic<bool> gfx_held{false}, gfx_stop{false};
+    std::atomic<int> updates{0};
+    std::thread vi, idle, gfx;
+};
+
+TEST_F(LockstepViTest, ATickWaitsUntilTheGuestIsQuietAndTheLastTicksWorkIsHandled) {
+    vi = std::thread(guestos::vi_thread_func);
+    // A guest thread runs (nobody in the idle wait): no tick, only the last picture again.
+    ASSERT_TRUE(eventually([this] { return updates.load() >= 2; }));
+    EXPECT_EQ(vi_ticks(), 0);
+    EXPECT_EQ(guestos::lockstep_ticks(), 0u);
+
+    // The guest blocks: tick 1.
+    start_idle_wait();
+    ASSERT_TRUE(eventually([] { return vi_ticks() >= 1; }));
+    EXPECT_GE(guestos::lockstep_ticks(), 1u);
+
+    // While the gfx thread has not handled a tick's screen update, the next tick waits.
+    gfx_held = true;
+    const std::uint64_t sleeps = guestos::settle_wait_sleeps();
+    ASSERT_TRUE(eventually([&] { return guestos::settle_wait_sleeps() >= sleeps + 3; }));
+    const int held_at = vi_ticks();
+    ASSERT_TRUE(eventually([&] { return guestos::settle_wait_sleeps() >= sleeps + 6; }));
+    EXPECT_EQ(vi_ticks(), held_at);
+    gfx_held = false;
+    ASSERT_TRUE(eventually([&] { return vi_ticks() > held_at; }));
+}
+
+TEST_F(LockstepViTest, TicksFollowEachOtherWithoutWaitingOnAnyClockWhileTheGuestIsQuiet) {
+    start_idle_wait();
+    vi = std::thread(guestos::vi_thread_func);
+    ASSERT_TRUE(eventually([] { return vi_ticks() >= 120; }));
+    EXPECT_EQ(clock.sleep_count(), 0);
+    EXPECT_EQ(clock.now_ns(), 3'000'000'000);
+    EXPECT_GE(guestos::lockstep_ticks(), 120u);
+    // The guest's time is the ticks' (at least two seconds), not the clock's (which stood still).
+    EXPECT_GE(guestos::guest_count(), 2 * guestos::count_rate_hz);
+}
+
+TEST_F(LockstepViTest, EveryRetraceReachesTheGuestBeforeTheNextTick) {
+    const std::uint32_t q = make_queue(0);
+    guestos::set_vi_event(q, 0x29, 1);
+    vi = std::thread(guestos::vi_thread_func);
+    for (int n = 1; n <= 3; ++n) {
+        // This thread is the guest: it waits in the idle loop's place for tick n's retrace and
+        // then takes its time before it blocks again.
+        guestos::wait_for_external_message(rdram);
+        EXPECT_EQ(guestos::lockstep_ticks(), static_cast<std::uint64_t>(n));
+        const int before = updates.load();
+        ASSERT_TRUE(eventually([&] { return updates.load() >= before + 2; })); // the picture again
+        EXPECT_EQ(take_messages(0), (std::vector<std::uint32_t>{0x29})) << n;
+        EXPECT_EQ(guestos::lockstep_ticks(), static_cast<std::uint64_t>(n));
+    }
+}
+
+TEST_F(ViTest, WithoutLockstepTheVIThreadDoesNotWaitForTheGuest) {
+    // Nobody is in the idle wait and nothing is handled, yet the installed clock's ticks come.
+    game_running = true;
+    guestos::set_lockstep_mode_for_testing(0);
+    const EventCallbackTable events = quorix_testing::fake_event_callbacks();
+    guestos::set_event_callbacks(&events);
+    quorix_testing::SteppedClock clock(5'000'000'000);
+    guestos::set_vi_clock(&clock);
+    const std::uint64_t settle_sleeps = guestos::settle_wait_sleeps();
+    std::thread vi(guestos::vi_thread_func);
+    for (std::uint64_t n = 1; n <= 3; ++n) {
+        ASSERT_TRUE(clock.wait_for_sleep(n));
+        clock.step();
+    }
+    ASSERT_TRUE(clock.wait_for_sleep(4));
+    EXPECT_EQ(quorix_testing::callback_log().vi_callbacks.load(), 3);
+    EXPECT_EQ(guestos::settle_wait_sleeps(), settle_sleeps); // it never asked whether the guest settled
+    guestos::request_exit();
+    clock.release();
+    vi.join();
+    guestos::set_vi_clock(nullptr);
+    guestos::clear_exit_request();
+    guestos::set_event_callbacks(nullptr);
+    guestos::set_lockstep_mode_for_testing(-1);
 }
 
 TEST(ViTiming, TicksAreScheduledFromTheStartAndFollowElapsedTime) {

@@ -17,8 +17,8 @@ void set_dac_rounding(bool on);
 bool dac_rounding();
 
 struct DacRate {
-    std::uint32_t rate = 0;     // the rate the DAC produces
-    std::uint32_t divider = 0;  // the DAC clock divider
+    std::uint32_t rate = 0;    // the rate the DAC produces
+    std::uint32_t divider = 0; // the DAC clock divider
 };
 // The DAC's nearest rate to `hz` (hz 0 gives the slowest rate).
 DacRate dac_rounded_rate(std::uint32_t hz);
@@ -37,6 +37,8 @@ bool submit_audio_buffer(std::uint8_t* rdram, std::uint32_t vram, std::uint32_t 
 bool audio_queue_full();
 // Bytes still queued beyond the six-frame buffer offset; 100 - offset without the callback.
 std::uint32_t audio_bytes_pending();
+// In lock-step mode both answers count the frames queued as a DAC would that plays the submitted
+// buffers at the sample rate in guest time (the VI ticks), whatever the host's device has played.
 
 // Copies `count` samples pair by pair with the two of each pair exchanged (a trailing odd
 // sample is dropped): guest words read as (right, left); the output gets (left, right).

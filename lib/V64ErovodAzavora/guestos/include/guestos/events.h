@@ -83,7 +83,8 @@ std::uint32_t dp_completion_count();
 
 // Routes the OSTask at guest `task_vram`: type 1 to the gfx thread as a copy, any other type
 // to the SP task thread by address. Never waits. A record outside guest memory is refused
-// with a message. Game threads.
+// with a message. Game threads. In lock-step mode the task runs before this returns: a graphics
+// task on the gfx thread while the caller waits, any other on the calling thread.
 void submit_rsp_task(std::uint8_t* rdram, std::uint32_t task_vram);
 
 // --- Start and stop ------------------------------------------------------------------------

@@ -38,6 +38,13 @@ void deliver_external_messages(std::uint8_t* rdram);
 // thread (thread_terminated) when the runtime exits.
 void wait_for_external_message(std::uint8_t* rdram);
 
+// In lock-step mode, when the idle wait delivered nothing and could only keep messages (their
+// rings full), it keeps them aside instead of retrying at once: no game thread can empty those
+// rings before the next VI tick, and the runtime counts as settled meanwhile. The lock-step VI
+// thread posts them again before each tick (they still expire after requeue_limit_ms of guest
+// time). Any thread.
+void release_parked_messages();
+
 // --- Activity ------------------------------------------------------------------------------
 
 // Work the runtime's host threads hand each other (external messages, gfx actions, SP tasks)
@@ -51,6 +58,15 @@ void note_work_handled(std::uint64_t items = 1);
 // tick, a timer, a host thread). A test that drives the VI clock steps from one such point to
 // the next. Any thread.
 bool runtime_settled();
+
+// Blocks until runtime_settled() holds, the runtime exits, or `timeout_ms` of the host's steady
+// clock have passed. Without lock-step mode nothing wakes it before the time-out but the exit
+// request: only the lock-step VI thread uses it. Any host thread that is not a game thread.
+enum class SettleWait { Settled, Exit, TimedOut };
+SettleWait wait_until_settled(std::int64_t timeout_ms);
+// How often wait_until_settled has gone to sleep so far (tests: a waiter that has been counted
+// sleeps or is about to). Any thread.
+std::uint64_t settle_wait_sleeps();
 
 // Forgets work that was queued and never handled (queues emptied by a reset). Only while no
 // runtime thread runs.

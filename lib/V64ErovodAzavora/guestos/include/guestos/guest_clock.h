@@ -1,6 +1,10 @@
 // The guest clock: the CPU count register (46.875 MHz) and 64-bit guest time, derived from
 // the host's monotonic clock measured from program start, and the sleeps the VI thread uses.
 // All read the platform's current clock, which tests replace.
+//
+// In lock-step mode (JTN_LOCKSTEP set) the guest's time is the number of VI ticks the VI thread
+// has posted since the game started, one 1/60 s each, and the VI thread posts the next tick only
+// once the runtime has settled: a run then depends on the image and the input alone.
 #pragma once
 
 #include <cstdint>
@@ -35,11 +39,31 @@ std::int64_t get_clock_start();
 // install a clock call it after).
 void restart_clock();
 
-// The count register value now (64-bit; the game sees the low 32 bits).
+// The count register value now (64-bit; the game sees the low 32 bits); in lock-step mode the
+// ticks so far x count_per_vi_tick + lockstep_count_step x the reads before this one in the tick.
 std::uint64_t guest_count();
 
 // The 64-bit guest time: the count minus the time offset (always 0 in this program).
 std::uint64_t guest_time();
+
+// --- Lock-step mode -------------------------------------------------------------------------
+
+// Count units of one VI tick in lock-step mode (1/60 s), and how far each read of the count moves
+// it on within a tick (never past the tick's last unit).
+inline constexpr std::uint64_t count_per_vi_tick = count_rate_hz / 60;
+inline constexpr std::uint64_t lockstep_count_step = 1013;
+
+// Whether the runtime runs in lock-step mode: JTN_LOCKSTEP set in the environment (read once),
+// unless a test chose. Any thread.
+bool lockstep_mode();
+// A test's choice of the mode: 1 on, 0 off, -1 the environment's again. Only
+// while no runtime thread runs.
+void set_lockstep_mode_for_testing(int on);
+
+// The VI ticks of the game posted so far (lock-step mode; the VI thread stores each before it
+// posts it). Any thread.
+std::uint64_t lockstep_ticks();
+void set_lockstep_ticks(std::uint64_t ticks);
 
 // VI periods per 1/60 s.
 std::uint32_t vi_speed_factor();

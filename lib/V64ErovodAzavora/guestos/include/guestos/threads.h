@@ -143,7 +143,8 @@ bool is_thread_boosted(std::uint32_t t);
 inline constexpr std::int64_t starvation_limit_ms = 50;
 inline constexpr std::int64_t starvation_boost_ms = 20;
 
-// The current platform clock in whole milliseconds (the scheduler's time base).
+// The current platform clock in whole milliseconds (the scheduler's time base, and the time
+// stamp of external messages); in lock-step mode the VI ticks posted so far x 1000 / 60.
 std::int64_t host_time_ms();
 
 // Run-queue entry times. Noting one is for the thread that runs guest code (the run queue is

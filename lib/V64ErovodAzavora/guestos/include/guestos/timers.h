@@ -17,7 +17,8 @@ inline constexpr std::uint32_t timer_queue_offset = 24;   // u32 message-queue a
 inline constexpr std::uint32_t timer_message_offset = 28; // u32 message
 inline constexpr std::uint32_t timer_record_size = 32;
 
-enum class TimerActionKind : std::uint8_t { Add = 0, Remove = 1 };
+// Tick: lock-step mode's VI tick (the lock-step VI thread alone posts it).
+enum class TimerActionKind : std::uint8_t { Add = 0, Remove = 1, Tick = 2 };
 
 struct TimerAction {
     std::uint32_t timer = 0; // guest address of the timer record
@@ -53,6 +54,11 @@ private:
 // Posts an action to the timer thread. Any thread; never blocks. False when it could not be
 // queued.
 bool post_timer_action(const TimerAction& action);
+
+// Lock-step mode: the VI thread's tick for a running timer thread, which fires the timers due at
+// the tick's count (the timer thread expires timers nowhere else in that mode); counted as work
+// until they are fired. Nothing when the timer thread does not run.
+void post_lockstep_timer_tick();
 
 // Starts the timer thread ("Timer Thread", level 3). It runs until the runtime exits or
 // stop_timer_thread is called.

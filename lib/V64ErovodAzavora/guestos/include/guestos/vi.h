@@ -10,6 +10,8 @@
 #include "guestos/events.h"
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace platform {
 class Clock;
@@ -87,16 +89,21 @@ std::uint64_t vi_rate_tick_number(std::int64_t since_start_ns, std::uint32_t rat
 std::uint32_t vi_tick_rate(bool game_running, std::uint32_t speed, std::uint32_t display_rate);
 
 // Steps 2 to 8 of one VI tick (idle framebuffers, screen update, state update, health and
-// scan statistics, retrace and event 6, the VI callback). VI thread; tests drive it.
+// scan statistics, retrace and event 6, the VI callback; in lock-step mode the retrace and
+// event-6 messages go out after the callback). VI thread; tests drive it.
 class ViTicker {
 public:
     explicit ViTicker(const std::uint8_t* rdram = nullptr) : rdram_(rdram) {}
     void tick(std::uint64_t tick_number);
+    // Only the screen update, with the register words as they are: the picture again, no tick.
+    void present_again();
 
 private:
     void update_state();
     void scan_statistics(std::uint64_t tick_number);
     void retrace_and_events();
+    // Posts a message for a guest queue (held until the tick's end in lock-step mode).
+    void send(std::uint32_t queue, std::uint32_t message);
 
     const std::uint8_t* rdram_;
     bool idle_second_ = false;
@@ -104,11 +111,17 @@ private:
     std::uint32_t last_origin_ = 0xFFFFFFFFu;
     int scan_ticks_ = 0, origin_changes_ = 0, blank_ticks_ = 0, origin_lines_ = 0;
     int game_ticks_ = 0;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> held_messages_; // (queue, message)
 };
 
 // --- The thread ----------------------------------------------------------------------------
 
-// The "VI Thread": ticks until the exit request. Started by init_events.
+// How long the lock-step VI thread waits for the guest to settle before it presents the last
+// picture again (host milliseconds).
+inline constexpr std::int64_t lockstep_present_ms = 16;
+
+// The "VI Thread": ticks until the exit request. Started by init_events. In lock-step mode,
+// once a game runs, it posts tick n + 1 only when the runtime has settled after tick n.
 void vi_thread_func();
 
 // Paces the VI thread by `clock` instead of the guest clock (not owned; null restores the
