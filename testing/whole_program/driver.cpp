@@ -5,8 +5,10 @@
 // run (stages.h) from the report. Then it closes the window as a player does (the window's close button,
 // then "Quit" in the prompt) and checks the end: exit status 0, no crash report, every thread
 // joined, the save image valid. A second run of the same image must submit the same display lists
-// for the first 600 frames; the first run has the Vulkan validation layer on when it is installed,
-// and no validation error may appear.
+// for the first 600 frames. The long first run draws at the game's own resolution (its data folder
+// holds only that graphics setting); the second starts from an empty data folder, with the default
+// settings, and, the shorter run, has the Vulkan validation layer on when it is
+// installed (it slows the software driver several times over), and no validation error may appear.
 //
 //   whole_program_driver --program P --image F --work DIR [--expect-through STAGE] [--skip STAGE]...
 //                        [--expect-stop TEXT] [--compare-frames N] [--digests-may-differ]
@@ -47,6 +49,8 @@ using namespace std::chrono_literals;
 using whole_program::Stage;
 using whole_program::StageFollower;
 
+// The test build's folder in the data folder (its program id).
+constexpr const char* program_data_folder = "Tvn2QuorixiledCartridge";
 const fs::path validation_layer_manifest = "/usr/share/vulkan/explicit_layer.d/VkLayer_khronos_validation.json";
 constexpr const char* program_folder = "Tvn2QuorixiledCartridge";
 constexpr const char* save_file = "saves/tvn.tvn2.jp.bin";
@@ -275,6 +279,10 @@ struct Run {
     bool exited = false;
     std::vector<std::uint64_t> digests;
     std::string text; // the program's output, and its logs
+    // The run renders at the game's own resolution (a graphics setting written into its fresh data
+    // folder before the start), which the software Vulkan driver draws several times faster than
+    // the window-sized default; the display lists the game submits do not depend on it.
+    bool original_resolution = false;
 };
 
 pid_t start_program(const Options& o, Run& run, bool validation) {
@@ -283,6 +291,11 @@ pid_t start_program(const Options& o, Run& run, bool validation) {
     fs::create_directories(run.folder / "data");
     fs::create_directories(run.folder / "config");
     fs::create_directories(run.folder / "cache");
+    if (run.original_resolution) {
+        fs::create_directories(run.folder / "data" / program_data_folder);
+        std::ofstream(run.folder / "data" / program_data_folder / "graphics.json")
+            << R"({"res_option": "Original", "msaa_option": "None"})" << '\n';
+    }
     const pid_t child = fork();
     if (child != 0) {
         return child;
@@ -572,8 +585,9 @@ int main(int argc, char** argv) {
     } else {
         const bool validation = fs::exists(validation_layer_manifest);
         Run first = make_run("first");
+        first.original_resolution = true;
         StageFollower follower(o.through, o.skipped);
-        follow(o, first, follower, display, validation, 0, false, outcome);
+        follow(o, first, follower, display, false, 0, false, outcome);
         print_outcome(first, follower);
         if (follower.progress() == StageFollower::Progress::Failed) {
             outcome.problem("first: " + follower.failure());
@@ -581,15 +595,15 @@ int main(int argc, char** argv) {
             outcome.problem("first: stage of the run not reached; passed: " + follower.passed_text() + "; last " +
                             follower.last_words());
         }
-        std::puts(validation ? "[first] ran under the Vulkan validation layer"
-                             : "[first] the Vulkan validation layer is not installed: ran without it");
         // The second run only digests: as many frames as the first gave, up to the compared count.
         const std::size_t wanted = std::min(o.compare_frames, first.digests.size());
         Run second = make_run("second");
         StageFollower digests_only(Stage::Boot, {});
         if (wanted > 0) {
-            follow(o, second, digests_only, display, false, wanted, false, outcome);
+            follow(o, second, digests_only, display, validation, wanted, false, outcome);
             print_outcome(second, digests_only);
+            std::puts(validation ? "[second] ran under the Vulkan validation layer"
+                                 : "[second] the Vulkan validation layer is not installed: ran without it");
         }
         if (wanted < o.compare_frames) {
             outcome.problem("the first run gave " + std::to_string(first.digests.size()) + " frames, fewer than the " +

@@ -56,7 +56,7 @@ struct Budgets {
     std::uint64_t attract = 1800;
     std::uint64_t demo_match = 1800;
     std::uint64_t front_end_return = 7200;
-    std::uint64_t second_attract = 1800;
+    std::uint64_t second_attract = 3600; // screen 0 idles twice: the other attract step, then the next demo
     std::uint64_t stall_vi = 1200;
     std::uint64_t demo_frames = 300; // frames the demo match must play
 };
