@@ -16,6 +16,7 @@
 #include "tvn2/engine.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
+#include "tvn2/menu.h"
 #include "tvn2/play/actions.h"
 #include "tvn2/play/ai.h"
 #include "tvn2/play/match_records.h"
@@ -27,10 +28,15 @@ namespace {
 
 namespace mv = tvn2::play;
 
-// The shared move table (asset file 630) fills the main segment from its address to the slots'
-// move table.
+// The shared move table (asset file 630): the whole entries that fit below the front end's
+// pair-source rows, the next main-segment table. The match set-up loads the file over its place,
+// so a longer file would clear what lies beyond it up to the slots' move table: the front end's
+// tables and set-up words and the audio manager's synthesizer record, whose cleared client list
+// leaves the audio thread without a frame to build (the match would run silent).
 constexpr std::uint32_t shared_moves_file = 630;
-constexpr std::uint32_t shared_moves_bytes = mv::slot_move_table - mv::shared_move_table;
+constexpr std::uint32_t shared_moves_bytes =
+    (tvn2::menu::pair_source_table - mv::shared_move_table) / mv::move_descriptor_size * mv::move_descriptor_size;
+static_assert(mv::shared_move_table + shared_moves_bytes <= tvn2::menu::pair_source_table);
 constexpr std::uint32_t move_animation_bases_file = 632;
 constexpr std::uint32_t move_animation_bases_bytes = 64;
 constexpr std::uint32_t first_variant_row_file = 634;

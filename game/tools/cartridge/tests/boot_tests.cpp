@@ -14,10 +14,10 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/menu.h"
-#include "tvn2/sound_effects.h"
-#include "tvn2/sound_glue.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/match_records.h"
+#include "tvn2/sound_effects.h"
+#include "tvn2/sound_glue.h"
 #include "tvn2/subovl_a.h"
 
 #include "guestos/os_thread_routines.h"
@@ -290,6 +290,13 @@ TEST_F(CartridgeBoot, TheAttractDemoPlaysToItsTimeLimitThenTheMenusComeBackAndTh
                                             [&] { return floor_position(0) != start0 || floor_position(1) != start1; }))
         << "the participants stay at (" << start0.first << ", " << start0.second << ") and (" << start1.first << ", "
         << start1.second << ")";
+
+    // The audio output keeps getting sound while the match runs: the match set-up's loads leave
+    // the audio manager's synthesizer record alone, so the audio thread goes on building frames.
+    const std::size_t in_match = buffers_queued();
+    EXPECT_TRUE(quorix_testing::wait_within(std::chrono::seconds(30), [&] { return peak_since(in_match) > audible; }))
+        << "the match is silent (buffers " << in_match << " -> " << buffers_queued() << ", peak "
+        << peak_since(in_match) << ")";
 
     // The time limit ends the demo (the match clock reaches its minute and the demonstration's
     // time-over status is set); the menus run again on screen 0.

@@ -19,6 +19,7 @@
 #include "tvn2/mode_loop.h"
 #include "tvn2/play/actions.h"
 #include "tvn2/play/helper_data.h"
+#include "tvn2/play/moves.h"
 #include "tvn2/scene.h"
 #include "tvn2/section_table.h"
 #include "tvn2/sound_driver.h"
@@ -549,6 +550,24 @@ TEST_F(CartridgeAssets, TheGamesAssetRoutinesReadEveryFileBack) {
     for (const std::uint32_t n : {1u, 2u, 3u, 15u, 10u, 107u, 108u, 109u, 110u, 1564u, 6726u}) {
         EXPECT_FALSE(cartridge().asset_files.at(n).empty()) << n;
     }
+}
+
+// The match set-up loads the shared move file over its place in the main segment: the file ends
+// below the front end's tables that follow, and what lies from there to the slots' move table
+// (those tables, the set-up words and the audio manager's synthesizer record) stays as it was.
+TEST_F(CartridgeAssets, TheSharedMoveFileLeavesTheMainSegmentDataAfterItsPlaceAlone) {
+    namespace mv = tvn2::play;
+    const std::uint32_t span = mv::slot_move_table - mv::shared_move_table;
+    write_bytes(mv::shared_move_table, Bytes(span, 0xA5));
+    quorix_testing::GuestCall c(rdram);
+    c.call(func_80003E88, {info, 630, mv::shared_move_table});
+    const std::uint32_t size = read_u32(info + tvn2::asset_info::unpacked_size);
+    EXPECT_EQ(size % mv::move_descriptor_size, 0u);
+    EXPECT_GT(size / mv::move_descriptor_size, 87u); // the highest entry the action handlers bind
+    EXPECT_LE(mv::shared_move_table + size, tvn2::menu::pair_source_table);
+    const Bytes after = read_bytes(mv::shared_move_table + size, span - size);
+    EXPECT_TRUE(std::all_of(after.begin(), after.end(), [](std::uint8_t b) { return b == 0xA5; }));
+    EXPECT_EQ(read_u32(tvn2::audio::synth_record), 0xA5A5A5A5u);
 }
 
 } // namespace
