@@ -37,6 +37,19 @@ protected:
     }
     void fill_ring() { ASSERT_EQ(guestos::send_message(rdram, mq, 0xF0, 0), 0); }
     void advance_ms(std::int64_t ms) { clock.advance(ms * 1'000'000); }
+    // A game-side thread in the idle wait, once the runtime counts as settled (at most 30 s of the
+    // host, so that a stuck runtime fails its checks instead of hanging the test).
+    std::thread idle_until_settled() {
+        std::thread idle([this] {
+            guestos::mark_game_side_thread();
+            guestos::wait_for_external_message(rdram);
+        });
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!guestos::runtime_settled() && std::chrono::steady_clock::now() < give_up) {
+            std::this_thread::yield();
+        }
+        return idle;
+    }
 };
 
 TEST_F(ExternalMessageTest, HostThreadSendsArriveAtTheNextGameSideCall) {
@@ -143,14 +156,7 @@ TEST_F(ExternalMessageTest, InLockstepAMessageForAFullRingWaitsForTheNextTickWit
     const int sleeps = clock.sleep_count();
     guestos::wait_for_external_message(rdram); // refused: kept aside, no retry, no pause
     EXPECT_EQ(clock.sleep_count(), sleeps);
-    std::thread idle([this] {
-        guestos::mark_game_side_thread();
-        guestos::wait_for_external_message(rdram);
-    });
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!guestos::runtime_settled() && std::chrono::steady_clock::now() < give_up) {
-        std::this_thread::yield();
-    }
+    std::thread idle = idle_until_settled();
     EXPECT_TRUE(guestos::runtime_settled()); // the kept message does not count as work in flight
     // The ring is emptied; at the next tick the message comes again and is delivered.
     EXPECT_EQ(guestos::recv_message(rdram, mq, 0x80300000u, 0), 0);
@@ -173,14 +179,7 @@ TEST_F(ExternalMessageTest, InLockstepAMessageForAFullRingWaitsForTheNextTickWit
 
 TEST_F(ExternalMessageTest, TheRuntimeIsSettledOnlyWhileTheIdleWaitBlocksWithNothingUnhandled) {
     EXPECT_FALSE(guestos::runtime_settled()); // nobody waits yet
-    std::thread idle([this] {
-        guestos::mark_game_side_thread();
-        guestos::wait_for_external_message(rdram);
-    });
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!guestos::runtime_settled() && std::chrono::steady_clock::now() < give_up) {
-        std::this_thread::yield();
-    }
+    std::thread idle = idle_until_settled();
     EXPECT_TRUE(guestos::runtime_settled());
     guestos::note_work_queued(); // say an action on its way to the gfx thread
     EXPECT_FALSE(guestos::runtime_settled());
