@@ -1312,16 +1312,9 @@ protected:
     // other bytes 16 s + k + i; the character record's bytes 0x40 + s + i. Variant 0 of slot 0
     // carries the look the run edits, packed by the real packer.
     void characters() {
-        namespace fs = tvn2::fesave;
-        write_u32(tvn2::card_block, cards);
-        write_u32(tvn2::profile_block, profiles);
-        write_u32(tvn2::edited_card_block, edited_cards);
-        write_u32(tvn2::edited_profile_block, edited_profiles);
-        write_u32(fs::outcome_table_word, outcome_table);
-        write_u32(fs::outcome_order_word, outcome_order);
+        place_characters({cards, profiles, edited_cards, edited_profiles, outcome_table, outcome_order}, static_records,
+                         16);
         for (std::uint32_t s = 0; s < 16; ++s) {
-            write_u32(tvn2::character_code_list + 4 * (1 + s), static_records + 0x20 * s);
-            write_u16(static_records + 0x20 * s, static_cast<std::uint16_t>(0xC01 + s));
             for (std::uint32_t k = 0; k < 4; ++k) {
                 for (std::uint32_t i = 0; i < 62; ++i) {
                     write_u8(variant(s, k) + i, static_cast<std::uint8_t>(16 * s + k + i));

@@ -112,16 +112,8 @@ protected:
     // with the work block of the 10-byte records: slot s's first variant, character and 10-byte
     // record start with s + 1, 0x80 + s and 0x40 + s.
     void characters() {
-        write_u32(tvn2::card_block, cards);
-        write_u32(tvn2::profile_block, profiles);
-        write_u32(tvn2::edited_card_block, edited_cards);
-        write_u32(tvn2::edited_profile_block, edited_profiles);
-        write_u32(fs::outcome_table_word, outcome_table);
-        write_u32(fs::outcome_order_word, outcome_order);
-        for (std::uint32_t s = 0; s < 16; ++s) {
-            write_u32(tvn2::character_code_list + 4 * (1 + s), static_records + 0x20 * s);
-            write_u16(static_records + 0x20 * s, static_cast<std::uint16_t>(0xC01 + s));
-        }
+        place_characters({cards, profiles, edited_cards, edited_profiles, outcome_table, outcome_order}, static_records,
+                         16);
         for (std::uint32_t s = 0; s < 32; ++s) {
             write_u8(variant(s, 0), static_cast<std::uint8_t>(s + 1));
             write_u8(variant(s, 3) + 61, static_cast<std::uint8_t>(s + 1));

@@ -9,6 +9,7 @@
 
 #include "tvn2/assets.h"
 #include "tvn2/characters.h"
+#include "tvn2/frontend_save_areas.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
@@ -268,6 +269,26 @@ protected:
             write_u32(0x80170E80u + 4 * f, failing_script);
         }
         write_u8(0x80170F7Du, 0);
+    }
+
+    // Where the character data lives: the card and profile blocks, the edited ones, the outcome
+    // table and its order.
+    struct CharacterBlocks {
+        std::uint32_t cards, profiles, edited_cards, edited_profiles, outcome_table, outcome_order;
+    };
+    // Points the game's words at `blocks` and lists template characters 0xC01.. at indices
+    // 1..count, their static records 0x20 bytes apart from `records`, each starting with its code.
+    void place_characters(const CharacterBlocks& blocks, std::uint32_t records, std::uint32_t count) {
+        write_u32(tvn2::card_block, blocks.cards);
+        write_u32(tvn2::profile_block, blocks.profiles);
+        write_u32(tvn2::edited_card_block, blocks.edited_cards);
+        write_u32(tvn2::edited_profile_block, blocks.edited_profiles);
+        write_u32(tvn2::fesave::outcome_table_word, blocks.outcome_table);
+        write_u32(tvn2::fesave::outcome_order_word, blocks.outcome_order);
+        for (std::uint32_t s = 0; s < count; ++s) {
+            write_u32(tvn2::character_code_list + 4 * (1 + s), records + 0x20 * s);
+            write_u16(records + 0x20 * s, static_cast<std::uint16_t>(0xC01 + s));
+        }
     }
 
     // The asset files the edited characters are built from (card sources, messages, and file 1009
