@@ -1,9 +1,18 @@
 // The attract demo's 3D scene on the cartridge, written with the game tests' model builders.
 //
+// The figure: a participant's set-up reads the character's packed record (every character of
+// the image unpacks to choice 0 everywhere), so the body list of choice 0 names the figure's
+// model files per part slot and the image list its colours; the node tree binds each model to
+// its bone node and the first pass loads its palette and image. The animations stand every bone
+// at the model's origin, so the five boxes are laid out around the feet in model space.
+//
 // The ring: the arena builder draws its middle part through one list of static parts, the ring's
 // parts in the order they must be painted (the game's model lists draw without a depth buffer):
-// the hall floor, the ring square, its posts. Every arena variant's middle part is the ring, so
-// the front end's arena shows it too.
+// the hall floor, the ring square, its posts.
+//
+// The draw order: a participant's parts are kind-1 records, drawn in the layer the layer table
+// gives their node's draw byte (4 on the ring, 1 or 2 by the ropes, the ropes' 5 or 0 beyond
+// them); the table puts the participants after the arena's layer 6, so they stand on the ring.
 #include "demo_scene.h"
 
 #include "play_data_image.h"
@@ -12,8 +21,12 @@
 #include "tvn2_testing/model_files.h"
 
 #include "tvn2/arena.h"
+#include "tvn2/engine.h"
+#include "tvn2/guest_float.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/models.h"
+#include "tvn2/participants.h"
+#include "tvn2/scene.h"
 
 #include <algorithm>
 #include <array>
@@ -136,6 +149,28 @@ private:
     std::map<std::uint32_t, Bytes> files_;
 };
 
+// The figure's parts in model space at scale 2 (about 150 units tall, the feet at 0).
+void add_figure_files(SceneFiles& files) {
+    struct Shape {
+        Corner lo, hi;
+        std::uint32_t r, g, b;
+    };
+    const Shape shapes[] = {
+        {{-16, 30, -9}, {16, 58, 9}, 200, 40, 40},   // torso
+        {{-8, 60, -8}, {8, 76, 8}, 232, 184, 144},   // head
+        {{-12, 0, -7}, {12, 30, 7}, 40, 56, 144},    // legs
+        {{17, 34, -5}, {23, 57, 5}, 232, 184, 144},  // left arm
+        {{-23, 34, -5}, {-17, 57, 5}, 232, 184, 144} // right arm
+    };
+    static_assert(std::size(shapes) == std::size(figure_parts));
+    for (std::size_t i = 0; i < std::size(figure_parts); ++i) {
+        const Shape& s = shapes[i];
+        files.add(figure_parts[i].model) = box(s.lo, s.hi, 2, banded).bytes();
+        files.add(figure_parts[i].colours) = shaded(s.r, s.g, s.b);
+        files.add(figure_parts[i].colours + 1) = shade_bands();
+    }
+}
+
 // The ring's parts at scale 3 (the hall floor at scale 4).
 void add_ring_files(SceneFiles& files) {
     // The hall floor: a checked square of 1000 units at height 0, its image repeated eight times.
@@ -174,8 +209,10 @@ void put_u16(std::uint8_t* rdram, std::uint32_t at, std::uint32_t v) {
 }
 
 // The scene's lists, laid out from scene_lists_at.
-constexpr std::uint32_t ring_model_list = scene_lists_at;          // a halfword per ring part
-constexpr std::uint32_t ring_texture_list = scene_lists_at + 0x20; // a halfword per ring part
+constexpr std::uint32_t body_model_list = scene_lists_at;          // 17 halfwords
+constexpr std::uint32_t body_colour_list = scene_lists_at + 0x30;  // 17 halfwords
+constexpr std::uint32_t ring_model_list = scene_lists_at + 0x60;   // a halfword per ring part
+constexpr std::uint32_t ring_texture_list = scene_lists_at + 0x80; // a halfword per ring part
 static_assert(std::size(ring_parts) <= 16 && ring_texture_list + 0x20 <= scene_lists_end);
 static_assert(scene_lists_end <= play_lists_at);
 // The middle part's models live in a table of 52-byte parts below the first corner list's result.
@@ -195,6 +232,25 @@ constexpr Range replaced[] = {
 
 void put_scene_data(std::uint8_t* rdram) {
     namespace at = tvn2::arena_table;
+    // The figure: choice 0's body lists along the body slot list, the part kinds of its slots.
+    for (std::size_t p = 0; p < std::size(figure_parts); ++p) {
+        const FigurePart& f = figure_parts[p];
+        tvn2::sb(rdram, tvn2::slot_list_body + static_cast<std::uint32_t>(p), static_cast<std::uint8_t>(f.slot));
+        put_u16(rdram, body_model_list + 2 * static_cast<std::uint32_t>(p), f.model);
+        put_u16(rdram, body_colour_list + 2 * static_cast<std::uint32_t>(p), f.colours);
+        tvn2::sb(rdram, tvn2::part_kinds + f.slot, 1);
+    }
+    tvn2::sw(rdram, tvn2::body_models, body_model_list);
+    tvn2::sw(rdram, tvn2::body_images, body_colour_list);
+    // Every model at its own size; a body part's centre the mean of its vertices.
+    tvn2::sdf(rdram, tvn2::scale_factor_base, 1.0);
+    tvn2::sdf(rdram, tvn2::body_measure_unit, 1.0);
+    // Layers of kind-1 records by draw byte: the ring's 4 and the ropes' 1 and 2 after the arena,
+    // the 5 of the far ropes' side last, 0 first.
+    const std::uint8_t layers[8] = {0, 4, 4, 3, 4, 5, 6, 7};
+    for (std::uint32_t k = 0; k < 8; ++k) {
+        tvn2::sb(rdram, tvn2::layer_remap_table + k, layers[k]);
+    }
     // The ring as every variant's middle part.
     for (std::size_t i = 0; i < std::size(ring_parts); ++i) {
         put_u16(rdram, ring_model_list + 2 * static_cast<std::uint32_t>(i), ring_parts[i].model);
@@ -216,6 +272,7 @@ bool in_replaced(std::uint32_t addr) {
 
 std::map<std::uint32_t, std::vector<std::uint8_t>> demo_scene_files() {
     SceneFiles files;
+    add_figure_files(files);
     add_ring_files(files);
     return files.take();
 }

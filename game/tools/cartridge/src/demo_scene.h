@@ -1,5 +1,6 @@
 // The 3D scene of the attract demo on the cartridge: the ring the arena builder puts in the
-// arena's middle part, with the main-segment tables that lead the builder to it.
+// arena's middle part, and the box figure every participant's set-up gives, with the main-segment
+// tables that lead the game's real set-up and draw order to them.
 #pragma once
 
 #include "scratch_memory.h"
@@ -14,6 +15,21 @@ namespace tvn2_cartridge::detail {
 // resident data's arena helpers and the play data's lists).
 inline constexpr std::uint32_t scene_lists_at = 0x8003D600u;
 inline constexpr std::uint32_t scene_lists_end = 0x8003D800u;
+
+// The figure: five box parts on the part slots of the body list, each a model file, a palette and
+// an image (the set-up loads palette m and image m + 1 for the colour id m).
+struct FigurePart {
+    std::uint32_t slot;    // part slot (bone node) 1..19
+    std::uint32_t model;   // model file
+    std::uint32_t colours; // palette file; the image is the next file
+};
+inline constexpr FigurePart figure_parts[] = {
+    {1, 3000, 3001}, // torso
+    {2, 3003, 3004}, // head
+    {3, 3006, 3007}, // legs
+    {6, 3009, 3010}, // left arm
+    {7, 3012, 3013}, // right arm
+};
 
 // The ring: the arena's middle part list, drawn in this order (texture t: palette t, image t + 1):
 // the hall floor, the ring's raised square (floor top at the height 90 the play mode stands its
@@ -38,7 +54,7 @@ inline constexpr float ring_half_width = 255.0f;
 void put_demo_scene(ScratchMemory& memory, std::vector<std::uint8_t>& main_data,
                     std::map<std::uint32_t, std::vector<std::uint8_t>>& files);
 
-// The model file, palette and image of each ring part, as put_demo_scene adds them.
+// The model file, palette and image of each part, as put_demo_scene adds them (for the tests).
 std::map<std::uint32_t, std::vector<std::uint8_t>> demo_scene_files();
 
 } // namespace tvn2_cartridge::detail

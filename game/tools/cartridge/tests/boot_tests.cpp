@@ -17,6 +17,7 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/menu.h"
+#include "tvn2/model_slots.h"
 #include "tvn2/models.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/match_records.h"
@@ -129,18 +130,24 @@ protected:
         return {read_f32(p), read_f32(p + 8)};
     }
     // The parts whose triangles the last walked task did not draw: the ring's parts in the arena's
-    // middle part list (each part's triangle list, from its culling commands to its end).
+    // middle part list and the figure's parts of slots 0 and 1 (each part's triangle list, from its
+    // culling commands to its end).
     std::vector<std::string> parts_not_drawn() const {
         std::vector<std::pair<std::string, std::uint32_t>> parts;
         for (std::uint32_t i = 0; i < std::size(tvn2_cartridge::detail::ring_parts); ++i) {
             parts.emplace_back("ring part " + std::to_string(i), tvn2::middle_list + tvn2::model_part::size * i);
         }
+        for (std::uint32_t s = 0; s < 2; ++s) {
+            for (const auto& f : tvn2_cartridge::detail::figure_parts) {
+                parts.emplace_back("slot " + std::to_string(s) + " part " + std::to_string(f.slot),
+                                   tvn2::slot_object(s, f.slot));
+            }
+        }
         std::lock_guard lock(drawn_mutex);
         std::vector<std::string> missing;
         for (const auto& [name, part] : parts) {
             const std::uint32_t list = read_u32(part + tvn2::model_part::triangle_list);
-            const std::uint32_t triangles = read_u8(part + tvn2::model_part::triangle_count);
-            const std::uint32_t end = list + 8 * (2 + (triangles + 1) / 2);
+            const std::uint32_t end = list + 8 * (4 + static_cast<std::uint32_t>(read_u8(part + tvn2::model_part::triangle_count)));
             const auto it = drawn_triangles.lower_bound(list);
             if (list == 0 || it == drawn_triangles.end() || *it >= end) {
                 missing.push_back(name);
@@ -337,8 +344,8 @@ TEST_F(CartridgeBoot, TheAttractDemoPlaysToItsTimeLimitThenTheMenusComeBackAndTh
     EXPECT_EQ(static_cast<std::int16_t>(read_u16(m::selection_ids + 4)), -1);
     EXPECT_EQ(static_cast<std::int16_t>(read_u16(m::selection_ids + 6)), -1);
 
-    // The match's frames draw the ring: a graphics task holds the triangles of every ring part,
-    // loaded and listed by the game's own arena builder.
+    // The match's frames draw the ring and both participants' figures: a graphics task holds the
+    // triangles of every part, loaded and listed by the game's own set-up and arena builder.
     walking = true;
     std::vector<std::string> missing;
     EXPECT_TRUE(quorix_testing::wait_within(std::chrono::seconds(30), [&] {

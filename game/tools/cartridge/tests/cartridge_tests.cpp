@@ -19,6 +19,7 @@
 #include "tvn2/main_segment.h"
 #include "tvn2/menu.h"
 #include "tvn2/mode_loop.h"
+#include "tvn2/participants.h"
 #include "tvn2/play/actions.h"
 #include "tvn2/play/helper_data.h"
 #include "tvn2/play/moves.h"
@@ -550,11 +551,27 @@ int expect_scene_part(std::uint32_t model, std::uint32_t palette, std::uint32_t 
     return top * static_cast<int>(scale);
 }
 
-// The demo's ring as the game reads it from the booted image: the arena's middle part of every
-// variant lists the ring's parts, each part's files are what the model loaders take, and the ring's
-// floor stands at the height the play mode puts the participants at, under all of its ring zones.
-TEST_F(BootedCartridge, TheDemoScenesRingIsWhatTheArenaBuilderLoadsForEveryVariant) {
+// The demo's scene as the game reads it from the booted image: the set-up of choice 0 (every
+// character of the image) finds the figure's model and colour ids along the body slot list, the
+// arena's middle part of every variant lists the ring's parts, each part's files are what the
+// model loaders take, the ring's floor stands at the height the play mode puts the participants
+// at, and the layer table draws a participant on the ring after the arena.
+TEST_F(BootedCartridge, TheDemoScenesFigureAndRingAreWhatTheSetUpAndTheArenaLoad) {
     namespace ds = tvn2_cartridge::detail;
+    const std::uint32_t models = read_u32(tvn2::body_models);
+    const std::uint32_t colours = read_u32(tvn2::body_images);
+    std::size_t p = 0;
+    for (; p < tvn2::slot_list_body_length && read_u8(tvn2::slot_list_body + p) != 0; ++p) {
+        ASSERT_LT(p, std::size(ds::figure_parts));
+        const ds::FigurePart& f = ds::figure_parts[p];
+        EXPECT_EQ(read_u8(tvn2::slot_list_body + p), f.slot);
+        EXPECT_NE(read_u8(tvn2::part_kinds + f.slot), 0u);
+        EXPECT_EQ(read_u16(models + 2 * p), f.model);
+        EXPECT_EQ(read_u16(colours + 2 * p), f.colours);
+        EXPECT_GT(expect_scene_part(f.model, f.colours, f.colours + 1), 0);
+    }
+    EXPECT_EQ(p, std::size(ds::figure_parts));
+
     namespace at = tvn2::arena_table;
     for (std::uint32_t v = 0; v < 6; ++v) {
         SCOPED_TRACE(v);
@@ -585,6 +602,11 @@ TEST_F(BootedCartridge, TheDemoScenesRingIsWhatTheArenaBuilderLoadsForEveryVaria
     EXPECT_GT(zone, 0.0f);
     EXPECT_LE(zone, ds::ring_half_width);
     EXPECT_GE(read_f64(tvn2::slot_table::centre_limit), zone);
+    // Passes draw layer 6 (the arena) before layers 4 and 5.
+    for (const std::uint32_t byte : {1u, 2u, 4u}) {
+        const std::uint32_t layer = read_u8(tvn2::layer_remap_table + byte);
+        EXPECT_TRUE(layer == 4 || layer == 5) << byte;
+    }
 }
 
 class CartridgeAssets : public BootedCartridge {
