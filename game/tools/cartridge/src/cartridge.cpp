@@ -2,6 +2,7 @@
 // generator's guest memory, the segment-one block, and the asset files with their table.
 #include "tvn2_cartridge/cartridge.h"
 
+#include "demo_scene.h"
 #include "graphics_ucode.h"
 #include "overlay_data.h"
 #include "resident_data.h"
@@ -175,6 +176,7 @@ Cartridge make_cartridge(std::uint64_t seed) {
             }
         }
     }
+    detail::put_demo_scene(memory, main_data, asset_files);
     put_jump_tables(main_data);
     detail::put_graphics_microcode(main_data);
     rom.put_bytes(boot_rom_offset(main_data_start), main_data);

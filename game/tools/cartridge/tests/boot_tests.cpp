@@ -6,14 +6,18 @@
 // mode between two computer participants.
 #include "tvn2_cartridge/cartridge.h"
 
+#include "demo_scene.h"
+
 #include "support/audio_tasks.h"
 #include "support/runtime_boot_fixture.h"
 
+#include "tvn2/arena.h"
 #include "tvn2/frontend.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/menu.h"
+#include "tvn2/models.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/ai.h"
 #include "tvn2/play/match_records.h"
@@ -29,6 +33,7 @@
 #include "quorix_testing/wait_within.h"
 #include "rsp/rsp.h"
 #include "rsp/tvn2_audio.h"
+#include "tvn2_testing/display_list_walker.h"
 
 #include <gtest/gtest.h>
 
@@ -41,10 +46,37 @@
 
 namespace {
 
+// While `walking` is set, follows each graphics task's lists through guest memory and keeps the
+// addresses of the last task's triangle commands.
+std::atomic<bool> walking{false};
+std::mutex drawn_mutex;
+std::set<std::uint32_t> drawn_triangles;
+
+class TriangleRecordingRenderer : public quorix_testing::FakeRendererContext {
+public:
+    void run_graphics_task(const OSTask& task) override {
+        if (walking) {
+            const tvn2_testing::WalkResult walk = tvn2_testing::walk_display_list(quorix_testing::test_rdram(),
+                                                                                  task.data_ptr);
+            std::set<std::uint32_t> triangles;
+            for (const tvn2_testing::WalkedCommand& c : walk.commands) {
+                if (c.op() == 0x05 || c.op() == 0x06) {
+                    triangles.insert(c.address);
+                }
+            }
+            std::lock_guard lock(drawn_mutex);
+            drawn_triangles = std::move(triangles);
+        }
+        FakeRendererContext::run_graphics_task(task);
+    }
+};
+
 class CartridgeBoot : public tvn2_test::RuntimeBootTest {
 protected:
     void SetUp() override {
         RuntimeBootTest::SetUp();
+        walking = false;
+        quorix_testing::callback_log().renderer_factory = [] { return std::make_unique<TriangleRecordingRenderer>(); };
         tvn2_test::run_game_audio_tasks();
         static const InputCallbackTable input = quorix_testing::fake_input_callbacks();
         guestos::set_input_callbacks(&input);
@@ -96,6 +128,26 @@ protected:
     std::pair<float, float> floor_position(std::uint32_t k) const {
         const std::uint32_t p = tvn2::play::actor_slot(k) + tvn2::play::slot_field::position;
         return {read_f32(p), read_f32(p + 8)};
+    }
+    // The parts whose triangles the last walked task did not draw: the ring's parts in the arena's
+    // middle part list (each part's triangle list, from its culling commands to its end).
+    std::vector<std::string> parts_not_drawn() const {
+        std::vector<std::pair<std::string, std::uint32_t>> parts;
+        for (std::uint32_t i = 0; i < std::size(tvn2_cartridge::detail::ring_parts); ++i) {
+            parts.emplace_back("ring part " + std::to_string(i), tvn2::middle_list + tvn2::model_part::size * i);
+        }
+        std::lock_guard lock(drawn_mutex);
+        std::vector<std::string> missing;
+        for (const auto& [name, part] : parts) {
+            const std::uint32_t list = read_u32(part + tvn2::model_part::triangle_list);
+            const std::uint32_t triangles = read_u8(part + tvn2::model_part::triangle_count);
+            const std::uint32_t end = list + 8 * (2 + (triangles + 1) / 2);
+            const auto it = drawn_triangles.lower_bound(list);
+            if (list == 0 || it == drawn_triangles.end() || *it >= end) {
+                missing.push_back(name);
+            }
+        }
+        return missing;
     }
     quorix_testing::TempConfigDir config_dir;
 };
@@ -285,6 +337,16 @@ TEST_F(CartridgeBoot, TheAttractDemoPlaysToItsTimeLimitThenTheMenusComeBackAndTh
     EXPECT_NE(static_cast<std::int16_t>(read_u16(m::selection_ids + 2)), -1);
     EXPECT_EQ(static_cast<std::int16_t>(read_u16(m::selection_ids + 4)), -1);
     EXPECT_EQ(static_cast<std::int16_t>(read_u16(m::selection_ids + 6)), -1);
+
+    // The match's frames draw the ring: a graphics task holds the triangles of every ring part,
+    // loaded and listed by the game's own arena builder.
+    walking = true;
+    std::vector<std::string> missing;
+    EXPECT_TRUE(quorix_testing::wait_within(std::chrono::seconds(30), [&] {
+        missing = parts_not_drawn();
+        return missing.empty();
+    })) << "not drawn: " << ::testing::PrintToString(missing);
+    walking = false;
 
     // Computer participants move: a position read from the participant records changes.
     const auto start0 = floor_position(0), start1 = floor_position(1);

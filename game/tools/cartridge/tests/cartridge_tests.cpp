@@ -4,10 +4,12 @@
 // where the graphics tasks name it; and the game's own asset routines read every file back.
 #include "tvn2_cartridge/cartridge.h"
 
+#include "demo_scene.h"
 #include "scratch_memory.h"
 #include "sound_image.h"
 #include "tvn2_testing/action_harness.h"
 
+#include "tvn2/arena.h"
 #include "tvn2/assets.h"
 #include "tvn2/audio.h"
 #include "tvn2/characters.h"
@@ -20,8 +22,10 @@
 #include "tvn2/play/actions.h"
 #include "tvn2/play/helper_data.h"
 #include "tvn2/play/moves.h"
+#include "tvn2/play/ring_motion.h"
 #include "tvn2/scene.h"
 #include "tvn2/section_table.h"
+#include "tvn2/slot_display.h"
 #include "tvn2/sound_driver.h"
 #include "tvn2/sound_effects.h"
 #include "tvn2/sound_glue.h"
@@ -507,6 +511,80 @@ TEST_F(BootedCartridge, TheMenusScreenZeroIsTwoPictureNodesOfTheImageFile) {
     ASSERT_NE(record, 0u);
     EXPECT_EQ(read_u32(m::camera_path + 8), 0u); // the table ends after it
     EXPECT_EQ(static_cast<std::int16_t>(read_u16(read_u32(record + 8))), -1200);
+}
+
+// What the model loaders read of one part of the demo scene: a model file whose vertices fit one
+// vertex load (32 slots) and whose triangles name them, a 16-colour palette, and a 4-bit image
+// whose every texel names an opaque colour. Returns the model's highest point (file y times scale).
+int expect_scene_part(std::uint32_t model, std::uint32_t palette, std::uint32_t image) {
+    const auto& files = cartridge().asset_files;
+    SCOPED_TRACE(model);
+    if (!files.count(model) || !files.count(palette) || !files.count(image)) {
+        ADD_FAILURE() << "a file of the part is missing";
+        return 0;
+    }
+    const Bytes& m = files.at(model);
+    EXPECT_GE(m.size(), 8u);
+    const std::uint32_t n = m[1] & 0x7Fu, t = m[2], scale = (m[0] & 0x7Fu) + 1;
+    EXPECT_EQ(m.size(), 8 + 8 * n + 3 * t);
+    EXPECT_GT(t, 0u);
+    EXPECT_LE(n, 32u);
+    EXPECT_EQ(m[3], 0u); // no vertex groups: every vertex follows the part's own node
+    int top = -128;
+    for (std::uint32_t v = 0; v < n && 8 + 8 * v + 8 <= m.size(); ++v) {
+        top = std::max(top, static_cast<int>(static_cast<std::int8_t>(m[8 + 8 * v + 1])));
+    }
+    for (std::uint32_t i = 0; i < 3 * t && 8 + 8 * n + i < m.size(); ++i) {
+        EXPECT_LT(m[8 + 8 * n + i], n) << "triangle " << i / 3;
+    }
+    const Bytes& p = files.at(palette);
+    EXPECT_EQ(p.size(), 32u);
+    const Bytes& img = files.at(image);
+    EXPECT_NE(img[2], 1u); // 4-bit texels
+    EXPECT_EQ(img.size(), 8 + (std::size_t{1} << img[6]) * (std::size_t{1} << img[7]) / 2);
+    for (std::size_t k = 8; k < img.size() && p.size() == 32; ++k) {
+        for (const std::uint32_t index : {std::uint32_t{img[k]} >> 4, img[k] & 0xFu}) {
+            EXPECT_EQ(p[2 * index + 1] & 1u, 1u) << "texel byte " << k << " names a transparent colour";
+        }
+    }
+    return top * static_cast<int>(scale);
+}
+
+// The demo's ring as the game reads it from the booted image: the arena's middle part of every
+// variant lists the ring's parts, each part's files are what the model loaders take, and the ring's
+// floor stands at the height the play mode puts the participants at, under all of its ring zones.
+TEST_F(BootedCartridge, TheDemoScenesRingIsWhatTheArenaBuilderLoadsForEveryVariant) {
+    namespace ds = tvn2_cartridge::detail;
+    namespace at = tvn2::arena_table;
+    for (std::uint32_t v = 0; v < 6; ++v) {
+        SCOPED_TRACE(v);
+        ASSERT_EQ(read_u16(at::middle_counts + 2 * v), std::size(ds::ring_parts));
+        const std::uint32_t ring_models = read_u32(at::middle_models + 4 * v);
+        const std::uint32_t textures = read_u32(at::middle_textures + 4 * v);
+        for (std::uint32_t i = 0; i < std::size(ds::ring_parts); ++i) {
+            EXPECT_EQ(read_u16(ring_models + 2 * i), ds::ring_parts[i].model);
+            EXPECT_EQ(read_u16(textures + 2 * i), ds::ring_parts[i].texture);
+        }
+    }
+    // The hall floor lies at 0, the ring square's top at the ring floor's height, the posts above.
+    EXPECT_EQ(expect_scene_part(ds::ring_parts[0].model, ds::ring_parts[0].texture, ds::ring_parts[0].texture + 1), 0);
+    EXPECT_EQ(expect_scene_part(ds::ring_parts[1].model, ds::ring_parts[1].texture, ds::ring_parts[1].texture + 1),
+              static_cast<int>(ds::ring_floor_height));
+    for (std::uint32_t i = 2; i < std::size(ds::ring_parts); ++i) {
+        EXPECT_GT(expect_scene_part(ds::ring_parts[i].model, ds::ring_parts[i].texture, ds::ring_parts[i].texture + 1),
+                  static_cast<int>(ds::ring_floor_height));
+    }
+    // The play mode stands a participant at the ring floor's height within its on-floor limit, and
+    // its ring zones keep the participants inside the ring square.
+    const auto& play = tvn2_cartridge::overlay_layouts()[3];
+    rom_read(rdram, play.vram, quorix::pi_rom_base + play.rom_start, play.rom_end - play.rom_start);
+    float zone = 0.0f;
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        zone = std::max(zone, std::abs(read_f32(tvn2::play::ring_zone_table + 4 * k)));
+    }
+    EXPECT_GT(zone, 0.0f);
+    EXPECT_LE(zone, ds::ring_half_width);
+    EXPECT_GE(read_f64(tvn2::slot_table::centre_limit), zone);
 }
 
 class CartridgeAssets : public BootedCartridge {

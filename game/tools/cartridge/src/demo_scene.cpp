@@ -1,0 +1,258 @@
+// The attract demo's 3D scene on the cartridge, written with the game tests' model builders.
+//
+// The ring: the arena builder draws its middle part through one list of static parts, the ring's
+// parts in the order they must be painted (the game's model lists draw without a depth buffer):
+// the hall floor, the ring square, its posts. Every arena variant's middle part is the ring, so
+// the front end's arena shows it too.
+#include "demo_scene.h"
+
+#include "play_data_image.h"
+#include "tvn2_cartridge/cartridge.h"
+
+#include "tvn2_testing/model_files.h"
+
+#include "tvn2/arena.h"
+#include "tvn2/guest_abi.h"
+#include "tvn2/models.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+namespace tvn2_cartridge::detail {
+namespace {
+
+using tvn2_testing::Bytes;
+using tvn2_testing::FileVertex;
+using tvn2_testing::ModelFileSpec;
+
+// RGBA5551, opaque.
+constexpr std::uint16_t rgb(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+    return static_cast<std::uint16_t>((r >> 3) << 11 | (g >> 3) << 6 | (b >> 3) << 1 | 1u);
+}
+
+// A 16-colour palette: colour 0 transparent, then the given colours.
+Bytes palette(std::initializer_list<std::uint16_t> colours) {
+    std::vector<std::uint16_t> all(16, 0);
+    std::copy(colours.begin(), colours.end(), all.begin() + 1);
+    return tvn2_testing::palette_file(all);
+}
+
+// A 4-bit image of 2^log2w x 2^log2h texels from a texel function (colour index 0..15).
+template <typename Texel>
+Bytes image(std::uint8_t log2w, std::uint8_t log2h, Texel texel) {
+    tvn2_testing::ImageFileSpec spec;
+    spec.log2_width = log2w;
+    spec.log2_height = log2h;
+    spec.width = static_cast<std::uint16_t>(1u << log2w);
+    spec.height = static_cast<std::uint16_t>(1u << log2h);
+    spec.eight_bit = false;
+    for (std::uint32_t y = 0; y < spec.height; ++y) {
+        for (std::uint32_t x = 0; x < spec.width; x += 2) {
+            spec.texels.push_back(static_cast<std::uint8_t>(texel(x, y) << 4 | texel(x + 1, y)));
+        }
+    }
+    return spec.bytes();
+}
+
+// A texel rectangle of an image: s0..s1, t0..t1.
+struct Texels {
+    std::uint8_t s0, t0, s1, t1;
+};
+
+struct Corner {
+    int x, y, z;
+};
+
+// Adds a quad facing `normal` (outward): its corners are taken in the order that turns
+// counter-clockwise about the normal, the front face of the game's culling.
+void add_quad(ModelFileSpec& m, std::array<Corner, 4> c, Corner normal, Texels t) {
+    const Corner e1{c[1].x - c[0].x, c[1].y - c[0].y, c[1].z - c[0].z};
+    const Corner e2{c[2].x - c[0].x, c[2].y - c[0].y, c[2].z - c[0].z};
+    const long nx = static_cast<long>(e1.y) * e2.z - static_cast<long>(e1.z) * e2.y;
+    const long ny = static_cast<long>(e1.z) * e2.x - static_cast<long>(e1.x) * e2.z;
+    const long nz = static_cast<long>(e1.x) * e2.y - static_cast<long>(e1.y) * e2.x;
+    if (nx * normal.x + ny * normal.y + nz * normal.z < 0) {
+        std::swap(c[1], c[3]);
+    }
+    const std::uint8_t first = static_cast<std::uint8_t>(m.vertices.size());
+    const std::uint8_t st[4][2] = {{t.s0, t.t0}, {t.s0, t.t1}, {t.s1, t.t1}, {t.s1, t.t0}};
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        m.vertices.push_back(FileVertex{static_cast<std::int8_t>(c[i].x), static_cast<std::int8_t>(c[i].y),
+                                        static_cast<std::int8_t>(c[i].z), st[i][0], st[i][1], {0x7F, 0x7F, 0x7F}});
+    }
+    m.triangles.push_back({first, static_cast<std::uint8_t>(first + 1), static_cast<std::uint8_t>(first + 2)});
+    m.triangles.push_back({first, static_cast<std::uint8_t>(first + 2), static_cast<std::uint8_t>(first + 3)});
+}
+
+// Where each face of a box takes its colour in the image.
+struct BoxTexels {
+    Texels top, x_sides, z_sides;
+};
+
+// A box from `lo` to `hi` (file units): its top and four sides (its bottom is never seen).
+ModelFileSpec box(Corner lo, Corner hi, std::uint8_t scale, BoxTexels t) {
+    ModelFileSpec m;
+    m.scale = scale;
+    add_quad(m, {{{lo.x, hi.y, lo.z}, {lo.x, hi.y, hi.z}, {hi.x, hi.y, hi.z}, {hi.x, hi.y, lo.z}}}, {0, 1, 0}, t.top);
+    add_quad(m, {{{hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {hi.x, hi.y, hi.z}, {hi.x, lo.y, hi.z}}}, {1, 0, 0},
+             t.x_sides);
+    add_quad(m, {{{lo.x, lo.y, lo.z}, {lo.x, lo.y, hi.z}, {lo.x, hi.y, hi.z}, {lo.x, hi.y, lo.z}}}, {-1, 0, 0},
+             t.x_sides);
+    add_quad(m, {{{lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}}}, {0, 0, 1},
+             t.z_sides);
+    add_quad(m, {{{lo.x, lo.y, lo.z}, {lo.x, hi.y, lo.z}, {hi.x, hi.y, lo.z}, {hi.x, lo.y, lo.z}}}, {0, 0, -1},
+             t.z_sides);
+    return m;
+}
+
+// The shaded box image: an 8 x 8 image in three bands of colours 1 (light, the tops), 2 (the x
+// sides) and 3 (dark, the z sides), and where each face takes its band.
+Bytes shade_bands() {
+    return image(3, 3, [](std::uint32_t, std::uint32_t y) { return y < 3 ? 1u : y < 6 ? 2u : 3u; });
+}
+constexpr BoxTexels banded{{1, 1, 7, 2}, {1, 4, 7, 5}, {1, 6, 7, 7}};
+
+// A part's palette: its colour in three shades.
+Bytes shaded(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+    return palette({rgb(r, g, b), rgb(r * 3 / 4, g * 3 / 4, b * 3 / 4), rgb(r / 2, g / 2, b / 2)});
+}
+
+// Asset files by number; each number is given once.
+class SceneFiles {
+public:
+    Bytes& add(std::uint32_t n) {
+        const auto [it, added] = files_.emplace(n, Bytes{});
+        if (!added) {
+            throw std::runtime_error("the demo scene names asset file " + std::to_string(n) + " twice");
+        }
+        return it->second;
+    }
+    std::map<std::uint32_t, Bytes> take() { return std::move(files_); }
+
+private:
+    std::map<std::uint32_t, Bytes> files_;
+};
+
+// The ring's parts at scale 3 (the hall floor at scale 4).
+void add_ring_files(SceneFiles& files) {
+    // The hall floor: a checked square of 1000 units at height 0, its image repeated eight times.
+    ModelFileSpec hall;
+    hall.scale = 4;
+    add_quad(hall, {{{-125, 0, -125}, {-125, 0, 125}, {125, 0, 125}, {125, 0, -125}}}, {0, 1, 0}, {0, 0, 128, 128});
+    files.add(ring_parts[0].model) = hall.bytes();
+    files.add(ring_parts[0].texture) = palette({rgb(72, 72, 88), rgb(56, 56, 72)});
+    files.add(ring_parts[0].texture + 1) = image(4, 4, [](std::uint32_t x, std::uint32_t y) {
+        return ((x < 8) == (y < 8)) ? 1u : 2u;
+    });
+    // The ring square: 510 units across, its top at the ring floor's height. The image's upper 24
+    // rows are the mat (a white border round a blue field), its lower rows the apron.
+    static_assert(ring_half_width == 3 * 85 && ring_floor_height == 3 * 30);
+    files.add(ring_parts[1].model) = box({-85, 0, -85}, {85, 30, 85}, 3, {{0, 0, 32, 24}, {2, 26, 30, 30}, {2, 26, 30, 30}})
+                                     .bytes();
+    files.add(ring_parts[1].texture) = palette({rgb(64, 112, 200), rgb(240, 240, 240), rgb(150, 30, 40)});
+    files.add(ring_parts[1].texture + 1) = image(5, 5, [](std::uint32_t x, std::uint32_t y) {
+        if (y >= 24) {
+            return 3u;
+        }
+        return (x < 2 || x >= 30 || y < 2 || y >= 22) ? 2u : 1u;
+    });
+    // The corner posts: 12 units square, 100 units above the ring floor.
+    const int corners[4][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        const int x = 84 * corners[k][0], z = 84 * corners[k][1];
+        files.add(ring_parts[2 + k].model) = box({x - 2, 30, z - 2}, {x + 2, 64, z + 2}, 3, banded).bytes();
+    }
+    files.add(ring_parts[2].texture) = shaded(208, 208, 216);
+    files.add(ring_parts[2].texture + 1) = shade_bands();
+}
+
+void put_u16(std::uint8_t* rdram, std::uint32_t at, std::uint32_t v) {
+    tvn2::sh(rdram, at, static_cast<std::uint16_t>(v));
+}
+
+// The scene's lists, laid out from scene_lists_at.
+constexpr std::uint32_t ring_model_list = scene_lists_at;          // a halfword per ring part
+constexpr std::uint32_t ring_texture_list = scene_lists_at + 0x20; // a halfword per ring part
+static_assert(std::size(ring_parts) <= 16 && ring_texture_list + 0x20 <= scene_lists_end);
+static_assert(scene_lists_end <= play_lists_at);
+// The middle part's models live in a table of 52-byte parts below the first corner list's result.
+static_assert(tvn2::middle_list + tvn2::model_part::size * std::size(ring_parts) <= tvn2::corner_result_1);
+
+// The arena's per-variant words of the middle part, which the ring replaces in variants 0..5
+// (variant 6's words lie over the next tables).
+constexpr std::uint32_t ring_variants = 6;
+struct Range {
+    std::uint32_t begin, end;
+};
+constexpr Range replaced[] = {
+    {tvn2::arena_table::middle_models, tvn2::arena_table::middle_models + 4 * ring_variants},
+    {tvn2::arena_table::middle_textures, tvn2::arena_table::middle_textures + 4 * ring_variants},
+    {tvn2::arena_table::middle_counts, tvn2::arena_table::middle_counts + 2 * ring_variants},
+};
+
+void put_scene_data(std::uint8_t* rdram) {
+    namespace at = tvn2::arena_table;
+    // The ring as every variant's middle part.
+    for (std::size_t i = 0; i < std::size(ring_parts); ++i) {
+        put_u16(rdram, ring_model_list + 2 * static_cast<std::uint32_t>(i), ring_parts[i].model);
+        put_u16(rdram, ring_texture_list + 2 * static_cast<std::uint32_t>(i), ring_parts[i].texture);
+    }
+    for (std::uint32_t v = 0; v < ring_variants; ++v) {
+        tvn2::sw(rdram, at::middle_models + 4 * v, ring_model_list);
+        tvn2::sw(rdram, at::middle_textures + 4 * v, ring_texture_list);
+        put_u16(rdram, at::middle_counts + 2 * v, static_cast<std::uint32_t>(std::size(ring_parts)));
+    }
+}
+
+bool in_replaced(std::uint32_t addr) {
+    return std::any_of(std::begin(replaced), std::end(replaced),
+                       [addr](const Range& r) { return addr >= r.begin && addr < r.end; });
+}
+
+} // namespace
+
+std::map<std::uint32_t, std::vector<std::uint8_t>> demo_scene_files() {
+    SceneFiles files;
+    add_ring_files(files);
+    return files.take();
+}
+
+void put_demo_scene(ScratchMemory& memory, std::vector<std::uint8_t>& main_data,
+                    std::map<std::uint32_t, std::vector<std::uint8_t>>& files) {
+    memory.clear();
+    put_scene_data(memory.rdram());
+    memory.expect_only({{main_data_start, main_data_end}}, "the demo scene");
+    const std::vector<std::uint8_t> mine = memory.take(main_data_start, main_data_end - main_data_start);
+    // Word by word, as the overlays' data is merged: a word the scene sets must agree with what
+    // another builder left there, unless it is one of the words the ring replaces.
+    for (std::size_t at = 0; at < mine.size(); at += 4) {
+        const auto addr = static_cast<std::uint32_t>(main_data_start + at);
+        const auto word = [](const std::vector<std::uint8_t>& b, std::size_t i) {
+            return std::vector<std::uint8_t>(b.begin() + static_cast<std::ptrdiff_t>(i),
+                                             b.begin() + static_cast<std::ptrdiff_t>(i + 4));
+        };
+        const bool set = word(mine, at) != std::vector<std::uint8_t>(4, 0);
+        const bool taken = word(main_data, at) != std::vector<std::uint8_t>(4, 0);
+        if (!set && !in_replaced(addr)) {
+            continue;
+        }
+        if (taken && !in_replaced(addr) && word(main_data, at) != word(mine, at)) {
+            char text[120];
+            std::snprintf(text, sizeof text, "the demo scene's data disagrees with the main segment's at 0x%08X",
+                          addr);
+            throw std::runtime_error(text);
+        }
+        std::copy(mine.begin() + static_cast<std::ptrdiff_t>(at), mine.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                  main_data.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    for (auto& [n, file] : demo_scene_files()) {
+        if (!files.emplace(n, std::move(file)).second) {
+            throw std::runtime_error("the demo scene's asset file " + std::to_string(n) + " is taken");
+        }
+    }
+}
+
+} // namespace tvn2_cartridge::detail

@@ -1,0 +1,44 @@
+// The 3D scene of the attract demo on the cartridge: the ring the arena builder puts in the
+// arena's middle part, with the main-segment tables that lead the builder to it.
+#pragma once
+
+#include "scratch_memory.h"
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+namespace tvn2_cartridge::detail {
+
+// The main-segment area of the scene's own lists (inside the synthetic-table area, between the
+// resident data's arena helpers and the play data's lists).
+inline constexpr std::uint32_t scene_lists_at = 0x8003D600u;
+inline constexpr std::uint32_t scene_lists_end = 0x8003D800u;
+
+// The ring: the arena's middle part list, drawn in this order (texture t: palette t, image t + 1):
+// the hall floor, the ring's raised square (floor top at the height 90 the play mode stands its
+// participants on) and its four corner posts.
+struct RingPart {
+    std::uint32_t model;
+    std::uint32_t texture;
+};
+inline constexpr RingPart ring_parts[] = {
+    {3040, 3041}, // hall floor
+    {3043, 3044}, // ring square
+    {3050, 3047}, {3051, 3047}, {3052, 3047}, {3053, 3047}, // corner posts
+};
+inline constexpr float ring_floor_height = 90.0f;
+inline constexpr float ring_half_width = 255.0f;
+
+// Writes the scene's main-segment data into `main_data` (main_data_start .. main_data_end, the
+// other builders' data already in it) and adds its asset files to `files`. The arena's middle
+// part of every variant is the ring: those table words replace the arena builder's; any other word
+// that another builder wrote must agree, and no file number may be taken. Throws
+// std::runtime_error otherwise. `memory` is cleared and left dirty.
+void put_demo_scene(ScratchMemory& memory, std::vector<std::uint8_t>& main_data,
+                    std::map<std::uint32_t, std::vector<std::uint8_t>>& files);
+
+// The model file, palette and image of each ring part, as put_demo_scene adds them.
+std::map<std::uint32_t, std::vector<std::uint8_t>> demo_scene_files();
+
+} // namespace tvn2_cartridge::detail
