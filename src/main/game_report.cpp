@@ -8,9 +8,11 @@
 
 #include <xxhash.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -127,31 +129,76 @@ DisplayListDigest digest_display_lists(const std::uint8_t* rdram, std::uint32_t 
 }
 
 GameReport::GameReport(std::FILE* out, std::span<const GameReportWord> words, AudioCount audio)
-    : out_(out), words_(words), audio_(audio) {}
+    : out_(out), words_(words), audio_(audio), tick_values_(words.size()) {}
 
 void GameReport::set_rdram(const std::uint8_t* rdram) {
     std::lock_guard lock(mutex_);
     rdram_ = rdram;
 }
 
+namespace {
+
+// The word's value, when guest memory holds it at an address aligned for its width.
+std::optional<std::uint32_t> read_word(const std::uint8_t* rdram, const GameReportWord& word) {
+    const std::int64_t address = guestos::sign_extend_addr(word.vram);
+    const bool aligned =
+        word.bytes == 1 || (word.bytes == 2 && (word.vram & 1u) == 0) || (word.bytes == 4 && (word.vram & 3u) == 0);
+    if (rdram == nullptr || !aligned || !guestos::guest_range_ok(address, word.bytes)) {
+        return std::nullopt;
+    }
+    return word.bytes == 1   ? guestos::load_u8(rdram, address)
+           : word.bytes == 2 ? guestos::load_u16(rdram, address)
+                             : guestos::load_u32(rdram, address);
+}
+
+} // namespace
+
+void GameReport::collect_tick_values(const std::uint8_t* rdram) {
+    for (std::size_t i = 0; i < words_.size(); ++i) {
+        if (!words_[i].every_tick) {
+            continue;
+        }
+        TickValues& seen = tick_values_[i];
+        const std::optional<std::uint32_t> value = read_word(rdram, words_[i]);
+        if (value && std::find(seen.values.begin(), seen.values.end(), *value) == seen.values.end()) {
+            if (seen.values.size() < max_tick_values) {
+                seen.values.push_back(*value);
+            } else {
+                seen.more = true;
+            }
+        }
+    }
+}
+
 void GameReport::write_words(const std::uint8_t* rdram) {
-    for (const GameReportWord& word : words_) {
-        const std::int64_t address = guestos::sign_extend_addr(word.vram);
-        const bool aligned =
-            word.bytes == 1 || (word.bytes == 2 && (word.vram & 1u) == 0) || (word.bytes == 4 && (word.vram & 3u) == 0);
-        if (rdram == nullptr || !aligned || !guestos::guest_range_ok(address, word.bytes)) {
+    for (std::size_t i = 0; i < words_.size(); ++i) {
+        const GameReportWord& word = words_[i];
+        if (word.every_tick) {
+            TickValues& seen = tick_values_[i];
+            if (seen.values.empty()) {
+                std::fprintf(out_, " %s=-", word.name);
+            } else {
+                std::fprintf(out_, " %s=", word.name);
+                for (std::size_t k = 0; k < seen.values.size(); ++k) {
+                    std::fprintf(out_, "%s0x%0*" PRIX32, k == 0 ? "" : "/", word.bytes * 2, seen.values[k]);
+                }
+                std::fputs(seen.more ? "/+" : "", out_);
+            }
+            seen = TickValues{};
+            continue;
+        }
+        const std::optional<std::uint32_t> value = read_word(rdram, word);
+        if (!value) {
             std::fprintf(out_, " %s=-", word.name);
             continue;
         }
-        const std::uint32_t value = word.bytes == 1   ? guestos::load_u8(rdram, address)
-                                    : word.bytes == 2 ? guestos::load_u16(rdram, address)
-                                                      : guestos::load_u32(rdram, address);
-        std::fprintf(out_, " %s=0x%0*" PRIX32, word.name, word.bytes * 2, value);
+        std::fprintf(out_, " %s=0x%0*" PRIX32, word.name, word.bytes * 2, *value);
     }
 }
 
 void GameReport::vi_tick() {
     std::lock_guard lock(mutex_);
+    collect_tick_values(rdram_);
     if (++vi_ % vi_per_second != 0) {
         return;
     }

@@ -14,17 +14,23 @@
 #include <cstdio>
 #include <mutex>
 #include <span>
+#include <vector>
 
 namespace quorix {
 struct StartCallbacks;
 }
 
-// A guest word the report shows: its name in the line, address and width (1, 2 or 4 bytes).
+// A guest word the report shows: its name in the line, address and width (1, 2 or 4 bytes). A word
+// read `every_tick` shows the distinct values it held at the VI ticks of the second, in the order
+// first seen and joined by '/' ("0x0001/0x001B"; at most `max_tick_values`, then "/+"; "-" when it
+// could not be read at any tick), so that a value held for a few frames is seen too.
 struct GameReportWord {
     const char* name;
     std::uint32_t vram;
     std::uint8_t bytes;
+    bool every_tick = false;
 };
+inline constexpr std::size_t max_tick_values = 16;
 
 // The digest of a task's display lists: the words of every command in the order the renderer
 // meets them, following calls, branches and ends of F3DEX2 lists with segment bases from 0xDB06
@@ -53,6 +59,13 @@ public:
 
 private:
     void write_words(const std::uint8_t* rdram);
+    void collect_tick_values(const std::uint8_t* rdram);
+
+    // The values of one every-tick word this second.
+    struct TickValues {
+        std::vector<std::uint32_t> values;
+        bool more = false; // a value past max_tick_values was left out
+    };
 
     std::FILE* out_;
     std::span<const GameReportWord> words_;
@@ -63,6 +76,7 @@ private:
     std::uint64_t seconds_ = 0;
     std::uint64_t frames_ = 0;
     std::uint64_t audio_at_last_second_ = 0;
+    std::vector<TickValues> tick_values_; // by word index
 };
 
 // When JTN_GAME_REPORT names a file that can be opened: wraps the renderer callback, chains the

@@ -3,7 +3,7 @@
 // (the attract timeout), sub-overlay A's power-on words, the first code words of the overlay mapped
 // at the overlay entry (the front-end shell or the 3D play overlay) and of the resident sub-overlay
 // (A or B), which change with each one loaded there, the 3D play mode's state and two participants'
-// positions.
+// positions, actions and computer commands.
 #pragma once
 
 #include "game_report.h"
@@ -12,6 +12,7 @@
 #include "tvn2/main_segment.h"
 #include "tvn2/menu.h"
 #include "tvn2/play/actor_records.h"
+#include "tvn2/play/ai.h"
 #include "tvn2/play/play_mode.h"
 #include "tvn2/subovl_a.h"
 
@@ -31,4 +32,10 @@ inline constexpr GameReportWord game_report_words[] = {
     {"p0_z", tvn2::play::actor_slot(0) + tvn2::play::slot_field::position + 8, 4},
     {"p1_x", tvn2::play::actor_slot(1) + tvn2::play::slot_field::position, 4},
     {"p1_z", tvn2::play::actor_slot(1) + tvn2::play::slot_field::position + 8, 4},
+    // Their action ids and the computer's commands, every one held at a VI tick of the second: they
+    // change while the participants act.
+    {"p0_action", tvn2::play::actor_slot(0) + tvn2::play::slot_field::action, 2, true},
+    {"p1_action", tvn2::play::actor_slot(1) + tvn2::play::slot_field::action, 2, true},
+    {"p0_command", tvn2::play::ai::record(0) + tvn2::play::ai::field::command, 4, true},
+    {"p1_command", tvn2::play::ai::record(1) + tvn2::play::ai::field::command, 4, true},
 };

@@ -1,5 +1,6 @@
 #include "stages.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 
@@ -86,6 +87,33 @@ std::optional<std::uint32_t> Second::word(const std::string& name) const {
         return std::nullopt;
     }
     return static_cast<std::uint32_t>(*value);
+}
+
+std::vector<std::uint32_t> Second::values(const std::string& name) const {
+    const auto it = words.find(name);
+    if (it == words.end()) {
+        return {};
+    }
+    std::vector<std::uint32_t> out;
+    std::string_view rest = it->second;
+    while (!rest.empty()) {
+        const std::size_t slash = std::min(rest.find('/'), rest.size());
+        const std::string_view item = rest.substr(0, slash);
+        rest.remove_prefix(std::min(slash + 1, rest.size()));
+        if (item == "+") {
+            continue;
+        }
+        if (item.size() <= 2 || item.substr(0, 2) != "0x") {
+            return {};
+        }
+        std::uint32_t value = 0;
+        const auto [end, error] = std::from_chars(item.data() + 2, item.data() + item.size(), value, 16);
+        if (error != std::errc() || end != item.data() + item.size()) {
+            return {};
+        }
+        out.push_back(value);
+    }
+    return out;
 }
 
 bool parse_second(std::string_view line, Second& out) {
@@ -252,7 +280,16 @@ bool StageFollower::reached(const Second& s) {
             moved_ = true;
         }
         sound_ = sound_ || s.audio > 0;
-        return moved_ && sound_ && s.frames - demo_start_frames_ >= budgets_.demo_frames;
+        for (std::uint32_t k = 0; k < 2; ++k) {
+            const std::string slot = "p" + std::to_string(k);
+            for (const std::uint32_t a : s.values(slot + "_action")) {
+                actions_[k].insert(a);
+            }
+            for (const std::uint32_t c : s.values(slot + "_command")) {
+                commands_[k].insert(c);
+            }
+        }
+        return moved_ && sound_ && acted() && s.frames - demo_start_frames_ >= budgets_.demo_frames;
     }
     case Stage::FrontEndReturns: {
         const auto screen = s.word("screen");
@@ -261,6 +298,35 @@ bool StageFollower::reached(const Second& s) {
     case Stage::SecondAttract: return overlay && play_overlay_ && *overlay == *play_overlay_;
     }
     return false;
+}
+
+// Each participant left the entrance wait (action 0) for standing (action 1), was seen in an
+// action beyond those two, and was given a computer command other than the idle one (0).
+bool StageFollower::acted() const {
+    for (std::uint32_t k = 0; k < 2; ++k) {
+        const bool beyond = std::any_of(actions_[k].begin(), actions_[k].end(), [](std::uint32_t a) { return a > 1; });
+        const bool commanded =
+            std::any_of(commands_[k].begin(), commands_[k].end(), [](std::uint32_t c) { return c != 0; });
+        if (actions_[k].count(1) == 0 || !beyond || !commanded) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string StageFollower::acted_text() const {
+    std::string text;
+    for (std::uint32_t k = 0; k < 2; ++k) {
+        text += std::string(k == 0 ? "" : "; ") + "participant " + std::to_string(k) + " actions";
+        for (const std::uint32_t a : actions_[k]) {
+            text += " " + std::to_string(a);
+        }
+        text += ", commands";
+        for (const std::uint32_t c : commands_[k]) {
+            text += " " + std::to_string(c);
+        }
+    }
+    return text;
 }
 
 void StageFollower::pass(const Second& s) {
@@ -305,8 +371,8 @@ void StageFollower::on_second(const Second& s) {
     }
     std::string detail;
     if (current_ == Stage::DemoMatch) {
-        detail = std::string(" (participants moved: ") + (moved_ ? "yes" : "no") +
-                 ", sound: " + (sound_ ? "yes" : "no") + ")";
+        detail = std::string(" (participants moved: ") + (moved_ ? "yes" : "no") + ", acted: " +
+                 (acted() ? "yes" : "no") + ", sound: " + (sound_ ? "yes" : "no") + "; " + acted_text() + ")";
     }
     if (s.vi - last_frame_change_vi_ > budgets_.stall_vi) {
         fail("no graphics frame for " + std::to_string(s.vi - last_frame_change_vi_) + " VI ticks" + detail);

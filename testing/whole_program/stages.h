@@ -23,7 +23,7 @@ enum class Stage {
     Menus,            // the menus run screen 0 and its idle count rises
     AttractDemoStart, // the attract timeout maps the 3D play overlay
     MenusDrawn,       // a window read-back while screen 0 ran was not one flat colour
-    DemoMatch,        // the demo match plays: participants move, frames go on, audio has sound
+    DemoMatch,        // the demo match plays: participants move and act, frames go on, audio has sound
     FrontEndReturns,  // the menus' overlay and screen 0 come back
     SecondAttract,    // the attract timeout starts the demo a second time
 };
@@ -37,6 +37,9 @@ struct Second {
     std::uint64_t index = 0, vi = 0, frames = 0, audio = 0;
     std::map<std::string, std::string> words; // name -> "0x..." or "-"
     std::optional<std::uint32_t> word(const std::string& name) const;
+    // The values of a word read at every tick ("0x0001/0x001B", "/+" when more were left out);
+    // empty when the word is missing, unread or malformed.
+    std::vector<std::uint32_t> values(const std::string& name) const;
 };
 
 // One "frame" line.
@@ -114,9 +117,13 @@ private:
     // Menus: the idle count of the second before; the menus' and the play overlay's code words.
     std::optional<std::uint32_t> menus_idle_;
     std::optional<std::uint32_t> menus_overlay_, play_overlay_;
-    // Demo match: the first positions in play, the frames at the demo's start, sound seen.
+    // Demo match: the first positions in play, the frames at the demo's start, sound seen, and the
+    // actions and computer commands seen of participants 0 and 1.
     std::optional<std::string> first_positions_;
     bool moved_ = false, sound_ = false;
+    std::set<std::uint32_t> actions_[2], commands_[2];
+    bool acted() const;
+    std::string acted_text() const;
     std::uint64_t demo_start_frames_ = 0;
 };
 

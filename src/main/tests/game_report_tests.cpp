@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -140,6 +141,34 @@ TEST_F(GameReportTest, EverySixtiethViTickWritesTheWordsAndTheSecondsAudioAndEac
                         digest +
                         " commands=2\n"
                         "second 2 vi=120 frames=1 audio=4 mode=0x00001002 screen=0x0021 count=0x03 odd=- outside=-\n");
+    std::fclose(out);
+}
+
+// A word read at every tick shows each value it held in the second once, in the order first seen;
+// past the limit the line says more were left out, and each second starts afresh.
+TEST_F(GameReportTest, AnEveryTickWordShowsTheDistinctValuesOfItsSecond) {
+    static constexpr GameReportWord words[] = {{"action", 0x80100000u, 2, true},
+                                               {"outside", 0x7FFFFFFCu, 4, true},
+                                               {"plain", 0x80100000u, 2}};
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    GameReport report(out, words, nullptr);
+    report.set_rdram(rdram);
+    const auto second = [&](std::initializer_list<std::uint16_t> held) {
+        for (int i = 0; i < 60; ++i) {
+            write_u16(0x80100000u, *(held.begin() + static_cast<std::ptrdiff_t>(i % held.size())));
+            report.vi_tick();
+        }
+    };
+    second({1, 27, 1, 3});
+    second({5});
+    std::initializer_list<std::uint16_t> many = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
+    second(many);
+    EXPECT_EQ(file_text(out),
+              "second 1 vi=60 frames=0 audio=0 action=0x0001/0x001B/0x0003 outside=- plain=0x0003\n"
+              "second 2 vi=120 frames=0 audio=0 action=0x0005 outside=- plain=0x0005\n"
+              "second 3 vi=180 frames=0 audio=0 action=0x0001/0x0002/0x0003/0x0004/0x0005/0x0006/0x0007/0x0008/"
+              "0x0009/0x000A/0x000B/0x000C/0x000D/0x000E/0x000F/0x0010/+ outside=- plain=0x0006\n");
     std::fclose(out);
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -20,6 +21,8 @@ constexpr std::uint32_t play_overlay = 0x9F8BBF4Du;
 struct Words {
     std::uint32_t mode = 0, screen = 0, exit = 0, idle = 0, power_on = 1, checks = 1, overlay = menus_overlay;
     std::uint32_t p0_x = 0, p1_x = 0;
+    // The every-tick words of participants 0 and 1 as the report writes them.
+    std::string p0_actions = "0x0000", p1_actions = "0x0000", p0_commands = "0x00000000", p1_commands = "0x00000000";
 };
 
 // One second of the report, 30 frames after the one before.
@@ -32,10 +35,11 @@ public:
         std::snprintf(line, sizeof(line),
                       "second %llu vi=%llu frames=%llu audio=%llu mode=0x%08X screen=0x%04X exit=0x%08X idle=0x%08X "
                       "power_on=0x%02X checks=0x%02X overlay=0x%08X play_flags=0x0000 p0_x=0x%08X p0_z=0x00000000 "
-                      "p1_x=0x%08X p1_z=-\n",
+                      "p1_x=0x%08X p1_z=- p0_action=%s p1_action=%s p0_command=%s p1_command=%s\n",
                       static_cast<unsigned long long>(index_), static_cast<unsigned long long>(index_ * 60),
                       static_cast<unsigned long long>(frames_), static_cast<unsigned long long>(audio), w.mode,
-                      w.screen, w.exit, w.idle, w.power_on, w.checks, w.overlay, w.p0_x, w.p1_x);
+                      w.screen, w.exit, w.idle, w.power_on, w.checks, w.overlay, w.p0_x, w.p1_x,
+                      w.p0_actions.c_str(), w.p1_actions.c_str(), w.p0_commands.c_str(), w.p1_commands.c_str());
         Second s;
         EXPECT_TRUE(whole_program::parse_second(line, s)) << line;
         return s;
@@ -112,7 +116,9 @@ TEST(WholeProgramStages, TodaysRunPassesThroughTheDemosStartAndStopsThereNamingT
         feed_todays_run(f, r, 30);
         ASSERT_EQ(f.progress(), StageFollower::Progress::Failed);
         EXPECT_NE(f.failure().find("stage demo-match: no graphics frame for 1260 VI ticks (participants moved: no, "
-                                   "sound: no); passed: boot, power-on, menus, attract-demo-start; last second"),
+                                   "acted: no, sound: no; participant 0 actions 0, commands 0; participant 1 "
+                                   "actions 0, commands 0); passed: boot, power-on, menus, attract-demo-start; "
+                                   "last second"),
                   std::string::npos)
             << f.failure();
         EXPECT_NE(f.failure().find("mode=0x00000001 screen=0x0000 exit=0xFFFFFFFA overlay=0x9F8BBF4D"),
@@ -142,7 +148,7 @@ TEST(WholeProgramStages, AStageNotReachedWithinItsFramesFailsAndPowerOnWaitsForT
     EXPECT_NE(f.failure().find("screen=0x0005"), std::string::npos) << f.failure();
 }
 
-TEST(WholeProgramStages, TheDemoMatchNeedsMovingParticipantsSoundAndItsFramesThenTheFrontEndAndASecondDemo) {
+TEST(WholeProgramStages, TheDemoMatchNeedsMovingActingParticipantsSoundAndItsFramesThenTheFrontEndAndASecondDemo) {
     StageFollower f(Stage::SecondAttract, {Stage::MenusDrawn});
     f.set_save_valid(true);
     Report r;
@@ -160,13 +166,67 @@ TEST(WholeProgramStages, TheDemoMatchNeedsMovingParticipantsSoundAndItsFramesThe
         f.on_second(r.next(play, 30, 3));
     }
     EXPECT_EQ(f.last_passed(), Stage::AttractDemoStart);
+    // Moving, but standing only, and one participant never commanded: not yet.
     play.p1_x = 0x42C80000u;
+    play.p0_actions = play.p1_actions = "0x0000/0x0001";
+    play.p0_commands = "0x00000000/0x0000004E";
+    f.on_second(r.next(play, 30, 0));
+    play.p0_actions = "0x0001/0x001B";
+    play.p1_actions = "0x0001/0x0049/+";
+    f.on_second(r.next(play, 30, 0));
+    EXPECT_EQ(f.last_passed(), Stage::AttractDemoStart);
+    // Each participant stood, acted beyond standing and was commanded, in any of the seconds.
+    play.p0_actions = play.p1_actions = "0x0001";
+    play.p0_commands = "0x00000000";
+    play.p1_commands = "0x00000083/0x00000000";
     f.on_second(r.next(play, 30, 0));
     EXPECT_EQ(f.last_passed(), Stage::DemoMatch);
     f.on_second(r.next(menus));
     EXPECT_EQ(f.last_passed(), Stage::FrontEndReturns);
     f.on_second(r.next(play));
     EXPECT_EQ(f.progress(), StageFollower::Progress::Passed) << f.failure();
+}
+
+// A demo whose participants never leave standing fails at the end of its budget, naming what
+// each one did.
+TEST(WholeProgramStages, ADemoWhoseParticipantsOnlyStandFailsNamingTheirActionsAndCommands) {
+    whole_program::Budgets budgets;
+    budgets.demo_match = 300;
+    StageFollower f(Stage::DemoMatch, {Stage::MenusDrawn}, budgets);
+    f.set_save_valid(true);
+    Report r;
+    Words menus;
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        menus.idle = 30 * i;
+        f.on_second(r.next(menus));
+    }
+    Words play;
+    play.overlay = play_overlay;
+    f.on_second(r.next(play));
+    play.p0_x = 0x42C80000u;
+    play.p0_actions = play.p1_actions = "0x0001";
+    for (int i = 0; i < 12 && f.progress() == StageFollower::Progress::Following; ++i) {
+        f.on_second(r.next(play, 30, 2));
+    }
+    ASSERT_EQ(f.progress(), StageFollower::Progress::Failed);
+    EXPECT_NE(f.failure().find("stage demo-match: not reached within 300 frames (participants moved: yes, acted: no, "
+                               "sound: yes; participant 0 actions 0 1, commands 0; participant 1 actions 0 1, "
+                               "commands 0)"),
+              std::string::npos)
+        << f.failure();
+}
+
+TEST(WholeProgramReport, EveryTickWordsReadAsTheirListOfValues) {
+    Second s;
+    ASSERT_TRUE(whole_program::parse_second(
+        "second 1 vi=60 frames=30 audio=0 a=0x0001/0x001B b=0x0003/+ c=- d=0x1/zz e=0x0004 f=/", s));
+    EXPECT_EQ(s.values("a"), (std::vector<std::uint32_t>{1, 27}));
+    EXPECT_EQ(s.values("b"), (std::vector<std::uint32_t>{3}));
+    EXPECT_TRUE(s.values("c").empty());
+    EXPECT_TRUE(s.values("d").empty());
+    EXPECT_EQ(s.values("e"), (std::vector<std::uint32_t>{4}));
+    EXPECT_TRUE(s.values("f").empty());
+    EXPECT_TRUE(s.values("missing").empty());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
+#include "tvn2/guest_float.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/ai.h"
 #include "tvn2/play/ai_stances.h"
@@ -50,6 +51,19 @@ std::span<const HandlerAt> computer_match_action_handlers() {
         return h;
     }();
     return handlers;
+}
+
+void put_computer_decision_data(std::uint8_t* rdram, std::mt19937& draw) {
+    for (std::uint32_t level = 0; level < 5; ++level) {
+        sw(rdram, ai::skill_by_level + 4 * level, 200 + 150 * level);
+    }
+    // Every halfword a command id drawn from the whole table, so that each 6-byte list entry,
+    // wherever a list starts, names a command of the table with a threshold below its size.
+    std::uniform_int_distribution<int> command(0, ai::command_count - 1);
+    for (std::uint32_t a = ai::stances::low::press_chances; a < ai::command_table; a += 2) {
+        sh(rdram, a, static_cast<std::uint16_t>(command(draw)));
+    }
+    sdf(rdram, match::difference_scale, 2.0);
 }
 
 void bind_named_command_handlers(std::uint8_t* rdram) {
@@ -108,20 +122,11 @@ void ComputerMatch::start(std::uint32_t seed) {
         write_u8(c + 6, static_cast<std::uint8_t>(between(0, 3)));
         write_u8(c + 7, static_cast<std::uint8_t>(between(0, 3)));
     }
-    for (std::uint32_t level = 0; level < 5; ++level) {
-        write_u32(ai::skill_by_level + 4 * level, 200 + 150 * level);
-    }
     for (std::uint32_t code = 0; code < 4; ++code) {
         write_u8(match::time_limits + code, static_cast<std::uint8_t>(code));
     }
     write_u8(match::time_limit_code, static_cast<std::uint8_t>(between(1, 3)));
-    // The deciders' chance tables and pick lists: every halfword a command id drawn from the whole
-    // table, so that each 6-byte list entry, wherever a list starts, names a command of the table
-    // with a threshold below its size.
-    for (std::uint32_t a = ai::stances::low::press_chances; a < ai::command_table; a += 2) {
-        write_u16(a, static_cast<std::uint16_t>(between(0, ai::command_count - 1)));
-    }
-    write_f64(match::difference_scale, 2.0);
+    put_computer_decision_data(rdram, draw);
     write_u32(match::flow_state, 0);
     write_u32(tvn2::draw_record_pool_word, 0x80680000u); // the clock caption's digits
     put_reach_probe_pose(rdram);

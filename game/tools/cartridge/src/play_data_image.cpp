@@ -23,6 +23,8 @@
 #include "tvn2/play/moves.h"
 #include "tvn2/play/ring_motion.h"
 
+#include <random>
+
 namespace tvn2_cartridge::detail {
 namespace {
 
@@ -43,6 +45,9 @@ constexpr std::uint32_t first_variant_row_file = 634;
 constexpr std::uint32_t variant_row_files = 6;
 constexpr std::uint32_t variant_row_bytes = 720;
 
+// The stream of the computer's decision data.
+constexpr std::uint32_t decision_data_seed = 0x7D2u;
+
 // The one empty choice list: its end marker.
 constexpr std::uint32_t empty_choice_list = play_lists_at;
 
@@ -54,13 +59,18 @@ void put_reach_probe_moves(std::uint8_t* rdram) {
     tvn2::sh(rdram, mv::reach_probe_moves + 2 * 14, static_cast<std::uint16_t>(tvn2_testing::probe_pose_animation));
 }
 
-// ActionHandlerTable: the built action handlers at their ids; every other id runs the standing
-// handler, which takes the participant back to standing.
-constexpr std::uint32_t standing_handler = 0x800F3F64u;
+// ActionHandlerTable: the built action handlers at their ids. Every other id runs the short pose,
+// which plays one animation and then stands in action 1, so that an action the image has no
+// handler for ends and the computer decides again. Action 0, which the participant set-up gives
+// every slot at the match's start, is the entrance wait: the participant stands in its entrance
+// pose until play begins, then stands in action 1, where the computer's decisions start.
+constexpr std::uint32_t short_pose_handler = 0x800F4508u;
+constexpr std::uint32_t entrance_wait_handler = 0x800F3E88u;
 void put_action_handlers(std::uint8_t* rdram) {
     for (std::uint32_t id = 0; id < tvn2_testing::action_table_ids; ++id) {
-        tvn2::sw(rdram, tvn2::play::action_handler_table + 4 * id, standing_handler);
+        tvn2::sw(rdram, tvn2::play::action_handler_table + 4 * id, short_pose_handler);
     }
+    tvn2::sw(rdram, tvn2::play::action_handler_table, entrance_wait_handler);
     for (const tvn2_testing::HandlerAt& h : tvn2_testing::computer_match_action_handlers()) {
         tvn2::sw(rdram, tvn2::play::action_handler_table + 4 * static_cast<std::uint32_t>(h.id), h.vram);
     }
@@ -146,6 +156,10 @@ void put_play_data(std::uint8_t* rdram) {
     put_reach_probe_moves(rdram);
     put_action_handlers(rdram);
     put_command_handlers(rdram);
+    // The computer's levels, chance tables and pick lists, drawn from a fixed stream: the image's
+    // code ranges are what its seed varies.
+    std::mt19937 decisions(decision_data_seed);
+    tvn2_testing::put_computer_decision_data(rdram, decisions);
     put_ring(rdram);
     tvn2::sb(rdram, tvn2::play::match::time_limits + demonstration_time_code,
              static_cast<std::uint8_t>(demonstration_minutes));

@@ -20,6 +20,7 @@
 #include "tvn2/model_slots.h"
 #include "tvn2/models.h"
 #include "tvn2/play/actor_records.h"
+#include "tvn2/play/ai.h"
 #include "tvn2/play/match_records.h"
 #include "tvn2/sound_effects.h"
 #include "tvn2/sound_glue.h"
@@ -369,9 +370,13 @@ TEST_F(CartridgeBoot, TheAttractDemoPlaysToItsTimeLimitThenTheMenusComeBackAndTh
         << peak_since(in_match) << ")";
 
     // The time limit ends the demo (the match clock reaches its minute and the demonstration's
-    // time-over status is set); the menus run again on screen 0.
+    // time-over status is set); the menus run again on screen 0. Meanwhile the participants act:
+    // each leaves the entrance wait (action 0) for standing (1), goes on to other actions and gets
+    // commands from the computer.
     std::int32_t last_clock = 0;
     bool time_over = false;
+    std::set<std::int16_t> actions[2];
+    std::set<std::uint32_t> commands[2];
     ASSERT_TRUE(quorix_testing::wait_within(
         std::chrono::seconds(180),
         [&] {
@@ -379,6 +384,11 @@ TEST_F(CartridgeBoot, TheAttractDemoPlaysToItsTimeLimitThenTheMenusComeBackAndTh
                 last_clock = std::max(last_clock,
                                       static_cast<std::int32_t>(read_u32(m::match_clock)) * 60 * 30 + match_frames());
                 time_over = time_over || (read_u8(m::status) & m::status_bit::demo_time_over) != 0;
+                for (std::uint32_t k = 0; k < 2; ++k) {
+                    actions[k].insert(static_cast<std::int16_t>(
+                        read_u16(tvn2::play::actor_slot(k) + tvn2::play::slot_field::action)));
+                    commands[k].insert(read_u32(tvn2::play::ai::record(k) + tvn2::play::ai::field::command));
+                }
                 return false;
             }
             return read_u32(tvn2::menu::exit_code_word) == 0 && read_u16(tvn2::menu::current_screen) == 0 &&
@@ -387,6 +397,11 @@ TEST_F(CartridgeBoot, TheAttractDemoPlaysToItsTimeLimitThenTheMenusComeBackAndTh
         << "the front end did not come back (exit code " << exit_code() << ", match clock " << last_clock << ")";
     EXPECT_GE(last_clock, 60 * 30);
     EXPECT_TRUE(time_over);
+    for (std::uint32_t k = 0; k < 2; ++k) {
+        EXPECT_EQ(actions[k].count(1), 1u) << "participant " << k << " never stood";
+        EXPECT_GT(*actions[k].rbegin(), 1) << "participant " << k << " did nothing but stand";
+        EXPECT_GT(*commands[k].rbegin(), 0u) << "participant " << k << " got no command";
+    }
     EXPECT_TRUE(quorix_testing::wait_within(
         std::chrono::seconds(60),
         [&] { return static_cast<std::int32_t>(read_u32(tvn2::menu::idle_frame_counter)) >= 30; }))

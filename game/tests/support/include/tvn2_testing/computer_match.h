@@ -22,6 +22,11 @@ namespace tvn2_testing {
 // attacker (90) and defender (91), the ids each side names the other by.
 std::span<const HandlerAt> computer_match_action_handlers();
 
+// The computer's decision data: the skill of each level (200 + 150 per level), the deciders'
+// chance tables and pick lists (every halfword from the low stance's press chances up to the
+// command table a command id drawn from `draw`) and the difference scale 2.0.
+void put_computer_decision_data(std::uint8_t* rdram, std::mt19937& draw);
+
 // AiCommandTable: every command on the idle command's handler, then the rows of
 // AiCommandHandlerTable at named ids over it (their handlers put in the function map).
 void bind_named_command_handlers(std::uint8_t* rdram);
