@@ -109,8 +109,10 @@ void func_80011CFC(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t rec0 = bone_state(s, 0);
     const std::uint32_t rec1 = bone_state(s, 1);
 
-    const float facing =
-        static_cast<float>(-(ldf(rdram, facing_factor) * static_cast<double>(lwf(rdram, p + 0xC) + 2048.0f)));
+    // The placement's fourth word is the caller's heading, a whole number of 4096ths of a turn (the
+    // play mode's slot heading, the front end's 0..4095), converted to a float here.
+    const auto heading = static_cast<float>(static_cast<std::int32_t>(lw(rdram, p + 0xC)));
+    const float facing = static_cast<float>(-(ldf(rdram, facing_factor) * static_cast<double>(heading + 2048.0f)));
     if (lh(rdram, r + as::id) != id) {
         sh(rdram, r + as::frame, 0xFFFFu);
         f = 0;

@@ -44,7 +44,7 @@ namespace sn = scene_node;
 
 constexpr float deg = 3.14159265358979323846f / 180.0f;
 constexpr std::uint32_t record = 0x80500000u;    // the participant record, before packing
-constexpr std::uint32_t placement = 0x80500100u; // x, y, z, facing
+constexpr std::uint32_t placement = 0x80500100u; // x, y, z floats, heading in 4096ths of a turn
 constexpr std::uint32_t tables = 0x800FE000u;    // lists of the synthetic main-segment data
 constexpr std::uint32_t frames = 20;
 constexpr std::int16_t animation = 6800;
@@ -323,7 +323,7 @@ protected:
         write_f32(placement, where[0]);
         write_f32(placement + 4, where[1]);
         write_f32(placement + 8, where[2]);
-        write_f32(placement + 12, where[3]);
+        write_u32(placement + 12, static_cast<std::uint32_t>(static_cast<std::int32_t>(where[3]))); // whole 4096ths
         GuestContext ctx;
         init_guest_context(&ctx);
         get_function(entrypoint_vram)(rdram, &ctx);

@@ -209,18 +209,19 @@ protected:
         for (int i = 0; i < 4; ++i) {
             write_f32(scale + 20 * i, i < 3 ? 2.0f : 1.0f);
         }
-        set_placement(12.0f, 3.0f, -6.0f, 100.0f);
+        set_placement(12.0f, 3.0f, -6.0f, 100);
     }
     void TearDown() override {
         guestos::unmark_game_side_thread();
         guestos::reset_external_messages();
         GuestMemoryTest::TearDown();
     }
-    void set_placement(float x, float y, float z, float facing) {
+    // The heading is a whole number of 4096ths of a turn, as every caller keeps it.
+    void set_placement(float x, float y, float z, std::int32_t heading) {
         write_f32(placement, x);
         write_f32(placement + 4, y);
         write_f32(placement + 8, z);
-        write_f32(placement + 12, facing);
+        write_u32(placement + 12, static_cast<std::uint32_t>(heading));
     }
     void pose(std::int16_t frame, std::uint32_t flags = 0, std::int16_t id = 6800) {
         quorix_testing::GuestCall c(rdram);
@@ -356,14 +357,15 @@ TEST_F(SkeletonPose, TheSameFrameAgainOnlyPlacesTheModel) {
     const Mat local7 = guest_matrix(actor_node(s, 7) + sn::local_matrix);
     const std::uint32_t ready = read_u8(animation_stream(s) + as::ready);
     clear_kick();
-    set_placement(-4.0f, 0.0f, 9.0f, 10.0f);
+    set_placement(-4.0f, 0.0f, 9.0f, -1024);
     pose(1);
     EXPECT_EQ(kick(), 0.0f);
     EXPECT_EQ(read_u8(animation_stream(s) + as::ready), ready); // nothing advanced or decoded
     EXPECT_EQ(guest_matrix(actor_node(s, 7) + sn::local_matrix), local7);
-    expect_near(guest_matrix(actor_node(s, 0) + sn::local_matrix), root(-4.0f, 0.0f, 9.0f, 10.0f), "root", 0);
-    expect_near(guest_matrix(actor_node(s, 7) + sn::world_matrix), mul(local7, root(-4.0f, 0.0f, 9.0f, 10.0f)), "world",
-                7);
+    // A negative heading (the play mode's slots keep signed ones) turns the other way.
+    expect_near(guest_matrix(actor_node(s, 0) + sn::local_matrix), root(-4.0f, 0.0f, 9.0f, -1024.0f), "root", 0);
+    expect_near(guest_matrix(actor_node(s, 7) + sn::world_matrix), mul(local7, root(-4.0f, 0.0f, 9.0f, -1024.0f)),
+                "world", 7);
     // Only the reference points and facings moved with the placement.
     const auto after = read_bytes(bone_state(s, 1), 19 * bone_state_size);
     for (std::uint32_t k = 0; k < 19; ++k) {
