@@ -76,14 +76,15 @@ void put_action_handlers(std::uint8_t* rdram) {
     }
 }
 
-// The computer participants' command table: the built command handlers at the ids their callers
-// set; every other command runs the idle command's handler, which decides on the next.
+// The computer participants' command table: every built command handler, at the id its callers
+// set or, where the id is not known, at the id its tests give it; every other command runs the
+// idle command's handler, which decides on the next. With the handlers at the other ids the
+// computer's choices turn into stick and button presses more often, so the demo's participants
+// move about.
 void put_command_handlers(std::uint8_t* rdram) {
     tvn2_testing::put_ai_command_table(rdram, tvn2_testing::idle_command_handler);
     for (const tvn2_testing::CommandHandlerAt& h : tvn2_testing::ai_command_handler_table()) {
-        if (h.id == tvn2_testing::CommandId::named) {
-            tvn2::sw(rdram, tvn2::play::ai::command_table + 4u * static_cast<std::uint32_t>(h.command), h.vram);
-        }
+        tvn2::sw(rdram, tvn2::play::ai::command_table + 4u * static_cast<std::uint32_t>(h.command), h.vram);
     }
 }
 
