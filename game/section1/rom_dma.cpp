@@ -2,6 +2,7 @@
 // mode-overlay entry and the save-RAM PI handle.
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
+#include "tvn2/jump_tables.h"
 #include "tvn2/main_segment.h"
 
 #include "guestos/os_thread_routines.h"
@@ -77,7 +78,9 @@ void func_80000660(std::uint8_t* rdram, GuestContext* ctx) {
 
 // Segment load from the nine words of an OverlayDescriptor (a0 ROM start, a1 ROM end, a2 RAM
 // address, a3 text start, stack: text end, data start, data end, BSS start, BSS end). The first
-// chunk, read from the segment's ROM start to its vram, maps the segment's functions.
+// chunk, read from the segment's ROM start to its vram, maps the segment's functions; once the copy
+// is in, the jump tables it placed of the overlay it mapped are checked (a broken one stops the
+// program).
 void func_80000744(std::uint8_t* rdram, GuestContext* ctx) {
     std::uint32_t d[9];
     for (int i = 0; i < 9; ++i) {
@@ -92,7 +95,9 @@ void func_80000744(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t queue = frame.at(queue_offset);
     call(rdram, ctx, osCreateMesgQueue, queue, frame.at(buffer_offset), 1);
     call(rdram, ctx, func_80030250, ram, rom_end - rom_start);
-    copy_in_chunks(rdram, ctx, queue, rom_start, ram, static_cast<std::int32_t>(rom_end - rom_start));
+    const std::int32_t len = static_cast<std::int32_t>(rom_end - rom_start);
+    copy_in_chunks(rdram, ctx, queue, rom_start, ram, len);
+    check_loaded_overlay_jump_tables(rdram, rom_start, ram, len > 0 ? static_cast<std::uint32_t>(len) : 0);
     call(rdram, ctx, func_80032540, bss_begin, bss_end - bss_begin);
 }
 

@@ -19,6 +19,7 @@
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
+#include "tvn2/jump_tables.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/mode_loop.h"
 #include "tvn2/play/actions.h"
@@ -1047,6 +1048,12 @@ protected:
         }
         for (const std::uint32_t c : {rp::c30, rp::c31, rp::c32, rp::c33}) {
             tvn2::sdf(rdram, c, 1.0);
+        }
+        // The overlay's jump tables, which its load checks: every entry inside its routine.
+        for (const tvn2::ImageJumpTable& t : tvn2::play_overlay_jump_tables()) {
+            for (std::uint32_t k = 0; k < t.entries; ++k) {
+                sw(rdram, t.table + 4 * k, t.routine);
+            }
         }
         for (std::uint32_t a = tvn2::entrypoint_vram; a < tvn2::entrypoint_vram + boot_size; a += 4) {
             if (const std::uint32_t w = lw(rdram, a); w != 0) {

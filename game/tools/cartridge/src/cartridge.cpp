@@ -90,19 +90,20 @@ void write_segment_one_block(quorix_testing::RomBuilder& rom) {
     }
 }
 
-// The main segment's jump tables: entry k leads to a place inside its routine, as the translated
-// switch's cases lie there (the game start checks every entry).
-void put_jump_tables(std::vector<std::uint8_t>& main_data) {
-    for (const tvn2::ImageJumpTable& t : tvn2::main_segment_jump_tables()) {
+// Jump tables in a data image that starts at vram `data_start`: entry k leads to a place inside
+// its routine, as the translated switch's cases lie there (the game start checks the main
+// segment's tables, each load of an overlay the tables it copies).
+void put_jump_tables(std::vector<std::uint8_t>& data, std::uint32_t data_start,
+                     std::span<const tvn2::ImageJumpTable> tables) {
+    for (const tvn2::ImageJumpTable& t : tables) {
         for (std::uint32_t k = 0; k < t.entries; ++k) {
             const std::uint32_t target = t.routine + (4 * (k + 1)) % (t.routine_end - t.routine);
-            const std::size_t at = t.table + 4 * k - main_data_start;
-            if (std::any_of(main_data.begin() + at, main_data.begin() + at + 4,
-                            [](std::uint8_t b) { return b != 0; })) {
+            const std::size_t at = t.table + 4 * k - data_start;
+            if (std::any_of(data.begin() + at, data.begin() + at + 4, [](std::uint8_t b) { return b != 0; })) {
                 throw std::runtime_error("a builder wrote into the jump table of " + std::string(t.routine_name));
             }
             for (std::uint32_t i = 0; i < 4; ++i) {
-                main_data[at + i] = static_cast<std::uint8_t>(target >> (24 - 8 * i));
+                data[at + i] = static_cast<std::uint8_t>(target >> (24 - 8 * i));
             }
         }
     }
@@ -164,7 +165,10 @@ Cartridge make_cartridge(std::uint64_t seed) {
     rom.put_bytes(shell.rom_start + (shell.text_end - shell.vram), resident.shell_data);
     for (std::uint32_t i = 1; i < overlay_layouts().size(); ++i) {
         const OverlayLayout& o = overlay_layouts()[i];
-        const detail::OverlayData overlay = detail::build_overlay_data(memory, i);
+        detail::OverlayData overlay = detail::build_overlay_data(memory, i);
+        if (o.rom_start == tvn2::play_overlay_rom) {
+            put_jump_tables(overlay.data, o.text_end, tvn2::play_overlay_jump_tables());
+        }
         rom.put_bytes(o.rom_start + (o.text_end - o.vram), overlay.data);
         merge_main_data(main_data, overlay.main_data, o.name);
         for (const auto& [n, file] : overlay.asset_files) {
@@ -177,7 +181,7 @@ Cartridge make_cartridge(std::uint64_t seed) {
         }
     }
     detail::put_demo_scene(memory, main_data, asset_files);
-    put_jump_tables(main_data);
+    put_jump_tables(main_data, main_data_start, tvn2::main_segment_jump_tables());
     detail::put_graphics_microcode(main_data);
     rom.put_bytes(boot_rom_offset(main_data_start), main_data);
     write_segment_one_block(rom);

@@ -4,9 +4,9 @@
 // header naming both and the digests of the build's mutated images of the seed, which the
 // program's test build registers; the header is left untouched when it already says the same, so
 // an unchanged image rebuilds nothing. With --mutate the image gets one fault written in
-// ("zeroed-asset=N": asset file N's table word zeroed; "broken-jump-table": an entry of a main
-// segment jump table leading past its routine), and the message the program stops with is
-// printed too.
+// ("zeroed-asset=N": asset file N's table word zeroed; "broken-jump-table" and
+// "broken-play-jump-table": an entry of a jump table of the main segment or of the 3D play overlay
+// leading past its routine), and the message the program stops with is printed too.
 #include "tvn2_cartridge/cartridge.h"
 #include "tvn2_cartridge/mutations.h"
 
@@ -26,7 +26,7 @@ namespace {
 
 int usage() {
     std::fprintf(stderr, "usage: tvn2_make_cartridge --seed N --out FILE [--identity HEADER] [--mutate "
-                         "zeroed-asset=N|broken-jump-table]\n");
+                         "zeroed-asset=N|broken-jump-table|broken-play-jump-table]\n");
     return 2;
 }
 

@@ -1,5 +1,5 @@
 // The faults the generator can write into a built image: a zeroed asset table word, or a jump
-// table entry of the main segment that leads past its routine.
+// table entry of the main segment or of the 3D play overlay that leads past its routine.
 #include "tvn2_cartridge/mutations.h"
 
 #include "tvn2/assets.h"
@@ -17,6 +17,7 @@ namespace {
 
 constexpr std::string_view zeroed_asset_prefix = "zeroed-asset=";
 constexpr std::string_view broken_jump_table_name = "broken-jump-table";
+constexpr std::string_view broken_play_jump_table_name = "broken-play-jump-table";
 
 void put_be32(std::vector<std::uint8_t>& image, std::uint32_t at, std::uint32_t v) {
     for (std::uint32_t i = 0; i < 4; ++i) {
@@ -32,8 +33,23 @@ std::uint32_t be32(const std::vector<std::uint8_t>& image, std::uint32_t at) {
     return v;
 }
 
-const tvn2::ImageJumpTable& broken_table() {
-    return tvn2::main_segment_jump_tables().front();
+const tvn2::ImageJumpTable& broken_table(Mutation::Kind kind) {
+    return kind == Mutation::Kind::broken_play_jump_table ? tvn2::play_overlay_jump_tables().front()
+                                                          : tvn2::main_segment_jump_tables().front();
+}
+
+// The ROM offset of a vram in the image: the play overlay's tables lie in its data, the main
+// segment's in the boot copy.
+std::uint32_t table_rom_offset(Mutation::Kind kind, std::uint32_t vram) {
+    if (kind == Mutation::Kind::broken_play_jump_table) {
+        const OverlayLayout& play = overlay_layouts()[3];
+        return play.rom_start + (vram - play.vram);
+    }
+    return boot_rom_offset(vram);
+}
+
+bool breaks_a_jump_table(const Mutation& mutation) {
+    return mutation.kind != Mutation::Kind::zeroed_asset;
 }
 
 } // namespace
@@ -41,6 +57,9 @@ const tvn2::ImageJumpTable& broken_table() {
 std::optional<Mutation> parse_mutation(std::string_view text) {
     if (text == broken_jump_table_name) {
         return Mutation{Mutation::Kind::broken_jump_table, 0};
+    }
+    if (text == broken_play_jump_table_name) {
+        return Mutation{Mutation::Kind::broken_play_jump_table, 0};
     }
     if (!text.starts_with(zeroed_asset_prefix)) {
         return std::nullopt;
@@ -62,13 +81,17 @@ std::string mutation_name(const Mutation& mutation) {
     if (mutation.kind == Mutation::Kind::broken_jump_table) {
         return std::string(broken_jump_table_name);
     }
+    if (mutation.kind == Mutation::Kind::broken_play_jump_table) {
+        return std::string(broken_play_jump_table_name);
+    }
     return std::string(zeroed_asset_prefix) + std::to_string(mutation.asset);
 }
 
 void apply_mutation(Cartridge& cartridge, const Mutation& mutation) {
-    if (mutation.kind == Mutation::Kind::broken_jump_table) {
-        const tvn2::ImageJumpTable& t = broken_table();
-        put_be32(cartridge.image, boot_rom_offset(t.table + 4 * broken_jump_table_entry), t.routine_end);
+    if (breaks_a_jump_table(mutation)) {
+        const tvn2::ImageJumpTable& t = broken_table(mutation.kind);
+        put_be32(cartridge.image, table_rom_offset(mutation.kind, t.table + 4 * broken_jump_table_entry),
+                 t.routine_end);
     } else {
         // Table word n - 1 is where file n starts.
         const std::uint32_t at = tvn2::asset_table_rom + 4 * (mutation.asset - 1);
@@ -82,8 +105,8 @@ void apply_mutation(Cartridge& cartridge, const Mutation& mutation) {
 }
 
 std::string expected_stop_message(const Mutation& mutation) {
-    if (mutation.kind == Mutation::Kind::broken_jump_table) {
-        const tvn2::ImageJumpTable& t = broken_table();
+    if (breaks_a_jump_table(mutation)) {
+        const tvn2::ImageJumpTable& t = broken_table(mutation.kind);
         char text[160];
         std::snprintf(text, sizeof text, "The image's jump table at 0x%08X of %s: entry %u leads to 0x%08X", t.table,
                       t.routine_name, broken_jump_table_entry, t.routine_end);

@@ -1,19 +1,24 @@
 // The whole game on the mutated synthetic cartridges, headless, as the boot tests run it: each
 // image with one fault written in makes the program stop with its message and status 1, within a
-// bounded time, where the good image boots into the menus. Each run is a child process, since the
-// stop ends the process.
+// bounded time, where the good image boots into the menus. A broken table of the 3D play overlay
+// is met only when that overlay is loaded, so its image is loaded as the game thread loads the
+// overlay instead of played up to there. Each run is a child process, since the stop ends the
+// process.
 #include "tvn2_cartridge/cartridge.h"
 #include "tvn2_cartridge/mutations.h"
 
 #include "support/audio_tasks.h"
 #include "support/runtime_boot_fixture.h"
 
+#include "tvn2/game_functions.h"
 #include "tvn2/jump_tables.h"
 #include "tvn2/menu.h"
+#include "tvn2/mode_loop.h"
 
 #include "quorix/game_state.h"
 #include "quorix/saves.h"
 #include "quorix_testing/child_process.h"
+#include "quorix_testing/guest_call.h"
 #include "quorix_testing/temp_config_dir.h"
 #include "quorix_testing/wait_within.h"
 
@@ -22,6 +27,7 @@
 #include <array>
 #include <chrono>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -91,8 +97,15 @@ TEST_F(MutatedCartridge, TheGoodImageReachesTheMenus) {
     EXPECT_EQ(r.exit_status, 2) << r.err;
 }
 
+// The build's mutations and the one its images leave out.
+std::vector<Mutation> every_mutation() {
+    std::vector<Mutation> all = tvn2_cartridge::build_mutations();
+    all.push_back({Mutation::Kind::broken_play_jump_table, 0});
+    return all;
+}
+
 TEST(MutationOption, NamesParseBackAndBadOnesAreRefused) {
-    for (const Mutation& m : tvn2_cartridge::build_mutations()) {
+    for (const Mutation& m : every_mutation()) {
         const auto back = tvn2_cartridge::parse_mutation(tvn2_cartridge::mutation_name(m));
         ASSERT_TRUE(back) << tvn2_cartridge::mutation_name(m);
         EXPECT_EQ(back->kind, m.kind);
@@ -100,7 +113,7 @@ TEST(MutationOption, NamesParseBackAndBadOnesAreRefused) {
     }
     EXPECT_EQ(tvn2_cartridge::parse_mutation("zeroed-asset=0x10")->asset, 16u);
     for (const char* bad : {"", "zeroed-asset=", "zeroed-asset=1", "zeroed-asset=13091", "zeroed-asset=-3",
-                            "zeroed-asset=3x", "broken-jump-table=1", "zeroed"}) {
+                            "zeroed-asset=3x", "broken-jump-table=1", "broken-play-jump-table=1", "zeroed"}) {
         EXPECT_FALSE(tvn2_cartridge::parse_mutation(bad)) << bad;
     }
 }
@@ -109,7 +122,7 @@ TEST(MutationOption, NamesParseBackAndBadOnesAreRefused) {
 // identity header lists beside the good image's.
 TEST(MutationOption, EachMutationChangesOneWordAndTheIdentityHeaderNamesItsDigest) {
     std::vector<std::uint64_t> digests;
-    for (const Mutation& m : tvn2_cartridge::build_mutations()) {
+    for (const Mutation& m : every_mutation()) {
         tvn2_cartridge::Cartridge mutated = good_image();
         tvn2_cartridge::apply_mutation(mutated, m);
         EXPECT_EQ(mutated.digest, tvn2_cartridge::image_digest(mutated.image));
@@ -134,28 +147,142 @@ TEST(MutationOption, EachMutationChangesOneWordAndTheIdentityHeaderNamesItsDiges
     EXPECT_NE(header.find("extra_rom_hashes"), std::string::npos);
 }
 
-// The good image's jump tables lead inside their routines, and each routine's end is where the
-// section table's next function starts.
+// The good image's jump tables, main segment's and 3D play overlay's, lead inside their routines,
+// and each routine's end is where its section's next function starts.
 TEST_F(MutatedCartridge, TheGoodImagesJumpTablesLeadInsideTheirRoutines) {
     const std::vector<std::uint8_t>& image = good_image().image;
-    const std::uint32_t main_rom = tvn2_cartridge::boot_rom_offset(tvn2_cartridge::main_data_start);
-    write_bytes(tvn2_cartridge::main_data_start,
-                std::vector<std::uint8_t>(image.begin() + main_rom,
-                                          image.begin() + main_rom +
-                                              (tvn2_cartridge::main_data_end - tvn2_cartridge::main_data_start)));
-    EXPECT_FALSE(tvn2::find_broken_jump_table_entry(rdram, tvn2::main_segment_jump_tables()));
+    const tvn2_cartridge::OverlayLayout& play = tvn2_cartridge::overlay_layouts()[3];
+    struct Place {
+        std::span<const tvn2::ImageJumpTable> tables;
+        std::uint32_t section_rom;       // where the routines' section starts
+        std::uint32_t vram, rom, length; // the image's data that holds the tables
+    } places[] = {
+        {tvn2::main_segment_jump_tables(), tvn2_cartridge::code_ranges()[1].rom, tvn2_cartridge::main_data_start,
+         tvn2_cartridge::boot_rom_offset(tvn2_cartridge::main_data_start),
+         tvn2_cartridge::main_data_end - tvn2_cartridge::main_data_start},
+        {tvn2::play_overlay_jump_tables(), tvn2::play_overlay_rom, play.text_end,
+         play.rom_start + (play.text_end - play.vram), play.data_end - play.text_end},
+    };
     const quorix::SectionTableData real = tvn2::section_table_data();
-    const quorix::SectionTableEntry* main = real.code_sections;
-    while (main->rom_addr != tvn2_cartridge::code_ranges()[1].rom) {
-        ++main;
-    }
-    for (const tvn2::ImageJumpTable& t : tvn2::main_segment_jump_tables()) {
-        std::size_t i = 0;
-        while (i < main->num_funcs && main->funcs[i].offset != t.routine - main->ram_addr) {
-            ++i;
+    for (const Place& p : places) {
+        write_bytes(p.vram, std::vector<std::uint8_t>(image.begin() + p.rom, image.begin() + p.rom + p.length));
+        EXPECT_FALSE(tvn2::find_broken_jump_table_entry(rdram, p.tables)) << std::hex << p.vram;
+        const quorix::SectionTableEntry* section = real.code_sections;
+        while (section->rom_addr != p.section_rom) {
+            ++section;
         }
-        ASSERT_LT(i + 1, main->num_funcs) << t.routine_name;
-        EXPECT_EQ(main->funcs[i + 1].offset, t.routine_end - main->ram_addr) << t.routine_name;
+        for (const tvn2::ImageJumpTable& t : p.tables) {
+            EXPECT_TRUE(t.table >= p.vram && t.table + 4 * t.entries <= p.vram + p.length) << t.routine_name;
+            std::size_t i = 0;
+            while (i < section->num_funcs && section->funcs[i].offset != t.routine - section->ram_addr) {
+                ++i;
+            }
+            ASSERT_LT(i + 1, section->num_funcs) << t.routine_name;
+            EXPECT_EQ(section->funcs[i + 1].offset, t.routine_end - section->ram_addr) << t.routine_name;
+        }
+    }
+}
+
+// The 3D play overlay loaded as the game thread loads it: the segment load of its descriptor,
+// read from the image's main segment after the boot copy. The load checks the tables it copied of
+// the overlay it mapped, and only those.
+class OverlayLoad : public MutatedCartridge {
+protected:
+    static constexpr std::uint32_t play_descriptor = 3;
+    static constexpr std::uint32_t sub_overlay_b_descriptor = 2;
+    // What a load that goes on leaves, as the child's exit status: the bits below.
+    static constexpr int section_mapped = 2;       // the descriptor's section is mapped
+    static constexpr int memory_tables_broken = 4; // guest memory holds a broken play overlay table
+
+    struct Load {
+        std::uint32_t descriptor;
+        std::uint32_t short_by = 0;            // the descriptor's ROM end moved back by this
+        std::optional<std::uint32_t> ram = {}; // in place of the descriptor's RAM address
+    };
+
+    // Runs `load` of `image` in a child, which ends with the status bits above when it returns.
+    quorix_testing::ChildResult load(const std::vector<std::uint8_t>& image, const Load& load) {
+        return quorix_testing::run_in_child([&] {
+            quorix::set_rom_contents(std::vector<std::uint8_t>(image));
+            const quorix::SectionTableData real = tvn2::section_table_data();
+            std::copy(real.code_sections, real.code_sections + tvn2::num_sections, table.begin());
+            quorix::register_section_table({table.data(), tvn2::num_sections, tvn2::num_sections});
+            quorix::clear_loaded_sections();
+            quorix::map_sections_in_rom_range(boot_rom, tvn2::entrypoint_vram, boot_size);
+            rom_read(rdram, tvn2::entrypoint_vram, quorix::pi_rom_base + boot_rom, boot_size);
+            guestos::mark_game_side_thread();
+            quorix_testing::GuestCall init(rdram);
+            write_u32(tvn2::cart_handle_pointer, static_cast<std::uint32_t>(init.call(cart_rom_init_shim).v0));
+            const std::uint32_t d = tvn2::mode_overlay_table + tvn2::overlay_descriptor_size * load.descriptor;
+            std::array<std::uint32_t, 9> w{};
+            for (std::uint32_t k = 0; k < 9; ++k) {
+                w[k] = read_u32(d + 4 * k);
+            }
+            w[1] -= load.short_by;
+            w[2] = load.ram.value_or(w[2]);
+            quorix_testing::GuestCall c(rdram);
+            c.call(func_80000744, {w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8]});
+            int status = 0;
+            for (const auto& [vram, position] : quorix::loaded_sections()) {
+                status |= table[position].rom_addr == w[0] ? section_mapped : 0;
+            }
+            status |=
+                tvn2::find_broken_jump_table_entry(rdram, tvn2::play_overlay_jump_tables()) ? memory_tables_broken : 0;
+            std::fflush(stderr);
+            std::_Exit(status);
+        });
+    }
+
+    static const tvn2_cartridge::Cartridge& play_mutated() {
+        static const tvn2_cartridge::Cartridge mutated = [] {
+            tvn2_cartridge::Cartridge c = good_image();
+            tvn2_cartridge::apply_mutation(c, {Mutation::Kind::broken_play_jump_table, 0});
+            return c;
+        }();
+        return mutated;
+    }
+};
+
+TEST_F(OverlayLoad, ABrokenTableOfThePlayOverlayStopsItsLoadWithItsMessage) {
+    const Mutation m{Mutation::Kind::broken_play_jump_table, 0};
+    const quorix_testing::ChildResult r = load(play_mutated().image, {play_descriptor});
+    EXPECT_EQ(r.signal, 0) << r.err;
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.exit_status, 1) << r.err;
+    EXPECT_NE(r.err.find("[jtn] " + tvn2_cartridge::expected_stop_message(m) +
+                         ", outside the routine (0x800F11A4-0x800F2030)\n"),
+              std::string::npos)
+        << r.err;
+}
+
+// Each load that goes on without a check leaves a broken table where the play overlay's are, so a
+// check that ran would have stopped it.
+TEST_F(OverlayLoad, OnlyTheTablesOfTheMappedPlayOverlayThatItsCopyPlacedAreChecked) {
+    const tvn2_cartridge::OverlayLayout& play = tvn2_cartridge::overlay_layouts()[play_descriptor];
+    const tvn2_cartridge::OverlayLayout& sub_b = tvn2_cartridge::overlay_layouts()[sub_overlay_b_descriptor];
+    const std::uint32_t first_table = tvn2::play_overlay_jump_tables().front().table;
+    struct Case {
+        const char* what;
+        const std::vector<std::uint8_t>& image;
+        Load load;
+        int status;
+    } cases[] = {
+        {"the good image's play overlay", good_image().image, {play_descriptor}, section_mapped},
+        // Sub-overlay B's data lies where the play overlay's tables are; the play overlay is not
+        // mapped.
+        {"sub-overlay B", good_image().image, {sub_overlay_b_descriptor}, section_mapped | memory_tables_broken},
+        // The play overlay's ROM copied to another vram: the runtime does not map it there.
+        {"the play overlay at sub-overlay B's vram", play_mutated().image, {play_descriptor, 0, sub_b.vram},
+         memory_tables_broken},
+        // A copy that ends after the first entry of the broken table places no whole table.
+        {"a play overlay copy that ends inside the broken table", play_mutated().image,
+         {play_descriptor, play.data_end - first_table - 4}, section_mapped | memory_tables_broken},
+    };
+    for (const Case& c : cases) {
+        const quorix_testing::ChildResult r = load(c.image, c.load);
+        EXPECT_TRUE(r.exited) << c.what << ": " << r.err;
+        EXPECT_EQ(r.exit_status, c.status) << c.what << ": " << r.err;
+        EXPECT_EQ(r.err.find("The image's jump table"), std::string::npos) << c.what << ": " << r.err;
     }
 }
 

@@ -1,6 +1,7 @@
 // Faults written into a built synthetic cartridge, for runs that check how the program stops on
 // a broken image: one asset table entry zeroed, or one entry of a jump table of the main segment
-// leading outside its routine. Each names the message the program stops with.
+// or of the 3D play overlay leading outside its routine. Each names the message the program stops
+// with.
 #pragma once
 
 #include "tvn2_cartridge/cartridge.h"
@@ -14,17 +15,18 @@
 namespace tvn2_cartridge {
 
 struct Mutation {
-    enum class Kind { zeroed_asset, broken_jump_table };
+    enum class Kind { zeroed_asset, broken_jump_table, broken_play_jump_table };
     Kind kind = Kind::zeroed_asset;
     std::uint32_t asset = 0; // zeroed_asset: the file whose table word is zeroed (2..13090)
 };
 
-// The jump table entry that broken-jump-table changes and what it then holds: the first vram past
-// the routine (the next routine's start).
+// The jump table entry that broken-jump-table (the main segment's first table) and
+// broken-play-jump-table (the 3D play overlay's first table) change, and what it then holds: the
+// first vram past the routine (the next routine's start).
 inline constexpr std::uint32_t broken_jump_table_entry = 3;
 
-// "zeroed-asset=N" (N decimal or 0x hexadecimal, 2..13090) or "broken-jump-table"; nothing for
-// any other text.
+// "zeroed-asset=N" (N decimal or 0x hexadecimal, 2..13090), "broken-jump-table" or
+// "broken-play-jump-table"; nothing for any other text.
 std::optional<Mutation> parse_mutation(std::string_view text);
 
 // The option text that parse_mutation reads back.
@@ -39,7 +41,9 @@ void apply_mutation(Cartridge& cartridge, const Mutation& mutation);
 std::string expected_stop_message(const Mutation& mutation);
 
 // The mutated images the build writes next to the good one: a zeroed entry of the first asset
-// file the front end loads, and the broken jump table. The identity header names their digests.
+// file the front end loads, and the broken jump table of the main segment. The identity header
+// names their digests. (The broken play overlay table stops the program only when the attract
+// demo loads that overlay, a minute into a boot; its tests load the overlay themselves.)
 const std::vector<Mutation>& build_mutations();
 
 } // namespace tvn2_cartridge
