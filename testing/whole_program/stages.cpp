@@ -1,12 +1,18 @@
 #include "stages.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 
 namespace whole_program {
 
 namespace {
+
+// How far from the ring's centre a participant may stand on either axis: the ring's sides at 265
+// and a grapple's reach beyond them.
+constexpr float ring_reach = 500.0f;
 
 constexpr const char* names[stage_count] = {
     "boot",       "power-on",          "menus",         "attract-demo-start", "menus-drawn",
@@ -60,6 +66,25 @@ std::optional<std::uint64_t> number(const std::map<std::string, std::string>& fi
         return std::nullopt;
     }
     return value;
+}
+
+// "participant k is off the ring at (x, z)" when a participant's ground position is not a number or
+// lies beyond the ring's reach on either axis.
+std::optional<std::string> off_the_ring(const Second& s) {
+    for (std::uint32_t k = 0; k < 2; ++k) {
+        const std::string slot = "p" + std::to_string(k);
+        // An axis the report could not read counts as on the ring.
+        const auto axis = [&](const char* name) {
+            const std::optional<std::uint32_t> bits = s.word(slot + name);
+            return bits ? std::bit_cast<float>(*bits) : 0.0f;
+        };
+        const float fx = axis("_x"), fz = axis("_z");
+        if (!(std::fabs(fx) <= ring_reach && std::fabs(fz) <= ring_reach)) {
+            return "participant " + std::to_string(k) + " is off the ring at (" + std::to_string(fx) + ", " +
+                   std::to_string(fz) + ")";
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -278,6 +303,10 @@ bool StageFollower::reached(const Second& s) {
             first_positions_ = positions;
         } else if (positions != *first_positions_) {
             moved_ = true;
+        }
+        if (const std::optional<std::string> off = off_the_ring(s)) {
+            fail(*off);
+            return false;
         }
         sound_ = sound_ || s.audio > 0;
         for (std::uint32_t k = 0; k < 2; ++k) {

@@ -216,6 +216,37 @@ TEST(WholeProgramStages, ADemoWhoseParticipantsOnlyStandFailsNamingTheirActionsA
         << f.failure();
 }
 
+// A participant beyond the ring's reach, or at a position that is not a number, fails the demo
+// match at once, naming it and where it stands.
+TEST(WholeProgramStages, AParticipantOffTheRingFailsTheDemoMatchAtOnce) {
+    const struct {
+        std::uint32_t p1_x;
+        const char* where;
+    } cases[] = {{0x44000000u, "(512.000000, 0.000000)"}, {0xC4000000u, "(-512.000000, 0.000000)"},
+                 {0xFFFFFFFFu, "(-nan, 0.000000)"}};
+    for (const auto& c : cases) {
+        StageFollower f(Stage::DemoMatch, {Stage::MenusDrawn});
+        f.set_save_valid(true);
+        Report r;
+        Words menus;
+        for (std::uint32_t i = 0; i < 3; ++i) {
+            menus.idle = 30 * i;
+            f.on_second(r.next(menus));
+        }
+        Words play;
+        play.overlay = play_overlay;
+        play.p1_x = 0x43700000u; // 240.0: on the ring
+        f.on_second(r.next(play));
+        EXPECT_EQ(f.progress(), StageFollower::Progress::Following) << f.failure();
+        play.p1_x = c.p1_x;
+        f.on_second(r.next(play));
+        ASSERT_EQ(f.progress(), StageFollower::Progress::Failed) << c.where;
+        EXPECT_NE(f.failure().find(std::string("stage demo-match: participant 1 is off the ring at ") + c.where),
+                  std::string::npos)
+            << f.failure();
+    }
+}
+
 TEST(WholeProgramReport, EveryTickWordsReadAsTheirListOfValues) {
     Second s;
     ASSERT_TRUE(whole_program::parse_second(
