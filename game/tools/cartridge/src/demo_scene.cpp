@@ -162,8 +162,8 @@ void add_figure_files(SceneFiles& files) {
         {{17, 34, -5}, {23, 57, 5}, 232, 184, 144},  // left arm
         {{-23, 34, -5}, {-17, 57, 5}, 232, 184, 144} // right arm
     };
-    static_assert(std::size(shapes) == std::size(figure_parts));
-    for (std::size_t i = 0; i < std::size(figure_parts); ++i) {
+    static_assert(std::size(shapes) == figure_shapes);
+    for (std::size_t i = 0; i < figure_shapes; ++i) {
         const Shape& s = shapes[i];
         files.add(figure_parts[i].model) = box(s.lo, s.hi, 2, banded).bytes();
         files.add(figure_parts[i].colours) = shaded(s.r, s.g, s.b);

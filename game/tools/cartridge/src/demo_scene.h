@@ -5,6 +5,7 @@
 
 #include "scratch_memory.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -17,19 +18,24 @@ inline constexpr std::uint32_t scene_lists_at = 0x8003D600u;
 inline constexpr std::uint32_t scene_lists_end = 0x8003D800u;
 
 // The figure: five box parts on the part slots of the body list, each a model file, a palette and
-// an image (the set-up loads palette m and image m + 1 for the colour id m).
+// an image (the set-up loads palette m and image m + 1 for the colour id m). The torso, head and
+// legs are drawn on slots 4, 5 and 8, and the torso is listed again on slot 1: the match places a
+// participant by bone 1 (joint 1 is its centre) but never draws slots 1-3.
 struct FigurePart {
     std::uint32_t slot;    // part slot (bone node) 1..19
     std::uint32_t model;   // model file
     std::uint32_t colours; // palette file; the image is the next file
+    bool drawn;            // the match draws the part
 };
 inline constexpr FigurePart figure_parts[] = {
-    {1, 3000, 3001}, // torso
-    {2, 3003, 3004}, // head
-    {3, 3006, 3007}, // legs
-    {6, 3009, 3010}, // left arm
-    {7, 3012, 3013}, // right arm
+    {4, 3000, 3001, true},  // torso
+    {5, 3003, 3004, true},  // head
+    {8, 3006, 3007, true},  // legs
+    {6, 3009, 3010, true},  // left arm
+    {7, 3012, 3013, true},  // right arm
+    {1, 3000, 3001, false}, // torso, measured
 };
+inline constexpr std::size_t figure_shapes = 5; // the first five parts, one box each
 
 // The ring: the arena's middle part list, drawn in this order (texture t: palette t, image t + 1):
 // the hall floor, the ring's raised square (floor top at the height 90 the play mode stands its

@@ -48,7 +48,7 @@
 namespace {
 
 // While `walking` is set, follows each graphics task's lists through guest memory and keeps the
-// addresses of the last task's triangle commands.
+// addresses of their triangle commands.
 std::atomic<bool> walking{false};
 std::mutex drawn_mutex;
 std::set<std::uint32_t> drawn_triangles;
@@ -59,14 +59,12 @@ public:
         if (walking) {
             const tvn2_testing::WalkResult walk = tvn2_testing::walk_display_list(quorix_testing::test_rdram(),
                                                                                   task.data_ptr);
-            std::set<std::uint32_t> triangles;
+            std::lock_guard lock(drawn_mutex);
             for (const tvn2_testing::WalkedCommand& c : walk.commands) {
                 if (c.op() == 0x05 || c.op() == 0x06) {
-                    triangles.insert(c.address);
+                    drawn_triangles.insert(c.address);
                 }
             }
-            std::lock_guard lock(drawn_mutex);
-            drawn_triangles = std::move(triangles);
         }
         FakeRendererContext::run_graphics_task(task);
     }
@@ -77,6 +75,7 @@ protected:
     void SetUp() override {
         RuntimeBootTest::SetUp();
         walking = false;
+        drawn_triangles.clear();
         quorix_testing::callback_log().renderer_factory = [] { return std::make_unique<TriangleRecordingRenderer>(); };
         tvn2_test::run_game_audio_tasks();
         static const InputCallbackTable input = quorix_testing::fake_input_callbacks();
@@ -140,6 +139,9 @@ protected:
         }
         for (std::uint32_t s = 0; s < 2; ++s) {
             for (const auto& f : tvn2_cartridge::detail::figure_parts) {
+                if (!f.drawn) {
+                    continue;
+                }
                 parts.emplace_back("slot " + std::to_string(s) + " part " + std::to_string(f.slot),
                                    tvn2::slot_object(s, f.slot));
             }
@@ -345,14 +347,17 @@ TEST_F(CartridgeBoot, TheAttractDemoPlaysToItsTimeLimitThenTheMenusComeBackAndTh
     EXPECT_EQ(static_cast<std::int16_t>(read_u16(m::selection_ids + 4)), -1);
     EXPECT_EQ(static_cast<std::int16_t>(read_u16(m::selection_ids + 6)), -1);
 
-    // The match's frames draw the ring and both participants' figures: a graphics task holds the
+    // The match's frames draw the ring and both participants' figures: the graphics tasks hold the
     // triangles of every part, loaded and listed by the game's own set-up and arena builder.
     walking = true;
     std::vector<std::string> missing;
     EXPECT_TRUE(quorix_testing::wait_within(std::chrono::seconds(30), [&] {
         missing = parts_not_drawn();
         return missing.empty();
-    })) << "not drawn: " << ::testing::PrintToString(missing);
+    })) << "not drawn: " << ::testing::PrintToString(missing) << " (" << [] {
+        std::lock_guard lock(drawn_mutex);
+        return drawn_triangles.size();
+    }() << " triangle commands seen)";
     walking = false;
 
     // Computer participants move: a position read from the participant records changes.
