@@ -71,6 +71,18 @@ void feed_todays_run(StageFollower& f, Report& r, int parked_seconds) {
     }
 }
 
+// Three seconds of screen 0 counting its idle frames, then the first second of the demo with
+// `play` (the 3D overlay mapped).
+void start_demo(StageFollower& f, Report& r, Words play = {}) {
+    Words menus;
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        menus.idle = 30 * i;
+        f.on_second(r.next(menus));
+    }
+    play.overlay = play_overlay;
+    f.on_second(r.next(play));
+}
+
 TEST(WholeProgramReport, SecondAndFrameLinesAreReadAndOtherLinesRefused) {
     Second s;
     ASSERT_TRUE(whole_program::parse_second("second 3 vi=180 frames=67 audio=2 mode=0x00000001 screen=- odd", s));
@@ -152,15 +164,10 @@ TEST(WholeProgramStages, TheDemoMatchNeedsMovingActingParticipantsSoundAndItsFra
     StageFollower f(Stage::SecondAttract, {Stage::MenusDrawn});
     f.set_save_valid(true);
     Report r;
-    Words menus;
-    for (std::uint32_t i = 0; i < 3; ++i) {
-        menus.idle = 30 * i;
-        f.on_second(r.next(menus));
-    }
-    Words play;
-    play.overlay = play_overlay;
-    f.on_second(r.next(play));
+    start_demo(f, r);
     ASSERT_EQ(f.passed_text(), "boot, power-on, menus, attract-demo-start");
+    Words menus, play;
+    play.overlay = play_overlay;
     // Sound but no movement for 20 seconds: not yet.
     for (int i = 0; i < 20; ++i) {
         f.on_second(r.next(play, 30, 3));
@@ -195,14 +202,9 @@ TEST(WholeProgramStages, ADemoWhoseParticipantsOnlyStandFailsNamingTheirActionsA
     StageFollower f(Stage::DemoMatch, {Stage::MenusDrawn}, budgets);
     f.set_save_valid(true);
     Report r;
-    Words menus;
-    for (std::uint32_t i = 0; i < 3; ++i) {
-        menus.idle = 30 * i;
-        f.on_second(r.next(menus));
-    }
+    start_demo(f, r);
     Words play;
     play.overlay = play_overlay;
-    f.on_second(r.next(play));
     play.p0_x = 0x42C80000u;
     play.p0_actions = play.p1_actions = "0x0001";
     for (int i = 0; i < 12 && f.progress() == StageFollower::Progress::Following; ++i) {
@@ -228,15 +230,10 @@ TEST(WholeProgramStages, AParticipantOffTheRingFailsTheDemoMatchAtOnce) {
         StageFollower f(Stage::DemoMatch, {Stage::MenusDrawn});
         f.set_save_valid(true);
         Report r;
-        Words menus;
-        for (std::uint32_t i = 0; i < 3; ++i) {
-            menus.idle = 30 * i;
-            f.on_second(r.next(menus));
-        }
         Words play;
-        play.overlay = play_overlay;
         play.p1_x = 0x43700000u; // 240.0: on the ring
-        f.on_second(r.next(play));
+        start_demo(f, r, play);
+        play.overlay = play_overlay;
         EXPECT_EQ(f.progress(), StageFollower::Progress::Following) << f.failure();
         play.p1_x = c.p1_x;
         f.on_second(r.next(play));
