@@ -20,7 +20,10 @@ inline constexpr std::uint32_t scene_lists_end = 0x8003D800u;
 // The figure: five box parts on the part slots of the body list, each a model file, a palette and
 // an image (the set-up loads palette m and image m + 1 for the colour id m). The torso, head and
 // legs are drawn on slots 4, 5 and 8, and the torso is listed again on slot 1: the match places a
-// participant by bone 1 (joint 1 is its centre) but never draws slots 1-3.
+// participant by bone 1 (joint 1 is its centre). The node tree chains the bone parts under the
+// participant's node only up to the first slot without a part, so with slots 2 and 3 empty the
+// parts of slots 4-8 stand at the world origin, where the demo's camera, which never moves from
+// its start, sees them.
 struct FigurePart {
     std::uint32_t slot;    // part slot (bone node) 1..19
     std::uint32_t model;   // model file
