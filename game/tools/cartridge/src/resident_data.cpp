@@ -90,6 +90,10 @@ void put_overlay_descriptors(std::uint8_t* rdram) {
     }
 }
 
+// The audio microcode's data in the main segment: everything below the graphics microcode's data.
+constexpr std::uint32_t audio_ucode_data_bytes = tvn2::gfx_ucode_data[0] - tvn2::audio::ucode_data;
+static_assert(audio_ucode_data_bytes == 0x2B0u && audio_ucode_data_bytes <= rsp_testing::ucode_data_len);
+
 // The scene walk's and the audio library's doubles, the equal-power pan table, the one start-up
 // effect preset and the audio microcode's data image.
 void put_engine_constants(std::uint8_t* rdram) {
@@ -117,8 +121,11 @@ void put_engine_constants(std::uint8_t* rdram) {
     put_word(rdram, startup_preset + 4, 2000);
     put_word(rdram, preset_count_word, 1);
     put_word(rdram, preset_table, startup_preset);
+    // Only the audio microcode's own data (its table, constants and interpolation table) lies in
+    // the main segment, up to where the graphics microcode's data begins; the rest of the image is
+    // the microcode's zeroed buffers, which would otherwise cover the scene walk's doubles.
     const rsp_testing::UcodeDataImage image;
-    for (std::uint32_t i = 0; i < rsp_testing::ucode_data_len; ++i) {
+    for (std::uint32_t i = 0; i < audio_ucode_data_bytes; ++i) {
         guestos::store_u8(rdram, guestos::sign_extend_addr(ucode_data + i), image.bytes()[i]);
     }
 }
