@@ -5,6 +5,7 @@
 // its per-participant tables, through their entries. The camera step runs the real cameras; which
 // one ran shows in their own state (markers put in first), and the frame list is read back from the
 // step's stack frame.
+#include "tvn2_testing/play_data.h"
 #include "tvn2_testing/play_fixture.h"
 #include "tvn2_testing/play_mode_fakes.h"
 
@@ -33,61 +34,13 @@ namespace cr = tvn2::play::camera::routine;
 
 constexpr float pi = 3.14159265f;
 
-// The pair and sequence cameras' constants and tables, which every test that reaches them needs.
-void put_pair_constants(std::uint8_t* rdram) {
-    // Spread factors 1, centre factor 0.5; the zoom thresholds give 2/4 below a spread of 50,
-    // 8 below 200, 16 below 400 and 21 above; no depth correction and no swing unless a test
-    // sets the swing limit.
-    const std::pair<std::uint32_t, double> constants[] = {
-        {0x988, 1.0}, {0x990, 1.0}, {0x998, 0.5}, {0x9A0, 50.0}, {0x9A8, 30.0}, {0x9B0, -1e9},
-        {0x9B8, 200.0}, {0x9C0, 400.0}, {0x9C8, 0.05}, {0x9D0, 0.1}, {0x9D8, 1e9}, {0xA28, 0.8},
-        {0xA30, 1e9}, {0xA38, 1e9}, {0xA40, -1e9}, {0xA48, 1.0}, {0xA50, 2 * pi}, {0xA58, 2 * pi},
-        {0xA60, 2 * pi}, {0xA68, 2 * pi}, {0xA70, pi}, {0xA78, 2 * pi}, {0xA80, -pi}, {0xA88, 2 * pi},
-        {0xA90, 1e9}, {0xA98, 0.9}, {0xAA0, 0.5}};
-    for (const auto& [low, v] : constants) {
-        tvn2::sdf(rdram, tvn2::play::camera::pair::k(low), v);
-    }
-    for (std::uint32_t j = 0; j < 6; ++j) {
-        tvn2::sdf(rdram, tvn2::play::camera::pair::k(0xAA8 + 8 * j), 0.5);
-    }
-}
-
-void put_sequence_constants(std::uint8_t* rdram) {
-    namespace sq = tvn2::play::camera::sequence;
-    const std::pair<std::uint32_t, double> constants[] = {
-        {0xAD8, 0.0}, {0xAE0, 1.0}, {0xAE8, 0.0}, {0xAF0, 2 * pi}, {0xAF8, 2 * pi}, {0xB00, pi / 180},
-        {0xB08, 2 * pi}, {0xB10, 2 * pi}, {0xBB0, 1.0}, {0xBB8, 2 * pi}, {0xBC0, 2 * pi}, {0xBE0, 1.0},
-        {0xBE8, pi}, {0xBF0, 2 * pi}, {0xBF8, -pi}, {0xC00, 2 * pi}, {0xC08, 0.5}, {0xC10, -1e9},
-        {0xC20, 1e9}, {0xC28, 1e9}, {0xC30, 1e9}};
-    for (const auto& [low, v] : constants) {
-        tvn2::sdf(rdram, sq::k(low), v);
-    }
-    for (std::uint32_t j = 0; j < 6; ++j) {
-        tvn2::sdf(rdram, sq::k(0xC38 + 8 * j), 0.5);
-    }
-    for (std::uint32_t n = 20; n <= 36; ++n) {
-        tvn2::sh(rdram, sq::distances + 2 * n, 300);
-        tvn2::sh(rdram, sq::heights + 2 * n, 200);
-    }
-    tvn2::sb(rdram, sq::quarter_bytes, 1); // rotation 0: a quarter turn
-}
-
 class CameraStep : public tvn2_testing::PlayFixture {
 protected:
     void SetUp() override {
         PlayFixture::SetUp();
         fakes().install(tvn2_testing::play_mode_fake_table());
-        tvn2::sdf(rdram, k_roll_easing, 0.25);
-        const double group_constants[] = {0.5, 1.0, 0.05, 1e9, 1e9, 0.1, 1e9, 1e9, 1e9, 1e9, -1e9, 1.0};
-        for (std::uint32_t i = 0; i < 12; ++i) {
-            tvn2::sdf(rdram, group::k_centre + 8 * i, group_constants[i]);
-        }
-        for (std::uint32_t j = 0; j < 6; ++j) {
-            tvn2::sdf(rdram, group::k_easing + 8 * j, 0.5);
-        }
+        tvn2_testing::put_camera_constants(rdram);
         write_f32(record + cf::zoom, 16.0f);
-        put_pair_constants(rdram);
-        put_sequence_constants(rdram);
         // Every participant's stream plays the first animation, whose AnimationInfo record lies at
         // 0x80600000 (zeroed: phase 0 for everyone unless a test writes its byte 0).
         write_u32(tvn2::animation_info_pointer, 0x80600000u);

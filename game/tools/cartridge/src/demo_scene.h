@@ -19,24 +19,24 @@ inline constexpr std::uint32_t scene_lists_end = 0x8003D800u;
 
 // The figure: five box parts on the part slots of the body list, each a model file, a palette and
 // an image (the set-up loads palette m and image m + 1 for the colour id m). The torso, head and
-// legs are drawn on slots 4, 5 and 8, and the torso is listed again on slot 1: the match places a
-// participant by bone 1 (joint 1 is its centre). The node tree chains the bone parts under the
-// participant's node only up to the first slot without a part, so with slots 2 and 3 empty the
-// parts of slots 4-8 stand at the world origin, where the demo's camera, which never moves from
-// its start, sees them.
+// legs are drawn on slots 4, 5 and 8, the arms on 6 and 7. The node tree chains the bone parts
+// under the participant's node only up to the first slot without a part, so slots 1-3 hold parts
+// too: the torso on slot 1, by whose bone the match places a participant (joint 1 is its centre),
+// and the arms again on 2 and 3, each where its first copy stands.
 struct FigurePart {
     std::uint32_t slot;    // part slot (bone node) 1..19
     std::uint32_t model;   // model file
     std::uint32_t colours; // palette file; the image is the next file
-    bool drawn;            // the match draws the part
 };
 inline constexpr FigurePart figure_parts[] = {
-    {4, 3000, 3001, true},  // torso
-    {5, 3003, 3004, true},  // head
-    {8, 3006, 3007, true},  // legs
-    {6, 3009, 3010, true},  // left arm
-    {7, 3012, 3013, true},  // right arm
-    {1, 3000, 3001, false}, // torso, measured
+    {4, 3000, 3001}, // torso
+    {5, 3003, 3004}, // head
+    {8, 3006, 3007}, // legs
+    {6, 3009, 3010}, // left arm
+    {7, 3012, 3013}, // right arm
+    {1, 3000, 3001}, // torso, measured
+    {2, 3009, 3010}, // left arm again
+    {3, 3012, 3013}, // right arm again
 };
 inline constexpr std::size_t figure_shapes = 5; // the first five parts, one box each
 

@@ -153,6 +153,7 @@ void put_ring(std::uint8_t* rdram) {
 void put_play_data(std::uint8_t* rdram) {
     tvn2_testing::put_play_constants(rdram);
     tvn2_testing::put_ring_motion_constants(rdram);
+    tvn2_testing::put_camera_constants(rdram);
     tvn2_testing::put_empty_move_lists(rdram);
     put_reach_probe_moves(rdram);
     put_action_handlers(rdram);

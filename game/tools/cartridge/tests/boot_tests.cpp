@@ -139,9 +139,6 @@ protected:
         }
         for (std::uint32_t s = 0; s < 2; ++s) {
             for (const auto& f : tvn2_cartridge::detail::figure_parts) {
-                if (!f.drawn) {
-                    continue;
-                }
                 parts.emplace_back("slot " + std::to_string(s) + " part " + std::to_string(f.slot),
                                    tvn2::slot_object(s, f.slot));
             }

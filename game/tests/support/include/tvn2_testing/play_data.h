@@ -30,6 +30,12 @@ struct LocomotionThresholds {
 // Every constant above; also the sine, cosine and arctangent tables of the main segment.
 void put_play_constants(std::uint8_t* rdram, const LocomotionThresholds& thresholds = {});
 
+// The cameras' constants and tables: the roll easing; the group camera's; the pair camera's
+// (spread factors 1, centre factor 0.5, zoom 2/4 below a spread of 50, 8 below 200, 16 below 400
+// and 21 above, no depth correction, no swing); the sequence camera's, its shot distances 300
+// and heights 200, rotation 0 a quarter turn. Every easing factor 0.5.
+void put_camera_constants(std::uint8_t* rdram);
+
 // One animation of the synthetic table.
 struct AnimationEntry {
     std::int16_t id = 6800;
