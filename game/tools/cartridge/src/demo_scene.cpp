@@ -56,18 +56,18 @@ Bytes palette(std::initializer_list<std::uint16_t> colours) {
 // A 4-bit image of 2^log2w x 2^log2h texels from a texel function (colour index 0..15).
 template <typename Texel>
 Bytes image(std::uint8_t log2w, std::uint8_t log2h, Texel texel) {
-    tvn2_testing::ImageFileSpec spec;
-    spec.log2_width = log2w;
-    spec.log2_height = log2h;
-    spec.width = static_cast<std::uint16_t>(1u << log2w);
-    spec.height = static_cast<std::uint16_t>(1u << log2h);
-    spec.eight_bit = false;
-    for (std::uint32_t y = 0; y < spec.height; ++y) {
-        for (std::uint32_t x = 0; x < spec.width; x += 2) {
-            spec.texels.push_back(static_cast<std::uint8_t>(texel(x, y) << 4 | texel(x + 1, y)));
+    tvn2_testing::ImageFileSpec file;
+    file.log2_width = log2w;
+    file.log2_height = log2h;
+    file.width = static_cast<std::uint16_t>(1u << log2w);
+    file.height = static_cast<std::uint16_t>(1u << log2h);
+    file.eight_bit = false;
+    for (std::uint32_t y = 0; y < file.height; ++y) {
+        for (std::uint32_t x = 0; x < file.width; x += 2) {
+            file.texels.push_back(static_cast<std::uint8_t>(texel(x, y) << 4 | texel(x + 1, y)));
         }
     }
-    return spec.bytes();
+    return file.bytes();
 }
 
 // A texel rectangle of an image: s0..s1, t0..t1.
