@@ -51,26 +51,6 @@ void fill_seeded(quorix_testing::RomBuilder& rom, SeedStream& stream, std::uint3
     }
 }
 
-// Adds the main-segment words an overlay's builders wrote to the main segment's data. A word both
-// wrote must agree: the main segment holds one value for every overlay.
-void merge_main_data(std::vector<std::uint8_t>& main_data, const std::vector<std::uint8_t>& more, const char* what) {
-    for (std::size_t at = 0; at < main_data.size(); at += 4) {
-        const bool set = std::any_of(more.begin() + at, more.begin() + at + 4, [](std::uint8_t b) { return b != 0; });
-        if (!set) {
-            continue;
-        }
-        const bool empty =
-            std::all_of(main_data.begin() + at, main_data.begin() + at + 4, [](std::uint8_t b) { return b == 0; });
-        if (!empty && !std::equal(main_data.begin() + at, main_data.begin() + at + 4, more.begin() + at)) {
-            char text[160];
-            std::snprintf(text, sizeof text, "the data of %s disagrees with the main segment's at 0x%08zX", what,
-                          main_data_start + at);
-            throw std::runtime_error(text);
-        }
-        std::copy(more.begin() + at, more.begin() + at + 4, main_data.begin() + at);
-    }
-}
-
 void write_header(quorix_testing::RomBuilder& rom) {
     rom.put_u32(0x04, header_clock_rate);
     rom.put_u32(0x08, header_entry);
@@ -170,7 +150,7 @@ Cartridge make_cartridge(std::uint64_t seed) {
             put_jump_tables(overlay.data, o.text_end, tvn2::play_overlay_jump_tables());
         }
         rom.put_bytes(o.rom_start + (o.text_end - o.vram), overlay.data);
-        merge_main_data(main_data, overlay.main_data, o.name);
+        detail::merge_main_data(main_data, overlay.main_data, o.name);
         for (const auto& [n, file] : overlay.asset_files) {
             // A file that the resident images' readers load too must be the same file.
             const auto [it, added] = asset_files.emplace(n, file);

@@ -30,7 +30,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -221,10 +220,7 @@ static_assert(tvn2::middle_list + tvn2::model_part::size * std::size(ring_parts)
 // The arena's per-variant words of the middle part, which the ring replaces in variants 0..5
 // (variant 6's words lie over the next tables).
 constexpr std::uint32_t ring_variants = 6;
-struct Range {
-    std::uint32_t begin, end;
-};
-constexpr Range replaced[] = {
+const std::vector<GuestRange> replaced = {
     {tvn2::arena_table::middle_models, tvn2::arena_table::middle_models + 4 * ring_variants},
     {tvn2::arena_table::middle_textures, tvn2::arena_table::middle_textures + 4 * ring_variants},
     {tvn2::arena_table::middle_counts, tvn2::arena_table::middle_counts + 2 * ring_variants},
@@ -263,11 +259,6 @@ void put_scene_data(std::uint8_t* rdram) {
     }
 }
 
-bool in_replaced(std::uint32_t addr) {
-    return std::any_of(std::begin(replaced), std::end(replaced),
-                       [addr](const Range& r) { return addr >= r.begin && addr < r.end; });
-}
-
 } // namespace
 
 std::map<std::uint32_t, std::vector<std::uint8_t>> demo_scene_files() {
@@ -282,29 +273,8 @@ void put_demo_scene(ScratchMemory& memory, std::vector<std::uint8_t>& main_data,
     memory.clear();
     put_scene_data(memory.rdram());
     memory.expect_only({{main_data_start, main_data_end}}, "the demo scene");
-    const std::vector<std::uint8_t> mine = memory.take(main_data_start, main_data_end - main_data_start);
-    // Word by word, as the overlays' data is merged: a word the scene sets must agree with what
-    // another builder left there, unless it is one of the words the ring replaces.
-    for (std::size_t at = 0; at < mine.size(); at += 4) {
-        const auto addr = static_cast<std::uint32_t>(main_data_start + at);
-        const auto word = [](const std::vector<std::uint8_t>& b, std::size_t i) {
-            return std::vector<std::uint8_t>(b.begin() + static_cast<std::ptrdiff_t>(i),
-                                             b.begin() + static_cast<std::ptrdiff_t>(i + 4));
-        };
-        const bool set = word(mine, at) != std::vector<std::uint8_t>(4, 0);
-        const bool taken = word(main_data, at) != std::vector<std::uint8_t>(4, 0);
-        if (!set && !in_replaced(addr)) {
-            continue;
-        }
-        if (taken && !in_replaced(addr) && word(main_data, at) != word(mine, at)) {
-            char text[120];
-            std::snprintf(text, sizeof text, "the demo scene's data disagrees with the main segment's at 0x%08X",
-                          addr);
-            throw std::runtime_error(text);
-        }
-        std::copy(mine.begin() + static_cast<std::ptrdiff_t>(at), mine.begin() + static_cast<std::ptrdiff_t>(at + 4),
-                  main_data.begin() + static_cast<std::ptrdiff_t>(at));
-    }
+    merge_main_data(main_data, memory.take(main_data_start, main_data_end - main_data_start), "the demo scene",
+                    replaced);
     for (auto& [n, file] : demo_scene_files()) {
         if (!files.emplace(n, std::move(file)).second) {
             throw std::runtime_error("the demo scene's asset file " + std::to_string(n) + " is taken");

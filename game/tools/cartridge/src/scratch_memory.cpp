@@ -1,5 +1,8 @@
 #include "scratch_memory.h"
 
+#include "tvn2_cartridge/cartridge.h"
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -40,6 +43,26 @@ void ScratchMemory::expect_only(const std::vector<GuestRange>& kept, const char*
                           addr);
             throw std::runtime_error(text);
         }
+    }
+}
+
+void merge_main_data(std::vector<std::uint8_t>& main_data, const std::vector<std::uint8_t>& more, const char* what,
+                     const std::vector<GuestRange>& replaced) {
+    for (std::size_t at = 0; at + 4 <= main_data.size() && at + 4 <= more.size(); at += 4) {
+        const auto addr = static_cast<std::uint32_t>(main_data_start + at);
+        const bool replace = std::any_of(replaced.begin(), replaced.end(),
+                                         [addr](const GuestRange& r) { return addr >= r.begin && addr < r.end; });
+        const auto zero = [](std::uint8_t b) { return b == 0; };
+        if (!replace && std::all_of(more.begin() + at, more.begin() + at + 4, zero)) {
+            continue;
+        }
+        const bool empty = std::all_of(main_data.begin() + at, main_data.begin() + at + 4, zero);
+        if (!replace && !empty && !std::equal(main_data.begin() + at, main_data.begin() + at + 4, more.begin() + at)) {
+            char text[160];
+            std::snprintf(text, sizeof text, "the data of %s disagrees with the main segment's at 0x%08X", what, addr);
+            throw std::runtime_error(text);
+        }
+        std::copy(more.begin() + at, more.begin() + at + 4, main_data.begin() + at);
     }
 }
 

@@ -36,4 +36,11 @@ private:
     guestos::RdramRegion region_;
 };
 
+// Adds the main-segment words one builder wrote (`more`, taken over the same range as
+// `main_data`, from main_data_start) to the main segment's data. A word both wrote must agree:
+// the main segment holds one value for every builder. Words inside `replaced` are the builder's
+// outright, zero or not. Throws std::runtime_error naming `what` and the word otherwise.
+void merge_main_data(std::vector<std::uint8_t>& main_data, const std::vector<std::uint8_t>& more, const char* what,
+                     const std::vector<GuestRange>& replaced = {});
+
 } // namespace tvn2_cartridge::detail
