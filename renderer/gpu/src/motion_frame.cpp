@@ -8,6 +8,7 @@
 #include <xxhash.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -102,6 +103,12 @@ struct Candidate {
     uint32_t previous = 0;
     float score = 0.0f;
 };
+
+// Ascending score, equal scores in generation order.
+void sortCandidates(std::vector<Candidate>& candidates) {
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.score < b.score; });
+}
 
 struct DeltaFlags {
     bool positions = false;
@@ -302,10 +309,19 @@ void sortUnique(std::vector<std::pair<uint32_t, uint32_t>>& pairs, std::vector<u
     pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
 }
 
+// The draw-call keys of one frame's groups (perspective, orthographic), kept for the next match,
+// where that frame is the previous one: its workloads are not refilled in between, so its keys
+// are the same. Tied to one build of the frame.
+struct KeptKeys {
+    uint64_t buildId = 0;
+    std::array<std::vector<DrawKeyIndex>, 2> groups;
+    std::array<std::vector<uint8_t>, 2> filled;
+};
+
 struct Scratch {
     std::vector<Candidate> groupCandidates;
     std::vector<bool> currentMarked, previousMarked;
-    DrawKeyIndex currentKeys, previousKeys;
+    DrawKeyIndex previousKeys; // a previous group's keys when none were kept
     // Filled in any order, then sorted with duplicates removed.
     std::vector<std::pair<uint32_t, uint32_t>> transformPairs, tilePairs, lookAtPairs;
     std::vector<Candidate> transformCandidates;
@@ -313,6 +329,7 @@ struct Scratch {
     std::vector<uint32_t> pairStarts;
     std::vector<std::pair<uint32_t, uint32_t>> sortedPairs;
     std::vector<const Projection*> currentProjections, previousProjections;
+    KeptKeys kept[2];
     std::map<uint32_t, DeltaFlags> workloadFlags;
     GroupIdMap previousIdMap;
     std::vector<uint32_t> previousUngrouped;
@@ -439,12 +456,16 @@ struct Matcher {
     const MotionFrame* previous; // null when not usable
     bool& tilesMoved;
     bool& lookAtsMoved;
+    KeptKeys& currentKept;        // this frame's keys, kept for the next match
+    const KeptKeys* previousKept; // the previous frame's, when kept for its build
 
-    void matchGroupPair(const ProjectionGroup& S, const ProjectionGroup& T);
-    void matchGroups(const std::vector<ProjectionGroup>& cur, const std::vector<ProjectionGroup>& prev);
+    // `kind` 0 for the perspective groups, 1 for the orthographic ones; `i` and `j` the groups'
+    // places in their lists.
+    void matchGroupPair(const ProjectionGroup& S, const ProjectionGroup& T, int kind, uint32_t i, uint32_t j);
+    void matchGroups(const std::vector<ProjectionGroup>& cur, const std::vector<ProjectionGroup>& prev, int kind);
 };
 
-void Matcher::matchGroupPair(const ProjectionGroup& S, const ProjectionGroup& T) {
+void Matcher::matchGroupPair(const ProjectionGroup& S, const ProjectionGroup& T, int kind, uint32_t i, uint32_t j) {
     if (S.empty() || T.empty()) return;
     const uint32_t wSlot = S.front().workloadSlot, pSlot = T.front().workloadSlot;
     if (wSlot >= ring.size() || pSlot >= ring.size()) return;
@@ -454,8 +475,12 @@ void Matcher::matchGroupPair(const ProjectionGroup& S, const ProjectionGroup& T)
     if (!M.valid) return;
     const WorkloadMotion* PM = previousRecords(previous, pSlot);
     Scratch& s = scratch();
-    s.currentKeys.clear();
-    s.previousKeys.clear();
+    DrawKeyIndex& currentKeys = currentKept.groups[kind][i];
+    currentKeys.clear();
+    currentKept.filled[kind][i] = 1;
+    const bool previousKnown = previousKept != nullptr && j < previousKept->filled[kind].size() &&
+                               previousKept->filled[kind][j] != 0;
+    const DrawKeyIndex& previousKeys = previousKnown ? previousKept->groups[kind][j] : s.previousKeys;
     // Each member's projection, looked up once for the key index and the join.
     s.currentProjections.clear();
     for (const ProjectionRef& r : S) s.currentProjections.push_back(projectionOf(ring, r));
@@ -465,7 +490,7 @@ void Matcher::matchGroupPair(const ProjectionGroup& S, const ProjectionGroup& T)
     bool carried = false;
     uint32_t h = 0;
     for (uint32_t g = 0; g < S.size(); g++) {
-        addDrawCallKeys(g, ring[S[g].workloadSlot], s.currentProjections[g], s.currentKeys);
+        addDrawCallKeys(g, ring[S[g].workloadSlot], s.currentProjections[g], currentKeys);
         const uint32_t t = transformIndexOf(ring, S[g]);
         if (t >= M.projMotions.size()) continue;
         if (carried) {
@@ -505,8 +530,11 @@ void Matcher::matchGroupPair(const ProjectionGroup& S, const ProjectionGroup& T)
             carried = false;
         }
     }
-    for (uint32_t g = 0; g < T.size(); g++) {
-        addDrawCallKeys(g, ring[T[g].workloadSlot], s.previousProjections[g], s.previousKeys);
+    if (!previousKnown) {
+        s.previousKeys.clear();
+        for (uint32_t g = 0; g < T.size(); g++) {
+            addDrawCallKeys(g, ring[T[g].workloadSlot], s.previousProjections[g], s.previousKeys);
+        }
     }
 
     s.transformPairs.clear();
@@ -565,10 +593,10 @@ void Matcher::matchGroupPair(const ProjectionGroup& S, const ProjectionGroup& T)
         }
     };
     // The order of the join does not matter: the pairs are sorted afterwards.
-    for (uint32_t list = 0; list < s.currentKeys.used; list++) {
-        const std::vector<DrawKeyValue>* found = s.previousKeys.find(s.currentKeys.keys[list]);
+    for (uint32_t list = 0; list < currentKeys.used; list++) {
+        const std::vector<DrawKeyValue>* found = previousKeys.find(currentKeys.keys[list]);
         if (found == nullptr) continue;
-        const std::vector<DrawKeyValue>& currentEntries = s.currentKeys.entries[list];
+        const std::vector<DrawKeyValue>& currentEntries = currentKeys.entries[list];
         const std::vector<DrawKeyValue>& previousEntries = *found;
         if (currentEntries.size() <= maxCrossJoinedEntries && previousEntries.size() <= maxCrossJoinedEntries) {
             for (const DrawKeyValue& cv : currentEntries) {
@@ -607,8 +635,7 @@ void Matcher::matchGroupPair(const ProjectionGroup& S, const ProjectionGroup& T)
         }
         s.transformCandidates.push_back({t, u, total});
     }
-    std::stable_sort(s.transformCandidates.begin(), s.transformCandidates.end(),
-                     [](const Candidate& a, const Candidate& b) { return a.score < b.score; });
+    sortCandidates(s.transformCandidates);
     DeltaFlags flags;
     for (const Candidate& c : s.transformCandidates) {
         if (c.current >= M.worldMotions.size() || M.worldMotions[c.current].matched) continue;
@@ -678,7 +705,8 @@ void Matcher::matchGroupPair(const ProjectionGroup& S, const ProjectionGroup& T)
     }
 }
 
-void Matcher::matchGroups(const std::vector<ProjectionGroup>& cur, const std::vector<ProjectionGroup>& prev) {
+void Matcher::matchGroups(const std::vector<ProjectionGroup>& cur, const std::vector<ProjectionGroup>& prev,
+                          int kind) {
     Scratch& s = scratch();
     s.groupCandidates.clear();
     for (uint32_t i = 0; i < cur.size(); i++) {
@@ -696,15 +724,14 @@ void Matcher::matchGroups(const std::vector<ProjectionGroup>& cur, const std::ve
     }
     s.currentMarked.assign(cur.size(), false);
     s.previousMarked.assign(prev.size(), false);
-    std::stable_sort(s.groupCandidates.begin(), s.groupCandidates.end(),
-                     [](const Candidate& a, const Candidate& b) { return a.score < b.score; });
+    sortCandidates(s.groupCandidates);
     // matchGroupPair reuses the scratch, so walk a copy of the order.
     const std::vector<Candidate> order = s.groupCandidates;
     for (const Candidate& c : order) {
         if (s.currentMarked[c.current] || s.previousMarked[c.previous]) continue;
         s.currentMarked[c.current] = true;
         s.previousMarked[c.previous] = true;
-        matchGroupPair(cur[c.current], prev[c.previous]);
+        matchGroupPair(cur[c.current], prev[c.previous], kind, c.current, c.previous);
     }
 }
 
@@ -745,6 +772,8 @@ size_t GroupIdMap::count(uint32_t id) const {
 }
 
 void MotionFrame::build(std::span<Workload> ring, const uint32_t* slots, uint32_t count) {
+    static std::atomic<uint64_t> builds{0};
+    buildId = ++builds;
     valid = 0;
     scene = PresetScene();
     perspectiveGroups.clear();
@@ -861,9 +890,26 @@ void MotionFrame::match(RenderWorker* worker, std::span<Workload> ring, const Mo
     }
 
     if (distinct) {
-        Matcher matcher{ring, *this, previous, tilesMoved, lookAtsMoved};
-        matcher.matchGroups(perspectiveGroups, previousFrame.perspectiveGroups);
-        matcher.matchGroups(orthographicGroups, previousFrame.orthographicGroups);
+        // The previous frame's keys when this thread kept them for its current build; this
+        // frame's go into the other store.
+        const KeptKeys* previousKept = nullptr;
+        int store = 0;
+        for (int k = 0; k < 2; k++) {
+            if (previousFrame.buildId != 0 && s.kept[k].buildId == previousFrame.buildId) {
+                previousKept = &s.kept[k];
+                store = 1 - k;
+            }
+        }
+        KeptKeys& currentKept = s.kept[store];
+        currentKept.buildId = buildId;
+        const size_t counts[2] = {perspectiveGroups.size(), orthographicGroups.size()};
+        for (int kind = 0; kind < 2; kind++) {
+            if (currentKept.groups[kind].size() < counts[kind]) currentKept.groups[kind].resize(counts[kind]);
+            currentKept.filled[kind].assign(counts[kind], 0);
+        }
+        Matcher matcher{ring, *this, previous, tilesMoved, lookAtsMoved, currentKept, previousKept};
+        matcher.matchGroups(perspectiveGroups, previousFrame.perspectiveGroups, 0);
+        matcher.matchGroups(orthographicGroups, previousFrame.orthographicGroups, 1);
     }
 
     if (s.workloadFlags.empty() || uploader == nullptr || targets == nullptr) return;

@@ -91,6 +91,7 @@ public:
     std::vector<ProjectionGroup> perspectiveGroups;
     std::vector<ProjectionGroup> orthographicGroups;
     uint8_t valid = 0;                       // 1 once matched; only then used as a previous frame
+    uint64_t buildId = 0;                    // one build of this frame from another; set by build
     float2 texcoordWrap;                     // texture-coordinate period; 0 disables the wrap
     std::array<CameraOverride, RingSize> cameraOverrides{}; // by slot; set by the caller
     PresetScene scene;                       // the frame's scene preset: the defaults after build
