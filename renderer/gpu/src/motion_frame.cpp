@@ -367,8 +367,9 @@ DeltaFlags pairTransforms(Workload& W, const Workload& P, WorkloadMotion& M, con
         u >= P.drawData.worldTransforms.size()) {
         return flags;
     }
+    // Every field but the history is set below: only the history is taken over.
     TransformMotion& R = M.worldMotions[t];
-    if (PM != nullptr && u < PM->worldMotions.size()) copyHistory(R, PM->worldMotions[u]);
+    if (PM != nullptr && u < PM->worldMotions.size()) R.continueFrom(PM->worldMotions[u]);
     const MatrixGroup& G = worldGroup(W, t);
     const float4x4& prev = P.drawData.worldTransforms[u];
     const float4x4& cur = W.drawData.worldTransforms[t];
