@@ -2,9 +2,11 @@
 // against its predecessor, printed as times per frame and their ratio. Not a test; run by hand.
 #include "prism/gpu/motion_frame.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
 using namespace Prism;
 
@@ -62,36 +64,52 @@ void fill(Workload& w, float shift) {
     }
 }
 
-// Milliseconds per frame of the frame's draw loop (the workload filled and its frame built),
-// with or without matching it against the previous frame.
-double perFrame(bool matching) {
+struct FrameTimes {
+    double loop = 0.0;  // the workload filled and its frame built
+    double match = 0.0; // matching it against the previous frame
+};
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Milliseconds per frame of the draw loop and of the matching after it, each the median over
+// the frames: both are timed in every frame, so a load that comes and goes on a shared machine
+// moves both sides alike and a preempted frame does not count.
+FrameTimes perFrame(int frameCount) {
     static std::array<Workload, 4> ring;
     MotionFrame frames[2];
     for (uint32_t slot = 0; slot < 4; slot++) fill(ring[slot], float(slot) * 0.5f);
-    constexpr int Frames = 40;
     bool velocities = false, tiles = false, lookAts = false;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < Frames; i++) {
+    std::vector<double> loops, matches;
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    for (int i = 0; i < frameCount; i++) {
         const uint32_t slot = uint32_t(i % 4);
+        const auto start = Clock::now();
         fill(ring[slot], float(i) * 0.5f);
         MotionFrame& cur = frames[i & 1];
         cur.build(ring, &slot, 1);
-        if (matching) {
-            cur.match(nullptr, ring, frames[(i & 1) ^ 1], nullptr, nullptr, velocities, tiles, lookAts);
-        }
+        const auto built = Clock::now();
+        cur.match(nullptr, ring, frames[(i & 1) ^ 1], nullptr, nullptr, velocities, tiles, lookAts);
+        const auto matched = Clock::now();
+        loops.push_back(ms(built - start));
+        matches.push_back(ms(matched - built));
     }
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / Frames;
+    return {median(loops), median(matches)};
 }
 
 } // namespace
 
 int main() {
-    perFrame(true); // warm-up
-    const double loop = perFrame(false);
-    const double matched = perFrame(true);
-    const double ratio = matched / loop;
-    std::printf("draw loop, %u draws: %.3f ms per frame\n", Draws, loop);
-    std::printf("draw loop with matching: %.3f ms per frame (%.2fx, target at most 3x): %s\n", matched, ratio,
-                ratio <= 3.0 ? "met" : "missed");
+    constexpr double Target = 2.0;
+    perFrame(8); // warm-up
+    const FrameTimes t = perFrame(120);
+    const double withMatching = t.loop + t.match;
+    const double ratio = withMatching / t.loop;
+    std::printf("draw loop, %u draws: %.3f ms per frame (median)\n", Draws, t.loop);
+    std::printf("draw loop with matching: %.3f ms per frame (%.2fx, target at most %.0fx): %s\n", withMatching, ratio,
+                Target, ratio <= Target ? "target met" : "missed");
     return 0;
 }

@@ -8,11 +8,12 @@
 #include <xxhash.h>
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <map>
-#include <unordered_map>
 
 namespace Prism {
 
@@ -30,29 +31,64 @@ struct DrawKeyValue {
     bool tilesByTexture = false; // some transform in range has tile == 2
 };
 
-// Draw calls by key, each key's entries in insertion order. The entry lists are kept between
-// frames (cleared, not freed), so a frame allocates only the table's nodes.
+// Draw calls by key, each key's entries in insertion order: an open-addressed table from key to
+// entry list. The table and the entry lists are kept between frames (cleared, not freed), so a
+// frame of known size allocates nothing.
 struct DrawKeyIndex {
-    std::unordered_map<uint64_t, uint32_t> lists; // key -> index into `entries`
-    std::vector<std::vector<DrawKeyValue>> entries;
+    static constexpr uint32_t Empty = UINT32_MAX;
+    struct Slot {
+        uint64_t key = 0;
+        uint32_t list = Empty;
+    };
+    std::vector<Slot> table;                        // size a power of two, at most half full
+    std::vector<uint32_t> slotOfList;               // where each used list sits in `table`
+    std::vector<uint64_t> keys;                     // the key of each used list
+    std::vector<std::vector<DrawKeyValue>> entries; // by list
     uint32_t used = 0;
 
     void clear() {
-        lists.clear();
-        for (uint32_t i = 0; i < used; i++) entries[i].clear();
+        for (uint32_t i = 0; i < used; i++) {
+            entries[i].clear();
+            table[slotOfList[i]].list = Empty;
+        }
         used = 0;
     }
+    static size_t home(uint64_t key, size_t mask) { return size_t(key ^ (key >> 29)) & mask; }
+    void grow() {
+        const size_t size = table.empty() ? 64 : table.size() * 2;
+        table.assign(size, Slot{});
+        for (uint32_t i = 0; i < used; i++) {
+            size_t at = home(keys[i], size - 1);
+            while (table[at].list != Empty) at = (at + 1) & (size - 1);
+            table[at] = {keys[i], i};
+            slotOfList[i] = uint32_t(at);
+        }
+    }
     void add(uint64_t key, const DrawKeyValue& value) {
-        const auto [it, added] = lists.try_emplace(key, used);
-        if (added) {
-            if (used == entries.size()) entries.emplace_back();
+        if (2 * (size_t(used) + 1) > table.size()) grow();
+        const size_t mask = table.size() - 1;
+        size_t at = home(key, mask);
+        while (table[at].list != Empty && table[at].key != key) at = (at + 1) & mask;
+        if (table[at].list == Empty) {
+            if (used == entries.size()) {
+                entries.emplace_back();
+                keys.push_back(0);
+                slotOfList.push_back(0);
+            }
+            table[at] = {key, used};
+            keys[used] = key;
+            slotOfList[used] = uint32_t(at);
             used++;
         }
-        entries[it->second].push_back(value);
+        entries[table[at].list].push_back(value);
     }
     const std::vector<DrawKeyValue>* find(uint64_t key) const {
-        const auto it = lists.find(key);
-        return it != lists.end() ? &entries[it->second] : nullptr;
+        if (used == 0) return nullptr;
+        const size_t mask = table.size() - 1;
+        for (size_t at = home(key, mask); table[at].list != Empty; at = (at + 1) & mask) {
+            if (table[at].key == key) return &entries[table[at].list];
+        }
+        return nullptr;
     }
 };
 
@@ -68,28 +104,16 @@ struct Candidate {
     float score = 0.0f;
 };
 
+// Ascending score, equal scores in generation order.
+void sortCandidates(std::vector<Candidate>& candidates) {
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.score < b.score; });
+}
+
 struct DeltaFlags {
     bool positions = false;
     bool texcoords = false;
 };
-
-struct Scratch {
-    std::vector<Candidate> groupCandidates;
-    std::vector<bool> currentMarked, previousMarked;
-    DrawKeyIndex currentKeys, previousKeys;
-    // Filled in any order, then sorted with duplicates removed.
-    std::vector<std::pair<uint32_t, uint32_t>> transformPairs, tilePairs, lookAtPairs;
-    std::vector<Candidate> transformCandidates;
-    std::map<uint32_t, DeltaFlags> workloadFlags;
-    std::multimap<uint32_t, uint32_t> previousIdMap;
-    std::vector<uint32_t> previousUngrouped;
-    std::vector<BufferUpload> uploads;
-};
-
-Scratch& scratch() {
-    thread_local Scratch s;
-    return s;
-}
 
 // Transforms with a broken group index are treated as never interpolated.
 const MatrixGroup& groupOf(const DrawData& d, const std::vector<uint32_t>& indices, uint32_t i) {
@@ -148,7 +172,7 @@ TransformMotion defaultMotion() {
     return m;
 }
 
-void buildGroupIdMap(const Workload& w, std::multimap<uint32_t, uint32_t>& map, std::vector<uint32_t>& ungrouped) {
+void buildGroupIdMap(const Workload& w, GroupIdMap& map, std::vector<uint32_t>& ungrouped) {
     map.clear();
     ungrouped.clear();
     const uint32_t count = static_cast<uint32_t>(w.drawData.worldTransforms.size());
@@ -158,8 +182,12 @@ void buildGroupIdMap(const Workload& w, std::multimap<uint32_t, uint32_t>& map, 
         if (g.matrixId == NoId) {
             ungrouped.push_back(t);
         } else if (g.ordering == 0) {
-            map.emplace(g.matrixId, t);
+            map.entries.emplace_back(g.matrixId, t);
         }
+    }
+    // Transforms go in ascending, so ordering by (id, transform) keeps equal ids in use order.
+    if (!std::is_sorted(map.entries.begin(), map.entries.end())) {
+        std::sort(map.entries.begin(), map.entries.end());
     }
 }
 
@@ -201,26 +229,115 @@ struct TransformScore {
     bool valid = false;
 };
 
-TransformScore scoreTransformPair(const float4x4& cur, const float4x4& curRef, const float4x4& prev,
-                                  const float4x4& prevRef, const TransformMotion* record) {
+// What scoring needs of one transform on its own, worked out once however many pairs it is in:
+// the sign of its 3x3 block, its normalised rows and its translation on screen.
+struct TransformFeatures {
+    float det = 0.0f;
+    float4 rows[3];
+    float4 screen;
+};
+
+TransformFeatures transformFeatures(const float4x4& m, const float4x4& ref) {
+    TransformFeatures f;
+    f.det = det3(m);
+    for (int r = 0; r < 3; r++) f.rows[r] = normalized3(m.row(r));
+    float4 p = m.row(3);
+    p.w = 1.0f;
+    p = p * ref;
+    if (std::fabs(p.w) >= 1e-6f) p = p * (1.0f / p.w);
+    f.screen = p;
+    return f;
+}
+
+TransformScore scoreTransformPair(const float4x4& cur, const TransformFeatures& curF, const float4x4& prev,
+                                  const TransformFeatures& prevF, const TransformMotion* record) {
     TransformScore s;
-    if (det3(cur) * det3(prev) < 0.0f) return s;
+    if (curF.det * prevF.det < 0.0f) return s;
     float4 predicted = prev.row(3);
     if (record != nullptr) predicted = predicted + record->lastDelta;
     s.distance = length3(cur.row(3) - predicted);
     s.rotation = 0.0f;
     for (int r = 0; r < 3; r++) {
-        s.rotation += 1.0f - dot4(normalized3(cur.row(r)), normalized3(prev.row(r)));
+        s.rotation += 1.0f - dot4(curF.rows[r], prevF.rows[r]);
     }
-    const auto project = [](const float4x4& m, const float4x4& ref) {
-        float4 p = m.row(3);
-        p.w = 1.0f;
-        p = p * ref;
-        if (std::fabs(p.w) >= 1e-6f) p = p * (1.0f / p.w);
-        return p;
-    };
-    s.screen = length3(project(cur, curRef) - project(prev, prevRef));
+    s.screen = length3(curF.screen - prevF.screen);
     s.valid = true;
+    return s;
+}
+
+// Features of the transforms of one workload, each computed on first use.
+struct FeatureCache {
+    std::vector<TransformFeatures> features;
+    std::vector<uint8_t> known;
+
+    void reset(size_t count) {
+        features.resize(count);
+        known.assign(count, 0);
+    }
+    const TransformFeatures& get(const std::vector<float4x4>& transforms, uint32_t i, const float4x4& ref) {
+        if (!known[i]) {
+            features[i] = transformFeatures(transforms[i], ref);
+            known[i] = 1;
+        }
+        return features[i];
+    }
+};
+
+// Sorts (current, previous) pairs ascending and drops repeats. Pairs are bucketed by their
+// current index when the indices are dense enough, which is the usual case; else sorted.
+void sortUnique(std::vector<std::pair<uint32_t, uint32_t>>& pairs, std::vector<uint32_t>& starts,
+                std::vector<std::pair<uint32_t, uint32_t>>& sorted) {
+    uint32_t top = 0;
+    for (const auto& p : pairs) top = std::max(top, p.first);
+    if (pairs.size() < 32 || top > 4 * pairs.size()) {
+        std::sort(pairs.begin(), pairs.end());
+    } else {
+        starts.assign(size_t(top) + 2, 0);
+        for (const auto& p : pairs) starts[p.first + 1]++;
+        for (size_t i = 1; i < starts.size(); i++) starts[i] += starts[i - 1];
+        sorted.resize(pairs.size());
+        for (const auto& p : pairs) sorted[starts[p.first]++] = p;
+        // Each bucket (now ending at starts[t]) holds few pairs: order them by previous index.
+        size_t begin = 0;
+        for (uint32_t t = 0; t <= top; t++) {
+            const size_t end = starts[t];
+            if (end - begin > 1) std::sort(sorted.begin() + begin, sorted.begin() + end);
+            begin = end;
+        }
+        pairs.swap(sorted);
+    }
+    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+}
+
+// The draw-call keys of one frame's groups (perspective, orthographic), kept for the next match,
+// where that frame is the previous one: its workloads are not refilled in between, so its keys
+// are the same. Tied to one build of the frame.
+struct KeptKeys {
+    uint64_t buildId = 0;
+    std::array<std::vector<DrawKeyIndex>, 2> groups;
+    std::array<std::vector<uint8_t>, 2> filled;
+};
+
+struct Scratch {
+    std::vector<Candidate> groupCandidates;
+    std::vector<bool> currentMarked, previousMarked;
+    DrawKeyIndex previousKeys; // a previous group's keys when none were kept
+    // Filled in any order, then sorted with duplicates removed.
+    std::vector<std::pair<uint32_t, uint32_t>> transformPairs, tilePairs, lookAtPairs;
+    std::vector<Candidate> transformCandidates;
+    FeatureCache currentFeatures, previousFeatures;
+    std::vector<uint32_t> pairStarts;
+    std::vector<std::pair<uint32_t, uint32_t>> sortedPairs;
+    std::vector<const Projection*> currentProjections, previousProjections;
+    KeptKeys kept[2];
+    std::map<uint32_t, DeltaFlags> workloadFlags;
+    GroupIdMap previousIdMap;
+    std::vector<uint32_t> previousUngrouped;
+    std::vector<BufferUpload> uploads;
+};
+
+Scratch& scratch() {
+    thread_local Scratch s;
     return s;
 }
 
@@ -250,8 +367,9 @@ DeltaFlags pairTransforms(Workload& W, const Workload& P, WorkloadMotion& M, con
         u >= P.drawData.worldTransforms.size()) {
         return flags;
     }
+    // Every field but the history is set below: only the history is taken over.
     TransformMotion& R = M.worldMotions[t];
-    if (PM != nullptr && u < PM->worldMotions.size()) copyHistory(R, PM->worldMotions[u]);
+    if (PM != nullptr && u < PM->worldMotions.size()) R.continueFrom(PM->worldMotions[u]);
     const MatrixGroup& G = worldGroup(W, t);
     const float4x4& prev = P.drawData.worldTransforms[u];
     const float4x4& cur = W.drawData.worldTransforms[t];
@@ -339,12 +457,16 @@ struct Matcher {
     const MotionFrame* previous; // null when not usable
     bool& tilesMoved;
     bool& lookAtsMoved;
+    KeptKeys& currentKept;        // this frame's keys, kept for the next match
+    const KeptKeys* previousKept; // the previous frame's, when kept for its build
 
-    void matchGroupPair(const ProjectionGroup& S, const ProjectionGroup& T);
-    void matchGroups(const std::vector<ProjectionGroup>& cur, const std::vector<ProjectionGroup>& prev);
+    // `kind` 0 for the perspective groups, 1 for the orthographic ones; `i` and `j` the groups'
+    // places in their lists.
+    void matchGroupPair(const ProjectionGroup& S, const ProjectionGroup& T, int kind, uint32_t i, uint32_t j);
+    void matchGroups(const std::vector<ProjectionGroup>& cur, const std::vector<ProjectionGroup>& prev, int kind);
 };
 
-void Matcher::matchGroupPair(const ProjectionGroup& S, const ProjectionGroup& T) {
+void Matcher::matchGroupPair(const ProjectionGroup& S, const ProjectionGroup& T, int kind, uint32_t i, uint32_t j) {
     if (S.empty() || T.empty()) return;
     const uint32_t wSlot = S.front().workloadSlot, pSlot = T.front().workloadSlot;
     if (wSlot >= ring.size() || pSlot >= ring.size()) return;
@@ -354,13 +476,22 @@ void Matcher::matchGroupPair(const ProjectionGroup& S, const ProjectionGroup& T)
     if (!M.valid) return;
     const WorkloadMotion* PM = previousRecords(previous, pSlot);
     Scratch& s = scratch();
-    s.currentKeys.clear();
-    s.previousKeys.clear();
+    DrawKeyIndex& currentKeys = currentKept.groups[kind][i];
+    currentKeys.clear();
+    currentKept.filled[kind][i] = 1;
+    const bool previousKnown = previousKept != nullptr && j < previousKept->filled[kind].size() &&
+                               previousKept->filled[kind][j] != 0;
+    const DrawKeyIndex& previousKeys = previousKnown ? previousKept->groups[kind][j] : s.previousKeys;
+    // Each member's projection, looked up once for the key index and the join.
+    s.currentProjections.clear();
+    for (const ProjectionRef& r : S) s.currentProjections.push_back(projectionOf(ring, r));
+    s.previousProjections.clear();
+    for (const ProjectionRef& r : T) s.previousProjections.push_back(projectionOf(ring, r));
 
     bool carried = false;
     uint32_t h = 0;
     for (uint32_t g = 0; g < S.size(); g++) {
-        addDrawCallKeys(g, ring[S[g].workloadSlot], projectionOf(ring, S[g]), s.currentKeys);
+        addDrawCallKeys(g, ring[S[g].workloadSlot], s.currentProjections[g], currentKeys);
         const uint32_t t = transformIndexOf(ring, S[g]);
         if (t >= M.projMotions.size()) continue;
         if (carried) {
@@ -400,8 +531,11 @@ void Matcher::matchGroupPair(const ProjectionGroup& S, const ProjectionGroup& T)
             carried = false;
         }
     }
-    for (uint32_t g = 0; g < T.size(); g++) {
-        addDrawCallKeys(g, ring[T[g].workloadSlot], projectionOf(ring, T[g]), s.previousKeys);
+    if (!previousKnown) {
+        s.previousKeys.clear();
+        for (uint32_t g = 0; g < T.size(); g++) {
+            addDrawCallKeys(g, ring[T[g].workloadSlot], s.previousProjections[g], s.previousKeys);
+        }
     }
 
     s.transformPairs.clear();
@@ -411,8 +545,8 @@ void Matcher::matchGroupPair(const ProjectionGroup& S, const ProjectionGroup& T)
     const DrawData& pd = PW.drawData;
     // The pairs that one current and one previous draw call of the same key bring.
     const auto joinPair = [&](const DrawKeyValue& cv, const DrawKeyValue& pv) {
-        const Projection* cp = projectionOf(ring, S[cv.member]);
-        const Projection* pp = projectionOf(ring, T[pv.member]);
+        const Projection* cp = s.currentProjections[cv.member];
+        const Projection* pp = s.previousProjections[pv.member];
         if (cp == nullptr || pp == nullptr || cv.call >= cp->drawCalls.size() || pv.call >= pp->drawCalls.size()) {
             return;
         }
@@ -460,10 +594,10 @@ void Matcher::matchGroupPair(const ProjectionGroup& S, const ProjectionGroup& T)
         }
     };
     // The order of the join does not matter: the pairs are sorted afterwards.
-    for (const auto& [key, list] : s.currentKeys.lists) {
-        const std::vector<DrawKeyValue>* found = s.previousKeys.find(key);
+    for (uint32_t list = 0; list < currentKeys.used; list++) {
+        const std::vector<DrawKeyValue>* found = previousKeys.find(currentKeys.keys[list]);
         if (found == nullptr) continue;
-        const std::vector<DrawKeyValue>& currentEntries = s.currentKeys.entries[list];
+        const std::vector<DrawKeyValue>& currentEntries = currentKeys.entries[list];
         const std::vector<DrawKeyValue>& previousEntries = *found;
         if (currentEntries.size() <= maxCrossJoinedEntries && previousEntries.size() <= maxCrossJoinedEntries) {
             for (const DrawKeyValue& cv : currentEntries) {
@@ -480,18 +614,21 @@ void Matcher::matchGroupPair(const ProjectionGroup& S, const ProjectionGroup& T)
     }
 
     for (auto* pairs : {&s.transformPairs, &s.tilePairs, &s.lookAtPairs}) {
-        std::sort(pairs->begin(), pairs->end());
-        pairs->erase(std::unique(pairs->begin(), pairs->end()), pairs->end());
+        sortUnique(*pairs, s.pairStarts, s.sortedPairs);
     }
 
     // Transforms through the draw calls, best score first.
     const float4x4& CV = matrixAt(wd.viewProjTransforms, transformIndexOf(ring, S.front()));
     const float4x4& PV = matrixAt(pd.viewProjTransforms, transformIndexOf(ring, T.front()));
     s.transformCandidates.clear();
+    s.currentFeatures.reset(wd.worldTransforms.size());
+    s.previousFeatures.reset(pd.worldTransforms.size());
     for (const auto& [t, u] : s.transformPairs) {
         if (t >= wd.worldTransforms.size() || u >= pd.worldTransforms.size()) continue;
         const TransformMotion* record = PM != nullptr && u < PM->worldMotions.size() ? &PM->worldMotions[u] : nullptr;
-        const TransformScore score = scoreTransformPair(wd.worldTransforms[t], CV, pd.worldTransforms[u], PV, record);
+        const TransformScore score =
+            scoreTransformPair(wd.worldTransforms[t], s.currentFeatures.get(wd.worldTransforms, t, CV),
+                               pd.worldTransforms[u], s.previousFeatures.get(pd.worldTransforms, u, PV), record);
         if (!score.valid) continue;
         float total = 0.0f;
         for (float part : {score.distance, score.rotation, score.screen}) {
@@ -499,8 +636,7 @@ void Matcher::matchGroupPair(const ProjectionGroup& S, const ProjectionGroup& T)
         }
         s.transformCandidates.push_back({t, u, total});
     }
-    std::stable_sort(s.transformCandidates.begin(), s.transformCandidates.end(),
-                     [](const Candidate& a, const Candidate& b) { return a.score < b.score; });
+    sortCandidates(s.transformCandidates);
     DeltaFlags flags;
     for (const Candidate& c : s.transformCandidates) {
         if (c.current >= M.worldMotions.size() || M.worldMotions[c.current].matched) continue;
@@ -570,7 +706,8 @@ void Matcher::matchGroupPair(const ProjectionGroup& S, const ProjectionGroup& T)
     }
 }
 
-void Matcher::matchGroups(const std::vector<ProjectionGroup>& cur, const std::vector<ProjectionGroup>& prev) {
+void Matcher::matchGroups(const std::vector<ProjectionGroup>& cur, const std::vector<ProjectionGroup>& prev,
+                          int kind) {
     Scratch& s = scratch();
     s.groupCandidates.clear();
     for (uint32_t i = 0; i < cur.size(); i++) {
@@ -588,36 +725,56 @@ void Matcher::matchGroups(const std::vector<ProjectionGroup>& cur, const std::ve
     }
     s.currentMarked.assign(cur.size(), false);
     s.previousMarked.assign(prev.size(), false);
-    std::stable_sort(s.groupCandidates.begin(), s.groupCandidates.end(),
-                     [](const Candidate& a, const Candidate& b) { return a.score < b.score; });
+    sortCandidates(s.groupCandidates);
     // matchGroupPair reuses the scratch, so walk a copy of the order.
     const std::vector<Candidate> order = s.groupCandidates;
     for (const Candidate& c : order) {
         if (s.currentMarked[c.current] || s.previousMarked[c.previous]) continue;
         s.currentMarked[c.current] = true;
         s.previousMarked[c.previous] = true;
-        matchGroupPair(cur[c.current], prev[c.previous]);
+        matchGroupPair(cur[c.current], prev[c.previous], kind, c.current, c.previous);
     }
 }
 
 } // namespace
 
 uint64_t drawCallKey(const DrawCall& call, uint32_t idHash) {
+    // The record is little-endian: on a little-endian host the fields are copied as they are.
     uint8_t record[28];
     const uint64_t combine = uint64_t(call.ccL) | (uint64_t(call.ccH) << 32);
     const uint64_t otherMode = uint64_t(call.omL) | (uint64_t(call.omH) << 32);
-    const auto put = [&](int at, uint64_t v, int bytes) {
-        for (int i = 0; i < bytes; i++) record[at + i] = uint8_t(v >> (8 * i));
-    };
-    put(0, combine, 8);
-    put(8, otherMode, 8);
-    put(16, call.geometryMode, 4);
-    put(20, call.triangleCount, 4);
-    put(24, idHash, 4);
+    const uint32_t geometryMode = call.geometryMode;
+    const uint32_t triangleCount = call.triangleCount;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(record, &combine, 8);
+        std::memcpy(record + 8, &otherMode, 8);
+        std::memcpy(record + 16, &geometryMode, 4);
+        std::memcpy(record + 20, &triangleCount, 4);
+        std::memcpy(record + 24, &idHash, 4);
+    } else {
+        const auto put = [&](int at, uint64_t v, int bytes) {
+            for (int i = 0; i < bytes; i++) record[at + i] = uint8_t(v >> (8 * i));
+        };
+        put(0, combine, 8);
+        put(8, otherMode, 8);
+        put(16, geometryMode, 4);
+        put(20, triangleCount, 4);
+        put(24, idHash, 4);
+    }
     return XXH3_64bits(record, sizeof(record));
 }
 
+size_t GroupIdMap::count(uint32_t id) const {
+    const auto byId = [](const std::pair<uint32_t, uint32_t>& e, uint32_t v) { return e.first < v; };
+    const auto first = std::lower_bound(entries.begin(), entries.end(), id, byId);
+    size_t n = 0;
+    for (auto it = first; it != entries.end() && it->first == id; ++it) n++;
+    return n;
+}
+
 void MotionFrame::build(std::span<Workload> ring, const uint32_t* slots, uint32_t count) {
+    static std::atomic<uint64_t> builds{0};
+    buildId = ++builds;
     valid = 0;
     scene = PresetScene();
     perspectiveGroups.clear();
@@ -699,13 +856,20 @@ void MotionFrame::match(RenderWorker* worker, std::span<Workload> ring, const Mo
         M.prevTileUsed.assign(pd.rdpTiles.size(), false);
         M.prevLookAtUsed.assign(pd.rspLookAt.size(), false);
         buildGroupIdMap(W, M.groupIdMap, M.ungroupedTransforms);
-        buildGroupIdMap(P, s.previousIdMap, s.previousUngrouped);
         const WorkloadMotion* PM = previousRecords(previous, pSlot);
+        // The previous workload's map is the one built when it was current; without its
+        // records it is built here.
+        const GroupIdMap* previousMap = &s.previousIdMap;
+        if (PM != nullptr) {
+            previousMap = &PM->groupIdMap;
+        } else {
+            buildGroupIdMap(P, s.previousIdMap, s.previousUngrouped);
+        }
 
         DeltaFlags flags;
-        auto a = M.groupIdMap.begin();
-        auto b = s.previousIdMap.begin();
-        while (a != M.groupIdMap.end() && b != s.previousIdMap.end()) {
+        auto a = M.groupIdMap.entries.begin();
+        auto b = previousMap->entries.begin();
+        while (a != M.groupIdMap.entries.end() && b != previousMap->entries.end()) {
             if (a->first < b->first) {
                 ++a;
             } else if (b->first < a->first) {
@@ -727,9 +891,26 @@ void MotionFrame::match(RenderWorker* worker, std::span<Workload> ring, const Mo
     }
 
     if (distinct) {
-        Matcher matcher{ring, *this, previous, tilesMoved, lookAtsMoved};
-        matcher.matchGroups(perspectiveGroups, previousFrame.perspectiveGroups);
-        matcher.matchGroups(orthographicGroups, previousFrame.orthographicGroups);
+        // The previous frame's keys when this thread kept them for its current build; this
+        // frame's go into the other store.
+        const KeptKeys* previousKept = nullptr;
+        int store = 0;
+        for (int k = 0; k < 2; k++) {
+            if (previousFrame.buildId != 0 && s.kept[k].buildId == previousFrame.buildId) {
+                previousKept = &s.kept[k];
+                store = 1 - k;
+            }
+        }
+        KeptKeys& currentKept = s.kept[store];
+        currentKept.buildId = buildId;
+        const size_t counts[2] = {perspectiveGroups.size(), orthographicGroups.size()};
+        for (int kind = 0; kind < 2; kind++) {
+            if (currentKept.groups[kind].size() < counts[kind]) currentKept.groups[kind].resize(counts[kind]);
+            currentKept.filled[kind].assign(counts[kind], 0);
+        }
+        Matcher matcher{ring, *this, previous, tilesMoved, lookAtsMoved, currentKept, previousKept};
+        matcher.matchGroups(perspectiveGroups, previousFrame.perspectiveGroups, 0);
+        matcher.matchGroups(orthographicGroups, previousFrame.orthographicGroups, 1);
     }
 
     if (s.workloadFlags.empty() || uploader == nullptr || targets == nullptr) return;

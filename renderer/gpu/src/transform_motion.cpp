@@ -63,6 +63,12 @@ void TransformMotion::storeDecomposition(const float4x4& current, uint8_t mode) 
     decompose = mode;
 }
 
+void TransformMotion::continueFrom(const TransformMotion& previous) {
+    lastDelta = previous.lastDelta;
+    slotIndex = previous.slotIndex;
+    slots[slotIndex] = previous.slots[slotIndex];
+}
+
 float4x4& TransformMotion::interpolate(float4x4& result, float t, const float4x4& previous, const float4x4& current,
                                        bool spherical) const {
     const DecomposedTransform& newest = slots[slotIndex];

@@ -196,6 +196,28 @@ TEST_F(MotionFrameTest, IdsPairOccurrenceByOccurrenceAndAutomaticOnlyThroughDraw
     EXPECT_TRUE(motion(0, 2).worldMotions[0].matched);
 }
 
+// The draw-call keys of a frame are kept for the match that follows it; a previous frame built
+// again (here without being matched) is joined through the draw calls of its new build.
+TEST_F(MotionFrameTest, APreviousFrameBuiltAgainJoinsThroughItsNewDrawCalls) {
+    const std::vector<MatrixGroup> groups = {group(Auto)};
+    WorkloadBuilder(ring[0], groups, 0.0f);
+    step(0, 0);
+    WorkloadBuilder(ring[1], groups, 1.0f);
+    step(1, 1);
+    WorkloadBuilder(ring[2], groups, 2.0f);
+    step(0, 2);
+    EXPECT_TRUE(motion(0, 2).worldMotions[0].matched);
+
+    // Frame 1 again, over a draw of another triangle count.
+    WorkloadBuilder(ring[3], groups, 3.0f);
+    ring[3].fbPairs[0].projections[0].drawCalls[0].triangleCount = 2;
+    const uint32_t slot = 3;
+    frames[1].build(ring, &slot, 1);
+    WorkloadBuilder(ring[0], groups, 4.0f);
+    step(0, 0);
+    EXPECT_FALSE(motion(0, 0).worldMotions[0].matched);
+}
+
 // Many alike draw calls (one key) each over its own automatic transform; the previous frame had
 // one more in front. Each transform still pairs with the one at its place in the previous frame.
 TEST_F(MotionFrameTest, ManyAlikeDrawCallsPairWithTheirNearestPartnerWhenOneWasDropped) {

@@ -1,6 +1,7 @@
 // Draw recording cost: one synthetic pair of 2,000 draws through recordFramebuffer and
 // recordDraws into a recording command list, beside 2,000 bare push-constant-and-draw calls
-// into the same list. Prints the time per draw and the ratio. Runs on the software driver.
+// into the same list. Prints the time per draw, the ratio and its target. Runs on the software
+// driver.
 #include "../tests/recording_command_list.h"
 
 #include "prism/gpu/render_target.h"
@@ -10,8 +11,10 @@
 
 #include "facet/vulkan_interface.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -20,7 +23,8 @@ using prism_workload_testing::FakePipeline;
 using prism_workload_testing::RecordingCommandList;
 
 constexpr uint32_t DrawCount = 2000;
-constexpr int Rounds = 20;
+constexpr int Rounds = 61;
+constexpr double Target = 4.0;
 
 class Pipelines final : public Prism::RasterPipelineSource {
 public:
@@ -32,6 +36,11 @@ public:
     const facet::RenderPipelineLayout* pipelineLayout() override { return nullptr; }
     FakePipeline a, b;
 };
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
 
 double seconds(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -98,15 +107,16 @@ int main() {
     params.pipelines = &pipelines;
     params.resolutionScale[0] = params.resolutionScale[1] = 2.0f;
 
-    double recorded = 0.0;
-    double bare = 0.0;
+    // Both sides are timed in every round and each side's median round counts, so a load that
+    // comes and goes on a shared machine moves both alike and a preempted round does not count.
+    std::vector<double> recorded, bare;
     for (int round = 0; round < Rounds; round++) {
         renderer.resetFramebuffers(&worker, false, 1.0f, Prism::Multisampling());
         list->clear();
         auto start = std::chrono::steady_clock::now();
         renderer.recordFramebuffer(params);
         renderer.recordDraws(&worker, 0);
-        recorded += seconds(start);
+        recorded.push_back(seconds(start));
 
         list->clear();
         Prism::RasterPushConstants constants;
@@ -116,12 +126,13 @@ int main() {
             list->setGraphicsPushConstants(0, &constants, 0, sizeof(constants));
             list->drawInstanced(6, 1, 6 * i, 0);
         }
-        bare += seconds(start);
+        bare.push_back(seconds(start));
     }
-    const double perRecorded = recorded / (Rounds * double(DrawCount)) * 1e9;
-    const double perBare = bare / (Rounds * double(DrawCount)) * 1e9;
-    std::printf("recordFramebuffer + recordDraws: %.1f ns per draw\n", perRecorded);
-    std::printf("bare push constants + draw:      %.1f ns per draw\n", perBare);
-    std::printf("ratio: %.2f\n", perBare > 0.0 ? perRecorded / perBare : 0.0);
+    const double perRecorded = median(recorded) / DrawCount * 1e9;
+    const double perBare = median(bare) / DrawCount * 1e9;
+    const double ratio = perBare > 0.0 ? perRecorded / perBare : 0.0;
+    std::printf("recordFramebuffer + recordDraws: %.1f ns per draw (median round)\n", perRecorded);
+    std::printf("bare push constants + draw:      %.1f ns per draw (median round)\n", perBare);
+    std::printf("ratio: %.2f (target at most %.0fx): %s\n", ratio, Target, ratio <= Target ? "target met" : "missed");
     return 0;
 }

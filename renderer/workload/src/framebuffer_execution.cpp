@@ -134,6 +134,10 @@ void FramebufferRenderer::executeRun(RenderWorker* worker, PairData& d, const st
     if (s->colorTarget != nullptr) {
         rebind();
     }
+    // The process-wide counts take this run's at the end, one update each, unless a trace
+    // prints them as they go.
+    const bool trace = traceEnabled();
+    int executedHere = 0;
 
     for (uint32_t k : run) {
         if (k >= instructions.size()) {
@@ -158,14 +162,16 @@ void FramebufferRenderer::executeRun(RenderWorker* worker, PairData& d, const st
             lastType = I.type;
 
             if (I.scissor[0] >= I.scissor[2] || I.scissor[1] >= I.scissor[3]) {
+                executedCount += executedHere;
+                executedHere = 0;
                 const int skipped = ++skippedCount;
-                if (traceEnabled() && skipped <= 8) {
+                if (trace && skipped <= 8) {
                     std::fprintf(stderr,
                                  "[jtn][SKIP-emptyscissor] #%d scissor=(%d,%d)-(%d,%d) viewport=(%.1f,%.1f %.1fx%.1f)\n",
                                  skipped, I.scissor[0], I.scissor[1], I.scissor[2], I.scissor[3], d.viewport.x,
                                  d.viewport.y, d.viewport.width, d.viewport.height);
                 }
-                if (traceEnabled() && (skipped + executedCount.load()) % 2000 == 1) {
+                if (trace && (skipped + executedCount.load()) % 2000 == 1) {
                     std::fprintf(stderr, "[jtn][drawexec] executed=%d skippedEmptyScissor=%d\n", executedCount.load(),
                                  skipped);
                 }
@@ -175,10 +181,14 @@ void FramebufferRenderer::executeRun(RenderWorker* worker, PairData& d, const st
             if (I.pipeline == nullptr) {
                 continue;
             }
-            const int executed = ++executedCount;
-            if (traceEnabled() && (executed + skippedCount.load()) % 2000 == 1) {
-                std::fprintf(stderr, "[jtn][drawexec] executed=%d skippedEmptyScissor=%d\n", executed,
-                             skippedCount.load());
+            if (trace) {
+                const int executed = ++executedCount;
+                if ((executed + skippedCount.load()) % 2000 == 1) {
+                    std::fprintf(stderr, "[jtn][drawexec] executed=%d skippedEmptyScissor=%d\n", executed,
+                                 skippedCount.load());
+                }
+            } else {
+                executedHere++;
             }
 
             const uint32_t omL = I.renderParams.omL;
@@ -209,7 +219,7 @@ void FramebufferRenderer::executeRun(RenderWorker* worker, PairData& d, const st
             std::memcpy(constants.screenScale, I.screenScale, sizeof(constants.screenScale));
             std::memcpy(constants.screenOffset, I.screenOffset, sizeof(constants.screenOffset));
             list->setGraphicsPushConstants(0, &constants, 0, sizeof(constants));
-            if (traceEnabled()) {
+            if (trace) {
                 const int n = drawTraceCount++;
                 if (n % 500 == 0) {
                     std::fprintf(stderr, "[jtn][draw#%d] type=%d faces=%d scale=(%.3f,%.3f) offset=(%.3f,%.3f)\n",
@@ -292,6 +302,7 @@ void FramebufferRenderer::executeRun(RenderWorker* worker, PairData& d, const st
             break;
         }
     }
+    executedCount += executedHere;
     if (s->colorTarget != nullptr) {
         s->colorTarget->markForResolve();
     }

@@ -38,6 +38,30 @@ float originCentre(uint32_t fbWidth, uint16_t origin, float ext) {
     return float(fbWidth) * 0.5f;
 }
 
+// roundf and lroundf (halves away from zero) without the library call, which the draw loop
+// would make several times per draw. Below 2^23 the fraction x - trunc(x) is exact, so the
+// comparison with one half is too; larger values are whole already.
+inline float roundAway(float x) {
+    if (!(std::fabs(x) < 8388608.0f)) {
+        return x;
+    }
+    float t = float(int32_t(x));
+    const float fraction = x - t;
+    if (fraction >= 0.5f) {
+        t += 1.0f;
+    } else if (fraction <= -0.5f) {
+        t -= 1.0f;
+    }
+    return std::copysign(t, x);
+}
+
+inline long roundAwayToLong(float x) {
+    if (!(std::fabs(x) < 8388608.0f)) {
+        return lroundf(x); // whole, or out of range: the library's answer
+    }
+    return long(roundAway(x));
+}
+
 bool spansScissorWidth(const FixedRect& rect, const FixedRect& scissor) {
     return rect.ulx <= scissor.ulx && rect.lrx >= scissor.lrx;
 }
@@ -63,16 +87,16 @@ std::array<int32_t, 4> FramebufferRenderer::targetRect(const FixedRect& rect, co
         if (origin >= noOrigin) {
             return float(h);
         }
-        return float(lroundf(float(fbWidth * origin / 1024) * ext + (1.0f - ext) * float(h)));
+        return float(roundAwayToLong(float(fbWidth * origin / 1024) * ext + (1.0f - ext) * float(h)));
     };
     const float cl = centre(leftOrigin);
     const float cr = centre(rightOrigin);
     int32_t left = int32_t(floorf(((float(rect.left(true)) - cl) * rectScale + cl) * S[0]));
     int32_t right = int32_t(ceilf(((float(rect.right(true)) - cr) * rectScale + cr) * S[0]));
-    const int32_t top = int32_t(lroundf(float(rect.top(true)) * S[1]));
-    const int32_t bottom = int32_t(lroundf(float(rect.bottom(true)) * S[1]));
+    const int32_t top = int32_t(roundAwayToLong(float(rect.top(true)) * S[1]));
+    const int32_t bottom = int32_t(roundAwayToLong(float(rect.bottom(true)) * S[1]));
     // Anchored edges snap to the integer vertical scale; a scale that rounds to 0 snaps to 1.
-    int32_t snap = int32_t(lroundf(S[1]));
+    int32_t snap = int32_t(roundAwayToLong(S[1]));
     if (snap == 0) {
         snap = 1;
     }
@@ -154,6 +178,12 @@ void FramebufferRenderer::recordFramebuffer(const RecordParams& p) {
     const RasterBuffer& testZ = b.rasterBuffers[RasterBufferIndex::TestZIndices];
     testZBuffer = testZ.buffer.get();
     testZIndexView = {{testZBuffer, 0}, static_cast<uint32_t>(testZ.capacity), facet::RenderFormat::R32_UINT};
+    // The pair's run keeps its storage from the last frame.
+    std::vector<uint32_t> run;
+    if (!d.runs.empty()) {
+        run = std::move(d.runs.front());
+        run.clear();
+    }
     d.runs.clear();
     d.runOrder.clear();
     d.storage = storage;
@@ -180,8 +210,12 @@ void FramebufferRenderer::recordFramebuffer(const RecordParams& p) {
 
     int64_t activeTestZ = -1;
     uint32_t runningTestZ = 0;
-    std::vector<uint32_t> run;
     uint32_t processed = 0;
+    // The process-wide counters take this pair's counts at the end, one update each, unless a
+    // trace prints them as they go.
+    const bool trace = traceEnabled();
+    int nullPipelinesHere = 0;
+    int uberFallbacksHere = 0;
     const uint32_t projectionCount = std::min<uint32_t>(pair.projectionCount, uint32_t(pair.projections.size()));
     for (uint32_t j = 0; j < projectionCount && processed < p.drawCallLimit; j++) {
         const Projection& proj = pair.projections[j];
@@ -202,10 +236,10 @@ void FramebufferRenderer::recordFramebuffer(const RecordParams& p) {
             const std::array<int16_t, 4> clip =
                 v < dd.viewportClipRatios.size() ? dd.viewportClipRatios[v] : std::array<int16_t, 4>{1, 1, -1, -1};
             const uint16_t g = v < dd.viewportOrigins.size() ? dd.viewportOrigins[v] : noOrigin;
-            const int32_t x0 = int32_t(lroundf((vp.translate.x - clip[0] * vp.scale.x) * 4.0f));
-            const int32_t y0 = int32_t(lroundf((vp.translate.y - clip[1] * vp.scale.y) * 4.0f));
-            const int32_t x1 = int32_t(lroundf((vp.translate.x - clip[2] * vp.scale.x) * 4.0f));
-            const int32_t y1 = int32_t(lroundf((vp.translate.y - clip[3] * vp.scale.y) * 4.0f));
+            const int32_t x0 = int32_t(roundAwayToLong((vp.translate.x - clip[0] * vp.scale.x) * 4.0f));
+            const int32_t y0 = int32_t(roundAwayToLong((vp.translate.y - clip[1] * vp.scale.y) * 4.0f));
+            const int32_t x1 = int32_t(roundAwayToLong((vp.translate.x - clip[2] * vp.scale.x) * 4.0f));
+            const int32_t y1 = int32_t(roundAwayToLong((vp.translate.y - clip[3] * vp.scale.y) * 4.0f));
             const FixedRect vpRect(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1));
             const FixedRect inter = vpRect.intersection(proj.scissor);
             const bool fullWidth =
@@ -221,14 +255,14 @@ void FramebufferRenderer::recordFramebuffer(const RecordParams& p) {
                 }
             }
             const float c = originCentre(p.fbWidth, g, O);
-            float L = roundf(((float(vpRect.left(true)) - c) * rectScale + c) * S[0]);
-            float R = roundf(((float(vpRect.right(true)) - c) * rectScale + c) * S[0]);
+            float L = roundAway(((float(vpRect.left(true)) - c) * rectScale + c) * S[0]);
+            float R = roundAway(((float(vpRect.right(true)) - c) * rectScale + c) * S[0]);
             if (g < noOrigin) {
                 L -= fmodf(L, S[1]);
                 R -= fmodf(R, S[1]);
             }
-            const float T = roundf(float(vpRect.top(true)) * S[1]);
-            const float B = roundf(float(vpRect.bottom(true)) * S[1]);
+            const float T = roundAway(float(vpRect.top(true)) * S[1]);
+            const float B = roundAway(float(vpRect.bottom(true)) * S[1]);
             projMin[0] = floorf(L);
             projMin[1] = floorf(T);
             projMax[0] = ceilf(R);
@@ -239,7 +273,9 @@ void FramebufferRenderer::recordFramebuffer(const RecordParams& p) {
             const DrawCall& call = proj.drawCalls[k];
             processed += 1;
             renderIndices.push_back({call.drawIndex, call.faceIndicesStart, call.tileIndex, call.tileCount, 0});
-            Instruction ins;
+            // Built in place: instruction k pairs with render index k.
+            run.push_back(static_cast<uint32_t>(instructions.size()));
+            Instruction& ins = instructions.emplace_back();
             ins.renderParams = call.renderParams;
             const uint32_t cycleType = (call.omH >> 20) & 3;
             if (cycleType == 3) {
@@ -269,7 +305,7 @@ void FramebufferRenderer::recordFramebuffer(const RecordParams& p) {
             } else if (call.vertexTestZ == 1) {
                 ins.type = VertexTestZ;
                 ins.testZ = {{S[0], S[1]}, call.vertexTestIndex, call.faceIndicesStart + 3, runningTestZ, 0};
-                activeTestZ = int64_t(instructions.size());
+                activeTestZ = int64_t(instructions.size() - 1);
             } else if (call.vertexTestZ == 2) {
                 ins.type = EndTestZ;
                 activeTestZ = -1;
@@ -288,12 +324,15 @@ void FramebufferRenderer::recordFramebuffer(const RecordParams& p) {
                         depthTest = ((rp.omL >> 4) & 1) && ((rp.omL >> 10) & 3) != 3;
                     }
                     pipeline = p.pipelines->uberPipeline(depthTest, depthWrite, (rp.omL >> 8) & 1);
-                    uberFallbackCount++;
+                    uberFallbacksHere++;
                 }
                 if (pipeline == nullptr) {
-                    nullPipelineCount++;
+                    nullPipelinesHere++;
                 }
-                if (traceEnabled()) {
+                if (trace) {
+                    nullPipelineCount += nullPipelinesHere;
+                    uberFallbackCount += uberFallbacksHere;
+                    nullPipelinesHere = uberFallbacksHere = 0;
                     const int t = drawTraceCount++;
                     if (t % 500 == 0) {
                         std::fprintf(stderr, "[jtn][drawcall#%d] nullPipelines=%d uberFallbacks=%d\n", t + 1,
@@ -328,16 +367,16 @@ void FramebufferRenderer::recordFramebuffer(const RecordParams& p) {
                     const float mis = stretched ? p.horizontalMisalignment : 0.0f;
                     const float cL = originCentre(p.fbWidth, call.rectLeftOrigin, O);
                     const float cR = originCentre(p.fbWidth, call.rectRightOrigin, O);
-                    float L = roundf(((float(call.rect.left(true)) - cL) * rs + cL) * S[0]);
-                    float R = roundf(((float(call.rect.right(true)) - cR) * rs + cR) * S[0]);
+                    float L = roundAway(((float(call.rect.left(true)) - cL) * rs + cL) * S[0]);
+                    float R = roundAway(((float(call.rect.right(true)) - cR) * rs + cR) * S[0]);
                     if (call.rectLeftOrigin < noOrigin) {
                         L = L - fmodf(L, S[1]) - mis;
                     }
                     if (call.rectRightOrigin < noOrigin) {
                         R = R - fmodf(R, S[1]) - mis;
                     }
-                    const float T = roundf(float(call.rect.top(true)) * S[1]);
-                    const float B = roundf(float(call.rect.bottom(true)) * S[1]);
+                    const float T = roundAway(float(call.rect.top(true)) * S[1]);
+                    const float B = roundAway(float(call.rect.bottom(true)) * S[1]);
                     ins.screenScale[0] = (R - L) / vw;
                     ins.screenScale[1] = (B - T) / vh;
                     ins.screenOffset[0] = (L + (R - L) / 2.0f - vw / 2.0f) / (vw / 2.0f) + pixelOffset[0];
@@ -374,10 +413,10 @@ void FramebufferRenderer::recordFramebuffer(const RecordParams& p) {
                     runningTestZ += 3 * call.triangleCount;
                 }
             }
-            run.push_back(static_cast<uint32_t>(instructions.size()));
-            instructions.push_back(ins);
         }
     }
+    nullPipelineCount += nullPipelinesHere;
+    uberFallbackCount += uberFallbacksHere;
     if (!run.empty()) {
         d.runs.push_back(std::move(run));
         d.runOrder.push_back(static_cast<uint32_t>(d.runs.size() - 1));

@@ -12,6 +12,7 @@
 #include "prism/workload/vertex_processor.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 
@@ -268,6 +269,19 @@ TEST_F(DrawRecordingTest, TargetRectSnapsAnchoredEdgesAndSurvivesATinyScale) {
     const float tiny[2] = {0.25f, 0.25f};
     EXPECT_EQ(FramebufferRenderer::targetRect(FixedRect(40, 40, 400, 400), tiny, 320, 1.0f, 1.0f, 0, 0, 0),
               (std::array<int32_t, 4>{2, 3, 25, 25}));
+}
+
+TEST_F(DrawRecordingTest, TargetRectRoundsHalvesAwayFromZeroOnBothSidesOfTheOrigin) {
+    // Rows from -7 to 7 at scales that put them on and off halves: the edges round as lroundf.
+    for (const float scale : {1.5f, 2.5f, 0.75f, 3.0f}) {
+        const float S[2] = {1.0f, scale};
+        for (int32_t row = -7; row <= 7; row++) {
+            const auto r = FramebufferRenderer::targetRect(FixedRect(0, 4 * row, 40, 4 * row + 40), S, 320, 1.0f,
+                                                           1.0f, 0, 0x800, 0x800);
+            EXPECT_EQ(r[1], int32_t(std::lroundf(float(row) * scale))) << "row " << row << " scale " << scale;
+            EXPECT_EQ(r[3], int32_t(std::lroundf(float(row + 10) * scale))) << "row " << row << " scale " << scale;
+        }
+    }
 }
 
 TEST(DrawLimitTest, PairsAfterTheLimitRecordNothing) {

@@ -2,7 +2,7 @@
 // counted from the present thread's per-60-presents log line, with the process's CPU time read
 // at each line; beside it, a bare loop that clears and presents a window of the program's size on
 // the same device. Prints presents a second and CPU milliseconds per frame of both, and whether
-// the launcher reaches 60 presents a second at no more than five times the bare loop's CPU cost.
+// the launcher reaches 60 presents a second at no more than four times the bare loop's CPU cost.
 //
 // Run by hand on an X display, from the build's bin folder or with the program's path:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bin/launcher_bench [seconds] [program]
@@ -35,7 +35,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr double MinPresentsPerSecond = 60.0;
-constexpr double MaxCostRatio = 5.0;
+constexpr double MaxCostRatio = 4.0;
 // Pipelines and fonts are made during the first seconds after the first present; they are not
 // the frame's cost. A loaded machine may take long to show the first frame at all.
 constexpr double WarmUpSeconds = 4.0;
@@ -342,6 +342,7 @@ int main(int argc, char** argv) {
     // A 60 Hz display gives 60 presents a second less the clock's jitter.
     const bool rateMet = launcher.presentsPerSecond >= MinPresentsPerSecond * 0.99;
     const bool costMet = ratio <= MaxCostRatio;
-    std::printf("%s\n", rateMet && costMet ? "targets met" : "targets NOT met");
+    std::printf("CPU per frame: %s; presents/s: %s\n", costMet ? "target met" : "missed",
+                rateMet ? "target met" : "missed");
     return rateMet && costMet ? 0 : 1;
 }

@@ -13,8 +13,8 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace Prism {
@@ -44,6 +44,16 @@ struct LookAtMotion {
     uint8_t matched = 0;
 };
 
+// Matrix-group id -> world-transform index, ascending by id, equal ids in use order. A sorted
+// list rather than a tree: it is rebuilt every frame and only walked in order.
+struct GroupIdMap {
+    std::vector<std::pair<uint32_t, uint32_t>> entries; // (id, transform)
+
+    void clear() { entries.clear(); }
+    size_t size() const { return entries.size(); }
+    size_t count(uint32_t id) const;
+};
+
 struct WorkloadMotion {
     std::vector<TransformMotion> projMotions;  // one per projection transform
     std::vector<TransformMotion> worldMotions; // one per world transform
@@ -54,7 +64,7 @@ struct WorkloadMotion {
     uint8_t valid = 0;
     // Matrix-group id -> world-transform index (ids of `order` 0 only; equal ids in use order),
     // and the transforms of id 0. Rebuilt by every match.
-    std::multimap<uint32_t, uint32_t> groupIdMap;
+    GroupIdMap groupIdMap;
     std::vector<uint32_t> ungroupedTransforms;
 };
 
@@ -81,6 +91,7 @@ public:
     std::vector<ProjectionGroup> perspectiveGroups;
     std::vector<ProjectionGroup> orthographicGroups;
     uint8_t valid = 0;                       // 1 once matched; only then used as a previous frame
+    uint64_t buildId = 0;                    // one build of this frame from another; set by build
     float2 texcoordWrap;                     // texture-coordinate period; 0 disables the wrap
     std::array<CameraOverride, RingSize> cameraOverrides{}; // by slot; set by the caller
     PresetScene scene;                       // the frame's scene preset: the defaults after build

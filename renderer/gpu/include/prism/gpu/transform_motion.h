@@ -30,6 +30,10 @@ struct TransformMotion {
     void decideRotation(uint8_t rotationMode, uint8_t scaleMode, uint8_t skewMode);
     void decidePerspective(uint8_t mode);
     void storeDecomposition(const float4x4& current, uint8_t mode);
+    // Takes from `previous` what a full set of decisions and a stored decomposition build on:
+    // the last translation delta and the newest decomposition, which becomes the older one. The
+    // rest is set by those steps, so it is not copied.
+    void continueFrom(const TransformMotion& previous);
     float4x4& interpolate(float4x4& result, float t, const float4x4& previous, const float4x4& current,
                           bool spherical) const;
 };
