@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <deque>
 
 namespace quorix::mods {
 namespace {
@@ -18,15 +17,28 @@ std::vector<HookSlot>& slot_table() {
     return table;
 }
 
-// The calling thread's saved contexts. A deque keeps each entry in place while nested hooks
-// push more; the bottom entry is the all-zero context the getters read outside any hook.
-std::deque<GuestContext>& context_stack() {
-    thread_local std::deque<GuestContext> stack(1, GuestContext{});
-    return stack;
-}
+// The calling thread's stack of saved contexts. The entry of an active run_hook is its caller's
+// context itself, which stays untouched while the hook functions run on copies of it; each entry
+// links to the one it nests in, so a hook call allocates nothing and copies the context once per
+// hook function. The bottom is the all-zero context the getters read outside any hook.
+const GuestContext zero_context{};
+thread_local const GuestContext* innermost_saved = &zero_context;
+
+// One run_hook's entry: pushed on construction, popped on destruction (also when a hook
+// function ends the thread by throwing).
+class SavedContext {
+public:
+    explicit SavedContext(const GuestContext* ctx) : outer_(innermost_saved) { innermost_saved = ctx; }
+    ~SavedContext() { innermost_saved = outer_; }
+    SavedContext(const SavedContext&) = delete;
+    SavedContext& operator=(const SavedContext&) = delete;
+
+private:
+    const GuestContext* outer_;
+};
 
 const GuestContext& saved_context() {
-    return context_stack().back();
+    return *innermost_saved;
 }
 
 std::uint32_t saved_v0() {
@@ -95,15 +107,13 @@ void run_hook(std::uint8_t* rdram, GuestContext* ctx, std::uint64_t slot) {
         guestos::error_message_box("Encountered an error with loaded mods: hook slot out of bounds");
         GUESTOS_FATAL_EXIT(1);
     }
-    std::deque<GuestContext>& stack = quorix::mods::context_stack();
-    stack.emplace_back();
-    copy_guest_context(&stack.back(), ctx);
+    const quorix::mods::SavedContext saved(ctx);
+    GuestContext scratch;
     for (const quorix::mods::CallbackEntry& entry : quorix::mods::hook_slot(slot).callbacks) {
-        entry.function(rdram, ctx);
-        // A nested run_hook in the callback has pushed and popped above this entry.
-        copy_guest_context(ctx, &stack.back());
+        // Whatever a hook function leaves in the registers is discarded with its copy.
+        copy_guest_context(&scratch, ctx);
+        entry.function(rdram, &scratch);
     }
-    stack.pop_back();
 }
 
 void quorixhook_get_return_s32(std::uint8_t*, GuestContext* ctx) {
