@@ -77,7 +77,7 @@ TEST_F(KernelTest, Interpolation) {
     }
 }
 
-TEST_F(KernelTest, PredictorSumsWrapAlike) {
+TEST_F(KernelTest, PredictorSumsAndFramesAlike) {
     for (int round = 0; round < 20000; ++round) {
         PredictorMatrix m;
         fill(&m.pairs[0][0][0], 80);
@@ -88,6 +88,16 @@ TEST_F(KernelTest, PredictorSumsWrapAlike) {
         scalar::predict8(m, v, want);
         sse2::predict8(m, v, got);
         ASSERT_EQ(0, std::memcmp(want, got, sizeof want)) << round;
+
+        // A whole frame: the second group's history is the first group's last two samples.
+        std::int16_t inputs[16];
+        fill(inputs, 16);
+        const std::int16_t scale = value();
+        std::int16_t frame_want[16];
+        std::int16_t frame_got[16];
+        scalar::decode_groups16(m, v[0], v[1], inputs, scale, frame_want);
+        sse2::decode_groups16(m, v[0], v[1], inputs, scale, frame_got);
+        ASSERT_EQ(0, std::memcmp(frame_want, frame_got, sizeof frame_want)) << round;
     }
 }
 

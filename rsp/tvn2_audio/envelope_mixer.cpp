@@ -5,6 +5,8 @@
 #include "vector_kernels.h"
 
 #include <array>
+#include <cstring>
+#include <utility>
 
 namespace tvn2_audio {
 
@@ -35,6 +37,14 @@ struct Ramp {
             } else {
                 low[e] = static_cast<std::uint16_t>(x);
             }
+        }
+    }
+
+    // Exchanges the lanes of each pair: data memory holds a buffer's samples in that order.
+    void swap_lane_pairs() {
+        for (std::uint32_t e = 0; e < 8; e += 2) {
+            std::swap(high[e], high[e + 1]);
+            std::swap(low[e], low[e + 1]);
         }
     }
 
@@ -83,23 +93,31 @@ void mix_envelope(std::uint8_t* rdram, std::uint32_t w0, std::uint32_t w1) {
         right.load(work_area + 32);
     }
 
+    // Every step is lane by lane, so the buffers are taken as data memory holds them, the two
+    // samples of each word exchanged, with the ramps' lanes exchanged alike.
+    static_assert(main_buffer % 4 == 0 && dry_left_buffer % 4 == 0 && dry_right_buffer % 4 == 0 &&
+                  wet_left_buffer % 4 == 0 && wet_right_buffer % 4 == 0 &&
+                  wet_right_buffer + 2 * samples_per_buffer <= dmem_size);
+    constexpr std::size_t buffer_bytes = 2 * samples_per_buffer;
+    left.swap_lane_pairs();
+    right.swap_lane_pairs();
     const std::int16_t weight = vector_lane(vector_50_addr, 5);
     std::array<std::int16_t, samples_per_buffer> in;
     std::array<std::int16_t, samples_per_buffer> dry_l;
     std::array<std::int16_t, samples_per_buffer> dry_r;
     std::array<std::int16_t, samples_per_buffer> wet_l;
     std::array<std::int16_t, samples_per_buffer> wet_r;
-    rsp::dmem_read_samples(main_buffer, in.data(), in.size());
-    rsp::dmem_read_samples(dry_left_buffer, dry_l.data(), dry_l.size());
-    rsp::dmem_read_samples(dry_right_buffer, dry_r.data(), dry_r.size());
-    rsp::dmem_read_samples(wet_left_buffer, wet_l.data(), wet_l.size());
-    rsp::dmem_read_samples(wet_right_buffer, wet_r.data(), wet_r.size());
+    std::memcpy(in.data(), &dmem[main_buffer], buffer_bytes);
+    std::memcpy(dry_l.data(), &dmem[dry_left_buffer], buffer_bytes);
+    std::memcpy(dry_r.data(), &dmem[dry_right_buffer], buffer_bytes);
+    std::memcpy(wet_l.data(), &dmem[wet_left_buffer], buffer_bytes);
+    std::memcpy(wet_r.data(), &dmem[wet_right_buffer], buffer_bytes);
 
     for (std::size_t b = 0; b < blocks_per_buffer; ++b) {
         const bool first = b == 0 && initialise;
         left.step(first);
         right.step(first);
-        // Lane e of each block is sample 8b + e, so the gains apply per lane. Each accumulator
+        // Lane e of each block is one sample, so the gains apply per lane. Each accumulator
         // becomes clamp16((2 * acc * K + 2 * vmulf(volume, gain) * x + 0x8000) >> 16).
         std::int16_t left_dry[8];
         std::int16_t right_dry[8];
@@ -116,10 +134,12 @@ void mix_envelope(std::uint8_t* rdram, std::uint32_t w0, std::uint32_t w1) {
         kernels::mix8(&wet_r[8 * b], weight, right_wet, x);
     }
 
-    rsp::dmem_write_samples(dry_left_buffer, dry_l.data(), dry_l.size());
-    rsp::dmem_write_samples(dry_right_buffer, dry_r.data(), dry_r.size());
-    rsp::dmem_write_samples(wet_left_buffer, wet_l.data(), wet_l.size());
-    rsp::dmem_write_samples(wet_right_buffer, wet_r.data(), wet_r.size());
+    std::memcpy(&dmem[dry_left_buffer], dry_l.data(), buffer_bytes);
+    std::memcpy(&dmem[dry_right_buffer], dry_r.data(), buffer_bytes);
+    std::memcpy(&dmem[wet_left_buffer], wet_l.data(), buffer_bytes);
+    std::memcpy(&dmem[wet_right_buffer], wet_r.data(), buffer_bytes);
+    left.swap_lane_pairs();
+    right.swap_lane_pairs();
 
     // The state: the ramps after the last block and the parameters in use.
     left.store(work_area);

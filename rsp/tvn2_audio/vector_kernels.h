@@ -103,6 +103,21 @@ inline void scale8(const std::int32_t* sums, std::int16_t scale, std::int16_t* o
     }
 }
 
+// The sixteen samples of an ADPCM frame: its two groups in turn, each predicted from the last
+// two samples before it (p2, p1 for the first) and its eight inputs, then scaled.
+inline void decode_groups16(const PredictorMatrix& m, std::int16_t p2, std::int16_t p1, const std::int16_t* inputs,
+                            std::int16_t scale, std::int16_t* out) {
+    for (int g = 0; g < 2; ++g) {
+        std::int16_t v[10] = {p2, p1};
+        std::memcpy(&v[2], inputs + 8 * g, 16);
+        std::int32_t sums[8];
+        predict8(m, v, sums);
+        scale8(sums, scale, out + 8 * g);
+        p2 = out[8 * g + 6];
+        p1 = out[8 * g + 7];
+    }
+}
+
 } // namespace scalar
 
 #ifdef TVN2_AUDIO_HAVE_SSE2
@@ -208,9 +223,11 @@ inline void ramp8(std::int16_t* high, std::uint16_t* low, std::int32_t rate, std
 
 inline void unpack_nibbles16(const std::uint8_t* data, const std::uint16_t* masks, const std::int16_t* mults,
                              std::uint32_t shift, std::int16_t* out) {
-    const auto half = [data](int q) {
-        return static_cast<std::int16_t>((data[2 * q] << 8) | data[2 * q + 1]);
-    };
+    // The four big-endian halfwords h0..h3, then h0 h0 h0 h0 h1 h1 h1 h1 and the same of h2, h3.
+    const __m128i raw = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(data));
+    const __m128i h = _mm_or_si128(_mm_slli_epi16(raw, 8), _mm_srli_epi16(raw, 8));
+    const __m128i doubled = _mm_unpacklo_epi16(h, h);
+    const __m128i groups[2] = {_mm_unpacklo_epi32(doubled, doubled), _mm_unpackhi_epi32(doubled, doubled)};
     const __m128i m = _mm_set_epi16(static_cast<std::int16_t>(masks[3]), static_cast<std::int16_t>(masks[2]),
                                     static_cast<std::int16_t>(masks[1]), static_cast<std::int16_t>(masks[0]),
                                     static_cast<std::int16_t>(masks[3]), static_cast<std::int16_t>(masks[2]),
@@ -218,23 +235,18 @@ inline void unpack_nibbles16(const std::uint8_t* data, const std::uint16_t* mask
     const __m128i k = _mm_set_epi16(mults[3], mults[2], mults[1], mults[0], mults[3], mults[2], mults[1], mults[0]);
     const __m128i count = _mm_cvtsi32_si128(static_cast<int>(shift));
     for (int g = 0; g < 2; ++g) {
-        const std::int16_t a = half(2 * g);
-        const std::int16_t b = half(2 * g + 1);
-        const __m128i h = _mm_set_epi16(b, b, b, b, a, a, a, a);
-        const __m128i t = _mm_mullo_epi16(_mm_and_si128(h, m), k);
+        const __m128i t = _mm_mullo_epi16(_mm_and_si128(groups[g], m), k);
         store8(out + 8 * g, _mm_sra_epi16(t, count));
     }
 }
 
-inline void scale8(const std::int32_t* sums, std::int16_t scale, std::int16_t* out) {
+// clamp16((A * K) >> 16) for the eight 32-bit sums in a0 (lanes 0..3) and a1 (4..7).
+inline __m128i scale8v(__m128i a0, __m128i a1, __m128i k) {
     // (A * K) >> 16 = (A >> 16) * K + floor((A & 0xFFFF) * K / 65536). The low half, read as
     // signed, makes the second term its signed high product plus K when the half is negative.
-    const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums));
-    const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + 4));
     const __m128i high = _mm_packs_epi32(_mm_srai_epi32(a0, 16), _mm_srai_epi32(a1, 16));
     const __m128i low = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(a0, 16), 16),
                                         _mm_srai_epi32(_mm_slli_epi32(a1, 16), 16));
-    const __m128i k = _mm_set1_epi16(scale);
     const __m128i low_term = _mm_add_epi16(_mm_mulhi_epi16(low, k),
                                            _mm_and_si128(_mm_srai_epi16(low, 15), k));
     const __m128i hl = _mm_mullo_epi16(high, k);
@@ -243,7 +255,46 @@ inline void scale8(const std::int32_t* sums, std::int16_t scale, std::int16_t* o
     const __m128i lt1 = widen_hi(low_term);
     const __m128i r0 = _mm_add_epi32(_mm_unpacklo_epi16(hl, hh), lt0);
     const __m128i r1 = _mm_add_epi32(_mm_unpackhi_epi16(hl, hh), lt1);
-    store8(out, _mm_packs_epi32(r0, r1));
+    return _mm_packs_epi32(r0, r1);
+}
+
+inline void scale8(const std::int32_t* sums, std::int16_t scale, std::int16_t* out) {
+    const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums));
+    const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + 4));
+    store8(out, scale8v(a0, a1, _mm_set1_epi16(scale)));
+}
+
+// The history pair and the inputs stay in registers from group to group: the column pairs of
+// the inputs are lanes of the input vector, and the next group's history is the top lane pair
+// of this group's result.
+inline void decode_groups16(const PredictorMatrix& m, std::int16_t p2, std::int16_t p1, const std::int16_t* inputs,
+                            std::int16_t scale, std::int16_t* out) {
+    const auto column = [&m](int q, int half) {
+        return _mm_load_si128(reinterpret_cast<const __m128i*>(m.pairs[q][4 * half]));
+    };
+    const __m128i k = _mm_set1_epi16(scale);
+    __m128i history = _mm_set1_epi32(static_cast<std::int32_t>(
+        static_cast<std::uint16_t>(p2) | (static_cast<std::uint32_t>(static_cast<std::uint16_t>(p1)) << 16)));
+    for (int g = 0; g < 2; ++g) {
+        const __m128i x = load8(inputs + 8 * g);
+        const __m128i x01 = _mm_shuffle_epi32(x, 0x00);
+        const __m128i x23 = _mm_shuffle_epi32(x, 0x55);
+        const __m128i x45 = _mm_shuffle_epi32(x, 0xAA);
+        const __m128i x67 = _mm_shuffle_epi32(x, 0xFF);
+        __m128i lo = _mm_madd_epi16(column(0, 0), history);
+        __m128i hi = _mm_madd_epi16(column(0, 1), history);
+        lo = _mm_add_epi32(lo, _mm_madd_epi16(column(1, 0), x01));
+        hi = _mm_add_epi32(hi, _mm_madd_epi16(column(1, 1), x01));
+        lo = _mm_add_epi32(lo, _mm_madd_epi16(column(2, 0), x23));
+        hi = _mm_add_epi32(hi, _mm_madd_epi16(column(2, 1), x23));
+        lo = _mm_add_epi32(lo, _mm_madd_epi16(column(3, 0), x45));
+        hi = _mm_add_epi32(hi, _mm_madd_epi16(column(3, 1), x45));
+        lo = _mm_add_epi32(lo, _mm_madd_epi16(column(4, 0), x67));
+        hi = _mm_add_epi32(hi, _mm_madd_epi16(column(4, 1), x67));
+        const __m128i result = scale8v(lo, hi, k);
+        store8(out + 8 * g, result);
+        history = _mm_shuffle_epi32(result, 0xFF);
+    }
 }
 
 } // namespace sse2
