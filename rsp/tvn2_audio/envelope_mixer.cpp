@@ -14,16 +14,8 @@ namespace {
 
 constexpr std::uint32_t state_bytes = 80;
 
-// One side's ramp: a 32-bit volume per lane, the high half in use, the low half a fraction.
-struct Ramp {
-    std::array<std::int16_t, 8> high;
-    std::array<std::uint16_t, 8> low;
-    std::int16_t target;
-    std::int32_t rate;
-
-    // One block: the rate step (skipped in the first block of a new ramp), then the target.
-    void step(bool first) { kernels::ramp8(high.data(), low.data(), rate, target, first); }
-
+// One side's ramp.
+struct Ramp : RampLanes {
     void start(std::int16_t volume) {
         for (std::uint32_t e = 0; e < 8; ++e) {
             const std::int64_t ones = vector_lane(vector_ones_addr, e);
@@ -113,26 +105,10 @@ void mix_envelope(std::uint8_t* rdram, std::uint32_t w0, std::uint32_t w1) {
     std::memcpy(wet_l.data(), &dmem[wet_left_buffer], buffer_bytes);
     std::memcpy(wet_r.data(), &dmem[wet_right_buffer], buffer_bytes);
 
-    for (std::size_t b = 0; b < blocks_per_buffer; ++b) {
-        const bool first = b == 0 && initialise;
-        left.step(first);
-        right.step(first);
-        // Lane e of each block is one sample, so the gains apply per lane. Each accumulator
-        // becomes clamp16((2 * acc * K + 2 * vmulf(volume, gain) * x + 0x8000) >> 16).
-        std::int16_t left_dry[8];
-        std::int16_t right_dry[8];
-        std::int16_t left_wet[8];
-        std::int16_t right_wet[8];
-        kernels::vmulf8(left.high.data(), dry, left_dry);
-        kernels::vmulf8(right.high.data(), dry, right_dry);
-        kernels::vmulf8(left.high.data(), wet, left_wet);
-        kernels::vmulf8(right.high.data(), wet, right_wet);
-        const std::int16_t* x = &in[8 * b];
-        kernels::mix8(&dry_l[8 * b], weight, left_dry, x);
-        kernels::mix8(&dry_r[8 * b], weight, right_dry, x);
-        kernels::mix8(&wet_l[8 * b], weight, left_wet, x);
-        kernels::mix8(&wet_r[8 * b], weight, right_wet, x);
-    }
+    // Lane e of each block is one sample, so the gains apply per lane. Each accumulator
+    // becomes clamp16((2 * acc * K + 2 * vmulf(volume, gain) * x + 0x8000) >> 16).
+    kernels::envelope_mix(left, right, dry, wet, weight, initialise,
+                          MixBuffers{in.data(), dry_l.data(), dry_r.data(), wet_l.data(), wet_r.data(), blocks_per_buffer});
 
     std::memcpy(&dmem[dry_left_buffer], dry_l.data(), buffer_bytes);
     std::memcpy(&dmem[dry_right_buffer], dry_r.data(), buffer_bytes);
