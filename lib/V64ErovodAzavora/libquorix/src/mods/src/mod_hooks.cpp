@@ -3,6 +3,7 @@
 #include "quorix/mods/mod_hooks.h"
 
 #include "guestos/errors.h"
+#include "guestos/guest_context_copy.h"
 #include "quorix/exports.h"
 #include "quorix/mods/mod_context.h"
 
@@ -12,9 +13,12 @@
 namespace quorix::mods {
 namespace {
 
+// Constant-initialised, so it is usable before any other static's construction and a hook call
+// reaches it without a guard.
+std::vector<HookSlot> hook_table;
+
 std::vector<HookSlot>& slot_table() {
-    static std::vector<HookSlot> table;
-    return table;
+    return hook_table;
 }
 
 // The calling thread's stack of saved contexts. The entry of an active run_hook is its caller's
@@ -99,7 +103,8 @@ void register_hook_exports() {
 } // namespace quorix::mods
 
 void run_hook(std::uint8_t* rdram, GuestContext* ctx, std::uint64_t slot) {
-    const std::size_t count = quorix::mods::num_hook_slots();
+    const std::vector<quorix::mods::HookSlot>& table = quorix::mods::slot_table();
+    const std::size_t count = table.size();
     if (slot >= count) {
         std::printf("Hook slot %zu triggered, but only %zu hook slots have been registered!\n",
                     static_cast<std::size_t>(slot), count);
@@ -109,9 +114,9 @@ void run_hook(std::uint8_t* rdram, GuestContext* ctx, std::uint64_t slot) {
     }
     const quorix::mods::SavedContext saved(ctx);
     GuestContext scratch;
-    for (const quorix::mods::CallbackEntry& entry : quorix::mods::hook_slot(slot).callbacks) {
+    for (const quorix::mods::CallbackEntry& entry : table[slot].callbacks) {
         // Whatever a hook function leaves in the registers is discarded with its copy.
-        copy_guest_context(&scratch, ctx);
+        guestos::copy_guest_context_inline(&scratch, ctx);
         entry.function(rdram, &scratch);
     }
 }
