@@ -86,34 +86,37 @@ void mix_envelope(std::uint8_t* rdram, std::uint32_t w0, std::uint32_t w1) {
     }
 
     // Every step is lane by lane, so the buffers are taken as data memory holds them, the two
-    // samples of each word exchanged, with the ramps' lanes exchanged alike.
-    static_assert(main_buffer % 4 == 0 && dry_left_buffer % 4 == 0 && dry_right_buffer % 4 == 0 &&
-                  wet_left_buffer % 4 == 0 && wet_right_buffer % 4 == 0 &&
+    // samples of each word exchanged, with the ramps' lanes exchanged alike. Each accumulator
+    // becomes clamp16((2 * acc * K + 2 * vmulf(volume, gain) * x + 0x8000) >> 16).
+    static_assert(main_buffer % 16 == 0 && dry_left_buffer % 16 == 0 && dry_right_buffer % 16 == 0 &&
+                  wet_left_buffer % 16 == 0 && wet_right_buffer % 16 == 0 &&
                   wet_right_buffer + 2 * samples_per_buffer <= dmem_size);
-    constexpr std::size_t buffer_bytes = 2 * samples_per_buffer;
     left.swap_lane_pairs();
     right.swap_lane_pairs();
     const std::int16_t weight = vector_lane(vector_50_addr, 5);
-    std::array<std::int16_t, samples_per_buffer> in;
-    std::array<std::int16_t, samples_per_buffer> dry_l;
-    std::array<std::int16_t, samples_per_buffer> dry_r;
-    std::array<std::int16_t, samples_per_buffer> wet_l;
-    std::array<std::int16_t, samples_per_buffer> wet_r;
-    std::memcpy(in.data(), &dmem[main_buffer], buffer_bytes);
-    std::memcpy(dry_l.data(), &dmem[dry_left_buffer], buffer_bytes);
-    std::memcpy(dry_r.data(), &dmem[dry_right_buffer], buffer_bytes);
-    std::memcpy(wet_l.data(), &dmem[wet_left_buffer], buffer_bytes);
-    std::memcpy(wet_r.data(), &dmem[wet_right_buffer], buffer_bytes);
-
-    // Lane e of each block is one sample, so the gains apply per lane. Each accumulator
-    // becomes clamp16((2 * acc * K + 2 * vmulf(volume, gain) * x + 0x8000) >> 16).
+#ifdef TVN2_AUDIO_HAVE_SSE2
+    // The vector kernels reach memory only through vector loads and stores, which may read and
+    // write data memory's bytes in place.
+    const auto buffer = [](std::uint32_t addr) { return reinterpret_cast<std::int16_t*>(&dmem[addr]); };
     kernels::envelope_mix(left, right, dry, wet, weight, initialise,
-                          MixBuffers{in.data(), dry_l.data(), dry_r.data(), wet_l.data(), wet_r.data(), blocks_per_buffer});
-
-    std::memcpy(&dmem[dry_left_buffer], dry_l.data(), buffer_bytes);
-    std::memcpy(&dmem[dry_right_buffer], dry_r.data(), buffer_bytes);
-    std::memcpy(&dmem[wet_left_buffer], wet_l.data(), buffer_bytes);
-    std::memcpy(&dmem[wet_right_buffer], wet_r.data(), buffer_bytes);
+                          MixBuffers{buffer(main_buffer), buffer(dry_left_buffer), buffer(dry_right_buffer),
+                                     buffer(wet_left_buffer), buffer(wet_right_buffer), blocks_per_buffer});
+#else
+    constexpr std::size_t buffer_bytes = 2 * samples_per_buffer;
+    std::array<std::int16_t, samples_per_buffer> in;
+    std::array<std::array<std::int16_t, samples_per_buffer>, 4> acc;
+    constexpr std::uint32_t acc_addr[4] = {dry_left_buffer, dry_right_buffer, wet_left_buffer, wet_right_buffer};
+    std::memcpy(in.data(), &dmem[main_buffer], buffer_bytes);
+    for (std::size_t i = 0; i < 4; ++i) {
+        std::memcpy(acc[i].data(), &dmem[acc_addr[i]], buffer_bytes);
+    }
+    kernels::envelope_mix(left, right, dry, wet, weight, initialise,
+                          MixBuffers{in.data(), acc[0].data(), acc[1].data(), acc[2].data(), acc[3].data(),
+                                     blocks_per_buffer});
+    for (std::size_t i = 0; i < 4; ++i) {
+        std::memcpy(&dmem[acc_addr[i]], acc[i].data(), buffer_bytes);
+    }
+#endif
     left.swap_lane_pairs();
     right.swap_lane_pairs();
 
