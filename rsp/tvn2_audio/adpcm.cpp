@@ -34,16 +34,23 @@ AdpcmConstants read_constants() {
 
 // The group matrix for one predictor: sample i of a group is
 //   x[i] * K3 + c1[i] * p2 + c2[i] * p1 + sum over j < i of c2[i - 1 - j] * x[j].
-// Kept per predictor index and rebuilt only when its coefficients or K3 change.
+// Kept per predictor index from decode to decode (a game loads the same codebook for every
+// voice) and rebuilt only when its coefficients or K3 change.
 class PredictorCache {
 public:
-    // `fixed`: the book and the weight are those of every earlier call for this index.
+    // Starts a decode: each matrix is checked against its book again before its first use.
+    void begin() { ++decode_; }
+
+    // `fixed`: the book and the weight stay as they are for the rest of this decode.
     const PredictorMatrix& matrix(std::uint32_t index, const std::int16_t* book, std::int16_t weight, bool fixed) {
         Slot& slot = slots_[index & 0xF];
-        if (!slot.valid ||
-            (!fixed && (weight != slot.weight || std::memcmp(book, slot.book, sizeof slot.book) != 0))) {
+        if (fixed && slot.checked == decode_) {
+            return slot.matrix;
+        }
+        if (!slot.valid || weight != slot.weight || std::memcmp(book, slot.book, sizeof slot.book) != 0) {
             build(slot, book, weight);
         }
+        slot.checked = decode_;
         return slot.matrix;
     }
 
@@ -53,6 +60,7 @@ private:
         std::int16_t book[16];
         std::int16_t weight;
         bool valid = false;
+        std::uint64_t checked = 0; // the decode that last compared the book
     };
 
     static void build(Slot& slot, const std::int16_t* book, std::int16_t weight) {
@@ -74,6 +82,7 @@ private:
     }
 
     Slot slots_[16];
+    std::uint64_t decode_ = 0;
 };
 
 // Decodes a frame (its nine bytes, and the codebook's 16 predictors when they cannot change
@@ -119,7 +128,9 @@ void decode_adpcm(std::uint8_t* rdram, std::uint32_t w0, std::uint32_t w1) {
     }
 
     const AdpcmConstants k = read_constants();
-    PredictorCache cache;
+    // Used, like data memory, only by the thread that runs the audio tasks.
+    static PredictorCache cache;
+    cache.begin();
     const std::uint32_t frames = (count + 31) / 32;
     const std::uint32_t out_bytes = state_bytes * (frames + 1);
     if (frames != 0 && !overlap(out, out_bytes, codebook_addr, 16 * 32) &&
