@@ -1,7 +1,9 @@
 // Synthesises one second of 32 kHz stereo through the audio microcode: 174 tasks of 184
 // samples, each decoding, resampling and envelope-mixing eight ADPCM voices into the dry and
 // wet buses, then interleaving and saving the output. Reports how many times faster than real
-// time that runs (the counter x_realtime).
+// time that runs (the counter x_realtime, and a timed run of its own against the target), and
+// a checksum of the first second's output and voice states, which a change of the commands'
+// code must leave as it is.
 #include "audio_ucode_image.h"
 
 #include "guestos/guest_memory.h"
@@ -10,8 +12,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 using namespace rsp_testing;
@@ -51,6 +55,19 @@ public:
     }
 
     // Runs one second of audio; false if a task failed.
+    // FNV-1a over the output of the second and the voices' state records.
+    std::uint64_t checksum() const {
+        std::uint64_t h = 0xCBF29CE484222325ull;
+        const auto add = [&](std::uint32_t addr, std::uint32_t len) {
+            for (std::uint32_t i = 0; i < len; ++i) {
+                h = (h ^ guestos::load_u8(rdram_, guestos::sign_extend_addr(addr + i))) * 0x100000001B3ull;
+            }
+        };
+        add(output_base, static_cast<std::uint32_t>(tasks_.size()) * 736);
+        add(state_base, voices * 0x100);
+        return h;
+    }
+
     bool second() {
         for (const OSTask& t : tasks_) {
             if (!run_rsp_ucode_task(rdram_, &t)) {
@@ -157,10 +174,14 @@ private:
     std::vector<OSTask> tasks_;
 };
 
+Synth& synth() {
+    static Synth s;
+    return s;
+}
+
 void BM_OneSecondOfEightVoices(benchmark::State& state) {
-    static Synth synth;
     for (auto _ : state) {
-        if (!synth.second()) {
+        if (!synth().second()) {
             state.SkipWithError("an audio task failed");
             break;
         }
@@ -170,6 +191,48 @@ void BM_OneSecondOfEightVoices(benchmark::State& state) {
 }
 BENCHMARK(BM_OneSecondOfEightVoices)->Unit(benchmark::kMillisecond);
 
+// The calling thread's processor time: on a shared machine the wall clock also counts the
+// time other programs held the core.
+double thread_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The median of batches of seconds, against the target of 1,000 seconds per second.
+int report_target() {
+    constexpr int batches = 15;
+    constexpr int seconds_per_batch = 20;
+    std::vector<double> per_second;
+    for (int b = 0; b < batches; ++b) {
+        const double start = thread_seconds();
+        for (int i = 0; i < seconds_per_batch; ++i) {
+            if (!synth().second()) {
+                std::fprintf(stderr, "an audio task failed\n");
+                return 2;
+            }
+        }
+        per_second.push_back((thread_seconds() - start) / seconds_per_batch);
+    }
+    std::sort(per_second.begin(), per_second.end());
+    const double x = 1.0 / per_second[per_second.size() / 2];
+    std::printf("one second of eight voices: %.3f ms of processor time, %.0fx real time (target at least 1000x): %s\n",
+                1e3 / x, x, x >= 1000.0 ? "met" : "missed");
+    return 0;
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // The first second after start, before any other has run: the same input every time.
+    if (!synth().second()) {
+        std::fprintf(stderr, "an audio task failed\n");
+        return 2;
+    }
+    std::printf("checksum of the first second's output and voice states: %016llx\n",
+                static_cast<unsigned long long>(synth().checksum()));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return report_target();
+}

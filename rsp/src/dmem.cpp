@@ -42,6 +42,26 @@ bool rdram_range_ok(std::uint32_t phys, std::uint32_t len) {
 
 } // namespace
 
+void dmem_read_bytes(std::uint32_t addr, std::uint8_t* out, std::size_t count) {
+    addr &= dmem_mask;
+    std::size_t i = 0;
+    if (addr + count <= dmem_size) {
+        // Whole words in the middle: each holds its four bytes in host order.
+        for (; i < count && ((addr + i) & 3u) != 0; ++i) {
+            out[i] = dmem_load_u8(addr + static_cast<std::uint32_t>(i));
+        }
+        for (; i + 4 <= count; i += 4) {
+            std::uint32_t w;
+            std::memcpy(&w, &dmem[addr + i], 4);
+            w = __builtin_bswap32(w);
+            std::memcpy(out + i, &w, 4);
+        }
+    }
+    for (; i < count; ++i) {
+        out[i] = dmem_load_u8(addr + static_cast<std::uint32_t>(i));
+    }
+}
+
 void dmem_read_samples(std::uint32_t addr, std::int16_t* out, std::size_t count) {
     addr &= dmem_mask;
     if ((addr & 1u) != 0 || addr + 2 * count > dmem_size) {

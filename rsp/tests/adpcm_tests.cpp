@@ -106,6 +106,21 @@ TEST_F(AdpcmTest, TheSumWrapsTo32BitsBeforeScaling) {
     EXPECT_EQ(rsp::dmem_load_s16(0x660), -32768);
 }
 
+TEST_F(AdpcmTest, EachDecodeUsesTheCodebookItFinds) {
+    // The same predictor with three books in turn, the last the first again: no decode may
+    // keep the coefficients of one before it.
+    const std::int16_t c1[] = {0, -32768, 0};
+    const std::int16_t expected[] = {0, -32768, 0};
+    for (int i = 0; i < 3; ++i) {
+        book(0, {c1[i]}, {c1[i]});
+        state(state_addr, -32768, -32768);
+        frame(0x4F0, 0x00, 0, 0, 0, 0);
+        cmd(OpDecodeAdpcm << 24 | (state_addr & 0xFFFFFF), decode_w1(0, 32, 0, out_off));
+        ASSERT_TRUE(run());
+        EXPECT_EQ(rsp::dmem_load_s16(0x660), expected[i]) << i;
+    }
+}
+
 TEST_F(AdpcmTest, TheCountDecidesTheFramesAndACountOfZeroWritesTheStateBack) {
     const struct {
         std::uint32_t count;

@@ -77,7 +77,7 @@ TEST_F(KernelTest, Interpolation) {
     }
 }
 
-TEST_F(KernelTest, PredictorSumsWrapAlike) {
+TEST_F(KernelTest, PredictorSumsAndFramesAlike) {
     for (int round = 0; round < 20000; ++round) {
         PredictorMatrix m;
         fill(&m.pairs[0][0][0], 80);
@@ -88,6 +88,16 @@ TEST_F(KernelTest, PredictorSumsWrapAlike) {
         scalar::predict8(m, v, want);
         sse2::predict8(m, v, got);
         ASSERT_EQ(0, std::memcmp(want, got, sizeof want)) << round;
+
+        // A whole frame: the second group's history is the first group's last two samples.
+        std::int16_t inputs[16];
+        fill(inputs, 16);
+        const std::int16_t scale = value();
+        std::int16_t frame_want[16];
+        std::int16_t frame_got[16];
+        scalar::decode_groups16(m, v[0], v[1], inputs, scale, frame_want);
+        sse2::decode_groups16(m, v[0], v[1], inputs, scale, frame_got);
+        ASSERT_EQ(0, std::memcmp(frame_want, frame_got, sizeof frame_want)) << round;
     }
 }
 
@@ -111,6 +121,44 @@ TEST_F(KernelTest, RampSteps) {
         sse2::ramp8(high2, low2, rate, target, first);
         ASSERT_EQ(0, std::memcmp(high1, high2, sizeof high1)) << round;
         ASSERT_EQ(0, std::memcmp(low1, low2, sizeof low1)) << round;
+    }
+}
+
+// Whole mixes: the ramps carried from block to block and both gains of each volume.
+TEST_F(KernelTest, EnvelopeMixesAlike) {
+    constexpr std::size_t blocks = 5;
+    for (int round = 0; round < 4000; ++round) {
+        RampLanes ramps[2][2]; // [scalar, sse2][left, right]
+        for (RampLanes& r : ramps[0]) {
+            fill(r.high, 8);
+            for (auto& l : r.low) {
+                l = static_cast<std::uint16_t>(value());
+            }
+            r.rate = static_cast<std::int32_t>(static_cast<std::uint32_t>(value()) << 16 |
+                                               static_cast<std::uint16_t>(value()));
+            r.target = value();
+        }
+        ramps[1][0] = ramps[0][0];
+        ramps[1][1] = ramps[0][1];
+        std::int16_t in[8 * blocks];
+        fill(in, 8 * blocks);
+        std::int16_t acc[2][4][8 * blocks];
+        for (auto& a : acc[0]) {
+            fill(a, 8 * blocks);
+        }
+        std::memcpy(acc[1], acc[0], sizeof acc[0]);
+        const std::int16_t dry = value(), wet = value(), weight = value();
+        const bool fresh = rng() % 2 == 0;
+        const auto buffers = [&](int k) {
+            return MixBuffers{in, acc[k][0], acc[k][1], acc[k][2], acc[k][3], blocks};
+        };
+        scalar::envelope_mix(ramps[0][0], ramps[0][1], dry, wet, weight, fresh, buffers(0));
+        sse2::envelope_mix(ramps[1][0], ramps[1][1], dry, wet, weight, fresh, buffers(1));
+        ASSERT_EQ(0, std::memcmp(acc[0], acc[1], sizeof acc[0])) << round;
+        for (int side = 0; side < 2; ++side) {
+            ASSERT_EQ(0, std::memcmp(ramps[0][side].high, ramps[1][side].high, 16)) << round;
+            ASSERT_EQ(0, std::memcmp(ramps[0][side].low, ramps[1][side].low, 16)) << round;
+        }
     }
 }
 

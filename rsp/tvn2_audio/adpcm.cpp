@@ -34,14 +34,23 @@ AdpcmConstants read_constants() {
 
 // The group matrix for one predictor: sample i of a group is
 //   x[i] * K3 + c1[i] * p2 + c2[i] * p1 + sum over j < i of c2[i - 1 - j] * x[j].
-// Kept per predictor index and rebuilt only when its coefficients or K3 change.
+// Kept per predictor index from decode to decode (a game loads the same codebook for every
+// voice) and rebuilt only when its coefficients or K3 change.
 class PredictorCache {
 public:
-    const PredictorMatrix& matrix(std::uint32_t index, const std::int16_t* book, std::int16_t weight) {
+    // Starts a decode: each matrix is checked against its book again before its first use.
+    void begin() { ++decode_; }
+
+    // `fixed`: the book and the weight stay as they are for the rest of this decode.
+    const PredictorMatrix& matrix(std::uint32_t index, const std::int16_t* book, std::int16_t weight, bool fixed) {
         Slot& slot = slots_[index & 0xF];
+        if (fixed && slot.checked == decode_) {
+            return slot.matrix;
+        }
         if (!slot.valid || weight != slot.weight || std::memcmp(book, slot.book, sizeof slot.book) != 0) {
             build(slot, book, weight);
         }
+        slot.checked = decode_;
         return slot.matrix;
     }
 
@@ -51,6 +60,7 @@ private:
         std::int16_t book[16];
         std::int16_t weight;
         bool valid = false;
+        std::uint64_t checked = 0; // the decode that last compared the book
     };
 
     static void build(Slot& slot, const std::int16_t* book, std::int16_t weight) {
@@ -72,6 +82,7 @@ private:
     }
 
     Slot slots_[16];
+    std::uint64_t decode_ = 0;
 };
 
 // Decodes a frame (its nine bytes, and the codebook's 16 predictors when they cannot change
@@ -84,26 +95,13 @@ void decode_frame(const AdpcmConstants& k, PredictorCache& cache, const std::uin
     if (books == nullptr) {
         rsp::dmem_read_samples(codebook_addr + 32 * (bytes[0] & 0xF), fresh, 16);
     }
-    const PredictorMatrix& matrix = cache.matrix(bytes[0], book, k.sample_weight);
+    const PredictorMatrix& matrix = cache.matrix(bytes[0], book, k.sample_weight, books != nullptr);
 
     // Below 12, t * 2^(4 + scale) >> 16 is an arithmetic shift right by 12 - scale; scales 12
     // and above leave the value as it is.
     std::int16_t inputs[frame_samples];
     kernels::unpack_nibbles16(bytes + 1, k.masks.data(), k.mults.data(), scale < 12 ? 12 - scale : 0, inputs);
-    // v = {p2, p1, x0..x7} for group 0, then {p2, p1, x8..x15} for group 1.
-    std::int16_t v[2][10];
-    std::memcpy(&v[0][2], inputs, 16);
-    std::memcpy(&v[1][2], inputs + 8, 16);
-
-    for (std::uint32_t g = 0; g < 2; ++g) {
-        v[g][0] = p2;
-        v[g][1] = p1;
-        std::int32_t sums[8];
-        kernels::predict8(matrix, v[g], sums);
-        kernels::scale8(sums, k.output_scale, out + 8 * g);
-        p2 = out[8 * g + 6];
-        p1 = out[8 * g + 7];
-    }
+    kernels::decode_groups16(matrix, p2, p1, inputs, k.output_scale, out);
 }
 
 // True when two wrapping data-memory ranges share a byte.
@@ -130,7 +128,9 @@ void decode_adpcm(std::uint8_t* rdram, std::uint32_t w0, std::uint32_t w1) {
     }
 
     const AdpcmConstants k = read_constants();
-    PredictorCache cache;
+    // Used, like data memory, only by the thread that runs the audio tasks.
+    static PredictorCache cache;
+    cache.begin();
     const std::uint32_t frames = (count + 31) / 32;
     const std::uint32_t out_bytes = state_bytes * (frames + 1);
     if (frames != 0 && !overlap(out, out_bytes, codebook_addr, 16 * 32) &&
@@ -140,9 +140,7 @@ void decode_adpcm(std::uint8_t* rdram, std::uint32_t w0, std::uint32_t w1) {
         std::array<std::int16_t, 16 * 16> books;
         rsp::dmem_read_samples(codebook_addr, books.data(), books.size());
         std::array<std::uint8_t, frame_bytes * 128> input;
-        for (std::uint32_t i = 0; i < frame_bytes * frames; ++i) {
-            input[i] = rsp::dmem_load_u8(in + i);
-        }
+        rsp::dmem_read_bytes(in, input.data(), frame_bytes * frames);
         std::array<std::int16_t, frame_samples * 129> run;
         rsp::dmem_read_samples(out, run.data(), frame_samples);
         for (std::uint32_t f = 0; f < frames; ++f) {
@@ -154,9 +152,7 @@ void decode_adpcm(std::uint8_t* rdram, std::uint32_t w0, std::uint32_t w1) {
         for (std::uint32_t f = 0; f < frames; ++f) {
             const std::uint32_t frame_out = out + state_bytes * (f + 1);
             std::uint8_t bytes[frame_bytes];
-            for (std::uint32_t i = 0; i < frame_bytes; ++i) {
-                bytes[i] = rsp::dmem_load_u8(in + frame_bytes * f + i);
-            }
+            rsp::dmem_read_bytes(in + frame_bytes * f, bytes, frame_bytes);
             std::array<std::int16_t, frame_samples> samples;
             decode_frame(k, cache, bytes, nullptr, rsp::dmem_load_s16(frame_out - 4), rsp::dmem_load_s16(frame_out - 2),
                          samples.data());

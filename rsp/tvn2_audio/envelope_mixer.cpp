@@ -5,6 +5,8 @@
 #include "vector_kernels.h"
 
 #include <array>
+#include <cstring>
+#include <utility>
 
 namespace tvn2_audio {
 
@@ -12,16 +14,8 @@ namespace {
 
 constexpr std::uint32_t state_bytes = 80;
 
-// One side's ramp: a 32-bit volume per lane, the high half in use, the low half a fraction.
-struct Ramp {
-    std::array<std::int16_t, 8> high;
-    std::array<std::uint16_t, 8> low;
-    std::int16_t target;
-    std::int32_t rate;
-
-    // One block: the rate step (skipped in the first block of a new ramp), then the target.
-    void step(bool first) { kernels::ramp8(high.data(), low.data(), rate, target, first); }
-
+// One side's ramp.
+struct Ramp : RampLanes {
     void start(std::int16_t volume) {
         for (std::uint32_t e = 0; e < 8; ++e) {
             const std::int64_t ones = vector_lane(vector_ones_addr, e);
@@ -35,6 +29,14 @@ struct Ramp {
             } else {
                 low[e] = static_cast<std::uint16_t>(x);
             }
+        }
+    }
+
+    // Exchanges the lanes of each pair: data memory holds a buffer's samples in that order.
+    void swap_lane_pairs() {
+        for (std::uint32_t e = 0; e < 8; e += 2) {
+            std::swap(high[e], high[e + 1]);
+            std::swap(low[e], low[e + 1]);
         }
     }
 
@@ -83,43 +85,40 @@ void mix_envelope(std::uint8_t* rdram, std::uint32_t w0, std::uint32_t w1) {
         right.load(work_area + 32);
     }
 
+    // Every step is lane by lane, so the buffers are taken as data memory holds them, the two
+    // samples of each word exchanged, with the ramps' lanes exchanged alike. Each accumulator
+    // becomes clamp16((2 * acc * K + 2 * vmulf(volume, gain) * x + 0x8000) >> 16).
+    static_assert(main_buffer % 16 == 0 && dry_left_buffer % 16 == 0 && dry_right_buffer % 16 == 0 &&
+                  wet_left_buffer % 16 == 0 && wet_right_buffer % 16 == 0 &&
+                  wet_right_buffer + 2 * samples_per_buffer <= dmem_size);
+    left.swap_lane_pairs();
+    right.swap_lane_pairs();
     const std::int16_t weight = vector_lane(vector_50_addr, 5);
+#ifdef TVN2_AUDIO_HAVE_SSE2
+    // The vector kernels reach memory only through vector loads and stores, which may read and
+    // write data memory's bytes in place.
+    const auto buffer = [](std::uint32_t addr) { return reinterpret_cast<std::int16_t*>(&dmem[addr]); };
+    kernels::envelope_mix(left, right, dry, wet, weight, initialise,
+                          MixBuffers{buffer(main_buffer), buffer(dry_left_buffer), buffer(dry_right_buffer),
+                                     buffer(wet_left_buffer), buffer(wet_right_buffer), blocks_per_buffer});
+#else
+    constexpr std::size_t buffer_bytes = 2 * samples_per_buffer;
     std::array<std::int16_t, samples_per_buffer> in;
-    std::array<std::int16_t, samples_per_buffer> dry_l;
-    std::array<std::int16_t, samples_per_buffer> dry_r;
-    std::array<std::int16_t, samples_per_buffer> wet_l;
-    std::array<std::int16_t, samples_per_buffer> wet_r;
-    rsp::dmem_read_samples(main_buffer, in.data(), in.size());
-    rsp::dmem_read_samples(dry_left_buffer, dry_l.data(), dry_l.size());
-    rsp::dmem_read_samples(dry_right_buffer, dry_r.data(), dry_r.size());
-    rsp::dmem_read_samples(wet_left_buffer, wet_l.data(), wet_l.size());
-    rsp::dmem_read_samples(wet_right_buffer, wet_r.data(), wet_r.size());
-
-    for (std::size_t b = 0; b < blocks_per_buffer; ++b) {
-        const bool first = b == 0 && initialise;
-        left.step(first);
-        right.step(first);
-        // Lane e of each block is sample 8b + e, so the gains apply per lane. Each accumulator
-        // becomes clamp16((2 * acc * K + 2 * vmulf(volume, gain) * x + 0x8000) >> 16).
-        std::int16_t left_dry[8];
-        std::int16_t right_dry[8];
-        std::int16_t left_wet[8];
-        std::int16_t right_wet[8];
-        kernels::vmulf8(left.high.data(), dry, left_dry);
-        kernels::vmulf8(right.high.data(), dry, right_dry);
-        kernels::vmulf8(left.high.data(), wet, left_wet);
-        kernels::vmulf8(right.high.data(), wet, right_wet);
-        const std::int16_t* x = &in[8 * b];
-        kernels::mix8(&dry_l[8 * b], weight, left_dry, x);
-        kernels::mix8(&dry_r[8 * b], weight, right_dry, x);
-        kernels::mix8(&wet_l[8 * b], weight, left_wet, x);
-        kernels::mix8(&wet_r[8 * b], weight, right_wet, x);
+    std::array<std::array<std::int16_t, samples_per_buffer>, 4> acc;
+    constexpr std::uint32_t acc_addr[4] = {dry_left_buffer, dry_right_buffer, wet_left_buffer, wet_right_buffer};
+    std::memcpy(in.data(), &dmem[main_buffer], buffer_bytes);
+    for (std::size_t i = 0; i < 4; ++i) {
+        std::memcpy(acc[i].data(), &dmem[acc_addr[i]], buffer_bytes);
     }
-
-    rsp::dmem_write_samples(dry_left_buffer, dry_l.data(), dry_l.size());
-    rsp::dmem_write_samples(dry_right_buffer, dry_r.data(), dry_r.size());
-    rsp::dmem_write_samples(wet_left_buffer, wet_l.data(), wet_l.size());
-    rsp::dmem_write_samples(wet_right_buffer, wet_r.data(), wet_r.size());
+    kernels::envelope_mix(left, right, dry, wet, weight, initialise,
+                          MixBuffers{in.data(), acc[0].data(), acc[1].data(), acc[2].data(), acc[3].data(),
+                                     blocks_per_buffer});
+    for (std::size_t i = 0; i < 4; ++i) {
+        std::memcpy(&dmem[acc_addr[i]], acc[i].data(), buffer_bytes);
+    }
+#endif
+    left.swap_lane_pairs();
+    right.swap_lane_pairs();
 
     // The state: the ramps after the last block and the parameters in use.
     left.store(work_area);

@@ -20,6 +20,26 @@ struct PredictorMatrix {
     alignas(16) std::int16_t pairs[5][8][2];
 };
 
+// One side's volume ramp of the envelope mixer: a 32-bit volume per lane, the high half in
+// use, the low half a fraction, stepping by `rate` towards `target`.
+struct RampLanes {
+    std::int16_t high[8];
+    std::uint16_t low[8];
+    std::int32_t rate;
+    std::int16_t target;
+};
+
+// The buffers of an envelope mix: the input and the four accumulators, `blocks` blocks of eight
+// lanes each.
+struct MixBuffers {
+    const std::int16_t* in;
+    std::int16_t* dry_left;
+    std::int16_t* dry_right;
+    std::int16_t* wet_left;
+    std::int16_t* wet_right;
+    std::size_t blocks;
+};
+
 namespace scalar {
 
 inline std::int16_t sat16(std::int32_t v) {
@@ -103,6 +123,46 @@ inline void scale8(const std::int32_t* sums, std::int16_t scale, std::int16_t* o
     }
 }
 
+// The sixteen samples of an ADPCM frame: its two groups in turn, each predicted from the last
+// two samples before it (p2, p1 for the first) and its eight inputs, then scaled.
+inline void decode_groups16(const PredictorMatrix& m, std::int16_t p2, std::int16_t p1, const std::int16_t* inputs,
+                            std::int16_t scale, std::int16_t* out) {
+    for (int g = 0; g < 2; ++g) {
+        std::int16_t v[10] = {p2, p1};
+        std::memcpy(&v[2], inputs + 8 * g, 16);
+        std::int32_t sums[8];
+        predict8(m, v, sums);
+        scale8(sums, scale, out + 8 * g);
+        p2 = out[8 * g + 6];
+        p1 = out[8 * g + 7];
+    }
+}
+
+// The blocks of an envelope mix. Per block both ramps step (the rate step skipped in the first
+// block when `fresh`), then every accumulator lane mixes in the input lane times the lane's
+// volume times its gain (dry or wet).
+inline void envelope_mix(RampLanes& left, RampLanes& right, std::int16_t dry, std::int16_t wet, std::int16_t weight,
+                         bool fresh, const MixBuffers& buffers) {
+    for (std::size_t b = 0; b < buffers.blocks; ++b) {
+        const bool first = b == 0 && fresh;
+        ramp8(left.high, left.low, left.rate, left.target, first);
+        ramp8(right.high, right.low, right.rate, right.target, first);
+        std::int16_t left_dry[8];
+        std::int16_t right_dry[8];
+        std::int16_t left_wet[8];
+        std::int16_t right_wet[8];
+        vmulf8(left.high, dry, left_dry);
+        vmulf8(right.high, dry, right_dry);
+        vmulf8(left.high, wet, left_wet);
+        vmulf8(right.high, wet, right_wet);
+        const std::int16_t* x = buffers.in + 8 * b;
+        mix8(buffers.dry_left + 8 * b, weight, left_dry, x);
+        mix8(buffers.dry_right + 8 * b, weight, right_dry, x);
+        mix8(buffers.wet_left + 8 * b, weight, left_wet, x);
+        mix8(buffers.wet_right + 8 * b, weight, right_wet, x);
+    }
+}
+
 } // namespace scalar
 
 #ifdef TVN2_AUDIO_HAVE_SSE2
@@ -133,17 +193,20 @@ inline void vmulf8(const std::int16_t* a, std::int16_t b, std::int16_t* out) {
     store8(out, mulf(load8(a), _mm_set1_epi16(b)));
 }
 
-inline void mix8(std::int16_t* dst, std::int16_t weight, const std::int16_t* v, const std::int16_t* x) {
-    const __m128i d = load8(dst);
-    const __m128i vv = load8(v);
-    const __m128i xx = load8(x);
-    const __m128i k = _mm_set1_epi16(weight);
+// mix8 on registers, the weight and the input already paired ({K, x} per lane): {d, v} . {K, x}
+// per sample is d * K + v * x in one multiply-add.
+inline __m128i mix_pairs(__m128i d, __m128i v, __m128i kx_lo, __m128i kx_hi) {
     const __m128i round = _mm_set1_epi32(0x4000);
-    // {d, v} . {K, x} per sample: d * K + v * x in one multiply-add.
-    const __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi16(d, vv), _mm_unpacklo_epi16(k, xx));
-    const __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi16(d, vv), _mm_unpackhi_epi16(k, xx));
-    store8(dst, _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(lo, round), 15),
-                                _mm_srai_epi32(_mm_add_epi32(hi, round), 15)));
+    const __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi16(d, v), kx_lo);
+    const __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi16(d, v), kx_hi);
+    return _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(lo, round), 15),
+                           _mm_srai_epi32(_mm_add_epi32(hi, round), 15));
+}
+
+inline void mix8(std::int16_t* dst, std::int16_t weight, const std::int16_t* v, const std::int16_t* x) {
+    const __m128i k = _mm_set1_epi16(weight);
+    const __m128i xx = load8(x);
+    store8(dst, mix_pairs(load8(dst), load8(v), _mm_unpacklo_epi16(k, xx), _mm_unpackhi_epi16(k, xx)));
 }
 
 inline void interpolate8(const std::int16_t* const* x, const std::int16_t* const* c, std::int16_t* out) {
@@ -188,29 +251,97 @@ inline __m128i widen_hi(__m128i v) {
     return _mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16);
 }
 
-inline void ramp8(std::int16_t* high, std::uint16_t* low, std::int32_t rate, std::int16_t target, bool first) {
-    __m128i hi = load8(high);
+// A ramp's rate and target as lane constants.
+struct RampConstants {
+    __m128i rate_low;  // eight halfwords
+    __m128i rate_high; // four words, sign-extended
+    __m128i target;
+    bool rising;
+
+    RampConstants(std::int32_t rate, std::int16_t target)
+        : rate_low(_mm_set1_epi16(static_cast<std::int16_t>(rate))), rate_high(_mm_set1_epi32(rate >> 16)),
+          target(_mm_set1_epi16(target)), rising(rate >= 0) {}
+};
+
+// ramp8 on registers.
+inline void ramp_step(__m128i& hi, __m128i& lo, const RampConstants& k, bool first) {
     if (!first) {
-        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(low));
-        const __m128i sum = _mm_add_epi16(lo, _mm_set1_epi16(static_cast<std::int16_t>(rate)));
+        const __m128i sum = _mm_add_epi16(lo, k.rate_low);
         // Unsigned overflow of the low half: compared with the sign bits flipped.
         const __m128i bias = _mm_set1_epi16(static_cast<std::int16_t>(0x8000));
         const __m128i carry = _mm_cmpgt_epi16(_mm_xor_si128(lo, bias), _mm_xor_si128(sum, bias)); // -1 or 0
-        const __m128i rate_high = _mm_set1_epi32(rate >> 16);
-        const __m128i h0 = _mm_sub_epi32(_mm_add_epi32(widen_lo(hi), rate_high), widen_lo(carry));
-        const __m128i h1 = _mm_sub_epi32(_mm_add_epi32(widen_hi(hi), rate_high), widen_hi(carry));
+        const __m128i h0 = _mm_sub_epi32(_mm_add_epi32(widen_lo(hi), k.rate_high), widen_lo(carry));
+        const __m128i h1 = _mm_sub_epi32(_mm_add_epi32(widen_hi(hi), k.rate_high), widen_hi(carry));
         hi = _mm_packs_epi32(h0, h1);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(low), sum);
+        lo = sum;
     }
-    const __m128i t = _mm_set1_epi16(target);
-    store8(high, rate >= 0 ? _mm_min_epi16(hi, t) : _mm_max_epi16(hi, t));
+    hi = k.rising ? _mm_min_epi16(hi, k.target) : _mm_max_epi16(hi, k.target);
+}
+
+inline void ramp8(std::int16_t* high, std::uint16_t* low, std::int32_t rate, std::int16_t target, bool first) {
+    __m128i hi = load8(high);
+    __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(low));
+    ramp_step(hi, lo, RampConstants(rate, target), first);
+    store8(high, hi);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(low), lo);
+}
+
+// mulf of the volumes in `pairs` ({volume, 1} per lane, from unpack_volumes) by the gain in
+// `gain` ({gain, 0x4000} per word): volume * gain + 0x4000 in one multiply-add.
+inline __m128i mulf_pairs(__m128i pairs_lo, __m128i pairs_hi, __m128i gain) {
+    return _mm_packs_epi32(_mm_srai_epi32(_mm_madd_epi16(pairs_lo, gain), 15),
+                           _mm_srai_epi32(_mm_madd_epi16(pairs_hi, gain), 15));
+}
+
+// The ramps stay in registers through all blocks, and each volume is paired once for both of
+// its gains.
+inline void envelope_mix(RampLanes& left, RampLanes& right, std::int16_t dry, std::int16_t wet, std::int16_t weight,
+                         bool fresh, const MixBuffers& buffers) {
+    const RampConstants left_k(left.rate, left.target);
+    const RampConstants right_k(right.rate, right.target);
+    __m128i left_hi = load8(left.high);
+    __m128i left_lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(left.low));
+    __m128i right_hi = load8(right.high);
+    __m128i right_lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(right.low));
+    const auto gain_pair = [](std::int16_t gain) {
+        return _mm_set1_epi32(static_cast<std::int32_t>(static_cast<std::uint16_t>(gain) | (0x4000u << 16)));
+    };
+    const __m128i dry_gain = gain_pair(dry);
+    const __m128i wet_gain = gain_pair(wet);
+    const __m128i ones = _mm_set1_epi16(1);
+    const __m128i k = _mm_set1_epi16(weight);
+    for (std::size_t b = 0; b < buffers.blocks; ++b) {
+        const bool first = b == 0 && fresh;
+        ramp_step(left_hi, left_lo, left_k, first);
+        ramp_step(right_hi, right_lo, right_k, first);
+        const __m128i left_lo_pairs = _mm_unpacklo_epi16(left_hi, ones);
+        const __m128i left_hi_pairs = _mm_unpackhi_epi16(left_hi, ones);
+        const __m128i right_lo_pairs = _mm_unpacklo_epi16(right_hi, ones);
+        const __m128i right_hi_pairs = _mm_unpackhi_epi16(right_hi, ones);
+        const __m128i x = load8(buffers.in + 8 * b);
+        const __m128i kx_lo = _mm_unpacklo_epi16(k, x);
+        const __m128i kx_hi = _mm_unpackhi_epi16(k, x);
+        const auto mix_into = [&](std::int16_t* acc, __m128i volume) {
+            store8(acc + 8 * b, mix_pairs(load8(acc + 8 * b), volume, kx_lo, kx_hi));
+        };
+        mix_into(buffers.dry_left, mulf_pairs(left_lo_pairs, left_hi_pairs, dry_gain));
+        mix_into(buffers.dry_right, mulf_pairs(right_lo_pairs, right_hi_pairs, dry_gain));
+        mix_into(buffers.wet_left, mulf_pairs(left_lo_pairs, left_hi_pairs, wet_gain));
+        mix_into(buffers.wet_right, mulf_pairs(right_lo_pairs, right_hi_pairs, wet_gain));
+    }
+    store8(left.high, left_hi);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(left.low), left_lo);
+    store8(right.high, right_hi);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(right.low), right_lo);
 }
 
 inline void unpack_nibbles16(const std::uint8_t* data, const std::uint16_t* masks, const std::int16_t* mults,
                              std::uint32_t shift, std::int16_t* out) {
-    const auto half = [data](int q) {
-        return static_cast<std::int16_t>((data[2 * q] << 8) | data[2 * q + 1]);
-    };
+    // The four big-endian halfwords h0..h3, then h0 h0 h0 h0 h1 h1 h1 h1 and the same of h2, h3.
+    const __m128i raw = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(data));
+    const __m128i h = _mm_or_si128(_mm_slli_epi16(raw, 8), _mm_srli_epi16(raw, 8));
+    const __m128i doubled = _mm_unpacklo_epi16(h, h);
+    const __m128i groups[2] = {_mm_unpacklo_epi32(doubled, doubled), _mm_unpackhi_epi32(doubled, doubled)};
     const __m128i m = _mm_set_epi16(static_cast<std::int16_t>(masks[3]), static_cast<std::int16_t>(masks[2]),
                                     static_cast<std::int16_t>(masks[1]), static_cast<std::int16_t>(masks[0]),
                                     static_cast<std::int16_t>(masks[3]), static_cast<std::int16_t>(masks[2]),
@@ -218,23 +349,18 @@ inline void unpack_nibbles16(const std::uint8_t* data, const std::uint16_t* mask
     const __m128i k = _mm_set_epi16(mults[3], mults[2], mults[1], mults[0], mults[3], mults[2], mults[1], mults[0]);
     const __m128i count = _mm_cvtsi32_si128(static_cast<int>(shift));
     for (int g = 0; g < 2; ++g) {
-        const std::int16_t a = half(2 * g);
-        const std::int16_t b = half(2 * g + 1);
-        const __m128i h = _mm_set_epi16(b, b, b, b, a, a, a, a);
-        const __m128i t = _mm_mullo_epi16(_mm_and_si128(h, m), k);
+        const __m128i t = _mm_mullo_epi16(_mm_and_si128(groups[g], m), k);
         store8(out + 8 * g, _mm_sra_epi16(t, count));
     }
 }
 
-inline void scale8(const std::int32_t* sums, std::int16_t scale, std::int16_t* out) {
+// clamp16((A * K) >> 16) for the eight 32-bit sums in a0 (lanes 0..3) and a1 (4..7).
+inline __m128i scale8v(__m128i a0, __m128i a1, __m128i k) {
     // (A * K) >> 16 = (A >> 16) * K + floor((A & 0xFFFF) * K / 65536). The low half, read as
     // signed, makes the second term its signed high product plus K when the half is negative.
-    const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums));
-    const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + 4));
     const __m128i high = _mm_packs_epi32(_mm_srai_epi32(a0, 16), _mm_srai_epi32(a1, 16));
     const __m128i low = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(a0, 16), 16),
                                         _mm_srai_epi32(_mm_slli_epi32(a1, 16), 16));
-    const __m128i k = _mm_set1_epi16(scale);
     const __m128i low_term = _mm_add_epi16(_mm_mulhi_epi16(low, k),
                                            _mm_and_si128(_mm_srai_epi16(low, 15), k));
     const __m128i hl = _mm_mullo_epi16(high, k);
@@ -243,7 +369,46 @@ inline void scale8(const std::int32_t* sums, std::int16_t scale, std::int16_t* o
     const __m128i lt1 = widen_hi(low_term);
     const __m128i r0 = _mm_add_epi32(_mm_unpacklo_epi16(hl, hh), lt0);
     const __m128i r1 = _mm_add_epi32(_mm_unpackhi_epi16(hl, hh), lt1);
-    store8(out, _mm_packs_epi32(r0, r1));
+    return _mm_packs_epi32(r0, r1);
+}
+
+inline void scale8(const std::int32_t* sums, std::int16_t scale, std::int16_t* out) {
+    const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums));
+    const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + 4));
+    store8(out, scale8v(a0, a1, _mm_set1_epi16(scale)));
+}
+
+// The history pair and the inputs stay in registers from group to group: the column pairs of
+// the inputs are lanes of the input vector, and the next group's history is the top lane pair
+// of this group's result.
+inline void decode_groups16(const PredictorMatrix& m, std::int16_t p2, std::int16_t p1, const std::int16_t* inputs,
+                            std::int16_t scale, std::int16_t* out) {
+    const auto column = [&m](int q, int half) {
+        return _mm_load_si128(reinterpret_cast<const __m128i*>(m.pairs[q][4 * half]));
+    };
+    const __m128i k = _mm_set1_epi16(scale);
+    __m128i history = _mm_set1_epi32(static_cast<std::int32_t>(
+        static_cast<std::uint16_t>(p2) | (static_cast<std::uint32_t>(static_cast<std::uint16_t>(p1)) << 16)));
+    for (int g = 0; g < 2; ++g) {
+        const __m128i x = load8(inputs + 8 * g);
+        const __m128i x01 = _mm_shuffle_epi32(x, 0x00);
+        const __m128i x23 = _mm_shuffle_epi32(x, 0x55);
+        const __m128i x45 = _mm_shuffle_epi32(x, 0xAA);
+        const __m128i x67 = _mm_shuffle_epi32(x, 0xFF);
+        __m128i lo = _mm_madd_epi16(column(0, 0), history);
+        __m128i hi = _mm_madd_epi16(column(0, 1), history);
+        lo = _mm_add_epi32(lo, _mm_madd_epi16(column(1, 0), x01));
+        hi = _mm_add_epi32(hi, _mm_madd_epi16(column(1, 1), x01));
+        lo = _mm_add_epi32(lo, _mm_madd_epi16(column(2, 0), x23));
+        hi = _mm_add_epi32(hi, _mm_madd_epi16(column(2, 1), x23));
+        lo = _mm_add_epi32(lo, _mm_madd_epi16(column(3, 0), x45));
+        hi = _mm_add_epi32(hi, _mm_madd_epi16(column(3, 1), x45));
+        lo = _mm_add_epi32(lo, _mm_madd_epi16(column(4, 0), x67));
+        hi = _mm_add_epi32(hi, _mm_madd_epi16(column(4, 1), x67));
+        const __m128i result = scale8v(lo, hi, k);
+        store8(out + 8 * g, result);
+        history = _mm_shuffle_epi32(result, 0xFF);
+    }
 }
 
 } // namespace sse2

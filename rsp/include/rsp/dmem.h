@@ -53,6 +53,8 @@ inline void dmem_store_u32(std::uint32_t addr, std::uint32_t v) {
     dmem_store_u16(addr + 2, static_cast<std::uint16_t>(v));
 }
 
+// `count` consecutive bytes from `addr` (wrapping) into `out`, in guest order.
+void dmem_read_bytes(std::uint32_t addr, std::uint8_t* out, std::size_t count);
 // `count` consecutive signed 16-bit samples from `addr` (wrapping) into `out`.
 void dmem_read_samples(std::uint32_t addr, std::int16_t* out, std::size_t count);
 // `count` samples from `in` to consecutive halfwords from `addr` (wrapping).

@@ -1,7 +1,7 @@
 // The cost of a guest hand-off beside a raw one: a message round trip between two guest threads
 // and a round trip between two host threads on the same lightweight semaphores. Both pairs live
 // for the whole run and are measured in alternating batches, so a change of the machine's load
-// touches both alike; the medians of each and their ratio are reported.
+// touches both alike; the medians of each and their ratio are reported, with the target.
 #include "guestos/guest_memory.h"
 #include "guestos/message_queue.h"
 #include "guestos/runtime_exit.h"
@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 #include <vector>
 
@@ -158,7 +159,11 @@ void BM_GuestHandOffAgainstRawSemaphores(benchmark::State& state) {
     const double raw_median = median(raw_ns), guest_median = median(guest_ns);
     state.counters["raw_ns_per_round_trip"] = raw_median;
     state.counters["guest_ns_per_round_trip"] = guest_median;
-    state.counters["guest_to_raw"] = raw_median > 0 ? guest_median / raw_median : 0.0;
+    const double ratio = raw_median > 0 ? guest_median / raw_median : 0.0;
+    state.counters["guest_to_raw"] = ratio;
+    std::printf("guest message round trip %.0f ns, raw semaphore round trip %.0f ns: %.2fx (target at most 1.5x): "
+                "%s\n",
+                guest_median, raw_median, ratio, ratio <= 1.5 ? "met" : "missed");
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // Fresh contexts, context copies and the coprocessor-0 status register.
 #include "guestos/guest_context.h"
 
+#include "guestos/guest_context_copy.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -10,8 +12,7 @@ void init_guest_context(GuestContext* ctx) {
 }
 
 void copy_guest_context(GuestContext* dst, const GuestContext* src) {
-    std::memcpy(dst, src, sizeof(GuestContext));
-    dst->f_odd = reinterpret_cast<std::uint8_t*>(dst) + 260 + 4 * (src->fr_mode != 0 ? 1 : 0);
+    guestos::copy_guest_context_inline(dst, src);
 }
 
 void cop0_status_write(GuestContext* ctx, std::uint32_t value) {

@@ -74,6 +74,7 @@ bool block_in(std::uint8_t* rdram, std::uint32_t wait_list, std::uint32_t mq, co
         std::fprintf(stderr, "[jtn2k][block] id=%d self=0x%08X %s mq=0x%08X\n", thread_id(rdram, self), self, what, mq);
     }
     thread_queue_insert(rdram, wait_list, self);
+    detail::set_wake_hint(mq);
     yield_self(rdram);
     return true;
 }

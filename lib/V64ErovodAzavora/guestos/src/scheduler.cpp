@@ -3,6 +3,7 @@
 #include "thread_internal.h"
 
 #include "guestos/guest_clock.h"
+#include "guestos/guest_memory.h"
 #include "guestos/runtime_exit.h"
 #include "platform/clock.h"
 
@@ -34,6 +35,33 @@ std::uint32_t boosted_thread = 0;
 std::int64_t boost_deadline_ms = 0;
 unsigned valve_fires = 0;
 unsigned sched_log_calls = 0;
+
+thread_local std::uint32_t wake_hint = 0;
+
+void prefetch(const void* p) {
+#if defined(__GNUC__)
+    __builtin_prefetch(p);
+#else
+    static_cast<void>(p);
+#endif
+}
+
+void prefetch_guest(const std::uint8_t* rdram, std::uint32_t addr) {
+    if (addr != 0) {
+        prefetch(rdram + host_offset(sign_extend_addr(addr)));
+    }
+}
+
+// The thread that ran before this one wrote this thread's record and the run queue head (taking
+// it out of a queue and the run queue), and usually the message queue this one waited on. From
+// another core those lines would come over one after another as the code reaches each; asked
+// for together, their transfers overlap.
+void prefetch_after_wake(const std::uint8_t* rdram) {
+    prefetch_guest(rdram, this_thread());
+    prefetch(detail::run_queue_head_location());
+    prefetch_guest(rdram, wake_hint);
+    wake_hint = 0;
+}
 
 void sched_log(const std::uint8_t* rdram) {
     static const bool enabled = detail::env_switch("JTN_SCHED_LOG");
@@ -180,6 +208,7 @@ void wait_for_resumed(std::uint8_t* rdram, UltraThreadContext* context) {
     if (!exit_requested()) {
         context->resume.wait();
     }
+    prefetch_after_wake(rdram);
     if (exit_requested()) {
         throw thread_terminated();
     }
@@ -260,6 +289,10 @@ void yield_to_higher_priority(std::uint8_t* rdram) {
 }
 
 namespace detail {
+
+void set_wake_hint(std::uint32_t record) {
+    wake_hint = record;
+}
 
 void park_forever() {
     wait_for_exit();

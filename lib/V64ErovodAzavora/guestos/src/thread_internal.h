@@ -34,6 +34,13 @@ void dump_thread_record(const std::uint8_t* rdram, std::uint32_t t);
 // The id of a record for messages: its id word, or -1 when the record is not usable.
 std::int32_t id_for_message(const std::uint8_t* rdram, std::uint32_t t);
 
+// The guest record (a message queue) that the calling thread is about to wait on, whose line
+// it asks for as soon as it is woken; 0 for none. Cleared by the wake.
+void set_wake_hint(std::uint32_t record);
+
+// Where the run queue's head word lives, for the same purpose.
+const void* run_queue_head_location();
+
 // Whether an environment switch is set (read by each caller once).
 bool env_switch(const char* name);
 

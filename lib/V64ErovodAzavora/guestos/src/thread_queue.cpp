@@ -3,6 +3,7 @@
 
 #include "guestos/guest_memory.h"
 #include "guestos/threads.h"
+#include "thread_internal.h"
 
 namespace guestos {
 namespace {
@@ -180,6 +181,10 @@ std::uint32_t run_queue_head() {
 
 void set_run_queue_head(std::uint32_t t) {
     run_queue_head_word = t;
+}
+
+const void* detail::run_queue_head_location() {
+    return &run_queue_head_word;
 }
 
 } // namespace guestos

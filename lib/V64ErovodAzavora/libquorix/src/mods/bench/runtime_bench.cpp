@@ -1,11 +1,12 @@
 // Benchmark of the mod runtime services: run_hook with one empty callback beside a direct call
 // of that callback, and "quorix_alloc"/"quorix_free" beside malloc/free of the same sizes.
-// Prints both ratios. Run by hand: bin/quorix_mods_bench.
+// Prints both ratios, the hook's with its target. Run by hand: bin/quorix_mods_bench.
 #include "quorix/mods/heap.h"
 #include "quorix/mods/mod_hooks.h"
 
 #include "quorix_testing/guest_memory_fixture.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,11 @@ double seconds_since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 } // namespace
 
 int main() {
@@ -31,22 +37,31 @@ int main() {
     GuestContext ctx;
     init_guest_context(&ctx);
 
-    constexpr int calls = 5'000'000;
+    // Alternating batches of each, so that a change of the machine's load touches both alike;
+    // the medians of the batches are compared.
+    constexpr int batches = 51;
+    constexpr int calls = 100'000; // per batch
     quorix::mods::resize_hook_slots(1);
     quorix::mods::add_hook_callback(0, 0, &empty_callback);
     NativeFunction volatile direct_target = &empty_callback;
-    auto start = Clock::now();
-    for (int i = 0; i < calls; ++i) {
-        direct_target(rdram, &ctx);
+    std::vector<double> direct_batches, hooked_batches;
+    for (int b = 0; b < batches; ++b) {
+        auto start = Clock::now();
+        for (int i = 0; i < calls; ++i) {
+            direct_target(rdram, &ctx);
+        }
+        direct_batches.push_back(seconds_since(start));
+        start = Clock::now();
+        for (int i = 0; i < calls; ++i) {
+            run_hook(rdram, &ctx, 0);
+        }
+        hooked_batches.push_back(seconds_since(start));
     }
-    const double direct = seconds_since(start);
-    start = Clock::now();
-    for (int i = 0; i < calls; ++i) {
-        run_hook(rdram, &ctx, 0);
-    }
-    const double hooked = seconds_since(start);
-    std::printf("run_hook: %.1f ns per call, direct call %.1f ns: ratio %.1f\n", hooked / calls * 1e9,
-                direct / calls * 1e9, hooked / direct);
+    const double direct = median(direct_batches);
+    const double hooked = median(hooked_batches);
+    const double hook_ratio = hooked / direct;
+    std::printf("run_hook: %.1f ns per call, direct call %.1f ns: ratio %.1f (target at most 10): %s\n",
+                hooked / calls * 1e9, direct / calls * 1e9, hook_ratio, hook_ratio <= 10.0 ? "met" : "missed");
 
     // The same sequence of sizes and frees for both allocators, with up to 512 live blocks.
     quorix::init_mod_heap(rdram, 0x81000000u);
@@ -59,7 +74,7 @@ int main() {
         victims[i] = random() % 512;
     }
     std::vector<std::uint32_t> guest_blocks(512, 0);
-    start = Clock::now();
+    auto start = Clock::now();
     for (int i = 0; i < rounds; ++i) {
         std::uint32_t& slot = guest_blocks[victims[i]];
         if (slot != 0) {

@@ -3,30 +3,46 @@
 #include "quorix/mods/mod_hooks.h"
 
 #include "guestos/errors.h"
+#include "guestos/guest_context_copy.h"
 #include "quorix/exports.h"
 #include "quorix/mods/mod_context.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <deque>
 
 namespace quorix::mods {
 namespace {
 
+// Constant-initialised, so it is usable before any other static's construction and a hook call
+// reaches it without a guard.
+std::vector<HookSlot> hook_table;
+
 std::vector<HookSlot>& slot_table() {
-    static std::vector<HookSlot> table;
-    return table;
+    return hook_table;
 }
 
-// The calling thread's saved contexts. A deque keeps each entry in place while nested hooks
-// push more; the bottom entry is the all-zero context the getters read outside any hook.
-std::deque<GuestContext>& context_stack() {
-    thread_local std::deque<GuestContext> stack(1, GuestContext{});
-    return stack;
-}
+// The calling thread's stack of saved contexts. The entry of an active run_hook is its caller's
+// context itself, which stays untouched while the hook functions run on copies of it; each entry
+// links to the one it nests in, so a hook call allocates nothing and copies the context once per
+// hook function. The bottom is the all-zero context the getters read outside any hook.
+const GuestContext zero_context{};
+thread_local const GuestContext* innermost_saved = &zero_context;
+
+// One run_hook's entry: pushed on construction, popped on destruction (also when a hook
+// function ends the thread by throwing).
+class SavedContext {
+public:
+    explicit SavedContext(const GuestContext* ctx) : outer_(innermost_saved) { innermost_saved = ctx; }
+    ~SavedContext() { innermost_saved = outer_; }
+    SavedContext(const SavedContext&) = delete;
+    SavedContext& operator=(const SavedContext&) = delete;
+
+private:
+    const GuestContext* outer_;
+};
 
 const GuestContext& saved_context() {
-    return context_stack().back();
+    return *innermost_saved;
 }
 
 std::uint32_t saved_v0() {
@@ -87,7 +103,8 @@ void register_hook_exports() {
 } // namespace quorix::mods
 
 void run_hook(std::uint8_t* rdram, GuestContext* ctx, std::uint64_t slot) {
-    const std::size_t count = quorix::mods::num_hook_slots();
+    const std::vector<quorix::mods::HookSlot>& table = quorix::mods::slot_table();
+    const std::size_t count = table.size();
     if (slot >= count) {
         std::printf("Hook slot %zu triggered, but only %zu hook slots have been registered!\n",
                     static_cast<std::size_t>(slot), count);
@@ -95,15 +112,13 @@ void run_hook(std::uint8_t* rdram, GuestContext* ctx, std::uint64_t slot) {
         guestos::error_message_box("Encountered an error with loaded mods: hook slot out of bounds");
         GUESTOS_FATAL_EXIT(1);
     }
-    std::deque<GuestContext>& stack = quorix::mods::context_stack();
-    stack.emplace_back();
-    copy_guest_context(&stack.back(), ctx);
-    for (const quorix::mods::CallbackEntry& entry : quorix::mods::hook_slot(slot).callbacks) {
-        entry.function(rdram, ctx);
-        // A nested run_hook in the callback has pushed and popped above this entry.
-        copy_guest_context(ctx, &stack.back());
+    const quorix::mods::SavedContext saved(ctx);
+    GuestContext scratch;
+    for (const quorix::mods::CallbackEntry& entry : table[slot].callbacks) {
+        // Whatever a hook function leaves in the registers is discarded with its copy.
+        guestos::copy_guest_context_inline(&scratch, ctx);
+        entry.function(rdram, &scratch);
     }
-    stack.pop_back();
 }
 
 void quorixhook_get_return_s32(std::uint8_t*, GuestContext* ctx) {
