@@ -12,6 +12,7 @@
 #include "guestos/guest_memory.h"
 #include "quorix/sections.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <map>
@@ -40,9 +41,11 @@ constexpr std::size_t trampoline_count = 512;
 NativeFunction targets[trampoline_count];
 std::map<std::uint32_t, std::size_t> trampoline_of;
 int handler_calls[4];
+std::uint64_t runs_of[trampoline_count];
 
 template <std::size_t N> void trampoline(std::uint8_t* rdram, GuestContext* ctx) {
     ++handler_calls[lw(rdram, action_context + context_field::slot) & 3u];
+    ++runs_of[N];
     targets[N](rdram, ctx);
 }
 template <std::size_t... N>
@@ -66,6 +69,7 @@ void ActionHarness::SetUp() {
     quorix::add_loaded_function(0x80015DC0u, func_80015DC0);
     loops_.clear();
     trampoline_of.clear();
+    std::fill(std::begin(runs_of), std::end(runs_of), 0);
     // Points the animation table's words at the synthetic table: ids not added read as empty.
     animations().add(AnimationEntry{});
     for (std::uint32_t k = 0; k < 4; ++k) {
@@ -90,6 +94,11 @@ void ActionHarness::set_handler(std::int32_t id, std::uint32_t vram, NativeFunct
 NativeFunction ActionHarness::handler_at(std::uint32_t vram) {
     const auto it = trampoline_of.find(vram);
     return it == trampoline_of.end() ? quorix::lookup_loaded_function(vram) : targets[it->second];
+}
+
+std::uint64_t ActionHarness::handler_runs(std::uint32_t vram) {
+    const auto it = trampoline_of.find(vram);
+    return it == trampoline_of.end() ? 0 : runs_of[it->second];
 }
 
 void ActionHarness::set_stand_ins(std::uint32_t base, NativeFunction fn) {

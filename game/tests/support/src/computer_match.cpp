@@ -18,7 +18,11 @@
 #include "quorix/sections.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
+#include <stdexcept>
+#include <utility>
 #include <random>
 #include <vector>
 
@@ -46,8 +50,50 @@ constexpr std::int16_t standing = 1;
 std::span<const HandlerAt> computer_match_action_handlers() {
     static const std::vector<HandlerAt> handlers = [] {
         std::vector<HandlerAt> h(real_action_handlers().begin(), real_action_handlers().end());
-        h.push_back({90, 0x8010AC90u, func_8010AC90}); // hold exchange, attacker
-        h.push_back({91, 0x8010B1B8u, func_8010B1B8}); // hold exchange, defender
+        // The ids the handlers set or test themselves, and those their starters give them.
+        static const HandlerAt more[] = {
+            {11, 0x8012DDA0u, func_8012DDA0},  // drive, driver
+            {12, 0x8012E694u, func_8012E694},  // drive, driven side
+            {13, 0x8012F7C4u, func_8012F7C4},  // edge pair, driver
+            {14, 0x8012F980u, func_8012F980},  // edge pair, driven side
+            {15, 0x8012F7C4u, func_8012F7C4},  // edge pair, driver
+            {16, 0x8012F980u, func_8012F980},  // edge pair, driven side
+            {17, 0x8012FB44u, func_8012FB44},  // pair run, runner
+            {18, 0x8012FE74u, func_8012FE74},  // pair run, taken participant
+            {19, 0x8012FB44u, func_8012FB44},  // pair run, runner
+            {20, 0x8012FE74u, func_8012FE74},  // pair run, taken participant
+            {31, 0x8013649Cu, func_8013649C},  // side strikes
+            {32, 0x8013649Cu, func_8013649C},
+            {33, 0x8013649Cu, func_8013649C},
+            {38, 0x80137464u, func_80137464},  // strikes of the animations 7818-7823
+            {39, 0x80137464u, func_80137464},
+            {40, 0x8013711Cu, func_8013711C},  // seizing strike
+            {42, 0x80137710u, func_80137710},  // strike that marks the struck pair
+            {45, 0x80137BD8u, func_80137BD8},  // strikes of the animations 8174-8176
+            {46, 0x80137BD8u, func_80137BD8},
+            {47, 0x80137BD8u, func_80137BD8},
+            {65, 0x801385A0u, func_801385A0},  // paired hold, holder
+            {66, 0x801388D8u, func_801388D8},  // paired hold, held participant
+            {71, 0x80126C90u, func_80126C90},  // hold after the positioning, holder
+            {72, 0x8012705Cu, func_8012705C},  // hold after the positioning, held participant
+            {84, 0x8013A80Cu, func_8013A80C},  // hold pair, holder
+            {85, 0x8013AD34u, func_8013AD34},  // hold pair, held participant
+            {90, 0x8010AC90u, func_8010AC90},  // hold exchange, attacker
+            {91, 0x8010B1B8u, func_8010B1B8},  // hold exchange, defender
+            {107, 0x8013711Cu, func_8013711C}, // seizing strike from the walk
+            {124, 0x8014B670u, func_8014B670}, // placement move 269
+            {126, 0x8014B928u, func_8014B928}, // placement moves 271, 272 and shared 87
+            {127, 0x8014B928u, func_8014B928},
+            {136, 0x8012D470u, func_8012D470}, // carry hold, holder
+            {137, 0x8012D6F4u, func_8012D6F4}, // carry hold, held participant
+            {149, 0x8014908Cu, func_8014908C}, // hand-over, incoming member
+            {150, 0x801491ECu, func_801491EC}, // hand-over, outgoing member
+            {151, 0x80148EA4u, func_80148EA4}, // reach of a waiting member
+            {172, 0x80137DD4u, func_80137DD4}, // strikes of the animations 8255, 8256
+            {173, 0x80137DD4u, func_80137DD4},
+            {174, 0x8014B928u, func_8014B928},
+        };
+        h.insert(h.end(), std::begin(more), std::end(more));
         return h;
     }();
     return handlers;
@@ -66,16 +112,70 @@ void put_computer_decision_data(std::uint8_t* rdram, std::mt19937& draw) {
     sdf(rdram, match::difference_scale, 2.0);
 }
 
+namespace {
+// Command handlers are registered through trampolines, one per vram, that count their runs.
+constexpr std::size_t command_trampoline_count = 128;
+NativeFunction command_targets[command_trampoline_count];
+std::uint64_t command_runs[command_trampoline_count];
+std::map<std::uint32_t, std::size_t> command_trampoline_of;
+
+template <std::size_t N> void command_trampoline(std::uint8_t* rdram, GuestContext* ctx) {
+    ++command_runs[N];
+    command_targets[N](rdram, ctx);
+}
+template <std::size_t... N>
+constexpr std::array<NativeFunction, sizeof...(N)> make_command_trampolines(std::index_sequence<N...>) {
+    return {&command_trampoline<N>...};
+}
+const std::array<NativeFunction, command_trampoline_count> command_trampolines =
+    make_command_trampolines(std::make_index_sequence<command_trampoline_count>{});
+
+void register_command_handler(std::uint32_t vram, NativeFunction fn) {
+    const auto [it, added] = command_trampoline_of.try_emplace(vram, command_trampoline_of.size());
+    if (it->second >= command_trampoline_count) {
+        throw std::length_error("too many command handler vrams");
+    }
+    command_targets[it->second] = fn;
+    quorix::add_loaded_function(vram, command_trampolines[it->second]);
+}
+
+bool bound_in_computer_match(const CommandHandlerAt& h) {
+    return h.id == CommandId::named;
+}
+} // namespace
+
 void bind_named_command_handlers(std::uint8_t* rdram) {
+    command_trampoline_of.clear();
+    std::fill(std::begin(command_runs), std::end(command_runs), 0);
     put_ai_command_table(rdram, idle_command_handler);
-    quorix::add_loaded_function(idle_command_handler, func_8010DF38);
-    bind_ai_command_handlers(rdram, CommandIds::named_only);
+    register_command_handler(idle_command_handler, func_8010DF38);
+    for (const CommandHandlerAt& h : ai_command_handler_table()) {
+        if (bound_in_computer_match(h)) {
+            sw(rdram, ai::command_table + 4u * static_cast<std::uint32_t>(h.command), h.vram);
+            register_command_handler(h.vram, h.fn);
+        }
+    }
+}
+
+std::uint32_t computer_match_command_vram(std::int32_t command) {
+    for (const CommandHandlerAt& h : ai_command_handler_table()) {
+        if (h.command == command && bound_in_computer_match(h)) {
+            return h.vram;
+        }
+    }
+    return idle_command_handler;
+}
+
+std::uint64_t command_handler_runs(std::uint32_t vram) {
+    const auto it = command_trampoline_of.find(vram);
+    return it == command_trampoline_of.end() ? 0 : command_runs[it->second];
 }
 
 void ComputerMatch::start(std::uint32_t seed) {
     SetUp();
     display_frames_ = 0;
     decided_ = 0;
+    endings_.clear();
     fakes().install(play_mode_fake_table()); // the replay's engine services
     fakes().install(handler_fake_table());
     // The model update stands every joint at the participant's position, as a posed model would
@@ -145,7 +245,13 @@ void ComputerMatch::frame() {
         display_frames_ = 0;
         return;
     }
-    if (++display_frames_ == result_shown_frames) {
+    if (++display_frames_ == 1) {
+        const std::uint32_t e = match::result_entries;
+        endings_.push_back({read_u32(match::result_flags), read_u16(match::result_entry_count),
+                            static_cast<std::int16_t>(read_u16(e + match::entry_field::minutes)),
+                            static_cast<std::int16_t>(read_u16(e + match::entry_field::seconds))});
+    }
+    if (display_frames_ == result_shown_frames) {
         ++decided_;
         display_frames_ = 0;
         write_u8(match::status, 0);
@@ -197,6 +303,11 @@ std::string ComputerMatch::breach() const {
         const auto command = static_cast<std::int32_t>(read_u32(ai::record(k) + af::command));
         if (command < 0 || command >= ai::command_count) {
             return "command " + std::to_string(command) + at;
+        }
+        const std::uint32_t bound = read_u32(ai::command_table + 4u * static_cast<std::uint32_t>(command));
+        if (bound != computer_match_command_vram(command)) {
+            return "command " + std::to_string(command) + " runs the handler at " + std::to_string(bound) +
+                   ", not the one its id names" + at;
         }
     }
     return {};

@@ -10,11 +10,13 @@
 #pragma once
 
 #include "tvn2_testing/action_harness.h"
+#include "tvn2_testing/ai_command_handlers.h"
 
 #include <cstdint>
 #include <random>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace tvn2_testing {
 
@@ -28,8 +30,21 @@ std::span<const HandlerAt> computer_match_action_handlers();
 void put_computer_decision_data(std::uint8_t* rdram, std::mt19937& draw);
 
 // AiCommandTable: every command on the idle command's handler, then the rows of
-// AiCommandHandlerTable at named ids over it (their handlers put in the function map).
+// AiCommandHandlerTable at named ids over it (their handlers put in the function map, each
+// through a trampoline that counts its runs).
 void bind_named_command_handlers(std::uint8_t* rdram);
+// The vram of the handler that bind_named_command_handlers puts at `command`.
+std::uint32_t computer_match_command_vram(std::int32_t command);
+// How often the command handler at `vram` ran since the last bind_named_command_handlers.
+std::uint64_t command_handler_runs(std::uint32_t vram);
+
+// How a match ended, read on the first frame of its result display: MatchResultFlags, the
+// number of result entries, and the match clock of the first entry.
+struct MatchEnding {
+    std::uint32_t result_flags;
+    std::uint16_t entries;
+    std::int16_t minutes, seconds;
+};
 
 class ComputerMatch : public ActionHarness {
 public:
@@ -54,12 +69,16 @@ public:
     // Slot k's position along `axis` (0 x, 1 y, 2 z).
     float position_of(std::uint32_t slot, std::uint32_t axis) const;
     int matches_decided() const { return decided_; }
+    // Every match that reached its result display, in order.
+    const std::vector<MatchEnding>& endings() const { return endings_; }
+    using ActionHarness::handler_runs;
 
 private:
     std::mt19937 stir_;
     int play_frames_ = 0;
     int display_frames_ = 0;
     int decided_ = 0;
+    std::vector<MatchEnding> endings_;
 };
 
 } // namespace tvn2_testing
