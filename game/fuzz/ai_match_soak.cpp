@@ -91,20 +91,18 @@ int main(int argc, char** argv) {
         for (auto& [vram, n] : runs) {
             n += tvn2_testing::command_handler_runs(vram);
         }
-        for (const tvn2_testing::HandlerAt& h : tvn2_testing::computer_match_action_handlers()) {
-            acted[h.id] += 0;
-        }
-        for (const tvn2_testing::HandlerAt& h : tvn2_testing::computer_match_action_handlers()) {
+        std::vector<tvn2_testing::HandlerAt> bound(tvn2_testing::computer_match_action_handlers().begin(),
+                                                   tvn2_testing::computer_match_action_handlers().end());
+        bound.push_back(tvn2_testing::entrance_wait);
+        for (const tvn2_testing::HandlerAt& h : bound) {
             // A handler serving several ids counts its runs once, under its first id.
             bool first = true;
-            for (const tvn2_testing::HandlerAt& g : tvn2_testing::computer_match_action_handlers()) {
+            for (const tvn2_testing::HandlerAt& g : bound) {
                 if (g.vram == h.vram && g.id < h.id) {
                     first = false;
                 }
             }
-            if (first) {
-                acted[h.id] += match.handler_runs(h.vram);
-            }
+            acted[h.id] += first ? match.handler_runs(h.vram) : 0;
         }
         stand_ins.insert(tvn2_testing::stand_in_ids().begin(), tvn2_testing::stand_in_ids().end());
         std::printf("seed %lu: %lu frames, %zu matches ended\n", seed, frames, match.endings().size());

@@ -40,8 +40,9 @@ TEST_P(ComputerMatchSoak, MatchesStayInTheRingAndEndByARecordedRule) {
         EXPECT_LE(60 * e.minutes + e.seconds, 180) << "past the longest time limit";
     }
     // The commands' handlers and the bound action handlers ran: standing (1) and the idle
-    // command's decision at the least.
+    // command's decision at the least; strikes landed (the struck reaction ran).
     EXPECT_GT(match.handler_runs(0x800F3F64u), 0u);
+    EXPECT_GT(match.handler_runs(0x80137F50u), 0u) << "no strike landed";
     EXPECT_GT(tvn2_testing::command_handler_runs(tvn2_testing::idle_command_handler), 0u);
     match.finish();
 }

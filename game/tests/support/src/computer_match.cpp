@@ -1,6 +1,7 @@
 // The headless computer match of the soak and the benchmark (tests/support).
 #include "tvn2_testing/computer_match.h"
 
+#include "tvn2/engine.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
@@ -8,21 +9,22 @@
 #include "tvn2/play/ai.h"
 #include "tvn2/play/ai_stances.h"
 #include "tvn2/play/match_records.h"
+#include "tvn2/play/helper_data.h"
+#include "tvn2/play/moves.h"
+#include "tvn2/play/pair_actions.h"
 #include "tvn2/play/ring_motion.h"
 #include "tvn2/scene.h"
 #include "tvn2_testing/ai_command_handlers.h"
+#include "tvn2_testing/counted_functions.h"
 #include "tvn2_testing/handler_fakes.h"
+#include "tvn2_testing/match_move_data.h"
 #include "tvn2_testing/play_data.h"
 #include "tvn2_testing/play_mode_fakes.h"
 
 #include "quorix/sections.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <map>
-#include <stdexcept>
-#include <utility>
 #include <random>
 #include <vector>
 
@@ -45,6 +47,36 @@ constexpr int result_shown_frames = 60; // result display frames before the matc
 constexpr float ring_side = 265.0f;
 constexpr float grapple_reach = 265.0f + 150.0f + 85.0f;
 constexpr std::int16_t standing = 1;
+
+// The synthetic animation table of the match, away from the memory the match flow clears: every
+// id with 16 frames and the strike marks, but for the rest pose 8278 and 8279 (move 0's
+// animations, which the reach probe poses from frame data this table does not hold).
+constexpr std::uint32_t animation_entries = 0x80600000u, animation_records = 0x80610000u;
+constexpr std::uint8_t animation_frames = 16;
+constexpr std::int16_t rest_pose = 8278;
+// Moves other than 0 play the animations of entry 1 of the move animation bases: 8280, 8281.
+constexpr std::uint16_t strike_animation_entry = 1, strike_animation_base = 2;
+// The strikes that chain a second move bind their own index again (descriptor +0x04).
+constexpr bool chains(std::uint32_t move) {
+    return (move >= 186 && move <= 190) || (move >= 192 && move <= 204);
+}
+// A posed joint's model box: 90 wide in x and z about the joint, so its radius is 45.
+constexpr float joint_box_half = 45.0f;
+
+// The model update: every joint at the participant's position, as pose_at_placement stands
+// them, with the joint's model box about it.
+void pose_with_boxes(std::uint8_t* rdram, GuestContext* ctx) {
+    pose_at_placement(rdram, ctx);
+    namespace ex = tvn2::play::exchange;
+    const std::uint32_t k = static_cast<std::uint32_t>(ctx->r4) & 3u;
+    for (std::uint32_t j = 1; j < 20; ++j) {
+        const std::uint32_t e = ex::joint_shapes + ex::joint_shape_slot * k + ex::joint_shape_size * j;
+        swf(rdram, e, -joint_box_half);
+        swf(rdram, e + 0x08, -joint_box_half);
+        swf(rdram, e + 0x0C, joint_box_half);
+        swf(rdram, e + 0x14, joint_box_half);
+    }
+}
 } // namespace
 
 std::span<const HandlerAt> computer_match_action_handlers() {
@@ -72,6 +104,7 @@ std::span<const HandlerAt> computer_match_action_handlers() {
             {45, 0x80137BD8u, func_80137BD8},  // strikes of the animations 8174-8176
             {46, 0x80137BD8u, func_80137BD8},
             {47, 0x80137BD8u, func_80137BD8},
+            {49, 0x800F51F8u, func_800F51F8},  // counted action (the end checks test 49 at its step 4)
             {65, 0x801385A0u, func_801385A0},  // paired hold, holder
             {66, 0x801388D8u, func_801388D8},  // paired hold, held participant
             {71, 0x80126C90u, func_80126C90},  // hold after the positioning, holder
@@ -114,30 +147,8 @@ void put_computer_decision_data(std::uint8_t* rdram, std::mt19937& draw) {
 
 namespace {
 // Command handlers are registered through trampolines, one per vram, that count their runs.
-constexpr std::size_t command_trampoline_count = 128;
-NativeFunction command_targets[command_trampoline_count];
-std::uint64_t command_runs[command_trampoline_count];
-std::map<std::uint32_t, std::size_t> command_trampoline_of;
-
-template <std::size_t N> void command_trampoline(std::uint8_t* rdram, GuestContext* ctx) {
-    ++command_runs[N];
-    command_targets[N](rdram, ctx);
-}
-template <std::size_t... N>
-constexpr std::array<NativeFunction, sizeof...(N)> make_command_trampolines(std::index_sequence<N...>) {
-    return {&command_trampoline<N>...};
-}
-const std::array<NativeFunction, command_trampoline_count> command_trampolines =
-    make_command_trampolines(std::make_index_sequence<command_trampoline_count>{});
-
-void register_command_handler(std::uint32_t vram, NativeFunction fn) {
-    const auto [it, added] = command_trampoline_of.try_emplace(vram, command_trampoline_of.size());
-    if (it->second >= command_trampoline_count) {
-        throw std::length_error("too many command handler vrams");
-    }
-    command_targets[it->second] = fn;
-    quorix::add_loaded_function(vram, command_trampolines[it->second]);
-}
+struct CommandHandlerPool;
+using CommandHandlers = CountedFunctions<CommandHandlerPool, 128>;
 
 bool bound_in_computer_match(const CommandHandlerAt& h) {
     return h.id == CommandId::named;
@@ -145,14 +156,13 @@ bool bound_in_computer_match(const CommandHandlerAt& h) {
 } // namespace
 
 void bind_named_command_handlers(std::uint8_t* rdram) {
-    command_trampoline_of.clear();
-    std::fill(std::begin(command_runs), std::end(command_runs), 0);
+    CommandHandlers::clear();
     put_ai_command_table(rdram, idle_command_handler);
-    register_command_handler(idle_command_handler, func_8010DF38);
+    CommandHandlers::add(idle_command_handler, func_8010DF38);
     for (const CommandHandlerAt& h : ai_command_handler_table()) {
         if (bound_in_computer_match(h)) {
             sw(rdram, ai::command_table + 4u * static_cast<std::uint32_t>(h.command), h.vram);
-            register_command_handler(h.vram, h.fn);
+            CommandHandlers::add(h.vram, h.fn);
         }
     }
 }
@@ -167,8 +177,7 @@ std::uint32_t computer_match_command_vram(std::int32_t command) {
 }
 
 std::uint64_t command_handler_runs(std::uint32_t vram) {
-    const auto it = command_trampoline_of.find(vram);
-    return it == command_trampoline_of.end() ? 0 : command_runs[it->second];
+    return CommandHandlers::runs(vram);
 }
 
 void ComputerMatch::start(std::uint32_t seed) {
@@ -180,12 +189,13 @@ void ComputerMatch::start(std::uint32_t seed) {
     fakes().install(handler_fake_table());
     // The model update stands every joint at the participant's position, as a posed model would
     // (the play fakes' one leaves the skeletons, and so the joint points, at the origin).
-    quorix::add_loaded_function(routine::update_model, pose_at_placement);
+    quorix::add_loaded_function(routine::update_model, pose_with_boxes);
     stand_in_ids().clear();
     set_stand_ins(stand_in_base, recording_stand_in);
     for (const HandlerAt& h : computer_match_action_handlers()) {
         set_handler(h.id, h.vram, h.fn);
     }
+    set_handler(entrance_wait.id, entrance_wait.vram, entrance_wait.fn);
     bind_named_command_handlers(rdram);
 
     std::mt19937 draw(seed);
@@ -227,9 +237,38 @@ void ComputerMatch::start(std::uint32_t seed) {
     }
     write_u8(match::time_limit_code, static_cast<std::uint8_t>(between(1, 3)));
     put_computer_decision_data(rdram, draw);
+    put_match_moves();
     write_u32(match::flow_state, 0);
     write_u32(tvn2::draw_record_pool_word, 0x80680000u); // the clock caption's digits
     put_reach_probe_pose(rdram);
+}
+
+void ComputerMatch::put_match_moves() {
+    put_strike_constants(rdram);
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(moves_per_slot); ++i) {
+            const auto d = strike_descriptor(chains(i) ? static_cast<std::uint16_t>(i) : 0);
+            for (std::uint32_t b = 0; b < d.size(); ++b) {
+                write_u8(slot_move(k, i) + b, d[b]);
+            }
+            if (i != 0) {
+                write_u16(move_animation_index_table + 2 * move_entry(k, i), strike_animation_entry);
+            }
+        }
+    }
+    write_u16(move_animation_base_table + 2 * strike_animation_entry, strike_animation_base);
+    animations() = AnimationTableBuilder(rdram, animation_entries, animation_records);
+    for (std::uint32_t n = 0; n < tvn2::animation_count; ++n) {
+        const auto id = static_cast<std::int16_t>(tvn2::first_animation_id + static_cast<std::int32_t>(n));
+        if (id == rest_pose || id == rest_pose + 1) {
+            continue;
+        }
+        AnimationEntry e;
+        e.id = id;
+        e.length = animation_frames;
+        put_strike_marks(e.raw.data());
+        animations().add(e);
+    }
 }
 
 void ComputerMatch::frame() {
@@ -281,10 +320,11 @@ std::string ComputerMatch::breach() const {
         if (meter2 < 0 || meter2 > 100) {
             return "meter 2 " + std::to_string(meter2) + at;
         }
+        // A hit lowers the maximum after it changed meter 1 (capped at the maximum it had), so
+        // meter 1 may stand above a maximum that a hit has just lowered; it stays a byte.
         const auto meter1 = static_cast<std::int16_t>(read_u16(slot(k) + sf::meter1));
-        const auto meter1_max = static_cast<std::int16_t>(read_u16(slot(k) + sf::meter1_max));
-        if (meter1 > meter1_max) {
-            return "meter 1 " + std::to_string(meter1) + " above " + std::to_string(meter1_max) + at;
+        if (meter1 < 0 || meter1 > 255) {
+            return "meter 1 " + std::to_string(meter1) + at;
         }
         for (const std::uint32_t w : {sf::holder, sf::faced, sf::pair_mate, sf::link_first, sf::link_second}) {
             const auto v = static_cast<std::int32_t>(read_u32(slot(k) + w));

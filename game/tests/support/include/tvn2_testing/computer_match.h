@@ -12,6 +12,8 @@
 #include "tvn2_testing/action_harness.h"
 #include "tvn2_testing/ai_command_handlers.h"
 
+#include "tvn2/game_functions.h"
+
 #include <cstdint>
 #include <random>
 #include <span>
@@ -23,6 +25,10 @@ namespace tvn2_testing {
 // The action handlers a computer match binds: real_action_handlers() and the hold exchange's
 // attacker (90) and defender (91), the ids each side names the other by.
 std::span<const HandlerAt> computer_match_action_handlers();
+// Action 0, which the participant set-up gives every slot at the match's start, in the image and
+// the headless match: the entrance wait, which stands the participant in its entrance pose (and
+// takes its joint radii) until play begins, then stands it in action 1.
+inline constexpr HandlerAt entrance_wait{0, 0x800F3E88u, func_800F3E88};
 
 // The computer's decision data: the skill of each level (200 + 150 per level), the deciders'
 // chance tables and pick lists (every halfword from the low stance's press chances up to the
@@ -57,8 +63,9 @@ public:
     void finish() { TearDown(); }
     // One frame of the match flow; restarts the match once its result has been shown 60 frames.
     void frame();
-    // The first rule the state breaks (flow state above 10, meter 2 outside 0..100, meter 1 above
-    // its maximum, a related slot word outside -1..3, a command outside the table, a position or
+    // The first rule the state breaks (flow state above 10, meter 2 outside 0..100, meter 1
+    // outside 0..255, a related slot word outside -1..3, a command outside the table or on another
+    // handler than the one its id names, a position or
     // joint point 1 off the ring: x or z beyond the sides at +-265 for a standing participant, more
     // than a grapple's reach of 235 beyond them for any other), or "".
     std::string breach() const;
@@ -74,6 +81,10 @@ public:
     using ActionHarness::handler_runs;
 
 private:
+    // The strike descriptor in every slot's move table, the animation table with the strike
+    // marks, and the strike constants (match_move_data.h).
+    void put_match_moves();
+
     std::mt19937 stir_;
     int play_frames_ = 0;
     int display_frames_ = 0;
