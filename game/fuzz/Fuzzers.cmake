@@ -378,7 +378,7 @@ tvn2_add_fuzz_target(tvn2_section3_fuzz CORPUS section3 SECONDS 10 RUNS 800
 
 # The computer-match soak (ai_match_soak.cpp): random set-ups of four computer participants played
 # frame by frame through the whole match flow, every section-5 source sanitized. CTest plays two
-# set-ups of 10,000 frames; the full soak is `tvn2_ai_match_soak 100` (a hundred set-ups).
+# set-ups of 10,000 frames; the long soak is `scripts/fuzz soak` (50 set-ups of 20,000 frames).
 file(GLOB TVN2_SOAK_SECTION5_SOURCES CONFIGURE_DEPENDS RELATIVE ${TVN2_FUZZ_DIR}/.. ${TVN2_FUZZ_DIR}/../section5/*.cpp)
 set(soak_objects "")
 foreach(source ${TVN2_SOAK_SECTION5_SOURCES})

@@ -1,51 +1,143 @@
 // The computer-match soak: headless matches of four computer participants (the shared
-// ComputerMatch set-up: the real match flow, the computer's slot step with every bound command
-// handler, the real action handlers), each set-up drawn from its seed and played for a number of
-// frames, with the section-5 code compiled with AddressSanitizer and UBSan. After every frame the
-// flow state, both meters, the related slot words and every command must stay in range.
+// ComputerMatch set-up: the real match flow from its reset, the computer's slot step with every
+// bound command handler, the real action handlers), each set-up drawn from its seed and played for
+// a number of frames, with the section-5 code compiled with AddressSanitizer and UBSan. After every
+// frame the flow state, both meters, the related slot words, every position and every command
+// (on the handler its id names) must stay in range; every match that reaches its result display
+// must have been ended by an end-of-match rule and recorded.
 //
-//   tvn2_ai_match_soak [set-ups [first seed [frames]]]     (defaults 2, 1, 10000)
+//   tvn2_ai_match_soak [set-ups [first seed [frames]]] [--coverage]     (defaults 2, 1, 10000)
 //
-// Exits 1 at the first breach, naming the seed and the frame; a sanitizer fault ends it at once.
+// At the end it prints the endings by result kind, how often each command handler and each bound
+// action handler ran, and the actions that ran the stand-in. With --coverage it also requires at
+// least 60 command handlers run and three result kinds other than the decision on time.
+// Exits 1 at the first breach (naming the seed and the frame) or when a requirement is not met;
+// a sanitizer fault ends it at once.
+#include "tvn2_testing/ai_command_handlers.h"
 #include "tvn2_testing/computer_match.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <set>
 #include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t kinds[] = {0x400u, 0x1000u, 0x2000u, 0x8000u, 0x10000u, 0x800000u};
+constexpr std::uint32_t time_decision = 0x4000u;
+constexpr std::size_t required_command_handlers = 60;
+constexpr std::size_t required_kinds = 3;
+
+// The kind an ending was recorded by: one of the end checks' kinds, else the decision on time,
+// else 0 (no rule: a fault of the run).
+std::uint32_t kind_of(std::uint32_t flags) {
+    for (const std::uint32_t k : kinds) {
+        if ((flags & k) != 0) {
+            return k;
+        }
+    }
+    return (flags & time_decision) != 0 ? time_decision : 0u;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
-    const auto arg = [&](int i, unsigned long fallback) {
-        return argc > i ? std::strtoul(argv[i], nullptr, 10) : fallback;
-    };
-    const unsigned long setups = arg(1, 2), first_seed = arg(2, 1), frames = arg(3, 10000);
+    bool coverage = false;
+    std::vector<unsigned long> numbers;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--coverage") == 0) {
+            coverage = true;
+        } else {
+            numbers.push_back(std::strtoul(argv[i], nullptr, 10));
+        }
+    }
+    const auto arg = [&](std::size_t i, unsigned long fallback) { return i < numbers.size() ? numbers[i] : fallback; };
+    const unsigned long setups = arg(0, 2), first_seed = arg(1, 1), frames = arg(2, 10000);
+
+    std::map<std::uint32_t, int> endings;         // kind -> matches
+    std::map<std::uint32_t, std::uint64_t> runs;  // command handler vram -> runs
+    std::map<std::int32_t, std::uint64_t> set;    // command id -> frames it was the slot's command
+    std::map<std::int16_t, std::uint64_t> acted;  // action id -> runs of its bound handler
+    std::set<std::int16_t> stand_ins;
     for (unsigned long seed = first_seed; seed < first_seed + setups; ++seed) {
         tvn2_testing::ComputerMatch match;
         match.start(static_cast<std::uint32_t>(seed));
-        std::set<std::int32_t> commands;
-        std::set<int> actions;
         for (unsigned long f = 1; f <= frames; ++f) {
             match.frame();
             for (std::uint32_t k = 0; k < 4; ++k) {
-                commands.insert(match.command_of(k));
-                actions.insert(match.action_of(k));
+                ++set[match.command_of(k)];
             }
             if (const std::string b = match.breach(); !b.empty()) {
                 std::fprintf(stderr, "seed %lu, frame %lu: %s\n", seed, f, b.c_str());
                 return 1;
             }
         }
-        std::printf("seed %lu: %lu frames, %d matches shown to their result; %zu commands, actions", seed, frames,
-                    match.matches_decided(), commands.size());
-        for (const int a : actions) {
-            std::printf(" %d", a);
+        for (const tvn2_testing::MatchEnding& e : match.endings()) {
+            const std::uint32_t kind = kind_of(e.result_flags);
+            if (kind == 0 || e.entries == 0) {
+                std::fprintf(stderr, "seed %lu: a match ended with result flags 0x%X and %u entries\n", seed,
+                             e.result_flags, e.entries);
+                return 1;
+            }
+            ++endings[kind];
         }
-        std::printf("; on the stand-in:");
-        for (const int a : tvn2_testing::stand_in_ids()) {
-            std::printf(" %d", a);
+        for (const tvn2_testing::CommandHandlerAt& h : tvn2_testing::ai_command_handler_table()) {
+            runs[h.vram] += 0; // listed even when it never ran
         }
-        std::printf("\n");
+        runs[tvn2_testing::idle_command_handler] += 0;
+        for (auto& [vram, n] : runs) {
+            n += tvn2_testing::command_handler_runs(vram);
+        }
+        std::vector<tvn2_testing::HandlerAt> bound(tvn2_testing::computer_match_action_handlers().begin(),
+                                                   tvn2_testing::computer_match_action_handlers().end());
+        bound.push_back(tvn2_testing::entrance_wait);
+        for (const tvn2_testing::HandlerAt& h : bound) {
+            // A handler serving several ids counts its runs once, under its first id.
+            bool first = true;
+            for (const tvn2_testing::HandlerAt& g : bound) {
+                if (g.vram == h.vram && g.id < h.id) {
+                    first = false;
+                }
+            }
+            acted[h.id] += first ? match.handler_runs(h.vram) : 0;
+        }
+        stand_ins.insert(tvn2_testing::stand_in_ids().begin(), tvn2_testing::stand_in_ids().end());
+        std::printf("seed %lu: %lu frames, %zu matches ended\n", seed, frames, match.endings().size());
         match.finish();
+    }
+
+    std::printf("endings:");
+    std::size_t other_kinds = 0;
+    for (const auto& [kind, n] : endings) {
+        std::printf(" 0x%X=%d", kind, n);
+        other_kinds += kind != time_decision ? 1 : 0;
+    }
+    std::printf("\ncommands set (id=frames):");
+    for (const auto& [id, n] : set) {
+        std::printf(" %d=%llu", id, static_cast<unsigned long long>(n));
+    }
+    std::size_t ran = 0;
+    std::printf("\ncommand handlers (vram=runs):");
+    for (const auto& [vram, n] : runs) {
+        std::printf(" %08X=%llu", vram, static_cast<unsigned long long>(n));
+        ran += n != 0 ? 1 : 0;
+    }
+    std::printf("\n%zu of %zu command handlers ran\naction handlers (id=runs):", ran, runs.size());
+    for (const auto& [id, n] : acted) {
+        std::printf(" %d=%llu", id, static_cast<unsigned long long>(n));
+    }
+    std::printf("\nactions on the stand-in:");
+    for (const std::int16_t a : stand_ins) {
+        std::printf(" %d", a);
+    }
+    std::printf("\n");
+    if (coverage && (ran < required_command_handlers || other_kinds < required_kinds)) {
+        std::fprintf(stderr, "coverage: %zu command handlers ran (%zu wanted), %zu result kinds besides time (%zu wanted)\n",
+                     ran, required_command_handlers, other_kinds, required_kinds);
+        return 1;
     }
     return 0;
 }

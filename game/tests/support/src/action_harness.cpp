@@ -7,15 +7,13 @@
 #include "tvn2/play/helper_data.h"
 #include "tvn2/play/match_records.h"
 #include "tvn2/play/ring_motion.h"
+#include "tvn2_testing/counted_functions.h"
 #include "tvn2_testing/play_data.h"
 
 #include "guestos/guest_memory.h"
 #include "quorix/sections.h"
 
-#include <array>
 #include <cstring>
-#include <map>
-#include <utility>
 #include <vector>
 
 namespace tvn2_testing {
@@ -36,21 +34,14 @@ const FakeRow table[] = {
 
 // Handlers are registered through a pool of trampolines, one per vram, which count the handler
 // calls of each slot (one per action step) and run the registered handler.
-constexpr std::size_t trampoline_count = 512;
-NativeFunction targets[trampoline_count];
-std::map<std::uint32_t, std::size_t> trampoline_of;
 int handler_calls[4];
-
-template <std::size_t N> void trampoline(std::uint8_t* rdram, GuestContext* ctx) {
-    ++handler_calls[lw(rdram, action_context + context_field::slot) & 3u];
-    targets[N](rdram, ctx);
-}
-template <std::size_t... N>
-constexpr std::array<NativeFunction, sizeof...(N)> make_trampolines(std::index_sequence<N...>) {
-    return {&trampoline<N>...};
-}
-const std::array<NativeFunction, trampoline_count> trampolines =
-    make_trampolines(std::make_index_sequence<trampoline_count>{});
+struct CountSlotCall {
+    static void run(std::uint8_t* rdram, GuestContext*) {
+        ++handler_calls[lw(rdram, action_context + context_field::slot) & 3u];
+    }
+};
+struct ActionHandlers;
+using Handlers = CountedFunctions<ActionHandlers, 512, CountSlotCall>;
 
 } // namespace
 
@@ -65,7 +56,7 @@ void ActionHarness::SetUp() {
     // The walking step reaches the sound effect through the lookup; the real one runs here.
     quorix::add_loaded_function(0x80015DC0u, func_80015DC0);
     loops_.clear();
-    trampoline_of.clear();
+    Handlers::clear();
     // Points the animation table's words at the synthetic table: ids not added read as empty.
     animations().add(AnimationEntry{});
     for (std::uint32_t k = 0; k < 4; ++k) {
@@ -80,16 +71,17 @@ void ActionHarness::SetUp() {
 }
 
 void ActionHarness::set_handler(std::int32_t id, std::uint32_t vram, NativeFunction fn) {
-    auto [it, added] = trampoline_of.try_emplace(vram, trampoline_of.size());
-    ASSERT_LT(it->second, trampoline_count) << "too many handler vrams";
-    targets[it->second] = fn;
-    quorix::add_loaded_function(vram, trampolines[it->second]);
+    ASSERT_NO_THROW(Handlers::add(vram, fn)) << "too many handler vrams";
     write_u32(action_handler_table + 4u * static_cast<std::uint32_t>(id), vram);
 }
 
 NativeFunction ActionHarness::handler_at(std::uint32_t vram) {
-    const auto it = trampoline_of.find(vram);
-    return it == trampoline_of.end() ? quorix::lookup_loaded_function(vram) : targets[it->second];
+    const NativeFunction fn = Handlers::target(vram);
+    return fn != nullptr ? fn : quorix::lookup_loaded_function(vram);
+}
+
+std::uint64_t ActionHarness::handler_runs(std::uint32_t vram) {
+    return Handlers::runs(vram);
 }
 
 void ActionHarness::set_stand_ins(std::uint32_t base, NativeFunction fn) {

@@ -1,6 +1,7 @@
 // The headless computer match of the soak and the benchmark (tests/support).
 #include "tvn2_testing/computer_match.h"
 
+#include "tvn2/engine.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
@@ -8,10 +9,15 @@
 #include "tvn2/play/ai.h"
 #include "tvn2/play/ai_stances.h"
 #include "tvn2/play/match_records.h"
+#include "tvn2/play/helper_data.h"
+#include "tvn2/play/moves.h"
+#include "tvn2/play/pair_actions.h"
 #include "tvn2/play/ring_motion.h"
 #include "tvn2/scene.h"
 #include "tvn2_testing/ai_command_handlers.h"
+#include "tvn2_testing/counted_functions.h"
 #include "tvn2_testing/handler_fakes.h"
+#include "tvn2_testing/match_move_data.h"
 #include "tvn2_testing/play_data.h"
 #include "tvn2_testing/play_mode_fakes.h"
 
@@ -41,13 +47,86 @@ constexpr int result_shown_frames = 60; // result display frames before the matc
 constexpr float ring_side = 265.0f;
 constexpr float grapple_reach = 265.0f + 150.0f + 85.0f;
 constexpr std::int16_t standing = 1;
+
+// The synthetic animation table of the match, away from the memory the match flow clears: every
+// id with 16 frames and the strike marks, but for the rest pose 8278 and 8279 (move 0's
+// animations, which the reach probe poses from frame data this table does not hold).
+constexpr std::uint32_t animation_entries = 0x80600000u, animation_records = 0x80610000u;
+constexpr std::uint8_t animation_frames = 16;
+constexpr std::int16_t rest_pose = 8278;
+// Moves other than 0 play the animations of entry 1 of the move animation bases: 8280, 8281.
+constexpr std::uint16_t strike_animation_entry = 1, strike_animation_base = 2;
+// The strikes that chain a second move bind their own index again (descriptor +0x04).
+constexpr bool chains(std::uint32_t move) {
+    return (move >= 186 && move <= 190) || (move >= 192 && move <= 204);
+}
+// A posed joint's model box: 90 wide in x and z about the joint, so its radius is 45.
+constexpr float joint_box_half = 45.0f;
+
+// The model update: every joint at the participant's position, as pose_at_placement stands
+// them, with the joint's model box about it.
+void pose_with_boxes(std::uint8_t* rdram, GuestContext* ctx) {
+    pose_at_placement(rdram, ctx);
+    namespace ex = tvn2::play::exchange;
+    const std::uint32_t k = static_cast<std::uint32_t>(ctx->r4) & 3u;
+    for (std::uint32_t j = 1; j < 20; ++j) {
+        const std::uint32_t e = ex::joint_shapes + ex::joint_shape_slot * k + ex::joint_shape_size * j;
+        swf(rdram, e, -joint_box_half);
+        swf(rdram, e + 0x08, -joint_box_half);
+        swf(rdram, e + 0x0C, joint_box_half);
+        swf(rdram, e + 0x14, joint_box_half);
+    }
+}
 } // namespace
 
 std::span<const HandlerAt> computer_match_action_handlers() {
     static const std::vector<HandlerAt> handlers = [] {
         std::vector<HandlerAt> h(real_action_handlers().begin(), real_action_handlers().end());
-        h.push_back({90, 0x8010AC90u, func_8010AC90}); // hold exchange, attacker
-        h.push_back({91, 0x8010B1B8u, func_8010B1B8}); // hold exchange, defender
+        // The ids the handlers set or test themselves, and those their starters give them.
+        static const HandlerAt more[] = {
+            {11, 0x8012DDA0u, func_8012DDA0},  // drive, driver
+            {12, 0x8012E694u, func_8012E694},  // drive, driven side
+            {13, 0x8012F7C4u, func_8012F7C4},  // edge pair, driver
+            {14, 0x8012F980u, func_8012F980},  // edge pair, driven side
+            {15, 0x8012F7C4u, func_8012F7C4},  // edge pair, driver
+            {16, 0x8012F980u, func_8012F980},  // edge pair, driven side
+            {17, 0x8012FB44u, func_8012FB44},  // pair run, runner
+            {18, 0x8012FE74u, func_8012FE74},  // pair run, taken participant
+            {19, 0x8012FB44u, func_8012FB44},  // pair run, runner
+            {20, 0x8012FE74u, func_8012FE74},  // pair run, taken participant
+            {31, 0x8013649Cu, func_8013649C},  // side strikes
+            {32, 0x8013649Cu, func_8013649C},
+            {33, 0x8013649Cu, func_8013649C},
+            {38, 0x80137464u, func_80137464},  // strikes of the animations 7818-7823
+            {39, 0x80137464u, func_80137464},
+            {40, 0x8013711Cu, func_8013711C},  // seizing strike
+            {42, 0x80137710u, func_80137710},  // strike that marks the struck pair
+            {45, 0x80137BD8u, func_80137BD8},  // strikes of the animations 8174-8176
+            {46, 0x80137BD8u, func_80137BD8},
+            {47, 0x80137BD8u, func_80137BD8},
+            {49, 0x800F51F8u, func_800F51F8},  // counted action (the end checks test 49 at its step 4)
+            {65, 0x801385A0u, func_801385A0},  // paired hold, holder
+            {66, 0x801388D8u, func_801388D8},  // paired hold, held participant
+            {71, 0x80126C90u, func_80126C90},  // hold after the positioning, holder
+            {72, 0x8012705Cu, func_8012705C},  // hold after the positioning, held participant
+            {84, 0x8013A80Cu, func_8013A80C},  // hold pair, holder
+            {85, 0x8013AD34u, func_8013AD34},  // hold pair, held participant
+            {90, 0x8010AC90u, func_8010AC90},  // hold exchange, attacker
+            {91, 0x8010B1B8u, func_8010B1B8},  // hold exchange, defender
+            {107, 0x8013711Cu, func_8013711C}, // seizing strike from the walk
+            {124, 0x8014B670u, func_8014B670}, // placement move 269
+            {126, 0x8014B928u, func_8014B928}, // placement moves 271, 272 and shared 87
+            {127, 0x8014B928u, func_8014B928},
+            {136, 0x8012D470u, func_8012D470}, // carry hold, holder
+            {137, 0x8012D6F4u, func_8012D6F4}, // carry hold, held participant
+            {149, 0x8014908Cu, func_8014908C}, // hand-over, incoming member
+            {150, 0x801491ECu, func_801491EC}, // hand-over, outgoing member
+            {151, 0x80148EA4u, func_80148EA4}, // reach of a waiting member
+            {172, 0x80137DD4u, func_80137DD4}, // strikes of the animations 8255, 8256
+            {173, 0x80137DD4u, func_80137DD4},
+            {174, 0x8014B928u, func_8014B928},
+        };
+        h.insert(h.end(), std::begin(more), std::end(more));
         return h;
     }();
     return handlers;
@@ -66,26 +145,57 @@ void put_computer_decision_data(std::uint8_t* rdram, std::mt19937& draw) {
     sdf(rdram, match::difference_scale, 2.0);
 }
 
+namespace {
+// Command handlers are registered through trampolines, one per vram, that count their runs.
+struct CommandHandlerPool;
+using CommandHandlers = CountedFunctions<CommandHandlerPool, 128>;
+
+bool bound_in_computer_match(const CommandHandlerAt& h) {
+    return h.id == CommandId::named;
+}
+} // namespace
+
 void bind_named_command_handlers(std::uint8_t* rdram) {
+    CommandHandlers::clear();
     put_ai_command_table(rdram, idle_command_handler);
-    quorix::add_loaded_function(idle_command_handler, func_8010DF38);
-    bind_ai_command_handlers(rdram, CommandIds::named_only);
+    CommandHandlers::add(idle_command_handler, func_8010DF38);
+    for (const CommandHandlerAt& h : ai_command_handler_table()) {
+        if (bound_in_computer_match(h)) {
+            sw(rdram, ai::command_table + 4u * static_cast<std::uint32_t>(h.command), h.vram);
+            CommandHandlers::add(h.vram, h.fn);
+        }
+    }
+}
+
+std::uint32_t computer_match_command_vram(std::int32_t command) {
+    for (const CommandHandlerAt& h : ai_command_handler_table()) {
+        if (h.command == command && bound_in_computer_match(h)) {
+            return h.vram;
+        }
+    }
+    return idle_command_handler;
+}
+
+std::uint64_t command_handler_runs(std::uint32_t vram) {
+    return CommandHandlers::runs(vram);
 }
 
 void ComputerMatch::start(std::uint32_t seed) {
     SetUp();
     display_frames_ = 0;
     decided_ = 0;
+    endings_.clear();
     fakes().install(play_mode_fake_table()); // the replay's engine services
     fakes().install(handler_fake_table());
     // The model update stands every joint at the participant's position, as a posed model would
     // (the play fakes' one leaves the skeletons, and so the joint points, at the origin).
-    quorix::add_loaded_function(routine::update_model, pose_at_placement);
+    quorix::add_loaded_function(routine::update_model, pose_with_boxes);
     stand_in_ids().clear();
     set_stand_ins(stand_in_base, recording_stand_in);
     for (const HandlerAt& h : computer_match_action_handlers()) {
         set_handler(h.id, h.vram, h.fn);
     }
+    set_handler(entrance_wait.id, entrance_wait.vram, entrance_wait.fn);
     bind_named_command_handlers(rdram);
 
     std::mt19937 draw(seed);
@@ -127,9 +237,38 @@ void ComputerMatch::start(std::uint32_t seed) {
     }
     write_u8(match::time_limit_code, static_cast<std::uint8_t>(between(1, 3)));
     put_computer_decision_data(rdram, draw);
+    put_match_moves();
     write_u32(match::flow_state, 0);
     write_u32(tvn2::draw_record_pool_word, 0x80680000u); // the clock caption's digits
     put_reach_probe_pose(rdram);
+}
+
+void ComputerMatch::put_match_moves() {
+    put_strike_constants(rdram);
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(moves_per_slot); ++i) {
+            const auto d = strike_descriptor(chains(i) ? static_cast<std::uint16_t>(i) : 0);
+            for (std::uint32_t b = 0; b < d.size(); ++b) {
+                write_u8(slot_move(k, i) + b, d[b]);
+            }
+            if (i != 0) {
+                write_u16(move_animation_index_table + 2 * move_entry(k, i), strike_animation_entry);
+            }
+        }
+    }
+    write_u16(move_animation_base_table + 2 * strike_animation_entry, strike_animation_base);
+    animations() = AnimationTableBuilder(rdram, animation_entries, animation_records);
+    for (std::uint32_t n = 0; n < tvn2::animation_count; ++n) {
+        const auto id = static_cast<std::int16_t>(tvn2::first_animation_id + static_cast<std::int32_t>(n));
+        if (id == rest_pose || id == rest_pose + 1) {
+            continue;
+        }
+        AnimationEntry e;
+        e.id = id;
+        e.length = animation_frames;
+        put_strike_marks(e.raw.data());
+        animations().add(e);
+    }
 }
 
 void ComputerMatch::frame() {
@@ -145,7 +284,13 @@ void ComputerMatch::frame() {
         display_frames_ = 0;
         return;
     }
-    if (++display_frames_ == result_shown_frames) {
+    if (++display_frames_ == 1) {
+        const std::uint32_t e = match::result_entries;
+        endings_.push_back({read_u32(match::result_flags), read_u16(match::result_entry_count),
+                            static_cast<std::int16_t>(read_u16(e + match::entry_field::minutes)),
+                            static_cast<std::int16_t>(read_u16(e + match::entry_field::seconds))});
+    }
+    if (display_frames_ == result_shown_frames) {
         ++decided_;
         display_frames_ = 0;
         write_u8(match::status, 0);
@@ -175,10 +320,11 @@ std::string ComputerMatch::breach() const {
         if (meter2 < 0 || meter2 > 100) {
             return "meter 2 " + std::to_string(meter2) + at;
         }
+        // A hit lowers the maximum after it changed meter 1 (capped at the maximum it had), so
+        // meter 1 may stand above a maximum that a hit has just lowered; it stays a byte.
         const auto meter1 = static_cast<std::int16_t>(read_u16(slot(k) + sf::meter1));
-        const auto meter1_max = static_cast<std::int16_t>(read_u16(slot(k) + sf::meter1_max));
-        if (meter1 > meter1_max) {
-            return "meter 1 " + std::to_string(meter1) + " above " + std::to_string(meter1_max) + at;
+        if (meter1 < 0 || meter1 > 255) {
+            return "meter 1 " + std::to_string(meter1) + at;
         }
         for (const std::uint32_t w : {sf::holder, sf::faced, sf::pair_mate, sf::link_first, sf::link_second}) {
             const auto v = static_cast<std::int32_t>(read_u32(slot(k) + w));
@@ -197,6 +343,11 @@ std::string ComputerMatch::breach() const {
         const auto command = static_cast<std::int32_t>(read_u32(ai::record(k) + af::command));
         if (command < 0 || command >= ai::command_count) {
             return "command " + std::to_string(command) + at;
+        }
+        const std::uint32_t bound = read_u32(ai::command_table + 4u * static_cast<std::uint32_t>(command));
+        if (bound != computer_match_command_vram(command)) {
+            return "command " + std::to_string(command) + " runs the handler at " + std::to_string(bound) +
+                   ", not the one its id names" + at;
         }
     }
     return {};

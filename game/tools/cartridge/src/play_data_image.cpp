@@ -4,13 +4,15 @@
 // each an empty list. Every participant's moves then stay on animation index 0, whose base is 0:
 // their animations are the ids from 8278. Every animation id 6800..13090 has a file of its own
 // (the shell builds the animation table from their headers at power-on), all alike: 8 frames of
-// the rest pose.
+// the rest pose, with the strike marks; every shared move descriptor is the one strike
+// descriptor (see match_move_data.h for the values and why).
 #include "play_data_image.h"
 
 #include "tvn2_testing/action_harness.h"
 #include "tvn2_testing/ai_command_handlers.h"
 #include "tvn2_testing/animation_files.h"
 #include "tvn2_testing/computer_match.h"
+#include "tvn2_testing/match_move_data.h"
 #include "tvn2_testing/play_data.h"
 
 #include "tvn2/engine.h"
@@ -23,7 +25,10 @@
 #include "tvn2/play/moves.h"
 #include "tvn2/play/ring_motion.h"
 
+#include <algorithm>
+#include <array>
 #include <random>
+#include <utility>
 
 namespace tvn2_cartridge::detail {
 namespace {
@@ -59,18 +64,16 @@ void put_reach_probe_moves(std::uint8_t* rdram) {
     tvn2::sh(rdram, mv::reach_probe_moves + 2 * 14, static_cast<std::uint16_t>(tvn2_testing::probe_pose_animation));
 }
 
-// ActionHandlerTable: the built action handlers at their ids. Every other id runs the short pose,
-// which plays one animation and then stands in action 1, so that an action the image has no
-// handler for ends and the computer decides again. Action 0, which the participant set-up gives
-// every slot at the match's start, is the entrance wait: the participant stands in its entrance
-// pose until play begins, then stands in action 1, where the computer's decisions start.
+// ActionHandlerTable: the built action handlers at their ids (the table the headless computer
+// match binds too) and the entrance wait at 0. Every other id runs the short pose, which plays one
+// animation and then stands in action 1, so that an action the image has no handler for ends and
+// the computer decides again.
 constexpr std::uint32_t short_pose_handler = 0x800F4508u;
-constexpr std::uint32_t entrance_wait_handler = 0x800F3E88u;
 void put_action_handlers(std::uint8_t* rdram) {
     for (std::uint32_t id = 0; id < tvn2_testing::action_table_ids; ++id) {
         tvn2::sw(rdram, tvn2::play::action_handler_table + 4 * id, short_pose_handler);
     }
-    tvn2::sw(rdram, tvn2::play::action_handler_table, entrance_wait_handler);
+    tvn2::sw(rdram, tvn2::play::action_handler_table, tvn2_testing::entrance_wait.vram);
     for (const tvn2_testing::HandlerAt& h : tvn2_testing::computer_match_action_handlers()) {
         tvn2::sw(rdram, tvn2::play::action_handler_table + 4 * static_cast<std::uint32_t>(h.id), h.vram);
     }
@@ -163,6 +166,7 @@ void put_play_data(std::uint8_t* rdram) {
     std::mt19937 decisions(decision_data_seed);
     tvn2_testing::put_computer_decision_data(rdram, decisions);
     put_ring(rdram);
+    tvn2_testing::put_strike_constants(rdram);
     tvn2::sb(rdram, tvn2::play::match::time_limits + demonstration_time_code,
              static_cast<std::uint8_t>(demonstration_minutes));
 
@@ -175,15 +179,36 @@ void put_play_data(std::uint8_t* rdram) {
     put_skeleton_tables(rdram);
 }
 
+namespace {
+
+// `bytes` of move descriptors, each the strike descriptor (its chained move 0).
+std::vector<std::uint8_t> strike_descriptors(std::uint32_t bytes) {
+    std::vector<std::uint8_t> out(bytes, 0);
+    const std::array<std::uint8_t, 32> d = tvn2_testing::strike_descriptor();
+    for (std::uint32_t at = 0; at + d.size() <= bytes; at += static_cast<std::uint32_t>(d.size())) {
+        std::copy(d.begin(), d.end(), out.begin() + at);
+    }
+    return out;
+}
+
+} // namespace
+
 void add_play_files(std::map<std::uint32_t, std::vector<std::uint8_t>>& files) {
-    files[shared_moves_file] = std::vector<std::uint8_t>(shared_moves_bytes, 0);
+    // Every shared move is the strike descriptor (its chained move is move 0, whose animations
+    // every id's file holds). The descriptor pool, from which the set-up builds the slots' move
+    // tables, stays cleared: the front end's shell reads the same file for its compact records.
+    files[shared_moves_file] = strike_descriptors(shared_moves_bytes);
     files[mv::descriptor_pool_file] = std::vector<std::uint8_t>(mv::descriptor_pool_bytes, 0);
     files[move_animation_bases_file] = std::vector<std::uint8_t>(move_animation_bases_bytes, 0);
     files[mv::pool_index_file] = std::vector<std::uint8_t>(mv::pool_index_bytes, 0);
     for (std::uint32_t k = 0; k < variant_row_files; ++k) {
         files[first_variant_row_file + k] = std::vector<std::uint8_t>(variant_row_bytes, 0);
     }
-    files[tvn2::animation_info_asset] = std::vector<std::uint8_t>(tvn2::animation_count * tvn2::animation_info_size, 0);
+    std::vector<std::uint8_t> info(tvn2::animation_count * tvn2::animation_info_size, 0);
+    for (std::uint32_t n = 0; n < tvn2::animation_count; ++n) {
+        tvn2_testing::put_strike_marks(info.data() + n * tvn2::animation_info_size);
+    }
+    files[tvn2::animation_info_asset] = std::move(info);
     const std::vector<std::uint8_t> rest = tvn2_testing::frame_record({});
     const std::vector<std::uint8_t> animation =
         tvn2_testing::animation_file(0, animation_frames, std::vector(animation_frames / 2, rest));

@@ -64,6 +64,8 @@ protected:
     void set_handler(std::int32_t id, std::uint32_t vram, NativeFunction fn);
     // The handler registered at `vram` (the lookup finds a trampoline that counts its calls).
     static NativeFunction handler_at(std::uint32_t vram);
+    // How often the handler registered at `vram` ran since SetUp (0 for a vram not registered).
+    static std::uint64_t handler_runs(std::uint32_t vram);
     // Every id of the table runs `fn`, registered at base + 4 x id; real handlers go on top.
     void set_stand_ins(std::uint32_t base, NativeFunction fn);
     void set_action(std::uint32_t slot, std::int16_t id, std::int16_t phase = 0);

@@ -10,17 +10,25 @@
 #pragma once
 
 #include "tvn2_testing/action_harness.h"
+#include "tvn2_testing/ai_command_handlers.h"
+
+#include "tvn2/game_functions.h"
 
 #include <cstdint>
 #include <random>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace tvn2_testing {
 
 // The action handlers a computer match binds: real_action_handlers() and the hold exchange's
 // attacker (90) and defender (91), the ids each side names the other by.
 std::span<const HandlerAt> computer_match_action_handlers();
+// Action 0, which the participant set-up gives every slot at the match's start, in the image and
+// the headless match: the entrance wait, which stands the participant in its entrance pose (and
+// takes its joint radii) until play begins, then stands it in action 1.
+inline constexpr HandlerAt entrance_wait{0, 0x800F3E88u, func_800F3E88};
 
 // The computer's decision data: the skill of each level (200 + 150 per level), the deciders'
 // chance tables and pick lists (every halfword from the low stance's press chances up to the
@@ -28,8 +36,21 @@ std::span<const HandlerAt> computer_match_action_handlers();
 void put_computer_decision_data(std::uint8_t* rdram, std::mt19937& draw);
 
 // AiCommandTable: every command on the idle command's handler, then the rows of
-// AiCommandHandlerTable at named ids over it (their handlers put in the function map).
+// AiCommandHandlerTable at named ids over it (their handlers put in the function map, each
+// through a trampoline that counts its runs).
 void bind_named_command_handlers(std::uint8_t* rdram);
+// The vram of the handler that bind_named_command_handlers puts at `command`.
+std::uint32_t computer_match_command_vram(std::int32_t command);
+// How often the command handler at `vram` ran since the last bind_named_command_handlers.
+std::uint64_t command_handler_runs(std::uint32_t vram);
+
+// How a match ended, read on the first frame of its result display: MatchResultFlags, the
+// number of result entries, and the match clock of the first entry.
+struct MatchEnding {
+    std::uint32_t result_flags;
+    std::uint16_t entries;
+    std::int16_t minutes, seconds;
+};
 
 class ComputerMatch : public ActionHarness {
 public:
@@ -42,8 +63,9 @@ public:
     void finish() { TearDown(); }
     // One frame of the match flow; restarts the match once its result has been shown 60 frames.
     void frame();
-    // The first rule the state breaks (flow state above 10, meter 2 outside 0..100, meter 1 above
-    // its maximum, a related slot word outside -1..3, a command outside the table, a position or
+    // The first rule the state breaks (flow state above 10, meter 2 outside 0..100, meter 1
+    // outside 0..255, a related slot word outside -1..3, a command outside the table or on another
+    // handler than the one its id names, a position or
     // joint point 1 off the ring: x or z beyond the sides at +-265 for a standing participant, more
     // than a grapple's reach of 235 beyond them for any other), or "".
     std::string breach() const;
@@ -54,12 +76,20 @@ public:
     // Slot k's position along `axis` (0 x, 1 y, 2 z).
     float position_of(std::uint32_t slot, std::uint32_t axis) const;
     int matches_decided() const { return decided_; }
+    // Every match that reached its result display, in order.
+    const std::vector<MatchEnding>& endings() const { return endings_; }
+    using ActionHarness::handler_runs;
 
 private:
+    // The strike descriptor in every slot's move table, the animation table with the strike
+    // marks, and the strike constants (match_move_data.h).
+    void put_match_moves();
+
     std::mt19937 stir_;
     int play_frames_ = 0;
     int display_frames_ = 0;
     int decided_ = 0;
+    std::vector<MatchEnding> endings_;
 };
 
 } // namespace tvn2_testing

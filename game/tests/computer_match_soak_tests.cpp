@@ -1,0 +1,52 @@
+// The headless computer match, a few seeds through the real match flow from its reset: every
+// frame keeps each participant's meters, related slot words and position in range and each slot's
+// command on the handler its id names; every match that reaches its result display has been
+// ended by an end-of-match rule and recorded. The long run of many seeds is tvn2_ai_match_soak.
+#include "tvn2_testing/computer_match.h"
+
+#include "tvn2/play/match_records.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+namespace {
+
+namespace mr = tvn2::play::match;
+
+// The kinds an end check records, and the decision on time.
+constexpr std::uint32_t decisive_kinds = 0x400u | 0x1000u | 0x2000u | 0x8000u | 0x10000u | 0x800000u;
+constexpr std::uint32_t time_decision = 0x4000u;
+
+// A limit of three minutes at 30 frames a second, with the placement, the opening and the result
+// display around it: every seed sees at least one match end.
+constexpr int frames_per_seed = 6400;
+
+class ComputerMatchSoak : public ::testing::TestWithParam<std::uint32_t> {};
+
+TEST_P(ComputerMatchSoak, MatchesStayInTheRingAndEndByARecordedRule) {
+    tvn2_testing::ComputerMatch match;
+    match.start(GetParam());
+    for (int f = 1; f <= frames_per_seed; ++f) {
+        match.frame();
+        const std::string breach = match.breach();
+        ASSERT_TRUE(breach.empty()) << "frame " << f << ": " << breach;
+    }
+    ASSERT_FALSE(match.endings().empty()) << "no match reached its result";
+    for (const tvn2_testing::MatchEnding& e : match.endings()) {
+        EXPECT_NE(e.result_flags & (decisive_kinds | time_decision), 0u) << std::hex << e.result_flags;
+        EXPECT_GE(e.entries, 1u);
+        EXPECT_LE(60 * e.minutes + e.seconds, 180) << "past the longest time limit";
+    }
+    // The commands' handlers and the bound action handlers ran: standing (1) and the idle
+    // command's decision at the least; strikes landed (the struck reaction ran).
+    EXPECT_GT(match.handler_runs(0x800F3F64u), 0u);
+    EXPECT_GT(match.handler_runs(0x80137F50u), 0u) << "no strike landed";
+    EXPECT_GT(tvn2_testing::command_handler_runs(tvn2_testing::idle_command_handler), 0u);
+    match.finish();
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ComputerMatchSoak, ::testing::Values(1u, 7u, 12u));
+
+} // namespace

@@ -1,0 +1,33 @@
+// The move and strike data that lets a computer match be decided, shared by the synthetic
+// cartridge and the headless computer match: one move descriptor for the strikes, the frame
+// marks of every animation, and the overlay's reach and damage constants. Values are synthetic,
+// chosen for what the routines read:
+// - the descriptor's zones are joints 1, 5, 1 (the striker's body points the strike search tests
+//   against the struck participant's points 1 and 5), its damage factor 10 on the performer's first
+//   factor and the receiver's first value;
+// - every animation's strike window is frames 2..6 (inside the image's 8-frame animations), and
+//   its threshold frame 255, past any frame, so a standing participant is never marked as past
+//   its threshold (which would keep it off every strike's candidate list);
+// - a joint's radius is half its model box's larger extent (joint factors 1.0), and a hit takes
+//   0.02 x (1 + the performer's factor) x 10 from meter 1, about ten for a factor of 50.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace tvn2_testing {
+
+inline constexpr std::uint8_t strike_window_first = 2, strike_window_last = 6;
+
+// The 32 bytes of the strike descriptor; `chained` is its halfword +0x04 (the move a chained
+// strike binds next, and the kind the exchange resolver reads).
+std::array<std::uint8_t, 32> strike_descriptor(std::uint16_t chained = 0);
+
+// Writes the frame marks into a 36-byte AnimationInfo record (bytes 3 and 4: the strike window;
+// 17: the threshold frame).
+void put_strike_marks(std::uint8_t* info);
+
+// The joint-radius factors and the damage constants of the overlay.
+void put_strike_constants(std::uint8_t* rdram);
+
+} // namespace tvn2_testing

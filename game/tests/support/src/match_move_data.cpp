@@ -1,0 +1,45 @@
+// Move and strike data of the synthetic cartridge and the headless computer match (tests/support).
+#include "tvn2_testing/match_move_data.h"
+
+#include "tvn2/guest_abi.h"
+#include "tvn2/guest_float.h"
+#include "tvn2/play/match_records.h"
+#include "tvn2/play/pair_actions.h"
+
+namespace tvn2_testing {
+
+namespace {
+constexpr std::uint32_t first_bone = 1, last_bone = 19;
+} // namespace
+
+std::array<std::uint8_t, 32> strike_descriptor(std::uint16_t chained) {
+    std::array<std::uint8_t, 32> d{};
+    d[0x04] = static_cast<std::uint8_t>(chained >> 8);
+    d[0x05] = static_cast<std::uint8_t>(chained);
+    d[0x06] = 10; // damage factor
+    d[0x0B] = 0;  // the performer's factor
+    d[0x0C] = 0;  // the receiver's value
+    d[0x0D] = 1;  // zones: joint points 1, 5, 1
+    d[0x0E] = 5;
+    d[0x0F] = 1;
+    return d;
+}
+
+void put_strike_marks(std::uint8_t* info) {
+    info[3] = strike_window_first;
+    info[4] = strike_window_last;
+    info[17] = 255;
+}
+
+void put_strike_constants(std::uint8_t* rdram) {
+    namespace ex = tvn2::play::exchange;
+    tvn2::sdf(rdram, ex::radius_factor, 0.5);
+    for (std::uint32_t j = first_bone; j <= last_bone; ++j) {
+        tvn2::swf(rdram, ex::joint_factors + 4 * j, 1.0f);
+    }
+    tvn2::sdf(rdram, tvn2::play::match::effect_k1, 1.0);
+    tvn2::sdf(rdram, tvn2::play::match::effect_k2, 0.02);
+    tvn2::sdf(rdram, tvn2::play::match::effect_k3, 1.0);
+}
+
+} // namespace tvn2_testing
