@@ -28,6 +28,7 @@ namespace sn = scene_node;
 
 constexpr std::uint32_t matrix_bytes = 64u;
 constexpr int max_wrap_steps = 256;
+constexpr std::uint32_t longest_bone_entry = 8; // a rotation word and an absolute translation
 
 std::int32_t s8_at(const std::uint8_t* rdram, std::uint32_t addr) {
     return static_cast<std::int8_t>(lbu(rdram, addr));
@@ -82,13 +83,19 @@ void placement_matrix(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t m, f
     call(rdram, ctx, func_80010CD4, m, lw(rdram, t), lw(rdram, t + 4), lw(rdram, t + 8));
 }
 
-// Decodes the 19 entries of the ready record: rotations to rot(k), translations to tr(k).
+// Decodes the 19 entries of the ready record: rotations to rot(k), translations to tr(k). A ready
+// buffer word that names no guest memory (an animation entry without frame data, a stream never
+// started) decodes nothing, so the bones keep the pose they had; false then.
 template <typename Rot, typename Tr>
-void decode_record(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t r, Rot rot, Tr tr) {
+bool decode_record(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t r, Rot rot, Tr tr) {
     std::uint32_t src = lw(rdram, r + as::buffers + 4u * (lbu(rdram, r + as::ready) & 1u));
+    if (src == 0 || !readable(src, bone_count * longest_bone_entry)) {
+        return false;
+    }
     for (std::uint32_t k = 1; k <= bone_count; ++k) {
         src = call(rdram, ctx, func_8001366C, src, rot(k), tr(k));
     }
+    return true;
 }
 
 } // namespace
@@ -316,7 +323,9 @@ void func_80013034(std::uint8_t* rdram, GuestContext* ctx) {
             sw(rdram, tt(k) + 4 * i, lw(rdram, bone_state(s, k) + bone::translation + 4 * i));
         }
     }
-    decode_record(rdram, ctx, animation_stream(s), rt, tt);
+    if (!decode_record(rdram, ctx, animation_stream(s), rt, tt)) {
+        return; // no record to move toward: the bones stay where they are
+    }
     const double flip = ldf(rdram, interpolation_limits.flip);
     for (std::uint32_t k = 1; k <= bone_count; ++k) {
         const std::int32_t b = s8_at(rdram, bone_order + k);

@@ -429,6 +429,26 @@ TEST_F(SkeletonPose, AnUnlinkedParentOrOffsetListIsNotFollowed) {
     EXPECT_EQ(guest_matrix(actor_node(s, 4) + sn::local_matrix), unlinked);
 }
 
+// A stream whose buffers name no guest memory (an animation entry without frame data) decodes
+// nothing: the bones keep their last pose and the model is still placed, where the decoder used
+// to read host memory outside the guest's.
+TEST_F(SkeletonPose, BuffersThatNameNoMemoryDecodeNothing) {
+    for (const std::uint32_t bogus : {0u, 0xDEADBEE0u}) {
+        pose(0);
+        pose(1);
+        const Vec rotation = vec(bone_state(s, 4) + bone::rotation);
+        write_u32(animation_stream(s) + as::buffers, bogus);
+        write_u32(animation_stream(s) + as::buffers + 4, bogus);
+        pose(2);
+        EXPECT_EQ(vec(bone_state(s, 4) + bone::rotation), rotation) << std::hex << bogus;
+        pose(0);
+        EXPECT_EQ(vec(bone_state(s, 4) + bone::rotation), rotation) << std::hex << bogus;
+        for (float v : guest_matrix(actor_node(s, 4) + sn::local_matrix)[3]) {
+            EXPECT_TRUE(std::isfinite(v)) << std::hex << bogus;
+        }
+    }
+}
+
 class BlendLimits : public quorix_testing::GuestMemoryTest {};
 
 TEST_F(BlendLimits, TheUpperLimitIsKeptAndTheLowerLimitIsWrapped) {
