@@ -138,6 +138,65 @@ int wait_for_exit(pid_t child, std::chrono::seconds limit) {
     return -1;
 }
 
+// Starts the program in `data` (also its data home) on `display_name`, its output into `output`.
+pid_t start_on_display(const fs::path& data, const std::string& display_name, const fs::path& output) {
+    const fs::path program(PROGRAM_PATH);
+    const pid_t child = fork();
+    if (child != 0) {
+        return child;
+    }
+    if (chdir(data.c_str()) != 0) {
+        _exit(127);
+    }
+    const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, 1);
+    dup2(out, 2);
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    setenv("DISPLAY", display_name.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+}
+
+// Until the launcher is on the screen the renderer may still be building its first pipelines on the
+// software driver, which a shutdown waits for. False when it did not show within 90 s or the child ended.
+bool wait_for_launcher(Display* display, pid_t child) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (waitpid(child, nullptr, WNOHANG) == child) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        if (shows_launcher(capture(display))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The top-level window titled `title`, or 0.
+Window find_window(Display* display, const char* title) {
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) {
+        return 0;
+    }
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+        char* name = nullptr;
+        if (XFetchName(display, children[i], &name) != 0 && name != nullptr) {
+            if (std::strcmp(name, title) == 0) {
+                found = children[i];
+            }
+            XFree(name);
+        }
+    }
+    XFree(children);
+    return found;
+}
+
 TEST(LauncherScreen, StartedFromAnotherFolderTheLauncherIsPresentedWithItsTextAndACloseRequestQuits) {
     const char* display_name = std::getenv("DISPLAY");
     if (display_name == nullptr || *display_name == '\0') {
@@ -227,33 +286,11 @@ TEST(LauncherScreen, WhenTheXServerGoesAwayTheProgramEndsWithStatusOneAndAMessag
     fs::remove_all(data);
     fs::create_directories(data);
     const fs::path output = data / "output.txt";
-    const fs::path program(PROGRAM_PATH);
-    const pid_t child = fork();
+    const pid_t child = start_on_display(data, server.display_name(), output);
     ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (chdir(data.c_str()) != 0) {
-            _exit(127);
-        }
-        const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(out, 1);
-        dup2(out, 2);
-        setenv("XDG_DATA_HOME", data.c_str(), 1);
-        setenv("DISPLAY", server.display_name().c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    // Until the launcher is on the screen the renderer may still be building its first pipelines on the
-    // software driver, which a shutdown waits for.
     Display* display = XOpenDisplay(server.display_name().c_str());
     ASSERT_NE(display, nullptr);
-    bool seen = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    while (!seen && std::chrono::steady_clock::now() < deadline && waitpid(child, nullptr, WNOHANG) != child) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        seen = shows_launcher(capture(display));
-    }
+    const bool seen = wait_for_launcher(display, child);
     XCloseDisplay(display); // before the server goes: this process must not lose a display itself
     ASSERT_TRUE(seen) << read_file(output);
     server.kill_now();
@@ -263,6 +300,46 @@ TEST(LauncherScreen, WhenTheXServerGoesAwayTheProgramEndsWithStatusOneAndAMessag
     EXPECT_NE(text.find("lost the connection to the X display"), std::string::npos) << text;
     EXPECT_NE(text.find("saved; exiting after the loss of the X display"), std::string::npos)
         << "the shutdown ran to its end, the threads joined\n" << text;
+    EXPECT_EQ(text.find("terminate handler called"), std::string::npos) << text;
+    EXPECT_EQ(text.find("unhandled exception"), std::string::npos) << text;
+    fs::remove_all(data);
+}
+
+// Another client destroys the program's window, as `xdotool windowclose` or a window manager's kill
+// does: the program's next requests on it fail with BadWindow, which is a request to quit, not a
+// crash: the orderly shutdown, status 0, no crash report.
+TEST(LauncherScreen, AWindowDestroyedFromOutsideQuitsWithStatusZero) {
+    if (!quorix_testing::xvfb_available()) {
+        GTEST_SKIP() << "no Xvfb";
+    }
+    quorix_testing::PrivateXServer server(1280, 960);
+    ASSERT_TRUE(server.running()) << "Xvfb did not start";
+    const fs::path data = fs::temp_directory_path() / ("quorix_window_closed_" + std::to_string(getpid()));
+    fs::remove_all(data);
+    fs::create_directories(data);
+    const fs::path output = data / "output.txt";
+    const pid_t child = start_on_display(data, server.display_name(), output);
+    ASSERT_GE(child, 0);
+    Display* display = XOpenDisplay(server.display_name().c_str());
+    ASSERT_NE(display, nullptr);
+    const bool seen = wait_for_launcher(display, child);
+    const Window window = seen ? find_window(display, "Torvane 2: Quorixiled") : 0;
+    int status = -1;
+    if (window != 0) {
+        XDestroyWindow(display, window);
+        XSync(display, False);
+        status = wait_for_exit(child, std::chrono::seconds(60));
+    } else {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    XCloseDisplay(display);
+    const std::string text = read_file(output);
+    ASSERT_TRUE(seen) << text;
+    ASSERT_NE(window, 0u) << text;
+    EXPECT_EQ(status, 0) << text;
+    EXPECT_NE(text.find("the window was closed from outside; shutting down"), std::string::npos) << text;
+    EXPECT_NE(text.find("[jtn] quorix::start returned\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("terminate handler called"), std::string::npos) << text;
     EXPECT_EQ(text.find("unhandled exception"), std::string::npos) << text;
     fs::remove_all(data);
