@@ -307,7 +307,9 @@ TEST(LauncherScreen, WhenTheXServerGoesAwayTheProgramEndsWithStatusOneAndAMessag
 
 // Another client destroys the program's window, as `xdotool windowclose` or a window manager's kill
 // does: the program's next requests on it fail with BadWindow, which is a request to quit, not a
-// crash: the orderly shutdown, status 0, no crash report.
+// crash: the orderly shutdown, status 0, no crash report. The run also starts on a mod list nested
+// a million levels deep (read once the window exists), which is kept as ".bad" like one that does
+// not parse.
 TEST(LauncherScreen, AWindowDestroyedFromOutsideQuitsWithStatusZero) {
     if (!quorix_testing::xvfb_available()) {
         GTEST_SKIP() << "no Xvfb";
@@ -316,7 +318,9 @@ TEST(LauncherScreen, AWindowDestroyedFromOutsideQuitsWithStatusZero) {
     ASSERT_TRUE(server.running()) << "Xvfb did not start";
     const fs::path data = fs::temp_directory_path() / ("quorix_window_closed_" + std::to_string(getpid()));
     fs::remove_all(data);
-    fs::create_directories(data);
+    fs::create_directories(data / "Tvn2Quorixiled");
+    const fs::path mod_list = data / "Tvn2Quorixiled" / "mods.json";
+    std::ofstream(mod_list) << std::string(1'000'000, '[') << std::string(1'000'000, ']');
     const fs::path output = data / "output.txt";
     const pid_t child = start_on_display(data, server.display_name(), output);
     ASSERT_GE(child, 0);
@@ -342,6 +346,11 @@ TEST(LauncherScreen, AWindowDestroyedFromOutsideQuitsWithStatusZero) {
     EXPECT_NE(text.find("[jtn] quorix::start returned\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("terminate handler called"), std::string::npos) << text;
     EXPECT_EQ(text.find("unhandled exception"), std::string::npos) << text;
+    EXPECT_NE(text.find("Could not read the mod list " + mod_list.string() +
+                        " (the file nests deeper than 64 levels). It was kept as " + mod_list.string() + ".bad"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(fs::file_size(mod_list.string() + ".bad"), 2'000'000u);
     fs::remove_all(data);
 }
 

@@ -1,7 +1,7 @@
 // Preloaded into the program by its tests (LD_PRELOAD): once a handler for SIGSEGV is installed,
 // the first allocation on the thread named by QUORIX_FAULT_IN_MALLOC_THREAD faults while it holds
-// the allocator's lock, as a fault inside the allocator does. A crash reporter that allocates then
-// waits on that lock for ever.
+// the allocator's lock, as a fault inside the allocator does. Every allocator entry takes that
+// lock, so a crash reporter that allocates, frees or grows a buffer then waits on it for ever.
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
@@ -10,6 +10,9 @@
 #include <sys/prctl.h>
 
 extern "C" void* __libc_malloc(std::size_t size);
+extern "C" void* __libc_calloc(std::size_t count, std::size_t size);
+extern "C" void* __libc_realloc(void* p, std::size_t size);
+extern "C" void __libc_free(void* p);
 
 namespace {
 
@@ -45,4 +48,24 @@ extern "C" void* malloc(std::size_t size) {
     void* p = __libc_malloc(size);
     pthread_mutex_unlock(&allocator_lock);
     return p;
+}
+
+extern "C" void* calloc(std::size_t count, std::size_t size) {
+    pthread_mutex_lock(&allocator_lock);
+    void* p = __libc_calloc(count, size);
+    pthread_mutex_unlock(&allocator_lock);
+    return p;
+}
+
+extern "C" void* realloc(void* old, std::size_t size) {
+    pthread_mutex_lock(&allocator_lock);
+    void* p = __libc_realloc(old, size);
+    pthread_mutex_unlock(&allocator_lock);
+    return p;
+}
+
+extern "C" void free(void* p) {
+    pthread_mutex_lock(&allocator_lock);
+    __libc_free(p);
+    pthread_mutex_unlock(&allocator_lock);
 }
