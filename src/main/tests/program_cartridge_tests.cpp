@@ -1,0 +1,159 @@
+// The program's test build running the synthetic cartridge on an X server of its own (Xvfb), with
+// hostile things in the player's save folder and a fault inside an allocation on a game thread.
+// Skipped without Xvfb.
+#include "quorix_testing/private_x_server.h"
+#include "quorix_testing/wait_within.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// One run of the test build on the cartridge (JTN_AUTOBOOT) in `data` (also its data home).
+class CartridgeRun {
+public:
+    CartridgeRun(const fs::path& data, const std::string& display,
+                 const std::vector<std::pair<std::string, std::string>>& env)
+        : output_(data / "output.txt") {
+        child_ = fork();
+        if (child_ != 0) {
+            return;
+        }
+        if (chdir(data.c_str()) != 0) {
+            _exit(127);
+        }
+        const int out = open(output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, 1);
+        dup2(out, 2);
+        setenv("XDG_DATA_HOME", data.c_str(), 1);
+        setenv("DISPLAY", display.c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("SDL_JOYSTICK_DISABLE", "1", 1);
+        setenv("JTN_AUTOBOOT", CARTRIDGE_IMAGE_PATH, 1);
+        for (const auto& [name, value] : env) {
+            setenv(name.c_str(), value.c_str(), 1);
+        }
+        execl(CARTRIDGE_PROGRAM_PATH, CARTRIDGE_PROGRAM_PATH, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ~CartridgeRun() {
+        if (!ended_ && child_ > 0) {
+            kill(child_, SIGKILL);
+            waitpid(child_, &status_, 0);
+        }
+    }
+
+    pid_t pid() const { return child_; }
+    std::string output() const { return read_file(output_); }
+    bool running() { return !ended_ && !(ended_ = waitpid(child_, &status_, WNOHANG) == child_); }
+    // Waits up to `limit` for the end; false when it did not come.
+    bool wait_end(std::chrono::seconds limit) {
+        return quorix_testing::wait_within(limit, [&] { return !running(); });
+    }
+    int status() const { return status_; }
+
+private:
+    fs::path output_;
+    pid_t child_ = -1;
+    bool ended_ = false;
+    int status_ = 0;
+};
+
+fs::path fresh_data(const char* name) {
+    const fs::path data = fs::temp_directory_path() / (std::string(name) + "_" + std::to_string(getpid()));
+    fs::remove_all(data);
+    fs::create_directories(data);
+    return data;
+}
+
+// A named pipe in the save file's place (the game start thread blocked in open() for good) and a
+// folder in its backup's place (every save failed): both are renamed aside untouched with a
+// message, the game starts on a new image and saves it, and Ctrl+C ends the run with status 0
+// leaving no temporary file.
+TEST(CartridgeRun, APipeAndAFolderInTheSaveFilesPlacesAreSetAsideAndTheGameSaves) {
+    if (!quorix_testing::xvfb_available()) {
+        GTEST_SKIP() << "no Xvfb";
+    }
+    quorix_testing::PrivateXServer server(1280, 960);
+    ASSERT_TRUE(server.running()) << "Xvfb did not start";
+    const fs::path data = fresh_data("quorix_cartridge_saves");
+    const fs::path saves = data / "Tvn2QuorixiledCartridge" / "saves";
+    fs::create_directories(saves / "tvn.tvn2.jp.bin.bak" / "inside");
+    const fs::path save = saves / "tvn.tvn2.jp.bin";
+    ASSERT_EQ(mkfifo(save.c_str(), 0600), 0);
+
+    CartridgeRun run(data, server.display_name(), {});
+    ASSERT_GT(run.pid(), 0);
+    // The software renderer on a slow machine takes a while before the game's first save.
+    const bool saved = quorix_testing::wait_within(
+        240s, [&] { return !run.running() || (fs::is_regular_file(save) && fs::file_size(save) == 0x8000); });
+    const bool was_running = run.running();
+    kill(run.pid(), SIGINT);
+    const bool ended = run.wait_end(60s);
+    const std::string text = run.output();
+    ASSERT_TRUE(saved && was_running) << text;
+    ASSERT_TRUE(ended) << text;
+    EXPECT_TRUE(WIFEXITED(run.status()) && WEXITSTATUS(run.status()) == 0) << text;
+    EXPECT_EQ(fs::status(saves / "tvn.tvn2.jp.bin.old").type(), fs::file_type::fifo);
+    EXPECT_TRUE(fs::is_directory(saves / "tvn.tvn2.jp.bin.bak.old" / "inside"));
+    EXPECT_NE(text.find("The save file \"" + save.string() +
+                        "\" is not a file (a named pipe is in its place). It has been renamed to \"" + save.string() +
+                        ".old\""),
+              std::string::npos)
+        << text;
+    for (const auto& entry : fs::directory_iterator(saves)) {
+        EXPECT_NE(entry.path().extension(), ".temp") << entry.path();
+    }
+    EXPECT_EQ(text.find("terminate handler called"), std::string::npos) << text;
+    EXPECT_EQ(text.find("unhandled exception"), std::string::npos) << text;
+    fs::remove_all(data);
+}
+
+// A fault inside an allocation on a game thread (the preloaded allocator faults with its lock held):
+// the report names the thread and the fault ends the process, instead of the reporter waiting on
+// the allocator's lock for ever.
+TEST(CartridgeRun, AFaultInsideAnAllocationOnAGameThreadIsReportedAndEndsTheProcess) {
+    if (!quorix_testing::xvfb_available()) {
+        GTEST_SKIP() << "no Xvfb";
+    }
+    quorix_testing::PrivateXServer server(1280, 960);
+    ASSERT_TRUE(server.running()) << "Xvfb did not start";
+    const fs::path data = fresh_data("quorix_cartridge_fault");
+    CartridgeRun run(data, server.display_name(),
+                     {{"LD_PRELOAD", FAULT_IN_MALLOC_PATH}, {"QUORIX_FAULT_IN_MALLOC_THREAD", "game"}});
+    ASSERT_GT(run.pid(), 0);
+    const bool ended = run.wait_end(240s);
+    const std::string text = run.output();
+    ASSERT_TRUE(ended) << "still running: the report hung, or no game thread allocated\n" << text;
+    EXPECT_TRUE(WIFSIGNALED(run.status()) && WTERMSIG(run.status()) == SIGSEGV) << text;
+    EXPECT_NE(text.find("==== [jtn] unhandled exception 0xC0000005 at 0x"), std::string::npos) << text;
+    EXPECT_NE(text.find("[jtn]   thread \"game\" (id "), std::string::npos) << text;
+    EXPECT_NE(text.find("==== [jtn] end backtrace ====\n"), std::string::npos) << text;
+    fs::remove_all(data);
+}
+
+} // namespace
