@@ -138,9 +138,10 @@ int wait_for_exit(pid_t child, std::chrono::seconds limit) {
     return -1;
 }
 
-// Starts the program in `data` (also its data home) on `display_name`, its output into `output`.
-pid_t start_on_display(const fs::path& data, const std::string& display_name, const fs::path& output) {
-    const fs::path program(PROGRAM_PATH);
+// Starts `program` (the program by default) in `data` (also its data home) on `display_name`, its
+// output into `output`, with `autoboot` as JTN_AUTOBOOT when given.
+pid_t start_on_display(const fs::path& data, const std::string& display_name, const fs::path& output,
+                       const fs::path& program = PROGRAM_PATH, const char* autoboot = nullptr) {
     const pid_t child = fork();
     if (child != 0) {
         return child;
@@ -155,6 +156,10 @@ pid_t start_on_display(const fs::path& data, const std::string& display_name, co
     setenv("DISPLAY", display_name.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (autoboot != nullptr) {
+        setenv("JTN_AUTOBOOT", autoboot, 1);
+        setenv("SDL_JOYSTICK_DISABLE", "1", 1);
+    }
     execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     _exit(127);
 }
@@ -353,5 +358,60 @@ TEST(LauncherScreen, AWindowDestroyedFromOutsideQuitsWithStatusZero) {
     EXPECT_EQ(fs::file_size(mod_list.string() + ".bad"), 2'000'000u);
     fs::remove_all(data);
 }
+
+#ifdef CARTRIDGE_PROGRAM_PATH
+// The same with the game running (the test build on the synthetic cartridge): once the game has
+// saved, its window is destroyed from outside; the shutdown writes what is pending and joins the
+// threads, and the run ends with status 0 and the save file whole.
+TEST(LauncherScreen, AWindowDestroyedFromOutsideWhileTheGameRunsQuitsWithStatusZeroAndTheSaveWhole) {
+    if (!quorix_testing::xvfb_available()) {
+        GTEST_SKIP() << "no Xvfb";
+    }
+    quorix_testing::PrivateXServer server(1280, 960);
+    ASSERT_TRUE(server.running()) << "Xvfb did not start";
+    const fs::path data = fs::temp_directory_path() / ("quorix_game_window_closed_" + std::to_string(getpid()));
+    fs::remove_all(data);
+    fs::create_directories(data);
+    const fs::path output = data / "output.txt";
+    const fs::path saves = data / "Tvn2QuorixiledCartridge" / "saves";
+    const fs::path save = saves / "tvn.tvn2.jp.bin";
+    const pid_t child = start_on_display(data, server.display_name(), output, CARTRIDGE_PROGRAM_PATH,
+                                         CARTRIDGE_IMAGE_PATH);
+    ASSERT_GE(child, 0);
+    // The software renderer on a slow machine takes a while before the game's first save.
+    std::error_code ec;
+    bool saved = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    while (!saved && std::chrono::steady_clock::now() < deadline && waitpid(child, nullptr, WNOHANG) != child) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        saved = fs::is_regular_file(save, ec) && fs::file_size(save, ec) == 0x8000;
+    }
+    Display* display = XOpenDisplay(server.display_name().c_str());
+    ASSERT_NE(display, nullptr);
+    const Window window = saved ? find_window(display, "Torvane 2: Quorixiled") : 0;
+    int status = -1;
+    if (window != 0) {
+        XDestroyWindow(display, window);
+        XSync(display, False);
+        status = wait_for_exit(child, std::chrono::seconds(90));
+    } else {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    XCloseDisplay(display);
+    const std::string text = read_file(output);
+    ASSERT_TRUE(saved) << text;
+    ASSERT_NE(window, 0u) << text;
+    EXPECT_EQ(status, 0) << text;
+    EXPECT_NE(text.find("the window was closed from outside; shutting down"), std::string::npos) << text;
+    EXPECT_EQ(text.find("terminate handler called"), std::string::npos) << text;
+    EXPECT_EQ(text.find("unhandled exception"), std::string::npos) << text;
+    EXPECT_EQ(fs::file_size(save), 0x8000u);
+    for (const auto& entry : fs::directory_iterator(saves)) {
+        EXPECT_NE(entry.path().extension(), ".temp") << entry.path();
+    }
+    fs::remove_all(data);
+}
+#endif
 
 } // namespace
