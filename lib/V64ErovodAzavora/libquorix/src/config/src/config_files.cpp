@@ -208,7 +208,7 @@ bool write_config_file(const std::filesystem::path& path, const json& document) 
     out.close();
     if (!written || out.fail()) {
         // A failed write (a full disk) leaves a partial ".temp" that must not replace the file.
-        std::filesystem::remove(guestos::temp_file_path(path), ec);
+        guestos::discard_output_file(path);
         return false;
     }
     // A damaged file is never made the backup: it would replace the good copy that the last
@@ -217,15 +217,11 @@ bool write_config_file(const std::filesystem::path& path, const json& document) 
         const ParsedFile current = parse_object_file(path);
         if (current.opened && !current.document &&
             !keep_damaged_file(path, current.problem, "the new settings replace it")) {
-            std::filesystem::remove(guestos::temp_file_path(path), ec);
+            guestos::discard_output_file(path);
             return false;
         }
     }
-    if (!guestos::finalize_output_file_with_backup(path)) {
-        std::filesystem::remove(guestos::temp_file_path(path), ec); // no temporary file outlives a failed save
-        return false;
-    }
-    return true;
+    return guestos::finalize_output_file_with_backup(path); // it leaves no temporary file when it fails
 }
 
 bool Config::save_config_json(const json& document) {
