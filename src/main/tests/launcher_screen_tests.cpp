@@ -2,6 +2,7 @@
 // own: with no ROM stored it presents frames with the launcher and its entries' text on top, and a
 // close request quits it at once. The screen is captured
 // into a PNG beside the test binary; skipped without a display.
+#include "program_child.h"
 #include "quorix_testing/private_x_server.h"
 
 #include <gtest/gtest.h>
@@ -116,52 +117,25 @@ int label_pixels(const Screen& screen) {
     return text;
 }
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using program_child::read_file;
 
-// Waits for the child to end, up to `limit`; -1 when it did not (it is then killed).
+// Waits for the child to end, up to `limit`: its exit status; -1 when it did not end (it is then
+// killed) or ended by a signal.
 int wait_for_exit(pid_t child, std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
     int status = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (waitpid(child, &status, WNOHANG) == child) {
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
-    return -1;
+    return program_child::wait_end(child, limit, status) && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // Starts `program` (the program by default) in `data` (also its data home) on `display_name`, its
 // output into `output`, with `autoboot` as JTN_AUTOBOOT when given.
 pid_t start_on_display(const fs::path& data, const std::string& display_name, const fs::path& output,
                        const fs::path& program = PROGRAM_PATH, const char* autoboot = nullptr) {
-    const pid_t child = fork();
-    if (child != 0) {
-        return child;
-    }
-    if (chdir(data.c_str()) != 0) {
-        _exit(127);
-    }
-    const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(out, 1);
-    dup2(out, 2);
-    setenv("XDG_DATA_HOME", data.c_str(), 1);
-    setenv("DISPLAY", display_name.c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    program_child::Environment env = {
+        {"DISPLAY", display_name}, {"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}};
     if (autoboot != nullptr) {
-        setenv("JTN_AUTOBOOT", autoboot, 1);
-        setenv("SDL_JOYSTICK_DISABLE", "1", 1);
+        env.insert(env.end(), {{"JTN_AUTOBOOT", autoboot}, {"SDL_JOYSTICK_DISABLE", "1"}});
     }
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
+    return program_child::start(program, data, output, env);
 }
 
 // Until the launcher is on the screen the renderer may still be building its first pipelines on the
@@ -310,6 +284,27 @@ TEST(LauncherScreen, WhenTheXServerGoesAwayTheProgramEndsWithStatusOneAndAMessag
     fs::remove_all(data);
 }
 
+// Destroys the program's window from this client, as `xdotool windowclose` does, and waits up to
+// `limit` for the program to end: its exit status, or -1 (no window: the child is killed).
+int destroy_window_and_wait(Display* display, pid_t child, bool ready, std::chrono::seconds limit) {
+    const Window window = ready ? find_window(display, "Torvane 2: Quorixiled") : 0;
+    if (window == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        return -1;
+    }
+    XDestroyWindow(display, window);
+    XSync(display, False);
+    return wait_for_exit(child, limit);
+}
+
+// What a quit from outside leaves in the output: the request taken, no crash report.
+void expect_quit_from_outside(const std::string& text) {
+    EXPECT_NE(text.find("the window was closed from outside; shutting down"), std::string::npos) << text;
+    EXPECT_EQ(text.find("terminate handler called"), std::string::npos) << text;
+    EXPECT_EQ(text.find("unhandled exception"), std::string::npos) << text;
+}
+
 // Another client destroys the program's window, as `xdotool windowclose` or a window manager's kill
 // does: the program's next requests on it fail with BadWindow, which is a request to quit, not a
 // crash: the orderly shutdown, status 0, no crash report. The run also starts on a mod list nested
@@ -332,25 +327,13 @@ TEST(LauncherScreen, AWindowDestroyedFromOutsideQuitsWithStatusZero) {
     Display* display = XOpenDisplay(server.display_name().c_str());
     ASSERT_NE(display, nullptr);
     const bool seen = wait_for_launcher(display, child);
-    const Window window = seen ? find_window(display, "Torvane 2: Quorixiled") : 0;
-    int status = -1;
-    if (window != 0) {
-        XDestroyWindow(display, window);
-        XSync(display, False);
-        status = wait_for_exit(child, std::chrono::seconds(60));
-    } else {
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
-    }
+    const int status = destroy_window_and_wait(display, child, seen, std::chrono::seconds(60));
     XCloseDisplay(display);
     const std::string text = read_file(output);
     ASSERT_TRUE(seen) << text;
-    ASSERT_NE(window, 0u) << text;
     EXPECT_EQ(status, 0) << text;
-    EXPECT_NE(text.find("the window was closed from outside; shutting down"), std::string::npos) << text;
+    expect_quit_from_outside(text);
     EXPECT_NE(text.find("[jtn] quorix::start returned\n"), std::string::npos) << text;
-    EXPECT_EQ(text.find("terminate handler called"), std::string::npos) << text;
-    EXPECT_EQ(text.find("unhandled exception"), std::string::npos) << text;
     EXPECT_NE(text.find("Could not read the mod list " + mod_list.string() +
                         " (the file nests deeper than 64 levels). It was kept as " + mod_list.string() + ".bad"),
               std::string::npos)
@@ -388,24 +371,12 @@ TEST(LauncherScreen, AWindowDestroyedFromOutsideWhileTheGameRunsQuitsWithStatusZ
     }
     Display* display = XOpenDisplay(server.display_name().c_str());
     ASSERT_NE(display, nullptr);
-    const Window window = saved ? find_window(display, "Torvane 2: Quorixiled") : 0;
-    int status = -1;
-    if (window != 0) {
-        XDestroyWindow(display, window);
-        XSync(display, False);
-        status = wait_for_exit(child, std::chrono::seconds(90));
-    } else {
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
-    }
+    const int status = destroy_window_and_wait(display, child, saved, std::chrono::seconds(90));
     XCloseDisplay(display);
     const std::string text = read_file(output);
     ASSERT_TRUE(saved) << text;
-    ASSERT_NE(window, 0u) << text;
     EXPECT_EQ(status, 0) << text;
-    EXPECT_NE(text.find("the window was closed from outside; shutting down"), std::string::npos) << text;
-    EXPECT_EQ(text.find("terminate handler called"), std::string::npos) << text;
-    EXPECT_EQ(text.find("unhandled exception"), std::string::npos) << text;
+    expect_quit_from_outside(text);
     EXPECT_EQ(fs::file_size(save), 0x8000u);
     for (const auto& entry : fs::directory_iterator(saves)) {
         EXPECT_NE(entry.path().extension(), ".temp") << entry.path();

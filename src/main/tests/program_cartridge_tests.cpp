@@ -1,6 +1,7 @@
 // The program's test build running the synthetic cartridge on an X server of its own (Xvfb), with
 // hostile things in the player's save folder and a fault inside an allocation on a game thread.
 // Skipped without Xvfb.
+#include "program_child.h"
 #include "quorix_testing/private_x_server.h"
 #include "quorix_testing/wait_within.h"
 
@@ -8,11 +9,7 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -25,54 +22,34 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // One run of the test build on the cartridge (JTN_AUTOBOOT) in `data` (also its data home).
 class CartridgeRun {
 public:
-    CartridgeRun(const fs::path& data, const std::string& display,
-                 const std::vector<std::pair<std::string, std::string>>& env)
+    CartridgeRun(const fs::path& data, const std::string& display, program_child::Environment env)
         : output_(data / "output.txt") {
-        child_ = fork();
-        if (child_ != 0) {
-            return;
-        }
-        if (chdir(data.c_str()) != 0) {
-            _exit(127);
-        }
-        const int out = open(output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(out, 1);
-        dup2(out, 2);
-        setenv("XDG_DATA_HOME", data.c_str(), 1);
-        setenv("DISPLAY", display.c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("SDL_JOYSTICK_DISABLE", "1", 1);
-        setenv("JTN_AUTOBOOT", CARTRIDGE_IMAGE_PATH, 1);
-        for (const auto& [name, value] : env) {
-            setenv(name.c_str(), value.c_str(), 1);
-        }
-        execl(CARTRIDGE_PROGRAM_PATH, CARTRIDGE_PROGRAM_PATH, static_cast<char*>(nullptr));
-        _exit(127);
+        env.insert(env.end(), {{"DISPLAY", display},
+                               {"SDL_VIDEODRIVER", "x11"},
+                               {"SDL_AUDIODRIVER", "dummy"},
+                               {"SDL_JOYSTICK_DISABLE", "1"},
+                               {"JTN_AUTOBOOT", CARTRIDGE_IMAGE_PATH}});
+        child_ = program_child::start(CARTRIDGE_PROGRAM_PATH, data, output_, env);
     }
     ~CartridgeRun() {
         if (!ended_ && child_ > 0) {
-            kill(child_, SIGKILL);
-            waitpid(child_, &status_, 0);
+            wait_end(std::chrono::seconds(0));
         }
     }
 
     pid_t pid() const { return child_; }
-    std::string output() const { return read_file(output_); }
+    std::string output() const { return program_child::read_file(output_); }
     bool running() { return !ended_ && !(ended_ = waitpid(child_, &status_, WNOHANG) == child_); }
-    // Waits up to `limit` for the end; false when it did not come.
+    // Waits up to `limit` for the end; false when it did not come (the run is then killed).
     bool wait_end(std::chrono::seconds limit) {
-        return quorix_testing::wait_within(limit, [&] { return !running(); });
+        if (ended_) {
+            return true;
+        }
+        ended_ = true;
+        return program_child::wait_end(child_, limit, status_);
     }
     int status() const { return status_; }
 

@@ -3,13 +3,11 @@
 // settings files and a fault inside an allocation.
 #include <gtest/gtest.h>
 
-#include "quorix_testing/wait_within.h"
+#include "program_child.h"
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,7 +15,6 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -56,12 +53,7 @@ fs::path fresh_folder(const char* name) {
 
 const fs::path log_file = fs::path("Tvn2Quorixiled") / "Tvn2Quorixiled.log";
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using program_child::read_file;
 
 struct TimedRun {
     bool ended = false; // within the limit; otherwise it was killed
@@ -71,32 +63,11 @@ struct TimedRun {
 
 // Runs the program in `folder` (also its data home) with SDL's dummy drivers and `env` added, for
 // at most `limit`.
-TimedRun run_program_within(const fs::path& folder, const std::vector<std::pair<std::string, std::string>>& env,
-                            std::chrono::seconds limit) {
+TimedRun run_program_within(const fs::path& folder, program_child::Environment env, std::chrono::seconds limit) {
     const fs::path output = folder / "output.txt";
-    const pid_t child = fork();
-    if (child == 0) {
-        if (chdir(folder.c_str()) != 0) {
-            _exit(127);
-        }
-        const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(out, 1);
-        dup2(out, 2);
-        setenv("XDG_DATA_HOME", folder.c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        for (const auto& [name, value] : env) {
-            setenv(name.c_str(), value.c_str(), 1);
-        }
-        execl(PROGRAM_PATH, PROGRAM_PATH, static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    env.insert(env.begin(), {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}});
     TimedRun run;
-    run.ended = quorix_testing::wait_within(limit, [&] { return waitpid(child, &run.status, WNOHANG) == child; });
-    if (!run.ended) {
-        kill(child, SIGKILL);
-        waitpid(child, &run.status, 0);
-    }
+    run.ended = program_child::wait_end(program_child::start(PROGRAM_PATH, folder, output, env), limit, run.status);
     run.out = read_file(output);
     return run;
 }
