@@ -184,32 +184,16 @@ TEST(LauncherScreen, StartedFromAnotherFolderTheLauncherIsPresentedWithItsTextAn
     Display* display = XOpenDisplay(display_name);
     ASSERT_NE(display, nullptr);
 
-    const fs::path data = fs::temp_directory_path() / ("quorix_launcher_" + std::to_string(getpid()));
-    fs::remove_all(data);
-    fs::create_directories(data);
+    const fs::path data = program_child::fresh_folder("quorix_launcher");
     const fs::path output = data / "output.txt";
-    const fs::path program(PROGRAM_PATH);
-
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // Started as a user would from anywhere: the working directory is the fresh data folder, not
-        // the program's own, so the fonts, style sheet and icons must be found next to the program.
-        if (chdir(data.c_str()) != 0) {
-            _exit(127);
-        }
-        const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(out, 1);
-        dup2(out, 2);
-        setenv("XDG_DATA_HOME", data.c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        if (fs::exists(validation_layer_manifest)) {
-            setenv("VK_INSTANCE_LAYERS", "VK_LAYER_KHRONOS_validation", 1);
-        }
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
+    // Started as a user would from anywhere: the working directory is the fresh data folder, not
+    // the program's own, so the fonts, style sheet and icons must be found next to the program.
+    program_child::Environment env = {{"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}};
+    if (fs::exists(validation_layer_manifest)) {
+        env.emplace_back("VK_INSTANCE_LAYERS", "VK_LAYER_KHRONOS_validation");
     }
+    const pid_t child = program_child::start(PROGRAM_PATH, data, output, env);
+    ASSERT_GE(child, 0);
 
     // The renderer starts on the software driver, which takes a few seconds.
     Screen screen;
@@ -261,9 +245,7 @@ TEST(LauncherScreen, WhenTheXServerGoesAwayTheProgramEndsWithStatusOneAndAMessag
     }
     quorix_testing::PrivateXServer server(1280, 960);
     ASSERT_TRUE(server.running()) << "Xvfb did not start";
-    const fs::path data = fs::temp_directory_path() / ("quorix_display_loss_" + std::to_string(getpid()));
-    fs::remove_all(data);
-    fs::create_directories(data);
+    const fs::path data = program_child::fresh_folder("quorix_display_loss");
     const fs::path output = data / "output.txt";
     const pid_t child = start_on_display(data, server.display_name(), output);
     ASSERT_GE(child, 0);
@@ -316,8 +298,7 @@ TEST(LauncherScreen, AWindowDestroyedFromOutsideQuitsWithStatusZero) {
     }
     quorix_testing::PrivateXServer server(1280, 960);
     ASSERT_TRUE(server.running()) << "Xvfb did not start";
-    const fs::path data = fs::temp_directory_path() / ("quorix_window_closed_" + std::to_string(getpid()));
-    fs::remove_all(data);
+    const fs::path data = program_child::fresh_folder("quorix_window_closed");
     fs::create_directories(data / "Tvn2Quorixiled");
     const fs::path mod_list = data / "Tvn2Quorixiled" / "mods.json";
     std::ofstream(mod_list) << std::string(1'000'000, '[') << std::string(1'000'000, ']');
@@ -352,9 +333,7 @@ TEST(LauncherScreen, AWindowDestroyedFromOutsideWhileTheGameRunsQuitsWithStatusZ
     }
     quorix_testing::PrivateXServer server(1280, 960);
     ASSERT_TRUE(server.running()) << "Xvfb did not start";
-    const fs::path data = fs::temp_directory_path() / ("quorix_game_window_closed_" + std::to_string(getpid()));
-    fs::remove_all(data);
-    fs::create_directories(data);
+    const fs::path data = program_child::fresh_folder("quorix_game_window_closed");
     const fs::path output = data / "output.txt";
     const fs::path saves = data / "Tvn2QuorixiledCartridge" / "saves";
     const fs::path save = saves / "tvn.tvn2.jp.bin";

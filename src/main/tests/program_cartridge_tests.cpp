@@ -60,13 +60,6 @@ private:
     int status_ = 0;
 };
 
-fs::path fresh_data(const char* name) {
-    const fs::path data = fs::temp_directory_path() / (std::string(name) + "_" + std::to_string(getpid()));
-    fs::remove_all(data);
-    fs::create_directories(data);
-    return data;
-}
-
 // A named pipe in the save file's place (the game start thread blocked in open() for good) and a
 // folder in its backup's place (every save failed): both are renamed aside untouched with a
 // message, the game starts on a new image and saves it, and Ctrl+C ends the run with status 0
@@ -77,7 +70,7 @@ TEST(CartridgeRun, APipeAndAFolderInTheSaveFilesPlacesAreSetAsideAndTheGameSaves
     }
     quorix_testing::PrivateXServer server(1280, 960);
     ASSERT_TRUE(server.running()) << "Xvfb did not start";
-    const fs::path data = fresh_data("quorix_cartridge_saves");
+    const fs::path data = program_child::fresh_folder("quorix_cartridge_saves");
     const fs::path saves = data / "Tvn2QuorixiledCartridge" / "saves";
     fs::create_directories(saves / "tvn.tvn2.jp.bin.bak" / "inside");
     const fs::path save = saves / "tvn.tvn2.jp.bin";
@@ -119,7 +112,7 @@ TEST(CartridgeRun, AFaultInsideAnAllocationOnAGameThreadIsReportedAndEndsTheProc
     }
     quorix_testing::PrivateXServer server(1280, 960);
     ASSERT_TRUE(server.running()) << "Xvfb did not start";
-    const fs::path data = fresh_data("quorix_cartridge_fault");
+    const fs::path data = program_child::fresh_folder("quorix_cartridge_fault");
     CartridgeRun run(data, server.display_name(),
                      {{"LD_PRELOAD", FAULT_IN_MALLOC_PATH}, {"QUORIX_FAULT_IN_MALLOC_THREAD", "game"}});
     ASSERT_GT(run.pid(), 0);

@@ -28,6 +28,14 @@ inline std::string read_file(const std::filesystem::path& path) {
     return text.str();
 }
 
+// An empty folder in the temporary folder, named after `name` and this process.
+inline std::filesystem::path fresh_folder(const std::string& name) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / (name + "_" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
 // Starts `program` in `data` with `env` added to the environment; the child's pid.
 inline pid_t start(const std::filesystem::path& program, const std::filesystem::path& data,
                    const std::filesystem::path& output, const Environment& env) {

@@ -44,12 +44,7 @@ ProgramRun run_program(const fs::path& folder, const std::string& env, const std
     return run;
 }
 
-fs::path fresh_folder(const char* name) {
-    const fs::path folder = fs::temp_directory_path() / (std::string(name) + "_" + std::to_string(getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
-}
+using program_child::fresh_folder;
 
 const fs::path log_file = fs::path("Tvn2Quorixiled") / "Tvn2Quorixiled.log";
 
