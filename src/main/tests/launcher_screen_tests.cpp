@@ -235,26 +235,23 @@ TEST(LauncherScreen, StartedFromAnotherFolderTheLauncherIsPresentedWithItsTextAn
     fs::remove_all(data);
 }
 
+class LauncherOnOwnDisplay : public program_child::OwnDisplayTest {};
+
 // The X server goes away under the program while it presents the launcher: it says so, runs its
 // whole shutdown (the gfx thread stops its renderer and every thread is joined) and ends with
 // status 1, without Xlib's exit (whose static destructors met the still running threads: a
 // terminate report and status 2) and without the fallback that ends a shutdown that hangs.
-TEST(LauncherScreen, WhenTheXServerGoesAwayTheProgramEndsWithStatusOneAndAMessage) {
-    if (!quorix_testing::xvfb_available()) {
-        GTEST_SKIP() << "no Xvfb";
-    }
-    quorix_testing::PrivateXServer server(1280, 960);
-    ASSERT_TRUE(server.running()) << "Xvfb did not start";
+TEST_F(LauncherOnOwnDisplay, WhenTheXServerGoesAwayTheProgramEndsWithStatusOneAndAMessage) {
     const fs::path data = program_child::fresh_folder("quorix_display_loss");
     const fs::path output = data / "output.txt";
-    const pid_t child = start_on_display(data, server.display_name(), output);
+    const pid_t child = start_on_display(data, display_name(), output);
     ASSERT_GE(child, 0);
-    Display* display = XOpenDisplay(server.display_name().c_str());
+    Display* display = XOpenDisplay(display_name().c_str());
     ASSERT_NE(display, nullptr);
     const bool seen = wait_for_launcher(display, child);
     XCloseDisplay(display); // before the server goes: this process must not lose a display itself
     ASSERT_TRUE(seen) << read_file(output);
-    server.kill_now();
+    server().kill_now();
     const int status = wait_for_exit(child, std::chrono::seconds(40));
     const std::string text = read_file(output);
     EXPECT_EQ(status, 1) << text;
@@ -292,20 +289,15 @@ void expect_quit_from_outside(const std::string& text) {
 // crash: the orderly shutdown, status 0, no crash report. The run also starts on a mod list nested
 // a million levels deep (read once the window exists), which is kept as ".bad" like one that does
 // not parse.
-TEST(LauncherScreen, AWindowDestroyedFromOutsideQuitsWithStatusZero) {
-    if (!quorix_testing::xvfb_available()) {
-        GTEST_SKIP() << "no Xvfb";
-    }
-    quorix_testing::PrivateXServer server(1280, 960);
-    ASSERT_TRUE(server.running()) << "Xvfb did not start";
+TEST_F(LauncherOnOwnDisplay, AWindowDestroyedFromOutsideQuitsWithStatusZero) {
     const fs::path data = program_child::fresh_folder("quorix_window_closed");
     fs::create_directories(data / "Tvn2Quorixiled");
     const fs::path mod_list = data / "Tvn2Quorixiled" / "mods.json";
     std::ofstream(mod_list) << std::string(1'000'000, '[') << std::string(1'000'000, ']');
     const fs::path output = data / "output.txt";
-    const pid_t child = start_on_display(data, server.display_name(), output);
+    const pid_t child = start_on_display(data, display_name(), output);
     ASSERT_GE(child, 0);
-    Display* display = XOpenDisplay(server.display_name().c_str());
+    Display* display = XOpenDisplay(display_name().c_str());
     ASSERT_NE(display, nullptr);
     const bool seen = wait_for_launcher(display, child);
     const int status = destroy_window_and_wait(display, child, seen, std::chrono::seconds(60));
@@ -327,17 +319,12 @@ TEST(LauncherScreen, AWindowDestroyedFromOutsideQuitsWithStatusZero) {
 // The same with the game running (the test build on the synthetic cartridge): once the game has
 // saved, its window is destroyed from outside; the shutdown writes what is pending and joins the
 // threads, and the run ends with status 0 and the save file whole.
-TEST(LauncherScreen, AWindowDestroyedFromOutsideWhileTheGameRunsQuitsWithStatusZeroAndTheSaveWhole) {
-    if (!quorix_testing::xvfb_available()) {
-        GTEST_SKIP() << "no Xvfb";
-    }
-    quorix_testing::PrivateXServer server(1280, 960);
-    ASSERT_TRUE(server.running()) << "Xvfb did not start";
+TEST_F(LauncherOnOwnDisplay, AWindowDestroyedFromOutsideWhileTheGameRunsQuitsWithStatusZeroAndTheSaveWhole) {
     const fs::path data = program_child::fresh_folder("quorix_game_window_closed");
     const fs::path output = data / "output.txt";
     const fs::path saves = data / "Tvn2QuorixiledCartridge" / "saves";
     const fs::path save = saves / "tvn.tvn2.jp.bin";
-    const pid_t child = start_on_display(data, server.display_name(), output, CARTRIDGE_PROGRAM_PATH,
+    const pid_t child = start_on_display(data, display_name(), output, CARTRIDGE_PROGRAM_PATH,
                                          CARTRIDGE_IMAGE_PATH);
     ASSERT_GE(child, 0);
     // The software renderer on a slow machine takes a while before the game's first save.
@@ -348,7 +335,7 @@ TEST(LauncherScreen, AWindowDestroyedFromOutsideWhileTheGameRunsQuitsWithStatusZ
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         saved = fs::is_regular_file(save, ec) && fs::file_size(save, ec) == 0x8000;
     }
-    Display* display = XOpenDisplay(server.display_name().c_str());
+    Display* display = XOpenDisplay(display_name().c_str());
     ASSERT_NE(display, nullptr);
     const int status = destroy_window_and_wait(display, child, saved, std::chrono::seconds(90));
     XCloseDisplay(display);

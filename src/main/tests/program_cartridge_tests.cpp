@@ -60,23 +60,20 @@ private:
     int status_ = 0;
 };
 
+class CartridgeOnOwnDisplay : public program_child::OwnDisplayTest {};
+
 // A named pipe in the save file's place (the game start thread blocked in open() for good) and a
 // folder in its backup's place (every save failed): both are renamed aside untouched with a
 // message, the game starts on a new image and saves it, and Ctrl+C ends the run with status 0
 // leaving no temporary file.
-TEST(CartridgeRun, APipeAndAFolderInTheSaveFilesPlacesAreSetAsideAndTheGameSaves) {
-    if (!quorix_testing::xvfb_available()) {
-        GTEST_SKIP() << "no Xvfb";
-    }
-    quorix_testing::PrivateXServer server(1280, 960);
-    ASSERT_TRUE(server.running()) << "Xvfb did not start";
+TEST_F(CartridgeOnOwnDisplay, APipeAndAFolderInTheSaveFilesPlacesAreSetAsideAndTheGameSaves) {
     const fs::path data = program_child::fresh_folder("quorix_cartridge_saves");
     const fs::path saves = data / "Tvn2QuorixiledCartridge" / "saves";
     fs::create_directories(saves / "tvn.tvn2.jp.bin.bak" / "inside");
     const fs::path save = saves / "tvn.tvn2.jp.bin";
     ASSERT_EQ(mkfifo(save.c_str(), 0600), 0);
 
-    CartridgeRun run(data, server.display_name(), {});
+    CartridgeRun run(data, display_name(), {});
     ASSERT_GT(run.pid(), 0);
     // The software renderer on a slow machine takes a while before the game's first save.
     const bool saved = quorix_testing::wait_within(
@@ -106,14 +103,9 @@ TEST(CartridgeRun, APipeAndAFolderInTheSaveFilesPlacesAreSetAsideAndTheGameSaves
 // A fault inside an allocation on a game thread (the preloaded allocator faults with its lock held):
 // the report names the thread and the fault ends the process, instead of the reporter waiting on
 // the allocator's lock for ever.
-TEST(CartridgeRun, AFaultInsideAnAllocationOnAGameThreadIsReportedAndEndsTheProcess) {
-    if (!quorix_testing::xvfb_available()) {
-        GTEST_SKIP() << "no Xvfb";
-    }
-    quorix_testing::PrivateXServer server(1280, 960);
-    ASSERT_TRUE(server.running()) << "Xvfb did not start";
+TEST_F(CartridgeOnOwnDisplay, AFaultInsideAnAllocationOnAGameThreadIsReportedAndEndsTheProcess) {
     const fs::path data = program_child::fresh_folder("quorix_cartridge_fault");
-    CartridgeRun run(data, server.display_name(),
+    CartridgeRun run(data, display_name(),
                      {{"LD_PRELOAD", FAULT_IN_MALLOC_PATH}, {"QUORIX_FAULT_IN_MALLOC_THREAD", "game"}});
     ASSERT_GT(run.pid(), 0);
     const bool ended = run.wait_end(240s);

@@ -2,6 +2,10 @@
 // (its working folder and data home), its stdout and stderr into one file.
 #pragma once
 
+#include "quorix_testing/private_x_server.h"
+
+#include <gtest/gtest.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +15,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -71,5 +76,22 @@ inline bool wait_end(pid_t child, std::chrono::seconds limit, int& status) {
     waitpid(child, &status, 0);
     return false;
 }
+
+// A test with an X server of its own (1280 x 960), which it may take away; skipped without Xvfb.
+class OwnDisplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!quorix_testing::xvfb_available()) {
+            GTEST_SKIP() << "no Xvfb";
+        }
+        server_.emplace(1280, 960);
+        ASSERT_TRUE(server_->running()) << "Xvfb did not start";
+    }
+    std::string display_name() const { return server_->display_name(); }
+    quorix_testing::PrivateXServer& server() { return *server_; }
+
+private:
+    std::optional<quorix_testing::PrivateXServer> server_;
+};
 
 } // namespace program_child
