@@ -158,53 +158,18 @@ public:
         return *this;
     }
     ReportLine& hex(unsigned long long value, int min_digits = 1) {
-        char digits[16];
-        int n = 0;
-        do {
-            digits[n++] = "0123456789ABCDEF"[value & 0xF];
-            value >>= 4;
-        } while (value != 0);
-        for (int i = n; i < min_digits; ++i) {
-            put('0');
-        }
-        while (n > 0) {
-            put(digits[--n]);
-        }
-        return *this;
+        return digits(value, 16, "0123456789ABCDEF", min_digits, '0');
     }
     // %p's form: lower-case hexadecimal after "0x", "(nil)" for null.
     ReportLine& pointer(const void* p) {
         if (p == nullptr) {
             return text("(nil)");
         }
-        auto value = reinterpret_cast<std::uintptr_t>(p);
-        char digits[16];
-        int n = 0;
-        do {
-            digits[n++] = "0123456789abcdef"[value & 0xF];
-            value >>= 4;
-        } while (value != 0);
-        text("0x");
-        while (n > 0) {
-            put(digits[--n]);
-        }
-        return *this;
+        return text("0x").digits(reinterpret_cast<std::uintptr_t>(p), 16, "0123456789abcdef", 1, '0');
     }
     // Right-aligned in at least `width` columns.
     ReportLine& number(unsigned long long value, int width = 1) {
-        char digits[24];
-        int n = 0;
-        do {
-            digits[n++] = static_cast<char>('0' + value % 10);
-            value /= 10;
-        } while (value != 0);
-        for (int i = n; i < width; ++i) {
-            put(' ');
-        }
-        while (n > 0) {
-            put(digits[--n]);
-        }
-        return *this;
+        return digits(value, 10, "0123456789", width, ' ');
     }
     void write_out() {
         std::size_t done = 0;
@@ -222,6 +187,22 @@ public:
     }
 
 private:
+    // `value` in `base`, filled with `fill` on the left to at least `width` characters.
+    ReportLine& digits(unsigned long long value, unsigned base, const char* alphabet, int width, char fill) {
+        char out[24];
+        int n = 0;
+        do {
+            out[n++] = alphabet[value % base];
+            value /= base;
+        } while (value != 0);
+        for (int i = n; i < width; ++i) {
+            put(fill);
+        }
+        while (n > 0) {
+            put(out[--n]);
+        }
+        return *this;
+    }
     void put(char c) {
         if (size_ < sizeof(buffer_)) {
             buffer_[size_++] = c;
