@@ -109,6 +109,9 @@ TEST(Program, AnAutobootRomThatIsRejectedEndsWithStatusOne) {
 // thread's first allocation once the reporters are installed): the report must not allocate, or
 // it waits on that lock for ever. It is written, and the fault ends the process, at once.
 TEST(Program, AFaultInsideAnAllocationIsReportedAndEndsTheProcess) {
+#ifndef FAULT_IN_MALLOC_PATH
+    GTEST_SKIP() << "no faulting allocator in this build";
+#else
     const fs::path folder = fresh_folder("quorix_program_fault");
     const TimedRun run = run_program_within(
         folder, {{"LD_PRELOAD", FAULT_IN_MALLOC_PATH}, {"QUORIX_FAULT_IN_MALLOC_THREAD", "Tvn2Quorixiled"}},
@@ -121,6 +124,7 @@ TEST(Program, AFaultInsideAnAllocationIsReportedAndEndsTheProcess) {
     EXPECT_NE(run.out.find("  # 0  "), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("==== [jtn] end backtrace ====\n"), std::string::npos) << run.out;
     fs::remove_all(folder);
+#endif
 }
 
 // Settings files nested a million levels deep (valid JSON, 2 to 6 MB) are refused at start-up like
