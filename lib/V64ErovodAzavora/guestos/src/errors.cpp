@@ -128,7 +128,8 @@ std::ofstream open_output_file_with_backup(const std::filesystem::path& target, 
     // Opening a pipe for writing blocks until a reader comes; a folder at the target could never
     // be replaced. Neither gets a temporary file that nothing would remove.
     if (!obstacle_kind(target).empty() || !obstacle_kind(temp).empty()) {
-        errno = std::filesystem::is_directory(target) ? EISDIR : EINVAL;
+        std::error_code ec;
+        errno = std::filesystem::is_directory(target, ec) ? EISDIR : EINVAL;
         std::ofstream none;
         none.setstate(std::ios_base::failbit);
         return none;

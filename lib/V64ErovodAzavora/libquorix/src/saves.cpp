@@ -143,15 +143,16 @@ void check_save_folder(const std::filesystem::path& save_file) {
     const std::filesystem::path folder = save_file.parent_path();
     std::filesystem::create_directories(folder);
     const std::filesystem::path probe = guestos::temp_file_path(save_file);
-    errno = 0;
     bool made = false;
-    {
+    errno = 0;
+    // A pipe left at the temporary name (when it could not be renamed aside) would block the open.
+    if (guestos::obstacle_kind(probe).empty()) {
+        errno = 0;
         std::ofstream out(probe, std::ios::binary | std::ios::trunc);
         made = out.good();
     }
     const int error = errno != 0 ? errno : EACCES;
-    std::error_code ec;
-    std::filesystem::remove(probe, ec);
+    guestos::discard_output_file(save_file);
     if (!made) {
         throw std::filesystem::filesystem_error("cannot write in the folder", folder,
                                                 std::error_code(error, std::generic_category()));
