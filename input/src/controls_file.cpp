@@ -209,7 +209,7 @@ bool load_input_profiles(const std::filesystem::path& path) {
     const int sp_controller = get_sp_controller_profile();
 
     json root;
-    if (!read_json_with_backup(path, root)) {
+    if (!read_json_with_backup(path, root, "controls file")) {
         reset_all(sp_keyboard, DeviceType::Keyboard);
         reset_all(sp_controller, DeviceType::Controller);
         return false;

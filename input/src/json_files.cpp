@@ -2,6 +2,7 @@
 #include "quorixinput/json_files.h"
 
 #include "guestos/errors.h"
+#include "platform/json_reading.h"
 
 #include <nlohmann/json.hpp>
 
@@ -9,47 +10,71 @@
 
 namespace quorixinput {
 
-bool read_json_stream(std::ifstream& stream, nlohmann::json& out) {
+namespace {
+
+// Parses the first JSON value of the stream; false with the parser's message in `problem`.
+bool parse_stream(std::ifstream& stream, nlohmann::json& out, std::string& problem) {
     bool ok = false;
     if (stream.good()) {
         try {
             // Not strict: whatever follows the first complete value is left unread.
-            nlohmann::json value;
-            stream >> value;
-            out = std::move(value);
+            out = platform::parse_first_json_value(stream);
             ok = true;
-        } catch (const nlohmann::json::exception&) {
-            // Syntax errors, and numbers out of range such as 1e999.
-            ok = false;
+        } catch (const nlohmann::json::exception& e) {
+            // Syntax errors, numbers out of range such as 1e999, and nesting beyond the limit.
+            problem = e.what();
         }
     }
     stream.close();
     return ok;
 }
 
-namespace {
+enum class ReadResult { Parsed, Missing, Damaged };
 
 // Only a regular file is opened: opening a FIFO would block until a writer came.
-bool read_regular_json_file(const std::filesystem::path& path, nlohmann::json& out) {
+ReadResult read_regular_json_file(const std::filesystem::path& path, nlohmann::json& out, std::string& problem) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
-        return false;
+        return ReadResult::Missing;
     }
     std::ifstream file(path);
-    return read_json_stream(file, out);
+    if (!file.good()) {
+        return ReadResult::Missing;
+    }
+    return parse_stream(file, out, problem) ? ReadResult::Parsed : ReadResult::Damaged;
 }
 
 } // namespace
 
-bool read_json_with_backup(const std::filesystem::path& path, nlohmann::json& out) {
-    return read_regular_json_file(path, out) || read_regular_json_file(guestos::backup_file_path(path), out);
+bool read_json_stream(std::ifstream& stream, nlohmann::json& out) {
+    std::string problem;
+    return parse_stream(stream, out, problem);
+}
+
+bool read_json_with_backup(const std::filesystem::path& path, nlohmann::json& out, const std::string& what) {
+    std::string problem;
+    const ReadResult main = read_regular_json_file(path, out, problem);
+    if (main == ReadResult::Parsed) {
+        return true;
+    }
+    const std::filesystem::path backup = guestos::backup_file_path(path);
+    std::string backup_problem;
+    const bool from_backup = read_regular_json_file(backup, out, backup_problem) == ReadResult::Parsed;
+    if (main == ReadResult::Damaged) {
+        // A typo must not cost the player the file: the next save would replace it.
+        guestos::keep_damaged_file(path, what, problem,
+                                   from_backup ? "the backup " + guestos::path_text(backup) + " is used instead"
+                                               : std::string("the defaults are used"));
+    }
+    return from_backup;
 }
 
 bool write_json_with_backup(const std::filesystem::path& path, const nlohmann::json& value) {
     std::error_code ec;
     const std::filesystem::file_status status = std::filesystem::status(path, ec);
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        return false; // a folder or a FIFO in the file's place is never replaced
+        guestos::report_unsaveable_settings_file(path); // a folder or a FIFO in its place is never replaced
+        return false;
     }
     std::ofstream stream = guestos::open_output_file_with_backup(path);
     if (!stream.good()) {
@@ -60,11 +85,11 @@ bool write_json_with_backup(const std::filesystem::path& path, const nlohmann::j
     // A short write (a full disk) must never replace the good file with a truncated one.
     const bool written = stream.good();
     stream.close();
-    if (!written || stream.fail() || !guestos::finalize_output_file_with_backup(path)) {
-        std::filesystem::remove(guestos::temp_file_path(path), ec); // no temporary file outlives a failed write
+    if (!written || stream.fail()) {
+        guestos::discard_output_file(path); // no temporary file outlives a failed write
         return false;
     }
-    return true;
+    return guestos::finalize_output_file_with_backup(path);
 }
 
 } // namespace quorixinput

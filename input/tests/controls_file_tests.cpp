@@ -48,8 +48,9 @@ TEST_F(ControlsFile, MissingOrCorruptFileGivesDefaults) {
         EXPECT_EQ(read_input_binding(0, GameInput::A, 0), (InputField{1, 44}));
         EXPECT_EQ(read_input_binding(1, GameInput::C_UP, 1), (InputField{3, 8}));
     }
-    // The corrupt file is left as it was.
-    EXPECT_EQ(read_file(path), "{ \"version\": 3, \"profiles\": [ ");
+    // The corrupt file is kept aside as it was, where no later save replaces it.
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(read_file(path.string() + ".bad"), "{ \"version\": 3, \"profiles\": [ ");
 }
 
 TEST_F(ControlsFile, SaveAndLoadRoundTrip) {

@@ -1,6 +1,8 @@
 // Validation and the JSON settings format of the user configuration.
 #include "prism/user_configuration.h"
 
+#include "platform/json_reading.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -133,7 +135,7 @@ UserConfiguration::GraphicsAPI UserConfiguration::resolveGraphicsAPI(GraphicsAPI
 bool UserConfiguration::readConfiguration(std::istream& stream) {
     UserConfiguration c;
     try {
-        const json root = json::parse(stream);
+        const json root = platform::parse_json(stream);
         if (!root.is_object()) {
             throw ConfigTypeError{"the root must be an object"};
         }

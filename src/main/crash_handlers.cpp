@@ -1,10 +1,14 @@
 // The terminate handler and the fatal-signal reporter. On this platform processor faults arrive
 // as signals; each is reported with the code the log format uses for it (an invalid access is
-// 0xC0000005) and the stack walked from the faulting instruction.
+// 0xC0000005) and the stack walked from the faulting instruction. The fault may strike inside the
+// allocator or with the stack used up, so that report names modules and offsets only.
 #include "crash_handlers.h"
 
 #include "platform/thread.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -12,9 +16,12 @@
 #include <cxxabi.h>
 #include <dlfcn.h>
 #include <exception>
-#include <initializer_list>
 #include <execinfo.h>
-#include <string>
+#include <initializer_list>
+#include <link.h>
+#include <pthread.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <typeinfo>
 #include <ucontext.h>
 #include <unistd.h>
@@ -38,7 +45,11 @@ void module_name(const char* path, char* out, std::size_t size) {
             base = p + 1;
         }
     }
-    std::snprintf(out, size, "%s", base);
+    std::size_t n = 0;
+    for (; n + 1 < size && base[n] != '\0'; ++n) {
+        out[n] = base[n];
+    }
+    out[n] = '\0';
 }
 
 void print_frames(void* const* frames, int count, int first) {
@@ -84,27 +95,169 @@ unsigned long exception_code(int sig, int si_code) {
     }
 }
 
+// The modules loaded when the reporters were installed, taken while that was still safe: the
+// fault reporter may not ask the loader (its lock may be held by the faulting thread).
+struct LoadedModule {
+    std::uintptr_t start = 0;
+    std::uintptr_t end = 0;
+    std::uintptr_t base = 0;
+    char name[module_name_limit + 1] = {};
+};
+constexpr int max_modules = 256;
+LoadedModule loaded_modules[max_modules];
+int loaded_module_count = 0;
+
+int note_module(dl_phdr_info* info, std::size_t, void*) {
+    if (loaded_module_count == max_modules) {
+        return 1;
+    }
+    LoadedModule& m = loaded_modules[loaded_module_count];
+    m.start = UINTPTR_MAX;
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+        if (ph.p_type != PT_LOAD) {
+            continue;
+        }
+        const std::uintptr_t from = info->dlpi_addr + ph.p_vaddr;
+        m.start = std::min(m.start, from);
+        m.end = std::max(m.end, from + ph.p_memsz);
+    }
+    if (m.start >= m.end) {
+        return 0;
+    }
+    m.base = info->dlpi_addr;
+    const char* path = info->dlpi_name;
+    char own[PATH_MAX];
+    if (path == nullptr || *path == '\0') {
+        // The program itself.
+        const ssize_t n = readlink("/proc/self/exe", own, sizeof(own) - 1);
+        own[n > 0 ? n : 0] = '\0';
+        path = own;
+    }
+    module_name(path, m.name, sizeof(m.name));
+    ++loaded_module_count;
+    return 0;
+}
+
+// One report line built in place (no allocation, no locale, no stdio lock) and written with write(2).
+class ReportLine {
+public:
+    ReportLine& text(const char* s) {
+        while (*s != '\0') {
+            put(*s++);
+        }
+        return *this;
+    }
+    // `s` left-aligned in at least `width` columns.
+    ReportLine& padded(const char* s, std::size_t width) {
+        const std::size_t start = size_;
+        text(s);
+        while (size_ - start < width) {
+            put(' ');
+        }
+        return *this;
+    }
+    ReportLine& hex(unsigned long long value, int min_digits = 1) {
+        return digits(value, 16, "0123456789ABCDEF", min_digits, '0');
+    }
+    // %p's form: lower-case hexadecimal after "0x", "(nil)" for null.
+    ReportLine& pointer(const void* p) {
+        if (p == nullptr) {
+            return text("(nil)");
+        }
+        return text("0x").digits(reinterpret_cast<std::uintptr_t>(p), 16, "0123456789abcdef", 1, '0');
+    }
+    // Right-aligned in at least `width` columns.
+    ReportLine& number(unsigned long long value, int width = 1) {
+        return digits(value, 10, "0123456789", width, ' ');
+    }
+    void write_out() {
+        std::size_t done = 0;
+        while (done < size_) {
+            const ssize_t n = ::write(STDERR_FILENO, buffer_ + done, size_ - done);
+            if (n <= 0) {
+                if (n < 0 && errno == EINTR) {
+                    continue;
+                }
+                break;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        size_ = 0;
+    }
+
+private:
+    // `value` in `base`, filled with `fill` on the left to at least `width` characters.
+    ReportLine& digits(unsigned long long value, unsigned base, const char* alphabet, int width, char fill) {
+        char out[24];
+        int n = 0;
+        do {
+            out[n++] = alphabet[value % base];
+            value /= base;
+        } while (value != 0);
+        for (int i = n; i < width; ++i) {
+            put(fill);
+        }
+        while (n > 0) {
+            put(out[--n]);
+        }
+        return *this;
+    }
+    void put(char c) {
+        if (size_ < sizeof(buffer_)) {
+            buffer_[size_++] = c;
+        }
+    }
+    char buffer_[module_name_limit + 128];
+    std::size_t size_ = 0;
+};
+
+// The frame line without a symbol, from the table of modules.
+void report_frame(int index, std::uintptr_t address) {
+    const LoadedModule* module = nullptr;
+    for (int i = 0; i < loaded_module_count; ++i) {
+        if (address >= loaded_modules[i].start && address < loaded_modules[i].end) {
+            module = &loaded_modules[i];
+            break;
+        }
+    }
+    ReportLine line;
+    line.text("  #").number(static_cast<unsigned>(index), 2).text("  ");
+    line.padded(module != nullptr ? module->name : "?", 20).text("  +0x");
+    line.hex(address - (module != nullptr ? module->base : 0)).text("  (0x").hex(address).text(")\n");
+    line.write_out();
+}
+
+// Runs on the faulting thread, maybe inside the allocator or the stdio lock, maybe with its stack
+// used up (it runs on the thread's signal stack): only async-signal-safe calls, nothing allocated.
 void fault_handler(int sig, siginfo_t* info, void* raw_context) {
+    const int saved_errno = errno;
     auto* uc = static_cast<ucontext_t*>(raw_context);
     void* fault_ip = nullptr;
 #if defined(__x86_64__)
     fault_ip = reinterpret_cast<void*>(uc->uc_mcontext.gregs[REG_RIP]);
 #endif
     const unsigned long code = exception_code(sig, info->si_code);
-    std::fprintf(stderr, "\n==== [jtn] unhandled exception 0x%08lX at %p ====\n", code, fault_ip);
-    // Host thread names are short enough to stay inside the string's own buffer: no allocation.
-    const std::string thread_name = platform::current_thread_name();
-    std::fprintf(stderr, "[jtn]   thread \"%s\" (id %u)\n", thread_name.c_str(), platform::current_thread_id());
+    ReportLine line;
+    line.text("\n==== [jtn] unhandled exception 0x").hex(code, 8).text(" at ").pointer(fault_ip).text(" ====\n");
+    line.write_out();
+    char thread_name[17] = {};
+    prctl(PR_GET_NAME, thread_name, 0, 0, 0);
+    line.text("[jtn]   thread \"").text(thread_name).text("\" (id ");
+    line.number(static_cast<unsigned long long>(syscall(SYS_gettid))).text(")\n");
+    line.write_out();
     if (code == code_access_violation) {
         bool write = false;
 #if defined(__x86_64__)
         // Bit 1 of the page-fault error code is set for a write.
         write = (uc->uc_mcontext.gregs[REG_ERR] & 2) != 0;
 #endif
-        std::fprintf(stderr, "[jtn]   access %s address 0x%llX\n", write ? "WRITE" : "READ",
-                     static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(info->si_addr)));
+        line.text("[jtn]   access ").text(write ? "WRITE" : "READ").text(" address 0x");
+        line.hex(reinterpret_cast<std::uintptr_t>(info->si_addr)).text("\n");
+        line.write_out();
     }
     // Walk from the faulting instruction: skip the frames of this handler and the signal return.
+    // The unwinder was loaded at installation, and finds frames without the loader's lock.
     void* frames[max_frames];
     const int count = backtrace(frames, max_frames);
     int first = 0;
@@ -114,11 +267,23 @@ void fault_handler(int sig, siginfo_t* info, void* raw_context) {
             break;
         }
     }
-    print_frames(frames, count, first);
-    end_report();
-    // Let the system end the process as the fault would have.
-    std::signal(sig, SIG_DFL);
-    std::raise(sig);
+    for (int i = first, index = 0; i < count; ++i, ++index) {
+        report_frame(index, reinterpret_cast<std::uintptr_t>(frames[i]));
+    }
+    line.text("==== [jtn] end backtrace ====\n");
+    line.write_out();
+    // Let the system end the process as the fault would have: the default action, unblocked.
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    sigaction(sig, &default_action, nullptr);
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    sigaddset(&unblock, sig);
+    raise(sig);
+    pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);
+    errno = saved_errno;
+    _exit(128 + sig); // not reached: the signal's default action ends the process
 }
 
 } // namespace
@@ -156,6 +321,8 @@ void install_crash_handlers() {
     // Warm up the unwinder now: its first use loads a library, which is not safe in a handler.
     void* warm[1];
     backtrace(warm, 1);
+    loaded_module_count = 0;
+    dl_iterate_phdr(note_module, nullptr);
 
     struct sigaction sa {};
     sa.sa_sigaction = fault_handler;

@@ -1,6 +1,7 @@
 // Crash reporters: a terminate handler for uncaught exceptions and a fatal-signal reporter for
-// processor faults. Both print the failure and a symbolised stack to stderr (the log file unless
-// a console was asked for) and end the process.
+// processor faults. Both print the failure and the stack to stderr (the log file unless a console
+// was asked for) and end the process: the terminate handler with symbols, the fault reporter with
+// modules and offsets only, as it does nothing that could allocate or wait on a lock.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
-// Ending the program from outside: Ctrl+C and the termination signal request the runtime's orderly
-// shutdown at any point, and the loss of the X display runs the shutdown's flushing and joining
-// before the process ends, instead of Xlib's exit, whose static destructors meet running threads.
+// Ending the program from outside: Ctrl+C, the termination signal and a window destroyed by the
+// window system request the runtime's orderly shutdown at any point, and the loss of the X display
+// runs the shutdown's flushing and joining before the process ends, instead of Xlib's exit, whose
+// static destructors meet running threads.
 #include "shutdown_signals.h"
 
 #include "guestos/errors.h"
@@ -90,6 +91,24 @@ int on_display_lost(Display*) {
     guestos::quick_exit_process(1);
 }
 
+XErrorHandler previous_error_handler = nullptr;
+std::atomic<bool> window_gone{false};
+
+// A window destroyed from outside (a window manager's kill, `xdotool windowclose`) makes every
+// later request on it fail with BadWindow or BadDrawable. That is the player closing the program:
+// the orderly shutdown, as for a close request. Xlib's own handler would exit the process under
+// the runtime's running threads. No Xlib call may be made from here.
+int on_x_error(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow || error->error_code == BadDrawable) {
+        if (!window_gone.exchange(true)) {
+            std::fprintf(stderr, "[jtn] the window was closed from outside; shutting down\n");
+            quorix::quit_game();
+        }
+        return 0;
+    }
+    return previous_error_handler != nullptr ? previous_error_handler(display, error) : 0;
+}
+
 } // namespace
 
 void install_quit_signal_handling() {
@@ -104,4 +123,8 @@ void install_quit_signal_handling() {
 
 void install_display_loss_handler() {
     XSetIOErrorHandler(&on_display_lost);
+    XErrorHandler previous = XSetErrorHandler(&on_x_error);
+    if (previous != &on_x_error) {
+        previous_error_handler = previous;
+    }
 }

@@ -1,5 +1,5 @@
-// Ctrl+C, the termination signal and the loss of the X display end the program through the
-// runtime's orderly shutdown.
+// Ctrl+C, the termination signal, a window destroyed from outside and the loss of the X display end
+// the program through the runtime's orderly shutdown.
 #pragma once
 
 // Blocks SIGINT and SIGTERM for every thread and starts the thread that takes them: the first
@@ -7,7 +7,8 @@
 // the process at once. Call first in main, before any other thread starts.
 void install_quit_signal_handling();
 
-// Makes the loss of the X display write the pending saves and pak images, join the runtime's
+// Makes a window destroyed from outside a quit request (the orderly shutdown, status 0), and the
+// loss of the X display write the pending saves and pak images, join the runtime's
 // threads and end the process with status 1 and a message (never through Xlib's exit, whose static
 // destructors would meet running threads). Main thread, after the video subsystem started.
 void install_display_loss_handler();

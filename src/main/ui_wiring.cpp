@@ -1,5 +1,6 @@
 #include "ui_wiring.h"
 
+#include "guestos/errors.h"
 #include "quorix/game_start.h"
 #include "quorix/mods/facades.h"
 #include "quorixinput/host_hooks.h"
@@ -15,13 +16,16 @@
 #include "quorixui/prism_context.h"
 #include "quorixui/prompt.h"
 #include "quorixui/ui_state.h"
+#include "quorixui/ui_tasks.h"
 
 #ifdef QUORIX_WITH_PRISM_BRIDGE
 #include "prism_quorixui_bridge.h"
 #endif
 
 #include <list>
+#include <mutex>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 void install_ui_hooks(const std::vector<quorix::GameEntry>& games) {
@@ -103,7 +107,27 @@ void install_input_hooks() {
     quorixinput::set_host_hooks(hooks);
 }
 
+namespace {
+
+// Every settings file that cannot be saved, told once in one prompt (a later one joins it).
+void tell_unsaveable_settings(const std::string& text) {
+    static std::mutex mutex;
+    static std::string told;
+    std::string content;
+    {
+        std::lock_guard lock(mutex);
+        told += (told.empty() ? "" : "\n\n") + text;
+        content = told;
+    }
+    // Through the frame loop: start-up finds these before the UI exists.
+    quorixui::queue_ui_task(
+        [content] { quorixui::open_info_prompt("Settings cannot be saved", content, "OK", [] {}); });
+}
+
+} // namespace
+
 void create_settings_tabs() {
+    guestos::set_unsaveable_settings_handler(&tell_unsaveable_settings);
     quorixui::config::create_general_tab({.rumble = true, .gyro = false, .mouse = false}, "General");
     quorixui::config::create_graphics_tab("Graphics");
     quorixui::config::create_controls_tab("Controls");

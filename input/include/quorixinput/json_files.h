@@ -7,14 +7,18 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 namespace quorixinput {
 
 // Parses the first JSON value of the stream (what follows it is not read); false when the
 // stream is not good or does not parse. The stream is closed in every case.
 bool read_json_stream(std::ifstream& stream, nlohmann::json& out);
-// P, else its backup; false when neither parses (`out` then holds nothing useful).
-bool read_json_with_backup(const std::filesystem::path& path, nlohmann::json& out);
+// P, else its backup; false when neither parses (`out` then holds nothing useful). A P that is
+// there but does not parse (or nests too deep) is kept as P + ".bad", with a message on stderr
+// naming it as `what`.
+bool read_json_with_backup(const std::filesystem::path& path, nlohmann::json& out,
+                           const std::string& what = "JSON file");
 // Writes `value` pretty-printed (4 spaces) to the temporary file and replaces P with it;
 // false when writing or replacing failed, leaving P and its backup intact.
 bool write_json_with_backup(const std::filesystem::path& path, const nlohmann::json& value);

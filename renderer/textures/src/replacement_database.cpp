@@ -3,6 +3,8 @@
 
 #include "prism/textures/file_system.h"
 
+#include "platform/json_reading.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -369,7 +371,7 @@ void from_json(const nlohmann::json& j, ReplacementDatabase& value) {
 }
 
 ReplacementDatabase parseReplacementDatabase(const uint8_t* bytes, size_t size) {
-    const nlohmann::json j = nlohmann::json::parse(bytes, bytes + size, nullptr, true, false);
+    const nlohmann::json j = platform::parse_json(std::string(reinterpret_cast<const char*>(bytes), size));
     return j.get<ReplacementDatabase>();
 }
 

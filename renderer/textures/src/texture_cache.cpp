@@ -725,11 +725,13 @@ bool TextureCache::saveReplacementDatabase() {
     const std::filesystem::path target = replacementMap.packLocations[0].path / ReplacementDatabaseFilename;
     {
         std::ofstream stream = guestos::open_output_file_with_backup(target, std::ios::out | std::ios::binary);
-        if (!stream.good() || !replacementMap.saveDatabase(stream)) {
+        if (!stream.good()) {
             return false;
         }
+        const bool saved = replacementMap.saveDatabase(stream);
         stream.close();
-        if (stream.fail()) {
+        if (!saved || stream.fail()) {
+            guestos::discard_output_file(target); // a partial database never stays beside the pack's
             return false;
         }
     }

@@ -42,6 +42,9 @@ TEST(ReplacementDatabase, WrongTypesFailTheRead) {
                              R"({"textures": [{"path": 3}]})", "{"}) {
         EXPECT_THROW(parse(text), nlohmann::json::exception) << text;
     }
+    // A pack's database nested a million levels deep fails the read like a syntax error.
+    EXPECT_THROW(parse(R"({"textures": )" + std::string(1'000'000, '[') + std::string(1'000'000, ']') + "}"),
+                 nlohmann::json::exception);
 }
 
 TEST(ReplacementDatabase, FiltersResolveInOrderLastMatchWins) {

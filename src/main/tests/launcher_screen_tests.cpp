@@ -2,6 +2,7 @@
 // own: with no ROM stored it presents frames with the launcher and its entries' text on top, and a
 // close request quits it at once. The screen is captured
 // into a PNG beside the test binary; skipped without a display.
+#include "program_child.h"
 #include "quorix_testing/private_x_server.h"
 
 #include <gtest/gtest.h>
@@ -116,26 +117,63 @@ int label_pixels(const Screen& screen) {
     return text;
 }
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+using program_child::read_file;
+
+// Waits for the child to end, up to `limit`: its exit status; -1 when it did not end (it is then
+// killed) or ended by a signal.
+int wait_for_exit(pid_t child, std::chrono::seconds limit) {
+    int status = 0;
+    return program_child::wait_end(child, limit, status) && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Waits for the child to end, up to `limit`; -1 when it did not (it is then killed).
-int wait_for_exit(pid_t child, std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (waitpid(child, &status, WNOHANG) == child) {
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+// Starts `program` (the program by default) in `data` (also its data home) on `display_name`, its
+// output into `output`, with `autoboot` as JTN_AUTOBOOT when given.
+pid_t start_on_display(const fs::path& data, const std::string& display_name, const fs::path& output,
+                       const fs::path& program = PROGRAM_PATH, const char* autoboot = nullptr) {
+    program_child::Environment env = {
+        {"DISPLAY", display_name}, {"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}};
+    if (autoboot != nullptr) {
+        env.insert(env.end(), {{"JTN_AUTOBOOT", autoboot}, {"SDL_JOYSTICK_DISABLE", "1"}});
     }
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
-    return -1;
+    return program_child::start(program, data, output, env);
+}
+
+// Until the launcher is on the screen the renderer may still be building its first pipelines on the
+// software driver, which a shutdown waits for. False when it did not show within 90 s or the child ended.
+bool wait_for_launcher(Display* display, pid_t child) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (waitpid(child, nullptr, WNOHANG) == child) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        if (shows_launcher(capture(display))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The top-level window titled `title`, or 0.
+Window find_window(Display* display, const char* title) {
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) {
+        return 0;
+    }
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+        char* name = nullptr;
+        if (XFetchName(display, children[i], &name) != 0 && name != nullptr) {
+            if (std::strcmp(name, title) == 0) {
+                found = children[i];
+            }
+            XFree(name);
+        }
+    }
+    XFree(children);
+    return found;
 }
 
 TEST(LauncherScreen, StartedFromAnotherFolderTheLauncherIsPresentedWithItsTextAndACloseRequestQuits) {
@@ -146,32 +184,16 @@ TEST(LauncherScreen, StartedFromAnotherFolderTheLauncherIsPresentedWithItsTextAn
     Display* display = XOpenDisplay(display_name);
     ASSERT_NE(display, nullptr);
 
-    const fs::path data = fs::temp_directory_path() / ("quorix_launcher_" + std::to_string(getpid()));
-    fs::remove_all(data);
-    fs::create_directories(data);
+    const fs::path data = program_child::fresh_folder("quorix_launcher");
     const fs::path output = data / "output.txt";
-    const fs::path program(PROGRAM_PATH);
-
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // Started as a user would from anywhere: the working directory is the fresh data folder, not
-        // the program's own, so the fonts, style sheet and icons must be found next to the program.
-        if (chdir(data.c_str()) != 0) {
-            _exit(127);
-        }
-        const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(out, 1);
-        dup2(out, 2);
-        setenv("XDG_DATA_HOME", data.c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        if (fs::exists(validation_layer_manifest)) {
-            setenv("VK_INSTANCE_LAYERS", "VK_LAYER_KHRONOS_validation", 1);
-        }
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
+    // Started as a user would from anywhere: the working directory is the fresh data folder, not
+    // the program's own, so the fonts, style sheet and icons must be found next to the program.
+    program_child::Environment env = {{"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}};
+    if (fs::exists(validation_layer_manifest)) {
+        env.emplace_back("VK_INSTANCE_LAYERS", "VK_LAYER_KHRONOS_validation");
     }
+    const pid_t child = program_child::start(PROGRAM_PATH, data, output, env);
+    ASSERT_GE(child, 0);
 
     // The renderer starts on the software driver, which takes a few seconds.
     Screen screen;
@@ -213,50 +235,23 @@ TEST(LauncherScreen, StartedFromAnotherFolderTheLauncherIsPresentedWithItsTextAn
     fs::remove_all(data);
 }
 
+class LauncherOnOwnDisplay : public program_child::OwnDisplayTest {};
+
 // The X server goes away under the program while it presents the launcher: it says so, runs its
 // whole shutdown (the gfx thread stops its renderer and every thread is joined) and ends with
 // status 1, without Xlib's exit (whose static destructors met the still running threads: a
 // terminate report and status 2) and without the fallback that ends a shutdown that hangs.
-TEST(LauncherScreen, WhenTheXServerGoesAwayTheProgramEndsWithStatusOneAndAMessage) {
-    if (!quorix_testing::xvfb_available()) {
-        GTEST_SKIP() << "no Xvfb";
-    }
-    quorix_testing::PrivateXServer server(1280, 960);
-    ASSERT_TRUE(server.running()) << "Xvfb did not start";
-    const fs::path data = fs::temp_directory_path() / ("quorix_display_loss_" + std::to_string(getpid()));
-    fs::remove_all(data);
-    fs::create_directories(data);
+TEST_F(LauncherOnOwnDisplay, WhenTheXServerGoesAwayTheProgramEndsWithStatusOneAndAMessage) {
+    const fs::path data = program_child::fresh_folder("quorix_display_loss");
     const fs::path output = data / "output.txt";
-    const fs::path program(PROGRAM_PATH);
-    const pid_t child = fork();
+    const pid_t child = start_on_display(data, display_name(), output);
     ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (chdir(data.c_str()) != 0) {
-            _exit(127);
-        }
-        const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(out, 1);
-        dup2(out, 2);
-        setenv("XDG_DATA_HOME", data.c_str(), 1);
-        setenv("DISPLAY", server.display_name().c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    // Until the launcher is on the screen the renderer may still be building its first pipelines on the
-    // software driver, which a shutdown waits for.
-    Display* display = XOpenDisplay(server.display_name().c_str());
+    Display* display = XOpenDisplay(display_name().c_str());
     ASSERT_NE(display, nullptr);
-    bool seen = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    while (!seen && std::chrono::steady_clock::now() < deadline && waitpid(child, nullptr, WNOHANG) != child) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        seen = shows_launcher(capture(display));
-    }
+    const bool seen = wait_for_launcher(display, child);
     XCloseDisplay(display); // before the server goes: this process must not lose a display itself
     ASSERT_TRUE(seen) << read_file(output);
-    server.kill_now();
+    server().kill_now();
     const int status = wait_for_exit(child, std::chrono::seconds(40));
     const std::string text = read_file(output);
     EXPECT_EQ(status, 1) << text;
@@ -267,5 +262,93 @@ TEST(LauncherScreen, WhenTheXServerGoesAwayTheProgramEndsWithStatusOneAndAMessag
     EXPECT_EQ(text.find("unhandled exception"), std::string::npos) << text;
     fs::remove_all(data);
 }
+
+// Destroys the program's window from this client, as `xdotool windowclose` does, and waits up to
+// `limit` for the program to end: its exit status, or -1 (no window: the child is killed).
+int destroy_window_and_wait(Display* display, pid_t child, bool ready, std::chrono::seconds limit) {
+    const Window window = ready ? find_window(display, "Torvane 2: Quorixiled") : 0;
+    if (window == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        return -1;
+    }
+    XDestroyWindow(display, window);
+    XSync(display, False);
+    return wait_for_exit(child, limit);
+}
+
+// What a quit from outside leaves in the output: the request taken, no crash report.
+void expect_quit_from_outside(const std::string& text) {
+    EXPECT_NE(text.find("the window was closed from outside; shutting down"), std::string::npos) << text;
+    EXPECT_EQ(text.find("terminate handler called"), std::string::npos) << text;
+    EXPECT_EQ(text.find("unhandled exception"), std::string::npos) << text;
+}
+
+// Another client destroys the program's window, as `xdotool windowclose` or a window manager's kill
+// does: the program's next requests on it fail with BadWindow, which is a request to quit, not a
+// crash: the orderly shutdown, status 0, no crash report. The run also starts on a mod list nested
+// a million levels deep (read once the window exists), which is kept as ".bad" like one that does
+// not parse.
+TEST_F(LauncherOnOwnDisplay, AWindowDestroyedFromOutsideQuitsWithStatusZero) {
+    const fs::path data = program_child::fresh_folder("quorix_window_closed");
+    fs::create_directories(data / "Tvn2Quorixiled");
+    const fs::path mod_list = data / "Tvn2Quorixiled" / "mods.json";
+    std::ofstream(mod_list) << std::string(1'000'000, '[') << std::string(1'000'000, ']');
+    const fs::path output = data / "output.txt";
+    const pid_t child = start_on_display(data, display_name(), output);
+    ASSERT_GE(child, 0);
+    Display* display = XOpenDisplay(display_name().c_str());
+    ASSERT_NE(display, nullptr);
+    const bool seen = wait_for_launcher(display, child);
+    const int status = destroy_window_and_wait(display, child, seen, std::chrono::seconds(60));
+    XCloseDisplay(display);
+    const std::string text = read_file(output);
+    ASSERT_TRUE(seen) << text;
+    EXPECT_EQ(status, 0) << text;
+    expect_quit_from_outside(text);
+    EXPECT_NE(text.find("[jtn] quorix::start returned\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Could not read the mod list " + mod_list.string() +
+                        " (the file nests deeper than 64 levels). It was kept as " + mod_list.string() + ".bad"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(fs::file_size(mod_list.string() + ".bad"), 2'000'000u);
+    fs::remove_all(data);
+}
+
+#ifdef CARTRIDGE_PROGRAM_PATH
+// The same with the game running (the test build on the synthetic cartridge): once the game has
+// saved, its window is destroyed from outside; the shutdown writes what is pending and joins the
+// threads, and the run ends with status 0 and the save file whole.
+TEST_F(LauncherOnOwnDisplay, AWindowDestroyedFromOutsideWhileTheGameRunsQuitsWithStatusZeroAndTheSaveWhole) {
+    const fs::path data = program_child::fresh_folder("quorix_game_window_closed");
+    const fs::path output = data / "output.txt";
+    const fs::path saves = data / "Tvn2QuorixiledCartridge" / "saves";
+    const fs::path save = saves / "tvn.tvn2.jp.bin";
+    const pid_t child = start_on_display(data, display_name(), output, CARTRIDGE_PROGRAM_PATH,
+                                         CARTRIDGE_IMAGE_PATH);
+    ASSERT_GE(child, 0);
+    // The software renderer on a slow machine takes a while before the game's first save.
+    std::error_code ec;
+    bool saved = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    while (!saved && std::chrono::steady_clock::now() < deadline && waitpid(child, nullptr, WNOHANG) != child) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        saved = fs::is_regular_file(save, ec) && fs::file_size(save, ec) == 0x8000;
+    }
+    Display* display = XOpenDisplay(display_name().c_str());
+    ASSERT_NE(display, nullptr);
+    const int status = destroy_window_and_wait(display, child, saved, std::chrono::seconds(90));
+    XCloseDisplay(display);
+    const std::string text = read_file(output);
+    ASSERT_TRUE(saved) << text;
+    EXPECT_EQ(status, 0) << text;
+    expect_quit_from_outside(text);
+    EXPECT_EQ(fs::file_size(save), 0x8000u);
+    for (const auto& entry : fs::directory_iterator(saves)) {
+        EXPECT_NE(entry.path().extension(), ".temp") << entry.path();
+    }
+    fs::remove_all(data);
+}
+#endif
 
 } // namespace

@@ -1,15 +1,21 @@
 // The real program, started as a child process with SDL's dummy drivers and a data folder of
-// its own: where its output goes, its start-up failures and the rejected autoboot ROM.
+// its own: where its output goes, its start-up failures, the rejected autoboot ROM, hostile
+// settings files and a fault inside an allocation.
 #include <gtest/gtest.h>
 
+#include "program_child.h"
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -38,14 +44,28 @@ ProgramRun run_program(const fs::path& folder, const std::string& env, const std
     return run;
 }
 
-fs::path fresh_folder(const char* name) {
-    const fs::path folder = fs::temp_directory_path() / (std::string(name) + "_" + std::to_string(getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
-}
+using program_child::fresh_folder;
 
 const fs::path log_file = fs::path("Tvn2Quorixiled") / "Tvn2Quorixiled.log";
+
+using program_child::read_file;
+
+struct TimedRun {
+    bool ended = false; // within the limit; otherwise it was killed
+    int status = 0;     // as waitpid gives it
+    std::string out;    // stdout and stderr
+};
+
+// Runs the program in `folder` (also its data home) with SDL's dummy drivers and `env` added, for
+// at most `limit`.
+TimedRun run_program_within(const fs::path& folder, program_child::Environment env, std::chrono::seconds limit) {
+    const fs::path output = folder / "output.txt";
+    env.insert(env.begin(), {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}});
+    TimedRun run;
+    run.ended = program_child::wait_end(program_child::start(PROGRAM_PATH, folder, output, env), limit, run.status);
+    run.out = read_file(output);
+    return run;
+}
 
 TEST(Program, WithoutAVulkanCapableDisplayTheWindowFailsWithStatusOneAfterTheSettingsLoaded) {
     // SDL's dummy video driver cannot make the Vulkan window the renderer draws into.
@@ -81,6 +101,93 @@ TEST(Program, AnAutobootRomThatIsRejectedEndsWithStatusOne) {
     const ProgramRun run = run_program(folder, "JTN_AUTOBOOT=1", "2>&1");
     EXPECT_EQ(run.status, 1) << run.out;
     EXPECT_NE(run.out.find("JTN_AUTOBOOT ROM validation failed (err=2) for tvn2.z64.\n"), std::string::npos)
+        << run.out;
+    fs::remove_all(folder);
+}
+
+// A fault inside the allocator, with its lock held (a preloaded allocator faults at the main
+// thread's first allocation once the reporters are installed): the report must not allocate, or
+// it waits on that lock for ever. It is written, and the fault ends the process, at once.
+TEST(Program, AFaultInsideAnAllocationIsReportedAndEndsTheProcess) {
+#ifndef FAULT_IN_MALLOC_PATH
+    GTEST_SKIP() << "no faulting allocator in this build";
+#else
+    const fs::path folder = fresh_folder("quorix_program_fault");
+    const TimedRun run = run_program_within(
+        folder, {{"LD_PRELOAD", FAULT_IN_MALLOC_PATH}, {"QUORIX_FAULT_IN_MALLOC_THREAD", "Tvn2Quorixiled"}},
+        std::chrono::seconds(30));
+    ASSERT_TRUE(run.ended) << "the crash report hung\n" << run.out;
+    EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGSEGV) << run.out;
+    EXPECT_NE(run.out.find("==== [jtn] unhandled exception 0xC0000005 at 0x"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("[jtn]   thread \"Tvn2Quorixiled\" (id "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("[jtn]   access WRITE address 0x0\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("  # 0  "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("==== [jtn] end backtrace ====\n"), std::string::npos) << run.out;
+    fs::remove_all(folder);
+#endif
+}
+
+// Settings files nested a million levels deep (valid JSON, 2 to 6 MB) are refused at start-up like
+// a file that does not parse: each is kept as ".bad" with a message, and the defaults are used.
+TEST(Program, SettingsFilesNestedAMillionLevelsDeepAreKeptAsBadAndTheDefaultsUsed) {
+    const fs::path folder = fresh_folder("quorix_program_deep");
+    const fs::path data = folder / "Tvn2Quorixiled";
+    fs::create_directories(data);
+    constexpr std::size_t levels = 1'000'000;
+    std::string arrays = std::string(levels, '[') + std::string(levels, ']');
+    std::string objects;
+    objects.reserve(levels * 6 + 1);
+    for (std::size_t i = 0; i < levels; ++i) {
+        objects += "{\"a\":";
+    }
+    objects += "1" + std::string(levels, '}');
+    const std::pair<const char*, const std::string*> files[] = {
+        {"general.json", &arrays}, {"sound.json", &objects}, {"controls.json", &objects}};
+    for (const auto& [name, text] : files) {
+        std::ofstream(data / name, std::ios::binary) << *text;
+    }
+    const TimedRun run = run_program_within(folder, {}, std::chrono::seconds(60));
+    ASSERT_TRUE(run.ended) << run.out;
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1) << "the window fails, as always here\n"
+                                                                       << run.out;
+    for (const auto& [name, text] : files) {
+        SCOPED_TRACE(name);
+        const fs::path bad = data / (std::string(name) + ".bad");
+        EXPECT_EQ(fs::file_size(bad), text->size()) << run.out;
+        const std::string kind = std::string(name) == "controls.json" ? "controls file" : "settings file";
+        EXPECT_NE(run.out.find("Could not read the " + kind + " " + (data / name).string() +
+                               " (the file nests deeper than 64 levels). It was kept as " + bad.string()),
+                  std::string::npos)
+            << run.out.substr(0, 4000);
+    }
+    // The settings files were written again with the defaults.
+    EXPECT_EQ(read_file(data / "general.json").find('['), std::string::npos);
+    fs::remove_all(folder);
+}
+
+// A named pipe or a folder in place of a settings file: start-up never blocks on it, leaves it as it
+// is (and no temporary file beside it), and says why the settings cannot be saved.
+TEST(Program, SettingsFilesThatCannotBeSavedAreLeftAloneAndNamed) {
+    const fs::path folder = fresh_folder("quorix_program_unsaveable");
+    const fs::path data = folder / "Tvn2Quorixiled";
+    fs::create_directories(data);
+    ASSERT_EQ(mkfifo((data / "general.json").c_str(), 0600), 0);
+    fs::create_directories(data / "sound.json" / "inside");
+    const TimedRun run = run_program_within(folder, {}, std::chrono::seconds(60));
+    ASSERT_TRUE(run.ended) << "start-up blocked\n" << run.out;
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1) << run.out;
+    EXPECT_EQ(fs::status(data / "general.json").type(), fs::file_type::fifo);
+    EXPECT_TRUE(fs::is_directory(data / "sound.json" / "inside"));
+    for (const char* name : {"general.json", "sound.json"}) {
+        EXPECT_FALSE(fs::exists(data / (std::string(name) + ".temp"))) << name;
+    }
+    EXPECT_NE(run.out.find("The settings file \"" + (data / "general.json").string() +
+                           "\" cannot be saved: it is not a file (a named pipe is in its place)."),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("The settings file \"" + (data / "sound.json").string() +
+                           "\" cannot be saved: it is not a file (a folder is in its place)."),
+              std::string::npos)
         << run.out;
     fs::remove_all(folder);
 }

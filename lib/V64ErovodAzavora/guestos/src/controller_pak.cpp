@@ -114,10 +114,11 @@ std::filesystem::path current_pak_path() {
 }
 
 // Why a pak image file could not be written; each kind is logged once until a write succeeds.
-enum class PakWriteFailure : unsigned { None = 0, Create = 1, Write = 2, Replace = 4 };
+enum class PakWriteFailure : unsigned { None = 0, Create = 1, Write = 2, Replace = 4, NotAFile = 8 };
 
 const char* failure_text(PakWriteFailure failure) {
     switch (failure) {
+    case PakWriteFailure::NotAFile: return "it is not a file: a folder or a pipe is in its place";
     case PakWriteFailure::Create: return "the temporary file could not be created";
     case PakWriteFailure::Write: return "the temporary file could not be written";
     case PakWriteFailure::Replace: return "the file could not be replaced";
@@ -130,6 +131,9 @@ PakWriteFailure write_pak_file(const std::filesystem::path& path, const PakImage
     if (path.empty()) {
         return PakWriteFailure::None; // no save file yet: the image lives in memory
     }
+    if (!obstacle_kind(path).empty()) {
+        return PakWriteFailure::NotAFile;
+    }
     {
         std::ofstream out = open_output_file_with_backup(path, std::ios::out | std::ios::binary);
         if (!out.good()) {
@@ -138,6 +142,7 @@ PakWriteFailure write_pak_file(const std::filesystem::path& path, const PakImage
         out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
         out.close();
         if (out.fail()) {
+            discard_output_file(path); // a partial image never stays beside the file
             return PakWriteFailure::Write;
         }
     }
@@ -285,6 +290,12 @@ void ensure_pak_loaded(PakStore& s) {
     } else {
         std::ifstream in;
         if (!path.empty()) {
+            // A folder or a pipe in the image's place (or its backup's, or its temporary file's)
+            // is renamed aside untouched; the pak then starts blank and can be written.
+            for (const std::filesystem::path& p : {path, backup_file_path(path), temp_file_path(path)}) {
+                move_aside_if_not_a_file(p, "Controller Pak file", "a new Controller Pak file can be written",
+                                         "start the game again");
+            }
             in = open_input_file_with_backup(path, std::ios::in | std::ios::binary);
         }
         if (in.good()) {
@@ -417,36 +428,15 @@ std::filesystem::path keep_pak_image_copy() {
         return {};
     }
     PakStore& s = store();
-    PakImage image;
     std::filesystem::path path;
     {
         std::lock_guard lock(s.mutex);
         ensure_pak_loaded(s);
-        image = s.image;
         path = s.path;
     }
-    if (path.empty()) {
-        return {};
-    }
-    std::error_code ec;
-    for (int n = 1; n < 10000; ++n) {
-        std::filesystem::path copy = path;
-        copy += ".kept" + std::to_string(n);
-        if (std::filesystem::exists(copy, ec)) {
-            continue;
-        }
-        std::ofstream out(copy, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-        out.close();
-        if (out.fail()) {
-            std::fprintf(stderr, "[jtn2k][pak] could not keep a copy of the pak image in %s\n", copy.string().c_str());
-            std::filesystem::remove(copy, ec);
-            return {};
-        }
-        return copy;
-    }
-    std::fprintf(stderr, "[jtn2k][pak] too many kept copies of the pak image %s\n", path.string().c_str());
-    return {};
+    // The file's own bytes: the image in memory is padded to the pak's size, may already hold the
+    // game's changes, and would keep a short file as zeros.
+    return keep_numbered_copy(path, "[jtn2k][pak] ", "the pak image");
 }
 
 std::uint64_t pak_image_writes() {

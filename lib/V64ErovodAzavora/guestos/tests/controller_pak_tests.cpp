@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -230,17 +232,20 @@ TEST_F(PakTest, TheWaitBetweenFailingAttemptsGrowsToTenSecondsAndAGoodWriteEndsI
     testing::internal::GetCapturedStderr();
 }
 
-TEST_F(PakTest, AKeptCopyHoldsThePakAsItWasAndLaterWritesLeaveIt) {
-    pak_write(0x0200, 0x42); // not written to its file yet: the copy takes it from the image
+// The copy kept before the game repairs the pak holds the player's file byte for byte (here a short
+// one, which the image in memory pads with zeros), not the image with the game's changes.
+TEST_F(PakTest, AKeptCopyHoldsThePakFilesOwnBytesAndLaterWritesLeaveIt) {
+    std::ofstream(pak_file(), std::ios::binary) << std::string(100, '\x5A');
+    pak_write(0x0200, 0x42); // not written to the file yet
     const fs::path first = guestos::keep_pak_image_copy();
     EXPECT_EQ(first, pak_file().string() + ".kept1");
-    pak_write(0x0200, 0x43);
+    EXPECT_EQ(read_file(first), std::vector<std::uint8_t>(100, 0x5A));
+    EXPECT_TRUE(guestos::finish_pak_writes());
     EXPECT_EQ(guestos::keep_pak_image_copy(), pak_file().string() + ".kept2");
     pak_write(0x0200, 0x44);
     EXPECT_TRUE(guestos::finish_pak_writes());
-    ASSERT_EQ(read_file(first).size(), guestos::pak_size);
-    EXPECT_EQ(read_file(first)[0x200], 0x42);
-    EXPECT_EQ(read_file(pak_file().string() + ".kept2")[0x200], 0x43);
+    EXPECT_EQ(read_file(first), std::vector<std::uint8_t>(100, 0x5A));
+    EXPECT_EQ(read_file(pak_file().string() + ".kept2")[0x200], 0x42);
     EXPECT_EQ(read_file(pak_file())[0x200], 0x44);
 
     guestos::set_save_path_source(nullptr); // a pak in memory only has no file to keep beside
@@ -249,6 +254,33 @@ TEST_F(PakTest, AKeptCopyHoldsThePakAsItWasAndLaterWritesLeaveIt) {
     guestos::set_pak_in_own_image(false); // nor a pak inside the save image
     EXPECT_TRUE(guestos::keep_pak_image_copy().empty());
 }
+
+#ifdef __linux__
+// A named pipe or a folder in the pak file's place is never opened (a pipe would block the game
+// thread for good): it is renamed aside untouched, the pak starts blank, and its file is written.
+TEST_F(PakTest, APipeOrAFolderInThePaksPlaceIsRenamedAsideAndANewPakWritten) {
+    for (const bool pipe : {true, false}) {
+        SCOPED_TRACE(pipe ? "pipe" : "folder");
+        save_path = dir / (pipe ? "pipe.bin" : "folder.bin");
+        if (pipe) {
+            ASSERT_EQ(::mkfifo(pak_file().c_str(), 0600), 0);
+        } else {
+            fs::create_directories(pak_file() / "inside");
+        }
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(pak_read(0x0020)[0], 'J'); // a blank, formatted pak: its label
+        EXPECT_TRUE(guestos::finish_pak_writes());
+        const std::string err = testing::internal::GetCapturedStderr();
+        const fs::path aside = pak_file().string() + ".old";
+        EXPECT_EQ(fs::status(aside).type(), pipe ? fs::file_type::fifo : fs::file_type::directory) << err;
+        EXPECT_NE(err.find("is not a file (" + std::string(pipe ? "a named pipe" : "a folder") + " is in its place)"),
+                  std::string::npos)
+            << err;
+        EXPECT_EQ(read_file(pak_file()).size(), guestos::pak_size) << err;
+        EXPECT_FALSE(fs::exists(pak_file().string() + ".temp"));
+    }
+}
+#endif
 
 TEST_F(PakTest, ANewSaveFileLoadsItsOwnPak) {
     pak_write(0x0200, 0x42);

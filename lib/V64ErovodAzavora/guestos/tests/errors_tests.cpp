@@ -1,14 +1,20 @@
 #include "guestos/errors.h"
 
 #include "guestos/callbacks.h"
+#include "guestos/runtime_exit.h"
 #include "quorix_testing/child_process.h"
 #include "quorix_testing/fake_callbacks.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -76,13 +82,14 @@ TEST_F(BackupFiles, AMissingTemporaryFileFailsAfterRefreshingTheBackup) {
     EXPECT_EQ(read_all(guestos::backup_file_path(target)), "current");
 }
 
-TEST_F(BackupFiles, AnUnwritableBackupFailsAndChangesNothing) {
+TEST_F(BackupFiles, AnUnwritableBackupFailsChangesNothingAndLeavesNoTemporaryFile) {
     write_all(target, "current");
     fs::create_directories(guestos::backup_file_path(target)); // a folder where the backup goes
     write_new("new");
     EXPECT_FALSE(guestos::finalize_output_file_with_backup(target));
     EXPECT_EQ(read_all(target), "current");
-    EXPECT_EQ(read_all(guestos::temp_file_path(target)), "new");
+    EXPECT_TRUE(fs::is_directory(guestos::backup_file_path(target)));
+    EXPECT_FALSE(fs::exists(guestos::temp_file_path(target)));
 }
 
 TEST_F(BackupFiles, ReadingFallsBackToTheBackup) {
@@ -113,6 +120,92 @@ TEST_F(BackupFiles, TheTargetIsAlwaysAWholeFileWhileAWriterDies) {
     EXPECT_EQ(read_all(target), std::string(4096, 'o'));
     EXPECT_TRUE(guestos::finalize_output_file_with_backup(target));
     EXPECT_EQ(read_all(target), std::string(4096, 'n'));
+}
+
+#ifdef __linux__
+// A named pipe or a folder at the target (or the backup, or the temporary name) is never opened:
+// a pipe would block the caller until a writer or reader came. No temporary file is made for a
+// target that could not be replaced.
+TEST_F(BackupFiles, OnlyRegularFilesAreOpenedAndNothingIsLeftBesideAnObstacle) {
+    for (const bool pipe_at_target : {true, false}) {
+        SCOPED_TRACE(pipe_at_target ? "pipe" : "folder");
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        if (pipe_at_target) {
+            ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+        } else {
+            fs::create_directories(target / "inside");
+        }
+        ASSERT_EQ(::mkfifo(guestos::backup_file_path(target).c_str(), 0600), 0);
+        EXPECT_FALSE(guestos::open_input_file_with_backup(target, std::ios::binary).good());
+        EXPECT_FALSE(guestos::open_output_file_with_backup(target, std::ios::binary).good());
+        EXPECT_FALSE(fs::exists(guestos::temp_file_path(target)));
+        EXPECT_EQ(guestos::obstacle_kind(target), pipe_at_target ? "a named pipe" : "a folder");
+    }
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    write_all(target, "current");
+    ASSERT_EQ(::mkfifo(guestos::temp_file_path(target).c_str(), 0600), 0);
+    EXPECT_FALSE(guestos::open_output_file_with_backup(target, std::ios::binary).good());
+    EXPECT_EQ(read_all(target), "current");
+}
+
+TEST_F(BackupFiles, AnObstacleIsRenamedAsideUntouchedWithAMessage) {
+    quorix_testing::reset_callback_log();
+    const ErrorCallbackTable table = quorix_testing::fake_error_callbacks();
+    guestos::set_error_callbacks(&table);
+    fs::create_directories(target / "inside");
+    fs::create_directories(dir / "x.bin.old"); // taken: the next free name is used
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(guestos::move_aside_if_not_a_file(target, "save file", "a new save file can be written", "retry"));
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_TRUE(fs::is_directory(dir / "x.bin.old1" / "inside"));
+    ASSERT_EQ(quorix_testing::callback_log().error_texts.size(), 1u);
+    EXPECT_EQ(quorix_testing::callback_log().error_texts[0],
+              "The save file \"" + target.string() + "\" is not a file (a folder is in its place). It has been renamed to \"" +
+                  (dir / "x.bin.old1").string() + "\" so that a new save file can be written.");
+    // A regular file or nothing at all is left alone, without a word.
+    write_all(target, "bytes");
+    EXPECT_TRUE(guestos::move_aside_if_not_a_file(target, "save file", "", ""));
+    EXPECT_TRUE(guestos::move_aside_if_not_a_file(dir / "missing", "save file", "", ""));
+    EXPECT_EQ(read_all(target), "bytes");
+    EXPECT_EQ(quorix_testing::callback_log().error_texts.size(), 1u);
+    guestos::set_error_callbacks(nullptr);
+}
+#endif
+
+namespace {
+std::atomic<bool> box_shown{false};
+void box_nobody_answers(const char*) {
+    box_shown = true;
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::hours(1));
+    }
+}
+} // namespace
+
+// A box open when the program is asked to quit (Ctrl+C, a closed window) no longer holds its
+// caller, such as the save thread that the shutdown joins; once quitting, no box is shown.
+TEST(ErrorMessages, AnOpenBoxReleasesItsCallerOnTheExitRequest) {
+    const auto r = quorix_testing::run_in_child([] {
+        ErrorCallbackTable table{};
+        table.show_error_message_box = &box_nobody_answers;
+        guestos::set_error_callbacks(&table);
+        std::thread([] {
+            while (!box_shown) {
+                std::this_thread::yield();
+            }
+            guestos::request_exit();
+        }).detach();
+        guestos::error_message_box("Failed to write");
+        std::fputs("returned\n", stdout);
+        box_shown = false;
+        guestos::error_message_box("After the request");
+        std::fputs(box_shown ? "shown\n" : "not shown\n", stdout);
+    });
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.out, "returned\nnot shown\n") << r.err;
 }
 
 TEST(ErrorMessages, TheBoxPrintsAndCallsTheRegisteredCallback) {

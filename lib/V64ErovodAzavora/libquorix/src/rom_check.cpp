@@ -85,38 +85,12 @@ bool to_big_endian(std::vector<std::uint8_t>& rom) {
     return false;
 }
 
-std::string path_text(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
 // A stored-ROM path taken by a folder, a pipe or a device fails every check and every store. It
 // is renamed aside (whatever it holds is kept) with a message, so a fresh copy can be stored.
 // True when the path is now free or a plain file.
 bool clear_stored_path(const std::filesystem::path& path) {
-    std::error_code ec;
-    const std::filesystem::file_status status = std::filesystem::status(path, ec);
-    if (!std::filesystem::exists(status) || std::filesystem::is_regular_file(status)) {
-        return true;
-    }
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::filesystem::path aside = path;
-        aside += attempt == 0 ? std::string(".old") : ".old" + std::to_string(attempt);
-        if (std::filesystem::exists(std::filesystem::symlink_status(aside, ec))) {
-            continue;
-        }
-        std::filesystem::rename(path, aside, ec);
-        if (ec) {
-            break;
-        }
-        guestos::error_message_box("The stored ROM \"" + path_text(path) + "\" is not a file. It has been renamed to \"" +
-                                   path_text(aside) + "\" so that a fresh copy of the ROM can be stored.");
-        return true;
-    }
-    guestos::error_message_box("The stored ROM \"" + path_text(path) +
-                               "\" is not a file and cannot be renamed" + (ec ? " (" + ec.message() + ")" : "") +
-                               ". Remove it, then choose the ROM again.");
-    return false;
+    return guestos::move_aside_if_not_a_file(path, "stored ROM", "a fresh copy of the ROM can be stored",
+                                             "choose the ROM again");
 }
 
 std::uint64_t digest(const std::vector<std::uint8_t>& bytes) {

@@ -101,13 +101,28 @@ void write_save_file() {
             ok = !out.fail();
         }
     }
-    // A temporary file that could not be written whole never replaces the save file.
+    // A temporary file that could not be written whole never replaces the save file, nor stays.
+    if (!ok) {
+        guestos::discard_output_file(path);
+    }
     ok = ok && guestos::finalize_output_file_with_backup(path);
     if (!ok) {
-        guestos::error_message_box(write_failed_text);
+        const std::string obstacle = guestos::obstacle_kind(path);
+        guestos::error_message_box(obstacle.empty() ? std::string(write_failed_text)
+                                                    : "Failed to write to the save file \"" + guestos::path_text(path) +
+                                                          "\": it is not a file (" + obstacle +
+                                                          " is in its place). Move it away so that the game can save.");
         return;
     }
     note_write();
+}
+
+// A folder or a pipe where the save file, its backup or its temporary file belongs is renamed
+// aside, untouched, so that the game can start with a new image and save.
+void clear_save_file_paths(const std::filesystem::path& path) {
+    for (const std::filesystem::path& p : {path, guestos::backup_file_path(path), guestos::temp_file_path(path)}) {
+        guestos::move_aside_if_not_a_file(p, "save file", "a new save file can be written", "start the game again");
+    }
 }
 
 // Loads the file at the current path (or its backup) into a zeroed image. Caller holds s.mutex.
@@ -128,15 +143,16 @@ void check_save_folder(const std::filesystem::path& save_file) {
     const std::filesystem::path folder = save_file.parent_path();
     std::filesystem::create_directories(folder);
     const std::filesystem::path probe = guestos::temp_file_path(save_file);
-    errno = 0;
     bool made = false;
-    {
-        std::ofstream out = guestos::open_output_file_with_backup(save_file, std::ios::binary);
+    errno = 0;
+    // A pipe left at the temporary name (when it could not be renamed aside) would block the open.
+    if (guestos::obstacle_kind(probe).empty()) {
+        errno = 0;
+        std::ofstream out(probe, std::ios::binary | std::ios::trunc);
         made = out.good();
     }
     const int error = errno != 0 ? errno : EACCES;
-    std::error_code ec;
-    std::filesystem::remove(probe, ec);
+    guestos::discard_output_file(save_file);
     if (!made) {
         throw std::filesystem::filesystem_error("cannot write in the folder", folder,
                                                 std::error_code(error, std::generic_category()));
@@ -206,7 +222,10 @@ std::size_t save_image_size(std::uint32_t save_type) {
 void start_saving(std::uint8_t* /*rdram*/) {
     SaveState& s = saves();
     build_save_file_path("", current_game_id());
-    check_save_folder(get_save_file_path());
+    const std::filesystem::path path = get_save_file_path();
+    std::filesystem::create_directories(path.parent_path());
+    clear_save_file_paths(path);
+    check_save_folder(path);
     {
         std::lock_guard lock(s.mutex);
         s.image.assign(save_image_size(get_save_type()), 0);
@@ -297,29 +316,9 @@ std::filesystem::path keep_save_file_copy() {
         std::lock_guard lock(s.mutex);
         path = s.path;
     }
-    std::error_code ec;
-    if (path.empty() || !std::filesystem::exists(path, ec)) {
-        return {};
-    }
-    for (int n = 1; n < 10000; ++n) {
-        std::filesystem::path copy = path;
-        copy += ".kept" + std::to_string(n);
-        if (std::filesystem::exists(copy, ec)) {
-            continue;
-        }
-        // The file's own bytes, whatever their length: the image is padded to the save size and
-        // would keep a short or empty file as zeros.
-        if (!std::filesystem::copy_file(path, copy, std::filesystem::copy_options::none, ec)) {
-            std::fprintf(stderr, "[quorix] could not keep a copy of the save file in %s (%s)\n",
-                         copy.string().c_str(), ec.message().c_str());
-            std::error_code ignored;
-            std::filesystem::remove(copy, ignored);
-            return {};
-        }
-        return copy;
-    }
-    std::fprintf(stderr, "[quorix] too many kept copies of the save file %s\n", path.string().c_str());
-    return {};
+    // The file's own bytes, whatever their length: the image is padded to the save size and
+    // would keep a short or empty file as zeros.
+    return guestos::keep_numbered_copy(path, "[quorix] ", "the save file");
 }
 
 void build_save_file_path(std::string_view subfolder, std::string_view name) {
@@ -366,6 +365,10 @@ bool change_save_file(std::string_view subfolder, std::string_view name) {
         write_save_file();
     }
     build_save_file_path(subfolder, name);
+    const std::filesystem::path path = get_save_file_path();
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    clear_save_file_paths(path);
     std::lock_guard lock(s.mutex);
     load_save_file_locked();
     return true;

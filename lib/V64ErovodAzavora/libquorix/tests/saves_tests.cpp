@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 
 namespace {
@@ -164,6 +166,63 @@ TEST_F(Saves, AShortOrEmptySaveFileIsKeptAsItsOwnBytes) {
         std::filesystem::remove(kept);
     }
 }
+
+#ifdef __linux__
+// A named pipe or a folder in the save file's place: the load never blocks on it, it is renamed
+// aside untouched with a message naming what is in the way, the game starts from a new image, and
+// its writes reach a new save file.
+TEST_F(Saves, APipeOrAFolderInTheSaveFilesPlaceIsRenamedAsideAndANewFileWritten) {
+    for (const bool pipe : {true, false}) {
+        SCOPED_TRACE(pipe ? "pipe" : "folder");
+        std::filesystem::create_directories(save_path().parent_path());
+        if (pipe) {
+            ASSERT_EQ(::mkfifo(save_path().c_str(), 0600), 0);
+        } else {
+            std::filesystem::create_directories(save_path() / "inside");
+        }
+        testing::internal::CaptureStderr();
+        quorix::start_saving(nullptr);
+        std::vector<std::uint8_t> image(4, 0xFF);
+        ASSERT_TRUE(quorix::fetch_save_bytes(image.data(), 0, image.size()));
+        EXPECT_EQ(image, std::vector<std::uint8_t>(4, 0)); // a new image
+        store(0x10, 0xAB);
+        ASSERT_TRUE(wait_writes(1));
+        quorix::finish_save_thread();
+        const std::string err = testing::internal::GetCapturedStderr();
+        const std::filesystem::path aside = save_path().string() + ".old";
+        EXPECT_EQ(std::filesystem::status(aside).type(),
+                  pipe ? std::filesystem::file_type::fifo : std::filesystem::file_type::directory);
+        EXPECT_NE(err.find("The save file \"" + save_path().string() + "\" is not a file (" +
+                           (pipe ? "a named pipe" : "a folder") + " is in its place). It has been renamed to \"" +
+                           aside.string() + "\""),
+                  std::string::npos)
+            << err;
+        EXPECT_EQ(read_file(save_path())[0x10], 0xAB);
+        std::filesystem::remove_all(save_path().parent_path());
+        writes_at_start = quorix::save_file_writes();
+    }
+}
+
+// A folder that takes the save file's place while the game runs fails the write with a message that
+// says so, and leaves no temporary file behind.
+TEST_F(Saves, AFolderThatTakesTheSaveFilesPlaceLaterIsNamedAndLeavesNoTemporaryFile) {
+    quorix::start_saving(nullptr);
+    store(0x10, 0xAB);
+    ASSERT_TRUE(wait_writes(1));
+    std::filesystem::remove(save_path());
+    std::filesystem::create_directories(save_path() / "inside");
+    testing::internal::CaptureStderr();
+    store(0x11, 0xCD);
+    quorix::finish_save_thread();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Failed to write to the save file \"" + save_path().string() +
+                       "\": it is not a file (a folder is in its place)."),
+              std::string::npos)
+        << err;
+    EXPECT_FALSE(std::filesystem::exists(save_path().string() + ".temp"));
+    EXPECT_TRUE(std::filesystem::is_directory(save_path() / "inside"));
+}
+#endif
 
 TEST_F(Saves, UnsafeSaveNamesAreRefused) {
     quorix::start_saving(nullptr);

@@ -8,6 +8,7 @@
 #include "quorix/paths.h"
 
 #include "guestos/errors.h"
+#include "platform/json_reading.h"
 
 #include <nlohmann/json.hpp>
 
@@ -39,7 +40,7 @@ ParsedFile parse_object(std::istream& in) {
     }
     result.opened = true;
     try {
-        json parsed = json::parse(in, nullptr, true, false);
+        json parsed = platform::parse_json(in);
         if (parsed.is_null()) {
             result.document = json::object();
         } else if (parsed.is_object()) {
@@ -62,32 +63,15 @@ ParsedFile parse_object_file(const std::filesystem::path& path) {
     return parse_object(in);
 }
 
-std::string path_text(const std::filesystem::path& path) {
-    return reinterpret_cast<const char*>(path.u8string().c_str());
-}
-
-// Moves a settings file that does not parse out of the way as "<path>.bad" (replacing an older
-// one), so that no later write deletes it or copies it over the backup. False when it stays.
+// Moves a settings file that does not parse out of the way as "<path>.bad". False when it stays.
 bool keep_damaged_file(const std::filesystem::path& path, const std::string& problem, const char* outcome) {
-    const std::filesystem::path bad = damaged_file_path(path);
-    std::error_code ec;
-    std::filesystem::rename(path, bad, ec);
-    if (ec) {
-        std::fprintf(stderr, "Could not read the settings file %s (%s), and could not keep it as %s: %s\n",
-                     path_text(path).c_str(), problem.c_str(), path_text(bad).c_str(), ec.message().c_str());
-        return false;
-    }
-    std::fprintf(stderr, "Could not read the settings file %s (%s). It was kept as %s; %s.\n", path_text(path).c_str(),
-                 problem.c_str(), path_text(bad).c_str(), outcome);
-    return true;
+    return guestos::keep_damaged_file(path, "settings file", problem, outcome);
 }
 
 } // namespace
 
 std::filesystem::path damaged_file_path(const std::filesystem::path& path) {
-    std::u8string text = path.u8string();
-    text += u8".bad";
-    return std::filesystem::path(text);
+    return guestos::damaged_file_path(path);
 }
 
 std::int32_t saturate_to_i32(double value) {
@@ -210,7 +194,8 @@ bool write_config_file(const std::filesystem::path& path, const json& document) 
     std::error_code ec;
     const std::filesystem::file_status status = std::filesystem::status(path, ec);
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        return false; // a folder or a FIFO in the file's place is never replaced
+        guestos::report_unsaveable_settings_file(path); // a folder or a FIFO in its place is never replaced
+        return false;
     }
     std::ofstream out = guestos::open_output_file_with_backup(path);
     if (!out.good()) {
@@ -223,7 +208,7 @@ bool write_config_file(const std::filesystem::path& path, const json& document) 
     out.close();
     if (!written || out.fail()) {
         // A failed write (a full disk) leaves a partial ".temp" that must not replace the file.
-        std::filesystem::remove(guestos::temp_file_path(path), ec);
+        guestos::discard_output_file(path);
         return false;
     }
     // A damaged file is never made the backup: it would replace the good copy that the last
@@ -232,15 +217,11 @@ bool write_config_file(const std::filesystem::path& path, const json& document) 
         const ParsedFile current = parse_object_file(path);
         if (current.opened && !current.document &&
             !keep_damaged_file(path, current.problem, "the new settings replace it")) {
-            std::filesystem::remove(guestos::temp_file_path(path), ec);
+            guestos::discard_output_file(path);
             return false;
         }
     }
-    if (!guestos::finalize_output_file_with_backup(path)) {
-        std::filesystem::remove(guestos::temp_file_path(path), ec); // no temporary file outlives a failed save
-        return false;
-    }
-    return true;
+    return guestos::finalize_output_file_with_backup(path); // it leaves no temporary file when it fails
 }
 
 bool Config::save_config_json(const json& document) {

@@ -4,6 +4,8 @@
 #include "quorix/config/config.h"
 #include "quorix/config/file_names.h"
 
+#include "platform/json_reading.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -409,8 +411,10 @@ ModOpenError parse_config_option_dependencies(const json& element, quorix::confi
 
 ModOpenError parse_manifest(ModManifest& manifest, const std::vector<std::uint8_t>& bytes, std::string& error_param,
                             quorix::config::Config* config) {
-    const json document = json::parse(bytes.begin(), bytes.end(), nullptr, false, false);
-    if (document.is_discarded()) {
+    json document;
+    try {
+        document = platform::parse_json(std::string(bytes.begin(), bytes.end()));
+    } catch (const json::exception&) {
         return ModOpenError::ManifestParseFailed;
     }
     if (!document.is_object()) {

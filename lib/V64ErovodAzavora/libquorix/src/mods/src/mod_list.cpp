@@ -3,6 +3,7 @@
 #include "quorix/mods/mod_context.h"
 
 #include "guestos/errors.h"
+#include "platform/json_reading.h"
 
 #include <nlohmann/json.hpp>
 
@@ -39,7 +40,7 @@ ListFile read_list_file(const fs::path& path) {
     }
     result.opened = true;
     try {
-        result.document = json::parse(in, nullptr, true, false);
+        result.document = platform::parse_json(in);
         result.parsed = true;
     } catch (const json::exception& e) {
         result.problem = e.what();
@@ -47,26 +48,12 @@ ListFile read_list_file(const fs::path& path) {
     return result;
 }
 
-std::string path_text(const fs::path& path) {
-    return reinterpret_cast<const char*>(path.u8string().c_str());
-}
-
 // Says that the list at `path` could not be read and what is used instead, and moves it aside as
 // "<path>.bad" so that no later write loses it or makes it the backup.
 void report_damaged_list(const fs::path& path, const std::string& problem, bool backup_used) {
-    const fs::path bad = quorix::config::damaged_file_path(path);
-    const std::string outcome = backup_used ? "the backup " + path_text(guestos::backup_file_path(path)) + " is used instead"
-                                            : std::string("the mods start from an empty list");
-    std::error_code ec;
-    fs::rename(path, bad, ec);
-    if (ec) {
-        std::fprintf(stderr, "Could not read the mod list %s (%s), and could not keep it as %s: %s; %s.\n",
-                     path_text(path).c_str(), problem.c_str(), path_text(bad).c_str(), ec.message().c_str(),
-                     outcome.c_str());
-        return;
-    }
-    std::fprintf(stderr, "Could not read the mod list %s (%s). It was kept as %s; %s.\n", path_text(path).c_str(),
-                 problem.c_str(), path_text(bad).c_str(), outcome.c_str());
+    guestos::keep_damaged_file(path, "mod list", problem,
+                               backup_used ? "the backup " + guestos::path_text(guestos::backup_file_path(path)) + " is used instead"
+                                           : std::string("the mods start from an empty list"));
 }
 
 } // namespace

@@ -68,6 +68,9 @@ TEST(Manifest, DocumentFaults) {
     EXPECT_EQ(parse_text("").error, ModOpenError::ManifestParseFailed);
     EXPECT_EQ(parse_text("{ /* comment */ }").error, ModOpenError::ManifestParseFailed);
     EXPECT_EQ(parse_text("{} {}").error, ModOpenError::ManifestParseFailed);
+    // Valid JSON nested a million levels deep is refused before anything recurses over it.
+    EXPECT_EQ(parse_text(std::string(1'000'000, '[') + std::string(1'000'000, ']')).error,
+              ModOpenError::ManifestParseFailed);
     EXPECT_EQ(parse_text("[1]").error, ModOpenError::InvalidManifestSchema);
 }
 

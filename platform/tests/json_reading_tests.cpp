@@ -1,0 +1,42 @@
+#include "platform/json_reading.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string arrays(std::size_t levels) {
+    return std::string(levels, '[') + std::string(levels, ']');
+}
+
+// Nesting up to the limit parses; one level more, or a million, is refused with the same error a
+// reader reports for a file that does not parse; syntax errors keep the library's own message.
+TEST(JsonReading, NestingBeyondTheLimitIsRefusedLikeAParseError) {
+    const int limit = platform::json_depth_limit;
+    EXPECT_EQ(platform::parse_json(arrays(limit)).dump(), arrays(limit));
+    const std::string deep_object = "{\"a\":" + arrays(limit - 1) + "}";
+    EXPECT_TRUE(platform::parse_json(deep_object).is_object());
+    for (const std::string& text : {arrays(limit + 1), arrays(1'000'000), "{\"a\":" + arrays(limit) + "}"}) {
+        try {
+            platform::parse_json(text);
+            ADD_FAILURE() << "accepted " << text.size() << " bytes";
+        } catch (const nlohmann::json::exception& e) {
+            EXPECT_EQ(std::string(e.what()), "the file nests deeper than 64 levels");
+        }
+    }
+    EXPECT_THROW(platform::parse_json(std::string("[1,")), nlohmann::json::parse_error);
+    EXPECT_THROW(platform::parse_json(std::string("{} {}")), nlohmann::json::parse_error); // strict
+    EXPECT_TRUE(platform::parse_json(std::string("// note\n{}"), true).is_object());
+}
+
+// The first-value reader ignores what follows its value, deep or not, and refuses a deep value.
+TEST(JsonReading, TheFirstValueReaderStopsAtItsValue) {
+    std::istringstream trailing("{\"n\": 3} " + arrays(1'000'000));
+    EXPECT_EQ(platform::parse_first_json_value(trailing)["n"], 3);
+    std::istringstream deep(arrays(1'000'000));
+    EXPECT_THROW(platform::parse_first_json_value(deep), platform::JsonTooDeep);
+}
+
+} // namespace
