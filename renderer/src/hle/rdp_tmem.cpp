@@ -333,6 +333,113 @@ uint64_t replayBytes(LoadKind kind, const LoadTile& t, const LoadQuantities& q) 
     return 0;
 }
 
+// TMEM as 512 words of 8 bytes, one bit each.
+struct TmemWords {
+    uint64_t bits[8] = {};
+
+    void set(uint32_t first, uint32_t last) {
+        for (uint32_t w = first; w < last; w++) {
+            bits[w >> 6] |= uint64_t{1} << (w & 63u);
+        }
+    }
+    // The bytes [start, start + bytes) of the TMEM space [base, base + size), wrapping inside it:
+    // with `whole` only the words they fill, else every word they touch.
+    void add(uint32_t base, uint32_t size, uint32_t start, uint64_t bytes, bool whole) {
+        if (bytes >= size) {
+            set(base / 8u, (base + size) / 8u);
+            return;
+        }
+        const auto segment = [&](uint32_t a, uint32_t b) {
+            const uint32_t first = whole ? (a + 7u) / 8u : a / 8u;
+            const uint32_t last = whole ? b / 8u : (b + 7u) / 8u;
+            if (first < last) {
+                set((base / 8u) + first, (base / 8u) + last);
+            }
+        };
+        const uint64_t end = uint64_t(start) + bytes;
+        if (end <= size) {
+            segment(start, uint32_t(end));
+        } else {
+            segment(start, size);
+            segment(0, uint32_t(end - size));
+        }
+    }
+    bool contains(const TmemWords& other) const {
+        for (int i = 0; i < 8; i++) {
+            if ((other.bits[i] & ~bits[i]) != 0) {
+                return false;
+            }
+        }
+        return true;
+    }
+    bool full() const {
+        for (uint64_t b : bits) {
+            if (b != ~uint64_t{0}) {
+                return false;
+            }
+        }
+        return true;
+    }
+    void merge(const TmemWords& other) {
+        for (int i = 0; i < 8; i++) {
+            bits[i] |= other.bits[i];
+        }
+    }
+};
+
+// The TMEM words the replay of a load writes: with `whole` only those it writes whole (what it
+// surely overwrites), else every one it writes any byte of.
+TmemWords replayFootprint(const LoadOperation& op, bool whole) {
+    TmemWords words;
+    const LoadTile& t = op.tile;
+    const bool split = t.fmt == 0 && t.siz == 3;
+    const uint32_t step = split ? 4u : 8u;
+    const uint32_t mask = split ? 0x7FFu : 0xFFFu;
+    // A write of `bytes` from TMEM address d: when split, the same addresses in both halves.
+    const auto add = [&](uint32_t d, uint64_t bytes) {
+        if (split) {
+            words.add(0, 0x800u, d, bytes, whole);
+            words.add(0x800u, 0x800u, d, bytes, whole);
+        } else {
+            words.add(0, 0x1000u, d, bytes, whole);
+        }
+    };
+    switch (op.type) {
+    case LoadOperation::Tile: {
+        const LoadQuantities q = quantities(LoadKind::Tile, t, op.texture);
+        const uint32_t skip = skippedWords(q.words);
+        const uint32_t count = q.words - skip;
+        copyRows(t, q, 8u * t.line, step * count, split,
+                 [&](uint32_t, uint32_t d, uint32_t) { add((d + step * skip) & mask, uint64_t(step) * count); });
+        break;
+    }
+    case LoadOperation::TLUT: {
+        const LoadQuantities q = quantities(LoadKind::TLUT, t, op.texture);
+        const uint32_t skip = skippedWords(q.words);
+        const uint32_t entries = q.words - skip;
+        copyRows(t, q, 32u * t.line, 8u * entries / (split ? 2u : 1u), split,
+                 [&](uint32_t, uint32_t d, uint32_t) { add((d + step * skip) & mask, uint64_t(step) * entries); });
+        break;
+    }
+    case LoadOperation::Block: {
+        const LoadQuantities q = quantities(LoadKind::Block, t, op.texture);
+        const uint32_t count = std::min<uint32_t>(q.words, 2048);
+        const uint32_t dxt = t.lrt;
+        // With a line step the words after the first run move on by a line: only the first run
+        // is counted as surely written, and every word as possibly written.
+        if (dxt == 0 || whole) {
+            const uint32_t run = dxt == 0 ? count : std::min(count, (2048u + dxt - 1u) / dxt);
+            add((8u * t.tmem) & (split ? 0x7F8u : 0xFF8u), uint64_t(step) * run);
+        } else {
+            words.set(0, 512);
+        }
+        break;
+    }
+    default: break;
+    }
+    return words;
+}
+
 // Charges a load to the workload's budgets, of replayed bytes and of loads; false (the load
 // dropped, the lists stopped) past either.
 bool chargeLoad(State& state, uint64_t bytes) {
@@ -583,6 +690,31 @@ void RDP::executeLoadTLUT(const LoadTile& t, const ImageDescription& image, bool
                      d = (d + step) & out.mask;
                  }
              });
+}
+
+void RDP::replayLoads(const LoadOperation* loads, size_t count) {
+    // From the last load back: a load is copied when it writes a word that no later copied load
+    // writes whole. Once later loads fill all of TMEM, no earlier load leaves a trace.
+    replayedLoads.assign(count, 0);
+    TmemWords later;
+    for (size_t i = count; i-- > 0 && !later.full();) {
+        if (!later.contains(replayFootprint(loads[i], false))) {
+            replayedLoads[i] = 1;
+            later.merge(replayFootprint(loads[i], true));
+        }
+    }
+    for (size_t i = 0; i < count; i++) {
+        if (replayedLoads[i] == 0) {
+            continue;
+        }
+        const LoadOperation& op = loads[i];
+        switch (op.type) {
+        case LoadOperation::Tile: executeLoadTile(op.tile, op.texture, false); break;
+        case LoadOperation::Block: executeLoadBlock(op.tile, op.texture, false); break;
+        case LoadOperation::TLUT: executeLoadTLUT(op.tile, op.texture, false); break;
+        default: break;
+        }
+    }
 }
 
 // --- Framebuffer checks -------------------------------------------------------------------------
