@@ -338,8 +338,11 @@ struct TmemWords {
     uint64_t bits[8] = {};
 
     void set(uint32_t first, uint32_t last) {
-        for (uint32_t w = first; w < last; w++) {
-            bits[w >> 6] |= uint64_t{1} << (w & 63u);
+        while (first < last) {
+            const uint32_t low = first & 63u;
+            const uint32_t count = std::min(last - first, 64u - low);
+            bits[first >> 6] |= (count == 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1u) << low;
+            first += count;
         }
     }
     // The bytes [start, start + bytes) of the TMEM space [base, base + size), wrapping inside it:
