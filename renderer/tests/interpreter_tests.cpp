@@ -236,7 +236,7 @@ TEST_F(InterpreterTest, TextureLoadsPastTheFrameCountCloseTheFrame) {
     interpreter->loadUCodeGBI(textAddress, dataAddress, true);
     command(0xFD000000u | (2u << 19) | 15u, 0x100000);
     command(0xF5000000u | (2u << 19) | (1u << 9), 0x07000000u);
-    for (uint32_t i = 0; i <= Workload::maxLoadOperations; i++) {
+    for (uint32_t i = 0; i <= Workload::maxRecords; i++) {
         command(0xF4000000u, 0x07000000u);
     }
     command(0xF5000000u, 0x03000000u | 0x10u); // tile 3: never reached
@@ -256,7 +256,7 @@ TEST_F(InterpreterTest, DrawCallsPastTheFrameBudgetCloseTheFrame) {
     makeInterpreter("F3DEX2.fifo 2.07", 0x1390, 0x420);
     interpreter->loadUCodeGBI(textAddress, dataAddress, true);
     command(0xFF100000u | 319u, 0x100000); // a colour image
-    for (uint32_t i = 0; i <= Workload::maxDrawCalls; i++) {
+    for (uint32_t i = 0; i <= Workload::maxRecords; i++) {
         command(0xFC000000u, i & 1u);
         command(0xF6000000u | (40u << 14) | (40u << 2), (8u << 14) | (8u << 2));
     }
@@ -281,6 +281,30 @@ TEST_F(InterpreterTest, DrawCallsPastTheFrameBudgetCloseTheFrame) {
     run();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(workload().drawCallCount, 1u);
+}
+
+// A texture load and a rectangle after every combiner change: loads and draw calls count
+// together, so the frame closes at half of the budget's count of each.
+TEST_F(InterpreterTest, LoadsAndDrawCallsShareTheFrameBudget) {
+    makeInterpreter("F3DEX2.fifo 2.07", 0x1390, 0x420);
+    interpreter->loadUCodeGBI(textAddress, dataAddress, true);
+    command(0xFF100000u | 319u, 0x100000); // a colour image
+    command(0xFD000000u | (2u << 19) | 15u, 0x100000);
+    command(0xF5000000u | (2u << 19) | (1u << 9), 0x07000000u);
+    for (uint32_t i = 0; i < Workload::maxRecords / 2 + 1; i++) {
+        command(0xFC000000u, i & 1u);
+        command(0xF4000000u, 0x07000000u);
+        command(0xF6000000u | (40u << 14) | (40u << 2), (8u << 14) | (8u << 2));
+    }
+    command(0xF5000000u, 0x03000000u | 0x10u); // tile 3: never reached
+    command(0xDF000000, 0);
+    const uint64_t syncs = state->workloadIdCounter;
+    testing::internal::CaptureStderr();
+    run();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("together"), std::string::npos) << err;
+    EXPECT_EQ(state->workloadIdCounter, syncs + 1);
+    EXPECT_EQ(state->rdp->tiles[3].masks, 0);
 }
 
 TEST_F(InterpreterTest, UnimplementedMoveMemIsRateLimited) {

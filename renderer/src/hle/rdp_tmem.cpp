@@ -458,13 +458,13 @@ bool chargeLoad(State& state, uint64_t bytes) {
         state.listsStopped = true;
         return false;
     }
-    if (w.drawData.loadOperations.size() >= Workload::maxLoadOperations) {
+    if (w.drawData.loadOperations.size() + w.drawCallCount >= Workload::maxRecords) {
         if (!state.loadCountReported) {
             state.loadCountReported = true;
             std::fprintf(stderr,
-                         "Display list stopped: one frame passed %u texture loads. The frame is closed and the rest "
-                         "of its display lists is skipped.\n",
-                         Workload::maxLoadOperations);
+                         "Display list stopped: one frame passed %u texture loads and draw calls together. The frame "
+                         "is closed and the rest of its display lists is skipped.\n",
+                         Workload::maxRecords);
         }
         state.listsStopped = true;
         return false;
