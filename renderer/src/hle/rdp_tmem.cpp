@@ -287,29 +287,44 @@ uint32_t overwrittenRows(const LoadTile& t, uint32_t rows, uint32_t stride, uint
     return rows > keep ? rows - keep : 0;
 }
 
-// Copies the rows of a tile or palette load that survive (see overwrittenRows).
+// The rows of a tile or palette load that survive (see overwrittenRows): the first one's TMEM
+// address, source address and swizzle, and their count.
+struct SurvivingRows {
+    uint32_t d = 0;
+    uint32_t source = 0;
+    uint32_t x = 0;
+    uint32_t count = 0;
+};
+
+SurvivingRows survivingRows(const LoadTile& t, const LoadQuantities& q, uint32_t stride, uint32_t rowBytes,
+                            bool split) {
+    const uint32_t mask = split ? 0x7FFu : 0xFFFu;
+    SurvivingRows rows;
+    rows.d = (8u * t.tmem) & (split ? 0x7F8u : 0xFF8u);
+    rows.source = q.source;
+    rows.count = q.rows;
+    const uint32_t skipped = overwrittenRows(t, q.rows, stride, rowBytes, split);
+    if (skipped > 0) {
+        rows.source += skipped * q.rowBytes;
+        rows.x = (skipped & 1u) ? 4u : 0u;
+        rows.d = (8u * t.tmem + skipped * stride) & mask;
+        rows.count -= skipped;
+    }
+    return rows;
+}
+
+// Copies the rows of a tile or palette load that survive.
 template <typename WriteRow>
 void copyRows(const LoadTile& t, LoadQuantities q, uint32_t stride, uint32_t rowBytes, bool split,
               WriteRow&& writeRow) {
     const uint32_t mask = split ? 0x7FFu : 0xFFFu;
-    const uint32_t start = (8u * t.tmem) & (split ? 0x7F8u : 0xFF8u);
-    uint32_t d = start;
-    uint32_t x = 0;
-    uint32_t source = q.source;
-    uint32_t rows = q.rows;
-    const uint32_t skipped = overwrittenRows(t, rows, stride, rowBytes, split);
-    if (skipped > 0) {
-        source += skipped * q.rowBytes;
-        x = (skipped & 1u) ? 4u : 0u;
-        d = (8u * t.tmem + skipped * stride) & mask;
-        rows -= skipped;
-    }
-    for (uint32_t r = 0; r < rows; r++) {
-        const uint32_t rowStart = d;
-        writeRow(source, d, x);
-        d = (rowStart + stride) & mask;
-        source += q.rowBytes;
-        x ^= 4u;
+    SurvivingRows rows = survivingRows(t, q, stride, rowBytes, split);
+    for (uint32_t r = 0; r < rows.count; r++) {
+        const uint32_t rowStart = rows.d;
+        writeRow(rows.source, rows.d, rows.x);
+        rows.d = (rowStart + stride) & mask;
+        rows.source += q.rowBytes;
+        rows.x ^= 4u;
     }
 }
 
@@ -407,21 +422,35 @@ TmemWords replayFootprint(const LoadOperation& op, bool whole) {
             words.add(0, 0x1000u, d, bytes, whole);
         }
     };
-    switch (op.type) {
-    case LoadOperation::Tile: {
-        const LoadQuantities q = quantities(LoadKind::Tile, t, op.texture);
+    // Rows of `count` steps, `stride` bytes apart, each from `skip` steps into its row: rows that
+    // meet or overlap their neighbours write one range.
+    const auto addRows = [&](LoadKind kind, uint32_t stride, uint32_t rowBytes) {
+        const LoadQuantities q = quantities(kind, t, op.texture);
         const uint32_t skip = skippedWords(q.words);
         const uint32_t count = q.words - skip;
-        copyRows(t, q, 8u * t.line, step * count, split,
-                 [&](uint32_t, uint32_t d, uint32_t) { add((d + step * skip) & mask, uint64_t(step) * count); });
+        const uint64_t bytes = uint64_t(step) * count;
+        const SurvivingRows rows = survivingRows(t, q, stride, rowBytes, split);
+        if (rows.count == 0) {
+            return;
+        }
+        const uint32_t first = (rows.d + step * skip) & mask;
+        if (bytes >= stride) {
+            add(first, uint64_t(rows.count - 1u) * stride + bytes);
+            return;
+        }
+        for (uint32_t r = 0; r < rows.count && (whole || !words.full()); r++) {
+            add((first + r * stride) & mask, bytes);
+        }
+    };
+    switch (op.type) {
+    case LoadOperation::Tile: {
+        const uint32_t count = quantities(LoadKind::Tile, t, op.texture).words;
+        addRows(LoadKind::Tile, 8u * t.line, step * (count - skippedWords(count)));
         break;
     }
     case LoadOperation::TLUT: {
-        const LoadQuantities q = quantities(LoadKind::TLUT, t, op.texture);
-        const uint32_t skip = skippedWords(q.words);
-        const uint32_t entries = q.words - skip;
-        copyRows(t, q, 32u * t.line, 8u * entries / (split ? 2u : 1u), split,
-                 [&](uint32_t, uint32_t d, uint32_t) { add((d + step * skip) & mask, uint64_t(step) * entries); });
+        const uint32_t entries = quantities(LoadKind::TLUT, t, op.texture).words;
+        addRows(LoadKind::TLUT, 32u * t.line, 8u * (entries - skippedWords(entries)) / (split ? 2u : 1u));
         break;
     }
     case LoadOperation::Block: {
