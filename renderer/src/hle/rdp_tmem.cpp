@@ -6,7 +6,9 @@
 
 #include <xxhash.h>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -79,6 +81,71 @@ LoadQuantities quantities(LoadKind kind, const LoadTile& t, const ImageDescripti
     return q;
 }
 
+// `count` 64-bit words from RDRAM's host form (each 32-bit word in host order) to TMEM's guest
+// byte order: the big-endian guest bytes of a 32-bit word are its host bytes reversed, and on odd
+// rows (swapHalves) the two halves of each 64-bit word change places. Reversing all 8 bytes puts
+// the second guest word first (odd rows); reversing each 4 keeps the halves in order.
+using SwapWords = void (*)(const uint8_t* from, uint8_t* to, uint32_t count, bool swapHalves);
+
+void swapWordsScalar(const uint8_t* from, uint8_t* to, uint32_t count, bool swapHalves) {
+    for (uint32_t i = 0; i < count; i++) {
+        uint64_t w;
+        std::memcpy(&w, from + 8u * i, 8);
+        w = __builtin_bswap64(w);
+        if (!swapHalves) {
+            w = (w << 32) | (w >> 32);
+        }
+        std::memcpy(to + 8u * i, &w, 8);
+    }
+}
+
+void swapWordsPortable(const uint8_t* from, uint8_t* to, uint32_t count, bool swapHalves) {
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    // Two words at a time: 16-bit units reversed inside each 32-bit word (even rows) or each half
+    // (odd rows), then the bytes of each unit swapped.
+    for (; i + 2 <= count; i += 2) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 8u * i));
+        if (!swapHalves) {
+            v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1));
+        } else {
+            v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(0, 1, 2, 3)), _MM_SHUFFLE(0, 1, 2, 3));
+        }
+        v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 8u * i), v);
+    }
+#endif
+    swapWordsScalar(from + 8u * i, to + 8u * i, count - i, swapHalves);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Four words at a time, one byte shuffle each.
+__attribute__((target("avx2"))) void swapWordsAvx2(const uint8_t* from, uint8_t* to, uint32_t count,
+                                                   bool swapHalves) {
+    const __m256i order =
+        swapHalves ? _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15,
+                                      14, 13, 12, 11, 10, 9, 8)
+                   : _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12, 3, 2, 1, 0, 7, 6, 5, 4, 11,
+                                      10, 9, 8, 15, 14, 13, 12);
+    uint32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 8u * i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 8u * i), _mm256_shuffle_epi8(v, order));
+    }
+    swapWordsScalar(from + 8u * i, to + 8u * i, count - i, swapHalves);
+}
+#endif
+
+// The widest copy the processor runs, chosen once.
+const SwapWords swapWords = [] {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    if (__builtin_cpu_supports("avx2")) {
+        return &swapWordsAvx2;
+    }
+#endif
+    return &swapWordsPortable;
+}();
+
 // Writes the swizzled TMEM image. Guest bytes outside RDRAM read as 0.
 class TmemWriter {
 public:
@@ -107,17 +174,24 @@ public:
             return;
         }
         d &= mask;
+        // The common row: whole words from aligned RDRAM to TMEM that does not wrap.
+        if (!split && (source & 3u) == 0 && uint64_t(source) + 8ull * count <= state.rdramSize &&
+            d + 8ull * count <= 0x1000u) {
+            swapWords(state.RDRAM + source, tmem + d, count, x != 0);
+            return;
+        }
+        const uint32_t stepShift = split ? 2u : 3u;
         uint32_t staged[2 * stageWords];
         while (count > 0) {
             const uint32_t chunk = std::min(count, stageWords);
             const uint8_t* from = stage(source, chunk, staged);
             for (uint32_t left = chunk; left > 0;) {
                 // Up to the end of TMEM (or of its lower half when split), then on from its start.
-                const uint32_t run = std::min(left, (mask + 1u - d) / step);
+                const uint32_t run = std::min(left, (mask + 1u - d) >> stepShift);
                 if (split) {
                     splitRun(from, d, x, run);
                 } else {
-                    wholeRun(from, d, x, run);
+                    swapWords(from, tmem + d, run, x != 0);
                 }
                 from += 8u * run;
                 d = (d + step * run) & mask;
@@ -161,39 +235,6 @@ public:
             bytes[i ^ 3u] = guest(source + i);
         }
         return bytes;
-    }
-
-    // RDRAM holds each 32-bit word in host order, so the big-endian guest bytes of a word are its
-    // bytes reversed. TMEM keeps guest byte order, with the two halves of a 64-bit word swapped
-    // on odd rows (x = 4).
-    void wholeRun(const uint8_t* from, uint32_t d, uint32_t x, uint32_t run) const {
-        // Reversing all 8 bytes puts the second guest word first (x = 4); rotating that by 32
-        // bits puts the halves back in order (x = 0).
-        uint8_t* to = tmem + d;
-        uint32_t i = 0;
-#if defined(__SSE2__)
-        // Two words at a time: 16-bit units reversed inside each half (x = 4) or each 32-bit
-        // word (x = 0), then the bytes of each unit swapped.
-        for (; i + 2 <= run; i += 2) {
-            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 8u * i));
-            if (x == 0) {
-                v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1));
-            } else {
-                v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(0, 1, 2, 3)), _MM_SHUFFLE(0, 1, 2, 3));
-            }
-            v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 8u * i), v);
-        }
-#endif
-        for (; i < run; i++) {
-            uint64_t w;
-            std::memcpy(&w, from + 8u * i, 8);
-            w = __builtin_bswap64(w);
-            if (x == 0) {
-                w = (w << 32) | (w >> 32);
-            }
-            std::memcpy(to + 8u * i, &w, 8);
-        }
     }
 
     // RGBA32 split: the red-green halves of each texel to the lower half of TMEM, the blue-alpha
