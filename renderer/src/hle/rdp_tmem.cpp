@@ -81,11 +81,13 @@ LoadQuantities quantities(LoadKind kind, const LoadTile& t, const ImageDescripti
     return q;
 }
 
-// `count` 64-bit words from RDRAM's host form (each 32-bit word in host order) to TMEM's guest
-// byte order: the big-endian guest bytes of a 32-bit word are its host bytes reversed, and on odd
-// rows (swapHalves) the two halves of each 64-bit word change places. Reversing all 8 bytes puts
-// the second guest word first (odd rows); reversing each 4 keeps the halves in order.
-using SwapWords = void (*)(const uint8_t* from, uint8_t* to, uint32_t count, bool swapHalves);
+// `rows` rows of `count` 64-bit words each, `fromPitch` bytes apart in RDRAM's host form (each
+// 32-bit word in host order) and `toStride` bytes apart in TMEM, to TMEM's guest byte order: the
+// big-endian guest bytes of a 32-bit word are its host bytes reversed, and on odd rows the two
+// halves of each 64-bit word change places (`swapHalves` tells the first row's parity).
+// Reversing all 8 bytes puts the second guest word first; reversing each 4 keeps them in order.
+using SwapRows = void (*)(const uint8_t* from, uint32_t fromPitch, uint8_t* to, uint32_t toStride, uint32_t count,
+                          uint32_t rows, bool swapHalves);
 
 void swapWordsScalar(const uint8_t* from, uint8_t* to, uint32_t count, bool swapHalves) {
     for (uint32_t i = 0; i < count; i++) {
@@ -99,51 +101,58 @@ void swapWordsScalar(const uint8_t* from, uint8_t* to, uint32_t count, bool swap
     }
 }
 
-void swapWordsPortable(const uint8_t* from, uint8_t* to, uint32_t count, bool swapHalves) {
-    uint32_t i = 0;
+void swapRowsPortable(const uint8_t* from, uint32_t fromPitch, uint8_t* to, uint32_t toStride, uint32_t count,
+                      uint32_t rows, bool swapHalves) {
+    for (uint32_t r = 0; r < rows; r++, from += fromPitch, to += toStride, swapHalves = !swapHalves) {
+        uint32_t i = 0;
 #if defined(__SSE2__)
-    // Two words at a time: 16-bit units reversed inside each 32-bit word (even rows) or each half
-    // (odd rows), then the bytes of each unit swapped.
-    for (; i + 2 <= count; i += 2) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 8u * i));
-        if (!swapHalves) {
-            v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1));
-        } else {
-            v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(0, 1, 2, 3)), _MM_SHUFFLE(0, 1, 2, 3));
+        // Two words at a time: 16-bit units reversed inside each 32-bit word (even rows) or each
+        // half (odd rows), then the bytes of each unit swapped.
+        for (; i + 2 <= count; i += 2) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 8u * i));
+            if (!swapHalves) {
+                v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1));
+            } else {
+                v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(0, 1, 2, 3)), _MM_SHUFFLE(0, 1, 2, 3));
+            }
+            v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 8u * i), v);
         }
-        v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 8u * i), v);
-    }
 #endif
-    swapWordsScalar(from + 8u * i, to + 8u * i, count - i, swapHalves);
+        swapWordsScalar(from + 8u * i, to + 8u * i, count - i, swapHalves);
+    }
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 // Four words at a time, one byte shuffle each.
-__attribute__((target("avx2"))) void swapWordsAvx2(const uint8_t* from, uint8_t* to, uint32_t count,
-                                                   bool swapHalves) {
-    const __m256i order =
-        swapHalves ? _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15,
-                                      14, 13, 12, 11, 10, 9, 8)
-                   : _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12, 3, 2, 1, 0, 7, 6, 5, 4, 11,
-                                      10, 9, 8, 15, 14, 13, 12);
-    uint32_t i = 0;
-    for (; i + 4 <= count; i += 4) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 8u * i));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 8u * i), _mm256_shuffle_epi8(v, order));
+__attribute__((target("avx2"))) void swapRowsAvx2(const uint8_t* from, uint32_t fromPitch, uint8_t* to,
+                                                  uint32_t toStride, uint32_t count, uint32_t rows, bool swapHalves) {
+    const __m256i orders[2] = {
+        _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12, 3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8,
+                         15, 14, 13, 12),
+        _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12,
+                         11, 10, 9, 8),
+    };
+    for (uint32_t r = 0; r < rows; r++, from += fromPitch, to += toStride, swapHalves = !swapHalves) {
+        const __m256i order = orders[swapHalves ? 1 : 0];
+        uint32_t i = 0;
+        for (; i + 4 <= count; i += 4) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 8u * i));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 8u * i), _mm256_shuffle_epi8(v, order));
+        }
+        swapWordsScalar(from + 8u * i, to + 8u * i, count - i, swapHalves);
     }
-    swapWordsScalar(from + 8u * i, to + 8u * i, count - i, swapHalves);
 }
 #endif
 
 // The widest copy the processor runs, chosen once.
-const SwapWords swapWords = [] {
+const SwapRows swapRows = [] {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     if (__builtin_cpu_supports("avx2")) {
-        return &swapWordsAvx2;
+        return &swapRowsAvx2;
     }
 #endif
-    return &swapWordsPortable;
+    return &swapRowsPortable;
 }();
 
 // Writes the swizzled TMEM image. Guest bytes outside RDRAM read as 0.
@@ -166,6 +175,17 @@ public:
     // their byte swaps, from RDRAM itself or from a staged copy (see stage); only a TMEM address
     // that is not a multiple of the step goes byte by byte.
     void words(uint32_t source, uint32_t d, uint32_t x, uint32_t count) const {
+        // The common row: whole words from aligned RDRAM to TMEM that does not wrap.
+        if (!split && ((source | d) & 3u) == 0 && (d & 7u) == 0 && uint64_t(source) + 8ull * count <= state.rdramSize &&
+            (d & mask) + 8ull * count <= 0x1000u) {
+            swapRows(state.RDRAM + source, 0, tmem + (d & mask), 0, count, 1, x != 0);
+            return;
+        }
+        anyWords(source, d, x, count);
+    }
+
+    // Any row: unaligned sources are staged, TMEM wraps, split words go to both halves.
+    __attribute__((noinline)) void anyWords(uint32_t source, uint32_t d, uint32_t x, uint32_t count) const {
         const uint32_t step = split ? 4u : 8u;
         if ((d & (step - 1u)) != 0) {
             for (uint32_t i = 0; i < count; i++) {
@@ -174,12 +194,6 @@ public:
             return;
         }
         d &= mask;
-        // The common row: whole words from aligned RDRAM to TMEM that does not wrap.
-        if (!split && (source & 3u) == 0 && uint64_t(source) + 8ull * count <= state.rdramSize &&
-            d + 8ull * count <= 0x1000u) {
-            swapWords(state.RDRAM + source, tmem + d, count, x != 0);
-            return;
-        }
         const uint32_t stepShift = split ? 2u : 3u;
         uint32_t staged[2 * stageWords];
         while (count > 0) {
@@ -191,7 +205,7 @@ public:
                 if (split) {
                     splitRun(from, d, x, run);
                 } else {
-                    swapWords(from, tmem + d, run, x != 0);
+                    swapRows(from, 0, tmem + d, 0, run, 1, x != 0);
                 }
                 from += 8u * run;
                 d = (d + step * run) & mask;
@@ -685,7 +699,16 @@ void RDP::executeLoadTile(const LoadTile& t, const ImageDescription& image, bool
     const uint32_t step = q.split ? 4u : 8u;
     const uint32_t skip = skippedWords(q.words);
     const uint32_t words = q.words - skip;
-    copyRows(t, q, 8u * t.line, step * words, q.split, [&](uint32_t source, uint32_t d, uint32_t x) {
+    const uint32_t stride = 8u * t.line;
+    // The common tile: whole rows from aligned RDRAM, none wrapping TMEM, in one pass.
+    const SurvivingRows rows = survivingRows(t, q, stride, step * words, q.split);
+    if (!q.split && skip == 0 && rows.count > 0 && ((rows.source | q.rowBytes) & 3u) == 0 &&
+        rows.source + uint64_t(rows.count - 1u) * q.rowBytes + 8ull * words <= state->rdramSize &&
+        rows.d + uint64_t(rows.count - 1u) * stride + 8ull * words <= 0x1000u) {
+        swapRows(state->RDRAM + rows.source, q.rowBytes, tmemData + rows.d, stride, words, rows.count, rows.x != 0);
+        return;
+    }
+    copyRows(t, q, stride, step * words, q.split, [&](uint32_t source, uint32_t d, uint32_t x) {
         out.words(source + 8u * skip, (d + step * skip) & out.mask, x, words);
     });
 }

@@ -23,8 +23,8 @@ int main() {
     tile.fmt = 2;
     tile.siz = 0;
     tile.line = 4;
-    constexpr int iterations = 20000;
-    constexpr int rounds = 15;
+    constexpr int iterations = 2000;
+    constexpr int rounds = 150;
     uint64_t sink = 0;
     auto batch = [&](auto&& body) {
         const auto start = std::chrono::steady_clock::now();
