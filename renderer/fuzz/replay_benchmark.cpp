@@ -1,8 +1,8 @@
 // Replays every kept display-list fuzz unit through the fuzz program, each as a run of its own,
 // and prints the slowest units' cost over the replay of a one-byte input (which runs nothing):
 // what a short hostile list costs beyond the program's start. Target: at most +0.1 s for any
-// unit under 256 bytes. Each replay is timed three times and the fastest kept, on both sides,
-// so that a loaded machine moves both alike.
+// unit under 256 bytes. Each unit is timed five times, each time right after a replay of the
+// one-byte input, and the fastest of each side is kept, so that a loaded machine moves both alike.
 //
 //   prism_display_list_replay_bench [fuzz program] [corpus folder]
 #include <fcntl.h>
@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -24,7 +25,7 @@ namespace {
 
 constexpr double targetSeconds = 0.1;
 constexpr std::uintmax_t shortListBytes = 256;
-constexpr int repeats = 3;
+constexpr int repeats = 5;
 
 // Seconds one run of the program on `input` takes, or a negative value when it did not exit 0.
 double replay(const std::string& program, const std::string& input) {
@@ -49,16 +50,20 @@ double replay(const std::string& program, const std::string& input) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1.0;
 }
 
-double fastest(const std::string& program, const std::string& input) {
-    double best = -1.0;
+// The fastest of `repeats` replays of `input` and of the baseline input, in alternation; negative
+// when the program failed on either.
+std::pair<double, double> fastest(const std::string& program, const std::string& input, const std::string& baseline) {
+    double best[2] = {-1.0, -1.0};
     for (int i = 0; i < repeats; i++) {
+        const double b = replay(program, baseline);
         const double s = replay(program, input);
-        if (s < 0) {
-            return s;
+        if (s < 0 || b < 0) {
+            return {s, b};
         }
-        best = best < 0 ? s : std::min(best, s);
+        best[0] = best[0] < 0 ? s : std::min(best[0], s);
+        best[1] = best[1] < 0 ? b : std::min(best[1], b);
     }
-    return best;
+    return {best[0], best[1]};
 }
 
 } // namespace
@@ -75,12 +80,6 @@ int main(int argc, char** argv) {
     const std::filesystem::path baselineInput =
         std::filesystem::temp_directory_path() / ("prism_replay_one_byte_" + std::to_string(getpid()));
     std::ofstream(baselineInput) << 'x';
-    const double baseline = fastest(program, baselineInput.string());
-    std::filesystem::remove(baselineInput, error);
-    if (baseline < 0) {
-        std::fprintf(stderr, "%s failed on a one-byte input\n", program.c_str());
-        return 2;
-    }
 
     struct Unit {
         std::string name;
@@ -89,20 +88,23 @@ int main(int argc, char** argv) {
     };
     std::vector<Unit> units;
     bool failed = false;
+    double baseline = 1e300;
     for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
         if (!entry.is_regular_file()) {
             continue;
         }
-        const double s = fastest(program, entry.path().string());
-        if (s < 0) {
-            std::printf("%s: the program failed on it\n", entry.path().filename().c_str());
+        const auto [s, b] = fastest(program, entry.path().string(), baselineInput.string());
+        if (s < 0 || b < 0) {
+            std::printf("%s: the program failed on it or on the one-byte input\n", entry.path().filename().c_str());
             failed = true;
             continue;
         }
-        units.push_back({entry.path().filename().string(), entry.file_size(), s - baseline});
+        baseline = std::min(baseline, b);
+        units.push_back({entry.path().filename().string(), entry.file_size(), s - b});
     }
+    std::filesystem::remove(baselineInput, error);
     std::sort(units.begin(), units.end(), [](const Unit& a, const Unit& b) { return a.cost > b.cost; });
-    std::printf("one-byte replay: %.3f s (fastest of %d)\n", baseline, repeats);
+    std::printf("one-byte replay: %.3f s at its fastest (%d beside each unit)\n", baseline, repeats);
     for (size_t i = 0; i < units.size() && i < 8; i++) {
         std::printf("  %-40s %5ju bytes  %+.3f s\n", units[i].name.c_str(), units[i].bytes, units[i].cost);
     }
