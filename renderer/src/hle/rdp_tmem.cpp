@@ -145,9 +145,11 @@ __attribute__((target("avx2"))) void swapRowsAvx2(const uint8_t* from, uint32_t 
 }
 #endif
 
-// The widest copy the processor runs, chosen once.
+// The widest copy the processor runs, chosen once (before main: the processor's features are
+// read here first).
 const SwapRows swapRows = [] {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2")) {
         return &swapRowsAvx2;
     }
