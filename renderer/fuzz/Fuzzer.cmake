@@ -31,6 +31,14 @@ add_test(NAME prism_display_list_fuzz
             -max_len=4096 -timeout=10 -rss_limit_mb=2048)
 set_tests_properties(prism_display_list_fuzz PROPERTIES TIMEOUT 600)
 
+# The kept units' cost over a one-byte input, each replayed by the fuzz program on its own (run by
+# hand; prints the slowest and the target).
+add_executable(prism_display_list_replay_bench ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/replay_benchmark.cpp)
+target_compile_definitions(prism_display_list_replay_bench PRIVATE
+    PRISM_FUZZ_PROGRAM="${prism_fuzz_dir}/prism_display_list_fuzzer"
+    PRISM_FUZZ_CORPUS="${CMAKE_CURRENT_SOURCE_DIR}/fuzz/seeds")
+add_dependencies(prism_display_list_replay_bench prism_display_list_fuzzer)
+
 # Preset JSON: every reader through the guarded read, a bounded run from the seed texts.
 set(PRISM_PRESET_FUZZ_SECONDS 20 CACHE STRING "Seconds the preset fuzz target runs at most under CTest")
 set(prism_preset_corpus ${prism_fuzz_dir}/preset_corpus)

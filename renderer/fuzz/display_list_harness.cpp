@@ -64,9 +64,13 @@ void runDisplayListInput(const uint8_t* data, size_t size) {
     data += 2;
     size -= 2;
     // The input is the display list at 0 and, repeated, the data it points at.
+    // The copies double, so a short input takes a few copies, not one per repetition.
     const size_t body = std::min<size_t>(size, microcodeBase);
-    for (size_t offset = 0; offset < microcodeBase && body > 0; offset += body) {
-        std::memcpy(rdram.data() + offset, data, std::min<size_t>(body, microcodeBase - offset));
+    if (body > 0) {
+        std::memcpy(rdram.data(), data, body);
+        for (size_t filled = body; filled < microcodeBase; filled *= 2) {
+            std::memcpy(rdram.data() + filled, rdram.data(), std::min(filled, microcodeBase - filled));
+        }
     }
     for (uint32_t s = 0; s < familyCount; s++) {
         writeMicrocode(rdram.data(), s);

@@ -72,6 +72,24 @@ protected:
         return interpreter->processDisplayLists(address, reinterpret_cast<DisplayList*>(&rdram[address]));
     }
     Workload& workload() { return state->currentWorkload(); }
+    // A rectangle after a combiner change: a draw call of its own.
+    void rectangle(uint32_t combiner) {
+        command(0xFC000000u, combiner);
+        command(0xF6000000u | (40u << 14) | (40u << 2), (8u << 14) | (8u << 2));
+    }
+    // Ends the list with a command past a budget and runs it: the frame is closed once, with
+    // `message` on stderr, and the command is never reached.
+    void expectTheBudgetClosesTheFrame(const char* message) {
+        command(0xF5000000u, 0x03000000u | 0x10u); // tile 3: never reached
+        command(0xDF000000, 0);
+        const uint64_t syncs = state->workloadIdCounter;
+        testing::internal::CaptureStderr();
+        run();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(message), std::string::npos) << err;
+        EXPECT_EQ(state->workloadIdCounter, syncs + 1); // the frame was closed
+        EXPECT_EQ(state->rdp->tiles[3].masks, 0);
+    }
 };
 
 } // namespace
@@ -209,17 +227,8 @@ TEST_F(InterpreterTest, TextureLoadsPastTheFrameBudgetCloseTheFrame) {
     for (uint32_t i = 0; i < loads; i++) {
         command(0xF4000000u, 0x07FFCFFCu);
     }
-    command(0xF5000000u, 0x03000000u | 0x10u); // tile 3: never reached
-    command(0xDF000000, 0);
-    const uint64_t syncs = state->workloadIdCounter;
-    testing::internal::CaptureStderr();
-    run();
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("Display list stopped: the texture loads of one frame passed 16 MiB"), std::string::npos)
-        << err;
-    EXPECT_GT(state->workloadIdCounter, syncs); // the frame was closed
+    expectTheBudgetClosesTheFrame("Display list stopped: the texture loads of one frame passed 16 MiB");
     EXPECT_TRUE(workload().drawData.loadOperations.empty());
-    EXPECT_EQ(state->rdp->tiles[3].masks, 0);
 
     // The next task's loads are recorded again.
     list.clear();
@@ -236,18 +245,10 @@ TEST_F(InterpreterTest, TextureLoadsPastTheFrameCountCloseTheFrame) {
     interpreter->loadUCodeGBI(textAddress, dataAddress, true);
     command(0xFD000000u | (2u << 19) | 15u, 0x100000);
     command(0xF5000000u | (2u << 19) | (1u << 9), 0x07000000u);
-    for (uint32_t i = 0; i <= Workload::maxLoadOperations; i++) {
+    for (uint32_t i = 0; i <= Workload::maxRecords; i++) {
         command(0xF4000000u, 0x07000000u);
     }
-    command(0xF5000000u, 0x03000000u | 0x10u); // tile 3: never reached
-    command(0xDF000000, 0);
-    const uint64_t syncs = state->workloadIdCounter;
-    testing::internal::CaptureStderr();
-    run();
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("Display list stopped: one frame passed 16384 texture loads"), std::string::npos) << err;
-    EXPECT_EQ(state->workloadIdCounter, syncs + 1);
-    EXPECT_EQ(state->rdp->tiles[3].masks, 0);
+    expectTheBudgetClosesTheFrame("Display list stopped: one frame passed 16384 texture loads");
 }
 
 // Rectangles between combiner changes, each its own draw call: past the frame's budget the frame
@@ -256,31 +257,36 @@ TEST_F(InterpreterTest, DrawCallsPastTheFrameBudgetCloseTheFrame) {
     makeInterpreter("F3DEX2.fifo 2.07", 0x1390, 0x420);
     interpreter->loadUCodeGBI(textAddress, dataAddress, true);
     command(0xFF100000u | 319u, 0x100000); // a colour image
-    for (uint32_t i = 0; i <= Workload::maxDrawCalls; i++) {
-        command(0xFC000000u, i & 1u);
-        command(0xF6000000u | (40u << 14) | (40u << 2), (8u << 14) | (8u << 2));
+    for (uint32_t i = 0; i <= Workload::maxRecords; i++) {
+        rectangle(i & 1u);
     }
-    command(0xF5000000u, 0x03000000u | 0x10u); // tile 3: never reached
-    command(0xDF000000, 0);
-    const uint64_t syncs = state->workloadIdCounter;
-    testing::internal::CaptureStderr();
-    run();
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("Display list stopped: one frame passed 16384 draw calls"), std::string::npos) << err;
-    EXPECT_EQ(state->workloadIdCounter, syncs + 1); // the frame was closed
-    EXPECT_EQ(state->rdp->tiles[3].masks, 0);
+    expectTheBudgetClosesTheFrame("Display list stopped: one frame passed 16384 draw calls");
 
     // The next task draws again, and the line is not repeated.
     list.clear();
     for (uint32_t i = 2; i < 4; i++) {
-        command(0xFC000000u, i);
-        command(0xF6000000u | (40u << 14) | (40u << 2), (8u << 14) | (8u << 2));
+        rectangle(i);
     }
     command(0xDF000000, 0);
     testing::internal::CaptureStderr();
     run();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(workload().drawCallCount, 1u);
+}
+
+// A texture load and a rectangle after every combiner change: loads and draw calls count
+// together, so the frame closes at half of the budget's count of each.
+TEST_F(InterpreterTest, LoadsAndDrawCallsShareTheFrameBudget) {
+    makeInterpreter("F3DEX2.fifo 2.07", 0x1390, 0x420);
+    interpreter->loadUCodeGBI(textAddress, dataAddress, true);
+    command(0xFF100000u | 319u, 0x100000); // a colour image
+    command(0xFD000000u | (2u << 19) | 15u, 0x100000);
+    command(0xF5000000u | (2u << 19) | (1u << 9), 0x07000000u);
+    for (uint32_t i = 0; i < Workload::maxRecords / 2 + 1; i++) {
+        command(0xF4000000u, 0x07000000u);
+        rectangle(i & 1u);
+    }
+    expectTheBudgetClosesTheFrame("together");
 }
 
 TEST_F(InterpreterTest, UnimplementedMoveMemIsRateLimited) {

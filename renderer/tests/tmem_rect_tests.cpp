@@ -1,6 +1,9 @@
 // TMEM loads (bookkeeping and the swizzled replay), scissor, fill and texture rectangles.
 #include "state_fixture.h"
 
+#include <algorithm>
+#include <random>
+
 using namespace Prism;
 using prism_testing::StateTest;
 
@@ -237,6 +240,105 @@ TEST_F(TmemTest, LoadTileMatchesARowByRowByteCopy) {
         rdp().executeLoadTile(t, image, false);
         EXPECT_EQ(std::vector<uint8_t>(std::begin(rdp().tmemData), std::end(rdp().tmemData)), expected);
     }
+}
+
+// Runs of random loads of every kind, overlapping in TMEM: replaying a run leaves TMEM as copying
+// every load in order does, though it skips the loads that later ones overwrite.
+TEST_F(TmemTest, ReplayOfALoadRunMatchesCopyingEveryLoad) {
+    for (uint32_t i = 0; i < rdramSize; i++) {
+        rdram[i] = static_cast<uint8_t>(i * 13 + (i >> 8) * 5 + 3);
+    }
+    std::mt19937 random(7);
+    size_t skipped = 0;
+    for (int run = 0; run < 3000; run++) {
+        std::vector<LoadOperation> loads(1 + random() % 12);
+        for (LoadOperation& op : loads) {
+            op.type = random() % 3;
+            LoadTile& t = op.tile;
+            t.fmt = random() % 4 == 0 ? 0 : uint8_t(random() % 3);
+            t.siz = uint8_t(random() % 4);
+            t.line = uint16_t(random() % 4 == 0 ? random() % 3 : random() % 64);
+            t.tmem = uint16_t(random() % 4 == 0 ? 0 : random() % 512);
+            t.uls = uint16_t(random() % 4 == 0 ? 0 : random() % 64);
+            t.ult = uint16_t(random() % 16);
+            t.lrs = uint16_t(t.uls + random() % (op.type == LoadOperation::Block ? 2048 : 1024));
+            t.lrt = uint16_t(op.type == LoadOperation::Block ? (random() % 2 ? 0 : random() % 1024)
+                                                               : t.ult + random() % 160);
+            op.texture.address = 0x1000 + random() % 0x4000;
+            op.texture.siz = uint8_t(random() % 4);
+            op.texture.width = uint16_t(1 + random() % 256);
+        }
+        std::fill(std::begin(rdp().tmemData), std::end(rdp().tmemData), 0xEE);
+        for (const LoadOperation& op : loads) {
+            switch (op.type) {
+            case LoadOperation::Tile: rdp().executeLoadTile(op.tile, op.texture, false); break;
+            case LoadOperation::Block: rdp().executeLoadBlock(op.tile, op.texture, false); break;
+            default: rdp().executeLoadTLUT(op.tile, op.texture, false); break;
+            }
+        }
+        const std::vector<uint8_t> expected(std::begin(rdp().tmemData), std::end(rdp().tmemData));
+        std::fill(std::begin(rdp().tmemData), std::end(rdp().tmemData), 0xEE);
+        rdp().replayLoads(loads.data(), loads.size());
+        ASSERT_EQ(std::vector<uint8_t>(std::begin(rdp().tmemData), std::end(rdp().tmemData)), expected) << run;
+        skipped += std::count(rdp().replayedLoads.begin(), rdp().replayedLoads.end(), 0);
+    }
+    EXPECT_GT(skipped, 100u);
+}
+
+// Records the first TMEM byte each time a draw's tile is hashed from TMEM.
+class TmemReadingTextures : public TextureManagerInterface {
+public:
+    std::vector<uint8_t> seen;
+    void addTMEMTexture(State&, TextureCacheInterface*, uint64_t, uint16_t, uint16_t, uint64_t) override {}
+    uint64_t hashTMEM(State& state, const LoadTile&, TextureCacheInterface*, uint64_t, uint32_t, uint32_t, uint16_t,
+                      uint16_t, uint32_t) override {
+        seen.push_back(state.rdp->tmemData[0]);
+        return 1;
+    }
+    uint64_t addRAMTexture(State& state, const LoadTile&, TextureCacheInterface*, uint64_t, uint16_t, uint16_t,
+                           uint32_t) override {
+        seen.push_back(state.rdp->tmemData[0]);
+        return 2;
+    }
+};
+
+// Three loads of the same TMEM word, a textured draw after the first and after the third: each
+// draw hashes TMEM as its own loads left it, and TMEM ends as the last load left it.
+TEST_F(TmemTest, EachDrawReadsTMEMAsItsLoadsLeftIt) {
+    TmemReadingTextures textures;
+    state->ext.textureManager = &textures;
+    rdp().setTile(0, 0, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+    const uint8_t values[3] = {0x11, 0x22, 0x33};
+    for (uint32_t i = 0; i < 3; i++) {
+        writeU8(0x2000 + 8 * i, values[i]);
+        rdp().setTextureImage(0, 2, 4, 0x2000 + 8 * i);
+        rdp().loadTile(0, 0, 0, 3 << 2, 0);
+    }
+    ASSERT_EQ(drawData().loadOperations.size(), 3u);
+    Workload& w = workload();
+    FramebufferPair pair;
+    pair.projections.resize(1);
+    pair.projectionCount = 1;
+    pair.projections[0].drawCalls.resize(2);
+    pair.projections[0].drawCalls[0].loadCount = 1;
+    pair.projections[0].drawCalls[0].tileCount = 1;
+    pair.projections[0].drawCalls[1].loadIndex = 1;
+    pair.projections[0].drawCalls[1].loadCount = 2;
+    pair.projections[0].drawCalls[1].tileIndex = 1;
+    pair.projections[0].drawCalls[1].tileCount = 2;
+    DrawCallTile tile;
+    tile.valid = 1;
+    tile.rawTMEM = 1;
+    drawData().callTiles = {tile, tile, tile};
+    drawData().callTiles[2].rawTMEM = 0;
+    uint32_t loadCursor = 0;
+    uint32_t tileCursor = 0;
+    state->processTMEMLoads(w, pair, loadCursor, tileCursor);
+    EXPECT_EQ(textures.seen, (std::vector<uint8_t>{0x11, 0x33, 0x33}));
+    EXPECT_EQ(tmem(0), 0x33);
+    EXPECT_EQ(loadCursor, 3u);
+    EXPECT_EQ(tileCursor, 3u);
+    state->ext.textureManager = nullptr;
 }
 
 TEST_F(TmemTest, EmptyAndOversizedLoadsAreDropped) {

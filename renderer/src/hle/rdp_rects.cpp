@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace Prism {
 
@@ -35,6 +36,13 @@ int32_t clampTo(int64_t v, int32_t lo, int32_t hi) {
     if (v > hi) return hi;
     if (v < lo) return lo;
     return static_cast<int32_t>(v);
+}
+
+// Room for `count` more floats at the end of `v`: one size check per draw, not per value.
+float* appendFloats(std::vector<float>& v, size_t count) {
+    const size_t at = v.size();
+    v.resize(at + count);
+    return v.data() + at;
 }
 
 } // namespace
@@ -198,10 +206,14 @@ void RDP::drawRect(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry, int16_t s
 
     DrawData& dd = w.drawData;
     static constexpr float quad[6][2] = {{-1, 1}, {1, 1}, {-1, -1}, {1, -1}, {1, 1}, {-1, -1}};
+    float* position = appendFloats(dd.triPosFloats, 4 * 6);
     for (const auto& p : quad) {
-        dd.triPosFloats.insert(dd.triPosFloats.end(), {p[0], p[1], 0.0f, 1.0f});
-        dd.triColFloats.insert(dd.triColFloats.end(), {0.0f, 0.0f, 0.0f, 0.0f});
+        *position++ = p[0];
+        *position++ = p[1];
+        *position++ = 0.0f;
+        *position++ = 1.0f;
     }
+    appendFloats(dd.triColFloats, 4 * 6); // zeros
     const float h = (uly & 3) != 0 ? static_cast<float>(dtdy >> 5) / 32.0f : 0.0f;
     const int64_t wP = rect.width(true, true);
     const int64_t hP = rect.height(true, true);
@@ -216,8 +228,10 @@ void RDP::drawRect(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry, int16_t s
     const float t1 = texel(ey, dtdy, t) + h;
     const float plain[6][2] = {{s0, t0}, {s1, t0}, {s0, t1}, {s1, t1}, {s1, t0}, {s0, t1}};
     const float flipped[6][2] = {{s0, t0}, {s0, t1}, {s1, t0}, {s1, t1}, {s0, t1}, {s1, t0}};
+    float* texcoord = appendFloats(dd.triTcFloats, 2 * 6);
     for (const auto& c : flip ? flipped : plain) {
-        dd.triTcFloats.insert(dd.triTcFloats.end(), {c[0], c[1]});
+        *texcoord++ = c[0];
+        *texcoord++ = c[1];
     }
     call.triangleCount += 2;
 
@@ -266,11 +280,21 @@ void RDP::drawTriangle(uint32_t count, const float4* positions, const float2* te
     DrawData& dd = w.drawData;
     const uint32_t vertices = 3 * count;
     float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+    float* position = appendFloats(dd.triPosFloats, 4 * size_t(vertices));
+    float* texcoord = appendFloats(dd.triTcFloats, 2 * size_t(vertices));
+    float* color = appendFloats(dd.triColFloats, 4 * size_t(vertices));
     for (uint32_t i = 0; i < vertices; i++) {
         const float4& p = positions[i];
-        dd.triPosFloats.insert(dd.triPosFloats.end(), {p.x, p.y, p.z, p.w});
-        dd.triTcFloats.insert(dd.triTcFloats.end(), {texcoords[i].x, texcoords[i].y});
-        dd.triColFloats.insert(dd.triColFloats.end(), {colors[i].x, colors[i].y, colors[i].z, colors[i].w});
+        *position++ = p.x;
+        *position++ = p.y;
+        *position++ = p.z;
+        *position++ = p.w;
+        *texcoord++ = texcoords[i].x;
+        *texcoord++ = texcoords[i].y;
+        *color++ = colors[i].x;
+        *color++ = colors[i].y;
+        *color++ = colors[i].z;
+        *color++ = colors[i].w;
         minX = std::min(minX, p.x);
         minY = std::min(minY, p.y);
         maxX = std::max(maxX, p.x);

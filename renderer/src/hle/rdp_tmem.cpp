@@ -6,7 +6,9 @@
 
 #include <xxhash.h>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -79,6 +81,82 @@ LoadQuantities quantities(LoadKind kind, const LoadTile& t, const ImageDescripti
     return q;
 }
 
+// `rows` rows of `count` 64-bit words each, `fromPitch` bytes apart in RDRAM's host form (each
+// 32-bit word in host order) and `toStride` bytes apart in TMEM, to TMEM's guest byte order: the
+// big-endian guest bytes of a 32-bit word are its host bytes reversed, and on odd rows the two
+// halves of each 64-bit word change places (`swapHalves` tells the first row's parity).
+// Reversing all 8 bytes puts the second guest word first; reversing each 4 keeps them in order.
+using SwapRows = void (*)(const uint8_t* from, uint32_t fromPitch, uint8_t* to, uint32_t toStride, uint32_t count,
+                          uint32_t rows, bool swapHalves);
+
+void swapWordsScalar(const uint8_t* from, uint8_t* to, uint32_t count, bool swapHalves) {
+    for (uint32_t i = 0; i < count; i++) {
+        uint64_t w;
+        std::memcpy(&w, from + 8u * i, 8);
+        w = __builtin_bswap64(w);
+        if (!swapHalves) {
+            w = (w << 32) | (w >> 32);
+        }
+        std::memcpy(to + 8u * i, &w, 8);
+    }
+}
+
+void swapRowsPortable(const uint8_t* from, uint32_t fromPitch, uint8_t* to, uint32_t toStride, uint32_t count,
+                      uint32_t rows, bool swapHalves) {
+    for (uint32_t r = 0; r < rows; r++, from += fromPitch, to += toStride, swapHalves = !swapHalves) {
+        uint32_t i = 0;
+#if defined(__SSE2__)
+        // Two words at a time: 16-bit units reversed inside each 32-bit word (even rows) or each
+        // half (odd rows), then the bytes of each unit swapped.
+        for (; i + 2 <= count; i += 2) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 8u * i));
+            if (!swapHalves) {
+                v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1));
+            } else {
+                v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(0, 1, 2, 3)), _MM_SHUFFLE(0, 1, 2, 3));
+            }
+            v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 8u * i), v);
+        }
+#endif
+        swapWordsScalar(from + 8u * i, to + 8u * i, count - i, swapHalves);
+    }
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Four words at a time, one byte shuffle each.
+__attribute__((target("avx2"))) void swapRowsAvx2(const uint8_t* from, uint32_t fromPitch, uint8_t* to,
+                                                  uint32_t toStride, uint32_t count, uint32_t rows, bool swapHalves) {
+    const __m256i orders[2] = {
+        _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12, 3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8,
+                         15, 14, 13, 12),
+        _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12,
+                         11, 10, 9, 8),
+    };
+    for (uint32_t r = 0; r < rows; r++, from += fromPitch, to += toStride, swapHalves = !swapHalves) {
+        const __m256i order = orders[swapHalves ? 1 : 0];
+        uint32_t i = 0;
+        for (; i + 4 <= count; i += 4) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 8u * i));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 8u * i), _mm256_shuffle_epi8(v, order));
+        }
+        swapWordsScalar(from + 8u * i, to + 8u * i, count - i, swapHalves);
+    }
+}
+#endif
+
+// The widest copy the processor runs, chosen once (before main: the processor's features are
+// read here first).
+const SwapRows swapRows = [] {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) {
+        return &swapRowsAvx2;
+    }
+#endif
+    return &swapRowsPortable;
+}();
+
 // Writes the swizzled TMEM image. Guest bytes outside RDRAM read as 0.
 class TmemWriter {
 public:
@@ -99,6 +177,17 @@ public:
     // their byte swaps, from RDRAM itself or from a staged copy (see stage); only a TMEM address
     // that is not a multiple of the step goes byte by byte.
     void words(uint32_t source, uint32_t d, uint32_t x, uint32_t count) const {
+        // The common row: whole words from aligned RDRAM to TMEM that does not wrap.
+        if (!split && ((source | d) & 3u) == 0 && (d & 7u) == 0 && uint64_t(source) + 8ull * count <= state.rdramSize &&
+            (d & mask) + 8ull * count <= 0x1000u) {
+            swapRows(state.RDRAM + source, 0, tmem + (d & mask), 0, count, 1, x != 0);
+            return;
+        }
+        anyWords(source, d, x, count);
+    }
+
+    // Any row: unaligned sources are staged, TMEM wraps, split words go to both halves.
+    __attribute__((noinline)) void anyWords(uint32_t source, uint32_t d, uint32_t x, uint32_t count) const {
         const uint32_t step = split ? 4u : 8u;
         if ((d & (step - 1u)) != 0) {
             for (uint32_t i = 0; i < count; i++) {
@@ -107,17 +196,18 @@ public:
             return;
         }
         d &= mask;
+        const uint32_t stepShift = split ? 2u : 3u;
         uint32_t staged[2 * stageWords];
         while (count > 0) {
             const uint32_t chunk = std::min(count, stageWords);
             const uint8_t* from = stage(source, chunk, staged);
             for (uint32_t left = chunk; left > 0;) {
                 // Up to the end of TMEM (or of its lower half when split), then on from its start.
-                const uint32_t run = std::min(left, (mask + 1u - d) / step);
+                const uint32_t run = std::min(left, (mask + 1u - d) >> stepShift);
                 if (split) {
                     splitRun(from, d, x, run);
                 } else {
-                    wholeRun(from, d, x, run);
+                    swapRows(from, 0, tmem + d, 0, run, 1, x != 0);
                 }
                 from += 8u * run;
                 d = (d + step * run) & mask;
@@ -161,39 +251,6 @@ public:
             bytes[i ^ 3u] = guest(source + i);
         }
         return bytes;
-    }
-
-    // RDRAM holds each 32-bit word in host order, so the big-endian guest bytes of a word are its
-    // bytes reversed. TMEM keeps guest byte order, with the two halves of a 64-bit word swapped
-    // on odd rows (x = 4).
-    void wholeRun(const uint8_t* from, uint32_t d, uint32_t x, uint32_t run) const {
-        // Reversing all 8 bytes puts the second guest word first (x = 4); rotating that by 32
-        // bits puts the halves back in order (x = 0).
-        uint8_t* to = tmem + d;
-        uint32_t i = 0;
-#if defined(__SSE2__)
-        // Two words at a time: 16-bit units reversed inside each half (x = 4) or each 32-bit
-        // word (x = 0), then the bytes of each unit swapped.
-        for (; i + 2 <= run; i += 2) {
-            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 8u * i));
-            if (x == 0) {
-                v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1));
-            } else {
-                v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(0, 1, 2, 3)), _MM_SHUFFLE(0, 1, 2, 3));
-            }
-            v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 8u * i), v);
-        }
-#endif
-        for (; i < run; i++) {
-            uint64_t w;
-            std::memcpy(&w, from + 8u * i, 8);
-            w = __builtin_bswap64(w);
-            if (x == 0) {
-                w = (w << 32) | (w >> 32);
-            }
-            std::memcpy(to + 8u * i, &w, 8);
-        }
     }
 
     // RGBA32 split: the red-green halves of each texel to the lower half of TMEM, the blue-alpha
@@ -287,29 +344,44 @@ uint32_t overwrittenRows(const LoadTile& t, uint32_t rows, uint32_t stride, uint
     return rows > keep ? rows - keep : 0;
 }
 
-// Copies the rows of a tile or palette load that survive (see overwrittenRows).
+// The rows of a tile or palette load that survive (see overwrittenRows): the first one's TMEM
+// address, source address and swizzle, and their count.
+struct SurvivingRows {
+    uint32_t d = 0;
+    uint32_t source = 0;
+    uint32_t x = 0;
+    uint32_t count = 0;
+};
+
+SurvivingRows survivingRows(const LoadTile& t, const LoadQuantities& q, uint32_t stride, uint32_t rowBytes,
+                            bool split) {
+    const uint32_t mask = split ? 0x7FFu : 0xFFFu;
+    SurvivingRows rows;
+    rows.d = (8u * t.tmem) & (split ? 0x7F8u : 0xFF8u);
+    rows.source = q.source;
+    rows.count = q.rows;
+    const uint32_t skipped = overwrittenRows(t, q.rows, stride, rowBytes, split);
+    if (skipped > 0) {
+        rows.source += skipped * q.rowBytes;
+        rows.x = (skipped & 1u) ? 4u : 0u;
+        rows.d = (8u * t.tmem + skipped * stride) & mask;
+        rows.count -= skipped;
+    }
+    return rows;
+}
+
+// Copies the rows of a tile or palette load that survive.
 template <typename WriteRow>
 void copyRows(const LoadTile& t, LoadQuantities q, uint32_t stride, uint32_t rowBytes, bool split,
               WriteRow&& writeRow) {
     const uint32_t mask = split ? 0x7FFu : 0xFFFu;
-    const uint32_t start = (8u * t.tmem) & (split ? 0x7F8u : 0xFF8u);
-    uint32_t d = start;
-    uint32_t x = 0;
-    uint32_t source = q.source;
-    uint32_t rows = q.rows;
-    const uint32_t skipped = overwrittenRows(t, rows, stride, rowBytes, split);
-    if (skipped > 0) {
-        source += skipped * q.rowBytes;
-        x = (skipped & 1u) ? 4u : 0u;
-        d = (8u * t.tmem + skipped * stride) & mask;
-        rows -= skipped;
-    }
-    for (uint32_t r = 0; r < rows; r++) {
-        const uint32_t rowStart = d;
-        writeRow(source, d, x);
-        d = (rowStart + stride) & mask;
-        source += q.rowBytes;
-        x ^= 4u;
+    SurvivingRows rows = survivingRows(t, q, stride, rowBytes, split);
+    for (uint32_t r = 0; r < rows.count; r++) {
+        const uint32_t rowStart = rows.d;
+        writeRow(rows.source, rows.d, rows.x);
+        rows.d = (rowStart + stride) & mask;
+        rows.source += q.rowBytes;
+        rows.x ^= 4u;
     }
 }
 
@@ -333,6 +405,130 @@ uint64_t replayBytes(LoadKind kind, const LoadTile& t, const LoadQuantities& q) 
     return 0;
 }
 
+// TMEM as 512 words of 8 bytes, one bit each.
+struct TmemWords {
+    uint64_t bits[8] = {};
+
+    void set(uint32_t first, uint32_t last) {
+        while (first < last) {
+            const uint32_t low = first & 63u;
+            const uint32_t count = std::min(last - first, 64u - low);
+            bits[first >> 6] |= (count == 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1u) << low;
+            first += count;
+        }
+    }
+    // The bytes [start, start + bytes) of the TMEM space [base, base + size), wrapping inside it:
+    // with `whole` only the words they fill, else every word they touch.
+    void add(uint32_t base, uint32_t size, uint32_t start, uint64_t bytes, bool whole) {
+        if (bytes >= size) {
+            set(base / 8u, (base + size) / 8u);
+            return;
+        }
+        const auto segment = [&](uint32_t a, uint32_t b) {
+            const uint32_t first = whole ? (a + 7u) / 8u : a / 8u;
+            const uint32_t last = whole ? b / 8u : (b + 7u) / 8u;
+            if (first < last) {
+                set((base / 8u) + first, (base / 8u) + last);
+            }
+        };
+        const uint64_t end = uint64_t(start) + bytes;
+        if (end <= size) {
+            segment(start, uint32_t(end));
+        } else {
+            segment(start, size);
+            segment(0, uint32_t(end - size));
+        }
+    }
+    bool contains(const TmemWords& other) const {
+        for (int i = 0; i < 8; i++) {
+            if ((other.bits[i] & ~bits[i]) != 0) {
+                return false;
+            }
+        }
+        return true;
+    }
+    bool full() const {
+        for (uint64_t b : bits) {
+            if (b != ~uint64_t{0}) {
+                return false;
+            }
+        }
+        return true;
+    }
+    void merge(const TmemWords& other) {
+        for (int i = 0; i < 8; i++) {
+            bits[i] |= other.bits[i];
+        }
+    }
+};
+
+// The TMEM words the replay of a load writes: with `whole` only those it writes whole (what it
+// surely overwrites), else every one it writes any byte of.
+TmemWords replayFootprint(const LoadOperation& op, bool whole) {
+    TmemWords words;
+    const LoadTile& t = op.tile;
+    const bool split = t.fmt == 0 && t.siz == 3;
+    const uint32_t step = split ? 4u : 8u;
+    const uint32_t mask = split ? 0x7FFu : 0xFFFu;
+    // A write of `bytes` from TMEM address d: when split, the same addresses in both halves.
+    const auto add = [&](uint32_t d, uint64_t bytes) {
+        if (split) {
+            words.add(0, 0x800u, d, bytes, whole);
+            words.add(0x800u, 0x800u, d, bytes, whole);
+        } else {
+            words.add(0, 0x1000u, d, bytes, whole);
+        }
+    };
+    // Rows of `count` steps, `stride` bytes apart, each from `skip` steps into its row: rows that
+    // meet or overlap their neighbours write one range.
+    const auto addRows = [&](LoadKind kind, uint32_t stride, uint32_t rowBytes) {
+        const LoadQuantities q = quantities(kind, t, op.texture);
+        const uint32_t skip = skippedWords(q.words);
+        const uint32_t count = q.words - skip;
+        const uint64_t bytes = uint64_t(step) * count;
+        const SurvivingRows rows = survivingRows(t, q, stride, rowBytes, split);
+        if (rows.count == 0) {
+            return;
+        }
+        const uint32_t first = (rows.d + step * skip) & mask;
+        if (bytes >= stride) {
+            add(first, uint64_t(rows.count - 1u) * stride + bytes);
+            return;
+        }
+        for (uint32_t r = 0; r < rows.count && (whole || !words.full()); r++) {
+            add((first + r * stride) & mask, bytes);
+        }
+    };
+    switch (op.type) {
+    case LoadOperation::Tile: {
+        const uint32_t count = quantities(LoadKind::Tile, t, op.texture).words;
+        addRows(LoadKind::Tile, 8u * t.line, step * (count - skippedWords(count)));
+        break;
+    }
+    case LoadOperation::TLUT: {
+        const uint32_t entries = quantities(LoadKind::TLUT, t, op.texture).words;
+        addRows(LoadKind::TLUT, 32u * t.line, 8u * (entries - skippedWords(entries)) / (split ? 2u : 1u));
+        break;
+    }
+    case LoadOperation::Block: {
+        const LoadQuantities q = quantities(LoadKind::Block, t, op.texture);
+        const uint32_t count = std::min<uint32_t>(q.words, 2048);
+        const uint32_t dxt = t.lrt;
+        // With a line step the words after the first run move on by a line: only the first run
+        // is counted as surely written, and every word as possibly written.
+        if (dxt == 0 || whole) {
+            const uint32_t run = dxt == 0 ? count : std::min(count, (2048u + dxt - 1u) / dxt);
+            add((8u * t.tmem) & (split ? 0x7F8u : 0xFF8u), uint64_t(step) * run);
+        } else {
+            words.set(0, 512);
+        }
+        break;
+    }
+    default: break;
+    }
+    return words;
+}
+
 // Charges a load to the workload's budgets, of replayed bytes and of loads; false (the load
 // dropped, the lists stopped) past either.
 bool chargeLoad(State& state, uint64_t bytes) {
@@ -348,13 +544,13 @@ bool chargeLoad(State& state, uint64_t bytes) {
         state.listsStopped = true;
         return false;
     }
-    if (w.drawData.loadOperations.size() >= Workload::maxLoadOperations) {
+    if (w.drawData.loadOperations.size() + w.drawCallCount >= Workload::maxRecords) {
         if (!state.loadCountReported) {
             state.loadCountReported = true;
             std::fprintf(stderr,
-                         "Display list stopped: one frame passed %u texture loads. The frame is closed and the rest "
-                         "of its display lists is skipped.\n",
-                         Workload::maxLoadOperations);
+                         "Display list stopped: one frame passed %u texture loads and draw calls together. The frame "
+                         "is closed and the rest of its display lists is skipped.\n",
+                         Workload::maxRecords);
         }
         state.listsStopped = true;
         return false;
@@ -505,7 +701,16 @@ void RDP::executeLoadTile(const LoadTile& t, const ImageDescription& image, bool
     const uint32_t step = q.split ? 4u : 8u;
     const uint32_t skip = skippedWords(q.words);
     const uint32_t words = q.words - skip;
-    copyRows(t, q, 8u * t.line, step * words, q.split, [&](uint32_t source, uint32_t d, uint32_t x) {
+    const uint32_t stride = 8u * t.line;
+    // The common tile: whole rows from aligned RDRAM, none wrapping TMEM, in one pass.
+    const SurvivingRows rows = survivingRows(t, q, stride, step * words, q.split);
+    if (!q.split && skip == 0 && rows.count > 0 && ((rows.source | q.rowBytes) & 3u) == 0 &&
+        rows.source + uint64_t(rows.count - 1u) * q.rowBytes + 8ull * words <= state->rdramSize &&
+        rows.d + uint64_t(rows.count - 1u) * stride + 8ull * words <= 0x1000u) {
+        swapRows(state->RDRAM + rows.source, q.rowBytes, tmemData + rows.d, stride, words, rows.count, rows.x != 0);
+        return;
+    }
+    copyRows(t, q, stride, step * words, q.split, [&](uint32_t source, uint32_t d, uint32_t x) {
         out.words(source + 8u * skip, (d + step * skip) & out.mask, x, words);
     });
 }
@@ -583,6 +788,31 @@ void RDP::executeLoadTLUT(const LoadTile& t, const ImageDescription& image, bool
                      d = (d + step) & out.mask;
                  }
              });
+}
+
+void RDP::replayLoads(const LoadOperation* loads, size_t count) {
+    // From the last load back: a load is copied when it writes a word that no later copied load
+    // writes whole. Once later loads fill all of TMEM, no earlier load leaves a trace.
+    replayedLoads.assign(count, 0);
+    TmemWords later;
+    for (size_t i = count; i-- > 0 && !later.full();) {
+        if (!later.contains(replayFootprint(loads[i], false))) {
+            replayedLoads[i] = 1;
+            later.merge(replayFootprint(loads[i], true));
+        }
+    }
+    for (size_t i = 0; i < count; i++) {
+        if (replayedLoads[i] == 0) {
+            continue;
+        }
+        const LoadOperation& op = loads[i];
+        switch (op.type) {
+        case LoadOperation::Tile: executeLoadTile(op.tile, op.texture, false); break;
+        case LoadOperation::Block: executeLoadBlock(op.tile, op.texture, false); break;
+        case LoadOperation::TLUT: executeLoadTLUT(op.tile, op.texture, false); break;
+        default: break;
+        }
+    }
 }
 
 // --- Framebuffer checks -------------------------------------------------------------------------

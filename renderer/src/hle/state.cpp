@@ -76,14 +76,14 @@ void State::flush() {
     drawCall.drawStatus = drawStatus;
     drawCall.drawIndex = w.drawCallCount++;
     pair.addDrawCall(drawCall);
-    if (w.drawCallCount >= Workload::maxDrawCalls && !listsStopped) {
+    if (w.drawCallCount + w.drawData.loadOperations.size() >= Workload::maxRecords && !listsStopped) {
         // The call is kept; the command that made it ends, then the workload is closed.
         if (!drawBudgetReported) {
             drawBudgetReported = true;
             std::fprintf(stderr,
-                         "Display list stopped: one frame passed %u draw calls. The frame is closed and the rest of "
-                         "its display lists is skipped.\n",
-                         Workload::maxDrawCalls);
+                         "Display list stopped: one frame passed %u draw calls and texture loads together. The frame is "
+                         "closed and the rest of its display lists is skipped.\n",
+                         Workload::maxRecords);
         }
         listsStopped = true;
     }

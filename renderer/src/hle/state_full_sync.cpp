@@ -104,6 +104,9 @@ void State::fullSync() {
     checkTextureTiles(w);
 
     DrawData& dd = w.drawData;
+    // One record of each kind per draw call: room for all of them at once.
+    dd.rdpParams.reserve(dd.rdpParams.size() + w.drawCallCount);
+    dd.renderParams.reserve(dd.renderParams.size() + w.drawCallCount);
     uint64_t faceStart = w.drawRanges[DrawData::FaceIndices].begin;
     uint64_t rawStart = w.drawRanges[DrawData::TriPosFloats].begin / 4;
     for (uint32_t p = 0; p < w.fbPairCount; p++) {

@@ -236,20 +236,20 @@ void State::processTMEMLoads(Workload& w, FramebufferPair& pair, uint32_t& loadC
     const uint64_t workloadId = workloadIdCounter + 1;
     TextureCacheInterface* cache = ext.textureCache;
     TextureManagerInterface* textures = ext.textureManager;
+    // Loads are copied into TMEM only when a tile is about to read it, and at the end: a run of
+    // loads between two reads copies only what survives it.
+    uint32_t replayed = loadCursor;
+    const auto replay = [&] {
+        rdp->replayLoads(dd.loadOperations.data() + replayed, loadCursor - replayed);
+        replayed = loadCursor;
+    };
     for (uint32_t p = 0; p < pair.projectionCount && p < pair.projections.size(); p++) {
         for (const DrawCall& call : pair.projections[p].drawCalls) {
             const uint64_t loadEnd = std::min<uint64_t>(static_cast<uint64_t>(call.loadIndex) + call.loadCount,
                                                         dd.loadOperations.size());
-            while (loadCursor < loadEnd) {
+            for (; loadCursor < loadEnd; loadCursor++) {
                 const LoadOperation& op = dd.loadOperations[loadCursor];
                 rdp->tmemLoadOperations[op.tile.tmem & 0x1FFu] = op;
-                switch (op.type) {
-                case LoadOperation::Tile: rdp->executeLoadTile(op.tile, op.texture, false); break;
-                case LoadOperation::Block: rdp->executeLoadBlock(op.tile, op.texture, false); break;
-                case LoadOperation::TLUT: rdp->executeLoadTLUT(op.tile, op.texture, false); break;
-                default: break;
-                }
-                loadCursor++;
             }
             const uint64_t tileEnd = std::min<uint64_t>(static_cast<uint64_t>(call.tileIndex) + call.tileCount,
                                                         dd.callTiles.size());
@@ -257,6 +257,9 @@ void State::processTMEMLoads(Workload& w, FramebufferPair& pair, uint32_t& loadC
                 DrawCallTile& ct = dd.callTiles[tileCursor];
                 if (ct.valid && !ct.tileCopyUsed) {
                     if (textures != nullptr) {
+                        if (ct.hash == 0) {
+                            replay();
+                        }
                         if (ct.hash != 0) {
                             textures->addTMEMTexture(*this, cache, workloadId, ct.sampleWidth, ct.sampleHeight, ct.hash);
                         } else if (ct.rawTMEM) {
@@ -268,12 +271,14 @@ void State::processTMEMLoads(Workload& w, FramebufferPair& pair, uint32_t& loadC
                         }
                     }
                 } else if (ct.valid && ct.reinterpretTile) {
+                    replay();
                     reinterpretTile(call, ct, pair);
                 }
                 tileCursor++;
             }
         }
     }
+    replay();
 }
 
 void State::reinterpretTile(const DrawCall& call, DrawCallTile& ct, FramebufferPair& pair) {

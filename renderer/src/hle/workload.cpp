@@ -297,6 +297,13 @@ void Workload::reset() {
     fbPairs[0].reset();
     drawData.reset();
     drawRanges.fill({});
+    // The budget bounds a frame's loads and rectangles: room for them once spares each growth its
+    // copy (the pages are only touched as the frame fills them).
+    constexpr size_t rectangleVertices = 6;
+    drawData.loadOperations.reserve(maxRecords);
+    drawData.triPosFloats.reserve(4 * rectangleVertices * maxRecords);
+    drawData.triTcFloats.reserve(2 * rectangleVertices * maxRecords);
+    drawData.triColFloats.reserve(4 * rectangleVertices * maxRecords);
 }
 
 void Workload::begin(uint64_t counter) {

@@ -227,6 +227,7 @@ void applyDrawCallPresets(PresetLibraryInterface& library, Workload& workload, c
         }
     }
     std::vector<const PresetMaterial*> matches;
+    workload.materials.reserve(workload.materials.size() + workload.drawCallCount);
     for (uint32_t p = 0; p < workload.fbPairCount && p < workload.fbPairs.size(); p++) {
         FramebufferPair& pair = workload.fbPairs[p];
         for (uint32_t j = 0; j < pair.projectionCount && j < pair.projections.size(); j++) {

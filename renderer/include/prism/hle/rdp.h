@@ -7,6 +7,7 @@
 #include "prism/hle/rdp_types.h"
 #include "prism/math_types.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -37,6 +38,7 @@ public:
     uint16_t scissorRightOrigins[stackSize] = {};
     uint32_t extendedFlags = 0;
     LoadOperation tmemLoadOperations[512];
+    std::vector<uint8_t> replayedLoads; // scratch of replayLoads: 1 for each load it copies
     const GBI* rdpGBI = nullptr;
     State* state = nullptr;
     uint32_t otherModeL = 0;
@@ -134,6 +136,9 @@ public:
     void executeLoadTile(const LoadTile& tile, const ImageDescription& image, bool tracking);
     void executeLoadBlock(const LoadTile& tile, const ImageDescription& image, bool tracking);
     void executeLoadTLUT(const LoadTile& tile, const ImageDescription& image, bool tracking);
+    // Replays `count` recorded loads into tmemData in order, leaving TMEM as replaying every one
+    // would: a load whose every TMEM word later loads of the run write again is skipped.
+    void replayLoads(const LoadOperation* loads, size_t count);
     // Closes the current framebuffer pair when [start, end) reads what it has drawn.
     void checkImageOverlap(uint32_t start, uint32_t end);
     void trackFramebufferLoad(uint32_t word, uint32_t count, uint32_t mask, uint32_t start, uint32_t end,

@@ -290,14 +290,13 @@ struct Workload {
     // frame; a hostile list could ask for terabytes, and each replayed byte is copied twice
     // (when the load is recorded and at the full sync).
     static constexpr uint64_t maxLoadBytes = uint64_t{16} << 20;
-    // Loads one workload may record: a game's frame makes a few thousand, and a background drawn
-    // in strips makes one per strip, thousands per command.
-    static constexpr uint32_t maxLoadOperations = 1u << 14;
-    // Draw calls one workload may hold. A game's frame makes a few thousand; a hostile list
-    // (a rectangle between every two state changes, or backgrounds drawn in thousands of strips)
-    // could make millions, each of which the full sync and the GPU side walk, and each record is
-    // some 400 bytes.
-    static constexpr uint32_t maxDrawCalls = 1u << 14;
+    // Texture loads and draw calls one workload may hold together. A game's frame makes a few
+    // thousand of each, and a background drawn in strips one load and one draw per strip,
+    // thousands per command; a hostile list (a rectangle between every two state changes, strips
+    // that load TMEM again and again) could make millions, each a record of some 100 (a load) or
+    // 400 bytes (a draw call, with its vertices) that the full sync and the GPU side walk. One
+    // count for both bounds the frame's work, whichever the list makes.
+    static constexpr uint32_t maxRecords = 1u << 14;
 
     uint64_t frameCounter = 0;
     DrawData drawData;
