@@ -93,6 +93,13 @@ void func_800FA04C(std::uint8_t* rdram, GuestContext* ctx) {
 void func_800FA104(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t a = reg32(ctx->r4), t = reg32(ctx->r5);
     const auto i = static_cast<std::uint16_t>(reg32(ctx->r6));
+    // A table slot outside the four rows of the slots' move table (callers pass guest bytes)
+    // names no descriptor: the current move stays, and v0 and a1 are its +0x62 and descriptor.
+    if (t >= 4) {
+        set_result32(ctx, lhu(rdram, a + sf::handler_flags));
+        ctx->r5 = sign_extend32(lw(rdram, a + mf::descriptor));
+        return;
+    }
     sb(rdram, a + mf::table_slot, static_cast<std::uint8_t>(t));
     sh(rdram, a + mf::index, i);
     const std::uint32_t k = t * moves_per_slot + i;

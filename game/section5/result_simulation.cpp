@@ -69,7 +69,7 @@ void take_from_pool(std::uint8_t* rdram, std::uint32_t s) {
     sw(rdram, match::pool_next, n + 1);
 }
 bool pool_left(const std::uint8_t* rdram) {
-    return word(rdram, match::pool_next) < word(rdram, match::pool_size);
+    return match::pool_has(word(rdram, match::pool_next), word(rdram, match::pool_size));
 }
 
 } // namespace
