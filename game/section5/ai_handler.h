@@ -10,6 +10,7 @@
 #include "tvn2/play/ai_presses.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace tvn2::play::ai {
 
@@ -29,6 +30,25 @@ public:
         const std::int32_t t = wrap_add(timer(), -1);
         put_timer(t);
         return t;
+    }
+
+    // The wait of the single-press and situation-13 handlers: (base, spread) = (15, 7) against an
+    // opponent whose meter state has bit 2; otherwise the table pair `table()`, which a passing
+    // chance of 100 replaces by (15, 5). The chance is drawn in the second case only, so against
+    // the marked opponent the wait is always 8 to 21 steps. The spread is game data: one below 1
+    // counts as 1, so the draw always has a range. The timer is base - spread + draw mod 2 spread.
+    template <class Table> void put_wait(Table table) const {
+        std::int32_t base = 15, spread = 7;
+        if (!bit8(o, slot_field::meter_state, 0x04)) {
+            const auto [b, s] = table();
+            base = b, spread = s;
+            if (chance(100)) {
+                base = 15, spread = 5;
+            }
+        }
+        spread = spread < 1 ? 1 : spread;
+        put_timer(base - spread + static_cast<std::int32_t>(static_cast<std::uint32_t>(draw()) %
+                                                               static_cast<std::uint32_t>(2 * spread)));
     }
 
     void hold(std::uint16_t b) const { sh(rdram, r + field::buttons_held, b); }

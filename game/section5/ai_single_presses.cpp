@@ -139,26 +139,10 @@ void func_80118A88(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8011AA28(std::uint8_t* rdram, GuestContext* ctx) {
     const Handler h(rdram, ctx);
     switch (h.phase()) {
-    case 0: {
-        std::int32_t base, spread;
-        if (h.bit8(h.o, sf::meter_state, 0x04)) {
-            base = 15;
-            spread = 7;
-        } else {
-            base = h.by_byte(sp::bases, rating::b35);
-            spread = h.by_byte(sp::spreads, rating::b35);
-            if (h.chance(100)) {
-                base = 15;
-                spread = 5;
-            }
-        }
-        if (spread < 1) {
-            spread = 1;
-        }
-        h.put_timer(entry_of(h.draw(), 2 * spread) + base - spread);
+    case 0:
+        h.put_wait([&] { return std::pair{h.by_byte(sp::bases, rating::b35), h.by_byte(sp::spreads, rating::b35)}; });
         h.to_phase(1);
         break;
-    }
     case 1:
         if (h.count_down() < 0) {
             h.press(h.chance(500) ? pad::a : pad::b);

@@ -108,7 +108,7 @@ public:
     std::uint8_t record_byte(std::uint32_t p, std::uint32_t off) const {
         return u8(p, slot_field::animation_record + off);
     }
-    std::uint32_t descriptor(std::uint32_t p) const { return u32(p, move_field::descriptor); }
+    std::uint32_t descriptor(std::uint32_t p) const { return readable_descriptor(u32(p, move_field::descriptor)); }
     std::uint32_t descriptor_flags(std::uint32_t p) const { return lw(rdram, descriptor(p) + descriptor_field::flags); }
     std::uint32_t profile_style(std::uint32_t p) const {
         return lw(rdram, u32(p, slot_field::profile) + profile_field::style_flags);

@@ -163,6 +163,12 @@ TEST_F(PlayMatch, TheResultDisplayWritesNoCaptionForNoSlotAndEndsOnAPress) {
     write_u16(match::pad_states + 12 * 2 + 6, 0x8000); // A on pad 2
     step();
     EXPECT_NE(status() & match::status_bit::match_over, 0);
+    EXPECT_EQ(read_u32(match::display_frames), 30000u);
+    // The next frame without a press holds the counter at 91 again; the match stays over.
+    write_u16(match::pad_states + 12 * 2 + 6, 0);
+    step();
+    EXPECT_EQ(read_u32(match::display_frames), 91u);
+    EXPECT_NE(status() & match::status_bit::match_over, 0);
 }
 
 TEST_F(PlayMatch, ANewPeriodTurnsOnlyParticipantsInUseTowardASlot) {
@@ -275,7 +281,8 @@ TEST_F(PlayMatch, TheCarryOverRecordRoundTripsInItsFactorOrder) {
     write_u8(slot(1) + sf::carried_flags, 0x03);
     write_u8(slot(1) + sf::hurt_index, 2);
     write_u32(match::flow_state, 4);
-    write_u32(match::display_frames, 29999);
+    write_u32(match::display_frames, 100);
+    write_u16(match::pad_states + 6, 0x8000); // A on pad 0 ends the display
     step();
     const std::uint32_t r = match::carry_over + 8;
     // Bytes 1-5: +0x2A4, +0x2AC, +0x2B0, +0x2A8, +0x2B4; 3e9 is taken as 3e9 - 2^31 with bit 31.
@@ -294,9 +301,10 @@ TEST_F(PlayMatch, TheCarryOverRecordRoundTripsInItsFactorOrder) {
     write_u8(r, 0x77);
     write_u32(match::abandoned, 1);
     write_u32(match::flow_state, 4);
-    write_u32(match::display_frames, 29999);
+    write_u32(match::display_frames, 100);
     write_u8(match::status, 0);
     step();
+    EXPECT_NE(status() & match::status_bit::match_over, 0);
     EXPECT_EQ(read_u8(r), 0x77);
 }
 
