@@ -115,6 +115,8 @@ public:
         const std::int32_t level = computer_level();
         return (level == 5 || level == 6) && bit8(o, slot_field::control, 0x04) && opp26() - self26() > 40;
     }
+    // True while the opponent is still in the action it was in when the command was set.
+    bool action_held() const { return u16(o, slot_field::action) == u16(r, field::opponent_action_at_command); }
     // The retreat: the direction away from the opponent; beyond the ring-centre distance at
     // `radius`, one that points outward within 768 units is turned by a quarter (chance 500 to
     // one side, else the other).

@@ -15,11 +15,6 @@ namespace sf = tvn2::play::slot_field;
 
 namespace {
 
-// The opponent still plays the action it had when the command was set.
-bool action_held(const Handler& h) {
-    return h.u16(h.o, sf::action) == h.u16(h.r, field::opponent_action_at_command);
-}
-
 // The opponent actions during which no reaction is tried.
 bool quiet(const Handler& h) {
     const std::int16_t a = h.action(h.o);
@@ -62,7 +57,7 @@ void func_80114BF4(std::uint8_t* rdram, GuestContext* ctx) {
         h.to_phase(1);
         break;
     case 1:
-        if (h.own() != 1 || h.count_down() <= 0 || !h.yes(func_80148610, h.s) || !action_held(h)) {
+        if (h.own() != 1 || h.count_down() <= 0 || !h.yes(func_80148610, h.s) || !h.action_held()) {
             h.end();
             return;
         }
@@ -108,7 +103,7 @@ void func_80116498(std::uint8_t* rdram, GuestContext* ctx) {
         if (h.seen() < h.f64(window::approach_close)) {
             h.end();
         }
-        if (!action_held(h)) {
+        if (!h.action_held()) {
             h.end();
             return;
         }
@@ -162,7 +157,7 @@ void func_8011683C(std::uint8_t* rdram, GuestContext* ctx) {
     }
     case 1:
         h.hold(h.prepared());
-        if (h.count_down() <= 0 || !action_held(h)) {
+        if (h.count_down() <= 0 || !h.action_held()) {
             h.end();
             return;
         }

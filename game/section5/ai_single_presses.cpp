@@ -13,13 +13,6 @@ using namespace tvn2::play::ai;
 namespace sf = tvn2::play::slot_field;
 namespace sp = tvn2::play::ai::single_press;
 
-namespace {
-
-bool action_held(const Handler& h) {
-    return h.u16(h.o, sf::action) == h.u16(h.r, field::opponent_action_at_command);
-}
-
-} // namespace
 
 // Commands 59 and 60: a stick push on the first step (59: a random one, unless the meter state
 // has bit 1 or 2 or the rating byte 0x80175B52 is 2; 60: up, only with meter state bit 1), then a
@@ -54,7 +47,7 @@ void func_8011789C(std::uint8_t* rdram, GuestContext* ctx) {
                 return;
             }
         }
-        if (!action_held(h) || h.own() != 48) {
+        if (!h.action_held() || h.own() != 48) {
             h.end();
         }
         break;
@@ -89,7 +82,7 @@ void func_801185F4(std::uint8_t* rdram, GuestContext* ctx) {
         h.to_phase(1);
         break;
     case 1:
-        if (h.situation() != 16 && h.own() == 1 && action_held(h)) {
+        if (h.situation() != 16 && h.own() == 1 && h.action_held()) {
             if (h.count_down() < 0) {
                 h.end();
             }

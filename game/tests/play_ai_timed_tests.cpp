@@ -163,7 +163,7 @@ TEST_F(PlayAiSituation13, TheWaitIsDrawnFromTheTimingPair) {
     // Against an opponent with meter-state bit 2 the pair is (15, 7) and no override is drawn, as
     // in the single-press wait: the only draw is the wait's.
     write_u8(slot(1) + sf::meter_state, 0x04);
-    for (const auto& [draw, t] : {std::pair<std::int16_t, int>{0, 8}, {13, 21}, {14, 8}, {100, 8}}) {
+    for (const auto& [draw, t] : {std::pair<std::int16_t, int>{0, 8}, {13, 21}, {14, 8}, {98, 8}}) { // 98 would pass the override
         set(80);
         ASSERT_TRUE(script_pool({draw}));
         step(func_80111FE0);
