@@ -80,8 +80,8 @@ std::uint32_t slot_word(tvn2_fuzz::Random& g) {
 
 void put_slot(std::uint8_t* rdram, tvn2_fuzz::Random& g, std::uint32_t k) {
     const std::uint32_t s = actor_slot(k);
-    for (const std::uint32_t w : {sf::holder, sf::third, sf::faced, sf::pair_mate, sf::aim, sf::link_first,
-                                  sf::link_second}) {
+    for (const std::uint32_t w :
+         {sf::holder, sf::third, sf::faced, sf::pair_mate, sf::aim, sf::link_first, sf::link_second}) {
         put(rdram, s + w, slot_word(g));
     }
     put16(rdram, s + sf::slot_number, static_cast<std::uint16_t>(g.below(8) == 0 ? g.word() : k));
@@ -109,10 +109,13 @@ void put_slot(std::uint8_t* rdram, tvn2_fuzz::Random& g, std::uint32_t k) {
     // The current move: its table slot and index, and the descriptor pointer (none, its entry in
     // the slots' move table, or any word).
     put8(rdram, s + move_field::table_slot, static_cast<std::uint8_t>(g.below(4) == 0 ? g.word() : g.below(4)));
-    put16(rdram, s + move_field::index, static_cast<std::uint16_t>(g.below(4) == 0 ? g.word() : g.below(moves_per_slot)));
+    put16(rdram, s + move_field::index,
+          static_cast<std::uint16_t>(g.below(4) == 0 ? g.word() : g.below(moves_per_slot)));
     const std::uint32_t kind = g.below(4);
     put(rdram, s + move_field::descriptor,
-        kind == 0 ? 0u : kind == 1 ? g.word() : slot_move(g.below(4), g.below(moves_per_slot)));
+        kind == 0   ? 0u
+        : kind == 1 ? g.word()
+                    : slot_move(g.below(4), g.below(moves_per_slot)));
 }
 
 } // namespace
