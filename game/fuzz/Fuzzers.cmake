@@ -170,8 +170,9 @@ tvn2_add_fuzz_target(tvn2_move_set_fuzz CORPUS move_set SECONDS 10 RUNS 300
             section1/bitstream.cpp section1/settings_streams.cpp
     LIBFUZZER_ARGS -max_len=1100)
 # The match set-up and flow: arbitrary hand-over records from the front end through the set-up and
-# 3,000 flow frames from state 1 (computer slots run their set-up and slot step), checked for the
-# flow state and the match's slot words (match_fuzz.cpp gives the input).
+# 3,000 flow frames from state 0 (the pool size, the placement, the pool replacement and the result
+# simulation included; computer slots run their set-up and slot step), checked for the flow state
+# and the match's slot words (match_fuzz.cpp gives the input).
 tvn2_add_fuzz_target(tvn2_match_fuzz CORPUS match SECONDS 10 RUNS 150
     SOURCES fuzz/match_fuzz.cpp section5/match_setup.cpp section5/match_flow.cpp section5/match_update.cpp
             section5/match_clock.cpp section5/end_checks.cpp section5/match_results.cpp
