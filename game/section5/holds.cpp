@@ -166,7 +166,7 @@ void held_release(const HandlerFrame& f, std::uint32_t flags) {
         f.rp(f.a);
     } else {
         f.or16(f.a, sf::body_flags, 0x0010);
-        f.sa(f.a, 51);
+        f.start_action_now(f.a, 51);
     }
     if (!(f.has16(f.a, flags68, 0x01) && !f.has16(f.a, flags68, 0x02))) {
         f.follow_up(f.o, f.o, f.a, 2);
@@ -239,7 +239,7 @@ void func_80147830(std::uint8_t* rdram, GuestContext* ctx) {
             if ((flags & 0x02u) != 0 || f.has16(f.a, marks, broken)) {
                 f.rp(f.a);
             } else {
-                f.sa(f.a, 51);
+                f.start_action_now(f.a, 51);
             }
         }
         break;

@@ -94,7 +94,7 @@ void func_8013CA9C(std::uint8_t* rdram, GuestContext* ctx) {
         }
         if (f.frame() == f.u8(f.a, release_frame) && f.has8(f.o, sf::escape_bits, 0x02)) {
             f.an(f.a, f.ma(f.o, 1), 1);
-            f.sn(f.a, 89);
+            f.start_action(f.a, 89);
             f.or16(f.a, sf::action_work, broke_free);
             f.put32(f.a, sf::holder, f.u32(f.k, context_field::opponent));
             break;
@@ -194,7 +194,7 @@ void func_8013D09C(std::uint8_t* rdram, GuestContext* ctx) {
             f.or16(f.a, sf::update_flags, 0x0004);
             f.put32(f.a, sf::link_first, f.u32(f.k, context_field::opponent));
             f.an(f.a, f.ma(f.a, 0), 1);
-            f.sn(f.a, 88);
+            f.start_action(f.a, 88);
         } else if (f.frames_left() <= 0) {
             restart(3);
             f.advance();
