@@ -122,18 +122,24 @@ public:
     // one side, else the other).
     std::uint32_t retreat(std::uint32_t radius) const {
         std::uint32_t d = direction(opponent_point, self_point);
+        if (points_outward(d, radius)) {
+            d = (chance(500) ? d + 2u : d - 2u) & 7u;
+        }
+        return d;
+    }
+    // True when the self stands beyond the ring-centre distance at `radius` and the 8-direction
+    // d lies within 768 units of the one from the ring origin to the self.
+    bool points_outward(std::uint32_t d, std::uint32_t radius) const {
         StackFrame frame(ctx, 0x20);
         const std::uint32_t origin = frame.at(0x10);
         for (std::uint32_t w = 0; w < 16; w += 4) {
             sw(rdram, origin + w, 0);
         }
-        if (static_cast<double>(measure(origin, self_point).distance) > f64(radius)) {
-            const std::uint32_t out = direction(origin, self_point);
-            if (turn(s32(direction_angles + 4u * out), s32(direction_angles + 4u * d)) < 768) {
-                d = (chance(500) ? d + 2u : d - 2u) & 7u;
-            }
+        if (!(static_cast<double>(measure(origin, self_point).distance) > f64(radius))) {
+            return false;
         }
-        return d;
+        const std::uint32_t out = direction(origin, self_point);
+        return turn(s32(direction_angles + 4u * (out & 7u)), s32(direction_angles + 4u * (d & 7u))) < 768;
     }
     // |wrap(heading from the self centre joint to the opponent's - the opponent's facing)|.
     std::int32_t facing_gap() const {

@@ -40,10 +40,6 @@ void try_reaction(const Handler& h, std::uint32_t reach, std::int32_t c0) {
     }
 }
 
-std::int32_t direction_angle(const Handler& h, std::uint32_t d) {
-    return h.s32(direction_angles + 4u * (d & 7u));
-}
-
 } // namespace
 
 // Waits 8-35 steps in situation 1 while the self may be targeted and the opponent keeps its
@@ -129,17 +125,7 @@ void func_8011683C(std::uint8_t* rdram, GuestContext* ctx) {
     switch (h.phase()) {
     case 0: {
         const std::uint32_t d = h.direction(self_point, opponent_point);
-        bool outward;
-        {
-            StackFrame frame(ctx, 0x20);
-            const std::uint32_t origin = frame.at(0x10);
-            for (std::uint32_t w = 0; w < 16; w += 4) {
-                sw(rdram, origin + w, 0);
-            }
-            const double r = h.measure(origin, self_point).distance;
-            outward = r > h.f64(window::circle_outward) &&
-                      h.turn(direction_angle(h, h.direction(origin, self_point)), direction_angle(h, d)) < 768;
-        }
+        const bool outward = h.points_outward(d, window::circle_outward);
         std::uint32_t n;
         if (outward) {
             n = h.chance(500) ? d + 2 : d - 2;
