@@ -284,6 +284,9 @@ void measure_matches(unsigned long setups) {
     std::vector<double> by_state[11];
     std::vector<double> first_frames; // the first measured frame of each play (its first second is warm-up)
     std::vector<double> cold_frames;  // the first frame of each play, before the warm-up
+    double literal_worst = 0.0; // the heaviest frame of any play, whatever slowed it
+    unsigned long literal_worst_seed = 0;
+    int literal_worst_frame = -1, literal_worst_play = -1;
     double heaviest = 0.0;
     unsigned long heaviest_seed = 0;
     int heaviest_frame = -1, mismatches = 0;
@@ -313,6 +316,12 @@ void measure_matches(unsigned long setups) {
                 }
                 wall.push_back(t.wall);
                 cpu.push_back(t.cpu);
+                if (t.cpu > literal_worst) {
+                    literal_worst = t.cpu;
+                    literal_worst_seed = seed;
+                    literal_worst_frame = f;
+                    literal_worst_play = p;
+                }
                 command.push_back(t.command);
                 action.push_back(t.action);
                 rest.push_back(t.cpu - t.command - t.action);
@@ -358,6 +367,9 @@ void measure_matches(unsigned long setups) {
     print_summary("command handlers and decision (wall)", summarise(command));
     print_summary("action handlers (wall)", summarise(action));
     print_summary("flow, slot updates, perception, action step", summarise(rest));
+    std::printf("  worst frame of any play: set-up %lu, play %d, frame %d, %.4f ms (%.3f %%) processor time\n",
+                literal_worst_seed, literal_worst_play + 1, literal_worst_frame - warm_up_frames, literal_worst,
+                100.0 * literal_worst / frame_ms);
     std::printf(" each frame's least of its %d plays (what the frame's own work costs):\n", plays);
     print_summary("whole frame, processor time", summarise(least));
     print_summary("command handlers and decision", summarise(least_command));

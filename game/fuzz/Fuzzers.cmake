@@ -170,8 +170,9 @@ tvn2_add_fuzz_target(tvn2_move_set_fuzz CORPUS move_set SECONDS 10 RUNS 300
             section1/bitstream.cpp section1/settings_streams.cpp
     LIBFUZZER_ARGS -max_len=1100)
 # The match set-up and flow: arbitrary hand-over records from the front end through the set-up and
-# 3,000 flow frames from state 1 (computer slots run their set-up and slot step), checked for the
-# flow state and the match's slot words (match_fuzz.cpp gives the input).
+# 3,000 flow frames from state 0 (the pool size, the placement, the pool replacement and the result
+# simulation included; computer slots run their set-up and slot step), checked for the flow state
+# and the match's slot words (match_fuzz.cpp gives the input).
 tvn2_add_fuzz_target(tvn2_match_fuzz CORPUS match SECONDS 10 RUNS 150
     SOURCES fuzz/match_fuzz.cpp section5/match_setup.cpp section5/match_flow.cpp section5/match_update.cpp
             section5/match_clock.cpp section5/end_checks.cpp section5/match_results.cpp
@@ -224,6 +225,18 @@ tvn2_add_fuzz_target(tvn2_strike_fuzz CORPUS strike SECONDS 10 RUNS 2000
     SOURCES fuzz/strike_fuzz.cpp section5/strike_search.cpp section5/landed_strikes.cpp section5/handler_shared.cpp
     LIBS tvn2_test_support
     LIBFUZZER_ARGS -max_len=200)
+# The paired action handlers: hostile slot words, slot numbers, current moves and descriptors,
+# positions, actions, phases and flags over four slots through every carry, drive, edge pair,
+# pair run, exchange, hold, seize, contest, side carry and short paired handler from each phase
+# (paired_fuzz.cpp gives the input).
+tvn2_add_fuzz_target(tvn2_paired_fuzz CORPUS paired SECONDS 10 RUNS 300
+    SOURCES fuzz/paired_fuzz.cpp section5/carry_holds.cpp section5/drives.cpp section5/drive_edges.cpp
+            section5/edge_pairs.cpp section5/pair_runs.cpp section5/participant_exchange.cpp section5/holds.cpp
+            section5/hold_pairs.cpp section5/paired_holds.cpp section5/seizes.cpp section5/hold_follow_ups.cpp
+            section5/press_contests.cpp section5/side_carries.cpp section5/short_pairs.cpp
+            section5/move_descriptors.cpp
+    LIBS tvn2_test_support
+    LIBFUZZER_ARGS -max_len=64)
 # The front-end stage and the camera path: arbitrary scene records, group descriptors, placement
 # lists, bundles and sprite tables through the scene load, frame steps, billboards and layering,
 # and arbitrary transition tables and tracks through the camera path (stage_fuzz.cpp gives the

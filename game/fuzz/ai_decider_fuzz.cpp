@@ -1,8 +1,9 @@
 // Fuzz target of the computer opponents' deciders: each input seeds a synthetic state (the
 // AiRecord of slot 0 and the four ActorSlots' flags, actions, counters and positions, their
-// participant definitions, the rating bytes, the mode words, the key move, the command offers and
-// move lists with their counts, the command history and stance clocks, the random pool and the
-// section-5 tables, pick lists and constants the deciders read), then runs every decider and the
+// participant definitions and current moves, the rating bytes, the mode words, the key move, the
+// command offers and move lists with their counts, the command history and stance clocks, the
+// random pool and the section-5 tables, pick lists and constants the deciders read), then runs
+// every decider and the
 // pressing command handlers on it. Around each call the guest memory from the participant
 // definitions to the end of section 5's data and BSS is compared: only the AiRecord's command
 // fields, virtual pad, kept buttons and timer, the self's target word (the default behaviour) and
@@ -20,6 +21,7 @@
 #include "tvn2/play/ai.h"
 #include "tvn2/play/ai_deciders.h"
 #include "tvn2/play/helper_data.h"
+#include "tvn2/play/moves.h"
 #include "tvn2_testing/play_data.h"
 
 #include "guestos/guest_memory.h"
@@ -90,6 +92,11 @@ void make_state(std::uint8_t* rdram, Random& g, const std::uint8_t* data, std::s
             put8(rdram, s + off, g.word());
         }
         put16(rdram, s + slot_field::ring_quarter, g.below(6));
+        // The current move: none, one of the move table's, or any word (the pressing handlers read
+        // the opponent's damage bytes through it).
+        const std::uint32_t move_kind = g.below(4);
+        put(rdram, s + move_field::descriptor,
+            move_kind == 0 ? 0u : move_kind == 1 ? g.word() : ai::move_tables + 32 * g.below(600));
         put8(rdram, s + 0x2B8, g.word());
         put(rdram, s + slot_field::heading, g.below(8) == 0 ? g.word() : g.below(4096));
         putf(rdram, s + slot_field::reference_point, g.coordinate());

@@ -1,13 +1,15 @@
 // Fuzz target of the match set-up and the match flow: arbitrary hand-over records from the front
 // end (the type and rule words, the rule bytes and codes, the selection words, the group sizes,
 // the computer levels, the pad-control bytes, the order sources and the participant pool) go
-// through the set-up, then 3,000 frames of the flow from state 1 over four default slots, set up
+// through the set-up, then 3,000 frames of the flow from state 0 over four default slots, set up
 // as the play tests do: every asset file empty, every move list empty, every action held by a
 // stand-in handler, the screen's draw records and constants in place, and the routines the flow
-// reaches through the lookup faked as in the play tests. (State 0, the placement, poses the
-// models through the engine's animation streams, which need the runtime's threads.) After the
-// set-up and every frame the flow state must be 0-10 and the decided, counting, first-update and
-// first-winner slot words -1..3.
+// reaches through the lookup faked as in the play tests. State 0 sets the pool's size and places
+// the participants: the reach probe's animation streams already stand on the probe pose, and the
+// model update stands every joint at the participant's position, as the headless computer match
+// does. So the placement, the pool replacement and the result simulation run on the input's pool
+// size. After the set-up and every frame the flow state must be 0-10 and the decided, counting,
+// first-update and first-winner slot words -1..3.
 //
 // Input: type word, rule word (4 bytes each, most significant first); the countdown rule, rule
 // bytes A and B, the time-limit, period-length and period-count codes, the mode byte and the rank
@@ -145,6 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     guestos::reset_external_messages();
     static const bool installed = [] {
         tvn2_testing::TableFakes::instance().install(tvn2_testing::play_fake_table());
+        quorix::add_loaded_function(routine::update_model, tvn2_testing::pose_at_placement);
         // The match routines the flow still reaches through the lookup are the real ones.
         quorix::add_loaded_function(0x801275C0u, func_801275C0);
         quorix::add_loaded_function(0x80127AA0u, func_80127AA0);
@@ -214,15 +217,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         put8(rdram, match::pool_levels + i, in.byte());
     }
 
+    tvn2_testing::put_reach_probe_pose(rdram);
     if (!run(rdram, func_801275C0)) {
         return 0;
     }
     check_words(rdram, 0);
-    // State 0 places the participants, whose move probes pose the models through the engine's
-    // animation streams (asset reads on the runtime's threads); the flow starts after it.
-    if (word(rdram, match::flow_state) == 0) {
-        put(rdram, match::flow_state, 1);
-    }
     for (int frame = 1; frame <= frames; ++frame) {
         if (!run(rdram, func_80127AA0)) {
             return 0;

@@ -6,6 +6,8 @@
 // entries and then takes the last one read, so a list without its end entry cannot run on.
 #include "ai_internal.h"
 
+#include "tvn2/play/reports.h"
+
 #include <cstdint>
 #include <cstdio>
 
@@ -20,9 +22,8 @@ constexpr std::uint32_t command_entry_size = 6;
 constexpr std::uint32_t value_entry_size = 8;
 
 void report_endless(std::uint32_t list, const char* kind) {
-    static bool reported = false;
-    if (!reported) {
-        reported = true;
+    static std::uint64_t reported_in = 0;
+    if (first_report_in_match(reported_in)) {
         std::fprintf(stderr, "[play] the %s list at 0x%08X has no end within %u entries; its last one read is taken\n",
                      kind, list, pick_limit);
     }

@@ -10,6 +10,7 @@
 #include "tvn2/play/ai_presses.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace tvn2::play::ai {
 
@@ -29,6 +30,25 @@ public:
         const std::int32_t t = wrap_add(timer(), -1);
         put_timer(t);
         return t;
+    }
+
+    // The wait of the single-press and situation-13 handlers: (base, spread) = (15, 7) against an
+    // opponent whose meter state has bit 2; otherwise the table pair `table()`, which a passing
+    // chance of 100 replaces by (15, 5). The chance is drawn in the second case only, so against
+    // the marked opponent the wait is always 8 to 21 steps. The spread is game data: one below 1
+    // counts as 1, so the draw always has a range. The timer is base - spread + draw mod 2 spread.
+    template <class Table> void put_wait(Table table) const {
+        std::int32_t base = 15, spread = 7;
+        if (!bit8(o, slot_field::meter_state, 0x04)) {
+            const auto [b, s] = table();
+            base = b, spread = s;
+            if (chance(100)) {
+                base = 15, spread = 5;
+            }
+        }
+        spread = spread < 1 ? 1 : spread;
+        put_timer(base - spread + static_cast<std::int32_t>(static_cast<std::uint32_t>(draw()) %
+                                                               static_cast<std::uint32_t>(2 * spread)));
     }
 
     void hold(std::uint16_t b) const { sh(rdram, r + field::buttons_held, b); }
@@ -95,23 +115,31 @@ public:
         const std::int32_t level = computer_level();
         return (level == 5 || level == 6) && bit8(o, slot_field::control, 0x04) && opp26() - self26() > 40;
     }
+    // True while the opponent is still in the action it was in when the command was set.
+    bool action_held() const { return u16(o, slot_field::action) == u16(r, field::opponent_action_at_command); }
     // The retreat: the direction away from the opponent; beyond the ring-centre distance at
     // `radius`, one that points outward within 768 units is turned by a quarter (chance 500 to
     // one side, else the other).
     std::uint32_t retreat(std::uint32_t radius) const {
         std::uint32_t d = direction(opponent_point, self_point);
+        if (points_outward(d, radius)) {
+            d = (chance(500) ? d + 2u : d - 2u) & 7u;
+        }
+        return d;
+    }
+    // True when the self stands beyond the ring-centre distance at `radius` and the 8-direction
+    // d lies within 768 units of the one from the ring origin to the self.
+    bool points_outward(std::uint32_t d, std::uint32_t radius) const {
         StackFrame frame(ctx, 0x20);
         const std::uint32_t origin = frame.at(0x10);
         for (std::uint32_t w = 0; w < 16; w += 4) {
             sw(rdram, origin + w, 0);
         }
-        if (static_cast<double>(measure(origin, self_point).distance) > f64(radius)) {
-            const std::uint32_t out = direction(origin, self_point);
-            if (turn(s32(direction_angles + 4u * out), s32(direction_angles + 4u * d)) < 768) {
-                d = (chance(500) ? d + 2u : d - 2u) & 7u;
-            }
+        if (!(static_cast<double>(measure(origin, self_point).distance) > f64(radius))) {
+            return false;
         }
-        return d;
+        const std::uint32_t out = direction(origin, self_point);
+        return turn(s32(direction_angles + 4u * (out & 7u)), s32(direction_angles + 4u * (d & 7u))) < 768;
     }
     // |wrap(heading from the self centre joint to the opponent's - the opponent's facing)|.
     std::int32_t facing_gap() const {

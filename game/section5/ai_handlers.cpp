@@ -61,7 +61,8 @@ void func_8010F3CC(std::uint8_t* rdram, GuestContext* ctx) {
     const ButtonList& list = button_lists[reg32(ctx->r5) & 7u];
     const std::uint32_t out = reg32(ctx->r6);
     const std::uint32_t r = current(rdram);
-    const auto k = static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, self(rdram) + sf::slot_number)));
+    // The slot number is a guest halfword: masked to the four slots, as every per-slot table is.
+    const auto k = static_cast<std::uint32_t>(lh(rdram, self(rdram) + sf::slot_number)) & 3u;
     const auto entry = [&](std::int32_t i) { return list.at + button_entry_size * static_cast<std::uint32_t>(i); };
     const auto key_of = [&](std::int32_t i) { return static_cast<std::int8_t>(lbu(rdram, entry(i) + 6)); };
     const auto count = static_cast<std::int32_t>(list.count);

@@ -15,11 +15,6 @@ namespace sf = tvn2::play::slot_field;
 
 namespace {
 
-// The opponent still plays the action it had when the command was set.
-bool action_held(const Handler& h) {
-    return h.u16(h.o, sf::action) == h.u16(h.r, field::opponent_action_at_command);
-}
-
 // The opponent actions during which no reaction is tried.
 bool quiet(const Handler& h) {
     const std::int16_t a = h.action(h.o);
@@ -45,10 +40,6 @@ void try_reaction(const Handler& h, std::uint32_t reach, std::int32_t c0) {
     }
 }
 
-std::int32_t direction_angle(const Handler& h, std::uint32_t d) {
-    return h.s32(direction_angles + 4u * (d & 7u));
-}
-
 } // namespace
 
 // Waits 8-35 steps in situation 1 while the self may be targeted and the opponent keeps its
@@ -62,7 +53,7 @@ void func_80114BF4(std::uint8_t* rdram, GuestContext* ctx) {
         h.to_phase(1);
         break;
     case 1:
-        if (h.own() != 1 || h.count_down() <= 0 || !h.yes(func_80148610, h.s) || !action_held(h)) {
+        if (h.own() != 1 || h.count_down() <= 0 || !h.yes(func_80148610, h.s) || !h.action_held()) {
             h.end();
             return;
         }
@@ -108,7 +99,7 @@ void func_80116498(std::uint8_t* rdram, GuestContext* ctx) {
         if (h.seen() < h.f64(window::approach_close)) {
             h.end();
         }
-        if (!action_held(h)) {
+        if (!h.action_held()) {
             h.end();
             return;
         }
@@ -134,17 +125,7 @@ void func_8011683C(std::uint8_t* rdram, GuestContext* ctx) {
     switch (h.phase()) {
     case 0: {
         const std::uint32_t d = h.direction(self_point, opponent_point);
-        bool outward;
-        {
-            StackFrame frame(ctx, 0x20);
-            const std::uint32_t origin = frame.at(0x10);
-            for (std::uint32_t w = 0; w < 16; w += 4) {
-                sw(rdram, origin + w, 0);
-            }
-            const double r = h.measure(origin, self_point).distance;
-            outward = r > h.f64(window::circle_outward) &&
-                      h.turn(direction_angle(h, h.direction(origin, self_point)), direction_angle(h, d)) < 768;
-        }
+        const bool outward = h.points_outward(d, window::circle_outward);
         std::uint32_t n;
         if (outward) {
             n = h.chance(500) ? d + 2 : d - 2;
@@ -162,7 +143,7 @@ void func_8011683C(std::uint8_t* rdram, GuestContext* ctx) {
     }
     case 1:
         h.hold(h.prepared());
-        if (h.count_down() <= 0 || !action_held(h)) {
+        if (h.count_down() <= 0 || !h.action_held()) {
             h.end();
             return;
         }

@@ -32,10 +32,6 @@ std::int32_t strike_timer(const Handler& h) {
     return 0;
 }
 
-bool action_held(const Handler& h) {
-    return h.u16(h.o, sf::action) == h.u16(h.r, field::opponent_action_at_command);
-}
-
 // True when the opponent's (action, action frame) is one of the table's pairs.
 bool listed_frame(const Handler& h) {
     const std::uint16_t a = h.u16(h.o, sf::action), f = h.u16(h.o, sf::phase);
@@ -154,7 +150,7 @@ void func_8011718C(std::uint8_t* rdram, GuestContext* ctx) {
         h.to_phase(1);
         break;
     case 1:
-        if (h.own() == 14 && action_held(h) &&
+        if (h.own() == 14 && h.action_held() &&
             h.s16(h.o, sf::frame) <= static_cast<std::int32_t>(h.u8(h.o, measure_field::frame_limit)) - 3) {
             h.hold(pad::r);
         } else {

@@ -80,9 +80,11 @@ void func_800FE1DC(std::uint8_t* rdram, GuestContext* ctx) {
     sector_from_distance(d);
 }
 
-// Entered inside the sector decider at its distance test: a0 = the AiRecord.
+// Entered inside the sector decider at its distance test: a0 = the AiRecord, which the rest of
+// the decider reads and sets its command on.
 void func_800FE224_s5(std::uint8_t* rdram, GuestContext* ctx) {
-    sector_from_distance(Decider(rdram, ctx, reg32(ctx->r4)));
+    const std::uint32_t r = reg32(ctx->r4);
+    on_record(rdram, r, [&] { sector_from_distance(Decider(rdram, ctx, r)); });
 }
 
 // Entered inside the sector decider at its last step, after it loaded 43.

@@ -13,13 +13,6 @@ using namespace tvn2::play::ai;
 namespace sf = tvn2::play::slot_field;
 namespace sp = tvn2::play::ai::single_press;
 
-namespace {
-
-bool action_held(const Handler& h) {
-    return h.u16(h.o, sf::action) == h.u16(h.r, field::opponent_action_at_command);
-}
-
-} // namespace
 
 // Commands 59 and 60: a stick push on the first step (59: a random one, unless the meter state
 // has bit 1 or 2 or the rating byte 0x80175B52 is 2; 60: up, only with meter state bit 1), then a
@@ -54,7 +47,7 @@ void func_8011789C(std::uint8_t* rdram, GuestContext* ctx) {
                 return;
             }
         }
-        if (!action_held(h) || h.own() != 48) {
+        if (!h.action_held() || h.own() != 48) {
             h.end();
         }
         break;
@@ -89,7 +82,7 @@ void func_801185F4(std::uint8_t* rdram, GuestContext* ctx) {
         h.to_phase(1);
         break;
     case 1:
-        if (h.situation() != 16 && h.own() == 1 && action_held(h)) {
+        if (h.situation() != 16 && h.own() == 1 && h.action_held()) {
             if (h.count_down() < 0) {
                 h.end();
             }
@@ -139,26 +132,10 @@ void func_80118A88(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8011AA28(std::uint8_t* rdram, GuestContext* ctx) {
     const Handler h(rdram, ctx);
     switch (h.phase()) {
-    case 0: {
-        std::int32_t base, spread;
-        if (h.bit8(h.o, sf::meter_state, 0x04)) {
-            base = 15;
-            spread = 7;
-        } else {
-            base = h.by_byte(sp::bases, rating::b35);
-            spread = h.by_byte(sp::spreads, rating::b35);
-            if (h.chance(100)) {
-                base = 15;
-                spread = 5;
-            }
-        }
-        if (spread < 1) {
-            spread = 1;
-        }
-        h.put_timer(entry_of(h.draw(), 2 * spread) + base - spread);
+    case 0:
+        h.put_wait([&] { return std::pair{h.by_byte(sp::bases, rating::b35), h.by_byte(sp::spreads, rating::b35)}; });
         h.to_phase(1);
         break;
-    }
     case 1:
         if (h.count_down() < 0) {
             h.press(h.chance(500) ? pad::a : pad::b);

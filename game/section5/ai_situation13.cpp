@@ -288,21 +288,11 @@ void func_80111FE0(std::uint8_t* rdram, GuestContext* ctx) {
     case 0: {
         sb(rdram, h.r + field::prepared_stick_y, 0);
         h.prepare(0);
-        std::int32_t base, spread;
-        if (h.bit8(h.o, sf::meter_state, 0x04)) {
-            base = 15;
-            spread = 7;
-        } else {
+        h.put_wait([&] {
             const std::int32_t i = h.s8(h.definition(h.s), df::weight) / 3;
-            base = h.u16(s13::bases + 2u * static_cast<std::uint32_t>(i));
-            spread = h.u16(s13::spreads + 2u * static_cast<std::uint32_t>(i));
-        }
-        if (h.chance(100)) {
-            base = 15;
-            spread = 5;
-        }
-        spread = spread < 1 ? 1 : spread; // a zero spread would divide by zero
-        h.put_timer(base - spread + h.draw() % (2 * spread));
+            return std::pair<std::int32_t, std::int32_t>{h.u16(s13::bases + 2u * static_cast<std::uint32_t>(i)),
+                                                         h.u16(s13::spreads + 2u * static_cast<std::uint32_t>(i))};
+        });
         h.to_phase(1);
         break;
     }

@@ -10,6 +10,7 @@
 #include "ai_internal.h"
 
 #include "tvn2/play/match_records.h"
+#include "tvn2/play/reports.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -148,9 +149,8 @@ void watchdog(std::uint8_t* rdram, std::uint32_t k, std::uint32_t r) {
 }
 
 void report_command(std::int32_t c) {
-    static bool reported = false;
-    if (!reported) {
-        reported = true;
+    static std::uint64_t reported_in = 0;
+    if (first_report_in_match(reported_in)) {
         std::fprintf(stderr, "[play] computer command %d is outside the command table; command 0's handler runs\n", c);
     }
 }

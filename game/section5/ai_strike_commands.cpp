@@ -307,20 +307,7 @@ void func_801100D8(std::uint8_t* rdram, GuestContext* ctx) {
     const Handler h(rdram, ctx);
     switch (h.phase()) {
     case 0: {
-        std::uint32_t d = h.direction(opponent_point, self_point);
-        StackFrame frame(ctx, 0x20);
-        const std::uint32_t origin = frame.at(0x10);
-        sw(rdram, origin, 0);
-        sw(rdram, origin + 4, 0);
-        sw(rdram, origin + 8, 0);
-        if (static_cast<double>(call_f0(rdram, ctx, func_8013F880, origin, self_point, 0)) > h.f64(strike_data::backing_out)) {
-            const std::uint32_t c = h.direction(origin, self_point);
-            const std::int32_t gap = h.turn(h.s32(direction_angles + 4u * c), h.s32(direction_angles + 4u * d));
-            if (gap < 768) {
-                d = h.chance(500) ? (d + 2u) & 7u : (d - 2u) & 7u;
-            }
-        }
-        h.prepare(h.direction_button(d));
+        h.prepare(h.direction_button(h.retreat(strike_data::backing_out)));
         h.to_phase(1);
         break;
     }

@@ -13,13 +13,6 @@ using namespace tvn2::play;
 using namespace tvn2::play::ai;
 namespace sf = tvn2::play::slot_field;
 
-namespace {
-
-bool action_held(const Handler& h) {
-    return h.u16(h.o, sf::action) == h.u16(h.r, field::opponent_action_at_command);
-}
-
-} // namespace
 
 // Retreat with a run: C-down and the retreat direction on the first step; in situation 2 a count
 // of 8-15 steps, after which all four directions are pressed and command 132 takes over, as it
@@ -96,7 +89,7 @@ void func_801176C0(std::uint8_t* rdram, GuestContext* ctx) {
             stop = static_cast<double>(call_f0(rdram, ctx, func_8013FEF0, ellipse, self_point)) +
                    h.f64(walk::approach_margin);
         }
-        if (stop > static_cast<double>(h.ground()) || !action_held(h) || h.action(h.s) != 1) {
+        if (stop > static_cast<double>(h.ground()) || !h.action_held() || h.action(h.s) != 1) {
             h.end();
         }
         h.hold(h.prepared());

@@ -237,13 +237,18 @@ void func_80140ED8(std::uint8_t* rdram, GuestContext* ctx) {
 void func_80141248(std::uint8_t* rdram, GuestContext* /*ctx*/) {
     for (std::uint32_t k = 0; k < slot_count; ++k) {
         const std::uint32_t s = actor_slot(k);
+        // The pose array pointer is a guest word (0 before a participant's pose is built): a
+        // pointer whose 20 entries are not all in guest memory gets no pose, the points still do.
         const std::uint32_t pose = lw(rdram, s + sf::pose_array);
+        const bool posed = pose != 0 && (pose & 3u) == 0 && guestos::guest_range_ok(guestos::sign_extend_addr(pose), 16u * 20u);
         for (std::uint32_t j = 1; j < 20; ++j) {
             const std::uint32_t bone = skeletons + skeleton_size * k + skeleton_joint_size * j;
             const std::uint32_t point = joint_point(s, j);
             for (std::uint32_t w = 0; w < 12; w += 4) {
                 sw(rdram, point + w, lw(rdram, bone + w));
-                sw(rdram, pose + 16u * j + w, lw(rdram, bone + 0x18u + w));
+                if (posed) {
+                    sw(rdram, pose + 16u * j + w, lw(rdram, bone + 0x18u + w));
+                }
             }
         }
     }

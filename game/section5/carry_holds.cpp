@@ -105,7 +105,7 @@ void func_8012D470(std::uint8_t* rdram, GuestContext* ctx) {
         }
         if ((f.u16(f.a, sf::action_work) & 0x03u) != 0) {
             f.or16(f.a, sf::action_work, 0x0004);
-            f.sf(f.a, 0xFFFFFFFFu);
+            f.rerun_at_phase(f.a, 0xFFFFFFFFu);
         }
         break;
     case 3: {
@@ -164,7 +164,7 @@ void func_8012D6F4(std::uint8_t* rdram, GuestContext* ctx) {
             break;
         }
         if (f.has16(f.o, sf::action_work, 0x0004)) {
-            f.sf(f.a, 0xFFFFFFFFu);
+            f.rerun_at_phase(f.a, 0xFFFFFFFFu);
         } else if (f.c(func_80144214, f.a, f.pressed()) != 0) {
             if (f.stick() == 0) {
                 f.or16(f.o, sf::action_work, 0x0002);

@@ -133,10 +133,10 @@ void move_running(const HandlerFrame& f) {
             f.meter_operation(f.a, 6);
         }
         if (f.c(func_800FB76C, f.a) != 0) {
-            f.sn(f.a, 1);
+            f.start_action(f.a, 1);
             f.an(f.a, 6843, 2);
         } else {
-            f.sa(f.a, 1);
+            f.start_action_now(f.a, 1);
         }
     }
 }

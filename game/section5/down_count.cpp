@@ -99,11 +99,11 @@ void struggle(const HandlerFrame& f) {
             f.put16(f.a, 0x30, 0);
             return;
         }
-        f.sa(f.a, f.has16(f.a, flags68, 0x01) && f.has16(f.a, sf::state_flags, 0x08) ? 155 : 82);
+        f.start_action_now(f.a, f.has16(f.a, flags68, 0x01) && f.has16(f.a, sf::state_flags, 0x08) ? 155 : 82);
         return;
     }
     if (f.has16(f.a, flags68, 0x04)) {
-        f.sa(f.a, 82);
+        f.start_action_now(f.a, 82);
     }
     if (f.has16(f.a, flags68, 0x01)) {
         return;
@@ -115,7 +115,7 @@ void struggle(const HandlerFrame& f) {
         f.put16(f.a, 0x30, 0);
         return;
     }
-    f.sa(f.a, 82);
+    f.start_action_now(f.a, 82);
 }
 
 } // namespace
@@ -128,7 +128,7 @@ void func_800F51F8(std::uint8_t* rdram, GuestContext* ctx) {
     switch (f.phase()) {
     case 0: {
         if (f.has16(f.a, flags66, 0x08)) {
-            f.sf(f.a, 2);
+            f.rerun_at_phase(f.a, 2);
             return;
         }
         std::uint32_t id = 7899;

@@ -302,7 +302,7 @@ void func_8012E694(std::uint8_t* rdram, GuestContext* ctx) {
             f.put16(a, sf::side_changes, 0);
             const float s = call_f0(rdram, ctx, func_80142D40, a, 0, 2);
             f.c(func_8013F7B8, static_cast<std::uint32_t>(f.heading(a)), bits_of(s), a + sf::step_vector);
-            f.sa(a, 3);
+            f.start_action_now(a, 3);
             f.set_phase(2);
         }
         break;

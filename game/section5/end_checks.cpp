@@ -424,7 +424,7 @@ void func_80129428(std::uint8_t* rdram, GuestContext* ctx) {
     }
     std::int32_t left = 0;
     if ((type & match::type_bit::grouped) == 0) {
-        if (word(rdram, match::pool_next) < word(rdram, match::pool_size)) {
+        if (match::pool_has(word(rdram, match::pool_next), word(rdram, match::pool_size))) {
             set_result32(ctx, 0);
             return;
         }

@@ -34,7 +34,7 @@ std::uint32_t slot_number(const std::uint8_t* rdram, std::uint32_t s) {
 }
 
 std::uint32_t descriptor_flags(const std::uint8_t* rdram, std::uint32_t s) {
-    return lw(rdram, lw(rdram, s + mf::descriptor) + df::flags);
+    return lw(rdram, readable_descriptor(lw(rdram, s + mf::descriptor)) + df::flags);
 }
 
 std::int16_t move_index(const std::uint8_t* rdram, std::uint32_t s) {
@@ -128,7 +128,7 @@ void func_800FA8B8(std::uint8_t* rdram, GuestContext* ctx) {
     for (const std::uint32_t s : {a, d}) {
         sb(rdram, s + exchange_marks, static_cast<std::uint8_t>(lbu(rdram, s + exchange_marks) & 0xF8u));
     }
-    const std::uint32_t m = lw(rdram, a + mf::descriptor);
+    const std::uint32_t m = readable_descriptor(lw(rdram, a + mf::descriptor));
     const std::int32_t k = lh(rdram, m + df::kind);
     const std::uint32_t own = slot_number(rdram, a);
     if (p == 6 && k == 0) {

@@ -350,7 +350,7 @@ void func_80145110(std::uint8_t* rdram, GuestContext* ctx) {
                 if (f.has16(f.a, marks, follower_won)) {
                     f.rp(f.a);
                 } else {
-                    f.sa(f.a, 51);
+                    f.start_action_now(f.a, 51);
                 }
                 f.c(func_800F9074, f.a);
             }
@@ -414,7 +414,7 @@ void func_80145558(std::uint8_t* rdram, GuestContext* ctx) {
                 f.put32(f.a, sf::heading, f.u32(f.o, sf::heading));
                 f.set_phase(5);
             } else if (f.has16(f.o, marks, follower_won)) {
-                f.sa(f.a, 51);
+                f.start_action_now(f.a, 51);
             } else {
                 f.rp(f.a);
             }
@@ -432,7 +432,7 @@ void func_80145558(std::uint8_t* rdram, GuestContext* ctx) {
         f.mp(f.a, f.o);
         if (f.frames_left() <= 0) {
             f.settle(f.a);
-            f.sa(f.a, 52);
+            f.start_action_now(f.a, 52);
             f.set_phase(1);
         }
         break;

@@ -46,7 +46,7 @@ void func_80148EA4(std::uint8_t* rdram, GuestContext* ctx) {
         }
         const std::uint8_t mate_hold = f.u8(f.a, 0x2B8);
         if ((f.pressed() & 0x08u) != 0 && (mate_hold & 0x03u) != 0 && (mate_hold & 0x20u) == 0) {
-            f.sa(f.a, 1);
+            f.start_action_now(f.a, 1);
             return;
         }
         f.land(0);
@@ -64,7 +64,7 @@ void func_80148EA4(std::uint8_t* rdram, GuestContext* ctx) {
         }
         if (f.frames_left() <= 0) {
             f.an(f.a, 7387, 1);
-            f.sa(f.a, 10);
+            f.start_action_now(f.a, 10);
             f.set_phase(3);
         }
         break;
@@ -100,7 +100,7 @@ void func_8014908C(std::uint8_t* rdram, GuestContext* ctx) {
         if (f.frames_left() <= 0) {
             f.c(func_801492D0, f.a);
             f.an(f.a, 7387, 2);
-            f.sa(f.a, 10);
+            f.start_action_now(f.a, 10);
             f.set_phase(3);
             f.put16(f.a, sf::work_counter, 0);
         }

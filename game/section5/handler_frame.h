@@ -108,7 +108,7 @@ public:
     std::uint8_t record_byte(std::uint32_t p, std::uint32_t off) const {
         return u8(p, slot_field::animation_record + off);
     }
-    std::uint32_t descriptor(std::uint32_t p) const { return u32(p, move_field::descriptor); }
+    std::uint32_t descriptor(std::uint32_t p) const { return readable_descriptor(u32(p, move_field::descriptor)); }
     std::uint32_t descriptor_flags(std::uint32_t p) const { return lw(rdram, descriptor(p) + descriptor_field::flags); }
     std::uint32_t profile_style(std::uint32_t p) const {
         return lw(rdram, u32(p, slot_field::profile) + profile_field::style_flags);
@@ -132,9 +132,11 @@ public:
     std::uint32_t la(std::uint32_t n) const { return c(func_8014173C, k, n, 0); }
     std::uint32_t pa(std::uint32_t posture) const { return sext(lh(rdram, posture_animation_table + 2u * posture)); }
     bool land(std::uint32_t flags) const { return c(func_801409B0, k, flags) == 1; }
-    void sa(std::uint32_t p, std::uint32_t n) const { c(func_800F8F34, p, n); }
-    void sn(std::uint32_t p, std::uint32_t n) const { c(func_800F8EE0, p, n); }
-    void sf(std::uint32_t p, std::uint32_t n) const { c(func_800F92F8, p, n); }
+    // Action changes of p to n: its new handler runs in this frame (start_action_now) or from the
+    // next (start_action); and p's phase set to n (-1: one more) with its handler run again now.
+    void start_action_now(std::uint32_t p, std::uint32_t n) const { c(func_800F8F34, p, n); }
+    void start_action(std::uint32_t p, std::uint32_t n) const { c(func_800F8EE0, p, n); }
+    void rerun_at_phase(std::uint32_t p, std::uint32_t n) const { c(func_800F92F8, p, n); }
     void sp(std::uint32_t p, std::uint32_t n, std::uint32_t q, std::uint32_t m) const { c(func_800F9090, p, n, q, m); }
     void rp(std::uint32_t p) const { c(func_800FB3D4, p); }
     void bm(std::uint32_t p, std::uint32_t table_slot, std::uint32_t index) const {

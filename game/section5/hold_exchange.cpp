@@ -103,11 +103,11 @@ void attacker_strike(const HandlerFrame& f, std::uint8_t* rdram, GuestContext* c
     if (f.frames_left() <= 0) {
         if (exchanges(f, f.a) > 0 && f.action(f.o) == static_cast<std::int16_t>(defender_action) &&
             !f.has32(f.a, flag_word, last_move)) {
-            f.sf(f.a, 2);
+            f.rerun_at_phase(f.a, 2);
         } else {
             f.settle(f.a);
             f.c(func_800F9074, f.a);
-            f.sn(f.a, 51);
+            f.start_action(f.a, 51);
         }
     }
 }
@@ -233,7 +233,7 @@ void func_8010AC90(std::uint8_t* rdram, GuestContext* ctx) {
         f.pf(f.a);
         if (f.frames_left() <= 0) {
             f.an(f.a, f.ma(f.a, 0), 1);
-            f.sn(f.a, 102);
+            f.start_action(f.a, 102);
         }
         break;
     default:
@@ -287,8 +287,8 @@ void func_8010B1B8(std::uint8_t* rdram, GuestContext* ctx) {
         if (kind_of(f, f.a) != 0 && !f.pf(f.a)) {
             break;
         }
-        f.sn(f.a, 104);
-        f.sn(f.o, 105);
+        f.start_action(f.a, 104);
+        f.start_action(f.o, 105);
         f.c(func_800F9074, f.o);
         f.or16(f.a, sf::update_flags, 0x04);
         f.put32(f.a, sf::link_first, h);
@@ -303,7 +303,7 @@ void func_8010B1B8(std::uint8_t* rdram, GuestContext* ctx) {
         f.c(func_8010CE50, f.k);
         if (f.frames_left() <= 0) {
             f.an(f.a, f.ma(f.o, 1), 1);
-            f.sn(f.a, 103);
+            f.start_action(f.a, 103);
         }
         break;
     default:

@@ -139,7 +139,7 @@ void func_8013A80C(std::uint8_t* rdram, GuestContext* ctx) {
         break;
     case 6:
         f.an(f.a, f.ma(f.a, 0), (w() & 0x180u) != 0 ? 1 : 3);
-        f.sn(f.a, 88);
+        f.start_action(f.a, 88);
         break;
     case 7:
         if ((w() & 0x700u) == 0) {
@@ -226,7 +226,7 @@ void func_8013AD34(std::uint8_t* rdram, GuestContext* ctx) {
         if ((handshake() & regrip) != 0) {
             f.set_phase(9);
         } else if ((handshake() & following_up) != 0) {
-            f.sf(f.a, 4);
+            f.rerun_at_phase(f.a, 4);
         }
         break;
     case 3: f.advance(); [[fallthrough]];
@@ -235,8 +235,8 @@ void func_8013AD34(std::uint8_t* rdram, GuestContext* ctx) {
             f.set_phase(f.phase() - 2);
         } else if ((handshake() & escaping) != 0) {
             f.an(f.a, f.ma(f.a, 0), 1);
-            f.sn(f.a, 88);
-            f.sn(f.o, 89);
+            f.start_action(f.a, 88);
+            f.start_action(f.o, 89);
             f.c(func_800F9074, f.o);
             f.or16(f.a, sf::update_flags, 0x0004);
             f.put32(f.a, sf::link_first, f.u32(f.k, context_field::opponent));
@@ -256,7 +256,7 @@ void func_8013AD34(std::uint8_t* rdram, GuestContext* ctx) {
         break;
     case 6:
         f.an(f.a, f.ma(f.o, 1), (hw() & 0x180u) != 0 ? 1 : 3);
-        f.sn(f.a, 89);
+        f.start_action(f.a, 89);
         break;
     case 7:
         if ((hw() & 0x700u) == 0) {

@@ -166,7 +166,7 @@ void held_release(const HandlerFrame& f, std::uint32_t flags) {
         f.rp(f.a);
     } else {
         f.or16(f.a, sf::body_flags, 0x0010);
-        f.sa(f.a, 51);
+        f.start_action_now(f.a, 51);
     }
     if (!(f.has16(f.a, flags68, 0x01) && !f.has16(f.a, flags68, 0x02))) {
         f.follow_up(f.o, f.o, f.a, 2);
@@ -239,7 +239,7 @@ void func_80147830(std::uint8_t* rdram, GuestContext* ctx) {
             if ((flags & 0x02u) != 0 || f.has16(f.a, marks, broken)) {
                 f.rp(f.a);
             } else {
-                f.sa(f.a, 51);
+                f.start_action_now(f.a, 51);
             }
         }
         break;
@@ -296,7 +296,7 @@ void func_80148360(std::uint8_t* rdram, GuestContext* ctx) {
     float factor;
     const std::int16_t action = lh(rdram, a + sf::action);
     if (action == 76) {
-        const std::uint32_t d = lw(rdram, b + move_field::descriptor);
+        const std::uint32_t d = readable_descriptor(lw(rdram, b + move_field::descriptor));
         const auto part = static_cast<std::int8_t>(lbu(rdram, d + 0x0C));
         const float h = lwf(rdram, a + 0x2A4 + 4u * static_cast<std::uint32_t>(static_cast<std::int32_t>(part)));
         factor = static_cast<float>(static_cast<double>(h) * ldf(rdram, drift_constant::held_factor));

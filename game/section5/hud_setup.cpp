@@ -1,12 +1,16 @@
 // 3D play overlay: the match HUD's set-up and release. Builds every layer, sprite node, image
 // record and element of the HUD, the captions and the counts from asset files 863-1193 and sets
 // the HUD's state words; the release gives every block back to the heap, and also clears the
-// commentary pointer and its offset so that a restarted match never resumes a stale script.
+// commentary pointer and its offset so that a restarted match never resumes a stale script. A
+// panel's picture can be swapped for one of the two spare images (no code of the mode does; a mod
+// may).
 //
 // The ribbon node's own list word is cleared once its first block is freed and again before the
 // node's release: the ribbon draws from its three list blocks, which are freed on their own, so no
 // block is ever given back twice.
 #include "screen_draw.h"
+
+#include "tvn2/assets.h"
 
 #include <cstdint>
 
@@ -331,6 +335,42 @@ void func_800EC85C(std::uint8_t* rdram, GuestContext* ctx) {
     }
     sw(rdram, commentary_pointer, 0);
     sh(rdram, commentary_offset, 0);
+}
+
+// Panel picture swap: the texels of image 970 (flags 0-1) or 971 (flags 2-3) over panel i's
+// picture, from offset 8 of both texel blocks, the word count from asset 970's unpacked size. A
+// panel index outside the four panels, flags that name no image, a file shorter than its 8-byte
+// head, or a block whose words do not all lie in guest memory copies nothing: the index, the flags
+// and both block words are guest words.
+void func_800ECC58(std::uint8_t* rdram, GuestContext* ctx) {
+    StackFrame frame(ctx, 0x28);
+    const std::int32_t panel = static_cast<std::int32_t>(arg(rdram, ctx, 0));
+    if (panel < 0 || panel > 3) {
+        return;
+    }
+    const std::uint32_t i = static_cast<std::uint32_t>(panel);
+    const std::uint32_t which = lbu(rdram, mh::panels + mh::panel_size * i + hud_panel::flags) / 2u;
+    if (which > 1) {
+        return;
+    }
+    const std::uint32_t info = frame.at(0x18);
+    call(rdram, ctx, func_80003DC4, info, 970);
+    const std::uint32_t size = lw(rdram, info + asset_info::unpacked_size);
+    if (size < 8 || size > 0x800000u) {
+        return;
+    }
+    const std::uint32_t words = (size - 8) / 4;
+    const std::uint32_t from = lw(rdram, extra_images + 8 * which) + 8;
+    const std::uint32_t to = lw(rdram, mh::panel_images + 8 * i) + 8;
+    const auto whole = [](std::uint32_t block, std::uint32_t n) {
+        return (block & 3u) == 0 && guestos::guest_range_ok(guestos::sign_extend_addr(block), 4 * n);
+    };
+    if (words == 0 || !whole(from, words) || !whole(to, words)) {
+        return;
+    }
+    for (std::uint32_t w = 0; w < words; ++w) {
+        sw(rdram, to + 4 * w, lw(rdram, from + 4 * w));
+    }
 }
 
 // Initial panel layout: places by the HUD count, the panel bodies drawn white at their places,

@@ -133,7 +133,7 @@ void func_8014C050(std::uint8_t* rdram, GuestContext* ctx) {
                                         : faced < static_cast<std::uint32_t>(slot_count) ? actor_slot(faced)
                                                                                          : 0u;
             const std::uint32_t flags =
-                owner == 0 ? 0u : lw(rdram, lw(rdram, owner + move_field::descriptor) + descriptor_field::flags);
+                owner == 0 ? 0u : lw(rdram, readable_descriptor(lw(rdram, owner + move_field::descriptor)) + descriptor_field::flags);
             if ((flags & 0x800000u) == 0) {
                 code = 274;
                 bit = 0x40000;

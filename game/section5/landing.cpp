@@ -42,7 +42,7 @@ void apply_move(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t m, std::ui
 void apply_and_report(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, std::uint32_t m, std::uint32_t y) {
     apply_move(rdram, ctx, m, m, y);
     if ((lhu(rdram, a + sf::state_flags) & 0x40u) == 0 &&
-        (lw(rdram, lw(rdram, m + mf::descriptor) + df::flags) & move_flag::hit_reported) != 0) {
+        (lw(rdram, readable_descriptor(lw(rdram, m + mf::descriptor)) + df::flags) & move_flag::hit_reported) != 0) {
         call(rdram, ctx, func_800FBC98, y, 2);
     }
 }

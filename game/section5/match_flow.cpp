@@ -113,10 +113,10 @@ void result_display(std::uint8_t* rdram, GuestContext* ctx) {
     }
     if (n > 90) {
         if ((type & match::type_bit::demonstration) == 0) {
-            if (n < static_cast<std::int32_t>(display_end)) {
-                n = 91;
-                put(rdram, match::display_frames, n);
-            }
+            // Held at 91 until a press, also after a frame that ended the display: the match
+            // stays over, and its carry-over is written on the frame of the press only.
+            n = 91;
+            put(rdram, match::display_frames, n);
             for (std::uint32_t pad = 0; pad < 4; ++pad) {
                 if ((lhu(rdram, match::pad_states + match::pad_state_size * pad + 6) & 0xD00Fu) == 0) {
                     continue;

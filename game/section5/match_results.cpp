@@ -425,7 +425,7 @@ void func_8012C008(std::uint8_t* rdram, GuestContext* ctx) {
     if ((type & match::type_bit::pool) != 0) {
         if ((type & match::type_bit::grouped) == 0) {
             const auto next = static_cast<std::int32_t>(lw(rdram, match::pool_next));
-            if (next >= 0 && next < static_cast<std::int32_t>(lw(rdram, match::pool_size))) {
+            if (match::pool_has(next, static_cast<std::int32_t>(lw(rdram, match::pool_size)))) {
                 const auto u = static_cast<std::uint32_t>(next);
                 sb(rdram, p + sf::record_index, static_cast<std::uint8_t>(u));
                 sh(rdram, p + sf::kept_id, lhu(rdram, match::pool_ids + 2 * u));

@@ -10,6 +10,7 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/match_records.h"
+#include "tvn2/play/reports.h"
 
 #include <cstdint>
 
@@ -32,6 +33,7 @@ void load(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t file, std::uint3
 
 // The match set-up (no arguments, no result).
 void func_801275C0(std::uint8_t* rdram, GuestContext* ctx) {
+    start_match_reports();
     std::uint32_t seed = 0;
     for (std::uint32_t i = 0; i < 4; ++i) {
         seed += lw(rdram, match::selection_words + 4 * i);

@@ -12,6 +12,7 @@
 #include "tvn2/guest_float.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/match_records.h"
+#include "tvn2/play/reports.h"
 #include "tvn2/play/moves.h"
 
 #include "quorix/sections.h"
@@ -42,11 +43,10 @@ std::uint8_t control(const std::uint8_t* rdram, std::uint32_t p) {
     return lbu(rdram, p + sf::control);
 }
 
-// Reports a slot whose step kept asking to run again, once per slot.
+// Reports a slot whose step kept asking to run again, once per slot and match.
 void report_repeats(std::uint32_t s, const char* what) {
-    static bool reported[4] = {};
-    if (!reported[s & 3u]) {
-        reported[s & 3u] = true;
+    static std::uint64_t reported_in[4] = {};
+    if (first_report_in_match(reported_in[s & 3u])) {
         std::fprintf(stderr, "[play] slot %u: the %s asked to run again more than %d times in a frame\n", s, what,
                      repeat_limit);
     }
@@ -126,9 +126,16 @@ void func_80128580(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t p = slot_or_scratch(reg32(ctx->r4));
     if (lh(rdram, p + sf::action) == 76) {
         const std::uint32_t o = slot_or_scratch(lw(rdram, p + sf::faced));
-        const auto index = static_cast<std::int8_t>(lbu(rdram, lw(rdram, o + move_field::descriptor) + 0x0C));
-        const float f = lwf(rdram, p + sf::factors + 4u * static_cast<std::uint32_t>(index));
-        set_result32(ctx, static_cast<double>(f) < ldf(rdram, match::low_factor) ? 1u : 0u);
+        // The opponent's move pointer and the factor index in it are guest data: a move outside
+        // guest memory or an index outside the five factors chooses no factor, which is not low.
+        const std::uint32_t at = lw(rdram, o + move_field::descriptor) + 0x0C;
+        const auto index = guestos::guest_range_ok(guestos::sign_extend_addr(at), 1)
+                               ? static_cast<std::int8_t>(lbu(rdram, at))
+                               : static_cast<std::int8_t>(-1);
+        const bool low = index >= 0 && index < 5 &&
+                         static_cast<double>(lwf(rdram, p + sf::factors + 4u * static_cast<std::uint32_t>(index))) <
+                             ldf(rdram, match::low_factor);
+        set_result32(ctx, low ? 1u : 0u);
         return;
     }
     set_result32(ctx, static_cast<std::int32_t>(call(rdram, ctx, func_8013070C, p)) < 25 ? 1u : 0u);

@@ -48,7 +48,7 @@ void and16(std::uint8_t* rdram, std::uint32_t at, std::uint16_t mask) {
     sh(rdram, at, static_cast<std::uint16_t>(lhu(rdram, at) & mask));
 }
 std::uint32_t descriptor(const std::uint8_t* rdram, std::uint32_t s) {
-    return lw(rdram, s + mf::descriptor);
+    return readable_descriptor(lw(rdram, s + mf::descriptor));
 }
 std::int32_t angle_call(std::uint8_t* rdram, GuestContext* ctx, NativeFunction fn, std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(

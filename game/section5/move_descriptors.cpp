@@ -38,7 +38,7 @@ void start_move_animation(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t 
 
 // (descriptor reach) x 2 x the reach factor of the participant's class, in double, as f32.
 float reach_value(const std::uint8_t* rdram, std::uint32_t a) {
-    const std::uint32_t descriptor = lw(rdram, a + mf::descriptor);
+    const std::uint32_t descriptor = readable_descriptor(lw(rdram, a + mf::descriptor));
     const auto cls = static_cast<std::int8_t>(lbu(rdram, lw(rdram, a + sf::profile) + move_profile::reach_class));
     const float factor =
         lwf(rdram, reach_class_factors + 4u * static_cast<std::uint32_t>(static_cast<std::int32_t>(cls)));
@@ -93,6 +93,13 @@ void func_800FA04C(std::uint8_t* rdram, GuestContext* ctx) {
 void func_800FA104(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t a = reg32(ctx->r4), t = reg32(ctx->r5);
     const auto i = static_cast<std::uint16_t>(reg32(ctx->r6));
+    // A table slot outside the four rows of the slots' move table (callers pass guest bytes)
+    // names no descriptor: the current move stays, and v0 and a1 are its +0x62 and descriptor.
+    if (t >= 4) {
+        set_result32(ctx, lhu(rdram, a + sf::handler_flags));
+        ctx->r5 = sign_extend32(lw(rdram, a + mf::descriptor));
+        return;
+    }
     sb(rdram, a + mf::table_slot, static_cast<std::uint8_t>(t));
     sh(rdram, a + mf::index, i);
     const std::uint32_t k = t * moves_per_slot + i;
@@ -241,7 +248,7 @@ void func_800FA3BC(std::uint8_t* rdram, GuestContext* ctx) {
             set_stack_arg(rdram, ctx, 5, 0);
             call(rdram, ctx, func_80011CFC, s, sext16(lh(rdram, a + sf::animation)), f, a + sf::position);
         }
-        const auto j = static_cast<std::int8_t>(lbu(rdram, lw(rdram, a + mf::descriptor) + df::strike_joint));
+        const auto j = static_cast<std::int8_t>(lbu(rdram, readable_descriptor(lw(rdram, a + mf::descriptor)) + df::strike_joint));
         const std::uint32_t joint = skeletons + skeleton_size * s +
                                     skeleton_joint_size * static_cast<std::uint32_t>(static_cast<std::int32_t>(j));
         const float d = call_f0(rdram, ctx, func_8013F880, a + sf::position, joint, 0);

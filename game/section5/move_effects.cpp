@@ -120,7 +120,7 @@ void func_80125630(std::uint8_t* rdram, GuestContext* ctx) {
 // descriptor flag bit 27).
 void func_801256C4(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t m = reg32(ctx->r4), a = reg32(ctx->r5), r = reg32(ctx->r6);
-    const std::uint32_t d = lw(rdram, m + move_field::descriptor);
+    const std::uint32_t d = readable_descriptor(lw(rdram, m + move_field::descriptor));
     const std::uint32_t pa = profile_of(rdram, a), pr = profile_of(rdram, r);
     const std::int32_t p = s8(rdram, d + 0x06);
     const std::int32_t i = s8(rdram, d + 0x0B);

@@ -37,9 +37,9 @@ inline constexpr std::uint32_t low_z = 0x80156E70u, centre_x = 0x80156E78u, high
 struct Checks {
     const HandlerFrame& f;
 
-    void action(std::uint32_t n) const { f.sa(f.a, n); }
+    void action(std::uint32_t n) const { f.start_action_now(f.a, n); }
     void action_at(std::uint32_t n, std::int32_t step) const {
-        f.sa(f.a, n);
+        f.start_action_now(f.a, n);
         f.set_phase(step);
     }
     bool roped(std::uint32_t p) const { return f.c(func_8014F914, p) != 0; }
@@ -319,8 +319,8 @@ void func_80124AA8(std::uint8_t* rdram, GuestContext* ctx) {
         if (!f.has16(a, sf::state_flags, 0x10)) {
             f.c(func_801509CC, a);
             f.c(func_801509CC, ts);
-            f.sn(a, 5);
-            f.sn(ts, 5);
+            f.start_action(a, 5);
+            f.start_action(ts, 5);
             result(1);
             return;
         }
@@ -336,14 +336,14 @@ void func_80124AA8(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int16_t t_action = f.action(ts);
     if ((t_action == 79 || t_action == 80) && !f.has16(ts, sf::body_flags, 0x02)) {
         f.c(func_801509CC, a);
-        f.sn(a, 5);
-        f.sn(ts, 80);
+        f.start_action(a, 5);
+        f.start_action(ts, 80);
         f.put16(ts, sf::phase, 2);
         result(1);
         return;
     }
     if (f.has16(a, sf::move_flags, 0x20) && t_action == 24) {
-        f.sn(a, 5);
+        f.start_action(a, 5);
         pair48(ts, 4);
         result(1);
         return;
@@ -351,7 +351,7 @@ void func_80124AA8(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t v = f.c(func_80124E2C, a, ts, bits & 0xFFFFu);
     if (v == 1) {
         f.c(func_801509CC, a);
-        f.sa(a, 161);
+        f.start_action_now(a, 161);
         result(1);
         return;
     }
@@ -381,7 +381,7 @@ void func_80124AA8(std::uint8_t* rdram, GuestContext* ctx) {
         result(0);
         return;
     }
-    f.sa(a, 3);
+    f.start_action_now(a, 3);
     f.put16(a, sf::phase, 3);
     result(1);
 }

@@ -87,7 +87,7 @@ std::int64_t chance(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t p, std
     const std::int32_t m1 = meter_value(rdram, ctx, p);
     const std::int32_t m2 = s16(rdram, p, sf::meter2);
     const std::uint32_t pp = profile_of(rdram, p);
-    const std::uint32_t d = lw(rdram, p + move_field::descriptor);
+    const std::uint32_t d = readable_descriptor(lw(rdram, p + move_field::descriptor));
     switch (kind) {
     case 0:
         return chance_of(rdram, meter2_table, m2);
@@ -230,7 +230,7 @@ void func_80135B60(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t s = reg32(ctx->r4), x = reg32(ctx->r5), t = reg32(ctx->r6);
     const std::uint32_t mode = reg32(ctx->r7);
     const std::uint32_t w = lw(rdram, match::rule_flags);
-    const std::uint32_t ds = lw(rdram, s + move_field::descriptor);
+    const std::uint32_t ds = readable_descriptor(lw(rdram, s + move_field::descriptor));
     const std::uint32_t side_value =
         lhu(rdram, move_animation_index_table + 1096u * static_cast<std::uint32_t>(s8(rdram, s + move_field::table_slot)) +
                        2u * static_cast<std::uint32_t>(s16(rdram, s, move_field::index)));

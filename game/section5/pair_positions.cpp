@@ -117,12 +117,12 @@ void func_80126820(std::uint8_t* rdram, GuestContext* ctx) {
             signal(f, f.o, 0x01);
             f.advance();
         } else {
-            f.sf(f.a, 5);
+            f.rerun_at_phase(f.a, 5);
         }
         break;
     case 4:
         if (f.frames_left() <= 0) {
-            f.sf(f.a, 5);
+            f.rerun_at_phase(f.a, 5);
         }
         break;
     case 5:
@@ -153,7 +153,7 @@ void func_80126B30(std::uint8_t* rdram, GuestContext* ctx) {
         [[fallthrough]];
     case 1:
         if ((signals(f, f.a) & 0x02u) != 0) {
-            f.sf(f.a, 3);
+            f.rerun_at_phase(f.a, 3);
         } else if ((signals(f, f.a) & 0x01u) != 0) {
             f.an(f.a, next_animation(f, f.o, 1), 6);
             f.advance();
@@ -163,7 +163,7 @@ void func_80126B30(std::uint8_t* rdram, GuestContext* ctx) {
         if (f.frames_left() <= 0) {
             f.c(func_801414A0, f.a);
             f.settle(f.a);
-            f.sf(f.a, 3);
+            f.rerun_at_phase(f.a, 3);
         }
         break;
     case 3:
@@ -228,7 +228,7 @@ void func_80126C90(std::uint8_t* rdram, GuestContext* ctx) {
             f.settle(f.a);
             f.c(func_800F9074, f.a);
             if ((signals(f, f.a) & 0x10u) == 0) {
-                f.sa(f.a, 51);
+                f.start_action_now(f.a, 51);
             } else {
                 f.rp(f.a);
             }
@@ -251,7 +251,7 @@ void func_80126C90(std::uint8_t* rdram, GuestContext* ctx) {
             const bool left = f.angle_diff(f.heading(f.o), f.heading(f.a)) < 0;
             f.put16(f.a, sf::target_code, left ? 1 : 3);
             f.an(f.a, left ? 7667 : 7697, 1);
-            f.sf(f.a, 1);
+            f.rerun_at_phase(f.a, 1);
         }
         break;
     }
@@ -351,7 +351,7 @@ void func_8012705C(std::uint8_t* rdram, GuestContext* ctx) {
                 f.rp(f.a);
             } else {
                 f.or16(f.a, sf::body_flags, 0x0010);
-                f.sa(f.a, 51);
+                f.start_action_now(f.a, 51);
             }
         }
         break;
@@ -368,7 +368,7 @@ void func_8012705C(std::uint8_t* rdram, GuestContext* ctx) {
         const std::int32_t d = f.angle_diff(f.heading(f.a), f.heading(f.o));
         f.turn_toward(f.a, f.angle_sum(f.heading(f.o), d < 0 ? -1024 : 1024), 22, 0);
         if (f.frames_left() <= 0 && f.s16(f.o, sf::phase) != 3) {
-            f.sf(f.a, 0);
+            f.rerun_at_phase(f.a, 0);
             f.or16(f.a, sf::action_options, 0x0001);
         }
         break;

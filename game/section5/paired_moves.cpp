@@ -297,7 +297,7 @@ void func_800F765C(std::uint8_t* rdram, GuestContext* ctx) {
     case 0:
         f.put16(f.a, move_field::index, f.s16(f.o, move_field::index));
         if ((f.descriptor_flags(f.o) & 0x1000000u) != 0) {
-            f.sf(f.a, 2);
+            f.rerun_at_phase(f.a, 2);
             return;
         }
         f.an(f.a, f.ma(f.a, 1), 2);

@@ -164,7 +164,7 @@ void func_8012132C(std::uint8_t* rdram, GuestContext* ctx) {
     case 1:
         if (f.frames_left() == 1) {
             f.settle(f.a);
-            f.sa(f.a, 55);
+            f.start_action_now(f.a, 55);
         }
         break;
     case 2:
@@ -283,7 +283,7 @@ void func_80121764(std::uint8_t* rdram, GuestContext* ctx) {
         if (f.frames_left() <= 0) {
             f.bs(f.a, 13);
             f.ap(f.a, f.o, f.a);
-            f.sf(f.a, 0xFFFFFFFFu);
+            f.rerun_at_phase(f.a, 0xFFFFFFFFu);
         }
         break;
     case 2:

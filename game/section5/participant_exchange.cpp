@@ -230,10 +230,11 @@ void func_80131048(std::uint8_t* rdram, GuestContext* ctx) {
 }
 
 // Joint radii of the ActorSlot a0's slot: for joints 1-19, the larger extent of the joint's
-// model shape (x or z) times the overall factor and the joint's own factor. Joint 0 is left.
+// model shape (x or z) times the overall factor and the joint's own factor. Joint 0 is left. The
+// slot number is a guest halfword: masked to the four slots, so the radii stay in their table.
 void func_80133C00(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t p = reg32(ctx->r4);
-    const auto n = static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, p + sf::slot_number)));
+    const auto n = static_cast<std::uint32_t>(lh(rdram, p + sf::slot_number)) & 3u;
     const double factor = ldf(rdram, ex::radius_factor);
     for (std::uint32_t j = 1; j < 20; ++j) {
         const std::uint32_t e = ex::joint_shapes + ex::joint_shape_slot * n + ex::joint_shape_size * j;

@@ -161,11 +161,20 @@ void start_slot(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t i) {
     call(rdram, ctx, func_801497C0, match::count_clocks + match::clock_size * i, 0, 0);
 }
 
+// v - 1 and v + 1 as the guest's word arithmetic gives them: the order words are guest words, and
+// the least and greatest wrap.
+std::int32_t less_one(std::int32_t v) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(v) - 1u);
+}
+std::int32_t more_one(std::int32_t v) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(v) + 1u);
+}
+
 void update_order_words(std::uint8_t* rdram) {
     const std::uint32_t type = type_flags(rdram);
     if ((type & 0x10400u) == 0) {
         for (std::uint32_t i = 0; i < 4; ++i) {
-            const std::int32_t w = order_word(rdram, i) - 1;
+            const std::int32_t w = less_one(order_word(rdram, i));
             sw(rdram, match::order_words + 4 * i, static_cast<std::uint32_t>(w < 0 ? 0 : w));
         }
         if ((type & match::type_bit::partner_team) != 0) {
@@ -182,9 +191,10 @@ void update_order_words(std::uint8_t* rdram) {
         }
     }
     for (std::uint32_t i = 0; i < 4; ++i) {
-        std::int32_t w = order_word(rdram, i) - 1;
+        std::int32_t w = less_one(order_word(rdram, i));
         if (w < 0) {
-            w = m++;
+            w = m;
+            m = more_one(m);
         }
         sw(rdram, match::order_words + 4 * i, static_cast<std::uint32_t>(w));
     }

@@ -8,6 +8,7 @@
 // 19, makes the move arrive in one frame instead of dividing by zero.
 #include "play_math.h"
 #include "tvn2/play/actor_records.h"
+#include "tvn2/play/moves.h"
 #include "tvn2/play/ring_motion.h"
 
 #include <cstdint>
@@ -97,7 +98,7 @@ Recipe choose_recipe(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, st
     case 28: {
         r.frames = 8;
         corner(s, placement_distance);
-        const std::uint32_t descriptor = lw(rdram, a + move_descriptor_field);
+        const std::uint32_t descriptor = readable_descriptor(lw(rdram, a + move_descriptor_field));
         r.heading = (lw(rdram, descriptor + 0x1C) & 0x18u) != 0 ? side_entry(rdram, side_table_40, s)
                                                                 : side_entry(rdram, side_table_30, s);
         break;
@@ -121,7 +122,7 @@ Recipe choose_recipe(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, st
         break;
     case 91: {
         r.frames = 6;
-        const std::int16_t m = lh(rdram, lw(rdram, a + move_descriptor_field) + 0x04);
+        const std::int16_t m = lh(rdram, readable_descriptor(lw(rdram, a + move_descriptor_field)) + 0x04);
         if (m >= 180 && m <= 203) {
             behind_b(bj, f32(a + 0x290));
         } else if (m >= 1 && m <= 72) {
@@ -162,7 +163,7 @@ Recipe choose_recipe(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t a, st
     }
     case 163: {
         r.frames = 6;
-        const auto c = static_cast<std::int8_t>(lbu(rdram, lw(rdram, b + move_descriptor_field) + 0x17));
+        const auto c = static_cast<std::int8_t>(lbu(rdram, readable_descriptor(lw(rdram, b + move_descriptor_field)) + 0x17));
         const float bx = f32(b + sf::position), bz = f32(b + sf::position + 8);
         if (c == 1) {
             rotate_about(r, bx, bz, 33.0f, 52.0f, b_hd());

@@ -70,7 +70,7 @@ void finish(const HandlerFrame& f, std::uint32_t constants, std::int16_t contact
         }
         f.rp(f.a);
     } else {
-        f.sa(f.a, 51);
+        f.start_action_now(f.a, 51);
     }
 }
 
@@ -162,13 +162,13 @@ void waiting_step(const HandlerFrame& f) {
     f.bs(f.a, r);
     switch (r) {
     case 256:
-    case 257: f.sa(f.a, 130); break;
+    case 257: f.start_action_now(f.a, 130); break;
     case 263:
-    case 264: f.sa(f.a, 131); break;
+    case 264: f.start_action_now(f.a, 131); break;
     case 261:
-    case 262: f.sa(f.a, 132); break;
-    case 279: f.sa(f.a, 133); break;
-    case 280: f.sa(f.a, 134); break;
+    case 262: f.start_action_now(f.a, 132); break;
+    case 279: f.start_action_now(f.a, 133); break;
+    case 280: f.start_action_now(f.a, 134); break;
     default: break;
     }
 }

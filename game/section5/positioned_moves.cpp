@@ -173,14 +173,14 @@ void func_80146CB0(std::uint8_t* rdram, GuestContext* ctx) {
             break;
         }
         if (!f.has8(f.a, grapple_bits, without_a)) {
-            f.sf(f.a, 0xFFFFFFFFu);
+            f.rerun_at_phase(f.a, 0xFFFFFFFFu);
         } else if ((f.held() & carry_button) == 0) {
             f.c(func_800F90F0, f.a, 57, f.o, 58);
             f.set_phase(3);
             f.put16(f.o, sf::phase, 1);
         } else {
             f.c(func_8013F880, f.o + sf::position, f.a + sf::position, carry_entry(f));
-            f.sf(f.a, 6);
+            f.rerun_at_phase(f.a, 6);
         }
         break;
     case 4:
@@ -279,11 +279,11 @@ void func_80147414(std::uint8_t* rdram, GuestContext* ctx) {
         if (f.frames_left() <= 0) {
             f.settle(f.a);
             if (f.has16(f.a, marks, let_go)) {
-                f.sa(f.a, 52);
+                f.start_action_now(f.a, 52);
                 f.set_phase(1);
             } else {
                 f.or16(f.a, sf::body_flags, 0x0010);
-                f.sa(f.a, 51);
+                f.start_action_now(f.a, 51);
             }
         }
         break;

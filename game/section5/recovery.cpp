@@ -49,7 +49,7 @@ std::uint32_t escape_chance(const std::uint8_t* rdram, std::int32_t v) {
 // Exit of the ring-entry pose: action 79 entered at phase 1 with its counter at 100.
 void entry_pose_exit(const HandlerFrame& f) {
     f.an(f.a, f.la(2), 3);
-    f.sa(f.a, 79);
+    f.start_action_now(f.a, 79);
     f.put16(f.a, sf::work_counter, 100);
     f.set_phase(1);
 }
@@ -77,7 +77,7 @@ void func_800F3E88(std::uint8_t* rdram, GuestContext* ctx) {
     case 1:
         if ((lhu(rdram, match_state_flags) & 0x0100u) != 0) {
             f.c(func_80133C00, f.a);
-            f.sn(f.a, 1);
+            f.start_action(f.a, 1);
         }
         break;
     default: break;
@@ -94,7 +94,7 @@ void func_800F4508(std::uint8_t* rdram, GuestContext* ctx) {
         f.an(f.a, 6958, 2);
         f.advance();
     } else if (f.phase() == 1 && f.frames_left() <= 0) {
-        f.sa(f.a, 1);
+        f.start_action_now(f.a, 1);
     }
 }
 
@@ -158,7 +158,7 @@ void func_800F597C(std::uint8_t* rdram, GuestContext* ctx) {
             }
             break;
         case 2: id = 7570; break;
-        case 3: f.sa(f.a, 54); return;
+        case 3: f.start_action_now(f.a, 54); return;
         case 4:
             f.c(func_8014F9D8, f.a);
             id = 7865;
@@ -191,35 +191,35 @@ void func_800F597C(std::uint8_t* rdram, GuestContext* ctx) {
     case 1:
         if (f.has16(f.a, sf::action_options, 0x200)) {
             f.an(f.a, 7871, 3);
-            f.sa(f.a, 83);
+            f.start_action_now(f.a, 83);
             f.set_phase(5);
         } else {
-            f.sa(f.a, 1);
+            f.start_action_now(f.a, 1);
         }
         break;
     case 2:
         if (flag10) {
-            f.sa(f.a, 82);
+            f.start_action_now(f.a, 82);
             f.put16(f.a, sf::work_counter, 60);
         } else {
-            f.sa(f.a, 81);
+            f.start_action_now(f.a, 81);
         }
         f.set_phase(2);
         break;
-    case 3: f.sa(f.a, 54); break;
-    case 4: f.sa(f.a, 53); break;
+    case 3: f.start_action_now(f.a, 54); break;
+    case 4: f.start_action_now(f.a, 53); break;
     case 9:
-        f.sa(f.a, 10);
+        f.start_action_now(f.a, 10);
         f.set_phase(3);
         f.put16(f.a, sf::work_counter, 0);
         f.put16(f.a, sf::glide_counter, 0);
         break;
-    case 12: f.sa(f.a, 169); break;
+    case 12: f.start_action_now(f.a, 169); break;
     default:
         if (p >= 20 && p <= 47) {
-            f.sa(f.a, flag10 ? 82 : 81);
+            f.start_action_now(f.a, flag10 ? 82 : 81);
         } else {
-            f.sa(f.a, 1);
+            f.start_action_now(f.a, 1);
         }
         break;
     }
@@ -297,7 +297,7 @@ void func_800F62B4(std::uint8_t* rdram, GuestContext* ctx) {
         break;
     case 2:
         if (f.frames_left() <= 0) {
-            f.sa(f.a, 1);
+            f.start_action_now(f.a, 1);
         }
         break;
     default: break;
@@ -341,7 +341,7 @@ void func_800F6384(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t r = f.m(f.a, fb::two, 0, 46);
     if (f.has16(f.a, sf::state_flags, 0x08) && (r & 0xFFFFu) != 0) {
         if (f.frame() <= 10 && f.c(func_80133834, f.a, r & 0xFFFFu, sext(f.s16(f.a, sf::target_code))) != 0) {
-            f.sa(f.a, 121);
+            f.start_action_now(f.a, 121);
             return;
         }
         const std::int32_t v = static_cast<std::int32_t>(f.c(func_8013E200, f.a, 0, 0));
@@ -352,7 +352,7 @@ void func_800F6384(std::uint8_t* rdram, GuestContext* ctx) {
             if (e < 768 || e > 1280) {
                 f.put16(f.a, sf::body_flags, (f.u16(f.a, sf::body_flags) & ~1u) | (e >= 768 ? 1u : 0u));
                 f.put16(f.a, sf::move_flags, 0);
-                f.sa(f.a, 24);
+                f.start_action_now(f.a, 24);
                 return;
             }
         }
@@ -364,13 +364,13 @@ void func_800F6384(std::uint8_t* rdram, GuestContext* ctx) {
             f.put16(f.a, sf::target_code, s);
             const std::int32_t e = abs_s32(f.angle_diff(table_heading(rdram, ring_side_headings, s), f.heading(f.a)));
             if (e < 512 || e > 1536) {
-                f.sa(f.a, 177);
+                f.start_action_now(f.a, 177);
                 return;
             }
         }
         const std::uint32_t low = r & 0xFFFFu;
         if ((low & 0x400u) != 0 && f.frame() < 11 && f.c(func_80133834, f.a, low, sext(f.s16(f.a, sf::target_code))) != 0) {
-            f.sa(f.a, 121);
+            f.start_action_now(f.a, 121);
         } else {
             f.land(0x200);
         }
@@ -415,7 +415,7 @@ void func_800F6674(std::uint8_t* rdram, GuestContext* ctx) {
         f.or16(f.a, sf::body_flags, 0x100);
         f.turn_toward(f.a, f.heading_to_opponent(), 341, 512);
         if (count() == 106) {
-            f.sa(f.a, 1);
+            f.start_action_now(f.a, 1);
         }
         break;
     case 3:
@@ -503,7 +503,7 @@ void func_800F71E4(std::uint8_t* rdram, GuestContext* ctx) {
             // failed one.
             const bool escaped = f.has16(f.a, sf::action_options, 0x01);
             f.settle(f.a);
-            f.sa(f.a, 52);
+            f.start_action_now(f.a, 52);
             f.set_phase(1);
             if (!escaped) {
                 f.put16(f.a, 0x30, f.s16(f.a, 0x30) - 15);
@@ -538,6 +538,6 @@ void func_800F8E18(std::uint8_t* rdram, GuestContext* ctx) {
         f.an(f.a, id, 0);
         f.advance();
     } else if (f.phase() == 1 && f.frames_left() <= 0) {
-        f.sa(f.a, 1);
+        f.start_action_now(f.a, 1);
     }
 }

@@ -58,6 +58,16 @@ bool allows(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t w, std::uint32
     return call(rdram, ctx, func_8012D024, w, kind) != 0;
 }
 
+// Reads of the ActorSlot w's ParticipantProfile. The profile word is guest data (the scratch
+// slot of no winner has none): a word that names no readable profile reads as a profile of zeros.
+std::uint32_t profile_read(const std::uint8_t* rdram, std::uint32_t w, std::uint32_t offset, std::uint32_t bytes) {
+    const std::uint32_t at = lw(rdram, w + sf::profile) + offset;
+    if (!guestos::guest_range_ok(guestos::sign_extend_addr(at), bytes) || (at & (bytes - 1)) != 0) {
+        return 0;
+    }
+    return bytes == 4 ? lw(rdram, at) : bytes == 2 ? lhu(rdram, at) : lbu(rdram, at);
+}
+
 // The slot takes the next pool participant: in again, its id, level and stats record.
 void take_from_pool(std::uint8_t* rdram, std::uint32_t s) {
     const std::uint32_t n = lw(rdram, match::pool_next);
@@ -69,7 +79,7 @@ void take_from_pool(std::uint8_t* rdram, std::uint32_t s) {
     sw(rdram, match::pool_next, n + 1);
 }
 bool pool_left(const std::uint8_t* rdram) {
-    return word(rdram, match::pool_next) < word(rdram, match::pool_size);
+    return match::pool_has(word(rdram, match::pool_next), word(rdram, match::pool_size));
 }
 
 } // namespace
@@ -90,7 +100,7 @@ void func_8012C36C(std::uint8_t* rdram, GuestContext* ctx) {
         k = 0x10000;
     } else {
         const std::uint32_t c8 =
-            periods(rdram) ? 500 : ((lw(rdram, lw(rdram, w + sf::profile) + pf::style_flags) & 0x04u) != 0 ? 400 : 100);
+            periods(rdram) ? 500 : ((profile_read(rdram, w, pf::style_flags, 4) & 0x04u) != 0 ? 400 : 100);
         const std::uint32_t c1 = periods(rdram) ? 500 : 400;
         if (by_hold && ((!by_submission && !by_count) || chance(rdram, ctx, c8))) {
             k = 0x8000;
@@ -317,7 +327,7 @@ void func_8012D024(std::uint8_t* rdram, GuestContext* ctx) {
     bool ok = false;
     switch (kind) {
     case 0x2000:
-        ok = periods(rdram) || ((rules & 0x20u) != 0 && (lbu(rdram, lw(rdram, w + sf::profile) + 0x32) & 0x40u) == 0);
+        ok = periods(rdram) || ((rules & 0x20u) != 0 && (profile_read(rdram, w, 0x32, 1) & 0x40u) == 0);
         break;
     case 0x8000:
         ok = (rules & 0x1001u) != 0 || (periods(rdram) && s8_at(rdram, match::rank_code) != 0);
@@ -341,8 +351,7 @@ void func_8012D118(std::uint8_t* rdram, GuestContext* ctx) {
     for (std::uint32_t i = 0; i < candidate_words; ++i) {
         sw(rdram, out + 4 * i, 0xFFFFFFFFu);
     }
-    const std::uint32_t profile = lw(rdram, w + sf::profile);
-    const std::uint32_t style = lw(rdram, profile + pf::style_flags);
+    const std::uint32_t style = profile_read(rdram, w, pf::style_flags, 4);
     const std::uint32_t list = lw(rdram, move_list_pointers + ((style & 4u) != 0 ? 8u : ((style & 2u) != 0 ? 4u : 0u)));
     const std::uint32_t slot = static_cast<std::uint32_t>(lh(rdram, w + sf::slot_number)) & 3u;
     std::uint32_t n = 0;
@@ -368,7 +377,8 @@ void func_8012D118(std::uint8_t* rdram, GuestContext* ctx) {
             continue;
         }
         std::uint32_t c = x | 0x10000000u;
-        if (m == lh(rdram, profile + 0x1C) || m == lh(rdram, profile + 0x20)) {
+        if (m == static_cast<std::int16_t>(profile_read(rdram, w, 0x1C, 2)) ||
+            m == static_cast<std::int16_t>(profile_read(rdram, w, 0x20, 2))) {
             c |= 0x80000000u;
         }
         switch (m) {

@@ -174,7 +174,7 @@ void func_801327C0(std::uint8_t* rdram, GuestContext* ctx) {
         const std::uint32_t r = f.c(func_80142F64, f.k, dir, 0, lw(rdram, f.k + xf::distance));
         if ((r & 0xFFFFu) != 0) {
             f.put16(f.a, sf::target_code, static_cast<std::int32_t>(quarter_of(f, f.a + sf::reference_point)));
-            f.sa(f.a, 120);
+            f.start_action_now(f.a, 120);
         }
         return;
     }
@@ -198,7 +198,7 @@ void func_801328AC(std::uint8_t* rdram, GuestContext* ctx) {
         const std::uint16_t dir = lhu(rdram, walk_directions + 2u * sext(side));
         const std::uint32_t r = f.c(func_80142F64, f.k, dir, 0, lw(rdram, f.k + xf::distance));
         if ((r & 0xFFFFu) != 0) {
-            f.sa(f.a, 119);
+            f.start_action_now(f.a, 119);
         }
         return;
     }
@@ -229,7 +229,7 @@ void func_8013297C(std::uint8_t* rdram, GuestContext* ctx) {
         const std::uint16_t dir = lhu(rdram, walk_directions + 2u * sext(side));
         const std::uint32_t r = f.c(func_80142F64, f.k, dir, 0, lw(rdram, f.k + xf::distance));
         if ((r & dir) != 0) {
-            f.sa(f.a, 119);
+            f.start_action_now(f.a, 119);
         }
         return;
     }
@@ -310,7 +310,7 @@ void func_80132E2C(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x30);
     const HandlerFrame f(rdram, ctx);
     if (f.c(func_80148610, f.a) != 0) {
-        f.sa(f.a, 1);
+        f.start_action_now(f.a, 1);
         return;
     }
     f.put16(f.a, 0x86, 0);
@@ -337,14 +337,14 @@ void func_80132E2C(std::uint8_t* rdram, GuestContext* ctx) {
         f.m(f.a, fb::one, 0, 2);
         if (f.c(func_8013E200, f.a, 0, 3) == t) {
             f.put16(f.a, sf::target_code, static_cast<std::int32_t>(d));
-            f.sa(f.a, 119);
+            f.start_action_now(f.a, 119);
             f.c(func_801509CC, f.a);
         }
         return;
     }
     if ((posture & 0x10u) != 0) {
         f.put16(f.a, sf::target_code, f.s16(f.a, sf::ring_quarter));
-        f.sa(f.a, 119);
+        f.start_action_now(f.a, 119);
         return;
     }
     if ((posture & 0x20u) != 0) {
@@ -359,13 +359,13 @@ void func_80132E2C(std::uint8_t* rdram, GuestContext* ctx) {
         const float distance = call_f0(rdram, ctx, func_8013F880, f.a + sf::reference_point, target, record);
         if (!f.has16(f.a, sf::result_flags, 0x01) && static_cast<double>(distance) < ldf(rdram, back::near_limit)) {
             f.put16(f.a, sf::target_code, static_cast<std::int32_t>(d));
-            f.sa(f.a, 120);
+            f.start_action_now(f.a, 120);
             return;
         }
         const std::uint32_t r = walk_step(f, static_cast<std::int32_t>(lw(rdram, record + 12)));
         if ((r & lw(rdram, back::point_masks + h)) != 0) {
             f.put16(f.a, sf::target_code, static_cast<std::int32_t>(lw(rdram, back::sides + h)));
-            f.sa(f.a, 120);
+            f.start_action_now(f.a, 120);
             f.or16(f.a, sf::action_options, 0x01);
             return;
         }
@@ -380,7 +380,7 @@ void func_80132E2C(std::uint8_t* rdram, GuestContext* ctx) {
         const std::uint32_t r = walk_step(f, static_cast<std::int32_t>(lw(rdram, table + h)));
         if ((r & lw(rdram, back::side_masks + h)) != 0) {
             f.put16(f.a, sf::target_code, static_cast<std::int32_t>(lw(rdram, back::sides + h)));
-            f.sa(f.a, 119);
+            f.start_action_now(f.a, 119);
         }
     }
 }

@@ -27,9 +27,11 @@ std::uint32_t side_mask(const HandlerFrame& f) {
     return f.has16(f.a, 0x92, 0x01) ? 0xC00u : 0x300u;
 }
 
-// MT with the speed Cb + Ca x FL / (length - mark).
+// MT with the speed Cb + Ca x FL / (length - mark); an animation no longer than the mark (its
+// length is guest data) divides by 1, as the turn over an animation of length 0 does.
 void speed_ramp(const HandlerFrame& f, std::uint32_t ca, std::uint32_t cb, std::uint32_t mark) {
-    const float q = static_cast<float>(f.frames_left()) / static_cast<float>(f.length(f.a) - mark);
+    const std::int32_t span = f.length(f.a) - static_cast<std::int32_t>(mark);
+    const float q = static_cast<float>(f.frames_left()) / static_cast<float>(span != 0 ? span : 1);
     f.mt(f.a, bits_of(static_cast<float>(ldf(f.rdram, cb) + ldf(f.rdram, ca) * static_cast<double>(q))));
 }
 
@@ -106,7 +108,7 @@ void func_8014C1B4(std::uint8_t* rdram, GuestContext* ctx) {
                 }
                 f.rp(f.a);
             } else if (f.phase() == 3) {
-                f.sa(f.a, 51);
+                f.start_action_now(f.a, 51);
             }
         }
         break;
@@ -241,7 +243,7 @@ void func_8014C54C(std::uint8_t* rdram, GuestContext* ctx) {
             f.settle(f.a);
             if (f.has8(f.a, contact, 0x08)) {
                 f.ct(f.a, 0);
-                f.sa(f.a, 51);
+                f.start_action_now(f.a, 51);
             } else {
                 self_damage();
                 f.rp(f.a);
@@ -266,7 +268,7 @@ void func_8014C54C(std::uint8_t* rdram, GuestContext* ctx) {
             f.an(f.a, f.ma(f.a, 1), 1);
             f.set_phase(4);
         } else if (f.has8(f.a, contact, 0x10)) {
-            f.sa(rs, 52);
+            f.start_action_now(rs, 52);
             f.put16(rs, sf::phase, 7);
             f.put32(rs, sf::faced, own);
             if (!f.has16(rs, sf::body_flags, 0x0001) && (word & 0x10u) != 0) {
@@ -293,12 +295,12 @@ void func_8014C54C(std::uint8_t* rdram, GuestContext* ctx) {
                     f.or16(f.o, sf::update_flags, 0x02);
                     f.put32(f.a, sf::link_first, opponent);
                     f.ct(f.a, 0);
-                    f.sn(f.a, 71);
-                    f.sn(f.o, 72);
+                    f.start_action(f.a, 71);
+                    f.start_action(f.o, 72);
                     f.set_phase(3);
                     f.put16(f.o, sf::phase, 3);
                 } else {
-                    f.sa(rs, 108);
+                    f.start_action_now(rs, 108);
                     f.an(f.a, f.ma(f.a, 4), 1);
                     f.set_phase(4);
                 }
@@ -307,7 +309,7 @@ void func_8014C54C(std::uint8_t* rdram, GuestContext* ctx) {
             f.an(f.a, f.ma(f.a, 1), 1);
             if (!f.has8(f.a, contact, 0x20)) {
                 mark_doer();
-                f.sa(rs, 108);
+                f.start_action_now(rs, 108);
             }
             f.set_phase(4);
         }
@@ -373,7 +375,7 @@ void func_8014FAD4(std::uint8_t* rdram, GuestContext* ctx) {
                 return;
             }
             if (f.stick() != 0) {
-                f.sa(f.a, 27);
+                f.start_action_now(f.a, 27);
                 f.set_phase(2);
                 return;
             }
@@ -410,7 +412,7 @@ void func_8014FDB0(std::uint8_t* rdram, GuestContext* ctx) {
                 f.an(f.a, 7570, 1);
                 f.set_phase(2);
             } else {
-                f.sf(f.a, 3);
+                f.rerun_at_phase(f.a, 3);
             }
         }
         break;
@@ -419,7 +421,7 @@ void func_8014FDB0(std::uint8_t* rdram, GuestContext* ctx) {
         f.c(func_800FA04C, f.a, f.pressed());
         f.turn_toward(f.a, f.heading_to_opponent(), 113, 512);
         if (f.stick() != 0) {
-            f.sa(f.a, 27);
+            f.start_action_now(f.a, 27);
             f.set_phase(2);
         } else if ((h & 0x20u) != 0 && !f.has8(f.a, 0x6A, 0x01)) {
             f.an(f.a, 7571, 1);
@@ -430,10 +432,10 @@ void func_8014FDB0(std::uint8_t* rdram, GuestContext* ctx) {
                 (f.c(func_80148610, f.a) == 0 && f.has16(f.a, sf::state_flags, 0x08))) {
                 f.set_phase(3);
             } else if ((h & 0x8000u) != 0) {
-                f.sa(f.a, 83);
+                f.start_action_now(f.a, 83);
                 f.set_phase(7);
             } else if ((h & 0x4000u) != 0) {
-                f.sa(f.a, 37);
+                f.start_action_now(f.a, 37);
             }
         }
         break;
@@ -465,17 +467,17 @@ void func_80150084(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint16_t h = f.held();
     if (in_class2_or_pair(f)) {
         if ((h & 0x4000u) != 0) {
-            f.sa(f.a, 34);
+            f.start_action_now(f.a, 34);
             f.set_phase(1);
             return;
         }
         if ((h & 0x8000u) != 0) {
-            f.sa(f.a, 83);
+            f.start_action_now(f.a, 83);
             f.set_phase(1);
             return;
         }
     }
-    f.sa(f.a, 51);
+    f.start_action_now(f.a, 51);
 }
 
 // v0 = the first animation of the window handlers for the ActorSlot a0.
@@ -529,11 +531,11 @@ void func_80150238(std::uint8_t* rdram, GuestContext* ctx) {
         if (t < static_cast<std::uint32_t>(slot_count)) {
             const float x = lwf(rdram, f.a + sf::position), tx = lwf(rdram, actor_slot(t) + sf::position);
             if ((x < 0.0f && x > tx) || (x >= 0.0f && x < tx)) {
-                f.sa(f.a, 1);
+                f.start_action_now(f.a, 1);
             }
         }
         if (f.pf(f.a)) {
-            f.sa(f.a, 1);
+            f.start_action_now(f.a, 1);
         }
         break;
     }
@@ -572,6 +574,6 @@ void func_801503B4(std::uint8_t* rdram, GuestContext* ctx) {
     f.an(f.a, f.c(func_8014173C, f.k, 0, h), 3);
     const double at = static_cast<double>(lwf(rdram, f.a + sf::position));
     if ((forward && at > ldf(rdram, ring_constant::c10)) || (!forward && ldf(rdram, ring_constant::c11) > at)) {
-        f.sn(f.a, 1);
+        f.start_action(f.a, 1);
     }
 }

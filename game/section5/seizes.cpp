@@ -132,14 +132,14 @@ void func_80138D30(std::uint8_t* rdram, GuestContext* ctx) {
             break;
         }
         if ((c & 0x08u) != 0) {
-            f.sa(f.a, 34);
+            f.start_action_now(f.a, 34);
             f.set_phase(1);
             break;
         }
         if ((c & 0x01u) != 0) {
             mark(f, f.a, zb::held_long);
         }
-        f.sf(f.a, 0xFFFFFFFFu);
+        f.rerun_at_phase(f.a, 0xFFFFFFFFu);
         break;
     }
     case 3:

@@ -94,17 +94,20 @@ void func_8013CA9C(std::uint8_t* rdram, GuestContext* ctx) {
         }
         if (f.frame() == f.u8(f.a, release_frame) && f.has8(f.o, sf::escape_bits, 0x02)) {
             f.an(f.a, f.ma(f.o, 1), 1);
-            f.sn(f.a, 89);
+            f.start_action(f.a, 89);
             f.or16(f.a, sf::action_work, broke_free);
             f.put32(f.a, sf::holder, f.u32(f.k, context_field::opponent));
             break;
         }
         if (f.frames_left() <= 0) {
             f.ap(f.a, f.a, f.o);
+            // The table slot is a guest byte: a slot outside the four rows of the follow-up table
+            // takes the first follow-up.
             const std::int32_t t = static_cast<std::int8_t>(f.u8(f.a, move_field::table_slot));
             const std::int32_t index = f.s16(f.a, move_field::index);
+            const bool in_table = t >= 0 && t < 4;
             const std::uint32_t next =
-                292u + lbu(rdram, follow_up_index_table + static_cast<std::uint32_t>(548 * t + index));
+                292u + (in_table ? lbu(rdram, follow_up_index_table + static_cast<std::uint32_t>(548 * t + index)) : 0u);
             f.bm(f.a, static_cast<std::uint32_t>(t), next);
             f.an(f.a, f.ma(f.a, 0), 3);
             f.set_phase(2);
@@ -191,7 +194,7 @@ void func_8013D09C(std::uint8_t* rdram, GuestContext* ctx) {
             f.or16(f.a, sf::update_flags, 0x0004);
             f.put32(f.a, sf::link_first, f.u32(f.k, context_field::opponent));
             f.an(f.a, f.ma(f.a, 0), 1);
-            f.sn(f.a, 88);
+            f.start_action(f.a, 88);
         } else if (f.frames_left() <= 0) {
             restart(3);
             f.advance();

@@ -39,7 +39,7 @@ void step_toward(const HandlerFrame& f, std::int32_t h) {
 }
 // Back to the walk at its walking step.
 void resume_walk(const HandlerFrame& f) {
-    f.sa(f.a, 3);
+    f.start_action_now(f.a, 3);
     f.set_phase(2);
     f.clear8(f.a, step_stop, 0x02);
 }
@@ -97,7 +97,7 @@ void func_80122328(std::uint8_t* rdram, GuestContext* ctx) {
         f.clear16(f.a, sf::move_flags, 0x0080);
         if ((f.u16(f.a, sf::move_flags) & 0x220u) == 0x20u) {
             if (f.s16(f.a, sf::side_changes) >= 2) {
-                f.sa(f.a, 1);
+                f.start_action_now(f.a, 1);
                 break;
             }
         } else {
@@ -106,7 +106,7 @@ void func_80122328(std::uint8_t* rdram, GuestContext* ctx) {
                 f.put16(f.a, sf::countdown, -1);
             }
             if (f.s16(f.a, sf::countdown) == 0) {
-                f.sa(f.a, 3);
+                f.start_action_now(f.a, 3);
                 f.set_phase(3);
                 break;
             }
@@ -157,7 +157,7 @@ void func_80122328(std::uint8_t* rdram, GuestContext* ctx) {
             step_toward(f, f.heading(f.a));
             f.clear8(f.a, step_stop, 0x02);
             f.put16(f.a, sf::move_flags, (f.u16(f.a, sf::move_flags) & 0xFF7Cu) | 0x0003u);
-            f.sa(f.a, 3);
+            f.start_action_now(f.a, 3);
             f.set_phase(2);
         }
         break;
@@ -187,7 +187,7 @@ void func_80122800(std::uint8_t* rdram, GuestContext* ctx) {
                 f.set_phase(2);
             } else {
                 f.put32(f.a, sf::hit_animation, 0x190000u);
-                f.sa(f.a, 56);
+                f.start_action_now(f.a, 56);
             }
         } else {
             f.an(f.a, (f.profile_style(f.a) & 0x400u) != 0 ? 6921 : 6920, 3);
@@ -197,7 +197,7 @@ void func_80122800(std::uint8_t* rdram, GuestContext* ctx) {
     case 1:
         f.mt(f.a, fb::four);
         if (f.frames_left() <= 0) {
-            f.sa(f.a, 1);
+            f.start_action_now(f.a, 1);
         }
         break;
     case 2:
@@ -358,7 +358,7 @@ void func_80125404(std::uint8_t* rdram, GuestContext* ctx) {
         f.mp(f.a, f.o);
         if (f.frames_left() <= 2) {
             f.settle(f.a);
-            f.sa(f.a, 52);
+            f.start_action_now(f.a, 52);
             f.set_phase(1);
         }
         break;

@@ -60,7 +60,7 @@ void func_800F4F2C(std::uint8_t* rdram, GuestContext* ctx) {
                 const std::uint32_t own = sext(f.s16(f.a, sf::slot_number));
                 f.put32(t, sf::faced, own);
                 f.put32(t, sf::holder, own);
-                f.sa(t, 30);
+                f.start_action_now(t, 30);
                 f.advance();
             }
         }
@@ -95,7 +95,7 @@ void func_800F50E0(std::uint8_t* rdram, GuestContext* ctx) {
                 f.clear16(f.a, sf::move_flags, 0x80);
             }
             f.put16(f.a, 0x34, f.s16(f.a, 0x34) + 1);
-            f.sa(f.a, 3);
+            f.start_action_now(f.a, 3);
             f.set_phase(2);
             f.clear8(f.a, 0x71, 0x02);
         }
@@ -190,7 +190,7 @@ void func_800F878C(std::uint8_t* rdram, GuestContext* ctx) {
         const std::int16_t n = static_cast<std::int16_t>(f.s16(f.a, sf::work_counter) + 1);
         f.put16(f.a, sf::work_counter, n);
         if (n > 20) {
-            f.sa(f.a, f.animation(f.a) == 7863 ? 53 : 1);
+            f.start_action_now(f.a, f.animation(f.a) == 7863 ? 53 : 1);
         }
         break;
     }
@@ -242,7 +242,7 @@ void func_800F8A20(std::uint8_t* rdram, GuestContext* ctx) {
             f.settle(f.a);
             if ((f.held() & 0x04u) != 0) {
                 f.an(f.a, f.la(5), 3);
-                f.sa(f.a, 3);
+                f.start_action_now(f.a, 3);
                 f.set_phase(2);
                 f.clear8(f.a, 0x71, 0x02);
             } else {

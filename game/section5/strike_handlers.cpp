@@ -143,7 +143,7 @@ void func_8013614C(std::uint8_t* rdram, GuestContext* ctx) {
             move += 2;
         }
         f.bm(f.a, f.own_slot(), move);
-        f.sf(f.a, 2);
+        f.rerun_at_phase(f.a, 2);
         break;
     }
     case 1:
@@ -237,7 +237,7 @@ void func_801366F0(std::uint8_t* rdram, GuestContext* ctx) {
             return;
         }
         if ((p & 0x0Cu) == 0x04u) {
-            f.sa(f.a, 83);
+            f.start_action_now(f.a, 83);
             f.set_phase(1);
             return;
         }
@@ -246,7 +246,7 @@ void func_801366F0(std::uint8_t* rdram, GuestContext* ctx) {
             return;
         }
         if (f.has8(f.a, guard_bits, 0x01)) {
-            f.sa(f.a, (p & 0x01u) != 0 ? 39 : 38);
+            f.start_action_now(f.a, (p & 0x01u) != 0 ? 39 : 38);
             return;
         }
         const double distance = static_cast<double>(lwf(rdram, f.k + context_field::distance));
@@ -259,7 +259,7 @@ void func_801366F0(std::uint8_t* rdram, GuestContext* ctx) {
         if ((p & 0x01u) != 0) {
             const bool behind = a_has(0x20) && o_has(0x10) && same_side && distance < guard_limit(f, 1) &&
                                 abs_diff(f, side_heading, toward) < 1024;
-            f.sa(f.a, behind ? 46 : 35);
+            f.start_action_now(f.a, behind ? 46 : 35);
             return;
         }
         std::uint32_t next = 0;
@@ -281,7 +281,7 @@ void func_801366F0(std::uint8_t* rdram, GuestContext* ctx) {
             next = 44;
         }
         if (next != 0) {
-            f.sa(f.a, next);
+            f.start_action_now(f.a, next);
             return;
         }
         const std::uint32_t move = (distance < guard_limit(f, 7) ? 172u : 174u) + ((p & 0x20u) != 0 ? 1u : 0u);
@@ -303,7 +303,7 @@ void func_80136D04(std::uint8_t* rdram, GuestContext* ctx) {
     case 0: {
         const std::uint8_t p = f.u8(f.a, decoded_buttons);
         f.bm(f.a, f.own_slot(), (p & 0x10u) != 0 ? 190 : (p & 0x20u) != 0 ? 188 : 186);
-        f.sf(f.a, 2);
+        f.rerun_at_phase(f.a, 2);
         break;
     }
     case 1:
@@ -373,7 +373,7 @@ void func_8013711C(std::uint8_t* rdram, GuestContext* ctx) {
             f.ct(f.a, seize ? 2 : 0);
             f.put32(ts, sf::holder, own_number(f));
             f.put32(ts, sf::faced, own_number(f));
-            f.sa(ts, 108);
+            f.start_action_now(ts, 108);
             const std::int32_t n = f.length(f.a) - f.frame();
             if (n < 30) {
                 f.put16(f.o, sf::press_counter, f.s16(f.o, sf::press_counter) - (30 - n));
@@ -586,7 +586,7 @@ void func_80137F50(std::uint8_t* rdram, GuestContext* ctx) {
             case 269:
             case 274:
                 or_m(0x190000);
-                f.sa(f.a, 56);
+                f.start_action_now(f.a, 56);
                 return;
             case 265:
             case 266:
@@ -597,7 +597,7 @@ void func_80137F50(std::uint8_t* rdram, GuestContext* ctx) {
             }
             if (f.has16(f.a, sf::state_flags, 0x08) && f.chance(100)) {
                 or_m(0x190000);
-                f.sa(f.a, 56);
+                f.start_action_now(f.a, 56);
                 return;
             }
             if (id != 0) {
@@ -648,7 +648,7 @@ void func_80137F50(std::uint8_t* rdram, GuestContext* ctx) {
             return;
         }
         if ((m() & 0x1C00u) != 0) {
-            f.sa(f.a, 121);
+            f.start_action_now(f.a, 121);
             return;
         }
         if ((m() & 0x201C3u) == 0 && id != 0) {
@@ -679,7 +679,7 @@ void func_80137F50(std::uint8_t* rdram, GuestContext* ctx) {
                 const std::uint32_t r = f.m(f.a, fb::two, 0, all_joints_but_root) & 0xFFFFu;
                 if (r != 0 && f.has16(f.a, sf::state_flags, 0x48) && (m() & 0x281C0u) != 0 && f.frame() < 5 &&
                     f.c(func_80133834, f.a, r, sext(f.s16(f.a, sf::target_code))) != 0) {
-                    f.sa(f.a, 121);
+                    f.start_action_now(f.a, 121);
                     return;
                 }
             }

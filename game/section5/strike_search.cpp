@@ -92,9 +92,14 @@ private:
     bool near(std::uint32_t limit_bits) const {
         return call(rdram_, ctx_, func_8013FB14, joint_point(s_, 1), p1_, limit_bits, 0) != 0;
     }
-    // The zone numbers of the striker's move, in order; -1 for one outside 0-24.
+    // The zone numbers of the striker's move, in order; -1 for one outside 0-24, and for a move
+    // pointer (guest data) outside guest memory.
     std::int32_t zone(std::uint32_t i) const {
-        const auto z = static_cast<std::int8_t>(lbu(rdram_, lw(rdram_, s_ + 0x2F0) + 0x0D + i));
+        const std::uint32_t at = lw(rdram_, s_ + 0x2F0) + 0x0D + i;
+        if (!guestos::guest_range_ok(guestos::sign_extend_addr(at), 1)) {
+            return -1;
+        }
+        const auto z = static_cast<std::int8_t>(lbu(rdram_, at));
         return z >= 0 && z < st::zone_count ? z : -1;
     }
     std::int16_t frame() const { return lh(rdram_, s_ + sf::frame); }

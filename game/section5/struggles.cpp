@@ -381,7 +381,7 @@ void func_8010C2DC(std::uint8_t* rdram, GuestContext* ctx) {
     case 2:
         if (f.frames_left() <= 0) {
             f.or16(f.a, sf::body_flags, 0x10);
-            f.sn(f.a, 51);
+            f.start_action(f.a, 51);
         }
         break;
     case 3:

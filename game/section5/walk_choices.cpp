@@ -42,7 +42,7 @@ struct Choice {
     bool facing(std::int32_t h, std::int32_t k) const { return abs_s32(f.angle_diff(h, k)) < 682; }
     void start(std::uint32_t e, std::int32_t k) const {
         f.put16(f.a, sf::target_code, k);
-        f.sa(f.a, e);
+        f.start_action_now(f.a, e);
     }
     // The reach test of func_800F937C (mode on the stack); the heading it found goes to *out.
     bool reach(float r, std::uint32_t mode, std::int32_t* out) const {
@@ -96,14 +96,14 @@ struct Choice {
             return 0;
         }
         f.put16(f.a, run_move, ch);
-        f.sa(f.a, 122);
+        f.start_action_now(f.a, 122);
         return 1;
     }
 
     std::uint32_t by_held_bits() const {
         const std::uint16_t k = f.held();
         if ((k & 0x10u) != 0) {
-            f.sn(f.a, 6);
+            f.start_action(f.a, 6);
             return 1;
         }
         if ((k & 0x20u) != 0) {
@@ -113,18 +113,18 @@ struct Choice {
         if ((k & 0x4000u) == 0) {
             if ((k & 0x8000u) != 0 && (f.u16(f.k, context_field::held_previous) & 0x8000u) != 0 &&
                 (choices() & 0x1800000u) != 0) {
-                f.sa(f.a, 83);
+                f.start_action_now(f.a, 83);
                 f.set_phase(8);
                 return 1;
             }
             return step_test();
         }
         if ((f.u8(f.a, sf::carrying) & 0x01u) != 0) {
-            f.sn(f.a, 8);
+            f.start_action(f.a, 8);
             return 1;
         }
         if ((posture(f.a) & 0x20u) == 0) {
-            f.sn(f.a, 7);
+            f.start_action(f.a, 7);
             return 1;
         }
         const std::int16_t side = f.s16(f.a, sf::ring_quarter);
@@ -132,15 +132,15 @@ struct Choice {
         if ((posture(f.o) & 0x10u) != 0 && side == f.s16(f.o, sf::ring_quarter) && distance < d(0x30) &&
             abs_s32(f.angle_diff(static_cast<std::int32_t>(lw(f.rdram, outer_headings + 4u * static_cast<std::uint32_t>(side))),
                                  f.heading_to_opponent())) < 1024) {
-            f.sa(f.a, 47);
+            f.start_action_now(f.a, 47);
             return 1;
         }
         if ((posture(f.o) & 0x40u) != 0 && side == 0 && distance < d(0x38) &&
             abs_s32(f.angle_diff(f.heading_to_opponent(), f.heading(f.a))) < 341) {
-            f.sa(f.a, 47);
+            f.start_action_now(f.a, 47);
             return 1;
         }
-        f.sn(f.a, 7);
+        f.start_action(f.a, 7);
         return 1;
     }
 
@@ -149,7 +149,7 @@ struct Choice {
         if ((lw(f.rdram, match::rule_flags) & 0x404u) == 0) {
             if ((a & 0x10u) != 0 && (b & 0x20u) != 0 && (f.held() & 0x8000u) != 0 && (choices() & 0x10000u) != 0 &&
                 !special()) {
-                f.sa(f.a, 127);
+                f.start_action_now(f.a, 127);
                 return 1;
             }
             if ((a & 0x08u) != 0 && (b & 0x20u) != 0) {
@@ -161,14 +161,14 @@ struct Choice {
         }
         if ((a & b & 0x48u) != 0 && (choices() & 0x80000u) != 0 && (f.u16(f.a, sf::move_flags) & 0x09u) == 0x01u &&
             (f.pressed() & 0x8000u) != 0 && f.c(func_80124F54, f.a, 0) == 1) {
-            f.sn(f.a, 129);
+            f.start_action(f.a, 129);
             return 1;
         }
         const std::uint8_t held_by = f.u8(f.o, sf::hold_bits);
         std::int32_t h = 0;
         if ((a & b & 0x68u) != 0 && (f.held() & 0x4000u) != 0 && (held_by & 0x01u) != 0 && (held_by & 0x10u) == 0 &&
             reach(180.0f, 1, &h) && abs_s32(f.angle_diff(h, f.heading(f.a))) < 512) {
-            f.sa(f.a, 42);
+            f.start_action_now(f.a, 42);
             return 1;
         }
         if (f.c(func_801238A8, f.k) == 1) {
@@ -374,7 +374,7 @@ void func_801238A8(std::uint8_t* rdram, GuestContext* ctx) {
     std::int32_t h = 0;
     if ((f.held() & 0x4000u) != 0 && (c.posture(f.a) & c.posture(f.o) & 0x68u) != 0 &&
         (c.posture(f.o) & 0x200u) != 0 && c.reach(130.0f, 0, &h) && abs_s32(f.angle_diff(h, f.heading(f.a))) <= 511) {
-        f.sa(f.a, 107);
+        f.start_action_now(f.a, 107);
         f.c(func_801509CC, f.a);
         set_result32(ctx, 1);
         return;

@@ -56,14 +56,14 @@ struct Walk {
             if ((posture() & 0x10u) != 0 && id != 6808 && id != 6843) {
                 f.an(f.a, 6808, 2);
             }
-            f.sn(f.a, 1);
+            f.start_action(f.a, 1);
             f.clear16(f.a, sf::state_flags, 0x0001);
             f.or16(f.a, sf::body_flags, 0x0100);
             return;
         }
         f.put16(f.a, sf::countdown, -1);
         if (f.has16(f.a, sf::move_flags, 0x2000)) {
-            f.sa(f.a, 4);
+            f.start_action_now(f.a, 4);
             f.set_phase(5);
             return;
         }

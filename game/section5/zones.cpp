@@ -131,7 +131,7 @@ void func_80131840(std::uint8_t* rdram, GuestContext* ctx) {
         if (f.has16(a, sf::state_flags, 0x10)) {
             f.bs(a, 18);
             f.ap(a, f.o, a);
-            f.sa(a, 51);
+            f.start_action_now(a, 51);
             counter_value(f);
             break;
         }

@@ -967,7 +967,7 @@ protected:
         // Every halfword of the chance tables and pick lists is a command whose handler is built, at
         // its named id, drawn in turn from a fixed sequence; so each pick names a command that turns
         // into buttons or stick, and the standing participant's steps start actions from them (with
-        // this sequence: walks, posture settles, directed moves and going down).
+        // this sequence: walks, posture settles and action 27, which runs the stand-in).
         std::vector<std::uint16_t> built;
         for (const tvn2_testing::CommandHandlerAt& h : tvn2_testing::ai_command_handler_table()) {
             if (h.id == tvn2_testing::CommandId::named) {

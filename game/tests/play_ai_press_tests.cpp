@@ -289,6 +289,16 @@ TEST_F(PlayAiChance, TheCButtonsNeedPointsAboveTheKindAndReplaceTheFirstPress) {
     write_u16(rec() + af::buttons_pressed, 0);
     run(func_80114A44, {2});
     EXPECT_EQ(pressed(), 0);
+    // A move pointer (guest data) outside guest memory has no damage bytes, as no move has: the
+    // second chance stays 0 and nothing is drawn for it.
+    for (const std::uint32_t bad : {0xDEADBEE0u, 0x9FFFFFF0u, 0x7FFFFFF0u}) {
+        write_u32(slot(1) + pf::current_move, bad);
+        write_u16(rec() + af::buttons_pressed, 0);
+        ASSERT_TRUE(script_pool({751}));
+        run(func_80114A44, {2});
+        EXPECT_EQ(pressed(), 0) << std::hex << bad;
+        EXPECT_EQ(pool_draws(), 1) << std::hex << bad;
+    }
 }
 
 TEST_F(PlayAiChance, ThePreparedDirectionNeedsActionSeventySixAndThePressSituations) {

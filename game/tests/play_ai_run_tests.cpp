@@ -129,12 +129,19 @@ constexpr std::uint32_t command_fake = 0x81E00050u;
 constexpr std::uint32_t command_steps = 20; // steps a faked command runs before it ends
 constexpr std::uint32_t stand_in_base = 0x81F10000u;
 
-// Every command id the deciders, situation routines and command handlers can set is named, but
-// for four (0 is the idle command).
-constexpr std::int32_t unnamed_commands[] = {15, 17, 62, 69};
-bool named(std::int32_t c) {
-    return c >= 0 && c < ai::command_count &&
-           std::find(std::begin(unnamed_commands), std::end(unnamed_commands), c) == std::end(unnamed_commands);
+// The handler that command `c` must run: the one AiCommandHandlerTable names for the id, the
+// faked command at an id it names none for; 0 (no handler) for the idle command and ids outside
+// the table.
+std::uint32_t handler_named_for(std::int32_t c) {
+    if (c <= 0 || c >= ai::command_count) {
+        return 0;
+    }
+    for (const tvn2_testing::CommandHandlerAt& h : tvn2_testing::ai_command_handler_table()) {
+        if (h.command == c && h.id == tvn2_testing::CommandId::named) {
+            return h.vram;
+        }
+    }
+    return command_fake;
 }
 
 // The postures the run holds in turn, 200 frames each: the self's four rows against the
@@ -204,7 +211,7 @@ protected:
 
     struct Run {
         std::set<std::int16_t> actions; // every action a participant was in before or after a frame
-        std::set<std::int32_t> unnamed; // commands outside the named list, left after a frame
+        std::set<std::int32_t> misbound; // commands left after a frame whose id runs another handler
     };
     Run play(int frames) {
         Run result;
@@ -239,8 +246,9 @@ protected:
                     started.push_back({frame_now, static_cast<int>(k), c});
                 }
                 running[k] = c;
-                if (!named(c)) {
-                    result.unnamed.insert(c);
+                if (c != 0 && (handler_named_for(c) == 0 ||
+                               lw(rdram, ai::command_table + 4u * static_cast<std::uint32_t>(c)) != handler_named_for(c))) {
+                    result.misbound.insert(c);
                 }
             }
         }
@@ -255,9 +263,9 @@ TEST_F(PlayAiTwoComputers, ThreeThousandSixHundredFramesDecideNamedCommandsAndRe
     for (const Started& s : started) {
         ++per_slot[s.slot & 1];
         commands.insert(s.command);
-        EXPECT_TRUE(named(s.command)) << s.frame << " " << s.command;
+        EXPECT_NE(handler_named_for(s.command), 0u) << s.frame << " " << s.command;
     }
-    EXPECT_TRUE(result.unnamed.empty());
+    EXPECT_TRUE(result.misbound.empty());
     EXPECT_GE(per_slot[0], 80);
     EXPECT_GE(per_slot[1], 80);
     // The postures and the started actions lead the situation routines and the slot step's

@@ -858,25 +858,30 @@ TEST_F(PlayAiReaction, OptionTwoMarksASuccessOnly) {
     EXPECT_EQ(flags() & 3, 1);
 }
 
-TEST_F(PlayAiReaction, TheEntryInsideTheTestReadsTheSelfFromV1AndTheRecordFromA0) {
-    // Slot 2's actor and record, while the globals name slot 0: only the setter's record is global.
+TEST_F(PlayAiReaction, TheEntryInsideTheTestWorksOnTheSelfFromV1AndTheRecordFromA0) {
+    // Slot 2's actor and record, while the globals name slot 0: the command lands on slot 2's
+    // record, slot 0's stays, and the current-record word names slot 0's again afterwards.
     write_u8(slot(2) + sf::carrying, 1);
     write_u32(participant_profile(2) + 0x34, 0x00800000u);
     write_u32(rec(2) + af::move_table, ai::move_tables);
     mark(0, 21);
+    set(77);
     quorix_testing::GuestCall c(rdram);
     c.ctx().r3 = static_cast<std::int64_t>(static_cast<std::int32_t>(slot(2)));
     ASSERT_TRUE(script_pool({}));
     c.call(func_800FE884_s5, {rec(2), 2});
-    EXPECT_EQ(command(), 13) << "slot 2 carries";
+    EXPECT_EQ(command(2), 13) << "slot 2 carries";
     EXPECT_EQ(pool_draws(), 0);
     write_u8(slot(2) + sf::carrying, 0);
+    write_u32(rec(2) + af::command, 0);
     ASSERT_TRUE(script_pool({200}));
     c.ctx().r3 = static_cast<std::int64_t>(static_cast<std::int32_t>(slot(2)));
     c.call(func_800FE884_s5, {rec(2), 2});
-    EXPECT_EQ(command(), 13);
-    EXPECT_EQ(flags() & 3, 2);
+    EXPECT_EQ(command(2), 13);
+    EXPECT_EQ(flags(2) & 3, 2);
     EXPECT_EQ(pool_draws(), 1);
+    EXPECT_EQ(command(), 77);
+    EXPECT_EQ(read_u32(ai::current_record), rec());
 }
 
 // --- Handlers and picks -------------------------------------------------------------------------------
@@ -941,6 +946,21 @@ TEST_F(PlayAiButtons, TheLeastUsedRuleSkipsEntriesWithoutAReachRecord) {
     counter(2, -200);
     ASSERT_TRUE(script_pool({999}));
     EXPECT_EQ(pick(2, 0), 0x40);
+}
+
+// The slot number is a guest halfword: slot 4 (and -4) reads slot 0's key-move flag and word, as
+// every per-slot table masks it to 0-3, not the bytes past the four slots.
+TEST_F(PlayAiButtons, TheKeyMoveOfASlotNumberOutsideZeroToThreeIsItsMaskedSlots) {
+    write_u8(ai::key_move_flags, 1);
+    write_u32(ai::key_moves, 32);
+    write_u8(ai::key_move_flags + 4, 0);
+    for (const std::uint16_t n : {std::uint16_t{4}, std::uint16_t{0xFFFC}}) {
+        write_u16(slot(0) + sf::slot_number, n);
+        ASSERT_TRUE(script_pool({}));
+        EXPECT_EQ(pick(1, 0), 0x40) << n;
+        EXPECT_EQ(pool_draws(), 0) << n;
+    }
+    write_u16(slot(0) + sf::slot_number, 0);
 }
 
 TEST_F(PlayAiButtons, KeyMoveSkilledAndRandomChoices) {

@@ -160,16 +160,15 @@ protected:
 };
 
 TEST_F(PlayAiSituation13, TheWaitIsDrawnFromTheTimingPair) {
+    // Against an opponent with meter-state bit 2 the pair is (15, 7) and no override is drawn, as
+    // in the single-press wait: the only draw is the wait's.
     write_u8(slot(1) + sf::meter_state, 0x04);
-    const struct {
-        std::int16_t override_draw, draw;
-        std::int32_t timer;
-    } cases[] = {{101, 0, 8}, {101, 13, 21}, {101, 14, 8}, {100, 0, 10}, {100, 9, 19}, {100, 10, 10}};
-    for (const auto& c : cases) {
+    for (const auto& [draw, t] : {std::pair<std::int16_t, int>{0, 8}, {13, 21}, {14, 8}, {98, 8}}) { // 98 would pass the override
         set(80);
-        ASSERT_TRUE(script_pool({c.override_draw, c.draw}));
+        ASSERT_TRUE(script_pool({draw}));
         step(func_80111FE0);
-        EXPECT_EQ(timer(), c.timer) << c.override_draw << " " << c.draw;
+        EXPECT_EQ(timer(), t) << draw;
+        EXPECT_EQ(pool_draws(), 1) << draw;
         EXPECT_EQ(phase(), 1);
     }
     // The table pair by the weight's third; a spread of 0 counts as 1.
@@ -185,6 +184,13 @@ TEST_F(PlayAiSituation13, TheWaitIsDrawnFromTheTimingPair) {
         EXPECT_EQ(timer(), t) << draw;
     }
     EXPECT_EQ(prepared(), 0);
+    // The override of the table pair: (15, 5) on a passing chance of 100.
+    for (const auto& [draw, t] : {std::pair<std::int16_t, int>{0, 10}, {9, 19}, {10, 10}}) {
+        set(80);
+        ASSERT_TRUE(script_pool({100, draw}));
+        step(func_80111FE0);
+        EXPECT_EQ(timer(), t) << draw;
+    }
 }
 
 TEST_F(PlayAiSituation13, ItDecidesOnlyOnTheStepTheTimerFirstGoesNegative) {

@@ -187,6 +187,20 @@ TEST_F(PlayAnimation, LookAnglesStepTowardTheFacedParticipant) {
     EXPECT_EQ(read_f32(angles + 4), 0.0f);
 }
 
+// The pose pointer is a guest word: a participant without a pose (0) or with one that leaves guest
+// memory still gets its joint points, and nothing is written through the pointer.
+TEST_F(PlayAnimation, JointCopyWithoutAPoseWritesThePointsOnly) {
+    for (const std::uint32_t pose : {0u, 0x9FFFFF00u, 0xDEADBEE0u}) {
+        SCOPED_TRACE(pose);
+        for (std::uint32_t j = 0; j < 20; ++j) {
+            put_point(skeletons + skeleton_joint_size * j, 5, static_cast<float>(j), 1);
+        }
+        write_u32(slot(0) + sf::pose_array, pose);
+        run(func_80141248);
+        EXPECT_EQ(read_f32(joint_point(slot(0), 3) + 4), 3.0f);
+    }
+}
+
 TEST_F(PlayAnimation, JointCopyNeverWritesJointZero) {
     for (std::uint32_t k = 0; k < 4; ++k) {
         put_point(joint_point(slot(k), 0), -1, -1, -1);

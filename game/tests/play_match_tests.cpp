@@ -8,6 +8,7 @@
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/main_segment.h"
+#include "tvn2/play/ai.h"
 #include "tvn2/play/helper_data.h"
 #include "tvn2/play/match_records.h"
 #include "tvn2/play/moves.h"
@@ -162,6 +163,12 @@ TEST_F(PlayMatch, TheResultDisplayWritesNoCaptionForNoSlotAndEndsOnAPress) {
     write_u16(match::pad_states + 12 * 2 + 6, 0x8000); // A on pad 2
     step();
     EXPECT_NE(status() & match::status_bit::match_over, 0);
+    EXPECT_EQ(read_u32(match::display_frames), 30000u);
+    // The next frame without a press holds the counter at 91 again; the match stays over.
+    write_u16(match::pad_states + 12 * 2 + 6, 0);
+    step();
+    EXPECT_EQ(read_u32(match::display_frames), 91u);
+    EXPECT_NE(status() & match::status_bit::match_over, 0);
 }
 
 TEST_F(PlayMatch, ANewPeriodTurnsOnlyParticipantsInUseTowardASlot) {
@@ -274,7 +281,8 @@ TEST_F(PlayMatch, TheCarryOverRecordRoundTripsInItsFactorOrder) {
     write_u8(slot(1) + sf::carried_flags, 0x03);
     write_u8(slot(1) + sf::hurt_index, 2);
     write_u32(match::flow_state, 4);
-    write_u32(match::display_frames, 29999);
+    write_u32(match::display_frames, 100);
+    write_u16(match::pad_states + 6, 0x8000); // A on pad 0 ends the display
     step();
     const std::uint32_t r = match::carry_over + 8;
     // Bytes 1-5: +0x2A4, +0x2AC, +0x2B0, +0x2A8, +0x2B4; 3e9 is taken as 3e9 - 2^31 with bit 31.
@@ -293,9 +301,10 @@ TEST_F(PlayMatch, TheCarryOverRecordRoundTripsInItsFactorOrder) {
     write_u8(r, 0x77);
     write_u32(match::abandoned, 1);
     write_u32(match::flow_state, 4);
-    write_u32(match::display_frames, 29999);
+    write_u32(match::display_frames, 100);
     write_u8(match::status, 0);
     step();
+    EXPECT_NE(status() & match::status_bit::match_over, 0);
     EXPECT_EQ(read_u8(r), 0x77);
 }
 
@@ -531,6 +540,24 @@ TEST_F(PlayMatch, TheFallbackGroupTakesOnlySlotsInUse) {
     EXPECT_EQ(read_u16(slot(1) + sf::result_flags) & 1, 0);
 }
 
+// The pool's size is a guest word: a size far beyond the 40 ids of the pool table (or a negative
+// next index) takes no participant from outside the table, and the simulation ends.
+TEST_F(PlayMatch, ThePoolSimulationStopsAtTheEndOfThePoolTable) {
+    set_type(match::type_bit::pool);
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        write_u8(slot(k) + sf::control, 0x08);
+        write_u16(slot(k) + sf::result_flags, 1); // out: each takes the next pool participant
+    }
+    for (const std::int32_t next : {4, -5}) {
+        SCOPED_TRACE(next);
+        write_u32(match::pool_size, 0x7FFFFFFFu);
+        write_u32(match::pool_next, static_cast<std::uint32_t>(next));
+        run(func_8012C36C);
+        const auto after = static_cast<std::int32_t>(read_u32(match::pool_next));
+        EXPECT_EQ(after, next < 0 ? next : 40);
+    }
+}
+
 TEST_F(PlayMatch, WithoutHeapBlocksTheSimulationChoosesNoFinishingMove) {
     // A heap whose rover the game overwrote gives no blocks. Only a win by count is allowed, and
     // both participants have a candidate (move 5) for it.
@@ -563,6 +590,36 @@ protected:
         tvn2_testing::put_empty_move_lists(rdram);
     }
 };
+
+// A pick list without an end is reported once in a match, and again in the next match.
+TEST_F(PlayMatchSetUp, AnEndlessPickListIsReportedOncePerMatch) {
+    constexpr std::uint32_t list = 0x80200000u;
+    for (std::uint32_t e = 0; e < ai::pick_limit; ++e) {
+        write_u16(list + 6 * e, 0xFFFE); // threshold -2: no draw reaches it, and it is not the end
+        write_u16(list + 6 * e + 2, 40); // command 40
+    }
+    write_u32(ai::current_record, ai::record(0));
+    write_u32(ai::self_actor, slot(0));
+    write_u32(ai::opponent_actor, slot(1));
+    const auto reports_of = [&](int picks) {
+        testing::internal::CaptureStderr();
+        for (int n = 0; n < picks; ++n) {
+            run(func_8010D4B8, {list});
+        }
+        const std::string log = testing::internal::GetCapturedStderr();
+        int lines = 0;
+        for (std::size_t at = log.find("has no end"); at != std::string::npos; at = log.find("has no end", at + 1)) {
+            ++lines;
+        }
+        return lines;
+    };
+    run(func_801275C0);
+    reports_of(1); // an earlier match of this process may not have met one yet
+    run(func_801275C0);
+    EXPECT_EQ(reports_of(3), 1);
+    run(func_801275C0);
+    EXPECT_EQ(reports_of(2), 1) << "a new match reports again";
+}
 
 TEST_F(PlayMatchSetUp, GroupSizesGiveEachSlotItsRangeOfDataRecords) {
     set_type(match::type_bit::pool);

@@ -89,6 +89,15 @@ TEST_F(PlayMoves, BindingCopiesTheEntryAndMarksHandlerFlags) {
     EXPECT_EQ(u16_of(0, mf::animation), 0x1234u);
     EXPECT_EQ(u16_of(0, mf::selector), 0x0567u);
 
+    // A table slot outside the four rows (a guest byte, 0x80 read as -128 by its callers) names no
+    // descriptor: the move stays as it was.
+    for (const std::uint32_t t : {4u, 0xFFFFFF80u}) {
+        const auto kept = run(func_800FA104, {slot(0), t, 71});
+        EXPECT_EQ(kept.v0, 0xFFF7u) << t;
+        EXPECT_EQ(read_u8(slot(0) + mf::table_slot), 1u) << t;
+        EXPECT_EQ(read_u32(slot(0) + mf::descriptor), slot_move(1, 71)) << t;
+    }
+
     // A shared bind keeps the previous animation entry and selector.
     run(func_800FA2D8, {slot(0), 12});
     EXPECT_EQ(u16_of(0, mf::index), 12u);

@@ -1156,6 +1156,53 @@ TEST_F(MatchHud, SetUpAndReleaseLeaveTheHeapAsItWas) {
     EXPECT_EQ(read_u16(commentary_offset), 0u);
 }
 
+// Panel 1's picture takes the texels of image 970 or 971 by its flags, past the blocks' 8-byte
+// heads, as many words as asset 970 holds past its own head; a panel or flags outside their
+// tables and a block that leaves guest memory copy nothing.
+TEST_F(MatchHud, PanelPictureSwapCopiesTheSpareImageTexelsByFlags) {
+    tvn2_testing::AssetTableBuilder assets;
+    for (int f = 1; f < 970; ++f) {
+        assets.add_stored({});
+    }
+    ASSERT_EQ(assets.add_stored(std::vector<std::uint8_t>(8 + 4 * 3)), 970u); // three words
+    start_assets(assets);
+    constexpr std::uint32_t spare = 0x8015BB98u;
+    const std::uint32_t blocks[3] = {0x80400000u, 0x80400100u, 0x80400200u}; // 970, 971, panel 1
+    write_u32(spare, blocks[0]);
+    write_u32(spare + 8, blocks[1]);
+    write_u32(match_hud::panel_images + 8, blocks[2]);
+    const auto fill = [&] {
+        for (std::uint32_t w = 0; w < 6; ++w) {
+            write_u32(blocks[0] + 4 * w, 0x97000000u + w);
+            write_u32(blocks[1] + 4 * w, 0x97100000u + w);
+            write_u32(blocks[2] + 4 * w, 0xAAAAAAAAu);
+        }
+    };
+    struct Case {
+        std::uint32_t panel;
+        std::uint8_t flags;
+        std::uint32_t from; // 0: nothing copied
+    };
+    for (const Case c : {Case{1, 0, 0x97000000u}, Case{1, 1, 0x97000000u}, Case{1, 2, 0x97100000u},
+                         Case{1, 3, 0x97100000u}, Case{1, 4, 0}, Case{1, 0x80, 0}, Case{4, 0, 0},
+                         Case{0xFFFFFFFFu, 0, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.panel << " " << int(c.flags));
+        fill();
+        write_u8(panel(1), c.flags);
+        write_u8(panel(0), c.flags); // the byte before the table, for index -1
+        run(func_800ECC58, {c.panel});
+        for (std::uint32_t w = 0; w < 6; ++w) {
+            const bool copied = c.from != 0 && w >= 2 && w < 5;
+            EXPECT_EQ(read_u32(blocks[2] + 4 * w), copied ? c.from + w : 0xAAAAAAAAu) << w;
+        }
+    }
+    fill();
+    write_u8(panel(1), 0);
+    write_u32(spare, 0x9FFFFFF4u); // the copy would run past the end of guest memory
+    run(func_800ECC58, {1});
+    EXPECT_EQ(read_u32(blocks[2] + 8), 0xAAAAAAAAu);
+}
+
 TEST_F(MatchHud, AFullMeterDrawsItsPreparedFrameElementPlainAndBoosted) {
     tvn2_testing::AssetTableBuilder assets;
     assets.add_stored(tvn2_testing::palette_file(std::vector<std::uint16_t>(16, 0x0842)));

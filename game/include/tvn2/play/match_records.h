@@ -94,6 +94,13 @@ inline constexpr std::uint32_t packed_definition_offset = 200;
 inline constexpr std::uint32_t pool_ids = 0x800B5CC0u;        // s16 by pool index
 inline constexpr std::uint32_t pool_levels = 0x800A44A8u;     // u8 by pool index
 inline constexpr std::uint32_t pool_size_source = 0x8003ED44u; // s32
+inline constexpr std::int32_t pool_table_ids = 40;              // ids the pool table holds
+
+// True while the pool has a participant left at index `next`: below the pool's size and inside
+// its table. Size and index are guest words; a size beyond the table ends the pool there.
+constexpr bool pool_has(std::int32_t next, std::int32_t size) {
+    return next >= 0 && next < size && next < pool_table_ids;
+}
 
 // --- Result records ---------------------------------------------------------------------------
 inline constexpr std::uint32_t carry_over = 0x800980A8u; // CarryOverRecord[4]

@@ -7,6 +7,10 @@
 // move-set build; landing; placement and contact; routines reached through the lookup.
 #pragma once
 
+#include "tvn2/play/actions.h"
+
+#include "guestos/guest_memory.h"
+
 #include <cstdint>
 
 namespace tvn2::play {
@@ -54,6 +58,13 @@ constexpr std::uint32_t slot_move(std::uint32_t slot, std::uint32_t index) {
 }
 
 // --- Current move in ActorSlot ----------------------------------------------------------------------
+// The descriptor an ActorSlot's descriptor word (guest data) names, for reading through: a word
+// whose whole 32-byte descriptor is not aligned in guest memory names the scratch descriptor,
+// the empty move, instead.
+inline std::uint32_t readable_descriptor(std::uint32_t word) {
+    return (word & 3u) == 0 && guestos::guest_range_ok(guestos::sign_extend_addr(word), 32) ? word : scratch_descriptor;
+}
+
 namespace move_field {
 inline constexpr std::uint32_t table_slot = 0x2E4; // s8
 inline constexpr std::uint32_t index = 0x2E8;      // s16

@@ -79,8 +79,8 @@ void put_action_handlers(std::uint8_t* rdram) {
     }
 }
 
-// The computer participants' command table: every built command handler, at the id its callers
-// set or, where the id is not known, at the id its tests give it; every other command runs the
+// The computer participants' command table: every built command handler of the one command
+// table the tests share, at its named ids and at its free ones; every other command runs the
 // idle command's handler, which decides on the next. With the handlers at the other ids the
 // computer's choices turn into stick and button presses more often, so the demo's participants
 // move about.

@@ -1,7 +1,9 @@
-// AiCommandHandlerTable, the synthetic command table of the computer-opponent tests: each command
-// handler at the command ids that its callers set, and at a test id where the command table (game
-// data) alone would say. Binding writes the ids into the command table at 0x80152E20 and puts
-// each handler in the function map at its own vram.
+// AiCommandHandlerTable, the one command table of the computer-opponent tests, the headless
+// computer match and the synthetic cartridge: each built command handler at the command ids that
+// it tells apart or its callers set, and, where only the command table (game data) would say, at
+// a free id that no other handler's callers expect. Binding writes the ids into the command table
+// at 0x80152E20 and puts each handler in the function map at its own vram. The action handlers'
+// table (HandlerAt, action_harness.h) has the same shape: an id, a vram and the function.
 #pragma once
 
 #include "tvn2/game_functions.h"
@@ -11,8 +13,8 @@
 
 namespace tvn2_testing {
 
-// Whether a row's id is one the handler's callers set (named) or one the tests chose (test).
-enum class CommandId { named, test };
+// Whether a row's id is one the handler tells apart or its callers set (named), or a free id.
+enum class CommandId { named, free };
 
 struct CommandHandlerAt {
     std::int32_t command;

@@ -1,6 +1,7 @@
-// The fake table of the 3D play overlay (section 5): the match flow's and the computer
-// opponents' routines and the engine's animation services, each with its contract as section-5 callers rely on it. Installed by
-// PlayFixture; scripted and logged through TableFakes.
+// The fake table of the 3D play overlay (section 5): the engine services that section-5 code
+// calls (the animation record load, the model update and the element service), each with its
+// contract as section-5 callers rely on it. Installed by PlayFixture; scripted and logged through
+// TableFakes.
 #pragma once
 
 #include "tvn2_testing/fake_table.h"
