@@ -8,6 +8,7 @@
 #include "vulkan_resources.h"
 
 #include <algorithm>
+#include <bit>
 #include <vector>
 
 namespace facet {
@@ -221,6 +222,7 @@ void VulkanCommandList::begin() {
     info.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
     vulkanFailed(vkBeginCommandBuffer(vk, &info), "vkBeginCommandBuffer");
     renderPassBeginCount = 0;
+    pendingClearMask = 0;
 }
 
 void VulkanCommandList::end() {
@@ -242,9 +244,35 @@ void VulkanCommandList::checkActiveRenderPass() {
     info.renderPass = targetFramebuffer->renderPass;
     info.framebuffer = targetFramebuffer->vk;
     info.renderArea.extent = {targetFramebuffer->width, targetFramebuffer->height};
+    if (pendingClearMask != 0) {
+        const VkRenderPass clearing = targetFramebuffer->clearingRenderPass(pendingClearMask);
+        if (clearing != VK_NULL_HANDLE) {
+            info.renderPass = clearing;
+            info.clearValueCount = static_cast<std::uint32_t>(std::bit_width(pendingClearMask));
+            info.pClearValues = pendingClearValues.data();
+        }
+    }
     vkCmdBeginRenderPass(vk, &info, VK_SUBPASS_CONTENTS_INLINE);
-    activeRenderPass = targetFramebuffer->renderPass;
+    activeRenderPass = info.renderPass;
     renderPassBeginCount++;
+    if (pendingClearMask != 0 && info.clearValueCount == 0) {
+        // No clearing pass could be made: the clears go in as commands at the start of the pass.
+        clearPendingAttachments();
+    }
+    pendingClearMask = 0;
+}
+
+void VulkanCommandList::clearPendingAttachments() {
+    const VkClearRect whole{{{0, 0}, {targetFramebuffer->width, targetFramebuffer->height}}, 0, 1};
+    for (std::uint32_t i = 0; i < MaxLoadClearedAttachments; i++) {
+        if (pendingClearMask & (1u << i)) {
+            VkClearAttachment attachment{};
+            attachment.aspectMask = VK_IMAGE_ASPECT_COLOR_BIT;
+            attachment.colorAttachment = i;
+            attachment.clearValue = pendingClearValues[i];
+            vkCmdClearAttachments(vk, 1, &attachment, 1, &whole);
+        }
+    }
 }
 
 bool VulkanCommandList::openBoundRenderPass() {
@@ -262,6 +290,10 @@ void VulkanCommandList::forgetBindings() {
 }
 
 void VulkanCommandList::endActiveRenderPass() {
+    if (pendingClearMask != 0) {
+        // Clears with nothing drawn after them still happen: the pass begins and ends at once.
+        checkActiveRenderPass();
+    }
     if (activeRenderPass != VK_NULL_HANDLE) {
         vkCmdEndRenderPass(vk);
         activeRenderPass = VK_NULL_HANDLE;
@@ -538,6 +570,14 @@ void fillClearRects(std::vector<VkClearRect>& list, const VulkanFramebuffer* fra
                         1});
     }
 }
+
+// Whether one of the (clipped) rectangles is the whole framebuffer.
+bool coversFramebuffer(const std::vector<VkClearRect>& list, const VulkanFramebuffer* framebuffer) {
+    return std::any_of(list.begin(), list.end(), [&](const VkClearRect& r) {
+        return r.rect.offset.x == 0 && r.rect.offset.y == 0 && r.rect.extent.width == framebuffer->width &&
+               r.rect.extent.height == framebuffer->height;
+    });
+}
 } // namespace
 
 void VulkanCommandList::clearColor(std::uint32_t attachmentIndex, RenderColor color, const RenderRect* clearRects,
@@ -550,11 +590,20 @@ void VulkanCommandList::clearColor(std::uint32_t attachmentIndex, RenderColor co
     if (rects.empty()) {
         return;
     }
+    VkClearValue value{};
+    value.color = {{color.r, color.g, color.b, color.a}};
+    if (activeRenderPass == VK_NULL_HANDLE && attachmentIndex < MaxLoadClearedAttachments &&
+        attachmentIndex < targetFramebuffer->colorAttachments.size() && coversFramebuffer(rects, targetFramebuffer)) {
+        // Nothing drawn yet in this pass and every pixel cleared: the pass's load operation does it.
+        pendingClearMask |= 1u << attachmentIndex;
+        pendingClearValues[attachmentIndex] = value;
+        return;
+    }
     checkActiveRenderPass();
     VkClearAttachment attachment{};
     attachment.aspectMask = VK_IMAGE_ASPECT_COLOR_BIT;
     attachment.colorAttachment = attachmentIndex;
-    attachment.clearValue.color = {{color.r, color.g, color.b, color.a}};
+    attachment.clearValue = value;
     vkCmdClearAttachments(vk, 1, &attachment, static_cast<std::uint32_t>(rects.size()), rects.data());
 }
 
@@ -812,6 +861,10 @@ void VulkanCommandList::resetQueryPool(const RenderQueryPool* queryPool, std::ui
 void VulkanCommandList::writeTimestamp(const RenderQueryPool* queryPool, std::uint32_t queryIndex) {
     const auto* pool = static_cast<const VulkanQueryPool*>(queryPool);
     if (pool != nullptr) {
+        if (pendingClearMask != 0) {
+            // The timestamp counts the clears recorded before it.
+            checkActiveRenderPass();
+        }
         vkCmdWriteTimestamp(vk, VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT, pool->vk, queryIndex);
     }
 }

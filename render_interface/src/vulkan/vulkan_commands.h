@@ -3,6 +3,7 @@
 
 #include "vulkan_common.h"
 
+#include <array>
 #include <atomic>
 #include <set>
 
@@ -131,6 +132,13 @@ public:
     VkRenderPass activeRenderPass = VK_NULL_HANDLE;
     // Render passes begun since the last begin(), for inspection.
     std::uint32_t renderPassBeginCount = 0;
+    // Whole-framebuffer colour clears recorded while no pass is open wait here, one bit per colour
+    // attachment, and become the next pass's load operation: the driver clears in its rendering
+    // path, without a separate fill of the whole image. A later whole clear of the same attachment
+    // replaces the earlier value.
+    static constexpr std::uint32_t MaxLoadClearedAttachments = 8;
+    std::uint32_t pendingClearMask = 0;
+    std::array<VkClearValue, MaxLoadClearedAttachments> pendingClearValues{};
 
     // For recording outside the interface: opens the bound framebuffer's pass when none is open
     // (false without a bound framebuffer), and forgets the bound layouts afterwards.
@@ -139,6 +147,7 @@ public:
 
 private:
     void checkActiveRenderPass();
+    void clearPendingAttachments();
     void endActiveRenderPass();
     void pushConstants(const VulkanPipelineLayout* layout, VkShaderStageFlags bindPointStages,
                        std::uint32_t rangeIndex, const void* data, std::uint32_t offset, std::uint32_t size);
