@@ -3,7 +3,6 @@
 #include "facet_testing/gpu_fixture.h"
 
 #include "vulkan_commands.h"
-#include "vulkan_presentation.h"
 
 #include "color_frag.h"
 #include "triangle_vert.h"
@@ -132,10 +131,10 @@ TEST_F(DrawingTest, ClearsOnlyTheGivenRectangles) {
     EXPECT_EQ(pixel(8, 8), rgba(0, 0, 0, 255));
 }
 
-// Clears before any draw of a pass become its load operation; the pixels must be those of clears
-// recorded as commands. The odd colour's bytes are taken from a clear recorded after a draw, which
-// stays a command, so both ways of clearing meet the same conversion.
-TEST_F(DrawingTest, ClearsAsLoadOperationsLeaveTheSamePixelsAsClearCommands) {
+// Whole clears wait for the pass to begin, and a later one replaces an earlier one; the pixels must
+// be those of every clear recorded where it was asked for. The odd colour's bytes are taken from a
+// clear recorded after a draw, which never waits.
+TEST_F(DrawingTest, HeldAndReplacedClearsLeaveThePixelsOfEveryClear) {
     const RenderColor blue{0.0f, 0.0f, 1.0f, 1.0f};
     const RenderColor odd{0.1f, 0.2f, 0.7f, 0.3f};
     const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
@@ -203,34 +202,34 @@ TEST_F(DrawingTest, ClearsAsLoadOperationsLeaveTheSamePixelsAsClearCommands) {
     }
 }
 
-TEST_F(DrawingTest, OnlyWholeClearsBeforeTheFirstDrawBecomeTheLoadOperation) {
+TEST_F(DrawingTest, WholeClearsBeforeAnyDrawAreRecordedOnce) {
     auto list = queue()->createCommandList();
     auto* vulkanList = static_cast<VulkanCommandList*>(list.get());
-    const auto* vulkanFramebuffer = static_cast<const VulkanFramebuffer*>(framebuffer.get());
     auto fence = device()->createCommandFence();
     const RenderRect corner{0, 0, 4, 4};
+    const float red[4] = {1, 0, 0, 1};
     list->begin();
     beginDrawing(*list);
     list->clearColor(0, {0, 0, 1, 1});
     list->clearColor(0, {0, 1, 0, 1});
-    EXPECT_EQ(vulkanList->renderPassBeginCount, 0u) << "the whole clears wait for the pass";
-    const float red[4] = {1, 0, 0, 1};
+    EXPECT_EQ(vulkanList->renderPassBeginCount, 0u) << "whole clears wait for the pass";
     list->setGraphicsPushConstants(0, red);
     list->drawInstanced(3, 1, 0, 0);
-    EXPECT_EQ(vulkanList->activeRenderPass, vulkanFramebuffer->clearingRenderPass(1));
-    EXPECT_NE(vulkanList->activeRenderPass, vulkanFramebuffer->renderPass);
+    EXPECT_EQ(vulkanList->clearCommandCount, 1u) << "the second whole clear replaced the first";
     list->clearColor(0, {1, 1, 1, 1});
-    EXPECT_EQ(vulkanList->renderPassBeginCount, 1u) << "a clear after a draw is recorded in the open pass";
+    EXPECT_EQ(vulkanList->clearCommandCount, 2u) << "a clear after a draw is recorded in the open pass";
+    EXPECT_EQ(vulkanList->renderPassBeginCount, 1u);
     list->setFramebuffer(framebuffer.get());
+    list->clearColor(0, {1, 1, 1, 1});
     list->clearColor(0, {1, 1, 1, 1}, &corner, 1);
-    EXPECT_EQ(vulkanList->activeRenderPass, vulkanFramebuffer->renderPass) << "a partial clear loads the attachment";
+    EXPECT_EQ(vulkanList->clearCommandCount, 4u) << "a partial clear is recorded after the whole one it follows";
     list->end();
     const RenderCommandList* lists[] = {list.get()};
     queue()->executeCommandLists(lists, 1, nullptr, 0, nullptr, 0, fence.get());
     ASSERT_TRUE(queue()->waitForCommandFence(fence.get()));
 }
 
-// With two colour attachments, a whole clear of one leaves the other's contents loaded.
+// With two colour attachments, a whole clear of one leaves the other's contents.
 TEST_F(DrawingTest, AWholeClearOfOneAttachmentKeepsTheOthers) {
     auto second = device()->createTexture(
         texture2D(Size, Size, RenderFormat::R8G8B8A8_UNORM, RenderTextureFlag::RENDER_TARGET));

@@ -8,7 +8,6 @@
 #include "vulkan_resources.h"
 
 #include <algorithm>
-#include <bit>
 #include <vector>
 
 namespace facet {
@@ -222,6 +221,7 @@ void VulkanCommandList::begin() {
     info.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
     vulkanFailed(vkBeginCommandBuffer(vk, &info), "vkBeginCommandBuffer");
     renderPassBeginCount = 0;
+    clearCommandCount = 0;
     pendingClearMask = 0;
 }
 
@@ -244,34 +244,22 @@ void VulkanCommandList::checkActiveRenderPass() {
     info.renderPass = targetFramebuffer->renderPass;
     info.framebuffer = targetFramebuffer->vk;
     info.renderArea.extent = {targetFramebuffer->width, targetFramebuffer->height};
-    if (pendingClearMask != 0) {
-        const VkRenderPass clearing = targetFramebuffer->clearingRenderPass(pendingClearMask);
-        if (clearing != VK_NULL_HANDLE) {
-            info.renderPass = clearing;
-            info.clearValueCount = static_cast<std::uint32_t>(std::bit_width(pendingClearMask));
-            info.pClearValues = pendingClearValues.data();
-        }
-    }
     vkCmdBeginRenderPass(vk, &info, VK_SUBPASS_CONTENTS_INLINE);
-    activeRenderPass = info.renderPass;
+    activeRenderPass = targetFramebuffer->renderPass;
     renderPassBeginCount++;
-    if (pendingClearMask != 0 && info.clearValueCount == 0) {
-        // No clearing pass could be made: the clears go in as commands at the start of the pass.
-        clearPendingAttachments();
-    }
-    pendingClearMask = 0;
-}
-
-void VulkanCommandList::clearPendingAttachments() {
-    const VkClearRect whole{{{0, 0}, {targetFramebuffer->width, targetFramebuffer->height}}, 0, 1};
-    for (std::uint32_t i = 0; i < MaxLoadClearedAttachments; i++) {
-        if (pendingClearMask & (1u << i)) {
-            VkClearAttachment attachment{};
-            attachment.aspectMask = VK_IMAGE_ASPECT_COLOR_BIT;
-            attachment.colorAttachment = i;
-            attachment.clearValue = pendingClearValues[i];
-            vkCmdClearAttachments(vk, 1, &attachment, 1, &whole);
+    if (pendingClearMask != 0) {
+        const VkClearRect whole{{{0, 0}, {targetFramebuffer->width, targetFramebuffer->height}}, 0, 1};
+        for (std::uint32_t i = 0; i < MaxPendingClears; i++) {
+            if (pendingClearMask & (1u << i)) {
+                VkClearAttachment attachment{};
+                attachment.aspectMask = VK_IMAGE_ASPECT_COLOR_BIT;
+                attachment.colorAttachment = i;
+                attachment.clearValue = pendingClearValues[i];
+                vkCmdClearAttachments(vk, 1, &attachment, 1, &whole);
+                clearCommandCount++;
+            }
         }
+        pendingClearMask = 0;
     }
 }
 
@@ -592,9 +580,10 @@ void VulkanCommandList::clearColor(std::uint32_t attachmentIndex, RenderColor co
     }
     VkClearValue value{};
     value.color = {{color.r, color.g, color.b, color.a}};
-    if (activeRenderPass == VK_NULL_HANDLE && attachmentIndex < MaxLoadClearedAttachments &&
+    if (activeRenderPass == VK_NULL_HANDLE && attachmentIndex < MaxPendingClears &&
         attachmentIndex < targetFramebuffer->colorAttachments.size() && coversFramebuffer(rects, targetFramebuffer)) {
-        // Nothing drawn yet in this pass and every pixel cleared: the pass's load operation does it.
+        // Nothing drawn yet and every pixel cleared: held until the pass begins, where it replaces
+        // any earlier whole clear of the attachment.
         pendingClearMask |= 1u << attachmentIndex;
         pendingClearValues[attachmentIndex] = value;
         return;
@@ -605,6 +594,7 @@ void VulkanCommandList::clearColor(std::uint32_t attachmentIndex, RenderColor co
     attachment.colorAttachment = attachmentIndex;
     attachment.clearValue = value;
     vkCmdClearAttachments(vk, 1, &attachment, static_cast<std::uint32_t>(rects.size()), rects.data());
+    clearCommandCount++;
 }
 
 void VulkanCommandList::clearDepth(bool clearDepth, bool clearStencil, float depthValue, std::uint32_t stencilValue,

@@ -132,13 +132,15 @@ public:
     VkRenderPass activeRenderPass = VK_NULL_HANDLE;
     // Render passes begun since the last begin(), for inspection.
     std::uint32_t renderPassBeginCount = 0;
+    // Colour clear commands recorded since the last begin(), for inspection.
+    std::uint32_t clearCommandCount = 0;
     // Whole-framebuffer colour clears recorded while no pass is open wait here, one bit per colour
-    // attachment, and become the next pass's load operation: the driver clears in its rendering
-    // path, without a separate fill of the whole image. A later whole clear of the same attachment
-    // replaces the earlier value.
-    static constexpr std::uint32_t MaxLoadClearedAttachments = 8;
+    // attachment, and are recorded when the pass begins. A later whole clear of the same attachment
+    // replaces the earlier one, so an image cleared twice before anything is drawn is filled once
+    // (the software driver fills the whole image on the CPU for each clear).
+    static constexpr std::uint32_t MaxPendingClears = 8;
     std::uint32_t pendingClearMask = 0;
-    std::array<VkClearValue, MaxLoadClearedAttachments> pendingClearValues{};
+    std::array<VkClearValue, MaxPendingClears> pendingClearValues{};
 
     // For recording outside the interface: opens the bound framebuffer's pass when none is open
     // (false without a bound framebuffer), and forgets the bound layouts afterwards.
@@ -147,7 +149,6 @@ public:
 
 private:
     void checkActiveRenderPass();
-    void clearPendingAttachments();
     void endActiveRenderPass();
     void pushConstants(const VulkanPipelineLayout* layout, VkShaderStageFlags bindPointStages,
                        std::uint32_t rangeIndex, const void* data, std::uint32_t offset, std::uint32_t size);

@@ -281,7 +281,11 @@ std::uint32_t VulkanSwapChain::getRefreshRate() const {
 
 VulkanFramebuffer::VulkanFramebuffer(VulkanDevice* device, const RenderFramebufferDesc& desc)
     : device(device), depthAttachmentReadOnly(desc.depthAttachmentReadOnly) {
+    thread_local std::vector<VkAttachmentDescription> attachments;
+    thread_local std::vector<VkAttachmentReference> colorReferences;
     thread_local std::vector<VkImageView> views;
+    attachments.clear();
+    colorReferences.clear();
     views.clear();
     for (std::uint32_t i = 0; i < desc.colorAttachmentsCount; i++) {
         const VulkanTexture* texture = static_cast<const VulkanTexture*>(desc.colorAttachments[i]);
@@ -302,11 +306,17 @@ VulkanFramebuffer::VulkanFramebuffer(VulkanDevice* device, const RenderFramebuff
             width = texture->desc.width;
             height = texture->desc.height;
         }
-        attachmentDescriptions.push_back(preservedAttachment(
+        attachments.push_back(preservedAttachment(
             viewFormat, static_cast<VkSampleCountFlagBits>(texture->desc.multisampling.sampleCount),
             VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, false));
+        colorReferences.push_back({i, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL});
         views.push_back(view);
     }
+    VkAttachmentReference depthReference{};
+    VkSubpassDescription subpass{};
+    subpass.pipelineBindPoint = VK_PIPELINE_BIND_POINT_GRAPHICS;
+    subpass.colorAttachmentCount = static_cast<std::uint32_t>(colorReferences.size());
+    subpass.pColorAttachments = colorReferences.data();
     if (desc.depthAttachmentView != nullptr || desc.depthAttachment != nullptr) {
         RenderTextureViewDesc viewDesc;
         VkImageView view;
@@ -346,11 +356,18 @@ VulkanFramebuffer::VulkanFramebuffer(VulkanDevice* device, const RenderFramebuff
         attachment.initialLayout = layout;
         attachment.finalLayout = layout;
         depthAttachmentDescription = attachment;
-        attachmentDescriptions.push_back(attachment);
+        depthReference = {static_cast<std::uint32_t>(attachments.size()), layout};
+        attachments.push_back(attachment);
         views.push_back(view);
+        subpass.pDepthStencilAttachment = &depthReference;
     }
-    renderPass = createPass(attachmentDescriptions.data());
-    if (renderPass == VK_NULL_HANDLE) {
+    VkRenderPassCreateInfo passInfo{VK_STRUCTURE_TYPE_RENDER_PASS_CREATE_INFO};
+    passInfo.attachmentCount = static_cast<std::uint32_t>(attachments.size());
+    passInfo.pAttachments = attachments.data();
+    passInfo.subpassCount = 1;
+    passInfo.pSubpasses = &subpass;
+    if (vulkanFailed(vkCreateRenderPass(device->vk, &passInfo, nullptr, &renderPass), "vkCreateRenderPass")) {
+        renderPass = VK_NULL_HANDLE;
         return;
     }
     VkFramebufferCreateInfo info{VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO};
@@ -372,60 +389,6 @@ VulkanFramebuffer::~VulkanFramebuffer() {
     if (renderPass != VK_NULL_HANDLE) {
         vkDestroyRenderPass(device->vk, renderPass, nullptr);
     }
-    for (const auto& [mask, pass] : clearingPasses) {
-        vkDestroyRenderPass(device->vk, pass, nullptr);
-    }
-}
-
-// One graphics subpass over `attachments` (laid out as `attachmentDescriptions`), each in its
-// initial layout throughout.
-VkRenderPass VulkanFramebuffer::createPass(const VkAttachmentDescription* attachments) const {
-    const auto colorCount = static_cast<std::uint32_t>(colorAttachments.size());
-    thread_local std::vector<VkAttachmentReference> colorReferences;
-    colorReferences.clear();
-    for (std::uint32_t i = 0; i < colorCount; i++) {
-        colorReferences.push_back({i, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL});
-    }
-    VkSubpassDescription subpass{};
-    subpass.pipelineBindPoint = VK_PIPELINE_BIND_POINT_GRAPHICS;
-    subpass.colorAttachmentCount = colorCount;
-    subpass.pColorAttachments = colorReferences.data();
-    VkAttachmentReference depthReference{};
-    if (depthAttachment != nullptr) {
-        depthReference = {colorCount, attachments[colorCount].initialLayout};
-        subpass.pDepthStencilAttachment = &depthReference;
-    }
-    VkRenderPassCreateInfo passInfo{VK_STRUCTURE_TYPE_RENDER_PASS_CREATE_INFO};
-    passInfo.attachmentCount = static_cast<std::uint32_t>(attachmentDescriptions.size());
-    passInfo.pAttachments = attachments;
-    passInfo.subpassCount = 1;
-    passInfo.pSubpasses = &subpass;
-    VkRenderPass pass = VK_NULL_HANDLE;
-    if (vulkanFailed(vkCreateRenderPass(device->vk, &passInfo, nullptr, &pass), "vkCreateRenderPass")) {
-        return VK_NULL_HANDLE;
-    }
-    return pass;
-}
-
-VkRenderPass VulkanFramebuffer::clearingRenderPass(std::uint32_t clearMask) const {
-    std::lock_guard lock(clearingPassesMutex);
-    for (const auto& [mask, pass] : clearingPasses) {
-        if (mask == clearMask) {
-            return pass;
-        }
-    }
-    thread_local std::vector<VkAttachmentDescription> attachments;
-    attachments = attachmentDescriptions;
-    for (std::uint32_t i = 0; i < colorAttachments.size() && i < 32; i++) {
-        if (clearMask & (1u << i)) {
-            attachments[i].loadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;
-        }
-    }
-    const VkRenderPass pass = createPass(attachments.data());
-    if (pass != VK_NULL_HANDLE) {
-        clearingPasses.emplace_back(clearMask, pass);
-    }
-    return pass;
 }
 
 VulkanQueryPool::VulkanQueryPool(VulkanDevice* device, std::uint32_t queryCount) : device(device) {

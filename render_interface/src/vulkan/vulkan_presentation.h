@@ -6,8 +6,6 @@
 #include "vulkan_resources.h"
 
 #include <memory>
-#include <mutex>
-#include <utility>
 #include <vector>
 
 namespace facet {
@@ -86,20 +84,6 @@ public:
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     VkAttachmentDescription depthAttachmentDescription{}; // as used, for inspection
-
-    // The framebuffer's render pass with the colour attachments of `clearMask` (bit i for attachment
-    // i) cleared when the pass begins instead of loaded; compatible with `renderPass`, so it runs on
-    // `vk`. Made on first use and kept; null when it cannot be made.
-    VkRenderPass clearingRenderPass(std::uint32_t clearMask) const;
-
-private:
-    VkRenderPass createPass(const VkAttachmentDescription* attachments) const;
-
-    // Every attachment as the base render pass describes it, colours first, then the depth one.
-    std::vector<VkAttachmentDescription> attachmentDescriptions;
-    // Recorders on several threads may ask for the same framebuffer's clearing passes.
-    mutable std::mutex clearingPassesMutex;
-    mutable std::vector<std::pair<std::uint32_t, VkRenderPass>> clearingPasses;
 };
 
 class VulkanQueryPool : public RenderQueryPool {
