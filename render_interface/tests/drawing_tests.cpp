@@ -8,6 +8,7 @@
 #include "triangle_vert.h"
 
 #include <cstring>
+#include <functional>
 
 using namespace facet;
 using facet_testing::GpuTest;
@@ -128,6 +129,131 @@ TEST_F(DrawingTest, ClearsOnlyTheGivenRectangles) {
     EXPECT_EQ(pixel(1, 1), rgba(255, 255, 255, 255));
     EXPECT_EQ(pixel(13, 14), rgba(255, 255, 255, 255));
     EXPECT_EQ(pixel(8, 8), rgba(0, 0, 0, 255));
+}
+
+// Whole clears wait for the pass to begin, and a later one replaces an earlier one; the pixels must
+// be those of every clear recorded where it was asked for. The odd colour's bytes are taken from a
+// clear recorded after a draw, which never waits.
+TEST_F(DrawingTest, HeldAndReplacedClearsLeaveThePixelsOfEveryClear) {
+    const RenderColor blue{0.0f, 0.0f, 1.0f, 1.0f};
+    const RenderColor odd{0.1f, 0.2f, 0.7f, 0.3f};
+    const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    const auto drawRed = [&](RenderCommandList& list) {
+        list.setGraphicsPushConstants(0, red);
+        list.drawInstanced(3, 1, 0, 0);
+    };
+    runOnce([&](RenderCommandList& list) {
+        beginDrawing(list);
+        drawRed(list);
+        list.clearColor(0, odd);
+        copyToReadback(list);
+    });
+    const std::uint32_t O = pixel(0, 0);
+    ASSERT_EQ(pixel(Size / 2, Size / 2), O) << "a whole clear after a draw covers the draw";
+    const std::uint32_t B = rgba(0, 0, 255, 255);
+    const std::uint32_t R = rgba(255, 0, 0, 255);
+    const RenderRect corner{0, 0, 4, 4};
+    const RenderRect middle{6, 6, 10, 10};
+    const RenderRect beyond{-8, -8, Size + 8, Size + 8};
+    struct Case {
+        const char* name;
+        std::function<void(RenderCommandList&)> record;
+        std::uint32_t center, topLeft, topRight; // at (8, 8), (1, 1), (14, 1)
+    };
+    const Case cases[] = {
+        {"a whole clear, then a draw", [&](RenderCommandList& l) { l.clearColor(0, odd); drawRed(l); }, R, O, O},
+        {"two whole clears, then a draw",
+         [&](RenderCommandList& l) { l.clearColor(0, blue); l.clearColor(0, odd); drawRed(l); }, R, O, O},
+        {"a whole clear with nothing drawn", [&](RenderCommandList& l) { l.clearColor(0, odd); }, O, O, O},
+        {"a rectangle reaching past the framebuffer clears it whole",
+         [&](RenderCommandList& l) { l.clearColor(0, odd, &beyond, 1); drawRed(l); }, R, O, O},
+        {"a partial clear after a whole one",
+         [&](RenderCommandList& l) { l.clearColor(0, odd); l.clearColor(0, blue, &corner, 1); drawRed(l); }, R, B, O},
+        {"a partial clear first, then a whole one",
+         [&](RenderCommandList& l) { l.clearColor(0, blue, &corner, 1); l.clearColor(0, odd); }, O, O, O},
+        {"a partial clear over a draw",
+         [&](RenderCommandList& l) { l.clearColor(0, blue); drawRed(l); l.clearColor(0, odd, &middle, 1); }, O, B, B},
+        {"a whole clear over a draw",
+         [&](RenderCommandList& l) { l.clearColor(0, blue); drawRed(l); l.clearColor(0, odd); }, O, O, O},
+        {"a whole clear, a copy, then a draw",
+         [&](RenderCommandList& l) {
+             l.clearColor(0, odd);
+             RenderTextureBarrier toCopy{target.get(), RenderTextureLayout::COPY_SOURCE};
+             l.barriers(RenderBarrierStage::COPY, nullptr, 0, &toCopy, 1);
+             RenderTextureBarrier toColor{target.get(), RenderTextureLayout::COLOR_WRITE};
+             l.barriers(RenderBarrierStage::GRAPHICS, nullptr, 0, &toColor, 1);
+             drawRed(l);
+         },
+         R, O, O},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        runOnce([&](RenderCommandList& list) {
+            // Each case starts from other contents, so a lost clear shows.
+            beginDrawing(list);
+            list.clearColor(0, {0.0f, 1.0f, 0.0f, 1.0f});
+            list.setFramebuffer(framebuffer.get());
+            c.record(list);
+            copyToReadback(list);
+        });
+        EXPECT_EQ(pixel(Size / 2, Size / 2), c.center);
+        EXPECT_EQ(pixel(1, 1), c.topLeft);
+        EXPECT_EQ(pixel(Size - 2, 1), c.topRight);
+    }
+}
+
+TEST_F(DrawingTest, WholeClearsBeforeAnyDrawAreRecordedOnce) {
+    auto list = queue()->createCommandList();
+    auto* vulkanList = static_cast<VulkanCommandList*>(list.get());
+    auto fence = device()->createCommandFence();
+    const RenderRect corner{0, 0, 4, 4};
+    const float red[4] = {1, 0, 0, 1};
+    list->begin();
+    beginDrawing(*list);
+    list->clearColor(0, {0, 0, 1, 1});
+    list->clearColor(0, {0, 1, 0, 1});
+    EXPECT_EQ(vulkanList->renderPassBeginCount, 0u) << "whole clears wait for the pass";
+    list->setGraphicsPushConstants(0, red);
+    list->drawInstanced(3, 1, 0, 0);
+    EXPECT_EQ(vulkanList->clearCommandCount, 1u) << "the second whole clear replaced the first";
+    list->clearColor(0, {1, 1, 1, 1});
+    EXPECT_EQ(vulkanList->clearCommandCount, 2u) << "a clear after a draw is recorded in the open pass";
+    EXPECT_EQ(vulkanList->renderPassBeginCount, 1u);
+    list->setFramebuffer(framebuffer.get());
+    list->clearColor(0, {1, 1, 1, 1});
+    list->clearColor(0, {1, 1, 1, 1}, &corner, 1);
+    EXPECT_EQ(vulkanList->clearCommandCount, 4u) << "a partial clear is recorded after the whole one it follows";
+    list->end();
+    const RenderCommandList* lists[] = {list.get()};
+    queue()->executeCommandLists(lists, 1, nullptr, 0, nullptr, 0, fence.get());
+    ASSERT_TRUE(queue()->waitForCommandFence(fence.get()));
+}
+
+// With two colour attachments, a whole clear of one leaves the other's contents.
+TEST_F(DrawingTest, AWholeClearOfOneAttachmentKeepsTheOthers) {
+    auto second = device()->createTexture(
+        texture2D(Size, Size, RenderFormat::R8G8B8A8_UNORM, RenderTextureFlag::RENDER_TARGET));
+    const RenderTexture* colors[] = {target.get(), second.get()};
+    RenderFramebufferDesc fbDesc;
+    fbDesc.colorAttachments = colors;
+    fbDesc.colorAttachmentsCount = 2;
+    auto pair = device()->createFramebuffer(fbDesc);
+    ASSERT_TRUE(pair->isValid());
+    const auto record = [&](std::uint32_t attachment, RenderColor color) {
+        runOnce([&](RenderCommandList& list) {
+            RenderTextureBarrier toColor[] = {{target.get(), RenderTextureLayout::COLOR_WRITE},
+                                              {second.get(), RenderTextureLayout::COLOR_WRITE}};
+            list.barriers(RenderBarrierStage::GRAPHICS, nullptr, 0, toColor, 2);
+            list.setFramebuffer(pair.get());
+            list.clearColor(attachment, color);
+        });
+    };
+    record(0, {1, 0, 0, 1});
+    record(1, {0, 0, 1, 1});
+    const auto first = readTexture(target.get(), RenderFormat::R8G8B8A8_UNORM, Size, Size, 4);
+    const auto other = readTexture(second.get(), RenderFormat::R8G8B8A8_UNORM, Size, Size, 4);
+    EXPECT_EQ(std::vector<std::uint8_t>(first.begin(), first.begin() + 4), (std::vector<std::uint8_t>{255, 0, 0, 255}));
+    EXPECT_EQ(std::vector<std::uint8_t>(other.end() - 4, other.end()), (std::vector<std::uint8_t>{0, 0, 255, 255}));
 }
 
 TEST_F(DrawingTest, DrawsShareARenderPassUntilACopySplitsIt) {

@@ -57,10 +57,9 @@ float4 operator*(float4 p, const float4x4& m) {
 
 namespace {
 
-// Cofactor expansion over the flat element array; returns the adjugate and the determinant.
-void adjugate(const float4x4& mat, float out[16], float& det) {
-    const float* m = &mat.m[0][0];
-    float* inv = out;
+// The adjugate's entries 0, 4, 8 and 12 over the flat element array: the cofactors of the first
+// row, which are all the determinant needs.
+void firstRowCofactors(const float* m, float* inv) {
     inv[0] = m[5] * m[10] * m[15] - m[5] * m[11] * m[14] - m[9] * m[6] * m[15] + m[9] * m[7] * m[14] +
              m[13] * m[6] * m[11] - m[13] * m[7] * m[10];
     inv[4] = -m[4] * m[10] * m[15] + m[4] * m[11] * m[14] + m[8] * m[6] * m[15] - m[8] * m[7] * m[14] -
@@ -69,6 +68,16 @@ void adjugate(const float4x4& mat, float out[16], float& det) {
              m[12] * m[5] * m[11] - m[12] * m[7] * m[9];
     inv[12] = -m[4] * m[9] * m[14] + m[4] * m[10] * m[13] + m[8] * m[5] * m[14] - m[8] * m[6] * m[13] -
               m[12] * m[5] * m[10] + m[12] * m[6] * m[9];
+}
+
+float expandFirstRow(const float* m, const float* inv) {
+    return m[0] * inv[0] + m[1] * inv[4] + m[2] * inv[8] + m[3] * inv[12];
+}
+
+// Cofactor expansion over the flat element array; returns the adjugate and the determinant.
+void adjugate(const float4x4& mat, float inv[16], float& det) {
+    const float* m = &mat.m[0][0];
+    firstRowCofactors(m, inv);
     inv[1] = -m[1] * m[10] * m[15] + m[1] * m[11] * m[14] + m[9] * m[2] * m[15] - m[9] * m[3] * m[14] -
              m[13] * m[2] * m[11] + m[13] * m[3] * m[10];
     inv[5] = m[0] * m[10] * m[15] - m[0] * m[11] * m[14] - m[8] * m[2] * m[15] + m[8] * m[3] * m[14] +
@@ -93,16 +102,15 @@ void adjugate(const float4x4& mat, float out[16], float& det) {
               m[8] * m[1] * m[7] + m[8] * m[3] * m[5];
     inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] +
               m[8] * m[1] * m[6] - m[8] * m[2] * m[5];
-    det = m[0] * inv[0] + m[1] * inv[4] + m[2] * inv[8] + m[3] * inv[12];
+    det = expandFirstRow(m, inv);
 }
 
 } // namespace
 
 float determinant(const float4x4& m) {
-    float adj[16];
-    float det;
-    adjugate(m, adj, det);
-    return det;
+    float cofactors[16];
+    firstRowCofactors(&m.m[0][0], cofactors);
+    return expandFirstRow(&m.m[0][0], cofactors);
 }
 
 float4x4 inverse(const float4x4& m) {

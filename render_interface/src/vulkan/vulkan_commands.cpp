@@ -221,6 +221,8 @@ void VulkanCommandList::begin() {
     info.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
     vulkanFailed(vkBeginCommandBuffer(vk, &info), "vkBeginCommandBuffer");
     renderPassBeginCount = 0;
+    clearCommandCount = 0;
+    pendingClearMask = 0;
 }
 
 void VulkanCommandList::end() {
@@ -245,6 +247,20 @@ void VulkanCommandList::checkActiveRenderPass() {
     vkCmdBeginRenderPass(vk, &info, VK_SUBPASS_CONTENTS_INLINE);
     activeRenderPass = targetFramebuffer->renderPass;
     renderPassBeginCount++;
+    if (pendingClearMask != 0) {
+        const VkClearRect whole{{{0, 0}, {targetFramebuffer->width, targetFramebuffer->height}}, 0, 1};
+        for (std::uint32_t i = 0; i < MaxPendingClears; i++) {
+            if (pendingClearMask & (1u << i)) {
+                VkClearAttachment attachment{};
+                attachment.aspectMask = VK_IMAGE_ASPECT_COLOR_BIT;
+                attachment.colorAttachment = i;
+                attachment.clearValue = pendingClearValues[i];
+                vkCmdClearAttachments(vk, 1, &attachment, 1, &whole);
+                clearCommandCount++;
+            }
+        }
+        pendingClearMask = 0;
+    }
 }
 
 bool VulkanCommandList::openBoundRenderPass() {
@@ -262,6 +278,10 @@ void VulkanCommandList::forgetBindings() {
 }
 
 void VulkanCommandList::endActiveRenderPass() {
+    if (pendingClearMask != 0) {
+        // Clears with nothing drawn after them still happen: the pass begins and ends at once.
+        checkActiveRenderPass();
+    }
     if (activeRenderPass != VK_NULL_HANDLE) {
         vkCmdEndRenderPass(vk);
         activeRenderPass = VK_NULL_HANDLE;
@@ -538,6 +558,14 @@ void fillClearRects(std::vector<VkClearRect>& list, const VulkanFramebuffer* fra
                         1});
     }
 }
+
+// Whether one of the (clipped) rectangles is the whole framebuffer.
+bool coversFramebuffer(const std::vector<VkClearRect>& list, const VulkanFramebuffer* framebuffer) {
+    return std::any_of(list.begin(), list.end(), [&](const VkClearRect& r) {
+        return r.rect.offset.x == 0 && r.rect.offset.y == 0 && r.rect.extent.width == framebuffer->width &&
+               r.rect.extent.height == framebuffer->height;
+    });
+}
 } // namespace
 
 void VulkanCommandList::clearColor(std::uint32_t attachmentIndex, RenderColor color, const RenderRect* clearRects,
@@ -550,12 +578,23 @@ void VulkanCommandList::clearColor(std::uint32_t attachmentIndex, RenderColor co
     if (rects.empty()) {
         return;
     }
+    VkClearValue value{};
+    value.color = {{color.r, color.g, color.b, color.a}};
+    if (activeRenderPass == VK_NULL_HANDLE && attachmentIndex < MaxPendingClears &&
+        attachmentIndex < targetFramebuffer->colorAttachments.size() && coversFramebuffer(rects, targetFramebuffer)) {
+        // Nothing drawn yet and every pixel cleared: held until the pass begins, where it replaces
+        // any earlier whole clear of the attachment.
+        pendingClearMask |= 1u << attachmentIndex;
+        pendingClearValues[attachmentIndex] = value;
+        return;
+    }
     checkActiveRenderPass();
     VkClearAttachment attachment{};
     attachment.aspectMask = VK_IMAGE_ASPECT_COLOR_BIT;
     attachment.colorAttachment = attachmentIndex;
-    attachment.clearValue.color = {{color.r, color.g, color.b, color.a}};
+    attachment.clearValue = value;
     vkCmdClearAttachments(vk, 1, &attachment, static_cast<std::uint32_t>(rects.size()), rects.data());
+    clearCommandCount++;
 }
 
 void VulkanCommandList::clearDepth(bool clearDepth, bool clearStencil, float depthValue, std::uint32_t stencilValue,
@@ -812,6 +851,10 @@ void VulkanCommandList::resetQueryPool(const RenderQueryPool* queryPool, std::ui
 void VulkanCommandList::writeTimestamp(const RenderQueryPool* queryPool, std::uint32_t queryIndex) {
     const auto* pool = static_cast<const VulkanQueryPool*>(queryPool);
     if (pool != nullptr) {
+        if (pendingClearMask != 0) {
+            // The timestamp counts the clears recorded before it.
+            checkActiveRenderPass();
+        }
         vkCmdWriteTimestamp(vk, VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT, pool->vk, queryIndex);
     }
 }

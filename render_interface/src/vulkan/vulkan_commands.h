@@ -3,6 +3,7 @@
 
 #include "vulkan_common.h"
 
+#include <array>
 #include <atomic>
 #include <set>
 
@@ -131,6 +132,15 @@ public:
     VkRenderPass activeRenderPass = VK_NULL_HANDLE;
     // Render passes begun since the last begin(), for inspection.
     std::uint32_t renderPassBeginCount = 0;
+    // Colour clear commands recorded since the last begin(), for inspection.
+    std::uint32_t clearCommandCount = 0;
+    // Whole-framebuffer colour clears recorded while no pass is open wait here, one bit per colour
+    // attachment, and are recorded when the pass begins. A later whole clear of the same attachment
+    // replaces the earlier one, so an image cleared twice before anything is drawn is filled once
+    // (the software driver fills the whole image on the CPU for each clear).
+    static constexpr std::uint32_t MaxPendingClears = 8;
+    std::uint32_t pendingClearMask = 0;
+    std::array<VkClearValue, MaxPendingClears> pendingClearValues{};
 
     // For recording outside the interface: opens the bound framebuffer's pass when none is open
     // (false without a bound framebuffer), and forgets the bound layouts afterwards.
