@@ -91,8 +91,11 @@ inline bool dl_fits(std::uint32_t at, std::uint32_t bytes) {
     return false;
 }
 
-// True when the vertex pool has room for n more vertices (a cursor outside the pool is not bound).
+// True when the vertex pool has room for n more vertices: a cursor before the menu's vertex block
+// or past its end has none; without the block (no menu block set up) the pool is not bound.
 bool pool_room(const std::uint8_t* rdram, std::uint32_t n);
+// pool_room, reporting the drop once when there is no room: the caller then draws nothing.
+bool vertex_room(const std::uint8_t* rdram, std::uint32_t n);
 
 // Takes n vertices from the pool: v = their first address, the cursor moved on.
 inline std::uint32_t take_vertices(std::uint8_t* rdram, std::uint32_t n) {
