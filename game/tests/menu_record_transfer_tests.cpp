@@ -634,6 +634,13 @@ TEST_F(RecordTransfer, ASlotWithoutRecordsOfItsOwnLeavesTheSharedDefaultsAlone) 
     EXPECT_EQ(read_u8(character(20)), 0x5Bu);
     EXPECT_EQ(read_u8(small(20)), 0x5Cu);
     EXPECT_EQ(read_u16(mode_word), 0x0020u);
+    // A listed pak-side slot whose side's blocks are not loaded looks up the defaults too.
+    write_u32(tvn2::edited_card_block, 0);
+    write_u32(tvn2::edited_profile_block, 0);
+    write_u16(mode_word, 0);
+    call(func_8015A82C, {3, 21, 0x626});
+    EXPECT_EQ(defaults(), before);
+    EXPECT_EQ(read_u16(mode_word), 0u);
 }
 
 TEST_F(RecordTransfer, ASlotCopyWithoutItsBlocksCopiesNothing) {
