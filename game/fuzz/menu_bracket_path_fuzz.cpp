@@ -49,12 +49,10 @@ constexpr std::size_t header = 4 + 2 * frames;
 constexpr std::uint32_t cursor_word = 0x80500000u;
 constexpr std::uint32_t data_block = 0x80510000u; // line items, path records, segments, match slots
 constexpr std::uint32_t data_bytes = 0x4000u;
-constexpr std::uint32_t guard_bytes = 64;
-constexpr std::uint32_t dl_block = 0x80600000u + guard_bytes; // two halves
-constexpr std::uint32_t vertex_block = 0x80620000u + guard_bytes;
-constexpr std::uint32_t watched_begin = 0x80000000u;
-constexpr std::uint32_t watched_bytes = 0x800000u;
-constexpr std::uint8_t guard = 0xA5u;
+using tvn2_fuzz::dl_block; // two halves
+using tvn2_fuzz::vertex_block;
+using tvn2_fuzz::watched_begin;
+using tvn2_fuzz::watched_bytes;
 
 // The section-4 bracket data the input fills: colour tables, corner words, the offset-set words,
 // the side list words, the path record words, the match slot tables, the toggle and the state.
@@ -64,27 +62,20 @@ struct PointerWords {
     std::uint32_t first, count;
 };
 constexpr PointerWords pointer_words[] = {
-    {bk::corners, 4},          {bk::first_offsets_h, 1},      {bk::first_offsets_v, 1},
-    {bk::second_offsets_h, 1}, {bk::second_offsets_v, 1},     {bk::first_lists, bk::side_table_entries},
-    {bk::second_lists, bk::side_table_entries},               {bk::path_records, bk::side_table_entries},
-    {bk::working_slots, bk::slot_tables_entries},             {bk::template_slots, bk::slot_tables_entries},
+    {bk::corners, 4},
+    {bk::first_offsets_h, 1},
+    {bk::first_offsets_v, 1},
+    {bk::second_offsets_h, 1},
+    {bk::second_offsets_v, 1},
+    {bk::first_lists, bk::side_table_entries},
+    {bk::second_lists, bk::side_table_entries},
+    {bk::path_records, bk::side_table_entries},
+    {bk::working_slots, bk::slot_tables_entries},
+    {bk::template_slots, bk::slot_tables_entries},
 };
 
 guestos::RdramRegion& region() {
     return tvn2_fuzz::game_side_rdram("menu bracket path fuzz");
-}
-
-void put_guards(std::uint8_t* rdram, std::uint32_t begin, std::uint32_t bytes) {
-    guestos::fill_guest(rdram, guestos::sign_extend_addr(begin - guard_bytes), guard, guard_bytes);
-    guestos::fill_guest(rdram, guestos::sign_extend_addr(begin + bytes), guard, guard_bytes);
-}
-bool guards_kept(const std::uint8_t* rdram, std::uint32_t begin, std::uint32_t bytes) {
-    for (std::uint32_t i = 0; i < guard_bytes; ++i) {
-        if (lbu(rdram, begin - guard_bytes + i) != guard || lbu(rdram, begin + bytes + i) != guard) {
-            return false;
-        }
-    }
-    return true;
 }
 
 [[noreturn]] void fail(const char* what, std::size_t frame, std::uint32_t at) {
@@ -110,7 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::uint32_t w = p.first + 4u * i;
             const std::uint32_t v = lw(rdram, w);
             const bool outside = (data[3] & 1u) != 0 && (v & 0x80000000u) != 0;
-            sw(rdram, w, outside ? 0x00001000u + (v & 0xFFCu) : data_block + (v % data_bytes & ~3u));
+            // Into the block's first half, so that a table or list of any size the routines walk
+            // from there (at most 256 line items) ends inside the block.
+            sw(rdram, w, outside ? 0x00001000u + (v & 0xFFCu) : data_block + (v % (data_bytes / 2) & ~3u));
         }
     }
     sw(rdram, bk::toggle, data[2]);
@@ -119,40 +112,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sw(rdram, record + bk::second_size, static_cast<std::uint32_t>(static_cast<std::int8_t>(data[1])));
     sb(rdram, record + bk::alpha_byte, data[2]);
 
-    sw(rdram, m::dl_block_word, dl_block);
-    sw(rdram, m::half_in_use, 1);
-    sw(rdram, m::vertex_block_word, vertex_block);
-    const std::uint32_t half = dl_block + m::dl_half_bytes;
-    const std::uint32_t vertex_start =
-        vertex_block + m::vertex_block_bytes - m::detail::node_vertex_room - m::detail::closing_vertex_room;
-    put_guards(rdram, dl_block, m::dl_block_bytes);
-    put_guards(rdram, vertex_block, m::vertex_block_bytes);
+    const auto [half, vertex_start] = tvn2_fuzz::place_blocks(
+        rdram, dl_block, vertex_block, m::detail::node_vertex_room + m::detail::closing_vertex_room);
 
     static std::vector<std::uint8_t> before;
     tvn2_fuzz::snapshot(rdram, watched_begin, watched_bytes, before);
     for (std::size_t f = 0; f < frames; ++f) {
-        sh(rdram, bk::fourth_pad_pressed,
-           static_cast<std::uint16_t>(data[4 + 2 * f] << 8 | data[5 + 2 * f]));
+        sh(rdram, bk::fourth_pad_pressed, static_cast<std::uint16_t>(data[4 + 2 * f] << 8 | data[5 + 2 * f]));
         sw(rdram, cursor_word, half);
         sw(rdram, m::vtx_cursor, vertex_start);
         {
-            fe::DlLimitScope limit(half, half + m::dl_half_bytes - m::detail::overlay_dl_room,
-                                   half + m::dl_half_bytes);
+            fe::DlLimitScope limit(half, half + m::dl_half_bytes - m::detail::overlay_dl_room, half + m::dl_half_bytes);
             tvn2_fuzz::call(rdram, func_80168D40, {cursor_word, m::vtx_cursor, record});
         }
-        if (!guards_kept(rdram, dl_block, m::dl_block_bytes)) {
-            fail("wrote past the display-list block", f, dl_block);
-        }
-        if (!guards_kept(rdram, vertex_block, m::vertex_block_bytes)) {
-            fail("wrote past the vertex block", f, vertex_block);
-        }
-        const std::uint32_t end = lw(rdram, cursor_word);
-        if (end < half || end > half + m::dl_half_bytes || (end & 7u) != 0) {
-            fail("left the display-list cursor outside its half", f, end);
-        }
-        const std::uint32_t v = lw(rdram, m::vtx_cursor);
-        if (v < vertex_start || v > vertex_block + m::vertex_block_bytes) {
-            fail("left the vertex cursor outside the vertex block", f, v);
+        if (const tvn2_fuzz::DrawFault d =
+                tvn2_fuzz::check_drawing(rdram, dl_block, vertex_block, cursor_word, half, half, vertex_start);
+            d.what != nullptr) {
+            fail(d.what, f, d.at);
         }
     }
 

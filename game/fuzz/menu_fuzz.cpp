@@ -21,9 +21,9 @@
 // frame 150), 8 bytes of restored fields (member count, option bytes 0x800A4056 and 0x800A4059,
 // the set-up mode half, the post-match word, the return screen),
 // then the bytes the descriptor array, the NodeShapeTable, the point lists, the name records, the
-// pad words, the commands frame by frame and the stand-ins' answers are taken from (repeated to fill them; shape point-list
-// words with bit 31 of the entry's first byte clear point into the point area, otherwise outside
-// guest memory).
+// pad words, the commands frame by frame and the stand-ins' answers are taken from (repeated to fill them; shape
+// point-list words with bit 31 of the entry's first byte clear point into the point area, otherwise outside guest
+// memory).
 #include "fuzz_rdram.h"
 #include "fuzz_target.h"
 #include "menu_fuzz_stand_ins.h"
@@ -132,9 +132,9 @@ constexpr Range writable[] = {
     {0x8009C1C8u, 0x8009C1D8u},
     {random_seed, random_seed + 4},
     {display::requested_kind, display::crossfade_step + 4}, // the backdrop asked for and its cross-fade
-    {user_records, user_records + 16 * user_record_bytes}, // the record list reloads the table
-    {0x80178FD8u, 0x80178FD8u + 4 * 32},                  // the group list and button rows
-    {bracket::toggle, bracket::anim_choice + 4}, // the bracket's toggle and animation state
+    {user_records, user_records + 16 * user_record_bytes},  // the record list reloads the table
+    {0x80178FD8u, 0x80178FD8u + 4 * 32},                    // the group list and button rows
+    {bracket::toggle, bracket::anim_choice + 4},            // the bracket's toggle and animation state
     // Screen 10: the save-derived blocks' words and the record marker word.
     {fesave::outcome_table_word, fesave::outcome_order_word + 4},
     {0x8016A584u, 0x8016A588u},

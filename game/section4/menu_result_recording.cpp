@@ -226,7 +226,8 @@ void func_80155710(std::uint8_t* rdram, GuestContext* ctx) {
             if (r != 5 && own_win) {
                 sb(rdram, pg::results + 2u, 5);
                 if (written != 0) {
-                    sb(rdram, written + s12::row::mark, static_cast<std::uint8_t>(lbu(rdram, written + s12::row::mark) | 8u));
+                    sb(rdram, written + s12::row::mark,
+                       static_cast<std::uint8_t>(lbu(rdram, written + s12::row::mark) | 8u));
                 }
             } else {
                 sb(rdram, pg::results + 2u, 3);

@@ -49,7 +49,8 @@ void set_slot_and_image(std::uint8_t* rdram, std::uint32_t k, std::uint32_t code
 void func_801577C4(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x18);
     const std::uint32_t i = index_of_code(rdram, ctx, lw(rdram, play::slot_codes));
-    set_result32(ctx, unlock_match_entry(rdram, [rdram, i](std::uint32_t e) { return lbu(rdram, e + um::opponent) == i; }));
+    set_result32(ctx,
+                 unlock_match_entry(rdram, [rdram, i](std::uint32_t e) { return lbu(rdram, e + um::opponent) == i; }));
 }
 
 // Sets up the unlock match of flag a0: the set-up format (kind nibble 1: pairs, the four-slot
@@ -58,7 +59,8 @@ void func_801577C4(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8015782C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t flag = reg32(ctx->r4) & 0xFFu;
     StackFrame frame(ctx, 0x28);
-    const std::uint32_t e = unlock_match_entry(rdram, [rdram, flag](std::uint32_t at) { return lbu(rdram, at + um::flag) == flag; });
+    const std::uint32_t e =
+        unlock_match_entry(rdram, [rdram, flag](std::uint32_t at) { return lbu(rdram, at + um::flag) == flag; });
     if (e == 0) {
         return;
     }

@@ -99,7 +99,7 @@ TEST_F(DrawerRoom, ACursorOutsideTheBlockLeavesNoRoomForAnyDrawer) {
     write_u32(a_node + node::shape, shape);
     write_u8(a_node + node::alpha, 255);
     write_u16(a_node + node::state, 0x1000); // the shaded plate of a glyph button, no key
-    write_u16(a_node + node::kind, 0x0012); // the number cell: 1 and 2
+    write_u16(a_node + node::kind, 0x0012);  // the number cell: 1 and 2
     write_u8(a_node + node::shown, 5);
     write_u8(a_node + node::committed, 9);
     struct Drawer {
@@ -107,12 +107,30 @@ TEST_F(DrawerRoom, ACursorOutsideTheBlockLeavesNoRoomForAnyDrawer) {
         std::function<void()> draw;
     };
     const Drawer drawers[] = {
-        {"rectangle", [&] { call(func_8012C980, {cursor, points, 0, pairs, pairs + 8}); }},
-        {"text band", [&] { call(func_8012CC04, {cursor, box, 64, 0}); }},
-        {"shaded quad", [&] { call(func_8012D6D8, {cursor, a_node, pairs, pairs + 8, 0, 1}); }},
-        {"nine-slice grid", [&] { call(func_8012E384, {cursor, box, 0}); }},
-        {"button", [&] { call(func_8012D93C, {cursor, a_node, 0, a_node}); }},
-        {"number cell", [&] { call(func_8012E8DC, {cursor, a_node, 0, a_node}); }},
+        {"rectangle",
+         [&] {
+             call(func_8012C980, {cursor, points, 0, pairs, pairs + 8});
+         }},
+        {"text band",
+         [&] {
+             call(func_8012CC04, {cursor, box, 64, 0});
+         }},
+        {"shaded quad",
+         [&] {
+             call(func_8012D6D8, {cursor, a_node, pairs, pairs + 8, 0, 1});
+         }},
+        {"nine-slice grid",
+         [&] {
+             call(func_8012E384, {cursor, box, 0});
+         }},
+        {"button",
+         [&] {
+             call(func_8012D93C, {cursor, a_node, 0, a_node});
+         }},
+        {"number cell",
+         [&] {
+             call(func_8012E8DC, {cursor, a_node, 0, a_node});
+         }},
     };
     for (const std::uint32_t at : {pool_end + vertex_bytes, pool_end + 0x1000u, block - 4 * vertex_bytes}) {
         for (const Drawer& d : drawers) {

@@ -423,7 +423,8 @@ TEST_F(PostMatch, AScreenAnswerOutsideTheScreensEndsOnAScreenOfTheMenus) {
         std::uint16_t members;
     };
     for (const Road road : {Road{5, 8}, Road{1, 8}, Road{7, 2}}) {
-        for (const std::uint16_t from : {std::uint16_t{34}, std::uint16_t{40}, std::uint16_t{0x1234}, std::uint16_t{0xFFFF}}) {
+        for (const std::uint16_t from :
+             {std::uint16_t{34}, std::uint16_t{40}, std::uint16_t{0x1234}, std::uint16_t{0xFFFF}}) {
             SCOPED_TRACE(testing::Message() << "mode " << road.mode << " from " << from);
             write_u16(current_screen, from);
             write_u16(mode_half, road.mode);

@@ -94,8 +94,8 @@ TEST_F(Screen12, ARowRequestOutsideTheTableChoosesNoRow) {
         std::uint32_t request;
         std::int32_t want;
     };
-    for (const Case c : {Case{9, 9}, Case{0, 0}, Case{10, -1}, Case{0xFFFFFF9Bu, -1}, Case{0x7F, -1},
-                         Case{0x109, -1}, Case{0xFFFFFFFDu, -1}}) {
+    for (const Case c : {Case{9, 9}, Case{0, 0}, Case{10, -1}, Case{0xFFFFFF9Bu, -1}, Case{0x7F, -1}, Case{0x109, -1},
+                         Case{0xFFFFFFFDu, -1}}) {
         EXPECT_EQ(s32v(func_8014FA6C, {c.request}), c.want) << std::hex << c.request;
         EXPECT_EQ(static_cast<std::int8_t>(read_u8(s12::chosen_row)), c.want) << std::hex << c.request;
     }

@@ -241,24 +241,28 @@ TEST_F(ScreenStates, AScreenIdOutsideTheScreensKeepsTheScreenItWasOn) {
         std::function<void(std::uint32_t)> run;
     };
     const Road roads[] = {
-        {"state 40", false, [this](std::uint32_t id) {
+        {"state 40", false,
+         [this](std::uint32_t id) {
              fakes().answer(m::results_next_screen, id);
              write_u32(sub_state, 0);
              start(40, 40);
              frame();
          }},
-        {"state 82", false, [this](std::uint32_t id) {
+        {"state 82", false,
+         [this](std::uint32_t id) {
              write_u32(sub_state, id);
              start(82, 10);
              frame();
          }},
-        {"state 86", false, [this](std::uint32_t id) {
+        {"state 86", false,
+         [this](std::uint32_t id) {
              fakes().answer(m::scene_busy, 0);
              write_u32(argument_b, id);
              start(86);
              frame();
          }},
-        {"message box 0x401", true, [this](std::uint32_t id) {
+        {"message box 0x401", true,
+         [this](std::uint32_t id) {
              write_u32(argument_b, 0x401);
              write_u32(argument_a, id);
              run(func_8010107C);
