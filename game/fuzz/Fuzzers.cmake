@@ -347,6 +347,14 @@ tvn2_add_fuzz_target(tvn2_menu_characters_fuzz CORPUS menu_characters SECONDS 10
 tvn2_add_fuzz_target(tvn2_menu_unlock_scripts_fuzz CORPUS menu_unlock_scripts SECONDS 10 RUNS 2000
     SOURCES fuzz/menu_unlock_scripts_fuzz.cpp section4/menu_unlock_scripts.cpp
     LIBFUZZER_ARGS -max_len=8192)
+# The bracket's lines and path animation: arbitrary bracket tables, line items, path records,
+# match slots, side sizes and fourth-pad presses through 200 frames of the line drawing, checked
+# for guard bytes around the display-list and vertex blocks and for writes outside them, the data
+# the animation moves and its state words.
+tvn2_add_fuzz_target(tvn2_menu_bracket_path_fuzz CORPUS menu_bracket_path SECONDS 10 RUNS 300
+    SOURCES fuzz/menu_bracket_path_fuzz.cpp section4/menu_bracket.cpp section4/menu_drawer_shared.cpp
+        section4/menu_records.cpp
+    LIBFUZZER_ARGS -max_len=8192)
 # The menu's display groups and text images: arbitrary element lists, section-4 tables, match
 # records, set-up bytes, message texts and text image sizes through the group drawer, the element
 # drawers and the information panel, checked for where each list ends.

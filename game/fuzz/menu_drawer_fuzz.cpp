@@ -64,13 +64,11 @@ constexpr std::uint32_t image = 0x80540000u;       // the image every planted re
 constexpr std::uint32_t image_table = 0x80580000u; // the text image cache
 constexpr std::uint32_t slot_table = 0x80590000u;
 constexpr std::uint32_t text_texels = 0x80700000u;
-constexpr std::uint32_t guard_bytes = 64;
-constexpr std::uint32_t dl_block = 0x80600000u + guard_bytes; // two halves
-constexpr std::uint32_t vertex_block = 0x80620000u + guard_bytes;
+using tvn2_fuzz::dl_block; // two halves
+using tvn2_fuzz::vertex_block;
 constexpr std::uint32_t stack_top = 0x807FFF00u;
-constexpr std::uint32_t watched_begin = 0x80000000u;
-constexpr std::uint32_t watched_bytes = 0x800000u;
-constexpr std::uint8_t guard = 0xA5u;
+using tvn2_fuzz::watched_begin;
+using tvn2_fuzz::watched_bytes;
 constexpr std::uint32_t planted_resources = 96; // asset keys 1-96: the fixed images of the drawers
 constexpr std::uint32_t planted_texts = 32;
 
@@ -110,22 +108,6 @@ void not_translated(std::uint8_t*, GuestContext*) {}
 
 std::uint32_t be16(const std::uint8_t* p) {
     return (std::uint32_t{p[0]} << 8) | p[1];
-}
-
-void put_guards(std::uint8_t* rdram, std::uint32_t begin, std::uint32_t bytes) {
-    guestos::fill_guest(rdram, guestos::sign_extend_addr(begin - guard_bytes), guard, guard_bytes);
-    guestos::fill_guest(rdram, guestos::sign_extend_addr(begin + bytes), guard, guard_bytes);
-}
-// The first guard byte around [begin, begin + bytes) that changed, 0 when none did.
-std::uint32_t changed_guard(const std::uint8_t* rdram, std::uint32_t begin, std::uint32_t bytes) {
-    for (std::uint32_t i = 0; i < guard_bytes; ++i) {
-        for (const std::uint32_t a : {begin - guard_bytes + i, begin + bytes + i}) {
-            if (lbu(rdram, a) != guard) {
-                return a;
-            }
-        }
-    }
-    return 0;
 }
 
 [[noreturn]] void fail(const char* what, std::uint16_t kind, std::uint32_t at) {
@@ -208,17 +190,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The second halves of both blocks in use; the vertex half with the least room the frame step
     // draws a node with.
-    sw(rdram, m::dl_block_word, dl_block);
-    sw(rdram, m::half_in_use, 1);
-    sw(rdram, m::vertex_block_word, vertex_block);
-    const std::uint32_t half = dl_block + m::dl_half_bytes;
+    const auto [half, vertex_start] = tvn2_fuzz::place_blocks(
+        rdram, dl_block, vertex_block, m::detail::node_vertex_room + m::detail::closing_vertex_room);
     // The frame step draws a node from a cursor no further than its bound.
     const std::uint32_t bound = m::dl_half_bytes - m::detail::overlay_dl_room;
     const std::uint32_t at = half + 8u * (be16(data + 12) % (bound / 8 + 1));
-    const std::uint32_t vertex_start =
-        vertex_block + m::vertex_block_bytes - m::detail::node_vertex_room - m::detail::closing_vertex_room;
-    put_guards(rdram, dl_block, m::dl_block_bytes);
-    put_guards(rdram, vertex_block, m::vertex_block_bytes);
 
     static std::vector<std::uint8_t> before;
     tvn2_fuzz::snapshot(rdram, watched_begin, watched_bytes, before);
@@ -237,19 +213,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         sh(rdram, node + m::node::kind, kind);
         sw(rdram, m::vtx_cursor, vertex_start);
         draw(rdram, half, at);
-        if (const std::uint32_t a = changed_guard(rdram, dl_block, m::dl_block_bytes); a != 0) {
-            fail("wrote past the display-list block", kind, a);
-        }
-        if (const std::uint32_t a = changed_guard(rdram, vertex_block, m::vertex_block_bytes); a != 0) {
-            fail("wrote past the vertex block", kind, a);
-        }
-        const std::uint32_t end = lw(rdram, cursor_word);
-        if (end < at || end > half + m::dl_half_bytes || (end & 7u) != 0) {
-            fail("left the display-list cursor outside its half", kind, end);
-        }
-        const std::uint32_t v = lw(rdram, m::vtx_cursor);
-        if (v < vertex_start || v > vertex_block + m::vertex_block_bytes) {
-            fail("left the vertex cursor outside the vertex block", kind, v);
+        if (const tvn2_fuzz::DrawFault f =
+                tvn2_fuzz::check_drawing(rdram, dl_block, vertex_block, cursor_word, half, at, vertex_start);
+            f.what != nullptr) {
+            fail(f.what, kind, f.at);
         }
     }
 

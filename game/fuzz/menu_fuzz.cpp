@@ -9,7 +9,7 @@
 // parts and the shell's save and message routines are stand-ins; those that answer a result code
 // answer arbitrary codes from the input. Before some frames a command of 0x400-0x459 chosen by
 // the input runs on the current screen. After the init and after every frame the current screen
-// must be one of 0-33; after the exit the heap
+// must be one of 0-33 and screen 12's chosen row one of 0-9 or none; after the exit the heap
 // must hold as many blocks as before, and no byte of guest memory may have changed outside the
 // menu's records and buffers, the set-up block and screen-state words it drives, the resident
 // services' tables (scene draw table and records, resource cache, texture and text slots, sound
@@ -21,9 +21,9 @@
 // frame 150), 8 bytes of restored fields (member count, option bytes 0x800A4056 and 0x800A4059,
 // the set-up mode half, the post-match word, the return screen),
 // then the bytes the descriptor array, the NodeShapeTable, the point lists, the name records, the
-// pad words, the commands frame by frame and the stand-ins' answers are taken from (repeated to fill them; shape point-list
-// words with bit 31 of the entry's first byte clear point into the point area, otherwise outside
-// guest memory).
+// pad words, the commands frame by frame and the stand-ins' answers are taken from (repeated to fill them; shape
+// point-list words with bit 31 of the entry's first byte clear point into the point area, otherwise outside guest
+// memory).
 #include "fuzz_rdram.h"
 #include "fuzz_target.h"
 #include "menu_fuzz_stand_ins.h"
@@ -40,6 +40,7 @@
 #include "tvn2/menu_display.h"
 #include "tvn2/menu_drawers.h"
 #include "tvn2/menu_results.h"
+#include "tvn2/menu_screen12.h"
 #include "tvn2/play/match_words.h"
 #include "tvn2/scene.h"
 #include "tvn2/sound_effects.h"
@@ -131,9 +132,9 @@ constexpr Range writable[] = {
     {0x8009C1C8u, 0x8009C1D8u},
     {random_seed, random_seed + 4},
     {display::requested_kind, display::crossfade_step + 4}, // the backdrop asked for and its cross-fade
-    {user_records, user_records + 16 * user_record_bytes}, // the record list reloads the table
-    {0x80178FD8u, 0x80178FD8u + 4 * 32},                  // the group list and button rows
-    {bracket::toggle, bracket::anim_choice + 4}, // the bracket's toggle and animation state
+    {user_records, user_records + 16 * user_record_bytes},  // the record list reloads the table
+    {0x80178FD8u, 0x80178FD8u + 4 * 32},                    // the group list and button rows
+    {bracket::toggle, bracket::anim_choice + 4},            // the bracket's toggle and animation state
     // Screen 10: the save-derived blocks' words and the record marker word.
     {fesave::outcome_table_word, fesave::outcome_order_word + 4},
     {0x8016A584u, 0x8016A588u},
@@ -144,6 +145,8 @@ constexpr Range writable[] = {
     {drawers::table_frames, drawers::table_frames + 4},
     // Screen 26: the item list's preview words.
     {tvn2::menu::appearance::preview_frames, tvn2::menu::appearance::preview_key + 4},
+    // Screen 12's chosen row, whose value each frame checks: a row 0-9 or none (0xFF).
+    {screen12::chosen_row, screen12::chosen_row + 1},
 };
 
 // The ranges above and those of a match handed to play or simulated.
@@ -280,6 +283,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (lhu(rdram, current_screen) >= screen_count) {
             std::fprintf(stderr, "menu fuzz: frame %d left the current screen at %u\n", frame_number,
                          lhu(rdram, current_screen));
+            std::abort();
+        }
+        if (const std::uint8_t row = lbu(rdram, screen12::chosen_row); row >= screen12::row_count && row != 0xFF) {
+            std::fprintf(stderr, "menu fuzz: frame %d left screen 12's chosen row at %d\n", frame_number,
+                         static_cast<std::int8_t>(row));
             std::abort();
         }
         if (finished) {

@@ -1,6 +1,7 @@
 // What the menu fuzz programs share: guest bytes filled from an input, text images planted in
-// the image cache as the cache itself would key them, character data of no content, and the check
-// that a run wrote guest memory only inside the ranges it may write.
+// the image cache as the cache itself would key them, character data of no content, the check
+// that a run wrote guest memory only inside the ranges it may write, and the guard bytes and
+// cursor checks of a drawing into the menu's display-list and vertex blocks.
 #pragma once
 
 #include "tvn2/assets.h"
@@ -202,6 +203,78 @@ int report_writes_outside(const std::uint8_t* rdram, std::uint32_t begin, const 
         }
     }
     return outside;
+}
+
+// Guard bytes around the menu's display-list and vertex blocks and the checks of a drawing made
+// between them: the guards kept, the display-list cursor in its half at or past where the drawing
+// began, the vertex cursor in the block at or past where it began.
+inline constexpr std::uint32_t guard_bytes = 64u;
+inline constexpr std::uint8_t guard = 0xA5u;
+// Where the drawing programs place the display-list block (its two halves) and the vertex block,
+// each behind its guard bytes, and the guest bytes they watch for stray writes (the first 8 MiB).
+inline constexpr std::uint32_t dl_block = 0x80600000u + guard_bytes;
+inline constexpr std::uint32_t vertex_block = 0x80620000u + guard_bytes;
+inline constexpr std::uint32_t watched_begin = 0x80000000u;
+inline constexpr std::uint32_t watched_bytes = 0x800000u;
+
+inline void put_guards(std::uint8_t* rdram, std::uint32_t begin, std::uint32_t bytes) {
+    guestos::fill_guest(rdram, guestos::sign_extend_addr(begin - guard_bytes), guard, guard_bytes);
+    guestos::fill_guest(rdram, guestos::sign_extend_addr(begin + bytes), guard, guard_bytes);
+}
+// The first guard byte around [begin, begin + bytes) that changed, 0 when none did.
+inline std::uint32_t changed_guard(const std::uint8_t* rdram, std::uint32_t begin, std::uint32_t bytes) {
+    for (std::uint32_t i = 0; i < guard_bytes; ++i) {
+        for (const std::uint32_t a : {begin - guard_bytes + i, begin + bytes + i}) {
+            if (tvn2::lbu(rdram, a) != guard) {
+                return a;
+            }
+        }
+    }
+    return 0;
+}
+
+// The menu's display-list and vertex blocks at `dl_block` and `vertex_block`, their second halves
+// in use and both guarded: the display-list half drawn into, and the vertex cursor
+// that leaves `vertex_room` bytes before the block's end.
+struct DrawBlocks {
+    std::uint32_t half, vertex_start;
+};
+inline DrawBlocks place_blocks(std::uint8_t* rdram, std::uint32_t dl_block, std::uint32_t vertex_block,
+                               std::uint32_t vertex_room) {
+    namespace m = tvn2::menu;
+    tvn2::sw(rdram, m::dl_block_word, dl_block);
+    tvn2::sw(rdram, m::half_in_use, 1);
+    tvn2::sw(rdram, m::vertex_block_word, vertex_block);
+    put_guards(rdram, dl_block, m::dl_block_bytes);
+    put_guards(rdram, vertex_block, m::vertex_block_bytes);
+    return {dl_block + m::dl_half_bytes, vertex_block + m::vertex_block_bytes - vertex_room};
+}
+
+struct DrawFault {
+    const char* what = nullptr; // nullptr: none
+    std::uint32_t at = 0;
+};
+// What a drawing from display-list cursor `dl_from` in `half` and vertex cursor `vertex_from`
+// left wrong, the cursors read from `dl_word` and the menu's vertex cursor.
+inline DrawFault check_drawing(const std::uint8_t* rdram, std::uint32_t dl_block, std::uint32_t vertex_block,
+                               std::uint32_t dl_word, std::uint32_t half, std::uint32_t dl_from,
+                               std::uint32_t vertex_from) {
+    namespace m = tvn2::menu;
+    if (const std::uint32_t a = changed_guard(rdram, dl_block, m::dl_block_bytes); a != 0) {
+        return {"wrote past the display-list block", a};
+    }
+    if (const std::uint32_t a = changed_guard(rdram, vertex_block, m::vertex_block_bytes); a != 0) {
+        return {"wrote past the vertex block", a};
+    }
+    const std::uint32_t end = tvn2::lw(rdram, dl_word);
+    if (end < dl_from || end > half + m::dl_half_bytes || (end & 7u) != 0) {
+        return {"left the display-list cursor outside its half", end};
+    }
+    const std::uint32_t v = tvn2::lw(rdram, m::vtx_cursor);
+    if (v < vertex_from || v > vertex_block + m::vertex_block_bytes) {
+        return {"left the vertex cursor outside the vertex block", v};
+    }
+    return {};
 }
 
 } // namespace tvn2_fuzz

@@ -192,8 +192,9 @@ void func_8010107C(std::uint8_t* rdram, GuestContext* ctx) {
     case 0x401:
     case 0x402:
         set_screen(rdram, a);
-        call_vram(rdram, ctx, menu::presentation, // menus' overlay
-                  u32(static_cast<std::int8_t>(lbu(rdram, presentation_table + 8 * a))));
+        // The presentation of the screen entered: a screen id outside the screens kept the screen
+        // the word held, and the presentation table has an entry for each of the screens alone.
+        call_vram(rdram, ctx, menu::presentation, presentation_of(rdram, lhu(rdram, screen_id))); // menus' overlay
         break;
     case 0x403:
         if (answer >= 0) {

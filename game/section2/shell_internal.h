@@ -12,6 +12,7 @@
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
+#include "tvn2/menu_screen_ids.h"
 
 #include "guestos/guest_memory.h"
 
@@ -66,8 +67,19 @@ inline std::uint16_t held(const std::uint8_t* rdram) {
 inline std::uint16_t fired(const std::uint8_t* rdram) {
     return lhu(rdram, pad_copy + pad_copy_field::fire);
 }
+// The current screen := id. An id outside the menus' 34 screens (an overlay's answer or an argument
+// word) keeps the screen the word holds, by the menus' own rule.
 inline void set_screen(std::uint8_t* rdram, std::uint32_t id) {
-    sh(rdram, screen_id, static_cast<std::uint16_t>(id));
+    sh(rdram, screen_id, static_cast<std::uint16_t>(tvn2::kept_screen(id, lhu(rdram, screen_id))));
+}
+
+// The presentation kind of screen `screen` (the signed byte +5 of its ScreenInfoTable entry); a
+// screen past the table's 34 entries has none (-1).
+inline std::uint32_t presentation_of(const std::uint8_t* rdram, std::uint32_t screen) {
+    if (screen >= tvn2::menu_screen_count) {
+        return 0xFFFFFFFFu;
+    }
+    return u32(static_cast<std::int8_t>(lbu(rdram, presentation_table + 8 * screen)));
 }
 
 // One image or text request: func_800E9B68(key, x, y, flags, extra). The caller's frame must

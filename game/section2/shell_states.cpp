@@ -33,10 +33,6 @@ void set_scene_slots(std::uint8_t* rdram, std::int32_t v) {
     store_s32(rdram, scene_layout, v);
 }
 
-std::uint32_t presentation_of(const std::uint8_t* rdram, std::uint32_t screen) {
-    return u32(static_cast<std::int8_t>(lbu(rdram, presentation_table + 8 * screen)));
-}
-
 std::uint32_t listed_entry(const std::uint8_t* rdram, std::int32_t index) {
     return lhu(rdram, lw(rdram, 0x801192B4u) + 2 * u32(index));
 }

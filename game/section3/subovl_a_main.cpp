@@ -67,7 +67,7 @@ void power_on_checks(std::uint8_t* rdram, GuestContext* ctx) {
 // @size 0x200
 void func_8011AFF8(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x18);
-    sh(rdram, setup_frame_counter, static_cast<std::uint16_t>(lhu(rdram, setup_frame_counter) + 1));
+    sh(rdram, offset_direction, static_cast<std::uint16_t>(lhu(rdram, offset_direction) + 1));
     sw(rdram, controlling_port, 0);
     sw(rdram, scene_layout, 0xFFFFFFFFu);
     if (lbu(rdram, checks_done) == 0) {

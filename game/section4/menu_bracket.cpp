@@ -6,8 +6,9 @@
 //
 // Every table here is section-4 data: a side size or total with no table entry selects nothing, a
 // list, slot or path record outside guest memory is not read, a line walk stops when the vertex
-// pool is full (at most as many lines as the pool holds), and a match or slot index outside the
-// bracket's matches moves no winner. Lines of a kind other than 0-3 are not drawn.
+// pool is full (at most as many lines as the pool holds), a match or slot index outside the
+// bracket's matches moves no winner, a winner that is no member of its side has no path, and a
+// segment's line past its list lights nothing. Lines of a kind other than 0-3 are not drawn.
 #include "menu_internal.h"
 
 #include "tvn2/game_functions.h"
@@ -219,6 +220,12 @@ PathPlace path_of(std::uint8_t* rdram, const Bracket& b, std::int32_t w) {
         return p;
     }
     p.first_side = !two_sided || w < b.first;
+    // The records hold one entry per member of a side: a winner number from the match slots that
+    // is no member of its side (w >= A on the first side, w - A >= B on the second) has no record
+    // and so no path; its lines neither grow nor light, and no done-counter moves.
+    if (p.first_side ? w >= b.first : std::int64_t{w} - b.first >= std::int64_t{b.second}) {
+        return p;
+    }
     const std::uint32_t record = p.first_side ? b.first_paths + bk::path_record_bytes * u32(w)
                                               : b.second_paths + bk::path_record_bytes * (u32(w) - u32(b.first));
     if (!readable(record, bk::path_record_bytes)) {
@@ -237,10 +244,25 @@ PathPlace path_of(std::uint8_t* rdram, const Bracket& b, std::int32_t w) {
     return p;
 }
 
-// Line `index` of a list, 0 when it lies outside guest memory.
-std::uint32_t line_of(std::uint32_t list, std::int32_t index) {
-    const std::uint32_t item = list + bk::item_bytes * u32(index);
-    return readable(item, bk::item_bytes) ? item : 0u;
+// Line `index` of the list from `list`, 0 when the list has no such line: a segment's index is
+// section-4 data, and one past the list's last item (the first whose "more" byte is not 1) would
+// light a byte of whatever follows the list.
+std::uint32_t line_of(const std::uint8_t* rdram, std::uint32_t list, std::int32_t index) {
+    if (index < 0 || u32(index) >= max_line_items) {
+        return 0;
+    }
+    std::uint32_t item = list;
+    for (std::int32_t k = 0;; ++k, item += bk::item_bytes) {
+        if (!readable(item, bk::item_bytes)) {
+            return 0;
+        }
+        if (k == index) {
+            return item;
+        }
+        if (lbu(rdram, item + bk::item::more) != 1) {
+            return 0;
+        }
+    }
 }
 
 // Calls with stack words from sp+16 on, stored in this frame's outgoing area.
@@ -429,7 +451,7 @@ void func_80169734(std::uint8_t* rdram, GuestContext* ctx) {
     }
     if (p.segment != 0) {
         const std::int32_t index = s32(lw(rdram, p.segment + (c == bk::half_frames ? 0u : 4u)));
-        const std::uint32_t line = line_of(p.list, index);
+        const std::uint32_t line = line_of(rdram, p.list, index);
         if (line != 0 && (c == bk::half_frames || c == bk::step_frames)) {
             sb(rdram, line + bk::item::lit, 2);
         }
@@ -454,7 +476,7 @@ void func_80169960(std::uint8_t* rdram, GuestContext* ctx) {
     if (!p.any || p.segment == 0) {
         return; // the final of a two-sided bracket, or no segment left: nothing to draw
     }
-    const std::uint32_t line = line_of(p.list, s32(lw(rdram, p.segment + (c < s32(bk::half_frames) ? 0u : 4u))));
+    const std::uint32_t line = line_of(rdram, p.list, s32(lw(rdram, p.segment + (c < s32(bk::half_frames) ? 0u : 4u))));
     if (line == 0) {
         return;
     }

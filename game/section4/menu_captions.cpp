@@ -24,10 +24,6 @@ constexpr std::uint32_t strip_image = 0x10u;
 constexpr std::uint32_t dark_plate = 0x37u, light_plate = 0x38u;
 constexpr std::uint32_t template_plate = 0x32u, plain_plate = 0x31u;
 
-std::uint32_t offset_direction(const std::uint8_t* rdram) {
-    return u32(lh(rdram, setup_frame_counter));
-}
-
 // The box of points i and j into the pairs at xs and ys.
 void box_of(std::uint8_t* rdram, const Layout& p, std::uint32_t i, std::uint32_t j, std::uint32_t xs,
             std::uint32_t ys) {
@@ -51,7 +47,7 @@ void func_8012EF90(std::uint8_t* rdram, GuestContext* ctx) {
     DlCursor dl(rdram, word);
     if (lh(rdram, n + dr::node_field::first) == 1) {
         selection_frame(rdram, ctx, dl, temp, box, lh(rdram, dr::caption_frame), lh(rdram, dr::caption_frame + 2),
-                        lh(rdram, dr::caption_frame + 4), lh(rdram, dr::caption_frame + 6), offset_direction(rdram));
+                        lh(rdram, dr::caption_frame + 4), lh(rdram, dr::caption_frame + 6), pulse_direction(rdram));
     }
     text_palette(rdram, ctx, dl);
     std::uint32_t image = call(rdram, ctx, func_800E9EB8, (v & 0x80u) != 0 ? 0xF0FAu : 0xF0F9u, 0x8030u);
@@ -100,7 +96,7 @@ void func_8012FBE4(std::uint8_t* rdram, GuestContext* ctx) {
     }
     dl.append(combine_texture_w0, combine_texture_w1);
     box_of(rdram, p, 0, 1, xs, ys);
-    shift_pairs(rdram, ctx, offset_direction(rdram), xs, ys);
+    shift_pairs(rdram, ctx, pulse_direction(rdram), xs, ys);
     pool_quad_over(rdram, ctx, dl, xs, ys, 0, 0x3E0, (24 * c) << 5, (24 * c + 23) << 5);
     dl.store();
 }

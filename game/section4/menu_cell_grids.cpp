@@ -101,10 +101,6 @@ void label(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::uint32_t i
     text_in_box(rdram, ctx, dl, image, xs, ys, limit, 4);
 }
 
-std::uint32_t offset_direction(const std::uint8_t* rdram) {
-    return u32(lh(rdram, setup_frame_counter));
-}
-
 } // namespace
 
 // Cell grid (kind 0x82; a0 cursor word, a1 node, a2 variant q): by mode (+0x62 & 15) two to four
@@ -182,13 +178,12 @@ void func_8013DEC8(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t count = 4u + 4u * u32(with_vertices);
     DlCursor dl(rdram, word);
     dl.append(combine_texture_w0, combine_texture_w1);
-    if (!pool_room(rdram, count)) {
-        report_drop(Drop::vertices);
+    if (!vertex_room(rdram, count)) {
         return;
     }
     const std::uint32_t v = take_vertices(rdram, count);
     background_vertices(rdram, v, {p.x(0), p.x(1), p.y(0), p.y(1)}, 127, 16);
-    const std::uint32_t d = offset_direction(rdram);
+    const std::uint32_t d = pulse_direction(rdram);
     for (std::int32_t i = 0; i < with_vertices; ++i) {
         const std::uint32_t j = j0 + u32(i);
         Box b = cell_box(pair_x(rdram, j), pair_y(rdram, j));
@@ -282,8 +277,7 @@ void func_8013EC84(std::uint8_t* rdram, GuestContext* ctx) {
         b[i] = static_cast<std::int8_t>(lbu(rdram, record + i));
     }
     if (b[0] >= 5) {
-        if (!pool_room(rdram, 4)) {
-            report_drop(Drop::vertices);
+        if (!vertex_room(rdram, 4)) {
             return;
         }
         const std::uint32_t v = take_vertices(rdram, 4);
@@ -310,8 +304,7 @@ void func_8013EC84(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t cells = b[2] < 0 ? 2u : b[3] < 0 ? 3u : 4u;
     const std::uint32_t j0 = b[2] < 0 ? 0u : b[3] < 0 ? 2u : 5u;
     const std::uint32_t count = 4u + 4u * cells;
-    if (!pool_room(rdram, count)) {
-        report_drop(Drop::vertices);
+    if (!vertex_room(rdram, count)) {
         return;
     }
     const std::uint32_t v = take_vertices(rdram, count);

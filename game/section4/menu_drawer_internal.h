@@ -80,6 +80,11 @@ void colour_quad(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::int3
 std::uint32_t call6(std::uint8_t* rdram, GuestContext* ctx, NativeFunction fn, std::uint32_t a0, std::uint32_t a1,
                     std::uint32_t a2, std::uint32_t a3, std::uint32_t a4, std::uint32_t a5);
 
+// The direction of this frame's pulse offsets (OffsetDirectionHalf, counted up every frame).
+inline std::uint32_t pulse_direction(const std::uint8_t* rdram) {
+    return u32(lh(rdram, setup::offset_direction));
+}
+
 // The texture load of image `key` at the cursor: the image record or 0.
 std::uint32_t load_texture(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::uint32_t key);
 // The text palette and 2D state; refused, with nothing appended, where the display-list bound in

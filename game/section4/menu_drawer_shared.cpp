@@ -37,17 +37,29 @@ std::int32_t Layout::field(std::uint32_t k, std::uint32_t off) const {
 bool pool_room(const std::uint8_t* rdram, std::uint32_t n) {
     const std::uint32_t block = lw(rdram, vertex_block_word);
     const std::uint32_t v = lw(rdram, vtx_cursor);
-    // A cursor at the block's end is in the pool, with no room left.
-    if (block == 0 || v < block || v - block > vertex_block_bytes) {
+    // Without the menu's block (a drawer run on a pool of its own) the frame step's per-node worst
+    // case is the only bound. A cursor at the block's end has no room left, and one before the
+    // block or past its end has none either: vertices taken there would lie outside the pool.
+    if (block == 0) {
         return true;
+    }
+    if (v < block || v - block > vertex_block_bytes) {
+        return false;
     }
     return vertex_block_bytes - (v - block) >= n * vertex_bytes;
 }
 
+bool vertex_room(const std::uint8_t* rdram, std::uint32_t n) {
+    if (pool_room(rdram, n)) {
+        return true;
+    }
+    report_drop(Drop::vertices);
+    return false;
+}
+
 void pool_quad(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::int32_t x0, std::int32_t x1,
                std::int32_t y0, std::int32_t y1, std::int32_t s0, std::int32_t s1, std::int32_t t0, std::int32_t t1) {
-    if (!pool_room(rdram, 4)) {
-        report_drop(Drop::vertices);
+    if (!vertex_room(rdram, 4)) {
         return;
     }
     const std::uint32_t v = take_vertices(rdram, 4);
@@ -105,8 +117,7 @@ void text_in_box(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::uint
 void selection_frame(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::uint32_t temp, std::uint32_t box,
                      std::int32_t top, std::int32_t bottom, std::int32_t left, std::int32_t right, std::uint32_t d) {
     // The frame's 16 vertices are left out whole where the pool has no room for them.
-    if (!pool_room(rdram, 16)) {
-        report_drop(Drop::vertices);
+    if (!vertex_room(rdram, 16)) {
         return;
     }
     sw(rdram, temp, dl.at());
@@ -187,8 +198,7 @@ std::uint32_t choice_item(const std::uint8_t* rdram, std::uint32_t items, std::u
 
 void colour_quad(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::int32_t x0, std::int32_t x1,
                  std::int32_t y0, std::int32_t y1, const std::uint32_t (&rgba)[4]) {
-    if (!pool_room(rdram, 4)) {
-        report_drop(Drop::vertices);
+    if (!vertex_room(rdram, 4)) {
         return;
     }
     const std::uint32_t v = take_vertices(rdram, 4);
@@ -205,8 +215,7 @@ void colour_quad(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::int3
 }
 
 void pool_vertices_quad(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, const std::array<QuadVertex, 4>& q) {
-    if (!pool_room(rdram, 4)) {
-        report_drop(Drop::vertices);
+    if (!vertex_room(rdram, 4)) {
         return;
     }
     const std::uint32_t v = take_vertices(rdram, 4);

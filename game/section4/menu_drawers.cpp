@@ -104,6 +104,9 @@ void func_8012D93C(std::uint8_t* rdram, GuestContext* ctx) {
     pulse_offsets(rdram, ctx, u32(lh(rdram, n + node::highlight)), xs, ys);
     const std::int32_t x0 = word_at(rdram, xs), x1 = word_at(rdram, xs + 4);
     const std::int32_t y0 = word_at(rdram, ys), y1 = word_at(rdram, ys + 4);
+    if (!vertex_room(rdram, 4)) { // the shaded plate or the button image, never both
+        return;
+    }
 
     DlCursor dl(rdram, word);
     const std::uint32_t v = lw(rdram, vtx_cursor);
@@ -200,7 +203,7 @@ void func_8012DE64(std::uint8_t* rdram, GuestContext* ctx) {
     dl.append(0x01010020u, physical_of(rdram, ctx, v));
     rectangle(rdram, v, x0, it, x1, ib, 32 * 32, 47 * 32, 0, 15 * 32);
     rectangle(rdram, v + 64, x0, ty0, x1, ty1, 16 * 32, 31 * 32, 0, 15 * 32);
-    pulse_offsets(rdram, ctx, lhu(rdram, setup_frame_counter), xs, ys);
+    pulse_offsets(rdram, ctx, lhu(rdram, setup::offset_direction), xs, ys);
     const std::int32_t px0 = word_at(rdram, xs), px1 = word_at(rdram, xs + 4);
     const std::int32_t py0 = word_at(rdram, ys), py1 = word_at(rdram, ys + 4);
     rectangle(rdram, v + 128, px0, py0, px1, it, 0, 15 * 32, 0, 15 * 32);
@@ -329,7 +332,7 @@ void func_8012E8DC(std::uint8_t* rdram, GuestContext* ctx) {
     put_pair(rdram, xs, lh(rdram, points + 0x00), lh(rdram, points + 0x08));
     put_pair(rdram, ys, lh(rdram, points + 0x02), lh(rdram, points + 0x0A));
     const std::int32_t source = lh(rdram, n + node::home_x);
-    const std::uint32_t phase = source == 1   ? lhu(rdram, setup_frame_counter)
+    const std::uint32_t phase = source == 1   ? lhu(rdram, setup::offset_direction)
                                 : source == 2 ? 0u
                                               : u32(lh(rdram, n + node::highlight));
     pulse_offsets(rdram, ctx, phase, xs, ys);
@@ -344,6 +347,11 @@ void func_8012E8DC(std::uint8_t* rdram, GuestContext* ctx) {
     std::int32_t first = mult * d + base, second = mult * c + base;
     if ((d & 1) != 0) {
         std::swap(first, second);
+    }
+    // Each of the two numbers takes 4 vertices, 8 with a tens digit.
+    const auto digits_vertices = [](std::int32_t value) { return std::clamp(value, 0, 99) < 10 ? 4u : 8u; };
+    if (!vertex_room(rdram, digits_vertices(first) + digits_vertices(second))) {
+        return; // nothing appended is kept: the cursor word is not stored
     }
     auto rows = [&](std::int32_t digit) {
         dl.nested([&](std::uint32_t cw) { call(rdram, ctx, func_800F2298, cw, u32(48 * digit), 48, digit_strip); });

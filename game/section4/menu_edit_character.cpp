@@ -152,6 +152,22 @@ void copy_part(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t p, std::uin
 
 } // namespace
 
+namespace tvn2::menu::detail {
+
+bool has_own_records(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t code) {
+    if (call(rdram, ctx, func_8000A2B0, code) == 0 || call(rdram, ctx, func_8000ADEC, code) == tvn2::default_profile) {
+        return false;
+    }
+    for (std::uint32_t k = 0; k < tvn2::cards_per_character; ++k) {
+        if (call(rdram, ctx, func_8000ACB4, code, k) == tvn2::default_card) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace tvn2::menu::detail
+
 // v0 = -1 while the character is only looked at (GroupScreenMode 4); otherwise 0 when the edited
 // set-up entry holds a user-made character (code 0xCnn), else 1.
 void func_8015F544(std::uint8_t* rdram, GuestContext* ctx) {
@@ -448,9 +464,9 @@ void func_801603C0(std::uint8_t* rdram, GuestContext* ctx) {
     const bool changed = differs(0, tvn2::card_name_max) || differs(second_name, tvn2::card_second_name_max);
     call_vram(rdram, ctx, pack_entries, lw(rdram, entries_word), character + packed_entries);
     call_vram(rdram, ctx, pack_fields, lw(rdram, fields_word), character + packed_fields);
-    // A code that is not listed has no records of its own: its look-ups give the default records,
-    // which every unlisted code reads, so nothing is stored over them.
-    if (call(rdram, ctx, func_8000A2B0, id) != 0) {
+    // A code without records of its own (not listed, or its side's block not loaded) looks up the
+    // default records, which every such code reads, so nothing is stored over them.
+    if (has_own_records(rdram, ctx, id)) {
         for (std::uint32_t k = 0; k < variant_count; ++k) {
             copy(rdram, call(rdram, ctx, func_8000ACB4, id, k), variants + variant_bytes * k, variant_bytes);
         }

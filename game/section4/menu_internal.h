@@ -91,8 +91,11 @@ inline bool dl_fits(std::uint32_t at, std::uint32_t bytes) {
     return false;
 }
 
-// True when the vertex pool has room for n more vertices (a cursor outside the pool is not bound).
+// True when the vertex pool has room for n more vertices: a cursor before the menu's vertex block
+// or past its end has none; without the block (no menu block set up) the pool is not bound.
 bool pool_room(const std::uint8_t* rdram, std::uint32_t n);
+// pool_room, reporting the drop once when there is no room: the caller then draws nothing.
+bool vertex_room(const std::uint8_t* rdram, std::uint32_t n);
 
 // Takes n vertices from the pool: v = their first address, the cursor moved on.
 inline std::uint32_t take_vertices(std::uint8_t* rdram, std::uint32_t n) {
@@ -153,6 +156,10 @@ inline std::uint32_t current_id(const std::uint8_t* rdram) {
 // `from` (screen 0 when `from` names none either) and is reported once, so the current screen
 // word never leaves 0-33.
 void set_current_screen(std::uint8_t* rdram, std::uint32_t id, std::uint32_t from);
+// True when character code `code` has records of its own: it is listed, and its look-ups give
+// neither the default card nor the default profile (a side whose block is not loaded gives them).
+// The default records are read by every code without records, so nothing may be stored over them.
+bool has_own_records(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t code);
 inline std::uint32_t menu_mode_kind(const std::uint8_t* rdram) {
     return lhu(rdram, mode_half) & 0xFu;
 }

@@ -46,7 +46,7 @@ void func_80135F34(std::uint8_t* rdram, GuestContext* ctx) {
     const bool lower_rows = arg(rdram, ctx, 8) != 0;
     const std::uint32_t m = state & plate::member_mask;
     const std::uint32_t alpha = lbu(rdram, n + node::alpha);
-    const std::uint32_t d = u32(lh(rdram, setup::offset_direction));
+    const std::uint32_t d = pulse_direction(rdram);
     StackFrame frame(ctx, 0x48);
     const std::uint32_t xs = frame.at(0x30), ys = frame.at(0x38);
     DlCursor dl(rdram, word);
@@ -63,7 +63,7 @@ void func_80135F34(std::uint8_t* rdram, GuestContext* ctx) {
     if (backdrop != 0) {
         dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_8013509C, w, backdrop, xs, ys); });
     }
-    if ((state & plate::plate_only) != 0) {
+    if ((state & plate::hidden) != 0) {
         dl.store();
         return;
     }
@@ -189,7 +189,7 @@ void func_80136540(std::uint8_t* rdram, GuestContext* ctx) {
         }
         const std::uint32_t r = dr::frame_boxes + 8u * f;
         selection_frame(rdram, ctx, dl, temp, box, lh(rdram, r), lh(rdram, r + 2), lh(rdram, r + 4), lh(rdram, r + 6),
-                        u32(lh(rdram, setup::offset_direction)));
+                        pulse_direction(rdram));
     }
     {
         StackFrame args(ctx, 0x28);

@@ -100,7 +100,7 @@ void func_8012F51C(std::uint8_t* rdram, GuestContext* ctx) {
     if ((v & 0x80u) == 0) {
         dl.append(set_prim, alpha);
         load_texture(rdram, ctx, dl, strip);
-        const std::uint32_t d = u32(lh(rdram, setup_frame_counter));
+        const std::uint32_t d = pulse_direction(rdram);
         put_pair(rdram, xs, p.x(0), p.x(1));
         put_pair(rdram, ys, p.y(0), p.y(1));
         shift_pairs(rdram, ctx, d, xs, ys);
@@ -123,8 +123,7 @@ void func_8012F51C(std::uint8_t* rdram, GuestContext* ctx) {
                 if (m == selected) {
                     continue;
                 }
-                if (!pool_room(rdram, tile_vertices)) {
-                    report_drop(Drop::vertices);
+                if (!vertex_room(rdram, tile_vertices)) {
                     room = false;
                     break;
                 }

@@ -302,8 +302,7 @@ void func_80135694(std::uint8_t* rdram, GuestContext* ctx) {
             if (row < 0 || row > 7 || i >= count) {
                 continue;
             }
-            if (!pool_room(rdram, value_cell_vertices)) {
-                report_drop(Drop::vertices);
+            if (!vertex_room(rdram, value_cell_vertices)) {
                 room = false;
                 break;
             }

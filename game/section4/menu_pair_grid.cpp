@@ -15,6 +15,7 @@
 #include "tvn2/menu.h"
 #include "tvn2/menu_drawers.h"
 
+#include <algorithm>
 #include <cstdint>
 
 using namespace tvn2;
@@ -87,8 +88,7 @@ void func_80136B90(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t members = lh(rdram, setup::member_count);
     const std::int32_t a = lh(rdram, setup::pair_first), b = lh(rdram, setup::pair_second);
     const Layout p = Layout::of(rdram, n);
-    if (!pool_room(rdram, lattice_side * lattice_side)) {
-        report_drop(Drop::vertices);
+    if (!vertex_room(rdram, lattice_side * lattice_side)) {
         return;
     }
     const std::uint32_t lattice = take_vertices(rdram, lattice_side * lattice_side);
@@ -187,8 +187,7 @@ void func_80137174(std::uint8_t* rdram, GuestContext* ctx) {
         end = 0;
     }
     const std::uint32_t lines = u32(end - first + 1);
-    if (!pool_room(rdram, 2u * lines)) {
-        report_drop(Drop::vertices);
+    if (!vertex_room(rdram, 2u * lines)) {
         return;
     }
     DlCursor dl(rdram, word);
@@ -207,7 +206,10 @@ void func_80137174(std::uint8_t* rdram, GuestContext* ctx) {
         put_colour(rdram, at + vertex_bytes, 0x000000FFu);
     }
     const auto line = [&](std::int32_t j) { return physical_of(rdram, ctx, base + 2u * vertex_bytes * u32(j - first)); };
-    const auto member_row = [&](std::int32_t j) { return j >= 0 && j < members; };
+    // A row is drawn for a member MemberStageBytes holds: a count past its 16 members draws no row
+    // beyond them, whose icon byte would lie past the table.
+    const std::int32_t listed = std::min(members, s32(setup::member_count_max));
+    const auto member_row = [&](std::int32_t j) { return j >= 0 && j < listed; };
     for (int pass = 0; pass < 2; ++pass) {
         load_texture(rdram, ctx, dl, pass == 0 ? odd_row_plate : even_row_plate);
         for (std::int32_t j = first; j < end; ++j) {
@@ -221,7 +223,7 @@ void func_80137174(std::uint8_t* rdram, GuestContext* ctx) {
         }
     }
     // The band needs the lines of its row, which only the rows of this frame's view have.
-    if (a >= 0 && a < members && a >= first && a < end) {
+    if (member_row(a) && a >= first && a < end) {
         dl.pipe_sync();
         dl.append(white_env_w0, white_env_w1);
         dl.append(combine_shade_w0, combine_shade_w1);

@@ -58,8 +58,7 @@ std::uint32_t outcome_of(const std::uint8_t* rdram, std::int32_t i) {
 // top pair, middle pair, bottom pair, with the two quads over them.
 void band(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::int32_t xl, std::int32_t yl, std::int32_t xr,
           std::int32_t yr, std::uint32_t edge_colour) {
-    if (!pool_room(rdram, 6)) {
-        report_drop(Drop::vertices);
+    if (!vertex_room(rdram, 6)) {
         return;
     }
     const std::uint32_t v = take_vertices(rdram, 6);
@@ -84,8 +83,7 @@ void band(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::int32_t xl,
 // Eight pool vertices (two quads in slots 0-3 and 4-7) and the two quads over them.
 void two_quads(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, const std::array<QuadVertex, 8>& q,
                std::uint32_t colour, bool textured) {
-    if (!pool_room(rdram, 8)) {
-        report_drop(Drop::vertices);
+    if (!vertex_room(rdram, 8)) {
         return;
     }
     const std::uint32_t v = take_vertices(rdram, 8);
@@ -130,7 +128,7 @@ void func_80137AA0(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t point = reg32(ctx->r6);
     const std::int32_t m = s32(reg32(ctx->r7));
     const std::uint32_t flags = arg(rdram, ctx, 4);
-    if (m < 0 || (flags & plate::plate_only) != 0) {
+    if (m < 0 || (flags & plate::hidden) != 0) {
         return;
     }
     DlCursor dl(rdram, word);
@@ -187,7 +185,7 @@ void func_80137E64(std::uint8_t* rdram, GuestContext* ctx) {
     dl.append(combine_texture_w0, combine_texture_w1);
     const bool hidden = lhu(rdram, n + node::state) != 0;
     const std::uint32_t split = lw(rdram, setup::pairing_state + st::first_column);
-    const std::uint32_t base = split | (hidden ? plate::plate_only : 0u);
+    const std::uint32_t base = split | (hidden ? plate::hidden : 0u);
     const auto geometry = [&](std::int32_t k) {
         dl.store();
         const bool ok = call(rdram, ctx, func_8016A0BC, setup::pairing_state, u32(k), out) != 0;
@@ -227,7 +225,7 @@ void func_80137E64(std::uint8_t* rdram, GuestContext* ctx) {
         dl.pipe_sync();
         dl.append(combine_texture_w0, combine_texture_w1);
         const std::uint32_t outcome = outcome_of(rdram, i);
-        const std::uint32_t f = split | (hidden ? plate::plate_only : 0u) | (outcome != 0 ? plate::dimmed : 0u) | lit(i);
+        const std::uint32_t f = split | (hidden ? plate::hidden : 0u) | (outcome != 0 ? plate::dimmed : 0u) | lit(i);
         const std::int32_t p0x = lh(rdram, out), p0y = lh(rdram, out + 2);
         const std::int32_t p1x = lh(rdram, out + 4), p1y = lh(rdram, out + 6);
         const std::uint32_t first_flags = f | (outcome == 2 ? plate::greyed : 0u);

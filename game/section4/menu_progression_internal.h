@@ -103,4 +103,20 @@ inline void mark_and_store(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t
     sh(rdram, at, static_cast<std::uint16_t>(code_of_index(rdram, ctx, x)));
 }
 
+// The first UnlockMatchTable entry for which `want` holds, walking to its terminator (an entry
+// whose second byte is 0) and at most 64 entries; 0 when none.
+template <typename Want> std::uint32_t unlock_match_entry(const std::uint8_t* rdram, Want want) {
+    constexpr std::uint32_t entry_limit = 64u;
+    for (std::uint32_t i = 0; i < entry_limit; ++i) {
+        const std::uint32_t e = progress::unlock_matches + progress::unlock_match::bytes * i;
+        if (!readable(e, progress::unlock_match::bytes) || lbu(rdram, e + progress::unlock_match::opponent) == 0) {
+            return 0;
+        }
+        if (want(e)) {
+            return e;
+        }
+    }
+    return 0;
+}
+
 } // namespace tvn2::menu::detail

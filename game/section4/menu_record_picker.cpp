@@ -89,8 +89,7 @@ void func_801318FC(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x58);
     const std::uint32_t xs = frame.at(0x20), ys = frame.at(0x28), temp = frame.at(0x30), box = frame.at(0x38);
     DlCursor dl(rdram, word);
-    if (!pool_room(rdram, 6)) {
-        report_drop(Drop::vertices);
+    if (!vertex_room(rdram, 6)) {
         return;
     }
     const std::uint32_t v = take_vertices(rdram, 6);

@@ -49,6 +49,7 @@ struct SlotData {
     std::uint32_t character = 0;
     std::uint32_t small = 0;
     bool ok = true;
+    bool own = true; // false for a code whose look-ups give the shared default records
 };
 SlotData slot_data(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t slot) {
     const std::uint32_t code = (slot < 16 ? cartridge_code : pak_code) + (slot & 15u);
@@ -58,6 +59,7 @@ SlotData slot_data(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t slot) {
         d.ok = d.ok && readable(d.variants[k], tvn2::card_bytes);
     }
     d.character = call(rdram, ctx, func_8000ADEC, code);
+    d.own = has_own_records(rdram, ctx, code);
     d.small = lw(rdram, fs::outcome_table_word) + small_record_bytes * call(rdram, ctx, func_8000A2B0, code);
     d.ok = d.ok && readable(d.character, character_block_bytes) && lw(rdram, fs::outcome_table_word) != 0 &&
            readable(d.small, small_record_bytes);
@@ -337,7 +339,11 @@ std::uint32_t Step::enter_grid() const {
 
 // Copies (a2 other than 0x629) or swaps (0x629) the character data of slot a0 and slot a1 (0-31;
 // 0-15 the cartridge side, 16-31 the pak side), marking the sides written. Slots outside the grid,
-// data outside guest memory or a temporary block that cannot be allocated copy nothing. No result.
+// data outside guest memory or a temporary block that cannot be allocated copy nothing. A slot
+// without records of its own (its code not listed, or its side's block not loaded) looks up the
+// default card and profile and 10-byte record 0 that every such code reads, so nothing is written
+// over it: a copy onto such a slot and a swap with one copy nothing; a copy from one gives the
+// destination the default look. No result.
 void func_8015A82C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t s = reg32(ctx->r4), d = reg32(ctx->r5);
     const bool swap = reg32(ctx->r6) == slot_swap_tool;
@@ -350,7 +356,8 @@ void func_8015A82C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t character = call(rdram, ctx, func_80000898, character_block_bytes);
     sw(rdram, character_block_word, character);
     const SlotData from = slot_data(rdram, ctx, s), to = slot_data(rdram, ctx, d);
-    if (variants != 0 && character != 0 && from.ok && to.ok) {
+    const bool written_own = to.own && (!swap || from.own);
+    if (variants != 0 && character != 0 && from.ok && to.ok && written_own) {
         if (swap) {
             SlotData saved;
             for (std::uint32_t k = 0; k < kept_variants; ++k) {

@@ -158,11 +158,13 @@ void func_801553D0(std::uint8_t* rdram, GuestContext* ctx) {
 
 // Records outcome a0 of the current stage row (bit 0x40: nothing; bit 0x80: a league or bracket's
 // matches): the row's outcome record, its result flag or opponent slot, and both sides' counters.
-// v0 = the row's flags.
+// v0 = the row's flags. With a chosen row outside 0-9 row 0 is read, as everywhere, but no row is
+// written: the outcome goes to the counters alone.
 void func_80155710(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t r = reg32(ctx->r4);
     StackFrame frame(ctx, 0x28);
     const std::uint32_t row = row_of(chosen_row(rdram));
+    const std::uint32_t written = row_to_write(chosen_row(rdram));
     const std::uint32_t f = lbu(rdram, row + pg::row::flags);
     const std::uint32_t b = f & 1u;
     const std::uint32_t chosen = lhu(rdram, pg::character);
@@ -180,7 +182,7 @@ void func_80155710(std::uint8_t* rdram, GuestContext* ctx) {
         set_result32(ctx, lbu(rdram, row + pg::row::flags));
         return;
     }
-    stamp_row(rdram, ctx, row, r);
+    stamp_row(rdram, ctx, written, r);
     const std::uint32_t c = index_of_code(rdram, ctx, chosen);
     if ((f & 8u) != 0) {
         const std::uint32_t side_a = lw(rdram, play::slot_codes);
@@ -223,7 +225,10 @@ void func_80155710(std::uint8_t* rdram, GuestContext* ctx) {
                 r >= 1 && r <= 4 && lw(rdram, s12::entrants + s12::entrant_bytes * (r - 1u) + s12::entrant_image) == 0;
             if (r != 5 && own_win) {
                 sb(rdram, pg::results + 2u, 5);
-                sb(rdram, row + s12::row::mark, static_cast<std::uint8_t>(lbu(rdram, row + s12::row::mark) | 8u));
+                if (written != 0) {
+                    sb(rdram, written + s12::row::mark,
+                       static_cast<std::uint8_t>(lbu(rdram, written + s12::row::mark) | 8u));
+                }
             } else {
                 sb(rdram, pg::results + 2u, 3);
             }

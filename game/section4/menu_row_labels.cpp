@@ -168,8 +168,7 @@ void func_801308E8(std::uint8_t* rdram, GuestContext* ctx) {
     dl.append(set_prim, alpha * 96u / 256u);
     dl.append(combine_shade_w0, combine_shade_w1);
     for (std::int32_t r = 0; r < 10; ++r) {
-        if (!pool_room(rdram, 4)) {
-            report_drop(Drop::vertices);
+        if (!vertex_room(rdram, 4)) {
             break;
         }
         const std::int32_t y0 = p.y(0) - 60 + 12 * r, y1 = p.y(2) - 60 + 12 * r;

@@ -44,9 +44,14 @@ inline std::uint32_t summary_of(std::int32_t s) {
 inline std::uint32_t current_summary(const std::uint8_t* rdram) {
     return summary_of(current_slot(rdram));
 }
-// Row r of the SlotRowTable; a row index outside 0-9 is taken as row 0.
+// Row r of the SlotRowTable for reading; a row index outside 0-9 (none chosen is -1) reads row 0.
 inline std::uint32_t row_of(std::int32_t r) {
     return s12::rows + s12::row_bytes * u32(r >= 0 && r < 10 ? r : 0);
+}
+// Row r of the SlotRowTable for writing, 0 when r is outside 0-9: a write for a row the table does
+// not have writes nothing, so no stray or unset chosen row lands on the player's row 0.
+inline std::uint32_t row_to_write(std::int32_t r) {
+    return r >= 0 && r < 10 ? s12::rows + s12::row_bytes * u32(r) : 0u;
 }
 // The grade table entry of a summary's grade byte: the save gives it back as 0-15 (0xFF after an
 // erase) while the table has five entries, so it is held to 0-4.
@@ -55,13 +60,16 @@ inline std::uint32_t grade_entry(const std::uint8_t* rdram, std::uint32_t summar
     return s12::grades + s12::grade_bytes * g;
 }
 
-// Shows choice set k on the choice nodes 10-12 with ChoiceSetHalf = half: a kind of 0 fades the
-// node out, another shows the node with that kind.
-inline void show_choice_set(std::uint8_t* rdram, std::uint32_t k, std::uint16_t half) {
+// Shows choice set k of the set table `sets` on three choice nodes (screen 12's nodes 10-12
+// unless a screen and first node are given) with ChoiceSetHalf = half: a kind of 0 fades the node
+// out, another shows the node with that kind.
+inline void show_choice_set(std::uint8_t* rdram, std::uint32_t k, std::uint16_t half,
+                            std::uint32_t sets = s12::choice_sets, std::uint32_t screen = s12::screen,
+                            std::int32_t first = s12::first_choice) {
     sh(rdram, s12::choice_half, half);
     for (std::int32_t j = 0; j < 3; ++j) {
-        const std::uint32_t x = n12(rdram, s12::first_choice + j);
-        const std::uint16_t v = lhu(rdram, s12::choice_sets + s12::choice_set_bytes * k + 2u * u32(j));
+        const std::uint32_t x = node_at(rdram, screen, first + j);
+        const std::uint16_t v = lhu(rdram, sets + s12::choice_set_bytes * k + 2u * u32(j));
         if (v == 0) {
             set_node_flags(rdram, x, node::fade_out, 0);
         } else {
@@ -129,9 +137,13 @@ inline std::int16_t resource_x(const std::uint8_t* rdram, std::uint32_t x) {
     return d != 0 && readable(d, 4) ? static_cast<std::int16_t>(lhu(rdram, d)) : std::int16_t{0};
 }
 
-// Stamps row r with the outcome o: its outcome record and, for a 25-participant row whose outcome
-// names an entrant, the winner's image code and variant (+1, so that 0 stays "not played").
+// Stamps row r (a row_to_write address; 0 stamps nothing) with the outcome o: its outcome record
+// and, for a 25-participant row whose outcome names an entrant, the winner's image code and
+// variant (+1, so that 0 stays "not played").
 inline void stamp_row(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t r, std::uint32_t o) {
+    if (r == 0) {
+        return; // no row of the table (row_to_write)
+    }
     call(rdram, ctx, func_8011C8CC, r + s12::row::outcome, o);
     if (lbu(rdram, r + s12::row::flags) == 2 && o != 5 && o >= 1 && o <= 4) {
         const std::uint32_t w = lw(rdram, s12::entrants + s12::entrant_bytes * (o - 1u) + s12::entrant_image);

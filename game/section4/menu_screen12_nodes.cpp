@@ -112,7 +112,9 @@ void func_8014F858(std::uint8_t* rdram, GuestContext* ctx) {
 }
 
 // Chooses a row of the row list: a0 = -1 the last used row, -2 the first open row, else that row.
-// Sets the chosen row and the row list's marker and last-row index. v0 = the row.
+// Sets the chosen row and the row list's marker and last-row index. v0 = the row. A request for a
+// row outside 0-9 chooses no row (-1, as the chosen-row byte's 0xFF means): the byte holds a row
+// of the table or none, never a stray request (a row list node's +0x74 can hold anything).
 void func_8014FA6C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t request = s32(reg32(ctx->r4));
     std::int32_t n = 0;
@@ -124,7 +126,7 @@ void func_8014FA6C(std::uint8_t* rdram, GuestContext* ctx) {
     }
     const std::uint32_t list = n12(rdram, s12::row_list);
     set_node_u16(rdram, list, node::state, static_cast<std::uint16_t>(n));
-    std::int32_t r = request;
+    std::int32_t r = request >= 0 && request < s32(s12::row_count) ? request : -1;
     if (request == -1) {
         r = n;
     } else if (request == -2) {
@@ -224,7 +226,7 @@ void func_8014FE88(std::uint8_t* rdram, GuestContext* ctx) {
             }
             sh(rdram, sum + s12::summary::points, static_cast<std::uint16_t>(points));
         }
-        stamp_row(rdram, ctx, row_of(chosen_row(rdram)), o);
+        stamp_row(rdram, ctx, row_to_write(chosen_row(rdram)), o);
         if (known) {
             call(rdram, ctx, func_800F92AC, u32(s), sum);
         }

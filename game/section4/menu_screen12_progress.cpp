@@ -282,21 +282,11 @@ void func_8015803C(std::uint8_t* rdram, GuestContext* ctx) {
     if ((lhu(rdram, s12::choice_half) & 0x800u) != 0) {
         set = static_cast<std::uint16_t>((set | 0x800u) + 1u);
     }
-    sh(rdram, s12::choice_half, set);
     const std::uint32_t k = set & 0x7Fu;
     if ((set & 0x80u) == 0) {
         show_choice_set(rdram, k, set);
-        return;
-    }
-    for (std::int32_t j = 0; j < 3; ++j) {
-        const std::uint32_t x = node_at(rdram, 8, 20 + j);
-        const std::uint16_t v = lhu(rdram, s12::choice_sets_8 + s12::choice_set_bytes * k + 2u * u32(j));
-        if (v == 0) {
-            set_node_flags(rdram, x, node::fade_out, 0);
-        } else {
-            set_node_flags(rdram, x, 0, node::skip_mask);
-            set_node_u16(rdram, x, node::kind, v);
-        }
+    } else {
+        show_choice_set(rdram, k, set, s12::choice_sets_8, 8, 20); // screen 8's choice nodes 20-22
     }
 }
 

@@ -233,7 +233,7 @@ std::int32_t activate(std::uint8_t* rdram, GuestContext* ctx, std::int32_t code)
             request_sound(rdram, sound::confirm);
             return 18;
         }
-        stamp_row(rdram, ctx, row_of(chosen_row(rdram)), call(rdram, ctx, func_8014E994));
+        stamp_row(rdram, ctx, row_to_write(chosen_row(rdram)), call(rdram, ctx, func_8014E994));
         store_slot();
         const std::int32_t r = s32(call5(rdram, ctx, func_80157A34, 0, 9, current_id(rdram), 0, s12::screen));
         call(rdram, ctx, func_8014FCB4);
@@ -418,27 +418,29 @@ void func_801516A8(std::uint8_t* rdram, GuestContext* ctx) {
 // record and the mode flags; the row chosen again and its choice set shown. v0 = 12.
 void func_80151840(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
-    const std::uint32_t row = row_of(chosen_row(rdram));
-    call(rdram, ctx, func_80032220, selection_record, row + s12::row::selection, setup::selection_record_bytes);
-    for (std::uint32_t i = 0; i < 4; ++i) {
-        const std::int16_t code = static_cast<std::int16_t>(lhu(rdram, setup_entry(s32(i)) + entry::id));
-        const bool none = code < 0;
-        sh(rdram, row + s12::row::codes + 2u * i, none ? std::uint16_t{0} : static_cast<std::uint16_t>(code));
-        sb(rdram, row + s12::row::controls + i,
-           none ? std::uint8_t{0} : lbu(rdram, setup_entry(s32(i)) + entry::variant));
-    }
-    const std::int32_t record = s32(lw(rdram, user_record_index));
-    if (record < 0) {
-        if (lbu(rdram, row + s12::row::record_kind) == 0xFF) {
-            sb(rdram, row + s12::row::record_kind, 0);
+    const std::uint32_t row = row_to_write(chosen_row(rdram));
+    if (row != 0) { // with no row chosen the set-up is stored nowhere; the rest of the step runs
+        call(rdram, ctx, func_80032220, selection_record, row + s12::row::selection, setup::selection_record_bytes);
+        for (std::uint32_t i = 0; i < 4; ++i) {
+            const std::int16_t code = static_cast<std::int16_t>(lhu(rdram, setup_entry(s32(i)) + entry::id));
+            const bool none = code < 0;
+            sh(rdram, row + s12::row::codes + 2u * i, none ? std::uint16_t{0} : static_cast<std::uint16_t>(code));
+            sb(rdram, row + s12::row::controls + i,
+               none ? std::uint8_t{0} : lbu(rdram, setup_entry(s32(i)) + entry::variant));
         }
-    } else {
-        sb(rdram, row + s12::row::record_kind, 0xFF);
-        sb(rdram, row + s12::row::record_number, static_cast<std::uint8_t>(record));
+        const std::int32_t record = s32(lw(rdram, user_record_index));
+        if (record < 0) {
+            if (lbu(rdram, row + s12::row::record_kind) == 0xFF) {
+                sb(rdram, row + s12::row::record_kind, 0);
+            }
+        } else {
+            sb(rdram, row + s12::row::record_kind, 0xFF);
+            sb(rdram, row + s12::row::record_number, static_cast<std::uint8_t>(record));
+        }
+        const std::uint16_t mode = lhu(rdram, mode_half);
+        const std::uint8_t flags = (mode & 0x10u) != 0 ? 0 : (mode & 0x20u) != 0 ? 1 : (mode & 0x80u) == 0 ? 2 : 3;
+        sb(rdram, row + s12::row::flags, flags);
     }
-    const std::uint16_t mode = lhu(rdram, mode_half);
-    const std::uint8_t flags = (mode & 0x10u) != 0 ? 0 : (mode & 0x20u) != 0 ? 1 : (mode & 0x80u) == 0 ? 2 : 3;
-    sb(rdram, row + s12::row::flags, flags);
     call(rdram, ctx, func_8014FA6C,
          u32(static_cast<std::int16_t>(node_u16(rdram, n12(rdram, s12::row_list), node::home_x))));
     show_choice(rdram, 5, 0x05);

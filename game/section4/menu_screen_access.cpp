@@ -41,9 +41,8 @@ std::int32_t free_slot(const std::uint8_t* rdram, std::uint16_t m) {
 void set_current_screen(std::uint8_t* rdram, std::uint32_t id, std::uint32_t from) {
     if (id >= screen_count) {
         report_drop(Drop::screen_id);
-        id = from < screen_count ? from : 0u;
     }
-    sh(rdram, current_screen, static_cast<std::uint16_t>(id));
+    sh(rdram, current_screen, static_cast<std::uint16_t>(kept_screen(id, from)));
 }
 
 std::uint32_t node_at(const std::uint8_t* rdram, std::uint32_t s, std::int32_t k) {

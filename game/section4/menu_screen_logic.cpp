@@ -242,7 +242,7 @@ void func_80124810(std::uint8_t* rdram, GuestContext* ctx) {
     call(rdram, ctx, func_800E9E5C, u32(lh(rdram, history_count)), 420, 40);
     call(rdram, ctx, func_800E9E5C, lw(rdram, edit_index), 432, 40);
     call(rdram, ctx, func_801224C4);
-    sh(rdram, setup_frame_counter, static_cast<std::uint16_t>(lhu(rdram, setup_frame_counter) + 1));
+    sh(rdram, setup::offset_direction, static_cast<std::uint16_t>(lhu(rdram, setup::offset_direction) + 1));
     sw(rdram, layout_code, 0xFFFFFFFFu);
     call(rdram, ctx, func_80122848);
     const std::int32_t flash = s32(lw(rdram, flash_alpha));

@@ -66,8 +66,11 @@ void func_801467EC(std::uint8_t* rdram, GuestContext* ctx) {
     }
     sh(rdram, setup::mode_half, static_cast<std::uint16_t>(lhu(rdram, setup::mode_half) & ~compacted_bit));
     const std::uint16_t a = lhu(rdram, match_first);
+    // Paired mode is bit 0x20 here as for the ids above (members owning entries 2k and 2k + 1):
+    // the paired change byte for it, the single one for any other mode, a mode with neither bit
+    // 0x10 nor 0x20 among them, whose ids were read as single entries.
     if (lhu(rdram, match_second) != a && lhu(rdram, match_other) != a) {
-        sb(rdram, (mode & single_bit) != 0 ? single_change : paired_change, 3);
+        sb(rdram, (mode & pair_mode) != 0 ? paired_change : single_change, 3);
     }
     call(rdram, ctx, func_80165EE0, 41);
     set_result32(ctx, 32);

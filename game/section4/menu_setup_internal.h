@@ -23,7 +23,9 @@ inline constexpr std::uint32_t second_column = 0x0080u;
 inline constexpr std::uint32_t highlighted = 0x0100u;
 inline constexpr std::uint32_t greyed = 0x0200u;
 inline constexpr std::uint32_t dimmed = 0x0400u;
-inline constexpr std::uint32_t plate_only = 0x0800u;
+// The plates hidden (a bracket's state set): the member plate at a point draws nothing, the
+// member plate its backdrop alone.
+inline constexpr std::uint32_t hidden = 0x0800u;
 } // namespace plate
 
 // One vertex of a pool quad: position and texture coordinates (S10.5).

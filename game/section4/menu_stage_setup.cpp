@@ -16,6 +16,8 @@
 #include "tvn2/menu_screen12.h"
 #include "tvn2/play/match_words.h"
 
+#include "guestos/guest_memory.h"
+
 #include <cstdint>
 
 using namespace tvn2;
@@ -27,6 +29,7 @@ namespace {
 constexpr std::uint32_t drawn_words = 4u;
 constexpr std::uint32_t crowd_count = 0x19u, crowd_count_locked = 0x18u;
 constexpr std::uint32_t roster_bytes = 0x8009B0D0u; // u8 0x8009B0D0, 0x8009B0D1, u16 0x8009B0D2
+constexpr std::uint32_t scratch_row_bytes = (s12::row_bytes + 7u) & ~7u; // a row's copy in the frame
 
 std::int16_t template_value(const std::uint8_t* rdram, std::uint32_t index) {
     return static_cast<std::int16_t>(lhu(rdram, s12::templates + 2u * index));
@@ -78,6 +81,13 @@ void func_801548CC(std::uint8_t* rdram, GuestContext* ctx) {
 // Fills the participants of the ten rows from template values a0 .. a0 + 9 in ten passes: the
 // opponent slots, the current match, the character's own row, the drawn groups and the partner's
 // row. A bracket stage builds its eight rows instead. No result.
+//
+// The draws of passes 5-8 name the row itself and a third argument 1 for their first draw; the
+// draw routine takes a destination and a group code only, and writes the drawn code (a pair's two
+// codes) at the destination. The first draw is made into the row's first participant (+0x12),
+// where a row's participants begin, and the 1 is not passed: the draw has nothing to read it as,
+// and a destination of the row's first byte would put a code over its record kind and number.
+// Likewise pass 3's row fill takes the row alone; its template value is not passed.
 void func_80154A3C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t base = reg32(ctx->r4);
     StackFrame frame(ctx, 0x38);
@@ -119,12 +129,12 @@ void func_80154A3C(std::uint8_t* rdram, GuestContext* ctx) {
                     call(rdram, ctx, func_80152FC0, row, u32(t));
                     handled = true;
                 }
-            } else if (p == 3) {
+            } else if (p == 3) { // the row alone (see above)
                 if ((f & 8u) != 0) {
                     call(rdram, ctx, func_80153670, row);
                     handled = true;
                 }
-            } else if (p == 5 || p == 6) {
+            } else if (p == 5 || p == 6) { // first draws into the row's participants (see above)
                 if ((f & 0x81u) == c) {
                     call(rdram, ctx, func_80152910, row + pg::row::codes, (f & 3u) == 1u ? 0xC0u : 0x50u);
                     call(rdram, ctx, func_80152910, second, u32(t));
@@ -173,10 +183,19 @@ void func_80154E88(std::uint8_t* rdram, GuestContext* ctx) {
 
 // Makes row a0 & 0xF the set-up of the next match: the mode of its flags, its participants (a
 // 25-participant row its crowd), the rules and slots, the player-controlled slots and the grade
-// handed to play. v0 = 17, or the bracket set-up's answer for a bracket stage.
+// handed to play. v0 = 17, or the bracket set-up's answer for a bracket stage. A row number past
+// the ten (10-15: the chosen row's -1 of a finished list) reads row 0, as every reader of a row
+// outside the table does, and its crowd is built in a copy of row 0 on the stack, so the player's
+// row 0 keeps what it holds.
 void func_80154F7C(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t row = row_of(s32(reg32(ctx->r4) & 0xFu));
-    StackFrame frame(ctx, 0x28);
+    const std::int32_t number = s32(reg32(ctx->r4) & 0xFu);
+    StackFrame frame(ctx, 0x28 + scratch_row_bytes);
+    std::uint32_t row = row_to_write(number);
+    if (row == 0) {
+        row = frame.at(0x28);
+        guestos::copy_guest_to_guest(rdram, guestos::sign_extend_addr(row), guestos::sign_extend_addr(row_of(number)),
+                                     s12::row_bytes);
+    }
     const std::uint32_t f = lbu(rdram, row + pg::row::flags);
     sw(rdram, user_record_index, 0xFFFFFFFFu);
     sh(rdram, mode_half, static_cast<std::uint16_t>(lhu(rdram, s12::mode_table + 2u * (f & 7u)) | 1u));

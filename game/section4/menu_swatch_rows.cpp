@@ -249,7 +249,7 @@ void func_8013B74C(std::uint8_t* rdram, GuestContext* ctx) {
     }
     put_pair(rdram, xs, p.x(2), p.x(3));
     put_pair(rdram, ys, p.y(2), p.y(3));
-    shift_pairs(rdram, ctx, u32(lh(rdram, setup::offset_direction)), xs, ys);
+    shift_pairs(rdram, ctx, pulse_direction(rdram), xs, ys);
     const std::int32_t y0 = pair_a(rdram, ys), y1 = pair_b(rdram, ys);
     pool_quad(rdram, ctx, dl, pair_a(rdram, xs), p.x(10), y0, y1, 0, 512, 0, 512);
     pool_quad(rdram, ctx, dl, p.x(11), pair_b(rdram, xs), y0, y1, 3584, 4096, 0, 512);

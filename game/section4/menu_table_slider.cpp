@@ -45,8 +45,7 @@ void put_corners(std::uint8_t* rdram, std::uint32_t v, std::int32_t x0, std::int
 
 // Takes n vertices when the pool has room for them: their address, or 0.
 std::uint32_t take_if_room(std::uint8_t* rdram, std::uint32_t n) {
-    if (!pool_room(rdram, n)) {
-        report_drop(Drop::vertices);
+    if (!vertex_room(rdram, n)) {
         return 0;
     }
     return take_vertices(rdram, n);

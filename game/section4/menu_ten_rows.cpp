@@ -41,11 +41,10 @@ void func_801344E8(std::uint8_t* rdram, GuestContext* ctx) {
     const Layout p = Layout::of(rdram, n);
     StackFrame frame(ctx, 0x38);
     const std::uint32_t xs = frame.at(0x20), ys = frame.at(0x28);
-    const std::uint32_t d = u32(lh(rdram, setup_frame_counter));
+    const std::uint32_t d = pulse_direction(rdram);
     DlCursor dl(rdram, word);
     dl.pipe_sync();
-    if (!pool_room(rdram, 4)) {
-        report_drop(Drop::vertices);
+    if (!vertex_room(rdram, 4)) {
         return;
     }
     const std::uint32_t v = take_vertices(rdram, 4);

@@ -28,7 +28,6 @@ using namespace tvn2::menu::detail;
 namespace {
 
 namespace um = pg::unlock_match;
-constexpr std::uint32_t entry_limit = 64u;
 
 bool flag_set(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t f) {
     return call(rdram, ctx, func_800F4668, f) != 0;
@@ -38,20 +37,6 @@ bool script_passes(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t f, std:
 }
 void queue(std::uint8_t* rdram, std::uint32_t n, std::uint32_t f) {
     sb(rdram, s12::unlock_queue + n, static_cast<std::uint8_t>(f));
-}
-
-// The UnlockMatchTable entry for which `want` holds, up to the terminator; 0 when none.
-template <typename Want> std::uint32_t match_entry(const std::uint8_t* rdram, Want want) {
-    for (std::uint32_t i = 0; i < entry_limit; ++i) {
-        const std::uint32_t e = pg::unlock_matches + um::bytes * i;
-        if (!readable(e, um::bytes) || lbu(rdram, e + um::opponent) == 0) {
-            return 0;
-        }
-        if (want(e)) {
-            return e;
-        }
-    }
-    return 0;
 }
 
 // Occasion 5 from queue place n: every locked flag whose script passes is set and queued while the
@@ -129,7 +114,7 @@ void func_80157A34(std::uint8_t* rdram, GuestContext* ctx) {
             if (flag_set(rdram, ctx, f) || !script_passes(rdram, ctx, f, occasion)) {
                 continue;
             }
-            if (match_entry(rdram, [rdram, f](std::uint32_t e) { return lbu(rdram, e + um::flag) == f; }) != 0) {
+            if (unlock_match_entry(rdram, [rdram, f](std::uint32_t e) { return lbu(rdram, e + um::flag) == f; }) != 0) {
                 if (m == 0) {
                     m = f + 1;
                 }
@@ -159,7 +144,7 @@ void func_80157A34(std::uint8_t* rdram, GuestContext* ctx) {
         if (call(rdram, ctx, func_8014E994) == 2) {
             const std::uint32_t x = index_of_code(rdram, ctx, lw(rdram, play::slot_codes));
             const std::uint32_t e =
-                match_entry(rdram, [rdram, x](std::uint32_t at) { return lbu(rdram, at + um::opponent) == x; });
+                unlock_match_entry(rdram, [rdram, x](std::uint32_t at) { return lbu(rdram, at + um::opponent) == x; });
             if (e != 0 && n < s12::unlock_queue_room) {
                 const std::uint8_t f = lbu(rdram, e + um::flag);
                 queue(rdram, n, f);

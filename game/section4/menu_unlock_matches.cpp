@@ -24,25 +24,9 @@ using namespace tvn2::menu::detail;
 namespace {
 
 namespace um = pg::unlock_match;
-constexpr std::uint32_t entry_limit = 64u;
 constexpr std::uint16_t kind_pairs = 0x2020u, kind_singles = 0x2010u;
 constexpr std::uint32_t unlock_event = 0x34u;
 constexpr std::uint32_t new_progression = 0x638u;
-
-// The first entry for which `want` holds, walking to the terminator (second byte 0); 0 when none.
-template <typename Want>
-std::uint32_t find_entry(const std::uint8_t* rdram, Want want) {
-    for (std::uint32_t i = 0; i < entry_limit; ++i) {
-        const std::uint32_t e = pg::unlock_matches + um::bytes * i;
-        if (!readable(e, um::bytes) || lbu(rdram, e + um::opponent) == 0) {
-            return 0;
-        }
-        if (want(e)) {
-            return e;
-        }
-    }
-    return 0;
-}
 
 void set_slot(std::uint8_t* rdram, std::uint32_t k, std::uint32_t code, std::uint32_t variant,
               std::uint32_t controller) {
@@ -65,7 +49,8 @@ void set_slot_and_image(std::uint8_t* rdram, std::uint32_t k, std::uint32_t code
 void func_801577C4(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x18);
     const std::uint32_t i = index_of_code(rdram, ctx, lw(rdram, play::slot_codes));
-    set_result32(ctx, find_entry(rdram, [rdram, i](std::uint32_t e) { return lbu(rdram, e + um::opponent) == i; }));
+    set_result32(ctx,
+                 unlock_match_entry(rdram, [rdram, i](std::uint32_t e) { return lbu(rdram, e + um::opponent) == i; }));
 }
 
 // Sets up the unlock match of flag a0: the set-up format (kind nibble 1: pairs, the four-slot
@@ -74,7 +59,8 @@ void func_801577C4(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8015782C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t flag = reg32(ctx->r4) & 0xFFu;
     StackFrame frame(ctx, 0x28);
-    const std::uint32_t e = find_entry(rdram, [rdram, flag](std::uint32_t at) { return lbu(rdram, at + um::flag) == flag; });
+    const std::uint32_t e =
+        unlock_match_entry(rdram, [rdram, flag](std::uint32_t at) { return lbu(rdram, at + um::flag) == flag; });
     if (e == 0) {
         return;
     }

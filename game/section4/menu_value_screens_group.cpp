@@ -27,7 +27,6 @@ constexpr std::uint32_t group_screen = 29u;
 constexpr std::uint32_t browser_screen = 27u;
 constexpr std::uint32_t shown_values = 12u;
 constexpr std::uint32_t confirm_node = 12u;
-constexpr std::uint16_t pick_group = 0x800u; // the pick-mode word of screen 27 asks for a group
 constexpr std::uint16_t edit_scale = 0x500u;
 
 std::uint32_t n29(const std::uint8_t* rdram, std::int32_t k) {
@@ -127,7 +126,7 @@ void func_80165920(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t p = partner_of(rdram, s);
     if (node_u16(rdram, f, node::kind) == mv::group_kind) {
         sh(rdram, screen_record(browser_screen) + screen::state,
-           static_cast<std::uint16_t>(node_u16(rdram, f, node::state) | pick_group));
+           static_cast<std::uint16_t>(node_u16(rdram, f, node::state) | mv::pick_group));
         set_result32(ctx, browser_screen);
         return;
     }

@@ -67,6 +67,9 @@ void func_8012C980(std::uint8_t* rdram, GuestContext* ctx) {
     if (image != 0 && !readable(image, 8)) {
         image = 0;
     }
+    if (!vertex_room(rdram, 4)) {
+        return;
+    }
     DlCursor dl(rdram, word);
     const std::uint32_t v = take_vertices(rdram, 4);
     dl.append(0x01004008u, physical_of(rdram, ctx, v));
@@ -131,6 +134,9 @@ void func_8012CC04(std::uint8_t* rdram, GuestContext* ctx) {
         left = -div_s32(mul_s32(w, k), 127);
         right = div_s32(mul_s32(w, k), 127);
         sr = w * 32;
+    }
+    if (!vertex_room(rdram, 4)) {
+        return;
     }
     DlCursor dl(rdram, word);
     const std::uint32_t v = take_vertices(rdram, 4);
@@ -202,8 +208,7 @@ void func_8012CEB4(std::uint8_t* rdram, GuestContext* ctx) {
         dl.pipe_sync();
         dl.append(0xF5400000u | (u32(W * 32 + 448) & 0x3FE00u), 0);
         dl.append(0xF2000000u, (u32(4 * W - 4) & 0xFFFu) << 12 | (u32(4 * H - 4) & 0xFFFu));
-        if (!pool_room(rdram, 4)) {
-            report_drop(Drop::vertices);
+        if (!vertex_room(rdram, 4)) {
             return;
         }
         const std::uint32_t v = take_vertices(rdram, 4);
@@ -230,8 +235,7 @@ void func_8012CEB4(std::uint8_t* rdram, GuestContext* ctx) {
     }
     const std::int32_t xr = x0 + div_s32(mul_s32(V, x1 - x0), S);
     const std::uint32_t count = 4u + 2u * k;
-    if (!pool_room(rdram, count)) {
-        report_drop(Drop::vertices);
+    if (!vertex_room(rdram, count)) {
         return;
     }
     DlCursor dl(rdram, word);
@@ -280,6 +284,9 @@ void func_8012D6D8(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t f = arg(rdram, ctx, 4);
     const std::uint32_t flag = arg(rdram, ctx, 5);
     const std::uint32_t alpha = lbu(rdram, n + node::alpha);
+    if (!vertex_room(rdram, 4)) {
+        return;
+    }
     DlCursor dl(rdram, word);
     dl.pipe_sync();
     dl.append(0xFA000000u, (alpha * 96u) >> 8);
@@ -324,6 +331,9 @@ void func_8012E384(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t left = lw(rdram, box + 8), right = lw(rdram, box + 12);
     const std::int32_t xs[4] = {s32(left), s32(left + 12u), s32(right - 12u), s32(right)};
     const std::int32_t ys[4] = {s32(top), s32(top + 12u), s32(bottom - 12u), s32(bottom)};
+    if (!vertex_room(rdram, 16)) {
+        return;
+    }
     DlCursor dl(rdram, word);
     const std::uint32_t v = take_vertices(rdram, 16);
     dl.append(0x01010020u, physical_of(rdram, ctx, v));

@@ -352,4 +352,45 @@ TEST_F(BracketAnimation, TheFinalOfATwoSidedBracketMovesTheWinnerButDrawsAndLigh
     EXPECT_EQ(read_u32(paths + 16 + bk::path::done_first), 0u);
 }
 
+// A segment naming a line past its list (the six items end at item 5) lights nothing and draws
+// nothing: the byte after the list keeps its value. Its path still advances at frame 64.
+TEST_F(BracketAnimation, ASegmentLinePastItsListLightsNothing) {
+    write_u32(segments, 6);     // member 0's first segment: line a past the list
+    write_u32(segments + 4, 9); // and line b
+    const std::uint32_t after = items + 20 * 6 + bk::item::lit;
+    write_u8(after, 0x77);
+    frame(tvn2::menu::button::a);
+    for (int f = 1; f < 64; ++f) {
+        frame();
+    }
+    EXPECT_EQ(read_u8(after), 0x77u);
+    EXPECT_EQ(read_u8(items + 20 * 9 + bk::item::lit), 0u);
+    for (std::uint32_t k = 0; k < 6; ++k) {
+        EXPECT_EQ(lit(k), 0u) << k;
+    }
+    EXPECT_EQ(step(), 1);
+    EXPECT_EQ(read_u32(paths + bk::path::done_first), 1u);
+}
+
+// A winner whose number is no member of its side (7 in a bracket of four) has no path record: the
+// words where its record would lie keep their values, no line lights or grows, and the winner
+// still moves on to the next match.
+TEST_F(BracketAnimation, AWinnerOutsideItsSidesMembersHasNoPath) {
+    write_u32(templates + bk::match_slot::first, 7);
+    const std::uint32_t stray = paths + 16 * 7; // where member 7's record would be
+    write_u32(stray + bk::path::done_first, 0);
+    write_u32(stray + bk::path::count, 1);
+    write_u32(stray + bk::path::segments, segments);
+    EXPECT_EQ(frame(tvn2::menu::button::a).size(), 0u);
+    for (int f = 1; f < 64; ++f) {
+        EXPECT_TRUE(frame().empty()) << f;
+    }
+    EXPECT_EQ(read_u32(stray + bk::path::done_first), 0u);
+    for (std::uint32_t k = 0; k < 6; ++k) {
+        EXPECT_EQ(lit(k), 0u) << k;
+    }
+    EXPECT_EQ(step(), 1);
+    EXPECT_EQ(slot(2, bk::match_slot::first), 7);
+}
+
 } // namespace

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -89,3 +90,56 @@ TEST_F(DrawerRoom, TheTextPaletteIsRefusedWhereTheBoundLeavesNoRoomForIt) {
 }
 
 } // namespace
+
+// A vertex cursor outside the block, past its end or before it, leaves no room: the drawers that
+// take a fixed number of vertices take none there and draw nothing.
+TEST_F(DrawerRoom, ACursorOutsideTheBlockLeavesNoRoomForAnyDrawer) {
+    constexpr std::uint32_t points = 0x80660000u, box = 0x80660200u, shape = 0x80660300u;
+    write_u32(shape + node_shape::points, points);
+    write_u32(a_node + node::shape, shape);
+    write_u8(a_node + node::alpha, 255);
+    write_u16(a_node + node::state, 0x1000); // the shaded plate of a glyph button, no key
+    write_u16(a_node + node::kind, 0x0012);  // the number cell: 1 and 2
+    write_u8(a_node + node::shown, 5);
+    write_u8(a_node + node::committed, 9);
+    struct Drawer {
+        const char* name;
+        std::function<void()> draw;
+    };
+    const Drawer drawers[] = {
+        {"rectangle",
+         [&] {
+             call(func_8012C980, {cursor, points, 0, pairs, pairs + 8});
+         }},
+        {"text band",
+         [&] {
+             call(func_8012CC04, {cursor, box, 64, 0});
+         }},
+        {"shaded quad",
+         [&] {
+             call(func_8012D6D8, {cursor, a_node, pairs, pairs + 8, 0, 1});
+         }},
+        {"nine-slice grid",
+         [&] {
+             call(func_8012E384, {cursor, box, 0});
+         }},
+        {"button",
+         [&] {
+             call(func_8012D93C, {cursor, a_node, 0, a_node});
+         }},
+        {"number cell",
+         [&] {
+             call(func_8012E8DC, {cursor, a_node, 0, a_node});
+         }},
+    };
+    for (const std::uint32_t at : {pool_end + vertex_bytes, pool_end + 0x1000u, block - 4 * vertex_bytes}) {
+        for (const Drawer& d : drawers) {
+            SCOPED_TRACE(testing::Message() << d.name << " at " << std::hex << at);
+            restart_list();
+            write_u32(vtx_cursor, at);
+            d.draw();
+            EXPECT_EQ(read_u32(vtx_cursor), at);
+            EXPECT_TRUE(tvn2_testing::commands_named(appended(), 0x01).empty());
+        }
+    }
+}

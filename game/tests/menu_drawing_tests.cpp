@@ -37,9 +37,12 @@ protected:
         write_u32(vtx_cursor, pool);
     }
     std::vector<DlCommand> appended() const { return tvn2_testing::decode_list(rdram, list, read_u32(cursor)); }
+    // The list and the vertex pool from their starts; the pool stands as the menu's vertex block
+    // (a built menu's own block lies elsewhere, and a cursor outside the block has no room).
     void reset_lists() {
         write_u32(cursor, list);
         write_u32(vtx_cursor, pool);
+        write_u32(vertex_block_word, pool);
     }
     std::int16_t vx(std::uint32_t i, std::uint32_t field = 0) const {
         return static_cast<std::int16_t>(read_u16(pool + 16 * i + field));

@@ -98,6 +98,19 @@ TEST_F(MemberDrawers, MemberRowsOutsideTheMembersDrawNoPlateAndNoIcon) {
     EXPECT_EQ(tvn2_testing::commands_named(l, 0x02).size(), 2u * 9u + 4u * 9u);
 }
 
+// A member count past the 16 members MemberStageBytes holds draws no row beyond them: their icons
+// would be read from the bytes after the table.
+TEST_F(MemberDrawers, MemberRowsStopAtTheSixteenMembersOfTheStageTable) {
+    members(40);
+    const std::uint32_t n = make_node(0x1400, {{0, 0, 0, 0}, {100, 0, 0, 0}});
+    for (const auto& [first, rows] : {std::pair{12u, 4u}, std::pair{20u, 0u}, std::pair{8u, 8u}}) {
+        reset_lists();
+        write_u16(n + node::state, static_cast<std::uint16_t>(first));
+        draw(func_80137174, n);
+        EXPECT_EQ(count(0x07), 2u * rows) << first; // a plate and an icon for each drawn row
+    }
+}
+
 TEST_F(MemberDrawers, PlateNodeInAllPairsWithItsStateSetLeavesTheListAsItWas) {
     write_u32(setup::pairing_state + st::kind, 1);
     const std::uint32_t n = make_node(0x1302, {{0, 0, 0, 0}, {10, 10, 0, 0}, {20, 20, 0, 0}, {30, 30, 0, 0}});

@@ -414,6 +414,37 @@ TEST_F(PostMatch, ModeKindOneBracketFinishPassesTheCallersS1AsA2) {
     EXPECT_EQ(read_u16(current_screen), 32);
 }
 
+// The screen the post-match step ends on comes from the unlock award, which answers the screen
+// it was called from when nothing is earned: with a current screen word outside the screens (as a
+// hostile save leaves it) every road still ends on a screen of the menus.
+TEST_F(PostMatch, AScreenAnswerOutsideTheScreensEndsOnAScreenOfTheMenus) {
+    struct Road {
+        std::uint16_t mode;
+        std::uint16_t members;
+    };
+    for (const Road road : {Road{5, 8}, Road{1, 8}, Road{7, 2}}) {
+        for (const std::uint16_t from :
+             {std::uint16_t{34}, std::uint16_t{40}, std::uint16_t{0x1234}, std::uint16_t{0xFFFF}}) {
+            SCOPED_TRACE(testing::Message() << "mode " << road.mode << " from " << from);
+            write_u16(current_screen, from);
+            write_u16(mode_half, road.mode);
+            write_u8(pm::match_flags, 0x40);
+            write_u16(member_count, road.members);
+            set_pairing(3, 6, 2);
+            write_u32(pm::phase, 2);
+            write_u32(pm::progress, road.mode == 7 ? 0 : 250);
+            write_u32(pm::progress_step, 10);
+            write_u32(post_match_flag, 1);
+            write_u32(user_record_index, 0xFFFFFFFFu);
+            write_u16(selected_a, 1);
+            no_unlocks();
+            step_once();
+            EXPECT_LT(read_u16(current_screen), screen_count);
+            EXPECT_EQ(read_u32(post_match_flag), 0u);
+        }
+    }
+}
+
 TEST_F(PostMatch, PairingIndexOutsideTheTableFinishesWithoutAnUpdate) {
     write_u16(mode_half, 5);
     write_u32(pm::pairing_index, 5000);

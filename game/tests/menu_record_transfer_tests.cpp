@@ -594,6 +594,55 @@ TEST_F(RecordTransfer, SlotCopyAndSwapMoveAllTheirData) {
     EXPECT_EQ(read_u8(variant(3, 0)), 4u);
 }
 
+// A slot whose code is not listed reads the default card and profile and 10-byte record 0, which
+// every unlisted code shares: a copy onto it or a swap with it writes nothing, and a copy from it
+// gives the destination the default look.
+TEST_F(RecordTransfer, ASlotWithoutRecordsOfItsOwnLeavesTheSharedDefaultsAlone) {
+    characters();
+    write_u16(static_records + 0x20 * 12, 0x0999); // slot 12's code 0xC0D is no longer listed
+    const auto defaults = [this] {
+        std::vector<std::uint8_t> b;
+        for (const auto& [at, bytes] : {std::pair{tvn2::default_card, tvn2::card_bytes},
+                                        std::pair{tvn2::default_profile, 192u}, std::pair{outcome_table, 10u}}) {
+            for (std::uint32_t i = 0; i < bytes; ++i) {
+                b.push_back(read_u8(at + i));
+            }
+        }
+        return b;
+    };
+    for (std::uint32_t i = 0; i < tvn2::card_bytes; ++i) {
+        write_u8(tvn2::default_card + i, 0x5A);
+    }
+    write_u8(tvn2::default_profile, 0x5B);
+    write_u8(outcome_table, 0x5C);
+    const std::vector<std::uint8_t> before = defaults();
+    struct Case {
+        std::uint32_t from, to, tool;
+    };
+    for (const Case c : {Case{3, 12, 0x626}, Case{12, 20, 0x629}, Case{20, 12, 0x629}}) {
+        SCOPED_TRACE(testing::Message() << c.from << " to " << c.to << " tool " << std::hex << c.tool);
+        call(func_8015A82C, {c.from, c.to, c.tool});
+        EXPECT_EQ(defaults(), before);
+        EXPECT_EQ(read_u8(variant(3, 0)), 4u);
+        EXPECT_EQ(read_u8(variant(20, 0)), 21u);
+        EXPECT_EQ(read_u8(character(20)), 0x80u + 20);
+        EXPECT_EQ(read_u16(mode_word), 0u);
+    }
+    call(func_8015A82C, {12, 20, 0x626});
+    EXPECT_EQ(defaults(), before);
+    EXPECT_EQ(read_u8(variant(20, 0)), 0x5Au);
+    EXPECT_EQ(read_u8(character(20)), 0x5Bu);
+    EXPECT_EQ(read_u8(small(20)), 0x5Cu);
+    EXPECT_EQ(read_u16(mode_word), 0x0020u);
+    // A listed pak-side slot whose side's blocks are not loaded looks up the defaults too.
+    write_u32(tvn2::edited_card_block, 0);
+    write_u32(tvn2::edited_profile_block, 0);
+    write_u16(mode_word, 0);
+    call(func_8015A82C, {3, 21, 0x626});
+    EXPECT_EQ(defaults(), before);
+    EXPECT_EQ(read_u16(mode_word), 0u);
+}
+
 TEST_F(RecordTransfer, ASlotCopyWithoutItsBlocksCopiesNothing) {
     characters();
     // Fill the heap; keep one 0x100-byte block to give back, which holds the 248-byte block but

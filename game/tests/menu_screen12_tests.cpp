@@ -84,6 +84,23 @@ TEST_F(Screen12, TheRowChoiceTakesTheLastUsedOrTheFirstOpenRow) {
     EXPECT_EQ(read_u16(n(4) + node::kind), 0x6902u); // row 3 below the last row: line 1
 }
 
+// A request for a row the table does not have chooses no row (-1) rather than storing the
+// request as the chosen row.
+TEST_F(Screen12, ARowRequestOutsideTheTableChoosesNoRow) {
+    for (std::uint32_t r = 0; r < 4; ++r) {
+        write_u16(row(r) + s12::row::codes, 0x101);
+    }
+    struct Case {
+        std::uint32_t request;
+        std::int32_t want;
+    };
+    for (const Case c : {Case{9, 9}, Case{0, 0}, Case{10, -1}, Case{0xFFFFFF9Bu, -1}, Case{0x7F, -1}, Case{0x109, -1},
+                         Case{0xFFFFFFFDu, -1}}) {
+        EXPECT_EQ(s32v(func_8014FA6C, {c.request}), c.want) << std::hex << c.request;
+        EXPECT_EQ(static_cast<std::int8_t>(read_u8(s12::chosen_row)), c.want) << std::hex << c.request;
+    }
+}
+
 // A save image with slot 1 holding points p at grade g.
 class Screen12Points : public Screen12 {
 protected:
@@ -140,6 +157,51 @@ TEST_F(Screen12Points, WithoutAGainTheRowIsStampedAndTheSlotWritten) {
     EXPECT_EQ(read_u8(row(2) + s12::row::outcome + 3), 2u); // the outcome record of the row
     EXPECT_EQ(read_u16(s12::panel), 2u);
     EXPECT_EQ(read_u16(s12::focus), 10u);
+}
+
+// A chosen row outside 0-9 (none chosen, or a stray byte) stamps no row: the rows the player has
+// played keep their outcomes, row 0 among them.
+TEST_F(Screen12Points, AChosenRowOutsideTheTableStampsNoRow) {
+    slot(400, 1);
+    write_u32(s12::gain_word, 0xFFFFFFFFu);
+    for (const std::uint8_t chosen : {std::uint8_t{10}, std::uint8_t{0x7F}, std::uint8_t{0xFF}, std::uint8_t{0x9B}}) {
+        // The return from the match reloads the slot (its rows empty in this image) and stamps
+        // nothing over it.
+        write_u8(s12::chosen_row, chosen);
+        EXPECT_EQ(s32v(func_8014FE88, {2}), 12) << int{chosen};
+        EXPECT_EQ(read_bytes(s12::rows, s12::rows_bytes), std::vector<std::uint8_t>(s12::rows_bytes, 0)) << int{chosen};
+        for (std::uint32_t r = 0; r < s12::row_count; ++r) {
+            write_u16(row(r) + s12::row::codes, 0x101);
+            write_u8(row(r) + s12::row::flags, 2);
+            write_u8(row(r) + s12::row::mark, 1);
+        }
+        const std::vector<std::uint8_t> rows = read_bytes(s12::rows, s12::rows_bytes);
+        write_u8(s12::chosen_row, chosen);
+        v0(func_80155710, {1});
+        EXPECT_EQ(read_bytes(s12::rows, s12::rows_bytes), rows) << int{chosen};
+        write_u8(s12::chosen_row, chosen);
+        EXPECT_EQ(s32v(func_80151840), 12) << int{chosen};
+        EXPECT_EQ(read_bytes(s12::rows, s12::rows_bytes), rows) << int{chosen};
+    }
+}
+
+// The stage set-up takes a row number of four bits: a number past the ten reads row 0 and builds
+// its crowd in a copy, so row 0 keeps its participants.
+TEST_F(Screen12, AStageRowNumberPastTheTenBuildsItsCrowdInACopy) {
+    write_u16(pg::character, static_cast<std::uint16_t>(code(5)));
+    write_u8(row(0) + pg::row::flags, 2); // a 25-participant row
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        write_u16(row(0) + pg::row::codes + 2 * k, static_cast<std::uint16_t>(0x700 + k));
+    }
+    const std::vector<std::uint8_t> rows = read_bytes(s12::rows, s12::rows_bytes);
+    for (const std::uint32_t number : {12u, 15u}) {
+        EXPECT_EQ(s32v(func_80154F7C, {number}), 17) << number;
+        EXPECT_EQ(read_bytes(s12::rows, s12::rows_bytes), rows) << number;
+        EXPECT_EQ(read_u32(tvn2::menu::setup_side_word), 0x19u) << number; // the crowd's count
+    }
+    // Row 0 itself gets the crowd.
+    EXPECT_EQ(s32v(func_80154F7C, {0}), 17);
+    EXPECT_EQ(read_u16(row(0) + pg::row::codes), static_cast<std::uint16_t>(code(5)));
 }
 
 // --- Mode kind 1 -------------------------------------------------------------------------------

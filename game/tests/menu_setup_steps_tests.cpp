@@ -496,6 +496,35 @@ TEST_F(SetupSteps, PairCopyMarksAPairThatDiffersFromTheFirstId) {
     EXPECT_EQ(read_u8(0x8009C1D6u), 3u); // single mode's change byte
 }
 
+// One bit, 0x20, makes the mode paired for the pair copy: it fetches the ids from the members'
+// first entries and marks the paired change byte; without it (a mode with neither bit 0x10 nor
+// 0x20) the ids are the members' own entries and the single change byte is marked.
+TEST_F(SetupSteps, PairCopyTakesPairedModeFromOneBit) {
+    constexpr std::uint32_t a = 0x8009C1C8u, b = 0x8009C1CCu, c2 = 0x8009C1CEu;
+    struct Case {
+        std::uint16_t mode;
+        std::uint16_t id;
+        std::uint32_t marked, unmarked;
+    };
+    for (const Case c : {Case{0x0002, 31, 0x8009C1D6u, 0x8009C1D7u}, Case{0x0012, 31, 0x8009C1D6u, 0x8009C1D7u},
+                         Case{0x0022, 33, 0x8009C1D7u, 0x8009C1D6u}}) {
+        write_u16(mode_half, c.mode);
+        write_u16(setup::member_count, 8);
+        write_u16(setup::pair_first, 3);
+        write_u16(setup::pair_second, 4);
+        write_u16(setup::entry_table + 12 * 3, 31); // member 3's own entry
+        write_u16(setup::entry_table + 12 * 6, 33); // member 3's first entry when paired
+        write_u16(a, 5);
+        write_u16(b, 7);
+        write_u8(0x8009C1D6u, 0);
+        write_u8(0x8009C1D7u, 0);
+        call(func_801467EC);
+        EXPECT_EQ(read_u16(c2), c.id) << std::hex << c.mode;
+        EXPECT_EQ(read_u8(c.marked), 3u) << std::hex << c.mode;
+        EXPECT_EQ(read_u8(c.unmarked), 0u) << std::hex << c.mode;
+    }
+}
+
 TEST_F(SetupSteps, SelectionTestByPattern) {
     struct Case {
         const char* what;

@@ -101,7 +101,7 @@ TEST_F(Section3Main, ChecksRunOnceAndEveryFrameRunsTheState) {
     EXPECT_EQ(read_u32(screen_state), 87u);
     EXPECT_EQ(read_u32(controlling_port), 0u);
     EXPECT_EQ(s32(scene_layout), -1);
-    EXPECT_EQ(read_u16(setup_frame_counter), 1u);
+    EXPECT_EQ(read_u16(offset_direction), 1u);
     ASSERT_EQ(fakes().calls_to(later::shell_dispatcher).size(), 1u);
     EXPECT_EQ(fakes().calls_to(later::shell_dispatcher)[0].args[0], 87u);
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -227,3 +228,64 @@ TEST_F(ScreenStates, MusicByState) {
 }
 
 } // namespace
+
+// Every road by which the shell sets the current screen from an answer or an argument word keeps
+// the word on a screen of the menus: an id outside 0-33 keeps the screen it was on. The message
+// box's closing presents the screen it is on, never an entry past the 34-screen table.
+TEST_F(ScreenStates, AScreenIdOutsideTheScreensKeepsTheScreenItWasOn) {
+    namespace m = tvn2::frontend::shell::menu;
+    constexpr std::uint32_t from = 8;
+    struct Road {
+        const char* name;
+        bool presents;
+        std::function<void(std::uint32_t)> run;
+    };
+    const Road roads[] = {
+        {"state 40", false,
+         [this](std::uint32_t id) {
+             fakes().answer(m::results_next_screen, id);
+             write_u32(sub_state, 0);
+             start(40, 40);
+             frame();
+         }},
+        {"state 82", false,
+         [this](std::uint32_t id) {
+             write_u32(sub_state, id);
+             start(82, 10);
+             frame();
+         }},
+        {"state 86", false,
+         [this](std::uint32_t id) {
+             fakes().answer(m::scene_busy, 0);
+             write_u32(argument_b, id);
+             start(86);
+             frame();
+         }},
+        {"message box 0x401", true,
+         [this](std::uint32_t id) {
+             write_u32(argument_b, 0x401);
+             write_u32(argument_a, id);
+             run(func_8010107C);
+         }},
+    };
+    for (std::uint32_t s = 0; s < 34; ++s) {
+        write_u8(presentation_table + 8 * s, static_cast<std::uint8_t>(10 + s));
+    }
+    for (std::uint32_t s = 34; s < 0x40; ++s) {
+        write_u8(presentation_table + 8 * s, 0x77);
+    }
+    for (const Road& road : roads) {
+        for (const std::uint32_t id : {33u, 34u, 40u, 0x1234u, 0xFFFFu}) {
+            SCOPED_TRACE(testing::Message() << road.name << " with " << id);
+            write_u16(screen_id, from);
+            clear_calls();
+            road.run(id);
+            const std::uint32_t kept = id < 34 ? id : from;
+            EXPECT_EQ(read_u16(screen_id), kept);
+            if (road.presents) {
+                ASSERT_EQ(calls_to(m::presentation).size(), 1u);
+                EXPECT_EQ(calls_to(m::presentation)[0].args[0], 10 + kept);
+            }
+        }
+    }
+}

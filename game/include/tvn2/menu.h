@@ -8,6 +8,7 @@
 #pragma once
 
 #include "guestos/guest_context.h"
+#include "tvn2/menu_screen_ids.h"
 #include "tvn2/play/match_words.h"
 
 #include <cstdint>
@@ -120,7 +121,7 @@ inline constexpr std::uint32_t move_blend_bits = 0x3C010204u; // 1/127 in single
 // --- Records ------------------------------------------------------------------------------------
 inline constexpr std::uint32_t screen_records = 0x80176640u;
 inline constexpr std::uint32_t screen_record_bytes = 312u;
-inline constexpr std::uint32_t screen_count = 34u;
+inline constexpr std::uint32_t screen_count = menu_screen_count;
 namespace screen { // ScreenRecord
 inline constexpr std::uint32_t info = 0x000u;
 inline constexpr std::uint32_t selected = 0x004u; // s16
@@ -217,7 +218,9 @@ inline constexpr std::uint32_t size = 28u;
 namespace setup {
 // The set-up block in main-segment BSS.
 inline constexpr std::uint32_t mode_half = 0x800A4160u;        // u16 FrontEndModeHalf
-inline constexpr std::uint32_t offset_direction = 0x800A4162u; // s16 OffsetDirectionHalf
+// s16 OffsetDirectionHalf: the direction of the drawers' pulse offsets, which the screen logic
+// counts up by one every frame.
+inline constexpr std::uint32_t offset_direction = 0x800A4162u;
 inline constexpr std::uint32_t slot_count = 0x800A4164u;       // s16 SetupSlotCount: 2 or 4 (1, 8)
 inline constexpr std::uint32_t member_count = 0x800A4170u;     // s16 SetupMemberCount, 1-16
 inline constexpr std::uint32_t roster_count = 0x800A4172u;     // s16 SetupRosterCount, 16 .. 40
@@ -306,7 +309,6 @@ inline constexpr std::uint32_t pairing_layout = 0x801752F8u;    // PairingLayout
 
 // --- Set-up block -------------------------------------------------------------------------------
 inline constexpr std::uint32_t mode_half = setup::mode_half; // u16 FrontEndModeHalf
-inline constexpr std::uint32_t setup_frame_counter = setup::offset_direction;
 inline constexpr std::uint32_t name_cursor = 0x800A4166u;
 inline constexpr std::uint32_t page_index = 0x800A4168u;   // s16, 0-16
 inline constexpr std::uint32_t member_count = setup::member_count; // s16

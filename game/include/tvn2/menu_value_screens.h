@@ -15,6 +15,9 @@ namespace tvn2::menu::values {
 inline constexpr std::uint32_t edit_record_word = 0x80176630u; // EditRecordPointer: 50 u16
 inline constexpr std::uint32_t edit_record_copy = 0x801193E0u; // EditRecordCopy: 50 u16
 inline constexpr std::uint32_t record_halves = 50u;
+// Screen 27's pick-mode word as screen 29 stores it: the group to preselect with this bit set, so
+// that group 0 still asks for the pick mode.
+inline constexpr std::uint16_t pick_group = 0x800u;
 inline constexpr std::uint32_t group_half = 40u;          // the picked group, when it has no record entry
 inline constexpr std::uint32_t group_half_other = 43u;    // the picked group, when it has one
 inline constexpr std::uint32_t first_set_half = 21u;      // three sets of five values: 21-25, 26-30, 31-35

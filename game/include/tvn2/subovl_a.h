@@ -37,7 +37,7 @@ inline constexpr std::uint32_t shade_word = 0x80119268u;     // s32, low byte al
 inline constexpr std::uint32_t field_of_view = 0x80108900u;
 inline constexpr std::uint32_t shell_word_90e8 = 0x801190E8u;
 inline constexpr std::uint32_t shell_word_8fe4 = 0x80108FE4u;
-inline constexpr std::uint32_t setup_frame_counter = 0x800A4162u; // u16
+inline constexpr std::uint32_t offset_direction = 0x800A4162u;    // s16, the menus' pulse direction
 inline constexpr std::uint32_t controlling_port = 0x801181C0u;    // s32
 inline constexpr std::uint32_t root_node = 0x80118BC0u;           // SceneNode of the shell
 
