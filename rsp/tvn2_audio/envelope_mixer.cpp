@@ -98,9 +98,16 @@ void mix_envelope(std::uint8_t* rdram, std::uint32_t w0, std::uint32_t w1) {
     // The vector kernels reach memory only through vector loads and stores, which may read and
     // write data memory's bytes in place.
     const auto buffer = [](std::uint32_t addr) { return reinterpret_cast<std::int16_t*>(&dmem[addr]); };
-    kernels::envelope_mix(left, right, dry, wet, weight, initialise,
-                          MixBuffers{buffer(main_buffer), buffer(dry_left_buffer), buffer(dry_right_buffer),
-                                     buffer(wet_left_buffer), buffer(wet_right_buffer), blocks_per_buffer});
+    const MixBuffers buffers{buffer(main_buffer),     buffer(dry_left_buffer), buffer(dry_right_buffer),
+                             buffer(wet_left_buffer), buffer(wet_right_buffer), blocks_per_buffer};
+#ifdef TVN2_AUDIO_HAVE_AVX2
+    if (have_avx2()) {
+        avx2::envelope_mix(left, right, dry, wet, weight, initialise, buffers);
+    } else
+#endif
+    {
+        kernels::envelope_mix(left, right, dry, wet, weight, initialise, buffers);
+    }
 #else
     constexpr std::size_t buffer_bytes = 2 * samples_per_buffer;
     std::array<std::int16_t, samples_per_buffer> in;

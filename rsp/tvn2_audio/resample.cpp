@@ -51,7 +51,10 @@ private:
     std::array<std::int16_t, 512> samples_; // filled up to count_: at most 0xFFFF + 183 * 0x1FFFE >> 16 = 366 taps, plus 4
 };
 
-void resample_even(std::uint32_t source_addr, std::uint32_t fraction, std::uint32_t step) {
+// The blocks of a resample from an even source address, with the avx2 interpolation or the
+// baseline one.
+template <bool Avx2>
+void resample_even_with(std::uint32_t source_addr, std::uint32_t fraction, std::uint32_t step) {
     std::array<std::int16_t, 4 * table_entries> table;
     rsp::dmem_read_samples(resample_table_addr, table.data(), table.size());
     const std::uint32_t last = fraction + static_cast<std::uint32_t>(samples_per_buffer - 1) * step;
@@ -67,10 +70,35 @@ void resample_even(std::uint32_t source_addr, std::uint32_t fraction, std::uint3
             x[e] = source.taps(pos >> 16);
             c[e] = &table[4 * ((pos & 0xFFFF) >> 10)];
         }
-        kernels::interpolate8(x, c, &out[8 * b]);
+#ifdef TVN2_AUDIO_HAVE_AVX2
+        if constexpr (Avx2) {
+            avx2::interpolate8(x, c, &out[8 * b]);
+        } else
+#endif
+        {
+            kernels::interpolate8(x, c, &out[8 * b]);
+        }
         source.stored(main_buffer + 16 * b, &out[8 * b]);
     }
     rsp::dmem_write_samples(main_buffer, out.data(), out.size());
+}
+
+#ifdef TVN2_AUDIO_HAVE_AVX2
+// Compiled for avx2 as a whole, so that the interpolation inlines into the block loop.
+TVN2_AUDIO_AVX2 __attribute__((flatten)) void resample_even_avx2(std::uint32_t source_addr, std::uint32_t fraction,
+                                                                 std::uint32_t step) {
+    resample_even_with<true>(source_addr, fraction, step);
+}
+#endif
+
+void resample_even(std::uint32_t source_addr, std::uint32_t fraction, std::uint32_t step) {
+#ifdef TVN2_AUDIO_HAVE_AVX2
+    if (have_avx2()) {
+        resample_even_avx2(source_addr, fraction, step);
+        return;
+    }
+#endif
+    resample_even_with<false>(source_addr, fraction, step);
 }
 
 // Any source address: every tap straight from data memory.
