@@ -8,6 +8,7 @@
 #include "audio_commands.h"
 #include "vector_kernels.h"
 
+#include <algorithm>
 #include <array>
 
 namespace tvn2_audio {
@@ -27,16 +28,19 @@ class Source {
 public:
     Source(std::uint32_t addr, std::uint32_t count) : addr_(addr & dmem_mask), count_(count) {
         rsp::dmem_read_samples(addr_, samples_.data(), count_);
+        const std::uint32_t end = addr_ + 2 * count_;
+        cover(addr_, end);
+        if (end > dmem_size) {
+            cover(0, end - dmem_size);
+        }
     }
     const std::int16_t* taps(std::uint32_t i) const { return &samples_[i]; }
-    // Called with each output block of eight samples stored at `dmem_addr`.
-    void stored(std::uint32_t dmem_addr, const std::int16_t* block) {
-        const std::uint32_t bytes = 2 * count_;
-        const bool touches = ((dmem_addr - addr_) & dmem_mask) < bytes ||
-                             ((dmem_addr + 14 - addr_) & dmem_mask) < bytes || ((addr_ - dmem_addr) & dmem_mask) < 16;
-        if (!touches) {
+    // Called with each output block b of eight samples, stored at main_buffer + 16 * b.
+    void stored(std::uint32_t b, const std::int16_t* block) {
+        if (b < first_block_ || b >= end_block_) {
             return;
         }
+        const std::uint32_t dmem_addr = main_buffer + 16 * b;
         for (std::uint32_t e = 0; e < 8; ++e) {
             const std::uint32_t j = ((dmem_addr + 2 * e - addr_) & dmem_mask) >> 1;
             if (j < count_) {
@@ -46,6 +50,20 @@ public:
     }
 
 private:
+    // Widens the range of output blocks that may land on the source by those that share a byte
+    // with data memory [lo, hi). A wider range costs only time: each sample is checked.
+    void cover(std::uint32_t lo, std::uint32_t hi) {
+        constexpr std::uint32_t out_end = main_buffer + 2 * samples_per_buffer;
+        lo = std::max(lo, main_buffer);
+        hi = std::min(hi, out_end);
+        if (lo < hi) {
+            first_block_ = std::min(first_block_, (lo - main_buffer) / 16);
+            end_block_ = std::max(end_block_, (hi - 1 - main_buffer) / 16 + 1);
+        }
+    }
+
+    std::uint32_t first_block_ = blocks_per_buffer;
+    std::uint32_t end_block_ = 0;
     std::uint32_t addr_;
     std::uint32_t count_;
     std::array<std::int16_t, 512> samples_; // filled up to count_: at most 0xFFFF + 183 * 0x1FFFE >> 16 = 366 taps, plus 4
@@ -78,7 +96,7 @@ void resample_even_with(std::uint32_t source_addr, std::uint32_t fraction, std::
         {
             kernels::interpolate8(x, c, &out[8 * b]);
         }
-        source.stored(main_buffer + 16 * b, &out[8 * b]);
+        source.stored(b, &out[8 * b]);
     }
     rsp::dmem_write_samples(main_buffer, out.data(), out.size());
 }
