@@ -184,3 +184,30 @@ TEST(RspTables, ReciprocalsAndInverseSquareRoots) {
 }
 
 } // namespace
+
+// The bulk reads of data memory against its byte and halfword accessors, at every alignment,
+// over lengths that take the vector, word and byte steps, and across the wrap at 4096.
+TEST(Dmem, BulkReadsMatchTheSingleAccessors) {
+    for (std::uint32_t i = 0; i < dmem_size; ++i) {
+        dmem[i] = static_cast<std::uint8_t>(i * 7 + (i >> 8));
+    }
+    for (const std::uint32_t base : {0x4F0u, 0xFD0u}) {
+        for (std::uint32_t start = base; start < base + 4; ++start) {
+            for (const std::size_t count : {0, 1, 3, 4, 15, 16, 17, 35, 48, 63}) {
+                std::uint8_t bytes[64];
+                rsp::dmem_read_bytes(start, bytes, count);
+                for (std::size_t k = 0; k < count; ++k) {
+                    ASSERT_EQ(bytes[k], rsp::dmem_load_u8(start + static_cast<std::uint32_t>(k)))
+                        << std::hex << start << " " << std::dec << count << " " << k;
+                }
+                std::int16_t samples[64];
+                rsp::dmem_read_samples(start, samples, count);
+                for (std::size_t k = 0; k < count; ++k) {
+                    ASSERT_EQ(samples[k], rsp::dmem_load_s16(start + 2 * static_cast<std::uint32_t>(k)))
+                        << std::hex << start << " " << std::dec << count << " " << k;
+                }
+            }
+        }
+    }
+    std::memset(dmem, 0, dmem_size);
+}
