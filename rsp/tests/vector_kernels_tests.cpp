@@ -98,6 +98,15 @@ TEST_F(KernelTest, InterpolationAvx2) {
 
 TEST_F(KernelTest, PredictorSumsAndFramesAlike) {
     for (int round = 0; round < 20000; ++round) {
+        // The matrix of a codebook entry.
+        std::int16_t book[16];
+        fill(book, 16);
+        const std::int16_t weight = value();
+        PredictorMatrix built[2];
+        scalar::build_predictor(book, weight, built[0]);
+        sse2::build_predictor(book, weight, built[1]);
+        ASSERT_EQ(0, std::memcmp(&built[0], &built[1], sizeof built[0])) << round;
+
         PredictorMatrix m;
         fill(&m.pairs[0][0][0], 80);
         std::int16_t v[10];

@@ -32,11 +32,10 @@ AdpcmConstants read_constants() {
     return k;
 }
 
-// The group matrix for one predictor: sample i of a group is
-//   x[i] * K3 + c1[i] * p2 + c2[i] * p1 + sum over j < i of c2[i - 1 - j] * x[j].
-// Kept per predictor index from decode to decode (a game loads the same codebook for every
-// voice) and rebuilt only when its coefficients or K3 change. The coefficients are compared as
-// data memory holds them, so an unchanged book is never read out.
+// The group matrix of each predictor (kernels::build_predictor, with K3 as the weight), kept
+// per predictor index from decode to decode (a game loads the same codebook for every voice)
+// and rebuilt only when its coefficients or K3 change. The coefficients are compared as data
+// memory holds them, so an unchanged book is never read out.
 class PredictorCache {
 public:
     // Starts a decode: each matrix is checked against its book again before its first use.
@@ -73,19 +72,10 @@ private:
         slot.weight = weight;
         slot.valid = true;
         std::int16_t book[16]; // c1[0..7], then c2[0..7]
-        rsp::dmem_read_samples(addr, book, 16);
-        const std::int16_t* c1 = book;
-        const std::int16_t* c2 = book + 8;
-        for (int i = 0; i < 8; ++i) {
-            std::int16_t row[10] = {c1[i], c2[i]};
-            for (int j = 0; j < 8; ++j) {
-                row[2 + j] = j < i ? c2[i - 1 - j] : (j == i ? weight : std::int16_t{0});
-            }
-            for (int q = 0; q < 5; ++q) {
-                slot.matrix.pairs[q][i][0] = row[2 * q];
-                slot.matrix.pairs[q][i][1] = row[2 * q + 1];
-            }
+        for (std::uint32_t i = 0; i < 16; ++i) {
+            book[i] = rsp::dmem_load_s16(addr + 2 * i);
         }
+        kernels::build_predictor(book, weight, slot.matrix);
     }
 
     Slot slots_[16];

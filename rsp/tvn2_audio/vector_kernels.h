@@ -123,6 +123,24 @@ inline void unpack_nibbles16(const std::uint8_t* data, const std::uint16_t* mask
     }
 }
 
+// The group matrix of a predictor with coefficients c1[0..7] and c2[0..7] (`book`) and input
+// weight `weight`: sample i of a group is
+//   x[i] * weight + c1[i] * p2 + c2[i] * p1 + sum over j < i of c2[i - 1 - j] * x[j].
+inline void build_predictor(const std::int16_t* book, std::int16_t weight, PredictorMatrix& m) {
+    const std::int16_t* c1 = book;
+    const std::int16_t* c2 = book + 8;
+    for (int i = 0; i < 8; ++i) {
+        std::int16_t row[10] = {c1[i], c2[i]};
+        for (int j = 0; j < 8; ++j) {
+            row[2 + j] = j < i ? c2[i - 1 - j] : (j == i ? weight : std::int16_t{0});
+        }
+        for (int q = 0; q < 5; ++q) {
+            m.pairs[q][i][0] = row[2 * q];
+            m.pairs[q][i][1] = row[2 * q + 1];
+        }
+    }
+}
+
 // out[i] = clamp16((sums[i] * scale) >> 16) for eight 32-bit sums.
 inline void scale8(const std::int32_t* sums, std::int16_t scale, std::int16_t* out) {
     for (int i = 0; i < 8; ++i) {
@@ -369,6 +387,28 @@ inline void unpack_nibbles16(const std::uint8_t* data, const std::uint16_t* mask
     }
 }
 
+// build_predictor by columns: the column of input j is c2 moved up j + 1 lanes with the weight
+// in lane j, and each column pair interleaves into the rows.
+inline void build_predictor(const std::int16_t* book, std::int16_t weight, PredictorMatrix& m) {
+    const __m128i c2 = load8(book + 8);
+    const __m128i columns[10] = {
+        load8(book),
+        c2,
+        _mm_insert_epi16(_mm_slli_si128(c2, 2), weight, 0),
+        _mm_insert_epi16(_mm_slli_si128(c2, 4), weight, 1),
+        _mm_insert_epi16(_mm_slli_si128(c2, 6), weight, 2),
+        _mm_insert_epi16(_mm_slli_si128(c2, 8), weight, 3),
+        _mm_insert_epi16(_mm_slli_si128(c2, 10), weight, 4),
+        _mm_insert_epi16(_mm_slli_si128(c2, 12), weight, 5),
+        _mm_insert_epi16(_mm_slli_si128(c2, 14), weight, 6),
+        _mm_insert_epi16(_mm_setzero_si128(), weight, 7),
+    };
+    for (int q = 0; q < 5; ++q) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(m.pairs[q][0]), _mm_unpacklo_epi16(columns[2 * q], columns[2 * q + 1]));
+        _mm_store_si128(reinterpret_cast<__m128i*>(m.pairs[q][4]), _mm_unpackhi_epi16(columns[2 * q], columns[2 * q + 1]));
+    }
+}
+
 // clamp16((A * K) >> 16) for the eight 32-bit sums in a0 (lanes 0..3) and a1 (4..7).
 inline __m128i scale8v(__m128i a0, __m128i a1, __m128i k) {
     // (A * K) >> 16 = (A >> 16) * K + floor((A & 0xFFFF) * K / 65536). The low half, read as
@@ -560,9 +600,10 @@ TVN2_AUDIO_AVX2 inline void envelope_mix(RampLanes& left, RampLanes& right, std:
     _mm_storeu_si128(reinterpret_cast<__m128i*>(right.low), last_right_lo);
 }
 
-// The four halfwords at each of p[a], p[b] (lower half) and p[d], p[e] (upper half).
-TVN2_AUDIO_AVX2 inline __m256i gather4(const std::int16_t* const* p, int a, int b, int d, int e) {
-    return _mm256_inserti128_si256(_mm256_castsi128_si256(sse2::load4x2(p[a], p[b])), sse2::load4x2(p[d], p[e]), 1);
+// The four halfwords at each of a, b (lower half) and d, e (upper half).
+TVN2_AUDIO_AVX2 inline __m256i load4x4(const std::int16_t* a, const std::int16_t* b, const std::int16_t* d,
+                                       const std::int16_t* e) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(sse2::load4x2(a, b)), sse2::load4x2(d, e), 1);
 }
 
 // The vector unit's fractional multiply, lane by lane; see interpolate8.
@@ -572,19 +613,25 @@ TVN2_AUDIO_AVX2 inline __m256i mulf_taps(__m256i a, __m256i b) {
     return _mm256_xor_si256(_mm256_mulhrs_epi16(a, b), both_min);
 }
 
-// Eight four-tap interpolations (as scalar::interpolate8). The products round like the vector
-// unit's fractional multiply, which differs from a rounding high multiply only for
-// -32768 * -32768 (32767 there, -32768 from the multiply): those lanes are flipped. Saturating
-// pairwise additions then add the taps of each output as the definition does, first
-// clamp16(p0 + p1) and clamp16(p2 + p3), then their saturated sum.
-TVN2_AUDIO_AVX2 inline void interpolate8(const std::int16_t* const* x, const std::int16_t* const* c,
-                                         std::int16_t* out) {
+// Eight four-tap interpolations (as scalar::interpolate8), output n from the taps at x(n) and
+// the coefficients at c(n). The products round like the vector unit's fractional multiply,
+// which differs from a rounding high multiply only for -32768 * -32768 (32767 there, -32768
+// from the multiply): those lanes are flipped. Saturating pairwise additions then add the taps
+// of each output as the definition does, first clamp16(p0 + p1) and clamp16(p2 + p3), then
+// their saturated sum.
+template <typename Taps, typename Coefficients>
+TVN2_AUDIO_AVX2 inline void interpolate8_from(Taps x, Coefficients c, std::int16_t* out) {
     // Outputs 0, 1, 4, 5 in one register and 2, 3, 6, 7 in the other: the first pairwise sum
     // then leaves outputs 0..3 in the lower half and 4..7 in the upper.
-    const __m256i p0 = mulf_taps(gather4(x, 0, 1, 4, 5), gather4(c, 0, 1, 4, 5));
-    const __m256i p1 = mulf_taps(gather4(x, 2, 3, 6, 7), gather4(c, 2, 3, 6, 7));
+    const __m256i p0 = mulf_taps(load4x4(x(0), x(1), x(4), x(5)), load4x4(c(0), c(1), c(4), c(5)));
+    const __m256i p1 = mulf_taps(load4x4(x(2), x(3), x(6), x(7)), load4x4(c(2), c(3), c(6), c(7)));
     const __m256i halves = _mm256_hadds_epi16(p0, p1);
     sse2::store8(out, _mm_hadds_epi16(_mm256_castsi256_si128(halves), _mm256_extracti128_si256(halves, 1)));
+}
+
+TVN2_AUDIO_AVX2 inline void interpolate8(const std::int16_t* const* x, const std::int16_t* const* c,
+                                         std::int16_t* out) {
+    interpolate8_from([x](int n) { return x[n]; }, [c](int n) { return c[n]; }, out);
 }
 
 } // namespace avx2
