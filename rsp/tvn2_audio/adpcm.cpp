@@ -83,8 +83,8 @@ private:
 };
 
 // Decodes a frame (its nine bytes; `fixed` when the codebook cannot change under the decode)
-// with history (p2, p1) into 16 samples.
-void decode_frame(const AdpcmConstants& k, PredictorCache& cache, const std::uint8_t* bytes, bool fixed,
+// with history (p2, p1) into 16 samples. Inlined into both loops of the decode.
+[[gnu::always_inline]] inline void decode_frame(const AdpcmConstants& k, PredictorCache& cache, const std::uint8_t* bytes, bool fixed,
                   std::int16_t p2, std::int16_t p1, std::int16_t* out) {
     const std::uint32_t scale = bytes[0] >> 4;
     const PredictorMatrix& matrix = cache.matrix(bytes[0], k.sample_weight, fixed);

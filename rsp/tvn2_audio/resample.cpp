@@ -81,23 +81,19 @@ void resample_even_with(std::uint32_t source_addr, std::uint32_t fraction, std::
     // take the whole output at the end.
     std::array<std::int16_t, samples_per_buffer> out;
     for (std::uint32_t b = 0; b < blocks_per_buffer; ++b) {
-        const std::uint32_t block_pos = fraction + 8 * b * step;
-        const auto position = [block_pos, step](std::uint32_t e) { return block_pos + e * step; };
-        const auto taps = [&](std::uint32_t e) { return source.taps(position(e) >> 16); };
-        const auto coefficients = [&](std::uint32_t e) { return &table[4 * ((position(e) & 0xFFFF) >> 10)]; };
+        const std::int16_t* x[8];
+        const std::int16_t* c[8];
+        for (std::uint32_t e = 0; e < 8; ++e) {
+            const std::uint32_t pos = fraction + (8 * b + e) * step;
+            x[e] = source.taps(pos >> 16);
+            c[e] = &table[4 * ((pos & 0xFFFF) >> 10)];
+        }
 #ifdef TVN2_AUDIO_HAVE_AVX2
         if constexpr (Avx2) {
-            // Straight from the positions, with no table of pointers in between.
-            avx2::interpolate8_from(taps, coefficients, &out[8 * b]);
+            avx2::interpolate8(x, c, &out[8 * b]);
         } else
 #endif
         {
-            const std::int16_t* x[8];
-            const std::int16_t* c[8];
-            for (std::uint32_t e = 0; e < 8; ++e) {
-                x[e] = taps(e);
-                c[e] = coefficients(e);
-            }
             kernels::interpolate8(x, c, &out[8 * b]);
         }
         source.stored(b, &out[8 * b]);

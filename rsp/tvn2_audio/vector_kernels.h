@@ -494,17 +494,30 @@ TVN2_AUDIO_AVX2 inline __m256i widen_hi(__m256i v) {
     return _mm256_srai_epi32(_mm256_unpackhi_epi16(v, v), 16);
 }
 
+// A ramp's rate and target in both halves.
+struct RampConstants {
+    __m256i rate_low;
+    __m256i rate_high;
+    __m256i target;
+    bool rising;
+};
+
+TVN2_AUDIO_AVX2 inline void widen(const sse2::RampConstants& k, RampConstants& wide) {
+    wide.rate_low = _mm256_broadcastsi128_si256(k.rate_low);
+    wide.rate_high = _mm256_broadcastsi128_si256(k.rate_high);
+    wide.target = _mm256_broadcastsi128_si256(k.target);
+    wide.rising = k.rising;
+}
+
 // sse2::ramp_step for both blocks of a pair, never the first block of a fresh ramp.
-TVN2_AUDIO_AVX2 inline void ramp_step(__m256i& hi, __m256i& lo, const sse2::RampConstants& k) {
-    const __m256i sum = _mm256_add_epi16(lo, _mm256_broadcastsi128_si256(k.rate_low));
+TVN2_AUDIO_AVX2 inline void ramp_step(__m256i& hi, __m256i& lo, const RampConstants& k) {
+    const __m256i sum = _mm256_add_epi16(lo, k.rate_low);
     const __m256i bias = _mm256_set1_epi16(static_cast<std::int16_t>(0x8000));
     const __m256i carry = _mm256_cmpgt_epi16(_mm256_xor_si256(lo, bias), _mm256_xor_si256(sum, bias));
-    const __m256i rate_high = _mm256_broadcastsi128_si256(k.rate_high);
-    const __m256i h0 = _mm256_sub_epi32(_mm256_add_epi32(widen_lo(hi), rate_high), widen_lo(carry));
-    const __m256i h1 = _mm256_sub_epi32(_mm256_add_epi32(widen_hi(hi), rate_high), widen_hi(carry));
-    const __m256i target = _mm256_broadcastsi128_si256(k.target);
+    const __m256i h0 = _mm256_sub_epi32(_mm256_add_epi32(widen_lo(hi), k.rate_high), widen_lo(carry));
+    const __m256i h1 = _mm256_sub_epi32(_mm256_add_epi32(widen_hi(hi), k.rate_high), widen_hi(carry));
     hi = _mm256_packs_epi32(h0, h1);
-    hi = k.rising ? _mm256_min_epi16(hi, target) : _mm256_max_epi16(hi, target);
+    hi = k.rising ? _mm256_min_epi16(hi, k.target) : _mm256_max_epi16(hi, k.target);
     lo = sum;
 }
 
@@ -551,6 +564,10 @@ TVN2_AUDIO_AVX2 inline void envelope_mix(RampLanes& left, RampLanes& right, std:
     __m256i left_hi, left_lo, right_hi, right_lo;
     ramp_start(left, left_k, fresh, left_hi, left_lo);
     ramp_start(right, right_k, fresh, right_hi, right_lo);
+    RampConstants left_wide;
+    RampConstants right_wide;
+    widen(left_k, left_wide);
+    widen(right_k, right_wide);
     const __m256i dry_gain = _mm256_broadcastsi128_si256(sse2::gain_pair(dry));
     const __m256i wet_gain = _mm256_broadcastsi128_si256(sse2::gain_pair(wet));
     const __m256i ones = _mm256_set1_epi16(1);
@@ -559,8 +576,8 @@ TVN2_AUDIO_AVX2 inline void envelope_mix(RampLanes& left, RampLanes& right, std:
     for (std::size_t p = 0; p < pairs; ++p) {
         if (p != 0) {
             for (int i = 0; i < 2; ++i) {
-                ramp_step(left_hi, left_lo, left_k);
-                ramp_step(right_hi, right_lo, right_k);
+                ramp_step(left_hi, left_lo, left_wide);
+                ramp_step(right_hi, right_lo, right_wide);
             }
         }
         const std::size_t at = 16 * p;
@@ -584,8 +601,8 @@ TVN2_AUDIO_AVX2 inline void envelope_mix(RampLanes& left, RampLanes& right, std:
     __m128i last_right_lo = _mm256_extracti128_si256(right_lo, 1);
     if (buffers.blocks % 2 != 0) {
         for (int i = 0; i < (pairs != 0 ? 2 : 0); ++i) {
-            ramp_step(left_hi, left_lo, left_k);
-            ramp_step(right_hi, right_lo, right_k);
+            ramp_step(left_hi, left_lo, left_wide);
+            ramp_step(right_hi, right_lo, right_wide);
         }
         last_left_hi = _mm256_castsi256_si128(left_hi);
         last_left_lo = _mm256_castsi256_si128(left_lo);
@@ -613,25 +630,19 @@ TVN2_AUDIO_AVX2 inline __m256i mulf_taps(__m256i a, __m256i b) {
     return _mm256_xor_si256(_mm256_mulhrs_epi16(a, b), both_min);
 }
 
-// Eight four-tap interpolations (as scalar::interpolate8), output n from the taps at x(n) and
-// the coefficients at c(n). The products round like the vector unit's fractional multiply,
-// which differs from a rounding high multiply only for -32768 * -32768 (32767 there, -32768
-// from the multiply): those lanes are flipped. Saturating pairwise additions then add the taps
-// of each output as the definition does, first clamp16(p0 + p1) and clamp16(p2 + p3), then
-// their saturated sum.
-template <typename Taps, typename Coefficients>
-TVN2_AUDIO_AVX2 inline void interpolate8_from(Taps x, Coefficients c, std::int16_t* out) {
-    // Outputs 0, 1, 4, 5 in one register and 2, 3, 6, 7 in the other: the first pairwise sum
-    // then leaves outputs 0..3 in the lower half and 4..7 in the upper.
-    const __m256i p0 = mulf_taps(load4x4(x(0), x(1), x(4), x(5)), load4x4(c(0), c(1), c(4), c(5)));
-    const __m256i p1 = mulf_taps(load4x4(x(2), x(3), x(6), x(7)), load4x4(c(2), c(3), c(6), c(7)));
-    const __m256i halves = _mm256_hadds_epi16(p0, p1);
-    sse2::store8(out, _mm_hadds_epi16(_mm256_castsi256_si128(halves), _mm256_extracti128_si256(halves, 1)));
-}
-
+// Eight four-tap interpolations (as scalar::interpolate8). The products round like the vector
+// unit's fractional multiply, which differs from a rounding high multiply only for
+// -32768 * -32768 (32767 there, -32768 from the multiply): those lanes are flipped. Saturating
+// pairwise additions then add the taps of each output as the definition does, first
+// clamp16(p0 + p1) and clamp16(p2 + p3), then their saturated sum.
 TVN2_AUDIO_AVX2 inline void interpolate8(const std::int16_t* const* x, const std::int16_t* const* c,
                                          std::int16_t* out) {
-    interpolate8_from([x](int n) { return x[n]; }, [c](int n) { return c[n]; }, out);
+    // Outputs 0, 1, 4, 5 in one register and 2, 3, 6, 7 in the other: the first pairwise sum
+    // then leaves outputs 0..3 in the lower half and 4..7 in the upper.
+    const __m256i p0 = mulf_taps(load4x4(x[0], x[1], x[4], x[5]), load4x4(c[0], c[1], c[4], c[5]));
+    const __m256i p1 = mulf_taps(load4x4(x[2], x[3], x[6], x[7]), load4x4(c[2], c[3], c[6], c[7]));
+    const __m256i halves = _mm256_hadds_epi16(p0, p1);
+    sse2::store8(out, _mm_hadds_epi16(_mm256_castsi256_si128(halves), _mm256_extracti128_si256(halves, 1)));
 }
 
 } // namespace avx2
