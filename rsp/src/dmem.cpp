@@ -121,17 +121,9 @@ void swapped_copy(std::uint8_t* to, std::uint32_t dst, const std::uint8_t* from,
         for (; i < len && ((dst + i) & 3u) != 0; ++i) {
             to[(dst + i) ^ 3u] = from[(src + i) ^ 3u];
         }
-        // The runs are short (tens of bytes): copied inline, not through a call.
-        const std::uint32_t end = i + 4 * ((len - i) / 4);
-#if defined(__SSE2__) || defined(_M_X64)
-        for (; i + 16 <= end; i += 16) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(&to[dst + i]),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(&from[src + i])));
-        }
-#endif
-        for (; i < end; i += 4) {
-            std::memcpy(&to[dst + i], &from[src + i], 4);
-        }
+        const std::uint32_t words = (len - i) / 4;
+        std::memcpy(&to[dst + i], &from[src + i], 4 * words);
+        i += 4 * words;
     }
     for (; i < len; ++i) {
         to[(dst + i) ^ 3u] = from[(src + i) ^ 3u];
