@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 using namespace rsp_testing;
@@ -96,6 +97,20 @@ TEST_F(ResampleTest, ASourceInsideTheOutputFollowsTheBlocksStoredOverIt) {
         EXPECT_EQ(std::vector<std::int16_t>(out.begin() + 8 * b, out.begin() + 8 * b + 8),
                   std::vector<std::int16_t>(8, want[b]))
             << "block " << b;
+    }
+}
+
+TEST_F(ResampleTest, EachResampleUsesTheTableItFinds) {
+    // Two tasks, the second with a changed table: unit pitch reads entry 0, whose last tap
+    // weighs the input sample under output n + 1.
+    for (const auto& [weight, want] : {std::pair<std::int16_t, std::int16_t>{0x4000, 1500}, {0x2000, 750}}) {
+        all_entries(0, 0, 0, weight);
+        for (std::uint32_t k = 0; k < 200; ++k) {
+            image.set_s16(input + 2 * k, 3000);
+        }
+        cmd(OpResample << 24 | (state_addr & 0xFFFFFF), resample_w1(1, 0x8000, in_off));
+        ASSERT_TRUE(run());
+        EXPECT_EQ(dmem_samples(0x4F0 + 16, 8), std::vector<std::int16_t>(8, want)) << weight;
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace tvn2_audio {
 
@@ -69,12 +70,28 @@ private:
     std::array<std::int16_t, 512> samples_; // filled up to count_: at most 0xFFFF + 183 * 0x1FFFE >> 16 = 366 taps, plus 4
 };
 
+// The interpolation table, read out of data memory again only when its bytes change (every
+// task copies the same microcode data over it). Used, like data memory, only by the thread that
+// runs the audio tasks.
+const std::int16_t* interpolation_table() {
+    constexpr std::size_t bytes = 8 * table_entries;
+    static_assert(resample_table_addr % 4 == 0 && resample_table_addr + bytes <= dmem_size);
+    static std::array<std::uint8_t, bytes> stored{};
+    static std::array<std::int16_t, 4 * table_entries> table{};
+    static bool valid = false;
+    if (!valid || std::memcmp(stored.data(), &dmem[resample_table_addr], bytes) != 0) {
+        std::memcpy(stored.data(), &dmem[resample_table_addr], bytes);
+        rsp::dmem_read_samples(resample_table_addr, table.data(), table.size());
+        valid = true;
+    }
+    return table.data();
+}
+
 // The blocks of a resample from an even source address, with the avx2 interpolation or the
 // baseline one.
 template <bool Avx2>
 void resample_even_with(std::uint32_t source_addr, std::uint32_t fraction, std::uint32_t step) {
-    std::array<std::int16_t, 4 * table_entries> table;
-    rsp::dmem_read_samples(resample_table_addr, table.data(), table.size());
+    const std::int16_t* table = interpolation_table();
     const std::uint32_t last = fraction + static_cast<std::uint32_t>(samples_per_buffer - 1) * step;
     Source source(source_addr, (last >> 16) + 4);
     // The taps come from `source`, which follows every stored block, so data memory itself can
@@ -86,7 +103,7 @@ void resample_even_with(std::uint32_t source_addr, std::uint32_t fraction, std::
         for (std::uint32_t e = 0; e < 8; ++e) {
             const std::uint32_t pos = fraction + (8 * b + e) * step;
             x[e] = source.taps(pos >> 16);
-            c[e] = &table[4 * ((pos & 0xFFFF) >> 10)];
+            c[e] = table + 4 * ((pos & 0xFFFF) >> 10);
         }
 #ifdef TVN2_AUDIO_HAVE_AVX2
         if constexpr (Avx2) {
