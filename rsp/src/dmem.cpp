@@ -50,6 +50,16 @@ void dmem_read_bytes(std::uint32_t addr, std::uint8_t* out, std::size_t count) {
         for (; i < count && ((addr + i) & 3u) != 0; ++i) {
             out[i] = dmem_load_u8(addr + static_cast<std::uint32_t>(i));
         }
+#if defined(__SSE2__) || defined(_M_X64)
+        // Four words at a time: the halfwords of each word exchanged, then the bytes of each
+        // halfword.
+        for (; i + 16 <= count; i += 16) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&dmem[addr + i]));
+            v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xB1), 0xB1);
+            v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
+        }
+#endif
         for (; i + 4 <= count; i += 4) {
             std::uint32_t w;
             std::memcpy(&w, &dmem[addr + i], 4);

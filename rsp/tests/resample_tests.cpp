@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 using namespace rsp_testing;
@@ -77,6 +78,40 @@ TEST_F(ResampleTest, ABlockReadsTapsThatEarlierBlocksOverwrote) {
     EXPECT_EQ(std::vector<std::int16_t>(out.begin(), out.begin() + 8), std::vector<std::int16_t>(8, 1000));
     EXPECT_EQ(std::vector<std::int16_t>(out.begin() + 8, out.begin() + 16), std::vector<std::int16_t>(8, 500));
     EXPECT_EQ(std::vector<std::int16_t>(out.begin() + 16, out.end()), std::vector<std::int16_t>(8, 250));
+}
+
+TEST_F(ResampleTest, ASourceInsideTheOutputFollowsTheBlocksStoredOverIt) {
+    // History at 0x500, so source sample j lies under output j + 8; half pitch, output n reads
+    // s[n / 2]. Blocks 0..2 read the history and the input (s[4..11] lie under blocks 1 and 2,
+    // not yet stored); block 3 reads outputs 20..23 of block 2, blocks 4 and 5 those of block 3.
+    all_entries(0x4000, 0, 0, 0);
+    for (std::uint32_t k = 0; k < 200; ++k) {
+        image.set_s16(0x508 + 2 * k, 3000);
+    }
+    state({2000, 2000, 2000, 2000}, 0);
+    cmd(OpResample << 24 | (state_addr & 0xFFFFFF), resample_w1(0, 0x4000, 0x18));
+    ASSERT_TRUE(run());
+    const std::vector<std::int16_t> out = dmem_samples(0x4F0, 48);
+    const std::int16_t want[6] = {1000, 1500, 1500, 750, 375, 375};
+    for (int b = 0; b < 6; ++b) {
+        EXPECT_EQ(std::vector<std::int16_t>(out.begin() + 8 * b, out.begin() + 8 * b + 8),
+                  std::vector<std::int16_t>(8, want[b]))
+            << "block " << b;
+    }
+}
+
+TEST_F(ResampleTest, EachResampleUsesTheTableItFinds) {
+    // Two tasks, the second with a changed table: unit pitch reads entry 0, whose last tap
+    // weighs the input sample under output n + 1.
+    for (const auto& [weight, want] : {std::pair<std::int16_t, std::int16_t>{0x4000, 1500}, {0x2000, 750}}) {
+        all_entries(0, 0, 0, weight);
+        for (std::uint32_t k = 0; k < 200; ++k) {
+            image.set_s16(input + 2 * k, 3000);
+        }
+        cmd(OpResample << 24 | (state_addr & 0xFFFFFF), resample_w1(1, 0x8000, in_off));
+        ASSERT_TRUE(run());
+        EXPECT_EQ(dmem_samples(0x4F0 + 16, 8), std::vector<std::int16_t>(8, want)) << weight;
+    }
 }
 
 TEST_F(ResampleTest, ContinuesFromTheStateAndCarriesItsLastSixBytes) {

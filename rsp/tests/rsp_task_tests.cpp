@@ -184,3 +184,60 @@ TEST(RspTables, ReciprocalsAndInverseSquareRoots) {
 }
 
 } // namespace
+
+// The bulk reads of data memory against its byte and halfword accessors, at every alignment,
+// over lengths that take the vector, word and byte steps, and across the wrap at 4096.
+TEST(Dmem, BulkReadsMatchTheSingleAccessors) {
+    for (std::uint32_t i = 0; i < dmem_size; ++i) {
+        dmem[i] = static_cast<std::uint8_t>(i * 7 + (i >> 8));
+    }
+    for (const std::uint32_t base : {0x4F0u, 0xFD0u}) {
+        for (std::uint32_t start = base; start < base + 4; ++start) {
+            for (const std::size_t count : {0, 1, 3, 4, 15, 16, 17, 35, 48, 63}) {
+                std::uint8_t bytes[64];
+                rsp::dmem_read_bytes(start, bytes, count);
+                for (std::size_t k = 0; k < count; ++k) {
+                    ASSERT_EQ(bytes[k], rsp::dmem_load_u8(start + static_cast<std::uint32_t>(k)))
+                        << std::hex << start << " " << std::dec << count << " " << k;
+                }
+                std::int16_t samples[64];
+                rsp::dmem_read_samples(start, samples, count);
+                for (std::size_t k = 0; k < count; ++k) {
+                    ASSERT_EQ(samples[k], rsp::dmem_load_s16(start + 2 * static_cast<std::uint32_t>(k)))
+                        << std::hex << start << " " << std::dec << count << " " << k;
+                }
+            }
+        }
+    }
+    std::memset(dmem, 0, dmem_size);
+}
+
+// Transfers between RDRAM and data memory against a byte-by-byte copy, at every data-memory
+// phase (the same phase as RDRAM moves whole words) and over lengths that take the vector,
+// word and byte steps.
+TEST_F(AudioUcodeTest, TransfersCopyEachByteToItsPlace) {
+    constexpr std::uint32_t from = 0x80400000;
+    constexpr std::uint32_t to = 0x80500000;
+    for (std::uint32_t i = 0; i < 128; ++i) {
+        write_u8(from + i, static_cast<std::uint8_t>(0x80 + i));
+    }
+    for (std::uint32_t at = 0x600; at < 0x604; ++at) {
+        for (const std::uint32_t len : {1u, 5u, 16u, 19u, 36u, 64u, 83u}) {
+            rsp::dmem_clear(0x5F0, 0x100);
+            ASSERT_TRUE(rsp::dmem_load_from_rdram(rdram, from, at, len));
+            for (std::uint32_t k = 0; k < 0x100; ++k) {
+                const std::uint32_t a = 0x5F0 + k;
+                const std::uint8_t want = a >= at && a < at + len ? static_cast<std::uint8_t>(0x80 + a - at) : 0;
+                ASSERT_EQ(rsp::dmem_load_u8(a), want) << std::hex << at << " " << std::dec << len << " " << k;
+            }
+            for (std::uint32_t i = 0; i < 128; ++i) {
+                write_u8(to + i, 0);
+            }
+            ASSERT_TRUE(rsp::dmem_store_to_rdram(rdram, to, at, len));
+            for (std::uint32_t i = 0; i < 128; ++i) {
+                const std::uint8_t want = i < len ? static_cast<std::uint8_t>(0x80 + i) : 0;
+                ASSERT_EQ(guestos::load_u8(rdram, guestos::sign_extend_addr(to + i)), want) << at << " " << len << " " << i;
+            }
+        }
+    }
+}

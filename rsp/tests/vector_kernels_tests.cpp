@@ -1,5 +1,5 @@
-// The SSE2 kernels of the audio microcode against their plain C++ definitions, on random and
-// extreme operands.
+// The SSE2 and AVX2 kernels of the audio microcode against their plain C++ definitions, on
+// random and extreme operands. The AVX2 cases skip on a processor without AVX2.
 #include "vector_kernels.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@ namespace {
 using namespace tvn2_audio;
 
 class KernelTest : public ::testing::Test {
-protected:
+public:
     std::mt19937 rng{1234};
     std::int16_t value() {
         static constexpr std::int16_t extremes[] = {-32768, -32767, -16384, -1, 0, 1, 16384, 32766, 32767};
@@ -57,28 +57,56 @@ TEST_F(KernelTest, FractionalMultiplyAndMix) {
     }
 }
 
-TEST_F(KernelTest, Interpolation) {
+using Interpolate = void (*)(const std::int16_t* const*, const std::int16_t* const*, std::int16_t*);
+
+void expect_interpolation_like_scalar(KernelTest& t, Interpolate interpolate) {
     for (int round = 0; round < 20000; ++round) {
         std::int16_t taps[8][4];
         std::int16_t coefficients[8][4];
         const std::int16_t* x[8];
         const std::int16_t* c[8];
         for (int n = 0; n < 8; ++n) {
-            fill(taps[n], 4);
-            fill(coefficients[n], 4);
+            t.fill(taps[n], 4);
+            t.fill(coefficients[n], 4);
             x[n] = taps[n];
             c[n] = coefficients[n];
         }
+        // One output of each round has a tap of -32768 by -32768, the product that the
+        // fractional multiply saturates.
+        taps[round % 8][round / 8 % 4] = -32768;
+        coefficients[round % 8][round / 8 % 4] = -32768;
         std::int16_t want[8];
         std::int16_t got[8];
         scalar::interpolate8(x, c, want);
-        sse2::interpolate8(x, c, got);
+        interpolate(x, c, got);
         ASSERT_EQ(0, std::memcmp(want, got, sizeof want)) << round;
     }
 }
 
+TEST_F(KernelTest, Interpolation) {
+    expect_interpolation_like_scalar(*this, sse2::interpolate8);
+}
+
+#ifdef TVN2_AUDIO_HAVE_AVX2
+TEST_F(KernelTest, InterpolationAvx2) {
+    if (!have_avx2()) {
+        GTEST_SKIP() << "no AVX2 on this processor";
+    }
+    expect_interpolation_like_scalar(*this, avx2::interpolate8);
+}
+#endif
+
 TEST_F(KernelTest, PredictorSumsAndFramesAlike) {
     for (int round = 0; round < 20000; ++round) {
+        // The matrix of a codebook entry.
+        std::int16_t book[16];
+        fill(book, 16);
+        const std::int16_t weight = value();
+        PredictorMatrix built[2];
+        scalar::build_predictor(book, weight, built[0]);
+        sse2::build_predictor(book, weight, built[1]);
+        ASSERT_EQ(0, std::memcmp(&built[0], &built[1], sizeof built[0])) << round;
+
         PredictorMatrix m;
         fill(&m.pairs[0][0][0], 80);
         std::int16_t v[10];
@@ -124,43 +152,63 @@ TEST_F(KernelTest, RampSteps) {
     }
 }
 
-// Whole mixes: the ramps carried from block to block and both gains of each volume.
-TEST_F(KernelTest, EnvelopeMixesAlike) {
-    constexpr std::size_t blocks = 5;
-    for (int round = 0; round < 4000; ++round) {
-        RampLanes ramps[2][2]; // [scalar, sse2][left, right]
-        for (RampLanes& r : ramps[0]) {
-            fill(r.high, 8);
-            for (auto& l : r.low) {
-                l = static_cast<std::uint16_t>(value());
+using EnvelopeMix = void (*)(RampLanes&, RampLanes&, std::int16_t, std::int16_t, std::int16_t, bool,
+                             const MixBuffers&);
+
+// Whole mixes: the ramps carried from block to block and both gains of each volume, over block
+// counts that leave the pairs of the AVX2 form full, one short, and empty.
+void expect_envelope_mix_like_scalar(KernelTest& t, EnvelopeMix mix) {
+    constexpr std::size_t max_blocks = 23;
+    for (const std::size_t blocks : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{5}, max_blocks}) {
+        for (int round = 0; round < 4000; ++round) {
+            RampLanes ramps[2][2]; // [scalar, tested][left, right]
+            for (RampLanes& r : ramps[0]) {
+                t.fill(r.high, 8);
+                for (auto& l : r.low) {
+                    l = static_cast<std::uint16_t>(t.value());
+                }
+                r.rate = static_cast<std::int32_t>(static_cast<std::uint32_t>(t.value()) << 16 |
+                                                   static_cast<std::uint16_t>(t.value()));
+                r.target = t.value();
             }
-            r.rate = static_cast<std::int32_t>(static_cast<std::uint32_t>(value()) << 16 |
-                                               static_cast<std::uint16_t>(value()));
-            r.target = value();
-        }
-        ramps[1][0] = ramps[0][0];
-        ramps[1][1] = ramps[0][1];
-        std::int16_t in[8 * blocks];
-        fill(in, 8 * blocks);
-        std::int16_t acc[2][4][8 * blocks];
-        for (auto& a : acc[0]) {
-            fill(a, 8 * blocks);
-        }
-        std::memcpy(acc[1], acc[0], sizeof acc[0]);
-        const std::int16_t dry = value(), wet = value(), weight = value();
-        const bool fresh = rng() % 2 == 0;
-        const auto buffers = [&](int k) {
-            return MixBuffers{in, acc[k][0], acc[k][1], acc[k][2], acc[k][3], blocks};
-        };
-        scalar::envelope_mix(ramps[0][0], ramps[0][1], dry, wet, weight, fresh, buffers(0));
-        sse2::envelope_mix(ramps[1][0], ramps[1][1], dry, wet, weight, fresh, buffers(1));
-        ASSERT_EQ(0, std::memcmp(acc[0], acc[1], sizeof acc[0])) << round;
-        for (int side = 0; side < 2; ++side) {
-            ASSERT_EQ(0, std::memcmp(ramps[0][side].high, ramps[1][side].high, 16)) << round;
-            ASSERT_EQ(0, std::memcmp(ramps[0][side].low, ramps[1][side].low, 16)) << round;
+            ramps[1][0] = ramps[0][0];
+            ramps[1][1] = ramps[0][1];
+            std::int16_t in[8 * max_blocks];
+            t.fill(in, 8 * max_blocks);
+            std::int16_t acc[2][4][8 * max_blocks];
+            for (auto& a : acc[0]) {
+                t.fill(a, 8 * max_blocks);
+            }
+            std::memcpy(acc[1], acc[0], sizeof acc[0]);
+            const std::int16_t dry = t.value(), wet = t.value(), weight = t.value();
+            const bool fresh = t.rng() % 2 == 0;
+            const auto buffers = [&](int k) {
+                return MixBuffers{in, acc[k][0], acc[k][1], acc[k][2], acc[k][3], blocks};
+            };
+            scalar::envelope_mix(ramps[0][0], ramps[0][1], dry, wet, weight, fresh, buffers(0));
+            mix(ramps[1][0], ramps[1][1], dry, wet, weight, fresh, buffers(1));
+            // Also the samples past the last block: they must stay as they were.
+            ASSERT_EQ(0, std::memcmp(acc[0], acc[1], sizeof acc[0])) << blocks << " blocks, round " << round;
+            for (int side = 0; side < 2; ++side) {
+                ASSERT_EQ(0, std::memcmp(ramps[0][side].high, ramps[1][side].high, 16)) << blocks << ", " << round;
+                ASSERT_EQ(0, std::memcmp(ramps[0][side].low, ramps[1][side].low, 16)) << blocks << ", " << round;
+            }
         }
     }
 }
+
+TEST_F(KernelTest, EnvelopeMixesAlike) {
+    expect_envelope_mix_like_scalar(*this, sse2::envelope_mix);
+}
+
+#ifdef TVN2_AUDIO_HAVE_AVX2
+TEST_F(KernelTest, EnvelopeMixesAlikeAvx2) {
+    if (!have_avx2()) {
+        GTEST_SKIP() << "no AVX2 on this processor";
+    }
+    expect_envelope_mix_like_scalar(*this, avx2::envelope_mix);
+}
+#endif
 
 TEST_F(KernelTest, NibblesAndOutputScaling) {
     for (int round = 0; round < 20000; ++round) {

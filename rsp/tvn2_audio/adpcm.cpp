@@ -32,23 +32,26 @@ AdpcmConstants read_constants() {
     return k;
 }
 
-// The group matrix for one predictor: sample i of a group is
-//   x[i] * K3 + c1[i] * p2 + c2[i] * p1 + sum over j < i of c2[i - 1 - j] * x[j].
-// Kept per predictor index from decode to decode (a game loads the same codebook for every
-// voice) and rebuilt only when its coefficients or K3 change.
+// The group matrix of each predictor (kernels::build_predictor, with K3 as the weight), kept
+// per predictor index from decode to decode (a game loads the same codebook for every voice)
+// and rebuilt only when its coefficients or K3 change. The coefficients are compared as data
+// memory holds them, so an unchanged book is never read out.
 class PredictorCache {
 public:
     // Starts a decode: each matrix is checked against its book again before its first use.
     void begin() { ++decode_; }
 
-    // `fixed`: the book and the weight stay as they are for the rest of this decode.
-    const PredictorMatrix& matrix(std::uint32_t index, const std::int16_t* book, std::int16_t weight, bool fixed) {
+    // The matrix of predictor `index`. `fixed`: the book and the weight stay as they are for
+    // the rest of this decode.
+    const PredictorMatrix& matrix(std::uint32_t index, std::int16_t weight, bool fixed) {
         Slot& slot = slots_[index & 0xF];
         if (fixed && slot.checked == decode_) {
             return slot.matrix;
         }
-        if (!slot.valid || weight != slot.weight || std::memcmp(book, slot.book, sizeof slot.book) != 0) {
-            build(slot, book, weight);
+        // The books lie at 0x3F0..0x5EF, in whole words that do not wrap.
+        const std::uint8_t* stored = &dmem[codebook_addr + 32 * (index & 0xF)];
+        if (!slot.valid || weight != slot.weight || std::memcmp(stored, slot.stored, sizeof slot.stored) != 0) {
+            build(slot, index & 0xF, weight);
         }
         slot.checked = decode_;
         return slot.matrix;
@@ -57,45 +60,34 @@ public:
 private:
     struct Slot {
         PredictorMatrix matrix;
-        std::int16_t book[16];
+        std::uint8_t stored[32]; // the book's bytes in data memory
         std::int16_t weight;
         bool valid = false;
         std::uint64_t checked = 0; // the decode that last compared the book
     };
 
-    static void build(Slot& slot, const std::int16_t* book, std::int16_t weight) {
-        std::memcpy(slot.book, book, sizeof slot.book);
+    static void build(Slot& slot, std::uint32_t index, std::int16_t weight) {
+        const std::uint32_t addr = codebook_addr + 32 * index;
+        std::memcpy(slot.stored, &dmem[addr], sizeof slot.stored);
         slot.weight = weight;
         slot.valid = true;
-        const std::int16_t* c1 = book;
-        const std::int16_t* c2 = book + 8;
-        for (int i = 0; i < 8; ++i) {
-            std::int16_t row[10] = {c1[i], c2[i]};
-            for (int j = 0; j < 8; ++j) {
-                row[2 + j] = j < i ? c2[i - 1 - j] : (j == i ? weight : std::int16_t{0});
-            }
-            for (int q = 0; q < 5; ++q) {
-                slot.matrix.pairs[q][i][0] = row[2 * q];
-                slot.matrix.pairs[q][i][1] = row[2 * q + 1];
-            }
+        std::int16_t book[16]; // c1[0..7], then c2[0..7]
+        for (std::uint32_t i = 0; i < 16; ++i) {
+            book[i] = rsp::dmem_load_s16(addr + 2 * i);
         }
+        kernels::build_predictor(book, weight, slot.matrix);
     }
 
     Slot slots_[16];
     std::uint64_t decode_ = 0;
 };
 
-// Decodes a frame (its nine bytes, and the codebook's 16 predictors when they cannot change
-// under the decode, else null) with history (p2, p1) into 16 samples.
-void decode_frame(const AdpcmConstants& k, PredictorCache& cache, const std::uint8_t* bytes,
-                  const std::int16_t* books, std::int16_t p2, std::int16_t p1, std::int16_t* out) {
+// Decodes a frame (its nine bytes; `fixed` when the codebook cannot change under the decode)
+// with history (p2, p1) into 16 samples. Inlined into both loops of the decode.
+[[gnu::always_inline]] inline void decode_frame(const AdpcmConstants& k, PredictorCache& cache, const std::uint8_t* bytes, bool fixed,
+                  std::int16_t p2, std::int16_t p1, std::int16_t* out) {
     const std::uint32_t scale = bytes[0] >> 4;
-    std::int16_t fresh[16]; // c1[0..7], then c2[0..7]
-    const std::int16_t* book = books != nullptr ? books + 16 * (bytes[0] & 0xF) : fresh;
-    if (books == nullptr) {
-        rsp::dmem_read_samples(codebook_addr + 32 * (bytes[0] & 0xF), fresh, 16);
-    }
-    const PredictorMatrix& matrix = cache.matrix(bytes[0], book, k.sample_weight, books != nullptr);
+    const PredictorMatrix& matrix = cache.matrix(bytes[0], k.sample_weight, fixed);
 
     // Below 12, t * 2^(4 + scale) >> 16 is an arithmetic shift right by 12 - scale; scales 12
     // and above leave the value as it is.
@@ -135,17 +127,15 @@ void decode_adpcm(std::uint8_t* rdram, std::uint32_t w0, std::uint32_t w1) {
     const std::uint32_t out_bytes = state_bytes * (frames + 1);
     if (frames != 0 && !overlap(out, out_bytes, codebook_addr, 16 * 32) &&
         !overlap(out, out_bytes, in, frame_bytes * frames)) {
-        // The decode writes neither its frames nor the codebook: read both once, decode into a
-        // local run after the state and store the run at the end.
-        std::array<std::int16_t, 16 * 16> books;
-        rsp::dmem_read_samples(codebook_addr, books.data(), books.size());
+        // The decode writes neither its frames nor the codebook: read the frames once, decode
+        // into a local run after the state and store the run at the end.
         std::array<std::uint8_t, frame_bytes * 128> input;
         rsp::dmem_read_bytes(in, input.data(), frame_bytes * frames);
         std::array<std::int16_t, frame_samples * 129> run;
         rsp::dmem_read_samples(out, run.data(), frame_samples);
         for (std::uint32_t f = 0; f < frames; ++f) {
             std::int16_t* frame_out = &run[frame_samples * (f + 1)];
-            decode_frame(k, cache, &input[frame_bytes * f], books.data(), frame_out[-2], frame_out[-1], frame_out);
+            decode_frame(k, cache, &input[frame_bytes * f], true, frame_out[-2], frame_out[-1], frame_out);
         }
         rsp::dmem_write_samples(out + state_bytes, &run[frame_samples], frame_samples * frames);
     } else {
@@ -154,7 +144,7 @@ void decode_adpcm(std::uint8_t* rdram, std::uint32_t w0, std::uint32_t w1) {
             std::uint8_t bytes[frame_bytes];
             rsp::dmem_read_bytes(in + frame_bytes * f, bytes, frame_bytes);
             std::array<std::int16_t, frame_samples> samples;
-            decode_frame(k, cache, bytes, nullptr, rsp::dmem_load_s16(frame_out - 4), rsp::dmem_load_s16(frame_out - 2),
+            decode_frame(k, cache, bytes, false, rsp::dmem_load_s16(frame_out - 4), rsp::dmem_load_s16(frame_out - 2),
                          samples.data());
             rsp::dmem_write_samples(frame_out, samples.data(), samples.size());
         }

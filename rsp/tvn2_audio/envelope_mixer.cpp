@@ -40,22 +40,15 @@ struct Ramp : RampLanes {
         }
     }
 
-    // Ramp words at `addr` in the state layout: eight high halves, then eight low halves.
-    void load(std::uint32_t addr) {
-        std::int16_t words[16];
-        rsp::dmem_read_samples(addr, words, 16);
-        for (std::uint32_t e = 0; e < 8; ++e) {
-            high[e] = words[e];
-            low[e] = static_cast<std::uint16_t>(words[8 + e]);
-        }
+    // The ramp words at `addr` in the state layout (eight high halves, then eight low halves)
+    // as data memory holds them: with the lanes of each pair exchanged, as the mix takes them.
+    void load_exchanged(std::uint32_t addr) {
+        std::memcpy(high, &dmem[addr], sizeof high);
+        std::memcpy(low, &dmem[addr + 16], sizeof low);
     }
-    void store(std::uint32_t addr) const {
-        std::int16_t words[16];
-        for (std::uint32_t e = 0; e < 8; ++e) {
-            words[e] = high[e];
-            words[8 + e] = static_cast<std::int16_t>(low[e]);
-        }
-        rsp::dmem_write_samples(addr, words, 16);
+    void store_exchanged(std::uint32_t addr) const {
+        std::memcpy(&dmem[addr], high, sizeof high);
+        std::memcpy(&dmem[addr + 16], low, sizeof low);
     }
 };
 
@@ -77,30 +70,39 @@ void mix_envelope(std::uint8_t* rdram, std::uint32_t w0, std::uint32_t w1) {
     right.rate = static_cast<std::int32_t>(rsp::dmem_load_u32(params + 0x8));
     const std::int16_t dry = rsp::dmem_load_s16(params + 0xC);
     const std::int16_t wet = rsp::dmem_load_s16(params + 0xE);
+    // Every step is lane by lane, so the buffers are taken as data memory holds them, the two
+    // samples of each word exchanged, with the ramps' lanes exchanged alike. The ramp words lie
+    // at 0xFA0..0xFDF, aligned and clear of the wrap, and are read and written in that order.
+    static_assert(work_area % 16 == 0 && work_area + 64 <= dmem_size);
     if (initialise) {
         left.start(rsp::dmem_load_s16(left_start_volume_addr));
         right.start(static_cast<std::int16_t>(w0));
+        left.swap_lane_pairs();
+        right.swap_lane_pairs();
     } else {
-        left.load(work_area);
-        right.load(work_area + 32);
+        left.load_exchanged(work_area);
+        right.load_exchanged(work_area + 32);
     }
 
-    // Every step is lane by lane, so the buffers are taken as data memory holds them, the two
-    // samples of each word exchanged, with the ramps' lanes exchanged alike. Each accumulator
-    // becomes clamp16((2 * acc * K + 2 * vmulf(volume, gain) * x + 0x8000) >> 16).
+    // Each accumulator becomes clamp16((2 * acc * K + 2 * vmulf(volume, gain) * x + 0x8000) >> 16).
     static_assert(main_buffer % 16 == 0 && dry_left_buffer % 16 == 0 && dry_right_buffer % 16 == 0 &&
                   wet_left_buffer % 16 == 0 && wet_right_buffer % 16 == 0 &&
                   wet_right_buffer + 2 * samples_per_buffer <= dmem_size);
-    left.swap_lane_pairs();
-    right.swap_lane_pairs();
     const std::int16_t weight = vector_lane(vector_50_addr, 5);
 #ifdef TVN2_AUDIO_HAVE_SSE2
     // The vector kernels reach memory only through vector loads and stores, which may read and
     // write data memory's bytes in place.
     const auto buffer = [](std::uint32_t addr) { return reinterpret_cast<std::int16_t*>(&dmem[addr]); };
-    kernels::envelope_mix(left, right, dry, wet, weight, initialise,
-                          MixBuffers{buffer(main_buffer), buffer(dry_left_buffer), buffer(dry_right_buffer),
-                                     buffer(wet_left_buffer), buffer(wet_right_buffer), blocks_per_buffer});
+    const MixBuffers buffers{buffer(main_buffer),     buffer(dry_left_buffer), buffer(dry_right_buffer),
+                             buffer(wet_left_buffer), buffer(wet_right_buffer), blocks_per_buffer};
+#ifdef TVN2_AUDIO_HAVE_AVX2
+    if (have_avx2()) {
+        avx2::envelope_mix(left, right, dry, wet, weight, initialise, buffers);
+    } else
+#endif
+    {
+        kernels::envelope_mix(left, right, dry, wet, weight, initialise, buffers);
+    }
 #else
     constexpr std::size_t buffer_bytes = 2 * samples_per_buffer;
     std::array<std::int16_t, samples_per_buffer> in;
@@ -117,12 +119,10 @@ void mix_envelope(std::uint8_t* rdram, std::uint32_t w0, std::uint32_t w1) {
         std::memcpy(&dmem[acc_addr[i]], acc[i].data(), buffer_bytes);
     }
 #endif
-    left.swap_lane_pairs();
-    right.swap_lane_pairs();
 
     // The state: the ramps after the last block and the parameters in use.
-    left.store(work_area);
-    right.store(work_area + 32);
+    left.store_exchanged(work_area);
+    right.store_exchanged(work_area + 32);
     rsp::dmem_store_u16(params + 0x0, static_cast<std::uint16_t>(left.target));
     rsp::dmem_store_u32(params + 0x2, static_cast<std::uint32_t>(left.rate));
     rsp::dmem_store_u16(params + 0x6, static_cast<std::uint16_t>(right.target));

@@ -8,7 +8,9 @@
 #include "audio_commands.h"
 #include "vector_kernels.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace tvn2_audio {
 
@@ -27,16 +29,19 @@ class Source {
 public:
     Source(std::uint32_t addr, std::uint32_t count) : addr_(addr & dmem_mask), count_(count) {
         rsp::dmem_read_samples(addr_, samples_.data(), count_);
+        const std::uint32_t end = addr_ + 2 * count_;
+        cover(addr_, end);
+        if (end > dmem_size) {
+            cover(0, end - dmem_size);
+        }
     }
     const std::int16_t* taps(std::uint32_t i) const { return &samples_[i]; }
-    // Called with each output block of eight samples stored at `dmem_addr`.
-    void stored(std::uint32_t dmem_addr, const std::int16_t* block) {
-        const std::uint32_t bytes = 2 * count_;
-        const bool touches = ((dmem_addr - addr_) & dmem_mask) < bytes ||
-                             ((dmem_addr + 14 - addr_) & dmem_mask) < bytes || ((addr_ - dmem_addr) & dmem_mask) < 16;
-        if (!touches) {
+    // Called with each output block b of eight samples, stored at main_buffer + 16 * b.
+    void stored(std::uint32_t b, const std::int16_t* block) {
+        if (b < first_block_ || b >= end_block_) {
             return;
         }
+        const std::uint32_t dmem_addr = main_buffer + 16 * b;
         for (std::uint32_t e = 0; e < 8; ++e) {
             const std::uint32_t j = ((dmem_addr + 2 * e - addr_) & dmem_mask) >> 1;
             if (j < count_) {
@@ -46,14 +51,47 @@ public:
     }
 
 private:
+    // Widens the range of output blocks that may land on the source by those that share a byte
+    // with data memory [lo, hi). A wider range costs only time: each sample is checked.
+    void cover(std::uint32_t lo, std::uint32_t hi) {
+        constexpr std::uint32_t out_end = main_buffer + 2 * samples_per_buffer;
+        lo = std::max(lo, main_buffer);
+        hi = std::min(hi, out_end);
+        if (lo < hi) {
+            first_block_ = std::min(first_block_, (lo - main_buffer) / 16);
+            end_block_ = std::max(end_block_, (hi - 1 - main_buffer) / 16 + 1);
+        }
+    }
+
+    std::uint32_t first_block_ = blocks_per_buffer;
+    std::uint32_t end_block_ = 0;
     std::uint32_t addr_;
     std::uint32_t count_;
     std::array<std::int16_t, 512> samples_; // filled up to count_: at most 0xFFFF + 183 * 0x1FFFE >> 16 = 366 taps, plus 4
 };
 
-void resample_even(std::uint32_t source_addr, std::uint32_t fraction, std::uint32_t step) {
-    std::array<std::int16_t, 4 * table_entries> table;
-    rsp::dmem_read_samples(resample_table_addr, table.data(), table.size());
+// The interpolation table, read out of data memory again only when its bytes change (every
+// task copies the same microcode data over it). Used, like data memory, only by the thread that
+// runs the audio tasks.
+const std::int16_t* interpolation_table() {
+    constexpr std::size_t bytes = 8 * table_entries;
+    static_assert(resample_table_addr % 4 == 0 && resample_table_addr + bytes <= dmem_size);
+    static std::array<std::uint8_t, bytes> stored{};
+    static std::array<std::int16_t, 4 * table_entries> table{};
+    static bool valid = false;
+    if (!valid || std::memcmp(stored.data(), &dmem[resample_table_addr], bytes) != 0) {
+        std::memcpy(stored.data(), &dmem[resample_table_addr], bytes);
+        rsp::dmem_read_samples(resample_table_addr, table.data(), table.size());
+        valid = true;
+    }
+    return table.data();
+}
+
+// The blocks of a resample from an even source address, with the avx2 interpolation or the
+// baseline one.
+template <bool Avx2>
+void resample_even_with(std::uint32_t source_addr, std::uint32_t fraction, std::uint32_t step) {
+    const std::int16_t* table = interpolation_table();
     const std::uint32_t last = fraction + static_cast<std::uint32_t>(samples_per_buffer - 1) * step;
     Source source(source_addr, (last >> 16) + 4);
     // The taps come from `source`, which follows every stored block, so data memory itself can
@@ -65,12 +103,37 @@ void resample_even(std::uint32_t source_addr, std::uint32_t fraction, std::uint3
         for (std::uint32_t e = 0; e < 8; ++e) {
             const std::uint32_t pos = fraction + (8 * b + e) * step;
             x[e] = source.taps(pos >> 16);
-            c[e] = &table[4 * ((pos & 0xFFFF) >> 10)];
+            c[e] = table + 4 * ((pos & 0xFFFF) >> 10);
         }
-        kernels::interpolate8(x, c, &out[8 * b]);
-        source.stored(main_buffer + 16 * b, &out[8 * b]);
+#ifdef TVN2_AUDIO_HAVE_AVX2
+        if constexpr (Avx2) {
+            avx2::interpolate8(x, c, &out[8 * b]);
+        } else
+#endif
+        {
+            kernels::interpolate8(x, c, &out[8 * b]);
+        }
+        source.stored(b, &out[8 * b]);
     }
     rsp::dmem_write_samples(main_buffer, out.data(), out.size());
+}
+
+#ifdef TVN2_AUDIO_HAVE_AVX2
+// Compiled for avx2 as a whole, so that the interpolation inlines into the block loop.
+TVN2_AUDIO_AVX2 __attribute__((flatten)) void resample_even_avx2(std::uint32_t source_addr, std::uint32_t fraction,
+                                                                 std::uint32_t step) {
+    resample_even_with<true>(source_addr, fraction, step);
+}
+#endif
+
+void resample_even(std::uint32_t source_addr, std::uint32_t fraction, std::uint32_t step) {
+#ifdef TVN2_AUDIO_HAVE_AVX2
+    if (have_avx2()) {
+        resample_even_avx2(source_addr, fraction, step);
+        return;
+    }
+#endif
+    resample_even_with<false>(source_addr, fraction, step);
 }
 
 // Any source address: every tap straight from data memory.

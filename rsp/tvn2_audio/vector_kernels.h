@@ -1,6 +1,8 @@
 // Private to the audio microcode: the eight-lane arithmetic of its hot loops, written once in
 // plain C++ (namespace scalar) and once with SSE2 where the target has it (namespace sse2).
-// Both give the same results bit for bit; the commands call the `kernels` alias.
+// Both give the same results bit for bit; the commands call the `kernels` alias. The heaviest
+// two, the envelope mix and the interpolation, also have AVX2 forms (namespace avx2), compiled
+// for that extension alone and taken only when `have_avx2()` finds the processor has it.
 #pragma once
 
 #include <algorithm>
@@ -10,6 +12,12 @@
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #define TVN2_AUDIO_HAVE_SSE2 1
+#endif
+
+#if defined(TVN2_AUDIO_HAVE_SSE2) && defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define TVN2_AUDIO_HAVE_AVX2 1
+#define TVN2_AUDIO_AVX2 __attribute__((target("avx2")))
 #endif
 
 namespace tvn2_audio {
@@ -111,6 +119,24 @@ inline void unpack_nibbles16(const std::uint8_t* data, const std::uint16_t* mask
         for (int n = 0; n < 4; ++n) {
             const std::int32_t t = static_cast<std::int16_t>((h & masks[n]) * mults[n]);
             out[4 * q + n] = static_cast<std::int16_t>(t >> shift);
+        }
+    }
+}
+
+// The group matrix of a predictor with coefficients c1[0..7] and c2[0..7] (`book`) and input
+// weight `weight`: sample i of a group is
+//   x[i] * weight + c1[i] * p2 + c2[i] * p1 + sum over j < i of c2[i - 1 - j] * x[j].
+inline void build_predictor(const std::int16_t* book, std::int16_t weight, PredictorMatrix& m) {
+    const std::int16_t* c1 = book;
+    const std::int16_t* c2 = book + 8;
+    for (int i = 0; i < 8; ++i) {
+        std::int16_t row[10] = {c1[i], c2[i]};
+        for (int j = 0; j < 8; ++j) {
+            row[2 + j] = j < i ? c2[i - 1 - j] : (j == i ? weight : std::int16_t{0});
+        }
+        for (int q = 0; q < 5; ++q) {
+            m.pairs[q][i][0] = row[2 * q];
+            m.pairs[q][i][1] = row[2 * q + 1];
         }
     }
 }
@@ -293,8 +319,32 @@ inline __m128i mulf_pairs(__m128i pairs_lo, __m128i pairs_hi, __m128i gain) {
                            _mm_srai_epi32(_mm_madd_epi16(pairs_hi, gain), 15));
 }
 
-// The ramps stay in registers through all blocks, and each volume is paired once for both of
-// its gains.
+inline __m128i gain_pair(std::int16_t gain) {
+    return _mm_set1_epi32(static_cast<std::int32_t>(static_cast<std::uint16_t>(gain) | (0x4000u << 16)));
+}
+
+// Block b of an envelope mix with the block's volumes: each volume paired once for both of its
+// gains (`dry_gain` and `wet_gain` from gain_pair), `k` the weight in every lane.
+inline void mix_block(__m128i left_hi, __m128i right_hi, __m128i dry_gain, __m128i wet_gain, __m128i k,
+                      const MixBuffers& buffers, std::size_t b) {
+    const __m128i ones = _mm_set1_epi16(1);
+    const __m128i left_lo_pairs = _mm_unpacklo_epi16(left_hi, ones);
+    const __m128i left_hi_pairs = _mm_unpackhi_epi16(left_hi, ones);
+    const __m128i right_lo_pairs = _mm_unpacklo_epi16(right_hi, ones);
+    const __m128i right_hi_pairs = _mm_unpackhi_epi16(right_hi, ones);
+    const __m128i x = load8(buffers.in + 8 * b);
+    const __m128i kx_lo = _mm_unpacklo_epi16(k, x);
+    const __m128i kx_hi = _mm_unpackhi_epi16(k, x);
+    const auto mix_into = [&](std::int16_t* acc, __m128i volume) {
+        store8(acc + 8 * b, mix_pairs(load8(acc + 8 * b), volume, kx_lo, kx_hi));
+    };
+    mix_into(buffers.dry_left, mulf_pairs(left_lo_pairs, left_hi_pairs, dry_gain));
+    mix_into(buffers.dry_right, mulf_pairs(right_lo_pairs, right_hi_pairs, dry_gain));
+    mix_into(buffers.wet_left, mulf_pairs(left_lo_pairs, left_hi_pairs, wet_gain));
+    mix_into(buffers.wet_right, mulf_pairs(right_lo_pairs, right_hi_pairs, wet_gain));
+}
+
+// The ramps stay in registers through all blocks.
 inline void envelope_mix(RampLanes& left, RampLanes& right, std::int16_t dry, std::int16_t wet, std::int16_t weight,
                          bool fresh, const MixBuffers& buffers) {
     const RampConstants left_k(left.rate, left.target);
@@ -303,31 +353,14 @@ inline void envelope_mix(RampLanes& left, RampLanes& right, std::int16_t dry, st
     __m128i left_lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(left.low));
     __m128i right_hi = load8(right.high);
     __m128i right_lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(right.low));
-    const auto gain_pair = [](std::int16_t gain) {
-        return _mm_set1_epi32(static_cast<std::int32_t>(static_cast<std::uint16_t>(gain) | (0x4000u << 16)));
-    };
     const __m128i dry_gain = gain_pair(dry);
     const __m128i wet_gain = gain_pair(wet);
-    const __m128i ones = _mm_set1_epi16(1);
     const __m128i k = _mm_set1_epi16(weight);
     for (std::size_t b = 0; b < buffers.blocks; ++b) {
         const bool first = b == 0 && fresh;
         ramp_step(left_hi, left_lo, left_k, first);
         ramp_step(right_hi, right_lo, right_k, first);
-        const __m128i left_lo_pairs = _mm_unpacklo_epi16(left_hi, ones);
-        const __m128i left_hi_pairs = _mm_unpackhi_epi16(left_hi, ones);
-        const __m128i right_lo_pairs = _mm_unpacklo_epi16(right_hi, ones);
-        const __m128i right_hi_pairs = _mm_unpackhi_epi16(right_hi, ones);
-        const __m128i x = load8(buffers.in + 8 * b);
-        const __m128i kx_lo = _mm_unpacklo_epi16(k, x);
-        const __m128i kx_hi = _mm_unpackhi_epi16(k, x);
-        const auto mix_into = [&](std::int16_t* acc, __m128i volume) {
-            store8(acc + 8 * b, mix_pairs(load8(acc + 8 * b), volume, kx_lo, kx_hi));
-        };
-        mix_into(buffers.dry_left, mulf_pairs(left_lo_pairs, left_hi_pairs, dry_gain));
-        mix_into(buffers.dry_right, mulf_pairs(right_lo_pairs, right_hi_pairs, dry_gain));
-        mix_into(buffers.wet_left, mulf_pairs(left_lo_pairs, left_hi_pairs, wet_gain));
-        mix_into(buffers.wet_right, mulf_pairs(right_lo_pairs, right_hi_pairs, wet_gain));
+        mix_block(left_hi, right_hi, dry_gain, wet_gain, k, buffers, b);
     }
     store8(left.high, left_hi);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(left.low), left_lo);
@@ -351,6 +384,28 @@ inline void unpack_nibbles16(const std::uint8_t* data, const std::uint16_t* mask
     for (int g = 0; g < 2; ++g) {
         const __m128i t = _mm_mullo_epi16(_mm_and_si128(groups[g], m), k);
         store8(out + 8 * g, _mm_sra_epi16(t, count));
+    }
+}
+
+// build_predictor by columns: the column of input j is c2 moved up j + 1 lanes with the weight
+// in lane j, and each column pair interleaves into the rows.
+inline void build_predictor(const std::int16_t* book, std::int16_t weight, PredictorMatrix& m) {
+    const __m128i c2 = load8(book + 8);
+    const __m128i columns[10] = {
+        load8(book),
+        c2,
+        _mm_insert_epi16(_mm_slli_si128(c2, 2), weight, 0),
+        _mm_insert_epi16(_mm_slli_si128(c2, 4), weight, 1),
+        _mm_insert_epi16(_mm_slli_si128(c2, 6), weight, 2),
+        _mm_insert_epi16(_mm_slli_si128(c2, 8), weight, 3),
+        _mm_insert_epi16(_mm_slli_si128(c2, 10), weight, 4),
+        _mm_insert_epi16(_mm_slli_si128(c2, 12), weight, 5),
+        _mm_insert_epi16(_mm_slli_si128(c2, 14), weight, 6),
+        _mm_insert_epi16(_mm_setzero_si128(), weight, 7),
+    };
+    for (int q = 0; q < 5; ++q) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(m.pairs[q][0]), _mm_unpacklo_epi16(columns[2 * q], columns[2 * q + 1]));
+        _mm_store_si128(reinterpret_cast<__m128i*>(m.pairs[q][4]), _mm_unpackhi_epi16(columns[2 * q], columns[2 * q + 1]));
     }
 }
 
@@ -413,6 +468,186 @@ inline void decode_groups16(const PredictorMatrix& m, std::int16_t p2, std::int1
 
 } // namespace sse2
 namespace kernels = sse2;
+#ifdef TVN2_AUDIO_HAVE_AVX2
+// Whether this processor runs the avx2 kernels; asked once.
+inline bool have_avx2() {
+    static const bool yes = __builtin_cpu_supports("avx2") != 0;
+    return yes;
+}
+
+namespace avx2 {
+
+// Every operation below works within each 128-bit half, so a 256-bit register holds two blocks
+// of eight lanes, block b in the lower half and block b + 1 in the upper, each handled exactly
+// as the sse2 kernels handle one.
+
+TVN2_AUDIO_AVX2 inline __m256i load16(const std::int16_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+TVN2_AUDIO_AVX2 inline void store16(std::int16_t* p, __m256i v) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+TVN2_AUDIO_AVX2 inline __m256i widen_lo(__m256i v) {
+    return _mm256_srai_epi32(_mm256_unpacklo_epi16(v, v), 16);
+}
+TVN2_AUDIO_AVX2 inline __m256i widen_hi(__m256i v) {
+    return _mm256_srai_epi32(_mm256_unpackhi_epi16(v, v), 16);
+}
+
+// A ramp's rate and target in both halves.
+struct RampConstants {
+    __m256i rate_low;
+    __m256i rate_high;
+    __m256i target;
+    bool rising;
+};
+
+TVN2_AUDIO_AVX2 inline void widen(const sse2::RampConstants& k, RampConstants& wide) {
+    wide.rate_low = _mm256_broadcastsi128_si256(k.rate_low);
+    wide.rate_high = _mm256_broadcastsi128_si256(k.rate_high);
+    wide.target = _mm256_broadcastsi128_si256(k.target);
+    wide.rising = k.rising;
+}
+
+// sse2::ramp_step for both blocks of a pair, never the first block of a fresh ramp.
+TVN2_AUDIO_AVX2 inline void ramp_step(__m256i& hi, __m256i& lo, const RampConstants& k) {
+    const __m256i sum = _mm256_add_epi16(lo, k.rate_low);
+    const __m256i bias = _mm256_set1_epi16(static_cast<std::int16_t>(0x8000));
+    const __m256i carry = _mm256_cmpgt_epi16(_mm256_xor_si256(lo, bias), _mm256_xor_si256(sum, bias));
+    const __m256i h0 = _mm256_sub_epi32(_mm256_add_epi32(widen_lo(hi), k.rate_high), widen_lo(carry));
+    const __m256i h1 = _mm256_sub_epi32(_mm256_add_epi32(widen_hi(hi), k.rate_high), widen_hi(carry));
+    hi = _mm256_packs_epi32(h0, h1);
+    hi = k.rising ? _mm256_min_epi16(hi, k.target) : _mm256_max_epi16(hi, k.target);
+    lo = sum;
+}
+
+// sse2::mix_pairs and sse2::mulf_pairs on pairs of blocks.
+TVN2_AUDIO_AVX2 inline __m256i mix_pairs(__m256i d, __m256i v, __m256i kx_lo, __m256i kx_hi) {
+    const __m256i round = _mm256_set1_epi32(0x4000);
+    const __m256i lo = _mm256_madd_epi16(_mm256_unpacklo_epi16(d, v), kx_lo);
+    const __m256i hi = _mm256_madd_epi16(_mm256_unpackhi_epi16(d, v), kx_hi);
+    return _mm256_packs_epi32(_mm256_srai_epi32(_mm256_add_epi32(lo, round), 15),
+                              _mm256_srai_epi32(_mm256_add_epi32(hi, round), 15));
+}
+TVN2_AUDIO_AVX2 inline __m256i mulf_pairs(__m256i pairs_lo, __m256i pairs_hi, __m256i gain) {
+    return _mm256_packs_epi32(_mm256_srai_epi32(_mm256_madd_epi16(pairs_lo, gain), 15),
+                              _mm256_srai_epi32(_mm256_madd_epi16(pairs_hi, gain), 15));
+}
+
+// The ramps of the first two blocks, from the state before the mix.
+TVN2_AUDIO_AVX2 inline void ramp_start(const RampLanes& ramp, const sse2::RampConstants& k, bool fresh, __m256i& hi,
+                                       __m256i& lo) {
+    __m128i hi0 = sse2::load8(ramp.high);
+    __m128i lo0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ramp.low));
+    sse2::ramp_step(hi0, lo0, k, fresh);
+    __m128i hi1 = hi0;
+    __m128i lo1 = lo0;
+    sse2::ramp_step(hi1, lo1, k, false);
+    hi = _mm256_inserti128_si256(_mm256_castsi128_si256(hi0), hi1, 1);
+    lo = _mm256_inserti128_si256(_mm256_castsi128_si256(lo0), lo1, 1);
+}
+
+// Blocks `at` / 8 and the next of one accumulator.
+TVN2_AUDIO_AVX2 inline void mix_into(std::int16_t* acc, std::size_t at, __m256i volume, __m256i kx_lo, __m256i kx_hi) {
+    store16(acc + at, mix_pairs(load16(acc + at), volume, kx_lo, kx_hi));
+}
+
+// The envelope mix two blocks at a time. The ramp registers hold the ramps of blocks b and
+// b + 1; two steps of each half move them on to blocks b + 2 and b + 3.
+TVN2_AUDIO_AVX2 inline void envelope_mix(RampLanes& left, RampLanes& right, std::int16_t dry, std::int16_t wet,
+                                         std::int16_t weight, bool fresh, const MixBuffers& buffers) {
+    if (buffers.blocks == 0) {
+        return;
+    }
+    const sse2::RampConstants left_k(left.rate, left.target);
+    const sse2::RampConstants right_k(right.rate, right.target);
+    __m256i left_hi, left_lo, right_hi, right_lo;
+    ramp_start(left, left_k, fresh, left_hi, left_lo);
+    ramp_start(right, right_k, fresh, right_hi, right_lo);
+    RampConstants left_wide;
+    RampConstants right_wide;
+    widen(left_k, left_wide);
+    widen(right_k, right_wide);
+    const __m256i dry_gain = _mm256_broadcastsi128_si256(sse2::gain_pair(dry));
+    const __m256i wet_gain = _mm256_broadcastsi128_si256(sse2::gain_pair(wet));
+    const __m256i ones = _mm256_set1_epi16(1);
+    const __m256i k = _mm256_set1_epi16(weight);
+    const std::size_t pairs = buffers.blocks / 2;
+    for (std::size_t p = 0; p < pairs; ++p) {
+        if (p != 0) {
+            for (int i = 0; i < 2; ++i) {
+                ramp_step(left_hi, left_lo, left_wide);
+                ramp_step(right_hi, right_lo, right_wide);
+            }
+        }
+        const std::size_t at = 16 * p;
+        const __m256i left_lo_pairs = _mm256_unpacklo_epi16(left_hi, ones);
+        const __m256i left_hi_pairs = _mm256_unpackhi_epi16(left_hi, ones);
+        const __m256i right_lo_pairs = _mm256_unpacklo_epi16(right_hi, ones);
+        const __m256i right_hi_pairs = _mm256_unpackhi_epi16(right_hi, ones);
+        const __m256i x = load16(buffers.in + at);
+        const __m256i kx_lo = _mm256_unpacklo_epi16(k, x);
+        const __m256i kx_hi = _mm256_unpackhi_epi16(k, x);
+        mix_into(buffers.dry_left, at, mulf_pairs(left_lo_pairs, left_hi_pairs, dry_gain), kx_lo, kx_hi);
+        mix_into(buffers.dry_right, at, mulf_pairs(right_lo_pairs, right_hi_pairs, dry_gain), kx_lo, kx_hi);
+        mix_into(buffers.wet_left, at, mulf_pairs(left_lo_pairs, left_hi_pairs, wet_gain), kx_lo, kx_hi);
+        mix_into(buffers.wet_right, at, mulf_pairs(right_lo_pairs, right_hi_pairs, wet_gain), kx_lo, kx_hi);
+    }
+    // The ramps of the last block: the upper halves after an even count; after an odd one the
+    // lower halves, moved on past the last pair, with that block mixed alone.
+    __m128i last_left_hi = _mm256_extracti128_si256(left_hi, 1);
+    __m128i last_left_lo = _mm256_extracti128_si256(left_lo, 1);
+    __m128i last_right_hi = _mm256_extracti128_si256(right_hi, 1);
+    __m128i last_right_lo = _mm256_extracti128_si256(right_lo, 1);
+    if (buffers.blocks % 2 != 0) {
+        for (int i = 0; i < (pairs != 0 ? 2 : 0); ++i) {
+            ramp_step(left_hi, left_lo, left_wide);
+            ramp_step(right_hi, right_lo, right_wide);
+        }
+        last_left_hi = _mm256_castsi256_si128(left_hi);
+        last_left_lo = _mm256_castsi256_si128(left_lo);
+        last_right_hi = _mm256_castsi256_si128(right_hi);
+        last_right_lo = _mm256_castsi256_si128(right_lo);
+        sse2::mix_block(last_left_hi, last_right_hi, _mm256_castsi256_si128(dry_gain),
+                        _mm256_castsi256_si128(wet_gain), _mm256_castsi256_si128(k), buffers, 2 * pairs);
+    }
+    sse2::store8(left.high, last_left_hi);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(left.low), last_left_lo);
+    sse2::store8(right.high, last_right_hi);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(right.low), last_right_lo);
+}
+
+// The four halfwords at each of a, b (lower half) and d, e (upper half).
+TVN2_AUDIO_AVX2 inline __m256i load4x4(const std::int16_t* a, const std::int16_t* b, const std::int16_t* d,
+                                       const std::int16_t* e) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(sse2::load4x2(a, b)), sse2::load4x2(d, e), 1);
+}
+
+// The vector unit's fractional multiply, lane by lane; see interpolate8.
+TVN2_AUDIO_AVX2 inline __m256i mulf_taps(__m256i a, __m256i b) {
+    const __m256i min = _mm256_set1_epi16(static_cast<std::int16_t>(0x8000));
+    const __m256i both_min = _mm256_and_si256(_mm256_cmpeq_epi16(a, min), _mm256_cmpeq_epi16(b, min));
+    return _mm256_xor_si256(_mm256_mulhrs_epi16(a, b), both_min);
+}
+
+// Eight four-tap interpolations (as scalar::interpolate8). The products round like the vector
+// unit's fractional multiply, which differs from a rounding high multiply only for
+// -32768 * -32768 (32767 there, -32768 from the multiply): those lanes are flipped. Saturating
+// pairwise additions then add the taps of each output as the definition does, first
+// clamp16(p0 + p1) and clamp16(p2 + p3), then their saturated sum.
+TVN2_AUDIO_AVX2 inline void interpolate8(const std::int16_t* const* x, const std::int16_t* const* c,
+                                         std::int16_t* out) {
+    // Outputs 0, 1, 4, 5 in one register and 2, 3, 6, 7 in the other: the first pairwise sum
+    // then leaves outputs 0..3 in the lower half and 4..7 in the upper.
+    const __m256i p0 = mulf_taps(load4x4(x[0], x[1], x[4], x[5]), load4x4(c[0], c[1], c[4], c[5]));
+    const __m256i p1 = mulf_taps(load4x4(x[2], x[3], x[6], x[7]), load4x4(c[2], c[3], c[6], c[7]));
+    const __m256i halves = _mm256_hadds_epi16(p0, p1);
+    sse2::store8(out, _mm_hadds_epi16(_mm256_castsi256_si128(halves), _mm256_extracti128_si256(halves, 1)));
+}
+
+} // namespace avx2
+#endif
+
 #else
 namespace kernels = scalar;
 #endif
