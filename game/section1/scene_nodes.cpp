@@ -225,7 +225,8 @@ void func_80001988(std::uint8_t* rdram, GuestContext* ctx) {
 }
 
 // v0 = the next record of the pool with its links, bias, vertex load and list cleared; 0 when
-// all 600 are taken.
+// all 600 are taken, or when the pool word names no pool (0, or a record outside guest memory):
+// nothing is written and the count stays.
 void func_800019BC(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int16_t i = lh(rdram, draw_record_count);
     if (i < 0 || static_cast<std::uint32_t>(i) >= draw_record_capacity) {
@@ -233,7 +234,12 @@ void func_800019BC(std::uint8_t* rdram, GuestContext* ctx) {
         set_result32(ctx, 0);
         return;
     }
-    const std::uint32_t r = lw(rdram, draw_record_pool_word) + dr::size * static_cast<std::uint32_t>(i);
+    const std::uint32_t pool = lw(rdram, draw_record_pool_word);
+    const std::uint32_t r = pool + dr::size * static_cast<std::uint32_t>(i);
+    if (pool == 0 || !block_ok(r, dr::size)) {
+        set_result32(ctx, 0);
+        return;
+    }
     for (const std::uint32_t off : {dr::kind, dr::owner, dr::next, dr::depth_bias, dr::vertices, dr::display_list}) {
         sw(rdram, r + off, 0);
     }

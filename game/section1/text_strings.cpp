@@ -127,7 +127,8 @@ void func_80006DC8(std::uint8_t* rdram, GuestContext* ctx) {
 }
 
 // Finds the text slot keyed (a0, a1), or claims the first free one for them (cleared, byte +0
-// set to 255). v0 = the slot, or 0 when a key is 0 or every slot is taken.
+// set to 255). v0 = the slot, or 0 when a key is 0, every slot is taken, or the table pointer
+// word names no table in guest memory (nothing is read or claimed then).
 void func_80006E20(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t key1 = reg32(ctx->r4);
     const std::uint32_t key2 = reg32(ctx->r5);
@@ -136,6 +137,10 @@ void func_80006E20(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     const std::uint32_t table = lw(rdram, text_slot_table_pointer);
+    if (table == 0 ||
+        !guestos::guest_range_ok(guestos::sign_extend_addr(table), text_slot_count * text_slot_bytes)) {
+        return;
+    }
     for (std::uint32_t s = 0; s < text_slot_count; ++s) {
         const std::uint32_t slot = table + s * text_slot_bytes;
         if (lw(rdram, slot + text_slot_key1) == key1 && lw(rdram, slot + text_slot_key2) == key2) {

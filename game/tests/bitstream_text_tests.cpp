@@ -199,6 +199,14 @@ TEST_F(TextRoutines, SlotClaimFindsTheKeyedSlotUnclearedOrClaimsAFreeOne) {
     EXPECT_EQ(c.call(func_80006E20, {1, 1}).v0, 0); // all 40 taken
 }
 
+TEST_F(TextRoutines, SlotClaimWithATablePointerThatNamesNoTableClaimsNothing) {
+    GuestCall c(rdram);
+    for (const std::uint32_t table : {0u, 0xDEADBEE0u, 0x9FFFFFF0u}) {
+        write_u32(text_slot_table_pointer, table);
+        EXPECT_EQ(c.call(func_80006E20, {7, 8}).v0, 0) << std::hex << table;
+    }
+}
+
 // --- Settings and slot streams -------------------------------------------------------------
 
 // A host-side MSB-first writer for building streams by hand.

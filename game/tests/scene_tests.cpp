@@ -220,6 +220,15 @@ TEST_F(Scene, CentroidIsTheVertexMeanZeroWithoutVerticesAndKeptWithoutAnArray) {
     EXPECT_EQ(read_f32(r + dr::centroid), 42.0f);
 }
 
+TEST_F(Scene, APoolWordThatNamesNoPoolGivesNoRecordAndWritesNothing) {
+    for (const std::uint32_t bogus : {0u, 0xDEADBEE0u}) {
+        write_u32(draw_record_pool_word, bogus);
+        write_u16(draw_record_count, 3);
+        EXPECT_EQ(call(func_800019BC).v0, 0) << std::hex << bogus;
+        EXPECT_EQ(read_u16(draw_record_count), 3u) << std::hex << bogus;
+    }
+}
+
 TEST_F(Scene, ThePoolAndTheTableRefuseAFurtherEntryAndReportOncePerMode) {
     write_u16(draw_record_count, 600);
     write_u32(pool + 600 * dr::size, 0xA5A5A5A5u);
