@@ -666,12 +666,15 @@ int main(int argc, char** argv) {
                     follower.last_passed() ? whole_program::stage_name(*follower.last_passed()) : "(none)",
                     WIFEXITED(run.status) ? WEXITSTATUS(run.status) : -1);
     } else {
-        const bool layer_found = o.validation != Validation::off && loader_finds_validation_layer();
-        if (o.validation == Validation::required && !layer_found) {
-            outcome.problem(std::string("the Vulkan loader does not find the validation layer ") + validation_layer +
-                            " (no manifest of it in the loader's search paths)");
+        const bool validation = o.validation != Validation::off && loader_finds_validation_layer();
+        if (o.validation == Validation::required && !validation) {
+            // Asked for and not there: the runs would not show what they are for.
+            std::printf("FAILED: the Vulkan loader does not find the validation layer %s (no manifest of it in "
+                        "the loader's search paths)\nwhole_program_driver: failed\n",
+                        validation_layer);
+            XCloseDisplay(display);
+            return 1;
         }
-        const bool validation = layer_found;
         Run first = make_run("first");
         first.original_resolution = true;
         StageFollower follower(o.through, o.skipped);
