@@ -86,12 +86,82 @@ std::uint64_t output_sound_batches() {
 
 } // namespace
 
+namespace {
+
+// The bytes a command of a display list reads from guest memory, besides its own words: the
+// vertices of G_VTX, the matrix of G_MTX, the block of G_MOVEMEM, and the texels and palettes that
+// the RDP's load commands take from the image G_SETTIMG named. Each is hashed as guest memory holds
+// it; a range outside guest memory is hashed as its address alone, and none is longer than the
+// texture memory's 4 KiB (a load cannot take more).
+class ReadBytes {
+public:
+    explicit ReadBytes(const std::uint8_t* rdram, XXH3_state_t* state) : rdram_(rdram), state_(state) {}
+
+    void command(const std::uint32_t (&segments)[16], std::uint32_t w0, std::uint32_t w1) {
+        switch (w0 >> 24) {
+        case 0x01: // G_VTX: n vertices of 16 bytes
+            hash(segmented_address(segments, w1), ((w0 >> 12) & 0xFFu) * 16u);
+            break;
+        case 0xDA: // G_MTX and G_MOVEMEM: a length in 8-byte units less one
+        case 0xDC: hash(segmented_address(segments, w1), (((w0 >> 19) & 0x1Fu) + 1u) * 8u); break;
+        case 0xFD: // G_SETTIMG
+            image_ = segmented_address(segments, w1);
+            image_bits_ = 4u << ((w0 >> 19) & 3u);
+            image_width_ = (w0 & 0xFFFu) + 1u;
+            break;
+        case 0xF3: // G_LOADBLOCK: lrs + 1 texels from the image's start
+            hash(image_, (((w1 >> 12) & 0xFFFu) + 1u) * image_bits_ / 8u);
+            break;
+        case 0xF0: // G_LOADTLUT: count + 1 colours of 16 bits
+            hash(image_, (((w1 >> 14) & 0x3FFu) + 1u) * 2u);
+            break;
+        case 0xF4: { // G_LOADTILE: the rows ult..lrt, texels uls..lrs of each (10.2 fixed point)
+            const std::uint32_t uls = ((w0 >> 12) & 0xFFFu) >> 2, ult = (w0 & 0xFFFu) >> 2;
+            const std::uint32_t lrs = ((w1 >> 12) & 0xFFFu) >> 2, lrt = (w1 & 0xFFFu) >> 2;
+            const std::uint32_t row = image_width_ * image_bits_ / 8u;
+            const std::uint32_t texels = lrs >= uls ? lrs - uls + 1u : 0u;
+            for (std::uint32_t t = ult; t <= lrt && t - ult < 1024u; ++t) {
+                hash(image_ + t * row + uls * image_bits_ / 8u, texels * image_bits_ / 8u);
+            }
+            break;
+        }
+        default: break;
+        }
+    }
+
+private:
+    static constexpr std::uint32_t max_bytes = 4096;
+
+    void hash(std::uint32_t address, std::uint32_t bytes) {
+        bytes = std::min(bytes, max_bytes);
+        if (bytes == 0) {
+            return;
+        }
+        // Whole words from the one that holds the first byte: memory holds host-order words.
+        const std::uint32_t first = address & ~3u;
+        const std::uint32_t length = ((address + bytes + 3u) & ~3u) - first;
+        const std::int64_t guest = guestos::sign_extend_addr(first);
+        if (!guestos::guest_range_ok(guest, length)) {
+            XXH3_64bits_update(state_, &address, sizeof(address));
+            return;
+        }
+        XXH3_64bits_update(state_, rdram_ + guestos::host_offset(guest), length);
+    }
+
+    const std::uint8_t* rdram_;
+    XXH3_state_t* state_;
+    std::uint32_t image_ = 0, image_bits_ = 16, image_width_ = 1;
+};
+
+} // namespace
+
 DisplayListDigest digest_display_lists(const std::uint8_t* rdram, std::uint32_t start, std::uint32_t max_commands) {
     DisplayListDigest out;
     XXH3_state_t* state = XXH3_createState();
     XXH3_64bits_reset(state);
     std::uint32_t segments[16] = {};
     std::vector<std::uint32_t> stack;
+    ReadBytes read(rdram, state);
     std::uint32_t pc = start;
     out.truncated = true;
     while (out.commands < max_commands) {
@@ -101,6 +171,7 @@ DisplayListDigest digest_display_lists(const std::uint8_t* rdram, std::uint32_t 
         }
         const std::uint32_t words[2] = {guestos::load_u32(rdram, address), guestos::load_u32(rdram, address + 4)};
         XXH3_64bits_update(state, words, sizeof(words));
+        read.command(segments, words[0], words[1]);
         ++out.commands;
         pc += 8;
         const std::uint32_t op = words[0] >> 24;

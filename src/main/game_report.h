@@ -34,8 +34,10 @@ inline constexpr std::size_t max_tick_values = 16;
 
 // The digest of a task's display lists: the words of every command in the order the renderer
 // meets them, following calls, branches and ends of F3DEX2 lists with segment bases from 0xDB06
-// move-words, at most `max_commands` commands and 18 nested calls. A command outside guest memory
-// or misaligned ends the walk (truncated).
+// move-words, at most `max_commands` commands and 18 nested calls, and the guest bytes the
+// commands read through the segment table: vertices (G_VTX), matrices (G_MTX), G_MOVEMEM blocks,
+// and the texels and palettes of the RDP's block, tile and palette loads from the image G_SETTIMG
+// names. A command outside guest memory or misaligned ends the walk (truncated).
 struct DisplayListDigest {
     std::uint64_t digest = 0;
     std::uint32_t commands = 0;

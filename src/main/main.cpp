@@ -64,7 +64,60 @@ std::vector<quorix::GameEntry> supported_games;
 // The cartridge's mutated images are the same game: when JTN_AUTOBOOT names one of them (as the
 // generator writes it, big-endian), its digest is the one registered.
 constexpr const char* program_id = "Tvn2QuorixiledCartridge";
-std::uint64_t autoboot_image_digest() {
+
+std::uint32_t image_word(const std::vector<char>& bytes, std::uint32_t rom) {
+    std::uint32_t v = 0;
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        v = v << 8 | static_cast<std::uint8_t>(bytes[rom + i]);
+    }
+    return v;
+}
+
+void put_image_word(std::vector<char>& bytes, std::uint32_t rom, std::uint32_t v) {
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        bytes[rom + i] = static_cast<char>(v >> (24 - 8 * i));
+    }
+}
+
+// True when `bytes` are the registered image with exactly one fault that the generator's
+// mutations write: a broken jump table entry, or one asset table word zeroed.
+bool is_mutated_cartridge(std::vector<char> bytes) {
+    namespace sites = tvn2_cartridge_identity::mutation_sites;
+    const std::size_t table_end = sites::asset_table_rom + 4u * std::size_t{sites::asset_table_words};
+    int faults = 0;
+    for (const sites::Word& entry : sites::jump_table_entries) {
+        if (entry.rom + 4u > bytes.size()) {
+            return false;
+        }
+        if (image_word(bytes, entry.rom) != entry.value) {
+            put_image_word(bytes, entry.rom, entry.value);
+            ++faults;
+        }
+    }
+    if (table_end > bytes.size()) {
+        return false;
+    }
+    for (std::size_t r = 0; r < sites::asset_table_runs.size(); ++r) {
+        const sites::Run& run = sites::asset_table_runs[r];
+        const std::uint32_t end =
+            r + 1 < sites::asset_table_runs.size() ? sites::asset_table_runs[r + 1].first : sites::asset_table_words;
+        for (std::uint32_t k = run.first; k < end; ++k) {
+            const std::uint32_t at = sites::asset_table_rom + 4u * k;
+            const std::uint32_t word = image_word(bytes, at);
+            if (word != run.value) {
+                if (word != 0) {
+                    return false;
+                }
+                put_image_word(bytes, at, run.value);
+                ++faults;
+            }
+        }
+    }
+    return faults == 1 && XXH3_64bits(bytes.data(), bytes.size()) == tvn2_cartridge_identity::rom_hash;
+}
+
+// The digest of the image JTN_AUTOBOOT names when it is a mutated cartridge; 0 otherwise.
+std::uint64_t mutated_autoboot_digest() {
     const char* path = std::getenv("JTN_AUTOBOOT");
     if (path == nullptr || *path == '\0') {
         return 0;
@@ -72,17 +125,19 @@ std::uint64_t autoboot_image_digest() {
     std::ifstream in(path, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     bytes.resize((bytes.size() + 3) & ~std::size_t{3}, 0);
-    return XXH3_64bits(bytes.data(), bytes.size());
+    const std::uint64_t digest = XXH3_64bits(bytes.data(), bytes.size());
+    if (digest == tvn2_cartridge_identity::rom_hash || !is_mutated_cartridge(std::move(bytes))) {
+        return 0;
+    }
+    return digest;
 }
+
 quorix::GameEntry registered_game() {
     quorix::GameEntry entry = tvn2::game_entry();
     entry.rom_hash = tvn2_cartridge_identity::rom_hash;
     entry.internal_name = tvn2_cartridge_identity::header_name;
-    const std::uint64_t autoboot = autoboot_image_digest();
-    for (const std::uint64_t mutated : tvn2_cartridge_identity::extra_rom_hashes) {
-        if (autoboot == mutated) {
-            entry.rom_hash = mutated;
-        }
+    if (const std::uint64_t mutated = mutated_autoboot_digest(); mutated != 0) {
+        entry.rom_hash = mutated;
     }
     return entry;
 }

@@ -3,23 +3,30 @@
 // (JTN_LOCKSTEP: the guest's time counts VI ticks, and each tick waits for the guest to settle, so
 // that a run depends on the image alone, whatever the host's speed), and follows the stages of the
 // run (stages.h) from the report. Then it closes the window as a player does (the window's close button,
-// then "Quit" in the prompt) and checks the end: exit status 0, no crash report, every thread
-// joined, the save image valid. A second run of the same image must submit the same display lists
-// for the first 600 frames. The long first run draws at the game's own resolution (its data folder
-// holds only that graphics setting); the second starts from an empty data folder, with the default
-// settings, and, the shorter run, has the Vulkan validation layer on when it is
-// installed (it slows the software driver several times over), and no validation error may appear.
+// then "Quit" in the prompt, answered by keys through the X server) and checks the end: the program
+// ends by itself with exit status 0, no crash or sanitizer report, every thread joined, the save
+// image valid. A second run of the same image must submit the same display lists (and the bytes
+// they read) for every frame through the end of the first demo match. The long first run draws at
+// the game's own resolution (its data folder holds only that graphics setting); the second starts
+// from an empty data folder, with the default settings, and has the Vulkan validation layer on
+// when the Vulkan loader finds it (it slows the software driver several times over), and no
+// validation error may appear.
 //
 //   whole_program_driver --program P --image F --work DIR [--expect-through STAGE] [--skip STAGE]...
 //                        [--expect-stop TEXT] [--compare-frames N] [--digests-may-differ]
+//                        [--validation-layer required|if-found|off] [--run-guard SECONDS]
 //
-// With --expect-stop, one run must end by itself (no crash) with TEXT in its output; the stage it
-// reached is reported. --digests-may-differ reports frames whose digests differ between the runs
-// without failing. Without a display the driver exits with 77 (skipped).
+// With --expect-stop, one run must end by itself with exit status 1, no crash report and TEXT in
+// its output; the stage it reached is reported. --compare-frames N compares the first N frames in
+// place of those through the first demo match. --digests-may-differ reports frames whose digests
+// differ between the runs without failing. With --validation-layer required a second run without
+// the layer loaded fails the test. --run-guard sets the wall-clock guard against a hung run (900
+// seconds). Without a display the driver exits with 77 (skipped).
 #include "stages.h"
 
 #include "tvn2/frontend_save.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -42,6 +49,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <vulkan/vulkan.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -51,28 +60,32 @@ using whole_program::StageFollower;
 
 // The test build's folder in the data folder (its program id).
 constexpr const char* program_data_folder = "Tvn2QuorixiledCartridge";
-const fs::path validation_layer_manifest = "/usr/share/vulkan/explicit_layer.d/VkLayer_khronos_validation.json";
+constexpr const char* validation_layer = "VK_LAYER_KHRONOS_validation";
 constexpr const char* program_folder = "Tvn2QuorixiledCartridge";
 constexpr const char* save_file = "saves/tvn.tvn2.jp.bin";
 constexpr std::size_t save_bytes = 0x8000;
 // Guards against a hung process only; the stages are judged in frames of the game's own report.
-constexpr auto run_guard = 900s;
 constexpr auto silent_report_guard = 180s;
 constexpr auto exit_guard = 90s;
+
+enum class Validation { required, if_found, off };
 
 struct Options {
     fs::path program, image, work;
     Stage through = Stage::SecondAttract;
     std::set<Stage> skipped;
     std::string expect_stop;
-    std::size_t compare_frames = 600;
+    std::size_t compare_frames = 0; // 0: every frame through the end of the first demo match
     bool digests_may_differ = false;
+    Validation validation = Validation::if_found;
+    std::chrono::seconds run_guard{900};
 };
 
 [[noreturn]] void usage(const std::string& why) {
     std::fprintf(stderr, "whole_program_driver: %s\n", why.c_str());
     std::fprintf(stderr, "usage: whole_program_driver --program P --image F --work DIR [--expect-through STAGE] "
-                         "[--skip STAGE]... [--expect-stop TEXT] [--compare-frames N] [--digests-may-differ]\n");
+                         "[--skip STAGE]... [--expect-stop TEXT] [--compare-frames N] [--digests-may-differ] "
+                         "[--validation-layer required|if-found|off] [--run-guard SECONDS]\n");
     std::exit(2);
 }
 
@@ -110,6 +123,18 @@ Options parse_options(int argc, char** argv) {
             o.expect_stop = value;
         } else if (arg == "--compare-frames") {
             o.compare_frames = static_cast<std::size_t>(std::stoul(value));
+        } else if (arg == "--validation-layer") {
+            if (value == "required") {
+                o.validation = Validation::required;
+            } else if (value == "if-found") {
+                o.validation = Validation::if_found;
+            } else if (value == "off") {
+                o.validation = Validation::off;
+            } else {
+                usage("--validation-layer takes required, if-found or off");
+            }
+        } else if (arg == "--run-guard") {
+            o.run_guard = std::chrono::seconds(std::stoul(value));
         } else {
             usage("unknown option " + arg);
         }
@@ -129,6 +154,44 @@ std::string read_file(const fs::path& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// --- The validation layer ---------------------------------------------------------------------------
+
+// True when the Vulkan loader lists the validation layer: its manifest lies in one of the loader's
+// search paths (the system's and the user's layer folders, VK_LAYER_PATH, VK_ADD_LAYER_PATH) and
+// names it. The program started with the same environment finds it there too.
+bool loader_finds_validation_layer() {
+    std::uint32_t count = 0;
+    if (vkEnumerateInstanceLayerProperties(&count, nullptr) != VK_SUCCESS) {
+        return false;
+    }
+    std::vector<VkLayerProperties> layers(count);
+    if (vkEnumerateInstanceLayerProperties(&count, layers.data()) != VK_SUCCESS) {
+        return false;
+    }
+    layers.resize(count);
+    return std::any_of(layers.begin(), layers.end(),
+                       [](const VkLayerProperties& l) { return std::strcmp(l.layerName, validation_layer) == 0; });
+}
+
+// The loader's own line (VK_LOADER_DEBUG=layer) when it puts the layer into an instance.
+std::string validation_layer_loaded_line() {
+    return std::string("Insert instance layer \"") + validation_layer + "\"";
+}
+
+// The first line of a sanitizer's report (AddressSanitizer, LeakSanitizer, UBSan) in `text`, or
+// empty.
+std::string sanitizer_report(const std::string& text) {
+    for (const char* mark : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"}) {
+        const std::size_t at = text.find(mark);
+        if (at != std::string::npos) {
+            const std::size_t begin = text.rfind('\n', at);
+            const std::size_t start = begin == std::string::npos ? 0 : begin + 1;
+            return text.substr(start, text.find('\n', at) - start);
+        }
+    }
+    return {};
 }
 
 // --- The save image -------------------------------------------------------------------------------
@@ -321,9 +384,12 @@ pid_t start_program(const Options& o, Run& run, bool validation) {
     // No controllers: the run gets no input.
     setenv("SDL_JOYSTICK_DISABLE", "1", 1);
     if (validation) {
-        setenv("VK_INSTANCE_LAYERS", "VK_LAYER_KHRONOS_validation", 1);
+        setenv("VK_INSTANCE_LAYERS", validation_layer, 1);
+        // The loader says which layers it puts into each instance: the run shows that the layer loaded.
+        setenv("VK_LOADER_DEBUG", "layer", 1);
     } else {
         unsetenv("VK_INSTANCE_LAYERS");
+        unsetenv("VK_LOADER_DEBUG");
     }
     execl(o.program.c_str(), o.program.c_str(), static_cast<char*>(nullptr));
     _exit(127);
@@ -456,7 +522,7 @@ void follow(const Options& o, Run& run, StageFollower& follower, Display* displa
             outcome.problem(run.name + ": the program stopped reporting (hung?) at " + follower.last_words());
             break;
         }
-        if (now - started > run_guard) {
+        if (now - started > o.run_guard) {
             outcome.problem(run.name + ": the run took longer than its wall-clock guard, at " + follower.last_words());
             break;
         }
@@ -473,25 +539,27 @@ void follow(const Options& o, Run& run, StageFollower& follower, Display* displa
             outcome.problem(run.name + ": the program's window was not found");
             kill(run.child, SIGTERM);
         } else {
-            for (int attempt = 0; attempt < 2 && !run.exited; ++attempt) {
+            // A slow machine may take seconds to draw the prompt and to take the keys: each try
+            // waits longer.
+            for (int attempt = 0; attempt < 3 && !run.exited; ++attempt) {
                 std::printf("[%s] closing the window and choosing \"Quit\"\n", run.name.c_str());
                 send_close_request(display, window);
-                if (wait_exit(run, 3s)) {
+                if (wait_exit(run, 3s * (attempt + 1))) {
                     break;
                 }
                 save_window_picture(display, window, run.folder / "closing.ppm");
                 XSetInputFocus(display, window, RevertToParent, CurrentTime);
                 press_key(display, XK_Left);
-                std::this_thread::sleep_for(500ms);
+                std::this_thread::sleep_for(500ms * (attempt + 1));
                 press_key(display, XK_Return);
-                wait_exit(run, 5s);
+                wait_exit(run, 10s * (attempt + 1));
             }
             if (!run.exited) {
-                // While the game submits no frames the prompt is neither drawn nor answered: the
-                // program is asked to quit as the desktop does (SDL's quit on the termination signal).
-                std::printf("[%s] note: the window's close prompt was not answered (picture in %s); asking the "
-                            "program to quit by the termination signal\n",
-                            run.name.c_str(), (run.folder / "closing.ppm").c_str());
+                // A player could not have closed it: a failure, though the signal still ends it so
+                // that the rest of the end is checked.
+                outcome.problem(run.name + ": the program did not end when its window was closed and \"Quit\" " +
+                                "chosen by keys (prompt picture in " + (run.folder / "closing.ppm").string() +
+                                "); it was stopped by the termination signal");
                 kill(run.child, SIGTERM);
             }
         }
@@ -514,20 +582,35 @@ void follow(const Options& o, Run& run, StageFollower& follower, Display* displa
     if (run.text.find("==== [jtn]") != std::string::npos) {
         outcome.problem(run.name + ": the output holds a crash report");
     }
+    if (const std::string report = sanitizer_report(run.text); !report.empty()) {
+        outcome.problem(run.name + ": the output holds a sanitizer report: " + report);
+    }
     if (expect_stop) {
         if (run.text.find(o.expect_stop) == std::string::npos) {
             outcome.problem(run.name + ": the output does not hold \"" + o.expect_stop + "\"");
+        }
+        if (clean_exit && WEXITSTATUS(run.status) != 1) {
+            outcome.problem(run.name + ": exit status " + std::to_string(WEXITSTATUS(run.status)) + ", not 1");
         }
         return;
     }
     if (clean_exit && WEXITSTATUS(run.status) != 0) {
         outcome.problem(run.name + ": exit status " + std::to_string(WEXITSTATUS(run.status)));
     }
+    // The front-end stage reports scene data it cannot show (an asset file number out of range,
+    // pools or tables overrun) once: the image's scene must load whole.
+    if (const std::size_t at = run.text.find("front-end stage: the scene data has"); at != std::string::npos) {
+        outcome.problem(run.name + ": " + run.text.substr(at, run.text.find('\n', at) - at));
+    }
     if (run.text.find("[jtn] quorix::start returned") == std::string::npos) {
         outcome.problem(run.name + ": the runtime's shutdown did not finish (\"quorix::start returned\" missing)");
     }
     if (validation && run.text.find("Validation Error") != std::string::npos) {
         outcome.problem(run.name + ": the validation layer reported an error");
+    }
+    if (validation && o.validation == Validation::required &&
+        run.text.find(validation_layer_loaded_line()) == std::string::npos) {
+        outcome.problem(run.name + ": the Vulkan loader did not load the validation layer into the program");
     }
     std::string why;
     if (!save_image_valid(save, &why)) {
@@ -583,7 +666,15 @@ int main(int argc, char** argv) {
                     follower.last_passed() ? whole_program::stage_name(*follower.last_passed()) : "(none)",
                     WIFEXITED(run.status) ? WEXITSTATUS(run.status) : -1);
     } else {
-        const bool validation = fs::exists(validation_layer_manifest);
+        const bool validation = o.validation != Validation::off && loader_finds_validation_layer();
+        if (o.validation == Validation::required && !validation) {
+            // Asked for and not there: the runs would not show what they are for.
+            std::printf("FAILED: the Vulkan loader does not find the validation layer %s (no manifest of it in "
+                        "the loader's search paths)\nwhole_program_driver: failed\n",
+                        validation_layer);
+            XCloseDisplay(display);
+            return 1;
+        }
         Run first = make_run("first");
         first.original_resolution = true;
         StageFollower follower(o.through, o.skipped);
@@ -595,19 +686,31 @@ int main(int argc, char** argv) {
             outcome.problem("first: stage of the run not reached; passed: " + follower.passed_text() + "; last " +
                             follower.last_words());
         }
+        // The frames compared: every one through the end of the first demo match (the front end's
+        // return), or the count asked for.
+        std::size_t compare = o.compare_frames;
+        if (compare == 0) {
+            const std::optional<std::uint64_t> end = follower.frames_at(Stage::FrontEndReturns);
+            if (!end) {
+                outcome.problem("first: the first demo match did not end: no frames to compare");
+            }
+            compare = end ? static_cast<std::size_t>(*end) : 0;
+        }
         // The second run only digests: as many frames as the first gave, up to the compared count.
-        const std::size_t wanted = std::min(o.compare_frames, first.digests.size());
+        const std::size_t wanted = std::min(compare, first.digests.size());
         Run second = make_run("second");
         StageFollower digests_only(Stage::Boot, {});
         if (wanted > 0) {
             follow(o, second, digests_only, display, validation, wanted, false, outcome);
             print_outcome(second, digests_only);
-            std::puts(validation ? "[second] ran under the Vulkan validation layer"
-                                 : "[second] the Vulkan validation layer is not installed: ran without it");
+            std::puts(validation                         ? "[second] ran under the Vulkan validation layer"
+                      : o.validation == Validation::off ? "[second] ran without the Vulkan validation layer"
+                                                        : "[second] the Vulkan loader does not find the validation "
+                                                          "layer: ran without it");
         }
-        if (wanted < o.compare_frames) {
+        if (wanted < compare) {
             outcome.problem("the first run gave " + std::to_string(first.digests.size()) + " frames, fewer than the " +
-                            std::to_string(o.compare_frames) + " compared");
+                            std::to_string(compare) + " compared");
         }
         if (second.digests.size() < wanted) {
             outcome.problem("the second run gave " + std::to_string(second.digests.size()) + " frames of " +

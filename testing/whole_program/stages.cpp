@@ -358,8 +358,17 @@ std::string StageFollower::acted_text() const {
     return text;
 }
 
+std::optional<std::uint64_t> StageFollower::frames_at(Stage stage) const {
+    const auto it = passed_frames_.find(stage);
+    if (it == passed_frames_.end()) {
+        return std::nullopt;
+    }
+    return it->second;
+}
+
 void StageFollower::pass(const Second& s) {
     passed_.push_back(current_);
+    passed_frames_[current_] = s.frames;
     stage_start_frames_ = s.frames;
     if (current_ == through_ || static_cast<int>(current_) + 1 >= stage_count) {
         progress_ = Progress::Passed;

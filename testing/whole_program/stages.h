@@ -86,6 +86,8 @@ public:
     // The stages passed, in order ("none" before the first).
     std::string passed_text() const;
     std::optional<Stage> last_passed() const;
+    // The graphics frames the run had submitted when `stage` passed; nothing before.
+    std::optional<std::uint64_t> frames_at(Stage stage) const;
     // Why the run failed, with the stage and the last mode and screen words.
     const std::string& failure() const { return failure_; }
     // The last words seen, "mode=0x... screen=0x...".
@@ -104,6 +106,7 @@ private:
     Progress progress_ = Progress::Following;
     Stage current_ = Stage::Boot;
     std::vector<Stage> passed_;
+    std::map<Stage, std::uint64_t> passed_frames_;
     std::string failure_;
     std::optional<Second> last_;
     std::uint64_t stage_start_frames_ = 0;

@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -80,6 +81,42 @@ TEST_F(DisplayListDigestTest, GuestListsThatLoopNestTooDeepOrLeaveMemoryAreCutOf
     const DisplayListDigest outside = digest_display_lists(rdram, 0x9FFFFFF8u + 8u);
     EXPECT_TRUE(outside.truncated);
     EXPECT_EQ(outside.commands, 0u);
+}
+
+// Each command that reads guest memory through a segment: the bytes it reads are in the digest,
+// the bytes just past them are not.
+TEST_F(DisplayListDigestTest, TheBytesACommandReadsThroughItsSegmentAreInTheDigest) {
+    constexpr std::uint32_t data = 0x80220000u;
+    struct Case {
+        const char* what;
+        std::vector<std::uint32_t> commands; // before the end; segment 2 is the data
+        std::uint32_t bytes;                 // read from the data's start
+    };
+    const Case cases[] = {
+        {"two vertices", {0x01002004u, 0x02000000u}, 32},
+        {"a matrix", {0xDA380003u, 0x02000000u}, 64},
+        {"a movemem block", {0xDC080008u, 0x02000000u}, 16},
+        {"a block of 16-bit texels", {0xFD100000u, 0x02000000u, 0xF3000000u, 0x07007000u}, 16},
+        {"a palette of 16 colours", {0xFD100000u, 0x02000000u, 0xF0000000u, 0x0703C000u}, 32},
+        {"a tile of two rows of four 8-bit texels", {0xFD080003u, 0x02000000u, 0xF4000000u, 0x0700C004u}, 8},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint32_t> words = {0xDB060008u, data & 0x00FFFFFFu};
+        words.insert(words.end(), c.commands.begin(), c.commands.end());
+        words.insert(words.end(), {end_op, 0});
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            write_u32(list + 4 * static_cast<std::uint32_t>(i), words[i]);
+        }
+        for (std::uint32_t i = 0; i < 64 + 8; i += 4) {
+            write_u32(data + i, 0x11111111u * (i / 4 % 15 + 1));
+        }
+        const DisplayListDigest before = digest_display_lists(rdram, list);
+        EXPECT_FALSE(before.truncated) << c.what;
+        write_u32(data + c.bytes, 0xFFFFFFFFu);
+        EXPECT_EQ(digest_display_lists(rdram, list).digest, before.digest) << c.what << ": a byte past the read";
+        write_u32(data + c.bytes - 4, 0xFFFFFFFFu);
+        EXPECT_NE(digest_display_lists(rdram, list).digest, before.digest) << c.what << ": the last word read";
+    }
 }
 
 std::string file_text(std::FILE* file) {

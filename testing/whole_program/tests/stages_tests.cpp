@@ -188,8 +188,12 @@ TEST(WholeProgramStages, TheDemoMatchNeedsMovingActingParticipantsSoundAndItsFra
     play.p1_commands = "0x00000083/0x00000000";
     f.on_second(r.next(play, 30, 0));
     EXPECT_EQ(f.last_passed(), Stage::DemoMatch);
-    f.on_second(r.next(menus));
+    const Second back = r.next(menus);
+    f.on_second(back);
     EXPECT_EQ(f.last_passed(), Stage::FrontEndReturns);
+    // The frames through the end of the first demo match, which the second run must give again.
+    EXPECT_EQ(f.frames_at(Stage::FrontEndReturns), back.frames);
+    EXPECT_FALSE(f.frames_at(Stage::SecondAttract));
     f.on_second(r.next(play));
     EXPECT_EQ(f.progress(), StageFollower::Progress::Passed) << f.failure();
 }

@@ -1,9 +1,10 @@
 // tvn2_make_cartridge --seed N --out FILE [--identity HEADER] [--mutate FAULT]: writes the
 // synthetic cartridge for seed N (decimal or 0x hexadecimal) to FILE, and prints its header name
 // and the XXH3-64 digest the program's ROM check takes. With --identity it also writes a C++
-// header naming both and the digests of the build's mutated images of the seed, which the
-// program's test build registers; the header is left untouched when it already says the same, so
-// an unchanged image rebuilds nothing. With --mutate the image gets one fault written in
+// header naming both and the places the mutations below change with the image's words there,
+// which the program's test build registers (and so takes every mutated image of the seed too);
+// the header is left untouched when it already says the same, so an unchanged image rebuilds
+// nothing. With --mutate the image gets one fault written in
 // ("zeroed-asset=N": asset file N's table word zeroed; "broken-jump-table" and
 // "broken-play-jump-table": an entry of a jump table of the main segment or of the 3D play overlay
 // leading past its routine), and the message the program stops with is printed too.
@@ -95,16 +96,8 @@ int main(int argc, char** argv) {
     }
 
     tvn2_cartridge::Cartridge cartridge;
-    std::vector<std::uint64_t> mutated_digests;
     try {
         cartridge = tvn2_cartridge::make_cartridge(*seed);
-        if (!identity_path.empty()) {
-            for (const tvn2_cartridge::Mutation& m : tvn2_cartridge::build_mutations()) {
-                tvn2_cartridge::Cartridge mutated = cartridge;
-                tvn2_cartridge::apply_mutation(mutated, m);
-                mutated_digests.push_back(mutated.digest);
-            }
-        }
         if (mutation) {
             tvn2_cartridge::apply_mutation(cartridge, *mutation);
         }
@@ -118,7 +111,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!identity_path.empty() &&
-        !write_if_changed(identity_path, tvn2_cartridge::identity_header(cartridge, mutated_digests))) {
+        !write_if_changed(identity_path, tvn2_cartridge::identity_header(cartridge))) {
         std::fprintf(stderr, "tvn2_make_cartridge: cannot write %s\n", identity_path.c_str());
         return 1;
     }

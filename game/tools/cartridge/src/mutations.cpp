@@ -52,6 +52,17 @@ bool breaks_a_jump_table(const Mutation& mutation) {
     return mutation.kind != Mutation::Kind::zeroed_asset;
 }
 
+// The ROM offset of the entry a jump table mutation changes.
+std::uint32_t broken_entry_rom(Mutation::Kind kind) {
+    return table_rom_offset(kind, broken_table(kind).table + 4 * broken_jump_table_entry);
+}
+
+std::string hex32(std::uint32_t v) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08Xu", v);
+    return text;
+}
+
 } // namespace
 
 std::optional<Mutation> parse_mutation(std::string_view text) {
@@ -89,9 +100,7 @@ std::string mutation_name(const Mutation& mutation) {
 
 void apply_mutation(Cartridge& cartridge, const Mutation& mutation) {
     if (breaks_a_jump_table(mutation)) {
-        const tvn2::ImageJumpTable& t = broken_table(mutation.kind);
-        put_be32(cartridge.image, table_rom_offset(mutation.kind, t.table + 4 * broken_jump_table_entry),
-                 t.routine_end);
+        put_be32(cartridge.image, broken_entry_rom(mutation.kind), broken_table(mutation.kind).routine_end);
     } else {
         // Table word n - 1 is where file n starts.
         const std::uint32_t at = tvn2::asset_table_rom + 4 * (mutation.asset - 1);
@@ -121,6 +130,51 @@ const std::vector<Mutation>& build_mutations() {
         {Mutation::Kind::broken_jump_table, 0},
     };
     return mutations;
+}
+
+std::string mutation_sites_identity(const Cartridge& cartridge) {
+    std::string jump_entries;
+    for (const Mutation::Kind kind : {Mutation::Kind::broken_jump_table, Mutation::Kind::broken_play_jump_table}) {
+        const std::uint32_t at = broken_entry_rom(kind);
+        jump_entries += (jump_entries.empty() ? "{" : ", {") + hex32(at) + ", " + hex32(be32(cartridge.image, at)) + "}";
+    }
+    // The table's words rise with the files; the many empty files make runs of one value.
+    std::string runs;
+    std::size_t run_count = 0;
+    for (std::uint32_t k = 0; k < tvn2::asset_table_words; ++k) {
+        const std::uint32_t word = be32(cartridge.image, tvn2::asset_table_rom + 4 * k);
+        if (k == 0 || word != be32(cartridge.image, tvn2::asset_table_rom + 4 * (k - 1))) {
+            runs += std::string(run_count % 4 == 0 ? "\n    " : " ") + "{" + std::to_string(k) + ", " + hex32(word) +
+                    "},";
+            ++run_count;
+        }
+    }
+    return "// Where tvn2_make_cartridge --mutate writes its faults, with this image's words there (the\n"
+           "// image's big-endian words at those ROM offsets): an image that is this one with one of them\n"
+           "// changed is the same game with one fault written in.\n"
+           "namespace mutation_sites {\n"
+           "struct Word {\n"
+           "    std::uint32_t rom, value;\n"
+           "};\n"
+           "// The entry that broken-jump-table and broken-play-jump-table change.\n"
+           "inline constexpr std::array<Word, 2> jump_table_entries{{" +
+           jump_entries +
+           "}};\n"
+           "// The asset table (zeroed-asset=N zeroes its word N - 1) as runs: word `first` and the words\n"
+           "// after it, up to the next run's first or the table's end, hold `value`.\n"
+           "struct Run {\n"
+           "    std::uint32_t first, value;\n"
+           "};\n"
+           "inline constexpr std::uint32_t asset_table_rom = " +
+           hex32(tvn2::asset_table_rom) +
+           ";\n"
+           "inline constexpr std::uint32_t asset_table_words = " +
+           std::to_string(tvn2::asset_table_words) +
+           ";\n"
+           "inline constexpr std::array<Run, " +
+           std::to_string(run_count) + "> asset_table_runs{{" + runs +
+           "\n}};\n"
+           "} // namespace mutation_sites\n";
 }
 
 } // namespace tvn2_cartridge

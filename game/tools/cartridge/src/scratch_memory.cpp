@@ -48,21 +48,26 @@ void ScratchMemory::expect_only(const std::vector<GuestRange>& kept, const char*
 
 void merge_main_data(std::vector<std::uint8_t>& main_data, const std::vector<std::uint8_t>& more, const char* what,
                      const std::vector<GuestRange>& replaced) {
-    for (std::size_t at = 0; at + 4 <= main_data.size() && at + 4 <= more.size(); at += 4) {
-        const auto addr = static_cast<std::uint32_t>(main_data_start + at);
+    merge_data(main_data, main_data_start, more, what, replaced);
+}
+
+void merge_data(std::vector<std::uint8_t>& data, std::uint32_t start, const std::vector<std::uint8_t>& more,
+                const char* what, const std::vector<GuestRange>& replaced) {
+    for (std::size_t at = 0; at + 4 <= data.size() && at + 4 <= more.size(); at += 4) {
+        const auto addr = static_cast<std::uint32_t>(start + at);
         const bool replace = std::any_of(replaced.begin(), replaced.end(),
                                          [addr](const GuestRange& r) { return addr >= r.begin && addr < r.end; });
         const auto zero = [](std::uint8_t b) { return b == 0; };
         if (!replace && std::all_of(more.begin() + at, more.begin() + at + 4, zero)) {
             continue;
         }
-        const bool empty = std::all_of(main_data.begin() + at, main_data.begin() + at + 4, zero);
-        if (!replace && !empty && !std::equal(main_data.begin() + at, main_data.begin() + at + 4, more.begin() + at)) {
+        const bool empty = std::all_of(data.begin() + at, data.begin() + at + 4, zero);
+        if (!replace && !empty && !std::equal(data.begin() + at, data.begin() + at + 4, more.begin() + at)) {
             char text[160];
-            std::snprintf(text, sizeof text, "the data of %s disagrees with the main segment's at 0x%08X", what, addr);
+            std::snprintf(text, sizeof text, "the data of %s disagrees with the image's at 0x%08X", what, addr);
             throw std::runtime_error(text);
         }
-        std::copy(more.begin() + at, more.begin() + at + 4, main_data.begin() + at);
+        std::copy(more.begin() + at, more.begin() + at + 4, data.begin() + at);
     }
 }
 

@@ -43,4 +43,8 @@ private:
 void merge_main_data(std::vector<std::uint8_t>& main_data, const std::vector<std::uint8_t>& more, const char* what,
                      const std::vector<GuestRange>& replaced = {});
 
+// As merge_main_data, for the data image `data` of any image that starts at vram `start`.
+void merge_data(std::vector<std::uint8_t>& data, std::uint32_t start, const std::vector<std::uint8_t>& more,
+                const char* what, const std::vector<GuestRange>& replaced = {});
+
 } // namespace tvn2_cartridge::detail

@@ -7,6 +7,7 @@
 #include "tvn2_cartridge/cartridge.h"
 
 #include "demo_scene.h"
+#include "stage_scene.h"
 
 #include "support/audio_tasks.h"
 #include "support/runtime_boot_fixture.h"
@@ -16,6 +17,7 @@
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/main_segment.h"
+#include "tvn2/frontend_stage.h"
 #include "tvn2/menu.h"
 #include "tvn2/model_slots.h"
 #include "tvn2/models.h"
@@ -184,6 +186,11 @@ TEST_F(CartridgeBoot, PowerOnRunsSubOverlayAsScriptThenTheMenusScreenZeroCountsI
     EXPECT_EQ(read_u16(tvn2::menu::current_screen), 0u);
     EXPECT_EQ(read_u8(a::power_on_count), 1u);
     EXPECT_EQ(read_u32(a::game_mode_word), 0u);
+    // The power-on scenes asked the front-end stage for a scene, and the stage loaded the image's:
+    // its one group's slot names the group and a compiled list.
+    namespace st = tvn2::frontend::stage;
+    EXPECT_EQ(read_u32(st::group_slots + st::group_slot::group), tvn2_cartridge::detail::stage_scene_data_at);
+    EXPECT_NE(read_u32(st::group_slots + st::group_slot::list), 0u);
 }
 
 // A peak that only a sounding note reaches: one of the image's notes peaks near 520 in the mix.

@@ -10,6 +10,7 @@
 #include "support/audio_tasks.h"
 #include "support/runtime_boot_fixture.h"
 
+#include "tvn2/assets.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/jump_tables.h"
 #include "tvn2/menu.h"
@@ -26,10 +27,12 @@
 
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <optional>
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -118,11 +121,16 @@ TEST(MutationOption, NamesParseBackAndBadOnesAreRefused) {
     }
 }
 
-// Each mutation changes the image only where it says and gives it a digest of its own, which the
-// identity header lists beside the good image's.
-TEST(MutationOption, EachMutationChangesOneWordAndTheIdentityHeaderNamesItsDigest) {
-    std::vector<std::uint64_t> digests;
-    for (const Mutation& m : every_mutation()) {
+// Each mutation changes one word of the image and gives it a digest of its own; the identity
+// header names that word's place with the good image's word there (a jump table entry by its ROM
+// offset, an asset table word in the run that holds it), from which the test build tells the
+// mutated image for the same game.
+TEST(MutationOption, EachMutationChangesOneWordWhoseGoodValueTheIdentityHeaderNames) {
+    const std::string header = tvn2_cartridge::identity_header(good_image());
+    std::vector<Mutation> mutations = every_mutation();
+    mutations.push_back({Mutation::Kind::zeroed_asset, 3000});
+    for (const Mutation& m : mutations) {
+        const std::string name = tvn2_cartridge::mutation_name(m);
         tvn2_cartridge::Cartridge mutated = good_image();
         tvn2_cartridge::apply_mutation(mutated, m);
         EXPECT_EQ(mutated.digest, tvn2_cartridge::image_digest(mutated.image));
@@ -135,16 +143,22 @@ TEST(MutationOption, EachMutationChangesOneWordAndTheIdentityHeaderNamesItsDiges
                 last = at;
             }
         }
-        EXPECT_LT(last - first, 4u) << tvn2_cartridge::mutation_name(m);
-        digests.push_back(mutated.digest);
+        ASSERT_LT(last - first, 4u) << name;
+        const std::uint32_t at = static_cast<std::uint32_t>(first & ~std::size_t{3});
+        std::uint32_t good = 0;
+        for (std::uint32_t i = 0; i < 4; ++i) {
+            good = good << 8 | good_image().image[at + i];
+        }
+        char text[64];
+        if (m.kind == Mutation::Kind::zeroed_asset) {
+            EXPECT_EQ(at, tvn2::asset_table_rom + 4 * (m.asset - 1)) << name;
+            std::snprintf(text, sizeof text, ", 0x%08Xu},", good);
+        } else {
+            std::snprintf(text, sizeof text, "{0x%08Xu, 0x%08Xu}", at, good);
+        }
+        EXPECT_NE(header.find(text), std::string::npos) << name << ": " << text;
     }
-    const std::string header = tvn2_cartridge::identity_header(good_image(), digests);
-    for (const std::uint64_t d : digests) {
-        char text[32];
-        std::snprintf(text, sizeof text, "0x%016llX", static_cast<unsigned long long>(d));
-        EXPECT_NE(header.find(text), std::string::npos) << header;
-    }
-    EXPECT_NE(header.find("extra_rom_hashes"), std::string::npos);
+    EXPECT_NE(header.find("asset_table_runs"), std::string::npos);
 }
 
 // The good image's jump tables, main segment's and 3D play overlay's, lead inside their routines,

@@ -109,8 +109,8 @@ std::array<MicrocodeSegment, 4> graphics_microcode(std::span<const std::uint8_t>
 std::string image_header_name(std::span<const std::uint8_t> image);
 
 // A C++ header that names the image: its digest and header name as the program's test build
-// registers them, the graphics microcode's segments with their hashes, and the digests of its
-// mutated images (`extra_rom_hashes`).
-std::string identity_header(const Cartridge& cartridge, std::span<const std::uint64_t> extra_hashes = {});
+// registers them, the graphics microcode's segments with their hashes, and the places that its
+// mutations change with the image's words there (`mutation_sites`).
+std::string identity_header(const Cartridge& cartridge);
 
 } // namespace tvn2_cartridge

@@ -40,10 +40,16 @@ void apply_mutation(Cartridge& cartridge, const Mutation& mutation);
 // "[jtn] " prefix and details after it).
 std::string expected_stop_message(const Mutation& mutation);
 
-// The mutated images the build writes next to the good one: a zeroed entry of the first asset
-// file the front end loads, and the broken jump table of the main segment. The identity header
-// names their digests. (The broken play overlay table stops the program only when the attract
-// demo loads that overlay, a minute into a boot; its tests load the overlay themselves.)
+// The mutations a headless boot meets within its first seconds: a zeroed entry of the first
+// asset file the front end loads, and the broken jump table of the main segment. (The broken play
+// overlay table stops the program only when the attract demo loads that overlay, a minute into a
+// boot; its tests load the overlay themselves.)
 const std::vector<Mutation>& build_mutations();
+
+// The identity header's lines on the places the mutations change (namespace mutation_sites): the
+// ROM offset of each jump table entry they break with the good image's word there, and the good
+// image's asset table as runs of equal words. With them the program's test build takes any image
+// that --mutate writes as the same game.
+std::string mutation_sites_identity(const Cartridge& cartridge);
 
 } // namespace tvn2_cartridge
