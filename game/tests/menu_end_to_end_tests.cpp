@@ -16,6 +16,7 @@
 #include "tvn2/characters.h"
 #include "tvn2/controllers.h"
 #include "tvn2/frontend_save.h"
+#include "tvn2/frontend_save_areas.h"
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/menu_appearance.h"
@@ -25,6 +26,7 @@
 #include "tvn2/menu_results.h"
 #include "tvn2/menu_screen12.h"
 #include "tvn2/play/match_words.h"
+#include "tvn2/text.h"
 #include "tvn2_testing/display_list_walker.h"
 #include "tvn2_testing/menu_command_fakes.h"
 
@@ -1195,13 +1197,14 @@ TEST_F(ProgressionRun, ThePlayedRowIsRecordedAndTheUnlockAwardHandsOff) {
     EXPECT_EQ(read_u16(current_screen), 32u);
 }
 
-// Headless run of the character editors on the real screen logic: screen 10, opened in its
+// Headless run of the character editors on the real screen logic: screen 9's member pick (0x408)
+// opens screen 19 in the edit mode, where A takes 0xC01 and opens screen 24 for its entry; screen
+// 24's appearance entry opens the appearance editor (screen 26), where the pads change one item
+// and one colour of a category and confirm; back on screen 24 A on the confirming entry saves the
+// character and goes back to screen 19, and B there to screen 9. Screen 10, opened in its
 // character submode by A on screen 9, takes slot 0xC01 into the set-up with its open tool and
-// opens screen 24 for the new entry; screen 24's appearance entry opens the appearance editor
-// (screen 26), where the pads change one item and one colour of a category and confirm; back on
-// screen 24 A on the confirming entry saves the character and goes back to screen 10, whose
-// leaving button goes back to screen 9. The section-2 packers are reached through the lookup as
-// recording wrappers around the real ones.
+// opens screen 24 only to look at the saved look; its leaving button goes back to screen 9. The
+// section-2 packers are reached through the lookup as recording wrappers around the real ones.
 namespace ed = tvn2::menu::edit;
 namespace ap = tvn2::menu::appearance;
 namespace sl = tvn2::frontend::shell::slot;
@@ -1229,6 +1232,7 @@ protected:
     static constexpr std::uint32_t pose_area = 0x80571000u, lock_buffer = 0x80572000u;
     static constexpr std::uint32_t save_image = 0x80580000u;
     static constexpr std::uint32_t open_tool = 0x626u;
+    static constexpr std::uint32_t record_list_options = 0x801705BCu; // screen 9's two option entries
     // Screen 24's appearance entry: its kind names screen 26 for the sub-screen command.
     static constexpr std::uint32_t appearance_entry = 1;
     static constexpr std::uint16_t appearance_kind = 0x065D;
@@ -1236,7 +1240,13 @@ protected:
     static constexpr std::uint32_t property = 1, colour_byte = 2;
     static constexpr std::uint8_t first_item = 5, first_colour = 3;
     static std::uint32_t counts(std::uint32_t s) {
-        return s == 9 ? 11u : s == 10 ? 10u : s == 24 ? 14u : s == 26 ? 16u : s == overlay_screen ? 17u : 4u;
+        return s == 9                ? 11u
+               : s == 10             ? 10u
+               : s == 19             ? 12u
+               : s == 24             ? 14u
+               : s == 26             ? 16u
+               : s == overlay_screen ? 17u
+                                     : 4u;
     }
     void SetUp() override {
         PairingRun::SetUp();
@@ -1245,6 +1255,12 @@ protected:
         build_screens(counts, [](std::uint32_t s, std::vector<NodeSpec>& nodes) {
             if (s == 9) {
                 nodes[1].action = 0x455; // the character submode's entry
+                nodes[1].down = 2;
+                nodes[2].action = 0x408; // the pick of one member to edit
+                nodes[2].up = 1;
+                nodes[8].up = 1; // from the option entry that a return to the list focuses
+            } else if (s == 19) {
+                nodes[0].action = 0x417; // the one member, picked with A
             } else if (s == 10) {
                 nodes[0].action = 0x44D; // the open tool's button
                 nodes[0].right = 4;
@@ -1252,6 +1268,7 @@ protected:
                 nodes[6].action = 0x44E; // the cartridge column
                 nodes[7].action = 0x44E;
             } else if (s == 24) {
+                nodes[0].down = appearance_entry;
                 nodes[appearance_entry] = {.x = 10, .y = 101, .down = 7, .kind = appearance_kind, .action = 0x422};
                 nodes[7].up = appearance_entry;
                 nodes[7].action = 0x423; // the confirming entry
@@ -1282,6 +1299,20 @@ protected:
         quorix::add_loaded_function(ap::pack_entries, recorded_packer<ap::pack_entries, func_800FDC40_s2>);
         appearance_tables();
         serve_save_image();
+        // One user record in the save image: screen 9's list, loaded again from the image whenever
+        // the menus come back to it, shows it on row 0 and the entry for a new record on row 1.
+        quorix::add_loaded_function(tvn2::menu::later::restore_records_block, func_800F8110);
+        // Its name is one wide character, the first of the character table.
+        write_u8(tvn2::wide_character_table, 0x82);
+        write_u8(tvn2::wide_character_table + 1, 0x60);
+        write_u8(tvn2::fesave::group_table + tvn2::fesave::group::name, 0x82);
+        write_u8(tvn2::fesave::group_table + tvn2::fesave::group::name + 1, 0x60);
+        call(func_800F7F54, {tvn2::fesave::group_table, save_image + tvn2::fesave::group_records});
+        write_u16(record_list_options, 0x0700); // the list's option entry (node 8)
+        // Screen 19's member list: 0xC01 alone.
+        write_u16(setup::name_table, 0xC01);
+        write_u16(setup::name_table + 0x20, 1);
+        write_u16(page_index, 0);
         write_u16(current_screen, 9);
         write_u16(record(9) + screen::selected, 1);
     }
@@ -1426,26 +1457,24 @@ protected:
     }
 };
 
-TEST_F(CharacterEditRun, ScreenTenTakesSlotC01IntoTheSetUpAndScreen26EditsTheLookThatScreen24Saves) {
+TEST_F(CharacterEditRun, ScreenNineteenPicksC01ToEditScreen26ChangesItsLookScreen24SavesItAndScreenTenShowsIt) {
     const std::uint32_t heap_at_start = live();
-    frame(button::a); // 0x455 on screen 9's node 1: screen 10 in submode 1
-    ASSERT_NO_FATAL_FAILURE(until_on(10));
-    ASSERT_EQ(read_u16(transfer_mode) & 3u, 1u);
-    ASSERT_EQ(read_u16(node_of(10, 0) + node::kind), open_tool);
-    const std::uint32_t heap_on_ten = live();
-
-    // A on the open tool enters the grid on the cartridge column, row 0; A there takes 0xC01.
+    // Down to the member pick, A: 0x408 opens screen 19 in the edit mode for one member.
+    frame(button::d_down);
+    ASSERT_EQ(focus(9), 2);
     frame(button::a);
-    ASSERT_EQ(focus(10), 6);
-    ASSERT_EQ(read_u16(node_of(10, 8) + node::kind), 0x3163u);
-    write_u32(edit_index, 0);
+    ASSERT_NO_FATAL_FAILURE(until_on(19));
+    EXPECT_EQ(read_u32(pick_flags), 1u);
+    ASSERT_EQ(read_u16(node_of(19, 0) + node::state), 0xC01u);
+
+    // A on 0xC01 takes it into entry 0, and the pick advance opens screen 24 for that entry to edit.
     packer_calls().clear();
     frame(button::a);
     EXPECT_EQ(read_u16(setup_entries), 0xC01u);
     EXPECT_EQ(read_u32(edit_index), 1u);
-    EXPECT_EQ(read_u32(pick_flags), 4u); // taken to look at
+    EXPECT_EQ(read_u32(pick_flags), 1u);
     EXPECT_EQ(read_u16(ed::entry_half), 0u);
-    EXPECT_EQ(live(), heap_on_ten + 6);
+    EXPECT_EQ(live(), heap_at_start + 6);
     ASSERT_NO_FATAL_FAILURE(until_on(24));
     const std::uint32_t rec = read_u32(ed::character_word);
     ASSERT_NE(rec, 0u);
@@ -1455,20 +1484,14 @@ TEST_F(CharacterEditRun, ScreenTenTakesSlotC01IntoTheSetUpAndScreen26EditsTheLoo
     EXPECT_EQ(packer_calls().back().vram, ed::unpack_entries);
     EXPECT_EQ(packer_calls().back().from, read_u32(ed::entries_word));
     EXPECT_EQ(packer_calls().back().to, rec + 0xC);
-    EXPECT_EQ(focus(24), 7);
-    EXPECT_EQ(read_u16(node_of(24, 7) + node::kind), 0x634u);
+    EXPECT_EQ(focus(24), 0);
+    EXPECT_EQ(read_u16(node_of(24, 7) + node::kind), ed::leave_kind);
     const std::uint32_t edited = read_u32(ed::edited_variant_word);
     ASSERT_EQ(edited, read_u32(ed::variants_word)); // the entry's variant 0
     const std::uint32_t work = read_u32(ap::work_record_word);
 
-    // A slot taken on screen 10 is only looked at (mode 4: screen 26 would show its look with
-    // no entry to choose and screen 24 would only go back). The game sets the edit mode 1 on the
-    // edit paths of the member screens and of screen 24's part copy, which this run does not go
-    // through, so it is set here once screen 24 is open.
-    write_u32(pick_flags, 1);
-
-    // Up to the appearance entry, A: screen 26 opens on its first category with the look loaded.
-    frame(button::d_up);
+    // Down to the appearance entry, A: screen 26 opens on its first category with the look loaded.
+    frame(button::d_down);
     ASSERT_EQ(focus(24), static_cast<std::int16_t>(appearance_entry));
     frame(button::a);
     ASSERT_NO_FATAL_FAILURE(until_on(26));
@@ -1542,7 +1565,7 @@ TEST_F(CharacterEditRun, ScreenTenTakesSlotC01IntoTheSetUpAndScreen26EditsTheLoo
     EXPECT_EQ(read_u32(pick_flags), 1u); // leaving screen 26 keeps the edit mode
 
     // Down to the confirming entry, A saves the character (its entry table and fields packed
-    // into the record, the edited variants stored) and goes back to screen 10.
+    // into the record, the edited variants stored) and goes back to screen 19.
     frame(button::d_down);
     ASSERT_NO_FATAL_FAILURE(until_on(24));
     ASSERT_EQ(focus(24), 7);
@@ -1569,8 +1592,52 @@ TEST_F(CharacterEditRun, ScreenTenTakesSlotC01IntoTheSetUpAndScreen26EditsTheLoo
     EXPECT_EQ(look_of(variant(0, 0)), changed_look);
     EXPECT_NE(image_record(1), image_c01);
     EXPECT_EQ(image_record(2), image_c02);
+    ASSERT_NO_FATAL_FAILURE(until_on(19));
+    // Leaving screen 24 gave its six blocks back; B goes back to screen 9.
+    EXPECT_EQ(live(), heap_at_start);
+    for (const std::uint32_t w : ed::block_words) {
+        EXPECT_EQ(read_u32(w), 0u) << std::hex << w;
+    }
+    frame(button::b);
+    ASSERT_NO_FATAL_FAILURE(until_on(9));
+    ASSERT_EQ(focus(9), 8);
+
+    // The list shows the user record and the new-record entry. Up to that entry, which is also the
+    // character submode's entry, A: screen 10 in submode 1.
+    frame(button::d_up);
+    ASSERT_NO_FATAL_FAILURE(until_on(9));
+    ASSERT_EQ(focus(9), 1);
+    frame(button::a);
     ASSERT_NO_FATAL_FAILURE(until_on(10));
-    // Leaving screen 24 gave its six blocks back.
+    ASSERT_EQ(read_u16(transfer_mode) & 3u, 1u);
+    ASSERT_EQ(read_u16(node_of(10, 0) + node::kind), open_tool);
+    const std::uint32_t heap_on_ten = live();
+
+    // A on the open tool enters the grid on the cartridge column, row 0; A there takes 0xC01 into
+    // the next entry, only to be looked at: screen 24 opens with its closing entry focused and
+    // shows the saved look.
+    frame(button::a);
+    ASSERT_EQ(focus(10), 6);
+    ASSERT_EQ(read_u16(node_of(10, 8) + node::kind), 0x3163u);
+    const std::uint32_t e = read_u32(edit_index);
+    ASSERT_LT(e, setup_entry_count);
+    frame(button::a);
+    EXPECT_EQ(read_u16(setup_entries + setup_entry_bytes * e), 0xC01u);
+    EXPECT_EQ(read_u32(edit_index), e + 1);
+    EXPECT_EQ(read_u32(pick_flags), ed::view_only_mode);
+    EXPECT_EQ(read_u16(ed::entry_half), e);
+    EXPECT_EQ(live(), heap_on_ten + 6);
+    ASSERT_NO_FATAL_FAILURE(until_on(24));
+    EXPECT_EQ(focus(24), 7);
+    EXPECT_EQ(read_u16(node_of(24, 7) + node::kind), ed::close_kind);
+    EXPECT_EQ(look_of(read_u32(ed::edited_variant_word)), changed_look);
+    // A closes it: nothing is packed or saved, and the blocks go back.
+    const std::vector<std::uint8_t> image_saved = image_record(1);
+    packer_calls().clear();
+    frame(button::a);
+    EXPECT_TRUE(packer_calls().empty());
+    EXPECT_EQ(image_record(1), image_saved);
+    ASSERT_NO_FATAL_FAILURE(until_on(10));
     EXPECT_EQ(live(), heap_on_ten);
     for (const std::uint32_t w : ed::block_words) {
         EXPECT_EQ(read_u32(w), 0u) << std::hex << w;
