@@ -1,9 +1,14 @@
-// The computer's decision for four computer slots over 10,000 frames of the real slot step:
-// every command runs the idle handler, so each step perceives, reacts and decides. Slots 0 and 2
-// are held in a long chain (partner rules engaged, close range, the mode-4 bit 0x1000 against an
-// opponent in situation 15); slots 1 and 3, that opponent, stand in action 108. Prints the mean
-// and worst time of a frame (the four slot steps) as a share of the 16.7 ms frame (the goal is
-// below 1 %) after a second of warm-up, and the cold first frame apart.
+// The computer's decision for four computer slots over 10,000 frames of the real slot step: every
+// command runs the idle handler, so each step perceives, reacts and decides. Slots 0 and 2 are held
+// in a long chain of the decision: the partner rules engaged, close range, the mode-4 bit 0x8000
+// (self in stance 0x40, the opponent in no listed stance) against an opponent in situation 15, so
+// the partner and third-participant deciders, the sector decider and, on about half the decisions
+// (the sector decider's first chance fails), the close-range decider run. Slots 1 and 3, that
+// opponent, stand in action 108. The per-mille pool is seeded: a pool of zeros would pass every
+// chance and end each chain early. The section's tables are not loaded (their chances are 0, and
+// the sector decider's pick list has no end, which the run reports once). Prints the mean and worst
+// time of a frame (the four slot steps) as a share of the 16.7 ms frame (the goal is below 1 %)
+// after a second of warm-up, and the cold first frame apart.
 //
 // `tvn2_ai_bench match [set-ups]` times whole match frames instead: the computer-match soak's
 // set-ups (seeds 1 .. set-ups, 4 when omitted) of four computer participants, each played three
@@ -59,11 +64,12 @@ public:
             const bool deciding = (k & 1u) == 0;
             write_u8(slot(k) + sf::control, 0x05);
             write_u16(slot(k) + sf::action, deciding ? 1 : 108);
-            write_u16(slot(k) + sf::state_flags, deciding ? 0x40 : 0x48);
+            write_u16(slot(k) + sf::state_flags, 0x40);
             put_reference_point(k, xs[k], zs[k]);
             write_u32(ai::record(k) + af::skill, 500);
             write_u8(ai::record(k) + af::command_flags, 0x0C); // partner rules engaged
         }
+        run(func_80140808, {7}); // seeds the per-mille pool: a pool of zeros passes every chance
     }
 
     void measure() {

@@ -47,11 +47,11 @@ void motion(const HandlerFrame& f, std::uint32_t p, std::uint32_t q, bool x_only
     StackFrame args(f.ctx, 0x18);
     set_stack_arg(f.rdram, f.ctx, 4, 0x300);
     set_stack_arg(f.rdram, f.ctx, 5, 2);
-    f.c(func_8013EB78, p, q, 0, fb::two);
+    f.call_routine(func_8013EB78, p, q, 0, fb::two);
 }
 void wind_down(const HandlerFrame& f) {
     f.or16(f.a, sf::state_flags, 0x0001);
-    f.m(f.a, fb::two, 0, 2);
+    f.motion_step(f.a, fb::two, 0, 2);
     f.land(0);
 }
 
@@ -68,25 +68,25 @@ void func_8012D470(std::uint8_t* rdram, GuestContext* ctx) {
         f.or16(f.a, sf::state_flags, 0x0001);
         std::uint32_t id;
         if (placed(f, f.a)) {
-            f.pl(f.a, f.o);
+            f.place_for_move(f.a, f.o);
             id = 8272;
         } else {
             id = one_axis(f, f.a) ? 7929 : 7935;
         }
-        f.an(f.a, id, 2);
+        f.set_animation(f.a, id, 2);
         f.set_phase(1);
         [[fallthrough]];
     }
     case 1: {
         if (placed(f, f.a)) {
-            f.pf(f.a);
+            f.follow_placement(f.a);
         }
         if (f.frames_left() > 0) {
             break;
         }
         const float d = call_f0(rdram, ctx, func_8013F880, f.a + sf::position, f.o + sf::position, 0);
         swf(rdram, distance, d);
-        f.an(f.a, placed(f, f.a) ? 8274 : one_axis(f, f.a) ? 7931 : 7937, 0);
+        f.set_animation(f.a, placed(f, f.a) ? 8274 : one_axis(f, f.a) ? 7931 : 7937, 0);
         f.advance();
         break;
     }
@@ -95,11 +95,11 @@ void func_8012D470(std::uint8_t* rdram, GuestContext* ctx) {
             f.or8(f.a, sf::hold_bits, 0x11);
         }
         if (f.action(f.o) != held_action) {
-            f.c(func_800F9074, f.a);
+            f.call_routine(func_800F9074, f.a);
             f.advance();
             break;
         }
-        f.c(func_8012D9E0, f.a, f.o, f.held(), lw(rdram, distance));
+        f.call_routine(func_8012D9E0, f.a, f.o, f.held(), lw(rdram, distance));
         if ((f.pressed() & 0x10u) != 0 || f.halted()) {
             f.or16(f.a, sf::action_work, 0x0001);
         }
@@ -113,7 +113,7 @@ void func_8012D470(std::uint8_t* rdram, GuestContext* ctx) {
                                  : one_axis(f, f.a)                                                      ? 7933
                                  : f.action(f.o) == held_action && f.has16(f.a, sf::action_work, 0x0001) ? 7939
                                                                                                          : 7941;
-        f.an(f.a, id, 0);
+        f.set_animation(f.a, id, 0);
         f.set_phase(4);
         [[fallthrough]];
     }
@@ -131,16 +131,16 @@ void func_8012D6F4(std::uint8_t* rdram, GuestContext* ctx) {
     switch (static_cast<std::uint16_t>(f.phase())) {
     case 0:
         if (basic(f, f.o)) {
-            f.an(f.a, 7936, 0);
+            f.set_animation(f.a, 7936, 0);
             f.set_phase(2);
             break;
         }
-        f.pl(f.a, f.o);
-        f.an(f.a, sext(static_cast<std::int16_t>(f.animation(f.o) + 1)), 2);
+        f.place_for_move(f.a, f.o);
+        f.set_animation(f.a, sext(static_cast<std::int16_t>(f.animation(f.o) + 1)), 2);
         f.set_phase(1);
         [[fallthrough]];
     case 1:
-        if (f.pf(f.a)) {
+        if (f.follow_placement(f.a)) {
             f.advance();
         }
         break;
@@ -148,10 +148,10 @@ void func_8012D6F4(std::uint8_t* rdram, GuestContext* ctx) {
         if (f.frames_left() > 0) {
             break;
         }
-        f.an(f.a, sext(static_cast<std::int16_t>(f.animation(f.o) + 1)), 0);
+        f.set_animation(f.a, sext(static_cast<std::int16_t>(f.animation(f.o) + 1)), 0);
         const std::int32_t r = static_cast<std::int32_t>(f.count_value(f.a, f.o, 5));
         f.put16(f.a, sf::press_counter, f.has32(f.o, carry_flags, 0x04) ? r + r / 2 : r);
-        f.c(func_80144020_s5, f.a, 0, 0);
+        f.call_routine(func_80144020_s5, f.a, 0, 0);
         f.advance();
         break;
     }
@@ -165,7 +165,7 @@ void func_8012D6F4(std::uint8_t* rdram, GuestContext* ctx) {
         }
         if (f.has16(f.o, sf::action_work, 0x0004)) {
             f.rerun_at_phase(f.a, 0xFFFFFFFFu);
-        } else if (f.c(func_80144214, f.a, f.pressed()) != 0) {
+        } else if (f.call_routine(func_80144214, f.a, f.pressed()) != 0) {
             if (f.stick() == 0) {
                 f.or16(f.o, sf::action_work, 0x0002);
             } else {
@@ -181,7 +181,7 @@ void func_8012D6F4(std::uint8_t* rdram, GuestContext* ctx) {
                                  : one_axis(f, f.o)                                                        ? 7934
                                  : f.action(f.o) == holder_action && f.has16(f.o, sf::action_work, 0x0001) ? 7940
                                                                                                            : 7942;
-        f.an(f.a, id, 0);
+        f.set_animation(f.a, id, 0);
         f.set_phase(5);
         [[fallthrough]];
     }

@@ -33,19 +33,19 @@ std::int32_t group_animation(std::uint32_t g) {
 
 // Phase 0 of the lead (`lead`) or the partner: grip set-up, move, animation, statistic.
 void group_start(const HandlerFrame& f, bool lead) {
-    f.c(func_8013DBE8, f.k);
+    f.call_routine(func_8013DBE8, f.k);
     const std::uint32_t g = f.u32(f.a, grip_flags);
     const std::int32_t n = group_animation(g);
     if (n >= 0) {
         if (lead) {
             const std::uint32_t index = (g & 0x4000u) != 0 ? 165 : (g & 0x2000u) != 0 ? 164 : 163;
-            f.bm(f.a, f.own_slot(), index);
-            f.an(f.a, f.ma(f.a, static_cast<std::uint32_t>(n)), 2);
+            f.bind_slot_move(f.a, f.own_slot(), index);
+            f.set_animation(f.a, f.move_animation(f.a, static_cast<std::uint32_t>(n)), 2);
         } else {
-            f.an(f.a, f.ma(f.u32(f.k, xf::third_actor), static_cast<std::uint32_t>(n)), 2);
+            f.set_animation(f.a, f.move_animation(f.u32(f.k, xf::third_actor), static_cast<std::uint32_t>(n)), 2);
         }
     }
-    f.ct(f.a, 0);
+    f.count_move_stat(f.a, 0);
     f.advance();
 }
 
@@ -57,12 +57,12 @@ void group_move(std::uint8_t* rdram, GuestContext* ctx, bool lead) {
     switch (f.phase()) {
     case 0: group_start(f, lead); [[fallthrough]];
     case 1:
-        if (f.c(func_8013DDAC, f.k) != 0) {
+        if (f.call_routine(func_8013DDAC, f.k) != 0) {
             f.advance();
         }
         break;
     case 2:
-        f.mp(f.a, f.o, p4);
+        f.shared_motion_step(f.a, f.o, p4);
         if (f.land(0) && !lead) {
             f.add_meter(f.a, static_cast<std::int8_t>(lbu(rdram, f.descriptor(p4) + 7)));
         }
@@ -78,18 +78,18 @@ void group_move(std::uint8_t* rdram, GuestContext* ctx, bool lead) {
 void func_800F7B2C(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     const HandlerFrame f(rdram, ctx);
-    f.mp(f.a, f.o);
+    f.shared_motion_step(f.a, f.o);
     switch (f.phase()) {
     case 0:
-        f.pl(f.a, f.o);
-        f.an(f.a, 6970, 2);
+        f.place_for_move(f.a, f.o);
+        f.set_animation(f.a, 6970, 2);
         f.advance();
         [[fallthrough]];
     case 1:
-        if (!f.pf(f.a)) {
+        if (!f.follow_placement(f.a)) {
             return;
         }
-        if (f.c(func_8013591C, f.a) != 0) {
+        if (f.call_routine(func_8013591C, f.a) != 0) {
             f.or16(f.a, marks, by_chance);
         } else {
             f.put16(f.a, sf::work_counter, f.has8(f.o, 0x6F, 0x04) ? 30 : 90);
@@ -100,7 +100,7 @@ void func_800F7B2C(std::uint8_t* rdram, GuestContext* ctx) {
         const std::uint16_t n = f.pressed();
         if (f.has16(f.a, marks, by_chance)) {
             f.or16(f.a, marks, chosen);
-            f.bm(f.a, sext(f.s16(f.a, sf::slot_number)), 185);
+            f.bind_slot_move(f.a, sext(f.s16(f.a, sf::slot_number)), 185);
             f.advance();
         } else if (n < 0x4000u) {
             f.put16(f.a, sf::work_counter, f.s16(f.a, sf::work_counter) - 1);
@@ -109,13 +109,13 @@ void func_800F7B2C(std::uint8_t* rdram, GuestContext* ctx) {
             }
         } else {
             f.or16(f.a, marks, chosen);
-            f.bm(f.a, sext(f.s16(f.a, sf::slot_number)), (n & 0x8000u) != 0 ? 183 : 184);
+            f.bind_slot_move(f.a, sext(f.s16(f.a, sf::slot_number)), (n & 0x8000u) != 0 ? 183 : 184);
             f.advance();
         }
         break;
     }
     case 3:
-        f.an(f.a, f.ma(f.a, 0), 2);
+        f.set_animation(f.a, f.move_animation(f.a, 0), 2);
         f.advance();
         break;
     case 4: f.land(0x2480); break;
@@ -128,15 +128,15 @@ void func_800F7B2C(std::uint8_t* rdram, GuestContext* ctx) {
 void func_800F7CF4(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     const HandlerFrame f(rdram, ctx);
-    f.mp(f.a, f.o);
+    f.shared_motion_step(f.a, f.o);
     switch (f.phase()) {
     case 0:
-        f.pl(f.a, f.o);
-        f.an(f.a, 6971, 2);
+        f.place_for_move(f.a, f.o);
+        f.set_animation(f.a, 6971, 2);
         f.advance();
         [[fallthrough]];
     case 1:
-        if (f.pf(f.a)) {
+        if (f.follow_placement(f.a)) {
             f.advance();
         }
         break;
@@ -157,14 +157,14 @@ void func_800F7CF4(std::uint8_t* rdram, GuestContext* ctx) {
         if (!f.has16(f.o, marks, timed_out) && !f.has16(f.a, marks, matched)) {
             return;
         }
-        f.bm(f.a, sext(f.s16(f.a, sf::slot_number)), 182);
-        f.sp(f.a, 114, f.o, 115);
+        f.bind_slot_move(f.a, sext(f.s16(f.a, sf::slot_number)), 182);
+        f.start_paired_actions(f.a, 114, f.o, 115);
         f.set_phase(3);
         f.put16(f.o, sf::phase, 3);
         break;
     }
     case 3:
-        f.an(f.a, f.ma(f.o, 1), 2);
+        f.set_animation(f.a, f.move_animation(f.o, 1), 2);
         f.advance();
         break;
     case 4: f.land(0x1A00); break;
@@ -190,16 +190,16 @@ void func_800F8378(std::uint8_t* rdram, GuestContext* ctx) {
     f.or16(f.a, sf::body_flags, 0x2000);
     const std::uint32_t x = f.u32(f.k, xf::holder_actor);
     if (f.phase() == 0) {
-        f.an(f.a, f.ma(x, 2), 0);
+        f.set_animation(f.a, f.move_animation(x, 2), 0);
         const std::uint32_t v = frame.at(0x18);
-        f.c(func_8013F6AC, f.a + sf::position, f.a + sf::reference_point, v);
-        f.c(func_80142BE0, f.a, v);
+        f.call_routine(func_8013F6AC, f.a + sf::position, f.a + sf::reference_point, v);
+        f.call_routine(func_80142BE0, f.a, v);
         for (std::uint32_t w = 0; w < 16; w += 4) {
             f.put32(f.a, 0x28C + w, f.u32(f.a, sf::position + w));
         }
         f.advance();
     } else if (f.phase() == 1) {
-        f.mp(f.a, x, f.u32(f.k, xf::third_actor));
+        f.shared_motion_step(f.a, x, f.u32(f.k, xf::third_actor));
         f.land(0x7A00);
     }
 }

@@ -26,16 +26,16 @@ std::int32_t stick_heading(const HandlerFrame& f) {
 }
 
 void push_and_move(const HandlerFrame& f) {
-    f.mt(f.a, fb::four);
-    f.m(f.a, fb::four, 0, all_joints_but_root);
+    f.contact_push(f.a, fb::four);
+    f.motion_step(f.a, fb::four, 0, all_joints_but_root);
 }
 
 // The move's effect on O unless A stands in class 2 while O does not, then the follow-up marks.
 void apply_to_opponent(const HandlerFrame& f) {
     if (!(f.has16(f.a, sf::state_flags, 0x20) && !f.has16(f.o, sf::state_flags, 0x20))) {
-        f.ap(f.a, f.a, f.o);
+        f.apply_move(f.a, f.a, f.o);
     }
-    f.c(func_800F9DC0, f.a, f.o);
+    f.call_routine(func_800F9DC0, f.a, f.o);
 }
 
 bool countdown_slot(const HandlerFrame& f) {
@@ -46,9 +46,9 @@ void choose(const HandlerFrame& f) {
     f.clear16(f.a, sf::handler_flags, 0x80);
     const std::uint32_t word = stick_heading_words + 4u * f.own_slot();
     sw(f.rdram, word, static_cast<std::uint32_t>(stick_heading(f)));
-    const std::uint32_t d = f.c(func_8013F580, lw(f.rdram, word));
+    const std::uint32_t d = f.call_routine(func_8013F580, lw(f.rdram, word));
     if ((lhu(f.rdram, match_state_flags) & 0x0040u) != 0) {
-        f.c(func_801509CC, f.a);
+        f.call_routine(func_801509CC, f.a);
         f.set_phase(4);
         sh(f.rdram, match_state_flags, static_cast<std::uint16_t>(lhu(f.rdram, match_state_flags) | 0x0020u));
         return;
@@ -60,9 +60,9 @@ void choose(const HandlerFrame& f) {
     }
     if (f.meter_operation(f.a, 5) != 0) {
         f.or16(f.a, sf::action_options, 0x03);
-        f.bm(f.a, f.own_slot(), class3 ? 234 : 230);
-        f.an(f.a, f.ma(f.a, 0), 3);
-        f.c(func_800FB90C, f.k);
+        f.bind_slot_move(f.a, f.own_slot(), class3 ? 234 : 230);
+        f.set_animation(f.a, f.move_animation(f.a, 0), 3);
+        f.call_routine(func_800FB90C, f.k);
         f.put16(f.o, 0x86, 0);
         f.advance();
         return;
@@ -77,18 +77,18 @@ void choose(const HandlerFrame& f) {
     } else if (d == 3) {
         i = 228;
     }
-    f.bm(f.a, f.own_slot(), i);
-    std::uint32_t id = f.ma(f.a, 0);
+    f.bind_slot_move(f.a, f.own_slot(), i);
+    std::uint32_t id = f.move_animation(f.a, 0);
     if (!class3) {
         // A joint move with the pair-mate that started the same move a moment ago.
         const std::uint32_t q = f.u32(f.k, xf::mate_actor);
         if (f.s16(q, sf::slot_number) != f.s16(f.a, sf::slot_number) && !f.has8(q, 0x6A, 0x01) && f.action(q) == 27 &&
             f.frame(q) < 10 && f.s16(q, move_field::index) == static_cast<std::int16_t>(i)) {
-            f.bm(f.a, f.u32(f.a, sf::pair_mate), i);
-            id = f.ma(f.a, 0);
+            f.bind_slot_move(f.a, f.u32(f.a, sf::pair_mate), i);
+            id = f.move_animation(f.a, 0);
         }
     }
-    f.an(f.a, id, 3);
+    f.set_animation(f.a, id, 3);
     f.advance();
 }
 
@@ -103,24 +103,24 @@ void move_running(const HandlerFrame& f) {
         if (e > 1536) {
             std::uint32_t i = 230;
             if (!f.has8(f.o, 0x6F, 0x04)) {
-                const std::uint32_t r = f.c(func_8014088C) & 3u;
+                const std::uint32_t r = f.call_routine(func_8014088C) & 3u;
                 i = r == 3 ? 231 : 227 + r;
             }
-            f.bm(f.a, sext(f.s16(f.o, sf::slot_number)), i);
-            f.an(f.a, f.ma(f.a, 0), 3);
+            f.bind_slot_move(f.a, sext(f.s16(f.o, sf::slot_number)), i);
+            f.set_animation(f.a, f.move_animation(f.a, 0), 3);
             f.or16(f.a, sf::action_options, 0x01);
         }
     }
-    if (f.c(func_8014E948, f.k) != 0 || f.c(func_8014F1F0, f.k) != 0) {
-        f.c(func_800FB76C, f.a);
+    if (f.call_routine(func_8014E948, f.k) != 0 || f.call_routine(func_8014F1F0, f.k) != 0) {
+        f.call_routine(func_800FB76C, f.a);
         return;
     }
-    if (f.c(func_8014EFE4, f.k) != 0) {
+    if (f.call_routine(func_8014EFE4, f.k) != 0) {
         return;
     }
     for (const NativeFunction fn : {func_8014ED54, func_8014F3AC, func_8014F6C8}) {
-        if (f.c(fn, f.k) != 0) {
-            f.c(func_800FB76C, f.a);
+        if (f.call_routine(fn, f.k) != 0) {
+            f.call_routine(func_800FB76C, f.a);
             return;
         }
     }
@@ -132,9 +132,9 @@ void move_running(const HandlerFrame& f) {
         if (!f.has16(f.a, sf::action_options, 0x02)) {
             f.meter_operation(f.a, 6);
         }
-        if (f.c(func_800FB76C, f.a) != 0) {
+        if (f.call_routine(func_800FB76C, f.a) != 0) {
             f.start_action(f.a, 1);
-            f.an(f.a, 6843, 2);
+            f.set_animation(f.a, 6843, 2);
         } else {
             f.start_action_now(f.a, 1);
         }
@@ -142,14 +142,14 @@ void move_running(const HandlerFrame& f) {
 }
 
 void second_move_running(const HandlerFrame& f) {
-    if (f.c(func_8014E948, f.k) != 0) {
+    if (f.call_routine(func_8014E948, f.k) != 0) {
         return;
     }
-    if ((f.pressed() & 0x10u) != 0 && f.c(func_8014F1F0, f.k) != 0) {
+    if ((f.pressed() & 0x10u) != 0 && f.call_routine(func_8014F1F0, f.k) != 0) {
         return;
     }
     for (const NativeFunction fn : {func_8014EFE4, func_8014ED54, func_8014F3AC, func_8014F6C8}) {
-        if (f.c(fn, f.k) != 0) {
+        if (f.call_routine(fn, f.k) != 0) {
             return;
         }
     }
@@ -170,23 +170,23 @@ void set_match_flag(std::uint8_t* rdram, std::uint32_t bits) {
 void func_800F45A0(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x30);
     const HandlerFrame f(rdram, ctx);
-    f.c(func_80148884, f.a);
+    f.call_routine(func_80148884, f.a);
     switch (f.phase()) {
     case 0: choose(f); break;
     case 1: move_running(f); break;
     case 2:
-        f.bm(f.a, f.own_slot(), 231);
-        f.an(f.a, f.ma(f.a, 0), 1);
+        f.bind_slot_move(f.a, f.own_slot(), 231);
+        f.set_animation(f.a, f.move_animation(f.a, 0), 1);
         if (f.meter_operation(f.a, 5) != 0) {
             f.or16(f.a, sf::action_options, 0x03);
-            f.c(func_800FB90C, f.k);
+            f.call_routine(func_800FB90C, f.k);
         }
         f.advance();
         break;
     case 3: second_move_running(f); break;
     case 4:
-        f.bm(f.a, sext(f.s16(f.a, sf::slot_number)), 235);
-        f.an(f.a, f.ma(f.a, 0), 3);
+        f.bind_slot_move(f.a, sext(f.s16(f.a, sf::slot_number)), 235);
+        f.set_animation(f.a, f.move_animation(f.a, 0), 3);
         f.put16(f.a, sf::work_counter, 0);
         f.advance();
         break;
@@ -204,7 +204,7 @@ void func_800F45A0(std::uint8_t* rdram, GuestContext* ctx) {
                 set_match_flag(rdram, 0x004);
             }
             f.settle(f.a);
-            f.an(f.a, f.la(7), 3);
+            f.set_animation(f.a, f.locomotion_animation(7), 3);
             f.advance();
         }
         break;
@@ -223,7 +223,7 @@ void func_800F45A0(std::uint8_t* rdram, GuestContext* ctx) {
     }
     case 7:
         f.or16(f.a, sf::state_flags, 0x01);
-        f.an(f.a, 7567, 3);
+        f.set_animation(f.a, 7567, 3);
         f.advance();
         break;
     case 8:

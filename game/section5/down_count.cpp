@@ -48,7 +48,7 @@ void count_phase(const HandlerFrame& f) {
         if (counted % 30 == 0) {
             const std::int32_t n = counted / 30;
             if ((msf(f) & 0x0008u) == 0) {
-                f.c(func_800EEF44, static_cast<std::uint32_t>(n));
+                f.call_routine(func_800EEF44, static_cast<std::uint32_t>(n));
             }
             if (n > 9) {
                 f.put16(f.a, sf::work_counter, -1);
@@ -73,17 +73,17 @@ void count_phase(const HandlerFrame& f) {
     }
     if (f.has16(f.a, flags66, 0xB0)) {
         f.set_phase(7);
-        f.an(f.a, 7914 + side(f), 6);
+        f.set_animation(f.a, 7914 + side(f), 6);
     } else {
         f.set_phase(6);
-        f.an(f.a, 7912 + side(f), 6);
+        f.set_animation(f.a, 7912 + side(f), 6);
     }
 }
 
 // The struggle of the down action: v0 of the hold counter, the stick and company hold it down.
 void struggle(const HandlerFrame& f) {
     f.or16(f.a, sf::state_flags, 0x200);
-    f.m(f.a, fb::four, 0, all_joints_but_root);
+    f.motion_step(f.a, fb::four, 0, all_joints_but_root);
     const auto held_down = [&] { return f.stick() != 0 && !f.has8(f.a, 0x73, 0x01); };
     if ((msf(f) & 0x0040u) == 0) {
         if (f.has16(f.a, sf::action_options, 0x02)) {
@@ -92,10 +92,10 @@ void struggle(const HandlerFrame& f) {
             }
             return;
         }
-        if (f.c(func_80144214, f.a, f.pressed()) == 0) {
+        if (f.call_routine(func_80144214, f.a, f.pressed()) == 0) {
             return;
         }
-        if (held_down() || f.c(func_801497D0, f.a) != 0) {
+        if (held_down() || f.call_routine(func_801497D0, f.a) != 0) {
             f.put16(f.a, 0x30, 0);
             return;
         }
@@ -108,10 +108,10 @@ void struggle(const HandlerFrame& f) {
     if (f.has16(f.a, flags68, 0x01)) {
         return;
     }
-    if (f.c(func_80144214, f.a, f.pressed()) == 0) {
+    if (f.call_routine(func_80144214, f.a, f.pressed()) == 0) {
         return;
     }
-    if (f.stick() != 0 || f.c(func_801497D0, f.a) != 0) {
+    if (f.stick() != 0 || f.call_routine(func_801497D0, f.a) != 0) {
         f.put16(f.a, 0x30, 0);
         return;
     }
@@ -124,7 +124,7 @@ void struggle(const HandlerFrame& f) {
 void func_800F51F8(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x28);
     const HandlerFrame f(rdram, ctx);
-    f.m(f.a, fb::two, 0, all_joints_but_root);
+    f.motion_step(f.a, fb::two, 0, all_joints_but_root);
     switch (f.phase()) {
     case 0: {
         if (f.has16(f.a, flags66, 0x08)) {
@@ -141,37 +141,37 @@ void func_800F51F8(std::uint8_t* rdram, GuestContext* ctx) {
             }
             id = b + ((f.u16(f.a, sf::body_flags) >> 1) & 1u);
         }
-        f.an(f.a, id, 3);
+        f.set_animation(f.a, id, 3);
         f.advance();
         break;
     }
     case 1:
         if (f.frames_left() <= 0) {
             f.settle(f.a);
-            f.c(func_801414A0, f.a);
+            f.call_routine(func_801414A0, f.a);
             f.advance();
             f.or16(f.a, sf::update_flags, 0x01);
         }
         break;
     case 2:
         f.or16(f.a, sf::state_flags, 0x01);
-        f.an(f.a, f.pa(f.u8(f.a, sf::posture_copy)), 1);
+        f.set_animation(f.a, f.rest_animation(f.u8(f.a, sf::posture_copy)), 1);
         f.advance();
         break;
     case 3:
         if ((mode(f) & 0x10000u) != 0) {
             if ((msf(f) & 0x000Cu) == 0 && !f.has16(f.a, sf::state_flags, 0x40)) {
-                f.c(func_800FBC98, f.a, 1);
+                f.call_routine(func_800FBC98, f.a, 1);
             }
         } else {
             f.meter_operation(f.a, 4);
         }
-        f.an(f.a, 7908 + side(f), 6);
+        f.set_animation(f.a, 7908 + side(f), 6);
         f.advance();
         break;
     case 4:
         if (f.frames_left() <= 0) {
-            f.an(f.a, 7910 + side(f), 6);
+            f.set_animation(f.a, 7910 + side(f), 6);
             f.put32(f.a, sf::counted_actions, f.u32(f.a, sf::counted_actions) + 1);
             if ((mode(f) & 0x10000u) != 0 && !f.has16(f.a, sf::state_flags, 0x40)) {
                 f.put16(f.a, sf::work_counter, static_cast<std::int32_t>(f.count_value(f.a, 0, 8)));
@@ -188,7 +188,7 @@ void func_800F51F8(std::uint8_t* rdram, GuestContext* ctx) {
     case 5: count_phase(f); break;
     case 6:
         if (f.frame() + 2 == f.length(f.a)) {
-            f.snd(1);
+            f.play_sound(1);
         }
         if (f.frames_left() == 1) {
             f.or16(f.a, flags68, (mode(f) & 0x10000u) != 0 ? 0x440 : 0x40);
@@ -219,9 +219,10 @@ void func_800F5C34(std::uint8_t* rdram, GuestContext* ctx) {
             f.or16(f.a, sf::handler_flags, 0x100);
             f.or16(f.a, sf::action_options, 0x02);
         }
-        f.c(func_80144020_s5, f.a, 0, 0);
+        f.call_routine(func_80144020_s5, f.a, 0, 0);
         if (!f.has16(f.a, sf::action_options, 0x02) && !f.halted() && !f.has8(f.a, 0x73, 0x01) &&
-            !f.has16(f.a, sf::state_flags, 0x400) && f.c(func_800FB838, f.a) != 0 && f.move_result(f.a, 0, 9)) {
+            !f.has16(f.a, sf::state_flags, 0x400) && f.call_routine(func_800FB838, f.a) != 0 &&
+            f.move_result(f.a, 0, 9)) {
             if (f.has16(f.a, sf::handler_flags, 0x100)) {
                 f.clear16(f.a, sf::handler_flags, 0x100);
             } else {
@@ -238,7 +239,7 @@ void func_800F5C34(std::uint8_t* rdram, GuestContext* ctx) {
         if (posture < 20 || posture > 47) {
             f.put8(f.a, sf::posture_copy, 46 + side(f));
         }
-        f.an(f.a, f.pa(f.u8(f.a, sf::posture_copy)), 1);
+        f.set_animation(f.a, f.rest_animation(f.u8(f.a, sf::posture_copy)), 1);
         if (f.has16(f.a, flags68, 0x01)) {
             f.or16(f.a, flags68, 0x02);
         }
@@ -253,7 +254,7 @@ void func_800F5C34(std::uint8_t* rdram, GuestContext* ctx) {
         }
         const std::uint8_t posture = f.u8(f.a, sf::posture_copy);
         if (posture == 46 || posture == 47) {
-            f.an(f.a, posture == 46 ? 8139 : 8140, 6);
+            f.set_animation(f.a, posture == 46 ? 8139 : 8140, 6);
         }
         if ((mode(f) & 0x400u) != 0 && f.has16(f.a, sf::state_flags, 0x20) && !f.has16(f.a, flags68, 0x01)) {
             f.or16(f.a, sf::state_flags, 0x01);
@@ -265,15 +266,15 @@ void func_800F5C34(std::uint8_t* rdram, GuestContext* ctx) {
     }
     case 3: struggle(f); break;
     case 4:
-        f.c(func_8014158C, f.a);
+        f.call_routine(func_8014158C, f.a);
         f.advance();
         break;
     case 5:
-        f.an(f.a, 7561 + side(f), 6);
+        f.set_animation(f.a, 7561 + side(f), 6);
         f.advance();
         break;
     case 6:
-        f.m(f.a, fb::two, 0, all_joints_but_root);
+        f.motion_step(f.a, fb::two, 0, all_joints_but_root);
         f.land(0x200);
         break;
     case 7: {
@@ -283,12 +284,12 @@ void func_800F5C34(std::uint8_t* rdram, GuestContext* ctx) {
         } else if ((f.descriptor_flags(f.o) & 0x10u) != 0) {
             id = 7461;
         }
-        f.an(f.a, id, 6);
+        f.set_animation(f.a, id, 6);
         f.advance();
         [[fallthrough]];
     }
     case 8:
-        f.m(f.a, fb::two, 0, all_joints_but_root);
+        f.motion_step(f.a, fb::two, 0, all_joints_but_root);
         f.land(0x81);
         break;
     default: break;

@@ -197,14 +197,14 @@ void func_8012E9C0(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t target = frame.at(0x18);
     swf(rdram, target, px);
     swf(rdram, target + 8, pz);
-    f.c(func_8013F830, a + sf::position, target, static_cast<std::uint32_t>(drive::straight_frames),
-        a + sf::step_vector);
+    f.call_routine(func_8013F830, a + sf::position, target, static_cast<std::uint32_t>(drive::straight_frames),
+                   a + sf::step_vector);
     f.put16(b, sf::target_code, static_cast<std::int32_t>(q));
     f.put16(a, sf::target_code, static_cast<std::int32_t>(q));
     f.put32(a, pf::turn_step, static_cast<std::uint32_t>(f.angle_diff(goal, f.heading(a)) / drive::straight_frames));
     f.put16(a, sf::work_counter, drive::straight_frames);
     if (f.has16(b, pair_flags, 0x0C)) {
-        f.an(a, 7211, 2);
+        f.set_animation(a, 7211, 2);
     }
     set_result32(ctx, 1);
 }

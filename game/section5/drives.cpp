@@ -45,7 +45,7 @@ void place_behind(const HandlerFrame& f, std::uint32_t scratch, std::uint32_t p,
     swf(f.rdram, scratch, 0.0f);
     swf(f.rdram, scratch + 4, 0.0f);
     swf(f.rdram, scratch + 8, r);
-    f.c(func_8013FE30, base, scratch, static_cast<std::uint32_t>(h), p + sf::position);
+    f.call_routine(func_8013FE30, base, scratch, static_cast<std::uint32_t>(h), p + sf::position);
 }
 void follow(const HandlerFrame& f) {
     if ((drive_flags(f, f.a) & aligned) == 0) {
@@ -77,7 +77,8 @@ Nearest nearest_to_back(const HandlerFrame& f) {
     }
     best = 2048;
     for (std::int32_t d = 1; d < 8; d += 2) {
-        const auto toward = static_cast<std::int32_t>(f.c(func_80142F20, f.a, static_cast<std::uint32_t>(d / 2)));
+        const auto toward =
+            static_cast<std::int32_t>(f.call_routine(func_80142F20, f.a, static_cast<std::uint32_t>(d / 2)));
         const std::int32_t v = abs_s32(f.angle_diff(back, toward));
         if (v < best) {
             best = v;
@@ -107,12 +108,12 @@ void start_drive(const HandlerFrame& f) {
     }
     store_distance(f);
     const bool from_side = (drive_flags(f, a) & aligned) != 0;
-    f.an(a, from_side ? 7203 : 7193, 2);
+    f.set_animation(a, from_side ? 7203 : 7193, 2);
 
     std::int32_t d;
     if (!from_side) {
         const Nearest n = nearest_to_back(f);
-        const std::uint32_t code = f.c(func_80144340, lhu(f.rdram, f.k + context_field::held_recent));
+        const std::uint32_t code = f.call_routine(func_80144340, lhu(f.rdram, f.k + context_field::held_recent));
         d = code != 0 ? static_cast<std::int32_t>(code) - 1 : n.side;
         // A direction ahead of the driver is replaced by the nearest side or corner behind it.
         if (abs_s32(f.angle_diff(direction_heading(f, d), f.heading(a))) < 0x300) {
@@ -124,9 +125,9 @@ void start_drive(const HandlerFrame& f) {
         d = (((f.s16(b, sf::target_code) * 2) & 6) ^ 4) + 1;
     }
 
-    if (f.c(func_8012E9C0, f.k, static_cast<std::uint32_t>(d)) == 0) {
+    if (f.call_routine(func_8012E9C0, f.k, static_cast<std::uint32_t>(d)) == 0) {
         if ((drive_flags(f, a) & let_go) != 0) {
-            f.an(a, from_side ? 7205 : 7201, 2);
+            f.set_animation(a, from_side ? 7205 : 7201, 2);
             f.set_phase(7);
             return;
         }
@@ -145,14 +146,14 @@ void start_drive(const HandlerFrame& f) {
     }
     const std::uint16_t flags = f.u16(b, pair_flags);
     if ((flags & 0x141u) != 0) {
-        f.sp(a, 13, b, 14);
+        f.start_paired_actions(a, 13, b, 14);
         if ((flags & 0x40u) != 0) {
             f.or16(a, sf::action_options, 0x01);
         } else if ((flags & 0x100u) != 0) {
             f.or16(a, sf::action_options, 0x08);
         }
     } else if ((flags & 0x282u) != 0) {
-        f.sp(a, 15, b, 16);
+        f.start_paired_actions(a, 15, b, 16);
         if ((flags & 0x80u) != 0) {
             f.or16(a, sf::action_options, 0x02);
         } else if ((flags & 0x200u) != 0) {
@@ -179,8 +180,8 @@ void func_8012DDA0(std::uint8_t* rdram, GuestContext* ctx) {
         if ((flags & fixed_turn) == 0) {
             if (f.has16(b, sf::move_flags, 0x08)) {
                 const auto toward = static_cast<std::int32_t>(
-                    f.c(func_80142F20, b,
-                        static_cast<std::uint32_t>(static_cast<std::int32_t>(f.s16(b, sf::target_code)))));
+                    f.call_routine(func_80142F20, b,
+                                   static_cast<std::uint32_t>(static_cast<std::int32_t>(f.s16(b, sf::target_code)))));
                 const std::int32_t left = f.frames_left() != 0 ? f.frames_left() : 1;
                 f.put32(a, pf::turn_step, static_cast<std::uint32_t>(f.angle_diff(toward, f.heading(b)) / left));
             }
@@ -191,13 +192,13 @@ void func_8012DDA0(std::uint8_t* rdram, GuestContext* ctx) {
         }
         if (f.frames_left() <= 0) {
             if ((flags & aligned) != 0) {
-                f.c(func_8012F734, a, b);
+                f.call_routine(func_8012F734, a, b);
             }
             if (f.has8(b, sf::escape_bits, 0x04)) {
-                f.an(a, 7198, 0);
+                f.set_animation(a, 7198, 0);
                 break;
             }
-            f.an(a, (flags & fixed_turn) != 0 ? 7199 : 7195, 0);
+            f.set_animation(a, (flags & fixed_turn) != 0 ? 7199 : 7195, 0);
             f.advance();
         }
         follow(f);
@@ -208,16 +209,16 @@ void func_8012DDA0(std::uint8_t* rdram, GuestContext* ctx) {
         break;
     case 3:
         if (f.frames_left() <= 0) {
-            f.bs(a, 4);
-            f.ap(a, a, b);
+            f.bind_shared_move(a, 4);
+            f.apply_move(a, a, b);
             f.set_heading(a, f.angle_sum(f.heading(a), 2048));
             f.set_heading(b, f.angle_sum(f.heading(b), 2048));
-            f.c(func_8012F734, a, b);
+            f.call_routine(func_8012F734, a, b);
             if ((drive_flags(f, b) & fixed_turn) != 0) {
-                f.bs(a, 5);
-                f.an(a, 7199, 0);
+                f.bind_shared_move(a, 5);
+                f.set_animation(a, 7199, 0);
             } else {
-                f.an(a, 7195, 0);
+                f.set_animation(a, 7195, 0);
             }
             f.set_phase(2);
         }
@@ -231,7 +232,7 @@ void func_8012DDA0(std::uint8_t* rdram, GuestContext* ctx) {
         const std::int16_t left = static_cast<std::int16_t>(f.s16(a, sf::work_counter) - 1);
         f.put16(a, sf::work_counter, left);
         if (left >= 0) {
-            f.c(func_80142BE0, a, a + sf::step_vector);
+            f.call_routine(func_80142BE0, a, a + sf::step_vector);
             f.set_heading(a, f.angle_sum(f.heading(a), static_cast<std::int32_t>(f.u32(a, pf::turn_step))));
             f.set_heading(b, f.angle_sum(f.heading(a), 2048));
             place_behind(f, offset, b, a + sf::position, lwf(rdram, distance_word(f)), f.heading(a));
@@ -260,7 +261,7 @@ void func_8012E694(std::uint8_t* rdram, GuestContext* ctx) {
     const bool driver_aligned = (drive_flags(f, b) & aligned) != 0;
     switch (static_cast<std::uint16_t>(f.phase())) {
     case 0:
-        f.an(a, next_animation(f, b), 2);
+        f.set_animation(a, next_animation(f, b), 2);
         if (f.has16(a, pair_flags, 0x0C)) {
             f.set_phase(4);
         } else if ((drive_flags(f, b) & let_go) != 0) {
@@ -277,15 +278,15 @@ void func_8012E694(std::uint8_t* rdram, GuestContext* ctx) {
             break;
         }
         if (f.has8(a, sf::escape_bits, 0x04)) {
-            f.an(a, 7197, 0);
-            f.sp(a, 11, b, 12);
+            f.set_animation(a, 7197, 0);
+            f.start_paired_actions(a, 11, b, 12);
             f.put16(a, sf::phase, 3);
             f.put16(b, sf::phase, 3);
             f.put32(a, pf::drive_flags, drive_flags(f, b) & aligned);
             f.put16(b, sf::move_flags, f.u16(a, sf::move_flags));
             f.put16(b, sf::target_code, f.s16(a, sf::target_code));
         } else {
-            f.an(a, next_animation(f, b), 0);
+            f.set_animation(a, next_animation(f, b), 0);
             f.advance();
         }
         break;
@@ -301,7 +302,7 @@ void func_8012E694(std::uint8_t* rdram, GuestContext* ctx) {
         if (f.frames_left() <= 0) {
             f.put16(a, sf::side_changes, 0);
             const float s = call_f0(rdram, ctx, func_80142D40, a, 0, 2);
-            f.c(func_8013F7B8, static_cast<std::uint32_t>(f.heading(a)), bits_of(s), a + sf::step_vector);
+            f.call_routine(func_8013F7B8, static_cast<std::uint32_t>(f.heading(a)), bits_of(s), a + sf::step_vector);
             f.start_action_now(a, 3);
             f.set_phase(2);
         }
@@ -311,7 +312,7 @@ void func_8012E694(std::uint8_t* rdram, GuestContext* ctx) {
             f.partner_step(a, b, 0, fb::one, 2);
         }
         if (f.frames_left() <= 0) {
-            f.an(a, next_animation(f, b), 0);
+            f.set_animation(a, next_animation(f, b), 0);
             f.set_phase(2);
         }
         break;

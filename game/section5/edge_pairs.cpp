@@ -43,7 +43,7 @@ void func_8012F7C4(std::uint8_t* rdram, GuestContext* ctx) {
         } else {
             id = (v & 0x02u) != 0 ? 8231 : (v & 0x10u) != 0 ? 8227 : 7209;
         }
-        f.an(a, id, 2);
+        f.set_animation(a, id, 2);
         f.set_phase(1);
         [[fallthrough]];
     }
@@ -51,14 +51,15 @@ void func_8012F7C4(std::uint8_t* rdram, GuestContext* ctx) {
         const std::int16_t left = static_cast<std::int16_t>(f.s16(a, sf::work_counter) - 1);
         f.put16(a, sf::work_counter, left);
         if (left >= 0) {
-            f.c(func_80142BE0, a, a + sf::step_vector);
+            f.call_routine(func_80142BE0, a, a + sf::step_vector);
             f.set_heading(a, f.angle_sum(f.heading(a), static_cast<std::int32_t>(f.u32(a, pf::turn_step))));
             f.set_heading(b, f.angle_sum(f.heading(a), 2048));
             const std::uint32_t offset = frame.at(0x18);
             swf(rdram, offset, 0.0f);
             swf(rdram, offset + 4, 0.0f);
             swf(rdram, offset + 8, lwf(rdram, distance));
-            f.c(func_8013FE30, a + sf::position, offset, static_cast<std::uint32_t>(f.heading(a)), b + sf::position);
+            f.call_routine(func_8013FE30, a + sf::position, offset, static_cast<std::uint32_t>(f.heading(a)),
+                           b + sf::position);
         }
         f.zone_step(a, b, fb::four, push_axes(f));
         f.land(0);
@@ -86,7 +87,7 @@ void func_8012F980(std::uint8_t* rdram, GuestContext* ctx) {
         } else {
             f.set_height_bits(a, f.has16(b, sf::action_options, 0x10) ? 0x40 : 0x08);
         }
-        f.an(a, sext(static_cast<std::int16_t>(f.animation(b) + 1)), 2);
+        f.set_animation(a, sext(static_cast<std::int16_t>(f.animation(b) + 1)), 2);
         f.advance();
         break;
     case 1: {

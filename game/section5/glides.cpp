@@ -32,7 +32,7 @@ void rotated(const HandlerFrame& f, std::uint32_t scratch, std::uint32_t base, f
     swf(f.rdram, scratch, vx);
     swf(f.rdram, scratch + 4, 0.0f);
     swf(f.rdram, scratch + 8, vz);
-    f.c(func_8013FE30, base, scratch, static_cast<std::uint32_t>(h), out);
+    f.call_routine(func_8013FE30, base, scratch, static_cast<std::uint32_t>(h), out);
 }
 
 void copy_point(const HandlerFrame& f, std::uint32_t from, std::uint32_t to) {
@@ -66,8 +66,8 @@ void glide_setup(const HandlerFrame& f) {
                 id = 6972;
             } else {
                 rotated(f, v, o_point, 0.0f, -77.0f, goal, w);
-                f.bm(f.a, sext(f.s16(f.a, sf::slot_number)), 154);
-                id = f.ma(f.a, 0);
+                f.bind_slot_move(f.a, sext(f.s16(f.a, sf::slot_number)), 154);
+                id = f.move_animation(f.a, 0);
             }
         } else if (f.has16(f.o, sf::state_flags, 0x40)) {
             if ((own & 0x4000000u) != 0) {
@@ -99,8 +99,8 @@ void glide_setup(const HandlerFrame& f) {
             id = 6973;
             option = 6;
         } else {
-            f.c(func_800F955C, f.a);
-            id = f.ma(f.o, 1);
+            f.call_routine(func_800F955C, f.a);
+            id = f.move_animation(f.o, 1);
             option = 2;
         }
     } else if (f.has16(f.a, sf::state_flags, 0x40)) {
@@ -129,16 +129,16 @@ void glide_setup(const HandlerFrame& f) {
     }
     f.put32(f.a, goal_heading, static_cast<std::uint32_t>(goal));
     if (glide) {
-        f.c(func_800F9538, f.a, w, glide_steps);
+        f.call_routine(func_800F9538, f.a, w, glide_steps);
     }
-    f.an(f.a, id, option);
+    f.set_animation(f.a, id, option);
     f.put32(f.a, turn_step, static_cast<std::uint32_t>(f.angle_diff(goal, f.heading(f.a)) / 6));
     f.put16(f.a, sf::glide_counter, 0);
 }
 
 // The glide step: true once the six steps are done (the heading snaps to the goal).
 bool glide_step(const HandlerFrame& f) {
-    return f.c(func_80145098, f.k) == 1;
+    return f.call_routine(func_80145098, f.k) == 1;
 }
 
 // Phases 0 and 1 of a glide-in handler; true when phase 2 is reached in this call.
@@ -189,7 +189,7 @@ void func_80144710(std::uint8_t* rdram, GuestContext* ctx) {
     if (f.has16(f.o, sf::action_options, 0x6)) {
         f.zone_step(f.a, f.o, fb::four, 0, 2);
     } else {
-        f.mp(f.a, f.o);
+        f.shared_motion_step(f.a, f.o);
     }
     f.land(0);
 }
@@ -216,7 +216,7 @@ void func_801447F4(std::uint8_t* rdram, GuestContext* ctx) {
         if (!f.has16(f.a, sf::action_options, 0x1) && !f.has16(f.a, sf::state_flags, 0x40)) {
             directions = (f.s16(f.o, sf::ring_quarter) & 1) != 0 ? 3072 : 768;
         }
-        f.mp(f.a, f.o, 0, directions);
+        f.shared_motion_step(f.a, f.o, 0, directions);
     }
     f.land(glide_landing(f.animation(f.a)));
 }
@@ -255,7 +255,7 @@ void func_80145098(std::uint8_t* rdram, GuestContext* ctx) {
         set_result32(ctx, 1);
         return;
     }
-    f.c(func_80142BE0, f.a, f.a + sf::step_vector);
+    f.call_routine(func_80142BE0, f.a, f.a + sf::step_vector);
     f.set_heading(f.a, f.angle_sum(f.heading(f.a), f.s32(f.a, turn_step)));
     f.put16(f.a, sf::glide_counter, f.s16(f.a, sf::glide_counter) + 1);
     set_result32(ctx, 0);
@@ -270,7 +270,7 @@ void func_80145110(std::uint8_t* rdram, GuestContext* ctx) {
     case 0:
         f.or16(f.a, sf::state_flags, 0x01);
         f.or16(f.a, sf::body_flags, 0x100);
-        f.an(f.a, f.la(0), 3);
+        f.set_animation(f.a, f.locomotion_animation(0), 3);
         f.set_phase(1);
         break;
     case 1: {
@@ -288,7 +288,7 @@ void func_80145110(std::uint8_t* rdram, GuestContext* ctx) {
         }
         const std::uint32_t t = frame.at(0x18);
         rotated(f, frame.at(0x28), f.o + sf::reference_point, vx, vz, f.heading(f.o), t);
-        f.c(func_801437E0, f.k, t, 0);
+        f.call_routine(func_801437E0, f.k, t, 0);
         f.put32(f.a, goal_heading, static_cast<std::uint32_t>(f.angle_sum(f.heading(f.o), s)));
         f.put32(f.a, list_pointer, lying ? circling_short_lists + 6u * c : circling_long_lists + 10u * c);
         f.set_phase(2);
@@ -298,8 +298,8 @@ void func_80145110(std::uint8_t* rdram, GuestContext* ctx) {
         f.or16(f.a, sf::state_flags, 0x01);
         f.or16(f.a, sf::body_flags, 0x100);
         set_stack_arg(rdram, ctx, 4, 2);
-        f.c(func_8013EC30, f.a, f.o, fb::two, f.a + 0x24C);
-        const bool path_done = f.c(func_801437E0, f.k, 0, 1) == 1;
+        f.call_routine(func_8013EC30, f.a, f.o, fb::two, f.a + 0x24C);
+        const bool path_done = f.call_routine(func_801437E0, f.k, 0, 1) == 1;
         const bool turned = f.turn_toward(f.a, f.s32(f.a, goal_heading), 56, 0);
         if (path_done && turned) {
             if (!f.has16(f.o, sf::state_flags, 0x400)) {
@@ -308,13 +308,13 @@ void func_80145110(std::uint8_t* rdram, GuestContext* ctx) {
                 f.set_phase(4);
                 f.or16(f.a, marks, short_list);
             }
-            f.an(f.a, next_list_entry(f), 2);
+            f.set_animation(f.a, next_list_entry(f), 2);
             f.or16(f.a, marks, circled);
         }
         break;
     }
     case 3:
-        f.mp(f.a, f.o);
+        f.shared_motion_step(f.a, f.o);
         if (f.frames_left() <= 0) {
             if ((f.held() & 0x10u) != 0) {
                 f.set_phase(4);
@@ -323,11 +323,11 @@ void func_80145110(std::uint8_t* rdram, GuestContext* ctx) {
                 f.put32(f.a, list_pointer, f.u32(f.a, list_pointer) + 6);
                 f.or16(f.a, marks, cut_short);
             }
-            f.an(f.a, next_list_entry(f), 0);
+            f.set_animation(f.a, next_list_entry(f), 0);
         }
         break;
     case 4:
-        f.mp(f.a, f.o);
+        f.shared_motion_step(f.a, f.o);
         if (f.frames_left() <= 0) {
             if (f.has16(f.a, marks, follower_won)) {
                 if (f.has16(f.o, sf::body_flags, 0x01)) {
@@ -335,30 +335,30 @@ void func_80145110(std::uint8_t* rdram, GuestContext* ctx) {
                 }
                 f.put32(f.a, list_pointer, f.u32(f.a, list_pointer) + 2);
             }
-            f.an(f.a, next_list_entry(f), 0);
+            f.set_animation(f.a, next_list_entry(f), 0);
             f.set_phase(5);
         }
         break;
     case 5:
-        f.mp(f.a, f.o);
+        f.shared_motion_step(f.a, f.o);
         if (f.frames_left() <= 0) {
             f.settle(f.a);
             if (f.has16(f.a, marks, finishing)) {
-                f.an(f.a, 7006, 1);
+                f.set_animation(f.a, 7006, 1);
                 f.set_phase(6);
             } else {
                 if (f.has16(f.a, marks, follower_won)) {
-                    f.rp(f.a);
+                    f.start_resting_action(f.a);
                 } else {
                     f.start_action_now(f.a, 51);
                 }
-                f.c(func_800F9074, f.a);
+                f.call_routine(func_800F9074, f.a);
             }
         }
         break;
-    case 6: f.an(f.a, f.ma(f.o, 1), 1); break;
+    case 6: f.set_animation(f.a, f.move_animation(f.o, 1), 1); break;
     case 7:
-        f.mp(f.a, f.o);
+        f.shared_motion_step(f.a, f.o);
         f.land(0);
         break;
     default: break;
@@ -373,7 +373,7 @@ void func_80145558(std::uint8_t* rdram, GuestContext* ctx) {
     const auto follow = [&] { return sext(static_cast<std::int16_t>(f.animation(f.o) + 1)); };
     switch (f.phase()) {
     case 0:
-        f.c(func_8014158C, f.a);
+        f.call_routine(func_8014158C, f.a);
         f.set_phase(1);
         [[fallthrough]];
     case 1:
@@ -381,55 +381,55 @@ void func_80145558(std::uint8_t* rdram, GuestContext* ctx) {
         if (!f.has16(f.o, marks, circled)) {
             return;
         }
-        f.an(f.a, follow(), 6);
-        if (!f.has8(f.a, 0x6A, 0x01) && static_cast<std::int32_t>(f.c(func_8013070C, f.a)) <= 128 &&
+        f.set_animation(f.a, follow(), 6);
+        if (!f.has8(f.a, 0x6A, 0x01) && static_cast<std::int32_t>(f.call_routine(func_8013070C, f.a)) <= 128 &&
             f.move_result(f.a, 0, 13)) {
             f.or16(f.o, marks, follower_won);
         }
         f.set_phase(f.has16(f.o, marks, short_list) ? 3 : 2);
         break;
     case 2:
-        f.mp(f.a, f.o);
+        f.shared_motion_step(f.a, f.o);
         if (f.frames_left() <= 0) {
-            f.an(f.a, follow(), 0);
+            f.set_animation(f.a, follow(), 0);
             f.set_phase(f.has16(f.o, marks, cut_short) ? 6 : 3);
         }
         break;
     case 3:
-        f.mp(f.a, f.o);
+        f.shared_motion_step(f.a, f.o);
         if (f.frames_left() <= 0) {
-            f.an(f.a, follow(), 0);
+            f.set_animation(f.a, follow(), 0);
             if (f.has16(f.o, marks, finishing)) {
-                f.bm(f.a, f.own_slot(), f.chance(750) ? 84 : 85);
+                f.bind_slot_move(f.a, f.own_slot(), f.chance(750) ? 84 : 85);
             }
             f.set_phase(4);
         }
         break;
     case 4:
-        f.mp(f.a, f.o);
+        f.shared_motion_step(f.a, f.o);
         if (f.frames_left() <= 0) {
             f.settle(f.a);
             if (f.has16(f.o, marks, finishing)) {
-                f.an(f.a, 7007, 1);
+                f.set_animation(f.a, 7007, 1);
                 f.put32(f.a, sf::heading, f.u32(f.o, sf::heading));
                 f.set_phase(5);
             } else if (f.has16(f.o, marks, follower_won)) {
                 f.start_action_now(f.a, 51);
             } else {
-                f.rp(f.a);
+                f.start_resting_action(f.a);
             }
         }
         break;
     case 5: {
-        f.an(f.a, f.ma(f.a, 0), 1);
-        f.sp(f.a, 104, f.o, 105);
+        f.set_animation(f.a, f.move_animation(f.a, 0), 1);
+        f.start_paired_actions(f.a, 104, f.o, 105);
         const std::uint32_t state = f.s16(f.a, move_field::index) == 85 ? 0x884u : 0x880u;
         f.put32(f.a, move_state, state);
         f.put32(f.o, move_state, state);
         break;
     }
     case 6:
-        f.mp(f.a, f.o);
+        f.shared_motion_step(f.a, f.o);
         if (f.frames_left() <= 0) {
             f.settle(f.a);
             f.start_action_now(f.a, 52);

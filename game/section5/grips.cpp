@@ -45,9 +45,9 @@ void func_8013DAC4(std::uint8_t* rdram, GuestContext* ctx) {
     const HandlerFrame f(rdram, ctx);
     switch (f.phase()) {
     case 0:
-        f.c(func_8013B4F4, f.a, f.o);
+        f.call_routine(func_8013B4F4, f.a, f.o);
         f.put16(f.a, sf::work_counter, 0);
-        f.an(f.a, f.ma(f.o, 1), 2);
+        f.set_animation(f.a, f.move_animation(f.o, 1), 2);
         f.set_phase(1);
         [[fallthrough]];
     case 1: {
@@ -58,7 +58,7 @@ void func_8013DAC4(std::uint8_t* rdram, GuestContext* ctx) {
             f.advance();
         } else {
             if (f.has32(f.o, grip_flags, 0x0400)) {
-                f.c(func_80142BE0, f.a, f.a + sf::step_vector);
+                f.call_routine(func_80142BE0, f.a, f.a + sf::step_vector);
             }
             f.set_heading(f.a, wrap_angle(static_cast<std::uint32_t>(f.heading(f.a) + f.s32(f.a, turn_step))));
         }
@@ -94,11 +94,12 @@ void func_8013DBE8(std::uint8_t* rdram, GuestContext* ctx) {
     }
     f.put32(f.a, end_heading, static_cast<std::uint32_t>(f.angle_sum(f.heading(f.o), angle)));
     const std::uint32_t target = frame.at(0x18);
-    f.c(func_8013FE30, f.o + sf::reference_point, f.a + offset_x, static_cast<std::uint32_t>(f.heading(f.o)), target);
-    f.c(func_800F9538, f.a, target, glide_frames);
+    f.call_routine(func_8013FE30, f.o + sf::reference_point, f.a + offset_x, static_cast<std::uint32_t>(f.heading(f.o)),
+                   target);
+    f.call_routine(func_800F9538, f.a, target, glide_frames);
     const std::uint32_t v = frame.at(0x28);
-    f.c(func_8013F6AC, f.a + sf::position, f.a + sf::reference_point, v);
-    f.c(func_80142BE0, f.a, v);
+    f.call_routine(func_8013F6AC, f.a + sf::position, f.a + sf::reference_point, v);
+    f.call_routine(func_80142BE0, f.a, v);
     const std::int32_t d = f.angle_diff(f.s32(f.a, end_heading), f.heading(f.a));
     f.put32(f.a, turn_step, static_cast<std::uint32_t>(d / 10));
     f.put16(f.a, sf::glide_counter, 0);
@@ -109,18 +110,18 @@ void func_8013DDAC(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x30);
     const HandlerFrame f(rdram, ctx);
     if (f.s16(f.a, sf::glide_counter) < static_cast<std::int16_t>(glide_frames)) {
-        f.c(func_80142BE0, f.a, f.a + sf::step_vector);
+        f.call_routine(func_80142BE0, f.a, f.a + sf::step_vector);
         f.set_heading(f.a, f.angle_sum(f.heading(f.a), f.s32(f.a, turn_step)));
         set_stack_arg(rdram, ctx, 4, f.o + offset_x);
         set_stack_arg(rdram, ctx, 5, all_joints_but_root);
-        f.c(func_8013EBF4, f.a, f.a, second_partner(f), fb::four);
+        f.call_routine(func_8013EBF4, f.a, f.a, second_partner(f), fb::four);
         f.put16(f.a, sf::glide_counter, f.s16(f.a, sf::glide_counter) + 1);
         set_result32(ctx, 0);
         return;
     }
     f.put32(f.a, sf::heading, f.u32(f.a, end_heading));
     const std::uint32_t place = frame.at(0x18);
-    f.c(func_8013FE30, f.o + offset_x, f.a + offset_x, static_cast<std::uint32_t>(f.heading(f.o)), place);
+    f.call_routine(func_8013FE30, f.o + offset_x, f.a + offset_x, static_cast<std::uint32_t>(f.heading(f.o)), place);
     f.put32(f.a, sf::position, f.u32(place, 0));
     f.put32(f.a, sf::position + 8, f.u32(place, 8));
     set_result32(ctx, 1);
@@ -132,15 +133,15 @@ void func_8013DE6C(std::uint8_t* rdram, GuestContext* ctx) {
     const HandlerFrame f(rdram, ctx);
     switch (f.phase()) {
     case 0:
-        f.pl(f.a, f.o);
-        f.an(f.a, 6989, 2);
+        f.place_for_move(f.a, f.o);
+        f.set_animation(f.a, 6989, 2);
         f.set_phase(1);
         [[fallthrough]];
     case 1:
-        if (f.pf(f.a)) {
+        if (f.follow_placement(f.a)) {
             const bool high = f.has16(f.a, sf::state_flags, 0x0008);
-            f.an(f.a, high ? 8264 : 8268, 3);
-            f.bs(f.a, high ? 88 : 90);
+            f.set_animation(f.a, high ? 8264 : 8268, 3);
+            f.bind_shared_move(f.a, high ? 88 : 90);
             f.advance();
         }
         break;
@@ -150,7 +151,7 @@ void func_8013DE6C(std::uint8_t* rdram, GuestContext* ctx) {
         if ((theirs & 0x01u) == 0 && f.frame() == f.record_byte(f.a, animation_field::mark_10) &&
             (theirs & 0x06u) != 0) {
             f.or8(f.a, exchange_marks, 0x01);
-            f.an(f.a, sext(static_cast<std::int16_t>(f.animation(f.a) + 3)), 1);
+            f.set_animation(f.a, sext(static_cast<std::int16_t>(f.animation(f.a) + 3)), 1);
         }
         f.land(0x2480);
         break;
@@ -166,8 +167,8 @@ void func_8013DFE0(std::uint8_t* rdram, GuestContext* ctx) {
     switch (f.phase()) {
     case 0:
         f.put8(f.a, exchange_marks, 0);
-        f.pl(f.a, f.o);
-        f.an(f.a, 6990, 2);
+        f.place_for_move(f.a, f.o);
+        f.set_animation(f.a, 6990, 2);
         f.set_phase(1);
         [[fallthrough]];
     case 1: {
@@ -182,8 +183,8 @@ void func_8013DFE0(std::uint8_t* rdram, GuestContext* ctx) {
                 f.or8(f.a, exchange_marks, 0x08);
             }
         }
-        if (f.pf(f.a)) {
-            f.an(f.a, sext(static_cast<std::int16_t>(f.animation(f.o) + 1)), 3);
+        if (f.follow_placement(f.a)) {
+            f.set_animation(f.a, sext(static_cast<std::int16_t>(f.animation(f.o) + 1)), 3);
             f.advance();
         }
         break;
@@ -191,10 +192,10 @@ void func_8013DFE0(std::uint8_t* rdram, GuestContext* ctx) {
     case 2:
         wait_for_placement_then(f);
         if (f.has8(f.o, exchange_marks, 0x01)) {
-            f.an(f.a, sext(static_cast<std::int16_t>(f.animation(f.a) + 1)), 1);
-            f.ct(f.a, 1);
-            f.bs(f.a, sext(static_cast<std::int16_t>(f.s16(f.o, move_field::index) + 1)));
-            f.sp(f.a, 175, f.o, 176);
+            f.set_animation(f.a, sext(static_cast<std::int16_t>(f.animation(f.a) + 1)), 1);
+            f.count_move_stat(f.a, 1);
+            f.bind_shared_move(f.a, sext(static_cast<std::int16_t>(f.s16(f.o, move_field::index) + 1)));
+            f.start_paired_actions(f.a, 175, f.o, 176);
             f.set_phase(2);
             f.put16(f.o, sf::phase, 2);
         }

@@ -34,10 +34,10 @@ bool in_use(const HandlerFrame& f, std::uint32_t slot) {
 void func_80148EA4(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     const HandlerFrame f(rdram, ctx);
-    f.c(func_80148884, f.a);
+    f.call_routine(func_80148884, f.a);
     switch (f.phase()) {
     case 0:
-        f.an(f.a, f.has16(pair_mate_of(f, f.a), sf::state_flags, 0x0200) ? 8178 : 8177, 2);
+        f.set_animation(f.a, f.has16(pair_mate_of(f, f.a), sf::state_flags, 0x0200) ? 8178 : 8177, 2);
         f.advance();
         break;
     case 1: {
@@ -53,7 +53,7 @@ void func_80148EA4(std::uint8_t* rdram, GuestContext* ctx) {
         break;
     }
     case 2:
-        f.an(f.a, facing_side(f) ? 8179 : 8180, 1);
+        f.set_animation(f.a, facing_side(f) ? 8179 : 8180, 1);
         f.advance();
         break;
     case 3:
@@ -63,7 +63,7 @@ void func_80148EA4(std::uint8_t* rdram, GuestContext* ctx) {
             f.or8(f.a, 0x71, 0x02);
         }
         if (f.frames_left() <= 0) {
-            f.an(f.a, 7387, 1);
+            f.set_animation(f.a, 7387, 1);
             f.start_action_now(f.a, 10);
             f.set_phase(3);
         }
@@ -78,28 +78,28 @@ void func_8014908C(std::uint8_t* rdram, GuestContext* ctx) {
     const HandlerFrame f(rdram, ctx);
     switch (f.phase()) {
     case 0: {
-        f.c(func_800F9598, f.a, f.a + sf::position);
+        f.call_routine(func_800F9598, f.a, f.a + sf::position);
         const std::uint32_t quarter = static_cast<std::uint32_t>(f.s16(f.a, sf::ring_quarter)) & 3u;
         f.put32(f.a, sf::heading, lw(rdram, side_heading_table_b + 4u * quarter));
-        f.an(f.a, 8181, 2);
-        f.c(func_801509CC, f.a);
+        f.set_animation(f.a, 8181, 2);
+        f.call_routine(func_801509CC, f.a);
         f.advance();
         break;
     }
     case 1:
         if (f.land(0)) {
-            f.c(func_801492D0, f.a);
+            f.call_routine(func_801492D0, f.a);
         }
         break;
     case 2:
-        f.an(f.a, facing_side(f) ? 8184 : 8185, 2);
-        f.c(func_801509CC, f.a);
+        f.set_animation(f.a, facing_side(f) ? 8184 : 8185, 2);
+        f.call_routine(func_801509CC, f.a);
         f.advance();
         break;
     case 3:
         if (f.frames_left() <= 0) {
-            f.c(func_801492D0, f.a);
-            f.an(f.a, 7387, 2);
+            f.call_routine(func_801492D0, f.a);
+            f.set_animation(f.a, 7387, 2);
             f.start_action_now(f.a, 10);
             f.set_phase(3);
             f.put16(f.a, sf::work_counter, 0);
@@ -116,14 +116,14 @@ void func_801491EC(std::uint8_t* rdram, GuestContext* ctx) {
     switch (f.phase()) {
     case 0:
     case 2:
-        f.an(f.a, 8182, 2);
-        f.pl(f.a, pair_mate_of(f, f.a));
-        f.c(func_801509CC, f.a);
+        f.set_animation(f.a, 8182, 2);
+        f.place_for_move(f.a, pair_mate_of(f, f.a));
+        f.call_routine(func_801509CC, f.a);
         f.advance();
         break;
     case 1:
     case 3:
-        f.pf(f.a);
+        f.follow_placement(f.a);
         f.land(0);
         break;
     default: break;

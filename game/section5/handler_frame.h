@@ -119,41 +119,65 @@ public:
     }
 
     // --- Helpers of the frame -----------------------------------------------------------------
-    std::uint32_t c(NativeFunction fn, std::uint32_t a0 = 0, std::uint32_t a1 = 0, std::uint32_t a2 = 0,
-                    std::uint32_t a3 = 0) const {
+    std::uint32_t call_routine(NativeFunction fn, std::uint32_t a0 = 0, std::uint32_t a1 = 0, std::uint32_t a2 = 0,
+                               std::uint32_t a3 = 0) const {
         return call(rdram, ctx, fn, a0, a1, a2, a3);
     }
     std::uint32_t lookup(std::uint32_t vram, std::uint32_t a0 = 0, std::uint32_t a1 = 0, std::uint32_t a2 = 0,
                          std::uint32_t a3 = 0) const {
         return call(rdram, ctx, get_function(vram), a0, a1, a2, a3);
     }
-    void an(std::uint32_t p, std::uint32_t id, std::uint32_t option) const { c(func_80140BC0, p, id, option); }
-    std::uint32_t ma(std::uint32_t p, std::uint32_t n) const { return c(func_80141E0C, p, n); }
-    std::uint32_t la(std::uint32_t n) const { return c(func_8014173C, k, n, 0); }
-    std::uint32_t pa(std::uint32_t posture) const { return sext(lh(rdram, posture_animation_table + 2u * posture)); }
-    bool land(std::uint32_t flags) const { return c(func_801409B0, k, flags) == 1; }
+    // Changes p's animation to `id` with the option word; it restarts only for a new id.
+    void set_animation(std::uint32_t p, std::uint32_t id, std::uint32_t option) const {
+        call_routine(func_80140BC0, p, id, option);
+    }
+    // The id of animation n of p's current move.
+    std::uint32_t move_animation(std::uint32_t p, std::uint32_t n) const { return call_routine(func_80141E0C, p, n); }
+    // The id of the acting participant's locomotion animation of mode n.
+    std::uint32_t locomotion_animation(std::uint32_t n) const { return call_routine(func_8014173C, k, n, 0); }
+    // The rest animation of a posture.
+    std::uint32_t rest_animation(std::uint32_t posture) const {
+        return sext(lh(rdram, posture_animation_table + 2u * posture));
+    }
+    // The move landing with these landing flags; true when it acted.
+    bool land(std::uint32_t flags) const { return call_routine(func_801409B0, k, flags) == 1; }
     // Action changes of p to n: its new handler runs in this frame (start_action_now) or from the
     // next (start_action); and p's phase set to n (-1: one more) with its handler run again now.
-    void start_action_now(std::uint32_t p, std::uint32_t n) const { c(func_800F8F34, p, n); }
-    void start_action(std::uint32_t p, std::uint32_t n) const { c(func_800F8EE0, p, n); }
-    void rerun_at_phase(std::uint32_t p, std::uint32_t n) const { c(func_800F92F8, p, n); }
-    void sp(std::uint32_t p, std::uint32_t n, std::uint32_t q, std::uint32_t m) const { c(func_800F9090, p, n, q, m); }
-    void rp(std::uint32_t p) const { c(func_800FB3D4, p); }
-    void bm(std::uint32_t p, std::uint32_t table_slot, std::uint32_t index) const {
-        c(func_800FA104, p, table_slot, index);
+    void start_action_now(std::uint32_t p, std::uint32_t n) const { call_routine(func_800F8F34, p, n); }
+    void start_action(std::uint32_t p, std::uint32_t n) const { call_routine(func_800F8EE0, p, n); }
+    void rerun_at_phase(std::uint32_t p, std::uint32_t n) const { call_routine(func_800F92F8, p, n); }
+    // p takes action n and q action q_action as a bound pair.
+    void start_paired_actions(std::uint32_t p, std::uint32_t n, std::uint32_t q, std::uint32_t q_action) const {
+        call_routine(func_800F9090, p, n, q, q_action);
     }
-    void bs(std::uint32_t p, std::uint32_t index) const { c(func_800FA2D8, p, index); }
-    void ct(std::uint32_t p, std::uint32_t kind) const { c(func_800FA338, p, kind); }
-    std::uint32_t ap(std::uint32_t m, std::uint32_t x, std::uint32_t y) const {
-        return c(func_801256C4, m, x, y);
+    // p's resting action, chosen by its posture.
+    void start_resting_action(std::uint32_t p) const { call_routine(func_800FB3D4, p); }
+    // p's current move becomes entry `index` of a slot's move table, or of the shared table.
+    void bind_slot_move(std::uint32_t p, std::uint32_t table_slot, std::uint32_t index) const {
+        call_routine(func_800FA104, p, table_slot, index);
     }
-    void settle(std::uint32_t p) const { c(func_8014133C, p); }
-    std::uint32_t m(std::uint32_t p, std::uint32_t divisor, std::uint32_t directions, std::uint32_t joints) const {
-        return c(func_8013EAF8, p, divisor, directions, joints);
+    void bind_shared_move(std::uint32_t p, std::uint32_t index) const { call_routine(func_800FA2D8, p, index); }
+    // Counts one of p's move statistics of this kind.
+    void count_move_stat(std::uint32_t p, std::uint32_t kind) const { call_routine(func_800FA338, p, kind); }
+    // Applies the current move of `mover`, done by x, to y; returns the amount applied.
+    std::uint32_t apply_move(std::uint32_t mover, std::uint32_t x, std::uint32_t y) const {
+        return call_routine(func_801256C4, mover, x, y);
     }
-    std::uint32_t mt(std::uint32_t p, std::uint32_t divisor) const { return c(func_8013E40C, p, divisor); }
-    std::uint32_t mp(std::uint32_t p, std::uint32_t q, std::uint32_t r = 0, std::uint32_t directions = 0) const {
-        return c(func_8013EC74, p, q, r, directions);
+    // Heading plus the animation's turn, posture copy and posture flags.
+    void settle(std::uint32_t p) const { call_routine(func_8014133C, p); }
+    // The ring-zone motion step of p alone (divisor as float bits, direction mask 0 = all axes).
+    std::uint32_t motion_step(std::uint32_t p, std::uint32_t divisor, std::uint32_t directions,
+                              std::uint32_t joints) const {
+        return call_routine(func_8013EAF8, p, divisor, directions, joints);
+    }
+    // Pushes p out of overlapping bodies; the slot of the nearest one in contact, or -1.
+    std::uint32_t contact_push(std::uint32_t p, std::uint32_t divisor) const {
+        return call_routine(func_8013E40C, p, divisor);
+    }
+    // The motion step of a move p shares with q (and r), from the action zone table.
+    std::uint32_t shared_motion_step(std::uint32_t p, std::uint32_t q, std::uint32_t r = 0,
+                                     std::uint32_t directions = 0) const {
+        return call_routine(func_8013EC74, p, q, r, directions);
     }
     // The ring-zone step kept to a0's frame mark, with its two stack words.
     std::uint32_t zone_step(std::uint32_t p, std::uint32_t q, std::uint32_t divisor, std::uint32_t directions,
@@ -161,28 +185,29 @@ public:
         StackFrame frame(ctx, 0x18);
         set_stack_arg(rdram, ctx, 4, directions);
         set_stack_arg(rdram, ctx, 5, joints);
-        return c(func_8013EBB4, p, q, 0, divisor);
+        return call_routine(func_8013EBB4, p, q, 0, divisor);
     }
     // The motion step with partners q and r (func_8013EB40), joint mask on the stack.
     std::uint32_t partner_step(std::uint32_t p, std::uint32_t q, std::uint32_t r, std::uint32_t divisor,
                                std::uint32_t joints = all_joints_but_root) const {
         StackFrame frame(ctx, 0x18);
         set_stack_arg(rdram, ctx, 4, joints);
-        return c(func_8013EB40, p, q, r, divisor);
+        return call_routine(func_8013EB40, p, q, r, divisor);
     }
-    void pl(std::uint32_t p, std::uint32_t q) const { c(func_80145840, p, q, 0); }
-    bool pf(std::uint32_t p) const { return c(func_80146C28, p, 0) != 0; }
-    void snd(std::uint32_t n) const { c(func_80015DC0, n); }
+    // Places p for a move against q, and follows that placement one frame (true when it is done).
+    void place_for_move(std::uint32_t p, std::uint32_t q) const { call_routine(func_80145840, p, q, 0); }
+    bool follow_placement(std::uint32_t p) const { return call_routine(func_80146C28, p, 0) != 0; }
+    void play_sound(std::uint32_t n) const { call_routine(func_80015DC0, n); }
     std::int32_t angle_diff(std::int32_t x, std::int32_t y) const {
         return static_cast<std::int32_t>(
-            c(func_8013F67C, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)));
+            call_routine(func_8013F67C, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)));
     }
     std::int32_t angle_sum(std::int32_t x, std::int32_t y) const {
         return static_cast<std::int32_t>(
-            c(func_8013F500, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)));
+            call_routine(func_8013F500, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)));
     }
     bool turn_toward(std::uint32_t p, std::int32_t goal, std::uint32_t step, std::uint32_t bits) const {
-        return c(func_800F9494, p, static_cast<std::uint32_t>(goal), step, bits) == 1;
+        return call_routine(func_800F9494, p, static_cast<std::uint32_t>(goal), step, bits) == 1;
     }
     std::int32_t heading(std::uint32_t p) const { return s32(p, slot_field::heading); }
     void set_heading(std::uint32_t p, std::int32_t h) const {
@@ -190,23 +215,23 @@ public:
     }
     // The outcome test of the match flow.
     bool move_result(std::uint32_t x, std::uint32_t y, std::uint32_t kind) const {
-        return c(func_80126050, x, y, kind) != 0;
+        return call_routine(func_80126050, x, y, kind) != 0;
     }
     // The follow-up start of u after a move of s landed (t credited with it).
     std::uint32_t follow_up(std::uint32_t s, std::uint32_t t, std::uint32_t u, std::uint32_t kind) const {
-        return c(func_80135B60, s, t, u, kind);
+        return call_routine(func_80135B60, s, t, u, kind);
     }
     std::uint32_t count_value(std::uint32_t p, std::uint32_t q, std::uint32_t kind) const {
-        return c(func_80125B08, p, q, kind);
+        return call_routine(func_80125B08, p, q, kind);
     }
-    bool chance(std::uint32_t per_mille) const { return c(func_801408D8, per_mille) != 0; }
+    bool chance(std::uint32_t per_mille) const { return call_routine(func_801408D8, per_mille) != 0; }
     std::uint32_t meter_operation(std::uint32_t p, std::uint32_t op) const {
-        return c(func_801309F4, p, op);
+        return call_routine(func_801309F4, p, op);
     }
     void add_meter(std::uint32_t p, std::int32_t amount) const {
-        c(func_80130968, p, static_cast<std::uint32_t>(amount));
+        call_routine(func_80130968, p, static_cast<std::uint32_t>(amount));
     }
-    bool halted() const { return c(func_800FB8A8) != 0; }
+    bool halted() const { return call_routine(func_800FB8A8) != 0; }
     // Clears the acting slot's replay trigger bits in MatchFlags.
     void clear_replay_trigger() const {
         const std::uint32_t mask = lw(rdram, replay_trigger_masks + 4u * own_slot());

@@ -48,7 +48,7 @@ std::uint32_t slot_of(const HandlerFrame& f, std::uint32_t p) {
 
 void rest(const HandlerFrame& f) {
     f.settle(f.a);
-    f.rp(f.a);
+    f.start_resting_action(f.a);
 }
 
 std::uint32_t context_word(const HandlerFrame& f, std::uint32_t off) {
@@ -74,9 +74,10 @@ void attacker_strike(const HandlerFrame& f, std::uint8_t* rdram, GuestContext* c
         swf(rdram, offset, 0.0f);
         swf(rdram, offset + 4, 0.0f);
         swf(rdram, offset + 8, ex::approach_reach);
-        f.c(func_8013FE30, f.o + sf::reference_point, offset, static_cast<std::uint32_t>(f.heading(f.o)), target);
-        f.c(func_8013F830, f.a + sf::position, target, static_cast<std::uint32_t>(k), step);
-        f.c(func_80142BE0, f.a, step);
+        f.call_routine(func_8013FE30, f.o + sf::reference_point, offset, static_cast<std::uint32_t>(f.heading(f.o)),
+                       target);
+        f.call_routine(func_8013F830, f.a + sf::position, target, static_cast<std::uint32_t>(k), step);
+        f.call_routine(func_80142BE0, f.a, step);
         const std::int32_t d = f.angle_diff(f.angle_sum(f.heading(f.o), 2048), f.heading(f.a));
         f.set_heading(f.a, f.angle_sum(f.heading(f.a), d / k));
     }
@@ -87,17 +88,17 @@ void attacker_strike(const HandlerFrame& f, std::uint8_t* rdram, GuestContext* c
             if ((exchanges(f, f.a) == 0 || f.has16(f.o, xf::pair_flags, pr::reverses)) &&
                 !f.has32(f.a, flag_word, last_move)) {
                 if (kind_of(f, f.o) != 0) {
-                    f.c(func_800F955C, f.a);
-                    f.an(f.a, f.ma(f.o, 1), 2);
+                    f.call_routine(func_800F955C, f.a);
+                    f.set_animation(f.a, f.move_animation(f.o, 1), 2);
                 } else {
-                    f.an(f.a, f.ma(f.o, 1), 1);
+                    f.set_animation(f.a, f.move_animation(f.o, 1), 1);
                 }
             }
         } else {
-            f.ct(f.a, 0);
+            f.count_move_stat(f.a, 0);
         }
     }
-    if (frame >= f.u8(f.a, xf::length_short) - 4 && f.c(func_8010CA04, f.k) == 1) {
+    if (frame >= f.u8(f.a, xf::length_short) - 4 && f.call_routine(func_8010CA04, f.k) == 1) {
         f.or16(f.a, xf::pair_flags, pr::next);
     }
     if (f.frames_left() <= 0) {
@@ -106,7 +107,7 @@ void attacker_strike(const HandlerFrame& f, std::uint8_t* rdram, GuestContext* c
             f.rerun_at_phase(f.a, 2);
         } else {
             f.settle(f.a);
-            f.c(func_800F9074, f.a);
+            f.call_routine(func_800F9074, f.a);
             f.start_action(f.a, 51);
         }
     }
@@ -115,9 +116,9 @@ void attacker_strike(const HandlerFrame& f, std::uint8_t* rdram, GuestContext* c
 // Phase 4 of the defender: the escape test every frame, and the answer to the attacker's hit.
 void defender_answer(const HandlerFrame& f, std::uint32_t h) {
     if (f.frames_left() <= 0) {
-        f.c(func_80140CF8, f.a, hold(f, 3, h), 3);
+        f.call_routine(func_80140CF8, f.a, hold(f, 3, h), 3);
     }
-    const std::uint32_t r = f.c(func_8010CCC0, f.k);
+    const std::uint32_t r = f.call_routine(func_8010CCC0, f.k);
     if (r == 1) {
         f.or16(f.a, xf::pair_flags, pr::in_time);
     } else if (r == 2) {
@@ -131,34 +132,34 @@ void defender_answer(const HandlerFrame& f, std::uint32_t h) {
     if (f.has16(f.a, xf::pair_flags, pr::in_time)) {
         if ((exchanges(f, f.o) == 0 || f.has16(f.a, xf::pair_flags, pr::reverses)) &&
             !f.has32(f.o, flag_word, last_move)) {
-            f.ct(f.a, 1);
+            f.count_move_stat(f.a, 1);
             const std::int32_t k = kind_of(f, f.a);
             const std::int32_t bit = k - 180;
             if (bit >= 0 && bit < 24 && ((sound_kinds >> bit) & 1u) != 0) {
-                f.c(func_8001606C, slot_of(f, f.a), ex::hold_sound);
-                f.c(func_800FA8B8, f.k);
+                f.call_routine(func_8001606C, slot_of(f, f.a), ex::hold_sound);
+                f.call_routine(func_800FA8B8, f.k);
                 moved = false;
             } else if (k != 0) {
-                f.an(f.a, f.ma(f.a, 0), 2);
+                f.set_animation(f.a, f.move_animation(f.a, 0), 2);
                 f.put32(f.a, xf::kept_context, context_word(f, context_field::distance));
-                f.pl(f.a, f.o);
+                f.place_for_move(f.a, f.o);
                 f.set_phase(6);
             } else {
-                f.an(f.a, f.ma(f.a, 0), 1);
+                f.set_animation(f.a, f.move_animation(f.a, 0), 1);
                 f.set_phase(6);
             }
         } else {
-            f.an(f.a, f.ma(f.a, 0), 1);
-            f.ap(f.a, f.a, f.o);
+            f.set_animation(f.a, f.move_animation(f.a, 0), 1);
+            f.apply_move(f.a, f.a, f.o);
             f.advance();
         }
     } else {
-        f.ap(f.o, f.o, f.a);
+        f.apply_move(f.o, f.o, f.a);
         if (f.follow_up(f.o, f.o, f.a, 0) != 0) {
             f.clear16(f.o, sf::body_flags, 0x02);
             moved = false;
         } else {
-            f.an(f.a, f.ma(f.o, 1), 1);
+            f.set_animation(f.a, f.move_animation(f.o, 1), 1);
             f.advance();
         }
     }
@@ -175,15 +176,15 @@ void func_8010AC90(std::uint8_t* rdram, GuestContext* ctx) {
     const HandlerFrame f(rdram, ctx);
     const std::uint32_t n = f.own_slot() & 3u;
     f.or16(f.a, sf::body_flags, 0x2000);
-    f.mp(f.a, f.o);
+    f.shared_motion_step(f.a, f.o);
     switch (f.phase()) {
     case 0:
         for (std::uint32_t i = 0; i < 3; ++i) {
-            f.bm(f.a, n, static_cast<std::uint32_t>(ex::hold_moves[i]));
-            sh(rdram, ex::hold_entry(2 * i, n), static_cast<std::uint16_t>(f.ma(f.a, 0)));
-            sh(rdram, ex::hold_entry(2 * i + 1, n), static_cast<std::uint16_t>(f.ma(f.a, 1)));
+            f.bind_slot_move(f.a, n, static_cast<std::uint32_t>(ex::hold_moves[i]));
+            sh(rdram, ex::hold_entry(2 * i, n), static_cast<std::uint16_t>(f.move_animation(f.a, 0)));
+            sh(rdram, ex::hold_entry(2 * i + 1, n), static_cast<std::uint16_t>(f.move_animation(f.a, 1)));
         }
-        f.an(f.a, hold(f, 0, n), 3);
+        f.set_animation(f.a, hold(f, 0, n), 3);
         f.put16(f.a, xf::exchanges_left, f.has32(f.a, flag_word, 0x01) ? 10 : 6);
         f.set_phase(1);
         break;
@@ -193,7 +194,7 @@ void func_8010AC90(std::uint8_t* rdram, GuestContext* ctx) {
         }
         break;
     case 2:
-        f.an(f.a, hold(f, 2, n), 3);
+        f.set_animation(f.a, hold(f, 2, n), 3);
         f.set_phase(3);
         [[fallthrough]];
     case 3:
@@ -201,7 +202,7 @@ void func_8010AC90(std::uint8_t* rdram, GuestContext* ctx) {
             f.clear16(f.a, xf::pair_flags, pr::next);
             f.set_phase(4);
         } else {
-            if (f.c(func_8010CA04, f.k) == 1) {
+            if (f.call_routine(func_8010CA04, f.k) == 1) {
                 f.set_phase(4);
             }
             if (f.land(0)) {
@@ -210,16 +211,16 @@ void func_8010AC90(std::uint8_t* rdram, GuestContext* ctx) {
         }
         break;
     case 4:
-        f.c(func_8010CAAC, f.k);
+        f.call_routine(func_8010CAAC, f.k);
         if (f.has32(f.a, flag_word, finishing)) {
-            f.pl(f.a, f.o);
-            f.an(f.a, hold(f, 4, n), 2);
+            f.place_for_move(f.a, f.o);
+            f.set_animation(f.a, hold(f, 4, n), 2);
             f.set_phase(6);
             f.put16(f.a, xf::exchanges_left, exchanges(f, f.a) - 1);
             f.put16(f.o, sf::phase, 7);
         } else {
-            f.c(func_800F955C, f.a);
-            f.an(f.a, f.ma(f.a, 0), 2);
+            f.call_routine(func_800F955C, f.a);
+            f.set_animation(f.a, f.move_animation(f.a, 0), 2);
             f.put16(f.a, xf::exchanges_left, exchanges(f, f.a) - 1);
             f.set_phase(5);
             f.put16(f.o, sf::phase, 4);
@@ -230,9 +231,9 @@ void func_8010AC90(std::uint8_t* rdram, GuestContext* ctx) {
         attacker_strike(f, rdram, ctx);
         break;
     case 6:
-        f.pf(f.a);
+        f.follow_placement(f.a);
         if (f.frames_left() <= 0) {
-            f.an(f.a, f.ma(f.a, 0), 1);
+            f.set_animation(f.a, f.move_animation(f.a, 0), 1);
             f.start_action(f.a, 102);
         }
         break;
@@ -247,22 +248,22 @@ void func_8010B1B8(std::uint8_t* rdram, GuestContext* ctx) {
     const HandlerFrame f(rdram, ctx);
     const std::uint32_t h = context_word(f, context_field::opponent) & 3u;
     f.or16(f.a, sf::body_flags, 0x2000);
-    f.mp(f.a, f.o);
+    f.shared_motion_step(f.a, f.o);
     switch (f.phase()) {
     case 0:
-        f.an(f.a, hold(f, 1, h), 3);
+        f.set_animation(f.a, hold(f, 1, h), 3);
         f.put16(f.a, xf::presses, 0);
         f.set_phase(1);
         break;
     case 1:
         if (f.frames_left() <= 0) {
-            f.an(f.a, hold(f, 3, h), 3);
+            f.set_animation(f.a, hold(f, 3, h), 3);
             f.set_phase(2);
         }
         break;
     case 2:
         if (f.frames_left() <= 0) {
-            f.c(func_80140CF8, f.a, hold(f, 3, h), 3);
+            f.call_routine(func_80140CF8, f.a, hold(f, 3, h), 3);
         }
         break;
     case 3:
@@ -277,32 +278,32 @@ void func_8010B1B8(std::uint8_t* rdram, GuestContext* ctx) {
                 f.has32(f.o, flag_word, last_move)) {
                 rest(f);
             } else {
-                f.an(f.a, hold(f, 3, h), 3);
+                f.set_animation(f.a, hold(f, 3, h), 3);
                 f.set_phase(2);
                 f.or16(f.a, sf::update_flags, 0x01);
             }
         }
         break;
     case 6:
-        if (kind_of(f, f.a) != 0 && !f.pf(f.a)) {
+        if (kind_of(f, f.a) != 0 && !f.follow_placement(f.a)) {
             break;
         }
         f.start_action(f.a, 104);
         f.start_action(f.o, 105);
-        f.c(func_800F9074, f.o);
+        f.call_routine(func_800F9074, f.o);
         f.or16(f.a, sf::update_flags, 0x04);
         f.put32(f.a, sf::link_first, h);
         f.put32(f.o, sf::holder, f.own_slot());
         break;
     case 7:
         f.clear8(f.a, sf::escape_bits, 0x0F);
-        f.an(f.a, hold(f, 5, h), 3);
+        f.set_animation(f.a, hold(f, 5, h), 3);
         f.set_phase(8);
         [[fallthrough]];
     case 8:
-        f.c(func_8010CE50, f.k);
+        f.call_routine(func_8010CE50, f.k);
         if (f.frames_left() <= 0) {
-            f.an(f.a, f.ma(f.o, 1), 1);
+            f.set_animation(f.a, f.move_animation(f.o, 1), 1);
             f.start_action(f.a, 103);
         }
         break;
@@ -340,12 +341,12 @@ void func_8010CAAC(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint16_t held = f.held();
     if ((w & input_stick) != 0) {
         f.or32(f.a, flag_word, finishing);
-        f.bm(f.a, n, 70 + ((w >> 1) & 1u));
+        f.bind_slot_move(f.a, n, 70 + ((w >> 1) & 1u));
         return;
     }
     if ((w & 0x01u) != 0 && s >= 0xC000) {
         f.or32(f.a, flag_word, finishing);
-        f.bm(f.a, context_word(f, context_field::opponent), 72);
+        f.bind_slot_move(f.a, context_word(f, context_field::opponent), 72);
         return;
     }
     if ((s & 0x8000u) != 0) {
@@ -358,10 +359,10 @@ void func_8010CAAC(std::uint8_t* rdram, GuestContext* ctx) {
         } else if ((held & 0x300u) != 0) {
             m = 30, index = 2;
         }
-        f.bm(f.a, n, m);
+        f.bind_slot_move(f.a, n, m);
         f.put8(f.a, xf::exchange_index, index);
         if ((f.profile_style(f.o) & 0x1000u) != 0 && (f.descriptor_flags(f.a) & 0x2000u) == 0) {
-            f.bm(f.a, n, 159);
+            f.bind_slot_move(f.a, n, 159);
         }
         return;
     }
@@ -378,12 +379,12 @@ void func_8010CAAC(std::uint8_t* rdram, GuestContext* ctx) {
     if ((held & 0x200u) != 0) {
         m = 60, index = 4;
     }
-    f.bm(f.a, n, m);
+    f.bind_slot_move(f.a, n, m);
     f.put8(f.a, xf::exchange_index, index);
     if ((f.descriptor_flags(f.a) & 0x80000u) != 0) {
         f.or32(f.a, flag_word, last_move);
     } else {
-        f.bm(f.a, n, exchanges(f, f.a) == 1 ? m + 2 : m);
+        f.bind_slot_move(f.a, n, exchanges(f, f.a) == 1 ? m + 2 : m);
     }
 }
 
@@ -408,16 +409,17 @@ void func_8010CCC0(std::uint8_t* rdram, GuestContext* ctx) {
         const std::int32_t i = std::clamp<std::int32_t>(presses, 0, static_cast<std::int32_t>(ex::last_reversal_index));
         if (f.chance(static_cast<std::uint32_t>(static_cast<std::int32_t>(
                 lh(rdram, ex::reversal_chances + 2u * static_cast<std::uint32_t>(i)))))) {
-            f.bm(f.a, b_slot, f.c(func_800FA230, f.o, f.a, sext(b_move)));
+            f.bind_slot_move(f.a, b_slot, f.call_routine(func_800FA230, f.o, f.a, sext(b_move)));
             set_result32(ctx, 2);
             return;
         }
     } else if (exchanges(f, f.o) <= 0 && !last) {
-        f.bm(f.a, b_slot, f.c(func_800FA230, f.o, f.a, sext(static_cast<std::int16_t>(b_move - 2))));
+        f.bind_slot_move(f.a, b_slot,
+                         f.call_routine(func_800FA230, f.o, f.a, sext(static_cast<std::int16_t>(b_move - 2))));
         set_result32(ctx, 2);
         return;
     }
-    f.bm(f.a, b_slot, sext(static_cast<std::int16_t>(b_move + 1)));
+    f.bind_slot_move(f.a, b_slot, sext(static_cast<std::int16_t>(b_move + 1)));
     set_result32(ctx, 1);
 }
 
@@ -442,6 +444,6 @@ void func_8010CE50(std::uint8_t* rdram, GuestContext* ctx) {
     }
     if (reverses) {
         f.or8(f.a, sf::escape_bits, 0x02);
-        f.bm(f.a, slot_of(f, f.o), f.c(func_800FA230, f.o, f.a, 0));
+        f.bind_slot_move(f.a, slot_of(f, f.o), f.call_routine(func_800FA230, f.o, f.a, 0));
     }
 }

@@ -48,14 +48,16 @@ void func_8013BD88(std::uint8_t* rdram, GuestContext* ctx) {
     const auto bit = [&](std::uint32_t b) { return (w() & b) != 0; };
     const std::uint32_t pa = f.profile_style(f.a);
     const auto done = [&](std::uint32_t v) { set_result32(ctx, v); };
-    const auto move = [&](std::uint32_t m) { f.bm(f.a, f.own_slot(), m); };
-    const auto move_of_held = [&](std::uint32_t m) { f.bm(f.a, f.u32(f.k, context_field::opponent), m); };
-    const auto escape_check = [&] { done(f.c(func_8013C360, f.a, f.o) == 1 ? escapes : moved); };
+    const auto move = [&](std::uint32_t m) { f.bind_slot_move(f.a, f.own_slot(), m); };
+    const auto move_of_held = [&](std::uint32_t m) { f.bind_slot_move(f.a, f.u32(f.k, context_field::opponent), m); };
+    const auto escape_check = [&] { done(f.call_routine(func_8013C360, f.a, f.o) == 1 ? escapes : moved); };
     const auto pair = [&](std::uint32_t x, std::uint32_t y) {
-        f.sp(f.a, x, f.o, y);
+        f.start_paired_actions(f.a, x, f.o, y);
         done(paired);
     };
-    const auto available = [&](std::uint32_t other, std::uint32_t m) { return f.c(func_800FB940, f.a, other, m) == 1; };
+    const auto available = [&](std::uint32_t other, std::uint32_t m) {
+        return f.call_routine(func_800FB940, f.a, other, m) == 1;
+    };
     const bool behind = bit(zb::from_behind);
     const bool no_high = (k & 0x8000u) == 0;
     if ((pa & sz::style::grappler) != 0) {
@@ -86,7 +88,7 @@ void func_8013BD88(std::uint8_t* rdram, GuestContext* ctx) {
         }
         if (k >= 0x4000u) {
             move((held_low ? 146u : 150u) - (bit(zb::held_long) ? 0u : 1u));
-            if (f.c(func_8013C360, f.a, f.o) == 1) {
+            if (f.call_routine(func_8013C360, f.a, f.o) == 1) {
                 done(escapes);
                 return;
             }
@@ -205,8 +207,8 @@ void func_8013C360(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t w = f.u32(a, sz::flags);
     const auto react = [&] {
         f.or8(b, sf::escape_bits, 0x02);
-        const std::uint32_t m = f.c(func_800FA230, a, b, 0);
-        f.bm(b, sext(f.s16(a, sf::slot_number)), m);
+        const std::uint32_t m = f.call_routine(func_800FA230, a, b, 0);
+        f.bind_slot_move(b, sext(f.s16(a, sf::slot_number)), m);
         set_result32(ctx, 0);
     };
     std::uint32_t m = 0;
@@ -239,8 +241,8 @@ void func_8013C360(std::uint8_t* rdram, GuestContext* ctx) {
             return;
         }
     }
-    f.bm(b, sext(f.s16(b, sf::slot_number)), m);
-    f.ct(a, 1);
+    f.bind_slot_move(b, sext(f.s16(b, sf::slot_number)), m);
+    f.count_move_stat(a, 1);
     set_result32(ctx, 1);
 }
 

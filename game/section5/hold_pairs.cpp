@@ -48,7 +48,7 @@ std::uint32_t own_hold_record(const HandlerFrame& f) {
 }
 void start_chosen(const HandlerFrame& f, std::uint32_t p, std::int32_t id, std::uint32_t mode) {
     if (id != no_animation) {
-        f.an(p, static_cast<std::uint32_t>(id), mode);
+        f.set_animation(p, static_cast<std::uint32_t>(id), mode);
     }
 }
 std::int32_t turned(const HandlerFrame& f, std::int32_t h) {
@@ -74,11 +74,11 @@ void func_8013A80C(std::uint8_t* rdram, GuestContext* ctx) {
     switch (static_cast<std::uint16_t>(f.phase())) {
     case 0:
         f.clear8(f.a, sf::escape_bits, 0x0F);
-        f.c(func_8013B238, f.a, f.o);
+        f.call_routine(func_8013B238, f.a, f.o);
         f.set_phase(1);
         [[fallthrough]];
     case 1:
-        if (f.c(func_8013B6FC, f.k) == 1) {
+        if (f.call_routine(func_8013B6FC, f.k) == 1) {
             f.set_phase((w() & zb::joined) != 0 ? 8 : 2);
         }
         break;
@@ -94,8 +94,8 @@ void func_8013A80C(std::uint8_t* rdram, GuestContext* ctx) {
             f.put32(r, 0x0C, static_cast<std::uint32_t>(turned(f, f.heading(f.a))));
             f.put16(f.a, sz::walk_frames, 0);
         }
-        f.c(func_8013B7F0, f.k, r);
-        const std::uint32_t v = f.c(func_8013BC68, f.k);
+        f.call_routine(func_8013B7F0, f.k, r);
+        const std::uint32_t v = f.call_routine(func_8013BC68, f.k);
         if (v == 1) {
             f.set_phase(3);
         } else if (v == 2) {
@@ -107,10 +107,10 @@ void func_8013A80C(std::uint8_t* rdram, GuestContext* ctx) {
     case 3: f.set_phase(4); [[fallthrough]];
     case 4: {
         f.or16(f.a, sf::action_work, following_up);
-        switch (f.c(func_8013BD88, f.k)) {
+        switch (f.call_routine(func_8013BD88, f.k)) {
         case 0:
             if ((w() & zb::kind_pressed) != 0 && (f.descriptor_flags(f.a) & 0x100000u) != 0) {
-                f.an(f.a, behind ? 7402 : 7400, 1);
+                f.set_animation(f.a, behind ? 7402 : 7400, 1);
                 f.set_phase(5);
             } else {
                 f.set_phase(6);
@@ -122,7 +122,7 @@ void func_8013A80C(std::uint8_t* rdram, GuestContext* ctx) {
             break;
         case 3:
             f.or16(f.a, sf::action_work, escaping);
-            f.an(f.a, f.ma(f.o, 1), 1);
+            f.set_animation(f.a, f.move_animation(f.o, 1), 1);
             break;
         case 4:
             f.or16(f.a, sf::action_work, regrip);
@@ -138,7 +138,7 @@ void func_8013A80C(std::uint8_t* rdram, GuestContext* ctx) {
         }
         break;
     case 6:
-        f.an(f.a, f.ma(f.a, 0), (w() & 0x180u) != 0 ? 1 : 3);
+        f.set_animation(f.a, f.move_animation(f.a, 0), (w() & 0x180u) != 0 ? 1 : 3);
         f.start_action(f.a, 88);
         break;
     case 7:
@@ -147,26 +147,26 @@ void func_8013A80C(std::uint8_t* rdram, GuestContext* ctx) {
         }
         if (f.frames_left() <= 0) {
             f.settle(f.a);
-            f.c(func_800F9074, f.a);
+            f.call_routine(func_800F9074, f.a);
             if ((w() & zb::kind_held_low) != 0) {
-                f.an(f.a, 7838, 3);
+                f.set_animation(f.a, 7838, 3);
                 f.set_phase(9);
             } else {
-                f.rp(f.a);
+                f.start_resting_action(f.a);
             }
         }
         break;
     case 8:
         if (f.frames_left() <= 0) {
-            f.bs(f.a, 0);
-            f.ap(f.a, f.o, f.a);
+            f.bind_shared_move(f.a, 0);
+            f.apply_move(f.a, f.o, f.a);
             f.settle(f.a);
-            f.an(f.a, 7007, 1);
+            f.set_animation(f.a, 7007, 1);
         }
         break;
     case 9: f.land(0x200); break;
     case 10:
-        f.an(f.a, 7049, 2);
+        f.set_animation(f.a, 7049, 2);
         f.clear16(f.a, sf::action_work, following_up | regrip);
         f.clear16(f.a, sf::action_options, 0x0001);
         f.set_phase(11);
@@ -176,8 +176,8 @@ void func_8013A80C(std::uint8_t* rdram, GuestContext* ctx) {
         if (f.frames_left() <= 0) {
             f.settle(f.a);
             f.or32(f.a, sz::flags, zb::from_behind);
-            f.put16(f.a, sf::work_counter, static_cast<std::int32_t>(f.c(func_8013B7BC, f.a, f.o)));
-            f.an(f.a, 7006, 1);
+            f.put16(f.a, sf::work_counter, static_cast<std::int32_t>(f.call_routine(func_8013B7BC, f.a, f.o)));
+            f.set_animation(f.a, 7006, 1);
             f.set_phase(2);
         }
         break;
@@ -198,14 +198,14 @@ void func_8013AD34(std::uint8_t* rdram, GuestContext* ctx) {
     switch (static_cast<std::uint16_t>(f.phase())) {
     case 0:
         f.clear8(f.a, sf::escape_bits, 0x0F);
-        f.c(func_8013B4F4, f.a, f.o);
+        f.call_routine(func_8013B4F4, f.a, f.o);
         f.put16(f.a, sf::work_counter, 0);
         f.set_phase(1);
         [[fallthrough]];
     case 1:
-        f.c(func_8013C46C, f.a, f.o, f.pressed());
+        f.call_routine(func_8013C46C, f.a, f.o, f.pressed());
         count();
-        if (f.c(func_8013BBFC, f.a, f.o) == 1) {
+        if (f.call_routine(func_8013BBFC, f.a, f.o) == 1) {
             if ((hw() & zb::joined) != 0) {
                 f.set_phase(8);
             } else {
@@ -217,10 +217,10 @@ void func_8013AD34(std::uint8_t* rdram, GuestContext* ctx) {
         if ((hw() & zb::kind_plain) != 0) {
             f.put32(f.a, sz::motion_result, f.partner_step(f.a, f.o, 0, fb::four));
         }
-        f.c(func_8013C46C, f.a, f.o, f.pressed());
+        f.call_routine(func_8013C46C, f.a, f.o, f.pressed());
         count();
         if ((handshake() & hold_over) != 0) {
-            f.an(f.a, sext(static_cast<std::int16_t>(f.animation(f.o) + 1)), 1);
+            f.set_animation(f.a, sext(static_cast<std::int16_t>(f.animation(f.o) + 1)), 1);
             f.set_phase(7);
         }
         if ((handshake() & regrip) != 0) {
@@ -234,16 +234,16 @@ void func_8013AD34(std::uint8_t* rdram, GuestContext* ctx) {
         if (f.action(f.o) == 84 && (handshake() & following_up) == 0) {
             f.set_phase(f.phase() - 2);
         } else if ((handshake() & escaping) != 0) {
-            f.an(f.a, f.ma(f.a, 0), 1);
+            f.set_animation(f.a, f.move_animation(f.a, 0), 1);
             f.start_action(f.a, 88);
             f.start_action(f.o, 89);
-            f.c(func_800F9074, f.o);
+            f.call_routine(func_800F9074, f.o);
             f.or16(f.a, sf::update_flags, 0x0004);
             f.put32(f.a, sf::link_first, f.u32(f.k, context_field::opponent));
             f.put32(f.o, sf::holder, f.own_slot());
             f.put32(f.a, sz::flags, hw());
         } else if ((hw() & zb::kind_pressed) != 0 && (f.descriptor_flags(f.o) & 0x100000u) != 0) {
-            f.an(f.a, (hw() & zb::from_behind) != 0 ? 7403 : 7401, 1);
+            f.set_animation(f.a, (hw() & zb::from_behind) != 0 ? 7403 : 7401, 1);
             f.advance();
         } else {
             f.set_phase(6);
@@ -255,7 +255,7 @@ void func_8013AD34(std::uint8_t* rdram, GuestContext* ctx) {
         }
         break;
     case 6:
-        f.an(f.a, f.ma(f.o, 1), (hw() & 0x180u) != 0 ? 1 : 3);
+        f.set_animation(f.a, f.move_animation(f.o, 1), (hw() & 0x180u) != 0 ? 1 : 3);
         f.start_action(f.a, 89);
         break;
     case 7:
@@ -267,10 +267,10 @@ void func_8013AD34(std::uint8_t* rdram, GuestContext* ctx) {
     case 8:
         if (f.frames_left() <= 0) {
             f.settle(f.a);
-            f.an(f.a, 7006, 1);
+            f.set_animation(f.a, 7006, 1);
             f.clear8(f.a, sf::escape_bits, 0x0F);
             f.clear8(f.o, sf::escape_bits, 0x0F);
-            f.sp(f.a, 84, f.o, 85);
+            f.start_paired_actions(f.a, 84, f.o, 85);
             f.set_phase(2);
             f.put16(f.o, sf::phase, 2);
             f.put16(f.o, sf::work_counter, 0);
@@ -282,7 +282,7 @@ void func_8013AD34(std::uint8_t* rdram, GuestContext* ctx) {
         }
         break;
     case 9:
-        f.an(f.a, 7050, 2);
+        f.set_animation(f.a, 7050, 2);
         f.advance();
         break;
     case 10:
@@ -291,7 +291,7 @@ void func_8013AD34(std::uint8_t* rdram, GuestContext* ctx) {
             f.settle(f.a);
             f.put16(f.a, sf::work_counter, 0);
             f.clear8(f.a, sf::escape_bits, 0x0F);
-            f.an(f.a, 7007, 1);
+            f.set_animation(f.a, 7007, 1);
             f.set_phase(2);
         }
         break;
@@ -308,7 +308,7 @@ void func_8013B238(std::uint8_t* rdram, GuestContext* ctx) {
     const HandlerFrame f(rdram, ctx, x, o);
     const std::uint32_t record = frame.at(0x18), offset = frame.at(0x28), target = frame.at(0x38),
                         base = frame.at(0x48);
-    f.c(func_8013F880, x + sf::reference_point, o + sf::reference_point, record);
+    f.call_routine(func_8013F880, x + sf::reference_point, o + sf::reference_point, record);
     f.put32(x, sz::approach_heading, f.u32(record, 12));
     float l = lwf(rdram, record + 8);
     f.put16(x, sz::approach_frames, 6);
@@ -360,15 +360,16 @@ void func_8013B238(std::uint8_t* rdram, GuestContext* ctx) {
     } else {
         std::uint32_t from = o + sf::reference_point;
         if ((w & zb::kind_held_low) != 0) {
-            f.c(func_800F9598, o, base);
+            f.call_routine(func_800F9598, o, base);
             from = base;
         }
         swf(rdram, offset, 0.0f);
         swf(rdram, offset + 4, 0.0f);
         swf(rdram, offset + 8, l);
-        f.c(func_8013FE30, from, offset, static_cast<std::uint32_t>(turned(f, f.s32(x, sz::approach_heading))), target);
-        f.c(func_800F9538, x, target, sext(f.s16(x, sz::approach_frames)));
-        f.c(func_800F955C, x);
+        f.call_routine(func_8013FE30, from, offset,
+                       static_cast<std::uint32_t>(turned(f, f.s32(x, sz::approach_heading))), target);
+        f.call_routine(func_800F9538, x, target, sext(f.s16(x, sz::approach_frames)));
+        f.call_routine(func_800F955C, x);
     }
     set_approach_turn(f, x);
     start_chosen(f, x, id, 2);
@@ -401,7 +402,7 @@ void func_8013B4F4(std::uint8_t* rdram, GuestContext* ctx) {
     if ((w & zb::kind_held_low) != 0) {
         id = 7023;
         face(false);
-        f.c(func_800F9598, x, x + sf::position);
+        f.call_routine(func_800F9598, x, x + sf::position);
     }
     if ((w & zb::kind_holder_low) != 0) {
         face(false);
@@ -409,9 +410,9 @@ void func_8013B4F4(std::uint8_t* rdram, GuestContext* ctx) {
         swf(rdram, offset, 0.0f);
         swf(rdram, offset + 4, 0.0f);
         swf(rdram, offset + 8, 82.5f);
-        f.c(func_8013FE30, h + sf::position, offset,
-            static_cast<std::uint32_t>(turned(f, f.s32(x, sz::approach_heading))), target);
-        f.c(func_800F9538, x, target, sext(f.s16(x, sz::approach_frames)));
+        f.call_routine(func_8013FE30, h + sf::position, offset,
+                       static_cast<std::uint32_t>(turned(f, f.s32(x, sz::approach_heading))), target);
+        f.call_routine(func_800F9538, x, target, sext(f.s16(x, sz::approach_frames)));
     }
     if ((w & zb::counter) != 0) {
         id = 7090;
@@ -419,7 +420,7 @@ void func_8013B4F4(std::uint8_t* rdram, GuestContext* ctx) {
         f.put16(x, sz::approach_frames, 10);
     }
     if ((w & 0x80C80u) != 0) {
-        f.c(func_800F955C, x);
+        f.call_routine(func_800F955C, x);
     }
     if ((w & zb::joined) != 0) {
         id = f.animation(h) + 1;
@@ -435,7 +436,7 @@ void func_8013B6FC(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     const HandlerFrame f(rdram, ctx);
     if (f.s16(f.a, sf::work_counter) < f.s16(f.a, sz::approach_frames)) {
-        f.c(func_80142BE0, f.a, f.a + sf::step_vector);
+        f.call_routine(func_80142BE0, f.a, f.a + sf::step_vector);
         f.set_heading(f.a, f.angle_sum(f.heading(f.a), f.s32(f.a, sz::approach_turn)));
         if ((seize_word(f, f.a) & zb::kind_plain) != 0) {
             f.partner_step(f.a, f.o, 0, sixteen);
@@ -445,7 +446,7 @@ void func_8013B6FC(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     f.put32(f.a, sf::heading, f.u32(f.a, sz::approach_heading));
-    f.put16(f.a, sf::work_counter, static_cast<std::int32_t>(f.c(func_8013B7BC, f.a, f.o)));
+    f.put16(f.a, sf::work_counter, static_cast<std::int32_t>(f.call_routine(func_8013B7BC, f.a, f.o)));
     set_result32(ctx, 1);
 }
 
@@ -486,7 +487,7 @@ void func_8013B7F0(std::uint8_t* rdram, GuestContext* ctx) {
     swf(rdram, v + 4, 0.0f);
     swf(rdram, v + 8, 0.0f);
     if ((w & zb::kind_plain) != 0) {
-        const std::uint32_t c = f.c(func_80144340, held);
+        const std::uint32_t c = f.call_routine(func_80144340, held);
         float s = 0.0f;
         if (c != 0) {
             const std::int32_t d = f.angle_diff(f.heading(f.a), f.s32(walk_direction_headings + 4u * c, 0));
@@ -504,12 +505,12 @@ void func_8013B7F0(std::uint8_t* rdram, GuestContext* ctx) {
         swf(rdram, offset, 0.0f);
         swf(rdram, offset + 4, 0.0f);
         swf(rdram, offset + 8, lwf(rdram, r + 4));
-        f.c(func_8013FE30, f.o + sf::position, offset, f.u32(r, 0x0C), offset);
+        f.call_routine(func_8013FE30, f.o + sf::position, offset, f.u32(r, 0x0C), offset);
         f.put32(f.a, sf::position, f.u32(offset, 0));
         f.put32(f.a, sf::position + 8, f.u32(offset, 8));
-        f.c(func_8013F7B8, static_cast<std::uint32_t>(f.heading(f.a)), bits_of(s), v);
-        f.c(func_80142BE0, f.a, v);
-        f.c(func_80142BE0, f.o, v);
+        f.call_routine(func_8013F7B8, static_cast<std::uint32_t>(f.heading(f.a)), bits_of(s), v);
+        f.call_routine(func_80142BE0, f.a, v);
+        f.call_routine(func_80142BE0, f.o, v);
         f.put32(f.a, sz::motion_result, f.partner_step(f.a, f.o, 0, fb::four));
         return;
     }
@@ -539,8 +540,8 @@ void func_8013B7F0(std::uint8_t* rdram, GuestContext* ctx) {
     if ((held & lhu(rdram, side_walk_back_masks + 2u * zi)) != 0) {
         step(true);
     }
-    f.c(func_80142BE0, f.a, v);
-    f.c(func_80142BE0, f.o, v);
+    f.call_routine(func_80142BE0, f.a, v);
+    f.call_routine(func_80142BE0, f.o, v);
     if (held_low) {
         f.partner_step(f.o, f.a, 0, fb::four);
     } else {
@@ -561,7 +562,7 @@ void func_8013BBFC(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     if ((seize_word(f, b) & zb::kind_holder_low) != 0) {
-        f.c(func_80142BE0, a, a + sf::step_vector);
+        f.call_routine(func_80142BE0, a, a + sf::step_vector);
     }
     f.set_heading(a, f.angle_sum(f.heading(a), f.s32(a, sz::approach_turn)));
     set_result32(ctx, 0);

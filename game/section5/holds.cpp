@@ -43,7 +43,7 @@ void hold_motion(const HandlerFrame& f, std::uint32_t flags) {
     if ((flags & 0x400000u) != 0 && f.frame() <= f.record_byte(f.a, 0x11)) {
         return;
     }
-    f.mp(f.a, f.o);
+    f.shared_motion_step(f.a, f.o);
 }
 
 void set_both(const HandlerFrame& f, std::uint16_t bits) {
@@ -54,7 +54,7 @@ void set_both(const HandlerFrame& f, std::uint16_t bits) {
 void held_step(const HandlerFrame& f, std::uint32_t d, std::uint32_t flags) {
     std::uint8_t* rdram = f.rdram;
     const std::uint32_t mode = lw(rdram, match_mode_word);
-    f.c(func_80144214, f.a, f.pressed());
+    f.call_routine(func_80144214, f.a, f.pressed());
     if (f.s16(f.a, 0x30) < 0) {
         if (f.stick() != 0) {
             if (in_play(f)) {
@@ -87,7 +87,7 @@ void held_step(const HandlerFrame& f, std::uint32_t d, std::uint32_t flags) {
     const std::uint32_t tick = hold_ticks + 4u * f.own_slot();
     sw(rdram, tick, lw(rdram, tick) + 1);
     if (static_cast<std::int32_t>(lw(rdram, tick)) == tick_steps) {
-        f.ap(f.o, f.o, f.a);
+        f.apply_move(f.o, f.o, f.a);
         sw(rdram, tick, 0);
         if ((f.u16(f.o, marks) & ended_or_broken) == 0 && !f.has16(f.a, marks, tick_tested)) {
             f.or16(f.a, marks, tick_tested);
@@ -98,25 +98,25 @@ void held_step(const HandlerFrame& f, std::uint32_t d, std::uint32_t flags) {
         }
     }
     if ((flags & 0x200000u) == 0 && (f.pressed() & 0xC03Fu) != 0) {
-        f.c(func_80148360, f.a, f.o, f.held());
+        f.call_routine(func_80148360, f.a, f.o, f.held());
     }
     if ((flags & 0x400000u) == 0) {
-        const std::uint32_t r = f.mp(f.a, f.o);
+        const std::uint32_t r = f.shared_motion_step(f.a, f.o);
         f.put32(f.a, 0xA4, r);
         if (r != 0 && (f.u16(f.o, marks) & ended_marks) == 0 && (mode & 0x02u) != 0 &&
             (f.u16(f.a, sf::state_flags) & 0x60u) == 0 && (flags & 0x100u) != 0) {
             if ((mode & 0x10000u) != 0) {
                 if ((f.pressed() & 0x000Fu) != 0) {
                     f.or16(f.o, marks, at_edge);
-                    f.c(func_800FBC98, f.a, 0);
+                    f.call_routine(func_800FBC98, f.a, 0);
                     if (static_cast<std::int8_t>(lbu(rdram, match_message_kind)) == 4) {
-                        f.c(func_800EF834);
+                        f.call_routine(func_800EF834);
                     }
                 }
             } else {
                 f.or16(f.o, marks, at_edge);
                 if (both_active(f)) {
-                    f.c(func_800EF834);
+                    f.call_routine(func_800EF834);
                 }
             }
         }
@@ -124,13 +124,13 @@ void held_step(const HandlerFrame& f, std::uint32_t d, std::uint32_t flags) {
     const std::uint16_t theirs = f.u16(f.o, marks);
     if ((theirs & over) != 0) {
         if ((flags & 0x80u) != 0 && (theirs & 0x0Cu) == 0 && both_active(f)) {
-            f.c(func_800EFBAC);
+            f.call_routine(func_800EFBAC);
         }
         if ((theirs & escaped) != 0 && in_play(f)) {
             f.or8(f.a, hold_bits, 0x08);
         }
         const std::uint32_t n = (theirs & broken) != 0 ? 7 : (theirs & 0x208u) != 0 ? 5 : 3;
-        f.an(f.a, f.ma(f.o, n), 0);
+        f.set_animation(f.a, f.move_animation(f.o, n), 0);
         f.advance();
     }
 }
@@ -139,7 +139,7 @@ void held_release(const HandlerFrame& f, std::uint32_t flags) {
     std::uint8_t* rdram = f.rdram;
     hold_motion(f, flags);
     if (f.has16(f.a, marks, gave_up)) {
-        const std::uint32_t pairs = f.c(func_800118C0, sext(f.animation(f.o)));
+        const std::uint32_t pairs = f.call_routine(func_800118C0, sext(f.animation(f.o)));
         for (std::uint32_t i = 0; i < 8; ++i) {
             const std::uint8_t at = lbu(rdram, pairs + 2 * i), kind = lbu(rdram, pairs + 2 * i + 1);
             if (at != 0 && at == f.frame() && kind == 2) {
@@ -163,7 +163,7 @@ void held_release(const HandlerFrame& f, std::uint32_t flags) {
     }
     f.settle(f.a);
     if (f.has16(f.a, sf::state_flags, 0x20) || (flags & 0x04u) != 0 || f.has16(f.a, flags68, 0x01)) {
-        f.rp(f.a);
+        f.start_resting_action(f.a);
     } else {
         f.or16(f.a, sf::body_flags, 0x0010);
         f.start_action_now(f.a, 51);
@@ -190,11 +190,11 @@ void func_80147830(std::uint8_t* rdram, GuestContext* ctx) {
         f.or8(f.a, hold_bits, 0x05);
         const std::uint32_t j = lbu(rdram, follow_up_index_table + moves_per_slot * f.own_slot() +
                                                static_cast<std::uint32_t>(f.s16(f.a, move_field::index)));
-        f.bm(f.a,
-             static_cast<std::uint32_t>(
-                 static_cast<std::int32_t>(static_cast<std::int8_t>(f.u8(f.a, move_field::table_slot)))),
-             follow_up_first + j);
-        f.an(f.a, f.ma(f.a, 0), 1);
+        f.bind_slot_move(f.a,
+                         static_cast<std::uint32_t>(
+                             static_cast<std::int32_t>(static_cast<std::int8_t>(f.u8(f.a, move_field::table_slot)))),
+                         follow_up_first + j);
+        f.set_animation(f.a, f.move_animation(f.a, 0), 1);
         if ((f.descriptor_flags(f.a) & 0x08u) != 0) {
             f.or8(f.a, hold_bits, 0x20);
         }
@@ -206,7 +206,7 @@ void func_80147830(std::uint8_t* rdram, GuestContext* ctx) {
         const std::uint32_t flags = f.descriptor_flags(f.a);
         f.put16(f.a, marks, (f.u16(f.a, marks) & ~stick_copy) | (f.stick() != 0 ? stick_copy : 0));
         if ((flags & 0x400000u) == 0) {
-            f.put32(f.a, 0xA4, f.mp(f.a, f.o));
+            f.put32(f.a, 0xA4, f.shared_motion_step(f.a, f.o));
         }
         if ((f.u16(f.a, marks) & ended_marks) == 0 && ((f.pressed() & 0x10u) != 0 || f.halted())) {
             f.or16(f.a, marks, released);
@@ -223,7 +223,9 @@ void func_80147830(std::uint8_t* rdram, GuestContext* ctx) {
         f.or16(f.a, marks, over);
         const std::uint16_t m = f.u16(f.a, marks);
         const std::uint32_t n = (m & broken) != 0 ? 6 : (m & 0x208u) != 0 ? 4 : 2;
-        f.an(f.a, f.action(f.a) == 71 ? sext(static_cast<std::int16_t>(f.animation(f.a) + n)) : f.ma(f.a, n), 0);
+        f.set_animation(
+            f.a, f.action(f.a) == 71 ? sext(static_cast<std::int16_t>(f.animation(f.a) + n)) : f.move_animation(f.a, n),
+            0);
         f.advance();
         break;
     }
@@ -232,12 +234,12 @@ void func_80147830(std::uint8_t* rdram, GuestContext* ctx) {
         hold_motion(f, flags);
         if (f.frames_left() <= 0) {
             f.settle(f.a);
-            f.c(func_800F9074, f.a);
-            if (static_cast<std::int32_t>(f.c(func_8013070C, f.a)) < 49) {
+            f.call_routine(func_800F9074, f.a);
+            if (static_cast<std::int32_t>(f.call_routine(func_8013070C, f.a)) < 49) {
                 f.add_meter(f.a, 3);
             }
             if ((flags & 0x02u) != 0 || f.has16(f.a, marks, broken)) {
-                f.rp(f.a);
+                f.start_resting_action(f.a);
             } else {
                 f.start_action_now(f.a, 51);
             }
@@ -263,12 +265,12 @@ void func_80147B20(std::uint8_t* rdram, GuestContext* ctx) {
     }
     switch (ph) {
     case 0:
-        f.an(f.a, f.ma(f.o, 1), 1);
+        f.set_animation(f.a, f.move_animation(f.o, 1), 1);
         sw(rdram, hold_ticks + 4u * f.own_slot(), 0);
         f.put16(f.a, 0x30, static_cast<std::int32_t>(f.count_value(f.a, f.o, 3)));
-        f.c(func_80144020_s5, f.a, 0, 0);
+        f.call_routine(func_80144020_s5, f.a, 0, 0);
         if ((flags & 0x80u) != 0 && in_play(f) && both_active(f)) {
-            f.c(func_800EF698, 4, 0);
+            f.call_routine(func_800EF698, 4, 0);
         }
         f.advance();
         break;

@@ -42,10 +42,10 @@ struct Checks {
         f.start_action_now(f.a, n);
         f.set_phase(step);
     }
-    bool roped(std::uint32_t p) const { return f.c(func_8014F914, p) != 0; }
-    std::uint32_t seize_move() const { return f.c(func_8014A9FC, f.a, f.o); }
+    bool roped(std::uint32_t p) const { return f.call_routine(func_8014F914, p) != 0; }
+    std::uint32_t seize_move() const { return f.call_routine(func_8014A9FC, f.a, f.o); }
     std::int32_t corner(std::uint32_t radius_class) const {
-        return static_cast<std::int32_t>(f.c(func_8013E200, f.a, 0, radius_class));
+        return static_cast<std::int32_t>(f.call_routine(func_8013E200, f.a, 0, radius_class));
     }
     std::int16_t side() const { return f.s16(f.a, sf::target_code); }
     void set_side(std::int32_t s) const { f.put16(f.a, sf::target_code, s); }
@@ -55,7 +55,7 @@ struct Checks {
 
     // The input start: the directed start from the arrival bits, or action 3 at step 3.
     std::uint32_t input_start(std::uint32_t r) const {
-        if (f.c(func_80150F8C, f.k, r >> 16) == 0) {
+        if (f.call_routine(func_80150F8C, f.k, r >> 16) == 0) {
             action_at(3, 3);
         }
         return 1;
@@ -77,7 +77,7 @@ struct Checks {
                         }
                     }
                 } else {
-                    f.c(func_801509CC, f.a);
+                    f.call_routine(func_801509CC, f.a);
                     action(28);
                     return 1;
                 }
@@ -171,7 +171,7 @@ struct Checks {
                 }
                 if ((a & 0x80u) != 0 && (a & 0x100u) != 0) {
                     f.put32(f.a, sf::hit_animation, 0x800000u);
-                    if (f.frame() < 20 && f.c(func_80133834, f.a, r & 0xFFFFu, sext(side())) != 0) {
+                    if (f.frame() < 20 && f.call_routine(func_80133834, f.a, r & 0xFFFFu, sext(side())) != 0) {
                         action(121);
                         return 1;
                     }
@@ -182,12 +182,12 @@ struct Checks {
             // Posture 0x20.
             const std::uint32_t low = r & 0xFFFFu, hi = r >> 16;
             if (low == 0) {
-                set_side(static_cast<std::int32_t>(f.c(func_80144304, hi)));
+                set_side(static_cast<std::int32_t>(f.call_routine(func_80144304, hi)));
                 if ((hi & 0x2800u) == 0x2800u) {
                     action_at(3, 3);
                     return 1;
                 }
-                const std::uint32_t e = f.c(func_8013F598, static_cast<std::uint32_t>(f.heading(f.a)));
+                const std::uint32_t e = f.call_routine(func_8013F598, static_cast<std::uint32_t>(f.heading(f.a)));
                 if ((hi & lhu(f.rdram, direction_masks + 2u * (e & 7u))) != 0) {
                     action((hi & 0x0Au) != 0 && (side() & 1) != 0 ? 21 : 22);
                     return 1;
@@ -195,12 +195,13 @@ struct Checks {
                 return 0;
             }
             for (std::uint32_t n = 0; n < 4; ++n) {
-                if (f.c(func_8013FB14, f.a + sf::reference_point, edge_points + 8 * n, edge_point_bits, 0) != 0) {
+                if (f.call_routine(func_8013FB14, f.a + sf::reference_point, edge_points + 8 * n, edge_point_bits, 0) !=
+                    0) {
                     action(23);
                     return 1;
                 }
             }
-            set_side(static_cast<std::int32_t>(f.c(func_80144304, low)));
+            set_side(static_cast<std::int32_t>(f.call_routine(func_80144304, low)));
             action(21);
             return 1;
         }
@@ -224,7 +225,7 @@ struct Checks {
             if (v != 0 && (f.held() & 0x04u) != 0) {
                 std::int32_t s = f.s16(f.a, sf::ring_quarter);
                 f.clear16(f.a, sf::body_flags, 0x04);
-                if (f.c(func_80142EE0, f.a, r & 0xFFFFu) == 1) {
+                if (f.call_routine(func_80142EE0, f.a, r & 0xFFFFu) == 1) {
                     s = (s - 1) & 3;
                     f.or16(f.a, sf::body_flags, 0x04);
                 }
@@ -257,8 +258,8 @@ void func_801242A4(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t mode = reg32(ctx->r5);
     const Checks k{f};
     const auto result = [&](std::uint32_t v) { set_result32(ctx, v); };
-    f.c(func_80142BE0, f.a, f.a + sf::step_vector);
-    if (f.c(func_80124AA8, f.a, mode, f.held()) != 0) {
+    f.call_routine(func_80142BE0, f.a, f.a + sf::step_vector);
+    if (f.call_routine(func_80124AA8, f.a, mode, f.held()) != 0) {
         result(1);
         return;
     }
@@ -279,10 +280,10 @@ void func_801242A4(std::uint8_t* rdram, GuestContext* ctx) {
             }
             f.set_height_bits(f.a, 0x10);
             f.put16(f.a, sf::body_flags, (f.u16(f.a, sf::body_flags) & ~0x04u) | (d >= 45 ? 0x04u : 0u));
-            f.c(func_801509CC, f.a);
+            f.call_routine(func_801509CC, f.a);
         }
     }
-    const std::uint32_t r = f.m(f.a, fb::one, 0, 2);
+    const std::uint32_t r = f.motion_step(f.a, fb::one, 0, 2);
     result(r == 0 || mode != 1 ? k.closing() : k.by_motion(r));
 }
 
@@ -293,7 +294,7 @@ void func_80124AA8(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x28);
     const HandlerFrame f(rdram, ctx);
     const auto result = [&](std::uint32_t v) { set_result32(ctx, v); };
-    const std::uint32_t t = f.c(func_8013E35C, a, 0, 0xFFFFFFFFu);
+    const std::uint32_t t = f.call_routine(func_8013E35C, a, 0, 0xFFFFFFFFu);
     if (t == 0xFFFFFFFFu) {
         f.put32(a, faced_at_contact, 0xFFFFFFFFu);
         result(0);
@@ -302,7 +303,7 @@ void func_80124AA8(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t ts = slot_or_scratch(t);
     f.clear16(a, sf::body_flags, 0x02);
     f.clear16(ts, sf::body_flags, 0x02);
-    const std::uint32_t facing = f.c(func_8013FCBC, a, ts);
+    const std::uint32_t facing = f.call_routine(func_8013FCBC, a, ts);
     if ((facing & 0x2u) != 0) {
         f.or16(a, sf::body_flags, 0x02);
     }
@@ -312,13 +313,13 @@ void func_80124AA8(std::uint8_t* rdram, GuestContext* ctx) {
     const bool special = lbu(rdram, match_type_byte) == 4 && f.s16(a, sf::ring_quarter) == 0;
     const auto number = [&](std::uint32_t p) { return sext(f.s16(p, sf::slot_number)); };
     const auto pair48 = [&](std::uint32_t p, std::uint32_t flags) {
-        f.c(func_800F8F88, p, 48);
+        f.call_routine(func_800F8F88, p, 48);
         f.put32(p, sf::hit_animation, flags);
     };
     if (f.has16(ts, sf::state_flags, 0x800)) {
         if (!f.has16(a, sf::state_flags, 0x10)) {
-            f.c(func_801509CC, a);
-            f.c(func_801509CC, ts);
+            f.call_routine(func_801509CC, a);
+            f.call_routine(func_801509CC, ts);
             f.start_action(a, 5);
             f.start_action(ts, 5);
             result(1);
@@ -335,7 +336,7 @@ void func_80124AA8(std::uint8_t* rdram, GuestContext* ctx) {
     }
     const std::int16_t t_action = f.action(ts);
     if ((t_action == 79 || t_action == 80) && !f.has16(ts, sf::body_flags, 0x02)) {
-        f.c(func_801509CC, a);
+        f.call_routine(func_801509CC, a);
         f.start_action(a, 5);
         f.start_action(ts, 80);
         f.put16(ts, sf::phase, 2);
@@ -348,9 +349,9 @@ void func_80124AA8(std::uint8_t* rdram, GuestContext* ctx) {
         result(1);
         return;
     }
-    const std::uint32_t v = f.c(func_80124E2C, a, ts, bits & 0xFFFFu);
+    const std::uint32_t v = f.call_routine(func_80124E2C, a, ts, bits & 0xFFFFu);
     if (v == 1) {
-        f.c(func_801509CC, a);
+        f.call_routine(func_801509CC, a);
         f.start_action_now(a, 161);
         result(1);
         return;
@@ -424,11 +425,11 @@ void func_80124E2C(std::uint8_t* rdram, GuestContext* ctx) {
 void func_80124F14(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     const HandlerFrame f(rdram, ctx);
-    if (f.c(func_801242A4, f.k, 1) != 0) {
+    if (f.call_routine(func_801242A4, f.k, 1) != 0) {
         set_result32(ctx, 0);
         return;
     }
-    set_result32(ctx, f.c(func_80124F54, f.a, 1) != 0 ? 1u : 0u);
+    set_result32(ctx, f.call_routine(func_80124F54, f.a, 1) != 0 ? 1u : 0u);
 }
 
 // Boundary test: a0 = P, a1 = mode (0 tests, 1 pushes back). By P's side index, v0 = 1 when P's

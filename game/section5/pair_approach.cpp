@@ -28,7 +28,7 @@ void turned_offset(const HandlerFrame& f, std::uint32_t scratch, std::uint32_t b
     swf(f.rdram, scratch, vx);
     swf(f.rdram, scratch + 4, 0.0f);
     swf(f.rdram, scratch + 8, vz);
-    f.c(func_8013FE30, base, scratch, static_cast<std::uint32_t>(h), out);
+    f.call_routine(func_8013FE30, base, scratch, static_cast<std::uint32_t>(h), out);
 }
 
 void count_frame(const HandlerFrame& f) {
@@ -43,8 +43,8 @@ void func_8010B698(std::uint8_t* rdram, GuestContext* ctx) {
     const HandlerFrame f(rdram, ctx);
     switch (f.phase()) {
     case 0:
-        f.c(func_800F955C, f.a);
-        f.an(f.a, f.has32(f.a, flag_word, 0x80) ? 8000 : 7965, 2);
+        f.call_routine(func_800F955C, f.a);
+        f.set_animation(f.a, f.has32(f.a, flag_word, 0x80) ? 8000 : 7965, 2);
         f.put16(f.a, xf::frames, 0);
         f.set_phase(1);
         [[fallthrough]];
@@ -70,11 +70,11 @@ void func_8010B750(std::uint8_t* rdram, GuestContext* ctx) {
         const std::uint32_t target = frame.at(0x18);
         turned_offset(f, frame.at(0x28), f.o + sf::position, behind ? 5.0f : -5.0f, behind ? 73.5f : 63.5f,
                       f.heading(f.o), target);
-        f.c(func_800F9538, f.a, target, glide_frames);
+        f.call_routine(func_800F9538, f.a, target, glide_frames);
         f.put32(f.a, 0x288,
                 static_cast<std::uint32_t>(f.angle_diff(h, f.heading(f.a)) / static_cast<std::int32_t>(glide_frames)));
-        f.c(func_800F955C, f.a);
-        f.an(f.a, static_cast<std::uint32_t>(f.u16(f.o, sf::animation) + 1), 2);
+        f.call_routine(func_800F955C, f.a);
+        f.set_animation(f.a, static_cast<std::uint32_t>(f.u16(f.o, sf::animation) + 1), 2);
         f.put16(f.a, xf::frames, 0);
         f.set_phase(1);
         [[fallthrough]];
@@ -82,7 +82,7 @@ void func_8010B750(std::uint8_t* rdram, GuestContext* ctx) {
     case 1:
         count_frame(f);
         if (f.s16(f.a, xf::frames) <= static_cast<std::int16_t>(glide_frames)) {
-            f.c(func_80142BE0, f.a, f.a + sf::step_vector);
+            f.call_routine(func_80142BE0, f.a, f.a + sf::step_vector);
             f.set_heading(f.a, f.angle_sum(f.heading(f.a), f.s32(f.a, 0x288)));
         }
         f.partner_step(f.a, f.o, 0, fb::six, ex::close_mask);
@@ -102,7 +102,7 @@ void func_8010B8D0(std::uint8_t* rdram, GuestContext* ctx) {
     case 0:
         f.or16(f.a, sf::state_flags, 0x01);
         f.or16(f.a, sf::body_flags, 0x100);
-        f.an(f.a, f.la(0), 3);
+        f.set_animation(f.a, f.locomotion_animation(0), 3);
         f.set_phase(1);
         break;
     case 1: {
@@ -118,7 +118,7 @@ void func_8010B8D0(std::uint8_t* rdram, GuestContext* ctx) {
         f.put16(f.a, xf::side, side);
         const std::uint32_t target = frame.at(0x18);
         turned_offset(f, frame.at(0x28), f.o + sf::reference_point, vx, vz, f.heading(f.o), target);
-        f.c(func_801437E0, f.k, target, 0);
+        f.call_routine(func_801437E0, f.k, target, 0);
         f.put32(f.a, xf::target_heading, static_cast<std::uint32_t>(f.angle_sum(f.heading(f.o), turn)));
         f.set_phase(2);
         [[fallthrough]];
@@ -127,12 +127,12 @@ void func_8010B8D0(std::uint8_t* rdram, GuestContext* ctx) {
         f.or16(f.a, sf::state_flags, 0x01);
         f.or16(f.a, sf::body_flags, 0x100);
         set_stack_arg(rdram, ctx, 4, 2);
-        f.c(func_8013EC30, f.a, f.o, fb::two, f.a + 0x24C);
-        const bool placed = f.c(func_801437E0, f.k, 0, 1) == 1;
+        f.call_routine(func_8013EC30, f.a, f.o, fb::two, f.a + 0x24C);
+        const bool placed = f.call_routine(func_801437E0, f.k, 0, 1) == 1;
         const bool turned = f.turn_toward(f.a, f.s32(f.a, xf::target_heading), 56, 0);
         if (placed && turned) {
             const std::uint32_t side = static_cast<std::uint32_t>(f.s16(f.a, xf::side)) & 3u;
-            f.an(f.a, lhu(rdram, ex::side_animations + 2u * side), 2);
+            f.set_animation(f.a, lhu(rdram, ex::side_animations + 2u * side), 2);
             f.or16(f.a, xf::pair_flags, ex::pair::next);
             f.set_phase(3);
         }
@@ -154,12 +154,12 @@ void func_8010BB2C(std::uint8_t* rdram, GuestContext* ctx) {
     f.or16(f.a, sf::state_flags, 0x201);
     switch (f.phase()) {
     case 0:
-        f.c(func_8014158C, f.a);
+        f.call_routine(func_8014158C, f.a);
         f.set_phase(1);
         [[fallthrough]];
     case 1:
         if (f.has16(f.o, xf::pair_flags, ex::pair::next)) {
-            f.an(f.a, static_cast<std::uint32_t>(f.u16(f.o, sf::animation) + 1), 6);
+            f.set_animation(f.a, static_cast<std::uint32_t>(f.u16(f.o, sf::animation) + 1), 6);
             f.set_phase(2);
         }
         break;

@@ -60,14 +60,15 @@ void func_80126820(std::uint8_t* rdram, GuestContext* ctx) {
         if (!placed) {
             f.or16(f.a, sf::state_flags, 0x0001);
             f.or16(f.a, sf::body_flags, 0x0100);
-            f.an(f.a, f.la(0), 3);
+            f.set_animation(f.a, f.locomotion_animation(0), 3);
         } else {
-            f.an(f.a, 7572, 3);
+            f.set_animation(f.a, 7572, 3);
         }
         f.advance();
         break;
     case 1: {
-        const std::uint32_t n = f.c(func_800F964C, f.o, static_cast<std::uint32_t>(f.heading_to_opponent())) & 3u;
+        const std::uint32_t n =
+            f.call_routine(func_800F964C, f.o, static_cast<std::uint32_t>(f.heading_to_opponent())) & 3u;
         f.put16(f.a, sf::target_code, static_cast<std::int32_t>(n));
         float x = lwf(rdram, set_offsets + 8u * n), z = lwf(rdram, set_offsets + 8u * n + 4);
         std::int32_t goal =
@@ -83,8 +84,8 @@ void func_80126820(std::uint8_t* rdram, GuestContext* ctx) {
         swf(rdram, offset, x);
         swf(rdram, offset + 4, 0.0f);
         swf(rdram, offset + 8, z);
-        f.c(func_8013FE30, f.o + sf::position, offset, static_cast<std::uint32_t>(f.heading(f.o)), target);
-        f.c(func_801437E0, f.k, target, 0);
+        f.call_routine(func_8013FE30, f.o + sf::position, offset, static_cast<std::uint32_t>(f.heading(f.o)), target);
+        f.call_routine(func_801437E0, f.k, target, 0);
         f.advance();
         [[fallthrough]];
     }
@@ -96,13 +97,13 @@ void func_80126820(std::uint8_t* rdram, GuestContext* ctx) {
         {
             StackFrame args(ctx, 0x18);
             set_stack_arg(rdram, ctx, 4, all_joints_but_root);
-            f.c(func_8013EC30, f.a, f.o, fb::four, f.a + path_record);
+            f.call_routine(func_8013EC30, f.a, f.o, fb::four, f.a + path_record);
         }
-        const std::uint32_t d1 = f.c(func_801437E0, f.k, 0, 1);
+        const std::uint32_t d1 = f.call_routine(func_801437E0, f.k, 0, 1);
         const std::uint32_t d2 = f.turn_toward(f.a, f.s32(f.a, target_heading), 113, 0) ? 1 : 0;
         if (d1 + d2 == 2) {
             if (!placed) {
-                f.an(f.a, 7567, 2);
+                f.set_animation(f.a, 7567, 2);
             }
             f.advance();
         }
@@ -113,7 +114,7 @@ void func_80126820(std::uint8_t* rdram, GuestContext* ctx) {
             break;
         }
         if (f.has16(f.o, sf::body_flags, 0x01)) {
-            f.an(f.a, 7757 + 2 * side(), 0);
+            f.set_animation(f.a, 7757 + 2 * side(), 0);
             signal(f, f.o, 0x01);
             f.advance();
         } else {
@@ -127,7 +128,7 @@ void func_80126820(std::uint8_t* rdram, GuestContext* ctx) {
         break;
     case 5:
         signal(f, f.o, 0x02);
-        f.an(f.a, 7655 + 10 * side(), 0);
+        f.set_animation(f.a, 7655 + 10 * side(), 0);
         f.advance();
         break;
     case 6:
@@ -148,34 +149,34 @@ void func_80126B30(std::uint8_t* rdram, GuestContext* ctx) {
     f.or16(f.a, sf::state_flags, 0x0201);
     switch (static_cast<std::uint16_t>(f.phase())) {
     case 0:
-        f.c(func_8014158C, f.a);
+        f.call_routine(func_8014158C, f.a);
         f.advance();
         [[fallthrough]];
     case 1:
         if ((signals(f, f.a) & 0x02u) != 0) {
             f.rerun_at_phase(f.a, 3);
         } else if ((signals(f, f.a) & 0x01u) != 0) {
-            f.an(f.a, next_animation(f, f.o, 1), 6);
+            f.set_animation(f.a, next_animation(f, f.o, 1), 6);
             f.advance();
         }
         break;
     case 2:
         if (f.frames_left() <= 0) {
-            f.c(func_801414A0, f.a);
+            f.call_routine(func_801414A0, f.a);
             f.settle(f.a);
             f.rerun_at_phase(f.a, 3);
         }
         break;
     case 3:
         if ((signals(f, f.a) & 0x02u) != 0) {
-            f.an(f.a, next_animation(f, f.o, 1), (signals(f, f.a) & 0x01u) != 0 ? 1 : 6);
+            f.set_animation(f.a, next_animation(f, f.o, 1), (signals(f, f.a) & 0x01u) != 0 ? 1 : 6);
             f.advance();
         }
         break;
     case 4:
         f.partner_step(f.a, f.o, 0, fb::four);
         if ((signals(f, f.a) & 0x04u) != 0) {
-            f.sp(f.o, 71, f.a, 72);
+            f.start_paired_actions(f.o, 71, f.a, 72);
         }
         break;
     default: break;
@@ -187,19 +188,19 @@ void func_80126B30(std::uint8_t* rdram, GuestContext* ctx) {
 void func_80126C90(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x30);
     const HandlerFrame f(rdram, ctx);
-    f.mp(f.a, f.o);
+    f.shared_motion_step(f.a, f.o);
     const bool paired = f.action(f.a) == 71;
     switch (static_cast<std::uint16_t>(f.phase())) {
     case 0:
         if (paired) {
-            f.an(f.a, next_animation(f, f.a, 2), 0);
+            f.set_animation(f.a, next_animation(f, f.a, 2), 0);
         } else {
             const std::int32_t t = static_cast<std::int8_t>(f.u8(f.a, move_field::table_slot));
             const std::int32_t index = f.s16(f.a, move_field::index);
             const std::uint32_t m =
                 292u + lbu(rdram, follow_up_index_table + static_cast<std::uint32_t>(548 * t + index));
-            f.bm(f.a, static_cast<std::uint32_t>(t), m);
-            f.an(f.a, f.ma(f.a, 0), 1);
+            f.bind_slot_move(f.a, static_cast<std::uint32_t>(t), m);
+            f.set_animation(f.a, f.move_animation(f.a, 0), 1);
         }
         f.advance();
         [[fallthrough]];
@@ -218,7 +219,8 @@ void func_80126C90(std::uint8_t* rdram, GuestContext* ctx) {
         if ((f.frames_left() <= 0 || (w & 0x13u) != 0) && (w & 0x1Fu) != 0) {
             signal(f, f.a, 0x20);
             const std::int32_t g = (w & 0x10u) != 0 ? 6 : (w & 0x08u) != 0 ? 4 : 2;
-            f.an(f.a, paired ? next_animation(f, f.a, g) : f.ma(f.a, static_cast<std::uint32_t>(g)), 6);
+            f.set_animation(
+                f.a, paired ? next_animation(f, f.a, g) : f.move_animation(f.a, static_cast<std::uint32_t>(g)), 6);
             f.advance();
         }
         break;
@@ -226,19 +228,19 @@ void func_80126C90(std::uint8_t* rdram, GuestContext* ctx) {
     case 2:
         if (f.frames_left() <= 0) {
             f.settle(f.a);
-            f.c(func_800F9074, f.a);
+            f.call_routine(func_800F9074, f.a);
             if ((signals(f, f.a) & 0x10u) == 0) {
                 f.start_action_now(f.a, 51);
             } else {
-                f.rp(f.a);
+                f.start_resting_action(f.a);
             }
         }
         break;
     case 3: {
         StackFrame local(ctx, 0x20);
         const std::uint32_t v = local.at(0x10);
-        f.c(func_8013F6AC, f.a + joint_2, f.o + joint_2, v);
-        f.c(func_80142BE0, f.a, v);
+        f.call_routine(func_8013F6AC, f.a + joint_2, f.o + joint_2, v);
+        f.call_routine(func_80142BE0, f.a, v);
         if (f.frames_left() <= 0) {
             const std::uint32_t t =
                 static_cast<std::uint32_t>(static_cast<std::int8_t>(f.u8(f.a, move_field::table_slot)));
@@ -250,7 +252,7 @@ void func_80126C90(std::uint8_t* rdram, GuestContext* ctx) {
             }
             const bool left = f.angle_diff(f.heading(f.o), f.heading(f.a)) < 0;
             f.put16(f.a, sf::target_code, left ? 1 : 3);
-            f.an(f.a, left ? 7667 : 7697, 1);
+            f.set_animation(f.a, left ? 7667 : 7697, 1);
             f.rerun_at_phase(f.a, 1);
         }
         break;
@@ -264,7 +266,7 @@ void func_80126C90(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8012705C(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x30);
     const HandlerFrame f(rdram, ctx);
-    const std::uint32_t moved = f.mp(f.a, f.o);
+    const std::uint32_t moved = f.shared_motion_step(f.a, f.o);
     const bool paired = f.action(f.a) == 72;
     const std::uint32_t counter = hold_counters + 4u * f.own_slot();
     const auto count = [&] { return f.s16(f.a, sf::press_counter); };
@@ -279,9 +281,9 @@ void func_8012705C(std::uint8_t* rdram, GuestContext* ctx) {
                 f.put16(f.a, sf::finishing_move, -1);
             }
         } else {
-            id = f.ma(f.o, 1);
+            id = f.move_animation(f.o, 1);
         }
-        f.an(f.a, id, 1);
+        f.set_animation(f.a, id, 1);
         sw(rdram, counter, 0);
         set_count(15);
         const std::uint32_t w = mode_word(f);
@@ -296,13 +298,13 @@ void func_8012705C(std::uint8_t* rdram, GuestContext* ctx) {
                 set_count(15);
             }
         }
-        f.c(func_80144020_s5, f.a, 0, 0);
+        f.call_routine(func_80144020_s5, f.a, 0, 0);
         f.advance();
         [[fallthrough]];
     }
     case 1: {
         f.or8(f.a, sf::hold_bits, 0x06);
-        const std::uint32_t r = f.c(func_80144020_s5, f.a, f.pressed(), 1);
+        const std::uint32_t r = f.call_routine(func_80144020_s5, f.a, f.pressed(), 1);
         std::int32_t v = count() - 1;
         v -= r == 1 ? 1 : r == 3 ? 2 : r == 4 ? 3 : 0;
         set_count(v);
@@ -312,15 +314,15 @@ void func_8012705C(std::uint8_t* rdram, GuestContext* ctx) {
             }
             if (count() < 0 && (signals(f, f.o) & 0x1Fu) == 0) {
                 signal(f, f.o, 0x02);
-                f.bs(f.a, 19);
-                f.ap(f.a, f.a, f.o);
+                f.bind_shared_move(f.a, 19);
+                f.apply_move(f.a, f.a, f.o);
             }
         }
         if (f.action(f.a) == 78) {
             const std::int32_t n = static_cast<std::int32_t>(lw(rdram, counter)) + 1;
             sw(rdram, counter, static_cast<std::uint32_t>(n));
             if (n > ((mode_word(f) & 0x80000u) != 0 ? 60 : 30)) {
-                f.ap(f.o, f.o, f.a);
+                f.apply_move(f.o, f.o, f.a);
                 sw(rdram, counter, 0);
             }
         }
@@ -328,7 +330,7 @@ void func_8012705C(std::uint8_t* rdram, GuestContext* ctx) {
             (f.u16(f.a, sf::state_flags) & 0x60u) == 0) {
             signal(f, f.o, 0x04);
             if (both_active(f) && (mode_word(f) & 0x10000u) == 0) {
-                f.c(func_800EF834);
+                f.call_routine(func_800EF834);
             }
         }
         const std::uint16_t w = signals(f, f.o);
@@ -337,7 +339,7 @@ void func_8012705C(std::uint8_t* rdram, GuestContext* ctx) {
         }
         if ((w & 0x20u) != 0) {
             const std::uint32_t g = (w & 0x10u) != 0 ? 7 : (w & 0x08u) != 0 ? 5 : 3;
-            f.an(f.a, paired ? next_animation(f, f.o, 1) : f.ma(f.o, g), 6);
+            f.set_animation(f.a, paired ? next_animation(f, f.o, 1) : f.move_animation(f.o, g), 6);
             f.advance();
         }
         break;
@@ -348,7 +350,7 @@ void func_8012705C(std::uint8_t* rdram, GuestContext* ctx) {
             const bool let_go = !paired && (f.has16(f.a, sf::state_flags, 0x20) ||
                                             (f.descriptor_flags(f.o) & 0x04u) != 0 || (signals(f, f.a) & 0x40u) != 0);
             if (let_go || f.has16(f.a, sf::result_flags, 0x01)) {
-                f.rp(f.a);
+                f.start_resting_action(f.a);
             } else {
                 f.or16(f.a, sf::body_flags, 0x0010);
                 f.start_action_now(f.a, 51);
@@ -357,9 +359,9 @@ void func_8012705C(std::uint8_t* rdram, GuestContext* ctx) {
         break;
     case 3: {
         f.or16(f.a, sf::state_flags, 0x0201);
-        f.an(f.a, 8163, 1);
+        f.set_animation(f.a, 8163, 1);
         const std::uint32_t p = lw(rdram, f.k + context_field::holder_actor);
-        f.ap(p, p, f.a);
+        f.apply_move(p, p, f.a);
         f.advance();
         break;
     }

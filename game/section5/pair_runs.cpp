@@ -49,52 +49,52 @@ void func_8012FB44(std::uint8_t* rdram, GuestContext* ctx) {
         const bool other_table = f.action(a) == other_table_run;
         f.put16(a, sf::target_code, f.s16(other_table ? b : a, sf::ring_quarter));
         sh(rdram, dirs, lhu(rdram, f.k + context_field::held_recent));
-        if (f.c(func_8013000C, a, b, dirs) == 1) {
+        if (f.call_routine(func_8013000C, a, b, dirs) == 1) {
             f.or16(a, pair_flags, 0x01);
         }
         std::uint32_t id = other_table ? 7218 : 7234;
         if (f.has16(a, pair_flags, 0x01)) {
             id += 8;
         }
-        f.an(a, id, 2);
-        f.c(func_80145840, a, 0, lhu(rdram, dirs));
+        f.set_animation(a, id, 2);
+        f.call_routine(func_80145840, a, 0, lhu(rdram, dirs));
         f.advance();
         break;
     }
     case 1:
-        f.c(func_80146C28, a, b);
+        f.call_routine(func_80146C28, a, b);
         if (f.frames_left() <= 0) {
             f.set_heading(a, f.angle_sum(f.heading(a), f.has16(a, pair_flags, 0x01) ? 0x400 : -0x400));
-            f.an(a, next_animation(f, a, 2), 1);
-            const auto code = static_cast<std::int32_t>(f.c(func_80144304, lhu(rdram, dirs)));
+            f.set_animation(a, next_animation(f, a, 2), 1);
+            const auto code = static_cast<std::int32_t>(f.call_routine(func_80144304, lhu(rdram, dirs)));
             const float s = call_f0(rdram, ctx, func_80142D40, a, 0, 5);
             const std::uint32_t h = lw(rdram, pair_run::headings + 4u * static_cast<std::uint32_t>(code));
-            f.c(func_8013F7B8, h, bits_of(s), a + sf::step_vector);
+            f.call_routine(func_8013F7B8, h, bits_of(s), a + sf::step_vector);
             f.advance();
         }
         break;
     case 2: {
-        f.c(func_80142BE0, a, a + sf::step_vector);
-        f.c(func_80142BE0, b, a + sf::step_vector);
-        const std::uint32_t r = f.c(func_80130488, a, b, lhu(rdram, dirs));
+        f.call_routine(func_80142BE0, a, a + sf::step_vector);
+        f.call_routine(func_80142BE0, b, a + sf::step_vector);
+        const std::uint32_t r = f.call_routine(func_80130488, a, b, lhu(rdram, dirs));
         if (r == 1) {
             f.or16(a, pair_flags, 0x02);
         } else if (r == 2) {
             f.or16(a, pair_flags, 0x04);
         }
-        if (f.c(func_801305B4, a, b) == 1) {
+        if (f.call_routine(func_801305B4, a, b) == 1) {
             f.or16(a, pair_flags, 0x04);
         }
         if (f.has16(a, pair_flags, 0x02)) {
             if (!f.has8(b, sf::escape_bits, 0x04) && (f.profile_style(b) & 0x2004u) != 4) {
-                f.an(a, next_animation(f, a, 2), 3);
+                f.set_animation(a, next_animation(f, a, 2), 3);
                 f.advance();
                 break;
             }
             f.put16(a, pair_flags, (f.u16(a, pair_flags) & ~0x02u) | 0x04u);
         }
         if (f.has16(a, pair_flags, 0x04)) {
-            f.an(a, next_animation(f, a, 4), 3);
+            f.set_animation(a, next_animation(f, a, 4), 3);
             f.set_phase(f.phase() + 2);
         }
         break;
@@ -114,24 +114,24 @@ void func_8012FE74(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t a = f.a, b = f.o;
     switch (static_cast<std::uint16_t>(f.phase())) {
     case 0:
-        f.an(a, next_animation(f, b, 1), 3);
+        f.set_animation(a, next_animation(f, b, 1), 3);
         f.advance();
         break;
     case 1:
         if (f.frames_left() <= 0) {
             f.set_heading(a, f.angle_sum(f.heading(a), f.has16(b, pair_flags, 0x01) ? -0x400 : 0x400));
-            f.an(a, next_animation(f, b, 1), 1);
+            f.set_animation(a, next_animation(f, b, 1), 1);
             f.advance();
         }
         break;
     case 2:
         if (f.has16(b, pair_flags, 0x02)) {
-            f.an(a, next_animation(f, b, 1), 3);
+            f.set_animation(a, next_animation(f, b, 1), 3);
             f.set_phase(f.phase() + 1);
         } else if (f.has16(b, pair_flags, 0x04)) {
-            f.an(a, next_animation(f, b, 1), 3);
+            f.set_animation(a, next_animation(f, b, 1), 3);
             f.set_phase(f.phase() + 2);
-        } else if (f.c(func_801305B4, a, b) == 1) {
+        } else if (f.call_routine(func_801305B4, a, b) == 1) {
             f.or16(b, pair_flags, 0x04);
         }
         break;

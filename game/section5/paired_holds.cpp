@@ -45,17 +45,17 @@ void func_801385A0(std::uint8_t* rdram, GuestContext* ctx) {
         sw(rdram, paired_hold::partners + 4u * f.own_slot(), lw(rdram, f.k + xf::opponent));
         if (f.move_result(a, o, 12)) {
             f.advance();
-            f.an(a, 7945, 3);
+            f.set_animation(a, 7945, 3);
         } else {
             f.set_phase(6);
             f.or16(a, pair_flags, 0x08);
-            f.an(a, 7959, 3);
+            f.set_animation(a, 7959, 3);
         }
         break;
     case 1:
         hold_step(f, o);
         if (f.frames_left() <= 0) {
-            f.an(a, 7947, 1);
+            f.set_animation(a, 7947, 1);
             f.clear16(a, pair_flags, 0x14);
             f.advance();
         }
@@ -64,39 +64,39 @@ void func_801385A0(std::uint8_t* rdram, GuestContext* ctx) {
         f.or8(a, sf::hold_bits, 0x05);
         if (f.has16(a, pair_flags, 0x01) || (f.pressed() & 0x10u) != 0 || f.halted()) {
             f.or16(a, pair_flags, 0x01);
-            f.an(a, 7949, 1);
+            f.set_animation(a, 7949, 1);
             f.advance();
         } else if (f.has16(a, pair_flags, 0x10)) {
-            f.an(a, f.has16(a, sf::body_flags, 0x02) ? 7957 : 7955, 1);
+            f.set_animation(a, f.has16(a, sf::body_flags, 0x02) ? 7957 : 7955, 1);
             f.set_phase(4);
         } else if (f.has16(a, pair_flags, 0x04)) {
-            f.an(a, 7951, 1);
+            f.set_animation(a, 7951, 1);
             f.set_phase(5);
         } else if (f.has16(a, pair_flags, 0x02)) {
-            f.an(a, f.ma(o, 1), 1);
+            f.set_animation(a, f.move_animation(o, 1), 1);
         } else {
-            f.c(func_80138B5C, a, held_partner(f), f.held());
+            f.call_routine(func_80138B5C, a, held_partner(f), f.held());
         }
         break;
     case 3:
-        f.mp(a, o);
+        f.shared_motion_step(a, o);
         f.land(0);
         break;
     case 4:
-        f.m(a, fb::two, 0, 2);
+        f.motion_step(a, fb::two, 0, 2);
         f.land(0);
         break;
     case 5: {
-        f.mp(a, held_partner(f));
+        f.shared_motion_step(a, held_partner(f));
         if (f.frames_left() == 1) {
             const std::uint32_t k = lw(rdram, f.k + xf::holder_actor);
-            f.ap(k, k, a);
+            f.apply_move(k, k, a);
         }
         f.land(0x200);
         break;
     }
     case 6:
-        f.mp(a, o);
+        f.shared_motion_step(a, o);
         f.land(0x258);
         break;
     default: break;
@@ -114,17 +114,17 @@ void func_801388D8(std::uint8_t* rdram, GuestContext* ctx) {
     case 0:
         if (f.has16(o, pair_flags, 0x08)) {
             f.set_phase(6);
-            f.an(a, 7960, 3);
+            f.set_animation(a, 7960, 3);
         } else {
             f.advance();
-            f.an(a, 7946, 3);
+            f.set_animation(a, 7946, 3);
         }
         break;
     case 1:
         if (f.frames_left() <= 0) {
-            f.an(a, 7948, 1);
+            f.set_animation(a, 7948, 1);
             f.put16(a, sf::press_counter, static_cast<std::int32_t>(f.count_value(a, o, 6)));
-            f.c(func_80144020_s5, a, 0, 0);
+            f.call_routine(func_80144020_s5, a, 0, 0);
             f.advance();
         }
         break;
@@ -132,37 +132,37 @@ void func_801388D8(std::uint8_t* rdram, GuestContext* ctx) {
         f.or8(a, sf::hold_bits, 0x06);
         hold_step(f, o);
         if (f.has16(o, pair_flags, 0x01)) {
-            f.an(a, 7950, 1);
+            f.set_animation(a, 7950, 1);
             f.advance();
         } else if (f.has16(o, pair_flags, 0x10)) {
-            f.an(a, f.has16(a, sf::body_flags, 0x02) ? 7958 : 7956, 1);
+            f.set_animation(a, f.has16(a, sf::body_flags, 0x02) ? 7958 : 7956, 1);
             f.set_phase(4);
             f.put32(a, sf::faced, f.u32(a, sf::third));
         } else if (f.has16(o, pair_flags, 0x04)) {
-            f.an(a, 7952, 1);
+            f.set_animation(a, 7952, 1);
             f.set_phase(5);
         } else if (f.has16(o, pair_flags, 0x02)) {
-            f.an(a, f.ma(a, 0), 1);
-            f.sp(a, 104, o, 105);
-        } else if (f.c(func_80144214, a, f.pressed()) != 0) {
+            f.set_animation(a, f.move_animation(a, 0), 1);
+            f.start_paired_actions(a, 104, o, 105);
+        } else if (f.call_routine(func_80144214, a, f.pressed()) != 0) {
             if (f.stick() != 0) {
                 f.put16(a, sf::press_counter, 0);
             } else if (f.has8(a, sf::control, 0x01)) {
                 f.or16(o, pair_flags, 0x01);
             } else {
                 f.or16(o, pair_flags, 0x02);
-                f.bm(a, f.own_slot(), 168);
+                f.bind_slot_move(a, f.own_slot(), 168);
             }
         }
         break;
     case 4:
-        f.m(a, fb::two, 0, 2);
+        f.motion_step(a, fb::two, 0, 2);
         f.land(0x7A00);
         break;
     case 3:
     case 5:
     case 6:
-        f.mp(a, o);
+        f.shared_motion_step(a, o);
         f.land(0);
         break;
     default: break;

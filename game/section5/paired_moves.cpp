@@ -23,7 +23,7 @@ constexpr std::uint32_t move_state = 0x50, move_choice = 0x54;
 constexpr std::uint32_t no_follow_up = 0x400;
 
 bool follow_up_bound(const HandlerFrame& f) {
-    return f.c(func_800FB1F4, f.k) != 0;
+    return f.call_routine(func_800FB1F4, f.k) != 0;
 }
 
 // The pair synchronisation: at A's frame mark, while O reverses the exchange, A switches to
@@ -32,7 +32,7 @@ bool synchronise(const HandlerFrame& f) {
     const std::uint8_t marks = f.u8(f.o, exchange_marks);
     if ((marks & 0x02u) != 0 && (marks & 0x01u) == 0 && f.frame() == f.record_byte(f.a, animation_field::mark_10)) {
         f.or8(f.a, exchange_marks, 0x01);
-        f.an(f.a, f.ma(f.o, 1), 1);
+        f.set_animation(f.a, f.move_animation(f.o, 1), 1);
         return true;
     }
     return false;
@@ -49,7 +49,7 @@ void motion_by(const HandlerFrame& f, std::uint32_t w, std::uint32_t att) {
         return;
     }
     if ((w & 0x600u) == 0) {
-        f.mp(f.a, f.o);
+        f.shared_motion_step(f.a, f.o);
         return;
     }
     switch (f.height_class(f.a)) {
@@ -75,15 +75,15 @@ void attacker_end(const HandlerFrame& f) {
     if (f.frames_left() == 1 && (f.descriptor_flags(f.a) & 0x80000u) != 0) {
         f.or16(f.o, sf::handler_flags, no_follow_up);
     }
-    f.c(func_80151148, f.a, f.o, 0);
-    f.c(func_80151308, f.a, f.o);
+    f.call_routine(func_80151148, f.a, f.o, 0);
+    f.call_routine(func_80151308, f.a, f.o);
     f.land(0x2480);
 }
 
 // The defender's rest: settle, the resting action and the follow-up unless it is marked off.
 void defender_rest(const HandlerFrame& f) {
     f.settle(f.a);
-    f.rp(f.a);
+    f.start_resting_action(f.a);
     if (!f.has16(f.a, sf::handler_flags, no_follow_up)) {
         f.follow_up(f.o, f.o, f.a, 2);
     }
@@ -122,14 +122,14 @@ void func_800F4E44(std::uint8_t* rdram, GuestContext* ctx) {
     switch (f.phase()) {
     case 0:
         f.clear16(f.a, sf::handler_flags, 0x80);
-        f.bm(f.a, sext(f.s16(f.a, sf::slot_number)), 232);
+        f.bind_slot_move(f.a, sext(f.s16(f.a, sf::slot_number)), 232);
         f.clear16(f.a, sf::body_flags, 0x01);
-        f.an(f.a, f.ma(f.a, 0), 2);
-        f.pl(f.a, 0);
+        f.set_animation(f.a, f.move_animation(f.a, 0), 2);
+        f.place_for_move(f.a, 0);
         f.advance();
         [[fallthrough]];
     case 1:
-        f.pf(f.a);
+        f.follow_placement(f.a);
         if (f.land(0x2000)) {
             f.or16(f.a, sf::handler_flags, 0x80);
         }
@@ -157,10 +157,10 @@ void func_800F6BF4(std::uint8_t* rdram, GuestContext* ctx) {
     const HandlerFrame f(rdram, ctx);
     motion_by(f, f.u32(f.o, move_state), f.o);
     if (reversed_by(f, f.o)) {
-        f.an(f.a, f.ma(f.a, 0), 1);
+        f.set_animation(f.a, f.move_animation(f.a, 0), 1);
         f.put32(f.a, move_state, f.u32(f.o, move_state));
-        f.ct(f.a, 1);
-        f.sp(f.a, 88, f.o, 89);
+        f.count_move_stat(f.a, 1);
+        f.start_paired_actions(f.a, 88, f.o, 89);
         return;
     }
     if (f.frames_left() <= 0) {
@@ -174,10 +174,10 @@ void func_800F6BF4(std::uint8_t* rdram, GuestContext* ctx) {
 void func_800F6E48(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     const HandlerFrame f(rdram, ctx);
-    f.mp(f.a, f.o);
+    f.shared_motion_step(f.a, f.o);
     if (f.phase() == 0) {
-        f.bm(f.a, f.own_slot(), sext(static_cast<std::int16_t>(f.s16(f.a, move_field::index) + 1)));
-        f.an(f.a, f.ma(f.a, 0), 3);
+        f.bind_slot_move(f.a, f.own_slot(), sext(static_cast<std::int16_t>(f.s16(f.a, move_field::index) + 1)));
+        f.set_animation(f.a, f.move_animation(f.a, 0), 3);
         f.advance();
     } else if (f.phase() == 1) {
         f.land(0x2480);
@@ -188,15 +188,15 @@ void func_800F6E48(std::uint8_t* rdram, GuestContext* ctx) {
 void func_800F6EE4(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     const HandlerFrame f(rdram, ctx);
-    f.mp(f.a, f.o);
+    f.shared_motion_step(f.a, f.o);
     switch (f.phase()) {
     case 0:
-        f.an(f.a, f.ma(f.o, 1), 2);
-        f.pl(f.a, f.o);
+        f.set_animation(f.a, f.move_animation(f.o, 1), 2);
+        f.place_for_move(f.a, f.o);
         f.advance();
         [[fallthrough]];
     case 1:
-        f.pf(f.a);
+        f.follow_placement(f.a);
         f.land(0x1A00);
         break;
     default: break;
@@ -210,7 +210,7 @@ void func_800F6F8C(std::uint8_t* rdram, GuestContext* ctx) {
     if (follow_up_bound(f)) {
         return;
     }
-    f.mp(f.a, f.o);
+    f.shared_motion_step(f.a, f.o);
     synchronise(f);
     f.land(0x2480);
 }
@@ -219,11 +219,11 @@ void func_800F6F8C(std::uint8_t* rdram, GuestContext* ctx) {
 void func_800F7030(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     const HandlerFrame f(rdram, ctx);
-    f.mp(f.a, f.o);
+    f.shared_motion_step(f.a, f.o);
     if (reversed_by(f, f.o)) {
-        f.an(f.a, f.ma(f.a, 0), 1);
-        f.ct(f.a, 1);
-        f.sp(f.a, 102, f.o, 103);
+        f.set_animation(f.a, f.move_animation(f.a, 0), 1);
+        f.count_move_stat(f.a, 1);
+        f.start_paired_actions(f.a, 102, f.o, 103);
         return;
     }
     f.land(0x1A00);
@@ -236,7 +236,7 @@ void func_800F70C0(std::uint8_t* rdram, GuestContext* ctx) {
     if (follow_up_bound(f)) {
         return;
     }
-    f.mp(f.a, f.o);
+    f.shared_motion_step(f.a, f.o);
     attacker_end(f);
 }
 
@@ -244,7 +244,7 @@ void func_800F70C0(std::uint8_t* rdram, GuestContext* ctx) {
 void func_800F715C(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     const HandlerFrame f(rdram, ctx);
-    f.mp(f.a, f.o);
+    f.shared_motion_step(f.a, f.o);
     if (f.frames_left() == 1) {
         defender_rest(f);
     }
@@ -269,21 +269,21 @@ void func_800F746C(std::uint8_t* rdram, GuestContext* ctx) {
                 }
             }
         } else if ((flags & 0x001u) != 0) {
-            index = 183 + f.c(func_8014088C) % 2;
+            index = 183 + f.call_routine(func_8014088C) % 2;
         } else {
-            index = f.c(func_8013591C, f.a) != 0 ? 181 : 180;
+            index = f.call_routine(func_8013591C, f.a) != 0 ? 181 : 180;
         }
-        f.bm(f.a, table_slot, index);
-        f.c(func_800F955C, f.a);
-        f.an(f.a, f.ma(f.a, 0), 2);
+        f.bind_slot_move(f.a, table_slot, index);
+        f.call_routine(func_800F955C, f.a);
+        f.set_animation(f.a, f.move_animation(f.a, 0), 2);
         f.advance();
     } else if (f.phase() == 1) {
         if ((f.descriptor_flags(f.a) & 0x1000000u) == 0) {
-            f.c(func_8013E56C, f.k, 110, 3, 2);
-            f.mp(f.a, f.o);
+            f.call_routine(func_8013E56C, f.k, 110, 3, 2);
+            f.shared_motion_step(f.a, f.o);
         } else {
-            f.mt(f.a, fb::four);
-            f.m(f.a, fb::four, 0, all_joints_but_root);
+            f.contact_push(f.a, fb::four);
+            f.motion_step(f.a, fb::four, 0, all_joints_but_root);
         }
         f.land(0x2480);
     }
@@ -300,19 +300,19 @@ void func_800F765C(std::uint8_t* rdram, GuestContext* ctx) {
             f.rerun_at_phase(f.a, 2);
             return;
         }
-        f.an(f.a, f.ma(f.a, 1), 2);
-        f.pl(f.a, f.o);
+        f.set_animation(f.a, f.move_animation(f.a, 1), 2);
+        f.place_for_move(f.a, f.o);
         f.advance();
         [[fallthrough]];
     case 1:
-        f.pf(f.a);
-        f.mp(f.a, f.o);
+        f.follow_placement(f.a);
+        f.shared_motion_step(f.a, f.o);
         f.land(f.s16(f.a, move_field::index) == f.s16(f.o, move_field::index) ? 0x1A00 : 0x200);
         break;
     case 2:
         f.or16(f.a, sf::body_flags, 0x6000);
-        f.mt(f.a, fb::four);
-        f.m(f.a, fb::four, 0, all_joints_but_root);
+        f.contact_push(f.a, fb::four);
+        f.motion_step(f.a, fb::four, 0, all_joints_but_root);
         f.land(0x200);
         break;
     default: break;
@@ -323,24 +323,24 @@ void func_800F765C(std::uint8_t* rdram, GuestContext* ctx) {
 void func_800F77C0(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     const HandlerFrame f(rdram, ctx);
-    f.mp(f.a, f.o);
+    f.shared_motion_step(f.a, f.o);
     std::uint32_t ids[4];
     const bool named = variant(f.u32(f.a, move_choice), ids);
     switch (f.phase()) {
     case 0:
         if (named) {
-            f.an(f.a, ids[0], 2);
+            f.set_animation(f.a, ids[0], 2);
         }
-        f.pl(f.a, f.o);
-        f.ct(f.a, 1);
+        f.place_for_move(f.a, f.o);
+        f.count_move_stat(f.a, 1);
         f.advance();
         [[fallthrough]];
     case 1:
-        f.pf(f.a);
+        f.follow_placement(f.a);
         if (f.frames_left() <= 0) {
-            f.c(func_80150D3C, f.a, f.o);
+            f.call_routine(func_80150D3C, f.a, f.o);
             if (named) {
-                f.an(f.a, ids[1], 0);
+                f.set_animation(f.a, ids[1], 0);
             }
             f.advance();
         }
@@ -354,21 +354,21 @@ void func_800F77C0(std::uint8_t* rdram, GuestContext* ctx) {
 void func_800F7950(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     const HandlerFrame f(rdram, ctx);
-    f.mp(f.a, f.o);
+    f.shared_motion_step(f.a, f.o);
     std::uint32_t ids[4];
     const bool named = variant(f.u32(f.o, move_choice), ids);
     switch (f.phase()) {
     case 0:
-        f.c(func_800F955C, f.a);
+        f.call_routine(func_800F955C, f.a);
         if (named) {
-            f.an(f.a, ids[2], 2);
+            f.set_animation(f.a, ids[2], 2);
         }
         f.advance();
         break;
     case 1:
         if (f.frames_left() <= 0) {
             if (named) {
-                f.an(f.a, ids[3], 0);
+                f.set_animation(f.a, ids[3], 0);
             }
             f.advance();
         }
@@ -393,15 +393,15 @@ void func_800F8458(std::uint8_t* rdram, GuestContext* ctx) {
             index = 142;
             f.or32(f.a, move_state, 0x80);
         }
-        f.bm(f.a, f.own_slot(), index);
-        f.an(f.a, f.ma(f.a, 0), 2);
-        f.ct(f.a, 0);
-        f.pl(f.a, 0);
+        f.bind_slot_move(f.a, f.own_slot(), index);
+        f.set_animation(f.a, f.move_animation(f.a, 0), 2);
+        f.count_move_stat(f.a, 0);
+        f.place_for_move(f.a, 0);
         f.advance();
         [[fallthrough]];
     }
     case 1:
-        f.pf(f.a);
+        f.follow_placement(f.a);
         f.land(0x2400);
         break;
     default: break;
@@ -414,14 +414,14 @@ void func_800F8560(std::uint8_t* rdram, GuestContext* ctx) {
     const HandlerFrame f(rdram, ctx);
     const bool unplaced = f.has32(f.o, move_state, 0x8000000);
     if (f.phase() == 0) {
-        f.an(f.a, f.ma(f.o, 1), unplaced ? 3 : 2);
+        f.set_animation(f.a, f.move_animation(f.o, 1), unplaced ? 3 : 2);
         if (!unplaced) {
-            f.pl(f.a, f.o);
+            f.place_for_move(f.a, f.o);
         }
         f.advance();
     } else if (f.phase() == 1) {
         if (!unplaced) {
-            f.pf(f.a);
+            f.follow_placement(f.a);
         }
         f.land(0x1A00);
     }
@@ -431,7 +431,7 @@ void func_800F8560(std::uint8_t* rdram, GuestContext* ctx) {
 void func_800F863C(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     const HandlerFrame f(rdram, ctx);
-    f.mp(f.a, f.o);
+    f.shared_motion_step(f.a, f.o);
     const std::int32_t hd = f.heading_to_opponent();
     switch (f.phase()) {
     case 0: {
@@ -440,7 +440,7 @@ void func_800F863C(std::uint8_t* rdram, GuestContext* ctx) {
             goal = f.angle_sum(hd, 2048);
         }
         f.put32(f.o, 0x288, static_cast<std::uint32_t>(goal));
-        f.an(f.a, f.angle_diff(f.s32(f.o, 0x288), f.heading(f.o)) < 0 ? 7867 : 7868, 3);
+        f.set_animation(f.a, f.angle_diff(f.s32(f.o, 0x288), f.heading(f.o)) < 0 ? 7867 : 7868, 3);
         f.put32(f.a, 0x288, static_cast<std::uint32_t>(f.angle_diff(hd, f.heading(f.a)) / 6));
         f.put16(f.a, sf::work_counter, 0);
         f.advance();

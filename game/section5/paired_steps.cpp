@@ -37,7 +37,7 @@ void counter_value(const HandlerFrame& f, std::uint32_t kind) {
     f.put16(f.a, sf::press_counter, static_cast<std::int32_t>(f.count_value(f.a, 0, kind)));
 }
 void reset_presses(const HandlerFrame& f) {
-    f.c(func_80144020_s5, f.a, 0, 0);
+    f.call_routine(func_80144020_s5, f.a, 0, 0);
 }
 // One frame of the press loop: 0 while it runs, 1 when it ended by the match status, 2 by the
 // presses. A deflected stick sets the counter back to 0 whenever it runs out.
@@ -45,7 +45,7 @@ int press_loop(const HandlerFrame& f) {
     if ((lbu(f.rdram, match::status) & 0x40u) != 0 && f.has16(f.a, sf::result_flags, 0x04)) {
         return 1;
     }
-    if (f.c(func_80144214, f.a, f.pressed()) == 0) {
+    if (f.call_routine(func_80144214, f.a, f.pressed()) == 0) {
         return 0;
     }
     if (f.stick() != 0) {
@@ -56,7 +56,7 @@ int press_loop(const HandlerFrame& f) {
 }
 // The timed approach's move toward the opponent and the landing.
 void approach_step(const HandlerFrame& f) {
-    f.pf(f.a);
+    f.follow_placement(f.a);
     f.land(0);
 }
 
@@ -68,12 +68,12 @@ void func_80121070(std::uint8_t* rdram, GuestContext* ctx) {
     const HandlerFrame f(rdram, ctx);
     switch (f.phase()) {
     case 0:
-        f.an(f.a, f.has16(f.a, sf::body_flags, 0x04) ? 6844 : 6845, 0);
+        f.set_animation(f.a, f.has16(f.a, sf::body_flags, 0x04) ? 6844 : 6845, 0);
         f.set_phase(1);
         [[fallthrough]];
     case 1:
         if (f.land(0)) {
-            f.c(func_8014DF78, f.k, 0, 0);
+            f.call_routine(func_8014DF78, f.k, 0, 0);
         }
         break;
     default: break;
@@ -86,8 +86,8 @@ void func_80121100(std::uint8_t* rdram, GuestContext* ctx) {
     const HandlerFrame f(rdram, ctx);
     switch (f.phase()) {
     case 0:
-        f.an(f.a, 7267 + 2 * (f.u16(f.o, sf::body_flags) & 1u), 2);
-        f.pl(f.a, f.o);
+        f.set_animation(f.a, 7267 + 2 * (f.u16(f.o, sf::body_flags) & 1u), 2);
+        f.place_for_move(f.a, f.o);
         f.set_phase(1);
         [[fallthrough]];
     case 1: approach_step(f); break;
@@ -101,7 +101,7 @@ void func_80121198(std::uint8_t* rdram, GuestContext* ctx) {
     const HandlerFrame f(rdram, ctx);
     switch (f.phase()) {
     case 0:
-        f.an(f.a, sext(static_cast<std::int16_t>(f.animation(f.o) + 1)), 2);
+        f.set_animation(f.a, sext(static_cast<std::int16_t>(f.animation(f.o) + 1)), 2);
         f.set_phase(1);
         break;
     case 1: f.land(0x200); break;
@@ -115,8 +115,8 @@ void func_80121208(std::uint8_t* rdram, GuestContext* ctx) {
     const HandlerFrame f(rdram, ctx);
     switch (f.phase()) {
     case 0:
-        f.an(f.a, 7271 + 2 * (f.u16(f.o, sf::body_flags) & 1u), 2);
-        f.pl(f.a, f.o);
+        f.set_animation(f.a, 7271 + 2 * (f.u16(f.o, sf::body_flags) & 1u), 2);
+        f.place_for_move(f.a, f.o);
         f.set_phase(1);
         [[fallthrough]];
     case 1: approach_step(f); break;
@@ -131,10 +131,10 @@ void func_801212A0(std::uint8_t* rdram, GuestContext* ctx) {
     switch (f.phase()) {
     case 0:
         if ((f.u8(f.o, escape_bits) & 0x06u) != 0) {
-            f.an(f.a, 7312, 3);
+            f.set_animation(f.a, 7312, 3);
             break;
         }
-        f.an(f.a, 7303, 3);
+        f.set_animation(f.a, 7303, 3);
         f.set_phase(1);
         f.land(0);
         break;
@@ -151,12 +151,12 @@ void func_8012132C(std::uint8_t* rdram, GuestContext* ctx) {
     switch (f.phase()) {
     case 0:
         if ((f.u8(f.a, escape_bits) & 0x06u) != 0) {
-            f.an(f.a, 7311, 3);
-            f.sp(f.a, 65, f.o, 66);
+            f.set_animation(f.a, 7311, 3);
+            f.start_paired_actions(f.a, 65, f.o, 66);
             f.set_phase(1);
             f.put16(f.o, sf::phase, 2);
         } else {
-            f.an(f.a, sext(static_cast<std::int16_t>(f.animation(f.o) + 1)), 3);
+            f.set_animation(f.a, sext(static_cast<std::int16_t>(f.animation(f.o) + 1)), 3);
             f.put32(f.a, 0x50, f.u32(f.o, 0x50));
             f.set_phase(1);
         }
@@ -183,8 +183,8 @@ void func_8012145C(std::uint8_t* rdram, GuestContext* ctx) {
     const HandlerFrame f(rdram, ctx);
     switch (f.phase()) {
     case 0:
-        f.an(f.a, 7306, 2);
-        f.pl(f.a, f.o);
+        f.set_animation(f.a, 7306, 2);
+        f.place_for_move(f.a, f.o);
         f.set_phase(1);
         [[fallthrough]];
     case 1: approach_step(f); break;
@@ -199,7 +199,7 @@ void func_801214E0(std::uint8_t* rdram, GuestContext* ctx) {
     const HandlerFrame f(rdram, ctx);
     switch (f.phase()) {
     case 0: {
-        f.an(f.a, 7215, 3);
+        f.set_animation(f.a, 7215, 3);
         const auto h = static_cast<std::int32_t>(lw(rdram, side_heading_table_b + 4u * (side(f) & 3u)));
         const std::int32_t d = f.angle_diff(h, f.heading(f.a));
         f.put16(f.a, sf::work_counter, 0);
@@ -224,10 +224,10 @@ void func_801214E0(std::uint8_t* rdram, GuestContext* ctx) {
         if (f.frames_left() <= 0) {
             const bool second = f.action(f.a) == 21;
             if (f.has16(f.a, sf::action_options, 0x02)) {
-                f.an(f.a, second ? 7217 : 7214, 3);
+                f.set_animation(f.a, second ? 7217 : 7214, 3);
                 f.set_phase(3);
             } else {
-                f.an(f.a, second ? 7216 : 7213, 3);
+                f.set_animation(f.a, second ? 7216 : 7213, 3);
                 f.advance();
             }
         }
@@ -250,7 +250,7 @@ void func_801216FC(std::uint8_t* rdram, GuestContext* ctx) {
     const HandlerFrame f(rdram, ctx);
     switch (f.phase()) {
     case 0:
-        f.an(f.a, 7920, 3);
+        f.set_animation(f.a, 7920, 3);
         f.set_phase(1);
         break;
     case 1: f.land(0xA4D); break;
@@ -265,14 +265,14 @@ void func_80121764(std::uint8_t* rdram, GuestContext* ctx) {
     const HandlerFrame f(rdram, ctx);
     switch (f.phase()) {
     case 0: {
-        const auto angle = static_cast<std::int32_t>(f.c(func_80121C50, f.a, side(f), 0));
-        f.an(f.a, 7250 + mirror(f), 2);
+        const auto angle = static_cast<std::int32_t>(f.call_routine(func_80121C50, f.a, side(f), 0));
+        f.set_animation(f.a, 7250 + mirror(f), 2);
         if (f.turn_toward(f.a, angle, 341, 0)) {
             if (mirror(f) == 0 && f.has16(f.a, sf::move_flags, 0x40)) {
-                f.an(f.a, 7260, 2);
+                f.set_animation(f.a, 7260, 2);
                 f.set_phase(6);
             } else {
-                f.an(f.a, 7252 + mirror(f), 2);
+                f.set_animation(f.a, 7252 + mirror(f), 2);
                 f.advance();
             }
         }
@@ -281,8 +281,8 @@ void func_80121764(std::uint8_t* rdram, GuestContext* ctx) {
     case 1:
         f.or8(f.a, press_marks, 0x01);
         if (f.frames_left() <= 0) {
-            f.bs(f.a, 13);
-            f.ap(f.a, f.o, f.a);
+            f.bind_shared_move(f.a, 13);
+            f.apply_move(f.a, f.o, f.a);
             f.rerun_at_phase(f.a, 0xFFFFFFFFu);
         }
         break;
@@ -293,8 +293,8 @@ void func_80121764(std::uint8_t* rdram, GuestContext* ctx) {
         f.advance();
         [[fallthrough]];
     case 3:
-        f.c(func_80121C50, f.a, side(f), 1);
-        f.an(f.a, 7256 + mirror(f), 0);
+        f.call_routine(func_80121C50, f.a, side(f), 1);
+        f.set_animation(f.a, 7256 + mirror(f), 0);
         f.put8(f.a, placed, f.u8(f.a, placed) + 1u);
         f.advance();
         [[fallthrough]];
@@ -302,19 +302,19 @@ void func_80121764(std::uint8_t* rdram, GuestContext* ctx) {
         f.or8(f.a, press_marks, 0x05);
         const int end = press_loop(f);
         if (end != 0) {
-            f.an(f.a, 7258 + mirror(f), end == 1 ? 2 : 0);
+            f.set_animation(f.a, 7258 + mirror(f), end == 1 ? 2 : 0);
             f.advance();
         }
         break;
     }
     case 5:
         f.or8(f.a, press_marks, 0x03);
-        f.m(f.a, fb::two, 0, 2);
+        f.motion_step(f.a, fb::two, 0, 2);
         f.land(0);
         break;
     case 6:
         f.or16(f.a, sf::handler_flags, 0x40);
-        f.mt(f.a, fb::four);
+        f.contact_push(f.a, fb::four);
         f.land(0x200);
         break;
     default: break;
@@ -327,8 +327,8 @@ void func_80121A04(std::uint8_t* rdram, GuestContext* ctx) {
     const HandlerFrame f(rdram, ctx);
     switch (f.phase()) {
     case 0: {
-        f.c(func_80121C50, f.a, side(f), 0);
-        f.an(f.a, 7255, 0);
+        f.call_routine(func_80121C50, f.a, side(f), 0);
+        f.set_animation(f.a, 7255, 0);
         const auto h = static_cast<std::int32_t>(lw(rdram, side_heading_table_a + 4u * side(f)));
         if (f.turn_toward(f.a, h, 341, 0)) {
             f.set_phase(1);
@@ -357,7 +357,7 @@ void func_80121AA4(std::uint8_t* rdram, GuestContext* ctx) {
         swf(rdram, f.a + sf::position, lwf(rdram, paired_points + 8u * s));
         swf(rdram, f.a + sf::position + 8, lwf(rdram, paired_points + 8u * s + 4));
         f.put32(f.a, sf::heading, lw(rdram, side_heading_table_c + 4u * s));
-        f.an(f.a, 7305, 0);
+        f.set_animation(f.a, 7305, 0);
         f.put8(f.a, placed, f.u8(f.a, placed) + 1u);
         f.advance();
         [[fallthrough]];
@@ -365,7 +365,7 @@ void func_80121AA4(std::uint8_t* rdram, GuestContext* ctx) {
     case 2:
         f.or8(f.a, press_marks, 0x08);
         if (press_loop(f) != 0) {
-            f.an(f.a, 7310, 2);
+            f.set_animation(f.a, 7310, 2);
             f.advance();
         }
         break;

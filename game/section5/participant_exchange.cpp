@@ -42,7 +42,7 @@ std::uint32_t speed_times(const HandlerFrame& f, std::uint32_t factor) {
     return bits_of(static_cast<float>(static_cast<double>(s) * ldf(f.rdram, factor)));
 }
 void bumped(const HandlerFrame& f) {
-    f.an(f.a, f.la(6), 3);
+    f.set_animation(f.a, f.locomotion_animation(6), 3);
     f.advance();
 }
 
@@ -50,7 +50,7 @@ void bumped(const HandlerFrame& f) {
 void place_newcomer(const HandlerFrame& f, std::uint32_t s, std::uint32_t out) {
     std::uint8_t* rdram = f.rdram;
     const std::uint32_t a = f.a;
-    f.c(func_800159A8, s, 1);
+    f.call_routine(func_800159A8, s, 1);
     const bool partner_team = type_bit(rdram, match::type_bit::partner_team);
     if (partner_team) {
         f.add_meter(a, 100);
@@ -66,7 +66,7 @@ void place_newcomer(const HandlerFrame& f, std::uint32_t s, std::uint32_t out) {
         swf(rdram, a + sf::position + 4, 90.0f);
         swf(rdram, a + sf::position + 8, 3000.0f);
         f.set_heading(a, 0x800);
-        f.c(func_8013F7B8, 0x800, speed_times(f, ex::arena_speed), a + sf::step_vector);
+        f.call_routine(func_8013F7B8, 0x800, speed_times(f, ex::arena_speed), a + sf::step_vector);
     } else {
         if (partner_team) {
             f.put8(a, pf::entry_point, (s & 1u) != 0 ? 0 : 2);
@@ -82,10 +82,10 @@ void place_newcomer(const HandlerFrame& f, std::uint32_t s, std::uint32_t out) {
         const std::uint32_t target = out + 0x10;
         swf(rdram, target, lwf(rdram, ex::walk_targets + 8u * e));
         swf(rdram, target + 8, lwf(rdram, ex::walk_targets + 8u * e + 4));
-        f.c(func_8013F880, a + sf::position, target, out);
+        f.call_routine(func_8013F880, a + sf::position, target, out);
         f.put32(a, sf::heading, lw(rdram, out + 0xC));
     }
-    f.an(a, f.la(5), 0);
+    f.set_animation(a, f.locomotion_animation(5), 0);
     f.put16(a, sf::work_counter, 0);
     f.advance();
 }
@@ -96,11 +96,11 @@ void walk_in(const HandlerFrame& f, std::uint32_t out) {
     const auto frames = static_cast<std::int16_t>(f.s16(a, sf::work_counter) + 1);
     f.put16(a, sf::work_counter, frames);
     if (frames == 5) {
-        f.c(func_80133C00, a);
+        f.call_routine(func_80133C00, a);
     }
     if (lbu(rdram, match::mode_byte) == 4) {
-        f.c(func_80142BE0, a, a + sf::step_vector);
-        if (static_cast<std::int32_t>(f.mt(a, fb::four)) != -1) {
+        f.call_routine(func_80142BE0, a, a + sf::step_vector);
+        if (static_cast<std::int32_t>(f.contact_push(a, fb::four)) != -1) {
             bumped(f);
         } else if (static_cast<double>(lwf(rdram, a + sf::position + 8)) < ldf(rdram, ex::arena_z_limit)) {
             f.set_height_bits(a, 0x08);
@@ -109,7 +109,7 @@ void walk_in(const HandlerFrame& f, std::uint32_t out) {
                                      : (style & 0x10000u) != 0 ? 8222
                                      : (style & 0x80000u) != 0 ? 8224
                                                                : 8218;
-            f.an(a, id, 3);
+            f.set_animation(a, id, 3);
             f.advance();
         }
         return;
@@ -119,16 +119,17 @@ void walk_in(const HandlerFrame& f, std::uint32_t out) {
     swf(rdram, target, lwf(rdram, ex::walk_targets + 8u * e));
     swf(rdram, target + 8, lwf(rdram, ex::walk_targets + 8u * e + 4));
     const float d = call_f0(rdram, f.ctx, func_8013F880, a + sf::position, target, 0);
-    f.c(func_8013F7B8, static_cast<std::uint32_t>(f.heading(a)), speed_times(f, ex::walk_speed), a + sf::step_vector);
-    f.c(func_80142BE0, a, a + sf::step_vector);
-    if ((lw(rdram, match::rule_flags) & 0x400u) == 0 && static_cast<std::int32_t>(f.mt(a, fb::four)) != -1) {
+    f.call_routine(func_8013F7B8, static_cast<std::uint32_t>(f.heading(a)), speed_times(f, ex::walk_speed),
+                   a + sf::step_vector);
+    f.call_routine(func_80142BE0, a, a + sf::step_vector);
+    if ((lw(rdram, match::rule_flags) & 0x400u) == 0 && static_cast<std::int32_t>(f.contact_push(a, fb::four)) != -1) {
         bumped(f);
         return;
     }
     if (static_cast<double>(d) < ldf(rdram, ex::arrival)) {
         f.clear16(a, sf::state_flags, 0x20);
         f.or16(a, sf::state_flags, 0x18);
-        f.an(a, 6913, 3);
+        f.set_animation(a, 6913, 3);
         f.advance();
     }
 }
@@ -181,7 +182,7 @@ void func_80131048(std::uint8_t* rdram, GuestContext* ctx) {
         break;
     }
     case 2:
-        f.c(func_80016C88, 32 + s);
+        f.call_routine(func_80016C88, 32 + s);
         f.put16(a, sf::glide_counter, 0);
         f.advance();
         break;
@@ -191,27 +192,30 @@ void func_80131048(std::uint8_t* rdram, GuestContext* ctx) {
         }
         break;
     case 5:
-        f.c(func_800159A8, s, 0);
+        f.call_routine(func_800159A8, s, 0);
         // The replacement has already put the newcomer's record index in +0x7D: its packed
         // definition becomes the slot's.
-        f.c(func_8014CFC0, s, match::data_records + match::packed_definition_offset + match::data_record_size * record);
+        f.call_routine(func_8014CFC0, s,
+                       match::data_records + match::packed_definition_offset + match::data_record_size * record);
         f.advance();
         break;
     case 6:
-        f.c(func_8014D03C, s, match::data_records + match::data_record_size * record, participant_profile(s));
+        f.call_routine(func_8014D03C, s, match::data_records + match::data_record_size * record,
+                       participant_profile(s));
         f.advance();
         break;
     case 7:
-        f.c(func_80129C74, s, sext(f.s16(a, sf::kept_id)), 1);
+        f.call_routine(func_80129C74, s, sext(f.s16(a, sf::kept_id)), 1);
         f.advance();
         [[fallthrough]];
     case 8:
-        if (f.c(func_800FA3BC, s) != 0) {
+        if (f.call_routine(func_800FA3BC, s) != 0) {
             f.advance();
         }
         break;
     case 9:
-        if (f.c(func_80015A78, s, sext(f.s16(a, sf::kept_id)), lbu(rdram, ex::engine_states + record)) == 0) {
+        if (f.call_routine(func_80015A78, s, sext(f.s16(a, sf::kept_id)), lbu(rdram, ex::engine_states + record)) ==
+            0) {
             f.advance();
         }
         break;

@@ -22,20 +22,20 @@ namespace {
 constexpr std::uint32_t flags68 = 0x68, step_marks = 0x76;
 
 void bind_and_start(const HandlerFrame& f, std::uint32_t index, std::uint32_t option) {
-    f.bm(f.a, f.own_slot(), index);
-    f.an(f.a, f.ma(f.a, 0), option);
+    f.bind_slot_move(f.a, f.own_slot(), index);
+    f.set_animation(f.a, f.move_animation(f.a, 0), option);
 }
 
 void start_placement(const HandlerFrame& f) {
-    f.c(func_80145840, f.a, 0, 0);
+    f.call_routine(func_80145840, f.a, 0, 0);
 }
 
 // The contact step: the slot's replay trigger off, one contact check; true when it hit.
 bool contact(const HandlerFrame& f) {
     const std::uint32_t mask = lw(f.rdram, replay_trigger_masks + 4u * f.own_slot());
     sw(f.rdram, match_flags, lw(f.rdram, match_flags) & ~mask);
-    if (f.c(func_8014A3DC, f.a, f.o, 0) == 1) {
-        f.ct(f.a, 0);
+    if (f.call_routine(func_8014A3DC, f.a, f.o, 0) == 1) {
+        f.count_move_stat(f.a, 0);
         f.advance();
         return true;
     }
@@ -49,14 +49,14 @@ void finish(const HandlerFrame& f, std::uint32_t constants, std::int16_t contact
         const float q = static_cast<float>(f.frames_left()) / static_cast<float>(f.length(f.a) - mark);
         const float speed =
             static_cast<float>(ldf(f.rdram, constants + 8) + ldf(f.rdram, constants) * static_cast<double>(q));
-        f.mt(f.a, bits_of(speed));
-        if (f.c(func_80141490, f.a) == 1) {
+        f.contact_push(f.a, bits_of(speed));
+        if (f.call_routine(func_80141490, f.a) == 1) {
             f.or16(f.a, sf::body_flags, 0x6000);
         }
     }
-    f.c(func_8014A0B0, f.a, f.o, 1);
+    f.call_routine(func_8014A0B0, f.a, f.o, 1);
     if (knock_over) {
-        f.c(func_80134AA0, f.a, 1, 0x400);
+        f.call_routine(func_80134AA0, f.a, 1, 0x400);
     }
     if (f.frames_left() > 0) {
         return;
@@ -64,11 +64,11 @@ void finish(const HandlerFrame& f, std::uint32_t constants, std::int16_t contact
     f.settle(f.a);
     if (f.phase() == contact_phase) {
         f.add_meter(f.a, static_cast<std::int8_t>(lbu(f.rdram, f.descriptor(f.a) + 0x18)));
-        if (f.c(func_801414A0, f.a) == 1) {
-            f.bs(f.a, 35);
-            f.ap(f.a, f.a, f.a);
+        if (f.call_routine(func_801414A0, f.a) == 1) {
+            f.bind_shared_move(f.a, 35);
+            f.apply_move(f.a, f.a, f.a);
         }
-        f.rp(f.a);
+        f.start_resting_action(f.a);
     } else {
         f.start_action_now(f.a, 51);
     }
@@ -113,12 +113,12 @@ void waiting_step(const HandlerFrame& f) {
             bind_and_start(f, 233, 1);
             f.meter_operation(f.a, 5);
             f.clear16(f.a, sf::handler_flags, 0x80);
-            f.c(func_800FB90C, f.k);
+            f.call_routine(func_800FB90C, f.k);
             f.set_phase(6);
             return;
         }
         if ((f.pressed() & 0x28u) != 0 && !f.has8(f.a, 0x6A, 0x08)) {
-            if (f.c(func_80148BD4, f.k) == 1 || f.c(func_801489AC, f.a) == 1) {
+            if (f.call_routine(func_80148BD4, f.k) == 1 || f.call_routine(func_801489AC, f.a) == 1) {
                 return;
             }
         }
@@ -130,7 +130,7 @@ void waiting_step(const HandlerFrame& f) {
         }
     }
     const bool opponent_class1 = f.has16(f.o, sf::state_flags, 0x8);
-    if (f.c(func_80148610, f.a) == 0 && opponent_class1) {
+    if (f.call_routine(func_80148610, f.a) == 0 && opponent_class1) {
         options_or(f, 0x2);
     }
     if (f.has16(f.a, flags68, 0x1) && opponent_class1) {
@@ -150,16 +150,16 @@ void waiting_step(const HandlerFrame& f) {
         } else if (kind == 4) {
             id = 7399;
         }
-        f.an(f.a, id, 1);
+        f.set_animation(f.a, id, 1);
         f.set_phase(4);
         return;
     }
-    const std::uint32_t r = f.c(func_8014A9FC, f.a, f.o);
+    const std::uint32_t r = f.call_routine(func_8014A9FC, f.a, f.o);
     if (r == 0) {
         options_or(f, 0x2);
         return;
     }
-    f.bs(f.a, r);
+    f.bind_shared_move(f.a, r);
     switch (r) {
     case 256:
     case 257: f.start_action_now(f.a, 130); break;
@@ -179,27 +179,27 @@ void waiting_step(const HandlerFrame& f) {
 void func_8014ACEC(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x28);
     const HandlerFrame f(rdram, ctx);
-    f.c(func_80148884, f.a);
+    f.call_routine(func_80148884, f.a);
     switch (f.phase()) {
     case 0:
-        f.c(func_801509CC, f.a);
+        f.call_routine(func_801509CC, f.a);
         options_or(f, 0x1);
         if (f.has16(f.a, sf::state_flags, 0x10)) {
             const bool turned = f.has16(f.a, sf::body_flags, 0x4);
-            f.an(f.a, (turned ? 7394 : 7395) + (f.has16(f.a, sf::body_flags, 0x1000) ? 2 : 0), 3);
+            f.set_animation(f.a, (turned ? 7394 : 7395) + (f.has16(f.a, sf::body_flags, 0x1000) ? 2 : 0), 3);
             f.put16(f.a, sf::glide_counter, turned ? 4 : 5);
             f.clear16(f.a, sf::body_flags, 0x1000);
             f.set_phase(2);
             return;
         }
         {
-            f.bm(f.a, f.own_slot(), sext(f.s16(f.a, move_field::index)));
+            f.bind_slot_move(f.a, f.own_slot(), sext(f.s16(f.a, move_field::index)));
             std::uint32_t kind = lbu(rdram, f.u32(f.a, sf::profile) + 0x30) & 1u;
             if ((f.descriptor_flags(f.a) & 0x8u) == 0) {
                 kind += 2;
             }
             f.put16(f.a, sf::glide_counter, static_cast<std::int32_t>(kind));
-            f.an(f.a, 7376 + kind, 2);
+            f.set_animation(f.a, 7376 + kind, 2);
             if (f.has16(f.o, sf::state_flags, 0x200)) {
                 f.put16(f.o, 0x30, f.s16(f.o, 0x30) + f.length(f.a));
             }
@@ -209,7 +209,7 @@ void func_8014ACEC(std::uint8_t* rdram, GuestContext* ctx) {
         [[fallthrough]];
     case 1:
         waiting_input(f, true);
-        if (f.pf(f.a)) {
+        if (f.follow_placement(f.a)) {
             f.set_phase(f.has16(f.a, sf::action_options, 0x1) ? 2 : 5);
         }
         break;
@@ -224,7 +224,7 @@ void func_8014ACEC(std::uint8_t* rdram, GuestContext* ctx) {
             } else if (kind >= 2 && kind <= 5) {
                 f.put32(f.a, sf::heading, lw(rdram, side_heading_table_c + 4u * side));
             }
-            f.an(f.a, 7387, 1);
+            f.set_animation(f.a, 7387, 1);
             f.put16(f.a, sf::work_counter, 0);
             f.or16(f.a, sf::state_flags, 0x1);
             f.set_phase(3);
@@ -246,8 +246,8 @@ void func_8014ACEC(std::uint8_t* rdram, GuestContext* ctx) {
         waiting_input(f, false);
         if (f.frames_left() <= 0) {
             f.or16(f.a, sf::handler_flags, 0x80);
-            f.ap(f.a, f.a, f.o);
-            f.an(f.a, 7387, 1);
+            f.apply_move(f.a, f.a, f.o);
+            f.set_animation(f.a, 7387, 1);
             f.set_phase(3);
         }
         break;
@@ -263,16 +263,16 @@ void func_8014B37C(std::uint8_t* rdram, GuestContext* ctx) {
     const bool approach = (lw(rdram, f.u32(f.a, sf::profile) + 0x34) & 0x1000u) != 0;
     switch (f.phase()) {
     case 0:
-        f.an(f.a, approach ? 7455 : f.la(0), 2);
+        f.set_animation(f.a, approach ? 7455 : f.locomotion_animation(0), 2);
         start_placement(f);
         f.set_phase(1);
         [[fallthrough]];
     case 1:
-        if (f.pf(f.a)) {
+        if (f.follow_placement(f.a)) {
             if (approach) {
                 f.set_phase(2);
             } else {
-                f.an(f.a, 7456, 2);
+                f.set_animation(f.a, 7456, 2);
                 f.set_phase(5);
             }
         }
@@ -307,7 +307,7 @@ void func_8014B670(std::uint8_t* rdram, GuestContext* ctx) {
         f.advance();
         break;
     case 1:
-        if (f.pf(f.a)) {
+        if (f.follow_placement(f.a)) {
             f.advance();
         }
         break;
@@ -325,11 +325,11 @@ void func_8014B928(std::uint8_t* rdram, GuestContext* ctx) {
         case 126: bind_and_start(f, 271, 3); break;
         case 127: bind_and_start(f, 272, 3); break;
         case 174:
-            f.bs(f.a, 87);
-            f.an(f.a, 8257, 3);
+            f.bind_shared_move(f.a, 87);
+            f.set_animation(f.a, 8257, 3);
             break;
         default: // no move of its own: the current one stays
-            f.an(f.a, f.ma(f.a, 0), 3);
+            f.set_animation(f.a, f.move_animation(f.a, 0), 3);
             break;
         }
         f.advance();
@@ -349,7 +349,7 @@ void func_8014BB98(std::uint8_t* rdram, GuestContext* ctx) {
         f.set_phase(1);
         [[fallthrough]];
     case 1:
-        if (f.pf(f.a)) {
+        if (f.follow_placement(f.a)) {
             f.advance();
         }
         break;
@@ -362,7 +362,7 @@ void func_8014BDFC(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x28);
     const HandlerFrame f(rdram, ctx);
     if (f.phase() == 0) {
-        if (f.c(func_80124F14, f.k) == 0) {
+        if (f.call_routine(func_80124F14, f.k) == 0) {
             return;
         }
         bind_and_start(f, 278, 1);

@@ -45,11 +45,11 @@ void choose_spot(const HandlerFrame& f, const StackFrame& frame) {
     std::uint32_t q = f.o + sf::reference_point;
     if (o_lying) {
         const std::uint32_t ellipse = frame.at(0x18);
-        f.c(func_801400F8, f.o, ellipse, 0);
+        f.call_routine(func_801400F8, f.o, ellipse, 0);
         q = ellipse + 0x10;
     }
     const std::uint32_t record = frame.at(0x38);
-    f.c(func_8013F880, f.a + sf::reference_point, q, record);
+    f.call_routine(func_8013F880, f.a + sf::reference_point, q, record);
     const auto h = static_cast<std::int32_t>(lw(rdram, record + record_heading));
     const std::int32_t d = abs_s32(f.angle_diff(f.heading(f.o), h));
     if ((d < 1024 && !o_mirrored) || (d >= 1025 && o_mirrored)) {
@@ -73,8 +73,8 @@ void choose_spot(const HandlerFrame& f, const StackFrame& frame) {
     swf(rdram, offset + 4, 0.0f);
     swf(rdram, offset + 8, distance);
     swf(rdram, target + 4, lwf(rdram, f.o + sf::position + 4));
-    f.c(func_8013FE30, f.o + sf::position, offset, static_cast<std::uint32_t>(f.heading(f.o)), target);
-    f.c(func_801437E0, f.k, target, 0);
+    f.call_routine(func_8013FE30, f.o + sf::position, offset, static_cast<std::uint32_t>(f.heading(f.o)), target);
+    f.call_routine(func_801437E0, f.k, target, 0);
 }
 
 // Step 7 of the doer: turning and moving the pair by the held direction, then the loop's end.
@@ -83,7 +83,7 @@ void carry_loop(const HandlerFrame& f, const StackFrame& frame) {
     const std::uint32_t entry = carry_entry(f);
     if (!f.has16(f.o, marks, struggled_free)) {
         bool turned = false;
-        const std::uint32_t code = f.c(func_80144340, f.held());
+        const std::uint32_t code = f.call_routine(func_80144340, f.held());
         if (code != 0) {
             const auto t = static_cast<std::int32_t>(lw(rdram, direction_headings + 4u * (code & 0xFu)));
             const std::int32_t e = f.angle_diff(f.heading(f.a), t);
@@ -100,15 +100,16 @@ void carry_loop(const HandlerFrame& f, const StackFrame& frame) {
         swf(rdram, offset, 0.0f);
         swf(rdram, offset + 4, 0.0f);
         swf(rdram, offset + 8, lwf(rdram, entry + record_distance));
-        f.c(func_8013FE30, f.o + sf::position, offset, lw(rdram, entry + record_heading), f.a + sf::position);
+        f.call_routine(func_8013FE30, f.o + sf::position, offset, lw(rdram, entry + record_heading),
+                       f.a + sf::position);
         if (turned) {
             const std::uint32_t step = frame.at(0x28);
             swf(rdram, step, 0.0f);
             swf(rdram, step + 4, 0.0f);
             swf(rdram, step + 8, 0.0f);
-            f.c(func_8013F7B8, static_cast<std::uint32_t>(f.heading(f.a)), fb::two, step);
-            f.c(func_80142BE0, f.a, step);
-            f.c(func_80142BE0, f.o, step);
+            f.call_routine(func_8013F7B8, static_cast<std::uint32_t>(f.heading(f.a)), fb::two, step);
+            f.call_routine(func_80142BE0, f.a, step);
+            f.call_routine(func_80142BE0, f.o, step);
         }
     }
     if (f.frames_left() <= 0) {
@@ -117,10 +118,10 @@ void carry_loop(const HandlerFrame& f, const StackFrame& frame) {
         }
         if ((f.u16(f.o, marks) & (let_go | struggled_free)) != 0) {
             f.or16(f.a, marks, carry_over);
-            f.an(f.a, sext(f.animation(f.a)) + 4, 1);
+            f.set_animation(f.a, sext(f.animation(f.a)) + 4, 1);
             f.advance();
         } else {
-            f.c(func_80140CF8, f.a, sext(f.animation(f.a)), 1);
+            f.call_routine(func_80140CF8, f.a, sext(f.animation(f.a)), 1);
         }
     }
     f.put32(f.a, 0xA4, f.partner_step(f.a, f.o, 0, fb::one));
@@ -136,11 +137,11 @@ void func_80146CB0(std::uint8_t* rdram, GuestContext* ctx) {
     switch (f.phase()) {
     case 0:
         if (quick) {
-            f.an(f.a, 7572, 3);
+            f.set_animation(f.a, 7572, 3);
         } else {
             f.or16(f.a, sf::state_flags, 0x0001);
             f.or16(f.a, sf::body_flags, 0x0100);
-            f.an(f.a, f.la(0), 3);
+            f.set_animation(f.a, f.locomotion_animation(0), 3);
         }
         f.advance();
         break;
@@ -156,13 +157,13 @@ void func_80146CB0(std::uint8_t* rdram, GuestContext* ctx) {
         {
             StackFrame args(ctx, 0x18);
             set_stack_arg(rdram, ctx, 4, all_joints_but_root);
-            f.c(func_8013EC30, f.a, f.o, fb::four, f.a + path_points);
+            f.call_routine(func_8013EC30, f.a, f.o, fb::four, f.a + path_points);
         }
-        const bool arrived = f.c(func_801437E0, f.k, 0, 1) == 1;
+        const bool arrived = f.call_routine(func_801437E0, f.k, 0, 1) == 1;
         const bool turned = f.turn_toward(f.a, f.heading_to_opponent(), 341, 0x0200);
         if (arrived && turned) {
             if (!quick) {
-                f.an(f.a, 7567, 2);
+                f.set_animation(f.a, 7567, 2);
             }
             f.advance();
         }
@@ -175,22 +176,22 @@ void func_80146CB0(std::uint8_t* rdram, GuestContext* ctx) {
         if (!f.has8(f.a, grapple_bits, without_a)) {
             f.rerun_at_phase(f.a, 0xFFFFFFFFu);
         } else if ((f.held() & carry_button) == 0) {
-            f.c(func_800F90F0, f.a, 57, f.o, 58);
+            f.call_routine(func_800F90F0, f.a, 57, f.o, 58);
             f.set_phase(3);
             f.put16(f.o, sf::phase, 1);
         } else {
-            f.c(func_8013F880, f.o + sf::position, f.a + sf::position, carry_entry(f));
+            f.call_routine(func_8013F880, f.o + sf::position, f.a + sf::position, carry_entry(f));
             f.rerun_at_phase(f.a, 6);
         }
         break;
     case 4:
         f.zone_step(f.a, f.o, fb::four, 0);
-        if (f.c(func_801476EC, f.a, f.o) == 1) {
+        if (f.call_routine(func_801476EC, f.a, f.o) == 1) {
             f.or16(f.a, marks, was_reversed);
-            f.an(f.a, f.ma(f.o, 1), 2);
+            f.set_animation(f.a, f.move_animation(f.o, 1), 2);
         } else {
             f.or16(f.a, marks, goes_ahead);
-            f.an(f.a, f.ma(f.a, 0), 2);
+            f.set_animation(f.a, f.move_animation(f.a, 0), 2);
             f.advance();
         }
         break;
@@ -204,17 +205,17 @@ void func_80146CB0(std::uint8_t* rdram, GuestContext* ctx) {
         if (!f.has8(f.a, grapple_bits, behind)) {
             id += 8;
         }
-        f.an(f.a, id, 0);
+        f.set_animation(f.a, id, 0);
         f.partner_step(f.a, f.o, 0, fb::four);
         if (f.frames_left() <= 0) {
-            f.an(f.a, sext(f.animation(f.a)) + 2, 0);
+            f.set_animation(f.a, sext(f.animation(f.a)) + 2, 0);
             f.advance();
         }
         break;
     }
     case 7: carry_loop(f, frame); break;
     case 8:
-        f.mp(f.a, f.o);
+        f.shared_motion_step(f.a, f.o);
         f.land(0);
         break;
     default: break;
@@ -228,23 +229,23 @@ void func_80147414(std::uint8_t* rdram, GuestContext* ctx) {
     f.or16(f.a, sf::state_flags, 0x0201);
     switch (f.phase()) {
     case 0:
-        f.c(func_8014158C, f.a);
+        f.call_routine(func_8014158C, f.a);
         f.advance();
         [[fallthrough]];
     case 1: {
-        f.c(func_801477A8, f.a, f.o, f.pressed());
+        f.call_routine(func_801477A8, f.a, f.o, f.pressed());
         const std::uint16_t theirs = f.u16(f.o, marks);
         if ((theirs & goes_ahead) != 0) {
-            f.an(f.a, f.ma(f.o, 1), 6);
+            f.set_animation(f.a, f.move_animation(f.o, 1), 6);
             f.advance();
         } else if ((theirs & was_reversed) != 0) {
-            f.an(f.a, f.ma(f.a, 0), 6);
-            f.sp(f.a, 73, f.o, 74);
+            f.set_animation(f.a, f.move_animation(f.a, 0), 6);
+            f.start_paired_actions(f.a, 73, f.o, 74);
             f.set_phase(5);
             f.put16(f.o, sf::phase, 2);
-            f.ct(f.a, 1);
+            f.count_move_stat(f.a, 1);
         } else if ((theirs & carry_begun) != 0) {
-            f.an(f.a, sext(f.animation(f.o)) + 1, 6);
+            f.set_animation(f.a, sext(f.animation(f.o)) + 1, 6);
             f.set_phase(3);
         }
         break;
@@ -256,26 +257,26 @@ void func_80147414(std::uint8_t* rdram, GuestContext* ctx) {
     case 3:
         f.partner_step(f.a, f.o, 0, fb::four);
         if (f.frames_left() <= 0) {
-            f.an(f.a, sext(f.animation(f.o)) + 1, 0);
+            f.set_animation(f.a, sext(f.animation(f.o)) + 1, 0);
             f.advance();
         }
         break;
     case 4:
-        if (f.c(func_8014426C, f.a, f.pressed(), static_cast<std::uint32_t>(f.stick())) == 1) {
+        if (f.call_routine(func_8014426C, f.a, f.pressed(), static_cast<std::uint32_t>(f.stick())) == 1) {
             f.or16(f.a, marks, struggled_free);
         }
         if (f.frames_left() <= 0) {
             if (f.has16(f.o, marks, carry_over)) {
-                f.an(f.a, sext(f.animation(f.o)) + 1, 1);
+                f.set_animation(f.a, sext(f.animation(f.o)) + 1, 1);
                 f.advance();
             } else {
-                f.c(func_80140CF8, f.a, sext(f.animation(f.a)), 1);
+                f.call_routine(func_80140CF8, f.a, sext(f.animation(f.a)), 1);
             }
         }
         f.partner_step(f.a, f.o, 0, fb::four);
         break;
     case 5:
-        f.mp(f.a, f.o);
+        f.shared_motion_step(f.a, f.o);
         if (f.frames_left() <= 0) {
             f.settle(f.a);
             if (f.has16(f.a, marks, let_go)) {

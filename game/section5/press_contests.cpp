@@ -28,13 +28,13 @@ constexpr std::int16_t contest_frames = 30;
 constexpr std::uint16_t time_up = 0x01, result_known = 0x02, show_result = 0x04, initiator_lower = 0x08;
 
 void count_press(const HandlerFrame& f) {
-    f.c(func_80144020_s5, f.a, f.pressed(), 2);
+    f.call_routine(func_80144020_s5, f.a, f.pressed(), 2);
 }
 void reset_presses(const HandlerFrame& f) {
-    f.c(func_80144020_s5, f.a, 0, 0);
+    f.call_routine(func_80144020_s5, f.a, 0, 0);
 }
 void restart_current(const HandlerFrame& f) {
-    f.c(func_80140CF8, f.a, sext(f.animation(f.a)), 1);
+    f.call_routine(func_80140CF8, f.a, sext(f.animation(f.a)), 1);
 }
 
 } // namespace
@@ -44,16 +44,16 @@ void restart_current(const HandlerFrame& f) {
 void func_8013C528(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x28);
     const HandlerFrame f(rdram, ctx);
-    f.mp(f.a, f.o);
+    f.shared_motion_step(f.a, f.o);
     const auto bits = [&] { return f.u16(f.a, sf::action_work); };
     switch (static_cast<std::uint16_t>(f.phase())) {
     case 0:
-        f.c(func_8013B238, f.a, f.o);
+        f.call_routine(func_8013B238, f.a, f.o);
         f.advance();
         [[fallthrough]];
     case 1:
         if (f.s16(f.a, sf::work_counter) < f.s16(f.a, sz::approach_frames)) {
-            f.c(func_80142BE0, f.a, f.a + sf::step_vector);
+            f.call_routine(func_80142BE0, f.a, f.a + sf::step_vector);
             f.set_heading(f.a, f.angle_sum(f.heading(f.a), f.s32(f.a, sz::approach_turn)));
             if (f.has32(f.a, sz::flags, zb::kind_plain)) {
                 f.partner_step(f.a, f.o, 0, sixteen);
@@ -61,13 +61,13 @@ void func_8013C528(std::uint8_t* rdram, GuestContext* ctx) {
             f.put16(f.a, sf::work_counter, f.s16(f.a, sf::work_counter) + 1);
         } else {
             f.put32(f.a, sf::heading, f.u32(f.a, sz::approach_heading));
-            f.put16(f.a, sf::work_counter, static_cast<std::int32_t>(f.c(func_8013B7BC, f.a, f.o)));
+            f.put16(f.a, sf::work_counter, static_cast<std::int32_t>(f.call_routine(func_8013B7BC, f.a, f.o)));
             f.advance();
         }
         break;
     case 2:
         if (f.frames_left() <= 0) {
-            f.an(f.a, 7091, 1);
+            f.set_animation(f.a, 7091, 1);
             reset_presses(f);
             f.put16(f.a, sf::work_counter, contest_frames);
             f.advance();
@@ -96,7 +96,7 @@ void func_8013C528(std::uint8_t* rdram, GuestContext* ctx) {
                 }
             }
             if ((bits() & show_result) != 0) {
-                f.an(f.a, (bits() & initiator_lower) != 0 ? 7094 : 7093, 1);
+                f.set_animation(f.a, (bits() & initiator_lower) != 0 ? 7094 : 7093, 1);
                 f.advance();
             } else {
                 f.set_phase(5);
@@ -110,16 +110,16 @@ void func_8013C528(std::uint8_t* rdram, GuestContext* ctx) {
         }
         break;
     case 5: {
-        const auto mine = static_cast<std::int32_t>(f.c(func_80144020_s5, f.a, 0, 3));
-        const auto theirs = static_cast<std::int32_t>(f.c(func_80144020_s5, f.o, 0, 3));
+        const auto mine = static_cast<std::int32_t>(f.call_routine(func_80144020_s5, f.a, 0, 3));
+        const auto theirs = static_cast<std::int32_t>(f.call_routine(func_80144020_s5, f.o, 0, 3));
         if (mine < theirs) {
-            f.bm(f.o, f.u32(f.k, context_field::opponent), 153);
-            f.an(f.a, f.ma(f.o, 1), 1);
+            f.bind_slot_move(f.o, f.u32(f.k, context_field::opponent), 153);
+            f.set_animation(f.a, f.move_animation(f.o, 1), 1);
         } else {
-            f.bm(f.a, f.own_slot(), 153);
-            f.an(f.a, f.ma(f.a, 0), 1);
-            f.an(f.o, f.ma(f.a, 1), 1);
-            f.sp(f.a, 104, f.o, 105);
+            f.bind_slot_move(f.a, f.own_slot(), 153);
+            f.set_animation(f.a, f.move_animation(f.a, 0), 1);
+            f.set_animation(f.o, f.move_animation(f.a, 1), 1);
+            f.start_paired_actions(f.a, 104, f.o, 105);
         }
         break;
     }
@@ -133,11 +133,11 @@ void func_8013C528(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8013C888(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x28);
     const HandlerFrame f(rdram, ctx);
-    f.mp(f.a, f.o);
+    f.shared_motion_step(f.a, f.o);
     const auto theirs = [&] { return f.u16(f.o, sf::action_work); };
     switch (static_cast<std::uint16_t>(f.phase())) {
     case 0:
-        f.c(func_8013B4F4, f.a, f.o);
+        f.call_routine(func_8013B4F4, f.a, f.o);
         f.put16(f.a, sf::work_counter, 0);
         f.advance();
         [[fallthrough]];
@@ -148,14 +148,14 @@ void func_8013C888(std::uint8_t* rdram, GuestContext* ctx) {
             f.advance();
         } else {
             if (f.has32(f.o, sz::flags, zb::kind_holder_low)) {
-                f.c(func_80142BE0, f.a, f.a + sf::step_vector);
+                f.call_routine(func_80142BE0, f.a, f.a + sf::step_vector);
             }
             f.set_heading(f.a, f.angle_sum(f.heading(f.a), f.s32(f.a, sz::approach_turn)));
         }
         break;
     case 2:
         if (f.frames_left() <= 0) {
-            f.an(f.a, 7092, 1);
+            f.set_animation(f.a, 7092, 1);
             reset_presses(f);
             f.advance();
         }
@@ -164,7 +164,7 @@ void func_8013C888(std::uint8_t* rdram, GuestContext* ctx) {
         count_press(f);
         if ((theirs() & result_known) != 0) {
             if ((theirs() & show_result) != 0) {
-                f.an(f.a, (theirs() & initiator_lower) != 0 ? 7093 : 7094, 1);
+                f.set_animation(f.a, (theirs() & initiator_lower) != 0 ? 7093 : 7094, 1);
                 f.advance();
             } else {
                 f.set_phase(5);
@@ -180,8 +180,8 @@ void func_8013C888(std::uint8_t* rdram, GuestContext* ctx) {
         }
         break;
     case 5:
-        f.an(f.a, f.ma(f.a, 0), 1);
-        f.sp(f.a, 104, f.o, 105);
+        f.set_animation(f.a, f.move_animation(f.a, 0), 1);
+        f.start_paired_actions(f.a, 104, f.o, 105);
         break;
     default: break;
     }

@@ -24,7 +24,7 @@ std::uint32_t side(const HandlerFrame& f) {
     return f.u16(f.a, sf::body_flags) & 1u;
 }
 void taps(const HandlerFrame& f) {
-    f.c(func_80144414, f.a, f.held(), f.pressed(), 1);
+    f.call_routine(func_80144414, f.a, f.held(), f.pressed(), 1);
 }
 std::int32_t table_heading(const std::uint8_t* rdram, std::uint32_t table, std::int32_t index) {
     return static_cast<std::int32_t>(lw(rdram, table + 4u * static_cast<std::uint32_t>(index)));
@@ -48,7 +48,7 @@ std::uint32_t escape_chance(const std::uint8_t* rdram, std::int32_t v) {
 
 // Exit of the ring-entry pose: action 79 entered at phase 1 with its counter at 100.
 void entry_pose_exit(const HandlerFrame& f) {
-    f.an(f.a, f.la(2), 3);
+    f.set_animation(f.a, f.locomotion_animation(2), 3);
     f.start_action_now(f.a, 79);
     f.put16(f.a, sf::work_counter, 100);
     f.set_phase(1);
@@ -62,8 +62,8 @@ void func_800F3E88(std::uint8_t* rdram, GuestContext* ctx) {
     const HandlerFrame f(rdram, ctx);
     switch (f.phase()) {
     case 0: {
-        f.c(func_80140BB4, f.a);
-        f.an(f.a, f.has16(f.a, sf::state_flags, 0x10) ? 6808 : 6807, 0);
+        f.call_routine(func_80140BB4, f.a);
+        f.set_animation(f.a, f.has16(f.a, sf::state_flags, 0x10) ? 6808 : 6807, 0);
         const std::uint32_t slot = sext(f.s16(f.a, sf::slot_number));
         if (f.has8(f.a, 0x75, 0x01)) {
             f.lookup(routine::model_data_first, slot);
@@ -76,7 +76,7 @@ void func_800F3E88(std::uint8_t* rdram, GuestContext* ctx) {
     }
     case 1:
         if ((lhu(rdram, match_state_flags) & 0x0100u) != 0) {
-            f.c(func_80133C00, f.a);
+            f.call_routine(func_80133C00, f.a);
             f.start_action(f.a, 1);
         }
         break;
@@ -88,10 +88,10 @@ void func_800F3E88(std::uint8_t* rdram, GuestContext* ctx) {
 void func_800F4508(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     const HandlerFrame f(rdram, ctx);
-    f.m(f.a, fb::two, 0, all_joints_but_root);
-    f.c(func_80148884, f.a);
+    f.motion_step(f.a, fb::two, 0, all_joints_but_root);
+    f.call_routine(func_80148884, f.a);
     if (f.phase() == 0) {
-        f.an(f.a, 6958, 2);
+        f.set_animation(f.a, 6958, 2);
         f.advance();
     } else if (f.phase() == 1 && f.frames_left() <= 0) {
         f.start_action_now(f.a, 1);
@@ -102,31 +102,31 @@ void func_800F4508(std::uint8_t* rdram, GuestContext* ctx) {
 void func_800F57EC(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     const HandlerFrame f(rdram, ctx);
-    f.m(f.a, fb::two, 0, all_joints_but_root);
+    f.motion_step(f.a, fb::two, 0, all_joints_but_root);
     switch (f.phase()) {
     case 0:
         f.or16(f.a, sf::state_flags, 0x01);
         f.or8(f.a, 0x75, 0x02);
         f.lookup(routine::model_data_second, f.own_slot());
         if (f.has16(f.a, flags66, 0x04)) {
-            f.an(f.a, 7917, 3);
+            f.set_animation(f.a, 7917, 3);
             f.set_phase(2);
         } else if (f.has16(f.a, flags66, 0x08)) {
-            f.an(f.a, f.pa(f.u8(f.a, sf::posture_copy)), 1);
+            f.set_animation(f.a, f.rest_animation(f.u8(f.a, sf::posture_copy)), 1);
             f.set_phase(1);
         } else {
-            f.an(f.a, f.has16(f.a, sf::body_flags, 0x02) ? 7917 : 7916, 3);
+            f.set_animation(f.a, f.has16(f.a, sf::body_flags, 0x02) ? 7917 : 7916, 3);
             f.set_phase(2);
         }
         break;
     case 1:
-        f.an(f.a, 7918 + side(f), 6);
+        f.set_animation(f.a, 7918 + side(f), 6);
         f.set_phase(2);
         break;
     case 2:
         if (f.has16(f.a, flags66, 0x100)) {
             if (f.length(f.a) == f.frame() + 2) {
-                f.snd(1);
+                f.play_sound(1);
             }
             if (f.frames_left() == 1) {
                 f.or16(f.a, flags68, 0xC0);
@@ -151,33 +151,33 @@ void func_800F597C(std::uint8_t* rdram, GuestContext* ctx) {
         case 0:
         case 1:
             if (f.has8(f.a, sf::carrying, 0x01)) {
-                id = f.la(1);
+                id = f.locomotion_animation(1);
             } else {
-                f.c(func_8014F9D8, f.a);
+                f.call_routine(func_8014F9D8, f.a);
                 id = 6808;
             }
             break;
         case 2: id = 7570; break;
         case 3: f.start_action_now(f.a, 54); return;
         case 4:
-            f.c(func_8014F9D8, f.a);
+            f.call_routine(func_8014F9D8, f.a);
             id = 7865;
             break;
         case 9: id = 7387; break;
         case 12:
             f.or16(f.o, sf::handler_flags, 0x200);
-            id = f.la(5);
+            id = f.locomotion_animation(5);
             break;
         default:
             if (p < 20 || p > 47) {
                 id = 7826;
             } else {
                 f.put16(f.a, sf::body_flags, (f.u16(f.a, sf::body_flags) & ~1u) | (p & 1u));
-                id = f.pa(p);
+                id = f.rest_animation(p);
             }
             break;
         }
-        f.an(f.a, id, f.has16(f.a, sf::state_flags, 0x10) ? 0 : 1);
+        f.set_animation(f.a, id, f.has16(f.a, sf::state_flags, 0x10) ? 0 : 1);
         f.advance();
         return;
     }
@@ -190,7 +190,7 @@ void func_800F597C(std::uint8_t* rdram, GuestContext* ctx) {
     case 0:
     case 1:
         if (f.has16(f.a, sf::action_options, 0x200)) {
-            f.an(f.a, 7871, 3);
+            f.set_animation(f.a, 7871, 3);
             f.start_action_now(f.a, 83);
             f.set_phase(5);
         } else {
@@ -230,28 +230,28 @@ void func_800F597C(std::uint8_t* rdram, GuestContext* ctx) {
 void func_800F60D8(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     const HandlerFrame f(rdram, ctx);
-    f.mt(f.a, fb::four);
-    f.m(f.a, fb::two, 0, 2);
+    f.contact_push(f.a, fb::four);
+    f.motion_step(f.a, fb::two, 0, 2);
     const bool class3 = f.has16(f.a, sf::state_flags, 0x10);
     switch (f.phase()) {
     case 0:
         f.or16(f.a, sf::state_flags, 0x01);
         if (class3) {
-            f.an(f.a, 7865, 0);
+            f.set_animation(f.a, 7865, 0);
             f.set_heading(f.a, table_heading(rdram, side_heading_table_b, f.s16(f.a, sf::ring_quarter) & 3));
         } else {
-            f.an(f.a, 7863, 1);
+            f.set_animation(f.a, 7863, 1);
         }
         f.advance();
         break;
     case 1: {
         if (!class3) {
-            f.c(func_80142F64, f.k, f.held(), 1, f.u32(f.k, xf::distance));
+            f.call_routine(func_80142F64, f.k, f.held(), 1, f.u32(f.k, xf::distance));
             taps(f);
         }
         const bool forced = (lhu(rdram, match_state_flags) & 0x0040u) != 0 && f.has16(f.a, flags68, 0x04);
         if (!forced) {
-            if (f.c(func_80144214, f.a, f.pressed()) == 0) {
+            if (f.call_routine(func_80144214, f.a, f.pressed()) == 0) {
                 return;
             }
             if (f.stick() != 0) {
@@ -260,9 +260,9 @@ void func_800F60D8(std::uint8_t* rdram, GuestContext* ctx) {
             }
         }
         if (class3) {
-            f.an(f.a, 7866, 0);
+            f.set_animation(f.a, 7866, 0);
         } else {
-            f.an(f.a, 7864, 3);
+            f.set_animation(f.a, 7864, 3);
         }
         f.advance();
         break;
@@ -281,17 +281,17 @@ void func_800F60D8(std::uint8_t* rdram, GuestContext* ctx) {
 void func_800F62B4(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     const HandlerFrame f(rdram, ctx);
-    f.mt(f.a, fb::four);
-    f.m(f.a, fb::two, 0, all_joints_but_root);
+    f.contact_push(f.a, fb::four);
+    f.motion_step(f.a, fb::two, 0, all_joints_but_root);
     taps(f);
     switch (f.phase()) {
     case 0:
-        f.an(f.a, 7869, 1);
+        f.set_animation(f.a, 7869, 1);
         f.advance();
         break;
     case 1:
         if (f.frames_left() <= 0) {
-            f.an(f.a, 7870, 1);
+            f.set_animation(f.a, 7870, 1);
             f.advance();
         }
         break;
@@ -312,7 +312,7 @@ void func_800F6384(std::uint8_t* rdram, GuestContext* ctx) {
         const std::uint32_t hit = f.u32(f.a, sf::hit_animation);
         if ((hit & 0x80000u) == 0) {
             const std::uint32_t q = f.u32(f.k, xf::holder_actor);
-            f.ap(q, q, f.a);
+            f.apply_move(q, q, f.a);
         }
         // Without one of the tested bits there is no base: the current animation is kept.
         std::uint32_t base = 0;
@@ -324,7 +324,7 @@ void func_800F6384(std::uint8_t* rdram, GuestContext* ctx) {
             base = 7848 + ((hit >> 21) & 1u) * 2;
         }
         if (base != 0) {
-            f.an(f.a, base + ((hit >> 23) & 1u), 3);
+            f.set_animation(f.a, base + ((hit >> 23) & 1u), 3);
         }
         f.advance();
         return;
@@ -333,20 +333,21 @@ void func_800F6384(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     taps(f);
-    f.mt(f.a, fb::four);
+    f.contact_push(f.a, fb::four);
     if (f.has32(f.a, 0x48, 0x20000)) {
         f.land(0x200);
         return;
     }
-    const std::uint32_t r = f.m(f.a, fb::two, 0, 46);
+    const std::uint32_t r = f.motion_step(f.a, fb::two, 0, 46);
     if (f.has16(f.a, sf::state_flags, 0x08) && (r & 0xFFFFu) != 0) {
-        if (f.frame() <= 10 && f.c(func_80133834, f.a, r & 0xFFFFu, sext(f.s16(f.a, sf::target_code))) != 0) {
+        if (f.frame() <= 10 &&
+            f.call_routine(func_80133834, f.a, r & 0xFFFFu, sext(f.s16(f.a, sf::target_code))) != 0) {
             f.start_action_now(f.a, 121);
             return;
         }
-        const std::int32_t v = static_cast<std::int32_t>(f.c(func_8013E200, f.a, 0, 0));
+        const std::int32_t v = static_cast<std::int32_t>(f.call_routine(func_8013E200, f.a, 0, 0));
         f.put16(f.a, sf::target_code, v);
-        if (v != -1 && f.c(func_8014F914, f.a) != 0) {
+        if (v != -1 && f.call_routine(func_8014F914, f.a) != 0) {
             const std::int32_t e =
                 abs_s32(f.angle_diff(table_heading(rdram, side_heading_table_c, v & 3), f.heading(f.a)));
             if (e < 768 || e > 1280) {
@@ -369,7 +370,8 @@ void func_800F6384(std::uint8_t* rdram, GuestContext* ctx) {
             }
         }
         const std::uint32_t low = r & 0xFFFFu;
-        if ((low & 0x400u) != 0 && f.frame() < 11 && f.c(func_80133834, f.a, low, sext(f.s16(f.a, sf::target_code))) != 0) {
+        if ((low & 0x400u) != 0 && f.frame() < 11 &&
+            f.call_routine(func_80133834, f.a, low, sext(f.s16(f.a, sf::target_code))) != 0) {
             f.start_action_now(f.a, 121);
         } else {
             f.land(0x200);
@@ -383,8 +385,8 @@ void func_800F6384(std::uint8_t* rdram, GuestContext* ctx) {
 void func_800F6674(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     const HandlerFrame f(rdram, ctx);
-    f.mt(f.a, fb::four);
-    f.m(f.a, fb::one, 0, 2);
+    f.contact_push(f.a, fb::four);
+    f.motion_step(f.a, fb::one, 0, 2);
     const auto count = [&] {
         const std::int16_t n = static_cast<std::int16_t>(f.s16(f.a, sf::work_counter) + 1);
         f.put16(f.a, sf::work_counter, n);
@@ -393,7 +395,7 @@ void func_800F6674(std::uint8_t* rdram, GuestContext* ctx) {
     switch (f.phase()) {
     case 0:
         f.or16(f.a, sf::body_flags, 0x100);
-        f.an(f.a, f.la(2), 3);
+        f.set_animation(f.a, f.locomotion_animation(2), 3);
         f.put16(f.a, sf::work_counter, 0);
         f.advance();
         break;
@@ -405,7 +407,7 @@ void func_800F6674(std::uint8_t* rdram, GuestContext* ctx) {
                 f.put16(f.a, sf::work_counter, 100);
             }
             if ((f.held() & 0x10u) == 0 || f.halted()) {
-                f.an(f.a, f.la(1), 3);
+                f.set_animation(f.a, f.locomotion_animation(1), 3);
                 f.put16(f.a, sf::work_counter, 100);
                 f.advance();
             }
@@ -419,7 +421,7 @@ void func_800F6674(std::uint8_t* rdram, GuestContext* ctx) {
         }
         break;
     case 3:
-        f.an(f.a, 7460, 3);
+        f.set_animation(f.a, 7460, 3);
         f.advance();
         break;
     case 4: f.land(0x47); break;
@@ -434,19 +436,19 @@ void func_800F6850(std::uint8_t* rdram, GuestContext* ctx) {
     switch (f.phase()) {
     case 0:
     case 2:
-        f.an(f.a, f.la(3), 1);
+        f.set_animation(f.a, f.locomotion_animation(3), 1);
         f.advance();
         break;
     case 1:
-        f.m(f.a, fb::one, 0, 2);
+        f.motion_step(f.a, fb::one, 0, 2);
         if (f.frames_left() <= 0) {
-            f.bs(f.a, 3);
-            f.ap(f.a, f.a, f.a);
+            f.bind_shared_move(f.a, 3);
+            f.apply_move(f.a, f.a, f.a);
             entry_pose_exit(f);
         }
         break;
     case 3:
-        f.m(f.a, fb::one, 0, 2);
+        f.motion_step(f.a, fb::one, 0, 2);
         if (f.frames_left() <= 0) {
             entry_pose_exit(f);
         }
@@ -463,10 +465,10 @@ void func_800F71E4(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t q = f.u32(f.k, xf::holder_actor);
     switch (f.phase()) {
     case 0: {
-        const std::uint32_t d = f.ap(q, q, f.a);
+        const std::uint32_t d = f.apply_move(q, q, f.a);
         f.put16(f.a, 0x80, f.s16(f.a, 0x80) + static_cast<std::int32_t>(d));
         f.put8(f.a, 0x7A, f.u8(f.a, 0x7A) + 1u);
-        f.c(func_8014158C, f.a);
+        f.call_routine(func_8014158C, f.a);
         f.advance();
         break;
     }
@@ -490,13 +492,13 @@ void func_800F71E4(std::uint8_t* rdram, GuestContext* ctx) {
                 id += 1;
             }
         }
-        f.an(f.a, id, 6);
-        f.c(func_801414A0, f.a);
+        f.set_animation(f.a, id, 6);
+        f.call_routine(func_801414A0, f.a);
         f.advance();
         break;
     }
     case 2:
-        f.m(f.a, fb::four, 0, all_joints_but_root);
+        f.motion_step(f.a, fb::four, 0, all_joints_but_root);
         if (f.frames_left() <= 0) {
             // The escape mark is read before the action change, which clears +0x58: read after it
             // the mark would always be clear, and an escape would take the follow-up like a
@@ -535,7 +537,7 @@ void func_800F8E18(std::uint8_t* rdram, GuestContext* ctx) {
         } else if ((h & 0x800u) != 0) {
             id = 8268;
         }
-        f.an(f.a, id, 0);
+        f.set_animation(f.a, id, 0);
         f.advance();
     } else if (f.phase() == 1 && f.frames_left() <= 0) {
         f.start_action_now(f.a, 1);

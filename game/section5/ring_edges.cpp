@@ -44,7 +44,7 @@ std::int32_t side_heading(const HandlerFrame& f, std::int32_t side) {
 }
 
 std::uint32_t quarter_of(const HandlerFrame& f, std::uint32_t point) {
-    return f.c(func_800F9D88, point);
+    return f.call_routine(func_800F9D88, point);
 }
 
 // The edge animation by the definition flags: the first flag that applies, else the plain one.
@@ -67,7 +67,7 @@ std::uint32_t edge_axes(const HandlerFrame& f) {
 }
 
 std::uint32_t walk_step(const HandlerFrame& f, std::int32_t h) {
-    return f.c(func_801332F0, f.k, static_cast<std::uint32_t>(h));
+    return f.call_routine(func_801332F0, f.k, static_cast<std::uint32_t>(h));
 }
 
 } // namespace
@@ -87,64 +87,64 @@ void func_80132428(std::uint8_t* rdram, GuestContext* ctx) {
                 id = 7479;
             } else if ((flags & 0x80000u) != 0) {
                 id = 7482;
-            } else if ((flags & 0x68000u) == 0 || static_cast<std::int32_t>(f.c(func_8013070C, f.a)) < 128) {
+            } else if ((flags & 0x68000u) == 0 || static_cast<std::int32_t>(f.call_routine(func_8013070C, f.a)) < 128) {
                 id = 7477;
             } else if ((flags & 0x40000u) != 0) {
                 id = 7481;
             } else if ((flags & 0x20000u) != 0) {
                 id = 7480;
             }
-            f.an(f.a, id, 2);
+            f.set_animation(f.a, id, 2);
             f.set_phase(3);
             return;
         }
         if (!f.has16(f.a, sf::state_flags, 0x40)) {
             f.set_height_bits(f.a, f.has16(f.a, edge_options, 0x01) ? 0x40 : 0x10);
         }
-        if (f.c(func_80133A6C, f.a) == 0) {
-            f.c(func_801509CC, f.a);
+        if (f.call_routine(func_80133A6C, f.a) == 0) {
+            f.call_routine(func_801509CC, f.a);
         }
-        f.an(f.a, f.la(1), 0);
-        f.pl(f.a, 0);
+        f.set_animation(f.a, f.locomotion_animation(1), 0);
+        f.place_for_move(f.a, 0);
         f.advance();
         [[fallthrough]];
     case 1:
         f.or16(f.a, sf::state_flags, 0x01);
-        if (!f.pf(f.a)) {
+        if (!f.follow_placement(f.a)) {
             return;
         }
         if (f.has16(f.a, edge_options, 0x01)) {
-            f.an(f.a, 8205, 2);
+            f.set_animation(f.a, 8205, 2);
             f.set_phase(3);
         } else if (f.has16(f.a, sf::state_flags, 0x40)) {
             f.set_height_bits(f.a, 0x08);
-            f.an(f.a, by_flags(flags, 8212, 8214, 8216, 8210), 2);
+            f.set_animation(f.a, by_flags(flags, 8212, 8214, 8216, 8210), 2);
             f.set_phase(3);
-        } else if (f.has8(f.a, guard_bits, 0x01) && f.c(func_80133A6C, f.a) != 0) {
-            f.an(f.a, 7810, 2);
+        } else if (f.has8(f.a, guard_bits, 0x01) && f.call_routine(func_80133A6C, f.a) != 0) {
+            f.set_animation(f.a, 7810, 2);
             f.set_phase(3);
         } else {
-            f.an(f.a, (flags & 0x80000u) != 0 ? 7487 : 7474, 2);
+            f.set_animation(f.a, (flags & 0x80000u) != 0 ? 7487 : 7474, 2);
             f.advance();
         }
         return;
     case 2: {
-        f.c(func_8013397C, f.k, fb::six);
+        f.call_routine(func_8013397C, f.k, fb::six);
         if (f.frames_left() > 0) {
             return;
         }
         std::int32_t k = 1;
-        if ((f.held() & 0x08u) != 0 && f.c(func_80133A6C, f.a) != 0) {
+        if ((f.held() & 0x08u) != 0 && f.call_routine(func_80133A6C, f.a) != 0) {
             f.clear16(f.a, sf::state_flags, 0x10);
             f.or16(f.a, sf::state_flags, 0x08);
             k = (flags & 0x10000u) != 0 ? -1 : 2;
         }
-        f.an(f.a, sext(static_cast<std::int16_t>(f.animation(f.a) + k)), 0);
+        f.set_animation(f.a, sext(static_cast<std::int16_t>(f.animation(f.a) + k)), 0);
         f.advance();
         return;
     }
     case 3:
-        f.c(func_8013397C, f.k, fb::six);
+        f.call_routine(func_8013397C, f.k, fb::six);
         f.land(0);
         return;
     default: return;
@@ -159,19 +159,19 @@ void func_801327C0(std::uint8_t* rdram, GuestContext* ctx) {
     f.or16(f.a, sf::state_flags, 0x01);
     switch (f.phase()) {
     case 0: {
-        f.c(func_801509CC, f.a);
+        f.call_routine(func_801509CC, f.a);
         set_fpr_f32(ctx, 12, lwf(rdram, f.a + sf::position));
         set_fpr_f32(ctx, 14, lwf(rdram, f.a + sf::position + 8));
         func_8013F6E0(rdram, ctx);
         const std::uint32_t h = reg32(ctx->r2);
-        f.put16(f.a, sf::target_code, static_cast<std::int32_t>(f.c(func_8013F564, h)));
+        f.put16(f.a, sf::target_code, static_cast<std::int32_t>(f.call_routine(func_8013F564, h)));
         f.advance();
         return;
     }
     case 1: {
         f.turn_toward(f.a, f.heading_to_opponent(), 341, 0x200);
         const std::uint16_t dir = lhu(rdram, walk_directions8 + 2u * sext(f.s16(f.a, sf::target_code)));
-        const std::uint32_t r = f.c(func_80142F64, f.k, dir, 0, lw(rdram, f.k + xf::distance));
+        const std::uint32_t r = f.call_routine(func_80142F64, f.k, dir, 0, lw(rdram, f.k + xf::distance));
         if ((r & 0xFFFFu) != 0) {
             f.put16(f.a, sf::target_code, static_cast<std::int32_t>(quarter_of(f, f.a + sf::reference_point)));
             f.start_action_now(f.a, 120);
@@ -196,7 +196,7 @@ void func_801328AC(std::uint8_t* rdram, GuestContext* ctx) {
         const std::int16_t side = f.s16(f.a, sf::target_code);
         f.turn_toward(f.a, side_heading(f, side), 341, 0);
         const std::uint16_t dir = lhu(rdram, walk_directions + 2u * sext(side));
-        const std::uint32_t r = f.c(func_80142F64, f.k, dir, 0, lw(rdram, f.k + xf::distance));
+        const std::uint32_t r = f.call_routine(func_80142F64, f.k, dir, 0, lw(rdram, f.k + xf::distance));
         if ((r & 0xFFFFu) != 0) {
             f.start_action_now(f.a, 119);
         }
@@ -227,7 +227,7 @@ void func_8013297C(std::uint8_t* rdram, GuestContext* ctx) {
         const std::int16_t side = f.s16(f.a, sf::target_code);
         f.turn_toward(f.a, side_heading(f, side), 341, 0);
         const std::uint16_t dir = lhu(rdram, walk_directions + 2u * sext(side));
-        const std::uint32_t r = f.c(func_80142F64, f.k, dir, 0, lw(rdram, f.k + xf::distance));
+        const std::uint32_t r = f.call_routine(func_80142F64, f.k, dir, 0, lw(rdram, f.k + xf::distance));
         if ((r & dir) != 0) {
             f.start_action_now(f.a, 119);
         }
@@ -252,12 +252,12 @@ void func_80132AA0(std::uint8_t* rdram, GuestContext* ctx) {
         f.put16(f.a, sf::target_code, static_cast<std::int32_t>(side));
         const std::int32_t diff = f.angle_diff(f.heading(f.a), side_heading(f, static_cast<std::int32_t>(side)));
         const std::uint32_t id = mirrored ? (diff > 0 ? 7523 : 7525) : (diff > 0 ? 7524 : 7522);
-        f.an(f.a, id, 6);
+        f.set_animation(f.a, id, 6);
         f.advance();
         return;
     }
     case 1: {
-        f.m(f.a, fb::two, 0, all_joints_but_root);
+        f.motion_step(f.a, fb::two, 0, all_joints_but_root);
         if (f.frames_left() > 0) {
             return;
         }
@@ -269,10 +269,10 @@ void func_80132AA0(std::uint8_t* rdram, GuestContext* ctx) {
         std::int32_t next_side = side;
         const std::int16_t anim = f.animation(f.a);
         if (anim == 7522 || anim == 7523) {
-            f.an(f.a, 7526, 1);
+            f.set_animation(f.a, 7526, 1);
             next_side = (side + 1) & 3;
         } else if (anim == 7524 || anim == 7525) {
-            f.an(f.a, 7527, 1);
+            f.set_animation(f.a, 7527, 1);
             next_side = (side - 1) & 3;
         }
         // Any other animation is not one of the turn's own: it plays on toward the same side.
@@ -292,10 +292,10 @@ void func_80132AA0(std::uint8_t* rdram, GuestContext* ctx) {
     }
     case 2:
         f.set_heading(f.a, f.angle_sum(f.heading(f.a), f.s32(f.a, turn_step)));
-        f.c(func_80142BE0, f.a, f.a + sf::step_vector);
-        f.m(f.a, fb::two, 0, all_joints_but_root);
+        f.call_routine(func_80142BE0, f.a, f.a + sf::step_vector);
+        f.motion_step(f.a, fb::two, 0, all_joints_but_root);
         if (f.frames_left() <= 0) {
-            f.an(f.a, sext(static_cast<std::int16_t>(f.animation(f.a) + 2)), 1);
+            f.set_animation(f.a, sext(static_cast<std::int16_t>(f.animation(f.a) + 2)), 1);
             f.advance();
         }
         return;
@@ -309,7 +309,7 @@ void func_80132AA0(std::uint8_t* rdram, GuestContext* ctx) {
 void func_80132E2C(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x30);
     const HandlerFrame f(rdram, ctx);
-    if (f.c(func_80148610, f.a) != 0) {
+    if (f.call_routine(func_80148610, f.a) != 0) {
         f.start_action_now(f.a, 1);
         return;
     }
@@ -322,23 +322,23 @@ void func_80132E2C(std::uint8_t* rdram, GuestContext* ctx) {
         const bool first = d == 0 || d == 3;
         const std::uint32_t t = other_points ? 0 : 2;
         const std::int32_t offset = other_points ? (first ? -170 : 170) : (first ? 170 : -170);
-        const auto toward = [&] { return static_cast<std::int32_t>(f.c(func_80142F20, f.a, t)); };
+        const auto toward = [&] { return static_cast<std::int32_t>(f.call_routine(func_80142F20, f.a, t)); };
         const std::int32_t heading = f.angle_sum(toward(), offset);
         const float speed = call_f0(rdram, ctx, func_80142D40, f.a, 0, 0);
-        f.c(func_8013F7B8, static_cast<std::uint32_t>(heading), bits_of(speed), f.a + sf::step_vector);
+        f.call_routine(func_8013F7B8, static_cast<std::uint32_t>(heading), bits_of(speed), f.a + sf::step_vector);
         set_fpr_f32(ctx, 12, lwf(rdram, f.a + sf::step_vector));
         set_fpr_f32(ctx, 14, lwf(rdram, f.a + sf::step_vector + 8));
         func_8013F6E0(rdram, ctx);
         const std::uint32_t step_heading = reg32(ctx->r2);
-        f.c(func_80142BE0, f.a, f.a + sf::step_vector);
-        f.an(f.a, f.c(func_8014173C, f.k, 0, step_heading), 3);
+        f.call_routine(func_80142BE0, f.a, f.a + sf::step_vector);
+        f.set_animation(f.a, f.call_routine(func_8014173C, f.k, 0, step_heading), 3);
         f.turn_toward(f.a, toward(), 341, 0);
-        f.c(func_8013E4C0, f.a, fb::two);
-        f.m(f.a, fb::one, 0, 2);
-        if (f.c(func_8013E200, f.a, 0, 3) == t) {
+        f.call_routine(func_8013E4C0, f.a, fb::two);
+        f.motion_step(f.a, fb::one, 0, 2);
+        if (f.call_routine(func_8013E200, f.a, 0, 3) == t) {
             f.put16(f.a, sf::target_code, static_cast<std::int32_t>(d));
             f.start_action_now(f.a, 119);
-            f.c(func_801509CC, f.a);
+            f.call_routine(func_801509CC, f.a);
         }
         return;
     }
@@ -394,15 +394,15 @@ void func_801332F0(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t h = reg32(ctx->r5);
     const float speed = call_f0(rdram, ctx, func_80142D40, f.a, 0, 0);
     f.turn_toward(f.a, static_cast<std::int32_t>(h), 341, 0);
-    f.c(func_8013F7B8, h, bits_of(speed), f.a + sf::step_vector);
+    f.call_routine(func_8013F7B8, h, bits_of(speed), f.a + sf::step_vector);
     set_fpr_f32(ctx, 12, lwf(rdram, f.a + sf::step_vector));
     set_fpr_f32(ctx, 14, lwf(rdram, f.a + sf::step_vector + 8));
     func_8013F6E0(rdram, ctx);
     const std::uint32_t step_heading = reg32(ctx->r2);
-    f.c(func_80142BE0, f.a, f.a + sf::step_vector);
-    f.an(f.a, f.c(func_8014173C, f.k, 0, step_heading), 3);
-    f.c(func_8013E4C0, f.a, fb::two);
-    set_result32(ctx, f.m(f.a, fb::one, 0, 2));
+    f.call_routine(func_80142BE0, f.a, f.a + sf::step_vector);
+    f.set_animation(f.a, f.call_routine(func_8014173C, f.k, 0, step_heading), 3);
+    f.call_routine(func_8013E4C0, f.a, fb::two);
+    set_result32(ctx, f.motion_step(f.a, fb::one, 0, 2));
 }
 
 // Ring edge, turned in place or moved by the ring movement: the edge animation of the posture
@@ -417,9 +417,9 @@ void func_801333C4(std::uint8_t* rdram, GuestContext* ctx) {
         const std::uint16_t posture = f.u16(f.a, sf::state_flags);
         std::uint32_t id = 0, mode = 3;
         if ((posture & 0x08u) != 0 && moved) {
-            f.pl(f.a, 0);
+            f.place_for_move(f.a, 0);
             f.put16(f.a, sf::state_flags, (posture & ~0x08u) | 0x10u);
-            f.an(f.a, 6915, 2);
+            f.set_animation(f.a, 6915, 2);
             f.advance();
             return;
         }
@@ -433,7 +433,7 @@ void func_801333C4(std::uint8_t* rdram, GuestContext* ctx) {
                 id = 6912;
             }
         } else if ((posture & 0x20u) != 0 && moved) {
-            f.pl(f.a, 0);
+            f.place_for_move(f.a, 0);
             f.put16(f.a, sf::state_flags, (posture & ~0x20u) | 0x10u);
             id = 6917;
         } else if ((posture & 0x20u) != 0) {
@@ -456,14 +456,14 @@ void func_801333C4(std::uint8_t* rdram, GuestContext* ctx) {
                 id = 8208;
             }
         }
-        f.an(f.a, id, mode);
+        f.set_animation(f.a, id, mode);
         f.advance();
         [[fallthrough]];
     }
     case 1:
         f.or16(f.a, sf::state_flags, 0x01);
         if (moved) {
-            if (f.pf(f.a)) {
+            if (f.follow_placement(f.a)) {
                 f.advance();
             }
             return;
@@ -475,13 +475,13 @@ void func_801333C4(std::uint8_t* rdram, GuestContext* ctx) {
         }
         return;
     case 2:
-        f.c(func_8013397C, f.k, fb::two);
+        f.call_routine(func_8013397C, f.k, fb::two);
         f.land(0);
         return;
     case 3: {
         const std::uint32_t axes = edge_axes(f);
-        f.c(func_8013E460, f.a, axes, fb::four);
-        f.m(f.a, fb::four, axes, 2);
+        f.call_routine(func_8013E460, f.a, axes, fb::four);
+        f.motion_step(f.a, fb::four, axes, 2);
         f.land(0);
         return;
     }
@@ -497,13 +497,13 @@ void func_8013397C(std::uint8_t* rdram, GuestContext* ctx) {
     const HandlerFrame f(rdram, ctx);
     const std::uint32_t speed = reg32(ctx->r5);
     const std::uint32_t axes = edge_axes(f);
-    f.c(func_8013E460, f.a, axes, fb::four);
+    f.call_routine(func_8013E460, f.a, axes, fb::four);
     if (f.has16(f.a, sf::state_flags, 0x40)) {
-        f.m(f.a, speed, axes, 2);
+        f.motion_step(f.a, speed, axes, 2);
         return;
     }
     const std::uint16_t before = f.u16(f.a, sf::state_flags);
     f.or16(f.a, sf::state_flags, 0x08);
-    f.m(f.a, speed, axes, all_joints_but_root);
+    f.motion_step(f.a, speed, axes, all_joints_but_root);
     f.put16(f.a, sf::state_flags, before);
 }

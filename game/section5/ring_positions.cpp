@@ -27,17 +27,17 @@ std::uint32_t side_mask(const HandlerFrame& f) {
     return f.has16(f.a, 0x92, 0x01) ? 0xC00u : 0x300u;
 }
 
-// MT with the speed Cb + Ca x FL / (length - mark); an animation no longer than the mark (its
+// The contact push with the speed Cb + Ca x FL / (length - mark); an animation no longer than the mark (its
 // length is guest data) divides by 1, as the turn over an animation of length 0 does.
 void speed_ramp(const HandlerFrame& f, std::uint32_t ca, std::uint32_t cb, std::uint32_t mark) {
     const std::int32_t span = f.length(f.a) - static_cast<std::int32_t>(mark);
     const float q = static_cast<float>(f.frames_left()) / static_cast<float>(span != 0 ? span : 1);
-    f.mt(f.a, bits_of(static_cast<float>(ldf(f.rdram, cb) + ldf(f.rdram, ca) * static_cast<double>(q))));
+    f.contact_push(f.a, bits_of(static_cast<float>(ldf(f.rdram, cb) + ldf(f.rdram, ca) * static_cast<double>(q))));
 }
 
 // The turn per frame toward the opponent over the current animation (7539).
 void turn_over_animation(const HandlerFrame& f) {
-    f.an(f.a, 7539, 1);
+    f.set_animation(f.a, 7539, 1);
     const std::int32_t length = f.length(f.a);
     const std::int32_t n = length != 0 ? length : 1; // a length of 0 turns the whole way at once
     f.put32(f.a, 0x288, static_cast<std::uint32_t>(f.angle_diff(f.heading_to_opponent(), f.heading(f.a)) / n));
@@ -45,7 +45,7 @@ void turn_over_animation(const HandlerFrame& f) {
 }
 
 bool in_class2_or_pair(const HandlerFrame& f) {
-    return f.c(func_80148610, f.a) != 0 || f.has16(f.a, sf::state_flags, 0x20);
+    return f.call_routine(func_80148610, f.a) != 0 || f.has16(f.a, sf::state_flags, 0x20);
 }
 
 } // namespace
@@ -57,13 +57,13 @@ void func_8014C1B4(std::uint8_t* rdram, GuestContext* ctx) {
     const auto class2 = [&] { return f.height_class(f.a) == 2; };
     switch (f.phase()) {
     case 0:
-        f.bm(f.a, f.own_slot(), sext(f.s16(f.a, move_field::index)));
-        f.an(f.a, f.ma(f.a, 0), 1);
+        f.bind_slot_move(f.a, f.own_slot(), sext(f.s16(f.a, move_field::index)));
+        f.set_animation(f.a, f.move_animation(f.a, 0), 1);
         f.set_phase(f.s16(f.a, move_field::index) == 267 ? 4 : 1);
         break;
     case 1:
         if (f.frames_left() <= 0) {
-            f.an(f.a, f.ma(f.a, 1), 1);
+            f.set_animation(f.a, f.move_animation(f.a, 1), 1);
             f.set_phase(2);
         }
         break;
@@ -72,8 +72,8 @@ void func_8014C1B4(std::uint8_t* rdram, GuestContext* ctx) {
         if (f.frame() >= f.record_byte(f.a, animation_field::mark_start)) {
             f.set_height_bits(f.a, 0x20);
         }
-        if (f.c(func_8014A3DC, f.a, f.o, 0) == 1) {
-            f.ct(f.a, 0);
+        if (f.call_routine(func_8014A3DC, f.a, f.o, 0) == 1) {
+            f.count_move_stat(f.a, 0);
             f.set_phase(3);
         }
         if (!class2()) {
@@ -82,31 +82,31 @@ void func_8014C1B4(std::uint8_t* rdram, GuestContext* ctx) {
         [[fallthrough]];
     case 3: {
         f.or16(f.a, sf::body_flags, 0x40);
-        f.c(func_80134AA0, f.a, 1, 1024);
+        f.call_routine(func_80134AA0, f.a, 1, 1024);
         const std::uint8_t mark = f.record_byte(f.a, animation_field::mark_end);
         if (f.frame() >= mark) {
             f.clear16(f.a, sf::body_flags, 0x40);
             if (class2()) {
                 if (f.frame() > mark) {
                     speed_ramp(f, ring_constant::c0, ring_constant::c1, mark);
-                    if (f.c(func_80141490, f.a) != 0) {
+                    if (f.call_routine(func_80141490, f.a) != 0) {
                         f.or16(f.a, sf::body_flags, 0x6000);
                     }
                 }
-                f.m(f.a, fb::four, 0, all_joints_but_root);
+                f.motion_step(f.a, fb::four, 0, all_joints_but_root);
             } else {
-                f.m(f.a, fb::four, side_mask(f), all_joints_but_root);
+                f.motion_step(f.a, fb::four, side_mask(f), all_joints_but_root);
             }
         }
         if (f.frames_left() <= 0) {
             f.settle(f.a);
             if (f.phase() == 2) {
                 f.add_meter(f.a, static_cast<std::int8_t>(lbu(rdram, f.descriptor(f.a) + 0x18)));
-                if (f.c(func_801414A0, f.a) != 0) {
-                    f.bs(f.a, 35);
-                    f.ap(f.a, f.a, f.a);
+                if (f.call_routine(func_801414A0, f.a) != 0) {
+                    f.bind_shared_move(f.a, 35);
+                    f.apply_move(f.a, f.a, f.a);
                 }
-                f.rp(f.a);
+                f.start_resting_action(f.a);
             } else if (f.phase() == 3) {
                 f.start_action_now(f.a, 51);
             }
@@ -115,7 +115,7 @@ void func_8014C1B4(std::uint8_t* rdram, GuestContext* ctx) {
     }
     case 4:
         if (!class2()) {
-            f.m(f.a, fb::four, side_mask(f), all_joints_but_root);
+            f.motion_step(f.a, fb::four, side_mask(f), all_joints_but_root);
         }
         f.land(0x2000);
         break;
@@ -132,34 +132,34 @@ void func_8014C54C(std::uint8_t* rdram, GuestContext* ctx) {
     constexpr std::uint32_t contact = 0x6B, reached_slot = 0x304;
     f.or16(f.a, sf::state_flags, 0x04);
     const auto posture_flags = [&] {
-        if (f.c(func_80141490, f.a) != 0) {
+        if (f.call_routine(func_80141490, f.a) != 0) {
             f.or16(f.a, sf::body_flags, 0x6000);
         }
     };
     const auto descriptor_word = [&] { return lw(rdram, f.descriptor(f.a) + descriptor_field::flags); };
     const auto self_damage = [&] {
         f.add_meter(f.a, static_cast<std::int8_t>(lbu(rdram, f.descriptor(f.a) + 0x18)));
-        if (f.c(func_801414A0, f.a) != 0) {
-            f.bs(f.a, 35);
-            f.ap(f.a, f.a, f.a);
+        if (f.call_routine(func_801414A0, f.a) != 0) {
+            f.bind_shared_move(f.a, 35);
+            f.apply_move(f.a, f.a, f.a);
         }
     };
     // The last ramp phases: the motion step, then the end at FL <= 0.
     const auto flight_end = [&](std::uint32_t ca, std::uint32_t cb) {
         speed_ramp(f, ca, cb, 0);
         posture_flags();
-        f.m(f.a, fb::four, 0, all_joints_but_root);
+        f.motion_step(f.a, fb::four, 0, all_joints_but_root);
     };
     switch (f.phase()) {
     case 0:
-        f.an(f.a, f.ma(f.a, 0), 1);
-        f.c(func_80149894, f.a, f.o);
-        f.an(f.a, 7386, 1);
+        f.set_animation(f.a, f.move_animation(f.a, 0), 1);
+        f.call_routine(func_80149894, f.a, f.o);
+        f.set_animation(f.a, 7386, 1);
         f.set_phase(1);
         [[fallthrough]];
     case 1:
         if (f.turn_toward(f.a, f.s32(f.a, 0xA0), 136, 0)) {
-            f.an(f.a, f.ma(f.a, 0), 3);
+            f.set_animation(f.a, f.move_animation(f.a, 0), 3);
             f.set_phase(2);
         }
         break;
@@ -168,13 +168,13 @@ void func_8014C54C(std::uint8_t* rdram, GuestContext* ctx) {
         const std::int16_t action = f.action(f.a);
         if (!f.has8(f.a, contact, 0x02)) {
             const bool flying = action == 133 || action == 134;
-            const std::uint32_t r = f.c(func_80133D2C, f.a, flying ? 15 : 13);
+            const std::uint32_t r = f.call_routine(func_80133D2C, f.a, flying ? 15 : 13);
             f.put32(f.a, reached_slot, r);
             if (r != 0xFFFFFFFFu) {
                 const std::uint32_t rs = slot_or_scratch(r);
-                if (flying || f.c(func_8014A600, rs, f.a) == 0) {
+                if (flying || f.call_routine(func_8014A600, rs, f.a) == 0) {
                     f.or8(f.a, contact, 0x08);
-                    f.c(func_8014A740, f.a, rs);
+                    f.call_routine(func_8014A740, f.a, rs);
                     f.set_phase(3);
                 }
             }
@@ -187,7 +187,7 @@ void func_8014C54C(std::uint8_t* rdram, GuestContext* ctx) {
                 f.or16(f.o, sf::state_flags, 0x200);
                 f.or16(partner, sf::state_flags, 0x200);
             }
-            const std::uint32_t r = f.c(func_80133D2C, f.a, 14);
+            const std::uint32_t r = f.call_routine(func_80133D2C, f.a, 14);
             if (o_held) {
                 f.put16(partner, sf::state_flags, (f.u16(partner, sf::state_flags) & ~0x200u) | (p_before & 0x200u));
                 f.put16(f.o, sf::state_flags, (f.u16(f.o, sf::state_flags) & ~0x200u) | (o_before & 0x200u));
@@ -216,7 +216,7 @@ void func_8014C54C(std::uint8_t* rdram, GuestContext* ctx) {
                     }
                 } else {
                     f.or8(f.a, contact, 0x0C);
-                    f.c(func_8014A740, f.a, rs);
+                    f.call_routine(func_8014A740, f.a, rs);
                 }
                 f.set_phase(3);
             }
@@ -230,7 +230,7 @@ void func_8014C54C(std::uint8_t* rdram, GuestContext* ctx) {
             speed_ramp(f, ring_constant::c2, ring_constant::c3, mark);
             posture_flags();
         }
-        f.c(func_8014A0B0, f.a, f.o, 0);
+        f.call_routine(func_8014A0B0, f.a, f.o, 0);
         if (f.frames_left() > 0) {
             break;
         }
@@ -242,16 +242,16 @@ void func_8014C54C(std::uint8_t* rdram, GuestContext* ctx) {
         if (!bound) {
             f.settle(f.a);
             if (f.has8(f.a, contact, 0x08)) {
-                f.ct(f.a, 0);
+                f.count_move_stat(f.a, 0);
                 f.start_action_now(f.a, 51);
             } else {
                 self_damage();
-                f.rp(f.a);
+                f.start_resting_action(f.a);
             }
             break;
         }
         if (r == 0xFFFFFFFFu) {
-            f.an(f.a, f.ma(f.a, 3), 1);
+            f.set_animation(f.a, f.move_animation(f.a, 3), 1);
             f.set_phase(5);
             break;
         }
@@ -265,22 +265,22 @@ void func_8014C54C(std::uint8_t* rdram, GuestContext* ctx) {
         };
         const std::uint32_t word = descriptor_word();
         if (f.has8(f.a, contact, 0x04)) {
-            f.an(f.a, f.ma(f.a, 1), 1);
+            f.set_animation(f.a, f.move_animation(f.a, 1), 1);
             f.set_phase(4);
         } else if (f.has8(f.a, contact, 0x10)) {
             f.start_action_now(rs, 52);
             f.put16(rs, sf::phase, 7);
             f.put32(rs, sf::faced, own);
             if (!f.has16(rs, sf::body_flags, 0x0001) && (word & 0x10u) != 0) {
-                f.an(f.a, f.ma(f.a, 2), 1);
+                f.set_animation(f.a, f.move_animation(f.a, 2), 1);
                 f.set_phase(6);
             } else {
-                f.an(f.a, f.ma(f.a, 3), 1);
+                f.set_animation(f.a, f.move_animation(f.a, 3), 1);
                 f.set_phase(5);
             }
         } else if ((word & 0x200u) != 0) {
             if (f.has8(f.a, contact, 0x20)) {
-                f.an(f.a, f.ma(f.a, 4), 1);
+                f.set_animation(f.a, f.move_animation(f.a, 4), 1);
                 f.set_phase(4);
             } else {
                 mark_doer();
@@ -288,25 +288,25 @@ void func_8014C54C(std::uint8_t* rdram, GuestContext* ctx) {
                 const std::int32_t off = abs_s32(f.angle_diff(f.s32(f.a, 0xA0), f.heading(f.o)));
                 if (!f.has8(f.a, contact, 0x01) && r == opponent && !f.has16(rs, sf::body_flags, 0x0001) &&
                     off >= 683 && off <= 1365) {
-                    f.an(f.a, f.ma(f.a, 1), 1);
+                    f.set_animation(f.a, f.move_animation(f.a, 1), 1);
                     f.or16(f.a, sf::state_flags, 0x01);
                     f.or16(f.a, sf::update_flags, 0x06);
                     f.or16(f.o, sf::state_flags, 0x01);
                     f.or16(f.o, sf::update_flags, 0x02);
                     f.put32(f.a, sf::link_first, opponent);
-                    f.ct(f.a, 0);
+                    f.count_move_stat(f.a, 0);
                     f.start_action(f.a, 71);
                     f.start_action(f.o, 72);
                     f.set_phase(3);
                     f.put16(f.o, sf::phase, 3);
                 } else {
                     f.start_action_now(rs, 108);
-                    f.an(f.a, f.ma(f.a, 4), 1);
+                    f.set_animation(f.a, f.move_animation(f.a, 4), 1);
                     f.set_phase(4);
                 }
             }
         } else {
-            f.an(f.a, f.ma(f.a, 1), 1);
+            f.set_animation(f.a, f.move_animation(f.a, 1), 1);
             if (!f.has8(f.a, contact, 0x20)) {
                 mark_doer();
                 f.start_action_now(rs, 108);
@@ -324,16 +324,16 @@ void func_8014C54C(std::uint8_t* rdram, GuestContext* ctx) {
         if (f.frames_left() <= 0) {
             f.settle(f.a);
             self_damage();
-            f.rp(f.a);
+            f.start_resting_action(f.a);
         }
         break;
     case 6:
         flight_end(ring_constant::c8, ring_constant::c9);
         if (f.frames_left() <= 0) {
-            f.bs(f.a, 36);
-            f.ap(f.a, f.o, f.a);
+            f.bind_shared_move(f.a, 36);
+            f.apply_move(f.a, f.o, f.a);
             f.settle(f.a);
-            f.rp(f.a);
+            f.start_resting_action(f.a);
         }
         break;
     default: break;
@@ -353,24 +353,24 @@ void func_8014F8E4(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8014FAD4(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x28);
     const HandlerFrame f(rdram, ctx);
-    f.mt(f.a, fb::four);
-    f.m(f.a, fb::two, 0, all_joints_but_root);
+    f.contact_push(f.a, fb::four);
+    f.motion_step(f.a, fb::two, 0, all_joints_but_root);
     switch (f.phase()) {
     case 0:
-        f.an(f.a, f.c(func_80150130, f.a), 6);
+        f.set_animation(f.a, f.call_routine(func_80150130, f.a), 6);
         f.set_phase(1);
         break;
     case 1:
         if (f.frames_left() == 1) {
             f.settle(f.a);
-            f.an(f.a, 7570, 1);
+            f.set_animation(f.a, 7570, 1);
             f.set_phase(3);
         }
         break;
     case 2: f.set_phase(3); [[fallthrough]];
     case 3:
         if (!f.halted()) {
-            if (f.c(func_8014F0B8, f.a, f.o, f.held()) != 0) {
+            if (f.call_routine(func_8014F0B8, f.a, f.o, f.held()) != 0) {
                 f.or16(f.a, sf::body_flags, 0x08);
                 return;
             }
@@ -395,21 +395,21 @@ void func_8014FAD4(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8014FDB0(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x28);
     const HandlerFrame f(rdram, ctx);
-    f.m(f.a, fb::two, 0, all_joints_but_root);
+    f.motion_step(f.a, fb::two, 0, all_joints_but_root);
     const std::uint16_t h = f.held();
     switch (f.phase()) {
     case 0:
-        f.an(f.a, f.c(func_80150130, f.a), 6);
+        f.set_animation(f.a, f.call_routine(func_80150130, f.a), 6);
         f.put16(f.a, sf::work_counter, 60);
         f.set_phase(1);
         [[fallthrough]];
     case 1:
-        f.mt(f.a, fb::eight);
+        f.contact_push(f.a, fb::eight);
         f.or16(f.a, sf::body_flags, 0x6000);
         if (f.frames_left() <= 0) {
             f.settle(f.a);
             if (!f.halted() && (h & 0x10u) != 0 && in_class2_or_pair(f)) {
-                f.an(f.a, 7570, 1);
+                f.set_animation(f.a, 7570, 1);
                 f.set_phase(2);
             } else {
                 f.rerun_at_phase(f.a, 3);
@@ -417,19 +417,19 @@ void func_8014FDB0(std::uint8_t* rdram, GuestContext* ctx) {
         }
         break;
     case 2: {
-        f.c(func_800FBEF8, f.a);
-        f.c(func_800FA04C, f.a, f.pressed());
+        f.call_routine(func_800FBEF8, f.a);
+        f.call_routine(func_800FA04C, f.a, f.pressed());
         f.turn_toward(f.a, f.heading_to_opponent(), 113, 512);
         if (f.stick() != 0) {
             f.start_action_now(f.a, 27);
             f.set_phase(2);
         } else if ((h & 0x20u) != 0 && !f.has8(f.a, 0x6A, 0x01)) {
-            f.an(f.a, 7571, 1);
+            f.set_animation(f.a, 7571, 1);
             f.set_phase(5);
         } else {
             f.put16(f.a, sf::work_counter, f.s16(f.a, sf::work_counter) - 1);
             if ((h & 0x10u) == 0 || f.s16(f.a, sf::work_counter) < 0 ||
-                (f.c(func_80148610, f.a) == 0 && f.has16(f.a, sf::state_flags, 0x08))) {
+                (f.call_routine(func_80148610, f.a) == 0 && f.has16(f.a, sf::state_flags, 0x08))) {
                 f.set_phase(3);
             } else if ((h & 0x8000u) != 0) {
                 f.start_action_now(f.a, 83);
@@ -443,15 +443,15 @@ void func_8014FDB0(std::uint8_t* rdram, GuestContext* ctx) {
     case 3: turn_over_animation(f); break;
     case 4:
         f.set_heading(f.a, f.angle_sum(f.heading(f.a), f.s32(f.a, 0x288)));
-        f.mt(f.a, fb::four);
+        f.contact_push(f.a, fb::four);
         if (f.frames_left() <= 0) {
-            f.c(func_80150084, f.k);
+            f.call_routine(func_80150084, f.k);
         }
         break;
     case 5:
-        f.mt(f.a, fb::four);
+        f.contact_push(f.a, fb::four);
         if (f.frames_left() <= 0) {
-            f.c(func_80150084, f.k);
+            f.call_routine(func_80150084, f.k);
         }
         break;
     default: break;
@@ -521,20 +521,20 @@ void func_80150238(std::uint8_t* rdram, GuestContext* ctx) {
     switch (f.phase()) {
     case 0:
         f.set_height_bits(f.a, 0x10);
-        f.pl(f.a, f.o);
-        f.an(f.a, f.la(0), 2);
+        f.place_for_move(f.a, f.o);
+        f.set_animation(f.a, f.locomotion_animation(0), 2);
         f.set_phase(1);
         [[fallthrough]];
     case 1: {
         f.or16(f.a, sf::state_flags, 0x01);
-        const std::uint32_t t = f.mt(f.a, fb::four);
+        const std::uint32_t t = f.contact_push(f.a, fb::four);
         if (t < static_cast<std::uint32_t>(slot_count)) {
             const float x = lwf(rdram, f.a + sf::position), tx = lwf(rdram, actor_slot(t) + sf::position);
             if ((x < 0.0f && x > tx) || (x >= 0.0f && x < tx)) {
                 f.start_action_now(f.a, 1);
             }
         }
-        if (f.pf(f.a)) {
+        if (f.follow_placement(f.a)) {
             f.start_action_now(f.a, 1);
         }
         break;
@@ -558,7 +558,7 @@ void func_801503B4(std::uint8_t* rdram, GuestContext* ctx) {
     f.or16(f.a, sf::state_flags, 0x01);
     f.turn_toward(f.a, f.heading_to_opponent(), 341, 512);
     const std::uint32_t speeds = frame.at(0x18), v = frame.at(0x24);
-    f.c(func_80142D40, f.a, speeds, 0);
+    f.call_routine(func_80142D40, f.a, speeds, 0);
     const float approach = lwf(rdram, speeds), retreat = lwf(rdram, speeds + 8);
     const float ax = lwf(rdram, f.a + sf::reference_point), ox = lwf(rdram, f.o + sf::reference_point);
     const bool forward = f.has16(f.a, sf::body_flags, 0x04);
@@ -570,8 +570,8 @@ void func_801503B4(std::uint8_t* rdram, GuestContext* ctx) {
     set_fpr_f32(ctx, 14, 0.0f);
     func_8013F6E0(rdram, ctx);
     const std::uint32_t h = reg32(ctx->r2);
-    f.c(func_80142C74, f.a, v);
-    f.an(f.a, f.c(func_8014173C, f.k, 0, h), 3);
+    f.call_routine(func_80142C74, f.a, v);
+    f.set_animation(f.a, f.call_routine(func_8014173C, f.k, 0, h), 3);
     const double at = static_cast<double>(lwf(rdram, f.a + sf::position));
     if ((forward && at > ldf(rdram, ring_constant::c10)) || (!forward && ldf(rdram, ring_constant::c11) > at)) {
         f.start_action(f.a, 1);

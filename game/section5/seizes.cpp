@@ -60,14 +60,14 @@ std::uint32_t radius_at(std::int32_t slot, std::int32_t n) {
            4u * static_cast<std::uint32_t>(n);
 }
 bool within(const HandlerFrame& f, std::uint32_t p, std::uint32_t q, float r) {
-    return f.c(func_8013FB14, p, q, bits_of(r), 0) != 0;
+    return f.call_routine(func_8013FB14, p, q, bits_of(r), 0) != 0;
 }
 std::int32_t facing_offset(const HandlerFrame& f) {
     return abs_s32(f.angle_diff(f.heading_to_opponent(), f.heading(f.a)));
 }
 // Pair x/y with A leading; `copy` also gives D A's flag word without the long-hold bit.
 void pair(const HandlerFrame& f, std::uint32_t x, std::uint32_t y, bool copy = false) {
-    f.sp(f.a, x, f.o, y);
+    f.start_paired_actions(f.a, x, f.o, y);
     if (copy) {
         f.put32(f.o, sz::flags, seize_word(f, f.a) & ~zb::held_long);
     }
@@ -84,7 +84,7 @@ void func_80138D30(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint8_t meter_bits = f.u8(f.a, sf::meter_state);
     switch (static_cast<std::uint16_t>(f.phase())) {
     case 0:
-        f.c(func_80143EB0, f.own_slot());
+        f.call_routine(func_80143EB0, f.own_slot());
         f.set_phase(1);
         [[fallthrough]];
     case 1: {
@@ -108,25 +108,25 @@ void func_80138D30(std::uint8_t* rdram, GuestContext* ctx) {
             if (f.has16(f.a, sf::state_flags, 0x0010)) {
                 f.or16(f.a, sf::body_flags, 0x0800);
             }
-            f.mt(f.a, fb::four);
-            f.m(f.a, fb::four, 0, all_joints_but_root);
+            f.contact_push(f.a, fb::four);
+            f.motion_step(f.a, fb::four, 0, all_joints_but_root);
             if (f.frames_left() <= 0) {
                 f.clear16(f.a, sf::body_flags, 0x0080);
                 if (f.has16(f.a, sf::body_flags, 0x0800)) {
-                    f.c(func_800F9598, f.a, f.a + sf::position);
-                    f.an(f.a, 6843, 2);
+                    f.call_routine(func_800F9598, f.a, f.a + sf::position);
+                    f.set_animation(f.a, 6843, 2);
                     return;
                 }
             }
             listen = !f.has16(f.a, sf::body_flags, 0x0080);
         }
         if (listen) {
-            f.c(func_80142F64, f.k, f.held(), 0, f.u32(f.k, context_field::distance));
+            f.call_routine(func_80142F64, f.k, f.held(), 0, f.u32(f.k, context_field::distance));
             if (!f.has16(f.a, sf::state_flags, 0x0010)) {
                 f.turn_toward(f.a, f.heading_to_opponent(), 341, 0x200);
             }
         }
-        f.c(func_80143ED8, f.own_slot(), f.a + sz::control_byte);
+        f.call_routine(func_80143ED8, f.own_slot(), f.a + sz::control_byte);
         const std::uint8_t c = f.u8(f.a, sz::control_byte);
         if ((c & 0x03u) == 0) {
             break;
@@ -143,8 +143,8 @@ void func_80138D30(std::uint8_t* rdram, GuestContext* ctx) {
         break;
     }
     case 3:
-        f.c(func_801509CC, f.a);
-        f.c(func_801391B0, f.k);
+        f.call_routine(func_801509CC, f.a);
+        f.call_routine(func_801391B0, f.k);
         f.set_phase(4);
         break;
     case 4: {
@@ -152,14 +152,14 @@ void func_80138D30(std::uint8_t* rdram, GuestContext* ctx) {
         if ((seize_word(f, f.a) & 0x68u) == 0 && before_end) {
             f.turn_toward(f.a, f.heading_to_opponent(), 34, 0);
         }
-        const auto s = static_cast<std::int32_t>(f.c(func_801395BC, f.a));
-        if (s != -1 && f.c(func_80139AD4, f.a, slot_or_scratch(static_cast<std::uint32_t>(s))) != 0) {
+        const auto s = static_cast<std::int32_t>(f.call_routine(func_801395BC, f.a));
+        if (s != -1 && f.call_routine(func_80139AD4, f.a, slot_or_scratch(static_cast<std::uint32_t>(s))) != 0) {
             return;
         }
         if (!f.has16(f.a, sf::state_flags, 0x0010)) {
-            f.mt(f.a, fb::two);
+            f.contact_push(f.a, fb::two);
             if (f.animation(f.a) != 6986) {
-                f.m(f.a, fb::one, 0, 2);
+                f.motion_step(f.a, fb::one, 0, 2);
             }
         }
         if ((seize_word(f, f.a) & zb::move_zone) != 0 && f.frame() > f.u8(f.a, sz::window_last)) {
@@ -169,8 +169,8 @@ void func_80138D30(std::uint8_t* rdram, GuestContext* ctx) {
         break;
     }
     case 5:
-        f.mt(f.a, fb::two);
-        f.m(f.a, fb::one, 0, 2);
+        f.contact_push(f.a, fb::two);
+        f.motion_step(f.a, fb::one, 0, 2);
         f.land(0);
         break;
     case 7: {
@@ -187,14 +187,14 @@ void func_80138D30(std::uint8_t* rdram, GuestContext* ctx) {
             id = 6982;
         }
         f.put32(f.a, sz::flags, w);
-        f.an(f.a, id, 3);
+        f.set_animation(f.a, id, 3);
         f.set_phase(4);
         break;
     }
     case 8: {
-        const std::uint32_t c = f.c(func_8013FCBC, f.a, f.o);
-        f.bm(f.a, f.own_slot(), (c & 0x08u) != 0 ? 105 : 104);
-        f.an(f.a, f.ma(f.a, 0), 3);
+        const std::uint32_t c = f.call_routine(func_8013FCBC, f.a, f.o);
+        f.bind_slot_move(f.a, f.own_slot(), (c & 0x08u) != 0 ? 105 : 104);
+        f.set_animation(f.a, f.move_animation(f.a, 0), 3);
         f.put32(f.a, sz::flags, zb::kind_plain | zb::move_zone);
         f.set_phase(4);
         break;
@@ -211,8 +211,8 @@ void func_801391B0(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t w = seize_word(f, f.a);
     if (f.has16(f.a, sf::state_flags, 0x0010)) {
         mark(f, f.a, zb::posture_reach);
-        f.c(func_800F9598, f.a, f.a + sf::position);
-        f.an(f.a, (w & zb::held_long) != 0 ? 6988 : 6987, 2);
+        f.call_routine(func_800F9598, f.a, f.a + sf::position);
+        f.set_animation(f.a, (w & zb::held_long) != 0 ? 6988 : 6987, 2);
         return;
     }
     if (!grappler(f, f.a) && f.has16(f.o, sf::state_flags, 0x0800) &&
@@ -223,15 +223,15 @@ void func_801391B0(std::uint8_t* rdram, GuestContext* ctx) {
             const bool variant = f.has16(f.o, sf::move_flags, 0x0040);
             m = (w & zb::held_long) != 0 ? (variant ? 98 : 90) : (variant ? 94 : 86);
         }
-        f.bm(f.a, sext(slot_of(f, f.a)), m);
-        f.an(f.a, f.ma(f.a, 0), 3);
+        f.bind_slot_move(f.a, sext(slot_of(f, f.a)), m);
+        f.set_animation(f.a, f.move_animation(f.a, 0), 3);
         return;
     }
-    if (f.c(func_80139380, f.k) == 1) {
-        f.an(f.a, 6986, 3);
+    if (f.call_routine(func_80139380, f.k) == 1) {
+        f.set_animation(f.a, 6986, 3);
         return;
     }
-    if (f.c(func_8013949C, f.k) == 1) {
+    if (f.call_routine(func_8013949C, f.k) == 1) {
         return;
     }
     std::uint32_t id = grappler(f, f.a) ? 6980 : 6974;
@@ -241,7 +241,7 @@ void func_801391B0(std::uint8_t* rdram, GuestContext* ctx) {
     if ((w & zb::held_long) != 0) {
         id += 1;
     }
-    f.an(f.a, id, 3);
+    f.set_animation(f.a, id, 3);
 }
 
 // First position test of the ActionContext a0: v0 = 1 when A, low and facing the opponent within
@@ -283,7 +283,7 @@ void func_8013949C(std::uint8_t* rdram, GuestContext* ctx) {
                 ldf(rdram, pressed_reach) > d;
     }
     if (close && ok) {
-        f.an(f.a, 6974, 3);
+        f.set_animation(f.a, 6974, 3);
     }
     set_result32(ctx, close && ok ? 1 : 0);
 }
@@ -301,7 +301,7 @@ void func_801395BC(std::uint8_t* rdram, GuestContext* ctx) {
     }
     const std::uint32_t list = frame.at(0x18), record = frame.at(0x28), ahead = frame.at(0x38),
                         offset = frame.at(0x48);
-    f.c(func_80134850, a, 0, list);
+    f.call_routine(func_80134850, a, 0, list);
     const std::uint32_t w = seize_word(f, a);
     const std::int32_t own = slot_of(f, a);
     for (std::uint32_t i = 0; i < 4; ++i) {
@@ -312,7 +312,8 @@ void func_801395BC(std::uint8_t* rdram, GuestContext* ctx) {
         const std::uint32_t t = slot_or_scratch(static_cast<std::uint32_t>(s));
         bool touched = false;
         if ((w & zb::proximity) != 0) {
-            touched = f.c(func_8013FB14, a + sf::reference_point, t + sf::reference_point, proximity_reach, record) != 0 &&
+            touched = f.call_routine(func_8013FB14, a + sf::reference_point, t + sf::reference_point, proximity_reach,
+                                     record) != 0 &&
                       abs_s32(f.angle_diff(f.heading(a), f.s32(record, 12))) <= 226;
         } else if ((w & zb::move_zone) != 0) {
             const std::uint32_t d = f.descriptor(a);
@@ -334,7 +335,7 @@ void func_801395BC(std::uint8_t* rdram, GuestContext* ctx) {
             swf(rdram, offset, 0.0f);
             swf(rdram, offset + 4, 0.0f);
             swf(rdram, offset + 8, l);
-            f.c(func_8013FE30, joint(a, 1), offset, static_cast<std::uint32_t>(f.heading(a)), ahead);
+            f.call_routine(func_8013FE30, joint(a, 1), offset, static_cast<std::uint32_t>(f.heading(a)), ahead);
             touched = within(f, ahead, joint(t, 3), e + lwf(rdram, radius_at(s, 3)));
             if (!touched) {
                 const auto r = static_cast<float>(ldf(rdram, body_factor) *
@@ -362,10 +363,10 @@ void func_80139AD4(std::uint8_t* rdram, GuestContext* ctx) {
     const HandlerFrame f(rdram, ctx, a, d);
     const auto result = [&](std::uint32_t v) { set_result32(ctx, v); };
     const auto choose = [&] {
-        f.c(func_8013A198, a, d);
+        f.call_routine(func_8013A198, a, d);
         result(1);
     };
-    if ((f.c(func_8013FCBC, a, d) & 0x08u) != 0) {
+    if ((f.call_routine(func_8013FCBC, a, d) & 0x08u) != 0) {
         mark(f, a, zb::from_behind);
     }
     if (f.action(d) == 27) {
@@ -376,7 +377,7 @@ void func_80139AD4(std::uint8_t* rdram, GuestContext* ctx) {
         result(0);
         return;
     }
-    f.c(func_801509CC, d);
+    f.call_routine(func_801509CC, d);
     const std::int16_t act = f.action(d);
     const bool pa_styled = grappler(f, a);
     // The grab of a participant that is down or stunned comes before every other rule.
@@ -414,13 +415,13 @@ void func_80139AD4(std::uint8_t* rdram, GuestContext* ctx) {
             }
             const std::int32_t n = pa_styled && (seize_word(f, a) & zb::held_long) != 0 ? 4 : 2;
             if (n >= f.s16(d, sf::work_counter)) {
-                f.sp(d, 117, a, 118);
+                f.start_paired_actions(d, 117, a, 118);
             }
             result(0);
             return;
         }
-        if (f.c(func_80144414, d, 0, 0, 3) != 0) {
-            f.sp(d, 117, a, 118);
+        if (f.call_routine(func_80144414, d, 0, 0, 3) != 0) {
+            f.start_paired_actions(d, 117, a, 118);
             result(0);
             return;
         }
@@ -433,7 +434,7 @@ void func_80139AD4(std::uint8_t* rdram, GuestContext* ctx) {
                 choose();
                 return;
             }
-            if (f.c(func_80144414, d, 0, 0, 4) != 0) {
+            if (f.call_routine(func_80144414, d, 0, 0, 4) != 0) {
                 if (f.action(d) != 85) {
                     mark(f, a, zb::joined);
                     choose();
@@ -490,7 +491,7 @@ void func_80139AD4(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     if (!f.has8(a, sf::control, 0x01) && (seize_word(f, a) & zb::move_zone) == 0 && !pa_styled &&
-        f.c(func_8013A584, a, d) == 1) {
+        f.call_routine(func_8013A584, a, d) == 1) {
         result(1);
         return;
     }
@@ -501,7 +502,7 @@ void func_80139AD4(std::uint8_t* rdram, GuestContext* ctx) {
         }
         const std::uint16_t ap = posture(f, a), dp = posture(f, d);
         if ((ap & 0x08u) != 0 && (dp & 0x10u) != 0) {
-            f.c(func_800F8F88, d, 121);
+            f.call_routine(func_800F8F88, d, 121);
             f.put32(d, sf::hit_animation, (seize_word(f, a) & zb::held_long) != 0 ? 0x80800u : 0x80400u);
             f.put32(d, sf::faced, sext(slot_of(f, a)));
             f.put32(d, sf::holder, sext(slot_of(f, a)));
@@ -514,7 +515,7 @@ void func_80139AD4(std::uint8_t* rdram, GuestContext* ctx) {
             f.put32(d, sf::hit_flags, 0);
             f.put32(d, sf::faced, sext(slot_of(f, a)));
             f.put32(d, sf::holder, sext(slot_of(f, a)));
-            f.c(func_800F8F88, d, 48);
+            f.call_routine(func_800F8F88, d, 48);
             result(0);
             return;
         }
@@ -646,7 +647,7 @@ void func_8013A584(std::uint8_t* rdram, GuestContext* ctx) {
     }
     const bool t_behind = (seize_word(f, t) & zb::from_behind) != 0, a_behind = (seize_word(f, a) & zb::from_behind) != 0;
     const std::uint32_t kind = t_behind && a_behind ? 0x2000u : t_behind != a_behind ? 0x4000u : 0x1000u;
-    f.c(func_8013A690, t, a, d, kind);
+    f.call_routine(func_8013A690, t, a, d, kind);
     set_result32(ctx, 1);
 }
 
@@ -664,9 +665,9 @@ void func_8013A690(std::uint8_t* rdram, GuestContext* ctx) {
         mark(f, t, zb::three_way_right);
         mark(f, a, zb::three_way_left);
     }
-    f.c(func_800F8F88, t, 140);
-    f.c(func_800F8F88, a, 141);
-    f.c(func_800F8F88, d, 142);
+    f.call_routine(func_800F8F88, t, 140);
+    f.call_routine(func_800F8F88, a, 141);
+    f.call_routine(func_800F8F88, d, 142);
     f.or16(t, sf::state_flags, 0x0001);
     f.or16(t, sf::update_flags, 0x0006);
     for (const std::uint32_t p : {a, d}) {

@@ -24,7 +24,7 @@ namespace zb = tvn2::play::seize::bit;
 void func_8013D764(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     const HandlerFrame f(rdram, ctx);
-    f.mp(f.a, f.o);
+    f.shared_motion_step(f.a, f.o);
     switch (static_cast<std::uint16_t>(f.phase())) {
     case 0: {
         const bool after_104 = f.s16(f.a, move_field::index) == 104;
@@ -38,8 +38,8 @@ void func_8013D764(std::uint8_t* rdram, GuestContext* ctx) {
                 sh(rdram, chained, 30);
             }
         }
-        f.c(func_800F955C, f.a);
-        f.an(f.a, sext(static_cast<std::int16_t>(f.animation(f.a) + k)), 2);
+        f.call_routine(func_800F955C, f.a);
+        f.set_animation(f.a, sext(static_cast<std::int16_t>(f.animation(f.a) + k)), 2);
         f.advance();
         break;
     }
@@ -53,15 +53,15 @@ void func_8013D764(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8013D880(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     const HandlerFrame f(rdram, ctx);
-    f.mp(f.a, f.o);
+    f.shared_motion_step(f.a, f.o);
     switch (static_cast<std::uint16_t>(f.phase())) {
     case 0:
-        f.pl(f.a, f.o);
-        f.an(f.a, sext(static_cast<std::int16_t>(f.animation(f.o) + 1)), 2);
+        f.place_for_move(f.a, f.o);
+        f.set_animation(f.a, sext(static_cast<std::int16_t>(f.animation(f.o) + 1)), 2);
         f.advance();
         [[fallthrough]];
     case 1:
-        if (f.c(func_80146C28, f.a, 0) == 1) {
+        if (f.call_routine(func_80146C28, f.a, 0) == 1) {
             f.advance();
         }
         break;
@@ -77,13 +77,13 @@ void func_8013D954(std::uint8_t* rdram, GuestContext* ctx) {
     const HandlerFrame f(rdram, ctx);
     switch (static_cast<std::uint16_t>(f.phase())) {
     case 0:
-        f.c(func_8013B238, f.a, f.o);
-        f.bm(f.a, f.own_slot(), f.has32(f.a, sz::flags, zb::from_behind) ? 107 : 106);
-        f.an(f.a, f.ma(f.a, 0), 2);
+        f.call_routine(func_8013B238, f.a, f.o);
+        f.bind_slot_move(f.a, f.own_slot(), f.has32(f.a, sz::flags, zb::from_behind) ? 107 : 106);
+        f.set_animation(f.a, f.move_animation(f.a, 0), 2);
         f.advance();
         [[fallthrough]];
     case 1:
-        if (f.c(func_8013B6FC, f.k) == 1) {
+        if (f.call_routine(func_8013B6FC, f.k) == 1) {
             f.advance();
         }
         break;

@@ -40,18 +40,18 @@ std::uint32_t motion_check(const HandlerFrame& f, std::uint32_t p, std::uint32_t
     return f.partner_step(p, q, 0, fb::one, 2);
 }
 std::int32_t fixed_point_heading(const HandlerFrame& f, std::uint32_t p, std::int32_t side) {
-    return static_cast<std::int32_t>(f.c(func_80142F20, p, static_cast<std::uint32_t>(side)));
+    return static_cast<std::int32_t>(f.call_routine(func_80142F20, p, static_cast<std::uint32_t>(side)));
 }
 // Moves `q` so that its position x and z become the point at the local offset `r` (x +0, y +4,
 // z +8) from p's position, turned by `h`.
 void place_in_front(const HandlerFrame& f, std::uint32_t p, std::uint32_t q, std::uint32_t r, std::int32_t h) {
     StackFrame local(f.ctx, 0x30);
     const std::uint32_t at = local.at(0x10), v = local.at(0x20);
-    f.c(func_8013FE30, p + sf::position, r, static_cast<std::uint32_t>(h), at);
+    f.call_routine(func_8013FE30, p + sf::position, r, static_cast<std::uint32_t>(h), at);
     swf(f.rdram, v, lwf(f.rdram, at) - lwf(f.rdram, q + sf::position));
     swf(f.rdram, v + 4, 0.0f);
     swf(f.rdram, v + 8, lwf(f.rdram, at + 8) - lwf(f.rdram, q + sf::position + 8));
-    f.c(func_80142BE0, q, v);
+    f.call_routine(func_80142BE0, q, v);
 }
 bool shares_side_limit(const HandlerFrame& f, std::uint32_t v, std::uint32_t p) {
     const auto side = static_cast<std::uint32_t>(static_cast<std::int32_t>(f.s16(p, sf::target_code)));
@@ -72,10 +72,10 @@ void func_8013CA9C(std::uint8_t* rdram, GuestContext* ctx) {
     const auto bits = [&] { return f.u16(f.a, sf::action_work); };
     switch (static_cast<std::uint16_t>(f.phase())) {
     case 0: {
-        f.an(f.a, f.ma(f.a, 0), 2);
+        f.set_animation(f.a, f.move_animation(f.a, 0), 2);
         swf(rdram, r, 0.0f);
         swf(rdram, r + 8, call_f0(rdram, ctx, func_8013F880, f.a + sf::position, f.o + sf::position, 0));
-        f.put32(r, 0x0C, f.c(func_8013D3C4, f.a, f.o));
+        f.put32(r, 0x0C, f.call_routine(func_8013D3C4, f.a, f.o));
         const std::int32_t d = f.angle_diff(f.s32(r, 0x0C), f.heading(f.a));
         const std::int16_t n = f.frames_left();
         f.put32(f.a, turn_step, static_cast<std::uint32_t>(n != 0 ? d / n : 0));
@@ -93,14 +93,14 @@ void func_8013CA9C(std::uint8_t* rdram, GuestContext* ctx) {
             place_in_front(f, f.a, f.o, r, f.heading(f.a));
         }
         if (f.frame() == f.u8(f.a, release_frame) && f.has8(f.o, sf::escape_bits, 0x02)) {
-            f.an(f.a, f.ma(f.o, 1), 1);
+            f.set_animation(f.a, f.move_animation(f.o, 1), 1);
             f.start_action(f.a, 89);
             f.or16(f.a, sf::action_work, broke_free);
             f.put32(f.a, sf::holder, f.u32(f.k, context_field::opponent));
             break;
         }
         if (f.frames_left() <= 0) {
-            f.ap(f.a, f.a, f.o);
+            f.apply_move(f.a, f.a, f.o);
             // The table slot is a guest byte: a slot outside the four rows of the follow-up table
             // takes the first follow-up.
             const std::int32_t t = static_cast<std::int8_t>(f.u8(f.a, move_field::table_slot));
@@ -108,8 +108,8 @@ void func_8013CA9C(std::uint8_t* rdram, GuestContext* ctx) {
             const bool in_table = t >= 0 && t < 4;
             const std::uint32_t next =
                 292u + (in_table ? lbu(rdram, follow_up_index_table + static_cast<std::uint32_t>(548 * t + index)) : 0u);
-            f.bm(f.a, static_cast<std::uint32_t>(t), next);
-            f.an(f.a, f.ma(f.a, 0), 3);
+            f.bind_slot_move(f.a, static_cast<std::uint32_t>(t), next);
+            f.set_animation(f.a, f.move_animation(f.a, 0), 3);
             f.set_phase(2);
         }
         break;
@@ -120,13 +120,13 @@ void func_8013CA9C(std::uint8_t* rdram, GuestContext* ctx) {
         swf(rdram, r, 0.0f);
         swf(rdram, r + 4, 0.0f);
         f.put32(r, 0x0C, static_cast<std::uint32_t>(f.angle_diff(f.s32(v, 12), f.heading(f.a))));
-        f.c(func_8013D6B4, f.a, f.o);
+        f.call_routine(func_8013D6B4, f.a, f.o);
         f.set_phase(3);
         break;
     }
     case 3:
         if (f.frames_left() <= 0) {
-            f.c(func_80140CF8, f.a, f.ma(f.a, 0), 0);
+            f.call_routine(func_80140CF8, f.a, f.move_animation(f.a, 0), 0);
         }
         if ((m & fixed_points) != 0 && (bits() & still) == 0) {
             std::int32_t h = fixed_point_heading(f, f.a, f.s16(f.a, sf::target_code));
@@ -137,14 +137,14 @@ void func_8013CA9C(std::uint8_t* rdram, GuestContext* ctx) {
             f.set_heading(f.o, f.angle_sum(f.heading(f.a), 2048));
             place_in_front(f, f.a, f.o, r, f.angle_sum(f.heading(f.a), f.s32(r, 0x0C)));
         }
-        f.c(func_8013D6B4, f.a, f.o);
+        f.call_routine(func_8013D6B4, f.a, f.o);
         if ((m & fixed_points) == 0) {
             if (shares_side_limit(f, motion_check(f, f.a, f.o), f.a)) {
                 f.or16(f.a, sf::action_work, arrived);
             }
         } else {
             if ((m & carried_measures) == 0) {
-                const auto v = static_cast<std::int32_t>(f.c(func_8013E200, f.a, 0, 1));
+                const auto v = static_cast<std::int32_t>(f.call_routine(func_8013E200, f.a, 0, 1));
                 if (v != -1 && v == f.s16(f.a, sf::target_code)) {
                     f.or16(f.a, sf::action_work, arrived);
                 }
@@ -155,13 +155,13 @@ void func_8013CA9C(std::uint8_t* rdram, GuestContext* ctx) {
         }
         if ((bits() & arrived) != 0) {
             f.or16(f.a, sf::action_work, ending);
-            f.an(f.a, f.ma(f.a, 2), 3);
+            f.set_animation(f.a, f.move_animation(f.a, 2), 3);
             f.set_phase(4);
         }
         break;
     case 4:
         if (f.u8(f.a, skip_last_motion) != 1 && (bits() & still) == 0) {
-            f.mp(f.a, f.o);
+            f.shared_motion_step(f.a, f.o);
         }
         f.land(0);
         break;
@@ -179,10 +179,12 @@ void func_8013D09C(std::uint8_t* rdram, GuestContext* ctx) {
     f.or16(f.a, sf::body_flags, 0x2000);
     const std::uint32_t n = f.descriptor_flags(f.o);
     const auto carrier_bits = [&] { return f.u16(f.o, sf::action_work); };
-    const auto restart = [&](std::uint32_t mode) { f.c(func_80140CF8, f.a, f.ma(f.o, 1), mode); };
+    const auto restart = [&](std::uint32_t mode) {
+        f.call_routine(func_80140CF8, f.a, f.move_animation(f.o, 1), mode);
+    };
     switch (static_cast<std::uint16_t>(f.phase())) {
     case 0:
-        f.an(f.a, f.ma(f.o, 1), 2);
+        f.set_animation(f.a, f.move_animation(f.o, 1), 2);
         f.advance();
         [[fallthrough]];
     case 1:
@@ -190,10 +192,10 @@ void func_8013D09C(std::uint8_t* rdram, GuestContext* ctx) {
             motion_check(f, f.a, f.o);
         }
         if ((carrier_bits() & broke_free) != 0) {
-            f.c(func_800F9074, f.a);
+            f.call_routine(func_800F9074, f.a);
             f.or16(f.a, sf::update_flags, 0x0004);
             f.put32(f.a, sf::link_first, f.u32(f.k, context_field::opponent));
-            f.an(f.a, f.ma(f.a, 0), 1);
+            f.set_animation(f.a, f.move_animation(f.a, 0), 1);
             f.start_action(f.a, 88);
         } else if (f.frames_left() <= 0) {
             restart(3);
@@ -208,7 +210,7 @@ void func_8013D09C(std::uint8_t* rdram, GuestContext* ctx) {
             if ((n & carried_measures) != 0) {
                 const std::int32_t j = static_cast<std::int8_t>(lbu(rdram, f.descriptor(f.o) + descriptor_field::target_joint));
                 const std::uint32_t point = f.a + sf::joints + static_cast<std::uint32_t>(j) * sf::joint_size;
-                const auto v = static_cast<std::int32_t>(f.c(func_8013E200, f.a, point, 1));
+                const auto v = static_cast<std::int32_t>(f.call_routine(func_8013E200, f.a, point, 1));
                 if (v != -1 && v == f.s16(f.a, sf::target_code)) {
                     f.or16(f.o, sf::action_work, arrived);
                 }
@@ -223,13 +225,13 @@ void func_8013D09C(std::uint8_t* rdram, GuestContext* ctx) {
             }
         }
         if ((carrier_bits() & ending) != 0) {
-            f.an(f.a, f.ma(f.o, 3), 3);
+            f.set_animation(f.a, f.move_animation(f.o, 3), 3);
             f.advance();
         }
         break;
     case 3:
         if (f.u8(f.a, skip_last_motion) != 1 && (carrier_bits() & still) == 0) {
-            f.mp(f.a, f.o);
+            f.shared_motion_step(f.a, f.o);
         }
         f.land(0x7A00);
         break;
@@ -246,7 +248,8 @@ void func_8013D3C4(std::uint8_t* rdram, GuestContext* ctx) {
     const HandlerFrame f(rdram, ctx, a, b);
     const std::uint32_t m = f.descriptor_flags(a);
     if ((m & fixed_points) == 0) {
-        const std::uint32_t e = f.c(func_80143B00, a + sf::position, static_cast<std::uint32_t>(f.heading(a)), frame.at(0x18));
+        const std::uint32_t e =
+            f.call_routine(func_80143B00, a + sf::position, static_cast<std::uint32_t>(f.heading(a)), frame.at(0x18));
         f.put16(a, sf::target_code, static_cast<std::int32_t>((m & reversed) != 0 ? (e & 3u) ^ 2u : e));
         set_result32(ctx, lw(rdram, ring_side_headings + 4u * e));
         return;
@@ -320,7 +323,7 @@ void func_8013D6B4(std::uint8_t* rdram, GuestContext* ctx) {
     swf(rdram, v, 0.0f);
     swf(rdram, v + 4, 0.0f);
     swf(rdram, v + 8, 0.0f);
-    f.c(func_8013F7B8, h, bits_of(s), v);
-    f.c(func_80142BE0, a, v);
-    f.c(func_80142BE0, b, v);
+    f.call_routine(func_8013F7B8, h, bits_of(s), v);
+    f.call_routine(func_80142BE0, a, v);
+    f.call_routine(func_80142BE0, b, v);
 }

@@ -35,7 +35,7 @@ std::int16_t side(const HandlerFrame& f) {
 }
 void step_toward(const HandlerFrame& f, std::int32_t h) {
     const float speed = call_f0(f.rdram, f.ctx, func_80142D40, f.a, 0, 2);
-    f.c(func_8013F7B8, static_cast<std::uint32_t>(h), bits_of(speed), f.a + sf::step_vector);
+    f.call_routine(func_8013F7B8, static_cast<std::uint32_t>(h), bits_of(speed), f.a + sf::step_vector);
 }
 // Back to the walk at its walking step.
 void resume_walk(const HandlerFrame& f) {
@@ -55,16 +55,16 @@ void func_80122328(std::uint8_t* rdram, GuestContext* ctx) {
     f.or16(f.a, sf::state_flags, 0x0800);
     switch (static_cast<std::uint16_t>(f.phase())) {
     case 0:
-        f.c(func_801509CC, f.a);
-        f.an(f.a, 7105, 1);
+        f.call_routine(func_801509CC, f.a);
+        f.set_animation(f.a, 7105, 1);
         f.put16(f.a, sf::side_changes, f.s16(f.a, sf::side_changes) + 1);
         f.put16(f.a, sf::countdown, f.s16(f.a, sf::countdown) - 1);
         f.advance();
         f.set_heading(f.a, table_heading(f, ring_side_headings, side(f)));
         [[fallthrough]];
     case 1: {
-        f.c(func_80134AA0, f.a, 129, 2048);
-        f.c(func_800F9E7C, f.a);
+        f.call_routine(func_80134AA0, f.a, 129, 2048);
+        f.call_routine(func_800F9E7C, f.a);
         const std::uint16_t steps = f.u16(f.a, sf::move_flags);
         const bool may_press = !f.has8(f.a, sf::control, 0x01) && (f.profile_style(f.a) & 0x2000u) != 0 &&
                                (steps & 0x20u) != 0 && (steps & 0x280u) == 0 && f.s16(f.a, sf::side_changes) == 1 &&
@@ -74,20 +74,20 @@ void func_80122328(std::uint8_t* rdram, GuestContext* ctx) {
             if ((f.pressed() & 0x8000u) != 0) {
                 f.or16(f.a, sf::move_flags, 0x0200);
             } else {
-                f.an(f.a, 7107, 1);
+                f.set_animation(f.a, 7107, 1);
                 f.set_phase(3);
                 break;
             }
         }
         if (f.frames_left() <= 0) {
             f.set_heading(f.a, table_heading(f, side_heading_table_b, side(f)));
-            f.an(f.a, 7106, 1);
+            f.set_animation(f.a, 7106, 1);
             f.advance();
         }
         break;
     }
     case 2: {
-        f.c(func_800F9E7C, f.a);
+        f.call_routine(func_800F9E7C, f.a);
         if (f.frames_left() > 0) {
             break;
         }
@@ -115,19 +115,19 @@ void func_80122328(std::uint8_t* rdram, GuestContext* ctx) {
         break;
     }
     case 3:
-        f.c(func_800F9E7C, f.a);
+        f.call_routine(func_800F9E7C, f.a);
         if (f.frames_left() <= 0) {
-            f.an(f.a, 7108, 1);
+            f.set_animation(f.a, 7108, 1);
             f.advance();
             f.set_heading(f.a, table_heading(f, side_heading_table_b, side(f)));
         }
         break;
     case 4:
-        f.c(func_800F9E7C, f.a);
+        f.call_routine(func_800F9E7C, f.a);
         f.land(0x44);
         break;
     case 5: {
-        f.an(f.a, 7110, 3);
+        f.set_animation(f.a, 7110, 3);
         step_toward(f, table_heading(f, ring_side_headings, side(f)));
         const std::int32_t d = f.angle_diff(table_heading(f, side_heading_table_b, side(f)), f.heading(f.a));
         f.put32(f.a, turn_step, static_cast<std::uint32_t>(d / 6));
@@ -140,10 +140,10 @@ void func_80122328(std::uint8_t* rdram, GuestContext* ctx) {
         if (f.s16(f.a, sf::work_counter) < 7) {
             f.set_heading(f.a, f.angle_sum(f.heading(f.a), f.s32(f.a, turn_step)));
         }
-        f.c(func_80142BE0, f.a, f.a + sf::step_vector);
-        const std::uint32_t r = f.m(f.a, fb::one, 0, 2);
+        f.call_routine(func_80142BE0, f.a, f.a + sf::step_vector);
+        const std::uint32_t r = f.motion_step(f.a, fb::one, 0, 2);
         if ((r & 0xFFFFu & lhu(rdram, arrival_masks + 2u * sext(side(f)))) != 0) {
-            f.an(f.a, 7109, 3);
+            f.set_animation(f.a, 7109, 3);
             f.put16(f.a, sf::side_changes, f.s16(f.a, sf::side_changes) + 1);
             f.advance();
             f.set_heading(f.a, table_heading(f, side_heading_table_b, side(f)));
@@ -151,7 +151,7 @@ void func_80122328(std::uint8_t* rdram, GuestContext* ctx) {
         break;
     }
     case 7:
-        f.c(func_80134AA0, f.a, 129, 2048);
+        f.call_routine(func_80134AA0, f.a, 129, 2048);
         if (f.frames_left() <= 0) {
             f.put16(f.a, sf::target_code, side(f) ^ 2);
             step_toward(f, f.heading(f.a));
@@ -170,39 +170,39 @@ void func_80122328(std::uint8_t* rdram, GuestContext* ctx) {
 void func_80122800(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     const HandlerFrame f(rdram, ctx);
-    f.m(f.a, fb::two, 0, all_joints_but_root);
+    f.motion_step(f.a, fb::two, 0, all_joints_but_root);
     switch (f.phase()) {
     case 0:
         if (f.has16(f.a, sf::state_flags, 0x10)) {
             f.set_heading(f.a, table_heading(f, side_heading_table_b, f.s16(f.a, sf::ring_quarter)));
-            f.an(f.a, 8165, 3);
+            f.set_animation(f.a, 8165, 3);
             f.advance();
         } else if (f.has16(f.a, sf::body_flags, 0x02)) {
-            f.an(f.a, 6921, 3);
+            f.set_animation(f.a, 6921, 3);
             f.advance();
         } else if (f.chance(300)) {
             if (f.chance(500)) {
                 f.put32(f.a, sf::hit_animation, 0x100000u);
-                f.an(f.a, f.c(func_80138504, f.a, 0), 3);
+                f.set_animation(f.a, f.call_routine(func_80138504, f.a, 0), 3);
                 f.set_phase(2);
             } else {
                 f.put32(f.a, sf::hit_animation, 0x190000u);
                 f.start_action_now(f.a, 56);
             }
         } else {
-            f.an(f.a, (f.profile_style(f.a) & 0x400u) != 0 ? 6921 : 6920, 3);
+            f.set_animation(f.a, (f.profile_style(f.a) & 0x400u) != 0 ? 6921 : 6920, 3);
             f.advance();
         }
         break;
     case 1:
-        f.mt(f.a, fb::four);
+        f.contact_push(f.a, fb::four);
         if (f.frames_left() <= 0) {
             f.start_action_now(f.a, 1);
         }
         break;
     case 2:
         f.or16(f.a, sf::body_flags, 0x2000);
-        f.mt(f.a, fb::four);
+        f.contact_push(f.a, fb::four);
         f.land(0x200);
         break;
     default: break;
@@ -215,12 +215,12 @@ void func_801229B0(std::uint8_t* rdram, GuestContext* ctx) {
     const HandlerFrame f(rdram, ctx);
     switch (f.phase()) {
     case 0:
-        f.bm(f.a, f.own_slot(), 208);
-        f.an(f.a, f.ma(f.a, 0), 1);
+        f.bind_slot_move(f.a, f.own_slot(), 208);
+        f.set_animation(f.a, f.move_animation(f.a, 0), 1);
         f.advance();
         break;
     case 1:
-        f.m(f.a, fb::one, 0, all_joints_but_root);
+        f.motion_step(f.a, fb::one, 0, all_joints_but_root);
         f.land(0);
         break;
     default: break;
@@ -237,8 +237,8 @@ void func_80122A48(std::uint8_t* rdram, GuestContext* ctx) {
     case 0: {
         f.put16(f.a, sf::move_flags, 3);
         f.put16(f.a, sf::target_code,
-                static_cast<std::int32_t>(
-                    f.c(func_80143B00, f.a + sf::reference_point, static_cast<std::uint32_t>(f.heading(f.a)), 0)));
+                static_cast<std::int32_t>(f.call_routine(func_80143B00, f.a + sf::reference_point,
+                                                         static_cast<std::uint32_t>(f.heading(f.a)), 0)));
         const std::int32_t d = f.angle_diff(f.heading(f.o), table_heading(f, ring_side_headings, side(f)));
         if (d < 682) {
             f.put16(f.a, sf::target_code, (side(f) - 1) & 3);
@@ -253,8 +253,8 @@ void func_80122A48(std::uint8_t* rdram, GuestContext* ctx) {
     case 1:
         f.or16(f.a, sf::move_flags, 0x8000);
         f.set_heading(f.a, f.angle_sum(f.heading(f.a), f.s32(f.a, turn_step)));
-        f.c(func_80142BE0, f.a, f.a + sf::step_vector);
-        f.m(f.a, fb::one, 0, 2);
+        f.call_routine(func_80142BE0, f.a, f.a + sf::step_vector);
+        f.motion_step(f.a, fb::one, 0, 2);
         f.put16(f.a, turn_frames, f.s16(f.a, turn_frames) - 1);
         if (f.s16(f.a, turn_frames) <= 0) {
             f.set_heading(f.a, table_heading(f, ring_side_headings, side(f)));
@@ -272,14 +272,15 @@ void func_80125160(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x30);
     const HandlerFrame f(rdram, ctx);
     const auto facing_class = [&] {
-        return static_cast<std::int32_t>(f.c(func_800F964C, f.o, static_cast<std::uint32_t>(f.heading_to_opponent())));
+        return static_cast<std::int32_t>(
+            f.call_routine(func_800F964C, f.o, static_cast<std::uint32_t>(f.heading_to_opponent())));
     };
     const bool mirrored = f.has16(f.o, sf::body_flags, 0x01);
     switch (static_cast<std::uint16_t>(f.phase())) {
     case 0:
         f.or16(f.a, sf::state_flags, 0x0001);
         f.or16(f.a, sf::body_flags, 0x0100);
-        f.an(f.a, f.la(0), 3);
+        f.set_animation(f.a, f.locomotion_animation(0), 3);
         f.advance();
         break;
     case 1: {
@@ -298,8 +299,8 @@ void func_80125160(std::uint8_t* rdram, GuestContext* ctx) {
         f.put32(f.a, approach_heading, static_cast<std::uint32_t>(goal));
         swf(rdram, offset, x);
         swf(rdram, offset + 8, z);
-        f.c(func_8013FE30, f.o + sf::position, offset, static_cast<std::uint32_t>(f.heading(f.o)), target);
-        f.c(func_801437E0, f.k, target, 0);
+        f.call_routine(func_8013FE30, f.o + sf::position, offset, static_cast<std::uint32_t>(f.heading(f.o)), target);
+        f.call_routine(func_801437E0, f.k, target, 0);
         f.advance();
         [[fallthrough]];
     }
@@ -309,12 +310,12 @@ void func_80125160(std::uint8_t* rdram, GuestContext* ctx) {
         {
             StackFrame args(ctx, 0x18);
             set_stack_arg(rdram, ctx, 4, 2);
-            f.c(func_8013EC30, f.a, f.o, fb::two, f.a + 0x24C);
+            f.call_routine(func_8013EC30, f.a, f.o, fb::two, f.a + 0x24C);
         }
-        const std::uint32_t m = f.c(func_801437E0, f.k, 0, 1);
+        const std::uint32_t m = f.call_routine(func_801437E0, f.k, 0, 1);
         const std::uint32_t t = f.turn_toward(f.a, f.s32(f.a, approach_heading), 113, 0) ? 1 : 0;
         if (m + t == 2) {
-            f.an(f.a, 7567, 2);
+            f.set_animation(f.a, 7567, 2);
             f.advance();
         }
         break;
@@ -323,13 +324,13 @@ void func_80125160(std::uint8_t* rdram, GuestContext* ctx) {
         if (f.frames_left() <= 0) {
             const std::int32_t n = facing_class();
             f.put16(f.a, sf::target_code, n);
-            f.an(f.a, static_cast<std::uint32_t>(7757 + 2 * n + (mirrored ? 0 : 8)), 0);
+            f.set_animation(f.a, static_cast<std::uint32_t>(7757 + 2 * n + (mirrored ? 0 : 8)), 0);
             f.or16(f.a, sf::action_work, 0x0001);
             f.advance();
         }
         break;
     case 4:
-        f.mp(f.a, f.o);
+        f.shared_motion_step(f.a, f.o);
         f.land(0);
         break;
     default: break;
@@ -343,19 +344,19 @@ void func_80125404(std::uint8_t* rdram, GuestContext* ctx) {
     const HandlerFrame f(rdram, ctx);
     switch (f.phase()) {
     case 0:
-        f.c(func_8014158C, f.a);
+        f.call_routine(func_8014158C, f.a);
         f.advance();
         [[fallthrough]];
     case 1:
         f.or16(f.a, sf::state_flags, 0x0201);
         if (f.has16(f.o, sf::action_work, 0x0001)) {
-            f.an(f.a, sext(static_cast<std::int16_t>(f.animation(f.o) + 1)), 6);
+            f.set_animation(f.a, sext(static_cast<std::int16_t>(f.animation(f.o) + 1)), 6);
             f.advance();
         }
         break;
     case 2:
         f.or16(f.a, sf::state_flags, 0x0001);
-        f.mp(f.a, f.o);
+        f.shared_motion_step(f.a, f.o);
         if (f.frames_left() <= 2) {
             f.settle(f.a);
             f.start_action_now(f.a, 52);

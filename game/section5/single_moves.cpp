@@ -16,13 +16,13 @@ namespace fb = tvn2::play::float_bits;
 namespace {
 
 std::uint32_t probe(const HandlerFrame& f) {
-    return f.c(func_8013E35C, f.a, 0, 0xFFFFFFFFu);
+    return f.call_routine(func_8013E35C, f.a, 0, 0xFFFFFFFFu);
 }
 
 // Starts the lunge's animation and adds its length to the hold counter of the participant A
 // aims at, unless that one is kept from it (+0x58 bit 0x02).
 void lunge_start(const HandlerFrame& f, std::uint32_t id) {
-    f.an(f.a, id, 3);
+    f.set_animation(f.a, id, 3);
     const std::uint32_t t = slot_or_scratch(f.u32(f.a, sf::aim));
     if (!f.has16(t, sf::action_options, 0x02)) {
         f.put16(t, 0x30, f.s16(t, 0x30) + f.length(f.a));
@@ -41,7 +41,7 @@ void func_800F4F2C(std::uint8_t* rdram, GuestContext* ctx) {
     if (ph == 0) {
         const std::uint32_t style = f.profile_style(f.a);
         const bool alternate = (style & 0x400000u) != 0 ? (f.held() & 0x0F00u) != 0 : (style & 0x100000u) != 0;
-        f.an(f.a, alternate ? 7122 : 7121, 3);
+        f.set_animation(f.a, alternate ? 7122 : 7121, 3);
         f.advance();
         return;
     }
@@ -66,9 +66,9 @@ void func_800F4F2C(std::uint8_t* rdram, GuestContext* ctx) {
         }
     }
     if (af > last) {
-        f.mt(f.a, fb::four);
+        f.contact_push(f.a, fb::four);
     }
-    f.m(f.a, fb::two, 0, all_joints_but_root);
+    f.motion_step(f.a, fb::two, 0, all_joints_but_root);
     f.land(0);
 }
 
@@ -78,15 +78,15 @@ void func_800F50E0(std::uint8_t* rdram, GuestContext* ctx) {
     const HandlerFrame f(rdram, ctx);
     switch (f.phase()) {
     case 0:
-        f.c(func_801509CC, f.a);
-        f.an(f.a, 7124, 2);
+        f.call_routine(func_801509CC, f.a);
+        f.set_animation(f.a, 7124, 2);
         f.or16(f.a, sf::move_flags, 0x1A0);
-        f.bs(f.a, 43);
-        f.ap(f.a, f.o, f.a);
+        f.bind_shared_move(f.a, 43);
+        f.apply_move(f.a, f.o, f.a);
         f.advance();
         [[fallthrough]];
     case 1:
-        f.c(func_801242A4, f.k, 1);
+        f.call_routine(func_801242A4, f.k, 1);
         if (f.frames_left() <= 0) {
             f.clear16(f.a, sf::move_flags, 0x100);
             if (f.s16(f.a, 0x34) <= 0) {
@@ -110,10 +110,10 @@ void func_800F7AA0(std::uint8_t* rdram, GuestContext* ctx) {
     const HandlerFrame f(rdram, ctx);
     f.or16(f.a, sf::state_flags, 0x01);
     if (f.phase() == 0) {
-        f.an(f.a, 6969, 3);
+        f.set_animation(f.a, 6969, 3);
         f.advance();
     } else if (f.phase() == 1) {
-        f.m(f.a, fb::one, 0, all_joints_but_root);
+        f.motion_step(f.a, fb::one, 0, all_joints_but_root);
         f.land(0);
     }
 }
@@ -122,16 +122,16 @@ void func_800F7AA0(std::uint8_t* rdram, GuestContext* ctx) {
 void func_800F7EDC(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     const HandlerFrame f(rdram, ctx);
-    f.m(f.a, fb::one, 0, 2);
+    f.motion_step(f.a, fb::one, 0, 2);
     if (f.phase() == 0) {
         const std::uint32_t style = f.profile_style(f.a);
         // None of the three bits names no pose: the current animation is kept.
         if ((style & 0x4u) != 0) {
-            f.an(f.a, 6961, 3);
+            f.set_animation(f.a, 6961, 3);
         } else if ((style & 0x2u) != 0) {
-            f.an(f.a, 6960, 3);
+            f.set_animation(f.a, 6960, 3);
         } else if ((style & 0x1u) != 0) {
-            f.an(f.a, 6959, 3);
+            f.set_animation(f.a, 6959, 3);
         }
         f.put16(f.a, sf::work_counter, 0);
         f.advance();
@@ -145,13 +145,13 @@ void func_800F7EDC(std::uint8_t* rdram, GuestContext* ctx) {
 void func_800F7FA4(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     const HandlerFrame f(rdram, ctx);
-    f.m(f.a, fb::one, 0, 2);
+    f.motion_step(f.a, fb::one, 0, 2);
     if (f.phase() == 0) {
         std::uint32_t id = 6963;
         if ((f.profile_style(f.o) & 0x4u) != 0 && f.has32(f.o, 0x50, 0x04)) {
             id = (f.profile_style(f.a) & 0x4u) != 0 ? 6967 : 6965;
         }
-        f.an(f.a, id, 3);
+        f.set_animation(f.a, id, 3);
         f.advance();
     } else if (f.phase() == 1) {
         f.land(0);
@@ -162,9 +162,9 @@ void func_800F7FA4(std::uint8_t* rdram, GuestContext* ctx) {
 void func_800F8064(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     const HandlerFrame f(rdram, ctx);
-    f.m(f.a, fb::one, 0, 2);
+    f.motion_step(f.a, fb::one, 0, 2);
     if (f.phase() == 0) {
-        f.an(f.a, sext(static_cast<std::int16_t>(f.animation(f.o) + 1)), 3);
+        f.set_animation(f.a, sext(static_cast<std::int16_t>(f.animation(f.o) + 1)), 3);
         f.advance();
     } else if (f.phase() == 1) {
         f.land(0x200);
@@ -175,7 +175,7 @@ void func_800F8064(std::uint8_t* rdram, GuestContext* ctx) {
 void func_800F878C(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     const HandlerFrame f(rdram, ctx);
-    f.mp(f.a, f.o);
+    f.shared_motion_step(f.a, f.o);
     switch (f.phase()) {
     case 0:
         f.put16(f.a, sf::work_counter, 0);
@@ -185,7 +185,7 @@ void func_800F878C(std::uint8_t* rdram, GuestContext* ctx) {
     case 1: {
         f.set_heading(f.a, f.angle_sum(f.heading(f.a), f.s32(f.a, 0x288)));
         if (f.animation(f.a) == 7864 && f.frames_left() <= 0) {
-            f.an(f.a, f.la(1), 2);
+            f.set_animation(f.a, f.locomotion_animation(1), 2);
         }
         const std::int16_t n = static_cast<std::int16_t>(f.s16(f.a, sf::work_counter) + 1);
         f.put16(f.a, sf::work_counter, n);
@@ -202,7 +202,7 @@ void func_800F878C(std::uint8_t* rdram, GuestContext* ctx) {
 void func_800F88BC(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     const HandlerFrame f(rdram, ctx);
-    f.m(f.a, fb::one, 0, 2);
+    f.motion_step(f.a, fb::one, 0, 2);
     const std::int16_t ph = f.phase();
     if (ph == 0) {
         lunge_start(f, 7191);
@@ -215,9 +215,9 @@ void func_800F88BC(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t s = probe(f);
     if (s != 0xFFFFFFFFu) {
         if (!f.has16(slot_or_scratch(s), sf::state_flags, 0x200)) {
-            f.mt(f.a, fb::four);
+            f.contact_push(f.a, fb::four);
         } else if (f.frame() >= 14) {
-            f.mt(f.a, fb::eight);
+            f.contact_push(f.a, fb::eight);
         }
     }
     f.land(0);
@@ -228,7 +228,7 @@ void func_800F8A20(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     const HandlerFrame f(rdram, ctx);
     f.or16(f.a, sf::state_flags, 0x800);
-    f.m(f.a, fb::one, 0, 2);
+    f.motion_step(f.a, fb::one, 0, 2);
     switch (f.phase()) {
     case 0:
         lunge_start(f, 7192);
@@ -236,24 +236,24 @@ void func_800F8A20(std::uint8_t* rdram, GuestContext* ctx) {
         break;
     case 1:
         if (probe(f) != 0xFFFFFFFFu) {
-            f.mt(f.a, fb::four);
+            f.contact_push(f.a, fb::four);
         }
         if (f.frames_left() <= 0) {
             f.settle(f.a);
             if ((f.held() & 0x04u) != 0) {
-                f.an(f.a, f.la(5), 3);
+                f.set_animation(f.a, f.locomotion_animation(5), 3);
                 f.start_action_now(f.a, 3);
                 f.set_phase(2);
                 f.clear8(f.a, 0x71, 0x02);
             } else {
-                f.an(f.a, f.la(6), 1);
+                f.set_animation(f.a, f.locomotion_animation(6), 1);
                 f.advance();
             }
         }
         break;
     case 2:
-        f.mt(f.a, fb::twelve);
-        f.m(f.a, fb::one, 0, 2);
+        f.contact_push(f.a, fb::twelve);
+        f.motion_step(f.a, fb::one, 0, 2);
         f.land(0);
         break;
     default: break;
@@ -266,11 +266,11 @@ void func_800F8C44(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     const HandlerFrame f(rdram, ctx);
     if (f.phase() < 4) {
-        f.mt(f.a, fb::four);
-        f.m(f.a, fb::four, 0, 2);
+        f.contact_push(f.a, fb::four);
+        f.motion_step(f.a, fb::four, 0, 2);
     } else {
-        f.c(func_8013E460, f.a, 3072, fb::four);
-        f.m(f.a, fb::two, 3072, all_joints_but_root);
+        f.call_routine(func_8013E460, f.a, 3072, fb::four);
+        f.motion_step(f.a, fb::two, 3072, all_joints_but_root);
     }
     switch (f.phase()) {
     case 0: {
@@ -278,10 +278,10 @@ void func_800F8C44(std::uint8_t* rdram, GuestContext* ctx) {
         const std::int32_t e =
             abs_s32(f.angle_diff(static_cast<std::int32_t>(lw(rdram, ring_side_headings + 4u * side)), f.heading(f.a)));
         if (e >= 1024) {
-            f.an(f.a, 8233, 3);
+            f.set_animation(f.a, 8233, 3);
         } else {
             f.or16(f.a, sf::action_options, 0x01);
-            f.an(f.a, 8234, 3);
+            f.set_animation(f.a, 8234, 3);
         }
         f.advance();
         break;
@@ -289,13 +289,13 @@ void func_800F8C44(std::uint8_t* rdram, GuestContext* ctx) {
     case 1:
     case 2:
         if (f.frames_left() <= 0) {
-            f.an(f.a, sext(static_cast<std::int16_t>(f.animation(f.a) + 2)), 3);
+            f.set_animation(f.a, sext(static_cast<std::int16_t>(f.animation(f.a) + 2)), 3);
             f.advance();
         }
         break;
     case 3: f.land(0); break;
     case 4: {
-        f.ap(f.o, f.o, f.a);
+        f.apply_move(f.o, f.o, f.a);
         std::uint32_t id = 8240;
         if (!f.has32(f.a, sf::hit_animation, 0x2000)) {
             id += 2;
@@ -303,7 +303,7 @@ void func_800F8C44(std::uint8_t* rdram, GuestContext* ctx) {
         if (!f.has16(f.a, sf::action_options, 0x01)) {
             id -= 1;
         }
-        f.an(f.a, id, 3);
+        f.set_animation(f.a, id, 3);
         f.set_height_bits(f.a, 0x20);
         f.set_phase(5);
         break;

@@ -36,16 +36,16 @@ void hit(const HandlerFrame& f, std::uint32_t strike_class, std::uint32_t flags,
     if (clear_trigger) {
         f.clear_replay_trigger();
     }
-    const std::uint32_t t = f.c(func_80133D2C, f.a, strike_class);
+    const std::uint32_t t = f.call_routine(func_80133D2C, f.a, strike_class);
     if (t != none) {
         f.advance();
-        f.c(func_80134BB0, f.a, slot_or_scratch(t), flags);
+        f.call_routine(func_80134BB0, f.a, slot_or_scratch(t), flags);
     }
 }
 
 void assign(const HandlerFrame& f, std::uint32_t table_slot, std::uint32_t move, std::uint32_t mode) {
-    f.bm(f.a, table_slot, move);
-    f.an(f.a, f.ma(f.a, 0), mode);
+    f.bind_slot_move(f.a, table_slot, move);
+    f.set_animation(f.a, f.move_animation(f.a, 0), mode);
 }
 
 std::uint32_t own_number(const HandlerFrame& f) {
@@ -54,8 +54,8 @@ std::uint32_t own_number(const HandlerFrame& f) {
 
 // The standard motion of the strikes: the turning step at `speed`, then the motion by action.
 void move_and_end(const HandlerFrame& f, std::uint32_t speed) {
-    f.mt(f.a, speed);
-    f.c(func_80135E90, f.a);
+    f.contact_push(f.a, speed);
+    f.call_routine(func_80135E90, f.a);
     f.land(0);
 }
 
@@ -99,7 +99,7 @@ void func_80135F70(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int16_t side = f.s16(f.a, sf::target_code);
     switch (f.phase()) {
     case 0:
-        f.c(func_80121C50, f.a, sext(side), 0);
+        f.call_routine(func_80121C50, f.a, sext(side), 0);
         assign(f, own_number(f), 207, 2);
         f.advance();
         break;
@@ -142,17 +142,17 @@ void func_8013614C(std::uint8_t* rdram, GuestContext* ctx) {
         if (move != 204 && (f.u16(f.k, context_field::held_recent) & 0x8000u) != 0) {
             move += 2;
         }
-        f.bm(f.a, f.own_slot(), move);
+        f.bind_slot_move(f.a, f.own_slot(), move);
         f.rerun_at_phase(f.a, 2);
         break;
     }
     case 1:
-        f.bm(f.a, f.own_slot(), sext(lh(rdram, f.descriptor(f.a) + descriptor_field::kind)));
+        f.bind_slot_move(f.a, f.own_slot(), sext(lh(rdram, f.descriptor(f.a) + descriptor_field::kind)));
         f.set_heading(f.a, f.heading_to_opponent());
         f.advance();
         [[fallthrough]];
     case 2: {
-        f.an(f.a, f.ma(f.a, 0), 1);
+        f.set_animation(f.a, f.move_animation(f.a, 0), 1);
         bool taken = false;
         for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(slot_count); ++i) {
             const std::uint32_t p = actor_slot(i);
@@ -165,8 +165,8 @@ void func_8013614C(std::uint8_t* rdram, GuestContext* ctx) {
             !f.has16(f.o, sf::state_flags, 0x200)) {
             StackFrame record_frame(ctx, 0x20);
             const std::uint32_t record = record_frame.at(0x10);
-            if (f.c(func_8013FB14, f.a + sf::reference_point, f.o + sf::reference_point, front_reach_bits, record) !=
-                    0 &&
+            if (f.call_routine(func_8013FB14, f.a + sf::reference_point, f.o + sf::reference_point, front_reach_bits,
+                               record) != 0 &&
                 abs_diff(f, static_cast<std::int32_t>(lw(rdram, record + 12)), f.heading(f.a)) < 114) {
                 f.or16(f.a, sf::handler_flags, 0x10);
             }
@@ -180,8 +180,8 @@ void func_8013614C(std::uint8_t* rdram, GuestContext* ctx) {
         [[fallthrough]];
     }
     case 4:
-        f.c(func_8013E4E8, f.a);
-        f.c(func_80135E90, f.a);
+        f.call_routine(func_8013E4E8, f.a);
+        f.call_routine(func_80135E90, f.a);
         f.land(0);
         break;
     default: break;
@@ -203,8 +203,8 @@ void func_8013649C(std::uint8_t* rdram, GuestContext* ctx) {
             assign(f, f.own_slot(), move, 2);
         },
         [&] {
-            f.mt(f.a, fb::two);
-            f.m(f.a, fb::two, 0, 14);
+            f.contact_push(f.a, fb::two);
+            f.motion_step(f.a, fb::two, 0, 14);
             f.land(0);
         });
 }
@@ -216,7 +216,7 @@ void func_801366F0(std::uint8_t* rdram, GuestContext* ctx) {
     const HandlerFrame f(rdram, ctx);
     switch (f.phase()) {
     case 0:
-        f.c(func_80143EB0, f.own_slot());
+        f.call_routine(func_80143EB0, f.own_slot());
         f.advance();
         [[fallthrough]];
     case 1: {
@@ -228,10 +228,10 @@ void func_801366F0(std::uint8_t* rdram, GuestContext* ctx) {
             still = f.has16(f.a, sf::body_flags, 0x80);
         }
         if (!still && !f.has16(f.a, sf::state_flags, 0x10)) {
-            f.c(func_80142F64, f.k, f.held(), 0, lw(rdram, f.k + context_field::distance));
+            f.call_routine(func_80142F64, f.k, f.held(), 0, lw(rdram, f.k + context_field::distance));
             f.turn_toward(f.a, f.heading_to_opponent(), 341, 0x200);
         }
-        f.c(func_80143ED8, f.own_slot(), f.a + decoded_buttons);
+        f.call_routine(func_80143ED8, f.own_slot(), f.a + decoded_buttons);
         const std::uint8_t p = f.u8(f.a, decoded_buttons);
         if ((p & 0x03u) == 0) {
             return;
@@ -242,7 +242,7 @@ void func_801366F0(std::uint8_t* rdram, GuestContext* ctx) {
             return;
         }
         if (f.has16(f.a, sf::state_flags, 0x10)) {
-            f.c(func_8014EF0C, f.k);
+            f.call_routine(func_8014EF0C, f.k);
             return;
         }
         if (f.has8(f.a, guard_bits, 0x01)) {
@@ -302,22 +302,22 @@ void func_80136D04(std::uint8_t* rdram, GuestContext* ctx) {
     switch (f.phase()) {
     case 0: {
         const std::uint8_t p = f.u8(f.a, decoded_buttons);
-        f.bm(f.a, f.own_slot(), (p & 0x10u) != 0 ? 190 : (p & 0x20u) != 0 ? 188 : 186);
+        f.bind_slot_move(f.a, f.own_slot(), (p & 0x10u) != 0 ? 190 : (p & 0x20u) != 0 ? 188 : 186);
         f.rerun_at_phase(f.a, 2);
         break;
     }
     case 1:
-        f.bm(f.a, f.own_slot(), sext(lh(rdram, f.descriptor(f.a) + descriptor_field::kind)));
+        f.bind_slot_move(f.a, f.own_slot(), sext(lh(rdram, f.descriptor(f.a) + descriptor_field::kind)));
         f.advance();
         [[fallthrough]];
     case 2:
-        f.an(f.a, f.ma(f.a, 0), 3);
+        f.set_animation(f.a, f.move_animation(f.a, 0), 3);
         f.advance();
         [[fallthrough]];
     case 3: hit(f, 1, 2); [[fallthrough]];
     case 4:
-        f.c(func_8013E4E8, f.a);
-        f.c(func_80135E90, f.a);
+        f.call_routine(func_8013E4E8, f.a);
+        f.call_routine(func_80135E90, f.a);
         f.land(0);
         break;
     default: break;
@@ -349,8 +349,8 @@ void func_8013711C(std::uint8_t* rdram, GuestContext* ctx) {
     case 0:
         if (seize) {
             const bool variant = f.has8(f.a, sf::carrying, 0x02);
-            f.an(f.a, variant ? 7824 : 7820, 3);
-            f.bs(f.a, variant ? 25 : 22);
+            f.set_animation(f.a, variant ? 7824 : 7820, 3);
+            f.bind_shared_move(f.a, variant ? 25 : 22);
         } else {
             std::uint32_t at = f.action(f.a) == 107 ? seizing_moves_107 : seizing_moves;
             if (f.has16(f.o, sf::state_flags, 0x400)) {
@@ -367,10 +367,10 @@ void func_8013711C(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     case 1: {
         f.clear_replay_trigger();
-        const std::uint32_t t = f.c(func_80133D2C, f.a, seize ? 4 : 2);
+        const std::uint32_t t = f.call_routine(func_80133D2C, f.a, seize ? 4 : 2);
         if (t != none) {
             const std::uint32_t ts = slot_or_scratch(t);
-            f.ct(f.a, seize ? 2 : 0);
+            f.count_move_stat(f.a, seize ? 2 : 0);
             f.put32(ts, sf::holder, own_number(f));
             f.put32(ts, sf::faced, own_number(f));
             f.start_action_now(ts, 108);
@@ -384,24 +384,24 @@ void func_8013711C(std::uint8_t* rdram, GuestContext* ctx) {
         [[fallthrough]];
     }
     case 2: {
-        const std::uint32_t c = f.c(func_8013E35C, f.a, 0, none);
+        const std::uint32_t c = f.call_routine(func_8013E35C, f.a, 0, none);
         const bool past = f.frame() > f.u8(f.a, window_last);
         if (c == none) {
             if (past) {
-                f.mt(f.a, fb::eight);
+                f.contact_push(f.a, fb::eight);
             }
         } else if (f.has16(slot_or_scratch(c), sf::state_flags, 0x200)) {
             if (f.frame() >= f.u8(f.a, window_last)) {
-                f.mt(f.a, fb::eight);
+                f.contact_push(f.a, fb::eight);
             } else if (f.has16(f.a, sf::action_options, 0x01)) {
-                f.mt(f.a, fb::four);
+                f.contact_push(f.a, fb::four);
             }
         } else {
             f.or16(f.a, sf::body_flags, 0x6000);
-            f.mt(f.a, fb::four);
+            f.contact_push(f.a, fb::four);
         }
         f.or16(f.a, sf::body_flags, 0x6000);
-        f.c(func_80135E90, f.a);
+        f.call_routine(func_80135E90, f.a);
         f.land(0);
         break;
     }
@@ -418,8 +418,8 @@ void func_80137464(std::uint8_t* rdram, GuestContext* ctx) {
         f, Strike{3, 512, false},
         [&] {
             const std::uint32_t id = 7818u + (f.action(f.a) == 39 ? 1u : 0u) + (f.has8(f.a, sf::carrying, 0x02) ? 4u : 0u);
-            f.an(f.a, id, 3);
-            f.bs(f.a, id == 7818 ? 20 : id == 7819 ? 21 : id == 7822 ? 23 : 24);
+            f.set_animation(f.a, id, 3);
+            f.bind_shared_move(f.a, id == 7818 ? 20 : id == 7819 ? 21 : id == 7822 ? 23 : 24);
         },
         [&] { move_and_end(f, fb::two); }, false);
 }
@@ -432,8 +432,8 @@ void func_801375E4(std::uint8_t* rdram, GuestContext* ctx) {
         f, Strike{3, 1024, true},
         [&] {
             const bool variant = f.has8(f.a, sf::carrying, 0x02);
-            f.an(f.a, variant ? 7825 : 7821, 1);
-            f.bs(f.a, variant ? 42 : 41);
+            f.set_animation(f.a, variant ? 7825 : 7821, 1);
+            f.bind_shared_move(f.a, variant ? 42 : 41);
         },
         [&] { move_and_end(f, fb::two); }, false);
 }
@@ -444,16 +444,16 @@ void func_80137710(std::uint8_t* rdram, GuestContext* ctx) {
     const HandlerFrame f(rdram, ctx);
     switch (f.phase()) {
     case 0:
-        f.c(func_801509CC, f.a);
+        f.call_routine(func_801509CC, f.a);
         assign(f, f.own_slot(), f.action(f.a) == 42 ? 223 : 222, 3);
         f.advance();
         return;
     case 1: {
         f.clear_replay_trigger();
-        const std::uint32_t t = f.c(func_80133D2C, f.a, 20);
+        const std::uint32_t t = f.call_routine(func_80133D2C, f.a, 20);
         if (t != none) {
             const std::uint32_t ts = slot_or_scratch(t);
-            f.ct(f.a, 0);
+            f.count_move_stat(f.a, 0);
             if (f.has8(ts, sf::hold_bits, 0x01)) {
                 if (f.action(ts) == 138) {
                     f.or16(ts, sf::action_work, 0x04);
@@ -470,7 +470,7 @@ void func_80137710(std::uint8_t* rdram, GuestContext* ctx) {
         [[fallthrough]];
     }
     case 2:
-        f.c(func_80135E90, f.a);
+        f.call_routine(func_80135E90, f.a);
         f.land(0);
         break;
     default: break;
@@ -507,12 +507,12 @@ void func_80137BD8(std::uint8_t* rdram, GuestContext* ctx) {
         f, Strike{23, 0x100000u << n, false},
         [&] {
             f.clear_replay_trigger();
-            f.an(f.a, 8174 + n, 3);
-            f.bs(f.a, 82 + n);
+            f.set_animation(f.a, 8174 + n, 3);
+            f.bind_shared_move(f.a, 82 + n);
         },
         [&] {
-            f.mt(f.a, fb::two);
-            f.m(f.a, fb::two, 0, 2);
+            f.contact_push(f.a, fb::two);
+            f.motion_step(f.a, fb::two, 0, 2);
             f.land(0);
         },
         false);
@@ -527,12 +527,12 @@ void func_80137DD4(std::uint8_t* rdram, GuestContext* ctx) {
         f, Strike{24, 0x800000, false},
         [&] {
             f.clear_replay_trigger();
-            f.an(f.a, first ? 8255 : 8256, 3);
-            f.bs(f.a, first ? 85 : 86);
+            f.set_animation(f.a, first ? 8255 : 8256, 3);
+            f.bind_shared_move(f.a, first ? 85 : 86);
         },
         [&] {
-            f.mt(f.a, fb::two);
-            f.m(f.a, fb::two, 0, 2);
+            f.contact_push(f.a, fb::two);
+            f.motion_step(f.a, fb::two, 0, 2);
             f.land(0);
         },
         false);
@@ -550,7 +550,7 @@ void func_80137F50(std::uint8_t* rdram, GuestContext* ctx) {
     switch (f.phase()) {
     case 0: {
         if ((m() & 0x80000u) == 0) {
-            f.ap(k, k, f.a);
+            f.apply_move(k, k, f.a);
         }
         const std::uint32_t kd = f.descriptor(k);
         // 0 means no animation chosen: the current one is kept.
@@ -601,7 +601,7 @@ void func_80137F50(std::uint8_t* rdram, GuestContext* ctx) {
                 return;
             }
             if (id != 0) {
-                f.an(f.a, id + bit23(), 3);
+                f.set_animation(f.a, id + bit23(), 3);
             }
             f.advance();
             return;
@@ -613,7 +613,7 @@ void func_80137F50(std::uint8_t* rdram, GuestContext* ctx) {
             id = ids[reaction_class];
         }
         if ((m() & 0x20040u) != 0 && ((m() & 0x700000u) != 0 || id != 0)) {
-            id = f.c(func_80138504, f.a, id);
+            id = f.call_routine(func_80138504, f.a, id);
         }
         if ((m() & 0x8000u) != 0) {
             id = static_cast<std::uint32_t>(7893 + 2 * detail);
@@ -642,8 +642,8 @@ void func_80137F50(std::uint8_t* rdram, GuestContext* ctx) {
         if ((m() & 0x200u) != 0) {
             f.set_heading(f.a, static_cast<std::int32_t>(
                                    lw(rdram, side_heading_table_b + 4u * sext(f.s16(f.a, sf::ring_quarter)))));
-            f.c(func_800F9598, f.a, f.a + sf::position);
-            f.an(f.a, 8165, 2);
+            f.call_routine(func_800F9598, f.a, f.a + sf::position);
+            f.set_animation(f.a, 8165, 2);
             f.advance();
             return;
         }
@@ -655,13 +655,13 @@ void func_80137F50(std::uint8_t* rdram, GuestContext* ctx) {
             id += bit23();
         }
         if (id != 0) {
-            f.an(f.a, id, (m() & 0x13u) != 0 ? 2 : 3);
+            f.set_animation(f.a, id, (m() & 0x13u) != 0 ? 2 : 3);
         }
         f.advance();
         return;
     }
     case 1: {
-        if (f.c(func_80141490, f.a) != 0 &&
+        if (f.call_routine(func_80141490, f.a) != 0 &&
             f.frame() >= trunc_s32(ldf(rdram, reaction_fraction) * static_cast<double>(f.length(f.a)))) {
             f.or16(f.a, sf::body_flags, 0x2000);
         }
@@ -674,11 +674,11 @@ void func_80137F50(std::uint8_t* rdram, GuestContext* ctx) {
             f.or16(f.a, sf::handler_flags, 0x20);
         }
         if ((m() & 0x13u) == 0) {
-            f.mt(f.a, fb::four);
+            f.contact_push(f.a, fb::four);
             if ((m() & 0x13u) == 0) {
-                const std::uint32_t r = f.m(f.a, fb::two, 0, all_joints_but_root) & 0xFFFFu;
+                const std::uint32_t r = f.motion_step(f.a, fb::two, 0, all_joints_but_root) & 0xFFFFu;
                 if (r != 0 && f.has16(f.a, sf::state_flags, 0x48) && (m() & 0x281C0u) != 0 && f.frame() < 5 &&
-                    f.c(func_80133834, f.a, r, sext(f.s16(f.a, sf::target_code))) != 0) {
+                    f.call_routine(func_80133834, f.a, r, sext(f.s16(f.a, sf::target_code))) != 0) {
                     f.start_action_now(f.a, 121);
                     return;
                 }

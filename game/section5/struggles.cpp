@@ -42,11 +42,11 @@ constexpr std::uint32_t animation_marks = 20;   // offset of the eight {frame, k
 constexpr std::uint32_t first_time = 60, charged_time = 90;
 constexpr std::uint32_t land_plain = 512, land_won = 9344;
 
-std::uint16_t pf(const HandlerFrame& f, std::uint32_t p) {
+std::uint16_t pair_flags_of(const HandlerFrame& f, std::uint32_t p) {
     return f.u16(p, xf::pair_flags);
 }
 bool has(const HandlerFrame& f, std::uint32_t p, std::uint16_t bits) {
-    return (pf(f, p) & bits) != 0;
+    return (pair_flags_of(f, p) & bits) != 0;
 }
 void set(const HandlerFrame& f, std::uint32_t p, std::uint16_t bits) {
     f.or16(p, xf::pair_flags, bits);
@@ -65,7 +65,7 @@ std::uint32_t direction_index(const HandlerFrame& f) {
     return f.u8(f.a, xf::exchange_index);
 }
 bool broke_off(const HandlerFrame& f) {
-    return f.c(func_8010C808, f.k) == 1;
+    return f.call_routine(func_8010C808, f.k) == 1;
 }
 bool stick_pushed(const HandlerFrame& f) {
     return f.stick() != 0;
@@ -94,30 +94,30 @@ void first_wait(const HandlerFrame& f) {
     if (has(f, f.a, flag::steered) && (rules & 0x2u) != 0 && f.has16(f.a, sf::state_flags, 0x08)) {
         set(f, f.a, flag::done);
         if ((rules & 0x10000u) != 0) {
-            f.c(func_800FBC98, f.o, 0);
+            f.call_routine(func_800FBC98, f.o, 0);
             if (static_cast<std::int8_t>(lbu(f.rdram, match::rule_byte_a)) == 4) {
-                f.c(func_800EF834);
+                f.call_routine(func_800EF834);
             }
         } else if (f.has8(f.a, sf::control, 0x08) && f.has8(f.o, sf::control, 0x08)) {
-            f.c(func_800EF834);
+            f.call_routine(func_800EF834);
         }
     }
     if ((f.pressed() & 0x10u) != 0 || has(f, f.a, flag::done)) {
         set(f, f.a, flag::done);
-        f.an(f.a, by_side(f, 8004, 7969), 6);
+        f.set_animation(f.a, by_side(f, 8004, 7969), 6);
         f.set_phase(3);
         return;
     }
-    f.c(func_8010C78C, f.k);
+    f.call_routine(func_8010C78C, f.k);
     if (has(f, f.a, flag::input)) {
         if (has(f, f.a, flag::strong)) {
             f.set_phase(7);
             return;
         }
         const std::uint32_t i = direction_index(f);
-        f.an(f.a, by_side(f, 8006, 7971) + 2 * i, 6);
-        f.bs(f.a, i + (f.has16(f.o, sf::body_flags, 0x01) ? 54 : 45));
-        f.ct(f.a, 0);
+        f.set_animation(f.a, by_side(f, 8006, 7971) + 2 * i, 6);
+        f.bind_shared_move(f.a, i + (f.has16(f.o, sf::body_flags, 0x01) ? 54 : 45));
+        f.count_move_stat(f.a, 0);
         f.set_phase(4);
         return;
     }
@@ -125,11 +125,11 @@ void first_wait(const HandlerFrame& f) {
         return;
     }
     set(f, f.a, flag::stick_cycle);
-    const std::uint32_t i = f.c(func_8013F580, static_cast<std::uint32_t>(stick_heading(f)));
+    const std::uint32_t i = f.call_routine(func_8013F580, static_cast<std::uint32_t>(stick_heading(f)));
     f.put8(f.a, xf::exchange_index, i);
-    f.an(f.a, by_side(f, 8022, 7991) + i, 6);
+    f.set_animation(f.a, by_side(f, 8022, 7991) + i, 6);
     f.put8(f.a, xf::exchange_index, i + 1);
-    f.bs(f.a, 53);
+    f.bind_shared_move(f.a, 53);
     f.set_phase(4);
 }
 
@@ -144,12 +144,12 @@ void first_answer(const HandlerFrame& f) {
         clear(f, f.a, flag::last_frame);
     }
     if (f.frame() > f.u8(f.a, xf::hit_frame)) {
-        f.c(func_8010C78C, f.k);
+        f.call_routine(func_8010C78C, f.k);
     }
     if (f.frames_left() != 1) {
         return;
     }
-    f.ap(f.a, f.a, f.o);
+    f.apply_move(f.a, f.a, f.o);
     if (has(f, f.a, flag::mark_a | flag::mark_b)) {
         clear(f, f.a, flag::stick_cycle);
         std::uint32_t animation = by_side(f, 8014, 7981);
@@ -159,8 +159,8 @@ void first_answer(const HandlerFrame& f) {
             animation += 2;
             descriptor += 1;
         }
-        f.an(f.a, animation, 6);
-        f.bs(f.a, descriptor);
+        f.set_animation(f.a, animation, 6);
+        f.bind_shared_move(f.a, descriptor);
         f.put16(f.a, cycles, 0);
         f.put16(f.a, pushes, 0);
         f.set_phase(5);
@@ -180,7 +180,7 @@ void first_answer(const HandlerFrame& f) {
         (rules & 0x10u) != 0 && f.has8(f.a, sf::control, 0x08) && f.has8(f.o, sf::control, 0x08) &&
         ((rules & 0x100u) != 0 || f.has16(f.a, sf::state_flags, 0x08))) {
         set(f, f.a, flag::escape);
-        f.an(f.a, by_side(f, 8018, 7987), 6);
+        f.set_animation(f.a, by_side(f, 8018, 7987), 6);
         f.set_phase(9);
         return;
     }
@@ -188,7 +188,7 @@ void first_answer(const HandlerFrame& f) {
     f.put16(f.a, cycles, n);
     if (n > 9 && !f.has16(f.o, sf::body_flags, 0x01)) {
         set(f, f.a, flag::gave_up);
-        f.an(f.a, 7985, 6);
+        f.set_animation(f.a, 7985, 6);
         f.put16(f.a, pushes, 0);
         f.set_phase(6);
         return;
@@ -202,26 +202,26 @@ bool second_answer(const HandlerFrame& f) {
         return false;
     }
     if (has(f, f.o, flag::done)) {
-        f.an(f.a, next_of(f, f.o), 6);
+        f.set_animation(f.a, next_of(f, f.o), 6);
         f.set_phase(2);
     } else if (has(f, f.o, flag::input)) {
         clear(f, f.o, flag::done | flag::input);
         if (has(f, f.o, flag::strong)) {
-            const bool held = f.c(func_8010C8D8, f.k) == 1;
+            const bool held = f.call_routine(func_8010C8D8, f.k) == 1;
             if (!held && !has(f, f.o, flag::mark_a)) {
                 f.set_phase(6);
                 return true;
             }
-            f.ct(f.a, 1);
+            f.count_move_stat(f.a, 1);
             set(f, f.o, flag::mark_a);
-            f.bm(f.a, f.own_slot() & 3u, 0xFDu | ((f.u16(f.a, sf::body_flags) & 1u) << 1));
+            f.bind_slot_move(f.a, f.own_slot() & 3u, 0xFDu | ((f.u16(f.a, sf::body_flags) & 1u) << 1));
             f.set_phase(6);
         } else {
-            f.an(f.a, next_of(f, f.o), 6);
+            f.set_animation(f.a, next_of(f, f.o), 6);
             f.set_phase(3);
         }
     } else if (has(f, f.o, flag::stick_cycle)) {
-        f.an(f.a, f.has16(f.a, sf::body_flags, 0x01) ? 8026 : 7995, 6);
+        f.set_animation(f.a, f.has16(f.a, sf::body_flags, 0x01) ? 8026 : 7995, 6);
         clear(f, f.o, flag::stick_changed);
         f.set_phase(3);
         f.put16(f.a, pushes, static_cast<std::int32_t>(f.stick()));
@@ -241,12 +241,12 @@ void second_resist(const HandlerFrame& f) {
     f.put16(f.a, pushes, now);
     if (has(f, f.o, flag::last_frame)) {
         if (has(f, f.o, flag::stick_cycle) && has(f, f.o, flag::stick_changed)) {
-            f.ct(f.a, 0);
-            f.ct(f.a, 1);
+            f.count_move_stat(f.a, 0);
+            f.count_move_stat(f.a, 1);
             set(f, f.o, flag::mark_a | flag::mark_b);
-        } else if (!has(f, f.o, flag::stick_cycle) && f.c(func_8010C8D8, f.k) == 1) {
-            f.ct(f.a, 0);
-            f.ct(f.a, 1);
+        } else if (!has(f, f.o, flag::stick_cycle) && f.call_routine(func_8010C8D8, f.k) == 1) {
+            f.count_move_stat(f.a, 0);
+            f.count_move_stat(f.a, 1);
             set(f, f.o, flag::mark_a);
             f.put16(f.a, resisted, f.s16(f.a, resisted) + 1);
         }
@@ -255,7 +255,7 @@ void second_resist(const HandlerFrame& f) {
         return;
     }
     if (has(f, f.o, 0x4E0)) {
-        f.an(f.a, next_of(f, f.o), 6);
+        f.set_animation(f.a, next_of(f, f.o), 6);
         if (has(f, f.o, flag::gave_up)) {
             f.set_phase(5);
         } else if (has(f, f.o, flag::escape)) {
@@ -273,7 +273,7 @@ void second_resist(const HandlerFrame& f) {
 // The first side of a struggle (ActionContext a0, phases 0-10).
 void func_8010BC00(std::uint8_t* rdram, GuestContext* ctx) {
     const HandlerFrame f(rdram, ctx);
-    f.mp(f.a, f.o);
+    f.shared_motion_step(f.a, f.o);
     switch (f.phase()) {
     case 0:
         f.put16(f.a, count, 0);
@@ -284,7 +284,7 @@ void func_8010BC00(std::uint8_t* rdram, GuestContext* ctx) {
         [[fallthrough]];
     case 1:
         f.or8(f.a, sf::hold_bits, 0x01);
-        f.an(f.a, by_side(f, 8002, 7967), has(f, f.a, flag::started) ? 6 : 1);
+        f.set_animation(f.a, by_side(f, 8002, 7967), has(f, f.a, flag::started) ? 6 : 1);
         f.put16(f.a, xf::frames, f.has8(f.a, sf::meter_state, 0x0C) ? charged_time : first_time);
         f.set_phase(2);
         break;
@@ -303,7 +303,7 @@ void func_8010BC00(std::uint8_t* rdram, GuestContext* ctx) {
             break;
         }
         if (f.frames_left() == 1) {
-            f.ap(f.a, f.o, f.a);
+            f.apply_move(f.a, f.o, f.a);
             if (has(f, f.a, flag::mark_b)) {
                 f.land(land_plain);
             } else {
@@ -317,19 +317,19 @@ void func_8010BC00(std::uint8_t* rdram, GuestContext* ctx) {
         if (f.frames_left() <= 0) {
             clear(f, f.a, flag::gave_up);
             f.settle(f.a);
-            f.an(f.a, 8002, 1);
-            f.bs(f.a, 52);
-            f.ap(f.a, f.a, f.o);
+            f.set_animation(f.a, 8002, 1);
+            f.bind_shared_move(f.a, 52);
+            f.apply_move(f.a, f.a, f.o);
             f.set_phase(1);
         }
         break;
     case 7:
         if (!has(f, f.a, flag::mark_a)) {
             const std::uint32_t move = ((static_cast<std::uint32_t>(f.u16(f.o, sf::body_flags)) << 1) & 0xFFu) | 0xFCu;
-            f.bm(f.a, f.own_slot() & 3u, move);
-            f.an(f.a, f.ma(f.a, 0), 6);
+            f.bind_slot_move(f.a, f.own_slot() & 3u, move);
+            f.set_animation(f.a, f.move_animation(f.a, 0), 6);
         } else {
-            f.an(f.a, f.ma(f.o, 1), 6);
+            f.set_animation(f.a, f.move_animation(f.o, 1), 6);
         }
         f.set_phase(8);
         break;
@@ -349,7 +349,7 @@ void func_8010C2DC(std::uint8_t* rdram, GuestContext* ctx) {
     const HandlerFrame f(rdram, ctx);
     const std::uint16_t p = static_cast<std::uint16_t>(f.pressed() & 0xC03Fu);
     if (p != 0) {
-        f.c(func_80148360, f.a, f.o, f.held());
+        f.call_routine(func_80148360, f.a, f.o, f.held());
         f.put32(f.a, steer_buttons, p);
         if (!((lw(rdram, match_mode_word) & 0x10000u) != 0 && (p & 0x0Fu) == 0)) {
             set(f, f.o, flag::steered);
@@ -357,11 +357,11 @@ void func_8010C2DC(std::uint8_t* rdram, GuestContext* ctx) {
     } else {
         f.put32(f.a, steer_buttons, 0);
     }
-    f.mp(f.a, f.o);
+    f.shared_motion_step(f.a, f.o);
     switch (f.phase()) {
     case 0:
         f.or8(f.a, sf::hold_bits, 0x02);
-        f.an(f.a, next_of(f, f.o), has(f, f.o, flag::started) ? 6 : 1);
+        f.set_animation(f.a, next_of(f, f.o), has(f, f.o, flag::started) ? 6 : 1);
         f.set_phase(1);
         break;
     case 1:
@@ -371,10 +371,10 @@ void func_8010C2DC(std::uint8_t* rdram, GuestContext* ctx) {
         [[fallthrough]];
     case 6:
         if (!has(f, f.o, flag::mark_a)) {
-            f.an(f.a, next_of(f, f.o), 6);
+            f.set_animation(f.a, next_of(f, f.o), 6);
         } else {
             set(f, f.a, flag::mark_a);
-            f.an(f.a, f.ma(f.a, 0), 6);
+            f.set_animation(f.a, f.move_animation(f.a, 0), 6);
         }
         f.set_phase(7);
         break;
@@ -398,7 +398,7 @@ void func_8010C2DC(std::uint8_t* rdram, GuestContext* ctx) {
         f.or8(f.a, sf::hold_bits, 0x02);
         if (f.frames_left() <= 0) {
             f.settle(f.a);
-            f.an(f.a, next_of(f, f.o), 1);
+            f.set_animation(f.a, next_of(f, f.o), 1);
             f.set_phase(0);
         }
         break;
@@ -406,7 +406,7 @@ void func_8010C2DC(std::uint8_t* rdram, GuestContext* ctx) {
         f.land(has(f, f.a, flag::mark_a) || has(f, f.o, flag::mark_a) ? land_won : land_plain);
         break;
     case 8: {
-        const std::uint32_t marks = f.c(func_800118C0, f.u16(f.o, sf::animation));
+        const std::uint32_t marks = f.call_routine(func_800118C0, f.u16(f.o, sf::animation));
         for (std::uint32_t i = 0; i < 8; ++i) {
             const std::uint8_t at = lbu(rdram, marks + 2 * i);
             if (at != 0 && at == f.frame() && lbu(rdram, marks + 2 * i + 1) == 2) {
@@ -431,7 +431,7 @@ void func_8010C78C(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     set(f, f.a, flag::input);
-    f.put8(f.a, xf::exchange_index, f.c(func_80144304, f.held()) + 1);
+    f.put8(f.a, xf::exchange_index, f.call_routine(func_80144304, f.held()) + 1);
     if ((f.pressed() & 0x8000u) != 0) {
         set(f, f.a, flag::strong);
     }
@@ -444,7 +444,7 @@ void func_8010C808(std::uint8_t* rdram, GuestContext* ctx) {
     if (f.action(f.a) == static_cast<std::int16_t>(breaking_action)) {
         f.or8(f.a, sf::hold_bits, 0x05);
         if (has(f, f.a, flag::broke_off)) {
-            f.an(f.a, by_side(f, 8004, 7989), 6);
+            f.set_animation(f.a, by_side(f, 8004, 7989), 6);
             f.set_phase(10);
             set_result32(ctx, 1);
             return;
@@ -452,7 +452,7 @@ void func_8010C808(std::uint8_t* rdram, GuestContext* ctx) {
     } else {
         f.or8(f.a, sf::hold_bits, 0x06);
         if (has(f, f.o, flag::broke_off)) {
-            f.an(f.a, next_of(f, f.o), 6);
+            f.set_animation(f.a, next_of(f, f.o), 6);
             f.set_phase(2);
             set_result32(ctx, 1);
             return;

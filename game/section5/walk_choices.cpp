@@ -37,8 +37,8 @@ struct Choice {
     std::uint32_t choices() const { return f.u32(f.u32(f.a, sf::profile), profile_choices); }
     std::uint16_t posture(std::uint32_t p) const { return f.u16(p, sf::state_flags); }
     bool special() const { return lbu(f.rdram, match_type_byte) == 4 && f.s16(f.a, sf::ring_quarter) == 0; }
-    bool permission() const { return f.c(func_80133A6C, f.a) != 0; }
-    bool replay_permission() const { return f.c(func_80133A34, f.a) != 0; }
+    bool permission() const { return f.call_routine(func_80133A6C, f.a) != 0; }
+    bool replay_permission() const { return f.call_routine(func_80133A34, f.a) != 0; }
     bool facing(std::int32_t h, std::int32_t k) const { return abs_s32(f.angle_diff(h, k)) < 682; }
     void start(std::uint32_t e, std::int32_t k) const {
         f.put16(f.a, sf::target_code, k);
@@ -49,7 +49,7 @@ struct Choice {
         StackFrame frame(f.ctx, 0x20);
         const std::uint32_t h = frame.at(0x18);
         set_stack_arg(f.rdram, f.ctx, 4, mode);
-        const bool in = f.c(func_800F937C, f.a, f.o, bits_of(r), h) == 1;
+        const bool in = f.call_routine(func_800F937C, f.a, f.o, bits_of(r), h) == 1;
         *out = static_cast<std::int32_t>(lw(f.rdram, h));
         return in;
     }
@@ -79,16 +79,18 @@ struct Choice {
         }
         StackFrame frame(f.ctx, 0x40);
         const std::uint32_t point = frame.at(0x10), offset = frame.at(0x20), record = frame.at(0x30);
-        const std::uint32_t r = f.c(func_80143B00, f.a + sf::reference_point, static_cast<std::uint32_t>(f.heading(f.a)), point);
+        const std::uint32_t r =
+            f.call_routine(func_80143B00, f.a + sf::reference_point, static_cast<std::uint32_t>(f.heading(f.a)), point);
         f.put16(f.a, side_result, static_cast<std::int32_t>(r));
         if (lbu(f.rdram, match_type_byte) == 4 && r == 0) {
-            f.c(func_8013F7B8, static_cast<std::uint32_t>(f.heading(f.a)), bits_of(100.0f), offset);
+            f.call_routine(func_8013F7B8, static_cast<std::uint32_t>(f.heading(f.a)), bits_of(100.0f), offset);
             if (static_cast<double>(std::fabs(lwf(f.rdram, point) + lwf(f.rdram, offset))) < d(0x20)) {
                 return 2;
             }
         }
         const float reach = (ch == 266 && (p34 & 0x08u) != 0) || (ch == 265 && (p34 & 0x04u) != 0) ? 390.0f : 180.0f;
-        const std::uint32_t in = f.c(func_8013FB14, f.a + sf::reference_point, point, bits_of(reach), record);
+        const std::uint32_t in =
+            f.call_routine(func_8013FB14, f.a + sf::reference_point, point, bits_of(reach), record);
         if (in == 0) {
             return 0;
         }
@@ -160,7 +162,7 @@ struct Choice {
             }
         }
         if ((a & b & 0x48u) != 0 && (choices() & 0x80000u) != 0 && (f.u16(f.a, sf::move_flags) & 0x09u) == 0x01u &&
-            (f.pressed() & 0x8000u) != 0 && f.c(func_80124F54, f.a, 0) == 1) {
+            (f.pressed() & 0x8000u) != 0 && f.call_routine(func_80124F54, f.a, 0) == 1) {
             f.start_action(f.a, 129);
             return 1;
         }
@@ -171,7 +173,7 @@ struct Choice {
             f.start_action_now(f.a, 42);
             return 1;
         }
-        if (f.c(func_801238A8, f.k) == 1) {
+        if (f.call_routine(func_801238A8, f.k) == 1) {
             return 1;
         }
         if ((a & 0x68u) == 0) {
@@ -182,7 +184,8 @@ struct Choice {
 
     // The boundary point along h (written to `point`), its side, and the distance to it.
     std::uint32_t boundary(std::int32_t h, std::uint32_t point, double* distance) const {
-        const std::uint32_t side = f.c(func_80143B00, f.a + sf::reference_point, static_cast<std::uint32_t>(h), point);
+        const std::uint32_t side =
+            f.call_routine(func_80143B00, f.a + sf::reference_point, static_cast<std::uint32_t>(h), point);
         *distance = static_cast<double>(call_f0(f.rdram, f.ctx, func_8013F880, f.a + sf::reference_point, point, 0));
         return side;
     }
@@ -213,7 +216,7 @@ struct Choice {
             const double v = static_cast<double>(across(s));
             if (s < 2 ? (d(0x68) <= v && v <= d(0x70)) : (d(0x80) <= v && v <= d(0x78))) {
                 f.or16(f.a, sf::move_flags, 0x4000);
-                f.c(func_801509CC, f.a);
+                f.call_routine(func_801509CC, f.a);
                 start(156, s);
                 return 1;
             }
@@ -259,15 +262,14 @@ struct Choice {
     std::uint32_t edge_20(std::int32_t h) const {
         const std::uint16_t held = f.held();
         const std::int16_t s = f.s16(f.a, sf::target_code);
-        if ((held & 0x08u) != 0 &&
-            (permission() || (lw(f.rdram, match::type_flags) & 0x200u) != 0) &&
+        if ((held & 0x08u) != 0 && (permission() || (lw(f.rdram, match::type_flags) & 0x200u) != 0) &&
             (f.u16(f.a, sf::move_flags) & 0x11u) == 0x01u &&
-            ((f.c(func_800F9D88, f.a + sf::reference_point) + 2) & 3u) == static_cast<std::uint32_t>(s)) {
+            ((f.call_routine(func_800F9D88, f.a + sf::reference_point) + 2) & 3u) == static_cast<std::uint32_t>(s)) {
             const double fv = static_cast<double>(std::fabs(across(s)));
             const double gv = static_cast<double>(std::fabs(along(s)));
             if (d(0xA0) < fv && fv < d(0x98) && gv < d(0xA8)) {
                 f.or16(f.a, sf::move_flags, 0x4000);
-                f.c(func_801509CC, f.a);
+                f.call_routine(func_801509CC, f.a);
                 start(157, s);
                 return 1;
             }
@@ -329,7 +331,7 @@ void func_80123174(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x48);
     const HandlerFrame f(rdram, ctx);
     if (f.has16(f.a, sf::move_flags, 0x20)) {
-        f.c(func_80123744, f.a, f.o, f.pressed());
+        f.call_routine(func_80123744, f.a, f.o, f.pressed());
         set_result32(ctx, 0);
         return;
     }
@@ -375,7 +377,7 @@ void func_801238A8(std::uint8_t* rdram, GuestContext* ctx) {
     if ((f.held() & 0x4000u) != 0 && (c.posture(f.a) & c.posture(f.o) & 0x68u) != 0 &&
         (c.posture(f.o) & 0x200u) != 0 && c.reach(130.0f, 0, &h) && abs_s32(f.angle_diff(h, f.heading(f.a))) <= 511) {
         f.start_action_now(f.a, 107);
-        f.c(func_801509CC, f.a);
+        f.call_routine(func_801509CC, f.a);
         set_result32(ctx, 1);
         return;
     }

@@ -46,15 +46,15 @@ struct Walk {
 
     std::uint16_t posture() const { return f.u16(f.a, sf::state_flags); }
     std::int32_t target() const { return f.s32(t, 0); }
-    bool checks(std::uint32_t mode) const { return f.c(func_801242A4, f.k, mode) != 0; }
-    bool edge(std::int32_t h) const { return f.c(func_8012396C, f.k, static_cast<std::uint32_t>(h)) != 0; }
-    void step() const { f.c(func_80142BE0, f.a, f.a + sf::step_vector); }
+    bool checks(std::uint32_t mode) const { return f.call_routine(func_801242A4, f.k, mode) != 0; }
+    bool edge(std::int32_t h) const { return f.call_routine(func_8012396C, f.k, static_cast<std::uint32_t>(h)) != 0; }
+    void step() const { f.call_routine(func_80142BE0, f.a, f.a + sf::step_vector); }
 
     void start() const {
-        if (f.c(func_80122C50, f.k, t) == 0) {
+        if (f.call_routine(func_80122C50, f.k, t) == 0) {
             const std::int16_t id = f.animation(f.a);
             if ((posture() & 0x10u) != 0 && id != 6808 && id != 6843) {
-                f.an(f.a, 6808, 2);
+                f.set_animation(f.a, 6808, 2);
             }
             f.start_action(f.a, 1);
             f.clear16(f.a, sf::state_flags, 0x0001);
@@ -68,7 +68,7 @@ struct Walk {
             return;
         }
         f.put32(f.a, target_heading, static_cast<std::uint32_t>(target()));
-        f.an(f.a, f.la(4), (posture() & 0x10u) != 0 ? 2 : 3);
+        f.set_animation(f.a, f.locomotion_animation(4), (posture() & 0x10u) != 0 ? 2 : 3);
         const std::int32_t d = f.angle_diff(target(), f.heading(f.a));
         const std::int32_t frames = f.frames_left();
         f.put32(f.a, turn_step, static_cast<std::uint32_t>(frames != 0 ? d / frames : 0));
@@ -83,9 +83,9 @@ struct Walk {
             if ((posture() & 0x10u) == 0) {
                 f.or16(f.a, sf::update_flags, 0x0001);
             } else {
-                f.an(f.a, f.la(5), 0);
+                f.set_animation(f.a, f.locomotion_animation(5), 0);
                 step();
-                f.m(f.a, fb::one, 0, 2);
+                f.motion_step(f.a, fb::one, 0, 2);
             }
             f.advance();
             return;
@@ -99,22 +99,24 @@ struct Walk {
     }
 
     void walk() const {
-        if (f.c(func_801486E0, f.a) != 0) {
+        if (f.call_routine(func_801486E0, f.a) != 0) {
             f.advance();
             return;
         }
         const std::int16_t id = f.animation(f.a);
         if ((posture() & 0x10u) != 0) {
-            f.an(f.a, f.la(5), 0);
+            f.set_animation(f.a, f.locomotion_animation(5), 0);
         } else if ((posture() & 0x40u) != 0 && (id == 6899 || id == 6900)) {
-            f.an(f.a, static_cast<std::uint32_t>(id), 1);
+            f.set_animation(f.a, static_cast<std::uint32_t>(id), 1);
         } else {
-            f.an(f.a, f.la(5), 1);
+            f.set_animation(f.a, f.locomotion_animation(5), 1);
         }
         if (f.has16(f.a, sf::move_flags, 0x0008)) { // the step goes toward a corner point: face it
-            f.set_heading(f.a, static_cast<std::int32_t>(f.c(func_80142F20, f.a, sext(f.s16(f.a, sf::target_code)))));
+            f.set_heading(
+                f.a, static_cast<std::int32_t>(f.call_routine(func_80142F20, f.a, sext(f.s16(f.a, sf::target_code)))));
             const float speed = call_f0(f.rdram, f.ctx, func_80142D40, f.a, 0, 2);
-            f.c(func_8013F7B8, static_cast<std::uint32_t>(f.heading(f.a)), bits_of(speed), f.a + sf::step_vector);
+            f.call_routine(func_8013F7B8, static_cast<std::uint32_t>(f.heading(f.a)), bits_of(speed),
+                           f.a + sf::step_vector);
         }
         if (checks(1)) {
             return;
@@ -124,8 +126,8 @@ struct Walk {
             f.put32(f.a, turn_step, static_cast<std::uint32_t>(h));
             return;
         }
-        if (f.c(func_80123174, f.k) != 0 && f.action(f.a) != 8) {
-            f.c(func_801509CC, f.a);
+        if (f.call_routine(func_80123174, f.k) != 0 && f.action(f.a) != 8) {
+            f.call_routine(func_801509CC, f.a);
         }
         if (f.has8(f.a, step_stop, 0x02)) {
             f.advance(); // also after a new action: it then starts at its step 1
@@ -133,10 +135,10 @@ struct Walk {
     }
 
     void stop() const {
-        f.an(f.a, f.la(6), (posture() & 0x10u) == 0 ? 1 : 0);
-        f.mt(f.a, fb::four);
-        f.m(f.a, fb::one, 0, 2);
-        if (f.c(func_801238A8, f.k) == 0) {
+        f.set_animation(f.a, f.locomotion_animation(6), (posture() & 0x10u) == 0 ? 1 : 0);
+        f.contact_push(f.a, fb::four);
+        f.motion_step(f.a, fb::one, 0, 2);
+        if (f.call_routine(func_801238A8, f.k) == 0) {
             f.land(0);
         }
     }
@@ -164,13 +166,13 @@ struct Walk {
 
     void run_on() const {
         step();
-        f.mt(f.a, fb::four);
-        f.m(f.a, fb::one, 0, 34);
+        f.contact_push(f.a, fb::four);
+        f.motion_step(f.a, fb::one, 0, 34);
         if (f.frame() >= f.u8(f.a, sf::range_first)) {
             pass_opponent();
         }
         if (f.frame() == 11 && (f.held() & 0x20u) == 0) {
-            f.an(f.a, 6907, 1);
+            f.set_animation(f.a, 6907, 1);
             f.advance();
         }
         if (f.frames_left() < 1) {
@@ -206,7 +208,7 @@ struct Direction {
     bool toward_held() const {
         const std::uint16_t held = f.held();
         if ((posture() & 0x60u) != 0) {
-            const auto c = static_cast<std::int32_t>(f.c(func_801443C8, held));
+            const auto c = static_cast<std::int32_t>(f.call_routine(func_801443C8, held));
             if (c != -1) {
                 mark(0x0010);
                 store(table_word(f, side_heading_table_a, c));
@@ -214,16 +216,16 @@ struct Direction {
             }
         }
         if ((posture() & 0x68u) != 0) {
-            const auto c = static_cast<std::int32_t>(f.c(func_80144304, held));
+            const auto c = static_cast<std::int32_t>(f.call_routine(func_80144304, held));
             set_side(c);
             store(table_word(f, ring_side_headings, c));
-            if (f.c(func_80123004, f.a) == 1) {
+            if (f.call_routine(func_80123004, f.a) == 1) {
                 mark(0x2000);
-                f.c(func_801509CC, f.a);
+                f.call_routine(func_801509CC, f.a);
             }
         }
         if ((posture() & 0x10u) != 0) {
-            const std::uint32_t k = f.c(func_80142EE0, f.a, held);
+            const std::uint32_t k = f.call_routine(func_80142EE0, f.a, held);
             if (k == 0) {
                 return false;
             }
@@ -236,11 +238,12 @@ struct Direction {
         if ((posture() & 0x08u) != 0) {
             StackFrame frame(f.ctx, 0x20);
             const std::uint32_t point = frame.at(0x10);
-            f.c(func_80143B00, f.a + sf::reference_point, static_cast<std::uint32_t>(f.heading_to_opponent()), point);
-            const auto k = static_cast<std::int32_t>(f.c(func_8013E200, f.a, point, 0));
+            f.call_routine(func_80143B00, f.a + sf::reference_point,
+                           static_cast<std::uint32_t>(f.heading_to_opponent()), point);
+            const auto k = static_cast<std::int32_t>(f.call_routine(func_8013E200, f.a, point, 0));
             set_side(k);
             if (k == -1) {
-                set_side(static_cast<std::int32_t>(f.c(func_800F9D88, point)));
+                set_side(static_cast<std::int32_t>(f.call_routine(func_800F9D88, point)));
                 store(f.heading_to_opponent());
                 mark(0x0002);
             } else {
@@ -267,12 +270,12 @@ struct Direction {
         } else if ((posture() & 0x08u) == 0) {
             mark(0x0003);
         } else {
-            const auto c = static_cast<std::int32_t>(f.c(func_801443C8, f.held()));
+            const auto c = static_cast<std::int32_t>(f.call_routine(func_801443C8, f.held()));
             set_side(c);
             if (c == -1) {
                 mark(0x0003);
             } else {
-                if (static_cast<std::int32_t>(f.c(func_8013E200, f.a, 0, 2)) == c) {
+                if (static_cast<std::int32_t>(f.call_routine(func_8013E200, f.a, 0, 2)) == c) {
                     return 0; // A already stands at that corner
                 }
                 mark(0x0009);
@@ -285,14 +288,14 @@ struct Direction {
             toward_opponent();
         }
         if ((steps() & 0x0008u) != 0) {
-            store(static_cast<std::int32_t>(f.c(func_80142F20, f.a, sext(f.s16(f.a, sf::target_code)))));
+            store(static_cast<std::int32_t>(f.call_routine(func_80142F20, f.a, sext(f.s16(f.a, sf::target_code)))));
         }
         const float speed = call_f0(f.rdram, f.ctx, func_80142D40, f.a, 0, 2);
-        f.c(func_8013F7B8, f.u32(out, 0), bits_of(speed), f.a + sf::step_vector);
-        if (f.c(func_8013E35C, f.a, f.a + sf::step_vector, 0xFFFFFFFFu) != 0xFFFFFFFFu) {
+        f.call_routine(func_8013F7B8, f.u32(out, 0), bits_of(speed), f.a + sf::step_vector);
+        if (f.call_routine(func_8013E35C, f.a, f.a + sf::step_vector, 0xFFFFFFFFu) != 0xFFFFFFFFu) {
             return 0;
         }
-        const std::uint32_t m = f.c(func_8013EA60, f.a, 2, f.a + sf::step_vector);
+        const std::uint32_t m = f.call_routine(func_8013EA60, f.a, 2, f.a + sf::step_vector);
         if (m == 0 || (steps() & 0x0006u) == 0) {
             return 1;
         }
@@ -315,7 +318,7 @@ void func_80121CE0(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x30);
     const HandlerFrame f(rdram, ctx);
     f.or16(f.a, sf::state_flags, 0x0800);
-    f.c(func_80148884, f.a);
+    f.call_routine(func_80148884, f.a);
     const Walk w{f, walk_target_headings + 4u * f.own_slot()};
     switch (static_cast<std::uint16_t>(f.phase())) {
     case 0: w.start(); break;
@@ -323,14 +326,14 @@ void func_80121CE0(std::uint8_t* rdram, GuestContext* ctx) {
     case 2: w.walk(); break;
     case 3: w.stop(); break;
     case 4:
-        f.an(f.a, 6906, 3);
+        f.set_animation(f.a, 6906, 3);
         f.advance();
         w.run_on();
         break;
     case 5: w.run_on(); break;
     case 6:
-        f.mt(f.a, fb::four);
-        f.m(f.a, fb::one, 0, 34);
+        f.contact_push(f.a, fb::four);
+        f.motion_step(f.a, fb::one, 0, 34);
         f.land(0);
         break;
     default: break;

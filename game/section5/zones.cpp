@@ -36,12 +36,12 @@ void move_as(const HandlerFrame& f, std::uint16_t bits, std::uint32_t divisor, s
              std::uint32_t joints) {
     const std::uint16_t t = f.u16(f.a, sf::state_flags);
     f.put16(f.a, sf::state_flags, (t & 0xFF87u) | bits);
-    f.m(f.a, divisor, directions, joints);
+    f.motion_step(f.a, divisor, directions, joints);
     f.put16(f.a, sf::state_flags, t);
 }
 void counter_value(const HandlerFrame& f) {
     f.put16(f.a, sf::work_counter, static_cast<std::int32_t>(f.count_value(f.a, f.o, 0)));
-    f.c(func_80144020_s5, f.a, 0, 0);
+    f.call_routine(func_80144020_s5, f.a, 0, 0);
 }
 bool near_middle(const HandlerFrame& f, std::uint32_t limit) {
     return f.s16(f.a, sf::target_code) == 0 && arena(f.rdram) &&
@@ -67,10 +67,10 @@ void choose_zone(const HandlerFrame& f) {
         f.put16(a, sf::state_flags, (p & 0xFF87u) | 0x20u);
         const auto side = static_cast<std::uint32_t>(static_cast<std::int32_t>(f.s16(a, sf::ring_quarter)));
         f.put32(a, sf::heading, lw(rdram, match::side_headings + 4u * side));
-        f.c(func_800F9598, a, a + sf::position);
+        f.call_routine(func_800F9598, a, a + sf::position);
         id = (x & 0x1000u) != 0 ? 8169 : (x & 0x400u) != 0 ? 8166 : 8167;
     } else {
-        f.pl(a, 0);
+        f.place_for_move(a, 0);
         const bool c = f.chance(zone::chance);
         const bool u = (x & 0x800000u) != 0;
         const bool m4 = arena(rdram) && f.s16(a, sf::target_code) == 0 &&
@@ -89,7 +89,7 @@ void choose_zone(const HandlerFrame& f) {
         }
         f.set_height_bits(a, bits);
     }
-    f.an(a, id, 2);
+    f.set_animation(a, id, 2);
     f.advance();
 }
 
@@ -106,22 +106,22 @@ void func_80131840(std::uint8_t* rdram, GuestContext* ctx) {
     case 1: {
         const std::int16_t h = f.animation(a);
         if (in(h, {7530, 7532, 7533, 7534, 8245, 8246, 8249, 8250})) {
-            f.pf(a);
+            f.follow_placement(a);
             f.or16(a, sf::state_flags, 0x08);
-            f.m(a, fb::two, axes(f), all_joints_but_root);
+            f.motion_step(a, fb::two, axes(f), all_joints_but_root);
             f.clear16(a, sf::state_flags, 0x08);
         } else if (in(h, {8243, 8244, 8247, 8248})) {
-            f.pf(a);
-            f.m(a, fb::four, 0x300, all_joints_but_root);
+            f.follow_placement(a);
+            f.motion_step(a, fb::four, 0x300, all_joints_but_root);
         } else if (in(h, {8166, 8167, 8169})) {
             if (arena(rdram) && f.s16(a, sf::ring_quarter) == 0) {
                 f.or16(a, sf::body_flags, 0x6000);
-                f.c(func_8013E460, a, 0x300, fb::eight);
-                f.m(a, fb::four, 0x300, all_joints_but_root);
+                f.call_routine(func_8013E460, a, 0x300, fb::eight);
+                f.motion_step(a, fb::four, 0x300, all_joints_but_root);
             } else if (f.frame() > 21) {
                 f.or16(a, sf::body_flags, 0x6000);
-                f.mt(a, fb::eight);
-                f.m(a, fb::two, 0, all_joints_but_root);
+                f.contact_push(a, fb::eight);
+                f.motion_step(a, fb::two, 0, all_joints_but_root);
             }
         }
         if (f.frames_left() > 0) {
@@ -129,27 +129,27 @@ void func_80131840(std::uint8_t* rdram, GuestContext* ctx) {
         }
         f.settle(a);
         if (f.has16(a, sf::state_flags, 0x10)) {
-            f.bs(a, 18);
-            f.ap(a, f.o, a);
+            f.bind_shared_move(a, 18);
+            f.apply_move(a, f.o, a);
             f.start_action_now(a, 51);
             counter_value(f);
             break;
         }
-        f.bs(a, h == 8166 ? 33 : h == 8167 ? 34 : 17);
-        f.ap(a, f.o, a);
-        if (static_cast<std::int32_t>(f.c(func_8013070C, a)) < 25 && f.c(func_800FB838, a) != 0) {
-            f.c(func_801414A0, a);
-            f.an(a, 7561u + (f.u16(a, sf::body_flags) & 1u), 1);
+        f.bind_shared_move(a, h == 8166 ? 33 : h == 8167 ? 34 : 17);
+        f.apply_move(a, f.o, a);
+        if (static_cast<std::int32_t>(f.call_routine(func_8013070C, a)) < 25 && f.call_routine(func_800FB838, a) != 0) {
+            f.call_routine(func_801414A0, a);
+            f.set_animation(a, 7561u + (f.u16(a, sf::body_flags) & 1u), 1);
             f.advance();
         } else {
-            f.rp(a);
+            f.start_resting_action(a);
         }
         break;
     }
     case 2:
         f.or16(a, sf::body_flags, 0x6000);
-        f.mt(a, fb::eight);
-        f.m(a, fb::two, 0, all_joints_but_root);
+        f.contact_push(a, fb::eight);
+        f.motion_step(a, fb::two, 0, all_joints_but_root);
         if (f.land(0x200)) {
             counter_value(f);
         }
@@ -170,29 +170,30 @@ void func_80131E54(std::uint8_t* rdram, GuestContext* ctx) {
     switch (static_cast<std::uint16_t>(f.phase())) {
     case 0:
         if (f.has16(a, sf::state_flags, 0x10)) {
-            f.an(a, 7483, 2);
+            f.set_animation(a, 7483, 2);
             f.put16(a, sf::target_code, f.s16(a, sf::ring_quarter));
             f.set_phase(4);
             break;
         }
-        if (out() || f.c(func_80133A34, a) == 1 || (f.c(func_80133A6C, a) == 0 && (f.u8(a, sf::control) & 3u) != 0)) {
+        if (out() || f.call_routine(func_80133A34, a) == 1 ||
+            (f.call_routine(func_80133A6C, a) == 0 && (f.u8(a, sf::control) & 3u) != 0)) {
             f.or16(a, sf::action_options, 0x01);
         } else if (near_middle(f, zone::return_limit_first)) {
             f.or16(a, sf::action_options, 0x04);
         } else {
-            f.c(func_801509CC, a);
+            f.call_routine(func_801509CC, a);
         }
-        f.an(a, f.la(1), 2);
-        f.pl(a, f.o);
+        f.set_animation(a, f.locomotion_animation(1), 2);
+        f.place_for_move(a, f.o);
         f.set_phase(1);
         [[fallthrough]];
     case 1: {
         f.or16(a, sf::state_flags, 0x01);
-        if (!f.pf(a)) {
+        if (!f.follow_placement(a)) {
             break;
         }
         if (f.has16(a, sf::state_flags, 0x40)) {
-            f.an(a, 8206, 2);
+            f.set_animation(a, 8206, 2);
             f.set_phase(4);
         } else if (near_middle(f, zone::return_limit_second) || f.has16(a, sf::action_options, 0x04)) {
             f.set_height_bits(a, 0x40);
@@ -200,10 +201,10 @@ void func_80131E54(std::uint8_t* rdram, GuestContext* ctx) {
                                      : (style & 0x10000u) != 0 ? 8213
                                      : (style & 0x80000u) != 0 ? 8215
                                                                : 8209;
-            f.an(a, id, 2);
+            f.set_animation(a, id, 2);
             f.set_phase(3);
         } else if (f.has8(a, sf::carrying, 0x01) && f.has16(a, sf::action_options, 0x01)) {
-            f.an(a, 7811, 2);
+            f.set_animation(a, 7811, 2);
             f.or16(a, sf::action_options, 0x02);
             f.set_phase(3);
         } else {
@@ -212,10 +213,10 @@ void func_80131E54(std::uint8_t* rdram, GuestContext* ctx) {
                 id = 7470;
             } else if ((style & 0x80000u) != 0) {
                 id = 7484;
-            } else if (static_cast<std::int32_t>(f.c(func_8013070C, a)) >= 128 && (style & 0x38000u) != 0) {
+            } else if (static_cast<std::int32_t>(f.call_routine(func_8013070C, a)) >= 128 && (style & 0x38000u) != 0) {
                 id = 7467;
             }
-            f.an(a, id, 2);
+            f.set_animation(a, id, 2);
             f.set_phase(2);
         }
         break;
@@ -228,21 +229,21 @@ void func_80131E54(std::uint8_t* rdram, GuestContext* ctx) {
         std::int32_t c;
         if (out()) {
             c = 2;
-        } else if (f.c(func_80133A34, a) == 1 && (f.held() & 0x08u) != 0) {
+        } else if (f.call_routine(func_80133A34, a) == 1 && (f.held() & 0x08u) != 0) {
             c = 2;
-        } else if (f.c(func_80133A6C, a) == 1) {
+        } else if (f.call_routine(func_80133A6C, a) == 1) {
             c = 1;
         } else {
             c = (f.u8(a, sf::control) & 3u) != 0 ? 2 : 1;
         }
         f.set_phase(f.phase() + c);
-        f.an(a, sext(static_cast<std::int16_t>(f.animation(a) + c)), 0);
+        f.set_animation(a, sext(static_cast<std::int16_t>(f.animation(a) + c)), 0);
         break;
     }
     case 3:
-        f.c(func_8013E460, a, axes(f), fb::four);
+        f.call_routine(func_8013E460, a, axes(f), fb::four);
         if (f.has16(a, sf::state_flags, 0x40)) {
-            f.m(a, fb::eight, axes(f), 2);
+            f.motion_step(a, fb::eight, axes(f), 2);
         } else {
             move_as(f, 0x08, fb::four, axes(f), 2);
         }
@@ -252,7 +253,7 @@ void func_80131E54(std::uint8_t* rdram, GuestContext* ctx) {
         f.land(0);
         break;
     case 4:
-        f.c(func_8013E460, a, axes(f), fb::four);
+        f.call_routine(func_8013E460, a, axes(f), fb::four);
         move_as(f, 0x20, fb::four, axes(f), 2);
         f.land(0);
         break;

@@ -933,6 +933,34 @@ TEST_F(PlayFlying, BoundMoveEndsByWhatItReached) {
     }
 }
 
+// The flight's last phase pushes the flier out of a body it overlaps with the divisor
+// Cb + Ca x FL / (length - mark), the mark 0 here: an animation of length 0 (guest data) divides by
+// 1 as one of length 1 does, so the push is that of length 1, neither none (FL / 0 is infinite)
+// nor NaN (0 / 0).
+TEST_F(PlayFlying, FlightEndOfALengthZeroAnimationPushesAsOneOfLengthOne) {
+    write_f64(ring_constant::c6, 1.0);
+    write_f64(ring_constant::c7, 2.0);
+    const auto pushed_x = [&](std::uint8_t length, std::int16_t frames_left) {
+        begin(5, 135, 0);
+        for (const std::uint32_t k : {0u, 1u, 2u}) { // 0 and 1 overlap, 2 is far
+            const float at = k == 0 ? 0.0f : k == 1 ? 50.0f : 300.0f;
+            write_u16(slot(k) + sf::state_flags, 0x0008);
+            put_reference_point(k, at, 0.0f);
+            put_point(slot(k) + sf::position, at, 5.0f, 0.0f);
+        }
+        put_heading(0, 1024); // facing the other: pushed straight back along -x
+        write_u8(slot(0) + sf::animation_record + animation_field::length, length);
+        put16(0, sf::frames_left, frames_left);
+        update(0);
+        return read_f32(slot(0) + sf::position);
+    };
+    for (const std::int16_t frames_left : {20, 0}) {
+        const float reference = pushed_x(1, frames_left);
+        ASSERT_LT(reference, 0.0f) << frames_left;
+        EXPECT_FLOAT_EQ(pushed_x(0, frames_left), reference) << frames_left;
+    }
+}
+
 // --- Placement family and the waiting handler ------------------------------------------------------
 
 TEST_F(PlayHandlers, FamilyMoveThatMissesRunsItsAnimationOutThenTheMissPathOnce) {
