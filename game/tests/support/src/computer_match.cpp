@@ -150,8 +150,9 @@ namespace {
 struct CommandHandlerPool;
 using CommandHandlers = CountedFunctions<CommandHandlerPool, 128>;
 
-bool bound_in_computer_match(const CommandHandlerAt& h) {
-    return h.id == CommandId::named;
+// Every row of the command table is bound, named and free ids alike, as the image binds them.
+bool bound_in_computer_match(const CommandHandlerAt&) {
+    return true;
 }
 } // namespace
 
