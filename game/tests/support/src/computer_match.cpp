@@ -224,8 +224,15 @@ void ComputerMatch::start(std::uint32_t seed) {
     write_u8(match::countdown_starts + countdown_rule, countdown_start);
     static constexpr std::uint8_t pairings[3][4] = {{1, 0, 3, 2}, {2, 3, 0, 1}, {3, 2, 1, 0}};
     const std::uint8_t* opponents = pairings[between(0, 2)];
+    // Where a participant down is out, two face each other (slots 0 and 1), so that one down
+    // leaves one standing and decides the match.
+    const bool two = (rules & 2) != 0;
+    if (two) {
+        opponents = pairings[0];
+    }
     for (std::uint32_t k = 0; k < 4; ++k) {
-        write_u16(match::selection_ids + 2 * k, static_cast<std::uint16_t>(1 + between(0, 30)));
+        const auto id = static_cast<std::uint16_t>(1 + between(0, 30));
+        write_u16(match::selection_ids + 2 * k, two && k >= 2 ? 0xFFFFu : id);
         write_u32(match::computer_masks + 4 * k, match::type_bit::pool_placed);
         write_f32(match::pool_places + 8 * k, static_cast<float>(between(-200, 200)));
         write_f32(match::pool_places + 8 * k + 4, static_cast<float>(between(-200, 200)));
