@@ -34,8 +34,8 @@ void put_strike_marks(std::uint8_t* info) {
 }
 
 AnimationEnd animation_end(std::int32_t id) {
-    // The struck reaction's falls: 7872-7877 by the reaction flags, 7880-7885 their variants for
-    // a participant low on meter; the down action lies in 8139 (posture 46) or 8140 (47).
+    // The struck reaction's falls: 7872-7877 by the reaction flags and their +8 variants
+    // 7880-7885; the down action lies in 8139 (posture 46) or 8140 (47).
     const bool falls = (id >= 7872 && id <= 7877) || (id >= 7880 && id <= 7885);
     if (falls) {
         return {static_cast<std::uint8_t>(lying_first + (id & 1)), on_the_ground};
