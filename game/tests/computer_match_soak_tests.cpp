@@ -49,4 +49,41 @@ TEST_P(ComputerMatchSoak, MatchesStayInTheRingAndEndByARecordedRule) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ComputerMatchSoak, ::testing::Values(1u, 7u, 12u));
 
+// A strike that makes its target fall ends the reaction lying: the participant goes into the down
+// action and gets up by the rising action (seed 6 is a match of four in which a fall happens
+// within the frames).
+TEST(ComputerMatchFalls, AFallenParticipantGoesDownAndRises) {
+    tvn2_testing::ComputerMatch match;
+    match.start(6);
+    for (int f = 1; f <= frames_per_seed; ++f) {
+        match.frame();
+    }
+    EXPECT_GT(match.handler_runs(0x800F5C34u), 0u) << "nobody went down";
+    EXPECT_GT(match.handler_runs(0x800F57ECu), 0u) << "nobody rose";
+    match.finish();
+}
+
+// Where a participant down is out, a match of two ends when one goes down: the down action
+// leaves its reason, and the end check records a decided result of that kind (seed 1 plays such
+// matches; its first is decided by a fall).
+TEST(ComputerMatchFalls, OneOfTwoGoingDownDecidesTheMatch) {
+    tvn2_testing::ComputerMatch match;
+    match.start(1);
+    bool decided_by_a_fall = false;
+    for (int f = 1; f <= 20000 && !decided_by_a_fall; ++f) {
+        match.frame();
+        ASSERT_TRUE(match.breach().empty()) << "frame " << f << ": " << match.breach();
+        for (const tvn2_testing::MatchEnding& e : match.endings()) {
+            if ((e.result_flags & 0x10000u) != 0) {
+                EXPECT_NE(e.result_flags & 0x100000u, 0u) << std::hex << e.result_flags << ": not decided";
+                EXPECT_GE(e.entries, 1u);
+                decided_by_a_fall = true;
+            }
+        }
+    }
+    EXPECT_TRUE(decided_by_a_fall);
+    EXPECT_GT(match.handler_runs(0x800F5C34u), 0u);
+    match.finish();
+}
+
 } // namespace

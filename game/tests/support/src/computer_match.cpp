@@ -47,6 +47,10 @@ constexpr int result_shown_frames = 60; // result display frames before the matc
 constexpr float ring_side = 265.0f;
 constexpr float grapple_reach = 265.0f + 150.0f + 85.0f;
 constexpr std::int16_t standing = 1;
+// MatchRuleFlags bit 10: a participant down on the ground is out.
+constexpr std::uint32_t down_decides = 0x400;
+// The countdown rule some matches play with, and the count it starts from.
+constexpr std::uint8_t countdown_rule = 1, countdown_start = 1;
 
 // The synthetic animation table of the match, away from the memory the match flow clears: every
 // id with 16 frames and the strike marks, but for the rest pose 8278 and 8279 (move 0's
@@ -150,8 +154,9 @@ namespace {
 struct CommandHandlerPool;
 using CommandHandlers = CountedFunctions<CommandHandlerPool, 128>;
 
-bool bound_in_computer_match(const CommandHandlerAt& h) {
-    return h.id == CommandId::named;
+// Every row of the command table is bound, named and free ids alike, as the image binds them.
+bool bound_in_computer_match(const CommandHandlerAt&) {
+    return true;
 }
 } // namespace
 
@@ -209,13 +214,25 @@ void ComputerMatch::start(std::uint32_t seed) {
     write_u32(pool_state, static_cast<std::uint32_t>(between(1, 1 << 30)));
     write_u32(pool_increment, static_cast<std::uint32_t>(2 * between(0, 1000) + 1));
 
-    // A placed pool match of four computer participants in one of the three pairings.
+    // A placed pool match of four computer participants in one of the three pairings. Half the
+    // matches count down a participant on the ground; in half, one that goes down is out.
     write_u32(match::type_flags, match::type_bit::pool_placed);
-    write_u32(match::rule_flags, between(0, 1) != 0 ? match::rule_bit::no_countdown : 0u);
+    const int rules = between(0, 3);
+    write_u32(match::rule_flags, ((rules & 1) != 0 ? match::rule_bit::no_countdown : 0u) |
+                                     ((rules & 2) != 0 ? down_decides : 0u));
+    write_u8(match::countdown_rule, countdown_rule);
+    write_u8(match::countdown_starts + countdown_rule, countdown_start);
     static constexpr std::uint8_t pairings[3][4] = {{1, 0, 3, 2}, {2, 3, 0, 1}, {3, 2, 1, 0}};
     const std::uint8_t* opponents = pairings[between(0, 2)];
+    // Where a participant down is out, two face each other (slots 0 and 1), so that one down
+    // leaves one standing and decides the match.
+    const bool two = (rules & 2) != 0;
+    if (two) {
+        opponents = pairings[0];
+    }
     for (std::uint32_t k = 0; k < 4; ++k) {
-        write_u16(match::selection_ids + 2 * k, static_cast<std::uint16_t>(1 + between(0, 30)));
+        const auto id = static_cast<std::uint16_t>(1 + between(0, 30));
+        write_u16(match::selection_ids + 2 * k, two && k >= 2 ? 0xFFFFu : id);
         write_u32(match::computer_masks + 4 * k, match::type_bit::pool_placed);
         write_f32(match::pool_places + 8 * k, static_cast<float>(between(-200, 200)));
         write_f32(match::pool_places + 8 * k + 4, static_cast<float>(between(-200, 200)));
@@ -266,6 +283,9 @@ void ComputerMatch::put_match_moves() {
         AnimationEntry e;
         e.id = id;
         e.length = animation_frames;
+        const AnimationEnd end = animation_end(id);
+        e.posture = end.posture;
+        e.height_class = end.height_class;
         put_strike_marks(e.raw.data());
         animations().add(e);
     }
@@ -332,9 +352,13 @@ std::string ComputerMatch::breach() const {
                 return "slot word +0x" + std::to_string(w) + " = " + std::to_string(v) + at;
             }
         }
+        // Standing keeps a participant within the sides from its first step on; one that has just
+        // been put into standing (+0x5C bit 0, cleared by its first step) may still stand where
+        // the action before left it.
+        const bool stood = action_of(k) == standing && (read_u16(slot(k) + sf::state_flags) & 1u) == 0;
         for (const std::uint32_t p : {slot(k) + sf::position, joint_point(slot(k), 1)}) {
             const float x = read_f32(p), z = read_f32(p + 8);
-            const float bound = action_of(k) == standing ? ring_side : grapple_reach;
+            const float bound = stood ? ring_side : grapple_reach;
             if (!(std::fabs(x) <= bound && std::fabs(z) <= bound)) {
                 return (p == slot(k) + sf::position ? "position (" : "joint point 1 (") + std::to_string(x) + ", " +
                        std::to_string(z) + ") off the ring in action " + std::to_string(action_of(k)) + at;

@@ -10,6 +10,8 @@ namespace tvn2_testing {
 
 namespace {
 constexpr std::uint32_t first_bone = 1, last_bone = 19;
+constexpr std::uint8_t lying_first = 46;  // 46 and 47: the two sides of lying
+constexpr std::uint8_t standing_height = 1, on_the_ground = 2; // height classes
 } // namespace
 
 std::array<std::uint8_t, 32> strike_descriptor(std::uint16_t chained) {
@@ -29,6 +31,24 @@ void put_strike_marks(std::uint8_t* info) {
     info[3] = strike_window_first;
     info[4] = strike_window_last;
     info[17] = 255;
+}
+
+AnimationEnd animation_end(std::int32_t id) {
+    // The struck reaction's falls: 7872-7877 by the reaction flags and their +8 variants
+    // 7880-7885; the down action lies in 8139 (posture 46) or 8140 (47).
+    const bool falls = (id >= 7872 && id <= 7877) || (id >= 7880 && id <= 7885);
+    if (falls) {
+        return {static_cast<std::uint8_t>(lying_first + (id & 1)), on_the_ground};
+    }
+    if (id == 8139 || id == 8140) {
+        return {static_cast<std::uint8_t>(lying_first + (id - 8139)), on_the_ground};
+    }
+    // The rising action's animations (7916-7919) and the down action's getting up (7561/7562)
+    // end on the feet.
+    if ((id >= 7916 && id <= 7919) || id == 7561 || id == 7562) {
+        return {0, standing_height};
+    }
+    return {};
 }
 
 void put_strike_constants(std::uint8_t* rdram) {

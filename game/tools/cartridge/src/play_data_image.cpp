@@ -204,17 +204,20 @@ void add_play_files(std::map<std::uint32_t, std::vector<std::uint8_t>>& files) {
     for (std::uint32_t k = 0; k < variant_row_files; ++k) {
         files[first_variant_row_file + k] = std::vector<std::uint8_t>(variant_row_bytes, 0);
     }
+    // Every animation carries the strike marks, and ends in the posture (the file's h0 bits
+    // 10-15) and height class (the info's byte 0) that the shared builder gives its id.
     std::vector<std::uint8_t> info(tvn2::animation_count * tvn2::animation_info_size, 0);
+    const std::vector<std::uint8_t> rest = tvn2_testing::frame_record({});
+    const std::vector frames(animation_frames / 2, rest);
     for (std::uint32_t n = 0; n < tvn2::animation_count; ++n) {
-        tvn2_testing::put_strike_marks(info.data() + n * tvn2::animation_info_size);
+        const std::uint32_t id = static_cast<std::uint32_t>(tvn2::first_animation_id) + n;
+        const tvn2_testing::AnimationEnd end = tvn2_testing::animation_end(static_cast<std::int32_t>(id));
+        std::uint8_t* record = info.data() + n * tvn2::animation_info_size;
+        tvn2_testing::put_strike_marks(record);
+        record[0] = end.height_class;
+        files[id] = tvn2_testing::animation_file(static_cast<std::uint16_t>(end.posture << 10), animation_frames, frames);
     }
     files[tvn2::animation_info_asset] = std::move(info);
-    const std::vector<std::uint8_t> rest = tvn2_testing::frame_record({});
-    const std::vector<std::uint8_t> animation =
-        tvn2_testing::animation_file(0, animation_frames, std::vector(animation_frames / 2, rest));
-    for (std::uint32_t n = 0; n < tvn2::animation_count; ++n) {
-        files[static_cast<std::uint32_t>(tvn2::first_animation_id) + n] = animation;
-    }
 }
 
 } // namespace tvn2_cartridge::detail

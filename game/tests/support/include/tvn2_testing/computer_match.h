@@ -1,7 +1,7 @@
-// A headless match of four computer participants on ActionHarness, shared by the computer-match
+// A headless match of computer participants on ActionHarness, shared by the computer-match
 // soak and benchmark: the real match flow from its reset (placement, opening, play with its end
 // checks and clock, decision, result display), the computer's slot step with every command
-// handler that AiCommandHandlerTable binds at a named id (every other command runs the idle
+// handler of AiCommandHandlerTable at its id, named or free (an id without a row runs the idle
 // command's handler, which decides), and the real action handlers at the ids their callers set
 // (every other action runs the recording stand-in, which stands again after six steps and notes the
 // action in stand_in_ids()); every 300th frame of play puts a participant into the walk, a strike or
@@ -57,7 +57,8 @@ public:
     void TestBody() override {}
 
     // A fresh fixture and a set-up drawn from `seed`: four computer participants of a placed pool
-    // match in random pairs and places, carried meters and factors, levels, a time limit of one to
+    // match in random pairs and places (two, where a participant down is out; some matches count
+    // down a participant on the ground), carried meters and factors, levels, a time limit of one to
     // three minutes, the random pool, the deciders' chance and pick lists. Ends with `finish`.
     void start(std::uint32_t seed);
     void finish() { TearDown(); }

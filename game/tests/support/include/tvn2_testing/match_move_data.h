@@ -9,7 +9,11 @@
 //   its threshold frame 255, past any frame, so a standing participant is never marked as past
 //   its threshold (which would keep it off every strike's candidate list);
 // - a joint's radius is half its model box's larger extent (joint factors 1.0), and a hit takes
-//   0.02 x (1 + the performer's factor) x 10 from meter 1, about ten for a factor of 50.
+//   0.02 x (1 + the performer's factor) x 10 from meter 1, about ten for a factor of 50;
+// - the falling reactions a struck participant plays, and the down action's lying animations,
+//   end lying on the ground (postures 46/47, height class 2), so that a fall leads to the down
+//   action and a participant down is on the ground; the rising animations end on the feet
+//   (height class 1); every other animation leaves posture 0 and the height as it was.
 #pragma once
 
 #include <array>
@@ -26,6 +30,13 @@ std::array<std::uint8_t, 32> strike_descriptor(std::uint16_t chained = 0);
 // Writes the frame marks into a 36-byte AnimationInfo record (bytes 3 and 4: the strike window;
 // 17: the threshold frame).
 void put_strike_marks(std::uint8_t* info);
+
+// What an animation ends in: its posture (the table entry's bits 10-15) and height class (the
+// AnimationInfo byte 0's low nibble).
+struct AnimationEnd {
+    std::uint8_t posture = 0, height_class = 0;
+};
+AnimationEnd animation_end(std::int32_t id);
 
 // The joint-radius factors and the damage constants of the overlay.
 void put_strike_constants(std::uint8_t* rdram);
