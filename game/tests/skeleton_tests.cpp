@@ -443,7 +443,8 @@ TEST_F(SkeletonPose, BuffersThatNameNoMemoryDecodeNothing) {
         EXPECT_EQ(vec(bone_state(s, 4) + bone::rotation), rotation) << std::hex << bogus;
         pose(0);
         EXPECT_EQ(vec(bone_state(s, 4) + bone::rotation), rotation) << std::hex << bogus;
-        for (float v : guest_matrix(actor_node(s, 4) + sn::local_matrix)[3]) {
+        const Mat local = guest_matrix(actor_node(s, 4) + sn::local_matrix);
+        for (float v : local[3]) {
             EXPECT_TRUE(std::isfinite(v)) << std::hex << bogus;
         }
     }
