@@ -227,8 +227,6 @@ TEST_F(ScreenStates, MusicByState) {
     }
 }
 
-} // namespace
-
 // Every road by which the shell sets the current screen from an answer or an argument word keeps
 // the word on a screen of the menus: an id outside 0-33 keeps the screen it was on. The message
 // box's closing presents the screen it is on, never an entry past the 34-screen table.
@@ -289,3 +287,5 @@ TEST_F(ScreenStates, AScreenIdOutsideTheScreensKeepsTheScreenItWasOn) {
         }
     }
 }
+
+} // namespace
