@@ -64,7 +64,7 @@ public:
         std::function<std::chrono::steady_clock::time_point()> now;
         std::function<void()> pause;
     };
-    std::chrono::milliseconds firstFramesBudget{5000};
+    std::chrono::milliseconds firstFramesBudget{15000};
     WaitClock waitClock{[] { return std::chrono::steady_clock::now(); },
                         [] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }};
 
