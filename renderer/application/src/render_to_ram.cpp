@@ -291,6 +291,9 @@ void StateGpuSync::submitFramebufferPairs(uint32_t endPairIndex) {
     applyTargetResizes(!resizedTargets.empty());
 
     const EmulatorConfiguration& config = emulatorConfig();
+    if (res.pipelines != nullptr) {
+        res.pipelines->waitForFirstFrameShaders(w, false);
+    }
     for (uint32_t i = start; i < end; i++) {
         if (!preparePairTargets(i)) {
             continue;

@@ -59,6 +59,46 @@ FramebufferRenderer::FramebufferRenderer(RenderWorker* worker, const ShaderLibra
     inputSlots[2] = {2, 16, facet::RenderInputSlotClassification::PER_VERTEX_DATA};
 }
 
+bool waitForSpecializedShaders(const Workload& w, RasterPipelineSource& source, std::chrono::milliseconds budget,
+                               const RasterPipelineSource::WaitClock& clock) {
+    const auto deadline = clock.now() + budget;
+    const uint32_t pairCount = std::min<uint32_t>(w.fbPairCount, uint32_t(w.fbPairs.size()));
+    // Keys found built stay built, so each look resumes at the first draw still missing.
+    uint32_t p = 0, j = 0, k = 0;
+    const auto allBuilt = [&] {
+        for (; p < pairCount; p++, j = 0, k = 0) {
+            const FramebufferPair& pair = w.fbPairs[p];
+            const uint32_t projectionCount = std::min<uint32_t>(pair.projectionCount, uint32_t(pair.projections.size()));
+            for (; j < projectionCount; j++, k = 0) {
+                const std::vector<DrawCall>& calls = pair.projections[j].drawCalls;
+                for (; k < calls.size(); k++) {
+                    const DrawCall& call = calls[k];
+                    if (((call.omH >> 20) & 3u) != 3u && !source.specializedBuilt(call.renderParams)) {
+                        return false;
+                    }
+                }
+            }
+        }
+        return true;
+    };
+    while (!allBuilt()) {
+        if (clock.now() >= deadline) {
+            return false;
+        }
+        clock.pause();
+    }
+    return true;
+}
+
+void RasterPipelineSource::waitForFirstFrameShaders(const Workload& w, bool ubershadersOnly) {
+    if (ubershaderUsed.load()) {
+        return;
+    }
+    if (ubershadersOnly || !waitForSpecializedShaders(w, *this, firstFramesBudget, waitClock)) {
+        ubershaderUsed.store(true);
+    }
+}
+
 FramebufferRenderer::~FramebufferRenderer() {
     releaseDummyTargets();
     pairData.clear();

@@ -540,6 +540,10 @@ void GpuWorkloadBackend::processWorkload(const FrameRequest& request) {
                                    ? static_cast<uint32_t>(w.debuggerView.viewDrawCall) + 1
                                    : w.drawCallCount;
 
+    if (res.pipelines != nullptr) {
+        res.pipelines->waitForFirstFrameShaders(w, request.ubershadersOnly);
+    }
+
     if (res.textureCache != nullptr) {
         res.textureCache->incrementLock();
         renderer->setTextureTables(copyTextureTables(*res.textureCache));

@@ -8,6 +8,10 @@ const facet::RenderPipeline* RasterCachePipelines::specializedPipeline(const Ren
     return shader != nullptr ? shader->getPipeline() : nullptr;
 }
 
+bool RasterCachePipelines::specializedBuilt(const RenderParams& params) {
+    return cache->getGPUShader(params) != nullptr;
+}
+
 const facet::RenderPipeline* RasterCachePipelines::uberPipeline(bool depthTest, bool depthWrite, bool coverageAdd) {
     const RasterShaderUber* uber = cache->getUberShader();
     return uber != nullptr ? uber->getPipeline(depthTest, depthWrite, coverageAdd) : nullptr;

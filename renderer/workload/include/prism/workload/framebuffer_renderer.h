@@ -19,8 +19,12 @@
 #include "facet/render_interface.h"
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace Prism {
@@ -42,7 +46,37 @@ public:
     // Post-blend noise pipelines 0 (normal), 1 (add), 2 (subtract).
     virtual const facet::RenderPipeline* postBlendPipeline(uint32_t index) = 0;
     virtual const facet::RenderPipelineLayout* pipelineLayout() = 0;
+    // Whether the specialised shader of these parameters is built (with or without a pipeline:
+    // a failed build counts, it will not come later). A source that builds none has nothing to
+    // wait for.
+    virtual bool specializedBuilt(const RenderParams&) { return true; }
+
+    // Called before a workload's draws are recorded, by the frame pass and by the full sync alike.
+    // Drivers that compile a pipeline's code at its first submission take many seconds over the
+    // ubershader's first draw, far longer than the first frames' small specialised shaders take
+    // together; so until a workload has drawn with the ubershader, each one waits up to
+    // `firstFramesBudget` for its specialised shaders. A workload that misses the budget (or
+    // asks for the ubershader) draws with it, and later ones no longer wait.
+    void waitForFirstFrameShaders(const Workload& w, bool ubershadersOnly);
+    bool ubershaderInUse() const { return ubershaderUsed.load(); }
+
+    struct WaitClock {
+        std::function<std::chrono::steady_clock::time_point()> now;
+        std::function<void()> pause;
+    };
+    std::chrono::milliseconds firstFramesBudget{15000};
+    WaitClock waitClock{[] { return std::chrono::steady_clock::now(); },
+                        [] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }};
+
+private:
+    std::atomic<bool> ubershaderUsed{false};
 };
+
+// Waits, up to `budget` on `clock`, until every draw of `w` that was submitted for a specialised
+// shader (all but fill draws) has it built, calling `clock.pause` between looks. True when all
+// were built in time.
+bool waitForSpecializedShaders(const Workload& w, RasterPipelineSource& source, std::chrono::milliseconds budget,
+                               const RasterPipelineSource::WaitClock& clock);
 
 // Laid out as the vertex depth test's push constants.
 struct RSPVertexTestZCB {

@@ -16,6 +16,7 @@ public:
     const facet::RenderPipeline* uberPipeline(bool depthTest, bool depthWrite, bool coverageAdd) override;
     const facet::RenderPipeline* postBlendPipeline(uint32_t index) override;
     const facet::RenderPipelineLayout* pipelineLayout() override;
+    bool specializedBuilt(const RenderParams& params) override;
 
 private:
     RasterShaderCache* cache;
