@@ -3,7 +3,7 @@
 // (the attract timeout), sub-overlay A's power-on words, the first code words of the overlay mapped
 // at the overlay entry (the front-end shell or the 3D play overlay) and of the resident sub-overlay
 // (A or B), which change with each one loaded there, the 3D play mode's state and two participants'
-// positions, actions and computer commands.
+// positions, actions, computer commands and meters.
 #pragma once
 
 #include "game_report.h"
@@ -38,4 +38,7 @@ inline constexpr GameReportWord game_report_words[] = {
     {"p1_action", tvn2::play::actor_slot(1) + tvn2::play::slot_field::action, 2, true},
     {"p0_command", tvn2::play::ai::record(0) + tvn2::play::ai::field::command, 4, true},
     {"p1_command", tvn2::play::ai::record(1) + tvn2::play::ai::field::command, 4, true},
+    // Their meter 1 (s16): it falls when a strike lands.
+    {"p0_meter", tvn2::play::actor_slot(0) + tvn2::play::slot_field::meter1, 2},
+    {"p1_meter", tvn2::play::actor_slot(1) + tvn2::play::slot_field::meter1, 2},
 };

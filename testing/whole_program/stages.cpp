@@ -70,15 +70,16 @@ std::optional<std::uint64_t> number(const std::map<std::string, std::string>& fi
 
 // "participant k is off the ring at (x, z)" when a participant's ground position is not a number or
 // lies beyond the ring's reach on either axis.
+// A participant's axis from its f32 bits; 0 when the report could not read it.
+float axis(const Second& s, std::uint32_t k, const char* name) {
+    const std::optional<std::uint32_t> bits = s.word("p" + std::to_string(k) + name);
+    return bits ? std::bit_cast<float>(*bits) : 0.0f;
+}
+
 std::optional<std::string> off_the_ring(const Second& s) {
     for (std::uint32_t k = 0; k < 2; ++k) {
-        const std::string slot = "p" + std::to_string(k);
         // An axis the report could not read counts as on the ring.
-        const auto axis = [&](const char* name) {
-            const std::optional<std::uint32_t> bits = s.word(slot + name);
-            return bits ? std::bit_cast<float>(*bits) : 0.0f;
-        };
-        const float fx = axis("_x"), fz = axis("_z");
+        const float fx = axis(s, k, "_x"), fz = axis(s, k, "_z");
         if (!(std::fabs(fx) <= ring_reach && std::fabs(fz) <= ring_reach)) {
             return "participant " + std::to_string(k) + " is off the ring at (" + std::to_string(fx) + ", " +
                    std::to_string(fz) + ")";
@@ -309,6 +310,24 @@ bool StageFollower::reached(const Second& s) {
             return false;
         }
         sound_ = sound_ || s.audio > 0;
+        // How near the two came on the ground, and whether a meter 1 moved from its first value.
+        bool all_read = true;
+        for (const char* name : {"p0_x", "p0_z", "p1_x", "p1_z"}) {
+            all_read = all_read && s.word(name).has_value();
+        }
+        if (all_read) {
+            const float d = std::hypot(axis(s, 0, "_x") - axis(s, 1, "_x"), axis(s, 0, "_z") - axis(s, 1, "_z"));
+            closest_ = closest_ ? std::min(*closest_, d) : d;
+        }
+        for (std::uint32_t k = 0; k < 2; ++k) {
+            if (const auto meter = s.word("p" + std::to_string(k) + "_meter")) {
+                if (!first_meter_[k]) {
+                    first_meter_[k] = meter;
+                } else if (*meter != *first_meter_[k]) {
+                    meter_changed_ = true;
+                }
+            }
+        }
         for (std::uint32_t k = 0; k < 2; ++k) {
             const std::string slot = "p" + std::to_string(k);
             for (const std::uint32_t a : s.values(slot + "_action")) {
@@ -410,7 +429,8 @@ void StageFollower::on_second(const Second& s) {
     std::string detail;
     if (current_ == Stage::DemoMatch) {
         detail = std::string(" (participants moved: ") + (moved_ ? "yes" : "no") + ", acted: " +
-                 (acted() ? "yes" : "no") + ", sound: " + (sound_ ? "yes" : "no") + "; " + acted_text() + ")";
+                 (acted() ? "yes" : "no") + ", sound: " + (sound_ ? "yes" : "no") + ", closest " + (closest_ ? std::to_string(*closest_) : "?") +
+                 ", a meter changed: " + (meter_changed_ ? "yes" : "no") + "; " + acted_text() + ")";
     }
     if (s.vi - last_frame_change_vi_ > budgets_.stall_vi) {
         fail("no graphics frame for " + std::to_string(s.vi - last_frame_change_vi_) + " VI ticks" + detail);

@@ -125,6 +125,11 @@ private:
     std::optional<std::string> first_positions_;
     bool moved_ = false, sound_ = false;
     std::set<std::uint32_t> actions_[2], commands_[2];
+    // The participants' least ground distance seen, their first meter-1 words, and whether one
+    // changed: shown when the stage fails.
+    std::optional<float> closest_;
+    std::optional<std::uint32_t> first_meter_[2];
+    bool meter_changed_ = false;
     bool acted() const;
     std::string acted_text() const;
     std::uint64_t demo_start_frames_ = 0;

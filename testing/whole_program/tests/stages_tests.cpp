@@ -20,7 +20,7 @@ constexpr std::uint32_t play_overlay = 0x9F8BBF4Du;
 
 struct Words {
     std::uint32_t mode = 0, screen = 0, exit = 0, idle = 0, power_on = 1, checks = 1, overlay = menus_overlay;
-    std::uint32_t p0_x = 0, p1_x = 0;
+    std::uint32_t p0_x = 0, p1_x = 0, p0_meter = 0x5F, p1_meter = 0x5F;
     // The every-tick words of participants 0 and 1 as the report writes them.
     std::string p0_actions = "0x0000", p1_actions = "0x0000", p0_commands = "0x00000000", p1_commands = "0x00000000";
 };
@@ -35,11 +35,13 @@ public:
         std::snprintf(line, sizeof(line),
                       "second %llu vi=%llu frames=%llu audio=%llu mode=0x%08X screen=0x%04X exit=0x%08X idle=0x%08X "
                       "power_on=0x%02X checks=0x%02X overlay=0x%08X play_flags=0x0000 p0_x=0x%08X p0_z=0x00000000 "
-                      "p1_x=0x%08X p1_z=- p0_action=%s p1_action=%s p0_command=%s p1_command=%s\n",
+                      "p1_x=0x%08X p1_z=0x00000000 p0_action=%s p1_action=%s p0_command=%s p1_command=%s "
+                      "p0_meter=0x%04X p1_meter=0x%04X\n",
                       static_cast<unsigned long long>(index_), static_cast<unsigned long long>(index_ * 60),
                       static_cast<unsigned long long>(frames_), static_cast<unsigned long long>(audio), w.mode,
                       w.screen, w.exit, w.idle, w.power_on, w.checks, w.overlay, w.p0_x, w.p1_x,
-                      w.p0_actions.c_str(), w.p1_actions.c_str(), w.p0_commands.c_str(), w.p1_commands.c_str());
+                      w.p0_actions.c_str(), w.p1_actions.c_str(), w.p0_commands.c_str(), w.p1_commands.c_str(),
+                      w.p0_meter, w.p1_meter);
         Second s;
         EXPECT_TRUE(whole_program::parse_second(line, s)) << line;
         return s;
@@ -128,7 +130,7 @@ TEST(WholeProgramStages, TodaysRunPassesThroughTheDemosStartAndStopsThereNamingT
         feed_todays_run(f, r, 30);
         ASSERT_EQ(f.progress(), StageFollower::Progress::Failed);
         EXPECT_NE(f.failure().find("stage demo-match: no graphics frame for 1260 VI ticks (participants moved: no, "
-                                   "acted: no, sound: no; participant 0 actions 0, commands 0; participant 1 "
+                                   "acted: no, sound: no, closest 0.000000, a meter changed: no; participant 0 actions 0, commands 0; participant 1 "
                                    "actions 0, commands 0); passed: boot, power-on, menus, attract-demo-start; "
                                    "last second"),
                   std::string::npos)
@@ -206,17 +208,19 @@ TEST(WholeProgramStages, ADemoWhoseParticipantsOnlyStandFailsNamingTheirActionsA
     StageFollower f(Stage::DemoMatch, {Stage::MenusDrawn}, budgets);
     f.set_save_valid(true);
     Report r;
-    start_demo(f, r);
     Words play;
-    play.overlay = play_overlay;
     play.p0_x = 0x42C80000u;
+    start_demo(f, r, play);
+    play.overlay = play_overlay;
+    play.p0_x = 0x42F00000u; // 120 from participant 1 from here on: the least, 100, is kept
     play.p0_actions = play.p1_actions = "0x0001";
     for (int i = 0; i < 12 && f.progress() == StageFollower::Progress::Following; ++i) {
+        play.p1_meter = i < 6 ? 0x5F : 0x5A; // a strike landed: shown, though standing alone fails
         f.on_second(r.next(play, 30, 2));
     }
     ASSERT_EQ(f.progress(), StageFollower::Progress::Failed);
     EXPECT_NE(f.failure().find("stage demo-match: not reached within 300 frames (participants moved: yes, acted: no, "
-                               "sound: yes; participant 0 actions 0 1, commands 0; participant 1 actions 0 1, "
+                               "sound: yes, closest 100.000000, a meter changed: yes; participant 0 actions 0 1, commands 0; participant 1 actions 0 1, "
                                "commands 0)"),
               std::string::npos)
         << f.failure();
