@@ -53,7 +53,7 @@ constexpr std::uint32_t down_decides = 0x400;
 // the counted action, whose count ends the match when it runs out.
 constexpr std::uint32_t follow_ups = 0x01;
 // The points each participant starts with where a match is played for points.
-constexpr std::uint16_t match_points = 2;
+constexpr std::uint16_t match_points = 1;
 // The countdown rule some matches play with, and the count it starts from.
 constexpr std::uint8_t countdown_rule = 1, countdown_start = 1;
 
