@@ -26,7 +26,8 @@
 
 namespace {
 
-constexpr std::uint32_t kinds[] = {0x400u, 0x1000u, 0x2000u, 0x8000u, 0x10000u, 0x800000u};
+// A points ending records 0x8000 beside 0x800000, so 0x800000 is looked for first.
+constexpr std::uint32_t kinds[] = {0x800000u, 0x400u, 0x1000u, 0x2000u, 0x8000u, 0x10000u};
 constexpr std::uint32_t time_decision = 0x4000u;
 constexpr std::size_t required_command_handlers = 60;
 constexpr std::size_t required_kinds = 3;

@@ -63,27 +63,44 @@ TEST(ComputerMatchFalls, AFallenParticipantGoesDownAndRises) {
     match.finish();
 }
 
-// Where a participant down is out, a match of two ends when one goes down: the down action
-// leaves its reason, and the end check records a decided result of that kind (seed 1 plays such
-// matches; its first is decided by a fall).
-TEST(ComputerMatchFalls, OneOfTwoGoingDownDecidesTheMatch) {
+// Matches that a rule decides before time: the action that leaves the reason runs, and the end
+// check records a decided result of that kind. Seed 1 plays matches of two in which one down is
+// out (the down action, 800F5C34); seed 2 a match whose counted action (800F51F8) runs out; seed
+// 12 one for points, in which the counted action takes the last point (such an ending records
+// 0x8000 beside 0x800000).
+struct DecidedBy {
+    std::uint32_t seed;
+    std::uint32_t kind;
+    std::uint32_t absent; // a kind that must not be recorded with it
+    std::uint32_t handler;
+};
+
+class ComputerMatchDecided : public ::testing::TestWithParam<DecidedBy> {};
+
+TEST_P(ComputerMatchDecided, ARuleDecidesTheMatch) {
+    const DecidedBy c = GetParam();
     tvn2_testing::ComputerMatch match;
-    match.start(1);
-    bool decided_by_a_fall = false;
-    for (int f = 1; f <= 20000 && !decided_by_a_fall; ++f) {
+    match.start(c.seed);
+    bool decided = false;
+    for (int f = 1; f <= 20000 && !decided; ++f) {
         match.frame();
         ASSERT_TRUE(match.breach().empty()) << "frame " << f << ": " << match.breach();
         for (const tvn2_testing::MatchEnding& e : match.endings()) {
-            if ((e.result_flags & 0x10000u) != 0) {
+            if ((e.result_flags & c.kind) != 0 && (e.result_flags & c.absent) == 0) {
                 EXPECT_NE(e.result_flags & 0x100000u, 0u) << std::hex << e.result_flags << ": not decided";
                 EXPECT_GE(e.entries, 1u);
-                decided_by_a_fall = true;
+                decided = true;
             }
         }
     }
-    EXPECT_TRUE(decided_by_a_fall);
-    EXPECT_GT(match.handler_runs(0x800F5C34u), 0u);
+    EXPECT_TRUE(decided) << std::hex << c.kind;
+    EXPECT_GT(match.handler_runs(c.handler), 0u);
     match.finish();
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ComputerMatchDecided,
+                         ::testing::Values(DecidedBy{1, 0x10000u, 0, 0x800F5C34u},
+                                           DecidedBy{2, 0x8000u, 0x800000u, 0x800F51F8u},
+                                           DecidedBy{12, 0x800000u, 0, 0x800F51F8u}));
 
 } // namespace

@@ -49,6 +49,11 @@ constexpr float grapple_reach = 265.0f + 150.0f + 85.0f;
 constexpr std::int16_t standing = 1;
 // MatchRuleFlags bit 10: a participant down on the ground is out.
 constexpr std::uint32_t down_decides = 0x400;
+// MatchRuleFlags bit 0: a landed strike whose move allows it may put the struck participant into
+// the counted action, whose count ends the match when it runs out.
+constexpr std::uint32_t follow_ups = 0x01;
+// The points each participant starts with where a match is played for points.
+constexpr std::uint16_t match_points = 1;
 // The countdown rule some matches play with, and the count it starts from.
 constexpr std::uint8_t countdown_rule = 1, countdown_start = 1;
 
@@ -218,8 +223,9 @@ void ComputerMatch::start(std::uint32_t seed) {
     // matches count down a participant on the ground; in half, one that goes down is out.
     write_u32(match::type_flags, match::type_bit::pool_placed);
     const int rules = between(0, 3);
-    write_u32(match::rule_flags, ((rules & 1) != 0 ? match::rule_bit::no_countdown : 0u) |
-                                     ((rules & 2) != 0 ? down_decides : 0u));
+    const std::uint32_t rule_flags = ((rules & 1) != 0 ? match::rule_bit::no_countdown : 0u) |
+                                     ((rules & 2) != 0 ? down_decides : 0u) | follow_ups;
+    write_u32(match::rule_flags, rule_flags);
     write_u8(match::countdown_rule, countdown_rule);
     write_u8(match::countdown_starts + countdown_rule, countdown_start);
     static constexpr std::uint8_t pairings[3][4] = {{1, 0, 3, 2}, {2, 3, 0, 1}, {3, 2, 1, 0}};
@@ -252,8 +258,24 @@ void ComputerMatch::start(std::uint32_t seed) {
     for (std::uint32_t code = 0; code < 4; ++code) {
         write_u8(match::time_limits + code, static_cast<std::uint8_t>(code));
     }
-    write_u8(match::time_limit_code, static_cast<std::uint8_t>(between(1, 3)));
+    const auto limit_code = static_cast<std::uint8_t>(between(1, 3)); // as many minutes
+    write_u8(match::time_limit_code, limit_code);
     put_computer_decision_data(rdram, draw);
+    // A quarter of the matches are played for points (drawn last, so that the other matches keep
+    // their set-up): one period as long as the time limit, every participant starting with
+    // match_points, and a point taken each time one is counted in the counted action; one left
+    // without points loses.
+    if (between(0, 3) == 0) {
+        write_u32(match::rule_flags, rule_flags | match::rule_bit::periods);
+        write_u8(match::period_length_code, 1);
+        write_u8(match::period_lengths + 1, limit_code);
+        write_u8(match::period_count_code, 1);
+        write_u8(match::period_counts + 1, 1); // the first period is the last
+        write_u8(match::rank_code, 1);
+        write_u16(match::rank_values + 2, match_points);
+        write_u8(points_setting_1, 1);
+        write_u8(deduction_table_1 + 1, 1);
+    }
     put_match_moves();
     write_u32(match::flow_state, 0);
     write_u32(tvn2::draw_record_pool_word, 0x80680000u); // the clock caption's digits

@@ -12,6 +12,7 @@ namespace {
 constexpr std::uint32_t first_bone = 1, last_bone = 19;
 constexpr std::uint8_t lying_first = 46;  // 46 and 47: the two sides of lying
 constexpr std::uint8_t standing_height = 1, on_the_ground = 2; // height classes
+constexpr std::uint32_t follow_up_chances = 0x80153694u; // f32 per mille by follow-up class
 } // namespace
 
 std::array<std::uint8_t, 32> strike_descriptor(std::uint16_t chained) {
@@ -19,6 +20,7 @@ std::array<std::uint8_t, 32> strike_descriptor(std::uint16_t chained) {
     d[0x04] = static_cast<std::uint8_t>(chained >> 8);
     d[0x05] = static_cast<std::uint8_t>(chained);
     d[0x06] = 10; // damage factor
+    d[0x0A] = 1;  // a landed strike may be followed up by the counted action (with its rule)
     d[0x0B] = 0;  // the performer's factor
     d[0x0C] = 0;  // the receiver's value
     d[0x0D] = 1;  // zones: joint points 1, 5, 1
@@ -54,6 +56,9 @@ AnimationEnd animation_end(std::int32_t id) {
 void put_strike_constants(std::uint8_t* rdram) {
     namespace ex = tvn2::play::exchange;
     tvn2::sdf(rdram, ex::radius_factor, 0.5);
+    // The per-mille chance that a strike of follow-up class 1 (descriptor +0x0A) puts a weakened
+    // participant, or any in a match for points, into the counted action.
+    tvn2::swf(rdram, follow_up_chances + 4 * 1, 200.0f);
     for (std::uint32_t j = first_bone; j <= last_bone; ++j) {
         tvn2::swf(rdram, ex::joint_factors + 4 * j, 1.0f);
     }
