@@ -91,7 +91,7 @@ bool waitForSpecializedShaders(const Workload& w, RasterPipelineSource& source, 
 }
 
 void RasterPipelineSource::waitForFirstFrameShaders(const Workload& w, bool ubershadersOnly) {
-    if (ubershaderUsed.load()) {
+    if (ubershaderUsed.load() || workloadsLooked.fetch_add(1) >= firstFrameWorkloads) {
         return;
     }
     if (ubershadersOnly || !waitForSpecializedShaders(w, *this, firstFramesBudget, waitClock)) {

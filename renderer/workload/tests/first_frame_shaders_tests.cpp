@@ -116,4 +116,15 @@ TEST(FirstFrameShadersTest, AWorkloadThatAsksForTheUbershaderNeitherWaitsNorLets
     EXPECT_EQ(source.pauses, 0);
 }
 
+TEST(FirstFrameShadersTest, WorkloadsPastTheFirstFramesAreNotLookedAt) {
+    Source source;
+    source.built = {1};
+    for (int i = 0; i < Prism::RasterPipelineSource::firstFrameWorkloads; i++) {
+        source.waitForFirstFrameShaders(workload({{1}}), false);
+    }
+    source.waitForFirstFrameShaders(workload({{2}}), false); // 2 never comes
+    EXPECT_EQ(source.pauses, 0);
+    EXPECT_FALSE(source.ubershaderInUse());
+}
+
 } // namespace

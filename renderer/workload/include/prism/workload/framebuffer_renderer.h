@@ -56,7 +56,9 @@ public:
     // ubershader's first draw, far longer than the first frames' small specialised shaders take
     // together; so until a workload has drawn with the ubershader, each one waits up to
     // `firstFramesBudget` for its specialised shaders. A workload that misses the budget (or
-    // asks for the ubershader) draws with it, and later ones no longer wait.
+    // asks for the ubershader) draws with it, and later ones no longer wait. Only the first
+    // `firstFrameWorkloads` workloads are looked at: past them the look over every draw would be
+    // per-frame work that the picture no longer needs.
     void waitForFirstFrameShaders(const Workload& w, bool ubershadersOnly);
     bool ubershaderInUse() const { return ubershaderUsed.load(); }
 
@@ -65,11 +67,13 @@ public:
         std::function<void()> pause;
     };
     std::chrono::milliseconds firstFramesBudget{15000};
+    static constexpr int firstFrameWorkloads = 600; // about ten seconds of frames
     WaitClock waitClock{[] { return std::chrono::steady_clock::now(); },
                         [] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }};
 
 private:
     std::atomic<bool> ubershaderUsed{false};
+    std::atomic<int> workloadsLooked{0};
 };
 
 // Waits, up to `budget` on `clock`, until every draw of `w` that was submitted for a specialised
