@@ -71,6 +71,18 @@ void error_message_box(const std::string& text) {
     box_closed.wait(lock, [&] { return *done || exit_requested(); });
 }
 
+void notice_message_box(const std::string& text) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+    void (*show)(const char*) = error_callbacks.show_error_message_box;
+    if (show == nullptr || exit_requested()) {
+        return;
+    }
+    // The box can take as long as the player likes, or never come back at all (a toolkit that
+    // forks to draw it can stall in the child); nothing waits for it.
+    std::thread([show, text] { show(text.c_str()); }).detach();
+}
+
 void quick_exit_process(int status) {
     std::fflush(stdout);
     std::fflush(stderr);
@@ -269,9 +281,10 @@ bool move_aside_if_not_a_file(const std::filesystem::path& path, const std::stri
         if (ec) {
             break;
         }
-        error_message_box("The " + what + " \"" + path_text(path) + "\" is not a file (" + kind +
-                          " is in its place). It has been renamed to \"" + path_text(aside) + "\" so that " + purpose +
-                          ".");
+        // The file is out of the way: the player is told, and the game goes on meanwhile.
+        notice_message_box("The " + what + " \"" + path_text(path) + "\" is not a file (" + kind +
+                           " is in its place). It has been renamed to \"" + path_text(aside) + "\" so that " +
+                           purpose + ".");
         return true;
     }
     error_message_box("The " + what + " \"" + path_text(path) + "\" is not a file (" + kind +

@@ -15,6 +15,7 @@
 #include <iterator>
 #include <sys/stat.h>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -28,6 +29,21 @@ std::string read_all(const fs::path& p) {
 void write_all(const fs::path& p, const std::string& text) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out << text;
+}
+
+// The texts the fake box has shown, once there are at least `count` of them (boxes shown on a
+// thread of their own arrive a moment later).
+std::vector<std::string> shown_texts(std::size_t count) {
+    auto& log = quorix_testing::callback_log();
+    for (;;) {
+        {
+            std::lock_guard lock(log.mutex);
+            if (log.error_texts.size() >= count) {
+                return log.error_texts;
+            }
+        }
+        std::this_thread::yield();
+    }
 }
 
 class BackupFiles : public ::testing::Test {
@@ -161,8 +177,9 @@ TEST_F(BackupFiles, AnObstacleIsRenamedAsideUntouchedWithAMessage) {
     ::testing::internal::GetCapturedStderr();
     EXPECT_FALSE(fs::exists(target));
     EXPECT_TRUE(fs::is_directory(dir / "x.bin.old1" / "inside"));
-    ASSERT_EQ(quorix_testing::callback_log().error_texts.size(), 1u);
-    EXPECT_EQ(quorix_testing::callback_log().error_texts[0],
+    // The box is shown on a thread of its own.
+    ASSERT_EQ(shown_texts(1).size(), 1u);
+    EXPECT_EQ(shown_texts(1)[0],
               "The save file \"" + target.string() + "\" is not a file (a folder is in its place). It has been renamed to \"" +
                   (dir / "x.bin.old1").string() + "\" so that a new save file can be written.");
     // A regular file or nothing at all is left alone, without a word.
@@ -170,7 +187,7 @@ TEST_F(BackupFiles, AnObstacleIsRenamedAsideUntouchedWithAMessage) {
     EXPECT_TRUE(guestos::move_aside_if_not_a_file(target, "save file", "", ""));
     EXPECT_TRUE(guestos::move_aside_if_not_a_file(dir / "missing", "save file", "", ""));
     EXPECT_EQ(read_all(target), "bytes");
-    EXPECT_EQ(quorix_testing::callback_log().error_texts.size(), 1u);
+    EXPECT_EQ(shown_texts(1).size(), 1u);
     guestos::set_error_callbacks(nullptr);
 }
 #endif
@@ -207,6 +224,29 @@ TEST(ErrorMessages, AnOpenBoxReleasesItsCallerOnTheExitRequest) {
     EXPECT_EQ(r.exit_status, 0) << r.err;
     EXPECT_EQ(r.out, "returned\nnot shown\n") << r.err;
 }
+
+#ifndef _WIN32
+// The notice that a file was set aside does not hold its caller (the game start thread) until a
+// box that nobody answers, or one that never comes back, is closed.
+TEST(ErrorMessages, AFileSetAsideDoesNotWaitForItsBox) {
+    const auto r = quorix_testing::run_in_child([] {
+        ErrorCallbackTable table{};
+        table.show_error_message_box = &box_nobody_answers;
+        guestos::set_error_callbacks(&table);
+        const fs::path folder = fs::temp_directory_path() / ("quorix-notice-" + std::to_string(::getpid()));
+        fs::create_directories(folder / "save.bin");
+        const bool free = guestos::move_aside_if_not_a_file(folder / "save.bin", "save file", "a new one can be written", "");
+        while (!box_shown) {
+            std::this_thread::yield();
+        }
+        std::fputs(free && fs::is_directory(folder / "save.bin.old") ? "returned, set aside\n" : "not set aside\n", stdout);
+        fs::remove_all(folder);
+    });
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.out, "returned, set aside\n") << r.err;
+    EXPECT_NE(r.err.find("is not a file (a folder is in its place). It has been renamed to"), std::string::npos) << r.err;
+}
+#endif
 
 TEST(ErrorMessages, TheBoxPrintsAndCallsTheRegisteredCallback) {
     quorix_testing::reset_callback_log();

@@ -21,6 +21,10 @@ void set_error_callbacks(const ErrorCallbackTable* table);
 // thread; returns to the caller.
 void error_message_box(const std::string& text);
 
+// Prints `text` like error_message_box and shows it on a thread of its own, without waiting for
+// the box: for news that needs no answer before the caller goes on.
+void notice_message_box(const std::string& text);
+
 // Prints "Exiting with exit status '%i'. Function %s, at file %s:%i\n" to stderr and ends the
 // process at once with `status`, without running static destructors.
 [[noreturn]] void fatal_exit(const char* file, int line, const char* function, int status);
@@ -84,9 +88,10 @@ std::filesystem::path keep_numbered_copy(const std::filesystem::path& path, cons
 
 // A folder, a pipe or a device at the path of a file the program keeps (`what`, such as "save
 // file") fails every read and write of it. It is renamed aside as "<path>.old" (or ".old1",
-// ...), untouched, and the player is told, with `purpose` saying why ("a new save file can be
-// written"). When the rename fails the message says so and asks the player to remove it, then
-// `remedy`. True when the path is now free or a regular file.
+// ...), untouched, and the player is told (a notice: the caller does not wait for the box), with
+// `purpose` saying why ("a new save file can be written"). When the rename fails the message
+// says so and asks the player to remove it, then `remedy`. True when the path is now free or a
+// regular file.
 bool move_aside_if_not_a_file(const std::filesystem::path& path, const std::string& what, const std::string& purpose,
                               const std::string& remedy);
 
