@@ -2,6 +2,7 @@
 // thread, and the installed dialog (GTK unless a test installs another).
 #include "dialogs/file_dialog.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <future>
@@ -24,15 +25,25 @@ public:
     }
 
     void stop() {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-            wake_.notify_one();
-        }
-        if (thread_.joinable())
+        std::unique_lock lock(mutex_);
+        stopping_ = true;
+        wake_.notify_one();
+        if (thread_.joinable()) {
+            // A dialog that is open now (or opens from the queue) has nobody left to answer it at
+            // shutdown: it is cancelled, again until the thread is done, since a cancel sent just
+            // before a dialog opens finds none to close.
+            while (!finished_) {
+                lock.unlock();
+                cancel_open_gtk_dialog();
+                lock.lock();
+                finished_changed_.wait_for(lock, std::chrono::milliseconds(20), [this] { return finished_; });
+            }
+            lock.unlock();
             thread_.join();
-        std::lock_guard lock(mutex_);
+            lock.lock();
+        }
         stopping_ = false;
+        finished_ = false;
         thread_ = std::thread();
     }
 
@@ -51,8 +62,11 @@ private:
             {
                 std::unique_lock lock(mutex_);
                 wake_.wait(lock, [this] { return stopping_ || !requests_.empty(); });
-                if (requests_.empty())
+                if (requests_.empty()) {
+                    finished_ = true;
+                    finished_changed_.notify_all();
                     return;
+                }
                 r = std::move(requests_.front());
                 requests_.pop_front();
             }
@@ -69,9 +83,11 @@ private:
 
     std::mutex mutex_;
     std::condition_variable wake_;
+    std::condition_variable finished_changed_;
     std::deque<Request> requests_;
     std::thread thread_;
     bool stopping_ = false;
+    bool finished_ = false; // run() has returned (it returns only while stopping)
 };
 
 DialogThread& dialog_thread() {

@@ -55,4 +55,31 @@ TEST(GtkFileDialog, EachKindOpensAndIsCancelledWithTheFlagRaised) {
     }
 }
 
+// At shutdown (Ctrl+C while the ROM dialog is up) nobody is left to answer an open dialog:
+// stopping the dialog thread closes it as a cancel instead of waiting for the player for ever.
+TEST(GtkFileDialog, StoppingTheDialogThreadClosesADialogNobodyAnswers) {
+    if (std::getenv("DISPLAY") == nullptr) {
+        GTEST_SKIP() << "no display";
+    }
+    dialogs::install_dialog(nullptr);
+    testing::internal::CaptureStderr();
+    std::future<std::filesystem::path> result = std::async(std::launch::async, [] { return Prism::FileDialog::getOpenFilename({}); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!Prism::FileDialog::isOpen() && result.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready &&
+           std::chrono::steady_clock::now() < deadline) {
+    }
+    std::future<void> stopped = std::async(std::launch::async, [] { dialogs::stop_dialog_thread(); });
+    const bool stopped_by_itself = stopped.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    while (stopped.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+        dialogs::cancel_open_gtk_dialog(); // let the test end when the stop did not close it
+    }
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(stopped_by_itself) << "the stop waited for the open dialog";
+    EXPECT_TRUE(result.get().empty());
+    EXPECT_FALSE(Prism::FileDialog::isOpen());
+    if (errors.find("no display") != std::string::npos) {
+        GTEST_SKIP() << "the display could not be opened";
+    }
+}
+
 } // namespace
