@@ -1,5 +1,8 @@
 #include "quorix_testing/fake_callbacks.h"
 
+#include <chrono>
+#include <thread>
+
 namespace quorix_testing {
 namespace {
 
@@ -132,6 +135,20 @@ ErrorCallbackTable fake_error_callbacks() {
         l.error_texts.emplace_back(text);
     };
     return t;
+}
+
+std::vector<std::string> error_texts_when(std::size_t count) {
+    CallbackLog& l = callback_log();
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        {
+            std::lock_guard lock(l.mutex);
+            if (l.error_texts.size() >= count || std::chrono::steady_clock::now() > give_up) {
+                return l.error_texts;
+            }
+        }
+        std::this_thread::yield();
+    }
 }
 
 ThreadCallbackTable fake_thread_callbacks() {

@@ -64,6 +64,9 @@ EventCallbackTable fake_event_callbacks();
 RspCallbackTable fake_rsp_callbacks();
 RendererCallbackTable fake_renderer_callbacks(); // creates through renderer_factory, else a FakeRendererContext
 ErrorCallbackTable fake_error_callbacks();
+// The error texts shown so far, once there are at least `count` (a notice's box is shown on a
+// thread of its own, a moment after its caller went on); what there is after 30 s otherwise.
+std::vector<std::string> error_texts_when(std::size_t count);
 ThreadCallbackTable fake_thread_callbacks();      // names every thread "game"
 
 // A renderer that records every call and answers from its fields.

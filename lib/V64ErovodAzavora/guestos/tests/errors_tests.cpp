@@ -31,21 +31,6 @@ void write_all(const fs::path& p, const std::string& text) {
     out << text;
 }
 
-// The texts the fake box has shown, once there are at least `count` of them (boxes shown on a
-// thread of their own arrive a moment later).
-std::vector<std::string> shown_texts(std::size_t count) {
-    auto& log = quorix_testing::callback_log();
-    for (;;) {
-        {
-            std::lock_guard lock(log.mutex);
-            if (log.error_texts.size() >= count) {
-                return log.error_texts;
-            }
-        }
-        std::this_thread::yield();
-    }
-}
-
 class BackupFiles : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -178,8 +163,8 @@ TEST_F(BackupFiles, AnObstacleIsRenamedAsideUntouchedWithAMessage) {
     EXPECT_FALSE(fs::exists(target));
     EXPECT_TRUE(fs::is_directory(dir / "x.bin.old1" / "inside"));
     // The box is shown on a thread of its own.
-    ASSERT_EQ(shown_texts(1).size(), 1u);
-    EXPECT_EQ(shown_texts(1)[0],
+    ASSERT_EQ(quorix_testing::error_texts_when(1).size(), 1u);
+    EXPECT_EQ(quorix_testing::error_texts_when(1)[0],
               "The save file \"" + target.string() + "\" is not a file (a folder is in its place). It has been renamed to \"" +
                   (dir / "x.bin.old1").string() + "\" so that a new save file can be written.");
     // A regular file or nothing at all is left alone, without a word.
@@ -187,7 +172,7 @@ TEST_F(BackupFiles, AnObstacleIsRenamedAsideUntouchedWithAMessage) {
     EXPECT_TRUE(guestos::move_aside_if_not_a_file(target, "save file", "", ""));
     EXPECT_TRUE(guestos::move_aside_if_not_a_file(dir / "missing", "save file", "", ""));
     EXPECT_EQ(read_all(target), "bytes");
-    EXPECT_EQ(shown_texts(1).size(), 1u);
+    EXPECT_EQ(quorix_testing::error_texts_when(1).size(), 1u);
     guestos::set_error_callbacks(nullptr);
 }
 #endif

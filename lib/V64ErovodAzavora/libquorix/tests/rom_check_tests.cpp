@@ -154,10 +154,8 @@ protected:
     }
     void TearDown() override { guestos::set_error_callbacks(nullptr); }
 
-    std::vector<std::string> messages() {
-        std::lock_guard lock(quorix_testing::callback_log().mutex);
-        return quorix_testing::callback_log().error_texts;
-    }
+    // The messages shown, once there are `count` (their boxes come from threads of their own).
+    std::vector<std::string> messages(std::size_t count = 1) { return quorix_testing::error_texts_when(count); }
     std::filesystem::path aside(const char* suffix = ".old") const {
         return dir.path() / (std::string(game_id) + ".z64" + suffix);
     }
