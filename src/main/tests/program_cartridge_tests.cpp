@@ -104,6 +104,10 @@ TEST_F(CartridgeOnOwnDisplay, APipeAndAFolderInTheSaveFilesPlacesAreSetAsideAndT
 // the report names the thread and the fault ends the process, instead of the reporter waiting on
 // the allocator's lock for ever.
 TEST_F(CartridgeOnOwnDisplay, AFaultInsideAnAllocationOnAGameThreadIsReportedAndEndsTheProcess) {
+#ifndef FAULT_IN_MALLOC_PATH
+    GTEST_SKIP() << "no faulting allocator in this build: a preloaded allocator cannot come before the "
+                    "sanitizer's";
+#else
     const fs::path data = program_child::fresh_folder("quorix_cartridge_fault");
     CartridgeRun run(data, display_name(),
                      {{"LD_PRELOAD", FAULT_IN_MALLOC_PATH}, {"QUORIX_FAULT_IN_MALLOC_THREAD", "game"}});
@@ -116,6 +120,7 @@ TEST_F(CartridgeOnOwnDisplay, AFaultInsideAnAllocationOnAGameThreadIsReportedAnd
     EXPECT_NE(text.find("[jtn]   thread \"game\" (id "), std::string::npos) << text;
     EXPECT_NE(text.find("==== [jtn] end backtrace ====\n"), std::string::npos) << text;
     fs::remove_all(data);
+#endif
 }
 
 } // namespace

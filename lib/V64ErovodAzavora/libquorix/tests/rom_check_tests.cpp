@@ -154,8 +154,9 @@ protected:
     }
     void TearDown() override { guestos::set_error_callbacks(nullptr); }
 
-    // The messages shown, once there are `count` (their boxes come from threads of their own).
-    std::vector<std::string> messages(std::size_t count = 1) { return quorix_testing::error_texts_when(count); }
+    // The texts shown, once there are at least `count`: the notice of a path set aside is shown
+    // on a thread of its own and arrives a moment after the call.
+    std::vector<std::string> messages(std::size_t count) { return quorix_testing::error_texts_when(count); }
     std::filesystem::path aside(const char* suffix = ".old") const {
         return dir.path() / (std::string(game_id) + ".z64" + suffix);
     }
@@ -165,13 +166,14 @@ TEST_F(StoredRomPath, AFolderInPlaceOfTheStoredRomIsRenamedAsideWithAMessage) {
     write_file(stored() / "keep.txt", {1, 2, 3}); // a folder that holds something
     EXPECT_NO_THROW(quorix::check_registered_roms()); // the runtime's start
     EXPECT_EQ(read_file(aside() / "keep.txt"), (std::vector<std::uint8_t>{1, 2, 3}));
-    ASSERT_EQ(messages().size(), 1u);
-    EXPECT_NE(messages()[0].find(stored().string()), std::string::npos) << messages()[0];
-    EXPECT_NE(messages()[0].find(aside().string()), std::string::npos) << messages()[0];
+    const std::vector<std::string> told = messages(1);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find(stored().string()), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find(aside().string()), std::string::npos) << told[0];
 
     // The next start finds nothing in the way, and a chosen ROM is stored afresh.
     EXPECT_FALSE(quorix::load_stored_rom(game_id));
-    EXPECT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages(1).size(), 1u);
     ASSERT_EQ(select(synthetic_rom().big_endian()), RomCheckResult::Good);
     EXPECT_EQ(read_file(stored()), synthetic_rom().big_endian());
 }
@@ -182,13 +184,15 @@ TEST_F(StoredRomPath, AFolderInTheWayOfANewCopyMovesAsideWithoutOverwritingAnEar
     ASSERT_EQ(select(synthetic_rom().byte_swapped()), RomCheckResult::Good);
     EXPECT_EQ(read_file(stored()), synthetic_rom().big_endian());
     EXPECT_EQ(read_file(aside(".old1") / "keep.txt"), std::vector<std::uint8_t>{7});
-    EXPECT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages(1).size(), 1u);
 
     // A pipe at the stored path is never opened at start either.
     std::filesystem::remove(stored());
     ASSERT_EQ(mkfifo(stored().c_str(), 0600), 0);
     EXPECT_FALSE(quorix::load_stored_rom(game_id));
     EXPECT_EQ(std::filesystem::status(aside(".old2")).type(), std::filesystem::file_type::fifo);
+    // Its notice too, before the next test clears the log.
+    EXPECT_EQ(messages(2).size(), 2u);
 }
 
 TEST_F(RomCheck, StoredCopyIsCheckedLoadedAndDeletedWhenInvalid) {
