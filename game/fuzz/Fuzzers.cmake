@@ -19,9 +19,12 @@ else()
     set(TVN2_FUZZ_LINK_FLAGS -fsanitize=address,undefined)
 endif()
 
-# Each game source under test is compiled once with the sanitizers, into an object library of its
-# own that every fuzz program testing it links, so a program still holds sanitized copies of just
-# the routines it tests. They share one precompiled copy of the headers every game source reads.
+# Each game source under test is compiled once with the sanitizers and linked into every fuzz
+# program testing it, so a program still holds sanitized copies of just the routines it tests. The
+# sources that the same programs test go into one object library, compiled in checked unity
+# batches (as the thread build compiles the game): every program links the whole of each such
+# library, so a batch gives it no source it did not list. They share one precompiled copy of the
+# headers every game source reads.
 set(TVN2_FUZZ_PCH_SOURCE ${CMAKE_CURRENT_BINARY_DIR}/tvn2_fuzz_pch/tvn2_fuzz_pch.cpp)
 file(CONFIGURE OUTPUT ${TVN2_FUZZ_PCH_SOURCE} CONTENT "// Holds the sanitized game sources' precompiled headers.\n")
 add_library(tvn2_fuzz_pch OBJECT ${TVN2_FUZZ_PCH_SOURCE})
@@ -29,17 +32,49 @@ target_compile_options(tvn2_fuzz_pch PRIVATE ${TVN2_FUZZ_COMPILE_FLAGS})
 target_link_libraries(tvn2_fuzz_pch PRIVATE tvn2_game)
 target_precompile_headers(tvn2_fuzz_pch PRIVATE ${TVN2_PRECOMPILED_HEADERS})
 
-# _tvn2_fuzz_object(<source> <out-var>): the object library of <source> (relative to game/).
-function(_tvn2_fuzz_object source out_var)
-    string(MAKE_C_IDENTIFIER ${source} id)
-    set(lib tvn2_fuzz_obj_${id})
-    if(NOT TARGET ${lib})
-        add_library(${lib} OBJECT ${TVN2_FUZZ_DIR}/../${source})
+# _tvn2_fuzz_sources(<program> <sources...>): <program> links the sanitized copies of <sources>
+# (relative to game/); _tvn2_fuzz_object_libraries() makes them once every program is known.
+function(_tvn2_fuzz_sources program)
+    get_property(known GLOBAL PROPERTY TVN2_FUZZ_SOURCES)
+    foreach(source ${ARGN})
+        if(NOT source IN_LIST known)
+            set_property(GLOBAL APPEND PROPERTY TVN2_FUZZ_SOURCES ${source})
+            list(APPEND known ${source})
+        endif()
+        string(MAKE_C_IDENTIFIER ${source} id)
+        set_property(GLOBAL APPEND PROPERTY TVN2_FUZZ_USERS_${id} ${program})
+    endforeach()
+endfunction()
+
+# _tvn2_fuzz_object_libraries(): one object library tvn2_fuzz_obj_<key> for each set of programs
+# that test the same sources, holding those sources, linked into each of those programs.
+function(_tvn2_fuzz_object_libraries)
+    get_property(sources GLOBAL PROPERTY TVN2_FUZZ_SOURCES)
+    set(keys "")
+    foreach(source ${sources})
+        string(MAKE_C_IDENTIFIER ${source} id)
+        get_property(users GLOBAL PROPERTY TVN2_FUZZ_USERS_${id})
+        list(REMOVE_DUPLICATES users)
+        list(SORT users)
+        string(MD5 key "${users}")
+        string(SUBSTRING ${key} 0 12 key)
+        if(NOT key IN_LIST keys)
+            list(APPEND keys ${key})
+            set(users_${key} ${users})
+        endif()
+        list(APPEND sources_${key} ${TVN2_FUZZ_DIR}/../${source})
+    endforeach()
+    foreach(key ${keys})
+        set(lib tvn2_fuzz_obj_${key})
+        add_library(${lib} OBJECT ${sources_${key}})
         target_compile_options(${lib} PRIVATE ${TVN2_FUZZ_COMPILE_FLAGS})
         target_link_libraries(${lib} PRIVATE tvn2_game)
         target_precompile_headers(${lib} REUSE_FROM tvn2_fuzz_pch)
-    endif()
-    set(${out_var} ${lib} PARENT_SCOPE)
+        set_target_properties(${lib} PROPERTIES QUORIX_UNITY_PUBLIC "${TVN2_TRANSLATED_FUNCTION_NAMES}")
+        foreach(program ${users_${key}})
+            target_link_libraries(${program} PRIVATE ${lib})
+        endforeach()
+    endforeach()
 endfunction()
 
 # tvn2_add_fuzz_target(<target> CORPUS <name> SECONDS <n> RUNS <n> SOURCES <files...>
@@ -52,20 +87,20 @@ function(tvn2_add_fuzz_target target)
     set(${upper}_SECONDS ${F_SECONDS} CACHE STRING "Seconds ${target} runs under CTest with libFuzzer")
     set(${upper}_RUNS ${F_RUNS} CACHE STRING "Inputs ${target} replays under CTest with the driver")
     set(programs "")
-    set(objects "")
+    set(tested "")
     foreach(source ${F_SOURCES})
         if(source MATCHES "^fuzz/")
             list(APPEND programs ${TVN2_FUZZ_DIR}/../${source})
         else()
-            _tvn2_fuzz_object(${source} lib)
-            list(APPEND objects ${lib})
+            list(APPEND tested ${source})
         endif()
     endforeach()
+    _tvn2_fuzz_sources(${target} ${tested})
     add_executable(${target} ${programs})
     target_include_directories(${target} PRIVATE ${TVN2_FUZZ_MODS_FUZZ_DIR})
     target_compile_options(${target} PRIVATE ${TVN2_FUZZ_COMPILE_FLAGS})
     target_link_options(${target} PRIVATE ${TVN2_FUZZ_LINK_FLAGS})
-    target_link_libraries(${target} PRIVATE ${objects} tvn2_game quorix_fuzz_main ${F_LIBS})
+    target_link_libraries(${target} PRIVATE tvn2_game quorix_fuzz_main ${F_LIBS})
     set(kept ${TVN2_FUZZ_DIR}/corpus/${F_CORPUS})
     quorix_register_fuzz_target(${target} ${kept})
     if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
@@ -401,14 +436,12 @@ tvn2_add_fuzz_target(tvn2_section3_fuzz CORPUS section3 SECONDS 10 RUNS 800
 # frame by frame through the whole match flow, every section-5 source sanitized. CTest plays two
 # set-ups of 10,000 frames; the long soak is `scripts/fuzz soak` (50 set-ups of 20,000 frames).
 file(GLOB TVN2_SOAK_SECTION5_SOURCES CONFIGURE_DEPENDS RELATIVE ${TVN2_FUZZ_DIR}/.. ${TVN2_FUZZ_DIR}/../section5/*.cpp)
-set(soak_objects "")
-foreach(source ${TVN2_SOAK_SECTION5_SOURCES})
-    _tvn2_fuzz_object(${source} lib)
-    list(APPEND soak_objects ${lib})
-endforeach()
 add_executable(tvn2_ai_match_soak ${TVN2_FUZZ_DIR}/ai_match_soak.cpp)
+_tvn2_fuzz_sources(tvn2_ai_match_soak ${TVN2_SOAK_SECTION5_SOURCES})
 target_compile_options(tvn2_ai_match_soak PRIVATE ${TVN2_FUZZ_COMPILE_FLAGS})
 target_link_options(tvn2_ai_match_soak PRIVATE -fsanitize=address,undefined)
-target_link_libraries(tvn2_ai_match_soak PRIVATE ${soak_objects} tvn2_game tvn2_test_support)
+target_link_libraries(tvn2_ai_match_soak PRIVATE tvn2_game tvn2_test_support)
 add_test(NAME tvn2_ai_match_soak COMMAND tvn2_ai_match_soak 2)
 set_tests_properties(tvn2_ai_match_soak PROPERTIES TIMEOUT 300)
+
+_tvn2_fuzz_object_libraries()

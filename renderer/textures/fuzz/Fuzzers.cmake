@@ -8,7 +8,10 @@ endif()
 set(PRISM_TEXTURES_FUZZ_SECONDS 8 CACHE STRING "Seconds each libFuzzer texture target runs under CTest")
 set(PRISM_TEXTURES_FUZZ_RUNS 4000 CACHE STRING "Inputs each replay-driver texture target runs under CTest")
 
-# The texture sources are compiled once with the sanitizers and shared by every fuzz program.
+# The sources the fuzz programs read their inputs with (the pack database, the pack file systems
+# and the DDS and low-mip cache layouts) are compiled once with the sanitizers and shared by every
+# fuzz program. The rest of the texture layer (the manager, the cache and its threads, the map, the
+# uploads) runs on no fuzz input: it is not compiled again for them.
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     set(PRISM_TEXTURES_FUZZ_COMPILE_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined)
     set(PRISM_TEXTURES_FUZZ_LINK_FLAGS -fsanitize=fuzzer,address,undefined)
@@ -17,11 +20,12 @@ else()
         -fno-omit-frame-pointer)
     set(PRISM_TEXTURES_FUZZ_LINK_FLAGS -fsanitize=address,undefined)
 endif()
-add_library(prism_textures_sanitized STATIC ${PRISM_TEXTURES_SOURCES} ${QUORIX_MODS_DIR}/tests/zip_writer.cpp)
+set(PRISM_TEXTURES_FUZZED_SOURCES src/replacement_database.cpp src/file_system.cpp src/mapped_file_posix.cpp
+    src/texture_decoding.cpp)
+list(TRANSFORM PRISM_TEXTURES_FUZZED_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+add_library(prism_textures_sanitized STATIC ${PRISM_TEXTURES_FUZZED_SOURCES} ${QUORIX_MODS_DIR}/tests/zip_writer.cpp)
 target_include_directories(prism_textures_sanitized PUBLIC include fuzz tests ${QUORIX_MODS_DIR}/fuzz
     ${QUORIX_MODS_DIR}/tests)
-target_include_directories(prism_textures_sanitized PRIVATE ${PRISM_TEXTURES_SHADER_DIR})
-add_dependencies(prism_textures_sanitized prism_textures_shaders)
 target_compile_options(prism_textures_sanitized PRIVATE ${PRISM_TEXTURES_FUZZ_COMPILE_FLAGS})
 target_link_libraries(prism_textures_sanitized PUBLIC prism prism_gpu facet quorix_mods nlohmann_json::nlohmann_json guestos
     PkgConfig::PRISM_TEXTURES_XXHASH ZLIB::ZLIB ${PRISM_TEXTURES_ZSTD})

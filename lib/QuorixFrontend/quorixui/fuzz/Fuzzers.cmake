@@ -33,6 +33,8 @@ target_include_directories(quorixui_config_stores_fuzz PRIVATE ${QUORIXUI_FUZZ_M
 target_compile_options(quorixui_config_stores_fuzz PRIVATE ${QUORIXUI_FUZZ_COMPILE_FLAGS})
 target_link_options(quorixui_config_stores_fuzz PRIVATE ${QUORIXUI_FUZZ_LINK_FLAGS})
 target_link_libraries(quorixui_config_stores_fuzz PRIVATE quorixui quorix_fuzz_main)
+# Its sources share the JSON library's headers: compiled in checked unity batches, they parse them once.
+set_target_properties(quorixui_config_stores_fuzz PROPERTIES QUORIX_UNITY ON)
 set(QUORIXUI_FUZZ_KEPT_CORPUS ${QUORIXUI_FUZZ_DIR}/corpus/config_stores)
 quorix_register_fuzz_target(quorixui_config_stores_fuzz ${QUORIXUI_FUZZ_KEPT_CORPUS})
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")

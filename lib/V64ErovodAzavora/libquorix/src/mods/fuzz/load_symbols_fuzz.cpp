@@ -15,6 +15,8 @@
 #include <cstring>
 #include <map>
 
+#include <sys/mman.h>
+
 namespace {
 
 constexpr std::uint32_t code_start = 0x81000000u;
@@ -90,8 +92,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     quorix::mods::ModHandle mod(context, std::move(manifest), quorix::config::Config(), {}, {}, {});
 
     std::uint8_t* memory = rdram();
-    // Below the mod area the guard is laid once: a write there ends the run at once.
-    static const bool laid = (std::memset(memory, guard_byte, below_bytes), true);
+    // Below the mod area the guard is laid once and the pages are then made read-only: a write
+    // there faults at the writing instruction and ends the run at once. (Checking the 16 MiB of
+    // guard bytes after every input took nearly all of the run's time.)
+    static const bool laid = [memory] {
+        std::memset(memory, guard_byte, below_bytes);
+        if (mprotect(memory, below_bytes, PROT_READ) != 0) {
+            std::abort();
+        }
+        return true;
+    }();
     (void)laid;
     std::uint8_t* const area = memory + below_bytes;
     std::memset(area, guard_byte, above_bytes);
@@ -100,9 +110,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string reason;
     const auto result = context.load_mod_symbols(memory, vrom_to_section, mod, static_cast<std::int32_t>(code_start),
                                                  true, used, reason);
-    if (!guarded(memory, below_bytes)) {
-        std::abort(); // written below the mod area
-    }
     const bool good = result == quorix::mods::CodeModLoadError::Good;
     if (good && (used < 0 || std::uint64_t{code_start} + static_cast<std::uint32_t>(used) > 0xA0000000ull)) {
         std::abort(); // claims room past the end of guest memory
