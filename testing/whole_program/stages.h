@@ -58,7 +58,9 @@ struct Budgets {
     std::uint64_t power_on = 600;
     std::uint64_t menus = 600;
     std::uint64_t attract = 1800;
-    std::uint64_t demo_match = 1800;
+    // The whole one-minute demo match: its participants walk up to each other before they strike
+    // and grapple, and the match submits up to about 120 graphics tasks a second.
+    std::uint64_t demo_match = 7200;
     std::uint64_t front_end_return = 7200;
     std::uint64_t second_attract = 3600; // screen 0 idles twice: the other attract step, then the next demo
     std::uint64_t stall_vi = 1200;
