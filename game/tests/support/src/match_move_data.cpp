@@ -21,12 +21,12 @@ constexpr std::uint8_t standing_open_frame = 4;
 // animations; the hurt walk (mode 2) 6930-6936 and the guarded walk (mode 3) 6940-6946, the first
 // of the ids the same modes give by the hurt index.
 constexpr std::uint32_t style_count = 7;
+constexpr std::uint32_t first_run_animation = 6888, first_hurt_animation = 6930, first_guard_animation = 6940;
 // The rest animation by posture: the standing rest 6807 for the postures 0-19 (the table's own
 // entries, below the turning list, which the image leaves empty), and for the two lying postures
 // (whose entries lie past that list's end marker) the down action's lying animations 8139, 8140.
 constexpr std::uint32_t standing_postures = 20;
 constexpr std::uint32_t standing_rest = 6807, lying_rest = 8139;
-constexpr std::uint32_t first_run_animation = 6888, first_hurt_animation = 6930, first_guard_animation = 6940;
 constexpr std::uint32_t follow_up_chances = 0x80153694u; // f32 per mille by follow-up class
 } // namespace
 
