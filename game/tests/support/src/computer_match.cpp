@@ -125,6 +125,7 @@ std::span<const HandlerAt> computer_match_action_handlers() {
             {85, 0x8013AD34u, func_8013AD34},  // hold pair, held participant
             {90, 0x8010AC90u, func_8010AC90},  // hold exchange, attacker
             {91, 0x8010B1B8u, func_8010B1B8},  // hold exchange, defender
+            {106, 0x80138D30u, func_80138D30}, // seizing action (the standing B press near an open opponent)
             {107, 0x8013711Cu, func_8013711C}, // seizing strike from the walk
             {124, 0x8014B670u, func_8014B670}, // placement move 269
             {126, 0x8014B928u, func_8014B928}, // placement moves 271, 272 and shared 87
