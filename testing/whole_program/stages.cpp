@@ -1,6 +1,7 @@
 #include "stages.h"
 
 #include <algorithm>
+#include <iterator>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -332,12 +333,15 @@ bool StageFollower::reached(const Second& s) {
             const std::string slot = "p" + std::to_string(k);
             for (const std::uint32_t a : s.values(slot + "_action")) {
                 actions_[k].insert(a);
+                if (is_paired_action(a)) {
+                    paired_.insert(a);
+                }
             }
             for (const std::uint32_t c : s.values(slot + "_command")) {
                 commands_[k].insert(c);
             }
         }
-        return moved_ && sound_ && acted() && s.frames - demo_start_frames_ >= budgets_.demo_frames;
+        return moved_ && sound_ && acted() && engaged() && s.frames - demo_start_frames_ >= budgets_.demo_frames;
     }
     case Stage::FrontEndReturns: {
         const auto screen = s.word("screen");
@@ -360,6 +364,24 @@ bool StageFollower::acted() const {
         }
     }
     return true;
+}
+
+bool is_paired_action(std::uint32_t action) {
+    static constexpr std::uint32_t paired[] = {11, 12, 13, 14, 15, 16, 17, 18,  19,  20,  65,  66,  71,  72,
+                                               73, 74, 75, 76, 84, 85, 90, 91, 136, 137, 149, 150};
+    return std::find(std::begin(paired), std::end(paired), action) != std::end(paired);
+}
+
+std::string StageFollower::paired_text() const {
+    std::string text;
+    for (const std::uint32_t a : paired_) {
+        text += " " + std::to_string(a);
+    }
+    return text.empty() ? " none" : text;
+}
+
+bool StageFollower::engaged() const {
+    return closest_ && *closest_ < strike_reach && meter_changed_ && !paired_.empty();
 }
 
 std::string StageFollower::acted_text() const {
@@ -430,7 +452,8 @@ void StageFollower::on_second(const Second& s) {
     if (current_ == Stage::DemoMatch) {
         detail = std::string(" (participants moved: ") + (moved_ ? "yes" : "no") + ", acted: " +
                  (acted() ? "yes" : "no") + ", sound: " + (sound_ ? "yes" : "no") + ", closest " + (closest_ ? std::to_string(*closest_) : "?") +
-                 ", a meter changed: " + (meter_changed_ ? "yes" : "no") + "; " + acted_text() + ")";
+                 ", a meter changed: " + (meter_changed_ ? "yes" : "no") + ", paired actions:" + paired_text() + "; " +
+                 acted_text() + ")";
     }
     if (s.vi - last_frame_change_vi_ > budgets_.stall_vi) {
         fail("no graphics frame for " + std::to_string(s.vi - last_frame_change_vi_) + " VI ticks" + detail);

@@ -23,7 +23,8 @@ enum class Stage {
     Menus,            // the menus run screen 0 and its idle count rises
     AttractDemoStart, // the attract timeout maps the 3D play overlay
     MenusDrawn,       // a window read-back while screen 0 ran was not one flat colour
-    DemoMatch,        // the demo match plays: participants move and act, frames go on, audio has sound
+    DemoMatch,        // the demo match plays: participants move and act, meet within a strike's reach, a
+                      // meter changes and a paired action starts; frames go on, audio has sound
     FrontEndReturns,  // the menus' overlay and screen 0 come back
     SecondAttract,    // the attract timeout starts the demo a second time
 };
@@ -57,12 +58,23 @@ struct Budgets {
     std::uint64_t power_on = 600;
     std::uint64_t menus = 600;
     std::uint64_t attract = 1800;
-    std::uint64_t demo_match = 1800;
+    // The whole one-minute demo match: its participants walk up to each other before they strike
+    // and grapple, and the match submits up to about 120 graphics tasks a second.
+    std::uint64_t demo_match = 7200;
     std::uint64_t front_end_return = 7200;
     std::uint64_t second_attract = 3600; // screen 0 idles twice: the other attract step, then the next demo
     std::uint64_t stall_vi = 1200;
     std::uint64_t demo_frames = 300; // frames the demo match must play
 };
+
+// The ground distance within which the demo's participants meet: a strike of the image reaches
+// 128 torso to torso (the torso joint's radius is its box's 64 width, for each of the two).
+inline constexpr float strike_reach = 128.0f;
+// The action ids of the paired actions, one side or the other of a pair: the drives, edge pairs
+// and pair runs (11-20), the paired hold (65, 66), the holds after the positioning (71, 72), the
+// positioning grapple (73, 74), the counter hold (75, 76), the hold pair (84, 85), the hold
+// exchange (90, 91), the carry hold (136, 137) and the hand-over (149, 150).
+bool is_paired_action(std::uint32_t action);
 
 class StageFollower {
 public:
@@ -131,6 +143,11 @@ private:
     std::optional<std::uint32_t> first_meter_[2];
     bool meter_changed_ = false;
     bool acted() const;
+    // The participants met (came within a strike's reach), a meter changed and one of them started
+    // a paired action; the paired actions seen.
+    bool engaged() const;
+    std::string paired_text() const;
+    std::set<std::uint32_t> paired_;
     std::string acted_text() const;
     std::uint64_t demo_start_frames_ = 0;
 };

@@ -130,7 +130,8 @@ TEST(WholeProgramStages, TodaysRunPassesThroughTheDemosStartAndStopsThereNamingT
         feed_todays_run(f, r, 30);
         ASSERT_EQ(f.progress(), StageFollower::Progress::Failed);
         EXPECT_NE(f.failure().find("stage demo-match: no graphics frame for 1260 VI ticks (participants moved: no, "
-                                   "acted: no, sound: no, closest 0.000000, a meter changed: no; participant 0 actions 0, commands 0; participant 1 "
+                                   "acted: no, sound: no, closest 0.000000, a meter changed: no, paired actions: none; participant 0 actions 0, "
+                                   "commands 0; participant 1 "
                                    "actions 0, commands 0); passed: boot, power-on, menus, attract-demo-start; "
                                    "last second"),
                   std::string::npos)
@@ -181,13 +182,23 @@ TEST(WholeProgramStages, TheDemoMatchNeedsMovingActingParticipantsSoundAndItsFra
     play.p0_commands = "0x00000000/0x0000004E";
     f.on_second(r.next(play, 30, 0));
     play.p0_actions = "0x0001/0x001B";
-    play.p1_actions = "0x0001/0x0049/+";
+    play.p1_actions = "0x0001/0x0022/+";
     f.on_second(r.next(play, 30, 0));
     EXPECT_EQ(f.last_passed(), Stage::AttractDemoStart);
-    // Each participant stood, acted beyond standing and was commanded, in any of the seconds.
+    // Each participant stood, acted beyond standing and was commanded, in any of the seconds; but
+    // they stay 100 apart, within a strike's reach, with no meter changed and no paired action yet.
     play.p0_actions = play.p1_actions = "0x0001";
     play.p0_commands = "0x00000000";
     play.p1_commands = "0x00000083/0x00000000";
+    f.on_second(r.next(play, 30, 0));
+    EXPECT_EQ(f.last_passed(), Stage::AttractDemoStart);
+    // A strike lands (participant 1's meter falls): still no paired action.
+    play.p1_meter = 0x5A;
+    f.on_second(r.next(play, 30, 0));
+    EXPECT_EQ(f.last_passed(), Stage::AttractDemoStart);
+    // Participant 0 starts the positioning grapple (73), participant 1 its other side (74).
+    play.p0_actions = "0x0001/0x0049";
+    play.p1_actions = "0x004A";
     f.on_second(r.next(play, 30, 0));
     EXPECT_EQ(f.last_passed(), Stage::DemoMatch);
     const Second back = r.next(menus);
@@ -220,10 +231,45 @@ TEST(WholeProgramStages, ADemoWhoseParticipantsOnlyStandFailsNamingTheirActionsA
     }
     ASSERT_EQ(f.progress(), StageFollower::Progress::Failed);
     EXPECT_NE(f.failure().find("stage demo-match: not reached within 300 frames (participants moved: yes, acted: no, "
-                               "sound: yes, closest 100.000000, a meter changed: yes; participant 0 actions 0 1, commands 0; participant 1 actions 0 1, "
+                               "sound: yes, closest 100.000000, a meter changed: yes, paired actions: none; participant 0 actions 0 1, "
+                               "commands 0; participant 1 actions 0 1, "
                                "commands 0)"),
               std::string::npos)
         << f.failure();
+}
+
+// Participants that act but never meet fail at the end of the budget, naming the closest they came,
+// whether a meter changed and the paired actions seen; the paired action ids are those of both sides
+// of each pair, and no other.
+TEST(WholeProgramStages, ADemoWhoseParticipantsNeverMeetFailsNamingHowCloseTheyCame) {
+    whole_program::Budgets budgets;
+    budgets.demo_match = 300;
+    StageFollower f(Stage::DemoMatch, {Stage::MenusDrawn}, budgets);
+    f.set_save_valid(true);
+    Report r;
+    Words play;
+    play.p0_x = 0xC2F00000u; // -120
+    play.p1_x = 0x42F00000u; // 120: 240 apart
+    start_demo(f, r, play);
+    play.overlay = play_overlay;
+    play.p0_x = 0xC2DC0000u; // -110: 230 apart from here on
+    play.p0_actions = "0x0001/0x0022"; // strikes (34) far out of reach
+    play.p1_actions = "0x0001/0x0053";
+    play.p0_commands = play.p1_commands = "0x00000023";
+    for (int i = 0; i < 12 && f.progress() == StageFollower::Progress::Following; ++i) {
+        f.on_second(r.next(play, 30, 2));
+    }
+    ASSERT_EQ(f.progress(), StageFollower::Progress::Failed);
+    EXPECT_NE(f.failure().find("stage demo-match: not reached within 300 frames (participants moved: yes, acted: yes, "
+                               "sound: yes, closest 230.000000, a meter changed: no, paired actions: none;"),
+              std::string::npos)
+        << f.failure();
+    for (const std::uint32_t a : {11u, 20u, 65u, 66u, 71u, 72u, 73u, 74u, 75u, 76u, 84u, 85u, 90u, 91u, 136u, 137u, 149u, 150u}) {
+        EXPECT_TRUE(whole_program::is_paired_action(a)) << a;
+    }
+    for (const std::uint32_t a : {0u, 1u, 3u, 10u, 21u, 34u, 48u, 52u, 64u, 83u, 86u, 106u, 138u, 151u}) {
+        EXPECT_FALSE(whole_program::is_paired_action(a)) << a;
+    }
 }
 
 // A participant beyond the ring's reach, or at a position that is not a number, fails the demo

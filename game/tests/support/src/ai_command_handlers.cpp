@@ -31,7 +31,14 @@ std::span<const CommandHandlerAt> ai_command_handler_table() {
     // Movement windows, timed reactions, single presses, walks, the partner touch, situation 25,
     // the run-in and the ring side: 59 and 60, 73 and 74 are the ids the handlers tell apart;
     // 9, 12, 18, 22, 29, 35, 42, 44, 48-53, 55-58, 78-82 and 126 are free ids (18, 52, 53, 56, 57 and
-    // 78 for the six whose old ids belong to the opponent-gated handlers).
+    // 78 for the six whose old ids belong to the opponent-gated handlers). The approach takes 50,
+    // the command the deciders set to close in on an opponent that is far off (the far-range
+    // deciders set 50 beyond their far distance and 58 nearer). The close attack chooser sets 51
+    // or 35 for a near participant: the A press that grapples and follows it (8010DF54) takes 51,
+    // and the retreat walk (80116FE0) takes 62. The B press that starts a strike
+    // and follows it (8010F9D8) takes 35, the other command that chooser sets for a near
+    // participant, so that two that have closed in strike; the B press that waits for a reach
+    // of the slot's own record (80118A88) takes 65.
     //
     // Corners, C-left sequences, strike angles, ring axes, run-ins, the outward turn and ring runs:
     // 67 and 68, 83-91, 92-95, 98 and 107-110 are the ids the handlers tell apart;
@@ -47,8 +54,8 @@ std::span<const CommandHandlerAt> ai_command_handler_table() {
         {119, 0x8011EBA4u, func_8011EBA4, named}, {120, 0x8011EBA4u, func_8011EBA4, named},
         {121, 0x8011EBA4u, func_8011EBA4, named}, {122, 0x8011EBA4u, func_8011EBA4, named},
         {15, 0x8010E4F0u, func_8010E4F0, free},   {61, 0x8010FBF8u, func_8010FBF8, free},
-        {62, 0x8010DF54u, func_8010DF54, free},   {64, 0x8010F0A8u, func_8010F0A8, free},
-        {65, 0x8010F9D8u, func_8010F9D8, free},   {66, 0x801119A4u, func_801119A4, free},
+        {62, 0x80116FE0u, func_80116FE0, free},   {64, 0x8010F0A8u, func_8010F0A8, free},
+        {65, 0x80118A88u, func_80118A88, free},   {66, 0x801119A4u, func_801119A4, free},
         {6, 0x8010F68Cu, func_8010F68C, free},    {128, 0x80111794u, func_80111794, free},
         {70, 0x8010E108u, func_8010E108, free},   {71, 0x801118C4u, func_801118C4, free},
         {72, 0x80111B74u, func_80111B74, free},   {17, 0x8011EEE4u, func_8011EEE4, free},
@@ -79,10 +86,10 @@ std::span<const CommandHandlerAt> ai_command_handler_table() {
         {12, 0x80116B5Cu, func_80116B5C, free},   {56, 0x80116CC4u, func_80116CC4, free},
         {57, 0x8011718Cu, func_8011718C, free},   {78, 0x80117288u, func_80117288, free},
         {22, 0x80117D84u, func_80117D84, free},   {29, 0x801185F4u, func_801185F4, free},
-        {35, 0x80118A88u, func_80118A88, free},   {42, 0x8011AA28u, func_8011AA28, free},
+        {35, 0x8010F9D8u, func_8010F9D8, free},   {42, 0x8011AA28u, func_8011AA28, free},
         {44, 0x8011ABE4u, func_8011ABE4, free},   {48, 0x8011AD50u, func_8011AD50, free},
-        {49, 0x80116DD0u, func_80116DD0, free},   {50, 0x80116FE0u, func_80116FE0, free},
-        {51, 0x801176C0u, func_801176C0, free},   {55, 0x80118BC8u, func_80118BC8, free},
+        {49, 0x80116DD0u, func_80116DD0, free},   {50, 0x801176C0u, func_801176C0, free},
+        {51, 0x8010DF54u, func_8010DF54, free},   {55, 0x80118BC8u, func_80118BC8, free},
         {58, 0x8011A758u, func_8011A758, free},   {79, 0x8011ADCCu, func_8011ADCC, free},
         {80, 0x80118D60u, func_80118D60, free},   {81, 0x8011806Cu, func_8011806C, free},
         {82, 0x80117A6Cu, func_80117A6C, free},   {126, 0x801190F4u, func_801190F4, free},

@@ -7,6 +7,8 @@
 #include "tvn2/guest_float.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/ai.h"
+#include "tvn2/play/ai_command_data.h"
+#include "tvn2/play/ai_deciders.h"
 #include "tvn2/play/ai_stances.h"
 #include "tvn2/play/match_records.h"
 #include "tvn2/play/helper_data.h"
@@ -69,8 +71,9 @@ constexpr std::uint16_t strike_animation_entry = 1, strike_animation_base = 2;
 constexpr bool chains(std::uint32_t move) {
     return (move >= 186 && move <= 190) || (move >= 192 && move <= 204);
 }
-// A posed joint's model box: 90 wide in x and z about the joint, so its radius is 45.
-constexpr float joint_box_half = 45.0f;
+// A posed joint's model box: 45 wide in x and z about the joint, so its radius (the box's larger
+// extent) is 45.
+constexpr float joint_box_half = 22.5f;
 
 // The model update: every joint at the participant's position, as pose_at_placement stands
 // them, with the joint's model box about it.
@@ -122,6 +125,7 @@ std::span<const HandlerAt> computer_match_action_handlers() {
             {85, 0x8013AD34u, func_8013AD34},  // hold pair, held participant
             {90, 0x8010AC90u, func_8010AC90},  // hold exchange, attacker
             {91, 0x8010B1B8u, func_8010B1B8},  // hold exchange, defender
+            {106, 0x80138D30u, func_80138D30}, // seizing action (the standing B press near an open opponent)
             {107, 0x8013711Cu, func_8013711C}, // seizing strike from the walk
             {124, 0x8014B670u, func_8014B670}, // placement move 269
             {126, 0x8014B928u, func_8014B928}, // placement moves 271, 272 and shared 87
@@ -152,6 +156,24 @@ void put_computer_decision_data(std::uint8_t* rdram, std::mt19937& draw) {
         sh(rdram, a, static_cast<std::uint16_t>(command(draw)));
     }
     sdf(rdram, match::difference_scale, 2.0);
+    // The 8-direction tables the command handlers walk by: direction index k (the heading from
+    // one point to another, k covering 512k +- 256 of the 4096-unit turn, 0 toward +z, 2 toward
+    // +x) gives the D-pad bits that walk that way (the walking step moves up along +z, right along
+    // +x, down along -z, left along -x) and its heading, a canonical angle in -2048..2047. Without
+    // them every handler that walks toward, away from or past the opponent holds no direction, and
+    // computer participants never close in.
+    static constexpr std::uint16_t buttons[8] = {0x0800, 0x0900, 0x0100, 0x0500, 0x0400, 0x0600, 0x0200, 0x0A00};
+    for (std::uint32_t k = 0; k < 8; ++k) {
+        sh(rdram, ai::direction_buttons + 2 * k, buttons[k]);
+        const auto angle = static_cast<std::int32_t>(512 * k) - (k >= 4 ? 4096 : 0);
+        sw(rdram, ai::direction_angles + 4 * k, static_cast<std::uint32_t>(angle));
+    }
+    // The range the deciders tell near from far: 150, a little beyond the 120 at which the approach
+    // stops, so that a participant that has closed in is near and chooses a close attack, and the
+    // closing in from afar waits until the two are farther apart than that.
+    constexpr double near_range = 150.0;
+    sdf(rdram, ai::close_range::near, near_range);
+    sdf(rdram, ai::far_range::first, near_range);
 }
 
 namespace {
@@ -284,6 +306,7 @@ void ComputerMatch::start(std::uint32_t seed) {
 
 void ComputerMatch::put_match_moves() {
     put_strike_constants(rdram);
+    put_locomotion_animations(rdram);
     for (std::uint32_t k = 0; k < 4; ++k) {
         for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(moves_per_slot); ++i) {
             const auto d = strike_descriptor(chains(i) ? static_cast<std::uint16_t>(i) : 0);
@@ -308,7 +331,7 @@ void ComputerMatch::put_match_moves() {
         const AnimationEnd end = animation_end(id);
         e.posture = end.posture;
         e.height_class = end.height_class;
-        put_strike_marks(e.raw.data());
+        put_strike_marks(e.raw.data(), id);
         animations().add(e);
     }
 }

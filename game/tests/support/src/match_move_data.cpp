@@ -4,6 +4,7 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/play/match_records.h"
+#include "tvn2/play/helper_data.h"
 #include "tvn2/play/pair_actions.h"
 
 namespace tvn2_testing {
@@ -12,6 +13,20 @@ namespace {
 constexpr std::uint32_t first_bone = 1, last_bone = 19;
 constexpr std::uint8_t lying_first = 46;  // 46 and 47: the two sides of lying
 constexpr std::uint8_t standing_height = 1, on_the_ground = 2; // height classes
+// The standing and walking animations (6800..6899): a participant that has stood for four frames is
+// open (past its threshold frame) until its action changes, so that a grapple can take hold of it.
+constexpr std::int32_t first_standing_animation = 6800, last_standing_animation = 6899;
+constexpr std::uint8_t standing_open_frame = 4;
+// The locomotion's animations by style index 0-6: the run (mode 5) 6888-6894, beside the walking
+// animations; the hurt walk (mode 2) 6930-6936 and the guarded walk (mode 3) 6940-6946, the first
+// of the ids the same modes give by the hurt index.
+constexpr std::uint32_t style_count = 7;
+constexpr std::uint32_t first_run_animation = 6888, first_hurt_animation = 6930, first_guard_animation = 6940;
+// The rest animation by posture: the standing rest 6807 for the postures 0-19 (the table's own
+// entries, below the turning list, which the image leaves empty), and for the two lying postures
+// (whose entries lie past that list's end marker) the down action's lying animations 8139, 8140.
+constexpr std::uint32_t standing_postures = 20;
+constexpr std::uint32_t standing_rest = 6807, lying_rest = 8139;
 constexpr std::uint32_t follow_up_chances = 0x80153694u; // f32 per mille by follow-up class
 } // namespace
 
@@ -29,10 +44,10 @@ std::array<std::uint8_t, 32> strike_descriptor(std::uint16_t chained) {
     return d;
 }
 
-void put_strike_marks(std::uint8_t* info) {
+void put_strike_marks(std::uint8_t* info, std::int32_t id) {
     info[3] = strike_window_first;
     info[4] = strike_window_last;
-    info[17] = 255;
+    info[17] = id >= first_standing_animation && id <= last_standing_animation ? standing_open_frame : 255;
 }
 
 AnimationEnd animation_end(std::int32_t id) {
@@ -53,9 +68,27 @@ AnimationEnd animation_end(std::int32_t id) {
     return {};
 }
 
+void put_locomotion_animations(std::uint8_t* rdram) {
+    namespace hd = tvn2::play;
+    for (std::uint32_t posture = 0; posture < standing_postures; ++posture) {
+        tvn2::sh(rdram, hd::posture_animation_table + 2 * posture, static_cast<std::uint16_t>(standing_rest));
+    }
+    for (std::uint32_t side = 0; side < 2; ++side) {
+        tvn2::sh(rdram, hd::posture_animation_table + 2 * (lying_first + side), static_cast<std::uint16_t>(lying_rest + side));
+    }
+    for (std::uint32_t style = 0; style < style_count; ++style) {
+        tvn2::sh(rdram, hd::run_style_table + 2 * style, static_cast<std::uint16_t>(first_run_animation + style));
+        tvn2::sh(rdram, hd::hurt_style_table + 2 * style, static_cast<std::uint16_t>(first_hurt_animation + style));
+        tvn2::sh(rdram, hd::guard_style_table + 2 * style, static_cast<std::uint16_t>(first_guard_animation + style));
+    }
+}
+
 void put_strike_constants(std::uint8_t* rdram) {
     namespace ex = tvn2::play::exchange;
-    tvn2::sdf(rdram, ex::radius_factor, 0.5);
+    // A joint's radius is its model box's larger extent: the image's box figure, whose torso is 64
+    // wide, then reaches 128 torso to torso, beyond the 120 at which the computer's approach stops,
+    // so that two participants that have closed in can strike each other.
+    tvn2::sdf(rdram, ex::radius_factor, 1.0);
     // The per-mille chance that a strike of follow-up class 1 (descriptor +0x0A) puts a weakened
     // participant, or any in a match for points, into the counted action.
     tvn2::swf(rdram, follow_up_chances + 4 * 1, 200.0f);

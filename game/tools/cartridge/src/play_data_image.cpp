@@ -1,8 +1,9 @@
 // The 3D play mode's data on the cartridge. The overlay's constants come from the play tests'
 // builders; the move-choice lists that the main segment's three words name are main-segment data
 // here (the front end's settings packer reads the same words while the overlay is not mapped),
-// each an empty list. Every participant's moves then stay on animation index 0, whose base is 0:
-// their animations are the ids from 8278. Every animation id 6800..13090 has a file of its own
+// each an empty list; the derived-move list gives every move but 0 animation index 0, whose base
+// is 0 and whose pool entry is the strike descriptor: every participant's moves are strikes whose
+// animations are the ids from 8278. Every animation id 6800..13090 has a file of its own
 // (the shell builds the animation table from their headers at power-on), all alike: 8 frames of
 // the rest pose, with the strike marks; every shared move descriptor is the one strike
 // descriptor (see match_move_data.h for the values and why).
@@ -62,6 +63,19 @@ void put_reach_probe_moves(std::uint8_t* rdram) {
         tvn2::sh(rdram, mv::reach_probe_moves + 2 * n, 0);
     }
     tvn2::sh(rdram, mv::reach_probe_moves + 2 * 14, static_cast<std::uint16_t>(tvn2_testing::probe_pose_animation));
+}
+
+// The derived-move list: one entry that gives every move but 0 the animation index of move 0
+// (index 0, whose pool entry names the strike descriptor), so that the set-up fills every slot
+// move 1..547 with the strike descriptor; without it the choice lists, all empty, leave every
+// slot move cleared, and a strike, naming no zone, never lands. Move 0 stays cleared: the
+// descriptor's chained move is the strike move 196 (see descriptor_pool), which the strikes bind.
+constexpr std::int16_t strike_move = 196;
+void put_derived_moves(std::uint8_t* rdram) {
+    tvn2::sh(rdram, mv::derived_move_list, 0);
+    tvn2::sh(rdram, mv::derived_move_list + 2, static_cast<std::uint16_t>(-static_cast<std::int32_t>(mv::moves_per_slot - 1)));
+    tvn2::sh(rdram, mv::derived_move_list + 4, 0);
+    tvn2::sh(rdram, mv::derived_move_list + 6, 0xFFFF);
 }
 
 // ActionHandlerTable: the built action handlers at their ids (the table the headless computer
@@ -158,6 +172,7 @@ void put_play_data(std::uint8_t* rdram) {
     tvn2_testing::put_ring_motion_constants(rdram);
     tvn2_testing::put_camera_constants(rdram);
     tvn2_testing::put_empty_move_lists(rdram);
+    put_derived_moves(rdram);
     put_reach_probe_moves(rdram);
     put_action_handlers(rdram);
     put_command_handlers(rdram);
@@ -167,6 +182,7 @@ void put_play_data(std::uint8_t* rdram) {
     tvn2_testing::put_computer_decision_data(rdram, decisions);
     put_ring(rdram);
     tvn2_testing::put_strike_constants(rdram);
+    tvn2_testing::put_locomotion_animations(rdram);
     tvn2::sb(rdram, tvn2::play::match::time_limits + demonstration_time_code,
              static_cast<std::uint8_t>(demonstration_minutes));
 
@@ -193,12 +209,22 @@ std::vector<std::uint8_t> strike_descriptors(std::uint32_t bytes) {
 
 } // namespace
 
+std::vector<std::uint8_t> descriptor_pool() {
+    std::vector<std::uint8_t> pool(mv::descriptor_pool_bytes, 0);
+    const std::array<std::uint8_t, 32> strike = tvn2_testing::strike_descriptor(static_cast<std::uint16_t>(strike_move));
+    std::copy(strike.begin(), strike.end(), pool.begin());
+    return pool;
+}
+
 void add_play_files(std::map<std::uint32_t, std::vector<std::uint8_t>>& files) {
     // Every shared move is the strike descriptor (its chained move is move 0, whose animations
     // every id's file holds). The descriptor pool, from which the set-up builds the slots' move
-    // tables, stays cleared: the front end's shell reads the same file for its compact records.
+    // tables, holds the strike descriptor as its first entry, the one every cleared index entry
+    // names: every slot move is then a strike whose zones can reach the opponent (a cleared
+    // descriptor names no zone, and its strikes never land). The rest of the pool stays cleared:
+    // the front end's shell reads the same file for its compact records.
     files[shared_moves_file] = strike_descriptors(shared_moves_bytes);
-    files[mv::descriptor_pool_file] = std::vector<std::uint8_t>(mv::descriptor_pool_bytes, 0);
+    files[mv::descriptor_pool_file] = descriptor_pool();
     files[move_animation_bases_file] = std::vector<std::uint8_t>(move_animation_bases_bytes, 0);
     files[mv::pool_index_file] = std::vector<std::uint8_t>(mv::pool_index_bytes, 0);
     for (std::uint32_t k = 0; k < variant_row_files; ++k) {
@@ -213,7 +239,7 @@ void add_play_files(std::map<std::uint32_t, std::vector<std::uint8_t>>& files) {
         const std::uint32_t id = static_cast<std::uint32_t>(tvn2::first_animation_id) + n;
         const tvn2_testing::AnimationEnd end = tvn2_testing::animation_end(static_cast<std::int32_t>(id));
         std::uint8_t* record = info.data() + n * tvn2::animation_info_size;
-        tvn2_testing::put_strike_marks(record);
+        tvn2_testing::put_strike_marks(record, static_cast<std::int32_t>(id));
         record[0] = end.height_class;
         files[id] = tvn2_testing::animation_file(static_cast<std::uint16_t>(end.posture << 10), animation_frames, frames);
     }

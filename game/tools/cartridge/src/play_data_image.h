@@ -26,6 +26,10 @@ inline constexpr std::int8_t demonstration_minutes = 1;
 // table's build request) into `rdram` at their guest addresses.
 void put_play_data(std::uint8_t* rdram);
 
+// The move-descriptor pool (asset file 631, which the front end's shell also reads for its compact
+// records): the strike descriptor (chaining the strike move 196) first, every other entry cleared.
+std::vector<std::uint8_t> descriptor_pool();
+
 // Adds the asset files of the play mode: the shared moves, descriptor pool, move animation bases,
 // pool index table and variant rows of the move-set build, the AnimationInfo block and one
 // animation file for every animation id.

@@ -204,8 +204,8 @@ void put_be16(std::vector<std::uint8_t>& b, std::uint32_t v) {
 }
 
 // The shell's list files: the sub-lists (file 97: a count, then a start and a count per sub-list,
-// one empty sub-list here), the entry map (98: entry e maps to e, for 64 entries), the zeroed
-// compact-record sources (631, the move-descriptor pool's 2303 records of 32 bytes) and the six
+// one empty sub-list here), the entry map (98: entry e maps to e, for 64 entries), the compact-record
+// sources (631, the move-descriptor pool's 2303 records of 32 bytes) and the six
 // name banks (99-104).
 void add_list_files(std::map<std::uint32_t, std::vector<std::uint8_t>>& files) {
     namespace ls = tvn2::frontend::shell::lists;
@@ -220,7 +220,7 @@ void add_list_files(std::map<std::uint32_t, std::vector<std::uint8_t>>& files) {
     }
     files[ls::entry_map_file] = map;
     // The compact records' source is the move-descriptor pool the 3D overlay also loads, whole.
-    files[ls::compact_source_file] = std::vector<std::uint8_t>(tvn2::play::descriptor_pool_bytes, 0);
+    files[ls::compact_source_file] = descriptor_pool();
     for (std::uint32_t n = 0; n < 6; ++n) {
         files[tvn2::frontend::shell::first_name_bank_file + n] = tvn2_test::text_bank({"A", "B", "C"});
     }

@@ -6,9 +6,11 @@
 //   against the struck participant's points 1 and 5), its damage factor 10 on the performer's first
 //   factor and the receiver's first value;
 // - every animation's strike window is frames 2..6 (inside the image's 8-frame animations), and
-//   its threshold frame 255, past any frame, so a standing participant is never marked as past
-//   its threshold (which would keep it off every strike's candidate list);
-// - a joint's radius is half its model box's larger extent (joint factors 1.0), and a hit takes
+//   its threshold frame 255, past any frame, but for the standing and walking animations
+//   (6800..6899), whose threshold is frame 4: a participant that has stood for four frames is
+//   open to a grapple (and off the candidate list of the plain strikes) until its action changes;
+//   one that strikes, reels or has just stood can be struck;
+// - a joint's radius is its model box's larger extent (factor 1.0, joint factors 1.0), and a hit takes
 //   0.02 x (1 + the performer's factor) x 10 from meter 1, about ten for a factor of 50;
 // - the falling reactions a struck participant plays, and the down action's lying animations,
 //   end lying on the ground (postures 46/47, height class 2), so that a fall leads to the down
@@ -27,9 +29,9 @@ inline constexpr std::uint8_t strike_window_first = 2, strike_window_last = 6;
 // strike binds next, and the kind the exchange resolver reads).
 std::array<std::uint8_t, 32> strike_descriptor(std::uint16_t chained = 0);
 
-// Writes the frame marks into a 36-byte AnimationInfo record (bytes 3 and 4: the strike window;
-// 17: the threshold frame).
-void put_strike_marks(std::uint8_t* info);
+// Writes the frame marks of animation `id` into a 36-byte AnimationInfo record (bytes 3 and 4: the
+// strike window; 17: the threshold frame).
+void put_strike_marks(std::uint8_t* info, std::int32_t id);
 
 // What an animation ends in: its posture (the table entry's bits 10-15) and height class (the
 // AnimationInfo byte 0's low nibble).
@@ -37,6 +39,11 @@ struct AnimationEnd {
     std::uint8_t posture = 0, height_class = 0;
 };
 AnimationEnd animation_end(std::int32_t id);
+
+// The rest animation of each posture and the locomotion's style tables (run, hurt walk, guarded
+// walk by style index): animation ids of the image's files, so that a participant that runs or
+// lies down plays one (a cleared table names animation 0, which has no file, and the program stops).
+void put_locomotion_animations(std::uint8_t* rdram);
 
 // The joint-radius factors and the damage constants of the overlay.
 void put_strike_constants(std::uint8_t* rdram);
