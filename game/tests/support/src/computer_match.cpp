@@ -106,6 +106,7 @@ std::span<const HandlerAt> computer_match_action_handlers() {
             {18, 0x8012FE74u, func_8012FE74},  // pair run, taken participant
             {19, 0x8012FB44u, func_8012FB44},  // pair run, runner
             {20, 0x8012FE74u, func_8012FE74},  // pair run, taken participant
+            {21, 0x801214E0u, func_801214E0},  // counter move with one timed press (it plays its other animations in 21)
             {31, 0x8013649Cu, func_8013649C},  // side strikes
             {32, 0x8013649Cu, func_8013649C},
             {33, 0x8013649Cu, func_8013649C},
@@ -125,6 +126,11 @@ std::span<const HandlerAt> computer_match_action_handlers() {
             {85, 0x8013AD34u, func_8013AD34},  // hold pair, held participant
             {90, 0x8010AC90u, func_8010AC90},  // hold exchange, attacker
             {91, 0x8010B1B8u, func_8010B1B8},  // hold exchange, defender
+            // Struggle: its break-off test tells the first side by action 96; the second side is the
+            // one the drift scales in 97 and whose +0x8A, which the first side clears, the computer
+            // reads in 97.
+            {96, 0x8010BC00u, func_8010BC00},
+            {97, 0x8010C2DCu, func_8010C2DC},
             {106, 0x80138D30u, func_80138D30}, // seizing action (the standing B press near an open opponent)
             {107, 0x8013711Cu, func_8013711C}, // seizing strike from the walk
             {124, 0x8014B670u, func_8014B670}, // placement move 269
