@@ -22,8 +22,9 @@
 
 namespace tvn2_testing {
 
-// The action handlers a computer match binds: real_action_handlers() and the hold exchange's
-// attacker (90) and defender (91), the ids each side names the other by.
+// The action handlers a computer match binds, the one action table the image and the headless
+// match read: real_action_handlers() and the ids that the paired, strike, hold and struggle
+// handlers set or test themselves or that their starters give them, each with its reason.
 std::span<const HandlerAt> computer_match_action_handlers();
 // Action 0, which the participant set-up gives every slot at the match's start, in the image and
 // the headless match: the entrance wait, which stands the participant in its entrance pose (and
