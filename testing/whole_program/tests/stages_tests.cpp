@@ -75,6 +75,15 @@ void feed_todays_run(StageFollower& f, Report& r, int parked_seconds) {
 
 // Three seconds of screen 0 counting its idle frames, then the first second of the demo with
 // `play` (the 3D overlay mapped).
+// A follower of the stages through the demo match, whose budget is 300 frames, the save valid.
+StageFollower demo_follower() {
+    whole_program::Budgets budgets;
+    budgets.demo_match = 300;
+    StageFollower f(Stage::DemoMatch, {Stage::MenusDrawn}, budgets);
+    f.set_save_valid(true);
+    return f;
+}
+
 void start_demo(StageFollower& f, Report& r, Words play = {}) {
     Words menus;
     for (std::uint32_t i = 0; i < 3; ++i) {
@@ -214,10 +223,7 @@ TEST(WholeProgramStages, TheDemoMatchNeedsMovingActingParticipantsSoundAndItsFra
 // A demo whose participants never leave standing fails at the end of its budget, naming what
 // each one did.
 TEST(WholeProgramStages, ADemoWhoseParticipantsOnlyStandFailsNamingTheirActionsAndCommands) {
-    whole_program::Budgets budgets;
-    budgets.demo_match = 300;
-    StageFollower f(Stage::DemoMatch, {Stage::MenusDrawn}, budgets);
-    f.set_save_valid(true);
+    StageFollower f = demo_follower();
     Report r;
     Words play;
     play.p0_x = 0x42C80000u;
@@ -242,10 +248,7 @@ TEST(WholeProgramStages, ADemoWhoseParticipantsOnlyStandFailsNamingTheirActionsA
 // whether a meter changed and the paired actions seen; the paired action ids are those of both sides
 // of each pair, and no other.
 TEST(WholeProgramStages, ADemoWhoseParticipantsNeverMeetFailsNamingHowCloseTheyCame) {
-    whole_program::Budgets budgets;
-    budgets.demo_match = 300;
-    StageFollower f(Stage::DemoMatch, {Stage::MenusDrawn}, budgets);
-    f.set_save_valid(true);
+    StageFollower f = demo_follower();
     Report r;
     Words play;
     play.p0_x = 0xC2F00000u; // -120
