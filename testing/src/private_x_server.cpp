@@ -24,6 +24,13 @@ bool xvfb_available() {
 }
 
 namespace {
+fs::path lock_path(int n) {
+    return "/tmp/.X" + std::to_string(n) + "-lock";
+}
+fs::path socket_path(int n) {
+    return "/tmp/.X11-unix/X" + std::to_string(n);
+}
+
 // True when the X server lock `lock` names a process that is gone (or names none).
 bool server_gone(const fs::path& lock) {
     std::ifstream in(lock);
@@ -38,8 +45,8 @@ bool server_gone(const fs::path& lock) {
 PrivateXServer::PrivateXServer(int width, int height) {
     // Spread the numbers by process so that test programs run side by side rarely meet.
     for (int n = 90 + static_cast<int>(getpid() % 50); n < 200; ++n) {
-        const fs::path lock = "/tmp/.X" + std::to_string(n) + "-lock";
-        const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(n);
+        const fs::path lock = lock_path(n);
+        const fs::path socket = socket_path(n);
         if (fs::exists(lock) && !server_gone(lock)) {
             continue;
         }
@@ -90,8 +97,8 @@ void PrivateXServer::kill_now() {
     // A killed server leaves its lock and socket behind, which would keep the number taken for
     // every later run on this machine.
     std::error_code ec;
-    fs::remove("/tmp/.X" + std::to_string(display_) + "-lock", ec);
-    fs::remove("/tmp/.X11-unix/X" + std::to_string(display_), ec);
+    fs::remove(lock_path(display_), ec);
+    fs::remove(socket_path(display_), ec);
 }
 
 } // namespace quorix_testing

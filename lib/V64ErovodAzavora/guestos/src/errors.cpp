@@ -45,12 +45,21 @@ void wake_box_waiters() {
 
 } // namespace
 
-void error_message_box(const std::string& text) {
+namespace {
+// Prints `text` to stderr; the box callback that is to show it, or null when there is none or
+// the program is quitting (nobody is left to read it).
+void (*print_for_box(const std::string& text))(const char*) {
     std::fprintf(stderr, "%s\n", text.c_str());
     std::fflush(stderr);
     void (*show)(const char*) = error_callbacks.show_error_message_box;
-    if (show == nullptr || exit_requested()) {
-        return; // the program is quitting: nobody is left to read it
+    return exit_requested() ? nullptr : show;
+}
+} // namespace
+
+void error_message_box(const std::string& text) {
+    void (*show)(const char*) = print_for_box(text);
+    if (show == nullptr) {
+        return;
     }
     static const bool waker_added = [] {
         add_exit_waker(&wake_box_waiters);
@@ -72,10 +81,8 @@ void error_message_box(const std::string& text) {
 }
 
 void notice_message_box(const std::string& text) {
-    std::fprintf(stderr, "%s\n", text.c_str());
-    std::fflush(stderr);
-    void (*show)(const char*) = error_callbacks.show_error_message_box;
-    if (show == nullptr || exit_requested()) {
+    void (*show)(const char*) = print_for_box(text);
+    if (show == nullptr) {
         return;
     }
     // The box can take as long as the player likes, or never come back at all (a toolkit that
