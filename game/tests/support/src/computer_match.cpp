@@ -162,6 +162,25 @@ void put_computer_decision_data(std::uint8_t* rdram, std::mt19937& draw) {
         sh(rdram, a, static_cast<std::uint16_t>(command(draw)));
     }
     sdf(rdram, match::difference_scale, 2.0);
+    // The slot step's two reaction lists (an opponent in action 27, 28 or 49), outside the fill:
+    // cumulative per-mille thresholds ending in an end entry, so that a pick never walks on into
+    // the watchdog's per-slot words after them. The reactions close in (50), strike (35) or grapple
+    // (51); the second list also steps back (62).
+    struct Reaction {
+        std::int16_t threshold;
+        std::uint16_t command;
+    };
+    const auto put_reactions = [rdram](std::uint32_t list, std::initializer_list<Reaction> entries) {
+        std::uint32_t e = list;
+        for (const Reaction& r : entries) {
+            sh(rdram, e, static_cast<std::uint16_t>(r.threshold));
+            sh(rdram, e + 2, r.command);
+            sh(rdram, e + 4, 0); // no command flags
+            e += 6;
+        }
+    };
+    put_reactions(ai::pick_list_two, {{333, 50}, {666, 35}, {-1, 51}});
+    put_reactions(ai::pick_list_other, {{250, 50}, {500, 35}, {750, 51}, {-1, 62}});
     // The 8-direction tables the command handlers walk by: direction index k (the heading from
     // one point to another, k covering 512k +- 256 of the 4096-unit turn, 0 toward +z, 2 toward
     // +x) gives the D-pad bits that walk that way (the walking step moves up along +z, right along
