@@ -129,7 +129,7 @@ TEST_F(HumanParticipant, TheButtonsStartTheirActionsByDistance) {
         std::int16_t player, computer; // the computer's action, or -1 for any
     };
     const Case cases[] = {
-        {button_a, 120.0f, 73, 74}, // the positioning grapple, the computer held in it
+        {button_a, 120.0f, 73, 74},  // the positioning grapple, the computer held in it
         {button_b, 100.0f, 106, -1}, // the seizing action
         {button_b, 240.0f, 34, -1},  // the plain strike, at the opening's distance
     };

@@ -15,8 +15,9 @@ namespace match = tvn2::play::match;
 namespace sf = tvn2::play::slot_field;
 
 // MatchTypeFlags of a two-member match from the front end's copy-out: the partner-team match
-// (0x100) with its 0x20, and the computer's bit of slot 1.
-constexpr std::uint32_t singles_type = 0x120u | (1u << 1);
+// (0x100) with its 0x20, and the bit of every slot without a controller (1, and the away
+// partners' 2 and 3).
+constexpr std::uint32_t singles_type = 0x120u | (1u << 1) | (1u << 2) | (1u << 3);
 // The +0x6A and +0x73 the match set-up gives the two slots of an away partner.
 constexpr std::uint8_t partner_away = 2;
 constexpr std::uint16_t player_id = 1, computer_id = 2;

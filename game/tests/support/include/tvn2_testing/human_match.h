@@ -21,8 +21,8 @@ struct PadSample {
 
 class HumanMatch : public ComputerMatch {
 public:
-    // The match as the front end leaves it: MatchTypeFlags 0x120 with bit 1 (slot 1 has no
-    // controller), slots 2 and 3 away partners, the computer at `level` (0-4), the short time
+    // The match as the front end leaves it: MatchTypeFlags 0x120 with bits 1-3 (slots 1-3 have
+    // no controller), slots 2 and 3 away partners, the computer at `level` (0-4), the short time
     // limit, no countdown, and every pad's option record the player's layout. The computer's
     // decision data, the carried meters and the random pool come from `seed`.
     void start_one_on_one(std::uint32_t seed, std::uint16_t level);
