@@ -6,6 +6,7 @@
 #include "demo_scene.h"
 #include "graphics_ucode.h"
 #include "overlay_data.h"
+#include "play_data_image.h"
 #include "resident_data.h"
 #include "scratch_memory.h"
 #include "sound_image.h"
@@ -164,6 +165,8 @@ Cartridge make_cartridge(std::uint64_t seed) {
             }
         }
     }
+    const detail::CodeRangeWords pads = detail::play_code_range_words(memory);
+    rom.put_bytes(boot_rom_offset(pads.vram), pads.bytes);
     detail::put_demo_scene(memory, main_data, asset_files);
     put_jump_tables(main_data, main_data_start, tvn2::main_segment_jump_tables());
     detail::put_graphics_microcode(main_data);

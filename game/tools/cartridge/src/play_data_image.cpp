@@ -15,6 +15,7 @@
 #include "tvn2_testing/computer_match.h"
 #include "tvn2_testing/match_move_data.h"
 #include "tvn2_testing/play_data.h"
+#include "tvn2_testing/player_match_data.h"
 
 #include "tvn2/engine.h"
 #include "tvn2/guest_abi.h"
@@ -139,8 +140,8 @@ void put_skeleton_tables(std::uint8_t* rdram) {
 }
 
 // The ring: every zone the square of half-width 250 about the centre, the walking speeds 4.0 and
-// 2.5 in each speed row, the computer control of each slot by its bit, and the two leaders of a singles match (a
-// partner-team match whose partners are away) placed 240 apart on the line z = 0, facing each other.
+// 2.5 in each speed row, and the one-on-one match's tables (player_match_data.h): the computer
+// control of each slot by its bit, the two leaders of a singles match 240 apart, the short limit.
 void put_ring(std::uint8_t* rdram) {
     constexpr float half_width = 250.0f;
     for (std::uint32_t zone = 0; zone < 16; ++zone) {
@@ -154,15 +155,7 @@ void put_ring(std::uint8_t* rdram) {
         tvn2::swf(rdram, tvn2::play::speed_pair_table + 8 * row, 4.0f);
         tvn2::swf(rdram, tvn2::play::speed_pair_table + 8 * row + 4, 2.5f);
     }
-    // Slot k is computer-controlled when the match words' bit k is set (the front end sets it for
-    // a slot without a controller).
-    for (std::uint32_t k = 0; k < 4; ++k) {
-        tvn2::sw(rdram, tvn2::play::match::computer_masks + 4 * k, 1u << k);
-    }
-    for (std::uint32_t i = 0; i < 2; ++i) {
-        tvn2::swf(rdram, tvn2::play::match::partner_places + 8 * i, i == 0 ? -120.0f : 120.0f);
-        tvn2::swf(rdram, tvn2::play::match::partner_places + 8 * i + 4, 0.0f);
-    }
+    tvn2_testing::put_one_on_one_tables(rdram);
 }
 
 } // namespace
@@ -193,6 +186,13 @@ void put_play_data(std::uint8_t* rdram) {
     }
     tvn2::sw(rdram, tvn2::animation_table_pending, 1);
     put_skeleton_tables(rdram);
+}
+
+CodeRangeWords play_code_range_words(ScratchMemory& memory) {
+    memory.clear();
+    tvn2_testing::put_pad_indexes(memory.rdram());
+    constexpr auto bytes = static_cast<std::uint32_t>(4 * tvn2_testing::pad_index_words.size());
+    return {mv::match::pad_indexes, memory.take(mv::match::pad_indexes, bytes)};
 }
 
 namespace {

@@ -4,6 +4,8 @@
 // animations are asset files the mode loads.
 #pragma once
 
+#include "scratch_memory.h"
+
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -25,6 +27,14 @@ inline constexpr std::int8_t demonstration_minutes = 1;
 // tables) and the main-segment words the play data needs (the move-choice lists, the animation
 // table's build request) into `rdram` at their guest addresses.
 void put_play_data(std::uint8_t* rdram);
+
+// Words the play mode reads as data inside the main segment's code range, which the seed fills
+// otherwise: the pad index of each slot. `bytes` as the ROM holds them, from `vram` on.
+struct CodeRangeWords {
+    std::uint32_t vram;
+    std::vector<std::uint8_t> bytes;
+};
+CodeRangeWords play_code_range_words(ScratchMemory& memory);
 
 // The move-descriptor pool (asset file 631, which the front end's shell also reads for its compact
 // records): the strike descriptor (chaining the strike move 196) first, every other entry cleared.

@@ -18,6 +18,7 @@
 #include "support/stage_fixtures.h"
 #include "support/text_fixtures.h"
 #include "tvn2_cartridge/cartridge.h"
+#include "tvn2_testing/player_match_data.h"
 
 #include "tvn2/audio.h"
 #include "tvn2/characters.h"
@@ -159,6 +160,9 @@ void move_block(ScratchMemory& memory, std::uint32_t from, std::uint32_t to, std
 void put_save_and_character_tables(ScratchMemory& memory) {
     std::uint8_t* rdram = memory.rdram();
     tvn2_test::install_save_tables(rdram);
+    // Every pad's default control layout is the player's (player_match_data.h), not the save
+    // tests' shifted one.
+    tvn2_testing::put_player_control_layout(rdram, tvn2::fesave::option_record_default);
     move_block(memory, tvn2_test::descriptor_lists, descriptor_lists_at, descriptor_lists_bytes);
     for (std::uint32_t k = 0; k < 4; ++k) {
         put_word(rdram, tvn2::fesave::selection_descriptors + 4 * k, descriptor_lists_at + 0x20 * k);

@@ -8,6 +8,7 @@
 #include "scratch_memory.h"
 #include "sound_image.h"
 #include "tvn2_testing/action_harness.h"
+#include "tvn2_testing/player_match_data.h"
 
 #include "tvn2/arena.h"
 #include "tvn2/assets.h"
@@ -15,6 +16,7 @@
 #include "tvn2/characters.h"
 #include "tvn2/engine.h"
 #include "tvn2/frame_system.h"
+#include "tvn2/frontend_save.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/menu.h"
@@ -22,6 +24,7 @@
 #include "tvn2/participants.h"
 #include "tvn2/play/actions.h"
 #include "tvn2/play/helper_data.h"
+#include "tvn2/play/match_records.h"
 #include "tvn2/play/moves.h"
 #include "tvn2/play/ring_motion.h"
 #include "tvn2/scene.h"
@@ -105,6 +108,23 @@ TEST(Cartridge, OneSeedGivesOneImageAndAnotherChangesOnlyTheSeededBytes) {
     }
     EXPECT_GT(seeded_differences, 0x100000u);
     EXPECT_NE(be32(other.image, seed_word), 0u);
+}
+
+// Two words the play mode reads among the main segment's code, and the shell's default control
+// layout, are the player match's data whatever the seed: slot k reads pad k, and every pad's
+// buttons give the commands of their own positions.
+TEST(Cartridge, EverySeedGivesThePadIndexesAndThePlayersControlLayout) {
+    const Cartridge other = tvn2_cartridge::make_cartridge(0x5EED);
+    const tvn2_cartridge::OverlayLayout& shell = tvn2_cartridge::overlay_layouts()[0];
+    const std::uint32_t layout = shell.rom_start + (tvn2::fesave::option_record_default - shell.vram);
+    for (const Cartridge* c : {&cartridge(), &other}) {
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            const std::uint32_t at = tvn2_cartridge::boot_rom_offset(tvn2::play::match::pad_indexes + 4 * k);
+            EXPECT_EQ(be32(c->image, at), tvn2_testing::pad_index_words[k]) << k;
+        }
+        EXPECT_TRUE(std::equal(tvn2_testing::player_control_layout.begin(), tvn2_testing::player_control_layout.end(),
+                               c->image.begin() + layout));
+    }
 }
 
 TEST(ScratchMemory, AWordWrittenOutsideTheKeptRangesFailsNamingItsAddress) {

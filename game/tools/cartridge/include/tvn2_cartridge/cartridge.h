@@ -4,8 +4,9 @@
 // descriptors that name them and their data images (sub-overlay A's power-on script, the menus'
 // screen 0 and attract demos, the 3D overlay's constants and handler tables), and the asset files
 // the front end and the demo's match load (among them an animation file for every id). The same seed always gives the
-// same bytes; the seed only fills bytes that no translated routine reads as data (the code ranges) and the game's
-// random seed word, so every seed gives a consistent image.
+// same bytes; the seed only fills bytes that no translated routine reads as data (the code ranges, but for the
+// play mode's pad index words among the main segment's code) and the game's random seed word, so every seed gives
+// a consistent image.
 //
 // Index: layout | building | checks
 #pragma once
