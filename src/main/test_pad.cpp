@@ -14,10 +14,22 @@
 
 namespace {
 
-constexpr std::array<const char*, test_pad_buttons> button_names = {
-    "a",          "b",          "x",           "y",            "back",   "guide",  "start", "leftstick",
-    "rightstick", "leftshoulder", "rightshoulder", "dpup", "dpdown", "dpleft", "dpright"};
-constexpr std::array<const char*, test_pad_axes> axis_names = {"leftx", "lefty",       "rightx",
+constexpr std::array<const char*, test_pad_buttons> button_names = {"a",
+                                                                    "b",
+                                                                    "x",
+                                                                    "y",
+                                                                    "back",
+                                                                    "guide",
+                                                                    "start",
+                                                                    "leftstick",
+                                                                    "rightstick",
+                                                                    "leftshoulder",
+                                                                    "rightshoulder",
+                                                                    "dpup",
+                                                                    "dpdown",
+                                                                    "dpleft",
+                                                                    "dpright"};
+constexpr std::array<const char*, test_pad_axes> axis_names = {"leftx",  "lefty",       "rightx",
                                                                "righty", "lefttrigger", "righttrigger"};
 constexpr int first_trigger = 4;
 
@@ -291,8 +303,7 @@ void step_test_pad() {
             std::fprintf(stderr, "[jtn] test pad: axis %s %d at tick %llu\n", axis_names[at], static_cast<int>(c.value),
                          static_cast<unsigned long long>(tick));
             break;
-        case TestPadCommand::Kind::Wait:
-            break;
+        case TestPadCommand::Kind::Wait: break;
         }
     }
 }

@@ -38,8 +38,8 @@ inline constexpr std::uint32_t max_test_pad_wait = 36000; // ten minutes of game
 struct TestPadCommand {
     enum class Kind { Down, Up, Axis, Wait };
     Kind kind = Kind::Down;
-    int index = 0;             // SDL game-controller button or axis number (the joystick's own)
-    std::int32_t value = 0;    // Axis: the position; Wait: the ticks
+    int index = 0;          // SDL game-controller button or axis number (the joystick's own)
+    std::int32_t value = 0; // Axis: the position; Wait: the ticks
     bool operator==(const TestPadCommand&) const = default;
 };
 

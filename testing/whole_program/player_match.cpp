@@ -25,64 +25,79 @@ int stick_x(std::uint32_t stick) {
     return static_cast<std::int8_t>(static_cast<std::uint8_t>(stick >> 8));
 }
 
+using Check = std::function<bool(const Second& now, const Second& start, const PlayerObservations&)>;
+
+PlayerStage stage(std::string name, std::set<PlayerInput> held, Check reached) {
+    PlayerStage s;
+    s.name = std::move(name);
+    s.held = std::move(held);
+    s.reached = std::move(reached);
+    return s;
+}
+
+// A stage that needs the menus screens, with its budget; `tapped` presses and lets go in turn.
+PlayerStage menus_stage(std::string name, std::set<PlayerInput> held, bool tapped, Check reached,
+                        std::uint64_t budget_vi) {
+    PlayerStage s = stage(std::move(name), std::move(held), std::move(reached));
+    s.tapped = tapped;
+    s.budget_vi = budget_vi;
+    s.needs_menus = true;
+    return s;
+}
+
 } // namespace
 
 std::vector<PlayerStage> player_match_stages() {
+    using Seen = PlayerObservations;
+    const auto zero = [](std::uint32_t v) { return v == 0; };
+    // The overlay word differs from the one when the stage began.
+    const auto overlay_changed = [](const Second& s, const Second& start, const Seen&) {
+        const auto overlay = s.word("overlay"), before = start.word("overlay");
+        return overlay && before && *overlay != *before;
+    };
     std::vector<PlayerStage> stages;
     // The window shows screen 0: a read-back is not one flat colour.
-    stages.push_back({"screen-0-drawn", {}, false,
-                      [](const Second&, const Second&, const PlayerObservations& seen) { return seen.drawn; }, 600,
-                      false, true});
+    stages.push_back(
+        stage("screen-0-drawn", {}, [](const Second&, const Second&, const Seen& seen) { return seen.drawn; }));
+    stages.back().wants_read_back = true;
     // Start (Return, or the pad's Start) reaches port 0's controller record.
-    stages.push_back({"start-held", {PlayerInput::Start}, false,
-                      [](const Second& s, const Second&, const PlayerObservations&) {
-                          return any_value(s, "pad0_held", [](std::uint32_t v) { return (v & start_bit) != 0; });
-                      }});
+    stages.push_back(stage("start-held", {PlayerInput::Start}, [](const Second& s, const Second&, const Seen&) {
+        return any_value(s, "pad0_held", [](std::uint32_t v) { return (v & start_bit) != 0; });
+    }));
     // The stick pushed right (L, or the pad's right stick) reaches it too.
-    stages.push_back({"stick-held", {PlayerInput::StickRight}, false,
-                      [](const Second& s, const Second&, const PlayerObservations&) {
-                          return any_value(s, "pad0_stick", [](std::uint32_t v) { return stick_x(v) >= 64; });
-                      }});
+    stages.push_back(stage("stick-held", {PlayerInput::StickRight}, [](const Second& s, const Second&, const Seen&) {
+        return any_value(s, "pad0_stick", [](std::uint32_t v) { return stick_x(v) >= 64; });
+    }));
     // Everything let go: a whole second with no button and the stick centred.
-    stages.push_back({"released", {}, false, [](const Second& s, const Second&, const PlayerObservations&) {
-                          const auto zero = [](std::uint32_t v) { return v == 0; };
-                          return all_values(s, "pad0_held", zero) && all_values(s, "pad0_stick", zero);
-                      }});
+    stages.push_back(stage("released", {}, [zero](const Second& s, const Second&, const Seen&) {
+        return all_values(s, "pad0_held", zero) && all_values(s, "pad0_stick", zero);
+    }));
 
-    // --- The stages that need the menus screens -------------------------------------------------
+    // --- The stages that need the menus screens ---------------------------------------------------
     // Start on screen 0 opens the menus: another screen, still in the menus' mode.
-    stages.push_back({"menu-opens", {PlayerInput::Start}, true,
-                      [](const Second& s, const Second&, const PlayerObservations&) {
-                          const auto mode = s.word("mode"), screen = s.word("screen");
-                          return mode && *mode == 0 && screen && *screen != 0;
-                      },
-                      600, true});
-    // A through the menus' choices starts a match: the overlay of the menus gives way to the play
-    // overlay.
-    stages.push_back({"match-starts", {PlayerInput::A}, true,
-                      [](const Second& s, const Second& start, const PlayerObservations&) {
-                          const auto overlay = s.word("overlay"), before = start.word("overlay");
-                          return overlay && before && *overlay != *before;
-                      },
-                      3600, true});
+    stages.push_back(menus_stage(
+        "menu-opens", {PlayerInput::Start}, true,
+        [](const Second& s, const Second&, const Seen&) {
+            const auto mode = s.word("mode"), screen = s.word("screen");
+            return mode && *mode == 0 && screen && *screen != 0;
+        },
+        600));
+    // A through the menus' choices starts a match: the play overlay replaces the menus'.
+    stages.push_back(menus_stage("match-starts", {PlayerInput::A}, true, overlay_changed, 3600));
     // The player's participant walks right while the stick is held right.
-    stages.push_back({"player-moves", {PlayerInput::StickRight}, false,
-                      [](const Second& s, const Second& start, const PlayerObservations&) {
-                          const auto x = s.word("p0_x"), before = start.word("p0_x");
-                          return x && before && std::bit_cast<float>(*x) > std::bit_cast<float>(*before) + 10.0f;
-                      },
-                      600, true});
+    stages.push_back(menus_stage(
+        "player-moves", {PlayerInput::StickRight}, false,
+        [](const Second& s, const Second& start, const Seen&) {
+            const auto x = s.word("p0_x"), before = start.word("p0_x");
+            return x && before && std::bit_cast<float>(*x) > std::bit_cast<float>(*before) + 10.0f;
+        },
+        600));
     // The match ends and the front end comes back.
-    stages.push_back({"match-ends", {}, false,
-                      [](const Second& s, const Second& start, const PlayerObservations&) {
-                          const auto overlay = s.word("overlay"), before = start.word("overlay");
-                          return overlay && before && *overlay != *before;
-                      },
-                      10800, true});
+    stages.push_back(menus_stage("match-ends", {}, false, overlay_changed, 10800));
     // The match's outcome is saved: the save image changed since the player's stages began.
-    stages.push_back({"save-written", {}, false,
-                      [](const Second&, const Second&, const PlayerObservations& seen) { return seen.save_changed; },
-                      1200, true});
+    stages.push_back(menus_stage(
+        "save-written", {}, false, [](const Second&, const Second&, const Seen& seen) { return seen.save_changed; },
+        1200));
     return stages;
 }
 
@@ -158,8 +173,8 @@ void PlayerMatchFollower::on_second(const Second& second) {
         progress_ = Progress::Failed;
         failure_ = "stage " + stage.name +
                    (stage.needs_menus ? " (it needs the menus screens: expected to fail until they land)" : "") +
-                   ": not reached within " + std::to_string(stage.budget_vi) + " VI ticks; passed: " +
-                   passed_text() + "; last " + last_words();
+                   ": not reached within " + std::to_string(stage.budget_vi) + " VI ticks; passed: " + passed_text() +
+                   "; last " + last_words();
         return;
     }
     if (stage.tapped) {

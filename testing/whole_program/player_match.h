@@ -22,8 +22,8 @@ enum class PlayerInput { Start, A, B, StickUp, StickDown, StickLeft, StickRight 
 
 // What the driver saw besides the report, for the checks.
 struct PlayerObservations {
-    bool drawn = false;         // a window read-back during this stage was not one flat colour
-    bool save_changed = false;  // the save image differs from the one when the player's stages began
+    bool drawn = false;        // a window read-back during this stage was not one flat colour
+    bool save_changed = false; // the save image differs from the one when the player's stages began
 };
 
 struct PlayerStage {
@@ -62,7 +62,9 @@ public:
     void on_read_back(bool content);
     bool wants_read_back() const;
     // The driver compares the save image with the one at the player stages' start while this holds.
-    bool in_player_stages() const { return attract_.progress() == Progress::Passed && progress_ == Progress::Following; }
+    bool in_player_stages() const {
+        return attract_.progress() == Progress::Passed && progress_ == Progress::Following;
+    }
     void set_save_changed(bool changed) { seen_.save_changed = changed; }
 
     // The inputs to hold now (none once the run passed or failed).

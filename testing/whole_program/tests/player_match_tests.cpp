@@ -21,9 +21,8 @@ public:
     Second next(const std::string& held = "0x0000", const std::string& stick = "0x0000", std::uint32_t screen = 0) {
         ++index_;
         const std::string line = "second " + std::to_string(index_) + " vi=" + std::to_string(index_ * 60) +
-                                 " frames=" + std::to_string(index_ * 30) +
-                                 " audio=0 mode=0x00000000 screen=0x000" + std::to_string(screen) +
-                                 " idle=0x" + std::to_string(1000 + index_) +
+                                 " frames=" + std::to_string(index_ * 30) + " audio=0 mode=0x00000000 screen=0x000" +
+                                 std::to_string(screen) + " idle=0x" + std::to_string(1000 + index_) +
                                  " power_on=0x01 checks=0x01 overlay=0x6DBDFCAB p0_x=0x00000000 pad0_held=" + held +
                                  " pad0_stick=" + stick;
         Second s;
