@@ -150,6 +150,19 @@ std::set<unsigned> report_values(const std::string& text, const std::string& wor
     return values;
 }
 
+// The VI count of the report's last second line; 0 before the first.
+unsigned long report_vi(const std::string& text) {
+    unsigned long vi = 0;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (const std::size_t at = line.find(" vi="); line.rfind("second ", 0) == 0 && at != std::string::npos) {
+            vi = std::strtoul(line.c_str() + at + 4, nullptr, 10);
+        }
+    }
+    return vi;
+}
+
 // The test pad, attached at start and moved by lines written into a named pipe, reaches port 0's
 // controller record through the device-added path and the player's default bindings: SDL's Start
 // is the console's Start, its X button the console's B, the left stick the D-pad and the right
@@ -184,13 +197,16 @@ TEST_F(CartridgeOnOwnDisplay, TheTestPadReachesPortZerosControllerRecordThroughT
                                  "axis rightx 0\n";
     ASSERT_EQ(write(writer, commands.data(), commands.size()), static_cast<ssize_t>(commands.size()));
     close(writer);
-    // Start alone; then B with D-pad left, the stick full right (x 81 in the high byte).
+    // Start alone; then B with D-pad left, the stick full right (x 81 in the high byte). The
+    // commands end at tick 100 or so: ten seconds of the game's are ample.
     const unsigned start = 0x1000, b_and_left = 0x4000 | 0x0200, stick_right = 0x5100;
-    const bool seen = quorix_testing::wait_within(240s, [&] {
+    bool seen = false;
+    quorix_testing::wait_within(240s, [&] {
         const std::string text = program_child::read_file(report);
         const std::set<unsigned> held = report_values(text, "pad0_held");
-        return !run.running() || (held.contains(start) && held.contains(b_and_left) &&
-                                  report_values(text, "pad0_stick").contains(stick_right));
+        seen = held.contains(start) && held.contains(b_and_left) &&
+               report_values(text, "pad0_stick").contains(stick_right);
+        return seen || !run.running() || report_vi(text) >= 600;
     });
     kill(run.pid(), SIGINT);
     const bool ended = run.wait_end(60s);
