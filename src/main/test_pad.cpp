@@ -267,8 +267,9 @@ void step_test_pad() {
         return;
     }
     if (pad.source >= 0) {
+        // At most 64 KiB a frame, so that a huge source cannot stall the frame loop.
         char buffer[4096];
-        for (;;) {
+        for (int chunk = 0; chunk < 16; ++chunk) {
             const ssize_t n = read(pad.source, buffer, sizeof buffer);
             if (n > 0) {
                 pad.script.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
