@@ -7,7 +7,7 @@ namespace whole_program {
 
 namespace {
 
-constexpr std::uint32_t start_bit = 0x1000;
+constexpr std::uint32_t start_bit = 0x1000, b_bit = 0x4000;
 
 bool any_value(const Second& s, const char* word, const std::function<bool(std::uint32_t)>& test) {
     const std::vector<std::uint32_t> values = s.values(word);
@@ -67,6 +67,10 @@ std::vector<PlayerStage> player_match_stages() {
     // The stick pushed right (L, or the pad's right stick) reaches it too.
     stages.push_back(stage("stick-held", {PlayerInput::StickRight}, [](const Second& s, const Second&, const Seen&) {
         return any_value(s, "pad0_stick", [](std::uint32_t v) { return stick_x(v) >= 64; });
+    }));
+    // B (Left Shift, or the pad's X: the bindings are not the pad's own names) reaches it too.
+    stages.push_back(stage("b-held", {PlayerInput::B}, [](const Second& s, const Second&, const Seen&) {
+        return any_value(s, "pad0_held", [](std::uint32_t v) { return (v & b_bit) != 0; });
     }));
     // Everything let go: a whole second with no button and the stick centred.
     stages.push_back(stage("released", {}, [zero](const Second& s, const Second&, const Seen&) {

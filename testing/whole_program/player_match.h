@@ -39,7 +39,8 @@ struct PlayerStage {
     bool wants_read_back = false;
 };
 
-// The player's stages in their order: "screen-0-drawn", "start-held", "stick-held", "released", then
+// The player's stages in their order: "screen-0-drawn", "start-held", "stick-held", "b-held",
+// "released", then
 // those that need the menus: "menu-opens", "match-starts", "player-moves", "match-ends",
 // "save-written".
 std::vector<PlayerStage> player_match_stages();

@@ -71,6 +71,8 @@ TEST(PlayerMatch, EachStageHoldsItsInputsUntilPortZerosRecordShowsThemThenAllIsL
     f.on_second(r.next("0x1000/0x0000", "0x2000"));
     EXPECT_EQ(f.held(), std::set<PlayerInput>{PlayerInput::StickRight});
     f.on_second(r.next("0x0000", "0x0000/0x5100"));
+    EXPECT_EQ(f.held(), std::set<PlayerInput>{PlayerInput::B});
+    f.on_second(r.next("0x0000/0x4000"));
     EXPECT_TRUE(f.held().empty());
     // Let go means a whole second of nothing: not a second in which the stick came back, nor one
     // whose record could not be read.
@@ -79,7 +81,7 @@ TEST(PlayerMatch, EachStageHoldsItsInputsUntilPortZerosRecordShowsThemThenAllIsL
     EXPECT_EQ(f.progress(), Progress::Following);
     f.on_second(r.next());
     EXPECT_EQ(f.progress(), Progress::Passed);
-    EXPECT_EQ(f.passed_text(), "boot, power-on, menus, screen-0-drawn, start-held, stick-held, released");
+    EXPECT_EQ(f.passed_text(), "boot, power-on, menus, screen-0-drawn, start-held, stick-held, b-held, released");
     EXPECT_TRUE(f.held().empty());
 }
 
@@ -113,6 +115,7 @@ TEST(PlayerMatch, TheStagesThatNeedTheMenusTapTheirButtonAndSayWhyTheyFail) {
     f.on_second(r.next());
     f.on_second(r.next("0x1000"));
     f.on_second(r.next("0x0000", "0x5100"));
+    f.on_second(r.next("0x4000"));
     f.on_second(r.next());
     // Start pressed and let go on alternate seconds, until a screen other than 0 shows.
     std::vector<bool> pressed;
@@ -139,6 +142,7 @@ TEST(PlayerMatch, TheStagesThatNeedTheMenusTapTheirButtonAndSayWhyTheyFail) {
     g.on_second(q.next());
     g.on_second(q.next("0x1000"));
     g.on_second(q.next("0x0000", "0x5100"));
+    g.on_second(q.next("0x4000"));
     g.on_second(q.next());
     g.on_second(q.next("0x1000", "0x0000", 3));
     EXPECT_EQ(g.progress(), Progress::Passed) << g.failure();
