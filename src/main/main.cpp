@@ -148,11 +148,7 @@ quorix::GameEntry registered_game() {
 std::optional<std::filesystem::path> test_pad_commands;
 
 void update_gfx_with_test_pad(void* context) {
-    static bool attached = false;
-    if (!attached) {
-        attached = true;
-        attach_test_pad(*test_pad_commands);
-    }
+    attach_test_pad(*test_pad_commands); // only the first call attaches
     step_test_pad();
     update_gfx(context);
 }

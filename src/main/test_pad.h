@@ -88,7 +88,7 @@ private:
 
 // Adds the mapping, attaches and opens the joystick and opens the command source (reported on stderr
 // when it cannot be opened; the pad stays attached, unmoved). Main thread, after SDL's joystick and
-// game-controller subsystems have started; once.
+// game-controller subsystems have started; calls after the first do nothing.
 void attach_test_pad(const std::filesystem::path& commands);
 
 // Reads what the source has, prints refused lines and moves the joystick by the commands due at the
