@@ -398,6 +398,10 @@ private:
         case PlayerInput::StickDown: return XK_k;
         case PlayerInput::StickLeft: return XK_j;
         case PlayerInput::StickRight: return XK_l;
+        case PlayerInput::DpadUp: return XK_w;
+        case PlayerInput::DpadDown: return XK_s;
+        case PlayerInput::DpadLeft: return XK_a;
+        case PlayerInput::DpadRight: return XK_d;
         }
         return XK_Return;
     }
@@ -411,6 +415,10 @@ private:
         case PlayerInput::StickDown: return down ? "axis righty 32767" : "axis righty 0";
         case PlayerInput::StickLeft: return down ? "axis rightx -32768" : "axis rightx 0";
         case PlayerInput::StickRight: return down ? "axis rightx 32767" : "axis rightx 0";
+        case PlayerInput::DpadUp: return down ? "down dpup" : "up dpup";
+        case PlayerInput::DpadDown: return down ? "down dpdown" : "up dpdown";
+        case PlayerInput::DpadLeft: return down ? "down dpleft" : "up dpleft";
+        case PlayerInput::DpadRight: return down ? "down dpright" : "up dpright";
         }
         return {};
     }

@@ -88,16 +88,35 @@ std::vector<PlayerStage> player_match_stages() {
         600));
     // A through the menus' choices starts a match: the play overlay replaces the menus'.
     stages.push_back(menus_stage("match-starts", {PlayerInput::A}, true, overlay_changed, 3600));
-    // The player's participant walks right while the stick is held right.
+    // The player's participant walks right while the D-pad is held right (the participants walk on
+    // the D-pad, not the stick).
     stages.push_back(menus_stage(
-        "player-moves", {PlayerInput::StickRight}, false,
+        "player-moves", {PlayerInput::DpadRight}, false,
         [](const Second& s, const Second& start, const Seen&) {
             const auto x = s.word("p0_x"), before = start.word("p0_x");
             return x && before && std::bit_cast<float>(*x) > std::bit_cast<float>(*before) + 10.0f;
         },
         600));
-    // The match ends and the front end comes back.
-    stages.push_back(menus_stage("match-ends", {}, false, overlay_changed, 10800));
+    // A strike of the player's lands: the other participant's meter 1 falls (A's directed move
+    // walks up and lands from out of grapple reach).
+    stages.push_back(menus_stage(
+        "player-strikes", {PlayerInput::A}, true,
+        [](const Second& s, const Second& start, const Seen&) {
+            const auto meter = s.word("p1_meter"), before = start.word("p1_meter");
+            return meter && before && *meter != *before;
+        },
+        1800));
+    // The match is decided (on time, at the short limit): its result flags are set. Nothing is
+    // pressed, since Start would pause the match.
+    stages.push_back(menus_stage(
+        "match-decided", {}, false,
+        [](const Second& s, const Second& start, const Seen&) {
+            const auto result = s.word("result"), before = start.word("result");
+            return result && *result != 0 && (!before || *result != *before);
+        },
+        7200));
+    // Start ends the result display: the play overlay gives way to the front end's.
+    stages.push_back(menus_stage("results-closed", {PlayerInput::Start}, true, overlay_changed, 1800));
     // The match's outcome is saved: the save image changed since the player's stages began.
     stages.push_back(menus_stage(
         "save-written", {}, false, [](const Second&, const Second&, const Seen& seen) { return seen.save_changed; },

@@ -18,7 +18,19 @@
 namespace whole_program {
 
 // The console's inputs a stage holds; the driver maps them to keys or pad commands.
-enum class PlayerInput { Start, A, B, StickUp, StickDown, StickLeft, StickRight };
+enum class PlayerInput {
+    Start,
+    A,
+    B,
+    StickUp,
+    StickDown,
+    StickLeft,
+    StickRight,
+    DpadUp,
+    DpadDown,
+    DpadLeft,
+    DpadRight
+};
 
 // What the driver saw besides the report, for the checks.
 struct PlayerObservations {
@@ -40,9 +52,8 @@ struct PlayerStage {
 };
 
 // The player's stages in their order: "screen-0-drawn", "start-held", "stick-held", "b-held",
-// "released", then
-// those that need the menus: "menu-opens", "match-starts", "player-moves", "match-ends",
-// "save-written".
+// "released", then those that need the menus: "menu-opens", "match-starts", "player-moves",
+// "player-strikes", "match-decided", "results-closed", "save-written".
 std::vector<PlayerStage> player_match_stages();
 // The last stage of the list that does not need the menus.
 std::string last_stage_without_menus(const std::vector<PlayerStage>& stages);
