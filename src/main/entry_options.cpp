@@ -64,6 +64,13 @@ bool virtual_pad_pressed(std::uint32_t ticks, int index) {
     return (ticks + 250u * static_cast<std::uint32_t>(index)) % 2000u < 500u;
 }
 
+std::optional<std::filesystem::path> test_pad_command_file(const char* value) {
+    if (value == nullptr || *value == '\0') {
+        return std::nullopt;
+    }
+    return std::filesystem::path(value);
+}
+
 std::optional<std::uint32_t> write_watch_target(const char* value) {
     if (value == nullptr || *value == '\0') {
         return std::nullopt;

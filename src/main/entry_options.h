@@ -26,6 +26,9 @@ int virtual_pad_count(const char* value);
 // the pads 250 ms apart).
 bool virtual_pad_pressed(std::uint32_t ticks, int index);
 
+// The test build's pad command file (JTN_TEST_PAD): none when the variable is unset or empty.
+std::optional<std::filesystem::path> test_pad_command_file(const char* value);
+
 // The watched guest word of JTN2K_WRITEWATCH (hexadecimal, an optional 0x prefix); none when
 // the text is not a number.
 std::optional<std::uint32_t> write_watch_target(const char* value);

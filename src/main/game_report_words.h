@@ -3,16 +3,19 @@
 // (the attract timeout), sub-overlay A's power-on words, the first code words of the overlay mapped
 // at the overlay entry (the front-end shell or the 3D play overlay) and of the resident sub-overlay
 // (A or B), which change with each one loaded there, the 3D play mode's state and two participants'
-// positions, actions, computer commands and meters.
+// positions, actions, computer commands and meters, the match's result flags, and port 0's
+// controller record as the game keeps it.
 #pragma once
 
 #include "game_report.h"
 
+#include "tvn2/controllers.h"
 #include "tvn2/frontend.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/menu.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/ai.h"
+#include "tvn2/play/match_records.h"
 #include "tvn2/play/play_mode.h"
 #include "tvn2/subovl_a.h"
 
@@ -41,4 +44,10 @@ inline constexpr GameReportWord game_report_words[] = {
     // Their meter 1 (s16): it falls when a strike lands.
     {"p0_meter", tvn2::play::actor_slot(0) + tvn2::play::slot_field::meter1, 2},
     {"p1_meter", tvn2::play::actor_slot(1) + tvn2::play::slot_field::meter1, 2},
+    // The match's result flags: set when a match is decided (0x4000: on time).
+    {"result", tvn2::play::match::result_flags, 4},
+    // Port 0's PadState: the buttons held and the stick (x in the high byte, y in the low), every
+    // value held at a VI tick of the second, so that a press of a few frames is seen.
+    {"pad0_held", tvn2::controllers::pad_state + tvn2::controllers::pad::held, 2, true},
+    {"pad0_stick", tvn2::controllers::pad_state + tvn2::controllers::pad::stick_x, 2, true},
 };

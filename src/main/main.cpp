@@ -12,6 +12,7 @@
 #include "mod_wiring.h"
 #include "render_context.h"
 #include "shutdown_signals.h"
+#include "test_pad.h"
 #include "texture_pack_mods.h"
 #include "ui_wiring.h"
 #include "window_callbacks.h"
@@ -142,6 +143,23 @@ quorix::GameEntry registered_game() {
     return entry;
 }
 
+// The test build's pad (JTN_TEST_PAD): attached at the first frame-loop update, once SDL's joystick
+// subsystems run, then moved by its commands before each event pump.
+std::optional<std::filesystem::path> test_pad_commands;
+
+void update_gfx_with_test_pad(void* context) {
+    attach_test_pad(*test_pad_commands); // only the first call attaches
+    step_test_pad();
+    update_gfx(context);
+}
+
+void install_test_pad(GraphicsCallbackTable& graphics) {
+    test_pad_commands = test_pad_command_file(std::getenv("JTN_TEST_PAD"));
+    if (test_pad_commands) {
+        graphics.update_gfx = &update_gfx_with_test_pad;
+    }
+}
+
 // The image's graphics microcode is synthetic: the renderer knows it only by the rows of its
 // segments' hashes.
 void register_cartridge_microcode() {
@@ -158,6 +176,8 @@ quorix::GameEntry registered_game() {
 }
 
 void register_cartridge_microcode() {}
+
+void install_test_pad(GraphicsCallbackTable&) {}
 #endif
 
 void choose_output(bool show_console) {
@@ -190,6 +210,7 @@ quorix::StartCallbacks callback_tables() {
     cb.input.set_rumble = &quorixinput::set_rumble;
     cb.input.get_connected_device_info = &get_connected_device_info;
     cb.graphics = graphics_callbacks();
+    install_test_pad(cb.graphics);
     cb.events.vi_callback = &quorixinput::update_rumble;
     cb.error.show_error_message_box = &quorixui::message_box;
     cb.threads.get_game_thread_name = &name_game_thread;

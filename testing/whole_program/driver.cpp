@@ -15,6 +15,7 @@
 //   whole_program_driver --program P --image F --work DIR [--expect-through STAGE] [--skip STAGE]...
 //                        [--expect-stop TEXT] [--compare-frames N] [--digests-may-differ]
 //                        [--validation-layer required|if-found|off] [--run-guard SECONDS]
+//                        [--player-match keyboard|pad [--player-through STAGE]]
 //
 // With --expect-stop, one run must end by itself with exit status 1, no crash report and TEXT in
 // its output; the stage it reached is reported. --compare-frames N compares the first N frames in
@@ -22,6 +23,13 @@
 // differ between the runs without failing. With --validation-layer required a second run without
 // the layer loaded fails the test. --run-guard sets the wall-clock guard against a hung run (900
 // seconds). Without a display the driver exits with 77 (skipped).
+//
+// With --player-match, one run is driven as a player drives it (player_match.h): through screen 0,
+// then the player's stages, their inputs held as keys sent through the X server (keyboard) or as
+// commands to the test build's pad (pad: JTN_TEST_PAD names a command file in the run's folder, to
+// which the driver appends lines), through the stage --player-through names (the last one that
+// does not need the menus screens, by default); the run's end is checked as the attract run's.
+#include "player_match.h"
 #include "stages.h"
 
 #include "tvn2/frontend_save.h"
@@ -35,6 +43,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -55,6 +64,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using whole_program::PlayerInput;
+using whole_program::PlayerMatchFollower;
 using whole_program::Stage;
 using whole_program::StageFollower;
 
@@ -69,6 +80,7 @@ constexpr auto silent_report_guard = 180s;
 constexpr auto exit_guard = 90s;
 
 enum class Validation { required, if_found, off };
+enum class PlayerDevice { none, keyboard, pad };
 
 struct Options {
     fs::path program, image, work;
@@ -79,13 +91,16 @@ struct Options {
     bool digests_may_differ = false;
     Validation validation = Validation::if_found;
     std::chrono::seconds run_guard{900};
+    PlayerDevice player = PlayerDevice::none;
+    std::string player_through;
 };
 
 [[noreturn]] void usage(const std::string& why) {
     std::fprintf(stderr, "whole_program_driver: %s\n", why.c_str());
     std::fprintf(stderr, "usage: whole_program_driver --program P --image F --work DIR [--expect-through STAGE] "
                          "[--skip STAGE]... [--expect-stop TEXT] [--compare-frames N] [--digests-may-differ] "
-                         "[--validation-layer required|if-found|off] [--run-guard SECONDS]\n");
+                         "[--validation-layer required|if-found|off] [--run-guard SECONDS] "
+                         "[--player-match keyboard|pad [--player-through STAGE]]\n");
     std::exit(2);
 }
 
@@ -135,6 +150,19 @@ Options parse_options(int argc, char** argv) {
             }
         } else if (arg == "--run-guard") {
             o.run_guard = std::chrono::seconds(std::stoul(value));
+        } else if (arg == "--player-match") {
+            if (value == "keyboard") {
+                o.player = PlayerDevice::keyboard;
+            } else if (value == "pad") {
+                o.player = PlayerDevice::pad;
+            } else {
+                usage("--player-match takes keyboard or pad");
+            }
+        } else if (arg == "--player-through") {
+            if (!PlayerMatchFollower::valid_through(whole_program::player_match_stages(), value)) {
+                usage("no player stage named " + value);
+            }
+            o.player_through = value;
         } else {
             usage("unknown option " + arg);
         }
@@ -332,6 +360,90 @@ void press_key(Display* display, KeySym symbol) {
     XFlush(display);
 }
 
+// --- The player's inputs ---------------------------------------------------------------------------
+
+// Holds the console inputs a player stage asks for, as a person's keyboard does (key presses and
+// releases through the X server, into the program's window) or through the test pad's commands
+// (lines appended to its command file); the program's default bindings map both to the console's.
+class PlayerInputs {
+public:
+    PlayerInputs(Display* display, PlayerDevice device, fs::path pad_commands)
+        : display_(display), device_(device), pad_commands_(std::move(pad_commands)) {}
+
+    // Presses what is wanted and not held, lets go of what is held and not wanted.
+    void apply(const std::set<PlayerInput>& wanted, Window window) {
+        for (auto it = held_.begin(); it != held_.end();) {
+            if (wanted.count(*it) == 0) {
+                send(*it, false, window);
+                it = held_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (const PlayerInput input : wanted) {
+            if (held_.insert(input).second) {
+                send(input, true, window);
+            }
+        }
+    }
+    void release_all(Window window) { apply({}, window); }
+
+private:
+    static KeySym key_of(PlayerInput input) {
+        switch (input) {
+        case PlayerInput::Start: return XK_Return;
+        case PlayerInput::A: return XK_space;
+        case PlayerInput::B: return XK_Shift_L;
+        case PlayerInput::StickUp: return XK_i;
+        case PlayerInput::StickDown: return XK_k;
+        case PlayerInput::StickLeft: return XK_j;
+        case PlayerInput::StickRight: return XK_l;
+        case PlayerInput::DpadUp: return XK_w;
+        case PlayerInput::DpadDown: return XK_s;
+        case PlayerInput::DpadLeft: return XK_a;
+        case PlayerInput::DpadRight: return XK_d;
+        }
+        return XK_Return;
+    }
+    // The pad's command for pressing (`down`) or letting go of an input.
+    static std::string command_of(PlayerInput input, bool down) {
+        switch (input) {
+        case PlayerInput::Start: return down ? "down start" : "up start";
+        case PlayerInput::A: return down ? "down a" : "up a";
+        case PlayerInput::B: return down ? "down x" : "up x"; // the console's B is the pad's X
+        case PlayerInput::StickUp: return down ? "axis righty -32768" : "axis righty 0";
+        case PlayerInput::StickDown: return down ? "axis righty 32767" : "axis righty 0";
+        case PlayerInput::StickLeft: return down ? "axis rightx -32768" : "axis rightx 0";
+        case PlayerInput::StickRight: return down ? "axis rightx 32767" : "axis rightx 0";
+        case PlayerInput::DpadUp: return down ? "down dpup" : "up dpup";
+        case PlayerInput::DpadDown: return down ? "down dpdown" : "up dpdown";
+        case PlayerInput::DpadLeft: return down ? "down dpleft" : "up dpleft";
+        case PlayerInput::DpadRight: return down ? "down dpright" : "up dpright";
+        }
+        return {};
+    }
+
+    void send(PlayerInput input, bool down, Window window) {
+        if (device_ == PlayerDevice::pad) {
+            std::ofstream(pad_commands_, std::ios::app) << command_of(input, down) << '\n';
+            std::printf("[player] pad: %s\n", command_of(input, down).c_str());
+            return;
+        }
+        if (window != 0) {
+            // As a person clicks into the window before typing.
+            XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+        }
+        XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key_of(input)), down ? True : False, 0);
+        XFlush(display_);
+        std::printf("[player] key %s %s\n", XKeysymToString(key_of(input)), down ? "down" : "up");
+    }
+
+    Display* display_;
+    PlayerDevice device_;
+    fs::path pad_commands_;
+    std::set<PlayerInput> held_;
+};
+
 // --- One run --------------------------------------------------------------------------------------
 
 struct Run {
@@ -346,6 +458,8 @@ struct Run {
     // folder before the start), which the software Vulkan driver draws several times faster than
     // the window-sized default; the display lists the game submits do not depend on it.
     bool original_resolution = false;
+    // The test pad's command file (JTN_TEST_PAD), made empty at the start; none: no pad.
+    fs::path pad_commands;
 };
 
 pid_t start_program(const Options& o, Run& run, bool validation) {
@@ -358,6 +472,9 @@ pid_t start_program(const Options& o, Run& run, bool validation) {
         fs::create_directories(run.folder / "data" / program_data_folder);
         std::ofstream(run.folder / "data" / program_data_folder / "graphics.json")
             << R"({"res_option": "Original", "msaa_option": "None"})" << '\n';
+    }
+    if (!run.pad_commands.empty()) {
+        std::ofstream(run.pad_commands, std::ios::trunc);
     }
     const pid_t child = fork();
     if (child != 0) {
@@ -381,8 +498,13 @@ pid_t start_program(const Options& o, Run& run, bool validation) {
     // Lock-step: each VI tick waits for the guest to settle after the one before, and the guest's
     // time counts the ticks, so both runs are the same run whatever the host's speed.
     setenv("JTN_LOCKSTEP", "1", 1);
-    // No controllers: the run gets no input.
+    // No controllers but the test pad, when the run has one.
     setenv("SDL_JOYSTICK_DISABLE", "1", 1);
+    if (!run.pad_commands.empty()) {
+        setenv("JTN_TEST_PAD", run.pad_commands.c_str(), 1);
+    } else {
+        unsetenv("JTN_TEST_PAD");
+    }
     if (validation) {
         setenv("VK_INSTANCE_LAYERS", validation_layer, 1);
         // The loader says which layers it puts into each instance: the run shows that the layer loaded.
@@ -457,11 +579,19 @@ struct Outcome {
     }
 };
 
-// Follows a run until the follower ends (or, with `frames_wanted`, until that many frames were
-// digested), then closes the window and waits for the end. With `expect_stop` the program must
-// end by itself.
-void follow(const Options& o, Run& run, StageFollower& follower, Display* display, bool validation,
-            std::size_t frames_wanted, bool expect_stop, Outcome& outcome) {
+// What a run's follower may do besides reading the report: act once per pass of the loop (after the
+// new lines; `second` when a second line came), and before the window is closed.
+struct RunHooks {
+    std::function<void(Window window, bool second)> each_pass;
+    std::function<void(Window window)> before_close;
+};
+
+// Follows a run until the follower (a StageFollower or a PlayerMatchFollower) ends (or, with
+// `frames_wanted`, until that many frames were digested), then closes the window and waits for the
+// end. With `expect_stop` the program must end by itself.
+template <typename Follower>
+void follow(const Options& o, Run& run, Follower& follower, Display* display, bool validation,
+            std::size_t frames_wanted, bool expect_stop, Outcome& outcome, const RunHooks& hooks = {}) {
     run.child = start_program(o, run, validation);
     ReportReader reader(run.report);
     const fs::path save = run.folder / "data" / program_folder / save_file;
@@ -504,6 +634,9 @@ void follow(const Options& o, Run& run, StageFollower& follower, Display* displa
                             *content ? "content" : "one flat colour");
             }
         }
+        if (hooks.each_pass) {
+            hooks.each_pass(window, read_back_due);
+        }
         read_back_due = false;
         if (run.exited) {
             break;
@@ -529,6 +662,9 @@ void follow(const Options& o, Run& run, StageFollower& follower, Display* displa
         std::this_thread::sleep_for(100ms);
     }
 
+    if (hooks.before_close) {
+        hooks.before_close(window);
+    }
     if (!run.exited && !expect_stop) {
         // As a player closes it: the close button, then "Quit" in the prompt a running game opens
         // with its focus on "Cancel". Each try asks again, which opens the prompt afresh.
@@ -618,7 +754,7 @@ void follow(const Options& o, Run& run, StageFollower& follower, Display* displa
     }
 }
 
-void print_outcome(const Run& run, const StageFollower& follower) {
+template <typename Follower> void print_outcome(const Run& run, const Follower& follower) {
     std::printf("[%s] stages passed: %s\n", run.name.c_str(), follower.passed_text().c_str());
     std::printf("[%s] last words: %s\n", run.name.c_str(), follower.last_words().c_str());
     std::printf("[%s] frames digested: %zu; output in %s\n", run.name.c_str(), run.digests.size(), run.output.c_str());
@@ -654,7 +790,42 @@ int main(int argc, char** argv) {
         return run;
     };
 
-    if (!o.expect_stop.empty()) {
+    if (o.player != PlayerDevice::none) {
+        Run run = make_run("player");
+        run.original_resolution = true;
+        if (o.player == PlayerDevice::pad) {
+            run.pad_commands = run.folder / "pad_commands.txt";
+        }
+        const std::vector<whole_program::PlayerStage> stages = whole_program::player_match_stages();
+        const std::string through =
+            o.player_through.empty() ? whole_program::last_stage_without_menus(stages) : o.player_through;
+        PlayerMatchFollower follower(stages, through);
+        PlayerInputs inputs(display, o.player, run.pad_commands);
+        const fs::path save = run.folder / "data" / program_folder / save_file;
+        std::optional<std::string> save_at_start;
+        RunHooks hooks;
+        hooks.each_pass = [&](Window window, bool second) {
+            if (second && follower.in_player_stages()) {
+                const std::string bytes = read_file(save);
+                if (!save_at_start) {
+                    save_at_start = bytes;
+                }
+                follower.set_save_changed(bytes != *save_at_start);
+            }
+            inputs.apply(follower.held(), window);
+        };
+        hooks.before_close = [&](Window window) { inputs.release_all(window); };
+        std::printf("[player] driven by the %s through stage %s\n",
+                    o.player == PlayerDevice::pad ? "test pad" : "keyboard", through.c_str());
+        follow(o, run, follower, display, false, 0, false, outcome, hooks);
+        print_outcome(run, follower);
+        if (follower.progress() == StageFollower::Progress::Failed) {
+            outcome.problem("player: " + follower.failure());
+        } else if (follower.progress() == StageFollower::Progress::Following) {
+            outcome.problem("player: stage " + through + " not reached; passed: " + follower.passed_text() +
+                            "; last " + follower.last_words());
+        }
+    } else if (!o.expect_stop.empty()) {
         Run run = make_run("stop");
         StageFollower follower(Stage::SecondAttract, {Stage::MenusDrawn});
         follow(o, run, follower, display, false, 0, true, outcome);

@@ -1,0 +1,106 @@
+// The stages of a run that a player drives: the attract test's stages up to screen 0 (boot,
+// power-on with a valid save image, the menus idling), then the player's stages, each with the
+// console inputs the driver holds while it runs (as keys through the X server, or as the test pad's
+// commands) and a check on the game report's second lines, the window's read-backs or the save
+// image. Budgets count VI ticks of the game, never the wall clock. Stages that need the menus
+// screens are in the list already, marked: they fail until those screens land.
+#pragma once
+
+#include "stages.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace whole_program {
+
+// The console's inputs a stage holds; the driver maps them to keys or pad commands.
+enum class PlayerInput {
+    Start,
+    A,
+    B,
+    StickUp,
+    StickDown,
+    StickLeft,
+    StickRight,
+    DpadUp,
+    DpadDown,
+    DpadLeft,
+    DpadRight
+};
+
+// What the driver saw besides the report, for the checks.
+struct PlayerObservations {
+    bool drawn = false;        // a window read-back during this stage was not one flat colour
+    bool save_changed = false; // the save image differs from the one when the player's stages began
+};
+
+struct PlayerStage {
+    std::string name;
+    std::set<PlayerInput> held;
+    // Press and let go on alternate second lines (a button the menus take on its press), instead of
+    // holding.
+    bool tapped = false;
+    // The check on a second line; `start` is the second on which the stage began.
+    std::function<bool(const Second& now, const Second& start, const PlayerObservations&)> reached;
+    std::uint64_t budget_vi = 600;
+    bool needs_menus = false; // expected to fail until the menus screens land
+    bool wants_read_back = false;
+};
+
+// The player's stages in their order: "screen-0-drawn", "start-held", "stick-held", "b-held",
+// "released", then those that need the menus: "menu-opens", "match-starts", "player-moves",
+// "player-strikes", "match-decided", "results-closed", "save-written".
+std::vector<PlayerStage> player_match_stages();
+// The last stage of the list that does not need the menus.
+std::string last_stage_without_menus(const std::vector<PlayerStage>& stages);
+
+class PlayerMatchFollower {
+public:
+    using Progress = StageFollower::Progress;
+
+    // Follows the attract stages through screen 0, then `stages` through the one named `through`
+    // (all of them when no stage has that name; see valid_through).
+    PlayerMatchFollower(std::vector<PlayerStage> stages, const std::string& through, Budgets budgets = {});
+    static bool valid_through(const std::vector<PlayerStage>& stages, const std::string& through);
+
+    void on_second(const Second& second);
+    void on_frame(const Frame& frame);
+    void set_save_valid(bool valid) { attract_.set_save_valid(valid); }
+    bool wants_save_check() const { return attract_.wants_save_check(); }
+    void on_read_back(bool content);
+    bool wants_read_back() const;
+    // The driver compares the save image with the one at the player stages' start while this holds.
+    bool in_player_stages() const {
+        return attract_.progress() == Progress::Passed && progress_ == Progress::Following;
+    }
+    void set_save_changed(bool changed) { seen_.save_changed = changed; }
+
+    // The inputs to hold now (none once the run passed or failed).
+    std::set<PlayerInput> held() const;
+
+    Progress progress() const;
+    std::string passed_text() const;
+    // Why the run failed: the stage, whether it needs the menus, and the last words.
+    std::string failure() const;
+    // "second N vi=... mode=... screen=... idle=... pad0_held=... pad0_stick=... p0_x=...".
+    std::string last_words() const;
+
+private:
+    void begin(std::size_t stage, const Second& at);
+
+    StageFollower attract_;
+    std::vector<PlayerStage> stages_;
+    std::size_t end_ = 0; // stages_[0, end_) are followed
+    std::size_t current_ = 0;
+    Progress progress_ = Progress::Following;
+    std::string failure_;
+    std::optional<Second> start_, last_;
+    PlayerObservations seen_;
+    bool tap_down_ = true;
+};
+
+} // namespace whole_program
