@@ -14,8 +14,8 @@ constexpr std::uint32_t first_bone = 1, last_bone = 19;
 constexpr std::uint8_t lying_first = 46;  // 46 and 47: the two sides of lying
 // The posture a participant on its feet is in: every animation but the falls, the lying and the
 // ring-side ones ends in it. The resting action stands posture 5 straight in the standing action
-// (as it does 6, 9 and 11-19), and the posture settle, should a participant enter it, plays its
-// standing animation in place and stands it. The postures around it mean more than standing:
+// (as it does 6, 9 and 11-19), and the posture settle, which some actions end in, plays its
+// animation 7826 in place and then stands the participant. The postures around it mean more than standing:
 // 0 and 1 are the ring side's (the resting action settles them, and the settle snaps the
 // participant onto the side line at 265 of its ring quarter), 2-4, 7, 8 and 10 have resting actions
 // of their own, 6 locks a pair in the exchange, 9 settles into action 10, 16 and 17 pair the
@@ -23,7 +23,8 @@ constexpr std::uint8_t lying_first = 46;  // 46 and 47: the two sides of lying
 constexpr std::uint8_t standing_posture = 5;
 // The ring side's posture, which the settle snaps onto the side line: the end of the animations
 // the locomotion and the entrance wait play for a participant at the ring side (height class 3):
-// its rest 6808, and the walk, run and dash of that height class (6867/6868, 6899/6900, 6904/6905).
+// its rest 6808, and the locomotion's modes 4, 5 and 6 in that height class (6867/6868, 6899/6900,
+// 6904/6905). Nothing in this data puts a participant at the ring side, so the snap stays unused.
 constexpr std::uint8_t ring_side_posture = 0;
 constexpr std::int32_t ring_side_animations[] = {6808, 6867, 6868, 6899, 6900, 6904, 6905};
 constexpr std::uint8_t standing_height = 1, on_the_ground = 2; // height classes
