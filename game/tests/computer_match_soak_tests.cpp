@@ -1,6 +1,7 @@
 // The headless computer match, a few seeds through the real match flow from its reset: every
 // frame keeps each participant's meters, related slot words and position in range and each slot's
-// command on the handler its id names; every match that reaches its result display has been
+// command on the handler its id names, and no participant moves farther than its steps take it;
+// every match that reaches its result display has been
 // ended by an end-of-match rule and recorded. The long run of many seeds is tvn2_ai_match_soak.
 #include "tvn2_testing/computer_match.h"
 
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -22,16 +24,35 @@ constexpr std::uint32_t time_decision = 0x4000u;
 // A limit of three minutes at 30 frames a second, with the placement, the opening and the result
 // display around it: every seed sees at least one match end.
 constexpr int frames_per_seed = 6400;
+// Farther than a participant's own steps take it in one frame (a run moves it 8, a strike's push
+// about 30).
+constexpr float jump_limit = 40.0f;
 
 class ComputerMatchSoak : public ::testing::TestWithParam<std::uint32_t> {};
 
 TEST_P(ComputerMatchSoak, MatchesStayInTheRingAndEndByARecordedRule) {
     tvn2_testing::ComputerMatch match;
     match.start(GetParam());
+    float x[4] = {}, z[4] = {};
+    bool was_in_play = false;
     for (int f = 1; f <= frames_per_seed; ++f) {
         match.frame();
         const std::string breach = match.breach();
         ASSERT_TRUE(breach.empty()) << "frame " << f << ": " << breach;
+        // From frame to frame of play a participant moves by its steps, but while the grapple
+        // places the pair (73/74): never as far as from the middle of the ring to its side.
+        const bool in_play = match.flow_state() == 2;
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            const float nx = match.position_of(k, 0), nz = match.position_of(k, 2);
+            const std::int16_t action = match.action_of(k);
+            if (was_in_play && in_play && action != 73 && action != 74) {
+                ASSERT_LE(std::hypot(nx - x[k], nz - z[k]), jump_limit)
+                    << "frame " << f << ": slot " << k << " in action " << action << " to (" << nx << ", " << nz << ")";
+            }
+            x[k] = nx;
+            z[k] = nz;
+        }
+        was_in_play = in_play;
     }
     ASSERT_FALSE(match.endings().empty()) << "no match reached its result";
     for (const tvn2_testing::MatchEnding& e : match.endings()) {
@@ -65,7 +86,7 @@ TEST(ComputerMatchFalls, AFallenParticipantGoesDownAndRises) {
 
 // Matches that a rule decides before time: the action that leaves the reason runs, and the end
 // check records a decided result of that kind. Seed 1 plays matches of two in which one down is
-// out (the down action, 800F5C34); seed 2 a match whose counted action (800F51F8) runs out; seed
+// out (the down action, 800F5C34); seed 5 a match whose counted action (800F51F8) runs out; seed
 // 12 one for points, in which the counted action takes the last point (such an ending records
 // 0x8000 beside 0x800000).
 struct DecidedBy {
@@ -100,7 +121,7 @@ TEST_P(ComputerMatchDecided, ARuleDecidesTheMatch) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ComputerMatchDecided,
                          ::testing::Values(DecidedBy{1, 0x10000u, 0, 0x800F5C34u},
-                                           DecidedBy{2, 0x8000u, 0x800000u, 0x800F51F8u},
+                                           DecidedBy{5, 0x8000u, 0x800000u, 0x800F51F8u},
                                            DecidedBy{12, 0x800000u, 0, 0x800F51F8u}));
 
 } // namespace

@@ -147,6 +147,54 @@ TEST_F(HumanParticipant, TheButtonsStartTheirActionsByDistance) {
     }
 }
 
+// Each of the player's actions runs its course where the participants are: for three seconds from
+// the press, neither of them moves more than 12 in one frame (a run's step is 8), but while the
+// grapple places the pair (73/74). An action that ends by putting a participant on the ring's side line (at
+// 265) fails this at once.
+TEST_F(HumanParticipant, AfterItsActionsNeitherParticipantJumps) {
+    struct Case {
+        std::uint16_t buttons;
+        float distance;
+        std::int16_t started;
+    };
+    const Case cases[] = {
+        {button_a, 160.0f, 83},  // the directed move
+        {button_a, 120.0f, 73},  // the grapple
+        {button_b, 100.0f, 106}, // the seizing action
+        {button_b, 240.0f, 34},  // the plain strike
+    };
+    constexpr float step_limit = 12.0f;
+    constexpr int frames = 90;
+    const auto placed_by_the_grapple = [](std::int16_t action) { return action == 73 || action == 74; };
+    const std::vector<std::uint8_t> at_play = match.snapshot();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.started);
+        match.restore(at_play);
+        ASSERT_TRUE(close_to(c.distance));
+        float x[2], z[2];
+        for (std::uint32_t k = 0; k < 2; ++k) {
+            x[k] = match.position_of(k, 0);
+            z[k] = match.position_of(k, 2);
+        }
+        for (int n = 0; n < frames; ++n) {
+            match.frame({n < 3 ? c.buttons : std::uint16_t{0}});
+            if (n == 0) {
+                EXPECT_EQ(match.action_of(0), c.started);
+            }
+            for (std::uint32_t k = 0; k < 2; ++k) {
+                const float nx = match.position_of(k, 0), nz = match.position_of(k, 2);
+                if (!placed_by_the_grapple(match.action_of(k))) {
+                    EXPECT_LE(std::hypot(nx - x[k], nz - z[k]), step_limit)
+                        << "slot " << k << " in action " << match.action_of(k) << " frame " << n << " to (" << nx
+                        << ", " << nz << ")";
+                }
+                x[k] = nx;
+                z[k] = nz;
+            }
+        }
+    }
+}
+
 // With nothing pressed the match runs to its one-minute limit and is decided on time; the result
 // display then waits for a press of the player's and ends the match, writing the carry-over.
 TEST_F(HumanParticipant, TheMatchEndsOnItsTimeLimitAndThePlayersPressEndsTheDisplay) {
@@ -171,3 +219,4 @@ TEST_F(HumanParticipant, TheMatchEndsOnItsTimeLimitAndThePlayersPressEndsTheDisp
 }
 
 } // namespace
+

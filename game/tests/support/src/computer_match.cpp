@@ -61,7 +61,8 @@ constexpr std::uint8_t countdown_rule = 1, countdown_start = 1;
 
 // The synthetic animation table of the match, away from the memory the match flow clears: every
 // id with 16 frames and the strike marks, but for the rest pose 8278 and 8279 (move 0's
-// animations, which the reach probe poses from frame data this table does not hold).
+// animations, which the reach probe poses from frame data this table does not hold): no frames
+// and no marks, only the posture and height class they end in.
 constexpr std::uint32_t animation_entries = 0x80600000u, animation_records = 0x80610000u;
 constexpr std::uint8_t animation_frames = 16;
 constexpr std::int16_t rest_pose = 8278;
@@ -347,16 +348,19 @@ void ComputerMatch::put_match_moves() {
     animations() = AnimationTableBuilder(rdram, animation_entries, animation_records);
     for (std::uint32_t n = 0; n < tvn2::animation_count; ++n) {
         const auto id = static_cast<std::int16_t>(tvn2::first_animation_id + static_cast<std::int32_t>(n));
-        if (id == rest_pose || id == rest_pose + 1) {
-            continue;
-        }
         AnimationEntry e;
         e.id = id;
-        e.length = animation_frames;
         const AnimationEnd end = animation_end(id);
         e.posture = end.posture;
         e.height_class = end.height_class;
-        put_strike_marks(e.raw.data(), id);
+        // The rest pose's entry has no frames and no marks, so that the reach probe poses nothing
+        // from it; it holds only where the pose ends, which the grapple and the seize end in.
+        if (id != rest_pose && id != rest_pose + 1) {
+            e.length = animation_frames;
+            put_strike_marks(e.raw.data(), id);
+        } else {
+            e.length = 0;
+        }
         animations().add(e);
     }
 }

@@ -12,6 +12,21 @@ namespace tvn2_testing {
 namespace {
 constexpr std::uint32_t first_bone = 1, last_bone = 19;
 constexpr std::uint8_t lying_first = 46;  // 46 and 47: the two sides of lying
+// The posture a participant on its feet is in: every animation but the falls, the lying and the
+// ring-side ones ends in it. The resting action stands posture 5 straight in the standing action
+// (as it does 6, 9 and 11-19), and the posture settle, which some actions end in, plays its
+// animation 7826 in place and then stands the participant. The postures around it mean more than standing:
+// 0 and 1 are the ring side's (the resting action settles them, and the settle snaps the
+// participant onto the side line at 265 of its ring quarter), 2-4, 7, 8 and 10 have resting actions
+// of their own, 6 locks a pair in the exchange, 9 settles into action 10, 16 and 17 pair the
+// exchange into actions 96/97, 18-47 set the posture flags and 20-47 rest in action 52.
+constexpr std::uint8_t standing_posture = 5;
+// The ring side's posture, which the settle snaps onto the side line: the end of the animations
+// the locomotion and the entrance wait play for a participant at the ring side (height class 3):
+// its rest 6808, and the locomotion's modes 4, 5 and 6 in that height class (6867/6868, 6899/6900,
+// 6904/6905). Nothing in this data puts a participant at the ring side, so the snap stays unused.
+constexpr std::uint8_t ring_side_posture = 0;
+constexpr std::int32_t ring_side_animations[] = {6808, 6867, 6868, 6899, 6900, 6904, 6905};
 constexpr std::uint8_t standing_height = 1, on_the_ground = 2; // height classes
 // The standing and walking animations (6800..6899): a participant that has stood for four frames is
 // open (past its threshold frame) until its action changes, so that a grapple can take hold of it.
@@ -63,9 +78,14 @@ AnimationEnd animation_end(std::int32_t id) {
     // The rising action's animations (7916-7919) and the down action's getting up (7561/7562)
     // end on the feet.
     if ((id >= 7916 && id <= 7919) || id == 7561 || id == 7562) {
-        return {0, standing_height};
+        return {standing_posture, standing_height};
     }
-    return {};
+    for (const std::int32_t side : ring_side_animations) {
+        if (id == side) {
+            return {ring_side_posture, 0};
+        }
+    }
+    return {standing_posture, 0};
 }
 
 void put_locomotion_animations(std::uint8_t* rdram) {
