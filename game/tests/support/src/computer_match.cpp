@@ -112,7 +112,6 @@ std::span<const HandlerAt> computer_match_action_handlers() {
             {21, 0x801214E0u, func_801214E0},  // counter move with one timed press (it plays its other animations in 21)
             {24, 0x800F8C44u, func_800F8C44},  // rope move at the side its starters store in +0x84
             {26, 0x80135F70u, func_80135F70},  // strike that squares up to the corner the walk stores
-            {27, 0x800F45A0u, func_800F45A0},  // directed move by the stick (also the end-of-match countdown)
             {31, 0x8013649Cu, func_8013649C},  // side strikes
             {32, 0x8013649Cu, func_8013649C},
             {33, 0x8013649Cu, func_8013649C},
@@ -132,6 +131,8 @@ std::span<const HandlerAt> computer_match_action_handlers() {
             {49, 0x800F51F8u, func_800F51F8},  // counted action (the end checks test 49 at its step 4)
             {57, 0x80146CB0u, func_80146CB0},  // positioning grapple, doer: the doer waits in 57/58
             {58, 0x80147414u, func_80147414},  // positioning grapple, receiver
+            {59, 0x80145110u, func_80145110},  // circling pair, leader: it reads the held 0x10 that starts 59/60
+            {60, 0x80145558u, func_80145558},  // circling pair, follower
             {65, 0x801385A0u, func_801385A0},  // paired hold, holder
             {66, 0x801388D8u, func_801388D8},  // paired hold, held participant
             {69, 0x80126820u, func_80126820},  // positioning pair, leader: it ends in 71/72
@@ -170,10 +171,14 @@ std::span<const HandlerAt> computer_match_action_handlers() {
             {135, 0x80132E2Cu, func_80132E2C}, // return to play of a participant outside (postures 0x20 and 0x40)
             {136, 0x8012D470u, func_8012D470}, // carry hold, holder
             {137, 0x8012D6F4u, func_8012D6F4}, // carry hold, held participant
+            {143, 0x801447F4u, func_801447F4}, // glide-in: its set-up keys the leading side on 143 and 158
+            {144, 0x801447F4u, func_801447F4}, // glide-in, the partner's side (its landing covers both sides)
             {149, 0x8014908Cu, func_8014908C}, // hand-over, incoming member
             {150, 0x801491ECu, func_801491EC}, // hand-over, outgoing member
             {151, 0x80148EA4u, func_80148EA4}, // reach of a waiting member
             {152, 0x801328ACu, func_801328AC}, // an out participant inside walks to the nearest side, then 119
+            {158, 0x801447F4u, func_801447F4}, // glide-in (see 143)
+            {159, 0x801447F4u, func_801447F4}, // glide-in, the partner's side
             {160, 0x800F88BCu, func_800F88BC}, // lunge at the participant in the held direction
             {161, 0x800F8A20u, func_800F8A20}, // lunge from the walk at the participant met
             {166, 0x800F8E18u, func_800F8E18}, // free id: the centre pose by the held buttons, which nothing starts
