@@ -129,6 +129,7 @@ std::span<const HandlerAt> computer_match_action_handlers() {
             {46, 0x80137BD8u, func_80137BD8},
             {47, 0x80137BD8u, func_80137BD8},
             {49, 0x800F51F8u, func_800F51F8},  // counted action (the end checks test 49 at its step 4)
+            {53, 0x800F60D8u, func_800F60D8},  // escape struggle: the slow turn returns to 53 while lying in its 7863
             {57, 0x80146CB0u, func_80146CB0},  // positioning grapple, doer: the doer waits in 57/58
             {58, 0x80147414u, func_80147414},  // positioning grapple, receiver
             {59, 0x80145110u, func_80145110},  // circling pair, leader: it reads the held 0x10 that starts 59/60
