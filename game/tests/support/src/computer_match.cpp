@@ -162,6 +162,10 @@ std::span<const HandlerAt> computer_match_action_handlers() {
             {107, 0x8013711Cu, func_8013711C}, // seizing strike from the walk
             {109, 0x800F746Cu, func_800F746C}, // move choice by the +0x54 bits the exchange writes before 109/110
             {110, 0x800F765Cu, func_800F765C}, // defender of that move, placed 100 in front by the 110 approach
+            {111, 0x800F77C0u, func_800F77C0}, // counter pair, attacker: animation by the +0x54 bits set before 111
+            {112, 0x800F7950u, func_800F7950}, // counter pair, defender: its animation by the attacker's +0x54
+            {114, 0x800F7B2Cu, func_800F7B2C}, // button contest, attacker (the reversal rebinds 114/115)
+            {115, 0x800F7CF4u, func_800F7CF4}, // button contest, defender (placed by the 115 approach)
             {116, 0x801366F0u, func_801366F0}, // guard by button 0x20 (see 9)
             {119, 0x80131840u, func_80131840}, // zone change: the side walks end in 119
             {120, 0x80131E54u, func_80131E54}, // zone return; its approach reads the out mark it sets
