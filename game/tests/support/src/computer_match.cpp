@@ -134,8 +134,14 @@ std::span<const HandlerAt> computer_match_action_handlers() {
             {58, 0x80147414u, func_80147414},  // positioning grapple, receiver
             {59, 0x80145110u, func_80145110},  // circling pair, leader: it reads the held 0x10 that starts 59/60
             {60, 0x80145558u, func_80145558},  // circling pair, follower
+            {61, 0x80121100u, func_80121100},  // paired step: animation by B's +0x60 bit 0, as the 61 approach
+            {62, 0x80121198u, func_80121198},  // paired step, partner: the opponent's animation + 1
+            {63, 0x80121208u, func_80121208},  // paired step: its animations by the bit the 63 approach reads
+            {64, 0x80121198u, func_80121198},  // paired step, partner
             {65, 0x801385A0u, func_801385A0},  // paired hold, holder
             {66, 0x801388D8u, func_801388D8},  // paired hold, held participant
+            {67, 0x8012145Cu, func_8012145C},  // paired step without that variant, as the 67 approach
+            {68, 0x80121198u, func_80121198},  // paired step, partner
             {69, 0x80126820u, func_80126820},  // positioning pair, leader: it ends in 71/72
             {70, 0x80126B30u, func_80126B30},  // positioning pair, follower
             {71, 0x80126C90u, func_80126C90},  // hold after the positioning, holder
