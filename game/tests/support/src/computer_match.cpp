@@ -99,6 +99,7 @@ std::span<const HandlerAt> computer_match_action_handlers() {
             {7, 0x8013614Cu, func_8013614C},  // strike from the walk; the exchange enters it at the chained-move step
             {8, 0x801375E4u, func_801375E4},  // element strike from the walk while carrying
             {9, 0x801366F0u, func_801366F0},  // guard in posture 0x10 (the AI sees 9, 79, 80, 116 alike)
+            {10, 0x8014ACECu, func_8014ACEC},  // waiting placement: binds the move its starters store
             {11, 0x8012DDA0u, func_8012DDA0},  // drive, driver
             {12, 0x8012E694u, func_8012E694},  // drive, driven side
             {13, 0x8012F7C4u, func_8012F7C4},  // edge pair, driver
@@ -179,6 +180,7 @@ std::span<const HandlerAt> computer_match_action_handlers() {
             {124, 0x8014B670u, func_8014B670}, // placement move 269
             {126, 0x8014B928u, func_8014B928}, // placement moves 271, 272 and shared 87
             {127, 0x8014B928u, func_8014B928},
+            {128, 0x8014BB98u, func_8014BB98}, // placement move that binds the move code its starter stores (273-281)
             {135, 0x80132E2Cu, func_80132E2C}, // return to play of a participant outside (postures 0x20 and 0x40)
             {136, 0x8012D470u, func_8012D470}, // carry hold, holder
             {137, 0x8012D6F4u, func_8012D6F4}, // carry hold, held participant
