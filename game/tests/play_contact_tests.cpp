@@ -162,6 +162,22 @@ TEST_F(PlayContact, PushTableDrivesTheGate) {
     EXPECT_EQ(v0(func_8013E660, {context}), 0x2000);
 }
 
+// The gated push divides the overlap by the divisor of its index; the shared constants give every
+// index one (the paired move choice pushes through index 3 against an opponent past its lock, and
+// with the table left at zero it sent the participant to infinity).
+TEST_F(PlayContact, SharedConstantsGiveEveryDivisorIndexAFinitePush) {
+    const tvn2_testing::RingMotionConstants constants;
+    for (std::int32_t index = 0; index < 4; ++index) {
+        place(0, 0.0f, 0.0f);
+        put_heading(0, 1024);
+        place(1, 50.0f, 0.0f); // overlap 16
+        write_u16(slot(0) + sf::phase, 0);
+        EXPECT_EQ(v0(func_8013E56C, {context, 99, u(index), 1}), 1) << index;
+        ASSERT_TRUE(std::isfinite(x(0))) << index;
+        EXPECT_NEAR(x(0), -16.0f / constants.push_divisors[index], 0.05f) << index;
+    }
+}
+
 TEST_F(PlayContact, FrameDivisorWrapperAndPostureBits) {
     struct Case {
         std::int16_t frame;

@@ -97,6 +97,10 @@ std::span<const HandlerAt> computer_match_action_handlers() {
         std::vector<HandlerAt> h(real_action_handlers().begin(), real_action_handlers().end());
         // The ids the handlers set or test themselves, and those their starters give them.
         static const HandlerAt more[] = {
+            {7, 0x8013614Cu, func_8013614C},  // strike from the walk; the exchange enters it at the chained-move step
+            {8, 0x801375E4u, func_801375E4},  // element strike from the walk while carrying
+            {9, 0x801366F0u, func_801366F0},  // guard in posture 0x10 (the AI sees 9, 79, 80, 116 alike)
+            {10, 0x8014ACECu, func_8014ACEC},  // waiting placement: binds the move its starters store
             {11, 0x8012DDA0u, func_8012DDA0},  // drive, driver
             {12, 0x8012E694u, func_8012E694},  // drive, driven side
             {13, 0x8012F7C4u, func_8012F7C4},  // edge pair, driver
@@ -108,23 +112,49 @@ std::span<const HandlerAt> computer_match_action_handlers() {
             {19, 0x8012FB44u, func_8012FB44},  // pair run, runner
             {20, 0x8012FE74u, func_8012FE74},  // pair run, taken participant
             {21, 0x801214E0u, func_801214E0},  // counter move with one timed press (it plays its other animations in 21)
+            {24, 0x800F8C44u, func_800F8C44},  // rope move at the side its starters store in +0x84
+            {26, 0x80135F70u, func_80135F70},  // strike that squares up to the corner the walk stores
             {31, 0x8013649Cu, func_8013649C},  // side strikes
             {32, 0x8013649Cu, func_8013649C},
             {33, 0x8013649Cu, func_8013649C},
+            {35, 0x80136D04u, func_80136D04},  // chained strikes 186-190; the exchange enters at the chain step
+            {36, 0x80136E8Cu, func_80136E8C},  // strike; the strike handlers lie in id order (35-37, 40)
+            {37, 0x80136FDCu, func_80136FDC},  // strike from the ring-side window (next after 36's)
             {38, 0x80137464u, func_80137464},  // strikes of the animations 7818-7823
             {39, 0x80137464u, func_80137464},
             {40, 0x8013711Cu, func_8013711C},  // seizing strike
+            {41, 0x80137710u, func_80137710},  // strike at a holder: move 222 (223 is 42's); its search admits holders
             {42, 0x80137710u, func_80137710},  // strike that marks the struck pair
+            {43, 0x80137930u, func_80137930},  // guard strike of strike class 21, between 42's 20 and 45-47's 23
+            {44, 0x80137A84u, func_80137A84},  // guard strike of strike class 22
             {45, 0x80137BD8u, func_80137BD8},  // strikes of the animations 8174-8176
             {46, 0x80137BD8u, func_80137BD8},
             {47, 0x80137BD8u, func_80137BD8},
             {49, 0x800F51F8u, func_800F51F8},  // counted action (the end checks test 49 at its step 4)
+            {53, 0x800F60D8u, func_800F60D8},  // escape struggle: the slow turn returns to 53 while lying in its 7863
+            {57, 0x80146CB0u, func_80146CB0},  // positioning grapple, doer: the doer waits in 57/58
+            {58, 0x80147414u, func_80147414},  // positioning grapple, receiver
+            {59, 0x80145110u, func_80145110},  // circling pair, leader: it reads the held 0x10 that starts 59/60
+            {60, 0x80145558u, func_80145558},  // circling pair, follower
+            {61, 0x80121100u, func_80121100},  // paired step: animation by B's +0x60 bit 0, as the 61 approach
+            {62, 0x80121198u, func_80121198},  // paired step, partner: the opponent's animation + 1
+            {63, 0x80121208u, func_80121208},  // paired step: its animations by the bit the 63 approach reads
+            {64, 0x80121198u, func_80121198},  // paired step, partner
             {65, 0x801385A0u, func_801385A0},  // paired hold, holder
             {66, 0x801388D8u, func_801388D8},  // paired hold, held participant
+            {67, 0x8012145Cu, func_8012145C},  // paired step without that variant, as the 67 approach
+            {68, 0x80121198u, func_80121198},  // paired step, partner
+            {69, 0x80126820u, func_80126820},  // positioning pair, leader: it ends in 71/72
+            {70, 0x80126B30u, func_80126B30},  // positioning pair, follower
             {71, 0x80126C90u, func_80126C90},  // hold after the positioning, holder
             {72, 0x8012705Cu, func_8012705C},  // hold after the positioning, held participant
+            {77, 0x80126C90u, func_80126C90},  // hold, holder: the counter moves' other pair, holder of 78
+            {78, 0x8012705Cu, func_8012705C},  // hold, held participant (the held handler tests 78)
+            {80, 0x801366F0u, func_801366F0},  // guarded stance, bumped by a walker (entered at its hit step)
             {84, 0x8013A80Cu, func_8013A80C},  // hold pair, holder
             {85, 0x8013AD34u, func_8013AD34},  // hold pair, held participant
+            {88, 0x800F69ACu, func_800F69AC},  // ring-edge paired move, attacker (moves 108-123, its reversal)
+            {89, 0x800F6BF4u, func_800F6BF4},  // ring-edge paired move, defender
             {90, 0x8010AC90u, func_8010AC90},  // hold exchange, attacker
             {91, 0x8010B1B8u, func_8010B1B8},  // hold exchange, defender
             // Struggle: its break-off test tells the first side by action 96; the second side is the
@@ -132,19 +162,47 @@ std::span<const HandlerAt> computer_match_action_handlers() {
             // reads in 97.
             {96, 0x8010BC00u, func_8010BC00},
             {97, 0x8010C2DCu, func_8010C2DC},
+            {102, 0x800F6F8Cu, func_800F6F8C}, // reversible paired move, attacker: its defender reverses into 102/103
+            {103, 0x800F7030u, func_800F7030}, // reversible paired move, defender
+            {104, 0x800F70C0u, func_800F70C0}, // paired move without reversal, attacker
+            {105, 0x800F715Cu, func_800F715C}, // paired move without reversal, defender
             {106, 0x80138D30u, func_80138D30}, // seizing action (the standing B press near an open opponent)
             {107, 0x8013711Cu, func_8013711C}, // seizing strike from the walk
+            {109, 0x800F746Cu, func_800F746C}, // move choice by the +0x54 bits the exchange writes before 109/110
+            {110, 0x800F765Cu, func_800F765C}, // defender of that move, placed 100 in front by the 110 approach
+            {111, 0x800F77C0u, func_800F77C0}, // counter pair, attacker: animation by the +0x54 bits set before 111
+            {112, 0x800F7950u, func_800F7950}, // counter pair, defender: its animation by the attacker's +0x54
+            {114, 0x800F7B2Cu, func_800F7B2C}, // button contest, attacker (the reversal rebinds 114/115)
+            {115, 0x800F7CF4u, func_800F7CF4}, // button contest, defender (placed by the 115 approach)
+            {116, 0x801366F0u, func_801366F0}, // guard by button 0x20 (see 9)
+            {119, 0x80131840u, func_80131840}, // zone change: the side walks end in 119
+            {120, 0x80131E54u, func_80131E54}, // zone return; its approach reads the out mark it sets
+            {121, 0x80131840u, func_80131840}, // zone change when knocked over (the flag word it reads)
             {124, 0x8014B670u, func_8014B670}, // placement move 269
             {126, 0x8014B928u, func_8014B928}, // placement moves 271, 272 and shared 87
             {127, 0x8014B928u, func_8014B928},
+            {128, 0x8014BB98u, func_8014BB98}, // placement move that binds the move code its starter stores (273-281)
+            {135, 0x80132E2Cu, func_80132E2C}, // return to play of a participant outside (postures 0x20 and 0x40)
             {136, 0x8012D470u, func_8012D470}, // carry hold, holder
             {137, 0x8012D6F4u, func_8012D6F4}, // carry hold, held participant
+            {143, 0x801447F4u, func_801447F4}, // glide-in: its set-up keys the leading side on 143 and 158
+            {144, 0x801447F4u, func_801447F4}, // glide-in, the partner's side (its landing covers both sides)
             {149, 0x8014908Cu, func_8014908C}, // hand-over, incoming member
             {150, 0x801491ECu, func_801491EC}, // hand-over, outgoing member
             {151, 0x80148EA4u, func_80148EA4}, // reach of a waiting member
+            {152, 0x801328ACu, func_801328AC}, // an out participant inside walks to the nearest side, then 119
+            {158, 0x801447F4u, func_801447F4}, // glide-in (see 143)
+            {159, 0x801447F4u, func_801447F4}, // glide-in, the partner's side
+            {160, 0x800F88BCu, func_800F88BC}, // lunge at the participant in the held direction
+            {161, 0x800F8A20u, func_800F8A20}, // lunge from the walk at the participant met
+            {166, 0x800F8E18u, func_800F8E18}, // free id: the centre pose by the held buttons, which nothing starts
+            {168, 0x8013297Cu, func_8013297C}, // a pair member walks to a side of its half, then 119
             {172, 0x80137DD4u, func_80137DD4}, // strikes of the animations 8255, 8256
             {173, 0x80137DD4u, func_80137DD4},
             {174, 0x8014B928u, func_8014B928},
+            {175, 0x8013DE6Cu, func_8013DE6C}, // grip pair, attacker: the defender's reversal rebinds 175/176 at step 2
+            {176, 0x8013DFE0u, func_8013DFE0}, // grip pair, defender
+            {178, 0x800F62B4u, func_800F62B4}, // free id: the two-animation pose with taps, which nothing starts
         };
         h.insert(h.end(), std::begin(more), std::end(more));
         return h;

@@ -119,6 +119,9 @@ void put_ring_motion_constants(std::uint8_t* rdram, const RingMotionConstants& c
     sdf(rdram, zone13_z_threshold, c.zone13_z_threshold);
     sdf(rdram, contact_margin, c.contact_margin);
     sdf(rdram, no_contact_marker, c.no_contact_marker);
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        swf(rdram, push_divisor_table + 4 * i, c.push_divisors[i]);
+    }
 }
 
 AnimationTableBuilder::AnimationTableBuilder(std::uint8_t* rdram, std::uint32_t entries_at, std::uint32_t records_at)

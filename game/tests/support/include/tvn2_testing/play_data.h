@@ -64,12 +64,15 @@ private:
 };
 
 // The values written for the ring-motion constants: the path constants C20-C26, the walking
-// factors C27-C29, the ring-zone box doubles and the contact doubles.
+// factors C27-C29, the ring-zone box doubles, the contact doubles and the divisors of the gated
+// push by index (the push divides the overlap by its divisor, so a zero one would send the
+// pushed participant to infinity).
 struct RingMotionConstants {
     double path[7] = {0.5, 1.0, 1.0, 1.0, 0.5, -230.0, 230.0}; // C20..C26
     double diagonal = 0.5, slow = 0.25, pushing = 1.0;         // C27, C28, C29
     double zone_lower_margin = -10.0, zone_upper_margin = 10.0, zone_half_factor = 0.5, zone13_z_threshold = -1000.0;
     double contact_margin = 10.0, no_contact_marker = -1.0;
+    float push_divisors[4] = {1.0f, 2.0f, 2.0f, 4.0f};
 };
 
 // Every constant above at its guest address.
