@@ -71,11 +71,11 @@ TEST_P(ComputerMatchSoak, MatchesStayInTheRingAndEndByARecordedRule) {
 INSTANTIATE_TEST_SUITE_P(Seeds, ComputerMatchSoak, ::testing::Values(1u, 7u, 12u));
 
 // A strike that makes its target fall ends the reaction lying: the participant goes into the down
-// action and gets up by the rising action (seed 6 is a match of four in which a fall happens
+// action and gets up by the rising action (seed 2 is a match of four in which a fall happens
 // within the frames).
 TEST(ComputerMatchFalls, AFallenParticipantGoesDownAndRises) {
     tvn2_testing::ComputerMatch match;
-    match.start(6);
+    match.start(2);
     for (int f = 1; f <= frames_per_seed; ++f) {
         match.frame();
     }
@@ -85,7 +85,7 @@ TEST(ComputerMatchFalls, AFallenParticipantGoesDownAndRises) {
 }
 
 // Matches that a rule decides before time: the action that leaves the reason runs, and the end
-// check records a decided result of that kind. Seed 1 plays matches of two in which one down is
+// check records a decided result of that kind. Seed 4 plays matches of two in which one down is
 // out (the down action, 800F5C34); seed 5 a match whose counted action (800F51F8) runs out; seed
 // 12 one for points, in which the counted action takes the last point (such an ending records
 // 0x8000 beside 0x800000).
@@ -120,7 +120,7 @@ TEST_P(ComputerMatchDecided, ARuleDecidesTheMatch) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ComputerMatchDecided,
-                         ::testing::Values(DecidedBy{1, 0x10000u, 0, 0x800F5C34u},
+                         ::testing::Values(DecidedBy{4, 0x10000u, 0, 0x800F5C34u},
                                            DecidedBy{5, 0x8000u, 0x800000u, 0x800F51F8u},
                                            DecidedBy{12, 0x800000u, 0, 0x800F51F8u}));
 
