@@ -111,6 +111,7 @@ std::span<const HandlerAt> computer_match_action_handlers() {
             {18, 0x8012FE74u, func_8012FE74},  // pair run, taken participant
             {19, 0x8012FB44u, func_8012FB44},  // pair run, runner
             {20, 0x8012FE74u, func_8012FE74},  // pair run, taken participant
+            {27, 0x800F45A0u, func_800F45A0},  // directed move: the idle step starts 27 on a deflected stick, by which it chooses its move
             {21, 0x801214E0u, func_801214E0},  // counter move with one timed press (it plays its other animations in 21)
             {24, 0x800F8C44u, func_800F8C44},  // rope move at the side its starters store in +0x84
             {26, 0x80135F70u, func_80135F70},  // strike that squares up to the corner the walk stores
