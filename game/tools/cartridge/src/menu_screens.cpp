@@ -16,6 +16,7 @@
 
 #include "tvn2/characters.h"
 #include "tvn2/frontend_save.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
 
@@ -60,6 +61,15 @@ void put_table_rows(std::uint8_t* rdram, bool overlay) {
 constexpr std::uint16_t rule_row_kind = 0x6200;
 constexpr std::uint32_t rule_row_count = 12;
 constexpr std::uint8_t time_rule = 1;
+// The animation the shell takes for a request it has no animation for.
+constexpr std::uint16_t neutral_animation = 6805;
+
+std::vector<std::uint32_t> default_animation_tables() {
+    namespace sh = tvn2::frontend::shell;
+    std::vector<std::uint32_t> t{sh::default_animations};
+    t.insert(t.end(), std::begin(sh::default_animation_tables), std::end(sh::default_animation_tables));
+    return t;
+}
 
 std::vector<std::uint8_t> be16s(std::initializer_list<std::int32_t> values) {
     std::vector<std::uint8_t> b;
@@ -97,15 +107,15 @@ std::vector<MenuPathChoice> build_choices() {
                  0, 2,
                  {N{0, menu_picture_kind, 0x400, -64, 0, 64, 1, 1, 1, 1},
                   N{1, menu_picture_kind, 0x400, 64, 0, 64, 0, 0, 0, 0}}));
-    c.push_back(screen_choice("Start screen: node 0 (a picture, top) runs 0x402, the one-on-one mode (mode kind 2) "
-                 "whose answer is the mode menu 4; node 1 (bottom) has action 0, which goes back to "
+    c.push_back(screen_choice("Start screen: node 0 (the large picture, top; y grows downward) runs 0x402, the one-on-one mode (mode kind 2) "
+                 "whose answer is the mode menu 4; node 1 (the small one below) has action 0, which goes back to "
                  "the title screen 0 (the history is empty here, so B cannot).",
                  1, 2,
-                 {N{0, menu_picture_kind, 0x402, 0, 40, 48, 1, 1, 0, 0},
-                  N{1, menu_picture_kind, 0, 0, -40, 32, 0, 0, 1, 1}}));
+                 {N{0, menu_picture_kind, 0x402, 0, -40, 48, 1, 1, 0, 0},
+                  N{1, menu_picture_kind, 0, 0, 40, 32, 0, 0, 1, 1}}));
     c.push_back(screen_choice("Mode menu: five rows that its enter step fills from the mode kind's list; 0x40C "
                  "applies the row in node 0 (the step reads node 0), singles, and answers screen 2.",
-                 4, 5, {N{0, 0xFF00, 0x40C, 0, 40}}));
+                 4, 5, {N{0, 0xFF00, 0x40C, 0, -40}}));
     c.push_back(screen_choice("Grade screen: five grades in a row, each 0x416, which keeps the cursor as the "
                               "grade byte and answers the controller option list of screen 3; the fifth "
                               "is locked (hidden, passed over) until its unlock flag is set.",
@@ -115,50 +125,50 @@ std::vector<MenuPathChoice> build_choices() {
                                N{4, 0xFF00, 0x416, 80, 0, 64, -1, -1, 3, 0}}));
     c.push_back(screen_choice("Controller options: six rows from the default option list; 0x40D copies the "
                  "chosen option's four pad numbers into the set-up entries and opens the record list.",
-                 3, 6, {N{0, 0xFF00, 0x40D, 0, 40}}));
+                 3, 6, {N{0, 0xFF00, 0x40D, 0, -40}}));
     c.push_back(screen_choice("Record list: nodes 0-7 the stored records (0x44A opens one), 8 and 9 the two "
                  "options (0x44B passes the option's kind: 0x622 plays without a record and answers "
                  "the first pick), 10 the open record.",
                  9, 11,
-                 {N{0, 0xFF00, 0x44A, 0, 40}, N{1, 0xFF00, 0x44A, 0, 30}, N{2, 0xFF00, 0x44A, 0, 20},
-                  N{3, 0xFF00, 0x44A, 0, 10}, N{4, 0xFF00, 0x44A, 0, 0}, N{5, 0xFF00, 0x44A, 0, -10},
-                  N{6, 0xFF00, 0x44A, 0, -20}, N{7, 0xFF00, 0x44A, 0, -30}, N{8, 0xFF00, 0x44B, -40, -60, 64, -1, -1, 9, 9},
-                  N{9, 0xFF00, 0x44B, 40, -60, 64, -1, -1, 8, 8}}));
+                 {N{0, 0xFF00, 0x44A, 0, -40}, N{1, 0xFF00, 0x44A, 0, -30}, N{2, 0xFF00, 0x44A, 0, -20},
+                  N{3, 0xFF00, 0x44A, 0, -10}, N{4, 0xFF00, 0x44A, 0, 0}, N{5, 0xFF00, 0x44A, 0, 10},
+                  N{6, 0xFF00, 0x44A, 0, 20}, N{7, 0xFF00, 0x44A, 0, 30}, N{8, 0xFF00, 0x44B, -40, 60, 64, -1, -1, 9, 9},
+                  N{9, 0xFF00, 0x44B, 40, 60, 64, -1, -1, 8, 8}}));
     for (const std::int32_t s : {19, 20}) {
         c.push_back(screen_choice("Participant picks (19 for entry 0, the player's; 20 for entry 1, the computer's): "
                      "nodes 0-7 the members of the page, each 0x417 (pick), in a column walked with "
                      "up and down; 8-11 the page's own nodes.",
                      s, 12,
-                     {N{0, 0xFF00, 0x417, -60, 60, 64, -1, 1}, N{1, 0xFF00, 0x417, -60, 40, 64, 0, 2},
-                      N{2, 0xFF00, 0x417, -60, 20, 64, 1, 3}, N{3, 0xFF00, 0x417, -60, 0, 64, 2, 4},
-                      N{4, 0xFF00, 0x417, -60, -20, 64, 3, 5}, N{5, 0xFF00, 0x417, -60, -40, 64, 4, 6},
-                      N{6, 0xFF00, 0x417, -60, -60, 64, 5, 7}, N{7, 0xFF00, 0x417, -60, -80, 64, 6}}));
+                     {N{0, 0xFF00, 0x417, -60, -60, 64, -1, 1}, N{1, 0xFF00, 0x417, -60, -40, 64, 0, 2},
+                      N{2, 0xFF00, 0x417, -60, -20, 64, 1, 3}, N{3, 0xFF00, 0x417, -60, 0, 64, 2, 4},
+                      N{4, 0xFF00, 0x417, -60, 20, 64, 3, 5}, N{5, 0xFF00, 0x417, -60, 40, 64, 4, 6},
+                      N{6, 0xFF00, 0x417, -60, 60, 64, 5, 7}, N{7, 0xFF00, 0x417, -60, 80, 64, 6}}));
     }
     {
         MenuPathChoice rules = screen_choice("Rules: nodes 0-11 the rule rows (0x41C starts and ends a row's edit, "
                              "format 0x10: up and down change the value while editing), node 12 the "
-                             "confirmation (0x41D, also Start), the first focus, below row 0, the "
+                             "confirmation (0x41D, also Start), the first focus, at the bottom, whose up neighbour is row 0, the "
                              "time limit; node 13 the extra node of the one-on-one mode.",
                              17, 14, {});
         for (std::uint8_t i = 0; i < rule_row_count; ++i) {
-            N row{i, 0xFF00, 0x41C, 0, static_cast<std::int16_t>(100 - 16 * i)};
+            N row{i, 0xFF00, 0x41C, 0, static_cast<std::int16_t>(16 * i - 100)};
             row.format = 0x10;
             row.up = static_cast<std::int8_t>(i == 0 ? 0 : i - 1);
             row.down = static_cast<std::int8_t>(i == 0 ? 12 : i == rule_row_count - 1 ? i : i + 1);
             rules.nodes.push_back(row);
         }
-        rules.nodes.push_back(N{12, 0xFF00, 0x41D, 0, -100, 64, 0, 12});
+        rules.nodes.push_back(N{12, 0xFF00, 0x41D, 0, 100, 64, 0, 12});
         c.push_back(rules);
     }
     c.push_back(screen_choice("Confirmation: node 0 the prompt, where each player's pad confirms with A; A on it "
                  "then runs 0x101, the focus to node 1, the start option (kind 0x726), whose 0x444 "
                  "leaves for the match; nodes 2-8 further options, 9-12 the slot markers.",
                  18, 13,
-                 {N{0, 0xFF00, 0x101, 0, 60}, N{1, 0x0726, 0x444, 0, 0, 64, 1, 1, 1, 1},
-                  N{2, 0xFF00, 0x444, 0, -20}}));
+                 {N{0, 0xFF00, 0x101, 0, -60}, N{1, 0x0726, 0x444, 0, 0, 64, 1, 1, 1, 1},
+                  N{2, 0xFF00, 0x444, 0, 20}}));
     c.push_back(screen_choice("Results: node 0 the rating panel, node 1 the continue node (the first focus), whose "
                  "0x458 and whose B answer the screen the set-up resumes on (the start screen).",
-                 22, 4, {N{0, 0xFF00, -1, 0, 40}, N{1, 0xFF00, 0x458, 0, -40}}));
+                 22, 4, {N{0, 0xFF00, -1, 0, -40}, N{1, 0xFF00, 0x458, 0, 40}}));
 
     c.push_back(screen_choice("Hand-off screen: one node, so that its step (which gives the shell the state "
                               "the award left in its +0x0A) takes input.",
@@ -217,6 +227,18 @@ std::vector<MenuPathChoice> build_choices() {
                              "start from (the one-on-one rules come from them): every rule at its first "
                              "value, so no time limit until the rules screen sets one.",
                              tvn2::fesave::builtin_selections, std::vector<std::uint8_t>(2 * tvn2::fesave::selection_bytes, 0)));
+    {
+        std::vector<std::uint8_t> b;
+        for (std::uint32_t q = 1; q <= 6; ++q) {
+            b.insert(b.end(), {static_cast<std::uint8_t>(neutral_animation >> 8), static_cast<std::uint8_t>(neutral_animation)});
+        }
+        for (const std::uint32_t table : default_animation_tables()) {
+            c.push_back(table_choice("A menu figure's default animations (requests -1 to -6, the shell's table for "
+                                     "its class flags): all the neutral stance 6805, the one the shell takes for "
+                                     "a request it has no animation for; left zero, asset file 0 is opened.",
+                                     table + 2, b));
+        }
+    }
     return c;
 }
 

@@ -25,7 +25,7 @@ struct MenuPathNode {
     std::uint8_t node;
     std::uint16_t kind;
     std::int16_t action;
-    std::int16_t x, y;
+    std::int16_t x, y;                                      // from the centre, y downward
     std::uint16_t scale = 64;
     std::int8_t up = -1, down = -1, left = -1, right = -1; // -1: the node itself (no move)
     std::uint8_t format = 0;

@@ -482,6 +482,11 @@ protected:
             quorix_testing::wait_within(std::chrono::seconds(5), [&] { return shell_frames() >= from + 2; });
         }
     }
+    // Lets `frames` shell frames pass.
+    void rest(std::uint32_t frames) {
+        const std::uint32_t from = shell_frames();
+        quorix_testing::wait_within(std::chrono::seconds(30), [&] { return shell_frames() >= from + frames; });
+    }
     // The character code of list character `index`.
     std::uint32_t code_of(std::uint32_t index) const {
         return read_u16(read_u32(tvn2::character_code_list + 4 * index));
@@ -503,6 +508,13 @@ protected:
             ASSERT_TRUE(reach(next));
         }
         ASSERT_EQ(read_u16(node(19, 0) + tvn2::menu::node::state), code_of(1));
+        rest(60); // as a player looks at the member, whose figure the screen shows on the sixth frame
+        {
+            namespace d = tvn2::menu::display;
+            const std::uint32_t figure = read_u32(d::slot_table_word);
+            EXPECT_EQ(read_u16(figure + d::slot::participant), code_of(1));
+            EXPECT_EQ(read_u16(figure + d::slot::anim_id), 6805u); // the default stance, a file the image has
+        }
         press(b::a);
         ASSERT_TRUE(reach(20));
         press(b::d_down);
