@@ -160,12 +160,17 @@ std::vector<MenuPathChoice> build_choices() {
         rules.nodes.push_back(N{12, 0xFF00, 0x41D, 0, 100, 64, 0, 12});
         c.push_back(rules);
     }
-    c.push_back(screen_choice("Confirmation: node 0 the prompt, where each player's pad confirms with A; A on it "
-                 "then runs 0x101, the focus to node 1, the start option (kind 0x726), whose 0x444 "
-                 "leaves for the match; nodes 2-8 further options, 9-12 the slot markers.",
+    c.push_back(screen_choice("Confirmation: node 0 the prompt, where each player's pad confirms with A; the same A "
+                 "then runs 0x101, the focus to node 1. Nodes 1 and 2 hold the option list: node 1 "
+                 "(option 0) answers screen 33, the hand-off to the played match (leave code -2: the "
+                 "pre-match presentation of sub-overlay A, then the 3D mode); node 2 (option 38, kind "
+                 "0x726) runs 0x444, the match played out of sight (leave code -5: the 3D mode's match "
+                 "flow alone, then the menus again), which the pad cannot reach (the list is laid out "
+                 "for the cursor only when the screen is entered with its focus off the prompt); "
+                 "nodes 3-8 unused options, 9-12 the slot markers.",
                  18, 13,
-                 {N{0, 0xFF00, 0x101, 0, -60}, N{1, 0x0726, 0x444, 0, 0, 64, 1, 1, 1, 1},
-                  N{2, 0xFF00, 0x444, 0, 20}}));
+                 {N{0, 0xFF00, 0x101, 0, -60}, N{1, 0x0700, 33, -40, 0, 64, 1, 2, 1, 2},
+                  N{2, 0x0726, 0x444, 40, 0, 64, 1, 2, 1, 2}}));
     c.push_back(screen_choice("Results: node 0 the rating panel, node 1 the continue node (the first focus), whose "
                  "0x458 and whose B answer the screen the set-up resumes on (the start screen).",
                  22, 4, {N{0, 0xFF00, -1, 0, -40}, N{1, 0xFF00, 0x458, 0, 40}}));
@@ -173,6 +178,9 @@ std::vector<MenuPathChoice> build_choices() {
     c.push_back(screen_choice("Hand-off screen: one node, so that its step (which gives the shell the state "
                               "the award left in its +0x0A) takes input.",
                               32, 1, {N{0, 0xFF00, -1, 0, 0}}));
+    c.push_back(screen_choice("Hand-off to the played match: one node, so that its late step runs (event 1: "
+                              "the fade, then leave code -2 with the mode code).",
+                              33, 1, {N{0, 0xFF00, -1, 0, 0}}));
 
     // --- Tables ----------------------------------------------------------------------------------
     c.push_back(table_choice("Mode menu row 0: kind 0x60A (singles: two slots), value 0.", mode_menu_rows,
@@ -183,7 +191,10 @@ std::vector<MenuPathChoice> build_choices() {
     c.push_back(table_choice("Option 0: needs one pad; slot 0 is pad 1 (the player), slot 1 the computer (0).", option_rows, {1, 0, 1, 0, 0, 0}));
     c.push_back(table_choice("Option 38 (the start option of screen 18): needs no pad, sets no pads.", option_rows + 6 * 38, {0, 0, 0, 0, 0, 0}));
     c.push_back(table_choice("Record list options: node 8 kind 0x622 (play without a record), node 9 none.", record_options, be16s({0x0622, 0, 0, 0})));
-    c.push_back(table_choice("Screen 18's option lists of the mode kinds below 4 (single and pair): option 38.", confirm_lists, {38, 0xFF, 0, 0, 0, 0, 0, 0, 38, 0xFF}));
+    c.push_back(table_choice("Screen 18's option lists of the mode kinds below 4 (single and pair): option 0 (the "
+                             "played match, the controllers of the option already chosen), then option 38 "
+                             "(played out of sight).",
+                             confirm_lists, {0, 38, 0xFF, 0, 0, 0, 0, 0, 0, 38, 0xFF}));
     c.push_back(table_choice("Screen 18's marker places of the singles group: slot 0 left, slot 1 right, 2 and 3 "
                  "none.", marker_places, be16s({-60, -40, 60, -40, -1, 0, -1, 0})));
     {

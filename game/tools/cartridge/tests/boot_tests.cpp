@@ -19,6 +19,7 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/frontend_stage.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_display.h"
 #include "tvn2/mode_loop.h"
@@ -496,9 +497,10 @@ protected:
     // A through the start screen (one-on-one), the mode menu (singles), the grade, the controller
     // option (player 1 against the computer), the record list (no record), the player's pick (list
     // character 1), down and A for the computer's (list character 2); on the rules up to the time
-    // limit, A, up to its short value, A, down and Start; on the confirmation the player's A, then
-    // A (to the start option) and A (start).
-    void play_to_the_hand_off() {
+    // limit, A, up to its short value, A, down and Start; on the confirmation the player's A (the
+    // focus then moves to the first option, the played match) and A (or, `out_of_sight`, A on the
+    // second option, the match played out of sight).
+    void play_to_the_hand_off(bool out_of_sight = false) {
         namespace b = tvn2::menu::button;
         start();
         ASSERT_TRUE(reach(0, 60));
@@ -533,8 +535,14 @@ protected:
         ASSERT_TRUE(reach(18));
         press(b::a);
         EXPECT_EQ(read_u16(node(18, 0) + tvn2::menu::node::kind), 0x2100u); // every player has confirmed
-        press(b::a);
-        ASSERT_EQ(selected(18), 1);
+        ASSERT_EQ(selected(18), 1);                                         // the played match
+        EXPECT_EQ(read_u16(node(18, 1) + tvn2::menu::node::kind), 0x0700u); // option 0
+        EXPECT_EQ(read_u16(node(18, 2) + tvn2::menu::node::kind), 0x0726u); // option 38
+        if (out_of_sight) {
+            // The pad cannot reach the list's second option: the list is laid out for the cursor
+            // only when the screen is entered with its focus off the prompt, so the test moves it.
+            write_u16(record(18) + tvn2::menu::screen::selected, 2);
+        }
         press(b::a);
         ASSERT_TRUE(quorix_testing::wait_within(std::chrono::seconds(30), [&] { return exit_code() < 0; }))
             << "the menus did not leave (screen " << screen() << ", state word "
@@ -543,19 +551,22 @@ protected:
     std::vector<std::uint32_t> path;
 };
 
-// The hand-off: the leave code of a played match, the play mode next with the menus after it,
-// the match flags of a two-participant match whose slot 0 is the pad's and slot 1 the
-// computer's, the picked characters, the short time limit, and screen 33 to come back to.
+// The hand-off to the played match: leave code -2 (the pre-match presentation of sub-overlay A
+// next, with the mode code of a one-on-one singles match), the match flags of a two-participant
+// match whose slot 0 is the pad's and slot 1 the computer's, the picked characters, the short
+// time limit, and screen 33 to come back to.
 TEST_F(MenuPathBoot, PadOneLeadsFromTheTitleScreenToAOneOnOneMatchAgainstTheComputer) {
     namespace play = tvn2::play;
     ASSERT_NO_FATAL_FAILURE(play_to_the_hand_off());
     EXPECT_EQ(path, (std::vector<std::uint32_t>{0, 1, 4, 2, 3, 9, 19, 20, 17, 18}));
-    EXPECT_EQ(exit_code(), -5);
-    EXPECT_EQ(read_u32(tvn2::game_mode_word), 1u); // sub-overlay A skipped: the 3D mode, then the menus
+    EXPECT_EQ(screen(), 33u); // the hand-off screen
+    EXPECT_EQ(exit_code(), -2);
+    EXPECT_EQ(read_u32(tvn2::game_mode_word), 18u); // sub-overlay A's presentation, not the 3D mode yet
+    EXPECT_EQ(read_u16(tvn2::frontend::shell::mode_code_half), 0x0101u);
     const std::uint32_t flags = read_u32(play::match_rule_word);
-    EXPECT_EQ(flags & 0x80000u, 0x80000u); // a match played from the confirmation
-    EXPECT_EQ(flags & 0x120u, 0x120u);     // the two-participant format
-    EXPECT_EQ(flags & 0xFu, 0xEu);         // slot 0 is the pad's, slots 1-3 the computer's or empty
+    EXPECT_EQ(flags & 0x80000u, 0u);   // drawn: not the match flow alone
+    EXPECT_EQ(flags & 0x120u, 0x120u); // the two-participant format
+    EXPECT_EQ(flags & 0xFu, 0xEu);     // slot 0 is the pad's, slots 1-3 the computer's or empty
     EXPECT_EQ(read_u32(play::match_format_word), 0u);
     EXPECT_EQ(read_u32(play::slot_codes), code_of(1));
     EXPECT_EQ(read_u32(play::slot_codes + 4), code_of(2));
@@ -565,11 +576,16 @@ TEST_F(MenuPathBoot, PadOneLeadsFromTheTitleScreenToAOneOnOneMatchAgainstTheComp
     EXPECT_EQ(read_u16(tvn2::menu::return_screen_half), 33u);
 }
 
-// After the match the menus come back on the one-on-one set-up's resume screen, the start screen,
-// with the match's outcome taken; down to its second node and A lead back to the title screen.
+// The match played out of sight (the 3D mode's match flow alone; the image has no pre-match
+// presentation for the played one): after it the menus come back on the one-on-one set-up's resume
+// screen, the start screen, with the match's outcome taken; down to its second node and A lead
+// back to the title screen.
 TEST_F(MenuPathBoot, AfterTheMatchTheStartScreenLeadsBackToTheTitleScreen) {
     namespace b = tvn2::menu::button;
-    ASSERT_NO_FATAL_FAILURE(play_to_the_hand_off());
+    ASSERT_NO_FATAL_FAILURE(play_to_the_hand_off(true));
+    EXPECT_EQ(exit_code(), -5);
+    EXPECT_EQ(read_u32(tvn2::game_mode_word), 1u); // the 3D mode, then the menus
+    EXPECT_EQ(read_u32(tvn2::play::match_rule_word) & 0x80000u, 0x80000u);
     ASSERT_TRUE(quorix_testing::wait_within(std::chrono::seconds(150), [&] { return exit_code() == 0; }))
         << "the match did not end";
     ASSERT_TRUE(reach(1, 60));
