@@ -554,7 +554,8 @@ protected:
 // The hand-off to the played match: leave code -2 (the pre-match presentation of sub-overlay A
 // next, with the mode code of a one-on-one singles match), the match flags of a two-participant
 // match whose slot 0 is the pad's and slot 1 the computer's, the picked characters, the short
-// time limit, and screen 33 to come back to.
+// time limit, and screen 33 to come back to; then the presentation, skipped with Start, hands
+// over to the 3D mode.
 TEST_F(MenuPathBoot, PadOneLeadsFromTheTitleScreenToAOneOnOneMatchAgainstTheComputer) {
     namespace play = tvn2::play;
     ASSERT_NO_FATAL_FAILURE(play_to_the_hand_off());
@@ -574,12 +575,19 @@ TEST_F(MenuPathBoot, PadOneLeadsFromTheTitleScreenToAOneOnOneMatchAgainstTheComp
     EXPECT_EQ(read_u32(play::slot_controllers + 4), 0u);
     EXPECT_EQ(read_u8(play::match::time_limit_code), 14u);
     EXPECT_EQ(read_u16(tvn2::menu::return_screen_half), 33u);
+    // Start skips the presentation (the entrances, the announcer, the calling); its end leaves
+    // GameModeWord 24 for the 3D mode.
+    EXPECT_TRUE(quorix_testing::wait_within(std::chrono::seconds(60), [&] {
+        if (read_u32(tvn2::game_mode_word) == 18u) {
+            press(tvn2::menu::button::start);
+        }
+        return read_u32(tvn2::game_mode_word) == 24u;
+    })) << "GameModeWord stays " << read_u32(tvn2::game_mode_word);
 }
 
-// The match played out of sight (the 3D mode's match flow alone; the image has no pre-match
-// presentation for the played one): after it the menus come back on the one-on-one set-up's resume
-// screen, the start screen, with the match's outcome taken; down to its second node and A lead
-// back to the title screen.
+// The match played out of sight (the 3D mode's match flow alone, over in a few frames): after it
+// the menus come back on the one-on-one set-up's resume screen, the start screen, with the
+// match's outcome taken; down to its second node and A lead back to the title screen.
 TEST_F(MenuPathBoot, AfterTheMatchTheStartScreenLeadsBackToTheTitleScreen) {
     namespace b = tvn2::menu::button;
     ASSERT_NO_FATAL_FAILURE(play_to_the_hand_off(true));
