@@ -6,8 +6,11 @@
 //   0 title --0x400--> 1 start --0x402 (mode 2)--> 4 mode menu --0x40C (singles)--> 2 grade
 //   --0x416--> 3 controllers --0x40D (player 1 against the computer)--> 9 record list
 //   --0x44B (no record)--> 19 first pick --0x417--> 20 second pick --0x417--> 17 rules
-//   --0x41D--> 18 confirmation --pad A, then 0x101 and 0x444 (start)--> the shell's leave state,
-//   the play mode. After the match: 22 results --B or 0x458--> 1 start --action 0--> 0 title.
+//   --0x41D--> 18 confirmation --pad A, then 0x101 (node 1) and A--> 33 hand-off: leave code -2,
+//   sub-overlay A's pre-match presentation (Start skips it), then the 3D mode. The confirmation's
+//   node 2 (0x444 on option 38) plays the match out of sight instead (leave code -5), after which
+//   the menus resume on 1 start --action 0--> 0 title; after a played match 22 results --B or
+//   0x458--> 1 start.
 #include "menu_screens.h"
 
 #include "menu_pictures.h"
@@ -189,7 +192,7 @@ std::vector<MenuPathChoice> build_choices() {
     c.push_back(table_choice("Controller option lists: the default list offers option 0 alone; the lists of the "
                  "other formats offer nothing.", option_lists, {0x00, 0xFF, 0, 0, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0xFF}));
     c.push_back(table_choice("Option 0: needs one pad; slot 0 is pad 1 (the player), slot 1 the computer (0).", option_rows, {1, 0, 1, 0, 0, 0}));
-    c.push_back(table_choice("Option 38 (the start option of screen 18): needs no pad, sets no pads.", option_rows + 6 * 38, {0, 0, 0, 0, 0, 0}));
+    c.push_back(table_choice("Option 38 (screen 18's match played out of sight): needs no pad, sets no pads.", option_rows + 6 * 38, {0, 0, 0, 0, 0, 0}));
     c.push_back(table_choice("Record list options: node 8 kind 0x622 (play without a record), node 9 none.", record_options, be16s({0x0622, 0, 0, 0})));
     c.push_back(table_choice("Screen 18's option lists of the mode kinds below 4 (single and pair): option 0 (the "
                              "played match, the controllers of the option already chosen), then option 38 "
