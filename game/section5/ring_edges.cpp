@@ -14,6 +14,7 @@
 #include "tvn2/play/actions.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/helper_data.h"
+#include "tvn2/play/ring_motion.h"
 
 #include <cstdint>
 
@@ -29,11 +30,7 @@ constexpr std::uint32_t edge_options = 0x58, guard_bits = 0x70, turn_step = 0x28
 constexpr std::uint32_t walk_directions = 0x80153C50u;  // u16 by 4-direction side
 constexpr std::uint32_t walk_directions8 = 0x80153C90u; // u16 by 8-direction index
 constexpr std::uint32_t side_lines = 0x80157358u;       // f64 by side
-namespace back { // tables by 4 x h (h = bit 1 of the slot)
-inline constexpr std::uint32_t low_headings = 0x80153960u, high_headings = 0x80153968u, side_masks = 0x80153970u,
-                               sides = 0x80153978u, point_masks = 0x80153980u;
-inline constexpr std::uint32_t near_limit = 0x80157378u, far_z = 0x80157380u, high_z = 0x80157388u;
-} // namespace back
+namespace back = tvn2::play::return_to_play; // tables by 4 x h (h = bit 1 of the slot)
 
 std::uint32_t flags_of(const HandlerFrame& f) {
     return f.profile_style(f.a);

@@ -6,8 +6,10 @@
 #include "tvn2/play/actions.h"
 #include "tvn2/play/helper_data.h"
 #include "tvn2/play/match_records.h"
+#include "tvn2/play/ring_motion.h"
 #include "tvn2_testing/action_harness.h"
 #include "tvn2_testing/handler_fakes.h"
+#include "tvn2_testing/play_data.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +152,37 @@ TEST_F(PlayRingEdges, ReturnToPlayTestsItsLimitsStrictly) {
     put16(0, sf::state_flags, 0x20);
     update(0);
     EXPECT_EQ(action_of(0), 1);
+}
+
+// With the shared play data's return tables, a participant outside the area walks back and
+// arrives: posture 0x40 at its half's side (slots 0-1 at side 0, +z; slots 2-3 at side 2, -z),
+// posture 0x20 at the edge on its way to the point, each within a walk across the square the
+// motion step holds it in (480 at 4.0 a step).
+TEST_F(PlayRingEdges, ReturnToPlayArrivesAndLeavesTheReturn) {
+    tvn2_testing::put_ring_motion_constants(rdram);
+    put_square_ring(250.0f);
+    write_f32(speed_pair_table, 4.0f);
+    write_f32(speed_pair_table + 4, 2.5f);
+    write_u32(match::type_flags, 0x200); // the participant is not back in play
+    struct Case {
+        std::uint32_t k;
+        std::uint16_t posture;
+        float x, z;
+        std::int16_t action, side;
+    };
+    for (const Case c : {Case{0, 0x40, 20.0f, -230.0f, 119, 0}, Case{0, 0x40, -100.0f, 100.0f, 119, 0},
+                         Case{2, 0x40, 20.0f, 230.0f, 119, 2}, Case{2, 0x40, 100.0f, -100.0f, 119, 2},
+                         Case{0, 0x20, 0.0f, 0.0f, 120, 0}, Case{2, 0x20, 100.0f, -150.0f, 120, 2}}) {
+        start(c.k, 0x80132E2Cu, func_80132E2C);
+        put16(c.k, sf::state_flags, c.posture);
+        put_position(c.k, c.x, c.z);
+        int frames = 0;
+        for (; frames < 120 && action_of(c.k) == test_id; ++frames) {
+            update(c.k);
+        }
+        EXPECT_EQ(action_of(c.k), c.action) << c.k << " " << c.posture << " " << c.z << " after " << frames;
+        EXPECT_EQ(s16(c.k, sf::target_code), c.side) << c.k << " " << c.posture << " " << c.z;
+    }
 }
 
 TEST_F(PlayRingEdges, BoundaryPushAtTheLimitMovesByZero) {

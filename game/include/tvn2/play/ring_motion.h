@@ -95,6 +95,18 @@ inline constexpr std::uint32_t corner_third_x = 0x80157EE8u;          // f64
 inline constexpr std::uint32_t corner_third_z = 0x80157EF0u;          // f64
 inline constexpr std::uint32_t hand_over_distance = 0x80157EF8u;      // f64
 
+// --- Return to play (tables of two s32 entries by h = bit 1 of the slot number) -------------------
+namespace return_to_play {
+inline constexpr std::uint32_t low_headings = 0x80153960u;  // s32 heading, z not above high_z
+inline constexpr std::uint32_t high_headings = 0x80153968u; // s32 heading, z above high_z
+inline constexpr std::uint32_t side_masks = 0x80153970u;    // s32 arrival bits of the posture-0x40 walk
+inline constexpr std::uint32_t sides = 0x80153978u;         // s32 side index stored on arrival
+inline constexpr std::uint32_t point_masks = 0x80153980u;   // s32 arrival bits of the posture-0x20 walk
+inline constexpr std::uint32_t near_limit = 0x80157378u;    // f64 distance to the point that counts as there
+inline constexpr std::uint32_t far_z = 0x80157380u;         // f64 z beyond which the walk heads for 2048
+inline constexpr std::uint32_t high_z = 0x80157388u;        // f64 z that chooses the heading table
+} // namespace return_to_play
+
 // --- Resting actions and points -------------------------------------------------------------------
 inline constexpr std::uint32_t halt_word = 0x80175848u;           // u16, bit 0x200
 inline constexpr std::uint32_t points_setting_0 = 0x800A4048u;    // u8

@@ -122,6 +122,17 @@ void put_ring_motion_constants(std::uint8_t* rdram, const RingMotionConstants& c
     for (std::uint32_t i = 0; i < 4; ++i) {
         swf(rdram, push_divisor_table + 4 * i, c.push_divisors[i]);
     }
+    namespace back = tvn2::play::return_to_play;
+    for (std::uint32_t h = 0; h < 2; ++h) {
+        sw(rdram, back::low_headings + 4 * h, static_cast<std::uint32_t>(c.return_low_headings[h]));
+        sw(rdram, back::high_headings + 4 * h, static_cast<std::uint32_t>(c.return_high_headings[h]));
+        sw(rdram, back::side_masks + 4 * h, c.return_side_masks[h]);
+        sw(rdram, back::sides + 4 * h, static_cast<std::uint32_t>(c.return_sides[h]));
+        sw(rdram, back::point_masks + 4 * h, c.return_point_masks[h]);
+    }
+    sdf(rdram, back::near_limit, c.return_near_limit);
+    sdf(rdram, back::far_z, c.return_far_z);
+    sdf(rdram, back::high_z, c.return_high_z);
 }
 
 AnimationTableBuilder::AnimationTableBuilder(std::uint8_t* rdram, std::uint32_t entries_at, std::uint32_t records_at)
