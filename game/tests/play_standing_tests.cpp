@@ -304,6 +304,24 @@ TEST_F(PlayStanding, MatchStateBit40TakesNoCommandAndTheLastChangeWins) {
     }
 }
 
+// A participant outside the fighting area (state 0x20) in a match whose mode word has 0x04 is sent
+// to the return to play only when the return would walk it back; one that may take part anyway
+// (the pair rule off) stays in standing, which the return would hand it straight back to.
+TEST_F(PlayStanding, OutsideTheAreaTheReturnToPlayIsTakenOnlyWhenItWouldWalk) {
+    struct Case {
+        std::uint32_t rule;
+        bool taken;
+    };
+    for (const Case c : {Case{0x10000, false}, Case{0x10000 | tvn2::play::pair_rule_bit, true}}) {
+        set_action(0, 1);
+        write_u16(slot(0) + sf::state_flags, 0x20);
+        write_u32(match_mode_word, 0x04);
+        write_u32(match_rule_word, c.rule);
+        run(func_800F3F64, {context(0, 1, 0x8010, 0x8010)});
+        EXPECT_EQ(action_of(0) == 135, c.taken) << std::hex << c.rule << ": action " << std::dec << action_of(0);
+    }
+}
+
 TEST_F(PlayStanding, ButtonStepsInTheirOrder) {
     struct Case {
         std::uint16_t p_class, o_flags, held;
