@@ -9,7 +9,7 @@
 namespace tvn2_cartridge::detail {
 namespace {
 
-// After the two descriptors: the shapes' own list, then their point lists.
+// The shape's own list, then its point lists.
 constexpr std::uint32_t shape_list_at = 0x8016D100u;
 constexpr std::uint32_t shape_points_at = 0x8016D120u;
 constexpr std::uint16_t picture_size = 32;
@@ -77,19 +77,6 @@ void put_menu_pictures(std::uint8_t* rdram) {
         }
     }
     tables.image_kind(menu_picture_kind, static_cast<std::uint16_t>(menu_picture_file));
-    const std::int16_t xs[2] = {-64, 64};
-    for (std::uint32_t i = 0; i < 2; ++i) {
-        tvn2_test::NodeSpec n;
-        n.x = xs[i];
-        n.scale = 64;
-        n.kind = menu_picture_kind;
-        n.left = static_cast<std::uint8_t>(1 - i);
-        n.right = static_cast<std::uint8_t>(1 - i);
-        n.up = static_cast<std::uint8_t>(1 - i);
-        n.down = static_cast<std::uint8_t>(1 - i);
-        tvn2_test::MenuTables::put_descriptor(rdram, menu_descriptors_at + tvn2::menu::descriptor_bytes * i, n);
-    }
-    tables.screen_raw(0, menu_descriptors_at, 2);
 
     // The camera path: one transition from position 0 to 0 whose six tracks hold one key each,
     // then the entry that ends the table.

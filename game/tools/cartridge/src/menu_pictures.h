@@ -11,16 +11,14 @@ namespace tvn2_cartridge::detail {
 
 // The image file the pictures show: a 32 x 32 4-bit image over a palette of 16 opaque colours.
 inline constexpr std::uint32_t menu_picture_file = 120;
-// The node kind of the pictures and the screen-0 node descriptors' place in sub-overlay B's data.
+// The node kind of the pictures (the title and start screens' nodes, menu_screens.h).
 inline constexpr std::uint16_t menu_picture_kind = 0x0100;
-inline constexpr std::uint32_t menu_descriptors_at = 0x8016D000u;
 
 // Adds the image file to the asset files.
 void add_menu_picture_file(std::map<std::uint32_t, std::vector<std::uint8_t>>& files);
 
-// Sub-overlay B's data for the pictures: screen 0 with the two picture nodes, their shapes (the
-// point lists and the shape's own list, which draws the quad the image path loads), and the image
-// kind's key.
+// Sub-overlay B's data for the pictures: their shape (the point lists and the shape's own list,
+// which draws the quad the image path loads), the image kind's key and the menus' camera path.
 void put_menu_pictures(std::uint8_t* rdram);
 
 // Sub-overlay A's data for its power-on scenes: overlay set 0 shows the image file as a band across

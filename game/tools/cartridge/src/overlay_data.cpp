@@ -5,6 +5,7 @@
 #include "overlay_data.h"
 
 #include "menu_pictures.h"
+#include "menu_screens.h"
 #include "static_lists.h"
 #include "play_data_image.h"
 
@@ -34,16 +35,13 @@ void put_sub_overlay_a_data(std::uint8_t* rdram) {
 constexpr std::uint32_t demo_groups = 0x80171084u;
 constexpr std::uint32_t demo_records = 0x80170FC0u;
 
-// Sub-overlay B: screen 0 with two picture nodes (each the other's neighbour in every direction,
-// so D-down plays the cursor sound), every other screen without nodes; the attract demos (0 a
-// singles match of list characters 1 and 2, 2 and 4 the same two the other way round); the pose
-// constants at their neutral values (fades of 8 a step).
+// Sub-overlay B: the screens of the player's path (menu_screens.cpp), the others without nodes,
+// drawn with the pictures' shape and camera; the attract demos (0 a singles match of list
+// characters 1 and 2, 2 and 4 the same two the other way round); the pose constants at their
+// neutral values (fades of 8 a step).
 void put_sub_overlay_b_data(std::uint8_t* rdram) {
-    tvn2_test::MenuTables tables(rdram);
     put_menu_pictures(rdram);
-    for (std::uint32_t s = 1; s < tvn2::menu::screen_count; ++s) {
-        tables.screen_raw(s, 0, 0);
-    }
+    put_menu_screens(rdram);
     // Bytes 0x80171084.. = {0, 1, 1, 1, 1, 1}: demo 0 is record 0, demos 2 and 4 record 1.
     for (std::uint32_t d = 0; d < 6; ++d) {
         tvn2::sb(rdram, demo_groups + d, d == 0 ? 0 : 1);

@@ -6,6 +6,7 @@
 #include "resident_data.h"
 
 #include "menu_pictures.h"
+#include "menu_screens.h"
 #include "static_lists.h"
 #include "play_data_image.h"
 
@@ -163,6 +164,7 @@ void put_save_and_character_tables(ScratchMemory& memory) {
     // Every pad's default control layout is the player's (player_match_data.h), not the save
     // tests' shifted one.
     tvn2_testing::put_player_control_layout(rdram, tvn2::fesave::option_record_default);
+    put_menu_path_defaults(rdram);
     move_block(memory, tvn2_test::descriptor_lists, descriptor_lists_at, descriptor_lists_bytes);
     for (std::uint32_t k = 0; k < 4; ++k) {
         put_word(rdram, tvn2::fesave::selection_descriptors + 4 * k, descriptor_lists_at + 0x20 * k);
@@ -176,6 +178,9 @@ void put_save_and_character_tables(ScratchMemory& memory) {
                          static_cast<std::uint16_t>(profile_source_200_file));
         tvn2_test::put16(rdram, r + tvn2::static_record::profile_source_40,
                          static_cast<std::uint16_t>(profile_source_40_file));
+        // The second id is the list index: a member group keeps it, and the save stores it for
+        // each member of the group.
+        tvn2_test::put16(rdram, r + tvn2::static_record::second_id, static_cast<std::uint16_t>(i));
     }
     for (std::uint32_t k = 0; k < 3; ++k) {
         put_word(rdram, tvn2::default_profile_sources + 4 * k, profile_source_200_file << 16 | profile_source_40_file);

@@ -13,17 +13,21 @@
 #include "support/runtime_boot_fixture.h"
 
 #include "tvn2/arena.h"
+#include "tvn2/characters.h"
 #include "tvn2/frontend.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/frontend_stage.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_display.h"
+#include "tvn2/mode_loop.h"
 #include "tvn2/model_slots.h"
 #include "tvn2/models.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/ai.h"
 #include "tvn2/play/match_records.h"
+#include "tvn2/play/match_words.h"
 #include "tvn2/sound_effects.h"
 #include "tvn2/sound_glue.h"
 #include "tvn2/subovl_a.h"
@@ -423,6 +427,162 @@ TEST_F(CartridgeBoot, TheAttractDemoPlaysToItsTimeLimitThenTheMenusComeBackAndTh
     EXPECT_TRUE(quorix_testing::wait_within(
         std::chrono::seconds(180), [&] { return attract_counter() == 3 && exit_code() < 0 && match_frames() >= 30; }))
         << "demo 2 did not play (attract counter " << attract_counter() << ", exit code " << exit_code() << ")";
+}
+
+
+// The player's path through the image's menu screens on the real shell and menus, driven by the
+// first pad's buttons as the controller reads give them to the game (the menus read the D-pad,
+// A, B and Start bits; the stick reaches the pad records but no menu screen reads it).
+class MenuPathBoot : public CartridgeBoot {
+protected:
+    static std::uint32_t record(std::uint32_t s) {
+        return tvn2::menu::screen_records + tvn2::menu::screen_record_bytes * s;
+    }
+    std::uint32_t screen() const { return read_u16(tvn2::menu::current_screen); }
+    std::int32_t selected(std::uint32_t s) const {
+        return static_cast<std::int16_t>(read_u16(record(s) + tvn2::menu::screen::selected));
+    }
+    std::uint32_t node(std::uint32_t s, std::uint32_t k) const {
+        return read_u32(record(s) + tvn2::menu::screen::nodes) + tvn2::menu::node_bytes * k;
+    }
+    // True once screen `s` is current, the shell's screen state and the backdrop are idle, the
+    // screen has slid into place and its focused node has faded in, so the screen takes input.
+    // Screen 18 first has its announcement shown (its +0x0A set).
+    bool takes_input(std::uint32_t s) const {
+        namespace m = tvn2::menu;
+        if (screen() != s || read_u32(m::screen_state_word) != 0 || exit_code() != 0 ||
+            read_u32(m::display::crossfade_level) != 0 || read_u32(record(s) + m::screen::nodes) == 0) {
+            return false;
+        }
+        if (s == 18 && read_u16(record(s) + m::screen::state) == 0) {
+            return false;
+        }
+        return read_u8(node(s, static_cast<std::uint32_t>(selected(s))) + m::node::alpha) == 255 &&
+               read_u16(record(s) + m::screen::slide) == 0 && read_u16(record(s) + m::screen::slide_speed) == 0;
+    }
+    // Waits for screen `s` to take input.
+    ::testing::AssertionResult reach(std::uint32_t s, int seconds = 30) {
+        if (quorix_testing::wait_within(std::chrono::seconds(seconds), [&] { return takes_input(s); })) {
+            path.push_back(s);
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "screen " << s << " not reached: on " << screen() << " (state word "
+                                             << read_u32(tvn2::menu::screen_state_word) << ", exit code "
+                                             << exit_code() << ", path " << ::testing::PrintToString(path) << ")";
+    }
+    // Holds `buttons` on the first pad for two shell frames, then lets go for two.
+    void press(std::uint16_t buttons) {
+        for (const std::uint16_t b : {buttons, std::uint16_t{0}}) {
+            {
+                quorix_testing::CallbackLog& log = quorix_testing::callback_log();
+                std::lock_guard lock(log.mutex);
+                log.ports[0].buttons = b;
+            }
+            const std::uint32_t from = shell_frames();
+            quorix_testing::wait_within(std::chrono::seconds(5), [&] { return shell_frames() >= from + 2; });
+        }
+    }
+    // Lets `frames` shell frames pass.
+    void rest(std::uint32_t frames) {
+        const std::uint32_t from = shell_frames();
+        quorix_testing::wait_within(std::chrono::seconds(30), [&] { return shell_frames() >= from + frames; });
+    }
+    // The character code of list character `index`.
+    std::uint32_t code_of(std::uint32_t index) const {
+        return read_u16(read_u32(tvn2::character_code_list + 4 * index));
+    }
+
+    // From power-on to the frame in which the menus leave for the match: Start on the title screen,
+    // A through the start screen (one-on-one), the mode menu (singles), the grade, the controller
+    // option (player 1 against the computer), the record list (no record), the player's pick (list
+    // character 1), down and A for the computer's (list character 2); on the rules up to the time
+    // limit, A, up to its short value, A, down and Start; on the confirmation the player's A, then
+    // A (to the start option) and A (start).
+    void play_to_the_hand_off() {
+        namespace b = tvn2::menu::button;
+        start();
+        ASSERT_TRUE(reach(0, 60));
+        for (const auto& [button, next] : std::vector<std::pair<std::uint16_t, std::uint32_t>>{
+                 {b::start, 1}, {b::a, 4}, {b::a, 2}, {b::a, 3}, {b::a, 9}, {b::a, 19}}) {
+            press(button);
+            ASSERT_TRUE(reach(next));
+        }
+        ASSERT_EQ(read_u16(node(19, 0) + tvn2::menu::node::state), code_of(1));
+        rest(60); // as a player looks at the member, whose figure the screen shows on the sixth frame
+        {
+            namespace d = tvn2::menu::display;
+            const std::uint32_t figure = read_u32(d::slot_table_word);
+            EXPECT_EQ(read_u16(figure + d::slot::participant), code_of(1));
+            EXPECT_EQ(read_u16(figure + d::slot::anim_id), 6805u); // the default stance, a file the image has
+        }
+        press(b::a);
+        ASSERT_TRUE(reach(20));
+        press(b::d_down);
+        ASSERT_EQ(selected(20), 1);
+        ASSERT_EQ(read_u16(node(20, 1) + tvn2::menu::node::state), code_of(2));
+        press(b::a);
+        ASSERT_TRUE(reach(17));
+        ASSERT_EQ(selected(17), 12);
+        press(b::d_up);
+        ASSERT_EQ(selected(17), 0);
+        for (const std::uint16_t button : {b::a, b::d_up, b::a, b::d_down}) {
+            press(button);
+        }
+        ASSERT_EQ(selected(17), 12);
+        press(b::start);
+        ASSERT_TRUE(reach(18));
+        press(b::a);
+        EXPECT_EQ(read_u16(node(18, 0) + tvn2::menu::node::kind), 0x2100u); // every player has confirmed
+        press(b::a);
+        ASSERT_EQ(selected(18), 1);
+        press(b::a);
+        ASSERT_TRUE(quorix_testing::wait_within(std::chrono::seconds(30), [&] { return exit_code() < 0; }))
+            << "the menus did not leave (screen " << screen() << ", state word "
+            << read_u32(tvn2::menu::screen_state_word) << ")";
+    }
+    std::vector<std::uint32_t> path;
+};
+
+// The hand-off: the leave code of a played match, the play mode next with the menus after it,
+// the match flags of a two-participant match whose slot 0 is the pad's and slot 1 the
+// computer's, the picked characters, the short time limit, and screen 33 to come back to.
+TEST_F(MenuPathBoot, PadOneLeadsFromTheTitleScreenToAOneOnOneMatchAgainstTheComputer) {
+    namespace play = tvn2::play;
+    ASSERT_NO_FATAL_FAILURE(play_to_the_hand_off());
+    EXPECT_EQ(path, (std::vector<std::uint32_t>{0, 1, 4, 2, 3, 9, 19, 20, 17, 18}));
+    EXPECT_EQ(exit_code(), -5);
+    EXPECT_EQ(read_u32(tvn2::game_mode_word), 1u); // sub-overlay A skipped: the 3D mode, then the menus
+    const std::uint32_t flags = read_u32(play::match_rule_word);
+    EXPECT_EQ(flags & 0x80000u, 0x80000u); // a match played from the confirmation
+    EXPECT_EQ(flags & 0x120u, 0x120u);     // the two-participant format
+    EXPECT_EQ(flags & 0xFu, 0xEu);         // slot 0 is the pad's, slots 1-3 the computer's or empty
+    EXPECT_EQ(read_u32(play::match_format_word), 0u);
+    EXPECT_EQ(read_u32(play::slot_codes), code_of(1));
+    EXPECT_EQ(read_u32(play::slot_codes + 4), code_of(2));
+    EXPECT_EQ(read_u32(play::slot_controllers), 1u);
+    EXPECT_EQ(read_u32(play::slot_controllers + 4), 0u);
+    EXPECT_EQ(read_u8(play::match::time_limit_code), 14u);
+    EXPECT_EQ(read_u16(tvn2::menu::return_screen_half), 33u);
+}
+
+// After the match the menus come back on the one-on-one set-up's resume screen, the start screen,
+// with the match's outcome taken; down to its second node and A lead back to the title screen.
+TEST_F(MenuPathBoot, AfterTheMatchTheStartScreenLeadsBackToTheTitleScreen) {
+    namespace b = tvn2::menu::button;
+    ASSERT_NO_FATAL_FAILURE(play_to_the_hand_off());
+    ASSERT_TRUE(quorix_testing::wait_within(std::chrono::seconds(150), [&] { return exit_code() == 0; }))
+        << "the match did not end";
+    ASSERT_TRUE(reach(1, 60));
+    EXPECT_NE(read_u32(tvn2::menu::match_outcome), 0u);
+    EXPECT_EQ(read_u16(tvn2::menu::setup::mode_half), 0x12u); // the one-on-one singles set-up kept
+    EXPECT_EQ(selected(1), 0);
+    press(b::d_down);
+    ASSERT_EQ(selected(1), 1);
+    press(b::a);
+    ASSERT_TRUE(reach(0));
+    EXPECT_TRUE(quorix_testing::wait_within(
+        std::chrono::seconds(30), [&] { return static_cast<std::int32_t>(read_u32(tvn2::menu::idle_frame_counter)) >= 30; }))
+        << "screen 0's idle count stays at " << static_cast<std::int32_t>(read_u32(tvn2::menu::idle_frame_counter));
 }
 
 } // namespace

@@ -534,6 +534,34 @@ TEST_F(BootedCartridge, TheMenusScreenZeroIsTwoPictureNodesOfTheImageFile) {
     EXPECT_EQ(static_cast<std::int16_t>(read_u16(read_u32(record + 8))), -1200);
 }
 
+// Every screen of the image's menus keeps its node descriptors inside sub-overlay B's data and its
+// cursor links on its own nodes, so no walk of the cursor reads another screen's descriptors.
+TEST_F(BootedCartridge, EveryMenuScreensDescriptorsLieInTheOverlaysDataAndLinkItsOwnNodes) {
+    namespace m = tvn2::menu;
+    const auto& o = tvn2_cartridge::overlay_layouts()[2];
+    rom_read(rdram, o.vram, quorix::pi_rom_base + o.rom_start, o.rom_end - o.rom_start);
+    std::uint32_t screens_with_nodes = 0;
+    for (std::uint32_t s = 0; s < m::screen_count; ++s) {
+        SCOPED_TRACE(s);
+        const std::uint32_t e = m::screen_info_table + m::screen_info_bytes * s;
+        const std::uint32_t count = read_u8(e + m::screen_info::count);
+        if (count == 0) {
+            continue;
+        }
+        ++screens_with_nodes;
+        const std::uint32_t descriptors = read_u32(e + m::screen_info::descriptors);
+        EXPECT_GE(descriptors, o.text_end);
+        EXPECT_LE(descriptors + m::descriptor_bytes * count, o.data_end);
+        for (std::uint32_t k = 0; k < count; ++k) {
+            for (const std::uint32_t link : {m::descriptor::up, m::descriptor::down, m::descriptor::left,
+                                             m::descriptor::right}) {
+                EXPECT_LT(read_u8(descriptors + m::descriptor_bytes * k + link), count) << "node " << k;
+            }
+        }
+    }
+    EXPECT_GE(screens_with_nodes, 12u); // the player's path: 0-4, 9, 17-20, 22 and 32
+}
+
 // What the model loaders read of one part of the demo scene: a model file whose vertices fit one
 // vertex load (32 slots) and whose triangles name them, a 16-colour palette, and a 4-bit image
 // whose every texel names an opaque colour. Returns the model's highest point (file y times scale).

@@ -1,0 +1,308 @@
+// The menu screens of the player's path: one table of every choice the screens' data make (node
+// action codes and kinds, cursor links, the section-4 lists and rows the set-up steps read), each
+// with its reason, and the writer that puts them into sub-overlay B's data.
+//
+// The path, with A (or Start where the screen's Start handler leads the same way) confirming:
+//   0 title --0x400--> 1 start --0x402 (mode 2)--> 4 mode menu --0x40C (singles)--> 2 grade
+//   --0x416--> 3 controllers --0x40D (player 1 against the computer)--> 9 record list
+//   --0x44B (no record)--> 19 first pick --0x417--> 20 second pick --0x417--> 17 rules
+//   --0x41D--> 18 confirmation --pad A, then 0x101 and 0x444 (start)--> the shell's leave state,
+//   the play mode. After the match: 22 results --B or 0x458--> 1 start --action 0--> 0 title.
+#include "menu_screens.h"
+
+#include "menu_pictures.h"
+
+#include "support/menu_fixture.h"
+
+#include "tvn2/characters.h"
+#include "tvn2/frontend_save.h"
+#include "tvn2/frontend_shell.h"
+#include "tvn2/guest_abi.h"
+#include "tvn2/menu.h"
+
+#include <stdexcept>
+
+namespace tvn2_cartridge::detail {
+namespace {
+
+// Section-4 tables the path's set-up steps read (their places are the overlay's).
+constexpr std::uint32_t mode_menu_rows = 0x801704E0u;    // {u16 kind, u16 value} by row
+constexpr std::uint32_t mode_menu_lists = 0x801704FCu;   // byte lists for kinds 2, 7, 11, others
+constexpr std::uint32_t option_lists = 0x80170678u;      // byte lists: default, 0x80, 0x20, 0x40
+constexpr std::uint32_t option_rows = 0x8016F898u;       // 6-byte rows: least pads, four pads
+constexpr std::uint32_t record_options = 0x801705BCu;    // screen 9's two option nodes
+constexpr std::uint32_t confirm_lists = 0x80170694u;     // screen 18's option list, kinds 0-3
+constexpr std::uint32_t marker_places = 0x80170B3Cu;     // screen 18's {s16 x, s16 y} by group, slot
+constexpr std::uint32_t rule_list_pointers = 0x8017002Cu; // five pointers to 12 u16 row kinds
+constexpr std::uint32_t rule_rows = 0x8016FCECu;         // 10-byte rows by the kind's low byte
+constexpr std::uint32_t time_limit_codes = 0x80170724u;  // the play mode's time-limit code by rule 1
+constexpr std::uint32_t unlock_scripts = 0x80170E80u;    // 63 pointers to the unlock flags' scripts
+constexpr std::uint32_t unlock_flag_count = 63;
+// The one unlock script: its first opcode names no operation, so it never passes.
+constexpr std::uint32_t failing_script_at = menu_path_descriptors_end - 0x10u;
+// Sub-overlay B's data; the shell's defaults of a fresh save lie in the shell's data.
+constexpr std::uint32_t overlay_data_start = 0x8016A580u, overlay_data_end = 0x80175EE0u;
+bool in_overlay(std::uint32_t at) {
+    return at >= overlay_data_start && at < overlay_data_end;
+}
+
+void put_table_rows(std::uint8_t* rdram, bool overlay) {
+    for (const MenuPathChoice& c : menu_path_choices()) {
+        if (c.screen >= 0 || in_overlay(c.table) != overlay) {
+            continue;
+        }
+        for (std::size_t i = 0; i < c.bytes.size(); ++i) {
+            tvn2::sb(rdram, c.table + static_cast<std::uint32_t>(i), c.bytes[i]);
+        }
+    }
+}
+
+// The row kinds of screen 17, in row order: the time limit first, next to the confirmation.
+constexpr std::uint16_t rule_row_kind = 0x6200;
+constexpr std::uint32_t rule_row_count = 12;
+constexpr std::uint8_t time_rule = 1;
+// The animation the shell takes for a request it has no animation for.
+constexpr std::uint16_t neutral_animation = 6805;
+
+std::vector<std::uint32_t> default_animation_tables() {
+    namespace sh = tvn2::frontend::shell;
+    std::vector<std::uint32_t> t{sh::default_animations};
+    t.insert(t.end(), std::begin(sh::default_animation_tables), std::end(sh::default_animation_tables));
+    return t;
+}
+
+std::vector<std::uint8_t> be16s(std::initializer_list<std::int32_t> values) {
+    std::vector<std::uint8_t> b;
+    for (const std::int32_t v : values) {
+        b.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> 8));
+        b.push_back(static_cast<std::uint8_t>(v));
+    }
+    return b;
+}
+
+MenuPathChoice screen_choice(const char* reason, std::int32_t screen, std::uint8_t count, std::vector<MenuPathNode> nodes) {
+    MenuPathChoice c;
+    c.reason = reason;
+    c.screen = screen;
+    c.node_count = count;
+    c.nodes = std::move(nodes);
+    return c;
+}
+MenuPathChoice table_choice(const char* reason, std::uint32_t at, std::vector<std::uint8_t> bytes) {
+    MenuPathChoice c;
+    c.reason = reason;
+    c.table = at;
+    c.bytes = std::move(bytes);
+    return c;
+}
+
+static_assert(failing_script_at == 0x8016DFB0u); // the unlock script pointers below name it
+
+std::vector<MenuPathChoice> build_choices() {
+    using N = MenuPathNode;
+    std::vector<MenuPathChoice> c;
+    // --- Screens ---------------------------------------------------------------------------------
+    c.push_back(screen_choice("Title screen: its two pictures; A or Start on either runs 0x400 (the start screen "
+                 "reset), which answers screen 1. Each is the other's neighbour, so the cursor moves.",
+                 0, 2,
+                 {N{0, menu_picture_kind, 0x400, -64, 0, 64, 1, 1, 1, 1},
+                  N{1, menu_picture_kind, 0x400, 64, 0, 64, 0, 0, 0, 0}}));
+    c.push_back(screen_choice("Start screen: node 0 (the large picture, top; y grows downward) runs 0x402, the one-on-one mode (mode kind 2) "
+                 "whose answer is the mode menu 4; node 1 (the small one below) has action 0, which goes back to "
+                 "the title screen 0 (the history is empty here, so B cannot).",
+                 1, 2,
+                 {N{0, menu_picture_kind, 0x402, 0, -40, 48, 1, 1, 0, 0},
+                  N{1, menu_picture_kind, 0, 0, 40, 32, 0, 0, 1, 1}}));
+    c.push_back(screen_choice("Mode menu: five rows that its enter step fills from the mode kind's list; 0x40C "
+                 "applies the row in node 0 (the step reads node 0), singles, and answers screen 2.",
+                 4, 5, {N{0, 0xFF00, 0x40C, 0, -40}}));
+    c.push_back(screen_choice("Grade screen: five grades in a row, each 0x416, which keeps the cursor as the "
+                              "grade byte and answers the controller option list of screen 3; the fifth "
+                              "is locked (hidden, passed over) until its unlock flag is set.",
+                              2, 5,
+                              {N{0, 0xFF00, 0x416, -80, 0, 64, -1, -1, 4, 1}, N{1, 0xFF00, 0x416, -40, 0, 64, -1, -1, 0, 2},
+                               N{2, 0xFF00, 0x416, 0, 0, 64, -1, -1, 1, 3}, N{3, 0xFF00, 0x416, 40, 0, 64, -1, -1, 2, 4},
+                               N{4, 0xFF00, 0x416, 80, 0, 64, -1, -1, 3, 0}}));
+    c.push_back(screen_choice("Controller options: six rows from the default option list; 0x40D copies the "
+                 "chosen option's four pad numbers into the set-up entries and opens the record list.",
+                 3, 6, {N{0, 0xFF00, 0x40D, 0, -40}}));
+    c.push_back(screen_choice("Record list: nodes 0-7 the stored records (0x44A opens one), 8 and 9 the two "
+                 "options (0x44B passes the option's kind: 0x622 plays without a record and answers "
+                 "the first pick), 10 the open record.",
+                 9, 11,
+                 {N{0, 0xFF00, 0x44A, 0, -40}, N{1, 0xFF00, 0x44A, 0, -30}, N{2, 0xFF00, 0x44A, 0, -20},
+                  N{3, 0xFF00, 0x44A, 0, -10}, N{4, 0xFF00, 0x44A, 0, 0}, N{5, 0xFF00, 0x44A, 0, 10},
+                  N{6, 0xFF00, 0x44A, 0, 20}, N{7, 0xFF00, 0x44A, 0, 30}, N{8, 0xFF00, 0x44B, -40, 60, 64, -1, -1, 9, 9},
+                  N{9, 0xFF00, 0x44B, 40, 60, 64, -1, -1, 8, 8}}));
+    for (const std::int32_t s : {19, 20}) {
+        c.push_back(screen_choice("Participant picks (19 for entry 0, the player's; 20 for entry 1, the computer's): "
+                     "nodes 0-7 the members of the page, each 0x417 (pick), in a column walked with "
+                     "up and down; 8-11 the page's own nodes.",
+                     s, 12,
+                     {N{0, 0xFF00, 0x417, -60, -60, 64, -1, 1}, N{1, 0xFF00, 0x417, -60, -40, 64, 0, 2},
+                      N{2, 0xFF00, 0x417, -60, -20, 64, 1, 3}, N{3, 0xFF00, 0x417, -60, 0, 64, 2, 4},
+                      N{4, 0xFF00, 0x417, -60, 20, 64, 3, 5}, N{5, 0xFF00, 0x417, -60, 40, 64, 4, 6},
+                      N{6, 0xFF00, 0x417, -60, 60, 64, 5, 7}, N{7, 0xFF00, 0x417, -60, 80, 64, 6}}));
+    }
+    {
+        MenuPathChoice rules = screen_choice("Rules: nodes 0-11 the rule rows (0x41C starts and ends a row's edit, "
+                             "format 0x10: up and down change the value while editing), node 12 the "
+                             "confirmation (0x41D, also Start), the first focus, at the bottom, whose up neighbour is row 0, the "
+                             "time limit; node 13 the extra node of the one-on-one mode.",
+                             17, 14, {});
+        for (std::uint8_t i = 0; i < rule_row_count; ++i) {
+            N row{i, 0xFF00, 0x41C, 0, static_cast<std::int16_t>(16 * i - 100)};
+            row.format = 0x10;
+            row.up = static_cast<std::int8_t>(i == 0 ? 0 : i - 1);
+            row.down = static_cast<std::int8_t>(i == 0 ? 12 : i == rule_row_count - 1 ? i : i + 1);
+            rules.nodes.push_back(row);
+        }
+        rules.nodes.push_back(N{12, 0xFF00, 0x41D, 0, 100, 64, 0, 12});
+        c.push_back(rules);
+    }
+    c.push_back(screen_choice("Confirmation: node 0 the prompt, where each player's pad confirms with A; A on it "
+                 "then runs 0x101, the focus to node 1, the start option (kind 0x726), whose 0x444 "
+                 "leaves for the match; nodes 2-8 further options, 9-12 the slot markers.",
+                 18, 13,
+                 {N{0, 0xFF00, 0x101, 0, -60}, N{1, 0x0726, 0x444, 0, 0, 64, 1, 1, 1, 1},
+                  N{2, 0xFF00, 0x444, 0, 20}}));
+    c.push_back(screen_choice("Results: node 0 the rating panel, node 1 the continue node (the first focus), whose "
+                 "0x458 and whose B answer the screen the set-up resumes on (the start screen).",
+                 22, 4, {N{0, 0xFF00, -1, 0, -40}, N{1, 0xFF00, 0x458, 0, 40}}));
+
+    c.push_back(screen_choice("Hand-off screen: one node, so that its step (which gives the shell the state "
+                              "the award left in its +0x0A) takes input.",
+                              32, 1, {N{0, 0xFF00, -1, 0, 0}}));
+
+    // --- Tables ----------------------------------------------------------------------------------
+    c.push_back(table_choice("Mode menu row 0: kind 0x60A (singles: two slots), value 0.", mode_menu_rows,
+                 be16s({0x060A, 0})));
+    c.push_back(table_choice("Mode menu lists: mode kind 2 lists row 0 alone; the other kinds list nothing.", mode_menu_lists, {0x00, 0xFF, 0, 0, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0xFF}));
+    c.push_back(table_choice("Controller option lists: the default list offers option 0 alone; the lists of the "
+                 "other formats offer nothing.", option_lists, {0x00, 0xFF, 0, 0, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0xFF}));
+    c.push_back(table_choice("Option 0: needs one pad; slot 0 is pad 1 (the player), slot 1 the computer (0).", option_rows, {1, 0, 1, 0, 0, 0}));
+    c.push_back(table_choice("Option 38 (the start option of screen 18): needs no pad, sets no pads.", option_rows + 6 * 38, {0, 0, 0, 0, 0, 0}));
+    c.push_back(table_choice("Record list options: node 8 kind 0x622 (play without a record), node 9 none.", record_options, be16s({0x0622, 0, 0, 0})));
+    c.push_back(table_choice("Screen 18's option lists of the mode kinds below 4 (single and pair): option 38.", confirm_lists, {38, 0xFF, 0, 0, 0, 0, 0, 0, 38, 0xFF}));
+    c.push_back(table_choice("Screen 18's marker places of the singles group: slot 0 left, slot 1 right, 2 and 3 "
+                 "none.", marker_places, be16s({-60, -40, 60, -40, -1, 0, -1, 0})));
+    {
+        std::vector<std::int32_t> rows;
+        for (std::uint32_t e = 0; e < rule_row_count; ++e) {
+            // +2 the number of values, +4 the rule the row edits, +6 the node's prompt.
+            rows.insert(rows.end(), {0, e == time_rule ? 2 : 1, static_cast<std::int32_t>(e), 0, 0});
+        }
+        std::vector<std::uint8_t> b;
+        for (const std::int32_t v : rows) {
+            b.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> 8));
+            b.push_back(static_cast<std::uint8_t>(v));
+        }
+        c.push_back(table_choice("Rule rows 0-11: row e edits rule e; the time limit (rule 1) has two values, the "
+                     "others one.", rule_rows, b));
+    }
+    c.push_back(table_choice("Time-limit codes by rule 1: 0 no limit, 1 code 14, the play mode's short limit (its "
+                 "minutes at code 14 are the play data's).", time_limit_codes, {0, 14}));
+    {
+        std::vector<std::uint8_t> b;
+        for (std::uint32_t f = 0; f < unlock_flag_count; ++f) {
+            b.insert(b.end(), {0x80, 0x16, 0xDF, 0xB0});
+        }
+        c.push_back(table_choice("Unlock scripts: every flag's script is the one failing script, so a "
+                                 "match earns no flag and the way back is the set-up's resume screen.",
+                                 unlock_scripts, b));
+        c.push_back(table_choice("The failing script: opcode 0xFF (no operation), then 0.", failing_script_at,
+                                 {0xFF, 0}));
+    }
+    // --- The main segment's and the shell's defaults of a fresh save ---------------------------------
+    c.push_back(table_choice("Member group 0 (the first page of the picks): its source list names list "
+                             "characters 1 and 2 (the characters the image has moves and figures for) "
+                             "and message 0; the other 16 groups name no list and stay empty.",
+                             tvn2::group_source_list, {0x80, 0x03, 0xD5, 0xE0, 0, 0, 0, 0}));
+    c.push_back(table_choice("Group 0's members: list indexes 1 and 2, then the end.", menu_group_members_at,
+                             {1, 2, 0, 0}));
+    c.push_back(table_choice("Grade cursor default (option byte 8): the first grade, which is open; "
+                             "the fifth is locked until its unlock flag is set.",
+                             tvn2::fesave::option_defaults + 8, {0}));
+    c.push_back(table_choice("Built-in selections 0 and 1, the rule records a fresh save's slots 0 and 1 "
+                             "start from (the one-on-one rules come from them): every rule at its first "
+                             "value, so no time limit until the rules screen sets one.",
+                             tvn2::fesave::builtin_selections, std::vector<std::uint8_t>(2 * tvn2::fesave::selection_bytes, 0)));
+    {
+        std::vector<std::uint8_t> b;
+        for (std::uint32_t q = 1; q <= 6; ++q) {
+            b.insert(b.end(), {static_cast<std::uint8_t>(neutral_animation >> 8), static_cast<std::uint8_t>(neutral_animation)});
+        }
+        for (const std::uint32_t table : default_animation_tables()) {
+            c.push_back(table_choice("A menu figure's default animations (requests -1 to -6, the shell's table for "
+                                     "its class flags): all the neutral stance 6805, the one the shell takes for "
+                                     "a request it has no animation for; left zero, asset file 0 is opened.",
+                                     table + 2, b));
+        }
+    }
+    return c;
+}
+
+} // namespace
+
+void put_menu_path_defaults(std::uint8_t* rdram) {
+    put_table_rows(rdram, false);
+}
+
+const std::vector<MenuPathChoice>& menu_path_choices() {
+    static const std::vector<MenuPathChoice> choices = build_choices();
+    return choices;
+}
+
+void put_menu_screens(std::uint8_t* rdram) {
+    namespace m = tvn2::menu;
+    tvn2_test::MenuTables tables(rdram);
+    for (std::uint32_t s = 0; s < m::screen_count; ++s) {
+        tables.screen_raw(s, 0, 0);
+    }
+    put_table_rows(rdram, true);
+    std::uint32_t at = menu_path_descriptors_at;
+    for (const MenuPathChoice& c : menu_path_choices()) {
+        if (c.screen < 0) {
+            continue;
+        }
+        const std::uint32_t first = at;
+        for (std::uint8_t k = 0; k < c.node_count; ++k) {
+            tvn2_test::NodeSpec n;
+            n.up = n.down = n.left = n.right = k;
+            n.action = -1;
+            for (const MenuPathNode& p : c.nodes) {
+                if (p.node != k) {
+                    continue;
+                }
+                n.kind = p.kind;
+                n.action = p.action;
+                n.x = p.x;
+                n.y = p.y;
+                n.scale = p.scale;
+                n.format = p.format;
+                n.up = static_cast<std::uint8_t>(p.up < 0 ? k : p.up);
+                n.down = static_cast<std::uint8_t>(p.down < 0 ? k : p.down);
+                n.left = static_cast<std::uint8_t>(p.left < 0 ? k : p.left);
+                n.right = static_cast<std::uint8_t>(p.right < 0 ? k : p.right);
+            }
+            tvn2_test::MenuTables::put_descriptor(rdram, at, n);
+            at += m::descriptor_bytes;
+        }
+        at = (at + 3u) & ~3u;
+        tables.screen_raw(static_cast<std::uint32_t>(c.screen), first, c.node_count);
+    }
+    // The rule row kinds, one list for every format, after the descriptors.
+    const std::uint32_t list = at;
+    for (std::uint32_t i = 0; i < rule_row_count; ++i) {
+        tvn2::sh(rdram, list + 2 * i, static_cast<std::uint16_t>(rule_row_kind + (i == 0 ? time_rule : i == time_rule ? 0 : i)));
+    }
+    at += 2 * rule_row_count;
+    for (std::uint32_t f = 0; f < 5; ++f) {
+        tvn2::sw(rdram, rule_list_pointers + 4 * f, list);
+    }
+    if (at > failing_script_at) {
+        throw std::runtime_error("the menu screens' descriptors run into the failing script");
+    }
+}
+
+} // namespace tvn2_cartridge::detail
