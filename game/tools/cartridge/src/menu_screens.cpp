@@ -6,8 +6,9 @@
 //   0 title --0x400--> 1 start --0x402 (mode 2)--> 4 mode menu --0x40C (singles)--> 2 grade
 //   --0x416--> 3 controllers --0x40D (player 1 against the computer)--> 9 record list
 //   --0x44B (no record)--> 19 first pick --0x417--> 20 second pick --0x417--> 17 rules
-//   --0x41D--> 18 confirmation --pad A, then 0x101 and 0x444 (start)--> the shell's leave state,
-//   the play mode. After the match: 22 results --B or 0x458--> 1 start --action 0--> 0 title.
+//   --0x41D--> 18 confirmation --pad A, then A: 0x442--> 33 match screen --> the shell's leave
+//   state 1, sub-overlay A's introduction (Start passes it), the play mode. After the match:
+//   22 results --B or 0x458--> 1 start --action 0--> 0 title.
 #include "menu_screens.h"
 
 #include "menu_pictures.h"
@@ -161,10 +162,12 @@ std::vector<MenuPathChoice> build_choices() {
         c.push_back(rules);
     }
     c.push_back(screen_choice("Confirmation: node 0 the prompt, where each player's pad confirms with A; A on it "
-                 "then runs 0x101, the focus to node 1, the start option (kind 0x726), whose 0x444 "
-                 "leaves for the match; nodes 2-8 further options, 9-12 the slot markers.",
+                 "once every player has confirmed runs 0x442 (the match records composed again, then "
+                 "the match screen 33, whose late stage leaves for the played match; the list option "
+                 "of kind 0x726 would leave for a match decided without play); nodes 1-8 the option "
+                 "list, 9-12 the slot markers.",
                  18, 13,
-                 {N{0, 0xFF00, 0x101, 0, -60}, N{1, 0x0726, 0x444, 0, 0, 64, 1, 1, 1, 1},
+                 {N{0, 0xFF00, 0x442, 0, -60}, N{1, 0x0726, 0x444, 0, 0, 64, 1, 1, 1, 1},
                   N{2, 0xFF00, 0x444, 0, 20}}));
     c.push_back(screen_choice("Results: node 0 the rating panel, node 1 the continue node (the first focus), whose "
                  "0x458 and whose B answer the screen the set-up resumes on (the start screen).",
@@ -173,6 +176,9 @@ std::vector<MenuPathChoice> build_choices() {
     c.push_back(screen_choice("Hand-off screen: one node, so that its step (which gives the shell the state "
                               "the award left in its +0x0A) takes input.",
                               32, 1, {N{0, 0xFF00, -1, 0, 0}}));
+    c.push_back(screen_choice("Match screen: one node, so that the frame reaches its late stage, which posts the "
+                              "leave for the played match and prepares the participants' images.",
+                              33, 1, {N{0, 0xFF00, -1, 0, 0}}));
 
     // --- Tables ----------------------------------------------------------------------------------
     c.push_back(table_choice("Mode menu row 0: kind 0x60A (singles: two slots), value 0.", mode_menu_rows,
@@ -223,6 +229,11 @@ std::vector<MenuPathChoice> build_choices() {
     c.push_back(table_choice("Grade cursor default (option byte 8): the first grade, which is open; "
                              "the fifth is locked until its unlock flag is set.",
                              tvn2::fesave::option_defaults + 8, {0}));
+    c.push_back(table_choice("Rule record order (option byte 9): 0, so the one-on-one set-up takes user slot 1's "
+                             "rules and then slot 0's, which it keeps; the record's first byte is the slot, and "
+                             "slot 1 (1) would ask the copy-out for the period rules, under which the match has "
+                             "no time limit.",
+                             tvn2::fesave::option_defaults + 9, {0}));
     c.push_back(table_choice("Built-in selections 0 and 1, the rule records a fresh save's slots 0 and 1 "
                              "start from (the one-on-one rules come from them): every rule at its first "
                              "value, so no time limit until the rules screen sets one.",
