@@ -77,7 +77,6 @@ std::vector<PlayerStage> player_match_stages() {
         return all_values(s, "pad0_held", zero) && all_values(s, "pad0_stick", zero);
     }));
 
-    // --- The stages that need the menus screens ---------------------------------------------------
     // Start on screen 0 opens the menus: another screen, still in the menus' mode.
     stages.push_back(menus_stage(
         "menu-opens", {PlayerInput::Start}, true,
@@ -86,6 +85,9 @@ std::vector<PlayerStage> player_match_stages() {
             return mode && *mode == 0 && screen && *screen != 0;
         },
         600));
+    stages.back().needs_menus = false;
+
+    // --- The stages that need the menus screens ---------------------------------------------------
     // A through the menus' choices starts a match: the play overlay replaces the menus'.
     stages.push_back(menus_stage("match-starts", {PlayerInput::A}, true, overlay_changed, 3600));
     // The player's participant walks right while the D-pad is held right (the participants walk on

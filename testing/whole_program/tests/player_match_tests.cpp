@@ -46,7 +46,7 @@ void reach_screen_zero(PlayerMatchFollower& f, Report& r) {
 
 TEST(PlayerMatch, EachStageHoldsItsInputsUntilPortZerosRecordShowsThemThenAllIsLetGo) {
     const auto stages = whole_program::player_match_stages();
-    EXPECT_EQ(whole_program::last_stage_without_menus(stages), "released");
+    EXPECT_EQ(whole_program::last_stage_without_menus(stages), "menu-opens");
     EXPECT_TRUE(PlayerMatchFollower::valid_through(stages, "menu-opens"));
     EXPECT_FALSE(PlayerMatchFollower::valid_through(stages, "menus-open"));
     PlayerMatchFollower f(stages, "released");
@@ -107,7 +107,7 @@ TEST(PlayerMatch, APressNeverSeenFailsAfterItsTicksNamingTheStageAndTheLastWords
     EXPECT_TRUE(f.held().empty());
 }
 
-TEST(PlayerMatch, TheStagesThatNeedTheMenusTapTheirButtonAndSayWhyTheyFail) {
+TEST(PlayerMatch, TheMenusStagesTapTheirButtonAndThePlaceholdersSayWhyTheyFail) {
     PlayerMatchFollower f(whole_program::player_match_stages(), "menu-opens");
     Report r;
     reach_screen_zero(f, r);
@@ -128,13 +128,9 @@ TEST(PlayerMatch, TheStagesThatNeedTheMenusTapTheirButtonAndSayWhyTheyFail) {
         f.on_second(r.next());
     }
     ASSERT_EQ(f.progress(), Progress::Failed);
-    EXPECT_EQ(f.failure().rfind("stage menu-opens (it needs the menus screens: expected to fail until they land): "
-                                "not reached within 600 VI ticks",
-                                0),
-              0u)
-        << f.failure();
+    EXPECT_EQ(f.failure().rfind("stage menu-opens: not reached within 600 VI ticks", 0), 0u) << f.failure();
 
-    // With the menus, another screen passes it.
+    // Another screen passes it.
     PlayerMatchFollower g(whole_program::player_match_stages(), "menu-opens");
     Report q;
     reach_screen_zero(g, q);
@@ -146,6 +142,29 @@ TEST(PlayerMatch, TheStagesThatNeedTheMenusTapTheirButtonAndSayWhyTheyFail) {
     g.on_second(q.next());
     g.on_second(q.next("0x1000", "0x0000", 3));
     EXPECT_EQ(g.progress(), Progress::Passed) << g.failure();
+
+    // The next stage still needs the menus screens: it taps A and says so when it is not reached.
+    PlayerMatchFollower h(whole_program::player_match_stages(), "match-starts");
+    Report t;
+    reach_screen_zero(h, t);
+    h.on_read_back(true);
+    h.on_second(t.next());
+    h.on_second(t.next("0x1000"));
+    h.on_second(t.next("0x0000", "0x5100"));
+    h.on_second(t.next("0x4000"));
+    h.on_second(t.next());
+    h.on_second(t.next("0x1000", "0x0000", 1));
+    ASSERT_EQ(h.progress(), Progress::Following) << h.failure();
+    EXPECT_EQ(h.held(), std::set<PlayerInput>{PlayerInput::A});
+    for (int i = 0; i < 62 && h.progress() == Progress::Following; ++i) {
+        h.on_second(t.next("0x0000", "0x0000", 1));
+    }
+    ASSERT_EQ(h.progress(), Progress::Failed);
+    EXPECT_EQ(h.failure().rfind("stage match-starts (it needs the menus screens: expected to fail until they land): "
+                                "not reached within 3600 VI ticks",
+                                0),
+              0u)
+        << h.failure();
 }
 
 } // namespace
