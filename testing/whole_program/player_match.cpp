@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <utility>
+#include <vector>
 
 namespace whole_program {
 
@@ -86,6 +88,20 @@ std::vector<PlayerStage> player_match_stages() {
         },
         600));
     stages.back().needs_menus = false;
+    // A on the start screen, the mode menu, the grade, the controller option and the record list
+    // leads screen by screen to the first pick (one-on-one, singles, the first grade, player 1
+    // against the computer, no record).
+    for (const auto& [name, next] : std::vector<std::pair<const char*, std::uint32_t>>{
+             {"mode-menu", 4}, {"grade", 2}, {"controllers", 3}, {"record-list", 9}, {"first-pick", 19}}) {
+        const std::uint32_t want = next;
+        stages.push_back(menus_stage(
+            name, {PlayerInput::A}, true,
+            [want](const Second& s, const Second&, const Seen&) {
+                return any_value(s, "screen", [want](std::uint32_t v) { return v == want; });
+            },
+            600));
+        stages.back().needs_menus = false;
+    }
 
     // --- The stages that need the menus screens ---------------------------------------------------
     // A through the menus' choices starts a match: the play overlay replaces the menus'.
