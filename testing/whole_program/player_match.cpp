@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <utility>
+#include <vector>
 
 namespace whole_program {
 
@@ -77,7 +79,6 @@ std::vector<PlayerStage> player_match_stages() {
         return all_values(s, "pad0_held", zero) && all_values(s, "pad0_stick", zero);
     }));
 
-    // --- The stages that need the menus screens ---------------------------------------------------
     // Start on screen 0 opens the menus: another screen, still in the menus' mode.
     stages.push_back(menus_stage(
         "menu-opens", {PlayerInput::Start}, true,
@@ -86,6 +87,23 @@ std::vector<PlayerStage> player_match_stages() {
             return mode && *mode == 0 && screen && *screen != 0;
         },
         600));
+    stages.back().needs_menus = false;
+    // A on the start screen, the mode menu, the grade, the controller option and the record list
+    // leads screen by screen to the first pick (one-on-one, singles, the first grade, player 1
+    // against the computer, no record).
+    for (const auto& [name, next] : std::vector<std::pair<const char*, std::uint32_t>>{
+             {"mode-menu", 4}, {"grade", 2}, {"controllers", 3}, {"record-list", 9}, {"first-pick", 19}}) {
+        const std::uint32_t want = next;
+        stages.push_back(menus_stage(
+            name, {PlayerInput::A}, true,
+            [want](const Second& s, const Second&, const Seen&) {
+                return any_value(s, "screen", [want](std::uint32_t v) { return v == want; });
+            },
+            600));
+        stages.back().needs_menus = false;
+    }
+
+    // --- The stages that need the menus screens ---------------------------------------------------
     // A through the menus' choices starts a match: the play overlay replaces the menus'.
     stages.push_back(menus_stage("match-starts", {PlayerInput::A}, true, overlay_changed, 3600));
     // The player's participant walks right while the D-pad is held right (the participants walk on

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 #include <string>
 
@@ -15,14 +16,20 @@ using whole_program::PlayerMatchFollower;
 using whole_program::Second;
 using Progress = PlayerMatchFollower::Progress;
 
+std::string hex4(std::uint32_t v) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%04X", v & 0xFFFFu);
+    return text;
+}
+
 // Second lines 60 VI ticks apart: screen 0 with its idle count rising, and port 0's record words.
 class Report {
 public:
     Second next(const std::string& held = "0x0000", const std::string& stick = "0x0000", std::uint32_t screen = 0) {
         ++index_;
         const std::string line = "second " + std::to_string(index_) + " vi=" + std::to_string(index_ * 60) +
-                                 " frames=" + std::to_string(index_ * 30) + " audio=0 mode=0x00000000 screen=0x000" +
-                                 std::to_string(screen) + " idle=0x" + std::to_string(1000 + index_) +
+                                 " frames=" + std::to_string(index_ * 30) + " audio=0 mode=0x00000000 screen=" +
+                                 hex4(screen) + " idle=0x" + std::to_string(1000 + index_) +
                                  " power_on=0x01 checks=0x01 overlay=0x6DBDFCAB p0_x=0x00000000 pad0_held=" + held +
                                  " pad0_stick=" + stick;
         Second s;
@@ -46,7 +53,7 @@ void reach_screen_zero(PlayerMatchFollower& f, Report& r) {
 
 TEST(PlayerMatch, EachStageHoldsItsInputsUntilPortZerosRecordShowsThemThenAllIsLetGo) {
     const auto stages = whole_program::player_match_stages();
-    EXPECT_EQ(whole_program::last_stage_without_menus(stages), "released");
+    EXPECT_EQ(whole_program::last_stage_without_menus(stages), "first-pick");
     EXPECT_TRUE(PlayerMatchFollower::valid_through(stages, "menu-opens"));
     EXPECT_FALSE(PlayerMatchFollower::valid_through(stages, "menus-open"));
     PlayerMatchFollower f(stages, "released");
@@ -107,7 +114,7 @@ TEST(PlayerMatch, APressNeverSeenFailsAfterItsTicksNamingTheStageAndTheLastWords
     EXPECT_TRUE(f.held().empty());
 }
 
-TEST(PlayerMatch, TheStagesThatNeedTheMenusTapTheirButtonAndSayWhyTheyFail) {
+TEST(PlayerMatch, TheMenusStagesTapTheirButtonAndThePlaceholdersSayWhyTheyFail) {
     PlayerMatchFollower f(whole_program::player_match_stages(), "menu-opens");
     Report r;
     reach_screen_zero(f, r);
@@ -128,13 +135,9 @@ TEST(PlayerMatch, TheStagesThatNeedTheMenusTapTheirButtonAndSayWhyTheyFail) {
         f.on_second(r.next());
     }
     ASSERT_EQ(f.progress(), Progress::Failed);
-    EXPECT_EQ(f.failure().rfind("stage menu-opens (it needs the menus screens: expected to fail until they land): "
-                                "not reached within 600 VI ticks",
-                                0),
-              0u)
-        << f.failure();
+    EXPECT_EQ(f.failure().rfind("stage menu-opens: not reached within 600 VI ticks", 0), 0u) << f.failure();
 
-    // With the menus, another screen passes it.
+    // Another screen passes it.
     PlayerMatchFollower g(whole_program::player_match_stages(), "menu-opens");
     Report q;
     reach_screen_zero(g, q);
@@ -146,6 +149,35 @@ TEST(PlayerMatch, TheStagesThatNeedTheMenusTapTheirButtonAndSayWhyTheyFail) {
     g.on_second(q.next());
     g.on_second(q.next("0x1000", "0x0000", 3));
     EXPECT_EQ(g.progress(), Progress::Passed) << g.failure();
+
+    // The next stage still needs the menus screens: it taps A and says so when it is not reached.
+    PlayerMatchFollower h(whole_program::player_match_stages(), "match-starts");
+    Report t;
+    reach_screen_zero(h, t);
+    h.on_read_back(true);
+    h.on_second(t.next());
+    h.on_second(t.next("0x1000"));
+    h.on_second(t.next("0x0000", "0x5100"));
+    h.on_second(t.next("0x4000"));
+    h.on_second(t.next());
+    h.on_second(t.next("0x1000", "0x0000", 1));
+    // A leads screen by screen to the first pick: each stage waits for its screen.
+    for (const std::uint32_t screen : {4u, 2u, 3u, 9u, 19u}) {
+        ASSERT_EQ(h.progress(), Progress::Following) << h.failure();
+        EXPECT_EQ(h.held(), std::set<PlayerInput>{PlayerInput::A});
+        h.on_second(t.next("0x8000", "0x0000", screen == 19 ? 1 : 0)); // another screen does not pass
+        h.on_second(t.next("0x0000", "0x0000", screen));
+    }
+    ASSERT_EQ(h.progress(), Progress::Following) << h.failure();
+    for (int i = 0; i < 62 && h.progress() == Progress::Following; ++i) {
+        h.on_second(t.next("0x0000", "0x0000", 19));
+    }
+    ASSERT_EQ(h.progress(), Progress::Failed);
+    EXPECT_EQ(h.failure().rfind("stage match-starts (it needs the menus screens: expected to fail until they land): "
+                                "not reached within 3600 VI ticks",
+                                0),
+              0u)
+        << h.failure();
 }
 
 } // namespace

@@ -6,11 +6,9 @@
 //   0 title --0x400--> 1 start --0x402 (mode 2)--> 4 mode menu --0x40C (singles)--> 2 grade
 //   --0x416--> 3 controllers --0x40D (player 1 against the computer)--> 9 record list
 //   --0x44B (no record)--> 19 first pick --0x417--> 20 second pick --0x417--> 17 rules
-//   --0x41D--> 18 confirmation --pad A, then 0x101 (node 1) and A--> 33 hand-off: leave code -2,
-//   sub-overlay A's pre-match presentation (Start skips it), then the 3D mode. The confirmation's
-//   node 2 (0x444 on option 38) plays the match out of sight instead (leave code -5), after which
-//   the menus resume on 1 start --action 0--> 0 title; after a played match 22 results --B or
-//   0x458--> 1 start.
+//   --0x41D--> 18 confirmation --pad A, then A: 0x442--> 33 match screen --> the shell's leave
+//   state 1, sub-overlay A's introduction (Start passes it), the play mode. After the match:
+//   22 results --B or 0x458--> 1 start --action 0--> 0 title.
 #include "menu_screens.h"
 
 #include "menu_pictures.h"
@@ -163,17 +161,14 @@ std::vector<MenuPathChoice> build_choices() {
         rules.nodes.push_back(N{12, 0xFF00, 0x41D, 0, 100, 64, 0, 12});
         c.push_back(rules);
     }
-    c.push_back(screen_choice("Confirmation: node 0 the prompt, where each player's pad confirms with A; the same A "
-                 "then runs 0x101, the focus to node 1. Nodes 1 and 2 hold the option list: node 1 "
-                 "(option 0) answers screen 33, the hand-off to the played match (leave code -2: the "
-                 "pre-match presentation of sub-overlay A, then the 3D mode); node 2 (option 38, kind "
-                 "0x726) runs 0x444, the match played out of sight (leave code -5: the 3D mode's match "
-                 "flow alone, then the menus again), which the pad cannot reach (the list is laid out "
-                 "for the cursor only when the screen is entered with its focus off the prompt); "
-                 "nodes 3-8 unused options, 9-12 the slot markers.",
+    c.push_back(screen_choice("Confirmation: node 0 the prompt, where each player's pad confirms with A; A on it "
+                 "once every player has confirmed runs 0x442 (the match records composed again, then "
+                 "the match screen 33, whose late stage leaves for the played match; the list option "
+                 "of kind 0x726 would leave for a match decided without play); nodes 1-8 the option "
+                 "list, 9-12 the slot markers.",
                  18, 13,
-                 {N{0, 0xFF00, 0x101, 0, -60}, N{1, 0x0700, 33, -40, 0, 64, 1, 2, 1, 2},
-                  N{2, 0x0726, 0x444, 40, 0, 64, 1, 2, 1, 2}}));
+                 {N{0, 0xFF00, 0x442, 0, -60}, N{1, 0x0726, 0x444, 0, 0, 64, 1, 1, 1, 1},
+                  N{2, 0xFF00, 0x444, 0, 20}}));
     c.push_back(screen_choice("Results: node 0 the rating panel, node 1 the continue node (the first focus), whose "
                  "0x458 and whose B answer the screen the set-up resumes on (the start screen).",
                  22, 4, {N{0, 0xFF00, -1, 0, -40}, N{1, 0xFF00, 0x458, 0, 40}}));
@@ -181,8 +176,8 @@ std::vector<MenuPathChoice> build_choices() {
     c.push_back(screen_choice("Hand-off screen: one node, so that its step (which gives the shell the state "
                               "the award left in its +0x0A) takes input.",
                               32, 1, {N{0, 0xFF00, -1, 0, 0}}));
-    c.push_back(screen_choice("Hand-off to the played match: one node, so that its late step runs (event 1: "
-                              "the fade, then leave code -2 with the mode code).",
+    c.push_back(screen_choice("Match screen: one node, so that the frame reaches its late stage, which posts the "
+                              "leave for the played match and prepares the participants' images.",
                               33, 1, {N{0, 0xFF00, -1, 0, 0}}));
 
     // --- Tables ----------------------------------------------------------------------------------
@@ -192,12 +187,9 @@ std::vector<MenuPathChoice> build_choices() {
     c.push_back(table_choice("Controller option lists: the default list offers option 0 alone; the lists of the "
                  "other formats offer nothing.", option_lists, {0x00, 0xFF, 0, 0, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0xFF}));
     c.push_back(table_choice("Option 0: needs one pad; slot 0 is pad 1 (the player), slot 1 the computer (0).", option_rows, {1, 0, 1, 0, 0, 0}));
-    c.push_back(table_choice("Option 38 (screen 18's match played out of sight): needs no pad, sets no pads.", option_rows + 6 * 38, {0, 0, 0, 0, 0, 0}));
+    c.push_back(table_choice("Option 38 (the start option of screen 18): needs no pad, sets no pads.", option_rows + 6 * 38, {0, 0, 0, 0, 0, 0}));
     c.push_back(table_choice("Record list options: node 8 kind 0x622 (play without a record), node 9 none.", record_options, be16s({0x0622, 0, 0, 0})));
-    c.push_back(table_choice("Screen 18's option lists of the mode kinds below 4 (single and pair): option 0 (the "
-                             "played match, the controllers of the option already chosen), then option 38 "
-                             "(played out of sight).",
-                             confirm_lists, {0, 38, 0xFF, 0, 0, 0, 0, 0, 0, 38, 0xFF}));
+    c.push_back(table_choice("Screen 18's option lists of the mode kinds below 4 (single and pair): option 38.", confirm_lists, {38, 0xFF, 0, 0, 0, 0, 0, 0, 38, 0xFF}));
     c.push_back(table_choice("Screen 18's marker places of the singles group: slot 0 left, slot 1 right, 2 and 3 "
                  "none.", marker_places, be16s({-60, -40, 60, -40, -1, 0, -1, 0})));
     {
@@ -237,6 +229,11 @@ std::vector<MenuPathChoice> build_choices() {
     c.push_back(table_choice("Grade cursor default (option byte 8): the first grade, which is open; "
                              "the fifth is locked until its unlock flag is set.",
                              tvn2::fesave::option_defaults + 8, {0}));
+    c.push_back(table_choice("Rule record order (option byte 9): 0, so the one-on-one set-up takes user slot 1's "
+                             "rules and then slot 0's, which it keeps; the record's first byte is the slot, and "
+                             "slot 1 (1) would ask the copy-out for the period rules, under which the match has "
+                             "no time limit.",
+                             tvn2::fesave::option_defaults + 9, {0}));
     c.push_back(table_choice("Built-in selections 0 and 1, the rule records a fresh save's slots 0 and 1 "
                              "start from (the one-on-one rules come from them): every rule at its first "
                              "value, so no time limit until the rules screen sets one.",

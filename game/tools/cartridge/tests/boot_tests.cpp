@@ -15,6 +15,7 @@
 #include "tvn2/arena.h"
 #include "tvn2/characters.h"
 #include "tvn2/frontend.h"
+#include "tvn2/frontend_save.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/main_segment.h"
@@ -449,10 +450,12 @@ protected:
     // True once screen `s` is current, the shell's screen state and the backdrop are idle, the
     // screen has slid into place and its focused node has faded in, so the screen takes input.
     // Screen 18 first has its announcement shown (its +0x0A set).
-    bool takes_input(std::uint32_t s) const {
+    // After a match the backdrop keeps a cross-fade level that does not hold input back, so
+    // `faded_backdrop` skips that condition.
+    bool takes_input(std::uint32_t s, bool faded_backdrop = false) const {
         namespace m = tvn2::menu;
         if (screen() != s || read_u32(m::screen_state_word) != 0 || exit_code() != 0 ||
-            read_u32(m::display::crossfade_level) != 0 || read_u32(record(s) + m::screen::nodes) == 0) {
+            (!faded_backdrop && read_u32(m::display::crossfade_level) != 0) || read_u32(record(s) + m::screen::nodes) == 0) {
             return false;
         }
         if (s == 18 && read_u16(record(s) + m::screen::state) == 0) {
@@ -462,14 +465,16 @@ protected:
                read_u16(record(s) + m::screen::slide) == 0 && read_u16(record(s) + m::screen::slide_speed) == 0;
     }
     // Waits for screen `s` to take input.
-    ::testing::AssertionResult reach(std::uint32_t s, int seconds = 30) {
-        if (quorix_testing::wait_within(std::chrono::seconds(seconds), [&] { return takes_input(s); })) {
+    ::testing::AssertionResult reach(std::uint32_t s, int seconds = 30, bool faded_backdrop = false) {
+        if (quorix_testing::wait_within(std::chrono::seconds(seconds), [&] { return takes_input(s, faded_backdrop); })) {
             path.push_back(s);
             return ::testing::AssertionSuccess();
         }
         return ::testing::AssertionFailure() << "screen " << s << " not reached: on " << screen() << " (state word "
                                              << read_u32(tvn2::menu::screen_state_word) << ", exit code "
-                                             << exit_code() << ", path " << ::testing::PrintToString(path) << ")";
+                                             << exit_code() << ", cross-fade "
+                                             << read_u32(tvn2::menu::display::crossfade_level) << ", path "
+                                             << ::testing::PrintToString(path) << ")";
     }
     // Holds `buttons` on the first pad for two shell frames, then lets go for two.
     void press(std::uint16_t buttons) {
@@ -492,15 +497,15 @@ protected:
     std::uint32_t code_of(std::uint32_t index) const {
         return read_u16(read_u32(tvn2::character_code_list + 4 * index));
     }
+    std::int32_t word_at(std::uint32_t at) const { return static_cast<std::int32_t>(read_u32(at)); }
 
     // From power-on to the frame in which the menus leave for the match: Start on the title screen,
     // A through the start screen (one-on-one), the mode menu (singles), the grade, the controller
     // option (player 1 against the computer), the record list (no record), the player's pick (list
     // character 1), down and A for the computer's (list character 2); on the rules up to the time
-    // limit, A, up to its short value, A, down and Start; on the confirmation the player's A (the
-    // focus then moves to the first option, the played match) and A (or, `out_of_sight`, A on the
-    // second option, the match played out of sight).
-    void play_to_the_hand_off(bool out_of_sight = false) {
+    // limit, A, up to its short value, A, down and Start; on the confirmation the player's A, then
+    // A on the prompt, which leads to the match screen 33 and from there out of the menus.
+    void play_to_the_hand_off() {
         namespace b = tvn2::menu::button;
         start();
         ASSERT_TRUE(reach(0, 60));
@@ -535,14 +540,6 @@ protected:
         ASSERT_TRUE(reach(18));
         press(b::a);
         EXPECT_EQ(read_u16(node(18, 0) + tvn2::menu::node::kind), 0x2100u); // every player has confirmed
-        ASSERT_EQ(selected(18), 1);                                         // the played match
-        EXPECT_EQ(read_u16(node(18, 1) + tvn2::menu::node::kind), 0x0700u); // option 0
-        EXPECT_EQ(read_u16(node(18, 2) + tvn2::menu::node::kind), 0x0726u); // option 38
-        if (out_of_sight) {
-            // The pad cannot reach the list's second option: the list is laid out for the cursor
-            // only when the screen is entered with its focus off the prompt, so the test moves it.
-            write_u16(record(18) + tvn2::menu::screen::selected, 2);
-        }
         press(b::a);
         ASSERT_TRUE(quorix_testing::wait_within(std::chrono::seconds(30), [&] { return exit_code() < 0; }))
             << "the menus did not leave (screen " << screen() << ", state word "
@@ -551,23 +548,22 @@ protected:
     std::vector<std::uint32_t> path;
 };
 
-// The hand-off to the played match: leave code -2 (the pre-match presentation of sub-overlay A
-// next, with the mode code of a one-on-one singles match), the match flags of a two-participant
-// match whose slot 0 is the pad's and slot 1 the computer's, the picked characters, the short
-// time limit, and screen 33 to come back to; then the presentation, skipped with Start, hands
-// over to the 3D mode.
+// The hand-off: the leave code of a played match (sub-overlay A's introduction first, then the
+// play mode), the match flags of a two-participant match whose slot 0 is the pad's and slot 1 the
+// computer's and that is played (not decided without play), the picked characters, the short
+// time limit, and screen 33 to come back to.
 TEST_F(MenuPathBoot, PadOneLeadsFromTheTitleScreenToAOneOnOneMatchAgainstTheComputer) {
     namespace play = tvn2::play;
     ASSERT_NO_FATAL_FAILURE(play_to_the_hand_off());
     EXPECT_EQ(path, (std::vector<std::uint32_t>{0, 1, 4, 2, 3, 9, 19, 20, 17, 18}));
-    EXPECT_EQ(screen(), 33u); // the hand-off screen
+    EXPECT_EQ(screen(), 33u);
     EXPECT_EQ(exit_code(), -2);
-    EXPECT_EQ(read_u32(tvn2::game_mode_word), 18u); // sub-overlay A's presentation, not the 3D mode yet
-    EXPECT_EQ(read_u16(tvn2::frontend::shell::mode_code_half), 0x0101u);
+    EXPECT_EQ(read_u32(tvn2::game_mode_word), 18u); // sub-overlay A's introduction, then the 3D mode
     const std::uint32_t flags = read_u32(play::match_rule_word);
-    EXPECT_EQ(flags & 0x80000u, 0u);   // drawn: not the match flow alone
-    EXPECT_EQ(flags & 0x120u, 0x120u); // the two-participant format
-    EXPECT_EQ(flags & 0xFu, 0xEu);     // slot 0 is the pad's, slots 1-3 the computer's or empty
+    EXPECT_EQ(flags & play::match::type_bit::simulated, 0u); // played, not decided at once
+    EXPECT_EQ(flags & 0x120u, 0x120u);                        // the two-participant format
+    EXPECT_EQ(flags & 0xFu, 0xEu); // slot 0 is the pad's, slots 1-3 the computer's or empty
+    EXPECT_EQ(read_u32(play::match::rule_flags) & play::match::rule_bit::periods, 0u); // a time limit, no periods
     EXPECT_EQ(read_u32(play::match_format_word), 0u);
     EXPECT_EQ(read_u32(play::slot_codes), code_of(1));
     EXPECT_EQ(read_u32(play::slot_codes + 4), code_of(2));
@@ -585,25 +581,105 @@ TEST_F(MenuPathBoot, PadOneLeadsFromTheTitleScreenToAOneOnOneMatchAgainstTheComp
     })) << "GameModeWord stays " << read_u32(tvn2::game_mode_word);
 }
 
-// The match played out of sight (the 3D mode's match flow alone, over in a few frames): after it
-// the menus come back on the one-on-one set-up's resume screen, the start screen, with the
-// match's outcome taken; down to its second node and A lead back to the title screen.
-TEST_F(MenuPathBoot, AfterTheMatchTheStartScreenLeadsBackToTheTitleScreen) {
+// The save image's outcome block (three 7-bit counts per character, lowest bit first).
+constexpr std::uint32_t outcome_block_at = tvn2::fesave::save_ram_image_offset + 0x7B70u, outcome_block_bytes = 0x20Fu;
+std::vector<std::uint8_t> saved_outcome_block() {
+    std::vector<std::uint8_t> b(outcome_block_bytes);
+    EXPECT_TRUE(quorix::fetch_save_bytes(b.data(), outcome_block_at, b.size()));
+    return b;
+}
+std::uint32_t outcome_count(const std::vector<std::uint8_t>& block, std::uint32_t character, std::uint32_t kind) {
+    const std::uint32_t first = (3 * character + kind) * 7;
+    std::uint32_t v = 0;
+    for (std::uint32_t bit = 0; bit < 7; ++bit) {
+        const std::uint32_t at = first + bit;
+        v |= ((block[at >> 3] >> (at & 7u)) & 1u) << bit;
+    }
+    return v;
+}
+
+// The whole player's match: after the hand-off, Start passes sub-overlay A's introduction; the
+// match is played with slot 0 on the pad (nothing pressed) until the one-minute limit decides it
+// (a draw on time); Start on pad 0 closes the result display; the menus come back on the results
+// screen with the outcome recorded (the history row of the two characters, and both characters'
+// draw counts in the save image); A continues to the start screen and its second node leads back
+// to the title screen.
+TEST_F(MenuPathBoot, APlayersMatchRunsToItsOneMinuteLimitAndItsResultIsSavedBeforeTheTitleScreen) {
     namespace b = tvn2::menu::button;
-    ASSERT_NO_FATAL_FAILURE(play_to_the_hand_off(true));
-    EXPECT_EQ(exit_code(), -5);
-    EXPECT_EQ(read_u32(tvn2::game_mode_word), 1u); // the 3D mode, then the menus
-    EXPECT_EQ(read_u32(tvn2::play::match_rule_word) & 0x80000u, 0x80000u);
-    ASSERT_TRUE(quorix_testing::wait_within(std::chrono::seconds(150), [&] { return exit_code() == 0; }))
-        << "the match did not end";
-    ASSERT_TRUE(reach(1, 60));
-    EXPECT_NE(read_u32(tvn2::menu::match_outcome), 0u);
+    namespace m = tvn2::play::match;
+    ASSERT_NO_FATAL_FAILURE(play_to_the_hand_off());
+    const std::vector<std::uint8_t> before = saved_outcome_block();
+
+    // Sub-overlay A's introduction; Start goes to the roster call and then to the leave.
+    ASSERT_TRUE(quorix_testing::wait_within(std::chrono::seconds(180), [&] {
+        if (read_u32(tvn2::game_mode_word) == 24u && word_at(m::flow_state) == 2) {
+            return true;
+        }
+        if (read_u32(tvn2::game_mode_word) == 18u && read_u32(tvn2::menu::screen_state_word) != 0) {
+            press(b::start);
+            rest(30);
+        }
+        return false;
+    })) << "the match did not start (game mode " << read_u32(tvn2::game_mode_word) << ", state word "
+        << read_u32(tvn2::menu::screen_state_word) << ")";
+    EXPECT_EQ(read_u32(m::type_flags) & (m::type_bit::demonstration | m::type_bit::simulated), 0u);
+    const std::uint32_t control0 = read_u8(tvn2::play::actor_slot(0) + tvn2::play::slot_field::control);
+    const std::uint32_t control1 = read_u8(tvn2::play::actor_slot(1) + tvn2::play::slot_field::control);
+    EXPECT_EQ(control0 & 0x04u, 0u) << "slot 0 is not the pad's";
+    EXPECT_EQ(control1 & 0x04u, 0x04u) << "slot 1 is not the computer's";
+
+    // Played to the limit: the clock runs a whole minute before the result.
+    std::int32_t last_clock = 0;
+    ASSERT_TRUE(quorix_testing::wait_within(std::chrono::seconds(180), [&] {
+        last_clock = std::max(last_clock, word_at(m::match_clock + m::clock_field::minutes) * 60 * 30 + match_frames());
+        return read_u32(m::result_flags) != 0;
+    })) << "the match was not decided (clock " << last_clock << ")";
+    EXPECT_GE(last_clock, 59 * 30);
+    const std::uint32_t result = read_u32(m::result_flags);
+    EXPECT_EQ(result & 0x104000u, 0x104000u) << std::hex << result; // decided, on time
+    EXPECT_EQ(result & 0x1000000u, 0u) << std::hex << result;       // not simulated
+    EXPECT_EQ(read_u16(m::result_entries + m::entry_field::minutes), 1u);
+    EXPECT_EQ(read_u16(m::result_entries + m::entry_field::seconds), 0u);
+
+    // The result display, once shown for three seconds, waits for a press of Start on pad 0.
+    ASSERT_TRUE(quorix_testing::wait_within(std::chrono::seconds(30), [&] {
+        return word_at(m::flow_state) == 4 && word_at(m::display_frames) == 91;
+    }));
+    // Start is pressed and let go as the game's controller reads see it: down until a read holds
+    // it, then up until a read has let it go.
+    EXPECT_TRUE(quorix_testing::wait_within(std::chrono::seconds(30), [&] {
+        if (word_at(m::flow_state) != 4 || word_at(m::display_frames) != 91) {
+            return true;
+        }
+        const bool read_held = (read_u16(m::pad_states + 4) & b::start) != 0;
+        hold_buttons(read_held ? 0 : b::start);
+        return false;
+    })) << "Start did not close the result display";
+    hold_buttons(0);
+
+    ASSERT_TRUE(reach(22, 120, true));
+    EXPECT_EQ(read_u32(tvn2::menu::match_outcome), result);
     EXPECT_EQ(read_u16(tvn2::menu::setup::mode_half), 0x12u); // the one-on-one singles set-up kept
-    EXPECT_EQ(selected(1), 0);
+    // The history's first row: the two characters, the two-participant format.
+    constexpr std::uint32_t row0 = tvn2::fesave::entry_records;
+    EXPECT_EQ(read_u16(row0 + 0x12), code_of(1));
+    EXPECT_EQ(read_u16(row0 + 0x14), code_of(2));
+    EXPECT_EQ(read_u8(row0 + 0x1E), 0u);
+    // The save image: each character's draw count one more, every other count as it was.
+    const std::vector<std::uint8_t> after = saved_outcome_block();
+    for (std::uint32_t c = 0; c < 115; ++c) {
+        for (std::uint32_t k = 0; k < 3; ++k) {
+            const std::uint32_t more = (k == 2 && (c == 1 || c == 2)) ? 1 : 0;
+            EXPECT_EQ(outcome_count(after, c, k), outcome_count(before, c, k) + more) << "character " << c << " count " << k;
+        }
+    }
+
+    press(b::a);
+    ASSERT_TRUE(reach(1, 60, true));
     press(b::d_down);
     ASSERT_EQ(selected(1), 1);
     press(b::a);
-    ASSERT_TRUE(reach(0));
+    ASSERT_TRUE(reach(0, 30, true));
     EXPECT_TRUE(quorix_testing::wait_within(
         std::chrono::seconds(30), [&] { return static_cast<std::int32_t>(read_u32(tvn2::menu::idle_frame_counter)) >= 30; }))
         << "screen 0's idle count stays at " << static_cast<std::int32_t>(read_u32(tvn2::menu::idle_frame_counter));
