@@ -2,8 +2,8 @@
 // power-on with a valid save image, the menus idling), then the player's stages, each with the
 // console inputs the driver holds while it runs (as keys through the X server, or as the test pad's
 // commands) and a check on the game report's second lines, the window's read-backs or the save
-// image. Budgets count VI ticks of the game, never the wall clock. Stages that need the menus
-// screens are in the list already, marked: they fail until those screens land.
+// image. Budgets count VI ticks of the game, never the wall clock. Stages that need the match's end
+// and the results are in the list already, marked: they fail until those land.
 #pragma once
 
 #include "stages.h"
@@ -57,7 +57,7 @@ struct PlayerStage {
     // The check on a second line; `start` is the second on which the stage began.
     std::function<bool(const Second& now, const Second& start, const PlayerObservations&)> reached;
     std::uint64_t budget_vi = 600;
-    bool needs_menus = false; // expected to fail until the menus screens land
+    bool needs_menus = false; // needs the match's end and the results: expected to fail until they land
     bool wants_read_back = false;
 };
 
@@ -98,7 +98,7 @@ public:
 
     Progress progress() const;
     std::string passed_text() const;
-    // Why the run failed: the stage, whether it needs the menus, and the last words.
+    // Why the run failed: the stage, whether it is one expected to fail, and the last words.
     std::string failure() const;
     // "second N vi=... mode=... screen=... exit=... idle=... overlay=... pad0_held=... pad0_stick=...
     // p0_x=... p1_x=... p1_meter=...".
