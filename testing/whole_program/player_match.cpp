@@ -149,12 +149,11 @@ std::vector<PlayerStage> player_match_stages() {
     stages.back().budget_vi = 1800;
     // The player's participant walks right while the D-pad is held right (the participants walk on
     // the D-pad, not the stick).
-    stages.push_back(stage("player-moves", {PlayerInput::DpadRight},
-                           [](const Second& s, const Second& start, const Seen&) {
-                               const auto x = s.word("p0_x"), before = start.word("p0_x");
-                               return x && before &&
-                                      std::bit_cast<float>(*x) > std::bit_cast<float>(*before) + 10.0f;
-                           }));
+    stages.push_back(
+        stage("player-moves", {PlayerInput::DpadRight}, [](const Second& s, const Second& start, const Seen&) {
+            const auto x = s.word("p0_x"), before = start.word("p0_x");
+            return x && before && std::bit_cast<float>(*x) > std::bit_cast<float>(*before) + 10.0f;
+        }));
     // On toward the computer until it is near enough for A's directed move.
     stages.push_back(stage("player-near", {PlayerInput::DpadRight}, [](const Second& s, const Second&, const Seen&) {
         const auto d = ground_distance(s);
@@ -265,10 +264,11 @@ void PlayerMatchFollower::on_second(const Second& second) {
     }
     if (second.vi - std::min(second.vi, start_->vi) > stage.budget_vi) {
         progress_ = Progress::Failed;
-        failure_ = "stage " + stage.name +
-                   (stage.needs_menus ? " (it needs the match's end and the results: expected to fail until they land)" : "") +
-                   ": not reached within " + std::to_string(stage.budget_vi) + " VI ticks; passed: " + passed_text() +
-                   "; last " + last_words();
+        failure_ =
+            "stage " + stage.name +
+            (stage.needs_menus ? " (it needs the match's end and the results: expected to fail until they land)" : "") +
+            ": not reached within " + std::to_string(stage.budget_vi) + " VI ticks; passed: " + passed_text() +
+            "; last " + last_words();
         return;
     }
     ++lines_;
@@ -320,8 +320,8 @@ std::string PlayerMatchFollower::last_words() const {
         return "no second line";
     }
     std::string text = "second " + std::to_string(last_->index) + " vi=" + std::to_string(last_->vi);
-    for (const char* name : {"mode", "screen", "exit", "idle", "overlay", "pad0_held", "pad0_stick", "p0_x", "p1_x",
-                             "p1_meter"}) {
+    for (const char* name :
+         {"mode", "screen", "exit", "idle", "overlay", "pad0_held", "pad0_stick", "p0_x", "p1_x", "p1_meter"}) {
         const auto it = last_->words.find(name);
         text += std::string(" ") + name + "=" + (it != last_->words.end() ? it->second : "?");
     }

@@ -228,8 +228,8 @@ TEST(PlayerMatch, TheMatchStagesWalkTheParticipantUpAndSeeTheComputersMeterChang
               (Held{{P::A}, {}}));
     EXPECT_EQ(until_next(f, r, "mode=0x00000012 screen=0x0021 exit=0x00000000 overlay=0x6DBDFCAB"), (Held{{P::A}}));
     // The 3D mode's number alone is not the match: its overlay must have come in too.
-    const std::string place = " p0_x=" + f32(-120) + " p0_z=0x00000000 p1_x=" + f32(120) +
-                              " p1_z=0x00000000 p1_meter=0x0400";
+    const std::string place =
+        " p0_x=" + f32(-120) + " p0_z=0x00000000 p1_x=" + f32(120) + " p1_z=0x00000000 p1_meter=0x0400";
     EXPECT_EQ(until_next(f, r, "mode=0x00000018 overlay=0x6DBDFCAB" + place, 2), (Held{{P::Start}, {}}));
     EXPECT_EQ(until_next(f, r, "mode=0x00000018 overlay=0x27BDFFD8" + place), (Held{{P::Start}}));
     // Right on the D-pad until p0 has moved, then on until it is within 200 of the computer.
