@@ -1,10 +1,11 @@
 // The game's words that the game report (JTN_GAME_REPORT) shows once a second, which tell the
 // stages of a run apart: the mode word and front-end exit code, the menus' screen and idle count
-// (the attract timeout), sub-overlay A's power-on words, the first code words of the overlay mapped
-// at the overlay entry (the front-end shell or the 3D play overlay) and of the resident sub-overlay
-// (A or B), which change with each one loaded there, the 3D play mode's state and two participants'
-// positions, actions, computer commands and meters, the match's result flags, and port 0's
-// controller record as the game keeps it.
+// (the attract timeout), the focused node of the two menu screens a player moves the focus on
+// before choosing (the opponent's pick and the rules), sub-overlay A's power-on words, the first
+// code words of the overlay mapped at the overlay entry (the front-end shell or the 3D play
+// overlay) and of the resident sub-overlay (A or B), which change with each one loaded there, the
+// 3D play mode's state and two participants' positions, actions, computer commands and meters, the
+// match's result flags, and port 0's controller record as the game keeps it.
 #pragma once
 
 #include "game_report.h"
@@ -24,6 +25,10 @@ inline constexpr GameReportWord game_report_words[] = {
     {"screen", tvn2::menu::current_screen, 2},
     {"exit", tvn2::menu::exit_code_word, 4},
     {"idle", tvn2::menu::idle_frame_counter, 4},
+    // The focused node (s16) of screen 20 (the opponent's pick) and of screen 17 (the rules).
+    {"pick_focus", tvn2::menu::screen_records + tvn2::menu::screen_record_bytes * 20 + tvn2::menu::screen::selected, 2},
+    {"rules_focus", tvn2::menu::screen_records + tvn2::menu::screen_record_bytes * 17 + tvn2::menu::screen::selected,
+     2},
     {"power_on", tvn2::subovl_a::power_on_count, 1},
     {"checks", tvn2::subovl_a::checks_done, 1},
     {"overlay", tvn2::overlay_entry_vram, 4},

@@ -28,7 +28,8 @@
 // then the player's stages, their inputs held as keys sent through the X server (keyboard) or as
 // commands to the test build's pad (pad: JTN_TEST_PAD names a command file in the run's folder, to
 // which the driver appends lines), through the stage --player-through names (the last one that
-// does not need the menus screens, by default); the run's end is checked as the attract run's.
+// does not need the match's end, by default), saving a picture of the window for the stages that
+// want one as <stage>.ppm in the run's folder; the run's end is checked as the attract run's.
 #include "player_match.h"
 #include "stages.h"
 
@@ -811,6 +812,9 @@ int main(int argc, char** argv) {
                     save_at_start = bytes;
                 }
                 follower.set_save_changed(bytes != *save_at_start);
+            }
+            if (const std::string due = follower.take_picture_due(); !due.empty() && window != 0) {
+                save_window_picture(display, window, run.folder / (due + ".ppm"));
             }
             inputs.apply(follower.held(), window);
         };

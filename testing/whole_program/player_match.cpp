@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <utility>
-#include <vector>
 
 namespace whole_program {
 
@@ -27,6 +27,20 @@ int stick_x(std::uint32_t stick) {
     return static_cast<std::int8_t>(static_cast<std::uint8_t>(stick >> 8));
 }
 
+// The ground distance between the two participants, from their x and z.
+std::optional<float> ground_distance(const Second& s) {
+    const auto x0 = s.word("p0_x"), z0 = s.word("p0_z"), x1 = s.word("p1_x"), z1 = s.word("p1_z");
+    if (!x0 || !z0 || !x1 || !z1) {
+        return std::nullopt;
+    }
+    const float dx = std::bit_cast<float>(*x1) - std::bit_cast<float>(*x0);
+    const float dz = std::bit_cast<float>(*z1) - std::bit_cast<float>(*z0);
+    return std::sqrt(dx * dx + dz * dz);
+}
+
+// Out of grapple reach, where A is the directed move that walks up and lands.
+constexpr float near_distance = 200.0f;
+
 using Check = std::function<bool(const Second& now, const Second& start, const PlayerObservations&)>;
 
 PlayerStage stage(std::string name, std::set<PlayerInput> held, Check reached) {
@@ -37,7 +51,7 @@ PlayerStage stage(std::string name, std::set<PlayerInput> held, Check reached) {
     return s;
 }
 
-// A stage that needs the menus screens, with its budget; `tapped` presses and lets go in turn.
+// A stage that needs the match's end and the results, with its budget; `tapped` presses and lets go in turn.
 PlayerStage menus_stage(std::string name, std::set<PlayerInput> held, bool tapped, Check reached,
                         std::uint64_t budget_vi) {
     PlayerStage s = stage(std::move(name), std::move(held), std::move(reached));
@@ -79,51 +93,83 @@ std::vector<PlayerStage> player_match_stages() {
         return all_values(s, "pad0_held", zero) && all_values(s, "pad0_stick", zero);
     }));
 
-    // Start on screen 0 opens the menus: another screen, still in the menus' mode.
-    stages.push_back(menus_stage(
-        "menu-opens", {PlayerInput::Start}, true,
-        [](const Second& s, const Second&, const Seen&) {
-            const auto mode = s.word("mode"), screen = s.word("screen");
-            return mode && *mode == 0 && screen && *screen != 0;
-        },
-        600));
-    stages.back().needs_menus = false;
-    // A on the start screen, the mode menu, the grade, the controller option and the record list
-    // leads screen by screen to the first pick (one-on-one, singles, the first grade, player 1
-    // against the computer, no record).
-    for (const auto& [name, next] : std::vector<std::pair<const char*, std::uint32_t>>{
-             {"mode-menu", 4}, {"grade", 2}, {"controllers", 3}, {"record-list", 9}, {"first-pick", 19}}) {
-        const std::uint32_t want = next;
-        stages.push_back(menus_stage(
-            name, {PlayerInput::A}, true,
-            [want](const Second& s, const Second&, const Seen&) {
-                return any_value(s, "screen", [want](std::uint32_t v) { return v == want; });
-            },
-            600));
-        stages.back().needs_menus = false;
+    // --- Through the menus into the match ------------------------------------------------------
+    // One stage per screen of the path: the button tapped on the screen before, until the report's
+    // screen word shows the next one (the taps repeat while a screen still fades in or slides).
+    const auto on_screen = [](std::uint32_t want) {
+        return [want](const Second& s, const Second&, const Seen&) {
+            const auto screen = s.word("screen"), exit = s.word("exit");
+            return screen && *screen == want && exit && *exit == 0;
+        };
+    };
+    const auto focus_on = [](const char* word, std::uint32_t screen_want, std::uint32_t want) {
+        return [word, screen_want, want](const Second& s, const Second&, const Seen&) {
+            const auto screen = s.word("screen"), focus = s.word(word);
+            return screen && *screen == screen_want && focus && *focus == want;
+        };
+    };
+    const auto tap = [](std::string name, PlayerInput input, Check reached) {
+        PlayerStage s = stage(std::move(name), {input}, std::move(reached));
+        s.tapped = true;
+        return s;
+    };
+    // Start on screen 0 opens the start screen.
+    stages.push_back(tap("menu-opens", PlayerInput::Start, on_screen(1)));
+    stages.back().picture = true;
+    // A on the start screen's one-on-one, the mode menu, the one-on-one options (player 1 against the
+    // computer) and the record list (no record) leads to the player's pick.
+    for (const std::uint32_t screen : {4u, 2u, 3u, 9u, 19u}) {
+        stages.push_back(tap("screen-" + std::to_string(screen), PlayerInput::A, on_screen(screen)));
     }
-
-    // --- The stages that need the menus screens ---------------------------------------------------
-    // A through the menus' choices starts a match: the play overlay replaces the menus'.
-    stages.push_back(menus_stage("match-starts", {PlayerInput::A}, true, overlay_changed, 3600));
+    // The player's pick shows the member's figure: looked at for a few seconds, then A.
+    stages.push_back(stage("pick-shown", {}, on_screen(19)));
+    stages.back().rest_lines = 3;
+    stages.back().picture = true;
+    stages.push_back(tap("screen-20", PlayerInput::A, on_screen(20)));
+    // The computer's pick: down to the second member, A.
+    stages.push_back(tap("opponent-focused", PlayerInput::DpadDown, focus_on("pick_focus", 20, 1)));
+    stages.push_back(tap("screen-17", PlayerInput::A, on_screen(17)));
+    // The rules: up to the time limit, A, up to its short value, A, down to the last node; Start.
+    stages.push_back(tap("rules-top", PlayerInput::DpadUp, focus_on("rules_focus", 17, 0)));
+    stages.push_back(stage("time-limit-set", {}, focus_on("rules_focus", 17, 12)));
+    stages.back().sequence = {{PlayerInput::A}, {PlayerInput::DpadUp}, {PlayerInput::A}, {PlayerInput::DpadDown}};
+    stages.push_back(tap("screen-18", PlayerInput::Start, on_screen(18)));
+    // The confirmation: A confirms, A again on its first option hands the played match over to
+    // sub-overlay A's pre-match presentation (GameModeWord 18), with screen 33 to come back to.
+    stages.push_back(tap("hand-off", PlayerInput::A, [](const Second& s, const Second&, const Seen&) {
+        const auto screen = s.word("screen"), mode = s.word("mode");
+        return screen && *screen == 33 && mode && *mode == 18;
+    }));
+    stages.back().budget_vi = 1200;
+    // Start skips the pre-match presentation; the 3D mode runs (GameModeWord 24) with its overlay.
+    stages.push_back(tap("match-starts", PlayerInput::Start, [](const Second& s, const Second& start, const Seen&) {
+        const auto mode = s.word("mode"), overlay = s.word("overlay"), before = start.word("overlay");
+        return mode && *mode == 24 && overlay && before && *overlay != *before;
+    }));
+    stages.back().budget_vi = 1800;
     // The player's participant walks right while the D-pad is held right (the participants walk on
     // the D-pad, not the stick).
-    stages.push_back(menus_stage(
-        "player-moves", {PlayerInput::DpadRight}, false,
-        [](const Second& s, const Second& start, const Seen&) {
+    stages.push_back(
+        stage("player-moves", {PlayerInput::DpadRight}, [](const Second& s, const Second& start, const Seen&) {
             const auto x = s.word("p0_x"), before = start.word("p0_x");
             return x && before && std::bit_cast<float>(*x) > std::bit_cast<float>(*before) + 10.0f;
-        },
-        600));
-    // A strike of the player's lands: the other participant's meter 1 falls (A's directed move
-    // walks up and lands from out of grapple reach).
-    stages.push_back(menus_stage(
-        "player-strikes", {PlayerInput::A}, true,
-        [](const Second& s, const Second& start, const Seen&) {
-            const auto meter = s.word("p1_meter"), before = start.word("p1_meter");
-            return meter && before && *meter != *before;
-        },
-        1800));
+        }));
+    // On toward the computer until it is near enough for A's directed move.
+    stages.push_back(stage("player-near", {PlayerInput::DpadRight}, [](const Second& s, const Second&, const Seen&) {
+        const auto d = ground_distance(s);
+        return d && *d < near_distance;
+    }));
+    stages.back().budget_vi = 1800;
+    // A strike of the player's lands: the computer's meter 1 changes (A's directed move walks up
+    // and lands from out of grapple reach).
+    stages.push_back(tap("player-strikes", PlayerInput::A, [](const Second& s, const Second& start, const Seen&) {
+        const auto meter = s.word("p1_meter"), before = start.word("p1_meter");
+        return meter && before && *meter != *before;
+    }));
+    stages.back().budget_vi = 1800;
+    stages.back().picture = true;
+
+    // --- The stages that need the match's end -------------------------------------------------------
     // The match is decided (on time, at the short limit): its result flags are set. Nothing is
     // pressed, since Start would pause the match.
     stages.push_back(menus_stage(
@@ -172,6 +218,7 @@ void PlayerMatchFollower::begin(std::size_t stage, const Second& at) {
     start_ = at;
     seen_.drawn = false;
     tap_down_ = true;
+    lines_ = 0;
     if (current_ >= end_) {
         progress_ = Progress::Passed;
     }
@@ -206,19 +253,26 @@ void PlayerMatchFollower::on_second(const Second& second) {
         return;
     }
     const PlayerStage& stage = stages_[current_];
-    if (stage.reached(second, *start_, seen_)) {
+    if (stage.picture) {
+        picture_due_ = stage.name;
+    }
+    // A sequence is judged once its last press has been let go.
+    const bool judged = lines_ >= stage.rest_lines + 2 * stage.sequence.size();
+    if (judged && stage.reached(second, *start_, seen_)) {
         begin(current_ + 1, second);
         return;
     }
     if (second.vi - std::min(second.vi, start_->vi) > stage.budget_vi) {
         progress_ = Progress::Failed;
-        failure_ = "stage " + stage.name +
-                   (stage.needs_menus ? " (it needs the menus screens: expected to fail until they land)" : "") +
-                   ": not reached within " + std::to_string(stage.budget_vi) + " VI ticks; passed: " + passed_text() +
-                   "; last " + last_words();
+        failure_ =
+            "stage " + stage.name +
+            (stage.needs_menus ? " (it needs the match's end and the results: expected to fail until they land)" : "") +
+            ": not reached within " + std::to_string(stage.budget_vi) + " VI ticks; passed: " + passed_text() +
+            "; last " + last_words();
         return;
     }
-    if (stage.tapped) {
+    ++lines_;
+    if (stage.tapped && lines_ > stage.rest_lines) {
         tap_down_ = !tap_down_;
     }
 }
@@ -228,7 +282,18 @@ std::set<PlayerInput> PlayerMatchFollower::held() const {
         return {};
     }
     const PlayerStage& stage = stages_[current_];
+    if (lines_ < stage.rest_lines) {
+        return {};
+    }
+    const std::size_t step = lines_ - stage.rest_lines;
+    if (!stage.sequence.empty()) {
+        return step % 2 == 0 && step / 2 < stage.sequence.size() ? stage.sequence[step / 2] : std::set<PlayerInput>{};
+    }
     return stage.tapped && !tap_down_ ? std::set<PlayerInput>{} : stage.held;
+}
+
+std::string PlayerMatchFollower::take_picture_due() {
+    return std::exchange(picture_due_, {});
 }
 
 StageFollower::Progress PlayerMatchFollower::progress() const {
@@ -255,7 +320,8 @@ std::string PlayerMatchFollower::last_words() const {
         return "no second line";
     }
     std::string text = "second " + std::to_string(last_->index) + " vi=" + std::to_string(last_->vi);
-    for (const char* name : {"mode", "screen", "idle", "overlay", "pad0_held", "pad0_stick", "p0_x"}) {
+    for (const char* name :
+         {"mode", "screen", "exit", "idle", "overlay", "pad0_held", "pad0_stick", "p0_x", "p1_x", "p1_meter"}) {
         const auto it = last_->words.find(name);
         text += std::string(" ") + name + "=" + (it != last_->words.end() ? it->second : "?");
     }

@@ -2,8 +2,8 @@
 // power-on with a valid save image, the menus idling), then the player's stages, each with the
 // console inputs the driver holds while it runs (as keys through the X server, or as the test pad's
 // commands) and a check on the game report's second lines, the window's read-backs or the save
-// image. Budgets count VI ticks of the game, never the wall clock. Stages that need the menus
-// screens are in the list already, marked: they fail until those screens land.
+// image. Budgets count VI ticks of the game, never the wall clock. Stages that need the match's end
+// and the results are in the list already, marked: they fail until those land.
 #pragma once
 
 #include "stages.h"
@@ -44,16 +44,28 @@ struct PlayerStage {
     // Press and let go on alternate second lines (a button the menus take on its press), instead of
     // holding.
     bool tapped = false;
+    // Instead of `held`: these presses in order, each held for one second line and let go for the
+    // next, then nothing; the check is made only once they are all done (moves whose effect the
+    // report does not show).
+    std::vector<std::set<PlayerInput>> sequence;
+    // Second lines at the stage's start with nothing held (a screen that has just come on shows
+    // itself before it is pressed).
+    unsigned rest_lines = 0;
+    // The driver saves a picture of the window, named after the stage, on each second line while the
+    // stage runs: the last one is of the line its check passed on.
+    bool picture = false;
     // The check on a second line; `start` is the second on which the stage began.
     std::function<bool(const Second& now, const Second& start, const PlayerObservations&)> reached;
     std::uint64_t budget_vi = 600;
-    bool needs_menus = false; // expected to fail until the menus screens land
+    bool needs_menus = false; // needs the match's end and the results: expected to fail until they land
     bool wants_read_back = false;
 };
 
 // The player's stages in their order: "screen-0-drawn", "start-held", "stick-held", "b-held",
-// "released", then those that need the menus: "menu-opens", "match-starts", "player-moves",
-// "player-strikes", "match-decided", "results-closed", "save-written".
+// "released", then through the menus: "menu-opens" (screen 1), one stage per screen of the path to
+// the match and per focus move the report shows, "hand-off" (screen 33), "match-starts" (the 3D
+// mode), "player-moves", "player-near", "player-strikes"; then those that need the match's end:
+// "match-decided", "results-closed", "save-written".
 std::vector<PlayerStage> player_match_stages();
 // The last stage of the list that does not need the menus.
 std::string last_stage_without_menus(const std::vector<PlayerStage>& stages);
@@ -81,12 +93,15 @@ public:
 
     // The inputs to hold now (none once the run passed or failed).
     std::set<PlayerInput> held() const;
+    // The stage whose picture is due after the last second line ("" when none); taking it clears it.
+    std::string take_picture_due();
 
     Progress progress() const;
     std::string passed_text() const;
-    // Why the run failed: the stage, whether it needs the menus, and the last words.
+    // Why the run failed: the stage, whether it is one expected to fail, and the last words.
     std::string failure() const;
-    // "second N vi=... mode=... screen=... idle=... pad0_held=... pad0_stick=... p0_x=...".
+    // "second N vi=... mode=... screen=... exit=... idle=... overlay=... pad0_held=... pad0_stick=...
+    // p0_x=... p1_x=... p1_meter=...".
     std::string last_words() const;
 
 private:
@@ -101,6 +116,8 @@ private:
     std::optional<Second> start_, last_;
     PlayerObservations seen_;
     bool tap_down_ = true;
+    std::size_t lines_ = 0; // second lines since the stage began
+    std::string picture_due_;
 };
 
 } // namespace whole_program

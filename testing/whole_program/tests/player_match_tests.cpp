@@ -1,10 +1,12 @@
 // The stages of a player's run judged on synthetic game reports: the inputs held stage by stage, the
 // press and the stick seen in port 0's controller record, the release, a stage not reached in its
-// ticks naming itself and the last words, and the stages that need the menus screens.
+// ticks naming itself and the last words, the path through the menus screens into the match, and
+// the stages that need the match's end.
 #include "player_match.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -16,20 +18,14 @@ using whole_program::PlayerMatchFollower;
 using whole_program::Second;
 using Progress = PlayerMatchFollower::Progress;
 
-std::string hex4(std::uint32_t v) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%04X", v & 0xFFFFu);
-    return text;
-}
-
 // Second lines 60 VI ticks apart: screen 0 with its idle count rising, and port 0's record words.
 class Report {
 public:
     Second next(const std::string& held = "0x0000", const std::string& stick = "0x0000", std::uint32_t screen = 0) {
         ++index_;
         const std::string line = "second " + std::to_string(index_) + " vi=" + std::to_string(index_ * 60) +
-                                 " frames=" + std::to_string(index_ * 30) + " audio=0 mode=0x00000000 screen=" +
-                                 hex4(screen) + " idle=0x" + std::to_string(1000 + index_) +
+                                 " frames=" + std::to_string(index_ * 30) + " audio=0 mode=0x00000000 screen=0x000" +
+                                 std::to_string(screen) + " idle=0x" + std::to_string(1000 + index_) +
                                  " power_on=0x01 checks=0x01 overlay=0x6DBDFCAB p0_x=0x00000000 pad0_held=" + held +
                                  " pad0_stick=" + stick;
         Second s;
@@ -37,9 +33,26 @@ public:
         return s;
     }
 
+    // A second line with the given words after the counts.
+    Second line(const std::string& words) {
+        ++index_;
+        const std::string text = "second " + std::to_string(index_) + " vi=" + std::to_string(index_ * 60) +
+                                 " frames=" + std::to_string(index_ * 30) + " audio=0 " + words;
+        Second s;
+        EXPECT_TRUE(whole_program::parse_second(text, s)) << text;
+        return s;
+    }
+
 private:
     std::uint64_t index_ = 0;
 };
+
+// The f32 bits of `v` as the report shows them.
+std::string f32(float v) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", std::bit_cast<std::uint32_t>(v));
+    return text;
+}
 
 // Power-on and two seconds of screen 0: the player's stages begin.
 void reach_screen_zero(PlayerMatchFollower& f, Report& r) {
@@ -53,7 +66,7 @@ void reach_screen_zero(PlayerMatchFollower& f, Report& r) {
 
 TEST(PlayerMatch, EachStageHoldsItsInputsUntilPortZerosRecordShowsThemThenAllIsLetGo) {
     const auto stages = whole_program::player_match_stages();
-    EXPECT_EQ(whole_program::last_stage_without_menus(stages), "first-pick");
+    EXPECT_EQ(whole_program::last_stage_without_menus(stages), "player-strikes");
     EXPECT_TRUE(PlayerMatchFollower::valid_through(stages, "menu-opens"));
     EXPECT_FALSE(PlayerMatchFollower::valid_through(stages, "menus-open"));
     PlayerMatchFollower f(stages, "released");
@@ -114,9 +127,8 @@ TEST(PlayerMatch, APressNeverSeenFailsAfterItsTicksNamingTheStageAndTheLastWords
     EXPECT_TRUE(f.held().empty());
 }
 
-TEST(PlayerMatch, TheMenusStagesTapTheirButtonAndThePlaceholdersSayWhyTheyFail) {
-    PlayerMatchFollower f(whole_program::player_match_stages(), "menu-opens");
-    Report r;
+// Through the port-0 stages: screen 0 drawn, Start, the stick and B seen, all let go.
+void pass_the_port_stages(PlayerMatchFollower& f, Report& r) {
     reach_screen_zero(f, r);
     f.on_read_back(true);
     f.on_second(r.next());
@@ -124,60 +136,127 @@ TEST(PlayerMatch, TheMenusStagesTapTheirButtonAndThePlaceholdersSayWhyTheyFail) 
     f.on_second(r.next("0x0000", "0x5100"));
     f.on_second(r.next("0x4000"));
     f.on_second(r.next());
-    // Start pressed and let go on alternate seconds, until a screen other than 0 shows.
-    std::vector<bool> pressed;
-    for (int i = 0; i < 4; ++i) {
-        pressed.push_back(!f.held().empty());
-        f.on_second(r.next());
+    ASSERT_EQ(f.passed_text(), "boot, power-on, menus, screen-0-drawn, start-held, stick-held, b-held, released");
+}
+
+// Feeds `words` until the follower leaves the stage it is on (at most `lines` lines), and gives the
+// inputs held before each line.
+std::vector<std::set<PlayerInput>> until_next(PlayerMatchFollower& f, Report& r, const std::string& words,
+                                              int lines = 20) {
+    const std::string before = f.passed_text();
+    std::vector<std::set<PlayerInput>> held;
+    for (int i = 0; i < lines && f.passed_text() == before && f.progress() == Progress::Following; ++i) {
+        held.push_back(f.held());
+        f.on_second(r.line(words));
     }
-    EXPECT_EQ(pressed, (std::vector<bool>{true, false, true, false}));
-    for (int i = 0; i < 7; ++i) {
-        f.on_second(r.next());
+    return held;
+}
+
+// The menus' words of screen `screen` with leave code 0.
+std::string menus(int screen, const std::string& more = "") {
+    char words[128];
+    std::snprintf(words, sizeof words,
+                  "mode=0x00000001 screen=0x%04X exit=0x00000000 overlay=0x6DBDFCAB pick_focus=0x0000 "
+                  "rules_focus=0x000C",
+                  static_cast<unsigned>(screen));
+    return words + more;
+}
+
+TEST(PlayerMatch, EachMenuScreenIsTappedUntilTheScreenWordShowsTheNextAndASequenceRunsWhole) {
+    using P = PlayerInput;
+    using Held = std::vector<std::set<PlayerInput>>;
+    PlayerMatchFollower f(whole_program::player_match_stages(), "screen-18");
+    Report r;
+    pass_the_port_stages(f, r);
+    // Start pressed and let go on alternate lines until screen 1 shows (screen 0's screen word in
+    // hex: 0x0000 until then).
+    EXPECT_EQ(until_next(f, r, menus(0), 3), (Held{{P::Start}, {}, {P::Start}}));
+    EXPECT_EQ(f.take_picture_due(), "menu-opens");
+    EXPECT_EQ(until_next(f, r, menus(1)), (Held{{}}));
+    EXPECT_EQ(f.take_picture_due(), "menu-opens");
+    for (const int screen : {4, 2, 3, 9, 19}) {
+        EXPECT_EQ(until_next(f, r, menus(screen)), (Held{{P::A}})) << screen;
+    }
+    // The player's pick is looked at for three lines with nothing held, its picture taken on the
+    // last; then A.
+    EXPECT_EQ(until_next(f, r, menus(19)), (Held{{}, {}, {}, {}}));
+    EXPECT_EQ(f.take_picture_due(), "pick-shown");
+    EXPECT_EQ(until_next(f, r, menus(19), 2), (Held{{P::A}, {}}));
+    EXPECT_EQ(f.take_picture_due(), "");
+    EXPECT_EQ(until_next(f, r, menus(20)), (Held{{P::A}}));
+    EXPECT_EQ(f.passed_text().substr(f.passed_text().rfind(", ") + 2), "screen-20");
+    // The focus moves down on screen 20 before A.
+    EXPECT_EQ(until_next(f, r, "mode=0x00000001 screen=0x0014 exit=0x00000000 pick_focus=0x0000", 2),
+              (Held{{P::DpadDown}, {}}));
+    EXPECT_EQ(until_next(f, r, "mode=0x00000001 screen=0x0014 exit=0x00000000 pick_focus=0x0001"),
+              (Held{{P::DpadDown}}));
+    EXPECT_EQ(until_next(f, r, "mode=0x00000001 screen=0x0011 exit=0x00000000 rules_focus=0x000C"), (Held{{P::A}}));
+    EXPECT_EQ(until_next(f, r, "mode=0x00000001 screen=0x0011 exit=0x00000000 rules_focus=0x0000"),
+              (Held{{P::DpadUp}}));
+    // The rules' sequence: the focus back on node 12 all along, yet the stage waits for its presses.
+    EXPECT_EQ(until_next(f, r, "mode=0x00000001 screen=0x0011 exit=0x00000000 rules_focus=0x000C"),
+              (Held{{P::A}, {}, {P::DpadUp}, {}, {P::A}, {}, {P::DpadDown}, {}, {}}));
+    // A screen 18 still fading in under a leave code does not count.
+    EXPECT_EQ(until_next(f, r, "mode=0x00000001 screen=0x0012 exit=0xFFFFFFFE", 2), (Held{{P::Start}, {}}));
+    EXPECT_EQ(until_next(f, r, "mode=0x00000001 screen=0x0012 exit=0x00000000"), (Held{{P::Start}}));
+    EXPECT_EQ(f.progress(), Progress::Passed) << f.failure();
+}
+
+TEST(PlayerMatch, TheMatchStagesWalkTheParticipantUpAndSeeTheComputersMeterChange) {
+    using P = PlayerInput;
+    using Held = std::vector<std::set<PlayerInput>>;
+    auto stages = whole_program::player_match_stages();
+    // Start this run at the hand-off: the stages before it pass at once.
+    for (auto& stage : stages) {
+        if (stage.name == "hand-off") {
+            break;
+        }
+        stage.reached = [](const auto&, const auto&, const auto&) { return true; };
+        stage.held.clear();
+        stage.sequence.clear();
+        stage.rest_lines = 0;
+    }
+    PlayerMatchFollower f(stages, "match-decided");
+    Report r;
+    reach_screen_zero(f, r);
+    for (int i = 0; i < 20 && f.passed_text().find("screen-18") == std::string::npos; ++i) {
+        f.on_second(r.line(menus(18)));
+    }
+    ASSERT_EQ(f.passed_text().substr(f.passed_text().rfind(", ") + 2), "screen-18");
+    // Screen 33 comes on while the menus still run: the hand-off is the presentation's mode.
+    EXPECT_EQ(until_next(f, r, "mode=0x00000000 screen=0x0021 exit=0x00000000 overlay=0x6DBDFCAB", 2),
+              (Held{{P::A}, {}}));
+    EXPECT_EQ(until_next(f, r, "mode=0x00000012 screen=0x0021 exit=0x00000000 overlay=0x6DBDFCAB"), (Held{{P::A}}));
+    // The 3D mode's number alone is not the match: its overlay must have come in too.
+    const std::string place =
+        " p0_x=" + f32(-120) + " p0_z=0x00000000 p1_x=" + f32(120) + " p1_z=0x00000000 p1_meter=0x0400";
+    EXPECT_EQ(until_next(f, r, "mode=0x00000018 overlay=0x6DBDFCAB" + place, 2), (Held{{P::Start}, {}}));
+    EXPECT_EQ(until_next(f, r, "mode=0x00000018 overlay=0x27BDFFD8" + place), (Held{{P::Start}}));
+    // Right on the D-pad until p0 has moved, then on until it is within 200 of the computer.
+    const auto at = [](float x0, float z1, const char* meter = "0x0400") {
+        return "mode=0x00000018 overlay=0x27BDFFD8 p0_x=" + f32(x0) + " p0_z=0x00000000 p1_x=" + f32(120) +
+               " p1_z=" + f32(z1) + " p1_meter=" + meter;
+    };
+    EXPECT_EQ(until_next(f, r, at(-115, 0), 2), (Held{{P::DpadRight}, {P::DpadRight}}));
+    EXPECT_EQ(until_next(f, r, at(-100, 0)), (Held{{P::DpadRight}}));
+    EXPECT_EQ(until_next(f, r, at(-90, 0), 2), (Held{{P::DpadRight}, {P::DpadRight}}));
+    EXPECT_EQ(until_next(f, r, at(-40, 150), 2), (Held{{P::DpadRight}, {P::DpadRight}})); // 160 in x, 219 away
+    EXPECT_EQ(until_next(f, r, at(-60, 0)), (Held{{P::DpadRight}}));
+    // A tapped until the computer's meter changes.
+    EXPECT_EQ(until_next(f, r, at(-60, 0), 3), (Held{{P::A}, {}, {P::A}}));
+    EXPECT_EQ(until_next(f, r, at(-60, 0, "0x03C0")), (Held{{}}));
+    EXPECT_EQ(f.take_picture_due(), "player-strikes");
+    // The match's end is not played here yet: that stage says so when it fails.
+    for (int i = 0; i < 130 && f.progress() == Progress::Following; ++i) {
+        f.on_second(r.line(at(-60, 0, "0x03C0") + " result=0x00000000"));
     }
     ASSERT_EQ(f.progress(), Progress::Failed);
-    EXPECT_EQ(f.failure().rfind("stage menu-opens: not reached within 600 VI ticks", 0), 0u) << f.failure();
-
-    // Another screen passes it.
-    PlayerMatchFollower g(whole_program::player_match_stages(), "menu-opens");
-    Report q;
-    reach_screen_zero(g, q);
-    g.on_read_back(true);
-    g.on_second(q.next());
-    g.on_second(q.next("0x1000"));
-    g.on_second(q.next("0x0000", "0x5100"));
-    g.on_second(q.next("0x4000"));
-    g.on_second(q.next());
-    g.on_second(q.next("0x1000", "0x0000", 3));
-    EXPECT_EQ(g.progress(), Progress::Passed) << g.failure();
-
-    // The next stage still needs the menus screens: it taps A and says so when it is not reached.
-    PlayerMatchFollower h(whole_program::player_match_stages(), "match-starts");
-    Report t;
-    reach_screen_zero(h, t);
-    h.on_read_back(true);
-    h.on_second(t.next());
-    h.on_second(t.next("0x1000"));
-    h.on_second(t.next("0x0000", "0x5100"));
-    h.on_second(t.next("0x4000"));
-    h.on_second(t.next());
-    h.on_second(t.next("0x1000", "0x0000", 1));
-    // A leads screen by screen to the first pick: each stage waits for its screen.
-    for (const std::uint32_t screen : {4u, 2u, 3u, 9u, 19u}) {
-        ASSERT_EQ(h.progress(), Progress::Following) << h.failure();
-        EXPECT_EQ(h.held(), std::set<PlayerInput>{PlayerInput::A});
-        h.on_second(t.next("0x8000", "0x0000", screen == 19 ? 1 : 0)); // another screen does not pass
-        h.on_second(t.next("0x0000", "0x0000", screen));
-    }
-    ASSERT_EQ(h.progress(), Progress::Following) << h.failure();
-    for (int i = 0; i < 62 && h.progress() == Progress::Following; ++i) {
-        h.on_second(t.next("0x0000", "0x0000", 19));
-    }
-    ASSERT_EQ(h.progress(), Progress::Failed);
-    EXPECT_EQ(h.failure().rfind("stage match-starts (it needs the menus screens: expected to fail until they land): "
-                                "not reached within 3600 VI ticks",
+    EXPECT_EQ(f.failure().rfind("stage match-decided (it needs the match's end and the results: expected to fail "
+                                "until they land): not reached within 7200 VI ticks",
                                 0),
               0u)
-        << h.failure();
+        << f.failure();
+    EXPECT_NE(f.failure().find("p1_meter=0x03C0"), std::string::npos) << f.failure();
 }
 
 } // namespace
