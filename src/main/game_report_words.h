@@ -51,6 +51,10 @@ inline constexpr GameReportWord game_report_words[] = {
     {"p1_meter", tvn2::play::actor_slot(1) + tvn2::play::slot_field::meter1, 2},
     // The match's result flags: set when a match is decided (0x4000: on time).
     {"result", tvn2::play::match::result_flags, 4},
+    // The match's time-limit code (0: none) and its clock (minutes and seconds words).
+    {"time_limit", tvn2::play::match::time_limit_code, 1},
+    {"clock_min", tvn2::play::match::match_clock + tvn2::play::match::clock_field::minutes, 4},
+    {"clock_sec", tvn2::play::match::match_clock + tvn2::play::match::clock_field::seconds, 4},
     // Port 0's PadState: the buttons held and the stick (x in the high byte, y in the low), every
     // value held at a VI tick of the second, so that a press of a few frames is seen.
     {"pad0_held", tvn2::controllers::pad_state + tvn2::controllers::pad::held, 2, true},

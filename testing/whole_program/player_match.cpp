@@ -141,8 +141,9 @@ std::vector<PlayerStage> player_match_stages() {
         return screen && *screen == 33 && mode && *mode == 18;
     }));
     stages.back().budget_vi = 1200;
-    // Start skips the pre-match presentation; the 3D mode runs (GameModeWord 24) with its overlay.
-    stages.push_back(tap("match-starts", PlayerInput::Start, [](const Second& s, const Second& start, const Seen&) {
+    // A passes the pre-match presentation (A, not Start: a Start that lands after the match has begun
+    // pauses it); the 3D mode runs (GameModeWord 24) with its overlay.
+    stages.push_back(tap("match-starts", PlayerInput::A, [](const Second& s, const Second& start, const Seen&) {
         const auto mode = s.word("mode"), overlay = s.word("overlay"), before = start.word("overlay");
         return mode && *mode == 24 && overlay && before && *overlay != *before;
     }));
@@ -178,7 +179,7 @@ std::vector<PlayerStage> player_match_stages() {
             const auto result = s.word("result"), before = start.word("result");
             return result && *result != 0 && (!before || *result != *before);
         },
-        7200));
+        14400));
     // Start ends the result display: the play overlay gives way to the front end's.
     stages.push_back(menus_stage("results-closed", {PlayerInput::Start}, true, overlay_changed, 1800));
     // The match's outcome is saved: the save image changed since the player's stages began.
@@ -266,7 +267,7 @@ void PlayerMatchFollower::on_second(const Second& second) {
         progress_ = Progress::Failed;
         failure_ =
             "stage " + stage.name +
-            (stage.needs_menus ? " (it needs the match's end and the results: expected to fail until they land)" : "") +
+            (stage.needs_menus ? " (past the default run's end: the match's end and the results)" : "") +
             ": not reached within " + std::to_string(stage.budget_vi) + " VI ticks; passed: " + passed_text() +
             "; last " + last_words();
         return;

@@ -57,7 +57,8 @@ struct PlayerStage {
     // The check on a second line; `start` is the second on which the stage began.
     std::function<bool(const Second& now, const Second& start, const PlayerObservations&)> reached;
     std::uint64_t budget_vi = 600;
-    bool needs_menus = false; // needs the match's end and the results: expected to fail until they land
+    bool needs_menus = false; // past the default run's end: the match's end and the results, which only the
+                              // keyboard run reaches (with the test pad attached the match comes without its time limit)
     bool wants_read_back = false;
 };
 

@@ -230,8 +230,8 @@ TEST(PlayerMatch, TheMatchStagesWalkTheParticipantUpAndSeeTheComputersMeterChang
     // The 3D mode's number alone is not the match: its overlay must have come in too.
     const std::string place =
         " p0_x=" + f32(-120) + " p0_z=0x00000000 p1_x=" + f32(120) + " p1_z=0x00000000 p1_meter=0x0400";
-    EXPECT_EQ(until_next(f, r, "mode=0x00000018 overlay=0x6DBDFCAB" + place, 2), (Held{{P::Start}, {}}));
-    EXPECT_EQ(until_next(f, r, "mode=0x00000018 overlay=0x27BDFFD8" + place), (Held{{P::Start}}));
+    EXPECT_EQ(until_next(f, r, "mode=0x00000018 overlay=0x6DBDFCAB" + place, 2), (Held{{P::A}, {}}));
+    EXPECT_EQ(until_next(f, r, "mode=0x00000018 overlay=0x27BDFFD8" + place), (Held{{P::A}}));
     // Right on the D-pad until p0 has moved, then on until it is within 200 of the computer.
     const auto at = [](float x0, float z1, const char* meter = "0x0400") {
         return "mode=0x00000018 overlay=0x27BDFFD8 p0_x=" + f32(x0) + " p0_z=0x00000000 p1_x=" + f32(120) +
@@ -247,12 +247,12 @@ TEST(PlayerMatch, TheMatchStagesWalkTheParticipantUpAndSeeTheComputersMeterChang
     EXPECT_EQ(until_next(f, r, at(-60, 0, "0x03C0")), (Held{{}}));
     EXPECT_EQ(f.take_picture_due(), "player-strikes");
     // The match's end is not played here yet: that stage says so when it fails.
-    for (int i = 0; i < 130 && f.progress() == Progress::Following; ++i) {
+    for (int i = 0; i < 250 && f.progress() == Progress::Following; ++i) {
         f.on_second(r.line(at(-60, 0, "0x03C0") + " result=0x00000000"));
     }
     ASSERT_EQ(f.progress(), Progress::Failed);
-    EXPECT_EQ(f.failure().rfind("stage match-decided (it needs the match's end and the results: expected to fail "
-                                "until they land): not reached within 7200 VI ticks",
+    EXPECT_EQ(f.failure().rfind("stage match-decided (past the default run's end: the match's end and the "
+                                "results): not reached within 14400 VI ticks",
                                 0),
               0u)
         << f.failure();
