@@ -20,7 +20,7 @@ using namespace tvn2::menu::detail;
 namespace {
 
 constexpr std::uint32_t rules_screen = 17u;
-constexpr std::uint32_t edit_bytes = 0x80176130u;   // RuleEditBytes, 20 u8
+constexpr std::uint32_t edit_bytes = setup::rule_edit_bytes;
 constexpr std::uint32_t rule_count = setup::selection_record_bytes;
 constexpr std::uint32_t row_lists = 0x8017002Cu;    // RuleListPointers, 5 words
 constexpr std::uint32_t row_table = 0x8016FCECu;    // RuleRowTable, 10-byte entries by kind & 0xFF

@@ -371,7 +371,7 @@ TEST_F(MenuCommands, SetUpConfirmationByModeKind) {
         write_u32(setup::pairing_state + setup::state::phase, 0);
         write_u16(setup::roster_count, 2); // the progression picks both
         write_u32(tvn2::play::match_rule_word, 0);
-        write_u8(0x80176130u + 19, 0x77); // the rule screen's copy
+        write_u8(tvn2::menu::setup::rule_edit_bytes + 19, 0x77); // the rule screen's copy
         EXPECT_EQ(run(0x41D), c.result) << c.mode;
         if (c.called == copied_out) {
             EXPECT_EQ(read_u32(tvn2::play::match_rule_word) & 0x120u, 0x120u) << c.mode;
@@ -395,7 +395,7 @@ TEST_F(MenuCommands, SetUpConfirmationByModeKind) {
     // on the rule screen, whose copy goes back to the selection before the test.
     for (const auto& [i, v] :
          {std::pair{1u, 12u}, std::pair{3u, 2u}, std::pair{4u, 1u}, std::pair{5u, 1u}, std::pair{6u, 1u}}) {
-        write_u8(0x80176130u + i, static_cast<std::uint8_t>(v));
+        write_u8(tvn2::menu::setup::rule_edit_bytes + i, static_cast<std::uint8_t>(v));
     }
     write_u32(setup::pairing_state + setup::state::phase, 0);
     EXPECT_EQ(run(0x41D), 9);

@@ -20,7 +20,7 @@ namespace {
 using namespace tvn2::menu;
 using tvn2_test::NodeSpec;
 
-constexpr std::uint32_t edit_bytes = 0x80176130u;
+constexpr std::uint32_t edit_bytes = tvn2::menu::setup::rule_edit_bytes;
 constexpr std::uint32_t row_lists = 0x8017002Cu;
 constexpr std::uint32_t row_table = 0x8016FCECu;
 constexpr std::uint32_t list_area = 0x80500000u;

@@ -5,13 +5,15 @@
 // code words of the overlay mapped at the overlay entry (the front-end shell or the 3D play
 // overlay) and of the resident sub-overlay (A or B), which change with each one loaded there, the
 // 3D play mode's state and two participants' positions, actions, computer commands and meters, the
-// match's result flags, and port 0's controller record as the game keeps it.
+// match's result flags and clock, the rules screen's time limit, the match history's first row, and
+// port 0's controller record as the game keeps it.
 #pragma once
 
 #include "game_report.h"
 
 #include "tvn2/controllers.h"
 #include "tvn2/frontend.h"
+#include "tvn2/frontend_save.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/menu.h"
 #include "tvn2/play/actor_records.h"
@@ -29,6 +31,9 @@ inline constexpr GameReportWord game_report_words[] = {
     {"pick_focus", tvn2::menu::screen_records + tvn2::menu::screen_record_bytes * 20 + tvn2::menu::screen::selected, 2},
     {"rules_focus", tvn2::menu::screen_records + tvn2::menu::screen_record_bytes * 17 + tvn2::menu::screen::selected,
      2},
+    // The rules screen's value of rule 1, the time limit (0 none, 1 the short limit), as its edit
+    // commits it.
+    {"time_rule", tvn2::menu::setup::rule_edit_bytes + 1, 1},
     {"power_on", tvn2::subovl_a::power_on_count, 1},
     {"checks", tvn2::subovl_a::checks_done, 1},
     {"overlay", tvn2::overlay_entry_vram, 4},
@@ -55,6 +60,10 @@ inline constexpr GameReportWord game_report_words[] = {
     {"time_limit", tvn2::play::match::time_limit_code, 1},
     {"clock_min", tvn2::play::match::match_clock + tvn2::play::match::clock_field::minutes, 4},
     {"clock_sec", tvn2::play::match::match_clock + tvn2::play::match::clock_field::seconds, 4},
+    // The match history's first row, as the menus keep it and the save's load unpacks it: the codes
+    // of its two characters, 0 while the history is empty.
+    {"history0_a", tvn2::fesave::entry_records + 0x12, 2},
+    {"history0_b", tvn2::fesave::entry_records + 0x14, 2},
     // Port 0's PadState: the buttons held and the stick (x in the high byte, y in the low), every
     // value held at a VI tick of the second, so that a press of a few frames is seen.
     {"pad0_held", tvn2::controllers::pad_state + tvn2::controllers::pad::held, 2, true},

@@ -660,7 +660,11 @@ void follow(const Options& o, Run& run, Follower& follower, Display* display, bo
             outcome.problem(run.name + ": the run took longer than its wall-clock guard, at " + follower.last_words());
             break;
         }
-        std::this_thread::sleep_for(100ms);
+        bool quick = false;
+        if constexpr (requires { follower.wants_quick_poll(); }) {
+            quick = follower.wants_quick_poll();
+        }
+        std::this_thread::sleep_for(quick ? 5ms : 100ms);
     }
 
     if (hooks.before_close) {
@@ -816,7 +820,7 @@ int main(int argc, char** argv) {
             if (const std::string due = follower.take_picture_due(); !due.empty() && window != 0) {
                 save_window_picture(display, window, run.folder / (due + ".ppm"));
             }
-            inputs.apply(follower.held(), window);
+            inputs.apply(follower.take_held(), window);
         };
         hooks.before_close = [&](Window window) { inputs.release_all(window); };
         std::printf("[player] driven by the %s through stage %s\n",

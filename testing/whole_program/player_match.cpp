@@ -41,6 +41,11 @@ std::optional<float> ground_distance(const Second& s) {
 // Out of grapple reach, where A is the directed move that walks up and lands.
 constexpr float near_distance = 200.0f;
 
+// Frame lines a brief press is held for: the first may have been written before the press, the
+// next shows a frame whose controller read took it. The menus' auto-repeat steps a value again only
+// after six frames held.
+constexpr std::size_t brief_frames = 3;
+
 using Check = std::function<bool(const Second& now, const Second& start, const PlayerObservations&)>;
 
 PlayerStage stage(std::string name, std::set<PlayerInput> held, Check reached) {
@@ -129,10 +134,17 @@ std::vector<PlayerStage> player_match_stages() {
     // The computer's pick: down to the second member, A.
     stages.push_back(tap("opponent-focused", PlayerInput::DpadDown, focus_on("pick_focus", 20, 1)));
     stages.push_back(tap("screen-17", PlayerInput::A, on_screen(17)));
-    // The rules: up to the time limit, A, up to its short value, A, down to the last node; Start.
+    // The rules: up to the time limit; A edits it, a tap up steps it to its short value (a held up
+    // would step it on every auto-repeat), A keeps it; down to the last node; Start.
     stages.push_back(tap("rules-top", PlayerInput::DpadUp, focus_on("rules_focus", 17, 0)));
-    stages.push_back(stage("time-limit-set", {}, focus_on("rules_focus", 17, 12)));
-    stages.back().sequence = {{PlayerInput::A}, {PlayerInput::DpadUp}, {PlayerInput::A}, {PlayerInput::DpadDown}};
+    stages.push_back(stage("time-limit-set", {}, [](const Second& s, const Second&, const Seen&) {
+        const auto screen = s.word("screen"), focus = s.word("rules_focus"), value = s.word("time_rule");
+        return screen && *screen == 17 && focus && *focus == 0 && value && *value == 1;
+    }));
+    stages.back().sequence = {{PlayerInput::A}, {PlayerInput::DpadUp}, {PlayerInput::A}};
+    stages.back().brief = {PlayerInput::DpadUp};
+    stages.back().budget_vi = 2400;
+    stages.push_back(tap("rules-done", PlayerInput::DpadDown, focus_on("rules_focus", 17, 12)));
     stages.push_back(tap("screen-18", PlayerInput::Start, on_screen(18)));
     // The confirmation: A confirms, A again on its first option hands the played match over to
     // sub-overlay A's pre-match presentation (GameModeWord 18), with screen 33 to come back to.
@@ -229,6 +241,7 @@ void PlayerMatchFollower::on_frame(const Frame& frame) {
     if (attract_.progress() == Progress::Following) {
         attract_.on_frame(frame);
     }
+    ++frames_;
 }
 
 void PlayerMatchFollower::on_read_back(bool content) {
@@ -257,6 +270,7 @@ void PlayerMatchFollower::on_second(const Second& second) {
     if (stage.picture) {
         picture_due_ = stage.name;
     }
+    brief_pressed_ = false;
     // A sequence is judged once its last press has been let go.
     const bool judged = lines_ >= stage.rest_lines + 2 * stage.sequence.size();
     if (judged && stage.reached(second, *start_, seen_)) {
@@ -270,6 +284,10 @@ void PlayerMatchFollower::on_second(const Second& second) {
             (stage.needs_menus ? " (past the default run's end: the match's end and the results)" : "") +
             ": not reached within " + std::to_string(stage.budget_vi) + " VI ticks; passed: " + passed_text() +
             "; last " + last_words();
+        return;
+    }
+    if (judged && !stage.sequence.empty()) {
+        lines_ = stage.rest_lines; // pressed again from its first press, on this line
         return;
     }
     ++lines_;
@@ -287,10 +305,41 @@ std::set<PlayerInput> PlayerMatchFollower::held() const {
         return {};
     }
     const std::size_t step = lines_ - stage.rest_lines;
+    std::set<PlayerInput> wanted;
     if (!stage.sequence.empty()) {
-        return step % 2 == 0 && step / 2 < stage.sequence.size() ? stage.sequence[step / 2] : std::set<PlayerInput>{};
+        if (step % 2 == 0 && step / 2 < stage.sequence.size()) {
+            wanted = stage.sequence[step / 2];
+        }
+    } else if (!stage.tapped || tap_down_) {
+        wanted = stage.held;
     }
-    return stage.tapped && !tap_down_ ? std::set<PlayerInput>{} : stage.held;
+    if (brief_pressed_ && frames_ >= brief_frames) {
+        for (const PlayerInput input : stage.brief) {
+            wanted.erase(input);
+        }
+    }
+    return wanted;
+}
+
+std::set<PlayerInput> PlayerMatchFollower::take_held() {
+    std::set<PlayerInput> wanted = held();
+    if (!brief_pressed_ && in_player_stages()) {
+        const std::set<PlayerInput>& brief = stages_[current_].brief;
+        if (std::any_of(wanted.begin(), wanted.end(), [&](PlayerInput input) { return brief.count(input) != 0; })) {
+            brief_pressed_ = true;
+            frames_ = 0;
+        }
+    }
+    return wanted;
+}
+
+bool PlayerMatchFollower::wants_quick_poll() const {
+    if (!in_player_stages()) {
+        return false;
+    }
+    const std::set<PlayerInput> now = held();
+    const std::set<PlayerInput>& brief = stages_[current_].brief;
+    return std::any_of(now.begin(), now.end(), [&](PlayerInput input) { return brief.count(input) != 0; });
 }
 
 std::string PlayerMatchFollower::take_picture_due() {

@@ -46,8 +46,12 @@ struct PlayerStage {
     bool tapped = false;
     // Instead of `held`: these presses in order, each held for one second line and let go for the
     // next, then nothing; the check is made only once they are all done (moves whose effect the
-    // report does not show).
+    // report does not show), and a sequence whose check does not pass then is pressed again.
     std::vector<std::set<PlayerInput>> sequence;
+    // Inputs of the stage that are let go a few frames after their press, as a person's quick tap,
+    // instead of at the next second line: a held direction steps a menu value again on each of the
+    // menus' auto-repeats, so only a tap steps it once.
+    std::set<PlayerInput> brief;
     // Second lines at the stage's start with nothing held (a screen that has just come on shows
     // itself before it is pressed).
     unsigned rest_lines = 0;
@@ -94,6 +98,11 @@ public:
 
     // The inputs to hold now (none once the run passed or failed).
     std::set<PlayerInput> held() const;
+    // held(), for the driver, which presses and lets go of them now: a brief press's frames count
+    // from here.
+    std::set<PlayerInput> take_held();
+    // A brief press is held: the driver looks for new lines often, to let go of it in time.
+    bool wants_quick_poll() const;
     // The stage whose picture is due after the last second line ("" when none); taking it clears it.
     std::string take_picture_due();
 
@@ -118,6 +127,8 @@ private:
     PlayerObservations seen_;
     bool tap_down_ = true;
     std::size_t lines_ = 0; // second lines since the stage began
+    std::size_t frames_ = 0;     // frame lines since the brief press was made
+    bool brief_pressed_ = false; // a brief press of this second line was handed to the driver
     std::string picture_due_;
 };
 

@@ -278,6 +278,7 @@ inline constexpr std::uint32_t bytes = 0x24u;
 } // namespace state
 inline constexpr std::uint32_t selection_record = 0x800A4A80u; // SelectionRecord
 inline constexpr std::uint32_t selection_record_bytes = 20u;
+inline constexpr std::uint32_t rule_edit_bytes = 0x80176130u; // RuleEditBytes, 20 u8: the rules screen's values
 inline constexpr std::uint32_t option_bytes = 0x800A4051u; // OptionBytes, 8 u8 (screens 14, 15)
 inline constexpr std::uint32_t option_byte_count = 8u;
 // Section-4 BSS: the swap of two members on screen 8 and the button row.

@@ -193,9 +193,27 @@ TEST(PlayerMatch, EachMenuScreenIsTappedUntilTheScreenWordShowsTheNextAndASequen
     EXPECT_EQ(until_next(f, r, "mode=0x00000001 screen=0x0011 exit=0x00000000 rules_focus=0x000C"), (Held{{P::A}}));
     EXPECT_EQ(until_next(f, r, "mode=0x00000001 screen=0x0011 exit=0x00000000 rules_focus=0x0000"),
               (Held{{P::DpadUp}}));
-    // The rules' sequence: the focus back on node 12 all along, yet the stage waits for its presses.
+    // The rules' sequence (A, up, A) is judged once done and pressed again while the time limit is
+    // not the short one.
+    const std::string rules = "mode=0x00000001 screen=0x0011 exit=0x00000000 rules_focus=0x0000 time_rule=";
+    EXPECT_EQ(until_next(f, r, rules + "0x00", 9),
+              (Held{{P::A}, {}, {P::DpadUp}, {}, {P::A}, {}, {}, {P::A}, {}}));
+    // Up is a brief press: let go three frame lines after the driver took it, the lines are looked
+    // for quickly meanwhile.
+    EXPECT_TRUE(f.wants_quick_poll());
+    EXPECT_EQ(f.take_held(), std::set<PlayerInput>{P::DpadUp});
+    for (int i = 0; i < 2; ++i) {
+        f.on_frame({});
+        EXPECT_EQ(f.held(), std::set<PlayerInput>{P::DpadUp}) << i;
+    }
+    f.on_frame({});
+    EXPECT_TRUE(f.held().empty());
+    EXPECT_FALSE(f.wants_quick_poll());
+    EXPECT_EQ(until_next(f, r, rules + "0x01"), (Held{{}, {}, {P::A}, {}, {}}));
+    EXPECT_EQ(until_next(f, r, "mode=0x00000001 screen=0x0011 exit=0x00000000 rules_focus=0x0000", 2),
+              (Held{{P::DpadDown}, {}}));
     EXPECT_EQ(until_next(f, r, "mode=0x00000001 screen=0x0011 exit=0x00000000 rules_focus=0x000C"),
-              (Held{{P::A}, {}, {P::DpadUp}, {}, {P::A}, {}, {P::DpadDown}, {}, {}}));
+              (Held{{P::DpadDown}}));
     // A screen 18 still fading in under a leave code does not count.
     EXPECT_EQ(until_next(f, r, "mode=0x00000001 screen=0x0012 exit=0xFFFFFFFE", 2), (Held{{P::Start}, {}}));
     EXPECT_EQ(until_next(f, r, "mode=0x00000001 screen=0x0012 exit=0x00000000"), (Held{{P::Start}}));
