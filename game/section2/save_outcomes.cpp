@@ -16,7 +16,7 @@ using namespace tvn2::fesave;
 
 namespace {
 
-constexpr std::uint32_t count_bits = 7;
+constexpr std::uint32_t count_bits = outcome_count_bits;
 constexpr std::uint32_t attribute_bytes = 9;
 constexpr std::uint32_t entry_record_count = 25;
 

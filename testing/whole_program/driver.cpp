@@ -15,7 +15,8 @@
 //   whole_program_driver --program P --image F --work DIR [--expect-through STAGE] [--skip STAGE]...
 //                        [--expect-stop TEXT] [--compare-frames N] [--digests-may-differ]
 //                        [--validation-layer required|if-found|off] [--run-guard SECONDS]
-//                        [--player-match keyboard|pad [--player-through STAGE]]
+//                        [--player-match keyboard|pad [--player-through STAGE] [--player-restart]
+//                                                     [--player-stops-at STAGE]]
 //
 // With --expect-stop, one run must end by itself with exit status 1, no crash report and TEXT in
 // its output; the stage it reached is reported. --compare-frames N compares the first N frames in
@@ -27,13 +28,19 @@
 // With --player-match, one run is driven as a player drives it (player_match.h): through screen 0,
 // then the player's stages, their inputs held as keys sent through the X server (keyboard) or as
 // commands to the test build's pad (pad: JTN_TEST_PAD names a command file in the run's folder, to
-// which the driver appends lines), through the stage --player-through names (the last one that
-// does not need the match's end, by default), saving a picture of the window for the stages that
-// want one as <stage>.ppm in the run's folder; the run's end is checked as the attract run's.
+// which the driver appends lines), through the stage --player-through names (all of them, by
+// default), saving a picture of the window for the stages that want one as <stage>.ppm in the run's
+// folder; the run's end is checked as the attract run's, and with --validation-layer required it
+// runs under the layer. --player-restart then checks the match's records (the history's first row
+// in the report, the characters' draw counts in the save) and starts the program again on the same
+// data folder, where the game must take its save back (its count of power-ons goes on) and the
+// save must still hold the counts. With --expect-stop TEXT, the run
+// must instead stop by itself with TEXT during the stage --player-stops-at names.
 #include "player_match.h"
 #include "stages.h"
 
 #include "tvn2/frontend_save.h"
+#include "tvn2/frontend_save_areas.h"
 
 #include <algorithm>
 #include <chrono>
@@ -94,6 +101,8 @@ struct Options {
     std::chrono::seconds run_guard{900};
     PlayerDevice player = PlayerDevice::none;
     std::string player_through;
+    bool player_restart = false;
+    std::string player_stops_at;
 };
 
 [[noreturn]] void usage(const std::string& why) {
@@ -101,7 +110,8 @@ struct Options {
     std::fprintf(stderr, "usage: whole_program_driver --program P --image F --work DIR [--expect-through STAGE] "
                          "[--skip STAGE]... [--expect-stop TEXT] [--compare-frames N] [--digests-may-differ] "
                          "[--validation-layer required|if-found|off] [--run-guard SECONDS] "
-                         "[--player-match keyboard|pad [--player-through STAGE]]\n");
+                         "[--player-match keyboard|pad [--player-through STAGE] [--player-restart] "
+                         "[--player-stops-at STAGE]]\n");
     std::exit(2);
 }
 
@@ -119,6 +129,10 @@ Options parse_options(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "--digests-may-differ") {
             o.digests_may_differ = true;
+            continue;
+        }
+        if (arg == "--player-restart") {
+            o.player_restart = true;
             continue;
         }
         if (i + 1 >= argc) {
@@ -164,12 +178,24 @@ Options parse_options(int argc, char** argv) {
                 usage("no player stage named " + value);
             }
             o.player_through = value;
+        } else if (arg == "--player-stops-at") {
+            if (!PlayerMatchFollower::valid_through(whole_program::player_match_stages(), value)) {
+                usage("no player stage named " + value);
+            }
+            o.player_stops_at = value;
         } else {
             usage("unknown option " + arg);
         }
     }
     if (o.program.empty() || o.image.empty() || o.work.empty()) {
         usage("--program, --image and --work are needed");
+    }
+    if (o.player == PlayerDevice::none &&
+        (o.player_restart || !o.player_stops_at.empty() || !o.player_through.empty())) {
+        usage("--player-through, --player-restart and --player-stops-at go with --player-match");
+    }
+    if (o.player_stops_at.empty() != (o.player == PlayerDevice::none || o.expect_stop.empty())) {
+        usage("a player's run with --expect-stop needs --player-stops-at, and only it");
     }
     // The program starts in its run's folder.
     o.program = fs::absolute(o.program);
@@ -461,15 +487,19 @@ struct Run {
     bool original_resolution = false;
     // The test pad's command file (JTN_TEST_PAD), made empty at the start; none: no pad.
     fs::path pad_commands;
+    // Started on the data folder a run before left (the program started again), not a fresh one.
+    bool keep_folder = false;
 };
 
 pid_t start_program(const Options& o, Run& run, bool validation) {
     std::error_code ec;
-    fs::remove_all(run.folder, ec);
+    if (!run.keep_folder) {
+        fs::remove_all(run.folder, ec);
+    }
     fs::create_directories(run.folder / "data");
     fs::create_directories(run.folder / "config");
     fs::create_directories(run.folder / "cache");
-    if (run.original_resolution) {
+    if (run.original_resolution && !run.keep_folder) {
         fs::create_directories(run.folder / "data" / program_data_folder);
         std::ofstream(run.folder / "data" / program_data_folder / "graphics.json")
             << R"({"res_option": "Original", "msaa_option": "None"})" << '\n';
@@ -765,6 +795,128 @@ template <typename Follower> void print_outcome(const Run& run, const Follower& 
     std::printf("[%s] frames digested: %zu; output in %s\n", run.name.c_str(), run.digests.size(), run.output.c_str());
 }
 
+// The draw counts of list characters 1 and 2 (the match's two) in the save image's outcome block.
+std::pair<std::uint32_t, std::uint32_t> saved_draws(const std::string& save) {
+    const std::size_t at = tvn2::fesave::save_ram_image_offset + tvn2::fesave::outcome_block;
+    if (save.size() < at + tvn2::fesave::outcome_block_bytes) {
+        return {0, 0};
+    }
+    const auto* block = reinterpret_cast<const std::uint8_t*>(save.data() + at);
+    return {
+        tvn2::fesave::saved_outcome_count(block, tvn2::fesave::outcome_block_bytes, 1, tvn2::fesave::outcome_draws),
+        tvn2::fesave::saved_outcome_count(block, tvn2::fesave::outcome_block_bytes, 2, tvn2::fesave::outcome_draws)};
+}
+
+// The player's run (and, with --player-restart, the program started again on its data folder, the
+// records read back); with --expect-stop, the run must stop by itself during the stage
+// --player-stops-at names.
+void follow_player(const Options& o, Display* display, Run run, Run again, Outcome& outcome) {
+    const bool validation = o.validation == Validation::required;
+    if (validation && !loader_finds_validation_layer()) {
+        outcome.problem(std::string("the Vulkan loader does not find the validation layer ") + validation_layer);
+        return;
+    }
+    run.original_resolution = true;
+    if (o.player == PlayerDevice::pad) {
+        run.pad_commands = run.folder / "pad_commands.txt";
+    }
+    const std::vector<whole_program::PlayerStage> stages = whole_program::player_match_stages();
+    const std::string through = o.player_through.empty() ? stages.back().name : o.player_through;
+    PlayerMatchFollower follower(stages, through);
+    PlayerInputs inputs(display, o.player, run.pad_commands);
+    const fs::path save = run.folder / "data" / program_folder / save_file;
+    std::optional<std::string> save_at_start;
+    RunHooks hooks;
+    hooks.each_pass = [&](Window window, bool second) {
+        if (second && follower.in_player_stages()) {
+            const std::string bytes = read_file(save);
+            if (!save_at_start) {
+                save_at_start = bytes;
+            }
+            follower.set_save_changed(bytes != *save_at_start);
+        }
+        if (const std::string due = follower.take_picture_due(); !due.empty() && window != 0) {
+            save_window_picture(display, window, run.folder / (due + ".ppm"));
+        }
+        inputs.apply(follower.take_held(), window);
+    };
+    hooks.before_close = [&](Window window) { inputs.release_all(window); };
+    const bool expect_stop = !o.expect_stop.empty();
+    std::printf("[player] driven by the %s through stage %s%s\n",
+                o.player == PlayerDevice::pad ? "test pad" : "keyboard", through.c_str(),
+                validation ? ", under the Vulkan validation layer" : "");
+    follow(o, run, follower, display, validation, 0, expect_stop, outcome, hooks);
+    print_outcome(run, follower);
+    if (expect_stop) {
+        // The program stopped by itself (follow checked its status and message): at the stage named.
+        const std::string at = follower.current_stage();
+        std::printf("[player] the program stopped during stage %s\n", at.empty() ? "(none)" : at.c_str());
+        if (follower.progress() == StageFollower::Progress::Failed) {
+            outcome.problem("player: " + follower.failure());
+        } else if (at != o.player_stops_at) {
+            outcome.problem("player: the program stopped during stage " + (at.empty() ? "(none)" : at) + ", not " +
+                            o.player_stops_at + "; passed: " + follower.passed_text());
+        }
+        return;
+    }
+    if (follower.progress() == StageFollower::Progress::Failed) {
+        outcome.problem("player: " + follower.failure());
+        return;
+    }
+    if (follower.progress() == StageFollower::Progress::Following) {
+        outcome.problem("player: stage " + through + " not reached; passed: " + follower.passed_text() + "; last " +
+                        follower.last_words());
+        return;
+    }
+    if (!o.player_restart) {
+        return;
+    }
+    // The match's records: the history's first row in the report, the draw counts in the save.
+    const std::uint32_t first = follower.last_word("history0_a").value_or(0);
+    const std::uint32_t second = follower.last_word("history0_b").value_or(0);
+    const std::string saved = read_file(save);
+    const auto [draws1, draws2] = saved_draws(saved);
+    const auto [before1, before2] = saved_draws(save_at_start.value_or(std::string{}));
+    std::printf("[player] the match's records: history row 0 of characters 0x%04X and 0x%04X; draws %u and %u "
+                "(%u and %u before)\n",
+                first, second, draws1, draws2, before1, before2);
+    if (first == 0 || second == 0) {
+        outcome.problem("player: the match history's first row is empty after the match");
+        return;
+    }
+    if (draws1 != before1 + 1 || draws2 != before2 + 1) {
+        outcome.problem("player: the save's draw counts of the match's characters did not each go up by one");
+    }
+    // Started again on the same data folder (as a player does the next day): the records are there.
+    again.folder = run.folder;
+    again.report = run.folder / "report_restart.txt";
+    again.output = run.folder / "output_restart.txt";
+    again.keep_folder = true;
+    PlayerMatchFollower kept({whole_program::records_kept_stage(follower.last_word("power_on").value_or(0))},
+                             "records-kept");
+    RunHooks kept_hooks;
+    kept_hooks.each_pass = [&](Window window, bool) {
+        if (const std::string due = kept.take_picture_due(); !due.empty() && window != 0) {
+            save_window_picture(display, window, run.folder / (due + ".ppm"));
+        }
+    };
+    std::printf("[restart] the program started again on the same data folder\n");
+    follow(o, again, kept, display, false, 0, false, outcome, kept_hooks);
+    print_outcome(again, kept);
+    if (kept.progress() != StageFollower::Progress::Passed) {
+        outcome.problem("restart: " + (kept.progress() == StageFollower::Progress::Failed
+                                           ? kept.failure()
+                                           : "stage records-kept not reached; last " + kept.last_words()));
+    }
+    if (const auto kept_draws = saved_draws(read_file(save)); kept_draws != std::pair{draws1, draws2}) {
+        outcome.problem("restart: the save's draw counts of the match's characters are " +
+                        std::to_string(kept_draws.first) + " and " + std::to_string(kept_draws.second) +
+                        " after the restart, not " + std::to_string(draws1) + " and " + std::to_string(draws2));
+    } else {
+        std::printf("[restart] the save still holds draws %u and %u\n", draws1, draws2);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -796,43 +948,7 @@ int main(int argc, char** argv) {
     };
 
     if (o.player != PlayerDevice::none) {
-        Run run = make_run("player");
-        run.original_resolution = true;
-        if (o.player == PlayerDevice::pad) {
-            run.pad_commands = run.folder / "pad_commands.txt";
-        }
-        const std::vector<whole_program::PlayerStage> stages = whole_program::player_match_stages();
-        const std::string through =
-            o.player_through.empty() ? whole_program::last_stage_without_menus(stages) : o.player_through;
-        PlayerMatchFollower follower(stages, through);
-        PlayerInputs inputs(display, o.player, run.pad_commands);
-        const fs::path save = run.folder / "data" / program_folder / save_file;
-        std::optional<std::string> save_at_start;
-        RunHooks hooks;
-        hooks.each_pass = [&](Window window, bool second) {
-            if (second && follower.in_player_stages()) {
-                const std::string bytes = read_file(save);
-                if (!save_at_start) {
-                    save_at_start = bytes;
-                }
-                follower.set_save_changed(bytes != *save_at_start);
-            }
-            if (const std::string due = follower.take_picture_due(); !due.empty() && window != 0) {
-                save_window_picture(display, window, run.folder / (due + ".ppm"));
-            }
-            inputs.apply(follower.take_held(), window);
-        };
-        hooks.before_close = [&](Window window) { inputs.release_all(window); };
-        std::printf("[player] driven by the %s through stage %s\n",
-                    o.player == PlayerDevice::pad ? "test pad" : "keyboard", through.c_str());
-        follow(o, run, follower, display, false, 0, false, outcome, hooks);
-        print_outcome(run, follower);
-        if (follower.progress() == StageFollower::Progress::Failed) {
-            outcome.problem("player: " + follower.failure());
-        } else if (follower.progress() == StageFollower::Progress::Following) {
-            outcome.problem("player: stage " + through + " not reached; passed: " + follower.passed_text() +
-                            "; last " + follower.last_words());
-        }
+        follow_player(o, display, make_run("player"), make_run("restart"), outcome);
     } else if (!o.expect_stop.empty()) {
         Run run = make_run("stop");
         StageFollower follower(Stage::SecondAttract, {Stage::MenusDrawn});

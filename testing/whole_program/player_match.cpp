@@ -56,13 +56,12 @@ PlayerStage stage(std::string name, std::set<PlayerInput> held, Check reached) {
     return s;
 }
 
-// A stage that needs the match's end and the results, with its budget; `tapped` presses and lets go in turn.
-PlayerStage menus_stage(std::string name, std::set<PlayerInput> held, bool tapped, Check reached,
-                        std::uint64_t budget_vi) {
+// A stage with its own budget; `tapped` presses and lets go in turn.
+PlayerStage long_stage(std::string name, std::set<PlayerInput> held, bool tapped, Check reached,
+                       std::uint64_t budget_vi) {
     PlayerStage s = stage(std::move(name), std::move(held), std::move(reached));
     s.tapped = tapped;
     s.budget_vi = budget_vi;
-    s.needs_menus = true;
     return s;
 }
 
@@ -182,10 +181,10 @@ std::vector<PlayerStage> player_match_stages() {
     stages.back().budget_vi = 1800;
     stages.back().picture = true;
 
-    // --- The stages that need the match's end -------------------------------------------------------
+    // --- The match's end, the results and the save ---------------------------------------------------
     // The match is decided (on time, at the short limit): its result flags are set. Nothing is
     // pressed, since Start would pause the match.
-    stages.push_back(menus_stage(
+    stages.push_back(long_stage(
         "match-decided", {}, false,
         [](const Second& s, const Second& start, const Seen&) {
             const auto result = s.word("result"), before = start.word("result");
@@ -193,22 +192,19 @@ std::vector<PlayerStage> player_match_stages() {
         },
         14400));
     // Start ends the result display: the play overlay gives way to the front end's.
-    stages.push_back(menus_stage("results-closed", {PlayerInput::Start}, true, overlay_changed, 1800));
+    stages.push_back(long_stage("results-closed", {PlayerInput::Start}, true, overlay_changed, 1800));
     // The match's outcome is saved: the save image changed since the player's stages began.
-    stages.push_back(menus_stage(
+    stages.push_back(long_stage(
         "save-written", {}, false, [](const Second&, const Second&, const Seen& seen) { return seen.save_changed; },
         1200));
     return stages;
 }
 
-std::string last_stage_without_menus(const std::vector<PlayerStage>& stages) {
-    std::string last;
-    for (const PlayerStage& stage : stages) {
-        if (!stage.needs_menus) {
-            last = stage.name;
-        }
-    }
-    return last;
+PlayerStage records_kept_stage(std::uint32_t power_ons_before) {
+    return stage("records-kept", {}, [power_ons_before](const Second& s, const Second&, const PlayerObservations&) {
+        const auto screen = s.word("screen"), power_ons = s.word("power_on");
+        return screen && *screen == 0 && power_ons && *power_ons == power_ons_before + 1;
+    });
 }
 
 bool PlayerMatchFollower::valid_through(const std::vector<PlayerStage>& stages, const std::string& through) {
@@ -279,11 +275,8 @@ void PlayerMatchFollower::on_second(const Second& second) {
     }
     if (second.vi - std::min(second.vi, start_->vi) > stage.budget_vi) {
         progress_ = Progress::Failed;
-        failure_ =
-            "stage " + stage.name +
-            (stage.needs_menus ? " (past the default run's end: the match's end and the results)" : "") +
-            ": not reached within " + std::to_string(stage.budget_vi) + " VI ticks; passed: " + passed_text() +
-            "; last " + last_words();
+        failure_ = "stage " + stage.name + ": not reached within " + std::to_string(stage.budget_vi) +
+                   " VI ticks; passed: " + passed_text() + "; last " + last_words();
         return;
     }
     if (judged && !stage.sequence.empty()) {
@@ -363,6 +356,14 @@ std::string PlayerMatchFollower::passed_text() const {
 
 std::string PlayerMatchFollower::failure() const {
     return attract_.progress() == Progress::Failed ? attract_.failure() : failure_;
+}
+
+std::string PlayerMatchFollower::current_stage() const {
+    return in_player_stages() ? stages_[current_].name : std::string{};
+}
+
+std::optional<std::uint32_t> PlayerMatchFollower::last_word(const char* word) const {
+    return last_ ? last_->word(word) : std::nullopt;
 }
 
 std::string PlayerMatchFollower::last_words() const {

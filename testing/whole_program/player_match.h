@@ -2,8 +2,7 @@
 // power-on with a valid save image, the menus idling), then the player's stages, each with the
 // console inputs the driver holds while it runs (as keys through the X server, or as the test pad's
 // commands) and a check on the game report's second lines, the window's read-backs or the save
-// image. Budgets count VI ticks of the game, never the wall clock. Stages that need the match's end
-// and the results are in the list already, marked: they fail until those land.
+// image. Budgets count VI ticks of the game, never the wall clock.
 #pragma once
 
 #include "stages.h"
@@ -61,8 +60,6 @@ struct PlayerStage {
     // The check on a second line; `start` is the second on which the stage began.
     std::function<bool(const Second& now, const Second& start, const PlayerObservations&)> reached;
     std::uint64_t budget_vi = 600;
-    bool needs_menus = false; // past the default run's end: the match's end and the results, which only the
-                              // keyboard run reaches (with the test pad attached the match comes without its time limit)
     bool wants_read_back = false;
 };
 
@@ -72,8 +69,10 @@ struct PlayerStage {
 // mode), "player-moves", "player-near", "player-strikes"; then those that need the match's end:
 // "match-decided", "results-closed", "save-written".
 std::vector<PlayerStage> player_match_stages();
-// The last stage of the list that does not need the menus.
-std::string last_stage_without_menus(const std::vector<PlayerStage>& stages);
+// The stage of a run started again on the same data folder: on screen 0, the game's count of
+// power-ons, which it reads from its save and counts on, is one more than the run before left it
+// (a save it did not take back would start it afresh).
+PlayerStage records_kept_stage(std::uint32_t power_ons_before);
 
 class PlayerMatchFollower {
 public:
@@ -108,8 +107,12 @@ public:
 
     Progress progress() const;
     std::string passed_text() const;
-    // Why the run failed: the stage, whether it is one expected to fail, and the last words.
+    // Why the run failed: the stage and the last words.
     std::string failure() const;
+    // The stage being followed ("" before the player's stages or after the last).
+    std::string current_stage() const;
+    // The value of `word` on the last second line, if it had one.
+    std::optional<std::uint32_t> last_word(const char* word) const;
     // "second N vi=... mode=... screen=... exit=... idle=... overlay=... pad0_held=... pad0_stick=...
     // p0_x=... p1_x=... p1_meter=...".
     std::string last_words() const;

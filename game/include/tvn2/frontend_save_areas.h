@@ -6,6 +6,7 @@
 // Sections: group records; competition; entry sets; rosters; outcomes; the pak file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace tvn2::fesave {
@@ -109,6 +110,23 @@ inline constexpr std::uint32_t saved_outcomes = 115;                            
 inline constexpr std::uint32_t outcome_block = 0x7B70u;                                     // image offset, 0x20F bytes
 inline constexpr std::uint32_t outcome_block_bytes = 0x20F;
 inline constexpr std::uint32_t outcome_attributes = 0x12E; // 25 attribute blocks of 9 bytes
+inline constexpr std::uint32_t outcome_count_bits = 7;     // three counts an entry, lowest bit first
+inline constexpr std::uint32_t outcome_draws = 2;          // the third count of an entry
+
+// Count `kind` (0-2) of entry `entry` (0-114) in a copy of the saved outcome block, as the load
+// unpacks it; 0 past the copy's end.
+inline std::uint32_t saved_outcome_count(const std::uint8_t* block, std::size_t size, std::uint32_t entry,
+                                         std::uint32_t kind) {
+    const std::uint32_t first = (3 * entry + kind) * outcome_count_bits;
+    std::uint32_t v = 0;
+    for (std::uint32_t bit = 0; bit < outcome_count_bits; ++bit) {
+        const std::uint32_t at = first + bit;
+        if ((at >> 3) < size) {
+            v |= ((block[at >> 3] >> (at & 7u)) & 1u) << bit;
+        }
+    }
+    return v;
+}
 
 // --- The Controller Pak file -----------------------------------------------------------------------
 inline constexpr std::uint32_t pak_record = 0x80115E60u; // the SDK's PortAccessoryRecord

@@ -1,7 +1,7 @@
 // The stages of a player's run judged on synthetic game reports: the inputs held stage by stage, the
 // press and the stick seen in port 0's controller record, the release, a stage not reached in its
 // ticks naming itself and the last words, the path through the menus screens into the match, and
-// the stages that need the match's end.
+// the stages of the match's end.
 #include "player_match.h"
 
 #include <gtest/gtest.h>
@@ -66,7 +66,7 @@ void reach_screen_zero(PlayerMatchFollower& f, Report& r) {
 
 TEST(PlayerMatch, EachStageHoldsItsInputsUntilPortZerosRecordShowsThemThenAllIsLetGo) {
     const auto stages = whole_program::player_match_stages();
-    EXPECT_EQ(whole_program::last_stage_without_menus(stages), "player-strikes");
+    EXPECT_EQ(stages.back().name, "save-written");
     EXPECT_TRUE(PlayerMatchFollower::valid_through(stages, "menu-opens"));
     EXPECT_FALSE(PlayerMatchFollower::valid_through(stages, "menus-open"));
     PlayerMatchFollower f(stages, "released");
@@ -264,16 +264,12 @@ TEST(PlayerMatch, TheMatchStagesWalkTheParticipantUpAndSeeTheComputersMeterChang
     EXPECT_EQ(until_next(f, r, at(-60, 0), 3), (Held{{P::A}, {}, {P::A}}));
     EXPECT_EQ(until_next(f, r, at(-60, 0, "0x03C0")), (Held{{}}));
     EXPECT_EQ(f.take_picture_due(), "player-strikes");
-    // The match's end is not played here yet: that stage says so when it fails.
+    // A match that is not decided within its budget fails naming the stage and the last words.
     for (int i = 0; i < 250 && f.progress() == Progress::Following; ++i) {
         f.on_second(r.line(at(-60, 0, "0x03C0") + " result=0x00000000"));
     }
     ASSERT_EQ(f.progress(), Progress::Failed);
-    EXPECT_EQ(f.failure().rfind("stage match-decided (past the default run's end: the match's end and the "
-                                "results): not reached within 14400 VI ticks",
-                                0),
-              0u)
-        << f.failure();
+    EXPECT_EQ(f.failure().rfind("stage match-decided: not reached within 14400 VI ticks", 0), 0u) << f.failure();
     EXPECT_NE(f.failure().find("p1_meter=0x03C0"), std::string::npos) << f.failure();
 }
 

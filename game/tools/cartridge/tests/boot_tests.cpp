@@ -16,11 +16,12 @@
 #include "tvn2/characters.h"
 #include "tvn2/frontend.h"
 #include "tvn2/frontend_save.h"
+#include "tvn2/frontend_save_areas.h"
+#include "tvn2/frontend_shell.h"
+#include "tvn2/frontend_stage.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/main_segment.h"
-#include "tvn2/frontend_stage.h"
-#include "tvn2/frontend_shell.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_display.h"
 #include "tvn2/mode_loop.h"
@@ -582,20 +583,14 @@ TEST_F(MenuPathBoot, PadOneLeadsFromTheTitleScreenToAOneOnOneMatchAgainstTheComp
 }
 
 // The save image's outcome block (three 7-bit counts per character, lowest bit first).
-constexpr std::uint32_t outcome_block_at = tvn2::fesave::save_ram_image_offset + 0x7B70u, outcome_block_bytes = 0x20Fu;
+constexpr std::uint32_t outcome_block_at = tvn2::fesave::save_ram_image_offset + tvn2::fesave::outcome_block;
 std::vector<std::uint8_t> saved_outcome_block() {
-    std::vector<std::uint8_t> b(outcome_block_bytes);
+    std::vector<std::uint8_t> b(tvn2::fesave::outcome_block_bytes);
     EXPECT_TRUE(quorix::fetch_save_bytes(b.data(), outcome_block_at, b.size()));
     return b;
 }
 std::uint32_t outcome_count(const std::vector<std::uint8_t>& block, std::uint32_t character, std::uint32_t kind) {
-    const std::uint32_t first = (3 * character + kind) * 7;
-    std::uint32_t v = 0;
-    for (std::uint32_t bit = 0; bit < 7; ++bit) {
-        const std::uint32_t at = first + bit;
-        v |= ((block[at >> 3] >> (at & 7u)) & 1u) << bit;
-    }
-    return v;
+    return tvn2::fesave::saved_outcome_count(block.data(), block.size(), character, kind);
 }
 
 // The whole player's match: after the hand-off, Start passes sub-overlay A's introduction; the
