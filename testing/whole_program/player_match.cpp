@@ -197,14 +197,18 @@ std::vector<PlayerStage> player_match_stages() {
     stages.push_back(long_stage(
         "save-written", {}, false, [](const Second&, const Second&, const Seen& seen) { return seen.save_changed; },
         1200));
+    stages.back().picture = true; // the results screen
     return stages;
 }
 
 PlayerStage records_kept_stage(std::uint32_t power_ons_before) {
-    return stage("records-kept", {}, [power_ons_before](const Second& s, const Second&, const PlayerObservations&) {
-        const auto screen = s.word("screen"), power_ons = s.word("power_on");
-        return screen && *screen == 0 && power_ons && *power_ons == power_ons_before + 1;
-    });
+    PlayerStage kept =
+        stage("records-kept", {}, [power_ons_before](const Second& s, const Second&, const PlayerObservations&) {
+            const auto screen = s.word("screen"), power_ons = s.word("power_on");
+            return screen && *screen == 0 && power_ons && *power_ons == power_ons_before + 1;
+        });
+    kept.picture = true;
+    return kept;
 }
 
 bool PlayerMatchFollower::valid_through(const std::vector<PlayerStage>& stages, const std::string& through) {
