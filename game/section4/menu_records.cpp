@@ -180,8 +180,8 @@ std::string broken_screen_nodes(const std::uint8_t* rdram, std::uint32_t id) {
     char text[200];
     if (e0 < data_start || e_end > data_end || !readable(e0, descriptor_bytes * count)) {
         std::snprintf(text, sizeof text,
-                      "menu screen %u: its %u node descriptors at 0x%08X lie outside the menu data (0x%08X-0x%08X)",
-                      id, count, e0, data_start, data_end);
+                      "menu screen %u: its %u node descriptors at 0x%08X lie outside the menu data (0x%08X-0x%08X)", id,
+                      count, e0, data_start, data_end);
         return text;
     }
     static constexpr std::pair<std::uint32_t, const char*> links[] = {

@@ -314,14 +314,18 @@ TEST_F(MenuLogic, EnteringAScreenChecksItsNodeDataAndABrokenOneStopsTheProgram) 
         {"descriptors outside guest memory", [&](std::uint32_t) { write_u32(info, 0x00001000u); },
          "at 0x00001000 lie outside the menu data"},
         {"the data ending inside the descriptors",
-         [&](std::uint32_t d) { tvn2_test::place_menu_data(rdram, tvn2_test::descriptor_area, d + 2 * descriptor_bytes); },
+         [&](std::uint32_t d) {
+             tvn2_test::place_menu_data(rdram, tvn2_test::descriptor_area, d + 2 * descriptor_bytes);
+         },
          "menu screen 4: its 3 node descriptors at"},
-        {"a cursor link past the nodes", [&](std::uint32_t d) { write_u8(d + 2 * descriptor_bytes + descriptor::right, 3); },
+        {"a cursor link past the nodes",
+         [&](std::uint32_t d) { write_u8(d + 2 * descriptor_bytes + descriptor::right, 3); },
          "menu screen 4: node 2's right link leads to node 3, but the screen has nodes 0-2 only"},
-        {"a linked node past the nodes", [&](std::uint32_t d) { write_u16(d + descriptor_bytes + descriptor::linked, 3); },
+        {"a linked node past the nodes",
+         [&](std::uint32_t d) { write_u16(d + descriptor_bytes + descriptor::linked, 3); },
          "menu screen 4: node 1 is linked to node 3, but the screen has nodes 0-2 only"},
-        {"a negative linked node other than none",
-         [&](std::uint32_t d) { write_u16(d + descriptor::linked, 0xFFFE); }, "node 0 is linked to node -2"},
+        {"a negative linked node other than none", [&](std::uint32_t d) { write_u16(d + descriptor::linked, 0xFFFE); },
+         "node 0 is linked to node -2"},
     };
     for (const Case& c : cases) {
         restart();

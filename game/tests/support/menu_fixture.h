@@ -65,7 +65,8 @@ inline constexpr std::uint32_t menu_stack_top = 0x807FFF00u;
 
 // Sub-overlay B's data range in its ModeOverlayTable descriptor, where the menus check that a
 // screen's node descriptors lie when it is entered: here the builders' descriptor area.
-inline void place_menu_data(std::uint8_t* rdram, std::uint32_t start = descriptor_area, std::uint32_t end = point_area) {
+inline void place_menu_data(std::uint8_t* rdram, std::uint32_t start = descriptor_area,
+                            std::uint32_t end = point_area) {
     tvn2::sw(rdram, tvn2::menu::menu_data_start_word, start);
     tvn2::sw(rdram, tvn2::menu::menu_data_end_word, end);
 }

@@ -54,7 +54,8 @@ std::uint32_t table_rom_offset(Mutation::Kind kind, std::uint32_t vram) {
 }
 
 bool breaks_a_jump_table(const Mutation& mutation) {
-    return mutation.kind == Mutation::Kind::broken_jump_table || mutation.kind == Mutation::Kind::broken_play_jump_table;
+    return mutation.kind == Mutation::Kind::broken_jump_table ||
+           mutation.kind == Mutation::Kind::broken_play_jump_table;
 }
 
 // Sub-overlay B, which holds the menus' ScreenInfoTable, and the ROM offset of a vram in its data.
@@ -165,10 +166,10 @@ void apply_mutation(Cartridge& cartridge, const Mutation& mutation) {
                     with_nodes += (with_nodes.empty() ? "" : " ") + std::to_string(s);
                 }
             }
-            throw std::runtime_error("broken-screen-nodes=" + std::to_string(mutation.screen) + ": menu screen " +
-                                     std::to_string(mutation.screen) +
-                                     " has no nodes in this image, so nothing to break (the screens with nodes: " +
-                                     with_nodes + ")");
+            throw std::runtime_error(
+                "broken-screen-nodes=" + std::to_string(mutation.screen) + ": menu screen " +
+                std::to_string(mutation.screen) +
+                " has no nodes in this image, so nothing to break (the screens with nodes: " + with_nodes + ")");
         }
         put_be32(cartridge.image, screen_entry_rom(mutation.screen), menu_overlay().data_end);
     } else {
@@ -193,7 +194,8 @@ std::string expected_stop_message(const Mutation& mutation) {
     }
     if (mutation.kind == Mutation::Kind::broken_screen_nodes) {
         char text[160];
-        std::snprintf(text, sizeof text, "menu screen %u: its %u node descriptors at 0x%08X lie outside the menu data (0x%08X-0x%08X)",
+        std::snprintf(text, sizeof text,
+                      "menu screen %u: its %u node descriptors at 0x%08X lie outside the menu data (0x%08X-0x%08X)",
                       mutation.screen, path_node_count(mutation.screen), menu_overlay().data_end,
                       menu_overlay().text_end, menu_overlay().data_end);
         return text;
@@ -213,7 +215,8 @@ std::string mutation_sites_identity(const Cartridge& cartridge) {
     std::string single_words;
     for (const Mutation::Kind kind : {Mutation::Kind::broken_jump_table, Mutation::Kind::broken_play_jump_table}) {
         const std::uint32_t at = broken_entry_rom(kind);
-        single_words += (single_words.empty() ? "{" : ", {") + hex32(at) + ", " + hex32(be32(cartridge.image, at)) + "}";
+        single_words +=
+            (single_words.empty() ? "{" : ", {") + hex32(at) + ", " + hex32(be32(cartridge.image, at)) + "}";
     }
     std::size_t word_count = 2;
     for (std::uint32_t s = 0; s < tvn2::menu::screen_count; ++s) {

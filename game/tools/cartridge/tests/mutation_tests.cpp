@@ -29,8 +29,8 @@
 #include <chrono>
 #include <cstdio>
 #include <optional>
-#include <stdexcept>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -119,10 +119,10 @@ TEST(MutationOption, NamesParseBackAndBadOnesAreRefused) {
     }
     EXPECT_EQ(tvn2_cartridge::parse_mutation("zeroed-asset=0x10")->asset, 16u);
     EXPECT_EQ(tvn2_cartridge::parse_mutation("broken-screen-nodes=0x11")->screen, 17u);
-    for (const char* bad : {"", "zeroed-asset=", "zeroed-asset=1", "zeroed-asset=13091", "zeroed-asset=-3",
-                            "zeroed-asset=3x", "broken-jump-table=1", "broken-play-jump-table=1", "zeroed",
-                            "broken-screen-nodes=", "broken-screen-nodes=-4", "broken-screen-nodes=4a",
-                            "broken-screen-nodes"}) {
+    for (const char* bad :
+         {"", "zeroed-asset=", "zeroed-asset=1", "zeroed-asset=13091", "zeroed-asset=-3", "zeroed-asset=3x",
+          "broken-jump-table=1", "broken-play-jump-table=1", "zeroed", "broken-screen-nodes=", "broken-screen-nodes=-4",
+          "broken-screen-nodes=4a", "broken-screen-nodes"}) {
         EXPECT_FALSE(tvn2_cartridge::parse_mutation(bad)) << bad;
     }
 }
