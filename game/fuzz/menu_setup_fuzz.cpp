@@ -141,6 +141,10 @@ void build_screens(std::uint8_t* rdram, const std::uint8_t* data, std::size_t si
         }
         at = (at + 3u) & ~3u;
     }
+    // Sub-overlay B's data as its overlay descriptor gives it: where a screen's descriptors must lie
+    // when the menus enter it.
+    sw(rdram, menu_data_start_word, descriptor_area);
+    sw(rdram, menu_data_end_word, at);
 }
 
 void to_screen(std::uint8_t* rdram, std::uint32_t s) {

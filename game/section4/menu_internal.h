@@ -14,6 +14,7 @@
 #include "quorix/sections.h"
 
 #include <cstdint>
+#include <string>
 
 namespace tvn2::menu::detail {
 
@@ -154,8 +155,17 @@ inline std::uint32_t current_id(const std::uint8_t* rdram) {
 }
 // Makes screen `id` current when it is one of the 34 screens. Any other answer keeps screen
 // `from` (screen 0 when `from` names none either) and is reported once, so the current screen
-// word never leaves 0-33.
+// word never leaves 0-33. The screen made current has its node data checked first
+// (check_screen_nodes): a broken screen stops the program.
 void set_current_screen(std::uint8_t* rdram, std::uint32_t id, std::uint32_t from);
+// What is wrong with the node data of screen `id` (0-33) as its ScreenInfoTable entry gives them,
+// empty when nothing is: the entry's NodeDescriptor array must lie in sub-overlay B's data (the
+// data range of its ModeOverlayTable descriptor, from which the segment load copied it), and every
+// node's cursor links must name nodes of the screen and its linked node one of them or -1. A
+// screen without nodes is sound whatever its descriptor word holds.
+std::string broken_screen_nodes(const std::uint8_t* rdram, std::uint32_t id);
+// Stops the program, naming the fault, when broken_screen_nodes finds one.
+void check_screen_nodes(const std::uint8_t* rdram, std::uint32_t id);
 // True when character code `code` has records of its own: it is listed, and its look-ups give
 // neither the default card nor the default profile (a side whose block is not loaded gives them).
 // The default records are read by every code without records, so nothing may be stored over them.

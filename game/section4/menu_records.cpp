@@ -8,6 +8,9 @@
 // guest memory, gets no nodes, reported once), a linked node outside its screen counts as none,
 // and a shape's point list is read only where it lies in guest memory. A screen without nodes has
 // 0 in its node word; every walk over a screen's nodes takes its count from screen_node_count.
+// When a screen is entered its node data are checked: descriptors outside sub-overlay B's data or
+// cursor links that leave the screen's nodes mean a broken image, and the program stops with a
+// line that names the screen and the fault instead of running the screen on whatever lies there.
 #include "menu_internal.h"
 
 #include "tvn2/game_functions.h"
@@ -16,6 +19,7 @@
 #include "tvn2/menu.h"
 #include "tvn2/scene.h"
 
+#include "guestos/errors.h"
 #include "guestos/guest_memory.h"
 #include "guestos/os_device_routines.h"
 
@@ -23,6 +27,8 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <utility>
 
 using namespace tvn2;
 using namespace tvn2::menu;
@@ -159,6 +165,56 @@ std::uint32_t screen_node_count(const std::uint8_t* rdram, std::uint32_t r) {
     }
     const std::uint32_t n = lbu(rdram, info + screen_info::count);
     return (nodes - pool(rdram)) / node_bytes + n <= node_capacity ? n : 0u;
+}
+
+std::string broken_screen_nodes(const std::uint8_t* rdram, std::uint32_t id) {
+    const std::uint32_t info = screen_info_table + screen_info_bytes * id;
+    const std::uint32_t count = lbu(rdram, info + screen_info::count);
+    if (count == 0) {
+        return {};
+    }
+    const std::uint32_t e0 = lw(rdram, info + screen_info::descriptors);
+    const std::uint32_t data_start = lw(rdram, menu_data_start_word);
+    const std::uint32_t data_end = lw(rdram, menu_data_end_word);
+    const std::uint64_t e_end = std::uint64_t{e0} + descriptor_bytes * count;
+    char text[200];
+    if (e0 < data_start || e_end > data_end || !readable(e0, descriptor_bytes * count)) {
+        std::snprintf(text, sizeof text,
+                      "menu screen %u: its %u node descriptors at 0x%08X lie outside the menu data (0x%08X-0x%08X)", id,
+                      count, e0, data_start, data_end);
+        return text;
+    }
+    static constexpr std::pair<std::uint32_t, const char*> links[] = {
+        {descriptor::up, "up"}, {descriptor::down, "down"}, {descriptor::left, "left"}, {descriptor::right, "right"}};
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t e = e0 + descriptor_bytes * i;
+        for (const auto& [at, name] : links) {
+            const std::uint32_t to = lbu(rdram, e + at);
+            if (to >= count) {
+                std::snprintf(text, sizeof text,
+                              "menu screen %u: node %u's %s link leads to node %u, but the screen has nodes 0-%u only",
+                              id, i, name, to, count - 1);
+                return text;
+            }
+        }
+        const std::int32_t linked = lh(rdram, e + descriptor::linked);
+        if (linked != -1 && (linked < 0 || static_cast<std::uint32_t>(linked) >= count)) {
+            std::snprintf(text, sizeof text,
+                          "menu screen %u: node %u is linked to node %d, but the screen has nodes 0-%u only", id, i,
+                          linked, count - 1);
+            return text;
+        }
+    }
+    return {};
+}
+
+void check_screen_nodes(const std::uint8_t* rdram, std::uint32_t id) {
+    const std::string broken = broken_screen_nodes(rdram, id);
+    if (broken.empty()) {
+        return;
+    }
+    std::fprintf(stderr, "[jtn] %s\n", broken.c_str());
+    GUESTOS_FATAL_EXIT(1);
 }
 
 bool node_fits(const std::uint8_t* rdram) {

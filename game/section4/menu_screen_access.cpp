@@ -42,7 +42,9 @@ void set_current_screen(std::uint8_t* rdram, std::uint32_t id, std::uint32_t fro
     if (id >= screen_count) {
         report_drop(Drop::screen_id);
     }
-    sh(rdram, current_screen, static_cast<std::uint16_t>(kept_screen(id, from)));
+    const std::uint32_t kept = kept_screen(id, from);
+    check_screen_nodes(rdram, kept);
+    sh(rdram, current_screen, static_cast<std::uint16_t>(kept));
 }
 
 std::uint32_t node_at(const std::uint8_t* rdram, std::uint32_t s, std::int32_t k) {

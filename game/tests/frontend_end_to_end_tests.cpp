@@ -419,6 +419,7 @@ void map_section4(std::uint8_t* rdram, GuestContext* ctx) {
     }
 
     tvn2_test::MenuTables tables(rdram);
+    tvn2_test::place_menu_data(rdram);
     tvn2_test::three_screen_menu(tables);
     tvn2_test::put_pose_constants(rdram);
     for (const std::uint32_t b : {1u, 3u}) {

@@ -283,6 +283,7 @@ void write_static_lists(std::uint8_t* rdram) {
 // selection frame's texture and the caption pair's messages.
 void write_menu_data(std::uint8_t* rdram) {
     tvn2_test::MenuTables tables(rdram);
+    tvn2_test::place_menu_data(rdram);
     std::vector<tvn2_test::NodeSpec> nodes;
     for (std::uint32_t j = 0; j < node_count; ++j) {
         std::vector<tvn2_test::ShapePoint> points;

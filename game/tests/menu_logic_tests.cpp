@@ -15,11 +15,14 @@
 #include "tvn2_testing/display_list.h"
 
 #include "quorix/sections.h"
+#include "quorix_testing/child_process.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace {
@@ -282,6 +285,68 @@ TEST_F(MenuLogic, CodesThatNameNoScreenNeverBecomeTheCurrentScreen) {
     EXPECT_EQ(count(), 1);
     EXPECT_EQ(read_u16(current_screen), 5);
     EXPECT_EQ(read_u16(record(5) + screen::selected), 1);
+}
+
+// A screen's node data are ROM data a bad image or a mod's patch can break. A on screen 1's node
+// enters screen 4 (three nodes): with its data sound it becomes the current screen; descriptors
+// outside sub-overlay B's data (the fixture's descriptor area), or a cursor link or linked node
+// outside the screen's own nodes, stop the program there with status 1 and a line naming the
+// screen and the fault, before the screen is run on them.
+TEST_F(MenuLogic, EnteringAScreenChecksItsNodeDataAndABrokenOneStopsTheProgram) {
+    const std::uint32_t info = screen_info_table + screen_info_bytes * 4;
+    struct Case {
+        const char* what;
+        std::function<void(std::uint32_t descriptors)> change; // descriptors: screen 4's first
+        std::string message;                                   // empty: the screen is entered
+    };
+    const Case cases[] = {
+        {"sound", [](std::uint32_t) {}, ""},
+        {"no nodes, the descriptor word pointing nowhere",
+         [&](std::uint32_t) {
+             write_u32(info, 0x00001000u);
+             write_u8(info + screen_info::count, 0);
+         },
+         ""},
+        {"descriptors past the data", [&](std::uint32_t) { write_u32(info, tvn2_test::point_area); },
+         "menu screen 4: its 3 node descriptors at 0x80420000 lie outside the menu data (0x80400000-0x80420000)"},
+        {"descriptors before the data", [&](std::uint32_t) { write_u32(info, tvn2_test::descriptor_area - 4); },
+         "at 0x803FFFFC lie outside the menu data"},
+        {"descriptors outside guest memory", [&](std::uint32_t) { write_u32(info, 0x00001000u); },
+         "at 0x00001000 lie outside the menu data"},
+        {"the data ending inside the descriptors",
+         [&](std::uint32_t d) {
+             tvn2_test::place_menu_data(rdram, tvn2_test::descriptor_area, d + 2 * descriptor_bytes);
+         },
+         "menu screen 4: its 3 node descriptors at"},
+        {"a cursor link past the nodes",
+         [&](std::uint32_t d) { write_u8(d + 2 * descriptor_bytes + descriptor::right, 3); },
+         "menu screen 4: node 2's right link leads to node 3, but the screen has nodes 0-2 only"},
+        {"a linked node past the nodes",
+         [&](std::uint32_t d) { write_u16(d + descriptor_bytes + descriptor::linked, 3); },
+         "menu screen 4: node 1 is linked to node 3, but the screen has nodes 0-2 only"},
+        {"a negative linked node other than none", [&](std::uint32_t d) { write_u16(d + descriptor::linked, 0xFFFE); },
+         "node 0 is linked to node -2"},
+    };
+    for (const Case& c : cases) {
+        restart();
+        build({{1, {NodeSpec{.action = 4}}}}, 3);
+        on(1);
+        c.change(read_u32(info));
+        const quorix_testing::ChildResult r = quorix_testing::run_in_child([&] {
+            logic(b::a, 0);
+            std::fflush(stderr);
+            std::_Exit(read_u16(current_screen) == 4 ? 0 : 2);
+        });
+        EXPECT_TRUE(r.exited) << c.what << ": " << r.err;
+        if (c.message.empty()) {
+            EXPECT_EQ(r.exit_status, 0) << c.what << ": " << r.err;
+            EXPECT_EQ(r.err.find("[jtn] menu screen"), std::string::npos) << c.what << ": " << r.err;
+        } else {
+            EXPECT_EQ(r.exit_status, 1) << c.what << ": " << r.err;
+            EXPECT_NE(r.err.find("[jtn] menu screen 4: "), std::string::npos) << c.what << ": " << r.err;
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
+        }
+    }
 }
 
 TEST_F(MenuLogic, AttractTimeoutStartsTheAttractStateAndPlaysNothing) {

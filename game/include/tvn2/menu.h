@@ -57,6 +57,11 @@ inline constexpr std::uint32_t dl_half_bytes = 0x9000u;
 inline constexpr std::uint32_t vertex_half_bytes = 0x5000u; // 1280 vertices
 
 // --- ROM tables of section 4 --------------------------------------------------------------------
+// Sub-overlay B's data range as its ModeOverlayTable descriptor gives it (the third descriptor of
+// nine words at 0x80047CC0, main-segment data): the first byte of the data and the one past it.
+// The tables below lie in it, and a screen's node descriptors must too.
+inline constexpr std::uint32_t menu_data_start_word = 0x80047D1Cu;
+inline constexpr std::uint32_t menu_data_end_word = 0x80047D20u;
 inline constexpr std::uint32_t screen_info_table = 0x8016DFC0u; // 34 entries of 8 bytes
 inline constexpr std::uint32_t screen_info_bytes = 8u;
 namespace screen_info {

@@ -63,6 +63,14 @@ inline constexpr std::uint32_t image_area = 0x80460000u;
 inline constexpr std::uint32_t text_image_area = 0x804C0000u;
 inline constexpr std::uint32_t menu_stack_top = 0x807FFF00u;
 
+// Sub-overlay B's data range in its ModeOverlayTable descriptor, where the menus check that a
+// screen's node descriptors lie when it is entered: here the builders' descriptor area.
+inline void place_menu_data(std::uint8_t* rdram, std::uint32_t start = descriptor_area,
+                            std::uint32_t end = point_area) {
+    tvn2::sw(rdram, tvn2::menu::menu_data_start_word, start);
+    tvn2::sw(rdram, tvn2::menu::menu_data_end_word, end);
+}
+
 class MenuTables {
 public:
     explicit MenuTables(std::uint8_t* rdram) : rdram_(rdram) {}
@@ -212,6 +220,7 @@ protected:
     }
     void prepare() {
         tables = MenuTables(rdram);
+        place_menu_data(rdram);
         fakes().install(tvn2_testing::menu_fake_table());
         install_profile_readers();
         write_u32(tvn2::draw_record_pool_word, draw_record_area);

@@ -7,7 +7,10 @@
 // nothing. With --mutate the image gets one fault written in
 // ("zeroed-asset=N": asset file N's table word zeroed; "broken-jump-table" and
 // "broken-play-jump-table": an entry of a jump table of the main segment or of the 3D play overlay
-// leading past its routine), and the message the program stops with is printed too.
+// leading past its routine; "broken-screen-nodes=S": menu screen S's node descriptors aimed past
+// the menus' data, S a screen with nodes), and the message the program stops with is printed too.
+// A mutation that names nothing to break (a screen outside 0-33 or without nodes) is refused with
+// the reason.
 #include "tvn2_cartridge/cartridge.h"
 #include "tvn2_cartridge/mutations.h"
 
@@ -27,7 +30,7 @@ namespace {
 
 int usage() {
     std::fprintf(stderr, "usage: tvn2_make_cartridge --seed N --out FILE [--identity HEADER] [--mutate "
-                         "zeroed-asset=N|broken-jump-table|broken-play-jump-table]\n");
+                         "zeroed-asset=N|broken-jump-table|broken-play-jump-table|broken-screen-nodes=S]\n");
     return 2;
 }
 

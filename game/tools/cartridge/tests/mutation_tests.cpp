@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -104,6 +105,7 @@ TEST_F(MutatedCartridge, TheGoodImageReachesTheMenus) {
 std::vector<Mutation> every_mutation() {
     std::vector<Mutation> all = tvn2_cartridge::build_mutations();
     all.push_back({Mutation::Kind::broken_play_jump_table, 0});
+    all.push_back({Mutation::Kind::broken_screen_nodes, 0, 4});
     return all;
 }
 
@@ -113,11 +115,34 @@ TEST(MutationOption, NamesParseBackAndBadOnesAreRefused) {
         ASSERT_TRUE(back) << tvn2_cartridge::mutation_name(m);
         EXPECT_EQ(back->kind, m.kind);
         EXPECT_EQ(back->asset, m.asset);
+        EXPECT_EQ(back->screen, m.screen);
     }
     EXPECT_EQ(tvn2_cartridge::parse_mutation("zeroed-asset=0x10")->asset, 16u);
-    for (const char* bad : {"", "zeroed-asset=", "zeroed-asset=1", "zeroed-asset=13091", "zeroed-asset=-3",
-                            "zeroed-asset=3x", "broken-jump-table=1", "broken-play-jump-table=1", "zeroed"}) {
+    EXPECT_EQ(tvn2_cartridge::parse_mutation("broken-screen-nodes=0x11")->screen, 17u);
+    for (const char* bad :
+         {"", "zeroed-asset=", "zeroed-asset=1", "zeroed-asset=13091", "zeroed-asset=-3", "zeroed-asset=3x",
+          "broken-jump-table=1", "broken-play-jump-table=1", "zeroed", "broken-screen-nodes=", "broken-screen-nodes=-4",
+          "broken-screen-nodes=4a", "broken-screen-nodes"}) {
         EXPECT_FALSE(tvn2_cartridge::parse_mutation(bad)) << bad;
+    }
+}
+
+// A screen mutation that names no screen with nodes changes nothing and says why.
+TEST(MutationOption, AScreenOutsideTheMenusOrWithoutNodesIsRefusedWithTheReason) {
+    const std::pair<std::uint32_t, const char*> cases[] = {
+        {34, "broken-screen-nodes=34: the menus have screens 0-33"},
+        {5, "broken-screen-nodes=5: menu screen 5 has no nodes in this image, so nothing to break (the screens "
+            "with nodes: 0 1 2 3 4 9 "},
+    };
+    for (const auto& [screen, message] : cases) {
+        tvn2_cartridge::Cartridge c = good_image();
+        try {
+            tvn2_cartridge::apply_mutation(c, {Mutation::Kind::broken_screen_nodes, 0, screen});
+            ADD_FAILURE() << screen << " was taken";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(c.image, good_image().image) << screen;
     }
 }
 

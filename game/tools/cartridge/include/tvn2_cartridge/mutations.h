@@ -1,7 +1,7 @@
 // Faults written into a built synthetic cartridge, for runs that check how the program stops on
-// a broken image: one asset table entry zeroed, or one entry of a jump table of the main segment
-// or of the 3D play overlay leading outside its routine. Each names the message the program stops
-// with.
+// a broken image: one asset table entry zeroed, one entry of a jump table of the main segment or
+// of the 3D play overlay leading outside its routine, or one menu screen's node descriptors aimed
+// outside the menus' data. Each names the message the program stops with.
 #pragma once
 
 #include "tvn2_cartridge/cartridge.h"
@@ -15,9 +15,10 @@
 namespace tvn2_cartridge {
 
 struct Mutation {
-    enum class Kind { zeroed_asset, broken_jump_table, broken_play_jump_table };
+    enum class Kind { zeroed_asset, broken_jump_table, broken_play_jump_table, broken_screen_nodes };
     Kind kind = Kind::zeroed_asset;
-    std::uint32_t asset = 0; // zeroed_asset: the file whose table word is zeroed (2..13090)
+    std::uint32_t asset = 0;  // zeroed_asset: the file whose table word is zeroed (2..13090)
+    std::uint32_t screen = 0; // broken_screen_nodes: the menu screen whose nodes break (one with nodes)
 };
 
 // The jump table entry that broken-jump-table (the main segment's first table) and
@@ -25,15 +26,23 @@ struct Mutation {
 // first vram past the routine (the next routine's start).
 inline constexpr std::uint32_t broken_jump_table_entry = 3;
 
-// "zeroed-asset=N" (N decimal or 0x hexadecimal, 2..13090), "broken-jump-table" or
-// "broken-play-jump-table"; nothing for any other text.
+// broken-screen-nodes=S aims the descriptor word of screen S's ScreenInfoTable entry (sub-overlay
+// B's data) at the first byte past sub-overlay B's data, its BSS. That word is what the menus read
+// for the screen's node array, at the menus' start to build the nodes and on every frame after;
+// an aim outside the data is what a ROM with a shifted or damaged table holds. (A node count that
+// runs too far would read the next screens' descriptors, which lie in the data too.)
+//
+// "zeroed-asset=N" (N decimal or 0x hexadecimal, 2..13090), "broken-jump-table",
+// "broken-play-jump-table" or "broken-screen-nodes=S" (S decimal or 0x hexadecimal; whether it is a
+// screen with nodes, apply_mutation checks); nothing for any other text.
 std::optional<Mutation> parse_mutation(std::string_view text);
 
 // The option text that parse_mutation reads back.
 std::string mutation_name(const Mutation& mutation);
 
-// Writes the fault into the image and updates its digest. Throws std::runtime_error when the
-// mutation would change nothing (a zeroed asset whose table word is already 0).
+// Writes the fault into the image and updates its digest. Throws std::runtime_error, saying why,
+// when the mutation would change nothing (a zeroed asset whose table word is already 0) or names
+// no place to break (a screen outside 0-33, or one without nodes in the image).
 void apply_mutation(Cartridge& cartridge, const Mutation& mutation);
 
 // The text the program's stop message holds for the mutation (the line is on stderr, with the
@@ -47,8 +56,9 @@ std::string expected_stop_message(const Mutation& mutation);
 const std::vector<Mutation>& build_mutations();
 
 // The identity header's lines on the places the mutations change (namespace mutation_sites): the
-// ROM offset of each jump table entry they break with the good image's word there, and the good
-// image's asset table as runs of equal words. With them the program's test build takes any image
+// ROM offset of each single word they break (the jump table entries, the descriptor words of the
+// screens with nodes) with the good image's word there, and the good image's asset table as runs
+// of equal words. With them the program's test build takes any image
 // that --mutate writes as the same game.
 std::string mutation_sites_identity(const Cartridge& cartridge);
 
