@@ -15,10 +15,9 @@
 // services' tables (scene draw table and records, resource cache, texture and text slots, sound
 // and music state) and the stack.
 //
-// The screens are sound as the menus want them when they enter a screen (a broken one stops the
-// program there, which the unit tests show): the descriptors' cursor links are taken modulo their
-// screen's node count, a linked node outside its screen becomes none, and a screen whose
-// descriptor word points outside guest memory has no nodes.
+// A screen whose descriptors lie outside the menus' data stops the program when it is entered
+// (the unit tests show it), so a screen whose descriptor word points outside guest memory has no
+// nodes here.
 //
 // Input: 34 x 2 bytes of ScreenInfoTable (node count mod 24; descriptor offset in units of 22
 // bytes, or with bit 7 an address outside guest memory and no nodes), 16 control bytes (the first screen mod
@@ -230,18 +229,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
            (where & 0x80u) != 0 ? 0x00002000u + where : descriptor_area + descriptor_bytes * (where & 0x7Fu));
         const std::uint32_t count = (where & 0x80u) != 0 ? 0u : data[2 * s] % 24u;
         sb(rdram, e + screen_info::count, static_cast<std::uint8_t>(count));
-        // Each mend only lowers a link, so it keeps the links of an overlapping screen mended
-        // before it inside that screen.
-        for (std::uint32_t k = 0; k < count; ++k) {
-            const std::uint32_t d = descriptor_area + descriptor_bytes * ((where & 0x7Fu) + k);
-            for (const std::uint32_t link : {descriptor::up, descriptor::down, descriptor::left, descriptor::right}) {
-                sb(rdram, d + link, static_cast<std::uint8_t>(lbu(rdram, d + link) % count));
-            }
-            const std::int16_t linked = lh(rdram, d + descriptor::linked);
-            if (linked < 0 || static_cast<std::uint32_t>(linked) >= count) {
-                sh(rdram, d + descriptor::linked, 0xFFFF);
-            }
-        }
     }
     sw(rdram, menu_data_start_word, descriptor_area);
     sw(rdram, menu_data_end_word, descriptor_area + descriptor_area_bytes);

@@ -160,9 +160,8 @@ inline std::uint32_t current_id(const std::uint8_t* rdram) {
 void set_current_screen(std::uint8_t* rdram, std::uint32_t id, std::uint32_t from);
 // What is wrong with the node data of screen `id` (0-33) as its ScreenInfoTable entry gives them,
 // empty when nothing is: the entry's NodeDescriptor array must lie in sub-overlay B's data (the
-// data range of its ModeOverlayTable descriptor, from which the segment load copied it), and every
-// node's cursor links must name nodes of the screen and its linked node one of them or -1. A
-// screen without nodes is sound whatever its descriptor word holds.
+// data range of its ModeOverlayTable descriptor, from which the segment load copied it). A screen
+// without nodes is sound whatever its descriptor word holds.
 std::string broken_screen_nodes(const std::uint8_t* rdram, std::uint32_t id);
 // Stops the program, naming the fault, when broken_screen_nodes finds one.
 void check_screen_nodes(const std::uint8_t* rdram, std::uint32_t id);

@@ -8,9 +8,10 @@
 // guest memory, gets no nodes, reported once), a linked node outside its screen counts as none,
 // and a shape's point list is read only where it lies in guest memory. A screen without nodes has
 // 0 in its node word; every walk over a screen's nodes takes its count from screen_node_count.
-// When a screen is entered its node data are checked: descriptors outside sub-overlay B's data or
-// cursor links that leave the screen's nodes mean a broken image, and the program stops with a
-// line that names the screen and the fault instead of running the screen on whatever lies there.
+// When a screen is entered its node data are checked: descriptors outside sub-overlay B's data
+// mean a broken image, and the program stops with a line that names the screen and the fault
+// instead of running the screen on whatever lies there. (Cursor links and linked nodes outside the
+// screen need no stop: the walk and the build already take them for none.)
 #include "menu_internal.h"
 
 #include "tvn2/game_functions.h"
@@ -28,7 +29,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <utility>
 
 using namespace tvn2;
 using namespace tvn2::menu;
@@ -183,27 +183,6 @@ std::string broken_screen_nodes(const std::uint8_t* rdram, std::uint32_t id) {
                       "menu screen %u: its %u node descriptors at 0x%08X lie outside the menu data (0x%08X-0x%08X)", id,
                       count, e0, data_start, data_end);
         return text;
-    }
-    static constexpr std::pair<std::uint32_t, const char*> links[] = {
-        {descriptor::up, "up"}, {descriptor::down, "down"}, {descriptor::left, "left"}, {descriptor::right, "right"}};
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const std::uint32_t e = e0 + descriptor_bytes * i;
-        for (const auto& [at, name] : links) {
-            const std::uint32_t to = lbu(rdram, e + at);
-            if (to >= count) {
-                std::snprintf(text, sizeof text,
-                              "menu screen %u: node %u's %s link leads to node %u, but the screen has nodes 0-%u only",
-                              id, i, name, to, count - 1);
-                return text;
-            }
-        }
-        const std::int32_t linked = lh(rdram, e + descriptor::linked);
-        if (linked != -1 && (linked < 0 || static_cast<std::uint32_t>(linked) >= count)) {
-            std::snprintf(text, sizeof text,
-                          "menu screen %u: node %u is linked to node %d, but the screen has nodes 0-%u only", id, i,
-                          linked, count - 1);
-            return text;
-        }
     }
     return {};
 }

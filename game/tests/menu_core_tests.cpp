@@ -149,8 +149,7 @@ TEST_F(Menu, InitBuildsRecordsNodesAndSlotsAndExitLeavesTheHeapAsFound) {
                .linked = 1,
                .flags = 0x04,
                .range = 0x52};
-    tables.screen(0, {a, NodeSpec{}});
-    tables.screen(1, {NodeSpec{}, NodeSpec{.linked = 5}}); // built, not entered
+    tables.screen(0, {a, NodeSpec{.linked = 5}});
     const std::uint32_t probe = v0(func_80000898, {0x100});
     call(func_80000A00, {probe});
     const std::uint32_t live = read_u32(heap_live_count);
@@ -169,8 +168,7 @@ TEST_F(Menu, InitBuildsRecordsNodesAndSlotsAndExitLeavesTheHeapAsFound) {
     EXPECT_EQ(read_u8(n + node::committed), 5);
     EXPECT_EQ(read_u16(n + node::depth), 6); // shape depth 9, 3 less for descriptor flag 0x0400
     EXPECT_EQ(read_u32(n + node::linked), node_of(0, 1));
-    EXPECT_EQ(read_u32(node_of(0, 1) + node::linked), 0u);
-    EXPECT_EQ(read_u32(node_of(1, 1) + node::linked), 0u); // a link outside the screen is none
+    EXPECT_EQ(read_u32(node_of(0, 1) + node::linked), 0u); // a link outside the screen is none
     EXPECT_EQ(read_u16(node_count), 2 * screen_count);
     EXPECT_EQ(read_u16(record(0) + screen::slide), 0);
     EXPECT_EQ(read_u16(record(1) + screen::slide), 136);

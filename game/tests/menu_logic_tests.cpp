@@ -289,9 +289,8 @@ TEST_F(MenuLogic, CodesThatNameNoScreenNeverBecomeTheCurrentScreen) {
 
 // A screen's node data are ROM data a bad image or a mod's patch can break. A on screen 1's node
 // enters screen 4 (three nodes): with its data sound it becomes the current screen; descriptors
-// outside sub-overlay B's data (the fixture's descriptor area), or a cursor link or linked node
-// outside the screen's own nodes, stop the program there with status 1 and a line naming the
-// screen and the fault, before the screen is run on them.
+// outside sub-overlay B's data (the fixture's descriptor area) stop the program there with status
+// 1 and a line naming the screen and the fault, before the screen is run on them.
 TEST_F(MenuLogic, EnteringAScreenChecksItsNodeDataAndABrokenOneStopsTheProgram) {
     const std::uint32_t info = screen_info_table + screen_info_bytes * 4;
     struct Case {
@@ -318,14 +317,13 @@ TEST_F(MenuLogic, EnteringAScreenChecksItsNodeDataAndABrokenOneStopsTheProgram) 
              tvn2_test::place_menu_data(rdram, tvn2_test::descriptor_area, d + 2 * descriptor_bytes);
          },
          "menu screen 4: its 3 node descriptors at"},
-        {"a cursor link past the nodes",
-         [&](std::uint32_t d) { write_u8(d + 2 * descriptor_bytes + descriptor::right, 3); },
-         "menu screen 4: node 2's right link leads to node 3, but the screen has nodes 0-2 only"},
-        {"a linked node past the nodes",
-         [&](std::uint32_t d) { write_u16(d + descriptor_bytes + descriptor::linked, 3); },
-         "menu screen 4: node 1 is linked to node 3, but the screen has nodes 0-2 only"},
-        {"a negative linked node other than none", [&](std::uint32_t d) { write_u16(d + descriptor::linked, 0xFFFE); },
-         "node 0 is linked to node -2"},
+        // Links outside the screen are not a stop: the walk and the build take them for none.
+        {"a cursor link and a linked node past the nodes",
+         [&](std::uint32_t d) {
+             write_u8(d + 2 * descriptor_bytes + descriptor::right, 3);
+             write_u16(d + descriptor_bytes + descriptor::linked, 3);
+         },
+         ""},
     };
     for (const Case& c : cases) {
         restart();

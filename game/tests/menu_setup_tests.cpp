@@ -184,8 +184,7 @@ TEST_F(MenuSetup, HistoryPushRestartsAfterIts64thEntryAndPeekReadsBack) {
 
 TEST_F(MenuSetup, CursorWalkPassesSkippedNodesAndIsBounded) {
     // Node 0's right leads to 1 (skipped), 1's right to 2; node 3 and 4 lead to each other, both
-    // skipped; node 5's up is itself; node 6's down names a node outside the screen (so the screen
-    // is one that the menus build but do not enter: entering it would stop the program).
+    // skipped; node 5's up is itself; node 6's down names a node outside the screen.
     std::vector<NodeSpec> nodes(7);
     nodes[0].right = 1;
     nodes[1].right = 2;
@@ -196,10 +195,10 @@ TEST_F(MenuSetup, CursorWalkPassesSkippedNodesAndIsBounded) {
     nodes[6].down = 200;
     nodes[5].up = 5;
     tables.shape(0, {{0, 0}});
-    tables.screen(1, nodes);
+    tables.screen(0, nodes);
     init();
     for (const std::uint32_t skipped : {1u, 3u, 4u}) {
-        write_u16(node_of(1, skipped) + node::flags, 0x0002);
+        write_u16(node_of(0, skipped) + node::flags, 0x0002);
     }
     struct Walk {
         std::int16_t from;
@@ -207,8 +206,8 @@ TEST_F(MenuSetup, CursorWalkPassesSkippedNodesAndIsBounded) {
     } walks[] = {{0, 0x0100, 2}, {0, 0x0800, 0}, {0, 0x0C00, 0}, {0, 0x0400, 6},
                  {6, 0x0400, 6}, {5, 0x0800, 5}, {0, 0x0010, 0}};
     for (const Walk& w : walks) {
-        write_u16(record(1) + screen::selected, static_cast<std::uint16_t>(w.from));
-        EXPECT_EQ(v0(func_8011F1A8, {record(1), w.buttons}), w.to) << w.from << " " << std::hex << w.buttons;
+        write_u16(record(0) + screen::selected, static_cast<std::uint16_t>(w.from));
+        EXPECT_EQ(v0(func_8011F1A8, {record(0), w.buttons}), w.to) << w.from << " " << std::hex << w.buttons;
     }
 }
 

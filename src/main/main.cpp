@@ -81,12 +81,13 @@ void put_image_word(std::vector<char>& bytes, std::uint32_t rom, std::uint32_t v
 }
 
 // True when `bytes` are the registered image with exactly one fault that the generator's
-// mutations write: a broken jump table entry, or one asset table word zeroed.
+// mutations write: a broken jump table entry or screen descriptor word, or one asset table word
+// zeroed.
 bool is_mutated_cartridge(std::vector<char> bytes) {
     namespace sites = tvn2_cartridge_identity::mutation_sites;
     const std::size_t table_end = sites::asset_table_rom + 4u * std::size_t{sites::asset_table_words};
     int faults = 0;
-    for (const sites::Word& entry : sites::jump_table_entries) {
+    for (const sites::Word& entry : sites::words) {
         if (entry.rom + 4u > bytes.size()) {
             return false;
         }

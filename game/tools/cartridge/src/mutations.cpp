@@ -251,8 +251,6 @@ std::string mutation_sites_identity(const Cartridge& cartridge) {
            "inline constexpr std::array<Word, " +
            std::to_string(word_count) + "> words{{" + single_words +
            "}};\n"
-           "// The same list by the name the program's test build reads.\n"
-           "inline constexpr const auto& jump_table_entries = words;\n"
            "// The asset table (zeroed-asset=N zeroes its word N - 1) as runs: word `first` and the words\n"
            "// after it, up to the next run's first or the table's end, hold `value`.\n"
            "struct Run {\n"
