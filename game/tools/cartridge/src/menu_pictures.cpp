@@ -1,5 +1,7 @@
 #include "menu_pictures.h"
 
+#include "block_glyphs.h"
+
 #include "support/menu_fixture.h"
 
 #include "tvn2/frontend_stage.h"
@@ -8,6 +10,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 
 namespace tvn2_cartridge::detail {
 namespace {
@@ -17,7 +20,10 @@ constexpr std::uint32_t shape_list_at = 0x8016D100u;
 constexpr std::uint32_t shape_points_at = 0x8016D120u;
 constexpr std::uint32_t row_points_at = 0x8016D140u;     // shape 1's six points, to 0x8016D170
 constexpr std::uint32_t caption_points_at = 0x8016D1D0u; // shape 2's four, to 0x8016D1F0
-constexpr std::uint32_t button_points_at = menu_button_points_at;
+constexpr std::uint32_t button_points_at = menu_button_points_at;         // shape 3's four
+constexpr std::uint32_t cell_points_at = menu_button_points_at + 0x20;   // shape 4's four
+constexpr std::uint32_t marker_points_at = menu_button_points_at + 0x40; // shape 5's four
+static_assert(marker_points_at + 0x20 == menu_shape_points_end);
 constexpr std::uint16_t picture_size = 32;
 // The camera path's one transition: its track record and the tracks' keys.
 constexpr std::uint32_t camera_record_at = 0x8016D180u;
@@ -102,6 +108,44 @@ void add_menu_picture_file(std::map<std::uint32_t, std::vector<std::uint8_t>>& f
             throw std::logic_error("the menu panel's asset file is taken");
         }
     }
+
+    // The markers' strip: on the panel's colours, a border and each cell's label in block glyphs
+    // (7 rows, centred).
+    constexpr std::uint32_t cell_rows = 24, cells = 5;
+    const char* labels[cells] = {"CPU", "1P", "2P", "3P", "4P"};
+    std::vector<std::uint8_t> m(16, 0);
+    m[5] = picture_size;
+    m[7] = static_cast<std::uint8_t>(cell_rows * cells);
+    m[8] = 4;
+    m[11] = 16;
+    const std::uint16_t marker_colours[4] = {rgba5551(16, 24, 72), rgba5551(120, 160, 232), rgba5551(40, 56, 120),
+                                             rgba5551(255, 255, 255)};
+    for (std::uint32_t i = 0; i < 16; ++i) {
+        put_be16(m, marker_colours[i < 4 ? i : 0]);
+    }
+    for (std::uint32_t y = 0; y < cell_rows * cells; ++y) {
+        const std::uint32_t cell = y / cell_rows, cy = y % cell_rows;
+        const std::string label = labels[cell];
+        const std::uint32_t width = 6 * static_cast<std::uint32_t>(label.size()) - 1;
+        const std::uint32_t left = (picture_size - width) / 2, top = (cell_rows - 7) / 2;
+        auto colour = [&](std::uint32_t x) -> std::uint32_t {
+            const std::uint32_t edge = std::min(std::min(x, picture_size - 1 - x), std::min(cy, cell_rows - 1 - cy));
+            if (edge < 1) {
+                return 1;
+            }
+            if (cy >= top && cy < top + 7 && x >= left && x < left + width && (x - left) % 6 < 5 &&
+                ink(block_glyph(label[(x - left) / 6]), cy - top, (x - left) % 6)) {
+                return 3;
+            }
+            return 0;
+        };
+        for (std::uint32_t x = 0; x < picture_size; x += 2) {
+            m.push_back(static_cast<std::uint8_t>(colour(x) << 4 | colour(x + 1)));
+        }
+    }
+    if (!files.emplace(menu_marker_file, m).second) {
+        throw std::logic_error("the markers' asset file is taken");
+    }
 }
 
 void put_menu_pictures(std::uint8_t* rdram) {
@@ -138,6 +182,13 @@ void put_menu_pictures(std::uint8_t* rdram) {
     put_shape(rdram, menu_caption_shape, caption_points_at, caption_points);
     const std::int16_t button_points[4][4] = {{-20, -7, 44, 0}, {20, 7, 44, 0}, {-24, -11, 0, 0}, {24, 11, 0, 0}};
     put_shape(rdram, menu_button_shape, button_points_at, button_points);
+    // Shape 4: points 0-1 the background (the whole 32 x 32 image, point 1's s and t), 2-3 the
+    // text box (point 3's s its width).
+    const std::int16_t cell_points[4][4] = {{-52, -11, 0, 0}, {52, 11, 32, 32}, {-44, -7, 0, 0}, {44, 7, 88, 0}};
+    put_shape(rdram, menu_picture_cell_shape, cell_points_at, cell_points);
+    // Shape 5: points 0-1 a marker cell of 32 x 24 texels at one unit a texel.
+    const std::int16_t marker_points[4][4] = {{-16, -12, 0, 0}, {16, 12, 0, 0}, {-16, -12, 0, 0}, {16, 12, 0, 0}};
+    put_shape(rdram, menu_marker_shape, marker_points_at, marker_points);
 
     // The camera path: one transition from position 0 to 0 whose six tracks hold one key each,
     // then the entry that ends the table.

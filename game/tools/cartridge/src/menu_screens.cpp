@@ -46,6 +46,7 @@ constexpr std::uint32_t unlock_flag_count = 63;
 constexpr std::uint32_t panel_entries = 0x8016A5D0u;     // {u16 image key, u16 caption} by variant
 constexpr std::uint32_t caption_entries = 0x8016A8C0u;   // {u16 message, u16 text box flags}
 constexpr std::uint32_t value_labels = 0x8016F984u;      // {u16 message, u16 text box flags}
+constexpr std::uint32_t cell_records = 0x8016F82Cu;      // cell-grid nodes' 4 signed bytes
 constexpr std::uint32_t message_pointers = tvn2::frontend::message_pointer_table;
 constexpr std::uint32_t first_table_message = tvn2::frontend::first_table_message;
 // The one unlock script: its first opcode names no operation, so it never passes.
@@ -112,10 +113,15 @@ static_assert(failing_script_at == 0x8016DFB0u); // the unlock script pointers b
 // in sub-overlay B's data, read while it draws them. Every character is in the image's fonts.
 enum Text : std::uint16_t {
     t_singles = 0xF1E0, t_no_record, t_continue, t_grade_1, t_grade_2, t_grade_3, t_grade_4, t_grade_5,
-    t_pad_against_computer, t_record, t_time_limit, t_no_limit, t_one_minute, t_rule, t_off, t_start,
-    t_ready, t_match_over, t_end,
+    t_record, t_time_limit, t_no_limit, t_one_minute, t_rule, t_off, t_start, t_ready, t_match_over, t_end,
     // The confirmation's panel title of a one-on-one match (its set-up has mode bit 0x10).
-    t_one_on_one_title = 0xF0EC
+    t_one_on_one_title = 0xF0EC,
+    // The text of a controller option's single picture (cell record byte 0 = 5).
+    t_pad_against_computer = 0xF0DC,
+    // The results' match card: the time's units (hours, minutes, seconds), the title of a match
+    // decided on time (outcome code 4, message 0xF1B0 + the code) and the sides' result marks.
+    t_hours_unit = 0xF1A7, t_minutes_unit = 0xF1A9, t_seconds_unit = 0xF1AA, t_decided_on_time = 0xF1B4,
+    t_win = 0xF1D4, t_lose = 0xF1D5, t_draw = 0xF1D6
 };
 constexpr std::pair<Text, const char*> texts[] = {
     {t_singles, "SINGLES"},    {t_no_record, "NO RECORD"}, {t_continue, "CONTINUE"},
@@ -124,6 +130,9 @@ constexpr std::pair<Text, const char*> texts[] = {
     {t_record, "RECORD"},      {t_time_limit, "TIME"},     {t_no_limit, "NONE"},
     {t_one_minute, "1:00"},    {t_rule, "RULE"},           {t_off, "-"},
     {t_start, "START"},        {t_ready, "READY? A"},      {t_match_over, "MATCH OVER"}, {t_one_on_one_title, "1 ON 1"},
+    {t_pad_against_computer, "1P VS CPU"}, {t_hours_unit, ":"},     {t_minutes_unit, ":"},
+    {t_seconds_unit, ""},      {t_decided_on_time, "TIME UP"}, {t_win, "WIN"},
+    {t_lose, "LOSE"},          {t_draw, "DRAW"},
 };
 static_assert(t_end <= 0xF1F5u, "the shell's own messages end at 0xF1F4");
 
@@ -132,14 +141,13 @@ static_assert(t_end <= 0xF1F5u, "the shell's own messages end at 0xF1F4");
 // results' continue node 0x12 or 0x13.
 enum Panel : std::uint8_t {
     p_singles = 0x0A, p_continue_other = 0x12, p_continue = 0x13, p_no_record = 0x22, p_grade = 0x40,
-    p_pad_against_computer = 0x45, p_record = 0x46, p_time_limit = 0x48, p_rule = 0x49, p_start = 0x4A,
-    p_ready = 0x4B, p_match_over = 0x4C
+    p_record = 0x46, p_time_limit = 0x48, p_rule = 0x49, p_start = 0x4A, p_ready = 0x4B, p_match_over = 0x4C
 };
 constexpr std::pair<std::uint8_t, Text> panels[] = {
     {p_singles, t_singles},         {p_continue_other, t_continue}, {p_continue, t_continue},
     {p_no_record, t_no_record},     {p_grade + 0, t_grade_1},        {p_grade + 1, t_grade_2},
     {p_grade + 2, t_grade_3},       {p_grade + 3, t_grade_4},        {p_grade + 4, t_grade_5},
-    {p_pad_against_computer, t_pad_against_computer}, {p_record, t_record},
+    {p_record, t_record},
     {p_time_limit, t_time_limit},   {p_rule, t_rule},                {p_start, t_start},
     {p_ready, t_ready},             {p_match_over, t_match_over},
 };
@@ -184,8 +192,9 @@ std::vector<MenuPathChoice> build_choices() {
                                N{4, caption_kind(p_grade + 4), 0x416, 92, 0, 56, -1, -1, 3, 0, 0, menu_button_shape}}));
     c.push_back(screen_choice("Controller options: six rows from the default option list; 0x40D copies the "
                  "chosen option's four pad numbers into the set-up entries and opens the record list. Node 0 is "
-                 "a caption node, 1P VS CPU.",
-                 3, 6, {N{0, caption_kind(p_pad_against_computer), 0x40D, 0, -40, 64, -1, -1, -1, -1, 0, menu_caption_shape}}));
+                 "a cell-grid node (the step gives it kind 0x700 + the option): option 0's cell record "
+                 "0 is a single picture, the panel with 1P VS CPU, on the cell shape.",
+                 3, 6, {N{0, 0x0700, 0x40D, 0, -40, 64, -1, -1, -1, -1, 0, menu_picture_cell_shape}}));
     c.push_back(screen_choice("Record list: nodes 0-7 the stored records (0x44A opens one), 8 and 9 the two "
                  "options (0x44B passes the option's kind: 0x622 plays without a record and answers "
                  "the first pick), 10 the open record. The options are caption nodes (NO RECORD, kind 0x622 from "
@@ -232,10 +241,14 @@ std::vector<MenuPathChoice> build_choices() {
                  "the match screen 33, whose late stage leaves for the played match; the list option "
                  "of kind 0x726 would leave for a match decided without play); nodes 1-8 the option "
                  "list, 9-12 the slot markers. The screen's entry makes node 0 the information panel (kind 0x21), "
-                 "whose title is message 0xF0EC (1 ON 1) and whose frame is image kind 20.",
+                 "whose title is message 0xF0EC (1 ON 1) and whose frame is image kind 20; the step makes the "
+                 "slot markers kind 0x24xx, a cell of the markers' strip (CPU, 1P-4P) on the marker shape.",
                  18, 13,
                  {N{0, caption_kind(p_ready), 0x442, 0, -60, 64, -1, -1, -1, -1, 0, menu_caption_shape}, N{1, 0x0726, 0x444, 0, 0, 64, 1, 1, 1, 1},
-                  N{2, 0xFF00, 0x444, 0, 20}}));
+                  N{2, 0xFF00, 0x444, 0, 20}, N{9, 0xFF00, -1, 0, 0, 64, -1, -1, -1, -1, 0, menu_marker_shape},
+                  N{10, 0xFF00, -1, 0, 0, 64, -1, -1, -1, -1, 0, menu_marker_shape},
+                  N{11, 0xFF00, -1, 0, 0, 64, -1, -1, -1, -1, 0, menu_marker_shape},
+                  N{12, 0xFF00, -1, 0, 0, 64, -1, -1, -1, -1, 0, menu_marker_shape}}));
     c.push_back(screen_choice("Results: node 0 the rating panel, node 1 the continue node (the first focus), whose "
                  "0x458 and whose B answer the screen the set-up resumes on (the start screen). Node 0 is a caption "
                  "node, MATCH OVER; the screen's start makes node 1 kind 0x613 (0x612), CONTINUE.",
@@ -332,6 +345,30 @@ std::vector<MenuPathChoice> build_choices() {
         }
         if (at > failing_script_at) {
             throw std::logic_error("the menu texts run into the failing script");
+        }
+        c.push_back(table_choice("Image kind 0x13, the cell-grid nodes' single picture: the panel image.",
+                                 tvn2::menu::image_kind_table + 2u * 0x13, be16s({static_cast<std::int32_t>(menu_panel_file)})));
+        c.push_back(table_choice("Cell record 0 (the record of option 0, by its byte +1): byte 0 = 5, a single "
+                                 "picture with message 0xF0DC.",
+                                 cell_records, {5, 0, 0, 0}));
+        c.push_back(table_choice("The match card's result marks: rule points 0 and 1 (and 2, 3 for the marks of "
+                                 "three) at the card's two ends, level with the names.",
+                                 tvn2::menu::groups::rule_points,
+                                 be16s({72, 0, 408, 0, 72, 0, 408, 0})));
+        {
+            // A bracket "[" of 16 x 32 texels in the text palette's white: a bar two texels wide
+            // and its two ends eight texels long; the card draws it mirrored on the right.
+            std::vector<std::uint8_t> b;
+            for (std::uint32_t y = 0; y < 32; ++y) {
+                for (std::uint32_t x = 0; x < 16; x += 2) {
+                    auto texel = [&](std::uint32_t cx) -> std::uint8_t {
+                        return (cx < 2 || ((y < 2 || y >= 30) && cx < 8)) ? 15 : 0;
+                    };
+                    b.push_back(static_cast<std::uint8_t>(texel(x) << 4 | texel(x + 1)));
+                }
+            }
+            c.push_back(table_choice("The match card's bracket texture: a white bracket.",
+                                     tvn2::menu::groups::bracket_texture, b));
         }
         c.push_back(table_choice("Image kind 20, the information panel's frame (the confirmation's prompt once "
                                  "every player has confirmed): the panel image.",
@@ -430,9 +467,9 @@ void put_menu_screens(std::uint8_t* rdram) {
     for (std::uint32_t f = 0; f < 5; ++f) {
         tvn2::sw(rdram, rule_list_pointers + 4 * f, list);
     }
-    static_assert(menu_button_points_at + 0x20 == menu_texts_at);
+    static_assert(menu_shape_points_end == menu_texts_at);
     if (at > menu_button_points_at) {
-        throw std::runtime_error("the menu screens' descriptors run into the buttons' shape");
+        throw std::runtime_error("the menu screens' descriptors run into the shapes' points");
     }
 }
 
