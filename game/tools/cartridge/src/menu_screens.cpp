@@ -251,9 +251,10 @@ std::vector<MenuPathChoice> build_choices() {
                   N{12, 0xFF00, -1, 0, 0, 64, -1, -1, -1, -1, 0, menu_marker_shape}}));
     c.push_back(screen_choice("Results: node 0 the rating panel, node 1 the continue node (the first focus), whose "
                  "0x458 and whose B answer the screen the set-up resumes on (the start screen). Node 0 is a caption "
-                 "node, MATCH OVER; the screen's start makes node 1 kind 0x613 (0x612), CONTINUE.",
+                 "node, MATCH OVER; the screen's start makes node 1 kind 0x613 (0x612), CONTINUE, which stands "
+                 "above the match card the screen shows below (the names, the time, the title, the marks).",
                  22, 4, {N{0, caption_kind(p_match_over), -1, 0, -40, 64, -1, -1, -1, -1, 0, menu_caption_shape},
-                         N{1, caption_kind(p_continue), 0x458, 0, 40, 48, -1, -1, -1, -1, 0, menu_caption_shape}}));
+                         N{1, caption_kind(p_continue), 0x458, 0, 16, 48, -1, -1, -1, -1, 0, menu_caption_shape}}));
 
     c.push_back(screen_choice("Hand-off screen: one node, so that its step (which gives the shell the state "
                               "the award left in its +0x0A) takes input.",

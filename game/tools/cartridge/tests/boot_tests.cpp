@@ -501,7 +501,7 @@ protected:
         static const std::map<std::uint32_t, std::vector<std::uint32_t>> shown = {
             {0, {0, 1}},       {1, {0, 1}},       {4, {0}},     {2, {0, 1, 2, 3}},
             {3, {0}},          {9, {8}},          {19, {0, 1}}, {20, {0, 1}},
-            {17, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}}, {18, {0}}, {22, {0, 1}},
+            {17, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}}, {18, {0, 9}}, {22, {0, 1}},
         };
         std::vector<std::uint32_t> blind;
         const bool all = quorix_testing::wait_within(std::chrono::seconds(5), [&] {
