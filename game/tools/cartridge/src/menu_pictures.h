@@ -1,6 +1,8 @@
-// What the menus' screen 0 shows on the synthetic cartridge: its two nodes are pictures, drawn by
-// the node renderer's image path (a node kind with no drawer of its own) from an image file of the
-// generator's own, over the rectangle of their shape's points 2 and 3.
+// The menus' pictures and shapes on the synthetic cartridge. The title and start screens' nodes
+// are pictures, drawn by the node renderer's image path (a node kind with no drawer of its own)
+// from an image file of the generator's own, over the rectangle of their shape's points 2 and 3.
+// The other screens' drawers show the panel image and the markers' strip over the node shapes
+// given here, seen through the menus' camera.
 #pragma once
 
 #include <cstdint>
