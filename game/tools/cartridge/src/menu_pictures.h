@@ -1,6 +1,8 @@
-// What the menus' screen 0 shows on the synthetic cartridge: its two nodes are pictures, drawn by
-// the node renderer's image path (a node kind with no drawer of its own) from an image file of the
-// generator's own, over the rectangle of their shape's points 2 and 3.
+// The menus' pictures and shapes on the synthetic cartridge. The title and start screens' nodes
+// are pictures, drawn by the node renderer's image path (a node kind with no drawer of its own)
+// from an image file of the generator's own, over the rectangle of their shape's points 2 and 3.
+// The other screens' drawers show the panel image and the markers' strip over the node shapes
+// given here, seen through the menus' camera.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +15,35 @@ namespace tvn2_cartridge::detail {
 inline constexpr std::uint32_t menu_picture_file = 120;
 // The node kind of the pictures (the title and start screens' nodes, menu_screens.h).
 inline constexpr std::uint16_t menu_picture_kind = 0x0100;
+// The panel image (32 x 32, 4-bit): the file of the node drawers' panels, and the two button
+// images of the glyph buttons, which load it by the same key; the node kind that shows it alone.
+inline constexpr std::uint32_t menu_panel_file = 121;
+inline constexpr std::uint32_t glyph_button_file = 49, template_button_file = 50;
+inline constexpr std::uint16_t menu_panel_kind = 0x0101;
+// The node shapes: 0 the pictures' (and the glyph buttons'), 1 the option rows', 2 a caption's
+// wide panel, 3 a caption's narrow one (a button in a row of five).
+inline constexpr std::uint8_t menu_row_shape = 1;
+inline constexpr std::uint8_t menu_caption_shape = 2;
+inline constexpr std::uint8_t menu_button_shape = 3;
+inline constexpr std::uint8_t menu_picture_cell_shape = 4; // a cell-grid node's single picture
+inline constexpr std::uint8_t menu_marker_shape = 5;       // a slot marker, one 32 x 24 cell
+// The points of shapes 3-5, between the menu screens' descriptors and their texts (menu_screens.h).
+inline constexpr std::uint32_t menu_button_points_at = 0x8016DCA0u;
+inline constexpr std::uint32_t menu_shape_points_end = 0x8016DD00u;
+// The slot markers' picture strip: 32 x 24 cells, "CPU" (cell 0) and "1P" to "4P" (cells 1-4).
+inline constexpr std::uint32_t menu_marker_file = 16;
 
-// Adds the image file to the asset files.
+// The menus' camera stands at z = -menu_camera_distance; the nodes are seen as if their plane lay
+// at z = -900 (measured on the screen: with the camera at -1200 a node unit is 1/240 of the
+// screen's width). The screens' places and scales are given in those screen units (about 240 x 168
+// on screen, y downward) and grow with the camera's distance when they are written.
+inline constexpr std::int32_t menu_camera_distance = 2000;
+inline constexpr std::int32_t menu_plane_z = -900;
+constexpr std::int32_t menu_plane_units(std::int32_t v) {
+    return v * (menu_camera_distance + menu_plane_z) / (1200 + menu_plane_z);
+}
+
+// Adds the picture's and the panel's image files to the asset files.
 void add_menu_picture_file(std::map<std::uint32_t, std::vector<std::uint8_t>>& files);
 
 // Sub-overlay B's data for the pictures: their shape (the point lists and the shape's own list,

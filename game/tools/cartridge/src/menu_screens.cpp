@@ -17,11 +17,15 @@
 
 #include "tvn2/characters.h"
 #include "tvn2/frontend_save.h"
+#include "tvn2/frontend.h"
 #include "tvn2/frontend_shell.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
 
+#include <iterator>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace tvn2_cartridge::detail {
 namespace {
@@ -39,6 +43,12 @@ constexpr std::uint32_t rule_rows = 0x8016FCECu;         // 10-byte rows by the 
 constexpr std::uint32_t time_limit_codes = 0x80170724u;  // the play mode's time-limit code by rule 1
 constexpr std::uint32_t unlock_scripts = 0x80170E80u;    // 63 pointers to the unlock flags' scripts
 constexpr std::uint32_t unlock_flag_count = 63;
+constexpr std::uint32_t panel_entries = 0x8016A5D0u;     // {u16 image key, u16 caption} by variant
+constexpr std::uint32_t caption_entries = 0x8016A8C0u;   // {u16 message, u16 text box flags}
+constexpr std::uint32_t value_labels = 0x8016F984u;      // {u16 message, u16 text box flags}
+constexpr std::uint32_t cell_records = 0x8016F82Cu;      // cell-grid nodes' 4 signed bytes
+constexpr std::uint32_t message_pointers = tvn2::frontend::message_pointer_table;
+constexpr std::uint32_t first_table_message = tvn2::frontend::first_table_message;
 // The one unlock script: its first opcode names no operation, so it never passes.
 constexpr std::uint32_t failing_script_at = menu_path_descriptors_end - 0x10u;
 // Sub-overlay B's data; the shell's defaults of a fresh save lie in the shell's data.
@@ -99,6 +109,58 @@ MenuPathChoice table_choice(const char* reason, std::uint32_t at, std::vector<st
 
 static_assert(failing_script_at == 0x8016DFB0u); // the unlock script pointers below name it
 
+// The menu texts: messages of the shell's own block (their pointers in its table), whose bytes lie
+// in sub-overlay B's data, read while it draws them. Every character is in the image's fonts.
+enum Text : std::uint16_t {
+    t_singles = 0xF1E0, t_no_record, t_continue, t_grade_1, t_grade_2, t_grade_3, t_grade_4, t_grade_5,
+    t_record, t_time_limit, t_no_limit, t_one_minute, t_rule, t_off, t_start, t_ready, t_match_over, t_end,
+    // The confirmation's panel title of a one-on-one match (its set-up has mode bit 0x10).
+    t_one_on_one_title = 0xF0EC,
+    // The text of a controller option's single picture (cell record byte 0 = 5).
+    t_pad_against_computer = 0xF0DC,
+    // The results' match card: the time's units (hours, minutes, seconds), the title of a match
+    // decided on time (outcome code 4, message 0xF1B0 + the code) and the sides' result marks.
+    t_hours_unit = 0xF1A7, t_minutes_unit = 0xF1A9, t_seconds_unit = 0xF1AA, t_decided_on_time = 0xF1B4,
+    t_win = 0xF1D4, t_lose = 0xF1D5, t_draw = 0xF1D6
+};
+constexpr std::pair<Text, const char*> texts[] = {
+    {t_singles, "SINGLES"},    {t_no_record, "NO RECORD"}, {t_continue, "CONTINUE"},
+    {t_grade_1, "GRADE 1"},    {t_grade_2, "GRADE 2"},     {t_grade_3, "GRADE 3"},
+    {t_grade_4, "GRADE 4"},    {t_grade_5, "GRADE 5"},     {t_pad_against_computer, "1P VS CPU"},
+    {t_record, "RECORD"},      {t_time_limit, "TIME"},     {t_no_limit, "NONE"},
+    {t_one_minute, "1:00"},    {t_rule, "RULE"},           {t_off, "-"},
+    {t_start, "START"},        {t_ready, "READY? A"},      {t_match_over, "MATCH OVER"}, {t_one_on_one_title, "1 ON 1"},
+    {t_pad_against_computer, "1P VS CPU"}, {t_hours_unit, ":"},     {t_minutes_unit, ":"},
+    {t_seconds_unit, ""},      {t_decided_on_time, "TIME UP"}, {t_win, "WIN"},
+    {t_lose, "LOSE"},          {t_draw, "DRAW"},
+};
+static_assert(t_end <= 0xF1F5u, "the shell's own messages end at 0xF1F4");
+
+// The caption nodes' variants: each names its panel entry, whose caption entry has the same
+// number. The game's own steps give the mode menu's row 0x0A, the record option 0x22 and the
+// results' continue node 0x12 or 0x13.
+enum Panel : std::uint8_t {
+    p_singles = 0x0A, p_continue_other = 0x12, p_continue = 0x13, p_no_record = 0x22, p_grade = 0x40,
+    p_record = 0x46, p_time_limit = 0x48, p_rule = 0x49, p_start = 0x4A, p_ready = 0x4B, p_match_over = 0x4C
+};
+constexpr std::pair<std::uint8_t, Text> panels[] = {
+    {p_singles, t_singles},         {p_continue_other, t_continue}, {p_continue, t_continue},
+    {p_no_record, t_no_record},     {p_grade + 0, t_grade_1},        {p_grade + 1, t_grade_2},
+    {p_grade + 2, t_grade_3},       {p_grade + 3, t_grade_4},        {p_grade + 4, t_grade_5},
+    {p_record, t_record},
+    {p_time_limit, t_time_limit},   {p_rule, t_rule},                {p_start, t_start},
+    {p_ready, t_ready},             {p_match_over, t_match_over},
+};
+constexpr std::uint16_t caption_kind(std::uint8_t panel) {
+    return static_cast<std::uint16_t>(0x0600u | panel);
+}
+// The rules' value labels: the time limit's two, then the other rules' (their one value, and any
+// value a slot's record holds beyond it, shown as no value).
+constexpr Text value_label_texts[] = {t_no_limit, t_one_minute};
+constexpr std::uint16_t time_labels = 0, other_labels = 2, other_label_count = 32;
+// Centred, the text's own width.
+constexpr std::uint16_t centred = 0x0001;
+
 std::vector<MenuPathChoice> build_choices() {
     using N = MenuPathNode;
     std::vector<MenuPathChoice> c;
@@ -115,63 +177,84 @@ std::vector<MenuPathChoice> build_choices() {
                  {N{0, menu_picture_kind, 0x402, 0, -40, 48, 1, 1, 0, 0},
                   N{1, menu_picture_kind, 0, 0, 40, 32, 0, 0, 1, 1}}));
     c.push_back(screen_choice("Mode menu: five rows that its enter step fills from the mode kind's list; 0x40C "
-                 "applies the row in node 0 (the step reads node 0), singles, and answers screen 2.",
-                 4, 5, {N{0, 0xFF00, 0x40C, 0, -40}}));
+                 "applies the row in node 0 (the step reads node 0), singles, and answers screen 2. The step gives node 0 "
+                 "the row's kind 0x60A, a caption node: the panel with SINGLES.",
+                 4, 5, {N{0, caption_kind(p_singles), 0x40C, 0, -40, 64, -1, -1, -1, -1, 0, menu_caption_shape}}));
     c.push_back(screen_choice("Grade screen: five grades in a row, each 0x416, which keeps the cursor as the "
                               "grade byte and answers the controller option list of screen 3; the fifth "
-                              "is locked (hidden, passed over) until its unlock flag is set.",
+                              "is locked (hidden, passed over) until its unlock flag is set. Each is a caption node on a narrow "
+                              "panel, GRADE 1 to GRADE 5; the focused one is drawn bright, the others grey.",
                               2, 5,
-                              {N{0, 0xFF00, 0x416, -80, 0, 64, -1, -1, 4, 1}, N{1, 0xFF00, 0x416, -40, 0, 64, -1, -1, 0, 2},
-                               N{2, 0xFF00, 0x416, 0, 0, 64, -1, -1, 1, 3}, N{3, 0xFF00, 0x416, 40, 0, 64, -1, -1, 2, 4},
-                               N{4, 0xFF00, 0x416, 80, 0, 64, -1, -1, 3, 0}}));
+                              {N{0, caption_kind(p_grade + 0), 0x416, -92, 0, 56, -1, -1, 4, 1, 0, menu_button_shape},
+                               N{1, caption_kind(p_grade + 1), 0x416, -46, 0, 56, -1, -1, 0, 2, 0, menu_button_shape},
+                               N{2, caption_kind(p_grade + 2), 0x416, 0, 0, 56, -1, -1, 1, 3, 0, menu_button_shape},
+                               N{3, caption_kind(p_grade + 3), 0x416, 46, 0, 56, -1, -1, 2, 4, 0, menu_button_shape},
+                               N{4, caption_kind(p_grade + 4), 0x416, 92, 0, 56, -1, -1, 3, 0, 0, menu_button_shape}}));
     c.push_back(screen_choice("Controller options: six rows from the default option list; 0x40D copies the "
-                 "chosen option's four pad numbers into the set-up entries and opens the record list.",
-                 3, 6, {N{0, 0xFF00, 0x40D, 0, -40}}));
+                 "chosen option's four pad numbers into the set-up entries and opens the record list. Node 0 is "
+                 "a cell-grid node (the step gives it kind 0x700 + the option): option 0's cell record "
+                 "0 is a single picture, the panel with 1P VS CPU, on the cell shape.",
+                 3, 6, {N{0, 0x0700, 0x40D, 0, -40, 64, -1, -1, -1, -1, 0, menu_picture_cell_shape}}));
     c.push_back(screen_choice("Record list: nodes 0-7 the stored records (0x44A opens one), 8 and 9 the two "
                  "options (0x44B passes the option's kind: 0x622 plays without a record and answers "
-                 "the first pick), 10 the open record.",
+                 "the first pick), 10 the open record. The options are caption nodes (NO RECORD, kind 0x622 from "
+                 "the step); the record nodes get the record list's kinds from the step.",
                  9, 11,
-                 {N{0, 0xFF00, 0x44A, 0, -40}, N{1, 0xFF00, 0x44A, 0, -30}, N{2, 0xFF00, 0x44A, 0, -20},
-                  N{3, 0xFF00, 0x44A, 0, -10}, N{4, 0xFF00, 0x44A, 0, 0}, N{5, 0xFF00, 0x44A, 0, 10},
-                  N{6, 0xFF00, 0x44A, 0, 20}, N{7, 0xFF00, 0x44A, 0, 30}, N{8, 0xFF00, 0x44B, -40, 60, 64, -1, -1, 9, 9},
-                  N{9, 0xFF00, 0x44B, 40, 60, 64, -1, -1, 8, 8}}));
+                 {N{0, caption_kind(p_record), 0x44A, 0, -84, 24}, N{1, caption_kind(p_record), 0x44A, 0, -70, 24},
+                  N{2, caption_kind(p_record), 0x44A, 0, -56, 24}, N{3, caption_kind(p_record), 0x44A, 0, -42, 24},
+                  N{4, caption_kind(p_record), 0x44A, 0, -28, 24}, N{5, caption_kind(p_record), 0x44A, 0, -14, 24},
+                  N{6, caption_kind(p_record), 0x44A, 0, 0, 24}, N{7, caption_kind(p_record), 0x44A, 0, 14, 24},
+                  N{8, caption_kind(p_no_record), 0x44B, -50, 60, 48, -1, -1, 9, 9, 0, menu_caption_shape},
+                  N{9, caption_kind(p_no_record), 0x44B, 50, 60, 48, -1, -1, 8, 8, 0, menu_caption_shape}}));
     for (const std::int32_t s : {19, 20}) {
         c.push_back(screen_choice("Participant picks (19 for entry 0, the player's; 20 for entry 1, the computer's): "
                      "nodes 0-7 the members of the page, each 0x417 (pick), in a column walked with "
-                     "up and down; 8-11 the page's own nodes.",
+                     "up and down; 8-11 the page's own nodes. The step makes the members glyph buttons (their names "
+                     "on the panel image); they stand small in a column at the left, out of the figure's way.",
                      s, 12,
-                     {N{0, 0xFF00, 0x417, -60, -60, 64, -1, 1}, N{1, 0xFF00, 0x417, -60, -40, 64, 0, 2},
-                      N{2, 0xFF00, 0x417, -60, -20, 64, 1, 3}, N{3, 0xFF00, 0x417, -60, 0, 64, 2, 4},
-                      N{4, 0xFF00, 0x417, -60, 20, 64, 3, 5}, N{5, 0xFF00, 0x417, -60, 40, 64, 4, 6},
-                      N{6, 0xFF00, 0x417, -60, 60, 64, 5, 7}, N{7, 0xFF00, 0x417, -60, 80, 64, 6}}));
+                     {N{0, 0xFF00, 0x417, -84, -60, 20, -1, 1}, N{1, 0xFF00, 0x417, -84, -40, 20, 0, 2},
+                      N{2, 0xFF00, 0x417, -84, -20, 20, 1, 3}, N{3, 0xFF00, 0x417, -84, 0, 20, 2, 4},
+                      N{4, 0xFF00, 0x417, -84, 20, 20, 3, 5}, N{5, 0xFF00, 0x417, -84, 40, 20, 4, 6},
+                      N{6, 0xFF00, 0x417, -84, 60, 20, 5, 7}, N{7, 0xFF00, 0x417, -84, 80, 20, 6}}));
     }
     {
         MenuPathChoice rules = screen_choice("Rules: nodes 0-11 the rule rows (0x41C starts and ends a row's edit, "
                              "format 0x10: up and down change the value while editing), node 12 the "
                              "confirmation (0x41D, also Start), the first focus, at the bottom, whose up neighbour is row 0, the "
-                             "time limit; node 13 the extra node of the one-on-one mode.",
+                             "time limit; node 13 the extra node of the one-on-one mode. The rows are option nodes (the step "
+                             "gives their kinds) on the row shape, 12 apart so that all 13 fit; node 12 is a "
+                             "caption node, START.",
                              17, 14, {});
         for (std::uint8_t i = 0; i < rule_row_count; ++i) {
-            N row{i, 0xFF00, 0x41C, 0, static_cast<std::int16_t>(16 * i - 100)};
+            N row{i, 0xFF00, 0x41C, 0, static_cast<std::int16_t>(12 * i - 70), 40};
             row.format = 0x10;
+            row.shape = menu_row_shape;
             row.up = static_cast<std::int8_t>(i == 0 ? 0 : i - 1);
             row.down = static_cast<std::int8_t>(i == 0 ? 12 : i == rule_row_count - 1 ? i : i + 1);
             rules.nodes.push_back(row);
         }
-        rules.nodes.push_back(N{12, 0xFF00, 0x41D, 0, 100, 64, 0, 12});
+        rules.nodes.push_back(N{12, caption_kind(p_start), 0x41D, 0, 74, 40, 0, 12, -1, -1, 0, menu_caption_shape});
         c.push_back(rules);
     }
     c.push_back(screen_choice("Confirmation: node 0 the prompt, where each player's pad confirms with A; A on it "
                  "once every player has confirmed runs 0x442 (the match records composed again, then "
                  "the match screen 33, whose late stage leaves for the played match; the list option "
                  "of kind 0x726 would leave for a match decided without play); nodes 1-8 the option "
-                 "list, 9-12 the slot markers.",
+                 "list, 9-12 the slot markers. The screen's entry makes node 0 the information panel (kind 0x21), "
+                 "whose title is message 0xF0EC (1 ON 1) and whose frame is image kind 20; the step makes the "
+                 "slot markers kind 0x24xx, a cell of the markers' strip (CPU, 1P-4P) on the marker shape.",
                  18, 13,
-                 {N{0, 0xFF00, 0x442, 0, -60}, N{1, 0x0726, 0x444, 0, 0, 64, 1, 1, 1, 1},
-                  N{2, 0xFF00, 0x444, 0, 20}}));
+                 {N{0, caption_kind(p_ready), 0x442, 0, -60, 64, -1, -1, -1, -1, 0, menu_caption_shape}, N{1, 0x0726, 0x444, 0, 0, 64, 1, 1, 1, 1},
+                  N{2, 0xFF00, 0x444, 0, 20}, N{9, 0xFF00, -1, 0, 0, 64, -1, -1, -1, -1, 0, menu_marker_shape},
+                  N{10, 0xFF00, -1, 0, 0, 64, -1, -1, -1, -1, 0, menu_marker_shape},
+                  N{11, 0xFF00, -1, 0, 0, 64, -1, -1, -1, -1, 0, menu_marker_shape},
+                  N{12, 0xFF00, -1, 0, 0, 64, -1, -1, -1, -1, 0, menu_marker_shape}}));
     c.push_back(screen_choice("Results: node 0 the rating panel, node 1 the continue node (the first focus), whose "
-                 "0x458 and whose B answer the screen the set-up resumes on (the start screen).",
-                 22, 4, {N{0, 0xFF00, -1, 0, -40}, N{1, 0xFF00, 0x458, 0, 40}}));
+                 "0x458 and whose B answer the screen the set-up resumes on (the start screen). Node 0 is a caption "
+                 "node, MATCH OVER; the screen's start makes node 1 kind 0x613 (0x612), CONTINUE, which stands "
+                 "above the match card the screen shows below (the names, the time, the title, the marks).",
+                 22, 4, {N{0, caption_kind(p_match_over), -1, 0, -40, 64, -1, -1, -1, -1, 0, menu_caption_shape},
+                         N{1, caption_kind(p_continue), 0x458, 0, 16, 48, -1, -1, -1, -1, 0, menu_caption_shape}}));
 
     c.push_back(screen_choice("Hand-off screen: one node, so that its step (which gives the shell the state "
                               "the award left in its +0x0A) takes input.",
@@ -191,12 +274,15 @@ std::vector<MenuPathChoice> build_choices() {
     c.push_back(table_choice("Record list options: node 8 kind 0x622 (play without a record), node 9 none.", record_options, be16s({0x0622, 0, 0, 0})));
     c.push_back(table_choice("Screen 18's option lists of the mode kinds below 4 (single and pair): option 38.", confirm_lists, {38, 0xFF, 0, 0, 0, 0, 0, 0, 38, 0xFF}));
     c.push_back(table_choice("Screen 18's marker places of the singles group: slot 0 left, slot 1 right, 2 and 3 "
-                 "none.", marker_places, be16s({-60, -40, 60, -40, -1, 0, -1, 0})));
+                 "none.", marker_places, be16s({menu_plane_units(-60), menu_plane_units(-40), menu_plane_units(60),
+                                                menu_plane_units(-40), -1, 0, -1, 0})));
     {
         std::vector<std::int32_t> rows;
         for (std::uint32_t e = 0; e < rule_row_count; ++e) {
             // +2 the number of values, +4 the rule the row edits, +6 the node's prompt.
-            rows.insert(rows.end(), {0, e == time_rule ? 2 : 1, static_cast<std::int32_t>(e), 0, 0});
+            // +0 the first value label, +8 the panel (its caption).
+            rows.insert(rows.end(), {e == time_rule ? time_labels : other_labels, e == time_rule ? 2 : 1,
+                                     static_cast<std::int32_t>(e), 0, e == time_rule ? p_time_limit : p_rule});
         }
         std::vector<std::uint8_t> b;
         for (const std::int32_t v : rows) {
@@ -204,7 +290,8 @@ std::vector<MenuPathChoice> build_choices() {
             b.push_back(static_cast<std::uint8_t>(v));
         }
         c.push_back(table_choice("Rule rows 0-11: row e edits rule e; the time limit (rule 1) has two values, the "
-                     "others one.", rule_rows, b));
+                     "others one. The time limit's row shows the caption TIME and its value's label NONE or 1:00, "
+                     "every other row RULE and -.", rule_rows, b));
     }
     c.push_back(table_choice("Time-limit codes by rule 1: 0 no limit, 1 code 14, the play mode's short limit (its "
                  "minutes at code 14 are the play data's).", time_limit_codes, {0, 14}));
@@ -218,6 +305,75 @@ std::vector<MenuPathChoice> build_choices() {
                                  unlock_scripts, b));
         c.push_back(table_choice("The failing script: opcode 0xFF (no operation), then 0.", failing_script_at,
                                  {0xFF, 0}));
+    }
+    // --- What the nodes show --------------------------------------------------------------------------
+    {
+        std::vector<std::uint8_t> b;
+        for (const auto& [panel, text] : panels) {
+            b.assign({static_cast<std::uint8_t>(menu_panel_file >> 8), static_cast<std::uint8_t>(menu_panel_file), 0,
+                      panel});
+            c.push_back(table_choice("A caption node's panel entry: the panel image behind its caption, whose "
+                                     "caption entry has the entry's own number.",
+                                     panel_entries + 4u * panel, b));
+            b.assign({static_cast<std::uint8_t>(text >> 8), static_cast<std::uint8_t>(text), 0,
+                      static_cast<std::uint8_t>(centred)});
+            c.push_back(table_choice("A caption entry: the message of the caption, centred in the text box.",
+                                     caption_entries + 4u * panel, b));
+        }
+        for (std::uint32_t j = 0; j < std::size(value_label_texts); ++j) {
+            c.push_back(table_choice("A value label of the time limit: NONE and 1:00.", value_labels + 4u * j,
+                                     be16s({value_label_texts[j], centred})));
+        }
+        std::vector<std::uint8_t> off;
+        for (std::uint32_t j = 0; j < other_label_count; ++j) {
+            const std::vector<std::uint8_t> e = be16s({t_off, centred});
+            off.insert(off.end(), e.begin(), e.end());
+        }
+        c.push_back(table_choice("The value labels of the other rules: -, for their one value and for the values "
+                                 "a fresh save's rule records hold beyond it (6 to 21).",
+                                 value_labels + 4u * other_labels, off));
+        std::uint32_t at = menu_texts_at;
+        for (const auto& [id, text] : texts) {
+            const std::string bytes = text;
+            std::vector<std::uint8_t> t(bytes.begin(), bytes.end());
+            t.push_back(0);
+            c.push_back(table_choice("A menu text: its bytes in sub-overlay B's data.", at, t));
+            c.push_back(table_choice("A menu text's message pointer in the shell's table.",
+                                     message_pointers + 4u * (id - first_table_message),
+                                     {static_cast<std::uint8_t>(at >> 24), static_cast<std::uint8_t>(at >> 16),
+                                      static_cast<std::uint8_t>(at >> 8), static_cast<std::uint8_t>(at)}));
+            at += static_cast<std::uint32_t>(t.size());
+        }
+        if (at > failing_script_at) {
+            throw std::logic_error("the menu texts run into the failing script");
+        }
+        c.push_back(table_choice("Image kind 0x13, the cell-grid nodes' single picture: the panel image.",
+                                 tvn2::menu::image_kind_table + 2u * 0x13, be16s({static_cast<std::int32_t>(menu_panel_file)})));
+        c.push_back(table_choice("Cell record 0 (the record of option 0, by its byte +1): byte 0 = 5, a single "
+                                 "picture with message 0xF0DC.",
+                                 cell_records, {5, 0, 0, 0}));
+        c.push_back(table_choice("The match card's result marks: rule points 0 and 1 (and 2, 3 for the marks of "
+                                 "three) at the card's two ends, level with the names.",
+                                 tvn2::menu::groups::rule_points,
+                                 be16s({72, 0, 408, 0, 72, 0, 408, 0})));
+        {
+            // A bracket "[" of 16 x 32 texels in the text palette's white: a bar two texels wide
+            // and its two ends eight texels long; the card draws it mirrored on the right.
+            std::vector<std::uint8_t> b;
+            for (std::uint32_t y = 0; y < 32; ++y) {
+                for (std::uint32_t x = 0; x < 16; x += 2) {
+                    auto texel = [&](std::uint32_t cx) -> std::uint8_t {
+                        return (cx < 2 || ((y < 2 || y >= 30) && cx < 8)) ? 15 : 0;
+                    };
+                    b.push_back(static_cast<std::uint8_t>(texel(x) << 4 | texel(x + 1)));
+                }
+            }
+            c.push_back(table_choice("The match card's bracket texture: a white bracket.",
+                                     tvn2::menu::groups::bracket_texture, b));
+        }
+        c.push_back(table_choice("Image kind 20, the information panel's frame (the confirmation's prompt once "
+                                 "every player has confirmed): the panel image.",
+                                 tvn2::menu::image_kind_table + 2u * 20, be16s({static_cast<std::int32_t>(menu_panel_file)})));
     }
     // --- The main segment's and the shell's defaults of a fresh save ---------------------------------
     c.push_back(table_choice("Member group 0 (the first page of the picks): its source list names list "
@@ -287,10 +443,11 @@ void put_menu_screens(std::uint8_t* rdram) {
                 }
                 n.kind = p.kind;
                 n.action = p.action;
-                n.x = p.x;
-                n.y = p.y;
-                n.scale = p.scale;
+                n.x = static_cast<std::int16_t>(menu_plane_units(p.x));
+                n.y = static_cast<std::int16_t>(menu_plane_units(p.y));
+                n.scale = static_cast<std::uint16_t>(menu_plane_units(p.scale));
                 n.format = p.format;
+                n.shape = p.shape;
                 n.up = static_cast<std::uint8_t>(p.up < 0 ? k : p.up);
                 n.down = static_cast<std::uint8_t>(p.down < 0 ? k : p.down);
                 n.left = static_cast<std::uint8_t>(p.left < 0 ? k : p.left);
@@ -311,8 +468,9 @@ void put_menu_screens(std::uint8_t* rdram) {
     for (std::uint32_t f = 0; f < 5; ++f) {
         tvn2::sw(rdram, rule_list_pointers + 4 * f, list);
     }
-    if (at > failing_script_at) {
-        throw std::runtime_error("the menu screens' descriptors run into the failing script");
+    static_assert(menu_shape_points_end == menu_texts_at);
+    if (at > menu_button_points_at) {
+        throw std::runtime_error("the menu screens' descriptors run into the shapes' points");
     }
 }
 

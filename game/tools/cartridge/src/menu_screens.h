@@ -15,6 +15,8 @@ namespace tvn2_cartridge::detail {
 // list and camera path, before the screen table).
 inline constexpr std::uint32_t menu_path_descriptors_at = 0x8016D200u;
 inline constexpr std::uint32_t menu_path_descriptors_end = 0x8016DFC0u;
+// The menu texts' bytes (the messages the captions and value labels name), after the descriptors.
+inline constexpr std::uint32_t menu_texts_at = 0x8016DD00u;
 // The first member group's list of character indexes, in the main segment's synthetic-table area
 // (after the arena helpers, before the demo scene's lists).
 inline constexpr std::uint32_t menu_group_members_at = 0x8003D5E0u;
@@ -29,6 +31,7 @@ struct MenuPathNode {
     std::uint16_t scale = 64;
     std::int8_t up = -1, down = -1, left = -1, right = -1; // -1: the node itself (no move)
     std::uint8_t format = 0;
+    std::uint8_t shape = 0;                                 // the node shape table's entry
 };
 struct MenuPathChoice {
     const char* reason;

@@ -5,6 +5,7 @@
 // the generator's guest memory at the addresses the game reads.
 #include "resident_data.h"
 
+#include "block_glyphs.h"
 #include "menu_pictures.h"
 #include "menu_screens.h"
 #include "static_lists.h"
@@ -34,6 +35,7 @@
 #include "tvn2/scene.h"
 #include "tvn2/text.h"
 
+#include <iterator>
 #include <utility>
 
 namespace tvn2_cartridge::detail {
@@ -242,9 +244,72 @@ std::vector<std::uint8_t> take_file(ScratchMemory& memory, std::uint32_t addr, s
     return bytes;
 }
 
+// The image's characters: the text tests' seven first ("ABC$%@#", kept at their places), then
+// the letters, digits and marks the menu texts use. A character missing from the list is drawn
+// with glyph 0, so the space has a glyph of its own.
+constexpr char image_characters[] = "ABC$%@#DEFGHIJKLMNOPQRSTUVWXYZ0123456789 :-?";
+constexpr std::uint32_t image_character_count = sizeof(image_characters) - 1;
+
 // Where the large font is built before it becomes asset file 1 (free memory of the scratch).
 constexpr std::uint32_t large_font_source = 0x80400000u;
-constexpr std::uint32_t large_font_bytes = 7 * tvn2::large_glyph_bytes;
+constexpr std::uint32_t large_font_bytes = image_character_count * tvn2::large_glyph_bytes;
+
+// The image's character set and both fonts' glyphs, over the text tests' builders' data. A small
+// glyph is the block glyph in rows 3-9 (6 columns with the gap); a large one is it doubled, in
+// rows 4-17 (12 columns). A 0 bit is ink, the leftmost column the highest bit.
+void put_image_font(std::uint8_t* rdram) {
+    tvn2_test::put_text(rdram, tvn2::narrow_character_list, image_characters);
+    for (std::uint32_t i = 0; i < image_character_count; ++i) {
+        tvn2_test::put8(rdram, tvn2::wide_character_table + 2 * i, tvn2_test::wide_lead);
+        tvn2_test::put8(rdram, tvn2::wide_character_table + 2 * i + 1,
+                        static_cast<std::uint8_t>(tvn2_test::wide_first + i));
+        const BlockGlyph* g = block_glyph(image_characters[i]);
+        const std::uint32_t small = tvn2::small_font_glyphs + tvn2::small_glyph_bytes * i;
+        tvn2_test::put8(rdram, small + 1, static_cast<std::uint8_t>(0 << 4 | 5));
+        for (std::uint32_t r = 0; r < 13; ++r) {
+            std::uint16_t bits = 0xFFFF;
+            for (std::uint32_t x = 0; x < 5; ++x) {
+                if (r >= 3 && r < 10 && ink(g, r - 3, x)) {
+                    bits = static_cast<std::uint16_t>(bits & ~(0x8000u >> x));
+                }
+            }
+            tvn2_test::put16(rdram, small + 2 + 2 * r, bits);
+        }
+        const std::uint32_t large = large_font_source + tvn2::large_glyph_bytes * i;
+        tvn2_test::put8(rdram, large, 0);
+        tvn2_test::put8(rdram, large + 1, 11);
+        for (std::uint32_t r = 1; r <= 21; ++r) {
+            std::uint32_t bits = 0xFFFFFFu;
+            for (std::uint32_t x = 0; x < 10; ++x) {
+                if (r >= 4 && r < 18 && ink(g, (r - 4) / 2, x / 2)) {
+                    bits &= ~(0x800000u >> x);
+                }
+            }
+            tvn2_test::put8(rdram, large + 3 * r, static_cast<std::uint8_t>(bits >> 16));
+            tvn2_test::put8(rdram, large + 3 * r + 1, static_cast<std::uint8_t>(bits >> 8));
+            tvn2_test::put8(rdram, large + 3 * r + 2, static_cast<std::uint8_t>(bits));
+        }
+    }
+}
+
+// RGBA 5551 of 8-bit channels.
+std::uint16_t rgba5551(std::uint32_t r, std::uint32_t g, std::uint32_t b, bool opaque = true) {
+    return static_cast<std::uint16_t>((r >> 3) << 11 | (g >> 3) << 6 | (b >> 3) << 1 | (opaque ? 1u : 0u));
+}
+
+// The palette a text image is drawn with (static_lists.cpp has its set-up list): 0 clear, the
+// outline's 1 black, the ink's 15 white, greys and colours between.
+void put_text_drawing(std::uint8_t* rdram) {
+    const std::uint16_t palette[16] = {rgba5551(0, 0, 0, false), rgba5551(0, 0, 0),       rgba5551(64, 64, 64),
+                                       rgba5551(96, 96, 96),     rgba5551(128, 128, 128), rgba5551(160, 160, 160),
+                                       rgba5551(255, 64, 64),    rgba5551(64, 128, 255),  rgba5551(192, 192, 192),
+                                       rgba5551(208, 208, 208),  rgba5551(255, 224, 64),  rgba5551(64, 224, 96),
+                                       rgba5551(255, 160, 32),   rgba5551(160, 96, 255),  rgba5551(224, 224, 224),
+                                       rgba5551(255, 255, 255)};
+    for (std::uint32_t i = 0; i < 16; ++i) {
+        tvn2_test::put16(rdram, tvn2::text_palette + 2 * i, palette[i]);
+    }
+}
 
 } // namespace
 
@@ -279,13 +344,16 @@ ResidentData build_resident_data(ScratchMemory& memory, std::uint64_t seed) {
     tvn2_test::install_small_font(rdram);
     tvn2_test::install_number_text(rdram);
     tvn2_test::install_large_font(rdram, large_font_source);
+    put_image_font(rdram);
+    put_text_drawing(rdram);
     put_word(rdram, tvn2::large_font_block, 0); // the text start sets it
     for (std::uint32_t v = 0; v < 36; ++v) {
         tvn2_test::install_icon(rdram, v);
     }
     out.asset_files[tvn2::asset_character_table] =
         take_file(memory, tvn2::wide_character_table, tvn2::wide_character_table_bytes);
-    out.asset_files[tvn2::asset_small_font] = take_file(memory, tvn2::small_font_glyphs, 7 * tvn2::small_glyph_bytes);
+    out.asset_files[tvn2::asset_small_font] =
+        take_file(memory, tvn2::small_font_glyphs, image_character_count * tvn2::small_glyph_bytes);
     out.asset_files[tvn2::asset_large_font] = take_file(memory, large_font_source, large_font_bytes);
     out.asset_files[tvn2::asset_text_icons] = take_file(memory, tvn2::text_icons, 36 * tvn2::text_icon_bytes);
 

@@ -76,8 +76,10 @@ void put_vertex_template(std::uint8_t* rdram) {
 void put_resident_static_lists(std::uint8_t* rdram) {
     namespace fe = tvn2::frontend;
     namespace st = tvn2::frontend::stage;
-    // The text images' shared palette set-up (the palette load follows it in the caller's list).
-    put_end(rdram, tvn2::text_image_display_list);
+    // The text images' shared set-up (the palette load follows it in the caller's list): the
+    // palette's 16-bit colours, translucent, the menus' texture mode, so a text's clear texels
+    // leave what lies behind it.
+    put_words(rdram, tvn2::text_image_display_list, {pipe_sync, rgba_palette, translucent, menu_texture_mode, end_list});
     // The glare sprites' list: the arena rewrites its first command each frame.
     put_words(rdram, tvn2::glare_list, {pipe_sync, end_list});
 

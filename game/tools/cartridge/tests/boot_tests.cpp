@@ -52,7 +52,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
+#include <map>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -465,6 +467,68 @@ protected:
         return read_u8(node(s, static_cast<std::uint32_t>(selected(s))) + m::node::alpha) == 255 &&
                read_u16(record(s) + m::screen::slide) == 0 && read_u16(record(s) + m::screen::slide_speed) == 0;
     }
+    // True when node `k` of screen `s` is shown (alpha above 0) and its display list draws before
+    // its end: it loads vertices or draws a rectangle (a node without a drawer ends at once).
+    bool draws(std::uint32_t s, std::uint32_t k) const {
+        namespace m = tvn2::menu;
+        const std::uint32_t n = node(s, k);
+        const std::uint32_t slot = read_u32(n + m::node::slot);
+        if (read_u8(n + m::node::alpha) == 0 || slot == 0) {
+            return false;
+        }
+        return list_draws(read_u32(slot + 0x10), 0);
+    }
+    // True when the display list at `list` (or a list it calls) loads vertices, draws triangles
+    // or a rectangle before its end.
+    bool list_draws(std::uint32_t list, std::uint32_t depth) const {
+        for (std::uint32_t c = 0; c < 128; ++c) {
+            const std::uint32_t op = read_u32(list + 8 * c) >> 24;
+            if (op == 0xDF) {
+                return false;
+            }
+            if (op == 0x01 || op == 0x05 || op == 0x06 || op == 0x07 || op == 0xE4) {
+                return true;
+            }
+            const std::uint32_t target = read_u32(list + 8 * c + 4);
+            if (op == 0xDE && depth < 3 && target < 0x00800000u && list_draws(target | 0x80000000u, depth + 1)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // The nodes of screen `s` that show the player its options (and its prompt or result) draw,
+    // within a few frames as the lists are rebuilt every frame.
+    ::testing::AssertionResult options_draw(std::uint32_t s) const {
+        static const std::map<std::uint32_t, std::vector<std::uint32_t>> shown = {
+            {0, {0, 1}},       {1, {0, 1}},       {4, {0}},     {2, {0, 1, 2, 3}},
+            {3, {0}},          {9, {8}},          {19, {0, 1}}, {20, {0, 1}},
+            {17, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}}, {18, {0, 9}}, {22, {0, 1}},
+        };
+        std::vector<std::uint32_t> blind;
+        const bool all = quorix_testing::wait_within(std::chrono::seconds(5), [&] {
+            blind.clear();
+            for (const std::uint32_t k : shown.at(s)) {
+                if (!draws(s, k)) {
+                    blind.push_back(k);
+                }
+            }
+            return blind.empty();
+        });
+        if (all) {
+            return ::testing::AssertionSuccess();
+        }
+        ::testing::AssertionResult r = ::testing::AssertionFailure();
+        r << "screen " << s << " shows nothing for node(s)";
+        for (const std::uint32_t k : blind) {
+            r << " " << k << " (kind " << read_u16(node(s, k) + tvn2::menu::node::kind) << ", list";
+            const std::uint32_t slot = read_u32(node(s, k) + tvn2::menu::node::slot);
+            for (std::uint32_t c = 0; slot != 0 && c < 16; ++c) {
+                r << " " << (read_u32(read_u32(slot + 0x10) + 8 * c) >> 24);
+            }
+            r << ")";
+        }
+        return r;
+    }
     // Waits for screen `s` to take input.
     ::testing::AssertionResult reach(std::uint32_t s, int seconds = 30, bool faded_backdrop = false) {
         if (quorix_testing::wait_within(std::chrono::seconds(seconds), [&] { return takes_input(s, faded_backdrop); })) {
@@ -510,10 +574,12 @@ protected:
         namespace b = tvn2::menu::button;
         start();
         ASSERT_TRUE(reach(0, 60));
+        EXPECT_TRUE(options_draw(0));
         for (const auto& [button, next] : std::vector<std::pair<std::uint16_t, std::uint32_t>>{
                  {b::start, 1}, {b::a, 4}, {b::a, 2}, {b::a, 3}, {b::a, 9}, {b::a, 19}}) {
             press(button);
             ASSERT_TRUE(reach(next));
+            EXPECT_TRUE(options_draw(next));
         }
         ASSERT_EQ(read_u16(node(19, 0) + tvn2::menu::node::state), code_of(1));
         rest(60); // as a player looks at the member, whose figure the screen shows on the sixth frame
@@ -525,11 +591,13 @@ protected:
         }
         press(b::a);
         ASSERT_TRUE(reach(20));
+        EXPECT_TRUE(options_draw(20));
         press(b::d_down);
         ASSERT_EQ(selected(20), 1);
         ASSERT_EQ(read_u16(node(20, 1) + tvn2::menu::node::state), code_of(2));
         press(b::a);
         ASSERT_TRUE(reach(17));
+        EXPECT_TRUE(options_draw(17));
         ASSERT_EQ(selected(17), 12);
         press(b::d_up);
         ASSERT_EQ(selected(17), 0);
@@ -539,6 +607,7 @@ protected:
         ASSERT_EQ(selected(17), 12);
         press(b::start);
         ASSERT_TRUE(reach(18));
+        EXPECT_TRUE(options_draw(18));
         press(b::a);
         EXPECT_EQ(read_u16(node(18, 0) + tvn2::menu::node::kind), 0x2100u); // every player has confirmed
         press(b::a);
@@ -653,6 +722,7 @@ TEST_F(MenuPathBoot, APlayersMatchRunsToItsOneMinuteLimitAndItsResultIsSavedBefo
     hold_buttons(0);
 
     ASSERT_TRUE(reach(22, 120, true));
+    EXPECT_TRUE(options_draw(22));
     EXPECT_EQ(read_u32(tvn2::menu::match_outcome), result);
     EXPECT_EQ(read_u16(tvn2::menu::setup::mode_half), 0x12u); // the one-on-one singles set-up kept
     // The history's first row: the two characters, the two-participant format.

@@ -5,6 +5,7 @@
 #include "tvn2_cartridge/cartridge.h"
 
 #include "demo_scene.h"
+#include "menu_pictures.h"
 #include "scratch_memory.h"
 #include "sound_image.h"
 #include "tvn2_testing/action_harness.h"
@@ -316,9 +317,10 @@ TEST(Cartridge, TheStaticListsTheFramesCallEndWithinTheirRoom) {
         ASSERT_GE(c.vram, o.text_end);
         EXPECT_NE(list_length(image, o.rom_start + (c.vram - o.vram), c.room), 0u) << std::hex << c.vram;
     }
-    // The main segment's: the text images' palette set-up and the glare sprites' list.
-    for (const std::uint32_t vram : {0x8003EE68u, 0x80047B18u}) {
-        EXPECT_NE(list_length(image, tvn2_cartridge::boot_rom_offset(vram), 0x10), 0u) << std::hex << vram;
+    // The main segment's: the text images' set-up (before their palette) and the glare sprites'
+    // list.
+    for (const auto& [vram, room] : {std::pair{0x8003EE68u, 0x30u}, std::pair{0x80047B18u, 0x10u}}) {
+        EXPECT_NE(list_length(image, tvn2_cartridge::boot_rom_offset(vram), room), 0u) << std::hex << vram;
     }
 }
 
@@ -527,11 +529,11 @@ TEST_F(BootedCartridge, TheMenusScreenZeroIsTwoPictureNodesOfTheImageFile) {
     for (std::uint32_t c = 0; c < 16; ++c) {
         EXPECT_EQ(image[16 + 2 * c + 1] & 1u, 1u) << c;
     }
-    // The camera path: one transition whose z track stands the camera 1200 before the plane.
+    // The camera path: one transition whose z track stands the camera before the plane.
     const std::uint32_t record = read_u32(m::camera_path);
     ASSERT_NE(record, 0u);
     EXPECT_EQ(read_u32(m::camera_path + 8), 0u); // the table ends after it
-    EXPECT_EQ(static_cast<std::int16_t>(read_u16(read_u32(record + 8))), -1200);
+    EXPECT_EQ(static_cast<std::int16_t>(read_u16(read_u32(record + 8))), -tvn2_cartridge::detail::menu_camera_distance);
 }
 
 // Every screen of the image's menus keeps its node descriptors inside sub-overlay B's data and its
