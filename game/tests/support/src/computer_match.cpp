@@ -54,6 +54,10 @@ constexpr std::uint32_t down_decides = 0x400;
 // MatchRuleFlags bit 0: a landed strike whose move allows it may put the struck participant into
 // the counted action, whose count ends the match when it runs out.
 constexpr std::uint32_t follow_ups = 0x01;
+// MatchRuleFlags bits 3 and 4: the give-up tests of holds run (a held participant may give up,
+// and loses when it does); bit 5: a participant held in the counted hold is counted, and loses at
+// the count of three.
+constexpr std::uint32_t hold_rules = 0x08 | 0x10 | 0x20;
 // The points each participant starts with where a match is played for points.
 constexpr std::uint16_t match_points = 1;
 // The countdown rule some matches play with, and the count it starts from.
@@ -331,7 +335,7 @@ void ComputerMatch::start(std::uint32_t seed) {
     write_u32(match::type_flags, match::type_bit::pool_placed);
     const int rules = between(0, 3);
     const std::uint32_t rule_flags = ((rules & 1) != 0 ? match::rule_bit::no_countdown : 0u) |
-                                     ((rules & 2) != 0 ? down_decides : 0u) | follow_ups;
+                                     ((rules & 2) != 0 ? down_decides : 0u) | follow_ups | hold_rules;
     write_u32(match::rule_flags, rule_flags);
     write_u8(match::countdown_rule, countdown_rule);
     write_u8(match::countdown_starts + countdown_rule, countdown_start);
@@ -403,6 +407,20 @@ void ComputerMatch::put_match_moves() {
             }
         }
     }
+    // The hold moves and their follow-ups, at the indexes and follow-up entries the image's
+    // move-set build gives them, playing the strikes' animations.
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        for (const HoldMove& h : hold_moves()) {
+            const std::uint32_t follow_up = hold_follow_up_first + h.follow_up;
+            for (std::uint32_t b = 0; b < h.descriptor.size(); ++b) {
+                write_u8(slot_move(k, h.move) + b, h.descriptor[b]);
+                write_u8(slot_move(k, follow_up) + b, h.follow_up_descriptor[b]);
+            }
+            write_u8(follow_up_index_table + move_entry(k, h.move), h.follow_up);
+            write_u16(move_animation_index_table + 2 * move_entry(k, follow_up), strike_animation_entry);
+        }
+    }
+    put_hold_data(rdram);
     write_u16(move_animation_base_table + 2 * strike_animation_entry, strike_animation_base);
     animations() = AnimationTableBuilder(rdram, animation_entries, animation_records);
     for (std::uint32_t n = 0; n < tvn2::animation_count; ++n) {
