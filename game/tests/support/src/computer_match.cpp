@@ -263,6 +263,23 @@ void put_computer_decision_data(std::uint8_t* rdram, std::mt19937& draw) {
     constexpr double near_range = 150.0;
     sdf(rdram, ai::close_range::near, near_range);
     sdf(rdram, ai::far_range::first, near_range);
+    // The close attack chooser's chance of a direct attack: the factor by the participant's rating
+    // byte (0-4; the same in matches for points) times its skill (200-800), at scale 1.0, so that
+    // one with the lowest rating and skill attacks directly one time in twenty and one with the
+    // highest more than half the time; the other choices (the guard, the grapple, the step back)
+    // keep the rest. Its adjustments for the meter states, the paired reaction, the postures and
+    // facing are 1.0: the synthetic participants differ only by skill and rating. Each factor is
+    // a float whose low halfword is 0 (0.25, 0.3496, 0.4492, 0.5469, 0.6992): the table lies
+    // among the fill's pick lists, which carry no end, and a pick that runs on into it meets a
+    // threshold above any draw with command 0 (the idle command, which decides again).
+    static constexpr float attack_factors[5] = {0.25f, 0.349609375f, 0.44921875f, 0.546875f, 0.69921875f};
+    for (std::uint32_t b = 0; b < 5; ++b) {
+        swf(rdram, ai::close_range::attack_factors + 4 * b, attack_factors[b]);
+        swf(rdram, ai::close_range::attack_factors_rule + 4 * b, attack_factors[b]);
+    }
+    for (std::uint32_t at = ai::close_range::attack_scale; at <= ai::close_range::attack_scale + 0x30; at += 8) {
+        sdf(rdram, at, 1.0);
+    }
 }
 
 namespace {
