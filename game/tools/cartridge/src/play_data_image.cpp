@@ -4,10 +4,11 @@
 // each an empty list; the derived-move list gives every move but 0 animation index 0, whose base
 // is 0 and whose pool entry is the strike descriptor: every participant's moves are strikes whose
 // animations are the ids from 8278, but the two hold moves, which the positioning grapple binds
-// and whose descriptors and follow-ups (pool entries 1-4) turn a landed grapple into a hold. Every animation id 6800..13090 has a file of its own
-// (the shell builds the animation table from their headers at power-on), all alike: 8 frames of
-// the rest pose, with the strike marks; every shared move descriptor is the one strike
-// descriptor (see match_move_data.h for the values and why).
+// and whose descriptors and follow-ups (pool entries 1-4) turn a landed grapple into a hold.
+// Every animation id 6800..13090 has a file of its own (the shell builds the animation table from
+// their headers at power-on), all alike: 8 frames of the rest pose, with the strike marks; every
+// shared move descriptor is the one strike descriptor (see match_move_data.h for the values and
+// why).
 #include "play_data_image.h"
 
 #include "tvn2_testing/action_harness.h"
