@@ -54,6 +54,10 @@ constexpr std::uint32_t down_decides = 0x400;
 // MatchRuleFlags bit 0: a landed strike whose move allows it may put the struck participant into
 // the counted action, whose count ends the match when it runs out.
 constexpr std::uint32_t follow_ups = 0x01;
+// MatchRuleFlags bits 3 and 4: the give-up tests of holds run (a held participant may give up,
+// and loses when it does); bit 5: a participant held in the counted hold is counted, and loses at
+// the count of three.
+constexpr std::uint32_t hold_rules = 0x08 | 0x10 | 0x20;
 // The points each participant starts with where a match is played for points.
 constexpr std::uint16_t match_points = 1;
 // The countdown rule some matches play with, and the count it starts from.
@@ -259,6 +263,23 @@ void put_computer_decision_data(std::uint8_t* rdram, std::mt19937& draw) {
     constexpr double near_range = 150.0;
     sdf(rdram, ai::close_range::near, near_range);
     sdf(rdram, ai::far_range::first, near_range);
+    // The close attack chooser's chance of a direct attack: the factor by the participant's rating
+    // byte (0-4; the same in matches for points) times its skill (200-800), at scale 1.0, so that
+    // one with the lowest rating and skill attacks directly one time in twenty and one with the
+    // highest more than half the time; the other choices (the guard, the grapple, the step back)
+    // keep the rest. Its adjustments for the meter states, the paired reaction, the postures and
+    // facing are 1.0: the synthetic participants differ only by skill and rating. Each factor is
+    // a float whose low halfword is 0 (0.25, 0.3496, 0.4492, 0.5469, 0.6992): the table lies
+    // among the fill's pick lists, which carry no end, and a pick that runs on into it meets a
+    // threshold above any draw with command 0 (the idle command, which decides again).
+    static constexpr float attack_factors[5] = {0.25f, 0.349609375f, 0.44921875f, 0.546875f, 0.69921875f};
+    for (std::uint32_t b = 0; b < 5; ++b) {
+        swf(rdram, ai::close_range::attack_factors + 4 * b, attack_factors[b]);
+        swf(rdram, ai::close_range::attack_factors_rule + 4 * b, attack_factors[b]);
+    }
+    for (std::uint32_t at = ai::close_range::attack_scale; at <= ai::close_range::attack_scale + 0x30; at += 8) {
+        sdf(rdram, at, 1.0);
+    }
 }
 
 namespace {
@@ -331,7 +352,7 @@ void ComputerMatch::start(std::uint32_t seed) {
     write_u32(match::type_flags, match::type_bit::pool_placed);
     const int rules = between(0, 3);
     const std::uint32_t rule_flags = ((rules & 1) != 0 ? match::rule_bit::no_countdown : 0u) |
-                                     ((rules & 2) != 0 ? down_decides : 0u) | follow_ups;
+                                     ((rules & 2) != 0 ? down_decides : 0u) | follow_ups | hold_rules;
     write_u32(match::rule_flags, rule_flags);
     write_u8(match::countdown_rule, countdown_rule);
     write_u8(match::countdown_starts + countdown_rule, countdown_start);
@@ -403,6 +424,20 @@ void ComputerMatch::put_match_moves() {
             }
         }
     }
+    // The hold moves and their follow-ups, at the indexes and follow-up entries the image's
+    // move-set build gives them, playing the strikes' animations.
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        for (const HoldMove& h : hold_moves()) {
+            const std::uint32_t follow_up = hold_follow_up_first + h.follow_up;
+            for (std::uint32_t b = 0; b < h.descriptor.size(); ++b) {
+                write_u8(slot_move(k, h.move) + b, h.descriptor[b]);
+                write_u8(slot_move(k, follow_up) + b, h.follow_up_descriptor[b]);
+            }
+            write_u8(follow_up_index_table + move_entry(k, h.move), h.follow_up);
+            write_u16(move_animation_index_table + 2 * move_entry(k, follow_up), strike_animation_entry);
+        }
+    }
+    put_hold_data(rdram);
     write_u16(move_animation_base_table + 2 * strike_animation_entry, strike_animation_base);
     animations() = AnimationTableBuilder(rdram, animation_entries, animation_records);
     for (std::uint32_t n = 0; n < tvn2::animation_count; ++n) {

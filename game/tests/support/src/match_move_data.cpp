@@ -6,6 +6,8 @@
 #include "tvn2/play/match_records.h"
 #include "tvn2/play/helper_data.h"
 #include "tvn2/play/pair_actions.h"
+#include "tvn2/play/handlers.h"
+#include "tvn2/play/moves.h"
 
 namespace tvn2_testing {
 
@@ -43,6 +45,10 @@ constexpr std::uint32_t first_run_animation = 6888, first_hurt_animation = 6930,
 constexpr std::uint32_t standing_postures = 20;
 constexpr std::uint32_t standing_rest = 6807, lying_rest = 8139;
 constexpr std::uint32_t follow_up_chances = 0x80153694u; // f32 per mille by follow-up class
+constexpr std::uint32_t give_up_table = 0x80153668u;      // 4 x {s16, 2 bytes, f32} by meter
+constexpr std::uint32_t give_up_entries = 4;
+constexpr std::uint32_t reversal_table = 0x801535F8u;     // 6 x {s16, s16} by meter 2
+constexpr std::uint32_t reversal_entries = 6;
 } // namespace
 
 std::array<std::uint8_t, 32> strike_descriptor(std::uint16_t chained) {
@@ -57,6 +63,84 @@ std::array<std::uint8_t, 32> strike_descriptor(std::uint16_t chained) {
     d[0x0E] = 5;
     d[0x0F] = 1;
     return d;
+}
+
+namespace {
+// A descriptor's move flags, the big-endian word +0x1C.
+void put_move_flags(std::array<std::uint8_t, 32>& d, std::uint32_t flags) {
+    d[0x1C] = static_cast<std::uint8_t>(flags >> 24);
+    d[0x1D] = static_cast<std::uint8_t>(flags >> 16);
+    d[0x1E] = static_cast<std::uint8_t>(flags >> 8);
+    d[0x1F] = static_cast<std::uint8_t>(flags);
+}
+
+HoldMove hold_move(std::uint16_t move, std::uint8_t follow_up, std::uint32_t flags, std::uint32_t follow_up_flags) {
+    HoldMove h;
+    h.move = move;
+    h.follow_up = follow_up;
+    // Both keep the strike's zones and damage factor: the held participant's damage ticks apply
+    // the holder's bound move, which hurts only through a damage factor and zones that reach.
+    h.descriptor = strike_descriptor();
+    h.follow_up_descriptor = strike_descriptor();
+    put_move_flags(h.descriptor, flags);
+    put_move_flags(h.follow_up_descriptor, follow_up_flags);
+    return h;
+}
+} // namespace
+
+const std::array<HoldMove, 2>& hold_moves() {
+    namespace mf = tvn2::play::move_flag;
+    static const std::array<HoldMove, 2> holds = {
+        // Move 240 (no routine names it): kind 0 with counter bit 9 (0x200), which the exchange
+        // resolver turns into the pair 77/78, the hold whose held participant is counted while the
+        // match rules count holds; its follow-up (292, the first entry, since no other move has
+        // counter bits) carries no flags: the holder lets go into the standing action and the
+        // held participant rests by its posture.
+        hold_move(240, 0, mf::counter_alternate, 0),
+        // Move 241, the next index, which a reversed grapple on 240 binds on the receiver: counter
+        // bit 10 (0x400) without bit 9, the pair 75/76, the hold the held participant may give up;
+        // its follow-up (293) has bit 0x80, which lets the give-up tests run (where the match
+        // rules allow them) and posts the hold's message.
+        hold_move(241, 1, 0x0400u, 0x80u),
+    };
+    static_assert(mf::counter_alternate == 0x200u && (mf::counter & 0x0400u) != 0);
+    return holds;
+}
+
+void put_hold_data(std::uint8_t* rdram) {
+    // The positioning grapple's move table, by 4 x behind + 2 x the opponent lying + mirrored:
+    // entry 0, the grapple from the front on a standing opponent (nearly every grapple the
+    // computer makes), binds the hold that may be given up; the others bind the counted hold.
+    for (std::uint32_t k = 0; k < 8; ++k) {
+        tvn2::sh(rdram, tvn2::play::positioned_move_table + 2 * k, hold_moves()[k == 0 ? 0 : 1].move);
+    }
+    // The grapple reversal's table ({s16 threshold, s16 per mille}, the first entry whose
+    // threshold the receiver's meter 2 is not below): a receiver that presses in time reverses
+    // the grapple one time in three at a middle meter, more often the fuller its meter. A reversed
+    // grapple binds the receiver the next move of the doer's (the hold that may be given up).
+    struct Reversal {
+        std::int16_t threshold, per_mille;
+    };
+    static constexpr Reversal reversal[reversal_entries] = {{100, 500}, {80, 450}, {60, 400},
+                                                            {40, 330}, {20, 250}, {0, 150}};
+    for (std::uint32_t e = 0; e < reversal_entries; ++e) {
+        tvn2::sh(rdram, reversal_table + 4 * e, static_cast<std::uint16_t>(reversal[e].threshold));
+        tvn2::sh(rdram, reversal_table + 4 * e + 2, static_cast<std::uint16_t>(reversal[e].per_mille));
+    }
+    // The give-up test's table ({s16 threshold, 2 bytes, f32 per mille}, the first entry whose
+    // threshold the held participant's meter is not below): one with a meter of 192 or more never
+    // gives up, and the lower its meter the likelier it is to: 15%, 35%, then 60% below 64. The
+    // counted hold's held participant that would give up is held on for as long again.
+    struct GiveUp {
+        std::int16_t threshold;
+        float per_mille;
+    };
+    static constexpr GiveUp give_up[give_up_entries] = {{192, 0.0f}, {128, 150.0f}, {64, 350.0f}, {0, 600.0f}};
+    for (std::uint32_t e = 0; e < give_up_entries; ++e) {
+        tvn2::sh(rdram, give_up_table + 8 * e, static_cast<std::uint16_t>(give_up[e].threshold));
+        tvn2::sh(rdram, give_up_table + 8 * e + 2, 0);
+        tvn2::swf(rdram, give_up_table + 8 * e + 4, give_up[e].per_mille);
+    }
 }
 
 void put_strike_marks(std::uint8_t* info, std::int32_t id) {

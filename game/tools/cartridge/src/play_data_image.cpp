@@ -3,10 +3,12 @@
 // here (the front end's settings packer reads the same words while the overlay is not mapped),
 // each an empty list; the derived-move list gives every move but 0 animation index 0, whose base
 // is 0 and whose pool entry is the strike descriptor: every participant's moves are strikes whose
-// animations are the ids from 8278. Every animation id 6800..13090 has a file of its own
-// (the shell builds the animation table from their headers at power-on), all alike: 8 frames of
-// the rest pose, with the strike marks; every shared move descriptor is the one strike
-// descriptor (see match_move_data.h for the values and why).
+// animations are the ids from 8278, but the two hold moves, which the positioning grapple binds
+// and whose descriptors and follow-ups (pool entries 1-4) turn a landed grapple into a hold.
+// Every animation id 6800..13090 has a file of its own (the shell builds the animation table from
+// their headers at power-on), all alike: 8 frames of the rest pose, with the strike marks; every
+// shared move descriptor is the one strike descriptor (see match_move_data.h for the values and
+// why).
 #include "play_data_image.h"
 
 #include "tvn2_testing/action_harness.h"
@@ -72,11 +74,30 @@ void put_reach_probe_moves(std::uint8_t* rdram) {
 // slot move cleared, and a strike, naming no zone, never lands. Move 0 stays cleared: the
 // descriptor's chained move is the strike move 196 (see descriptor_pool), which the strikes bind.
 constexpr std::int16_t strike_move = 196;
+// Each hold move n (tvn2_testing::hold_moves) plays the animation index 2 + 2n, whose pool entry
+// is the hold's descriptor (1 + 2n); the follow-up the set-up gives it plays the next index,
+// whose pool entry is the follow-up's descriptor (2 + 2n). The set-up numbers the follow-ups of
+// the moves with counter bits in move order, so the hold moves' own follow-up entries are theirs.
+constexpr std::uint32_t hold_animation_index(std::uint32_t n) {
+    return 2 + 2 * n;
+}
+constexpr std::uint32_t hold_pool_entry(std::uint32_t n) {
+    return 1 + 2 * n;
+}
 void put_derived_moves(std::uint8_t* rdram) {
-    tvn2::sh(rdram, mv::derived_move_list, 0);
-    tvn2::sh(rdram, mv::derived_move_list + 2, static_cast<std::uint16_t>(-static_cast<std::int32_t>(mv::moves_per_slot - 1)));
-    tvn2::sh(rdram, mv::derived_move_list + 4, 0);
-    tvn2::sh(rdram, mv::derived_move_list + 6, 0xFFFF);
+    std::uint32_t at = mv::derived_move_list;
+    const auto entry = [&](std::int32_t m, std::int32_t t, std::int32_t step) {
+        tvn2::sh(rdram, at, static_cast<std::uint16_t>(m));
+        tvn2::sh(rdram, at + 2, static_cast<std::uint16_t>(t));
+        tvn2::sh(rdram, at + 4, static_cast<std::uint16_t>(step));
+        at += 6;
+    };
+    entry(0, -static_cast<std::int32_t>(mv::moves_per_slot - 1), 0);
+    const auto& holds = tvn2_testing::hold_moves();
+    for (std::uint32_t n = 0; n < holds.size(); ++n) {
+        entry(0, holds[n].move, static_cast<std::int32_t>(hold_animation_index(n)));
+    }
+    tvn2::sh(rdram, at, 0xFFFF);
 }
 
 // ActionHandlerTable: the built action handlers at their ids (the table the headless computer
@@ -176,6 +197,7 @@ void put_play_data(std::uint8_t* rdram) {
     put_ring(rdram);
     tvn2_testing::put_strike_constants(rdram);
     tvn2_testing::put_locomotion_animations(rdram);
+    tvn2_testing::put_hold_data(rdram);
     tvn2::sb(rdram, tvn2::play::match::time_limits + demonstration_time_code,
              static_cast<std::uint8_t>(demonstration_minutes));
 
@@ -213,20 +235,47 @@ std::vector<std::uint8_t> descriptor_pool() {
     std::vector<std::uint8_t> pool(mv::descriptor_pool_bytes, 0);
     const std::array<std::uint8_t, 32> strike = tvn2_testing::strike_descriptor(static_cast<std::uint16_t>(strike_move));
     std::copy(strike.begin(), strike.end(), pool.begin());
+    const auto& holds = tvn2_testing::hold_moves();
+    for (std::uint32_t n = 0; n < holds.size(); ++n) {
+        const auto at = pool.begin() + mv::move_descriptor_size * hold_pool_entry(n);
+        std::copy(holds[n].descriptor.begin(), holds[n].descriptor.end(), at);
+        std::copy(holds[n].follow_up_descriptor.begin(), holds[n].follow_up_descriptor.end(),
+                  at + mv::move_descriptor_size);
+    }
     return pool;
 }
+
+namespace {
+
+// The pool index table: every animation index names the strike descriptor (entry 0) but the hold
+// moves' and their follow-ups', which name theirs.
+std::vector<std::uint8_t> pool_indexes() {
+    std::vector<std::uint8_t> table(mv::pool_index_bytes, 0);
+    for (std::uint32_t n = 0; n < tvn2_testing::hold_moves().size(); ++n) {
+        for (std::uint32_t i = 0; i < 2; ++i) {
+            const std::uint32_t at = 2 * (hold_animation_index(n) + i);
+            const std::uint32_t entry = hold_pool_entry(n) + i;
+            table[at] = static_cast<std::uint8_t>(entry >> 8);
+            table[at + 1] = static_cast<std::uint8_t>(entry);
+        }
+    }
+    return table;
+}
+
+} // namespace
 
 void add_play_files(std::map<std::uint32_t, std::vector<std::uint8_t>>& files) {
     // Every shared move is the strike descriptor (its chained move is move 0, whose animations
     // every id's file holds). The descriptor pool, from which the set-up builds the slots' move
     // tables, holds the strike descriptor as its first entry, the one every cleared index entry
     // names: every slot move is then a strike whose zones can reach the opponent (a cleared
-    // descriptor names no zone, and its strikes never land). The rest of the pool stays cleared:
+    // descriptor names no zone, and its strikes never land). The hold moves' descriptors follow
+    // it, named by their animation indexes in the pool index table. The rest of the pool stays cleared:
     // the front end's shell reads the same file for its compact records.
     files[shared_moves_file] = strike_descriptors(shared_moves_bytes);
     files[mv::descriptor_pool_file] = descriptor_pool();
     files[move_animation_bases_file] = std::vector<std::uint8_t>(move_animation_bases_bytes, 0);
-    files[mv::pool_index_file] = std::vector<std::uint8_t>(mv::pool_index_bytes, 0);
+    files[mv::pool_index_file] = pool_indexes();
     for (std::uint32_t k = 0; k < variant_row_files; ++k) {
         files[first_variant_row_file + k] = std::vector<std::uint8_t>(variant_row_bytes, 0);
     }

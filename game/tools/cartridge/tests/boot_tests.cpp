@@ -31,6 +31,7 @@
 #include "tvn2/play/ai.h"
 #include "tvn2/play/match_records.h"
 #include "tvn2/play/match_words.h"
+#include "tvn2/play/moves.h"
 #include "tvn2/sound_effects.h"
 #include "tvn2/sound_glue.h"
 #include "tvn2/subovl_a.h"
@@ -44,10 +45,12 @@
 #include "rsp/rsp.h"
 #include "rsp/tvn2_audio.h"
 #include "tvn2_testing/display_list_walker.h"
+#include "tvn2_testing/match_move_data.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -359,6 +362,31 @@ TEST_F(CartridgeBoot, TheAttractDemoPlaysToItsTimeLimitThenTheMenusComeBackAndTh
     EXPECT_NE(static_cast<std::int16_t>(read_u16(m::selection_ids + 2)), -1);
     EXPECT_EQ(static_cast<std::int16_t>(read_u16(m::selection_ids + 4)), -1);
     EXPECT_EQ(static_cast<std::int16_t>(read_u16(m::selection_ids + 6)), -1);
+
+    // The image's move-set build gives both participants the hold moves the headless computer
+    // match plays (the one shared builder): each hold's descriptor at its move, its follow-up
+    // entry and the follow-up's descriptor (past the flag bits the reach probe and the hit report
+    // set in play).
+    constexpr std::uint32_t play_marks = 0x06u; // flag bits 0x02000000 and 0x04000000, in byte 0x1C
+    const auto same_descriptor = [&](std::uint32_t at, const std::array<std::uint8_t, 32>& d) {
+        for (std::uint32_t b = 0; b < d.size(); ++b) {
+            const std::uint8_t mask = b == 0x1C ? static_cast<std::uint8_t>(~play_marks) : 0xFFu;
+            if ((read_u8(at + b) & mask) != (d[b] & mask)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (std::uint32_t k = 0; k < 2; ++k) {
+        for (const tvn2_testing::HoldMove& h : tvn2_testing::hold_moves()) {
+            const std::uint32_t follow_up = tvn2_testing::hold_follow_up_first + h.follow_up;
+            EXPECT_TRUE(same_descriptor(tvn2::play::slot_move(k, h.move), h.descriptor)) << k << " " << h.move;
+            EXPECT_TRUE(same_descriptor(tvn2::play::slot_move(k, follow_up), h.follow_up_descriptor))
+                << k << " " << follow_up;
+            EXPECT_EQ(read_u8(tvn2::play::follow_up_index_table + tvn2::play::move_entry(k, h.move)), h.follow_up)
+                << k << " " << h.move;
+        }
+    }
 
     // The match's frames draw the ring and both participants' figures: the graphics tasks hold the
     // triangles of every part, loaded and listed by the game's own set-up and arena builder.

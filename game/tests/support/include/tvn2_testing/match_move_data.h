@@ -28,6 +28,26 @@ namespace tvn2_testing {
 
 inline constexpr std::uint8_t strike_window_first = 2, strike_window_last = 6;
 
+// The hold moves: two slot moves whose descriptors carry the counter-exchange bits, so that a
+// grapple that lands with one of them (the positioning grapple binds them from its move table)
+// turns into a hold, and the follow-up move the move-set build gives each. `follow_up` is the
+// follow-up entry (the hold's index among the moves with counter bits), whose move is 292 +
+// `follow_up`; the holder binds it at the hold's start, so its descriptor is the one the hold's
+// handlers read while the hold runs. The values and their reasons are beside them in
+// match_move_data.cpp.
+struct HoldMove {
+    std::uint16_t move = 0;
+    std::uint8_t follow_up = 0;
+    std::array<std::uint8_t, 32> descriptor{}, follow_up_descriptor{};
+};
+inline constexpr std::uint16_t hold_follow_up_first = 292;
+const std::array<HoldMove, 2>& hold_moves();
+
+// The overlay's data the holds read: the positioning grapple's move table (8 s16 by 4 x behind +
+// 2 x the opponent lying + mirrored), a hold move for every approach, and the give-up test's
+// chances by the held participant's meter.
+void put_hold_data(std::uint8_t* rdram);
+
 // The 32 bytes of the strike descriptor; `chained` is its halfword +0x04 (the move a chained
 // strike binds next, and the kind the exchange resolver reads).
 std::array<std::uint8_t, 32> strike_descriptor(std::uint16_t chained = 0);
