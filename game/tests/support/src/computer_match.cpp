@@ -437,6 +437,15 @@ void ComputerMatch::put_match_moves() {
             write_u16(move_animation_index_table + 2 * move_entry(k, follow_up), strike_animation_entry);
         }
     }
+    // The lock move, on its own animation entry, at the index the image's move-set build gives it.
+    const LockMove& lock = lock_move();
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        for (std::uint32_t b = 0; b < lock.descriptor.size(); ++b) {
+            write_u8(slot_move(k, lock.move) + b, lock.descriptor[b]);
+        }
+        write_u16(move_animation_index_table + 2 * move_entry(k, lock.move), lock.animation_entry);
+    }
+    write_u16(move_animation_base_table + 2 * lock.animation_entry, static_cast<std::uint16_t>(lock.animation_base));
     put_hold_data(rdram);
     write_u16(move_animation_base_table + 2 * strike_animation_entry, strike_animation_base);
     animations() = AnimationTableBuilder(rdram, animation_entries, animation_records);

@@ -49,6 +49,7 @@ constexpr std::uint32_t give_up_table = 0x80153668u;      // 4 x {s16, 2 bytes, 
 constexpr std::uint32_t give_up_entries = 4;
 constexpr std::uint32_t reversal_table = 0x801535F8u;     // 6 x {s16, s16} by meter 2
 constexpr std::uint32_t reversal_entries = 6;
+constexpr std::int32_t lock_animation_base_id = 8278; // a move's animation is 8278 + role + its entry's base
 } // namespace
 
 std::array<std::uint8_t, 32> strike_descriptor(std::uint16_t chained) {
@@ -107,12 +108,36 @@ const std::array<HoldMove, 2>& hold_moves() {
     return holds;
 }
 
+const LockMove& lock_move() {
+    static const LockMove lock = [] {
+        LockMove m;
+        // Move 242, the next free index after the hold moves (no routine names it). A reversed
+        // grapple binds the receiver the doer's move + 1, 243, a plain strike move, which decides
+        // no exchange: a reversed lock comes to nothing, as any reversed strike.
+        m.move = 242;
+        // Animation entry 6, the image's next free animation index after the hold moves' (2-5),
+        // with base 4: the doer plays 8282 and the receiver 8283, past the rest pose (8278/8279)
+        // and the strikes' animations of the headless match (8280/8281).
+        m.animation_entry = 6;
+        m.animation_base = 4;
+        // The strike's descriptor (kind 0, no move flags): kind 0 in the locking posture is the
+        // lock, and its zones and damage factor keep it a strike wherever it lands otherwise.
+        m.descriptor = strike_descriptor();
+        return m;
+    }();
+    return lock;
+}
+
 void put_hold_data(std::uint8_t* rdram) {
     // The positioning grapple's move table, by 4 x behind + 2 x the opponent lying + mirrored:
     // entry 0, the grapple from the front on a standing opponent (nearly every grapple the
-    // computer makes), binds the hold that may be given up; the others bind the counted hold.
+    // computer makes), binds the counted hold (240); the grapples from the front on a lying
+    // opponent or mirrored bind the hold that may be given up (241), as every reversed grapple on
+    // 240 does; the grapples from behind (entries 4-7) bind the lock, so that each of the three
+    // kinds of hold occurs.
     for (std::uint32_t k = 0; k < 8; ++k) {
-        tvn2::sh(rdram, tvn2::play::positioned_move_table + 2 * k, hold_moves()[k == 0 ? 0 : 1].move);
+        const std::uint16_t m = k == 0 ? hold_moves()[0].move : k < 4 ? hold_moves()[1].move : lock_move().move;
+        tvn2::sh(rdram, tvn2::play::positioned_move_table + 2 * k, m);
     }
     // The grapple reversal's table ({s16 threshold, s16 per mille}, the first entry whose
     // threshold the receiver's meter 2 is not below): a receiver that presses in time reverses
@@ -163,6 +188,10 @@ AnimationEnd animation_end(std::int32_t id) {
     // end on the feet.
     if ((id >= 7916 && id <= 7919) || id == 7561 || id == 7562) {
         return {standing_posture, standing_height};
+    }
+    // The lock move's doer animation ends in the locking posture (see lock_move).
+    if (id == lock_animation_base_id + lock_move().animation_base) {
+        return {lock_posture, 0};
     }
     for (const std::int32_t side : ring_side_animations) {
         if (id == side) {

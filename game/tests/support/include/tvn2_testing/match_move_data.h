@@ -43,8 +43,23 @@ struct HoldMove {
 inline constexpr std::uint16_t hold_follow_up_first = 292;
 const std::array<HoldMove, 2>& hold_moves();
 
+// The lock move: a slot move of kind 0 without counter bits whose doer animation ends in the
+// posture that locks a pair in the exchange (6), so that a grapple that lands with it turns into
+// the hold pair 84/85 (the holder's hold with its follow-up selection) instead of the counter
+// exchange of the hold moves. `animation_entry` is the move animation entry it plays (the image's
+// animation index) and `animation_base` that entry's base: its doer plays 8278 + base, which no
+// other move or routine plays, and its receiver the next id.
+struct LockMove {
+    std::uint16_t move = 0;
+    std::uint16_t animation_entry = 0;
+    std::int16_t animation_base = 0;
+    std::array<std::uint8_t, 32> descriptor{};
+};
+inline constexpr std::uint8_t lock_posture = 6;
+const LockMove& lock_move();
+
 // The overlay's data the holds read: the positioning grapple's move table (8 s16 by 4 x behind +
-// 2 x the opponent lying + mirrored), a hold move for every approach, and the give-up test's
+// 2 x the opponent lying + mirrored), a hold move or the lock move for every approach, and the give-up test's
 // chances by the held participant's meter.
 void put_hold_data(std::uint8_t* rdram);
 
