@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -127,5 +128,43 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ComputerMatchDecided,
                                            DecidedBy{12, 0x800000u, 0, 0x800F51F8u},
                                            DecidedBy{10, 0x1000u, 0, 0x80147B20u},
                                            DecidedBy{10, 0x2000u, 0, 0x8012705Cu}));
+
+// A grapple from behind binds the lock move, whose doer animation ends in the locking posture: the
+// grapple's landing locks the pair, so that the doer goes straight from the grapple (57, or 73 on
+// the same handler) into the holder's action 84 and its opponent into the held action 85, and
+// both hold handlers run. Before the lock move no synthetic animation ended in that posture and
+// 84/85 never ran in computer play.
+TEST(ComputerMatchLock, AGrappleFromBehindLocksThePairIntoTheHold) {
+    tvn2_testing::ComputerMatch match;
+    match.start(6); // a seed whose grapples from behind come within its first matches
+    std::array<std::int32_t, 4> before{};
+    bool locked = false;
+    for (int f = 1; f <= 20000 && !locked; ++f) {
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            before[k] = match.action_of(k);
+        }
+        match.frame();
+        ASSERT_TRUE(match.breach().empty()) << "frame " << f << ": " << match.breach();
+        for (std::uint32_t k = 0; k < 4 && !locked; ++k) {
+            if (match.action_of(k) != 84 || before[k] == 84) {
+                continue;
+            }
+            EXPECT_TRUE(before[k] == 57 || before[k] == 73) << "frame " << f << ": from action " << before[k];
+            bool held = false;
+            for (std::uint32_t j = 0; j < 4; ++j) {
+                held = held || (j != k && match.action_of(j) == 85);
+            }
+            EXPECT_TRUE(held) << "frame " << f;
+            locked = true;
+        }
+    }
+    ASSERT_TRUE(locked);
+    for (int f = 0; f < 10; ++f) {
+        match.frame();
+    }
+    EXPECT_GT(match.handler_runs(0x8013A80Cu), 0u); // holder
+    EXPECT_GT(match.handler_runs(0x8013AD34u), 0u); // held participant
+    match.finish();
+}
 
 } // namespace
