@@ -4,7 +4,8 @@
 // each an empty list; the derived-move list gives every move but 0 animation index 0, whose base
 // is 0 and whose pool entry is the strike descriptor: every participant's moves are strikes whose
 // animations are the ids from 8278, but the two hold moves, which the positioning grapple binds
-// and whose descriptors and follow-ups (pool entries 1-4) turn a landed grapple into a hold.
+// and whose descriptors and follow-ups (pool entries 1-4) turn a landed grapple into a hold, and
+// the lock move (pool entry 5), whose doer animation 8282 locks a landed grapple into the hold pair.
 // Every animation id 6800..13090 has a file of its own (the shell builds the animation table from
 // their headers at power-on), all alike: 8 frames of the rest pose, with the strike marks; every
 // shared move descriptor is the one strike descriptor (see match_move_data.h for the values and
@@ -84,6 +85,12 @@ constexpr std::uint32_t hold_animation_index(std::uint32_t n) {
 constexpr std::uint32_t hold_pool_entry(std::uint32_t n) {
     return 1 + 2 * n;
 }
+// The lock move (tvn2_testing::lock_move) plays its own animation index, the one after the hold
+// moves' follow-ups, whose pool entry is the lock's descriptor (the entry after theirs) and whose
+// base (in the move animation bases) gives its doer the animation that ends in the locking posture.
+std::uint32_t lock_pool_entry() {
+    return hold_pool_entry(static_cast<std::uint32_t>(tvn2_testing::hold_moves().size()));
+}
 void put_derived_moves(std::uint8_t* rdram) {
     std::uint32_t at = mv::derived_move_list;
     const auto entry = [&](std::int32_t m, std::int32_t t, std::int32_t step) {
@@ -97,6 +104,8 @@ void put_derived_moves(std::uint8_t* rdram) {
     for (std::uint32_t n = 0; n < holds.size(); ++n) {
         entry(0, holds[n].move, static_cast<std::int32_t>(hold_animation_index(n)));
     }
+    const tvn2_testing::LockMove& lock = tvn2_testing::lock_move();
+    entry(0, lock.move, lock.animation_entry);
     tvn2::sh(rdram, at, 0xFFFF);
 }
 
@@ -242,6 +251,8 @@ std::vector<std::uint8_t> descriptor_pool() {
         std::copy(holds[n].follow_up_descriptor.begin(), holds[n].follow_up_descriptor.end(),
                   at + mv::move_descriptor_size);
     }
+    const auto& lock = tvn2_testing::lock_move().descriptor;
+    std::copy(lock.begin(), lock.end(), pool.begin() + mv::move_descriptor_size * lock_pool_entry());
     return pool;
 }
 
@@ -259,6 +270,20 @@ std::vector<std::uint8_t> pool_indexes() {
             table[at + 1] = static_cast<std::uint8_t>(entry);
         }
     }
+    const std::uint32_t at = 2 * tvn2_testing::lock_move().animation_entry;
+    table[at] = static_cast<std::uint8_t>(lock_pool_entry() >> 8);
+    table[at + 1] = static_cast<std::uint8_t>(lock_pool_entry());
+    return table;
+}
+
+// The move animation bases (s16 by animation index): 0 for every index, so that the moves play
+// 8278/8279, but the lock move's, whose base gives its doer the animation that locks.
+std::vector<std::uint8_t> move_animation_bases() {
+    std::vector<std::uint8_t> table(move_animation_bases_bytes, 0);
+    const tvn2_testing::LockMove& lock = tvn2_testing::lock_move();
+    const auto base = static_cast<std::uint16_t>(lock.animation_base);
+    table[2 * lock.animation_entry] = static_cast<std::uint8_t>(base >> 8);
+    table[2 * lock.animation_entry + 1] = static_cast<std::uint8_t>(base);
     return table;
 }
 
@@ -274,7 +299,7 @@ void add_play_files(std::map<std::uint32_t, std::vector<std::uint8_t>>& files) {
     // the front end's shell reads the same file for its compact records.
     files[shared_moves_file] = strike_descriptors(shared_moves_bytes);
     files[mv::descriptor_pool_file] = descriptor_pool();
-    files[move_animation_bases_file] = std::vector<std::uint8_t>(move_animation_bases_bytes, 0);
+    files[move_animation_bases_file] = move_animation_bases();
     files[mv::pool_index_file] = pool_indexes();
     for (std::uint32_t k = 0; k < variant_row_files; ++k) {
         files[first_variant_row_file + k] = std::vector<std::uint8_t>(variant_row_bytes, 0);

@@ -29,6 +29,7 @@
 #include "tvn2/models.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/ai.h"
+#include "tvn2/play/helper_data.h"
 #include "tvn2/play/match_records.h"
 #include "tvn2/play/match_words.h"
 #include "tvn2/play/moves.h"
@@ -386,7 +387,17 @@ TEST_F(CartridgeBoot, TheAttractDemoPlaysToItsTimeLimitThenTheMenusComeBackAndTh
             EXPECT_EQ(read_u8(tvn2::play::follow_up_index_table + tvn2::play::move_entry(k, h.move)), h.follow_up)
                 << k << " " << h.move;
         }
+        // The lock move plays its own animation entry, whose base gives its doer the animation
+        // that ends in the locking posture, as in the headless match.
+        const tvn2_testing::LockMove& lock = tvn2_testing::lock_move();
+        EXPECT_TRUE(same_descriptor(tvn2::play::slot_move(k, lock.move), lock.descriptor)) << k;
+        EXPECT_EQ(read_u16(tvn2::play::move_animation_index_table + 2 * tvn2::play::move_entry(k, lock.move)),
+                  lock.animation_entry)
+            << k;
     }
+    EXPECT_EQ(static_cast<std::int16_t>(
+                  read_u16(tvn2::play::move_animation_base_table + 2 * tvn2_testing::lock_move().animation_entry)),
+              tvn2_testing::lock_move().animation_base);
 
     // The match's frames draw the ring and both participants' figures: the graphics tasks hold the
     // triangles of every part, loaded and listed by the game's own set-up and arena builder.

@@ -16,9 +16,10 @@
 //   end lying on the ground (postures 46/47, height class 2), so that a fall leads to the down
 //   action and a participant down is on the ground; the rising animations end on the feet
 //   (height class 1); the ring side's stance, walk and run end in the ring side's posture 0, which
-//   the posture settle snaps onto the side line; every other animation ends in the standing
-//   posture 5, which rests in the standing action where the participant is, and leaves the height
-//   as it was (the reasons for each posture are beside the values in match_move_data.cpp).
+//   the posture settle snaps onto the side line; the lock move's doer animation ends in the
+//   locking posture 6; every other animation ends in the standing posture 5, which rests in the
+//   standing action where the participant is, and leaves the height as it was (the reasons for
+//   each posture are beside the values in match_move_data.cpp).
 #pragma once
 
 #include <array>
