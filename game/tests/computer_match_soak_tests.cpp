@@ -133,8 +133,9 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ComputerMatchDecided,
 // grapple's landing locks the pair, so that the doer goes straight from the grapple (57, or 73 on
 // the same handler) into the holder's action 84 and its opponent into the held action 85, and
 // both hold handlers run. Before the lock move no synthetic animation ended in that posture and
-// 84/85 never ran in computer play.
-TEST(ComputerMatchLock, AGrappleFromBehindLocksThePairIntoTheHold) {
+// 84/85 never ran in computer play. The holder then carries the held participant (136/137), the
+// follow-up its press list asks for, which no computer participant reached before either.
+TEST(ComputerMatchLock, AGrappleFromBehindLocksThePairIntoTheHoldAndTheHolderCarries) {
     tvn2_testing::ComputerMatch match;
     match.start(6); // a seed whose grapples from behind come within its first matches
     std::array<std::int32_t, 4> before{};
@@ -164,6 +165,28 @@ TEST(ComputerMatchLock, AGrappleFromBehindLocksThePairIntoTheHold) {
     }
     EXPECT_GT(match.handler_runs(0x8013A80Cu), 0u); // holder
     EXPECT_GT(match.handler_runs(0x8013AD34u), 0u); // held participant
+    // The holder from behind presses L from its press list, and the follow-up selection carries
+    // the held participant: the holder goes from 84 into the carry 136, the held one into 137.
+    bool carried = false;
+    for (int f = 1; f <= 20000 && !carried; ++f) {
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            before[k] = match.action_of(k);
+        }
+        match.frame();
+        ASSERT_TRUE(match.breach().empty()) << "frame " << f << ": " << match.breach();
+        for (std::uint32_t k = 0; k < 4 && !carried; ++k) {
+            if (before[k] != 84 || match.action_of(k) != 136) {
+                continue;
+            }
+            bool held = false;
+            for (std::uint32_t j = 0; j < 4; ++j) {
+                held = held || (j != k && before[j] == 85 && match.action_of(j) == 137);
+            }
+            EXPECT_TRUE(held) << "frame " << f;
+            carried = true;
+        }
+    }
+    EXPECT_TRUE(carried);
     match.finish();
 }
 

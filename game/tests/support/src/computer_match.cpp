@@ -9,6 +9,7 @@
 #include "tvn2/play/ai.h"
 #include "tvn2/play/ai_command_data.h"
 #include "tvn2/play/ai_deciders.h"
+#include "tvn2/play/ai_presses.h"
 #include "tvn2/play/ai_stances.h"
 #include "tvn2/play/match_records.h"
 #include "tvn2/play/helper_data.h"
@@ -279,6 +280,19 @@ void put_computer_decision_data(std::uint8_t* rdram, std::mt19937& draw) {
     }
     for (std::uint32_t at = ai::close_range::attack_scale; at <= ai::close_range::attack_scale + 0x30; at += 8) {
         sdf(rdram, at, 1.0);
+    }
+    // The holder's press lists of a hold from behind (situation 13 with seize flag bit 7, with and
+    // without the long-hold bit 2), the hold that the lock starts: {s16 move key, u16 buttons}.
+    // L (0x20) asks the follow-up selection for the carry from behind (the pair 136/137) and R
+    // (0x10) lets go at once; the key is move 0, which is neither a key move nor favoured, so the
+    // entry is drawn: the holder carries three times in four. Without them the lists are cleared,
+    // the holder presses nothing and every hold runs out.
+    static constexpr std::uint16_t from_behind_presses[4] = {0x0020, 0x0020, 0x0010, 0x0020};
+    for (const ai::button_list::KeyList& list : {ai::button_list::bit7, ai::button_list::bit7_bit2}) {
+        for (std::uint32_t e = 0; e < list.count; ++e) {
+            sh(rdram, list.at + 4 * e, 0);
+            sh(rdram, list.at + 4 * e + 2, from_behind_presses[e % 4]);
+        }
     }
 }
 
