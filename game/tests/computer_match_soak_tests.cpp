@@ -135,30 +135,45 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ComputerMatchDecided,
 // both hold handlers run. Before the lock move no synthetic animation ended in that posture and
 // 84/85 never ran in computer play. The holder then carries the held participant (136/137), the
 // follow-up its press list asks for, which no computer participant reached before either.
-TEST(ComputerMatchLock, AGrappleFromBehindLocksThePairIntoTheHoldAndTheHolderCarries) {
-    tvn2_testing::ComputerMatch match;
-    match.start(6); // a seed whose grapples from behind come within its first matches
-    std::array<std::int32_t, 4> before{};
-    bool locked = false;
-    for (int f = 1; f <= 20000 && !locked; ++f) {
+using Actions = std::array<std::int32_t, 4>;
+
+// Plays up to 20,000 frames until `found(k, before, frame)` holds for a participant k, `before`
+// the actions before that frame; false when none does (or a frame breaches the match's bounds).
+template <typename Found> bool play_until(tvn2_testing::ComputerMatch& match, Found found) {
+    Actions before{};
+    for (int f = 1; f <= 20000; ++f) {
         for (std::uint32_t k = 0; k < 4; ++k) {
             before[k] = match.action_of(k);
         }
         match.frame();
-        ASSERT_TRUE(match.breach().empty()) << "frame " << f << ": " << match.breach();
-        for (std::uint32_t k = 0; k < 4 && !locked; ++k) {
-            if (match.action_of(k) != 84 || before[k] == 84) {
-                continue;
+        if (!match.breach().empty()) {
+            ADD_FAILURE() << "frame " << f << ": " << match.breach();
+            return false;
+        }
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            if (found(k, before, f)) {
+                return true;
             }
-            EXPECT_TRUE(before[k] == 57 || before[k] == 73) << "frame " << f << ": from action " << before[k];
-            bool held = false;
-            for (std::uint32_t j = 0; j < 4; ++j) {
-                held = held || (j != k && match.action_of(j) == 85);
-            }
-            EXPECT_TRUE(held) << "frame " << f;
-            locked = true;
         }
     }
+    return false;
+}
+
+TEST(ComputerMatchLock, AGrappleFromBehindLocksThePairIntoTheHoldAndTheHolderCarries) {
+    tvn2_testing::ComputerMatch match;
+    match.start(6); // a seed whose grapples from behind come within its first matches
+    const bool locked = play_until(match, [&](std::uint32_t k, const Actions& before, int f) {
+        if (match.action_of(k) != 84 || before[k] == 84) {
+            return false;
+        }
+        EXPECT_TRUE(before[k] == 57 || before[k] == 73) << "frame " << f << ": from action " << before[k];
+        bool held = false;
+        for (std::uint32_t j = 0; j < 4; ++j) {
+            held = held || (j != k && match.action_of(j) == 85);
+        }
+        EXPECT_TRUE(held) << "frame " << f;
+        return true;
+    });
     ASSERT_TRUE(locked);
     for (int f = 0; f < 10; ++f) {
         match.frame();
@@ -167,25 +182,17 @@ TEST(ComputerMatchLock, AGrappleFromBehindLocksThePairIntoTheHoldAndTheHolderCar
     EXPECT_GT(match.handler_runs(0x8013AD34u), 0u); // held participant
     // The holder from behind presses L from its press list, and the follow-up selection carries
     // the held participant: the holder goes from 84 into the carry 136, the held one into 137.
-    bool carried = false;
-    for (int f = 1; f <= 20000 && !carried; ++f) {
-        for (std::uint32_t k = 0; k < 4; ++k) {
-            before[k] = match.action_of(k);
+    const bool carried = play_until(match, [&](std::uint32_t k, const Actions& before, int f) {
+        if (before[k] != 84 || match.action_of(k) != 136) {
+            return false;
         }
-        match.frame();
-        ASSERT_TRUE(match.breach().empty()) << "frame " << f << ": " << match.breach();
-        for (std::uint32_t k = 0; k < 4 && !carried; ++k) {
-            if (before[k] != 84 || match.action_of(k) != 136) {
-                continue;
-            }
-            bool held = false;
-            for (std::uint32_t j = 0; j < 4; ++j) {
-                held = held || (j != k && before[j] == 85 && match.action_of(j) == 137);
-            }
-            EXPECT_TRUE(held) << "frame " << f;
-            carried = true;
+        bool held = false;
+        for (std::uint32_t j = 0; j < 4; ++j) {
+            held = held || (j != k && before[j] == 85 && match.action_of(j) == 137);
         }
-    }
+        EXPECT_TRUE(held) << "frame " << f;
+        return true;
+    });
     EXPECT_TRUE(carried);
     match.finish();
 }
