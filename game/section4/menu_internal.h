@@ -14,7 +14,6 @@
 #include "quorix/sections.h"
 
 #include <cstdint>
-#include <string>
 
 namespace tvn2::menu::detail {
 
@@ -158,12 +157,10 @@ inline std::uint32_t current_id(const std::uint8_t* rdram) {
 // word never leaves 0-33. The screen made current has its node data checked first
 // (check_screen_nodes): a broken screen stops the program.
 void set_current_screen(std::uint8_t* rdram, std::uint32_t id, std::uint32_t from);
-// What is wrong with the node data of screen `id` (0-33) as its ScreenInfoTable entry gives them,
-// empty when nothing is: the entry's NodeDescriptor array must lie in sub-overlay B's data (the
-// data range of its ModeOverlayTable descriptor, from which the segment load copied it). A screen
-// without nodes is sound whatever its descriptor word holds.
-std::string broken_screen_nodes(const std::uint8_t* rdram, std::uint32_t id);
-// Stops the program, naming the fault, when broken_screen_nodes finds one.
+// Stops the program, naming the screen, when the node data of screen `id` (0-33) as its
+// ScreenInfoTable entry gives them are broken: the entry's NodeDescriptor array must lie in
+// sub-overlay B's data (the data range of its ModeOverlayTable descriptor, from which the segment
+// load copied it). A screen without nodes is sound whatever its descriptor word holds.
 void check_screen_nodes(const std::uint8_t* rdram, std::uint32_t id);
 // True when character code `code` has records of its own: it is listed, and its look-ups give
 // neither the default card nor the default profile (a side whose block is not loaded gives them).

@@ -28,7 +28,6 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
-#include <string>
 
 using namespace tvn2;
 using namespace tvn2::menu;
@@ -167,32 +166,21 @@ std::uint32_t screen_node_count(const std::uint8_t* rdram, std::uint32_t r) {
     return (nodes - pool(rdram)) / node_bytes + n <= node_capacity ? n : 0u;
 }
 
-std::string broken_screen_nodes(const std::uint8_t* rdram, std::uint32_t id) {
+void check_screen_nodes(const std::uint8_t* rdram, std::uint32_t id) {
     const std::uint32_t info = screen_info_table + screen_info_bytes * id;
     const std::uint32_t count = lbu(rdram, info + screen_info::count);
     if (count == 0) {
-        return {};
+        return;
     }
     const std::uint32_t e0 = lw(rdram, info + screen_info::descriptors);
     const std::uint32_t data_start = lw(rdram, menu_data_start_word);
     const std::uint32_t data_end = lw(rdram, menu_data_end_word);
     const std::uint64_t e_end = std::uint64_t{e0} + descriptor_bytes * count;
-    char text[200];
-    if (e0 < data_start || e_end > data_end || !readable(e0, descriptor_bytes * count)) {
-        std::snprintf(text, sizeof text,
-                      "menu screen %u: its %u node descriptors at 0x%08X lie outside the menu data (0x%08X-0x%08X)", id,
-                      count, e0, data_start, data_end);
-        return text;
-    }
-    return {};
-}
-
-void check_screen_nodes(const std::uint8_t* rdram, std::uint32_t id) {
-    const std::string broken = broken_screen_nodes(rdram, id);
-    if (broken.empty()) {
+    if (e0 >= data_start && e_end <= data_end && readable(e0, descriptor_bytes * count)) {
         return;
     }
-    std::fprintf(stderr, "[jtn] %s\n", broken.c_str());
+    std::fprintf(stderr, "[jtn] menu screen %u: its %u node descriptors at 0x%08X lie outside the menu data (0x%08X-0x%08X)\n",
+                 id, count, e0, data_start, data_end);
     GUESTOS_FATAL_EXIT(1);
 }
 

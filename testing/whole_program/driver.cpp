@@ -807,6 +807,13 @@ std::pair<std::uint32_t, std::uint32_t> saved_draws(const std::string& save) {
         tvn2::fesave::saved_outcome_count(block, tvn2::fesave::outcome_block_bytes, 2, tvn2::fesave::outcome_draws)};
 }
 
+// Saves the picture the follower's stage wants now, as <folder>/<stage>.ppm.
+void save_due_picture(Display* display, Window window, PlayerMatchFollower& follower, const fs::path& folder) {
+    if (const std::string due = follower.take_picture_due(); !due.empty() && window != 0) {
+        save_window_picture(display, window, folder / (due + ".ppm"));
+    }
+}
+
 // The player's run (and, with --player-restart, the program started again on its data folder, the
 // records read back); with --expect-stop, the run must stop by itself during the stage
 // --player-stops-at names.
@@ -835,9 +842,7 @@ void follow_player(const Options& o, Display* display, Run run, Run again, Outco
             }
             follower.set_save_changed(bytes != *save_at_start);
         }
-        if (const std::string due = follower.take_picture_due(); !due.empty() && window != 0) {
-            save_window_picture(display, window, run.folder / (due + ".ppm"));
-        }
+        save_due_picture(display, window, follower, run.folder);
         inputs.apply(follower.take_held(), window);
     };
     hooks.before_close = [&](Window window) { inputs.release_all(window); };
@@ -895,11 +900,7 @@ void follow_player(const Options& o, Display* display, Run run, Run again, Outco
     PlayerMatchFollower kept({whole_program::records_kept_stage(follower.last_word("power_on").value_or(0))},
                              "records-kept");
     RunHooks kept_hooks;
-    kept_hooks.each_pass = [&](Window window, bool) {
-        if (const std::string due = kept.take_picture_due(); !due.empty() && window != 0) {
-            save_window_picture(display, window, run.folder / (due + ".ppm"));
-        }
-    };
+    kept_hooks.each_pass = [&](Window window, bool) { save_due_picture(display, window, kept, run.folder); };
     std::printf("[restart] the program started again on the same data folder\n");
     follow(o, again, kept, display, false, 0, false, outcome, kept_hooks);
     print_outcome(again, kept);

@@ -318,25 +318,25 @@ std::set<PlayerInput> PlayerMatchFollower::held() const {
     return wanted;
 }
 
+bool PlayerMatchFollower::holds_brief(const std::set<PlayerInput>& inputs) const {
+    if (!in_player_stages()) {
+        return false;
+    }
+    const std::set<PlayerInput>& brief = stages_[current_].brief;
+    return std::any_of(inputs.begin(), inputs.end(), [&](PlayerInput input) { return brief.count(input) != 0; });
+}
+
 std::set<PlayerInput> PlayerMatchFollower::take_held() {
     std::set<PlayerInput> wanted = held();
-    if (!brief_pressed_ && in_player_stages()) {
-        const std::set<PlayerInput>& brief = stages_[current_].brief;
-        if (std::any_of(wanted.begin(), wanted.end(), [&](PlayerInput input) { return brief.count(input) != 0; })) {
-            brief_pressed_ = true;
-            frames_ = 0;
-        }
+    if (!brief_pressed_ && holds_brief(wanted)) {
+        brief_pressed_ = true;
+        frames_ = 0;
     }
     return wanted;
 }
 
 bool PlayerMatchFollower::wants_quick_poll() const {
-    if (!in_player_stages()) {
-        return false;
-    }
-    const std::set<PlayerInput> now = held();
-    const std::set<PlayerInput>& brief = stages_[current_].brief;
-    return std::any_of(now.begin(), now.end(), [&](PlayerInput input) { return brief.count(input) != 0; });
+    return holds_brief(held());
 }
 
 std::string PlayerMatchFollower::take_picture_due() {

@@ -119,6 +119,8 @@ public:
 
 private:
     void begin(std::size_t stage, const Second& at);
+    // `inputs` hold one the current stage presses briefly.
+    bool holds_brief(const std::set<PlayerInput>& inputs) const;
 
     StageFollower attract_;
     std::vector<PlayerStage> stages_;

@@ -9,6 +9,7 @@
 #include "tvn2/subovl_a.h"
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 #include <string>
 
@@ -57,52 +58,57 @@ void put_shape(std::uint8_t* rdram, std::uint32_t index, std::uint32_t at, const
     }
 }
 
+
+// An image file of 4-bit texels, `picture_size` wide and `height` high, with `palette`: texel
+// (x, y) takes colour(x, y), two texels a byte.
+template <typename Colour>
+std::vector<std::uint8_t> ci4_picture(std::uint32_t height, const std::array<std::uint16_t, 16>& palette,
+                                      Colour colour) {
+    std::vector<std::uint8_t> b(16, 0);
+    b[5] = picture_size;
+    b[7] = static_cast<std::uint8_t>(height);
+    b[8] = 4;
+    b[11] = 16;
+    for (const std::uint16_t c : palette) {
+        put_be16(b, c);
+    }
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < picture_size; x += 2) {
+            b.push_back(static_cast<std::uint8_t>(colour(x, y) << 4 | colour(x + 1, y)));
+        }
+    }
+    return b;
+}
+
+// `first` colours, the rest of the 16 the first of them.
+template <std::size_t N> std::array<std::uint16_t, 16> palette_of(const std::uint16_t (&first)[N]) {
+    std::array<std::uint16_t, 16> p{};
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        p[i] = first[i < N ? i : 0];
+    }
+    return p;
+}
+
 } // namespace
 
 void add_menu_picture_file(std::map<std::uint32_t, std::vector<std::uint8_t>>& files) {
-    std::vector<std::uint8_t> b(16, 0);
-    b[4] = 0;
-    b[5] = picture_size;
-    b[7] = picture_size;
-    b[8] = 4;
-    b[11] = 16;
-    // A ramp from deep blue to yellow, then a ramp of greys.
+    // A ramp from deep blue to yellow, then a ramp of greys, in diagonal bands.
+    std::array<std::uint16_t, 16> ramps{};
     for (std::uint32_t i = 0; i < 8; ++i) {
-        put_be16(b, rgba5551(32 * i + 16, 24 * i + 32, 224 - 24 * i));
+        ramps[i] = rgba5551(32 * i + 16, 24 * i + 32, 224 - 24 * i);
+        ramps[8 + i] = rgba5551(32 * i + 24, 32 * i + 24, 32 * i + 24);
     }
-    for (std::uint32_t i = 0; i < 8; ++i) {
-        put_be16(b, rgba5551(32 * i + 24, 32 * i + 24, 32 * i + 24));
-    }
-    // Diagonal bands of the 16 colours, two texels a byte.
-    for (std::uint32_t y = 0; y < picture_size; ++y) {
-        for (std::uint32_t x = 0; x < picture_size; x += 2) {
-            const std::uint32_t a = ((x + y) / 4) & 15u;
-            const std::uint32_t c = ((x + 1 + y) / 4) & 15u;
-            b.push_back(static_cast<std::uint8_t>(a << 4 | c));
-        }
-    }
-    files[menu_picture_file] = std::move(b);
+    files[menu_picture_file] = ci4_picture(picture_size, ramps,
+                                           [](std::uint32_t x, std::uint32_t y) { return ((x + y) / 4) & 15u; });
 
     // The panel: a dark blue field inside a light blue border two texels wide. The node drawers'
     // panels, the glyph buttons' two button images and the text nodes' plates show it.
-    std::vector<std::uint8_t> p(16, 0);
-    p[5] = picture_size;
-    p[7] = picture_size;
-    p[8] = 4;
-    p[11] = 16;
     const std::uint16_t panel_colours[3] = {rgba5551(16, 24, 72), rgba5551(120, 160, 232), rgba5551(40, 56, 120)};
-    for (std::uint32_t i = 0; i < 16; ++i) {
-        put_be16(p, panel_colours[i < 3 ? i : 0]);
-    }
-    for (std::uint32_t y = 0; y < picture_size; ++y) {
-        for (std::uint32_t x = 0; x < picture_size; x += 2) {
-            auto colour = [&](std::uint32_t cx) -> std::uint32_t {
-                const std::uint32_t edge = std::min(std::min(cx, picture_size - 1 - cx), std::min(y, picture_size - 1 - y));
-                return edge < 2 ? 1u : edge < 3 ? 2u : 0u;
-            };
-            p.push_back(static_cast<std::uint8_t>(colour(x) << 4 | colour(x + 1)));
-        }
-    }
+    const std::vector<std::uint8_t> p =
+        ci4_picture(picture_size, palette_of(panel_colours), [](std::uint32_t x, std::uint32_t y) -> std::uint32_t {
+            const std::uint32_t edge = std::min(std::min(x, picture_size - 1 - x), std::min(y, picture_size - 1 - y));
+            return edge < 2 ? 1u : edge < 3 ? 2u : 0u;
+        });
     for (const std::uint32_t file : {menu_panel_file, glyph_button_file, template_button_file}) {
         if (!files.emplace(file, p).second) {
             throw std::logic_error("the menu panel's asset file is taken");
@@ -113,37 +119,24 @@ void add_menu_picture_file(std::map<std::uint32_t, std::vector<std::uint8_t>>& f
     // (7 rows, centred).
     constexpr std::uint32_t cell_rows = 24, cells = 5;
     const char* labels[cells] = {"CPU", "1P", "2P", "3P", "4P"};
-    std::vector<std::uint8_t> m(16, 0);
-    m[5] = picture_size;
-    m[7] = static_cast<std::uint8_t>(cell_rows * cells);
-    m[8] = 4;
-    m[11] = 16;
     const std::uint16_t marker_colours[4] = {rgba5551(16, 24, 72), rgba5551(120, 160, 232), rgba5551(40, 56, 120),
                                              rgba5551(255, 255, 255)};
-    for (std::uint32_t i = 0; i < 16; ++i) {
-        put_be16(m, marker_colours[i < 4 ? i : 0]);
-    }
-    for (std::uint32_t y = 0; y < cell_rows * cells; ++y) {
-        const std::uint32_t cell = y / cell_rows, cy = y % cell_rows;
-        const std::string label = labels[cell];
+    const auto marker = [&](std::uint32_t x, std::uint32_t y) -> std::uint32_t {
+        const std::uint32_t cy = y % cell_rows;
+        const std::string label = labels[y / cell_rows];
         const std::uint32_t width = 6 * static_cast<std::uint32_t>(label.size()) - 1;
         const std::uint32_t left = (picture_size - width) / 2, top = (cell_rows - 7) / 2;
-        auto colour = [&](std::uint32_t x) -> std::uint32_t {
-            const std::uint32_t edge = std::min(std::min(x, picture_size - 1 - x), std::min(cy, cell_rows - 1 - cy));
-            if (edge < 1) {
-                return 1;
-            }
-            if (cy >= top && cy < top + 7 && x >= left && x < left + width && (x - left) % 6 < 5 &&
-                ink(block_glyph(label[(x - left) / 6]), cy - top, (x - left) % 6)) {
-                return 3;
-            }
-            return 0;
-        };
-        for (std::uint32_t x = 0; x < picture_size; x += 2) {
-            m.push_back(static_cast<std::uint8_t>(colour(x) << 4 | colour(x + 1)));
+        const std::uint32_t edge = std::min(std::min(x, picture_size - 1 - x), std::min(cy, cell_rows - 1 - cy));
+        if (edge < 1) {
+            return 1;
         }
-    }
-    if (!files.emplace(menu_marker_file, m).second) {
+        if (cy >= top && cy < top + 7 && x >= left && x < left + width && (x - left) % 6 < 5 &&
+            ink(block_glyph(label[(x - left) / 6]), cy - top, (x - left) % 6)) {
+            return 3;
+        }
+        return 0;
+    };
+    if (!files.emplace(menu_marker_file, ci4_picture(cell_rows * cells, palette_of(marker_colours), marker)).second) {
         throw std::logic_error("the markers' asset file is taken");
     }
 }

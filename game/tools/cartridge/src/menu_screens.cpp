@@ -130,7 +130,7 @@ constexpr std::pair<Text, const char*> texts[] = {
     {t_record, "RECORD"},      {t_time_limit, "TIME"},     {t_no_limit, "NONE"},
     {t_one_minute, "1:00"},    {t_rule, "RULE"},           {t_off, "-"},
     {t_start, "START"},        {t_ready, "READY? A"},      {t_match_over, "MATCH OVER"}, {t_one_on_one_title, "1 ON 1"},
-    {t_pad_against_computer, "1P VS CPU"}, {t_hours_unit, ":"},     {t_minutes_unit, ":"},
+    {t_hours_unit, ":"},     {t_minutes_unit, ":"},
     {t_seconds_unit, ""},      {t_decided_on_time, "TIME UP"}, {t_win, "WIN"},
     {t_lose, "LOSE"},          {t_draw, "DRAW"},
 };
