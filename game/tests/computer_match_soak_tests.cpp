@@ -86,12 +86,12 @@ TEST(ComputerMatchFalls, AFallenParticipantGoesDownAndRises) {
 }
 
 // Matches that a rule decides before time: the action that leaves the reason runs, and the end
-// check records a decided result of that kind. Seed 4 plays matches of two in which one down is
+// check records a decided result of that kind. Seed 3 plays matches of two in which one down is
 // out (the down action, 800F5C34); seed 5 a match whose counted action (800F51F8) runs out; seed
 // 12 one for points, in which the counted action takes the last point (such an ending records
-// 0x8000 beside 0x800000). Seed 10 plays grapples that turn into holds: in the hold that may be
-// given up (held side 80147B20) a held participant gives up (0x1000), and in the counted hold
-// (held side 8012705C) one is held to the count of three (0x2000).
+// 0x8000 beside 0x800000). Seeds 10 and 1 play grapples that turn into holds: in the hold that may
+// be given up (held side 80147B20) a held participant gives up (0x1000, seed 10), and in the
+// counted hold (held side 8012705C) one is held to the count of three (0x2000, seed 1).
 struct DecidedBy {
     std::uint32_t seed;
     std::uint32_t kind;
@@ -123,11 +123,11 @@ TEST_P(ComputerMatchDecided, ARuleDecidesTheMatch) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ComputerMatchDecided,
-                         ::testing::Values(DecidedBy{4, 0x10000u, 0, 0x800F5C34u},
+                         ::testing::Values(DecidedBy{3, 0x10000u, 0, 0x800F5C34u},
                                            DecidedBy{5, 0x8000u, 0x800000u, 0x800F51F8u},
                                            DecidedBy{12, 0x800000u, 0, 0x800F51F8u},
                                            DecidedBy{10, 0x1000u, 0, 0x80147B20u},
-                                           DecidedBy{10, 0x2000u, 0, 0x8012705Cu}));
+                                           DecidedBy{1, 0x2000u, 0, 0x8012705Cu}));
 
 // A grapple from behind binds the lock move, whose doer animation ends in the locking posture: the
 // grapple's landing locks the pair, so that the doer goes straight from the grapple (57, or 73 on

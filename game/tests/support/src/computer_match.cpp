@@ -102,6 +102,11 @@ std::span<const HandlerAt> computer_match_action_handlers() {
         std::vector<HandlerAt> h(real_action_handlers().begin(), real_action_handlers().end());
         // The ids the handlers set or test themselves, and those their starters give them.
         static const HandlerAt more[] = {
+            {2, 0x80121070u, func_80121070},  // paired step that clears the hold count whose ninth frame starts 2
+            // Bump: two walkers that touch (or one that bumps a guard or a roped participant) take 5 with
+            // no link and no side; the one single move that reads neither, by elimination.
+            {5, 0x800F7AA0u, func_800F7AA0},
+            {6, 0x800F6674u, func_800F6674},  // turn while 0x10 is held: the walk starts 6 on a held 0x10
             {7, 0x8013614Cu, func_8013614C},  // strike from the walk; the exchange enters it at the chained-move step
             {8, 0x801375E4u, func_801375E4},  // element strike from the walk while carrying
             {9, 0x801366F0u, func_801366F0},  // guard in posture 0x10 (the AI sees 9, 79, 80, 116 alike)
@@ -118,8 +123,18 @@ std::span<const HandlerAt> computer_match_action_handlers() {
             {20, 0x8012FE74u, func_8012FE74},  // pair run, taken participant
             {27, 0x800F45A0u, func_800F45A0},  // directed move: the idle step starts 27 on a deflected stick, by which it chooses its move
             {21, 0x801214E0u, func_801214E0},  // counter move with one timed press (it plays its other animations in 21)
+            {22, 0x801214E0u, func_801214E0},  // as 21: the walk's rope test starts 21 or 22 with the side in +0x84
+            {23, 0x801214E0u, func_801214E0},  // as 21 and 22, at a ring point (the AI counts and sees 21-23 alike)
             {24, 0x800F8C44u, func_800F8C44},  // rope move at the side its starters store in +0x84
+            // Placed move at the ring point the walk stores before 25 (26's sibling, by +0x5A bit 11); it
+            // reads +0x5A, as the walk's test does. 80121A04 places itself the same way: weaker.
+            {25, 0x80121764u, func_80121764},
             {26, 0x80135F70u, func_80135F70},  // strike that squares up to the corner the walk stores
+            {28, 0x800F4E44u, func_800F4E44},  // corner move: binds move 232, whose bits 0x18 the 28 approach reads
+            {29, 0x800F4F2Cu, func_800F4F2C},  // strike at a runner: sends the walker it meets to 30
+            // Struck runner: the 29 strike links it to the striker; it takes the striker's move, marks
+            // +0x5A bit 7 and runs on (3 at phase 2), and the walk lets such a runner pass the one in 29.
+            {30, 0x800F50E0u, func_800F50E0},
             {31, 0x8013649Cu, func_8013649C},  // side strikes
             {32, 0x8013649Cu, func_8013649C},
             {33, 0x8013649Cu, func_8013649C},
@@ -138,6 +153,11 @@ std::span<const HandlerAt> computer_match_action_handlers() {
             {47, 0x80137BD8u, func_80137BD8},
             {49, 0x800F51F8u, func_800F51F8},  // counted action (the end checks test 49 at its step 4)
             {53, 0x800F60D8u, func_800F60D8},  // escape struggle: the slow turn returns to 53 while lying in its 7863
+            {54, 0x800F62B4u, func_800F62B4},  // rest of posture 3 (entered unanimated); the taps mark 54
+            // Rest of posture 10 and the end of 8012132C: the AI reads its press count (+0x30) in 55, and
+            // a seize of one in 55 tests the corner mark (+0x6D bit 3) that only this handler sets.
+            {55, 0x80121AA4u, func_80121AA4},
+            {56, 0x800F6384u, func_800F6384},  // stagger: reads the +0x4C bits its starters write; the taps mark 56
             {57, 0x80146CB0u, func_80146CB0},  // positioning grapple, doer: the doer waits in 57/58
             {58, 0x80147414u, func_80147414},  // positioning grapple, receiver
             {59, 0x80145110u, func_80145110},  // circling pair, leader: it reads the held 0x10 that starts 59/60
@@ -157,17 +177,30 @@ std::span<const HandlerAt> computer_match_action_handlers() {
             {77, 0x80126C90u, func_80126C90},  // hold, holder: the counter moves' other pair, holder of 78
             {78, 0x8012705Cu, func_8012705C},  // hold, held participant (the held handler tests 78)
             {80, 0x801366F0u, func_801366F0},  // guarded stance, bumped by a walker (entered at its hit step)
+            {81, 0x800F6850u, func_800F6850},  // getting up from the settle: its phase 0 and phase 2 entries are 81's
             {84, 0x8013A80Cu, func_8013A80C},  // hold pair, holder
             {85, 0x8013AD34u, func_8013AD34},  // hold pair, held participant
+            // Counter-seize, both seizing at once: the press contest whose two sides the AI sees alike
+            // (86 and 87 one kind).
+            {86, 0x8013C528u, func_8013C528},
+            {87, 0x8013C888u, func_8013C888},  // counter-seize, partner
             {88, 0x800F69ACu, func_800F69AC},  // ring-edge paired move, attacker (moves 108-123, its reversal)
             {89, 0x800F6BF4u, func_800F6BF4},  // ring-edge paired move, defender
             {90, 0x8010AC90u, func_8010AC90},  // hold exchange, attacker
             {91, 0x8010B1B8u, func_8010B1B8},  // hold exchange, defender
+            {92, 0x8010B698u, func_8010B698},  // long seize pair: its animation by the seizer's +0x50 bit 7 (behind)
+            {93, 0x8010B750u, func_8010B750},  // long seize pair, partner: placed in front or behind by that bit
+            {94, 0x8010B8D0u, func_8010B8D0},  // idle step's pair (style 0x4000, no seize word): steps to B's side
+            {95, 0x8010BB2Cu, func_8010BB2C},  // idle step's pair, partner: waits for the leader's arrival mark
             // Struggle: its break-off test tells the first side by action 96; the second side is the
             // one the drift scales in 97 and whose +0x8A, which the first side clears, the computer
             // reads in 97.
             {96, 0x8010BC00u, func_8010BC00},
             {97, 0x8010C2DCu, func_8010C2DC},
+            {98, 0x800F6E48u, func_800F6E48},  // paired move's follow-up: binds the move after the bound one
+            {99, 0x800F6EE4u, func_800F6EE4},  // follow-up, defender: the attacker's second animation
+            {100, 0x8013D764u, func_8013D764}, // proximity seize: its chain rule reads the seize's move, bit 7 clear
+            {101, 0x8013D880u, func_8013D880}, // proximity seize, partner: B's animation + 1, by the 101 approach
             {102, 0x800F6F8Cu, func_800F6F8C}, // reversible paired move, attacker: its defender reverses into 102/103
             {103, 0x800F7030u, func_800F7030}, // reversible paired move, defender
             {104, 0x800F70C0u, func_800F70C0}, // paired move without reversal, attacker
