@@ -219,6 +219,7 @@ TEST_F(PlayPairExchange, TheInputTestTakesAOrBAndTheStickByTheRules) {
 TEST_F(PlayPairExchange, TheGlideReachesItsPointAndHeadingInSixFramesAndKeepsAligning) {
     start_action(0, approach_id, 0x8010B750u, func_8010B750);
     start_action(1, partner_id, 0x81F20000u, stand_in);
+    write_u32(slot(1) + sf::link_first, 0); // the leader holds the glider, as the pair binding leaves them
     put_reference_point(0, 0.0f, 0.0f);
     write_f32(slot(0) + sf::position, 0.0f);
     write_f32(slot(0) + sf::position + 8, 0.0f);
@@ -266,6 +267,7 @@ TEST_F(PlayPairExchange, ASideApproachWithNoHeadingDifferenceTakesSide1AndTurnsM
 TEST_F(PlayPairExchange, ThePartnerWaitsForTheLeadersStep) {
     start_action(0, partner_id, 0x8010BB2Cu, func_8010BB2C);
     start_action(1, approach_id, 0x81F20000u, stand_in);
+    write_u32(slot(1) + sf::link_first, 0);
     put16(1, sf::animation, 7000);
     for (int n = 0; n < 3; ++n) {
         update(0);
@@ -276,6 +278,30 @@ TEST_F(PlayPairExchange, ThePartnerWaitsForTheLeadersStep) {
     update(0);
     EXPECT_EQ(phase_of(0), 2);
     EXPECT_EQ(u16(0, sf::animation), 7001);
+}
+
+// A leader whose move lands without a paired move (the exchange finds no kind) goes to rest and
+// lets go of its partner; the glider and the waiting partner then rest too instead of waiting for
+// a step that never comes, in whichever phase they are.
+TEST_F(PlayPairExchange, APartnerWhoseLeaderLetGoRestsInsteadOfWaiting) {
+    struct Case {
+        std::uint32_t vram;
+        NativeFunction fn;
+        std::int16_t phase;
+    };
+    for (const Case& c : {Case{0x8010B750u, func_8010B750, 0}, Case{0x8010B750u, func_8010B750, 1},
+                          Case{0x8010BB2Cu, func_8010BB2C, 0}, Case{0x8010BB2Cu, func_8010BB2C, 2}}) {
+        SCOPED_TRACE(c.vram);
+        start_action(0, partner_id, c.vram, c.fn, c.phase);
+        start_action(1, approach_id, 0x81F20000u, stand_in);
+        write_u32(slot(1) + sf::link_first, 0);
+        update(0);
+        update(0);
+        EXPECT_EQ(action_of(0), partner_id) << "while it is held";
+        write_u32(slot(1) + sf::link_first, 0xFFFFFFFFu); // the leader's landing clears its links
+        update(0);
+        EXPECT_EQ(action_of(0), 51);
+    }
 }
 
 // --- Struggle -----------------------------------------------------------------------------------------------
