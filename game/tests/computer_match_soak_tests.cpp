@@ -5,7 +5,9 @@
 // ended by an end-of-match rule and recorded. The long run of many seeds is tvn2_ai_match_soak.
 #include "tvn2_testing/computer_match.h"
 
+#include "tvn2/play/actor_records.h"
 #include "tvn2/play/match_records.h"
+#include "tvn2/game_functions.h"
 
 #include <gtest/gtest.h>
 
@@ -196,5 +198,65 @@ TEST(ComputerMatchLock, AGrappleFromBehindLocksThePairIntoTheHoldAndTheHolderCar
     EXPECT_TRUE(carried);
     match.finish();
 }
+
+// Actions that computer play seldom or never starts, started in a match in play the way their
+// starters start them: a pair bound by the pair routine, or one participant with the side its
+// starter stores in +0x84 (and, for 30, the striker it was linked to). Each ends within a few
+// hundred frames, and no frame breaches the match's bounds.
+struct Forced {
+    std::int16_t first, second; // second -1: the first participant alone
+    std::int16_t side; // +0x84 of the first (23: a code left there by another action)
+};
+
+class ForcedMatch : public tvn2_testing::ComputerMatch {
+public:
+    using ActionHarness::run;
+    using PlayFixture::write_u16;
+    using PlayFixture::write_u32;
+};
+
+class ComputerMatchForced : public ::testing::TestWithParam<Forced> {};
+
+TEST_P(ComputerMatchForced, AStartedActionEndsInsideTheRing) {
+    const Forced c = GetParam();
+    namespace sf = tvn2::play::slot_field;
+    for (const std::uint32_t seed : {1u, 6u}) {
+        ForcedMatch match;
+        match.start(seed);
+        // Into play, until both stand.
+        for (int f = 0; f < 20000 && !(match.flow_state() == 2 && match.action_of(0) == 1 && match.action_of(1) == 1);
+             ++f) {
+            match.frame();
+        }
+        ASSERT_EQ(match.flow_state(), 2) << "seed " << seed;
+        const std::uint32_t a = tvn2::play::actor_slot(0), b = tvn2::play::actor_slot(1);
+        match.write_u16(a + sf::target_code, static_cast<std::uint16_t>(c.side));
+        if (c.second >= 0) {
+            match.run(func_800F9090, {a, static_cast<std::uint32_t>(c.first), b, static_cast<std::uint32_t>(c.second)});
+        } else {
+            match.write_u32(a + sf::faced, 1);
+            match.write_u32(a + sf::holder, 1);
+            match.run(func_800F8EE0, {a, static_cast<std::uint32_t>(c.first)});
+        }
+        int left = -1;
+        for (int g = 1; g <= 900 && left < 0; ++g) {
+            match.frame();
+            ASSERT_TRUE(match.breach().empty()) << "seed " << seed << " frame " << g << ": " << match.breach();
+            const bool in = match.action_of(0) == c.first || (c.second >= 0 && match.action_of(1) == c.second);
+            if (!in) {
+                left = g;
+            }
+        }
+        EXPECT_GT(left, 0) << "seed " << seed << ": still in " << match.action_of(0) << "/" << match.action_of(1);
+        match.finish();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ComputerMatchForced,
+                         ::testing::Values(Forced{2, -1, 1}, Forced{22, -1, 2}, Forced{23, -1, 0x2001}, Forced{25, -1, 3}, Forced{28, -1, 1},
+                                           Forced{29, -1, 0}, Forced{30, -1, 0}, Forced{54, -1, 0},
+                                           Forced{55, -1, 2}, Forced{56, -1, 0}, Forced{81, -1, 0},
+                                           Forced{86, 87, 0}, Forced{92, 93, 0}, Forced{94, 95, 0},
+                                           Forced{98, 99, 0}, Forced{100, 101, 0}));
 
 } // namespace
