@@ -197,4 +197,16 @@ TEST(ComputerMatchLock, AGrappleFromBehindLocksThePairIntoTheHoldAndTheHolderCar
     match.finish();
 }
 
+// The one action table: every row names an id inside the game's table of 179 handlers (0-178,
+// 0 being the entrance wait's own), and no id is bound twice, where the later row would quietly
+// take the place of the earlier one.
+TEST(ComputerMatchActionTable, EveryIdIsBoundOnceInsideTheTable) {
+    std::array<int, 179> rows{};
+    for (const tvn2_testing::HandlerAt& h : tvn2_testing::computer_match_action_handlers()) {
+        ASSERT_GT(h.id, 0) << "vram " << std::hex << h.vram;
+        ASSERT_LT(h.id, static_cast<int>(rows.size())) << "vram " << std::hex << h.vram;
+        EXPECT_EQ(++rows[static_cast<std::size_t>(h.id)], 1) << "id " << h.id << " bound again to " << std::hex << h.vram;
+    }
+}
+
 } // namespace
