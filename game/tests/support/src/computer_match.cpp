@@ -229,6 +229,7 @@ std::span<const HandlerAt> computer_match_action_handlers() {
             {165, 0x8013DAC4u, func_8013DAC4}, // its held side: the held approach by the holder's hold kind, the grip turn
             {166, 0x800F8E18u, func_800F8E18}, // free id: the centre pose by the held buttons, which nothing starts
             {168, 0x8013297Cu, func_8013297C}, // a pair member walks to a side of its half, then 119
+            {169, 0x800F3F64u, func_800F3F64}, // standing after a move ending in posture 12: the AI presses L there for the pair 63/64 that standing starts
             {170, 0x80150238u, func_80150238}, // from class 7 down to the free ring-side spot (x +-170 by +0x60 bit 2, the 170 approach)
             {171, 0x801503B4u, func_801503B4}, // from class 3 up, walking along x by the +0x60 bit 2 its starter sets
             {172, 0x80137DD4u, func_80137DD4}, // strikes of the animations 8255, 8256
