@@ -5,15 +5,18 @@
 // ended by an end-of-match rule and recorded. The long run of many seeds is tvn2_ai_match_soak.
 #include "tvn2_testing/computer_match.h"
 
+#include "tvn2/game_functions.h"
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/match_records.h"
-#include "tvn2/game_functions.h"
+#include "tvn2/play/moves.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -258,5 +261,146 @@ INSTANTIATE_TEST_SUITE_P(Rows, ComputerMatchForced,
                                            Forced{55, -1, 2}, Forced{56, -1, 0}, Forced{81, -1, 0},
                                            Forced{86, 87, 0}, Forced{92, 93, 0}, Forced{94, 95, 0},
                                            Forced{98, 99, 0}, Forced{100, 101, 0}));
+
+// The one action table: every row names an id inside the game's table of 179 handlers (0-178,
+// 0 being the entrance wait's own), and no id is bound twice, where the later row would quietly
+// take the place of the earlier one.
+TEST(ComputerMatchActionTable, EveryIdIsBoundOnceInsideTheTable) {
+    std::array<int, 179> rows{};
+    for (const tvn2_testing::HandlerAt& h : tvn2_testing::computer_match_action_handlers()) {
+        ASSERT_GT(h.id, 0) << "vram " << std::hex << h.vram;
+        ASSERT_LT(h.id, static_cast<int>(rows.size())) << "vram " << std::hex << h.vram;
+        EXPECT_EQ(++rows[static_cast<std::size_t>(h.id)], 1) << "id " << h.id << " bound again to " << std::hex << h.vram;
+    }
+}
+
+
+// Actions the computers never start in play, entered in a match under way the way their starters
+// enter them (the action or pair start with what the starter stores first, the three-way start,
+// the shared move of a placement, the seize's kind bits): the handler bound at the id runs, and for
+// 900 frames every participant stays in the ring with the match's state in range.
+class StartedMatch : public tvn2_testing::ComputerMatch {
+public:
+    std::uint32_t at(std::uint32_t k) const { return slot(k); }
+    void put16(std::uint32_t k, std::uint32_t field, std::uint32_t v) {
+        write_u16(slot(k) + field, static_cast<std::uint16_t>(v));
+    }
+    void put32(std::uint32_t k, std::uint32_t field, std::uint32_t v) { write_u32(slot(k) + field, v); }
+    void call(NativeFunction fn, std::initializer_list<std::uint32_t> args) { run(fn, args); }
+    void enter(std::uint32_t k, std::uint32_t id) { call(func_800F8F34, {slot(k), id}); }
+    // Slot a leads the pair id / id + 1 against slot b, with `seize` added to its seize word.
+    void pair(std::uint32_t id, std::uint32_t seize = 0) {
+        write_u32(slot(0) + 0x50, read_u32(slot(0) + 0x50) | seize);
+        call(func_800F9090, {slot(0), id, slot(1), id + 1});
+    }
+    using ActionHarness::handler_runs;
+};
+
+struct Entered {
+    const char* name;
+    std::uint32_t vram; // the handler that must run
+    void (*start)(StartedMatch&);
+};
+
+namespace sf = tvn2::play::slot_field;
+
+const Entered entered_cases[] = {
+    {"108 hit reaction", 0x800F71E4u,
+     [](StartedMatch& m) {
+         m.put32(1, sf::holder, 0);
+         m.put32(1, sf::faced, 0);
+         m.enter(1, 108);
+     }},
+    {"117/118 answer", 0x80125404u, [](StartedMatch& m) { m.call(func_800F9090, {m.at(1), 117, m.at(0), 118}); }},
+    {"122 bound move 265", 0x8014C1B4u,
+     [](StartedMatch& m) {
+         m.put16(0, tvn2::play::move_field::index, 265);
+         m.enter(0, 122);
+     }},
+    {"123 placement 268", 0x8014B37Cu,
+     [](StartedMatch& m) {
+         m.put16(0, sf::target_code, 1);
+         m.enter(0, 123);
+     }},
+    {"125 placement 270", 0x8014B670u,
+     [](StartedMatch& m) {
+         m.put16(0, sf::target_code, 2);
+         m.enter(0, 125);
+     }},
+    {"129 placement 278", 0x8014BDFCu,
+     [](StartedMatch& m) {
+         m.put16(0, sf::target_code, 0);
+         m.enter(0, 129);
+     }},
+    {"130 flying move 257", 0x8014C54Cu,
+     [](StartedMatch& m) {
+         m.call(func_800FA2D8, {m.at(0), 257});
+         m.enter(0, 130);
+     }},
+    {"133 flying move 279", 0x8014C54Cu,
+     [](StartedMatch& m) {
+         m.call(func_800FA2D8, {m.at(0), 279});
+         m.enter(0, 133);
+     }},
+    {"134 flying move 280", 0x8014C54Cu,
+     [](StartedMatch& m) {
+         m.call(func_800FA2D8, {m.at(0), 280});
+         m.enter(0, 134);
+     }},
+    {"138/139 side carry", 0x8013D09Cu, [](StartedMatch& m) { m.pair(138, 0x80); }},
+    {"140-142 group move", 0x800F80E8u,
+     [](StartedMatch& m) { m.call(func_8013A690, {m.at(0), m.at(1), m.at(2), 0x1000}); }},
+    {"145/146 side move", 0x800F8560u, [](StartedMatch& m) { m.pair(145); }},
+    {"147 fetch", 0x8015134Cu,
+     [](StartedMatch& m) {
+         m.put16(0, sf::target_code, 0x2001);
+         m.enter(0, 147);
+     }},
+    {"153/154 turn-around", 0x800F878Cu,
+     [](StartedMatch& m) {
+         m.enter(1, 53);
+         m.pair(153);
+     }},
+    {"162/163 short pair", 0x8013D880u, [](StartedMatch& m) { m.pair(162, 0x840); }},
+    {"164/165 short pair, pressed", 0x8013DAC4u, [](StartedMatch& m) { m.pair(164, 0x1C0); }},
+    {"167 entry of a new participant", 0x80131048u,
+     [](StartedMatch& m) {
+         m.enter(1, 167);
+         m.put16(1, sf::phase, 10); // the partner entry's start: straight into the walk-in
+     }},
+    {"170 ring-side spot", 0x80150238u, [](StartedMatch& m) { m.enter(0, 170); }},
+    {"171 class-7 walk", 0x801503B4u, [](StartedMatch& m) { m.enter(0, 171); }},
+    {"177 turn at the edge", 0x80132AA0u,
+     [](StartedMatch& m) {
+         m.put16(0, sf::target_code, 1);
+         m.enter(0, 177);
+     }},
+};
+
+class ComputerMatchEntered : public ::testing::TestWithParam<int> {};
+
+TEST_P(ComputerMatchEntered, TheBoundHandlerRunsAndKeepsEveryoneInTheRing) {
+    const Entered& c = entered_cases[GetParam()];
+    for (const std::uint32_t seed : {3u, 203u, 303u}) {
+        StartedMatch m;
+        m.start(seed);
+        for (int f = 0; f < 4000 && m.flow_state() != 2; ++f) {
+            m.frame();
+        }
+        for (int f = 0; f < 200; ++f) {
+            m.frame();
+        }
+        c.start(m);
+        for (int f = 1; f <= 900; ++f) {
+            m.frame();
+            const std::string breach = m.breach();
+            ASSERT_TRUE(breach.empty()) << c.name << ", seed " << seed << ", frame " << f << ": " << breach;
+        }
+        EXPECT_GT(m.handler_runs(c.vram), 0u) << c.name << ", seed " << seed;
+        m.finish();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, ComputerMatchEntered, ::testing::Range(0, static_cast<int>(std::size(entered_cases))));
 
 } // namespace

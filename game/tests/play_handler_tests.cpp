@@ -961,7 +961,57 @@ TEST_F(PlayFlying, FlightEndOfALengthZeroAnimationPushesAsOneOfLengthOne) {
     }
 }
 
+// The shared constants give every ramp of the flight a push divisor: with them at zero the last
+// phases divided the overlap by 0 and threw the flier to infinity.
+TEST_F(PlayFlying, SharedConstantsGiveEveryRampAFinitePush) {
+    for (const std::int16_t phase : {4, 5, 6}) {
+        begin(phase, 135, 0);
+        for (const std::uint32_t k : {0u, 1u, 2u}) { // 0 and 1 overlap, 2 is far
+            const float at = k == 0 ? 0.0f : k == 1 ? 50.0f : 300.0f;
+            write_u16(slot(k) + sf::state_flags, 0x0008);
+            put_reference_point(k, at, 0.0f);
+            put_point(slot(k) + sf::position, at, 5.0f, 0.0f);
+        }
+        put_heading(0, 1024);
+        write_u8(slot(0) + sf::animation_record + animation_field::length, 10);
+        update(0);
+        const float x = read_f32(slot(0) + sf::position);
+        ASSERT_TRUE(std::isfinite(x)) << phase;
+        EXPECT_LT(x, 0.0f) << phase;
+    }
+}
+
 // --- Placement family and the waiting handler ------------------------------------------------------
+
+// The finish pushes the doer out of a body it overlaps with the divisor base + multiplier x FL /
+// (length - mark) once past the mark: an animation no longer than its mark (guest data) divides
+// by 1, as one a frame longer does, so the push is finite and the same as that one's.
+TEST_F(PlayHandlers, PlacementFinishOfAnAnimationEndingAtItsMarkPushesAsOneFrameLonger) {
+    const auto pushed_x = [&](std::uint8_t length, std::int16_t frames_left) {
+        start(0, 0x8014B928u, func_8014B928, 2, 126);
+        use_slots(3);
+        for (const std::uint32_t k : {0u, 1u, 2u}) { // 0 and 1 overlap, 2 is far
+            const float at = k == 0 ? 0.0f : k == 1 ? 50.0f : 300.0f;
+            write_u16(slot(k) + sf::state_flags, 0x0008);
+            put_reference_point(k, at, 0.0f);
+            put_point(slot(k) + sf::position, at, 5.0f, 0.0f);
+        }
+        put_heading(0, 1024); // facing the other: pushed straight back along -x
+        write_u8(slot(0) + 0x6B, 0); // no placement under way
+        write_u8(slot(0) + sf::animation_record + animation_field::mark_end, 3);
+        write_u8(slot(0) + sf::animation_record + animation_field::length, length);
+        put16(0, sf::frame, 5);
+        put16(0, sf::frames_left, frames_left);
+        update(0);
+        return read_f32(slot(0) + sf::position);
+    };
+    for (const std::int16_t frames_left : {20, 0}) {
+        const float reference = pushed_x(4, frames_left);
+        ASSERT_TRUE(std::isfinite(reference)) << frames_left;
+        ASSERT_LT(reference, 0.0f) << frames_left;
+        EXPECT_FLOAT_EQ(pushed_x(3, frames_left), reference) << frames_left;
+    }
+}
 
 TEST_F(PlayHandlers, FamilyMoveThatMissesRunsItsAnimationOutThenTheMissPathOnce) {
     struct Case {

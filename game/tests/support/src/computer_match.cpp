@@ -207,6 +207,7 @@ std::span<const HandlerAt> computer_match_action_handlers() {
             {105, 0x800F715Cu, func_800F715C}, // paired move without reversal, defender
             {106, 0x80138D30u, func_80138D30}, // seizing action (the standing B press near an open opponent)
             {107, 0x8013711Cu, func_8013711C}, // seizing strike from the walk
+            {108, 0x800F71E4u, func_800F71E4}, // hit reaction: a stretched-out participant hit (or the seizing strike's target) gets the doer as holder, which it reads
             {109, 0x800F746Cu, func_800F746C}, // move choice by the +0x54 bits the exchange writes before 109/110
             {110, 0x800F765Cu, func_800F765C}, // defender of that move, placed 100 in front by the 110 approach
             {111, 0x800F77C0u, func_800F77C0}, // counter pair, attacker: animation by the +0x54 bits set before 111
@@ -214,34 +215,63 @@ std::span<const HandlerAt> computer_match_action_handlers() {
             {114, 0x800F7B2Cu, func_800F7B2C}, // button contest, attacker (the reversal rebinds 114/115)
             {115, 0x800F7CF4u, func_800F7CF4}, // button contest, defender (placed by the 115 approach)
             {116, 0x801366F0u, func_801366F0}, // guard by button 0x20 (see 9)
+            {117, 0x80125160u, func_80125160}, // the seized one's answer: it walks beside the seizer, whose follower goes down (52)
+            {118, 0x80125404u, func_80125404}, // the seizer follows the answer's animation and ends in 52 at its step 1
             {119, 0x80131840u, func_80131840}, // zone change: the side walks end in 119
             {120, 0x80131E54u, func_80131E54}, // zone return; its approach reads the out mark it sets
             {121, 0x80131840u, func_80131840}, // zone change when knocked over (the flag word it reads)
+            {122, 0x8014C1B4u, func_8014C1B4}, // bound move: the walk stores the run move 265-267 in +0x2E8, which it binds (267 skips ahead)
+            {123, 0x8014B37Cu, func_8014B37C}, // placement move 268: the starter tests no profile bit, this handler tests 0x1000 itself
             {124, 0x8014B670u, func_8014B670}, // placement move 269
+            {125, 0x8014B670u, func_8014B670}, // placement move 270: profile bit 0x4000, next to 124's 0x2000 for 269; the AI sees 124, 125 alike
             {126, 0x8014B928u, func_8014B928}, // placement moves 271, 272 and shared 87
             {127, 0x8014B928u, func_8014B928},
             {128, 0x8014BB98u, func_8014BB98}, // placement move that binds the move code its starter stores (273-281)
+            {129, 0x8014BDFCu, func_8014BDFC}, // placement move 278: the walk starts 129 inside the side band that this handler's push holds
+            {130, 0x8014C54Cu, func_8014C54C}, // bound move with a flying contact: it tests its own ids 130-134 (133, 134 fly; 131, 134 land high)
+            {131, 0x8014C54Cu, func_8014C54C},
+            {132, 0x8014C54Cu, func_8014C54C},
+            {133, 0x8014C54Cu, func_8014C54C},
+            {134, 0x8014C54Cu, func_8014C54C},
             {135, 0x80132E2Cu, func_80132E2C}, // return to play of a participant outside (postures 0x20 and 0x40)
             {136, 0x8012D470u, func_8012D470}, // carry hold, holder
             {137, 0x8012D6F4u, func_8012D6F4}, // carry hold, held participant
+            {138, 0x8013CA9Cu, func_8013CA9C}, // side carry, carrier: the hold's C-up follow-up from behind; the AI walks 138 to the fixed point
+            {139, 0x8013D09Cu, func_8013D09C}, // side carry, carried: the AI sets 139's step to 2, the carried step
+            {140, 0x800F80E8u, func_800F80E8}, // group move lead: the three-way start marks the leader's +0x50 with the grip kind 0x1000-0x4000
+            {141, 0x800F8240u, func_800F8240}, // group move partner: its third word names the leader, whose move it follows
+            {142, 0x800F8378u, func_800F8378}, // group move's third participant: its holder word names the leader
             {143, 0x801447F4u, func_801447F4}, // glide-in: its set-up keys the leading side on 143 and 158
             {144, 0x801447F4u, func_801447F4}, // glide-in, the partner's side (its landing covers both sides)
+            {145, 0x800F8458u, func_800F8458}, // side move on a downed opponent: takes its side, placed at that corner (no B), marks +0x50 bit 0x80 for 142
+            {146, 0x800F8560u, func_800F8560}, // its defender, placed against the attacker (the 146 approach reads its +0x50 bit 0x80)
+            {147, 0x8015134Cu, func_8015134C}, // fetch an object: an outside participant walks to the point out past the side (no B)
             {149, 0x8014908Cu, func_8014908C}, // hand-over, incoming member
             {150, 0x801491ECu, func_801491EC}, // hand-over, outgoing member
             {151, 0x80148EA4u, func_80148EA4}, // reach of a waiting member
             {152, 0x801328ACu, func_801328AC}, // an out participant inside walks to the nearest side, then 119
+            {153, 0x800F863Cu, func_800F863C}, // turn-around on an opponent in the escape struggle: it sets the opponent's +0x288 goal
+            {154, 0x800F878Cu, func_800F878C}, // slow turn to that goal, back to 53 when still lying in the struggle's 7863
             {158, 0x801447F4u, func_801447F4}, // glide-in (see 143)
             {159, 0x801447F4u, func_801447F4}, // glide-in, the partner's side
             {160, 0x800F88BCu, func_800F88BC}, // lunge at the participant in the held direction
             {161, 0x800F8A20u, func_800F8A20}, // lunge from the walk at the participant met
+            {162, 0x8013D764u, func_8013D764}, // short pair, leader: the seize's plain move-zone pair; reads its move 104 and +0x50 bit 0x80
+            {163, 0x8013D880u, func_8013D880}, // short pair, partner: the 163 approach reads the leader's move 104 and bit 0x80
+            {164, 0x8013D954u, func_8013D954}, // short pair with the hold approach (move 106/107): the seize's pressed move-zone pair
+            {165, 0x8013DAC4u, func_8013DAC4}, // its held side: the held approach by the holder's hold kind, the grip turn
             {166, 0x800F8E18u, func_800F8E18}, // free id: the centre pose by the held buttons, which nothing starts
+            {167, 0x80131048u, func_80131048}, // entry of a new participant: the partner and pool entries start 167 at step 10, the exchange's walk-in
             {168, 0x8013297Cu, func_8013297C}, // a pair member walks to a side of its half, then 119
+            {169, 0x800F3F64u, func_800F3F64}, // standing after a move ending in posture 12: the AI presses L there for the pair 63/64 that standing starts
+            {170, 0x80150238u, func_80150238}, // from class 7 down to the free ring-side spot (x +-170 by +0x60 bit 2, the 170 approach)
+            {171, 0x801503B4u, func_801503B4}, // from class 3 up, walking along x by the +0x60 bit 2 its starter sets
             {172, 0x80137DD4u, func_80137DD4}, // strikes of the animations 8255, 8256
             {173, 0x80137DD4u, func_80137DD4},
             {174, 0x8014B928u, func_8014B928},
             {175, 0x8013DE6Cu, func_8013DE6C}, // grip pair, attacker: the defender's reversal rebinds 175/176 at step 2
             {176, 0x8013DFE0u, func_8013DFE0}, // grip pair, defender
-            {178, 0x800F62B4u, func_800F62B4}, // free id: the two-animation pose with taps, which nothing starts
+            {177, 0x80132AA0u, func_80132AA0}, // turn about at the edge: high in class 7 along side 1 or 3, as its starters find
         };
         h.insert(h.end(), std::begin(more), std::end(more));
         return h;

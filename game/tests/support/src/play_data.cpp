@@ -7,6 +7,7 @@
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/ai.h"
 #include "tvn2/play/camera_record.h"
+#include "tvn2/play/handlers.h"
 #include "tvn2/play/moves.h"
 #include "tvn2/play/ring_motion.h"
 #include "tvn2/scene.h"
@@ -133,6 +134,18 @@ void put_ring_motion_constants(std::uint8_t* rdram, const RingMotionConstants& c
     sdf(rdram, back::near_limit, c.return_near_limit);
     sdf(rdram, back::far_z, c.return_far_z);
     sdf(rdram, back::high_z, c.return_high_z);
+    namespace rc = tvn2::play::ring_constant;
+    for (const std::uint32_t at : {rc::c0, rc::c2, rc::c4, rc::c6, rc::c8}) {
+        sdf(rdram, at, c.ramp_multiplier);
+        sdf(rdram, at + 8, c.ramp_base);
+    }
+    namespace fs = tvn2::play::finish_speed;
+    for (const std::uint32_t at : {fs::b37c, fs::b670, fs::b928, fs::bb98, fs::bdfc}) {
+        sdf(rdram, at, c.ramp_multiplier);
+        sdf(rdram, at + 8, c.ramp_base);
+    }
+    sdf(rdram, rc::c10, c.class7_walk_limits[0]);
+    sdf(rdram, rc::c11, c.class7_walk_limits[1]);
 }
 
 AnimationTableBuilder::AnimationTableBuilder(std::uint8_t* rdram, std::uint32_t entries_at, std::uint32_t records_at)

@@ -24,8 +24,9 @@ namespace tvn2_testing {
 
 // The action handlers a computer match binds, the one action table the image and the headless
 // match read: real_action_handlers() and every other built action handler at the id that it or the
-// code starting it sets or tests (strikes, guards, walks, paired moves, holds, struggles, zone
-// changes, lunges), each with its reason; two that nothing starts take the free ids 166 and 178.
+// code starting it sets or tests (strikes, guards, walks, paired moves, holds, carries, group
+// moves, struggles, placement moves, zone changes, ring-side moves, lunges, the entry of a new
+// participant), each with its reason; the centre pose, which nothing starts, takes the free id 166.
 std::span<const HandlerAt> computer_match_action_handlers();
 // Action 0, which the participant set-up gives every slot at the match's start, in the image and
 // the headless match: the entrance wait, which stands the participant in its entrance pose (and

@@ -87,6 +87,14 @@ struct RingMotionConstants {
     std::int32_t return_sides[2] = {0, 2};
     std::uint32_t return_point_masks[2] = {0x0F000000u, 0x0F000000u};
     double return_near_limit = 20.0, return_far_z = 250.0, return_high_z = 0.0;
+    // The push divisor of the bound and flying moves' speed ramps (C0-C9, five pairs of
+    // multiplier and base) and of the placement moves' finish: base + multiplier x the part of
+    // the animation left, from 8 where the ramp starts down to the 4 of the handlers' plain push.
+    // A zero pair would divide the push by 0 and throw the participant to infinity.
+    double ramp_multiplier = 4.0, ramp_base = 4.0;
+    // C10 and C11: the x past which the walk along x in height class 7 stops (forward, back),
+    // short of the square ring's corners at +-250.
+    double class7_walk_limits[2] = {200.0, -200.0};
 };
 
 // Every constant above at its guest address.
