@@ -3,11 +3,13 @@
 // for the whole run and are measured in alternating batches, so a change of the machine's load
 // touches both alike; the medians of each and their ratio are reported, with the target.
 //
-// Both pairs run on the same two processors: the first two the process may use (choose them
-// with taskset). A round trip between two processors costs several times more on some pairs
-// than on others (another core complex, another socket, or another host core under a virtual
-// machine), and a pair left to the OS lands on any of them, so unpinned the ratio would mostly
-// measure where each pair happened to land.
+// Both pairs run on the same two processors: GUESTOS_BENCH_CPUS="a,b", else the first two the
+// process may use; GUESTOS_BENCH_CPUS=any leaves them to the OS. A round trip between two
+// processors costs several times more on some pairs than on others (another core complex,
+// another socket, or another host core under a virtual machine), and a pair left to the OS
+// lands on any of them, so unpinned the ratio would mostly measure where each pair landed.
+// Pinned threads cannot move off a processor that other work keeps busy: on a loaded machine
+// both figures then rise, and `any` may give steadier ones.
 #include "guestos/guest_memory.h"
 #include "guestos/message_queue.h"
 #include "guestos/runtime_exit.h"
@@ -47,8 +49,11 @@ struct Processors {
 
 Processors chosen_processors() {
     Processors p;
-    if (const char* env = std::getenv("BENCH_CPUS")) {
-        std::sscanf(env, "%d,%d", &p.first, &p.second);
+    if (const char* env = std::getenv("GUESTOS_BENCH_CPUS")) {
+        if (std::sscanf(env, "%d,%d", &p.first, &p.second) != 2 || p.first < 0 || p.second < 0 ||
+            p.first >= CPU_SETSIZE || p.second >= CPU_SETSIZE) {
+            return Processors{};
+        }
         return p;
     }
     cpu_set_t allowed;
@@ -238,9 +243,13 @@ void BM_GuestHandOffAgainstRawSemaphores(benchmark::State& state) {
     state.counters["guest_ns_per_round_trip"] = guest_median;
     const double ratio = raw_median > 0 ? guest_median / raw_median : 0.0;
     state.counters["guest_to_raw"] = ratio;
+    char where[48] = "processors left to the OS";
+    if (processors.first >= 0) {
+        std::snprintf(where, sizeof where, "processors %d and %d", processors.first, processors.second);
+    }
     std::printf("guest message round trip %.0f ns, raw semaphore round trip %.0f ns: %.2fx (target at most 1.5x): "
-                "%s (processors %d and %d)\n",
-                guest_median, raw_median, ratio, ratio <= 1.5 ? "met" : "missed", processors.first, processors.second);
+                "%s (%s)\n",
+                guest_median, raw_median, ratio, ratio <= 1.5 ? "met" : "missed", where);
 }
 
 } // namespace

@@ -92,13 +92,13 @@ void prefetch_after_wake(const std::uint8_t* rdram, const UltraThreadContext* co
     prefetch_guest(rdram, this_thread());
     prefetch(detail::run_queue_head_location());
     prefetch_guest(rdram, wake_hint);
-    prefetch_guest(rdram, context->handed_by);
+    prefetch_guest(rdram, context->handed_by.load(std::memory_order_relaxed));
     wake_hint = 0;
 }
 
 // Posts `target`'s resume semaphore, noting the calling guest thread as the one that resumed it.
 void hand_over(UltraThreadContext* target) {
-    target->handed_by = this_thread();
+    target->handed_by.store(this_thread(), std::memory_order_relaxed);
     target->resume.signal();
 }
 

@@ -122,7 +122,8 @@ std::uint32_t thread_queue_peek(const std::uint8_t* rdram, std::uint32_t q) {
     return read_head(rdram, q);
 }
 
-std::uint32_t detail::run_queue_head_word = 0;
+// On a line of its own: the thread woken by a switch asks for it at once (see the scheduler).
+alignas(64) std::uint32_t detail::run_queue_head_word = 0;
 
 void set_run_queue_head(std::uint32_t t) {
     run_queue_head_word = t;

@@ -17,6 +17,7 @@
 #include <concurrentqueue/concurrentqueue.h>
 #include <concurrentqueue/lightweightsemaphore.h>
 
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <mutex>
@@ -41,7 +42,8 @@ struct alignas(64) UltraThreadContext {
 
     // The guest thread that last resumed this one (0 for none); written before the post, read
     // by the woken thread only to ask early for that thread's record, which it usually touches.
-    std::uint32_t handed_by = 0;
+    // Atomic because a wake for the exit may read it while a switch writes it.
+    std::atomic<std::uint32_t> handed_by{0};
     moodycamel::LightweightSemaphore resume{0, thread_semaphore_spins};  // posted to let it run
     moodycamel::LightweightSemaphore started{0, thread_semaphore_spins}; // posted once when set up
     std::mutex host_mutex; // held while `host` is assigned; the cleanup takes it before joining
