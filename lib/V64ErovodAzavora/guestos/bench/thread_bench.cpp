@@ -25,8 +25,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__linux__)
 #include <pthread.h>
 #include <sched.h>
+#endif
 
 namespace {
 
@@ -47,6 +49,7 @@ struct Processors {
     int second = -1;
 };
 
+#if defined(__linux__)
 Processors chosen_processors() {
     Processors p;
     if (const char* env = std::getenv("GUESTOS_BENCH_CPUS")) {
@@ -75,8 +78,6 @@ Processors chosen_processors() {
     return Processors{};
 }
 
-const Processors processors = chosen_processors();
-
 // Keeps the calling thread on `cpu` (nothing for -1).
 void pin_to(int cpu) {
     if (cpu < 0) {
@@ -87,6 +88,15 @@ void pin_to(int cpu) {
     CPU_SET(cpu, &set);
     pthread_setaffinity_np(pthread_self(), sizeof set, &set);
 }
+#else
+// Elsewhere both pairs are left to the OS.
+Processors chosen_processors() {
+    return Processors{};
+}
+void pin_to(int) {}
+#endif
+
+const Processors processors = chosen_processors();
 
 // Two host threads passing the turn back and forth on two semaphores. The driver runs a batch
 // when the bench posts `go_` and posts `finished_` with its time, as the guest pair does.
