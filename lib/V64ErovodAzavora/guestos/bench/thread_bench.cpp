@@ -2,6 +2,14 @@
 // and a round trip between two host threads on the same lightweight semaphores. Both pairs live
 // for the whole run and are measured in alternating batches, so a change of the machine's load
 // touches both alike; the medians of each and their ratio are reported, with the target.
+//
+// Both pairs run on the same two processors: GUESTOS_BENCH_CPUS="a,b", else the first two the
+// process may use; GUESTOS_BENCH_CPUS=any leaves them to the OS. A round trip between two
+// processors costs several times more on some pairs than on others (another core complex,
+// another socket, or another host core under a virtual machine), and a pair left to the OS
+// lands on any of them, so unpinned the ratio would mostly measure where each pair landed.
+// Pinned threads cannot move off a processor that other work keeps busy: on a loaded machine
+// both figures then rise, and `any` may give steadier ones.
 #include "guestos/guest_memory.h"
 #include "guestos/message_queue.h"
 #include "guestos/runtime_exit.h"
@@ -13,8 +21,14 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <vector>
+
+#if defined(__linux__)
+#include <pthread.h>
+#include <sched.h>
+#endif
 
 namespace {
 
@@ -29,26 +43,98 @@ std::int64_t elapsed_ns(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - since).count();
 }
 
-// Two host threads passing the turn back and forth on two semaphores.
+// The two processors of both pairs; -1 when the process may use fewer than two.
+struct Processors {
+    int first = -1;
+    int second = -1;
+};
+
+#if defined(__linux__)
+Processors chosen_processors() {
+    Processors p;
+    if (const char* env = std::getenv("GUESTOS_BENCH_CPUS")) {
+        if (std::sscanf(env, "%d,%d", &p.first, &p.second) != 2 || p.first < 0 || p.second < 0 ||
+            p.first >= CPU_SETSIZE || p.second >= CPU_SETSIZE) {
+            return Processors{};
+        }
+        return p;
+    }
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) {
+        return p;
+    }
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (!CPU_ISSET(cpu, &allowed)) {
+            continue;
+        }
+        if (p.first < 0) {
+            p.first = cpu;
+        } else {
+            p.second = cpu;
+            return p;
+        }
+    }
+    return Processors{};
+}
+
+// Keeps the calling thread on `cpu` (nothing for -1).
+void pin_to(int cpu) {
+    if (cpu < 0) {
+        return;
+    }
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+}
+#else
+// Elsewhere both pairs are left to the OS.
+Processors chosen_processors() {
+    return Processors{};
+}
+void pin_to(int) {}
+#endif
+
+const Processors processors = chosen_processors();
+
+// Two host threads passing the turn back and forth on two semaphores. The driver runs a batch
+// when the bench posts `go_` and posts `finished_` with its time, as the guest pair does.
 class RawPair {
 public:
-    RawPair() : partner_([this] { run_partner(); }) {}
+    RawPair() : partner_([this] { run_partner(); }), driver_([this] { run_driver(); }) {}
     ~RawPair() {
         stop_ = true;
+        go_.signal();
         a_.signal();
+        driver_.join();
         partner_.join();
     }
     std::int64_t run_batch() {
-        const auto t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < batch; ++i) {
-            a_.signal();
-            b_.wait();
-        }
-        return elapsed_ns(t0);
+        go_.signal();
+        finished_.wait();
+        return batch_ns_.load();
     }
 
 private:
+    void run_driver() {
+        pin_to(processors.first);
+        for (;;) {
+            go_.wait();
+            if (stop_) {
+                return;
+            }
+            const auto t0 = std::chrono::steady_clock::now();
+            for (int i = 0; i < batch; ++i) {
+                a_.signal();
+                b_.wait();
+            }
+            batch_ns_ = elapsed_ns(t0);
+            finished_.signal();
+        }
+    }
     void run_partner() {
+        pin_to(processors.second);
         for (;;) {
             a_.wait();
             if (stop_) {
@@ -59,8 +145,12 @@ private:
     }
     Semaphore a_{0, guestos::thread_semaphore_spins};
     Semaphore b_{0, guestos::thread_semaphore_spins};
+    Semaphore go_{0, guestos::thread_semaphore_spins};
+    Semaphore finished_{0, guestos::thread_semaphore_spins};
+    std::atomic<std::int64_t> batch_ns_{0};
     std::atomic<bool> stop_{false};
     std::thread partner_;
+    std::thread driver_;
 };
 
 // Two guest threads of equal priority passing a message back and forth: every receive blocks,
@@ -71,6 +161,7 @@ Semaphore finished{0, guestos::thread_semaphore_spins};
 std::atomic<std::int64_t> guest_batch_ns{0};
 
 void ping(std::uint8_t* rdram) {
+    pin_to(processors.first);
     guestos::create_thread(rdram, pong_thread, 2, pong_entry, 0, 0x80600000u, 10);
     guestos::start_thread(rdram, pong_thread);
     for (;;) {
@@ -87,6 +178,7 @@ void ping(std::uint8_t* rdram) {
 }
 
 void pong(std::uint8_t* rdram) {
+    pin_to(processors.second);
     for (;;) {
         guestos::recv_message(rdram, to_pong, 0, guestos::mesg_block);
         guestos::send_message(rdram, to_ping, 0, guestos::mesg_block);
@@ -161,9 +253,13 @@ void BM_GuestHandOffAgainstRawSemaphores(benchmark::State& state) {
     state.counters["guest_ns_per_round_trip"] = guest_median;
     const double ratio = raw_median > 0 ? guest_median / raw_median : 0.0;
     state.counters["guest_to_raw"] = ratio;
+    char where[48] = "processors left to the OS";
+    if (processors.first >= 0) {
+        std::snprintf(where, sizeof where, "processors %d and %d", processors.first, processors.second);
+    }
     std::printf("guest message round trip %.0f ns, raw semaphore round trip %.0f ns: %.2fx (target at most 1.5x): "
-                "%s\n",
-                guest_median, raw_median, ratio, ratio <= 1.5 ? "met" : "missed");
+                "%s (%s)\n",
+                guest_median, raw_median, ratio, ratio <= 1.5 ? "met" : "missed", where);
 }
 
 } // namespace

@@ -40,8 +40,15 @@ bool read_ring(const std::uint8_t* rdram, std::uint32_t mq, Ring& ring) {
            guest_range_ok(sign_extend_addr(ring.buffer), 4ull * static_cast<std::uint64_t>(ring.count));
 }
 
-// A ring index in [0, count) for any stored value.
+// A ring index in [0, count) for any stored value. The indices of a sound ring are at most one
+// turn past the end, which needs no division (a division would be a good part of a send).
 std::int32_t wrap(std::int64_t index, std::int32_t count) {
+    if (index >= 0 && index < count) {
+        return static_cast<std::int32_t>(index);
+    }
+    if (index >= count && index - count < count) {
+        return static_cast<std::int32_t>(index - count);
+    }
     const std::int64_t r = index % count;
     return static_cast<std::int32_t>(r < 0 ? r + count : r);
 }

@@ -9,8 +9,11 @@
 namespace guestos {
 namespace {
 
+// Outside the state so that exit_requested, which every yield asks, is one load with no
+// initialisation guard. Constant-initialised, so it is usable from the start.
+std::atomic<bool> requested{false};
+
 struct ExitState {
-    std::atomic<bool> requested{false};
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<void (*)()> wakers;
@@ -29,7 +32,7 @@ void request_exit() {
     std::vector<void (*)()> wakers;
     {
         std::lock_guard lock(s.mutex);
-        if (s.requested.exchange(true)) {
+        if (requested.exchange(true)) {
             return;
         }
         wakers = s.wakers;
@@ -41,13 +44,13 @@ void request_exit() {
 }
 
 bool exit_requested() {
-    return state().requested.load(std::memory_order_acquire);
+    return requested.load(std::memory_order_acquire);
 }
 
 void wait_for_exit() {
     ExitState& s = state();
     std::unique_lock lock(s.mutex);
-    s.changed.wait(lock, [&] { return s.requested.load(); });
+    s.changed.wait(lock, [&] { return requested.load(); });
 }
 
 void add_exit_waker(void (*waker)()) {
@@ -64,7 +67,7 @@ void add_exit_waker(void (*waker)()) {
 void clear_exit_request() {
     ExitState& s = state();
     std::lock_guard lock(s.mutex);
-    s.requested.store(false);
+    requested.store(false);
 }
 
 } // namespace guestos

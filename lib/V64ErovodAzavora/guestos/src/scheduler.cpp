@@ -7,6 +7,7 @@
 #include "guestos/runtime_exit.h"
 #include "platform/clock.h"
 
+#include <array>
 #include <atomic>
 #include <cinttypes>
 #include <cstdio>
@@ -20,14 +21,43 @@ namespace {
 // Only the thread that runs guest code writes the entry times, and the hand-off orders one such
 // thread after the next; so that thread finds, reads and renews entries without the mutex, which
 // keeps it off every switch. Adding an entry, clearing, and reads from other threads take it.
+//
+// That thread also keeps a small direct-mapped memo of the entries it found: a map lookup
+// divides by the bucket count, and a switch looks up two entries. The entries are map nodes,
+// whose addresses stand until the map is cleared, which clears the memo too.
 struct EntryTimes {
+    struct Memo {
+        std::uint32_t t = 0;
+        std::atomic<std::int64_t>* time = nullptr;
+    };
+    static constexpr std::size_t memo_size = 8;
+
     std::mutex mutex;
     std::unordered_map<std::uint32_t, std::atomic<std::int64_t>> times;
+    std::array<Memo, memo_size> memo{};
 };
 
 EntryTimes& entry_times() {
     static EntryTimes* e = new EntryTimes();
     return *e;
+}
+
+EntryTimes::Memo& memo_slot(EntryTimes& e, std::uint32_t t) {
+    return e.memo[(t * 0x9E3779B1u) >> 29];
+}
+
+// t's entry time cell, or null when t never entered the run queue. Running thread only.
+std::atomic<std::int64_t>* find_entry_time(EntryTimes& e, std::uint32_t t) {
+    EntryTimes::Memo& m = memo_slot(e, t);
+    if (m.time != nullptr && m.t == t) {
+        return m.time;
+    }
+    auto it = e.times.find(t);
+    if (it == e.times.end()) {
+        return nullptr;
+    }
+    m = EntryTimes::Memo{t, &it->second};
+    return m.time;
 }
 
 // The boosted thread and its deadline; touched only by the running game thread.
@@ -56,11 +86,20 @@ void prefetch_guest(const std::uint8_t* rdram, std::uint32_t addr) {
 // it out of a queue and the run queue), and usually the message queue this one waited on. From
 // another core those lines would come over one after another as the code reaches each; asked
 // for together, their transfers overlap.
-void prefetch_after_wake(const std::uint8_t* rdram) {
+// The thread that resumed this one is asked for too: waking the next waiter of a queue, or
+// putting it back in the run queue, writes its record.
+void prefetch_after_wake(const std::uint8_t* rdram, const UltraThreadContext* context) {
     prefetch_guest(rdram, this_thread());
     prefetch(detail::run_queue_head_location());
     prefetch_guest(rdram, wake_hint);
+    prefetch_guest(rdram, context->handed_by.load(std::memory_order_relaxed));
     wake_hint = 0;
+}
+
+// Posts `target`'s resume semaphore, noting the calling guest thread as the one that resumed it.
+void hand_over(UltraThreadContext* target) {
+    target->handed_by.store(this_thread(), std::memory_order_relaxed);
+    target->resume.signal();
 }
 
 void sched_log(const std::uint8_t* rdram) {
@@ -89,12 +128,12 @@ std::uint32_t choose_next(std::uint8_t* rdram) {
         return 0;
     }
     const std::int64_t now = host_time_ms();
-    const auto& times = entry_times().times;
+    EntryTimes& times = entry_times();
 
     const std::int32_t head_priority = thread_priority(rdram, head);
-    auto head_found = times.find(head);
-    const std::int64_t head_time = head_found != times.end() ? head_found->second.load(std::memory_order_relaxed) : 0;
-    if (head_priority != 0 && head_found != times.end() && now - head_time > starvation_limit_ms) {
+    const std::atomic<std::int64_t>* head_found = find_entry_time(times, head);
+    const std::int64_t head_time = head_found != nullptr ? head_found->load(std::memory_order_relaxed) : 0;
+    if (head_priority != 0 && head_found != nullptr && now - head_time > starvation_limit_ms) {
         thread_queue_pop(rdram, run_queue);
         boosted_thread = head;
         boost_deadline_ms = now + starvation_boost_ms;
@@ -110,9 +149,9 @@ std::uint32_t choose_next(std::uint8_t* rdram) {
     std::uint32_t cur = thread_next(rdram, head);
     for (int steps = 0; thread_record_valid(cur) && steps < max_thread_queue_length; ++steps) {
         const std::int32_t priority = thread_priority(rdram, cur);
-        auto it = times.find(cur);
-        const std::int64_t time = it != times.end() ? it->second.load(std::memory_order_relaxed) : 0;
-        if (priority > 0 && it != times.end() && time < now - starvation_limit_ms) {
+        const std::atomic<std::int64_t>* found = find_entry_time(times, cur);
+        const std::int64_t time = found != nullptr ? found->load(std::memory_order_relaxed) : 0;
+        if (priority > 0 && found != nullptr && time < now - starvation_limit_ms) {
             const std::uint32_t next = thread_next(rdram, cur);
             set_thread_next(rdram, prev, thread_record_valid(next) ? next : 0);
             set_thread_queue_word(rdram, cur, 0);
@@ -147,8 +186,8 @@ std::int64_t host_time_ms() {
 
 void note_run_queue_entry(std::uint32_t t, std::int64_t ms) {
     EntryTimes& e = entry_times();
-    if (auto it = e.times.find(t); it != e.times.end()) {
-        it->second.store(ms, std::memory_order_relaxed);
+    if (std::atomic<std::int64_t>* time = find_entry_time(e, t)) {
+        time->store(ms, std::memory_order_relaxed);
         return;
     }
     std::lock_guard lock(e.mutex);
@@ -175,6 +214,7 @@ void reset_scheduler_state() {
         EntryTimes& e = entry_times();
         std::lock_guard lock(e.mutex);
         e.times.clear();
+        e.memo.fill(EntryTimes::Memo{});
     }
     boosted_thread = 0;
     boost_deadline_ms = 0;
@@ -195,7 +235,7 @@ void run_next_thread(std::uint8_t* rdram) {
             throw std::runtime_error("No threads left to run!\n");
         }
         if (UltraThreadContext* context = lookup_thread_context(rdram, next)) {
-            context->resume.signal();
+            hand_over(context);
             return;
         }
         std::fprintf(stderr,
@@ -208,7 +248,7 @@ void wait_for_resumed(std::uint8_t* rdram, UltraThreadContext* context) {
     if (!exit_requested()) {
         context->resume.wait();
     }
-    prefetch_after_wake(rdram);
+    prefetch_after_wake(rdram, context);
     if (exit_requested()) {
         throw thread_terminated();
     }
@@ -239,7 +279,7 @@ void resume_thread_and_wait(std::uint8_t* rdram, std::uint32_t t) {
     UltraThreadContext* own = lookup_thread_context(rdram, self);
     UltraThreadContext* target = lookup_thread_context(rdram, t);
     if (target != nullptr) {
-        target->resume.signal();
+        hand_over(target);
     } else {
         std::fprintf(stderr, "[jtn2k][thread] resume of destroyed thread id=%d — skipped\n",
                      detail::id_for_message(rdram, t));

@@ -23,7 +23,14 @@ void note_context_freed();
 void queue_for_cleanup(UltraThreadContext* context);
 
 // The memory-watch check (JTN2K_SPRAYWATCH) with a call-site tag; nothing without the switch.
-void memory_watch_check(const std::uint8_t* rdram, const char* tag);
+// The switch is read once at start-up, so that the check costs a thread switch one test.
+extern const bool memory_watch_enabled;
+void memory_watch_compare(const std::uint8_t* rdram, const char* tag);
+inline void memory_watch_check(const std::uint8_t* rdram, const char* tag) {
+    if (memory_watch_enabled) {
+        memory_watch_compare(rdram, tag);
+    }
+}
 
 // Prints "[jtn2k][thread] struct @0x%08X:" and the record's first 16 words.
 void dump_thread_record(const std::uint8_t* rdram, std::uint32_t t);

@@ -6,13 +6,10 @@
 #include "thread_internal.h"
 
 namespace guestos {
+
+using detail::run_queue_head_word;
+
 namespace {
-
-std::uint32_t run_queue_head_word = 0;
-
-std::int64_t field(std::uint32_t t, std::uint32_t offset) {
-    return sign_extend_addr(t + offset);
-}
 
 // A guest head word is usable when it is an aligned readable word.
 bool head_word_valid(std::uint32_t q) {
@@ -56,56 +53,6 @@ bool contains(const std::uint8_t* rdram, std::uint32_t q, std::uint32_t t) {
 }
 
 } // namespace
-
-bool thread_record_valid(std::uint32_t t) {
-    return t != 0 && (t & 3u) == 0 && guest_range_ok(sign_extend_addr(t), thread_record_size);
-}
-
-std::uint32_t thread_next(const std::uint8_t* rdram, std::uint32_t t) {
-    return load_u32(rdram, field(t, thread_next_offset));
-}
-void set_thread_next(std::uint8_t* rdram, std::uint32_t t, std::uint32_t next) {
-    store_u32(rdram, field(t, thread_next_offset), next);
-}
-std::int32_t thread_priority(const std::uint8_t* rdram, std::uint32_t t) {
-    return load_s32(rdram, field(t, thread_priority_offset));
-}
-void set_thread_priority_word(std::uint8_t* rdram, std::uint32_t t, std::int32_t priority) {
-    store_u32(rdram, field(t, thread_priority_offset), static_cast<std::uint32_t>(priority));
-}
-std::uint32_t thread_queue_word(const std::uint8_t* rdram, std::uint32_t t) {
-    return load_u32(rdram, field(t, thread_queue_offset));
-}
-void set_thread_queue_word(std::uint8_t* rdram, std::uint32_t t, std::uint32_t q) {
-    store_u32(rdram, field(t, thread_queue_offset), q);
-}
-std::uint16_t thread_state(const std::uint8_t* rdram, std::uint32_t t) {
-    return load_u16(rdram, field(t, thread_state_offset));
-}
-void set_thread_state(std::uint8_t* rdram, std::uint32_t t, std::uint16_t state) {
-    store_u16(rdram, field(t, thread_state_offset), state);
-}
-std::int32_t thread_id(const std::uint8_t* rdram, std::uint32_t t) {
-    return load_s32(rdram, field(t, thread_id_offset));
-}
-void set_thread_id(std::uint8_t* rdram, std::uint32_t t, std::int32_t id) {
-    store_u32(rdram, field(t, thread_id_offset), static_cast<std::uint32_t>(id));
-}
-std::uint64_t thread_context_field(const std::uint8_t* rdram, std::uint32_t t) {
-    const std::uint64_t low = load_u32(rdram, field(t, thread_context_offset));
-    const std::uint64_t high = load_u32(rdram, field(t, thread_context_offset + 4));
-    return (high << 32) | low;
-}
-void set_thread_context_field(std::uint8_t* rdram, std::uint32_t t, std::uint64_t value) {
-    store_u32(rdram, field(t, thread_context_offset), static_cast<std::uint32_t>(value));
-    store_u32(rdram, field(t, thread_context_offset + 4), static_cast<std::uint32_t>(value >> 32));
-}
-std::uint32_t thread_sp(const std::uint8_t* rdram, std::uint32_t t) {
-    return load_u32(rdram, field(t, thread_sp_offset));
-}
-void set_thread_sp(std::uint8_t* rdram, std::uint32_t t, std::uint32_t sp) {
-    store_u32(rdram, field(t, thread_sp_offset), sp);
-}
 
 void thread_queue_insert(std::uint8_t* rdram, std::uint32_t q, std::uint32_t t) {
     if (!designator_valid(q) || !thread_record_valid(t) || contains(rdram, q, t)) {
@@ -175,9 +122,8 @@ std::uint32_t thread_queue_peek(const std::uint8_t* rdram, std::uint32_t q) {
     return read_head(rdram, q);
 }
 
-std::uint32_t run_queue_head() {
-    return run_queue_head_word;
-}
+// On a line of its own: the thread woken by a switch asks for it at once (see the scheduler).
+alignas(64) std::uint32_t detail::run_queue_head_word = 0;
 
 void set_run_queue_head(std::uint32_t t) {
     run_queue_head_word = t;

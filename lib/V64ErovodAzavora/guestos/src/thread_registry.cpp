@@ -18,12 +18,14 @@ struct Registry {
     std::mutex mutex;
     std::unordered_map<std::uint32_t, ThreadRegistryEntry> entries;
     std::unordered_set<UltraThreadContext*> live;
-    // Moves on with every change of `entries`, under the mutex. A host thread keeps the entries
-    // it looked up with the generation they were read at, and uses them again while the
-    // generation stands: a guest thread switch then looks up both threads without taking the
-    // mutex, whose cache line would otherwise pass between the two cores on every switch.
-    std::atomic<std::uint64_t> generation{1};
 };
+
+// Moves on with every change of the registry's entries, under its mutex. A host thread keeps
+// the entries it looked up with the generation they were read at, and uses them again while the
+// generation stands: a guest thread switch then looks up both threads without taking the mutex,
+// whose cache line would otherwise pass between the two cores on every switch. Outside the
+// registry (constant-initialised) so that the check needs no initialisation guard.
+std::atomic<std::uint64_t> generation{1};
 
 // The entries this host thread looked up last, each with the generation it was read at.
 struct CachedEntry {
@@ -37,8 +39,8 @@ thread_local std::array<CachedEntry, cached_entries> lookup_cache;
 thread_local std::size_t next_cache_slot = 0;
 
 // Called with the mutex held, after a change of `entries`.
-void entries_changed(Registry& r) {
-    r.generation.fetch_add(1, std::memory_order_release);
+void entries_changed(Registry&) {
+    generation.fetch_add(1, std::memory_order_release);
 }
 
 void wake_live_threads();
@@ -110,22 +112,22 @@ UltraThreadContext* lookup_thread_context(std::uint8_t* rdram, std::uint32_t t) 
     if (!thread_record_valid(t)) {
         return nullptr;
     }
-    Registry& r = registry();
     const CachedEntry* cached = nullptr;
-    const std::uint64_t now = r.generation.load(std::memory_order_acquire);
+    const std::uint64_t now = generation.load(std::memory_order_acquire);
     for (const CachedEntry& c : lookup_cache) {
-        if (c.generation == now && c.t == t) {
+        if (c.t == t && c.generation == now) {
             cached = &c;
             break;
         }
     }
     if (cached == nullptr) {
+        Registry& r = registry();
         std::lock_guard lock(r.mutex);
         CachedEntry& c = lookup_cache[next_cache_slot];
         next_cache_slot = (next_cache_slot + 1) % cached_entries;
         auto it = r.entries.find(t);
         c.t = t;
-        c.generation = r.generation.load(std::memory_order_relaxed);
+        c.generation = generation.load(std::memory_order_relaxed);
         c.found = it != r.entries.end();
         c.entry = c.found ? it->second : ThreadRegistryEntry{};
         cached = &c;

@@ -47,11 +47,9 @@ std::int32_t id_for_message(const std::uint8_t* rdram, std::uint32_t t) {
     return thread_record_valid(t) ? thread_id(rdram, t) : -1;
 }
 
-void memory_watch_check(const std::uint8_t* rdram, const char* tag) {
-    static const bool enabled = env_switch("JTN2K_SPRAYWATCH");
-    if (!enabled) {
-        return;
-    }
+const bool memory_watch_enabled = env_switch("JTN2K_SPRAYWATCH");
+
+void memory_watch_compare(const std::uint8_t* rdram, const char* tag) {
     Watch& w = watch();
     std::lock_guard lock(w.mutex);
     const std::uint32_t self = this_thread();

@@ -70,6 +70,22 @@ TEST_F(SchedulerTest, ValveRunsAThreadQueuedBehindForMoreThan50Ms) {
     EXPECT_FALSE(guestos::is_thread_boosted(starved));
 }
 
+TEST_F(SchedulerTest, AResetForgetsEntryTimesAndTheNextEntryIsNotedAfresh) {
+    const std::uint32_t t = thread_addr(1);
+    make_thread(t, 10, 1);
+    guestos::enqueue_runnable_thread(rdram, t);
+    guestos::run_next_thread(rdram); // the choice looks the entry up
+    EXPECT_TRUE(was_resumed(t));
+    EXPECT_EQ(guestos::run_queue_entry_time(t), 10'000);
+
+    guestos::reset_scheduler_state();
+    EXPECT_EQ(guestos::run_queue_entry_time(t), std::nullopt);
+    make_thread(t, 10, 1);
+    advance_ms(70);
+    guestos::enqueue_runnable_thread(rdram, t);
+    EXPECT_EQ(guestos::run_queue_entry_time(t), 10'070);
+}
+
 TEST_F(SchedulerTest, InLockstepTheValveCountsViTicksNotTheHostsTime) {
     guestos::set_lockstep_mode_for_testing(1);
     guestos::set_lockstep_ticks(10);

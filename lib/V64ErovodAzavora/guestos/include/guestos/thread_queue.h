@@ -7,6 +7,8 @@
 // readable, aligned guest record is treated as the end of a list and never dereferenced.
 #pragma once
 
+#include "guestos/guest_memory.h"
+
 #include <cstdint>
 
 namespace guestos {
@@ -28,23 +30,63 @@ inline constexpr std::uint32_t run_queue = 0xFFFFFFFFu;
 inline constexpr int max_thread_queue_length = 4096;
 
 // True when `t` is a 4-aligned guest address whose record lies in readable guest memory.
-bool thread_record_valid(std::uint32_t t);
+inline bool thread_record_valid(std::uint32_t t) {
+    return t != 0 && (t & 3u) == 0 && guest_range_ok(sign_extend_addr(t), thread_record_size);
+}
 
-// Field access on a valid record (callers check thread_record_valid first).
-std::uint32_t thread_next(const std::uint8_t* rdram, std::uint32_t t);
-void set_thread_next(std::uint8_t* rdram, std::uint32_t t, std::uint32_t next);
-std::int32_t thread_priority(const std::uint8_t* rdram, std::uint32_t t);
-void set_thread_priority_word(std::uint8_t* rdram, std::uint32_t t, std::int32_t priority);
-std::uint32_t thread_queue_word(const std::uint8_t* rdram, std::uint32_t t);
-void set_thread_queue_word(std::uint8_t* rdram, std::uint32_t t, std::uint32_t q);
-std::uint16_t thread_state(const std::uint8_t* rdram, std::uint32_t t);
-void set_thread_state(std::uint8_t* rdram, std::uint32_t t, std::uint16_t state);
-std::int32_t thread_id(const std::uint8_t* rdram, std::uint32_t t);
-void set_thread_id(std::uint8_t* rdram, std::uint32_t t, std::int32_t id);
-std::uint64_t thread_context_field(const std::uint8_t* rdram, std::uint32_t t);
-void set_thread_context_field(std::uint8_t* rdram, std::uint32_t t, std::uint64_t value);
-std::uint32_t thread_sp(const std::uint8_t* rdram, std::uint32_t t);
-void set_thread_sp(std::uint8_t* rdram, std::uint32_t t, std::uint32_t sp);
+// Field access on a valid record (callers check thread_record_valid first). Inline: a thread
+// switch reads and writes these fields a few dozen times.
+namespace detail {
+inline std::int64_t thread_field(std::uint32_t t, std::uint32_t offset) {
+    return sign_extend_addr(t + offset);
+}
+} // namespace detail
+
+inline std::uint32_t thread_next(const std::uint8_t* rdram, std::uint32_t t) {
+    return load_u32(rdram, detail::thread_field(t, thread_next_offset));
+}
+inline void set_thread_next(std::uint8_t* rdram, std::uint32_t t, std::uint32_t next) {
+    store_u32(rdram, detail::thread_field(t, thread_next_offset), next);
+}
+inline std::int32_t thread_priority(const std::uint8_t* rdram, std::uint32_t t) {
+    return load_s32(rdram, detail::thread_field(t, thread_priority_offset));
+}
+inline void set_thread_priority_word(std::uint8_t* rdram, std::uint32_t t, std::int32_t priority) {
+    store_u32(rdram, detail::thread_field(t, thread_priority_offset), static_cast<std::uint32_t>(priority));
+}
+inline std::uint32_t thread_queue_word(const std::uint8_t* rdram, std::uint32_t t) {
+    return load_u32(rdram, detail::thread_field(t, thread_queue_offset));
+}
+inline void set_thread_queue_word(std::uint8_t* rdram, std::uint32_t t, std::uint32_t q) {
+    store_u32(rdram, detail::thread_field(t, thread_queue_offset), q);
+}
+inline std::uint16_t thread_state(const std::uint8_t* rdram, std::uint32_t t) {
+    return load_u16(rdram, detail::thread_field(t, thread_state_offset));
+}
+inline void set_thread_state(std::uint8_t* rdram, std::uint32_t t, std::uint16_t state) {
+    store_u16(rdram, detail::thread_field(t, thread_state_offset), state);
+}
+inline std::int32_t thread_id(const std::uint8_t* rdram, std::uint32_t t) {
+    return load_s32(rdram, detail::thread_field(t, thread_id_offset));
+}
+inline void set_thread_id(std::uint8_t* rdram, std::uint32_t t, std::int32_t id) {
+    store_u32(rdram, detail::thread_field(t, thread_id_offset), static_cast<std::uint32_t>(id));
+}
+inline std::uint64_t thread_context_field(const std::uint8_t* rdram, std::uint32_t t) {
+    const std::uint64_t low = load_u32(rdram, detail::thread_field(t, thread_context_offset));
+    const std::uint64_t high = load_u32(rdram, detail::thread_field(t, thread_context_offset + 4));
+    return (high << 32) | low;
+}
+inline void set_thread_context_field(std::uint8_t* rdram, std::uint32_t t, std::uint64_t value) {
+    store_u32(rdram, detail::thread_field(t, thread_context_offset), static_cast<std::uint32_t>(value));
+    store_u32(rdram, detail::thread_field(t, thread_context_offset + 4), static_cast<std::uint32_t>(value >> 32));
+}
+inline std::uint32_t thread_sp(const std::uint8_t* rdram, std::uint32_t t) {
+    return load_u32(rdram, detail::thread_field(t, thread_sp_offset));
+}
+inline void set_thread_sp(std::uint8_t* rdram, std::uint32_t t, std::uint32_t sp) {
+    store_u32(rdram, detail::thread_field(t, thread_sp_offset), sp);
+}
 
 // Inserts `t` into queue `q` by priority: in front of the first thread whose priority is less
 // than or equal to t's (so among equal priorities the last inserted comes first), and sets
@@ -66,7 +108,12 @@ bool thread_queue_empty(const std::uint8_t* rdram, std::uint32_t q);
 std::uint32_t thread_queue_peek(const std::uint8_t* rdram, std::uint32_t q);
 
 // The run queue's head word (a host word). Only the running game thread touches it.
-std::uint32_t run_queue_head();
+namespace detail {
+extern std::uint32_t run_queue_head_word;
+} // namespace detail
+inline std::uint32_t run_queue_head() {
+    return detail::run_queue_head_word;
+}
 void set_run_queue_head(std::uint32_t t);
 
 } // namespace guestos

@@ -17,6 +17,7 @@
 #include <concurrentqueue/concurrentqueue.h>
 #include <concurrentqueue/lightweightsemaphore.h>
 
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <mutex>
@@ -32,15 +33,21 @@ inline constexpr int thread_semaphore_spins = 10000;
 
 // The host side of one created guest thread. Created by create_thread, freed by the cleanup
 // thread once its host thread has ended. Not copyable or movable (threads hold its address).
-struct UltraThreadContext {
+// Aligned to a cache line, with `handed_by` beside the resume count, so that the word comes
+// over to the woken thread's core with the post that wakes it.
+struct alignas(64) UltraThreadContext {
     UltraThreadContext() = default;
     UltraThreadContext(const UltraThreadContext&) = delete;
     UltraThreadContext& operator=(const UltraThreadContext&) = delete;
 
-    std::mutex host_mutex; // held while `host` is assigned; the cleanup takes it before joining
-    std::thread host;
+    // The guest thread that last resumed this one (0 for none); written before the post, read
+    // by the woken thread only to ask early for that thread's record, which it usually touches.
+    // Atomic because a wake for the exit may read it while a switch writes it.
+    std::atomic<std::uint32_t> handed_by{0};
     moodycamel::LightweightSemaphore resume{0, thread_semaphore_spins};  // posted to let it run
     moodycamel::LightweightSemaphore started{0, thread_semaphore_spins}; // posted once when set up
+    std::mutex host_mutex; // held while `host` is assigned; the cleanup takes it before joining
+    std::thread host;
 };
 
 // Thrown inside a game thread to unwind its translated code to the thread's entry routine,
