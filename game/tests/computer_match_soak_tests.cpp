@@ -286,6 +286,7 @@ public:
         write_u16(slot(k) + field, static_cast<std::uint16_t>(v));
     }
     void put32(std::uint32_t k, std::uint32_t field, std::uint32_t v) { write_u32(slot(k) + field, v); }
+    std::uint32_t get16(std::uint32_t k, std::uint32_t field) { return read_u16(slot(k) + field); }
     void call(NativeFunction fn, std::initializer_list<std::uint32_t> args) { run(fn, args); }
     void enter(std::uint32_t k, std::uint32_t id) { call(func_800F8F34, {slot(k), id}); }
     // Slot a leads the pair id / id + 1 against slot b, with `seize` added to its seize word.
@@ -305,11 +306,29 @@ struct Entered {
 namespace sf = tvn2::play::slot_field;
 
 const Entered entered_cases[] = {
+    {"50 second follow-up", 0x800F57ECu,
+     [](StartedMatch& m) {
+         // The follow-up start's company case: flags 0x102 and the move's side value, then 50.
+         m.put16(1, sf::follow_up_flags, 0x102);
+         m.put16(1, sf::finishing_move, 0);
+         m.put32(1, sf::holder, 0);
+         m.put32(1, sf::faced, 0);
+         m.call(func_800F8FF0, {m.at(1), 50});
+     }},
     {"108 hit reaction", 0x800F71E4u,
      [](StartedMatch& m) {
          m.put32(1, sf::holder, 0);
          m.put32(1, sf::faced, 0);
          m.enter(1, 108);
+     }},
+    {"113 counter from behind", 0x80122800u,
+     [](StartedMatch& m) {
+         // The facing test's from-behind bit, and the striker as holder and faced, as the landed strike
+         // leaves them.
+         m.put16(1, sf::body_flags, m.get16(1, sf::body_flags) | 0x2u);
+         m.put32(1, sf::holder, 0);
+         m.put32(1, sf::faced, 0);
+         m.enter(1, 113);
      }},
     {"117/118 answer", 0x80125404u, [](StartedMatch& m) { m.call(func_800F9090, {m.at(1), 117, m.at(0), 118}); }},
     {"122 bound move 265", 0x8014C1B4u,
@@ -360,6 +379,12 @@ const Entered entered_cases[] = {
      [](StartedMatch& m) {
          m.enter(1, 53);
          m.pair(153);
+     }},
+    {"155 out participant rising", 0x801327C0u,
+     [](StartedMatch& m) {
+         // Marked out while lying inside the ring, as the down action's struggle leaves it.
+         m.put16(1, sf::result_flags, m.get16(1, sf::result_flags) | 0x1u);
+         m.call(func_800F8EE0, {m.at(1), 155});
      }},
     {"162/163 short pair", 0x8013D880u, [](StartedMatch& m) { m.pair(162, 0x840); }},
     {"164/165 short pair, pressed", 0x8013DAC4u, [](StartedMatch& m) { m.pair(164, 0x1C0); }},

@@ -152,6 +152,9 @@ std::span<const HandlerAt> computer_match_action_handlers() {
             {46, 0x80137BD8u, func_80137BD8},
             {47, 0x80137BD8u, func_80137BD8},
             {49, 0x800F51F8u, func_800F51F8},  // counted action (the end checks test 49 at its step 4)
+            // Second follow-up: the follow-up start gives 50 in place of 49 when its flags get bit 1, and
+            // with bit 8 as well (0x102) in its company case; rising is the one handler reading +0x66 bit 8.
+            {50, 0x800F57ECu, func_800F57EC},
             {53, 0x800F60D8u, func_800F60D8},  // escape struggle: the slow turn returns to 53 while lying in its 7863
             {54, 0x800F62B4u, func_800F62B4},  // rest of posture 3 (entered unanimated); the taps mark 54
             // Rest of posture 10 and the end of 8012132C: the AI reads its press count (+0x30) in 55, and
@@ -212,6 +215,9 @@ std::span<const HandlerAt> computer_match_action_handlers() {
             {110, 0x800F765Cu, func_800F765C}, // defender of that move, placed 100 in front by the 110 approach
             {111, 0x800F77C0u, func_800F77C0}, // counter pair, attacker: animation by the +0x54 bits set before 111
             {112, 0x800F7950u, func_800F7950}, // counter pair, defender: its animation by the attacker's +0x54
+            // Counter from behind: both starters start 113 only once the facing test has set +0x60 bit 1 on
+            // the struck one, the bit by which this short action plays 6921 instead of its random stumble.
+            {113, 0x80122800u, func_80122800},
             {114, 0x800F7B2Cu, func_800F7B2C}, // button contest, attacker (the reversal rebinds 114/115)
             {115, 0x800F7CF4u, func_800F7CF4}, // button contest, defender (placed by the 115 approach)
             {116, 0x801366F0u, func_801366F0}, // guard by button 0x20 (see 9)
@@ -252,6 +258,9 @@ std::span<const HandlerAt> computer_match_action_handlers() {
             {152, 0x801328ACu, func_801328AC}, // an out participant inside walks to the nearest side, then 119
             {153, 0x800F863Cu, func_800F863C}, // turn-around on an opponent in the escape struggle: it sets the opponent's +0x288 goal
             {154, 0x800F878Cu, func_800F878C}, // slow turn to that goal, back to 53 when still lying in the struggle's 7863
+            // An out participant inside the ring rising from the down action: walked to a side as standing's
+            // 152 walks one (the two set +0x5C bit 0 on every call), then 120, which has an out path. Weak.
+            {155, 0x801327C0u, func_801327C0},
             {158, 0x801447F4u, func_801447F4}, // glide-in (see 143)
             {159, 0x801447F4u, func_801447F4}, // glide-in, the partner's side
             {160, 0x800F88BCu, func_800F88BC}, // lunge at the participant in the held direction
