@@ -375,16 +375,11 @@ const Entered entered_cases[] = {
          m.put16(0, sf::target_code, 0x2001);
          m.enter(0, 147);
      }},
+    {"148 waiting member off its spot", 0x801327C0u, [](StartedMatch& m) { m.enter(1, 148); }},
     {"153/154 turn-around", 0x800F878Cu,
      [](StartedMatch& m) {
          m.enter(1, 53);
          m.pair(153);
-     }},
-    {"155 out participant rising", 0x801327C0u,
-     [](StartedMatch& m) {
-         // Marked out while lying inside the ring, as the down action's struggle leaves it.
-         m.put16(1, sf::result_flags, m.get16(1, sf::result_flags) | 0x1u);
-         m.call(func_800F8EE0, {m.at(1), 155});
      }},
     {"162/163 short pair", 0x8013D880u, [](StartedMatch& m) { m.pair(162, 0x840); }},
     {"164/165 short pair, pressed", 0x8013DAC4u, [](StartedMatch& m) { m.pair(164, 0x1C0); }},

@@ -252,15 +252,15 @@ std::span<const HandlerAt> computer_match_action_handlers() {
             {145, 0x800F8458u, func_800F8458}, // side move on a downed opponent: takes its side, placed at that corner (no B), marks +0x50 bit 0x80 for 142
             {146, 0x800F8560u, func_800F8560}, // its defender, placed against the attacker (the 146 approach reads its +0x50 bit 0x80)
             {147, 0x8015134Cu, func_8015134C}, // fetch an object: an outside participant walks to the point out past the side (no B)
+            // A waiting member off its spot past the wait limit: walked back toward the centre to the ring side,
+            // then 120, whose end keeps a member of a pair (+0x6A bits 0-1) outside. By elimination: weak.
+            {148, 0x801327C0u, func_801327C0},
             {149, 0x8014908Cu, func_8014908C}, // hand-over, incoming member
             {150, 0x801491ECu, func_801491EC}, // hand-over, outgoing member
             {151, 0x80148EA4u, func_80148EA4}, // reach of a waiting member
             {152, 0x801328ACu, func_801328AC}, // an out participant inside walks to the nearest side, then 119
             {153, 0x800F863Cu, func_800F863C}, // turn-around on an opponent in the escape struggle: it sets the opponent's +0x288 goal
             {154, 0x800F878Cu, func_800F878C}, // slow turn to that goal, back to 53 when still lying in the struggle's 7863
-            // An out participant inside the ring rising from the down action: walked to a side as standing's
-            // 152 walks one (the two set +0x5C bit 0 on every call), then 120, which has an out path. Weak.
-            {155, 0x801327C0u, func_801327C0},
             {158, 0x801447F4u, func_801447F4}, // glide-in (see 143)
             {159, 0x801447F4u, func_801447F4}, // glide-in, the partner's side
             {160, 0x800F88BCu, func_800F88BC}, // lunge at the participant in the held direction
