@@ -164,6 +164,36 @@ inline void decode_groups16(const PredictorMatrix& m, std::int16_t p2, std::int1
     }
 }
 
+// The frames of one decode in turn: the nibble masks and multipliers and the output scale stay
+// the same for all of them, and each frame's history is the last two samples before it.
+class FrameDecoder {
+public:
+    FrameDecoder(const std::uint16_t* masks, const std::int16_t* mults, std::int16_t scale) : scale_(scale) {
+        std::memcpy(masks_, masks, sizeof masks_);
+        std::memcpy(mults_, mults, sizeof mults_);
+    }
+    void set_history(std::int16_t p2, std::int16_t p1) {
+        p2_ = p2;
+        p1_ = p1;
+    }
+    // The 16 samples of the frame with data bytes `data` (eight), nibble shift `shift` and
+    // matrix `m`; they become the history of the next.
+    void frame(const PredictorMatrix& m, const std::uint8_t* data, std::uint32_t shift, std::int16_t* out) {
+        std::int16_t inputs[16];
+        unpack_nibbles16(data, masks_, mults_, shift, inputs);
+        decode_groups16(m, p2_, p1_, inputs, scale_, out);
+        p2_ = out[14];
+        p1_ = out[15];
+    }
+
+private:
+    std::uint16_t masks_[4];
+    std::int16_t mults_[4];
+    std::int16_t scale_;
+    std::int16_t p2_ = 0;
+    std::int16_t p1_ = 0;
+};
+
 // The blocks of an envelope mix. Per block both ramps step (the rate step skipped in the first
 // block when `fresh`), then every accumulator lane mixes in the input lane times the lane's
 // volume times its gain (dry or wet).
@@ -368,25 +398,6 @@ inline void envelope_mix(RampLanes& left, RampLanes& right, std::int16_t dry, st
     _mm_storeu_si128(reinterpret_cast<__m128i*>(right.low), right_lo);
 }
 
-inline void unpack_nibbles16(const std::uint8_t* data, const std::uint16_t* masks, const std::int16_t* mults,
-                             std::uint32_t shift, std::int16_t* out) {
-    // The four big-endian halfwords h0..h3, then h0 h0 h0 h0 h1 h1 h1 h1 and the same of h2, h3.
-    const __m128i raw = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(data));
-    const __m128i h = _mm_or_si128(_mm_slli_epi16(raw, 8), _mm_srli_epi16(raw, 8));
-    const __m128i doubled = _mm_unpacklo_epi16(h, h);
-    const __m128i groups[2] = {_mm_unpacklo_epi32(doubled, doubled), _mm_unpackhi_epi32(doubled, doubled)};
-    const __m128i m = _mm_set_epi16(static_cast<std::int16_t>(masks[3]), static_cast<std::int16_t>(masks[2]),
-                                    static_cast<std::int16_t>(masks[1]), static_cast<std::int16_t>(masks[0]),
-                                    static_cast<std::int16_t>(masks[3]), static_cast<std::int16_t>(masks[2]),
-                                    static_cast<std::int16_t>(masks[1]), static_cast<std::int16_t>(masks[0]));
-    const __m128i k = _mm_set_epi16(mults[3], mults[2], mults[1], mults[0], mults[3], mults[2], mults[1], mults[0]);
-    const __m128i count = _mm_cvtsi32_si128(static_cast<int>(shift));
-    for (int g = 0; g < 2; ++g) {
-        const __m128i t = _mm_mullo_epi16(_mm_and_si128(groups[g], m), k);
-        store8(out + 8 * g, _mm_sra_epi16(t, count));
-    }
-}
-
 // build_predictor by columns: the column of input j is c2 moved up j + 1 lanes with the weight
 // in lane j, and each column pair interleaves into the rows.
 inline void build_predictor(const std::int16_t* book, std::int16_t weight, PredictorMatrix& m) {
@@ -427,44 +438,94 @@ inline __m128i scale8v(__m128i a0, __m128i a1, __m128i k) {
     return _mm_packs_epi32(r0, r1);
 }
 
+// The output scale K as lane constants. A K that is a power of two (as a game's usually is)
+// multiplies as a shift: (A * 2^s) >> 16 is A >> (16 - s), far fewer steps than the product.
+class OutputScale {
+public:
+    explicit OutputScale(std::int16_t scale) : k_(_mm_set1_epi16(scale)), count_(_mm_setzero_si128()) {
+        for (int s = 0; s < 15; ++s) {
+            if (scale == (1 << s)) {
+                shift_ = true;
+                count_ = _mm_cvtsi32_si128(16 - s);
+            }
+        }
+    }
+    // clamp16((A * K) >> 16) for the eight 32-bit sums in a0 (lanes 0..3) and a1 (4..7).
+    __m128i apply(__m128i a0, __m128i a1) const {
+        if (shift_) {
+            return _mm_packs_epi32(_mm_sra_epi32(a0, count_), _mm_sra_epi32(a1, count_));
+        }
+        return scale8v(a0, a1, k_);
+    }
+
+private:
+    __m128i k_;
+    __m128i count_;
+    bool shift_ = false;
+};
+
 inline void scale8(const std::int32_t* sums, std::int16_t scale, std::int16_t* out) {
     const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums));
     const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + 4));
-    store8(out, scale8v(a0, a1, _mm_set1_epi16(scale)));
+    store8(out, OutputScale(scale).apply(a0, a1));
 }
 
-// The history pair and the inputs stay in registers from group to group: the column pairs of
-// the inputs are lanes of the input vector, and the next group's history is the top lane pair
-// of this group's result.
-inline void decode_groups16(const PredictorMatrix& m, std::int16_t p2, std::int16_t p1, const std::int16_t* inputs,
-                            std::int16_t scale, std::int16_t* out) {
-    const auto column = [&m](int q, int half) {
-        return _mm_load_si128(reinterpret_cast<const __m128i*>(m.pairs[q][4 * half]));
-    };
-    const __m128i k = _mm_set1_epi16(scale);
-    __m128i history = _mm_set1_epi32(static_cast<std::int32_t>(
-        static_cast<std::uint16_t>(p2) | (static_cast<std::uint32_t>(static_cast<std::uint16_t>(p1)) << 16)));
-    for (int g = 0; g < 2; ++g) {
-        const __m128i x = load8(inputs + 8 * g);
+// FrameDecoder with the nibble constants and the scale as lane constants, and the history
+// pair in a register from group to group and frame to frame: the next group's history is the
+// top lane pair of this group's result, never read back from memory.
+class FrameDecoder {
+public:
+    FrameDecoder(const std::uint16_t* masks, const std::int16_t* mults, std::int16_t scale)
+        : masks_(_mm_set_epi16(static_cast<std::int16_t>(masks[3]), static_cast<std::int16_t>(masks[2]),
+                               static_cast<std::int16_t>(masks[1]), static_cast<std::int16_t>(masks[0]),
+                               static_cast<std::int16_t>(masks[3]), static_cast<std::int16_t>(masks[2]),
+                               static_cast<std::int16_t>(masks[1]), static_cast<std::int16_t>(masks[0]))),
+          mults_(_mm_set_epi16(mults[3], mults[2], mults[1], mults[0], mults[3], mults[2], mults[1], mults[0])),
+          scale_(scale), history_(_mm_setzero_si128()) {}
+    void set_history(std::int16_t p2, std::int16_t p1) {
+        history_ = _mm_set1_epi32(static_cast<std::int32_t>(
+            static_cast<std::uint16_t>(p2) | (static_cast<std::uint32_t>(static_cast<std::uint16_t>(p1)) << 16)));
+    }
+    void frame(const PredictorMatrix& m, const std::uint8_t* data, std::uint32_t shift, std::int16_t* out) {
+        // The four big-endian halfwords h0..h3, then h0 h0 h0 h0 h1 h1 h1 h1 and the same of
+        // h2, h3: each lane masks and multiplies its nibble to the top.
+        const __m128i raw = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(data));
+        const __m128i h = _mm_or_si128(_mm_slli_epi16(raw, 8), _mm_srli_epi16(raw, 8));
+        const __m128i doubled = _mm_unpacklo_epi16(h, h);
+        const __m128i count = _mm_cvtsi32_si128(static_cast<int>(shift));
+        const __m128i x0 = _mm_sra_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_unpacklo_epi32(doubled, doubled), masks_), mults_), count);
+        const __m128i x1 = _mm_sra_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_unpackhi_epi32(doubled, doubled), masks_), mults_), count);
+        group(m, x0, out);
+        group(m, x1, out + 8);
+    }
+
+private:
+    // One group of eight: the inputs' column pairs are lanes of the input vector; only the
+    // history's product waits for the group before.
+    void group(const PredictorMatrix& m, __m128i x, std::int16_t* out) {
+        const auto column = [&m](int q, int half) {
+            return _mm_load_si128(reinterpret_cast<const __m128i*>(m.pairs[q][4 * half]));
+        };
         const __m128i x01 = _mm_shuffle_epi32(x, 0x00);
         const __m128i x23 = _mm_shuffle_epi32(x, 0x55);
         const __m128i x45 = _mm_shuffle_epi32(x, 0xAA);
         const __m128i x67 = _mm_shuffle_epi32(x, 0xFF);
-        __m128i lo = _mm_madd_epi16(column(0, 0), history);
-        __m128i hi = _mm_madd_epi16(column(0, 1), history);
-        lo = _mm_add_epi32(lo, _mm_madd_epi16(column(1, 0), x01));
-        hi = _mm_add_epi32(hi, _mm_madd_epi16(column(1, 1), x01));
-        lo = _mm_add_epi32(lo, _mm_madd_epi16(column(2, 0), x23));
-        hi = _mm_add_epi32(hi, _mm_madd_epi16(column(2, 1), x23));
-        lo = _mm_add_epi32(lo, _mm_madd_epi16(column(3, 0), x45));
-        hi = _mm_add_epi32(hi, _mm_madd_epi16(column(3, 1), x45));
-        lo = _mm_add_epi32(lo, _mm_madd_epi16(column(4, 0), x67));
-        hi = _mm_add_epi32(hi, _mm_madd_epi16(column(4, 1), x67));
-        const __m128i result = scale8v(lo, hi, k);
-        store8(out + 8 * g, result);
-        history = _mm_shuffle_epi32(result, 0xFF);
+        __m128i lo = _mm_add_epi32(_mm_madd_epi16(column(1, 0), x01), _mm_madd_epi16(column(2, 0), x23));
+        __m128i hi = _mm_add_epi32(_mm_madd_epi16(column(1, 1), x01), _mm_madd_epi16(column(2, 1), x23));
+        lo = _mm_add_epi32(lo, _mm_add_epi32(_mm_madd_epi16(column(3, 0), x45), _mm_madd_epi16(column(4, 0), x67)));
+        hi = _mm_add_epi32(hi, _mm_add_epi32(_mm_madd_epi16(column(3, 1), x45), _mm_madd_epi16(column(4, 1), x67)));
+        lo = _mm_add_epi32(lo, _mm_madd_epi16(column(0, 0), history_));
+        hi = _mm_add_epi32(hi, _mm_madd_epi16(column(0, 1), history_));
+        const __m128i result = scale_.apply(lo, hi);
+        store8(out, result);
+        history_ = _mm_shuffle_epi32(result, 0xFF);
     }
-}
+
+    __m128i masks_;
+    __m128i mults_;
+    OutputScale scale_;
+    __m128i history_;
+};
 
 } // namespace sse2
 namespace kernels = sse2;
