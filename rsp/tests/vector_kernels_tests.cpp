@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -194,6 +195,14 @@ void expect_envelope_mix_like_scalar(KernelTest& t, EnvelopeMix mix) {
                 r.rate = static_cast<std::int32_t>(static_cast<std::uint32_t>(t.value()) << 16 |
                                                    static_cast<std::uint16_t>(t.value()));
                 r.target = t.value();
+                // A third of the rounds start at the target in every lane, where the ramp stays;
+                // a third in all lanes but one, where it does not.
+                if (round % 3 != 0) {
+                    std::fill(std::begin(r.high), std::end(r.high), r.target);
+                }
+                if (round % 3 == 2) {
+                    r.high[round / 3 % 8] = t.value();
+                }
             }
             ramps[1][0] = ramps[0][0];
             ramps[1][1] = ramps[0][1];
