@@ -94,6 +94,34 @@ private:
     decoder.frame(matrix, bytes + 1, scale < 12 ? 12 - scale : 0, out);
 }
 
+// The frames of a decode that writes neither its frames nor the codebook: `frames` frames of
+// `input` into `run`, after the history (p2, p1). The decoder lives here, so that its lane
+// constants and history stay in registers.
+[[gnu::always_inline]] inline void decode_run(const AdpcmConstants& k, PredictorCache& cache, const std::uint8_t* input,
+                                              std::uint32_t frames, std::int16_t p2, std::int16_t p1,
+                                              std::int16_t* run) {
+    kernels::FrameDecoder decoder(k.masks.data(), k.mults.data(), k.output_scale);
+    decoder.set_history(p2, p1);
+    for (std::uint32_t f = 0; f < frames; ++f) {
+        decode_frame(k, cache, decoder, &input[frame_bytes * f], true, &run[frame_samples * f]);
+    }
+}
+
+void decode_run_baseline(const AdpcmConstants& k, PredictorCache& cache, const std::uint8_t* input,
+                         std::uint32_t frames, std::int16_t p2, std::int16_t p1, std::int16_t* run) {
+    decode_run(k, cache, input, frames, p2, p1, run);
+}
+
+#ifdef TVN2_AUDIO_HAVE_AVX2
+// The same kernels compiled for avx2 as a whole: the three-operand forms spare the register
+// copies of the baseline code.
+TVN2_AUDIO_AVX2 __attribute__((flatten)) void decode_run_avx2(const AdpcmConstants& k, PredictorCache& cache,
+                                                              const std::uint8_t* input, std::uint32_t frames,
+                                                              std::int16_t p2, std::int16_t p1, std::int16_t* run) {
+    decode_run(k, cache, input, frames, p2, p1, run);
+}
+#endif
+
 // True when two wrapping data-memory ranges share a byte.
 bool overlap(std::uint32_t a, std::uint32_t a_len, std::uint32_t b, std::uint32_t b_len) {
     return a_len + b_len > dmem_size || ((b - a) & dmem_mask) < a_len || ((a - b) & dmem_mask) < b_len;
@@ -121,7 +149,6 @@ void decode_adpcm(std::uint8_t* rdram, std::uint32_t w0, std::uint32_t w1) {
     // Used, like data memory, only by the thread that runs the audio tasks.
     static PredictorCache cache;
     cache.begin();
-    kernels::FrameDecoder decoder(k.masks.data(), k.mults.data(), k.output_scale);
     const std::uint32_t frames = (count + 31) / 32;
     const std::uint32_t out_bytes = state_bytes * (frames + 1);
     if (frames != 0 && !overlap(out, out_bytes, codebook_addr, 16 * 32) &&
@@ -131,12 +158,19 @@ void decode_adpcm(std::uint8_t* rdram, std::uint32_t w0, std::uint32_t w1) {
         std::array<std::uint8_t, frame_bytes * 128> input;
         rsp::dmem_read_bytes(in, input.data(), frame_bytes * frames);
         std::array<std::int16_t, frame_samples * 128> run;
-        decoder.set_history(rsp::dmem_load_s16(out + state_bytes - 4), rsp::dmem_load_s16(out + state_bytes - 2));
-        for (std::uint32_t f = 0; f < frames; ++f) {
-            decode_frame(k, cache, decoder, &input[frame_bytes * f], true, &run[frame_samples * f]);
+        const std::int16_t p2 = rsp::dmem_load_s16(out + state_bytes - 4);
+        const std::int16_t p1 = rsp::dmem_load_s16(out + state_bytes - 2);
+#ifdef TVN2_AUDIO_HAVE_AVX2
+        if (have_avx2()) {
+            decode_run_avx2(k, cache, input.data(), frames, p2, p1, run.data());
+        } else
+#endif
+        {
+            decode_run_baseline(k, cache, input.data(), frames, p2, p1, run.data());
         }
         rsp::dmem_write_samples(out + state_bytes, run.data(), frame_samples * frames);
     } else {
+        kernels::FrameDecoder decoder(k.masks.data(), k.mults.data(), k.output_scale);
         for (std::uint32_t f = 0; f < frames; ++f) {
             const std::uint32_t frame_out = out + state_bytes * (f + 1);
             std::uint8_t bytes[frame_bytes];
