@@ -154,7 +154,7 @@ void decode_adpcm(std::uint8_t* rdram, std::uint32_t w0, std::uint32_t w1) {
     if (frames != 0 && !overlap(out, out_bytes, codebook_addr, 16 * 32) &&
         !overlap(out, out_bytes, in, frame_bytes * frames)) {
         // The decode writes neither its frames nor the codebook: read the frames once, decode
-        // into a local run after the state and store the run at the end.
+        // into a local run and store the run after the state at the end.
         std::array<std::uint8_t, frame_bytes * 128> input;
         rsp::dmem_read_bytes(in, input.data(), frame_bytes * frames);
         std::array<std::int16_t, frame_samples * 128> run;
