@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -116,16 +117,40 @@ TEST_F(KernelTest, PredictorSumsAndFramesAlike) {
         scalar::predict8(m, v, want);
         sse2::predict8(m, v, got);
         ASSERT_EQ(0, std::memcmp(want, got, sizeof want)) << round;
+    }
+}
 
-        // A whole frame: the second group's history is the first group's last two samples.
-        std::int16_t inputs[16];
-        fill(inputs, 16);
-        const std::int16_t scale = value();
-        std::int16_t frame_want[16];
-        std::int16_t frame_got[16];
-        scalar::decode_groups16(m, v[0], v[1], inputs, scale, frame_want);
-        sse2::decode_groups16(m, v[0], v[1], inputs, scale, frame_got);
-        ASSERT_EQ(0, std::memcmp(frame_want, frame_got, sizeof frame_want)) << round;
+// Runs of frames: each group's history is the last two samples before it, across frames too,
+// and the output scale is a power of two (taken as a shift) in half the rounds.
+TEST_F(KernelTest, FrameRunsAlike) {
+    for (int round = 0; round < 20000; ++round) {
+        std::uint16_t masks[4];
+        std::int16_t mults[4];
+        for (int n = 0; n < 4; ++n) {
+            masks[n] = static_cast<std::uint16_t>(value());
+            mults[n] = value();
+        }
+        const std::int16_t scale = round % 2 == 0 ? static_cast<std::int16_t>(1 << (round / 2 % 15)) : value();
+        scalar::FrameDecoder want_decoder(masks, mults, scale);
+        sse2::FrameDecoder got_decoder(masks, mults, scale);
+        const std::int16_t p2 = value();
+        const std::int16_t p1 = value();
+        want_decoder.set_history(p2, p1);
+        got_decoder.set_history(p2, p1);
+        for (int f = 0; f < 3; ++f) {
+            PredictorMatrix m;
+            fill(&m.pairs[0][0][0], 80);
+            std::uint8_t data[8];
+            for (auto& b : data) {
+                b = static_cast<std::uint8_t>(rng());
+            }
+            const std::uint32_t shift = rng() % 13;
+            std::int16_t want[16];
+            std::int16_t got[16];
+            want_decoder.frame(m, data, shift, want);
+            got_decoder.frame(m, data, shift, got);
+            ASSERT_EQ(0, std::memcmp(want, got, sizeof want)) << round << " frame " << f;
+        }
     }
 }
 
@@ -170,6 +195,14 @@ void expect_envelope_mix_like_scalar(KernelTest& t, EnvelopeMix mix) {
                 r.rate = static_cast<std::int32_t>(static_cast<std::uint32_t>(t.value()) << 16 |
                                                    static_cast<std::uint16_t>(t.value()));
                 r.target = t.value();
+                // A third of the rounds start at the target in every lane, where the ramp stays;
+                // a third in all lanes but one, where it does not.
+                if (round % 3 != 0) {
+                    std::fill(std::begin(r.high), std::end(r.high), r.target);
+                }
+                if (round % 3 == 2) {
+                    r.high[round / 3 % 8] = t.value();
+                }
             }
             ramps[1][0] = ramps[0][0];
             ramps[1][1] = ramps[0][1];
@@ -210,30 +243,16 @@ TEST_F(KernelTest, EnvelopeMixesAlikeAvx2) {
 }
 #endif
 
-TEST_F(KernelTest, NibblesAndOutputScaling) {
+// The output scale on extreme sums, a power of two (taken as a shift) in half the rounds.
+TEST_F(KernelTest, OutputScaling) {
     for (int round = 0; round < 20000; ++round) {
-        std::uint8_t data[8];
-        for (auto& b : data) {
-            b = static_cast<std::uint8_t>(rng());
-        }
-        std::uint16_t masks[4];
-        std::int16_t mults[4];
-        for (int n = 0; n < 4; ++n) {
-            masks[n] = static_cast<std::uint16_t>(value());
-            mults[n] = value();
-        }
-        const std::uint32_t shift = rng() % 13;
-        std::int16_t want[16];
-        std::int16_t got[16];
-        scalar::unpack_nibbles16(data, masks, mults, shift, want);
-        sse2::unpack_nibbles16(data, masks, mults, shift, got);
-        ASSERT_EQ(0, std::memcmp(want, got, sizeof want)) << round;
-
         std::int32_t sums[8];
         for (auto& v : sums) {
             v = rng() % 4 == 0 ? (rng() % 2 == 0 ? INT32_MIN : INT32_MAX) : static_cast<std::int32_t>(rng());
         }
-        const std::int16_t k = value();
+        const std::int16_t k = round % 2 == 0 ? static_cast<std::int16_t>(1 << (round / 2 % 15)) : value();
+        std::int16_t want[8];
+        std::int16_t got[8];
         scalar::scale8(sums, k, want);
         sse2::scale8(sums, k, got);
         ASSERT_EQ(0, std::memcmp(want, got, 16)) << round;

@@ -83,18 +83,44 @@ private:
 };
 
 // Decodes a frame (its nine bytes; `fixed` when the codebook cannot change under the decode)
-// with history (p2, p1) into 16 samples. Inlined into both loops of the decode.
-[[gnu::always_inline]] inline void decode_frame(const AdpcmConstants& k, PredictorCache& cache, const std::uint8_t* bytes, bool fixed,
-                  std::int16_t p2, std::int16_t p1, std::int16_t* out) {
+// after the history `decoder` holds into 16 samples. Inlined into both loops of the decode.
+[[gnu::always_inline]] inline void decode_frame(const AdpcmConstants& k, PredictorCache& cache,
+                                                kernels::FrameDecoder& decoder, const std::uint8_t* bytes, bool fixed,
+                                                std::int16_t* out) {
     const std::uint32_t scale = bytes[0] >> 4;
     const PredictorMatrix& matrix = cache.matrix(bytes[0], k.sample_weight, fixed);
-
     // Below 12, t * 2^(4 + scale) >> 16 is an arithmetic shift right by 12 - scale; scales 12
     // and above leave the value as it is.
-    std::int16_t inputs[frame_samples];
-    kernels::unpack_nibbles16(bytes + 1, k.masks.data(), k.mults.data(), scale < 12 ? 12 - scale : 0, inputs);
-    kernels::decode_groups16(matrix, p2, p1, inputs, k.output_scale, out);
+    decoder.frame(matrix, bytes + 1, scale < 12 ? 12 - scale : 0, out);
 }
+
+// The frames of a decode that writes neither its frames nor the codebook: `frames` frames of
+// `input` into `run`, after the history (p2, p1). The decoder lives here, so that its lane
+// constants and history stay in registers.
+[[gnu::always_inline]] inline void decode_run(const AdpcmConstants& k, PredictorCache& cache, const std::uint8_t* input,
+                                              std::uint32_t frames, std::int16_t p2, std::int16_t p1,
+                                              std::int16_t* run) {
+    kernels::FrameDecoder decoder(k.masks.data(), k.mults.data(), k.output_scale);
+    decoder.set_history(p2, p1);
+    for (std::uint32_t f = 0; f < frames; ++f) {
+        decode_frame(k, cache, decoder, &input[frame_bytes * f], true, &run[frame_samples * f]);
+    }
+}
+
+void decode_run_baseline(const AdpcmConstants& k, PredictorCache& cache, const std::uint8_t* input,
+                         std::uint32_t frames, std::int16_t p2, std::int16_t p1, std::int16_t* run) {
+    decode_run(k, cache, input, frames, p2, p1, run);
+}
+
+#ifdef TVN2_AUDIO_HAVE_AVX2
+// The same kernels compiled for avx2 as a whole: the three-operand forms spare the register
+// copies of the baseline code.
+TVN2_AUDIO_AVX2 __attribute__((flatten)) void decode_run_avx2(const AdpcmConstants& k, PredictorCache& cache,
+                                                              const std::uint8_t* input, std::uint32_t frames,
+                                                              std::int16_t p2, std::int16_t p1, std::int16_t* run) {
+    decode_run(k, cache, input, frames, p2, p1, run);
+}
+#endif
 
 // True when two wrapping data-memory ranges share a byte.
 bool overlap(std::uint32_t a, std::uint32_t a_len, std::uint32_t b, std::uint32_t b_len) {
@@ -128,24 +154,30 @@ void decode_adpcm(std::uint8_t* rdram, std::uint32_t w0, std::uint32_t w1) {
     if (frames != 0 && !overlap(out, out_bytes, codebook_addr, 16 * 32) &&
         !overlap(out, out_bytes, in, frame_bytes * frames)) {
         // The decode writes neither its frames nor the codebook: read the frames once, decode
-        // into a local run after the state and store the run at the end.
+        // into a local run and store the run after the state at the end.
         std::array<std::uint8_t, frame_bytes * 128> input;
         rsp::dmem_read_bytes(in, input.data(), frame_bytes * frames);
-        std::array<std::int16_t, frame_samples * 129> run;
-        rsp::dmem_read_samples(out, run.data(), frame_samples);
-        for (std::uint32_t f = 0; f < frames; ++f) {
-            std::int16_t* frame_out = &run[frame_samples * (f + 1)];
-            decode_frame(k, cache, &input[frame_bytes * f], true, frame_out[-2], frame_out[-1], frame_out);
+        std::array<std::int16_t, frame_samples * 128> run;
+        const std::int16_t p2 = rsp::dmem_load_s16(out + state_bytes - 4);
+        const std::int16_t p1 = rsp::dmem_load_s16(out + state_bytes - 2);
+#ifdef TVN2_AUDIO_HAVE_AVX2
+        if (have_avx2()) {
+            decode_run_avx2(k, cache, input.data(), frames, p2, p1, run.data());
+        } else
+#endif
+        {
+            decode_run_baseline(k, cache, input.data(), frames, p2, p1, run.data());
         }
-        rsp::dmem_write_samples(out + state_bytes, &run[frame_samples], frame_samples * frames);
+        rsp::dmem_write_samples(out + state_bytes, run.data(), frame_samples * frames);
     } else {
+        kernels::FrameDecoder decoder(k.masks.data(), k.mults.data(), k.output_scale);
         for (std::uint32_t f = 0; f < frames; ++f) {
             const std::uint32_t frame_out = out + state_bytes * (f + 1);
             std::uint8_t bytes[frame_bytes];
             rsp::dmem_read_bytes(in + frame_bytes * f, bytes, frame_bytes);
             std::array<std::int16_t, frame_samples> samples;
-            decode_frame(k, cache, bytes, false, rsp::dmem_load_s16(frame_out - 4), rsp::dmem_load_s16(frame_out - 2),
-                         samples.data());
+            decoder.set_history(rsp::dmem_load_s16(frame_out - 4), rsp::dmem_load_s16(frame_out - 2));
+            decode_frame(k, cache, decoder, bytes, false, samples.data());
             rsp::dmem_write_samples(frame_out, samples.data(), samples.size());
         }
     }

@@ -164,6 +164,36 @@ inline void decode_groups16(const PredictorMatrix& m, std::int16_t p2, std::int1
     }
 }
 
+// The frames of one decode in turn: the nibble masks and multipliers and the output scale stay
+// the same for all of them, and each frame's history is the last two samples before it.
+class FrameDecoder {
+public:
+    FrameDecoder(const std::uint16_t* masks, const std::int16_t* mults, std::int16_t scale) : scale_(scale) {
+        std::memcpy(masks_, masks, sizeof masks_);
+        std::memcpy(mults_, mults, sizeof mults_);
+    }
+    void set_history(std::int16_t p2, std::int16_t p1) {
+        p2_ = p2;
+        p1_ = p1;
+    }
+    // The 16 samples of the frame with data bytes `data` (eight), nibble shift `shift` and
+    // matrix `m`; they become the history of the next.
+    void frame(const PredictorMatrix& m, const std::uint8_t* data, std::uint32_t shift, std::int16_t* out) {
+        std::int16_t inputs[16];
+        unpack_nibbles16(data, masks_, mults_, shift, inputs);
+        decode_groups16(m, p2_, p1_, inputs, scale_, out);
+        p2_ = out[14];
+        p1_ = out[15];
+    }
+
+private:
+    std::uint16_t masks_[4];
+    std::int16_t mults_[4];
+    std::int16_t scale_;
+    std::int16_t p2_ = 0;
+    std::int16_t p1_ = 0;
+};
+
 // The blocks of an envelope mix. Per block both ramps step (the rate step skipped in the first
 // block when `fresh`), then every accumulator lane mixes in the input lane times the lane's
 // volume times its gain (dry or wet).
@@ -323,30 +353,55 @@ inline __m128i gain_pair(std::int16_t gain) {
     return _mm_set1_epi32(static_cast<std::int32_t>(static_cast<std::uint16_t>(gain) | (0x4000u << 16)));
 }
 
-// Block b of an envelope mix with the block's volumes: each volume paired once for both of its
-// gains (`dry_gain` and `wet_gain` from gain_pair), `k` the weight in every lane.
-inline void mix_block(__m128i left_hi, __m128i right_hi, __m128i dry_gain, __m128i wet_gain, __m128i k,
-                      const MixBuffers& buffers, std::size_t b) {
+// The four volumes of a block, each ramp volume times the dry and the wet gain
+// (`dry_gain` and `wet_gain` from gain_pair): each volume paired once for both of its gains.
+struct BlockVolumes {
+    __m128i dry_left, dry_right, wet_left, wet_right;
+};
+
+inline BlockVolumes block_volumes(__m128i left_hi, __m128i right_hi, __m128i dry_gain, __m128i wet_gain) {
     const __m128i ones = _mm_set1_epi16(1);
     const __m128i left_lo_pairs = _mm_unpacklo_epi16(left_hi, ones);
     const __m128i left_hi_pairs = _mm_unpackhi_epi16(left_hi, ones);
     const __m128i right_lo_pairs = _mm_unpacklo_epi16(right_hi, ones);
     const __m128i right_hi_pairs = _mm_unpackhi_epi16(right_hi, ones);
+    return {mulf_pairs(left_lo_pairs, left_hi_pairs, dry_gain), mulf_pairs(right_lo_pairs, right_hi_pairs, dry_gain),
+            mulf_pairs(left_lo_pairs, left_hi_pairs, wet_gain), mulf_pairs(right_lo_pairs, right_hi_pairs, wet_gain)};
+}
+
+// Block b of an envelope mix with the block's volumes, `k` the weight in every lane.
+inline void mix_block(const BlockVolumes& v, __m128i k, const MixBuffers& buffers, std::size_t b) {
     const __m128i x = load8(buffers.in + 8 * b);
     const __m128i kx_lo = _mm_unpacklo_epi16(k, x);
     const __m128i kx_hi = _mm_unpackhi_epi16(k, x);
     const auto mix_into = [&](std::int16_t* acc, __m128i volume) {
         store8(acc + 8 * b, mix_pairs(load8(acc + 8 * b), volume, kx_lo, kx_hi));
     };
-    mix_into(buffers.dry_left, mulf_pairs(left_lo_pairs, left_hi_pairs, dry_gain));
-    mix_into(buffers.dry_right, mulf_pairs(right_lo_pairs, right_hi_pairs, dry_gain));
-    mix_into(buffers.wet_left, mulf_pairs(left_lo_pairs, left_hi_pairs, wet_gain));
-    mix_into(buffers.wet_right, mulf_pairs(right_lo_pairs, right_hi_pairs, wet_gain));
+    mix_into(buffers.dry_left, v.dry_left);
+    mix_into(buffers.dry_right, v.dry_right);
+    mix_into(buffers.wet_left, v.wet_left);
+    mix_into(buffers.wet_right, v.wet_right);
 }
 
-// The ramps stay in registers through all blocks.
+// Whether a ramp whose high halves are `hi` stays as it is: at its target in every lane, a
+// step towards the target (the way the rate's sign points) saturates to the target again,
+// whatever the carry from the low half. Only the low halves move then.
+inline bool settled(__m128i hi, const RampConstants& k) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi16(hi, k.target)) == 0xFFFF;
+}
+// The low halves `steps` steps on: each step adds the rate's low half, wrapping.
+inline __m128i low_after(__m128i lo, const RampConstants& k, std::size_t steps) {
+    return _mm_add_epi16(lo, _mm_mullo_epi16(k.rate_low, _mm_set1_epi16(static_cast<std::int16_t>(steps))));
+}
+
+// The ramps stay in registers through all blocks. When both ramps are settled after the first
+// block (as they are once a voice's volume has reached its target), the volumes of every block
+// are those of the first.
 inline void envelope_mix(RampLanes& left, RampLanes& right, std::int16_t dry, std::int16_t wet, std::int16_t weight,
                          bool fresh, const MixBuffers& buffers) {
+    if (buffers.blocks == 0) {
+        return;
+    }
     const RampConstants left_k(left.rate, left.target);
     const RampConstants right_k(right.rate, right.target);
     __m128i left_hi = load8(left.high);
@@ -356,35 +411,28 @@ inline void envelope_mix(RampLanes& left, RampLanes& right, std::int16_t dry, st
     const __m128i dry_gain = gain_pair(dry);
     const __m128i wet_gain = gain_pair(wet);
     const __m128i k = _mm_set1_epi16(weight);
-    for (std::size_t b = 0; b < buffers.blocks; ++b) {
-        const bool first = b == 0 && fresh;
-        ramp_step(left_hi, left_lo, left_k, first);
-        ramp_step(right_hi, right_lo, right_k, first);
-        mix_block(left_hi, right_hi, dry_gain, wet_gain, k, buffers, b);
+    ramp_step(left_hi, left_lo, left_k, fresh);
+    ramp_step(right_hi, right_lo, right_k, fresh);
+    if (settled(left_hi, left_k) && settled(right_hi, right_k)) {
+        const BlockVolumes v = block_volumes(left_hi, right_hi, dry_gain, wet_gain);
+        for (std::size_t b = 0; b < buffers.blocks; ++b) {
+            mix_block(v, k, buffers, b);
+        }
+        left_lo = low_after(left_lo, left_k, buffers.blocks - 1);
+        right_lo = low_after(right_lo, right_k, buffers.blocks - 1);
+    } else {
+        for (std::size_t b = 0; b < buffers.blocks; ++b) {
+            if (b != 0) {
+                ramp_step(left_hi, left_lo, left_k, false);
+                ramp_step(right_hi, right_lo, right_k, false);
+            }
+            mix_block(block_volumes(left_hi, right_hi, dry_gain, wet_gain), k, buffers, b);
+        }
     }
     store8(left.high, left_hi);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(left.low), left_lo);
     store8(right.high, right_hi);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(right.low), right_lo);
-}
-
-inline void unpack_nibbles16(const std::uint8_t* data, const std::uint16_t* masks, const std::int16_t* mults,
-                             std::uint32_t shift, std::int16_t* out) {
-    // The four big-endian halfwords h0..h3, then h0 h0 h0 h0 h1 h1 h1 h1 and the same of h2, h3.
-    const __m128i raw = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(data));
-    const __m128i h = _mm_or_si128(_mm_slli_epi16(raw, 8), _mm_srli_epi16(raw, 8));
-    const __m128i doubled = _mm_unpacklo_epi16(h, h);
-    const __m128i groups[2] = {_mm_unpacklo_epi32(doubled, doubled), _mm_unpackhi_epi32(doubled, doubled)};
-    const __m128i m = _mm_set_epi16(static_cast<std::int16_t>(masks[3]), static_cast<std::int16_t>(masks[2]),
-                                    static_cast<std::int16_t>(masks[1]), static_cast<std::int16_t>(masks[0]),
-                                    static_cast<std::int16_t>(masks[3]), static_cast<std::int16_t>(masks[2]),
-                                    static_cast<std::int16_t>(masks[1]), static_cast<std::int16_t>(masks[0]));
-    const __m128i k = _mm_set_epi16(mults[3], mults[2], mults[1], mults[0], mults[3], mults[2], mults[1], mults[0]);
-    const __m128i count = _mm_cvtsi32_si128(static_cast<int>(shift));
-    for (int g = 0; g < 2; ++g) {
-        const __m128i t = _mm_mullo_epi16(_mm_and_si128(groups[g], m), k);
-        store8(out + 8 * g, _mm_sra_epi16(t, count));
-    }
 }
 
 // build_predictor by columns: the column of input j is c2 moved up j + 1 lanes with the weight
@@ -427,44 +475,94 @@ inline __m128i scale8v(__m128i a0, __m128i a1, __m128i k) {
     return _mm_packs_epi32(r0, r1);
 }
 
+// The output scale K as lane constants. A K that is a power of two (as a game's usually is)
+// multiplies as a shift: (A * 2^s) >> 16 is A >> (16 - s), far fewer steps than the product.
+class OutputScale {
+public:
+    explicit OutputScale(std::int16_t scale) : k_(_mm_set1_epi16(scale)), count_(_mm_setzero_si128()) {
+        for (int s = 0; s < 15; ++s) {
+            if (scale == (1 << s)) {
+                shift_ = true;
+                count_ = _mm_cvtsi32_si128(16 - s);
+            }
+        }
+    }
+    // clamp16((A * K) >> 16) for the eight 32-bit sums in a0 (lanes 0..3) and a1 (4..7).
+    __m128i apply(__m128i a0, __m128i a1) const {
+        if (shift_) {
+            return _mm_packs_epi32(_mm_sra_epi32(a0, count_), _mm_sra_epi32(a1, count_));
+        }
+        return scale8v(a0, a1, k_);
+    }
+
+private:
+    __m128i k_;
+    __m128i count_;
+    bool shift_ = false;
+};
+
 inline void scale8(const std::int32_t* sums, std::int16_t scale, std::int16_t* out) {
     const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums));
     const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + 4));
-    store8(out, scale8v(a0, a1, _mm_set1_epi16(scale)));
+    store8(out, OutputScale(scale).apply(a0, a1));
 }
 
-// The history pair and the inputs stay in registers from group to group: the column pairs of
-// the inputs are lanes of the input vector, and the next group's history is the top lane pair
-// of this group's result.
-inline void decode_groups16(const PredictorMatrix& m, std::int16_t p2, std::int16_t p1, const std::int16_t* inputs,
-                            std::int16_t scale, std::int16_t* out) {
-    const auto column = [&m](int q, int half) {
-        return _mm_load_si128(reinterpret_cast<const __m128i*>(m.pairs[q][4 * half]));
-    };
-    const __m128i k = _mm_set1_epi16(scale);
-    __m128i history = _mm_set1_epi32(static_cast<std::int32_t>(
-        static_cast<std::uint16_t>(p2) | (static_cast<std::uint32_t>(static_cast<std::uint16_t>(p1)) << 16)));
-    for (int g = 0; g < 2; ++g) {
-        const __m128i x = load8(inputs + 8 * g);
+// FrameDecoder with the nibble constants and the scale as lane constants, and the history
+// pair in a register from group to group and frame to frame: the next group's history is the
+// top lane pair of this group's result, never read back from memory.
+class FrameDecoder {
+public:
+    FrameDecoder(const std::uint16_t* masks, const std::int16_t* mults, std::int16_t scale)
+        : masks_(_mm_set_epi16(static_cast<std::int16_t>(masks[3]), static_cast<std::int16_t>(masks[2]),
+                               static_cast<std::int16_t>(masks[1]), static_cast<std::int16_t>(masks[0]),
+                               static_cast<std::int16_t>(masks[3]), static_cast<std::int16_t>(masks[2]),
+                               static_cast<std::int16_t>(masks[1]), static_cast<std::int16_t>(masks[0]))),
+          mults_(_mm_set_epi16(mults[3], mults[2], mults[1], mults[0], mults[3], mults[2], mults[1], mults[0])),
+          scale_(scale), history_(_mm_setzero_si128()) {}
+    void set_history(std::int16_t p2, std::int16_t p1) {
+        history_ = _mm_set1_epi32(static_cast<std::int32_t>(
+            static_cast<std::uint16_t>(p2) | (static_cast<std::uint32_t>(static_cast<std::uint16_t>(p1)) << 16)));
+    }
+    void frame(const PredictorMatrix& m, const std::uint8_t* data, std::uint32_t shift, std::int16_t* out) {
+        // The four big-endian halfwords h0..h3, then h0 h0 h0 h0 h1 h1 h1 h1 and the same of
+        // h2, h3: each lane masks and multiplies its nibble to the top.
+        const __m128i raw = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(data));
+        const __m128i h = _mm_or_si128(_mm_slli_epi16(raw, 8), _mm_srli_epi16(raw, 8));
+        const __m128i doubled = _mm_unpacklo_epi16(h, h);
+        const __m128i count = _mm_cvtsi32_si128(static_cast<int>(shift));
+        const __m128i x0 = _mm_sra_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_unpacklo_epi32(doubled, doubled), masks_), mults_), count);
+        const __m128i x1 = _mm_sra_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_unpackhi_epi32(doubled, doubled), masks_), mults_), count);
+        group(m, x0, out);
+        group(m, x1, out + 8);
+    }
+
+private:
+    // One group of eight: the inputs' column pairs are lanes of the input vector; only the
+    // history's product waits for the group before.
+    void group(const PredictorMatrix& m, __m128i x, std::int16_t* out) {
+        const auto column = [&m](int q, int half) {
+            return _mm_load_si128(reinterpret_cast<const __m128i*>(m.pairs[q][4 * half]));
+        };
         const __m128i x01 = _mm_shuffle_epi32(x, 0x00);
         const __m128i x23 = _mm_shuffle_epi32(x, 0x55);
         const __m128i x45 = _mm_shuffle_epi32(x, 0xAA);
         const __m128i x67 = _mm_shuffle_epi32(x, 0xFF);
-        __m128i lo = _mm_madd_epi16(column(0, 0), history);
-        __m128i hi = _mm_madd_epi16(column(0, 1), history);
-        lo = _mm_add_epi32(lo, _mm_madd_epi16(column(1, 0), x01));
-        hi = _mm_add_epi32(hi, _mm_madd_epi16(column(1, 1), x01));
-        lo = _mm_add_epi32(lo, _mm_madd_epi16(column(2, 0), x23));
-        hi = _mm_add_epi32(hi, _mm_madd_epi16(column(2, 1), x23));
-        lo = _mm_add_epi32(lo, _mm_madd_epi16(column(3, 0), x45));
-        hi = _mm_add_epi32(hi, _mm_madd_epi16(column(3, 1), x45));
-        lo = _mm_add_epi32(lo, _mm_madd_epi16(column(4, 0), x67));
-        hi = _mm_add_epi32(hi, _mm_madd_epi16(column(4, 1), x67));
-        const __m128i result = scale8v(lo, hi, k);
-        store8(out + 8 * g, result);
-        history = _mm_shuffle_epi32(result, 0xFF);
+        __m128i lo = _mm_add_epi32(_mm_madd_epi16(column(1, 0), x01), _mm_madd_epi16(column(2, 0), x23));
+        __m128i hi = _mm_add_epi32(_mm_madd_epi16(column(1, 1), x01), _mm_madd_epi16(column(2, 1), x23));
+        lo = _mm_add_epi32(lo, _mm_add_epi32(_mm_madd_epi16(column(3, 0), x45), _mm_madd_epi16(column(4, 0), x67)));
+        hi = _mm_add_epi32(hi, _mm_add_epi32(_mm_madd_epi16(column(3, 1), x45), _mm_madd_epi16(column(4, 1), x67)));
+        lo = _mm_add_epi32(lo, _mm_madd_epi16(column(0, 0), history_));
+        hi = _mm_add_epi32(hi, _mm_madd_epi16(column(0, 1), history_));
+        const __m128i result = scale_.apply(lo, hi);
+        store8(out, result);
+        history_ = _mm_shuffle_epi32(result, 0xFF);
     }
-}
+
+    __m128i masks_;
+    __m128i mults_;
+    OutputScale scale_;
+    __m128i history_;
+};
 
 } // namespace sse2
 namespace kernels = sse2;
@@ -534,26 +632,31 @@ TVN2_AUDIO_AVX2 inline __m256i mulf_pairs(__m256i pairs_lo, __m256i pairs_hi, __
                               _mm256_srai_epi32(_mm256_madd_epi16(pairs_hi, gain), 15));
 }
 
-// The ramps of the first two blocks, from the state before the mix.
-TVN2_AUDIO_AVX2 inline void ramp_start(const RampLanes& ramp, const sse2::RampConstants& k, bool fresh, __m256i& hi,
-                                       __m256i& lo) {
-    __m128i hi0 = sse2::load8(ramp.high);
-    __m128i lo0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ramp.low));
-    sse2::ramp_step(hi0, lo0, k, fresh);
-    __m128i hi1 = hi0;
-    __m128i lo1 = lo0;
-    sse2::ramp_step(hi1, lo1, k, false);
-    hi = _mm256_inserti128_si256(_mm256_castsi128_si256(hi0), hi1, 1);
-    lo = _mm256_inserti128_si256(_mm256_castsi128_si256(lo0), lo1, 1);
-}
-
 // Blocks `at` / 8 and the next of one accumulator.
 TVN2_AUDIO_AVX2 inline void mix_into(std::int16_t* acc, std::size_t at, __m256i volume, __m256i kx_lo, __m256i kx_hi) {
     store16(acc + at, mix_pairs(load16(acc + at), volume, kx_lo, kx_hi));
 }
 
+// The accumulators of blocks `at` / 8 and the next with the volumes of both blocks (block
+// `at` / 8 in the lower halves).
+TVN2_AUDIO_AVX2 inline void mix_pair(__m256i dry_left, __m256i dry_right, __m256i wet_left, __m256i wet_right,
+                                     __m256i k, const MixBuffers& buffers, std::size_t at) {
+    const __m256i x = load16(buffers.in + at);
+    const __m256i kx_lo = _mm256_unpacklo_epi16(k, x);
+    const __m256i kx_hi = _mm256_unpackhi_epi16(k, x);
+    mix_into(buffers.dry_left, at, dry_left, kx_lo, kx_hi);
+    mix_into(buffers.dry_right, at, dry_right, kx_lo, kx_hi);
+    mix_into(buffers.wet_left, at, wet_left, kx_lo, kx_hi);
+    mix_into(buffers.wet_right, at, wet_right, kx_lo, kx_hi);
+}
+
+TVN2_AUDIO_AVX2 inline __m256i both_halves(__m128i v) {
+    return _mm256_broadcastsi128_si256(v);
+}
+
 // The envelope mix two blocks at a time. The ramp registers hold the ramps of blocks b and
-// b + 1; two steps of each half move them on to blocks b + 2 and b + 3.
+// b + 1; two steps of each half move them on to blocks b + 2 and b + 3. When both ramps are
+// settled after the first block, every block has the first block's volumes.
 TVN2_AUDIO_AVX2 inline void envelope_mix(RampLanes& left, RampLanes& right, std::int16_t dry, std::int16_t wet,
                                          std::int16_t weight, bool fresh, const MixBuffers& buffers) {
     if (buffers.blocks == 0) {
@@ -561,18 +664,54 @@ TVN2_AUDIO_AVX2 inline void envelope_mix(RampLanes& left, RampLanes& right, std:
     }
     const sse2::RampConstants left_k(left.rate, left.target);
     const sse2::RampConstants right_k(right.rate, right.target);
-    __m256i left_hi, left_lo, right_hi, right_lo;
-    ramp_start(left, left_k, fresh, left_hi, left_lo);
-    ramp_start(right, right_k, fresh, right_hi, right_lo);
+    const __m128i dry_gain = sse2::gain_pair(dry);
+    const __m128i wet_gain = sse2::gain_pair(wet);
+    const __m256i k = _mm256_set1_epi16(weight);
+    const std::size_t pairs = buffers.blocks / 2;
+
+    __m128i first_left_hi = sse2::load8(left.high);
+    __m128i first_left_lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(left.low));
+    __m128i first_right_hi = sse2::load8(right.high);
+    __m128i first_right_lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(right.low));
+    sse2::ramp_step(first_left_hi, first_left_lo, left_k, fresh);
+    sse2::ramp_step(first_right_hi, first_right_lo, right_k, fresh);
+    if (sse2::settled(first_left_hi, left_k) && sse2::settled(first_right_hi, right_k)) {
+        const sse2::BlockVolumes v = sse2::block_volumes(first_left_hi, first_right_hi, dry_gain, wet_gain);
+        const __m256i dry_left = both_halves(v.dry_left);
+        const __m256i dry_right = both_halves(v.dry_right);
+        const __m256i wet_left = both_halves(v.wet_left);
+        const __m256i wet_right = both_halves(v.wet_right);
+        for (std::size_t p = 0; p < pairs; ++p) {
+            mix_pair(dry_left, dry_right, wet_left, wet_right, k, buffers, 16 * p);
+        }
+        if (buffers.blocks % 2 != 0) {
+            sse2::mix_block(v, _mm256_castsi256_si128(k), buffers, 2 * pairs);
+        }
+        sse2::store8(left.high, first_left_hi);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(left.low), sse2::low_after(first_left_lo, left_k, buffers.blocks - 1));
+        sse2::store8(right.high, first_right_hi);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(right.low), sse2::low_after(first_right_lo, right_k, buffers.blocks - 1));
+        return;
+    }
+
+    // The ramps of the first two blocks.
+    __m128i second_left_hi = first_left_hi;
+    __m128i second_left_lo = first_left_lo;
+    __m128i second_right_hi = first_right_hi;
+    __m128i second_right_lo = first_right_lo;
+    sse2::ramp_step(second_left_hi, second_left_lo, left_k, false);
+    sse2::ramp_step(second_right_hi, second_right_lo, right_k, false);
+    __m256i left_hi = _mm256_inserti128_si256(_mm256_castsi128_si256(first_left_hi), second_left_hi, 1);
+    __m256i left_lo = _mm256_inserti128_si256(_mm256_castsi128_si256(first_left_lo), second_left_lo, 1);
+    __m256i right_hi = _mm256_inserti128_si256(_mm256_castsi128_si256(first_right_hi), second_right_hi, 1);
+    __m256i right_lo = _mm256_inserti128_si256(_mm256_castsi128_si256(first_right_lo), second_right_lo, 1);
     RampConstants left_wide;
     RampConstants right_wide;
     widen(left_k, left_wide);
     widen(right_k, right_wide);
-    const __m256i dry_gain = _mm256_broadcastsi128_si256(sse2::gain_pair(dry));
-    const __m256i wet_gain = _mm256_broadcastsi128_si256(sse2::gain_pair(wet));
+    const __m256i dry_gain_wide = both_halves(dry_gain);
+    const __m256i wet_gain_wide = both_halves(wet_gain);
     const __m256i ones = _mm256_set1_epi16(1);
-    const __m256i k = _mm256_set1_epi16(weight);
-    const std::size_t pairs = buffers.blocks / 2;
     for (std::size_t p = 0; p < pairs; ++p) {
         if (p != 0) {
             for (int i = 0; i < 2; ++i) {
@@ -580,18 +719,14 @@ TVN2_AUDIO_AVX2 inline void envelope_mix(RampLanes& left, RampLanes& right, std:
                 ramp_step(right_hi, right_lo, right_wide);
             }
         }
-        const std::size_t at = 16 * p;
         const __m256i left_lo_pairs = _mm256_unpacklo_epi16(left_hi, ones);
         const __m256i left_hi_pairs = _mm256_unpackhi_epi16(left_hi, ones);
         const __m256i right_lo_pairs = _mm256_unpacklo_epi16(right_hi, ones);
         const __m256i right_hi_pairs = _mm256_unpackhi_epi16(right_hi, ones);
-        const __m256i x = load16(buffers.in + at);
-        const __m256i kx_lo = _mm256_unpacklo_epi16(k, x);
-        const __m256i kx_hi = _mm256_unpackhi_epi16(k, x);
-        mix_into(buffers.dry_left, at, mulf_pairs(left_lo_pairs, left_hi_pairs, dry_gain), kx_lo, kx_hi);
-        mix_into(buffers.dry_right, at, mulf_pairs(right_lo_pairs, right_hi_pairs, dry_gain), kx_lo, kx_hi);
-        mix_into(buffers.wet_left, at, mulf_pairs(left_lo_pairs, left_hi_pairs, wet_gain), kx_lo, kx_hi);
-        mix_into(buffers.wet_right, at, mulf_pairs(right_lo_pairs, right_hi_pairs, wet_gain), kx_lo, kx_hi);
+        mix_pair(mulf_pairs(left_lo_pairs, left_hi_pairs, dry_gain_wide),
+                 mulf_pairs(right_lo_pairs, right_hi_pairs, dry_gain_wide),
+                 mulf_pairs(left_lo_pairs, left_hi_pairs, wet_gain_wide),
+                 mulf_pairs(right_lo_pairs, right_hi_pairs, wet_gain_wide), k, buffers, 16 * p);
     }
     // The ramps of the last block: the upper halves after an even count; after an odd one the
     // lower halves, moved on past the last pair, with that block mixed alone.
@@ -608,8 +743,8 @@ TVN2_AUDIO_AVX2 inline void envelope_mix(RampLanes& left, RampLanes& right, std:
         last_left_lo = _mm256_castsi256_si128(left_lo);
         last_right_hi = _mm256_castsi256_si128(right_hi);
         last_right_lo = _mm256_castsi256_si128(right_lo);
-        sse2::mix_block(last_left_hi, last_right_hi, _mm256_castsi256_si128(dry_gain),
-                        _mm256_castsi256_si128(wet_gain), _mm256_castsi256_si128(k), buffers, 2 * pairs);
+        sse2::mix_block(sse2::block_volumes(last_left_hi, last_right_hi, dry_gain, wet_gain),
+                        _mm256_castsi256_si128(k), buffers, 2 * pairs);
     }
     sse2::store8(left.high, last_left_hi);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(left.low), last_left_lo);
