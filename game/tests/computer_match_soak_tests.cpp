@@ -376,6 +376,11 @@ const Entered entered_cases[] = {
          m.enter(0, 147);
      }},
     {"148 waiting member off its spot", 0x801327C0u, [](StartedMatch& m) { m.enter(1, 148); }},
+    {"155 an out participant rises", 0x800F57ECu,
+     [](StartedMatch& m) {
+         m.put16(1, sf::result_flags, 0x01); // out, as the down action's rise finds it
+         m.enter(1, 155);
+     }},
     {"153/154 turn-around", 0x800F878Cu,
      [](StartedMatch& m) {
          m.enter(1, 53);

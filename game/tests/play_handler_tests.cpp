@@ -57,6 +57,15 @@ protected:
         write_u16(slot(k) + field, static_cast<std::uint16_t>(v));
     }
     void end_animation(std::uint32_t k) { put16(k, sf::frames_left, 0); }
+    // Three standing participants along x: 0 at 0 and 1 at 50 overlap, 2 at 300 is far.
+    void put_pushing_three() {
+        for (const std::uint32_t k : {0u, 1u, 2u}) {
+            const float at = k == 0 ? 0.0f : k == 1 ? 50.0f : 300.0f;
+            write_u16(slot(k) + sf::state_flags, 0x0008);
+            put_reference_point(k, at, 0.0f);
+            put_point(slot(k) + sf::position, at, 5.0f, 0.0f);
+        }
+    }
     // A move effect marks both participants in +0x6F bit 4, which slot k's own step clears first.
     bool effect_applied(std::uint32_t k) const { return (read_u8(slot(k) + sf::meter_state) & 0x10u) != 0; }
     // Meter 2 at 0 outside a timed state: any meter-2 change, even of 0, starts the empty state.
@@ -942,12 +951,7 @@ TEST_F(PlayFlying, FlightEndOfALengthZeroAnimationPushesAsOneOfLengthOne) {
     write_f64(ring_constant::c7, 2.0);
     const auto pushed_x = [&](std::uint8_t length, std::int16_t frames_left) {
         begin(5, 135, 0);
-        for (const std::uint32_t k : {0u, 1u, 2u}) { // 0 and 1 overlap, 2 is far
-            const float at = k == 0 ? 0.0f : k == 1 ? 50.0f : 300.0f;
-            write_u16(slot(k) + sf::state_flags, 0x0008);
-            put_reference_point(k, at, 0.0f);
-            put_point(slot(k) + sf::position, at, 5.0f, 0.0f);
-        }
+        put_pushing_three();
         put_heading(0, 1024); // facing the other: pushed straight back along -x
         write_u8(slot(0) + sf::animation_record + animation_field::length, length);
         put16(0, sf::frames_left, frames_left);
@@ -966,12 +970,7 @@ TEST_F(PlayFlying, FlightEndOfALengthZeroAnimationPushesAsOneOfLengthOne) {
 TEST_F(PlayFlying, SharedConstantsGiveEveryRampAFinitePush) {
     for (const std::int16_t phase : {4, 5, 6}) {
         begin(phase, 135, 0);
-        for (const std::uint32_t k : {0u, 1u, 2u}) { // 0 and 1 overlap, 2 is far
-            const float at = k == 0 ? 0.0f : k == 1 ? 50.0f : 300.0f;
-            write_u16(slot(k) + sf::state_flags, 0x0008);
-            put_reference_point(k, at, 0.0f);
-            put_point(slot(k) + sf::position, at, 5.0f, 0.0f);
-        }
+        put_pushing_three();
         put_heading(0, 1024);
         write_u8(slot(0) + sf::animation_record + animation_field::length, 10);
         update(0);
@@ -990,12 +989,7 @@ TEST_F(PlayHandlers, PlacementFinishOfAnAnimationEndingAtItsMarkPushesAsOneFrame
     const auto pushed_x = [&](std::uint8_t length, std::int16_t frames_left) {
         start(0, 0x8014B928u, func_8014B928, 2, 126);
         use_slots(3);
-        for (const std::uint32_t k : {0u, 1u, 2u}) { // 0 and 1 overlap, 2 is far
-            const float at = k == 0 ? 0.0f : k == 1 ? 50.0f : 300.0f;
-            write_u16(slot(k) + sf::state_flags, 0x0008);
-            put_reference_point(k, at, 0.0f);
-            put_point(slot(k) + sf::position, at, 5.0f, 0.0f);
-        }
+        put_pushing_three();
         put_heading(0, 1024); // facing the other: pushed straight back along -x
         write_u8(slot(0) + 0x6B, 0); // no placement under way
         write_u8(slot(0) + sf::animation_record + animation_field::mark_end, 3);

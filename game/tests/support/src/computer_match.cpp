@@ -259,6 +259,9 @@ std::span<const HandlerAt> computer_match_action_handlers() {
             {150, 0x801491ECu, func_801491EC}, // hand-over, outgoing member
             {151, 0x80148EA4u, func_80148EA4}, // reach of a waiting member
             {152, 0x801328ACu, func_801328AC}, // an out participant inside walks to the nearest side, then 119
+            // Rising, as 82: the down action's rise leaves an out participant here in place of 82; it
+            // gets up as any other, and standing then walks it out by 152.
+            {155, 0x800F57ECu, func_800F57EC},
             {153, 0x800F863Cu, func_800F863C}, // turn-around on an opponent in the escape struggle: it sets the opponent's +0x288 goal
             {154, 0x800F878Cu, func_800F878C}, // slow turn to that goal, back to 53 when still lying in the struggle's 7863
             {158, 0x801447F4u, func_801447F4}, // glide-in (see 143)
