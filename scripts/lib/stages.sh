@@ -11,3 +11,18 @@ stage() {
     fi
     return $rc
 }
+
+# `build_tree ARGS...` runs `cmake --build ARGS...`. A build whose sources changed so that their
+# unity batches no longer hold regroups them and stops, asking for another run: it is run once
+# more then, and any other failure is passed on as it is.
+build_tree() {
+    local log rc=0
+    log=$(mktemp)
+    cmake --build "$@" 2>&1 | tee "$log" || rc=${PIPESTATUS[0]}
+    if [ "$rc" != 0 ] && grep -q "unity batches were regrouped; run the build again" "$log"; then
+        rc=0
+        cmake --build "$@" || rc=$?
+    fi
+    rm -f "$log"
+    return $rc
+}
