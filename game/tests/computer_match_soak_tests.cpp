@@ -202,6 +202,25 @@ TEST(ComputerMatchLock, AGrappleFromBehindLocksThePairIntoTheHoldAndTheHolderCar
     match.finish();
 }
 
+// A computer match under way into which a test starts actions as their starters do.
+class StartedMatch : public tvn2_testing::ComputerMatch {
+public:
+    std::uint32_t at(std::uint32_t k) const { return slot(k); }
+    void put16(std::uint32_t k, std::uint32_t field, std::uint32_t v) {
+        write_u16(slot(k) + field, static_cast<std::uint16_t>(v));
+    }
+    void put32(std::uint32_t k, std::uint32_t field, std::uint32_t v) { write_u32(slot(k) + field, v); }
+    std::uint32_t get16(std::uint32_t k, std::uint32_t field) { return read_u16(slot(k) + field); }
+    void call(NativeFunction fn, std::initializer_list<std::uint32_t> args) { run(fn, args); }
+    void enter(std::uint32_t k, std::uint32_t id) { call(func_800F8F34, {slot(k), id}); }
+    // Slot a leads the pair id / id + 1 against slot b, with `seize` added to its seize word.
+    void pair(std::uint32_t id, std::uint32_t seize = 0) {
+        write_u32(slot(0) + 0x50, read_u32(slot(0) + 0x50) | seize);
+        call(func_800F9090, {slot(0), id, slot(1), id + 1});
+    }
+    using ActionHarness::handler_runs;
+};
+
 // Actions that computer play seldom or never starts, started in a match in play the way their
 // starters start them: a pair bound by the pair routine, or one participant with the side its
 // starter stores in +0x84 (and, for 30, the striker it was linked to). Each ends within a few
@@ -211,12 +230,6 @@ struct Forced {
     std::int16_t side; // +0x84 of the first (23: a code left there by another action)
 };
 
-class ForcedMatch : public tvn2_testing::ComputerMatch {
-public:
-    using ActionHarness::run;
-    using PlayFixture::write_u16;
-    using PlayFixture::write_u32;
-};
 
 class ComputerMatchForced : public ::testing::TestWithParam<Forced> {};
 
@@ -224,7 +237,7 @@ TEST_P(ComputerMatchForced, AStartedActionEndsInsideTheRing) {
     const Forced c = GetParam();
     namespace sf = tvn2::play::slot_field;
     for (const std::uint32_t seed : {1u, 6u}) {
-        ForcedMatch match;
+        StartedMatch match;
         match.start(seed);
         // Into play, until both stand.
         for (int f = 0; f < 20000 && !(match.flow_state() == 2 && match.action_of(0) == 1 && match.action_of(1) == 1);
@@ -232,14 +245,14 @@ TEST_P(ComputerMatchForced, AStartedActionEndsInsideTheRing) {
             match.frame();
         }
         ASSERT_EQ(match.flow_state(), 2) << "seed " << seed;
-        const std::uint32_t a = tvn2::play::actor_slot(0), b = tvn2::play::actor_slot(1);
-        match.write_u16(a + sf::target_code, static_cast<std::uint16_t>(c.side));
+        match.put16(0, sf::target_code, static_cast<std::uint16_t>(c.side));
         if (c.second >= 0) {
-            match.run(func_800F9090, {a, static_cast<std::uint32_t>(c.first), b, static_cast<std::uint32_t>(c.second)});
+            match.call(func_800F9090, {match.at(0), static_cast<std::uint32_t>(c.first), match.at(1),
+                                       static_cast<std::uint32_t>(c.second)});
         } else {
-            match.write_u32(a + sf::faced, 1);
-            match.write_u32(a + sf::holder, 1);
-            match.run(func_800F8EE0, {a, static_cast<std::uint32_t>(c.first)});
+            match.put32(0, sf::faced, 1);
+            match.put32(0, sf::holder, 1);
+            match.call(func_800F8EE0, {match.at(0), static_cast<std::uint32_t>(c.first)});
         }
         int left = -1;
         for (int g = 1; g <= 900 && left < 0; ++g) {
@@ -274,28 +287,10 @@ TEST(ComputerMatchActionTable, EveryIdIsBoundOnceInsideTheTable) {
     }
 }
 
-
 // Actions the computers never start in play, entered in a match under way the way their starters
 // enter them (the action or pair start with what the starter stores first, the three-way start,
 // the shared move of a placement, the seize's kind bits): the handler bound at the id runs, and for
 // 900 frames every participant stays in the ring with the match's state in range.
-class StartedMatch : public tvn2_testing::ComputerMatch {
-public:
-    std::uint32_t at(std::uint32_t k) const { return slot(k); }
-    void put16(std::uint32_t k, std::uint32_t field, std::uint32_t v) {
-        write_u16(slot(k) + field, static_cast<std::uint16_t>(v));
-    }
-    void put32(std::uint32_t k, std::uint32_t field, std::uint32_t v) { write_u32(slot(k) + field, v); }
-    std::uint32_t get16(std::uint32_t k, std::uint32_t field) { return read_u16(slot(k) + field); }
-    void call(NativeFunction fn, std::initializer_list<std::uint32_t> args) { run(fn, args); }
-    void enter(std::uint32_t k, std::uint32_t id) { call(func_800F8F34, {slot(k), id}); }
-    // Slot a leads the pair id / id + 1 against slot b, with `seize` added to its seize word.
-    void pair(std::uint32_t id, std::uint32_t seize = 0) {
-        write_u32(slot(0) + 0x50, read_u32(slot(0) + 0x50) | seize);
-        call(func_800F9090, {slot(0), id, slot(1), id + 1});
-    }
-    using ActionHarness::handler_runs;
-};
 
 struct Entered {
     const char* name;

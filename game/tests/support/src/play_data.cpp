@@ -135,12 +135,9 @@ void put_ring_motion_constants(std::uint8_t* rdram, const RingMotionConstants& c
     sdf(rdram, back::far_z, c.return_far_z);
     sdf(rdram, back::high_z, c.return_high_z);
     namespace rc = tvn2::play::ring_constant;
-    for (const std::uint32_t at : {rc::c0, rc::c2, rc::c4, rc::c6, rc::c8}) {
-        sdf(rdram, at, c.ramp_multiplier);
-        sdf(rdram, at + 8, c.ramp_base);
-    }
     namespace fs = tvn2::play::finish_speed;
-    for (const std::uint32_t at : {fs::b37c, fs::b670, fs::b928, fs::bb98, fs::bdfc}) {
+    for (const std::uint32_t at :
+         {rc::c0, rc::c2, rc::c4, rc::c6, rc::c8, fs::b37c, fs::b670, fs::b928, fs::bb98, fs::bdfc}) {
         sdf(rdram, at, c.ramp_multiplier);
         sdf(rdram, at + 8, c.ramp_base);
     }
