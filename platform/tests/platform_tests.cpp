@@ -161,8 +161,22 @@ TEST(Clock, TheSteadyClockMovesForwardAndCanBeReplaced) {
     EXPECT_GT(platform::current_clock().now_ns(), a);
     platform::set_current_clock(&fixed);
     EXPECT_EQ(platform::current_clock().now_ns(), 5);
+    EXPECT_EQ(platform::current_clock().now_coarse_ns(), 5); // a clock without a coarse reading
     platform::set_current_clock(nullptr);
     EXPECT_GT(platform::current_clock().now_ns(), a);
+}
+
+// The coarse reading is the steady clock's own scale, behind it by at most a timer tick: never
+// ahead of a full reading taken after it, and never far behind one taken before it.
+TEST(Clock, TheCoarseReadingSharesTheSteadyScaleAndLagsByLessThanATick) {
+    platform::Clock& steady = platform::steady_clock();
+    for (int i = 0; i < 1000; ++i) {
+        const std::int64_t before = steady.now_ns();
+        const std::int64_t coarse = steady.now_coarse_ns();
+        const std::int64_t after = steady.now_ns();
+        ASSERT_LE(coarse, after);
+        ASSERT_LT(before - coarse, 100'000'000) << "more than 100 ms behind";
+    }
 }
 
 } // namespace

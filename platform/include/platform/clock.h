@@ -11,6 +11,10 @@ public:
     virtual ~Clock() = default;
     // Nanoseconds on a monotonic scale with an arbitrary origin.
     virtual std::int64_t now_ns() = 0;
+    // The same scale read more cheaply where the host can, at the cost of lagging behind
+    // now_ns() by up to one tick of the host's timer (a few milliseconds): for callers that
+    // count in milliseconds and read the clock on every guest thread switch.
+    virtual std::int64_t now_coarse_ns() { return now_ns(); }
     // Blocks the calling thread for at least `ns` nanoseconds of this clock (0 or less: returns).
     virtual void sleep_ns(std::int64_t ns) = 0;
 };

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <thread>
 
+#include <time.h>
+
 namespace platform {
 namespace {
 
@@ -15,6 +17,18 @@ public:
         return std::chrono::duration_cast<std::chrono::nanoseconds>(
                    std::chrono::steady_clock::now().time_since_epoch())
             .count();
+    }
+    // The monotonic clock as of the last timer tick: no read of the time counter, a few
+    // nanoseconds against some 25 for a full reading. std::chrono::steady_clock is the
+    // monotonic clock, so both readings share one scale.
+    std::int64_t now_coarse_ns() override {
+#if defined(CLOCK_MONOTONIC_COARSE)
+        timespec t{};
+        if (clock_gettime(CLOCK_MONOTONIC_COARSE, &t) == 0) {
+            return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+        }
+#endif
+        return now_ns();
     }
     void sleep_ns(std::int64_t ns) override {
         if (ns > 0) {

@@ -3,6 +3,11 @@
 // for the whole run and are measured in alternating batches, so a change of the machine's load
 // touches both alike; the medians of each and their ratio are reported, with the target.
 //
+// Each batch starts with untimed round trips. The pair that did not run last has been asleep
+// in the OS (its waits spin only briefly), and on a virtual machine a sleeping processor is
+// halted: its first hand-offs wait for the host to wake it, which costs tens of microseconds
+// and would make each batch's figure mostly a measure of that wake-up.
+//
 // Both pairs run on the same two processors: GUESTOS_BENCH_CPUS="a,b", else the first two the
 // process may use; GUESTOS_BENCH_CPUS=any leaves them to the OS. A round trip between two
 // processors costs several times more on some pairs than on others (another core complex,
@@ -32,7 +37,8 @@
 
 namespace {
 
-constexpr int batch = 1000; // round trips per batch
+constexpr int batch = 1000;  // round trips per batch
+constexpr int warm_up = 200; // untimed round trips before each batch
 constexpr std::uint32_t ping_thread = 0x80100000u, pong_thread = 0x80100100u;
 constexpr std::uint32_t to_pong = 0x80200000u, to_ping = 0x80200020u;
 constexpr std::uint32_t ping_entry = 0x80001000u, pong_entry = 0x80002000u;
@@ -124,13 +130,17 @@ private:
             if (stop_) {
                 return;
             }
+            round_trips(warm_up);
             const auto t0 = std::chrono::steady_clock::now();
-            for (int i = 0; i < batch; ++i) {
-                a_.signal();
-                b_.wait();
-            }
+            round_trips(batch);
             batch_ns_ = elapsed_ns(t0);
             finished_.signal();
+        }
+    }
+    void round_trips(int n) {
+        for (int i = 0; i < n; ++i) {
+            a_.signal();
+            b_.wait();
         }
     }
     void run_partner() {
@@ -160,6 +170,13 @@ Semaphore go{0, guestos::thread_semaphore_spins};
 Semaphore finished{0, guestos::thread_semaphore_spins};
 std::atomic<std::int64_t> guest_batch_ns{0};
 
+void round_trips(std::uint8_t* rdram, int n) {
+    for (int i = 0; i < n; ++i) {
+        guestos::send_message(rdram, to_pong, static_cast<std::uint32_t>(i), guestos::mesg_block);
+        guestos::recv_message(rdram, to_ping, 0, guestos::mesg_block);
+    }
+}
+
 void ping(std::uint8_t* rdram) {
     pin_to(processors.first);
     guestos::create_thread(rdram, pong_thread, 2, pong_entry, 0, 0x80600000u, 10);
@@ -167,11 +184,9 @@ void ping(std::uint8_t* rdram) {
     for (;;) {
         go.wait();
         guestos::end_thread_if_exiting();
+        round_trips(rdram, warm_up);
         const auto t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < batch; ++i) {
-            guestos::send_message(rdram, to_pong, static_cast<std::uint32_t>(i), guestos::mesg_block);
-            guestos::recv_message(rdram, to_ping, 0, guestos::mesg_block);
-        }
+        round_trips(rdram, batch);
         guest_batch_ns = elapsed_ns(t0);
         finished.signal();
     }

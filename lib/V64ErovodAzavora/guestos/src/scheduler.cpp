@@ -181,7 +181,9 @@ std::int64_t host_time_ms() {
         // a slow host (a renderer's first frame, say) does not change which thread runs.
         return static_cast<std::int64_t>(lockstep_ticks() * 1000 / 60);
     }
-    return platform::current_clock().now_ns() / 1'000'000;
+    // Whole milliseconds against a 50 ms valve: the coarse reading's lag of a timer tick does
+    // not matter, and it keeps the clock's cost off the switch.
+    return platform::current_clock().now_coarse_ns() / 1'000'000;
 }
 
 void note_run_queue_entry(std::uint32_t t, std::int64_t ms) {
@@ -207,6 +209,23 @@ std::optional<std::int64_t> run_queue_entry_time(std::uint32_t t) {
 bool is_thread_boosted(std::uint32_t t) {
     return t != 0 && t == boosted_thread && host_time_ms() < boost_deadline_ms;
 }
+
+namespace {
+
+// is_thread_boosted for the running game thread, which also forgets a boost that has run out,
+// so that the thread does not read the clock on every later yield.
+bool running_thread_boosted(std::uint32_t self) {
+    if (self == 0 || self != boosted_thread) {
+        return false;
+    }
+    if (host_time_ms() < boost_deadline_ms) {
+        return true;
+    }
+    boosted_thread = 0;
+    return false;
+}
+
+} // namespace
 
 void reset_scheduler_state() {
     set_run_queue_head(0);
@@ -316,7 +335,7 @@ void yield_to_higher_priority(std::uint8_t* rdram) {
     detail::memory_watch_check(rdram, "sched");
     const std::uint32_t self = this_thread();
     // Only a game thread can step aside; the runtime-starting thread has no record to queue.
-    if (!thread_record_valid(self) || is_thread_boosted(self) || thread_queue_empty(rdram, run_queue)) {
+    if (!thread_record_valid(self) || running_thread_boosted(self) || thread_queue_empty(rdram, run_queue)) {
         return;
     }
     const std::uint32_t first = thread_queue_peek(rdram, run_queue);

@@ -12,10 +12,14 @@
 #include <string>
 
 namespace guestos {
+
+constinit thread_local std::uint32_t detail::current_guest_thread = 0;
+constinit thread_local bool detail::game_side = false;
+
 namespace {
 
-thread_local std::uint32_t current_guest_thread = 0;
-thread_local bool game_side = false;
+using detail::current_guest_thread;
+using detail::game_side;
 
 std::atomic<ThreadEntryRunner> entry_runner{nullptr};
 
@@ -77,20 +81,12 @@ void thread_entry(std::uint8_t* rdram, std::uint32_t t, std::uint32_t entry, std
 
 } // namespace
 
-std::uint32_t this_thread() {
-    return current_guest_thread;
-}
-
 void bind_host_thread(std::uint32_t t) {
     current_guest_thread = t;
 }
 
 void mark_game_side_thread() {
     game_side = true;
-}
-
-bool is_game_side_thread() {
-    return game_side;
 }
 
 void unmark_game_side_thread() {

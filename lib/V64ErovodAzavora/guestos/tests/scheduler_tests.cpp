@@ -181,9 +181,9 @@ TEST_F(SchedulerTest, YieldsOnlyToAHigherUnboostedThread) {
     EXPECT_EQ(read_u16(self + 0x10), 1);
 }
 
-TEST_F(SchedulerTest, BoostedThreadKeepsRunning) {
+TEST_F(SchedulerTest, BoostedThreadKeepsRunningUntilItsBoostRunsOut) {
     const std::uint32_t self = thread_addr(1), higher = thread_addr(2);
-    make_thread(self, 10, 1);
+    guestos::UltraThreadContext* own = make_thread(self, 10, 1);
     make_thread(higher, 20, 2);
     guestos::enqueue_runnable_thread(rdram, self);
     advance_ms(51);
@@ -193,6 +193,13 @@ TEST_F(SchedulerTest, BoostedThreadKeepsRunning) {
     guestos::enqueue_runnable_thread(rdram, higher);
     guestos::yield_to_higher_priority(rdram);
     EXPECT_FALSE(was_resumed(higher));
+
+    // Once the boost has run out the next yield goes to the higher thread.
+    advance_ms(20);
+    own->resume.signal(); // so that the caller's wait returns at once
+    guestos::yield_to_higher_priority(rdram);
+    EXPECT_TRUE(was_resumed(higher));
+    EXPECT_FALSE(guestos::is_thread_boosted(self));
 }
 
 TEST_F(SchedulerTest, SamePriorityDoesNotYieldAndOthersAreReordered) {

@@ -99,8 +99,18 @@ void set_thread_priority(std::uint8_t* rdram, std::uint32_t t, std::int32_t prio
 // The priority word of t's record (0 = the caller).
 std::int32_t get_thread_priority(std::uint8_t* rdram, std::uint32_t t);
 
+namespace detail {
+// The calling host thread's guest thread and game-side flag. Constant-initialised, so that
+// reading them from another source file is a plain thread-local load with no initialisation
+// check: a thread switch asks for them several times.
+extern constinit thread_local std::uint32_t current_guest_thread;
+extern constinit thread_local bool game_side;
+} // namespace detail
+
 // The guest thread the calling host thread runs; 0 on host threads that run none. Any thread.
-std::uint32_t this_thread();
+inline std::uint32_t this_thread() {
+    return detail::current_guest_thread;
+}
 
 // Makes the calling host thread the host of guest thread `t` (the thread entry routine does
 // this; tests use it to act as a game thread).
@@ -109,7 +119,9 @@ void bind_host_thread(std::uint32_t t);
 // The game-side flag of the calling host thread: set on game threads and on the thread that
 // starts the runtime; a send from a thread without it goes through the external queue.
 void mark_game_side_thread();
-bool is_game_side_thread();
+inline bool is_game_side_thread() {
+    return detail::game_side;
+}
 // Clears the calling host thread's game-side flag and guest thread (for tests).
 void unmark_game_side_thread();
 
