@@ -108,6 +108,39 @@ void registry_set_priority(std::uint32_t t, std::int32_t priority) {
     }
 }
 
+namespace {
+
+// A look-up this host thread has not cached at the current generation: reads the registry under
+// its mutex and keeps the result in the next slot. Apart from the cached path, which then needs
+// no saved registers.
+[[gnu::noinline]] const CachedEntry& fetch_entry(std::uint32_t t) {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    CachedEntry& c = lookup_cache[next_cache_slot];
+    next_cache_slot = (next_cache_slot + 1) % cached_entries;
+    auto it = r.entries.find(t);
+    c.t = t;
+    c.generation = generation.load(std::memory_order_relaxed);
+    c.found = it != r.entries.end();
+    c.entry = c.found ? it->second : ThreadRegistryEntry{};
+    return c;
+}
+
+// Writes the registry's copy of the three fields back into a record the game overwrote.
+[[gnu::noinline]] void repair_record(std::uint8_t* rdram, std::uint32_t t, const ThreadRegistryEntry& entry) {
+    const std::uint64_t record_context = thread_context_field(rdram, t);
+    std::fprintf(stderr,
+                 "[jtn2k][thread] repaired clobbered TCB for struct 0x%08X (read id=%d pri=%d ctx=%p; "
+                 "restoring id=%d pri=%d)\n",
+                 t, thread_id(rdram, t), thread_priority(rdram, t),
+                 reinterpret_cast<void*>(static_cast<std::uintptr_t>(record_context)), entry.id, entry.priority);
+    set_thread_context_field(rdram, t, context_bits(entry.context));
+    set_thread_priority_word(rdram, t, entry.priority);
+    set_thread_id(rdram, t, entry.id);
+}
+
+} // namespace
+
 UltraThreadContext* lookup_thread_context(std::uint8_t* rdram, std::uint32_t t) {
     if (!thread_record_valid(t)) {
         return nullptr;
@@ -121,33 +154,15 @@ UltraThreadContext* lookup_thread_context(std::uint8_t* rdram, std::uint32_t t) 
         }
     }
     if (cached == nullptr) {
-        Registry& r = registry();
-        std::lock_guard lock(r.mutex);
-        CachedEntry& c = lookup_cache[next_cache_slot];
-        next_cache_slot = (next_cache_slot + 1) % cached_entries;
-        auto it = r.entries.find(t);
-        c.t = t;
-        c.generation = generation.load(std::memory_order_relaxed);
-        c.found = it != r.entries.end();
-        c.entry = c.found ? it->second : ThreadRegistryEntry{};
-        cached = &c;
+        cached = &fetch_entry(t);
     }
     if (!cached->found) {
         return nullptr;
     }
     const ThreadRegistryEntry& entry = cached->entry;
-    const std::uint64_t record_context = thread_context_field(rdram, t);
-    const std::int32_t record_priority = thread_priority(rdram, t);
-    const std::int32_t record_id = thread_id(rdram, t);
-    if (record_context != context_bits(entry.context) || record_priority != entry.priority || record_id != entry.id) {
-        std::fprintf(stderr,
-                     "[jtn2k][thread] repaired clobbered TCB for struct 0x%08X (read id=%d pri=%d ctx=%p; "
-                     "restoring id=%d pri=%d)\n",
-                     t, record_id, record_priority,
-                     reinterpret_cast<void*>(static_cast<std::uintptr_t>(record_context)), entry.id, entry.priority);
-        set_thread_context_field(rdram, t, context_bits(entry.context));
-        set_thread_priority_word(rdram, t, entry.priority);
-        set_thread_id(rdram, t, entry.id);
+    if (thread_context_field(rdram, t) != context_bits(entry.context) || thread_priority(rdram, t) != entry.priority ||
+        thread_id(rdram, t) != entry.id) {
+        repair_record(rdram, t, entry);
     }
     return entry.context;
 }
