@@ -97,6 +97,49 @@ TEST_F(KernelTest, InterpolationAvx2) {
 }
 #endif
 
+#ifdef TVN2_AUDIO_HAVE_AVX512
+// Whole resamples: 23 blocks at positions fraction + n * step over the full range of both (the
+// widest step reads the farthest taps of the window), the table with extreme entries.
+TEST_F(KernelTest, InterpolatorBlocksAvx512) {
+    if (!have_avx512()) {
+        GTEST_SKIP() << "no AVX-512 on this processor";
+    }
+    constexpr int blocks = 23;
+    for (int round = 0; round < 3000; ++round) {
+        std::int16_t table[4 * 64];
+        fill(table, 4 * 64);
+        avx512::TapTable by_tap;
+        avx512::taps_by_entry_to_tap(table, by_tap);
+        const std::uint32_t fraction = round % 5 == 0 ? 0xFFFF : rng() & 0xFFFF;
+        const std::uint32_t step = round % 7 == 0 ? 0x1FFFE : 2 * (rng() & 0xFFFF);
+        std::int16_t source[512] = {};
+        fill(source, 371);
+        // Some taps of -32768 meet a coefficient of -32768.
+        table[4 * (round % 64) + round % 4] = -32768;
+        by_tap.by_tap[64 * (round % 4) + round % 64] = -32768;
+        source[rng() % 371] = -32768;
+
+        avx512::Interpolator interpolator(by_tap, fraction, step);
+        for (int b = 0; b < blocks; ++b) {
+            const std::int16_t* x[8];
+            const std::int16_t* c[8];
+            for (int e = 0; e < 8; ++e) {
+                const std::uint32_t pos = fraction + static_cast<std::uint32_t>(8 * b + e) * step;
+                x[e] = &source[pos >> 16];
+                c[e] = &table[4 * ((pos & 0xFFFF) >> 10)];
+            }
+            std::int16_t want[8];
+            std::int16_t got[9];
+            got[8] = 12345;
+            scalar::interpolate8(x, c, want);
+            interpolator.block(source, got);
+            ASSERT_EQ(0, std::memcmp(want, got, sizeof want)) << round << " block " << b;
+            ASSERT_EQ(got[8], 12345) << "wrote past the block";
+        }
+    }
+}
+#endif
+
 TEST_F(KernelTest, PredictorSumsAndFramesAlike) {
     for (int round = 0; round < 20000; ++round) {
         // The matrix of a codebook entry.

@@ -2,7 +2,9 @@
 // plain C++ (namespace scalar) and once with SSE2 where the target has it (namespace sse2).
 // Both give the same results bit for bit; the commands call the `kernels` alias. The heaviest
 // two, the envelope mix and the interpolation, also have AVX2 forms (namespace avx2), compiled
-// for that extension alone and taken only when `have_avx2()` finds the processor has it.
+// for that extension alone and taken only when `have_avx2()` finds the processor has it; the
+// interpolation, the frame decode and the envelope mix have AVX-512 forms too (namespace
+// avx512), taken only when `have_avx512()` finds the processor has its parts in use.
 #pragma once
 
 #include <algorithm>
@@ -18,6 +20,8 @@
 #include <immintrin.h>
 #define TVN2_AUDIO_HAVE_AVX2 1
 #define TVN2_AUDIO_AVX2 __attribute__((target("avx2")))
+#define TVN2_AUDIO_HAVE_AVX512 1
+#define TVN2_AUDIO_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512dq,avx512vnni")))
 #endif
 
 namespace tvn2_audio {
@@ -781,6 +785,95 @@ TVN2_AUDIO_AVX2 inline void interpolate8(const std::int16_t* const* x, const std
 }
 
 } // namespace avx2
+
+#ifdef TVN2_AUDIO_HAVE_AVX512
+// Whether this processor runs the avx512 kernels (the foundation, byte and word, vector-length,
+// doubleword and neural-network instruction groups); asked once.
+inline bool have_avx512() {
+    static const bool yes = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                            __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq") &&
+                            __builtin_cpu_supports("avx512vnni");
+    return yes;
+}
+
+namespace avx512 {
+
+// The interpolation table by tap: tap k of entry j at by_tap[64 * k + j], so that one two-register
+// permute looks up one tap of eight entries.
+struct TapTable {
+    alignas(64) std::int16_t by_tap[4 * 64];
+};
+
+inline void taps_by_entry_to_tap(const std::int16_t* by_entry, TapTable& t) {
+    for (int j = 0; j < 64; ++j) {
+        for (int k = 0; k < 4; ++k) {
+            t.by_tap[64 * k + j] = by_entry[4 * j + k];
+        }
+    }
+}
+
+// The interpolations of a resample eight outputs at a time (as scalar::interpolate8), output n
+// at position fraction + n * step: taps source[(pos >> 16) + k] and table entry
+// (pos & 0xFFFF) >> 10. A block's 32 products lie tap by tap (lane 8k + n: tap k of output n):
+// the taps come out of a 32-sample window from the block's first tap by one permute, the
+// coefficients out of the by-tap table by one two-register permute per tap.
+class Interpolator {
+public:
+    TVN2_AUDIO_AVX512 Interpolator(const TapTable& table, std::uint32_t fraction, std::uint32_t step)
+        : first_(fraction), advance_(8 * step) {
+        for (int i = 0; i < 8; ++i) {
+            table_[i] = _mm512_load_si512(table.by_tap + 32 * i);
+        }
+        pos_ = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(fraction)),
+                                _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(step)),
+                                                   _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+    }
+
+    // The next eight outputs. `source` holds at least 32 samples from the block's first tap,
+    // (position of its first output) >> 16; taps past the block's last are read, never used.
+    // The positions of a block of a resample lie within 7 * 0x1FFFE + 0xFFFF of its first,
+    // so each output's taps lie within the first 18 samples of the window.
+    TVN2_AUDIO_AVX512 void block(const std::int16_t* source, std::int16_t* out) {
+        const std::uint32_t first = first_ >> 16;
+        const __m512i window = _mm512_loadu_si512(source + first);
+        const __m128i rel = _mm256_cvtepi32_epi16(
+            _mm256_sub_epi32(_mm256_srli_epi32(pos_, 16), _mm256_set1_epi32(static_cast<int>(first))));
+        const __m128i entry = _mm256_cvtepi32_epi16(_mm256_and_si256(_mm256_srli_epi32(pos_, 10), _mm256_set1_epi32(63)));
+        const __m512i tap_offset = _mm512_set_epi64(0x0003000300030003, 0x0003000300030003, 0x0002000200020002,
+                                                    0x0002000200020002, 0x0001000100010001, 0x0001000100010001, 0, 0);
+        const __m512i taps = _mm512_permutexvar_epi16(_mm512_add_epi16(_mm512_maskz_broadcast_i32x4(0xFFFF, rel), tap_offset), window);
+        const __m512i e = _mm512_maskz_broadcast_i32x4(0xFFFF, entry);
+        const __m512i c01 = _mm512_mask_blend_epi16(0x0000FF00u, _mm512_permutex2var_epi16(table_[0], e, table_[1]),
+                                                    _mm512_permutex2var_epi16(table_[2], e, table_[3]));
+        const __m512i c23 = _mm512_mask_blend_epi16(0xFF000000u, _mm512_permutex2var_epi16(table_[4], e, table_[5]),
+                                                    _mm512_permutex2var_epi16(table_[6], e, table_[7]));
+        const __m512i coefficients = _mm512_mask_blend_epi16(0xFFFF0000u, c01, c23);
+        // The vector unit's fractional multiply: a rounding high multiply, but 32767 for
+        // -32768 * -32768, where the multiply gives -32768 (one below, wrapping).
+        const __m512i min = _mm512_set1_epi16(static_cast<std::int16_t>(0x8000));
+        const __mmask32 both_min = _mm512_mask_cmpeq_epi16_mask(_mm512_cmpeq_epi16_mask(taps, min), coefficients, min);
+        __m512i p = _mm512_mulhrs_epi16(taps, coefficients);
+        p = _mm512_mask_sub_epi16(p, both_min, p, _mm512_set1_epi16(1));
+        // clamp16(p0 + p1) in the lowest quarter and clamp16(p2 + p3) in the third, then their
+        // saturated sum in the lowest. (The all-lanes masked forms of the broadcasts and
+        // shuffles spare a warning in this compiler's headers about the undefined pass-through
+        // operand of the plain forms.)
+        const __m512i pairs = _mm512_adds_epi16(p, _mm512_maskz_shuffle_i64x2(0xFF, p, p, 0xB1));
+        const __m512i sums = _mm512_adds_epi16(pairs, _mm512_maskz_shuffle_i64x2(0xFF, pairs, pairs, 0x4E));
+        _mm512_mask_storeu_epi16(out, 0xFF, sums);
+        first_ += advance_;
+        pos_ = _mm256_add_epi32(pos_, _mm256_set1_epi32(static_cast<int>(advance_)));
+    }
+
+private:
+    __m512i table_[8];
+    __m256i pos_;
+    std::uint32_t first_;
+    std::uint32_t advance_;
+};
+
+} // namespace avx512
+#endif
 #endif
 
 #else
