@@ -165,29 +165,30 @@ TEST_F(KernelTest, PredictorSumsAndFramesAlike) {
 
 // Runs of frames: each group's history is the last two samples before it, across frames too,
 // and the output scale is a power of two (taken as a shift) in half the rounds.
-TEST_F(KernelTest, FrameRunsAlike) {
+template <class Decoder>
+void expect_frame_runs_like_scalar(KernelTest& t) {
     for (int round = 0; round < 20000; ++round) {
         std::uint16_t masks[4];
         std::int16_t mults[4];
         for (int n = 0; n < 4; ++n) {
-            masks[n] = static_cast<std::uint16_t>(value());
-            mults[n] = value();
+            masks[n] = static_cast<std::uint16_t>(t.value());
+            mults[n] = t.value();
         }
-        const std::int16_t scale = round % 2 == 0 ? static_cast<std::int16_t>(1 << (round / 2 % 15)) : value();
+        const std::int16_t scale = round % 2 == 0 ? static_cast<std::int16_t>(1 << (round / 2 % 15)) : t.value();
         scalar::FrameDecoder want_decoder(masks, mults, scale);
-        sse2::FrameDecoder got_decoder(masks, mults, scale);
-        const std::int16_t p2 = value();
-        const std::int16_t p1 = value();
+        Decoder got_decoder(masks, mults, scale);
+        const std::int16_t p2 = t.value();
+        const std::int16_t p1 = t.value();
         want_decoder.set_history(p2, p1);
         got_decoder.set_history(p2, p1);
         for (int f = 0; f < 3; ++f) {
             PredictorMatrix m;
-            fill(&m.pairs[0][0][0], 80);
+            t.fill(&m.pairs[0][0][0], 80);
             std::uint8_t data[8];
             for (auto& b : data) {
-                b = static_cast<std::uint8_t>(rng());
+                b = static_cast<std::uint8_t>(t.rng());
             }
-            const std::uint32_t shift = rng() % 13;
+            const std::uint32_t shift = t.rng() % 13;
             std::int16_t want[16];
             std::int16_t got[16];
             want_decoder.frame(m, data, shift, want);
@@ -196,6 +197,19 @@ TEST_F(KernelTest, FrameRunsAlike) {
         }
     }
 }
+
+TEST_F(KernelTest, FrameRunsAlike) {
+    expect_frame_runs_like_scalar<sse2::FrameDecoder>(*this);
+}
+
+#ifdef TVN2_AUDIO_HAVE_AVX512
+TEST_F(KernelTest, FrameRunsAlikeAvx512) {
+    if (!have_avx512()) {
+        GTEST_SKIP() << "no AVX-512 on this processor";
+    }
+    expect_frame_runs_like_scalar<avx512::FrameDecoder>(*this);
+}
+#endif
 
 TEST_F(KernelTest, RampSteps) {
     for (int round = 0; round < 20000; ++round) {

@@ -82,25 +82,30 @@ private:
     std::uint64_t decode_ = 0;
 };
 
+// The shift of a frame's inputs from its header byte: below 12, t * 2^(4 + scale) >> 16 is an
+// arithmetic shift right by 12 - scale; scales 12 and above leave the value as it is.
+inline std::uint32_t nibble_shift(std::uint8_t header) {
+    const std::uint32_t scale = header >> 4;
+    return scale < 12 ? 12 - scale : 0;
+}
+
 // Decodes a frame (its nine bytes; `fixed` when the codebook cannot change under the decode)
 // after the history `decoder` holds into 16 samples. Inlined into both loops of the decode.
-[[gnu::always_inline]] inline void decode_frame(const AdpcmConstants& k, PredictorCache& cache,
-                                                kernels::FrameDecoder& decoder, const std::uint8_t* bytes, bool fixed,
+template <class Decoder>
+[[gnu::always_inline]] inline void decode_frame(const AdpcmConstants& k, PredictorCache& cache, Decoder& decoder, const std::uint8_t* bytes, bool fixed,
                                                 std::int16_t* out) {
-    const std::uint32_t scale = bytes[0] >> 4;
     const PredictorMatrix& matrix = cache.matrix(bytes[0], k.sample_weight, fixed);
-    // Below 12, t * 2^(4 + scale) >> 16 is an arithmetic shift right by 12 - scale; scales 12
-    // and above leave the value as it is.
-    decoder.frame(matrix, bytes + 1, scale < 12 ? 12 - scale : 0, out);
+    decoder.frame(matrix, bytes + 1, nibble_shift(bytes[0]), out);
 }
 
 // The frames of a decode that writes neither its frames nor the codebook: `frames` frames of
-// `input` into `run`, after the history (p2, p1). The decoder lives here, so that its lane
-// constants and history stay in registers.
+// `input` into `run`, after the history (p2, p1), with a Decoder of namespace sse2 or avx512.
+// The decoder lives here, so that its lane constants and history stay in registers.
+template <class Decoder = kernels::FrameDecoder>
 [[gnu::always_inline]] inline void decode_run(const AdpcmConstants& k, PredictorCache& cache, const std::uint8_t* input,
                                               std::uint32_t frames, std::int16_t p2, std::int16_t p1,
                                               std::int16_t* run) {
-    kernels::FrameDecoder decoder(k.masks.data(), k.mults.data(), k.output_scale);
+    Decoder decoder(k.masks.data(), k.mults.data(), k.output_scale);
     decoder.set_history(p2, p1);
     for (std::uint32_t f = 0; f < frames; ++f) {
         decode_frame(k, cache, decoder, &input[frame_bytes * f], true, &run[frame_samples * f]);
@@ -119,6 +124,14 @@ TVN2_AUDIO_AVX2 __attribute__((flatten)) void decode_run_avx2(const AdpcmConstan
                                                               const std::uint8_t* input, std::uint32_t frames,
                                                               std::int16_t p2, std::int16_t p1, std::int16_t* run) {
     decode_run(k, cache, input, frames, p2, p1, run);
+}
+#endif
+
+#ifdef TVN2_AUDIO_HAVE_AVX512
+TVN2_AUDIO_AVX512 __attribute__((flatten)) void decode_run_avx512(const AdpcmConstants& k, PredictorCache& cache,
+                                                                  const std::uint8_t* input, std::uint32_t frames,
+                                                                  std::int16_t p2, std::int16_t p1, std::int16_t* run) {
+    decode_run<avx512::FrameDecoder>(k, cache, input, frames, p2, p1, run);
 }
 #endif
 
@@ -160,6 +173,11 @@ void decode_adpcm(std::uint8_t* rdram, std::uint32_t w0, std::uint32_t w1) {
         std::array<std::int16_t, frame_samples * 128> run;
         const std::int16_t p2 = rsp::dmem_load_s16(out + state_bytes - 4);
         const std::int16_t p1 = rsp::dmem_load_s16(out + state_bytes - 2);
+#ifdef TVN2_AUDIO_HAVE_AVX512
+        if (have_avx512()) {
+            decode_run_avx512(k, cache, input.data(), frames, p2, p1, run.data());
+        } else
+#endif
 #ifdef TVN2_AUDIO_HAVE_AVX2
         if (have_avx2()) {
             decode_run_avx2(k, cache, input.data(), frames, p2, p1, run.data());

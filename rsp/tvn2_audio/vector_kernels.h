@@ -798,6 +798,10 @@ inline bool have_avx512() {
 
 namespace avx512 {
 
+// Where an intrinsic's plain form passes an undefined register through, the kernels below use
+// its masked form with every lane set: the same operation, without the uninitialised-use
+// warning this compiler's headers give for the plain form.
+
 // The interpolation table by tap: tap k of entry j at by_tap[64 * k + j], so that one two-register
 // permute looks up one tap of eight entries.
 struct TapTable {
@@ -855,9 +859,7 @@ public:
         __m512i p = _mm512_mulhrs_epi16(taps, coefficients);
         p = _mm512_mask_sub_epi16(p, both_min, p, _mm512_set1_epi16(1));
         // clamp16(p0 + p1) in the lowest quarter and clamp16(p2 + p3) in the third, then their
-        // saturated sum in the lowest. (The all-lanes masked forms of the broadcasts and
-        // shuffles spare a warning in this compiler's headers about the undefined pass-through
-        // operand of the plain forms.)
+        // saturated sum in the lowest.
         const __m512i pairs = _mm512_adds_epi16(p, _mm512_maskz_shuffle_i64x2(0xFF, p, p, 0xB1));
         const __m512i sums = _mm512_adds_epi16(pairs, _mm512_maskz_shuffle_i64x2(0xFF, pairs, pairs, 0x4E));
         _mm512_mask_storeu_epi16(out, 0xFF, sums);
@@ -870,6 +872,69 @@ private:
     __m256i pos_;
     std::uint32_t first_;
     std::uint32_t advance_;
+};
+
+// FrameDecoder with both groups' input sums in one register: a frame's sixteen inputs and
+// every product but the history's come from a handful of 512-bit steps that do not wait for
+// the group before, so that only the history's products, the scale and the history's move
+// remain on the chain from group to group.
+class FrameDecoder {
+public:
+    TVN2_AUDIO_AVX512 FrameDecoder(const std::uint16_t* masks, const std::int16_t* mults, std::int16_t scale)
+        : masks_(_mm512_set1_epi64(static_cast<long long>(lanes4(masks)))),
+          mults_(_mm512_set1_epi64(static_cast<long long>(lanes4(reinterpret_cast<const std::uint16_t*>(mults))))),
+          scale_(scale), history_(_mm_setzero_si128()) {}
+    TVN2_AUDIO_AVX512 void set_history(std::int16_t p2, std::int16_t p1) {
+        history_ = _mm_set1_epi32(static_cast<std::int32_t>(
+            static_cast<std::uint16_t>(p2) | (static_cast<std::uint32_t>(static_cast<std::uint16_t>(p1)) << 16)));
+    }
+    TVN2_AUDIO_AVX512 void frame(const PredictorMatrix& m, const std::uint8_t* data, std::uint32_t shift,
+                                 std::int16_t* out) {
+        // Each quarter holds four copies of one big-endian halfword and four of the next:
+        // h0 h1 in the two lower quarters (the rows 0..3 and 4..7 of group 0), h2 h3 in the two
+        // upper (group 1). Each lane masks and multiplies its nibble to the top.
+        std::uint64_t raw;
+        std::memcpy(&raw, data, 8);
+        const __m512i order = _mm512_set_epi64(0x0607060706070607, 0x0405040504050405, 0x0607060706070607,
+                                               0x0405040504050405, 0x0203020302030203, 0x0001000100010001,
+                                               0x0203020302030203, 0x0001000100010001);
+        const __m512i h = _mm512_shuffle_epi8(_mm512_set1_epi64(static_cast<long long>(raw)), order);
+        const __m512i x = _mm512_sra_epi16(_mm512_mullo_epi16(_mm512_and_si512(h, masks_), mults_),
+                                           _mm_cvtsi32_si128(static_cast<int>(shift)));
+        // Column pair q (inputs 2q - 2, 2q - 1) times those inputs, rows 0..7 of both groups.
+        __m512i sums = _mm512_madd_epi16(column(m, 1), _mm512_maskz_shuffle_epi32(0xFFFF, x, _MM_PERM_AAAA));
+        sums = _mm512_dpwssd_epi32(sums, column(m, 2), _mm512_maskz_shuffle_epi32(0xFFFF, x, _MM_PERM_BBBB));
+        sums = _mm512_dpwssd_epi32(sums, column(m, 3), _mm512_maskz_shuffle_epi32(0xFFFF, x, _MM_PERM_CCCC));
+        sums = _mm512_dpwssd_epi32(sums, column(m, 4), _mm512_maskz_shuffle_epi32(0xFFFF, x, _MM_PERM_DDDD));
+        const __m128i history_lo = _mm_load_si128(reinterpret_cast<const __m128i*>(m.pairs[0][0]));
+        const __m128i history_hi = _mm_load_si128(reinterpret_cast<const __m128i*>(m.pairs[0][4]));
+        const __m256i first = _mm512_maskz_extracti64x4_epi64(0xFF, sums, 0);
+        const __m256i second = _mm512_maskz_extracti64x4_epi64(0xFF, sums, 1);
+        group(_mm256_castsi256_si128(first), _mm256_extracti128_si256(first, 1), history_lo, history_hi, out);
+        group(_mm256_castsi256_si128(second), _mm256_extracti128_si256(second, 1), history_lo, history_hi, out + 8);
+    }
+
+private:
+    // One group from its input sums of rows 0..3 and 4..7: the history's products added, scaled,
+    // and its last two samples the next group's history.
+    TVN2_AUDIO_AVX512 void group(__m128i lo, __m128i hi, __m128i history_lo, __m128i history_hi, std::int16_t* out) {
+        const __m128i result =
+            scale_.apply(_mm_dpwssd_epi32(lo, history_lo, history_), _mm_dpwssd_epi32(hi, history_hi, history_));
+        sse2::store8(out, result);
+        history_ = _mm_shuffle_epi32(result, 0xFF);
+    }
+    // Column pair q of a matrix, all eight rows, in both halves.
+    TVN2_AUDIO_AVX512 static __m512i column(const PredictorMatrix& m, int q) {
+        return _mm512_maskz_broadcast_i64x4(0xFF, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(m.pairs[q][0])));
+    }
+    static std::uint64_t lanes4(const std::uint16_t* v) {
+        return std::uint64_t{v[0]} | std::uint64_t{v[1]} << 16 | std::uint64_t{v[2]} << 32 | std::uint64_t{v[3]} << 48;
+    }
+
+    __m512i masks_;
+    __m512i mults_;
+    sse2::OutputScale scale_;
+    __m128i history_;
 };
 
 } // namespace avx512
