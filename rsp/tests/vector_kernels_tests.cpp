@@ -163,6 +163,31 @@ TEST_F(KernelTest, PredictorSumsAndFramesAlike) {
     }
 }
 
+#ifdef TVN2_AUDIO_HAVE_AVX512
+// The matrix built from a book's bytes as data memory holds them, the two halfwords of each
+// word exchanged.
+TEST_F(KernelTest, PredictorsFromStoredBooksAvx512) {
+    if (!have_avx512()) {
+        GTEST_SKIP() << "no AVX-512 on this processor";
+    }
+    for (int round = 0; round < 20000; ++round) {
+        std::int16_t book[16];
+        fill(book, 16);
+        alignas(32) std::uint8_t stored[32];
+        for (int i = 0; i < 16; ++i) {
+            std::memcpy(&stored[(2 * i) ^ 2], &book[i], 2);
+        }
+        const std::int16_t weight = value();
+        PredictorMatrix want;
+        PredictorMatrix got;
+        std::memset(&got, 0x5A, sizeof got);
+        scalar::build_predictor(book, weight, want);
+        avx512::build_predictor_stored(stored, weight, got);
+        ASSERT_EQ(0, std::memcmp(&want, &got, sizeof want)) << round;
+    }
+}
+#endif
+
 // Runs of frames: each group's history is the last two samples before it, across frames too,
 // and the output scale is a power of two (taken as a shift) in half the rounds.
 template <class Decoder>

@@ -50,7 +50,7 @@ public:
         }
         // The books lie at 0x3F0..0x5EF, in whole words that do not wrap.
         const std::uint8_t* stored = &dmem[codebook_addr + 32 * (index & 0xF)];
-        if (!slot.valid || weight != slot.weight || std::memcmp(stored, slot.stored, sizeof slot.stored) != 0) {
+        if (!slot.valid || weight != slot.weight || differs(stored, slot.stored)) {
             build(slot, index & 0xF, weight);
         }
         slot.checked = decode_;
@@ -66,17 +66,43 @@ private:
         std::uint64_t checked = 0; // the decode that last compared the book
     };
 
+    // Whether two books' 32 bytes differ, four words at a time (inline, unlike memcmp).
+    static bool differs(const std::uint8_t* a, const std::uint8_t* b) {
+        std::uint64_t d = 0;
+        for (int i = 0; i < 4; ++i) {
+            std::uint64_t x;
+            std::uint64_t y;
+            std::memcpy(&x, a + 8 * i, 8);
+            std::memcpy(&y, b + 8 * i, 8);
+            d |= x ^ y;
+        }
+        return d != 0;
+    }
+
     static void build(Slot& slot, std::uint32_t index, std::int16_t weight) {
         const std::uint32_t addr = codebook_addr + 32 * index;
         std::memcpy(slot.stored, &dmem[addr], sizeof slot.stored);
         slot.weight = weight;
         slot.valid = true;
+#ifdef TVN2_AUDIO_HAVE_AVX512
+        if (have_avx512()) {
+            build_avx512(slot, weight);
+            return;
+        }
+#endif
         std::int16_t book[16]; // c1[0..7], then c2[0..7]
         for (std::uint32_t i = 0; i < 16; ++i) {
             book[i] = rsp::dmem_load_s16(addr + 2 * i);
         }
         kernels::build_predictor(book, weight, slot.matrix);
     }
+
+#ifdef TVN2_AUDIO_HAVE_AVX512
+    // Out of line: build is inlined into decode loops compiled for other extensions.
+    TVN2_AUDIO_AVX512 [[gnu::noinline]] static void build_avx512(Slot& slot, std::int16_t weight) {
+        avx512::build_predictor_stored(slot.stored, weight, slot.matrix);
+    }
+#endif
 
     Slot slots_[16];
     std::uint64_t decode_ = 0;

@@ -874,6 +874,52 @@ private:
     std::uint32_t advance_;
 };
 
+// The lane of {book as data memory holds it, weight, 0} that each halfword of a group matrix
+// takes (build_predictor): the book's halfwords c1[0..7], c2[0..7] lie with the two of each
+// word exchanged, so sample i at lane i ^ 1; the weight at lane 16, zero at lane 17.
+struct PredictorLanes {
+    alignas(64) std::int16_t lane[96];
+    constexpr PredictorLanes() : lane{} {
+        constexpr int weight = 16;
+        constexpr int zero = 17;
+        for (int i = 0; i < 96; ++i) {
+            lane[i] = zero;
+        }
+        for (int q = 0; q < 5; ++q) {
+            for (int r = 0; r < 8; ++r) {
+                for (int t = 0; t < 2; ++t) {
+                    const int column = 2 * q + t;
+                    const int j = column - 2;
+                    std::int16_t from = zero;
+                    if (column == 0) {
+                        from = static_cast<std::int16_t>(r ^ 1);
+                    } else if (column == 1 || j < r) {
+                        from = static_cast<std::int16_t>(8 + ((column == 1 ? r : r - 1 - j) ^ 1));
+                    } else if (j == r) {
+                        from = weight;
+                    }
+                    lane[16 * q + 2 * r + t] = from;
+                }
+            }
+        }
+    }
+};
+inline constexpr PredictorLanes predictor_lanes{};
+
+// build_predictor from the book's 32 bytes as data memory holds them: three permutes of one
+// register.
+TVN2_AUDIO_AVX512 inline void build_predictor_stored(const std::uint8_t* stored, std::int16_t weight,
+                                                     PredictorMatrix& m) {
+    const __m512i source = _mm512_mask_set1_epi16(_mm512_maskz_loadu_epi16(0xFFFF, stored), 1u << 16, weight);
+    auto* out = reinterpret_cast<std::int16_t*>(m.pairs);
+    for (int i = 0; i < 2; ++i) {
+        _mm512_storeu_si512(out + 32 * i,
+                            _mm512_permutexvar_epi16(_mm512_load_si512(predictor_lanes.lane + 32 * i), source));
+    }
+    _mm512_mask_storeu_epi16(out + 64, 0xFFFF,
+                             _mm512_permutexvar_epi16(_mm512_load_si512(predictor_lanes.lane + 64), source));
+}
+
 // FrameDecoder with both groups' input sums in one register: a frame's sixteen inputs and
 // every product but the history's come from a handful of 512-bit steps that do not wait for
 // the group before, so that only the history's products, the scale and the history's move
