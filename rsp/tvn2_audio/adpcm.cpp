@@ -86,7 +86,7 @@ private:
         slot.valid = true;
 #ifdef TVN2_AUDIO_HAVE_AVX512
         if (have_avx512()) {
-            build_avx512(slot, weight);
+            build_avx512(&dmem[addr], weight, slot.matrix);
             return;
         }
 #endif
@@ -99,8 +99,9 @@ private:
 
 #ifdef TVN2_AUDIO_HAVE_AVX512
     // Out of line: build is inlined into decode loops compiled for other extensions.
-    TVN2_AUDIO_AVX512 [[gnu::noinline]] static void build_avx512(Slot& slot, std::int16_t weight) {
-        avx512::build_predictor_stored(slot.stored, weight, slot.matrix);
+    TVN2_AUDIO_AVX512 [[gnu::noinline]] static void build_avx512(const std::uint8_t* stored, std::int16_t weight,
+                                                                 PredictorMatrix& m) {
+        avx512::build_predictor_stored(stored, weight, m);
     }
 #endif
 
