@@ -98,35 +98,50 @@ TEST_F(KernelTest, InterpolationAvx2) {
 #endif
 
 #ifdef TVN2_AUDIO_HAVE_AVX512
-// Whole resamples: 23 blocks at positions fraction + n * step over the full range of both (the
-// widest step reads the farthest taps of the window), the table with extreme entries.
-TEST_F(KernelTest, InterpolatorBlocksAvx512) {
+// Resamples of 23 blocks at positions fraction + n * step over the full range of both (the
+// widest step reads the farthest taps of the window); tables with and without a coefficient
+// of -32768, which meets a tap of -32768 in some rounds.
+class InterpolatorTest : public KernelTest {
+public:
+    static constexpr int blocks = 23;
+    std::int16_t table[4 * 64];
+    avx512::TapTable by_tap;
+    std::uint32_t fraction = 0;
+    std::uint32_t step = 0;
+
+    void next_round(int round) {
+        fill(table, 4 * 64);
+        for (auto& c : table) {
+            c = round % 2 == 0 && c == -32768 ? -32767 : c;
+        }
+        if (round % 2 != 0) {
+            table[4 * (round % 64) + round % 4] = -32768;
+        }
+        avx512::taps_by_entry_to_tap(table, by_tap);
+        fraction = round % 5 == 0 ? 0xFFFF : rng() & 0xFFFF;
+        step = round % 7 == 0 ? 0x1FFFE : 2 * (rng() & 0xFFFF);
+    }
+    // The table entry and the first tap of output n.
+    const std::int16_t* coefficients(int n) const { return &table[4 * (((fraction + n * step) & 0xFFFF) >> 10)]; }
+    std::uint32_t first_tap(int n) const { return (fraction + static_cast<std::uint32_t>(n) * step) >> 16; }
+};
+
+TEST_F(InterpolatorTest, BlocksFromSamplesInOrderAvx512) {
     if (!have_avx512()) {
         GTEST_SKIP() << "no AVX-512 on this processor";
     }
-    constexpr int blocks = 23;
     for (int round = 0; round < 3000; ++round) {
-        std::int16_t table[4 * 64];
-        fill(table, 4 * 64);
-        avx512::TapTable by_tap;
-        avx512::taps_by_entry_to_tap(table, by_tap);
-        const std::uint32_t fraction = round % 5 == 0 ? 0xFFFF : rng() & 0xFFFF;
-        const std::uint32_t step = round % 7 == 0 ? 0x1FFFE : 2 * (rng() & 0xFFFF);
+        next_round(round);
         std::int16_t source[512] = {};
         fill(source, 371);
-        // Some taps of -32768 meet a coefficient of -32768.
-        table[4 * (round % 64) + round % 4] = -32768;
-        by_tap.by_tap[64 * (round % 4) + round % 64] = -32768;
         source[rng() % 371] = -32768;
-
         avx512::Interpolator interpolator(by_tap, fraction, step);
         for (int b = 0; b < blocks; ++b) {
             const std::int16_t* x[8];
             const std::int16_t* c[8];
             for (int e = 0; e < 8; ++e) {
-                const std::uint32_t pos = fraction + static_cast<std::uint32_t>(8 * b + e) * step;
-                x[e] = &source[pos >> 16];
-                c[e] = &table[4 * ((pos & 0xFFFF) >> 10)];
+                x[e] = &source[first_tap(8 * b + e)];
+                c[e] = coefficients(8 * b + e);
             }
             std::int16_t want[8];
             std::int16_t got[9];
@@ -135,6 +150,54 @@ TEST_F(KernelTest, InterpolatorBlocksAvx512) {
             interpolator.block(source, got);
             ASSERT_EQ(0, std::memcmp(want, got, sizeof want)) << round << " block " << b;
             ASSERT_EQ(got[8], 12345) << "wrote past the block";
+        }
+    }
+}
+
+// In a word-swapped image: each block reads its taps after the blocks before it are stored,
+// wherever source and output lie, also across each other.
+TEST_F(InterpolatorTest, BlocksInPlaceAvx512) {
+    if (!have_avx512()) {
+        GTEST_SKIP() << "no AVX-512 on this processor";
+    }
+    const auto sample = [](const std::uint8_t* mem, std::uint32_t halfword) {
+        std::int16_t v;
+        std::memcpy(&v, mem + 2 * (halfword ^ 1), 2);
+        return v;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        next_round(round);
+        std::int16_t image[2048];
+        fill(image, 2048);
+        std::uint8_t got[4096];
+        std::uint8_t want[4096];
+        std::memcpy(got, image, sizeof got);
+        std::memcpy(want, image, sizeof want);
+        // The source's last window lies below the top; every tenth round it starts under the
+        // output.
+        const std::uint32_t out = 16 * (rng() % ((4096 - 368) / 16));
+        const std::uint32_t span = 2 * first_tap(8 * blocks - 1) + 64;
+        const std::uint32_t source = round % 10 == 0 ? std::min<std::uint32_t>(out / 2 + rng() % 184, (4096 - span) / 2)
+                                                     : rng() % ((4096 - span) / 2 + 1);
+        avx512::Interpolator interpolator(by_tap, fraction, step);
+        for (int b = 0; b < blocks; ++b) {
+            std::int16_t taps[8][4];
+            const std::int16_t* x[8];
+            const std::int16_t* c[8];
+            for (int e = 0; e < 8; ++e) {
+                for (std::uint32_t k = 0; k < 4; ++k) {
+                    taps[e][k] = sample(want, source + first_tap(8 * b + e) + k);
+                }
+                x[e] = taps[e];
+                c[e] = coefficients(8 * b + e);
+            }
+            std::int16_t block[8];
+            scalar::interpolate8(x, c, block);
+            for (std::uint32_t e = 0; e < 8; ++e) {
+                std::memcpy(want + out + 16 * b + 2 * (e ^ 1), &block[e], 2);
+            }
+            interpolator.block_in_place(got, source, out + 16 * b);
+            ASSERT_EQ(0, std::memcmp(want, got, sizeof got)) << round << " block " << b;
         }
     }
 }
@@ -263,10 +326,12 @@ using EnvelopeMix = void (*)(RampLanes&, RampLanes&, std::int16_t, std::int16_t,
                              const MixBuffers&);
 
 // Whole mixes: the ramps carried from block to block and both gains of each volume, over block
-// counts that leave the pairs of the AVX2 form full, one short, and empty.
+// counts that leave the pairs of the AVX2 form and the quads of the AVX-512 form full, short,
+// and empty.
 void expect_envelope_mix_like_scalar(KernelTest& t, EnvelopeMix mix) {
     constexpr std::size_t max_blocks = 23;
-    for (const std::size_t blocks : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{5}, max_blocks}) {
+    for (const std::size_t blocks :
+         {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{4}, std::size_t{5}, max_blocks}) {
         for (int round = 0; round < 4000; ++round) {
             RampLanes ramps[2][2]; // [scalar, tested][left, right]
             for (RampLanes& r : ramps[0]) {
@@ -322,6 +387,15 @@ TEST_F(KernelTest, EnvelopeMixesAlikeAvx2) {
         GTEST_SKIP() << "no AVX2 on this processor";
     }
     expect_envelope_mix_like_scalar(*this, avx2::envelope_mix);
+}
+#endif
+
+#ifdef TVN2_AUDIO_HAVE_AVX512
+TEST_F(KernelTest, EnvelopeMixesAlikeAvx512) {
+    if (!have_avx512()) {
+        GTEST_SKIP() << "no AVX-512 on this processor";
+    }
+    expect_envelope_mix_like_scalar(*this, avx512::envelope_mix);
 }
 #endif
 

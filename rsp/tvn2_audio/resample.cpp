@@ -147,8 +147,18 @@ TVN2_AUDIO_AVX512 __attribute__((flatten)) void resample_even_avx512(std::uint32
                                                                      std::uint32_t step) {
     const InterpolationTable& table = interpolation_table();
     const std::uint32_t last = fraction + static_cast<std::uint32_t>(samples_per_buffer - 1) * step;
-    Source source(source_addr, (last >> 16) + 4);
     avx512::Interpolator interpolator(table.by_tap, fraction, step);
+    source_addr &= dmem_mask;
+    if (source_addr + 2 * (last >> 16) + 64 <= dmem_size) {
+        // Every block's window lies below the top of data memory: each block reads its taps
+        // there and stores its outputs there, in turn, as the microcode does.
+        static_assert(main_buffer % 16 == 0 && main_buffer + 2 * samples_per_buffer <= dmem_size);
+        for (std::uint32_t b = 0; b < blocks_per_buffer; ++b) {
+            interpolator.block_in_place(dmem, source_addr / 2, main_buffer + 16 * b);
+        }
+        return;
+    }
+    Source source(source_addr, (last >> 16) + 4);
     std::array<std::int16_t, samples_per_buffer> out;
     for (std::uint32_t b = 0; b < blocks_per_buffer; ++b) {
         interpolator.block(source.taps(0), &out[8 * b]);

@@ -804,14 +804,18 @@ namespace avx512 {
 
 // The interpolation table by tap: tap k of entry j at by_tap[64 * k + j], so that one two-register
 // permute looks up one tap of eight entries.
+// `has_min`: whether any tap is -32768.
 struct TapTable {
     alignas(64) std::int16_t by_tap[4 * 64];
+    bool has_min;
 };
 
 inline void taps_by_entry_to_tap(const std::int16_t* by_entry, TapTable& t) {
+    t.has_min = false;
     for (int j = 0; j < 64; ++j) {
         for (int k = 0; k < 4; ++k) {
             t.by_tap[64 * k + j] = by_entry[4 * j + k];
+            t.has_min = t.has_min || by_entry[4 * j + k] == -32768;
         }
     }
 }
@@ -824,7 +828,7 @@ inline void taps_by_entry_to_tap(const std::int16_t* by_entry, TapTable& t) {
 class Interpolator {
 public:
     TVN2_AUDIO_AVX512 Interpolator(const TapTable& table, std::uint32_t fraction, std::uint32_t step)
-        : first_(fraction), advance_(8 * step) {
+        : first_(fraction), advance_(8 * step), has_min_(table.has_min) {
         for (int i = 0; i < 8; ++i) {
             table_[i] = _mm512_load_si512(table.by_tap + 32 * i);
         }
@@ -833,45 +837,92 @@ public:
                                                    _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
     }
 
-    // The next eight outputs. `source` holds at least 32 samples from the block's first tap,
-    // (position of its first output) >> 16; taps past the block's last are read, never used.
-    // The positions of a block of a resample lie within 7 * 0x1FFFE + 0xFFFF of its first,
-    // so each output's taps lie within the first 18 samples of the window.
+    // The next eight outputs from the samples in order at `source`, which holds at least 32
+    // samples from the block's first tap, (position of its first output) >> 16; taps past the
+    // block's last are read, never used.
     TVN2_AUDIO_AVX512 void block(const std::int16_t* source, std::int16_t* out) {
         const std::uint32_t first = first_ >> 16;
         const __m512i window = _mm512_loadu_si512(source + first);
+        _mm512_mask_storeu_epi16(out, 0xFF, interpolate(window, tap_lanes(first), entries()));
+        advance();
+    }
+
+    // The next eight outputs from the samples of a word-swapped memory image `mem` (as data
+    // memory is held: sample j of a source at halfword address a lies at halfword (a + j) ^ 1),
+    // the source at halfword address `source`; the outputs go to the 16 bytes at byte address
+    // `out` (a multiple of 16) in the same layout. The 64 bytes from the block's first tap,
+    // rounded down to a word, lie inside `mem`.
+    TVN2_AUDIO_AVX512 void block_in_place(std::uint8_t* mem, std::uint32_t source, std::uint32_t out) {
+        // The window starts at the word holding the first tap: with each output's position
+        // lowered by the window's start (in whole samples, a multiple of 65536), bits 10..25
+        // of a position give its table entry (bits 10..15, all that the table permutes read)
+        // and its first tap's place in the window (bits 16..25), lane p ^ 1 for place p.
+        const std::uint32_t base = (source + (first_ >> 16)) & ~1u;
+        const __m512i words = _mm512_maskz_broadcast_i32x4(
+            0xFFFF, _mm256_cvtepi32_epi16(_mm256_srli_epi32(
+                        _mm256_sub_epi32(pos_, _mm256_set1_epi32(static_cast<int>((base - source) << 16))), 10)));
+        const __m512i lanes = _mm512_xor_si512(_mm512_add_epi16(_mm512_srli_epi16(words, 6), tap_offset()),
+                                               _mm512_set1_epi16(1));
+        const __m512i sums = interpolate(_mm512_loadu_si512(mem + 2 * base), lanes, words);
+        _mm_store_si128(reinterpret_cast<__m128i*>(mem + out),
+                        _mm_rol_epi32(_mm512_maskz_extracti32x4_epi32(0xF, sums, 0), 16));
+        advance();
+    }
+
+private:
+    // Lane 8k + n: k.
+    TVN2_AUDIO_AVX512 static __m512i tap_offset() {
+        return _mm512_set_epi64(0x0003000300030003, 0x0003000300030003, 0x0002000200020002, 0x0002000200020002,
+                                0x0001000100010001, 0x0001000100010001, 0, 0);
+    }
+
+    // Lane 8k + n: the window lane of tap k of output n, for a window from sample `first`.
+    TVN2_AUDIO_AVX512 __m512i tap_lanes(std::uint32_t first) const {
         const __m128i rel = _mm256_cvtepi32_epi16(
             _mm256_sub_epi32(_mm256_srli_epi32(pos_, 16), _mm256_set1_epi32(static_cast<int>(first))));
-        const __m128i entry = _mm256_cvtepi32_epi16(_mm256_and_si256(_mm256_srli_epi32(pos_, 10), _mm256_set1_epi32(63)));
-        const __m512i tap_offset = _mm512_set_epi64(0x0003000300030003, 0x0003000300030003, 0x0002000200020002,
-                                                    0x0002000200020002, 0x0001000100010001, 0x0001000100010001, 0, 0);
-        const __m512i taps = _mm512_permutexvar_epi16(_mm512_add_epi16(_mm512_maskz_broadcast_i32x4(0xFFFF, rel), tap_offset), window);
-        const __m512i e = _mm512_maskz_broadcast_i32x4(0xFFFF, entry);
+        return _mm512_add_epi16(_mm512_maskz_broadcast_i32x4(0xFFFF, rel), tap_offset());
+    }
+
+    // Lanes n, 8 + n, 16 + n and 24 + n: the table entry of output n (in the low six bits).
+    TVN2_AUDIO_AVX512 __m512i entries() const {
+        return _mm512_maskz_broadcast_i32x4(0xFFFF, _mm256_cvtepi32_epi16(_mm256_srli_epi32(pos_, 10)));
+    }
+
+    // The block's eight outputs in the lowest eight lanes, its taps picked out of `window` by
+    // `lanes` (lane 8k + n: tap k of output n), its coefficients by the entries `e`.
+    TVN2_AUDIO_AVX512 __m512i interpolate(__m512i window, __m512i lanes, __m512i e) const {
+        const __m512i taps = _mm512_permutexvar_epi16(lanes, window);
         const __m512i c01 = _mm512_mask_blend_epi16(0x0000FF00u, _mm512_permutex2var_epi16(table_[0], e, table_[1]),
                                                     _mm512_permutex2var_epi16(table_[2], e, table_[3]));
         const __m512i c23 = _mm512_mask_blend_epi16(0xFF000000u, _mm512_permutex2var_epi16(table_[4], e, table_[5]),
                                                     _mm512_permutex2var_epi16(table_[6], e, table_[7]));
         const __m512i coefficients = _mm512_mask_blend_epi16(0xFFFF0000u, c01, c23);
         // The vector unit's fractional multiply: a rounding high multiply, but 32767 for
-        // -32768 * -32768, where the multiply gives -32768 (one below, wrapping).
-        const __m512i min = _mm512_set1_epi16(static_cast<std::int16_t>(0x8000));
-        const __mmask32 both_min = _mm512_mask_cmpeq_epi16_mask(_mm512_cmpeq_epi16_mask(taps, min), coefficients, min);
+        // -32768 * -32768, where the multiply gives -32768 (one below, wrapping). Only a table
+        // with a coefficient of -32768 can give that product.
         __m512i p = _mm512_mulhrs_epi16(taps, coefficients);
-        p = _mm512_mask_sub_epi16(p, both_min, p, _mm512_set1_epi16(1));
+        if (has_min_) {
+            const __m512i min = _mm512_set1_epi16(static_cast<std::int16_t>(0x8000));
+            const __mmask32 both_min =
+                _mm512_mask_cmpeq_epi16_mask(_mm512_cmpeq_epi16_mask(taps, min), coefficients, min);
+            p = _mm512_mask_sub_epi16(p, both_min, p, _mm512_set1_epi16(1));
+        }
         // clamp16(p0 + p1) in the lowest quarter and clamp16(p2 + p3) in the third, then their
         // saturated sum in the lowest.
         const __m512i pairs = _mm512_adds_epi16(p, _mm512_maskz_shuffle_i64x2(0xFF, p, p, 0xB1));
-        const __m512i sums = _mm512_adds_epi16(pairs, _mm512_maskz_shuffle_i64x2(0xFF, pairs, pairs, 0x4E));
-        _mm512_mask_storeu_epi16(out, 0xFF, sums);
+        return _mm512_adds_epi16(pairs, _mm512_maskz_shuffle_i64x2(0xFF, pairs, pairs, 0x4E));
+    }
+
+    TVN2_AUDIO_AVX512 void advance() {
         first_ += advance_;
         pos_ = _mm256_add_epi32(pos_, _mm256_set1_epi32(static_cast<int>(advance_)));
     }
 
-private:
     __m512i table_[8];
     __m256i pos_;
     std::uint32_t first_;
     std::uint32_t advance_;
+    bool has_min_;
 };
 
 // The lane of {book as data memory holds it, weight, 0} that each halfword of a group matrix
@@ -982,6 +1033,78 @@ private:
     sse2::OutputScale scale_;
     __m128i history_;
 };
+
+// One accumulator's lanes at..at + 31 (those in `mask`) mixed with the volumes `volume`, the
+// weight and input already paired: as sse2::mix_pairs, the rounding constant the start of the
+// multiply-adds.
+template <bool Full>
+TVN2_AUDIO_AVX512 inline void mix_lanes(std::int16_t* acc, __mmask32 mask, __m512i volume, __m512i kx_lo,
+                                        __m512i kx_hi) {
+    const __m512i round = _mm512_set1_epi32(0x4000);
+    const __m512i d = Full ? _mm512_loadu_si512(acc) : _mm512_maskz_loadu_epi16(mask, acc);
+    const __m512i lo = _mm512_dpwssd_epi32(round, _mm512_unpacklo_epi16(d, volume), kx_lo);
+    const __m512i hi = _mm512_dpwssd_epi32(round, _mm512_unpackhi_epi16(d, volume), kx_hi);
+    const __m512i mixed =
+        _mm512_packs_epi32(_mm512_maskz_srai_epi32(0xFFFF, lo, 15), _mm512_maskz_srai_epi32(0xFFFF, hi, 15));
+    if (Full) {
+        _mm512_storeu_si512(acc, mixed);
+    } else {
+        _mm512_mask_storeu_epi16(acc, mask, mixed);
+    }
+}
+
+// Lanes at..at + 31 (those in `mask`) of the four accumulators.
+template <bool Full>
+TVN2_AUDIO_AVX512 inline void mix_quad(const MixBuffers& buffers, std::size_t at, __mmask32 mask, __m512i k,
+                                       const __m512i* volumes) {
+    const __m512i x = Full ? _mm512_loadu_si512(buffers.in + at) : _mm512_maskz_loadu_epi16(mask, buffers.in + at);
+    const __m512i kx_lo = _mm512_unpacklo_epi16(k, x);
+    const __m512i kx_hi = _mm512_unpackhi_epi16(k, x);
+    mix_lanes<Full>(buffers.dry_left + at, mask, volumes[0], kx_lo, kx_hi);
+    mix_lanes<Full>(buffers.dry_right + at, mask, volumes[1], kx_lo, kx_hi);
+    mix_lanes<Full>(buffers.wet_left + at, mask, volumes[2], kx_lo, kx_hi);
+    mix_lanes<Full>(buffers.wet_right + at, mask, volumes[3], kx_lo, kx_hi);
+}
+
+// The envelope mix (as scalar::envelope_mix). When both ramps are settled after the first
+// block, every block has the first block's volumes, and four blocks mix at a time; otherwise
+// the avx2 form runs.
+TVN2_AUDIO_AVX512 inline void envelope_mix(RampLanes& left, RampLanes& right, std::int16_t dry, std::int16_t wet,
+                                           std::int16_t weight, bool fresh, const MixBuffers& buffers) {
+    if (buffers.blocks == 0) {
+        return;
+    }
+    const sse2::RampConstants left_k(left.rate, left.target);
+    const sse2::RampConstants right_k(right.rate, right.target);
+    __m128i left_hi = sse2::load8(left.high);
+    __m128i left_lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(left.low));
+    __m128i right_hi = sse2::load8(right.high);
+    __m128i right_lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(right.low));
+    sse2::ramp_step(left_hi, left_lo, left_k, fresh);
+    sse2::ramp_step(right_hi, right_lo, right_k, fresh);
+    if (!sse2::settled(left_hi, left_k) || !sse2::settled(right_hi, right_k)) {
+        avx2::envelope_mix(left, right, dry, wet, weight, fresh, buffers);
+        return;
+    }
+    const sse2::BlockVolumes v =
+        sse2::block_volumes(left_hi, right_hi, sse2::gain_pair(dry), sse2::gain_pair(wet));
+    const __m512i volumes[4] = {
+        _mm512_maskz_broadcast_i32x4(0xFFFF, v.dry_left), _mm512_maskz_broadcast_i32x4(0xFFFF, v.dry_right),
+        _mm512_maskz_broadcast_i32x4(0xFFFF, v.wet_left), _mm512_maskz_broadcast_i32x4(0xFFFF, v.wet_right)};
+    const __m512i k = _mm512_set1_epi16(weight);
+    const std::size_t lanes = 8 * buffers.blocks;
+    std::size_t at = 0;
+    for (; at + 32 <= lanes; at += 32) {
+        mix_quad<true>(buffers, at, ~__mmask32{0}, k, volumes);
+    }
+    if (at < lanes) {
+        mix_quad<false>(buffers, at, (__mmask32{1} << (lanes - at)) - 1, k, volumes);
+    }
+    sse2::store8(left.high, left_hi);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(left.low), sse2::low_after(left_lo, left_k, buffers.blocks - 1));
+    sse2::store8(right.high, right_hi);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(right.low), sse2::low_after(right_lo, right_k, buffers.blocks - 1));
+}
 
 } // namespace avx512
 #endif
