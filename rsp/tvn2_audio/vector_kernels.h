@@ -1005,20 +1005,27 @@ public:
         sums = _mm512_dpwssd_epi32(sums, column(m, 4), _mm512_maskz_shuffle_epi32(0xFFFF, x, _MM_PERM_DDDD));
         const __m128i history_lo = _mm_load_si128(reinterpret_cast<const __m128i*>(m.pairs[0][0]));
         const __m128i history_hi = _mm_load_si128(reinterpret_cast<const __m128i*>(m.pairs[0][4]));
+        const __m128i history_67 = _mm_shuffle_epi32(history_hi, 0xEE);
         const __m256i first = _mm512_maskz_extracti64x4_epi64(0xFF, sums, 0);
         const __m256i second = _mm512_maskz_extracti64x4_epi64(0xFF, sums, 1);
-        group(_mm256_castsi256_si128(first), _mm256_extracti128_si256(first, 1), history_lo, history_hi, out);
-        group(_mm256_castsi256_si128(second), _mm256_extracti128_si256(second, 1), history_lo, history_hi, out + 8);
+        group(_mm256_castsi256_si128(first), _mm256_extracti128_si256(first, 1), history_lo, history_hi, history_67,
+              out);
+        group(_mm256_castsi256_si128(second), _mm256_extracti128_si256(second, 1), history_lo, history_hi,
+              history_67, out + 8);
     }
 
 private:
-    // One group from its input sums of rows 0..3 and 4..7: the history's products added, scaled,
-    // and its last two samples the next group's history.
-    TVN2_AUDIO_AVX512 void group(__m128i lo, __m128i hi, __m128i history_lo, __m128i history_hi, std::int16_t* out) {
+    // One group from its input sums of rows 0..3 and 4..7: the history's products added and
+    // scaled. Rows 6 and 7, the next group's history, are also summed and scaled on their own,
+    // twice over in one register, so that the scale's pack leaves them as the history pair in
+    // every word pair: no move of the result waits on the chain.
+    TVN2_AUDIO_AVX512 void group(__m128i lo, __m128i hi, __m128i history_lo, __m128i history_hi, __m128i history_67,
+                                 std::int16_t* out) {
+        const __m128i rows_67 = _mm_dpwssd_epi32(_mm_shuffle_epi32(hi, 0xEE), history_67, history_);
         const __m128i result =
             scale_.apply(_mm_dpwssd_epi32(lo, history_lo, history_), _mm_dpwssd_epi32(hi, history_hi, history_));
         sse2::store8(out, result);
-        history_ = _mm_shuffle_epi32(result, 0xFF);
+        history_ = scale_.apply(rows_67, rows_67);
     }
     // Column pair q of a matrix, all eight rows, in both halves.
     TVN2_AUDIO_AVX512 static __m512i column(const PredictorMatrix& m, int q) {
