@@ -1073,9 +1073,106 @@ TVN2_AUDIO_AVX512 inline void mix_quad(const MixBuffers& buffers, std::size_t at
     mix_lanes<Full>(buffers.wet_right + at, mask, volumes[3], kx_lo, kx_hi);
 }
 
-// The envelope mix (as scalar::envelope_mix). When both ramps are settled after the first
-// block, every block has the first block's volumes, and four blocks mix at a time; otherwise
-// the avx2 form runs.
+// A ramp's volumes block by block in closed form. With W(n) = {high, low} + n * rate as one
+// exact fixed-point sum (V0 + n * rate, never wrapping in 64 bits), the ramp after n steps has
+// the low half W(n) mod 65536 and the high half W(n) >> 16 limited to the target: until the
+// limit first applies, each step adds the rate to {high, low} exactly (the high half stays
+// inside 16 bits on its way to the target), and once it applies, every later step moves the
+// high half past the target again, so the limit holds it there.
+class ClosedRamp {
+public:
+    TVN2_AUDIO_AVX512 ClosedRamp(const RampLanes& r, std::uint32_t first_steps)
+        : rate_(_mm512_set1_epi64(r.rate)), target_(_mm512_set1_epi64(r.target)), rising_(r.rate >= 0) {
+        const __m512i high = _mm512_maskz_cvtepi16_epi64(0xFF, sse2::load8(r.high));
+        const __m512i low = _mm512_maskz_cvtepu16_epi64(0xFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.low)));
+        sum_ = _mm512_add_epi64(_mm512_add_epi64(_mm512_maskz_slli_epi64(0xFF, high, 16), low),
+                                _mm512_mullo_epi64(rate_, _mm512_set1_epi64(first_steps)));
+    }
+    // The high halves of the current block, then a step on.
+    TVN2_AUDIO_AVX512 __m128i next_high() {
+        const __m512i high = _mm512_maskz_srai_epi64(0xFF, sum_, 16);
+        const __m512i limited = rising_ ? _mm512_maskz_min_epi64(0xFF, high, target_) : _mm512_maskz_max_epi64(0xFF, high, target_);
+        sum_ = _mm512_add_epi64(sum_, rate_);
+        return _mm512_maskz_cvtepi64_epi16(0xFF, limited);
+    }
+    // The ramp of the block before the current one (after next_high).
+    TVN2_AUDIO_AVX512 void store_previous(RampLanes& r) const {
+        const __m512i sum = _mm512_sub_epi64(sum_, rate_);
+        const __m512i high = _mm512_maskz_srai_epi64(0xFF, sum, 16);
+        const __m512i limited = rising_ ? _mm512_maskz_min_epi64(0xFF, high, target_) : _mm512_maskz_max_epi64(0xFF, high, target_);
+        sse2::store8(r.high, _mm512_maskz_cvtepi64_epi16(0xFF, limited));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(r.low), _mm512_maskz_cvtepi64_epi16(0xFF, sum));
+    }
+
+private:
+    __m512i sum_;
+    __m512i rate_;
+    __m512i target_;
+    bool rising_;
+};
+
+// sse2::mulf_pairs on 32 lanes.
+TVN2_AUDIO_AVX512 inline __m512i mulf_pairs(__m512i pairs_lo, __m512i pairs_hi, __m512i gain) {
+    return _mm512_packs_epi32(_mm512_maskz_srai_epi32(0xFFFF, _mm512_madd_epi16(pairs_lo, gain), 15),
+                              _mm512_maskz_srai_epi32(0xFFFF, _mm512_madd_epi16(pairs_hi, gain), 15));
+}
+
+// The dry and wet volumes of one side for 32 lanes, from its high halves: as
+// sse2::block_volumes.
+TVN2_AUDIO_AVX512 inline void side_volumes(__m512i high, __m512i dry_gain, __m512i wet_gain, __m512i& dry,
+                                           __m512i& wet) {
+    const __m512i ones = _mm512_set1_epi16(1);
+    const __m512i lo_pairs = _mm512_unpacklo_epi16(high, ones);
+    const __m512i hi_pairs = _mm512_unpackhi_epi16(high, ones);
+    dry = mulf_pairs(lo_pairs, hi_pairs, dry_gain);
+    wet = mulf_pairs(lo_pairs, hi_pairs, wet_gain);
+}
+
+// The high halves of up to four blocks of a ramp in one register, block b in quarter b; the
+// quarters past `blocks` repeat the first.
+TVN2_AUDIO_AVX512 inline __m512i four_blocks(ClosedRamp& ramp, std::size_t blocks) {
+    __m512i v = _mm512_maskz_broadcast_i32x4(0xFFFF, ramp.next_high());
+    if (blocks > 1) {
+        v = _mm512_mask_inserti32x4(v, 0xFFFF, v, ramp.next_high(), 1);
+    }
+    if (blocks > 2) {
+        v = _mm512_mask_inserti32x4(v, 0xFFFF, v, ramp.next_high(), 2);
+    }
+    if (blocks > 3) {
+        v = _mm512_mask_inserti32x4(v, 0xFFFF, v, ramp.next_high(), 3);
+    }
+    return v;
+}
+
+// The envelope mix with ramps that move: the volumes of four blocks gathered from the ramps'
+// closed forms, then mixed as in the settled case.
+TVN2_AUDIO_AVX512 inline void envelope_mix_ramping(RampLanes& left, RampLanes& right, std::int16_t dry,
+                                                   std::int16_t wet, std::int16_t weight, bool fresh,
+                                                   const MixBuffers& buffers) {
+    ClosedRamp left_ramp(left, fresh ? 0 : 1);
+    ClosedRamp right_ramp(right, fresh ? 0 : 1);
+    const __m512i dry_gain = _mm512_set1_epi32(static_cast<std::int32_t>(static_cast<std::uint16_t>(dry) | (0x4000u << 16)));
+    const __m512i wet_gain = _mm512_set1_epi32(static_cast<std::int32_t>(static_cast<std::uint16_t>(wet) | (0x4000u << 16)));
+    const __m512i k = _mm512_set1_epi16(weight);
+    const std::size_t lanes = 8 * buffers.blocks;
+    for (std::size_t at = 0; at < lanes; at += 32) {
+        const std::size_t blocks = std::min<std::size_t>(4, (lanes - at) / 8);
+        __m512i volumes[4];
+        side_volumes(four_blocks(left_ramp, blocks), dry_gain, wet_gain, volumes[0], volumes[2]);
+        side_volumes(four_blocks(right_ramp, blocks), dry_gain, wet_gain, volumes[1], volumes[3]);
+        if (blocks == 4) {
+            mix_quad<true>(buffers, at, ~__mmask32{0}, k, volumes);
+        } else {
+            mix_quad<false>(buffers, at, (__mmask32{1} << (lanes - at)) - 1, k, volumes);
+        }
+    }
+    left_ramp.store_previous(left);
+    right_ramp.store_previous(right);
+}
+
+// The envelope mix (as scalar::envelope_mix), four blocks at a time. When both ramps are
+// settled after the first block, every block has the first block's volumes; otherwise each
+// block's volumes come from the ramps in closed form.
 TVN2_AUDIO_AVX512 inline void envelope_mix(RampLanes& left, RampLanes& right, std::int16_t dry, std::int16_t wet,
                                            std::int16_t weight, bool fresh, const MixBuffers& buffers) {
     if (buffers.blocks == 0) {
@@ -1090,7 +1187,7 @@ TVN2_AUDIO_AVX512 inline void envelope_mix(RampLanes& left, RampLanes& right, st
     sse2::ramp_step(left_hi, left_lo, left_k, fresh);
     sse2::ramp_step(right_hi, right_lo, right_k, fresh);
     if (!sse2::settled(left_hi, left_k) || !sse2::settled(right_hi, right_k)) {
-        avx2::envelope_mix(left, right, dry, wet, weight, fresh, buffers);
+        envelope_mix_ramping(left, right, dry, wet, weight, fresh, buffers);
         return;
     }
     const sse2::BlockVolumes v =
