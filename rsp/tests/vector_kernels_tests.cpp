@@ -291,11 +291,48 @@ TEST_F(KernelTest, FrameRunsAlike) {
 }
 
 #ifdef TVN2_AUDIO_HAVE_AVX512
+// The AVX-512 decoder takes each frame's matrix from the book's bytes as data memory holds
+// them, the two halfwords of each word exchanged.
 TEST_F(KernelTest, FrameRunsAlikeAvx512) {
     if (!have_avx512()) {
         GTEST_SKIP() << "no AVX-512 on this processor";
     }
-    expect_frame_runs_like_scalar<avx512::FrameDecoder>(*this);
+    for (int round = 0; round < 20000; ++round) {
+        std::uint16_t masks[4];
+        std::int16_t mults[4];
+        for (int n = 0; n < 4; ++n) {
+            masks[n] = static_cast<std::uint16_t>(value());
+            mults[n] = value();
+        }
+        const std::int16_t scale = round % 2 == 0 ? static_cast<std::int16_t>(1 << (round / 2 % 15)) : value();
+        const std::int16_t weight = value();
+        scalar::FrameDecoder want_decoder(masks, mults, scale);
+        avx512::FrameDecoder got_decoder(masks, mults, scale, weight);
+        const std::int16_t p2 = value();
+        const std::int16_t p1 = value();
+        want_decoder.set_history(p2, p1);
+        got_decoder.set_history(p2, p1);
+        for (int f = 0; f < 3; ++f) {
+            std::int16_t book[16];
+            fill(book, 16);
+            std::uint8_t stored[32];
+            for (int i = 0; i < 16; ++i) {
+                std::memcpy(&stored[(2 * i) ^ 2], &book[i], 2);
+            }
+            PredictorMatrix m;
+            scalar::build_predictor(book, weight, m);
+            std::uint8_t data[8];
+            for (auto& b : data) {
+                b = static_cast<std::uint8_t>(rng());
+            }
+            const std::uint32_t shift = rng() % 13;
+            std::int16_t want[16];
+            std::int16_t got[16];
+            want_decoder.frame(m, data, shift, want);
+            got_decoder.frame(stored, data, shift, got);
+            ASSERT_EQ(0, std::memcmp(want, got, sizeof want)) << round << " frame " << f;
+        }
+    }
 }
 #endif
 

@@ -118,21 +118,20 @@ inline std::uint32_t nibble_shift(std::uint8_t header) {
 
 // Decodes a frame (its nine bytes; `fixed` when the codebook cannot change under the decode)
 // after the history `decoder` holds into 16 samples. Inlined into both loops of the decode.
-template <class Decoder>
-[[gnu::always_inline]] inline void decode_frame(const AdpcmConstants& k, PredictorCache& cache, Decoder& decoder, const std::uint8_t* bytes, bool fixed,
+[[gnu::always_inline]] inline void decode_frame(const AdpcmConstants& k, PredictorCache& cache,
+                                                kernels::FrameDecoder& decoder, const std::uint8_t* bytes, bool fixed,
                                                 std::int16_t* out) {
     const PredictorMatrix& matrix = cache.matrix(bytes[0], k.sample_weight, fixed);
     decoder.frame(matrix, bytes + 1, nibble_shift(bytes[0]), out);
 }
 
 // The frames of a decode that writes neither its frames nor the codebook: `frames` frames of
-// `input` into `run`, after the history (p2, p1), with a Decoder of namespace sse2 or avx512.
-// The decoder lives here, so that its lane constants and history stay in registers.
-template <class Decoder = kernels::FrameDecoder>
+// `input` into `run`, after the history (p2, p1). The decoder lives here, so that its lane
+// constants and history stay in registers.
 [[gnu::always_inline]] inline void decode_run(const AdpcmConstants& k, PredictorCache& cache, const std::uint8_t* input,
                                               std::uint32_t frames, std::int16_t p2, std::int16_t p1,
                                               std::int16_t* run) {
-    Decoder decoder(k.masks.data(), k.mults.data(), k.output_scale);
+    kernels::FrameDecoder decoder(k.masks.data(), k.mults.data(), k.output_scale);
     decoder.set_history(p2, p1);
     for (std::uint32_t f = 0; f < frames; ++f) {
         decode_frame(k, cache, decoder, &input[frame_bytes * f], true, &run[frame_samples * f]);
@@ -155,10 +154,19 @@ TVN2_AUDIO_AVX2 __attribute__((flatten)) void decode_run_avx2(const AdpcmConstan
 #endif
 
 #ifdef TVN2_AUDIO_HAVE_AVX512
-TVN2_AUDIO_AVX512 __attribute__((flatten)) void decode_run_avx512(const AdpcmConstants& k, PredictorCache& cache,
-                                                                  const std::uint8_t* input, std::uint32_t frames,
-                                                                  std::int16_t p2, std::int16_t p1, std::int16_t* run) {
-    decode_run<avx512::FrameDecoder>(k, cache, input, frames, p2, p1, run);
+// The same with the avx512 decoder, which takes each frame's matrix straight from its book in
+// data memory: the books lie at 0x3F0..0x5EF, in whole words that do not wrap.
+TVN2_AUDIO_AVX512 __attribute__((flatten)) void decode_run_avx512(const AdpcmConstants& k, const std::uint8_t* input,
+                                                                  std::uint32_t frames, std::int16_t p2,
+                                                                  std::int16_t p1, std::int16_t* run) {
+    static_assert(codebook_addr % 4 == 0 && codebook_addr + 16 * 32 <= dmem_size);
+    avx512::FrameDecoder decoder(k.masks.data(), k.mults.data(), k.output_scale, k.sample_weight);
+    decoder.set_history(p2, p1);
+    for (std::uint32_t f = 0; f < frames; ++f) {
+        const std::uint8_t* bytes = &input[frame_bytes * f];
+        decoder.frame(&dmem[codebook_addr + 32 * (bytes[0] & 0xFu)], bytes + 1, nibble_shift(bytes[0]),
+                      &run[frame_samples * f]);
+    }
 }
 #endif
 
@@ -202,7 +210,7 @@ void decode_adpcm(std::uint8_t* rdram, std::uint32_t w0, std::uint32_t w1) {
         const std::int16_t p1 = rsp::dmem_load_s16(out + state_bytes - 2);
 #ifdef TVN2_AUDIO_HAVE_AVX512
         if (have_avx512()) {
-            decode_run_avx512(k, cache, input.data(), frames, p2, p1, run.data());
+            decode_run_avx512(k, input.data(), frames, p2, p1, run.data());
         } else
 #endif
 #ifdef TVN2_AUDIO_HAVE_AVX2

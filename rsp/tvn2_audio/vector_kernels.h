@@ -971,22 +971,53 @@ TVN2_AUDIO_AVX512 inline void build_predictor_stored(const std::uint8_t* stored,
                              _mm512_permutexvar_epi16(_mm512_load_si512(predictor_lanes.lane + 64), source));
 }
 
+// The matrix lanes the avx512 FrameDecoder permutes out of {book, weight, 0}: each column pair
+// q = 1..4 (rows 0..7) in both halves, and the history's column pair as rows 0..3, rows 4..7
+// and rows 6, 7, 6, 7.
+struct DecoderLanes {
+    alignas(64) std::int16_t columns[4][32];
+    alignas(64) std::int16_t history[32];
+    constexpr DecoderLanes() : columns{}, history{} {
+        for (int q = 1; q < 5; ++q) {
+            for (int i = 0; i < 32; ++i) {
+                columns[q - 1][i] = predictor_lanes.lane[16 * q + i % 16];
+            }
+        }
+        for (int i = 0; i < 32; ++i) {
+            history[i] = i < 16 ? predictor_lanes.lane[i] : i < 24 ? predictor_lanes.lane[12 + i % 4] : 17;
+        }
+    }
+};
+inline constexpr DecoderLanes decoder_lanes{};
+
 // FrameDecoder with both groups' input sums in one register: a frame's sixteen inputs and
 // every product but the history's come from a handful of 512-bit steps that do not wait for
 // the group before, so that only the history's products, the scale and the history's move
-// remain on the chain from group to group.
+// remain on the chain from group to group. The group matrix comes straight from the
+// predictor's book as data memory holds it, by permutes in registers, so a book that changes
+// from decode to decode costs nothing more.
 class FrameDecoder {
 public:
-    TVN2_AUDIO_AVX512 FrameDecoder(const std::uint16_t* masks, const std::int16_t* mults, std::int16_t scale)
+    TVN2_AUDIO_AVX512 FrameDecoder(const std::uint16_t* masks, const std::int16_t* mults, std::int16_t scale,
+                                   std::int16_t weight)
         : masks_(_mm512_set1_epi64(static_cast<long long>(lanes4(masks)))),
           mults_(_mm512_set1_epi64(static_cast<long long>(lanes4(reinterpret_cast<const std::uint16_t*>(mults))))),
-          scale_(scale), history_(_mm_setzero_si128()) {}
+          scale_(scale), history_(_mm_setzero_si128()), weight_(weight) {
+        for (int q = 0; q < 4; ++q) {
+            columns_[q] = _mm512_load_si512(decoder_lanes.columns[q]);
+        }
+        history_lanes_ = _mm512_load_si512(decoder_lanes.history);
+    }
     TVN2_AUDIO_AVX512 void set_history(std::int16_t p2, std::int16_t p1) {
         history_ = _mm_set1_epi32(static_cast<std::int32_t>(
             static_cast<std::uint16_t>(p2) | (static_cast<std::uint32_t>(static_cast<std::uint16_t>(p1)) << 16)));
     }
-    TVN2_AUDIO_AVX512 void frame(const PredictorMatrix& m, const std::uint8_t* data, std::uint32_t shift,
+    // The 16 samples of the frame with data bytes `data` (eight) and nibble shift `shift`,
+    // predicted with the matrix of the book at `book` (its 32 bytes as data memory holds them,
+    // the two halfwords of each word exchanged) and the decoder's weight.
+    TVN2_AUDIO_AVX512 void frame(const std::uint8_t* book, const std::uint8_t* data, std::uint32_t shift,
                                  std::int16_t* out) {
+        const __m512i source = _mm512_mask_set1_epi16(_mm512_maskz_loadu_epi16(0xFFFF, book), 1u << 16, weight_);
         // Each quarter holds four copies of one big-endian halfword and four of the next:
         // h0 h1 in the two lower quarters (the rows 0..3 and 4..7 of group 0), h2 h3 in the two
         // upper (group 1). Each lane masks and multiplies its nibble to the top.
@@ -999,13 +1030,14 @@ public:
         const __m512i x = _mm512_sra_epi16(_mm512_mullo_epi16(_mm512_and_si512(h, masks_), mults_),
                                            _mm_cvtsi32_si128(static_cast<int>(shift)));
         // Column pair q (inputs 2q - 2, 2q - 1) times those inputs, rows 0..7 of both groups.
-        __m512i sums = _mm512_madd_epi16(column(m, 1), _mm512_maskz_shuffle_epi32(0xFFFF, x, _MM_PERM_AAAA));
-        sums = _mm512_dpwssd_epi32(sums, column(m, 2), _mm512_maskz_shuffle_epi32(0xFFFF, x, _MM_PERM_BBBB));
-        sums = _mm512_dpwssd_epi32(sums, column(m, 3), _mm512_maskz_shuffle_epi32(0xFFFF, x, _MM_PERM_CCCC));
-        sums = _mm512_dpwssd_epi32(sums, column(m, 4), _mm512_maskz_shuffle_epi32(0xFFFF, x, _MM_PERM_DDDD));
-        const __m128i history_lo = _mm_load_si128(reinterpret_cast<const __m128i*>(m.pairs[0][0]));
-        const __m128i history_hi = _mm_load_si128(reinterpret_cast<const __m128i*>(m.pairs[0][4]));
-        const __m128i history_67 = _mm_shuffle_epi32(history_hi, 0xEE);
+        __m512i sums = _mm512_madd_epi16(column(source, 0), _mm512_maskz_shuffle_epi32(0xFFFF, x, _MM_PERM_AAAA));
+        sums = _mm512_dpwssd_epi32(sums, column(source, 1), _mm512_maskz_shuffle_epi32(0xFFFF, x, _MM_PERM_BBBB));
+        sums = _mm512_dpwssd_epi32(sums, column(source, 2), _mm512_maskz_shuffle_epi32(0xFFFF, x, _MM_PERM_CCCC));
+        sums = _mm512_dpwssd_epi32(sums, column(source, 3), _mm512_maskz_shuffle_epi32(0xFFFF, x, _MM_PERM_DDDD));
+        const __m512i history = _mm512_permutexvar_epi16(history_lanes_, source);
+        const __m128i history_lo = _mm512_maskz_extracti32x4_epi32(0xF, history, 0);
+        const __m128i history_hi = _mm512_maskz_extracti32x4_epi32(0xF, history, 1);
+        const __m128i history_67 = _mm512_maskz_extracti32x4_epi32(0xF, history, 2);
         const __m256i first = _mm512_maskz_extracti64x4_epi64(0xFF, sums, 0);
         const __m256i second = _mm512_maskz_extracti64x4_epi64(0xFF, sums, 1);
         group(_mm256_castsi256_si128(first), _mm256_extracti128_si256(first, 1), history_lo, history_hi, history_67,
@@ -1027,9 +1059,9 @@ private:
         sse2::store8(out, result);
         history_ = scale_.apply(rows_67, rows_67);
     }
-    // Column pair q of a matrix, all eight rows, in both halves.
-    TVN2_AUDIO_AVX512 static __m512i column(const PredictorMatrix& m, int q) {
-        return _mm512_maskz_broadcast_i64x4(0xFF, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(m.pairs[q][0])));
+    // Column pair q + 1 of the matrix, all eight rows, in both halves.
+    TVN2_AUDIO_AVX512 __m512i column(__m512i source, int q) const {
+        return _mm512_permutexvar_epi16(columns_[q], source);
     }
     static std::uint64_t lanes4(const std::uint16_t* v) {
         return std::uint64_t{v[0]} | std::uint64_t{v[1]} << 16 | std::uint64_t{v[2]} << 32 | std::uint64_t{v[3]} << 48;
@@ -1037,8 +1069,11 @@ private:
 
     __m512i masks_;
     __m512i mults_;
+    __m512i columns_[4];
+    __m512i history_lanes_;
     sse2::OutputScale scale_;
     __m128i history_;
+    std::int16_t weight_;
 };
 
 // One accumulator's lanes at..at + 31 (those in `mask`) mixed with the volumes `volume`, the
