@@ -155,7 +155,7 @@ TEST_F(InterpolatorTest, BlocksFromSamplesInOrderAvx512) {
 }
 
 // In a word-swapped image: each block reads its taps after the blocks before it are stored,
-// wherever source and output lie, also across each other.
+// wherever source and output lie, also across each other; four blocks at once read the same.
 TEST_F(InterpolatorTest, BlocksInPlaceAvx512) {
     if (!have_avx512()) {
         GTEST_SKIP() << "no AVX-512 on this processor";
@@ -179,8 +179,8 @@ TEST_F(InterpolatorTest, BlocksInPlaceAvx512) {
         const std::uint32_t span = 2 * first_tap(8 * blocks - 1) + 64;
         const std::uint32_t source = round % 10 == 0 ? std::min<std::uint32_t>(out / 2 + rng() % 184, (4096 - span) / 2)
                                                      : rng() % ((4096 - span) / 2 + 1);
-        avx512::Interpolator interpolator(by_tap, fraction, step);
-        for (int b = 0; b < blocks; ++b) {
+        // The expected image, block by block.
+        const auto expect_block = [&](int b) {
             std::int16_t taps[8][4];
             const std::int16_t* x[8];
             const std::int16_t* c[8];
@@ -196,8 +196,28 @@ TEST_F(InterpolatorTest, BlocksInPlaceAvx512) {
             for (std::uint32_t e = 0; e < 8; ++e) {
                 std::memcpy(want + out + 16 * b + 2 * (e ^ 1), &block[e], 2);
             }
-            interpolator.block_in_place(got, source, out + 16 * b);
-            ASSERT_EQ(0, std::memcmp(want, got, sizeof got)) << round << " block " << b;
+        };
+        // In odd rounds four blocks at a time wherever quad_in_place may take them: its window
+        // inside the image, holding every tap, and clear of the first three blocks' stores.
+        avx512::Interpolator interpolator(by_tap, fraction, step);
+        for (int b = 0; b < blocks;) {
+            const std::uint32_t at = out + 16 * b;
+            const std::uint32_t first = interpolator.position();
+            const std::uint32_t base = (source + (first >> 16)) & ~1u;
+            const bool quad = round % 2 != 0 && b + 4 <= blocks && 2 * base + 128 <= 4096 &&
+                              source + ((first + 31 * step) >> 16) + 3 - base < 64 &&
+                              (2 * base >= at + 48 || 2 * base + 128 <= at);
+            const int count = quad ? 4 : 1;
+            for (int i = 0; i < count; ++i) {
+                expect_block(b + i);
+            }
+            if (quad) {
+                interpolator.quad_in_place(got, source, at);
+            } else {
+                interpolator.block_in_place(got, source, at);
+            }
+            ASSERT_EQ(0, std::memcmp(want, got, sizeof got)) << round << " block " << b << (quad ? " of four" : "");
+            b += count;
         }
     }
 }

@@ -152,9 +152,22 @@ TVN2_AUDIO_AVX512 __attribute__((flatten)) void resample_even_avx512(std::uint32
     if (source_addr + 2 * (last >> 16) + 64 <= dmem_size) {
         // Every block's window lies below the top of data memory: each block reads its taps
         // there and stores its outputs there, in turn, as the microcode does.
+        // Four blocks go at once where that reads what the blocks one by one would.
         static_assert(main_buffer % 16 == 0 && main_buffer + 2 * samples_per_buffer <= dmem_size);
-        for (std::uint32_t b = 0; b < blocks_per_buffer; ++b) {
-            interpolator.block_in_place(dmem, source_addr / 2, main_buffer + 16 * b);
+        const std::uint32_t source = source_addr / 2;
+        for (std::uint32_t b = 0; b < blocks_per_buffer;) {
+            const std::uint32_t out = main_buffer + 16 * b;
+            const std::uint32_t first = interpolator.position();
+            const std::uint32_t base = (source + (first >> 16)) & ~1u;
+            const std::uint32_t last_tap = source + ((first + 31 * step) >> 16) + 3 - base;
+            const bool clear = 2 * base >= out + 48 || 2 * base + 128 <= out;
+            if (b + 4 <= blocks_per_buffer && 2 * base + 128 <= dmem_size && last_tap < 64 && clear) {
+                interpolator.quad_in_place(dmem, source, out);
+                b += 4;
+            } else {
+                interpolator.block_in_place(dmem, source, out);
+                ++b;
+            }
         }
         return;
     }

@@ -835,6 +835,45 @@ public:
         pos_ = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(fraction)),
                                 _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(step)),
                                                    _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+        steps_ = _mm512_mullo_epi32(_mm512_set1_epi32(static_cast<int>(step)),
+                                    _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+        step_ = step;
+    }
+
+    // The position of the next output.
+    std::uint32_t position() const { return first_; }
+
+    // The next four blocks as block_in_place does them one by one, when none of the first three
+    // stores bytes that a later one of the four reads, the 128 bytes from the first tap of the
+    // first, rounded down to a word, lie inside `mem`, and every tap of the 32 outputs lies
+    // within them. The 32 outputs' taps come tap by tap out of that window, the coefficients
+    // tap by tap out of the by-tap table: each permute serves 32 outputs.
+    TVN2_AUDIO_AVX512 void quad_in_place(std::uint8_t* mem, std::uint32_t source, std::uint32_t out) {
+        const std::uint32_t base = (source + (first_ >> 16)) & ~1u;
+        // Bits 10..25 of each position lowered by the window's start: as in block_in_place.
+        const __m512i first16 =
+            _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(first_ - ((base - source) << 16))), steps_);
+        const __m512i second16 = _mm512_add_epi32(first16, _mm512_set1_epi32(static_cast<int>(16 * step_)));
+        const __m256i first_words = _mm512_maskz_cvtepi32_epi16(0xFFFF, _mm512_maskz_srli_epi32(0xFFFF, first16, 10));
+        const __m256i second_words = _mm512_maskz_cvtepi32_epi16(0xFFFF, _mm512_maskz_srli_epi32(0xFFFF, second16, 10));
+        const __m512i lower = _mm512_maskz_broadcast_i64x4(0xFF, first_words);
+        const __m512i words = _mm512_mask_inserti64x4(lower, 0xFF, lower, second_words, 1);
+        const __m512i place = _mm512_maskz_srli_epi16(~__mmask32{0}, words, 6);
+        // The window's samples in order: the two of each word exchanged back.
+        const __m512i low = _mm512_maskz_rol_epi32(0xFFFF, _mm512_loadu_si512(mem + 2 * base), 16);
+        const __m512i high = _mm512_maskz_rol_epi32(0xFFFF, _mm512_loadu_si512(mem + 2 * base + 64), 16);
+        __m512i p[4];
+        for (int k = 0; k < 4; ++k) {
+            const __m512i taps =
+                _mm512_permutex2var_epi16(low, _mm512_add_epi16(place, _mm512_set1_epi16(static_cast<std::int16_t>(k))), high);
+            const __m512i coefficients = _mm512_permutex2var_epi16(table_[2 * k], words, table_[2 * k + 1]);
+            p[k] = product(taps, coefficients);
+        }
+        const __m512i sums = _mm512_adds_epi16(_mm512_adds_epi16(p[0], p[1]), _mm512_adds_epi16(p[2], p[3]));
+        _mm512_storeu_si512(mem + out, _mm512_maskz_rol_epi32(0xFFFF, sums, 16));
+        for (int b = 0; b < 4; ++b) {
+            advance();
+        }
     }
 
     // The next eight outputs from the samples in order at `source`, which holds at least 32
@@ -897,9 +936,17 @@ private:
         const __m512i c23 = _mm512_mask_blend_epi16(0xFF000000u, _mm512_permutex2var_epi16(table_[4], e, table_[5]),
                                                     _mm512_permutex2var_epi16(table_[6], e, table_[7]));
         const __m512i coefficients = _mm512_mask_blend_epi16(0xFFFF0000u, c01, c23);
-        // The vector unit's fractional multiply: a rounding high multiply, but 32767 for
-        // -32768 * -32768, where the multiply gives -32768 (one below, wrapping). Only a table
-        // with a coefficient of -32768 can give that product.
+        const __m512i p = product(taps, coefficients);
+        // clamp16(p0 + p1) in the lowest quarter and clamp16(p2 + p3) in the third, then their
+        // saturated sum in the lowest.
+        const __m512i pairs = _mm512_adds_epi16(p, _mm512_maskz_shuffle_i64x2(0xFF, p, p, 0xB1));
+        return _mm512_adds_epi16(pairs, _mm512_maskz_shuffle_i64x2(0xFF, pairs, pairs, 0x4E));
+    }
+
+    // The vector unit's fractional multiply: a rounding high multiply, but 32767 for
+    // -32768 * -32768, where the multiply gives -32768 (one below, wrapping). Only a table with
+    // a coefficient of -32768 can give that product.
+    TVN2_AUDIO_AVX512 __m512i product(__m512i taps, __m512i coefficients) const {
         __m512i p = _mm512_mulhrs_epi16(taps, coefficients);
         if (has_min_) {
             const __m512i min = _mm512_set1_epi16(static_cast<std::int16_t>(0x8000));
@@ -907,10 +954,7 @@ private:
                 _mm512_mask_cmpeq_epi16_mask(_mm512_cmpeq_epi16_mask(taps, min), coefficients, min);
             p = _mm512_mask_sub_epi16(p, both_min, p, _mm512_set1_epi16(1));
         }
-        // clamp16(p0 + p1) in the lowest quarter and clamp16(p2 + p3) in the third, then their
-        // saturated sum in the lowest.
-        const __m512i pairs = _mm512_adds_epi16(p, _mm512_maskz_shuffle_i64x2(0xFF, p, p, 0xB1));
-        return _mm512_adds_epi16(pairs, _mm512_maskz_shuffle_i64x2(0xFF, pairs, pairs, 0x4E));
+        return p;
     }
 
     TVN2_AUDIO_AVX512 void advance() {
@@ -919,7 +963,9 @@ private:
     }
 
     __m512i table_[8];
+    __m512i steps_; // n * step for n = 0..15
     __m256i pos_;
+    std::uint32_t step_;
     std::uint32_t first_;
     std::uint32_t advance_;
     bool has_min_;
