@@ -112,17 +112,39 @@ void dmem_write_samples(std::uint32_t addr, const std::int16_t* in, std::size_t 
 
 namespace {
 
+// Copies `words` whole words between two images in host order. Most transfers are a few
+// dozen bytes: those move in place 16 and 4 bytes at a time rather than through a call.
+inline void copy_words(std::uint8_t* to, const std::uint8_t* from, std::uint32_t words) {
+    std::uint32_t bytes = 4 * words;
+    if (bytes >= 256) {
+        std::memcpy(to, from, bytes);
+        return;
+    }
+    for (; bytes >= 16; bytes -= 16, to += 16, from += 16) {
+        std::memcpy(to, from, 16);
+    }
+    if (bytes >= 8) {
+        std::memcpy(to, from, 8);
+        bytes -= 8;
+        to += 8;
+        from += 8;
+    }
+    if (bytes != 0) {
+        std::memcpy(to, from, 4);
+    }
+}
+
 // Copies `len` bytes between two word-swapped images, from byte address `src` to `dst`, both
 // taken modulo their sizes by the caller. Same-phase ranges move whole words.
-void swapped_copy(std::uint8_t* to, std::uint32_t dst, const std::uint8_t* from, std::uint32_t src,
-                  std::uint32_t len) {
+inline void swapped_copy(std::uint8_t* to, std::uint32_t dst, const std::uint8_t* from, std::uint32_t src,
+                         std::uint32_t len) {
     std::uint32_t i = 0;
     if (((dst ^ src) & 3u) == 0) {
         for (; i < len && ((dst + i) & 3u) != 0; ++i) {
             to[(dst + i) ^ 3u] = from[(src + i) ^ 3u];
         }
         const std::uint32_t words = (len - i) / 4;
-        std::memcpy(&to[dst + i], &from[src + i], 4 * words);
+        copy_words(&to[dst + i], &from[src + i], words);
         i += 4 * words;
     }
     for (; i < len; ++i) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -61,6 +62,22 @@ TEST_F(ResampleTest, UnitPitchUsesEntryZeroAndAdvancesOneSamplePerOutput) {
         }
         // Source samples 184..187 are input samples 180..183; fraction 0.
         EXPECT_EQ(read_samples(state_addr, 5), (std::vector<std::int16_t>{18000, 18100, 18200, 18300, 0}));
+    }
+}
+
+TEST_F(ResampleTest, ASourcePastTheTopOfDataMemoryWrapsToItsStart) {
+    // History at 0xFE0 (offset 0xAF8), so source samples 16.. lie at 0x000..; unit pitch with
+    // entry 0 averaging taps 1 and 2, as above. The source holds what data memory holds there:
+    // the task record, the dispatch table and constants, and the table itself.
+    image.set_resample_entry(0, 0, 0x4000, 0x4000, 0);
+    cmd(OpResample << 24 | (state_addr & 0xFFFFFF), resample_w1(1, 0x8000, 0xAF8));
+    ASSERT_TRUE(run());
+
+    const std::vector<std::int16_t> out = dmem_samples(0x4F0, 184);
+    const auto s = [](std::uint32_t j) { return std::int32_t{rsp::dmem_load_s16(0xFE0 + 2 * j)}; };
+    const auto half = [](std::int32_t x) { return (x * 0x4000 + 0x4000) >> 15; };
+    for (std::uint32_t n = 0; n < 184; ++n) {
+        ASSERT_EQ(out[n], std::clamp(half(s(n + 1)) + half(s(n + 2)), -32768, 32767)) << n;
     }
 }
 

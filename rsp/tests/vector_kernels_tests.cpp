@@ -97,6 +97,132 @@ TEST_F(KernelTest, InterpolationAvx2) {
 }
 #endif
 
+#ifdef TVN2_AUDIO_HAVE_AVX512
+// Resamples of 23 blocks at positions fraction + n * step over the full range of both (the
+// widest step reads the farthest taps of the window); tables with and without a coefficient
+// of -32768, which meets a tap of -32768 in some rounds.
+class InterpolatorTest : public KernelTest {
+public:
+    static constexpr int blocks = 23;
+    std::int16_t table[4 * 64];
+    avx512::TapTable by_tap;
+    std::uint32_t fraction = 0;
+    std::uint32_t step = 0;
+
+    void next_round(int round) {
+        fill(table, 4 * 64);
+        for (auto& c : table) {
+            c = round % 2 == 0 && c == -32768 ? -32767 : c;
+        }
+        if (round % 2 != 0) {
+            table[4 * (round % 64) + round % 4] = -32768;
+        }
+        avx512::taps_by_entry_to_tap(table, by_tap);
+        fraction = round % 5 == 0 ? 0xFFFF : rng() & 0xFFFF;
+        step = round % 7 == 0 ? 0x1FFFE : 2 * (rng() & 0xFFFF);
+    }
+    // The table entry and the first tap of output n.
+    const std::int16_t* coefficients(int n) const { return &table[4 * (((fraction + n * step) & 0xFFFF) >> 10)]; }
+    std::uint32_t first_tap(int n) const { return (fraction + static_cast<std::uint32_t>(n) * step) >> 16; }
+};
+
+TEST_F(InterpolatorTest, BlocksFromSamplesInOrderAvx512) {
+    if (!have_avx512()) {
+        GTEST_SKIP() << "no AVX-512 on this processor";
+    }
+    for (int round = 0; round < 3000; ++round) {
+        next_round(round);
+        std::int16_t source[512] = {};
+        fill(source, 371);
+        source[rng() % 371] = -32768;
+        avx512::Interpolator interpolator(by_tap, fraction, step);
+        for (int b = 0; b < blocks; ++b) {
+            const std::int16_t* x[8];
+            const std::int16_t* c[8];
+            for (int e = 0; e < 8; ++e) {
+                x[e] = &source[first_tap(8 * b + e)];
+                c[e] = coefficients(8 * b + e);
+            }
+            std::int16_t want[8];
+            std::int16_t got[9];
+            got[8] = 12345;
+            scalar::interpolate8(x, c, want);
+            interpolator.block(source, got);
+            ASSERT_EQ(0, std::memcmp(want, got, sizeof want)) << round << " block " << b;
+            ASSERT_EQ(got[8], 12345) << "wrote past the block";
+        }
+    }
+}
+
+// In a word-swapped image: each block reads its taps after the blocks before it are stored,
+// wherever source and output lie, also across each other; four blocks at once read the same.
+TEST_F(InterpolatorTest, BlocksInPlaceAvx512) {
+    if (!have_avx512()) {
+        GTEST_SKIP() << "no AVX-512 on this processor";
+    }
+    const auto sample = [](const std::uint8_t* mem, std::uint32_t halfword) {
+        std::int16_t v;
+        std::memcpy(&v, mem + 2 * (halfword ^ 1), 2);
+        return v;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        next_round(round);
+        std::int16_t image[2048];
+        fill(image, 2048);
+        std::uint8_t got[4096];
+        std::uint8_t want[4096];
+        std::memcpy(got, image, sizeof got);
+        std::memcpy(want, image, sizeof want);
+        // The source's last window lies below the top; every tenth round it starts under the
+        // output.
+        const std::uint32_t out = 16 * (rng() % ((4096 - 368) / 16));
+        const std::uint32_t span = 2 * first_tap(8 * blocks - 1) + 64;
+        const std::uint32_t source = round % 10 == 0 ? std::min<std::uint32_t>(out / 2 + rng() % 184, (4096 - span) / 2)
+                                                     : rng() % ((4096 - span) / 2 + 1);
+        // The expected image, block by block.
+        const auto expect_block = [&](int b) {
+            std::int16_t taps[8][4];
+            const std::int16_t* x[8];
+            const std::int16_t* c[8];
+            for (int e = 0; e < 8; ++e) {
+                for (std::uint32_t k = 0; k < 4; ++k) {
+                    taps[e][k] = sample(want, source + first_tap(8 * b + e) + k);
+                }
+                x[e] = taps[e];
+                c[e] = coefficients(8 * b + e);
+            }
+            std::int16_t block[8];
+            scalar::interpolate8(x, c, block);
+            for (std::uint32_t e = 0; e < 8; ++e) {
+                std::memcpy(want + out + 16 * b + 2 * (e ^ 1), &block[e], 2);
+            }
+        };
+        // In odd rounds four blocks at a time wherever quad_in_place may take them: its window
+        // inside the image, holding every tap, and clear of the first three blocks' stores.
+        avx512::Interpolator interpolator(by_tap, fraction, step);
+        for (int b = 0; b < blocks;) {
+            const std::uint32_t at = out + 16 * b;
+            const std::uint32_t first = interpolator.position();
+            const std::uint32_t base = (source + (first >> 16)) & ~1u;
+            const bool quad = round % 2 != 0 && b + 4 <= blocks && 2 * base + 128 <= 4096 &&
+                              source + ((first + 31 * step) >> 16) + 3 - base < 64 &&
+                              (2 * base >= at + 48 || 2 * base + 128 <= at);
+            const int count = quad ? 4 : 1;
+            for (int i = 0; i < count; ++i) {
+                expect_block(b + i);
+            }
+            if (quad) {
+                interpolator.quad_in_place(got, source, at);
+            } else {
+                interpolator.block_in_place(got, source, at);
+            }
+            ASSERT_EQ(0, std::memcmp(want, got, sizeof got)) << round << " block " << b << (quad ? " of four" : "");
+            b += count;
+        }
+    }
+}
+#endif
+
 TEST_F(KernelTest, PredictorSumsAndFramesAlike) {
     for (int round = 0; round < 20000; ++round) {
         // The matrix of a codebook entry.
@@ -120,31 +246,57 @@ TEST_F(KernelTest, PredictorSumsAndFramesAlike) {
     }
 }
 
+#ifdef TVN2_AUDIO_HAVE_AVX512
+// The matrix built from a book's bytes as data memory holds them, the two halfwords of each
+// word exchanged.
+TEST_F(KernelTest, PredictorsFromStoredBooksAvx512) {
+    if (!have_avx512()) {
+        GTEST_SKIP() << "no AVX-512 on this processor";
+    }
+    for (int round = 0; round < 20000; ++round) {
+        std::int16_t book[16];
+        fill(book, 16);
+        alignas(32) std::uint8_t stored[32];
+        for (int i = 0; i < 16; ++i) {
+            std::memcpy(&stored[(2 * i) ^ 2], &book[i], 2);
+        }
+        const std::int16_t weight = value();
+        PredictorMatrix want;
+        PredictorMatrix got;
+        std::memset(&got, 0x5A, sizeof got);
+        scalar::build_predictor(book, weight, want);
+        avx512::build_predictor_stored(stored, weight, got);
+        ASSERT_EQ(0, std::memcmp(&want, &got, sizeof want)) << round;
+    }
+}
+#endif
+
 // Runs of frames: each group's history is the last two samples before it, across frames too,
 // and the output scale is a power of two (taken as a shift) in half the rounds.
-TEST_F(KernelTest, FrameRunsAlike) {
+template <class Decoder>
+void expect_frame_runs_like_scalar(KernelTest& t) {
     for (int round = 0; round < 20000; ++round) {
         std::uint16_t masks[4];
         std::int16_t mults[4];
         for (int n = 0; n < 4; ++n) {
-            masks[n] = static_cast<std::uint16_t>(value());
-            mults[n] = value();
+            masks[n] = static_cast<std::uint16_t>(t.value());
+            mults[n] = t.value();
         }
-        const std::int16_t scale = round % 2 == 0 ? static_cast<std::int16_t>(1 << (round / 2 % 15)) : value();
+        const std::int16_t scale = round % 2 == 0 ? static_cast<std::int16_t>(1 << (round / 2 % 15)) : t.value();
         scalar::FrameDecoder want_decoder(masks, mults, scale);
-        sse2::FrameDecoder got_decoder(masks, mults, scale);
-        const std::int16_t p2 = value();
-        const std::int16_t p1 = value();
+        Decoder got_decoder(masks, mults, scale);
+        const std::int16_t p2 = t.value();
+        const std::int16_t p1 = t.value();
         want_decoder.set_history(p2, p1);
         got_decoder.set_history(p2, p1);
         for (int f = 0; f < 3; ++f) {
             PredictorMatrix m;
-            fill(&m.pairs[0][0][0], 80);
+            t.fill(&m.pairs[0][0][0], 80);
             std::uint8_t data[8];
             for (auto& b : data) {
-                b = static_cast<std::uint8_t>(rng());
+                b = static_cast<std::uint8_t>(t.rng());
             }
-            const std::uint32_t shift = rng() % 13;
+            const std::uint32_t shift = t.rng() % 13;
             std::int16_t want[16];
             std::int16_t got[16];
             want_decoder.frame(m, data, shift, want);
@@ -153,6 +305,56 @@ TEST_F(KernelTest, FrameRunsAlike) {
         }
     }
 }
+
+TEST_F(KernelTest, FrameRunsAlike) {
+    expect_frame_runs_like_scalar<sse2::FrameDecoder>(*this);
+}
+
+#ifdef TVN2_AUDIO_HAVE_AVX512
+// The AVX-512 decoder takes each frame's matrix from the book's bytes as data memory holds
+// them, the two halfwords of each word exchanged.
+TEST_F(KernelTest, FrameRunsAlikeAvx512) {
+    if (!have_avx512()) {
+        GTEST_SKIP() << "no AVX-512 on this processor";
+    }
+    for (int round = 0; round < 20000; ++round) {
+        std::uint16_t masks[4];
+        std::int16_t mults[4];
+        for (int n = 0; n < 4; ++n) {
+            masks[n] = static_cast<std::uint16_t>(value());
+            mults[n] = value();
+        }
+        const std::int16_t scale = round % 2 == 0 ? static_cast<std::int16_t>(1 << (round / 2 % 15)) : value();
+        const std::int16_t weight = value();
+        scalar::FrameDecoder want_decoder(masks, mults, scale);
+        avx512::FrameDecoder got_decoder(masks, mults, scale, weight);
+        const std::int16_t p2 = value();
+        const std::int16_t p1 = value();
+        want_decoder.set_history(p2, p1);
+        got_decoder.set_history(p2, p1);
+        for (int f = 0; f < 3; ++f) {
+            std::int16_t book[16];
+            fill(book, 16);
+            std::uint8_t stored[32];
+            for (int i = 0; i < 16; ++i) {
+                std::memcpy(&stored[(2 * i) ^ 2], &book[i], 2);
+            }
+            PredictorMatrix m;
+            scalar::build_predictor(book, weight, m);
+            std::uint8_t data[8];
+            for (auto& b : data) {
+                b = static_cast<std::uint8_t>(rng());
+            }
+            const std::uint32_t shift = rng() % 13;
+            std::int16_t want[16];
+            std::int16_t got[16];
+            want_decoder.frame(m, data, shift, want);
+            got_decoder.frame(stored, data, shift, got);
+            ASSERT_EQ(0, std::memcmp(want, got, sizeof want)) << round << " frame " << f;
+        }
+    }
+}
+#endif
 
 TEST_F(KernelTest, RampSteps) {
     for (int round = 0; round < 20000; ++round) {
@@ -181,10 +383,12 @@ using EnvelopeMix = void (*)(RampLanes&, RampLanes&, std::int16_t, std::int16_t,
                              const MixBuffers&);
 
 // Whole mixes: the ramps carried from block to block and both gains of each volume, over block
-// counts that leave the pairs of the AVX2 form full, one short, and empty.
+// counts that leave the pairs of the AVX2 form and the quads of the AVX-512 form full, short,
+// and empty.
 void expect_envelope_mix_like_scalar(KernelTest& t, EnvelopeMix mix) {
     constexpr std::size_t max_blocks = 23;
-    for (const std::size_t blocks : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{5}, max_blocks}) {
+    for (const std::size_t blocks :
+         {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{4}, std::size_t{5}, max_blocks}) {
         for (int round = 0; round < 4000; ++round) {
             RampLanes ramps[2][2]; // [scalar, tested][left, right]
             for (RampLanes& r : ramps[0]) {
@@ -240,6 +444,15 @@ TEST_F(KernelTest, EnvelopeMixesAlikeAvx2) {
         GTEST_SKIP() << "no AVX2 on this processor";
     }
     expect_envelope_mix_like_scalar(*this, avx2::envelope_mix);
+}
+#endif
+
+#ifdef TVN2_AUDIO_HAVE_AVX512
+TEST_F(KernelTest, EnvelopeMixesAlikeAvx512) {
+    if (!have_avx512()) {
+        GTEST_SKIP() << "no AVX-512 on this processor";
+    }
+    expect_envelope_mix_like_scalar(*this, avx512::envelope_mix);
 }
 #endif
 

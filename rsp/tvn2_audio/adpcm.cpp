@@ -50,7 +50,7 @@ public:
         }
         // The books lie at 0x3F0..0x5EF, in whole words that do not wrap.
         const std::uint8_t* stored = &dmem[codebook_addr + 32 * (index & 0xF)];
-        if (!slot.valid || weight != slot.weight || std::memcmp(stored, slot.stored, sizeof slot.stored) != 0) {
+        if (!slot.valid || weight != slot.weight || differs(stored, slot.stored)) {
             build(slot, index & 0xF, weight);
         }
         slot.checked = decode_;
@@ -66,11 +66,30 @@ private:
         std::uint64_t checked = 0; // the decode that last compared the book
     };
 
+    // Whether two books' 32 bytes differ, four words at a time (inline, unlike memcmp).
+    static bool differs(const std::uint8_t* a, const std::uint8_t* b) {
+        std::uint64_t d = 0;
+        for (int i = 0; i < 4; ++i) {
+            std::uint64_t x;
+            std::uint64_t y;
+            std::memcpy(&x, a + 8 * i, 8);
+            std::memcpy(&y, b + 8 * i, 8);
+            d |= x ^ y;
+        }
+        return d != 0;
+    }
+
     static void build(Slot& slot, std::uint32_t index, std::int16_t weight) {
         const std::uint32_t addr = codebook_addr + 32 * index;
         std::memcpy(slot.stored, &dmem[addr], sizeof slot.stored);
         slot.weight = weight;
         slot.valid = true;
+#ifdef TVN2_AUDIO_HAVE_AVX512
+        if (have_avx512()) {
+            build_avx512(&dmem[addr], weight, slot.matrix);
+            return;
+        }
+#endif
         std::int16_t book[16]; // c1[0..7], then c2[0..7]
         for (std::uint32_t i = 0; i < 16; ++i) {
             book[i] = rsp::dmem_load_s16(addr + 2 * i);
@@ -78,20 +97,32 @@ private:
         kernels::build_predictor(book, weight, slot.matrix);
     }
 
+#ifdef TVN2_AUDIO_HAVE_AVX512
+    // Out of line: build is inlined into decode loops compiled for other extensions.
+    TVN2_AUDIO_AVX512 [[gnu::noinline]] static void build_avx512(const std::uint8_t* stored, std::int16_t weight,
+                                                                 PredictorMatrix& m) {
+        avx512::build_predictor_stored(stored, weight, m);
+    }
+#endif
+
     Slot slots_[16];
     std::uint64_t decode_ = 0;
 };
+
+// The shift of a frame's inputs from its header byte: below 12, t * 2^(4 + scale) >> 16 is an
+// arithmetic shift right by 12 - scale; scales 12 and above leave the value as it is.
+inline std::uint32_t nibble_shift(std::uint8_t header) {
+    const std::uint32_t scale = header >> 4;
+    return scale < 12 ? 12 - scale : 0;
+}
 
 // Decodes a frame (its nine bytes; `fixed` when the codebook cannot change under the decode)
 // after the history `decoder` holds into 16 samples. Inlined into both loops of the decode.
 [[gnu::always_inline]] inline void decode_frame(const AdpcmConstants& k, PredictorCache& cache,
                                                 kernels::FrameDecoder& decoder, const std::uint8_t* bytes, bool fixed,
                                                 std::int16_t* out) {
-    const std::uint32_t scale = bytes[0] >> 4;
     const PredictorMatrix& matrix = cache.matrix(bytes[0], k.sample_weight, fixed);
-    // Below 12, t * 2^(4 + scale) >> 16 is an arithmetic shift right by 12 - scale; scales 12
-    // and above leave the value as it is.
-    decoder.frame(matrix, bytes + 1, scale < 12 ? 12 - scale : 0, out);
+    decoder.frame(matrix, bytes + 1, nibble_shift(bytes[0]), out);
 }
 
 // The frames of a decode that writes neither its frames nor the codebook: `frames` frames of
@@ -119,6 +150,23 @@ TVN2_AUDIO_AVX2 __attribute__((flatten)) void decode_run_avx2(const AdpcmConstan
                                                               const std::uint8_t* input, std::uint32_t frames,
                                                               std::int16_t p2, std::int16_t p1, std::int16_t* run) {
     decode_run(k, cache, input, frames, p2, p1, run);
+}
+#endif
+
+#ifdef TVN2_AUDIO_HAVE_AVX512
+// The same with the avx512 decoder, which takes each frame's matrix straight from its book in
+// data memory: the books lie at 0x3F0..0x5EF, in whole words that do not wrap.
+TVN2_AUDIO_AVX512 __attribute__((flatten)) void decode_run_avx512(const AdpcmConstants& k, const std::uint8_t* input,
+                                                                  std::uint32_t frames, std::int16_t p2,
+                                                                  std::int16_t p1, std::int16_t* run) {
+    static_assert(codebook_addr % 4 == 0 && codebook_addr + 16 * 32 <= dmem_size);
+    avx512::FrameDecoder decoder(k.masks.data(), k.mults.data(), k.output_scale, k.sample_weight);
+    decoder.set_history(p2, p1);
+    for (std::uint32_t f = 0; f < frames; ++f) {
+        const std::uint8_t* bytes = &input[frame_bytes * f];
+        decoder.frame(&dmem[codebook_addr + 32 * (bytes[0] & 0xFu)], bytes + 1, nibble_shift(bytes[0]),
+                      &run[frame_samples * f]);
+    }
 }
 #endif
 
@@ -160,6 +208,11 @@ void decode_adpcm(std::uint8_t* rdram, std::uint32_t w0, std::uint32_t w1) {
         std::array<std::int16_t, frame_samples * 128> run;
         const std::int16_t p2 = rsp::dmem_load_s16(out + state_bytes - 4);
         const std::int16_t p1 = rsp::dmem_load_s16(out + state_bytes - 2);
+#ifdef TVN2_AUDIO_HAVE_AVX512
+        if (have_avx512()) {
+            decode_run_avx512(k, input.data(), frames, p2, p1, run.data());
+        } else
+#endif
 #ifdef TVN2_AUDIO_HAVE_AVX2
         if (have_avx2()) {
             decode_run_avx2(k, cache, input.data(), frames, p2, p1, run.data());

@@ -7,6 +7,7 @@
 #include "audio_commands.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace tvn2_audio {
 
@@ -90,9 +91,13 @@ RspExitReason tvn2_audio_ucode(std::uint8_t* rdram, std::uint32_t) {
                                  ? data_size
                                  : static_cast<std::int32_t>(command_block_bytes);
         rsp::dmem_load_from_rdram(rdram, data_ptr, command_block_addr, static_cast<std::uint32_t>(block));
+        // The command words are aligned words of the block, each held in host order.
+        static_assert(command_block_addr % 8 == 0 && command_block_addr + command_block_bytes <= dmem_size);
         for (std::uint32_t addr = command_block_addr; block >= 8; addr += 8) {
-            const std::uint32_t w0 = rsp::dmem_load_u32(addr);
-            const std::uint32_t w1 = rsp::dmem_load_u32(addr + 4);
+            std::uint32_t w0;
+            std::uint32_t w1;
+            std::memcpy(&w0, &dmem[addr], 4);
+            std::memcpy(&w1, &dmem[addr + 4], 4);
             const std::uint16_t entry = rsp::dmem_load_u16((w0 >> 23) & 0xFE);
             if (run_command(rdram, entry & 0xFFFu, w0, w1) == Dispatch::Unhandled) {
                 regs.r[ScalarRegisters::entry] = entry;

@@ -95,6 +95,11 @@ void mix_envelope(std::uint8_t* rdram, std::uint32_t w0, std::uint32_t w1) {
     const auto buffer = [](std::uint32_t addr) { return reinterpret_cast<std::int16_t*>(&dmem[addr]); };
     const MixBuffers buffers{buffer(main_buffer),     buffer(dry_left_buffer), buffer(dry_right_buffer),
                              buffer(wet_left_buffer), buffer(wet_right_buffer), blocks_per_buffer};
+#ifdef TVN2_AUDIO_HAVE_AVX512
+    if (have_avx512()) {
+        avx512::envelope_mix(left, right, dry, wet, weight, initialise, buffers);
+    } else
+#endif
 #ifdef TVN2_AUDIO_HAVE_AVX2
     if (have_avx2()) {
         avx2::envelope_mix(left, right, dry, wet, weight, initialise, buffers);

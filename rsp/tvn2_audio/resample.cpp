@@ -29,6 +29,8 @@ class Source {
 public:
     Source(std::uint32_t addr, std::uint32_t count) : addr_(addr & dmem_mask), count_(count) {
         rsp::dmem_read_samples(addr_, samples_.data(), count_);
+        // Block interpolations may read a window of 32 samples from their first tap.
+        std::fill(samples_.begin() + count_, samples_.begin() + count_ + 32, std::int16_t{0});
         const std::uint32_t end = addr_ + 2 * count_;
         cover(addr_, end);
         if (end > dmem_size) {
@@ -67,31 +69,43 @@ private:
     std::uint32_t end_block_ = 0;
     std::uint32_t addr_;
     std::uint32_t count_;
-    std::array<std::int16_t, 512> samples_; // filled up to count_: at most 0xFFFF + 183 * 0x1FFFE >> 16 = 366 taps, plus 4
+    // Filled up to count_ (at most 0xFFFF + 183 * 0x1FFFE >> 16 = 366 taps, plus 4), then 32
+    // zeros.
+    std::array<std::int16_t, 512> samples_;
 };
 
-// The interpolation table, read out of data memory again only when its bytes change (every
-// task copies the same microcode data over it). Used, like data memory, only by the thread that
-// runs the audio tasks.
-const std::int16_t* interpolation_table() {
+// The interpolation table, entry by entry and tap by tap, read out of data memory again only
+// when its bytes change (every task copies the same microcode data over it).
+struct InterpolationTable {
+    std::array<std::int16_t, 4 * table_entries> by_entry;
+#ifdef TVN2_AUDIO_HAVE_AVX512
+    avx512::TapTable by_tap;
+#endif
+};
+
+// Used, like data memory, only by the thread that runs the audio tasks.
+const InterpolationTable& interpolation_table() {
     constexpr std::size_t bytes = 8 * table_entries;
     static_assert(resample_table_addr % 4 == 0 && resample_table_addr + bytes <= dmem_size);
     static std::array<std::uint8_t, bytes> stored{};
-    static std::array<std::int16_t, 4 * table_entries> table{};
+    static InterpolationTable table{};
     static bool valid = false;
     if (!valid || std::memcmp(stored.data(), &dmem[resample_table_addr], bytes) != 0) {
         std::memcpy(stored.data(), &dmem[resample_table_addr], bytes);
-        rsp::dmem_read_samples(resample_table_addr, table.data(), table.size());
+        rsp::dmem_read_samples(resample_table_addr, table.by_entry.data(), table.by_entry.size());
+#ifdef TVN2_AUDIO_HAVE_AVX512
+        avx512::taps_by_entry_to_tap(table.by_entry.data(), table.by_tap);
+#endif
         valid = true;
     }
-    return table.data();
+    return table;
 }
 
 // The blocks of a resample from an even source address, with the avx2 interpolation or the
 // baseline one.
 template <bool Avx2>
 void resample_even_with(std::uint32_t source_addr, std::uint32_t fraction, std::uint32_t step) {
-    const std::int16_t* table = interpolation_table();
+    const std::int16_t* table = interpolation_table().by_entry.data();
     const std::uint32_t last = fraction + static_cast<std::uint32_t>(samples_per_buffer - 1) * step;
     Source source(source_addr, (last >> 16) + 4);
     // The taps come from `source`, which follows every stored block, so data memory itself can
@@ -126,7 +140,54 @@ TVN2_AUDIO_AVX2 __attribute__((flatten)) void resample_even_avx2(std::uint32_t s
 }
 #endif
 
+#ifdef TVN2_AUDIO_HAVE_AVX512
+// The blocks of a resample from an even source address with the avx512 interpolator, whose
+// positions and table stay in registers from block to block.
+TVN2_AUDIO_AVX512 __attribute__((flatten)) void resample_even_avx512(std::uint32_t source_addr, std::uint32_t fraction,
+                                                                     std::uint32_t step) {
+    const InterpolationTable& table = interpolation_table();
+    const std::uint32_t last = fraction + static_cast<std::uint32_t>(samples_per_buffer - 1) * step;
+    avx512::Interpolator interpolator(table.by_tap, fraction, step);
+    source_addr &= dmem_mask;
+    if (source_addr + 2 * (last >> 16) + 64 <= dmem_size) {
+        // Every block's window lies below the top of data memory: each block reads its taps
+        // there and stores its outputs there, in turn, as the microcode does.
+        // Four blocks go at once where that reads what the blocks one by one would.
+        static_assert(main_buffer % 16 == 0 && main_buffer + 2 * samples_per_buffer <= dmem_size);
+        const std::uint32_t source = source_addr / 2;
+        for (std::uint32_t b = 0; b < blocks_per_buffer;) {
+            const std::uint32_t out = main_buffer + 16 * b;
+            const std::uint32_t first = interpolator.position();
+            const std::uint32_t base = (source + (first >> 16)) & ~1u;
+            const std::uint32_t last_tap = source + ((first + 31 * step) >> 16) + 3 - base;
+            const bool clear = 2 * base >= out + 48 || 2 * base + 128 <= out;
+            if (b + 4 <= blocks_per_buffer && 2 * base + 128 <= dmem_size && last_tap < 64 && clear) {
+                interpolator.quad_in_place(dmem, source, out);
+                b += 4;
+            } else {
+                interpolator.block_in_place(dmem, source, out);
+                ++b;
+            }
+        }
+        return;
+    }
+    Source source(source_addr, (last >> 16) + 4);
+    std::array<std::int16_t, samples_per_buffer> out;
+    for (std::uint32_t b = 0; b < blocks_per_buffer; ++b) {
+        interpolator.block(source.taps(0), &out[8 * b]);
+        source.stored(b, &out[8 * b]);
+    }
+    rsp::dmem_write_samples(main_buffer, out.data(), out.size());
+}
+#endif
+
 void resample_even(std::uint32_t source_addr, std::uint32_t fraction, std::uint32_t step) {
+#ifdef TVN2_AUDIO_HAVE_AVX512
+    if (have_avx512()) {
+        resample_even_avx512(source_addr, fraction, step);
+        return;
+    }
+#endif
 #ifdef TVN2_AUDIO_HAVE_AVX2
     if (have_avx2()) {
         resample_even_avx2(source_addr, fraction, step);

@@ -2,7 +2,9 @@
 // plain C++ (namespace scalar) and once with SSE2 where the target has it (namespace sse2).
 // Both give the same results bit for bit; the commands call the `kernels` alias. The heaviest
 // two, the envelope mix and the interpolation, also have AVX2 forms (namespace avx2), compiled
-// for that extension alone and taken only when `have_avx2()` finds the processor has it.
+// for that extension alone and taken only when `have_avx2()` finds the processor has it; the
+// interpolation, the frame decode and the envelope mix have AVX-512 forms too (namespace
+// avx512), taken only when `have_avx512()` finds the processor has its parts in use.
 #pragma once
 
 #include <algorithm>
@@ -18,6 +20,8 @@
 #include <immintrin.h>
 #define TVN2_AUDIO_HAVE_AVX2 1
 #define TVN2_AUDIO_AVX2 __attribute__((target("avx2")))
+#define TVN2_AUDIO_HAVE_AVX512 1
+#define TVN2_AUDIO_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512dq,avx512vnni")))
 #endif
 
 namespace tvn2_audio {
@@ -781,6 +785,514 @@ TVN2_AUDIO_AVX2 inline void interpolate8(const std::int16_t* const* x, const std
 }
 
 } // namespace avx2
+
+#ifdef TVN2_AUDIO_HAVE_AVX512
+// Whether this processor runs the avx512 kernels (the foundation, byte and word, vector-length,
+// doubleword and neural-network instruction groups); asked once.
+inline bool have_avx512() {
+    static const bool yes = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                            __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq") &&
+                            __builtin_cpu_supports("avx512vnni");
+    return yes;
+}
+
+namespace avx512 {
+
+// Where an intrinsic's plain form passes an undefined register through, the kernels below use
+// its masked form with every lane set: the same operation, without the uninitialised-use
+// warning this compiler's headers give for the plain form.
+
+// The interpolation table by tap: tap k of entry j at by_tap[64 * k + j], so that one two-register
+// permute looks up one tap of eight entries.
+// `has_min`: whether any tap is -32768.
+struct TapTable {
+    alignas(64) std::int16_t by_tap[4 * 64];
+    bool has_min;
+};
+
+inline void taps_by_entry_to_tap(const std::int16_t* by_entry, TapTable& t) {
+    t.has_min = false;
+    for (int j = 0; j < 64; ++j) {
+        for (int k = 0; k < 4; ++k) {
+            t.by_tap[64 * k + j] = by_entry[4 * j + k];
+            t.has_min = t.has_min || by_entry[4 * j + k] == -32768;
+        }
+    }
+}
+
+// The interpolations of a resample eight outputs at a time (as scalar::interpolate8), output n
+// at position fraction + n * step: taps source[(pos >> 16) + k] and table entry
+// (pos & 0xFFFF) >> 10. A block's 32 products lie tap by tap (lane 8k + n: tap k of output n):
+// the taps come out of a 32-sample window from the block's first tap by one permute, the
+// coefficients out of the by-tap table by one two-register permute per tap.
+class Interpolator {
+public:
+    TVN2_AUDIO_AVX512 Interpolator(const TapTable& table, std::uint32_t fraction, std::uint32_t step)
+        : first_(fraction), advance_(8 * step), has_min_(table.has_min) {
+        for (int i = 0; i < 8; ++i) {
+            table_[i] = _mm512_load_si512(table.by_tap + 32 * i);
+        }
+        pos_ = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(fraction)),
+                                _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(step)),
+                                                   _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+        steps_ = _mm512_mullo_epi32(_mm512_set1_epi32(static_cast<int>(step)),
+                                    _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+        step_ = step;
+    }
+
+    // The position of the next output.
+    std::uint32_t position() const { return first_; }
+
+    // The next four blocks as block_in_place does them one by one, when none of the first three
+    // stores bytes that a later one of the four reads, the 128 bytes from the first tap of the
+    // first, rounded down to a word, lie inside `mem`, and every tap of the 32 outputs lies
+    // within them. The 32 outputs' taps come tap by tap out of that window, the coefficients
+    // tap by tap out of the by-tap table: each permute serves 32 outputs.
+    TVN2_AUDIO_AVX512 void quad_in_place(std::uint8_t* mem, std::uint32_t source, std::uint32_t out) {
+        const std::uint32_t base = (source + (first_ >> 16)) & ~1u;
+        // Bits 10..25 of each position lowered by the window's start: as in block_in_place.
+        const __m512i first16 =
+            _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(first_ - ((base - source) << 16))), steps_);
+        const __m512i second16 = _mm512_add_epi32(first16, _mm512_set1_epi32(static_cast<int>(16 * step_)));
+        const __m256i first_words = _mm512_maskz_cvtepi32_epi16(0xFFFF, _mm512_maskz_srli_epi32(0xFFFF, first16, 10));
+        const __m256i second_words = _mm512_maskz_cvtepi32_epi16(0xFFFF, _mm512_maskz_srli_epi32(0xFFFF, second16, 10));
+        const __m512i lower = _mm512_maskz_broadcast_i64x4(0xFF, first_words);
+        const __m512i words = _mm512_mask_inserti64x4(lower, 0xFF, lower, second_words, 1);
+        const __m512i place = _mm512_maskz_srli_epi16(~__mmask32{0}, words, 6);
+        // The window's samples in order: the two of each word exchanged back.
+        const __m512i low = _mm512_maskz_rol_epi32(0xFFFF, _mm512_loadu_si512(mem + 2 * base), 16);
+        const __m512i high = _mm512_maskz_rol_epi32(0xFFFF, _mm512_loadu_si512(mem + 2 * base + 64), 16);
+        __m512i p[4];
+        for (int k = 0; k < 4; ++k) {
+            const __m512i taps =
+                _mm512_permutex2var_epi16(low, _mm512_add_epi16(place, _mm512_set1_epi16(static_cast<std::int16_t>(k))), high);
+            const __m512i coefficients = _mm512_permutex2var_epi16(table_[2 * k], words, table_[2 * k + 1]);
+            p[k] = product(taps, coefficients);
+        }
+        const __m512i sums = _mm512_adds_epi16(_mm512_adds_epi16(p[0], p[1]), _mm512_adds_epi16(p[2], p[3]));
+        _mm512_storeu_si512(mem + out, _mm512_maskz_rol_epi32(0xFFFF, sums, 16));
+        for (int b = 0; b < 4; ++b) {
+            advance();
+        }
+    }
+
+    // The next eight outputs from the samples in order at `source`, which holds at least 32
+    // samples from the block's first tap, (position of its first output) >> 16; taps past the
+    // block's last are read, never used.
+    TVN2_AUDIO_AVX512 void block(const std::int16_t* source, std::int16_t* out) {
+        const std::uint32_t first = first_ >> 16;
+        const __m512i window = _mm512_loadu_si512(source + first);
+        _mm512_mask_storeu_epi16(out, 0xFF, interpolate(window, tap_lanes(first), entries()));
+        advance();
+    }
+
+    // The next eight outputs from the samples of a word-swapped memory image `mem` (as data
+    // memory is held: sample j of a source at halfword address a lies at halfword (a + j) ^ 1),
+    // the source at halfword address `source`; the outputs go to the 16 bytes at byte address
+    // `out` (a multiple of 16) in the same layout. The 64 bytes from the block's first tap,
+    // rounded down to a word, lie inside `mem`.
+    TVN2_AUDIO_AVX512 void block_in_place(std::uint8_t* mem, std::uint32_t source, std::uint32_t out) {
+        // The window starts at the word holding the first tap: with each output's position
+        // lowered by the window's start (in whole samples, a multiple of 65536), bits 10..25
+        // of a position give its table entry (bits 10..15, all that the table permutes read)
+        // and its first tap's place in the window (bits 16..25), lane p ^ 1 for place p.
+        const std::uint32_t base = (source + (first_ >> 16)) & ~1u;
+        const __m512i words = _mm512_maskz_broadcast_i32x4(
+            0xFFFF, _mm256_cvtepi32_epi16(_mm256_srli_epi32(
+                        _mm256_sub_epi32(pos_, _mm256_set1_epi32(static_cast<int>((base - source) << 16))), 10)));
+        const __m512i lanes = _mm512_xor_si512(_mm512_add_epi16(_mm512_srli_epi16(words, 6), tap_offset()),
+                                               _mm512_set1_epi16(1));
+        const __m512i sums = interpolate(_mm512_loadu_si512(mem + 2 * base), lanes, words);
+        _mm_store_si128(reinterpret_cast<__m128i*>(mem + out),
+                        _mm_rol_epi32(_mm512_maskz_extracti32x4_epi32(0xF, sums, 0), 16));
+        advance();
+    }
+
+private:
+    // Lane 8k + n: k.
+    TVN2_AUDIO_AVX512 static __m512i tap_offset() {
+        return _mm512_set_epi64(0x0003000300030003, 0x0003000300030003, 0x0002000200020002, 0x0002000200020002,
+                                0x0001000100010001, 0x0001000100010001, 0, 0);
+    }
+
+    // Lane 8k + n: the window lane of tap k of output n, for a window from sample `first`.
+    TVN2_AUDIO_AVX512 __m512i tap_lanes(std::uint32_t first) const {
+        const __m128i rel = _mm256_cvtepi32_epi16(
+            _mm256_sub_epi32(_mm256_srli_epi32(pos_, 16), _mm256_set1_epi32(static_cast<int>(first))));
+        return _mm512_add_epi16(_mm512_maskz_broadcast_i32x4(0xFFFF, rel), tap_offset());
+    }
+
+    // Lanes n, 8 + n, 16 + n and 24 + n: the table entry of output n (in the low six bits).
+    TVN2_AUDIO_AVX512 __m512i entries() const {
+        return _mm512_maskz_broadcast_i32x4(0xFFFF, _mm256_cvtepi32_epi16(_mm256_srli_epi32(pos_, 10)));
+    }
+
+    // The block's eight outputs in the lowest eight lanes, its taps picked out of `window` by
+    // `lanes` (lane 8k + n: tap k of output n), its coefficients by the entries `e`.
+    TVN2_AUDIO_AVX512 __m512i interpolate(__m512i window, __m512i lanes, __m512i e) const {
+        const __m512i taps = _mm512_permutexvar_epi16(lanes, window);
+        const __m512i c01 = _mm512_mask_blend_epi16(0x0000FF00u, _mm512_permutex2var_epi16(table_[0], e, table_[1]),
+                                                    _mm512_permutex2var_epi16(table_[2], e, table_[3]));
+        const __m512i c23 = _mm512_mask_blend_epi16(0xFF000000u, _mm512_permutex2var_epi16(table_[4], e, table_[5]),
+                                                    _mm512_permutex2var_epi16(table_[6], e, table_[7]));
+        const __m512i coefficients = _mm512_mask_blend_epi16(0xFFFF0000u, c01, c23);
+        const __m512i p = product(taps, coefficients);
+        // clamp16(p0 + p1) in the lowest quarter and clamp16(p2 + p3) in the third, then their
+        // saturated sum in the lowest.
+        const __m512i pairs = _mm512_adds_epi16(p, _mm512_maskz_shuffle_i64x2(0xFF, p, p, 0xB1));
+        return _mm512_adds_epi16(pairs, _mm512_maskz_shuffle_i64x2(0xFF, pairs, pairs, 0x4E));
+    }
+
+    // The vector unit's fractional multiply: a rounding high multiply, but 32767 for
+    // -32768 * -32768, where the multiply gives -32768 (one below, wrapping). Only a table with
+    // a coefficient of -32768 can give that product.
+    TVN2_AUDIO_AVX512 __m512i product(__m512i taps, __m512i coefficients) const {
+        __m512i p = _mm512_mulhrs_epi16(taps, coefficients);
+        if (has_min_) {
+            const __m512i min = _mm512_set1_epi16(static_cast<std::int16_t>(0x8000));
+            const __mmask32 both_min =
+                _mm512_mask_cmpeq_epi16_mask(_mm512_cmpeq_epi16_mask(taps, min), coefficients, min);
+            p = _mm512_mask_sub_epi16(p, both_min, p, _mm512_set1_epi16(1));
+        }
+        return p;
+    }
+
+    TVN2_AUDIO_AVX512 void advance() {
+        first_ += advance_;
+        pos_ = _mm256_add_epi32(pos_, _mm256_set1_epi32(static_cast<int>(advance_)));
+    }
+
+    __m512i table_[8];
+    __m512i steps_; // n * step for n = 0..15
+    __m256i pos_;
+    std::uint32_t step_;
+    std::uint32_t first_;
+    std::uint32_t advance_;
+    bool has_min_;
+};
+
+// The lane of {book as data memory holds it, weight, 0} that each halfword of a group matrix
+// takes (build_predictor): the book's halfwords c1[0..7], c2[0..7] lie with the two of each
+// word exchanged, so sample i at lane i ^ 1; the weight at lane 16, zero at lane 17.
+struct PredictorLanes {
+    alignas(64) std::int16_t lane[96];
+    constexpr PredictorLanes() : lane{} {
+        constexpr int weight = 16;
+        constexpr int zero = 17;
+        for (int i = 0; i < 96; ++i) {
+            lane[i] = zero;
+        }
+        for (int q = 0; q < 5; ++q) {
+            for (int r = 0; r < 8; ++r) {
+                for (int t = 0; t < 2; ++t) {
+                    const int column = 2 * q + t;
+                    const int j = column - 2;
+                    std::int16_t from = zero;
+                    if (column == 0) {
+                        from = static_cast<std::int16_t>(r ^ 1);
+                    } else if (column == 1 || j < r) {
+                        from = static_cast<std::int16_t>(8 + ((column == 1 ? r : r - 1 - j) ^ 1));
+                    } else if (j == r) {
+                        from = weight;
+                    }
+                    lane[16 * q + 2 * r + t] = from;
+                }
+            }
+        }
+    }
+};
+inline constexpr PredictorLanes predictor_lanes{};
+
+// build_predictor from the book's 32 bytes as data memory holds them: three permutes of one
+// register.
+TVN2_AUDIO_AVX512 inline void build_predictor_stored(const std::uint8_t* stored, std::int16_t weight,
+                                                     PredictorMatrix& m) {
+    const __m512i source = _mm512_mask_set1_epi16(_mm512_maskz_loadu_epi16(0xFFFF, stored), 1u << 16, weight);
+    auto* out = reinterpret_cast<std::int16_t*>(m.pairs);
+    for (int i = 0; i < 2; ++i) {
+        _mm512_storeu_si512(out + 32 * i,
+                            _mm512_permutexvar_epi16(_mm512_load_si512(predictor_lanes.lane + 32 * i), source));
+    }
+    _mm512_mask_storeu_epi16(out + 64, 0xFFFF,
+                             _mm512_permutexvar_epi16(_mm512_load_si512(predictor_lanes.lane + 64), source));
+}
+
+// The matrix lanes the avx512 FrameDecoder permutes out of {book, weight, 0}: each column pair
+// q = 1..4 (rows 0..7) in both halves, and the history's column pair as rows 0..3, rows 4..7
+// and rows 6, 7, 6, 7.
+struct DecoderLanes {
+    alignas(64) std::int16_t columns[4][32];
+    alignas(64) std::int16_t history[32];
+    constexpr DecoderLanes() : columns{}, history{} {
+        for (int q = 1; q < 5; ++q) {
+            for (int i = 0; i < 32; ++i) {
+                columns[q - 1][i] = predictor_lanes.lane[16 * q + i % 16];
+            }
+        }
+        for (int i = 0; i < 32; ++i) {
+            history[i] = i < 16 ? predictor_lanes.lane[i] : i < 24 ? predictor_lanes.lane[12 + i % 4] : 17;
+        }
+    }
+};
+inline constexpr DecoderLanes decoder_lanes{};
+
+// FrameDecoder with both groups' input sums in one register: a frame's sixteen inputs and
+// every product but the history's come from a handful of 512-bit steps that do not wait for
+// the group before, so that only the history's products, the scale and the history's move
+// remain on the chain from group to group. The group matrix comes straight from the
+// predictor's book as data memory holds it, by permutes in registers, so a book that changes
+// from decode to decode costs nothing more.
+class FrameDecoder {
+public:
+    TVN2_AUDIO_AVX512 FrameDecoder(const std::uint16_t* masks, const std::int16_t* mults, std::int16_t scale,
+                                   std::int16_t weight)
+        : masks_(_mm512_set1_epi64(static_cast<long long>(lanes4(masks)))),
+          mults_(_mm512_set1_epi64(static_cast<long long>(lanes4(reinterpret_cast<const std::uint16_t*>(mults))))),
+          scale_(scale), history_(_mm_setzero_si128()), weight_(weight) {
+        for (int q = 0; q < 4; ++q) {
+            columns_[q] = _mm512_load_si512(decoder_lanes.columns[q]);
+        }
+        history_lanes_ = _mm512_load_si512(decoder_lanes.history);
+    }
+    TVN2_AUDIO_AVX512 void set_history(std::int16_t p2, std::int16_t p1) {
+        history_ = _mm_set1_epi32(static_cast<std::int32_t>(
+            static_cast<std::uint16_t>(p2) | (static_cast<std::uint32_t>(static_cast<std::uint16_t>(p1)) << 16)));
+    }
+    // The 16 samples of the frame with data bytes `data` (eight) and nibble shift `shift`,
+    // predicted with the matrix of the book at `book` (its 32 bytes as data memory holds them,
+    // the two halfwords of each word exchanged) and the decoder's weight.
+    TVN2_AUDIO_AVX512 void frame(const std::uint8_t* book, const std::uint8_t* data, std::uint32_t shift,
+                                 std::int16_t* out) {
+        const __m512i source = _mm512_mask_set1_epi16(_mm512_maskz_loadu_epi16(0xFFFF, book), 1u << 16, weight_);
+        // Each quarter holds four copies of one big-endian halfword and four of the next:
+        // h0 h1 in the two lower quarters (the rows 0..3 and 4..7 of group 0), h2 h3 in the two
+        // upper (group 1). Each lane masks and multiplies its nibble to the top.
+        std::uint64_t raw;
+        std::memcpy(&raw, data, 8);
+        const __m512i order = _mm512_set_epi64(0x0607060706070607, 0x0405040504050405, 0x0607060706070607,
+                                               0x0405040504050405, 0x0203020302030203, 0x0001000100010001,
+                                               0x0203020302030203, 0x0001000100010001);
+        const __m512i h = _mm512_shuffle_epi8(_mm512_set1_epi64(static_cast<long long>(raw)), order);
+        const __m512i x = _mm512_sra_epi16(_mm512_mullo_epi16(_mm512_and_si512(h, masks_), mults_),
+                                           _mm_cvtsi32_si128(static_cast<int>(shift)));
+        // Column pair q (inputs 2q - 2, 2q - 1) times those inputs, rows 0..7 of both groups.
+        __m512i sums = _mm512_madd_epi16(column(source, 0), _mm512_maskz_shuffle_epi32(0xFFFF, x, _MM_PERM_AAAA));
+        sums = _mm512_dpwssd_epi32(sums, column(source, 1), _mm512_maskz_shuffle_epi32(0xFFFF, x, _MM_PERM_BBBB));
+        sums = _mm512_dpwssd_epi32(sums, column(source, 2), _mm512_maskz_shuffle_epi32(0xFFFF, x, _MM_PERM_CCCC));
+        sums = _mm512_dpwssd_epi32(sums, column(source, 3), _mm512_maskz_shuffle_epi32(0xFFFF, x, _MM_PERM_DDDD));
+        const __m512i history = _mm512_permutexvar_epi16(history_lanes_, source);
+        const __m128i history_lo = _mm512_maskz_extracti32x4_epi32(0xF, history, 0);
+        const __m128i history_hi = _mm512_maskz_extracti32x4_epi32(0xF, history, 1);
+        const __m128i history_67 = _mm512_maskz_extracti32x4_epi32(0xF, history, 2);
+        const __m256i first = _mm512_maskz_extracti64x4_epi64(0xFF, sums, 0);
+        const __m256i second = _mm512_maskz_extracti64x4_epi64(0xFF, sums, 1);
+        group(_mm256_castsi256_si128(first), _mm256_extracti128_si256(first, 1), history_lo, history_hi, history_67,
+              out);
+        group(_mm256_castsi256_si128(second), _mm256_extracti128_si256(second, 1), history_lo, history_hi,
+              history_67, out + 8);
+    }
+
+private:
+    // One group from its input sums of rows 0..3 and 4..7: the history's products added and
+    // scaled. Rows 6 and 7, the next group's history, are also summed and scaled on their own,
+    // twice over in one register, so that the scale's pack leaves them as the history pair in
+    // every word pair: no move of the result waits on the chain.
+    TVN2_AUDIO_AVX512 void group(__m128i lo, __m128i hi, __m128i history_lo, __m128i history_hi, __m128i history_67,
+                                 std::int16_t* out) {
+        const __m128i rows_67 = _mm_dpwssd_epi32(_mm_shuffle_epi32(hi, 0xEE), history_67, history_);
+        const __m128i result =
+            scale_.apply(_mm_dpwssd_epi32(lo, history_lo, history_), _mm_dpwssd_epi32(hi, history_hi, history_));
+        sse2::store8(out, result);
+        history_ = scale_.apply(rows_67, rows_67);
+    }
+    // Column pair q + 1 of the matrix, all eight rows, in both halves.
+    TVN2_AUDIO_AVX512 __m512i column(__m512i source, int q) const {
+        return _mm512_permutexvar_epi16(columns_[q], source);
+    }
+    static std::uint64_t lanes4(const std::uint16_t* v) {
+        return std::uint64_t{v[0]} | std::uint64_t{v[1]} << 16 | std::uint64_t{v[2]} << 32 | std::uint64_t{v[3]} << 48;
+    }
+
+    __m512i masks_;
+    __m512i mults_;
+    __m512i columns_[4];
+    __m512i history_lanes_;
+    sse2::OutputScale scale_;
+    __m128i history_;
+    std::int16_t weight_;
+};
+
+// One accumulator's lanes at..at + 31 (those in `mask`) mixed with the volumes `volume`, the
+// weight and input already paired: as sse2::mix_pairs, the rounding constant the start of the
+// multiply-adds.
+template <bool Full>
+TVN2_AUDIO_AVX512 inline void mix_lanes(std::int16_t* acc, __mmask32 mask, __m512i volume, __m512i kx_lo,
+                                        __m512i kx_hi) {
+    const __m512i round = _mm512_set1_epi32(0x4000);
+    const __m512i d = Full ? _mm512_loadu_si512(acc) : _mm512_maskz_loadu_epi16(mask, acc);
+    const __m512i lo = _mm512_dpwssd_epi32(round, _mm512_unpacklo_epi16(d, volume), kx_lo);
+    const __m512i hi = _mm512_dpwssd_epi32(round, _mm512_unpackhi_epi16(d, volume), kx_hi);
+    const __m512i mixed =
+        _mm512_packs_epi32(_mm512_maskz_srai_epi32(0xFFFF, lo, 15), _mm512_maskz_srai_epi32(0xFFFF, hi, 15));
+    if (Full) {
+        _mm512_storeu_si512(acc, mixed);
+    } else {
+        _mm512_mask_storeu_epi16(acc, mask, mixed);
+    }
+}
+
+// Lanes at..at + 31 (those in `mask`) of the four accumulators.
+template <bool Full>
+TVN2_AUDIO_AVX512 inline void mix_quad(const MixBuffers& buffers, std::size_t at, __mmask32 mask, __m512i k,
+                                       const __m512i* volumes) {
+    const __m512i x = Full ? _mm512_loadu_si512(buffers.in + at) : _mm512_maskz_loadu_epi16(mask, buffers.in + at);
+    const __m512i kx_lo = _mm512_unpacklo_epi16(k, x);
+    const __m512i kx_hi = _mm512_unpackhi_epi16(k, x);
+    mix_lanes<Full>(buffers.dry_left + at, mask, volumes[0], kx_lo, kx_hi);
+    mix_lanes<Full>(buffers.dry_right + at, mask, volumes[1], kx_lo, kx_hi);
+    mix_lanes<Full>(buffers.wet_left + at, mask, volumes[2], kx_lo, kx_hi);
+    mix_lanes<Full>(buffers.wet_right + at, mask, volumes[3], kx_lo, kx_hi);
+}
+
+// A ramp's volumes block by block in closed form. With W(n) = {high, low} + n * rate as one
+// exact fixed-point sum (V0 + n * rate, never wrapping in 64 bits), the ramp after n steps has
+// the low half W(n) mod 65536 and the high half W(n) >> 16 limited to the target: until the
+// limit first applies, each step adds the rate to {high, low} exactly (the high half stays
+// inside 16 bits on its way to the target), and once it applies, every later step moves the
+// high half past the target again, so the limit holds it there.
+class ClosedRamp {
+public:
+    TVN2_AUDIO_AVX512 ClosedRamp(const RampLanes& r, std::uint32_t first_steps)
+        : rate_(_mm512_set1_epi64(r.rate)), target_(_mm512_set1_epi64(r.target)), rising_(r.rate >= 0) {
+        const __m512i high = _mm512_maskz_cvtepi16_epi64(0xFF, sse2::load8(r.high));
+        const __m512i low = _mm512_maskz_cvtepu16_epi64(0xFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.low)));
+        sum_ = _mm512_add_epi64(_mm512_add_epi64(_mm512_maskz_slli_epi64(0xFF, high, 16), low),
+                                _mm512_mullo_epi64(rate_, _mm512_set1_epi64(first_steps)));
+    }
+    // The high halves of the current block, then a step on.
+    TVN2_AUDIO_AVX512 __m128i next_high() {
+        const __m512i high = _mm512_maskz_srai_epi64(0xFF, sum_, 16);
+        const __m512i limited = rising_ ? _mm512_maskz_min_epi64(0xFF, high, target_) : _mm512_maskz_max_epi64(0xFF, high, target_);
+        sum_ = _mm512_add_epi64(sum_, rate_);
+        return _mm512_maskz_cvtepi64_epi16(0xFF, limited);
+    }
+    // The ramp of the block before the current one (after next_high).
+    TVN2_AUDIO_AVX512 void store_previous(RampLanes& r) const {
+        const __m512i sum = _mm512_sub_epi64(sum_, rate_);
+        const __m512i high = _mm512_maskz_srai_epi64(0xFF, sum, 16);
+        const __m512i limited = rising_ ? _mm512_maskz_min_epi64(0xFF, high, target_) : _mm512_maskz_max_epi64(0xFF, high, target_);
+        sse2::store8(r.high, _mm512_maskz_cvtepi64_epi16(0xFF, limited));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(r.low), _mm512_maskz_cvtepi64_epi16(0xFF, sum));
+    }
+
+private:
+    __m512i sum_;
+    __m512i rate_;
+    __m512i target_;
+    bool rising_;
+};
+
+// sse2::mulf_pairs on 32 lanes.
+TVN2_AUDIO_AVX512 inline __m512i mulf_pairs(__m512i pairs_lo, __m512i pairs_hi, __m512i gain) {
+    return _mm512_packs_epi32(_mm512_maskz_srai_epi32(0xFFFF, _mm512_madd_epi16(pairs_lo, gain), 15),
+                              _mm512_maskz_srai_epi32(0xFFFF, _mm512_madd_epi16(pairs_hi, gain), 15));
+}
+
+// The dry and wet volumes of one side for 32 lanes, from its high halves: as
+// sse2::block_volumes.
+TVN2_AUDIO_AVX512 inline void side_volumes(__m512i high, __m512i dry_gain, __m512i wet_gain, __m512i& dry,
+                                           __m512i& wet) {
+    const __m512i ones = _mm512_set1_epi16(1);
+    const __m512i lo_pairs = _mm512_unpacklo_epi16(high, ones);
+    const __m512i hi_pairs = _mm512_unpackhi_epi16(high, ones);
+    dry = mulf_pairs(lo_pairs, hi_pairs, dry_gain);
+    wet = mulf_pairs(lo_pairs, hi_pairs, wet_gain);
+}
+
+// The high halves of up to four blocks of a ramp in one register, block b in quarter b; the
+// quarters past `blocks` repeat the first.
+TVN2_AUDIO_AVX512 inline __m512i four_blocks(ClosedRamp& ramp, std::size_t blocks) {
+    __m512i v = _mm512_maskz_broadcast_i32x4(0xFFFF, ramp.next_high());
+    if (blocks > 1) {
+        v = _mm512_mask_inserti32x4(v, 0xFFFF, v, ramp.next_high(), 1);
+    }
+    if (blocks > 2) {
+        v = _mm512_mask_inserti32x4(v, 0xFFFF, v, ramp.next_high(), 2);
+    }
+    if (blocks > 3) {
+        v = _mm512_mask_inserti32x4(v, 0xFFFF, v, ramp.next_high(), 3);
+    }
+    return v;
+}
+
+// The envelope mix with ramps that move: the volumes of four blocks gathered from the ramps'
+// closed forms, then mixed as in the settled case.
+TVN2_AUDIO_AVX512 inline void envelope_mix_ramping(RampLanes& left, RampLanes& right, std::int16_t dry,
+                                                   std::int16_t wet, std::int16_t weight, bool fresh,
+                                                   const MixBuffers& buffers) {
+    ClosedRamp left_ramp(left, fresh ? 0 : 1);
+    ClosedRamp right_ramp(right, fresh ? 0 : 1);
+    const __m512i dry_gain = _mm512_set1_epi32(static_cast<std::int32_t>(static_cast<std::uint16_t>(dry) | (0x4000u << 16)));
+    const __m512i wet_gain = _mm512_set1_epi32(static_cast<std::int32_t>(static_cast<std::uint16_t>(wet) | (0x4000u << 16)));
+    const __m512i k = _mm512_set1_epi16(weight);
+    const std::size_t lanes = 8 * buffers.blocks;
+    for (std::size_t at = 0; at < lanes; at += 32) {
+        const std::size_t blocks = std::min<std::size_t>(4, (lanes - at) / 8);
+        __m512i volumes[4];
+        side_volumes(four_blocks(left_ramp, blocks), dry_gain, wet_gain, volumes[0], volumes[2]);
+        side_volumes(four_blocks(right_ramp, blocks), dry_gain, wet_gain, volumes[1], volumes[3]);
+        if (blocks == 4) {
+            mix_quad<true>(buffers, at, ~__mmask32{0}, k, volumes);
+        } else {
+            mix_quad<false>(buffers, at, (__mmask32{1} << (lanes - at)) - 1, k, volumes);
+        }
+    }
+    left_ramp.store_previous(left);
+    right_ramp.store_previous(right);
+}
+
+// The envelope mix (as scalar::envelope_mix), four blocks at a time. When both ramps are
+// settled after the first block, every block has the first block's volumes; otherwise each
+// block's volumes come from the ramps in closed form.
+TVN2_AUDIO_AVX512 inline void envelope_mix(RampLanes& left, RampLanes& right, std::int16_t dry, std::int16_t wet,
+                                           std::int16_t weight, bool fresh, const MixBuffers& buffers) {
+    if (buffers.blocks == 0) {
+        return;
+    }
+    const sse2::RampConstants left_k(left.rate, left.target);
+    const sse2::RampConstants right_k(right.rate, right.target);
+    __m128i left_hi = sse2::load8(left.high);
+    __m128i left_lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(left.low));
+    __m128i right_hi = sse2::load8(right.high);
+    __m128i right_lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(right.low));
+    sse2::ramp_step(left_hi, left_lo, left_k, fresh);
+    sse2::ramp_step(right_hi, right_lo, right_k, fresh);
+    if (!sse2::settled(left_hi, left_k) || !sse2::settled(right_hi, right_k)) {
+        envelope_mix_ramping(left, right, dry, wet, weight, fresh, buffers);
+        return;
+    }
+    const sse2::BlockVolumes v =
+        sse2::block_volumes(left_hi, right_hi, sse2::gain_pair(dry), sse2::gain_pair(wet));
+    const __m512i volumes[4] = {
+        _mm512_maskz_broadcast_i32x4(0xFFFF, v.dry_left), _mm512_maskz_broadcast_i32x4(0xFFFF, v.dry_right),
+        _mm512_maskz_broadcast_i32x4(0xFFFF, v.wet_left), _mm512_maskz_broadcast_i32x4(0xFFFF, v.wet_right)};
+    const __m512i k = _mm512_set1_epi16(weight);
+    const std::size_t lanes = 8 * buffers.blocks;
+    std::size_t at = 0;
+    for (; at + 32 <= lanes; at += 32) {
+        mix_quad<true>(buffers, at, ~__mmask32{0}, k, volumes);
+    }
+    if (at < lanes) {
+        mix_quad<false>(buffers, at, (__mmask32{1} << (lanes - at)) - 1, k, volumes);
+    }
+    sse2::store8(left.high, left_hi);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(left.low), sse2::low_after(left_lo, left_k, buffers.blocks - 1));
+    sse2::store8(right.high, right_hi);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(right.low), sse2::low_after(right_lo, right_k, buffers.blocks - 1));
+}
+
+} // namespace avx512
+#endif
 #endif
 
 #else
