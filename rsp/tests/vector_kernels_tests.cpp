@@ -32,6 +32,21 @@ public:
             p[i] = value();
         }
     }
+    // A random predictor book, and its 32 bytes as data memory holds them: the two halfwords of
+    // each word exchanged.
+    void fill_book(std::int16_t (&book)[16], std::uint8_t (&stored)[32]) {
+        fill(book, 16);
+        for (int i = 0; i < 16; ++i) {
+            std::memcpy(&stored[(2 * i) ^ 2], &book[i], 2);
+        }
+    }
+    // The masks and multipliers of a frame decoder.
+    void fill_nibble_lanes(std::uint16_t (&masks)[4], std::int16_t (&mults)[4]) {
+        for (int n = 0; n < 4; ++n) {
+            masks[n] = static_cast<std::uint16_t>(value());
+            mults[n] = value();
+        }
+    }
 };
 
 TEST_F(KernelTest, FractionalMultiplyAndMix) {
@@ -255,11 +270,8 @@ TEST_F(KernelTest, PredictorsFromStoredBooksAvx512) {
     }
     for (int round = 0; round < 20000; ++round) {
         std::int16_t book[16];
-        fill(book, 16);
         alignas(32) std::uint8_t stored[32];
-        for (int i = 0; i < 16; ++i) {
-            std::memcpy(&stored[(2 * i) ^ 2], &book[i], 2);
-        }
+        fill_book(book, stored);
         const std::int16_t weight = value();
         PredictorMatrix want;
         PredictorMatrix got;
@@ -278,10 +290,7 @@ void expect_frame_runs_like_scalar(KernelTest& t) {
     for (int round = 0; round < 20000; ++round) {
         std::uint16_t masks[4];
         std::int16_t mults[4];
-        for (int n = 0; n < 4; ++n) {
-            masks[n] = static_cast<std::uint16_t>(t.value());
-            mults[n] = t.value();
-        }
+        t.fill_nibble_lanes(masks, mults);
         const std::int16_t scale = round % 2 == 0 ? static_cast<std::int16_t>(1 << (round / 2 % 15)) : t.value();
         scalar::FrameDecoder want_decoder(masks, mults, scale);
         Decoder got_decoder(masks, mults, scale);
@@ -320,10 +329,7 @@ TEST_F(KernelTest, FrameRunsAlikeAvx512) {
     for (int round = 0; round < 20000; ++round) {
         std::uint16_t masks[4];
         std::int16_t mults[4];
-        for (int n = 0; n < 4; ++n) {
-            masks[n] = static_cast<std::uint16_t>(value());
-            mults[n] = value();
-        }
+        fill_nibble_lanes(masks, mults);
         const std::int16_t scale = round % 2 == 0 ? static_cast<std::int16_t>(1 << (round / 2 % 15)) : value();
         const std::int16_t weight = value();
         scalar::FrameDecoder want_decoder(masks, mults, scale);
@@ -334,11 +340,8 @@ TEST_F(KernelTest, FrameRunsAlikeAvx512) {
         got_decoder.set_history(p2, p1);
         for (int f = 0; f < 3; ++f) {
             std::int16_t book[16];
-            fill(book, 16);
             std::uint8_t stored[32];
-            for (int i = 0; i < 16; ++i) {
-                std::memcpy(&stored[(2 * i) ^ 2], &book[i], 2);
-            }
+            fill_book(book, stored);
             PredictorMatrix m;
             scalar::build_predictor(book, weight, m);
             std::uint8_t data[8];

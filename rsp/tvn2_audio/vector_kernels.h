@@ -398,6 +398,24 @@ inline __m128i low_after(__m128i lo, const RampConstants& k, std::size_t steps) 
     return _mm_add_epi16(lo, _mm_mullo_epi16(k.rate_low, _mm_set1_epi16(static_cast<std::int16_t>(steps))));
 }
 
+// A ramp's high and low halves in registers.
+struct RampRegisters {
+    __m128i hi;
+    __m128i lo;
+};
+
+// The ramp of `r` moved on to the first block of a mix.
+inline RampRegisters first_block_ramp(const RampLanes& r, const RampConstants& k, bool fresh) {
+    RampRegisters v{load8(r.high), _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.low))};
+    ramp_step(v.hi, v.lo, k, fresh);
+    return v;
+}
+
+inline void store_ramp(RampLanes& r, __m128i hi, __m128i lo) {
+    store8(r.high, hi);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(r.low), lo);
+}
+
 // The ramps stay in registers through all blocks. When both ramps are settled after the first
 // block (as they are once a voice's volume has reached its target), the volumes of every block
 // are those of the first.
@@ -408,15 +426,11 @@ inline void envelope_mix(RampLanes& left, RampLanes& right, std::int16_t dry, st
     }
     const RampConstants left_k(left.rate, left.target);
     const RampConstants right_k(right.rate, right.target);
-    __m128i left_hi = load8(left.high);
-    __m128i left_lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(left.low));
-    __m128i right_hi = load8(right.high);
-    __m128i right_lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(right.low));
+    auto [left_hi, left_lo] = first_block_ramp(left, left_k, fresh);
+    auto [right_hi, right_lo] = first_block_ramp(right, right_k, fresh);
     const __m128i dry_gain = gain_pair(dry);
     const __m128i wet_gain = gain_pair(wet);
     const __m128i k = _mm_set1_epi16(weight);
-    ramp_step(left_hi, left_lo, left_k, fresh);
-    ramp_step(right_hi, right_lo, right_k, fresh);
     if (settled(left_hi, left_k) && settled(right_hi, right_k)) {
         const BlockVolumes v = block_volumes(left_hi, right_hi, dry_gain, wet_gain);
         for (std::size_t b = 0; b < buffers.blocks; ++b) {
@@ -433,10 +447,8 @@ inline void envelope_mix(RampLanes& left, RampLanes& right, std::int16_t dry, st
             mix_block(block_volumes(left_hi, right_hi, dry_gain, wet_gain), k, buffers, b);
         }
     }
-    store8(left.high, left_hi);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(left.low), left_lo);
-    store8(right.high, right_hi);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(right.low), right_lo);
+    store_ramp(left, left_hi, left_lo);
+    store_ramp(right, right_hi, right_lo);
 }
 
 // build_predictor by columns: the column of input j is c2 moved up j + 1 lanes with the weight
@@ -673,12 +685,8 @@ TVN2_AUDIO_AVX2 inline void envelope_mix(RampLanes& left, RampLanes& right, std:
     const __m256i k = _mm256_set1_epi16(weight);
     const std::size_t pairs = buffers.blocks / 2;
 
-    __m128i first_left_hi = sse2::load8(left.high);
-    __m128i first_left_lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(left.low));
-    __m128i first_right_hi = sse2::load8(right.high);
-    __m128i first_right_lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(right.low));
-    sse2::ramp_step(first_left_hi, first_left_lo, left_k, fresh);
-    sse2::ramp_step(first_right_hi, first_right_lo, right_k, fresh);
+    const auto [first_left_hi, first_left_lo] = sse2::first_block_ramp(left, left_k, fresh);
+    const auto [first_right_hi, first_right_lo] = sse2::first_block_ramp(right, right_k, fresh);
     if (sse2::settled(first_left_hi, left_k) && sse2::settled(first_right_hi, right_k)) {
         const sse2::BlockVolumes v = sse2::block_volumes(first_left_hi, first_right_hi, dry_gain, wet_gain);
         const __m256i dry_left = both_halves(v.dry_left);
@@ -691,10 +699,8 @@ TVN2_AUDIO_AVX2 inline void envelope_mix(RampLanes& left, RampLanes& right, std:
         if (buffers.blocks % 2 != 0) {
             sse2::mix_block(v, _mm256_castsi256_si128(k), buffers, 2 * pairs);
         }
-        sse2::store8(left.high, first_left_hi);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(left.low), sse2::low_after(first_left_lo, left_k, buffers.blocks - 1));
-        sse2::store8(right.high, first_right_hi);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(right.low), sse2::low_after(first_right_lo, right_k, buffers.blocks - 1));
+        sse2::store_ramp(left, first_left_hi, sse2::low_after(first_left_lo, left_k, buffers.blocks - 1));
+        sse2::store_ramp(right, first_right_hi, sse2::low_after(first_right_lo, right_k, buffers.blocks - 1));
         return;
     }
 
@@ -1154,6 +1160,16 @@ TVN2_AUDIO_AVX512 inline void mix_quad(const MixBuffers& buffers, std::size_t at
     mix_lanes<Full>(buffers.wet_right + at, mask, volumes[3], kx_lo, kx_hi);
 }
 
+// The up to four blocks of the mix from lane `at`: whole, or the lanes left before the end.
+TVN2_AUDIO_AVX512 inline void mix_quad_at(const MixBuffers& buffers, std::size_t at, __m512i k, const __m512i* volumes) {
+    const std::size_t lanes = 8 * buffers.blocks;
+    if (at + 32 <= lanes) {
+        mix_quad<true>(buffers, at, ~__mmask32{0}, k, volumes);
+    } else {
+        mix_quad<false>(buffers, at, (__mmask32{1} << (lanes - at)) - 1, k, volumes);
+    }
+}
+
 // A ramp's volumes block by block in closed form. With W(n) = {high, low} + n * rate as one
 // exact fixed-point sum (V0 + n * rate, never wrapping in 64 bits), the ramp after n steps has
 // the low half W(n) mod 65536 and the high half W(n) >> 16 limited to the target: until the
@@ -1171,21 +1187,25 @@ public:
     }
     // The high halves of the current block, then a step on.
     TVN2_AUDIO_AVX512 __m128i next_high() {
-        const __m512i high = _mm512_maskz_srai_epi64(0xFF, sum_, 16);
-        const __m512i limited = rising_ ? _mm512_maskz_min_epi64(0xFF, high, target_) : _mm512_maskz_max_epi64(0xFF, high, target_);
+        const __m128i high = high_of(sum_);
         sum_ = _mm512_add_epi64(sum_, rate_);
-        return _mm512_maskz_cvtepi64_epi16(0xFF, limited);
+        return high;
     }
     // The ramp of the block before the current one (after next_high).
     TVN2_AUDIO_AVX512 void store_previous(RampLanes& r) const {
         const __m512i sum = _mm512_sub_epi64(sum_, rate_);
-        const __m512i high = _mm512_maskz_srai_epi64(0xFF, sum, 16);
-        const __m512i limited = rising_ ? _mm512_maskz_min_epi64(0xFF, high, target_) : _mm512_maskz_max_epi64(0xFF, high, target_);
-        sse2::store8(r.high, _mm512_maskz_cvtepi64_epi16(0xFF, limited));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(r.low), _mm512_maskz_cvtepi64_epi16(0xFF, sum));
+        sse2::store_ramp(r, high_of(sum), _mm512_maskz_cvtepi64_epi16(0xFF, sum));
     }
 
 private:
+    // The high halves of the sum, limited to the target.
+    TVN2_AUDIO_AVX512 __m128i high_of(__m512i sum) const {
+        const __m512i high = _mm512_maskz_srai_epi64(0xFF, sum, 16);
+        const __m512i limited =
+            rising_ ? _mm512_maskz_min_epi64(0xFF, high, target_) : _mm512_maskz_max_epi64(0xFF, high, target_);
+        return _mm512_maskz_cvtepi64_epi16(0xFF, limited);
+    }
+
     __m512i sum_;
     __m512i rate_;
     __m512i target_;
@@ -1241,11 +1261,7 @@ TVN2_AUDIO_AVX512 inline void envelope_mix_ramping(RampLanes& left, RampLanes& r
         __m512i volumes[4];
         side_volumes(four_blocks(left_ramp, blocks), dry_gain, wet_gain, volumes[0], volumes[2]);
         side_volumes(four_blocks(right_ramp, blocks), dry_gain, wet_gain, volumes[1], volumes[3]);
-        if (blocks == 4) {
-            mix_quad<true>(buffers, at, ~__mmask32{0}, k, volumes);
-        } else {
-            mix_quad<false>(buffers, at, (__mmask32{1} << (lanes - at)) - 1, k, volumes);
-        }
+        mix_quad_at(buffers, at, k, volumes);
     }
     left_ramp.store_previous(left);
     right_ramp.store_previous(right);
@@ -1261,12 +1277,8 @@ TVN2_AUDIO_AVX512 inline void envelope_mix(RampLanes& left, RampLanes& right, st
     }
     const sse2::RampConstants left_k(left.rate, left.target);
     const sse2::RampConstants right_k(right.rate, right.target);
-    __m128i left_hi = sse2::load8(left.high);
-    __m128i left_lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(left.low));
-    __m128i right_hi = sse2::load8(right.high);
-    __m128i right_lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(right.low));
-    sse2::ramp_step(left_hi, left_lo, left_k, fresh);
-    sse2::ramp_step(right_hi, right_lo, right_k, fresh);
+    const auto [left_hi, left_lo] = sse2::first_block_ramp(left, left_k, fresh);
+    const auto [right_hi, right_lo] = sse2::first_block_ramp(right, right_k, fresh);
     if (!sse2::settled(left_hi, left_k) || !sse2::settled(right_hi, right_k)) {
         envelope_mix_ramping(left, right, dry, wet, weight, fresh, buffers);
         return;
@@ -1277,18 +1289,11 @@ TVN2_AUDIO_AVX512 inline void envelope_mix(RampLanes& left, RampLanes& right, st
         _mm512_maskz_broadcast_i32x4(0xFFFF, v.dry_left), _mm512_maskz_broadcast_i32x4(0xFFFF, v.dry_right),
         _mm512_maskz_broadcast_i32x4(0xFFFF, v.wet_left), _mm512_maskz_broadcast_i32x4(0xFFFF, v.wet_right)};
     const __m512i k = _mm512_set1_epi16(weight);
-    const std::size_t lanes = 8 * buffers.blocks;
-    std::size_t at = 0;
-    for (; at + 32 <= lanes; at += 32) {
-        mix_quad<true>(buffers, at, ~__mmask32{0}, k, volumes);
+    for (std::size_t at = 0; at < 8 * buffers.blocks; at += 32) {
+        mix_quad_at(buffers, at, k, volumes);
     }
-    if (at < lanes) {
-        mix_quad<false>(buffers, at, (__mmask32{1} << (lanes - at)) - 1, k, volumes);
-    }
-    sse2::store8(left.high, left_hi);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(left.low), sse2::low_after(left_lo, left_k, buffers.blocks - 1));
-    sse2::store8(right.high, right_hi);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(right.low), sse2::low_after(right_lo, right_k, buffers.blocks - 1));
+    sse2::store_ramp(left, left_hi, sse2::low_after(left_lo, left_k, buffers.blocks - 1));
+    sse2::store_ramp(right, right_hi, sse2::low_after(right_lo, right_k, buffers.blocks - 1));
 }
 
 } // namespace avx512

@@ -111,8 +111,8 @@ void registry_set_priority(std::uint32_t t, std::int32_t priority) {
 namespace {
 
 // A look-up this host thread has not cached at the current generation: reads the registry under
-// its mutex and keeps the result in the next slot. Apart from the cached path, which then needs
-// no saved registers.
+// its mutex and keeps the result in the next slot. Out of line, like the repair below, so that
+// the cached path needs no saved registers.
 [[gnu::noinline]] const CachedEntry& fetch_entry(std::uint32_t t) {
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
