@@ -142,6 +142,9 @@ public:
     virtual std::uint32_t getWidth() const = 0;
     virtual std::uint32_t getHeight() const = 0;
     virtual bool isValid() const = 0;
+    // The texture of colour attachment `index` (not owned; callers may barrier it); null when there is
+    // none or the back end does not say.
+    virtual RenderTexture* getColorAttachment(std::uint32_t index) const { return nullptr; }
 };
 
 class RenderQueryPool {

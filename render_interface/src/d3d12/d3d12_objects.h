@@ -378,6 +378,7 @@ public:
     std::uint32_t getHeight() const override { return height; }
     // False when an attachment did not get its heap slot.
     bool isValid() const override { return valid; }
+    RenderTexture* getColorAttachment(std::uint32_t index) const override;
 
     D3D12Device* device = nullptr;
     std::uint32_t width = 0, height = 0;

@@ -312,6 +312,11 @@ D3D12Framebuffer::D3D12Framebuffer(D3D12Device* device, const RenderFramebufferD
     }
 }
 
+RenderTexture* D3D12Framebuffer::getColorAttachment(std::uint32_t index) const {
+    // The framebuffer only names its attachments; they belong to their owners, who may change them.
+    return index < colorTargets.size() ? const_cast<D3D12Texture*>(colorTargets[index]) : nullptr;
+}
+
 D3D12Framebuffer::~D3D12Framebuffer() {
     for (std::uint32_t slot : colorHandleSlots) {
         if (slot != d3d12::NoSlot) {

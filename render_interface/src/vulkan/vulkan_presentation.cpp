@@ -391,6 +391,11 @@ VulkanFramebuffer::~VulkanFramebuffer() {
     }
 }
 
+RenderTexture* VulkanFramebuffer::getColorAttachment(std::uint32_t index) const {
+    // The framebuffer only names its attachments; they belong to their owners, who may change them.
+    return index < colorAttachments.size() ? const_cast<VulkanTexture*>(colorAttachments[index]) : nullptr;
+}
+
 VulkanQueryPool::VulkanQueryPool(VulkanDevice* device, std::uint32_t queryCount) : device(device) {
     VkQueryPoolCreateInfo info{VK_STRUCTURE_TYPE_QUERY_POOL_CREATE_INFO};
     info.queryType = VK_QUERY_TYPE_TIMESTAMP;

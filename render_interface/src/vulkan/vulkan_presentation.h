@@ -73,6 +73,7 @@ public:
     std::uint32_t getWidth() const override { return width; }
     std::uint32_t getHeight() const override { return height; }
     bool isValid() const override { return vk != VK_NULL_HANDLE; }
+    RenderTexture* getColorAttachment(std::uint32_t index) const override;
 
     VulkanDevice* device = nullptr;
     VkFramebuffer vk = VK_NULL_HANDLE;

@@ -244,6 +244,7 @@ void RmlRenderInterface_Prism_impl::rebuild_msaa_targets(std::uint32_t width, st
     resolve_set = texture_set_builder.create(device);
     resolve_set->setTexture(texture_descriptor_index, msaa_resolve_texture.get(),
                             facet::RenderTextureLayout::SHADER_READ);
+    resolved_valid = false;
 }
 
 void RmlRenderInterface_Prism_impl::start(facet::RenderCommandList* list, int width, int height) {
@@ -274,13 +275,9 @@ void RmlRenderInterface_Prism_impl::start(facet::RenderCommandList* list, int wi
         upload->used = 0;
         upload->mapped = upload->buffer ? static_cast<std::uint8_t*>(upload->buffer->map()) : nullptr;
     }
-
-    if (is_multisampled()) {
-        facet::RenderTextureBarrier barrier{msaa_color_target.get(), facet::RenderTextureLayout::COLOR_WRITE};
-        list->barriers(facet::RenderBarrierStage::GRAPHICS, nullptr, 0, &barrier, 1);
-        list->setFramebuffer(msaa_framebuffer.get());
-        list->clearColor(0, facet::RenderColor{0.0f, 0.0f, 0.0f, 0.0f});
-    }
+    frame_commands.clear();
+    frame_description.clear();
+    frame_makes_textures_readable = false;
 }
 
 std::uint32_t RmlRenderInterface_Prism_impl::append(UploadBuffer& upload, const void* bytes, std::uint32_t size) {
@@ -380,7 +377,8 @@ std::optional<RmlRenderInterface_Prism_impl::SolidRect> RmlRenderInterface_Prism
     return solid;
 }
 
-void RmlRenderInterface_Prism_impl::clear_solid_rect(facet::RenderCommandList* list, const SolidRect& solid) {
+std::optional<RmlRenderInterface_Prism_impl::UiCommand> RmlRenderInterface_Prism_impl::solid_rect_clear(
+    const SolidRect& solid) const {
     std::int64_t left = std::max<std::int64_t>(solid.left, 0);
     std::int64_t top = std::max<std::int64_t>(solid.top, 0);
     std::int64_t right = std::min<std::int64_t>(solid.right, window_width);
@@ -392,12 +390,65 @@ void RmlRenderInterface_Prism_impl::clear_solid_rect(facet::RenderCommandList* l
         bottom = std::min<std::int64_t>(bottom, std::int64_t(scissor_rect.y) + std::max(scissor_rect.height, 0));
     }
     if (left >= right || top >= bottom) {
+        return std::nullopt;
+    }
+    UiCommand clear;
+    clear.is_clear = true;
+    clear.rect = {std::int32_t(left), std::int32_t(top), std::int32_t(right), std::int32_t(bottom)};
+    clear.colour = {solid.colour.red / 255.0f, solid.colour.green / 255.0f, solid.colour.blue / 255.0f, 1.0f};
+    return clear;
+}
+
+void RmlRenderInterface_Prism_impl::submit(const UiCommand& command, const void* vertices, std::uint32_t vertex_bytes,
+                                           const void* indices, std::uint32_t index_bytes) {
+    // Everything that decides the command's pixels, and nothing that changes from frame to frame
+    // without changing them (the upload buffers and offsets): textures by handle, which is never reused.
+    const auto put = [this](const void* bytes, std::size_t size) {
+        const auto* first = static_cast<const std::uint8_t*>(bytes);
+        frame_description.insert(frame_description.end(), first, first + size);
+    };
+    put(&command.is_clear, sizeof(command.is_clear));
+    put(&command.rect, sizeof(command.rect));
+    if (command.is_clear) {
+        put(&command.colour, sizeof(command.colour));
+    } else {
+        put(&command.texture_handle, sizeof(command.texture_handle));
+        put(command.constants.data(), sizeof(command.constants));
+        put(&vertex_bytes, sizeof(vertex_bytes));
+        put(vertices, vertex_bytes);
+        put(&index_bytes, sizeof(index_bytes));
+        put(indices, index_bytes);
+    }
+    frame_commands.push_back(command);
+    frame_makes_textures_readable |= command.barrier_texture != nullptr;
+}
+
+void RmlRenderInterface_Prism_impl::record(facet::RenderCommandList* list, const UiCommand& command) const {
+    if (command.is_clear) {
+        list->clearColor(0, command.colour, &command.rect, 1);
         return;
     }
-    const facet::RenderRect rect{std::int32_t(left), std::int32_t(top), std::int32_t(right), std::int32_t(bottom)};
-    const facet::RenderColor colour{solid.colour.red / 255.0f, solid.colour.green / 255.0f,
-                                    solid.colour.blue / 255.0f, 1.0f};
-    list->clearColor(0, colour, &rect, 1);
+    const facet::RenderViewport viewport{0.0f, 0.0f, float(window_width), float(window_height), 0.0f, 1.0f};
+    list->setViewports(&viewport, 1);
+    list->setScissors(&command.rect, 1);
+
+    facet::RenderIndexBufferView index_view;
+    index_view.buffer = {command.index_buffer, command.index_offset};
+    index_view.size = command.index_count * static_cast<std::uint32_t>(sizeof(std::uint32_t));
+    index_view.format = facet::RenderFormat::R32_UINT;
+    list->setIndexBuffer(&index_view);
+    facet::RenderVertexBufferView vertex_view;
+    vertex_view.buffer = {command.vertex_buffer, command.vertex_offset};
+    vertex_view.size = command.vertex_bytes;
+    list->setVertexBuffers(0, &vertex_view, 1, &input_slot);
+
+    if (command.barrier_texture != nullptr) {
+        facet::RenderTextureBarrier barrier{command.barrier_texture, facet::RenderTextureLayout::SHADER_READ};
+        list->barriers(facet::RenderBarrierStage::GRAPHICS, nullptr, 0, &barrier, 1);
+    }
+    list->setGraphicsDescriptorSet(command.set, 1);
+    list->setGraphicsPushConstants(0, command.constants.data(), 0, sizeof(PushConstants));
+    list->drawIndexedInstanced(command.index_count, 1, 0, 0, 0);
 }
 
 void RmlRenderInterface_Prism_impl::RenderGeometry(trellis::Vertex* vertices, int num_vertices, int* indices,
@@ -426,7 +477,9 @@ void RmlRenderInterface_Prism_impl::RenderGeometry(trellis::Vertex* vertices, in
 
     if (texture == WhiteTexture) {
         if (const std::optional<SolidRect> solid = solid_rect(vertices, num_vertices, indices, num_indices, translation)) {
-            clear_solid_rect(list, *solid);
+            if (const std::optional<UiCommand> clear = solid_rect_clear(*solid)) {
+                submit(*clear, nullptr, 0, nullptr, 0);
+            }
             return;
         }
     }
@@ -439,45 +492,36 @@ void RmlRenderInterface_Prism_impl::RenderGeometry(trellis::Vertex* vertices, in
         return;
     }
 
-    const facet::RenderViewport viewport{0.0f, 0.0f, float(window_width), float(window_height), 0.0f, 1.0f};
-    list->setViewports(&viewport, 1);
-    facet::RenderRect scissor{0, 0, std::int32_t(window_width), std::int32_t(window_height)};
+    UiCommand draw;
+    draw.rect = {0, 0, std::int32_t(window_width), std::int32_t(window_height)};
     if (scissor_enabled) {
         // The engine may place a region partly off the frame; the device takes only on-frame rectangles.
         const std::int64_t left = scissor_rect.x, top = scissor_rect.y;
         const std::int64_t right = left + std::max(scissor_rect.width, 0);
         const std::int64_t bottom = top + std::max(scissor_rect.height, 0);
-        scissor.left = std::int32_t(std::clamp<std::int64_t>(left, 0, window_width));
-        scissor.top = std::int32_t(std::clamp<std::int64_t>(top, 0, window_height));
-        scissor.right = std::int32_t(std::clamp<std::int64_t>(right, scissor.left, window_width));
-        scissor.bottom = std::int32_t(std::clamp<std::int64_t>(bottom, scissor.top, window_height));
+        draw.rect.left = std::int32_t(std::clamp<std::int64_t>(left, 0, window_width));
+        draw.rect.top = std::int32_t(std::clamp<std::int64_t>(top, 0, window_height));
+        draw.rect.right = std::int32_t(std::clamp<std::int64_t>(right, draw.rect.left, window_width));
+        draw.rect.bottom = std::int32_t(std::clamp<std::int64_t>(bottom, draw.rect.top, window_height));
     }
-    list->setScissors(&scissor, 1);
-
-    facet::RenderIndexBufferView index_view;
-    index_view.buffer = {index.buffer.get(), index_offset};
-    index_view.size = static_cast<std::uint32_t>(index_bytes);
-    index_view.format = facet::RenderFormat::R32_UINT;
-    list->setIndexBuffer(&index_view);
-    facet::RenderVertexBufferView vertex_view;
-    vertex_view.buffer = {vertex.buffer.get(), vertex_offset};
-    vertex_view.size = static_cast<std::uint32_t>(vertex_bytes);
-    list->setVertexBuffers(0, &vertex_view, 1, &input_slot);
+    draw.vertex_buffer = vertex.buffer.get();
+    draw.vertex_offset = vertex_offset;
+    draw.vertex_bytes = static_cast<std::uint32_t>(vertex_bytes);
+    draw.index_buffer = index.buffer.get();
+    draw.index_offset = index_offset;
+    draw.index_count = static_cast<std::uint32_t>(num_indices);
 
     TextureEntry& entry = found->second;
     if (!entry.shader_readable) {
-        facet::RenderTextureBarrier barrier{entry.texture.get(), facet::RenderTextureLayout::SHADER_READ};
-        list->barriers(facet::RenderBarrierStage::GRAPHICS, nullptr, 0, &barrier, 1);
+        draw.barrier_texture = entry.texture.get();
         entry.shader_readable = true;
     }
-    list->setGraphicsDescriptorSet(entry.set.get(), 1);
-
-    PushConstants constants;
-    std::memcpy(constants.matrix, mvp.data(), sizeof(constants.matrix));
-    constants.translation[0] = translation.x;
-    constants.translation[1] = translation.y;
-    list->setGraphicsPushConstants(0, &constants, 0, sizeof(constants));
-    list->drawIndexedInstanced(static_cast<std::uint32_t>(num_indices), 1, 0, 0, 0);
+    draw.set = entry.set.get();
+    draw.texture_handle = texture;
+    std::memcpy(draw.constants.data(), mvp.data(), sizeof(float) * 16);
+    draw.constants[16] = translation.x;
+    draw.constants[17] = translation.y;
+    submit(draw, vertices, static_cast<std::uint32_t>(vertex_bytes), indices, static_cast<std::uint32_t>(index_bytes));
 }
 
 void RmlRenderInterface_Prism_impl::EnableScissorRegion(bool enable) { scissor_enabled = enable; }
@@ -498,17 +542,100 @@ void RmlRenderInterface_Prism_impl::SetTransform(const trellis::Matrix4f* matrix
     update_mvp();
 }
 
-void RmlRenderInterface_Prism_impl::end(facet::RenderCommandList* list, facet::RenderFramebuffer* framebuffer) {
-    if (is_multisampled() && msaa_color_target && msaa_resolve_texture) {
-        const facet::RenderTextureBarrier to_resolve[] = {
-            {msaa_color_target.get(), facet::RenderTextureLayout::RESOLVE_SOURCE},
-            {msaa_resolve_texture.get(), facet::RenderTextureLayout::RESOLVE_DEST},
-        };
-        list->barriers(facet::RenderBarrierStage::COPY, nullptr, 0, to_resolve, 2);
-        list->resolveTexture(msaa_resolve_texture.get(), msaa_color_target.get());
-        facet::RenderTextureBarrier to_read{msaa_resolve_texture.get(), facet::RenderTextureLayout::SHADER_READ};
-        list->barriers(facet::RenderBarrierStage::GRAPHICS, nullptr, 0, &to_read, 1);
+void RmlRenderInterface_Prism_impl::draw_into_target(facet::RenderCommandList* list) {
+    facet::RenderTextureBarrier barrier{msaa_color_target.get(), facet::RenderTextureLayout::COLOR_WRITE};
+    list->barriers(facet::RenderBarrierStage::GRAPHICS, nullptr, 0, &barrier, 1);
+    list->setFramebuffer(msaa_framebuffer.get());
+    list->clearColor(0, facet::RenderColor{0.0f, 0.0f, 0.0f, 0.0f});
+    for (const UiCommand& command : frame_commands) {
+        record(list, command);
+    }
+    const facet::RenderTextureBarrier to_resolve[] = {
+        {msaa_color_target.get(), facet::RenderTextureLayout::RESOLVE_SOURCE},
+        {msaa_resolve_texture.get(), facet::RenderTextureLayout::RESOLVE_DEST},
+    };
+    list->barriers(facet::RenderBarrierStage::COPY, nullptr, 0, to_resolve, 2);
+    list->resolveTexture(msaa_resolve_texture.get(), msaa_color_target.get());
+    facet::RenderTextureBarrier to_read{msaa_resolve_texture.get(), facet::RenderTextureLayout::SHADER_READ};
+    list->barriers(facet::RenderBarrierStage::GRAPHICS, nullptr, 0, &to_read, 1);
+}
 
+bool RmlRenderInterface_Prism_impl::covers_frame() const {
+    if (frame_commands.empty() || !frame_commands.front().is_clear) {
+        return false;
+    }
+    const facet::RenderRect& r = frame_commands.front().rect;
+    return r.left == 0 && r.top == 0 && r.right == std::int32_t(window_width) && r.bottom == std::int32_t(window_height);
+}
+
+void RmlRenderInterface_Prism_impl::draw_into_layer(facet::RenderCommandList* list) {
+    if (!layer_fits()) {
+        retire(std::move(layer_framebuffer));
+        retire(std::move(layer_texture));
+        facet::RenderTextureDesc desc;
+        desc.dimension = facet::RenderTextureDimension::TEXTURE_2D;
+        desc.width = window_width;
+        desc.height = window_height;
+        desc.depth = 1;
+        desc.mipLevels = 1;
+        desc.arraySize = 1;
+        desc.format = TargetFormat;
+        desc.flags = facet::RenderTextureFlag::RENDER_TARGET;
+        layer_texture = device->createTexture(desc);
+        layer_width = window_width;
+        layer_height = window_height;
+        if (layer_texture == nullptr || !layer_texture->isValid()) {
+            layer_texture.reset();
+            return;
+        }
+        const facet::RenderTexture* attachments[] = {layer_texture.get()};
+        facet::RenderFramebufferDesc framebuffer;
+        framebuffer.colorAttachments = attachments;
+        framebuffer.colorAttachmentsCount = 1;
+        layer_framebuffer = device->createFramebuffer(framebuffer);
+        if (layer_framebuffer == nullptr || !layer_framebuffer->isValid()) {
+            retire(std::move(layer_framebuffer));
+            retire(std::move(layer_texture));
+            return;
+        }
+    }
+    facet::RenderTextureBarrier barrier{layer_texture.get(), facet::RenderTextureLayout::COLOR_WRITE};
+    list->barriers(facet::RenderBarrierStage::GRAPHICS, nullptr, 0, &barrier, 1);
+    list->setFramebuffer(layer_framebuffer.get());
+    for (const UiCommand& command : frame_commands) {
+        record(list, command);
+    }
+    layer_description = frame_description;
+}
+
+void RmlRenderInterface_Prism_impl::copy_layer(facet::RenderCommandList* list, facet::RenderFramebuffer* framebuffer,
+                                               facet::RenderTexture* frame_texture) {
+    const facet::RenderTextureBarrier to_copy[] = {
+        {layer_texture.get(), facet::RenderTextureLayout::COPY_SOURCE},
+        {frame_texture, facet::RenderTextureLayout::COPY_DEST},
+    };
+    list->barriers(facet::RenderBarrierStage::COPY, nullptr, 0, to_copy, 2);
+    list->copyTexture(frame_texture, layer_texture.get());
+    facet::RenderTextureBarrier to_write{frame_texture, facet::RenderTextureLayout::COLOR_WRITE};
+    list->barriers(facet::RenderBarrierStage::GRAPHICS, nullptr, 0, &to_write, 1);
+    list->setFramebuffer(framebuffer);
+}
+
+void RmlRenderInterface_Prism_impl::end(facet::RenderCommandList* list, facet::RenderFramebuffer* framebuffer) {
+    // The software rasteriser spends milliseconds on even a few small draws, so a UI that draws what
+    // it drew before (the launcher at rest, a menu over the game) is not drawn again where its
+    // pixels are kept: the resolved target with multisampling, else a copy of a frame it covers.
+    const auto unchanged_since = [this](const std::vector<std::uint8_t>& kept) {
+        return frame_description == kept && !frame_makes_textures_readable;
+    };
+    if (is_multisampled() && msaa_color_target && msaa_resolve_texture) {
+        if (resolved_valid && unchanged_since(resolved_description)) {
+            reused_frames++;
+        } else {
+            draw_into_target(list);
+            resolved_description = frame_description;
+            resolved_valid = true;
+        }
         list->setFramebuffer(framebuffer);
         list->setPipeline(composite_pipeline.get());
         list->setGraphicsPipelineLayout(pipeline_layout.get());
@@ -526,7 +653,35 @@ void RmlRenderInterface_Prism_impl::end(facet::RenderCommandList* list, facet::R
         std::memcpy(constants.matrix, Identity.data(), sizeof(constants.matrix));
         list->setGraphicsPushConstants(0, &constants, 0, sizeof(constants));
         list->drawInstanced(3, 1, 0, 0);
+    } else if (!is_multisampled()) {
+        // A frame whose first command clears all of it to an opaque colour owes nothing to what was
+        // beneath, so its pixels can be copied in. It is kept from its second frame in a row on, so
+        // that a UI that changes every frame pays no copy.
+        facet::RenderTexture* frame_texture =
+            framebuffer != nullptr && framebuffer->getWidth() == window_width && framebuffer->getHeight() == window_height &&
+                    covers_frame()
+                ? framebuffer->getColorAttachment(0)
+                : nullptr;
+        if (frame_texture != nullptr && layer_fits() && unchanged_since(layer_description)) {
+            reused_frames++;
+            copy_layer(list, framebuffer, frame_texture);
+        } else if (frame_texture != nullptr && unchanged_since(last_description)) {
+            draw_into_layer(list);
+            if (layer_fits()) {
+                copy_layer(list, framebuffer, frame_texture);
+            } else {
+                layer_description.clear();
+                for (const UiCommand& command : frame_commands) {
+                    record(list, command);
+                }
+            }
+        } else {
+            for (const UiCommand& command : frame_commands) {
+                record(list, command);
+            }
+        }
     }
+    last_description.swap(frame_description);
     for (UploadBuffer* upload : {&vertex_upload(), &index_upload()}) {
         if (upload->mapped != nullptr) {
             upload->buffer->unmap();

@@ -56,17 +56,98 @@ TEST_F(GeometryTest, ScissorFollowsTheEngineAndStaysOnTheFrame) {
         {true, 10, 10, -4, 5, {10, 10, 10, 15}},       // negative size is empty
     };
     begin();
+    const std::size_t first = log().draws.size();
     for (const Case& c : cases) {
         ui->SetScissorRegion(c.x, c.y, c.w, c.h);
         ui->EnableScissorRegion(c.enabled);
         draw(quad(0, 0, 1, 1));
-        const facet::RenderRect& r = log().draws.back().scissor;
-        EXPECT_EQ(r.left, c.expected.left);
-        EXPECT_EQ(r.top, c.expected.top);
-        EXPECT_EQ(r.right, c.expected.right);
-        EXPECT_EQ(r.bottom, c.expected.bottom);
     }
     finish();
+    ASSERT_EQ(log().draws.size() - first, std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); i++) {
+        const facet::RenderRect& r = log().draws[first + i].scissor;
+        const facet::RenderRect& expected = cases[i].expected;
+        EXPECT_EQ(r.left, expected.left) << i;
+        EXPECT_EQ(r.top, expected.top) << i;
+        EXPECT_EQ(r.right, expected.right) << i;
+        EXPECT_EQ(r.bottom, expected.bottom) << i;
+    }
+}
+
+// A frame that begins by clearing all of it opaquely is kept in a layer of its own from its second
+// identical frame on, and later identical frames copy the layer in without drawing. Frames that
+// leave the frame's own pixels showing, or onto a framebuffer of another size or without a known
+// colour texture, are always drawn.
+TEST_F(GeometryTest, AnUnchangedCoveringFrameIsCopiedFromItsLayer) {
+    facet::RenderTextureDesc desc;
+    desc.dimension = facet::RenderTextureDimension::TEXTURE_2D;
+    desc.width = 640;
+    desc.height = 480;
+    desc.depth = desc.mipLevels = desc.arraySize = 1;
+    desc.format = facet::RenderFormat::B8G8R8A8_UNORM;
+    desc.flags = facet::RenderTextureFlag::RENDER_TARGET;
+    const std::unique_ptr<facet::RenderTexture> colour = device.createTexture(desc);
+    const facet::RenderTexture* attachments[] = {colour.get()};
+    facet::RenderFramebufferDesc framebuffer_desc;
+    framebuffer_desc.colorAttachments = attachments;
+    framebuffer_desc.colorAttachmentsCount = 1;
+    const std::unique_ptr<facet::RenderFramebuffer> frame = device.createFramebuffer(framebuffer_desc);
+    const trellis::Colourb opaque{10, 20, 30, 255};
+
+    struct Step {
+        const char* what;
+        int width;
+        bool covering;
+        facet::RenderFramebuffer* target;
+        std::size_t draws, copies; // this frame's
+        bool layer_made;
+    };
+    const Step steps[] = {
+        {"first frame", 640, true, frame.get(), 1, 0, false},
+        {"second: drawn into a new layer and copied", 640, true, frame.get(), 1, 1, true},
+        {"third: copied", 640, true, frame.get(), 0, 1, false},
+        {"fourth: copied", 640, true, frame.get(), 0, 1, false},
+        {"uncovering", 640, false, frame.get(), 1, 0, false},
+        {"uncovering again", 640, false, frame.get(), 1, 0, false},
+        {"covering after it: the layer still holds it", 640, true, frame.get(), 0, 1, false},
+        {"another covering frame", 640, true, frame.get(), 2, 0, false},
+        {"that one again: drawn into the layer", 640, true, frame.get(), 2, 1, false},
+        {"no colour texture", 640, true, &framebuffer, 1, 0, false},
+        {"no colour texture again", 640, true, &framebuffer, 1, 0, false},
+        {"another size", 320, true, frame.get(), 1, 0, false},
+        {"another size again", 320, true, frame.get(), 1, 0, false},
+    };
+    for (const Step& step : steps) {
+        const std::size_t draws = log().draws.size();
+        const std::size_t copies = log().whole_copies.size();
+        const std::size_t framebuffers = log().count_calls("createFramebuffer");
+        list.setFramebuffer(step.target);
+        begin(step.width, 480);
+        if (step.covering) {
+            draw(quad(0, 0, float(step.width), 480, opaque));
+        }
+        draw(quad(4, 4, 10, 10));
+        if (step.draws == 2) { // a second quad makes another frame
+            draw(quad(8, 8, 10, 10));
+        }
+        ui->end(&list, step.target);
+        EXPECT_EQ(log().draws.size() - draws, step.draws) << step.what;
+        ASSERT_EQ(log().whole_copies.size() - copies, step.copies) << step.what;
+        EXPECT_EQ(log().count_calls("createFramebuffer") - framebuffers, step.layer_made ? 1u : 0u) << step.what;
+        if (step.copies == 1) {
+            EXPECT_EQ(log().whole_copies.back().first, colour.get()) << step.what;
+            EXPECT_NE(log().whole_copies.back().second, colour.get()) << step.what;
+            ASSERT_FALSE(log().barriers.empty());
+            EXPECT_EQ(log().barriers.back().texture, colour.get()) << step.what;
+            EXPECT_EQ(log().barriers.back().layout, facet::RenderTextureLayout::COLOR_WRITE) << step.what;
+        }
+        if (step.draws == 1) {
+            EXPECT_EQ(log().draws.back().framebuffer == step.target, step.copies == 0)
+                << step.what << ": drawn onto the frame, or into the layer copied onto it";
+        }
+        EXPECT_EQ(list.bound_framebuffer(), step.target) << step.what << ": the frame is bound after the UI";
+    }
+    EXPECT_EQ(ui->reused_frame_count(), 3u);
 }
 
 // Only an untextured opaque one-colour rectangle on whole pixels, with no transform, is written as

@@ -141,6 +141,37 @@ TEST_F(UiGpuTest, OpaqueRectanglesKeepTheirPlaceAmongBlendedDraws) {
     expect_near(pixel(27, 27), {0, 0, 0, 255}, "before the clipped rectangle");
 }
 
+// A UI whose first draw covers the frame opaquely is kept from its second identical frame on and
+// copied onto later identical frames; any change draws it anew, and a UI that leaves the frame's
+// own pixels showing is always drawn over them.
+TEST_F(UiGpuTest, AnUnchangedUiLandsOnEveryFrameAndAChangedOneIsDrawnAnew) {
+    if (ui->is_multisampled()) {
+        GTEST_SKIP() << "the multisampled UI composites its own target; the fake device tests that path";
+    }
+    const auto covered = [&](float x) {
+        quad(0, 0, Size, Size, {0, 0, 255, 255}, 0);
+        quad(x, 4, 8, 8, {255, 255, 255, 128}, 0);
+    };
+    const RenderColor red{1.0f, 0.0f, 0.0f, 1.0f}, green{0.0f, 1.0f, 0.0f, 1.0f};
+    for (int i = 0; i < 3; i++) {
+        frame(i % 2 ? red : green, [&] { covered(4); });
+        expect_near(pixel(8, 8), {128, 128, 255, 255}, "the UI's blend");
+        expect_near(pixel(20, 8), {0, 0, 255, 255}, "the UI's backdrop, not the frame's");
+    }
+    EXPECT_EQ(ui->reused_frame_count(), 1u);
+    frame(red, [&] { covered(16); });
+    EXPECT_EQ(ui->reused_frame_count(), 1u);
+    expect_near(pixel(8, 8), {0, 0, 255, 255}, "where the blend was");
+    expect_near(pixel(20, 8), {128, 128, 255, 255}, "where it went");
+
+    for (int i = 0; i < 3; i++) {
+        frame(i % 2 ? red : green, [&] { quad(4, 4, 8, 8, {255, 255, 255, 128}, 0); });
+        expect_near(pixel(20, 8), i % 2 ? std::array<int, 4>{255, 0, 0, 255} : std::array<int, 4>{0, 255, 0, 255},
+                    "the frame's own pixels beside an uncovering UI");
+    }
+    EXPECT_EQ(ui->reused_frame_count(), 1u);
+}
+
 TEST_F(UiGpuTest, GrownBuffersAndReleasedTexturesSurviveTheirFrame) {
     std::uint8_t red[4] = {255, 0, 0, 255};
     trellis::TextureHandle handle = 0;

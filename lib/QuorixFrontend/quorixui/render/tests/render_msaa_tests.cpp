@@ -2,7 +2,9 @@
 // the resolve and composite at frame end, and the blend of one UI pixel with and without it.
 #include "fake_fixture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 using namespace quorixui_render_test;
 using facet::RenderBlend;
@@ -119,6 +121,82 @@ TEST_F(MsaaTest, ResizeRebuildsTheTargetsAndAnUnchangedSizeKeepsThem) {
     begin(640, 400);
     EXPECT_EQ(live_targets().size(), 2u);
     finish();
+}
+
+// A frame whose geometry is the last drawn frame's composites the resolved UI again and draws
+// nothing into the target; any change to what the frame draws draws it again.
+TEST_F(MsaaTest, AnUnchangedFrameIsCompositedAgainAndAnyChangeDrawsItAnew) {
+    std::uint8_t red[4] = {255, 0, 0, 255};
+    trellis::TextureHandle texture = 0;
+    ASSERT_TRUE(ui->GenerateTexture(texture, red, {1, 1}));
+    const trellis::Colourb opaque{10, 20, 30, 255};
+    struct Step {
+        const char* what;
+        std::function<void()> draw;
+        bool drawn;
+    };
+    const auto base = [&] {
+        draw(quad(0, 0, 10, 10));
+        draw(quad(0, 0, 20, 20, opaque));
+    };
+    const trellis::Matrix4f scale{2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const Step steps[] = {
+        {"first frame", base, true},
+        {"the same frame", base, false},
+        {"a vertex colour", [&] { draw(quad(0, 0, 10, 10, {255, 255, 254, 200})); draw(quad(0, 0, 20, 20, opaque)); }, true},
+        {"the same again", [&] { draw(quad(0, 0, 10, 10, {255, 255, 254, 200})); draw(quad(0, 0, 20, 20, opaque)); }, false},
+        {"back to the first", base, true},
+        {"another texture", [&] { draw(quad(0, 0, 10, 10), texture); draw(quad(0, 0, 20, 20, opaque)); }, true},
+        {"a translation", [&] { draw(quad(0, 0, 10, 10), 0, {1, 0}); draw(quad(0, 0, 20, 20, opaque)); }, true},
+        {"a transform", [&] { ui->SetTransform(&scale); draw(quad(0, 0, 10, 10)); ui->SetTransform(nullptr); draw(quad(0, 0, 20, 20, opaque)); }, true},
+        {"a scissor region", [&] { ui->SetScissorRegion(1, 1, 5, 5); ui->EnableScissorRegion(true); draw(quad(0, 0, 10, 10));
+                                   ui->EnableScissorRegion(false); draw(quad(0, 0, 20, 20, opaque)); }, true},
+        {"the cleared rectangle's colour", [&] { draw(quad(0, 0, 10, 10)); draw(quad(0, 0, 20, 20, {10, 20, 31, 255})); }, true},
+        {"its size", [&] { draw(quad(0, 0, 10, 10)); draw(quad(0, 0, 20, 21, opaque)); }, true},
+        {"one draw fewer", [&] { draw(quad(0, 0, 10, 10)); }, true},
+        {"nothing", [] {}, true},
+        {"nothing again", [] {}, false},
+    };
+    std::uint64_t reused = 0;
+    for (const Step& step : steps) {
+        const std::size_t draws = log().draws.size();
+        const std::size_t resolves = log().count_calls("resolveTexture");
+        const std::size_t clears = log().count_calls("clearColor");
+        begin(320, 200);
+        step.draw();
+        finish();
+        reused += step.drawn ? 0 : 1;
+        EXPECT_EQ(ui->reused_frame_count(), reused) << step.what;
+        EXPECT_EQ(log().count_calls("resolveTexture") - resolves, step.drawn ? 1u : 0u) << step.what;
+        ASSERT_GE(log().draws.size(), draws + 1) << step.what;
+        EXPECT_EQ(log().draws.back().framebuffer, &framebuffer) << step.what << ": the composite comes last";
+        if (!step.drawn) {
+            EXPECT_EQ(log().draws.size() - draws, 1u) << step.what << ": only the composite";
+            EXPECT_EQ(log().count_calls("clearColor") - clears, 0u) << step.what;
+        }
+    }
+
+    // A new size rebuilds the target, which holds nothing until a frame is drawn into it: even an
+    // empty frame, the last one's like, is drawn then.
+    const std::size_t resolves = log().count_calls("resolveTexture");
+    begin(640, 400);
+    finish();
+    EXPECT_EQ(log().count_calls("resolveTexture") - resolves, 1u) << "a resize draws the frame again";
+    begin(640, 400);
+    finish();
+    EXPECT_EQ(ui->reused_frame_count(), reused + 1);
+
+    // A texture released and made again has a new handle, though its pixels are the same.
+    ui->ReleaseTexture(texture);
+    ASSERT_TRUE(ui->GenerateTexture(texture, red, {1, 1}));
+    const std::size_t draws = log().draws.size();
+    begin(320, 200);
+    draw(quad(0, 0, 10, 10), texture);
+    finish();
+    begin(320, 200);
+    draw(quad(0, 0, 10, 10), texture);
+    finish();
+    EXPECT_EQ(log().draws.size() - draws, 3u) << "drawn once, composited twice";
 }
 
 // One channel of `blend` applied to a source and destination pixel (colour, alpha).

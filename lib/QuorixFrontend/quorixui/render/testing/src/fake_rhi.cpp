@@ -191,6 +191,11 @@ void FakeCommandList::copyTextureRegion(const facet::RenderTextureCopyLocation& 
     log.texture_copies.push_back(std::move(copy));
 }
 
+void FakeCommandList::copyTexture(const facet::RenderTexture* dst, const facet::RenderTexture* src) {
+    log.calls.push_back("copyTexture");
+    log.whole_copies.emplace_back(dst, src);
+}
+
 void FakeCommandList::resolveTexture(const facet::RenderTexture*, const facet::RenderTexture*) {
     log.calls.push_back("resolveTexture");
 }
@@ -291,7 +296,9 @@ std::unique_ptr<facet::RenderFramebuffer> FakeDevice::createFramebuffer(const fa
         }
     }
     log.calls.push_back("createFramebuffer");
-    return std::make_unique<FakeFramebuffer>(width, height);
+    auto framebuffer = std::make_unique<FakeFramebuffer>(width, height);
+    framebuffer->colour = desc.colorAttachmentsCount > 0 ? desc.colorAttachments[0] : nullptr;
+    return framebuffer;
 }
 
 } // namespace quorixui_testing

@@ -82,10 +82,12 @@ public:
 
     // Frame begin: binds the UI pipeline on `list` (not owned, valid until end), sets the projection
     // for a width x height frame, destroys retired objects whose frame has finished and maps the
-    // upload buffers. With multisampling the UI target is (re)made for the size and cleared.
+    // upload buffers. With multisampling the UI target is (re)made for the size.
     void start(facet::RenderCommandList* list, int width, int height);
-    // Frame end: with multisampling resolves the UI target and composites it onto `framebuffer`
-    // (not owned); always unmaps the upload buffers.
+    // Frame end: with multisampling clears the UI target, draws the frame's geometry into it and
+    // resolves it, then composites the resolved UI onto `framebuffer` (not owned). A frame whose
+    // geometry is the previous frame's, byte for byte, leaves the resolved UI as it is and only
+    // composites it. Always unmaps the upload buffers.
     void end(facet::RenderCommandList* list, facet::RenderFramebuffer* framebuffer);
     // Queues an encoded image under `source` for a later LoadTexture; any thread. A newer image
     // under the same name replaces the older one's bytes for every later load.
@@ -105,6 +107,8 @@ public:
 
     // Whether the UI is drawn with 8 samples into its own target (the device offers 8 samples for BGRA8).
     bool is_multisampled() const { return multisampling.sampleCount > 1; }
+    // Frames that showed UI pixels kept from an earlier frame without drawing them again.
+    std::uint64_t reused_frame_count() const { return reused_frames; }
     const std::array<float, 16>& get_projection() const { return projection; }
     const std::array<float, 16>& get_mvp() const { return mvp; }
     // Number of live textures, the reserved ones included once made.
@@ -129,6 +133,21 @@ private:
         trellis::Colourb colour;
         std::int64_t left = 0, top = 0, right = 0, bottom = 0;
     };
+    // One draw or rectangle clear of the UI, as recorded on the command list. The buffers, texture
+    // and set stay alive for the frame even when released within it (they are retired).
+    struct UiCommand {
+        bool is_clear = false;
+        facet::RenderRect rect{};             // the clear's pixels, or the draw's scissor
+        facet::RenderColor colour{};          // the clear's colour
+        facet::RenderBuffer* vertex_buffer = nullptr;
+        std::uint32_t vertex_offset = 0, vertex_bytes = 0;
+        facet::RenderBuffer* index_buffer = nullptr;
+        std::uint32_t index_offset = 0, index_count = 0;
+        facet::RenderTexture* barrier_texture = nullptr; // made shader-readable before this draw
+        facet::RenderDescriptorSet* set = nullptr;
+        trellis::TextureHandle texture_handle = 0;
+        std::array<float, 18> constants{};    // the matrix, then the translation
+    };
     // An object kept alive until the frame that may use it has finished.
     struct Retired {
         std::uint64_t frame = 0;
@@ -149,8 +168,24 @@ private:
     // several milliseconds, where clearing the same pixels writes the same bytes in a fraction.
     std::optional<SolidRect> solid_rect(const trellis::Vertex* vertices, int num_vertices, const int* indices,
                                         int num_indices, const trellis::Vector2f& translation) const;
-    // Clears the rectangle within the frame and the scissor region to its colour.
-    void clear_solid_rect(facet::RenderCommandList* list, const SolidRect& solid);
+    // The clear of the rectangle within the frame and the scissor region; nothing when that is empty.
+    std::optional<UiCommand> solid_rect_clear(const SolidRect& solid) const;
+    // Keeps a draw or clear for frame end and adds it, with the draw's vertex and index bytes, to the
+    // frame's description.
+    void submit(const UiCommand& command, const void* vertices, std::uint32_t vertex_bytes, const void* indices,
+                std::uint32_t index_bytes);
+    void record(facet::RenderCommandList* list, const UiCommand& command) const;
+    // Clears the UI target and records the frame's kept commands into it, then resolves it.
+    void draw_into_target(facet::RenderCommandList* list);
+    // Whether the frame's first command clears all of it (to an opaque colour, as every clear is).
+    bool covers_frame() const;
+    // Without multisampling: records the frame's commands into the single-sample layer, made for
+    // the frame's size when it has another, and copies the layer onto the frame's colour texture,
+    // leaving that in the colour-write layout with `framebuffer` bound.
+    bool layer_fits() const { return layer_texture != nullptr && layer_width == window_width && layer_height == window_height; }
+    void draw_into_layer(facet::RenderCommandList* list);
+    void copy_layer(facet::RenderCommandList* list, facet::RenderFramebuffer* framebuffer,
+                    facet::RenderTexture* frame_texture);
     void rebuild_msaa_targets(std::uint32_t width, std::uint32_t height);
     void update_mvp();
     UploadBuffer& vertex_upload() { return vertex_uploads[frame_slot]; }
@@ -199,6 +234,22 @@ private:
     bool scissor_enabled = false;
     std::uint64_t frame_number = 0; // frame begins so far
     std::vector<Retired> stale_resources;
+    // This frame's commands, kept until frame end, and what they draw: every command's values and
+    // bytes, in order. The same for the last frame, what the resolved UI holds (with multisampling;
+    // nothing valid until a frame is drawn into it, and again after the targets are rebuilt) and
+    // what the layer holds (without).
+    std::vector<UiCommand> frame_commands;
+    std::vector<std::uint8_t> frame_description;
+    bool frame_makes_textures_readable = false;
+    std::vector<std::uint8_t> last_description;
+    std::vector<std::uint8_t> resolved_description;
+    bool resolved_valid = false;
+    std::vector<std::uint8_t> layer_description;
+    std::unique_ptr<facet::RenderTexture> layer_texture;
+    std::unique_ptr<facet::RenderFramebuffer> layer_framebuffer;
+    std::uint32_t layer_width = 0;
+    std::uint32_t layer_height = 0;
+    std::uint64_t reused_frames = 0;
     moodycamel::ConcurrentQueue<ImageFromBytes> image_queue;
     std::unordered_map<std::string, ImageFromBytes> images;
 };

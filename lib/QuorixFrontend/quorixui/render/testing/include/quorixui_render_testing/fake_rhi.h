@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quorixui_testing {
@@ -72,6 +73,7 @@ struct FakeRhiLog {
     std::vector<TextureCopyRecord> texture_copies;
     std::vector<DrawRecord> draws;
     std::vector<std::string> calls; // command and queue calls by name, in order
+    std::vector<std::pair<const facet::RenderTexture*, const facet::RenderTexture*>> whole_copies; // (to, from)
     std::uint64_t frame = 0;        // a counter tests may bump to tag draws
 
     std::size_t live_buffers() const;
@@ -155,9 +157,13 @@ public:
     std::uint32_t getWidth() const override { return width; }
     std::uint32_t getHeight() const override { return height; }
     bool isValid() const override { return true; }
+    facet::RenderTexture* getColorAttachment(std::uint32_t index) const override {
+        return index == 0 ? const_cast<facet::RenderTexture*>(colour) : nullptr;
+    }
 
     std::uint32_t width;
     std::uint32_t height;
+    const facet::RenderTexture* colour = nullptr; // the first attachment, when made by the device
 };
 
 // A command list that writes its calls into the log, with the bound state kept for each draw.
@@ -197,7 +203,7 @@ public:
     void copyTextureRegion(const facet::RenderTextureCopyLocation& dst, const facet::RenderTextureCopyLocation& src,
                            std::uint32_t, std::uint32_t, std::uint32_t, const facet::RenderBox*) override;
     void copyBuffer(const facet::RenderBuffer*, const facet::RenderBuffer*) override {}
-    void copyTexture(const facet::RenderTexture*, const facet::RenderTexture*) override {}
+    void copyTexture(const facet::RenderTexture* dst, const facet::RenderTexture* src) override;
     void resolveTexture(const facet::RenderTexture*, const facet::RenderTexture*) override;
     void resolveTextureRegion(const facet::RenderTexture*, std::uint32_t, std::uint32_t, const facet::RenderTexture*,
                               const facet::RenderRect*, facet::RenderResolveMode) override {}
@@ -209,6 +215,8 @@ public:
     void resetQueryPool(const facet::RenderQueryPool*, std::uint32_t, std::uint32_t) override {}
     void writeTimestamp(const facet::RenderQueryPool*, std::uint32_t) override {}
     bool isValid() const override { return true; }
+
+    const facet::RenderFramebuffer* bound_framebuffer() const { return state.framebuffer; }
 
     facet::RenderColor last_clear;
     std::vector<facet::RenderRect> last_clear_rects; // empty for a clear of the whole framebuffer
