@@ -156,6 +156,7 @@ TEST_F(GpuTest, DepthStencilTargetsViewDepthAndBarrierBothAspects) {
     const auto* vulkanFramebuffer = static_cast<VulkanFramebuffer*>(framebuffer.get());
     EXPECT_EQ(framebuffer->getWidth(), 8u) << "a depth-only framebuffer takes the depth texture's size";
     EXPECT_NE(vulkanFramebuffer->depthAttachmentView, nullptr);
+    EXPECT_EQ(framebuffer->getColorAttachment(0), nullptr);
     EXPECT_EQ(vulkanFramebuffer->depthAttachmentDescription.initialLayout, VK_IMAGE_LAYOUT_DEPTH_STENCIL_READ_ONLY_OPTIMAL);
     const bool none = static_cast<VulkanDevice*>(device())->loadStoreOpNoneSupported;
     EXPECT_EQ(vulkanFramebuffer->depthAttachmentDescription.loadOp,

@@ -78,6 +78,7 @@ TEST_F(SwapChainTest, PresentsFramesThatShowTheClearColour) {
         fbDesc.colorAttachmentsCount = 1;
         framebuffers.push_back(device()->createFramebuffer(fbDesc));
         ASSERT_TRUE(framebuffers.back()->isValid());
+        EXPECT_EQ(framebuffers.back()->getColorAttachment(0), swapChain->getTexture(i)) << "names its image";
         releases.push_back(device()->createCommandSemaphore());
     }
     auto acquired = device()->createCommandSemaphore();

@@ -134,10 +134,18 @@ TEST_F(D3D12Resources, DepthStencilFormatsViewsAndBarrierStates) {
     EXPECT_TRUE(framebuffer->isValid());
     EXPECT_EQ(framebuffer->getWidth(), 32u);
     EXPECT_TRUE(static_cast<D3D12Framebuffer*>(framebuffer.get())->colorHandleSlots.empty());
+    EXPECT_EQ(framebuffer->getColorAttachment(0), nullptr);
 
     auto colour = device()->createTexture(texture2D(
         8, 8, RenderFormat::R8G8B8A8_UNORM, RenderTextureFlag::RENDER_TARGET | RenderTextureFlag::UNORDERED_ACCESS));
     auto* d3dColour = static_cast<D3D12Texture*>(colour.get());
+    const RenderTexture* colours[] = {colour.get()};
+    RenderFramebufferDesc colourDesc;
+    colourDesc.colorAttachments = colours;
+    colourDesc.colorAttachmentsCount = 1;
+    auto colourFramebuffer = device()->createFramebuffer(colourDesc);
+    EXPECT_EQ(colourFramebuffer->getColorAttachment(0), colour.get());
+    EXPECT_EQ(colourFramebuffer->getColorAttachment(1), nullptr);
     auto copyQueue = device()->createCommandQueue(RenderCommandListType::COPY);
     auto copyList = copyQueue->createCommandList();
     copyList->begin();
