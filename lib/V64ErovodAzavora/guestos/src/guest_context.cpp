@@ -6,6 +6,17 @@
 #include <cstdio>
 #include <cstdlib>
 
+#if defined(GUESTOS_WIDE_CONTEXT_COPY)
+namespace guestos {
+// Asked here, not in the header's users: the processor's answer does not change while it runs.
+// __builtin_cpu_supports checks that the system saves the 32-byte registers too.
+const bool wide_context_copy = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") != 0;
+}();
+} // namespace guestos
+#endif
+
 void init_guest_context(GuestContext* ctx) {
     std::memset(ctx, 0, sizeof(GuestContext));
     ctx->f_odd = reinterpret_cast<std::uint8_t*>(ctx) + 260;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstring>
+
 namespace {
 
 std::uint8_t* at(GuestContext& ctx, std::size_t offset) {
@@ -90,6 +93,27 @@ TEST(GuestContext, CopiesStandAloneAndKeepTheirFrPlacement) {
     EXPECT_EQ(b.f_odd, at(b, 264));
     EXPECT_EQ(fpr_f32(&b, 1), 7.0f);
     EXPECT_EQ(b.r4, -5);
+
+    // Every byte but the odd-register pointer, between contexts on any 8-byte boundary.
+    alignas(64) unsigned char from[sizeof(GuestContext) + 64], to[sizeof(GuestContext) + 64];
+    for (std::size_t offset : {0, 8, 16, 24, 40}) {
+        for (std::size_t i = 0; i < sizeof(from); i++) {
+            from[i] = static_cast<unsigned char>(i * 7 + offset);
+        }
+        std::memset(to, 0, sizeof(to));
+        auto* src = reinterpret_cast<GuestContext*>(from + offset);
+        auto* dst = reinterpret_cast<GuestContext*>(to + 24);
+        src->fr_mode = 0;
+        copy_guest_context(dst, src);
+        for (std::size_t i = 0; i < sizeof(GuestContext); i++) {
+            if (i < offsetof(GuestContext, f_odd) || i >= offsetof(GuestContext, f_odd) + sizeof(dst->f_odd)) {
+                ASSERT_EQ(to[24 + i], from[offset + i]) << "byte " << i << " from offset " << offset;
+            }
+        }
+        EXPECT_EQ(dst->f_odd, at(*dst, 260));
+        EXPECT_EQ(to[23], 0) << "nothing before it";
+        EXPECT_EQ(to[24 + sizeof(GuestContext)], 0) << "nothing after it";
+    }
 }
 
 TEST(RegisterConvention, ResultsAreSignExtendedAndSplitForSixtyFourBits) {

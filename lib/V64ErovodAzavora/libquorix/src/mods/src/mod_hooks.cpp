@@ -113,7 +113,8 @@ void run_hook(std::uint8_t* rdram, GuestContext* ctx, std::uint64_t slot) {
         GUESTOS_FATAL_EXIT(1);
     }
     const quorix::mods::SavedContext saved(ctx);
-    GuestContext scratch;
+    // On a 32-byte boundary, so that no 32-byte store of the copy straddles two cache lines.
+    alignas(32) GuestContext scratch;
     for (const quorix::mods::CallbackEntry& entry : table[slot].callbacks) {
         // Whatever a hook function leaves in the registers is discarded with its copy.
         guestos::copy_guest_context_inline(&scratch, ctx);
