@@ -54,6 +54,28 @@ struct PushConstants {
 };
 static_assert(sizeof(PushConstants) == RmlRenderInterface_Prism_impl::PushConstantSize);
 
+// A single-sample texture of the frame's format that the UI draws into.
+facet::RenderTextureDesc target_desc(std::uint32_t width, std::uint32_t height) {
+    facet::RenderTextureDesc desc;
+    desc.dimension = facet::RenderTextureDimension::TEXTURE_2D;
+    desc.width = width;
+    desc.height = height;
+    desc.depth = 1;
+    desc.mipLevels = 1;
+    desc.arraySize = 1;
+    desc.format = TargetFormat;
+    desc.flags = facet::RenderTextureFlag::RENDER_TARGET;
+    return desc;
+}
+
+std::unique_ptr<facet::RenderFramebuffer> framebuffer_of(facet::RenderDevice* device, const facet::RenderTexture* colour) {
+    const facet::RenderTexture* attachments[] = {colour};
+    facet::RenderFramebufferDesc framebuffer;
+    framebuffer.colorAttachments = attachments;
+    framebuffer.colorAttachmentsCount = 1;
+    return device->createFramebuffer(framebuffer);
+}
+
 } // namespace
 
 RmlRenderInterface_Prism_impl::RmlRenderInterface_Prism_impl(facet::RenderInterface* render_interface,
@@ -222,24 +244,11 @@ void RmlRenderInterface_Prism_impl::rebuild_msaa_targets(std::uint32_t width, st
     retire(std::move(msaa_resolve_texture));
     retire(std::move(resolve_set));
 
-    facet::RenderTextureDesc desc;
-    desc.dimension = facet::RenderTextureDimension::TEXTURE_2D;
-    desc.width = width;
-    desc.height = height;
-    desc.depth = 1;
-    desc.mipLevels = 1;
-    desc.arraySize = 1;
-    desc.format = TargetFormat;
-    desc.flags = facet::RenderTextureFlag::RENDER_TARGET;
+    facet::RenderTextureDesc desc = target_desc(width, height);
     msaa_resolve_texture = device->createTexture(desc);
     desc.multisampling = multisampling;
     msaa_color_target = device->createTexture(desc);
-
-    const facet::RenderTexture* attachments[] = {msaa_color_target.get()};
-    facet::RenderFramebufferDesc framebuffer;
-    framebuffer.colorAttachments = attachments;
-    framebuffer.colorAttachmentsCount = 1;
-    msaa_framebuffer = device->createFramebuffer(framebuffer);
+    msaa_framebuffer = framebuffer_of(device, msaa_color_target.get());
 
     resolve_set = texture_set_builder.create(device);
     resolve_set->setTexture(texture_descriptor_index, msaa_resolve_texture.get(),
@@ -572,27 +581,14 @@ void RmlRenderInterface_Prism_impl::draw_into_layer(facet::RenderCommandList* li
     if (!layer_fits()) {
         retire(std::move(layer_framebuffer));
         retire(std::move(layer_texture));
-        facet::RenderTextureDesc desc;
-        desc.dimension = facet::RenderTextureDimension::TEXTURE_2D;
-        desc.width = window_width;
-        desc.height = window_height;
-        desc.depth = 1;
-        desc.mipLevels = 1;
-        desc.arraySize = 1;
-        desc.format = TargetFormat;
-        desc.flags = facet::RenderTextureFlag::RENDER_TARGET;
-        layer_texture = device->createTexture(desc);
+        layer_texture = device->createTexture(target_desc(window_width, window_height));
         layer_width = window_width;
         layer_height = window_height;
         if (layer_texture == nullptr || !layer_texture->isValid()) {
             layer_texture.reset();
             return;
         }
-        const facet::RenderTexture* attachments[] = {layer_texture.get()};
-        facet::RenderFramebufferDesc framebuffer;
-        framebuffer.colorAttachments = attachments;
-        framebuffer.colorAttachmentsCount = 1;
-        layer_framebuffer = device->createFramebuffer(framebuffer);
+        layer_framebuffer = framebuffer_of(device, layer_texture.get());
         if (layer_framebuffer == nullptr || !layer_framebuffer->isValid()) {
             retire(std::move(layer_framebuffer));
             retire(std::move(layer_texture));
