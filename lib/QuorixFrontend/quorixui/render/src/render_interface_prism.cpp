@@ -54,20 +54,6 @@ struct PushConstants {
 };
 static_assert(sizeof(PushConstants) == RmlRenderInterface_Prism_impl::PushConstantSize);
 
-// A single-sample texture of the frame's format that the UI draws into.
-facet::RenderTextureDesc target_desc(std::uint32_t width, std::uint32_t height) {
-    facet::RenderTextureDesc desc;
-    desc.dimension = facet::RenderTextureDimension::TEXTURE_2D;
-    desc.width = width;
-    desc.height = height;
-    desc.depth = 1;
-    desc.mipLevels = 1;
-    desc.arraySize = 1;
-    desc.format = TargetFormat;
-    desc.flags = facet::RenderTextureFlag::RENDER_TARGET;
-    return desc;
-}
-
 std::unique_ptr<facet::RenderFramebuffer> framebuffer_of(facet::RenderDevice* device, const facet::RenderTexture* colour) {
     const facet::RenderTexture* attachments[] = {colour};
     facet::RenderFramebufferDesc framebuffer;
@@ -237,6 +223,20 @@ void RmlRenderInterface_Prism_impl::update_mvp() {
     }
 }
 
+facet::RenderTextureDesc RmlRenderInterface_Prism_impl::texture_desc(std::uint32_t width, std::uint32_t height,
+                                                                      facet::RenderFormat format, std::uint32_t flags) {
+    facet::RenderTextureDesc desc;
+    desc.dimension = facet::RenderTextureDimension::TEXTURE_2D;
+    desc.width = width;
+    desc.height = height;
+    desc.depth = 1;
+    desc.mipLevels = 1;
+    desc.arraySize = 1;
+    desc.format = format;
+    desc.flags = flags;
+    return desc;
+}
+
 void RmlRenderInterface_Prism_impl::rebuild_msaa_targets(std::uint32_t width, std::uint32_t height) {
     // The last frames may still draw into or sample the old targets.
     retire(std::move(msaa_framebuffer));
@@ -244,7 +244,7 @@ void RmlRenderInterface_Prism_impl::rebuild_msaa_targets(std::uint32_t width, st
     retire(std::move(msaa_resolve_texture));
     retire(std::move(resolve_set));
 
-    facet::RenderTextureDesc desc = target_desc(width, height);
+    facet::RenderTextureDesc desc = texture_desc(width, height, TargetFormat, facet::RenderTextureFlag::RENDER_TARGET);
     msaa_resolve_texture = device->createTexture(desc);
     desc.multisampling = multisampling;
     msaa_color_target = device->createTexture(desc);
@@ -581,7 +581,8 @@ void RmlRenderInterface_Prism_impl::draw_into_layer(facet::RenderCommandList* li
     if (!layer_fits()) {
         retire(std::move(layer_framebuffer));
         retire(std::move(layer_texture));
-        layer_texture = device->createTexture(target_desc(window_width, window_height));
+        layer_texture = device->createTexture(
+            texture_desc(window_width, window_height, TargetFormat, facet::RenderTextureFlag::RENDER_TARGET));
         layer_width = window_width;
         layer_height = window_height;
         if (layer_texture == nullptr || !layer_texture->isValid()) {

@@ -42,14 +42,7 @@ bool RmlRenderInterface_Prism_impl::upload_pixels(trellis::TextureHandle handle,
     if (max_size != 0 && (width > max_size || height > max_size)) {
         return false;
     }
-    facet::RenderTextureDesc desc;
-    desc.dimension = facet::RenderTextureDimension::TEXTURE_2D;
-    desc.width = width;
-    desc.height = height;
-    desc.depth = 1;
-    desc.mipLevels = 1;
-    desc.arraySize = 1;
-    desc.format = facet::RenderFormat::R8G8B8A8_UNORM;
+    const facet::RenderTextureDesc desc = texture_desc(width, height, facet::RenderFormat::R8G8B8A8_UNORM, 0);
     std::unique_ptr<facet::RenderTexture> texture = device->createTexture(desc);
     if (texture == nullptr || !texture->isValid()) {
         return false;

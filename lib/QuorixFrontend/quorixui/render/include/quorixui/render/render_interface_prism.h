@@ -187,6 +187,9 @@ private:
     void copy_layer(facet::RenderCommandList* list, facet::RenderFramebuffer* framebuffer,
                     facet::RenderTexture* frame_texture);
     void rebuild_msaa_targets(std::uint32_t width, std::uint32_t height);
+    // A single-sample 2D texture of one mip level.
+    static facet::RenderTextureDesc texture_desc(std::uint32_t width, std::uint32_t height, facet::RenderFormat format,
+                                                 std::uint32_t flags);
     void update_mvp();
     UploadBuffer& vertex_upload() { return vertex_uploads[frame_slot]; }
     UploadBuffer& index_upload() { return index_uploads[frame_slot]; }
