@@ -556,9 +556,7 @@ void RmlRenderInterface_Prism_impl::draw_into_target(facet::RenderCommandList* l
     list->barriers(facet::RenderBarrierStage::GRAPHICS, nullptr, 0, &barrier, 1);
     list->setFramebuffer(msaa_framebuffer.get());
     list->clearColor(0, facet::RenderColor{0.0f, 0.0f, 0.0f, 0.0f});
-    for (const UiCommand& command : frame_commands) {
-        record(list, command);
-    }
+    record_frame(list);
     const facet::RenderTextureBarrier to_resolve[] = {
         {msaa_color_target.get(), facet::RenderTextureLayout::RESOLVE_SOURCE},
         {msaa_resolve_texture.get(), facet::RenderTextureLayout::RESOLVE_DEST},
@@ -577,7 +575,13 @@ bool RmlRenderInterface_Prism_impl::covers_frame() const {
     return r.left == 0 && r.top == 0 && r.right == std::int32_t(window_width) && r.bottom == std::int32_t(window_height);
 }
 
-void RmlRenderInterface_Prism_impl::draw_into_layer(facet::RenderCommandList* list) {
+void RmlRenderInterface_Prism_impl::record_frame(facet::RenderCommandList* list) const {
+    for (const UiCommand& command : frame_commands) {
+        record(list, command);
+    }
+}
+
+bool RmlRenderInterface_Prism_impl::draw_into_layer(facet::RenderCommandList* list) {
     if (!layer_fits()) {
         retire(std::move(layer_framebuffer));
         retire(std::move(layer_texture));
@@ -587,22 +591,21 @@ void RmlRenderInterface_Prism_impl::draw_into_layer(facet::RenderCommandList* li
         layer_height = window_height;
         if (layer_texture == nullptr || !layer_texture->isValid()) {
             layer_texture.reset();
-            return;
+            return false;
         }
         layer_framebuffer = framebuffer_of(device, layer_texture.get());
         if (layer_framebuffer == nullptr || !layer_framebuffer->isValid()) {
             retire(std::move(layer_framebuffer));
             retire(std::move(layer_texture));
-            return;
+            return false;
         }
     }
     facet::RenderTextureBarrier barrier{layer_texture.get(), facet::RenderTextureLayout::COLOR_WRITE};
     list->barriers(facet::RenderBarrierStage::GRAPHICS, nullptr, 0, &barrier, 1);
     list->setFramebuffer(layer_framebuffer.get());
-    for (const UiCommand& command : frame_commands) {
-        record(list, command);
-    }
+    record_frame(list);
     layer_description = frame_description;
+    return true;
 }
 
 void RmlRenderInterface_Prism_impl::copy_layer(facet::RenderCommandList* list, facet::RenderFramebuffer* framebuffer,
@@ -662,20 +665,10 @@ void RmlRenderInterface_Prism_impl::end(facet::RenderCommandList* list, facet::R
         if (frame_texture != nullptr && layer_fits() && unchanged_since(layer_description)) {
             reused_frames++;
             copy_layer(list, framebuffer, frame_texture);
-        } else if (frame_texture != nullptr && unchanged_since(last_description)) {
-            draw_into_layer(list);
-            if (layer_fits()) {
-                copy_layer(list, framebuffer, frame_texture);
-            } else {
-                layer_description.clear();
-                for (const UiCommand& command : frame_commands) {
-                    record(list, command);
-                }
-            }
+        } else if (frame_texture != nullptr && unchanged_since(last_description) && draw_into_layer(list)) {
+            copy_layer(list, framebuffer, frame_texture);
         } else {
-            for (const UiCommand& command : frame_commands) {
-                record(list, command);
-            }
+            record_frame(list);
         }
     }
     last_description.swap(frame_description);

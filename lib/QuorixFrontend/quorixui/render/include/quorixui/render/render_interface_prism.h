@@ -175,15 +175,18 @@ private:
     void submit(const UiCommand& command, const void* vertices, std::uint32_t vertex_bytes, const void* indices,
                 std::uint32_t index_bytes);
     void record(facet::RenderCommandList* list, const UiCommand& command) const;
+    // Records every kept command of the frame, in order, onto the bound framebuffer.
+    void record_frame(facet::RenderCommandList* list) const;
     // Clears the UI target and records the frame's kept commands into it, then resolves it.
     void draw_into_target(facet::RenderCommandList* list);
     // Whether the frame's first command clears all of it (to an opaque colour, as every clear is).
     bool covers_frame() const;
-    // Without multisampling: records the frame's commands into the single-sample layer, made for
-    // the frame's size when it has another, and copies the layer onto the frame's colour texture,
-    // leaving that in the colour-write layout with `framebuffer` bound.
+    // Without multisampling: draw_into_layer records the frame's commands into the single-sample
+    // layer, made for the frame's size when it has another (false, with nothing recorded, when it
+    // cannot be made); copy_layer copies the layer onto the frame's colour texture, leaving that
+    // in the colour-write layout with `framebuffer` bound.
     bool layer_fits() const { return layer_texture != nullptr && layer_width == window_width && layer_height == window_height; }
-    void draw_into_layer(facet::RenderCommandList* list);
+    bool draw_into_layer(facet::RenderCommandList* list);
     void copy_layer(facet::RenderCommandList* list, facet::RenderFramebuffer* framebuffer,
                     facet::RenderTexture* frame_texture);
     void rebuild_msaa_targets(std::uint32_t width, std::uint32_t height);
