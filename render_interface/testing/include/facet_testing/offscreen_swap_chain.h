@@ -1,4 +1,5 @@
-// A swap chain over two offscreen 64 x 48 textures, with acquire and present bookkeeping.
+// A swap chain over two offscreen 64 x 48 textures made on any device, with acquire and present
+// bookkeeping, for tests that present without a window.
 #pragma once
 
 #include "facet/render_interface.h"
@@ -6,7 +7,7 @@
 #include <atomic>
 #include <memory>
 
-namespace prism_workload_testing {
+namespace facet_testing {
 
 // Acquisitions and presents go through the queue with empty submissions, so the semaphores the
 // presenter hands over are signalled and waited on as a real swap chain would.
@@ -87,4 +88,4 @@ private:
     uint32_t next = 0;
 };
 
-} // namespace prism_workload_testing
+} // namespace facet_testing
