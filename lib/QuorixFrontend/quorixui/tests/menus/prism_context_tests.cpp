@@ -1,6 +1,7 @@
-// The renderer context on a fake renderer application: the settings mapping, config updates of
-// every option, the graphics task and placeholder workload calls, the resolution scale, the MSAA
-// level, the texture-pack queue, the texture-pack switch option and the extra microcode rows.
+// The renderer context on a fake renderer application: the settings mapping and its checked enums,
+// config updates of every option, the graphics task and placeholder workload calls, the resolution
+// scale, the MSAA level, the texture-pack queue, the texture-pack switch option and the extra
+// microcode rows.
 #include "menus_fixture.h"
 
 #include "quorixui/prism_context.h"
@@ -163,6 +164,45 @@ TEST_F(PrismContextTest, MappingOfResolutionAndDownsampling) {
     EXPECT_EQ(user.extAspectRatio, UserConfiguration::AspectRatio::Manual);
     EXPECT_EQ(user.extAspectTarget, 1.7777777777777777);
     EXPECT_EQ(user.internalColorFormat, UserConfiguration::InternalColorFormat::High);
+}
+
+// The tab's enums land in the renderer's; a number the renderer's enum does not have becomes what
+// the renderer makes of such a number, never a value outside the enum.
+TEST_F(PrismContextTest, EnumsOutsideTheRenderersOwnBecomeItsFallBack) {
+    using UC = UserConfiguration;
+    struct Case {
+        std::uint32_t ar, msaa, rr, hpfb;
+        UC::AspectRatio aspect;
+        UC::Antialiasing antialiasing;
+        UC::RefreshRate refresh;
+        UC::InternalColorFormat format;
+    };
+    const Case cases[] = {
+        {2, 3, 2, 0, UC::AspectRatio::Manual, UC::Antialiasing::MSAA8X, UC::RefreshRate::Manual,
+         UC::InternalColorFormat::Automatic},
+        {3, 4, 3, 2, UC::AspectRatio::Original, UC::Antialiasing::None, UC::RefreshRate::Original,
+         UC::InternalColorFormat::Standard},
+        {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 3, UC::AspectRatio::Original, UC::Antialiasing::None,
+         UC::RefreshRate::Original, UC::InternalColorFormat::Automatic},
+        {1, 1, 1, 4, UC::AspectRatio::Expand, UC::Antialiasing::MSAA2X, UC::RefreshRate::Display,
+         UC::InternalColorFormat::Standard},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ar << " " << c.msaa << " " << c.rr << " " << c.hpfb);
+        guestos::renderer::GraphicsConfig config;
+        config.ar_option = c.ar;
+        config.msaa_option = c.msaa;
+        config.rr_option = c.rr;
+        config.hpfb_option = c.hpfb;
+        UserConfiguration user;
+        user.aspectRatio = UC::AspectRatio::Expand;
+        user.antialiasing = UC::Antialiasing::MSAA4X;
+        map_graphics_config(config, user);
+        EXPECT_EQ(user.aspectRatio, c.aspect);
+        EXPECT_EQ(user.antialiasing, c.antialiasing);
+        EXPECT_EQ(user.refreshRate, c.refresh);
+        EXPECT_EQ(user.internalColorFormat, c.format);
+    }
 }
 
 TEST_F(PrismContextTest, GraphicsApiChoiceAndResolvedApi) {
