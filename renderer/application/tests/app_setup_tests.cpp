@@ -1,6 +1,8 @@
-// Set-up with fake interface factories (Automatic resolved as on Direct3D 12): API checks, the
+// Set-up with factories of recording interfaces (Automatic resolved as on Direct3D 12): API checks, the
 // Automatic fall-back, the Intel workaround, thread counts and the texture memory limit.
-#include "app_fakes.h"
+#include "app_fixture.h"
+
+#include "facet_testing/recording_device.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +10,17 @@ namespace {
 
 using app_testing::ApplicationTest;
 using app_testing::describe;
-using app_testing::FakeInterface;
 using API = Prism::UserConfiguration::GraphicsAPI;
 using Result = Prism::Application::SetupResult;
+
+// A recording interface whose device, when it has one, says `description`.
+std::unique_ptr<facet::RenderInterface> recordingInterface(bool hasDevice,
+                                                           const facet::RenderDeviceDescription& description) {
+    auto interface = std::make_unique<facet_testing::RecordingInterface>();
+    interface->has_device = hasDevice;
+    interface->device_description = description;
+    return interface;
+}
 
 // Factories where Automatic means Direct3D 12; each makes an interface with or without a device.
 struct FakeFactories {
@@ -28,11 +38,11 @@ struct FakeFactories {
             if (!d3d12Interface) {
                 return nullptr;
             }
-            return std::make_unique<FakeInterface>(d3d12Device, d3d12Description);
+            return recordingInterface(d3d12Device, d3d12Description);
         };
         factories.createVulkan = [this]() -> std::unique_ptr<facet::RenderInterface> {
             vulkanCalls++;
-            return std::make_unique<FakeInterface>(true, vulkanDescription);
+            return recordingInterface(true, vulkanDescription);
         };
         factories.resolveGraphicsAPI = [](API api) { return api == API::Automatic ? API::D3D12 : api; };
         return factories;

@@ -1,7 +1,7 @@
 // The application window and the developer keys on SDL's dummy video driver: the refresh-rate
 // rule, the event filter only in developer mode, F1 to F4 as toggles, full screen asked twice,
 // and graphics tasks while the editor pauses the game.
-#include "app_fakes.h"
+#include "app_fixture.h"
 
 #include <gtest/gtest.h>
 #include <xxhash.h>

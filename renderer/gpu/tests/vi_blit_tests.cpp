@@ -1,6 +1,7 @@
 // The VI blit drawn offscreen on the software driver: bars, crop edges, gamma, the filter modes
 // and the texels beyond the picture, and when the descriptor sets are rebuilt.
 #include "facet_testing/gpu_fixture.h"
+#include "facet_testing/offscreen_swap_chain.h"
 
 #include "prism/gpu/render_worker.h"
 #include "prism/gpu/shader_library.h"
@@ -13,30 +14,6 @@ using namespace Prism;
 using facet_testing::GpuTest;
 
 namespace {
-
-// Only the size of a swap chain is read by the blit.
-class FakeSwapChain : public facet::RenderSwapChain {
-public:
-    FakeSwapChain(uint32_t w, uint32_t h) : w(w), h(h) {}
-    bool present(uint32_t, facet::RenderCommandSemaphore**, uint32_t) override { return false; }
-    void wait() override {}
-    bool resize() override { return false; }
-    bool needsResize() const override { return false; }
-    void setVsyncEnabled(bool) override {}
-    bool isVsyncEnabled() const override { return false; }
-    uint32_t getWidth() const override { return w; }
-    uint32_t getHeight() const override { return h; }
-    facet::RenderTexture* getTexture(uint32_t) override { return nullptr; }
-    uint32_t getTextureCount() const override { return 0; }
-    bool acquireTexture(facet::RenderCommandSemaphore*, uint32_t*) override { return false; }
-    facet::RenderWindow getWindow() const override { return {}; }
-    bool isEmpty() const override { return false; }
-    uint32_t getRefreshRate() const override { return 0; }
-    bool isValid() const override { return true; }
-
-private:
-    uint32_t w, h;
-};
 
 constexpr uint32_t TargetW = 64, TargetH = 32;   // wider than 4:3
 constexpr uint32_t TexW = 40, TexH = 30;         // larger than the 32 x 24 picture
@@ -59,6 +36,8 @@ protected:
         GpuTest::SetUp();
         if (IsSkipped()) return;
         worker = std::make_unique<RenderWorker>(device(), "VI", facet::RenderCommandListType::DIRECT);
+        // Only the swap chain's size is read by the blit.
+        swapChain = std::make_unique<facet_testing::OffscreenSwapChain>(device(), queue(), TargetW, TargetH);
         library = std::make_unique<ShaderLibrary>(false, false);
         ASSERT_TRUE(library->setupCommonShaders(renderInterface(), device()));
         const auto format = facet::RenderFormat::R8G8B8A8_UNORM;
@@ -90,6 +69,7 @@ protected:
         target.reset();
         source.reset();
         library.reset();
+        swapChain.reset();
         worker.reset();
         GpuTest::TearDown();
     }
@@ -99,7 +79,7 @@ protected:
         p.device = device();
         p.commandList = worker->commandList.get();
         p.texture = source.get();
-        p.swapChain = &swapChain;
+        p.swapChain = swapChain.get();
         p.shaderLibrary = library.get();
         p.resolutionScale = {0.1f, 0.1f};
         p.textureWidth = TexW;
@@ -134,7 +114,7 @@ protected:
         return pixels;
     }
 
-    FakeSwapChain swapChain{TargetW, TargetH};
+    std::unique_ptr<facet_testing::OffscreenSwapChain> swapChain;
     std::unique_ptr<RenderWorker> worker;
     std::unique_ptr<ShaderLibrary> library;
     std::unique_ptr<facet::RenderTexture> source, target;

@@ -4,8 +4,8 @@
 #include "prism/inspector/inspector.h"
 
 #include "facet_testing/gpu_fixture.h"
-#include "offscreen_swap_chain.h"
-#include "scoped_working_folder.h"
+#include "facet_testing/offscreen_swap_chain.h"
+#include "facet_testing/scoped_working_folder.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -15,8 +15,8 @@
 
 namespace {
 
-using prism_workload_testing::OffscreenSwapChain;
-using prism_workload_testing::ScopedWorkingFolder;
+using facet_testing::OffscreenSwapChain;
+using facet_testing::ScopedWorkingFolder;
 
 class InspectorGpuTest : public facet_testing::GpuTest {
 protected:

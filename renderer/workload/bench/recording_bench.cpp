@@ -2,7 +2,7 @@
 // recordDraws into a recording command list, beside 2,000 bare push-constant-and-draw calls
 // into the same list. Prints the time per draw, the ratio and its target. Runs on the software
 // driver.
-#include "../tests/recording_command_list.h"
+#include "facet_testing/recording_device.h"
 
 #include "prism/gpu/render_target.h"
 #include "prism/gpu/render_worker.h"
@@ -18,9 +18,9 @@
 
 namespace {
 
-using prism_workload_testing::FakeFramebuffer;
-using prism_workload_testing::FakePipeline;
-using prism_workload_testing::RecordingCommandList;
+using facet_testing::RecordingCommandList;
+using facet_testing::RecordingFramebuffer;
+using facet_testing::RecordingPipeline;
 
 constexpr uint32_t DrawCount = 2000;
 constexpr int Rounds = 61;
@@ -34,7 +34,7 @@ public:
     const facet::RenderPipeline* uberPipeline(bool, bool, bool) override { return &b; }
     const facet::RenderPipeline* postBlendPipeline(uint32_t) override { return &b; }
     const facet::RenderPipelineLayout* pipelineLayout() override { return nullptr; }
-    FakePipeline a, b;
+    RecordingPipeline a, b;
 };
 
 double median(std::vector<double> v) {
@@ -59,8 +59,10 @@ int main() {
         std::fprintf(stderr, "No device.\n");
         return 1;
     }
+    facet_testing::RecordingLog log;
+    log.keep_records = false;
     Prism::RenderWorker worker(device.get(), "Bench", facet::RenderCommandListType::DIRECT);
-    auto* list = new RecordingCommandList();
+    auto* list = new RecordingCommandList(log);
     worker.commandList.reset(list);
     Prism::ShaderLibrary library(false, false);
     library.setupCommonShaders(renderInterface.get(), device.get());
@@ -71,7 +73,7 @@ int main() {
     color.height = 240;
     Prism::FramebufferStorage storage;
     storage.colorTarget = &color;
-    storage.framebuffer = std::make_unique<FakeFramebuffer>();
+    storage.framebuffer = std::make_unique<RecordingFramebuffer>();
 
     Prism::Workload workload;
     workload.addFramebufferPair(0x100000, 0, 2, 320, 0);
@@ -112,13 +114,13 @@ int main() {
     std::vector<double> recorded, bare;
     for (int round = 0; round < Rounds; round++) {
         renderer.resetFramebuffers(&worker, false, 1.0f, Prism::Multisampling());
-        list->clear();
+        log.clear_commands();
         auto start = std::chrono::steady_clock::now();
         renderer.recordFramebuffer(params);
         renderer.recordDraws(&worker, 0);
         recorded.push_back(seconds(start));
 
-        list->clear();
+        log.clear_commands();
         Prism::RasterPushConstants constants;
         start = std::chrono::steady_clock::now();
         for (uint32_t i = 0; i < DrawCount; i++) {

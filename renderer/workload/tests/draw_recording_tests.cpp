@@ -3,7 +3,7 @@
 // rectangles, the texture array's growth, the GPU tiles' tile copies and cached textures, and the
 // vertex passes' dispatches.
 #include "facet_testing/gpu_fixture.h"
-#include "recording_command_list.h"
+#include "facet_testing/recording_device.h"
 
 #include "prism/gpu/render_target.h"
 #include "prism/gpu/render_worker.h"
@@ -23,9 +23,9 @@ using Prism::DrawCall;
 using Prism::FixedRect;
 using Prism::FramebufferRenderer;
 using Prism::Projection;
-using prism_workload_testing::FakeFramebuffer;
-using prism_workload_testing::FakePipeline;
-using prism_workload_testing::RecordingCommandList;
+using facet_testing::RecordingCommandList;
+using facet_testing::RecordingFramebuffer;
+using facet_testing::RecordingPipeline;
 
 constexpr uint32_t ZModeDecal = 3u << 10;
 constexpr uint32_t ZCompare = 1u << 4;
@@ -41,8 +41,8 @@ public:
     const facet::RenderPipelineLayout* pipelineLayout() override { return nullptr; }
 
     const facet::RenderPipeline* specialized = nullptr;
-    FakePipeline uber;
-    FakePipeline postBlend[3];
+    RecordingPipeline uber;
+    RecordingPipeline postBlend[3];
 };
 
 class DrawRecordingTest : public GpuTest {
@@ -50,8 +50,7 @@ protected:
     void SetUp() override {
         GpuTest::SetUp();
         worker = std::make_unique<Prism::RenderWorker>(device(), "Recording", facet::RenderCommandListType::DIRECT);
-        list = new RecordingCommandList();
-        worker->commandList.reset(list);
+        worker->commandList = std::make_unique<RecordingCommandList>(log);
         library = std::make_unique<Prism::ShaderLibrary>(false, false);
         ASSERT_TRUE(library->setupCommonShaders(renderInterface(), device()));
         Prism::installVertexShaders(*library, renderInterface(), device());
@@ -67,8 +66,8 @@ protected:
             texture2D(4, 4, facet::RenderFormat::D32_FLOAT, facet::RenderTextureFlag::DEPTH_TARGET));
         storage.colorTarget = colorTarget.get();
         storage.depthTarget = depthTarget.get();
-        storage.framebuffer = std::make_unique<FakeFramebuffer>();
-        storage.framebufferDepthReadOnly = std::make_unique<FakeFramebuffer>();
+        storage.framebuffer = std::make_unique<RecordingFramebuffer>();
+        storage.framebufferDepthReadOnly = std::make_unique<RecordingFramebuffer>();
 
         workload.addFramebufferPair(0x100000, 0, 2, 320, 0x200000);
         pair().scissorRect = FixedRect(0, 0, 320 * 4, 240 * 4);
@@ -114,19 +113,19 @@ protected:
 
     void record(const FramebufferRenderer::RecordParams& p) {
         renderer->recordFramebuffer(p);
-        list->clear();
+        log.clear_commands();
         renderer->recordDraws(worker.get(), 0);
     }
 
     size_t indexOf(const std::string& name, size_t from = 0) const {
-        for (size_t i = from; i < list->calls.size(); i++) {
-            if (list->calls[i].name == name) return i;
+        for (size_t i = from; i < log.calls.size(); i++) {
+            if (log.calls[i].name == name) return i;
         }
-        return list->calls.size();
+        return log.calls.size();
     }
 
+    facet_testing::RecordingLog log; // what the worker's command list recorded; outlives the worker
     std::unique_ptr<Prism::RenderWorker> worker;
-    RecordingCommandList* list = nullptr; // owned by the worker
     std::unique_ptr<Prism::ShaderLibrary> library;
     std::unique_ptr<FramebufferRenderer> renderer;
     std::unique_ptr<Prism::RenderTarget> colorTarget;
@@ -143,15 +142,15 @@ TEST_F(DrawRecordingTest, SecondSameStateDrawRecordsOnlyPushConstantsAndTheDraw)
     addDraw(ZCompare | ZUpdate);
     record(params());
     const size_t first = indexOf("drawIndexedInstanced");
-    ASSERT_LT(first, list->calls.size());
-    EXPECT_EQ(list->namesFrom(first + 1),
+    ASSERT_LT(first, log.calls.size());
+    EXPECT_EQ(log.names_from(first + 1),
               (std::vector<std::string>{"setGraphicsPushConstants", "drawIndexedInstanced"}));
-    EXPECT_EQ(list->count("setPipeline"), 1u);
-    EXPECT_EQ(list->count("setScissors"), 1u);
-    EXPECT_EQ(list->calls[first].values[0], 6u); // 3 x 2 triangles
+    EXPECT_EQ(log.count_calls("setPipeline"), 1u);
+    EXPECT_EQ(log.count_calls("setScissors"), 1u);
+    EXPECT_EQ(log.calls[first].values[0], 6u); // 3 x 2 triangles
     // The push constants name the draw's render index.
-    const size_t second = list->calls.size() - 2;
-    EXPECT_EQ(list->calls[second].values[0], 1u);
+    const size_t second = log.calls.size() - 2;
+    EXPECT_EQ(log.calls[second].values[0], 1u);
 }
 
 TEST_F(DrawRecordingTest, DecalSwitchesToReadOnlyDepthAndADepthWriteSwitchesBack) {
@@ -161,18 +160,18 @@ TEST_F(DrawRecordingTest, DecalSwitchesToReadOnlyDepthAndADepthWriteSwitchesBack
     addDraw(ZCompare | ZUpdate);
     record(params());
     std::vector<const void*> framebuffers;
-    for (const auto& c : list->calls) {
+    for (const auto& c : log.calls) {
         if (c.name == "setFramebuffer") framebuffers.push_back(c.object);
     }
     EXPECT_EQ(framebuffers, (std::vector<const void*>{storage.framebuffer.get(), storage.framebufferDepthReadOnly.get(),
                                                       storage.framebuffer.get()}));
     const size_t readOnly = indexOf("setFramebuffer", indexOf("setFramebuffer") + 1);
     // The depth target moved to depth read before, and the depth set bound at 3 after.
-    EXPECT_EQ(list->calls[readOnly - 1].name, "barriers");
-    EXPECT_EQ(list->calls[readOnly - 1].values[2], uint32_t(facet::RenderTextureLayout::DEPTH_READ));
-    EXPECT_EQ(list->calls[readOnly + 1].name, "setGraphicsDescriptorSet");
-    EXPECT_EQ(list->calls[readOnly + 1].index, 3u);
-    EXPECT_EQ(list->count("drawIndexedInstanced"), 3u);
+    EXPECT_EQ(log.calls[readOnly - 1].name, "barriers");
+    EXPECT_EQ(log.calls[readOnly - 1].values[2], uint32_t(facet::RenderTextureLayout::DEPTH_READ));
+    EXPECT_EQ(log.calls[readOnly + 1].name, "setGraphicsDescriptorSet");
+    EXPECT_EQ(log.calls[readOnly + 1].index, 3u);
+    EXPECT_EQ(log.count_calls("drawIndexedInstanced"), 3u);
 }
 
 TEST_F(DrawRecordingTest, PostBlendNoiseDrawsThreeTimesOrTwiceWhenNegative) {
@@ -188,9 +187,9 @@ TEST_F(DrawRecordingTest, PostBlendNoiseDrawsThreeTimesOrTwiceWhenNegative) {
         p.postBlendNoise = true;
         p.postBlendNoiseNegative = negative;
         record(p);
-        EXPECT_EQ(list->count("drawInstanced"), negative ? 2u : 3u);
+        EXPECT_EQ(log.count_calls("drawInstanced"), negative ? 2u : 3u);
         std::vector<const void*> used;
-        for (const auto& c : list->calls) {
+        for (const auto& c : log.calls) {
             if (c.name == "setPipeline") used.push_back(c.object);
         }
         if (negative) {
@@ -214,11 +213,11 @@ TEST_F(DrawRecordingTest, FillAcrossTheScissorBecomesAnUnscaledWholeClear) {
     EXPECT_EQ(ins[0].type, FramebufferRenderer::Clear);
     EXPECT_EQ(std::vector<int32_t>(ins[0].clearRect, ins[0].clearRect + 4), (std::vector<int32_t>{0, 0, 320, 240}));
     const size_t clear = indexOf("clearColor");
-    ASSERT_LT(clear, list->calls.size());
-    EXPECT_FALSE(list->calls[clear].hasRect);
-    EXPECT_FLOAT_EQ(list->calls[clear].color[0], 1.0f);
-    EXPECT_FLOAT_EQ(list->calls[clear].color[1], 0.0f);
-    EXPECT_FLOAT_EQ(list->calls[clear].color[3], 1.0f);
+    ASSERT_LT(clear, log.calls.size());
+    EXPECT_TRUE(log.calls[clear].rects.empty());
+    EXPECT_FLOAT_EQ(log.calls[clear].color[0], 1.0f);
+    EXPECT_FLOAT_EQ(log.calls[clear].color[1], 0.0f);
+    EXPECT_FLOAT_EQ(log.calls[clear].color[3], 1.0f);
 
     // One pixel narrower passes the rectangle.
     workload.begin(0);
@@ -228,7 +227,7 @@ TEST_F(DrawRecordingTest, FillAcrossTheScissorBecomesAnUnscaledWholeClear) {
     addProjection(Projection::Rectangle);
     addDraw(0, CycleFill, FixedRect(0, 0, 319 * 4, 240 * 4));
     record(params());
-    EXPECT_TRUE(list->calls[indexOf("clearColor")].hasRect);
+    EXPECT_FALSE(log.calls[indexOf("clearColor")].rects.empty());
 }
 
 TEST_F(DrawRecordingTest, LeftAnchoredRectangleKeepsItsSizeAndFollowsTheLeftEdge) {
@@ -346,10 +345,10 @@ TEST_F(DrawRecordingTest, EverySlotWithoutATextureHoldsTheBlankStandIn) {
     EXPECT_EQ(renderer->blankTextureSlots(), 14u);
 
     // The stand-in is made shader-readable before the first draws.
-    list->clear();
+    log.clear_commands();
     renderer->recordSetup(worker.get(), {}, nullptr, buffers);
     renderer->waitForUploaders();
-    EXPECT_GE(list->count("barriers"), 1u);
+    EXPECT_GE(log.count_calls("barriers"), 1u);
 
     // A slot whose texture goes gets the stand-in back.
     tables.textures[3] = nullptr;
@@ -489,11 +488,11 @@ TEST_F(DrawRecordingTest, GpuTilesTakeTileCopiesIntoFreeSlotsAndCachedTextures) 
 
     // The copies are made shader-readable before the draws; the next frame's tables forget them.
     renderer->uploadFrameData(worker.get(), buffers);
-    list->clear();
+    log.clear_commands();
     renderer->recordSetup(worker.get(), {}, nullptr, buffers);
     renderer->waitForUploaders();
     bool copyBarrier = false;
-    for (const auto& c : list->calls) {
+    for (const auto& c : log.calls) {
         if (c.name == "barriers" && c.object == copyTexture.get() && c.values[1] == 3u) copyBarrier = true;
     }
     EXPECT_TRUE(copyBarrier);
@@ -507,18 +506,18 @@ TEST_F(DrawRecordingTest, VertexPassesDispatchOneGroupPer64Vertices) {
     d.worldIndices.assign(65, 0);
     for (auto& r : buffers.rasterBuffers) r.offset = 0;
     processor.bindWorkload({worker.get(), &d, &buffers.drawBuffers, &buffers.rasterBuffers, 0.0f, 1.0f});
-    list->clear();
+    log.clear_commands();
     processor.recordPasses(worker.get(), *library, buffers.rasterBuffers);
     const size_t dispatch = indexOf("dispatch");
-    ASSERT_LT(dispatch, list->calls.size());
-    EXPECT_EQ(list->calls[dispatch].values[0], 2u);
-    EXPECT_EQ(list->count("dispatch"), 1u); // no modifications: no second pass
+    ASSERT_LT(dispatch, log.calls.size());
+    EXPECT_EQ(log.calls[dispatch].values[0], 2u);
+    EXPECT_EQ(log.count_calls("dispatch"), 1u); // no modifications: no second pass
 
     processor.bindWorkload({worker.get(), &d, &buffers.drawBuffers, &buffers.rasterBuffers, 0.0f, 1.0f});
     EXPECT_EQ(processor.processConstants.vertexCount, 0u);
-    list->clear();
+    log.clear_commands();
     processor.recordPasses(worker.get(), *library, buffers.rasterBuffers);
-    EXPECT_EQ(list->count("dispatch"), 0u);
+    EXPECT_EQ(log.count_calls("dispatch"), 0u);
 }
 
 } // namespace

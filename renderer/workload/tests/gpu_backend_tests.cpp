@@ -7,10 +7,10 @@
 // the GPU timer; and a fill, a shaded triangle and a HUD rectangle drawn through the ubershader
 // and the real queues, presented as their VI view.
 #include "facet_testing/gpu_fixture.h"
+#include "facet_testing/offscreen_swap_chain.h"
+#include "facet_testing/scoped_working_folder.h"
 #include "test_vertices.h"
 #include "uber_suite.h"
-#include "offscreen_swap_chain.h"
-#include "scoped_working_folder.h"
 
 #include "prism/gpu/render_target.h"
 #include "prism/gpu/render_worker.h"
@@ -449,7 +449,7 @@ TEST_F(GpuBackendTest, InvisibleVIGivesABlackFrame) {
 }
 
 TEST_F(GpuBackendTest, RenderLogListsEveryColourTargetAndTheGpuTimeIsLogged) {
-    prism_workload_testing::ScopedWorkingFolder folder;
+    facet_testing::ScopedWorkingFolder folder;
     ASSERT_TRUE(folder.valid());
     backend->diagnostics.luminance = true;
     fillWorkload(0xF801);
@@ -653,7 +653,7 @@ TEST_F(GpuBackendTest, ViewedFramebufferIsPresentedInPlaceOfTheVIOutput) {
         shared.drawnFramebuffers.clear();
     }
 
-    prism_workload_testing::OffscreenSwapChain swapChain(device(), presentWorker->commandQueue.get());
+    facet_testing::OffscreenSwapChain swapChain(device(), presentWorker->commandQueue.get());
     Prism::SwapChainPresenter::External ext;
     ext.device = device();
     ext.swapChain = &swapChain;
@@ -713,7 +713,7 @@ TEST_F(GpuBackendTest, HandedOverWorkloadsArePresentedThroughTheQueuesAtEachScal
             shared.userConfig.resolutionMultiplier = scale;
             shared.userConfig.aspectRatio = Prism::UserConfiguration::AspectRatio::Original;
         }
-        prism_workload_testing::OffscreenSwapChain swapChain(device(), presentWorker->commandQueue.get());
+        facet_testing::OffscreenSwapChain swapChain(device(), presentWorker->commandQueue.get());
         std::atomic<int> hookCalls{0};
         Prism::SwapChainPresenter::External ext;
         ext.device = device();

@@ -4,8 +4,8 @@
 // rate is read again after a resize or a window move, and only then; the luminance capture writes
 // its CSV line and BMP snapshot into the working folder.
 #include "facet_testing/gpu_fixture.h"
-#include "offscreen_swap_chain.h"
-#include "scoped_working_folder.h"
+#include "facet_testing/offscreen_swap_chain.h"
+#include "facet_testing/scoped_working_folder.h"
 
 #include "prism/gpu/render_worker.h"
 #include "prism/gpu/shader_library.h"
@@ -22,7 +22,7 @@ namespace {
 
 using facet_testing::GpuTest;
 
-using prism_workload_testing::OffscreenSwapChain;
+using facet_testing::OffscreenSwapChain;
 
 class SwapChainPresenterTest : public GpuTest {};
 
@@ -69,7 +69,7 @@ TEST_F(SwapChainPresenterTest, InvisibleViGivesABlackFrameWithTheHookAndPublishe
 }
 
 TEST_F(SwapChainPresenterTest, LuminanceCaptureLogsTheMeanAndWritesTheChosenSnapshot) {
-    prism_workload_testing::ScopedWorkingFolder folder;
+    facet_testing::ScopedWorkingFolder folder;
     ASSERT_TRUE(folder.valid());
     Prism::RenderWorker worker(device(), "Present Graphics", facet::RenderCommandListType::DIRECT);
     OffscreenSwapChain swapChain(device(), worker.commandQueue.get());

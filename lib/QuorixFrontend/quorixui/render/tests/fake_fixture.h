@@ -1,8 +1,8 @@
-// A render interface on the recording fake device, with helpers to run frames and make quads.
+// A render interface on the recording device, with helpers to run frames and make quads.
 #pragma once
 
 #include "quorixui/render/render_interface_prism.h"
-#include "quorixui_render_testing/fake_rhi.h"
+#include "facet_testing/recording_device.h"
 
 #include <gtest/gtest.h>
 
@@ -85,12 +85,12 @@ protected:
                            translation);
     }
 
-    const quorixui_testing::FakeRhiLog& log() const { return device.log; }
+    const facet_testing::RecordingLog& log() const { return device.log; }
 
-    quorixui_testing::FakeInterface interface;
-    quorixui_testing::FakeDevice device;
-    quorixui_testing::FakeCommandList list{device.log};
-    quorixui_testing::FakeFramebuffer framebuffer{640, 480};
+    facet_testing::RecordingInterface interface;
+    facet_testing::RecordingDevice device;
+    facet_testing::RecordingCommandList list{device.log};
+    facet_testing::RecordingFramebuffer framebuffer{640, 480};
     FakeDecoder decoder;
     std::uint32_t frames_in_flight;
     std::unique_ptr<quorixui::RmlRenderInterface_Prism_impl> ui;

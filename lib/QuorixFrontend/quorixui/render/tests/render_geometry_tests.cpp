@@ -1,4 +1,4 @@
-// Streamed geometry on the fake device: buffer views and growth, viewport and scissor, the white
+// Streamed geometry on the recording device: buffer views and growth, viewport and scissor, the white
 // texture of handle 0, and objects kept until the frames that use them have finished.
 #include "fake_fixture.h"
 
@@ -18,7 +18,7 @@ TEST_F(GeometryTest, DrawsReadTheirOwnBytesFromTheFrameBuffers) {
 
     ASSERT_EQ(log().draws.size(), 2u);
     for (std::size_t i = 0; i < 2; i++) {
-        const quorixui_testing::DrawRecord& d = log().draws[i];
+        const facet_testing::DrawRecord& d = log().draws[i];
         const Quad& q = i == 0 ? first : second;
         EXPECT_TRUE(d.indexed);
         EXPECT_EQ(d.count, 6u);
@@ -27,9 +27,9 @@ TEST_F(GeometryTest, DrawsReadTheirOwnBytesFromTheFrameBuffers) {
         EXPECT_EQ(d.index_view.size, 6u * 4);
         EXPECT_EQ(d.index_view.buffer.offset, i * 24);
         EXPECT_EQ(d.index_view.format, facet::RenderFormat::R32_UINT);
-        const auto* vertices = static_cast<const quorixui_testing::FakeBuffer*>(d.vertex_view.buffer.ref);
+        const auto* vertices = static_cast<const facet_testing::RecordingBuffer*>(d.vertex_view.buffer.ref);
         EXPECT_EQ(std::memcmp(vertices->bytes.data() + d.vertex_view.buffer.offset, q.vertices.data(), 80), 0);
-        const auto* indices = static_cast<const quorixui_testing::FakeBuffer*>(d.index_view.buffer.ref);
+        const auto* indices = static_cast<const facet_testing::RecordingBuffer*>(d.index_view.buffer.ref);
         EXPECT_EQ(std::memcmp(indices->bytes.data() + d.index_view.buffer.offset, q.indices.data(), 24), 0);
         EXPECT_EQ(d.viewport.width, 640.0f);
         EXPECT_EQ(d.viewport.height, 480.0f);
@@ -238,7 +238,7 @@ TEST_F(GeometryTest, HandleZeroMakesTheWhiteTextureOnceAndBarriersItOnce) {
     }
     EXPECT_EQ(shader_read, 1);
     ASSERT_EQ(log().draws.size(), 2u);
-    const auto* set = static_cast<const quorixui_testing::FakeDescriptorSet*>(log().draws[0].sets[1]);
+    const auto* set = static_cast<const facet_testing::RecordingDescriptorSet*>(log().draws[0].sets[1]);
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(set->textures.at(0), log().textures[0].texture);
     EXPECT_EQ(log().draws[1].sets[1], set);

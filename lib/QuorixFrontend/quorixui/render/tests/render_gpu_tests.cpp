@@ -146,7 +146,7 @@ TEST_F(UiGpuTest, OpaqueRectanglesKeepTheirPlaceAmongBlendedDraws) {
 // own pixels showing is always drawn over them.
 TEST_F(UiGpuTest, AnUnchangedUiLandsOnEveryFrameAndAChangedOneIsDrawnAnew) {
     if (ui->is_multisampled()) {
-        GTEST_SKIP() << "the multisampled UI composites its own target; the fake device tests that path";
+        GTEST_SKIP() << "the multisampled UI composites its own target; the recording device's tests see that path";
     }
     const auto covered = [&](float x) {
         quad(0, 0, Size, Size, {0, 0, 255, 255}, 0);

@@ -1,4 +1,4 @@
-// The 8-sample path on a fake device that offers 8 samples: targets and their rebuild on resize,
+// The 8-sample path on a recording device that offers 8 samples: targets and their rebuild on resize,
 // the resolve and composite at frame end, and the blend of one UI pixel with and without it.
 #include "fake_fixture.h"
 
@@ -15,8 +15,8 @@ class MsaaTest : public FakeRenderTest {
 protected:
     MsaaTest() : FakeRenderTest(facet::RenderSampleCount::COUNT_1 | facet::RenderSampleCount::COUNT_8) {}
 
-    std::vector<const quorixui_testing::TextureRecord*> live_targets() const {
-        std::vector<const quorixui_testing::TextureRecord*> targets;
+    std::vector<const facet_testing::TextureRecord*> live_targets() const {
+        std::vector<const facet_testing::TextureRecord*> targets;
         for (const auto& t : log().textures) {
             if (t.texture && (t.desc.flags & facet::RenderTextureFlag::RENDER_TARGET)) targets.push_back(&t);
         }
@@ -30,7 +30,7 @@ TEST_F(MsaaTest, EightSamplesMakeTheMultisampledPipelineAndComposite) {
     EXPECT_EQ(log().pipelines[0].desc.multisampling.sampleCount, 1u);
     EXPECT_EQ(log().pipelines[1].desc.multisampling.sampleCount, 8u);
     // The screen triangle: three white vertices covering the frame.
-    const quorixui_testing::BufferRecord* triangle = nullptr;
+    const facet_testing::BufferRecord* triangle = nullptr;
     for (const auto& b : log().buffers) {
         if (b.desc.size == 60) triangle = &b;
     }
@@ -48,7 +48,7 @@ TEST_F(MsaaTest, EightSamplesMakeTheMultisampledPipelineAndComposite) {
 }
 
 TEST_F(MsaaTest, FourSamplesOnlyStaysSingleSampled) {
-    quorixui_testing::FakeDevice four(facet::RenderSampleCount::COUNT_1 | facet::RenderSampleCount::COUNT_4);
+    facet_testing::RecordingDevice four(facet::RenderSampleCount::COUNT_1 | facet::RenderSampleCount::COUNT_4);
     quorixui::RmlRenderInterface_Prism_impl other(&interface, &four);
     EXPECT_FALSE(other.is_multisampled());
 }
@@ -81,7 +81,7 @@ TEST_F(MsaaTest, FrameDrawsIntoTheClearedTargetThenResolvesAndComposites) {
     EXPECT_EQ(composite.count, 3u);
     EXPECT_EQ(composite.framebuffer, &framebuffer);
     EXPECT_EQ(composite.vertex_view.size, 60u);
-    const auto* set = static_cast<const quorixui_testing::FakeDescriptorSet*>(composite.sets[1]);
+    const auto* set = static_cast<const facet_testing::RecordingDescriptorSet*>(composite.sets[1]);
     EXPECT_EQ(set->textures.at(0), resolve->texture);
     EXPECT_EQ(set->layouts.at(0), facet::RenderTextureLayout::SHADER_READ);
     EXPECT_EQ(composite.scissor.right, 320);
@@ -93,7 +93,7 @@ TEST_F(MsaaTest, FrameDrawsIntoTheClearedTargetThenResolvesAndComposites) {
     EXPECT_EQ(identity[16], 0.0f);
 
     // Resolve comes between the UI draw and the composite.
-    const auto& calls = log().calls;
+    const std::vector<std::string> calls = log().names_from(0);
     const auto resolve_at = std::find(calls.begin(), calls.end(), "resolveTexture");
     ASSERT_NE(resolve_at, calls.end());
     EXPECT_EQ(std::count(resolve_at, calls.end(), "drawIndexedInstanced"), 0);

@@ -1,4 +1,4 @@
-// The render interface's fixed GPU state, projection, transform and push constants, on the fake device.
+// The render interface's fixed GPU state, projection, transform and push constants, on the recording device.
 #include "fake_fixture.h"
 
 #include "quorixui/render/render_hooks.h"
@@ -50,7 +50,7 @@ TEST_F(FixedStateTest, SamplerLayoutAndShadersAreTheUiOnes) {
 TEST_F(FixedStateTest, OneSingleSampledBgraPipelineWithAlphaBlending) {
     EXPECT_FALSE(ui->is_multisampled());
     ASSERT_EQ(log().pipelines.size(), 1u);
-    const quorixui_testing::PipelineRecord& p = log().pipelines[0];
+    const facet_testing::PipelineRecord& p = log().pipelines[0];
     EXPECT_EQ(p.desc.primitiveTopology, facet::RenderPrimitiveTopology::TRIANGLE_LIST);
     EXPECT_EQ(p.desc.cullMode, facet::RenderCullMode::NONE);
     EXPECT_FALSE(p.desc.depthEnabled);
@@ -111,9 +111,9 @@ TEST_F(FixedStateTest, UploadBuffersStartAt10240And4096BytesPerFrameInFlight) {
 TEST_F(FixedStateTest, FrameBeginBindsPipelineLayoutAndSamplerSet) {
     begin();
     ASSERT_GE(log().calls.size(), 3u);
-    EXPECT_EQ(log().calls[0], "setPipeline");
-    EXPECT_EQ(log().calls[1], "setGraphicsPipelineLayout");
-    EXPECT_EQ(log().calls[2], "setGraphicsDescriptorSet");
+    EXPECT_EQ(log().calls[0].name, "setPipeline");
+    EXPECT_EQ(log().calls[1].name, "setGraphicsPipelineLayout");
+    EXPECT_EQ(log().calls[2].name, "setGraphicsDescriptorSet");
     finish();
 }
 
@@ -156,12 +156,12 @@ TEST_F(FixedStateTest, DrawPushesTransformTimesProjectionAndTheTranslation) {
 }
 
 TEST(RenderInterfaceOwner, HoldsOneInterfaceOrNone) {
-    quorixui_testing::FakeInterface interface;
-    quorixui_testing::FakeDevice device;
+    facet_testing::RecordingInterface interface;
+    facet_testing::RecordingDevice device;
     quorixui::RmlRenderInterface_Prism owner;
     EXPECT_EQ(owner.get_rml_interface(), nullptr);
-    quorixui_testing::FakeCommandList list(device.log);
-    quorixui_testing::FakeFramebuffer framebuffer(4, 4);
+    facet_testing::RecordingCommandList list(device.log);
+    facet_testing::RecordingFramebuffer framebuffer(4, 4);
     owner.start(&list, 4, 4); // nothing held: nothing happens
     owner.end(&list, &framebuffer);
     EXPECT_TRUE(device.log.calls.empty());

@@ -1,4 +1,4 @@
-// Textures on the fake device: staging row pitch, reserved handles, release and its deferral,
+// Textures on the recording device: staging row pitch, reserved handles, release and its deferral,
 // images from bytes with the newest registration winning, and failed creation.
 #include "fake_fixture.h"
 
@@ -26,7 +26,7 @@ TEST_F(TextureTest, RowsAreStagedWith256BytePitch) {
         const auto pixels = pattern(c.width, c.height);
         trellis::TextureHandle handle = 0;
         ASSERT_TRUE(ui->GenerateTexture(handle, pixels.data(), {c.width, c.height}));
-        const quorixui_testing::TextureCopyRecord& copy = log().texture_copies.back();
+        const facet_testing::TextureCopyRecord& copy = log().texture_copies.back();
         EXPECT_EQ(copy.footprint.format, facet::RenderFormat::R8G8B8A8_UNORM);
         EXPECT_EQ(copy.footprint.width, std::uint32_t(c.width));
         EXPECT_EQ(copy.footprint.height, std::uint32_t(c.height));

@@ -51,8 +51,18 @@ const Choices hr_choices{{0, "Original", "Original"}, {1, "Clamp16x9", "16:9"}, 
 const Choices api_choices{{0, "Auto", "Auto"}, {1, "D3D12", "D3D12"}, {2, "Vulkan", "Vulkan"}};
 const Choices hpfb_choices{{0, "Auto", "Auto"}, {1, "On", "On"}, {2, "Off", "Off"}};
 
-std::uint32_t enum_value(const quorix::config::Config& store, const char* id) {
-    return std::get<std::uint32_t>(store.get_option_value(id));
+// One option's applied value into its field of the record: a bool as it is, an enum as its value,
+// the number truncated toward zero into 32 bits.
+void read_option(const quorix::config::Config& store, const char* id, bool& field) {
+    field = std::get<bool>(store.get_option_value(id));
+}
+
+void read_option(const quorix::config::Config& store, const char* id, std::uint32_t& field) {
+    field = std::get<std::uint32_t>(store.get_option_value(id));
+}
+
+void read_option(const quorix::config::Config& store, const char* id, std::int32_t& field) {
+    field = quorix::config::saturate_to_i32(std::get<double>(store.get_option_value(id)));
 }
 
 // ds_option is stored as the factor itself; only 0, 2 and 4 are factors, anything else (another
@@ -159,18 +169,8 @@ quorix::config::Config& create_graphics_tab(const std::string& name) {
 void apply_graphics_config() {
     const quorix::config::Config& store = graphics_store();
     guestos::renderer::GraphicsConfig config;
-    config.developer_mode = std::get<bool>(store.get_option_value("developer_mode"));
-    config.res_option = enum_value(store, "res_option");
-    config.wm_option = enum_value(store, "wm_option");
-    config.hr_option = enum_value(store, "hr_option");
-    config.api_option = enum_value(store, "api_option");
-    config.ar_option = enum_value(store, "ar_option");
-    config.msaa_option = enum_value(store, "msaa_option");
-    config.rr_option = enum_value(store, "rr_option");
-    config.hpfb_option = enum_value(store, "hpfb_option");
-    config.rr_manual_value =
-        quorix::config::saturate_to_i32(std::get<double>(store.get_option_value("rr_manual_value")));
-    config.ds_option = enum_value(store, "ds_option");
+    guestos::renderer::for_each_graphics_option(config,
+                                                [&](const char* id, auto& field) { read_option(store, id, field); });
     guestos::renderer::set_graphics_config(config);
 }
 

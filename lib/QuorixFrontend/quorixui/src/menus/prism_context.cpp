@@ -34,6 +34,13 @@ void no_interrupt_check() {}
 
 constexpr std::uint32_t address_mask = 0x3FFFFFF;
 
+// `value` as the renderer's enum when it is one of its values 0..`last`; any other value becomes
+// `otherwise`, the value the renderer takes a number outside the enum for.
+template <typename Enum>
+Enum checked_enum(std::uint32_t value, Enum last, Enum otherwise) {
+    return value <= static_cast<std::uint32_t>(last) ? static_cast<Enum>(value) : otherwise;
+}
+
 int msaa_level_from(std::uint32_t counts) {
     if ((counts & 2u) == 0)
         return 0;
@@ -88,14 +95,20 @@ void map_graphics_config(const guestos::renderer::GraphicsConfig& config, UserCo
         user.extAspectRatio = UserConfiguration::AspectRatio::Original;
         break;
     }
-    user.aspectRatio = static_cast<UserConfiguration::AspectRatio>(config.ar_option);
-    user.antialiasing = static_cast<UserConfiguration::Antialiasing>(config.msaa_option);
-    user.refreshRate = static_cast<UserConfiguration::RefreshRate>(config.rr_option);
+    using AspectRatio = UserConfiguration::AspectRatio;
+    using Antialiasing = UserConfiguration::Antialiasing;
+    using RefreshRate = UserConfiguration::RefreshRate;
+    using ColorFormat = UserConfiguration::InternalColorFormat;
+    user.aspectRatio = checked_enum(config.ar_option, AspectRatio::Manual, AspectRatio::Original);
+    user.antialiasing = checked_enum(config.msaa_option, Antialiasing::MSAA8X, Antialiasing::None);
+    user.refreshRate = checked_enum(config.rr_option, RefreshRate::Manual, RefreshRate::Original);
     user.refreshRateTarget = config.rr_manual_value;
-    // Auto, On, Off and a fourth value; anything past the table counts as Off, the tab's default.
-    static constexpr std::array<std::int32_t, 4> color_formats{2, 1, 0, 3};
+    // Auto, On, Off and a fourth value the tab does not offer, which names no colour format of the
+    // renderer's and so works as Automatic; anything past the table counts as Off, the tab's default.
+    static constexpr std::array<ColorFormat, 4> color_formats{ColorFormat::Automatic, ColorFormat::High,
+                                                              ColorFormat::Standard, ColorFormat::Automatic};
     user.internalColorFormat =
-        static_cast<UserConfiguration::InternalColorFormat>(color_formats[config.hpfb_option < 4 ? config.hpfb_option : 2]);
+        config.hpfb_option < color_formats.size() ? color_formats[config.hpfb_option] : ColorFormat::Standard;
     user.displayBuffering = 1;
 }
 

@@ -1,7 +1,10 @@
 // The graphics tab: downsampling notes while editing, the fullscreen toggle, the refresh-rate text,
-// MSAA availability without sample positions and the errors before the tab exists.
+// MSAA availability without sample positions, every option reaching its field of the runtime's
+// record, and the errors before the tab exists.
 #include "menus_fixture.h"
 
+#include <cstdint>
+#include <map>
 #include <stdexcept>
 
 using namespace quorixui::config;
@@ -90,6 +93,65 @@ TEST_F(GraphicsTabTest, RefreshRateAndMsaaReachThePageThroughTheUiQueue) {
     EXPECT_EQ(graphics().get_option_disabled_reason(index_of(graphics(), "msaa_option")),
               "Not available (missing sample positions support)");
     EXPECT_EQ(std::get<std::uint32_t>(graphics().get_option_value("msaa_option")), 1u);
+}
+
+namespace {
+
+// The record's fields by key, as numbers.
+std::map<std::string, std::int64_t> record_fields(const guestos::renderer::GraphicsConfig& config) {
+    std::map<std::string, std::int64_t> fields;
+    guestos::renderer::for_each_graphics_option(
+        config, [&](const char* key, const auto& field) { fields[key] = static_cast<std::int64_t>(field); });
+    return fields;
+}
+
+// A value of the option other than `current`: another choice, the other truth value, the next number.
+quorix::config::ConfigValueVariant another_value(const quorix::config::ConfigOption& option,
+                                                 const quorix::config::ConfigValueVariant& current) {
+    using quorix::config::ConfigOptionType;
+    switch (option.type) {
+    case ConfigOptionType::Bool:
+        return !std::get<bool>(current);
+    case ConfigOptionType::Enum:
+        for (const auto& choice : std::get<quorix::config::ConfigOptionEnum>(option.variant).options) {
+            if (choice.value != std::get<std::uint32_t>(current)) return choice.value;
+        }
+        break;
+    case ConfigOptionType::Number: {
+        const auto& number = std::get<quorix::config::ConfigOptionNumber>(option.variant);
+        const double value = std::get<double>(current);
+        return value + 1 <= number.max ? value + 1 : value - 1;
+    }
+    default:
+        break;
+    }
+    ADD_FAILURE() << option.id << ": no other value to try";
+    return current;
+}
+
+} // namespace
+
+// Each option of the tab, changed alone and applied, changes its own field of the record and no
+// other; the record has a field for every option and no field that no option fills.
+TEST_F(GraphicsTabTest, EveryOptionFillsItsOwnFieldOfTheRecord) {
+    start_up();
+    const std::map<std::string, std::int64_t> defaults = record_fields(guestos::renderer::get_graphics_config());
+    const quorix::config::ConfigSchema& schema = graphics().get_config_schema();
+    EXPECT_EQ(schema.options.size(), defaults.size());
+    for (const quorix::config::ConfigOption& option : schema.options) {
+        SCOPED_TRACE(option.id);
+        ASSERT_EQ(defaults.count(option.id), 1u) << "the record has no field for the option";
+        const quorix::config::ConfigValueVariant before = graphics().get_option_value(option.id);
+        graphics().set_option_value(option.id, another_value(option, before));
+        graphics().apply_option(option.id);
+        apply_graphics_config();
+        const std::map<std::string, std::int64_t> fields = record_fields(guestos::renderer::get_graphics_config());
+        for (const auto& [key, value] : fields) {
+            EXPECT_EQ(value != defaults.at(key), key == option.id) << key;
+        }
+        graphics().set_option_value(option.id, before);
+        graphics().apply_option(option.id);
+    }
 }
 
 TEST_F(GraphicsTabTest, EverythingButBuildingFailsBeforeTheTabExists) {

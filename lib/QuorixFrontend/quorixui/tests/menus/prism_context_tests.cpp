@@ -1,6 +1,7 @@
-// The renderer context on a fake renderer application: the settings mapping, config updates, the
-// graphics task and placeholder workload calls, the resolution scale, the MSAA level, the
-// texture-pack queue, the texture-pack switch option and the extra microcode rows.
+// The renderer context on a fake renderer application: the settings mapping and its checked enums,
+// config updates of every option, the graphics task and placeholder workload calls, the resolution
+// scale, the MSAA level, the texture-pack queue, the texture-pack switch option and the extra
+// microcode rows.
 #include "menus_fixture.h"
 
 #include "quorixui/prism_context.h"
@@ -8,6 +9,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 using namespace quorixui::renderer;
@@ -163,6 +166,45 @@ TEST_F(PrismContextTest, MappingOfResolutionAndDownsampling) {
     EXPECT_EQ(user.internalColorFormat, UserConfiguration::InternalColorFormat::High);
 }
 
+// The tab's enums land in the renderer's; a number the renderer's enum does not have becomes what
+// the renderer makes of such a number, never a value outside the enum.
+TEST_F(PrismContextTest, EnumsOutsideTheRenderersOwnBecomeItsFallBack) {
+    using UC = UserConfiguration;
+    struct Case {
+        std::uint32_t ar, msaa, rr, hpfb;
+        UC::AspectRatio aspect;
+        UC::Antialiasing antialiasing;
+        UC::RefreshRate refresh;
+        UC::InternalColorFormat format;
+    };
+    const Case cases[] = {
+        {2, 3, 2, 0, UC::AspectRatio::Manual, UC::Antialiasing::MSAA8X, UC::RefreshRate::Manual,
+         UC::InternalColorFormat::Automatic},
+        {3, 4, 3, 2, UC::AspectRatio::Original, UC::Antialiasing::None, UC::RefreshRate::Original,
+         UC::InternalColorFormat::Standard},
+        {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 3, UC::AspectRatio::Original, UC::Antialiasing::None,
+         UC::RefreshRate::Original, UC::InternalColorFormat::Automatic},
+        {1, 1, 1, 4, UC::AspectRatio::Expand, UC::Antialiasing::MSAA2X, UC::RefreshRate::Display,
+         UC::InternalColorFormat::Standard},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ar << " " << c.msaa << " " << c.rr << " " << c.hpfb);
+        guestos::renderer::GraphicsConfig config;
+        config.ar_option = c.ar;
+        config.msaa_option = c.msaa;
+        config.rr_option = c.rr;
+        config.hpfb_option = c.hpfb;
+        UserConfiguration user;
+        user.aspectRatio = UC::AspectRatio::Expand;
+        user.antialiasing = UC::Antialiasing::MSAA4X;
+        map_graphics_config(config, user);
+        EXPECT_EQ(user.aspectRatio, c.aspect);
+        EXPECT_EQ(user.antialiasing, c.antialiasing);
+        EXPECT_EQ(user.refreshRate, c.refresh);
+        EXPECT_EQ(user.internalColorFormat, c.format);
+    }
+}
+
 TEST_F(PrismContextTest, GraphicsApiChoiceAndResolvedApi) {
     const std::pair<std::uint32_t, UserConfiguration::GraphicsAPI> cases[] = {
         {0, UserConfiguration::GraphicsAPI::Automatic},
@@ -215,6 +257,55 @@ TEST_F(PrismContextTest, ConfigUpdatesDoOnlyWhatChanged) {
     EXPECT_TRUE(context->apply_config(a, b));
     EXPECT_EQ(log.calls, (std::vector<std::string>{"fullscreen on", "user config discard", "multisampling"}));
     EXPECT_EQ(app(*context).user.antialiasing, UserConfiguration::Antialiasing::MSAA4X);
+}
+
+// Every option of the record, changed alone, is applied: what the renderer is asked to do for each,
+// and whether the user configuration it is given changes. An option missing here fails the test.
+TEST_F(PrismContextTest, EveryOptionChangedAloneIsApplied) {
+    struct Effect {
+        const char* key;
+        std::int64_t value; // differs from the base record's
+        std::vector<std::string> calls;
+        bool user_config_changes;
+    };
+    const std::vector<Effect> effects = {
+        {"developer_mode", 1, {"user config"}, false}, // set only at creation
+        {"res_option", 1, {"user config discard"}, true},
+        {"wm_option", 1, {"fullscreen on", "user config"}, false},
+        {"hr_option", 2, {"user config"}, true},
+        {"api_option", 2, {"user config"}, false}, // set only at creation
+        {"ar_option", 0, {"user config discard"}, true},
+        {"msaa_option", 2, {"user config discard", "multisampling"}, true},
+        {"rr_option", 1, {"user config"}, true},
+        {"hpfb_option", 1, {"user config"}, true},
+        {"rr_manual_value", 75, {"user config"}, true},
+        {"ds_option", 2, {"user config discard"}, true},
+    };
+    guestos::renderer::GraphicsConfig base = guestos::renderer::get_graphics_config(); // the tab's defaults
+    base.res_option = 0; // Original, where downsampling counts
+    guestos::renderer::set_graphics_config(base);
+    auto context = make_context();
+    const UserConfiguration initial = app(*context).user;
+
+    std::vector<std::string> keys;
+    guestos::renderer::for_each_graphics_option(base, [&](const char* key, const auto&) { keys.emplace_back(key); });
+    for (const std::string& key : keys) {
+        SCOPED_TRACE(key);
+        const auto effect = std::find_if(effects.begin(), effects.end(), [&](const Effect& e) { return e.key == key; });
+        ASSERT_NE(effect, effects.end()) << "say what changing the option does";
+        guestos::renderer::GraphicsConfig changed = base;
+        guestos::renderer::for_each_graphics_option(changed, [&](const char* k, auto& field) {
+            if (k == key) field = static_cast<std::decay_t<decltype(field)>>(effect->value);
+        });
+        ASSERT_FALSE(changed == base) << "the base record already holds the value";
+        log.calls.clear();
+        EXPECT_TRUE(context->apply_config(base, changed));
+        EXPECT_EQ(log.calls, effect->calls);
+        EXPECT_EQ(!(app(*context).user == initial), effect->user_config_changes);
+        EXPECT_TRUE(context->apply_config(changed, base));
+        EXPECT_TRUE(app(*context).user == initial) << "applying the base record again restores it";
+    }
+    EXPECT_EQ(keys.size(), effects.size());
 }
 
 TEST_F(PrismContextTest, GraphicsTaskAndPlaceholderWorkload) {

@@ -34,7 +34,7 @@ quorix_add_test(quorixui_launcher_tests
         ${QUORIXUI_MENUS_TEST_DIR}/input_path_tests.cpp
         ${QUORIXUI_LAUNCHER_MODS_DIR}/tests/zip_writer.cpp
         ${QUORIXUI_MENUS_TEST_DIR}/../../../trellis/tests/recording_render_interface.cpp
-    LIBS quorixui quorix_mods ZLIB::ZLIB ${QUORIXUI_LAUNCHER_ZSTD} PkgConfig::QUORIXUI_LAUNCHER_XXHASH)
+    LIBS quorixui facet_recording quorix_mods ZLIB::ZLIB ${QUORIXUI_LAUNCHER_ZSTD} PkgConfig::QUORIXUI_LAUNCHER_XXHASH)
 if(TARGET quorixui_launcher_tests)
     target_include_directories(quorixui_launcher_tests PRIVATE
         ${QUORIXUI_MENUS_TEST_DIR} ${QUORIXUI_MENUS_TEST_DIR}/.. ${QUORIXUI_LAUNCHER_MODS_DIR}/tests

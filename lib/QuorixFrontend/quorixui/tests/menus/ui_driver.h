@@ -12,7 +12,7 @@
 #include "quorixui/menu_input.h"
 #include "quorixui/tabbed_modal.h"
 
-#include "facet/render_interface.h"
+#include "facet_testing/recording_device.h"
 #include "quorixinput/events.h"
 #include "quorixinput/host_hooks.h"
 #include "quorixinput/players.h"
@@ -58,7 +58,7 @@ protected:
     void frame() {
         clock.advance(16'666'667); // a 60 Hz frame, so that smooth scrolling moves
         started_flag() = game_started;
-        FakeFramebuffer framebuffer;
+        facet_testing::RecordingFramebuffer framebuffer(1920, 1080);
         quorixui::draw_ui(nullptr, &framebuffer);
     }
     void frames(int n) {
@@ -179,13 +179,6 @@ protected:
         frames(settle);
     }
 
-private:
-    class FakeFramebuffer final : public facet::RenderFramebuffer {
-    public:
-        std::uint32_t getWidth() const override { return 1920; }
-        std::uint32_t getHeight() const override { return 1080; }
-        bool isValid() const override { return true; }
-    };
 };
 
 } // namespace quorixui_launcher_test

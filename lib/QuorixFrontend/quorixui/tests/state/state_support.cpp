@@ -77,7 +77,7 @@ void UiStateTest::TearDown() {
 }
 
 void UiStateTest::frame(std::uint32_t width, std::uint32_t height) {
-    FakeFramebuffer framebuffer(width, height);
+    facet_testing::RecordingFramebuffer framebuffer(width, height);
     quorixui::draw_ui(nullptr, &framebuffer);
 }
 

@@ -1,6 +1,6 @@
-// Test support for the UI state: a recording UI renderer, a framebuffer of a chosen size, fake hooks of
-// the later UI parts (a launcher and a config modal context, the game start flag, debug mode), a recording
-// message box, and a fixture that starts the UI on them with a fake clock.
+// Test support for the UI state: a recording UI renderer, fake hooks of the later UI parts (a launcher
+// and a config modal context, the game start flag, debug mode), a recording message box, and a fixture
+// that starts the UI on them with a fake clock.
 #pragma once
 
 #include "quorixui/program_config.h"
@@ -10,7 +10,7 @@
 #include "quorix_testing/fake_clock.h"
 #include "recording_render_interface.h"
 
-#include "facet/render_interface.h"
+#include "facet_testing/recording_device.h"
 
 #include <gtest/gtest.h>
 
@@ -45,16 +45,6 @@ public:
 
 // The renderer the last init_ui made through the test factory.
 RecordingUiRenderer* renderer();
-
-class FakeFramebuffer final : public facet::RenderFramebuffer {
-public:
-    FakeFramebuffer(std::uint32_t w, std::uint32_t h) : width(w), height(h) {}
-    std::uint32_t getWidth() const override { return width; }
-    std::uint32_t getHeight() const override { return height; }
-    bool isValid() const override { return true; }
-    std::uint32_t width;
-    std::uint32_t height;
-};
 
 class RecordingBox final : public quorixui::MessageBoxPresenter {
 public:

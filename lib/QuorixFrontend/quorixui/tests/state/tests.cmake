@@ -9,7 +9,7 @@ quorix_add_test(quorixui_state_tests
         ${QUORIXUI_STATE_TEST_DIR}/menu_input_tests.cpp
         ${QUORIXUI_STATE_TEST_DIR}/state_support.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/../trellis/tests/recording_render_interface.cpp
-    LIBS quorixui Freetype::Freetype)
+    LIBS quorixui facet_recording Freetype::Freetype)
 if(TARGET quorixui_state_tests)
     target_include_directories(quorixui_state_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/../trellis/tests)
     add_dependencies(quorixui_state_tests quorix_assets)
@@ -22,7 +22,7 @@ quorix_add_test(quorixui_state_stress_tests
         ${QUORIXUI_STATE_TEST_DIR}/stress_tests.cpp
         ${QUORIXUI_STATE_TEST_DIR}/state_support.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/../trellis/tests/recording_render_interface.cpp
-    LIBS quorixui
+    LIBS quorixui facet_recording
     SANITIZE thread)
 if(TARGET quorixui_state_stress_tests)
     target_include_directories(quorixui_state_stress_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/../trellis/tests)

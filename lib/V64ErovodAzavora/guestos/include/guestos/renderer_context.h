@@ -20,7 +20,8 @@ enum GraphicsApi : std::uint32_t {
 };
 
 // The user's graphics settings; each field is named by the graphics tab key that fills it.
-// The enum values' meanings belong to the settings tab and the renderer.
+// The enum values' meanings belong to the settings tab and the renderer. A new option is a field
+// here and its line in for_each_graphics_option; the comparison covers every field by itself.
 class GraphicsConfig {
 public:
     virtual ~GraphicsConfig() = default;
@@ -37,8 +38,26 @@ public:
     std::int32_t rr_manual_value = 0; // manual refresh rate
     std::uint32_t ds_option = 0;      // downsampling
 
-    bool operator==(const GraphicsConfig& other) const;
+    bool operator==(const GraphicsConfig& other) const = default;
 };
+
+// Calls `visit(key, field)` for every option of `config` (a GraphicsConfig, const or not), in field
+// order, with the graphics tab's key: the one list of the options, by which the tab fills the
+// record and tests walk every option.
+template <typename Config, typename Visit>
+void for_each_graphics_option(Config& config, Visit&& visit) {
+    visit("developer_mode", config.developer_mode);
+    visit("res_option", config.res_option);
+    visit("wm_option", config.wm_option);
+    visit("hr_option", config.hr_option);
+    visit("api_option", config.api_option);
+    visit("ar_option", config.ar_option);
+    visit("msaa_option", config.msaa_option);
+    visit("rr_option", config.rr_option);
+    visit("hpfb_option", config.hpfb_option);
+    visit("rr_manual_value", config.rr_manual_value);
+    visit("ds_option", config.ds_option);
+}
 
 // The renderer as the gfx thread sees it. Every operation is called on the gfx thread.
 class RendererContext {

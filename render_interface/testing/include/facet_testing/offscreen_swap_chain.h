@@ -1,4 +1,5 @@
-// A swap chain over two offscreen 64 x 48 textures, with acquire and present bookkeeping.
+// A swap chain over two offscreen textures (64 x 48 unless told otherwise) made on any device, with
+// acquire and present bookkeeping, for tests that present without a window.
 #pragma once
 
 #include "facet/render_interface.h"
@@ -6,18 +7,20 @@
 #include <atomic>
 #include <memory>
 
-namespace prism_workload_testing {
+namespace facet_testing {
 
 // Acquisitions and presents go through the queue with empty submissions, so the semaphores the
 // presenter hands over are signalled and waited on as a real swap chain would.
 class OffscreenSwapChain final : public facet::RenderSwapChain {
 public:
-    OffscreenSwapChain(facet::RenderDevice* device, facet::RenderCommandQueue* queue) : queue(queue) {
+    OffscreenSwapChain(facet::RenderDevice* device, facet::RenderCommandQueue* queue, uint32_t width = 64,
+                       uint32_t height = 48)
+        : queue(queue), width(width), height(height) {
         for (auto& t : textures) {
             facet::RenderTextureDesc desc;
             desc.dimension = facet::RenderTextureDimension::TEXTURE_2D;
-            desc.width = 64;
-            desc.height = 48;
+            desc.width = width;
+            desc.height = height;
             desc.depth = 1;
             desc.mipLevels = 1;
             desc.arraySize = 1;
@@ -49,8 +52,8 @@ public:
     bool needsResize() const override { return resizeNeeded.load(); }
     void setVsyncEnabled(bool) override {}
     bool isVsyncEnabled() const override { return false; }
-    uint32_t getWidth() const override { return 64; }
-    uint32_t getHeight() const override { return 48; }
+    uint32_t getWidth() const override { return width; }
+    uint32_t getHeight() const override { return height; }
     facet::RenderTexture* getTexture(uint32_t i) override { return textures[i % 2].get(); }
     uint32_t getTextureCount() const override { return 2; }
     bool acquireTexture(facet::RenderCommandSemaphore* signal, uint32_t* index) override {
@@ -81,10 +84,12 @@ public:
 
 private:
     facet::RenderCommandQueue* queue;
+    uint32_t width;
+    uint32_t height;
     std::unique_ptr<facet::RenderTexture> textures[2];
     std::unique_ptr<facet::RenderCommandList> list;
     std::unique_ptr<facet::RenderCommandFence> fence;
     uint32_t next = 0;
 };
 
-} // namespace prism_workload_testing
+} // namespace facet_testing

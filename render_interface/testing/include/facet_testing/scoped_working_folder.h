@@ -8,7 +8,7 @@
 #include <string>
 #include <system_error>
 
-namespace prism_workload_testing {
+namespace facet_testing {
 
 class ScopedWorkingFolder {
 public:
@@ -30,4 +30,4 @@ private:
     std::filesystem::path previous;
 };
 
-} // namespace prism_workload_testing
+} // namespace facet_testing
