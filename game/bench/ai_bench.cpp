@@ -246,11 +246,18 @@ std::vector<FrameTimes> play_setup(std::uint32_t seed, std::string* heaviest_aft
     return out;
 }
 
+// A 99.9th percentile takes at least a thousand samples: with fewer, the sample it would name is
+// only the second highest (of the three first frames of a set-up's plays, their median), so such a
+// set is summarised by its count, mean and worst.
+constexpr std::size_t percentile_samples = 1000;
+
 struct Summary {
+    std::size_t count = 0;
     double mean = 0.0, p999 = 0.0, worst = 0.0;
 };
 Summary summarise(std::vector<double> v) {
     Summary s;
+    s.count = v.size();
     if (v.empty()) {
         return s;
     }
@@ -265,9 +272,14 @@ Summary summarise(std::vector<double> v) {
     return s;
 }
 void print_summary(const char* what, const Summary& s) {
-    std::printf("  %-44s mean %.4f ms (%.3f %%), 99.9th percentile %.4f ms (%.3f %%), worst %.4f ms (%.3f %%)\n", what,
-                s.mean, 100.0 * s.mean / frame_ms, s.p999, 100.0 * s.p999 / frame_ms, s.worst,
-                100.0 * s.worst / frame_ms);
+    if (s.count >= percentile_samples) {
+        std::printf("  %-44s mean %.4f ms (%.3f %%), 99.9th percentile %.4f ms (%.3f %%), worst %.4f ms (%.3f %%)\n",
+                    what, s.mean, 100.0 * s.mean / frame_ms, s.p999, 100.0 * s.p999 / frame_ms, s.worst,
+                    100.0 * s.worst / frame_ms);
+    } else {
+        std::printf("  %-44s %zu samples: mean %.4f ms (%.3f %%), worst %.4f ms (%.3f %%)\n", what, s.count, s.mean,
+                    100.0 * s.mean / frame_ms, s.worst, 100.0 * s.worst / frame_ms);
+    }
 }
 
 // Whole match frames over the soak's set-ups. Each set-up is played three times from its start (the

@@ -1183,17 +1183,24 @@ TEST_F(MatchHud, PanelPictureSwapCopiesTheSpareImageTexelsByFlags) {
         std::uint8_t flags;
         std::uint32_t from; // 0: nothing copied
     };
+    // An index outside the panels finds flags that name an image and a picture block where the
+    // table would put them: panel -1's before both tables, panel 4's past them, where the picture
+    // word is image 970's own (so flags 2, image 971 over it).
     for (const Case c : {Case{1, 0, 0x97000000u}, Case{1, 1, 0x97000000u}, Case{1, 2, 0x97100000u},
-                         Case{1, 3, 0x97100000u}, Case{1, 4, 0}, Case{1, 0x80, 0}, Case{4, 0, 0},
-                         Case{0xFFFFFFFFu, 0, 0}}) {
+                         Case{1, 3, 0x97100000u}, Case{1, 4, 0}, Case{1, 0x80, 0}, Case{4, 0, 0}, Case{4, 2, 0},
+                         Case{0xFFFFFFFFu, 0, 0}, Case{0xFFFFFFFFu, 2, 0}}) {
         SCOPED_TRACE(testing::Message() << c.panel << " " << int(c.flags));
         fill();
-        write_u8(panel(1), c.flags);
-        write_u8(panel(0), c.flags); // the byte before the table, for index -1
+        write_u8(panel(c.panel), c.flags);
+        if (c.panel != 4) {
+            write_u32(match_hud::panel_images + 8 * c.panel, blocks[2]);
+        }
         run(func_800ECC58, {c.panel});
         for (std::uint32_t w = 0; w < 6; ++w) {
             const bool copied = c.from != 0 && w >= 2 && w < 5;
             EXPECT_EQ(read_u32(blocks[2] + 4 * w), copied ? c.from + w : 0xAAAAAAAAu) << w;
+            EXPECT_EQ(read_u32(blocks[0] + 4 * w), 0x97000000u + w) << w; // the spare images stay
+            EXPECT_EQ(read_u32(blocks[1] + 4 * w), 0x97100000u + w) << w;
         }
     }
     fill();

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -37,6 +40,40 @@ TEST(JsonReading, TheFirstValueReaderStopsAtItsValue) {
     EXPECT_EQ(platform::parse_first_json_value(trailing)["n"], 3);
     std::istringstream deep(arrays(1'000'000));
     EXPECT_THROW(platform::parse_first_json_value(deep), platform::JsonTooDeep);
+}
+
+// A file read from a stream is refused past the size limit like a file that does not parse, by
+// both stream readers; a file of exactly the limit is read. The text is a valid document, so only
+// its size can refuse it.
+TEST(JsonReading, AFileLargerThanTheLimitIsRefusedLikeAParseError) {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("quorix-json-size-" + std::to_string(::getpid()) + ".json");
+    const auto document = [](std::size_t bytes) {
+        const std::string head = "{\"pad\": \"", tail = "\"}";
+        return head + std::string(bytes - head.size() - tail.size(), 'x') + tail;
+    };
+    const auto write = [&](const std::string& text) { std::ofstream(path, std::ios::binary) << text; };
+    write(document(platform::json_file_limit));
+    {
+        std::ifstream in(path, std::ios::binary);
+        EXPECT_EQ(platform::parse_json(in)["pad"].get_ref<const std::string&>().size(), platform::json_file_limit - 11);
+    }
+    {
+        std::ifstream in(path, std::ios::binary);
+        EXPECT_TRUE(platform::parse_first_json_value(in).is_object());
+    }
+    write(document(platform::json_file_limit + 1));
+    for (const bool first_value : {false, true}) {
+        SCOPED_TRACE(first_value);
+        std::ifstream in(path, std::ios::binary);
+        try {
+            (void)(first_value ? platform::parse_first_json_value(in) : platform::parse_json(in));
+            ADD_FAILURE() << "accepted the file";
+        } catch (const nlohmann::json::exception& e) {
+            EXPECT_EQ(std::string(e.what()), "the file is larger than 8 MiB");
+        }
+    }
+    std::filesystem::remove(path);
 }
 
 } // namespace

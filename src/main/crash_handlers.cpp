@@ -228,6 +228,12 @@ void report_frame(int index, std::uintptr_t address) {
     line.write_out();
 }
 
+// True for a signal that a process sent (kill, sigqueue, tgkill) rather than a fault of the
+// thread's own instruction: its siginfo holds the sender's pid and uid, not a faulting address.
+bool sent_by_a_process(int si_code) {
+    return si_code == SI_USER || si_code == SI_QUEUE || si_code == SI_TKILL || si_code <= 0;
+}
+
 // Runs on the faulting thread, maybe inside the allocator or the stdio lock, maybe with its stack
 // used up (it runs on the thread's signal stack): only async-signal-safe calls, nothing allocated.
 void fault_handler(int sig, siginfo_t* info, void* raw_context) {
@@ -246,7 +252,13 @@ void fault_handler(int sig, siginfo_t* info, void* raw_context) {
     line.text("[jtn]   thread \"").text(thread_name).text("\" (id ");
     line.number(static_cast<unsigned long long>(syscall(SYS_gettid))).text(")\n");
     line.write_out();
-    if (code == code_access_violation) {
+    if (sent_by_a_process(info->si_code)) {
+        // kill, sigqueue or tgkill: no instruction faulted, and si_addr holds the sender's pid.
+        line.text("[jtn]   signal ").number(static_cast<unsigned>(sig)).text(" sent by process ");
+        line.number(static_cast<unsigned long long>(info->si_pid)).text(" (user ");
+        line.number(static_cast<unsigned long long>(info->si_uid)).text(")\n");
+        line.write_out();
+    } else if (code == code_access_violation) {
         bool write = false;
 #if defined(__x86_64__)
         // Bit 1 of the page-fault error code is set for a write.

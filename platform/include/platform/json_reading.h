@@ -2,6 +2,8 @@
 // manifests, texture packs, presets). A document that nests deeper than a fixed limit is refused
 // like a syntax error: the library parses without recursion, but copying, comparing or printing
 // a value recurses once per level, and a file of a million nested arrays would use up the stack.
+// A file read from a stream that is larger than a fixed size is refused the same way, before it
+// is read whole: its text and its parsed value would otherwise be held in memory at any size.
 // Header only: every reader links the JSON library itself.
 #pragma once
 
@@ -9,7 +11,6 @@
 
 #include <cstddef>
 #include <istream>
-#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -18,6 +19,12 @@ namespace platform {
 // No file the program reads nests anywhere near this deep.
 inline constexpr int json_depth_limit = 64;
 
+// The files read from streams (settings, a mod's settings, controls, the mod list, the renderer's
+// configuration) are a few kilobytes; a list of thousands of mods stays well under one MiB. Eight
+// MiB leaves room for any real file and refuses one that would take memory for nothing (its
+// parsed value takes several times its size).
+inline constexpr std::size_t json_file_limit = std::size_t{8} << 20;
+
 // The refusal; a JSON library exception, so that every reader's handling of a parse error
 // (message, backup, ".bad" copy) takes it as one.
 class JsonTooDeep : public nlohmann::json::exception {
@@ -25,6 +32,14 @@ public:
     JsonTooDeep()
         : nlohmann::json::exception(
               0, ("the file nests deeper than " + std::to_string(json_depth_limit) + " levels").c_str()) {}
+};
+
+// The refusal of a stream longer than json_file_limit, handled as a parse error like the above.
+class JsonTooLarge : public nlohmann::json::exception {
+public:
+    JsonTooLarge()
+        : nlohmann::json::exception(
+              0, ("the file is larger than " + std::to_string(json_file_limit >> 20) + " MiB").c_str()) {}
 };
 
 namespace detail {
@@ -69,8 +84,18 @@ inline void refuse_deep_nesting(const std::string& text, bool strict, bool ignor
     }
 }
 
+// The stream's text up to its end; throws JsonTooLarge as soon as it passes the limit, having
+// read at most one chunk beyond it.
 inline std::string read_all(std::istream& in) {
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string text;
+    char chunk[16 * 1024];
+    while (in.read(chunk, sizeof(chunk)), in.gcount() > 0) {
+        if (text.size() + static_cast<std::size_t>(in.gcount()) > json_file_limit) {
+            throw JsonTooLarge();
+        }
+        text.append(chunk, static_cast<std::size_t>(in.gcount()));
+    }
+    return text;
 }
 
 } // namespace detail
@@ -82,11 +107,14 @@ inline nlohmann::json parse_json(const std::string& text, bool ignore_comments =
     return nlohmann::json::parse(text, nullptr, true, ignore_comments);
 }
 
+// The same for the whole of a stream; throws JsonTooLarge past json_file_limit bytes.
 inline nlohmann::json parse_json(std::istream& in, bool ignore_comments = false) {
     return parse_json(detail::read_all(in), ignore_comments);
 }
 
 // The first JSON value of the stream, as `in >> value` reads it: whatever follows is ignored.
+// Throws JsonTooLarge for a stream longer than json_file_limit, JsonTooDeep and parse_error as
+// parse_json does.
 inline nlohmann::json parse_first_json_value(std::istream& in) {
     const std::string text = detail::read_all(in);
     detail::refuse_deep_nesting(text, false, false);

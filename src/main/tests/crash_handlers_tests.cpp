@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
+#include <string>
 #include <sys/mman.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -72,6 +76,48 @@ TEST(CrashHandlers, AccessFaultsNameTheirKindAndAddressAndEndTheProcess) {
         EXPECT_NE(r.err.find(line), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("==== [jtn] end backtrace ====\n"), std::string::npos);
         munmap(const_cast<unsigned*>(page), 4096);
+    }
+}
+
+// A fault signal that another process sends names the sender, not an address: no instruction
+// faulted, and the address field of its information holds the sender's pid.
+TEST(CrashHandlers, AFaultSignalSentByAnotherProcessNamesTheSender) {
+    for (const int sig : {SIGSEGV, SIGBUS}) {
+        SCOPED_TRACE(sig);
+        const auto r = run_in_child([sig] {
+            install_crash_handlers();
+            const pid_t target = getpid();
+            int go[2];
+            if (pipe(go) != 0) {
+                _exit(3);
+            }
+            const pid_t sender = fork();
+            if (sender == 0) {
+                char byte = 0;
+                if (read(go[0], &byte, 1) == 1) { // once the target has named it
+                    kill(target, sig);
+                }
+                _exit(0);
+            }
+            std::fprintf(stderr, "sender %d\n", static_cast<int>(sender));
+            std::fflush(stderr);
+            if (write(go[1], "x", 1) != 1) {
+                _exit(3);
+            }
+            for (;;) {
+                pause(); // until the signal's report ends the process
+            }
+        });
+        EXPECT_EQ(r.signal, sig);
+        const std::size_t named = r.err.find("sender ");
+        ASSERT_NE(named, std::string::npos) << r.err;
+        const int sender = std::atoi(r.err.c_str() + named + 7);
+        EXPECT_NE(r.err.find("==== [jtn] unhandled exception 0xC0000005 at "), std::string::npos) << r.err;
+        const std::string line = "[jtn]   signal " + std::to_string(sig) + " sent by process " +
+                                 std::to_string(sender) + " (user " + std::to_string(getuid()) + ")\n";
+        EXPECT_NE(r.err.find(line), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("address 0x"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("==== [jtn] end backtrace ====\n"), std::string::npos);
     }
 }
 

@@ -291,9 +291,16 @@ void ensure_pak_loaded(PakStore& s) {
         std::ifstream in;
         if (!path.empty()) {
             // A folder or a pipe in the image's place (or its backup's, or its temporary file's)
-            // is renamed aside untouched; the pak then starts blank and can be written.
-            for (const std::filesystem::path& p : {path, backup_file_path(path), temp_file_path(path)}) {
-                move_aside_if_not_a_file(p, "Controller Pak file", "a new Controller Pak file can be written",
+            // is renamed aside untouched, the message naming which file it took; the pak then
+            // starts blank and can be written.
+            const struct {
+                std::filesystem::path path;
+                const char* what;
+            } files[] = {{path, "Controller Pak file"},
+                         {backup_file_path(path), "backup of the Controller Pak file"},
+                         {temp_file_path(path), "temporary file of the Controller Pak file"}};
+            for (const auto& f : files) {
+                move_aside_if_not_a_file(f.path, f.what, "a new Controller Pak file can be written",
                                          "start the game again");
             }
             in = open_input_file_with_backup(path, std::ios::in | std::ios::binary);

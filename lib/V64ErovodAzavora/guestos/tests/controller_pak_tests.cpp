@@ -256,28 +256,40 @@ TEST_F(PakTest, AKeptCopyHoldsThePakFilesOwnBytesAndLaterWritesLeaveIt) {
 }
 
 #ifdef __linux__
-// A named pipe or a folder in the pak file's place is never opened (a pipe would block the game
-// thread for good): it is renamed aside untouched, the pak starts blank, and its file is written.
+// A named pipe or a folder in the place of the pak file, its backup or its temporary file is never
+// opened (a pipe would block the game thread for good): it is renamed aside untouched with a
+// message naming which file it took, the pak starts blank, and its file is written.
 TEST_F(PakTest, APipeOrAFolderInThePaksPlaceIsRenamedAsideAndANewPakWritten) {
-    for (const bool pipe : {true, false}) {
-        SCOPED_TRACE(pipe ? "pipe" : "folder");
-        save_path = dir / (pipe ? "pipe.bin" : "folder.bin");
-        if (pipe) {
-            ASSERT_EQ(::mkfifo(pak_file().c_str(), 0600), 0);
-        } else {
-            fs::create_directories(pak_file() / "inside");
+    const struct {
+        const char* suffix;
+        const char* what;
+    } places[] = {{"", "The Controller Pak file"},
+                  {".bak", "The backup of the Controller Pak file"},
+                  {".temp", "The temporary file of the Controller Pak file"}};
+    int run = 0;
+    for (const auto& place : places) {
+        for (const bool pipe : {true, false}) {
+            SCOPED_TRACE(std::string(place.what) + (pipe ? ", pipe" : ", folder"));
+            save_path = dir / ((pipe ? "pipe" : "folder") + std::to_string(run++) + ".bin");
+            const fs::path taken = pak_file().string() + place.suffix;
+            if (pipe) {
+                ASSERT_EQ(::mkfifo(taken.c_str(), 0600), 0);
+            } else {
+                fs::create_directories(taken / "inside");
+            }
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(pak_read(0x0020)[0], 'J'); // a blank, formatted pak: its label
+            EXPECT_TRUE(guestos::finish_pak_writes());
+            const std::string err = testing::internal::GetCapturedStderr();
+            const fs::path aside = taken.string() + ".old";
+            EXPECT_EQ(fs::status(aside).type(), pipe ? fs::file_type::fifo : fs::file_type::directory) << err;
+            EXPECT_NE(err.find(std::string(place.what) + " \"" + taken.string() + "\" is not a file (" +
+                               (pipe ? "a named pipe" : "a folder") + " is in its place)"),
+                      std::string::npos)
+                << err;
+            EXPECT_EQ(read_file(pak_file()).size(), guestos::pak_size) << err;
+            EXPECT_FALSE(fs::exists(pak_file().string() + ".temp"));
         }
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(pak_read(0x0020)[0], 'J'); // a blank, formatted pak: its label
-        EXPECT_TRUE(guestos::finish_pak_writes());
-        const std::string err = testing::internal::GetCapturedStderr();
-        const fs::path aside = pak_file().string() + ".old";
-        EXPECT_EQ(fs::status(aside).type(), pipe ? fs::file_type::fifo : fs::file_type::directory) << err;
-        EXPECT_NE(err.find("is not a file (" + std::string(pipe ? "a named pipe" : "a folder") + " is in its place)"),
-                  std::string::npos)
-            << err;
-        EXPECT_EQ(read_file(pak_file()).size(), guestos::pak_size) << err;
-        EXPECT_FALSE(fs::exists(pak_file().string() + ".temp"));
     }
 }
 #endif

@@ -118,10 +118,17 @@ void write_save_file() {
 }
 
 // A folder or a pipe where the save file, its backup or its temporary file belongs is renamed
-// aside, untouched, so that the game can start with a new image and save.
+// aside, untouched, so that the game can start with a new image and save; the message names
+// which of the three it was.
 void clear_save_file_paths(const std::filesystem::path& path) {
-    for (const std::filesystem::path& p : {path, guestos::backup_file_path(path), guestos::temp_file_path(path)}) {
-        guestos::move_aside_if_not_a_file(p, "save file", "a new save file can be written", "start the game again");
+    const struct {
+        std::filesystem::path path;
+        const char* what;
+    } files[] = {{path, "save file"},
+                 {guestos::backup_file_path(path), "backup of the save file"},
+                 {guestos::temp_file_path(path), "temporary file of the save file"}};
+    for (const auto& f : files) {
+        guestos::move_aside_if_not_a_file(f.path, f.what, "a new save file can be written", "start the game again");
     }
 }
 

@@ -168,38 +168,47 @@ TEST_F(Saves, AShortOrEmptySaveFileIsKeptAsItsOwnBytes) {
 }
 
 #ifdef __linux__
-// A named pipe or a folder in the save file's place: the load never blocks on it, it is renamed
-// aside untouched with a message naming what is in the way, the game starts from a new image, and
-// its writes reach a new save file.
+// A named pipe or a folder in the place of the save file, its backup or its temporary file: the
+// load never blocks on it, it is renamed aside untouched with a message naming which file it took
+// and what is in the way, the game starts from a new image, and its writes reach a new save file.
 TEST_F(Saves, APipeOrAFolderInTheSaveFilesPlaceIsRenamedAsideAndANewFileWritten) {
-    for (const bool pipe : {true, false}) {
-        SCOPED_TRACE(pipe ? "pipe" : "folder");
-        std::filesystem::create_directories(save_path().parent_path());
-        if (pipe) {
-            ASSERT_EQ(::mkfifo(save_path().c_str(), 0600), 0);
-        } else {
-            std::filesystem::create_directories(save_path() / "inside");
+    const struct {
+        const char* suffix;
+        const char* what;
+    } places[] = {{"", "The save file"},
+                  {".bak", "The backup of the save file"},
+                  {".temp", "The temporary file of the save file"}};
+    for (const auto& place : places) {
+        for (const bool pipe : {true, false}) {
+            SCOPED_TRACE(std::string(place.what) + (pipe ? ", pipe" : ", folder"));
+            const std::filesystem::path taken = save_path().string() + place.suffix;
+            std::filesystem::create_directories(save_path().parent_path());
+            if (pipe) {
+                ASSERT_EQ(::mkfifo(taken.c_str(), 0600), 0);
+            } else {
+                std::filesystem::create_directories(taken / "inside");
+            }
+            testing::internal::CaptureStderr();
+            quorix::start_saving(nullptr);
+            std::vector<std::uint8_t> image(4, 0xFF);
+            ASSERT_TRUE(quorix::fetch_save_bytes(image.data(), 0, image.size()));
+            EXPECT_EQ(image, std::vector<std::uint8_t>(4, 0)); // a new image
+            store(0x10, 0xAB);
+            ASSERT_TRUE(wait_writes(1));
+            quorix::finish_save_thread();
+            const std::string err = testing::internal::GetCapturedStderr();
+            const std::filesystem::path aside = taken.string() + ".old";
+            EXPECT_EQ(std::filesystem::status(aside).type(),
+                      pipe ? std::filesystem::file_type::fifo : std::filesystem::file_type::directory);
+            EXPECT_NE(err.find(std::string(place.what) + " \"" + taken.string() + "\" is not a file (" +
+                               (pipe ? "a named pipe" : "a folder") + " is in its place). It has been renamed to \"" +
+                               aside.string() + "\""),
+                      std::string::npos)
+                << err;
+            EXPECT_EQ(read_file(save_path())[0x10], 0xAB);
+            std::filesystem::remove_all(save_path().parent_path());
+            writes_at_start = quorix::save_file_writes();
         }
-        testing::internal::CaptureStderr();
-        quorix::start_saving(nullptr);
-        std::vector<std::uint8_t> image(4, 0xFF);
-        ASSERT_TRUE(quorix::fetch_save_bytes(image.data(), 0, image.size()));
-        EXPECT_EQ(image, std::vector<std::uint8_t>(4, 0)); // a new image
-        store(0x10, 0xAB);
-        ASSERT_TRUE(wait_writes(1));
-        quorix::finish_save_thread();
-        const std::string err = testing::internal::GetCapturedStderr();
-        const std::filesystem::path aside = save_path().string() + ".old";
-        EXPECT_EQ(std::filesystem::status(aside).type(),
-                  pipe ? std::filesystem::file_type::fifo : std::filesystem::file_type::directory);
-        EXPECT_NE(err.find("The save file \"" + save_path().string() + "\" is not a file (" +
-                           (pipe ? "a named pipe" : "a folder") + " is in its place). It has been renamed to \"" +
-                           aside.string() + "\""),
-                  std::string::npos)
-            << err;
-        EXPECT_EQ(read_file(save_path())[0x10], 0xAB);
-        std::filesystem::remove_all(save_path().parent_path());
-        writes_at_start = quorix::save_file_writes();
     }
 }
 

@@ -3,6 +3,7 @@
 #include "quorix/config/config.h"
 #include "quorix/config/file_names.h"
 
+#include "platform/json_reading.h"
 #include "quorix/game_registry.h"
 #include "quorix/paths.h"
 
@@ -165,10 +166,12 @@ TEST_F(ConfigFiles, ABrokenFileWithoutAGoodBackupIsKeptAsBadAndOnlyItsSettingsSt
         "{\"debug_mode\": true, \"scale\": 1e400}", // a number no double holds
         "{\"name\": \"caf\xe9\"}",                  // a byte that is not UTF-8
         "{\"debug_mode\": tr",                      // a truncated file
+        // a valid file larger than any settings file the reader takes
+        "{\"debug_mode\": true, \"pad\": \"" + std::string(platform::json_file_limit, ' ') + "\"}",
     };
     for (const std::string& text : broken) {
         for (const char* backup_text : {static_cast<const char*>(nullptr), "{ also damaged"}) {
-            SCOPED_TRACE(text + (backup_text != nullptr ? " with a damaged backup" : ""));
+            SCOPED_TRACE(text.substr(0, 40) + (backup_text != nullptr ? " with a damaged backup" : ""));
             fs::remove(backup);
             write_text(bad, "an older broken file");
             write_text(main, text);
@@ -186,7 +189,7 @@ TEST_F(ConfigFiles, ABrokenFileWithoutAGoodBackupIsKeptAsBadAndOnlyItsSettingsSt
             ASSERT_TRUE(general.load_config());
             const std::string message = testing::internal::GetCapturedStderr();
 
-            EXPECT_EQ(read_text(bad), text); // the newest broken file, byte for byte
+            EXPECT_TRUE(read_text(bad) == text); // the newest broken file, byte for byte
             EXPECT_NE(message.find(main.string()), std::string::npos) << message;
             EXPECT_NE(message.find(bad.string()), std::string::npos) << message;
             EXPECT_EQ(general.get_option_value("debug_mode"), ConfigValueVariant(false));

@@ -2,6 +2,8 @@
 // gathering of requests (on a scripted clock) and its writes.
 #include "context_fixture.h"
 
+#include "platform/json_reading.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -115,6 +117,8 @@ TEST_F(ModList, AWriteOverADamagedListKeepsTheGoodBackup) {
     EXPECT_EQ(listed, (std::vector<std::string>{"x", "y", "z"}));
 }
 
+// A list that does not parse, or that is larger than any list the reader takes (a valid one that
+// would enable x), is reported with the reason, kept aside byte for byte and not applied.
 TEST_F(ModList, ADamagedListIsReportedAndKeptAside) {
     struct Case {
         const char* backup;
@@ -122,24 +126,35 @@ TEST_F(ModList, ADamagedListIsReportedAndKeptAside) {
         std::vector<std::string> enabled;
     };
     const Case cases[] = {
-        {R"({"enabled_mods":["x"]})", "the backup", {"x", "y"}},
+        {R"({"enabled_mods":["z"]})", "the backup", {"y", "z"}},
         {nullptr, "the mods start from an empty list", {"y"}},
     };
-    for (const Case& c : cases) {
-        TearDown();
-        SetUp();
-        write(folder_ / "mods.json", "{\"mod_order\": [");
-        if (c.backup != nullptr) {
-            write(folder_ / "mods.json.bak", c.backup);
+    const std::string oversize =
+        R"({"enabled_mods":["x"],"pad":")" + std::string(platform::json_file_limit, ' ') + R"("})";
+    const struct {
+        std::string text;
+        const char* reason;
+    } damaged[] = {{"{\"mod_order\": [", "parse error"}, {oversize, "the file is larger than 8 MiB"}};
+    for (const auto& d : damaged) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(d.reason) + ", " + c.outcome);
+            TearDown();
+            SetUp();
+            write(folder_ / "mods.json", d.text);
+            if (c.backup != nullptr) {
+                write(folder_ / "mods.json.bak", c.backup);
+            }
+            ::testing::internal::CaptureStderr();
+            open_xyz();
+            const std::string said = ::testing::internal::GetCapturedStderr();
+            EXPECT_NE(said.find("Could not read the mod list " + (folder_ / "mods.json").string()), std::string::npos)
+                << said;
+            EXPECT_NE(said.find(d.reason), std::string::npos) << said;
+            EXPECT_NE(said.find(c.outcome), std::string::npos) << said;
+            EXPECT_EQ(enabled(), c.enabled);
+            EXPECT_TRUE(read_text(folder_ / "mods.json.bad") == d.text);
+            EXPECT_FALSE(fs::exists(folder_ / "mods.json"));
         }
-        ::testing::internal::CaptureStderr();
-        open_xyz();
-        const std::string said = ::testing::internal::GetCapturedStderr();
-        EXPECT_NE(said.find("Could not read the mod list " + (folder_ / "mods.json").string()), std::string::npos) << said;
-        EXPECT_NE(said.find(c.outcome), std::string::npos) << said;
-        EXPECT_EQ(enabled(), c.enabled);
-        EXPECT_EQ(read_text(folder_ / "mods.json.bad"), "{\"mod_order\": [");
-        EXPECT_FALSE(fs::exists(folder_ / "mods.json"));
     }
 }
 
