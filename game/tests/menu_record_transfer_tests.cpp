@@ -587,6 +587,7 @@ TEST_F(RecordTransfer, SlotCopyAndSwapMoveAllTheirData) {
     EXPECT_EQ(read_u8(character(5)), 0x80u + 30);
     EXPECT_EQ(read_u8(small(5)), 0x40u + 30);
     EXPECT_EQ(read_u8(small(30)), 0x45u);
+    EXPECT_EQ(read_u8(outcome_table), 0x45u); // record 0 was the swap's temporary
     EXPECT_EQ(read_u16(mode_word), 0x0061u);
     EXPECT_EQ(live(), before);
     // Slots outside the grid copy nothing.
