@@ -255,6 +255,17 @@ TEST_F(RecordTransfer, CursorWrapsBetweenTheColumns) {
             EXPECT_EQ(kind(9), 0x7900u + 8 * c.to_column + c.to_row);
         }
     }
+    // The words are shared with screen 8: a cursor outside the grid moves and wraps from where it
+    // is, one wrap a step, and a slot that is still no record is passed (no mark is read for it).
+    const struct {
+        std::int32_t column, row, to_column, to_row;
+    } outside[] = {{-1, -1, 1, 0}, {0, 20, 0, 6}, {1, -12, 1, 6}};
+    write_u16(mode_word, 0);
+    for (const auto& c : outside) {
+        cursor(c.column, c.row);
+        EXPECT_EQ(v0(func_8015B7E8, {button::d_down}), 10u);
+        EXPECT_EQ(at(), std::make_pair(c.to_column, c.to_row)) << c.column << " " << c.row;
+    }
     // No direction on an acceptable slot: nothing moves, no sound, no request.
     write_u16(mode_word, 0);
     cursor(1, 2);
