@@ -47,13 +47,15 @@ std::int32_t width_fraction(std::uint8_t* rdram, GuestContext* ctx, std::uint32_
 }
 
 // The message id of the value text of kind k for value t: kind 3 from 0xF266, kind 2 from 0xF226,
-// kind 5 the message of the value's record, any other through the value's byte.
+// kind 5 the message of the value's record, any other through the value's byte. A negative value
+// (a row above the first of a list shorter than its window) has no entry in those two tables: the
+// empty text, message 0.
 std::uint32_t value_message(const std::uint8_t* rdram, std::int32_t k, std::int32_t t) {
     switch (k) {
     case 3: return u32(0xF266 + t);
     case 2: return u32(0xF226 + t);
-    case 5: return lhu(rdram, dr::value_messages + u32(4 * t));
-    default: return lhu(rdram, dr::value_records + 2u + 6u * lbu(rdram, dr::value_bytes + u32(t)));
+    case 5: return t < 0 ? 0u : lhu(rdram, dr::value_messages + u32(4 * t));
+    default: return t < 0 ? 0u : lhu(rdram, dr::value_records + 2u + 6u * lbu(rdram, dr::value_bytes + u32(t)));
     }
 }
 

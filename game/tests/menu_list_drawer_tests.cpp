@@ -439,6 +439,19 @@ TEST_F(ListDrawers, ValueTextsOfClosedAndOpenedCells) {
         draw(func_8013A278, n);
         EXPECT_EQ(drawn(appended(), known), c.order) << c.t << " " << c.count;
     }
+    // A list shorter than its window starts before its first value: rows above value 0 read no
+    // entry before the table (whose bytes there name a drawn message) and show the empty text.
+    for (std::uint32_t value = 0; value < 6; ++value) {
+        write_u16(dr::value_messages + 4 * value, static_cast<std::uint16_t>(0xF16A + value)); // w10 .. w15
+    }
+    write_u16(dr::value_messages - 4, 0xF170); // w16, one entry before the table
+    write_u8(n + dr::node_field::cursor_row, static_cast<std::uint8_t>(-2));
+    reset_lists();
+    put_width_fractions(24);
+    write_u16(n + dr::node_field::first, 1);
+    write_u16(n + dr::node_field::count, 6);
+    draw(func_8013A278, n);
+    EXPECT_EQ(drawn(appended(), known), (std::vector<int>{0, 2, 3, 4, 5, 1}));
 
     // Opened pictures (variant 0x04): the row's own picture, else picture t up to 250, else
     // message 0xF340.
