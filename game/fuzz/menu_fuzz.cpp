@@ -9,7 +9,7 @@
 // parts and the shell's save and message routines are stand-ins; those that answer a result code
 // answer arbitrary codes from the input. Before some frames a command of 0x400-0x459 chosen by
 // the input runs on the current screen. After the init and after every frame the current screen
-// must be one of 0-33 and screen 12's chosen row one of 0-9 or none; after the exit the heap
+// must be one of 0-33; after the exit the heap
 // must hold as many blocks as before, and no byte of guest memory may have changed outside the
 // menu's records and buffers, the set-up block and screen-state words it drives, the resident
 // services' tables (scene draw table and records, resource cache, texture and text slots, sound
@@ -149,7 +149,8 @@ constexpr Range writable[] = {
     {drawers::table_frames, drawers::table_frames + 4},
     // Screen 26: the item list's preview words.
     {tvn2::menu::appearance::preview_frames, tvn2::menu::appearance::preview_key + 4},
-    // Screen 12's chosen row, whose value each frame checks: a row 0-9 or none (0xFF).
+    // Screen 12's chosen row: any row request is taken as it stands, and the rows' readers and
+    // writers touch no row for one outside 0-9.
     {screen12::chosen_row, screen12::chosen_row + 1},
 };
 
@@ -290,11 +291,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (lhu(rdram, current_screen) >= screen_count) {
             std::fprintf(stderr, "menu fuzz: frame %d left the current screen at %u\n", frame_number,
                          lhu(rdram, current_screen));
-            std::abort();
-        }
-        if (const std::uint8_t row = lbu(rdram, screen12::chosen_row); row >= screen12::row_count && row != 0xFF) {
-            std::fprintf(stderr, "menu fuzz: frame %d left screen 12's chosen row at %d\n", frame_number,
-                         static_cast<std::int8_t>(row));
             std::abort();
         }
         if (finished) {

@@ -5,8 +5,7 @@
 // music track of the current screen once a frame.
 //
 // The tables read here come with the ROM image. A sound id outside the per-id handle array is
-// never started by the event routines, so no handle is written past the array; a distant
-// participant's volume stops at 0 rather than wrapping to a loud one.
+// never started by the event routines, so no handle is written past the array.
 #include "tvn2/sound_effects.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
@@ -193,7 +192,9 @@ void func_8001606C(std::uint8_t* rdram, GuestContext* ctx) {
     const double d = call_f12(rdram, ctx, func_80030A80, dx * dx + dz * dz);
     const double curve =
         ldf(rdram, d_curve_68) * (ldf(rdram, d_curve_60) - ldf(rdram, d_curve_58) * (d - ldf(rdram, d_curve_50)));
-    const std::int32_t v = std::clamp<std::int32_t>(static_cast<std::int16_t>(trunc_s32(curve) + 48), 0, 128);
+    // Held to 128 from above only: a distant participant's volume goes below 0, which the
+    // driver's volume step takes as silence.
+    const std::int32_t v = std::min<std::int32_t>(static_cast<std::int16_t>(trunc_s32(curve) + 48), 128);
     if (static_cast<std::uint32_t>(id) >= id_count) {
         return;
     }

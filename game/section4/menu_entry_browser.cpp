@@ -169,10 +169,9 @@ void func_801634F4(std::uint8_t* rdram, GuestContext* ctx) {
     set_node_u16(rdram, n7, node::state, pick_list);
     const std::int32_t count = s32(call(rdram, ctx, func_800FF0F8, pick_list));
     set_node_u16(rdram, n7, list_count, static_cast<std::uint16_t>(count));
-    // The group is the word's bits 0-13 without the pick bit screen 29 sets: compared with that bit
-    // kept, as the word's 14 bits, no group of the list (bytes) would ever match and the pick
-    // would always start on the first position.
-    const std::uint32_t group = pick & 0x3FFFu & ~u32(mv::pick_group);
+    // The group is the word's bits 0-13 as they stand; with the bit 0x800 screen 29 sets, no
+    // byte of the list matches and the pick starts on the first position.
+    const std::uint32_t group = pick & 0x3FFFu;
     std::int32_t i = 0;
     while (i < count && list_byte(rdram, mv::group_list_word, i) != group) {
         ++i;

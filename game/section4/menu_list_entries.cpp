@@ -354,10 +354,7 @@ void func_801414E4(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     const std::int32_t first = s32(variant);
-    // The last index is read signed: screen 12's row choice stores -1 there for a list with no row
-    // in use, which read unsigned would be 65535 entries, three rows of them drawn and a scroll
-    // bar over them. No entry list comes near 32768 entries.
-    const std::int32_t last = static_cast<std::int16_t>(lhu(rdram, n + dr::node_field::parameter));
+    const std::int32_t last = lhu(rdram, n + dr::node_field::parameter);
     const std::uint32_t sel_byte = lbu(rdram, n + dr::node_field::cursor_row);
     const std::int32_t sel = static_cast<std::int8_t>(sel_byte);
     const auto row = [&](std::int32_t r, std::int32_t dy, std::uint32_t flags) {

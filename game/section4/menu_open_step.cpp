@@ -1,8 +1,8 @@
 // Sub-overlay B: the open step that the dispatcher, the Start and back handlers and several
 // command steps share. With 25 it opens or closes the focused entry of screen 25 and prepares its
-// working values (the four slots of a kind 0x510A entry, or the list window of a list entry, whose
-// top is never above the list's start); with an item code it prepares the value editor and goes
-// to screen 23, or stays when the item cannot be edited.
+// working values (the four slots of a kind 0x510A entry, or the list window of a list entry, which
+// for a list shorter than the window starts before the list's first entry); with an item code it
+// prepares the value editor and goes to screen 23, or stays when the item cannot be edited.
 #include "menu_value_editor_internal.h"
 
 #include "tvn2/game_functions.h"
@@ -51,8 +51,6 @@ void toggle_entry(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t n) {
         } else if (cur >= ve::list_window) {
             top = cur - 4;
         }
-        // A list shorter than the window starts at its first entry.
-        top = top < 0 ? 0 : top;
         const auto b = static_cast<std::uint8_t>(top);
         set_node_u8(rdram, n, node::shown, b);
         set_node_u8(rdram, n, node::committed, b);

@@ -4,9 +4,9 @@
 // stage icon per member, the current pairing's first member banded). Both write a lattice of
 // vertices once and reload it row by row, changing the loaded vertices with G_MODIFYVTX.
 //
-// A lattice the vertex pool has no room for leaves the node undrawn. Member rows outside the set-up's
-// members (the partial rows of a scrolled view) get no plate and no icon, so no stage byte outside
-// the members is read as an image.
+// A lattice the vertex pool has no room for leaves the node undrawn. A member row outside the 16
+// bytes of MemberStageBytes (the partial row above a scrolled view, or rows past the table) gets
+// its plate but no icon, so no byte outside the table is read as an image.
 #include "menu_drawer_internal.h"
 #include "menu_setup_internal.h"
 
@@ -183,10 +183,9 @@ void func_80137174(std::uint8_t* rdram, GuestContext* ctx) {
         first = s32(v & 0x0Fu) - 1, end = s32(v & 0x0Fu) + 9;
     } else if (members >= 8) {
         first = s32(v), end = s32(v) + 8;
-    } else if (members < 0) {
-        end = 0;
     }
-    const std::uint32_t lines = u32(end - first + 1);
+    // A negative member count has no rows and no lines.
+    const std::uint32_t lines = end >= first ? u32(end - first + 1) : 0u;
     if (!vertex_room(rdram, 2u * lines)) {
         return;
     }
@@ -206,14 +205,14 @@ void func_80137174(std::uint8_t* rdram, GuestContext* ctx) {
         put_colour(rdram, at + vertex_bytes, 0x000000FFu);
     }
     const auto line = [&](std::int32_t j) { return physical_of(rdram, ctx, base + 2u * vertex_bytes * u32(j - first)); };
-    // A row is drawn for a member MemberStageBytes holds: a count past its 16 members draws no row
-    // beyond them, whose icon byte would lie past the table.
-    const std::int32_t listed = std::min(members, s32(setup::member_count_max));
-    const auto member_row = [&](std::int32_t j) { return j >= 0 && j < listed; };
+    // Every row of the view gets its plate and its icon; a row outside MemberStageBytes (the row
+    // above the first of a scrolled view, or rows past its 16 members) has no icon byte and draws
+    // no icon.
+    const auto in_table = [&](std::int32_t j) { return j >= 0 && j < s32(setup::member_count_max); };
     for (int pass = 0; pass < 2; ++pass) {
         load_texture(rdram, ctx, dl, pass == 0 ? odd_row_plate : even_row_plate);
         for (std::int32_t j = first; j < end; ++j) {
-            if ((j & 1) != (pass == 0 ? 1 : 0) || !member_row(j)) {
+            if ((j & 1) != (pass == 0 ? 1 : 0)) {
                 continue;
             }
             dl.append(vtx_command(4, 0), line(j));
@@ -223,7 +222,7 @@ void func_80137174(std::uint8_t* rdram, GuestContext* ctx) {
         }
     }
     // The band needs the lines of its row, which only the rows of this frame's view have.
-    if (member_row(a) && a >= first && a < end) {
+    if (a >= 0 && a < members && a >= first && a < end) {
         dl.pipe_sync();
         dl.append(white_env_w0, white_env_w1);
         dl.append(combine_shade_w0, combine_shade_w1);
@@ -238,7 +237,7 @@ void func_80137174(std::uint8_t* rdram, GuestContext* ctx) {
     dl.append(combine_texture_w0, combine_texture_w1);
     text_palette(rdram, ctx, dl);
     for (std::int32_t j = first; j < end; ++j) {
-        if (!member_row(j)) {
+        if (!in_table(j)) {
             continue;
         }
         dl.append(vtx_command(4, 0), line(j));

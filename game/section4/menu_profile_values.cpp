@@ -6,9 +6,9 @@
 //
 // The character record and the variant record are reached through pointer words: one that does
 // not point at its whole record in guest memory is neither read (its values show as 0) nor
-// written. A list window's top is never below 0, a slot value is stored as its low byte only, so
-// an empty slot (-1) leaves its neighbour in the packed halfword as it is, and a choice position
-// outside the 13-byte table stores no choice.
+// written. A slot value is stored as its low byte only, so an empty slot (-1) leaves its
+// neighbour in the packed halfword as it is, and a choice position outside the 13-byte table
+// stores no choice.
 #include "menu_internal.h"
 
 #include "tvn2/game_functions.h"
@@ -146,8 +146,7 @@ void func_801605B8(std::uint8_t* rdram, GuestContext* ctx) {
         } else if (value >= pv::list_rows) {
             top = value - 4;
         }
-        // A list shorter than the window starts at its first entry.
-        set_window(rdram, n, top < 0 ? 0 : top);
+        set_window(rdram, n, top);
         set_node_u16(rdram, n, pv::entry::count, static_cast<std::uint16_t>(limits_of(rdram, k).end));
     }
     const std::uint32_t n8 = node25(rdram, pv::slot_node);
@@ -318,7 +317,7 @@ void func_80160A48(std::uint8_t* rdram, GuestContext* ctx) {
     v = static_cast<std::int16_t>(v);
     std::uint32_t result = pv::screen_id;
     if (f >= pv::first_list_node) {
-        std::int32_t top = node_u8(rdram, n, node::edited);
+        std::int32_t top = static_cast<std::int8_t>(node_u8(rdram, n, node::edited));
         const std::int32_t row = v - top;
         if (row < 0) {
             top = v;

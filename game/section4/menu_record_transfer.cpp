@@ -313,11 +313,6 @@ void func_8015B7E8(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t old_column = word(rdram, column_word), old_row = word(rdram, row_word);
     const std::int32_t picked = word(rdram, picked_word);
     std::int32_t column = old_column, row = old_row, slot = 0;
-    // The two words are shared with screen 8's swap: a cursor outside the grid starts at slot 0.
-    if (column < 0 || column > 1 || row < 0 || row >= n) {
-        column = 0;
-        row = 0;
-    }
     std::uint32_t result = 0xFFFFFFFFu;
     bool accepted = false;
     for (std::int32_t tries = 0; tries < 2 * n && !accepted; ++tries) {
@@ -346,8 +341,11 @@ void func_8015B7E8(std::uint8_t* rdram, GuestContext* ctx) {
             column = 1;
         }
         slot = column * n + row;
-        accepted =
-            slot != picked && (characters || tool == open_tool || call(rdram, ctx, func_801593C4, u32(slot), 1) == 0);
+        // The words are shared with screen 8's swap, so a row may lie beyond what one wrap brings
+        // back: such a slot has no record, whose mark could be read.
+        const bool record_slot = row >= 0 && row < n;
+        accepted = slot != picked && (characters || tool == open_tool ||
+                                      (record_slot && call(rdram, ctx, func_801593C4, u32(slot), 1) == 0));
         if (!accepted && (b & (button::d_down | button::d_up)) == 0) {
             b |= row % 8 < 4 ? button::d_down : button::d_up;
         }
@@ -362,7 +360,7 @@ void func_8015B7E8(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t n8 = node10(rdram, grid_node);
     if (!characters) {
         set_node_u16(rdram, n8, node::kind, static_cast<std::uint16_t>(0x7800 + slot));
-        const std::uint32_t mark = column == 0 ? call(rdram, ctx, func_801593C4, u32(row), 0) : 0u;
+        const std::uint32_t mark = column == 0 && row >= 0 && row < n ? call(rdram, ctx, func_801593C4, u32(row), 0) : 0u;
         set_node_u16(rdram, n8, node::home_x, static_cast<std::uint16_t>(mark));
         set_node_u16(rdram, node10(rdram, marker_node), node::kind, static_cast<std::uint16_t>(0x7900 + slot));
     } else {

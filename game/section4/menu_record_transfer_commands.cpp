@@ -341,9 +341,10 @@ std::uint32_t Step::enter_grid() const {
 // 0-15 the cartridge side, 16-31 the pak side), marking the sides written. Slots outside the grid,
 // data outside guest memory or a temporary block that cannot be allocated copy nothing. A slot
 // without records of its own (its code not listed, or its side's block not loaded) looks up the
-// default card and profile and 10-byte record 0 that every such code reads, so nothing is written
-// over it: a copy onto such a slot and a swap with one copy nothing; a copy from one gives the
-// destination the default look. No result.
+// default card and profile and the 10-byte record 0 that every such code reads: a copy onto such
+// a slot and a swap with one copy nothing, and a copy from one gives the destination the default
+// look. A swap passes the source's 10-byte record through record 0, which holds it afterwards.
+// No result.
 void func_8015A82C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t s = reg32(ctx->r4), d = reg32(ctx->r5);
     const bool swap = reg32(ctx->r6) == slot_swap_tool;

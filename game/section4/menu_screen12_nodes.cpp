@@ -4,8 +4,7 @@
 // finished match's points to the open slot and stamp its row, and push screen 12 onto the history.
 //
 // The slot byte, the chosen row and the restored grade are save data: a slot outside 0-2 and a row
-// outside 0-9 read slot 0 and row 0, a grade past the table's five entries reads the last one, and
-// points are summed in 32 bits and then held to 1 .. the grade's ceiling.
+// outside 0-9 read slot 0 and row 0, and a grade past the table's five entries reads the last one.
 #include "menu_internal.h"
 #include "menu_screen12_internal.h"
 
@@ -112,9 +111,8 @@ void func_8014F858(std::uint8_t* rdram, GuestContext* ctx) {
 }
 
 // Chooses a row of the row list: a0 = -1 the last used row, -2 the first open row, else that row.
-// Sets the chosen row and the row list's marker and last-row index. v0 = the row. A request for a
-// row outside 0-9 chooses no row (-1, as the chosen-row byte's 0xFF means): the byte holds a row
-// of the table or none, never a stray request (a row list node's +0x74 can hold anything).
+// Sets the chosen row and the row list's marker and last-row index. v0 = the row. Any other
+// request is taken as it stands; the readers and writers of a row index outside 0-9 touch no row.
 void func_8014FA6C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t request = s32(reg32(ctx->r4));
     std::int32_t n = 0;
@@ -126,7 +124,7 @@ void func_8014FA6C(std::uint8_t* rdram, GuestContext* ctx) {
     }
     const std::uint32_t list = n12(rdram, s12::row_list);
     set_node_u16(rdram, list, node::state, static_cast<std::uint16_t>(n));
-    std::int32_t r = request >= 0 && request < s32(s12::row_count) ? request : -1;
+    std::int32_t r = request;
     if (request == -1) {
         r = n;
     } else if (request == -2) {
@@ -192,7 +190,7 @@ void func_8014FCB4(std::uint8_t* rdram, GuestContext* ctx) {
 
 // Screen 12 after a match of the save-slot mode, outcome a0 (0: none): the open slot reloaded, its
 // points credited, the chosen row stamped, the slot saved and the unlock award run. v0 = 12 or the
-// award's answer.
+// award's answer. A slot byte outside 0-2 loads, credits and saves no summary.
 void func_8014FE88(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t o = reg32(ctx->r4);
     StackFrame frame(ctx, 0x28);
@@ -213,18 +211,20 @@ void func_8014FE88(std::uint8_t* rdram, GuestContext* ctx) {
     std::uint32_t result = s12::screen;
     if (o != 0) {
         const std::int32_t w = s32(lw(rdram, s12::gain_word));
-        if (w >= 0) {
+        if (w >= 0 && known) {
             const std::int32_t c = lhu(rdram, grade_entry(rdram, sum) + s12::grade::ceiling);
             const std::uint32_t at = s12::gains + u32(w);
             const std::int32_t p = readable(at, 1) ? static_cast<std::int8_t>(lbu(rdram, at)) : 0;
-            std::int32_t points = s32(lhu(rdram, sum + s12::summary::points)) + c * p / 100;
-            if (points < 1) {
+            // The sum is kept to 16 bits and compared unsigned: a loss past the points wraps to a
+            // large value, which the ceiling then takes.
+            std::uint16_t points = static_cast<std::uint16_t>(lhu(rdram, sum + s12::summary::points) + c * p / 100);
+            if (points == 0) {
                 points = 1;
             }
             if (points > c) {
-                points = c;
+                points = static_cast<std::uint16_t>(c);
             }
-            sh(rdram, sum + s12::summary::points, static_cast<std::uint16_t>(points));
+            sh(rdram, sum + s12::summary::points, points);
         }
         stamp_row(rdram, ctx, row_to_write(chosen_row(rdram)), o);
         if (known) {

@@ -5,7 +5,8 @@
 // grid of eight rows by two columns. Here are the cell, its opened forms, the grid cell and the
 // list row.
 //
-// The grid has eight rows and two columns: a selected value outside them selects no cell.
+// The grid's text keys cover eight rows and two columns: a cell outside them (a selected value past
+// the rows, a column other than 0 and 1) is drawn without a text.
 #include "menu_drawer_internal.h"
 
 #include "tvn2/game_functions.h"
@@ -47,13 +48,15 @@ std::int32_t width_fraction(std::uint8_t* rdram, GuestContext* ctx, std::uint32_
 }
 
 // The message id of the value text of kind k for value t: kind 3 from 0xF266, kind 2 from 0xF226,
-// kind 5 the message of the value's record, any other through the value's byte.
+// kind 5 the message of the value's record, any other through the value's byte. A negative value
+// (a row above the first of a list shorter than its window) has no entry in those two tables: the
+// empty text, message 0.
 std::uint32_t value_message(const std::uint8_t* rdram, std::int32_t k, std::int32_t t) {
     switch (k) {
     case 3: return u32(0xF266 + t);
     case 2: return u32(0xF226 + t);
-    case 5: return lhu(rdram, dr::value_messages + u32(4 * t));
-    default: return lhu(rdram, dr::value_records + 2u + 6u * lbu(rdram, dr::value_bytes + u32(t)));
+    case 5: return t < 0 ? 0u : lhu(rdram, dr::value_messages + u32(4 * t));
+    default: return t < 0 ? 0u : lhu(rdram, dr::value_records + 2u + 6u * lbu(rdram, dr::value_bytes + u32(t)));
     }
 }
 
@@ -211,8 +214,10 @@ void func_80139694(std::uint8_t* rdram, GuestContext* ctx) {
             }
         }
     }
-    const std::uint32_t key = lw(rdram, dr::grid_texts + u32(8 * r + 4 * k));
-    if (const std::uint32_t image = call(rdram, ctx, func_800F0C80, key, 0x30); image != 0) {
+    // The text keys cover the grid's 8 rows and 2 columns: a cell outside them has no text.
+    const bool in_grid = r >= 0 && r < grid_rows && (k == 0 || k == 1);
+    const std::uint32_t key = in_grid ? lw(rdram, dr::grid_texts + u32(8 * r + 4 * k)) : 0u;
+    if (const std::uint32_t image = in_grid ? call(rdram, ctx, func_800F0C80, key, 0x30) : 0u; image != 0) {
         list_row(rdram, ctx, dl, n, p.address(), dx, dy, image, w, m, mode);
     }
     dl.store();
@@ -265,11 +270,11 @@ void func_80139CBC(std::uint8_t* rdram, GuestContext* ctx) {
                 grid_cell(rdram, ctx, dl, n, 1, r, o, w, m, 1);
             }
         }
-        if (t >= 0 && t < grid_rows) {
+        if (t >= 0) {
             if (option != 2) {
                 grid_cell(rdram, ctx, dl, n, 0, t, o, w, m, 2);
                 grid_cell(rdram, ctx, dl, n, 1, t, o, w, m, 2);
-            } else if (column == 0 || column == 1) {
+            } else {
                 grid_cell(rdram, ctx, dl, n, column, t, o, w, m, 0);
             }
         }

@@ -1162,11 +1162,11 @@ TEST_F(ProgressionRun, ThePlayedRowIsRecordedAndTheUnlockAwardHandsOff) {
         std::copy(saved.begin(), saved.end(), rdram);
         return rows;
     };
-    // No row of this synthetic stage holds an entrant, so the list's last-row index is -1: the
-    // list draws no row. With three rows in use (last index 2) it fills its three-row window
-    // (rows 0-2, each an empty entry).
+    // No row of this synthetic stage holds an entrant, so the list's last-row index is -1, which
+    // the list reads unsigned: it fills its three-row window (rows 0-2, each an empty entry), as
+    // it does with three rows in use (last index 2).
     ASSERT_EQ(read_u16(node_of(12, 4) + node::state), 0xFFFFu);
-    EXPECT_TRUE(row_list_drawn(0xFF).empty());
+    EXPECT_EQ(row_list_drawn(0xFF).size(), 3u);
     write_u16(node_of(12, 4) + node::state, 2);
     const std::vector<DrawnRow> marked = row_list_drawn(read_u8(node_of(12, 4) + node::edited));
     const std::vector<DrawnRow> unmarked = row_list_drawn(0xFF);

@@ -439,6 +439,19 @@ TEST_F(ListDrawers, ValueTextsOfClosedAndOpenedCells) {
         draw(func_8013A278, n);
         EXPECT_EQ(drawn(appended(), known), c.order) << c.t << " " << c.count;
     }
+    // A list shorter than its window starts before its first value: rows above value 0 read no
+    // entry before the table (whose bytes there name a drawn message) and show the empty text.
+    for (std::uint32_t value = 0; value < 6; ++value) {
+        write_u16(dr::value_messages + 4 * value, static_cast<std::uint16_t>(0xF16A + value)); // w10 .. w15
+    }
+    write_u16(dr::value_messages - 4, 0xF170); // w16, one entry before the table
+    write_u8(n + dr::node_field::cursor_row, static_cast<std::uint8_t>(-2));
+    reset_lists();
+    put_width_fractions(24);
+    write_u16(n + dr::node_field::first, 1);
+    write_u16(n + dr::node_field::count, 6);
+    draw(func_8013A278, n);
+    EXPECT_EQ(drawn(appended(), known), (std::vector<int>{0, 2, 3, 4, 5, 1}));
 
     // Opened pictures (variant 0x04): the row's own picture, else picture t up to 250, else
     // message 0xF340.
@@ -457,8 +470,8 @@ TEST_F(ListDrawers, ValueTextsOfClosedAndOpenedCells) {
     }
 }
 
-TEST_F(ListDrawers, OpenedGridDrawsTheSelectedRowLastAndOnlyInsideItsEightRows) {
-    // Grid texts of rows 0-8 (row 8 lies past the table), two columns each.
+TEST_F(ListDrawers, OpenedGridDrawsTheSelectedRowLastWithTextsOnlyInsideItsEightRows) {
+    // Grid texts of rows 0-8 (row 8 lies past the table), two columns each, then the row plate.
     std::vector<std::uint32_t> known;
     for (std::uint32_t r = 0; r < 9; ++r) {
         for (std::uint32_t k = 0; k < 2; ++k) {
@@ -467,19 +480,32 @@ TEST_F(ListDrawers, OpenedGridDrawsTheSelectedRowLastAndOnlyInsideItsEightRows) 
             known.push_back(text_image(at, 0x30, 10));
         }
     }
+    static constexpr int plate = 18;
+    known.push_back(resource(dr::value_cell::plate_image));
     const std::uint32_t n = make_node(0x510A, points(6, {{4, {10, 0}}, {5, {110, 12, 100, 0}}}));
     write_u16(n + dr::node_field::parameter, 1); // opened, at rest: offset 127
-    const auto cells = [](std::initializer_list<int> rows) {
+    // Each row: column 0's plate, then each column's text on a plate of its own; the selected row
+    // (drawn last) has its texts without plates, and row 8 no texts.
+    const auto cells = [](std::initializer_list<int> rows, int selected) {
         std::vector<int> out;
         for (const int r : rows) {
-            out.push_back(2 * r);
-            out.push_back(2 * r + 1);
+            out.push_back(plate);
+            if (r < 8) {
+                out.insert(out.end(), {2 * r, plate, 2 * r + 1});
+            }
+        }
+        if (selected >= 0) {
+            out.push_back(plate);
+            if (selected < 8) {
+                out.insert(out.end(), {2 * selected, 2 * selected + 1});
+            }
         }
         return out;
     };
-    for (const auto& [t, order] : {std::pair{3, cells({0, 1, 2, 4, 5, 6, 7, 3})},
-                                   {8, cells({0, 1, 2, 3, 4, 5, 6, 7})},
-                                   {-1, cells({0, 1, 2, 3, 4, 5, 6, 7})}}) {
+    // A selected value past the eight rows still gets its selected row, without texts.
+    for (const auto& [t, order] : {std::pair{3, cells({0, 1, 2, 4, 5, 6, 7}, 3)},
+                                   {8, cells({0, 1, 2, 3, 4, 5, 6, 7}, 8)},
+                                   {-1, cells({0, 1, 2, 3, 4, 5, 6, 7}, -1)}}) {
         reset_lists();
         put_width_fractions(24);
         write_u16(n + dr::node_field::first, static_cast<std::uint16_t>(t));

@@ -82,33 +82,55 @@ TEST_F(MemberDrawers, AnnouncedCellsGrowFromFourteenLargerToExact) {
     }
 }
 
-TEST_F(MemberDrawers, MemberRowsOutsideTheMembersDrawNoPlateAndNoIcon) {
-    // A scrolled view at position 0 starts one row above the first member (row -1) and ends past
-    // the ninth; only rows 0-8 of nine members are real.
+TEST_F(MemberDrawers, AScrolledViewDrawsEveryRowAndNoIconAboveTheTable) {
+    // A scrolled view at position 0 draws rows -1 .. 8, one above the first member; row -1 has no
+    // byte in MemberStageBytes and gets its plate alone.
     members(9);
     const std::uint32_t n = make_node(0x1400, {{0, 0, 0, 0}, {100, 0, 0, 0}});
     write_u16(n + node::state, 0x8000);
     draw(func_80137174, n);
     EXPECT_EQ(vertices(), 2u * 11u); // lines -1 .. 9
-    // Each member row: a plate load and an icon load; no row outside 0-8.
-    EXPECT_EQ(count(0x07), 9u + 9u);
+    EXPECT_EQ(count(0x07), 10u + 9u); // ten plates, nine icons
     const auto l = appended();
     EXPECT_EQ(l.back(), (DlCommand{0xED000000u, 0x007803C0u}));
     // No band without a current first member.
-    EXPECT_EQ(tvn2_testing::commands_named(l, 0x02).size(), 2u * 9u + 4u * 9u);
+    EXPECT_EQ(tvn2_testing::commands_named(l, 0x02).size(), 2u * 10u + 4u * 9u);
 }
 
-// A member count past the 16 members MemberStageBytes holds draws no row beyond them: their icons
-// would be read from the bytes after the table.
-TEST_F(MemberDrawers, MemberRowsStopAtTheSixteenMembersOfTheStageTable) {
+// Every row of the view gets its plate; only rows inside the 16 bytes of MemberStageBytes get
+// an icon, and the band follows the member count, not the table.
+TEST_F(MemberDrawers, MemberRowsDrawIconsOnlyInsideTheStageTable) {
     members(40);
     const std::uint32_t n = make_node(0x1400, {{0, 0, 0, 0}, {100, 0, 0, 0}});
-    for (const auto& [first, rows] : {std::pair{12u, 4u}, std::pair{20u, 0u}, std::pair{8u, 8u}}) {
+    struct Case {
+        std::uint32_t first, icons;
+        std::int16_t band_member;
+        std::uint32_t bands;
+    };
+    for (const Case c : {Case{12, 4, 13, 1}, Case{20, 0, 22, 1}, Case{8, 8, 7, 0}, Case{8, 8, -1, 0}}) {
         reset_lists();
-        write_u16(n + node::state, static_cast<std::uint16_t>(first));
+        write_u16(setup::pair_first, static_cast<std::uint16_t>(c.band_member));
+        write_u16(n + node::state, static_cast<std::uint16_t>(c.first));
         draw(func_80137174, n);
-        EXPECT_EQ(count(0x07), 2u * rows) << first; // a plate and an icon for each drawn row
+        EXPECT_EQ(count(0x07), 8u + c.icons + c.bands) << c.first;
+        EXPECT_EQ(count(0xFB), c.bands) << c.first; // the band's white environment
     }
+    // With fewer members than rows, every member row has its plate and its icon.
+    members(5);
+    reset_lists();
+    write_u16(n + node::state, 0);
+    draw(func_80137174, n);
+    EXPECT_EQ(count(0x07), 5u + 5u);
+}
+
+// A negative member count has no rows: no lines, no plates, no icons, but the set-up around them.
+TEST_F(MemberDrawers, MemberRowsWithANegativeCountDrawNoRow) {
+    members(-3);
+    const std::uint32_t n = make_node(0x1400, {{0, 0, 0, 0}, {100, 0, 0, 0}});
+    draw(func_80137174, n);
+    EXPECT_EQ(vertices(), 0u);
+    EXPECT_EQ(count(0x07), 0u);
+    EXPECT_EQ(count(0xFC), 2u); // the textured combine before the lines and again before the icons
 }
 
 TEST_F(MemberDrawers, PlateNodeInAllPairsWithItsStateSetLeavesTheListAsItWas) {

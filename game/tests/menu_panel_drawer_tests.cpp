@@ -304,10 +304,11 @@ TEST_F(EntryLists, RowsFrameAndSelectedRowInOrder) {
         std::int8_t sel;
         std::vector<int> order;
     };
-    // Entries 10 and 11 lie past the list and are not drawn. A last index of 0xFFFF is the -1 of
-    // a list with no row in use: no row and no scroll bar, only the frame.
+    // Entries 10 and 11 lie past the list and are not drawn. The last index is unsigned: 0xFFFF
+    // (screen 12's -1 for a list with no row in use) draws three rows and a scroll bar.
     for (const Case& c : {Case{2, 4, 1, {2, 4, 11, 3, 12}}, Case{2, 2, 0, {11, 2}}, Case{0, 1, 5, {0, 1, 11}},
-                          Case{0, 1, -1, {0, 1, 11}}, Case{9, 11, 0, {11, 9, 12}}, Case{0, 0xFFFF, -1, {11}}}) {
+                          Case{0, 1, -1, {0, 1, 11}}, Case{9, 11, 0, {11, 9, 12}},
+                          Case{0, 0xFFFF, -1, {0, 1, 2, 11, 12}}, Case{8, 0xFFFF, 0, {9, 11, 8, 12}}}) {
         reset_lists();
         write_u16(n + node::kind, static_cast<std::uint16_t>(0x6C00 | c.first));
         write_u16(n + dr::node_field::parameter, c.last);

@@ -170,13 +170,15 @@ TEST_F(ProfileValues, AReadOnlyVisitMarksTheValuesAndFocusesTheCentredButton) {
     EXPECT_FLOAT_EQ(read_f32(node(9) + node::x), 49.0f);
 }
 
-TEST_F(ProfileValues, TheListWindowOnOpeningNeverStartsAboveTheList) {
+// The window's top is count - 8 when that lies below the value, so a list shorter than the window
+// starts before its first entry (the top byte negative).
+TEST_F(ProfileValues, TheListWindowOnOpeningFollowsTheValueAndTheCount) {
     struct Case {
         std::uint8_t value;
         std::int16_t count;
         std::uint8_t top;
     };
-    const Case cases[] = {{20, 24, 16}, {10, 40, 6}, {7, 40, 0}, {0, 5, 0}, {3, 2, 0}};
+    const Case cases[] = {{20, 24, 16}, {10, 40, 6}, {7, 40, 0}, {0, 5, 0xFD}, {3, 2, 0xFA}};
     for (const Case& c : cases) {
         write_u8(edited_character + 4, c.value);
         write_u16(node(4) + pv::entry::count, static_cast<std::uint16_t>(c.count));
@@ -200,6 +202,13 @@ TEST_F(ProfileValues, ValueMovesHoldToTheLimitsAndTheWindow) {
     EXPECT_EQ(read_u8(node(4) + node::edited), 3); // the window follows the value up
     EXPECT_EQ(read_u8(node(4) + node::committed), 3);
     EXPECT_EQ(main_step(0, 0), -1);
+    // A window that starts before the list's first value (top -3, a short list) is read signed:
+    // a move inside it keeps the top.
+    set_value(4, 1);
+    write_u8(node(4) + node::edited, 0xFD);
+    EXPECT_EQ(main_step(0, button::d_down), 25);
+    EXPECT_EQ(value(4), 2);
+    EXPECT_EQ(read_u8(node(4) + node::edited), 0xFDu);
     // Node 2 has no window; C-Down moves it by eight.
     focus(2);
     set_value(2, 100);

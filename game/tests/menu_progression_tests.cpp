@@ -8,6 +8,7 @@
 #include "tvn2/main_segment.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_progression.h"
+#include "tvn2/menu_screen12.h"
 #include "tvn2/play/match_words.h"
 
 #include <gtest/gtest.h>
@@ -426,6 +427,31 @@ TEST_F(Progression, AGroupRowTakesTheCharacterAgainstADrawFromItsGroup) {
     EXPECT_EQ(v0(func_80153C80, {1u << 7, groups}), 0xFFFFFFFFu);
     write_u8(row_at(3) + pg::row::flags, 0x08);
     EXPECT_EQ(v0(func_80153C80, {1u << 7, groups}), 0xFFFFFFFFu);
+}
+
+// A group row's first draw goes to the row's first participant (+0x12), as its second goes to
+// the second (+0x14): the row's first bytes (its record kind and number) keep what they hold.
+TEST_F(Progression, AStageRowsFirstDrawIsItsFirstParticipant) {
+    namespace s12 = tvn2::menu::screen12;
+    plain_rankings();
+    set_groups({{2, 2, 7}});
+    const std::uint32_t r0 = pg::rows;
+    write_u16(s12::templates, 0x20); // row 0 draws from group 2; rows 1-9 empty
+    for (std::uint32_t j = 1; j < 10; ++j) {
+        write_u16(s12::templates + 2 * j, 0xFFFF);
+    }
+    // Only pass 7's criterion fits row 0's flags 0x02.
+    for (std::uint32_t p = 0; p < 10; ++p) {
+        write_u8(s12::pass_criteria + p, p == 7 ? 0x02 : p == 5 || p == 6 ? 0x81 : 0x78);
+    }
+    write_u8(r0 + pg::row::flags, 0x02);
+    write_u8(r0, 0xAB);
+    write_u8(r0 + 1, 0xCD);
+    call(func_80154A3C, {0});
+    EXPECT_EQ(read_u8(r0), 0xABu);
+    EXPECT_EQ(read_u8(r0 + 1), 0xCDu);
+    const std::set<std::uint16_t> drawn = {row_code(r0, 0), row_code(r0, 1)};
+    EXPECT_EQ(drawn, (std::set<std::uint16_t>{static_cast<std::uint16_t>(code(8)), static_cast<std::uint16_t>(code(9))}));
 }
 
 TEST_F(Progression, ABracketTakesTheTopPlacesThenDrawnLowerOnesAndEmptyRowsHoldZero) {

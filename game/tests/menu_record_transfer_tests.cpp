@@ -255,6 +255,17 @@ TEST_F(RecordTransfer, CursorWrapsBetweenTheColumns) {
             EXPECT_EQ(kind(9), 0x7900u + 8 * c.to_column + c.to_row);
         }
     }
+    // The words are shared with screen 8: a cursor outside the grid moves and wraps from where it
+    // is, one wrap a step, and a slot that is still no record is passed (no mark is read for it).
+    const struct {
+        std::int32_t column, row, to_column, to_row;
+    } outside[] = {{-1, -1, 1, 0}, {0, 20, 0, 6}, {1, -12, 1, 6}};
+    write_u16(mode_word, 0);
+    for (const auto& c : outside) {
+        cursor(c.column, c.row);
+        EXPECT_EQ(v0(func_8015B7E8, {button::d_down}), 10u);
+        EXPECT_EQ(at(), std::make_pair(c.to_column, c.to_row)) << c.column << " " << c.row;
+    }
     // No direction on an acceptable slot: nothing moves, no sound, no request.
     write_u16(mode_word, 0);
     cursor(1, 2);
@@ -587,6 +598,7 @@ TEST_F(RecordTransfer, SlotCopyAndSwapMoveAllTheirData) {
     EXPECT_EQ(read_u8(character(5)), 0x80u + 30);
     EXPECT_EQ(read_u8(small(5)), 0x40u + 30);
     EXPECT_EQ(read_u8(small(30)), 0x45u);
+    EXPECT_EQ(read_u8(outcome_table), 0x45u); // record 0 was the swap's temporary
     EXPECT_EQ(read_u16(mode_word), 0x0061u);
     EXPECT_EQ(live(), before);
     // Slots outside the grid copy nothing.

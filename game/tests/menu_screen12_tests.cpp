@@ -84,20 +84,23 @@ TEST_F(Screen12, TheRowChoiceTakesTheLastUsedOrTheFirstOpenRow) {
     EXPECT_EQ(read_u16(n(4) + node::kind), 0x6902u); // row 3 below the last row: line 1
 }
 
-// A request for a row the table does not have chooses no row (-1) rather than storing the
-// request as the chosen row.
-TEST_F(Screen12, ARowRequestOutsideTheTableChoosesNoRow) {
+// A request other than -1 and -2 is the chosen row as it stands, also one the table does not
+// have: the chosen-row byte keeps its low eight bits (the stamp of such a row writes nothing).
+TEST_F(Screen12, ARowRequestIsTakenAsItStands) {
     for (std::uint32_t r = 0; r < 4; ++r) {
         write_u16(row(r) + s12::row::codes, 0x101);
     }
     struct Case {
         std::uint32_t request;
-        std::int32_t want;
+        std::uint8_t byte;
+        std::uint16_t kind;
     };
-    for (const Case c : {Case{9, 9}, Case{0, 0}, Case{10, -1}, Case{0xFFFFFF9Bu, -1}, Case{0x7F, -1}, Case{0x109, -1},
-                         Case{0xFFFFFFFDu, -1}}) {
-        EXPECT_EQ(s32v(func_8014FA6C, {c.request}), c.want) << std::hex << c.request;
-        EXPECT_EQ(static_cast<std::int8_t>(read_u8(s12::chosen_row)), c.want) << std::hex << c.request;
+    // Node 4's last-row index is 3: rows 2 and above below it take line 1, the others line 2.
+    for (const Case c : {Case{9, 9, 0x6907}, Case{0, 0, 0x6900}, Case{2, 2, 0x6901}, Case{10, 10, 0x6908},
+                         Case{0xFFFFFF9Bu, 0x9B, 0x6900}, Case{0x109, 0x09, 0x6A07}, Case{0xFFFFFFFDu, 0xFD, 0x6900}}) {
+        EXPECT_EQ(v0(func_8014FA6C, {c.request}), c.request) << std::hex << c.request;
+        EXPECT_EQ(read_u8(s12::chosen_row), c.byte) << std::hex << c.request;
+        EXPECT_EQ(read_u16(n(4) + node::kind), c.kind) << std::hex << c.request;
     }
 }
 
@@ -134,10 +137,11 @@ TEST_F(Screen12Points, AGainIsHeldToOneAndTheCeilingAndKeptWithTheSlot) {
         std::int8_t gain;
         std::uint16_t want;
     };
-    // A loss larger than the points leaves 1 (kept to 16 bits it would wrap past the ceiling); a
-    // grade past the table's five entries takes the last entry's ceiling.
-    for (const Case c : {Case{300, 1, -50, 1}, Case{300, 1, -30, 1}, Case{900, 1, 50, 1001}, Case{500, 0, 10, 600},
-                         Case{1000, 9, 1, 1004}}) {
+    // The sum is kept to 16 bits and compared unsigned: a loss to exactly 0 leaves 1, a loss larger
+    // than the points wraps and leaves the ceiling. A grade past the table's five entries takes the
+    // last entry's ceiling.
+    for (const Case c : {Case{300, 1, -50, 1001}, Case{300, 1, -30, 1}, Case{300, 1, -29, 10}, Case{900, 1, 50, 1001},
+                         Case{500, 0, 10, 600}, Case{1000, 9, 1, 1004}}) {
         slot(c.points, c.grade);
         write_u32(s12::gain_word, 3);
         write_u8(s12::gains + 3, static_cast<std::uint8_t>(c.gain));
@@ -157,6 +161,16 @@ TEST_F(Screen12Points, WithoutAGainTheRowIsStampedAndTheSlotWritten) {
     EXPECT_EQ(read_u8(row(2) + s12::row::outcome + 3), 2u); // the outcome record of the row
     EXPECT_EQ(read_u16(s12::panel), 2u);
     EXPECT_EQ(read_u16(s12::focus), 10u);
+}
+
+// A slot byte outside 0-2 credits no points: slot 0's summary, which its reads take, keeps them.
+TEST_F(Screen12Points, ASlotOutsideTheThreeCreditsNoSummary) {
+    write_u8(s12::slot, 3);
+    write_u16(summary(0) + s12::summary::points, 400);
+    write_u32(s12::gain_word, 3);
+    write_u8(s12::gains + 3, 20);
+    EXPECT_EQ(s32v(func_8014FE88, {2}), 12);
+    EXPECT_EQ(read_u16(summary(0) + s12::summary::points), 400u);
 }
 
 // A chosen row outside 0-9 (none chosen, or a stray byte) stamps no row: the rows the player has

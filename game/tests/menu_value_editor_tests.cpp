@@ -604,11 +604,13 @@ TEST_F(ValueEditor, CancelLeavesWithoutStoring) {
 
 // --- Open step of screens 23 and 25 --------------------------------------------------------------
 
-TEST_F(ValueEditor, ScreenTwentyFiveWindowTopsNeverGoBelowTheListStart) {
+// The window's top is count - 8 when that lies below the value: a list shorter than the window
+// starts before its first entry.
+TEST_F(ValueEditor, ScreenTwentyFiveWindowTopsFollowTheValueAndTheCount) {
     const struct {
         std::int16_t cur, count;
         std::uint8_t top;
-    } cases[] = {{20, 24, 16}, {10, 40, 6}, {7, 40, 0}, {0, 5, 0}};
+    } cases[] = {{20, 24, 16}, {10, 40, 6}, {7, 40, 0}, {0, 5, 0xFD}, {2, 8, 0}};
     const std::uint32_t n = node_of(25, 1);
     write_u16(record(25) + screen::selected, 1);
     for (const auto& c : cases) {

@@ -394,12 +394,12 @@ TEST_F(ValueScreens, PickModePreselectsItsGroupInsideTheWindow) {
         EXPECT_EQ(static_cast<std::int16_t>(read_u16(n7 + node::home_x)), c.first) << c.count << " " << int{c.wanted};
         EXPECT_NE(read_u16(node_of(27, 0) + node::flags) & node::off, 0u);
     }
-    // The word screen 29 leaves (group | 0x800) preselects that group, as the bare group does.
+    // The word screen 29 leaves (group | 0x800) names no byte of the list: position 0.
     write_u16(0x8010927Cu + 8 * 32 + 2, 10);
     write_u16(record(27) + screen::state, 0x800 | 107);
     call(func_801634F4);
-    EXPECT_EQ(read_u8(node_of(27, 7) + node::edited), 3u);
-    EXPECT_EQ(read_u16(node_of(27, 7) + node::home_x), 4u);
+    EXPECT_EQ(read_u8(node_of(27, 7) + node::edited), 0u);
+    EXPECT_EQ(read_u16(node_of(27, 7) + node::home_x), 0u);
 }
 
 TEST_F(ValueScreens, GroupPickWritesExactlyOneOfTheTwoGroupHalfwords) {

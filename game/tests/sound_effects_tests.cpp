@@ -118,7 +118,8 @@ TEST_F(SoundEffects, EventSoundsAreNotStackedAndTheRingSoundIsHeld) {
     EXPECT_EQ(read_u32(sfx::looped_handle), looped);
 }
 
-TEST_F(SoundEffects, PositionalVolumesFallWithDistanceAndStopAtZero) {
+// The volume is held to 128 from above only: a distant participant's goes negative.
+TEST_F(SoundEffects, PositionalVolumesFallWithDistance) {
     // Volume = trunc(1 x (0 - 1 x (d - 0))) + 48 + ...: the curve gives 128 - d.
     write_f64(sfx::d_curve_50, 0.0);
     write_f64(sfx::d_curve_58, 1.0);
@@ -127,7 +128,7 @@ TEST_F(SoundEffects, PositionalVolumesFallWithDistanceAndStopAtZero) {
     struct Case {
         float x, z;
         std::uint32_t volume;
-    } cases[] = {{0, 0, 128}, {30, 0, 98}, {0, -40, 88}, {300, 0, 0}, {0, 5000, 0}};
+    } cases[] = {{0, 0, 128}, {30, 0, 98}, {0, -40, 88}, {300, 0, 0xFF54}, {0, 5000, 0xECF8}};
     for (const Case& c : cases) {
         write_f32(camera_eye, 0);
         write_f32(camera_eye + 8, 0);
