@@ -61,6 +61,8 @@ TEST(JsonReading, AFileLargerThanTheLimitIsRefusedLikeAParseError) {
     {
         std::ifstream in(path, std::ios::binary);
         EXPECT_TRUE(platform::parse_first_json_value(in).is_object());
+        // Read to its end is no failure: callers test the stream's state after the read.
+        EXPECT_FALSE(in.fail());
     }
     write(document(platform::json_file_limit + 1));
     for (const bool first_value : {false, true}) {

@@ -95,6 +95,11 @@ inline std::string read_all(std::istream& in) {
         }
         text.append(chunk, static_cast<std::size_t>(in.gcount()));
     }
+    // The last, short read sets failbit beside eofbit; reading to the end is no failure, as the
+    // stream-iterator read it replaces was none, and callers check the stream's state afterwards.
+    if (in.eof()) {
+        in.clear(in.rdstate() & ~std::ios::failbit);
+    }
     return text;
 }
 
