@@ -36,7 +36,7 @@ protected:
             write_u32(mv::direction_angles + 4 * i, 512 * i);
         }
         for (std::uint32_t z = 0; z < 4; ++z) {
-            write_u16(mv::zone_buttons + 2 * z, static_cast<std::uint16_t>(0x2000u + z));
+            write_u16(tvn2::play::zone_buttons + 2 * z, static_cast<std::uint16_t>(0x2000u + z));
             write_u16(mv::main_buttons + 2 * z, static_cast<std::uint16_t>(0x0100u << z));
             write_u16(mv::side_buttons + 2 * z, static_cast<std::uint16_t>(0x0010u << z));
         }
