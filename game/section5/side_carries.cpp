@@ -6,7 +6,7 @@
 // arrival itself. The two talk through the carrier's +0x2BA.
 //
 // The lift's turn per frame divides the turn by the lift animation's frames left; when that is
-// 0 the carrier does not turn, and it takes no lift step in that call.
+// 0 (guest data) it cannot be divided by, and the carrier lifts without turning.
 #include "handler_frame.h"
 
 #include "tvn2/game_functions.h"
@@ -80,9 +80,6 @@ void func_8013CA9C(std::uint8_t* rdram, GuestContext* ctx) {
         const std::int16_t n = f.frames_left();
         f.put32(f.a, turn_step, static_cast<std::uint32_t>(n != 0 ? d / n : 0));
         f.set_phase(1);
-        if (n == 0) {
-            break;
-        }
         [[fallthrough]];
     }
     case 1:

@@ -617,16 +617,18 @@ TEST_F(PlaySeizeHolds, CarrierInAnimation12480MovesNobody) {
     EXPECT_EQ(read_f32(slot(1) + sf::position + 8), z);
 }
 
-TEST_F(PlaySeizeHolds, CarrierWithAnEndedLiftAnimationNeitherTurnsNorSteps) {
+// A lift animation with no frames left cannot divide the turn: the carrier lifts without turning,
+// in the same call, and the lift, already over, hands on to the carry.
+TEST_F(PlaySeizeHolds, CarrierWithAnEndedLiftAnimationLiftsWithoutTurning) {
     start_action(0, 61, 0x8013CA9Cu, func_8013CA9C);
     const float x = read_f32(slot(1) + sf::position), z = read_f32(slot(1) + sf::position + 8);
     update(0); // the move's animation is not in the table: no frames left
-    EXPECT_EQ(s16(0, sf::frames_left), 0);
-    EXPECT_EQ(phase_of(0), 1);
     EXPECT_EQ(u32(0, 0x288), 0u);
     EXPECT_EQ(u32(0, sf::heading), 0u);
-    EXPECT_EQ(read_f32(slot(1) + sf::position), x);
-    EXPECT_EQ(read_f32(slot(1) + sf::position + 8), z);
+    EXPECT_EQ(static_cast<std::int32_t>(u32(1, sf::heading)), -2048) << "the lift step turned the carried one";
+    EXPECT_EQ(phase_of(0), 2);
+    EXPECT_NE(read_f32(slot(1) + sf::position + 8), z) << "and placed it at its carried offset";
+    EXPECT_NE(read_f32(slot(1) + sf::position), x);
 }
 
 // --- Short paired moves ------------------------------------------------------------------------
