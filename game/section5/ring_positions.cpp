@@ -27,11 +27,9 @@ std::uint32_t side_mask(const HandlerFrame& f) {
     return f.has16(f.a, 0x92, 0x01) ? 0xC00u : 0x300u;
 }
 
-// The contact push with the speed Cb + Ca x FL / (length - mark); an animation no longer than the mark (its
-// length is guest data) divides by 1, as the turn over an animation of length 0 does.
+// The contact push with the speed Cb + Ca x FL / (length - mark).
 void speed_ramp(const HandlerFrame& f, std::uint32_t ca, std::uint32_t cb, std::uint32_t mark) {
-    const std::int32_t span = f.length(f.a) - static_cast<std::int32_t>(mark);
-    const float q = static_cast<float>(f.frames_left()) / static_cast<float>(span != 0 ? span : 1);
+    const float q = f.ramp_share(static_cast<std::int32_t>(mark));
     f.contact_push(f.a, bits_of(static_cast<float>(ldf(f.rdram, cb) + ldf(f.rdram, ca) * static_cast<double>(q))));
 }
 

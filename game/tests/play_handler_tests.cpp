@@ -983,8 +983,8 @@ TEST_F(PlayFlying, SharedConstantsGiveEveryRampAFinitePush) {
 // --- Placement family and the waiting handler ------------------------------------------------------
 
 // The finish pushes the doer out of a body it overlaps with the divisor base + multiplier x FL /
-// (length - mark) once past the mark: an animation no longer than its mark (guest data) divides
-// by 1, as one a frame longer does, so the push is finite and the same as that one's.
+// (length - mark) once past the mark: an animation exactly as long as its mark (guest data)
+// divides by 1, as one a frame longer does, so the push is finite and the same as that one's.
 TEST_F(PlayHandlers, PlacementFinishOfAnAnimationEndingAtItsMarkPushesAsOneFrameLonger) {
     const auto pushed_x = [&](std::uint8_t length, std::int16_t frames_left) {
         start(0, 0x8014B928u, func_8014B928, 2, 126);
