@@ -434,7 +434,9 @@ tvn2_add_fuzz_target(tvn2_section3_fuzz CORPUS section3 SECONDS 10 RUNS 800
 
 # The computer-match soak (ai_match_soak.cpp): random set-ups of four computer participants played
 # frame by frame through the whole match flow, every section-5 source sanitized. CTest plays two
-# set-ups of 10,000 frames; the long soak is `scripts/fuzz soak` (50 set-ups of 20,000 frames).
+# set-ups of 10,000 frames, and the coverage form, 50 set-ups of 20,000 frames that must reach the
+# command handlers and result kinds it names with no report of guest data the play code could not
+# follow (about half a minute); `scripts/fuzz soak` runs the same long soak.
 file(GLOB TVN2_SOAK_SECTION5_SOURCES CONFIGURE_DEPENDS RELATIVE ${TVN2_FUZZ_DIR}/.. ${TVN2_FUZZ_DIR}/../section5/*.cpp)
 add_executable(tvn2_ai_match_soak ${TVN2_FUZZ_DIR}/ai_match_soak.cpp)
 _tvn2_fuzz_sources(tvn2_ai_match_soak ${TVN2_SOAK_SECTION5_SOURCES})
@@ -443,5 +445,7 @@ target_link_options(tvn2_ai_match_soak PRIVATE -fsanitize=address,undefined)
 target_link_libraries(tvn2_ai_match_soak PRIVATE tvn2_game tvn2_test_support)
 add_test(NAME tvn2_ai_match_soak COMMAND tvn2_ai_match_soak 2)
 set_tests_properties(tvn2_ai_match_soak PROPERTIES TIMEOUT 300)
+add_test(NAME tvn2_ai_match_soak_coverage COMMAND tvn2_ai_match_soak 50 1 20000 --coverage)
+set_tests_properties(tvn2_ai_match_soak_coverage PROPERTIES TIMEOUT 600)
 
 _tvn2_fuzz_object_libraries()

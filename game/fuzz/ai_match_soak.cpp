@@ -4,17 +4,22 @@
 // a number of frames, with the section-5 code compiled with AddressSanitizer and UBSan. After every
 // frame the flow state, both meters, the related slot words, every position and every command
 // (on the handler its id names) must stay in range; every match that reaches its result display
-// must have been ended by an end-of-match rule and recorded.
+// must have been ended by an end-of-match rule and recorded; and the play code must write no
+// report of guest data it could not follow (an endless pick list, a step that kept asking to run
+// again, ...): the synthetic image gives every routine data it can follow.
 //
 //   tvn2_ai_match_soak [set-ups [first seed [frames]]] [--coverage]     (defaults 2, 1, 10000)
 //
 // At the end it prints the endings by result kind, how often each command handler and each bound
 // action handler ran, and the actions that ran the stand-in. With --coverage it also requires at
 // least 60 command handlers run and three result kinds other than the decision on time.
-// Exits 1 at the first breach (naming the seed and the frame) or when a requirement is not met;
+// Exits 1 at the first breach or report (naming the seed and the frame) or when a requirement is
+// not met;
 // a sanitizer fault ends it at once.
 #include "tvn2_testing/ai_command_handlers.h"
 #include "tvn2_testing/computer_match.h"
+
+#include "tvn2/play/reports.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -73,6 +78,11 @@ int main(int argc, char** argv) {
             }
             if (const std::string b = match.breach(); !b.empty()) {
                 std::fprintf(stderr, "seed %lu, frame %lu: %s\n", seed, f, b.c_str());
+                return 1;
+            }
+            if (tvn2::play::reports_written() != 0) {
+                std::fprintf(stderr, "seed %lu, frame %lu: the play code reported guest data it could not follow\n",
+                             seed, f);
                 return 1;
             }
         }

@@ -129,10 +129,10 @@ void func_80114A44(std::uint8_t* rdram, GuestContext* ctx) {
             const std::uint32_t pair = sc::c_pairs + 8u * static_cast<std::uint32_t>(i);
             const auto v = static_cast<float>(wrap_add(k, c.s32(pair)));
             // A participant between moves has no current move: its damage bytes are all 0. The
-            // move pointer is guest data: a move outside guest memory has no damage bytes either.
-            const std::uint32_t move = c.u32(c.o, pf::current_move);
-            const bool readable = move != 0 && guestos::guest_range_ok(guestos::sign_extend_addr(move + 0x12), 5);
-            for (std::uint32_t j = 0; j < 5 && readable; ++j) {
+            // move pointer is guest data: one that names no move in guest memory reads as the
+            // empty move, whose damage bytes are 0 too.
+            const std::uint32_t move = readable_descriptor(c.u32(c.o, pf::current_move));
+            for (std::uint32_t j = 0; j < 5; ++j) {
                 if (c.s8(move, 0x12 + j) > 0 && v > c.f32(c.r, field::perceived_factors + 4 * j)) {
                     c2 = c.s32(pair + 4);
                     break;

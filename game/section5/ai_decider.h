@@ -18,13 +18,14 @@ inline constexpr std::uint32_t actor_flag_word = 0x50; // ActorSlot u32 flag wor
 class Decider {
 public:
     Decider(std::uint8_t* rdram, GuestContext* ctx) : Decider(rdram, ctx, current(rdram)) {}
-    // With the record `record` in place of the current one (entries that take it in a register).
+    // Reading the record `record` in place of the current one (entries that take it in a
+    // register); the setters still write the current record.
     Decider(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t record)
         : rdram(rdram), ctx(ctx), r(record), s(self(rdram)), o(opponent(rdram)) {}
 
     std::uint8_t* const rdram;
     GuestContext* const ctx;
-    const std::uint32_t r; // the current AiRecord
+    const std::uint32_t r; // the AiRecord read (the current one but in those entries)
     const std::uint32_t s; // AiSelfActor
     const std::uint32_t o; // AiOpponentActor
 

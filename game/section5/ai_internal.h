@@ -37,18 +37,6 @@ inline void set_command(std::uint8_t* rdram, std::int32_t command, std::uint8_t 
        static_cast<std::uint8_t>((lbu(rdram, r + field::command_flags) & ~set_by::mask) | how));
 }
 
-// Runs `body` on the AiRecord `record` in place of the current one: the current-record word names
-// it while `body` runs, so that the setters and picks write the record the reads came from, and
-// names the caller's record again afterwards. The entries inside the deciders that take their
-// record in a0 work this way.
-template <class Body>
-void on_record(std::uint8_t* rdram, std::uint32_t record, Body&& body) {
-    const std::uint32_t caller = current(rdram);
-    sw(rdram, current_record, record);
-    body();
-    sw(rdram, current_record, caller);
-}
-
 // The in-place end or hand-over of a command handler: as the plain setter.
 inline void hand_over(std::uint8_t* rdram, std::int32_t command) {
     set_command(rdram, command, set_by::plain);

@@ -73,9 +73,8 @@ void func_800FE854(std::uint8_t* rdram, GuestContext* ctx) {
 }
 
 // Entered inside the reaction test, at its second check: v1 = the self's ActorSlot, a0 = the
-// AiRecord, a1 = the options word. Runs the rest of the test on that record, the command it sets
-// included; no result.
+// AiRecord whose move table the test reads, a1 = the options word. Runs the rest of the test;
+// its command goes, as every setter's, to the current record. No result.
 void func_800FE884_s5(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t s = reg32(ctx->r3), r = reg32(ctx->r4), options = reg32(ctx->r5);
-    on_record(rdram, r, [&] { test_from_carrying(rdram, ctx, s, r, options); });
+    test_from_carrying(rdram, ctx, reg32(ctx->r3), reg32(ctx->r4), reg32(ctx->r5));
 }

@@ -44,15 +44,11 @@ bool listed_frame(const Handler& h) {
 }
 
 // The joints of the limbs the opponent's move names in its bytes +0x0D to +0x0F: 20 stands for
-// joints 9 and 17, 21 for 8 and 15, any other byte for that joint. The move pointer is guest
-// data: a move outside guest memory lists no limb.
+// joints 9 and 17, 21 for 8 and 15, any other byte for that joint. A move pointer (guest data)
+// that names no move in guest memory reads as the empty move.
 void list_limbs(const Handler& h) {
-    const std::uint32_t move = h.u32(h.o, press_field::current_move);
+    const std::uint32_t move = readable_descriptor(h.u32(h.o, press_field::current_move));
     std::uint32_t n = 0;
-    if (!guestos::guest_range_ok(guestos::sign_extend_addr(move + 0x0D), 3)) {
-        sw(h.rdram, tr::limb_joint_count, 0);
-        return;
-    }
     const auto add = [&](std::uint8_t j) { sb(h.rdram, tr::limb_joints + n++, j); };
     for (std::uint32_t k = 0; k < 3; ++k) {
         const std::uint8_t b = h.u8(move, 0x0D + k);
@@ -69,14 +65,10 @@ void list_limbs(const Handler& h) {
     sw(h.rdram, tr::limb_joint_count, n);
 }
 
-// True when every listed limb is higher than the self's joint 5 by more than the limit. The count
-// is guest data: it is taken as at most the list's six entries, and an empty list holds nothing
-// back.
+// True when every listed limb is higher than the self's joint 5 by more than the limit (so for an
+// empty list). The count is guest data: the list is read for at most its six entries.
 bool all_limbs_high(const Handler& h) {
     std::int32_t n = h.s32(tr::limb_joint_count);
-    if (n <= 0) {
-        return false;
-    }
     if (n > static_cast<std::int32_t>(tr::limb_capacity)) {
         n = static_cast<std::int32_t>(tr::limb_capacity);
     }

@@ -80,11 +80,10 @@ void func_800FE1DC(std::uint8_t* rdram, GuestContext* ctx) {
     sector_from_distance(d);
 }
 
-// Entered inside the sector decider at its distance test: a0 = the AiRecord, which the rest of
-// the decider reads and sets its command on.
+// Entered inside the sector decider at its distance test: a0 = the AiRecord that the rest of the
+// decider reads; its command goes, as every setter's, to the current record.
 void func_800FE224_s5(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t r = reg32(ctx->r4);
-    on_record(rdram, r, [&] { sector_from_distance(Decider(rdram, ctx, r)); });
+    sector_from_distance(Decider(rdram, ctx, reg32(ctx->r4)));
 }
 
 // Entered inside the sector decider at its last step, after it loaded 43.

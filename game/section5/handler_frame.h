@@ -108,6 +108,14 @@ public:
     std::uint8_t record_byte(std::uint32_t p, std::uint32_t off) const {
         return u8(p, slot_field::animation_record + off);
     }
+    // The share of a speed ramp from the frame mark `mark` of A's animation: frames left /
+    // (length - mark). An animation exactly as long as its mark (both guest data) divides by 1, as
+    // one a frame longer does: dividing by 0 would push the participant to infinity, or to NaN
+    // for 0 / 0. Any other span, shorter than the mark too, divides as it stands.
+    float ramp_share(std::int32_t mark) const {
+        const std::int32_t span = static_cast<std::int32_t>(length(a)) - mark;
+        return static_cast<float>(frames_left()) / static_cast<float>(span != 0 ? span : 1);
+    }
     std::uint32_t descriptor(std::uint32_t p) const { return readable_descriptor(u32(p, move_field::descriptor)); }
     std::uint32_t descriptor_flags(std::uint32_t p) const { return lw(rdram, descriptor(p) + descriptor_field::flags); }
     std::uint32_t profile_style(std::uint32_t p) const {

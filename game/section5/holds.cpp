@@ -299,8 +299,8 @@ void func_80148360(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int16_t action = lh(rdram, a + sf::action);
     if (action == 76) {
         const std::uint32_t d = readable_descriptor(lw(rdram, b + move_field::descriptor));
-        const auto part = static_cast<std::int8_t>(lbu(rdram, d + 0x0C));
-        const float h = lwf(rdram, a + 0x2A4 + 4u * static_cast<std::uint32_t>(static_cast<std::int32_t>(part)));
+        const auto index = static_cast<std::int32_t>(static_cast<std::int8_t>(lbu(rdram, d + 0x0C)));
+        const float h = lwf(rdram, a + sf::factors + 4u * static_cast<std::uint32_t>(index));
         factor = static_cast<float>(static_cast<double>(h) * ldf(rdram, drift_constant::held_factor));
     } else {
         factor = static_cast<float>(static_cast<double>(lwf(rdram, a + 0x2A4) + lwf(rdram, a + 0x2A8)) *

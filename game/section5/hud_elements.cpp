@@ -8,7 +8,6 @@
 // allocation left at 0 are not written.
 #include "screen_draw.h"
 
-#include <algorithm>
 #include <cstdint>
 
 using namespace tvn2;
@@ -195,11 +194,11 @@ void func_800E9544(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t y0 = trunc_s32(y - h * ay);
     const std::int32_t x1 = trunc_s32(static_cast<double>(x) + static_cast<double>(w) * (k - static_cast<double>(ax)));
     const std::int32_t y1 = trunc_s32(static_cast<double>(y) + static_cast<double>(h) * (k - static_cast<double>(ay)));
-    // The far edge lies half a texel inside the picture; a one-texel picture (nothing loaded)
-    // keeps 1.5 texels at both edges instead of running backward.
+    // The near edge at texel 1.5, the far edge half a texel inside the picture (for a one-texel
+    // picture, nothing loaded, that is before the near edge).
     const std::uint32_t s0 = 48, t0 = 48;
-    const auto s1 = static_cast<std::uint32_t>(std::max(32 * width - 16, 48));
-    const auto t1 = static_cast<std::uint32_t>(std::max(32 * height - 16, 48));
+    const auto s1 = static_cast<std::uint32_t>(32 * width - 16);
+    const auto t1 = static_cast<std::uint32_t>(32 * height - 16);
     const std::uint32_t v = lw(rdram, e + he::vertices);
     if (word_ok(v)) {
         for (int i = 0; i < 4; ++i) {

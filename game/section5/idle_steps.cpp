@@ -172,7 +172,7 @@ void func_8014DC30(std::uint8_t* rdram, GuestContext* ctx) {
             }
         }
         if (s.in(s.p, class3) && s.in(s.o, class2) && (s.profile_word(move_profile::availability) & 0x8000u) != 0 &&
-            (h & s.quarter_mask(it::quarter_first)) != 0) {
+            (h & s.quarter_mask(zone_buttons)) != 0) {
             if (!(s.match_type_4() && lh(rdram, s.p + sf::ring_quarter) == 0 && s.limit(il::k1) >= s.abs_x())) {
                 s.set_action(126);
                 return result(ctx, true);
@@ -293,7 +293,7 @@ void func_8014E198(std::uint8_t* rdram, GuestContext* ctx) {
                     return result(ctx, true);
                 }
             }
-            if ((w & h & by_target(it::quarter_first)) != 0 && s.replay_permission()) {
+            if ((w & h & by_target(zone_buttons)) != 0 && s.replay_permission()) {
                 s.set_target(static_cast<std::int32_t>(s.side_for(w)));
                 s.set_action(119);
                 return result(ctx, true);
@@ -549,7 +549,7 @@ void func_8014EF0C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint16_t h = s.held();
     if ((h & s.quarter_mask(it::quarter_second)) != 0) {
         s.set_action(31);
-    } else if ((h & s.quarter_mask(it::quarter_first)) != 0) {
+    } else if ((h & s.quarter_mask(zone_buttons)) != 0) {
         s.set_action(32);
     } else if (s.in(s.o, class1)) {
         s.set_action(31);

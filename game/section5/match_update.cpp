@@ -120,22 +120,17 @@ void func_801284C8(std::uint8_t* rdram, GuestContext* ctx) {
     set_result32(ctx, mask);
 }
 
-// v0 = 1 when slot a0's participant is low: in action 76, its factor chosen by its opponent's
-// move is below the constant at 0x80157040; otherwise its meter-1 value is below 25.
+// v0 = 1 when slot a0's participant is low: in action 76, its factor +0x2A4 + 4 x (the signed
+// byte +0x0C of its opponent's move) is below the constant at 0x80157040; otherwise its meter-1
+// value is below 25.
 void func_80128580(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t p = slot_or_scratch(reg32(ctx->r4));
     if (lh(rdram, p + sf::action) == 76) {
         const std::uint32_t o = slot_or_scratch(lw(rdram, p + sf::faced));
-        // The opponent's move pointer and the factor index in it are guest data: a move outside
-        // guest memory or an index outside the five factors chooses no factor, which is not low.
-        const std::uint32_t at = lw(rdram, o + move_field::descriptor) + 0x0C;
-        const auto index = guestos::guest_range_ok(guestos::sign_extend_addr(at), 1)
-                               ? static_cast<std::int8_t>(lbu(rdram, at))
-                               : static_cast<std::int8_t>(-1);
-        const bool low = index >= 0 && index < 5 &&
-                         static_cast<double>(lwf(rdram, p + sf::factors + 4u * static_cast<std::uint32_t>(index))) <
-                             ldf(rdram, match::low_factor);
-        set_result32(ctx, low ? 1u : 0u);
+        const std::uint32_t d = readable_descriptor(lw(rdram, o + move_field::descriptor));
+        const auto index = static_cast<std::int32_t>(static_cast<std::int8_t>(lbu(rdram, d + 0x0C)));
+        const float factor = lwf(rdram, p + sf::factors + 4u * static_cast<std::uint32_t>(index));
+        set_result32(ctx, static_cast<double>(factor) < ldf(rdram, match::low_factor) ? 1u : 0u);
         return;
     }
     set_result32(ctx, static_cast<std::int32_t>(call(rdram, ctx, func_8013070C, p)) < 25 ? 1u : 0u);

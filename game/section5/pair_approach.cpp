@@ -35,17 +35,6 @@ void count_frame(const HandlerFrame& f) {
     f.put16(f.a, xf::frames, f.s16(f.a, xf::frames) + 1);
 }
 
-// A partner whose leader no longer holds it (the leader's move landed without a paired move, or
-// something else took the leader) waits for nothing: it takes the resting action of its posture.
-// v0 of the test: true when it did.
-bool rest_when_let_go(const HandlerFrame& f) {
-    if (f.u32(f.o, sf::link_first) == sext(f.s16(f.a, sf::slot_number))) {
-        return false;
-    }
-    f.start_resting_action(f.a);
-    return true;
-}
-
 } // namespace
 
 // The fixed approach of the ActionContext a0 (phases 0-1): counts its frames, aligns and lands
@@ -91,9 +80,6 @@ void func_8010B750(std::uint8_t* rdram, GuestContext* ctx) {
         [[fallthrough]];
     }
     case 1:
-        if (rest_when_let_go(f)) {
-            break;
-        }
         count_frame(f);
         if (f.s16(f.a, xf::frames) <= static_cast<std::int16_t>(glide_frames)) {
             f.call_routine(func_80142BE0, f.a, f.a + sf::step_vector);
@@ -172,18 +158,12 @@ void func_8010BB2C(std::uint8_t* rdram, GuestContext* ctx) {
         f.set_phase(1);
         [[fallthrough]];
     case 1:
-        if (rest_when_let_go(f)) {
-            break;
-        }
         if (f.has16(f.o, xf::pair_flags, ex::pair::next)) {
             f.set_animation(f.a, static_cast<std::uint32_t>(f.u16(f.o, sf::animation) + 1), 6);
             f.set_phase(2);
         }
         break;
     case 2:
-        if (rest_when_let_go(f)) {
-            break;
-        }
         f.partner_step(f.a, f.o, 0, fb::four, ex::full_mask);
         break;
     default:

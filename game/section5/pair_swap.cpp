@@ -124,7 +124,7 @@ void func_80148BD4(std::uint8_t* rdram, GuestContext* ctx) {
         near(rdram, ctx, a, m)) {
         const std::uint8_t reach = lbu(rdram, m + 0x74);
         const auto code = static_cast<std::uint32_t>(static_cast<std::int32_t>(lh(rdram, m + sf::ring_quarter)));
-        if ((reach & 0x08u) != 0 && (held & lhu(rdram, swap_masks + 2u * code)) != 0) {
+        if ((reach & 0x08u) != 0 && (held & lhu(rdram, zone_buttons + 2u * code)) != 0) {
             started(false);
             return;
         }

@@ -46,10 +46,7 @@ bool contact(const HandlerFrame& f) {
 void finish(const HandlerFrame& f, std::uint32_t constants, std::int16_t contact_phase, bool knock_over) {
     const std::uint8_t mark = f.record_byte(f.a, animation_field::mark_end);
     if (f.frame() > mark) {
-        // An animation no longer than its mark (game data) divides by 1, as one a frame longer
-        // does: dividing by 0 would push the participant to infinity, or to NaN for 0 / 0.
-        const std::int32_t span = f.length(f.a) - static_cast<std::int32_t>(mark);
-        const float q = static_cast<float>(f.frames_left()) / static_cast<float>(span != 0 ? span : 1);
+        const float q = f.ramp_share(mark);
         const float speed =
             static_cast<float>(ldf(f.rdram, constants + 8) + ldf(f.rdram, constants) * static_cast<double>(q));
         f.contact_push(f.a, bits_of(speed));

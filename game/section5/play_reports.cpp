@@ -6,6 +6,7 @@
 namespace tvn2::play {
 namespace {
 std::uint64_t match_number = 1;
+std::uint64_t reports = 0;
 } // namespace
 
 void start_match_reports() {
@@ -17,7 +18,12 @@ bool first_report_in_match(std::uint64_t& reported_in) {
         return false;
     }
     reported_in = match_number;
+    ++reports;
     return true;
+}
+
+std::uint64_t reports_written() {
+    return reports;
 }
 
 } // namespace tvn2::play

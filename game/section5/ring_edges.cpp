@@ -27,7 +27,6 @@ namespace xf = tvn2::play::context_field;
 namespace {
 
 constexpr std::uint32_t edge_options = 0x58, guard_bits = 0x70, turn_step = 0x288, turn_frames = 0x88;
-constexpr std::uint32_t walk_directions = 0x80153C50u;  // u16 by 4-direction side
 constexpr std::uint32_t walk_directions8 = 0x80153C90u; // u16 by 8-direction index
 constexpr std::uint32_t side_lines = 0x80157358u;       // f64 by side
 namespace back = tvn2::play::return_to_play; // tables by 4 x h (h = bit 1 of the slot)
@@ -192,7 +191,7 @@ void func_801328AC(std::uint8_t* rdram, GuestContext* ctx) {
     case 1: {
         const std::int16_t side = f.s16(f.a, sf::target_code);
         f.turn_toward(f.a, side_heading(f, side), 341, 0);
-        const std::uint16_t dir = lhu(rdram, walk_directions + 2u * sext(side));
+        const std::uint16_t dir = lhu(rdram, zone_buttons + 2u * sext(side));
         const std::uint32_t r = f.call_routine(func_80142F64, f.k, dir, 0, lw(rdram, f.k + xf::distance));
         if ((r & 0xFFFFu) != 0) {
             f.start_action_now(f.a, 119);
@@ -223,7 +222,7 @@ void func_8013297C(std::uint8_t* rdram, GuestContext* ctx) {
     case 1: {
         const std::int16_t side = f.s16(f.a, sf::target_code);
         f.turn_toward(f.a, side_heading(f, side), 341, 0);
-        const std::uint16_t dir = lhu(rdram, walk_directions + 2u * sext(side));
+        const std::uint16_t dir = lhu(rdram, zone_buttons + 2u * sext(side));
         const std::uint32_t r = f.call_routine(func_80142F64, f.k, dir, 0, lw(rdram, f.k + xf::distance));
         if ((r & dir) != 0) {
             f.start_action_now(f.a, 119);

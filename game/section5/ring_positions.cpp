@@ -2,13 +2,15 @@
 // break a hold), the two window handlers (an animation during which the participant may
 // grapple, hold a button or leave by the stick, then turns to its opponent), the class-3
 // ring-side placement, an empty handler and the meter reset on button 0x2000. A turn spread
-// over an animation of length 0 (game data) is made in one frame, as a timed placement of 0
-// frames arrives in one. Slot words read from guest records that name no slot 0-3 reach the
+// over an animation of length 0 (game data) is reported and made in one frame, as a timed
+// placement of 0 frames arrives in one. Slot words read from guest records that name no slot 0-3 reach the
 // scratch slot.
 #include "handler_frame.h"
 #include "tvn2/play/handlers.h"
+#include "tvn2/play/reports.h"
 
 #include <cstdint>
+#include <cstdio>
 
 using namespace tvn2;
 using namespace tvn2::play;
@@ -27,19 +29,26 @@ std::uint32_t side_mask(const HandlerFrame& f) {
     return f.has16(f.a, 0x92, 0x01) ? 0xC00u : 0x300u;
 }
 
-// The contact push with the speed Cb + Ca x FL / (length - mark); an animation no longer than the mark (its
-// length is guest data) divides by 1, as the turn over an animation of length 0 does.
+// The contact push with the speed Cb + Ca x FL / (length - mark).
 void speed_ramp(const HandlerFrame& f, std::uint32_t ca, std::uint32_t cb, std::uint32_t mark) {
-    const std::int32_t span = f.length(f.a) - static_cast<std::int32_t>(mark);
-    const float q = static_cast<float>(f.frames_left()) / static_cast<float>(span != 0 ? span : 1);
+    const float q = f.ramp_share(static_cast<std::int32_t>(mark));
     f.contact_push(f.a, bits_of(static_cast<float>(ldf(f.rdram, cb) + ldf(f.rdram, ca) * static_cast<double>(q))));
 }
 
-// The turn per frame toward the opponent over the current animation (7539).
+// The turn per frame toward the opponent over the current animation (7539). Its length is guest
+// data: one of 0 is reported once a match and, as it cannot be divided by, turns the whole way at
+// once.
 void turn_over_animation(const HandlerFrame& f) {
     f.set_animation(f.a, 7539, 1);
     const std::int32_t length = f.length(f.a);
-    const std::int32_t n = length != 0 ? length : 1; // a length of 0 turns the whole way at once
+    if (length == 0) {
+        static std::uint64_t reported_in = 0;
+        if (first_report_in_match(reported_in)) {
+            std::fprintf(stderr, "[play] slot %u: animation 7539 has no frames to turn over; the turn is made at once\n",
+                         f.own_slot());
+        }
+    }
+    const std::int32_t n = length != 0 ? length : 1;
     f.put32(f.a, 0x288, static_cast<std::uint32_t>(f.angle_diff(f.heading_to_opponent(), f.heading(f.a)) / n));
     f.set_phase(4);
 }

@@ -510,7 +510,9 @@ void func_80139AD4(std::uint8_t* rdram, GuestContext* ctx) {
             return;
         }
         if (((ap & 0x08u) != 0 && (dp & 0x40u) != 0) || ((ap & 0x40u) != 0 && (dp & 0x08u) != 0)) {
-            f.put8(f.descriptor(a), 0x11, (seize_word(f, a) & zb::held_long) != 0 ? 3 : 2);
+            if (const std::uint32_t move = f.u32(a, move_field::descriptor); writable_descriptor(move)) {
+                f.put8(move, 0x11, (seize_word(f, a) & zb::held_long) != 0 ? 3 : 2);
+            }
             f.put32(d, sf::hit_animation, (seize_word(f, a) & zb::from_behind) != 0 ? 0x8C0000u : 0xC0000u);
             f.put32(d, sf::hit_flags, 0);
             f.put32(d, sf::faced, sext(slot_of(f, a)));

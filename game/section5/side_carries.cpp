@@ -6,7 +6,7 @@
 // arrival itself. The two talk through the carrier's +0x2BA.
 //
 // The lift's turn per frame divides the turn by the lift animation's frames left; when that is
-// 0 the carrier does not turn, and it takes no lift step in that call.
+// 0 (guest data) it cannot be divided by, and the carrier lifts without turning.
 #include "handler_frame.h"
 
 #include "tvn2/game_functions.h"
@@ -15,6 +15,7 @@
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/handlers.h"
 #include "tvn2/play/moves.h"
+#include "tvn2/play/ring_motion.h"
 
 #include <cstdint>
 
@@ -27,7 +28,6 @@ namespace {
 
 constexpr std::uint32_t carry_records = 0x8015DC70u; // 16 bytes by carrier's slot
 constexpr std::uint32_t carry_record_size = 16;
-constexpr std::uint32_t side_limit_masks = 0x80153C50u; // u16 by side
 constexpr std::uint32_t skip_last_motion = 0x2D4, release_frame = 0x2D8, turn_step = 0x288;
 constexpr std::int16_t fixed_point_lift = 12480;
 
@@ -55,7 +55,7 @@ void place_in_front(const HandlerFrame& f, std::uint32_t p, std::uint32_t q, std
 }
 bool shares_side_limit(const HandlerFrame& f, std::uint32_t v, std::uint32_t p) {
     const auto side = static_cast<std::uint32_t>(static_cast<std::int32_t>(f.s16(p, sf::target_code)));
-    return ((v & 0xFFFFu) & lhu(f.rdram, side_limit_masks + 2u * side)) != 0;
+    return ((v & 0xFFFFu) & lhu(f.rdram, zone_buttons + 2u * side)) != 0;
 }
 
 } // namespace
@@ -80,9 +80,6 @@ void func_8013CA9C(std::uint8_t* rdram, GuestContext* ctx) {
         const std::int16_t n = f.frames_left();
         f.put32(f.a, turn_step, static_cast<std::uint32_t>(n != 0 ? d / n : 0));
         f.set_phase(1);
-        if (n == 0) {
-            break;
-        }
         [[fallthrough]];
     }
     case 1:

@@ -13,6 +13,7 @@
 #include "tvn2/play/actor_records.h"
 #include "tvn2/play/handlers.h"
 #include "tvn2/play/helper_data.h"
+#include "tvn2/play/ring_motion.h"
 
 #include <cstdint>
 
@@ -24,7 +25,6 @@ namespace fb = tvn2::play::float_bits;
 namespace {
 
 constexpr std::uint32_t turn_step = 0x288, turn_frames = 0x88, approach_heading = 0xA0, step_stop = 0x71;
-constexpr std::uint32_t arrival_masks = 0x80153C50u; // u16 by side
 constexpr std::uint32_t beside_offsets = 0x80153590u; // {f32 x, f32 z, s32 angle} by facing class
 
 std::int32_t table_heading(const HandlerFrame& f, std::uint32_t table, std::int32_t side) {
@@ -142,7 +142,7 @@ void func_80122328(std::uint8_t* rdram, GuestContext* ctx) {
         }
         f.call_routine(func_80142BE0, f.a, f.a + sf::step_vector);
         const std::uint32_t r = f.motion_step(f.a, fb::one, 0, 2);
-        if ((r & 0xFFFFu & lhu(rdram, arrival_masks + 2u * sext(side(f)))) != 0) {
+        if ((r & 0xFFFFu & lhu(rdram, zone_buttons + 2u * sext(side(f)))) != 0) {
             f.set_animation(f.a, 7109, 3);
             f.put16(f.a, sf::side_changes, f.s16(f.a, sf::side_changes) + 1);
             f.advance();

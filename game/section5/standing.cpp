@@ -119,10 +119,7 @@ void func_800F3F64(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     const std::uint32_t rule = lw(rdram, match_rule_word);
-    // The return to play hands a participant that may take part straight back to standing in the
-    // same step, and standing would send it to the return again: such a participant stays here
-    // and goes on with the steps below instead of turning between the two for the rest of the match.
-    if ((mode_word & 0x04u) != 0 && (state() & 0x20u) != 0 && call(rdram, ctx, func_80148610, a) == 0) {
+    if ((mode_word & 0x04u) != 0 && (state() & 0x20u) != 0) {
         if ((rule & 0x100u) != 0 && (lbu(rdram, a + 0x6A) & 0x08u) != 0) {
             set_action(135);
             return;

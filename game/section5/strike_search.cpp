@@ -92,13 +92,10 @@ private:
     bool near(std::uint32_t limit_bits) const {
         return call(rdram_, ctx_, func_8013FB14, joint_point(s_, 1), p1_, limit_bits, 0) != 0;
     }
-    // The zone numbers of the striker's move, in order; -1 for one outside 0-24, and for a move
-    // pointer (guest data) outside guest memory.
+    // The zone numbers of the striker's move, in order; -1 for one outside 0-24. A move pointer
+    // (guest data) that names no move in guest memory reads as the empty move.
     std::int32_t zone(std::uint32_t i) const {
-        const std::uint32_t at = lw(rdram_, s_ + 0x2F0) + 0x0D + i;
-        if (!guestos::guest_range_ok(guestos::sign_extend_addr(at), 1)) {
-            return -1;
-        }
+        const std::uint32_t at = readable_descriptor(lw(rdram_, s_ + move_field::descriptor)) + 0x0D + i;
         const auto z = static_cast<std::int8_t>(lbu(rdram_, at));
         return z >= 0 && z < st::zone_count ? z : -1;
     }

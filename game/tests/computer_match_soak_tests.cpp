@@ -77,23 +77,23 @@ TEST_P(ComputerMatchSoak, MatchesStayInTheRingAndEndByARecordedRule) {
 INSTANTIATE_TEST_SUITE_P(Seeds, ComputerMatchSoak, ::testing::Values(1u, 7u, 12u));
 
 // A strike that makes its target fall ends the reaction lying: the participant goes into the down
-// action and gets up by the rising action (seed 2 is a match of four in which a fall happens
-// within the frames).
+// action and gets up through action 82, the held-button window (seed 6 is a match of four in which
+// a fall happens within the frames).
 TEST(ComputerMatchFalls, AFallenParticipantGoesDownAndRises) {
     tvn2_testing::ComputerMatch match;
-    match.start(2);
+    match.start(6);
     for (int f = 1; f <= frames_per_seed; ++f) {
         match.frame();
     }
     EXPECT_GT(match.handler_runs(0x800F5C34u), 0u) << "nobody went down";
-    EXPECT_GT(match.handler_runs(0x800F57ECu), 0u) << "nobody rose";
+    EXPECT_GT(match.handler_runs(0x8014FDB0u), 0u) << "nobody rose";
     match.finish();
 }
 
 // Matches that a rule decides before time: the action that leaves the reason runs, and the end
-// check records a decided result of that kind. Seed 3 plays matches of two in which one down is
+// check records a decided result of that kind. Seed 17 plays matches of two in which one down is
 // out (the down action, 800F5C34); seed 5 a match whose counted action (800F51F8) runs out; seed
-// 12 one for points, in which the counted action takes the last point (such an ending records
+// 7 one for points, in which the counted action takes the last point (such an ending records
 // 0x8000 beside 0x800000). Seeds 10 and 1 play grapples that turn into holds: in the hold that may
 // be given up (held side 80147B20) a held participant gives up (0x1000, seed 10), and in the
 // counted hold (held side 8012705C) one is held to the count of three (0x2000, seed 1).
@@ -128,9 +128,9 @@ TEST_P(ComputerMatchDecided, ARuleDecidesTheMatch) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ComputerMatchDecided,
-                         ::testing::Values(DecidedBy{3, 0x10000u, 0, 0x800F5C34u},
+                         ::testing::Values(DecidedBy{17, 0x10000u, 0, 0x800F5C34u},
                                            DecidedBy{5, 0x8000u, 0x800000u, 0x800F51F8u},
-                                           DecidedBy{12, 0x800000u, 0, 0x800F51F8u},
+                                           DecidedBy{7, 0x800000u, 0, 0x800F51F8u},
                                            DecidedBy{10, 0x1000u, 0, 0x80147B20u},
                                            DecidedBy{1, 0x2000u, 0, 0x8012705Cu}));
 
@@ -274,6 +274,61 @@ INSTANTIATE_TEST_SUITE_P(Rows, ComputerMatchForced,
                                            Forced{55, -1, 2}, Forced{56, -1, 0}, Forced{81, -1, 0},
                                            Forced{86, 87, 0}, Forced{92, 93, 0}, Forced{94, 95, 0},
                                            Forced{98, 99, 0}, Forced{100, 101, 0}));
+
+// The paired approaches bind nothing: their leader lands the move it holds, which for one that has
+// bound none is move 0, whose kind names the paired move. The landing puts both into the paired
+// move (104/105, or 102/103 against one that may reverse), so the partner's wait ends with its
+// leader's approach.
+TEST(ComputerMatchPairedApproach, TheLeadersLandingTakesItsWaitingPartnerIntoThePairedMove) {
+    for (const std::int16_t leader : {92, 94}) {
+        for (const std::uint32_t seed : {1u, 6u}) {
+            StartedMatch match;
+            match.start(seed);
+            for (int f = 0; f < 20000 && !(match.flow_state() == 2 && match.action_of(0) == 1 && match.action_of(1) == 1);
+                 ++f) {
+                match.frame();
+            }
+            match.call(func_800F9090, {match.at(0), static_cast<std::uint32_t>(leader), match.at(1),
+                                       static_cast<std::uint32_t>(leader + 1)});
+            int g = 0;
+            while (g < 300 && match.action_of(0) == leader) {
+                match.frame();
+                ++g;
+            }
+            const bool paired = (match.action_of(0) == 104 && match.action_of(1) == 105) ||
+                                (match.action_of(0) == 102 && match.action_of(1) == 103);
+            EXPECT_TRUE(paired) << leader << " seed " << seed << ": " << match.action_of(0) << "/" << match.action_of(1)
+                                << " after " << g << " frames";
+            match.finish();
+        }
+    }
+}
+
+// An out participant standing in the ring walks to the nearest side (152), holding that side's
+// direction bits, and arrives on them: the zone change (119) takes it out of the ring.
+TEST(ComputerMatchOutParticipant, WalksToTheNearestSideAndArrives) {
+    namespace sf = tvn2::play::slot_field;
+    for (const std::uint32_t seed : {1u, 6u}) {
+        StartedMatch match;
+        match.start(seed);
+        for (int f = 0; f < 20000 && !(match.flow_state() == 2 && match.action_of(1) == 1); ++f) {
+            match.frame();
+        }
+        match.put16(1, sf::result_flags, 0x01);
+        int walked = 0;
+        bool arrived = false;
+        for (int g = 0; g < 300 && !arrived; ++g) {
+            match.frame();
+            walked += match.action_of(1) == 152 ? 1 : 0;
+            arrived = walked > 0 && match.action_of(1) == 119;
+            ASSERT_TRUE(match.action_of(1) == 1 || match.action_of(1) == 152 || match.action_of(1) == 119)
+                << "seed " << seed << ": action " << match.action_of(1);
+        }
+        EXPECT_GT(walked, 0) << "seed " << seed;
+        EXPECT_TRUE(arrived) << "seed " << seed << ": still in " << match.action_of(1);
+        match.finish();
+    }
+}
 
 // The one action table: every row names an id inside the game's table of 179 handlers (0-178,
 // 0 being the entrance wait's own), and no id is bound twice, where the later row would quietly

@@ -1,10 +1,10 @@
 // A player in a one-on-one match against the computer, headless on the real match flow: slot 0
 // reads pad 0's PadState (the N64 buttons and stick as the controller read leaves them) through
 // its option record and the overlay's command table, slot 1 is the computer's. The D-pad walks
-// the player about the ring, A starts the strike chosen by the stick (the directed move) that lands
-// on the computer at its end, or the grapple at an open opponent within reach, B the seizing action
-// at an open opponent within reach and the plain strike out of it; the match ends on its time limit
-// and its result display waits for the player's press.
+// the player about the ring, the stick starts the strike it chooses (the directed move) that lands
+// on the computer at its end, A the grapple at an open opponent within reach and the seizing action
+// out of it, B the seizing action at an open opponent within reach and the plain strike out of it;
+// the match ends on its time limit and its result display waits for the player's press.
 #include "tvn2_testing/human_match.h"
 #include "tvn2_testing/player_match_data.h"
 
@@ -28,7 +28,7 @@ using tvn2_testing::PadSample;
 constexpr std::uint16_t button_a = 0x8000, button_b = 0x4000, button_start = 0x1000;
 constexpr std::uint16_t dpad_up = 0x0800, dpad_down = 0x0400, dpad_left = 0x0200, dpad_right = 0x0100;
 
-constexpr std::uint32_t seed = 3;
+constexpr std::uint32_t seed = 7;
 constexpr std::uint16_t level = 2;
 constexpr std::int32_t flow_play = 2, flow_result_display = 4;
 // The opening's frames and more: the flow is in play within them.
@@ -106,12 +106,13 @@ TEST_F(HumanParticipant, TheDpadWalksThePlayerItsWay) {
     }
 }
 
-// Out of the grapple's reach, A starts the directed move; at its end it lands on the computer:
-// meter 1 falls.
+// The stick starts the directed move; at its end it lands on the computer: meter 1 falls.
 TEST_F(HumanParticipant, AStrikeOfThePlayerLandsOnTheComputer) {
     ASSERT_TRUE(close_to(160.0f));
     const std::int16_t before = match.meter1_of(1);
-    EXPECT_EQ(press(button_a), 83);
+    match.frame({0, 80, 0}); // the stick toward the computer
+    EXPECT_EQ(match.action_of(0), 27);
+    match.frame({});
     for (int n = 0; n < 60 && match.meter1_of(1) == before; ++n) {
         match.frame();
     }
@@ -158,7 +159,7 @@ TEST_F(HumanParticipant, AfterItsActionsNeitherParticipantJumps) {
         std::int16_t started;
     };
     const Case cases[] = {
-        {button_a, 160.0f, 83},  // the directed move
+        {button_a, 160.0f, 83},  // the seizing action out of the grapple's reach
         {button_a, 120.0f, 73},  // the grapple
         {button_b, 100.0f, 106}, // the seizing action
         {button_b, 240.0f, 34},  // the plain strike

@@ -934,9 +934,9 @@ protected:
             const auto quit = quit_start != 0 ? quit_script.find(steps - quit_start) : quit_script.end();
             log.ports[3].buttons = seen_match.runs == 2 ? (quit != quit_script.end() ? quit->second : 0)
                                                         : (it != pad3.end() ? it->second : 0);
-            // Pad 1 presses A once play has begun in the second run: slot 0's directed move.
-            log.ports[0].buttons =
-                seen_match.runs == 2 && seen_match.this_run >= 40 && seen_match.this_run < 43 ? 0x8000 : 0;
+            // Pad 1 pushes the stick up once play has begun in the second run: slot 0's directed move.
+            log.ports[0].stick_y =
+                seen_match.runs == 2 && seen_match.this_run >= 40 && seen_match.this_run < 43 ? 1.0f : 0.0f;
         }
         const std::uint32_t fb = guestos::get_next_framebuffer();
         swaps += fb != last_fb ? 1 : 0;
@@ -1086,7 +1086,7 @@ protected:
 
 TEST_F(PlayModeOnTheRuntime, AMatchFadesInPausesRestartsReplaysAFeaturedMoveAndReturnsToTheModeLoop) {
     // Pad 4: Start after the fade-in, then down to the restart entry, A, up to "yes", A; in the
-    // second run it quits the same way. Pad 1 presses A once play has begun in the second run.
+    // second run it quits the same way. Pad 1 pushes the stick once play has begun in the second run.
     pad3 = {{40, 0x1000}, {60, 0x0400}, {64, 0x8000}, {68, 0x0800}, {72, 0x8000}};
     const std::vector<Entry> entries = run({0, 0, 0});
     // Pass 1 ran A, B and the real 3D overlay, and the loop came back to A.
@@ -1108,14 +1108,14 @@ TEST_F(PlayModeOnTheRuntime, AMatchFadesInPausesRestartsReplaysAFeaturedMoveAndR
     EXPECT_EQ(heap_seen[2], seen_match.heap_before_entry);
 
     // Slot 0 entered (action 0, whose stand-in stands it after six frames of the action; the reset
-    // leaves that count, so in the second run at once). Pad 1's A started its directed move through
-    // the standing handler; its landing frame (the animation's mark + 15) started the automatic
+    // leaves that count, so in the second run at once). Pad 1's stick started its directed move (27)
+    // through the standing handler; its landing frame (the animation's mark + 15) started the automatic
     // replay in the recorder, which played the 15 frames before it twice at full speed while the
     // participants stood still, with the playback's camera request cut to from the first frame;
     // then the move went on.
-    EXPECT_EQ(seen_match.slot0_actions, (std::vector<std::int16_t>{0, 1, 83, 1}));
+    EXPECT_EQ(seen_match.slot0_actions, (std::vector<std::int16_t>{0, 1, 27, 1}));
     EXPECT_EQ(seen_match.replay_run, 2);
-    EXPECT_EQ(seen_match.replay_action, 83);
+    EXPECT_EQ(seen_match.replay_action, 27);
     EXPECT_EQ(seen_match.replay_frame, featured_mark + 15);
     EXPECT_EQ(read_u32(rp::record + rp::record_field::featured), 0u);
     EXPECT_EQ(read_u32(rp::record + rp::record_field::other), 1u);

@@ -37,7 +37,7 @@ protected:
             write_u16(ai::direction_buttons + 2 * i, directions8[i]);
         }
         for (std::uint32_t i = 0; i < 4; ++i) {
-            write_u16(ai::zone_buttons + 2 * i, zones[i]);
+            write_u16(tvn2::play::zone_buttons + 2 * i, zones[i]);
             write_u16(ai::main_buttons + 2 * i, static_cast<std::uint16_t>(0x1000 + i));
             write_u16(ai::side_buttons + 2 * i, static_cast<std::uint16_t>(0x2000 + i));
             write_u16(rd::far_buttons + 2 * i, static_cast<std::uint16_t>(0x3000 + i));
@@ -535,10 +535,10 @@ TEST_F(PlayAiCornerRun, TheEdgeRunEndsWhenItsSideHasNoDirectionBitToMeasureAGapO
     put_double(rd::run_gap, 1000.0);
     opp(20);
     set(untouched, 1);
-    write_u16(ai::zone_buttons + 2, 0x0100);
+    write_u16(tvn2::play::zone_buttons + 2, 0x0100);
     step(func_8011C324);
     EXPECT_EQ(command(), untouched) << "a right run measures the gap on z";
-    write_u16(ai::zone_buttons + 2, 0x0030);
+    write_u16(tvn2::play::zone_buttons + 2, 0x0030);
     step(func_8011C324);
     EXPECT_EQ(command(), 0);
 }

@@ -945,13 +945,14 @@ TEST_F(PlayAiDecider, TheEntriesInsideTheSectorDecider) {
     put_double(ai::sectors::far, 100.0);
     write_u8(slot(0) + sf::carrying, 1);
     // From the distance test, with the record in a0 (slot 2's, near): the rest of the decider reads
-    // and sets slot 2's record, and the current-record word names slot 0's again afterwards.
+    // slot 2's record, and its command, as every setter's, goes to the current record (slot 0's).
     write_f32(rec(2) + af::perceived_distance, 50.0f);
     set(untouched);
+    write_u32(rec(2) + af::command, 66);
     ASSERT_TRUE(script_pool({0, 0}));
     run(func_800FE224_s5, {rec(2)});
-    EXPECT_EQ(static_cast<std::int32_t>(read_u32(rec(2) + af::command)), 51) << "slot 2's record is near: the last step";
-    EXPECT_EQ(command(), untouched);
+    EXPECT_EQ(command(), 51) << "slot 2's record is near: the last step";
+    EXPECT_EQ(static_cast<std::int32_t>(read_u32(rec(2) + af::command)), 66);
     EXPECT_EQ(read_u32(ai::current_record), rec());
     ASSERT_TRUE(script_pool({0, 500}));
     run(func_800FE224_s5, {rec()});

@@ -36,7 +36,7 @@ protected:
             write_u32(mv::direction_angles + 4 * i, 512 * i);
         }
         for (std::uint32_t z = 0; z < 4; ++z) {
-            write_u16(mv::zone_buttons + 2 * z, static_cast<std::uint16_t>(0x2000u + z));
+            write_u16(tvn2::play::zone_buttons + 2 * z, static_cast<std::uint16_t>(0x2000u + z));
             write_u16(mv::main_buttons + 2 * z, static_cast<std::uint16_t>(0x0100u << z));
             write_u16(mv::side_buttons + 2 * z, static_cast<std::uint16_t>(0x0010u << z));
         }
@@ -257,12 +257,20 @@ TEST_F(PlayAiMovement, TheLimbListAndTheHighPassDelay) {
     write_f32(slot(1) + sf::joints + 16 * 3 + 4, 60.0f);
     EXPECT_EQ(step(func_80117288), pad::r);
     EXPECT_EQ(phase(), 2);
-    // A move pointer outside guest memory lists no limb, and nothing holds the press back.
+    // A move pointer outside guest memory reads as the empty move: joint 0 three times, which
+    // stands below the limit, so nothing holds the press back.
     write_u32(slot(1) + mv::press_field::current_move, 0);
+    write_f32(slot(1) + sf::joints + 4, 0.0f);
     set(21);
     step(func_80117288);
-    EXPECT_EQ(read_u32(mv::timed_reaction::limb_joint_count), 0u);
+    EXPECT_EQ(read_u32(mv::timed_reaction::limb_joint_count), 3u);
     EXPECT_EQ(step(func_80117288), pad::r);
+    // An empty list (a count of 0) holds the press back: every listed limb (none) passes.
+    set(21, 1);
+    write_u32(mv::timed_reaction::limb_joint_count, 0);
+    put_timer(0);
+    EXPECT_EQ(step(func_80117288), 0);
+    EXPECT_EQ(phase(), 1);
     // Situation 27 on a frame outside the pair table stays in phase 0; on a listed pair it starts.
     write_u16(mv::timed_reaction::frame_pairs + 4 * 6, 77);
     write_u16(mv::timed_reaction::frame_pairs + 4 * 6 + 2, 3);

@@ -315,7 +315,7 @@ TEST_F(PlayAiChance, ThePreparedDirectionNeedsActionSeventySixAndThePressSituati
     write_f32(ai::opponent_point + 8, 10.0f);
     step(func_80114758);
     EXPECT_EQ(prepared(), pad::up);
-    write_u16(ai::zone_buttons + 2, 0x0800);
+    write_u16(tvn2::play::zone_buttons + 2, 0x0800);
     write_u32(slot(1) + pf::directions, 0x0800);
     own(15);
     ASSERT_TRUE(script_pool({750}));
@@ -419,7 +419,7 @@ protected:
             write_u16(ai::direction_buttons + 2 * i, static_cast<std::uint16_t>(0x0100u << (i & 3)) | (i << 12));
         }
         for (std::uint32_t i = 0; i < 4; ++i) {
-            write_u16(ai::zone_buttons + 2 * i, static_cast<std::uint16_t>(0x0100u << i));
+            write_u16(tvn2::play::zone_buttons + 2 * i, static_cast<std::uint16_t>(0x0100u << i));
         }
         own(1);
     }

@@ -14,6 +14,7 @@
 #include "tvn2/play/ring_motion.h"
 #include "tvn2_testing/action_harness.h"
 #include "tvn2_testing/ai_command_handlers.h"
+#include "tvn2_testing/computer_match.h"
 #include "tvn2_testing/fake_routines.h"
 #include "tvn2_testing/handler_fakes.h"
 #include "tvn2_testing/play_data.h"
@@ -187,6 +188,21 @@ protected:
         for (std::uint32_t a = 0x80152694u; a < ai::command_table; a += 4) {
             write_u32(a, 0xFFFF0000u | picks[((a - 0x80152694u) / 4) % std::size(picks)]);
         }
+        // A pick list that starts between two words would read a pick id as its first threshold
+        // and the next word's end marker as its command: its first entry is the end entry that
+        // comes after it (the command a draw above that threshold gives). The common list, below
+        // the words, is one end entry with the reaction (13).
+        for (const tvn2_testing::PickList& list : tvn2_testing::computer_pick_lists()) {
+            if (list.at < 0x80152694u) {
+                write_u16(list.at, 0xFFFF);
+                write_u16(list.at + 2, picks[2]);
+                write_u16(list.at + 4, 0);
+            } else if ((list.at & 2u) != 0) {
+                write_u16(list.at, 0xFFFF);
+                write_u16(list.at + 2, read_u16(list.at + 8));
+                write_u16(list.at + 4, read_u16(list.at + 10));
+            }
+        }
         FakeRoutines& r = FakeRoutines::instance();
         r.reset();
         r.install<command_fake>();
@@ -269,8 +285,8 @@ TEST_F(PlayAiTwoComputers, ThreeThousandSixHundredFramesDecideNamedCommandsAndRe
     EXPECT_GE(per_slot[0], 80);
     EXPECT_GE(per_slot[1], 80);
     // The postures and the started actions lead the situation routines and the slot step's
-    // reactions to thirteen commands (39 among them once the line-ups run on their handler).
-    EXPECT_EQ(commands, (std::set<int>{1, 13, 23, 34, 36, 38, 39, 43, 45, 64, 111, 115, 133}));
+    // reactions to twelve commands (39 among them once the line-ups run on their handler).
+    EXPECT_EQ(commands, (std::set<int>{1, 13, 23, 34, 36, 39, 43, 45, 64, 111, 115, 133}));
     // Standing, the walk, the strike and the posture settle after it, the down and the rising from
     // it, the guarded stance and the grapple, on their real handlers: no action the run reaches
     // falls to the stand-in.

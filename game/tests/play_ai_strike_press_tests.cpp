@@ -303,7 +303,7 @@ protected:
             }
         }
         for (std::uint32_t s = 0; s < 4; ++s) {
-            write_u16(ai::zone_buttons + 2 * s, static_cast<std::uint16_t>(0x0800 >> s));
+            write_u16(tvn2::play::zone_buttons + 2 * s, static_cast<std::uint16_t>(0x0800 >> s));
         }
         // The self stands on the -z side of the opponent at the origin: side 2.
         points(0.0f, -50.0f, 0.0f, 0.0f);

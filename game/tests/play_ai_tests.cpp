@@ -858,29 +858,32 @@ TEST_F(PlayAiReaction, OptionTwoMarksASuccessOnly) {
     EXPECT_EQ(flags() & 3, 1);
 }
 
-TEST_F(PlayAiReaction, TheEntryInsideTheTestWorksOnTheSelfFromV1AndTheRecordFromA0) {
-    // Slot 2's actor and record, while the globals name slot 0: the command lands on slot 2's
-    // record, slot 0's stays, and the current-record word names slot 0's again afterwards.
+TEST_F(PlayAiReaction, TheEntryInsideTheTestReadsTheSelfFromV1AndTheRecordFromA0) {
+    // Slot 2's actor and record, while the globals name slot 0: the test reads slot 2's actor and
+    // slot 2's move table, and its command, as every setter's, lands on the current record (slot
+    // 0's); slot 2's record keeps its command.
     write_u8(slot(2) + sf::carrying, 1);
     write_u32(participant_profile(2) + 0x34, 0x00800000u);
     write_u32(rec(2) + af::move_table, ai::move_tables);
+    write_u32(rec() + af::move_table, ai::move_tables + ai::move_table_size); // slot 1's table, unmarked
     mark(0, 21);
     set(77);
+    write_u32(rec(2) + af::command, 66);
     quorix_testing::GuestCall c(rdram);
     c.ctx().r3 = static_cast<std::int64_t>(static_cast<std::int32_t>(slot(2)));
     ASSERT_TRUE(script_pool({}));
     c.call(func_800FE884_s5, {rec(2), 2});
-    EXPECT_EQ(command(2), 13) << "slot 2 carries";
+    EXPECT_EQ(command(), 13) << "slot 2 carries";
     EXPECT_EQ(pool_draws(), 0);
     write_u8(slot(2) + sf::carrying, 0);
-    write_u32(rec(2) + af::command, 0);
+    set(77);
     ASSERT_TRUE(script_pool({200}));
     c.ctx().r3 = static_cast<std::int64_t>(static_cast<std::int32_t>(slot(2)));
     c.call(func_800FE884_s5, {rec(2), 2});
-    EXPECT_EQ(command(2), 13);
-    EXPECT_EQ(flags(2) & 3, 2);
+    EXPECT_EQ(command(), 13) << "slot 2's table marks a reaction move";
+    EXPECT_EQ(flags() & 3, 2);
     EXPECT_EQ(pool_draws(), 1);
-    EXPECT_EQ(command(), 77);
+    EXPECT_EQ(command(2), 66);
     EXPECT_EQ(read_u32(ai::current_record), rec());
 }
 

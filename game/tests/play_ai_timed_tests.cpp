@@ -465,7 +465,7 @@ TEST_F(PlayAiSituation13, TheKeyMoveStepActsOnlyOnItsListedMoves) {
     flags(0x0);
     write_u8(s13::side_candidates, 2);
     write_u8(s13::side_candidates + 1, 2);
-    write_u16(ai::zone_buttons + 4, 0x0400);
+    write_u16(tvn2::play::zone_buttons + 4, 0x0400);
     put_double(s13::first_far, 100.0);
     put_double(s13::second_far, 100.0);
     set(80, 1);

@@ -7,6 +7,7 @@
 #include "tvn2/play/handlers.h"
 #include "tvn2/play/helper_data.h"
 #include "tvn2/play/moves.h"
+#include "tvn2/play/reports.h"
 #include "tvn2/play/ring_motion.h"
 #include "tvn2_testing/action_harness.h"
 #include "tvn2_testing/handler_fakes.h"
@@ -615,8 +616,10 @@ TEST_F(PlayHandlers, HeldButtonWindowLastsSixtyOneSteps) {
     EXPECT_EQ(phase_of(0), 3);
 }
 
-TEST_F(PlayHandlers, ATurnOverAnAnimationOfLengthZeroIsMadeInOneFrame) {
+TEST_F(PlayHandlers, ATurnOverAnAnimationOfLengthZeroIsReportedAndMadeInOneFrame) {
     animations().add({.id = 7539, .length = 0});
+    tvn2::play::start_match_reports();
+    const std::uint64_t reports = tvn2::play::reports_written();
     start(0, 0x8014FDB0u, func_8014FDB0, 3);
     write_u32(slot(0) + sf::heading, 0);
     for (const std::uint32_t point : {sf::position, 0xC8u}) { // the opponent stands along +x
@@ -631,6 +634,7 @@ TEST_F(PlayHandlers, ATurnOverAnAnimationOfLengthZeroIsMadeInOneFrame) {
     const auto to_opponent = static_cast<std::int32_t>(read_u32(action_context + context_field::heading));
     EXPECT_NE(to_opponent, 0);
     EXPECT_EQ(static_cast<std::int32_t>(read_u32(slot(0) + 0x288)), to_opponent); // the whole turn at once
+    EXPECT_EQ(tvn2::play::reports_written(), reports + 1);
 }
 
 TEST_F(PlayHandlers, WindowAnimationByMeterAndCounter) {
@@ -983,8 +987,8 @@ TEST_F(PlayFlying, SharedConstantsGiveEveryRampAFinitePush) {
 // --- Placement family and the waiting handler ------------------------------------------------------
 
 // The finish pushes the doer out of a body it overlaps with the divisor base + multiplier x FL /
-// (length - mark) once past the mark: an animation no longer than its mark (guest data) divides
-// by 1, as one a frame longer does, so the push is finite and the same as that one's.
+// (length - mark) once past the mark: an animation exactly as long as its mark (guest data)
+// divides by 1, as one a frame longer does, so the push is finite and the same as that one's.
 TEST_F(PlayHandlers, PlacementFinishOfAnAnimationEndingAtItsMarkPushesAsOneFrameLonger) {
     const auto pushed_x = [&](std::uint8_t length, std::int16_t frames_left) {
         start(0, 0x8014B928u, func_8014B928, 2, 126);

@@ -9,6 +9,7 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/play/ai.h"
+#include "tvn2/play/handlers.h"
 #include "tvn2/play/helper_data.h"
 #include "tvn2/play/match_records.h"
 #include "tvn2/play/moves.h"
@@ -324,6 +325,37 @@ TEST_F(PlayMatch, TheUpdateStartsAtARotatingSlot) {
     write_u32(slot(1) + sf::link_first, 3);
     run(func_8012A86C, {1});
     EXPECT_EQ(order, (std::vector<std::uint32_t>{1, 3, 0, 2}));
+}
+
+// In action 76 the signed byte +0x0C of the opponent's move names the factor +0x2A4 + 4 x byte
+// that both the low test and the held participant's drift read, the same for an index past the
+// five factors as for one of them; a move outside guest memory reads as the empty move (index 0).
+TEST_F(PlayMatch, TheHeldFactorIsTheOneTheOpponentsMoveNamesForTheLowTestAndTheDrift) {
+    const std::uint32_t move = slot_move(1, 5);
+    struct Case {
+        const char* what;
+        std::uint32_t word;
+        std::int8_t index;
+    };
+    for (const Case c : {Case{"the third factor", move, 2}, Case{"past the five", move, 6},
+                         Case{"before the first", move, -1}, Case{"a move outside guest memory", 0x00000100u, 0}}) {
+        for (std::int32_t k = -1; k <= 6; ++k) {
+            write_f32(slot(0) + sf::factors + static_cast<std::uint32_t>(4 * k), 9.0f);
+        }
+        write_f32(slot(0) + sf::factors + static_cast<std::uint32_t>(4 * c.index), 2.0f);
+        write_u8(move + 0x0C, static_cast<std::uint8_t>(c.index));
+        write_u32(slot(1) + move_field::descriptor, c.word);
+        write_u16(slot(0) + sf::action, 76);
+        write_u32(slot(0) + sf::faced, 1);
+        write_f64(match::low_factor, 3.0);
+        EXPECT_EQ(v0(func_80128580, {0}), 1) << c.what;
+        write_f64(drift_constant::held_factor, 1.0);
+        write_u16(slot(1) + sf::state_flags, 0x08);
+        write_f32(slot(0) + sf::position, 100.0f);
+        write_f32(slot(0) + sf::position + 8, 0.0f);
+        run(func_80148360, {slot(0), slot(1), 0});
+        EXPECT_FLOAT_EQ(read_f32(slot(0) + sf::position), 105.0f) << c.what << ": 2.5 toward the side, by 2.0";
+    }
 }
 
 TEST_F(PlayMatch, TheStickAndTheControlSwitch) {

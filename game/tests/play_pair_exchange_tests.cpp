@@ -280,27 +280,26 @@ TEST_F(PlayPairExchange, ThePartnerWaitsForTheLeadersStep) {
     EXPECT_EQ(u16(0, sf::animation), 7001);
 }
 
-// A leader whose move lands without a paired move (the exchange finds no kind) goes to rest and
-// lets go of its partner; the glider and the waiting partner then rest too instead of waiting for
-// a step that never comes, in whichever phase they are.
-TEST_F(PlayPairExchange, APartnerWhoseLeaderLetGoRestsInsteadOfWaiting) {
+// The glider and the waiting partner follow their leader's step alone: a leader that has let go
+// of them (its links cleared) changes nothing, and the partner waits in phase 1 for as long as
+// the leader's pair flag stays clear; what ends the wait is the leader's paired move.
+TEST_F(PlayPairExchange, APartnerWaitsOnWhenItsLeaderLetsGo) {
     struct Case {
         std::uint32_t vram;
         NativeFunction fn;
-        std::int16_t phase;
+        std::int16_t phase, after;
     };
-    for (const Case& c : {Case{0x8010B750u, func_8010B750, 0}, Case{0x8010B750u, func_8010B750, 1},
-                          Case{0x8010BB2Cu, func_8010BB2C, 0}, Case{0x8010BB2Cu, func_8010BB2C, 2}}) {
+    for (const Case& c : {Case{0x8010B750u, func_8010B750, 0, 1}, Case{0x8010B750u, func_8010B750, 1, 1},
+                          Case{0x8010BB2Cu, func_8010BB2C, 0, 1}, Case{0x8010BB2Cu, func_8010BB2C, 2, 2}}) {
         SCOPED_TRACE(c.vram);
         start_action(0, partner_id, c.vram, c.fn, c.phase);
         start_action(1, approach_id, 0x81F20000u, stand_in);
-        write_u32(slot(1) + sf::link_first, 0);
-        update(0);
-        update(0);
-        EXPECT_EQ(action_of(0), partner_id) << "while it is held";
         write_u32(slot(1) + sf::link_first, 0xFFFFFFFFu); // the leader's landing clears its links
-        update(0);
-        EXPECT_EQ(action_of(0), 51);
+        for (int n = 0; n < 3; ++n) {
+            update(0);
+        }
+        EXPECT_EQ(action_of(0), partner_id);
+        EXPECT_EQ(phase_of(0), c.after);
     }
 }
 

@@ -249,7 +249,7 @@ TEST_F(PlaySwap, CornerTest) {
 TEST_F(PlaySwap, ActiveMemberSwapsOnItsButtons) {
     write_u8(slot(1) + 0x74, 0x08);
     write_u16(slot(1) + sf::ring_quarter, 2);
-    write_u16(swap_masks + 4, 0x0020);
+    write_u16(zone_buttons + 4, 0x0020);
     write_u16(context + 0x20, 0x0010);
     EXPECT_EQ(v0(func_80148BD4, {context}), 0);
     write_u16(context + 0x20, 0x0030);

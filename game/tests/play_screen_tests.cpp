@@ -77,13 +77,13 @@ TEST_F(HudElements, QuadLayoutPlacesSizesAndColoursTheFourCorners) {
     EXPECT_EQ(read_u32(layer_a + layer_list), read_u32(element_a + he::material_list));
 }
 
-TEST_F(HudElements, WidthOneGivesTheSameTexelAtBothEdgesAndLayerZeroRewritesOnlyVertices) {
+TEST_F(HudElements, WidthOnePutsTheFarEdgeBeforeTheNearAndLayerZeroRewritesOnlyVertices) {
     make_layer(layer_a);
     make_element(element_a, 0);
     write_u32(layer_a + layer_list, 0x80623450u);
     lay_out_at(0, element_a, 10, 10, 0.0f, 0.0f, 1.0f, 1.0f, {9, 9, 9, 9});
     EXPECT_EQ(vertex(element_a, 0).s, 48);
-    EXPECT_EQ(vertex(element_a, 3).s, 48);
+    EXPECT_EQ(vertex(element_a, 3).s, 16); // 32 x 1 - 16
     EXPECT_EQ(vertex(element_a, 3).x, 11);
     EXPECT_EQ(read_u32(layer_a + layer_list), 0x80623450u);
 }

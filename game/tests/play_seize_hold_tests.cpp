@@ -200,6 +200,36 @@ TEST_F(PlaySeizeHolds, TheGrabRuleComesFirst) {
     EXPECT_EQ(flags_of(0), 0x08000000u); // the grab variant of +0x76 bit 1
 }
 
+// A styled seizer in class 1 that takes one in class 7 from behind puts the reaction class (2, or
+// 3 for a long hold) into its own move. A descriptor word that names no move in guest memory, or
+// names the empty move that reads fall back on, takes no write: the empty move stays empty.
+TEST_F(PlaySeizeHolds, TheReactionClassGoesIntoTheSeizersMoveAndNeverIntoTheEmptyMove) {
+    const std::uint32_t own = descriptor_of(0);
+    struct Case {
+        const char* what;
+        std::uint32_t word;
+        bool written;
+    };
+    for (const Case c : {Case{"its move", own, true}, Case{"the empty move", scratch_descriptor, false},
+                         Case{"outside guest memory", 0x00000100u, false}, Case{"unaligned", own + 1, false}}) {
+        write_u8(own + 0x11, 0);
+        write_u8(own + 0x12, 0);
+        write_u8(scratch_descriptor + 0x11, 0);
+        set_action(0, 60);
+        set_action(1, 1);
+        put32(0, move_field::descriptor, c.word);
+        style(0, 0x04);
+        put16(0, sf::state_flags, 0x08);
+        put16(1, sf::state_flags, 0x40);
+        put32(0, seize_flags, 0x80); // from behind
+        resolve();
+        EXPECT_EQ(action_of(1), 48) << c.what;
+        EXPECT_EQ(read_u8(own + 0x11), c.written ? 2 : 0) << c.what;
+        EXPECT_EQ(read_u8(own + 0x12), 0) << c.what;
+        EXPECT_EQ(read_u8(scratch_descriptor + 0x11), 0) << c.what;
+    }
+}
+
 TEST_F(PlaySeizeHolds, CounterSeizeNeedsActionEightyThreeAtStepFourAndAtMostTwoFramesEarly) {
     for (std::uint32_t k : {0u, 1u}) {
         write_u32(participant_profile(k) + profile_field::move_flags, 0x10);
@@ -587,16 +617,18 @@ TEST_F(PlaySeizeHolds, CarrierInAnimation12480MovesNobody) {
     EXPECT_EQ(read_f32(slot(1) + sf::position + 8), z);
 }
 
-TEST_F(PlaySeizeHolds, CarrierWithAnEndedLiftAnimationNeitherTurnsNorSteps) {
+// A lift animation with no frames left cannot divide the turn: the carrier lifts without turning,
+// in the same call, and the lift, already over, hands on to the carry.
+TEST_F(PlaySeizeHolds, CarrierWithAnEndedLiftAnimationLiftsWithoutTurning) {
     start_action(0, 61, 0x8013CA9Cu, func_8013CA9C);
     const float x = read_f32(slot(1) + sf::position), z = read_f32(slot(1) + sf::position + 8);
     update(0); // the move's animation is not in the table: no frames left
-    EXPECT_EQ(s16(0, sf::frames_left), 0);
-    EXPECT_EQ(phase_of(0), 1);
     EXPECT_EQ(u32(0, 0x288), 0u);
     EXPECT_EQ(u32(0, sf::heading), 0u);
-    EXPECT_EQ(read_f32(slot(1) + sf::position), x);
-    EXPECT_EQ(read_f32(slot(1) + sf::position + 8), z);
+    EXPECT_EQ(static_cast<std::int32_t>(u32(1, sf::heading)), -2048) << "the lift step turned the carried one";
+    EXPECT_EQ(phase_of(0), 2);
+    EXPECT_NE(read_f32(slot(1) + sf::position + 8), z) << "and placed it at its carried offset";
+    EXPECT_NE(read_f32(slot(1) + sf::position), x);
 }
 
 // --- Short paired moves ------------------------------------------------------------------------

@@ -305,20 +305,25 @@ TEST_F(PlayStanding, MatchStateBit40TakesNoCommandAndTheLastChangeWins) {
 }
 
 // A participant outside the fighting area (state 0x20) in a match whose mode word has 0x04 is sent
-// to the return to play only when the return would walk it back; one that may take part anyway
-// (the pair rule off) stays in standing, which the return would hand it straight back to.
-TEST_F(PlayStanding, OutsideTheAreaTheReturnToPlayIsTakenOnlyWhenItWouldWalk) {
+// to the return to play when the rule word has 0x10000 or 0x200, or 0x100 with its +0x6A bit 3,
+// whether or not the return walks it (the pair rule off hands it straight back).
+TEST_F(PlayStanding, OutsideTheAreaTheRuleWordSendsToTheReturnToPlay) {
     struct Case {
         std::uint32_t rule;
+        std::uint8_t flags6a;
         bool taken;
     };
-    for (const Case c : {Case{0x10000, false}, Case{0x10000 | tvn2::play::pair_rule_bit, true}}) {
+    for (const Case c : {Case{0x10000, 0, true}, Case{0x10000 | tvn2::play::pair_rule_bit, 0, true},
+                         Case{tvn2::play::pair_rule_bit, 0, true}, Case{0x100, 0x08, true}, Case{0x100, 0, false},
+                         Case{0, 0, false}}) {
         set_action(0, 1);
         write_u16(slot(0) + sf::state_flags, 0x20);
+        write_u8(slot(0) + 0x6A, c.flags6a);
         write_u32(match_mode_word, 0x04);
         write_u32(match_rule_word, c.rule);
         run(func_800F3F64, {context(0, 1, 0x8010, 0x8010)});
-        EXPECT_EQ(action_of(0) == 135, c.taken) << std::hex << c.rule << ": action " << std::dec << action_of(0);
+        EXPECT_EQ(action_of(0) == 135, c.taken) << std::hex << c.rule << " " << int{c.flags6a} << ": action "
+                                                << std::dec << action_of(0);
     }
 }
 

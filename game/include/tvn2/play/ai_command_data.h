@@ -4,12 +4,13 @@
 // work words are BSS shared by every computer participant. Tests write synthetic values here.
 #pragma once
 
+#include "tvn2/play/ring_motion.h"
+
 #include <cstdint>
 
 namespace tvn2::play::ai {
 
-// --- Shared direction tables --------------------------------------------------------------------
-inline constexpr std::uint32_t zone_buttons = 0x80153C50u;      // u16 x 4 AiZoneButtons (dash directions)
+// --- Shared direction tables (and AiZoneButtons, zone_buttons in ring_motion.h) --------------------
 inline constexpr std::uint32_t main_buttons = 0x80153C58u;      // u16 x 4 main-direction buttons
 inline constexpr std::uint32_t side_buttons = 0x80153C60u;      // u16 x 4
 inline constexpr std::uint32_t direction_angles = 0x80153C70u;  // s32 x 8 DirectionAngles

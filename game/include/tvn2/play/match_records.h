@@ -143,7 +143,8 @@ inline constexpr std::uint32_t grouped = 0x40000, simulated = 0x80000;
 inline constexpr std::uint32_t one_elimination = 0x10300;
 } // namespace type_bit
 namespace rule_bit {
-inline constexpr std::uint32_t no_countdown = 0x04, shortened = 0x08, all_active = 0x40, late_partner = 0x200;
+inline constexpr std::uint32_t no_countdown = 0x04, shortened = 0x08, all_active = 0x40, outside_play = 0x100;
+inline constexpr std::uint32_t late_partner = 0x200;
 inline constexpr std::uint32_t points_decide = 0x4000, periods = 0x10000, period_end_in_49 = 0x20000;
 inline constexpr std::uint32_t fast_count = 0x80000;
 } // namespace rule_bit

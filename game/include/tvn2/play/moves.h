@@ -58,11 +58,21 @@ constexpr std::uint32_t slot_move(std::uint32_t slot, std::uint32_t index) {
 }
 
 // --- Current move in ActorSlot ----------------------------------------------------------------------
-// The descriptor an ActorSlot's descriptor word (guest data) names, for reading through: a word
-// whose whole 32-byte descriptor is not aligned in guest memory names the scratch descriptor,
-// the empty move, instead.
+// True when an ActorSlot's descriptor word (guest data) names a whole 32-byte descriptor, aligned,
+// in guest memory.
+inline bool descriptor_in_memory(std::uint32_t word) {
+    return (word & 3u) == 0 && guestos::guest_range_ok(guestos::sign_extend_addr(word), 32);
+}
+// The descriptor a descriptor word names, for reading through: a word that names none in guest
+// memory names the scratch descriptor, the empty move, instead.
 inline std::uint32_t readable_descriptor(std::uint32_t word) {
-    return (word & 3u) == 0 && guestos::guest_range_ok(guestos::sign_extend_addr(word), 32) ? word : scratch_descriptor;
+    return descriptor_in_memory(word) ? word : scratch_descriptor;
+}
+// True when a write through the descriptor word goes to a move: a word that names no descriptor in
+// guest memory, or names the empty move that reads fall back on, takes no write, so that the empty
+// move stays empty for every reader.
+inline bool writable_descriptor(std::uint32_t word) {
+    return descriptor_in_memory(word) && word != scratch_descriptor;
 }
 
 namespace move_field {

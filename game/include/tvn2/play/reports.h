@@ -15,4 +15,8 @@ void start_match_reports();
 // the match a report kind last fired in (0 before its first report).
 bool first_report_in_match(std::uint64_t& reported_in);
 
+// How many reports have been written since the program started (every first report of a kind in
+// a match counts once): for the soaks and tests that must see none.
+std::uint64_t reports_written();
+
 } // namespace tvn2::play

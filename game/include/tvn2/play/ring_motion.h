@@ -38,6 +38,14 @@ inline constexpr std::uint32_t no_contact_marker = 0x80157908u;  // f64 overlap 
 inline constexpr std::uint32_t push_divisor_table = 0x80153CA0u; // f32 by index
 inline constexpr std::uint32_t action_push_table = 0x80153CC8u;  // u16 by action id
 
+// --- Ring sides -----------------------------------------------------------------------------------
+// AiZoneButtons, u16 x 4: the direction bits of ring side (zone) 0-3 (0 toward +z, 1 +x, 2 -z,
+// 3 -x), the D-pad bits that walk toward that side; the motion step reports the same bits for a
+// body held back at that side's limit. The walks to a side hold them and arrive on them, the idle
+// steps, the pair swap and the ring-side moves test a held direction against them, and the
+// computer presses them.
+inline constexpr std::uint32_t zone_buttons = 0x80153C50u;
+
 // --- Ring zones -----------------------------------------------------------------------------------
 inline constexpr std::uint32_t ring_zone_table = 0x80154200u;   // 16 x {zmax, xmax, zmin, xmin} f32
 inline constexpr std::uint32_t ring_zone_masks = 0x801541E4u;   // s32 by zone (zones 3-6 read)
@@ -86,7 +94,6 @@ inline constexpr std::uint32_t pair_position_codes = 0x80154500u;     // 4 x s8,
 inline constexpr std::uint32_t wait_limits = 0x80154504u;             // s16 by the setting byte
 inline constexpr std::uint32_t wait_limit_setting = 0x800B62CAu;      // s8 (main segment)
 inline constexpr std::uint32_t wait_z_limit = 0x80157ED0u;            // f64
-inline constexpr std::uint32_t swap_masks = 0x80153C50u;              // u16 by position code
 inline constexpr std::uint32_t swap_mask_side_set = 0x80153C60u;      // u16
 inline constexpr std::uint32_t swap_mask_side_clear = 0x80153C64u;    // u16
 inline constexpr std::uint32_t corner_limit_side_set = 0x80157ED8u;   // f64

@@ -135,8 +135,16 @@ std::span<const HandlerAt> real_action_handlers() {
         {75, 0x80147830u, func_80147830},  // counter hold, holder
         {76, 0x80147B20u, func_80147B20},  // counter hold, held
         {79, 0x801366F0u, func_801366F0},  // guarded stance
-        {82, 0x800F57ECu, func_800F57EC},  // rising
-        {83, 0x800F45A0u, func_800F45A0},  // directed move
+        // Getting up with the held-button window: the down action's rise starts 82, the settle
+        // starts 82 with the window count (60) this handler counts down, its first animation adds
+        // the rise's offset in action 82 alone, and the computer's command in 82 presses on its
+        // frame 2.
+        {82, 0x8014FDB0u, func_8014FDB0},
+        // Seizing action: the guard's A starts 83 at its step 1, the held-button window's A at its
+        // step 7 (the entry its step 7 is), the deflected stick with the special move at step 3
+        // with +0x50 bit 22 (which its reach choice reads), and the counter-seize reads 83 at
+        // step 4, its active reach.
+        {83, 0x80138D30u, func_80138D30},
         {156, 0x80132428u, func_80132428}, // ring edge
         {157, 0x801333C4u, func_801333C4}, // ring edge, turned or moved
     };

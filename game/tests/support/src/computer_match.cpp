@@ -259,8 +259,8 @@ std::span<const HandlerAt> computer_match_action_handlers() {
             {150, 0x801491ECu, func_801491EC}, // hand-over, outgoing member
             {151, 0x80148EA4u, func_80148EA4}, // reach of a waiting member
             {152, 0x801328ACu, func_801328AC}, // an out participant inside walks to the nearest side, then 119
-            // Rising, as 82: the down action's rise leaves an out participant here in place of 82; it
-            // gets up as any other, and standing then walks it out by 152.
+            // Rising: the down action's rise leaves an out participant here in place of 82; it gets up,
+            // and standing then walks it out by 152.
             {155, 0x800F57ECu, func_800F57EC},
             {153, 0x800F863Cu, func_800F863C}, // turn-around on an opponent in the escape struggle: it sets the opponent's +0x288 goal
             {154, 0x800F878Cu, func_800F878C}, // slow turn to that goal, back to 53 when still lying in the struggle's 7863
@@ -289,6 +289,29 @@ std::span<const HandlerAt> computer_match_action_handlers() {
         return h;
     }();
     return handlers;
+}
+
+std::span<const PickList> computer_pick_lists() {
+    namespace st = ai::stances;
+    namespace cr = ai::close_range;
+    namespace sn = ai::situation;
+    namespace fr = ai::far_range;
+    static constexpr PickList lists[] = {
+        {st::general_list, 3},       {cr::list_close, 6},         {cr::list_far, 4},
+        {cr::list_guard, 4},         {cr::list_meter, 2},         {ai::sectors::turn_list, 3},
+        {st::low::tail_list, 3},     {st::middle::high_list, 2},  {st::middle::close_list, 3},
+        {st::middle::meter_list, 5}, {ai::sectors::approach_list, 2}, {st::high::fail_list, 5},
+        {st::high::near_list, 2},    {st::mode4::close_list, 3},  {sn::s11_lists[0], 5},
+        {sn::s11_lists[1], 7},       {sn::s11_lists[2], 7},       {sn::s11_lists[3], 3},
+        {sn::s11_lists[4], 3},       {sn::s11_lists[5], 3},       {sn::s8_list_a, 4},
+        {sn::s8_list_b, 5},          {sn::s17_list_a, 2},         {sn::s17_list_b, 2},
+        {sn::s18_list_a, 2},         {sn::s18_list_b, 2},         {sn::s25_list_rule, 3},
+        {sn::s25_list_styled, 2},    {sn::s25_list_far, 3},       {sn::s25_list_near, 3},
+        {fr::list_near, 2},          {fr::list_styled, 4},        {fr::list_low, 2},
+        {fr::list_far, 2},           {fr::list_other, 4},         {fr::list_close, 3},
+        {ai::sectors::sister_list, 3},
+    };
+    return lists;
 }
 
 void put_computer_decision_data(std::uint8_t* rdram, std::mt19937& draw) {
@@ -321,6 +344,22 @@ void put_computer_decision_data(std::uint8_t* rdram, std::mt19937& draw) {
     };
     put_reactions(ai::pick_list_two, {{333, 50}, {666, 35}, {-1, 51}});
     put_reactions(ai::pick_list_other, {{250, 50}, {500, 35}, {750, 51}, {-1, 62}});
+    // Every other pick list a decider walks (computer_pick_lists): the thresholds rising in even
+    // steps over the draws 0-999, the last entry the end entry, each entry's command drawn from
+    // the whole table (no command flags). The fill above carries no end entry, and a draw above
+    // its thresholds (command ids, below 136) walked on through the lists after it.
+    for (const PickList& list : computer_pick_lists()) {
+        for (std::uint32_t e = 0; e < list.entries; ++e) {
+            const std::uint32_t at = list.at + 6 * e;
+            const bool last = e + 1 == list.entries;
+            sh(rdram, at, last ? 0xFFFFu : static_cast<std::uint16_t>(1000 * (e + 1) / list.entries - 1));
+            sh(rdram, at + 2, static_cast<std::uint16_t>(command(draw)));
+            sh(rdram, at + 4, 0);
+        }
+    }
+    // The weighted button table of the situation-38 hold and the timed responses (8-byte entries
+    // {s32 threshold, u16 buttons}): its end entry first, so that a draw holds no buttons.
+    sw(rdram, ai::button_table, 0xFFFFFFFFu);
     // The 8-direction tables the command handlers walk by: direction index k (the heading from
     // one point to another, k covering 512k +- 256 of the 4096-unit turn, 0 toward +z, 2 toward
     // +x) gives the D-pad bits that walk that way (the walking step moves up along +z, right along
@@ -333,6 +372,15 @@ void put_computer_decision_data(std::uint8_t* rdram, std::mt19937& draw) {
         const auto angle = static_cast<std::int32_t>(512 * k) - (k >= 4 ? 4096 : 0);
         sw(rdram, ai::direction_angles + 4 * k, static_cast<std::uint32_t>(angle));
     }
+    // The direction bits of each ring side 0-3 (side 0 at z = +265, 1 at x = +265, 2 at z = -265,
+    // 3 at x = -265): the D-pad bits that walk toward that side, which are also the bits the
+    // motion step reports for a body held back at that side's limit. The walks to a side hold
+    // them and arrive on those bits; the standing steps, the swap and the ring-side moves test a
+    // held direction toward a side against them; the computer presses them to go to a side.
+    static constexpr std::uint16_t side_buttons[4] = {0x0800, 0x0100, 0x0400, 0x0200};
+    for (std::uint32_t side = 0; side < 4; ++side) {
+        sh(rdram, tvn2::play::zone_buttons + 2 * side, side_buttons[side]);
+    }
     // The range the deciders tell near from far: 150, a little beyond the 120 at which the approach
     // stops, so that a participant that has closed in is near and chooses a close attack, and the
     // closing in from afar waits until the two are farther apart than that.
@@ -344,10 +392,8 @@ void put_computer_decision_data(std::uint8_t* rdram, std::mt19937& draw) {
     // one with the lowest rating and skill attacks directly one time in twenty and one with the
     // highest more than half the time; the other choices (the guard, the grapple, the step back)
     // keep the rest. Its adjustments for the meter states, the paired reaction, the postures and
-    // facing are 1.0: the synthetic participants differ only by skill and rating. Each factor is
-    // a float whose low halfword is 0 (0.25, 0.3496, 0.4492, 0.5469, 0.6992): the table lies
-    // among the fill's pick lists, which carry no end, and a pick that runs on into it meets a
-    // threshold above any draw with command 0 (the idle command, which decides again).
+    // facing are 1.0: the synthetic participants differ only by skill and rating (0.25, 0.3496,
+    // 0.4492, 0.5469, 0.6992).
     static constexpr float attack_factors[5] = {0.25f, 0.349609375f, 0.44921875f, 0.546875f, 0.69921875f};
     for (std::uint32_t b = 0; b < 5; ++b) {
         swf(rdram, ai::close_range::attack_factors + 4 * b, attack_factors[b]);
@@ -436,12 +482,17 @@ void ComputerMatch::start(std::uint32_t seed) {
     write_u32(pool_state, static_cast<std::uint32_t>(between(1, 1 << 30)));
     write_u32(pool_increment, static_cast<std::uint32_t>(2 * between(0, 1000) + 1));
 
-    // A placed pool match of four computer participants in one of the three pairings. Half the
-    // matches count down a participant on the ground; in half, one that goes down is out.
+    // A placed pool match of four computer participants in one of the three pairings; in half the
+    // matches one that goes down is out. A participant knocked out of the ring plays on outside:
+    // every match counts it down there (the rule word without bit 0x04) and lets it fight there
+    // (bit 0x100). Without the countdown, standing hands a participant outside to the return to
+    // play, and without play outside, standing hands the winner outside at the match's end to it
+    // too; the return hands it straight back where the match type has no pair rule (as these pool
+    // matches have not), frame after frame.
     write_u32(match::type_flags, match::type_bit::pool_placed);
-    const int rules = between(0, 3);
-    const std::uint32_t rule_flags = ((rules & 1) != 0 ? match::rule_bit::no_countdown : 0u) |
-                                     ((rules & 2) != 0 ? down_decides : 0u) | follow_ups | hold_rules;
+    const bool down_out = between(0, 1) == 1;
+    const std::uint32_t rule_flags =
+        (down_out ? down_decides : 0u) | match::rule_bit::outside_play | follow_ups | hold_rules;
     write_u32(match::rule_flags, rule_flags);
     write_u8(match::countdown_rule, countdown_rule);
     write_u8(match::countdown_starts + countdown_rule, countdown_start);
@@ -449,7 +500,7 @@ void ComputerMatch::start(std::uint32_t seed) {
     const std::uint8_t* opponents = pairings[between(0, 2)];
     // Where a participant down is out, two face each other (slots 0 and 1), so that one down
     // leaves one standing and decides the match.
-    const bool two = (rules & 2) != 0;
+    const bool two = down_out;
     if (two) {
         opponents = pairings[0];
     }
@@ -504,7 +555,7 @@ void ComputerMatch::put_match_moves() {
     put_locomotion_animations(rdram);
     for (std::uint32_t k = 0; k < 4; ++k) {
         for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(moves_per_slot); ++i) {
-            const auto d = strike_descriptor(chains(i) ? static_cast<std::uint16_t>(i) : 0);
+            const auto d = strike_descriptor(i == 0 ? paired_move : chains(i) ? static_cast<std::uint16_t>(i) : 0);
             for (std::uint32_t b = 0; b < d.size(); ++b) {
                 write_u8(slot_move(k, i) + b, d[b]);
             }

@@ -1,11 +1,13 @@
 // The 3D play mode's data on the cartridge. The overlay's constants come from the play tests'
 // builders; the move-choice lists that the main segment's three words name are main-segment data
 // here (the front end's settings packer reads the same words while the overlay is not mapped),
-// each an empty list; the derived-move list gives every move but 0 animation index 0, whose base
-// is 0 and whose pool entry is the strike descriptor: every participant's moves are strikes whose
-// animations are the ids from 8278, but the two hold moves, which the positioning grapple binds
-// and whose descriptors and follow-ups (pool entries 1-4) turn a landed grapple into a hold, and
-// the lock move (pool entry 5), whose doer animation 8282 locks a landed grapple into the hold pair.
+// each an empty list; the fixed and derived-move lists give every move but 0 animation index 0,
+// whose base is 0 and whose pool entry is the strike descriptor: every participant's moves are
+// strikes whose animations are the ids from 8278, but the two hold moves, which the positioning
+// grapple binds and whose descriptors and follow-ups (pool entries 1-4) turn a landed grapple
+// into a hold, the lock move (pool entry 5), whose doer animation 8282 locks a landed grapple into
+// the hold pair, and move 0, the move of a participant that has bound none (pool entry 6), whose
+// kind names the paired move.
 // Every animation id 6800..13090 has a file of its own (the shell builds the animation table from
 // their headers at power-on), all alike: 8 frames of the rest pose, with the strike marks; every
 // shared move descriptor is the one strike descriptor (see match_move_data.h for the values and
@@ -60,6 +62,10 @@ constexpr std::uint32_t decision_data_seed = 0x7D2u;
 
 // The one empty choice list: its end marker.
 constexpr std::uint32_t empty_choice_list = play_lists_at;
+// Candidate lists 0 and 1, one entry each (the animation index of move 0 and of move 1), which the
+// fixed list names: move 0 is the paired move's (tvn2_testing::paired_move), every other move
+// the strike's.
+constexpr std::uint32_t candidate_list_0 = play_lists_at + 2, candidate_list_1 = play_lists_at + 4;
 
 // The reach probe's steps: move 0 for every step but 14, which poses on the rest animation 8278.
 void put_reach_probe_moves(std::uint8_t* rdram) {
@@ -69,11 +75,14 @@ void put_reach_probe_moves(std::uint8_t* rdram) {
     tvn2::sh(rdram, mv::reach_probe_moves + 2 * 14, static_cast<std::uint16_t>(tvn2_testing::probe_pose_animation));
 }
 
-// The derived-move list: one entry that gives every move but 0 the animation index of move 0
-// (index 0, whose pool entry names the strike descriptor), so that the set-up fills every slot
-// move 1..547 with the strike descriptor; without it the choice lists, all empty, leave every
-// slot move cleared, and a strike, naming no zone, never lands. Move 0 stays cleared: the
-// descriptor's chained move is the strike move 196 (see descriptor_pool), which the strikes bind.
+// The fixed list and the derived-move list: the fixed list gives move 1 the animation index 0,
+// whose pool entry names the strike descriptor, and move 0 its own index, whose pool entry is the
+// paired move's descriptor (the move a participant that has bound none lands a paired approach
+// with); the derived list's first entry gives every move after 1 the animation index of move 1,
+// so that the set-up fills every slot move 1..547 with the strike descriptor. Without them the
+// choice lists, all empty, leave every slot move cleared, and a strike, naming no zone, never
+// lands. The strike descriptor's chained move is the strike move 196 (see descriptor_pool),
+// which the strikes bind.
 constexpr std::int16_t strike_move = 196;
 // Each hold move n (tvn2_testing::hold_moves) plays the animation index 2 + 2n, whose pool entry
 // is the hold's descriptor (1 + 2n); the follow-up the set-up gives it plays the next index,
@@ -91,6 +100,28 @@ constexpr std::uint32_t hold_pool_entry(std::uint32_t n) {
 std::uint32_t lock_pool_entry() {
     return hold_pool_entry(static_cast<std::uint32_t>(tvn2_testing::hold_moves().size()));
 }
+// Move 0 plays the animation index after the lock's, whose pool entry (the one after the lock's)
+// is the paired move's descriptor.
+std::uint32_t paired_animation_index() {
+    return static_cast<std::uint32_t>(tvn2_testing::lock_move().animation_entry) + 1;
+}
+std::uint32_t paired_pool_entry() {
+    return lock_pool_entry() + 1;
+}
+void put_fixed_moves(std::uint8_t* rdram) {
+    tvn2::sh(rdram, candidate_list_0, static_cast<std::uint16_t>(paired_animation_index()));
+    tvn2::sh(rdram, candidate_list_1, 0);
+    tvn2::sw(rdram, mv::candidate_lists, candidate_list_0);
+    tvn2::sw(rdram, mv::candidate_lists + 4, candidate_list_1);
+    std::uint32_t at = mv::fixed_move_list;
+    for (const std::uint16_t m : {0, 1}) { // {move m, candidate list m, its entry 0}
+        tvn2::sh(rdram, at, m);
+        tvn2::sh(rdram, at + 2, m);
+        tvn2::sh(rdram, at + 4, 0);
+        at += 6;
+    }
+    tvn2::sh(rdram, at, 0xFFFF);
+}
 void put_derived_moves(std::uint8_t* rdram) {
     std::uint32_t at = mv::derived_move_list;
     const auto entry = [&](std::int32_t m, std::int32_t t, std::int32_t step) {
@@ -99,13 +130,13 @@ void put_derived_moves(std::uint8_t* rdram) {
         tvn2::sh(rdram, at + 4, static_cast<std::uint16_t>(step));
         at += 6;
     };
-    entry(0, -static_cast<std::int32_t>(mv::moves_per_slot - 1), 0);
+    entry(1, -static_cast<std::int32_t>(mv::moves_per_slot - 2), 0);
     const auto& holds = tvn2_testing::hold_moves();
     for (std::uint32_t n = 0; n < holds.size(); ++n) {
-        entry(0, holds[n].move, static_cast<std::int32_t>(hold_animation_index(n)));
+        entry(1, holds[n].move, static_cast<std::int32_t>(hold_animation_index(n)));
     }
     const tvn2_testing::LockMove& lock = tvn2_testing::lock_move();
-    entry(0, lock.move, lock.animation_entry);
+    entry(1, lock.move, lock.animation_entry);
     tvn2::sh(rdram, at, 0xFFFF);
 }
 
@@ -195,6 +226,7 @@ void put_play_data(std::uint8_t* rdram) {
     tvn2_testing::put_ring_motion_constants(rdram);
     tvn2_testing::put_camera_constants(rdram);
     tvn2_testing::put_empty_move_lists(rdram);
+    put_fixed_moves(rdram);
     put_derived_moves(rdram);
     put_reach_probe_moves(rdram);
     put_action_handlers(rdram);
@@ -253,13 +285,15 @@ std::vector<std::uint8_t> descriptor_pool() {
     }
     const auto& lock = tvn2_testing::lock_move().descriptor;
     std::copy(lock.begin(), lock.end(), pool.begin() + mv::move_descriptor_size * lock_pool_entry());
+    const std::array<std::uint8_t, 32> paired = tvn2_testing::strike_descriptor(tvn2_testing::paired_move);
+    std::copy(paired.begin(), paired.end(), pool.begin() + mv::move_descriptor_size * paired_pool_entry());
     return pool;
 }
 
 namespace {
 
 // The pool index table: every animation index names the strike descriptor (entry 0) but the hold
-// moves' and their follow-ups', which name theirs.
+// moves' and their follow-ups', the lock's and move 0's, which name theirs.
 std::vector<std::uint8_t> pool_indexes() {
     std::vector<std::uint8_t> table(mv::pool_index_bytes, 0);
     for (std::uint32_t n = 0; n < tvn2_testing::hold_moves().size(); ++n) {
@@ -273,6 +307,9 @@ std::vector<std::uint8_t> pool_indexes() {
     const std::uint32_t at = 2 * tvn2_testing::lock_move().animation_entry;
     table[at] = static_cast<std::uint8_t>(lock_pool_entry() >> 8);
     table[at + 1] = static_cast<std::uint8_t>(lock_pool_entry());
+    const std::uint32_t paired_at = 2 * paired_animation_index();
+    table[paired_at] = static_cast<std::uint8_t>(paired_pool_entry() >> 8);
+    table[paired_at + 1] = static_cast<std::uint8_t>(paired_pool_entry());
     return table;
 }
 

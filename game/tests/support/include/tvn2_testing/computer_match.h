@@ -33,9 +33,17 @@ std::span<const HandlerAt> computer_match_action_handlers();
 // takes its joint radii) until play begins, then stands it in action 1.
 inline constexpr HandlerAt entrance_wait{0, 0x800F3E88u, func_800F3E88};
 
+// The pick lists the deciders walk, other than the slot step's two: each list's address and the
+// number of 6-byte entries that fit before the next table of the data (its last one the end entry).
+struct PickList {
+    std::uint32_t at, entries;
+};
+std::span<const PickList> computer_pick_lists();
+
 // The computer's decision data: the skill of each level (200 + 150 per level), the deciders'
-// chance tables and pick lists (every halfword from the low stance's press chances up to the
-// command table a command id drawn from `draw`) and the difference scale 2.0.
+// chance tables (every halfword from the low stance's press chances up to the command table a
+// command id drawn from `draw`), their pick lists (computer_pick_lists, each ending in its end
+// entry, the commands drawn from `draw`) and the difference scale 2.0.
 void put_computer_decision_data(std::uint8_t* rdram, std::mt19937& draw);
 
 // AiCommandTable: every command on the idle command's handler, then the rows of
@@ -85,8 +93,8 @@ public:
     using ActionHarness::handler_runs;
 
 private:
-    // The strike descriptor in every slot's move table, the animation table with the strike
-    // marks, and the strike constants (match_move_data.h).
+    // The strike descriptor in every slot's move table (move 0 naming the paired move), the
+    // animation table with the strike marks, and the strike constants (match_move_data.h).
     void put_match_moves();
 
     std::mt19937 stir_;

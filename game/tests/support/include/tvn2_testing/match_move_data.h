@@ -13,8 +13,9 @@
 // - a joint's radius is its model box's larger extent (factor 1.0, joint factors 1.0), and a hit takes
 //   0.02 x (1 + the performer's factor) x 10 from meter 1, about ten for a factor of 50;
 // - the falling reactions a struck participant plays, and the down action's lying animations,
-//   end lying on the ground (postures 46/47, height class 2), so that a fall leads to the down
-//   action and a participant down is on the ground; the rising animations end on the feet
+//   end lying in the ring (postures 46/47, height class 1), so that a fall leads to the down
+//   action and a participant down lies where it fell; the rising animations, those of the
+//   held-button window that gets a participant up in action 82 among them, end on the feet
 //   (height class 1); the ring side's stance, walk and run end in the ring side's posture 0, which
 //   the posture settle snaps onto the side line; the lock move's doer animation ends in the
 //   locking posture 6; every other animation ends in the standing posture 5, which rests in the
@@ -63,6 +64,14 @@ const LockMove& lock_move();
 // 2 x the opponent lying + mirrored), a hold move or the lock move for every approach, and the give-up test's
 // chances by the held participant's meter.
 void put_hold_data(std::uint8_t* rdram);
+
+// The paired move: the kind of move 0, the move of a participant that has bound none since its
+// set-up, which is the move a leader of the paired approaches (92/93 and 94/95, whose starts bind
+// nothing) lands with. The exchange then binds the leader this move (30, a strike like the others,
+// which the short pair also names as a paired move's kind) and puts both into the paired move
+// 104/105 (or 102/103 against one that may reverse): the partner's wait ends with the leader's.
+// With a move of no kind the leader went to rest alone and its partner waited on for ever.
+inline constexpr std::uint16_t paired_move = 30;
 
 // The 32 bytes of the strike descriptor; `chained` is its halfword +0x04 (the move a chained
 // strike binds next, and the kind the exchange resolver reads).
