@@ -1,15 +1,14 @@
-// Fuzz target: the zip reader and the zip mod file handle over an archive image in memory.
+// Fuzz target: the zip reader over an archive image in memory: both lookups of every entry's
+// name, whole extraction and the stored bytes of the first entries.
 #include "fuzz_target.h"
 
-#include "quorix/config/config.h"
-#include "quorix/mods/manifest.h"
-#include "quorix/mods/mod_file_handle.h"
-#include "zip_writer.h"
+#include "archive/zip_reader.h"
+#include "archive_testing/zip_writer.h"
 
 #include <algorithm>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using namespace quorix::mods;
+    using namespace archive;
     const std::span<const std::uint8_t> image(data, size);
     ZipReader zip;
     if (ZipReader::open_memory(image, zip) == ZipOpenStatus::Ok) {
@@ -22,23 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             zip.read_compressed(i, out, 1u << 20);
         }
     }
-    ModOpenError error = ModOpenError::Good;
-    ZipModFileHandle handle(image, error);
-    if (error == ModOpenError::Good) {
-        bool exists = false;
-        const std::vector<std::uint8_t> bytes = handle.read_file("mod.json", exists, kMaxManifestBytes);
-        if (exists) {
-            ModManifest manifest;
-            quorix::config::Config store;
-            std::string param;
-            parse_manifest(manifest, bytes, param, &store);
-        }
-    }
     return 0;
 }
 
 std::vector<std::vector<std::uint8_t>> quorix_fuzz_seeds() {
-    using quorix::mods::testing::ZipWriter;
+    using archive_testing::ZipWriter;
     const std::string manifest = R"({"game_id":"tvn2","id":"m","display_name":"M","version":"1.0.0",
       "authors":["a"],"minimum_quorix_version":"0.1.0"})";
     return {

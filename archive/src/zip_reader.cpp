@@ -1,6 +1,6 @@
 // The zip reader over libzip. Entry names are read raw; stored and deflated data is unpacked by
 // libzip, zstd data (which this libzip cannot unpack) by libzstd from the compressed bytes.
-#include "quorix/mods/zip_reader.h"
+#include "archive/zip_reader.h"
 
 #include <zip.h>
 #include <zlib.h>
@@ -9,7 +9,7 @@
 #include <array>
 #include <cstdio>
 
-namespace quorix::mods {
+namespace archive {
 
 namespace {
 
@@ -295,4 +295,4 @@ ZipReadStatus ZipReader::read_compressed(std::size_t index, std::vector<std::uin
     return status;
 }
 
-} // namespace quorix::mods
+} // namespace archive

@@ -1,17 +1,17 @@
 // The zip reader on archives made by the test writer: raw names, lookups, methods, limits and
 // damaged archives.
-#include "quorix/mods/zip_reader.h"
+#include "archive/zip_reader.h"
 
-#include "zip_writer.h"
+#include "archive_testing/zip_writer.h"
 
 #include <gtest/gtest.h>
 
-namespace quorix::mods {
+namespace archive {
 namespace {
 
-using testing::ZipWriter;
-using testing::ZipWriterEntry;
-using testing::to_bytes;
+using archive_testing::ZipWriter;
+using archive_testing::ZipWriterEntry;
+using archive_testing::to_bytes;
 
 std::string text_of(const std::vector<std::uint8_t>& v) {
     return std::string(v.begin(), v.end());
@@ -133,4 +133,4 @@ TEST(ZipReader, MovesTheArchive) {
 }
 
 } // namespace
-} // namespace quorix::mods
+} // namespace archive

@@ -16,7 +16,7 @@
 
 struct zip;
 
-namespace quorix::mods {
+namespace archive {
 
 enum class ZipOpenStatus {
     Ok,
@@ -95,4 +95,4 @@ private:
     std::unordered_map<std::string, std::size_t> by_folded_name_;
 };
 
-} // namespace quorix::mods
+} // namespace archive

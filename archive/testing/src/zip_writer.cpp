@@ -1,5 +1,5 @@
 // The test zip writer: local headers, data, central directory and end record.
-#include "zip_writer.h"
+#include "archive_testing/zip_writer.h"
 
 #include <zlib.h>
 #include <zstd.h>
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <stdexcept>
 
-namespace quorix::mods::testing {
+namespace archive_testing {
 
 namespace {
 
@@ -132,4 +132,4 @@ void ZipWriter::write_to(const std::filesystem::path& path) const {
     out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
 }
 
-} // namespace quorix::mods::testing
+} // namespace archive_testing

@@ -4,10 +4,10 @@
 #include "render_context.h"
 #include "texture_pack_mods.h"
 #include "ui_wiring.h"
-#include "zip_writer.h"
 #include "fake_game.h"
 #include "symbol_file.h"
 
+#include "archive_testing/zip_writer.h"
 #include "guestos/renderer_context.h"
 #include "quorix/exports.h"
 #include "quorix/mod_loading.h"
@@ -116,7 +116,7 @@ TEST(ModWiring, AHookedGameFunctionRunsTheModsHookAfterTheInstalledLoad) {
     syms.hooks = {{0, fake_game::main_rom, fake_game::seven_vram, 0}};
     const std::vector<std::uint8_t> symbol_bytes = syms.bytes();
     const std::vector<std::uint8_t> binary = be_words(hook);
-    quorix::mods::testing::ZipWriter()
+    archive_testing::ZipWriter()
         .add("mod.json", R"({"game_id":"tvn2","id":"hooker","display_name":"Hooker","version":"1.0.0",)"
                          R"("authors":["a"],"minimum_quorix_version":"0.0.0"})")
         .add("mod_syms.bin", std::string(symbol_bytes.begin(), symbol_bytes.end()))
@@ -268,9 +268,9 @@ TEST_F(TexturePackTest, ASecondRegistrationIsRefusedAndAddsNoContentType) {
 }
 
 TEST_F(TexturePackTest, AScannedPackWithoutManifestIsLoadedByTheRendererWhenEnabledAndDroppedWhenDisabled) {
-    quorix::mods::testing::ZipWriter().add("prism.json", "{}").write_to(mods / "hd.prz");
+    archive_testing::ZipWriter().add("prism.json", "{}").write_to(mods / "hd.prz");
     // The same file under another extension is no texture pack.
-    quorix::mods::testing::ZipWriter().add("prism.json", "{}").write_to(mods / "other.zip");
+    archive_testing::ZipWriter().add("prism.json", "{}").write_to(mods / "other.zip");
 
     static const std::vector<quorix::GameEntry> games;
     install_ui_hooks(games); // the mod-path lookup of the running program

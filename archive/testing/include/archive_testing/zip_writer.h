@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace quorix::mods::testing {
+namespace archive_testing {
 
 struct ZipWriterEntry {
     std::string name; // raw bytes, written unchanged
@@ -32,4 +32,4 @@ private:
 
 std::vector<std::uint8_t> to_bytes(const std::string& text);
 
-} // namespace quorix::mods::testing
+} // namespace archive_testing
