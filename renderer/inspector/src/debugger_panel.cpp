@@ -1,5 +1,5 @@
 // The debugger panel's statistics, tints, warning selection, camera and VI lines.
-#include "prism/gpu/debugger_panel.h"
+#include "prism/inspector/debugger_panel.h"
 
 #include "prism/gpu/color_helpers.h"
 #include "prism/transform.h"

@@ -1,5 +1,5 @@
 // The renderer's dialogs over the shared dialog thread.
-#include "prism/file_dialog.h"
+#include "prism/inspector/file_dialog.h"
 
 #include "dialogs/file_dialog.h"
 

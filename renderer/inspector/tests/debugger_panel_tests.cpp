@@ -1,5 +1,5 @@
 // The debugger panel's statistics and tints, warning selection, view clamps and VI lines.
-#include "prism/gpu/debugger_panel.h"
+#include "prism/inspector/debugger_panel.h"
 
 #include <gtest/gtest.h>
 
