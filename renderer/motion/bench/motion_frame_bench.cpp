@@ -1,6 +1,6 @@
 // Benchmark of frame matching: a 2,000-draw workload's draw loop with and without matching it
 // against its predecessor, printed as times per frame and their ratio. Not a test; run by hand.
-#include "prism/gpu/motion_frame.h"
+#include "prism/motion/motion_frame.h"
 
 #include <algorithm>
 #include <array>

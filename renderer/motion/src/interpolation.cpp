@@ -1,5 +1,5 @@
 // The tile, look-at, world-transform and projection processors.
-#include "prism/gpu/interpolation.h"
+#include "prism/motion/interpolation.h"
 
 #include "prism/gpu/render_worker.h"
 #include "prism/transform.h"

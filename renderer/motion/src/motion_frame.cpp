@@ -1,6 +1,6 @@
 // Frame matching: projection groups and their pairing, transforms by matrix-group id and through
 // the draw-call join, tiles and look-ats, and the per-vertex deltas.
-#include "prism/gpu/motion_frame.h"
+#include "prism/motion/motion_frame.h"
 
 #include "prism/gpu/buffer_uploader.h"
 #include "prism/transform.h"

@@ -1,5 +1,5 @@
 // Transform motion: component decisions and interpolation between two paired transforms.
-#include "prism/gpu/transform_motion.h"
+#include "prism/motion/transform_motion.h"
 
 #include <cmath>
 

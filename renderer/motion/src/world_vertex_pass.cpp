@@ -1,11 +1,11 @@
 // The world vertex pass: constants, descriptor bindings and the recorded dispatch.
-#include "prism/gpu/world_vertex_pass.h"
+#include "prism/motion/world_vertex_pass.h"
 
 #include "prism/gpu/buffer_uploader.h"
-#include "prism/gpu/interpolation.h"
 #include "prism/gpu/render_worker.h"
 #include "prism/gpu/shader_library.h"
 #include "prism/hle/workload.h"
+#include "prism/motion/interpolation.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // The interpolation processors on hand-built workloads and motion records: weights, the aspect
 // correction, the camera override and the world lists without a valid motion record.
-#include "prism/gpu/interpolation.h"
+#include "prism/motion/interpolation.h"
 
 #include <gtest/gtest.h>
 

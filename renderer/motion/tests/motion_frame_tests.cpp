@@ -1,6 +1,6 @@
 // Frame matching on hand-built workloads: grouping, pairing by id and through draw calls, tiles,
 // look-ats and the per-vertex deltas.
-#include "prism/gpu/motion_frame.h"
+#include "prism/motion/motion_frame.h"
 
 #include <gtest/gtest.h>
 

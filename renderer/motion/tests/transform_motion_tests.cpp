@@ -1,5 +1,5 @@
 // Transform motion: the automatic translation decision, the component modes and interpolation.
-#include "prism/gpu/transform_motion.h"
+#include "prism/motion/transform_motion.h"
 
 #include <gtest/gtest.h>
 

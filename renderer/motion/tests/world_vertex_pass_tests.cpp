@@ -3,10 +3,10 @@
 #include "facet_testing/gpu_fixture.h"
 
 #include "prism/gpu/buffer_uploader.h"
-#include "prism/gpu/interpolation.h"
 #include "prism/gpu/render_worker.h"
 #include "prism/gpu/shader_library.h"
-#include "prism/gpu/world_vertex_pass.h"
+#include "prism/motion/interpolation.h"
+#include "prism/motion/world_vertex_pass.h"
 
 #include <array>
 #include <cstring>

@@ -7,9 +7,9 @@
 #pragma once
 
 #include "prism/gpu/buffer_uploader.h"
-#include "prism/gpu/motion_frame.h"
 #include "prism/hle/workload.h"
 #include "prism/math_types.h"
+#include "prism/motion/motion_frame.h"
 
 #include <memory>
 #include <span>

@@ -6,9 +6,9 @@
 // Only that thread calls this; the scratch is per thread, so no lock is taken.
 #pragma once
 
-#include "prism/gpu/transform_motion.h"
 #include "prism/hle/workload.h"
 #include "prism/math_types.h"
+#include "prism/motion/transform_motion.h"
 #include "prism/presets/presets.h"
 
 #include <array>
