@@ -8,11 +8,15 @@
 #include "symbol_file.h"
 
 #include "archive_testing/zip_writer.h"
+#include "guestos/callbacks.h"
+#include "guestos/errors.h"
 #include "guestos/renderer_context.h"
+#include "prism/fatal_error.h"
 #include "quorix/exports.h"
 #include "quorix/mod_loading.h"
 #include "quorix/mod_facades.h"
 #include "quorix/mods/heap.h"
+#include "quorix_testing/child_process.h"
 #include "quorix_testing/guest_call.h"
 #include "quorix_testing/guest_memory_fixture.h"
 #include "quorix/mods/facades.h"
@@ -28,6 +32,7 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -182,6 +187,24 @@ TEST_F(WiringTest, TheInputLayerReadsOnlyTheGeneralNumbersTheTabHas) {
             EXPECT_EQ(value, c.value) << c.key;
         }
     }
+}
+
+// A lost device (or another fatal renderer error) shows the runtime's error box and ends through
+// its fatal exit, which names the renderer's place.
+TEST(RendererWiring, AFatalRendererErrorShowsTheErrorBoxAndEndsThroughTheRuntimesExit) {
+    const quorix_testing::ChildResult result = quorix_testing::run_in_child([] {
+        ErrorCallbackTable errors;
+        errors.show_error_message_box = [](const char* text) { std::fprintf(stderr, "box: %s\n", text); };
+        guestos::set_error_callbacks(&errors);
+        static const std::vector<quorix::GameEntry> games;
+        install_ui_hooks(games);
+        Prism::fatalError("The graphics device stopped working", 1, "render_worker.cpp", 52, "waitForGpu");
+    });
+    ASSERT_TRUE(result.exited);
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.err, "The graphics device stopped working\n"
+                          "box: The graphics device stopped working\n"
+                          "Exiting with exit status '1'. Function waitForGpu, at file render_worker.cpp:52\n");
 }
 
 // Records the replacement packs the renderer context hands to the application.
