@@ -1,16 +1,19 @@
 // Profiling and elapsed timers, precise sleeping on an injected clock, thread priorities,
-// UTF-8 conversion and the user folder.
+// UTF-8 conversion, the user folder and the end of the program on a fatal error.
+#include "prism/fatal_error.h"
 #include "prism/thread_utils.h"
 #include "prism/timers.h"
 #include "prism/user_paths.h"
 #include "prism/utf8.h"
 
 #include "platform/clock.h"
+#include "quorix_testing/child_process.h"
 #include "quorix_testing/fake_clock.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -185,4 +188,32 @@ TEST(UserPaths, FileFilterConverts) {
     const FileFilter filter("Textures", "*.dds;*.png");
     EXPECT_EQ(filter.name, u"Textures");
     EXPECT_THROW(FileFilter("\xC3\x28", "*"), win32::Utf8ConversionException);
+}
+
+// Prints what it was handed and returns, so the built-in end follows it.
+void printingHandler(const std::string& message, int status, const char* file, int line, const char* function) {
+    std::fprintf(stderr, "handler: %s|%d|%s:%d|%s\n", message.c_str(), status, file, line, function);
+}
+
+TEST(FatalError, TheHandlerIsToldThePlaceAndThePrintedExitEndsTheProcess) {
+    struct Case {
+        FatalErrorHandler handler;
+        const char* printed;
+    } cases[] = {
+        {nullptr, "gone\n"},
+        {&printingHandler, "handler: gone|3|worker.cpp:12|waitForGpu\ngone\n"},
+    };
+    for (const Case& c : cases) {
+        const quorix_testing::ChildResult result = quorix_testing::run_in_child([&] {
+            setFatalErrorHandler(c.handler);
+            fatalError("gone", 3, "worker.cpp", 12, "waitForGpu");
+        });
+        ASSERT_TRUE(result.exited) << c.printed;
+        EXPECT_EQ(result.exit_status, 3);
+        EXPECT_EQ(result.err, c.printed);
+    }
+    setFatalErrorHandler(&printingHandler);
+    EXPECT_EQ(getFatalErrorHandler(), &printingHandler);
+    setFatalErrorHandler(nullptr);
+    EXPECT_EQ(getFatalErrorHandler(), nullptr);
 }

@@ -1,6 +1,7 @@
 #include "ui_wiring.h"
 
 #include "guestos/errors.h"
+#include "prism/fatal_error.h"
 #include "quorix/game_start.h"
 #include "quorix/mods/facades.h"
 #include "quorixinput/host_hooks.h"
@@ -27,6 +28,18 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+namespace {
+
+// The renderer's fatal errors end the program as the runtime's own do: the message through the
+// error box, then the fatal exit naming the renderer's place.
+void end_on_renderer_error(const std::string& message, int status, const char* file, int line,
+                           const char* function) {
+    guestos::error_message_box(message);
+    guestos::fatal_exit(file, line, function, status);
+}
+
+} // namespace
 
 void install_ui_hooks(const std::vector<quorix::GameEntry>& games) {
     quorixui::UiFrontendHooks hooks;
@@ -55,6 +68,7 @@ void install_ui_hooks(const std::vector<quorix::GameEntry>& games) {
     quorixui::set_quit_game_action(&quorix::quit_game);
     quorixui::config::set_game_state_hooks(&quorix::is_game_started, &quorix::quit_game);
     quorixui::renderer::set_mod_path_lookup(&quorix::mods::get_mod_path_by_id);
+    Prism::setFatalErrorHandler(&end_on_renderer_error);
 #ifdef QUORIX_WITH_PRISM_BRIDGE
     quorixui::renderer::set_prism_application_factory(&prism_bridge::create_application);
 #endif

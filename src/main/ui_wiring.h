@@ -1,6 +1,6 @@
 // Ties the UI library to the runtime, the renderer and the input layer: the frame loop's hooks,
 // the quit prompt's action, the game state the config modal reads, the file lookup of texture
-// packs, the renderer application, the settings tabs, the launcher set-up and the input layer's
+// packs, the renderer's fatal errors, the renderer application, the settings tabs, the launcher set-up and the input layer's
 // hooks into the UI. Main thread, before quorix::start.
 #pragma once
 
@@ -10,8 +10,9 @@
 #include <vector>
 
 // The UI's frontend hooks, the launcher's runtime services (its first game is the first of
-// `games`, which must outlive the UI), the quit action, game-state hooks, mod-path lookup and the
-// renderer application factory (when the renderer is built in).
+// `games`, which must outlive the UI), the quit action, game-state hooks, mod-path lookup, the
+// renderer's fatal-error handler (the runtime's error box and fatal exit) and the renderer
+// application factory (when the renderer is built in).
 void install_ui_hooks(const std::vector<quorix::GameEntry>& games);
 
 // The input layer's hooks: runtime state, the UI's input queue and modes, the quit prompt,

@@ -42,14 +42,18 @@ VkCommandBuffer beginForeignRecording(RenderCommandList* list);
 // A render pass of one subpass over the colour formats and an optional depth format
 // (RenderFormat::UNKNOWN for none), compatible with the interface's framebuffers of those
 // formats. Prints "vkCreateRenderPass failed with error code 0x%X.\n" and returns null on failure.
-// The caller destroys it with vkDestroyRenderPass.
+// The caller destroys it with destroyRenderPass before the device goes.
 VkRenderPass createRenderPass(const RenderDevice* device, const RenderFormat* colorFormats, std::uint32_t colorCount,
                               RenderFormat depthFormat, std::uint32_t sampleCount);
 // A descriptor pool for one set with these pool sizes. Prints "vkCreateDescriptorPool failed with
 // error code 0x%X.\n" and returns null on failure. The caller destroys it with
-// vkDestroyDescriptorPool.
+// destroyDescriptorPool before the device goes.
 VkDescriptorPool createDescriptorPool(const RenderDevice* device, const VkDescriptorPoolSize* sizes,
                                       std::uint32_t sizeCount, bool updateAfterBind);
+// Destroy what the two calls above made on `device`; nothing for a null object or a device of
+// another back end. The GPU must be done with the object.
+void destroyRenderPass(const RenderDevice* device, VkRenderPass renderPass);
+void destroyDescriptorPool(const RenderDevice* device, VkDescriptorPool pool);
 // The instance-level function lookup that volk loaded.
 PFN_vkVoidFunction getInstanceProcAddress(VkInstance instance, const char* name);
 

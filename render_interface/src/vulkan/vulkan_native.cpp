@@ -110,6 +110,20 @@ VkDescriptorPool createDescriptorPool(const RenderDevice* device, const VkDescri
     return pool;
 }
 
+void destroyRenderPass(const RenderDevice* device, VkRenderPass renderPass) {
+    const auto* vulkan = dynamic_cast<const VulkanDevice*>(device);
+    if (vulkan != nullptr && renderPass != VK_NULL_HANDLE) {
+        vkDestroyRenderPass(vulkan->vk, renderPass, nullptr);
+    }
+}
+
+void destroyDescriptorPool(const RenderDevice* device, VkDescriptorPool pool) {
+    const auto* vulkan = dynamic_cast<const VulkanDevice*>(device);
+    if (vulkan != nullptr && pool != VK_NULL_HANDLE) {
+        vkDestroyDescriptorPool(vulkan->vk, pool, nullptr);
+    }
+}
+
 PFN_vkVoidFunction getInstanceProcAddress(VkInstance instance, const char* name) {
     return vkGetInstanceProcAddr(instance, name);
 }

@@ -1,7 +1,7 @@
 // The entry points the renderer context calls after set-up: graphics tasks, screen updates,
 // posted settings, full screen, the sample count, and the developer keys and toggles.
 #include "prism/application/application.h"
-#include "prism/file_dialog.h"
+#include "prism/inspector/file_dialog.h"
 
 #include "prism/application/state_gpu_sync.h"
 

@@ -3,6 +3,7 @@
 #include "prism/application/application.h"
 #include "prism/application/state_gpu_sync.h"
 #include "prism/gpu/vi_renderer.h"
+#include "prism/inspector/preset_inventory_gui.h"
 #include "prism/raster/raster_shader.h"
 
 #include "application_screen_queues.h"
@@ -310,7 +311,7 @@ void Application::setupGameEditor() {
     };
     auto* library = presetLibrary != nullptr ? dynamic_cast<PresetLibrary*>(presetLibrary) : &presets;
     if (library != nullptr) {
-        context.beginNewPreset = [library](const DrawCallKey& key) { library->inventory.beginNewPreset(key); };
+        context.beginNewPreset = [library](const DrawCallKey& key) { beginNewPresetInGui(library->inventory, key); };
     }
     ScreenUpdater* updater = screenUpdater.get();
     context.paused = &updater->paused;

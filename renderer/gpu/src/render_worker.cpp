@@ -1,12 +1,11 @@
 // Render workers and scoped executions.
 #include "prism/gpu/render_worker.h"
 
-#include "guestos/errors.h"
+#include "prism/fatal_error.h"
 
 #include <cstdio>
 
 namespace Prism {
-
 
 RenderWorker::RenderWorker(facet::RenderDevice* device, const std::string& name, facet::RenderCommandListType queueType)
     : device(device), name(name) {
@@ -48,9 +47,9 @@ bool waitForGpu(facet::RenderDevice* device, facet::RenderCommandQueue* queue, f
         return false;
     }
     std::fprintf(stderr, "[prism] The graphics device was lost while waiting for \"%s\".\n", what.c_str());
-    guestos::error_message_box("The graphics device stopped working (device lost). Please make sure your GPU drivers "
-                               "and your OS are up to date.");
-    GUESTOS_FATAL_EXIT(1);
+    PRISM_FATAL_ERROR("The graphics device stopped working (device lost). Please make sure your GPU drivers and "
+                      "your OS are up to date.",
+                      1);
 }
 
 RenderWorkerExecution::RenderWorkerExecution(RenderWorker* worker) : worker(worker) { worker->commandList->begin(); }

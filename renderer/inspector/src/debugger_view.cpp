@@ -1,11 +1,11 @@
 // The "Debugger" tab: the control desk of the debugger state, the frame statistics, the VI
 // registers and the workload's lists, and the tree of framebuffer pairs, projections and draw
 // calls with what each call recorded. Every index taken from the workload is checked before use.
-#include "prism/file_dialog.h"
 #include "prism/gpu/color_helpers.h"
-#include "prism/gpu/debugger_panel.h"
 #include "prism/inspector/combiner_text.h"
+#include "prism/inspector/debugger_panel.h"
 #include "prism/inspector/editor_widgets.h"
+#include "prism/inspector/file_dialog.h"
 #include "prism/inspector/game_editor.h"
 
 #include <SDL_scancode.h>

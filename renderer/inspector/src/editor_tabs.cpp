@@ -1,6 +1,6 @@
 // The game editor's "Textures" and "Render" tabs.
-#include "prism/file_dialog.h"
 #include "prism/inspector/editor_widgets.h"
+#include "prism/inspector/file_dialog.h"
 #include "prism/inspector/game_editor.h"
 
 #include <imgui.h>

@@ -1,7 +1,7 @@
 // The game editor's frame, its "Configuration" tab and the posting of what the tab changed.
 #include "prism/inspector/game_editor.h"
 
-#include "prism/gpu/debugger_panel.h"
+#include "prism/inspector/debugger_panel.h"
 #include "prism/inspector/editor_widgets.h"
 
 #include <SDL_scancode.h>

@@ -1,5 +1,6 @@
 // The GUI library's Vulkan back end (built from the package's example sources with its own
-// function pointers) over the render interface's native Vulkan objects.
+// function pointers) over the render interface's native Vulkan objects. Every Vulkan object the
+// inspector holds itself is made and destroyed through the render interface.
 #include "inspector_vulkan.h"
 
 #include "facet/vulkan_native.h"
@@ -26,13 +27,8 @@ Inspector::VulkanBackend::~VulkanBackend() {
     if (initialised) {
         ImGui_ImplVulkan_Shutdown();
     }
-    const auto vkDevice = static_cast<VkDevice>(device);
-    if (renderPass != nullptr) {
-        vkDestroyRenderPass(vkDevice, static_cast<VkRenderPass>(renderPass), nullptr);
-    }
-    if (descriptorPool != nullptr) {
-        vkDestroyDescriptorPool(vkDevice, static_cast<VkDescriptorPool>(descriptorPool), nullptr);
-    }
+    facet::destroyRenderPass(device, static_cast<VkRenderPass>(renderPass));
+    facet::destroyDescriptorPool(device, static_cast<VkDescriptorPool>(descriptorPool));
 }
 
 bool Inspector::VulkanBackend::setup(facet::RenderDevice* renderDevice, facet::RenderSwapChain* swapChain) {
@@ -49,7 +45,7 @@ bool Inspector::VulkanBackend::setup(facet::RenderDevice* renderDevice, facet::R
         std::fprintf(stderr, "[prism][inspector] the Vulkan functions of the GUI could not be loaded\n");
         return false;
     }
-    device = native.device;
+    device = renderDevice;
     renderPass = facet::createRenderPass(renderDevice, &format, 1, facet::RenderFormat::UNKNOWN, 1);
     const VkDescriptorPoolSize fontSampler{VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 1};
     descriptorPool = facet::createDescriptorPool(renderDevice, &fontSampler, 1, false);

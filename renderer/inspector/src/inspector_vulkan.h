@@ -24,9 +24,9 @@ struct Inspector::VulkanBackend {
     // Records the draw data into the list's bound framebuffer; false when nothing was recorded.
     bool record(ImDrawData* data, facet::RenderCommandList* list);
 
-    void* device = nullptr;       // VkDevice
-    void* renderPass = nullptr;   // VkRenderPass
-    void* descriptorPool = nullptr; // VkDescriptorPool
+    facet::RenderDevice* device = nullptr; // the device of the two objects below; not owned
+    void* renderPass = nullptr;            // VkRenderPass
+    void* descriptorPool = nullptr;        // VkDescriptorPool
     bool initialised = false;
 };
 

@@ -1,7 +1,7 @@
 // The texture replacement panel: a texture's hash, its copy to the clipboard, replacing it in a
 // folder pack, and the pack's entry for it.
-#include "prism/file_dialog.h"
 #include "prism/inspector/editor_widgets.h"
+#include "prism/inspector/file_dialog.h"
 #include "prism/inspector/game_editor.h"
 
 #include <imgui.h>

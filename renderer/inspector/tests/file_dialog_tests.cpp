@@ -1,6 +1,6 @@
 // The renderer's dialogs on the real GTK dialog under a display (Xvfb): each kind opens, is
 // cancelled from the test, and the dialog-open flag is up while it is shown and down after.
-#include "prism/file_dialog.h"
+#include "prism/inspector/file_dialog.h"
 
 #include "dialogs/file_dialog.h"
 

@@ -2,10 +2,11 @@
 // display, no back ends): input goes in through the GUI's IO record as the SDL back end would put
 // it, and what the frame drew is read from the widget layer's recording. Dialogs are scripted
 // through the shared dialog thread; the texture cache is a fake.
-#include "prism/file_dialog.h"
-#include "prism/gpu/debugger_panel.h"
+#include "prism/inspector/debugger_panel.h"
 #include "prism/inspector/editor_widgets.h"
+#include "prism/inspector/file_dialog.h"
 #include "prism/inspector/game_editor.h"
+#include "prism/inspector/preset_inventory_gui.h"
 
 #include "dialogs/file_dialog.h"
 
@@ -16,6 +17,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 
 namespace Prism {
@@ -707,6 +709,43 @@ TEST_F(GameEditorTest, OpeningTheInspectorSwitchesTheFreeCameraOff) {
     frame();
     EXPECT_FALSE(editor->debugger.freeCamera.freeCameraEnabled);
     EXPECT_FALSE(opened);
+}
+
+// --- Presets ------------------------------------------------------------------------------------
+
+TEST(PresetInventoryGui, StartingAPresetOpensAndFocusesTheCollapsedLibraryWindow) {
+    HeadlessInspector gui("");
+    PresetInventory inventory;
+    const auto frame = [&](const std::function<void()>& body) {
+        gui.newFrame();
+        body();
+        gui.endFrame();
+    };
+    bool collapsed = false;
+    bool focused = false;
+    const auto windows = [&] {
+        ImGui::Begin(inventory.windowTitle);
+        collapsed = ImGui::IsWindowCollapsed();
+        focused = ImGui::IsWindowFocused();
+        ImGui::End();
+        ImGui::Begin("Other"); // made last, so it takes the focus
+        ImGui::End();
+    };
+    frame([&] {
+        ImGui::SetNextWindowCollapsed(true);
+        windows();
+    });
+    frame(windows);
+    EXPECT_TRUE(collapsed);
+    EXPECT_FALSE(focused);
+    frame([&] {
+        windows();
+        beginNewPresetInGui(inventory, DrawCallKey());
+    });
+    EXPECT_TRUE(inventory.newPresetRequested);
+    frame(windows);
+    EXPECT_FALSE(collapsed);
+    EXPECT_TRUE(focused);
 }
 
 } // namespace

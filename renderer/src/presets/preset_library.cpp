@@ -212,6 +212,15 @@ PresetInventory::PresetInventory() {
     workingPreset.enabled = true;
 }
 
+void PresetInventory::beginNewPreset(const DrawCallKey& key) {
+    workingPreset.key = key;
+    workingPreset.mask.otherModeL = 0xFFFFFFFF;
+    workingPreset.mask.otherModeH = 0xFFFFFFFF;
+    workingPreset.mask.geometryMode = 0xFFFFFFFF;
+    workingPreset.mask.attribute = 0xFFFFFFFFFFFFFFFFull;
+    newPresetRequested = true;
+}
+
 // --- The workload close ---------------------------------------------------------------------------
 
 void applyDrawCallPresets(PresetLibraryInterface& library, Workload& workload, const MaterialDefaults& defaults) {

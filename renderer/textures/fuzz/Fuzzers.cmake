@@ -1,5 +1,5 @@
 # Fuzz targets for the pack database reader, the ".prz" reader, the DDS decoder and the low-mip
-# cache reader. With Clang they are libFuzzer programs; otherwise the mods' replay driver runs
+# cache reader. With Clang they are libFuzzer programs; otherwise the shared replay driver runs
 # their seeds and seeded mutations. Both run under AddressSanitizer and UBSan, bounded by
 # PRISM_TEXTURES_FUZZ_SECONDS (libFuzzer) or PRISM_TEXTURES_FUZZ_RUNS (driver).
 if(NOT QUORIX_BUILD_TESTS)
@@ -23,12 +23,14 @@ endif()
 set(PRISM_TEXTURES_FUZZED_SOURCES src/replacement_database.cpp src/file_system.cpp src/mapped_file_posix.cpp
     src/texture_decoding.cpp)
 list(TRANSFORM PRISM_TEXTURES_FUZZED_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
-add_library(prism_textures_sanitized STATIC ${PRISM_TEXTURES_FUZZED_SOURCES} ${QUORIX_MODS_DIR}/tests/zip_writer.cpp)
-target_include_directories(prism_textures_sanitized PUBLIC include fuzz tests ${QUORIX_MODS_DIR}/fuzz
-    ${QUORIX_MODS_DIR}/tests)
+# The zip reader and the test zip writer come compiled the same way from the archive library.
+add_library(prism_textures_sanitized STATIC ${PRISM_TEXTURES_FUZZED_SOURCES})
+# The replay driver's header lives with the mod system's fuzz targets.
+set(QUORIX_FUZZ_DRIVER_DIR ${PROJECT_SOURCE_DIR}/lib/V64ErovodAzavora/libquorix/src/mods/fuzz)
+target_include_directories(prism_textures_sanitized PUBLIC include fuzz tests ${QUORIX_FUZZ_DRIVER_DIR})
 target_compile_options(prism_textures_sanitized PRIVATE ${PRISM_TEXTURES_FUZZ_COMPILE_FLAGS})
-target_link_libraries(prism_textures_sanitized PUBLIC prism prism_gpu facet quorix_mods nlohmann_json::nlohmann_json guestos
-    PkgConfig::PRISM_TEXTURES_XXHASH ZLIB::ZLIB ${PRISM_TEXTURES_ZSTD})
+target_link_libraries(prism_textures_sanitized PUBLIC prism prism_gpu facet quorix_archive_sanitized
+    nlohmann_json::nlohmann_json PkgConfig::PRISM_TEXTURES_XXHASH ZLIB::ZLIB ${PRISM_TEXTURES_ZSTD})
 
 foreach(fuzz_name database prz dds low_mip_cache)
     set(fuzz_target prism_textures_fuzz_${fuzz_name})

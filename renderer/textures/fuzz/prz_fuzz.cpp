@@ -1,8 +1,9 @@
 // Fuzz target: ".prz" archive bytes through the zip pack file system: listing and loading every
 // entry.
 #include "fuzz_target.h"
+
+#include "archive_testing/zip_writer.h"
 #include "prism/textures/file_system.h"
-#include "zip_writer.h"
 
 #include <unistd.h>
 
@@ -35,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 }
 
 std::vector<std::vector<std::uint8_t>> quorix_fuzz_seeds() {
-    using quorix::mods::testing::ZipWriter;
+    using archive_testing::ZipWriter;
     return {
         ZipWriter().add("pack/prism.json", "{}", 0).add("pack/a.dds", std::string(300, 'a'), 8).bytes(),
         ZipWriter().add("b.png", std::string(200, 'b'), 93).add("tex\\c.dds", "c", 0).bytes(),

@@ -1,7 +1,7 @@
 // Folder and zip implementations of a pack's file system.
 #include "prism/textures/file_system.h"
 
-#include "quorix/mods/zip_reader.h"
+#include "archive/zip_reader.h"
 
 #include <zlib.h>
 #include <zstd.h>
@@ -250,7 +250,7 @@ std::string FileSystemDirectory::makeCanonical(const std::string& path) const {
 
 struct FileSystemZip::State {
     MappedFile mappedFile;
-    quorix::mods::ZipReader reader; // one thread at a time: guarded by readerMutex
+    archive::ZipReader reader; // one thread at a time: guarded by readerMutex
     std::mutex readerMutex;
     ZipEntryMap entries;
     std::shared_ptr<FileSystemIteratorImplementation> endIterator;
@@ -268,14 +268,14 @@ std::unique_ptr<FileSystemZip> FileSystemZip::create(const fs::path& path, const
         return nullptr;
     }
     const std::span<const uint8_t> bytes(s.mappedFile.data(), static_cast<size_t>(s.mappedFile.size()));
-    if (quorix::mods::ZipReader::open_memory(bytes, s.reader) != quorix::mods::ZipOpenStatus::Ok) {
+    if (archive::ZipReader::open_memory(bytes, s.reader) != archive::ZipOpenStatus::Ok) {
         return nullptr;
     }
     s.basePath = basePath.empty() ? std::string() : withForwardSlashes(basePath) + "/";
     s.zipPath = path;
     const std::vector<uint64_t> offsets = localHeaderOffsets(bytes.data(), bytes.size());
     for (size_t i = 0; i < s.reader.entry_count(); i++) {
-        const quorix::mods::ZipEntryInfo& info = s.reader.entry(i);
+        const archive::ZipEntryInfo& info = s.reader.entry(i);
         std::string name = withForwardSlashes(info.name);
         if (name.empty() || name.back() == '/') {
             continue;
@@ -286,8 +286,8 @@ std::unique_ptr<FileSystemZip> FileSystemZip::create(const fs::path& path, const
             }
             name.erase(0, s.basePath.size());
         }
-        if (info.method != quorix::mods::kZipMethodStore && info.method != quorix::mods::kZipMethodDeflate &&
-            info.method != quorix::mods::kZipMethodZstd) {
+        if (info.method != archive::kZipMethodStore && info.method != archive::kZipMethodDeflate &&
+            info.method != archive::kZipMethodZstd) {
             continue;
         }
         if (name.empty() || info.size > MaxPackFileSize || info.compressed_size > MaxPackFileSize) {
@@ -326,12 +326,12 @@ bool FileSystemZip::load(const std::string& path, uint8_t* buffer, size_t size) 
     if (dataStart > archiveSize || archiveSize - dataStart < entry.compressedSize) {
         return false;
     }
-    if (entry.method == quorix::mods::kZipMethodZstd) {
+    if (entry.method == archive::kZipMethodZstd) {
         std::vector<uint8_t> compressed;
         {
             std::lock_guard lock(state->readerMutex);
             if (state->reader.read_compressed(entry.index, compressed, entry.compressedSize) !=
-                quorix::mods::ZipReadStatus::Ok) {
+                archive::ZipReadStatus::Ok) {
                 return false;
             }
         }
@@ -354,7 +354,7 @@ bool FileSystemZip::load(const std::string& path, uint8_t* buffer, size_t size) 
     };
     std::lock_guard lock(state->readerMutex);
     const auto status = state->reader.extract_streamed(entry.index, sink, entry.uncompressedSize);
-    return status == quorix::mods::ZipReadStatus::Ok && written == entry.uncompressedSize;
+    return status == archive::ZipReadStatus::Ok && written == entry.uncompressedSize;
 }
 
 size_t FileSystemZip::getSize(const std::string& path) const {

@@ -1,8 +1,9 @@
 // Folder and ".prz" pack file systems: listing, lookups, damaged archives, path safety and
 // symbolic links.
 #include "prism/textures/file_system.h"
+
+#include "archive_testing/zip_writer.h"
 #include "texture_fixtures.h"
-#include "zip_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +12,9 @@
 namespace Prism {
 namespace {
 
-using quorix::mods::testing::ZipWriter;
-using quorix::mods::testing::ZipWriterEntry;
-using quorix::mods::testing::to_bytes;
+using archive_testing::to_bytes;
+using archive_testing::ZipWriter;
+using archive_testing::ZipWriterEntry;
 
 std::set<std::string> list(const FileSystem& fileSystem) {
     std::set<std::string> names;

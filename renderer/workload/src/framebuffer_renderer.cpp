@@ -4,7 +4,7 @@
 
 #include "prism/gpu/render_worker.h"
 #include "prism/gpu/shader_library.h"
-#include "prism/gpu/world_vertex_pass.h"
+#include "prism/motion/world_vertex_pass.h"
 #include "prism/workload/vertex_processor.h"
 
 #include <algorithm>

@@ -4,15 +4,19 @@
 #include "render_context.h"
 #include "texture_pack_mods.h"
 #include "ui_wiring.h"
-#include "zip_writer.h"
 #include "fake_game.h"
 #include "symbol_file.h"
 
+#include "archive_testing/zip_writer.h"
+#include "guestos/callbacks.h"
+#include "guestos/errors.h"
 #include "guestos/renderer_context.h"
+#include "prism/fatal_error.h"
 #include "quorix/exports.h"
 #include "quorix/mod_loading.h"
 #include "quorix/mod_facades.h"
 #include "quorix/mods/heap.h"
+#include "quorix_testing/child_process.h"
 #include "quorix_testing/guest_call.h"
 #include "quorix_testing/guest_memory_fixture.h"
 #include "quorix/mods/facades.h"
@@ -28,6 +32,7 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -116,7 +121,7 @@ TEST(ModWiring, AHookedGameFunctionRunsTheModsHookAfterTheInstalledLoad) {
     syms.hooks = {{0, fake_game::main_rom, fake_game::seven_vram, 0}};
     const std::vector<std::uint8_t> symbol_bytes = syms.bytes();
     const std::vector<std::uint8_t> binary = be_words(hook);
-    quorix::mods::testing::ZipWriter()
+    archive_testing::ZipWriter()
         .add("mod.json", R"({"game_id":"tvn2","id":"hooker","display_name":"Hooker","version":"1.0.0",)"
                          R"("authors":["a"],"minimum_quorix_version":"0.0.0"})")
         .add("mod_syms.bin", std::string(symbol_bytes.begin(), symbol_bytes.end()))
@@ -182,6 +187,24 @@ TEST_F(WiringTest, TheInputLayerReadsOnlyTheGeneralNumbersTheTabHas) {
             EXPECT_EQ(value, c.value) << c.key;
         }
     }
+}
+
+// A lost device (or another fatal renderer error) shows the runtime's error box and ends through
+// its fatal exit, which names the renderer's place.
+TEST(RendererWiring, AFatalRendererErrorShowsTheErrorBoxAndEndsThroughTheRuntimesExit) {
+    const quorix_testing::ChildResult result = quorix_testing::run_in_child([] {
+        ErrorCallbackTable errors;
+        errors.show_error_message_box = [](const char* text) { std::fprintf(stderr, "box: %s\n", text); };
+        guestos::set_error_callbacks(&errors);
+        static const std::vector<quorix::GameEntry> games;
+        install_ui_hooks(games);
+        Prism::fatalError("The graphics device stopped working", 1, "render_worker.cpp", 52, "waitForGpu");
+    });
+    ASSERT_TRUE(result.exited);
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.err, "The graphics device stopped working\n"
+                          "box: The graphics device stopped working\n"
+                          "Exiting with exit status '1'. Function waitForGpu, at file render_worker.cpp:52\n");
 }
 
 // Records the replacement packs the renderer context hands to the application.
@@ -268,9 +291,9 @@ TEST_F(TexturePackTest, ASecondRegistrationIsRefusedAndAddsNoContentType) {
 }
 
 TEST_F(TexturePackTest, AScannedPackWithoutManifestIsLoadedByTheRendererWhenEnabledAndDroppedWhenDisabled) {
-    quorix::mods::testing::ZipWriter().add("prism.json", "{}").write_to(mods / "hd.prz");
+    archive_testing::ZipWriter().add("prism.json", "{}").write_to(mods / "hd.prz");
     // The same file under another extension is no texture pack.
-    quorix::mods::testing::ZipWriter().add("prism.json", "{}").write_to(mods / "other.zip");
+    archive_testing::ZipWriter().add("prism.json", "{}").write_to(mods / "other.zip");
 
     static const std::vector<quorix::GameEntry> games;
     install_ui_hooks(games); // the mod-path lookup of the running program

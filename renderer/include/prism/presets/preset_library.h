@@ -55,8 +55,8 @@ struct PresetInventory {
     bool deleteRequested = false;
 
     // Starts a new preset from a draw call's key: the key, a mask of all ones and the request
-    // flag; then asks the GUI, when one is running on this thread, to uncollapse and focus the
-    // window. The working preset's material name stays.
+    // flag. The working preset's material name stays. The inspector's beginNewPresetInGui also
+    // brings the window forward.
     void beginNewPreset(const DrawCallKey& key);
 };
 

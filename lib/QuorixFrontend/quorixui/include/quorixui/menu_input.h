@@ -4,7 +4,8 @@
 // every 50 ms on the platform's monotonic clock.
 #pragma once
 
-#include <SDL.h>
+// The events are SDL's, as the input layer forwards them; only the implementation includes SDL.
+union SDL_Event;
 
 namespace trellis {
 class Element;

@@ -18,6 +18,7 @@
 #include "trellis/trellis.h"
 #include "trellis/sdl_input.h"
 
+#include <SDL.h>
 #include <concurrentqueue/concurrentqueue.h>
 
 #include <atomic>

@@ -4,7 +4,7 @@
 // runtime calls. The launcher is built by the test, after it chose a set-up.
 #pragma once
 
-#include "zip_writer.h"
+#include "archive_testing/zip_writer.h"
 
 #include "quorixui/config_registry.h"
 #include "quorixui/config_tabs.h"
@@ -245,7 +245,7 @@ protected:
     }
     void install_mod(const std::string& id, const std::string& name, bool game_mode, bool enabled,
                      bool thumbnail = false) {
-        quorix::mods::testing::ZipWriter zip;
+        archive_testing::ZipWriter zip;
         zip.add("mod.json", manifest(id, name, game_mode));
         if (thumbnail) zip.add("thumb.png", "not really a png");
         zip.write_to(data / "mods" / (id + ".nqm"));

@@ -17,27 +17,18 @@ endif()
 
 # Tests of the launcher and the game-mode chooser on the real UI state, with synthetic ROM files and
 # generated mod packages.
-find_package(ZLIB REQUIRED)
-find_package(zstd REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(QUORIXUI_LAUNCHER_XXHASH REQUIRED IMPORTED_TARGET libxxhash)
-if(TARGET zstd::libzstd_shared)
-    set(QUORIXUI_LAUNCHER_ZSTD zstd::libzstd_shared)
-else()
-    set(QUORIXUI_LAUNCHER_ZSTD zstd::libzstd_static)
-endif()
-set(QUORIXUI_LAUNCHER_MODS_DIR ${QUORIXUI_MENUS_TEST_DIR}/../../../../V64ErovodAzavora/libquorix/src/mods)
 quorix_add_test(quorixui_launcher_tests
     SOURCES
         ${QUORIXUI_MENUS_TEST_DIR}/launcher_tests.cpp
         ${QUORIXUI_MENUS_TEST_DIR}/launcher_game_mode_tests.cpp
         ${QUORIXUI_MENUS_TEST_DIR}/input_path_tests.cpp
-        ${QUORIXUI_LAUNCHER_MODS_DIR}/tests/zip_writer.cpp
         ${QUORIXUI_MENUS_TEST_DIR}/../../../trellis/tests/recording_render_interface.cpp
-    LIBS quorixui facet_recording quorix_mods ZLIB::ZLIB ${QUORIXUI_LAUNCHER_ZSTD} PkgConfig::QUORIXUI_LAUNCHER_XXHASH)
+    LIBS quorixui facet_recording quorix_mods quorix_archive_testing PkgConfig::QUORIXUI_LAUNCHER_XXHASH)
 if(TARGET quorixui_launcher_tests)
     target_include_directories(quorixui_launcher_tests PRIVATE
-        ${QUORIXUI_MENUS_TEST_DIR} ${QUORIXUI_MENUS_TEST_DIR}/.. ${QUORIXUI_LAUNCHER_MODS_DIR}/tests
+        ${QUORIXUI_MENUS_TEST_DIR} ${QUORIXUI_MENUS_TEST_DIR}/..
         ${QUORIXUI_MENUS_TEST_DIR}/../../../trellis/tests)
     target_compile_definitions(quorixui_launcher_tests PRIVATE
         QUORIXUI_TEST_FONT="/usr/share/fonts/truetype/inter-vf/Inter.var.ttf")

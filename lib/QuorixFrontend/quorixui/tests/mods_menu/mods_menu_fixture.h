@@ -4,7 +4,7 @@
 #pragma once
 
 #include "modal_fixture.h"
-#include "zip_writer.h"
+#include "archive_testing/zip_writer.h"
 
 #include "quorix/game_registry.h"
 #include "quorix/mod_facades.h"
@@ -63,7 +63,7 @@ protected:
 
     // A ".nqm" package at `path` holding only its manifest.
     static void write_package(const fs::path& path, const std::string& manifest_text) {
-        quorix::mods::testing::ZipWriter().add("mod.json", manifest_text).write_to(path);
+        archive_testing::ZipWriter().add("mod.json", manifest_text).write_to(path);
     }
     void install(const std::string& file, const std::string& id, const std::string& name,
                  const std::string& version = "1.0.0") {

@@ -1,31 +1,21 @@
 # Tests of the mod menu, its entries and details panel, and the installation of dropped mods, on a
 # temporary mods folder with generated zips.
-find_package(ZLIB REQUIRED)
-find_package(zstd REQUIRED)
-if(TARGET zstd::libzstd_shared)
-    set(QUORIXUI_MODS_MENU_ZSTD zstd::libzstd_shared)
-else()
-    set(QUORIXUI_MODS_MENU_ZSTD zstd::libzstd_static)
-endif()
-
 set(QUORIXUI_MODS_MENU_TEST_DIR ${CMAKE_CURRENT_LIST_DIR})
-set(QUORIXUI_MODS_DIR ${CMAKE_CURRENT_LIST_DIR}/../../../../V64ErovodAzavora/libquorix/src/mods)
 quorix_add_test(quorixui_mods_menu_tests
     SOURCES
         ${QUORIXUI_MODS_MENU_TEST_DIR}/mod_details_panel_tests.cpp
         ${QUORIXUI_MODS_MENU_TEST_DIR}/mod_menu_tests.cpp
         ${QUORIXUI_MODS_MENU_TEST_DIR}/drop_files_tests.cpp
         ${QUORIXUI_MODS_MENU_TEST_DIR}/spawn_tests.cpp
-        ${QUORIXUI_MODS_DIR}/tests/zip_writer.cpp
         ${QUORIXUI_MODS_MENU_TEST_DIR}/../../../trellis/tests/recording_render_interface.cpp
-    LIBS quorixui quorix_mods ZLIB::ZLIB ${QUORIXUI_MODS_MENU_ZSTD}
+    LIBS quorixui quorix_mods quorix_archive_testing
     ENV "ASAN_OPTIONS=detect_leaks=0"
     # An open settings modal must keep its mod's store through an overwrite install.
     SANITIZE address)
 if(TARGET quorixui_mods_menu_tests)
     target_include_directories(quorixui_mods_menu_tests PRIVATE
         ${QUORIXUI_MODS_MENU_TEST_DIR} ${QUORIXUI_MODS_MENU_TEST_DIR}/../modals
-        ${QUORIXUI_MODS_MENU_TEST_DIR}/../../src/mods_menu ${QUORIXUI_MODS_DIR}/tests
+        ${QUORIXUI_MODS_MENU_TEST_DIR}/../../src/mods_menu
         ${QUORIXUI_MODS_MENU_TEST_DIR}/../../../trellis/tests)
     target_compile_definitions(quorixui_mods_menu_tests PRIVATE
         QUORIXUI_TEST_FONT="/usr/share/fonts/truetype/inter-vf/Inter.var.ttf")

@@ -6,6 +6,8 @@
 #include "quorixui/menu_input.h"
 #include "quorixui/ui_tasks.h"
 
+#include <SDL.h>
+
 #include <atomic>
 #include <chrono>
 #include <thread>

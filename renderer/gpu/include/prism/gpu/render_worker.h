@@ -37,8 +37,9 @@ public:
 
 // Waits for `fence`, signalled by a submission on `queue` of `device` (none owned). True once the
 // GPU finished the work; false when no submission signals the fence. A lost device ends the
-// program through the runtime's fatal exit, after a message naming `what`: past a loss nothing
-// the GPU may still be using can be reset, reused or freed safely. Any thread.
+// program through the renderer's fatal-error handler (prism/fatal_error.h), after a message
+// naming `what`: past a loss nothing the GPU may still be using can be reset, reused or freed
+// safely. Any thread.
 bool waitForGpu(facet::RenderDevice* device, facet::RenderCommandQueue* queue, facet::RenderCommandFence* fence,
                 const std::string& what);
 

@@ -7,13 +7,13 @@
 #pragma once
 
 #include "prism/framebuffers/framebuffer_manager.h"
-#include "prism/gpu/interpolation.h"
 #include "prism/gpu/render_target_manager.h"
 #include "prism/gpu/texture_pool.h"
-#include "prism/gpu/world_vertex_pass.h"
+#include "prism/motion/interpolation.h"
+#include "prism/motion/world_vertex_pass.h"
 #include "prism/timers.h"
-#include "prism/workload/present_diagnostics.h"
 #include "prism/workload/framebuffer_renderer.h"
+#include "prism/workload/present_diagnostics.h"
 #include "prism/workload/vertex_processor.h"
 #include "prism/workload/workload_buffers.h"
 #include "prism/workload/workload_queue.h"

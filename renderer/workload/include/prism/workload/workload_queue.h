@@ -8,10 +8,10 @@
 // three slots ahead.
 #pragma once
 
-#include "prism/gpu/motion_frame.h"
 #include "prism/gpu/render_target_manager.h"
 #include "prism/hle/services.h"
 #include "prism/hle/workload.h"
+#include "prism/motion/motion_frame.h"
 #include "prism/timers.h"
 #include "prism/workload/frame_rate.h"
 #include "prism/workload/shared_resources.h"

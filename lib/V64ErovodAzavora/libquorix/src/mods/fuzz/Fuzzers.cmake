@@ -1,4 +1,4 @@
-# Fuzz targets for the manifest reader, the zip reader, the BPS applier, the mod list reader,
+# Fuzz targets for the manifest reader, the zip mod file handle, the BPS applier, the mod list reader,
 # the loading of a mod's symbols into guest memory,
 # opening a mod from memory and the installer's container step. Built with Clang they
 # are libFuzzer programs (scripts/fuzz builds them so in build-fuzz/); with another compiler a
@@ -32,13 +32,13 @@ endif()
 target_include_directories(quorix_fuzz_main PUBLIC fuzz)
 target_compile_options(quorix_fuzz_main PRIVATE ${QUORIX_FUZZ_COMPILE_FLAGS})
 
-add_library(quorix_mods_sanitized STATIC tests/zip_writer.cpp ${QUORIX_MODS_SOURCES})
+add_library(quorix_mods_sanitized STATIC ${QUORIX_MODS_SOURCES})
 target_include_directories(quorix_mods_sanitized PUBLIC include tests)
 target_compile_options(quorix_mods_sanitized PRIVATE ${QUORIX_FUZZ_COMPILE_FLAGS})
-target_link_libraries(quorix_mods_sanitized PUBLIC quorix quorix_config n64quorix nlohmann_json::nlohmann_json
-    Threads::Threads PkgConfig::LIBZIP ZLIB::ZLIB ${QUORIX_ZSTD})
+target_link_libraries(quorix_mods_sanitized PUBLIC quorix quorix_config n64quorix quorix_archive_sanitized
+    nlohmann_json::nlohmann_json Threads::Threads ZLIB::ZLIB)
 
-foreach(fuzz_name manifest zip bps mod_list open_mod container load_symbols)
+foreach(fuzz_name manifest zip_mod_file bps mod_list open_mod container load_symbols)
     set(fuzz_target quorix_mods_fuzz_${fuzz_name})
     add_executable(${fuzz_target} fuzz/${fuzz_name}_fuzz.cpp)
     target_link_libraries(${fuzz_target} PRIVATE quorix_mods_sanitized quorix_fuzz_main)

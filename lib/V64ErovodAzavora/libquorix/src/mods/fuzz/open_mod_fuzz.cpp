@@ -2,8 +2,8 @@
 // in a context whose settings folder is a temporary one.
 #include "fuzz_target.h"
 
+#include "archive_testing/zip_writer.h"
 #include "quorix/mods/mod_context.h"
-#include "zip_writer.h"
 
 #include <cstdlib>
 #include <string>
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 }
 
 std::vector<std::vector<std::uint8_t>> quorix_fuzz_seeds() {
-    using quorix::mods::testing::ZipWriter;
+    using archive_testing::ZipWriter;
     const std::string manifest = R"({"game_id":"tvn2","id":"m","display_name":"M","version":"1.0.0",
       "authors":["a"],"minimum_quorix_version":"0.1.0","dependencies":["d:1.0.0"]})";
     return {

@@ -14,7 +14,10 @@
 namespace quorixui {
 
 namespace fs = std::filesystem;
-using quorix::mods::ZipReader;
+using archive::ZipEntryInfo;
+using archive::ZipOpenStatus;
+using archive::ZipReader;
+using archive::ZipReadStatus;
 
 namespace {
 
@@ -56,7 +59,7 @@ Identity identify(ZipReader& archive, const fs::path& final_path, bool direct, P
     if (manifest_entry) {
         std::vector<std::uint8_t> bytes;
         if (archive.extract(*manifest_entry, bytes, quorix::mods::kMaxManifestBytes) ==
-            quorix::mods::ZipReadStatus::Ok) {
+            ZipReadStatus::Ok) {
             quorix::mods::ModManifest manifest;
             std::string param;
             if (quorix::mods::parse_manifest(manifest, bytes, param, nullptr) == quorix::mods::ModOpenError::Good) {
@@ -173,7 +176,7 @@ std::FILE* create_staged_file(const fs::path& mods_folder, const std::string& na
 // data passed the entry's declared size.
 bool extract_to(ZipReader& archive, std::size_t index, std::FILE* file) {
     bool good = true;
-    const quorix::mods::ZipReadStatus status = archive.extract_streamed(
+    const ZipReadStatus status = archive.extract_streamed(
         index,
         [&](std::span<const std::uint8_t> piece) {
             if (std::fwrite(piece.data(), 1, piece.size(), file) != piece.size()) {
@@ -183,7 +186,7 @@ bool extract_to(ZipReader& archive, std::size_t index, std::FILE* file) {
         },
         static_cast<std::size_t>(std::min(archive.entry(index).size, kMaxInstalledEntryBytes)));
     const bool closed = std::fclose(file) == 0;
-    return status == quorix::mods::ZipReadStatus::Ok && good && closed;
+    return status == ZipReadStatus::Ok && good && closed;
 }
 
 bool is_installed_entry(const std::string& name) {
@@ -196,7 +199,7 @@ bool is_installed_entry(const std::string& name) {
 bool within_install_limits(const ZipReader& archive) {
     std::uint64_t total = 0;
     for (std::size_t index = 0; index < archive.entry_count(); ++index) {
-        const quorix::mods::ZipEntryInfo& entry = archive.entry(index);
+        const ZipEntryInfo& entry = archive.entry(index);
         if (!is_installed_entry(entry.name)) {
             continue;
         }
@@ -290,7 +293,7 @@ void prepare_mod_installation(const std::vector<fs::path>& dropped, ModInstallat
     for (const fs::path& path : dropped) {
         std::error_code ec;
         ZipReader archive;
-        if (!fs::is_regular_file(path, ec) || ZipReader::open_file(path, archive) != quorix::mods::ZipOpenStatus::Ok) {
+        if (!fs::is_regular_file(path, ec) || ZipReader::open_file(path, archive) != ZipOpenStatus::Ok) {
             installation.errors.push_back(file_name(path) + " is not a valid zip or mod.");
             continue;
         }
@@ -385,7 +388,7 @@ void stage_mods_from_zip(const fs::path& container, ZipReader& archive, ModInsta
         }
         const std::string invalid_line = "Invalid mod (" + file_name(final_path) + ") in " + container_name + ".";
         ZipReader staged_archive;
-        if (ZipReader::open_file(staged, staged_archive) != quorix::mods::ZipOpenStatus::Ok) {
+        if (ZipReader::open_file(staged, staged_archive) != ZipOpenStatus::Ok) {
             installation.errors.push_back(invalid_line);
             ops.remove(staged, ec);
             continue;

@@ -61,13 +61,13 @@ std::vector<std::uint8_t> ModFileHandle::read_file(const std::string& name, bool
 
 namespace {
 
-ModOpenError from_zip_status(ZipOpenStatus status) {
+ModOpenError from_zip_status(archive::ZipOpenStatus status) {
     switch (status) {
-    case ZipOpenStatus::Ok:
+    case archive::ZipOpenStatus::Ok:
         return ModOpenError::Good;
-    case ZipOpenStatus::FileReadError:
+    case archive::ZipOpenStatus::FileReadError:
         return ModOpenError::FileReadError;
-    case ZipOpenStatus::InvalidZip:
+    case archive::ZipOpenStatus::InvalidZip:
         break;
     }
     return ModOpenError::InvalidZipFile;
@@ -76,12 +76,13 @@ ModOpenError from_zip_status(ZipOpenStatus status) {
 } // namespace
 
 ZipModFileHandle::ZipModFileHandle(const fs::path& path, ModOpenError& error) {
-    error = from_zip_status(ZipReader::open_file(path, reader_));
+    error = from_zip_status(archive::ZipReader::open_file(path, reader_));
 }
 
 ZipModFileHandle::ZipModFileHandle(std::span<const std::uint8_t> bytes, ModOpenError& error) {
-    error = ZipReader::open_memory(bytes, reader_) == ZipOpenStatus::Ok ? ModOpenError::Good
-                                                                         : ModOpenError::InvalidZipFile;
+    error = archive::ZipReader::open_memory(bytes, reader_) == archive::ZipOpenStatus::Ok
+                ? ModOpenError::Good
+                : ModOpenError::InvalidZipFile;
 }
 
 bool ZipModFileHandle::file_exists(const std::string& name) {
@@ -95,15 +96,15 @@ ModFileReadStatus ZipModFileHandle::read(const std::string& name, std::size_t ma
         return ModFileReadStatus::NotFound;
     }
     switch (reader_.extract(*index, out, max_size)) {
-    case ZipReadStatus::Ok:
+    case archive::ZipReadStatus::Ok:
         return ModFileReadStatus::Ok;
-    case ZipReadStatus::NotFound:
+    case archive::ZipReadStatus::NotFound:
         return ModFileReadStatus::NotFound;
-    case ZipReadStatus::TooLarge:
+    case archive::ZipReadStatus::TooLarge:
         return ModFileReadStatus::TooLarge;
-    case ZipReadStatus::UnsupportedMethod:
+    case archive::ZipReadStatus::UnsupportedMethod:
         return ModFileReadStatus::UnsupportedMethod;
-    case ZipReadStatus::Encrypted:
+    case archive::ZipReadStatus::Encrypted:
         return ModFileReadStatus::Encrypted;
     default:
         return ModFileReadStatus::ReadFailed;

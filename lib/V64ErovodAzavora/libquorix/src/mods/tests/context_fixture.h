@@ -1,14 +1,19 @@
 // A mod context without a save thread over a temporary folder, and small mod packages.
 #pragma once
 
+#include "archive_testing/zip_writer.h"
 #include "quorix/mods/mod_context.h"
 #include "temp_folder.h"
-#include "zip_writer.h"
 
 #include <memory>
 #include <string>
 
 namespace quorix::mods::testing {
+
+// Mod packages are written with the archive library's test writer.
+using archive_testing::to_bytes;
+using archive_testing::ZipWriter;
+using archive_testing::ZipWriterEntry;
 
 // The text of a "mod.json" for `id` of game "tvn2"; `extra` is spliced in as further members.
 inline std::string manifest_text(const std::string& id, const std::string& extra = "",

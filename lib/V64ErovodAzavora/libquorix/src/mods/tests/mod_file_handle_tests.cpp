@@ -1,8 +1,8 @@
 // Mod file access over generated zip archives and folders.
 #include "quorix/mods/mod_file_handle.h"
 
+#include "archive_testing/zip_writer.h"
 #include "temp_folder.h"
-#include "zip_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ namespace quorix::mods {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ZipWriter;
+using archive_testing::ZipWriter;
 
 class ModFiles : public testing::TempFolderTest {};
 

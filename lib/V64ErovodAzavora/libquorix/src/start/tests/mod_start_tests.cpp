@@ -5,8 +5,8 @@
 #include "mod_wiring.h"
 #include "fake_game.h"
 #include "symbol_file.h"
-#include "zip_writer.h"
 
+#include "archive_testing/zip_writer.h"
 #include "guestos/errors.h"
 #include "guestos/guest_memory.h"
 #include "quorix/exports.h"
@@ -38,6 +38,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace quorix::mods::testing;
+using archive_testing::ZipWriter;
 
 constexpr const char* game_id = "test.modstart";
 constexpr std::uint32_t code_vram = 0x81000000u;

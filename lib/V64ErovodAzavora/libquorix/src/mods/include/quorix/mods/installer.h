@@ -5,7 +5,7 @@
 // its own; the blocked-mod queries take the mod-context mutex.
 #pragma once
 
-#include "quorix/mods/zip_reader.h"
+#include "archive/zip_reader.h"
 #include "quorix/version.h"
 
 #include <filesystem>
@@ -67,11 +67,11 @@ void prepare_mod_installation(const std::vector<std::filesystem::path>& dropped,
                               InstallFileOps& ops = default_install_file_ops());
 
 // One archive dropped directly, already open as `archive`.
-void stage_single_mod_file(const std::filesystem::path& source, quorix::mods::ZipReader& archive,
+void stage_single_mod_file(const std::filesystem::path& source, archive::ZipReader& archive,
                            ModInstallation& installation, InstallFileOps& ops = default_install_file_ops());
 
 // One container: its ".nqm" and ".prz" entries, and its native libraries with its first mod.
-void stage_mods_from_zip(const std::filesystem::path& container, quorix::mods::ZipReader& archive,
+void stage_mods_from_zip(const std::filesystem::path& container, archive::ZipReader& archive,
                          ModInstallation& installation, InstallFileOps& ops = default_install_file_ops());
 
 // Moves P.new to P, keeping the old P as P.old until then; an old folder (an unpacked copy of

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "quorix/mods/errors.h"
-#include "quorix/mods/zip_reader.h"
+#include "archive/zip_reader.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -61,10 +61,10 @@ public:
     bool file_exists(const std::string& name) override;
     ModFileReadStatus read(const std::string& name, std::size_t max_size, std::vector<std::uint8_t>& out) override;
 
-    ZipReader& reader() { return reader_; }
+    archive::ZipReader& reader() { return reader_; }
 
 private:
-    ZipReader reader_;
+    archive::ZipReader reader_;
 };
 
 // A folder; names are joined to the root and the host file system's rules apply.
