@@ -65,10 +65,13 @@ void PresentQueue::waitForPresentLock() {
     std::lock_guard lock(presentMutex);
 }
 
-void PresentQueue::waitForPresentId(uint64_t id) {
+void PresentQueue::waitForPresentId(uint64_t id, const std::atomic<bool>* waiterRunning) {
     std::unique_lock lock(presentedIdMutex);
     const uint64_t interrupts = interruptCount;
-    presentedIdChanged.wait(lock, [&] { return presentedId >= id || !running || interruptCount != interrupts; });
+    presentedIdChanged.wait(lock, [&] {
+        return presentedId >= id || !running || interruptCount != interrupts ||
+               (waiterRunning != nullptr && !*waiterRunning);
+    });
 }
 
 void PresentQueue::interruptWaits() {
@@ -156,7 +159,7 @@ void PresentQueue::threadLoop() {
         {
             std::lock_guard queueLock(workloadQueueMutex);
             if (WorkloadQueue* queue = workloadQueue.load()) {
-                queue->waitForWorkloadId(entry.workloadId);
+                queue->waitForWorkloadId(entry.workloadId, &running);
             }
         }
         if (!running) {

@@ -137,10 +137,13 @@ void WorkloadQueue::waitForWorkloadLock() {
     std::lock_guard lock(workloadMutex);
 }
 
-void WorkloadQueue::waitForWorkloadId(uint64_t id) {
+void WorkloadQueue::waitForWorkloadId(uint64_t id, const std::atomic<bool>* waiterRunning) {
     std::unique_lock lock(idMutex);
     const uint64_t interrupts = interruptCount;
-    idChanged.wait(lock, [&] { return processedWorkloadId >= id || !running || interruptCount != interrupts; });
+    idChanged.wait(lock, [&] {
+        return processedWorkloadId >= id || !running || interruptCount != interrupts ||
+               (waiterRunning != nullptr && !*waiterRunning);
+    });
 }
 
 void WorkloadQueue::interruptWaits() {
@@ -209,7 +212,7 @@ void WorkloadQueue::handleWorkload(uint32_t slot) {
     {
         std::lock_guard queueLock(presentQueueMutex);
         if (PresentQueue* present = presentQueue.load()) {
-            present->waitForPresentId(w.presentId);
+            present->waitForPresentId(w.presentId, &running);
         }
     }
     if (!running) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -190,6 +191,17 @@ TEST_F(PresentQueueTest, PacingMakesUpForLateWakeUps) {
 } // namespace
 
 namespace {
+
+// A waiter whose owner stopped it and interrupted the waits before it began to wait is let go by
+// its own stop flag: the interrupt it came too late for cannot hold it (the workload thread's wait
+// when its queue stops, which the thread's join would otherwise wait on for ever).
+TEST_F(PresentQueueTest, AWaiterStoppedBeforeItWaitsIsLetGoByItsOwnFlag) {
+    queue.setup(&backend, &shared, nullptr);
+    const std::atomic<bool> waiterRunning{false};
+    queue.interruptWaits();
+    queue.waitForPresentId(1000, &waiterRunning); // never presented: only the flag ends the wait
+    SUCCEED();
+}
 
 TEST(QueuePairTest, WorkloadAndPresentThreadsWaitForEachOtherAndStopInEitherOrder) {
     quorix_testing::FakeClock clock;

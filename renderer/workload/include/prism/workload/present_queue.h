@@ -119,8 +119,10 @@ public:
     // Returns when the present thread is between entries.
     void waitForPresentLock();
     // Returns once an entry with an id of at least `id` was handled, or the queue stopped, or
-    // interruptWaits was called.
-    void waitForPresentId(uint64_t id);
+    // interruptWaits was called, or `waiterRunning` (the waiting thread's own stop flag, if given)
+    // is clear: a waiter whose owner clears its flag before interrupting is let go even when it
+    // begins to wait after the interrupt.
+    void waitForPresentId(uint64_t id, const std::atomic<bool>* waiterRunning = nullptr);
     // Wakes every waitForPresentId so the waiter can look at its own stop flag.
     void interruptWaits();
     // Replaces the workload queue the present thread waits on (null: none); returns once the

@@ -101,8 +101,10 @@ public:
     // Returns when the workload thread is between workloads.
     void waitForWorkloadLock();
     // Returns when a workload with an id of at least `id` had its first frame recorded, or the
-    // queue stopped.
-    void waitForWorkloadId(uint64_t id);
+    // queue stopped, or interruptWaits was called, or `waiterRunning` (the waiting thread's own
+    // stop flag, if given) is clear: a waiter whose owner clears its flag before interrupting is
+    // let go even when it begins to wait after the interrupt.
+    void waitForWorkloadId(uint64_t id, const std::atomic<bool>* waiterRunning = nullptr);
     // Wakes every waitForWorkloadId so the waiter can look at its own stop flag.
     void interruptWaits();
     // Replaces the present queue the workload thread waits on (null: none); returns once the
