@@ -166,6 +166,27 @@ TEST(Clock, TheSteadyClockMovesForwardAndCanBeReplaced) {
     EXPECT_GT(platform::current_clock().now_ns(), a);
 }
 
+TEST(Clock, TheTimeSinceTheStartFollowsTheCurrentClockAndRestartsOnIt) {
+    struct Settable final : platform::Clock {
+        std::int64_t now = 7'000'000'000;
+        std::int64_t now_ns() override { return now; }
+        void sleep_ns(std::int64_t) override {}
+    } settable;
+    const std::int64_t steady_start = platform::clock_start();
+    EXPECT_GE(platform::time_since_start(), 0); // the program started before the test
+    platform::set_current_clock(&settable);
+    platform::restart_clock();
+    EXPECT_EQ(platform::clock_start(), 7'000'000'000);
+    EXPECT_EQ(platform::time_since_start(), 0);
+    settable.now += 1'500'000'000;
+    EXPECT_EQ(platform::time_since_start(), 1'500'000'000);
+    EXPECT_EQ(platform::clock_start(), 7'000'000'000); // moving time leaves the start where it was
+    platform::set_current_clock(nullptr);
+    platform::restart_clock();
+    EXPECT_GE(platform::clock_start(), steady_start);
+    EXPECT_GE(platform::time_since_start(), 0);
+}
+
 // The coarse reading is the steady clock's own scale, behind it by at most a timer tick: never
 // ahead of a full reading taken after it, and never far behind one taken before it.
 TEST(Clock, TheCoarseReadingSharesTheSteadyScaleAndLagsByLessThanATick) {
