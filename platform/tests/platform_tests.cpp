@@ -2,7 +2,9 @@
 #include "platform/code_patch.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/loaded_modules.h"
 #include "platform/paths.h"
+#include "platform/shared_library.h"
 #include "platform/thread.h"
 #include "platform/virtual_memory.h"
 
@@ -149,6 +151,25 @@ TEST_F(WorkingDirectory, StandardStreamsAreUsableUntilClosedAndCanBeRedirected) 
     std::string line;
     std::getline(in, line);
     EXPECT_EQ(line, "to the log");
+}
+
+TEST(LoadedModules, ALibraryIsFoundByItsBareNameOnlyOnceSomethingLoadedIt) {
+    const char* symbol = "quorix_platform_probe_value";
+    EXPECT_EQ(platform::find_symbol_in_loaded_library("quorix_platform_probe", symbol), nullptr);
+    EXPECT_EQ(platform::find_symbol_in_loaded_library("quorix_platform_probe", symbol), nullptr)
+        << "the first look-up loaded the library";
+    std::string error;
+    platform::SharedLibraryHandle library = platform::open_shared_library(PLATFORM_PROBE_LIBRARY, error);
+    ASSERT_NE(library, nullptr) << error;
+    std::size_t size = 0;
+    void* expected = platform::find_own_symbol(library, symbol, size);
+    ASSERT_NE(expected, nullptr);
+    EXPECT_EQ(platform::find_symbol_in_loaded_library("quorix_platform_probe", symbol), expected);
+    EXPECT_EQ(platform::find_symbol_in_loaded_library("quorix_platform_probe", "missing_symbol"), nullptr);
+    const std::uintptr_t program = platform::module_base(reinterpret_cast<const void*>(&platform::current_clock));
+    EXPECT_NE(platform::module_base(expected), 0u);
+    EXPECT_NE(platform::module_base(expected), program);
+    platform::close_shared_library(library);
 }
 
 TEST(Clock, TheSteadyClockMovesForwardAndCanBeReplaced) {
