@@ -8,7 +8,7 @@
 #include "internal.h"
 #include "registry_internal.h"
 
-#include "guestos/guest_clock.h"
+#include "platform/clock.h"
 
 #include <algorithm>
 #include <array>
@@ -39,7 +39,7 @@ bool valid_locked(const PlayerTable& t, int player) {
     return player >= 0 && player < max_players && static_cast<std::size_t>(player) < t.count;
 }
 
-std::int64_t now() { return guestos::time_since_start(); }
+std::int64_t now() { return platform::time_since_start(); }
 
 } // namespace
 

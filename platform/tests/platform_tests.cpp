@@ -2,7 +2,9 @@
 #include "platform/code_patch.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/loaded_modules.h"
 #include "platform/paths.h"
+#include "platform/shared_library.h"
 #include "platform/thread.h"
 #include "platform/virtual_memory.h"
 
@@ -151,6 +153,25 @@ TEST_F(WorkingDirectory, StandardStreamsAreUsableUntilClosedAndCanBeRedirected) 
     EXPECT_EQ(line, "to the log");
 }
 
+TEST(LoadedModules, ALibraryIsFoundByItsBareNameOnlyOnceSomethingLoadedIt) {
+    const char* symbol = "quorix_platform_probe_value";
+    EXPECT_EQ(platform::find_symbol_in_loaded_library("quorix_platform_probe", symbol), nullptr);
+    EXPECT_EQ(platform::find_symbol_in_loaded_library("quorix_platform_probe", symbol), nullptr)
+        << "the first look-up loaded the library";
+    std::string error;
+    platform::SharedLibraryHandle library = platform::open_shared_library(PLATFORM_PROBE_LIBRARY, error);
+    ASSERT_NE(library, nullptr) << error;
+    std::size_t size = 0;
+    void* expected = platform::find_own_symbol(library, symbol, size);
+    ASSERT_NE(expected, nullptr);
+    EXPECT_EQ(platform::find_symbol_in_loaded_library("quorix_platform_probe", symbol), expected);
+    EXPECT_EQ(platform::find_symbol_in_loaded_library("quorix_platform_probe", "missing_symbol"), nullptr);
+    const std::uintptr_t program = platform::module_base(reinterpret_cast<const void*>(&platform::current_clock));
+    EXPECT_NE(platform::module_base(expected), 0u);
+    EXPECT_NE(platform::module_base(expected), program);
+    platform::close_shared_library(library);
+}
+
 TEST(Clock, TheSteadyClockMovesForwardAndCanBeReplaced) {
     struct Fixed final : platform::Clock {
         std::int64_t now_ns() override { return 5; }
@@ -164,6 +185,27 @@ TEST(Clock, TheSteadyClockMovesForwardAndCanBeReplaced) {
     EXPECT_EQ(platform::current_clock().now_coarse_ns(), 5); // a clock without a coarse reading
     platform::set_current_clock(nullptr);
     EXPECT_GT(platform::current_clock().now_ns(), a);
+}
+
+TEST(Clock, TheTimeSinceTheStartFollowsTheCurrentClockAndRestartsOnIt) {
+    struct Settable final : platform::Clock {
+        std::int64_t now = 7'000'000'000;
+        std::int64_t now_ns() override { return now; }
+        void sleep_ns(std::int64_t) override {}
+    } settable;
+    const std::int64_t steady_start = platform::clock_start();
+    EXPECT_GE(platform::time_since_start(), 0); // the program started before the test
+    platform::set_current_clock(&settable);
+    platform::restart_clock();
+    EXPECT_EQ(platform::clock_start(), 7'000'000'000);
+    EXPECT_EQ(platform::time_since_start(), 0);
+    settable.now += 1'500'000'000;
+    EXPECT_EQ(platform::time_since_start(), 1'500'000'000);
+    EXPECT_EQ(platform::clock_start(), 7'000'000'000); // moving time leaves the start where it was
+    platform::set_current_clock(nullptr);
+    platform::restart_clock();
+    EXPECT_GE(platform::clock_start(), steady_start);
+    EXPECT_GE(platform::time_since_start(), 0);
 }
 
 // The coarse reading is the steady clock's own scale, behind it by at most a timer tick: never

@@ -4,6 +4,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/host.h"
+#include "platform/loaded_modules.h"
 #include "platform/paths.h"
 #include "platform/thread.h"
 #include "platform/virtual_memory.h"
@@ -133,6 +134,15 @@ TEST(WindowsText, Utf8ConversionIsStrict) {
         EXPECT_STREQ(e.what(), "Invalid UTF-8 sequence found in input string.");
         EXPECT_EQ(e.code(), static_cast<std::uint32_t>(ERROR_NO_UNICODE_TRANSLATION));
     }
+}
+
+TEST(WindowsLoadedModules, ALoadedLibraryIsFoundByItsBareName) {
+    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    ASSERT_NE(kernel, nullptr);
+    void* expected = reinterpret_cast<void*>(GetProcAddress(kernel, "GetTickCount"));
+    EXPECT_EQ(platform::find_symbol_in_loaded_library("kernel32", "GetTickCount"), expected);
+    EXPECT_EQ(platform::find_symbol_in_loaded_library("kernel32", "missing_symbol"), nullptr);
+    EXPECT_EQ(platform::module_base(expected), reinterpret_cast<std::uintptr_t>(kernel));
 }
 
 TEST(WindowsHost, TheWineCheckMatchesTheHost) {

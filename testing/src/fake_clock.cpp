@@ -1,7 +1,5 @@
 #include "quorix_testing/fake_clock.h"
 
-#include "guestos/guest_clock.h"
-
 #include <chrono>
 
 namespace quorix_testing {
@@ -68,12 +66,12 @@ void SteppedClock::release() {
 
 ScopedClock::ScopedClock(platform::Clock& clock) {
     platform::set_current_clock(&clock);
-    guestos::restart_clock();
+    platform::restart_clock();
 }
 
 ScopedClock::~ScopedClock() {
     platform::set_current_clock(nullptr);
-    guestos::restart_clock();
+    platform::restart_clock();
 }
 
 } // namespace quorix_testing

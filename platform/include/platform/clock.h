@@ -1,4 +1,5 @@
-// Monotonic time and sleeping, behind an interface so that tests can replace the clock.
+// Monotonic time and sleeping, behind an interface so that tests can replace the clock, and the
+// time since the program started on that clock.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,17 @@ Clock& current_clock();
 // Installs `clock` (not owned; must outlive its use), or the steady clock again for null.
 // Call it only while no other thread reads the clock.
 void set_current_clock(Clock* clock);
+
+// Nanoseconds of the current clock since the start time: the moment the program started, or the
+// last restart_clock. Any thread.
+std::int64_t time_since_start();
+
+// The start time, on the current clock's scale.
+std::int64_t clock_start();
+
+// Takes the start time anew from the current clock (tests that install a clock call it after).
+// Call it only while no other thread reads the time since the start.
+void restart_clock();
 
 // Sets the host's timer resolution to 1 ms where the host has such a setting.
 void request_fine_timer_resolution();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -19,6 +20,10 @@ std::string current_thread_name();
 
 // A number that identifies the calling thread while it lives.
 std::uint32_t current_thread_id();
+
+// The ids, as current_thread_id gives them, of every thread of the process at the time of the
+// call (the caller's among them); empty when the host cannot list them. Any thread.
+std::vector<std::uint32_t> process_thread_ids();
 
 // Relative scheduling priority of the calling thread, from -3 (idle) through 0 (normal) to 3
 // (time critical); values outside are clamped. Raising it above normal may need privileges the

@@ -1,7 +1,10 @@
-// POSIX thread naming, identity and per-thread signal stacks.
+// POSIX thread naming, identity and per-thread signal stacks. The process's threads are listed
+// from /proc.
 #include "platform/thread.h"
 
 #include <csignal>
+#include <cstdlib>
+#include <dirent.h>
 #include <pthread.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -87,6 +90,19 @@ bool set_current_thread_priority(int level) {
 
 std::uint32_t current_thread_id() {
     return static_cast<std::uint32_t>(syscall(SYS_gettid));
+}
+
+std::vector<std::uint32_t> process_thread_ids() {
+    std::vector<std::uint32_t> ids;
+    if (DIR* dir = opendir("/proc/self/task")) {
+        while (const dirent* entry = readdir(dir)) {
+            if (entry->d_name[0] != '.') {
+                ids.push_back(static_cast<std::uint32_t>(std::strtoul(entry->d_name, nullptr, 10)));
+            }
+        }
+        closedir(dir);
+    }
+    return ids;
 }
 
 } // namespace platform

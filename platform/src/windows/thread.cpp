@@ -1,9 +1,12 @@
-// Windows thread naming, identity, priority and stack reserve for fault reports.
+// Windows thread naming, identity, priority and stack reserve for fault reports. The process's
+// threads are listed from a Tool Help snapshot.
 #include "platform/thread.h"
 
 #include "platform/wide_text.h"
 
 #include <windows.h>
+
+#include <tlhelp32.h>
 
 namespace platform {
 namespace {
@@ -65,6 +68,26 @@ std::string current_thread_name() {
 
 std::uint32_t current_thread_id() {
     return static_cast<std::uint32_t>(GetCurrentThreadId());
+}
+
+std::vector<std::uint32_t> process_thread_ids() {
+    std::vector<std::uint32_t> ids;
+    // The snapshot holds every thread of the system; only this process's are kept.
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) {
+        return ids;
+    }
+    const DWORD process = GetCurrentProcessId();
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID == process) {
+            ids.push_back(static_cast<std::uint32_t>(entry.th32ThreadID));
+        }
+        entry.dwSize = sizeof(entry);
+    }
+    CloseHandle(snapshot);
+    return ids;
 }
 
 bool set_current_thread_priority(int level) {

@@ -20,8 +20,7 @@ else()
         -fno-omit-frame-pointer)
     set(PRISM_TEXTURES_FUZZ_LINK_FLAGS -fsanitize=address,undefined)
 endif()
-set(PRISM_TEXTURES_FUZZED_SOURCES src/replacement_database.cpp src/file_system.cpp src/mapped_file_posix.cpp
-    src/texture_decoding.cpp)
+set(PRISM_TEXTURES_FUZZED_SOURCES src/replacement_database.cpp src/file_system.cpp src/texture_decoding.cpp)
 list(TRANSFORM PRISM_TEXTURES_FUZZED_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 # The zip reader and the test zip writer come compiled the same way from the archive library.
 add_library(prism_textures_sanitized STATIC ${PRISM_TEXTURES_FUZZED_SOURCES})

@@ -3,6 +3,8 @@
 
 #include "archive/zip_reader.h"
 
+#include "platform/mapped_file.h"
+
 #include <zlib.h>
 #include <zstd.h>
 
@@ -16,6 +18,9 @@
 namespace fs = std::filesystem;
 
 namespace Prism {
+
+using platform::MappedFile;
+
 namespace {
 
 std::string withForwardSlashes(std::string path) {

@@ -61,8 +61,8 @@ private:
     bool released_ = false;
 };
 
-// Installs a clock as the platform's current clock for a scope and restarts the guest clock
-// on it; puts the steady clock back afterwards.
+// Installs a clock as the platform's current clock for a scope and restarts the time since the
+// start on it (the guest clock's, the UI's and input's); puts the steady clock back afterwards.
 class ScopedClock {
 public:
     explicit ScopedClock(platform::Clock& clock);

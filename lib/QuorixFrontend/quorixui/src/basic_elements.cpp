@@ -5,7 +5,7 @@
 
 #include "quorixui/ui_context.h"
 
-#include "guestos/guest_clock.h"
+#include "platform/clock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -111,7 +111,7 @@ void set_enabled_look(Style& s, bool enabled) {
 
 Color get_pulse_color(std::uint32_t period_ms) {
     if (period_ms == 0) period_ms = 1;
-    const std::int64_t t_ms = guestos::time_since_start() / 1'000'000;
+    const std::int64_t t_ms = platform::time_since_start() / 1'000'000;
     const auto phase = static_cast<std::uint64_t>(t_ms < 0 ? 0 : t_ms) % period_ms;
     const float x = std::fabs(2.0f * static_cast<float>(phase) / static_cast<float>(period_ms) - 1.0f);
     const Color& from = theme::get_theme_color(color::Secondary);

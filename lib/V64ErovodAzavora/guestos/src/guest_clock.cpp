@@ -10,11 +10,6 @@
 namespace guestos {
 namespace {
 
-std::int64_t take_start() {
-    return platform::current_clock().now_ns();
-}
-
-std::atomic<std::int64_t> clock_start{take_start()};
 constexpr std::uint64_t time_offset = 0;
 
 std::atomic<int> lockstep_choice{-1};
@@ -28,16 +23,18 @@ bool lockstep_from_environment() {
 
 } // namespace
 
+// The guest's time runs from the program's start time, which the platform keeps so that the UI
+// and input, which do not use the runtime, read the same time.
 std::int64_t time_since_start() {
-    return platform::current_clock().now_ns() - clock_start.load(std::memory_order_relaxed);
+    return platform::time_since_start();
 }
 
 std::int64_t get_clock_start() {
-    return clock_start.load(std::memory_order_relaxed);
+    return platform::clock_start();
 }
 
 void restart_clock() {
-    clock_start.store(take_start(), std::memory_order_relaxed);
+    platform::restart_clock();
 }
 
 std::uint64_t guest_count() {

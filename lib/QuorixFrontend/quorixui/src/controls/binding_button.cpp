@@ -5,7 +5,7 @@
 #include "control_common.h"
 #include "quorixui/ui_context.h"
 
-#include "guestos/guest_clock.h"
+#include "platform/clock.h"
 
 #include <cmath>
 
@@ -159,7 +159,7 @@ void BindingButton::process_event(const Event& event) {
     case EventType::Update:
         if (recording) {
             queue_update();
-            const float scale = recording_dot_scale(guestos::time_since_start() / 1'000'000);
+            const float scale = recording_dot_scale(platform::time_since_start() / 1'000'000);
             recording_dot->set_scale_2d(scale, scale);
         }
         if (is_style_enabled("focus")) {

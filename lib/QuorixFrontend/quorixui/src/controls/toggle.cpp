@@ -4,7 +4,7 @@
 #include "control_common.h"
 #include "quorixui/ui_context.h"
 
-#include "guestos/guest_clock.h"
+#include "platform/clock.h"
 
 #include <cmath>
 
@@ -130,7 +130,7 @@ void Toggle::set_checked_internal(bool new_checked, bool animate, bool force, bo
     if (!force && new_checked == checked) return;
     checked = new_checked;
     if (animate) {
-        last_update_time = guestos::time_since_start();
+        last_update_time = platform::time_since_start();
         queue_update();
     } else {
         knob_left = get_target_left(checked);
@@ -143,7 +143,7 @@ void Toggle::set_checked_internal(bool new_checked, bool animate, bool force, bo
 }
 
 void Toggle::animation_step() {
-    const std::int64_t now = guestos::time_since_start();
+    const std::int64_t now = platform::time_since_start();
     float elapsed = static_cast<float>(now - last_update_time) / 1e9f;
     if (elapsed < 0.0f) elapsed = 0.0f;
     last_update_time = now;

@@ -6,7 +6,7 @@
 #include "quorixui/select.h"
 #include "quorixui/ui_context.h"
 
-#include "guestos/guest_clock.h"
+#include "platform/clock.h"
 #include "quorixinput/controllers.h"
 #include "quorixinput/players.h"
 #include "quorixinput/profiles.h"
@@ -150,7 +150,7 @@ void PlayerCard::update() {
 
     float degrees = 0.0f;
     if (icon_state == PlayerCardIconState::Assigning) {
-        const std::int64_t ms = guestos::time_since_start() / 1'000'000;
+        const std::int64_t ms = platform::time_since_start() / 1'000'000;
         degrees = static_cast<float>(static_cast<double>(ms) * 0.001 * 360.0 * 0.5);
     }
     device_icon->set_rotation(degrees);

@@ -2,7 +2,7 @@
 // the spacer that animates the gaps between entries.
 #include "quorixui/mod_menu.h"
 
-#include "guestos/guest_clock.h"
+#include "platform/clock.h"
 #include "quorixui/ui_context.h"
 
 #include <algorithm>
@@ -124,7 +124,7 @@ void ModEntrySpacer::apply_height() { set_height(height); }
 
 void ModEntrySpacer::set_target_height(float target) {
     target_height = target;
-    last_update_time = guestos::time_since_start();
+    last_update_time = platform::time_since_start();
     if (std::fabs(target_height - height) < snap_distance) {
         height = target_height;
         apply_height();
@@ -143,7 +143,7 @@ void ModEntrySpacer::process_event(const Event& event) {
     if (event.type != EventType::Update) {
         return;
     }
-    const std::int64_t now = guestos::time_since_start();
+    const std::int64_t now = platform::time_since_start();
     const float dt = std::max(0.0f, static_cast<float>(now - last_update_time) / 1e9f);
     last_update_time = now;
     const float step = spacer_speed_dp_per_s * dt;

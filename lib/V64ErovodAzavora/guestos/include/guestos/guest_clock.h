@@ -29,14 +29,14 @@ constexpr std::int64_t sleep_ms_until(std::int64_t now_ns, std::int64_t target_n
     return target_ns <= now_ns ? 0 : (target_ns - now_ns + 999999) / 1000000;
 }
 
-// Nanoseconds since the start time. Any thread.
+// Nanoseconds since the start time: the platform's time since the program started, the one
+// the UI and input read too. Any thread.
 std::int64_t time_since_start();
 
 // The start time, in the current clock's nanoseconds.
 std::int64_t get_clock_start();
 
-// Takes the start time anew from the current clock (program start does this once; tests that
-// install a clock call it after).
+// Takes the start time anew from the current clock (tests that install a clock call it after).
 void restart_clock();
 
 // The count register value now (64-bit; the game sees the low 32 bits); in lock-step mode the

@@ -75,28 +75,6 @@ private:
     std::shared_ptr<FileSystemIteratorImplementation> endIterator;
 };
 
-// A read-only mapping of a whole file. Move-only.
-class MappedFile {
-public:
-    MappedFile() = default;
-    ~MappedFile();
-    MappedFile(MappedFile&& other) noexcept;
-    MappedFile& operator=(MappedFile&& other) noexcept;
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
-
-    // Maps the file; prints the failing call on standard error and returns false on failure.
-    bool open(const std::filesystem::path& path);
-    void close();
-    const uint8_t* data() const { return view; }
-    int64_t size() const { return fileSize; }
-
-private:
-    int fileHandle = -1;
-    const uint8_t* view = nullptr;
-    int64_t fileSize = 0;
-};
-
 class FileSystemZip final : public FileSystem {
 public:
     // Null when the archive cannot be mapped (an empty file included) or is not a zip archive.
