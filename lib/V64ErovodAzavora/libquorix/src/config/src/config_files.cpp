@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -197,8 +198,11 @@ bool write_config_file(const std::filesystem::path& path, const json& document) 
         guestos::report_unsaveable_settings_file(path); // a folder or a FIFO in its place is never replaced
         return false;
     }
+    // A folder that refuses new files or a full disk loses the settings: the player is told.
+    errno = 0;
     std::ofstream out = guestos::open_output_file_with_backup(path);
     if (!out.good()) {
+        guestos::report_settings_write_failure(path, errno);
         return false;
     }
     // Invalid UTF-8 in a string value is replaced rather than aborting the write.
@@ -207,8 +211,10 @@ bool write_config_file(const std::filesystem::path& path, const json& document) 
     const bool written = out.good();
     out.close();
     if (!written || out.fail()) {
+        const int error = errno;
         // A failed write (a full disk) leaves a partial ".temp" that must not replace the file.
         guestos::discard_output_file(path);
+        guestos::report_settings_write_failure(path, error);
         return false;
     }
     // A damaged file is never made the backup: it would replace the good copy that the last
@@ -221,7 +227,12 @@ bool write_config_file(const std::filesystem::path& path, const json& document) 
             return false;
         }
     }
-    return guestos::finalize_output_file_with_backup(path); // it leaves no temporary file when it fails
+    errno = 0;
+    if (!guestos::finalize_output_file_with_backup(path)) { // it leaves no temporary file when it fails
+        guestos::report_settings_write_failure(path, errno);
+        return false;
+    }
+    return true;
 }
 
 bool Config::save_config_json(const json& document) {
