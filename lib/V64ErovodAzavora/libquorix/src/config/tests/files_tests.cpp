@@ -300,6 +300,38 @@ TEST_F(ConfigFiles, SettingsThatCannotBeWrittenAreToldOnceForTheirFolder) {
     guestos::set_unsaveable_settings_handler(nullptr);
 }
 
+// What this version does not understand survives its rewrites: a key it does not know is written
+// back unchanged, and a value it cannot read (a choice it does not have) is replaced only after the
+// file's own bytes were kept beside it, once.
+TEST_F(ConfigFiles, WhatThisVersionDoesNotReadIsCarriedOrKeptBeforeTheFirstRewrite) {
+    const fs::path main = folder_ / "general.json";
+    const std::string original =
+        R"({"debug_mode": true, "mode": "Sideways", "later_option": {"level": [1, 2.5, "x"]}})";
+    write_text(main, original);
+    Config store("General", "general", false);
+    add_general_options(store);
+    ASSERT_TRUE(store.load_config());
+    EXPECT_EQ(store.get_option_value("mode"), ConfigValueVariant(std::uint32_t{1})); // the default
+    for (int save = 0; save < 2; ++save) {
+        store.set_option_value("rumble_strength", 40.0 + save);
+        ASSERT_TRUE(store.save_config());
+    }
+    EXPECT_EQ(read_text(folder_ / "general.json.kept1"), original);
+    EXPECT_FALSE(fs::exists(folder_ / "general.json.kept2"));
+    const nlohmann::json written = nlohmann::json::parse(read_text(main));
+    EXPECT_EQ(written["later_option"], nlohmann::json::parse(R"({"level": [1, 2.5, "x"]})"));
+    EXPECT_EQ(written["rumble_strength"], 41);
+    EXPECT_EQ(written["mode"], "On");
+
+    // Read again, the program's own file holds nothing it drops: no further copy.
+    Config again("General", "general", false);
+    add_general_options(again);
+    ASSERT_TRUE(again.load_config());
+    ASSERT_TRUE(again.save_config());
+    EXPECT_FALSE(fs::exists(folder_ / "general.json.kept2"));
+    EXPECT_EQ(nlohmann::json::parse(read_text(main))["later_option"], written["later_option"]);
+}
+
 // A FIFO in the file's place is never opened (a read would block) nor replaced, and a refused save
 // leaves no temporary file behind.
 TEST_F(ConfigFiles, AFifoInTheFilesPlaceGivesDefaultsAndASaveThatLeavesNoTemporaryFile) {
