@@ -143,32 +143,6 @@ int on_x_error(Display* display, XErrorEvent* error) {
     return previous_error_handler != nullptr ? previous_error_handler(display, error) : 0;
 }
 
-// The renderer cannot make its surface again. A window destroyed from outside shows in a request on
-// it, whose BadWindow on_x_error takes as the player's close; a window that is still there but can
-// no longer be drawn ends the program as a lost display does, on a thread of its own, as the
-// shutdown stops the renderer that called this.
-void on_surface_lost() {
-    if (guestos::exit_requested() || window_gone.load() || display_lost.load()) {
-        return;
-    }
-    if (SDL_Window* window = watched_window.load()) {
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
-            XWindowAttributes attributes{};
-            XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes);
-            if (window_gone.load()) {
-                return;
-            }
-        }
-    }
-    std::thread([] {
-        shut_down_after_display_loss(
-            "[jtn] the window can no longer be drawn on (its surface was lost and cannot be made again); saving "
-            "and exiting\n");
-    }).detach();
-}
-
 } // namespace
 
 void install_quit_signal_handling() {
@@ -190,10 +164,35 @@ void install_display_loss_handler() {
         previous_error_handler = previous;
     }
 }
+// A window destroyed from outside shows in a request on it, whose BadWindow on_x_error takes as the
+// player's close; a window that is still there but can no longer be drawn on ends the program as a
+// lost display does, on a thread of its own, as the shutdown stops the renderer that called this.
+void on_window_surface_lost() {
+    if (guestos::exit_requested() || window_gone.load() || display_lost.load()) {
+        return;
+    }
+    if (SDL_Window* window = watched_window.load()) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+            XWindowAttributes attributes{};
+            XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes);
+            if (window_gone.load()) {
+                return;
+            }
+        }
+    }
+    std::thread([] {
+        shut_down_after_display_loss(
+            "[jtn] the window can no longer be drawn on (its surface was lost and cannot be made again); saving "
+            "and exiting\n");
+    }).detach();
+}
+
 
 void watch_window_for_loss(SDL_Window* window) {
     watched_window.store(window);
 #ifdef QUORIX_WITH_PRISM_BRIDGE
-    Prism::setSurfaceLostHandler(&on_surface_lost);
+    Prism::setSurfaceLostHandler(&on_window_surface_lost);
 #endif
 }

@@ -15,7 +15,10 @@ void install_quit_signal_handling();
 // destructors would meet running threads). Main thread, after the video subsystem started.
 void install_display_loss_handler();
 
-// The program's window: when the renderer's surface of it is lost for good, a window destroyed
-// from outside quits as above, and one that is still there but cannot be drawn on ends the program
-// as the loss of the display does. Any thread.
+// The program's window, whose surface the renderer reports through on_window_surface_lost.
+// Any thread.
 void watch_window_for_loss(SDL_Window* window);
+// The renderer's surface of the window is lost for good: a window destroyed from outside quits as
+// above (status 0), and one that is still there but cannot be drawn on ends the program as the loss
+// of the display does (status 1), on a thread of its own. Returns at once; any thread.
+void on_window_surface_lost();
