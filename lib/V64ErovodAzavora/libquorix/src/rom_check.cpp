@@ -10,6 +10,8 @@
 #include <xxhash.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <optional>
@@ -109,6 +111,7 @@ bool write_stored_copy(const std::filesystem::path& target, const std::vector<st
         return false;
     }
     bool ok = false;
+    errno = 0;
     {
         std::ofstream out = guestos::open_output_file_with_backup(target, std::ios::binary);
         if (out) {
@@ -119,6 +122,10 @@ bool write_stored_copy(const std::filesystem::path& target, const std::vector<st
     }
     ok = ok && platform::sync_file(temp) && platform::replace_file_atomically(temp, target);
     if (!ok) {
+        // The player is told the ROM could not be opened; the reason is the folder's.
+        const int error = errno != 0 ? errno : EIO;
+        std::fprintf(stderr, "The copy of the ROM could not be stored at \"%s\" (%s).\n",
+                     guestos::path_text(target).c_str(), std::generic_category().message(error).c_str());
         guestos::discard_output_file(target);
     }
     return ok;
