@@ -165,8 +165,10 @@ void install_display_loss_handler() {
     }
 }
 // A window destroyed from outside shows in a request on it, whose BadWindow on_x_error takes as the
-// player's close; a window that is still there but can no longer be drawn on ends the program as a
-// lost display does, on a thread of its own, as the shutdown stops the renderer that called this.
+// player's close. A window that is still there but can no longer be drawn on ends the program with
+// status 1 through the orderly shutdown, which writes the saves and joins the threads as the
+// display-loss shutdown does (that one's own steps are for a connection that is gone; this one's
+// is not, or its loss reaches on_display_lost as well).
 void on_window_surface_lost() {
     if (guestos::exit_requested() || window_gone.load() || display_lost.load()) {
         return;
@@ -182,13 +184,10 @@ void on_window_surface_lost() {
             }
         }
     }
-    std::thread([] {
-        shut_down_after_display_loss(
-            "[jtn] the window can no longer be drawn on (its surface was lost and cannot be made again); saving "
-            "and exiting\n");
-    }).detach();
+    std::fprintf(stderr, "[jtn] the window can no longer be drawn on (its surface was lost and cannot be made "
+                         "again); saving and exiting\n");
+    quorix::quit_after_error();
 }
-
 
 void watch_window_for_loss(SDL_Window* window) {
     watched_window.store(window);

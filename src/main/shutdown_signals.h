@@ -19,6 +19,7 @@ void install_display_loss_handler();
 // Any thread.
 void watch_window_for_loss(SDL_Window* window);
 // The renderer's surface of the window is lost for good: a window destroyed from outside quits as
-// above (status 0), and one that is still there but cannot be drawn on ends the program as the loss
-// of the display does (status 1), on a thread of its own. Returns at once; any thread.
+// above (status 0), and one that is still there but cannot be drawn on ends the program through the
+// orderly shutdown with status 1 (the saves written, the threads joined) and a message. Returns at
+// once; any thread.
 void on_window_surface_lost();

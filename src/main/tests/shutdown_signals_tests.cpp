@@ -8,6 +8,7 @@
 #include "guestos/os_device_routines.h"
 #include "guestos/runtime_exit.h"
 #include "guestos/si.h"
+#include "quorix/game_start.h"
 #include "quorix_testing/child_process.h"
 #include "quorix_testing/fake_clock.h"
 #include "quorix_testing/guest_call.h"
@@ -163,7 +164,7 @@ TEST(DisplayLoss, WritesThePendingPakImageAndEndsWithStatusOneWithoutXlibsExit) 
 
 // The renderer reports the window's surface lost for good. A window destroyed from outside shows
 // in the request made on it, and quits as a close does; a window that is still there but cannot be
-// drawn on ends the program as the loss of the display does, with status 1.
+// drawn on ends the program through the orderly shutdown with status 1.
 TEST(SurfaceLoss, ADestroyedWindowQuitsAndOneStillThereEndsAsTheDisplayLossDoes) {
     if (!quorix_testing::xvfb_available()) {
         GTEST_SKIP() << "no Xvfb";
@@ -192,24 +193,19 @@ TEST(SurfaceLoss, ADestroyedWindowQuitsAndOneStillThereEndsAsTheDisplayLossDoes)
                 XCloseDisplay(other);
             }
             on_window_surface_lost();
-            if (destroyed && wait_within(std::chrono::seconds(10), [] { return guestos::exit_requested(); })) {
-                std::fputs("quit requested\n", stdout);
-                std::fflush(stdout);
-                std::_Exit(4);
+            if (!wait_within(std::chrono::seconds(10), [] { return guestos::exit_requested(); })) {
+                std::_Exit(5);
             }
-            // The shutdown ends the process from its own thread.
-            std::this_thread::sleep_for(std::chrono::seconds(20));
-            std::_Exit(5);
+            std::printf("quit requested with status %d\n", quorix::program_exit_status());
+            std::fflush(stdout);
         });
-        EXPECT_TRUE(r.exited) << r.err;
+        EXPECT_TRUE(r.exited && r.exit_status == 0) << r.err;
         if (destroyed) {
-            EXPECT_EQ(r.exit_status, 4) << r.err;
-            EXPECT_NE(r.out.find("quit requested"), std::string::npos) << r.out << r.err;
+            EXPECT_NE(r.out.find("quit requested with status 0"), std::string::npos) << r.out << r.err;
             EXPECT_NE(r.err.find("the window was closed from outside; shutting down"), std::string::npos) << r.err;
         } else {
-            EXPECT_EQ(r.exit_status, 1) << r.err;
+            EXPECT_NE(r.out.find("quit requested with status 1"), std::string::npos) << r.out << r.err;
             EXPECT_NE(r.err.find("the window can no longer be drawn on"), std::string::npos) << r.err;
-            EXPECT_NE(r.err.find("saved; exiting after the loss of the X display"), std::string::npos) << r.err;
         }
     }
 }
