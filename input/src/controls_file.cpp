@@ -276,11 +276,10 @@ const json* matching_entry(const json& list, const json& entry, bool controllers
         if (!candidate.is_object()) {
             continue;
         }
-        const bool same =
-            controllers ? candidate.value("profile", json()) == entry.value("profile", json()) &&
-                              controller_entry_key("", candidate.value("guid", json())) ==
-                                  controller_entry_key("", entry.value("guid", json()))
-                        : candidate.value("key", json()) == entry.value("key", json());
+        const bool same = controllers ? candidate.value("profile", json()) == entry.value("profile", json()) &&
+                                            controller_entry_key("", candidate.value("guid", json())) ==
+                                                controller_entry_key("", entry.value("guid", json()))
+                                      : candidate.value("key", json()) == entry.value("key", json());
         if (same) {
             return &candidate;
         }
@@ -391,7 +390,10 @@ json controls_document(const CarriedFields& c) {
         }
         const ControllerGuid& g = association.guid;
         const std::string& profile = profiles[static_cast<std::size_t>(association.profile)].key;
-        json guid = {{"serial", g.serial}, {"vendor", g.vendor}, {"product", g.product}, {"version", g.version},
+        json guid = {{"serial", g.serial},
+                     {"vendor", g.vendor},
+                     {"product", g.product},
+                     {"version", g.version},
                      {"crc16", g.crc16}};
         const std::string key = controller_entry_key(profile, guid);
         if (const auto found = c.guid_fields.find(key); found != c.guid_fields.end()) {
@@ -440,8 +442,9 @@ bool save_input_profiles(const std::filesystem::path& path) {
         // Before the first write that would lose part of what the file held, its own bytes are kept.
         const std::filesystem::path copy = guestos::keep_numbered_copy(path, "", "the controls file");
         if (copy.empty()) {
-            std::fprintf(stderr, "The controls file %s was not rewritten: it holds what this version does not read, "
-                                 "and no copy of it could be kept.\n",
+            std::fprintf(stderr,
+                         "The controls file %s was not rewritten: it holds what this version does not read, "
+                         "and no copy of it could be kept.\n",
                          guestos::path_text(path).c_str());
             return false;
         }
@@ -470,9 +473,10 @@ bool load_input_profiles(const std::filesystem::path& path) {
     load_entries(root, sp_keyboard, sp_controller);
     std::lock_guard lock(carried_mutex);
     carried = carried_fields_of(root, path);
-    // Read from the backup, the file's own bytes are not what was read: nothing to keep of it.
+    // A damaged file was kept aside and its backup read: no bytes of its own are left to keep here.
     std::error_code ec;
-    carried.copy_due = std::filesystem::is_regular_file(path, ec) && !keeps_everything(controls_document(carried), root);
+    carried.copy_due =
+        std::filesystem::is_regular_file(path, ec) && !keeps_everything(controls_document(carried), root);
     return true;
 }
 

@@ -215,11 +215,13 @@ TEST_F(ControlsFile, ANewerFilesOwnBytesAreKeptAndWhatItAddsIsCarriedThrough) {
     const json file = {
         {"version", 4},
         {"layouts", json::array({"split"})},
-        {"profiles",
-         json::array({{{"key", "keyboard_sp"}, {"name", "Keyboard"}, {"device", "Keyboard"}, {"colour", "red"},
-                       {"mappings",
-                        {{"A", json::array({{{"input_type", 1}, {"input_id", 30}}})},
-                         {"TILT", json::array({{{"input_type", 9}, {"input_id", 2}}})}}}}})},
+        {"profiles", json::array({{{"key", "keyboard_sp"},
+                                   {"name", "Keyboard"},
+                                   {"device", "Keyboard"},
+                                   {"colour", "red"},
+                                   {"mappings",
+                                    {{"A", json::array({{{"input_type", 1}, {"input_id", 30}}})},
+                                     {"TILT", json::array({{{"input_type", 9}, {"input_id", 2}}})}}}}})},
         {"controllers", json::array({{{"guid", guid_a}, {"profile", "keyboard_sp"}, {"player", 2}}})},
     };
     const std::string original = file.dump(2);

@@ -78,17 +78,17 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using whole_program::find_window;
 using whole_program::ignore_x_errors;
+using whole_program::PlayerInput;
+using whole_program::PlayerMatchFollower;
 using whole_program::press_key;
 using whole_program::read_file;
 using whole_program::sanitizer_report;
 using whole_program::save_image_valid;
 using whole_program::save_window_picture;
 using whole_program::send_close_request;
-using whole_program::window_has_content;
-using whole_program::PlayerInput;
-using whole_program::PlayerMatchFollower;
 using whole_program::Stage;
 using whole_program::StageFollower;
+using whole_program::window_has_content;
 
 // The test build's folder in the data folder (its program id).
 constexpr const char* program_data_folder = "Tvn2QuorixiledCartridge";

@@ -202,8 +202,9 @@ public:
             problems_.add("the program's window did not appear");
             return false;
         }
-        if (!wait_for(window_guard, [&] { return window_has_content(display_, window_).value_or(false) || !running(); },
-                      250ms) ||
+        if (!wait_for(
+                window_guard, [&] { return window_has_content(display_, window_).value_or(false) || !running(); },
+                250ms) ||
             !running()) {
             problems_.add("the program's window showed nothing");
             return false;
@@ -243,8 +244,8 @@ public:
         moving = widened(moving, before.width, before.height, 4);
         std::printf("[fault] %s: key %s\n", what.c_str(), XKeysymToString(key));
         press_key(display_, key, window_);
-        if (!wait_for(step_guard, [&] { return changed_pixels(before, picture(), moving) > 30 || !running(); },
-                      100ms) ||
+        if (!wait_for(
+                step_guard, [&] { return changed_pixels(before, picture(), moving) > 30 || !running(); }, 100ms) ||
             !running()) {
             problems_.add(what + ": nothing changed in the window");
             save_picture(before, options_.work / "stuck.ppm");
@@ -410,8 +411,8 @@ const std::string general_with_unknowns = R"({
 // Both files after the settings were closed twice: the original bytes kept once beside each, what
 // this version does not know carried through, the change made by keys saved.
 void check_settings_files(const Session& session, const std::string& text, Problems& problems) {
-    for (const auto& [file, original] : {std::pair{"controls.json", &newer_controls},
-                                         std::pair{"general.json", &general_with_unknowns}}) {
+    for (const auto& [file, original] :
+         {std::pair{"controls.json", &newer_controls}, std::pair{"general.json", &general_with_unknowns}}) {
         const fs::path path = session.data() / file;
         fs::path kept = path;
         kept += ".kept1";
@@ -423,8 +424,8 @@ void check_settings_files(const Session& session, const std::string& text, Probl
         if (fs::exists(second)) {
             problems.add(std::string(file) + ": a second copy was kept (" + second.string() + ")");
         }
-        const std::string line = path.string() + " holds what this version does not read; its own bytes are kept in " +
-                                 kept.string();
+        const std::string line =
+            path.string() + " holds what this version does not read; its own bytes are kept in " + kept.string();
         const std::size_t first = text.find(line);
         if (first == std::string::npos || text.find(line, first + 1) != std::string::npos) {
             problems.add(std::string(file) + ": the console does not say once that its bytes were kept");
@@ -481,7 +482,8 @@ int window_closed(const FaultRunOptions& options) {
                 // Start Game, then the game's first save.
                 press_key(display, XK_Return, session.window());
                 const fs::path save = session.saves() / (std::string(game_id) + ".bin");
-                if (!wait_for(save_guard, [&] { return save_image_valid(save) || !session.running(); }, 250ms) ||
+                if (!wait_for(
+                        save_guard, [&] { return save_image_valid(save) || !session.running(); }, 250ms) ||
                     !session.running()) {
                     problems.add("the game did not start and save after Start Game");
                 } else {
@@ -566,8 +568,10 @@ int box_at_interrupt(const FaultRunOptions& options) {
         const std::string text = session.text();
         session.expect_end(0, text);
         session.expect_line(text, "[jtn] interrupt received; shutting down");
-        session.expect_line(text, "\"" + temp.string() + "\" is not a file (a named pipe is in its place). It has been "
-                                  "renamed to \"" + temp.string() + ".old\"");
+        session.expect_line(text, "\"" + temp.string() +
+                                      "\" is not a file (a named pipe is in its place). It has been "
+                                      "renamed to \"" +
+                                      temp.string() + ".old\"");
         session.expect_line(text, "The save file \"" + save.string() + "\" is not a file (a folder is in its place)");
         std::error_code ec;
         if (fs::status(temp.string() + ".old", ec).type() != fs::file_type::fifo) {
@@ -632,15 +636,16 @@ int display_lost(const FaultRunOptions& options) {
                                       "a setting changed and the settings closed");
         }
         if (ready) {
-            if (!wait_for(step_guard, [&] { return session.prompt_pixels() >= prompt_button_pixels; }, 250ms)) {
+            if (!wait_for(
+                    step_guard, [&] { return session.prompt_pixels() >= prompt_button_pixels; }, 250ms)) {
                 problems.add("no prompt was shown in the window when the settings could not be saved");
                 save_window_picture(display, session.window(), options.work / "no_prompt.ppm");
             } else {
                 save_window_picture(display, session.window(), options.work / "prompt.ppm");
                 std::printf("[fault] the prompt is shown (picture in %s)\n", (options.work / "prompt.ppm").c_str());
                 session.expect_line(session.text(), "The settings cannot be saved in \"" + session.data().string() +
-                                                         "\": \"general.json\" could not be written (Permission "
-                                                         "denied)");
+                                                        "\": \"general.json\" could not be written (Permission "
+                                                        "denied)");
                 // OK closes it; a second close that fails alike is not told again.
                 session.press(XK_Return, "OK in the prompt");
                 session.press_all({XK_Down, XK_Down, XK_Return, XK_Down, XK_Right, XK_Escape},

@@ -17,10 +17,10 @@
 #include <unistd.h>
 
 #include <X11/XKBlib.h>
-#include <X11/keysym.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace whole_program {
 

@@ -23,8 +23,8 @@ namespace whole_program {
 
 struct ProgramStart {
     std::filesystem::path program;
-    std::filesystem::path folder; // the working folder
-    std::filesystem::path output; // stdout and stderr, truncated
+    std::filesystem::path folder;   // the working folder
+    std::filesystem::path output;   // stdout and stderr, truncated
     std::vector<std::string> unset; // removed from the environment, before `set` is added
     std::vector<std::pair<std::string, std::string>> set;
     // A process group of its own (its pid), so that a signal to the group reaches every process it

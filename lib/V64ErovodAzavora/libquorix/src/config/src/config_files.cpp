@@ -14,9 +14,9 @@
 
 #include <cerrno>
 #include <cmath>
-#include <functional>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <system_error>
@@ -299,8 +299,9 @@ bool Config::save_config_json(const json& document) {
         errno = 0;
         const std::filesystem::path copy = guestos::keep_numbered_copy(path, "", "the settings file");
         if (copy.empty()) {
-            std::fprintf(stderr, "The settings file %s was not rewritten: it holds what this version does not read, "
-                                 "and no copy of it could be kept.\n",
+            std::fprintf(stderr,
+                         "The settings file %s was not rewritten: it holds what this version does not read, "
+                         "and no copy of it could be kept.\n",
                          guestos::path_text(path).c_str());
             guestos::report_settings_write_failure(path, errno);
         } else {

@@ -294,8 +294,9 @@ TEST_F(ConfigFiles, SettingsThatCannotBeWrittenAreToldOnceForTheirFolder) {
     EXPECT_EQ(read_text(full / "general.json"), before);
     EXPECT_FALSE(fs::exists(full / "general.json.temp"));
     ASSERT_EQ(told_unsaveable.size(), 2u);
-    EXPECT_NE(told_unsaveable[1].find("in \"" + full.string() + "\": \"general.json\" could not be written (File too large)"),
-              std::string::npos)
+    EXPECT_NE(
+        told_unsaveable[1].find("in \"" + full.string() + "\": \"general.json\" could not be written (File too large)"),
+        std::string::npos)
         << told_unsaveable[1];
     guestos::set_unsaveable_settings_handler(nullptr);
 }
