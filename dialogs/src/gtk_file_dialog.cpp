@@ -2,6 +2,9 @@
 #include "dialogs/file_dialog.h"
 
 #include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
 
 #include <atomic>
 #include <cstdio>
@@ -10,6 +13,55 @@
 
 namespace dialogs {
 namespace {
+
+#ifdef GDK_WINDOWING_X11
+// GDK puts Xlib error and I/O-error handlers of its own in place when it starts, over the
+// process's: its error handler passes over errors on connections it did not open (those of the
+// program's window) and its I/O-error handler ends the process at once. Once GDK has started, the
+// process keeps its own: an error on GDK's connection goes to GDK's handler (its error traps need
+// it), every other error to the handler that was in place before, and the loss of the X server to
+// the I/O-error handler that was in place before.
+std::atomic<Display*> toolkit_display{nullptr};
+std::atomic<XErrorHandler> toolkit_error_handler{nullptr};
+std::atomic<XErrorHandler> process_error_handler{nullptr};
+std::atomic<XIOErrorHandler> process_io_error_handler{nullptr};
+
+int route_x_error(Display* display, XErrorEvent* error) {
+    const XErrorHandler toolkit = toolkit_error_handler.load();
+    if (display == toolkit_display.load() && toolkit != nullptr) {
+        return toolkit(display, error);
+    }
+    const XErrorHandler process = process_error_handler.load();
+    return process != nullptr ? process(display, error) : 0;
+}
+
+int route_x_io_error(Display* display) {
+    const XIOErrorHandler process = process_io_error_handler.load();
+    return process != nullptr ? process(display) : 0;
+}
+
+// gtk_init_check with the process's Xlib handlers kept in place, as above.
+bool start_toolkit() {
+    // Each handler is read by putting the router in its place, so that no moment is left without one.
+    process_error_handler.store(XSetErrorHandler(&route_x_error));
+    process_io_error_handler.store(XSetIOErrorHandler(&route_x_io_error));
+    const bool ready = gtk_init_check(nullptr, nullptr);
+    const XErrorHandler toolkit = XSetErrorHandler(&route_x_error);
+    XSetIOErrorHandler(&route_x_io_error);
+    GdkDisplay* display = ready ? gdk_display_get_default() : nullptr;
+    if (display != nullptr && GDK_IS_X11_DISPLAY(display)) {
+        toolkit_display.store(gdk_x11_display_get_xdisplay(display));
+        if (toolkit != &route_x_error) {
+            toolkit_error_handler.store(toolkit);
+        }
+    }
+    return ready;
+}
+#else
+bool start_toolkit() {
+    return gtk_init_check(nullptr, nullptr);
+}
+#endif
 
 std::mutex open_dialog_mutex;
 GtkWidget* open_dialog = nullptr; // the dialog being run, guarded by open_dialog_mutex
@@ -37,7 +89,7 @@ public:
     std::optional<std::filesystem::path> show(const DialogRequest& request) override {
         if (!started_) {
             started_ = true;
-            ready_ = gtk_init_check(nullptr, nullptr);
+            ready_ = start_toolkit();
         }
         if (!ready_) {
             std::fprintf(stderr, "File dialog cancelled: no display to show it on.\n");

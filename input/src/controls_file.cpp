@@ -7,9 +7,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "guestos/errors.h"
+
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <iterator>
 #include <limits>
+#include <map>
+#include <mutex>
 #include <optional>
+#include <system_error>
 
 namespace quorixinput {
 namespace {
@@ -163,9 +171,192 @@ void load_controller_entry(const json& entry) {
     assign_controller_profile(guid, profile);
 }
 
-} // namespace
+// What the last load read that this version does not write itself, written back unchanged by
+// every save: members of the file, of a profile (by its key), of a profile's mappings (inputs this
+// version does not have) and of a controller entry and its identity (by identity and profile).
+struct CarriedFields {
+    std::filesystem::path path; // the file they were read from
+    json top = json::object();
+    std::map<std::string, json> profile_fields;
+    std::map<std::string, json> profile_mappings;
+    std::map<std::string, json> controller_fields;
+    std::map<std::string, json> guid_fields;
+    // The file held something the next write drops (a newer version number, an entry or a value
+    // this version cannot read): its own bytes are kept beside it first, once.
+    bool copy_due = false;
+};
 
-bool save_input_profiles(const std::filesystem::path& path) {
+std::mutex carried_mutex;
+CarriedFields carried; // guarded by carried_mutex
+
+constexpr const char* profile_members[] = {"key", "name", "device", "custom", "mappings"};
+constexpr const char* controller_members[] = {"guid", "profile"};
+constexpr const char* guid_members[] = {"serial", "vendor", "product", "version", "crc16"};
+
+template <std::size_t N> bool is_one_of(const std::string& name, const char* const (&names)[N]) {
+    return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+// The members of `object` whose names are not in `known`.
+template <std::size_t N> json other_members(const json& object, const char* const (&known)[N]) {
+    json others = json::object();
+    if (object.is_object()) {
+        for (const auto& [name, value] : object.items()) {
+            if (!is_one_of(name, known)) {
+                others[name] = value;
+            }
+        }
+    }
+    return others;
+}
+
+bool is_game_input_name(const std::string& name) {
+    for (std::uint32_t i = 0; i < game_input_count; ++i) {
+        if (get_game_input_enum_name(static_cast<GameInput>(i)) == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A controller entry's identity in the carried maps: its profile and the identity's numbers.
+std::string controller_entry_key(const std::string& profile, const json& guid) {
+    json identity = json::object();
+    for (const char* name : guid_members) {
+        if (guid.is_object() && guid.contains(name)) {
+            identity[name] = guid[name];
+        }
+    }
+    return profile + "\n" + identity.dump();
+}
+
+void add_members(json& to, const json& members) {
+    for (const auto& [name, value] : members.items()) {
+        if (!to.contains(name)) {
+            to[name] = value;
+        }
+    }
+}
+
+// True when every member of `read` is in `written` with the same value (arrays: element by
+// element, a longer written array is fine): nothing of what was read would be lost.
+bool holds_all(const json& written, const json& read) {
+    if (read.is_object()) {
+        if (!written.is_object()) {
+            return false;
+        }
+        for (const auto& [name, value] : read.items()) {
+            if (!written.contains(name) || !holds_all(written[name], value)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    if (read.is_array()) {
+        if (!written.is_array() || written.size() < read.size()) {
+            return false;
+        }
+        for (std::size_t i = 0; i < read.size(); ++i) {
+            if (!holds_all(written[i], read[i])) {
+                return false;
+            }
+        }
+        return true;
+    }
+    return written == read;
+}
+
+// The written list entry `list` holds for the read entry: the one with the same value at `member`
+// (the profile's key) or, for controllers, the same identity and profile.
+const json* matching_entry(const json& list, const json& entry, bool controllers) {
+    if (!list.is_array() || !entry.is_object()) {
+        return nullptr;
+    }
+    for (const json& candidate : list) {
+        if (!candidate.is_object()) {
+            continue;
+        }
+        const bool same = controllers ? candidate.value("profile", json()) == entry.value("profile", json()) &&
+                                            controller_entry_key("", candidate.value("guid", json())) ==
+                                                controller_entry_key("", entry.value("guid", json()))
+                                      : candidate.value("key", json()) == entry.value("key", json());
+        if (same) {
+            return &candidate;
+        }
+    }
+    return nullptr;
+}
+
+// Whether writing `written` keeps everything of `read`; the lists are matched entry by entry, as
+// the written ones also hold the profiles and controllers this version adds.
+bool keeps_everything(const json& written, const json& read) {
+    if (!read.is_object()) {
+        return false;
+    }
+    for (const auto& [name, value] : read.items()) {
+        if ((name == "profiles" || name == "controllers") && value.is_array() && written.contains(name)) {
+            for (const json& entry : value) {
+                const json* match = matching_entry(written[name], entry, name == "controllers");
+                if (match == nullptr || !holds_all(*match, entry)) {
+                    return false;
+                }
+            }
+        } else if (!written.contains(name) || !holds_all(written[name], value)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Takes what a file read at `path` holds that this version does not write; with the layout before
+// version numbers, only its two mapping members are understood.
+CarriedFields carried_fields_of(const json& root, const std::filesystem::path& path) {
+    CarriedFields c;
+    c.path = path;
+    if (!root.is_object()) {
+        return c;
+    }
+    if (!root.contains("version")) {
+        constexpr const char* legacy_members[] = {"keyboard", "controller"};
+        c.top = other_members(root, legacy_members);
+        return c;
+    }
+    constexpr const char* top_members[] = {"version", "profiles", "controllers"};
+    c.top = other_members(root, top_members);
+    if (root.contains("profiles") && root["profiles"].is_array()) {
+        for (const json& entry : root["profiles"]) {
+            if (!entry.is_object() || !entry.contains("key") || !entry["key"].is_string()) {
+                continue;
+            }
+            const std::string key = entry["key"].get<std::string>();
+            c.profile_fields[key] = other_members(entry, profile_members);
+            json unknown_inputs = json::object();
+            if (entry.contains("mappings") && entry["mappings"].is_object()) {
+                for (const auto& [name, value] : entry["mappings"].items()) {
+                    if (!is_game_input_name(name)) {
+                        unknown_inputs[name] = value;
+                    }
+                }
+            }
+            c.profile_mappings[key] = std::move(unknown_inputs);
+        }
+    }
+    if (root.contains("controllers") && root["controllers"].is_array()) {
+        for (const json& entry : root["controllers"]) {
+            if (!entry.is_object() || !entry.contains("profile") || !entry["profile"].is_string()) {
+                continue;
+            }
+            const json guid = entry.value("guid", json());
+            const std::string key = controller_entry_key(entry["profile"].get<std::string>(), guid);
+            c.controller_fields[key] = other_members(entry, controller_members);
+            c.guid_fields[key] = other_members(guid, guid_members);
+        }
+    }
+    return c;
+}
+
+// The file's document for the profiles and associations held now, with the carried fields.
+json controls_document(const CarriedFields& c) {
     const std::vector<InputProfile> profiles = get_input_profiles();
     json root = json::object();
     root["version"] = controls_file_version;
@@ -177,11 +368,18 @@ bool save_input_profiles(const std::filesystem::path& path) {
             mappings[get_game_input_enum_name(static_cast<GameInput>(i))] =
                 json::array({binding_to_json(slots[0]), binding_to_json(slots[1])});
         }
-        profile_list.push_back(json{{"key", profile.key},
-                                    {"name", profile.name},
-                                    {"device", device_to_json(profile.device)},
-                                    {"custom", profile.custom},
-                                    {"mappings", std::move(mappings)}});
+        if (const auto found = c.profile_mappings.find(profile.key); found != c.profile_mappings.end()) {
+            add_members(mappings, found->second);
+        }
+        json entry = json{{"key", profile.key},
+                          {"name", profile.name},
+                          {"device", device_to_json(profile.device)},
+                          {"custom", profile.custom},
+                          {"mappings", std::move(mappings)}};
+        if (const auto found = c.profile_fields.find(profile.key); found != c.profile_fields.end()) {
+            add_members(entry, found->second);
+        }
+        profile_list.push_back(std::move(entry));
     }
     root["profiles"] = std::move(profile_list);
     json controller_list = json::array();
@@ -191,29 +389,28 @@ bool save_input_profiles(const std::filesystem::path& path) {
             continue;
         }
         const ControllerGuid& g = association.guid;
-        controller_list.push_back(json{{"guid",
-                                        {{"serial", g.serial},
-                                         {"vendor", g.vendor},
-                                         {"product", g.product},
-                                         {"version", g.version},
-                                         {"crc16", g.crc16}}},
-                                       {"profile", profiles[static_cast<std::size_t>(association.profile)].key}});
+        const std::string& profile = profiles[static_cast<std::size_t>(association.profile)].key;
+        json guid = {{"serial", g.serial},
+                     {"vendor", g.vendor},
+                     {"product", g.product},
+                     {"version", g.version},
+                     {"crc16", g.crc16}};
+        const std::string key = controller_entry_key(profile, guid);
+        if (const auto found = c.guid_fields.find(key); found != c.guid_fields.end()) {
+            add_members(guid, found->second);
+        }
+        json entry = json{{"guid", std::move(guid)}, {"profile", profile}};
+        if (const auto found = c.controller_fields.find(key); found != c.controller_fields.end()) {
+            add_members(entry, found->second);
+        }
+        controller_list.push_back(std::move(entry));
     }
     root["controllers"] = std::move(controller_list);
-    return write_json_with_backup(path, root);
+    add_members(root, c.top);
+    return root;
 }
 
-bool load_input_profiles(const std::filesystem::path& path) {
-    detail::create_sp_profiles();
-    const int sp_keyboard = get_sp_keyboard_profile();
-    const int sp_controller = get_sp_controller_profile();
-
-    json root;
-    if (!read_json_with_backup(path, root, "controls file")) {
-        reset_all(sp_keyboard, DeviceType::Keyboard);
-        reset_all(sp_controller, DeviceType::Controller);
-        return false;
-    }
+void load_entries(const json& root, int sp_keyboard, int sp_controller) {
     if (root.is_object() && root.contains("version")) {
         if (root.contains("profiles") && root["profiles"].is_array()) {
             for (const json& entry : root["profiles"]) {
@@ -225,7 +422,7 @@ bool load_input_profiles(const std::filesystem::path& path) {
                 load_controller_entry(entry);
             }
         }
-        return true;
+        return;
     }
     if (!load_mappings(root, "keyboard", sp_keyboard, DeviceType::Keyboard)) {
         reset_all(sp_keyboard, DeviceType::Keyboard);
@@ -233,6 +430,53 @@ bool load_input_profiles(const std::filesystem::path& path) {
     if (!load_mappings(root, "controller", sp_controller, DeviceType::Controller)) {
         reset_all(sp_controller, DeviceType::Controller);
     }
+}
+
+} // namespace
+
+bool save_input_profiles(const std::filesystem::path& path) {
+    std::lock_guard lock(carried_mutex);
+    const bool same_file = carried.path == path;
+    const json root = controls_document(same_file ? carried : CarriedFields{});
+    if (same_file && carried.copy_due) {
+        // Before the first write that would lose part of what the file held, its own bytes are kept.
+        const std::filesystem::path copy = guestos::keep_numbered_copy(path, "", "the controls file");
+        if (copy.empty()) {
+            std::fprintf(stderr,
+                         "The controls file %s was not rewritten: it holds what this version does not read, "
+                         "and no copy of it could be kept.\n",
+                         guestos::path_text(path).c_str());
+            return false;
+        }
+        std::fprintf(stderr,
+                     "The controls file %s holds what this version does not read; its own bytes are kept in %s.\n",
+                     guestos::path_text(path).c_str(), guestos::path_text(copy).c_str());
+        carried.copy_due = false;
+    }
+    return write_json_with_backup(path, root);
+}
+
+bool load_input_profiles(const std::filesystem::path& path) {
+    detail::create_sp_profiles();
+    const int sp_keyboard = get_sp_keyboard_profile();
+    const int sp_controller = get_sp_controller_profile();
+
+    json root;
+    if (!read_json_with_backup(path, root, "controls file")) {
+        std::lock_guard lock(carried_mutex);
+        carried = CarriedFields{};
+        carried.path = path;
+        reset_all(sp_keyboard, DeviceType::Keyboard);
+        reset_all(sp_controller, DeviceType::Controller);
+        return false;
+    }
+    load_entries(root, sp_keyboard, sp_controller);
+    std::lock_guard lock(carried_mutex);
+    carried = carried_fields_of(root, path);
+    // A damaged file was kept aside and its backup read: no bytes of its own are left to keep here.
+    std::error_code ec;
+    carried.copy_due =
+        std::filesystem::is_regular_file(path, ec) && !keeps_everything(controls_document(carried), root);
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <iomanip>
 
 namespace quorixinput {
@@ -76,8 +77,11 @@ bool write_json_with_backup(const std::filesystem::path& path, const nlohmann::j
         guestos::report_unsaveable_settings_file(path); // a folder or a FIFO in its place is never replaced
         return false;
     }
+    // A folder that refuses new files or a full disk loses the settings: the player is told.
+    errno = 0;
     std::ofstream stream = guestos::open_output_file_with_backup(path);
     if (!stream.good()) {
+        guestos::report_settings_write_failure(path, errno);
         return false;
     }
     stream << std::setw(4) << value;
@@ -86,10 +90,17 @@ bool write_json_with_backup(const std::filesystem::path& path, const nlohmann::j
     const bool written = stream.good();
     stream.close();
     if (!written || stream.fail()) {
+        const int error = errno;
         guestos::discard_output_file(path); // no temporary file outlives a failed write
+        guestos::report_settings_write_failure(path, error);
         return false;
     }
-    return guestos::finalize_output_file_with_backup(path);
+    errno = 0;
+    if (!guestos::finalize_output_file_with_backup(path)) {
+        guestos::report_settings_write_failure(path, errno);
+        return false;
+    }
+    return true;
 }
 
 } // namespace quorixinput

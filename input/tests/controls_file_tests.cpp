@@ -207,6 +207,53 @@ TEST_F(ControlsFile, AFifoInTheFilesPlaceIsNeitherOpenedNorReplaced) {
 }
 #endif
 
+// A newer version's file: what this version does not have (members, profile fields, inputs,
+// controller fields) is written back unchanged, and before the first rewrite drops the rest (its
+// version number) the file's own bytes are kept beside it, once.
+TEST_F(ControlsFile, ANewerFilesOwnBytesAreKeptAndWhatItAddsIsCarriedThrough) {
+    const json guid_a = {{"serial", "A"}, {"vendor", 1}, {"product", 2}, {"version", 3}, {"crc16", 4}, {"bus", "usb"}};
+    const json file = {
+        {"version", 4},
+        {"layouts", json::array({"split"})},
+        {"profiles", json::array({{{"key", "keyboard_sp"},
+                                   {"name", "Keyboard"},
+                                   {"device", "Keyboard"},
+                                   {"colour", "red"},
+                                   {"mappings",
+                                    {{"A", json::array({{{"input_type", 1}, {"input_id", 30}}})},
+                                     {"TILT", json::array({{{"input_type", 9}, {"input_id", 2}}})}}}}})},
+        {"controllers", json::array({{{"guid", guid_a}, {"profile", "keyboard_sp"}, {"player", 2}}})},
+    };
+    const std::string original = file.dump(2);
+    write_file(path, original);
+    ASSERT_TRUE(load_input_profiles(path));
+    EXPECT_EQ(read_input_binding(get_sp_keyboard_profile(), GameInput::A, 0), (InputField{1, 30}));
+    set_input_binding(get_sp_keyboard_profile(), GameInput::B, 0, {1, 5});
+    ASSERT_TRUE(save_input_profiles(path));
+    ASSERT_TRUE(save_input_profiles(path));
+    EXPECT_EQ(read_file(path.string() + ".kept1"), original);
+    EXPECT_FALSE(std::filesystem::exists(path.string() + ".kept2"));
+
+    const json written = json::parse(read_file(path));
+    EXPECT_EQ(written["version"], 3);
+    EXPECT_EQ(written["layouts"], file["layouts"]);
+    const json& profile = written["profiles"][0];
+    ASSERT_EQ(profile["key"], "keyboard_sp");
+    EXPECT_EQ(profile["colour"], "red");
+    EXPECT_EQ(profile["mappings"]["TILT"], file["profiles"][0]["mappings"]["TILT"]);
+    EXPECT_EQ(profile["mappings"]["B"][0], (json{{"input_type", 1}, {"input_id", 5}}));
+    ASSERT_EQ(written["controllers"].size(), 1u);
+    EXPECT_EQ(written["controllers"][0]["player"], 2);
+    EXPECT_EQ(written["controllers"][0]["guid"], guid_a);
+
+    // This version's own file, read again, drops nothing: no further copy, the fields still there.
+    reset_input_state();
+    ASSERT_TRUE(load_input_profiles(path));
+    ASSERT_TRUE(save_input_profiles(path));
+    EXPECT_FALSE(std::filesystem::exists(path.string() + ".kept2"));
+    EXPECT_EQ(json::parse(read_file(path)), written);
+}
+
 TEST_F(ControlsFile, ControllerIdentities) {
     const ControllerGuid none = get_controller_guid(nullptr);
     EXPECT_EQ(none, ControllerGuid{});

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -151,6 +152,11 @@ TEST_F(WorkingDirectory, StandardStreamsAreUsableUntilClosedAndCanBeRedirected) 
     std::string line;
     std::getline(in, line);
     EXPECT_EQ(line, "to the log");
+
+    // A named pipe at the log's path is refused at once, not waited on for a reader.
+    ASSERT_EQ(mkfifo((dir / "pipe.log").c_str(), 0600), 0);
+    EXPECT_FALSE(platform::redirect_std_streams(dir / "pipe.log"));
+    EXPECT_FALSE(platform::redirect_std_streams(dir)); // a folder
 }
 
 TEST(LoadedModules, ALibraryIsFoundByItsBareNameOnlyOnceSomethingLoadedIt) {

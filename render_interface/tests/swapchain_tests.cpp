@@ -8,11 +8,15 @@
 #include "vulkan_presentation.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
+
+// Last: Xlib defines macros (None, Bool, Status) that clash with other headers.
+#include <X11/Xlib.h>
 
 using namespace facet;
 using facet_testing::GpuTest;
@@ -115,6 +119,47 @@ TEST_F(SwapChainTest, PresentsFramesThatShowTheClearColour) {
     EXPECT_EQ(pixel, 0x00FF00u) << "the window shows the clear colour (the pixel as seen last)";
     // Presents hold their semaphores until the queue drains; nothing else here tracks them.
     vkDeviceWaitIdle(static_cast<VulkanDevice*>(device())->vk);
+}
+
+int ignore_x_errors(Display*, XErrorEvent*) {
+    return 0;
+}
+
+// Another client destroys the window (as `xdotool windowclose` does): the swap chain cannot be made
+// for it any more. The surface is made once more, and then the loss is final: later resizes fail
+// at once, without a call that can only fail again and a line for each.
+TEST_F(SwapChainTest, AWindowDestroyedFromOutsideLosesTheSurfaceForGood) {
+    RenderSwapChainDesc desc;
+    desc.renderWindow = {window};
+    desc.format = RenderFormat::B8G8R8A8_UNORM;
+    desc.textureCount = 2;
+    auto swapChain = queue()->createSwapChain(desc);
+    ASSERT_TRUE(swapChain->resize());
+    EXPECT_FALSE(swapChain->isSurfaceLost());
+
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(window, &info));
+    ASSERT_EQ(info.subsystem, SDL_SYSWM_X11);
+    // SDL's own later requests on the window fail; Xlib's default handler would end the test.
+    const XErrorHandler previous = XSetErrorHandler(&ignore_x_errors);
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    XDestroyWindow(other, info.info.x11.window);
+    XSync(other, False);
+    XCloseDisplay(other);
+
+    EXPECT_FALSE(swapChain->resize());
+    EXPECT_TRUE(swapChain->isSurfaceLost());
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(swapChain->resize());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(swapChain->isSurfaceLost());
+    swapChain.reset();
+    SDL_DestroyWindow(window);
+    window = nullptr;
+    XSync(info.info.x11.display, False);
+    XSetErrorHandler(previous);
 }
 
 } // namespace

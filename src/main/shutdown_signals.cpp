@@ -14,7 +14,12 @@
 #include "quorix/game_start.h"
 #include "quorix/saves.h"
 
+#ifdef QUORIX_WITH_PRISM_BRIDGE
+#include "prism/workload/swap_chain_presenter.h"
+#endif
+
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <atomic>
 #include <chrono>
@@ -22,6 +27,7 @@
 #include <cstdio>
 #include <pthread.h>
 #include <thread>
+#include <unistd.h>
 
 // Last: Xlib defines macros (None, Bool, Status) that clash with other headers.
 #include <X11/Xlib.h>
@@ -59,18 +65,35 @@ void signal_thread_body() {
     }
 }
 
-std::atomic<bool> display_lost{false};
+// The program's own process. A child forked from one of its threads (the toolkit's message box
+// is drawn in one) inherits the handlers below but none of the program's threads or files to
+// save: it just ends.
+std::atomic<pid_t> program_pid{0};
 
-// Xlib calls this once the connection to the X server is gone; it must not return (Xlib would
-// exit, running static destructors while the runtime's threads still run).
-int on_display_lost(Display*) {
+void note_program_process() {
+    pid_t none = 0;
+    program_pid.compare_exchange_strong(none, getpid());
+}
+
+bool in_forked_child() {
+    const pid_t owner = program_pid.load();
+    return owner != 0 && getpid() != owner;
+}
+
+std::atomic<bool> display_lost{false};
+std::atomic<bool> window_gone{false};
+std::atomic<SDL_Window*> watched_window{nullptr};
+
+// Saves what is pending, joins the runtime's threads and ends with status 1, after `line`; never
+// returns. Once per process: a later caller waits for the first one's end.
+[[noreturn]] void shut_down_after_display_loss(const char* line) {
     if (display_lost.exchange(true)) {
         // Another thread lost the display too: the first one is shutting down.
         for (;;) {
             std::this_thread::sleep_for(std::chrono::seconds(1));
         }
     }
-    std::fprintf(stderr, "[jtn] lost the connection to the X display; saving and exiting\n");
+    std::fputs(line, stderr);
     quorix::quit_after_error();
     // A step that waits for something the lost display holds must not keep the process alive.
     std::thread([] {
@@ -91,14 +114,25 @@ int on_display_lost(Display*) {
     guestos::quick_exit_process(1);
 }
 
+// Xlib calls this once the connection to the X server is gone; it must not return (Xlib would
+// exit, running static destructors while the runtime's threads still run).
+int on_display_lost(Display*) {
+    if (in_forked_child()) {
+        _exit(1);
+    }
+    shut_down_after_display_loss("[jtn] lost the connection to the X display; saving and exiting\n");
+}
+
 XErrorHandler previous_error_handler = nullptr;
-std::atomic<bool> window_gone{false};
 
 // A window destroyed from outside (a window manager's kill, `xdotool windowclose`) makes every
 // later request on it fail with BadWindow or BadDrawable. That is the player closing the program:
 // the orderly shutdown, as for a close request. Xlib's own handler would exit the process under
 // the runtime's running threads. No Xlib call may be made from here.
 int on_x_error(Display* display, XErrorEvent* error) {
+    if (in_forked_child()) {
+        return 0; // not the program's window
+    }
     if (error->error_code == BadWindow || error->error_code == BadDrawable) {
         if (!window_gone.exchange(true)) {
             std::fprintf(stderr, "[jtn] the window was closed from outside; shutting down\n");
@@ -112,6 +146,7 @@ int on_x_error(Display* display, XErrorEvent* error) {
 } // namespace
 
 void install_quit_signal_handling() {
+    note_program_process();
     // SDL would turn the signals into a quit event that only its event pump sees.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     const sigset_t set = quit_signals();
@@ -122,9 +157,41 @@ void install_quit_signal_handling() {
 }
 
 void install_display_loss_handler() {
+    note_program_process();
     XSetIOErrorHandler(&on_display_lost);
     XErrorHandler previous = XSetErrorHandler(&on_x_error);
     if (previous != &on_x_error) {
         previous_error_handler = previous;
     }
+}
+// A window destroyed from outside shows in a request on it, whose BadWindow on_x_error takes as the
+// player's close. A window that is still there but can no longer be drawn on ends the program with
+// status 1 through the orderly shutdown, which writes the saves and joins the threads as the
+// display-loss shutdown does (that one's own steps are for a connection that is gone; this one's
+// is not, or its loss reaches on_display_lost as well).
+void on_window_surface_lost() {
+    if (guestos::exit_requested() || window_gone.load() || display_lost.load()) {
+        return;
+    }
+    if (SDL_Window* window = watched_window.load()) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+            XWindowAttributes attributes{};
+            XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes);
+            if (window_gone.load()) {
+                return;
+            }
+        }
+    }
+    std::fprintf(stderr, "[jtn] the window can no longer be drawn on (its surface was lost and cannot be made "
+                         "again); saving and exiting\n");
+    quorix::quit_after_error();
+}
+
+void watch_window_for_loss(SDL_Window* window) {
+    watched_window.store(window);
+#ifdef QUORIX_WITH_PRISM_BRIDGE
+    Prism::setSurfaceLostHandler(&on_window_surface_lost);
+#endif
 }

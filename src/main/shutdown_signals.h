@@ -2,6 +2,8 @@
 // the program through the runtime's orderly shutdown.
 #pragma once
 
+struct SDL_Window;
+
 // Blocks SIGINT and SIGTERM for every thread and starts the thread that takes them: the first
 // requests the orderly shutdown (quorix::quit_game) whatever the program is doing, a second one ends
 // the process at once. Call first in main, before any other thread starts.
@@ -12,3 +14,12 @@ void install_quit_signal_handling();
 // threads and end the process with status 1 and a message (never through Xlib's exit, whose static
 // destructors would meet running threads). Main thread, after the video subsystem started.
 void install_display_loss_handler();
+
+// The program's window, whose surface the renderer reports through on_window_surface_lost.
+// Any thread.
+void watch_window_for_loss(SDL_Window* window);
+// The renderer's surface of the window is lost for good: a window destroyed from outside quits as
+// above (status 0), and one that is still there but cannot be drawn on ends the program through the
+// orderly shutdown with status 1 (the saves written, the threads joined) and a message. Returns at
+// once; any thread.
+void on_window_surface_lost();

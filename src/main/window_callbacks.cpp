@@ -75,6 +75,7 @@ WindowHandle create_window(void*) {
         exit_error("Failed to create window: %s\n", SDL_GetError());
     }
     quorixui::set_ui_window(window);
+    watch_window_for_loss(window);
     // The render interface takes the SDL window itself as the native handle on this platform.
     return WindowHandle{window, platform::current_thread_id()};
 }

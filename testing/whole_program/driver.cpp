@@ -36,7 +36,11 @@
 // data folder, where the game must take its save back (its count of power-ons goes on) and the
 // save must still hold the counts. With --expect-stop TEXT, the run
 // must instead stop by itself with TEXT during the stage --player-stops-at names.
+//
+// With --fault RUN, one of the runs of the program under faults (fault_runs.h) is made instead.
+#include "fault_runs.h"
 #include "player_match.h"
+#include "session.h"
 #include "stages.h"
 
 #include "tvn2/frontend_save.h"
@@ -72,17 +76,25 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using whole_program::find_window;
+using whole_program::ignore_x_errors;
 using whole_program::PlayerInput;
 using whole_program::PlayerMatchFollower;
+using whole_program::press_key;
+using whole_program::read_file;
+using whole_program::sanitizer_report;
+using whole_program::save_image_valid;
+using whole_program::save_window_picture;
+using whole_program::send_close_request;
 using whole_program::Stage;
 using whole_program::StageFollower;
+using whole_program::window_has_content;
 
 // The test build's folder in the data folder (its program id).
 constexpr const char* program_data_folder = "Tvn2QuorixiledCartridge";
 constexpr const char* validation_layer = "VK_LAYER_KHRONOS_validation";
 constexpr const char* program_folder = "Tvn2QuorixiledCartridge";
 constexpr const char* save_file = "saves/tvn.tvn2.jp.bin";
-constexpr std::size_t save_bytes = 0x8000;
 // Guards against a hung process only; the stages are judged in frames of the game's own report.
 constexpr auto silent_report_guard = 180s;
 constexpr auto exit_guard = 90s;
@@ -103,6 +115,7 @@ struct Options {
     std::string player_through;
     bool player_restart = false;
     std::string player_stops_at;
+    std::string fault; // a run of fault_runs.h in place of the above
 };
 
 [[noreturn]] void usage(const std::string& why) {
@@ -111,7 +124,7 @@ struct Options {
                          "[--skip STAGE]... [--expect-stop TEXT] [--compare-frames N] [--digests-may-differ] "
                          "[--validation-layer required|if-found|off] [--run-guard SECONDS] "
                          "[--player-match keyboard|pad [--player-through STAGE] [--player-restart] "
-                         "[--player-stops-at STAGE]]\n");
+                         "[--player-stops-at STAGE]] | --fault RUN\n");
     std::exit(2);
 }
 
@@ -178,6 +191,11 @@ Options parse_options(int argc, char** argv) {
                 usage("no player stage named " + value);
             }
             o.player_through = value;
+        } else if (arg == "--fault") {
+            if (!whole_program::is_fault_run(value)) {
+                usage("no fault run named " + value);
+            }
+            o.fault = value;
         } else if (arg == "--player-stops-at") {
             if (!PlayerMatchFollower::valid_through(whole_program::player_match_stages(), value)) {
                 usage("no player stage named " + value);
@@ -204,13 +222,6 @@ Options parse_options(int argc, char** argv) {
     return o;
 }
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // --- The validation layer ---------------------------------------------------------------------------
 
 // True when the Vulkan loader lists the validation layer: its manifest lies in one of the loader's
@@ -233,158 +244,6 @@ bool loader_finds_validation_layer() {
 // The loader's own line (VK_LOADER_DEBUG=layer) when it puts the layer into an instance.
 std::string validation_layer_loaded_line() {
     return std::string("Insert instance layer \"") + validation_layer + "\"";
-}
-
-// The first line of a sanitizer's report (AddressSanitizer, LeakSanitizer, UBSan) in `text`, or
-// empty.
-std::string sanitizer_report(const std::string& text) {
-    for (const char* mark : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"}) {
-        const std::size_t at = text.find(mark);
-        if (at != std::string::npos) {
-            const std::size_t begin = text.rfind('\n', at);
-            const std::size_t start = begin == std::string::npos ? 0 : begin + 1;
-            return text.substr(start, text.find('\n', at) - start);
-        }
-    }
-    return {};
-}
-
-// --- The save image -------------------------------------------------------------------------------
-
-// A formatted save image: the cartridge's 32 KiB, its header the game's pattern eight times over.
-bool save_image_valid(const fs::path& path, std::string* why = nullptr) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) {
-        if (why != nullptr) {
-            *why = "no save image at " + path.string();
-        }
-        return false;
-    }
-    const std::string bytes = read_file(path);
-    if (bytes.size() != save_bytes) {
-        if (why != nullptr) {
-            *why = "save image of " + std::to_string(bytes.size()) + " bytes";
-        }
-        return false;
-    }
-    for (std::size_t i = 0; i < tvn2::fesave::header_bytes; ++i) {
-        if (static_cast<std::uint8_t>(bytes[i]) != tvn2::fesave::header_pattern[i % 4]) {
-            if (why != nullptr) {
-                *why = "save image header byte " + std::to_string(i) + " is not the format's pattern";
-            }
-            return false;
-        }
-    }
-    return true;
-}
-
-// --- The window -----------------------------------------------------------------------------------
-
-// The top-level window whose _NET_WM_PID is `pid`, or 0.
-Window find_window(Display* display, Window parent, pid_t pid, Atom pid_atom) {
-    Window root = 0, parent_out = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree(display, parent, &root, &parent_out, &children, &count) == 0) {
-        return 0;
-    }
-    Window found = 0;
-    for (unsigned int i = 0; i < count && found == 0; ++i) {
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(display, children[i], pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
-                               &data) == Success &&
-            data != nullptr) {
-            if (items == 1 && format == 32 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid) {
-                XWindowAttributes attributes{};
-                if (XGetWindowAttributes(display, children[i], &attributes) != 0 &&
-                    attributes.map_state == IsViewable) {
-                    found = children[i];
-                }
-            }
-            XFree(data);
-        }
-        if (found == 0) {
-            found = find_window(display, children[i], pid, pid_atom);
-        }
-    }
-    if (children != nullptr) {
-        XFree(children);
-    }
-    return found;
-}
-
-int ignore_x_errors(Display*, XErrorEvent*) {
-    return 0;
-}
-
-// True when the window's picture has more than one colour (every fourth pixel of every fourth row).
-std::optional<bool> window_has_content(Display* display, Window window) {
-    XWindowAttributes attributes{};
-    if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.width <= 0 || attributes.height <= 0) {
-        return std::nullopt;
-    }
-    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-    if (image == nullptr) {
-        return std::nullopt;
-    }
-    const unsigned long first = XGetPixel(image, 0, 0);
-    bool content = false;
-    for (int y = 0; y < attributes.height && !content; y += 4) {
-        for (int x = 0; x < attributes.width && !content; x += 4) {
-            content = XGetPixel(image, x, y) != first;
-        }
-    }
-    XDestroyImage(image);
-    return content;
-}
-
-// Writes the window's picture as a binary PPM (for a look at a failed run).
-void save_window_picture(Display* display, Window window, const fs::path& path) {
-    XWindowAttributes attributes{};
-    if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.width <= 0 || attributes.height <= 0) {
-        return;
-    }
-    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-    if (image == nullptr) {
-        return;
-    }
-    std::ofstream out(path, std::ios::binary);
-    out << "P6\n" << attributes.width << " " << attributes.height << "\n255\n";
-    for (int y = 0; y < attributes.height; ++y) {
-        for (int x = 0; x < attributes.width; ++x) {
-            const unsigned long pixel = XGetPixel(image, x, y);
-            const char rgb[3] = {static_cast<char>((pixel & image->red_mask) >> 16),
-                                 static_cast<char>((pixel & image->green_mask) >> 8),
-                                 static_cast<char>(pixel & image->blue_mask)};
-            out.write(rgb, 3);
-        }
-    }
-    XDestroyImage(image);
-}
-
-// The window's close button: WM_DELETE_WINDOW, as a window manager sends it.
-void send_close_request(Display* display, Window window) {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XFlush(display);
-}
-
-void press_key(Display* display, KeySym symbol) {
-    const KeyCode code = XKeysymToKeycode(display, symbol);
-    XTestFakeKeyEvent(display, code, True, 0);
-    XTestFakeKeyEvent(display, code, False, 0);
-    XFlush(display);
 }
 
 // --- The player's inputs ---------------------------------------------------------------------------
@@ -507,69 +366,48 @@ pid_t start_program(const Options& o, Run& run, bool validation) {
     if (!run.pad_commands.empty()) {
         std::ofstream(run.pad_commands, std::ios::trunc);
     }
-    const pid_t child = fork();
-    if (child != 0) {
-        return child;
-    }
-    if (chdir(run.folder.c_str()) != 0) {
-        _exit(127);
-    }
-    const int out = open(run.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(out, 1);
-    dup2(out, 2);
-    const int null_in = open("/dev/null", O_RDONLY);
-    dup2(null_in, 0);
-    setenv("XDG_DATA_HOME", (run.folder / "data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (run.folder / "config").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (run.folder / "cache").c_str(), 1);
-    setenv("JTN_AUTOBOOT", fs::absolute(o.image).c_str(), 1);
-    setenv("JTN_GAME_REPORT", run.report.c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    // Lock-step: each VI tick waits for the guest to settle after the one before, and the guest's
-    // time counts the ticks, so both runs are the same run whatever the host's speed.
-    setenv("JTN_LOCKSTEP", "1", 1);
-    // No controllers but the test pad, when the run has one.
-    setenv("SDL_JOYSTICK_DISABLE", "1", 1);
+    whole_program::ProgramStart start;
+    start.program = o.program;
+    start.folder = run.folder;
+    start.output = run.output;
+    start.set = {{"XDG_DATA_HOME", (run.folder / "data").string()},
+                 {"XDG_CONFIG_HOME", (run.folder / "config").string()},
+                 {"XDG_CACHE_HOME", (run.folder / "cache").string()},
+                 {"JTN_AUTOBOOT", fs::absolute(o.image).string()},
+                 {"JTN_GAME_REPORT", run.report.string()},
+                 {"SDL_VIDEODRIVER", "x11"},
+                 {"SDL_AUDIODRIVER", "dummy"},
+                 // Lock-step: each VI tick waits for the guest to settle after the one before, and the
+                 // guest's time counts the ticks, so both runs are the same run whatever the host's speed.
+                 {"JTN_LOCKSTEP", "1"},
+                 // No controllers but the test pad, when the run has one.
+                 {"SDL_JOYSTICK_DISABLE", "1"}};
     if (!run.pad_commands.empty()) {
-        setenv("JTN_TEST_PAD", run.pad_commands.c_str(), 1);
+        start.set.emplace_back("JTN_TEST_PAD", run.pad_commands.string());
     } else {
-        unsetenv("JTN_TEST_PAD");
+        start.unset.emplace_back("JTN_TEST_PAD");
     }
     if (validation) {
-        setenv("VK_INSTANCE_LAYERS", validation_layer, 1);
+        start.set.emplace_back("VK_INSTANCE_LAYERS", validation_layer);
         // The loader says which layers it puts into each instance: the run shows that the layer loaded.
-        setenv("VK_LOADER_DEBUG", "layer", 1);
+        start.set.emplace_back("VK_LOADER_DEBUG", "layer");
     } else {
-        unsetenv("VK_INSTANCE_LAYERS");
-        unsetenv("VK_LOADER_DEBUG");
+        start.unset.insert(start.unset.end(), {"VK_INSTANCE_LAYERS", "VK_LOADER_DEBUG"});
     }
-    execl(o.program.c_str(), o.program.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
+    return whole_program::start_program(start);
 }
 
 bool wait_exit(Run& run, std::chrono::steady_clock::duration limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        int status = 0;
-        if (waitpid(run.child, &status, WNOHANG) == run.child) {
-            run.status = status;
-            run.exited = true;
-            return true;
-        }
-        std::this_thread::sleep_for(100ms);
+    if (const std::optional<int> status = whole_program::wait_exit(run.child, limit)) {
+        run.status = *status;
+        run.exited = true;
+        return true;
     }
     return false;
 }
 
 void collect_text(Run& run) {
-    run.text = read_file(run.output);
-    std::error_code ec;
-    for (const auto& entry : fs::recursive_directory_iterator(run.folder, ec)) {
-        if (entry.path().extension() == ".log") {
-            run.text += read_file(entry.path());
-        }
-    }
+    run.text = whole_program::output_and_logs(run.output, run.folder);
 }
 
 // Reads the report's new whole lines.
@@ -626,7 +464,6 @@ void follow(const Options& o, Run& run, Follower& follower, Display* display, bo
     run.child = start_program(o, run, validation);
     ReportReader reader(run.report);
     const fs::path save = run.folder / "data" / program_folder / save_file;
-    const Atom pid_atom = XInternAtom(display, "_NET_WM_PID", False);
     Window window = 0;
     const auto started = std::chrono::steady_clock::now();
     auto last_line = started;
@@ -653,7 +490,7 @@ void follow(const Options& o, Run& run, Follower& follower, Display* display, bo
             }
         }
         if (window == 0) {
-            window = find_window(display, DefaultRootWindow(display), run.child, pid_atom);
+            window = find_window(display, run.child);
         }
         if (read_back_due && window != 0 && follower.wants_read_back()) {
             if (const std::optional<bool> content = window_has_content(display, window)) {
@@ -704,7 +541,7 @@ void follow(const Options& o, Run& run, Follower& follower, Display* display, bo
         // As a player closes it: the close button, then "Quit" in the prompt a running game opens
         // with its focus on "Cancel". Each try asks again, which opens the prompt afresh.
         if (window == 0) {
-            window = find_window(display, DefaultRootWindow(display), run.child, pid_atom);
+            window = find_window(display, run.child);
         }
         if (window == 0) {
             outcome.problem(run.name + ": the program's window was not found");
@@ -922,6 +759,14 @@ void follow_player(const Options& o, Display* display, Run run, Run again, Outco
 
 int main(int argc, char** argv) {
     const Options o = parse_options(argc, argv);
+    if (!o.fault.empty()) {
+        for (const fs::path& file : {o.program, o.image}) {
+            if (!fs::is_regular_file(file)) {
+                usage("no file " + file.string());
+            }
+        }
+        return whole_program::run_fault(o.fault, {o.program, o.image, o.work});
+    }
     const char* display_name = std::getenv("DISPLAY");
     if (display_name == nullptr || *display_name == '\0') {
         std::puts("whole_program_driver: no display; skipped");

@@ -10,7 +10,8 @@ bool stdout_usable();
 bool stderr_usable();
 
 // Creates (truncating) `log_file` and points standard error and then standard output at it.
-// Returns false, changing nothing, when the file cannot be created.
+// Returns false, changing nothing, when the file cannot be created or something other than a
+// regular file (a named pipe, which is never waited on) stands at its path.
 bool redirect_std_streams(const std::filesystem::path& log_file);
 
 // Gives the process a console for its output. On hosts where a terminal is already attached

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -23,8 +24,16 @@ bool stderr_usable() {
 }
 
 bool redirect_std_streams(const std::filesystem::path& log_file) {
-    int fd = open(log_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Without O_NONBLOCK, a named pipe at the log's path would hold the start until a reader came;
+    // only a regular file is taken.
+    int fd = open(log_file.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) {
+        return false;
+    }
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || ftruncate(fd, 0) != 0 ||
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        close(fd);
         return false;
     }
     // With the standard descriptors closed, the file itself gets number 1 or 2; move it

@@ -130,6 +130,9 @@ public:
     virtual bool isEmpty() const = 0;
     virtual std::uint32_t getRefreshRate() const = 0;
     virtual bool isValid() const = 0;
+    // True once the window's surface was lost for good (it could not be made again): no resize
+    // can succeed any more.
+    virtual bool isSurfaceLost() const { return false; }
     // The queue it presents on (not owned); null when the back end does not say.
     virtual RenderCommandQueue* getCommandQueue() const { return nullptr; }
     // The format of its textures; UNKNOWN when the back end does not say.

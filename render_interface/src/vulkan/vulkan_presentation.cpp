@@ -115,7 +115,32 @@ void VulkanSwapChain::releaseImages() {
     textures.clear();
 }
 
+bool VulkanSwapChain::remakeSurface() {
+    VulkanDevice* dev = device();
+    const VkInstance instance = dev->renderInterface->instance;
+    if (surface != VK_NULL_HANDLE) {
+        vkDestroySurfaceKHR(instance, surface, nullptr);
+        surface = VK_NULL_HANDLE;
+    }
+    if (renderWindow.window == nullptr || !SDL_Vulkan_CreateSurface(renderWindow.window, instance, &surface)) {
+        surface = VK_NULL_HANDLE;
+        return false;
+    }
+    VkBool32 supported = VK_FALSE;
+    return vkGetPhysicalDeviceSurfaceSupportKHR(dev->physicalDevice, commandQueue->familyIndex, surface, &supported) ==
+               VK_SUCCESS &&
+           supported;
+}
+
+void VulkanSwapChain::loseSurface() {
+    surfaceLost = true;
+    std::fprintf(stderr, "The window's Vulkan surface was lost and cannot be made again.\n");
+}
+
 bool VulkanSwapChain::resize() {
+    if (surfaceLost) {
+        return false; // nothing to draw on any more: no calls that can only fail again
+    }
     clientSize(width, height);
     if (width == 0 || height == 0 || !readyForImages) {
         return false;
@@ -123,7 +148,25 @@ bool VulkanSwapChain::resize() {
     VulkanDevice* dev = device();
     releaseImages();
     VkSurfaceCapabilitiesKHR capabilities{};
-    vkGetPhysicalDeviceSurfaceCapabilitiesKHR(dev->physicalDevice, surface, &capabilities);
+    VkResult queried = vkGetPhysicalDeviceSurfaceCapabilitiesKHR(dev->physicalDevice, surface, &capabilities);
+    if (queried == VK_ERROR_SURFACE_LOST_KHR) {
+        // The surface is made once more for the window (its swap chain goes first); lost again,
+        // the window cannot be drawn on any more (it was destroyed, or its display went away).
+        if (vk != VK_NULL_HANDLE) {
+            vkDestroySwapchainKHR(dev->vk, vk, nullptr);
+            vk = VK_NULL_HANDLE;
+        }
+        queried = remakeSurface()
+                      ? vkGetPhysicalDeviceSurfaceCapabilitiesKHR(dev->physicalDevice, surface, &capabilities)
+                      : VK_ERROR_SURFACE_LOST_KHR;
+        if (queried == VK_ERROR_SURFACE_LOST_KHR) {
+            loseSurface();
+            return false;
+        }
+    }
+    if (vulkanFailed(queried, "vkGetPhysicalDeviceSurfaceCapabilitiesKHR")) {
+        return false;
+    }
 
     createInfo = {VK_STRUCTURE_TYPE_SWAPCHAIN_CREATE_INFO_KHR};
     createInfo.surface = surface;
@@ -142,12 +185,25 @@ bool VulkanSwapChain::resize() {
     createInfo.oldSwapchain = vk;
 
     VkSwapchainKHR created = VK_NULL_HANDLE;
-    const VkResult result = vkCreateSwapchainKHR(dev->vk, &createInfo, nullptr, &created);
+    VkResult result = vkCreateSwapchainKHR(dev->vk, &createInfo, nullptr, &created);
     // The old swap chain is retired whether or not the new one was made, so it goes either
     // way; a failure leaves the swap chain empty and a later resize starts afresh.
     if (vk != VK_NULL_HANDLE) {
         vkDestroySwapchainKHR(dev->vk, vk, nullptr);
         vk = VK_NULL_HANDLE;
+    }
+    if (result == VK_ERROR_SURFACE_LOST_KHR) {
+        // As above: once more on a new surface, and a second loss is final.
+        if (remakeSurface() &&
+            vkGetPhysicalDeviceSurfaceCapabilitiesKHR(dev->physicalDevice, surface, &capabilities) == VK_SUCCESS) {
+            createInfo.surface = surface;
+            createInfo.oldSwapchain = VK_NULL_HANDLE;
+            result = vkCreateSwapchainKHR(dev->vk, &createInfo, nullptr, &created);
+        }
+        if (result == VK_ERROR_SURFACE_LOST_KHR) {
+            loseSurface();
+            return false;
+        }
     }
     if (vulkanFailed(result, "vkCreateSwapchainKHR")) {
         return false;

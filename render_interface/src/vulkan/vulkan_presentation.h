@@ -36,6 +36,7 @@ public:
     bool isEmpty() const override;
     std::uint32_t getRefreshRate() const override;
     bool isValid() const override { return surface != VK_NULL_HANDLE; }
+    bool isSurfaceLost() const override { return surfaceLost; }
     RenderCommandQueue* getCommandQueue() const override;
     RenderFormat getFormat() const override { return format; }
 
@@ -61,6 +62,11 @@ public:
 
 private:
     bool readyForImages = false;
+    bool surfaceLost = false;
+    // Destroys the surface and makes it again for the window; false when that fails.
+    bool remakeSurface();
+    // Marks the surface lost for good, with one line on stderr.
+    void loseSurface();
     void clientSize(std::uint32_t& w, std::uint32_t& h) const;
     void releaseImages();
     VulkanDevice* device() const;

@@ -5,9 +5,18 @@
 #include "prism/gpu/render_worker.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 namespace Prism {
+
+namespace {
+std::atomic<SurfaceLostHandler> surfaceLostHandler{nullptr};
+} // namespace
+
+void setSurfaceLostHandler(SurfaceLostHandler handler) {
+    surfaceLostHandler.store(handler);
+}
 
 SwapChainPresenter::SwapChainPresenter(External external)
     : ext(std::move(external)), viRenderer(std::make_unique<VIRenderer>()),
@@ -61,6 +70,12 @@ void SwapChainPresenter::maintainSwapChain(bool& swapChainValid) {
         ext.presentWorker->wait();
         swapChainValid = ext.swapChain->resize();
         swapChainFramebuffers.clear();
+        if (!swapChainValid && ext.swapChain->isSurfaceLost() && !surfaceLossTold) {
+            surfaceLossTold = true;
+            if (const SurfaceLostHandler handler = surfaceLostHandler.load()) {
+                handler();
+            }
+        }
         if (swapChainValid) {
             std::lock_guard lock(ext.shared->configurationMutex);
             const uint32_t w = ext.swapChain->getWidth();

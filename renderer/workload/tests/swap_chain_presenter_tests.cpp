@@ -208,4 +208,39 @@ TEST_F(SwapChainPresenterTest, WindowRateIsReadAfterAResizeOrAMoveOnly) {
     EXPECT_EQ(displayRate(), 120u);
 }
 
+std::atomic<int> surfaceLossCalls{0};
+
+// A swap chain whose surface is lost for good: the program is told once, however many frames
+// try to resize it again.
+TEST_F(SwapChainPresenterTest, ASurfaceLostForGoodIsToldOnce) {
+    Prism::RenderWorker worker(device(), "Present Graphics", facet::RenderCommandListType::DIRECT);
+    OffscreenSwapChain swapChain(device(), worker.commandQueue.get());
+    Prism::ShaderLibrary library(false, false);
+    Prism::SharedResources shared;
+    Prism::SwapChainPresenter::External ext;
+    ext.device = device();
+    ext.swapChain = &swapChain;
+    ext.presentWorker = &worker;
+    ext.shaderLibrary = &library;
+    ext.shared = &shared;
+    Prism::SwapChainPresenter presenter(ext);
+    presenter.threadStarted();
+    surfaceLossCalls = 0;
+    Prism::setSurfaceLostHandler([] { surfaceLossCalls++; });
+
+    bool valid = true;
+    swapChain.resizeNeeded = true;
+    presenter.maintainSwapChain(valid);
+    EXPECT_TRUE(valid);
+    swapChain.surfaceLost = true;
+    for (int frame = 0; frame < 5; frame++) {
+        valid = false;
+        presenter.maintainSwapChain(valid);
+        EXPECT_FALSE(valid);
+    }
+    Prism::setSurfaceLostHandler(nullptr);
+    EXPECT_EQ(surfaceLossCalls.load(), 1);
+    EXPECT_EQ(swapChain.resizes.load(), 6);
+}
+
 } // namespace

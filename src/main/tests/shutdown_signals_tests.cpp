@@ -8,6 +8,7 @@
 #include "guestos/os_device_routines.h"
 #include "guestos/runtime_exit.h"
 #include "guestos/si.h"
+#include "quorix/game_start.h"
 #include "quorix_testing/child_process.h"
 #include "quorix_testing/fake_clock.h"
 #include "quorix_testing/guest_call.h"
@@ -16,6 +17,7 @@
 #include "quorix_testing/wait_within.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -29,6 +31,9 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+// Last: Xlib defines macros (None, Bool, Status) that clash with other headers.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -155,6 +160,54 @@ TEST(DisplayLoss, WritesThePendingPakImageAndEndsWithStatusOneWithoutXlibsExit) 
     ASSERT_EQ(image.size(), guestos::pak_size) << text;
     EXPECT_EQ(image[0x200], 0x42) << "the change still pending at the loss is on disk\n" << text;
     fs::remove_all(dir);
+}
+
+// The renderer reports the window's surface lost for good. A window destroyed from outside shows
+// in the request made on it, and quits as a close does; a window that is still there but cannot be
+// drawn on ends the program through the orderly shutdown with status 1.
+TEST(SurfaceLoss, ADestroyedWindowQuitsAndOneStillThereEndsAsTheDisplayLossDoes) {
+    if (!quorix_testing::xvfb_available()) {
+        GTEST_SKIP() << "no Xvfb";
+    }
+    quorix_testing::PrivateXServer server(640, 480);
+    ASSERT_TRUE(server.running()) << "Xvfb did not start";
+    for (const bool destroyed : {true, false}) {
+        SCOPED_TRACE(destroyed ? "destroyed" : "still there");
+        const auto r = quorix_testing::run_in_child([&] {
+            setenv("DISPLAY", server.display_name().c_str(), 1);
+            setenv("SDL_VIDEODRIVER", "x11", 1);
+            create_gfx();
+            SDL_Window* window = SDL_CreateWindow("surface", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
+            if (window == nullptr) {
+                std::_Exit(6);
+            }
+            watch_window_for_loss(window);
+            if (destroyed) {
+                SDL_SysWMinfo info;
+                SDL_VERSION(&info.version);
+                Display* other = XOpenDisplay(server.display_name().c_str());
+                if (!SDL_GetWindowWMInfo(window, &info) || other == nullptr) {
+                    std::_Exit(7);
+                }
+                XDestroyWindow(other, info.info.x11.window);
+                XCloseDisplay(other);
+            }
+            on_window_surface_lost();
+            if (!wait_within(std::chrono::seconds(10), [] { return guestos::exit_requested(); })) {
+                std::_Exit(5);
+            }
+            std::printf("quit requested with status %d\n", quorix::program_exit_status());
+            std::fflush(stdout);
+        });
+        EXPECT_TRUE(r.exited && r.exit_status == 0) << r.err;
+        if (destroyed) {
+            EXPECT_NE(r.out.find("quit requested with status 0"), std::string::npos) << r.out << r.err;
+            EXPECT_NE(r.err.find("the window was closed from outside; shutting down"), std::string::npos) << r.err;
+        } else {
+            EXPECT_NE(r.out.find("quit requested with status 1"), std::string::npos) << r.out << r.err;
+            EXPECT_NE(r.err.find("the window can no longer be drawn on"), std::string::npos) << r.err;
+        }
+    }
 }
 
 } // namespace

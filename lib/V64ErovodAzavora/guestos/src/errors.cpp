@@ -227,6 +227,30 @@ void report_unsaveable_settings_file(const std::filesystem::path& path) {
     handler(text);
 }
 
+void report_settings_write_failure(const std::filesystem::path& path, int error) {
+    if (const std::filesystem::path temp = temp_file_path(path); !obstacle_kind(temp).empty()) {
+        report_unsaveable_settings_file(temp); // the writer's check refused what stands there
+        return;
+    }
+    const std::filesystem::path folder = path.parent_path();
+    const std::string text = "The settings cannot be saved in \"" + path_text(folder) + "\": \"" +
+                             path_text(path.filename()) + "\" could not be written (" +
+                             std::generic_category().message(error != 0 ? error : EIO) +
+                             "). Changes last until the program ends; make the folder writable (or free some "
+                             "space on its disk) so that they are kept.";
+    std::fprintf(stderr, "%s\n", text.c_str());
+    void (*handler)(const std::string&) = nullptr;
+    {
+        std::lock_guard lock(unsaveable_mutex);
+        // Once for the folder: every file in it fails alike.
+        if (unsaveable_handler == nullptr || !unsaveable_told.insert(folder).second) {
+            return;
+        }
+        handler = unsaveable_handler;
+    }
+    handler(text);
+}
+
 std::filesystem::path damaged_file_path(const std::filesystem::path& target) {
     return with_suffix(target, ".bad");
 }

@@ -10,6 +10,8 @@
 #include <xxhash.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <optional>
@@ -98,16 +100,20 @@ std::uint64_t digest(const std::vector<std::uint8_t>& bytes) {
 }
 
 // Writes the image beside its final name and moves it into place in one step, so a failed
-// write leaves neither a partial copy nor a damaged old one.
+// write leaves neither a partial copy nor a damaged old one. A folder or a pipe at the temporary
+// name is renamed aside like one at the stored path: opening a pipe for writing would wait for a
+// reader for good, and the writer's own check refuses both.
 bool write_stored_copy(const std::filesystem::path& target, const std::vector<std::uint8_t>& bytes) {
-    if (!clear_stored_path(target)) {
+    const std::filesystem::path temp = guestos::temp_file_path(target);
+    if (!clear_stored_path(target) ||
+        !guestos::move_aside_if_not_a_file(temp, "temporary file of the stored ROM",
+                                           "a fresh copy of the ROM can be stored", "choose the ROM again")) {
         return false;
     }
-    std::filesystem::path temp = target;
-    temp += ".temp";
     bool ok = false;
+    errno = 0;
     {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        std::ofstream out = guestos::open_output_file_with_backup(target, std::ios::binary);
         if (out) {
             out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
             out.flush();
@@ -116,8 +122,11 @@ bool write_stored_copy(const std::filesystem::path& target, const std::vector<st
     }
     ok = ok && platform::sync_file(temp) && platform::replace_file_atomically(temp, target);
     if (!ok) {
-        std::error_code ec;
-        std::filesystem::remove(temp, ec);
+        // The player is told the ROM could not be opened; the reason is the folder's.
+        const int error = errno != 0 ? errno : EIO;
+        std::fprintf(stderr, "The copy of the ROM could not be stored at \"%s\" (%s).\n",
+                     guestos::path_text(target).c_str(), std::generic_category().message(error).c_str());
+        guestos::discard_output_file(target);
     }
     return ok;
 }

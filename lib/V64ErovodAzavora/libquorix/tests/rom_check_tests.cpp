@@ -195,6 +195,19 @@ TEST_F(StoredRomPath, AFolderInTheWayOfANewCopyMovesAsideWithoutOverwritingAnEar
     EXPECT_EQ(messages(2).size(), 2u);
 }
 
+TEST_F(StoredRomPath, APipeAtTheTemporaryNameIsRenamedAsideAndTheCopyStored) {
+    // Opened for writing, the pipe would wait for a reader for good.
+    const std::filesystem::path temp = aside(".temp");
+    ASSERT_EQ(mkfifo(temp.c_str(), 0600), 0);
+    ASSERT_EQ(select(synthetic_rom().big_endian()), RomCheckResult::Good);
+    EXPECT_EQ(read_file(stored()), synthetic_rom().big_endian());
+    EXPECT_FALSE(std::filesystem::exists(temp));
+    EXPECT_EQ(std::filesystem::status(aside(".temp.old")).type(), std::filesystem::file_type::fifo);
+    const std::vector<std::string> told = messages(1);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find(temp.string() + "\" is not a file (a named pipe"), std::string::npos) << told[0];
+}
+
 TEST_F(RomCheck, StoredCopyIsCheckedLoadedAndDeletedWhenInvalid) {
     const quorix::GameEntry& entry = *quorix::find_game(game_id);
     EXPECT_FALSE(quorix::check_stored_rom(entry)); // missing

@@ -47,8 +47,10 @@ public:
     void wait() override {}
     bool resize() override {
         resizeNeeded = false;
-        return true;
+        resizes++;
+        return !surfaceLost.load();
     }
+    bool isSurfaceLost() const override { return surfaceLost.load(); }
     bool needsResize() const override { return resizeNeeded.load(); }
     void setVsyncEnabled(bool) override {}
     bool isVsyncEnabled() const override { return false; }
@@ -81,6 +83,8 @@ public:
     std::atomic<int> acquisitions{0};
     std::atomic<bool> resizeNeeded{false};
     std::atomic<uint32_t> refreshRate{0};
+    std::atomic<bool> surfaceLost{false}; // every resize fails, for good
+    std::atomic<int> resizes{0};
 
 private:
     facet::RenderCommandQueue* queue;

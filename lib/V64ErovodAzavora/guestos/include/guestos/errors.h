@@ -67,6 +67,11 @@ std::string obstacle_kind(const std::filesystem::path& path);
 // Any thread.
 void set_unsaveable_settings_handler(void (*handler)(const std::string& text));
 void report_unsaveable_settings_file(const std::filesystem::path& path);
+// A settings file whose new contents could not be written or moved into place (`error`, an errno
+// value: its folder refuses new files, the disk is full): says so on stderr and, the first time
+// for the file's folder, hands the text to the same handler. The old file is left as it was. A
+// folder or a pipe at the temporary name is reported as report_unsaveable_settings_file reports it.
+void report_settings_write_failure(const std::filesystem::path& path, int error);
 
 // A path as UTF-8 text, for messages.
 std::string path_text(const std::filesystem::path& path);

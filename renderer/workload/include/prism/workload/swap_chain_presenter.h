@@ -27,6 +27,11 @@ using UiDrawHook = std::function<void(facet::RenderCommandList*, facet::RenderFr
 // render-target locks held. Without one every frame is black.
 using ImageChooser = std::function<ChosenImage(Present& entry)>;
 
+// Called once, on the present thread, when the window's surface is lost for good (the swap chain
+// cannot be made again): the program decides how to end. Null: nothing is called.
+using SurfaceLostHandler = void (*)();
+void setSurfaceLostHandler(SurfaceLostHandler handler);
+
 class SwapChainPresenter final : public PresentBackend {
 public:
     struct External {
@@ -75,6 +80,7 @@ private:
     uint32_t windowRate();
 
     External ext;
+    bool surfaceLossTold = false;
     std::unique_ptr<facet::RenderCommandSemaphore> acquireSemaphore;
     std::vector<std::unique_ptr<facet::RenderCommandSemaphore>> presentSemaphores;
     std::vector<std::unique_ptr<facet::RenderFramebuffer>> swapChainFramebuffers;

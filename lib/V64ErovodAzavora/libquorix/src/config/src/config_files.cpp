@@ -12,9 +12,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <system_error>
@@ -66,6 +68,46 @@ ParsedFile parse_object_file(const std::filesystem::path& path) {
 // Moves a settings file that does not parse out of the way as "<path>.bad". False when it stays.
 bool keep_damaged_file(const std::filesystem::path& path, const std::string& problem, const char* outcome) {
     return guestos::keep_damaged_file(path, "settings file", problem, outcome);
+}
+
+// Adds the members of `read` that `written` lacks and `keep` does not name.
+void carry_members(json& written, const json& read, const std::function<bool(const std::string&)>& keep) {
+    if (!written.is_object() || !read.is_object()) {
+        return;
+    }
+    for (const auto& [name, value] : read.items()) {
+        if (!written.contains(name) && !keep(name)) {
+            written[name] = value;
+        }
+    }
+}
+
+// True when every member of `read` is in `written` with the same value, arrays element by element:
+// writing `written` loses nothing that was read.
+bool holds_all(const json& written, const json& read) {
+    if (read.is_object()) {
+        if (!written.is_object()) {
+            return false;
+        }
+        for (const auto& [name, value] : read.items()) {
+            if (!written.contains(name) || !holds_all(written[name], value)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    if (read.is_array()) {
+        if (!written.is_array() || written.size() < read.size()) {
+            return false;
+        }
+        for (std::size_t i = 0; i < read.size(); ++i) {
+            if (!holds_all(written[i], read[i])) {
+                return false;
+            }
+        }
+        return true;
+    }
+    return written == read;
 }
 
 } // namespace
@@ -176,14 +218,28 @@ json Config::values_json() const {
 
 json Config::to_json() const {
     json values = values_json();
+    // An option whose value has no text (an enum value of no choice) is left out, not carried.
+    const auto is_option = [this](const std::string& name) { return schema_.options_by_id.count(name) != 0; };
+    const auto none = [](const std::string&) { return false; };
     if (!is_mod_config_) {
+        if (read_document_) {
+            carry_members(values, *read_document_, is_option);
+        }
         return values;
     }
     json document = json::object();
     document["mod_id"] = id_;
     document["mod_version"] = mod_version_;
     document["quorix_version"] = quorix::get_project_version().to_string();
-    document["storage"] = std::move(values);
+    if (read_document_) {
+        if (const auto storage = read_document_->find("storage"); storage != read_document_->end()) {
+            carry_members(values, *storage, is_option);
+        }
+        document["storage"] = std::move(values);
+        carry_members(document, *read_document_, none);
+    } else {
+        document["storage"] = std::move(values);
+    }
     return document;
 }
 
@@ -197,8 +253,11 @@ bool write_config_file(const std::filesystem::path& path, const json& document) 
         guestos::report_unsaveable_settings_file(path); // a folder or a FIFO in its place is never replaced
         return false;
     }
+    // A folder that refuses new files or a full disk loses the settings: the player is told.
+    errno = 0;
     std::ofstream out = guestos::open_output_file_with_backup(path);
     if (!out.good()) {
+        guestos::report_settings_write_failure(path, errno);
         return false;
     }
     // Invalid UTF-8 in a string value is replaced rather than aborting the write.
@@ -207,8 +266,10 @@ bool write_config_file(const std::filesystem::path& path, const json& document) 
     const bool written = out.good();
     out.close();
     if (!written || out.fail()) {
+        const int error = errno;
         // A failed write (a full disk) leaves a partial ".temp" that must not replace the file.
         guestos::discard_output_file(path);
+        guestos::report_settings_write_failure(path, error);
         return false;
     }
     // A damaged file is never made the backup: it would replace the good copy that the last
@@ -221,11 +282,40 @@ bool write_config_file(const std::filesystem::path& path, const json& document) 
             return false;
         }
     }
-    return guestos::finalize_output_file_with_backup(path); // it leaves no temporary file when it fails
+    errno = 0;
+    if (!guestos::finalize_output_file_with_backup(path)) { // it leaves no temporary file when it fails
+        guestos::report_settings_write_failure(path, errno);
+        return false;
+    }
+    return true;
 }
 
 bool Config::save_config_json(const json& document) {
-    const bool result = write_config_file(file_path(), document);
+    const std::filesystem::path path = file_path();
+    bool result = false;
+    std::error_code ec;
+    if (copy_before_write_ && !path.empty() && std::filesystem::is_regular_file(path, ec)) {
+        // The write drops part of what the file held: its own bytes are kept first.
+        errno = 0;
+        const std::filesystem::path copy = guestos::keep_numbered_copy(path, "", "the settings file");
+        if (copy.empty()) {
+            std::fprintf(stderr,
+                         "The settings file %s was not rewritten: it holds what this version does not read, "
+                         "and no copy of it could be kept.\n",
+                         guestos::path_text(path).c_str());
+            guestos::report_settings_write_failure(path, errno);
+        } else {
+            std::fprintf(stderr,
+                         "The settings file %s holds what this version does not read; its own bytes are kept in %s.\n",
+                         guestos::path_text(path).c_str(), guestos::path_text(copy).c_str());
+            copy_before_write_ = false;
+        }
+    } else {
+        copy_before_write_ = false;
+    }
+    if (!copy_before_write_) {
+        result = write_config_file(path, document);
+    }
     if (save_callback) {
         save_callback();
     }
@@ -283,6 +373,8 @@ bool Config::load_config(const ConfigValidator& validator) {
             }
         }
     }
+    read_document_.reset();
+    copy_before_write_ = false;
     if (!document) {
         if (requires_confirmation_) {
             revert_temp_config();
@@ -321,6 +413,9 @@ bool Config::load_config(const ConfigValidator& validator) {
     }
     reevaluate_all();
     pending_updates.clear();
+    read_document_ = std::make_shared<const json>(*document);
+    // A value this version reads as its default (a choice it does not know, say) would be lost.
+    copy_before_write_ = !is_mod_config_ && !holds_all(to_json(), *document);
     if (load_callback) {
         load_callback();
     }

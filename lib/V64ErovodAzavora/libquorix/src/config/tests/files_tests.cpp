@@ -3,6 +3,7 @@
 #include "quorix/config/config.h"
 #include "quorix/config/file_names.h"
 
+#include "guestos/errors.h"
 #include "platform/json_reading.h"
 #include "quorix/game_registry.h"
 #include "quorix/paths.h"
@@ -16,6 +17,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace quorix::config {
@@ -247,6 +250,90 @@ TEST_F(ConfigFiles, AFailedWriteLeavesTheFileAndBackupAlone) {
     quorix::set_config_path(folder_ / "absent");
     EXPECT_FALSE(store.save_config());
     EXPECT_EQ(saved, 2);
+}
+
+std::vector<std::string> told_unsaveable;
+void note_unsaveable(const std::string& text) {
+    told_unsaveable.push_back(text);
+}
+
+// A folder that refuses the temporary file and a full disk lose the settings: the player is told
+// once for the folder (each file there fails alike), and the file and its backup stay as they were.
+TEST_F(ConfigFiles, SettingsThatCannotBeWrittenAreToldOnceForTheirFolder) {
+    told_unsaveable.clear();
+    guestos::set_unsaveable_settings_handler(&note_unsaveable);
+    Config general("General", "general", false);
+    add_general_options(general);
+    Config sound("Sound", "sound", false);
+    sound.add_bool_option("mute", "Mute", "", false);
+
+    // No folder: the temporary file cannot be made.
+    quorix::set_config_path(folder_ / "absent");
+    EXPECT_FALSE(general.save_config());
+    EXPECT_FALSE(sound.save_config());
+    EXPECT_FALSE(general.save_config());
+    ASSERT_EQ(told_unsaveable.size(), 1u);
+    EXPECT_NE(told_unsaveable[0].find("The settings cannot be saved in \"" + (folder_ / "absent").string() +
+                                      "\": \"general.json\" could not be written (No such file or directory)"),
+              std::string::npos)
+        << told_unsaveable[0];
+
+    // A full disk, in a folder of its own: told for that one too. Files of more than 64 bytes
+    // cannot be written (the write fails as on a full disk, with EFBIG).
+    const fs::path full = folder_ / "full";
+    fs::create_directories(full);
+    quorix::set_config_path(full);
+    ASSERT_TRUE(general.save_config());
+    const std::string before = read_text(full / "general.json");
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit small{64, limit.rlim_max};
+    const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved = general.save_config();
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, previous_handler);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(read_text(full / "general.json"), before);
+    EXPECT_FALSE(fs::exists(full / "general.json.temp"));
+    ASSERT_EQ(told_unsaveable.size(), 2u);
+    EXPECT_NE(
+        told_unsaveable[1].find("in \"" + full.string() + "\": \"general.json\" could not be written (File too large)"),
+        std::string::npos)
+        << told_unsaveable[1];
+    guestos::set_unsaveable_settings_handler(nullptr);
+}
+
+// What this version does not understand survives its rewrites: a key it does not know is written
+// back unchanged, and a value it cannot read (a choice it does not have) is replaced only after the
+// file's own bytes were kept beside it, once.
+TEST_F(ConfigFiles, WhatThisVersionDoesNotReadIsCarriedOrKeptBeforeTheFirstRewrite) {
+    const fs::path main = folder_ / "general.json";
+    const std::string original =
+        R"({"debug_mode": true, "mode": "Sideways", "later_option": {"level": [1, 2.5, "x"]}})";
+    write_text(main, original);
+    Config store("General", "general", false);
+    add_general_options(store);
+    ASSERT_TRUE(store.load_config());
+    EXPECT_EQ(store.get_option_value("mode"), ConfigValueVariant(std::uint32_t{1})); // the default
+    for (int save = 0; save < 2; ++save) {
+        store.set_option_value("rumble_strength", 40.0 + save);
+        ASSERT_TRUE(store.save_config());
+    }
+    EXPECT_EQ(read_text(folder_ / "general.json.kept1"), original);
+    EXPECT_FALSE(fs::exists(folder_ / "general.json.kept2"));
+    const nlohmann::json written = nlohmann::json::parse(read_text(main));
+    EXPECT_EQ(written["later_option"], nlohmann::json::parse(R"({"level": [1, 2.5, "x"]})"));
+    EXPECT_EQ(written["rumble_strength"], 41);
+    EXPECT_EQ(written["mode"], "On");
+
+    // Read again, the program's own file holds nothing it drops: no further copy.
+    Config again("General", "general", false);
+    add_general_options(again);
+    ASSERT_TRUE(again.load_config());
+    ASSERT_TRUE(again.save_config());
+    EXPECT_FALSE(fs::exists(folder_ / "general.json.kept2"));
+    EXPECT_EQ(nlohmann::json::parse(read_text(main))["later_option"], written["later_option"]);
 }
 
 // A FIFO in the file's place is never opened (a read would block) nor replaced, and a refused save

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -136,10 +137,14 @@ public:
     bool is_enum_option_disabled(std::size_t index, std::uint32_t choice_index) const;
 
     // --- Files --------------------------------------------------------------------------
-    // The settings-tab file's JSON, or the wrapped mod file's JSON for a mod store.
+    // The settings-tab file's JSON, or the wrapped mod file's JSON for a mod store. Members of
+    // the file last read that are no option of the schema (a newer version's) are carried along.
     nlohmann::json to_json() const;
     // Writes `json` to the store's file through a ".temp" file, keeping the old file as ".bak".
-    // Returns true when the file was replaced; calls save_callback whatever the result.
+    // Returns true when the file was replaced; calls save_callback whatever the result. Before
+    // the first write after a load that read something this version cannot keep (a value it does
+    // not understand), the file's own bytes are kept as "<file>.kept<N>" and stderr says so; when
+    // that copy cannot be made the file is not written.
     bool save_config_json(const nlohmann::json& json);
     // Reads the store's file, falling back to its ".bak", then to the defaults (and, for a
     // settings tab, a fresh file). A file that does not parse and has no good backup is first
@@ -195,6 +200,11 @@ private:
     std::set<std::size_t> hidden_options_;
     std::unordered_map<std::size_t, std::string> disabled_reasons_;
     std::unordered_map<std::size_t, std::set<std::uint32_t>> disabled_enum_options_;
+    // The document the last load read (null: none), whose members that are no option of the
+    // schema every write carries through unchanged; and whether the next write drops something it
+    // held (a value this version cannot read), before which the file's own bytes are kept, once.
+    std::shared_ptr<const nlohmann::json> read_document_;
+    bool copy_before_write_ = false;
 };
 
 // The validator of a mod's settings file: accepts an object whose "mod_id" is the string

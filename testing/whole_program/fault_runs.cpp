@@ -1,0 +1,715 @@
+// The program under faults, driven as a player drives it (fault_runs.h).
+#include "fault_runs.h"
+
+#include "session.h"
+
+#include "quorix_testing/private_x_server.h"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include <X11/keysym.h>
+
+namespace whole_program {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* program_folder = "Tvn2QuorixiledCartridge";
+// The game's id, which names its stored ROM and its save file.
+constexpr const char* game_id = "tvn.tvn2.jp";
+constexpr const char* window_title = "Torvane 2: Quorixiled";
+constexpr const char* dialog_title = "Open File";
+// The fill of a prompt's focused button ("OK"), which nothing else on the launcher or in the
+// settings shows, and how many of its pixels make the button (it is about 120 x 40).
+constexpr std::uint32_t prompt_button_fill = 0x501616;
+constexpr std::size_t prompt_button_pixels = 1500;
+// Guards against a hung step only: a slow machine may need long for the first frames, GTK's start
+// and the game's first save on the software renderer.
+constexpr auto window_guard = 90s;
+constexpr auto step_guard = 30s;
+constexpr auto save_guard = 240s;
+constexpr auto exit_guard = 90s;
+// What "no process behind" allows after the program's end.
+constexpr auto leftover_limit = 5s;
+
+struct Problems {
+    std::vector<std::string> list;
+    void add(const std::string& text) {
+        std::printf("problem: %s\n", text.c_str());
+        list.push_back(text);
+    }
+};
+
+template <typename Done> bool wait_for(Clock::duration limit, Done done, std::chrono::milliseconds step = 100ms) {
+    const auto deadline = Clock::now() + limit;
+    while (!done()) {
+        if (Clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(step);
+    }
+    return true;
+}
+
+std::size_t file_size_or_zero(const fs::path& path) {
+    std::error_code ec;
+    const auto size = fs::is_regular_file(path, ec) ? fs::file_size(path, ec) : 0;
+    return ec ? 0 : static_cast<std::size_t>(size);
+}
+
+// Marks in `changed` the pixels in which `b` differs from `a` (pictures of one size).
+void mark_changes(const Picture& a, const Picture& b, std::vector<bool>& changed) {
+    if (a.pixels.size() != b.pixels.size() || changed.size() != a.pixels.size()) {
+        return;
+    }
+    for (std::size_t i = 0; i < a.pixels.size(); ++i) {
+        if (a.pixels[i] != b.pixels[i]) {
+            changed[i] = true;
+        }
+    }
+}
+
+// `marks` with every marked pixel grown into a square of `radius` around it.
+std::vector<bool> widened(const std::vector<bool>& marks, int width, int height, int radius) {
+    std::vector<bool> out(marks.size(), false);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (!marks[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)]) {
+                continue;
+            }
+            for (int v = std::max(0, y - radius); v <= std::min(height - 1, y + radius); ++v) {
+                for (int u = std::max(0, x - radius); u <= std::min(width - 1, x + radius); ++u) {
+                    out[static_cast<std::size_t>(v) * static_cast<std::size_t>(width) + static_cast<std::size_t>(u)] =
+                        true;
+                }
+            }
+        }
+    }
+    return out;
+}
+
+// The pixels in which `b` differs from `a` outside `ignored` (empty: none ignored); a picture of
+// another size counts as changed everywhere.
+std::size_t changed_pixels(const Picture& a, const Picture& b, const std::vector<bool>& ignored) {
+    if (a.pixels.size() != b.pixels.size()) {
+        return std::max(a.pixels.size(), b.pixels.size());
+    }
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < a.pixels.size(); ++i) {
+        if (a.pixels[i] != b.pixels[i] && (ignored.empty() || !ignored[i])) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+// One run of the program in a fresh folder of its own (its data, config and cache homes, its home
+// folder), on `display`, in a process group of its own.
+class Session {
+public:
+    Session(const FaultRunOptions& options, Display* display, std::string display_name, Problems& problems)
+        : options_(options), display_(display), display_name_(std::move(display_name)), problems_(problems) {
+        std::error_code ec;
+        fs::remove_all(options.work, ec);
+        fs::create_directories(data());
+        for (const char* home : {"config", "cache"}) {
+            fs::create_directories(options.work / home);
+        }
+        // The game's own resolution, which the software renderer draws several times faster.
+        std::ofstream(data() / "graphics.json") << R"({"res_option": "Original", "msaa_option": "None"})" << '\n';
+    }
+    ~Session() {
+        if (pid_ > 0 && !status_) {
+            kill(-pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    fs::path data() const { return options_.work / "data" / program_folder; }
+    fs::path saves() const { return data() / "saves"; }
+    fs::path stored_rom() const { return data() / (std::string(game_id) + ".z64"); }
+    fs::path output() const { return options_.work / "output.txt"; }
+    pid_t pid() const { return pid_; }
+    Window window() const { return window_; }
+
+    // Starts the program; with `autoboot`, on the image without the launcher.
+    void start(bool autoboot, const std::optional<std::pair<uid_t, gid_t>>& user = std::nullopt) {
+        ProgramStart start;
+        start.program = options_.program;
+        start.folder = options_.work;
+        start.output = output();
+        start.own_group = true;
+        start.user = user;
+        start.set = {{"DISPLAY", display_name_},
+                     {"HOME", options_.work.string()},
+                     {"XDG_DATA_HOME", (options_.work / "data").string()},
+                     {"XDG_CONFIG_HOME", (options_.work / "config").string()},
+                     {"XDG_CACHE_HOME", (options_.work / "cache").string()},
+                     {"SDL_VIDEODRIVER", "x11"},
+                     {"SDL_AUDIODRIVER", "dummy"},
+                     {"SDL_JOYSTICK_DISABLE", "1"}};
+        start.unset = {"JTN_AUTOBOOT", "JTN_GAME_REPORT", "JTN_LOCKSTEP", "JTN_TEST_PAD", "VK_INSTANCE_LAYERS"};
+        if (autoboot) {
+            start.set.emplace_back("JTN_AUTOBOOT", options_.image.string());
+        }
+        pid_ = start_program(start);
+    }
+
+    bool running() {
+        if (!status_ && pid_ > 0) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                status_ = status;
+            }
+        }
+        return pid_ > 0 && !status_;
+    }
+
+    // Waits for the program to end; false (and a problem) when it did not within the limit.
+    bool wait_end(Clock::duration limit, const std::string& after) {
+        if (running()) {
+            status_ = whole_program::wait_exit(pid_, limit);
+        }
+        if (!status_) {
+            problems_.add("the program did not end " + after);
+        }
+        return status_.has_value();
+    }
+    std::optional<int> status() const { return status_; }
+
+    // Waits for the program's window and its first picture with content.
+    bool wait_window() {
+        const bool found = wait_for(window_guard, [&] {
+            window_ = running() ? find_window(display_, pid_, window_title) : 0;
+            return window_ != 0 || !running();
+        });
+        if (!found || window_ == 0) {
+            problems_.add("the program's window did not appear");
+            return false;
+        }
+        if (!wait_for(
+                window_guard, [&] { return window_has_content(display_, window_).value_or(false) || !running(); },
+                250ms) ||
+            !running()) {
+            problems_.add("the program's window showed nothing");
+            return false;
+        }
+        settle();
+        return true;
+    }
+
+    Picture picture() { return take_picture(display_, window_).value_or(Picture{}); }
+
+    // The picture once two taken 300 ms apart differ in less than 1 % of their pixels (the focused
+    // entry's label keeps pulsing), or the guard passed.
+    Picture settle() {
+        Picture last = picture();
+        wait_for(
+            step_guard,
+            [&] {
+                Picture now = picture();
+                const bool calm = changed_pixels(last, now, {}) * 100 < now.pixels.size() && !now.pixels.empty();
+                last = std::move(now);
+                return calm;
+            },
+            300ms);
+        return last;
+    }
+
+    // Presses `key` in the window and waits for its picture to change beyond what moves by itself
+    // (the pixels that change within a second before the key), then to settle again; false (and a
+    // problem naming `what`) when it did not change.
+    bool press(KeySym key, const std::string& what) {
+        const Picture before = settle();
+        std::vector<bool> moving(before.pixels.size(), false);
+        for (int look = 0; look < 3; ++look) {
+            std::this_thread::sleep_for(300ms);
+            mark_changes(before, picture(), moving);
+        }
+        moving = widened(moving, before.width, before.height, 4);
+        std::printf("[fault] %s: key %s\n", what.c_str(), XKeysymToString(key));
+        press_key(display_, key, window_);
+        if (!wait_for(
+                step_guard, [&] { return changed_pixels(before, picture(), moving) > 30 || !running(); }, 100ms) ||
+            !running()) {
+            problems_.add(what + ": nothing changed in the window");
+            save_picture(before, options_.work / "stuck.ppm");
+            return false;
+        }
+        settle();
+        return true;
+    }
+    bool press_all(std::initializer_list<KeySym> keys, const std::string& what) {
+        for (const KeySym key : keys) {
+            if (!press(key, what)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The first key after the start only gives the launcher's entries the focus.
+    void wake() {
+        press_key(display_, XK_Shift_L, window_);
+        std::this_thread::sleep_for(500ms);
+        settle();
+    }
+
+    // Opens the file dialog from the launcher's first entry; its window, or 0 (a problem).
+    Window open_dialog() {
+        press_key(display_, XK_Return, window_);
+        Window dialog = 0;
+        if (!wait_for(window_guard, [&] {
+                dialog = find_window(display_, pid_, dialog_title);
+                return dialog != 0 || !running();
+            })) {
+            problems_.add("Load ROM did not open the file dialog");
+        }
+        // Its contents follow the window itself.
+        std::this_thread::sleep_for(1s);
+        return dialog;
+    }
+    bool wait_dialog_closed(const std::string& what) {
+        if (!wait_for(step_guard, [&] { return find_window(display_, pid_, dialog_title) == 0; })) {
+            problems_.add(what + ": the file dialog did not close");
+            return false;
+        }
+        settle();
+        return true;
+    }
+
+    // The launcher's Load ROM: the dialog cancelled, then opened again and the image chosen by its
+    // path; true once the stored copy is in place.
+    bool load_rom_through_dialog() {
+        const Window cancelled = open_dialog();
+        if (cancelled == 0) {
+            return false;
+        }
+        press_key(display_, XK_Escape, cancelled);
+        if (!wait_dialog_closed("Escape in the file dialog")) {
+            return false;
+        }
+        std::printf("[fault] the file dialog was opened and cancelled\n");
+        const Window chooser = open_dialog();
+        if (chooser == 0) {
+            return false;
+        }
+        // The location field, as a person types a path.
+        press_key_with(display_, XK_Control_L, XK_l, chooser);
+        std::this_thread::sleep_for(500ms);
+        type_text(display_, options_.image.string(), chooser);
+        std::this_thread::sleep_for(300ms);
+        press_key(display_, XK_Return, chooser);
+        if (!wait_dialog_closed("the image chosen in the file dialog")) {
+            return false;
+        }
+        const std::size_t image_size = file_size_or_zero(options_.image);
+        if (!wait_for(step_guard, [&] { return file_size_or_zero(stored_rom()) >= image_size || !running(); }) ||
+            !running()) {
+            problems_.add("the chosen image was not stored (the ROM check did not finish)");
+            return false;
+        }
+        std::printf("[fault] the image was chosen in the file dialog and stored\n");
+        settle();
+        return true;
+    }
+
+    std::size_t prompt_pixels() { return pixels_near(picture(), prompt_button_fill, 10); }
+
+    std::string text() const { return output_and_logs(output(), options_.work); }
+
+    // The end every run must have: by itself, with `status`, no crash or sanitizer report.
+    void expect_end(int status, const std::string& text) {
+        if (!status_) {
+            return;
+        }
+        if (!WIFEXITED(*status_)) {
+            problems_.add("the program ended by signal " + std::to_string(WTERMSIG(*status_)));
+        } else if (WEXITSTATUS(*status_) != status) {
+            problems_.add("exit status " + std::to_string(WEXITSTATUS(*status_)) + ", not " + std::to_string(status));
+        }
+        if (text.find("==== [jtn]") != std::string::npos) {
+            problems_.add("the output holds a crash report");
+        }
+        if (const std::string report = sanitizer_report(text); !report.empty()) {
+            problems_.add("the output holds a sanitizer report: " + report);
+        }
+        for (const char* mark : {"terminate called", "terminate handler called", "unhandled exception"}) {
+            if (text.find(mark) != std::string::npos) {
+                problems_.add(std::string("the output holds \"") + mark + "\"");
+            }
+        }
+    }
+
+    void expect_line(const std::string& text, const std::string& line) {
+        if (text.find(line) == std::string::npos) {
+            problems_.add("the output does not hold \"" + line + "\"");
+        }
+    }
+
+private:
+    const FaultRunOptions& options_;
+    Display* display_;
+    std::string display_name_;
+    Problems& problems_;
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+    Window window_ = 0;
+};
+
+int finish(const std::string& name, const Problems& problems) {
+    for (const std::string& problem : problems.list) {
+        std::printf("FAILED: %s\n", problem.c_str());
+    }
+    std::printf("whole_program_driver: %s %s\n", name.c_str(), problems.list.empty() ? "passed" : "failed");
+    return problems.list.empty() ? 0 : 1;
+}
+
+Display* open_display(const std::string& name) {
+    Display* display = XOpenDisplay(name.c_str());
+    if (display != nullptr) {
+        XSetErrorHandler(&ignore_x_errors);
+    }
+    return display;
+}
+
+// --- window-closed --------------------------------------------------------------------------------
+
+// A newer version's controls file and a general settings file with a key this version does not
+// know and a choice it does not have.
+const std::string newer_controls = R"({
+  "version": 4,
+  "layouts": ["split"],
+  "profiles": [
+    {"key": "keyboard_sp", "name": "Keyboard", "device": "Keyboard", "colour": "red",
+     "mappings": {"A": [{"input_type": 1, "input_id": 44}], "TILT": [{"input_type": 9, "input_id": 2}]}}
+  ]
+}
+)";
+const std::string general_with_unknowns = R"({
+  "rumble_strength": 25,
+  "background_input_mode": "Sometimes",
+  "later_option": {"level": [1, 2.5, "x"]}
+}
+)";
+
+// Both files after the settings were closed twice: the original bytes kept once beside each, what
+// this version does not know carried through, the change made by keys saved.
+void check_settings_files(const Session& session, const std::string& text, Problems& problems) {
+    for (const auto& [file, original] :
+         {std::pair{"controls.json", &newer_controls}, std::pair{"general.json", &general_with_unknowns}}) {
+        const fs::path path = session.data() / file;
+        fs::path kept = path;
+        kept += ".kept1";
+        fs::path second = path;
+        second += ".kept2";
+        if (read_file(kept) != *original) {
+            problems.add(std::string(file) + ": its own bytes were not kept in " + kept.string());
+        }
+        if (fs::exists(second)) {
+            problems.add(std::string(file) + ": a second copy was kept (" + second.string() + ")");
+        }
+        const std::string line =
+            path.string() + " holds what this version does not read; its own bytes are kept in " + kept.string();
+        const std::size_t first = text.find(line);
+        if (first == std::string::npos || text.find(line, first + 1) != std::string::npos) {
+            problems.add(std::string(file) + ": the console does not say once that its bytes were kept");
+        }
+    }
+    const std::string controls = read_file(session.data() / "controls.json");
+    for (const char* carried : {R"("layouts")", R"("colour": "red")", R"("TILT")"}) {
+        if (controls.find(carried) == std::string::npos) {
+            problems.add(std::string("controls.json: ") + carried + " was not carried through");
+        }
+    }
+    const std::string general = read_file(session.data() / "general.json");
+    if (general.find(R"("later_option")") == std::string::npos || general.find("2.5") == std::string::npos) {
+        problems.add("general.json: the key this version does not know was not carried through");
+    }
+    if (general.find(R"("rumble_strength": 25)") != std::string::npos) {
+        problems.add("general.json: the rumble strength changed by keys was not saved");
+    }
+}
+
+int window_closed(const FaultRunOptions& options) {
+    const char* name = std::getenv("DISPLAY");
+    if (name == nullptr || *name == '\0') {
+        std::puts("whole_program_driver: no display; skipped");
+        return 77;
+    }
+    Display* display = open_display(name);
+    if (display == nullptr) {
+        std::puts("whole_program_driver: the display cannot be opened; skipped");
+        return 77;
+    }
+    Problems problems;
+    {
+        Session session(options, display, name, problems);
+        std::ofstream(session.data() / "controls.json") << newer_controls;
+        std::ofstream(session.data() / "general.json") << general_with_unknowns;
+        session.start(false);
+        if (session.wait_window()) {
+            session.wake();
+            // Twice: Controls (closed at once), then Settings with the rumble strength raised by two
+            // steps; each close writes its tab's file. The launcher's focus is back on its first
+            // entry after each.
+            bool ok = true;
+            for (int round = 0; round < 2 && ok; ++round) {
+                ok = session.press_all({XK_Down, XK_Return, XK_Escape}, "Controls opened and closed") &&
+                     session.press_all({XK_Down, XK_Down, XK_Return, XK_Down, XK_Right, XK_Right, XK_Escape},
+                                       "a setting changed and the settings closed");
+            }
+            if (ok) {
+                std::printf("[fault] the settings were closed twice\n");
+                check_settings_files(session, session.text(), problems);
+            }
+            if (ok && session.load_rom_through_dialog()) {
+                // Start Game, then the game's first save.
+                press_key(display, XK_Return, session.window());
+                const fs::path save = session.saves() / (std::string(game_id) + ".bin");
+                if (!wait_for(
+                        save_guard, [&] { return save_image_valid(save) || !session.running(); }, 250ms) ||
+                    !session.running()) {
+                    problems.add("the game did not start and save after Start Game");
+                } else {
+                    std::printf("[fault] the game runs and saved; its window is destroyed from outside\n");
+                    // As `xdotool windowclose` or a window manager's kill does.
+                    XDestroyWindow(display, session.window());
+                    XSync(display, False);
+                    session.wait_end(exit_guard, "after its window was destroyed from outside");
+                }
+            }
+        }
+        const std::string text = session.text();
+        session.expect_end(0, text);
+        session.expect_line(text, "[jtn] the window was closed from outside; shutting down");
+        session.expect_line(text, "[jtn] quorix::start returned");
+        const fs::path save = session.saves() / (std::string(game_id) + ".bin");
+        std::string why;
+        if (session.status() && !save_image_valid(save, &why)) {
+            problems.add("after the run: " + why);
+        }
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(session.saves(), ec)) {
+            if (entry.path().extension() == ".temp") {
+                problems.add("a temporary file is left: " + entry.path().string());
+            }
+        }
+        std::printf("[fault] output in %s\n", session.output().c_str());
+    }
+    XCloseDisplay(display);
+    return finish("window-closed", problems);
+}
+
+// --- box-at-interrupt -----------------------------------------------------------------------------
+
+int box_at_interrupt(const FaultRunOptions& options) {
+    const char* name = std::getenv("DISPLAY");
+    if (name == nullptr || *name == '\0') {
+        std::puts("whole_program_driver: no display; skipped");
+        return 77;
+    }
+    Display* display = open_display(name);
+    if (display == nullptr) {
+        std::puts("whole_program_driver: the display cannot be opened; skipped");
+        return 77;
+    }
+    Problems problems;
+    {
+        Session session(options, display, name, problems);
+        fs::path temp = session.stored_rom();
+        temp += ".temp";
+        // Opened for writing, the pipe would wait for a reader for good, before any window.
+        if (mkfifo(temp.c_str(), 0600) != 0) {
+            problems.add("no named pipe could be made at " + temp.string());
+        }
+        // A folder at the save file's path, which the game's start renames aside with a message box.
+        const fs::path save = session.saves() / (std::string(game_id) + ".bin");
+        fs::create_directories(save);
+        session.start(true);
+        Window box = 0;
+        if (session.wait_window()) {
+            wait_for(window_guard, [&] {
+                box = find_unowned_window(display, window_title, session.window());
+                return box != 0 || !session.running();
+            });
+        }
+        if (box == 0) {
+            problems.add("no message box about the folder at the save file's path appeared");
+        } else {
+            std::this_thread::sleep_for(1s);
+            save_window_picture(display, box, options.work / "box.ppm");
+            std::printf("[fault] a message box is open; Ctrl+C to the program's process group\n");
+            // As a terminal's Ctrl+C: the interrupt to every process of the foreground group.
+            kill(-session.pid(), SIGINT);
+            if (session.wait_end(exit_guard, "after Ctrl+C")) {
+                if (!wait_for(leftover_limit, [&] { return !group_alive(session.pid()); })) {
+                    problems.add("a process of the program (its message box) is still there 5 s after the program "
+                                 "ended");
+                    kill(-session.pid(), SIGKILL);
+                }
+            }
+        }
+        const std::string text = session.text();
+        session.expect_end(0, text);
+        session.expect_line(text, "[jtn] interrupt received; shutting down");
+        session.expect_line(text, "\"" + temp.string() +
+                                      "\" is not a file (a named pipe is in its place). It has been "
+                                      "renamed to \"" +
+                                      temp.string() + ".old\"");
+        session.expect_line(text, "The save file \"" + save.string() + "\" is not a file (a folder is in its place)");
+        std::error_code ec;
+        if (fs::status(temp.string() + ".old", ec).type() != fs::file_type::fifo) {
+            problems.add("the pipe was not renamed aside to " + temp.string() + ".old");
+        }
+        if (file_size_or_zero(session.stored_rom()) != file_size_or_zero(options.image)) {
+            problems.add("the stored copy of the image was not written");
+        }
+        std::printf("[fault] output in %s\n", session.output().c_str());
+    }
+    XCloseDisplay(display);
+    return finish("box-at-interrupt", problems);
+}
+
+// --- display-lost ---------------------------------------------------------------------------------
+
+int display_lost(const FaultRunOptions& options) {
+    std::optional<std::pair<uid_t, gid_t>> user;
+    if (geteuid() == 0) {
+        // Root writes into a folder of mode 500: the run is made as a user who is refused.
+        user = unprivileged_user();
+        if (!user || !user_can_run(*user, options.program, options.image)) {
+            std::puts("whole_program_driver: run as root, and no unprivileged user (nobody) can run the program and "
+                      "read the image here, so a read-only folder cannot refuse the settings; skipped");
+            return 77;
+        }
+    }
+    if (!quorix_testing::xvfb_available()) {
+        std::puts("whole_program_driver: no Xvfb for an X server of the run's own; skipped");
+        return 77;
+    }
+    quorix_testing::PrivateXServer server(1280, 1024);
+    if (!server.running()) {
+        std::puts("whole_program_driver: Xvfb did not start; skipped");
+        return 77;
+    }
+    Display* display = open_display(server.display_name());
+    if (display == nullptr) {
+        std::puts("whole_program_driver: the run's X server cannot be opened; skipped");
+        return 77;
+    }
+    Problems problems;
+    {
+        Session session(options, display, server.display_name(), problems);
+        if (user) {
+            std::error_code ec;
+            for (const auto& entry : fs::recursive_directory_iterator(options.work, ec)) {
+                (void)!lchown(entry.path().c_str(), user->first, user->second);
+            }
+            (void)!lchown(options.work.c_str(), user->first, user->second);
+        }
+        session.start(false, user);
+        bool ready = session.wait_window();
+        if (ready) {
+            session.wake();
+            if (session.prompt_pixels() >= prompt_button_pixels) {
+                problems.add("a prompt was shown before any setting was changed");
+            }
+            // The start wrote every settings file; from now on none can be replaced.
+            fs::permissions(session.data(), fs::perms::owner_read | fs::perms::owner_exec);
+            ready = session.press_all({XK_Down, XK_Down, XK_Return, XK_Down, XK_Right, XK_Right, XK_Escape},
+                                      "a setting changed and the settings closed");
+        }
+        if (ready) {
+            if (!wait_for(
+                    step_guard, [&] { return session.prompt_pixels() >= prompt_button_pixels; }, 250ms)) {
+                problems.add("no prompt was shown in the window when the settings could not be saved");
+                save_window_picture(display, session.window(), options.work / "no_prompt.ppm");
+            } else {
+                save_window_picture(display, session.window(), options.work / "prompt.ppm");
+                std::printf("[fault] the prompt is shown (picture in %s)\n", (options.work / "prompt.ppm").c_str());
+                session.expect_line(session.text(), "The settings cannot be saved in \"" + session.data().string() +
+                                                        "\": \"general.json\" could not be written (Permission "
+                                                        "denied)");
+                // OK closes it; a second close that fails alike is not told again.
+                session.press(XK_Return, "OK in the prompt");
+                session.press_all({XK_Down, XK_Down, XK_Return, XK_Down, XK_Right, XK_Escape},
+                                  "a setting changed and the settings closed again");
+                std::this_thread::sleep_for(2s);
+                if (session.prompt_pixels() >= prompt_button_pixels) {
+                    problems.add("the prompt was shown a second time for the same folder");
+                    save_window_picture(display, session.window(), options.work / "second_prompt.ppm");
+                }
+            }
+            fs::permissions(session.data(), fs::perms::owner_all);
+            // The file dialog once (GTK starts and puts its handlers in place), then the X server
+            // goes.
+            const Window dialog = session.open_dialog();
+            if (dialog != 0) {
+                press_key(display, XK_Escape, dialog);
+                session.wait_dialog_closed("Escape in the file dialog");
+                std::printf("[fault] the file dialog was opened and cancelled; the X server is killed\n");
+            }
+            // This process must not lose a display itself.
+            XCloseDisplay(display);
+            display = nullptr;
+            server.kill_now();
+            session.wait_end(exit_guard, "after the loss of the X server");
+        }
+        const std::string text = session.text();
+        session.expect_end(ready ? 1 : 0, text);
+        if (ready) {
+            session.expect_line(text, "[jtn] lost the connection to the X display; saving and exiting");
+            session.expect_line(text, "[jtn] saved; exiting after the loss of the X display");
+        }
+        std::printf("[fault] output in %s\n", session.output().c_str());
+    }
+    if (display != nullptr) {
+        XCloseDisplay(display);
+    }
+    return finish("display-lost", problems);
+}
+
+struct NamedRun {
+    const char* name;
+    int (*run)(const FaultRunOptions&);
+};
+constexpr NamedRun runs[] = {
+    {"window-closed", &window_closed},
+    {"box-at-interrupt", &box_at_interrupt},
+    {"display-lost", &display_lost},
+};
+
+} // namespace
+
+bool is_fault_run(const std::string& name) {
+    return std::any_of(std::begin(runs), std::end(runs), [&](const NamedRun& r) { return name == r.name; });
+}
+
+int run_fault(const std::string& name, const FaultRunOptions& options) {
+    // Each step is seen at once, also when a guard ends the run.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    for (const NamedRun& r : runs) {
+        if (name == r.name) {
+            return r.run(options);
+        }
+    }
+    return 2;
+}
+
+} // namespace whole_program

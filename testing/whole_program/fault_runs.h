@@ -1,0 +1,37 @@
+// The program under faults on the player's own path, each a short run of the test build driven as a
+// player drives it (the launcher, the file dialog, the settings, by keys through the X server):
+//
+//   window-closed     Load ROM opens the file dialog (cancelled, then a file chosen), the settings
+//                     are closed twice over a newer controls file and a general settings file with
+//                     a key and a value this version does not know, Start Game; then the window is
+//                     destroyed from outside. The program ends with status 0, the save written and
+//                     no crash report; both settings files keep what they held.
+//   box-at-interrupt  A named pipe at the stored ROM's temporary name (autoboot): the start goes on,
+//                     the pipe renamed aside. A folder at the save file's path is renamed aside at the
+//                     game's start with a message box; Ctrl+C to the program's process group while the
+//                     box is open leaves no process behind within 5 s.
+//   display-lost      On an X server of the run's own, the settings folder made read-only and a
+//                     setting changed and closed by keys: the "Settings cannot be saved" prompt is
+//                     shown in the window, once; then the file dialog is opened and cancelled and the
+//                     X server killed: the program runs its display-loss shutdown. The run is made as
+//                     an unprivileged user when the driver is root, for whom mode 500 refuses writes.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace whole_program {
+
+struct FaultRunOptions {
+    std::filesystem::path program; // the test build
+    std::filesystem::path image;   // the cartridge it takes
+    std::filesystem::path work;    // the run's folder (made afresh)
+};
+
+bool is_fault_run(const std::string& name);
+
+// Runs the named run; 0 when it passed, 1 when it failed, 77 when it cannot run here (no display,
+// no Xvfb, no way to refuse writes). Prints what it saw and every problem.
+int run_fault(const std::string& name, const FaultRunOptions& options);
+
+} // namespace whole_program

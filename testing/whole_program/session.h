@@ -1,0 +1,110 @@
+// What every run of the whole program needs around it: the program started as a child process in a
+// folder of its own (its environment, its own process group, another user), waited for and read
+// back (its output, its save image); its windows on the X server found, pictured and sent keys as a
+// person types them.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Last: Xlib defines macros (None, Bool, Status) that clash with other headers.
+#include <X11/Xlib.h>
+
+namespace whole_program {
+
+// --- The program's process ------------------------------------------------------------------------
+
+struct ProgramStart {
+    std::filesystem::path program;
+    std::filesystem::path folder;   // the working folder
+    std::filesystem::path output;   // stdout and stderr, truncated
+    std::vector<std::string> unset; // removed from the environment, before `set` is added
+    std::vector<std::pair<std::string, std::string>> set;
+    // A process group of its own (its pid), so that a signal to the group reaches every process it
+    // starts, as Ctrl+C in a terminal does.
+    bool own_group = false;
+    // Started as this user and group (after dropping every other group), when set.
+    std::optional<std::pair<uid_t, gid_t>> user;
+};
+
+// Forks and executes the program; the child's pid.
+pid_t start_program(const ProgramStart& start);
+
+// Waits up to `limit` for `child` to end; its status as waitpid gives it.
+std::optional<int> wait_exit(pid_t child, std::chrono::steady_clock::duration limit);
+
+// Whether a process of the group `group` still runs (zombies of other parents included).
+bool group_alive(pid_t group);
+
+// An unprivileged user ("nobody") for runs that must be refused what root may do; none when there
+// is none.
+std::optional<std::pair<uid_t, gid_t>> unprivileged_user();
+
+// Whether `user` can execute `program` and read `file` (a probe in a child process of that user).
+bool user_can_run(const std::pair<uid_t, gid_t>& user, const std::filesystem::path& program,
+                  const std::filesystem::path& file);
+
+// --- The program's files --------------------------------------------------------------------------
+
+std::string read_file(const std::filesystem::path& path);
+
+// The output with every ".log" file under `folder` appended.
+std::string output_and_logs(const std::filesystem::path& output, const std::filesystem::path& folder);
+
+// The first line of a sanitizer's report (AddressSanitizer, LeakSanitizer, UBSan) in `text`, or
+// empty.
+std::string sanitizer_report(const std::string& text);
+
+// A formatted save image: the cartridge's 32 KiB, its header the game's pattern eight times over.
+bool save_image_valid(const std::filesystem::path& path, std::string* why = nullptr);
+
+// --- The windows ----------------------------------------------------------------------------------
+
+// The viewable window whose _NET_WM_PID is `pid` and, when `title` is not empty, whose name is
+// `title`, or 0.
+Window find_window(Display* display, pid_t pid, const std::string& title = {});
+
+// A viewable window named `title` that carries no _NET_WM_PID (such as the toolkit's message box),
+// other than `except`, or 0.
+Window find_unowned_window(Display* display, const std::string& title, Window except);
+
+int ignore_x_errors(Display*, XErrorEvent*);
+
+// A window's pixels, 0xRRGGBB row by row.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+    bool operator==(const Picture&) const = default;
+};
+
+std::optional<Picture> take_picture(Display* display, Window window);
+// Writes the picture as a binary PPM (for a look at a failed run).
+void save_picture(const Picture& picture, const std::filesystem::path& path);
+void save_window_picture(Display* display, Window window, const std::filesystem::path& path);
+
+// True when the window's picture has more than one colour (every fourth pixel of every fourth row).
+std::optional<bool> window_has_content(Display* display, Window window);
+
+// The pixels of `picture` within `tolerance` of `colour` in each channel.
+std::size_t pixels_near(const Picture& picture, std::uint32_t colour, int tolerance);
+
+// The window's close button: WM_DELETE_WINDOW, as a window manager sends it.
+void send_close_request(Display* display, Window window);
+
+// A key pressed and let go through the X server (XTest) into the window that has the focus; with
+// `focus`, that window is given the focus first, as a person clicks into it.
+void press_key(Display* display, KeySym symbol, Window focus = 0);
+// The same with a modifier held (Control_L, Shift_L).
+void press_key_with(Display* display, KeySym modifier, KeySym symbol, Window focus = 0);
+// Types printable ASCII text, with Shift where the character needs it.
+void type_text(Display* display, const std::string& text, Window focus = 0);
+
+} // namespace whole_program
