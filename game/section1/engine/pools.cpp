@@ -5,7 +5,7 @@
 // count above the capacity, so every later request fails too until the pool is emptied; the count
 // saturates at 0xFFFF instead of wrapping back into the block, which would hand out memory that is
 // already in use. A pool whose block could not be had (0) hands out nothing.
-#include "model_detail.h"
+#include "../drawing/model_detail.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"

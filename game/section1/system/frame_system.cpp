@@ -9,7 +9,7 @@
 // emission never passes the buffer's 1400 commands (it leaves room for the closing full sync and
 // end of list), the closing is placed inside the buffer whatever cursor it is given, and a run
 // that does not advance the order still ends the frame.
-#include "scene_walks.h"
+#include "../drawing/scene_walks.h"
 
 #include "tvn2/frame_system.h"
 #include "tvn2/game_functions.h"

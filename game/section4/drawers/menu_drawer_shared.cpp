@@ -2,7 +2,7 @@
 // two or three cells of mirrored 64-texel images) and the image quad, with the helpers behind every
 // drawer: layout points, the pool quad, the text image fitted into a box and the selection frame.
 #include "menu_drawer_internal.h"
-#include "menu_setup_internal.h"
+#include "../setup/menu_setup_internal.h"
 
 #include "tvn2/frontend.h"
 #include "tvn2/frontend_shell.h"

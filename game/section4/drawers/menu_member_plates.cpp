@@ -6,7 +6,7 @@
 // A plate whose pictures or highlight the vertex pool has no room for leaves them out; the name is
 // still drawn.
 #include "menu_drawer_internal.h"
-#include "menu_setup_internal.h"
+#include "../setup/menu_setup_internal.h"
 
 #include "tvn2/frontend.h"
 #include "tvn2/game_functions.h"

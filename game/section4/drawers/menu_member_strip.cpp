@@ -3,7 +3,7 @@
 // panel (kind 0x66) and the member card (kind 0x67: a panel by the stage of the set-up, the
 // member's number or stage caption and its name).
 #include "menu_drawer_internal.h"
-#include "menu_setup_internal.h"
+#include "../setup/menu_setup_internal.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"

@@ -8,7 +8,7 @@
 // bytes of MemberStageBytes (the partial row above a scrolled view, or rows past the table) gets
 // its plate but no icon, so no byte outside the table is read as an image.
 #include "menu_drawer_internal.h"
-#include "menu_setup_internal.h"
+#include "../setup/menu_setup_internal.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"

@@ -7,7 +7,7 @@
 // outcome markers of the first pairing, which has no pairing before it, are left out, and a
 // current entry outside the 120 pairing entries counts as none.
 #include "menu_drawer_internal.h"
-#include "menu_setup_internal.h"
+#include "../setup/menu_setup_internal.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"

@@ -3,7 +3,7 @@
 // written only inside its 50.
 #pragma once
 
-#include "menu_internal.h"
+#include "../core/menu_internal.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"

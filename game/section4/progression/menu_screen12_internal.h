@@ -2,7 +2,7 @@
 // marker of the row list, the history pops and the slot summary and grade look-ups.
 #pragma once
 
-#include "menu_internal.h"
+#include "../core/menu_internal.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"

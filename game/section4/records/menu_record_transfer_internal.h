@@ -5,7 +5,7 @@
 // lists members (submode 2) and history rows (submode 3).
 #pragma once
 
-#include "menu_internal.h"
+#include "../core/menu_internal.h"
 
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
