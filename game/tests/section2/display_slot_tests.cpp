@@ -2,7 +2,7 @@
 // routines: the build spread over four frames under SlotBuildBusy, what asks for a rebuild,
 // animation requests, floor heights, carried objects, the draw's frame counter, the slot compare
 // and the scene update's routines by SceneModeWord.
-#include "shell_state_fixture.h"
+#include "support/shell_state_fixture.h"
 #include "support/stand_ins.h"
 
 #include "tvn2/arena.h"

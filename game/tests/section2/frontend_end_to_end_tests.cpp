@@ -6,7 +6,7 @@
 // scene) are read from the ROM by the real asset routines, and the engine's and the save code's
 // routines run on them. With a real sub-overlay resident: section 3's scene sequence, and section
 // 4's menus over 90 frames of scripted pads and their exit.
-#include "frontend_end_to_end_fixture.h"
+#include "support/frontend_end_to_end_fixture.h"
 
 namespace {
 

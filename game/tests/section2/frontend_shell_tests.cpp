@@ -4,7 +4,7 @@
 // auto-repeat, port count, copy and merge, and the looping sound on the sound driver. The frame
 // thread's queues are pre-filled so that the hand-overs return at once; the pass on the real frame
 // thread is the end-to-end test's.
-#include "sound_test_support.h"
+#include "support/sound_test_support.h"
 #include "support/arena_tables.h"
 #include "support/frontend_fixtures.h"
 #include "support/save_fixture.h"

@@ -1,7 +1,7 @@
 // The message boxes, driven through the dispatcher frame by frame with scripted pads: the
 // two-choice prompt, unknown codes and the closing actions. (The Controller Pak manager runs on
 // the real pak in pak_manager_end_to_end_tests.cpp.)
-#include "shell_state_fixture.h"
+#include "support/shell_state_fixture.h"
 
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"

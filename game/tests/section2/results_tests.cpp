@@ -1,5 +1,5 @@
 // The results presentation, its outcome and hand-over, the text pages and the mode code.
-#include "shell_state_fixture.h"
+#include "support/shell_state_fixture.h"
 
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"

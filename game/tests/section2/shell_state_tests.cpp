@@ -1,7 +1,7 @@
 // The screen-state dispatcher and the music by state: fades and their one-frame lag, the message
 // box's opening fade, the leave rows and their exit codes, the frame-counter clamp, the sound
 // played once at the end of a call, the list browser's cursor, and the music rows.
-#include "shell_state_fixture.h"
+#include "support/shell_state_fixture.h"
 
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"

@@ -1,6 +1,6 @@
 // The sample DMA cache: hits inside a buffer read this pass, misses that read from their own
 // even start, the two-pass lifetime, tagged ROM addresses, resident data and a full cache.
-#include "audio_test_support.h"
+#include "support/audio_test_support.h"
 
 #include "guestos/message_queue.h"
 

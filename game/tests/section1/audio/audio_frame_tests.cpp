@@ -2,7 +2,7 @@
 // bus clears, the reverb's fold, delay-line saves split at the line's end, the closing mixes and
 // save), when pending updates apply, the bounded list, and frames rendered through the native
 // audio microcode.
-#include "audio_test_support.h"
+#include "support/audio_test_support.h"
 
 #include "audio_ucode_image.h"
 #include "tvn2/guest_float.h"

@@ -2,7 +2,7 @@
 // stubbed frame callbacks (nothing queued before the first submission, nothing built while the
 // audio interface is full, three output buffers in turn), and the scheduler client routines.
 #include "tvn2_testing/parked_thread.h"
-#include "audio_test_support.h"
+#include "support/audio_test_support.h"
 
 #include "guestos/audio_interface.h"
 #include "guestos/callbacks.h"

@@ -1,6 +1,6 @@
 // Smoke tests of the audio library's standard synthesizer, which the game never starts: its
 // construction, block sizes and segment commands, wave set-up and empty pulls.
-#include "audio_test_support.h"
+#include "support/audio_test_support.h"
 
 #include <array>
 #include <vector>

@@ -1,6 +1,6 @@
 // The synthesizer's set-up and reverb presets, voice allocation and stealing, the parameter
 // updates and what they do when applied, and the effect unit's constructor and handler.
-#include "audio_test_support.h"
+#include "support/audio_test_support.h"
 
 #include <cmath>
 

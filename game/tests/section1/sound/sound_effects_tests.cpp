@@ -1,7 +1,7 @@
 // The game's sound glue on the real driver: remapped sound effects, event sounds and the ring
 // sound, positional volumes, the music state machine, the loadable bank sets with their request
 // words and deferred frees, and the rumble pulse requests.
-#include "sound_test_support.h"
+#include "support/sound_test_support.h"
 
 #include "tvn2/camera.h"
 #include "tvn2/characters.h"

@@ -2,7 +2,7 @@
 // registration, the master and music volumes, the music handle's life, and the pass-through
 // calls, checked in the driver's records.
 #include "tvn2_testing/parked_thread.h"
-#include "sound_test_support.h"
+#include "support/sound_test_support.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/main_segment.h"

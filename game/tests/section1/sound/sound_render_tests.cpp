@@ -3,7 +3,7 @@
 // command lists and the native audio microcode renders them. The output must carry the note at
 // its expected period; it is kept as "sound_driver_note.wav" in the test's temporary folder.
 #include "tvn2_testing/wav_file.h"
-#include "audio_test_support.h"
+#include "support/audio_test_support.h"
 #include "audio_ucode_image.h"
 
 #include "tvn2/sound_driver.h"

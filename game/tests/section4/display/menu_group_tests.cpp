@@ -2,7 +2,7 @@
 // (composite elements, messages, the text-kind table, kinds that draw nothing, name rows), the walk
 // over a list that leaves guest memory, the cell record, the bracket pair, the match card, the
 // composed caption and its block, and the save bar's texts.
-#include "menu_group_fixture.h"
+#include "support/menu_group_fixture.h"
 #include "support/text_fixtures.h"
 
 #include "tvn2/characters.h"

@@ -1,7 +1,7 @@
 // The menu's text drawer and the information panel: the squeeze to the maximum width, the 20- and
 // 32-row scales with their cache load flags, the alignments, the cases that draw nothing (no text,
 // no image, a scaled image of height 0), the title by mode, the name lists and the panel's frame.
-#include "menu_group_fixture.h"
+#include "support/menu_group_fixture.h"
 
 #include "tvn2/characters.h"
 #include "tvn2/game_functions.h"

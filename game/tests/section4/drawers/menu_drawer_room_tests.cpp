@@ -1,7 +1,7 @@
 // The node drawers at the ends of their room: a vertex pool with only a few vertices left, or
 // none (the cursor at the pool's last byte), and a display-list bound the next commands pass.
 // What does not fit is left out whole and nothing is written past either end.
-#include "menu_group_fixture.h"
+#include "support/menu_group_fixture.h"
 
 #include "tvn2/frontend_dl.h"
 #include "tvn2/game_functions.h"

@@ -10,8 +10,8 @@
 //
 // Then a headless pairing run on the real screen logic, whose frames of screen 8, drawn by the real
 // frame step before and after two members swap, go through the same interpreter.
-#include "frontend_end_to_end_fixture.h"
-#include "menu_group_fixture.h"
+#include "support/frontend_end_to_end_fixture.h"
+#include "support/menu_group_fixture.h"
 
 #include "tvn2/characters.h"
 #include "tvn2/controllers.h"

@@ -1,7 +1,7 @@
 // The list and cell drawers of the menu's second part: the table lists (kinds 0x58-0x5B), the
 // row-bar list (0x57), the colour swatch rows (0x54), the choice row (0x55) and the value cells
 // (0x51) with their opened forms, and the node's own list after each of them.
-#include "menu_group_fixture.h"
+#include "support/menu_group_fixture.h"
 
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"

@@ -1,6 +1,6 @@
 // The member drawers of the set-up screens: the pair grid and its announced cells, the member
 // rows, the member plates, the bracket and two-group diagrams, the member strip and cards.
-#include "menu_group_fixture.h"
+#include "support/menu_group_fixture.h"
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"

@@ -1,7 +1,7 @@
 // The node drawers of the menu's second part and what they share: the image quad, the wide-image
 // cells, the text image fitted into a box, the list primitives (cells, row bars, passes), and the
 // drawers' golden lists.
-#include "menu_group_fixture.h"
+#include "support/menu_group_fixture.h"
 
 #include "tvn2/frontend.h"
 #include "tvn2/game_functions.h"

@@ -1,7 +1,7 @@
 // The node drawers of the slot cards, record headers, entry pages and lists, the tile, gauge and
 // record panels and the information panels: which texts and images they draw where, the cases that
 // draw nothing, the bounds on indexes read from guest records, and the node's own list after them.
-#include "menu_group_fixture.h"
+#include "support/menu_group_fixture.h"
 
 #include "tvn2/characters.h"
 #include "tvn2/frontend.h"
