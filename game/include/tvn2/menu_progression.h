@@ -25,6 +25,7 @@ inline constexpr std::uint32_t stage = 0x8009C1D2u;          // u8, 44 and above
 inline constexpr std::uint32_t previous_stage = 0x8009C1D3u;
 inline constexpr std::uint32_t start_byte = 0x8009C1D4u;
 inline constexpr std::uint32_t results = 0x8009C1D6u;        // 5 u8 result flags
+inline constexpr std::uint32_t paired_result = results + 1;
 inline constexpr std::uint32_t result_count = 5u;
 inline constexpr std::uint8_t result_met = 5u;
 inline constexpr std::uint32_t singles = 0x8009C1DBu;        // SinglesRanking: CharacterCodeList indexes, 0 empty

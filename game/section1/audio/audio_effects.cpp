@@ -19,7 +19,6 @@ using namespace tvn2::audio::detail;
 
 namespace {
 
-constexpr std::uint32_t std_effect_pull = 0x8002ED70u;
 constexpr std::uint32_t kind_effect = 5u;
 
 // Low-pass coefficients from the cutoff, with the scale double at `scale_addr`.
@@ -76,7 +75,7 @@ void func_8002C8D4(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t heap_record = reg32(ctx->r6);
     StackFrame frame(ctx, 0x30);
     call(rdram, ctx, func_8002E930, unit, 0, effect_set_source_routine, kind_effect);
-    sw(rdram, unit + filter::pull, std_effect_pull);
+    sw(rdram, unit + filter::pull, std_synth::effect_pull);
     sw(rdram, unit + fx::handler, reverb_parameter_routine);
     const std::uint32_t list = std_preset(rdram, config);
     const std::uint32_t count = lw(rdram, list) & 0xFFu;

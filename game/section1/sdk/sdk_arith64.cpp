@@ -4,6 +4,7 @@
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
+#include "tvn2/sdk.h"
 
 #include "guestos/errors.h"
 
@@ -13,8 +14,6 @@
 using namespace tvn2;
 
 namespace {
-
-constexpr std::uint32_t division_break_vram = 0x80039194u;
 
 std::uint64_t pair(std::int64_t high, std::int64_t low) {
     return (static_cast<std::uint64_t>(reg32(high)) << 32) | reg32(low);

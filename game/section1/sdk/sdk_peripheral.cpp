@@ -32,7 +32,6 @@ constexpr std::uint32_t presence_tries = 3;
 // joybus commands.
 constexpr std::uint32_t voice_type = 0x0100u;
 constexpr std::uint32_t voice_type_mask = 0x1F07u;
-constexpr std::uint32_t voice_settings = 0x80048360u; // five setting bytes
 constexpr std::uint32_t voice_settings_count = 5;
 constexpr std::uint32_t voice_status_busy = 0x02u;
 constexpr std::uint32_t voice_start_mode = 0x00000100u;
@@ -170,7 +169,7 @@ void func_8002BBF0(std::uint8_t* rdram, GuestContext* ctx) {
         return finish(PakContactFailure);
     }
     for (std::uint32_t i = 0; i < voice_settings_count; ++i) {
-        if ((r = call(rdram, ctx, func_8002BFA0, queue, port, lbu(rdram, voice_settings + i))) != PakOk) {
+        if ((r = call(rdram, ctx, func_8002BFA0, queue, port, lbu(rdram, voice_unit_settings + i))) != PakOk) {
             return finish(r);
         }
     }

@@ -135,14 +135,13 @@ inline void set_node_flags(std::uint8_t* rdram, std::uint32_t n, std::uint16_t s
     set_node_u16(rdram, n, node::flags, static_cast<std::uint16_t>((node_u16(rdram, n, node::flags) | set) & ~clear));
 }
 // MotionStyleTable: 2-byte entries {s8 speed, u8 step}.
-inline constexpr std::uint32_t motion_styles = 0x80171094u;
 // Node n's motion speed (+0x48) and step (+0x4F) from MotionStyleTable entry k; its flags as they
 // are. An absent node is skipped.
 inline void set_motion_style(std::uint8_t* rdram, std::uint32_t n, std::uint32_t k) {
     if (n != 0) {
         sh(rdram, n + node::bounce,
-           static_cast<std::uint16_t>(static_cast<std::int8_t>(lbu(rdram, motion_styles + 2 * k))));
-        sb(rdram, n + node::bounce_step, lbu(rdram, motion_styles + 2 * k + 1));
+           static_cast<std::uint16_t>(static_cast<std::int8_t>(lbu(rdram, motion_style_table + 2 * k))));
+        sb(rdram, n + node::bounce_step, lbu(rdram, motion_style_table + 2 * k + 1));
     }
 }
 // The status node of screen 31 (node 9).

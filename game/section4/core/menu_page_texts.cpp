@@ -30,7 +30,6 @@ namespace pt = tvn2::menu::page_texts;
 constexpr std::uint32_t buffer_bytes = pt::line_bytes * pt::line_count;
 constexpr std::uint32_t year_key_base = 1792u;
 constexpr std::uint32_t character_key_base = 2048u;
-constexpr std::uint32_t row4_cut = 0x80175F98u; // + 4n: byte 16 + 4n of line 2
 // Records walked when the table's size is unknown (not in a heap block).
 constexpr std::uint32_t unknown_size_records = 0x10000u;
 
@@ -128,7 +127,7 @@ std::uint32_t message_page(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t
         copy_line(rdram, l, text);
     }
     // Row 4 keeps the first 16 + 4n bytes of line 2; a cut outside the buffer is ignored.
-    const std::uint64_t cut = static_cast<std::uint64_t>(row4_cut) + 4u * static_cast<std::uint64_t>(n);
+    const std::uint64_t cut = static_cast<std::uint64_t>(pt::row4_cut) + 4u * static_cast<std::uint64_t>(n);
     if (e == 4 && cut < pt::buffer + buffer_bytes) {
         sb(rdram, static_cast<std::uint32_t>(cut), 0);
     }

@@ -22,8 +22,6 @@ using namespace tvn2::menu::detail;
 
 namespace {
 
-constexpr std::uint32_t screen12_node0 = 0x80177C44u; // ScreenRecord 12 +0x14
-
 struct Pose {
     float x = 0, y = 0, z = 0, roll = 0, pitch = 0, heading = 0, scale = 0;
     void store(std::uint8_t* rdram, std::uint32_t p) const {
@@ -269,7 +267,7 @@ void func_8011A378(std::uint8_t* rdram, GuestContext* ctx) {
                 const std::uint8_t c = lbu(rdram, n + node::committed);
                 sb(rdram, n + node::shown, c);
                 sb(rdram, n + node::edited, c);
-                if (n == lw(rdram, screen12_node0)) {
+                if (n == lw(rdram, screen18_node_ptr)) {
                     sb(rdram, n + node::alpha, static_cast<std::uint8_t>(target));
                 }
             }

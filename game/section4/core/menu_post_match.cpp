@@ -12,9 +12,9 @@
 
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
-#include "tvn2/menu.h"
-
 #include "tvn2/guest_float.h"
+#include "tvn2/menu.h"
+#include "tvn2/text.h"
 
 #include <algorithm>
 #include <array>
@@ -28,10 +28,6 @@ using namespace tvn2::menu::detail;
 namespace pm = tvn2::menu::post_match;
 
 namespace {
-
-constexpr std::uint32_t slot_appearance_words = 0x800A35B8u; // 4 s32 beside the participants
-constexpr std::uint32_t option_byte = 0x800A4052u;
-constexpr std::uint32_t match_option_byte = 0x8009B0C2u;
 
 std::uint32_t entry_byte(const std::uint8_t* rdram, std::int32_t i, std::uint32_t field) {
     return i >= 0 && u32(i) < setup_entry_count ? lbu(rdram, setup_entry(i) + field) : 0u;
@@ -390,10 +386,10 @@ void func_80123680_s4(std::uint8_t* rdram, GuestContext* ctx) {
     if ((m & 0x1000u) == 0 || lh(rdram, member_count) != 2) {
         const std::int32_t first = pairs ? 2 * n : n;
         sw(rdram, slot_words_a, u32(entry_id(rdram, first)));
-        sw(rdram, slot_appearance_words, entry_byte(rdram, first, entry::variant));
+        sw(rdram, player_character_variants, entry_byte(rdram, first, entry::variant));
         if (pairs) {
             sw(rdram, slot_words_a + 4, u32(entry_id(rdram, first + 1)));
-            sw(rdram, slot_appearance_words + 4, entry_byte(rdram, first + 1, entry::variant));
+            sw(rdram, player_character_variants + 4, entry_byte(rdram, first + 1, entry::variant));
         } else {
             sw(rdram, slot_words_a + 4, 0);
         }
@@ -401,15 +397,15 @@ void func_80123680_s4(std::uint8_t* rdram, GuestContext* ctx) {
     } else if (n != 0) {
         const std::uint32_t from = pairs ? 8u : 4u;
         sw(rdram, slot_words_a, lw(rdram, slot_words_a + from));
-        sw(rdram, slot_appearance_words, lw(rdram, slot_appearance_words + from));
+        sw(rdram, player_character_variants, lw(rdram, player_character_variants + from));
         if (pairs) {
             sw(rdram, slot_words_a + 4, lw(rdram, slot_words_a + 12));
-            sw(rdram, slot_appearance_words + 4, lw(rdram, slot_appearance_words + 12));
+            sw(rdram, player_character_variants + 4, lw(rdram, player_character_variants + 12));
         }
         sw(rdram, port_words, lw(rdram, port_words + from));
     }
-    const std::uint8_t option = lbu(rdram, option_byte);
-    sb(rdram, match_option_byte, option);
+    const std::uint8_t option = lbu(rdram, setup::option_match);
+    sb(rdram, pm::match_option_byte, option);
     set_result32(ctx, option);
 }
 

@@ -8,9 +8,14 @@
 // bounded number of frames.
 #include "menu_internal.h"
 
+#include "tvn2/frontend_save_areas.h"
+#include "tvn2/frontend_shell.h"
+#include "tvn2/frontend_stage.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_progression.h"
+#include "tvn2/play/match_words.h"
 
 #include <cstdint>
 
@@ -20,15 +25,7 @@ using namespace tvn2::menu::detail;
 
 namespace {
 
-constexpr std::uint32_t return_node_half = 0x8003ED38u;
-constexpr std::uint32_t scene_mode_word = 0x80118AACu;
-constexpr std::uint32_t camera_look_blend = 0x80118EB0u;
-constexpr std::uint32_t leave_word = 0x801763FCu;
 constexpr std::uint32_t flag_no_fade_in = 0x80000u;
-constexpr std::uint32_t pair_mode_word = 0x800A0738u;
-constexpr std::uint32_t single_mode_word = 0x800A0734u;
-constexpr std::uint32_t results_flag_byte = 0x8009C1D4u;
-constexpr std::uint32_t series_flag_byte = 0x800B5D3Eu;
 constexpr std::uint32_t pair_code_count = 40;
 // Frames the member lists may take to settle; they rest long before this.
 constexpr int settle_limit = 4096;
@@ -64,17 +61,17 @@ std::uint32_t series_return(std::uint8_t* rdram, GuestContext* ctx, std::uint32_
     if ((m & 0x2000u) != 0) {
         return call(rdram, ctx, func_80158FBC, v);
     }
-    if (lbu(rdram, results_flag_byte) == 0) {
+    if (lbu(rdram, progress::start_byte) == 0) {
         return call(rdram, ctx, func_80158FBC, 0);
     }
-    if ((lbu(rdram, series_flag_byte) & 0x40u) == 0) {
+    if ((lbu(rdram, fesave::record0_class) & 0x40u) == 0) {
         return call(rdram, ctx, func_80158FBC, v);
     }
     if ((m & 0x1000u) != 0 && count(rdram) == 2) {
         call(rdram, ctx, func_80158FBC, 0xFFFFFFFFu);
         sw(rdram, post_match_flag, v);
         if (v == 2) {
-            sw(rdram, slot_words_a, lw(rdram, (m & pair_mode) != 0 ? pair_mode_word : single_mode_word));
+            sw(rdram, slot_words_a, lw(rdram, (m & pair_mode) != 0 ? play::slot_codes + 8 : play::slot_codes + 4));
         }
         call(rdram, ctx, func_80165EE0, 41);
         return 32;
@@ -231,8 +228,8 @@ void func_8011CC30(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8011CFFC(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     sw(rdram, sound_request, 0xFFFFFFFFu);
-    sw(rdram, scene_mode_word, 0);
-    sw(rdram, camera_look_blend, 0);
+    sw(rdram, frontend::shell::scene_mode, 0);
+    sw(rdram, frontend::stage::camera_look_blend, 0);
     sw(rdram, edit_index, 0);
     sh(rdram, history_count, 0);
     sh(rdram, hook_flag, 1);

@@ -9,9 +9,12 @@
 // always leave a NUL, and source texts are read only while they lie in guest memory.
 #include "menu_internal.h"
 
+#include "tvn2/frontend_save_areas.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_progression.h"
+#include "tvn2/play/match_words.h"
 #include "tvn2/text.h"
 
 #include <cstdint>
@@ -25,34 +28,7 @@ namespace {
 namespace tx = tvn2::menu::texts;
 
 // Fixed pieces of section-4 data.
-constexpr std::uint32_t prefix_28 = 0x8016AF74u;
-constexpr std::uint32_t prefix_6 = 0x8016AF7Cu;
-constexpr std::uint32_t count_many = 0x8016AF70u;
-constexpr std::uint32_t name_open = 0x80174C70u;
-constexpr std::uint32_t name_close = 0x80174C74u;
-constexpr std::uint32_t count_one = 0x80174C94u;
-constexpr std::uint32_t count_lead = 0x80174C98u;
-constexpr std::uint32_t count_tail = 0x80174C9Cu;
-constexpr std::uint32_t side_pairs = 0x80174CA0u;
-constexpr std::uint32_t side_single = 0x80174CACu;
-constexpr std::uint32_t numbered_tail = 0x80174CD0u;
-constexpr std::uint32_t framed_open = 0x80174CD8u;
-constexpr std::uint32_t framed_close = 0x80174CE0u;
-constexpr std::uint32_t code_messages = 0x8016AF84u;    // 4 u16 message ids
-constexpr std::uint32_t label_messages_a = 0x8016B108u; // u16 message ids
-constexpr std::uint32_t label_messages_b = 0x8016B128u;
-constexpr std::uint32_t label_messages_c = 0x8016B138u;
 // Guest data the builders read.
-constexpr std::uint32_t setup_name_map = 0x800A43ECu; // u8 by set-up index
-constexpr std::uint32_t names = 0x800A342Au;          // 24-byte names
-constexpr std::uint32_t stored_name_text = 0x800A3410u;
-constexpr std::uint32_t record_names = 0x8009FE48u; // +0x78 of the 148-byte records
-constexpr std::uint32_t entry_names = 0x80176400u;  // 34-byte records
-constexpr std::uint32_t results_words = 0x80105A80u;
-constexpr std::uint32_t main_flags = 0x800A44D8u;
-constexpr std::uint32_t label_index_a = 0x8009C1C0u; // s8
-constexpr std::uint32_t label_index_b = 0x800A1B91u; // s8
-constexpr std::uint32_t label_index_c = 0x8009FDC4u; // s8
 constexpr std::uint32_t label_resource = 12u;
 
 // A text being written at `p`, never past `end` (the byte kept for the closing NUL).
@@ -141,7 +117,7 @@ void digits(std::uint8_t* rdram, GuestContext* ctx, Out& o, std::uint32_t k) {
 
 // The name of set-up record b & 15.
 std::uint32_t record_name(std::uint32_t b) {
-    return record_names + user_record_bytes * (b & 15u);
+    return tx::record_names + user_record_bytes * (b & 15u);
 }
 
 // The set-up code text of c in the slot keyed (c | 0x10000, 23), built on first use; v0 = the
@@ -187,9 +163,9 @@ void func_801265B0(std::uint8_t* rdram, GuestContext* ctx) {
     keyed(rdram, ctx, a, b, [&](Out& o) {
         o.text(a);
         if (!empty_at(rdram, b)) {
-            o.text(name_open);
+            o.text(groups::open_separator);
             o.text(b);
-            o.text(name_close);
+            o.text(groups::close_separator);
         }
     });
 }
@@ -197,13 +173,13 @@ void func_801265B0(std::uint8_t* rdram, GuestContext* ctx) {
 // The text a0 behind the first prefix (slot keyed (a0, 6)); the empty text for an empty text.
 // @size 0x84
 void func_80126670(std::uint8_t* rdram, GuestContext* ctx) {
-    prefixed(rdram, ctx, prefix_6, 6);
+    prefixed(rdram, ctx, tx::prefix_6, 6);
 }
 
 // The text a0 behind the second prefix (slot keyed (a0, 28)); the empty text for an empty text.
 // @size 0x78
 void func_801266F4(std::uint8_t* rdram, GuestContext* ctx) {
-    prefixed(rdram, ctx, prefix_28, 28);
+    prefixed(rdram, ctx, tx::prefix_28, 28);
 }
 
 // Labelled value (a0 destination, a1 label kind f, a2 value v): a labelled number (f & 0x10 half
@@ -235,9 +211,9 @@ void func_8012676C(std::uint8_t* rdram, GuestContext* ctx) {
     if (named) {
         std::int32_t index = lh(rdram, k != 0 ? selected_b : selected_a);
         if (lh(rdram, member_count) != 2) {
-            index = lbu(rdram, setup_name_map + u32(index));
+            index = lbu(rdram, setup::member_index_map + u32(index));
         }
-        name = names + 24u * u32(index);
+        name = groups::name_rows + 24u * u32(index);
     }
     k = k + 1;
     // A negative number is written by its magnitude.
@@ -389,17 +365,17 @@ void func_80126E68(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     if (n >= 100) {
-        set_result32(ctx, count_many);
+        set_result32(ctx, tx::count_many);
         return;
     }
     keyed(rdram, ctx, n | 0x10000u, 16, [&](Out& o) {
         if (n == 1) {
-            o.text(count_one);
+            o.text(tx::count_one);
         } else {
-            o.text(count_lead);
+            o.text(tx::count_lead);
             number(rdram, ctx, o, n);
         }
-        o.text(count_tail);
+        o.text(tx::count_tail);
     });
 }
 
@@ -434,7 +410,7 @@ void func_8012704C(std::uint8_t* rdram, GuestContext* ctx) {
         set_result32(ctx, tx::empty_text);
         return;
     }
-    set_result32(ctx, message(rdram, ctx, 0xF1E1u + ((lw(rdram, results_words + 4u * n) >> 4) & 15u)));
+    set_result32(ctx, message(rdram, ctx, 0xF1E1u + ((lw(rdram, progress::stage_flags + 4u * n) >> 4) & 15u)));
 }
 
 // Numbered side (a0 n): the number (n & 0xFF) + 1 and the pair-mode or single-mode suffix; slot
@@ -445,7 +421,7 @@ void func_801270A0(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x20);
     keyed(rdram, ctx, n | 0x10000u, 18, [&](Out& o) {
         number(rdram, ctx, o, (n & 0xFFu) + 1u);
-        o.text((lhu(rdram, mode_half) & pair_mode) != 0 ? side_pairs : side_single);
+        o.text((lhu(rdram, mode_half) & pair_mode) != 0 ? tx::side_pairs : tx::side_single);
     });
 }
 
@@ -456,7 +432,7 @@ void func_80127144(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t n = reg32(ctx->r4);
     StackFrame frame(ctx, 0x20);
     keyed(rdram, ctx, n | 0x10000u, 19, [&](Out& o) {
-        o.text(stored_name_text);
+        o.text(fesave::roster);
         o.text(message(rdram, ctx, 0xF1C1));
         if (n >= 16 && n <= 21) {
             o.text(message(rdram, ctx, 0xF1C7u + 2u * (n - 16u)));
@@ -489,9 +465,9 @@ void func_8012732C(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t n = reg32(ctx->r4);
     StackFrame frame(ctx, 0x20);
     keyed(rdram, ctx, n | 0x10000u, 22, [&](Out& o) {
-        o.text(count_lead);
+        o.text(tx::count_lead);
         number(rdram, ctx, o, (n & 0xFFu) + 1u);
-        o.text(numbered_tail);
+        o.text(tx::numbered_tail);
     });
 }
 
@@ -561,7 +537,7 @@ void func_80127678(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t c = reg32(ctx->r4);
     StackFrame frame(ctx, 0x20);
     if ((c & ~0x83u) == 0) {
-        set_result32(ctx, message(rdram, ctx, lhu(rdram, code_messages + 2u * (c & 3u))));
+        set_result32(ctx, message(rdram, ctx, lhu(rdram, groups::title_messages + 2u * (c & 3u))));
         return;
     }
     code_slot(rdram, ctx, c);
@@ -590,13 +566,13 @@ void func_801277AC(std::uint8_t* rdram, GuestContext* ctx) {
             return u32(lhu(rdram, table + 2u * u32(i)));
         };
         o.byte(60);
-        if ((lw(rdram, main_flags) & 0x10000u) == 0) {
-            o.text(message(rdram, ctx, entry(label_messages_a, label_index_a)));
+        if ((lw(rdram, play::match_mode_word) & 0x10000u) == 0) {
+            o.text(message(rdram, ctx, entry(tx::label_messages_a, play::rule_byte_01)));
             o.text(message(rdram, ctx, 0xF633));
         } else {
-            o.text(message(rdram, ctx, entry(label_messages_b, label_index_b)));
-            if (lbu(rdram, label_index_c) != 0) {
-                o.text(message(rdram, ctx, entry(label_messages_c, label_index_c)));
+            o.text(message(rdram, ctx, entry(tx::label_messages_b, play::round_time_byte)));
+            if (lbu(rdram, play::rule_byte_12) != 0) {
+                o.text(message(rdram, ctx, entry(tx::label_messages_c, play::rule_byte_12)));
             }
         }
         o.byte(62);
@@ -628,13 +604,13 @@ void func_80127920(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x40);
     const std::uint32_t work = frame.at(0x18);
     keyed(rdram, ctx, n | 0x1000u, 17, [&](Out& o) {
-        o.text(framed_open);
+        o.text(groups::save_prefix);
         if (call(rdram, ctx, func_8011BB50_s4) == 11) {
-            o.text(entry_names + 34u * n);
+            o.text(groups::kind11_names + 34u * n);
         } else {
             call(rdram, ctx, func_800F94F8, n, work);
             o.text(work);
         }
-        o.text(framed_close);
+        o.text(groups::save_suffix);
     });
 }

@@ -13,6 +13,7 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_drawers.h"
+#include "tvn2/play/match_words.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -24,15 +25,6 @@ namespace dr = tvn2::menu::drawers;
 
 namespace {
 
-constexpr std::uint32_t pair_table = 0x8016F7F8u;      // s8 cx, cy
-constexpr std::uint32_t mode4_first_pair = 0x8016F824u; // u8 by cell count
-constexpr std::uint32_t cell_records = 0x8016F82Cu;     // 4 s8 frames
-constexpr std::uint32_t cell_record_index = 0x8016F899u; // u8 every 6 bytes by variant
-constexpr std::uint32_t strip_key = 0x8016A5C4u;
-constexpr std::uint32_t picture_key = 0x8016A5C6u;
-constexpr std::uint32_t side_frames = 0x800A24B0u; // words by entry
-constexpr std::uint32_t mode4_count_first = 0x800A4170u;
-constexpr std::uint32_t mode4_count_other = 0x800A4172u;
 constexpr std::int32_t max_mode4_cells = 4;
 
 struct Box {
@@ -40,10 +32,10 @@ struct Box {
 };
 
 std::int32_t pair_x(const std::uint8_t* rdram, std::uint32_t j) {
-    return static_cast<std::int8_t>(lbu(rdram, pair_table + 2u * j));
+    return static_cast<std::int8_t>(lbu(rdram, dr::cell_grid::pair_table + 2u * j));
 }
 std::int32_t pair_y(const std::uint8_t* rdram, std::uint32_t j) {
-    return static_cast<std::int8_t>(lbu(rdram, pair_table + 2u * j + 1u));
+    return static_cast<std::int8_t>(lbu(rdram, dr::cell_grid::pair_table + 2u * j + 1u));
 }
 
 // The cell box of a pair position.
@@ -115,9 +107,9 @@ void func_8013DEC8(std::uint8_t* rdram, GuestContext* ctx) {
     const Layout p = Layout::of(rdram, n);
     StackFrame frame(ctx, 0x38);
     const std::uint32_t xs = frame.at(0x20), ys = frame.at(0x28);
-    call(rdram, ctx, func_800F0C80, lhu(rdram, strip_key), 0);
-    call(rdram, ctx, func_800F0C80, lhu(rdram, picture_key), 0);
-    std::uint32_t key = lhu(rdram, strip_key);
+    call(rdram, ctx, func_800F0C80, lhu(rdram, dr::cell_grid::strip_key), 0);
+    call(rdram, ctx, func_800F0C80, lhu(rdram, dr::cell_grid::picture_key), 0);
+    std::uint32_t key = lhu(rdram, dr::cell_grid::strip_key);
     std::uint32_t flags = 0x8030u;
     std::int32_t step = 1, e0 = 0, group = -1, cells = 0;
     std::uint32_t j0 = 0, r = 0;
@@ -131,7 +123,7 @@ void func_8013DEC8(std::uint8_t* rdram, GuestContext* ctx) {
     case 1: j0 = 5, cells = 4; break;
     case 2: {
         j0 = 0, cells = 2;
-        key = lhu(rdram, picture_key);
+        key = lhu(rdram, dr::cell_grid::picture_key);
         zero_ff();
         const std::uint32_t place = call(rdram, ctx, func_8011F164, u32(q));
         e0 = s32(place & 0xFFu);
@@ -143,25 +135,25 @@ void func_8013DEC8(std::uint8_t* rdram, GuestContext* ctx) {
     case 4:
         zero_ff();
         e0 = q / 5 * 5;
-        cells = std::clamp<std::int32_t>(lh(rdram, e0 == 0 ? mode4_count_first : mode4_count_other), 0,
+        cells = std::clamp<std::int32_t>(lh(rdram, e0 == 0 ? setup::member_count : setup::roster_count), 0,
                                          max_mode4_cells);
-        j0 = lbu(rdram, mode4_first_pair + u32(cells));
-        key = lhu(rdram, picture_key);
+        j0 = lbu(rdram, dr::cell_grid::first_pairs + u32(cells));
+        key = lhu(rdram, dr::cell_grid::picture_key);
         group = e0 == 0 ? 37 : 38;
         flags = 0x8020u;
         break;
     case 5: cells = 2, step = 5; break;
     case 6:
         zero_ff();
-        j0 = 18, cells = 1, key = lhu(rdram, picture_key), e0 = q, group = 3, flags = 0x8020u;
+        j0 = 18, cells = 1, key = lhu(rdram, dr::cell_grid::picture_key), e0 = q, group = 3, flags = 0x8020u;
         break;
     case 7:
         zero_ff();
-        j0 = 19, cells = 2, key = lhu(rdram, picture_key), e0 = q & ~1, group = 20, flags = 0x8020u;
+        j0 = 19, cells = 2, key = lhu(rdram, dr::cell_grid::picture_key), e0 = q & ~1, group = 20, flags = 0x8020u;
         break;
     case 8:
         zero_ff();
-        j0 = 19, cells = 2, key = lhu(rdram, picture_key), e0 = 0, group = 0, flags = 0x8020u;
+        j0 = 19, cells = 2, key = lhu(rdram, dr::cell_grid::picture_key), e0 = 0, group = 0, flags = 0x8020u;
         break;
     case 9:
         zero_ff();
@@ -193,7 +185,8 @@ void func_8013DEC8(std::uint8_t* rdram, GuestContext* ctx) {
             f = s32(call(rdram, ctx, func_8011DA54, r));
         } else {
             const std::int32_t e = e0 + i * step;
-            f = q == 0xF0 ? s32(lw(rdram, side_frames + 4u * u32(e))) : s32(call(rdram, ctx, func_8011DA54, u32(e)));
+            f = q == 0xF0 ? s32(lw(rdram, play::slot_controllers + 4u * u32(e)))
+                          : s32(call(rdram, ctx, func_8011DA54, u32(e)));
             if (e0 + i == q) {
                 b = shifted(rdram, ctx, xs, ys, b, d);
             }
@@ -271,7 +264,8 @@ void func_8013EC84(std::uint8_t* rdram, GuestContext* ctx) {
     dl.append(combine_texture_w0, combine_texture_w1);
     const Box back = shifted(rdram, ctx, xs, ys, {p.x(0), p.x(1), p.y(0), p.y(1)},
                              u32(lh(rdram, n + dr::node_field::direction)));
-    const std::uint32_t record = cell_records + 4u * lbu(rdram, cell_record_index + 6u * variant);
+    const std::uint32_t record =
+        dr::cell_grid::cell_records + 4u * lbu(rdram, dr::cell_grid::cell_record_index + 6u * variant);
     std::int32_t b[4];
     for (std::uint32_t i = 0; i < 4; ++i) {
         b[i] = static_cast<std::int8_t>(lbu(rdram, record + i));
@@ -283,7 +277,7 @@ void func_8013EC84(std::uint8_t* rdram, GuestContext* ctx) {
         const std::uint32_t v = take_vertices(rdram, 4);
         background_vertices(rdram, v, back, p.s(1), p.t(1));
         dl.append(vtx_command(4, 0), physical_of(rdram, ctx, v));
-        load_texture(rdram, ctx, dl, lhu(rdram, picture_key));
+        load_texture(rdram, ctx, dl, lhu(rdram, dr::cell_grid::picture_key));
         if (g != 0) {
             dl.append(set_prim, grey_prim(g, alpha));
         }
@@ -313,7 +307,7 @@ void func_8013EC84(std::uint8_t* rdram, GuestContext* ctx) {
         cell_vertices(rdram, v, i, cell_box(pair_x(rdram, j0 + i), pair_y(rdram, j0 + i)), b[i]);
     }
     dl.append(vtx_command(count, 0), physical_of(rdram, ctx, v));
-    load_texture(rdram, ctx, dl, lhu(rdram, strip_key));
+    load_texture(rdram, ctx, dl, lhu(rdram, dr::cell_grid::strip_key));
     const bool lit = (lhu(rdram, n + node::flags) & 0x08u) != 0;
     if (lit) {
         dl.append(set_prim, grey_prim((g + 255u) >> 1, alpha));

@@ -8,6 +8,7 @@
 #include "menu_drawer_internal.h"
 
 #include "tvn2/frontend.h"
+#include "tvn2/frontend_save_areas.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
@@ -23,8 +24,6 @@ namespace dr = tvn2::menu::drawers;
 
 namespace {
 
-constexpr std::uint32_t date_block_word = 0x80108CB8u;  // 10-byte date records by glyph index
-constexpr std::uint32_t index_block_word = 0x80108CBCu; // glyph-index bytes
 constexpr std::uint32_t plate = 0x32u;
 
 // A text image by key (load flags 0x30, its texture load appended) drawn over {x0, x1} x ys with
@@ -52,7 +51,7 @@ void func_801327F0(std::uint8_t* rdram, GuestContext* ctx) {
     const bool long_form = arg(rdram, ctx, 4) != 0;
     const Layout p = Layout::of(rdram, n);
     const std::uint32_t code = call(rdram, ctx, func_8000A270, i) & 0xFFFFu;
-    const std::uint32_t date = lw(rdram, date_block_word) + 10u * i;
+    const std::uint32_t date = lw(rdram, fesave::outcome_table_word) + 10u * i;
     const std::uint32_t alpha = lbu(rdram, n + node::alpha);
     StackFrame frame(ctx, 0x38);
     const std::uint32_t xs = frame.at(0x20), ys = frame.at(0x28);
@@ -103,7 +102,7 @@ void func_80132B68(std::uint8_t* rdram, GuestContext* ctx) {
     StackFrame frame(ctx, 0x38);
     const std::uint32_t xs = frame.at(0x20), ys = frame.at(0x28);
     DlCursor dl(rdram, word);
-    const std::uint32_t indexes = lw(rdram, index_block_word) + v;
+    const std::uint32_t indexes = lw(rdram, fesave::outcome_order_word) + v;
     for (std::uint32_t j = 0; j < 8; ++j) {
         if (!readable(indexes + j, 1)) {
             continue; // the block word is guest data: an index outside guest memory has no line

@@ -9,10 +9,13 @@
 // past the 44 items of the attribute table counts as no item.
 #include "menu_drawer_internal.h"
 
+#include "tvn2/frontend_save_areas.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_drawers.h"
+#include "tvn2/menu_progression.h"
+#include "tvn2/menu_screen12.h"
 
 #include <cstdint>
 
@@ -29,21 +32,8 @@ constexpr std::uint32_t centred = 1u;
 constexpr std::uint32_t right = 2u;
 
 // Match information shown (main segment).
-constexpr std::uint32_t codes = 0x8009C1C8u;         // 2 x u16 character codes
-constexpr std::uint32_t code_variants = 0x8009C1D0u; // 2 x u8
-constexpr std::uint32_t item_byte = 0x8009C1D2u;     // u8, 0 none
-constexpr std::uint32_t change_bytes = 0x8009C1D6u;  // 3 x u8
-constexpr std::uint32_t figure_half_a = 0x8009C388u;
-constexpr std::uint32_t figure_half_b = 0x8009C38Eu;
-constexpr std::uint32_t figure_bytes = 0x8009C390u; // 3 x u8
-constexpr std::uint32_t figure_half_c = 0x8009C394u;
-constexpr std::uint32_t pair_bytes = 0x8009C396u;  // 3 x 2 u8
-constexpr std::uint32_t glyph_bytes = 0x8009C39Cu; // 5 x u8 glyph indexes
 // Section data.
-constexpr std::uint32_t row_keys = 0x8016E1BCu;        // 3 x u16
-constexpr std::uint32_t item_attributes = 0x80105A80u; // words by item 1-44
 constexpr std::uint32_t item_count = 44u;
-constexpr std::uint32_t kind_bytes = 0x80105B44u; // u8 by attribute bits 18-19
 
 constexpr std::uint32_t info_panel_key = 51u;
 constexpr std::uint32_t item_panel_key = 28u;
@@ -85,9 +75,9 @@ void draw_items(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t word, cons
 
 // The glyph-cache entry of character code c with the variant of the stored code it matches (0 for neither).
 std::uint32_t glyph_key(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t c) {
-    const std::uint32_t variant = c == lhu(rdram, codes)       ? lbu(rdram, code_variants)
-                                  : c == lhu(rdram, codes + 2) ? lbu(rdram, code_variants + 1)
-                                                               : 0u;
+    const std::uint32_t variant = c == lhu(rdram, progress::character)       ? lbu(rdram, progress::character_byte)
+                                  : c == lhu(rdram, progress::character + 2) ? lbu(rdram, progress::character_byte + 1)
+                                                                             : 0u;
     return call(rdram, ctx, func_80009A7C, c, variant);
 }
 
@@ -162,35 +152,35 @@ void func_80141C04(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t ys = frame.at(0x20);
     const Item head[] = {
         {0xF63E, 0, 11, none, 3},
-        {lbu(rdram, figure_bytes), 0, 12, right, 3},
+        {lbu(rdram, fesave::comp::group_total), 0, 12, right, 3},
         {0xF1AC, 0, 13, none, 3},
-        {lbu(rdram, figure_bytes + 1), 0, 14, right, 3},
+        {lbu(rdram, fesave::comp::group_total + 1), 0, 14, right, 3},
         {0xF1AD, 0, 15, none, 3},
-        {lbu(rdram, figure_bytes + 2), 0, 16, right, 3},
+        {lbu(rdram, fesave::comp::group_total + 2), 0, 16, right, 3},
         {0xF1AE, 0, 17, none, 3},
         {0xF63F, 0, 22, right, 3},
-        {lhu(rdram, figure_half_c), 0x80, 23, right, 3},
+        {lhu(rdram, dr::info_panel::figure_half_c), 0x80, 23, right, 3},
         {0xF640, 0, 19, right, 17},
-        {lhu(rdram, figure_half_a), 0x80, 20, right, 17},
+        {lhu(rdram, dr::info_panel::figure_half_a), 0x80, 20, right, 17},
         {0xF641, 0, 22, right, 17},
-        {lhu(rdram, figure_half_b), 0x80, 23, right, 17},
+        {lhu(rdram, progress::counter), 0x80, 23, right, 17},
     };
     draw_items(rdram, ctx, word, p, ys, v, head, sizeof head / sizeof head[0]);
     for (std::uint32_t i = 0; i < 3; ++i) {
         const std::int32_t step = 31 + 14 * s32(i);
         const Item pair[] = {
             {call(rdram, ctx, func_80127258, 0x20u | i), 0, 2, none, step},
-            {lbu(rdram, pair_bytes + 2 * i), 0, 3, right, step},
+            {lbu(rdram, progress::nibbles + 2 * i), 0, 3, right, step},
             {0xF642, 0, 5, none, step},
-            {lbu(rdram, pair_bytes + 2 * i + 1), 0, 6, right, step},
+            {lbu(rdram, progress::nibbles + 2 * i + 1), 0, 6, right, step},
         };
         draw_items(rdram, ctx, word, p, ys, v, pair, 4);
     }
     for (std::uint32_t i = 0; i < 3; ++i) {
         const std::int32_t step = 73 + 14 * s32(i);
         const Item change[] = {
-            {lhu(rdram, row_keys + 2 * i), 0, 8, none, step},
-            {0xF643u + lbu(rdram, change_bytes + i), 0, 9, none, step},
+            {lhu(rdram, dr::info_panel::row_keys + 2 * i), 0, 8, none, step},
+            {0xF643u + lbu(rdram, progress::results + i), 0, 9, none, step},
         };
         draw_items(rdram, ctx, word, p, ys, v, change, 2);
     }
@@ -207,15 +197,15 @@ void func_801420CC(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t ys = frame.at(0x20);
     for (std::uint32_t i = 0; i < 3; ++i) {
         const std::int32_t step = 32 * s32(i);
-        const std::uint32_t c = call(rdram, ctx, func_8000A270, lbu(rdram, glyph_bytes + i)) & 0xFFFFu;
-        const std::uint32_t flags = c == lhu(rdram, codes) ? 0x8430u : 0x8000u;
+        const std::uint32_t c = call(rdram, ctx, func_8000A270, lbu(rdram, progress::opponents + i)) & 0xFFFFu;
+        const std::uint32_t flags = c == lhu(rdram, progress::character) ? 0x8430u : 0x8000u;
         const Item row[] = {
             {call(rdram, ctx, func_80127258, 0x10u | i), 0, 2, none, step},
             {glyph_key(rdram, ctx, c), flags, 4, none, step},
         };
         draw_items(rdram, ctx, word, p, ys, v, row, 2);
         if (i != 0) {
-            const std::uint32_t c2 = call(rdram, ctx, func_8000A270, lbu(rdram, glyph_bytes + 2 + i)) & 0xFFFFu;
+            const std::uint32_t c2 = call(rdram, ctx, func_8000A270, lbu(rdram, progress::opponents + 2 + i)) & 0xFFFFu;
             const Item second{glyph_key(rdram, ctx, c2), flags, 4, none, step + 14};
             draw_items(rdram, ctx, word, p, ys, v, &second, 1);
         }
@@ -272,16 +262,17 @@ void func_80142654(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t word = reg32(ctx->r4);
     const std::uint32_t n = reg32(ctx->r5);
     const Layout p = Layout::of(rdram, n);
-    std::uint32_t item = lbu(rdram, item_byte);
+    std::uint32_t item = lbu(rdram, progress::stage);
     if (item > item_count) {
         item = 0;
     }
-    const std::uint32_t a = lw(rdram, item_attributes + 4u * item);
+    const std::uint32_t a = lw(rdram, progress::stage_flags + 4u * item);
     StackFrame frame(ctx, 0x30);
     const std::uint32_t ys = frame.at(0x20);
     call(rdram, ctx, func_801418F8, word, n, 0, item_panel_key);
     put_pair(rdram, ys, p.y(6), p.y(7));
-    const std::uint32_t character = call(rdram, ctx, func_80009A7C, lhu(rdram, codes), lbu(rdram, code_variants));
+    const std::uint32_t character =
+        call(rdram, ctx, func_80009A7C, lhu(rdram, progress::character), lbu(rdram, progress::character_byte));
     box_image(rdram, ctx, word, character, 0x8030, p, 6, ys, centred);
     if (item == 0) {
         return;
@@ -295,8 +286,9 @@ void func_80142654(std::uint8_t* rdram, GuestContext* ctx) {
     if ((a & 0xC0000u) != 0xC0000u) {
         put_pair(rdram, ys, p.y(6), p.y(7));
         const std::uint32_t text =
-            (a & 0x1F00000u) == 0 ? call(rdram, ctx, func_800F6ADC, lbu(rdram, kind_bytes + ((a & 0xC0000u) >> 18)))
-                                  : call(rdram, ctx, func_800E9EE8, 0xF675u + ((a & 0x1F00000u) >> 20));
+            (a & 0x1F00000u) == 0
+                ? call(rdram, ctx, func_800F6ADC, lbu(rdram, screen12::stage_grades + ((a & 0xC0000u) >> 18)))
+                : call(rdram, ctx, func_800E9EE8, 0xF675u + ((a & 0x1F00000u) >> 20));
         box_image(rdram, ctx, word, text, 0x30, p, 7, ys, right);
     }
 }

@@ -37,15 +37,6 @@ inline constexpr std::uint32_t title = 0x38u;     // u16
 } // namespace entry_field
 constexpr std::uint32_t saved_name = 0xFFu;
 
-constexpr std::uint32_t row_step_d0 = 0x801752B8u; // f64 pairs: unselected rows, the selected row
-constexpr std::uint32_t row_step_d1 = 0x801752C0u;
-constexpr std::uint32_t row_step_d2 = 0x801752C8u;
-constexpr std::uint32_t row_step_d3 = 0x801752D0u;
-constexpr std::uint32_t frame_words = 0x8016E2FCu;   // 4 s16: top, bottom, left, right of row 0
-constexpr std::uint32_t icon_quads = 0x8016E1D4u;    // 4 point indexes by quad row
-constexpr std::uint32_t name_rows_two = 0x8016E428u; // 3-byte rows {top point, bottom point, column}
-constexpr std::uint32_t name_rows_four = 0x8016E42Eu;
-constexpr std::uint32_t name_rows_three = 0x8016E43Au;
 constexpr std::uint32_t plain_picture_key = groups::panel_frame_image; // u16
 constexpr std::int32_t row_pitch = 38;
 
@@ -90,7 +81,7 @@ void func_80140250(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t word = reg32(ctx->r4);
     const Layout p = Layout::at(rdram, reg32(ctx->r5));
     const std::uint32_t icon = reg32(ctx->r6);
-    const std::uint32_t row = icon_quads + 4u * (reg32(ctx->r7) & 0xFFu);
+    const std::uint32_t row = dr::list_entry::icon_quad_table + 4u * (reg32(ctx->r7) & 0xFFu);
     const std::int32_t dy = s32(arg(rdram, ctx, 4));
     DlCursor dl(rdram, word);
     dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_800E9E64, w, 0xF1D4u + icon, 0x80000030u); });
@@ -204,7 +195,9 @@ void func_80140BF8(std::uint8_t* rdram, GuestContext* ctx) {
         set_result32(ctx, 1);
         return;
     }
-    const std::uint32_t table = type == 0 ? name_rows_two : type == 3 ? name_rows_three : name_rows_four;
+    const std::uint32_t table = type == 0   ? dr::list_entry::name_rows_two
+                                : type == 3 ? dr::list_entry::name_rows_three
+                                            : dr::list_entry::name_rows_four;
     const std::uint32_t rows = type == 0 ? 2u : type == 3 ? 3u : 4u;
     StackFrame frame(ctx, 0x38);
     const std::uint32_t xs = frame.at(0x20), ys = frame.at(0x28);
@@ -362,17 +355,18 @@ void func_801414E4(std::uint8_t* rdram, GuestContext* ctx) {
     };
     for (std::int32_t r = 0; r < 3 && first + r <= last; ++r) {
         if (r != sel) {
-            row(r, row_offset(rdram, r, v, row_step_d0, row_step_d1), 0x80);
+            row(r, row_offset(rdram, r, v, dr::list_layout::d0, dr::list_layout::d1), 0x80);
         }
     }
     if (lbu(rdram, n + node::grey) == 0) {
         const std::int32_t shift = dr::mul_s32(row_pitch, sel);
-        selection_frame(rdram, ctx, dl, temp, box, dr::add_s32(lh(rdram, frame_words), shift),
-                        dr::add_s32(lh(rdram, frame_words + 2), shift), lh(rdram, frame_words + 4),
-                        lh(rdram, frame_words + 6), u32(lh(rdram, n + dr::node_field::direction)));
+        selection_frame(rdram, ctx, dl, temp, box, dr::add_s32(lh(rdram, dr::list_entry::frame_words), shift),
+                        dr::add_s32(lh(rdram, dr::list_entry::frame_words + 2), shift),
+                        lh(rdram, dr::list_entry::frame_words + 4), lh(rdram, dr::list_entry::frame_words + 6),
+                        u32(lh(rdram, n + dr::node_field::direction)));
     }
     if (sel_byte < 3) {
-        row(sel, row_offset(rdram, sel, v, row_step_d2, row_step_d3), 0);
+        row(sel, row_offset(rdram, sel, v, dr::list_layout::d2, dr::list_layout::d3), 0);
     }
     if (last >= 3) {
         dl.append(set_prim, lbu(rdram, n + node::alpha));

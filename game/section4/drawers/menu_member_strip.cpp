@@ -5,6 +5,7 @@
 #include "menu_drawer_internal.h"
 #include "../setup/menu_setup_internal.h"
 
+#include "tvn2/frontend_save_areas.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
@@ -21,9 +22,6 @@ namespace {
 constexpr std::uint32_t strip_image = 94u;
 constexpr std::uint32_t panel_image = 55u;
 constexpr std::uint32_t panel_caption = 0xF1C1u;
-constexpr std::uint32_t panel_text = 0x800A3410u;     // a name key in main-segment memory
-constexpr std::uint32_t stage_of_code = 0x8016E420u;  // u8 by stage code & 15
-constexpr std::uint32_t stage_captions = 0x8016E400u; // u16 message ids by stage value
 constexpr std::uint32_t marked_card = 56u, plain_card = 57u, flagged_card = 58u;
 constexpr std::int32_t cell = 14;
 
@@ -105,7 +103,7 @@ void func_80138D28(std::uint8_t* rdram, GuestContext* ctx) {
         put_pair(rdram, ys, p.y(0), p.y(2));
         dl.nested([&](std::uint32_t w) { call6(rdram, ctx, func_8012CEB4, w, caption, xs, ys, 0, 64); });
     }
-    const std::uint32_t text = call(rdram, ctx, func_800F0C80, panel_text, 0x8030);
+    const std::uint32_t text = call(rdram, ctx, func_800F0C80, fesave::roster, 0x8030);
     if (text != 0) {
         put_pair(rdram, xs, p.x(0), p.x(1));
         put_pair(rdram, ys, p.y(0), p.y(2));
@@ -133,7 +131,7 @@ void func_80138ED0(std::uint8_t* rdram, GuestContext* ctx) {
     std::uint32_t image = plain_card;
     std::uint32_t colour = grey_prim(grey, alpha);
     if (s > 15) {
-        if ((s & 0x10u) != 0 && stage == lbu(rdram, stage_of_code + (s & 0xFu))) {
+        if ((s & 0x10u) != 0 && stage == lbu(rdram, drawers::member_strip::stage_of_code + (s & 0xFu))) {
             image = marked_card, colour = alpha;
         } else if ((s & 0x40u) != 0 &&
                    (s32(m) == lh(rdram, setup::pair_first) || s32(m) == lh(rdram, setup::pair_second))) {
@@ -151,8 +149,9 @@ void func_80138ED0(std::uint8_t* rdram, GuestContext* ctx) {
         dl.append(set_prim, alpha);
     }
     text_palette(rdram, ctx, dl);
-    const std::uint32_t label = s != 0 ? call(rdram, ctx, func_800E9EE8, lhu(rdram, stage_captions + 2u * stage))
-                                       : call(rdram, ctx, func_801270A0, m);
+    const std::uint32_t label =
+        s != 0 ? call(rdram, ctx, func_800E9EE8, lhu(rdram, drawers::member_strip::stage_captions + 2u * stage))
+               : call(rdram, ctx, func_801270A0, m);
     const std::uint32_t label_image = call(rdram, ctx, func_800F0C80, label, 0x30);
     if (label_image != 0) {
         put_pair(rdram, xs, p.x(0), p.x(1));

@@ -24,15 +24,13 @@ namespace dr = tvn2::menu::drawers;
 namespace {
 
 constexpr std::uint32_t strip = 0x46u;
-constexpr std::uint32_t name_indexes = 0x80178FD8u; // u16 by grid item
 constexpr std::uint32_t name_entries = 17u;
-constexpr std::uint32_t name_field = 0x22u;           // the name text of a NameTable entry
-constexpr std::uint32_t grid_constants = 0x80175058u; // C0-C5, f64
+constexpr std::uint32_t name_field = 0x22u; // the name text of a NameTable entry
 // What one tile may take from the pool: the plate piece and a name of up to eight stripes.
 constexpr std::uint32_t tile_vertices = 4u + 18u;
 
 double constant(const std::uint8_t* rdram, std::uint32_t k) {
-    return ldf(rdram, grid_constants + 8u * k);
+    return ldf(rdram, dr::name_tile::grid_constants + 8u * k);
 }
 
 // The tile body: func_8012F264 with its stack words.
@@ -129,7 +127,7 @@ void func_8012F51C(std::uint8_t* rdram, GuestContext* ctx) {
                 }
                 dl.append(set_prim, half_bright | alpha);
                 load_texture(rdram, ctx, dl, strip);
-                tile(rdram, ctx, dl, n, 0, lhu(rdram, name_indexes + 2u * u32(m)),
+                tile(rdram, ctx, dl, n, 0, lhu(rdram, row_halves + 2u * u32(m)),
                      trunc_s32(c * (constant(rdram, 1) * s) * constant(rdram, 0)),
                      trunc_s32(r * (constant(rdram, 2) * s) * constant(rdram, 0)));
             }
@@ -139,7 +137,7 @@ void func_8012F51C(std::uint8_t* rdram, GuestContext* ctx) {
         const std::int32_t m = count0 == 0 ? 0 : selected - dr::mul_s32(q, count0);
         dx = trunc_s32(constant(rdram, 5) * (q * (constant(rdram, 3) * s)));
         dy = trunc_s32(constant(rdram, 5) * (constant(rdram, 4) * s) * m);
-        entry = lhu(rdram, name_indexes + 2u * u32(selected));
+        entry = lhu(rdram, row_halves + 2u * u32(selected));
         if (level == 0) {
             selection_frame(rdram, ctx, dl, temp, box, dr::add_s32(p.y(2), dy), dr::add_s32(p.y(1), dy),
                             dr::add_s32(p.x(1), dx), dr::add_s32(p.x(2), dx),

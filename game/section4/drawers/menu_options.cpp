@@ -9,6 +9,7 @@
 #include "menu_drawer_internal.h"
 
 #include "tvn2/frontend.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
@@ -25,7 +26,6 @@ namespace dr = tvn2::menu::drawers;
 namespace {
 
 constexpr std::uint32_t name_panel_image = 57u;
-constexpr std::uint32_t group_entry_word = 0x80119110u;
 // What one value cell may take from the pool: its plate, a text of up to eight stripes and a frame.
 constexpr std::uint32_t value_cell_vertices = 4u + 18u + 16u;
 
@@ -261,7 +261,8 @@ void func_80135694(std::uint8_t* rdram, GuestContext* ctx) {
     if (v == 0x3Au) {
         tinted_panel(rdram, ctx, dl, n, point(14), e, d);
         text_box(rdram, ctx, dl, n, point(10), call(rdram, ctx, func_800FF8BC, open, 0xFFFFFFFFu), 0x30, d);
-        const std::uint32_t current = lhu(rdram, lw(rdram, group_entry_word) + 2u * open) & 0x0FFFu;
+        const std::uint32_t current =
+            lhu(rdram, lw(rdram, frontend::shell::lists::group_values_word) + 2u * open) & 0x0FFFu;
         text_box(rdram, ctx, dl, n, point(12), call(rdram, ctx, func_800FF8BC, open, current), 0x30, d);
         panel_caption(rdram, ctx, dl, n, point(14), e);
         dl.store();

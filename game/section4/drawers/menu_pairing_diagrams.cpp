@@ -25,9 +25,6 @@ namespace st = tvn2::menu::setup::state;
 
 namespace {
 
-constexpr std::uint32_t highlight_mask = 0x801760F0u; // u32: bit m keeps member m unlit
-constexpr std::uint32_t plate_layout_word = 0x8016C248u;
-constexpr std::uint32_t diagram_constants = 0x80175128u; // K0-K5, f64
 constexpr std::uint32_t open_marker_key = groups::panel_frame_image; // u16
 constexpr std::uint32_t outcome_pictures = 24u;
 constexpr std::uint32_t cell_strip = 94u;
@@ -105,7 +102,8 @@ void two_quads(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, const std::
 
 // The y of member m of the diagram with the constants (Ka, Kb) at k: trunc((m - Ka) x Kb).
 std::int32_t diagram_y(const std::uint8_t* rdram, std::int32_t m, std::uint32_t k) {
-    const double ka = ldf(rdram, diagram_constants + 16u * k), kb = ldf(rdram, diagram_constants + 16u * k + 8u);
+    const double ka = ldf(rdram, drawers::pairing_diagram::constants + 16u * k),
+                 kb = ldf(rdram, drawers::pairing_diagram::constants + 16u * k + 8u);
     return trunc_s32((static_cast<double>(m) - ka) * kb);
 }
 
@@ -134,7 +132,8 @@ void func_80137AA0(std::uint8_t* rdram, GuestContext* ctx) {
     DlCursor dl(rdram, word);
     dl.append(set_prim, lbu(rdram, n + node::alpha));
     std::uint32_t state = (flags & 0xE00u) | (u32(m) & plate::member_mask);
-    if ((flags & plate::highlighted) != 0 && (lw(rdram, highlight_mask) >> (u32(m) & 31u) & 1u) == 0 &&
+    if ((flags & plate::highlighted) != 0 &&
+        (lw(rdram, drawers::pairing_diagram::highlight_mask) >> (u32(m) & 31u) & 1u) == 0 &&
         (m == lh(rdram, setup::pair_first) || m == lh(rdram, setup::pair_second))) {
         state |= plate::highlighted;
     }
@@ -147,7 +146,9 @@ void func_80137AA0(std::uint8_t* rdram, GuestContext* ctx) {
     set_stack_arg(rdram, ctx, 6, u32(lh(rdram, point)));
     set_stack_arg(rdram, ctx, 7, u32(lh(rdram, point + 2)));
     set_stack_arg(rdram, ctx, 8, 0);
-    dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_80135F34, w, n, lw(rdram, plate_layout_word), state); });
+    dl.nested([&](std::uint32_t w) {
+        call(rdram, ctx, func_80135F34, w, n, lw(rdram, drawers::pairing_diagram::plate_layout_word), state);
+    });
     dl.store();
 }
 
@@ -178,7 +179,7 @@ void func_80137E64(std::uint8_t* rdram, GuestContext* ctx) {
     const std::int32_t cur = s32(lw(rdram, setup::pairing_state + st::phase)) == 1
                                  ? s32(lw(rdram, setup::pairing_state + st::current))
                                  : -1;
-    sw(rdram, highlight_mask, 0);
+    sw(rdram, drawers::pairing_diagram::highlight_mask, 0);
     sw(rdram, setup::pairing_state + st::line_alpha, lbu(rdram, n + node::alpha));
     call(rdram, ctx, func_80168D40, word, vtx_cursor, setup::pairing_state);
     DlCursor dl(rdram, word);

@@ -18,8 +18,6 @@ namespace dr = tvn2::menu::drawers;
 
 namespace {
 
-constexpr std::uint32_t tile_keys = 0x8016A5AAu;  // u16 by variant & 0xF
-constexpr std::uint32_t zero_label = 0x801752ACu; // text, the gauge label of index 0
 constexpr std::uint32_t first_entry = 0x63u;      // u8 node field, the grid's first set-up entry
 constexpr std::uint32_t field_texts = 0x510Du;    // field-text codes 0x510D-0x5110
 
@@ -43,7 +41,7 @@ void tile_grid(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::uint32
         put_pair(rdram, xs, p.x(0), p.x(6));
         put_pair(rdram, ys, p.y(6), p.y(7));
         if (pass == 0) {
-            load_texture(rdram, ctx, dl, lhu(rdram, tile_keys + 2u * idx));
+            load_texture(rdram, ctx, dl, lhu(rdram, dr::tile_keys + 2u * idx));
             texel_quad(rdram, ctx, dl, xs, ys, 64, 64);
         } else {
             text_palette(rdram, ctx, dl);
@@ -75,7 +73,7 @@ void gauge_panel(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::uint
     put_pair(rdram, ys, p.y(0), p.y(4));
     shift_pairs(rdram, ctx, u32(lh(rdram, n + dr::node_field::direction)), xs, ys);
     dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_8013509C, w, 0x33, xs, ys); });
-    load_texture(rdram, ctx, dl, lhu(rdram, tile_keys + 2u * idx));
+    load_texture(rdram, ctx, dl, lhu(rdram, dr::tile_keys + 2u * idx));
     const std::int32_t length = 6 * s32(lhu(rdram, n + dr::node_field::parameter) >> 8);
     put_pair(rdram, xs, p.x(2), p.x(2) + length);
     put_pair(rdram, ys, p.y(3), p.y(4));
@@ -89,7 +87,7 @@ void gauge_panel(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::uint
     text_palette(rdram, ctx, dl);
     put_pair(rdram, ys, p.y(0), p.y(1));
     if (idx == 0) {
-        dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_800F260C, w, zero_label, 0x30); });
+        dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_800F260C, w, dr::gauge_zero_label, 0x30); });
     } else {
         message_texture(rdram, ctx, dl, 0xF137u + idx);
         put_pair(rdram, xs, p.x(0), p.x(1));

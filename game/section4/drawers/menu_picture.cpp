@@ -8,6 +8,7 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_drawers.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -19,7 +20,6 @@ using namespace tvn2::menu::detail;
 namespace {
 
 constexpr std::uint32_t picture = 21u;
-constexpr std::uint32_t mesh_scale = 0x801752D8u; // f64
 constexpr std::int32_t width = 320, height = 240;
 constexpr std::uint32_t row_vertices = 6u;
 
@@ -51,7 +51,7 @@ void func_80142848(std::uint8_t* rdram, GuestContext* ctx) {
         dl.load_sync();
         dl.append(0xF0000000u, 0x073FC000u);
         dl.pipe_sync();
-        const double s = ldf(rdram, mesh_scale);
+        const double s = ldf(rdram, drawers::list_layout::mesh_scale);
         for (std::int32_t r = 0; r <= 10; ++r) {
             const bool even = r % 2 == 0;
             const std::uint32_t v = take_vertices(rdram, row_vertices);

@@ -8,6 +8,7 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_drawers.h"
+#include "tvn2/menu_records.h"
 
 #include <cstdint>
 
@@ -18,9 +19,6 @@ namespace dr = tvn2::menu::drawers;
 
 namespace {
 
-constexpr std::uint32_t highlighted_word = 0x8017656Cu;
-constexpr std::uint32_t selected_word = 0x80176574u;
-constexpr std::uint32_t backdrop_keys = 0x8016A5AAu; // u16 by page
 constexpr std::uint32_t plate = 0x32u;
 constexpr std::int32_t item_pitch = 14;
 
@@ -83,8 +81,8 @@ void func_801318FC(std::uint8_t* rdram, GuestContext* ctx) {
     const Page pg{variant & 7u, two, two ? 16 : 8, two ? 64 : 128};
     const Layout p = Layout::of(rdram, n);
     const std::uint32_t alpha = lbu(rdram, n + node::alpha);
-    const std::int32_t h = lbu(rdram, n + node::grey) == 0 ? s32(lw(rdram, highlighted_word)) : -1;
-    const std::int32_t selected = s32(lw(rdram, selected_word));
+    const std::int32_t h = lbu(rdram, n + node::grey) == 0 ? s32(lw(rdram, transfer::row_word)) : -1;
+    const std::int32_t selected = s32(lw(rdram, transfer::picked_word));
     const std::uint32_t d = u32(lh(rdram, n + dr::node_field::direction));
     StackFrame frame(ctx, 0x58);
     const std::uint32_t xs = frame.at(0x20), ys = frame.at(0x28), temp = frame.at(0x30), box = frame.at(0x38);
@@ -100,7 +98,7 @@ void func_801318FC(std::uint8_t* rdram, GuestContext* ctx) {
     }
     dl.append(combine_texture_w0, combine_texture_w1);
     dl.append(set_prim, alpha);
-    load_texture(rdram, ctx, dl, lhu(rdram, backdrop_keys + 2u * pg.v));
+    load_texture(rdram, ctx, dl, lhu(rdram, dr::tile_keys + 2u * pg.v));
     dl.append(0x0700020Au, 0x00000A08u);
     dl.append(textured_quad_w0, textured_quad_w1);
     text_palette(rdram, ctx, dl);

@@ -12,6 +12,8 @@
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_drawers.h"
+#include "tvn2/menu_results.h"
 #include "tvn2/text.h"
 
 #include <cstdint>
@@ -22,15 +24,10 @@ using namespace tvn2::menu::detail;
 
 namespace {
 
-constexpr std::uint32_t backdrop_keys = 0x8016A5ACu; // u16 by slot
-constexpr std::uint32_t emblem_asset = 0x4Eu;        // + slot
-constexpr std::uint32_t slot_records = 0x8009FCE0u;  // 28 bytes: +0 and +1 caption bytes, +0x18 name index
+constexpr std::uint32_t emblem_asset = 0x4Eu; // + slot
 constexpr std::uint32_t slot_record_bytes = 28u;
 constexpr std::uint32_t slot_name_index = 0x18u;
-constexpr std::uint32_t slot_values = 0x80179068u; // SlotValueTable: s32 by slot (44 bytes) and row
 constexpr std::uint32_t slot_value_bytes = 44u;
-constexpr std::uint32_t row_icon_name = 0x80175088u; // text, the icon between two cells
-constexpr std::uint32_t no_value_name = 0x8017508Cu; // text, a row without a value
 constexpr std::uint32_t no_value = 0x80000000u;
 constexpr std::uint32_t two_cells = 0x01000000u;
 
@@ -41,7 +38,7 @@ void value_cell(std::uint8_t* rdram, GuestContext* ctx, DlCursor& dl, std::uint3
     const bool none = s32(u) < 0;
     std::uint32_t key = 0;
     if (none) {
-        key = no_value_name;
+        key = drawers::row_label::no_value_name;
     } else if (r == 9) {
         key = call(rdram, ctx, func_80126B3C, u);
     } else {
@@ -74,7 +71,9 @@ void func_8012FDA8(std::uint8_t* rdram, GuestContext* ctx) {
     put_pair(rdram, ys, p.y(1) + dy, p.y(2) + dy);
     if (s32(value) > 0 && (value & two_cells) != 0) {
         std::uint32_t icon = 0;
-        dl.nested([&](std::uint32_t w) { icon = call(rdram, ctx, func_800F260C, w, row_icon_name, 0x80000030u); });
+        dl.nested([&](std::uint32_t w) {
+            icon = call(rdram, ctx, func_800F260C, w, drawers::row_label::icon_name, 0x80000030u);
+        });
         if (icon != 0) {
             pool_quad(rdram, ctx, dl, p.x(6), p.x(7), pair_a(rdram, ys), pair_b(rdram, ys), 0, 0x1C0, 0, 0x1C0);
         }
@@ -100,7 +99,7 @@ void func_80130128(std::uint8_t* rdram, GuestContext* ctx) {
     dl.append(combine_texture_w0, combine_texture_w1);
     dl.append(set_prim, alpha * 160u / 256u);
     // The backdrop and the emblem are drawn with whatever texture is loaded when theirs is missing.
-    load_texture(rdram, ctx, dl, lhu(rdram, backdrop_keys + 2u * s));
+    load_texture(rdram, ctx, dl, lhu(rdram, drawers::slot_backdrop_keys + 2u * s));
     pool_quad(rdram, ctx, dl, p.x(0), p.x(5), p.y(0), p.y(5), 0, 0x7E0, 0, 0x7E0);
     dl.append(set_prim, alpha * 80u / 256u);
     load_texture(rdram, ctx, dl, emblem_asset + s);
@@ -134,7 +133,7 @@ void func_80130128(std::uint8_t* rdram, GuestContext* ctx) {
     }
 
     dl.append(set_prim, alpha);
-    const std::uint32_t record = slot_records + slot_record_bytes * s;
+    const std::uint32_t record = simulation::entrant_records + slot_record_bytes * s;
     const std::uint32_t caption = lbu(rdram, record) == 0 ? 0xF5E3u : lbu(rdram, record + 1) != 0 ? 0xF5E4u : 0xF5E2u;
     put_pair(rdram, xs, p.x(10), p.x(11));
     put_pair(rdram, ys, p.y(10), p.y(11));
@@ -148,7 +147,7 @@ void func_80130128(std::uint8_t* rdram, GuestContext* ctx) {
         text_in_box(rdram, ctx, dl, call(rdram, ctx, func_800F0C80, glyph, 0x30), xs, ys, 96, 4);
     }
     for (std::uint32_t r = 0; r < 10; ++r) {
-        const std::uint32_t value = lw(rdram, slot_values + slot_value_bytes * s + 4u * r);
+        const std::uint32_t value = lw(rdram, results::matrix + slot_value_bytes * s + 4u * r);
         dl.nested([&](std::uint32_t w) { call(rdram, ctx, func_8012FDA8, w, value, r, p.address()); });
     }
     dl.store();

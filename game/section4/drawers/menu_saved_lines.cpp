@@ -12,6 +12,7 @@
 #include "tvn2/guest_float.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_drawers.h"
+#include "tvn2/menu_value_editor.h"
 
 #include <cstdint>
 
@@ -151,9 +152,6 @@ void func_80131030(std::uint8_t* rdram, GuestContext* ctx) {
 
 namespace {
 
-constexpr std::uint32_t extra_layout_word = 0x8016C3ECu; // address of the extra line's layout
-constexpr std::uint32_t extra_line = 0x80179120u;        // SavedRecordLine
-constexpr std::uint32_t extra_number = 0x801764D8u;      // s32
 constexpr std::uint32_t no_record = 0xFFu;
 
 } // namespace
@@ -224,13 +222,14 @@ void func_80131448(std::uint8_t* rdram, GuestContext* ctx) {
         });
     }
     if ((v & 0x40u) != 0) {
-        const std::uint32_t number = lw(rdram, extra_number) - (lbu(rdram, extra_line + 6) != 0 ? 1u : 0u);
+        const std::uint32_t number =
+            lw(rdram, value_editor::part_number) - (lbu(rdram, value_editor::new_part + 6) != 0 ? 1u : 0u);
         dl.nested([&](std::uint32_t w) {
             StackFrame out(ctx, 0x20);
             set_stack_arg(rdram, ctx, 4, 16);
             set_stack_arg(rdram, ctx, 5, number);
             set_stack_arg(rdram, ctx, 6, u32(-1));
-            call(rdram, ctx, func_80130E40, w, n, lw(rdram, extra_layout_word), extra_line);
+            call(rdram, ctx, func_80130E40, w, n, lw(rdram, dr::saved_line::extra_layout_word), value_editor::new_part);
         });
     }
     dl.store();

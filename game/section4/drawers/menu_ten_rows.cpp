@@ -18,12 +18,6 @@ namespace dr = tvn2::menu::drawers;
 
 namespace {
 
-constexpr std::uint32_t available_lists = 0x801041ACu; // s32
-constexpr std::uint32_t backdrop_keys = 0x8016A5ACu;   // u16 by list
-constexpr std::uint32_t row_codes = 0x80178FD8u;       // u16, 32 bytes per list
-constexpr std::uint32_t main_messages = 0x8016E3CCu;   // u16 by code >> 4
-constexpr std::uint32_t side_messages = 0x8016E3E0u;   // u16 by code & 15
-constexpr std::uint32_t main_flags = 0x8016E3F0u;      // u16 by code & 15
 constexpr std::uint32_t band_image = 25u;
 constexpr std::uint32_t bar_image = 90u;
 constexpr std::int32_t row_pitch = 12;
@@ -57,7 +51,7 @@ void func_801344E8(std::uint8_t* rdram, GuestContext* ctx) {
     for (std::uint32_t i = 0; i < 4; ++i) {
         put_colour(rdram, v + 16 * i, i == 0 || i == 3 ? 0xFFFFFFFFu : 0x000000FFu);
     }
-    if (s32(w) >= s32(lw(rdram, available_lists))) {
+    if (s32(w) >= s32(lw(rdram, frontend::shell_pad_count))) {
         dl.append(combine_shade_w0, combine_shade_w1);
         dl.pipe_sync();
         dl.append(set_prim, alpha / 4);
@@ -66,7 +60,7 @@ void func_801344E8(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     dl.append(combine_texture_w0, combine_texture_w1);
-    if (load_texture(rdram, ctx, dl, lhu(rdram, backdrop_keys + 2u * w)) != 0) {
+    if (load_texture(rdram, ctx, dl, lhu(rdram, dr::slot_backdrop_keys + 2u * w)) != 0) {
         dl.pipe_sync();
         dl.append(set_prim, alpha / 2);
         dl.append(upper_quad_w0, upper_quad_w1);
@@ -82,18 +76,19 @@ void func_801344E8(std::uint8_t* rdram, GuestContext* ctx) {
     pool_quad_over(rdram, ctx, dl, xs, ys, 0, 0xC00, 0, 0x200);
     text_palette(rdram, ctx, dl);
     for (std::int32_t i = 0; i < 10; ++i) {
-        const std::uint32_t e = lhu(rdram, row_codes + 32u * w + 2u * u32(i));
+        const std::uint32_t e = lhu(rdram, row_halves + 32u * w + 2u * u32(i));
         const std::uint32_t h = e >> 4, l = e & 0x0Fu;
         const std::int32_t dy = row_pitch * i;
         if (e > 31) {
-            const std::uint32_t main = call(rdram, ctx, func_800E9EB8, lhu(rdram, main_messages + 2u * h),
-                                            lhu(rdram, main_flags + 2u * l) | 0x8030u);
+            const std::uint32_t main = call(rdram, ctx, func_800E9EB8, lhu(rdram, dr::ten_row::main_messages + 2u * h),
+                                            lhu(rdram, dr::ten_row::main_flags + 2u * l) | 0x8030u);
             if (main != 0) {
                 put_pair(rdram, xs, p.x(8), p.x(12));
                 put_pair(rdram, ys, p.y(8) + dy, p.y(12) + dy);
                 dl.nested([&](std::uint32_t cw) { call6(rdram, ctx, func_8012CEB4, cw, main, xs, ys, 0, 96); });
             }
-            const std::uint32_t side = call(rdram, ctx, func_800E9EB8, lhu(rdram, side_messages + 2u * l), 0x0030);
+            const std::uint32_t side =
+                call(rdram, ctx, func_800E9EB8, lhu(rdram, dr::ten_row::side_messages + 2u * l), 0x0030);
             if (side != 0) {
                 put_pair(rdram, xs, p.x(9), p.x(13));
                 put_pair(rdram, ys, p.y(9) + dy, p.y(13) + dy);
@@ -103,7 +98,8 @@ void func_801344E8(std::uint8_t* rdram, GuestContext* ctx) {
                 dl.nested([&](std::uint32_t cw) { call6(rdram, ctx, func_8012CEB4, cw, side, xs, ys, 0, 16); });
             }
         } else {
-            const std::uint32_t text = call(rdram, ctx, func_800E9EB8, lhu(rdram, main_messages + 2u * h), 0x8020);
+            const std::uint32_t text =
+                call(rdram, ctx, func_800E9EB8, lhu(rdram, dr::ten_row::main_messages + 2u * h), 0x8020);
             if (text != 0) {
                 put_pair(rdram, xs, p.x(8), p.x(13));
                 put_pair(rdram, ys, p.y(8) + dy, p.y(13) + dy);

@@ -8,9 +8,12 @@
 #include "../core/menu_internal.h"
 #include "../core/menu_steps.h"
 
+#include "tvn2/frontend_save.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_match.h"
+#include "tvn2/menu_progression.h"
 #include "tvn2/play/match_words.h"
 
 #include <algorithm>
@@ -24,18 +27,11 @@ using namespace tvn2::menu::detail;
 
 namespace {
 
-constexpr std::uint32_t demo_groups = 0x80171084u;  // DemoGroupTable: {u8 first, u8 count} by d
-constexpr std::uint32_t demo_records = 0x80170FC0u; // DemoRecordTable, 5-byte records
 constexpr std::uint32_t demo_record_bytes = 5u;
 constexpr std::uint32_t demo_count = 6u;
 constexpr std::uint32_t first_demo_selection = 16u;
-constexpr std::uint32_t level_classes = 0x8017071Cu;   // LevelClassTable, u8 by class
-constexpr std::uint32_t progress_levels = 0x8017017Cu; // ProgressLevelTable, 4-byte entries
 constexpr std::uint32_t progress_level_count = 40u;
-constexpr std::uint32_t progress_indexes = 0x8009C1DBu; // u8 list indexes of entries 0-19
-constexpr std::uint32_t level_option = 0x800A4051u;
 constexpr std::uint32_t default_level_class = 2u;
-constexpr std::uint32_t builtin_selection = 0x800F459Cu;  // (record): into the SelectionRecord
 constexpr std::uint32_t partner_field = 34u;
 constexpr std::uint32_t last_random_index = 98u;
 // Draws of the accompanying pick before it gives up whatever indexes it has tried.
@@ -87,8 +83,8 @@ bool acceptable(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t code) {
 std::uint32_t progress_class(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t i) {
     const std::uint32_t x = call(rdram, ctx, func_8000A2B0, glyph_code(rdram, i));
     for (std::uint32_t j = 0; j < progress_level_count; ++j) {
-        const std::uint32_t entry = progress_levels + 4u * j;
-        const std::uint32_t index = j < 20 ? lbu(rdram, progress_indexes + j) : lbu(rdram, entry);
+        const std::uint32_t entry = progress::level_table + 4u * j;
+        const std::uint32_t index = j < 20 ? lbu(rdram, progress::singles + j) : lbu(rdram, entry);
         if (index == x) {
             return lbu(rdram, entry + 1);
         }
@@ -100,7 +96,7 @@ std::uint32_t progress_class(std::uint8_t* rdram, GuestContext* ctx, std::uint32
 
 // True when demo group d has no record, so that the idle start screen starts no demo.
 bool tvn2::menu::detail::demo_group_empty(const std::uint8_t* rdram, std::uint32_t d) {
-    return lbu(rdram, demo_groups + 1 + (d < demo_count ? d : 0u)) == 0;
+    return lbu(rdram, match::demo_group_table + 1 + (d < demo_count ? d : 0u)) == 0;
 }
 
 // The level of every image-list entry and of the four slots: the unlock match's class while one
@@ -108,7 +104,7 @@ bool tvn2::menu::detail::demo_group_empty(const std::uint8_t* rdram, std::uint32
 void func_8014BCC8(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint16_t mode = lhu(rdram, setup::mode_half);
     const std::uint32_t kind = call(rdram, ctx, func_8011BB50_s4);
-    std::uint32_t fixed = lbu(rdram, level_option);
+    std::uint32_t fixed = lbu(rdram, setup::option_level);
     if ((mode & 0x2000u) != 0) {
         // No entry for slot 0's character: the level option, as in the other kinds.
         const std::uint32_t entry = call(rdram, ctx, func_801577C4);
@@ -118,7 +114,7 @@ void func_8014BCC8(std::uint8_t* rdram, GuestContext* ctx) {
     }
     for (std::uint32_t i = 0; i < play::glyph_count; ++i) {
         const std::uint32_t s = (mode & 0x2000u) == 0 && kind == 1 ? progress_class(rdram, ctx, i) : fixed;
-        const std::uint8_t level = lbu(rdram, level_classes + s);
+        const std::uint8_t level = lbu(rdram, match::level_class_table + s);
         sb(rdram, play::glyph_levels + i, level);
         if (i < play::match_slots) {
             sh(rdram, play::slot_levels + 2u * i, level);
@@ -132,8 +128,8 @@ void func_8014BCC8(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8014C4A0(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t a0 = reg32(ctx->r4);
     const std::uint32_t d = a0 < demo_count ? a0 : 0u;
-    const std::uint32_t first = lbu(rdram, demo_groups + d);
-    const std::uint32_t n = lbu(rdram, demo_groups + d + 1);
+    const std::uint32_t first = lbu(rdram, match::demo_group_table + d);
+    const std::uint32_t n = lbu(rdram, match::demo_group_table + d + 1);
     if (n == 0) {
         set_result32(ctx, d);
         return;
@@ -149,7 +145,7 @@ void func_8014C4A0(std::uint8_t* rdram, GuestContext* ctx) {
     }
     std::uint32_t record = 0;
     for (std::uint32_t j = 0; j < n; ++j) {
-        record = demo_records + demo_record_bytes * order[j];
+        record = match::demo_record_table + demo_record_bytes * order[j];
         bool ok = true;
         for (std::uint32_t k = 0; k < 4 && ok; ++k) {
             const std::uint8_t b = lbu(rdram, record + k);
@@ -179,7 +175,7 @@ void func_8014C4A0(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint8_t form = lbu(rdram, record + 4);
     const std::uint32_t selection = form & 0xFu;
     sh(rdram, setup::mode_half, selection == 1 ? 0x20 : 0x10);
-    call_vram(rdram, ctx, builtin_selection, first_demo_selection + selection);
+    call_vram(rdram, ctx, fesave::routine::builtin_selection, first_demo_selection + selection);
     call(rdram, ctx, func_8014BE08);
     call(rdram, ctx, func_8014CD98, 0);
     sb(rdram, play::stage_option_byte, static_cast<std::uint8_t>(form >> 4));

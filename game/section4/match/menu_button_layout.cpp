@@ -6,10 +6,13 @@
 #include "../core/menu_internal.h"
 
 #include "tvn2/controllers.h"
+#include "tvn2/frontend.h"
+#include "tvn2/frontend_save.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_commands.h"
+#include "tvn2/menu_match.h"
 #include "tvn2/play/match_words.h"
 
 #include <cstdint>
@@ -21,19 +24,13 @@ using namespace tvn2::menu::detail;
 namespace {
 
 constexpr std::uint32_t buttons_screen = 16u;
-constexpr std::uint32_t layouts = 0x800A33C0u;      // ControlLayoutRecords, 9 bytes each
 constexpr std::uint32_t layout_bytes = 9u;
 constexpr std::uint32_t functions = 8u;
-constexpr std::uint32_t button_masks = 0x80170514u; // ControlButtonMasks, 8 u16
-constexpr std::uint32_t row_halves = 0x80178FD8u;   // ControlRowHalves, 32 bytes per controller
-constexpr std::uint32_t pad_buttons = 0x8011928Cu;  // u16 per pad, pressed or repeated
-constexpr std::uint32_t reset_layout = 0x800F461Cu; // (controller): the default layout
-constexpr std::uint32_t store_layout = 0x800F8E90u; // (record, controller): into the save image
 constexpr std::uint32_t reset_row = 0, exit_row = 1, first_function_row = 2, rows = 10;
 constexpr std::uint32_t sound_reset = 0x403u, sound_assign = 0x408u;
 
 std::uint32_t layout(std::uint32_t k) {
-    return layouts + layout_bytes * k;
+    return fesave::option_records + layout_bytes * k;
 }
 void build_rows(std::uint8_t* rdram, std::uint32_t k) {
     const std::uint32_t at = row_halves + 32u * k;
@@ -80,7 +77,7 @@ void func_8014A55C(std::uint8_t* rdram, GuestContext* ctx) {
         const std::uint32_t r = node_u16(rdram, n, node::state);
         std::uint32_t next = r;
         std::uint32_t sound = 0;
-        const std::uint16_t held = lhu(rdram, pad_buttons + 2u * k);
+        const std::uint16_t held = lhu(rdram, frontend::pad_repeat_masks + 2u * k);
         if ((held & (button::d_up | button::d_down)) != 0) {
             const std::int32_t moved = (held & button::d_down) != 0 ? s32(r) + 1 : s32(r) - 1;
             next = moved < 0 ? rows - 1 : moved >= s32(rows) ? 0u : u32(moved);
@@ -97,14 +94,14 @@ void func_8014A55C(std::uint8_t* rdram, GuestContext* ctx) {
                 if ((p & button::b) != 0) {
                     next = exit_row;
                 } else if ((p & button::a) != 0) {
-                    call_vram(rdram, ctx, reset_layout, k);
+                    call_vram(rdram, ctx, fesave::routine::reset_layout, k);
                     sound = sound_reset;
                 }
             } else if (r == exit_row) {
                 pending -= (p & (button::a | button::b)) != 0 ? 2 : 1;
             } else if (r < rows) {
                 for (std::uint32_t m = 0; m < functions; ++m) {
-                    if ((p & lhu(rdram, button_masks + 2u * m)) != 0) {
+                    if ((p & lhu(rdram, match::control_button_masks + 2u * m)) != 0) {
                         assign(rdram, k, r - first_function_row, static_cast<std::uint8_t>(m));
                         sound = sound_assign;
                         break;
@@ -124,7 +121,7 @@ void func_8014A55C(std::uint8_t* rdram, GuestContext* ctx) {
     if (pending < 0) {
         call(rdram, ctx, func_80015DC0, sound::start);
         for (std::uint32_t k = 0; k < play::match_slots; ++k) {
-            call_vram(rdram, ctx, store_layout, layout(k), k);
+            call_vram(rdram, ctx, fesave::routine::store_layout, layout(k), k);
         }
         call_vram(rdram, ctx, commands::settings_store);
         result = u32(back_code);

@@ -9,6 +9,7 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_match.h"
 #include "tvn2/play/match_words.h"
 
 #include <cstdint>
@@ -20,17 +21,7 @@ using namespace tvn2::menu::detail;
 namespace {
 
 // Section-4 byte tables indexed by a selection byte.
-constexpr std::uint32_t rule_01_values = 0x80170724u;
-constexpr std::uint32_t team_values = 0x80170744u;
-constexpr std::uint32_t round_time_values = 0x80170758u;
-constexpr std::uint32_t rule_12_values = 0x80170764u;
-constexpr std::uint32_t rule_0e_values = 0x80170770u;
-constexpr std::uint32_t rule_10_values = 0x80170778u;
-constexpr std::uint32_t rule_0f_values = 0x80170780u;
-constexpr std::uint32_t rule_11_values = 0x80170788u;
 // The option bytes the tail copies.
-constexpr std::uint32_t stage_option = 0x800A4059u;
-constexpr std::uint32_t music_option = 0x800A4057u;
 constexpr std::uint8_t random_music = 7;
 
 std::uint8_t selection(const std::uint8_t* rdram, std::uint32_t i) {
@@ -76,7 +67,7 @@ void func_8014BE08(std::uint8_t* rdram, GuestContext* ctx) {
     } else if ((mode & 0x20u) != 0) {
         sw(rdram, play::match_format_word, 1);
         sw(rdram, play::match_rule_word, 0x2C0);
-        look_up(rdram, play::team_rule_byte, team_values, 0x0D);
+        look_up(rdram, play::team_rule_byte, match::team_values, 0x0D);
         if (selection(rdram, 0x0D) == 7) {
             sw(rdram, play::match_mode_word, 0x40);
         }
@@ -85,12 +76,12 @@ void func_8014BE08(std::uint8_t* rdram, GuestContext* ctx) {
         sw(rdram, play::match_format_word, 0);
         if (selection(rdram, 0x00) == 1) {
             sw(rdram, play::match_mode_word, selection(rdram, 0x13) == 0 ? 0x30000u : 0x10000u);
-            look_up(rdram, play::round_time_byte, round_time_values, 0x02);
-            look_up(rdram, play::rule_byte_12, rule_12_values, 0x12);
-            look_up(rdram, play::rule_byte_0e, rule_0e_values, 0x0E);
-            look_up(rdram, play::rule_byte_10, rule_10_values, 0x10);
-            look_up(rdram, play::rule_byte_0f, rule_0f_values, 0x0F);
-            look_up(rdram, play::rule_byte_11, rule_11_values, 0x11);
+            look_up(rdram, play::round_time_byte, match::round_time_values, 0x02);
+            look_up(rdram, play::rule_byte_12, match::rule_12_values, 0x12);
+            look_up(rdram, play::rule_byte_0e, match::rule_0e_values, 0x0E);
+            look_up(rdram, play::rule_byte_10, match::rule_10_values, 0x10);
+            look_up(rdram, play::rule_byte_0f, match::rule_0f_values, 0x0F);
+            look_up(rdram, play::rule_byte_11, match::rule_11_values, 0x11);
         } else if (selection(rdram, 0x0C) == 0) {
             sw(rdram, play::match_mode_word, 0x200);
         }
@@ -135,7 +126,7 @@ void func_8014BE08(std::uint8_t* rdram, GuestContext* ctx) {
         sb(rdram, play::decision_option, 0);
         add_rule(rdram, choice == 0 ? 0x400u : 0x100u);
     } else {
-        look_up(rdram, play::rule_byte_01, rule_01_values, 0x01);
+        look_up(rdram, play::rule_byte_01, match::rule_01_values, 0x01);
         if ((kind == 7 && (lw(rdram, play::match_rule_word) & 0x2000u) != 0) ||
             ((mode & 0x1000u) != 0 && two_members(rdram))) {
             sb(rdram, play::decision_option, 0);
@@ -166,9 +157,9 @@ void func_8014C3F0(std::uint8_t* rdram, GuestContext* ctx) {
 void func_8014C3FC(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t kind = reg32(ctx->r5);
     if (reg32(ctx->r3) != 0 && kind != 11) {
-        sb(rdram, play::stage_option_byte, lbu(rdram, stage_option));
+        sb(rdram, play::stage_option_byte, lbu(rdram, setup::option_stage));
     }
-    const std::uint8_t b = lbu(rdram, music_option);
+    const std::uint8_t b = lbu(rdram, setup::option_music);
     if (b == random_music) {
         sb(rdram, play::music_byte, static_cast<std::uint8_t>(call(rdram, ctx, func_80032050) % 6u + 1u));
     } else {

@@ -5,10 +5,12 @@
 // the ROM's row table, so a row whose index lies past the twenty bytes is shown but never written.
 #include "../core/menu_internal.h"
 
+#include "tvn2/frontend_save.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_commands.h"
+#include "tvn2/menu_match.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -22,8 +24,6 @@ namespace {
 constexpr std::uint32_t rules_screen = 17u;
 constexpr std::uint32_t edit_bytes = setup::rule_edit_bytes;
 constexpr std::uint32_t rule_count = setup::selection_record_bytes;
-constexpr std::uint32_t row_lists = 0x8017002Cu;    // RuleListPointers, 5 words
-constexpr std::uint32_t row_table = 0x8016FCECu;    // RuleRowTable, 10-byte entries by kind & 0xFF
 constexpr std::uint32_t row_entry_bytes = 10u;
 constexpr std::uint32_t row_values = 0x2u;          // u16 number of values
 constexpr std::uint32_t row_rule = 0x4u;            // u16 rule index
@@ -36,8 +36,6 @@ constexpr std::uint16_t no_kind = 0xFFFFu;
 constexpr std::uint16_t recognised = 0x0004u;
 constexpr std::uint16_t locked = 0x0008u;
 constexpr std::uint32_t options_screen = 14u;
-constexpr std::uint32_t store_selection = 0x800F7834u; // (slot): selection into the save image
-constexpr std::uint32_t team_option = 0x800A405Au;
 
 std::uint8_t rule(const std::uint8_t* rdram, std::uint32_t i) {
     return lbu(rdram, edit_bytes + i);
@@ -49,7 +47,7 @@ std::uint32_t n17(const std::uint8_t* rdram, std::uint32_t k) {
     return node_at(rdram, rules_screen, s32(k));
 }
 std::uint32_t row_entry(std::uint16_t kind) {
-    return row_table + row_entry_bytes * (kind & 0xFFu);
+    return setup::option_values + row_entry_bytes * (kind & 0xFFu);
 }
 std::uint32_t rule_of(const std::uint8_t* rdram, std::uint32_t n) {
     return lhu(rdram, row_entry(node_u16(rdram, n, node::kind)) + row_rule);
@@ -100,7 +98,7 @@ void func_80149A04(std::uint8_t* rdram, GuestContext* ctx) {
     } else {
         list = rule(rdram, 0) != 0 ? 1u : 0u;
     }
-    const std::uint32_t kinds = lw(rdram, row_lists + 4u * list);
+    const std::uint32_t kinds = lw(rdram, match::rule_list_pointers + 4u * list);
     const bool no_record_row = s32(lw(rdram, user_record_index)) < 0 || (mode & 0x2000u) != 0;
     std::uint32_t j = 0;
     for (std::uint32_t i = 0; i < entries && j < row_nodes; ++i) {
@@ -346,7 +344,7 @@ void func_8014A43C(std::uint8_t* rdram, GuestContext* ctx) {
         slot = 2;
     } else {
         slot = rule(rdram, 0) != 0 ? 1u : 0u;
-        sb(rdram, team_option, static_cast<std::uint8_t>(slot));
+        sb(rdram, setup::option_team, static_cast<std::uint8_t>(slot));
     }
-    call_vram(rdram, ctx, store_selection, slot);
+    call_vram(rdram, ctx, fesave::routine::store_selection, slot);
 }

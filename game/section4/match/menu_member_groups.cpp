@@ -11,6 +11,7 @@
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_value_editor.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -24,10 +25,7 @@ namespace {
 constexpr std::uint32_t member_nodes = 8u; // nodes 0-7
 constexpr std::uint32_t group_node = 8u;
 constexpr std::uint32_t option_node = 11u;
-constexpr std::uint32_t focus_slot_group = 0x800A416Au; // u16: slot group of the focused member
-constexpr std::uint32_t group_list = 0x80178FD8u;       // GroupListHalves, 17 u16
-constexpr std::uint32_t entries_in_use = edit_index;    // word 0x800B62E8
-constexpr std::uint32_t save_groups = 0x800F6F9Cu;      // the group table into the save
+constexpr std::uint32_t entries_in_use = edit_index; // word 0x800B62E8
 constexpr std::uint32_t all_ones = 0xFFFFFFFFu;
 constexpr std::uint16_t member_kind = 0x3000u;
 constexpr std::uint16_t group_kind = 0x3200u;
@@ -105,7 +103,7 @@ void change_tail(std::uint8_t* rdram, std::uint32_t id) {
     set_node_u16(rdram, n8, node::state, node_u16(rdram, f, node::state));
     const std::uint16_t kind = node_u16(rdram, f, node::kind);
     if (f != 0 && (kind >> 8) == (member_kind >> 8)) {
-        sh(rdram, focus_slot_group, kind & 3u);
+        sh(rdram, slot_under_cursor, kind & 3u);
     }
 }
 // The group screen of a ScreenRecord address: 20 for screen 20's record, else 19.
@@ -180,7 +178,7 @@ void func_8014D530(std::uint8_t* rdram, GuestContext* ctx) {
 // nodes by the screens' use, then the common tail. No result.
 void func_8014D5E8(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t id = reg32(ctx->r4);
-    sh(rdram, focus_slot_group, 0);
+    sh(rdram, slot_under_cursor, 0);
     const std::int32_t kept = lh(rdram, name_cursor);
     if (kept < 0 && mode_of(rdram) == fixed_mode) {
         set_focus(rdram, id, s32(option_node));
@@ -246,7 +244,7 @@ void func_8014D830(std::uint8_t* rdram, GuestContext* ctx) {
                 start = s32(listed);
             }
             if (call(rdram, ctx, func_8014D0E0, h) != 0) {
-                sh(rdram, group_list + 2 * listed, static_cast<std::uint16_t>(h));
+                sh(rdram, row_halves + 2 * listed, static_cast<std::uint16_t>(h));
                 ++listed;
             }
         }
@@ -261,7 +259,7 @@ void func_8014D830(std::uint8_t* rdram, GuestContext* ctx) {
         return;
     }
     const std::int32_t cursor = static_cast<std::int16_t>(node_u16(rdram, n8, list_cursor));
-    const std::uint32_t g = lhu(rdram, group_list + 2 * u32(std::clamp(cursor, 0, s32(member_groups) - 1)));
+    const std::uint32_t g = lhu(rdram, row_halves + 2 * u32(std::clamp(cursor, 0, s32(member_groups) - 1)));
     sh(rdram, page_index, static_cast<std::uint16_t>(g));
     sw(rdram, member_record, name_table + name_record_bytes * g);
     if (!single) {
@@ -331,7 +329,7 @@ void func_8014DD64(std::uint8_t* rdram, GuestContext* ctx) {
     call(rdram, ctx, func_8000A69C, g, pb, a);
     call(rdram, ctx, func_8000A710, ga);
     call(rdram, ctx, func_8000A710, g);
-    call_vram(rdram, ctx, save_groups);
+    call_vram(rdram, ctx, value_editor::via::save_groups);
     for (std::int32_t i = n - 1; i >= n - 2; --i) {
         sw(rdram, entries_in_use, u32(i));
         call(rdram, ctx, func_8011D958, u32(i), all_ones, all_ones);

@@ -7,6 +7,8 @@
 #include "../core/menu_internal.h"
 #include "menu_member_groups_internal.h"
 
+#include "tvn2/frontend_save.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
@@ -24,13 +26,9 @@ namespace {
 
 constexpr std::uint32_t all_ones = 0xFFFFFFFFu;
 constexpr std::uint32_t confirm_screen = 18u;
-constexpr std::uint32_t row_table = 0x800B5D20u; // SlotRowTable, 58-byte rows
 constexpr std::uint32_t row_bytes = 58u;
 constexpr std::uint32_t row_codes = 0x12u;    // s16 per slot
 constexpr std::uint32_t row_variants = 0x1Au; // u8 per slot
-constexpr std::uint32_t row_index = 0x800A1B90u; // s8
-constexpr std::uint32_t match_number = 0x8009D60Cu;
-constexpr std::uint32_t team_sizes = 0x8009B0D0u; // u8 per team
 constexpr std::uint32_t group_count = member_groups;
 constexpr std::uint32_t group_items = member_group_items;
 
@@ -95,7 +93,8 @@ std::int32_t controllers_present(const std::uint8_t* rdram) {
 // The slots of a saved row (mode kinds 1 and 11): slots 0 and 1, slot 2 in the formats 0x20,
 // 0x40 and 0x80, slot 3 in 0x20 and 0x40; each driven by controller 1.
 void fill_from_row(std::uint8_t* rdram, std::uint16_t mode) {
-    const std::uint32_t row = row_table + row_bytes * u32(static_cast<std::int8_t>(lbu(rdram, row_index)));
+    const std::uint32_t row =
+        fesave::entry_records + row_bytes * u32(static_cast<std::int8_t>(lbu(rdram, selection_index)));
     const bool third = (mode & 0xE0u) != 0;
     const bool fourth = third && (mode & 0x60u) != 0;
     for (std::uint32_t k = 0; k < play::match_slots; ++k) {
@@ -116,13 +115,14 @@ void fill_from_row(std::uint8_t* rdram, std::uint16_t mode) {
 // The slots of the competition's current match: singles in format 0x10, pairs otherwise, each
 // human slot numbered from controller 1 on; then the check that enough controllers are present.
 void fill_from_members(std::uint8_t* rdram, std::uint16_t mode) {
-    sw(rdram, setup_side_word, lw(rdram, match_number));
+    sw(rdram, setup_side_word, lw(rdram, frontend::shell::pair_index_word));
     std::uint32_t n = 1;
     const bool linked_pair = (mode & 0x1000u) != 0 && lhu(rdram, setup::member_count) == 2;
     std::int32_t m0 = lh(rdram, setup::pair_first);
     std::int32_t m1 = lh(rdram, setup::pair_second);
     if (!linked_pair && lw(rdram, setup::pairing_state + setup::state::kind) == 1) {
-        const std::uint32_t match = setup::pairing_table + setup::pairing_bytes * lw(rdram, match_number);
+        const std::uint32_t match =
+            setup::pairing_table + setup::pairing_bytes * lw(rdram, frontend::shell::pair_index_word);
         m0 = static_cast<std::int8_t>(lbu(rdram, match + setup::pairing::first_member));
         m1 = static_cast<std::int8_t>(lbu(rdram, match + setup::pairing::second_member));
     }
@@ -238,7 +238,7 @@ void func_8014A818(std::uint8_t* rdram, GuestContext* ctx) {
             sw(rdram, slot_word(play::slot_codes, k), u32(entry_code(rdram, s)));
             sw(rdram, slot_word(play::slot_variants, k), entry_variant(rdram, s) & 3u);
             sw(rdram, slot_word(play::slot_controllers, k), entry_controller(rdram, s32(k)));
-            s += lbu(rdram, team_sizes + k);
+            s += lbu(rdram, roster_sizes + k);
         }
         return;
     }

@@ -10,6 +10,7 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_match.h"
 #include "tvn2/play/match_words.h"
 
 #include <cstdint>
@@ -22,10 +23,7 @@ namespace {
 
 constexpr std::uint32_t confirm_screen = 18u;
 constexpr std::uint32_t first_marker = 9u;
-constexpr std::uint32_t list_nodes = 8u;              // nodes 1-8
-constexpr std::uint32_t ready_words = 0x801190C8u;     // PlayerReadyWords, s32 per slot
-constexpr std::uint32_t marker_positions = 0x80170B3Cu; // {s16 x, s16 y} by 4 x group + slot
-constexpr std::uint32_t option_rows = 0x8016F898u;     // ModeOptionTable, 6-byte rows
+constexpr std::uint32_t list_nodes = 8u; // nodes 1-8
 constexpr std::uint32_t option_row_bytes = 6u;
 constexpr std::uint16_t waiting_prompt = 0x2101u, confirmed_prompt = 0x2100u;
 constexpr std::uint16_t marker_kind = 0x2400u;
@@ -39,7 +37,7 @@ std::uint32_t node18(const std::uint8_t* rdram, std::uint32_t k) {
     return node_at(rdram, confirm_screen, s32(k));
 }
 std::uint32_t ready_word(std::uint32_t k) {
-    return ready_words + 4u * k;
+    return match::player_ready_words + 4u * k;
 }
 std::int32_t controller_of(const std::uint8_t* rdram, std::uint32_t k) {
     return s32(lw(rdram, play::slot_controllers + 4u * k));
@@ -125,7 +123,7 @@ void lay_out_options(std::uint8_t* rdram, std::uint32_t list) {
         if (n == 0 || kind == no_kind) {
             continue;
         }
-        const std::uint8_t needed = lbu(rdram, option_rows + option_row_bytes * (kind & 0xFFu));
+        const std::uint8_t needed = lbu(rdram, setup::option_gate_table + option_row_bytes * (kind & 0xFFu));
         const bool short_of = present < s32(needed);
         set_node_flags(rdram, n, short_of ? short_of_controllers : 0, short_of ? 0 : short_of_controllers);
     }
@@ -141,7 +139,7 @@ void func_8014ACDC(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t group = (mode & 0x10u) != 0 ? 0u : (mode & 0x80u) != 0 ? 1u : (mode & 0x40u) != 0 ? 3u : 2u;
     for (std::uint32_t k = 0; k < play::match_slots; ++k) {
         const std::uint32_t n = node18(rdram, first_marker + k);
-        const std::uint32_t at = marker_positions + 4u * (4u * group + k);
+        const std::uint32_t at = match::slot_marker_positions + 4u * (4u * group + k);
         const std::int16_t x = lh(rdram, at), y = lh(rdram, at + 2);
         const std::int32_t c = controller_of(rdram, k);
         if (!none && x != -1 && c > 0) {
@@ -207,7 +205,7 @@ void func_8014AE10(std::uint8_t* rdram, GuestContext* ctx) {
 // The controllers of the chosen list option (a0 = its node kind 0x07nn) into the slots; the
 // markers shown again. No result.
 void func_8014AF5C(std::uint8_t* rdram, GuestContext* ctx) {
-    const std::uint32_t row = option_rows + option_row_bytes * (reg32(ctx->r4) & 0xFFu);
+    const std::uint32_t row = setup::option_gate_table + option_row_bytes * (reg32(ctx->r4) & 0xFFu);
     for (std::uint32_t k = 0; k < play::match_slots; ++k) {
         sw(rdram, play::slot_controllers + 4u * k, lbu(rdram, row + 2u + k));
     }

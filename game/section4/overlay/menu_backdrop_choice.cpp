@@ -8,6 +8,7 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_display.h"
+#include "tvn2/menu_value_editor.h"
 
 #include <cstdint>
 
@@ -18,8 +19,6 @@ using namespace tvn2::menu::detail;
 namespace {
 
 constexpr std::uint32_t event_screen = 32u;
-constexpr std::uint32_t variant_table = 0x80170994u; // 4-byte entries, byte +3 the backdrop
-constexpr std::uint32_t variant_word = 0x80176570u;
 constexpr std::uint32_t options_screen = 14u;
 constexpr std::uint32_t group_pick_use = 4u;
 
@@ -52,7 +51,7 @@ void func_80165F30(std::uint8_t* rdram, GuestContext* ctx) {
         break;
     case 7:
     case 9: v = kind == 11 ? 18 : n; break;
-    case 8: v = lbu(rdram, variant_table + 4u * (lw(rdram, variant_word) & 0x7Fu) + 3u); break;
+    case 8: v = lbu(rdram, value_editor::item_table + 4u * (lw(rdram, screen23_word) & 0x7Fu) + 3u); break;
     case 10: v = kind == 10 ? 16 : kind == 11 ? 19 : kind == 1 ? 21 : 10; break;
     case 15: v = use == group_pick_use ? 5 : 15; break;
     case 16: v = use == group_pick_use ? 6 : 16; break;

@@ -8,6 +8,7 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_drawers.h"
 
 #include <cstdint>
 
@@ -19,8 +20,6 @@ namespace {
 
 constexpr std::uint32_t message_event = 90u;
 constexpr std::uint32_t open_style = 4u, close_style = 1u;
-constexpr std::uint32_t row_kinds = 0x8016FCF4u;     // u16 every 10 bytes by the node's variant
-constexpr std::uint32_t pair_kinds = 0x8016ABBCu;    // u16 by (2 x kind) & 0xFF
 constexpr std::uint16_t frame_kind = 0x8126u;
 constexpr std::uint32_t start_x = 0x74u, start_y = 0x76u, start_scale = 0x78u;
 
@@ -105,7 +104,10 @@ void func_8016777C(std::uint8_t* rdram, GuestContext* ctx) {
         case 0x6237: k = 0x069F; break;
         case 0x6238: k = 0x06A0; break;
         case 0x6239: k = 0x06A1; break;
-        default: k = lhu(rdram, row_kinds + 10u * lbu(rdram, node + node::variant)); break;
+        default:
+            k = lhu(rdram,
+                    drawers::option_values + drawers::option_value::kind + 10u * lbu(rdram, node + node::variant));
+            break;
         }
         set_node_u16(rdram, c, node::kind, k);
         break;
@@ -113,7 +115,8 @@ void func_8016777C(std::uint8_t* rdram, GuestContext* ctx) {
     case 8:
     case 46: copy_into(rdram, ctx, node, 14); break;
     case 11:
-        set_node_u16(rdram, copy_into(rdram, ctx, node, 14), node::kind, lhu(rdram, pair_kinds + ((2u * kind) & 0xFFu)));
+        set_node_u16(rdram, copy_into(rdram, ctx, node, 14), node::kind,
+                     lhu(rdram, drawers::value_cell::panels + ((2u * kind) & 0xFFu)));
         break;
     case 43: {
         const std::uint32_t c = copy_into(rdram, ctx, node, 14);

@@ -11,6 +11,8 @@
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_drawers.h"
+#include "tvn2/menu_edit_character.h"
 
 #include <cstdint>
 
@@ -20,9 +22,7 @@ using namespace tvn2::menu::detail;
 
 namespace {
 
-constexpr std::uint32_t header_style = 5u;          // MotionStyleTable entry of a launch
-constexpr std::uint32_t panel_kinds = 0x8016ABBCu;  // u16 by the low 7 bits of a node kind
-constexpr std::uint32_t edited_entry = 0x8017838Au; // u16 screen 24 +0x0A, a set-up entry index
+constexpr std::uint32_t header_style = 5u; // MotionStyleTable entry of a launch
 constexpr std::uint32_t record_screen = 9u;
 constexpr std::uint32_t header_count = 16u;
 constexpr std::uint32_t cursor_node = 16u;
@@ -51,7 +51,7 @@ void set_place(std::uint8_t* rdram, std::uint32_t n, std::int16_t x, std::int16_
     set_node_u16(rdram, n, node::home_y, static_cast<std::uint16_t>(y));
 }
 std::uint16_t panel_kind(const std::uint8_t* rdram, std::uint16_t kind) {
-    return lhu(rdram, panel_kinds + 2u * (kind & 0x7Fu));
+    return lhu(rdram, drawers::value_cell::panels + 2u * (kind & 0x7Fu));
 }
 // The motion of a launch: speed and step of the header style, flags (& 0xFF0F) | 0x50.
 void start_motion(std::uint8_t* rdram, std::uint32_t t) {
@@ -162,7 +162,7 @@ void member_headers(std::uint8_t* rdram, std::uint32_t f) {
         set_node_u16(rdram, o10, node::kind, 0x8400);
         set_place(rdram, o10, -78, -62);
         set_node_u16(rdram, o10, node::state,
-                     static_cast<std::uint16_t>(entry_id(rdram, lhu(rdram, edited_entry))));
+                     static_cast<std::uint16_t>(entry_id(rdram, lhu(rdram, edit::entry_half))));
         launch(rdram, o10, f, keep_kind | keep_item | keep_place);
         break;
     case 0x81:

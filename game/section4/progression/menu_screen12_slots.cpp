@@ -15,6 +15,7 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_commands.h"
 #include "tvn2/menu_screen12.h"
 #include "tvn2/play/match_words.h"
 
@@ -30,8 +31,6 @@ namespace {
 constexpr std::uint32_t style_slow = 0u, style_fast = 3u;
 constexpr std::uint32_t erase_question = 0x407u;
 constexpr std::uint32_t simulated = 0x80000u;
-constexpr std::uint32_t screen18_word = 0x80177C34u;
-constexpr std::uint32_t roster_bytes = 0x8009B0D0u;
 constexpr std::uint16_t saves_mode = 0x000Bu;
 constexpr std::uint16_t list_scroll_sound = 0x409u;
 
@@ -228,7 +227,7 @@ std::int32_t activate(std::uint8_t* rdram, GuestContext* ctx, std::int32_t code)
             for (std::uint32_t k = 0; k < play::match_slots; ++k) {
                 sw(rdram, play::slot_controllers + 4u * k, 0);
             }
-            sh(rdram, screen18_word, 0);
+            sh(rdram, screen18_selected, 0);
             sw(rdram, main_flag_word, lw(rdram, main_flag_word) | simulated);
             request_sound(rdram, sound::confirm);
             return 18;
@@ -397,9 +396,9 @@ void func_801516A8(std::uint8_t* rdram, GuestContext* ctx) {
         sh(rdram, setup::roster_count, 40);
         sh(rdram, member_count, 40);
         sw(rdram, setup_side_word, 40);
-        sh(rdram, roster_bytes + 2u, 0);
-        sb(rdram, roster_bytes + 1u, 0);
-        sb(rdram, roster_bytes, 0);
+        sh(rdram, roster_sizes + 2u, 0);
+        sb(rdram, roster_sizes + 1u, 0);
+        sb(rdram, roster_sizes, 0);
         for (std::uint32_t i = 0; i < 4; ++i) {
             call(rdram, ctx, func_8011D958, i,
                  static_cast<std::uint32_t>(static_cast<std::int16_t>(lhu(rdram, row + s12::row::codes + 2u * i))),

@@ -28,7 +28,6 @@ namespace {
 
 constexpr std::uint32_t drawn_words = 4u;
 constexpr std::uint32_t crowd_count = 0x19u, crowd_count_locked = 0x18u;
-constexpr std::uint32_t roster_bytes = 0x8009B0D0u; // u8 0x8009B0D0, 0x8009B0D1, u16 0x8009B0D2
 constexpr std::uint32_t scratch_row_bytes = (s12::row_bytes + 7u) & ~7u; // a row's copy in the frame
 
 std::int16_t template_value(const std::uint8_t* rdram, std::uint32_t index) {
@@ -200,9 +199,9 @@ void func_80154F7C(std::uint8_t* rdram, GuestContext* ctx) {
     sw(rdram, user_record_index, 0xFFFFFFFFu);
     sh(rdram, mode_half, static_cast<std::uint16_t>(lhu(rdram, s12::mode_table + 2u * (f & 7u)) | 1u));
     if ((f & 3u) == 2u) {
-        sh(rdram, roster_bytes + 2u, 0);
-        sb(rdram, roster_bytes + 1u, 0);
-        sb(rdram, roster_bytes, 0);
+        sh(rdram, roster_sizes + 2u, 0);
+        sb(rdram, roster_sizes + 1u, 0);
+        sb(rdram, roster_sizes, 0);
         call(rdram, ctx, func_80154184, row, 1);
         const std::uint32_t n = lhu(rdram, s12::crowd_guest_code) == pg::crowd_guest ? crowd_count : crowd_count_locked;
         sw(rdram, setup_side_word, n);

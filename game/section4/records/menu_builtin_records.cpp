@@ -3,9 +3,11 @@
 // while the set-up is in the pairs format.
 #include "../core/menu_internal.h"
 
+#include "tvn2/frontend_save.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_value_editor.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -22,8 +24,6 @@ constexpr std::uint32_t pairs_only_entry = 21u;
 constexpr std::uint32_t rows = 6u;
 constexpr std::uint32_t picture_node = 6u;
 constexpr std::uint32_t scroll_node = 7u;
-constexpr std::uint32_t available_count = 0x80176488u; // s32
-constexpr std::uint32_t available_mask = 0x800F7B0Cu;  // (): bit i = built-in record i available
 constexpr std::uint16_t row_kind = 0x7B00u;
 constexpr std::uint16_t picture_kind = 0x7800u;
 constexpr std::uint16_t scroll_kind = 0x0C00u;
@@ -33,7 +33,7 @@ std::uint32_t n11(const std::uint8_t* rdram, std::uint32_t k) {
 }
 // The mask of the entries that are listed.
 std::uint32_t listed_mask(std::uint8_t* rdram, GuestContext* ctx) {
-    std::uint32_t m = call_vram(rdram, ctx, available_mask) & ((1u << builtin_entries) - 1u);
+    std::uint32_t m = call_vram(rdram, ctx, fesave::routine::builtin_available) & ((1u << builtin_entries) - 1u);
     if ((lhu(rdram, setup::mode_half) & 0x20u) != 0) {
         m &= ~(1u << pairs_only_entry);
     }
@@ -84,7 +84,7 @@ void func_8015BC60(std::uint8_t* rdram, GuestContext* ctx) {
                  static_cast<std::uint16_t>(picture_kind + lw(rdram, user_record_index)));
     sh(rdram, rec + screen::state, 0);
     const std::int32_t count = s32(call(rdram, ctx, func_8015BAE8, 0));
-    sw(rdram, available_count, u32(count));
+    sw(rdram, value_editor::list_count, u32(count));
     sh(rdram, rec + screen::selected, 0);
     scroll_bar(rdram, count, 0);
 }
@@ -95,7 +95,7 @@ void func_8015BCFC(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t rec = screen_record(builtin_screen);
     const std::int32_t f0 = lh(rdram, rec + screen::selected);
     const std::int32_t t0 = static_cast<std::int16_t>(lhu(rdram, rec + screen::state));
-    const std::int32_t count = s32(lw(rdram, available_count));
+    const std::int32_t count = s32(lw(rdram, value_editor::list_count));
     const std::uint16_t pad = lhu(rdram, pad_repeat);
     std::int32_t f = f0, t = t0;
     if ((pad & button::d_up) != 0) {

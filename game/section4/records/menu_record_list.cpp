@@ -5,11 +5,17 @@
 // no record number below 0 names.
 #include "../core/menu_internal.h"
 
+#include "tvn2/characters.h"
+#include "tvn2/frontend_save.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_commands.h"
+#include "tvn2/menu_records.h"
+#include "tvn2/menu_results.h"
+#include "tvn2/menu_value_editor.h"
+#include "tvn2/play/match_words.h"
 
 #include <cstdint>
 
@@ -25,16 +31,12 @@ constexpr std::uint32_t record_in_use = 0x78u;      // u8, 0 = free
 constexpr std::uint32_t record_pairs = 0x8Du;       // u8, 1 = stored in the pairs format
 constexpr std::uint32_t record_flags = 0x92u;       // u16
 constexpr std::uint32_t all_record_bytes = 0x940u;  // the sixteen records of the table
-constexpr std::uint32_t option_table = 0x801705BCu; // two {u16 kind, u16 value}
 constexpr std::uint32_t option_node = 8u;
 constexpr std::uint32_t open_node = 10u;
 constexpr std::uint16_t record_kind = 0x7800u;
 constexpr std::uint16_t new_record_kind = 0x78FFu;
 constexpr std::uint16_t no_kind = 0xFFFFu;
 constexpr std::uint16_t marked = 0x0004u;
-constexpr std::uint32_t slot_rows = 0x800B5D20u;
-constexpr std::uint32_t write_records = 0x800F8144u;  // the records into the save, written
-constexpr std::uint32_t open_slot_byte = 0x800A4AB4u; // s8
 
 std::uint32_t record(std::uint32_t k) {
     return user_records + user_record_bytes * k;
@@ -79,12 +81,12 @@ void func_801593C4(std::uint8_t* rdram, GuestContext* ctx) {
         mark = f;
     } else if (kind == 11) {
         for (std::uint32_t r = 0; r < u32(commands::slot_row_count); ++r) {
-            const std::uint32_t row = slot_rows + commands::slot_row_bytes * r;
+            const std::uint32_t row = fesave::entry_records + commands::slot_row_bytes * r;
             if (lhu(rdram, row + commands::slot_row_present) == 0) {
                 break;
             }
             if (lbu(rdram, row) == 0xFF && lbu(rdram, row + 1) == k) {
-                mark = u32((static_cast<std::int8_t>(lbu(rdram, open_slot_byte)) | 8) << 4);
+                mark = u32((static_cast<std::int8_t>(lbu(rdram, commands::slot_record_byte)) | 8) << 4);
                 break;
             }
         }
@@ -135,7 +137,7 @@ void func_80159678(std::uint8_t* rdram, GuestContext* ctx) {
         call_vram(rdram, ctx, later::restore_records_block);
     }
     call(rdram, ctx, func_80159550);
-    option_nodes(rdram, option_table);
+    option_nodes(rdram, records::option_table_b);
     const std::uint32_t n10 = n9(rdram, open_node);
     set_node_u16(rdram, n10, node::state, 0);
     set_node_flags(rdram, n10, node::off, 0);
@@ -169,7 +171,7 @@ void func_801597F0(std::uint8_t* rdram, GuestContext* ctx) {
     }
     call(rdram, ctx, func_80159874, 0xD);
     call(rdram, ctx, func_80159550);
-    call_vram(rdram, ctx, write_records);
+    call_vram(rdram, ctx, fesave::routine::records_write);
     sh(rdram, screen_record(list_screen) + screen::selected, static_cast<std::uint16_t>(option_node));
     std::int16_t count = lh(rdram, history_count);
     if (count > 0) {
@@ -182,25 +184,13 @@ void func_801597F0(std::uint8_t* rdram, GuestContext* ctx) {
 
 namespace {
 
-constexpr std::uint32_t open_options = 0x801705C4u; // nodes 8 and 9 while a record is open
-constexpr std::uint32_t staging_part = 0x80179120u; // the part being prepared
 constexpr std::uint32_t staging_bytes = 20u;
-constexpr std::uint32_t name_buffer = 0x80118E18u; // 13 bytes: 12 characters and the NUL
 constexpr std::uint32_t name_bytes = 13u;
-constexpr std::uint32_t part_number = 0x801764D8u;   // s32, -1 none
 constexpr std::uint32_t record_parts = 0x90u;        // u16
 constexpr std::uint32_t record_variant = 0x8Eu;      // u8
-constexpr std::uint32_t record_close = 0x800F677Cu;  // (word)
-constexpr std::uint32_t slot_names = 0x8009B0C0u;    // s16 per slot, a name message
-constexpr std::uint32_t entrant_names = 0x800A44A8u; // u8 per image entry
 constexpr std::uint32_t entrant_bytes = 28u;
-constexpr std::uint32_t entrant_flags = 0x8009FCE0u;  // byte per 28-byte entrant, non-zero = no name
-constexpr std::uint32_t glyph_codes = 0x800B5CC0u;    // u16 per image entry
-constexpr std::uint32_t glyph_variants = 0x800A3FA0u; // u8 per image entry
-constexpr std::uint32_t close_word = 0x80178FCCu;     // s32 handed to the record close
 constexpr std::uint32_t builtin_screen = 11u;
 constexpr std::uint32_t held_value = 0x800u; // node 10 +0x62 after a value was taken
-constexpr std::uint32_t overlay_lock = 0x8017811Au;
 constexpr std::uint32_t kept = 9u;
 
 // The current record's address, or 0 when no record (a negative number) or one past the table
@@ -230,7 +220,7 @@ void copy_name(std::uint8_t* rdram, std::uint32_t src) {
         if (c == 0) {
             break;
         }
-        sb(rdram, name_buffer + i, c);
+        sb(rdram, value_editor::part_text + i, c);
     }
 }
 
@@ -239,36 +229,37 @@ void copy_name(std::uint8_t* rdram, std::uint32_t src) {
 std::uint32_t prepare_part(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t rec) {
     const std::uint16_t parts = lhu(rdram, rec + record_parts);
     const std::uint32_t part = call(rdram, ctx, func_800F79D0, rec, parts);
-    sw(rdram, part_number, u32(parts) + 1u);
-    guestos::fill_guest(rdram, guestos::sign_extend_addr(staging_part), 0, staging_bytes);
+    sw(rdram, value_editor::part_number, u32(parts) + 1u);
+    guestos::fill_guest(rdram, guestos::sign_extend_addr(value_editor::new_part), 0, staging_bytes);
     const std::uint32_t w = lw(rdram, outcome_slot);
     const std::uint16_t mode = lhu(rdram, setup::mode_half);
     std::int32_t n = -1;
     if ((mode & 0x40u) == 0) {
-        sb(rdram, staging_part + 2,
+        sb(rdram, value_editor::new_part + 2,
            static_cast<std::uint8_t>(call(rdram, ctx, func_8000A2B0, lw(rdram, slot_words_a + 4 * w))));
-        sb(rdram, staging_part + 4, static_cast<std::uint8_t>(lw(rdram, play::slot_variants + 4 * w)));
+        sb(rdram, value_editor::new_part + 4, static_cast<std::uint8_t>(lw(rdram, play::slot_variants + 4 * w)));
         if ((mode & 0x20u) != 0) {
-            sb(rdram, staging_part + 3,
+            sb(rdram, value_editor::new_part + 3,
                static_cast<std::uint8_t>(call(rdram, ctx, func_8000A2B0, lw(rdram, slot_words_a + 4 * (w + 1)))));
-            sb(rdram, staging_part + 5, static_cast<std::uint8_t>(lw(rdram, play::slot_variants + 4 * (w + 1))));
+            sb(rdram, value_editor::new_part + 5,
+               static_cast<std::uint8_t>(lw(rdram, play::slot_variants + 4 * (w + 1))));
         }
         if (lw(rdram, port_words + 4 * w) == 0) {
-            n = lh(rdram, slot_names + 2 * w);
+            n = lh(rdram, play::slot_levels + 2 * w);
         }
     } else {
         const std::uint32_t q = lw(rdram, participant_records + entrant_bytes * w + 0x18);
-        sb(rdram, staging_part + 2,
-           static_cast<std::uint8_t>(call(rdram, ctx, func_8000A2B0, lhu(rdram, glyph_codes + 2 * q))));
-        sb(rdram, staging_part + 4, lbu(rdram, glyph_variants + q));
-        if (lbu(rdram, entrant_flags + entrant_bytes * w) == 0) {
-            n = lbu(rdram, entrant_names + q);
+        sb(rdram, value_editor::new_part + 2,
+           static_cast<std::uint8_t>(call(rdram, ctx, func_8000A2B0, lhu(rdram, active_ids + 2 * q))));
+        sb(rdram, value_editor::new_part + 4, lbu(rdram, active_variants + q));
+        if (lbu(rdram, simulation::entrant_records + entrant_bytes * w) == 0) {
+            n = lbu(rdram, play::glyph_levels + q);
         }
     }
-    guestos::fill_guest(rdram, guestos::sign_extend_addr(name_buffer), 0, name_bytes);
+    guestos::fill_guest(rdram, guestos::sign_extend_addr(value_editor::part_text), 0, name_bytes);
     if (n >= 0) {
         copy_name(rdram, call(rdram, ctx, func_800E9EE8, 0xF109u + u32(n)));
-    } else if (s32(lw(rdram, part_number)) >= 2) {
+    } else if (s32(lw(rdram, value_editor::part_number)) >= 2) {
         copy_name(rdram, part + 7);
     }
     return call(rdram, ctx, func_80160C94, 0x5114);
@@ -335,7 +326,7 @@ void func_80159874(std::uint8_t* rdram, GuestContext* ctx) {
             const std::uint32_t chosen = selected_of(rdram, screen_record(builtin_screen));
             sb(rdram, rec + record_variant, static_cast<std::uint8_t>(node_u16(rdram, chosen, node::kind)));
             sb(rdram, rec + record_pairs, (lhu(rdram, setup::mode_half) & 0x20u) != 0 ? 1 : 0);
-            call_vram(rdram, ctx, write_records);
+            call_vram(rdram, ctx, fesave::routine::records_write);
         }
         // The list was two screens back: the built-in list and the record's own.
         std::int16_t count = lh(rdram, history_count);
@@ -351,10 +342,10 @@ void func_80159874(std::uint8_t* rdram, GuestContext* ctx) {
     case 0x637: {
         const std::uint32_t n10 = n9(rdram, open_node);
         if (node_u16(rdram, n10, node::state) == held_value) {
-            call_vram(rdram, ctx, write_records);
-            call_vram(rdram, ctx, record_close, lw(rdram, close_word));
+            call_vram(rdram, ctx, fesave::routine::records_write);
+            call_vram(rdram, ctx, value_editor::via::save_date, lw(rdram, records::close_word));
             set_node_u16(rdram, n10, node::state, 0);
-            sh(rdram, overlay_lock, 0);
+            sh(rdram, records::screen22_state, 0);
             set_node_flags(rdram, node_at(rdram, overlay_screen, 12), node::fade_out, 0);
             const std::uint32_t kind = call(rdram, ctx, func_8011BB50_s4);
             ctx->r16 = kind == 4 || kind == 5 ? 1u : 0x458u;
@@ -367,7 +358,7 @@ void func_80159874(std::uint8_t* rdram, GuestContext* ctx) {
         break;
     }
     case 0x622:
-        sw(rdram, part_number, 0xFFFFFFFFu);
+        sw(rdram, value_editor::part_number, 0xFFFFFFFFu);
         sw(rdram, user_record_index, 0xFFFFFFFFu);
         ctx->r16 = call(rdram, ctx, func_801434A8);
         request_sound(rdram, sound::confirm);
@@ -409,7 +400,7 @@ void func_80159F88(std::uint8_t* rdram, GuestContext* ctx) {
         set_node_flags(rdram, n, 0x10, 0xE0);
         swf(rdram, n + node::y, -32.0f);
     }
-    option_nodes(rdram, open_options);
+    option_nodes(rdram, records::option_table_a);
     const std::uint32_t n10 = n9(rdram, open_node);
     set_node_u16(rdram, n10, node::kind, static_cast<std::uint16_t>(a0 | 0x7900u));
     set_node_u16(rdram, n10, node::state, static_cast<std::uint16_t>(focus));

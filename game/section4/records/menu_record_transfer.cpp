@@ -11,11 +11,15 @@
 
 #include "tvn2/characters.h"
 #include "tvn2/controllers.h"
+#include "tvn2/frontend_save.h"
 #include "tvn2/frontend_save_areas.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_commands.h"
+#include "tvn2/menu_records.h"
+#include "tvn2/menu_value_editor.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -28,17 +32,10 @@ namespace {
 
 namespace fs = tvn2::fesave;
 
-constexpr std::uint32_t button_table = 0x801705D4u; // 4 submodes x 6 {u16 kind, u16 +0x5A value}
 constexpr std::uint32_t button_row_bytes = 24u;
-constexpr std::uint32_t grid_shape = 0x8016C3DCu;        // NodeShapeTable entry 47
-constexpr std::uint32_t history_shape = 0x8016C298u;     // entry 20
-constexpr std::uint32_t list_button_shape = 0x8016C448u; // entry 56
-constexpr std::uint32_t history_rows = 0x800B5D20u;      // 58-byte rows, u16 +0x12 non-zero = used
 constexpr std::uint32_t history_row_bytes = 58u;
 constexpr std::uint32_t history_row_used = 0x12u;
 constexpr std::uint32_t history_row_count = 25u;
-constexpr std::uint32_t swap_words[] = {0x801764BCu, 0x801764C0u, 0x801764C4u};
-constexpr std::uint32_t swap_first = 0x801764B8u;
 constexpr std::uint16_t pak_inserted = 1u; // status byte +2 of port 0's status entry
 constexpr std::uint32_t pak_error_message = 0x100u;
 constexpr std::int32_t key_offsets[] = {6, 0, 8}; // s16 of the 10-byte record, orders 1-3
@@ -49,9 +46,9 @@ std::uint32_t current_screen_id(const std::uint8_t* rdram) {
 
 // The pak cannot be used or was not read: the error state with `status`, and no screen change.
 std::uint32_t pak_failed(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t status) {
-    sw(rdram, error_word, status);
+    sw(rdram, state_arg_b, status);
     call(rdram, ctx, func_800F51D4);
-    call_vram(rdram, ctx, open_message, status | pak_error_message, 0);
+    call_vram(rdram, ctx, commands::open_message, status | pak_error_message, 0);
     call(rdram, ctx, func_80166C34, u32(-30));
     return current_screen_id(rdram);
 }
@@ -62,7 +59,7 @@ void place_grid(std::uint8_t* rdram) {
     set_node_u16(rdram, n8, node::home_x, 0);
     set_node_flags(rdram, n8, node::off, 0);
     if (n8 != 0) {
-        sw(rdram, n8 + node::shape, grid_shape);
+        sw(rdram, n8 + node::shape, node_shape_entry(47));
         set_y(rdram, n8, static_cast<float>(home(rdram, n8, descriptor::y)));
     }
 }
@@ -89,13 +86,13 @@ void set_list_range(std::uint8_t* rdram, std::int32_t count, std::int32_t highes
 std::uint32_t open_grid(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t s) {
     const std::uint32_t n6 = node10(rdram, left_header), n7 = node10(rdram, left_header + 1);
     if (s == 0) {
-        call_vram(rdram, ctx, records_restore);
+        call_vram(rdram, ctx, value_editor::via::restore_records);
         place_grid(rdram);
         set_node_u16(rdram, n6, node::kind, 0x7A00);
-        call_vram(rdram, ctx, pak_records_read, 0);
+        call_vram(rdram, ctx, fesave::routine::pak_records_read, 0);
         // The read answers only in the status word: a failed read leaves records 8-15 as they
         // were (cleared), and a transfer would write them back over the pak.
-        if (const std::uint32_t status = lw(rdram, status_word); status != 0) {
+        if (const std::uint32_t status = lw(rdram, fesave::result_word); status != 0) {
             return pak_failed(rdram, ctx, status);
         }
         set_node_u16(rdram, n7, node::kind, 0x7A01);
@@ -119,8 +116,8 @@ std::uint32_t open_grid(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t s)
         sh(rdram, mode_word, character_mode);
         place_grid(rdram);
         set_node_u16(rdram, n6, node::kind, 0x7A80);
-        call_vram(rdram, ctx, pak_characters_read, 0);
-        if (const std::uint32_t status = lw(rdram, status_word); status != 0) {
+        call_vram(rdram, ctx, fesave::routine::pak_characters_read, 0);
+        if (const std::uint32_t status = lw(rdram, fesave::result_word); status != 0) {
             give_back();
             return pak_failed(rdram, ctx, status);
         }
@@ -128,9 +125,9 @@ std::uint32_t open_grid(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t s)
     }
     set_node_u16(rdram, n7, node::state, 8);
     set_node_flags(rdram, n7, 0, node::half_alpha);
-    sw(rdram, swap_first, 1);
+    sw(rdram, setup::swap::first, 1);
     sh(rdram, focus_word, 0);
-    for (const std::uint32_t w : swap_words) {
+    for (const std::uint32_t w : records::swap_words) {
         sw(rdram, w, 0);
     }
     for (const std::uint32_t w : {picked_word, opened_word, row_word, column_word}) {
@@ -147,7 +144,7 @@ void place_buttons(std::uint8_t* rdram, std::uint32_t s) {
         if (n == 0) {
             continue;
         }
-        const std::uint32_t e = button_table + button_row_bytes * s + 4u * i;
+        const std::uint32_t e = records::button_table + button_row_bytes * s + 4u * i;
         const std::uint16_t kind = lhu(rdram, e);
         if (kind == 0) {
             set_node_flags(rdram, n, node::off, 0);
@@ -158,7 +155,7 @@ void place_buttons(std::uint8_t* rdram, std::uint32_t s) {
         set_node_u16(rdram, n, node::prompt, lhu(rdram, e + 2));
         if (s == 2 && i < 4) {
             swf(rdram, n + node::x, static_cast<float>(-78 + 52 * s32(i)));
-            sw(rdram, n + node::shape, list_button_shape);
+            sw(rdram, n + node::shape, node_shape_entry(56));
         } else {
             const std::uint32_t d = lw(rdram, n + node::descriptor);
             const bool known = readable(d, descriptor_bytes);
@@ -233,15 +230,15 @@ void func_8015A3D8(std::uint8_t* rdram, GuestContext* ctx) {
     std::uint32_t result = screen_id;
     const std::uint32_t n6 = node10(rdram, left_header), n7 = node10(rdram, left_header + 1);
     if (s <= 1) {
-        std::uint32_t r = call_vram(rdram, ctx, pak_check, 0);
+        std::uint32_t r = call_vram(rdram, ctx, fesave::routine::pak_check, 0);
         if (r != 0) {
-            sw(rdram, error_word, r);
-            r = call_vram(rdram, ctx, pak_check, 0);
+            sw(rdram, state_arg_b, r);
+            r = call_vram(rdram, ctx, fesave::routine::pak_check, 0);
         }
         if (r != 0) {
             result = pak_failed(rdram, ctx, r);
         } else {
-            sw(rdram, error_word, 0);
+            sw(rdram, state_arg_b, 0);
             result = open_grid(rdram, ctx, s);
         }
         set_node_flags(rdram, n6, 0, node::skip_mask);
@@ -258,15 +255,15 @@ void func_8015A3D8(std::uint8_t* rdram, GuestContext* ctx) {
         }
         if (s == 2) {
             sh(rdram, mode_word, 2);
-            place_list(rdram, grid_shape, 0x3300);
+            place_list(rdram, node_shape_entry(47), 0x3300);
             const std::int32_t count = s32(call(rdram, ctx, func_8015A150, 0));
             set_list_range(rdram, count, count - 8);
             sh(rdram, focus_word, 0);
         } else {
-            place_list(rdram, history_shape, 0x3400);
+            place_list(rdram, node_shape_entry(20), 0x3400);
             std::int32_t n = 0;
             while (u32(n) < history_row_count &&
-                   lhu(rdram, history_rows + history_row_bytes * u32(n) + history_row_used) != 0) {
+                   lhu(rdram, fesave::entry_records + history_row_bytes * u32(n) + history_row_used) != 0) {
                 ++n;
             }
             set_list_range(rdram, n, n >= 5 ? n - 4 : 0);

@@ -11,11 +11,17 @@
 #include "menu_record_transfer_internal.h"
 
 #include "tvn2/characters.h"
+#include "tvn2/frontend_save.h"
 #include "tvn2/frontend_save_areas.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_commands.h"
+#include "tvn2/menu_edit_character.h"
+#include "tvn2/menu_records.h"
+#include "tvn2/menu_results.h"
+#include "tvn2/menu_value_editor.h"
 
 #include <cstdint>
 
@@ -34,8 +40,7 @@ constexpr std::uint32_t take_header = 0x417u;
 constexpr std::uint32_t grid_header = 0x44Du;
 constexpr std::uint32_t delete_question = 0x40Au;
 constexpr std::uint32_t write_error_message = 0x200u;
-constexpr std::uint32_t commands_back_kind = 0x638u;      // discard and back
-constexpr std::uint32_t opened_marker_word = 0x8016A584u; // s32, -1 after entering the grid
+constexpr std::uint32_t commands_back_kind = 0x638u; // discard and back
 constexpr std::uint32_t kept_variants = tvn2::cards_per_character;
 
 void copy(std::uint8_t* rdram, std::uint32_t dst, std::uint32_t src, std::uint32_t bytes) {
@@ -185,7 +190,7 @@ std::uint32_t Step::grid_press_records() const {
     }
     if (t == delete_tool) {
         if (lbu(rdram, rec + record_openable) != 0) {
-            call_vram(rdram, ctx, open_message, delete_question, u32(k));
+            call_vram(rdram, ctx, commands::open_message, delete_question, u32(k));
         }
         request_sound(rdram, sound::start);
         return stay();
@@ -269,24 +274,24 @@ std::uint32_t Step::leave_and_save() const {
     const std::uint16_t m = mode(rdram);
     std::uint32_t status = 0;
     if ((m & pak_changed) != 0) {
-        status =
-            characters() ? call_vram(rdram, ctx, pak_characters_write) : call_vram(rdram, ctx, pak_records_write, 0);
+        status = characters() ? call_vram(rdram, ctx, fesave::routine::pak_characters_write)
+                              : call_vram(rdram, ctx, fesave::routine::pak_records_write, 0);
     }
-    sw(rdram, error_word, status);
+    sw(rdram, state_arg_b, status);
     if (status == 0) {
         if ((m & cartridge_changed) != 0) {
             if (characters()) {
                 for (std::uint32_t c = cartridge_code; c < cartridge_code + 16; ++c) {
                     call(rdram, ctx, func_800F716C, c);
                 }
-                call_vram(rdram, ctx, outcomes_write, lw(rdram, fs::outcome_table_word));
+                call_vram(rdram, ctx, outcomes::store_counters, lw(rdram, fs::outcome_table_word));
             } else {
-                call_vram(rdram, ctx, records_write);
+                call_vram(rdram, ctx, fesave::routine::records_write);
             }
         }
     } else {
         call(rdram, ctx, func_800F51D4);
-        call_vram(rdram, ctx, open_message, status | write_error_message, 0);
+        call_vram(rdram, ctx, commands::open_message, status | write_error_message, 0);
     }
     call(rdram, ctx, func_80166C34, u32(-s32(grid_header)));
     return back(sound::confirm);
@@ -330,7 +335,7 @@ std::uint32_t Step::enter_grid() const {
     }
     set_node_u16(rdram, n8, node::home_x, 0);
     if (records) {
-        set_word(rdram, opened_marker_word, -1);
+        set_word(rdram, records::opened_marker_word, -1);
     }
     return stay();
 }
@@ -353,9 +358,9 @@ void func_8015A82C(std::uint8_t* rdram, GuestContext* ctx) {
     }
     StackFrame frame(ctx, 0x28);
     const std::uint32_t variants = call(rdram, ctx, func_80000898, variant_block_bytes);
-    sw(rdram, variant_block_word, variants);
+    sw(rdram, edit::variants_word, variants);
     const std::uint32_t character = call(rdram, ctx, func_80000898, character_block_bytes);
-    sw(rdram, character_block_word, character);
+    sw(rdram, edit::character_word, character);
     const SlotData from = slot_data(rdram, ctx, s), to = slot_data(rdram, ctx, d);
     const bool written_own = to.own && (!swap || from.own);
     if (variants != 0 && character != 0 && from.ok && to.ok && written_own) {
@@ -375,7 +380,7 @@ void func_8015A82C(std::uint8_t* rdram, GuestContext* ctx) {
         }
         add_mode(rdram, side_bit(d, 16));
     }
-    for (const std::uint32_t w : {variant_block_word, character_block_word}) {
+    for (const std::uint32_t w : {edit::variants_word, edit::character_word}) {
         if (lw(rdram, w) != 0) {
             call(rdram, ctx, func_80000A00, lw(rdram, w));
         }
@@ -416,7 +421,7 @@ void func_8015AD70(std::uint8_t* rdram, GuestContext* ctx) {
         }
     } else if (a0 == commands_back_kind) {
         guestos::fill_guest(rdram, guestos::sign_extend_addr(user_records), 0, all_record_bytes);
-        call_vram(rdram, ctx, records_restore);
+        call_vram(rdram, ctx, value_editor::via::restore_records);
         call(rdram, ctx, func_80159550);
         call(rdram, ctx, func_80166C34, u32(-s32(grid_header)));
         r = st.back(sound::back);

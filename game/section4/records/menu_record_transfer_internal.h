@@ -1,8 +1,8 @@
 // Sub-overlay B: what the two files of screen 10, the record transfer screen, share: its words,
 // nodes and slots, the section-2 pak and save routines it reaches through the function lookup, and
-// small node helpers. Screen 10 moves 148-byte user records (submode 0) or character slots
-// (submode 1) between the cartridge side (column 0) and the Controller Pak side (column 1), or
-// lists members (submode 2) and history rows (submode 3).
+// small node helpers; its words are in tvn2/menu_records.h. Screen 10 moves 148-byte user records (submode 0) or
+// character slots (submode 1) between the cartridge side (column 0) and the Controller Pak side (column 1), or lists
+// members (submode 2) and history rows (submode 3).
 #pragma once
 
 #include "../core/menu_internal.h"
@@ -10,6 +10,7 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_records.h"
 
 #include <cstdint>
 
@@ -26,13 +27,6 @@ inline constexpr std::uint16_t character_mode = 0x0001u; // submode 1: character
 inline constexpr std::uint16_t list_mode = 0x0002u;      // submodes 2 and 3: a list on node 8
 inline constexpr std::uint16_t pak_changed = 0x0020u;
 inline constexpr std::uint16_t cartridge_changed = 0x0040u;
-
-// Section-4 BSS of the screen.
-inline constexpr std::uint32_t column_word = 0x80176568u; // s32, 0 or 1
-inline constexpr std::uint32_t row_word = 0x8017656Cu;    // s32
-inline constexpr std::uint32_t opened_word = 0x80176570u; // s32 the opened record's column, -1 none
-inline constexpr std::uint32_t picked_word = 0x80176574u; // s32 the source slot, -1 none
-inline constexpr std::uint32_t error_word = 0x800A3FCCu;  // s32 the failed pak status for the message
 
 // Nodes: 0-5 buttons, 6 and 7 the column headers, 8 the grid or list, 9 the slot marker.
 inline constexpr std::int32_t tool_node = 4; // +0x62: the node whose kind is the tool
@@ -55,23 +49,9 @@ inline constexpr std::uint32_t all_record_bytes = record_count * user_record_byt
 inline constexpr std::uint32_t slot_count = 32u; // character slots: 0-15 codes 0xC01.., 16-31 0xD01..
 inline constexpr std::uint32_t cartridge_code = 0xC01u;
 inline constexpr std::uint32_t pak_code = 0xD01u;
-inline constexpr std::uint32_t variant_block_word = 0x8011926Cu;   // 248 bytes: four 62-byte variants
-inline constexpr std::uint32_t character_block_word = 0x80118EB4u; // 192 bytes: a character record
 inline constexpr std::uint32_t variant_block_bytes = 0xF8u;
 inline constexpr std::uint32_t character_block_bytes = 0xC0u;
-inline constexpr std::uint32_t small_record_bytes = 10u; // the record at (word 0x80108CB8) + 10 x index
-
-// Section-2 routines (the front-end overlay), reached through the function lookup.
-inline constexpr std::uint32_t pak_check = 0x800F53D8u;            // (port): status, 0 = usable
-inline constexpr std::uint32_t pak_records_read = 0x800FBBE8u;     // (port): records 8-15, status word only
-inline constexpr std::uint32_t pak_characters_read = 0x800FB458u;  // (port): pak side characters, status word
-inline constexpr std::uint32_t pak_records_write = 0x800FBC9Cu;    // (port): status
-inline constexpr std::uint32_t pak_characters_write = 0x800FB7F0u; // (): status
-inline constexpr std::uint32_t records_restore = 0x800F8110u;      // user records 0-7 from the save image
-inline constexpr std::uint32_t records_write = 0x800F8144u;        // user records 0-7 into the save, written
-inline constexpr std::uint32_t outcomes_write = 0x800FB324u;       // (outcome table) into the save, written
-inline constexpr std::uint32_t open_message = 0x8010128Cu;         // (message code, argument)
-inline constexpr std::uint32_t status_word = 0x80115EC8u;          // result of the last save or pak operation
+inline constexpr std::uint32_t small_record_bytes = 10u; // the record at (fesave::outcome_table_word) + 10 x index
 
 inline std::uint32_t node10(const std::uint8_t* rdram, std::int32_t k) {
     return node_at(rdram, screen_id, k);

@@ -25,11 +25,7 @@ namespace {
 
 constexpr std::uint32_t screen14 = 14, screen15 = 15;
 constexpr std::int32_t screen14_options = 5, screen15_options = 3;
-constexpr std::uint32_t option_row_bytes = 10u;          // OptionValueTable rows, +2 u16 value count
-constexpr std::uint32_t button_rows = 0x80170648u;       // 8-byte rows {kind 7, prompt 7, kind 8/9, prompt}
-constexpr std::uint32_t opened_value = 0x801181C8u;      // s16, the value a node had when it was opened
-constexpr std::uint32_t normal_look = 0x8017109Cu;       // {s8 level, u8 look} of a closed node
-constexpr std::uint32_t edit_look = 0x80171096u;         // {s8 level, u8 look} of an opened node
+constexpr std::uint32_t option_row_bytes = 10u; // OptionValueTable rows, +2 u16 value count
 constexpr std::int32_t unlock_fourth_option = 59, unlock_wide_option = 58;
 constexpr std::uint16_t opened_kind = 0x510Au; // list code 25's node that keeps its place
 
@@ -120,7 +116,7 @@ void func_80148E60(std::uint8_t* rdram, GuestContext* ctx) {
     case 17: row = 4; break;
     default: break;
     }
-    const std::uint32_t r = button_rows + 8u * row;
+    const std::uint32_t r = setup::option_button_rows + 8u * row;
     const std::uint32_t n5 = node14(rdram, 5), n6 = node14(rdram, 6), n7 = node14(rdram, 7);
     const std::uint32_t n8 = node14(rdram, 8), n9 = node14(rdram, 9);
     if (lhu(rdram, r) != 0) {
@@ -255,20 +251,20 @@ void func_801494CC(std::uint8_t* rdram, GuestContext* ctx) {
     }
     if (lhu(rdram, n + node::state) != 0) {
         sh(rdram, n + node::state, 2);
-        give_look(rdram, ctx, n, normal_look, 0x0050u);
+        give_look(rdram, ctx, n, motion_style(4), 0x0050u);
         for (std::int32_t k = 0; k < g; ++k) {
             set_node_flags(rdram, node_at(rdram, s, k), 0, node::fade_out);
         }
         return;
     }
-    sh(rdram, opened_value, static_cast<std::uint16_t>(s8_at(rdram, n + node::edited)));
+    sh(rdram, copied_value, static_cast<std::uint16_t>(s8_at(rdram, n + node::edited)));
     sh(rdram, n + node::state, 1);
     swf(rdram, n + node::y, -36.0f);
     if (!kept_in_place) {
         swf(rdram, n + node::x, -48.0f);
         sh(rdram, n + node::scale_base, 1280);
     }
-    give_look(rdram, ctx, n, edit_look, 0x0010u);
+    give_look(rdram, ctx, n, motion_style(1), 0x0010u);
     for (std::int32_t k = 0; k < g; ++k) {
         const std::uint32_t other = node_at(rdram, s, k);
         if (other != 0 && other != n) {

@@ -18,8 +18,6 @@ namespace sw8 = tvn2::menu::setup::swap;
 
 namespace {
 
-constexpr std::uint32_t state_number_word = 0x80176638u;
-
 std::uint32_t n8(const std::uint8_t* rdram, std::int32_t k) {
     return node_at(rdram, pairing_screen, k);
 }
@@ -102,7 +100,7 @@ void func_80148498(std::uint8_t* rdram, GuestContext* ctx) {
                     r = 18;
                 } else {
                     const std::uint32_t state = call(rdram, ctx, func_8014E994);
-                    sw(rdram, state_number_word, state);
+                    sw(rdram, post_match_flag, state);
                     if (m == 1) {
                         call(rdram, ctx, func_80155710, state | 0x40u);
                     }

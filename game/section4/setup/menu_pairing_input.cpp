@@ -8,6 +8,7 @@
 #include "../core/menu_internal.h"
 #include "menu_setup_internal.h"
 
+#include "tvn2/frontend.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
@@ -26,7 +27,6 @@ namespace {
 
 constexpr std::int32_t member_action = 1088, button_action = 1087;
 constexpr std::uint16_t done_kind = 0x0637;
-constexpr std::uint32_t group_pads = 0x8011928Cu; // u16 by pad
 
 std::uint32_t n8(const std::uint8_t* rdram, std::int32_t k) {
     return node_at(rdram, pairing_screen, k);
@@ -301,7 +301,7 @@ void func_801476B8(std::uint8_t* rdram, GuestContext* ctx) {
             return;
         }
         for (std::uint32_t g = 0; g < 2; ++g) {
-            const std::uint16_t b = lhu(rdram, group_pads + 2u * g);
+            const std::uint16_t b = lhu(rdram, frontend::pad_repeat_masks + 2u * g);
             const std::int32_t q = g == 0 ? lh(rdram, setup::member_count) : lh(rdram, setup::roster_count);
             std::int32_t h = group_field(rdram, n17, group_choice, g);
             std::int32_t p = group_field(rdram, n17, group_pick, g);

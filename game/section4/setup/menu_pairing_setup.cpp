@@ -11,6 +11,7 @@
 #include "menu_setup_internal.h"
 
 #include "tvn2/frontend.h"
+#include "tvn2/frontend_save_areas.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
@@ -28,8 +29,6 @@ namespace st = tvn2::menu::setup::state;
 
 namespace {
 
-constexpr std::uint32_t entry_list_type = 0x800B5D3Eu; // u8 type byte of the first EntryListRecord
-constexpr std::uint32_t compaction_word = 0x800A3FCCu; // s32: -2 or -1 the state that stays
 constexpr std::uint32_t scroll_step_limit = 4096u;
 
 std::int32_t mode_kind(std::uint8_t* rdram, GuestContext* ctx) {
@@ -234,7 +233,7 @@ void func_80145CF8(std::uint8_t* rdram, GuestContext* ctx) {
         kind = compacted ? 0 : 1;
     } else if (m > 4) {
         kind = m == 6 ? 2 : 0;
-    } else if (m == 1 && (lbu(rdram, entry_list_type) & 0x10u) != 0 && !compacted) {
+    } else if (m == 1 && (lbu(rdram, fesave::record0_class) & 0x10u) != 0 && !compacted) {
         kind = 1;
     }
     sw(rdram, setup::pairing_state + st::kind, kind);
@@ -369,7 +368,7 @@ void func_80146340(std::uint8_t* rdram, GuestContext* ctx) {
 // @size 0x268
 void func_80146584(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t list = reg32(ctx->r5);
-    const std::int32_t w = s32(lw(rdram, compaction_word));
+    const std::int32_t w = s32(lw(rdram, state_arg_b));
     const std::int32_t wanted = w == -2 ? 2 : w == -1 ? 1 : -1;
     const bool single = (lhu(rdram, setup::mode_half) & 0x10u) != 0;
     const std::uint32_t per = single ? setup_entry_bytes : 2u * setup_entry_bytes;

@@ -6,9 +6,12 @@
 #include "../core/menu_internal.h"
 #include "menu_setup_internal.h"
 
+#include "tvn2/frontend_save_areas.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_progression.h"
+#include "tvn2/play/match_words.h"
 
 #include <cstdint>
 
@@ -19,20 +22,10 @@ using namespace tvn2::menu::detail;
 namespace {
 
 // The match record the play mode reads the pair from.
-constexpr std::uint32_t match_first = 0x8009C1C8u;       // u16 A
-constexpr std::uint32_t match_second = 0x8009C1CCu;      // u16 B
-constexpr std::uint32_t match_other = 0x8009C1CEu;       // u16 C2
-constexpr std::uint32_t single_change = 0x8009C1D6u;     // u8
-constexpr std::uint32_t paired_change = 0x8009C1D7u;     // u8
-constexpr std::uint32_t participant_first = 0x800A0730u; // s32
-constexpr std::uint32_t participant_second = 0x800A0734u;
-constexpr std::uint32_t entry_list_type = 0x800B5D3Eu;      // u8 +0x1E of the 58-byte EntryListRecords
-constexpr std::uint32_t entry_list_selection = 0x800B5D3Fu; // their 20 selection bytes
 constexpr std::uint32_t entry_list_bytes = 58u;
 constexpr std::uint32_t profile_bytes = setup::selection_match;           // 14 u8
 constexpr std::uint32_t profile_records = setup::selection_match + 0x10u; // 15 u8 record numbers
 constexpr std::uint32_t profile_count = 14u;
-constexpr std::uint32_t second_option = 0x800A405Au; // u8 OptionBytes: which user record comes last
 
 constexpr std::uint16_t single_bit = 0x0010u, group_bit = 0x0040u, compacted_bit = 0x1000u, looked_up_bit = 0x2000u;
 
@@ -51,26 +44,26 @@ void func_801467EC(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint16_t mode = lhu(rdram, setup::mode_half);
     std::uint32_t first = 0, second = 0;
     if (lh(rdram, setup::member_count) == 2) {
-        first = lw(rdram, participant_first);
-        second = lw(rdram, participant_second);
+        first = lw(rdram, play::slot_codes);
+        second = lw(rdram, play::slot_codes + 4);
     } else {
         const std::int32_t scale = (mode & pair_mode) != 0 ? 2 : 1;
         first = u32(entry_id(rdram, scale * lh(rdram, setup::pair_first)));
         second = u32(entry_id(rdram, scale * lh(rdram, setup::pair_second)));
     }
-    if (lhu(rdram, match_second) == 0) {
-        sh(rdram, match_second, static_cast<std::uint16_t>(first));
-        sh(rdram, match_other, static_cast<std::uint16_t>(second));
+    if (lhu(rdram, progress::side_a) == 0) {
+        sh(rdram, progress::side_a, static_cast<std::uint16_t>(first));
+        sh(rdram, progress::side_b, static_cast<std::uint16_t>(second));
     } else {
-        sh(rdram, match_other, static_cast<std::uint16_t>(first));
+        sh(rdram, progress::side_b, static_cast<std::uint16_t>(first));
     }
     sh(rdram, setup::mode_half, static_cast<std::uint16_t>(lhu(rdram, setup::mode_half) & ~compacted_bit));
-    const std::uint16_t a = lhu(rdram, match_first);
+    const std::uint16_t a = lhu(rdram, progress::character);
     // Paired mode is bit 0x20 here as for the ids above (members owning entries 2k and 2k + 1):
     // the paired change byte for it, the single one for any other mode, a mode with neither bit
     // 0x10 nor 0x20 among them, whose ids were read as single entries.
-    if (lhu(rdram, match_second) != a && lhu(rdram, match_other) != a) {
-        sb(rdram, (mode & pair_mode) != 0 ? paired_change : single_change, 3);
+    if (lhu(rdram, progress::side_a) != a && lhu(rdram, progress::side_b) != a) {
+        sb(rdram, (mode & pair_mode) != 0 ? progress::paired_result : progress::results, 3);
     }
     call(rdram, ctx, func_80165EE0, 41);
     set_result32(ctx, 32);
@@ -116,7 +109,7 @@ void func_8014982C(std::uint8_t* rdram, GuestContext* ctx) {
         if (first_stage == 0) {
             return;
         } else {
-            const std::uint8_t type = lbu(rdram, entry_list_type + entry);
+            const std::uint8_t type = lbu(rdram, fesave::record0_class + entry);
             std::uint32_t k = 0;
             while (k < profile_count && lbu(rdram, profile_bytes + k) != type) {
                 ++k;
@@ -136,7 +129,7 @@ void func_8014982C(std::uint8_t* rdram, GuestContext* ctx) {
     case 7: call(rdram, ctx, func_800FA540, lhu(rdram, setup::mode_half) & pair_mode); break;
     case 11:
         if (first_stage == 0) {
-            call(rdram, ctx, func_80032220, entry_list_selection + entry, setup::selection_record,
+            call(rdram, ctx, func_80032220, selection_store + entry, setup::selection_record,
                  setup::selection_record_bytes);
             break;
         }
@@ -147,7 +140,7 @@ void func_8014982C(std::uint8_t* rdram, GuestContext* ctx) {
             copy_record(rdram, ctx, 26);
         } else if ((mode & pair_mode) != 0) {
             copy_record(rdram, ctx, 25);
-        } else if (lbu(rdram, second_option) == 1) {
+        } else if (lbu(rdram, setup::option_team) == 1) {
             copy_record(rdram, ctx, 23);
             copy_record(rdram, ctx, 24);
         } else {

@@ -5,6 +5,7 @@
 #include "../core/menu_internal.h"
 #include "menu_setup_internal.h"
 
+#include "tvn2/frontend_save_areas.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
@@ -18,10 +19,7 @@ using namespace tvn2::menu::detail;
 
 namespace {
 
-constexpr std::uint32_t option_gate_rows = 0x8016F898u; // 6-byte rows, +2..+5 the entry values
 constexpr std::uint32_t screen4 = 4, screen6 = 6, screen7 = 7;
-constexpr std::uint32_t count_screen_half = 0x8017662Au; // s16
-constexpr std::uint32_t stage_records = 0x800A3410u;     // 416 bytes through SetupStageWord
 constexpr std::uint32_t stage_record_bytes = 416u;
 
 std::uint32_t mode_kind_of(std::uint8_t* rdram, GuestContext* ctx) {
@@ -55,7 +53,8 @@ void counter_node(std::uint8_t* rdram, std::uint32_t nd, std::int32_t n, std::ui
 }
 void set_entry_values(std::uint8_t* rdram, std::uint32_t row) {
     for (std::uint32_t k = 0; k < setup_entry_count; ++k) {
-        sb(rdram, setup_entry(s32(k)) + entry::byte3, k < 4 ? lbu(rdram, option_gate_rows + 6u * row + 2u + k) : 0);
+        sb(rdram, setup_entry(s32(k)) + entry::byte3,
+           k < 4 ? lbu(rdram, setup::option_gate_table + 6u * row + 2u + k) : 0);
     }
 }
 std::int32_t committed(const std::uint8_t* rdram, std::uint32_t nd) {
@@ -108,8 +107,8 @@ void func_80142E90(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t m = mode_kind_of(rdram, ctx);
     if (m == 0) {
         call(rdram, ctx, func_80166C34, current_id(rdram));
-        if (lh(rdram, count_screen_half) > 0) {
-            sh(rdram, count_screen_half, static_cast<std::uint16_t>(lh(rdram, count_screen_half) - 1));
+        if (lh(rdram, setup::count_screen_half) > 0) {
+            sh(rdram, setup::count_screen_half, static_cast<std::uint16_t>(lh(rdram, setup::count_screen_half) - 1));
         }
         set_result32(ctx, u32(back_code));
         return;
@@ -315,7 +314,7 @@ void func_80144020_s4(std::uint8_t* rdram, GuestContext* ctx) {
         sw(rdram, setup::stage_focus_word, 0);
         sh(rdram, setup::roster_count, static_cast<std::uint16_t>(u + 1));
         sh(rdram, setup::member_count, static_cast<std::uint16_t>(u + 1));
-        call(rdram, ctx, func_80032540, stage_records, stage_record_bytes);
+        call(rdram, ctx, func_80032540, fesave::roster, stage_record_bytes);
         call(rdram, ctx, func_80144420);
         set_result32(ctx, call(rdram, ctx, func_801449BC));
         return;

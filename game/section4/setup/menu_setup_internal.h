@@ -39,9 +39,9 @@ void pool_vertices_quad(std::uint8_t* rdram, GuestContext* ctx, frontend::DlCurs
 // --- Screen 8 and the pairing records ----------------------------------------------------------
 inline constexpr std::uint32_t pairing_screen = 8u;
 inline constexpr std::uint32_t stage_screen = 13u;
-inline constexpr std::uint32_t pairing_marker_shape = 0x8016C448u; // NodeDisplayRecord of the markers
-inline constexpr std::uint32_t marker_shape = 0x8016C3D0u;
-inline constexpr std::uint32_t stage_list_shape = 0x8016C424u;
+inline constexpr std::uint32_t pairing_marker_shape = node_shape_entry(56); // NodeDisplayRecord of the markers
+inline constexpr std::uint32_t marker_shape = node_shape_entry(46);
+inline constexpr std::uint32_t stage_list_shape = node_shape_entry(53);
 // The group-choice node of two-group pairing: the choice (+0x74 + 2g) and pick (+0x78 + 2g) of group g.
 inline constexpr std::uint32_t group_choice = 0x74u;
 inline constexpr std::uint32_t group_pick = 0x78u;

@@ -8,6 +8,7 @@
 #include "../core/menu_internal.h"
 #include "menu_setup_internal.h"
 
+#include "tvn2/frontend.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
@@ -20,15 +21,6 @@ using namespace tvn2::menu;
 using namespace tvn2::menu::detail;
 
 namespace {
-
-constexpr std::uint32_t node_look_table = 0x80171094u;  // 2-byte rows {s8 level, u8 look}
-constexpr std::uint32_t mode_menu_rows = 0x801704E0u;   // 4-byte rows {u16 kind, u16 value}
-constexpr std::uint32_t mode_menu_lists[] = {0x801704FCu, 0x80170504u, 0x80170508u, 0x80170510u}; // 2, 7, 11, other
-constexpr std::uint32_t option_lists[] = {0x80170678u, 0x8017067Cu, 0x80170684u, 0x8017068Cu}; // default, 0x80, 0x20, 0x40
-constexpr std::uint32_t option_gate_rows = 0x8016F898u; // 6-byte rows, +0 u8 least count
-constexpr std::uint32_t available_count = 0x801041ACu;  // s32, section 2
-constexpr std::uint32_t pad_of_controller = 0x8011928Cu; // u16 by controller
-constexpr std::uint32_t name_records_word = 0x800A4180u;
 
 constexpr std::uint32_t screen1 = 1, screen3 = 3, screen4 = 4, screen6 = 6, screen7 = 7;
 constexpr std::int32_t screen3_nodes = 6, screen4_nodes = 5;
@@ -53,8 +45,8 @@ void option_gate(std::uint8_t* rdram, std::uint32_t n) {
     if (n == 0 || kind == 0xFFFF) {
         return;
     }
-    const std::uint32_t least = lbu(rdram, option_gate_rows + 6u * (kind & 0xFFu));
-    const bool closed = s32(lw(rdram, available_count)) < s32(least);
+    const std::uint32_t least = lbu(rdram, setup::option_gate_table + 6u * (kind & 0xFFu));
+    const bool closed = s32(lw(rdram, frontend::shell_pad_count)) < s32(least);
     set_node_flags(rdram, n, closed ? 0x0008u : 0u, closed ? 0u : 0x0008u);
 }
 
@@ -71,7 +63,7 @@ void repair_cursor(std::uint8_t* rdram, GuestContext* ctx, std::uint32_t s, std:
 // @size 0x4C
 void func_80142BF0(std::uint8_t* rdram, GuestContext* ctx) {
     const std::uint32_t n = reg32(ctx->r4);
-    const std::uint32_t row = node_look_table + 2u * reg32(ctx->r5);
+    const std::uint32_t row = motion_style_table + 2u * reg32(ctx->r5);
     if (!node_ok(rdram, n)) {
         return;
     }
@@ -102,7 +94,7 @@ void func_80142C3C(std::uint8_t* rdram, GuestContext* ctx) {
         sw(rdram, w, 0);
     }
     sh(rdram, 0x8017662Au, 0);
-    sw(rdram, name_records_word, setup::name_table + setup::name_bytes * u32(index));
+    sw(rdram, setup::member_record, setup::name_table + setup::name_bytes * u32(index));
     for (const std::uint32_t s : {19u, 20u}) {
         set_node_u16(rdram, node_at(rdram, s, 8), node::state, 0);
         sh(rdram, screen_record(s) + screen::entered, 0);
@@ -118,7 +110,10 @@ void func_80142C3C(std::uint8_t* rdram, GuestContext* ctx) {
 void func_80142D48(std::uint8_t* rdram, GuestContext* ctx) {
     sh(rdram, setup::mode_half, static_cast<std::uint16_t>(lhu(rdram, setup::mode_half) & 0xF80Fu));
     const std::uint32_t m = call(rdram, ctx, func_8011BB50_s4);
-    const std::uint32_t list = m == 2 ? mode_menu_lists[0] : m == 7 ? mode_menu_lists[1] : m == 11 ? mode_menu_lists[2] : mode_menu_lists[3];
+    const std::uint32_t list = m == 2    ? setup::mode_menu_lists[0]
+                               : m == 7  ? setup::mode_menu_lists[1]
+                               : m == 11 ? setup::mode_menu_lists[2]
+                                         : setup::mode_menu_lists[3];
     std::int32_t n = 0;
     for (; n < screen4_nodes; ++n) {
         const std::int8_t b = sbyte_at(rdram, list + u32(n));
@@ -126,7 +121,7 @@ void func_80142D48(std::uint8_t* rdram, GuestContext* ctx) {
             break;
         }
         const std::uint32_t nd = node_at(rdram, screen4, n);
-        const std::uint32_t row = mode_menu_rows + 4u * u32(b);
+        const std::uint32_t row = setup::mode_menu_row_table + 4u * u32(b);
         set_node_u16(rdram, nd, node::kind, lhu(rdram, row));
         set_node_flags(rdram, nd, 0, node::skip_mask);
         set_node_u16(rdram, nd, node::prompt, lhu(rdram, row + 2));
@@ -160,7 +155,9 @@ void func_80143260(std::uint8_t* rdram, GuestContext* ctx) {
         func_801432E4(rdram, ctx);
         return;
     }
-    ctx->r3 = sign_extend32(bits == 0x40u ? option_lists[3] : bits == 0x20u ? option_lists[2] : option_lists[1]);
+    ctx->r3 = sign_extend32(bits == 0x40u   ? setup::option_list_table[3]
+                            : bits == 0x20u ? setup::option_list_table[2]
+                                            : setup::option_list_table[1]);
     ctx->r4 = sign_extend32(lw(rdram, screen_record(screen3) + screen::nodes));
     ctx->r11 = sign_extend32(screen_record(screen3));
     func_801432EC(rdram, ctx);
@@ -169,7 +166,7 @@ void func_80143260(std::uint8_t* rdram, GuestContext* ctx) {
 // Second entry of func_80143260, its default list: goes on in the tail with that list.
 // @size 0x8
 void func_801432E4(std::uint8_t* rdram, GuestContext* ctx) {
-    ctx->r3 = sign_extend32(option_lists[0]);
+    ctx->r3 = sign_extend32(setup::option_list_table[0]);
     ctx->r4 = sign_extend32(lw(rdram, screen_record(screen3) + screen::nodes));
     ctx->r11 = sign_extend32(screen_record(screen3));
     func_801432EC(rdram, ctx);
@@ -284,7 +281,7 @@ void func_80143924(std::uint8_t* rdram, GuestContext* ctx) {
         const std::uint32_t c = call(rdram, ctx, func_8011DA54, u32(i));
         std::uint32_t buttons = 0;
         if (c != 0 && !(c == 1 && cursor != 0) && c <= 4) {
-            buttons = lhu(rdram, pad_of_controller + 2u * (c - 1u));
+            buttons = lhu(rdram, frontend::pad_repeat_masks + 2u * (c - 1u));
         }
         if (i == cursor) {
             buttons |= lhu(rdram, pad_repeat);
@@ -326,7 +323,7 @@ void func_80143EB4(std::uint8_t* rdram, GuestContext* ctx) {
     }
     std::uint32_t r = screen7;
     for (std::int32_t i = 0; i < 2; ++i) {
-        const std::uint32_t b = lhu(rdram, pad_of_controller + 2u * u32(i));
+        const std::uint32_t b = lhu(rdram, frontend::pad_repeat_masks + 2u * u32(i));
         const std::uint32_t nd = node_at(rdram, screen7, i);
         if ((b & button::a) != 0) {
             set_state(i, 2), set_state(i + 2, 2);

@@ -23,8 +23,6 @@ using namespace tvn2::menu::detail;
 namespace {
 
 constexpr std::uint32_t member_nodes = 16u;
-constexpr std::uint32_t plain_value = 0x8017109Cu; // s8 +0x48 and u8 +0x4F of the plain look
-constexpr std::uint32_t plain_step = 0x8017109Du;
 constexpr std::uint32_t stage_column = setup::pairing_layout + 8u;  // f64 D of the staged layout
 constexpr std::uint32_t member_column = setup::pairing_layout;      // f64 D' of the stage-less one
 
@@ -207,9 +205,9 @@ void func_80144E30(std::uint8_t* rdram, GuestContext* ctx) {
         if (nd == 0) {
             continue;
         }
-        sh(rdram, nd + node::bounce, static_cast<std::uint16_t>(static_cast<std::int8_t>(lbu(rdram, plain_value))));
+        sh(rdram, nd + node::bounce, static_cast<std::uint16_t>(static_cast<std::int8_t>(lbu(rdram, motion_style(4)))));
         sh(rdram, nd + node::flags, static_cast<std::uint16_t>((lhu(rdram, nd + node::flags) | 0x0050u) & 0xFF5Fu));
-        sb(rdram, nd + node::bounce_step, lbu(rdram, plain_step));
+        sb(rdram, nd + node::bounce_step, lbu(rdram, motion_style(4) + 1));
         shape_by_descriptor(rdram, nd);
     }
     set_node_flags(rdram, stage_node(rdram, 16), 0, 0x0008u);

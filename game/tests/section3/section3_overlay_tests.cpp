@@ -4,6 +4,7 @@
 #include "support/section3_fixture.h"
 
 #include "tvn2/frontend.h"
+#include "tvn2/frontend_stage.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/scene.h"
 #include "tvn2/subovl_a.h"
@@ -109,7 +110,7 @@ TEST_F(Section3Overlay, TheSetLoaderClampsTheTime) {
 TEST_F(Section3Overlay, ANodeListDrawsItsPictureOrOnlyTheClosingCall) {
     using tvn2_testing::DlCommand;
     constexpr std::uint32_t cursor_word = 0x80480000u, list = 0x80481000u, bundle = 0x80430000u;
-    const DlCommand closing[] = {{0xDE000000u, 0x80105E60u}, {0xDF000000u, 0}};
+    const DlCommand closing[] = {{0xDE000000u, tvn2::frontend::stage::nothing_list}, {0xDF000000u, 0}};
     struct Case {
         const char* what;
         std::uint16_t flags, shown;

@@ -5,6 +5,7 @@
 #include "support/audio_test_support.h"
 
 #include "audio_ucode_image.h"
+#include "tvn2/audio.h"
 #include "tvn2/guest_float.h"
 #include "guestos/callbacks.h"
 #include "guestos/os_task.h"
@@ -282,9 +283,9 @@ TEST_F(Frame, AFullListLeavesVoicesOutButEveryStepClosesWithItsMixesAndSave) {
 }
 
 TEST_F(Frame, ASectionWithChorusAndLowPassAsCommandWords) {
-    write_f64(0x8004B0D8u, 2.0); // modulation phase bound, period and offset
-    write_f64(0x8004B0E0u, 4.0);
-    write_f64(0x8004B0E8u, 1.0);
+    write_f64(tvn2::audio::d_phase_bound, 2.0); // modulation phase bound, period and offset
+    write_f64(tvn2::audio::d_phase_period, 4.0);
+    write_f64(tvn2::audio::d_phase_offset, 1.0);
     write_preset(1000, {{.input = 100, .output = 300, .feedback = 0x2000, .feed_forward = 0x1000, .gain = 0x3000,
                          .chorus_rate = 1000, .chorus_depth = 50, .low_pass = 0x2000}});
     build_synth();

@@ -138,7 +138,7 @@ TEST_F(StdSynth, AnAdpcmWaveOf100BytesKeeps99) {
     call(func_8002D840, {loader_addr, req_set_wave, table});
     EXPECT_EQ(read_u32(table + wave::length), 99u);
     EXPECT_EQ(read_u32(loader_addr + loader::book_size), 64u);
-    EXPECT_EQ(read_u32(loader_addr + filter::pull), 0x8002D060u);
+    EXPECT_EQ(read_u32(loader_addr + filter::pull), tvn2::audio::std_synth::loader_adpcm_pull);
     // A reset sent to the mixer reaches the loader through the resampler.
     write_u32(loader_addr + loader::position, 77);
     call(func_8002E180, {voice + std_voice::mixer, req_reset, 0});

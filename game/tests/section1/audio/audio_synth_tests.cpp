@@ -1,5 +1,7 @@
 // The synthesizer's set-up and reverb presets, voice allocation and stealing, the parameter
 // updates and what they do when applied, and the effect unit's constructor and handler.
+#include "tvn2/audio.h"
+
 #include "support/audio_test_support.h"
 
 #include <cmath>
@@ -329,7 +331,7 @@ TEST_F(EffectUnit, TheKindChoosesThePresetList) {
         EXPECT_EQ(read_u8(unit_addr + fx::section_count), c.count) << int(c.kind);
         EXPECT_EQ(read_u32(section_addr(0) + section::input), c.first_input) << int(c.kind);
     }
-    EXPECT_EQ(read_u32(unit_addr + filter::pull), 0x8002ED70u);
+    EXPECT_EQ(read_u32(unit_addr + filter::pull), tvn2::audio::std_synth::effect_pull);
     EXPECT_EQ(read_u32(unit_addr + filter::parameter), effect_set_source_routine);
     EXPECT_EQ(read_u32(unit_addr + filter::kind), 5u);
     EXPECT_EQ(read_u32(unit_addr + fx::handler), reverb_parameter_routine);
@@ -368,9 +370,9 @@ TEST_F(EffectUnit, TheHandlerChangesOneValueOfAnExistingSection) {
 }
 
 TEST_F(EffectUnit, TheModulationStepWrapsItsPhase) {
-    write_f64(0x8004B0D8u, 2.0);
-    write_f64(0x8004B0E0u, 4.0);
-    write_f64(0x8004B0E8u, 1.0);
+    write_f64(tvn2::audio::d_phase_bound, 2.0);
+    write_f64(tvn2::audio::d_phase_period, 4.0);
+    write_f64(tvn2::audio::d_phase_offset, 1.0);
     const std::uint32_t s = 0x80668100u;
     write_f32(s + section::phase, 1.0f);
     write_f32(s + section::increment, 0.01f);

@@ -195,7 +195,7 @@ TEST_F(ParticipantSetupTest, AQuestionMarkHeadTakesTheAlternativeBodyIds) {
     write_bytes(slot_list_body, {3, 5, 6, 0});
     write_u32(body_models, list(0, {0, 0x55, 0x55}));
     write_u32(body_models_alt, list(1, {0x61, 0x62, 0}));
-    write_u32(0x80044160u + 4, list(2, {0, 0, 1})); // choice 3 = 1: group position 2 names model 1
+    write_u32(tvn2::choice3_records + 4, list(2, {0, 0, 1})); // choice 3 = 1: group position 2 names model 1
     rec_[3] = 1;
     for (const auto& [model, retaken] : {std::pair{1u, true}, std::pair{0u, false}}) {
         SCOPED_TRACE(model);

@@ -10,6 +10,7 @@
 #include "tvn2/main_segment.h"
 #include "tvn2/models.h"
 #include "tvn2/scene.h"
+#include "tvn2/slot_display.h"
 
 #include "guestos/external_messages.h"
 #include "guestos/threads.h"
@@ -341,7 +342,7 @@ TEST_F(Props, AFreePropTakesItsDrawClassFromWhereItStands) {
     for (std::uint32_t side = 0; side < 4; ++side) {
         write_u32(rope_side_facing + 4 * side, 10 + side);
     }
-    write_f64(0x8004AB00u, 500.0); // the centre limit of the ring test
+    write_f64(tvn2::slot_table::centre_limit, 500.0); // the centre limit of the ring test
     struct Case {
         float x, y, z;
         std::uint32_t kind;

@@ -121,19 +121,19 @@ TEST_F(FrameLists, TasksAlternateBuffersAndOnlyTheLastSwaps) {
         const std::uint32_t sel = runs[k][0];
         const std::vector<std::uint32_t> expected{1,
                                                   2,
-                                                  0x80039620u,
+                                                  tvn2::gfx_boot_ucode,
                                                   0xD0,
                                                   sel ? 0x8003B6F0u : 0x8003A350u,
                                                   0x1000,
                                                   sel ? 0x8004A200u : 0x80049DE0u,
                                                   0x800,
-                                                  0x80052570u,
+                                                  tvn2::gfx_dram_stack,
                                                   0x400,
                                                   0,
                                                   0,
                                                   d,
                                                   (cursor + 4 + 16 - d) & ~7u,
-                                                  0x80052970u,
+                                                  tvn2::gfx_yield_buffer,
                                                   0xC00};
         std::vector<std::uint32_t> task;
         for (std::uint32_t i = 0; i < 16; ++i) {

@@ -355,7 +355,7 @@ void scene_work(std::uint8_t* rdram, GuestContext* ctx, SceneSeen& seen) {
     call(rdram, ctx, func_8000DF88, projection, 0, bits_of(100.0f), bits_of(600.0f));
     seen.heap_before = lw(rdram, heap_live_count);
     // The props' part lists: model 1, textured in every other entry.
-    for (std::uint32_t a = 0x80047C0Cu; a < 0x80047C50u; a += 2) {
+    for (std::uint32_t a = 0x80047C0Cu; a < tvn2::effect_steps; a += 2) {
         const bool models = (a >= 0x80047C0Cu && a < 0x80047C10u) || (a >= 0x80047C18u && a < 0x80047C1Eu) ||
                             (a >= 0x80047C28u && a < 0x80047C2Eu) || a == 0x80047C38u || a == 0x80047C40u ||
                             a == 0x80047C42u || a == 0x80047C48u;

@@ -9,6 +9,8 @@
 #include "tvn2/menu.h"
 #include "tvn2/menu_appearance.h"
 #include "tvn2/menu_commands.h"
+#include "tvn2/menu_edit_character.h"
+#include "tvn2/menu_records.h"
 #include "tvn2_testing/menu_command_fakes.h"
 
 #include <gtest/gtest.h>
@@ -265,7 +267,7 @@ TEST_F(MenuCommands, ListAnswerOfTheReturnScreenFallsBackToTheReturnScreenChoice
     // Leaving the open record after a value was taken on it answers 0x458 in this mode.
     write_u16(node_of(9, 2) + node::kind, 0x0623);
     write_u16(node_of(9, 10) + node::state, 0x0800);
-    write_u32(0x80178FCCu, 0x1234); // the word the record close is handed
+    write_u32(tvn2::menu::records::close_word, 0x1234); // the word the record close is handed
     write_u16(return_screen_half, 5);
     write_u16(mode_half, 6);
     write_u32(match_outcome, 1);
@@ -505,7 +507,7 @@ TEST_F(MenuCommands, OpenStepRowsOpenTheValueEditorOrTheListEntry) {
     write_u8(n + 0x79, 3);
     history_of({0x0004});
     EXPECT_EQ(run(0x41C), 25);
-    EXPECT_EQ(read_u16(0x801181C8u), 3u);
+    EXPECT_EQ(read_u16(tvn2::menu::copied_value), 3u);
     EXPECT_EQ(count(), 1);
 }
 
@@ -564,7 +566,7 @@ TEST_F(MenuCommands, BranchingRowsRunTheStepOfTheirNodeKindScreenOrState) {
             EXPECT_EQ(read_u32(sound_request), sound::back) << c.what;
         } else if (c.step == grid_entered) {
             EXPECT_EQ(read_u16(record(10) + screen::selected), 6u) << c.what;
-            EXPECT_EQ(read_u32(0x80176568u), 0u) << c.what;
+            EXPECT_EQ(read_u32(tvn2::menu::transfer::column_word), 0u) << c.what;
         } else if (c.step == 0 && c.screen == 17) {
             // The toggle opened the rule screen's cursor node for editing.
             EXPECT_EQ(read_u16(node_of(17, 1) + node::state), 1u) << c.what;
@@ -607,7 +609,7 @@ TEST_F(MenuCommands, LeavingAPageThatAsksFirstNamesTheEntrysMemberToTheMessageBo
         history_of({popped, 0x0109});
         // Screen 24's edited character holds a name the stored one does not: saving asks first.
         for (std::uint32_t b = 0; b < 4; ++b) {
-            write_u32(std::array{0x8011926Cu, 0x80118EB4u, 0x80176630u, 0x8017905Cu}[b], 0x80600000u + 0x400 * b);
+            write_u32(std::array{tvn2::menu::edit::variants_word, tvn2::menu::edit::character_word, tvn2::menu::edit::fields_word, tvn2::menu::edit::entries_word}[b], 0x80600000u + 0x400 * b);
         }
         write_string(0x80600000u, "X");
         write_u16(record(24) + screen::state, 3);

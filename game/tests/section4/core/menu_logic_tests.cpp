@@ -225,8 +225,8 @@ TEST_F(MenuLogic, CursorWalkPassesSkippedNodesAndHighlightsUnlessTheDescriptorSa
     EXPECT_FALSE(played());
 
     // The node look of row 6 (opening level 5, look byte 9) with the bits 0x90 set and 0x60 cleared.
-    write_u8(0x80171094u + 2 * 6, 5);
-    write_u8(0x80171094u + 2 * 6 + 1, 9);
+    write_u8(tvn2::menu::motion_style_table + 2 * 6, 5);
+    write_u8(tvn2::menu::motion_style_table + 2 * 6 + 1, 9);
     write_u16(node_of(2, 2) + node::flags, 0x0060);
     on(2);
     logic(b::d_right); // to node 1, whose descriptor forbids the highlight
@@ -253,7 +253,7 @@ TEST_F(MenuLogic, ForwardChangesRunEnterHooksAndTheBackPathRunsNone) {
     EXPECT_EQ(read_u32(tvn2::menu::display::requested_kind), 0u); // screen 33's backdrop request
 
     // Screen 4's entry step (the mode menu) fills its nodes from an empty list: the cursor goes to 0.
-    write_u8(0x80170510u, 0xFF);
+    write_u8(tvn2::menu::setup::mode_menu_lists[3], 0xFF);
     on(5, 0);
     write_u16(record(4) + screen::selected, 3);
     logic(b::a, 0);

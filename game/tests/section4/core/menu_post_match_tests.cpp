@@ -3,11 +3,13 @@
 // records built by the real init with the other menu work's routines faked.
 #include "support/menu_fixture.h"
 
+#include "tvn2/frontend_save.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_commands.h"
 #include "tvn2/menu_progression.h"
+#include "tvn2/menu_results.h"
 #include "tvn2/menu_screen12.h"
 #include "tvn2_testing/menu_command_fakes.h"
 
@@ -25,10 +27,10 @@ using namespace tvn2::menu;
 namespace pm = tvn2::menu::post_match;
 using tvn2_test::NodeSpec;
 
-constexpr std::uint32_t pair_index_table = 0x80108ED4u; // T of the triangular pair index
+constexpr std::uint32_t pair_index_table = tvn2::fesave::pair_index_table; // T of the triangular pair index
 
 // The anchor block of a one-sided bracket of 8 (its first match at +0, 80 bytes a match).
-constexpr std::uint32_t anchors_of_8 = 0x80172074u;
+constexpr std::uint32_t anchors_of_8 = tvn2::menu::bracket::first_anchor_blocks[5];
 
 class PostMatch : public tvn2_test::MenuTest {
 protected:
@@ -326,7 +328,7 @@ TEST_F(PostMatch, EliminationWinnerTakesTheLosersStandingAndTheNodesSlide) {
     write_u16(selected_a, 3); // member 3 (standing 3) beats member 1 (standing 1)
     write_u16(selected_b, 1);
     write_u32(post_match_flag, 1);
-    write_u8(0x80171094u + 2 * 5 + 1, 4); // the look byte of node look row 5
+    write_u8(tvn2::menu::motion_style_table + 2 * 5 + 1, 4); // the look byte of node look row 5
     step_once();
     const std::uint8_t after[] = {0, 2, 3, 1};
     // The stage screen lists the members by their new standing: 0, 3, 1, 2.

@@ -4,6 +4,7 @@
 #include "support/menu_fixture.h"
 
 #include "tvn2/characters.h"
+#include "tvn2/frontend_save.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/menu.h"
 
@@ -18,7 +19,7 @@ using namespace tvn2;
 using namespace tvn2::menu;
 using tvn2_test::NodeSpec;
 
-constexpr std::uint32_t pair_index_table = 0x80108ED4u; // T of the pair index T[min] + max
+constexpr std::uint32_t pair_index_table = tvn2::fesave::pair_index_table; // T of the pair index T[min] + max
 constexpr std::uint32_t character_record = 0x80470000u;
 
 class MenuSetup : public tvn2_test::MenuTest {

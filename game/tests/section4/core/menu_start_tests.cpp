@@ -4,6 +4,7 @@
 
 #include "tvn2/game_functions.h"
 #include "tvn2/menu.h"
+#include "tvn2/text.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +94,7 @@ TEST_F(MenuStart, ResumeWithoutTheFourEntrantFormatStartsOnTheRatingScreen) {
     EXPECT_EQ(read_u32(state_sub), 0xFFFFFFFEu);
     // A match under 60 seconds rates 0 + the base of the outcome code's match kind.
     const std::uint32_t kind = read_u32(last_outcome_code);
-    EXPECT_EQ(read_u32(0x801763FCu), kind == 5 ? 8u : kind == 0 ? 3u : kind == 6 || kind == 7 ? 5u : 0u);
+    EXPECT_EQ(read_u32(tvn2::menu::leave_word), kind == 5 ? 8u : kind == 0 ? 3u : kind == 6 || kind == 7 ? 5u : 0u);
     EXPECT_EQ(read_u32(music_slot_selector), 1u); // outcome number 1: the first side
 }
 
@@ -143,18 +144,18 @@ TEST_F(MenuStart, TheRecordedScreenAndNodeAreWhereTheMenusWere) {
     write_u16(record(14) + screen::selected, 1);
     call(func_8011CBEC);
     EXPECT_EQ(read_u16(return_screen_half), 14);
-    EXPECT_EQ(read_u16(0x8003ED38u), 1);
+    EXPECT_EQ(read_u16(tvn2::menu::return_node_half), 1);
 }
 
 TEST_F(MenuStart, MatchSlotCopyPutsTheEntryOrPairIntoTheSlots) {
-    constexpr std::uint32_t appearances = 0x800A35B8u;
+    constexpr std::uint32_t appearances = tvn2::player_character_variants;
     for (std::int32_t i = 0; i < 50; ++i) {
         const std::uint32_t e = setup_entries + setup_entry_bytes * static_cast<std::uint32_t>(i);
         write_u16(e + entry::id, static_cast<std::uint16_t>(100 + i));
         write_u8(e + entry::variant, static_cast<std::uint8_t>(i));
         write_u8(e + entry::byte3, static_cast<std::uint8_t>(i + 1));
     }
-    write_u8(0x800A4052u, 6);
+    write_u8(tvn2::menu::setup::option_match, 6);
     struct Case {
         std::uint16_t mode;
         std::int16_t count;
@@ -182,7 +183,7 @@ TEST_F(MenuStart, MatchSlotCopyPutsTheEntryOrPairIntoTheSlots) {
         EXPECT_EQ(read_u32(slot_words_a + 4), c.slot1) << c.mode << " " << c.n;
         EXPECT_EQ(read_u32(appearances), c.appearance0) << c.mode << " " << c.n;
         EXPECT_EQ(read_u32(port_words), c.port) << c.mode << " " << c.n;
-        EXPECT_EQ(read_u8(0x8009B0C2u), 6);
+        EXPECT_EQ(read_u8(tvn2::menu::post_match::match_option_byte), 6);
     }
 }
 

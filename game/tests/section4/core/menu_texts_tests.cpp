@@ -4,8 +4,10 @@
 #include "support/menu_fixture.h"
 
 #include "tvn2/frontend.h"
+#include "tvn2/frontend_save_areas.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_progression.h"
 #include "tvn2/text.h"
 
 #include <gtest/gtest.h>
@@ -104,8 +106,8 @@ TEST_F(MenuTexts, LabelledValueByKind) {
     write_u16(member_count, 2);
     write_u16(selected_a, 1);
     write_u16(selected_b, 2);
-    put_text(0x800A342Au + 24 * 1, "Ann");
-    put_text(0x800A342Au + 24 * 2, "Bob");
+    put_text(tvn2::menu::groups::name_rows + 24 * 1, "Ann");
+    put_text(tvn2::menu::groups::name_rows + 24 * 2, "Bob");
     struct Case {
         std::uint32_t f, v;
         Bytes text;
@@ -150,11 +152,11 @@ TEST_F(MenuTexts, LabelledSlotWithoutALabelStaysUnfilledAndIsOfferedAgain) {
 }
 
 TEST_F(MenuTexts, CountTextByCount) {
-    put_text(0x80174C94u, "one");
-    put_text(0x80174C98u, "n=");
-    put_text(0x80174C9Cu, "!");
+    put_text(tx::count_one, "one");
+    put_text(tx::count_lead, "n=");
+    put_text(tx::count_tail, "!");
     EXPECT_EQ(v0(func_80126E68, {0}), tx::empty_text);
-    EXPECT_EQ(v0(func_80126E68, {100}), 0x8016AF70u);
+    EXPECT_EQ(v0(func_80126E68, {100}), tx::count_many);
     EXPECT_EQ(claimed(), 0u); // neither takes a slot
     EXPECT_EQ(text_at(v0(func_80126E68, {1})), bytes("one!"));
     EXPECT_EQ(text_at(v0(func_80126E68, {2})), join({bytes("n="), {d(2)}, bytes("!")}));
@@ -194,7 +196,7 @@ TEST_F(MenuTexts, SetupCodeTextByCode) {
                                    0xF1DCu, 0xF1DDu, 0xF1DFu, 0xF1F0u}) {
         put_message(id, "<" + std::to_string(id & 0xFFF) + ">");
     }
-    put_text(0x8009FE48u + 148u * 3, "Rec");
+    put_text(tx::record_names + 148u * 3, "Rec");
     struct Case {
         std::uint32_t c;
         std::string text;
@@ -220,7 +222,7 @@ TEST_F(MenuTexts, SetupCodeTextByCode) {
         EXPECT_EQ(text_at(dst), bytes(c.text)) << std::hex << c.c;
     }
     // The slot builders: only bits 0x83 give the code table's message; c | 0x300 shares a slot.
-    write_u16(0x8016AF84u + 2 * 2, 0xF0FE);
+    write_u16(tvn2::menu::groups::title_messages + 2 * 2, 0xF0FE);
     EXPECT_EQ(text_at(v0(func_80127678, {0x82})), bytes("<254>"));
     const std::uint32_t s = v0(func_80127678, {0x303});
     EXPECT_EQ(text_at(s), bytes("Rec<252>"));
@@ -228,7 +230,7 @@ TEST_F(MenuTexts, SetupCodeTextByCode) {
 }
 
 TEST_F(MenuTexts, FixedAndMessageTextsWithoutASlot) {
-    write_u32(0x80105A80u + 4 * 3, 0x50);
+    write_u32(tvn2::menu::progress::stage_flags + 4 * 3, 0x50);
     put_message(0xF1E6, "res");
     EXPECT_EQ(text_at(v0(func_8012704C, {3})), bytes("res"));
     EXPECT_EQ(v0(func_8012704C, {0}), tx::empty_text);
@@ -242,9 +244,9 @@ TEST_F(MenuTexts, JoinedNamesAndPrefixes) {
     put_text(0x80480000u, "Ann");
     put_text(0x80480010u, "Bob");
     put_text(0x80480020u, "");
-    put_text(0x80174C70u, "(");
-    put_text(0x80174C74u, ")");
-    put_text(0x8016AF7Cu, "p6:");
+    put_text(tvn2::menu::groups::open_separator, "(");
+    put_text(tvn2::menu::groups::close_separator, ")");
+    put_text(tx::prefix_6, "p6:");
     EXPECT_EQ(text_at(v0(func_801265B0, {0x80480000u, 0x80480010u})), bytes("Ann(Bob)"));
     EXPECT_EQ(text_at(v0(func_801265B0, {0x80480000u, 0x80480020u})), bytes("Ann"));
     EXPECT_EQ(v0(func_801265B0, {0x80480000u, 0}), tx::empty_text); // key 2 is 0: no slot
@@ -254,7 +256,7 @@ TEST_F(MenuTexts, JoinedNamesAndPrefixes) {
 
 TEST_F(MenuTexts, AFullSlotTableGivesTheEmptyTextAndLongTextsStopAtTheSlotEnd) {
     put_message(0xF1C1, std::string(200, 'm'));
-    put_text(0x800A3410u, "S");
+    put_text(tvn2::fesave::roster, "S");
     const std::uint32_t s = v0(func_80127144, {1});
     const Bytes t = text_at(s);
     EXPECT_EQ(t.size(), tvn2::text_slot_contents - 1);

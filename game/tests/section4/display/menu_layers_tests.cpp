@@ -5,6 +5,7 @@
 
 #include "tvn2/frontend.h"
 #include "tvn2/frontend_dl.h"
+#include "tvn2/frontend_stage.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/menu.h"
@@ -246,7 +247,7 @@ TEST_F(MenuLayers, AChangeRunsItsAcceleratingLevelsAndCompletesOnTheSeventeenthF
         call(func_8012B1E4, {cursor, 2});
         levels.push_back(read_u32(crossfade_level));
         frames.push_back(backdrops_of(appended()));
-        EXPECT_EQ(appended().back(), (DlCommand{0xDE000000u, 0x80105728u}));
+        EXPECT_EQ(appended().back(), (DlCommand{0xDE000000u, tvn2::frontend::stage::empty_scene_list}));
     }
     const std::vector<std::uint32_t> expected = {128, 127, 125, 122, 118, 113, 107, 100, 92,
                                                  83,  73,  62,  50,  37,  23,  8,   0,   0};
@@ -302,7 +303,7 @@ TEST_F(MenuLayers, AChangeBetweenKindsOfTheSameBackdropStillTakesSixteenFramesDr
 
 TEST_F(MenuLayers, KindZeroShowsNothingButTheClosingCall) {
     call(func_8012B1E4, {cursor, 0});
-    EXPECT_EQ(appended(), (std::vector<DlCommand>{{0xDE000000u, 0x80105728u}}));
+    EXPECT_EQ(appended(), (std::vector<DlCommand>{{0xDE000000u, tvn2::frontend::stage::empty_scene_list}}));
     EXPECT_EQ(read_u32(second_backdrop), 0u);
     EXPECT_EQ(read_u32(crossfade_level), 0u);
 }
@@ -488,7 +489,7 @@ TEST_F(MenuOverlay, ThePanelShadeAndEffectLayerFollowTheirWords) {
 }
 
 TEST_F(MenuLayers, TheThreeLayerNodesAreLinkedRegisteredAndDepthOrdered) {
-    const std::uint32_t parent = 0x80118BC0u, next = 0x80176698u;
+    const std::uint32_t parent = tvn2::frontend::second_tree, next = 0x80176698u;
     EXPECT_EQ(v0(func_80128230, {parent, next}), second_backdrop_node);
     const struct {
         std::uint32_t node, kind, next, depth;
@@ -499,8 +500,8 @@ TEST_F(MenuLayers, TheThreeLayerNodesAreLinkedRegisteredAndDepthOrdered) {
         EXPECT_EQ(read_u8(n.node + scene_node::kind), n.kind);
         EXPECT_EQ(read_u32(n.node + scene_node::parent), parent);
         EXPECT_EQ(read_u32(n.node + scene_node::next_sibling), n.next);
-        EXPECT_EQ(read_u32(n.node + scene_node::vertices), 0x80105570u);
-        EXPECT_EQ(read_u32(n.node + scene_node::display_list), 0x801055B0u);
+        EXPECT_EQ(read_u32(n.node + scene_node::vertices), m::display::layer_vertices);
+        EXPECT_EQ(read_u32(n.node + scene_node::display_list), m::display::layer_open_list);
         const std::uint32_t r = read_u32(n.node + scene_node::first_record);
         ASSERT_NE(r, 0u);
         EXPECT_EQ(read_u32(r + draw_record::depth_bias), n.depth);
@@ -511,8 +512,8 @@ TEST_F(MenuLayers, TheThreeLayerNodesAreLinkedRegisteredAndDepthOrdered) {
 TEST_F(MenuLayers, TheBackdropLayersCarryTheCrossFadeAndTheSecondBackdrop) {
     write_u32(requested_kind, 0);
     call(func_8012B514, {cursor});
-    const std::vector<DlCommand> close = {{0xE3001201u, 0x00002000u}, {0xDE000000u, 0x80105728u}, {0xDF000000u, 0}};
-    std::vector<DlCommand> expected = {{0xDE000000u, 0x001055B0u}, {0xDE000000u, 0x80105728u}};
+    const std::vector<DlCommand> close = {{0xE3001201u, 0x00002000u}, {0xDE000000u, tvn2::frontend::stage::empty_scene_list}, {0xDF000000u, 0}};
+    std::vector<DlCommand> expected = {{0xDE000000u, 0x001055B0u}, {0xDE000000u, tvn2::frontend::stage::empty_scene_list}};
     expected.insert(expected.end(), close.begin(), close.end());
     expected.push_back({0xDE000000u, 0x001055B0u});
     expected.push_back({0xFB000000u, 0xFFFFFF00u});

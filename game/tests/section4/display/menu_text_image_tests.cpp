@@ -4,6 +4,7 @@
 #include "support/menu_group_fixture.h"
 
 #include "tvn2/characters.h"
+#include "tvn2/frontend_save_areas.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/menu.h"
 #include "tvn2_testing/display_list.h"
@@ -96,7 +97,7 @@ TEST_F(MenuTextImages, TitleByModeAndKind) {
     const std::uint32_t f0ec = message_text(0xF0EC, "a"), f0ed = message_text(0xF0ED, "b");
     const std::uint32_t f0f0 = message_text(0xF0F0, "c"), f0ee = message_text(0xF0EE, "d");
     // Kind 7's title is the stored name's text, built in its slot before the title asks for it.
-    put_string(0x800A3410u, "N"); // the stored string
+    put_string(tvn2::fesave::roster, "N"); // the stored string
     message_text(0xF1C1, "e");
     const std::uint32_t name = v0(func_80127144, {0});
     ASSERT_EQ(string_at(name), "Ne");

@@ -15,6 +15,7 @@
 #include "tvn2/frontend_save.h"
 #include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
+#include "tvn2/menu.h"
 #include "tvn2/menu_drawers.h"
 #include "tvn2/play/match_words.h"
 #include "tvn2/text.h"
@@ -148,8 +149,8 @@ void write_menu_data(std::uint8_t* rdram) {
     sdf(rdram, dr::grid_scale, 0.5);
     sdf(rdram, dr::grid_row_pitch, 0.1);
     sdf(rdram, dr::grid_column_pitch, 0.5);
-    sdf(rdram, 0x801752D8u, 1.0); // the mesh's scale
-    sh(rdram, 0x800A4172u, 3);    // the cell grid's count in mode 4
+    sdf(rdram, dr::list_layout::mesh_scale, 1.0); // the mesh's scale
+    sh(rdram, m4::setup::roster_count, 3);    // the cell grid's count in mode 4
 }
 
 // The menus' real init over the screen above, then screen 1 current; the option opened at rest,

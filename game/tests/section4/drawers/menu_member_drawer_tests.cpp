@@ -7,6 +7,7 @@
 #include "tvn2/guest_float.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_drawers.h"
+#include "tvn2/menu_results.h"
 #include "tvn2_testing/display_list.h"
 
 #include "quorix/sections.h"
@@ -149,7 +150,7 @@ TEST_F(MemberDrawers, BracketWithItsStateSetDrawsTheLinesButNoPlate) {
     // A one-sided bracket of 4 with anchor points for its three matches and no line list.
     write_u32(setup::pairing_state + st::first_column, 4);
     for (std::uint32_t m = 0; m < 3; ++m) {
-        const std::uint32_t e = 0x80171A84u + 80 * m;
+        const std::uint32_t e = tvn2::menu::bracket::first_anchor_blocks[1] + 80 * m;
         std::uint32_t k = 0;
         for (const std::uint32_t at : {0x00u, 0x04u, 0x28u, 0x2Cu, 0x3Cu, 0x40u}) {
             tvn2::swf(rdram, e + at, static_cast<float>(10 * ++k));
@@ -201,7 +202,7 @@ TEST_F(MemberDrawers, TwoGroupDiagramWithNoCurrentEntryDrawsNothing) {
 
 TEST_F(MemberDrawers, TwoGroupDiagramBandsEveryOtherPairingAndMarksNoneBeforeTheFirst) {
     for (std::uint32_t k = 0; k < 6; ++k) {
-        sdf(rdram, 0x80175128u + 8 * k, k % 2 == 0 ? 0.0 : 10.0);
+        sdf(rdram, tvn2::menu::drawers::pairing_diagram::constants + 8 * k, k % 2 == 0 ? 0.0 : 10.0);
     }
     for (std::uint32_t i = 0; i < 10; ++i) {
         pair(i, -1, -1);
@@ -249,7 +250,7 @@ TEST_F(MemberDrawers, MemberCardIsMarkedForTheMembersOfTheStage) {
         std::uint8_t stage;
         bool marked;
     };
-    write_u8(0x8016E420u + 2, 4); // stage code 2 selects stage value 4
+    write_u8(tvn2::menu::drawers::member_strip::stage_of_code + 2, 4); // stage code 2 selects stage value 4
     image_resource(56, 16, 16);
     image_resource(57, 16, 16);
     for (const Case& c : {Case{0, 0, false}, Case{0x12, 4, true}, Case{0x12, 2, false}}) {

@@ -8,6 +8,7 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_drawers.h"
+#include "tvn2/menu_records.h"
 #include "tvn2/menu_value_editor.h"
 #include "tvn2_testing/display_list.h"
 
@@ -300,11 +301,11 @@ TEST_F(NodeDrawerLists, AnOpenedOptionDrawsItsGridAroundTheEditedValue) {
 
 TEST_F(NodeDrawerLists, CellGrids) {
     // Kind 0x07: variant 2 takes cell record 3 {1, 2, -1, 0}: two cells from pair 0, 12 vertices.
-    write_u8(0x8016F899u + 6 * 2, 3);
+    write_u8(dr::cell_grid::cell_record_index + 6 * 2, 3);
     for (const auto& [i, b] : {std::pair{0u, 1}, {1u, 2}, {2u, -1}, {3u, 0}}) {
-        write_u8(0x8016F82Cu + 12 + i, static_cast<std::uint8_t>(b));
+        write_u8(dr::cell_grid::cell_records + 12 + i, static_cast<std::uint8_t>(b));
     }
-    write_u8(0x8016F7F8u, static_cast<std::uint8_t>(-7)); // pair 0: cx -7, cy 0
+    write_u8(dr::cell_grid::pair_table, static_cast<std::uint8_t>(-7)); // pair 0: cx -7, cy 0
     std::uint32_t n = make_node(0x0702, {{0, 0}, {127, 16, 127, 16}});
     draw(func_8013EC84, n);
     std::vector<DlCommand> l = appended();
@@ -319,7 +320,7 @@ TEST_F(NodeDrawerLists, CellGrids) {
     // 125, the count at 0x800A4172): a count of 9 is held to 4 highlighted cells, so the one load
     // stays at 20 vertices; modes 11-15 draw the background only.
     reset_lists();
-    write_u16(0x800A4172u, 9);
+    write_u16(su::roster_count, 9);
     n = make_node(0x8280, {{0, 0}, {127, 16}});
     write_u16(n + dr::node_field::parameter, 4);
     draw(func_8013DEC8, n);
@@ -348,7 +349,7 @@ TEST_F(NodeDrawerLists, PictureMeshTilesPicture21) {
     fresh(); // the miss above took a cache entry
     write_u32(vtx_cursor, pool);
     make_node(0x0B00, {{0, 0}});
-    sdf(rdram, 0x801752D8u, 1.0);
+    sdf(rdram, dr::list_layout::mesh_scale, 1.0);
     image_resource(21, 320, 240);
     draw(func_80142848, n);
     const std::vector<DlCommand> l = appended();
@@ -399,9 +400,9 @@ TEST_F(NodeDrawerLists, NameTilesShowTheirNameTableEntries) {
 
     // A grid with an empty first column: the selected item (1) at the first place, drawn last.
     for (std::uint32_t k = 0; k < 6; ++k) {
-        sdf(rdram, 0x80175058u + 8 * k, 1.0);
+        sdf(rdram, dr::name_tile::grid_constants + 8 * k, 1.0);
     }
-    write_u16(0x80178FD8u, 3);
+    write_u16(tvn2::menu::row_halves, 3);
     write_u16(0x80178FDAu, 5);
     reset_lists();
     write_u16(n + node::kind, 0x3280);
@@ -443,7 +444,7 @@ TEST(SetupState, RecordsAbutAndTheCoresNamesAreTheirs) {
 }
 
 TEST_F(NodeDrawerLists, TenRowListTextsByRowCode) {
-    write_u32(0x801041ACu, 1); // list 0 available, list 1 not
+    write_u32(tvn2::frontend::shell_pad_count, 1); // list 0 available, list 1 not
     const std::uint32_t n = make_node(0x6401, std::vector<tvn2_test::ShapePoint>(14, {0, 0, 8, 8}));
     draw(func_801344E8, n);
     EXPECT_EQ(appended(), (std::vector<DlCommand>{{0xE7000000u, 0},
@@ -458,13 +459,13 @@ TEST_F(NodeDrawerLists, TenRowListTextsByRowCode) {
     // Codes 0 and 16: the main messages of h = 0 and 1 alone; code 32 a main and a side text.
     reset_lists();
     for (std::uint32_t h = 0; h < 3; ++h) {
-        write_u16(0x8016E3CCu + 2 * h, static_cast<std::uint16_t>(0xF0C0 + h));
+        write_u16(dr::ten_row::main_messages + 2 * h, static_cast<std::uint16_t>(0xF0C0 + h));
     }
-    write_u16(0x8016E3E0u, 0xF0D0);
+    write_u16(dr::ten_row::side_messages, 0xF0D0);
     const std::vector<std::uint32_t> known = {message_image(0xF0C0, 0x8020), message_image(0xF0C1, 0x8020),
                                               message_image(0xF0C2, 0x8030), message_image(0xF0D0, 0x0030)};
-    write_u16(0x80178FD8u + 2, 16);
-    write_u16(0x80178FD8u + 4, 32);
+    write_u16(tvn2::menu::row_halves + 2, 16);
+    write_u16(tvn2::menu::row_halves + 4, 32);
     write_u16(n + node::kind, 0x6400);
     draw(func_801344E8, n);
     EXPECT_EQ(drawn(appended(), known), (std::vector<int>{0, 1, 2, 3, 0}));
@@ -482,8 +483,8 @@ TEST_F(NodeDrawerLists, RecordPickerDimsTheSelectedItemAndRedrawsTheHighlightedO
             known.push_back(text_image(name, 0x30, 40));
         }
     }
-    write_u32(0x8017656Cu, 5); // highlighted
-    write_u32(0x80176574u, 3); // selected
+    write_u32(tvn2::menu::transfer::row_word, 5); // highlighted
+    write_u32(tvn2::menu::transfer::picked_word, 3); // selected
     const std::uint32_t n = make_node(0x7A00, std::vector<tvn2_test::ShapePoint>(6, {0, 0, 4, 4}));
     write_u16(tables.points_of(node_shape_index) + 3 * 8, 160);
     draw(func_801318FC, n);

@@ -5,12 +5,15 @@
 
 #include "tvn2/characters.h"
 #include "tvn2/frontend.h"
+#include "tvn2/frontend_save_areas.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_commands.h"
 #include "tvn2/menu_drawers.h"
+#include "tvn2/menu_progression.h"
+#include "tvn2/menu_value_editor.h"
 #include "tvn2_testing/display_list.h"
 
 #include <gtest/gtest.h>
@@ -94,8 +97,8 @@ TEST_F(PanelDrawers, SlotCardRowCells) {
     points[6] = {40, 0};
     points[7] = {60, 0};
     make_node(0x7300, points);
-    const std::uint32_t none = named(0x8017508Cu, "none", 0x32, 50);
-    const std::uint32_t icon = named(0x80175088u, "ic", 0x30, 14); // 4 bytes before the other text
+    const std::uint32_t none = named(dr::row_label::no_value_name, "none", 0x32, 50);
+    const std::uint32_t icon = named(dr::row_label::icon_name, "ic", 0x30, 14); // 4 bytes before the other text
     const std::uint32_t packed0 = text_image(0xC0000000u, 0x32, 30);
     const std::uint32_t packed5 = text_image(0xC0000005u, 0x32, 90);
     const std::uint32_t packed2 = text_image(0xC0000002u, 0x32, 10);
@@ -173,7 +176,7 @@ TEST_F(PanelDrawers, RecordHeaderOfAnEmptySlotARecordAndTheExtraLine) {
     const std::uint32_t name = named(r2 + dr::saved_record::name, "rec", 0x8030, 72);
     write_u8(r2 + dr::saved_record::cells, 30); // no cells
     const std::uint32_t far = named(saved_record(20) + dr::saved_record::name, "far", 0x8030, 72);
-    const std::uint32_t extra = named(0x80179120u + 7, "extra", 0x8030);
+    const std::uint32_t extra = named(tvn2::menu::value_editor::new_part + 7, "extra", 0x8030);
     const std::vector<std::uint32_t> known = {caption, name, far, extra};
 
     draw(func_801318C0, n);
@@ -248,7 +251,7 @@ TEST_F(PanelDrawers, GlyphPageIndexesOutsideGuestMemoryDrawNoLine) {
     write_u16(n + dr::node_field::parameter, 20);
     const std::uint32_t bar = image_resource(93, 16, 16) + 0x10 + 32;
     auto lines_and_bar = [&](std::uint32_t block) {
-        write_u32(0x80108CBCu, block);
+        write_u32(tvn2::fesave::outcome_order_word, block);
         reset_lists();
         draw(func_80132B68, n);
         const std::vector<DlCommand> l = appended();
@@ -280,8 +283,8 @@ protected:
         points[12] = {210, 0};
         points[13] = {220, 127};
         n = make_node(0x6C00, points);
-        for (const std::uint32_t a : {0x801752B8u, 0x801752C0u, 0x801752C8u, 0x801752D0u}) {
-            sdf(rdram, a, a == 0x801752B8u || a == 0x801752C8u ? 0.3 : 1.0); // rows 38 apart at v = 127
+        for (const std::uint32_t a : {dr::list_layout::d0, dr::list_layout::d1, dr::list_layout::d2, dr::list_layout::d3}) {
+            sdf(rdram, a, a == dr::list_layout::d0 || a == dr::list_layout::d2 ? 0.3 : 1.0); // rows 38 apart at v = 127
         }
         write_u16(dr::frame_image_key, 800);
         frame = image_resource(800, 16, 16) + 0x10 + 32;
@@ -374,7 +377,7 @@ TEST_F(PanelDrawers, NameStripNarrowsOnlyTheRightColumnAndIconsDrawWithoutImages
     points[15] = {106, 0};
     tables.shape(node_shape_index, points);
     // Type 0's two rows: the left column (P[5]..P[15]), then the right one (P[14]..P[2]).
-    write_words(0x8016E428u, {0x00010100u, 0x01000000u});
+    write_words(dr::list_entry::name_rows_two, {0x00010100u, 0x01000000u});
     const std::uint32_t rec = entry_record(0);
     write_u16(rec + 18, 0x101);
     write_u16(rec + 20, 0x101);
@@ -390,7 +393,7 @@ TEST_F(PanelDrawers, NameStripNarrowsOnlyTheRightColumnAndIconsDrawWithoutImages
     EXPECT_EQ(v0(func_80140BF8, {cursor, layout(), rec, 0}), 1u);
 
     // Block 1 of a type other than 3: icons 0 and 1 on quad rows 0 and 1, their images missing.
-    write_words(0x8016E1D4u, {0x00010001u, 0x05020001u});
+    write_words(dr::list_entry::icon_quad_table, {0x00010001u, 0x05020001u});
     points[1] = {30, 20};
     points[2] = {40, 0};
     tables.shape(node_shape_index, points);
@@ -454,7 +457,7 @@ TEST_F(PanelDrawers, TileGridAndGauge) {
 
     // The gauge: 6 per unit of +0x62's high byte, three ticks; index 0 shows the fixed label.
     image_resource(0x33, 32, 16);
-    const std::uint32_t fixed = named(0x801752ACu, "zero", 0x30);
+    const std::uint32_t fixed = named(dr::gauge_zero_label, "zero", 0x30);
     const std::uint32_t label = message_image(0xF139, 0x30);
     for (const auto& [variant, label_quads] : {std::pair{0x82u, 1u}, {0x80u, 0u}}) {
         reset_lists();
@@ -500,7 +503,7 @@ TEST_F(PanelDrawers, RecordPanelFieldsOrTheEmptyCaption) {
 
 TEST_F(PanelDrawers, ImageInABoxKeysAndPlacement) {
     // Key 0xF000 is a message (an unlisted one reads the empty text), 0x0FFF and 0xEFFF numbers.
-    const std::uint32_t message = text_image(0x80105568u, 0x30, 20);
+    const std::uint32_t message = text_image(tvn2::frontend::empty_text, 0x30, 20);
     const std::uint32_t n0fff = text_image(0xC0000FFFu, 0x30, 20);
     const std::uint32_t nefff = text_image(0xC000EFFFu, 0x30, 20);
     const std::vector<std::uint32_t> known = {message, n0fff, nefff};
@@ -560,12 +563,12 @@ TEST_F(PanelDrawers, ItemPanelTextsAndItemsPastTheTable) {
     const std::uint32_t n = make_node(0x6B00, points);
     image_resource(28, 32, 16);
     // Item 3: class bits and source left out (0xA00, 0xC0000), its name message 0xF1E1 + 2.
-    write_u32(0x80105A80u + 4 * 3, 0x000C0A20u);
+    write_u32(tvn2::menu::progress::stage_flags + 4 * 3, 0x000C0A20u);
     const std::uint32_t item_name = message_image(0xF1E3, 0x8030);
-    const std::uint32_t no_name = text_image(0x8016ACA8u, 0x8030, 20); // the empty text
+    const std::uint32_t no_name = text_image(tvn2::menu::prompt_empty_text, 0x8030, 20); // the empty text
     for (const auto& [item, which] : {std::pair{0u, -1}, {3u, 0}, {45u, -1}, {200u, -1}}) {
         reset_lists();
-        write_u8(0x8009C1D2u, static_cast<std::uint8_t>(item));
+        write_u8(tvn2::menu::progress::stage, static_cast<std::uint8_t>(item));
         draw(func_80142654, n);
         const std::vector<int> got = drawn(appended(), {item_name, no_name});
         EXPECT_EQ(got, which < 0 ? std::vector<int>{} : std::vector<int>{which}) << item;

@@ -84,7 +84,7 @@ protected:
         write_u32(ap::slots_word, slot_at);
         write_u32(ap::work_record_word, work_at);
         write_u32(ap::source_record_word, source_at);
-        write_u16(0x80109610u + 2, 0xFFFF); // no value needs an unlock flag
+        write_u16(tvn2::frontend::shell::options::unlock_list + 2, 0xFFFF); // no value needs an unlock flag
         for (std::uint32_t i = 0; i < ap::list_count; ++i) {
             list(i, 0, 0);
         }

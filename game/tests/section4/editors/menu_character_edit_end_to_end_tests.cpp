@@ -11,6 +11,7 @@
 #include "tvn2/menu.h"
 #include "tvn2/menu_appearance.h"
 #include "tvn2/menu_edit_character.h"
+#include "tvn2/menu_records.h"
 #include "tvn2/text.h"
 #include "tvn2_testing/menu_command_fakes.h"
 
@@ -58,7 +59,7 @@ template <std::uint32_t Vram, NativeFunction Real> void recorded_packer(std::uin
 
 class CharacterEditRun : public PairingRun {
 protected:
-    static constexpr std::uint32_t transfer_mode = 0x8017727Au, button_table = 0x801705D4u;
+    static constexpr std::uint32_t transfer_mode = 0x8017727Au, button_table = tvn2::menu::records::button_table;
     static constexpr std::uint32_t status_entry = 0x80500000u, static_records = 0x80500100u;
     static constexpr std::uint32_t cards = 0x80510000u, profiles = 0x80520000u;
     static constexpr std::uint32_t edited_cards = 0x80530000u, edited_profiles = 0x80540000u;
@@ -67,7 +68,7 @@ protected:
     static constexpr std::uint32_t pose_area = 0x80571000u, lock_buffer = 0x80572000u;
     static constexpr std::uint32_t save_image = 0x80580000u;
     static constexpr std::uint32_t open_tool = 0x626u;
-    static constexpr std::uint32_t record_list_options = 0x801705BCu; // screen 9's two option entries
+    static constexpr std::uint32_t record_list_options = tvn2::menu::records::option_table_b; // screen 9's two option entries
     // Screen 24's appearance entry: its kind names screen 26 for the sub-screen command.
     static constexpr std::uint32_t appearance_entry = 1;
     static constexpr std::uint16_t appearance_kind = 0x065D;

@@ -12,6 +12,7 @@
 #include "tvn2/main_segment.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_edit_character.h"
+#include "tvn2/menu_value_editor.h"
 #include "tvn2_testing/menu_command_fakes.h"
 
 #include "guestos/external_messages.h"
@@ -125,8 +126,8 @@ TEST_F(EditedCharacter, OpeningTakesTheEntrysCharacterAndVariantIntoTheBlocks) {
     for (std::uint32_t k = 0; k < 14; ++k) {
         write_u16(node(k) + node::flags, 0x000F);
     }
-    write_u32(0x801764C4u, 7);
-    write_u32(0x801764A4u, 7);
+    write_u32(tvn2::menu::value_editor::text_stored, 7);
+    write_u32(ed::opened_words[1], 7);
     open(3);
     const std::uint32_t variants = read_u32(ed::variants_word);
     EXPECT_EQ(read_u32(ed::edited_variant_word), variants + 186);
@@ -150,8 +151,8 @@ TEST_F(EditedCharacter, OpeningTakesTheEntrysCharacterAndVariantIntoTheBlocks) {
     EXPECT_EQ(read_u16(node(7) + node::kind), 0x637u);
     EXPECT_EQ(read_f32(node(7) + node::x), 27.0f);
     EXPECT_EQ(read_u16(record(24) + screen::selected), 0u);
-    EXPECT_EQ(read_u32(0x801764C4u), 0u);
-    EXPECT_EQ(read_u32(0x801764A4u), 0u);
+    EXPECT_EQ(read_u32(tvn2::menu::value_editor::text_stored), 0u);
+    EXPECT_EQ(read_u32(ed::opened_words[1]), 0u);
 }
 
 TEST_F(EditedCharacter, OpeningToLookOnlyHoldsTheSideEntriesAndFocusesTheMiddle) {

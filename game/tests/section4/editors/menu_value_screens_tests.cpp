@@ -4,6 +4,7 @@
 // lookup, records its arguments.
 #include "support/menu_fixture.h"
 
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
@@ -119,9 +120,9 @@ protected:
     // The group look-up answers 0 for g (group 5 of the indexed list has record index g), or
     // non-zero (no group has one).
     void group_lookup(bool second_half, std::uint16_t g) {
-        write_u16(0x8010937Eu, second_half ? 0 : 1);
-        write_u8(0x80109224u, 5);
-        write_u16(0x80109C38u + 2 * 5, g);
+        write_u16(tvn2::frontend::shell::lists::indexed_group_count, second_half ? 0 : 1);
+        write_u8(tvn2::frontend::shell::lists::indexed_groups, 5);
+        write_u16(tvn2::frontend::shell::lists::record_index + 2 * 5, g);
     }
 };
 
@@ -381,7 +382,7 @@ TEST_F(ValueScreens, PickModePreselectsItsGroupInsideTheWindow) {
     };
     for (const Case& c : cases) {
         // The list record of list 32 names c.count groups; the list shown holds them.
-        write_u16(0x8010927Cu + 8 * 32 + 2, static_cast<std::uint16_t>(c.count));
+        write_u16(tvn2::frontend::shell::lists::list_records + 8 * 32 + 2, static_cast<std::uint16_t>(c.count));
         for (std::uint32_t i = 0; i < c.count; ++i) {
             write_u8(group_list_at + i, static_cast<std::uint8_t>(100 + i));
         }
@@ -395,7 +396,7 @@ TEST_F(ValueScreens, PickModePreselectsItsGroupInsideTheWindow) {
         EXPECT_NE(read_u16(node_of(27, 0) + node::flags) & node::off, 0u);
     }
     // The word screen 29 leaves (group | 0x800) names no byte of the list: position 0.
-    write_u16(0x8010927Cu + 8 * 32 + 2, 10);
+    write_u16(tvn2::frontend::shell::lists::list_records + 8 * 32 + 2, 10);
     write_u16(record(27) + screen::state, 0x800 | 107);
     call(func_801634F4);
     EXPECT_EQ(read_u8(node_of(27, 7) + node::edited), 0u);

@@ -5,6 +5,7 @@
 #include "tvn2/game_functions.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_match.h"
 #include "tvn2/play/match_words.h"
 
 #include <gtest/gtest.h>
@@ -21,8 +22,8 @@ protected:
     // The six bytes that only the two-participant format with selection byte 0 = 1 rewrites, with
     // the table each comes from.
     static constexpr std::pair<std::uint32_t, std::uint32_t> six[] = {
-        {play::round_time_byte, 0x80170758u}, {play::rule_byte_12, 0x80170764u}, {play::rule_byte_0e, 0x80170770u},
-        {play::rule_byte_10, 0x80170778u},    {play::rule_byte_0f, 0x80170780u}, {play::rule_byte_11, 0x80170788u}};
+        {play::round_time_byte, tvn2::menu::match::round_time_values}, {play::rule_byte_12, tvn2::menu::match::rule_12_values}, {play::rule_byte_0e, tvn2::menu::match::rule_0e_values},
+        {play::rule_byte_10, tvn2::menu::match::rule_10_values},    {play::rule_byte_0f, tvn2::menu::match::rule_0f_values}, {play::rule_byte_11, tvn2::menu::match::rule_11_values}};
 
     void SetUp() override {
         MenuTest::SetUp();
@@ -48,8 +49,8 @@ protected:
         for (std::uint32_t k = 0; k < 4; ++k) {
             write_u32(play::slot_controllers + 4 * k, k + 1);
         }
-        write_u8(0x800A4057u, 3); // music
-        write_u8(0x800A4059u, 5); // stage
+        write_u8(tvn2::menu::setup::option_music, 3); // music
+        write_u8(tvn2::menu::setup::option_stage, 5); // stage
     }
 };
 
@@ -90,7 +91,7 @@ TEST_F(MatchCopyOut, ComposesTheMatchWordsByFormatSelectionAndControllers) {
         for (std::uint32_t k = 0; k < 4; ++k) {
             write_u32(play::slot_controllers + 4 * k, static_cast<std::uint32_t>(c.controller));
         }
-        write_u8(0x800A4057u, c.music_option);
+        write_u8(tvn2::menu::setup::option_music, c.music_option);
         write_u8(play::stage_option_byte, 0xEE);
         call(func_8014BE08);
         EXPECT_EQ(read_u32(play::match_format_word), c.format) << c.what;
@@ -145,13 +146,13 @@ TEST_F(MatchCopyOut, RuleBitsOfZeroRuleBytesAndTheDecisionChoice) {
     write_u16(setup::mode_half, 0x40);
     write_u8(setup::selection_record + 0x0C, 0);
     write_u8(setup::selection_record + 0x03, 0);
-    write_u8(0x80170724u + 2, 0x55);
+    write_u8(tvn2::menu::match::rule_01_values + 2, 0x55);
     call(func_8014BE08);
     EXPECT_EQ(read_u32(play::match_mode_word), 0x8400u);
     EXPECT_EQ(read_u8(play::rule_byte_01), 0u);
     // Elsewhere it is the table's byte.
     fresh();
-    write_u8(0x80170724u + 2, 0x55);
+    write_u8(tvn2::menu::match::rule_01_values + 2, 0x55);
     call(func_8014BE08);
     EXPECT_EQ(read_u8(play::rule_byte_01), 0x55u);
 }

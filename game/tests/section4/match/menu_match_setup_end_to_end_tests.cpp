@@ -6,6 +6,7 @@
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_match.h"
 #include "tvn2/play/match_words.h"
 #include "tvn2_testing/display_list_walker.h"
 
@@ -29,11 +30,11 @@ using tvn2_test::write_static_lists;
 // screen 31 is drawn in every frame on its way home.
 class MatchSetUpRun : public PairingRun {
 protected:
-    static constexpr std::uint32_t row_lists = 0x8017002Cu; // the rule rows' kinds by format
-    static constexpr std::uint32_t row_table = 0x8016FCECu; // 10 bytes per row kind
+    static constexpr std::uint32_t row_lists = tvn2::menu::match::rule_list_pointers; // the rule rows' kinds by format
+    static constexpr std::uint32_t row_table = tvn2::menu::setup::option_values; // 10 bytes per row kind
     static constexpr std::uint32_t row_area = 0x80500000u;
-    static constexpr std::uint32_t round_times = 0x80170758u;    // the round time by rule 2
-    static constexpr std::uint32_t rule_18_values = 0x80170764u; // the play byte of rule 18
+    static constexpr std::uint32_t round_times = tvn2::menu::match::round_time_values;    // the round time by rule 2
+    static constexpr std::uint32_t rule_18_values = tvn2::menu::match::rule_12_values; // the play byte of rule 18
     static constexpr std::uint32_t header = 10;                  // the member header of screen 31
     static constexpr std::int16_t header_home_x = -120, header_home_y = 40;
 

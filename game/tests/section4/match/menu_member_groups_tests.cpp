@@ -7,6 +7,7 @@
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_match.h"
 #include "tvn2/play/match_words.h"
 #include "tvn2_testing/menu_command_fakes.h"
 
@@ -21,7 +22,7 @@ namespace play = tvn2::play;
 using namespace tvn2::menu;
 using tvn2_test::NodeSpec;
 
-constexpr std::uint32_t group_list = 0x80178FD8u;
+constexpr std::uint32_t group_list = tvn2::menu::row_halves;
 
 class Groups : public tvn2_test::MenuTest {
 protected:
@@ -205,8 +206,8 @@ TEST_F(Groups, ImagesAfterThePreparedOnesAreEmptyAndLevelsFollowTheOption) {
     for (std::uint32_t i = 0; i < 40; ++i) {
         write_u16(play::glyph_codes + 2 * i, 0x1234);
     }
-    write_u8(0x800A4051u, 3);
-    write_u8(0x8017071Cu + 3, 77); // level class 3
+    write_u8(tvn2::menu::setup::option_level, 3);
+    write_u8(tvn2::menu::match::level_class_table + 3, 77); // level class 3
     call(func_8014CD98, {0});
     EXPECT_EQ(read_u16(play::glyph_codes), 0xD01u);
     EXPECT_EQ(read_u8(play::glyph_variants + 2), 2u);
@@ -219,7 +220,7 @@ TEST_F(Groups, ImagesAfterThePreparedOnesAreEmptyAndLevelsFollowTheOption) {
     EXPECT_EQ(read_u16(play::slot_levels + 6), 77u);
     // An unlock match whose character has no entry takes the level option too.
     write_u16(mode_half, 0x2020);
-    write_u8(0x8017071Cu + 3, 55);
+    write_u8(tvn2::menu::match::level_class_table + 3, 55);
     call(func_8014BCC8);
     EXPECT_EQ(read_u8(play::glyph_levels), 55u);
     // Format 0x40 with a count past the 40 records builds 40: the record after them is untouched.
@@ -242,12 +243,12 @@ TEST_F(Groups, ImagesAfterThePreparedOnesAreEmptyAndLevelsFollowTheOption) {
 }
 
 TEST_F(Groups, DemoRecordWithAnEmptySlotSucceedsAndFillsTheMatch) {
-    write_u8(0x80171084u + 0, 0); // demo 0: records 0 and 1
+    write_u8(tvn2::menu::match::demo_group_table + 0, 0); // demo 0: records 0 and 1
     write_u8(0x80171085u + 0, 2);
     const std::uint8_t records[2][5] = {{0x73, 0, 0x74, 0, 0x21}, {0x73, 0x74, 0, 0, 0x00}};
     for (std::uint32_t r = 0; r < 2; ++r) {
         for (std::uint32_t i = 0; i < 5; ++i) {
-            write_u8(0x80170FC0u + 5 * r + i, records[r][i]);
+            write_u8(tvn2::menu::match::demo_record_table + 5 * r + i, records[r][i]);
         }
     }
     lock(0xD02, 0); // index 0x74: record 1's second byte is locked, record 0 stops at its 0

@@ -4,11 +4,14 @@
 #include "support/menu_fixture.h"
 
 #include "tvn2/controllers.h"
+#include "tvn2/frontend_save.h"
+#include "tvn2/frontend_shell.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_match.h"
 #include "tvn2/play/match_words.h"
 #include "tvn2_testing/menu_command_fakes.h"
 
@@ -24,9 +27,9 @@ namespace play = tvn2::play;
 using namespace tvn2::menu;
 using tvn2_test::NodeSpec;
 
-constexpr std::uint32_t ready_words = 0x801190C8u;
-constexpr std::uint32_t marker_positions = 0x80170B3Cu;
-constexpr std::uint32_t option_rows = 0x8016F898u;
+constexpr std::uint32_t ready_words = tvn2::menu::match::player_ready_words;
+constexpr std::uint32_t marker_positions = tvn2::menu::match::slot_marker_positions;
+constexpr std::uint32_t option_rows = tvn2::menu::setup::option_gate_table;
 
 class Slots : public tvn2_test::MenuTest {
 protected:
@@ -113,7 +116,7 @@ TEST_F(Slots, CommandFourFiftySixNumbersThePairsControllers) {
 TEST_F(Slots, SinglesOfTheCurrentCompetitionMatch) {
     write_u16(mode_half, 0x10);
     write_u32(setup::pairing_state + setup::state::kind, 1); // a competition runs
-    write_u32(0x8009D60Cu, 2);                                // its match 2 is members 5 and 3
+    write_u32(tvn2::frontend::shell::pair_index_word, 2);                                // its match 2 is members 5 and 3
     write_u8(setup::pairing_table + 8 * 2 + 6, 5);
     write_u8(setup::pairing_table + 8 * 2 + 7, 3);
     put_entry(5, 0x205, 2, 0);
@@ -128,8 +131,8 @@ TEST_F(Slots, SinglesOfTheCurrentCompetitionMatch) {
 TEST_F(Slots, SavedRowFillsTwoSlotsAndLeavesTheOthersEmpty) {
     write_u16(mode_half, 1);
     write_u16(setup::member_count, 2); // eight would make it a competition
-    write_u8(0x800A1B90u, 2); // row 2
-    const std::uint32_t row = 0x800B5D20u + 58 * 2;
+    write_u8(tvn2::menu::selection_index, 2); // row 2
+    const std::uint32_t row = tvn2::fesave::entry_records + 58 * 2;
     for (std::uint32_t k = 0; k < 4; ++k) {
         write_u16(row + 0x12 + 2 * k, static_cast<std::uint16_t>(0x300 + k));
         write_u8(row + 0x1A + k, static_cast<std::uint8_t>(4 + k));

@@ -3,9 +3,12 @@
 #include "support/menu_fixture.h"
 
 #include "tvn2/controllers.h"
+#include "tvn2/frontend.h"
+#include "tvn2/frontend_save.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_match.h"
 #include "tvn2/play/match_words.h"
 #include "tvn2_testing/menu_command_fakes.h"
 
@@ -21,8 +24,8 @@ using namespace tvn2::menu;
 using tvn2_test::NodeSpec;
 
 constexpr std::uint32_t edit_bytes = tvn2::menu::setup::rule_edit_bytes;
-constexpr std::uint32_t row_lists = 0x8017002Cu;
-constexpr std::uint32_t row_table = 0x8016FCECu;
+constexpr std::uint32_t row_lists = tvn2::menu::match::rule_list_pointers;
+constexpr std::uint32_t row_table = tvn2::menu::setup::option_values;
 constexpr std::uint32_t list_area = 0x80500000u;
 
 class Rules : public tvn2_test::MenuTest {
@@ -160,11 +163,11 @@ protected:
     void SetUp() override {
         Rules::SetUp();
         for (std::uint32_t m = 0; m < 8; ++m) {
-            write_u16(0x80170514u + 2 * m, static_cast<std::uint16_t>(0x8000u >> m)); // A, B, Z, Start, ...
+            write_u16(tvn2::menu::match::control_button_masks + 2 * m, static_cast<std::uint16_t>(0x8000u >> m)); // A, B, Z, Start, ...
         }
         for (std::uint32_t k = 0; k < 4; ++k) {
             for (std::uint32_t f = 0; f < 8; ++f) {
-                write_u8(0x800A33C0u + 9 * k + f, static_cast<std::uint8_t>(f));
+                write_u8(tvn2::fesave::option_records + 9 * k + f, static_cast<std::uint8_t>(f));
             }
         }
         write_u32(tvn2::play::controller_count_word, 2);
@@ -172,19 +175,19 @@ protected:
         call(func_8014A4D8);
     }
     void pads(std::uint16_t held0, std::uint16_t pressed0, std::uint16_t held1 = 0, std::uint16_t pressed1 = 0) {
-        write_u16(0x8011928Cu, held0);
+        write_u16(tvn2::frontend::pad_repeat_masks, held0);
         write_u16(0x8011928Eu, held1);
         write_u16(tvn2::controllers::pad_state + 6, pressed0);
         write_u16(tvn2::controllers::pad_state + 12 + 6, pressed1);
     }
     std::uint16_t row(std::uint32_t k) const { return read_u16(node_of(16, k) + node::state); }
-    std::uint8_t layout(std::uint32_t k, std::uint32_t f) const { return read_u8(0x800A33C0u + 9 * k + f); }
+    std::uint8_t layout(std::uint32_t k, std::uint32_t f) const { return read_u8(tvn2::fesave::option_records + 9 * k + f); }
     std::int32_t frame() { return static_cast<std::int32_t>(v0(func_8014A55C)); }
 };
 
 TEST_F(Buttons, CursorsWrapAssignSwapsAndStartGoesToTheExitRow) {
     EXPECT_EQ(row(0), 1u);
-    EXPECT_EQ(read_u16(0x80178FD8u + 2 * 4), 0x42u); // row 4: function 2, button 2
+    EXPECT_EQ(read_u16(tvn2::menu::row_halves + 2 * 4), 0x42u); // row 4: function 2, button 2
     pads(button::d_up, 0);
     EXPECT_EQ(frame(), 16);
     EXPECT_EQ(row(0), 0u);
@@ -195,7 +198,7 @@ TEST_F(Buttons, CursorsWrapAssignSwapsAndStartGoesToTheExitRow) {
     EXPECT_EQ(frame(), 16);
     EXPECT_EQ(layout(0, 7), 1u);
     EXPECT_EQ(layout(0, 1), 7u);
-    EXPECT_EQ(read_u16(0x80178FD8u + 2 * 9), 0x91u);
+    EXPECT_EQ(read_u16(tvn2::menu::row_halves + 2 * 9), 0x91u);
     // Start is never assigned: it moves the cursor to the exit row.
     pads(0, button::start);
     EXPECT_EQ(frame(), 16);

@@ -6,6 +6,8 @@
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_drawers.h"
+#include "tvn2/menu_edit_character.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +23,7 @@ constexpr std::uint32_t item_screen = 5u;
 constexpr std::uint16_t old_flags = 0xAB0Fu;
 constexpr std::int8_t style_speed = -6;
 constexpr std::uint8_t style_step = 9;
-constexpr std::uint32_t panel_kinds = 0x8016ABBCu;
+constexpr std::uint32_t panel_kinds = tvn2::menu::drawers::value_cell::panels;
 
 class Headers : public tvn2_test::MenuTest {
 protected:
@@ -46,7 +48,7 @@ protected:
         write_u32(user_record_index, 0xFFFFFFFFu);
         write_u16(panel_kinds + 2 * 0x23, 0x0671);
         write_u16(setup_entries + setup_entry_bytes * 3, 0x2A); // screen 24's entry 3 holds 0x2A
-        write_u16(0x8017838Au, 3);
+        write_u16(tvn2::menu::edit::entry_half, 3);
     }
     std::uint32_t header(std::uint32_t k) const { return node_of(overlay_screen, k); }
     // The focused item of the current screen: node 2 at (12.5, -7.25) with this kind and value.

@@ -6,6 +6,8 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_commands.h"
+#include "tvn2/menu_screen12.h"
+#include "tvn2/menu_value_editor.h"
 #include "tvn2_testing/menu_command_fakes.h"
 
 #include <gtest/gtest.h>
@@ -47,13 +49,13 @@ TEST_F(Backdrop, RequestsMapByModeAndHistoryAndANegativeOneKeepsTheBackdrop) {
     write_u32(pick_flags, 4);
     call(func_80165F30, {16});
     EXPECT_EQ(read_u32(display::requested_kind), 6u);
-    write_u32(0x80176570u, 0x83);
-    write_u8(0x80170994u + 4 * 3 + 3, 42);
+    write_u32(tvn2::menu::screen23_word, 0x83);
+    write_u8(tvn2::menu::value_editor::item_table + 4 * 3 + 3, 42);
     call(func_80165F30, {8});
     EXPECT_EQ(read_u32(display::requested_kind), 42u);
     // The event for screen 32 to post.
     EXPECT_EQ(v0(func_80165EE0, {0x10029}), 32u);
-    EXPECT_EQ(read_u16(0x80178D4Au), 0x29u);
+    EXPECT_EQ(read_u16(tvn2::menu::screen12::screen32_state), 0x29u);
 }
 
 } // namespace

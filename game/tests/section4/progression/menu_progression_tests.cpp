@@ -7,6 +7,7 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_match.h"
 #include "tvn2/menu_progression.h"
 #include "tvn2/menu_screen12.h"
 #include "tvn2/play/match_words.h"
@@ -622,7 +623,7 @@ TEST_F(Progression, TheUnlockMatchEntryOfSlotZero) {
 
 TEST_F(Progression, AnUnlockMatchSetsUpTheFormatAndTheSlots) {
     for (std::uint32_t l = 0; l < 5; ++l) { // screen 17's rule row lists, which the set-up lays out: empty
-        write_u32(0x8017002Cu + 4 * l, 0x80520000u);
+        write_u32(tvn2::menu::match::rule_list_pointers + 4 * l, 0x80520000u);
     }
     write_bytes(pg::unlock_matches, {3, 10, 11, 0x21, 4, 12, 0, 0x30, 0, 0, 0, 0});
     character(7, 8);

@@ -1,10 +1,14 @@
 // The record list of screen 9 on a screen built by the real menu init.
 #include "support/menu_fixture.h"
 
+#include "tvn2/characters.h"
+#include "tvn2/frontend_save.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_commands.h"
+#include "tvn2/menu_records.h"
+#include "tvn2/menu_value_editor.h"
 #include "tvn2_testing/menu_command_fakes.h"
 
 #include <gtest/gtest.h>
@@ -71,8 +75,8 @@ TEST_F(RecordList, MarksOfFlagsFormatAndSlotRows) {
     // Mode kind 11: a slot row naming the record marks it though its flags are 0.
     write_u16(rec + 0x92, 0);
     write_u16(mode_half, 11);
-    write_u8(0x800A4AB4u, 1);
-    const std::uint32_t row1 = 0x800B5D20u + 58;
+    write_u8(tvn2::menu::commands::slot_record_byte, 1);
+    const std::uint32_t row1 = tvn2::fesave::entry_records + 58;
     write_u16(0x800B5D20u + 0x12, 5);
     write_u16(row1 + 0x12, 5);
     write_u8(row1 + 0, 0xFF);
@@ -109,8 +113,8 @@ TEST_F(RecordList, ClosingAnOpenRecordWritesItOrLeavesForTheReturnScreen) {
             fakes().clear_calls();
             write_u16(mode_half, mode);
             write_u16(n10 + node::state, 0x0800);
-            write_u32(0x80178FCCu, 0x1234);
-            write_u16(0x8017811Au, 7);
+            write_u32(tvn2::menu::records::close_word, 0x1234);
+            write_u16(tvn2::menu::records::screen22_state, 7);
             write_u16(header12 + node::flags, 0);
             write_u16(history_count, 3);
             write_u32(sound_request, 0xFFFFFFFFu);
@@ -119,7 +123,7 @@ TEST_F(RecordList, ClosingAnOpenRecordWritesItOrLeavesForTheReturnScreen) {
             ASSERT_EQ(fakes().calls_to(0x800F677Cu).size(), 1u) << action;
             EXPECT_EQ(fakes().calls_to(0x800F677Cu).front().args[0], 0x1234u);
             EXPECT_EQ(read_u16(n10 + node::state), 0u);
-            EXPECT_EQ(read_u16(0x8017811Au), 0u);
+            EXPECT_EQ(read_u16(tvn2::menu::records::screen22_state), 0u);
             EXPECT_EQ(read_u16(header12 + node::flags), node::fade_out);
             EXPECT_EQ(read_u16(history_count), 3u);
             EXPECT_EQ(read_u32(sound_request), sound::confirm);
@@ -212,7 +216,7 @@ TEST_F(RecordList, StoringTheVariantLeavesTwoScreensAndNeedsARecord) {
 }
 
 TEST_F(RecordList, ANewPartIsNamedWithAtMostTwelveCharacters) {
-    constexpr std::uint32_t name = 0x80118E18u, staged = 0x80179120u;
+    constexpr std::uint32_t name = tvn2::menu::value_editor::part_text, staged = tvn2::menu::value_editor::new_part;
     const std::uint32_t rec = user_records + user_record_bytes * 1;
     write_u32(user_record_index, 1);
     write_u16(rec + 0x90, 1); // the next part is number 2: the name comes from the part
@@ -224,7 +228,7 @@ TEST_F(RecordList, ANewPartIsNamedWithAtMostTwelveCharacters) {
     write_u8(name + 13, 0x77); // the byte after the buffer
     write_u8(staged + 19, 0x55);
     EXPECT_EQ(step(0xC), 23u); // the value editor opened on the part's name
-    EXPECT_EQ(read_u32(0x801764D8u), 2u);
+    EXPECT_EQ(read_u32(tvn2::menu::value_editor::part_number), 2u);
     for (std::uint32_t i = 0; i < 12; ++i) {
         EXPECT_EQ(read_u8(name + i), static_cast<std::uint8_t>(text[i])) << i;
     }
@@ -236,23 +240,23 @@ TEST_F(RecordList, ANewPartIsNamedWithAtMostTwelveCharacters) {
     write_u16(rec + 0x90, 0);
     step(0xC);
     EXPECT_EQ(read_u8(name), 0u);
-    EXPECT_EQ(read_u32(0x801764D8u), 1u);
+    EXPECT_EQ(read_u32(tvn2::menu::value_editor::part_number), 1u);
     // No current record: nothing is prepared.
     write_u32(screen23_word, 0);
     write_u32(user_record_index, 0xFFFFFFFFu);
-    write_u32(0x801764D8u, 7);
+    write_u32(tvn2::menu::value_editor::part_number, 7);
     EXPECT_EQ(step(0xC), 9u);
-    EXPECT_EQ(read_u32(0x801764D8u), 7u);
+    EXPECT_EQ(read_u32(tvn2::menu::value_editor::part_number), 7u);
     EXPECT_EQ(read_u32(screen23_word), 0u);
 }
 
 TEST_F(RecordList, ANewPartOfAnImageSetUpReadsTheEntrantRecords) {
-    constexpr std::uint32_t staged = 0x80179120u;
+    constexpr std::uint32_t staged = tvn2::menu::value_editor::new_part;
     write_u32(user_record_index, 0);
     write_u16(mode_half, 0x40);
-    write_u32(0x800906A0u, 1);             // slot 1
-    write_u32(0x8009FCF8u + 28 + 0x18, 6); // its entrant shows image entry 6
-    write_u8(0x800A3FA0u + 6, 3);          // that entry's variant
+    write_u32(tvn2::menu::outcome_slot, 1);             // slot 1
+    write_u32(tvn2::menu::participant_records + 28 + 0x18, 6); // its entrant shows image entry 6
+    write_u8(tvn2::active_variants + 6, 3);          // that entry's variant
     write_u8(staged + 3, 0x11);
     step(0xC);
     EXPECT_EQ(read_u8(staged + 4), 3u);
@@ -314,7 +318,7 @@ TEST_F(BuiltinRecords, FocusAndFirstPositionMoveAtTheEnds) {
     available(0x3FFu); // ten entries
     write_u32(user_record_index, 3);
     call(func_8015BC60);
-    EXPECT_EQ(read_u32(0x80176488u), 10u);
+    EXPECT_EQ(read_u32(tvn2::menu::value_editor::list_count), 10u);
     EXPECT_EQ(read_u16(node_of(11, 6) + node::kind), 0x7803u);
     EXPECT_EQ(read_u16(node_of(11, 7) + node::state), (10u << 8) | 6u);
     EXPECT_EQ(read_u16(node_of(11, 5) + node::kind), 0x7B05u);
@@ -339,7 +343,7 @@ TEST_F(BuiltinRecords, EntryTwentyOneNeverShowsInThePairsFormat) {
     write_u16(mode_half, 0x20);
     available((1u << 21) | (1u << 3) | (1u << 22) | 0x7u);
     call(func_8015BC60);
-    EXPECT_EQ(read_u32(0x80176488u), 5u);
+    EXPECT_EQ(read_u32(tvn2::menu::value_editor::list_count), 5u);
     for (std::uint32_t k = 0; k < 5; ++k) {
         EXPECT_NE(read_u16(node_of(11, k) + node::kind), 0x7B15u) << k;
     }

@@ -13,6 +13,9 @@
 #include "tvn2/guest_abi.h"
 #include "tvn2/main_segment.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_edit_character.h"
+#include "tvn2/menu_records.h"
+#include "tvn2/menu_value_editor.h"
 #include "tvn2_testing/menu_command_fakes.h"
 
 #include "guestos/external_messages.h"
@@ -30,15 +33,15 @@ using tvn2_test::NodeSpec;
 namespace fs = tvn2::fesave;
 
 constexpr std::uint32_t mode_word = 0x8017727Au;
-constexpr std::uint32_t column_word = 0x80176568u, row_word = 0x8017656Cu;
-constexpr std::uint32_t opened_word = 0x80176570u, picked_word = 0x80176574u;
-constexpr std::uint32_t error_word = 0x800A3FCCu;
+constexpr std::uint32_t column_word = tvn2::menu::transfer::column_word, row_word = tvn2::menu::transfer::row_word;
+constexpr std::uint32_t opened_word = tvn2::menu::screen23_word, picked_word = tvn2::menu::transfer::picked_word;
+constexpr std::uint32_t error_word = tvn2::menu::state_arg_b;
 constexpr std::uint32_t pak_check = 0x800F53D8u, records_read = 0x800FBBE8u, characters_read = 0x800FB458u;
 constexpr std::uint32_t records_write = 0x800FBC9Cu, characters_write = 0x800FB7F0u;
 constexpr std::uint32_t cartridge_write = 0x800F8144u, outcomes_write = 0x800FB324u;
 constexpr std::uint32_t message = 0x8010128Cu;
-constexpr std::uint32_t edited_entry = 0x8017838Au, edited_variants = 0x8011926Cu;
-constexpr std::uint32_t button_table = 0x801705D4u;
+constexpr std::uint32_t edited_entry = tvn2::menu::edit::entry_half, edited_variants = tvn2::menu::edit::variants_word;
+constexpr std::uint32_t button_table = tvn2::menu::records::button_table;
 constexpr std::uint32_t status_entry = 0x80500000u;
 constexpr std::uint32_t all_ones = 0xFFFFFFFFu;
 // Synthetic character data.
@@ -172,7 +175,7 @@ TEST_F(RecordTransfer, OpeningChecksThePakTwiceAndSetsTheGridUp) {
     EXPECT_EQ(kind(7), 0x7A01u);
     EXPECT_EQ(read_u16(node(7) + node::state), 8u);
     EXPECT_EQ(flags(7), 0u);
-    EXPECT_EQ(read_u32(node(8) + node::shape), 0x8016C3DCu);
+    EXPECT_EQ(read_u32(node(8) + node::shape), tvn2::menu::value_editor::shape_record_picture);
     EXPECT_FLOAT_EQ(tvn2::lwf(rdram, node(8) + node::y), 12.0f);
     EXPECT_EQ(flags(8) & node::off, node::off);
     EXPECT_EQ(flags(9) & node::off, node::off);
@@ -522,7 +525,7 @@ TEST_F(RecordTransfer, ListSubmodesOpenWithoutThePak) {
     characters();
     write_u16(tvn2::character_group_table + 0x20, 0);
     for (std::uint32_t r = 0; r < 3; ++r) {
-        write_u16(0x800B5D20u + 58 * r + 0x12, 1);
+        write_u16(fs::entry_records + 58 * r + 0x12, 1);
     }
     EXPECT_EQ(v0(func_8015A3D8, {3}), 10u);
     EXPECT_TRUE(fakes().calls_to(pak_check).empty());
@@ -588,8 +591,8 @@ TEST_F(RecordTransfer, SlotCopyAndSwapMoveAllTheirData) {
     EXPECT_EQ(read_u8(variant(3, 0)), 4u);
     EXPECT_EQ(read_u16(mode_word), 0x0020u);
     EXPECT_EQ(live(), before);
-    EXPECT_EQ(read_u32(0x8011926Cu), 0u);
-    EXPECT_EQ(read_u32(0x80118EB4u), 0u);
+    EXPECT_EQ(read_u32(tvn2::menu::edit::variants_word), 0u);
+    EXPECT_EQ(read_u32(tvn2::menu::edit::character_word), 0u);
     write_u16(mode_word, 1);
     call(func_8015A82C, {5, 30, 0x629});
     EXPECT_EQ(read_u8(variant(30, 0)), 6u);
@@ -671,8 +674,8 @@ TEST_F(RecordTransfer, ASlotCopyWithoutItsBlocksCopiesNothing) {
         EXPECT_EQ(read_u8(variant(3, 0)), 4u);
         EXPECT_EQ(read_u16(mode_word), 0u);
         EXPECT_EQ(live(), before) << first_fits;
-        EXPECT_EQ(read_u32(0x8011926Cu), 0u);
-        EXPECT_EQ(read_u32(0x80118EB4u), 0u);
+        EXPECT_EQ(read_u32(tvn2::menu::edit::variants_word), 0u);
+        EXPECT_EQ(read_u32(tvn2::menu::edit::character_word), 0u);
     }
 }
 

@@ -165,7 +165,7 @@ TEST_F(Bracket, AnchorPointsOfOneAndTwoSidedBrackets) {
         tvn2::swf(rdram, e + off + 4, y);
     };
     sizes(4, 0);
-    const std::uint32_t e2 = 0x80171A84u + 80 * 2;
+    const std::uint32_t e2 = bk::first_anchor_blocks[1] + 80 * 2;
     place(e2, 0x00, 1.9f, -2.9f), place(e2, 0x28, 3.5f, 4.5f), place(e2, 0x3C, -5.5f, 6.0f);
     EXPECT_EQ(points(3), 0u);
     EXPECT_EQ(at(0), 0x7777);
@@ -183,9 +183,9 @@ TEST_F(Bracket, AnchorPointsOfOneAndTwoSidedBrackets) {
     EXPECT_EQ(points(0), 0u);
     // Two-sided, 5 + 4: match 3 is entry 1 of the second side's block of 4.
     sizes(5, 4);
-    write_u8(0x80171914u + 6, 2);
-    write_u8(0x80171914u + 7, 1);
-    const std::uint32_t s1 = 0x801722B8u + 80;
+    write_u8(bk::pair_tables[0] + 6, 2);
+    write_u8(bk::pair_tables[0] + 7, 1);
+    const std::uint32_t s1 = bk::second_anchor_blocks[1] + 80;
     place(s1, 0x08, 10, 11), place(s1, 0x30, 12, 13), place(s1, 0x1C, 14, 15);
     EXPECT_EQ(points(3), 1u);
     for (std::uint32_t k = 0; k < 6; ++k) {
@@ -196,7 +196,7 @@ TEST_F(Bracket, AnchorPointsOfOneAndTwoSidedBrackets) {
 
 TEST_F(Bracket, PostMatchMarkerRunsFromTheWinnersPlaceToItsNextPlace) {
     sizes(4, 0);
-    const std::uint32_t e = 0x80171A84u + 80;
+    const std::uint32_t e = bk::first_anchor_blocks[1] + 80;
     tvn2::swf(rdram, e + 0x00, 10), tvn2::swf(rdram, e + 0x04, 11);
     tvn2::swf(rdram, e + 0x28, 20), tvn2::swf(rdram, e + 0x2C, 21);
     tvn2::swf(rdram, e + 0x3C, 30), tvn2::swf(rdram, e + 0x40, 31);

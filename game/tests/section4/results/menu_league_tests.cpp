@@ -2,6 +2,7 @@
 // the bit count, the what-if of an open match and the final order with its ranks.
 #include "support/menu_fixture.h"
 
+#include "tvn2/frontend_save.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_results.h"
@@ -18,7 +19,7 @@ namespace {
 using namespace tvn2::menu;
 namespace lg = tvn2::menu::league;
 
-constexpr std::uint32_t pair_index_table = 0x80108ED4u; // T of the triangular pair index
+constexpr std::uint32_t pair_index_table = tvn2::fesave::pair_index_table; // T of the triangular pair index
 constexpr std::uint32_t results_array = 0x80600000u;    // 120 s16 handed to the race check
 
 class League : public tvn2_test::MenuTest {

@@ -3,6 +3,8 @@
 // screen's layout and greying, on screens built by the real menu init.
 #include "support/menu_fixture.h"
 
+#include "tvn2/frontend.h"
+#include "tvn2/frontend_save.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
@@ -206,7 +208,7 @@ TEST_F(Pairing, TwoGroupsOfThreeAndTwo) {
 
 TEST_F(Pairing, CompactionWithNoStateKeptGoesToPlayWithThePairZeroOne) {
     members(5);
-    write_u32(0x800A3FCCu, 3);
+    write_u32(tvn2::menu::state_arg_b, 3);
     const std::uint32_t list = 0x80500000u;
     for (std::uint32_t i = 0; i < 5; ++i) {
         write_u8(list + 2 * i, 1);
@@ -247,7 +249,7 @@ TEST_F(Pairing, PairingCursorWrapsAndEndsWithoutAnAcceptableEntry) {
 TEST_F(Pairing, NextOpenPairOfTheLeastPlayedMember) {
     members(3);
     // Pairs (0, 1) is entry 1, (0, 2) entry 2, (1, 2) entry 3 by the zero triangular table.
-    write_u8(0x80108ED4u + 1, 1);
+    write_u8(tvn2::fesave::pair_index_table + 1, 1);
     set_pair(1, 0, 1, 1);
     set_pair(2, 0, 2, 0);
     set_pair(3, 1, 2, 0);
@@ -328,7 +330,7 @@ TEST_F(Pairing, BracketInputMovesBetweenColumnsWithLAndR) {
 TEST_F(Pairing, AllPairsChoicePassesOverTheEqualPair) {
     write_u16(mode_half, 4);
     members(5);
-    write_u8(0x80108ED4u + 1, 4), write_u8(0x80108ED4u + 2, 7), write_u8(0x80108ED4u + 3, 9);
+    write_u8(tvn2::fesave::pair_index_table + 1, 4), write_u8(tvn2::fesave::pair_index_table + 2, 7), write_u8(tvn2::fesave::pair_index_table + 3, 9);
     call(func_80145CF8);
     write_u32(setup::pairing_state + setup::state::current, 0);
     write_u16(n8(1) + node::flags, 0x0008);
@@ -396,14 +398,14 @@ TEST_F(Pairing, TwoGroupPadsPickSwapAndConfirm) {
     // Pad 0: choice on member 1, A picks it (the choice moves on to member 2), down to member 3,
     // A swaps them.
     write_u16(n17 + 0x74, 1);
-    write_u16(0x8011928Cu, button::a);
+    write_u16(tvn2::frontend::pad_repeat_masks, button::a);
     EXPECT_EQ(v0(func_801476B8, {0}), 8u);
     EXPECT_EQ(read_u16(n17 + 0x78), 1u);
     EXPECT_EQ(read_u16(n17 + 0x74), 2u);
-    write_u16(0x8011928Cu, button::d_down);
+    write_u16(tvn2::frontend::pad_repeat_masks, button::d_down);
     v0(func_801476B8, {0});
     EXPECT_EQ(read_u16(n17 + 0x74), 3u);
-    write_u16(0x8011928Cu, button::a);
+    write_u16(tvn2::frontend::pad_repeat_masks, button::a);
     write_u16(0x8011928Eu, button::a); // pad 1 is not handled while the swap starts
     write_u16(n17 + 0x76, 5);
     EXPECT_EQ(v0(func_801476B8, {0}), 8u);
@@ -417,13 +419,13 @@ TEST_F(Pairing, TwoGroupPadsPickSwapAndConfirm) {
     write_u16(n17 + 0x74, 5), write_u16(n17 + 0x76, 5);
     write_u16(n17 + 0x78, 0xFFFF), write_u16(n17 + 0x7A, 0xFFFF);
     write_u16(n8(0) + node::state, 0);
-    write_u16(0x8011928Cu, button::a), write_u16(0x8011928Eu, button::a);
+    write_u16(tvn2::frontend::pad_repeat_masks, button::a), write_u16(0x8011928Eu, button::a);
     EXPECT_EQ(v0(func_801476B8, {0}), 17u); // 1591 in mode kind 6, node 0 already set
     EXPECT_EQ(read_u16(n17 + 0x74), 5u);
     EXPECT_EQ(read_u16(n17 + 0x76), 5u);
     EXPECT_EQ(read_u16(n8(0) + node::state), 1u);
     // B on the done place goes back.
-    write_u16(0x8011928Cu, button::b), write_u16(0x8011928Eu, 0);
+    write_u16(tvn2::frontend::pad_repeat_masks, button::b), write_u16(0x8011928Eu, 0);
     EXPECT_EQ(v0(func_801476B8, {0}), 512u);
 }
 

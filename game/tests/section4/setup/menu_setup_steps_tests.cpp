@@ -4,12 +4,16 @@
 // selection record and the pair, on screens built by the real menu init.
 #include "support/menu_fixture.h"
 
+#include "tvn2/frontend.h"
 #include "tvn2/frontend_save.h"
+#include "tvn2/frontend_save_areas.h"
 #include "tvn2/game_functions.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/guest_float.h"
 #include "tvn2/menu.h"
 #include "tvn2/menu_commands.h"
+#include "tvn2/menu_drawers.h"
+#include "tvn2/menu_progression.h"
 #include "tvn2/play/match_words.h"
 #include "tvn2_testing/menu_command_fakes.h"
 
@@ -68,7 +72,7 @@ protected:
 };
 
 TEST_F(SetupSteps, OptionListMergesANodeIntoTheOneBefore) {
-    const std::uint32_t list = 0x80170678u; // the default list
+    const std::uint32_t list = tvn2::menu::setup::option_list_table[0]; // the default list
     write_u8(list + 0, 5);
     write_u8(list + 1, 39);
     write_u8(list + 2, 7);
@@ -91,17 +95,17 @@ TEST_F(SetupSteps, CountChoiceOfScreenSeven) {
         write_u16(node(7, k) + node::home_x, 1); // choosing
     }
     write_u8(node(7, 0) + node::edited, 5);
-    write_u16(0x8011928Cu, button::d_up);
+    write_u16(tvn2::frontend::pad_repeat_masks, button::d_up);
     EXPECT_EQ(v0(func_80143EB4), 7u);
     EXPECT_EQ(read_u8(node(7, 0) + node::edited), 6u);
     EXPECT_EQ(read_u8(node(7, 0) + node::committed), 1u); // folded into 1..5
     EXPECT_EQ(read_u32(sound_request), sound::value);
 
     // B while choosing leaves; B on a confirmed node returns it to choosing.
-    write_u16(0x8011928Cu, button::b);
+    write_u16(tvn2::frontend::pad_repeat_masks, button::b);
     EXPECT_EQ(v0(func_80143EB4), 0x200u);
     write_u16(node(7, 1) + node::home_x, 2);
-    write_u16(0x8011928Cu, 0);
+    write_u16(tvn2::frontend::pad_repeat_masks, 0);
     write_u16(0x8011928Eu, button::b);
     EXPECT_EQ(v0(func_80143EB4), 7u);
     EXPECT_EQ(read_u16(node(7, 1) + node::home_x), 1u);
@@ -261,9 +265,9 @@ TEST_F(SetupSteps, ScreenFifteenButtonsOpenAndCloseTheGrid) {
     write_u16(node(15, 3) + node::flags, node::off);
     EXPECT_EQ(result(func_80149248), 15);
     // The texts of the grid: their block taken and the text words pointed at it.
-    const std::uint32_t texts = read_u32(0x80118CCCu);
+    const std::uint32_t texts = read_u32(tvn2::menu::screen14_block);
     ASSERT_NE(texts, 0u);
-    EXPECT_EQ(read_u32(0x80119398u + 8 * 7 + 4), texts + 33 * 15);
+    EXPECT_EQ(read_u32(tvn2::menu::drawers::grid_texts + 8 * 7 + 4), texts + 33 * 15);
     EXPECT_EQ(read_u16(record(15) + screen::state), 1u);
     for (std::uint32_t k = 0; k < 3; ++k) {
         EXPECT_NE(flags(node(15, k)) & node::off, 0) << k;
@@ -297,7 +301,7 @@ TEST_F(SetupSteps, ToggleOpensClosesAndClosesAgain) {
     write_u16(n + node::flags, 0x00A0);
     call(func_801494CC, {14, 14});
     EXPECT_EQ(read_u16(n + node::state), 1u);
-    EXPECT_EQ(s16(0x801181C8u), -2); // the value it was opened with
+    EXPECT_EQ(s16(tvn2::menu::copied_value), -2); // the value it was opened with
     EXPECT_EQ(tvn2::lwf(rdram, n + node::x), -48.0f);
     EXPECT_EQ(tvn2::lwf(rdram, n + node::y), -36.0f);
     EXPECT_EQ(s16(n + node::scale_base), 1280);
@@ -341,7 +345,7 @@ TEST_F(SetupSteps, ScreenFourteenEntryLoadsTheOptionsAndLaysOutItsButtonsByTheSc
     write_u16(node(14, 2) + node::kind, 0x6200);
     value_count(0x1C, 4);
     // Row 3 (from screen 13): node 7 shown, the lower buttons 1588 over 1587.
-    const std::uint32_t row3 = 0x80170648u + 8 * 3;
+    const std::uint32_t row3 = tvn2::menu::setup::option_button_rows + 8 * 3;
     write_u16(row3 + 0, 0x0777);
     write_u16(row3 + 2, 0xF001);
     write_u16(row3 + 4, 1587);
@@ -401,7 +405,7 @@ TEST_F(SetupSteps, OptionWriteBackStoresTheCommittedValuesAndSaves) {
 TEST_F(SetupSteps, SelectionRecordByMode) {
     selection_sources();
     // The unlock match table's entry of slot 0's character (index 0x73, code 0xD01): kind 0x25.
-    constexpr std::uint32_t unlock_matches = 0x80170F7Cu;
+    constexpr std::uint32_t unlock_matches = tvn2::menu::progress::unlock_matches;
     write_u32(tvn2::play::slot_codes, 0xD01u);
     const std::uint32_t row = unlock_matches + 4;
     struct Case {
@@ -426,11 +430,11 @@ TEST_F(SetupSteps, SelectionRecordByMode) {
     for (std::uint8_t k = 0; k < 15; ++k) {
         write_u8(setup::selection_match + 0x10 + k, k); // record number k for profile k
     }
-    write_u8(0x800B5D3Eu, 0x77); // entry 0's profile byte, in none of the 14 profiles
+    write_u8(tvn2::fesave::record0_class, 0x77); // entry 0's profile byte, in none of the 14 profiles
     for (const Case& c : cases) {
         write_u8(selection_record, 0xEE);
         write_u16(mode_half, c.mode);
-        write_u8(0x800A405Au, c.option);
+        write_u8(tvn2::menu::setup::option_team, c.option);
         write_bytes(unlock_matches, {7, 0x74, 0, 0x31, 0, 0, 0, 0});
         if (c.answer != 0) {
             write_bytes(c.answer, {9, 0x73, 0, 0x25});
@@ -447,8 +451,8 @@ TEST_F(SetupSteps, SelectionRecordByMode) {
     EXPECT_EQ(read_u8(selection_record), 100u + 3);
     // Kind 11's first stage copies the chosen entry's own bytes.
     write_u8(selection_index, 2);
-    write_u8(0x800B5D3Fu + 58 * 2 + 0, 0x31);
-    write_u8(0x800B5D3Fu + 58 * 2 + 19, 0x32);
+    write_u8(tvn2::menu::selection_store + 58 * 2 + 0, 0x31);
+    write_u8(tvn2::menu::selection_store + 58 * 2 + 19, 0x32);
     write_u16(mode_half, 11);
     call(func_8014982C, {0});
     EXPECT_EQ(read_u8(selection_record), 0x31u);
@@ -461,7 +465,7 @@ TEST_F(SetupSteps, SelectionRecordByMode) {
 }
 
 TEST_F(SetupSteps, PairCopyMarksAPairThatDiffersFromTheFirstId) {
-    constexpr std::uint32_t a = 0x8009C1C8u, b = 0x8009C1CCu, c2 = 0x8009C1CEu;
+    constexpr std::uint32_t a = tvn2::menu::progress::character, b = tvn2::menu::progress::side_a, c2 = tvn2::menu::progress::side_b;
     write_u16(mode_half, 0x1022);
     write_u16(setup::member_count, 8);
     write_u16(setup::pair_first, 3);
@@ -472,42 +476,42 @@ TEST_F(SetupSteps, PairCopyMarksAPairThatDiffersFromTheFirstId) {
     write_u16(b, 7);
     EXPECT_EQ(v0(func_801467EC), 32u);
     EXPECT_EQ(read_u16(c2), 9u);
-    EXPECT_EQ(read_u8(0x8009C1D7u), 3u);
+    EXPECT_EQ(read_u8(tvn2::menu::progress::paired_result), 3u);
     EXPECT_EQ(read_u16(mode_half), 0x0022u);
     EXPECT_EQ(read_u16(record(12) + screen::state), 2u); // screen 12 set up again, no outcome recorded
     EXPECT_EQ(read_u16(record(32) + screen::state), 41u); // event 41 left for screen 32's step
 
     // A pair whose first id is A marks nothing.
-    write_u8(0x8009C1D7u, 0);
+    write_u8(tvn2::menu::progress::paired_result, 0);
     write_u16(setup::entry_table + 12 * 6, 5);
     call(func_801467EC);
     EXPECT_EQ(read_u16(c2), 5u);
-    EXPECT_EQ(read_u8(0x8009C1D7u), 0u);
+    EXPECT_EQ(read_u8(tvn2::menu::progress::paired_result), 0u);
 
     // With B at 0 both ids are stored; with two members they are the first two participants.
     write_u16(mode_half, 0x0012);
     write_u16(setup::member_count, 2);
-    write_u32(0x800A0730u, 21);
+    write_u32(tvn2::play::slot_codes, 21);
     write_u32(0x800A0734u, 22);
     write_u16(b, 0);
     call(func_801467EC);
     EXPECT_EQ(read_u16(b), 21u);
     EXPECT_EQ(read_u16(c2), 22u);
-    EXPECT_EQ(read_u8(0x8009C1D6u), 3u); // single mode's change byte
+    EXPECT_EQ(read_u8(tvn2::menu::progress::results), 3u); // single mode's change byte
 }
 
 // One bit, 0x20, makes the mode paired for the pair copy: it fetches the ids from the members'
 // first entries and marks the paired change byte; without it (a mode with neither bit 0x10 nor
 // 0x20) the ids are the members' own entries and the single change byte is marked.
 TEST_F(SetupSteps, PairCopyTakesPairedModeFromOneBit) {
-    constexpr std::uint32_t a = 0x8009C1C8u, b = 0x8009C1CCu, c2 = 0x8009C1CEu;
+    constexpr std::uint32_t a = tvn2::menu::progress::character, b = tvn2::menu::progress::side_a, c2 = tvn2::menu::progress::side_b;
     struct Case {
         std::uint16_t mode;
         std::uint16_t id;
         std::uint32_t marked, unmarked;
     };
-    for (const Case c : {Case{0x0002, 31, 0x8009C1D6u, 0x8009C1D7u}, Case{0x0012, 31, 0x8009C1D6u, 0x8009C1D7u},
-                         Case{0x0022, 33, 0x8009C1D7u, 0x8009C1D6u}}) {
+    for (const Case c : {Case{0x0002, 31, tvn2::menu::progress::results, tvn2::menu::progress::paired_result}, Case{0x0012, 31, tvn2::menu::progress::results, tvn2::menu::progress::paired_result},
+                         Case{0x0022, 33, tvn2::menu::progress::paired_result, tvn2::menu::progress::results}}) {
         write_u16(mode_half, c.mode);
         write_u16(setup::member_count, 8);
         write_u16(setup::pair_first, 3);
@@ -516,8 +520,8 @@ TEST_F(SetupSteps, PairCopyTakesPairedModeFromOneBit) {
         write_u16(setup::entry_table + 12 * 6, 33); // member 3's first entry when paired
         write_u16(a, 5);
         write_u16(b, 7);
-        write_u8(0x8009C1D6u, 0);
-        write_u8(0x8009C1D7u, 0);
+        write_u8(tvn2::menu::progress::results, 0);
+        write_u8(tvn2::menu::progress::paired_result, 0);
         call(func_801467EC);
         EXPECT_EQ(read_u16(c2), c.id) << std::hex << c.mode;
         EXPECT_EQ(read_u8(c.marked), 3u) << std::hex << c.mode;

@@ -16,11 +16,15 @@
 #include "support/menu_fixture.h"
 
 #include "tvn2/characters.h"
-#include "tvn2/frontend_save.h"
 #include "tvn2/frontend.h"
+#include "tvn2/frontend_save.h"
 #include "tvn2/frontend_shell.h"
 #include "tvn2/guest_abi.h"
 #include "tvn2/menu.h"
+#include "tvn2/menu_drawers.h"
+#include "tvn2/menu_match.h"
+#include "tvn2/menu_progression.h"
+#include "tvn2/menu_records.h"
 
 #include <iterator>
 #include <stdexcept>
@@ -31,28 +35,28 @@ namespace tvn2_cartridge::detail {
 namespace {
 
 // Section-4 tables the path's set-up steps read (their places are the overlay's).
-constexpr std::uint32_t mode_menu_rows = 0x801704E0u;    // {u16 kind, u16 value} by row
-constexpr std::uint32_t mode_menu_lists = 0x801704FCu;   // byte lists for kinds 2, 7, 11, others
-constexpr std::uint32_t option_lists = 0x80170678u;      // byte lists: default, 0x80, 0x20, 0x40
-constexpr std::uint32_t option_rows = 0x8016F898u;       // 6-byte rows: least pads, four pads
-constexpr std::uint32_t record_options = 0x801705BCu;    // screen 9's two option nodes
+constexpr std::uint32_t mode_menu_rows = m::setup::mode_menu_row_table;    // {u16 kind, u16 value} by row
+constexpr std::uint32_t mode_menu_lists = m::setup::mode_menu_lists[0];   // byte lists for kinds 2, 7, 11, others
+constexpr std::uint32_t option_lists = m::setup::option_list_table[0];      // byte lists: default, 0x80, 0x20, 0x40
+constexpr std::uint32_t option_rows = m::setup::option_gate_table;       // 6-byte rows: least pads, four pads
+constexpr std::uint32_t record_options = m::records::option_table_b;    // screen 9's two option nodes
 constexpr std::uint32_t confirm_lists = 0x80170694u;     // screen 18's option list, kinds 0-3
-constexpr std::uint32_t marker_places = 0x80170B3Cu;     // screen 18's {s16 x, s16 y} by group, slot
-constexpr std::uint32_t rule_list_pointers = 0x8017002Cu; // five pointers to 12 u16 row kinds
-constexpr std::uint32_t rule_rows = 0x8016FCECu;         // 10-byte rows by the kind's low byte
-constexpr std::uint32_t time_limit_codes = 0x80170724u;  // the play mode's time-limit code by rule 1
-constexpr std::uint32_t unlock_scripts = 0x80170E80u;    // 63 pointers to the unlock flags' scripts
+constexpr std::uint32_t marker_places = m::match::slot_marker_positions;     // screen 18's {s16 x, s16 y} by group, slot
+constexpr std::uint32_t rule_list_pointers = m::match::rule_list_pointers; // five pointers to 12 u16 row kinds
+constexpr std::uint32_t rule_rows = m::setup::option_values;         // 10-byte rows by the kind's low byte
+constexpr std::uint32_t time_limit_codes = m::match::rule_01_values;  // the play mode's time-limit code by rule 1
+constexpr std::uint32_t unlock_scripts = m::progress::unlock_scripts;    // 63 pointers to the unlock flags' scripts
 constexpr std::uint32_t unlock_flag_count = 63;
-constexpr std::uint32_t panel_entries = 0x8016A5D0u;     // {u16 image key, u16 caption} by variant
-constexpr std::uint32_t caption_entries = 0x8016A8C0u;   // {u16 message, u16 text box flags}
-constexpr std::uint32_t value_labels = 0x8016F984u;      // {u16 message, u16 text box flags}
-constexpr std::uint32_t cell_records = 0x8016F82Cu;      // cell-grid nodes' 4 signed bytes
+constexpr std::uint32_t panel_entries = m::drawers::panel_entries;     // {u16 image key, u16 caption} by variant
+constexpr std::uint32_t caption_entries = m::text_kind_table;   // {u16 message, u16 text box flags}
+constexpr std::uint32_t value_labels = m::drawers::value_labels;      // {u16 message, u16 text box flags}
+constexpr std::uint32_t cell_records = m::drawers::cell_grid::cell_records;      // cell-grid nodes' 4 signed bytes
 constexpr std::uint32_t message_pointers = tvn2::frontend::message_pointer_table;
 constexpr std::uint32_t first_table_message = tvn2::frontend::first_table_message;
 // The one unlock script: its first opcode names no operation, so it never passes.
 constexpr std::uint32_t failing_script_at = menu_path_descriptors_end - 0x10u;
 // Sub-overlay B's data; the shell's defaults of a fresh save lie in the shell's data.
-constexpr std::uint32_t overlay_data_start = 0x8016A580u, overlay_data_end = 0x80175EE0u;
+constexpr std::uint32_t overlay_data_start = 0x8016A580u, overlay_data_end = m::node_pool_word;
 bool in_overlay(std::uint32_t at) {
     return at >= overlay_data_start && at < overlay_data_end;
 }
