@@ -77,8 +77,9 @@ constexpr std::uint32_t asset_file_bytes[] = {49 * 49 + 1, 64, 200, 40}; // even
 struct EditBlock {
     std::uint32_t word, bytes;
 };
-constexpr EditBlock edit_blocks[] = {{m::edit::variants_word, 0xF8u},  {m::edit::character_word, 0xC0u}, {m::edit::fields_word, 100u},
-                                     {m::edit::entries_word, 0x158u}, {m::appearance::work_record_word, 0x3Eu}, {m::screen14_block, 0x210u}};
+constexpr EditBlock edit_blocks[] = {
+    {m::edit::variants_word, 0xF8u}, {m::edit::character_word, 0xC0u},         {m::edit::fields_word, 100u},
+    {m::edit::entries_word, 0x158u}, {m::appearance::work_record_word, 0x3Eu}, {m::screen14_block, 0x210u}};
 constexpr std::uint32_t edited_variant_word = m::appearance::source_record_word;
 
 constexpr tvn2_fuzz::Window fills[] = {
@@ -107,11 +108,11 @@ constexpr tvn2_fuzz::Range writable[] = {
     {m::node_pool_word, heap_arena_end}, // section-4 BSS (screen records, state words) and the heap
     {m::setup::mode_half, m::setup_entries + m::setup_entry_bytes* m::setup_entry_count}, // a taken character
     {m::edit_index, m::edit_index + 4},
-    {m::user_record_index, m::user_record_index + 4}, // the current record
-    {rom_dma_request, save_ram_handle},               // the ROM reads' request
-    {tvn2::sfx::looped_handle, tvn2::sfx::set_b_current},                       // the sound glue's words
-    {m::exit_code_word, m::setup_side_word + 4},      // FrontEndState words
-    {m::screen_state_word, m::screen_state_word + 4}, // the shell's screen state a question or a step starts
+    {m::user_record_index, m::user_record_index + 4},     // the current record
+    {rom_dma_request, save_ram_handle},                   // the ROM reads' request
+    {tvn2::sfx::looped_handle, tvn2::sfx::set_b_current}, // the sound glue's words
+    {m::exit_code_word, m::setup_side_word + 4},          // FrontEndState words
+    {m::screen_state_word, m::screen_state_word + 4},     // the shell's screen state a question or a step starts
     {m::state_frames, m::state_frames + 4},
     {m::state_arg_a, m::state_arg_a + 4},
     {m::state_arg_b, m::state_arg_b + 4},

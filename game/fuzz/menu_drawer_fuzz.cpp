@@ -78,7 +78,9 @@ constexpr std::uint32_t planted_texts = 32;
 
 // Words of section 2 that hold the heap blocks of its lists (date records, glyph indexes, entry
 // bytes, group words, item and picture ids): each points at a block of arbitrary bytes.
-constexpr std::uint32_t block_words[] = {tvn2::fesave::outcome_table_word, tvn2::fesave::outcome_order_word, fe::shell::lists::scratch_word, fe::shell::lists::positions_word, fe::shell::lists::group_values_word, fe::shell::lists::entries_word};
+constexpr std::uint32_t block_words[] = {tvn2::fesave::outcome_table_word,    tvn2::fesave::outcome_order_word,
+                                         fe::shell::lists::scratch_word,      fe::shell::lists::positions_word,
+                                         fe::shell::lists::group_values_word, fe::shell::lists::entries_word};
 constexpr std::uint32_t blocks = 0x80510000u;
 constexpr std::uint32_t block_bytes = 0x1000u;
 
@@ -98,8 +100,8 @@ constexpr Range filled[] = {
     {m::setup::option_bytes, m::commands::slot_record_byte},
     {tvn2::active_ids, m::commands::slot_rows + 10u * 58u},
     {tvn2::fesave::availability_table, tvn2::fesave::outcome_table_word}, // the wide cells' image keys
-    {fe::shell::lists::kind_list_records, 0x80109788u}, // the base messages of the table rows
-    {fe::shell::lists::kind_lists, 0x80118B80u}, // the table list's entries
+    {fe::shell::lists::kind_list_records, 0x80109788u},                   // the base messages of the table rows
+    {fe::shell::lists::kind_lists, 0x80118B80u},                          // the table list's entries
     {blocks, blocks + block_bytes* std::size(block_words)},
 };
 

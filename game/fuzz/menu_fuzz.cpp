@@ -104,8 +104,8 @@ constexpr Range writable[] = {
     {option_cursor, option_cursor + 1},                             // the option byte of command 0x416
     {outcome_slot, outcome_slot + 4},                               // the outcome slot the commands look up
     {text_slot_area, text_slot_area + 40 * 88},                     // the text slots of the prompts
-    {tvn2::sfx::looped_handle, tvn2::sfx::set_b_current},                                     // the sound glue's music and sound words
-    {tvn2::sound::mono_flag, tvn2::sound::command_table},                                     // the sound driver's mono flag (screens 14, 15)
+    {tvn2::sfx::looped_handle, tvn2::sfx::set_b_current},           // the sound glue's music and sound words
+    {tvn2::sound::mono_flag, tvn2::sound::command_table},           // the sound driver's mono flag (screens 14, 15)
     {text_default_colour, text_default_colour + 8},                 // the text renderer's colours
     {image_cache_table, text_slot_area},                            // the image cache the text images use
     {text_image_budget, text_image_budget + 4},                     // aged by the resource cache
@@ -138,10 +138,10 @@ constexpr Range writable[] = {
     {setup::selection_record, setup::selection_record + setup::selection_record_bytes},
     {tvn2::menu::progress::character, 0x8009C1D8u},
     {random_seed, random_seed + 4},
-    {display::requested_kind, display::crossfade_step + 4}, // the backdrop asked for and its cross-fade
-    {user_records, user_records + 16 * user_record_bytes},  // the record list reloads the table
-    {tvn2::menu::row_halves, tvn2::menu::row_halves + 4 * 32},                    // the group list and button rows
-    {bracket::toggle, bracket::anim_choice + 4},            // the bracket's toggle and animation state
+    {display::requested_kind, display::crossfade_step + 4},    // the backdrop asked for and its cross-fade
+    {user_records, user_records + 16 * user_record_bytes},     // the record list reloads the table
+    {tvn2::menu::row_halves, tvn2::menu::row_halves + 4 * 32}, // the group list and button rows
+    {bracket::toggle, bracket::anim_choice + 4},               // the bracket's toggle and animation state
     // Screen 10: the save-derived blocks' words and the record marker word.
     {fesave::outcome_table_word, fesave::outcome_order_word + 4},
     {tvn2::menu::records::opened_marker_word, tvn2::menu::strip_targets},

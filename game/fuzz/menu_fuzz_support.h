@@ -125,24 +125,24 @@ namespace play = tvn2::play;
 using namespace tvn2::menu;
 inline constexpr Range writable[] = {
     // The slot fills and the copy-out: the match records the play overlay reads.
-    {play::slot_settings, play::slot_settings + play::slot_setting_bytes * play::match_slots},
+    {play::slot_settings, play::slot_settings + play::slot_setting_bytes* play::match_slots},
     {play::match_mode_word, play::match_mode_word + 4},
     {play::match_format_word, play::match_format_word + 4},
     {play::glyph_codes, play::glyph_codes + 2 * play::glyph_count},
     {play::glyph_variants, play::glyph_variants + play::glyph_count},
     // Screen 12's steps: the progression record and stage rows, the unlock flags, queue and kept
     // arguments, the participant images, the grade handed to play and a simulated match's words.
-    {m::screen12::kept_sub, 0x8009C195u},
-    {m::simulation::repeat_byte, 0x8009C3AAu},
+    {tvn2::menu::screen12::kept_sub, 0x8009C195u},
+    {tvn2::menu::simulation::repeat_byte, 0x8009C3AAu},
     {play::stage_option_byte, play::rule_byte_0e},
     {tvn2::active_ids, 0x800B5F64u},
     {0x800A440Cu, 0x800A4418u},
-    {m::screen12::unlock_queue, 0x800A3FC8u},
-    {m::screen12::kept_first, 0x800A3158u},
-    {m::screen12::kept_second, 0x800A3409u},
-    {m::pair_source_index, 0x800A33E6u},
-    {m::match_outcome, tvn2::mark_colours},
-    {m::simulation::entrant_records, 0x8009FD50u},
+    {tvn2::menu::screen12::unlock_queue, 0x800A3FC8u},
+    {tvn2::menu::screen12::kept_first, 0x800A3158u},
+    {tvn2::menu::screen12::kept_second, 0x800A3409u},
+    {tvn2::menu::pair_source_index, 0x800A33E6u},
+    {tvn2::menu::match_outcome, tvn2::mark_colours},
+    {tvn2::menu::simulation::entrant_records, 0x8009FD50u},
     // The slots' codes, controllers, character codes and ports the fill writes.
     {slot_words_a, slot_words_a + 16},
     {port_words, port_words + 16},
@@ -152,11 +152,11 @@ inline constexpr Range writable[] = {
     // The simulated match: the outcome word, the result entry, the time and side values and the
     // entrant records; the outcome record's history rows; the rating's winner side.
     {match_outcome, match_outcome + 4},
-    {m::pair_source_table, 0x800A3154u},
+    {tvn2::menu::pair_source_table, 0x800A3154u},
     {simulation::result_index, simulation::result_index + 2},
     {simulation::minutes_byte, simulation::side_q + 8},
     {simulation::entrant_records, simulation::entrant_records + 4 * simulation::entrant_bytes},
-    {outcomes::history_rows, outcomes::history_rows + outcomes::history_row_bytes * outcomes::history_row_count},
+    {outcomes::history_rows, outcomes::history_rows + outcomes::history_row_bytes* outcomes::history_row_count},
     {results::winner_side, results::winner_side + 4},
 };
 } // namespace match_ranges

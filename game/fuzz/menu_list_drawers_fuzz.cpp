@@ -66,15 +66,15 @@ constexpr Range filled[] = {
     {node, node + m::node_bytes},
     {layout, layout + 24 * 8},
     {m::image_kind_table, 0x80170A00u}, // section-4 tables: panels, captions, frames, colours, choices, fractions
-    {dr::grid_scale, 0x80175300u}, // section-4 doubles
-    {0x80105F70u, 0x80106100u}, // value tables
-    {0x80109380u, 0x80109400u}, // row messages
+    {dr::grid_scale, 0x80175300u},      // section-4 doubles
+    {0x80105F70u, 0x80106100u},         // value tables
+    {0x80109380u, 0x80109400u},         // row messages
     {tvn2::frontend::shell::lists::kind_lists, 0x80118F00u}, // entry lists and the list words
-    {0x80119080u, 0x801193C0u}, // list words, fallback colours, grid texts
+    {0x80119080u, 0x801193C0u},                              // list words, fallback colours, grid texts
     {data_area, data_area + data_area_bytes},
     {dr::list_records, dr::list_records + 5 * dr::list_record::bytes},
     {dr::marked_rows, dr::marked_rows + 8},
-    {m::mode_half, m::setup::member_record}, // the set-up block's head
+    {m::mode_half, m::setup::member_record},      // the set-up block's head
     {m::commands::slot_record_byte, 0x800A4AB5u}, // the listed record shown
 };
 // Guest ranges the drawers and the services they call may write.
@@ -92,7 +92,10 @@ constexpr Range writable[] = {
 };
 // Words of the section-2 list tables that hold addresses: into the data area, or (bit 31 of the
 // input word clear) outside guest memory.
-constexpr std::uint32_t list_words[] = {tvn2::frontend::shell::lists::scratch_word, tvn2::frontend::shell::lists::group_values_word, tvn2::frontend::shell::lists::entries_word, tvn2::frontend::shell::lists::positions_word, m::appearance::source_record_word};
+constexpr std::uint32_t list_words[] = {
+    tvn2::frontend::shell::lists::scratch_word, tvn2::frontend::shell::lists::group_values_word,
+    tvn2::frontend::shell::lists::entries_word, tvn2::frontend::shell::lists::positions_word,
+    m::appearance::source_record_word};
 
 const std::uint8_t* fractions = nullptr;
 constexpr std::uint32_t item_table = m::value_editor::item_table; // 4-byte entries, byte +0 the width fraction

@@ -88,18 +88,17 @@ constexpr Range writable[] = {
     {setup::pairing_state, setup::pairing_state + setup::state::bytes},
     {setup::selection_record, setup::selection_record + setup::selection_record_bytes},
     {setup::option_bytes, setup::option_bytes + setup::option_byte_count + 2}, // with screen 2's cursor
-    {tvn2::menu::progress::character, 0x8009C1D8u},                                                // the match record's pair
-    {tvn2::play::slot_codes, tvn2::slot_objects},                                                // ParticipantRecords words
-    {tvn2::player_character_variants, 0x800A35C8u},                                                //
+    {tvn2::menu::progress::character, 0x8009C1D8u},                            // the match record's pair
+    {tvn2::play::slot_codes, tvn2::slot_objects},                              // ParticipantRecords words
+    {tvn2::player_character_variants, 0x800A35C8u},                            //
     {main_flag_word, main_flag_word + 4},                                      //
     {edit_index, edit_index + 4},                                              //
-    {tvn2::sfx::looped_handle, tvn2::sfx::set_b_current},                                                // the sound glue's music and sound words
+    {tvn2::sfx::looped_handle, tvn2::sfx::set_b_current},                      // the sound glue's music and sound words
     {0x80118000u, 0x80119450u},                                                // section-2 BSS the screen logic drives
     {node_pool_word, heap_arena_end}, // section-4 BSS: screen records, nodes, swap state
     {record_pool, record_pool + 600 * draw_record::size},
     {0x807F0000u, 0x80800000u}, // the stack
 };
-
 
 guestos::RdramRegion& region() {
     return tvn2_fuzz::game_side_rdram("menu setup fuzz");

@@ -50,13 +50,9 @@ constexpr std::uint32_t node_count = 53;
 constexpr std::uint32_t input_nodes = 40;
 
 constexpr tvn2_fuzz::Window windows[] = {
-    {m::setup::name_table, 17 * 56},
-    {m::setup::selection_record, 20},
-    {play::decision_option, 12},
-    {m::setup::entry_table, 50 * 12},
-    {play::slot_controllers, 16},
-    {m::user_records, 8 * m::user_record_bytes},
-    {pool, input_nodes * m::node_bytes},
+    {m::setup::name_table, 17 * 56},    {m::setup::selection_record, 20}, {play::decision_option, 12},
+    {m::setup::entry_table, 50 * 12},   {play::slot_controllers, 16},     {m::user_records, 8 * m::user_record_bytes},
+    {pool, input_nodes* m::node_bytes},
 };
 
 constexpr tvn2_fuzz::Range writable[] = {
@@ -79,11 +75,11 @@ constexpr tvn2_fuzz::Range writable[] = {
     {m::pick_flags, m::pick_flags + 4},
     {m::history_count, m::history_count + 2},
     {m::sound_request, m::sound_request + 4},
-    {m::match::player_ready_words, m::display::placement_row_base},     // the players' ready words
-    {m::row_halves, m::row_halves + 34}, // the group list
-    {m::screen_records, m::screen_records + m::screen_count * m::screen_record_bytes},
+    {m::match::player_ready_words, m::display::placement_row_base}, // the players' ready words
+    {m::row_halves, m::row_halves + 34},                            // the group list
+    {m::screen_records, m::screen_records + m::screen_count* m::screen_record_bytes},
     {m::return_screen_half, m::return_screen_half + 4}, // the screen the slot fill records
-    {pool, pool + node_count * m::node_bytes},
+    {pool, pool + node_count* m::node_bytes},
     {0x807F0000u, 0x80800000u}, // the stack
 };
 

@@ -609,7 +609,9 @@ TEST_F(MenuCommands, LeavingAPageThatAsksFirstNamesTheEntrysMemberToTheMessageBo
         history_of({popped, 0x0109});
         // Screen 24's edited character holds a name the stored one does not: saving asks first.
         for (std::uint32_t b = 0; b < 4; ++b) {
-            write_u32(std::array{tvn2::menu::edit::variants_word, tvn2::menu::edit::character_word, tvn2::menu::edit::fields_word, tvn2::menu::edit::entries_word}[b], 0x80600000u + 0x400 * b);
+            write_u32(std::array{tvn2::menu::edit::variants_word, tvn2::menu::edit::character_word,
+                                 tvn2::menu::edit::fields_word, tvn2::menu::edit::entries_word}[b],
+                      0x80600000u + 0x400 * b);
         }
         write_string(0x80600000u, "X");
         write_u16(record(24) + screen::state, 3);

@@ -500,8 +500,8 @@ TEST_F(MenuLayers, TheThreeLayerNodesAreLinkedRegisteredAndDepthOrdered) {
         EXPECT_EQ(read_u8(n.node + scene_node::kind), n.kind);
         EXPECT_EQ(read_u32(n.node + scene_node::parent), parent);
         EXPECT_EQ(read_u32(n.node + scene_node::next_sibling), n.next);
-        EXPECT_EQ(read_u32(n.node + scene_node::vertices), m::display::layer_vertices);
-        EXPECT_EQ(read_u32(n.node + scene_node::display_list), m::display::layer_open_list);
+        EXPECT_EQ(read_u32(n.node + scene_node::vertices), tvn2::menu::display::layer_vertices);
+        EXPECT_EQ(read_u32(n.node + scene_node::display_list), tvn2::menu::display::layer_open_list);
         const std::uint32_t r = read_u32(n.node + scene_node::first_record);
         ASSERT_NE(r, 0u);
         EXPECT_EQ(read_u32(r + draw_record::depth_bias), n.depth);
@@ -512,8 +512,10 @@ TEST_F(MenuLayers, TheThreeLayerNodesAreLinkedRegisteredAndDepthOrdered) {
 TEST_F(MenuLayers, TheBackdropLayersCarryTheCrossFadeAndTheSecondBackdrop) {
     write_u32(requested_kind, 0);
     call(func_8012B514, {cursor});
-    const std::vector<DlCommand> close = {{0xE3001201u, 0x00002000u}, {0xDE000000u, tvn2::frontend::stage::empty_scene_list}, {0xDF000000u, 0}};
-    std::vector<DlCommand> expected = {{0xDE000000u, 0x001055B0u}, {0xDE000000u, tvn2::frontend::stage::empty_scene_list}};
+    const std::vector<DlCommand> close = {
+        {0xE3001201u, 0x00002000u}, {0xDE000000u, tvn2::frontend::stage::empty_scene_list}, {0xDF000000u, 0}};
+    std::vector<DlCommand> expected = {{0xDE000000u, 0x001055B0u},
+                                       {0xDE000000u, tvn2::frontend::stage::empty_scene_list}};
     expected.insert(expected.end(), close.begin(), close.end());
     expected.push_back({0xDE000000u, 0x001055B0u});
     expected.push_back({0xFB000000u, 0xFFFFFF00u});

@@ -150,7 +150,7 @@ void write_menu_data(std::uint8_t* rdram) {
     sdf(rdram, dr::grid_row_pitch, 0.1);
     sdf(rdram, dr::grid_column_pitch, 0.5);
     sdf(rdram, dr::list_layout::mesh_scale, 1.0); // the mesh's scale
-    sh(rdram, m4::setup::roster_count, 3);    // the cell grid's count in mode 4
+    sh(rdram, m4::setup::roster_count, 3);        // the cell grid's count in mode 4
 }
 
 // The menus' real init over the screen above, then screen 1 current; the option opened at rest,

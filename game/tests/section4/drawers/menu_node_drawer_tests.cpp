@@ -320,7 +320,7 @@ TEST_F(NodeDrawerLists, CellGrids) {
     // 125, the count at 0x800A4172): a count of 9 is held to 4 highlighted cells, so the one load
     // stays at 20 vertices; modes 11-15 draw the background only.
     reset_lists();
-    write_u16(su::roster_count, 9);
+    write_u16(tvn2::menu::setup::roster_count, 9);
     n = make_node(0x8280, {{0, 0}, {127, 16}});
     write_u16(n + dr::node_field::parameter, 4);
     draw(func_8013DEC8, n);
@@ -483,7 +483,7 @@ TEST_F(NodeDrawerLists, RecordPickerDimsTheSelectedItemAndRedrawsTheHighlightedO
             known.push_back(text_image(name, 0x30, 40));
         }
     }
-    write_u32(tvn2::menu::transfer::row_word, 5); // highlighted
+    write_u32(tvn2::menu::transfer::row_word, 5);    // highlighted
     write_u32(tvn2::menu::transfer::picked_word, 3); // selected
     const std::uint32_t n = make_node(0x7A00, std::vector<tvn2_test::ShapePoint>(6, {0, 0, 4, 4}));
     write_u16(tables.points_of(node_shape_index) + 3 * 8, 160);

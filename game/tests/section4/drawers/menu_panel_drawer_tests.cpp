@@ -283,7 +283,8 @@ protected:
         points[12] = {210, 0};
         points[13] = {220, 127};
         n = make_node(0x6C00, points);
-        for (const std::uint32_t a : {dr::list_layout::d0, dr::list_layout::d1, dr::list_layout::d2, dr::list_layout::d3}) {
+        for (const std::uint32_t a :
+             {dr::list_layout::d0, dr::list_layout::d1, dr::list_layout::d2, dr::list_layout::d3}) {
             sdf(rdram, a, a == dr::list_layout::d0 || a == dr::list_layout::d2 ? 0.3 : 1.0); // rows 38 apart at v = 127
         }
         write_u16(dr::frame_image_key, 800);

@@ -68,7 +68,8 @@ protected:
     static constexpr std::uint32_t pose_area = 0x80571000u, lock_buffer = 0x80572000u;
     static constexpr std::uint32_t save_image = 0x80580000u;
     static constexpr std::uint32_t open_tool = 0x626u;
-    static constexpr std::uint32_t record_list_options = tvn2::menu::records::option_table_b; // screen 9's two option entries
+    static constexpr std::uint32_t record_list_options =
+        tvn2::menu::records::option_table_b; // screen 9's two option entries
     // Screen 24's appearance entry: its kind names screen 26 for the sub-screen command.
     static constexpr std::uint32_t appearance_entry = 1;
     static constexpr std::uint16_t appearance_kind = 0x065D;

@@ -22,8 +22,12 @@ protected:
     // The six bytes that only the two-participant format with selection byte 0 = 1 rewrites, with
     // the table each comes from.
     static constexpr std::pair<std::uint32_t, std::uint32_t> six[] = {
-        {play::round_time_byte, tvn2::menu::match::round_time_values}, {play::rule_byte_12, tvn2::menu::match::rule_12_values}, {play::rule_byte_0e, tvn2::menu::match::rule_0e_values},
-        {play::rule_byte_10, tvn2::menu::match::rule_10_values},    {play::rule_byte_0f, tvn2::menu::match::rule_0f_values}, {play::rule_byte_11, tvn2::menu::match::rule_11_values}};
+        {play::round_time_byte, tvn2::menu::match::round_time_values},
+        {play::rule_byte_12, tvn2::menu::match::rule_12_values},
+        {play::rule_byte_0e, tvn2::menu::match::rule_0e_values},
+        {play::rule_byte_10, tvn2::menu::match::rule_10_values},
+        {play::rule_byte_0f, tvn2::menu::match::rule_0f_values},
+        {play::rule_byte_11, tvn2::menu::match::rule_11_values}};
 
     void SetUp() override {
         MenuTest::SetUp();

@@ -31,9 +31,9 @@ using tvn2_test::write_static_lists;
 class MatchSetUpRun : public PairingRun {
 protected:
     static constexpr std::uint32_t row_lists = tvn2::menu::match::rule_list_pointers; // the rule rows' kinds by format
-    static constexpr std::uint32_t row_table = tvn2::menu::setup::option_values; // 10 bytes per row kind
+    static constexpr std::uint32_t row_table = tvn2::menu::setup::option_values;      // 10 bytes per row kind
     static constexpr std::uint32_t row_area = 0x80500000u;
-    static constexpr std::uint32_t round_times = tvn2::menu::match::round_time_values;    // the round time by rule 2
+    static constexpr std::uint32_t round_times = tvn2::menu::match::round_time_values; // the round time by rule 2
     static constexpr std::uint32_t rule_18_values = tvn2::menu::match::rule_12_values; // the play byte of rule 18
     static constexpr std::uint32_t header = 10;                  // the member header of screen 31
     static constexpr std::int16_t header_home_x = -120, header_home_y = 40;

@@ -116,7 +116,7 @@ TEST_F(Slots, CommandFourFiftySixNumbersThePairsControllers) {
 TEST_F(Slots, SinglesOfTheCurrentCompetitionMatch) {
     write_u16(mode_half, 0x10);
     write_u32(setup::pairing_state + setup::state::kind, 1); // a competition runs
-    write_u32(tvn2::frontend::shell::pair_index_word, 2);                                // its match 2 is members 5 and 3
+    write_u32(tvn2::frontend::shell::pair_index_word, 2);    // its match 2 is members 5 and 3
     write_u8(setup::pairing_table + 8 * 2 + 6, 5);
     write_u8(setup::pairing_table + 8 * 2 + 7, 3);
     put_entry(5, 0x205, 2, 0);

@@ -163,7 +163,8 @@ protected:
     void SetUp() override {
         Rules::SetUp();
         for (std::uint32_t m = 0; m < 8; ++m) {
-            write_u16(tvn2::menu::match::control_button_masks + 2 * m, static_cast<std::uint16_t>(0x8000u >> m)); // A, B, Z, Start, ...
+            write_u16(tvn2::menu::match::control_button_masks + 2 * m,
+                      static_cast<std::uint16_t>(0x8000u >> m)); // A, B, Z, Start, ...
         }
         for (std::uint32_t k = 0; k < 4; ++k) {
             for (std::uint32_t f = 0; f < 8; ++f) {
@@ -181,7 +182,9 @@ protected:
         write_u16(tvn2::controllers::pad_state + 12 + 6, pressed1);
     }
     std::uint16_t row(std::uint32_t k) const { return read_u16(node_of(16, k) + node::state); }
-    std::uint8_t layout(std::uint32_t k, std::uint32_t f) const { return read_u8(tvn2::fesave::option_records + 9 * k + f); }
+    std::uint8_t layout(std::uint32_t k, std::uint32_t f) const {
+        return read_u8(tvn2::fesave::option_records + 9 * k + f);
+    }
     std::int32_t frame() { return static_cast<std::int32_t>(v0(func_8014A55C)); }
 };
 

@@ -111,8 +111,12 @@ TEST_F(ProgressionRun, ThePlayedRowIsRecordedAndTheUnlockAwardHandsOff) {
         for (std::uint32_t k = 0; k < 0x1800; ++k) {
             write_u8(microcode_text + k, static_cast<std::uint8_t>(k * 7 + 1));
         }
-        for (const std::uint32_t a : {tvn2::menu::drawers::list_layout::d0, tvn2::menu::drawers::list_layout::d1, tvn2::menu::drawers::list_layout::d2, tvn2::menu::drawers::list_layout::d3}) {
-            sdf(rdram, a, a == tvn2::menu::drawers::list_layout::d0 || a == tvn2::menu::drawers::list_layout::d2 ? 0.3 : 1.0); // rows 38 apart at v = 127
+        for (const std::uint32_t a : {tvn2::menu::drawers::list_layout::d0, tvn2::menu::drawers::list_layout::d1,
+                                      tvn2::menu::drawers::list_layout::d2, tvn2::menu::drawers::list_layout::d3}) {
+            sdf(rdram, a,
+                a == tvn2::menu::drawers::list_layout::d0 || a == tvn2::menu::drawers::list_layout::d2
+                    ? 0.3
+                    : 1.0); // rows 38 apart at v = 127
         }
         write_u8(node_of(12, 4) + node::edited, cursor);
         step();

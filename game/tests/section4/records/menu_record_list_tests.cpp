@@ -254,9 +254,9 @@ TEST_F(RecordList, ANewPartOfAnImageSetUpReadsTheEntrantRecords) {
     constexpr std::uint32_t staged = tvn2::menu::value_editor::new_part;
     write_u32(user_record_index, 0);
     write_u16(mode_half, 0x40);
-    write_u32(tvn2::menu::outcome_slot, 1);             // slot 1
+    write_u32(tvn2::menu::outcome_slot, 1);                    // slot 1
     write_u32(tvn2::menu::participant_records + 28 + 0x18, 6); // its entrant shows image entry 6
-    write_u8(tvn2::active_variants + 6, 3);          // that entry's variant
+    write_u8(tvn2::active_variants + 6, 3);                    // that entry's variant
     write_u8(staged + 3, 0x11);
     step(0xC);
     EXPECT_EQ(read_u8(staged + 4), 3u);

@@ -37,7 +37,7 @@ TEST_F(PairingRun, ASimulatedMatchKeepsTheScreenAndTakesItsOutcome) {
     EXPECT_EQ(read_u16(current_screen), 8u);
     const std::uint32_t outcome = read_u32(match_outcome);
     EXPECT_TRUE((outcome & 0x300u) != 0 || (outcome & 0x800u) != 0) << std::hex << outcome; // two sides
-    EXPECT_EQ(read_u32(tvn2::menu::post_match_flag), v0(func_8014E994));                                    // the state number
+    EXPECT_EQ(read_u32(tvn2::menu::post_match_flag), v0(func_8014E994));                    // the state number
     EXPECT_EQ(read_u32(main_flag_word) & 0x80000u, 0u);
 }
 

@@ -330,7 +330,8 @@ TEST_F(Pairing, BracketInputMovesBetweenColumnsWithLAndR) {
 TEST_F(Pairing, AllPairsChoicePassesOverTheEqualPair) {
     write_u16(mode_half, 4);
     members(5);
-    write_u8(tvn2::fesave::pair_index_table + 1, 4), write_u8(tvn2::fesave::pair_index_table + 2, 7), write_u8(tvn2::fesave::pair_index_table + 3, 9);
+    write_u8(tvn2::fesave::pair_index_table + 1, 4), write_u8(tvn2::fesave::pair_index_table + 2, 7),
+        write_u8(tvn2::fesave::pair_index_table + 3, 9);
     call(func_80145CF8);
     write_u32(setup::pairing_state + setup::state::current, 0);
     write_u16(n8(1) + node::flags, 0x0008);

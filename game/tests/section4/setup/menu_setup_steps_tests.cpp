@@ -465,7 +465,8 @@ TEST_F(SetupSteps, SelectionRecordByMode) {
 }
 
 TEST_F(SetupSteps, PairCopyMarksAPairThatDiffersFromTheFirstId) {
-    constexpr std::uint32_t a = tvn2::menu::progress::character, b = tvn2::menu::progress::side_a, c2 = tvn2::menu::progress::side_b;
+    constexpr std::uint32_t a = tvn2::menu::progress::character, b = tvn2::menu::progress::side_a,
+                            c2 = tvn2::menu::progress::side_b;
     write_u16(mode_half, 0x1022);
     write_u16(setup::member_count, 8);
     write_u16(setup::pair_first, 3);
@@ -504,13 +505,15 @@ TEST_F(SetupSteps, PairCopyMarksAPairThatDiffersFromTheFirstId) {
 // first entries and marks the paired change byte; without it (a mode with neither bit 0x10 nor
 // 0x20) the ids are the members' own entries and the single change byte is marked.
 TEST_F(SetupSteps, PairCopyTakesPairedModeFromOneBit) {
-    constexpr std::uint32_t a = tvn2::menu::progress::character, b = tvn2::menu::progress::side_a, c2 = tvn2::menu::progress::side_b;
+    constexpr std::uint32_t a = tvn2::menu::progress::character, b = tvn2::menu::progress::side_a,
+                            c2 = tvn2::menu::progress::side_b;
     struct Case {
         std::uint16_t mode;
         std::uint16_t id;
         std::uint32_t marked, unmarked;
     };
-    for (const Case c : {Case{0x0002, 31, tvn2::menu::progress::results, tvn2::menu::progress::paired_result}, Case{0x0012, 31, tvn2::menu::progress::results, tvn2::menu::progress::paired_result},
+    for (const Case c : {Case{0x0002, 31, tvn2::menu::progress::results, tvn2::menu::progress::paired_result},
+                         Case{0x0012, 31, tvn2::menu::progress::results, tvn2::menu::progress::paired_result},
                          Case{0x0022, 33, tvn2::menu::progress::paired_result, tvn2::menu::progress::results}}) {
         write_u16(mode_half, c.mode);
         write_u16(setup::member_count, 8);
