@@ -117,11 +117,11 @@ inline constexpr std::uint32_t list_frame_5b = 0x8016E2A4u;
 // The text table (kind 0x7C) and the slider (kind 0x7D).
 inline constexpr std::uint32_t ring_list = 0x0016E480u;          // physical, the red ring from slots 24-31
 inline constexpr std::uint32_t table_frames = 0x801700F8u;       // s32, counted up by every table draw
-inline constexpr std::uint32_t table_column = 0x80176568u;       // s32 t, above 14 no cursor (nor range)
-inline constexpr std::uint32_t table_row = 0x8017656Cu;          // s32
-inline constexpr std::uint32_t table_lines = 0x801764BCu;        // s32, the scroll bar's total
+inline constexpr std::uint32_t table_column = tvn2::menu::setup::swap::frames_left;       // s32 t, above 14 no cursor (nor range)
+inline constexpr std::uint32_t table_row = tvn2::menu::setup::swap::blend;          // s32
+inline constexpr std::uint32_t table_lines = tvn2::menu::setup::swap::first_other;        // s32, the scroll bar's total
 inline constexpr std::uint32_t slider_range_at = 0x80176574u;    // s32 w
-inline constexpr std::uint32_t slider_range_gate = 0x80176480u;  // u8, the range only from 0x40
+inline constexpr std::uint32_t slider_range_gate = tvn2::menu::pulse_level;  // u8, the range only from 0x40
 inline constexpr std::uint32_t slider_range_pairs = 0x8016E1CCu; // u8 start, u8 end by w
 // The slider entry's level (byte 1) and range bits (byte 2), by (kind 0x5100 | e).
 
@@ -254,7 +254,7 @@ inline constexpr std::uint32_t no_picture_message = 0xF340u;
 } // namespace value_cell
 
 // --- Section-2 tables ---------------------------------------------------------------------------
-inline constexpr std::uint32_t cell_entries = 0x80108C58u; // 4 bytes: u16 image key, s8 +3
+inline constexpr std::uint32_t cell_entries = tvn2::frontend::shell::prop_kind_models; // 4 bytes: u16 image key, s8 +3
 inline constexpr std::uint32_t caption_text_word = 0x80119170u;
 inline constexpr std::uint32_t swatch_fallbacks = 0x8011912Cu; // u16 colour word by shown row
 inline constexpr std::uint32_t value_text_2 = 0x80118E18u;     // the value cell's text of variant 0x02

@@ -178,7 +178,7 @@ TEST_F(Section3Sequencer, EntryStartSetsEffectLayerShadeStageAndCamera) {
         EXPECT_EQ(s32(flash_alpha), c.alpha);
         EXPECT_EQ(s32(flash_inset), c.inset);
         EXPECT_EQ(s32(shade_word), c.shade);
-        EXPECT_EQ(s32(shell_word_8fe4), c.shell);
+        EXPECT_EQ(s32(slot_build_at_once), c.shell);
         EXPECT_EQ(read_u32(stage_record), stage_table + 16);
         EXPECT_EQ(read_u32(background_set), 8u);
         EXPECT_EQ(read_u32(field_of_view), 33u);
